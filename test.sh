@@ -1,0 +1,16 @@
+#!/bin/sh
+# Installs what is missing, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, warnings as errors, and runs every test.
+#   ./test.sh [ctest options]
+set -eu
+ROOT=$(cd "$(dirname "$0")" && pwd)
+BUILD="$ROOT/build"
+"$ROOT/scripts/install-deps.sh" "$BUILD"
+cmake -S "$ROOT" -B "$BUILD/check" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+      -DTARNWICK_SANITIZE=ON -DTARNWICK_WERROR=ON \
+      -DMINISAT_ROOT="$BUILD/_deps/minisat"
+cmake --build "$BUILD/check"
+cd "$BUILD/check"
+jobs=$(nproc 2>/dev/null || echo 2)
+ctest --output-on-failure -j "$jobs" "$@"
