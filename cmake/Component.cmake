@@ -4,9 +4,9 @@ function(tarnwick_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;DEPENDS" ${ARGN})
   set(sources)
   foreach(dir ${ARG_DIRS})
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS
-         "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp"
-         "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c")
+    # Normalised, so that EXCLUDE patterns see no "/./" for DIRS ".".
+    get_filename_component(base "${CMAKE_CURRENT_SOURCE_DIR}/${dir}" ABSOLUTE)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${base}/*.cpp" "${base}/*.c")
     list(APPEND sources ${found})
   endforeach()
   foreach(pattern ${ARG_EXCLUDE})
