@@ -1,0 +1,22 @@
+#ifndef CORE_UTILS_HANDLES_H
+#define CORE_UTILS_HANDLES_H
+
+// Opaque handles of library types that the runtime passes around without needing their
+// definitions. Each type is defined by its own package as `struct X_TAG`.
+
+typedef struct BrannocEnv_TAG* BrannocEnv_ptr;
+typedef struct node_TAG* node_ptr;
+typedef struct NodeMgr_TAG* NodeMgr_ptr;
+typedef struct MasterPrinter_TAG* MasterPrinter_ptr;
+typedef struct NodeList_TAG* NodeList_ptr;
+typedef struct OStream_TAG* OStream_ptr;
+typedef struct StreamMgr_TAG* StreamMgr_ptr;
+typedef struct Logger_TAG* Logger_ptr;
+typedef struct UStringMgr_TAG* UStringMgr_ptr;
+typedef struct OptsHandler_TAG* OptsHandler_ptr;
+typedef struct ErrorMgr_TAG* ErrorMgr_ptr;
+typedef struct Prop_TAG* Prop_ptr;
+typedef struct DDMgr_TAG* DDMgr_ptr;
+typedef struct TraceMgr_TAG* TraceMgr_ptr;
+
+#endif

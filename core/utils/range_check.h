@@ -1,0 +1,17 @@
+// Range checks that the encoders apply to assigned values. The variable and
+// range are kept in the environment under "eucrv" and "eucrr", the mode
+// under the flag "eucrif" (true: a violation is an error).
+#ifndef CORE_UTILS_RANGE_CHECK_H
+#define CORE_UTILS_RANGE_CHECK_H
+
+#include "core/utils/handles.h"
+
+void Utils_set_data_for_range_check(BrannocEnv_ptr env, node_ptr variable, node_ptr range);
+void Utils_set_mode_for_range_check(BrannocEnv_ptr env, bool is_error);
+void Utils_range_check(BrannocEnv_ptr env, node_ptr value);
+bool Utils_is_in_range(node_ptr set, node_ptr range);
+bool Utils_check_subrange(node_ptr range);
+bool Utils_check_subrange_not_negative(node_ptr range);
+void Utils_failure_node_check(BrannocEnv_ptr env, node_ptr node);
+
+#endif
