@@ -1,0 +1,33 @@
+#ifndef TARNWICK_FRONTEND_SCANNER_H
+#define TARNWICK_FRONTEND_SCANNER_H
+
+// The generated scanner defines the engine class itself before it includes this header.
+#if !defined(yyFlexLexerOnce)
+#undef yyFlexLexer
+#define yyFlexLexer BIPFlexLexer
+#include <FlexLexer.h>
+#endif
+
+#include <iosfwd>
+
+#include "frontend/bip_parser.hpp"
+#include "frontend/location.h"
+
+namespace tarnwick {
+
+// The lexer of BIP models over the engine `BIPFlexLexer`. Characters that start no token are
+// skipped; comments and blanks yield nothing.
+class Scanner : public BIPFlexLexer {
+public:
+    // Reads `in` and echoes to `out`; null stands for the standard input and output.
+    explicit Scanner(std::istream* in = nullptr, std::ostream* out = nullptr);
+
+    // The next token's code (0 at the end of the input, and on every call after it). Tokens
+    // that carry their text get a new string in `value->text`, owned by the receiver. Moves
+    // `where` over the token.
+    virtual int lex(Parser::semantic_type* value, location* where);
+};
+
+} // namespace tarnwick
+
+#endif

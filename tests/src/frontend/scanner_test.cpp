@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frontend/scanner.h"
+
+namespace tarnwick {
+namespace {
+
+using token = Parser::token;
+
+struct Token {
+    int code;
+    std::string text; // empty for tokens without a value
+    bool operator==(const Token& other) const { return code == other.code && text == other.text; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Token& t) {
+    return out << t.code << " '" << t.text << "'";
+}
+
+struct Lexed {
+    Token token;
+    location where;
+};
+
+// Every token of `text` up to the end of the input.
+std::vector<Lexed> lex_all(const std::string& text, const std::string* file = nullptr) {
+    std::istringstream in(text);
+    Scanner scanner(&in);
+    location where(file);
+    std::vector<Lexed> tokens;
+    for (;;) {
+        Parser::semantic_type value;
+        value.text = nullptr;
+        const int code = scanner.lex(&value, &where);
+        if (code == 0) {
+            EXPECT_EQ(value.text, nullptr);
+            return tokens;
+        }
+        Token t{code, ""};
+        if (value.text != nullptr) {
+            t.text = *value.text;
+            delete value.text;
+        }
+        tokens.push_back({t, where});
+    }
+}
+
+std::vector<Token> tokens_of(const std::string& text) {
+    std::vector<Token> tokens;
+    for (const Lexed& lexed : lex_all(text)) {
+        tokens.push_back(lexed.token);
+    }
+    return tokens;
+}
+
+TEST(Scanner, KeywordsAreReservedAndCaseSensitive) {
+    const std::vector<std::pair<std::string, int>> keywords = {
+        {"float", token::CT_FLOAT},
+        {"int", token::CT_INT},
+        {"bool", token::CT_BOOL},
+        {"package", token::PACKAGE_T},
+        {"port", token::PORT_T},
+        {"atom", token::ATOM_T},
+        {"connector", token::CONNECTOR_T},
+        {"type", token::TYPE_T},
+        {"end", token::END_T},
+        {"compound", token::COMPOUND_T},
+        {"component", token::COMPONENT_T},
+        {"data", token::DATA_T},
+        {"export", token::EXPORT_T},
+        {"place", token::PLACE_T},
+        {"initial", token::INITIAL_T},
+        {"on", token::ON_T},
+        {"to", token::TO_T},
+        {"from", token::FROM_T},
+        {"provided", token::PROVIDED_T},
+        {"do", token::DO_T},
+        {"if", token::IF_T},
+        {"then", token::THEN_T},
+        {"else", token::ELSE_T},
+        {"fi", token::FI_T},
+        {"define", token::DEFINE_T},
+        {"down", token::DOWN_ACTION},
+        {"BIPTARGET", token::TARGET_STATE},
+    };
+    for (const auto& [text, code] : keywords) {
+        EXPECT_EQ(tokens_of(text), (std::vector<Token>{{code, ""}})) << text;
+    }
+    // The three keywords that carry their text.
+    EXPECT_EQ(tokens_of("internal true false"),
+              (std::vector<Token>{{token::INTERNAL_T, "internal"},
+                                  {token::TRUE_LITERAL, "true"},
+                                  {token::FALSE_LITERAL, "false"}}));
+    EXPECT_EQ(tokens_of("atom Atom atomic biptarget integer _x9"),
+              (std::vector<Token>{{token::ATOM_T, ""},
+                                  {token::IDENTIFIER, "Atom"},
+                                  {token::IDENTIFIER, "atomic"},
+                                  {token::IDENTIFIER, "biptarget"},
+                                  {token::IDENTIFIER, "integer"},
+                                  {token::IDENTIFIER, "_x9"}}));
+}
+
+TEST(Scanner, NumericLiterals) {
+    const std::vector<std::pair<std::string, std::vector<Token>>> cases = {
+        {"0x1Fu", {{token::INT_LITERAL, "0x1Fu"}}},
+        {"0XabLu", {{token::INT_LITERAL, "0XabLu"}}},
+        {"017", {{token::INT_LITERAL, "017"}}},
+        {"089", {{token::INT_LITERAL, "089"}}},
+        {"10UL", {{token::INT_LITERAL, "10UL"}}},
+        {"0", {{token::INT_LITERAL, "0"}}},
+        {".5", {{token::FLOAT_LITERAL, ".5"}}},
+        {"5.", {{token::FLOAT_LITERAL, "5."}}},
+        {"1.5e-3f", {{token::FLOAT_LITERAL, "1.5e-3f"}}},
+        {"2.E+4", {{token::FLOAT_LITERAL, "2.E+4"}}},
+        {"1e5", {{token::INT_LITERAL, "1"}, {token::IDENTIFIER, "e5"}}},
+        {"0x", {{token::INT_LITERAL, "0"}, {token::IDENTIFIER, "x"}}},
+        {"1.2.3", {{token::FLOAT_LITERAL, "1.2"}, {token::FLOAT_LITERAL, ".3"}}},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(tokens_of(text), expected) << text;
+    }
+}
+
+TEST(Scanner, OperatorsAndSkippedCharacters) {
+    EXPECT_EQ(tokens_of("a&b"),
+              (std::vector<Token>{{token::IDENTIFIER, "a"}, {token::IDENTIFIER, "b"}}));
+    EXPECT_EQ(tokens_of("a&&b"),
+              (std::vector<Token>{
+                  {token::IDENTIFIER, "a"}, {token::AND_OP, ""}, {token::IDENTIFIER, "b"}}));
+    const std::vector<std::pair<std::string, int>> operators = {
+        {"||", token::OR_OP},    {"<=", token::LE_OP},   {">=", token::GE_OP},
+        {"==", token::EQ_OP},    {"!=", token::NE_OP},   {";", token::SEMICOL_T},
+        {"{", token::LBRACE_T},  {"}", token::RBRACE_T}, {",", token::COMMA_T},
+        {"=", token::ASSIGN_OP}, {"(", token::LPAREN_T}, {")", token::RPAREN_T},
+        {".", token::DOT_T},     {"!", token::NOT_OP},   {"-", token::MINUS_OP},
+        {"+", token::PLUS_OP},   {"*", token::MULT_OP},  {"/", token::DIV_OP},
+        {"<", token::LT_OP},     {">", token::GT_OP},
+    };
+    for (const auto& [text, code] : operators) {
+        EXPECT_EQ(tokens_of(text), (std::vector<Token>{{code, ""}})) << text;
+    }
+    EXPECT_EQ(
+        tokens_of("<==>=!"),
+        (std::vector<Token>{
+            {token::LE_OP, ""}, {token::ASSIGN_OP, ""}, {token::GE_OP, ""}, {token::NOT_OP, ""}}));
+    const std::string junk("|\"'#$%:?@[]\\^`~\v\x01\x7f\xff\xc3\xa9", 22);
+    EXPECT_TRUE(tokens_of(junk).empty());
+    EXPECT_EQ(tokens_of(std::string("a\0b", 3)),
+              (std::vector<Token>{{token::IDENTIFIER, "a"}, {token::IDENTIFIER, "b"}}));
+}
+
+TEST(Scanner, LocationsFollowLinesAndColumns) {
+    const std::string file = "m.bip";
+    struct Case {
+        std::string text;
+        std::uint32_t begin_line, begin_column, end_line, end_column; // of the last token
+    };
+    const Case cases[] = {
+        {"x // note\ny", 2, 1, 2, 2},
+        {"#x", 1, 1, 1, 3},
+        // Only the two opening characters of a comment count.
+        {"a /* inner text */ b", 1, 6, 1, 7},
+        {"a /*x\n  y */ b", 2, 2, 2, 3},
+        {"\tabc", 1, 2, 1, 5},
+        {"one\r\n  two", 2, 3, 2, 6},
+        {"a//", 1, 1, 1, 2},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Lexed> tokens = lex_all(c.text, &file);
+        ASSERT_FALSE(tokens.empty()) << c.text;
+        const location& where = tokens.back().where;
+        EXPECT_EQ(where.begin.filename, &file);
+        EXPECT_EQ(where.begin.line, c.begin_line) << c.text;
+        EXPECT_EQ(where.begin.column, c.begin_column) << c.text;
+        EXPECT_EQ(where.end.line, c.end_line) << c.text;
+        EXPECT_EQ(where.end.column, c.end_column) << c.text;
+    }
+}
+
+TEST(Scanner, CommentsYieldNothing) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(tokens_of("  // only a comment\n/* and\n another */\n\t\r\f ").empty());
+    EXPECT_TRUE(tokens_of("/**/").empty());
+    EXPECT_TRUE(tokens_of("/***/").empty());
+    EXPECT_EQ(tokens_of("/* a ** b */ x /* *//"),
+              (std::vector<Token>{{token::IDENTIFIER, "x"}, {token::DIV_OP, ""}}));
+    EXPECT_EQ(tokens_of(std::string("/* \0 */y", 8)),
+              (std::vector<Token>{{token::IDENTIFIER, "y"}}));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(Scanner, UnterminatedCommentEndsTheInput) {
+    std::istringstream in("a /* never closed\n b c *");
+    Scanner scanner(&in);
+    location where;
+    Parser::semantic_type value;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(scanner.lex(&value, &where), token::IDENTIFIER);
+    delete value.text;
+    EXPECT_EQ(scanner.lex(&value, &where), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "EOF in comment\n");
+    EXPECT_EQ(scanner.lex(&value, &where), 0) << "the end of the input is final";
+    EXPECT_EQ(scanner.lex(&value, &where), 0);
+}
+
+TEST(Scanner, LongTokensGrowTheBuffer) {
+    const std::string name(100000, 'n');
+    const std::string text =
+        "x " + name + " 1" + std::string(40000, '0') + " /*" + std::string(50000, '*') + "*/ y";
+    const std::vector<Token> tokens = tokens_of(text);
+    ASSERT_EQ(tokens.size(), 4u);
+    EXPECT_EQ(tokens[1].text, name);
+    EXPECT_EQ(tokens[2].text.size(), 40001u);
+    EXPECT_EQ(tokens[3].text, "y");
+}
+
+TEST(Scanner, EngineEntryPointIsNotForBipText) {
+    std::istringstream in("atom");
+    Scanner scanner(&in);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(scanner.yylex(), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "in BIPFlexLexer::yylex() !\n");
+}
+
+TEST(Scanner, TraceWritesAcceptedRules) {
+    std::istringstream in("atom");
+    Scanner scanner(&in);
+    scanner.set_debug(1);
+    location where;
+    Parser::semantic_type value;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(scanner.lex(&value, &where), token::ATOM_T);
+    EXPECT_EQ(scanner.lex(&value, &where), 0);
+    const std::string trace = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(trace.find("--accepting rule at line "), std::string::npos) << trace;
+    EXPECT_NE(trace.find("--EOF (start condition "), std::string::npos) << trace;
+}
+
+// A stream buffer that fails hard on its first read.
+class BrokenBuffer : public std::streambuf {
+protected:
+    int_type underflow() override { throw std::runtime_error("device gone"); }
+};
+
+TEST(ScannerDeathTest, FailedInputEndsTheProcessWithStatusTwo) {
+    EXPECT_EXIT(
+        {
+            BrokenBuffer buffer;
+            std::istream in(&buffer);
+            Scanner scanner(&in);
+            location where;
+            Parser::semantic_type value;
+            scanner.lex(&value, &where);
+        },
+        ::testing::ExitedWithCode(2), "input in flex scanner failed");
+}
+
+} // namespace
+} // namespace tarnwick
