@@ -1,0 +1,94 @@
+#ifndef CORE_UTILS_ENTRY_POINTS_H
+#define CORE_UTILS_ENTRY_POINTS_H
+
+// Entry points of packages that sit above the runtime (or are built after it) and that the
+// runtime must call: the error manager prints nodes and makes failure nodes, the streams print
+// "%N", the core options react to decision-diagram, trace and SAT settings. Each providing
+// package fills its record when it starts; a record is process-wide because the functions are
+// the same for every environment. Calling an entry point that no package has set is a wiring
+// fault and ends the process as unreachable code.
+
+#include "core/utils/handles.h"
+
+#include <cstdio>
+
+// Node package: node records, hash-consing and printing.
+struct NodePkgEntryPoints {
+    node_ptr (*NodeMgr_find_node)(NodeMgr_ptr mgr, int type, node_ptr left, node_ptr right);
+    node_ptr (*NodeMgr_cons)(NodeMgr_ptr mgr, node_ptr car, node_ptr cdr);
+    int (*node_get_type)(node_ptr n);
+    int (*node_get_lineno)(node_ptr n);
+    node_ptr (*car)(node_ptr n);
+    node_ptr (*cdr)(node_ptr n);
+    // 1 on success, 0 on failure.
+    int (*print_node)(MasterPrinter_ptr printer, FILE* file, node_ptr n);
+    // A new text the caller frees, or null when printing failed.
+    char* (*sprint_node)(MasterPrinter_ptr printer, node_ptr n);
+};
+
+// Start-up package: tool data, data directory and preprocessors.
+struct CInitEntryPoints {
+    const char* (*BrannocCore_get_bug_report_message)(void);
+    // A new text the caller frees.
+    char* (*CInit_BrannocObtainLibrary)(void);
+    const char* (*get_preprocessor_filename)(BrannocEnv_ptr env, const char* name);
+};
+
+// Compiler: identifiers.
+struct CompileEntryPoints {
+    // The shared ATOM of the text, interned in the environment's string manager.
+    node_ptr (*sym_intern)(BrannocEnv_ptr env, const char* text);
+};
+
+// Model scanner: its current line number variable. Until the scanner registers it, the runtime
+// keeps the line in a variable of its own.
+struct ParserEntryPoints {
+    int* brannoc_yylineno;
+};
+
+// Decision-diagram manager and BDD encodings.
+struct DdEncEntryPoints {
+    void (*dd_autodyn_enable)(DDMgr_ptr mgr, int method);
+    void (*dd_autodyn_disable)(DDMgr_ptr mgr);
+    int (*StringConvertToDynOrderType)(const char* name);
+    const char* (*DynOrderTypeConvertToString)(int method);
+    const char* (*Enc_vars_ord_to_string)(int order);
+    void (*print_spec)(OStream_ptr stream, Prop_ptr prop, int print_method);
+};
+
+// SAT solvers and bounded model checking.
+struct SatBmcEntryPoints {
+    const char* (*Sat_NormalizeSatSolverName)(const char* name);
+    void (*Sat_PrintAvailableSolvers)(FILE* file);
+    void (*Bmc_Utils_ConvertLoopFromInteger)(int loop, char* buffer, int size);
+};
+
+// Properties and traces.
+struct PropTraceEntryPoints {
+    void (*Prop_print_db)(Prop_ptr prop, OStream_ptr stream, int format);
+    bool (*TracePkg_set_default_trace_plugin)(TraceMgr_ptr mgr, int plugin);
+};
+
+NodePkgEntryPoints& EntryPoints_node_pkg();
+CInitEntryPoints& EntryPoints_cinit();
+CompileEntryPoints& EntryPoints_compile();
+ParserEntryPoints& EntryPoints_parser();
+DdEncEntryPoints& EntryPoints_dd_enc();
+SatBmcEntryPoints& EntryPoints_sat_bmc();
+PropTraceEntryPoints& EntryPoints_prop_trace();
+
+// The scanner's current line.
+int EntryPoints_get_yylineno(void);
+void EntryPoints_set_yylineno(int line);
+
+// Writes "entry point NAME is not registered" and ends the process as unreachable code.
+[[noreturn]] void EntryPoints_report_missing(const char* name, const char* file, int line,
+                                             const char* function);
+
+// The entry point, or the missing-entry-point report when it is not set.
+#define ENTRY_POINT(record, field)                                                                \
+    ((record).field != nullptr                                                                    \
+         ? (record).field                                                                         \
+         : (EntryPoints_report_missing(#field, __FILE__, __LINE__, __func__), (record).field))
+
+#endif
