@@ -25,9 +25,13 @@ struct HandledHash {
     hash_ptr table;
 };
 
-bool is_fast_key(const char* key) { return key[0] == '+'; }
+bool is_fast_key(const char* key) {
+    return key[0] == '+';
+}
 
-int fast_slot(const char* key) { return (int)(unsigned char)key[1] - FAST_KEY_FIRST_CHAR; }
+int fast_slot(const char* key) {
+    return (int)(unsigned char)key[1] - FAST_KEY_FIRST_CHAR;
+}
 
 } // namespace
 

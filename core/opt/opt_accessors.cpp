@@ -11,39 +11,49 @@
 
 // Accessor families, each spelling the option name once.
 
-#define STRING_SET(option, set_fn)                                                                \
-    bool set_fn(OptsHandler_ptr opts, const char* value) {                                       \
-        return OptsHandler_set_option_value(opts, option, value);                                 \
+#define STRING_SET(option, set_fn)                                                                 \
+    bool set_fn(OptsHandler_ptr opts, const char* value) {                                         \
+        return OptsHandler_set_option_value(opts, option, value);                                  \
     }
-#define STRING_GET(option, get_fn)                                                                \
-    const char* get_fn(OptsHandler_ptr opts) {                                                    \
-        return OptsHandler_get_string_option_value(opts, option);                                 \
+#define STRING_GET(option, get_fn)                                                                 \
+    const char* get_fn(OptsHandler_ptr opts) {                                                     \
+        return OptsHandler_get_string_option_value(opts, option);                                  \
     }
-#define RESET(option, reset_fn)                                                                   \
-    bool reset_fn(OptsHandler_ptr opts) { return OptsHandler_reset_option_value(opts, option); }
-#define STRING_SET_RESET_GET(option, set_fn, reset_fn, get_fn)                                    \
+#define RESET(option, reset_fn)                                                                    \
+    bool reset_fn(OptsHandler_ptr opts) {                                                          \
+        return OptsHandler_reset_option_value(opts, option);                                       \
+    }
+#define STRING_SET_RESET_GET(option, set_fn, reset_fn, get_fn)                                     \
     STRING_SET(option, set_fn) RESET(option, reset_fn) STRING_GET(option, get_fn)
 
-#define INT_SET(option, set_fn)                                                                   \
-    bool set_fn(OptsHandler_ptr opts, int value) {                                                \
-        return OptsHandler_set_int_option_value(opts, option, value);                             \
+#define INT_SET(option, set_fn)                                                                    \
+    bool set_fn(OptsHandler_ptr opts, int value) {                                                 \
+        return OptsHandler_set_int_option_value(opts, option, value);                              \
     }
-#define INT_GET(option, get_fn)                                                                   \
-    int get_fn(OptsHandler_ptr opts) { return OptsHandler_get_int_option_value(opts, option); }
+#define INT_GET(option, get_fn)                                                                    \
+    int get_fn(OptsHandler_ptr opts) {                                                             \
+        return OptsHandler_get_int_option_value(opts, option);                                     \
+    }
 
-#define BOOL_SET(option, set_fn)                                                                  \
-    bool set_fn(OptsHandler_ptr opts) { return OptsHandler_set_bool_option_value(opts, option, true); }
-#define BOOL_UNSET(option, unset_fn)                                                              \
-    bool unset_fn(OptsHandler_ptr opts) {                                                         \
-        return OptsHandler_set_bool_option_value(opts, option, false);                            \
+#define BOOL_SET(option, set_fn)                                                                   \
+    bool set_fn(OptsHandler_ptr opts) {                                                            \
+        return OptsHandler_set_bool_option_value(opts, option, true);                              \
     }
-#define BOOL_GET(option, get_fn)                                                                  \
-    bool get_fn(OptsHandler_ptr opts) { return OptsHandler_get_bool_option_value(opts, option); }
-#define BOOL_ACCESSORS(option, set_fn, unset_fn, get_fn)                                          \
+#define BOOL_UNSET(option, unset_fn)                                                               \
+    bool unset_fn(OptsHandler_ptr opts) {                                                          \
+        return OptsHandler_set_bool_option_value(opts, option, false);                             \
+    }
+#define BOOL_GET(option, get_fn)                                                                   \
+    bool get_fn(OptsHandler_ptr opts) {                                                            \
+        return OptsHandler_get_bool_option_value(opts, option);                                    \
+    }
+#define BOOL_ACCESSORS(option, set_fn, unset_fn, get_fn)                                           \
     BOOL_SET(option, set_fn) BOOL_UNSET(option, unset_fn) BOOL_GET(option, get_fn)
 
-#define ENUM_GET(option, get_fn)                                                                  \
-    int get_fn(OptsHandler_ptr opts) { return OptsHandler_get_enum_option_value(opts, option); }
+#define ENUM_GET(option, get_fn)                                                                   \
+    int get_fn(OptsHandler_ptr opts) {                                                             \
+        return OptsHandler_get_enum_option_value(opts, option);                                    \
+    }
 
 // String options.
 
@@ -76,7 +86,9 @@ bool is_default_order_file(OptsHandler_ptr opts) {
     return file != nullptr && std::strcmp(file, OPT_DEFAULT_ORDER_FILE) == 0;
 }
 
-bool opt_trans_order_file(OptsHandler_ptr opts) { return get_trans_order_file(opts) != nullptr; }
+bool opt_trans_order_file(OptsHandler_ptr opts) {
+    return get_trans_order_file(opts) != nullptr;
+}
 
 bool set_pp_list(OptsHandler_ptr opts, const char* value, BrannocEnv_ptr env) {
     if (value[0] == '\0') {
@@ -154,45 +166,39 @@ BOOL_ACCESSORS(OPT_LTL_TABLEAU_FORWARD_SEARCH, set_ltl_tableau_forward_search,
                unset_ltl_tableau_forward_search, opt_ltl_tableau_forward_search)
 BOOL_ACCESSORS(OPT_USE_REACHABLE_STATES, set_use_reachable_states, unset_use_reachable_states,
                opt_use_reachable_states)
-BOOL_ACCESSORS(OPT_PRINT_REACHABLE, set_print_reachable, unset_print_reachable,
-               opt_print_reachable)
+BOOL_ACCESSORS(OPT_PRINT_REACHABLE, set_print_reachable, unset_print_reachable, opt_print_reachable)
 BOOL_ACCESSORS(OPT_ENABLE_REORDER, set_reorder, unset_reorder, opt_reorder)
-BOOL_ACCESSORS(OPT_DYNAMIC_REORDER, set_dynamic_reorder, unset_dynamic_reorder,
-               opt_dynamic_reorder)
+BOOL_ACCESSORS(OPT_DYNAMIC_REORDER, set_dynamic_reorder, unset_dynamic_reorder, opt_dynamic_reorder)
 BOOL_ACCESSORS(OPT_ENABLE_SEXP2BDD_CACHING, set_enable_sexp2bdd_caching,
                unset_enable_sexp2bdd_caching, opt_enable_sexp2bdd_caching)
 BOOL_ACCESSORS(OPT_BATCH, set_batch, unset_batch, opt_batch)
-BOOL_ACCESSORS(OPT_IWLS95_PREORDER, set_iwls95_preorder, unset_iwls95_preorder,
-               opt_iwls95_preorder)
+BOOL_ACCESSORS(OPT_IWLS95_PREORDER, set_iwls95_preorder, unset_iwls95_preorder, opt_iwls95_preorder)
 BOOL_ACCESSORS(OPT_AFFINITY, set_affinity, unset_affinity, opt_affinity)
-BOOL_ACCESSORS(OPT_APPEND_CLUSTERS, set_append_clusters, unset_append_clusters,
-               opt_append_clusters)
+BOOL_ACCESSORS(OPT_APPEND_CLUSTERS, set_append_clusters, unset_append_clusters, opt_append_clusters)
 BOOL_ACCESSORS(OPT_IGNORE_INIT_FILE, set_ignore_init_file, unset_ignore_init_file,
                opt_ignore_init_file)
 BOOL_ACCESSORS(OPT_AG_ONLY_SEARCH, set_ag_only, unset_ag_only, opt_ag_only)
 BOOL_ACCESSORS(OPT_CONE_OF_INFLUENCE, set_cone_of_influence, unset_cone_of_influence,
                opt_cone_of_influence)
-BOOL_ACCESSORS(OPT_LIST_PROPERTIES, set_list_properties, unset_list_properties,
-               opt_list_properties)
-BOOL_ACCESSORS(OPT_USE_FAIR_STATES, set_use_fair_states, unset_use_fair_states,
-               opt_use_fair_states)
+BOOL_ACCESSORS(OPT_LIST_PROPERTIES, set_list_properties, unset_list_properties, opt_list_properties)
+BOOL_ACCESSORS(OPT_USE_FAIR_STATES, set_use_fair_states, unset_use_fair_states, opt_use_fair_states)
 BOOL_ACCESSORS(OPT_COUNTER_EXAMPLES, set_counter_examples, unset_counter_examples,
                opt_counter_examples)
-BOOL_ACCESSORS(OPT_BDD_ENCODE_WORD_BITS, set_bdd_encoding_word_bits,
-               unset_bdd_encoding_word_bits, opt_bdd_encoding_word_bits)
+BOOL_ACCESSORS(OPT_BDD_ENCODE_WORD_BITS, set_bdd_encoding_word_bits, unset_bdd_encoding_word_bits,
+               opt_bdd_encoding_word_bits)
 RESET(OPT_BDD_ENCODE_WORD_BITS, reset_bdd_encoding_word_bits)
 BOOL_ACCESSORS(OPT_ON_FAILURE_SCRIPT_QUITS, set_on_failure_script_quits,
                unset_on_failure_script_quits, opt_on_failure_script_quits)
-BOOL_ACCESSORS(OPT_WRITE_ORDER_DUMPS_BITS, set_write_order_dumps_bits,
-               unset_write_order_dumps_bits, opt_write_order_dumps_bits)
+BOOL_ACCESSORS(OPT_WRITE_ORDER_DUMPS_BITS, set_write_order_dumps_bits, unset_write_order_dumps_bits,
+               opt_write_order_dumps_bits)
 BOOL_UNSET(OPT_USE_ANSI_C_DIV_OP, unset_use_ansi_c_div_op)
 BOOL_GET(OPT_USE_ANSI_C_DIV_OP, opt_use_ansi_c_div_op)
 BOOL_ACCESSORS(OPT_SEXP_INLINING, set_symb_inlining, unset_symb_inlining, opt_symb_inlining)
 BOOL_ACCESSORS(OPT_RBC_INLINING, set_rbc_inlining, unset_rbc_inlining, opt_rbc_inlining)
 BOOL_ACCESSORS(OPT_RBC_INLINING_LAZY, set_rbc_inlining_lazy, unset_rbc_inlining_lazy,
                opt_rbc_inlining_lazy)
-BOOL_ACCESSORS(OPT_TRACES_SHOW_DEFINES, set_show_defines_in_traces,
-               unset_show_defines_in_traces, opt_show_defines_in_traces)
+BOOL_ACCESSORS(OPT_TRACES_SHOW_DEFINES, set_show_defines_in_traces, unset_show_defines_in_traces,
+               opt_show_defines_in_traces)
 BOOL_ACCESSORS(OPT_TRACES_SHOW_DEFINES_WITH_NEXT, set_show_defines_with_next,
                unset_show_defines_with_next, opt_show_defines_with_next)
 BOOL_ACCESSORS(OPT_DAGGIFIER_ENABLED, opt_enable_daggifier, opt_disable_daggifier,
@@ -203,8 +209,8 @@ BOOL_ACCESSORS(OPT_USE_COI_SIZE_SORTING, set_use_coi_size_sorting, unset_use_coi
                opt_use_coi_size_sorting)
 BOOL_ACCESSORS(OPT_DISABLE_SYNTACTIC_CHECKS, opt_disable_syntactic_checks,
                opt_enable_syntactic_checks, opt_syntactic_checks_disabled)
-BOOL_ACCESSORS(OPT_KEEP_SINGLE_VALUE_VARS, set_keep_single_value_vars,
-               unset_keep_single_value_vars, opt_keep_single_value_vars)
+BOOL_ACCESSORS(OPT_KEEP_SINGLE_VALUE_VARS, set_keep_single_value_vars, unset_keep_single_value_vars,
+               opt_keep_single_value_vars)
 BOOL_SET(OPT_LTL2SMV_SINGLE_JUSTICE, set_ltl2smv_single_justice)
 RESET(OPT_LTL2SMV_SINGLE_JUSTICE, unset_ltl2smv_single_justice)
 BOOL_GET(OPT_LTL2SMV_SINGLE_JUSTICE, opt_ltl2smv_single_justice)
@@ -251,17 +257,29 @@ bool set_partition_method(OptsHandler_ptr opts, int method) {
     }
 }
 
-bool set_monolithic(OptsHandler_ptr opts) { return set_partition_method(opts, 0); }
+bool set_monolithic(OptsHandler_ptr opts) {
+    return set_partition_method(opts, 0);
+}
 
-bool set_conj_partitioning(OptsHandler_ptr opts) { return set_partition_method(opts, 1); }
+bool set_conj_partitioning(OptsHandler_ptr opts) {
+    return set_partition_method(opts, 1);
+}
 
-bool set_iwls95cp_partitioning(OptsHandler_ptr opts) { return set_partition_method(opts, 2); }
+bool set_iwls95cp_partitioning(OptsHandler_ptr opts) {
+    return set_partition_method(opts, 2);
+}
 
-bool opt_monolithic(OptsHandler_ptr opts) { return get_partition_method(opts) == 0; }
+bool opt_monolithic(OptsHandler_ptr opts) {
+    return get_partition_method(opts) == 0;
+}
 
-bool opt_conj_partitioning(OptsHandler_ptr opts) { return get_partition_method(opts) == 1; }
+bool opt_conj_partitioning(OptsHandler_ptr opts) {
+    return get_partition_method(opts) == 1;
+}
 
-bool opt_iwls95cp_partitioning(OptsHandler_ptr opts) { return get_partition_method(opts) == 2; }
+bool opt_iwls95cp_partitioning(OptsHandler_ptr opts) {
+    return get_partition_method(opts) == 2;
+}
 
 void print_partition_method(FILE* output_stream) {
     std::fprintf(output_stream, "Monolithic, Threshold, Iwls95CP");

@@ -33,8 +33,7 @@ void opt_print_error(void* env, const char* fmt, ...) {
     va_start(args, fmt);
     if (streams != nullptr) {
         OStream_vprintf(StreamMgr_get_error_ostream(streams), fmt, args);
-    }
-    else {
+    } else {
         std::vfprintf(stderr, fmt, args);
     }
     va_end(args);
@@ -80,7 +79,9 @@ bool directory_has_entry(const std::string& directory, const std::string& name) 
     return found;
 }
 
-bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool file_exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
 
 // True when the program is found in one of the directories of the list (separated by ":" or
 // ";").
@@ -208,8 +209,7 @@ bool opt_dynamic_reorder_trigger(OptsHandler_ptr opts, const char*, const char* 
     const DdEncEntryPoints& dd_enc = EntryPoints_dd_enc();
     if (action == ACTION_SET && value != nullptr && std::strcmp(value, "1") == 0) {
         ENTRY_POINT(dd_enc, dd_autodyn_enable)(dd, get_reorder_method(opts));
-    }
-    else {
+    } else {
         ENTRY_POINT(dd_enc, dd_autodyn_disable)(dd);
     }
     return true;
@@ -254,8 +254,7 @@ bool opt_pp_path_trigger(OptsHandler_ptr opts, const char*, const char* value,
         if (!directory_has_entry(directory, file)) {
             opt_print_error(env, "Preprocessor file %s does not exist.\n", value);
         }
-    }
-    else if (action == ACTION_RESET && opt_verbose_level_gt(opts, 0)) {
+    } else if (action == ACTION_RESET && opt_verbose_level_gt(opts, 0)) {
         opt_print_error(env, "User specified %s preprocessor removed.\n", value);
     }
     return true;
@@ -272,8 +271,7 @@ bool opt_default_trace_plugin_trigger(OptsHandler_ptr, const char*, const char* 
     if (action != ACTION_SET) {
         return true;
     }
-    TraceMgr_ptr traces =
-        (TraceMgr_ptr)BrannocEnv_get_value((BrannocEnv_ptr)env, ENV_TRACE_MGR);
+    TraceMgr_ptr traces = (TraceMgr_ptr)BrannocEnv_get_value((BrannocEnv_ptr)env, ENV_TRACE_MGR);
     if (traces == nullptr) {
         // No trace manager yet: its start-up reads the option.
         return true;
@@ -306,8 +304,8 @@ bool opt_pp_list_trigger(OptsHandler_ptr opts, const char*, const char* value,
     return accepted;
 }
 
-bool opt_rbc_inlining_lazy_trigger(OptsHandler_ptr, const char*, const char*,
-                                   Trigger_Action action, void* env) {
+bool opt_rbc_inlining_lazy_trigger(OptsHandler_ptr, const char*, const char*, Trigger_Action action,
+                                   void* env) {
     if (action != ACTION_SET) {
         return true;
     }

@@ -10,6 +10,7 @@
 #include "core/utils/ustring.h"
 #include "quarl/mm.h"
 #include "quarl/st.h"
+#include "quarl/util.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -47,11 +48,17 @@ struct OptionRec {
     void* arg;
 };
 
-void* int_to_ptr(int value) { return (void*)(intptr_t)value; }
+void* int_to_ptr(int value) {
+    return (void*)(intptr_t)value;
+}
 
-int ptr_to_int(void* value) { return (int)(intptr_t)value; }
+int ptr_to_int(void* value) {
+    return (int)(intptr_t)value;
+}
 
-char* copy_or_null(const char* text) { return text != nullptr ? util_strsav(text) : nullptr; }
+char* copy_or_null(const char* text) {
+    return text != nullptr ? util_strsav(text) : nullptr;
+}
 
 } // namespace
 
@@ -65,9 +72,13 @@ struct OptsHandler_TAG {
 
 // Built-in check and get functions.
 
-static bool opts_check_any(OptsHandler_ptr, const char*, void*) { return true; }
+static bool opts_check_any(OptsHandler_ptr, const char*, void*) {
+    return true;
+}
 
-static void* opts_get_text(OptsHandler_ptr, const char* value, void*) { return (void*)value; }
+static void* opts_get_text(OptsHandler_ptr, const char* value, void*) {
+    return (void*)value;
+}
 
 static bool opts_check_int(OptsHandler_ptr, const char* value, void*) {
     if (value == nullptr) {
@@ -214,7 +225,9 @@ OptsHandler_ptr OptsHandler_create(void) {
     return self;
 }
 
-void opts_handler_set_environment(OptsHandler_ptr self, BrannocEnv_ptr env) { self->env = env; }
+void opts_handler_set_environment(OptsHandler_ptr self, BrannocEnv_ptr env) {
+    self->env = env;
+}
 
 void OptsHandler_destroy(OptsHandler_ptr self) {
     StTableIterator* gen = st_init_gen((st_table*)self->options);
@@ -262,8 +275,8 @@ bool OptsHandler_register_option(OptsHandler_ptr self, const char* name, const c
     return opts_register(self, name, def, check, get, is_public, type, arg) != nullptr;
 }
 
-bool OptsHandler_register_generic_option(OptsHandler_ptr self, const char* name,
-                                         const char* def, bool is_public) {
+bool OptsHandler_register_generic_option(OptsHandler_ptr self, const char* name, const char* def,
+                                         bool is_public) {
     return OptsHandler_register_option(self, name, def, opts_check_any, opts_get_text, is_public,
                                        GENERIC_OPTION, nullptr);
 }
@@ -301,16 +314,14 @@ static bool opts_register_enum(OptsHandler_ptr self, const char* name, const cha
 }
 
 bool OptsHandler_register_enum_option(OptsHandler_ptr self, const char* name, const char* def,
-                                      const Opts_EnumRec* values, int num_values,
-                                      bool is_public) {
+                                      const Opts_EnumRec* values, int num_values, bool is_public) {
     return opts_register_enum(self, name, def, values, num_values, is_public, ENUM_OPTION);
 }
 
 bool OptsHandler_register_bool_option(OptsHandler_ptr self, const char* name, bool def,
                                       bool is_public) {
     static const Opts_EnumRec bool_values[] = {{"0", 0}, {"1", 1}};
-    return opts_register_enum(self, name, def ? "1" : "0", bool_values, 2, is_public,
-                              BOOL_OPTION);
+    return opts_register_enum(self, name, def ? "1" : "0", bool_values, 2, is_public, BOOL_OPTION);
 }
 
 bool OptsHandler_register_int_option(OptsHandler_ptr self, const char* name, int def,
@@ -427,8 +438,7 @@ bool OptsHandler_set_option_value(OptsHandler_ptr self, const char* name, const 
     return true;
 }
 
-bool OptsHandler_set_enum_option_value(OptsHandler_ptr self, const char* name,
-                                       const char* value) {
+bool OptsHandler_set_enum_option_value(OptsHandler_ptr self, const char* name, const char* value) {
     return OptsHandler_set_option_value(self, name, value);
 }
 
@@ -548,8 +558,7 @@ static char* opts_get_representation(OptsHandler_ptr self, const char* name, boo
     return util_strsav(text != nullptr ? text : "NULL");
 }
 
-char* OptsHandler_get_string_representation_option_value(OptsHandler_ptr self,
-                                                         const char* name) {
+char* OptsHandler_get_string_representation_option_value(OptsHandler_ptr self, const char* name) {
     return opts_get_representation(self, name, false);
 }
 
@@ -648,8 +657,7 @@ void OptsHandler_print_all_options(OptsHandler_ptr self, FILE* file, bool print_
         std::fprintf(file, "%-*s", self->longest_name + 2, opt->name);
         if (opt->value != nullptr) {
             std::fprintf(file, " \"%s\"\n", opt->value);
-        }
-        else {
+        } else {
             std::fprintf(file, " NULL\n");
         }
     }
@@ -686,12 +694,14 @@ static void opts_test_lines(FILE* file, const char* name, const char* const* for
 }
 
 static void opts_generate_set_test(FILE* file, const OptionRec* opt) {
-    static const char* const word_format[] = {
-        " {%s 2, PASS[]}\n|",  " {%s 8, PASS[]}\n|", " {%s 10, PASS[]}\n|",
-        " {%s 16, PASS[]}\n|", " {%s 1, FAIL[]}\n|", " {%s 7, FAIL[]}\n|",
-        nullptr};
-    static const char* const sat_solver[] = {" {%s zchaff, PASS[]}\n|",
-                                             " {%s minisat, PASS[]}\n|",
+    static const char* const word_format[] = {" {%s 2, PASS[]}\n|",
+                                              " {%s 8, PASS[]}\n|",
+                                              " {%s 10, PASS[]}\n|",
+                                              " {%s 16, PASS[]}\n|",
+                                              " {%s 1, FAIL[]}\n|",
+                                              " {%s 7, FAIL[]}\n|",
+                                              nullptr};
+    static const char* const sat_solver[] = {" {%s zchaff, PASS[]}\n|", " {%s minisat, PASS[]}\n|",
                                              " {%s iamnotasatsolver, FAIL[]}\n|", nullptr};
     static const char* const pp_list[] = {" {%s m4, PASS[]}\n|", " {%s \"m4 cpp\", PASS[]}\n|",
                                           " {%s \"cpp\", PASS[]}\n|", nullptr};
@@ -711,23 +721,17 @@ static void opts_generate_set_test(FILE* file, const OptionRec* opt) {
     const char* name = opt->name;
     if (std::strcmp(name, "output_word_format") == 0) {
         opts_test_lines(file, name, word_format);
-    }
-    else if (std::strcmp(name, "sat_solver") == 0) {
+    } else if (std::strcmp(name, "sat_solver") == 0) {
         opts_test_lines(file, name, sat_solver);
-    }
-    else if (std::strcmp(name, "pp_list") == 0) {
+    } else if (std::strcmp(name, "pp_list") == 0) {
         opts_test_lines(file, name, pp_list);
-    }
-    else if (std::strcmp(name, "bmc_loopback") == 0) {
+    } else if (std::strcmp(name, "bmc_loopback") == 0) {
         opts_test_lines(file, name, bmc_loopback);
-    }
-    else if (std::strcmp(name, "bmc_inc_invar_alg") == 0) {
+    } else if (std::strcmp(name, "bmc_inc_invar_alg") == 0) {
         opts_test_lines(file, name, bmc_inc_invar_alg);
-    }
-    else if (std::strcmp(name, "bmc_invar_alg") == 0) {
+    } else if (std::strcmp(name, "bmc_invar_alg") == 0) {
         opts_test_lines(file, name, bmc_invar_alg);
-    }
-    else {
+    } else {
         switch (opt->type) {
         case BOOL_OPTION:
             opts_test_lines(file, name, boolean);
@@ -762,8 +766,7 @@ void OptsHandler_generate_test(OptsHandler_ptr self, FILE* file, bool is_unset) 
         }
         if (is_unset) {
             std::fprintf(file, " {%s, PASS[]}\n|", opt->name);
-        }
-        else {
+        } else {
             opts_generate_set_test(file, opt);
         }
     }

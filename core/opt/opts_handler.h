@@ -49,12 +49,11 @@ void OptsHandler_destroy(OptsHandler_ptr self);
 bool OptsHandler_register_option(OptsHandler_ptr self, const char* name, const char* def,
                                  Opts_CheckFnType check, Opts_ReturnFnType get, bool is_public,
                                  Option_Type type, void* arg);
-bool OptsHandler_register_generic_option(OptsHandler_ptr self, const char* name,
-                                         const char* def, bool is_public);
+bool OptsHandler_register_generic_option(OptsHandler_ptr self, const char* name, const char* def,
+                                         bool is_public);
 bool OptsHandler_register_user_option(OptsHandler_ptr self, const char* name, const char* value);
 bool OptsHandler_register_enum_option(OptsHandler_ptr self, const char* name, const char* def,
-                                      const Opts_EnumRec* values, int num_values,
-                                      bool is_public);
+                                      const Opts_EnumRec* values, int num_values, bool is_public);
 bool OptsHandler_register_bool_option(OptsHandler_ptr self, const char* name, bool def,
                                       bool is_public);
 bool OptsHandler_register_int_option(OptsHandler_ptr self, const char* name, int def,
@@ -78,8 +77,7 @@ node_ptr OptsHandler_get_enum_option_values_as_node(OptsHandler_ptr self, Branno
                                                     const char* name, int* num_values);
 
 bool OptsHandler_set_option_value(OptsHandler_ptr self, const char* name, const char* value);
-bool OptsHandler_set_enum_option_value(OptsHandler_ptr self, const char* name,
-                                       const char* value);
+bool OptsHandler_set_enum_option_value(OptsHandler_ptr self, const char* name, const char* value);
 bool OptsHandler_set_int_option_value(OptsHandler_ptr self, const char* name, int value);
 // Runs the triggers only: no check, whatever the option's kind.
 bool OptsHandler_set_bool_option_value(OptsHandler_ptr self, const char* name, bool value);
@@ -101,8 +99,7 @@ int OptsHandler_get_int_option_default_value(OptsHandler_ptr self, const char* n
 bool OptsHandler_get_bool_option_value(OptsHandler_ptr self, const char* name);
 bool OptsHandler_get_bool_option_default_value(OptsHandler_ptr self, const char* name);
 // A new copy of the text, or the new text "NULL" for a null value; null when unregistered.
-char* OptsHandler_get_string_representation_option_value(OptsHandler_ptr self,
-                                                         const char* name);
+char* OptsHandler_get_string_representation_option_value(OptsHandler_ptr self, const char* name);
 char* OptsHandler_get_string_representation_option_default_value(OptsHandler_ptr self,
                                                                  const char* name);
 

@@ -18,17 +18,35 @@ int* yylineno_variable() {
 }
 } // namespace
 
-NodePkgEntryPoints& EntryPoints_node_pkg() { return node_pkg_entry_points; }
-CInitEntryPoints& EntryPoints_cinit() { return cinit_entry_points; }
-CompileEntryPoints& EntryPoints_compile() { return compile_entry_points; }
-ParserEntryPoints& EntryPoints_parser() { return parser_entry_points; }
-DdEncEntryPoints& EntryPoints_dd_enc() { return dd_enc_entry_points; }
-SatBmcEntryPoints& EntryPoints_sat_bmc() { return sat_bmc_entry_points; }
-PropTraceEntryPoints& EntryPoints_prop_trace() { return prop_trace_entry_points; }
+NodePkgEntryPoints& EntryPoints_node_pkg() {
+    return node_pkg_entry_points;
+}
+CInitEntryPoints& EntryPoints_cinit() {
+    return cinit_entry_points;
+}
+CompileEntryPoints& EntryPoints_compile() {
+    return compile_entry_points;
+}
+ParserEntryPoints& EntryPoints_parser() {
+    return parser_entry_points;
+}
+DdEncEntryPoints& EntryPoints_dd_enc() {
+    return dd_enc_entry_points;
+}
+SatBmcEntryPoints& EntryPoints_sat_bmc() {
+    return sat_bmc_entry_points;
+}
+PropTraceEntryPoints& EntryPoints_prop_trace() {
+    return prop_trace_entry_points;
+}
 
-int EntryPoints_get_yylineno(void) { return *yylineno_variable(); }
+int EntryPoints_get_yylineno(void) {
+    return *yylineno_variable();
+}
 
-void EntryPoints_set_yylineno(int line) { *yylineno_variable() = line; }
+void EntryPoints_set_yylineno(int line) {
+    *yylineno_variable() = line;
+}
 
 void EntryPoints_report_missing(const char* name, const char* file, int line,
                                 const char* function) {

@@ -86,9 +86,9 @@ void EntryPoints_set_yylineno(int line);
                                              const char* function);
 
 // The entry point, or the missing-entry-point report when it is not set.
-#define ENTRY_POINT(record, field)                                                                \
-    ((record).field != nullptr                                                                    \
-         ? (record).field                                                                         \
+#define ENTRY_POINT(record, field)                                                                 \
+    ((record).field != nullptr                                                                     \
+         ? (record).field                                                                          \
          : (EntryPoints_report_missing(#field, __FILE__, __LINE__, __func__), (record).field))
 
 #endif

@@ -18,7 +18,9 @@ enum { ERROR_EXIT_STATUS = 1, LOOPBACK_TEXT_SIZE = 16 };
 const char* const WARNING_BANNER = "\n********   WARNING   ********\n";
 const char* const WARNING_END = "******** END WARNING ********\n";
 
-StreamMgr_ptr streams(ErrorMgr_ptr self) { return ErrorMgr_get_stream_manager(self); }
+StreamMgr_ptr streams(ErrorMgr_ptr self) {
+    return ErrorMgr_get_stream_manager(self);
+}
 
 // A fixed text, written as a format so that its own newlines start indented lines.
 void print(ErrorMgr_ptr self, const char* text) {
@@ -36,9 +38,13 @@ void print_quoted_node(ErrorMgr_ptr self, node_ptr node) {
     print(self, "\"");
 }
 
-node_ptr car_of(node_ptr node) { return ENTRY_POINT(EntryPoints_node_pkg(), car)(node); }
+node_ptr car_of(node_ptr node) {
+    return ENTRY_POINT(EntryPoints_node_pkg(), car)(node);
+}
 
-int node_type(node_ptr node) { return ENTRY_POINT(EntryPoints_node_pkg(), node_get_type)(node); }
+int node_type(node_ptr node) {
+    return ENTRY_POINT(EntryPoints_node_pkg(), node_get_type)(node);
+}
 
 // Parse-time error: prefix, text, node, end.
 [[noreturn]] void parse_error_with_node(ErrorMgr_ptr self, const char* text, node_ptr node) {
@@ -108,8 +114,7 @@ void ErrorMgr_error_mod_by_nonword(ErrorMgr_ptr self, node_ptr expr) {
 
 void ErrorMgr_type_error(ErrorMgr_ptr self, node_ptr n) {
     ErrorMgr_start_parsing_err(self);
-    StreamMgr_nprint_error(streams(self), error_mgr_wff_printer(self), "type error: value = %N",
-                           n);
+    StreamMgr_nprint_error(streams(self), error_mgr_wff_printer(self), "type error: value = %N", n);
     ErrorMgr_finish_parsing_err(self);
 }
 
@@ -189,8 +194,7 @@ void ErrorMgr_error_var_appear_twice_in_order_file(ErrorMgr_ptr self, node_ptr n
 
 void ErrorMgr_error_var_not_in_order_file(ErrorMgr_ptr self, node_ptr n) {
     ErrorMgr_start_parsing_err(self);
-    StreamMgr_nprint_error(streams(self), error_mgr_wff_printer(self), "not in order file: %N",
-                           n);
+    StreamMgr_nprint_error(streams(self), error_mgr_wff_printer(self), "not in order file: %N", n);
     ErrorMgr_finish_parsing_err(self);
 }
 
@@ -288,7 +292,9 @@ void ErrorMgr_error_circular(ErrorMgr_ptr self, node_ptr s) {
     parse_error_with_node(self, "recursively defined: ", s);
 }
 
-void ErrorMgr_error_too_many_vars(ErrorMgr_ptr self) { parse_error(self, "too many variables"); }
+void ErrorMgr_error_too_many_vars(ErrorMgr_ptr self) {
+    parse_error(self, "too many variables");
+}
 
 void ErrorMgr_error_invalid_subrange(ErrorMgr_ptr self, node_ptr range) {
     parse_error_with_node(self, "Invalid subrange: ", range);
@@ -473,8 +479,7 @@ void ErrorMgr_error_invalid_number(ErrorMgr_ptr self, const char* szNumber) {
         StreamMgr_print_error(streams(self),
                               "Error: string \"%s\" is not valid. An integer was expected.\n",
                               szNumber);
-    }
-    else {
+    } else {
         print(self, "Error: you have given an empty string when integer was expected.\n");
     }
 }
@@ -551,8 +556,7 @@ void ErrorMgr_warning_missing_variables(ErrorMgr_ptr self, NodeList_ptr vars_lis
     if (plural) {
         print(self, "\nhave not been specified in the ordering file.\n");
         print(self, "They have been positioned at the end of the ordering.\n");
-    }
-    else {
+    } else {
         print(self, "\nhas not been specified in the ordering file.\n");
         print(self, "It has been positioned at the end of the ordering.\n");
     }
@@ -570,10 +574,9 @@ void ErrorMgr_warning_non_ag_only_spec(ErrorMgr_ptr self, Prop_ptr prop) {
 }
 
 void ErrorMgr_warning_ag_only_without_reachables(ErrorMgr_ptr self) {
-    boxed_warning(self,
-                  "AG-only requires the calculation of reachable states to be effective.\n"
-                  "Since reeachable states have not been computed, the standard algorithm\n"
-                  "will be used instead. \n");
+    boxed_warning(self, "AG-only requires the calculation of reachable states to be effective.\n"
+                        "Since reeachable states have not been computed, the standard algorithm\n"
+                        "will be used instead. \n");
 }
 
 void ErrorMgr_warning_fsm_init_empty(ErrorMgr_ptr self) {
@@ -609,8 +612,7 @@ void ErrorMgr_warning_id_appears_twice_in_idlist_file(ErrorMgr_ptr self, node_pt
                            "ID appears twice in id list file :%N\n", n);
 }
 
-void ErrorMgr_warning_psl_not_supported_feature(ErrorMgr_ptr self, node_ptr psl_spec,
-                                                int index) {
+void ErrorMgr_warning_psl_not_supported_feature(ErrorMgr_ptr self, node_ptr psl_spec, int index) {
     start_boxed_warning(self);
     print(self, "The following PSL property:\n");
     error_mgr_print_node(self, psl_spec);

@@ -22,11 +22,17 @@ enum { NODE_TYPE_FAILURE = 130, NODE_TYPE_COLON = 153 };
 
 enum { ERROR_EXIT_STATUS = 1, LONG_JMP_VALUE = 2 };
 
-node_ptr node_from_int(int value) { return (node_ptr)(intptr_t)value; }
+node_ptr node_from_int(int value) {
+    return (node_ptr)(intptr_t)value;
+}
 
-int node_to_int(node_ptr node) { return (int)(intptr_t)node; }
+int node_to_int(node_ptr node) {
+    return (int)(intptr_t)node;
+}
 
-FILE* error_file(ErrorMgr_ptr self) { return StreamMgr_get_error_stream(self->streams); }
+FILE* error_file(ErrorMgr_ptr self) {
+    return StreamMgr_get_error_stream(self->streams);
+}
 
 } // namespace
 
@@ -60,7 +66,9 @@ ErrorMgr_ptr ErrorMgr_create(BrannocEnv_ptr env) {
     return self;
 }
 
-void ErrorMgr_destroy(ErrorMgr_ptr self) { Object_destroy(OBJECT(self), nullptr); }
+void ErrorMgr_destroy(ErrorMgr_ptr self) {
+    Object_destroy(OBJECT(self), nullptr);
+}
 
 void Error_init(BrannocEnv_ptr env) {
     BrannocEnv_set_value(env, ENV_ERROR_MANAGER, ErrorMgr_create(env));
@@ -70,17 +78,29 @@ void Error_quit(BrannocEnv_ptr env) {
     ErrorMgr_destroy((ErrorMgr_ptr)BrannocEnv_remove_value(env, ENV_ERROR_MANAGER));
 }
 
-StreamMgr_ptr ErrorMgr_get_stream_manager(const ErrorMgr_ptr self) { return self->streams; }
+StreamMgr_ptr ErrorMgr_get_stream_manager(const ErrorMgr_ptr self) {
+    return self->streams;
+}
 
-UStringMgr_ptr ErrorMgr_get_string_manager(const ErrorMgr_ptr self) { return self->strings; }
+UStringMgr_ptr ErrorMgr_get_string_manager(const ErrorMgr_ptr self) {
+    return self->strings;
+}
 
-OptsHandler_ptr ErrorMgr_get_options_handler(const ErrorMgr_ptr self) { return self->options; }
+OptsHandler_ptr ErrorMgr_get_options_handler(const ErrorMgr_ptr self) {
+    return self->options;
+}
 
-node_ptr ErrorMgr_get_the_node(const ErrorMgr_ptr self) { return self->the_node; }
+node_ptr ErrorMgr_get_the_node(const ErrorMgr_ptr self) {
+    return self->the_node;
+}
 
-void ErrorMgr_set_the_node(ErrorMgr_ptr self, node_ptr node) { self->the_node = node; }
+void ErrorMgr_set_the_node(ErrorMgr_ptr self, node_ptr node) {
+    self->the_node = node;
+}
 
-void init_memory(void) { MMoutOfMemory = error_out_of_memory; }
+void init_memory(void) {
+    MMoutOfMemory = error_out_of_memory;
+}
 
 void error_out_of_memory(size_t size) {
     std::fprintf(stderr, "\n##################################################\n");
@@ -91,9 +111,13 @@ void error_out_of_memory(size_t size) {
 
 // Handler stack.
 
-int ErrorMgr_get_long_jmp_depth(const ErrorMgr_ptr self) { return self->depth; }
+int ErrorMgr_get_long_jmp_depth(const ErrorMgr_ptr self) {
+    return self->depth;
+}
 
-void ErrorMgr_new_long_jmp(ErrorMgr_ptr self) { ++self->depth; }
+void ErrorMgr_new_long_jmp(ErrorMgr_ptr self) {
+    ++self->depth;
+}
 
 void ErrorMgr_cancel_long_jmp(ErrorMgr_ptr self) {
     if (self->depth <= 0) {
@@ -102,7 +126,9 @@ void ErrorMgr_cancel_long_jmp(ErrorMgr_ptr self) {
     --self->depth;
 }
 
-void ErrorMgr_reset_long_jmp(ErrorMgr_ptr self) { self->depth = 0; }
+void ErrorMgr_reset_long_jmp(ErrorMgr_ptr self) {
+    self->depth = 0;
+}
 
 void ErrorMgr_long_jmp(ErrorMgr_ptr self) {
     if (self->depth > 0) {
@@ -114,8 +140,7 @@ void ErrorMgr_long_jmp(ErrorMgr_ptr self) {
 void ErrorMgr_brannoc_exit(ErrorMgr_ptr self, int status) {
     ErrorMgr_long_jmp(self);
     if (opt_verbose_level_gt(self->options, 0)) {
-        StreamMgr_print_error(self->streams, "%s: exit(%d)\n", get_pgm_name(self->options),
-                              status);
+        StreamMgr_print_error(self->streams, "%s: exit(%d)\n", get_pgm_name(self->options), status);
     }
     StreamMgr_flush_streams(self->streams);
     std::exit(status);
@@ -166,8 +191,7 @@ void ErrorMgr_internal_error(ErrorMgr_ptr self, const char* fmt, ...) {
     va_start(args, fmt);
     error_mgr_vprint_file(self, fmt, args);
     va_end(args);
-    const char* bug_report =
-        ENTRY_POINT(EntryPoints_cinit(), BrannocCore_get_bug_report_message)();
+    const char* bug_report = ENTRY_POINT(EntryPoints_cinit(), BrannocCore_get_bug_report_message)();
     error_mgr_print_file(self, "\n%s\n", bug_report != nullptr ? bug_report : "");
     error_mgr_print_file(self, "Send a copy of this output and your input.\n");
     ErrorMgr_brannoc_exit(self, ERROR_EXIT_STATUS);
@@ -179,8 +203,7 @@ void ErrorMgr_start_parsing_err(ErrorMgr_ptr self) {
     const char* input_file = get_input_file(self->options);
     if (input_file != nullptr) {
         StreamMgr_print_error(self->streams, "file %s: ", input_file);
-    }
-    else {
+    } else {
         StreamMgr_print_error(self->streams, "file stdin: ");
     }
     int line = EntryPoints_get_yylineno();
@@ -233,7 +256,9 @@ void error_mgr_print_node(ErrorMgr_ptr self, node_ptr node) {
 
 // Io-atoms.
 
-void ErrorMgr_io_atom_push(ErrorMgr_ptr self, node_ptr atom) { Stack_push(self->io_atoms, atom); }
+void ErrorMgr_io_atom_push(ErrorMgr_ptr self, node_ptr atom) {
+    Stack_push(self->io_atoms, atom);
+}
 
 node_ptr ErrorMgr_io_atom_pop(ErrorMgr_ptr self) {
     if (Stack_is_empty(self->io_atoms)) {
@@ -249,7 +274,9 @@ node_ptr ErrorMgr_io_atom_head(ErrorMgr_ptr self) {
     return (node_ptr)Stack_top(self->io_atoms);
 }
 
-bool ErrorMgr_io_atom_is_empty(ErrorMgr_ptr self) { return Stack_is_empty(self->io_atoms); }
+bool ErrorMgr_io_atom_is_empty(ErrorMgr_ptr self) {
+    return Stack_is_empty(self->io_atoms);
+}
 
 void ErrorMgr_print_io_atom_stack(ErrorMgr_ptr self) {
     auto get_lineno = ENTRY_POINT(EntryPoints_node_pkg(), node_get_lineno);

@@ -43,7 +43,7 @@ enum FailureKind {
     FAILURE_UNSPECIFIED = 3,
 };
 
-#define ERROR_MGR_PRINTF_FORMAT(fmt_index, first_arg)                                             \
+#define ERROR_MGR_PRINTF_FORMAT(fmt_index, first_arg)                                              \
     __attribute__((format(printf, fmt_index, first_arg)))
 
 // Life cycle and accessors.
@@ -125,25 +125,20 @@ void ErrorMgr_warning_failure_node(ErrorMgr_ptr self, node_ptr failure);
 [[noreturn]] void ErrorMgr_type_error(ErrorMgr_ptr self, node_ptr n);
 [[noreturn]] void ErrorMgr_range_error(ErrorMgr_ptr self, node_ptr n, node_ptr var);
 [[noreturn]] void ErrorMgr_error_multiple_assignment(ErrorMgr_ptr self, node_ptr t1);
-[[noreturn]] void ErrorMgr_error_empty_range(ErrorMgr_ptr self, node_ptr name, int dim1,
-                                             int dim2);
-[[noreturn]] void ErrorMgr_error_not_constant_width_of_word_type(ErrorMgr_ptr self,
-                                                                 node_ptr name);
+[[noreturn]] void ErrorMgr_error_empty_range(ErrorMgr_ptr self, node_ptr name, int dim1, int dim2);
+[[noreturn]] void ErrorMgr_error_not_constant_width_of_word_type(ErrorMgr_ptr self, node_ptr name);
 [[noreturn]] void ErrorMgr_error_not_constant_width_of_word_array_type(ErrorMgr_ptr self,
                                                                        node_ptr name);
-[[noreturn]] void ErrorMgr_error_not_constant_width_of_array_type(ErrorMgr_ptr self,
-                                                                  node_ptr name);
-[[noreturn]] void ErrorMgr_error_wrong_word_operand(ErrorMgr_ptr self, const char* msg,
-                                                    node_ptr n);
-[[noreturn]] void ErrorMgr_error_assign_both(ErrorMgr_ptr self, node_ptr v, node_ptr v1,
-                                             int lineno, int lineno2);
+[[noreturn]] void ErrorMgr_error_not_constant_width_of_array_type(ErrorMgr_ptr self, node_ptr name);
+[[noreturn]] void ErrorMgr_error_wrong_word_operand(ErrorMgr_ptr self, const char* msg, node_ptr n);
+[[noreturn]] void ErrorMgr_error_assign_both(ErrorMgr_ptr self, node_ptr v, node_ptr v1, int lineno,
+                                             int lineno2);
 [[noreturn]] void ErrorMgr_error_unknown_var_in_order_file(ErrorMgr_ptr self, node_ptr n);
 [[noreturn]] void ErrorMgr_error_var_appear_twice_in_order_file(ErrorMgr_ptr self, node_ptr n);
 [[noreturn]] void ErrorMgr_error_var_not_in_order_file(ErrorMgr_ptr self, node_ptr n);
-[[noreturn]] void ErrorMgr_error_not_proper_number(ErrorMgr_ptr self, const char* op,
-                                                   node_ptr n);
-[[noreturn]] void ErrorMgr_error_not_proper_numbers(ErrorMgr_ptr self, const char* op,
-                                                    node_ptr n1, node_ptr n2);
+[[noreturn]] void ErrorMgr_error_not_proper_number(ErrorMgr_ptr self, const char* op, node_ptr n);
+[[noreturn]] void ErrorMgr_error_not_proper_numbers(ErrorMgr_ptr self, const char* op, node_ptr n1,
+                                                    node_ptr n2);
 [[noreturn]] void ErrorMgr_error_ambiguous(ErrorMgr_ptr self, node_ptr s);
 [[noreturn]] void ErrorMgr_error_undefined(ErrorMgr_ptr self, node_ptr s);
 [[noreturn]] void ErrorMgr_error_shadowing(ErrorMgr_ptr self, node_ptr s);
@@ -168,8 +163,7 @@ void ErrorMgr_warning_failure_node(ErrorMgr_ptr self, node_ptr failure);
 [[noreturn]] void ErrorMgr_error_assign_exp_contains_input_vars(ErrorMgr_ptr self,
                                                                 node_ptr var_name);
 [[noreturn]] void ErrorMgr_error_next_exp_contains_input_vars(ErrorMgr_ptr self, node_ptr next);
-[[noreturn]] void ErrorMgr_error_invar_exp_contains_input_vars(ErrorMgr_ptr self,
-                                                               node_ptr invar);
+[[noreturn]] void ErrorMgr_error_invar_exp_contains_input_vars(ErrorMgr_ptr self, node_ptr invar);
 [[noreturn]] void ErrorMgr_error_init_exp_contains_input_vars(ErrorMgr_ptr self, node_ptr init);
 [[noreturn]] void ErrorMgr_error_second_player_var(ErrorMgr_ptr self, node_ptr expr);
 [[noreturn]] void ErrorMgr_error_second_player_next_var(ErrorMgr_ptr self, node_ptr expr);
@@ -224,7 +218,6 @@ void ErrorMgr_warning_fsm_fairness_empty(ErrorMgr_ptr self);
 void ErrorMgr_warning_fsm_init_and_fairness_empty(ErrorMgr_ptr self);
 void ErrorMgr_warning_var_appear_twice_in_order_file(ErrorMgr_ptr self, node_ptr n);
 void ErrorMgr_warning_id_appears_twice_in_idlist_file(ErrorMgr_ptr self, node_ptr n);
-void ErrorMgr_warning_psl_not_supported_feature(ErrorMgr_ptr self, node_ptr psl_spec,
-                                                int index);
+void ErrorMgr_warning_psl_not_supported_feature(ErrorMgr_ptr self, node_ptr psl_spec, int index);
 
 #endif

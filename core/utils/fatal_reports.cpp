@@ -22,11 +22,9 @@ void Utils_report_unreachable_code(const char* file, int line, const char* funct
 }
 
 void Utils_report_buffer_write_error(const char* file, int line, const char* function) {
-    report_and_exit("%s:%d:%s: Error in buffer writing", file, line, function,
-                    EXIT_BUFFER_WRITING);
+    report_and_exit("%s:%d:%s: Error in buffer writing", file, line, function, EXIT_BUFFER_WRITING);
 }
 
 void Utils_report_buffer_overflow(const char* file, int line, const char* function) {
-    report_and_exit("%s:%d:%s: String buffer overflow", file, line, function,
-                    EXIT_BUFFER_WRITING);
+    report_and_exit("%s:%d:%s: String buffer overflow", file, line, function, EXIT_BUFFER_WRITING);
 }

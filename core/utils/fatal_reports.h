@@ -8,8 +8,7 @@
 [[noreturn]] void Utils_report_unreachable_code(const char* file, int line, const char* function);
 
 // "FILE:LINE:FUNCTION: Error in buffer writing" (no newline), exit status 5.
-[[noreturn]] void Utils_report_buffer_write_error(const char* file, int line,
-                                                  const char* function);
+[[noreturn]] void Utils_report_buffer_write_error(const char* file, int line, const char* function);
 
 // "FILE:LINE:FUNCTION: String buffer overflow" (no newline), exit status 5.
 [[noreturn]] void Utils_report_buffer_overflow(const char* file, int line, const char* function);
@@ -17,12 +16,12 @@
 #define error_unreachable_code() Utils_report_unreachable_code(__FILE__, __LINE__, __func__)
 
 // Checks the result of formatting into a fixed buffer of the given size.
-#define SNPRINTF_CHECK(written, size)                                                             \
-    do {                                                                                          \
-        if ((written) < 0)                                                                        \
-            Utils_report_buffer_write_error(__FILE__, __LINE__, __func__);                        \
-        if ((long long)(written) >= (long long)(size))                                            \
-            Utils_report_buffer_overflow(__FILE__, __LINE__, __func__);                           \
+#define SNPRINTF_CHECK(written, size)                                                              \
+    do {                                                                                           \
+        if ((written) < 0)                                                                         \
+            Utils_report_buffer_write_error(__FILE__, __LINE__, __func__);                         \
+        if ((long long)(written) >= (long long)(size))                                             \
+            Utils_report_buffer_overflow(__FILE__, __LINE__, __func__);                            \
     } while (0)
 
 #endif

@@ -64,17 +64,29 @@ void Logger_vnlog(Logger_ptr self, MasterPrinter_ptr printer, OptsHandler_ptr op
     va_end(args);
 }
 
-FILE* Logger_get_stream(const Logger_ptr self) { return OStream_get_stream(self->stream); }
+FILE* Logger_get_stream(const Logger_ptr self) {
+    return OStream_get_stream(self->stream);
+}
 
-OStream_ptr Logger_get_ostream(const Logger_ptr self) { return self->stream; }
+OStream_ptr Logger_get_ostream(const Logger_ptr self) {
+    return self->stream;
+}
 
-void Logger_inc_indent_size(Logger_ptr self) { OStream_inc_indent_size(self->stream); }
+void Logger_inc_indent_size(Logger_ptr self) {
+    OStream_inc_indent_size(self->stream);
+}
 
-void Logger_dec_indent_size(Logger_ptr self) { OStream_dec_indent_size(self->stream); }
+void Logger_dec_indent_size(Logger_ptr self) {
+    OStream_dec_indent_size(self->stream);
+}
 
-int Logger_get_indent_size(const Logger_ptr self) { return OStream_get_indent_size(self->stream); }
+int Logger_get_indent_size(const Logger_ptr self) {
+    return OStream_get_indent_size(self->stream);
+}
 
-void Logger_reset_indent_size(Logger_ptr self) { OStream_reset_indent_size(self->stream); }
+void Logger_reset_indent_size(Logger_ptr self) {
+    OStream_reset_indent_size(self->stream);
+}
 
 void Logger_set_indent_size(Logger_ptr self, int indent) {
     OStream_set_indent_size(self->stream, indent);

@@ -4,9 +4,13 @@
 #include "core/utils/object_private.h"
 #include "quarl/mm.h"
 
-void Object_destroy(Object_ptr self, void* arg) { self->finalize(self, arg); }
+void Object_destroy(Object_ptr self, void* arg) {
+    self->finalize(self, arg);
+}
 
-Object_ptr Object_copy(const Object_ptr self) { return self->copy(self); }
+Object_ptr Object_copy(const Object_ptr self) {
+    return self->copy(self);
+}
 
 void object_init(Object_ptr self) {
     self->finalize = object_finalize;
@@ -40,9 +44,13 @@ EnvObject_ptr EnvObject_create(BrannocEnv_ptr env) {
     return self;
 }
 
-void EnvObject_destroy(EnvObject_ptr self) { Object_destroy(OBJECT(self), nullptr); }
+void EnvObject_destroy(EnvObject_ptr self) {
+    Object_destroy(OBJECT(self), nullptr);
+}
 
-BrannocEnv_ptr EnvObject_get_environment(const EnvObject_ptr self) { return self->environment; }
+BrannocEnv_ptr EnvObject_get_environment(const EnvObject_ptr self) {
+    return self->environment;
+}
 
 void env_object_init(EnvObject_ptr self, BrannocEnv_ptr env) {
     object_init(OBJECT(self));
@@ -50,7 +58,9 @@ void env_object_init(EnvObject_ptr self, BrannocEnv_ptr env) {
     OBJECT(self)->finalize = env_object_finalize;
 }
 
-void env_object_deinit(EnvObject_ptr self) { object_deinit(OBJECT(self)); }
+void env_object_deinit(EnvObject_ptr self) {
+    object_deinit(OBJECT(self));
+}
 
 void env_object_copy_aux(const EnvObject_ptr self, EnvObject_ptr copy) {
     object_copy_aux(OBJECT(self), OBJECT(copy));

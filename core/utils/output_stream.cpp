@@ -17,7 +17,9 @@ struct OStream_TAG {
 
 namespace {
 
-bool is_standard_stream(FILE* file) { return file == stdout || file == stderr; }
+bool is_standard_stream(FILE* file) {
+    return file == stdout || file == stderr;
+}
 
 void ostream_write_indent(OStream_ptr self) {
     for (int i = 0; i < self->indent; ++i) {
@@ -55,8 +57,7 @@ void ostream_whole_walk(OStream_ptr self, MasterPrinter_ptr printer, const char*
     }
     if (printer != nullptr) {
         UtilsIO_node_vfprintf(printer, self->stream, fmt, args);
-    }
-    else {
+    } else {
         // "%N" without a printer would read a node as something else.
         if (utils_io_has_node_conversion(fmt)) {
             error_unreachable_code();
@@ -113,7 +114,9 @@ void OStream_destroy_safe(OStream_ptr self) {
     MMfree(self);
 }
 
-FILE* OStream_get_stream(const OStream_ptr self) { return self->stream; }
+FILE* OStream_get_stream(const OStream_ptr self) {
+    return self->stream;
+}
 
 void OStream_set_stream(OStream_ptr self, FILE* file) {
     if (file == self->stream) {
@@ -140,27 +143,37 @@ void OStream_flush(const OStream_ptr self) {
     }
 }
 
-void OStream_inc_indent_size(OStream_ptr self) { ++self->indent; }
+void OStream_inc_indent_size(OStream_ptr self) {
+    ++self->indent;
+}
 
-void OStream_dec_indent_size(OStream_ptr self) { --self->indent; }
+void OStream_dec_indent_size(OStream_ptr self) {
+    --self->indent;
+}
 
-int OStream_get_indent_size(const OStream_ptr self) { return self->indent; }
+int OStream_get_indent_size(const OStream_ptr self) {
+    return self->indent;
+}
 
-void OStream_set_indent_size(OStream_ptr self, int indent) { self->indent = indent; }
+void OStream_set_indent_size(OStream_ptr self, int indent) {
+    self->indent = indent;
+}
 
-void OStream_reset_indent_size(OStream_ptr self) { self->indent = 0; }
+void OStream_reset_indent_size(OStream_ptr self) {
+    self->indent = 0;
+}
 
-void OStream_set_split_newline(OStream_ptr self, bool split) { self->split_newline = split; }
+void OStream_set_split_newline(OStream_ptr self, bool split) {
+    self->split_newline = split;
+}
 
-void OStream_nvprintf(OStream_ptr self, MasterPrinter_ptr printer, const char* fmt,
-                      va_list args) {
+void OStream_nvprintf(OStream_ptr self, MasterPrinter_ptr printer, const char* fmt, va_list args) {
     if (self->stream == nullptr) {
         return;
     }
     if (self->split_newline) {
         ostream_split_walk(self, printer, fmt, args);
-    }
-    else {
+    } else {
         ostream_whole_walk(self, printer, fmt, args);
     }
 }

@@ -11,7 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#define OSTREAM_PRINTF_FORMAT(fmt_index, first_arg)                                               \
+#define OSTREAM_PRINTF_FORMAT(fmt_index, first_arg)                                                \
     __attribute__((format(printf, fmt_index, first_arg)))
 
 OStream_ptr OStream_create(FILE* file);
@@ -41,7 +41,6 @@ void OStream_set_split_newline(OStream_ptr self, bool split);
 void OStream_printf(OStream_ptr self, const char* fmt, ...) OSTREAM_PRINTF_FORMAT(2, 3);
 void OStream_nprintf(OStream_ptr self, MasterPrinter_ptr printer, const char* fmt, ...);
 void OStream_vprintf(OStream_ptr self, const char* fmt, va_list args);
-void OStream_nvprintf(OStream_ptr self, MasterPrinter_ptr printer, const char* fmt,
-                      va_list args);
+void OStream_nvprintf(OStream_ptr self, MasterPrinter_ptr printer, const char* fmt, va_list args);
 
 #endif

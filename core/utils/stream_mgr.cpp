@@ -42,7 +42,9 @@ void StreamMgr_set_output_stream(StreamMgr_ptr self, FILE* file) {
     OStream_set_stream(self->output_stream, file);
 }
 
-void StreamMgr_set_input_stream(StreamMgr_ptr self, FILE* file) { self->input_stream = file; }
+void StreamMgr_set_input_stream(StreamMgr_ptr self, FILE* file) {
+    self->input_stream = file;
+}
 
 FILE* StreamMgr_reset_output_stream(StreamMgr_ptr self) {
     return OStream_reset_stream(self->output_stream);
@@ -60,9 +62,13 @@ FILE* StreamMgr_get_output_stream(const StreamMgr_ptr self) {
     return OStream_get_stream(self->output_stream);
 }
 
-FILE* StreamMgr_get_input_stream(const StreamMgr_ptr self) { return self->input_stream; }
+FILE* StreamMgr_get_input_stream(const StreamMgr_ptr self) {
+    return self->input_stream;
+}
 
-OStream_ptr StreamMgr_get_error_ostream(const StreamMgr_ptr self) { return self->error_stream; }
+OStream_ptr StreamMgr_get_error_ostream(const StreamMgr_ptr self) {
+    return self->error_stream;
+}
 
 OStream_ptr StreamMgr_get_output_ostream(const StreamMgr_ptr self) {
     return self->output_stream;

@@ -98,11 +98,17 @@ string_ptr UStringMgr_find_string(UStringMgr_ptr self, const char* text) {
     return record;
 }
 
-const char* UStringMgr_get_string_text(string_ptr record) { return record->text; }
+const char* UStringMgr_get_string_text(string_ptr record) {
+    return record->text;
+}
 
-long long UStringMgr_get_count(const UStringMgr_ptr self) { return self->count; }
+long long UStringMgr_get_count(const UStringMgr_ptr self) {
+    return self->count;
+}
 
-long long UStringMgr_get_memory(const UStringMgr_ptr self) { return self->memory; }
+long long UStringMgr_get_memory(const UStringMgr_ptr self) {
+    return self->memory;
+}
 
 void init_string(BrannocEnv_ptr env) {
     BrannocEnv_set_value(env, ENV_STRING_MGR, UStringMgr_create());
