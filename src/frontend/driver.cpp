@@ -21,9 +21,12 @@ bool Driver::parse_stream(std::istream& in, const std::string& name) {
     scanner = &lexer;
     // The scanner dies with this call, also when the parse throws.
     struct Forget {
-        Scanner*& scanner;
-        ~Forget() { scanner = nullptr; }
-    } forget{scanner};
+        Driver& driver;
+        ~Forget() {
+            driver.scanner = nullptr;
+            driver.nesting.clear();
+        }
+    } forget{*this};
     Parser parser(*this);
     parser.set_debug_level(trace_parsing);
     return parser.parse() == 0;

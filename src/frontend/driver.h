@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "frontend/ast_translation_unit.h"
 #include "frontend/location.h"
@@ -43,6 +44,10 @@ public:
     std::string stream_name;
     bool trace_scanning = false;
     bool trace_parsing = false;
+
+    // Parser bookkeeping: how deeply the expressions and statements built so far in the parse
+    // in progress nest; unrecorded nodes count 1. Empty between parses.
+    std::unordered_map<const ASTNode*, std::uint32_t> nesting;
 };
 
 } // namespace tarnwick
