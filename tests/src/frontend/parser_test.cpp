@@ -156,6 +156,40 @@ TEST(ParserErrors, UnreadableFilesFailSilently) {
     EXPECT_EQ(context.unit->package_name(), nullptr);
 }
 
+TEST(ParseDriver, ParsesFilesWithTheirPathAsFileName) {
+    ParseContext context;
+    Driver driver(context);
+    const std::string path = fixture_path("mutex.bip");
+    ASSERT_TRUE(driver.parse_file(path));
+    std::unique_ptr<ASTTranslationUnit> unit = std::move(context.unit);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->package_name()->name(), "Mutex");
+    EXPECT_EQ(unit->definitions()[0]->file_name(), path);
+    EXPECT_EQ(driver.stream_name, path);
+}
+
+TEST(ParseDriver, TracesOnRequest) {
+    ParseContext context;
+    Driver driver(context);
+    driver.trace_parsing = true;
+    driver.trace_scanning = true;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(driver.parse_string("package m port type P() end BIPTARGET (a.l)", "m.bip"));
+    const std::string trace = ::testing::internal::GetCapturedStderr();
+    for (const char* step :
+         {"Starting parse", "Entering state ", "Reading a token", "Next token is", "Shifting",
+          "Reducing stack by rule ", "Stack now", "--accepting rule at line "}) {
+        EXPECT_NE(trace.find(step), std::string::npos) << step;
+    }
+
+    driver.trace_parsing = false;
+    driver.trace_scanning = false;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(driver.parse_string("", "m.bip"));
+    driver.error("plain message");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "plain message\n");
+}
+
 TEST(Parser, EmptyInputIsAnEmptyModel) {
     for (const char* text : {"", "  \n\t// nothing\n/* at all */\n"}) {
         const Parsed parsed = parse_text(text);
