@@ -1,0 +1,744 @@
+#include "bip_type_system/type_checker.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "frontend/ast.h"
+
+namespace tarnwick {
+
+namespace {
+
+// The identifier of a plain name, or "" for any other expression.
+std::string name_of(const ASTExpression* expression) {
+    const auto* id = dynamic_cast<const ASTIdExpression*>(expression);
+    if (id == nullptr || id->name() == nullptr) {
+        return "";
+    }
+    return id->name()->name();
+}
+
+std::string text_of(const ASTName* name) {
+    return name != nullptr ? name->name() : "";
+}
+
+// The items of a slot that holds one expression or a list of them.
+std::vector<const ASTExpression*> items_of(const ASTExpression* expression) {
+    std::vector<const ASTExpression*> items;
+    if (const auto* list = dynamic_cast<const ASTExpressionList*>(expression)) {
+        for (const auto& item : list->expressions()) {
+            if (item != nullptr) {
+                items.push_back(item.get());
+            }
+        }
+    } else if (expression != nullptr) {
+        items.push_back(expression);
+    }
+    return items;
+}
+
+bool is_instance_of(const Binding& binding, const std::string& atom_type_name) {
+    const auto* type = dynamic_cast<const ComponentType*>(binding.type());
+    return type != nullptr && type->name() == atom_type_name;
+}
+
+DataType data_type_of(ASTDataDeclaration::NativeType native) {
+    switch (native) {
+    case ASTDataDeclaration::TYPE_FLOAT:
+        return DataType(DataType::FLOAT);
+    case ASTDataDeclaration::TYPE_INT:
+        return DataType(DataType::INT);
+    case ASTDataDeclaration::TYPE_BOOL:
+        return DataType(DataType::BOOL);
+    default:
+        return DataType(DataType::UNSPECIFIED);
+    }
+}
+
+const Port* find_port(const ConnectorType& type, const std::string& name) {
+    for (const auto& port : type.ports()) {
+        if (port != nullptr && port->name() == name) {
+            return port.get();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TypeChecker::TypeChecker(std::ostream& errors)
+    : ASTVisitor(true, true, true, true, true, true, true), errors_(errors) {}
+
+TypeChecker::TypeChecker() : TypeChecker(std::cerr) {}
+
+TypeChecker::~TypeChecker() = default;
+
+std::unique_ptr<Scope> TypeChecker::create_symbol_table() {
+    return std::make_unique<Scope>();
+}
+
+void TypeChecker::error(const ASTNode& node, const std::string& message, bool use_last_line) {
+    ++error_count_;
+    errors_ << node.file_name() << ":" << (use_last_line ? node.last_line() : node.first_line())
+            << ": error: " << message << std::endl;
+}
+
+void TypeChecker::walk(const ASTNode* node) {
+    if (node != nullptr) {
+        node->accept(*this);
+    }
+}
+
+Scope* TypeChecker::formal_scope() {
+    formal_scopes_.push_back(std::make_unique<Scope>());
+    return formal_scopes_.back().get();
+}
+
+bool TypeChecker::is_control_location(const std::string& name) const {
+    return std::find(temp_control_locations_.begin(), temp_control_locations_.end(), name) !=
+           temp_control_locations_.end();
+}
+
+// ---------------------------------------------------------------------------
+// Translation unit and definitions
+
+int TypeChecker::visit(const ASTTranslationUnit* unit) {
+    if (scope_ == nullptr) {
+        scope_ = create_symbol_table();
+    }
+    const ASTCompoundDefinition* last_compound = nullptr;
+    for (const auto& definition : unit->definitions()) {
+        if (const auto* atom = dynamic_cast<const ASTAtomDefinition*>(definition.get())) {
+            component_types_.push_back(std::make_unique<ComponentType>(name_of(atom->type_name())));
+        } else if (const auto* compound =
+                       dynamic_cast<const ASTCompoundDefinition*>(definition.get())) {
+            last_compound = compound;
+        }
+    }
+    // Every instance exists before any atom type is checked.
+    if (last_compound != nullptr) {
+        walk(last_compound->components());
+    }
+    return 1;
+}
+
+int TypeChecker::visit(const ASTDefinition* definition) {
+    if (const auto* port = dynamic_cast<const ASTPortDefinition*>(definition)) {
+        check_port_type(*port);
+    } else if (const auto* atom = dynamic_cast<const ASTAtomDefinition*>(definition)) {
+        check_atom_type(*atom);
+    } else if (const auto* connector = dynamic_cast<const ASTConnectorDefinition*>(definition)) {
+        check_connector_type(*connector);
+    } else if (const auto* compound = dynamic_cast<const ASTCompoundDefinition*>(definition)) {
+        walk(compound->connectors());
+    } else {
+        error(*definition, "unknown type definition.");
+    }
+    return 2;
+}
+
+void TypeChecker::check_port_type(const ASTPortDefinition& definition) {
+    auto port_type = std::make_unique<PortType>(name_of(definition.type_name()));
+    const ASTDeclaration* parameters = definition.parameters();
+    std::vector<const ASTDeclaration*> entries;
+    if (const auto* list = dynamic_cast<const ASTDeclarationList*>(parameters)) {
+        for (const auto& entry : list->declarations()) {
+            if (entry != nullptr) {
+                entries.push_back(entry.get());
+            }
+        }
+    } else if (parameters != nullptr) {
+        entries.push_back(parameters);
+    }
+    std::vector<std::string> parameter_names;
+    for (const ASTDeclaration* entry : entries) {
+        const auto* data = dynamic_cast<const ASTDataDeclaration*>(entry);
+        if (data == nullptr) {
+            error(definition, "wrong variable declaration in port type definition");
+            continue;
+        }
+        std::string name = name_of(data->variable());
+        if (std::find(parameter_names.begin(), parameter_names.end(), name) !=
+            parameter_names.end()) {
+            error(*parameters, "redeclaration of port parameters");
+            break;
+        }
+        parameter_names.push_back(name);
+        port_type->add_parameter(std::make_unique<DataVariable>(
+            name, formal_scope(), data_type_of(data->data_type()).clone()));
+    }
+    for (const auto& known : port_types_) {
+        if (known->equals(*port_type)) {
+            error(definition, "redeclaration of port type");
+            return;
+        }
+    }
+    port_types_.push_back(std::move(port_type));
+}
+
+void TypeChecker::check_atom_type(const ASTAtomDefinition& definition) {
+    std::string atom_name = name_of(definition.type_name());
+    atom_instances_.clear();
+    for (const auto& entry : scope_->bindings()) {
+        if (is_instance_of(*entry.value, atom_name)) {
+            atom_instances_.push_back(static_cast<Component*>(entry.value.get()));
+        }
+    }
+    bool instantiated = !atom_instances_.empty();
+    if (!instantiated) {
+        uninstantiated_atom_ = std::make_unique<Component>(
+            atom_name, scope_.get(), std::make_unique<ComponentType>(atom_name));
+        atom_instances_.push_back(uninstantiated_atom_.get());
+    }
+
+    comps_ = atom_instances_;
+    walk(definition.parameters());
+    walk(definition.data_declarations());
+    if (instantiated) {
+        for (Component* instance : comps_) {
+            const auto* type = static_cast<const ComponentType*>(instance->type());
+            if (instance->arguments().size() != type->parameters().size()) {
+                error(definition, "mismatching between atom type definition and declaration "
+                                  "(number of parameters).");
+            }
+        }
+    }
+    comps_.clear();
+
+    temp_atom_def_ = &definition;
+    in_atom_ = true;
+    port_names_.clear();
+    walk(definition.port_declarations());
+
+    temp_control_locations_.clear();
+    for (const ASTExpression* place : items_of(definition.places())) {
+        temp_control_locations_.push_back(name_of(place));
+    }
+    current_component_scope_ = nullptr;
+    walk(definition.initial_transition());
+    walk(definition.transitions());
+    in_atom_ = false;
+    current_component_scope_ = nullptr;
+}
+
+void TypeChecker::check_connector_type(const ASTConnectorDefinition& definition) {
+    auto owned = std::make_unique<ConnectorType>(name_of(definition.type_name()));
+    ConnectorType* connector_type = owned.get();
+    check_connector_formal_ports(definition, *connector_type);
+
+    bool redeclared = false;
+    for (const auto& known : connector_types_) {
+        if (known->equals(*connector_type)) {
+            redeclared = true;
+            break;
+        }
+    }
+    if (redeclared) {
+        error(definition, "redeclaration of connector type");
+        dropped_connector_types_.push_back(std::move(owned));
+    } else {
+        connector_types_.push_back(std::move(owned));
+    }
+
+    const ASTTransition* interaction = definition.interaction();
+    if (interaction == nullptr) {
+        return;
+    }
+    const auto* strong = dynamic_cast<const ASTInteraction*>(interaction);
+    if (strong == nullptr) {
+        error(*interaction,
+              "error in interaction definition (we only support strong synchronization).");
+        return;
+    }
+    const ASTExpression* ports = strong->ports();
+    if (ports == nullptr || !ports->equals(definition.defined_ports())) {
+        error(*strong, "unknown defined interaction.");
+    }
+    in_interaction_ = true;
+    temp_connector_type_ = connector_type;
+    walk(strong->guard());
+    walk(strong->down_action());
+    in_interaction_ = false;
+}
+
+void TypeChecker::check_connector_formal_ports(const ASTConnectorDefinition& definition,
+                                               ConnectorType& type) {
+    const ASTDeclaration* parameters = definition.parameters();
+    const ASTExpression* defined = definition.defined_ports();
+
+    const auto* list = dynamic_cast<const ASTDeclarationList*>(parameters);
+    if (list == nullptr) {
+        const auto* port = dynamic_cast<const ASTPortDeclaration*>(parameters);
+        if (port == nullptr) {
+            error(definition, "error in port declaration in connector type definition");
+            return;
+        }
+        std::string port_name = name_of(port->declared_name());
+        if (name_of(defined).empty() || name_of(defined) != port_name) {
+            error(defined != nullptr ? static_cast<const ASTNode&>(*defined) : definition,
+                  "error in defining interaction.");
+        }
+        add_formal_port(*port, type);
+        return;
+    }
+
+    std::vector<std::string> port_names;
+    for (const auto& entry : list->declarations()) {
+        if (entry == nullptr) {
+            continue;
+        }
+        const auto* port = dynamic_cast<const ASTPortDeclaration*>(entry.get());
+        if (port == nullptr) {
+            error(definition, "error in port declaration in connector type definition");
+            continue;
+        }
+        std::string port_name = name_of(port->declared_name());
+        if (std::find(port_names.begin(), port_names.end(), port_name) != port_names.end()) {
+            error(*list, "redeclaration of connector parameters");
+            break;
+        }
+        port_names.push_back(port_name);
+        if (!add_formal_port(*port, type)) {
+            break;
+        }
+    }
+
+    const auto* defined_list = dynamic_cast<const ASTExpressionList*>(defined);
+    if (defined_list == nullptr) {
+        error(definition, "error in defining interaction.");
+        return;
+    }
+    std::vector<std::string> defined_names;
+    for (const auto& name : defined_list->expressions()) {
+        if (name == nullptr) {
+            continue;
+        }
+        if (dynamic_cast<const ASTIdExpression*>(name.get()) == nullptr) {
+            error(*defined_list, "error in defining in interaction.");
+            continue;
+        }
+        std::string defined_name = name_of(name.get());
+        if (std::find(port_names.begin(), port_names.end(), defined_name) == port_names.end()) {
+            error(*name, "error in defining interaction.");
+        } else if (std::find(defined_names.begin(), defined_names.end(), defined_name) !=
+                   defined_names.end()) {
+            error(*defined_list, "error in interaction definition (redeclaration of ports).");
+        }
+        defined_names.push_back(defined_name);
+    }
+}
+
+// Appends the formal port of declaration to type; false after reporting an
+// unknown port type.
+bool TypeChecker::add_formal_port(const ASTPortDeclaration& declaration, ConnectorType& type) {
+    std::string type_name = name_of(declaration.type_name());
+    for (const auto& port_type : port_types_) {
+        if (port_type->name() == type_name) {
+            type.add_port(std::make_unique<Port>(name_of(declaration.declared_name()),
+                                                 formal_scope(), port_type->clone()));
+            return true;
+        }
+    }
+    error(declaration, "unknown reference to the port type");
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Declarations
+
+int TypeChecker::visit(const ASTDeclaration* declaration) {
+    if (const auto* data = dynamic_cast<const ASTDataDeclaration*>(declaration)) {
+        check_data_declaration(*data);
+    } else if (const auto* component = dynamic_cast<const ASTAtomDeclaration*>(declaration)) {
+        check_component_declaration(*component);
+    } else if (const auto* connector = dynamic_cast<const ASTConnectorDeclaration*>(declaration)) {
+        check_connector_declaration(*connector);
+    } else if (const auto* port = dynamic_cast<const ASTPortDeclaration*>(declaration)) {
+        check_port_declaration(*port);
+    } else if (const auto* list = dynamic_cast<const ASTDeclarationList*>(declaration)) {
+        for (const auto& entry : list->declarations()) {
+            walk(entry.get());
+        }
+    }
+    return 2;
+}
+
+void TypeChecker::check_data_declaration(const ASTDataDeclaration& declaration) {
+    std::string name = name_of(declaration.variable());
+    DataType type = data_type_of(declaration.data_type());
+    for (Component* instance : comps_) {
+        ComponentScope& instance_scope = instance->component_scope();
+        if (instance_scope.lookup(name) != nullptr) {
+            error(declaration, "redeclaration of variable (or parameter).");
+            continue;
+        }
+        instance_scope.add_binding(
+            std::make_unique<DataVariable>(name, &instance_scope, type.clone()));
+        if (declaration.parameter()) {
+            auto* component_type = static_cast<ComponentType*>(instance->type());
+            component_type->add_parameter(
+                std::make_unique<DataVariable>(name, &instance_scope, type.clone()));
+        }
+    }
+}
+
+void TypeChecker::check_component_declaration(const ASTAtomDeclaration& declaration) {
+    std::string type_name = name_of(declaration.type_name());
+    std::string instance_name = name_of(declaration.declared_name());
+
+    std::unique_ptr<Type> type;
+    for (const auto& component_type : component_types_) {
+        if (component_type->name() == type_name) {
+            type = component_type->clone();
+            break;
+        }
+    }
+    auto component = std::make_unique<Component>(instance_name, scope_.get(), std::move(type));
+    for (const ASTExpression* argument : items_of(declaration.arguments())) {
+        // Arguments give the initial values of the parameters: only literals.
+        if (dynamic_cast<const ASTLiteralExpression*>(argument) == nullptr) {
+            error(*argument, "illegal component parameter found (only literals are allowed).");
+        }
+        component->add_argument(argument->clone());
+    }
+    if (component->type() == nullptr) {
+        error(declaration, "undeclared atom component type.");
+    }
+    if (scope_->lookup(instance_name) != nullptr) {
+        error(declaration, "redeclaration of atom component.");
+        return;
+    }
+    scope_->add_binding(std::move(component));
+}
+
+void TypeChecker::check_connector_declaration(const ASTConnectorDeclaration& declaration) {
+    std::string type_name = name_of(declaration.type_name());
+    const Type* formal_type = nullptr;
+    bool type_found = false;
+    for (const auto& connector_type : connector_types_) {
+        if (connector_type->name() == type_name) {
+            type_found = true;
+            if (!connector_type->ports().empty() && connector_type->ports()[0] != nullptr) {
+                formal_type = connector_type->ports()[0]->type();
+            }
+            break;
+        }
+    }
+    if (!type_found) {
+        error(declaration, "connector type not found.");
+    }
+
+    std::string connector_name = name_of(declaration.declared_name());
+    if (!connector_names_.insert(connector_name).second) {
+        error(declaration, "redeclaration of connector name.");
+    }
+
+    const ASTExpression* arguments = declaration.arguments();
+    if (const auto* single = dynamic_cast<const ASTQualifiedIdExpression*>(arguments)) {
+        check_connector_argument(declaration, *single, formal_type);
+        return;
+    }
+    const auto* list = dynamic_cast<const ASTExpressionList*>(arguments);
+    if (list == nullptr) {
+        error(declaration, "illegal connector parameter found.");
+        return;
+    }
+    std::vector<std::string> components;
+    for (const auto& entry : list->expressions()) {
+        if (entry == nullptr) {
+            continue;
+        }
+        const auto* argument = dynamic_cast<const ASTQualifiedIdExpression*>(entry.get());
+        if (argument == nullptr) {
+            error(declaration, "illegal connector parameter found.");
+            continue;
+        }
+        std::string component = text_of(argument->qualifier());
+        if (std::find(components.begin(), components.end(), component) != components.end()) {
+            error(declaration, "illegal connector parameter found (connecting ports from the "
+                               "same component).");
+        }
+        components.push_back(component);
+        check_connector_argument(declaration, *argument, formal_type);
+    }
+}
+
+void TypeChecker::check_connector_argument(const ASTConnectorDeclaration& declaration,
+                                           const ASTQualifiedIdExpression& argument,
+                                           const Type* formal_type) {
+    const auto* component =
+        dynamic_cast<const Component*>(scope_->lookup(text_of(argument.qualifier())));
+    if (component == nullptr) {
+        error(declaration, "illegal connector parameter found (component name not found).");
+        return;
+    }
+    const Binding* port = component->component_scope().lookup(text_of(argument.name()));
+    if (port == nullptr) {
+        error(declaration, "illegal connector parameter found (port name not found).");
+        return;
+    }
+    if (formal_type == nullptr || port->type() == nullptr || !formal_type->equals(*port->type())) {
+        error(declaration, "illegal connector parameter found (port type mismatches).");
+    }
+}
+
+void TypeChecker::check_port_declaration(const ASTPortDeclaration& declaration) {
+    if (!in_atom_ || atom_instances_.empty()) {
+        return;
+    }
+    const ComponentScope& reference = atom_instances_.front()->component_scope();
+    std::vector<const ASTExpression*> arguments = items_of(declaration.arguments());
+
+    std::string type_name = name_of(declaration.type_name());
+    const PortType* fitting = nullptr;
+    for (const auto& port_type : port_types_) {
+        if (port_type->name() == type_name && port_type_fits(*port_type, arguments)) {
+            fitting = port_type.get();
+            break;
+        }
+    }
+    if (fitting == nullptr) {
+        error(declaration, "unknown port type (or parameter error).");
+        return;
+    }
+    std::string port_name = name_of(declaration.declared_name());
+    if (!port_names_.insert(port_name).second) {
+        error(declaration, "redeclaration of port name.");
+        return;
+    }
+    if (reference.lookup(port_name) != nullptr) {
+        error(declaration, "used name (we assume variables and ports use different names. "
+                           "Please rename the port or variable to avoid conflicts).");
+        return;
+    }
+    for (Component* instance : atom_instances_) {
+        ComponentScope& instance_scope = instance->component_scope();
+        auto port = std::make_unique<Port>(port_name, &instance_scope, fitting->clone());
+        for (const ASTExpression* argument : arguments) {
+            const auto* variable =
+                dynamic_cast<const DataVariable*>(instance_scope.lookup(name_of(argument)));
+            if (variable != nullptr) {
+                port->add_variable(std::make_unique<DataVariable>(
+                    variable->name(), variable->scope(),
+                    variable->type() != nullptr ? variable->type()->clone() : nullptr));
+            }
+        }
+        instance_scope.add_binding(std::move(port));
+    }
+}
+
+// A port type fits when its parameter count is the argument count and, with
+// arguments, at least one argument is a variable of its parameter's type. Every
+// variable passed that way becomes global in every instance.
+bool TypeChecker::port_type_fits(const PortType& port_type,
+                                 const std::vector<const ASTExpression*>& arguments) {
+    if (port_type.parameters().size() != arguments.size()) {
+        return false;
+    }
+    if (arguments.empty()) {
+        return true;
+    }
+    const ComponentScope& reference = atom_instances_.front()->component_scope();
+    bool fits = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = name_of(arguments[i]);
+        const Binding* binding = reference.lookup(name);
+        if (binding == nullptr) {
+            error(*arguments[i], "unknown variable.");
+            continue;
+        }
+        const auto* variable = dynamic_cast<const DataVariable*>(binding);
+        const DataVariable* parameter = port_type.parameters()[i].get();
+        if (variable == nullptr || variable->type() == nullptr || parameter->type() == nullptr ||
+            !variable->type()->equals(*parameter->type())) {
+            continue;
+        }
+        fits = true;
+        for (Component* instance : atom_instances_) {
+            if (auto* passed =
+                    dynamic_cast<DataVariable*>(instance->component_scope().lookup(name))) {
+                passed->set_global(true);
+            }
+        }
+    }
+    return fits;
+}
+
+// ---------------------------------------------------------------------------
+// Transitions, statements and expressions
+
+int TypeChecker::visit(const ASTTransition* transition) {
+    if (const auto* initial = dynamic_cast<const ASTInitialTransition*>(transition)) {
+        check_initial_transition(*initial);
+    } else if (const auto* single = dynamic_cast<const ASTSingleTransition*>(transition)) {
+        check_single_transition(*single);
+    } else if (const auto* list = dynamic_cast<const ASTTransitionList*>(transition)) {
+        for (const auto& entry : list->transitions()) {
+            walk(entry.get());
+        }
+    }
+    return 2;
+}
+
+void TypeChecker::check_initial_transition(const ASTInitialTransition& transition) {
+    if (!is_control_location(name_of(transition.to_location()))) {
+        error(transition, "undefined initial control location.");
+    }
+    if (transition.action() != nullptr) {
+        current_component_scope_ =
+            atom_instances_.empty() ? nullptr : &atom_instances_.front()->component_scope();
+        walk(transition.action());
+    }
+}
+
+void TypeChecker::check_single_transition(const ASTSingleTransition& transition) {
+    if (!is_control_location(name_of(transition.from_location())) ||
+        !is_control_location(name_of(transition.to_location()))) {
+        error(transition, "undefined source or target control location.");
+    }
+    if (!transition.internal() && port_names_.count(name_of(transition.port())) == 0) {
+        error(transition, "undeclared of port name.");
+    }
+    if (transition.guard() != nullptr || transition.action() != nullptr) {
+        current_component_scope_ =
+            atom_instances_.empty() ? nullptr : &atom_instances_.front()->component_scope();
+        walk(transition.guard());
+        walk(transition.action());
+    }
+}
+
+int TypeChecker::visit(const ASTStatement* statement) {
+    if (const auto* expression = dynamic_cast<const ASTExpressionStatement*>(statement)) {
+        walk(expression->expression());
+    } else if (const auto* conditional = dynamic_cast<const ASTIfStatement*>(statement)) {
+        walk(conditional->condition());
+        walk(conditional->then_clause());
+        walk(conditional->else_clause());
+    } else if (const auto* compound = dynamic_cast<const ASTCompoundStatement*>(statement)) {
+        for (const auto& entry : compound->statements()) {
+            walk(entry.get());
+        }
+    }
+    return 2;
+}
+
+int TypeChecker::visit(const ASTExpression* expression) {
+    if (const auto* name = dynamic_cast<const ASTIdExpression*>(expression)) {
+        check_name(*name);
+    } else if (const auto* qualified = dynamic_cast<const ASTQualifiedIdExpression*>(expression)) {
+        check_qualified_name(*qualified);
+    } else if (const auto* unary = dynamic_cast<const ASTUnaryExpression*>(expression)) {
+        walk(unary->operand());
+    } else if (const auto* binary = dynamic_cast<const ASTBinaryExpression*>(expression)) {
+        if (binary->bin_operator() == ASTBinaryExpression::OP_ASSIGN) {
+            check_assignment(*binary);
+        } else {
+            walk(binary->left());
+        }
+        walk(binary->right());
+    } else if (const auto* list = dynamic_cast<const ASTExpressionList*>(expression)) {
+        for (const auto& entry : list->expressions()) {
+            walk(entry.get());
+        }
+    }
+    return 2;
+}
+
+void TypeChecker::check_name(const ASTIdExpression& name) {
+    if (in_interaction_) {
+        error(name, "illegal expression in the down action.");
+    } else if (in_atom_) {
+        const Binding* binding = current_component_scope_ != nullptr
+                                     ? current_component_scope_->lookup(name_of(&name))
+                                     : nullptr;
+        if (binding == nullptr) {
+            error(name, "undeclared variable.");
+        } else if (dynamic_cast<const DataVariable*>(binding) == nullptr) {
+            // A port has no value to read or write.
+            error(name, "illegal expression in the transition.");
+        }
+    }
+}
+
+void TypeChecker::check_qualified_name(const ASTQualifiedIdExpression& name) {
+    if (in_atom_) {
+        error(name, "illegal expression in the transition.");
+        return;
+    }
+    const Port* port = temp_connector_type_ != nullptr
+                           ? find_port(*temp_connector_type_, text_of(name.qualifier()))
+                           : nullptr;
+    if (port == nullptr) {
+        error(name, "undeclared port.");
+        return;
+    }
+    const auto* port_type = dynamic_cast<const PortType*>(port->type());
+    std::string variable = text_of(name.name());
+    bool found = port_type != nullptr &&
+                 std::any_of(port_type->parameters().begin(), port_type->parameters().end(),
+                             [&](const auto& parameter) {
+                                 return parameter != nullptr && parameter->name() == variable;
+                             });
+    if (!found) {
+        error(name, "undeclared variable (port type error or variable undefined).");
+    }
+}
+
+// Only a variable can be assigned: a plain name in a transition, a port
+// variable p.x in a down action. The names themselves are checked as anywhere
+// else; any other left side is reported once.
+void TypeChecker::check_assignment(const ASTBinaryExpression& assignment) {
+    const ASTExpression* left = assignment.left();
+    if (dynamic_cast<const ASTIdExpression*>(left) != nullptr ||
+        dynamic_cast<const ASTQualifiedIdExpression*>(left) != nullptr) {
+        walk(left);
+        return;
+    }
+    const ASTNode& at = left != nullptr ? static_cast<const ASTNode&>(*left) : assignment;
+    if (in_interaction_) {
+        error(at, "illegal expression in the down action.");
+    } else if (in_atom_) {
+        error(at, "illegal expression in the transition.");
+    }
+}
+
+int TypeChecker::leave(const ASTTranslationUnit* unit) {
+    const ASTExpression* target = unit->target();
+    if (target == nullptr) {
+        return 1;
+    }
+    for (const ASTExpression* state : items_of(target)) {
+        const auto* qualified = dynamic_cast<const ASTQualifiedIdExpression*>(state);
+        if (qualified == nullptr) {
+            // A target state names a control location of a component instance.
+            error(*target, "unknown control location in the target state specification.");
+            continue;
+        }
+        const Binding* component = scope_->lookup(text_of(qualified->qualifier()));
+        if (component == nullptr) {
+            error(*target, "unknown component in the target state specification.");
+            continue;
+        }
+        const auto* type = dynamic_cast<const ComponentType*>(component->type());
+        if (type == nullptr) {
+            continue;
+        }
+        std::string location = text_of(qualified->name());
+        for (const auto& definition : unit->definitions()) {
+            const auto* atom = dynamic_cast<const ASTAtomDefinition*>(definition.get());
+            if (atom == nullptr || atom->places() == nullptr ||
+                name_of(atom->type_name()) != type->name()) {
+                continue;
+            }
+            std::vector<const ASTExpression*> places = items_of(atom->places());
+            if (std::none_of(places.begin(), places.end(), [&](const ASTExpression* place) {
+                    return name_of(place) == location;
+                })) {
+                error(*target, "unknown control location in the target state specification.");
+            }
+        }
+    }
+    return 1;
+}
+
+} // namespace tarnwick
