@@ -43,9 +43,8 @@ void clear_assoc_and_free_entries(hash_ptr hash, ST_PFSR callback);
 void clear_assoc_and_free_entries_arg(hash_ptr hash, ST_PFSR callback, void* arg);
 void free_assoc(hash_ptr hash);
 
-// The key functions of new_assoc and new_assoc_string_key.
+// The key functions of new_assoc (with st_ptrcmp) and new_assoc_string_key.
 int assoc_hash_ptr(const void* key, int size);
-int assoc_eq_ptr(const void* key1, const void* key2);
 int assoc_hash_string(const void* key, int size);
 int assoc_eq_string(const void* key1, const void* key2);
 

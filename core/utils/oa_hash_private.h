@@ -25,4 +25,10 @@ typedef struct OAHash_TAG {
     OAHashFreeFun free_fun;
 } OAHash;
 
+// Initialises an embedded table: 8 empty slots.
+void oa_hash_init(OAHash_ptr self, OAHashEqFun eq_fun, OAHashHashFun hash_fun,
+                  OAHashFreeFun free_fun, void* hash_arg, void* free_arg);
+// Gives every live entry to the free function and releases a separate slot array.
+void oa_hash_deinit(OAHash_ptr self);
+
 #endif
