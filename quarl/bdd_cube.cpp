@@ -1,0 +1,129 @@
+// Cube difference, the deepest variable of a BDD, and the operations of this
+// family that the package does not provide.
+#include "quarl/quarl_int.h"
+
+#include <cstdlib>
+
+namespace {
+
+// Visited marks live in the lowest bit of a node's chain link.
+inline int isMarked(const DdNode* node) { return (int)((uintptr_t)node->next & 1); }
+inline void setMark(DdNode* node) { node->next = (DdNode*)((uintptr_t)node->next | 1); }
+inline void clearMark(DdNode* node) { node->next = (DdNode*)((uintptr_t)node->next & ~(uintptr_t)1); }
+
+void lowestLevel(DecisionDiagramManager* manager, DdNode* node, int* level) {
+    while (!isMarked(node)) {
+        setMark(node);
+        if (node->index == CONST_INDEX) {
+            return;
+        }
+        int nodeLevel = manager->perm[node->index];
+        if (nodeLevel > *level) {
+            *level = nodeLevel;
+        }
+        lowestLevel(manager, regular(node->else_child), level);
+        node = node->then_child;
+    }
+}
+
+void clearMarks(DdNode* node) {
+    while (isMarked(node)) {
+        clearMark(node);
+        if (node->index == CONST_INDEX) {
+            return;
+        }
+        clearMarks(regular(node->else_child));
+        node = node->then_child;
+    }
+}
+
+} // namespace
+
+DdNode* quarl_bddCubeDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
+    DdNode* one = manager->true_leaf;
+    DdNode* zero = complement(one);
+    for (;;) {
+        if (f == zero || g == zero) {
+            manager->fatal_error_fn(manager, manager->err,
+                                    "quarl_bddCubeDiff: f == FALSE || g == FALSE",
+                                    manager->leaf_user_data);
+            return nullptr;
+        }
+        if (f == one) {
+            return f;
+        }
+        unsigned int topf = quarlNodeLevel(manager, f);
+        unsigned int topg = quarlNodeLevel(manager, g);
+        if (topf < topg) {
+            DdNode* t = quarl_bddCubeDiffRecur(manager, f->then_child, g);
+            if (t == nullptr || t == zero) {
+                return t;
+            }
+            Quarl_Ref(t);
+            DdNode* result = quarlUniqueInter(manager, (int)f->index, t, zero);
+            if (result == nullptr) {
+                Quarl_IterDerefBdd(manager, t);
+                return nullptr;
+            }
+            Quarl_Deref(t);
+            return result;
+        }
+        if (topf == topg) {
+            f = f->then_child;
+        }
+        g = g->then_child;
+    }
+}
+
+DdNode* Quarl_bddCubeDiff(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
+    if (!quarlBddIsPositiveCube(manager, f)) {
+        fprintf(manager->err, "Error: (arg_1) Can only abstract positive cubes\n");
+        return nullptr;
+    }
+    if (!quarlBddIsPositiveCube(manager, g)) {
+        fprintf(manager->err, "Error: (arg_2) Can only abstract positive cubes\n");
+        return nullptr;
+    }
+    DdNode* result;
+    QUARL_RETRY(manager, result, quarl_bddCubeDiffRecur(manager, f, g));
+    return result;
+}
+
+int Quarl_BddGetLowestVar(DecisionDiagramManager* manager, DdNode* f) {
+    int level = 0;
+    lowestLevel(manager, regular(f), &level);
+    clearMarks(regular(f));
+    return Quarl_ReadInvPerm(manager, level);
+}
+
+void quarlNotProvided(const char* file, int line, const char* function) {
+    fflush(stdout);
+    fprintf(stderr, "%s:%d: %s: reached invalid code\n", file, line, function);
+    exit(4);
+}
+
+DdNode* Quarl_bddXorExistAbstract(DecisionDiagramManager* manager, DdNode* f, DdNode* g,
+                                  DdNode* cube) {
+    return quarlBddXorExistAbstractRecur(manager, f, g, cube);
+}
+
+DdNode* quarlBddXorExistAbstractRecur(DecisionDiagramManager*, DdNode*, DdNode*, DdNode*) {
+    quarlNotProvided(__FILE__, __LINE__, __func__);
+}
+
+int Quarl_bddVarIsDependent(DecisionDiagramManager*, DdNode*, DdNode*) {
+    quarlNotProvided(__FILE__, __LINE__, __func__);
+}
+
+DdNode* Quarl_bddIteConstant(DecisionDiagramManager*, DdNode*, DdNode*, DdNode*) {
+    quarlNotProvided(__FILE__, __LINE__, __func__);
+}
+
+DdNode* Quarl_bddIntersect(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
+    manager->reordered = 0;
+    return quarlBddIntersectRecur(manager, f, g);
+}
+
+DdNode* quarlBddIntersectRecur(DecisionDiagramManager*, DdNode*, DdNode*) {
+    quarlNotProvided(__FILE__, __LINE__, __func__);
+}

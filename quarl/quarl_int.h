@@ -1,0 +1,337 @@
+// Records and internal functions of the decision-diagram package, shared by
+// its modules (and by white-box tests).
+#ifndef QUARL_QUARL_INT_H
+#define QUARL_QUARL_INT_H
+
+#include "quarl/quarl.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Multipliers of every hash of the package (unsigned 32-bit arithmetic).
+#define DD_P1 12582917u
+#define DD_P2 4256249u
+
+// Nodes per chunk and the chunk size in node units (the first unit holds the
+// chunk link and the alignment slack).
+#define DD_MEM_CHUNK 1022
+#define DD_CHUNK_UNITS 1023
+
+// All ones: the saturated reference count.
+#define DD_MAXREF 0xFFFFFFFFu
+
+// Largest variable index a caller may ask for.
+#define DD_MAX_INDEX 2147483646u
+
+// Marker stored in the computed table by operations that only test for
+// non-constant results.
+#define DD_NON_CONSTANT ((DdNode*)1)
+
+struct UniqueSubtable {
+    DdNode** buckets;
+    int shift;
+    unsigned int slots;
+    unsigned int keys;
+    unsigned int max_keys;
+    unsigned int dead;
+    unsigned int group_next;
+    int bind_var;
+    int var_type;
+    int pair_index;
+    int var_handled;
+    int var_to_be_grouped;
+};
+
+struct ComputedTable {
+    uintptr_t first_operand;
+    uintptr_t second_operand;
+    uintptr_t third_operand;
+    DdNode* cached_result;
+};
+
+struct LocalCache {
+    uintptr_t* items; // slots × (result, key words)
+    unsigned int item_size;
+    unsigned int key_size;
+    unsigned int slots;
+    int shift;
+    double lookups;
+    double min_hit;
+    double hits;
+    unsigned int max_slots;
+    DecisionDiagramManager* manager;
+    LocalCache* next;
+};
+
+struct NodeHashItem {
+    NodeHashItem* next;
+    intptr_t count;
+    DdNode* value;
+    DdNode* key[1]; // key_size node pointers
+};
+
+struct NodeHashTable {
+    unsigned int key_size;
+    unsigned int item_size;
+    NodeHashItem** buckets;
+    NodeHashItem* free_items;
+    NodeHashItem** item_chunks;
+    unsigned int bucket_count;
+    int shift;
+    unsigned int size;
+    unsigned int max_size;
+    DecisionDiagramManager* manager;
+};
+
+struct ReorderingHook {
+    DdHookFn fn;
+    ReorderingHook* next;
+};
+
+struct DecisionDiagramManager {
+    DdNode chain_end;
+    DdNode* add_one_leaf;
+    DdNode* add_zero_leaf;
+    DdNode* true_leaf;
+    DdNode* false_leaf;
+    void* leaf_user_data;
+    DdPrintLeafFn print_leaf_fn;
+    DdSprintLeafFn sprint_leaf_fn;
+    DdTypeErrorFn type_error_fn;
+    DdFatalErrorFn fatal_error_fn;
+    uintptr_t plus_infinity;
+    uintptr_t minus_infinity;
+    DdNode* background;
+    ComputedTable* cache_memory;
+    ComputedTable* cache;
+    unsigned int cache_slots;
+    int cache_shift;
+    double cache_misses;
+    double cache_hits;
+    double min_hit;
+    int cache_slack;
+    unsigned int max_cache_hard;
+    int size;
+    int zdd_size;
+    int max_size;
+    int max_size_zdd;
+    UniqueSubtable* subtables;
+    UniqueSubtable* zdd_subtables;
+    UniqueSubtable constants;
+    unsigned int slots;
+    unsigned int keys;
+    unsigned int zdd_keys;
+    unsigned int dead;
+    unsigned int zdd_dead;
+    unsigned int max_live;
+    unsigned int min_dead;
+    double gc_fraction;
+    int gc_enabled;
+    unsigned int loose_up_to;
+    unsigned int initial_slots;
+    DdNode** stack;
+    double allocated;
+    double reclaimed;
+    int isolated_projections;
+    int* perm;
+    int* perm_zdd;
+    int* inv_perm;
+    int* inv_perm_zdd;
+    DdNode** vars;
+    int* variable_map;
+    DdNode** zdd_universe;
+    int linear_size;
+    uint64_t* interaction_matrix;
+    uint64_t* linear_matrix;
+    DdNode** memory_chunks;
+    DdNode* free_nodes;
+    char* memory_reserve;
+    DdNode** death_row;
+    int death_row_depth;
+    int death_row_next;
+    int death_row_mask;
+    uintptr_t epsilon;
+    int reordered;
+    int reorderings;
+    int sift_max_var;
+    int sift_max_swap;
+    double max_growth;
+    double max_growth_alternate;
+    int reordering_cycle;
+    int autodyn;
+    int autodyn_zdd;
+    int autodyn_method;
+    int autodyn_method_zdd;
+    int zdd_realign;
+    int bdd_realign;
+    unsigned int next_reordering;
+    unsigned int count_dead;
+    VariableGroupTreeNode* tree;
+    VariableGroupTreeNode* zdd_tree;
+    int groupcheck;
+    int recomb;
+    int symmviolation;
+    int arcviolation;
+    int population_size;
+    int number_xovers;
+    LocalCache* local_caches;
+    ReorderingHook* pre_gc_hooks;
+    ReorderingHook* post_gc_hooks;
+    ReorderingHook* pre_reordering_hooks;
+    ReorderingHook* post_reordering_hooks;
+    FILE* out;
+    FILE* err;
+    DdErrorCode error_code;
+    uint64_t memory_in_use;
+    uint64_t max_memory;
+    uint64_t max_memory_hard;
+    int garbage_collections;
+    int64_t garbage_collection_time;
+    int64_t reordering_time;
+    double total_cache_hits;
+    double total_cache_misses;
+    double cache_collisions;
+    double cache_inserts;
+    double cache_last_inserts;
+    double cache_deletions;
+    unsigned int peak_live_nodes;
+};
+
+// Complement-bit handling of node references.
+static inline DdNode* regular(DdNode* node) {
+    return (DdNode*)((uintptr_t)node & ~(uintptr_t)1);
+}
+static inline DdNode* complement(DdNode* node) {
+    return (DdNode*)((uintptr_t)node ^ (uintptr_t)1);
+}
+static inline int is_complement(DdNode* node) { return (int)((uintptr_t)node & 1); }
+static inline DdNode* complement_if(DdNode* node, int condition) {
+    return (DdNode*)((uintptr_t)node ^ (uintptr_t)(condition != 0));
+}
+static inline int quarlIsConstant(DdNode* node) { return regular(node)->index == CONST_INDEX; }
+static inline uint32_t quarlLow32(const void* pointer) { return (uint32_t)(uintptr_t)pointer; }
+
+// Level of a node's variable; a leaf is below every level.
+static inline unsigned int quarlNodeLevel(const DecisionDiagramManager* manager,
+                                          const DdNode* node) {
+    return node->index == CONST_INDEX ? CONST_INDEX : (unsigned int)manager->perm[node->index];
+}
+
+// Identifier of a two- or one-operand operation in the computed table.
+#define QUARL_OP_ID(fn) (reinterpret_cast<uintptr_t>(fn))
+
+// Runs a recursion until no automatic reordering interrupts it.
+#define QUARL_RETRY(manager, result, call)                                                        \
+    do {                                                                                           \
+        (manager)->reordered = 0;                                                                  \
+        (result) = (call);                                                                         \
+    } while ((manager)->reordered == 1)
+
+// Unique table (table.cpp, table_levels.cpp, gc.cpp)
+DecisionDiagramManager* quarlInitTable(unsigned int numVars, unsigned int numVarsZ,
+                                       unsigned int numSlots, unsigned int looseUpTo);
+void quarlFreeTable(DecisionDiagramManager* manager);
+DdNode* quarlUniqueInterIVO(DecisionDiagramManager* manager, int index, DdNode* T, DdNode* E);
+DdNode* quarlUniqueConst(DecisionDiagramManager* manager, void* expression);
+DdNode* quarlUniqueInterZdd(DecisionDiagramManager* manager, int index, DdNode* T, DdNode* E);
+DdNode* quarlAllocNode(DecisionDiagramManager* manager);
+int quarlGarbageCollect(DecisionDiagramManager* manager, int clearCache);
+void quarlRehash(DecisionDiagramManager* manager, int level);
+void quarlShrinkSubtable(DecisionDiagramManager* manager, int level);
+void quarlSlowTableGrowth(DecisionDiagramManager* manager);
+int quarlInsertSubtables(DecisionDiagramManager* manager, int n, int level);
+int quarlDestroySubtables(DecisionDiagramManager* manager, int n);
+int quarlResizeTableZdd(DecisionDiagramManager* manager, int index);
+int quarlZddInitUniv(DecisionDiagramManager* manager);
+void quarlZddFreeUniv(DecisionDiagramManager* manager);
+enum StVisitResult quarlStCountfree(void* key, void* value, void* arg);
+// Table internals shared between the unique-table modules.
+int quarlResizeTable(DecisionDiagramManager* manager, int index);
+void quarlFixLimits(DecisionDiagramManager* manager);
+int quarlInitSubtable(DecisionDiagramManager* manager, UniqueSubtable* subtable);
+DdNode* quarlChunkFirstNode(DdNode** chunk);
+uint64_t quarlChunkBytes(void);
+
+// Computed table, local caches and node hash tables (cache.cpp, local_cache.cpp, hash_table.cpp)
+int quarlInitCache(DecisionDiagramManager* manager, unsigned int cacheSize,
+                   unsigned int maxCacheSize);
+void quarlCacheInsert(DecisionDiagramManager* manager, uintptr_t op, DdNode* f, DdNode* g,
+                      DdNode* h, DdNode* data);
+void quarlCacheInsert2(DecisionDiagramManager* manager, uintptr_t op, DdNode* f, DdNode* g,
+                       DdNode* data);
+void quarlCacheInsert1(DecisionDiagramManager* manager, uintptr_t op, DdNode* f, DdNode* data);
+DdNode* quarlCacheLookup(DecisionDiagramManager* manager, uintptr_t op, DdNode* f, DdNode* g,
+                         DdNode* h);
+DdNode* quarlCacheLookup2(DecisionDiagramManager* manager, uintptr_t op, DdNode* f, DdNode* g);
+DdNode* quarlCacheLookup1(DecisionDiagramManager* manager, uintptr_t op, DdNode* f);
+DdNode* quarlCacheLookupZdd(DecisionDiagramManager* manager, uintptr_t op, DdNode* f, DdNode* g,
+                            DdNode* h);
+DdNode* quarlCacheLookup2Zdd(DecisionDiagramManager* manager, uintptr_t op, DdNode* f,
+                             DdNode* g);
+DdNode* quarlCacheLookup1Zdd(DecisionDiagramManager* manager, uintptr_t op, DdNode* f);
+DdNode* quarlConstantLookup(DecisionDiagramManager* manager, uintptr_t op, DdNode* f, DdNode* g,
+                            DdNode* h);
+void quarlCacheResize(DecisionDiagramManager* manager);
+void quarlCacheFlush(DecisionDiagramManager* manager);
+int quarlComputeFloorLog2(unsigned int value);
+int quarlCacheProfile(DecisionDiagramManager* manager, FILE* stream);
+// Drops every entry that refers to a dead node (garbage collection).
+void quarlCacheClearDead(DecisionDiagramManager* manager);
+
+LocalCache* quarlLocalCacheInit(DecisionDiagramManager* manager, unsigned int keySize,
+                                unsigned int cacheSize, unsigned int maxCacheSize);
+void quarlLocalCacheQuit(LocalCache* cache);
+void quarlLocalCacheInsert(LocalCache* cache, DdNode** key, DdNode* value);
+DdNode* quarlLocalCacheLookup(LocalCache* cache, DdNode** key);
+void quarlLocalCacheClearDead(DecisionDiagramManager* manager);
+void quarlLocalCacheClearAll(DecisionDiagramManager* manager);
+
+NodeHashTable* quarlHashTableInit(DecisionDiagramManager* manager, unsigned int keySize,
+                                  unsigned int initSize);
+void quarlHashTableQuit(NodeHashTable* table);
+int quarlHashTableInsert(NodeHashTable* table, DdNode** key, DdNode* value, intptr_t count);
+int quarlHashTableInsert1(NodeHashTable* table, DdNode* f, DdNode* value, intptr_t count);
+int quarlHashTableInsert2(NodeHashTable* table, DdNode* f, DdNode* g, DdNode* value,
+                          intptr_t count);
+int quarlHashTableInsert3(NodeHashTable* table, DdNode* f, DdNode* g, DdNode* h, DdNode* value,
+                          intptr_t count);
+DdNode* quarlHashTableLookup(NodeHashTable* table, DdNode** key);
+DdNode* quarlHashTableLookup1(NodeHashTable* table, DdNode* f);
+DdNode* quarlHashTableLookup2(NodeHashTable* table, DdNode* f, DdNode* g);
+DdNode* quarlHashTableLookup3(NodeHashTable* table, DdNode* f, DdNode* g, DdNode* h);
+
+// Reference counting and death row (ref.cpp)
+void quarlReclaim(DecisionDiagramManager* manager, DdNode* node);
+void quarlReclaimZdd(DecisionDiagramManager* manager, DdNode* node);
+void quarlShrinkDeathRow(DecisionDiagramManager* manager);
+void quarlClearDeathRow(DecisionDiagramManager* manager);
+int quarlIsInDeathRow(DecisionDiagramManager* manager, DdNode* node);
+int quarlTimesInDeathRow(DecisionDiagramManager* manager, DdNode* node);
+
+// Consistency checks and profiles (check.cpp)
+int quarlHeapProfile(DecisionDiagramManager* manager);
+void quarlPrintNode(DdNode* node, FILE* stream);
+void quarlPrintVarGroups(DecisionDiagramManager* manager, VariableGroupTreeNode* root, int zdd,
+                         int silent);
+
+// BDD recursions (bdd_*.cpp)
+DdNode* quarlBddAndRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+DdNode* quarlBddXorRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+DdNode* quarlBddIteRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode* h);
+DdNode* quarlBddExistAbstractRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* cube);
+DdNode* quarlBddAndAbstractRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g,
+                                 DdNode* cube);
+DdNode* quarlBddBooleanDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* var);
+DdNode* quarl_bddCubeDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+DdNode* quarlBddXorExistAbstractRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g,
+                                      DdNode* cube);
+DdNode* quarlBddIntersectRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+// 1 when cube is a chain of regular nodes whose else children are zero.
+int quarlBddIsPositiveCube(DecisionDiagramManager* manager, DdNode* cube);
+// Builds the node of two computed cofactors by the canonical rule.
+DdNode* quarlBddMakeNode(DecisionDiagramManager* manager, int index, DdNode* t, DdNode* e);
+// Ends the process for an operation this package does not provide.
+[[noreturn]] void quarlNotProvided(const char* file, int line, const char* function);
+
+#endif
