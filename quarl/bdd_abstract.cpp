@@ -260,8 +260,7 @@ DdNode* quarlBddAndAbstractRecur(DecisionDiagramManager* manager, DdNode* f, DdN
     return result;
 }
 
-DdNode* Quarl_bddAndAbstract(DecisionDiagramManager* manager, DdNode* f, DdNode* g,
-                             DdNode* cube) {
+DdNode* Quarl_bddAndAbstract(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode* cube) {
     DdNode* result;
     QUARL_RETRY(manager, result, quarlBddAndAbstractRecur(manager, f, g, cube));
     return result;

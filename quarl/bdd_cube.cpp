@@ -7,9 +7,15 @@
 namespace {
 
 // Visited marks live in the lowest bit of a node's chain link.
-inline int isMarked(const DdNode* node) { return (int)((uintptr_t)node->next & 1); }
-inline void setMark(DdNode* node) { node->next = (DdNode*)((uintptr_t)node->next | 1); }
-inline void clearMark(DdNode* node) { node->next = (DdNode*)((uintptr_t)node->next & ~(uintptr_t)1); }
+inline int isMarked(const DdNode* node) {
+    return (int)((uintptr_t)node->next & 1);
+}
+inline void setMark(DdNode* node) {
+    node->next = (DdNode*)((uintptr_t)node->next | 1);
+}
+inline void clearMark(DdNode* node) {
+    node->next = (DdNode*)((uintptr_t)node->next & ~(uintptr_t)1);
+}
 
 void lowestLevel(DecisionDiagramManager* manager, DdNode* node, int* level) {
     while (!isMarked(node)) {

@@ -24,7 +24,8 @@ ComputedTable* alignEntries(ComputedTable* memory) {
 
 inline void store(DecisionDiagramManager* manager, uintptr_t first, uintptr_t second,
                   uintptr_t third, DdNode* data) {
-    ComputedTable* entry = &manager->cache[entryPosition(first, second, third, manager->cache_shift)];
+    ComputedTable* entry =
+        &manager->cache[entryPosition(first, second, third, manager->cache_shift)];
     if (entry->cached_result != nullptr) {
         manager->cache_collisions++;
     }
@@ -37,7 +38,8 @@ inline void store(DecisionDiagramManager* manager, uintptr_t first, uintptr_t se
 
 inline ComputedTable* probe(DecisionDiagramManager* manager, uintptr_t first, uintptr_t second,
                             uintptr_t third) {
-    ComputedTable* entry = &manager->cache[entryPosition(first, second, third, manager->cache_shift)];
+    ComputedTable* entry =
+        &manager->cache[entryPosition(first, second, third, manager->cache_shift)];
     if (entry->cached_result != nullptr && entry->first_operand == first &&
         entry->second_operand == second && entry->third_operand == third) {
         manager->cache_hits++;
@@ -73,8 +75,12 @@ DdNode* hitZdd(DecisionDiagramManager* manager, ComputedTable* entry) {
     return result;
 }
 
-inline uintptr_t tagFirst(unsigned int op, DdNode* f) { return (uintptr_t)f | (op & TAG_LOW_BITS); }
-inline uintptr_t tagSecond(unsigned int op, DdNode* g) { return (uintptr_t)g | (op >> 4); }
+inline uintptr_t tagFirst(unsigned int op, DdNode* f) {
+    return (uintptr_t)f | (op & TAG_LOW_BITS);
+}
+inline uintptr_t tagSecond(unsigned int op, DdNode* g) {
+    return (uintptr_t)g | (op >> 4);
+}
 
 } // namespace
 
@@ -161,8 +167,7 @@ DdNode* quarlCacheLookupZdd(DecisionDiagramManager* manager, uintptr_t op, DdNod
                                  tagSecond((unsigned int)op, g), (uintptr_t)h));
 }
 
-DdNode* quarlCacheLookup2Zdd(DecisionDiagramManager* manager, uintptr_t op, DdNode* f,
-                             DdNode* g) {
+DdNode* quarlCacheLookup2Zdd(DecisionDiagramManager* manager, uintptr_t op, DdNode* f, DdNode* g) {
     return hitZdd(manager, probe(manager, (uintptr_t)f, (uintptr_t)g, op));
 }
 
@@ -172,8 +177,8 @@ DdNode* quarlCacheLookup1Zdd(DecisionDiagramManager* manager, uintptr_t op, DdNo
 
 DdNode* quarlConstantLookup(DecisionDiagramManager* manager, uintptr_t op, DdNode* f, DdNode* g,
                             DdNode* h) {
-    ComputedTable* entry = probe(manager, tagFirst((unsigned int)op, f),
-                                 tagSecond((unsigned int)op, g), (uintptr_t)h);
+    ComputedTable* entry =
+        probe(manager, tagFirst((unsigned int)op, f), tagSecond((unsigned int)op, g), (uintptr_t)h);
     return entry != nullptr ? entry->cached_result : nullptr;
 }
 

@@ -400,8 +400,8 @@ int quarlHeapProfile(DecisionDiagramManager* manager) {
             largest = (int)CONST_INDEX;
         }
     }
-    if (fprintf(out, "Summary: %d tables, %d non-empty, largest: %d ", manager->size + 1,
-                nonEmpty, largest) < 0) {
+    if (fprintf(out, "Summary: %d tables, %d non-empty, largest: %d ", manager->size + 1, nonEmpty,
+                largest) < 0) {
         return 0;
     }
     return fprintf(out, "(with %d nodes)\n", maxNodes) >= 0;

@@ -105,8 +105,8 @@ NodeHashItem* takeItem(NodeHashTable* table) {
         NodeHashItem* first = itemAt((NodeHashItem*)chunk, table->item_size, 1);
         for (int i = 0; i < ITEM_CHUNK_UNITS - 1; i++) {
             NodeHashItem* item = itemAt(first, table->item_size, i);
-            item->next = i + 1 < ITEM_CHUNK_UNITS - 1 ? itemAt(first, table->item_size, i + 1)
-                                                      : nullptr;
+            item->next =
+                i + 1 < ITEM_CHUNK_UNITS - 1 ? itemAt(first, table->item_size, i + 1) : nullptr;
         }
         table->free_items = first;
     }
@@ -221,7 +221,9 @@ int quarlHashTableInsert3(NodeHashTable* table, DdNode* f, DdNode* g, DdNode* h,
     return insertKey(table, key, value, count);
 }
 
-DdNode* quarlHashTableLookup(NodeHashTable* table, DdNode** key) { return lookupKey(table, key); }
+DdNode* quarlHashTableLookup(NodeHashTable* table, DdNode** key) {
+    return lookupKey(table, key);
+}
 
 DdNode* quarlHashTableLookup1(NodeHashTable* table, DdNode* f) {
     DdNode* key[1] = {f};

@@ -144,8 +144,8 @@ int Quarl_StdPreReordHook(DecisionDiagramManager* manager, const char* text, voi
 int Quarl_StdPostReordHook(DecisionDiagramManager* manager, const char* text, void* data) {
     int64_t start = (int64_t)(intptr_t)data;
     double seconds = (double)(util_cpu_time() - start) / 1000.0;
-    if (fprintf(manager->out, "%ld nodes in %g sec\n", reportedNodeCount(manager, text),
-                seconds) < 0) {
+    if (fprintf(manager->out, "%ld nodes in %g sec\n", reportedNodeCount(manager, text), seconds) <
+        0) {
         return 0;
     }
     return fflush(manager->out) == 0;

@@ -9,7 +9,9 @@ double expectedEmpty(const UniqueSubtable* subtable) {
     return (double)subtable->slots * exp(-(double)subtable->keys / (double)subtable->slots);
 }
 
-const char* yesNo(int flag) { return flag ? "yes" : "no"; }
+const char* yesNo(int flag) {
+    return flag ? "yes" : "no";
+}
 
 } // namespace
 
@@ -57,8 +59,7 @@ int Quarl_PrintInfo(DecisionDiagramManager* manager, FILE* stream) {
     QUARL_PRINT("Cache hit threshold for resizing: %u%%\n", Quarl_ReadMinHit(manager));
     QUARL_PRINT("Garbage collection enabled: %s\n", yesNo(manager->gc_enabled));
     QUARL_PRINT("Limit for fast unique table growth: %u\n", manager->loose_up_to);
-    QUARL_PRINT("Maximum number of variables sifted per reordering: %d\n",
-                manager->sift_max_var);
+    QUARL_PRINT("Maximum number of variables sifted per reordering: %d\n", manager->sift_max_var);
     QUARL_PRINT("Maximum number of variable swaps per reordering: %d\n", manager->sift_max_swap);
     QUARL_PRINT("Maximum growth while sifting a variable: %g\n", manager->max_growth);
     QUARL_PRINT("Dynamic reordering of BDDs enabled: %s\n", yesNo(manager->autodyn));

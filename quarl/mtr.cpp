@@ -7,7 +7,9 @@ VariableGroupTreeNode* Mtr_AllocNode(void) {
     return (VariableGroupTreeNode*)MMalloc(sizeof(VariableGroupTreeNode));
 }
 
-void Mtr_DeallocNode(VariableGroupTreeNode* node) { MMfree(node); }
+void Mtr_DeallocNode(VariableGroupTreeNode* node) {
+    MMfree(node);
+}
 
 VariableGroupTreeNode* Mtr_InitTree(void) {
     VariableGroupTreeNode* node = Mtr_AllocNode();

@@ -29,10 +29,18 @@ void fixVarTree(VariableGroupTreeNode* node, const int* perm, int size) {
 
 } // namespace
 
-DdNode* Quarl_ReadOne(DecisionDiagramManager* manager) { return manager->add_one_leaf; }
-DdNode* Quarl_ReadZero(DecisionDiagramManager* manager) { return manager->add_zero_leaf; }
-DdNode* Quarl_ReadTrue(DecisionDiagramManager* manager) { return manager->true_leaf; }
-DdNode* Quarl_ReadFalse(DecisionDiagramManager* manager) { return manager->false_leaf; }
+DdNode* Quarl_ReadOne(DecisionDiagramManager* manager) {
+    return manager->add_one_leaf;
+}
+DdNode* Quarl_ReadZero(DecisionDiagramManager* manager) {
+    return manager->add_zero_leaf;
+}
+DdNode* Quarl_ReadTrue(DecisionDiagramManager* manager) {
+    return manager->true_leaf;
+}
+DdNode* Quarl_ReadFalse(DecisionDiagramManager* manager) {
+    return manager->false_leaf;
+}
 DdNode* Quarl_ReadLogicFalse(DecisionDiagramManager* manager) {
     return complement(manager->true_leaf);
 }
@@ -53,7 +61,9 @@ DdNode* Quarl_ReadPlusInfinity(DecisionDiagramManager* manager) {
 DdNode* Quarl_ReadMinusInfinity(DecisionDiagramManager* manager) {
     return (DdNode*)manager->minus_infinity;
 }
-DdNode* Quarl_ReadBackground(DecisionDiagramManager* manager) { return manager->background; }
+DdNode* Quarl_ReadBackground(DecisionDiagramManager* manager) {
+    return manager->background;
+}
 void Quarl_SetBackground(DecisionDiagramManager* manager, DdNode* leaf) {
     manager->background = leaf;
 }
@@ -62,7 +72,9 @@ DdNode* Quarl_addConst(DecisionDiagramManager* manager, void* expression) {
     return quarlUniqueConst(manager, expression);
 }
 
-unsigned int Quarl_NodeReadIndex(DdNode* node) { return regular(node)->index; }
+unsigned int Quarl_NodeReadIndex(DdNode* node) {
+    return regular(node)->index;
+}
 
 DdNode* Quarl_ReadVars(DecisionDiagramManager* manager, int i) {
     return i >= 0 && i < manager->size ? manager->vars[i] : nullptr;
@@ -138,7 +150,9 @@ void Quarl_AutodynEnable(DecisionDiagramManager* manager, int method) {
     manager->death_row[0] = nullptr;
 }
 
-void Quarl_AutodynDisable(DecisionDiagramManager* manager) { manager->autodyn = 0; }
+void Quarl_AutodynDisable(DecisionDiagramManager* manager) {
+    manager->autodyn = 0;
+}
 
 int Quarl_ReorderingStatus(DecisionDiagramManager* manager, int* method) {
     *method = manager->autodyn_method;
@@ -152,21 +166,37 @@ void Quarl_AutodynEnableZdd(DecisionDiagramManager* manager, int method) {
     }
 }
 
-void Quarl_AutodynDisableZdd(DecisionDiagramManager* manager) { manager->autodyn_zdd = 0; }
+void Quarl_AutodynDisableZdd(DecisionDiagramManager* manager) {
+    manager->autodyn_zdd = 0;
+}
 
 int Quarl_ReorderingStatusZdd(DecisionDiagramManager* manager, int* method) {
     *method = manager->autodyn_method_zdd;
     return manager->autodyn_zdd;
 }
 
-void Quarl_zddRealignEnable(DecisionDiagramManager* manager) { manager->zdd_realign = 1; }
-void Quarl_zddRealignDisable(DecisionDiagramManager* manager) { manager->zdd_realign = 0; }
-int Quarl_zddRealignmentEnabled(DecisionDiagramManager* manager) { return manager->zdd_realign; }
-void Quarl_bddRealignEnable(DecisionDiagramManager* manager) { manager->bdd_realign = 1; }
-void Quarl_bddRealignDisable(DecisionDiagramManager* manager) { manager->bdd_realign = 0; }
-int Quarl_bddRealignmentEnabled(DecisionDiagramManager* manager) { return manager->bdd_realign; }
+void Quarl_zddRealignEnable(DecisionDiagramManager* manager) {
+    manager->zdd_realign = 1;
+}
+void Quarl_zddRealignDisable(DecisionDiagramManager* manager) {
+    manager->zdd_realign = 0;
+}
+int Quarl_zddRealignmentEnabled(DecisionDiagramManager* manager) {
+    return manager->zdd_realign;
+}
+void Quarl_bddRealignEnable(DecisionDiagramManager* manager) {
+    manager->bdd_realign = 1;
+}
+void Quarl_bddRealignDisable(DecisionDiagramManager* manager) {
+    manager->bdd_realign = 0;
+}
+int Quarl_bddRealignmentEnabled(DecisionDiagramManager* manager) {
+    return manager->bdd_realign;
+}
 
-unsigned int Quarl_ReadCacheSlots(DecisionDiagramManager* manager) { return manager->cache_slots; }
+unsigned int Quarl_ReadCacheSlots(DecisionDiagramManager* manager) {
+    return manager->cache_slots;
+}
 
 double Quarl_ReadCacheUsedSlots(DecisionDiagramManager* manager) {
     double used = 0;
@@ -186,12 +216,24 @@ double Quarl_ReadCacheHits(DecisionDiagramManager* manager) {
 }
 
 // Statistics this package does not keep.
-double Quarl_ReadRecursiveCalls(DecisionDiagramManager*) { return -1.0; }
-double Quarl_ReadNodesFreed(DecisionDiagramManager*) { return -1.0; }
-double Quarl_ReadNodesDropped(DecisionDiagramManager*) { return -1.0; }
-double Quarl_ReadUniqueLookUps(DecisionDiagramManager*) { return -1.0; }
-double Quarl_ReadUniqueLinks(DecisionDiagramManager*) { return -1.0; }
-double Quarl_ReadSwapSteps(DecisionDiagramManager*) { return -1.0; }
+double Quarl_ReadRecursiveCalls(DecisionDiagramManager*) {
+    return -1.0;
+}
+double Quarl_ReadNodesFreed(DecisionDiagramManager*) {
+    return -1.0;
+}
+double Quarl_ReadNodesDropped(DecisionDiagramManager*) {
+    return -1.0;
+}
+double Quarl_ReadUniqueLookUps(DecisionDiagramManager*) {
+    return -1.0;
+}
+double Quarl_ReadUniqueLinks(DecisionDiagramManager*) {
+    return -1.0;
+}
+double Quarl_ReadSwapSteps(DecisionDiagramManager*) {
+    return -1.0;
+}
 
 unsigned int Quarl_ReadMinHit(DecisionDiagramManager* manager) {
     return (unsigned int)(0.5 + 100 * manager->min_hit / (1 + manager->min_hit));
@@ -201,7 +243,9 @@ void Quarl_SetMinHit(DecisionDiagramManager* manager, unsigned int percent) {
     manager->min_hit = (double)percent / (100.0 - (double)percent);
 }
 
-unsigned int Quarl_ReadLooseUpTo(DecisionDiagramManager* manager) { return manager->loose_up_to; }
+unsigned int Quarl_ReadLooseUpTo(DecisionDiagramManager* manager) {
+    return manager->loose_up_to;
+}
 
 void Quarl_SetLooseUpTo(DecisionDiagramManager* manager, unsigned int n) {
     manager->loose_up_to = n != 0 ? n : (unsigned int)(getSoftDataLimit() / 160);
@@ -219,13 +263,27 @@ void Quarl_SetMaxCacheHard(DecisionDiagramManager* manager, unsigned int n) {
     manager->max_cache_hard = n != 0 ? n : (unsigned int)(getSoftDataLimit() / 96);
 }
 
-int Quarl_ReadSize(DecisionDiagramManager* manager) { return manager->size; }
-int Quarl_ReadZddSize(DecisionDiagramManager* manager) { return manager->zdd_size; }
-unsigned int Quarl_ReadSlots(DecisionDiagramManager* manager) { return manager->slots; }
-unsigned int Quarl_ReadKeys(DecisionDiagramManager* manager) { return manager->keys; }
-unsigned int Quarl_ReadDead(DecisionDiagramManager* manager) { return manager->dead; }
-unsigned int Quarl_ReadMinDead(DecisionDiagramManager* manager) { return manager->min_dead; }
-int Quarl_ReadReorderings(DecisionDiagramManager* manager) { return manager->reorderings; }
+int Quarl_ReadSize(DecisionDiagramManager* manager) {
+    return manager->size;
+}
+int Quarl_ReadZddSize(DecisionDiagramManager* manager) {
+    return manager->zdd_size;
+}
+unsigned int Quarl_ReadSlots(DecisionDiagramManager* manager) {
+    return manager->slots;
+}
+unsigned int Quarl_ReadKeys(DecisionDiagramManager* manager) {
+    return manager->keys;
+}
+unsigned int Quarl_ReadDead(DecisionDiagramManager* manager) {
+    return manager->dead;
+}
+unsigned int Quarl_ReadMinDead(DecisionDiagramManager* manager) {
+    return manager->min_dead;
+}
+int Quarl_ReadReorderings(DecisionDiagramManager* manager) {
+    return manager->reorderings;
+}
 long Quarl_ReadReorderingTime(DecisionDiagramManager* manager) {
     return (long)manager->reordering_time;
 }
@@ -236,11 +294,21 @@ long Quarl_ReadGarbageCollectionTime(DecisionDiagramManager* manager) {
     return (long)manager->garbage_collection_time;
 }
 
-int Quarl_ReadSiftMaxVar(DecisionDiagramManager* manager) { return manager->sift_max_var; }
-void Quarl_SetSiftMaxVar(DecisionDiagramManager* manager, int n) { manager->sift_max_var = n; }
-int Quarl_ReadSiftMaxSwap(DecisionDiagramManager* manager) { return manager->sift_max_swap; }
-void Quarl_SetSiftMaxSwap(DecisionDiagramManager* manager, int n) { manager->sift_max_swap = n; }
-double Quarl_ReadMaxGrowth(DecisionDiagramManager* manager) { return manager->max_growth; }
+int Quarl_ReadSiftMaxVar(DecisionDiagramManager* manager) {
+    return manager->sift_max_var;
+}
+void Quarl_SetSiftMaxVar(DecisionDiagramManager* manager, int n) {
+    manager->sift_max_var = n;
+}
+int Quarl_ReadSiftMaxSwap(DecisionDiagramManager* manager) {
+    return manager->sift_max_swap;
+}
+void Quarl_SetSiftMaxSwap(DecisionDiagramManager* manager, int n) {
+    manager->sift_max_swap = n;
+}
+double Quarl_ReadMaxGrowth(DecisionDiagramManager* manager) {
+    return manager->max_growth;
+}
 void Quarl_SetMaxGrowth(DecisionDiagramManager* manager, double growth) {
     manager->max_growth = growth;
 }
@@ -256,37 +324,63 @@ int Quarl_ReadReorderingCycle(DecisionDiagramManager* manager) {
 void Quarl_SetReorderingCycle(DecisionDiagramManager* manager, int cycle) {
     manager->reordering_cycle = cycle;
 }
-uintptr_t Quarl_ReadEpsilon(DecisionDiagramManager* manager) { return manager->epsilon; }
+uintptr_t Quarl_ReadEpsilon(DecisionDiagramManager* manager) {
+    return manager->epsilon;
+}
 void Quarl_SetEpsilon(DecisionDiagramManager* manager, uintptr_t epsilon) {
     manager->epsilon = epsilon;
 }
-int Quarl_ReadGroupcheck(DecisionDiagramManager* manager) { return manager->groupcheck; }
+int Quarl_ReadGroupcheck(DecisionDiagramManager* manager) {
+    return manager->groupcheck;
+}
 void Quarl_SetGroupcheck(DecisionDiagramManager* manager, int groupcheck) {
     manager->groupcheck = groupcheck;
 }
 int Quarl_GarbageCollectionEnabled(DecisionDiagramManager* manager) {
     return manager->gc_enabled;
 }
-void Quarl_EnableGarbageCollection(DecisionDiagramManager* manager) { manager->gc_enabled = 1; }
-void Quarl_DisableGarbageCollection(DecisionDiagramManager* manager) { manager->gc_enabled = 0; }
-int Quarl_DeadAreCounted(DecisionDiagramManager* manager) { return manager->count_dead == 0; }
-void Quarl_TurnOnCountDead(DecisionDiagramManager* manager) { manager->count_dead = 0; }
-void Quarl_TurnOffCountDead(DecisionDiagramManager* manager) { manager->count_dead = ~0u; }
-int Quarl_ReadRecomb(DecisionDiagramManager* manager) { return manager->recomb; }
-void Quarl_SetRecomb(DecisionDiagramManager* manager, int recomb) { manager->recomb = recomb; }
-int Quarl_ReadSymmviolation(DecisionDiagramManager* manager) { return manager->symmviolation; }
+void Quarl_EnableGarbageCollection(DecisionDiagramManager* manager) {
+    manager->gc_enabled = 1;
+}
+void Quarl_DisableGarbageCollection(DecisionDiagramManager* manager) {
+    manager->gc_enabled = 0;
+}
+int Quarl_DeadAreCounted(DecisionDiagramManager* manager) {
+    return manager->count_dead == 0;
+}
+void Quarl_TurnOnCountDead(DecisionDiagramManager* manager) {
+    manager->count_dead = 0;
+}
+void Quarl_TurnOffCountDead(DecisionDiagramManager* manager) {
+    manager->count_dead = ~0u;
+}
+int Quarl_ReadRecomb(DecisionDiagramManager* manager) {
+    return manager->recomb;
+}
+void Quarl_SetRecomb(DecisionDiagramManager* manager, int recomb) {
+    manager->recomb = recomb;
+}
+int Quarl_ReadSymmviolation(DecisionDiagramManager* manager) {
+    return manager->symmviolation;
+}
 void Quarl_SetSymmviolation(DecisionDiagramManager* manager, int symmviolation) {
     manager->symmviolation = symmviolation;
 }
-int Quarl_ReadArcviolation(DecisionDiagramManager* manager) { return manager->arcviolation; }
+int Quarl_ReadArcviolation(DecisionDiagramManager* manager) {
+    return manager->arcviolation;
+}
 void Quarl_SetArcviolation(DecisionDiagramManager* manager, int arcviolation) {
     manager->arcviolation = arcviolation;
 }
-int Quarl_ReadPopulationSize(DecisionDiagramManager* manager) { return manager->population_size; }
+int Quarl_ReadPopulationSize(DecisionDiagramManager* manager) {
+    return manager->population_size;
+}
 void Quarl_SetPopulationSize(DecisionDiagramManager* manager, int populationSize) {
     manager->population_size = populationSize;
 }
-int Quarl_ReadNumberXovers(DecisionDiagramManager* manager) { return manager->number_xovers; }
+int Quarl_ReadNumberXovers(DecisionDiagramManager* manager) {
+    return manager->number_xovers;
+}
 void Quarl_SetNumberXovers(DecisionDiagramManager* manager, int numberXovers) {
     manager->number_xovers = numberXovers;
 }
@@ -329,19 +423,33 @@ long Quarl_zddReadNodeCount(DecisionDiagramManager* manager) {
     return (long)(manager->zdd_keys - manager->zdd_dead + 2);
 }
 
-DdErrorCode Quarl_ReadErrorCode(DecisionDiagramManager* manager) { return manager->error_code; }
-void Quarl_ClearErrorCode(DecisionDiagramManager* manager) { manager->error_code = ERROR_NONE; }
-FILE* Quarl_ReadStdout(DecisionDiagramManager* manager) { return manager->out; }
-void Quarl_SetStdout(DecisionDiagramManager* manager, FILE* stream) { manager->out = stream; }
-FILE* Quarl_ReadStderr(DecisionDiagramManager* manager) { return manager->err; }
-void Quarl_SetStderr(DecisionDiagramManager* manager, FILE* stream) { manager->err = stream; }
+DdErrorCode Quarl_ReadErrorCode(DecisionDiagramManager* manager) {
+    return manager->error_code;
+}
+void Quarl_ClearErrorCode(DecisionDiagramManager* manager) {
+    manager->error_code = ERROR_NONE;
+}
+FILE* Quarl_ReadStdout(DecisionDiagramManager* manager) {
+    return manager->out;
+}
+void Quarl_SetStdout(DecisionDiagramManager* manager, FILE* stream) {
+    manager->out = stream;
+}
+FILE* Quarl_ReadStderr(DecisionDiagramManager* manager) {
+    return manager->err;
+}
+void Quarl_SetStderr(DecisionDiagramManager* manager, FILE* stream) {
+    manager->err = stream;
+}
 unsigned int Quarl_ReadNextReordering(DecisionDiagramManager* manager) {
     return manager->next_reordering;
 }
 void Quarl_SetNextReordering(DecisionDiagramManager* manager, unsigned int next) {
     manager->next_reordering = next;
 }
-unsigned int Quarl_ReadMaxLive(DecisionDiagramManager* manager) { return manager->max_live; }
+unsigned int Quarl_ReadMaxLive(DecisionDiagramManager* manager) {
+    return manager->max_live;
+}
 void Quarl_SetMaxLive(DecisionDiagramManager* manager, unsigned int maxLive) {
     manager->max_live = maxLive;
 }
@@ -380,7 +488,9 @@ int Quarl_ReadInvPermZdd(DecisionDiagramManager* manager, int level) {
     return level >= 0 && level < manager->zdd_size ? manager->inv_perm_zdd[level] : -1;
 }
 
-VariableGroupTreeNode* Quarl_ReadTree(DecisionDiagramManager* manager) { return manager->tree; }
+VariableGroupTreeNode* Quarl_ReadTree(DecisionDiagramManager* manager) {
+    return manager->tree;
+}
 
 void Quarl_SetTree(DecisionDiagramManager* manager, VariableGroupTreeNode* tree) {
     if (manager->tree != nullptr) {

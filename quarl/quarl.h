@@ -46,8 +46,7 @@ enum HookKind {
 // Leaf callbacks given to Quarl_Init; the last argument is the user data.
 typedef void (*DdPrintLeafFn)(DecisionDiagramManager* manager, FILE* stream, void* expression,
                               void* user_data);
-typedef char* (*DdSprintLeafFn)(DecisionDiagramManager* manager, void* expression,
-                                void* user_data);
+typedef char* (*DdSprintLeafFn)(DecisionDiagramManager* manager, void* expression, void* user_data);
 typedef void (*DdTypeErrorFn)(DecisionDiagramManager* manager, FILE* stream, void* expression,
                               void* user_data);
 typedef void (*DdFatalErrorFn)(DecisionDiagramManager* manager, FILE* stream, const char* message,
@@ -249,8 +248,7 @@ DdNode* Quarl_bddXnor(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
 int Quarl_bddLeq(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
 DdNode* Quarl_bddExistAbstract(DecisionDiagramManager* manager, DdNode* f, DdNode* cube);
 DdNode* Quarl_bddUnivAbstract(DecisionDiagramManager* manager, DdNode* f, DdNode* cube);
-DdNode* Quarl_bddAndAbstract(DecisionDiagramManager* manager, DdNode* f, DdNode* g,
-                             DdNode* cube);
+DdNode* Quarl_bddAndAbstract(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode* cube);
 DdNode* Quarl_bddAndAbstractLimit(DecisionDiagramManager* manager, DdNode* f, DdNode* g,
                                   DdNode* cube, unsigned int limit);
 DdNode* Quarl_bddBooleanDiff(DecisionDiagramManager* manager, DdNode* f, int x);

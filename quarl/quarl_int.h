@@ -4,6 +4,7 @@
 #define QUARL_QUARL_INT_H
 
 #include "quarl/quarl.h"
+#include "quarl/st.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -205,12 +206,18 @@ static inline DdNode* regular(DdNode* node) {
 static inline DdNode* complement(DdNode* node) {
     return (DdNode*)((uintptr_t)node ^ (uintptr_t)1);
 }
-static inline int is_complement(DdNode* node) { return (int)((uintptr_t)node & 1); }
+static inline int is_complement(DdNode* node) {
+    return (int)((uintptr_t)node & 1);
+}
 static inline DdNode* complement_if(DdNode* node, int condition) {
     return (DdNode*)((uintptr_t)node ^ (uintptr_t)(condition != 0));
 }
-static inline int quarlIsConstant(DdNode* node) { return regular(node)->index == CONST_INDEX; }
-static inline uint32_t quarlLow32(const void* pointer) { return (uint32_t)(uintptr_t)pointer; }
+static inline int quarlIsConstant(DdNode* node) {
+    return regular(node)->index == CONST_INDEX;
+}
+static inline uint32_t quarlLow32(const void* pointer) {
+    return (uint32_t)(uintptr_t)pointer;
+}
 
 // Level of a node's variable; a leaf is below every level.
 static inline unsigned int quarlNodeLevel(const DecisionDiagramManager* manager,
@@ -222,7 +229,7 @@ static inline unsigned int quarlNodeLevel(const DecisionDiagramManager* manager,
 #define QUARL_OP_ID(fn) (reinterpret_cast<uintptr_t>(fn))
 
 // Runs a recursion until no automatic reordering interrupts it.
-#define QUARL_RETRY(manager, result, call)                                                        \
+#define QUARL_RETRY(manager, result, call)                                                         \
     do {                                                                                           \
         (manager)->reordered = 0;                                                                  \
         (result) = (call);                                                                         \
@@ -267,8 +274,7 @@ DdNode* quarlCacheLookup2(DecisionDiagramManager* manager, uintptr_t op, DdNode*
 DdNode* quarlCacheLookup1(DecisionDiagramManager* manager, uintptr_t op, DdNode* f);
 DdNode* quarlCacheLookupZdd(DecisionDiagramManager* manager, uintptr_t op, DdNode* f, DdNode* g,
                             DdNode* h);
-DdNode* quarlCacheLookup2Zdd(DecisionDiagramManager* manager, uintptr_t op, DdNode* f,
-                             DdNode* g);
+DdNode* quarlCacheLookup2Zdd(DecisionDiagramManager* manager, uintptr_t op, DdNode* f, DdNode* g);
 DdNode* quarlCacheLookup1Zdd(DecisionDiagramManager* manager, uintptr_t op, DdNode* f);
 DdNode* quarlConstantLookup(DecisionDiagramManager* manager, uintptr_t op, DdNode* f, DdNode* g,
                             DdNode* h);

@@ -35,9 +35,13 @@ void derefBdd(DecisionDiagramManager* manager, DdNode* node) {
 
 } // namespace
 
-void Quarl_Ref(DdNode* node) { regular(node)->ref_count++; }
+void Quarl_Ref(DdNode* node) {
+    regular(node)->ref_count++;
+}
 
-void Quarl_Deref(DdNode* node) { regular(node)->ref_count--; }
+void Quarl_Deref(DdNode* node) {
+    regular(node)->ref_count--;
+}
 
 void Quarl_RecursiveDeref(DecisionDiagramManager* manager, DdNode* node) {
     notePeak(manager);

@@ -59,7 +59,9 @@ void threadChunk(DecisionDiagramManager* manager, DdNode** chunk) {
     manager->free_nodes = nodes;
 }
 
-int floorLog2(unsigned int value) { return quarlComputeFloorLog2(value); }
+int floorLog2(unsigned int value) {
+    return quarlComputeFloorLog2(value);
+}
 
 } // namespace
 
@@ -68,7 +70,9 @@ void Quarl_OutOfMem(size_t size) {
     fprintf(stderr, "\nunable to allocate %lu bytes\n", (unsigned long)size);
 }
 
-uint64_t quarlChunkBytes(void) { return (uint64_t)DD_CHUNK_UNITS * sizeof(DdNode); }
+uint64_t quarlChunkBytes(void) {
+    return (uint64_t)DD_CHUNK_UNITS * sizeof(DdNode);
+}
 
 DdNode* quarlChunkFirstNode(DdNode** chunk) {
     uintptr_t start = (uintptr_t)chunk + sizeof(DdNode*);
@@ -160,10 +164,9 @@ DecisionDiagramManager* quarlInitTable(unsigned int numVars, unsigned int numVar
     manager->death_row = (DdNode**)MMalloc(depth * sizeof(DdNode*));
     manager->constants.buckets = (DdNode**)MMalloc(initialSlots * sizeof(DdNode*));
     if (manager->subtables == nullptr || manager->zdd_subtables == nullptr ||
-        manager->perm == nullptr || manager->inv_perm == nullptr ||
-        manager->perm_zdd == nullptr || manager->inv_perm_zdd == nullptr ||
-        manager->stack == nullptr || manager->death_row == nullptr ||
-        manager->constants.buckets == nullptr) {
+        manager->perm == nullptr || manager->inv_perm == nullptr || manager->perm_zdd == nullptr ||
+        manager->inv_perm_zdd == nullptr || manager->stack == nullptr ||
+        manager->death_row == nullptr || manager->constants.buckets == nullptr) {
         manager->size = 0;
         manager->zdd_size = 0;
         quarlFreeTable(manager);
@@ -212,10 +215,11 @@ DecisionDiagramManager* quarlInitTable(unsigned int numVars, unsigned int numVar
     manager->constants.shift = 32 - floorLog2(initialSlots);
     manager->constants.max_keys = 4 * initialSlots;
 
-    manager->memory_in_use = sizeof(DecisionDiagramManager) +
-                             (uint64_t)(maxSize + maxSizeZ) * (sizeof(UniqueSubtable) + 2 * sizeof(int)) +
-                             (uint64_t)(manager->size + 1) * initialSlots * sizeof(DdNode*) +
-                             (uint64_t)stackSize * sizeof(DdNode*) + (uint64_t)depth * sizeof(DdNode*);
+    manager->memory_in_use =
+        sizeof(DecisionDiagramManager) +
+        (uint64_t)(maxSize + maxSizeZ) * (sizeof(UniqueSubtable) + 2 * sizeof(int)) +
+        (uint64_t)(manager->size + 1) * initialSlots * sizeof(DdNode*) +
+        (uint64_t)stackSize * sizeof(DdNode*) + (uint64_t)depth * sizeof(DdNode*);
     return manager;
 }
 
@@ -264,8 +268,7 @@ void quarlFreeTable(DecisionDiagramManager* manager) {
     MMfree(manager->linear_matrix);
     MMfree(manager->interaction_matrix);
     ReorderingHook** lists[4] = {&manager->pre_gc_hooks, &manager->post_gc_hooks,
-                                 &manager->pre_reordering_hooks,
-                                 &manager->post_reordering_hooks};
+                                 &manager->pre_reordering_hooks, &manager->post_reordering_hooks};
     for (ReorderingHook** list : lists) {
         while (*list != nullptr) {
             ReorderingHook* hook = *list;
@@ -311,10 +314,9 @@ DdNode* quarlUniqueInter(DecisionDiagramManager* manager, int index, DdNode* T, 
     }
 
     if (subtable->keys > subtable->max_keys) {
-        if (manager->gc_enabled &&
-            (manager->dead > manager->min_dead ||
-             (manager->dead > manager->min_dead / 2 &&
-              (double)subtable->dead > 0.95 * (double)subtable->keys))) {
+        if (manager->gc_enabled && (manager->dead > manager->min_dead ||
+                                    (manager->dead > manager->min_dead / 2 &&
+                                     (double)subtable->dead > 0.95 * (double)subtable->keys))) {
             (void)quarlGarbageCollect(manager, 1);
         } else {
             quarlRehash(manager, level);
@@ -364,9 +366,8 @@ DdNode* quarlUniqueInterIVO(DecisionDiagramManager* manager, int index, DdNode* 
 DdNode* quarlUniqueConst(DecisionDiagramManager* manager, void* expression) {
     UniqueSubtable* table = &manager->constants;
     if (table->keys > table->max_keys) {
-        if (manager->gc_enabled &&
-            (manager->dead > manager->min_dead ||
-             10.0 * (double)table->dead > 9.0 * (double)table->keys)) {
+        if (manager->gc_enabled && (manager->dead > manager->min_dead ||
+                                    10.0 * (double)table->dead > 9.0 * (double)table->keys)) {
             (void)quarlGarbageCollect(manager, 1);
         } else {
             quarlRehash(manager, (int)CONST_INDEX);
@@ -458,9 +459,8 @@ DdNode* quarlUniqueInterZdd(DecisionDiagramManager* manager, int index, DdNode* 
     int level = manager->perm_zdd[index];
     UniqueSubtable* subtable = &manager->zdd_subtables[level];
     if (subtable->keys > subtable->max_keys) {
-        if (manager->gc_enabled &&
-            (manager->zdd_dead > manager->min_dead ||
-             10.0 * (double)subtable->dead > 9.0 * (double)subtable->keys)) {
+        if (manager->gc_enabled && (manager->zdd_dead > manager->min_dead ||
+                                    10.0 * (double)subtable->dead > 9.0 * (double)subtable->keys)) {
             (void)quarlGarbageCollect(manager, 1);
         } else {
             rehashZdd(manager, level);
@@ -476,8 +476,8 @@ DdNode* quarlUniqueInterZdd(DecisionDiagramManager* manager, int index, DdNode* 
             return looking;
         }
     }
-    if (manager->autodyn_zdd && manager->zdd_keys - (manager->zdd_dead & manager->count_dead) >=
-                                    manager->next_reordering) {
+    if (manager->autodyn_zdd &&
+        manager->zdd_keys - (manager->zdd_dead & manager->count_dead) >= manager->next_reordering) {
         manager->reordered = 0;
         if (Quarl_zddReduceHeap(manager, manager->autodyn_method_zdd, 10) == 0) {
             manager->reordered = 2;
@@ -683,9 +683,9 @@ void quarlShrinkSubtable(DecisionDiagramManager* manager, int level) {
         DdNode* node = subtable->buckets[j];
         while (node != sentinel) {
             DdNode* next = node->next;
-            DdNode** previous = findInChain(
-                &buckets[nodeHash(node->then_child, node->else_child, shift)], node->then_child,
-                node->else_child);
+            DdNode** previous =
+                findInChain(&buckets[nodeHash(node->then_child, node->else_child, shift)],
+                            node->then_child, node->else_child);
             node->next = *previous;
             *previous = node;
             node = next;

@@ -16,8 +16,8 @@ void setIdentity(int* array, int from, int to) {
 
 // Replaces the walk stack when the level capacity outgrows it.
 int growStack(DecisionDiagramManager* manager, int newCapacity) {
-    int oldLarger = manager->max_size > manager->max_size_zdd ? manager->max_size
-                                                              : manager->max_size_zdd;
+    int oldLarger =
+        manager->max_size > manager->max_size_zdd ? manager->max_size : manager->max_size_zdd;
     if (newCapacity <= oldLarger) {
         return 1;
     }
@@ -102,7 +102,8 @@ int quarlResizeTable(DecisionDiagramManager* manager, int index) {
         DdNode** vars = (DdNode**)MMalloc(capacity * sizeof(DdNode*));
         int* perm = (int*)MMalloc(capacity * sizeof(int));
         int* invPerm = (int*)MMalloc(capacity * sizeof(int));
-        int* map = manager->variable_map != nullptr ? (int*)MMalloc(capacity * sizeof(int)) : nullptr;
+        int* map =
+            manager->variable_map != nullptr ? (int*)MMalloc(capacity * sizeof(int)) : nullptr;
         if (subtables == nullptr || vars == nullptr || perm == nullptr || invPerm == nullptr ||
             (manager->variable_map != nullptr && map == nullptr)) {
             MMfree(subtables);
@@ -124,10 +125,9 @@ int quarlResizeTable(DecisionDiagramManager* manager, int index) {
             return 0;
         }
         int oldCapacity = manager->max_size;
-        manager->memory_in_use +=
-            (uint64_t)(capacity - oldCapacity) *
-            ((initialSlots + 1) * sizeof(DdNode*) + sizeof(UniqueSubtable) + 2 * sizeof(int) +
-             (map != nullptr ? sizeof(int) : 0));
+        manager->memory_in_use += (uint64_t)(capacity - oldCapacity) *
+                                  ((initialSlots + 1) * sizeof(DdNode*) + sizeof(UniqueSubtable) +
+                                   2 * sizeof(int) + (map != nullptr ? sizeof(int) : 0));
         memcpy(subtables, manager->subtables, oldSize * sizeof(UniqueSubtable));
         memcpy(vars, manager->vars, oldSize * sizeof(DdNode*));
         memcpy(perm, manager->perm, oldSize * sizeof(int));
@@ -225,7 +225,8 @@ int quarlInsertSubtables(DecisionDiagramManager* manager, int n, int level) {
         DdNode** vars = (DdNode**)MMalloc(capacity * sizeof(DdNode*));
         int* perm = (int*)MMalloc(capacity * sizeof(int));
         int* invPerm = (int*)MMalloc(capacity * sizeof(int));
-        int* map = manager->variable_map != nullptr ? (int*)MMalloc(capacity * sizeof(int)) : nullptr;
+        int* map =
+            manager->variable_map != nullptr ? (int*)MMalloc(capacity * sizeof(int)) : nullptr;
         int ok = subtables != nullptr && vars != nullptr && perm != nullptr && invPerm != nullptr &&
                  (manager->variable_map == nullptr || map != nullptr);
         if (ok) {
