@@ -40,7 +40,7 @@ public:
 
     // The value stored under key, or null.
     Value* find(const std::string& key) {
-        std::int64_t index = heads_[bucket_of(key)];
+        std::int32_t index = heads_[bucket_of(key)];
         while (index != no_node) {
             Node& node = nodes_[index];
             if (node.entry.key == key) {
@@ -61,7 +61,7 @@ public:
         }
         std::size_t bucket = bucket_of(key);
         nodes_.push_back(Node{Entry{std::move(key), std::move(value)}, heads_[bucket]});
-        heads_[bucket] = static_cast<std::int64_t>(nodes_.size() - 1);
+        heads_[bucket] = static_cast<std::int32_t>(nodes_.size() - 1);
         return nodes_.back().entry.value;
     }
 
@@ -99,7 +99,7 @@ public:
 
         TableType* table_;
         std::size_t bucket_;
-        std::int64_t node_ = no_node;
+        std::int32_t node_ = no_node;
     };
     using iterator = Iterator<Entry, NameTable>;
     using const_iterator = Iterator<const Entry, const NameTable>;
@@ -110,23 +110,23 @@ public:
     const_iterator end() const { return const_iterator(this, heads_.size()); }
 
 private:
-    static constexpr std::int64_t no_node = -1;
+    static constexpr std::int32_t no_node = -1;
 
     struct Node {
         Entry entry;
-        std::int64_t next;
+        std::int32_t next;
     };
 
     std::size_t bucket_of(const std::string& key) const { return name_hash(key) % heads_.size(); }
 
     void rebuild(std::size_t buckets) {
-        std::vector<std::int64_t> old_heads(buckets, no_node);
+        std::vector<std::int32_t> old_heads(buckets, no_node);
         old_heads.swap(heads_);
-        for (std::int64_t head : old_heads) {
-            std::int64_t index = head;
+        for (std::int32_t head : old_heads) {
+            std::int32_t index = head;
             while (index != no_node) {
                 Node& node = nodes_[index];
-                std::int64_t next = node.next;
+                std::int32_t next = node.next;
                 std::size_t bucket = bucket_of(node.entry.key);
                 node.next = heads_[bucket];
                 heads_[bucket] = index;
@@ -135,7 +135,7 @@ private:
         }
     }
 
-    std::vector<std::int64_t> heads_;
+    std::vector<std::int32_t> heads_;
     std::vector<Node> nodes_;
 };
 
