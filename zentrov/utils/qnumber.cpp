@@ -796,9 +796,11 @@ QNumber QNumber::from_str(const std::string& text) {
         std::size_t after = text.size() - k - 1;
         rewritten = text.substr(0, k) + text.substr(k + 1) + "/1" + std::string(after, '0');
     }
+    // GMP skips white space inside the digits; "1 2" is not the number 12.
+    bool blank = rewritten.find_first_of(" \t\n\v\f\r") != std::string::npos;
     mpq_t q;
     mpq_init(q);
-    if (mpq_set_str(q, rewritten.c_str(), 10) != 0 || mpz_sgn(mpq_denref(q)) == 0) {
+    if (blank || mpq_set_str(q, rewritten.c_str(), 10) != 0 || mpz_sgn(mpq_denref(q)) == 0) {
         mpq_clear(q);
         throw Exception("invalid argument to Number::from_str: ") << text;
     }

@@ -171,6 +171,11 @@ TEST_F(PtyTest, SpinnerCyclesOnTerminal) {
     EXPECT_EQ(drain(), "msg\n\rnext\n");
     log << zent::TTYLog() << "tty only" << zent::endlog;
     EXPECT_EQ(drain(), "\rtty only\n");
+    // A muted message leaves the indicator for the next printed one.
+    log << zent::loglevel(1) << "muted" << zent::endlog;
+    EXPECT_EQ(drain(), "");
+    log << "shown" << zent::endlog;
+    EXPECT_EQ(drain(), "\rshown\n");
 }
 
 TEST(ZentRusage, Readings) {

@@ -400,7 +400,7 @@ TEST(QNumberText, FromStr) {
 }
 
 TEST(QNumberText, FromStrRejects) {
-    for (const char* text : {"1/0", "abc", "1.2.3", "+5", "1/", "/2", "--1"}) {
+    for (const char* text : {"1/0", "abc", "1.2.3", "+5", "1/", "/2", "--1", "1 2", " 5", "3/ 4"}) {
         try {
             QNumber::from_str(text);
             ADD_FAILURE() << '"' << text << "\" accepted";
