@@ -1,0 +1,250 @@
+#ifndef CORE_NODE_NODE_TYPES_H
+#define CORE_NODE_NODE_TYPES_H
+
+// Node-type codes: the type of every expression node. The model grammar maps its tokens to
+// these codes in its actions and must use this header rather than numbers of its own. Core
+// expression types occupy 100 to 255 (100 and 255 only bound the range), PSL operators 1000 to
+// 1061. Walkers, printers, checkers and encoders switch on these values, so they never change.
+// The names are those the s-expression printer prints.
+
+enum NodeTypeRange {
+    NODE_TYPE_CORE_FIRST = 100,
+    NODE_TYPE_CORE_COUNT = 156, // 100 to 255
+    NODE_TYPE_PSL_FIRST = 1000,
+    NODE_TYPE_PSL_COUNT = 62, // 1000 to 1061
+};
+
+enum NodeType {
+    CORE_RANGE_BEGIN = 100,
+
+    TRANS = 101,
+    INIT = 102,
+    INVAR = 103,
+    ASSIGN = 104,
+    FAIRNESS = 105,
+    JUSTICE = 106,
+    COMPASSION = 107,
+    SPEC = 108,
+    LTLSPEC = 109,
+    PSLSPEC = 110,
+    INVARSPEC = 111,
+    COMPUTE = 112,
+    DEFINE = 113,
+    ISA = 114,
+    GOTO = 115,
+    CONSTRAINT = 116,
+    MODULE = 117,
+    PROCESS = 118,
+    MODTYPE = 119,
+    LAMBDA = 120,
+    CONSTANTS = 121,
+    PRED = 122,
+    ATTIME = 123,
+    PREDS_LIST = 124,
+    MIRROR = 125,
+    DEFINE_PROPERTY = 126,
+    SYNTAX_ERROR = 127,
+    UNUSED_CODE_128 = 128,
+    UNUSED_CODE_129 = 129,
+    FAILURE = 130,
+
+    CONTEXT = 131,
+    EU = 132,
+    AU = 133,
+    EBU = 134,
+    ABU = 135,
+    MINU = 136,
+    MAXU = 137,
+    VAR = 138,
+    FROZENVAR = 139,
+    IVAR = 140,
+    BOOLEAN = 141,
+    ARRAY = 142,
+    SCALAR = 143,
+    CONS = 144,
+    BDD = 145,
+    SEMI = 146,
+    EQDEF = 147,
+    TWODOTS = 148,
+    FALSE = 149,
+    TRUE = 150,
+    SELF = 151,
+    CASE = 152,
+    COLON = 153,
+    IFTHENELSE = 154,
+    SIMPWFF = 155,
+    NEXTWFF = 156,
+    LTLWFF = 157,
+    CTLWFF = 158,
+    COMPWFF = 159,
+    ATOM = 160,
+    NUMBER = 161,
+    COMMA = 162,
+
+    IMPLIES = 163,
+    IFF = 164,
+    OR = 165,
+    XOR = 166,
+    XNOR = 167,
+    AND = 168,
+    NOT = 169,
+    EX = 170,
+    AX = 171,
+    EF = 172,
+    AF = 173,
+    EG = 174,
+    AG = 175,
+    S = 176,
+    U = 177,
+    T = 178,
+    V = 179,
+    EBF = 180,
+    EBG = 181,
+    ABF = 182,
+    ABG = 183,
+    X = 184,
+    G = 185,
+    F = 186,
+    Y = 187,
+    Z = 188,
+    H = 189,
+    O = 190,
+
+    EQUAL = 191,
+    NOTEQUAL = 192,
+    LT = 193,
+    GT = 194,
+    LE = 195,
+    GE = 196,
+    UNION = 197,
+    SETIN = 198,
+    MOD = 199,
+    PLUS = 200,
+    MINUS = 201,
+    TIMES = 202,
+    DIVIDE = 203,
+    UMINUS = 204,
+    NEXT = 205,
+    SMALLINIT = 206,
+    DOT = 207,
+    BIT = 208,
+    RANGE = 209,
+    UNSIGNED_WORD = 210,
+    SIGNED_WORD = 211,
+    INT = 212,
+    REAL = 213,
+    CONTINUOUS = 214,
+    NUMBER_UNSIGNED_WORD = 215,
+    NUMBER_SIGNED_WORD = 216,
+    NUMBER_FRAC = 217,
+    NUMBER_REAL = 218,
+    NUMBER_EXP = 219,
+
+    LSHIFT = 220,
+    RSHIFT = 221,
+    LROTATE = 222,
+    RROTATE = 223,
+    BIT_SELECTION = 224,
+    CONCATENATION = 225,
+    CAST_BOOL = 226,
+    CAST_WORD1 = 227,
+    CAST_SIGNED = 228,
+    CAST_UNSIGNED = 229,
+    EXTEND = 230,
+    WORDARRAY = 231,
+    WAREAD = 232,
+    WAWRITE = 233,
+    UWCONST = 234,
+    SWCONST = 235,
+    WRESIZE = 236,
+    WSIZEOF = 237,
+    CAST_TOINT = 238,
+    COMPID = 239,
+    ARRAY_TYPE = 240,
+    ARRAY_DEF = 241,
+    NFUNCTION = 242,
+    NFUNCTION_TYPE = 243,
+    FUN = 244,
+    COUNT = 245,
+    FLOOR = 246,
+    ITYPE = 247,
+    WORDARRAY_TYPE = 248,
+    UNUSED_CODE_249 = 249,
+    CONSTARRAY = 250,
+    UNUSED_CODE_251 = 251,
+    INTARRAY_TYPE = 252,
+    TYPEOF = 253,
+    CAST_TO_UNSIGNED_WORD = 254,
+
+    CORE_RANGE_END = 255,
+};
+
+// PSL operators. A node of the PSL reader carries one of these codes, or a core code for the core
+// operators that PSL embeds (AND, OR, BOOLEAN, ...). 1000 only opens the range.
+enum PslNodeType {
+    PSL_RANGE_BEGIN = 1000,
+
+    PSL_SERE = 1001,          // {L}
+    PSL_SERECONCAT = 1002,    // {L; R}
+    PSL_SEREFUSION = 1003,    // {L : R}
+    PSL_SERECOMPOUND = 1004,  // {l op r}, op the type of L
+    PSL_SEREREPEATED = 1005,  // {l[op R]}, op the type of L
+    PSL_CONCATENATION = 1006, // {L}
+    PSL_REPLPROP = 1007,      // (L : R), a replicated property
+    PSL_INF = 1008,
+    PSL_FORALL = 1009,
+    PSL_FORANY = 1010,
+    PSL_PIPEMINUSGT = 1011,    // |->
+    PSL_DIAMONDMINUSGT = 1012, // <>->
+    PSL_PIPEEQGT = 1013,       // |=>
+    PSL_ALWAYS = 1014,
+    PSL_NEVER = 1015,
+    PSL_EVENTUALLYBANG = 1016,
+    PSL_WITHINBANG = 1017,
+    PSL_WITHIN = 1018,
+    PSL_WITHINBANG_ = 1019,
+    PSL_WITHIN_ = 1020,
+    PSL_WHILENOTBANG = 1021,
+    PSL_WHILENOT = 1022,
+    PSL_WHILENOTBANG_ = 1023,
+    PSL_WHILENOT_ = 1024,
+    PSL_NEXT_EVENT_ABANG = 1025,
+    PSL_NEXT_EVENT_A = 1026,
+    PSL_NEXT_EVENT_EBANG = 1027,
+    PSL_NEXT_EVENT_E = 1028,
+    PSL_NEXT_EVENTBANG = 1029,
+    PSL_NEXT_EVENT = 1030,
+    PSL_NEXT_ABANG = 1031,
+    PSL_NEXT_EBANG = 1032,
+    PSL_NEXT_A = 1033,
+    PSL_NEXT_E = 1034,
+    PSL_NEXTBANG = 1035,
+    PSL_NEXT = 1036,
+    PSL_BEFOREBANG = 1037,
+    PSL_BEFORE = 1038,
+    PSL_BEFOREBANG_ = 1039,
+    PSL_BEFORE_ = 1040,
+    PSL_UNTILBANG = 1041,
+    PSL_UNTIL = 1042,
+    PSL_UNTILBANG_ = 1043,
+    PSL_UNTIL_ = 1044,
+    PSL_ABORT = 1045,
+    PSL_XBANG = 1046,
+    PSL_X = 1047,
+    PSL_W = 1048,
+    PSL_OR = 1049,         // ||
+    PSL_AND = 1050,        // &&
+    PSL_LOGICAL_OR = 1051, // or
+    PSL_CARET = 1052,      // ^
+    PSL_LBSPLAT = 1053,    // [*
+    PSL_LBEQ = 1054,       // [=
+    PSL_LBMINUSGT = 1055,  // [->
+    PSL_LBPLUSRB = 1056,   // [+]
+    PSL_TILDE = 1057,
+    PSL_EQEQ = 1058,
+    PSL_RANGE = 1059, // L:R
+    PSL_ITE = 1060,
+    PSL_WSELECT = 1061,
+};
+
+#endif
