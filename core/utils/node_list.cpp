@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/cinit/brannoc_env.h"
 #include "core/utils/assoc.h"
 #include "core/utils/entry_points.h"
+#include "core/utils/fatal_reports.h"
 #include "core/utils/stack.h"
+#include "core/utils/stream_mgr.h"
 #include "quarl/mm.h"
 
 #define NODE_LIST_CHUNK_CELLS 1024
@@ -325,4 +328,49 @@ void NodeList_print_nodes(NodeList_ptr self, MasterPrinter_ptr printer, FILE* fi
         ENTRY_POINT(node_pkg, print_node)(printer, file, cell->element);
         std::fprintf(file, " ");
     }
+}
+
+// Prints the list's elements as integers and checks them against expected.
+static void node_list_test_expect(FILE* out, NodeList_ptr list, const int* expected, int count) {
+    int i = 0;
+    for (ListCell* cell = list->first; cell != nullptr; cell = cell->next, ++i) {
+        int value = static_cast<int>(reinterpret_cast<intptr_t>(cell->element));
+        std::fprintf(out, "%d ", value);
+        if (i >= count || value != expected[i]) {
+            error_unreachable_code();
+        }
+    }
+    if (i != count || NodeList_get_length(list) != count) {
+        error_unreachable_code();
+    }
+}
+
+void NodeList_test(BrannocEnv_ptr env) {
+    StreamMgr_ptr streams =
+        static_cast<StreamMgr_ptr>(BrannocEnv_get_value(env, ENV_STREAM_MANAGER));
+    FILE* out = StreamMgr_get_output_stream(streams);
+    auto element = [](intptr_t v) { return reinterpret_cast<node_ptr>(v); };
+
+    std::fprintf(out, "BEGIN TEST 001\n");
+    NodeList_ptr list = NodeList_create();
+    for (int i = 1; i <= 4; ++i) {
+        NodeList_append(list, element(i));
+    }
+    NodeList_prepend(list, element(0));
+    NodeList_insert_before(list, ListIter_get_end(), element(2));
+    const int built[] = {0, 1, 2, 3, 4, 2};
+    node_list_test_expect(out, list, built, 6);
+    if (NodeList_count_elem(list, element(2)) != 2) {
+        error_unreachable_code();
+    }
+    NodeList_remove_elem_at(list, NodeList_get_first_iter(list));
+    NodeList_reverse(list);
+    NodeList_ptr other = NodeList_create_from_element(element(3));
+    NodeList_remove_elems(list, other, nullptr, nullptr);
+    NodeList_concat_unique(list, list);
+    const int changed[] = {2, 4, 2, 1};
+    node_list_test_expect(out, list, changed, 4);
+    NodeList_destroy(other);
+    NodeList_destroy(list);
+    std::fprintf(out, "\nEND TEST 001\n");
 }

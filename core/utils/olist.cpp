@@ -1,8 +1,12 @@
 #include "core/utils/olist.h"
 
 #include <cstddef>
+#include <cstdint>
 
+#include "core/cinit/brannoc_env.h"
 #include "core/utils/entry_points.h"
+#include "core/utils/fatal_reports.h"
+#include "core/utils/stream_mgr.h"
 #include "quarl/mm.h"
 
 typedef struct Onode_TAG {
@@ -315,4 +319,59 @@ void Olist_print_node(Olist_ptr self, MasterPrinter_ptr printer, FILE* file) {
         ENTRY_POINT(node_pkg, print_node)(printer, file, static_cast<node_ptr>(node->element));
         std::fprintf(file, ", ");
     }
+}
+
+// Checks the list's elements (integers) against expected, tail included.
+static void olist_test_expect(Olist_ptr list, const intptr_t* expected, int count) {
+    int i = 0;
+    for (Onode* node = list->first; node != nullptr; node = node->next, ++i) {
+        if (i >= count || reinterpret_cast<intptr_t>(node->element) != expected[i]) {
+            error_unreachable_code();
+        }
+    }
+    if (i != count || list->size != count ||
+        (count > 0 && reinterpret_cast<intptr_t>(list->last->element) != expected[count - 1])) {
+        error_unreachable_code();
+    }
+}
+
+void olist_testing_function(BrannocEnv_ptr env) {
+    StreamMgr_ptr streams =
+        static_cast<StreamMgr_ptr>(BrannocEnv_get_value(env, ENV_STREAM_MANAGER));
+    FILE* out = StreamMgr_get_output_stream(streams);
+    auto element = [](intptr_t v) { return reinterpret_cast<void*>(v); };
+
+    std::fprintf(out, "TESTING Olist class : in process ....\n");
+    Olist_ptr list = Olist_create();
+    const intptr_t initial[] = {5, 1, 4};
+    for (intptr_t v : initial) {
+        Olist_append(list, element(v));
+    }
+    Olist_prepend(list, element(3));
+    Oiter iter = Oiter_next(Olist_first(list));
+    Olist_insert_before(list, iter, element(2));
+    const intptr_t built[] = {3, 2, 5, 1, 4};
+    olist_test_expect(list, built, 5);
+    Olist_sort(
+        list,
+        [](void* a, void* b, void*) {
+            intptr_t x = reinterpret_cast<intptr_t>(a);
+            intptr_t y = reinterpret_cast<intptr_t>(b);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        },
+        nullptr);
+    const intptr_t sorted[] = {1, 2, 3, 4, 5};
+    olist_test_expect(list, sorted, 5);
+    Olist_delete(list, Olist_last(list), nullptr);
+    Olist_reverse(list);
+    Olist_ptr other = Olist_copy_reversed(list);
+    Olist_move_all(other, list);
+    const intptr_t moved[] = {4, 3, 2, 1, 1, 2, 3, 4};
+    olist_test_expect(list, moved, 8);
+    Olist_remove(list, element(2));
+    const intptr_t removed[] = {4, 3, 1, 1, 3, 4};
+    olist_test_expect(list, removed, 6);
+    Olist_destroy(other);
+    Olist_destroy(list);
+    std::fprintf(out, "TESTING Olist class : DONE\n");
 }

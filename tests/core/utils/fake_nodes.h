@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/utils/entry_points.h"
+#include "quarl/util.h"
 
 namespace fake_nodes {
 
@@ -46,6 +47,11 @@ inline void install() {
     e.cdr = [](node_ptr n) { return of(n)->right; };
     e.node_get_type = [](node_ptr n) { return of(n)->type; };
     e.NodeMgr_cons = [](NodeMgr_ptr, node_ptr l, node_ptr r) { return make(kCons, l, r); };
+    e.NodeMgr_find_node = [](NodeMgr_ptr, int type, node_ptr l, node_ptr r) {
+        return make(type, l, r);
+    };
+    e.node_get_lineno = [](node_ptr) { return 0; };
+    e.sprint_node = [](MasterPrinter_ptr, node_ptr n) { return util_strsav(of(n)->name.c_str()); };
     e.print_node = [](MasterPrinter_ptr, FILE* file, node_ptr n) {
         return std::fprintf(file, "%s", of(n)->name.c_str()) >= 0 ? 1 : 0;
     };
