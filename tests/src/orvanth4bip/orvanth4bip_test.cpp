@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::string data_dir = TARNWICK_TEST_DATA "/src/orvanth4bip";
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int status;
+};
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string read_descriptor(int fd) {
+    std::string text;
+    lseek(fd, 0, SEEK_SET);
+    char buffer[4096];
+    ssize_t size;
+    while ((size = read(fd, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(size));
+    }
+    close(fd);
+    return text;
+}
+
+// Runs the program as "orvanth4bip" in the fixture directory, so that paths
+// in the messages are the ones given.
+Outcome run(const std::vector<std::string>& arguments) {
+    char out_name[] = "/tmp/orvanth4bip_out_XXXXXX";
+    char err_name[] = "/tmp/orvanth4bip_err_XXXXXX";
+    const int out_fd = mkstemp(out_name);
+    const int err_fd = mkstemp(err_name);
+    EXPECT_GE(out_fd, 0);
+    EXPECT_GE(err_fd, 0);
+    unlink(out_name);
+    unlink(err_name);
+
+    std::vector<std::string> words = {"orvanth4bip"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(data_dir.c_str()) != 0 || dup2(out_fd, STDOUT_FILENO) < 0 ||
+            dup2(err_fd, STDERR_FILENO) < 0) {
+            _exit(126);
+        }
+        execv(ORVANTH4BIP_PATH, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Outcome outcome{read_descriptor(out_fd), read_descriptor(err_fd), -1};
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    return outcome;
+}
+
+// Shape of ctime's text: A upper case, a lower case, 9 digit, _ blank or digit.
+bool has_time_shape(const std::string& text) {
+    const std::string shape = "Aaa Aaa _9 99:99:99 9999";
+    if (text.size() != shape.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool fits = shape[i] == 'A'   ? std::isupper(c) != 0
+                          : shape[i] == 'a' ? std::islower(c) != 0
+                          : shape[i] == '9' ? std::isdigit(c) != 0
+                          : shape[i] == '_' ? c == ' ' || std::isdigit(c) != 0
+                                            : text[i] == shape[i];
+        if (!fits) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Replaces the local time of the log by "<time>" after checking its shape.
+std::string mask_time(const std::string& out) {
+    const std::string label = "Main: Log time is ";
+    const std::string::size_type start = out.find(label);
+    if (start == std::string::npos) {
+        return out;
+    }
+    const std::string::size_type from = start + label.size();
+    const std::string::size_type to = out.find('\n', from);
+    const std::string time = out.substr(from, to - from);
+    EXPECT_TRUE(has_time_shape(time)) << time;
+    return out.substr(0, from) + "<time>" + out.substr(to);
+}
+
+const std::string header = "Main: SVN revision is 1:1\nMain: Log time is <time>\n\n";
+const std::string usage = "Usage: orvanth4bip [options] <input file>\nOption --help for help\n";
+
+struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+    std::string err;
+    int status;
+};
+
+void check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        std::string command;
+        for (const std::string& argument : c.arguments) {
+            command += " " + argument;
+        }
+        SCOPED_TRACE("orvanth4bip" + command);
+        const Outcome outcome = run(c.arguments);
+        EXPECT_EQ(mask_time(outcome.out), c.out);
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(outcome.status, c.status);
+    }
+}
+
+TEST(Orvanth4bipTest, HelpAndVersion) {
+    const std::string help = read_file(data_dir + "/help.txt");
+    ASSERT_FALSE(help.empty());
+    const std::string version = "Tarnwick 1.0\nPlease write to tarnwick-support@example.org for "
+                                "additional questions.\n";
+    check({
+        {{"--help"}, help, "", 0},
+        {{"--version"}, version, "", 0},
+        {{"--help", "well_typed.bip"}, help, "", 0},
+        {{"well_typed.bip", "--help"}, help, "", 0},
+        {{"--he"}, help, "", 0},
+        {{"--help=1"}, help, "", 0},
+        {{"--help", "--version"}, help, "", 0},
+        {{"--version", "a.bip", "b.bip"}, version, "", 0},
+        // The registry reports the unknown option, but help still wins.
+        {{"--help", "--bogus"}, help, "orvanth4bip: unrecognized option '--bogus'\n", 0},
+        {{"--bogus", "--help"}, "", "orvanth4bip: unrecognized option '--bogus'\n" + usage, 255},
+        {{"--help=false", "--version"}, version, "", 0},
+        {{"--help=TRUE"}, "", usage, 255},
+    });
+}
+
+TEST(Orvanth4bipTest, HelpListsEveryOptionInNameOrder) {
+    const std::string help = read_file(data_dir + "/help.txt");
+    std::istringstream in(help);
+    std::string line;
+    std::vector<std::string> names;
+    while (std::getline(in, line)) {
+        if (line.rfind("   --", 0) == 0) {
+            names.push_back(line.substr(5, line.find(' ', 5) - 5));
+        }
+    }
+    EXPECT_EQ(names.size(), 17u + 13u);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(names.front(), "abstraction_type");
+    EXPECT_EQ(names.back(), "version");
+}
+
+TEST(Orvanth4bipTest, UsageAndOptionErrors) {
+    const std::string wrong_level = "Wrong argument for option --verbosity_level\n";
+    check({
+        {{}, "", usage, 255},
+        {{"a.bip", "b.bip"}, "", usage, 255},
+        {{"--dump_cfa"}, "", usage, 255},
+        {{"--dump", "well_typed.bip"},
+         "",
+         "orvanth4bip: option '--dump' is ambiguous; possibilities: '--dump_art' '--dump_cfa' "
+         "'--dump_precision'\n" +
+             usage,
+         255},
+        {{"--DUMP_CFA", "well_typed.bip"},
+         "",
+         "orvanth4bip: unrecognized option '--DUMP_CFA'\n" + usage,
+         255},
+        {{"-v", "well_typed.bip"}, "", "orvanth4bip: invalid option -- 'v'\n" + usage, 255},
+        {{"well_typed.bip", "--time_limit"},
+         "",
+         "orvanth4bip: option '--time_limit' requires an argument\n" + usage,
+         255},
+        {{"--verbosity_level=4294967297", "well_typed.bip"},
+         "",
+         wrong_level + "Expected integer: got \"4294967297\"\n" + usage,
+         255},
+        {{"--verbosity_level=x3", "well_typed.bip"},
+         "",
+         wrong_level + "Expected integer: got \"x3\"\n" + usage,
+         255},
+        {{"--time_limit=abc", "well_typed.bip"},
+         "",
+         "Wrong argument for option --time_limit\nExpected real number: got \"abc\"\n" + usage,
+         255},
+        {{"--abstraction_type=foo", "well_typed.bip"},
+         "",
+         "Wrong argument for option --abstraction_type\nExpected valid enumerand: got \"foo\"\n" +
+             usage,
+         255},
+        {{"--hybrid_threshold=1.5.", "--hybrid_threshold=zero", "well_typed.bip"},
+         "",
+         "Wrong argument for option --hybrid_threshold\nExpected integer: got \"zero\"\n" + usage,
+         255},
+        // Not registered by the checker: the API's set keeps it, but not on the command line.
+        {{"--use_uf=false", "well_typed.bip"},
+         "",
+         "orvanth4bip: unrecognized option '--use_uf=false'\n" + usage,
+         255},
+    });
+}
+
+TEST(Orvanth4bipTest, UnreadableModelPaths) {
+    check({
+        {{"missing.bip"}, header + "Main: File missing.bip could not be opened.\n", "", 255},
+        {{"."}, header + "Main: File . could not be opened: it is a directory.\n", "", 255},
+        {{"../orvanth4bip/"},
+         header + "Main: File ../orvanth4bip/ could not be opened: it is a directory.\n",
+         "",
+         255},
+        // "--" ends the options: what follows is the model path.
+        {{"--", "--help"}, header + "Main: File --help could not be opened.\n", "", 255},
+        {{"--verbosity_level=-2", "missing.bip"}, "", "", 255},
+        {{"--verbosity_level=-1", "missing.bip"},
+         header + "Main: File missing.bip could not be opened.\n",
+         "",
+         255},
+    });
+}
+
+TEST(Orvanth4bipTest, ModelsAreParsedAndTypeChecked) {
+    const std::string checked = "Main: Parse input file well_typed.bip.\nMain: Type check AST.\n";
+    check({
+        {{"syntax_error.bip"},
+         header + "Main: Parse input file syntax_error.bip.\nMain: Parse error. \n",
+         "syntax_error.bip:1.11-13: syntax error, unexpected END_T, expecting ATOM_T or "
+         "COMPOUND_T or CONNECTOR_T or PORT_T\n",
+         255},
+        {{"type_error.bip"},
+         header + "Main: Parse input file type_error.bip.\nMain: Type check AST.\n"
+                  "Main: Type errors.\n",
+         "type_error.bip:9: error: undeclared variable.\n"
+         "type_error.bip:10: error: undeclared of port name.\n"
+         "type_error.bip:24: error: unknown control location in the target state "
+         "specification.\n",
+         255},
+        // A well-typed model ends after type checking: no later stage exists yet, so no verdict.
+        {{"well_typed.bip"}, header + checked, "", 0},
+        {{"empty.bip"},
+         header + "Main: Parse input file empty.bip.\nMain: Type check AST.\n",
+         "",
+         0},
+        {{"well_typed.bip", "--verbosity_level=-2"}, "", "", 0},
+        {{"--verbosity_level", "-1", "well_typed.bip"}, header + checked, "", 0},
+        {{"--verbosity_level=-2", "type_error.bip"},
+         "",
+         "type_error.bip:9: error: undeclared variable.\n"
+         "type_error.bip:10: error: undeclared of port name.\n"
+         "type_error.bip:24: error: unknown control location in the target state "
+         "specification.\n",
+         255},
+    });
+}
+
+TEST(Orvanth4bipTest, OptionValuesAreAcceptedAroundTheModelPath) {
+    const std::string checked =
+        header + "Main: Parse input file well_typed.bip.\nMain: Type check AST.\n";
+    check({
+        {{"--abstraction_type=cartesian", "well_typed.bip"}, checked, "", 0},
+        {{"well_typed.bip", "--abstraction_type", "LOWLEVELSTRUCTURAL"}, checked, "", 0},
+        {{"--refinement_heuristics=KEEP_SUBTREE", "--node_exp=bfs", "well_typed.bip"},
+         checked,
+         "",
+         0},
+        {{"--system_precision_updating=Global", "--component_precision_updating=LOCAL",
+          "--interaction_execution=Concurrent", "well_typed.bip"},
+         checked,
+         "",
+         0},
+        {{"--dump_cfa=yes", "--enable_POR", "--enable_sleep_set=1", "--time_limit=0",
+          "--print_values", "--print_default_setting", "well_typed.bip"},
+         checked,
+         "",
+         0},
+        {{"--hybrid_threshold", "3", "--hybrid_cs_opt=false", "well_typed.bip"}, checked, "", 0},
+        {{"--time_limit", "-5", "--", "well_typed.bip"}, checked, "", 0},
+    });
+}
+
+TEST(Orvanth4bipTest, FileWithoutReadPermission) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root reads every file";
+    }
+    char name[] = "/tmp/orvanth4bip_unreadable_XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    chmod(name, 0);
+    check({{{name}, header + "Main: File " + name + " could not be opened.\n", "", 255}});
+    unlink(name);
+}
+
+} // namespace
