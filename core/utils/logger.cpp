@@ -7,22 +7,31 @@
 
 struct Logger_TAG {
     OStream_ptr stream;
+    // False when the file belongs to the stream manager, which closes it itself.
+    bool owns_file;
 };
 
 Logger_ptr Logger_create(FILE* file) {
     Logger_ptr self = (Logger_ptr)MMalloc(sizeof(Logger_TAG));
     self->stream = OStream_create(file);
+    self->owns_file = true;
     return self;
 }
 
 void Logger_destroy(Logger_ptr self) {
-    OStream_destroy(self->stream);
+    if (self->owns_file) {
+        OStream_destroy(self->stream);
+    } else {
+        OStream_destroy_safe(self->stream);
+    }
     MMfree(self);
 }
 
 void Logger_init(BrannocEnv_ptr env) {
     StreamMgr_ptr streams = (StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER);
-    BrannocEnv_set_value(env, ENV_LOGGER, Logger_create(StreamMgr_get_error_stream(streams)));
+    Logger_ptr logger = Logger_create(StreamMgr_get_error_stream(streams));
+    logger->owns_file = false;
+    BrannocEnv_set_value(env, ENV_LOGGER, logger);
 }
 
 void Logger_quit(BrannocEnv_ptr env) {

@@ -11,7 +11,8 @@
 #include <cstdio>
 
 Logger_ptr Logger_create(FILE* file);
-// Flushes and closes (unless standard) the logger's file.
+// Flushes and closes (unless standard) the file of a logger made by Logger_create; the logger of
+// Logger_init leaves its file to the stream manager, which owns it.
 void Logger_destroy(Logger_ptr self);
 
 void Logger_init(BrannocEnv_ptr env);

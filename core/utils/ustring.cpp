@@ -1,5 +1,7 @@
 #include "core/utils/ustring.h"
 
+#include "core/utils/ustring_private.h"
+
 #include "core/cinit/brannoc_env.h"
 #include "quarl/mm.h"
 
@@ -16,6 +18,8 @@ struct UStringChunk {
     string_rec records[USTRING_CHUNK_RECORDS];
 };
 
+} // namespace
+
 unsigned ustring_bucket(const char* text) {
     uint32_t h = 0;
     for (const char* p = text; *p != '\0'; ++p) {
@@ -24,8 +28,6 @@ unsigned ustring_bucket(const char* text) {
     }
     return h % USTRING_BUCKETS;
 }
-
-} // namespace
 
 struct UStringMgr_TAG {
     long long count;

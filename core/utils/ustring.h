@@ -19,10 +19,6 @@ void UStringMgr_destroy(UStringMgr_ptr self);
 string_ptr UStringMgr_find_string(UStringMgr_ptr self, const char* text);
 const char* UStringMgr_get_string_text(string_ptr record);
 
-// Strings interned so far, and bytes allocated for record chunks.
-long long UStringMgr_get_count(const UStringMgr_ptr self);
-long long UStringMgr_get_memory(const UStringMgr_ptr self);
-
 // The identifier string manager of an environment, under "+#_ustring_manager".
 void init_string(BrannocEnv_ptr env);
 void quit_string(BrannocEnv_ptr env);
