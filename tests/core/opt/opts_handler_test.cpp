@@ -141,8 +141,9 @@ TEST_F(OptsHandlerTest, EnumerationValuesAsNodesComeInRegistrationOrder) {
     atoms = &nodes;
     EntryPoints_compile().sym_intern = &intern_atom;
 
+    BrannocEnv_ptr env = BrannocEnv_create();
     int count = -1;
-    node_ptr list = OptsHandler_get_enum_option_values_as_node(opts_, nullptr, "colour", &count);
+    node_ptr list = OptsHandler_get_enum_option_values_as_node(opts_, env, "colour", &count);
     EXPECT_EQ(count, 3);
     std::vector<std::string> names;
     for (node_ptr cell = list; cell != nullptr; cell = FakeNodePackage::of(cell).right) {
@@ -151,8 +152,9 @@ TEST_F(OptsHandlerTest, EnumerationValuesAsNodesComeInRegistrationOrder) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"red", "green", "blue"}));
 
-    EXPECT_EQ(OptsHandler_get_enum_option_values_as_node(opts_, nullptr, "text", &count), nullptr);
+    EXPECT_EQ(OptsHandler_get_enum_option_values_as_node(opts_, env, "text", &count), nullptr);
     EXPECT_EQ(count, 0);
+    BrannocEnv_destroy(env);
     EntryPoints_compile() = CompileEntryPoints{};
     atoms = nullptr;
 }

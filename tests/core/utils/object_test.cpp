@@ -104,7 +104,8 @@ using ObjectModelDeathTest = ::testing::Test;
 TEST_F(ObjectModelDeathTest, CopyWithoutOverrideIsUnreachableCode) {
     EXPECT_EXIT(
         {
-            EnvObject_ptr object = EnvObject_create(fake_env());
+            // A static root, so that the leak check at exit does not count the object.
+            static EnvObject_ptr object = EnvObject_create(fake_env());
             Object_copy(OBJECT(object));
         },
         ::testing::ExitedWithCode(4), ":[0-9]+:object_copy: reached invalid code\n");
