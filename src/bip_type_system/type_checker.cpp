@@ -94,6 +94,11 @@ Scope* TypeChecker::formal_scope() {
     return formal_scopes_.back().get();
 }
 
+// Plain names of a transition are resolved in the scope of the first instance.
+const ComponentScope* TypeChecker::first_instance_scope() const {
+    return atom_instances_.empty() ? nullptr : &atom_instances_.front()->component_scope();
+}
+
 bool TypeChecker::is_control_location(const std::string& name) const {
     return std::find(temp_control_locations_.begin(), temp_control_locations_.end(), name) !=
            temp_control_locations_.end();
@@ -585,8 +590,7 @@ void TypeChecker::check_initial_transition(const ASTInitialTransition& transitio
         error(transition, "undefined initial control location.");
     }
     if (transition.action() != nullptr) {
-        current_component_scope_ =
-            atom_instances_.empty() ? nullptr : &atom_instances_.front()->component_scope();
+        current_component_scope_ = first_instance_scope();
         walk(transition.action());
     }
 }
@@ -600,8 +604,7 @@ void TypeChecker::check_single_transition(const ASTSingleTransition& transition)
         error(transition, "undeclared of port name.");
     }
     if (transition.guard() != nullptr || transition.action() != nullptr) {
-        current_component_scope_ =
-            atom_instances_.empty() ? nullptr : &atom_instances_.front()->component_scope();
+        current_component_scope_ = first_instance_scope();
         walk(transition.guard());
         walk(transition.action());
     }

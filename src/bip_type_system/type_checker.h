@@ -84,6 +84,7 @@ private:
 
     void walk(const ASTNode* node);
     bool is_control_location(const std::string& name) const;
+    const ComponentScope* first_instance_scope() const;
     Scope* formal_scope();
 
     std::unique_ptr<Scope> scope_;
