@@ -6,6 +6,7 @@
 #include "core/cinit/brannoc_env.h"
 #include "core/utils/entry_points.h"
 #include "core/utils/fatal_reports.h"
+#include "core/utils/linked_sort_private.h"
 #include "core/utils/stream_mgr.h"
 #include "quarl/mm.h"
 
@@ -258,53 +259,9 @@ void Olist_sort(Olist_ptr self, Olist_compare_fun compare, void* arg) {
     if (self->size < 2) {
         return;
     }
-    // Bottom-up merge sort: runs of 1, 2, 4 ... merged pairwise left to right.
-    Onode* list = self->first;
-    Onode* tail = nullptr;
-    for (long run = 1;; run *= 2) {
-        Onode* p = list;
-        Onode* head = nullptr;
-        Onode** link = &head;
-        int merges = 0;
-        while (p != nullptr) {
-            merges++;
-            Onode* q = p;
-            long p_size = 0;
-            while (p_size < run && q != nullptr) {
-                p_size++;
-                q = q->next;
-            }
-            long q_size = run;
-            while (p_size > 0 || (q_size > 0 && q != nullptr)) {
-                Onode* taken;
-                if (p_size == 0) {
-                    taken = q;
-                    q = q->next;
-                    q_size--;
-                } else if (q_size == 0 || q == nullptr ||
-                           compare(p->element, q->element, arg) <= 0) {
-                    taken = p;
-                    p = p->next;
-                    p_size--;
-                } else {
-                    taken = q;
-                    q = q->next;
-                    q_size--;
-                }
-                *link = taken;
-                tail = taken;
-                link = &taken->next;
-            }
-            p = q;
-        }
-        *link = nullptr;
-        list = head;
-        if (merges <= 1) {
-            break;
-        }
-    }
-    self->first = list;
-    self->last = tail;
+    self->first = linked_merge_sort(
+        self->first, [&](Onode* a, Onode* b) { return compare(a->element, b->element, arg); },
+        &self->last);
 }
 
 void Olist_map(Olist_ptr self, Olist_map_fun fn) {

@@ -1,6 +1,7 @@
 #include "core/utils/slist.h"
 
 #include "core/utils/entry_points.h"
+#include "core/utils/linked_sort_private.h"
 #include "quarl/mm.h"
 
 typedef struct Snode_TAG {
@@ -183,50 +184,10 @@ void Slist_sort(Slist_ptr self, Slist_compare_fun compare, void* user_datum) {
     if (self->size < 2) {
         return;
     }
-    // Bottom-up merge sort: runs of 1, 2, 4 ... merged pairwise from the front.
-    Snode* list = self->first;
-    for (unsigned long run = 1;; run *= 2) {
-        Snode* p = list;
-        Snode* head = nullptr;
-        Snode** tail = &head;
-        int merges = 0;
-        while (p != nullptr) {
-            merges++;
-            Snode* q = p;
-            unsigned long p_size = 0;
-            while (p_size < run && q != nullptr) {
-                p_size++;
-                q = q->next;
-            }
-            unsigned long q_size = run;
-            while (p_size > 0 || (q_size > 0 && q != nullptr)) {
-                Snode* taken;
-                if (p_size == 0) {
-                    taken = q;
-                    q = q->next;
-                    q_size--;
-                } else if (q_size == 0 || q == nullptr ||
-                           compare(p->element, q->element, user_datum) <= 0) {
-                    taken = p;
-                    p = p->next;
-                    p_size--;
-                } else {
-                    taken = q;
-                    q = q->next;
-                    q_size--;
-                }
-                *tail = taken;
-                tail = &taken->next;
-            }
-            p = q;
-        }
-        *tail = nullptr;
-        list = head;
-        if (merges <= 1) {
-            break;
-        }
-    }
-    self->first = list;
+    Snode* tail;
+    self->first = linked_merge_sort(
+        self->first,
+        [&](Snode* a, Snode* b) { return compare(a->element, b->element, user_datum); }, &tail);
 }
 
 void Slist_print(Slist_ptr self, MasterPrinter_ptr printer, Slist_print_fun print_fn, FILE* file,
