@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -270,45 +269,24 @@ TEST_F(Parser, SplitOption) {
     EXPECT_EQ(name, "opt");
 }
 
-// Every message of the option parser, as (call, exact text).
-TEST_F(Parser, ErrorMessages) {
-    struct Row {
-        const char* what;
-        std::function<void()> call;
-        std::string text;
-    };
-    std::string n, v, pre;
-    const Row rows[] = {
-        {"unknown key", [&] { p.parse_option("nope", "1", 0); }, "unknown option: nope, value: 1"},
-        {"bad value", [&] { p.parse_option("count", "-1", 0); },
-         "bad value for option: count, value: -1"},
-        {"out of range", [&] { p.parse_option("count", "4294967297", 0); },
-         "bad value for option: count, value: 4294967297"},
-        {"unknown name", [&] { parse({"-nope=3"}); },
-         "unknown option: nope, value: 3, command-line: -nope=3"},
-        {"lone minus", [&] { parse({"-"}); }, "unknown option: , value: , command-line: -"},
-        {"Boolean without value", [&] { parse({"-flag_b"}); },
-         "bad option format: flag_b, value: , command-line: -flag_b"},
-        {"bad value on the command line", [&] { parse({"-count=1x"}); },
-         "bad option format: count, value: 1x, command-line: -count=1x"},
-        {"empty argument to split", [&] { p.split_option("", &n, &v, &pre); },
-         "bad option format: , value: "},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        try {
-            r.call();
-            ADD_FAILURE() << "no error";
-        } catch (const OptionParser::error& e) {
-            EXPECT_EQ(std::string(e.what()), r.text);
-        }
-    }
+// The message texts are checked with the setter's, in one table; here the
+// fields an error keeps.
+TEST_F(Parser, ErrorKeepsOptionValueAndCommandLine) {
     try {
         parse({"-count=x"});
+        FAIL() << "no error";
     } catch (const OptionParser::error& e) {
         EXPECT_EQ(e.option(), "count");
         EXPECT_EQ(e.value(), "x");
         EXPECT_EQ(e.cmdline(), "-count=x");
+    }
+    try {
+        p.parse_option("nope", "v", 0);
+        FAIL() << "no error";
+    } catch (const OptionParser::error& e) {
+        EXPECT_EQ(e.option(), "nope");
+        EXPECT_EQ(e.value(), "v");
+        EXPECT_EQ(e.cmdline(), "");
     }
 }
 
