@@ -218,26 +218,32 @@ void ErrorMgr_finish_parsing_err(ErrorMgr_ptr self) {
     ErrorMgr_brannoc_exit(self, ERROR_EXIT_STATUS);
 }
 
-void ErrorMgr_rpterr(ErrorMgr_ptr self, const char* fmt, ...) {
-    if (fmt != nullptr && fmt[0] != '\0') {
-        ErrorMgr_start_parsing_err(self);
-        va_list args;
-        va_start(args, fmt);
-        error_mgr_vprint_file(self, fmt, args);
-        va_end(args);
+// Prefix, the formatted text and the node (when given); nothing for a null or empty format.
+static void error_mgr_vrpterr_text(ErrorMgr_ptr self, node_ptr node, const char* fmt,
+                                   va_list args) {
+    if (fmt == nullptr || fmt[0] == '\0') {
+        return;
     }
+    ErrorMgr_start_parsing_err(self);
+    error_mgr_vprint_file(self, fmt, args);
+    if (node != nullptr) {
+        error_mgr_print_node(self, node);
+    }
+}
+
+void ErrorMgr_rpterr(ErrorMgr_ptr self, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    error_mgr_vrpterr_text(self, nullptr, fmt, args);
+    va_end(args);
     ErrorMgr_finish_parsing_err(self);
 }
 
 void ErrorMgr_rpterr_node(ErrorMgr_ptr self, node_ptr node, const char* fmt, ...) {
-    if (fmt != nullptr && fmt[0] != '\0') {
-        ErrorMgr_start_parsing_err(self);
-        va_list args;
-        va_start(args, fmt);
-        error_mgr_vprint_file(self, fmt, args);
-        va_end(args);
-        error_mgr_print_node(self, node);
-    }
+    va_list args;
+    va_start(args, fmt);
+    error_mgr_vrpterr_text(self, node, fmt, args);
+    va_end(args);
     ErrorMgr_finish_parsing_err(self);
 }
 
@@ -279,12 +285,11 @@ bool ErrorMgr_io_atom_is_empty(ErrorMgr_ptr self) {
 }
 
 void ErrorMgr_print_io_atom_stack(ErrorMgr_ptr self) {
-    auto get_lineno = ENTRY_POINT(EntryPoints_node_pkg(), node_get_lineno);
     while (!Stack_is_empty(self->io_atoms)) {
         node_ptr atom = (node_ptr)Stack_pop(self->io_atoms);
         StreamMgr_print_error(self->streams, "in definition of ");
         error_mgr_print_node(self, atom);
-        int line = get_lineno(atom);
+        int line = ENTRY_POINT(EntryPoints_node_pkg(), node_get_lineno)(atom);
         if (line != 0) {
             StreamMgr_print_error(self->streams, " at line %d", line);
         }
