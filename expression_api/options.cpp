@@ -1,6 +1,7 @@
 #include "expression_api/options.h"
 
-#include <cassert>
+#include <cstdlib>
+#include <iostream>
 
 namespace brannoc {
 
@@ -99,15 +100,34 @@ bool Options::is_option_enum(const std::string&) const {
     return false;
 }
 
-// at() still stops a release build, where the assertion is compiled out.
+namespace {
+
+// Broken invariants of the set end the process in every build.
+[[noreturn]] void invariant_broken(const std::string& message) {
+    std::cerr << "brannoc::Options: " << message << std::endl;
+    std::abort();
+}
+
+} // namespace
+
+void Options::wrong_type(const std::string& name) {
+    invariant_broken("option " + name + " read as a type it does not hold");
+}
+
 OptionValue& Options::value(const std::string& name) {
-    assert(has_option(name) && "option without a value");
-    return *values_.at(name);
+    auto found = values_.find(name);
+    if (found == values_.end()) {
+        invariant_broken("option " + name + " has no value");
+    }
+    return *found->second;
 }
 
 const OptionValue& Options::value(const std::string& name) const {
-    assert(has_option(name) && "option without a value");
-    return *values_.at(name);
+    auto found = values_.find(name);
+    if (found == values_.end()) {
+        invariant_broken("option " + name + " has no value");
+    }
+    return *found->second;
 }
 
 void Options::update_option(const std::string& name, OptionValue new_value) {

@@ -48,10 +48,18 @@ public:
     const std::string& get_string_option(const std::string& name) const;
 
     template <typename T> T& get_option(const std::string& name) {
-        return std::get<T>(value(name));
+        T* stored = std::get_if<T>(&value(name));
+        if (stored == nullptr) {
+            wrong_type(name);
+        }
+        return *stored;
     }
     template <typename T> const T& get_option(const std::string& name) const {
-        return std::get<T>(value(name));
+        const T* stored = std::get_if<T>(&value(name));
+        if (stored == nullptr) {
+            wrong_type(name);
+        }
+        return *stored;
     }
 
     // The value cell of a registered name.
@@ -69,6 +77,8 @@ private:
     void initialize();
     void register_option(const std::string& name, opt_type type, OptionValue value);
     bool has_type(const std::string& name, opt_type type) const;
+    // Reading a value as a type it does not hold is a broken invariant.
+    [[noreturn]] static void wrong_type(const std::string& name);
 
     static Options* instance;
 

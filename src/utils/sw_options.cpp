@@ -1,6 +1,5 @@
 #include "utils/sw_options.h"
 
-#include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -41,6 +40,12 @@ bool to_float(const char* text, float& value) {
     errno = 0;
     value = std::strtof(text, &end);
     return end != text && errno != ERANGE;
+}
+
+// Broken invariants of the registry end the process in every build.
+[[noreturn]] void invariant_broken(const std::string& message) {
+    std::cerr << "vostrel::Options: " << message << std::endl;
+    std::abort();
 }
 
 void report_wrong_argument(const std::string& name, const std::string& reason,
@@ -108,8 +113,10 @@ void Options::register_option(const std::string& name, OptType type, const T& de
                               const std::string& help) {
     // A name the API's set holds takes the type of this registration; any
     // other name may only be registered again with its own type.
-    assert(api_options->has_option(name) || options_value_map.count(name) == 0 ||
-           (options_type_map.count(name) != 0 && options_type_map.at(name) == type));
+    if (!api_options->has_option(name) && options_value_map.count(name) != 0 &&
+        !has_option_type(name, type)) {
+        invariant_broken("option " + name + " registered again with another type");
+    }
     options_type_map[name] = type;
     options_help_map[name] = help;
     if (name.size() > max_name_length) {
@@ -151,9 +158,9 @@ void Options::add_enum_option(const std::string& name, int default_value, const 
 
 void Options::add_enumerand(const std::string& option_name, int number,
                             const std::string& value_name) {
-    const bool added = enums[option_name].emplace(to_lower_case(value_name), number).second;
-    assert(added && "enumeration value registered twice");
-    (void)added;
+    if (!enums[option_name].emplace(to_lower_case(value_name), number).second) {
+        invariant_broken("value " + value_name + " of option " + option_name + " registered twice");
+    }
 }
 
 void Options::replace_value(const std::string& name, brannoc::OptionValue value) {
@@ -168,8 +175,11 @@ const brannoc::OptionValue& Options::value_cell(const std::string& name) const {
     if (api_options->has_option(name)) {
         return api_options->value(name);
     }
-    assert(options_value_map.count(name) != 0 && "option without a value");
-    return *options_value_map.at(name);
+    auto found = options_value_map.find(name);
+    if (found == options_value_map.end()) {
+        invariant_broken("option " + name + " has no value");
+    }
+    return *found->second;
 }
 
 template <typename T> T Options::get_option(const std::string& name) const {
@@ -183,8 +193,11 @@ template <typename T> T Options::get_option(const std::string& name) const {
             return static_cast<int>(*value);
         }
     }
-    assert(std::holds_alternative<T>(cell) && "option read as a type it does not hold");
-    return std::get<T>(cell);
+    const T* value = std::get_if<T>(&cell);
+    if (value == nullptr) {
+        invariant_broken("option " + name + " read as a type it does not hold");
+    }
+    return *value;
 }
 
 bool Options::get_bool_option(const std::string& name) const {
@@ -204,9 +217,11 @@ float Options::get_float_option(const std::string& name) const {
 }
 
 const std::string& Options::get_string_option(const std::string& name) const {
-    const brannoc::OptionValue& cell = value_cell(name);
-    assert(std::holds_alternative<std::string>(cell) && "option read as a type it does not hold");
-    return std::get<std::string>(cell);
+    const std::string* value = std::get_if<std::string>(&value_cell(name));
+    if (value == nullptr) {
+        invariant_broken("option " + name + " read as a type it does not hold");
+    }
+    return *value;
 }
 
 bool Options::has_option(const std::string& name) const {
@@ -319,7 +334,9 @@ bool Options::store_argument(const std::string& name, const char* argument) {
         update_option(name, value);
         return true;
     }
-    assert(is_option_enum(name) && "option of unknown type on the command line");
+    if (!is_option_enum(name)) {
+        invariant_broken("option " + name + " has no known type");
+    }
     auto values = enums.find(name);
     if (values != enums.end()) {
         auto found = values->second.find(to_lower_case(argument));

@@ -103,8 +103,11 @@ TEST_F(ApiOptionsTest, ReleasedSetComesBackWithItsDefaults) {
     EXPECT_TRUE(Options::get_instance().get_bool_option("use_uf"));
 }
 
-TEST_F(ApiOptionsTest, ReadingAnUnknownNameStopsTheProgram) {
-    EXPECT_DEATH(Options::get_instance().get_bool_option("no_such_option"), "");
+TEST_F(ApiOptionsTest, ReadingAnUnknownNameOrAnotherTypeStopsTheProgram) {
+    EXPECT_DEATH(Options::get_instance().get_bool_option("no_such_option"),
+                 "option no_such_option has no value");
+    EXPECT_DEATH(Options::get_instance().get_int_option("use_uf"),
+                 "option use_uf read as a type it does not hold");
 }
 
 } // namespace

@@ -231,6 +231,10 @@ TEST(Orvanth4bipTest, UnreadableModelPaths) {
          header + "Main: File ../orvanth4bip/ could not be opened: it is a directory.\n",
          "",
          255},
+        {{"well_typed.bip/inner.bip"},
+         header + "Main: File well_typed.bip/inner.bip could not be opened.\n",
+         "",
+         255},
         // "--" ends the options: what follows is the model path.
         {{"--", "--help"}, header + "Main: File --help could not be opened.\n", "", 255},
         {{"--verbosity_level=-2", "missing.bip"}, "", "", 255},

@@ -383,10 +383,15 @@ TEST_F(OptionRegistryTest, ReleaseStartsAFreshRegistryAndApiSet) {
 }
 
 TEST_F(OptionRegistryTest, BrokenInvariantsStopTheProgram) {
-    EXPECT_DEATH(options().get_bool_option("no_such_option"), "");
-    EXPECT_DEATH(options().get_string_option("dump_cfa"), "");
-    EXPECT_DEBUG_DEATH(options().add_option("dump_cfa", 1, "again, as an integer"), "");
-    EXPECT_DEBUG_DEATH(options().add_enumerand("abstraction_type", 9, "cartesian"), "");
+    EXPECT_DEATH(options().get_bool_option("no_such_option"), "option no_such_option has no value");
+    EXPECT_DEATH(options().get_string_option("dump_cfa"),
+                 "option dump_cfa read as a type it does not hold");
+    EXPECT_DEATH(options().get_float_option("hybrid_cs_opt"),
+                 "option hybrid_cs_opt read as a type it does not hold");
+    EXPECT_DEATH(options().add_option("dump_cfa", 1, "again, as an integer"),
+                 "option dump_cfa registered again with another type");
+    EXPECT_DEATH(options().add_enumerand("abstraction_type", 9, "cartesian"),
+                 "value cartesian of option abstraction_type registered twice");
 }
 
 } // namespace
