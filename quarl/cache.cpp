@@ -188,10 +188,7 @@ void quarlCacheResize(DecisionDiagramManager* manager) {
     unsigned int oldSlots = manager->cache_slots;
     unsigned int slots = oldSlots << 1;
 
-    MMoutOfMemoryHook saved = MMoutOfMemory;
-    MMoutOfMemory = Quarl_OutOfMem;
-    ComputedTable* memory = (ComputedTable*)MMalloc((slots + 1) * sizeof(ComputedTable));
-    MMoutOfMemory = saved;
+    ComputedTable* memory = (ComputedTable*)quarlAllocQuietly((slots + 1) * sizeof(ComputedTable));
     if (memory == nullptr) {
         // Keep the old table and stop growing it.
         manager->max_cache_hard = oldSlots - 1;

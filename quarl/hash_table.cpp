@@ -45,18 +45,10 @@ uint32_t positionOf(NodeHashTable* table, DdNode* const* key) {
     }
 }
 
-void* allocQuietly(size_t bytes) {
-    MMoutOfMemoryHook saved = MMoutOfMemory;
-    MMoutOfMemory = Quarl_OutOfMem;
-    void* memory = MMalloc(bytes);
-    MMoutOfMemory = saved;
-    return memory;
-}
-
 void grow(NodeHashTable* table) {
     unsigned int oldCount = table->bucket_count;
     unsigned int count = oldCount << 1;
-    NodeHashItem** buckets = (NodeHashItem**)allocQuietly(count * sizeof(NodeHashItem*));
+    NodeHashItem** buckets = (NodeHashItem**)quarlAllocQuietly(count * sizeof(NodeHashItem*));
     if (buckets == nullptr) {
         table->max_size <<= 1;
         return;
@@ -84,13 +76,13 @@ NodeHashItem* takeItem(NodeHashTable* table) {
     if (table->free_items == nullptr) {
         DecisionDiagramManager* manager = table->manager;
         size_t bytes = (size_t)ITEM_CHUNK_UNITS * table->item_size * sizeof(uintptr_t);
-        NodeHashItem** chunk = (NodeHashItem**)allocQuietly(bytes);
+        NodeHashItem** chunk = (NodeHashItem**)quarlAllocQuietly(bytes);
         if (chunk == nullptr) {
             if (manager->memory_reserve != nullptr) {
                 MMfree(manager->memory_reserve);
                 manager->memory_reserve = nullptr;
                 quarlSlowTableGrowth(manager);
-                chunk = (NodeHashItem**)allocQuietly(bytes);
+                chunk = (NodeHashItem**)quarlAllocQuietly(bytes);
             }
             if (chunk == nullptr) {
                 if (MMoutOfMemory != nullptr) {

@@ -33,10 +33,7 @@ DecisionDiagramManager* Quarl_Init(unsigned int numVars, unsigned int numVarsZ,
         return nullptr;
     }
 
-    MMoutOfMemoryHook saved = MMoutOfMemory;
-    MMoutOfMemory = Quarl_OutOfMem;
-    manager->memory_reserve = (char*)MMalloc((size_t)(memory / 64 + 4));
-    MMoutOfMemory = saved;
+    manager->memory_reserve = (char*)quarlAllocQuietly((size_t)(memory / 64 + 4));
     if (manager->memory_reserve == nullptr) {
         fprintf(manager->err, "Unable to set aside memory\n");
     }

@@ -24,10 +24,7 @@ void resize(LocalCache* cache) {
     unsigned int oldSlots = cache->slots;
     unsigned int slots = oldSlots << 1;
     size_t itemBytes = cache->item_size * sizeof(uintptr_t);
-    MMoutOfMemoryHook saved = MMoutOfMemory;
-    MMoutOfMemory = Quarl_OutOfMem;
-    uintptr_t* items = (uintptr_t*)MMalloc(slots * itemBytes);
-    MMoutOfMemory = saved;
+    uintptr_t* items = (uintptr_t*)quarlAllocQuietly(slots * itemBytes);
     if (items == nullptr) {
         cache->max_slots = oldSlots - 1;
         return;

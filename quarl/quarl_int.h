@@ -259,6 +259,9 @@ void quarlFixLimits(DecisionDiagramManager* manager);
 int quarlInitSubtable(DecisionDiagramManager* manager, UniqueSubtable* subtable);
 DdNode* quarlChunkFirstNode(DdNode** chunk);
 uint64_t quarlChunkBytes(void);
+// Allocates with the quiet out-of-memory handler in place, for allocations
+// whose failure the caller can recover from.
+void* quarlAllocQuietly(size_t bytes);
 
 // Computed table, local caches and node hash tables (cache.cpp, local_cache.cpp, hash_table.cpp)
 int quarlInitCache(DecisionDiagramManager* manager, unsigned int cacheSize,

@@ -39,14 +39,6 @@ DdNode** findInChain(DdNode** bucket, DdNode* T, DdNode* E) {
     return previous;
 }
 
-void* allocQuietly(size_t bytes) {
-    MMoutOfMemoryHook saved = MMoutOfMemory;
-    MMoutOfMemory = Quarl_OutOfMem;
-    void* memory = MMalloc(bytes);
-    MMoutOfMemory = saved;
-    return memory;
-}
-
 void threadChunk(DecisionDiagramManager* manager, DdNode** chunk) {
     *chunk = (DdNode*)manager->memory_chunks;
     manager->memory_chunks = chunk;
@@ -68,6 +60,14 @@ int floorLog2(unsigned int value) {
 void Quarl_OutOfMem(size_t size) {
     fflush(stdout);
     fprintf(stderr, "\nunable to allocate %lu bytes\n", (unsigned long)size);
+}
+
+void* quarlAllocQuietly(size_t bytes) {
+    MMoutOfMemoryHook saved = MMoutOfMemory;
+    MMoutOfMemory = Quarl_OutOfMem;
+    void* memory = MMalloc(bytes);
+    MMoutOfMemory = saved;
+    return memory;
 }
 
 uint64_t quarlChunkBytes(void) {
@@ -416,7 +416,7 @@ void rehashZdd(DecisionDiagramManager* manager, int level) {
         slots <<= 1;
         shift--;
     } while (slots * 4 < subtable->keys);
-    DdNode** buckets = (DdNode**)allocQuietly(slots * sizeof(DdNode*));
+    DdNode** buckets = (DdNode**)quarlAllocQuietly(slots * sizeof(DdNode*));
     if (buckets == nullptr) {
         fprintf(manager->err, "Unable to resize ZDD subtable %d for lack of memory.\n", level);
         (void)quarlGarbageCollect(manager, 1);
@@ -525,7 +525,7 @@ DdNode* quarlAllocNode(DecisionDiagramManager* manager) {
         }
         if (manager->free_nodes == nullptr) {
             uint64_t bytes = quarlChunkBytes();
-            DdNode** chunk = (DdNode**)allocQuietly(bytes);
+            DdNode** chunk = (DdNode**)quarlAllocQuietly(bytes);
             if (chunk == nullptr) {
                 (void)quarlGarbageCollect(manager, 1);
                 if (manager->free_nodes == nullptr) {
@@ -574,7 +574,7 @@ void quarlRehash(DecisionDiagramManager* manager, int level) {
         UniqueSubtable* subtable = &manager->subtables[level];
         oldSlots = subtable->slots;
         unsigned int slots = oldSlots << 1;
-        DdNode** buckets = (DdNode**)allocQuietly(slots * sizeof(DdNode*));
+        DdNode** buckets = (DdNode**)quarlAllocQuietly(slots * sizeof(DdNode*));
         if (buckets == nullptr) {
             fprintf(manager->err, "Unable to resize subtable %d for lack of memory\n", level);
             (void)quarlGarbageCollect(manager, 1);
@@ -617,7 +617,7 @@ void quarlRehash(DecisionDiagramManager* manager, int level) {
         UniqueSubtable* table = &manager->constants;
         oldSlots = table->slots;
         unsigned int slots = oldSlots << 1;
-        DdNode** buckets = (DdNode**)allocQuietly(slots * sizeof(DdNode*));
+        DdNode** buckets = (DdNode**)quarlAllocQuietly(slots * sizeof(DdNode*));
         if (buckets == nullptr) {
             fprintf(manager->err, "Unable to resize constant subtable for lack of memory\n");
             (void)quarlGarbageCollect(manager, 1);
@@ -670,7 +670,7 @@ void quarlShrinkSubtable(DecisionDiagramManager* manager, int level) {
     UniqueSubtable* subtable = &manager->subtables[level];
     unsigned int oldSlots = subtable->slots;
     unsigned int slots = oldSlots >> 1;
-    DdNode** buckets = (DdNode**)allocQuietly(slots * sizeof(DdNode*));
+    DdNode** buckets = (DdNode**)quarlAllocQuietly(slots * sizeof(DdNode*));
     if (buckets == nullptr) {
         return;
     }
