@@ -5,6 +5,11 @@
 
 namespace {
 
+// Limits derived from a large memory bound saturate instead of wrapping.
+unsigned int clampToUnsigned(uint64_t value) {
+    return value > 0xFFFFFFFFull ? 0xFFFFFFFFu : (unsigned int)value;
+}
+
 DdNode* makeLeaf(DecisionDiagramManager* manager, void* expression) {
     DdNode* leaf = quarlUniqueConst(manager, expression);
     if (leaf != nullptr) {
@@ -23,12 +28,12 @@ DecisionDiagramManager* Quarl_Init(unsigned int numVars, unsigned int numVarsZ,
                                    DdFatalErrorFn fatalError, void* userData) {
     uint64_t memory = maxMemory != 0 ? (uint64_t)maxMemory : (uint64_t)getSoftDataLimit();
     DecisionDiagramManager* manager =
-        quarlInitTable(numVars, numVarsZ, numSlots, (unsigned int)(memory / 160));
+        quarlInitTable(numVars, numVarsZ, numSlots, clampToUnsigned(memory / 160));
     if (manager == nullptr) {
         return nullptr;
     }
     manager->max_memory = memory / 10 * 9;
-    if (!quarlInitCache(manager, cacheSize, (unsigned int)(memory / 96))) {
+    if (!quarlInitCache(manager, cacheSize, clampToUnsigned(memory / 96))) {
         quarlFreeTable(manager);
         return nullptr;
     }

@@ -52,7 +52,10 @@ DdNode* Quarl_ReadZddTrue(DecisionDiagramManager* manager, int i) {
     if (i < 0) {
         return nullptr;
     }
-    return i < manager->zdd_size ? manager->zdd_universe[i] : manager->true_leaf;
+    if (i < manager->zdd_size && manager->zdd_universe != nullptr) {
+        return manager->zdd_universe[i];
+    }
+    return manager->true_leaf;
 }
 
 DdNode* Quarl_ReadPlusInfinity(DecisionDiagramManager* manager) {
