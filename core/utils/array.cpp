@@ -1,5 +1,6 @@
 #include "core/utils/array.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,7 +67,13 @@ void* array_do_data(const array_t* array) {
 
 int array_resize(array_t* array, int size) {
     int old_capacity = array->capacity;
-    int new_capacity = size > 2 * old_capacity ? size : 2 * old_capacity;
+    // Doubling is computed wide: a capacity past the 32-bit count cannot be had.
+    long long doubled = 2LL * old_capacity;
+    long long wanted = size > doubled ? size : doubled;
+    if (wanted > INT_MAX) {
+        return ARRAY_OUT_OF_MEM;
+    }
+    int new_capacity = static_cast<int>(wanted);
     char* data =
         static_cast<char*>(MMrealloc(array->data, array_bytes(new_capacity, array->obj_size)));
     if (data == nullptr) {
@@ -191,7 +198,7 @@ void array_do_insert(array_t* array, int index, const void* element, int obj_siz
     // drop a store that needs none.
     array->resize_result = 1;
     if (index >= array->capacity) {
-        array->resize_result = array_resize(array, index + 1);
+        array->resize_result = index == INT_MAX ? ARRAY_OUT_OF_MEM : array_resize(array, index + 1);
     }
     if (array->resize_result != ARRAY_OUT_OF_MEM) {
         std::memcpy(array_slot(array, index), element, static_cast<size_t>(obj_size));

@@ -1,6 +1,7 @@
 #include "core/utils/array.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -142,6 +143,21 @@ TEST(Array, AppendAndJoin) {
     array_free(a);
     array_free(b);
     array_free(joined);
+}
+
+TEST(Array, GrowthPastTheCountIsRefusedNotOverflowed) {
+    array_t* array = array_alloc(char, 0);
+    array->capacity = INT_MAX / 2 + 1; // pretend: doubling would overflow 32 bits
+    EXPECT_EQ(array_resize(array, 5), ARRAY_OUT_OF_MEM);
+    EXPECT_EQ(array->capacity, INT_MAX / 2 + 1);
+    array->capacity = 3;
+    array_insert(char, array, INT_MAX, 'x'); // index + 1 would overflow
+    EXPECT_EQ(array->resize_result, ARRAY_OUT_OF_MEM);
+    EXPECT_EQ(array_n(array), 0);
+    EXPECT_EQ(array->capacity, 3);
+    array_insert(char, array, 1, 'y'); // a later insertion within capacity is stored
+    EXPECT_EQ(array_fetch(char, array, 1), 'y');
+    array_free(array);
 }
 
 TEST(Array, DoDataOfEmptyArray) {
