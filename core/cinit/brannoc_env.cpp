@@ -29,8 +29,13 @@ bool is_fast_key(const char* key) {
     return key[0] == '+';
 }
 
+// A second character below "!" (a lone "+" included) has no slot.
 int fast_slot(const char* key) {
-    return (int)(unsigned char)key[1] - FAST_KEY_FIRST_CHAR;
+    int slot = (int)(unsigned char)key[1] - FAST_KEY_FIRST_CHAR;
+    if (slot < 0) {
+        error_unreachable_code();
+    }
+    return slot;
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 // instance under string keys, plus named Boolean flags and package-private memo tables.
 //
 // A key whose first character is "+" is a fast key: its second character alone selects one
-// slot of a fixed array (the rest only documents the slot). Every other key is interned in the
+// slot of a fixed array (the rest only documents the slot); a second character below "!"
+// ends the process as unreachable code. Every other key is interned in the
 // environment's own string manager and looked up by identity of the interned text, so callers
 // may pass temporary strings. The environment never owns a stored value.
 

@@ -125,4 +125,19 @@ TEST_F(BrannocEnvTest, HandledHashAnswersAnExistingValueUnchanged) {
     EXPECT_EQ(BrannocEnv_get_handled_hash_ptr(env_, "___structural_NNF_hash___"), (hash_ptr)&a_);
 }
 
+TEST(BrannocEnvDeathTest, FastKeyWithoutASlotCharacterIsRefused) {
+    EXPECT_EXIT(
+        {
+            static BrannocEnv_ptr env = BrannocEnv_create();
+            BrannocEnv_get_value(env, "+");
+        },
+        ::testing::ExitedWithCode(4), "reached invalid code");
+    EXPECT_EXIT(
+        {
+            static BrannocEnv_ptr env = BrannocEnv_create();
+            BrannocEnv_set_value(env, "+ blank", env);
+        },
+        ::testing::ExitedWithCode(4), "reached invalid code");
+}
+
 } // namespace
