@@ -1,6 +1,7 @@
 #include "zentrov/utils/optparse.h"
 
 #include "zentrov/utils/alloc.h"
+#include "zentrov/utils/sortimpl.h"
 #include "zentrov/utils/tokenizer.h"
 
 #include <algorithm>
@@ -442,7 +443,7 @@ void OptionParser::print_help(std::ostream& out, const std::string& header, Opti
     std::vector<const Option*> sorted;
     for (const auto& entry : options)
         sorted.push_back(&entry.second);
-    std::sort(sorted.begin(), sorted.end(), [order](const Option* a, const Option* b) {
+    sortimpl::sort(sorted.data(), sorted.size(), [order](const Option* a, const Option* b) {
         switch (order) {
         case OPT_ORDER_ADDED:
             return a->order < b->order;
