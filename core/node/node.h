@@ -129,5 +129,8 @@ void swap_nodes(node_ptr* n1, node_ptr* n2);
 // whole package the three printers and the normalizer.
 void node_init(BrannocEnv_ptr env);
 void node_quit(BrannocEnv_ptr env);
+// Keeps the printers and the normalizer that the environment already has.
+void node_pkg_init(BrannocEnv_ptr env);
+void node_pkg_quit(BrannocEnv_ptr env);
 
 #endif

@@ -1,7 +1,7 @@
 #include "core/node/node_mgr_private.h"
 
 #include "core/cinit/brannoc_env.h"
-#include "core/opt/opt.h"
+#include "core/node/node_log.h"
 #include "core/utils/entry_points.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/logger.h"
@@ -31,17 +31,6 @@ BrannocEnv_ptr node_mgr_env(const NodeMgr_ptr self) {
     return EnvObject_get_environment(ENV_OBJECT(self));
 }
 
-// Logs at verbose level above 3 when the environment has a logger and options.
-bool node_mgr_verbose(const NodeMgr_ptr self, Logger_ptr* logger) {
-    BrannocEnv_ptr env = node_mgr_env(self);
-    if (env == nullptr) {
-        return false;
-    }
-    auto opts = (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
-    *logger = (Logger_ptr)BrannocEnv_get_value(env, ENV_LOGGER);
-    return opts != nullptr && *logger != nullptr && opt_verbose_level_gt(opts, GROWTH_LOG_LEVEL);
-}
-
 ErrorMgr_ptr node_mgr_error_mgr(const NodeMgr_ptr self) {
     BrannocEnv_ptr env = node_mgr_env(self);
     return env != nullptr ? (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER) : nullptr;
@@ -57,9 +46,8 @@ void chain_append(node_ptr* head, node_ptr node) {
 }
 
 void node_mgr_grow(NodeMgr_ptr self) {
-    Logger_ptr logger = nullptr;
-    bool verbose = node_mgr_verbose(self, &logger);
-    if (verbose) {
+    Logger_ptr logger = node_logger_above(node_mgr_env(self), GROWTH_LOG_LEVEL);
+    if (logger != nullptr) {
         Logger_log(logger, "Node: Reallocating buckets... ");
     }
     uint32_t new_count = node_mgr_primes[self->growth_index];
@@ -67,7 +55,7 @@ void node_mgr_grow(NodeMgr_ptr self) {
         node_mgr_rehash_in_place(self, new_count);
     }
     ++self->growth_index;
-    if (verbose) {
+    if (logger != nullptr) {
         Logger_log(logger, "Done. Size is now %d\n", (int)self->bucket_count);
     }
 }

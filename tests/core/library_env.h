@@ -14,8 +14,15 @@
 #include "core/utils/logger.h"
 #include "core/utils/stream_mgr.h"
 #include "core/utils/ustring.h"
+#include "quarl/mm.h"
+
+#include "core/node/printers/master_printer.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
 
 namespace test_env {
 
@@ -83,6 +90,55 @@ public:
     ErrorMgr_ptr errors = nullptr;
     UStringMgr_ptr strings = nullptr;
     OptsHandler_ptr opts = nullptr;
+};
+
+// The environment with the whole node package: printers and normalizer too.
+class NodePkgEnv : public LibraryEnv {
+protected:
+    void start_nodes() override { node_pkg_init(env); }
+    void stop_nodes() override { node_pkg_quit(env); }
+
+public:
+    MasterPrinter_ptr printer(const char* key) {
+        return (MasterPrinter_ptr)BrannocEnv_get_value(env, key);
+    }
+    std::string print_with(const char* key, node_ptr n) {
+        char* text = sprint_node(printer(key), n);
+        EXPECT_NE(nullptr, text);
+        std::string result = text != nullptr ? text : "";
+        MMfree(text);
+        return result;
+    }
+    std::string wff(node_ptr n) { return print_with(ENV_WFF_PRINTER, n); }
+    std::string iwff(node_ptr n) { return print_with(ENV_WFFPRINT_PRINTER, n); }
+    std::string sexp(node_ptr n) { return print_with(ENV_SEXP_PRINTER, n); }
+
+    // What the action writes on the error stream; a library error that the action raises is
+    // caught and reported as thrown.
+    std::string error_output(const std::function<void()>& action, bool* thrown = nullptr) {
+        StreamMgr_ptr streams = (StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER);
+        FILE* file = std::tmpfile();
+        StreamMgr_set_error_stream(streams, file);
+        bool raised = false;
+        ErrorMgr_new_long_jmp(errors);
+        try {
+            action();
+            ErrorMgr_cancel_long_jmp(errors);
+        } catch (const BrannocError&) {
+            raised = true;
+        }
+        if (thrown != nullptr) {
+            *thrown = raised;
+        }
+        std::fflush(file);
+        std::rewind(file);
+        std::string text;
+        for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+            text += (char)c;
+        }
+        StreamMgr_set_error_stream(streams, stderr);
+        return text;
+    }
 };
 
 #endif

@@ -1,0 +1,245 @@
+#include "core/node/printers/printer_base_private.h"
+#include "core/node/printers/printers.h"
+
+#include "core/cinit/brannoc_env.h"
+#include "core/node/node.h"
+#include "core/utils/error_mgr.h"
+#include "quarl/mm.h"
+
+namespace {
+
+class Out {
+public:
+    Out(PrinterBase_ptr printer, int priority) : printer_(printer), priority_(priority) {}
+    bool str(const char* text) const { return printer_base_print_string(printer_, text) != 0; }
+    // Children are printed with the priority the node received.
+    bool node(node_ptr n) const {
+        return printer_base_throw_print_node(printer_, n, priority_) != 0;
+    }
+
+private:
+    PrinterBase_ptr printer_;
+    int priority_;
+};
+
+[[noreturn]] void unsupported(PrinterBase_ptr self, const char* message) {
+    auto errmgr = (ErrorMgr_ptr)BrannocEnv_get_value(EnvObject_get_environment(ENV_OBJECT(self)),
+                                                     ENV_ERROR_MANAGER);
+    ErrorMgr_internal_error(errmgr, "%s", message);
+}
+
+bool is_sere(node_ptr n) {
+    return n != nullptr && node_get_type(n) >= PSL_SERE && node_get_type(n) <= PSL_SEREREPEATED;
+}
+
+// A SERE as it is, anything else in the given brackets.
+bool sere_or_enclosed(const Out& out, node_ptr n, const char* open, const char* close) {
+    if (is_sere(n)) {
+        return out.node(n);
+    }
+    return out.str(open) && out.node(n) && out.str(close);
+}
+
+const char* binary_operator(int type) {
+    static const char* const texts[] = {"before!", "before",  "before!_", "before_", "until!",
+                                        "until",   "until!_", "until_",   "abort"};
+    if (type >= PSL_BEFOREBANG && type <= PSL_ABORT) {
+        return texts[type - PSL_BEFOREBANG];
+    }
+    switch (type) {
+    case PSL_W:
+        return "W";
+    case PSL_OR:
+        return "||";
+    case PSL_AND:
+        return "&&";
+    case PSL_LOGICAL_OR:
+        return "or";
+    case PSL_CARET:
+        return "^";
+    case PSL_TILDE:
+        return "~";
+    case PSL_EQEQ:
+        return "==";
+    default:
+        return nullptr;
+    }
+}
+
+int print_sere_compound(PrinterBase_ptr self, const Out& out, node_ptr n) {
+    node_ptr compound = car(n);
+    const char* op;
+    switch (node_get_type(compound)) {
+    case AND:
+        op = " & ";
+        break;
+    case PSL_AND:
+        op = " && ";
+        break;
+    case OR:
+        op = " | ";
+        break;
+    default:
+        unsupported(self, "printer_psl_print_node: Unsupported sere compound operator");
+    }
+    return out.str("{") && out.node(car(compound)) && out.str(op) && out.node(cdr(compound)) &&
+           out.str("}");
+}
+
+int print_sere_repeated(PrinterBase_ptr self, const Out& out, node_ptr n) {
+    node_ptr repetition = car(n);
+    const char* op;
+    switch (node_get_type(repetition)) {
+    case PSL_LBSPLAT:
+        op = "*";
+        break;
+    case PSL_LBEQ:
+        op = "=";
+        break;
+    case PSL_LBMINUSGT:
+        op = "->";
+        break;
+    case PSL_LBPLUSRB:
+        op = "+";
+        break;
+    default:
+        unsupported(self, "printer_psl_print_node: Unsupported sere repeated operator");
+    }
+    return out.str("{") && (car(repetition) == nullptr || out.node(car(repetition))) &&
+           out.str("[") && out.str(op) && (cdr(n) == nullptr || out.node(cdr(n))) && out.str("]}");
+}
+
+int print_replicator(const Out& out, node_ptr n) {
+    node_ptr range = cdr(n);
+    node_ptr values = cdr(range);
+    return out.str(node_get_type(n) == PSL_FORALL ? "forall " : "forany ") && out.node(car(n)) &&
+           (car(range) == nullptr || (out.str(" [") && out.node(car(range)) && out.str("]"))) &&
+           out.str(" in ") &&
+           (values != nullptr && node_get_type(values) == BOOLEAN
+                ? out.node(values)
+                : out.str("{") && out.node(values) && out.str("}"));
+}
+
+int printer_psl_print_node(PrinterBase_ptr self, node_ptr n, int priority) {
+    Out out(self, priority);
+    int type = node_get_type(n);
+    if (type < PSL_SERE || type > PSL_WSELECT) {
+        unsupported(self, "printer_psl_print_node: not supported type");
+    }
+    if (const char* op = binary_operator(type)) {
+        return out.str("(") && out.node(car(n)) && out.str(" ") && out.str(op) && out.str(" ") &&
+               out.node(cdr(n)) && out.str(")");
+    }
+    switch (type) {
+    case PSL_SERE:
+        return sere_or_enclosed(out, car(n), "{", "}");
+    case PSL_SERECONCAT:
+        return out.str("{") && out.node(car(n)) && out.str("; ") && out.node(cdr(n)) &&
+               out.str("}");
+    case PSL_SEREFUSION:
+        return out.str("{") && out.node(car(n)) && out.str(" : ") && out.node(cdr(n)) &&
+               out.str("}");
+    case PSL_SERECOMPOUND:
+        return print_sere_compound(self, out, n);
+    case PSL_SEREREPEATED:
+        return print_sere_repeated(self, out, n);
+    case PSL_CONCATENATION:
+        return out.str("{") && out.node(car(n)) && out.str("}");
+    case PSL_REPLPROP:
+        return out.str("( ") && out.node(car(n)) && out.str(" : ") && out.node(cdr(n)) &&
+               out.str(" )");
+    case PSL_INF:
+        return out.str("inf");
+    case PSL_FORALL:
+    case PSL_FORANY:
+        return print_replicator(out, n);
+    case PSL_PIPEMINUSGT:
+    case PSL_DIAMONDMINUSGT:
+    case PSL_PIPEEQGT: {
+        const char* op = type == PSL_PIPEMINUSGT      ? " |-> "
+                         : type == PSL_DIAMONDMINUSGT ? " <>-> "
+                                                      : " |=> ";
+        return out.str("(") && out.node(car(car(n))) && out.str(op) && out.node(cdr(car(n))) &&
+               (cdr(n) == nullptr || out.str("!")) && out.str(")");
+    }
+    case PSL_ALWAYS:
+    case PSL_NEVER:
+    case PSL_EVENTUALLYBANG: {
+        const char* op = type == PSL_ALWAYS  ? "always "
+                         : type == PSL_NEVER ? "never "
+                                             : "eventually! ";
+        return out.str(op) && sere_or_enclosed(out, car(n), "(", ")");
+    }
+    case PSL_WITHINBANG:
+    case PSL_WITHIN:
+    case PSL_WITHINBANG_:
+    case PSL_WITHIN_: {
+        static const char* const ops[] = {"within!", "within", "within!_", "within_"};
+        return out.str(ops[type - PSL_WITHINBANG]) && out.str(" (") && out.node(car(car(n))) &&
+               out.str(", ") && out.node(cdr(car(n))) && out.str(") ") && out.node(cdr(n));
+    }
+    case PSL_WHILENOTBANG:
+    case PSL_WHILENOT:
+    case PSL_WHILENOTBANG_:
+    case PSL_WHILENOT_: {
+        static const char* const ops[] = {"whilenot!", "whilenot", "whilenot!_", "whilenot_"};
+        return out.str(ops[type - PSL_WHILENOTBANG]) && out.str(" (") && out.node(car(n)) &&
+               out.str(") ") && out.node(cdr(n));
+    }
+    case PSL_NEXT_EVENT_ABANG:
+    case PSL_NEXT_EVENT_A:
+    case PSL_NEXT_EVENT_EBANG:
+    case PSL_NEXT_EVENT_E: {
+        static const char* const ops[] = {"next_event_a!", "next_event_a", "next_event_e!",
+                                          "next_event_e"};
+        return out.str(ops[type - PSL_NEXT_EVENT_ABANG]) && out.str(" (") &&
+               out.node(cdr(cdr(n))) && out.str(")") && out.str(" [") && out.node(car(cdr(n))) &&
+               out.str("]") && out.str(" (") && out.node(car(n)) && out.str(")");
+    }
+    case PSL_NEXT_EVENTBANG:
+    case PSL_NEXT_EVENT:
+        return out.str(type == PSL_NEXT_EVENTBANG ? "next_event!" : "next_event") &&
+               out.str(" (") && out.node(cdr(cdr(n))) && out.str(")") &&
+               (car(cdr(n)) == nullptr ||
+                (out.str(" [") && out.node(car(cdr(n))) && out.str("]"))) &&
+               out.str(" (") && out.node(car(n)) && out.str(")");
+    case PSL_NEXT_ABANG:
+    case PSL_NEXT_EBANG:
+    case PSL_NEXT_A:
+    case PSL_NEXT_E:
+    case PSL_NEXTBANG:
+    case PSL_NEXT: {
+        static const char* const ops[] = {"next_a!", "next_e!", "next_a",
+                                          "next_e",  "next!",   "next"};
+        node_ptr bound = cdr(n);
+        return out.str(ops[type - PSL_NEXT_ABANG]) &&
+               (bound == nullptr || car(bound) == nullptr ||
+                (out.str(" [") && out.node(car(bound)) && out.str("]"))) &&
+               out.str(" (") && out.node(car(n)) && out.str(")");
+    }
+    case PSL_XBANG:
+    case PSL_X:
+        return out.str(type == PSL_XBANG ? "X!" : "X") &&
+               (cdr(n) == nullptr || (out.str(" [") && out.node(car(cdr(n))) && out.str("] "))) &&
+               out.str("(") && out.node(car(n)) && out.str(")");
+    case PSL_RANGE:
+        return out.node(car(n)) && out.str(":") && out.node(cdr(n));
+    case PSL_ITE:
+        return out.node(car(car(n))) && out.str(" ? ") && out.node(cdr(car(n))) && out.str(" : ") &&
+               out.node(cdr(n));
+    case PSL_WSELECT:
+        return out.str("select(") && out.node(car(n)) && out.str(", ") && out.node(car(cdr(n))) &&
+               out.str(", ") && out.node(cdr(cdr(n))) && out.str(")");
+    default: // the repetition operators, which appear only inside a repeated SERE
+        unsupported(self, "printer_psl_print_node: not supported type");
+    }
+}
+
+} // namespace
+
+PrinterBase_ptr PrinterPsl_create(BrannocEnv_ptr env, const char* name) {
+    auto self = (PrinterBase_ptr)MMalloc(sizeof(PrinterBase));
+    printer_base_init(self, env, name, NODE_TYPE_PSL_FIRST, NODE_TYPE_PSL_COUNT, false);
+    self->print_node = printer_psl_print_node;
+    return self;
+}

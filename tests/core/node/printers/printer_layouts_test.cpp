@@ -1,0 +1,309 @@
+#include "tests/core/fake_word_numbers.h"
+#include "tests/core/library_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class LayoutTest : public NodePkgEnv {
+public:
+    node_ptr op(int type, node_ptr left = nullptr, node_ptr right = nullptr) {
+        return find(type, left, right);
+    }
+    node_ptr arm(node_ptr condition, node_ptr value, node_ptr rest) {
+        return op(CASE, op(COLON, condition, value), rest);
+    }
+    node_ptr no_default() {
+        return ErrorMgr_failure_make(errors, "case conditions are not exhaustive",
+                                     FAILURE_CASE_NOT_EXHAUSTIVE, 3);
+    }
+    FakeWordNumbers words;
+};
+
+struct PrintCase {
+    const char* name;
+    node_ptr expression;
+    const char* expected;
+};
+
+// Indented case expressions.
+
+TEST_F(LayoutTest, IndentedCaseAlignsArmsAfterTheKeyword) {
+    node_ptr p = atom("p"), q = atom("q"), a = atom("a"), b = atom("b"), d = atom("d");
+    EXPECT_EQ("case\n    p : a;\n    q : b;\n    TRUE : d;\nesac", iwff(arm(p, a, arm(q, b, d))));
+    // Without a default the last arm's line break is still indented before esac.
+    EXPECT_EQ("case\n    p : a;\n    \nesac", iwff(arm(p, a, no_default())));
+    // A case that starts further right indents its arms further.
+    node_ptr assignment = op(EQDEF, atom("x"), arm(p, a, d));
+    EXPECT_EQ("x := case\n         p : a;\n         TRUE : d;\nesac", iwff(assignment));
+    EXPECT_EQ("case\np : a;\nTRUE : d;\nesac", wff(arm(p, a, d)));
+    // If-then-else is laid out as a case.
+    EXPECT_EQ("case\n    p : a;\n    TRUE : d;\nesac", iwff(op(IFTHENELSE, op(COLON, p, a), d)));
+    // Other nodes print as in the expression syntax.
+    EXPECT_EQ("(a & !b)", iwff(op(AND, a, op(NOT, b))));
+}
+
+TEST_F(LayoutTest, NestedIndentedCasesIndentAgain) {
+    node_ptr p = atom("p"), q = atom("q"), a = atom("a"), b = atom("b"), d = atom("d");
+    node_ptr inner = arm(q, b, d);
+    node_ptr outer = arm(p, inner, a);
+    EXPECT_EQ("case\n"
+              "    p : case\n"
+              "            q : b;\n"
+              "            TRUE : d;\n"
+              "    esac;\n"
+              "    TRUE : a;\n"
+              "esac",
+              iwff(outer));
+}
+
+TEST_F(LayoutTest, IndentedPrintStartsAtTheGivenColumn) {
+    node_ptr c = arm(atom("p"), atom("a"), atom("d"));
+    char* text = sprint_node_indent_at(printer(ENV_WFFPRINT_PRINTER), c, 2);
+    EXPECT_STREQ("case\n      p : a;\n      TRUE : d;\nesac", text);
+    MMfree(text);
+}
+
+// S-expressions.
+
+TEST_F(LayoutTest, SexpDumpOfEveryLayout) {
+    node_ptr a = atom("a"), b = atom("b");
+    PrintCase cases[] = {
+        {"null", nullptr, " Nil "},
+        {"no value", NODE_NO_VALUE, "No value"},
+        {"true", op(TRUE), "(TRUE)\n"},
+        {"false", op(FALSE), "(FALSE)\n"},
+        {"self", op(SELF), "(SELF)\n"},
+        {"boolean", op(BOOLEAN), "(BOOLEAN)\n"},
+        {"bdd", op(BDD), "(BDD TO BE PRINTED)\n"},
+        {"int", op(INT), "(INT)\n"},
+        {"real", op(REAL), "(REAL)\n"},
+        {"continuous", op(CONTINUOUS), "(CONTINUOUS)\n"},
+        {"psl spec", op(PSLSPEC, a, b), "\n(PSL specification)\n"},
+        {"atom", a, "(ATOM a)\n"},
+        {"number", number(-4), "\n(NUMBER -4)\n"},
+        {"not", op(NOT, a), "\n(NOT (ATOM a)\n)\n"},
+        {"trans", op(TRANS, a), "\n(TRANS (ATOM a)\n)\n"},
+        {"floor", op(FLOOR, a), "\n(FLOOR (ATOM a)\n)\n"},
+        {"scalar", op(SCALAR, a), "(SCALAR (ATOM a)\n)\n"},
+        {"cast unsigned", op(CAST_UNSIGNED, a), "(CAST_UNSIGNED (ATOM a)\n)\n"},
+        {"constraint", op(CONSTRAINT, a), "\n (CONSTRAINT (ATOM a)\n)\n\n"},
+        {"compid", op(COMPID, a), "\n (COMPID (ATOM a)\n)\n\n"},
+        {"and", op(AND, a, b), "\n(AND (ATOM a)\n(ATOM b)\n)\n"},
+        {"wresize", op(WRESIZE, a, b), "\n(WRESIZE (ATOM a)\n(ATOM b)\n)\n"},
+        {"context", op(CONTEXT, nullptr, a), "\n(CONTEXT  Nil (ATOM a)\n)\n"},
+        {"eqdef", op(EQDEF, a, b), "\n\t(EQDEF (ATOM a)\n(ATOM b)\n)\n"},
+        {"dot", op(DOT, nullptr, a), "(DOT  Nil (ATOM a)\n)\n"},
+        {"extend", op(EXTEND, a, b), "(EXTEND (ATOM a)\n(ATOM b)\n)\n"},
+        {"pred", op(PRED, a, b), "\n (PRED (ATOM a)\n(ATOM b)\n)\n\n"},
+        {"array def", op(ARRAY_DEF, a, nullptr), "\n (ARRAY_DEF (ATOM a)\n Nil )\n\n"},
+        {"semi", op(SEMI, a, b), "\n(SEMI (ATOM a)\n(ATOM b)\n)\n\n"},
+        {"module", op(MODULE, a, b), "\n(MODULE (ATOM a)\n(ATOM b)\n) \n"},
+        {"array", op(ARRAY, a, b), "\n(ARRAY (ATOM a)\n(ATOM b)\n) \n"},
+        {"goto", op(GOTO, a, NODE_FROM_INT(12)), "\n (GOTO (ATOM a)\n 12)\n\n"},
+        {"lambda", op(LAMBDA, a, nullptr), "\n (LAMBDA <can be node or bdd>, Nil)\n\n"},
+        {"lambda empty", op(LAMBDA), "\n (LAMBDA Nil, Nil)\n\n"},
+        {"var with both", op(VAR, a, b), "\n(VAR (CAR (BDD TO BE PRINTED))(CDR (ATOM b)\n))\n\n"},
+        {"frozenvar right", op(FROZENVAR, nullptr, b), "\n (FROZENVAR (CDR (ATOM b)\n))\n\n"},
+        {"ivar left", op(IVAR, a), "\n (IVAR (ATOM a)\n)\n\n"},
+        {"fun empty", op(FUN), "\n(FUN  Nil )\n\n"},
+        {"next", op(NEXT, a), "\n(NEXT ((ATOM a)\n)) \n"},
+        {"bit", op(BIT, a, NODE_FROM_INT(3)), "\n(BIT (ATOM a)\n 3)\n"},
+        {"bit selection", op(BIT_SELECTION, a, op(COLON, number(3), number(0))),
+         "(BIT_SELECTION (ATOM a)\n\n(NUMBER 3)\n\n(NUMBER 0)\n)\n"},
+        {"function", op(NFUNCTION, a, b), "\n(NFUNCTION (ATOM a)\n((ATOM b)\n))\n"},
+        {"function type", op(NFUNCTION_TYPE, a, b), "\n(NFUNCTION_TYPE (ATOM a)\n((ATOM b)\n))\n"},
+        {"real", find(NUMBER_REAL, (node_ptr)UStringMgr_find_string(strings, "2.5")),
+         "\n(NUMBER_REAL 2.5)\n"},
+        {"no match low", op(100), "\n\n ********* No Match \n********** Descriptor: 100 \n\n"},
+        {"no match named", op(WORDARRAY_TYPE, a, b),
+         "\n\n ********* No Match \n********** Descriptor: 248 \n\n"},
+        {"no match high", op(255), "\n\n ********* No Match \n********** Descriptor: 255 \n\n"},
+    };
+    for (const PrintCase& c : cases) {
+        EXPECT_EQ(c.expected, sexp(c.expression)) << c.name;
+    }
+}
+
+TEST_F(LayoutTest, SexpNamesFollowTheirCodes) {
+    node_ptr a = atom("a");
+    struct Case {
+        int type;
+        const char* opening;
+    } cases[] = {
+        {TRANS, "\n(TRANS "},
+        {INIT, "\n(INIT "},
+        {COMPASSION, "\n(COMPASSION "},
+        {MODTYPE, "\n(MODTYPE "},
+        {CONSTANTS, "\n(CONSTANTS "},
+        {PREDS_LIST, "\n (PREDS_LIST "},
+        {ATTIME, "\n (ATTIME "},
+        {EU, "\n(EU "},
+        {MAXU, "\n(MAXU "},
+        {CONS, "\n(CONS "},
+        {TWODOTS, "\n(TWODOTS "},
+        {CASE, "\n(CASE "},
+        {COLON, "\n(COLON "},
+        {IFTHENELSE, "\n (IFTHENELSE "},
+        {LTLWFF, "\n (LTLWFF "},
+        {COMMA, "\n (COMMA "},
+        {IMPLIES, "\n(IMPLIES "},
+        {XNOR, "\n(XNOR "},
+        {AG, "\n(AG "},
+        {S, "\n(S "},
+        {V, "\n(V "},
+        {ABG, "\n(ABG "},
+        {X, "\n(X "},
+        {O, "\n(O "},
+        {EQUAL, "\n(EQUAL "},
+        {SETIN, "\n(SETIN "},
+        {DIVIDE, "\n(DIVIDE "},
+        {UMINUS, "\n(UMINUS "},
+        {SMALLINIT, "\n(SMALLINIT "},
+        {RANGE, "\n (RANGE "},
+        {UNSIGNED_WORD, "(UNSIGNED_WORD "},
+        {SIGNED_WORD, "(SIGNED_WORD "},
+        {RROTATE, "\n(RROTATE "},
+        {CONCATENATION, "(CONCATENATION "},
+        {CAST_BOOL, "(CAST_BOOL "},
+        {WORDARRAY, "\n(WORDARRAY "},
+        {WAWRITE, "\n(WAWRITE "},
+        {SWCONST, "\n(SWCONST "},
+        {WSIZEOF, "\n(WSIZEOF "},
+        {CAST_TOINT, "\n(CAST_TOINT "},
+        {ARRAY_TYPE, "\n (ARRAY_TYPE "},
+        {COUNT, "\n(COUNT "},
+        {MIRROR, "\n (MIRROR "},
+    };
+    for (const Case& c : cases) {
+        std::string text = sexp(op(c.type, a, a));
+        EXPECT_EQ(0u, text.find(c.opening)) << c.type << ": " << text;
+    }
+}
+
+TEST_F(LayoutTest, SexpOfFailureSyntaxErrorAndWords) {
+    node_ptr failure =
+        ErrorMgr_failure_make(errors, "out of bounds", FAILURE_ARRAY_OUT_OF_BOUNDS, 9);
+    EXPECT_EQ("(FAILURE line = 9, message = \"out of bounds\", kind = 2)\n", sexp(failure));
+
+    char token[] = "foo";
+    char message[] = "syntax error";
+    node_ptr location = NodeMgr_new_node(
+        nodes, COLON, (node_ptr)UStringMgr_find_string(strings, "m.smv"), NODE_FROM_INT(4));
+    node_ptr text = NodeMgr_new_node(nodes, COLON, (node_ptr)token, (node_ptr)message);
+    EXPECT_EQ("\n (SYNTAX_ERROR (COLON m.smv 4) (COLON foosyntax error))\n\n",
+              sexp(NodeMgr_new_node(nodes, SYNTAX_ERROR, location, text)));
+
+    node_ptr word = find(NUMBER_SIGNED_WORD, (node_ptr)words.make(3, 4));
+    EXPECT_EQ("\n(NUMBER_SIGNED_WORD 0sd4_3(base 10))\n", sexp(word));
+    node_ptr uword = find(NUMBER_UNSIGNED_WORD, (node_ptr)words.make(3, 4));
+    EXPECT_EQ("\n(NUMBER_UNSIGNED_WORD 0ud4_3(base 10))\n", sexp(uword));
+}
+
+// PSL.
+
+TEST_F(LayoutTest, PslForms) {
+    node_ptr p = atom("p"), q = atom("q"), r = atom("r");
+    node_ptr sere = op(PSL_SERE, p);
+    node_ptr boolean = op(BOOLEAN);
+    PrintCase cases[] = {
+        {"always over non-sere", op(PSL_ALWAYS, p), "always (p)"},
+        {"always over sere", op(PSL_ALWAYS, sere), "always {p}"},
+        {"never", op(PSL_NEVER, op(AND, p, q)), "never ((p & q))"},
+        {"eventually", op(PSL_EVENTUALLYBANG, p), "eventually! (p)"},
+        {"sere of sere", op(PSL_SERE, sere), "{p}"},
+        {"sere concatenation", op(PSL_SERECONCAT, p, q), "{p; q}"},
+        {"sere fusion", op(PSL_SEREFUSION, p, q), "{p : q}"},
+        {"sere compound and", op(PSL_SERECOMPOUND, op(AND, p, q)), "{p & q}"},
+        {"sere compound &&", op(PSL_SERECOMPOUND, op(PSL_AND, p, q)), "{p && q}"},
+        {"sere compound or", op(PSL_SERECOMPOUND, op(OR, p, q)), "{p | q}"},
+        {"repeated star", op(PSL_SEREREPEATED, op(PSL_LBSPLAT, sere), number(3)), "{{p}[*3]}"},
+        {"repeated eq", op(PSL_SEREREPEATED, op(PSL_LBEQ, p), number(2)), "{p[=2]}"},
+        {"repeated goto", op(PSL_SEREREPEATED, op(PSL_LBMINUSGT, p)), "{p[->]}"},
+        {"repeated plus", op(PSL_SEREREPEATED, op(PSL_LBPLUSRB)), "{[+]}"},
+        {"concatenation", op(PSL_CONCATENATION, p), "{p}"},
+        {"replicated property", op(PSL_REPLPROP, p, q), "( p : q )"},
+        {"inf", op(PSL_INF), "inf"},
+        {"forall over boolean", op(PSL_FORALL, r, op(COLON, nullptr, boolean)),
+         "forall r in boolean"},
+        {"forany over values", op(PSL_FORANY, r, op(COLON, number(2), p)), "forany r [2] in {p}"},
+        {"suffix implication", op(PSL_PIPEMINUSGT, op(COLON, sere, q)), "({p} |-> q)"},
+        {"strong diamond", op(PSL_DIAMONDMINUSGT, op(COLON, p, q), p), "(p <>-> q!)"},
+        {"next suffix", op(PSL_PIPEEQGT, op(COLON, p, q)), "(p |=> q)"},
+        {"within!", op(PSL_WITHINBANG, op(COLON, p, q), r), "within! (p, q) r"},
+        {"within_", op(PSL_WITHIN_, op(COLON, p, q), r), "within_ (p, q) r"},
+        {"whilenot", op(PSL_WHILENOT, p, q), "whilenot (p) q"},
+        {"whilenot!_", op(PSL_WHILENOTBANG_, p, q), "whilenot!_ (p) q"},
+        {"next_event_a!", op(PSL_NEXT_EVENT_ABANG, p, op(COLON, number(1), q)),
+         "next_event_a! (q) [1] (p)"},
+        {"next_event_e", op(PSL_NEXT_EVENT_E, p, op(COLON, number(1), q)),
+         "next_event_e (q) [1] (p)"},
+        {"next_event without count", op(PSL_NEXT_EVENT, p, op(COLON, nullptr, q)),
+         "next_event (q) (p)"},
+        {"next_event! with count", op(PSL_NEXT_EVENTBANG, p, op(COLON, number(2), q)),
+         "next_event! (q) [2] (p)"},
+        {"next_a!", op(PSL_NEXT_ABANG, p, op(COLON, number(1), number(3))), "next_a! [1] (p)"},
+        {"next without count", op(PSL_NEXT, p), "next (p)"},
+        {"next! without left count", op(PSL_NEXTBANG, p, op(COLON, nullptr, number(3))),
+         "next! (p)"},
+        {"next_e", op(PSL_NEXT_E, p, op(COLON, number(2), nullptr)), "next_e [2] (p)"},
+        {"X!", op(PSL_XBANG, p), "X!(p)"},
+        {"X with count", op(PSL_X, p, op(COLON, number(2), nullptr)), "X [2] (p)"},
+        {"before!", op(PSL_BEFOREBANG, p, q), "(p before! q)"},
+        {"until_", op(PSL_UNTIL_, p, q), "(p until_ q)"},
+        {"abort", op(PSL_ABORT, p, q), "(p abort q)"},
+        {"W", op(PSL_W, p, q), "(p W q)"},
+        {"||", op(PSL_OR, p, q), "(p || q)"},
+        {"&&", op(PSL_AND, p, q), "(p && q)"},
+        {"or", op(PSL_LOGICAL_OR, p, q), "(p or q)"},
+        {"caret", op(PSL_CARET, p, q), "(p ^ q)"},
+        {"tilde", op(PSL_TILDE, p, q), "(p ~ q)"},
+        {"eqeq", op(PSL_EQEQ, p, q), "(p == q)"},
+        {"range", op(PSL_RANGE, number(1), number(4)), "1:4"},
+        {"ite", op(PSL_ITE, op(COLON, p, q), r), "p ? q : r"},
+        {"select", op(PSL_WSELECT, p, op(COLON, number(3), number(1))), "select(p, 3, 1)"},
+        {"core inside psl", op(PSL_ALWAYS, op(PSL_AND, op(NOT, p), q)), "always ((!p && q))"},
+    };
+    for (const PrintCase& c : cases) {
+        EXPECT_EQ(c.expected, wff(c.expression)) << c.name;
+        EXPECT_EQ(c.expected, iwff(c.expression)) << c.name;
+    }
+}
+
+TEST_F(LayoutTest, PslChildrenKeepTheReceivedPriority) {
+    node_ptr p = atom("p"), q = atom("q");
+    // Under NOT (priority 17) the sum below the PSL node is printed with 17 and so enclosed.
+    EXPECT_EQ("!(p || (q + p))", wff(op(NOT, op(PSL_OR, p, op(PLUS, q, p)))));
+    EXPECT_EQ("(p || q + p)", wff(op(PSL_OR, p, op(PLUS, q, p))));
+    EXPECT_EQ("(p || (q + p)) * p", wff(op(TIMES, op(PSL_OR, p, op(PLUS, q, p)), p)));
+}
+
+TEST_F(LayoutTest, PslUnsupportedOperatorsAreInternalErrors) {
+    node_ptr p = atom("p");
+    struct Case {
+        node_ptr expression;
+        const char* message;
+    } cases[] = {
+        {op(PSL_RANGE_BEGIN, p), "printer_psl_print_node: not supported type"},
+        {op(PSL_LBSPLAT, p), "printer_psl_print_node: not supported type"},
+        {op(PSL_LBPLUSRB), "printer_psl_print_node: not supported type"},
+        {op(PSL_SERECOMPOUND, op(XOR, p, p)),
+         "printer_psl_print_node: Unsupported sere compound operator"},
+        {op(PSL_SEREREPEATED, op(PSL_AND, p, p)),
+         "printer_psl_print_node: Unsupported sere repeated operator"},
+    };
+    for (const Case& c : cases) {
+        bool thrown = false;
+        std::string text = error_output([&] { wff(c.expression); }, &thrown);
+        EXPECT_TRUE(thrown) << c.message;
+        EXPECT_NE(std::string::npos, text.find(c.message)) << text;
+    }
+    // The s-expression printer has no PSL walker: a PSL node prints nothing.
+    EXPECT_EQ("", sexp(op(PSL_ALWAYS, p)));
+}
+
+} // namespace
