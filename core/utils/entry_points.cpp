@@ -6,6 +6,7 @@ namespace {
 NodePkgEntryPoints node_pkg_entry_points;
 CInitEntryPoints cinit_entry_points;
 CompileEntryPoints compile_entry_points;
+SymbTableEntryPoints symb_table_entry_points;
 ParserEntryPoints parser_entry_points;
 DdEncEntryPoints dd_enc_entry_points;
 SatBmcEntryPoints sat_bmc_entry_points;
@@ -26,6 +27,9 @@ CInitEntryPoints& EntryPoints_cinit() {
 }
 CompileEntryPoints& EntryPoints_compile() {
     return compile_entry_points;
+}
+SymbTableEntryPoints& EntryPoints_symb_table() {
+    return symb_table_entry_points;
 }
 ParserEntryPoints& EntryPoints_parser() {
     return parser_entry_points;

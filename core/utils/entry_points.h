@@ -40,6 +40,34 @@ struct CompileEntryPoints {
     node_ptr (*sym_intern)(BrannocEnv_ptr env, const char* text);
 };
 
+// Symbol table, type checker and flattener, as the expression manager and the wff package ask
+// them about declarations, types and constant values. The symbol-table package fills the record
+// when it starts; a symbol table is an EnvObject of the environment it was made in.
+struct SymbTableEntryPoints {
+    bool (*SymbTable_is_symbol_constant)(SymbTable_ptr table, node_ptr name);
+    bool (*SymbTable_is_symbol_frozen_var)(SymbTable_ptr table, node_ptr name);
+    // The table's own resolution record, overwritten by the next resolution.
+    ResolveSymbol_ptr (*SymbTable_resolve_symbol)(SymbTable_ptr table, node_ptr name,
+                                                  node_ptr context);
+    node_ptr (*ResolveSymbol_get_resolved_name)(ResolveSymbol_ptr resolved);
+    // 1 constant, 2 frozen, 3 state, 4 input variable; 0 unknown.
+    int (*SymbTable_get_symbol_category)(SymbTable_ptr table, node_ptr name);
+    TypeChecker_ptr (*SymbTable_get_type_checker)(SymbTable_ptr table);
+    SymbType_ptr (*TypeChecker_get_expression_type)(TypeChecker_ptr checker, node_ptr expr,
+                                                    node_ptr context);
+    bool (*TypeChecker_is_expression_type_checked)(TypeChecker_ptr checker, node_ptr expr,
+                                                   node_ptr context);
+    bool (*SymbType_is_boolean)(SymbType_ptr type);
+    bool (*SymbType_is_integer)(SymbType_ptr type);
+    bool (*SymbType_is_word)(SymbType_ptr type);
+    bool (*SymbType_is_unsigned_word)(SymbType_ptr type);
+    bool (*SymbType_is_set)(SymbType_ptr type);
+    int (*SymbType_get_word_width)(SymbType_ptr type);
+    // A NUMBER, NUMBER_UNSIGNED_WORD or NUMBER_SIGNED_WORD, or null.
+    node_ptr (*CompileFlatten_resolve_number)(SymbTable_ptr table, node_ptr expr,
+                                              node_ptr context);
+};
+
 // Model scanner: its current line number variable. Until the scanner registers it, the runtime
 // keeps the line in a variable of its own.
 struct ParserEntryPoints {
@@ -72,6 +100,7 @@ struct PropTraceEntryPoints {
 NodePkgEntryPoints& EntryPoints_node_pkg();
 CInitEntryPoints& EntryPoints_cinit();
 CompileEntryPoints& EntryPoints_compile();
+SymbTableEntryPoints& EntryPoints_symb_table();
 ParserEntryPoints& EntryPoints_parser();
 DdEncEntryPoints& EntryPoints_dd_enc();
 SatBmcEntryPoints& EntryPoints_sat_bmc();

@@ -18,5 +18,9 @@ typedef struct ErrorMgr_TAG* ErrorMgr_ptr;
 typedef struct Prop_TAG* Prop_ptr;
 typedef struct DDMgr_TAG* DDMgr_ptr;
 typedef struct TraceMgr_TAG* TraceMgr_ptr;
+typedef struct SymbTable_TAG* SymbTable_ptr;
+typedef struct SymbType_TAG* SymbType_ptr;
+typedef struct TypeChecker_TAG* TypeChecker_ptr;
+typedef struct ResolveSymbol_TAG* ResolveSymbol_ptr;
 
 #endif
