@@ -1,0 +1,140 @@
+// Iterative walks over term graphs with a callback before and after the
+// children of every term.
+#ifndef ZENTROV_TERMS_TERMVISITOR_H
+#define ZENTROV_TERMS_TERMVISITOR_H
+
+#include "zentrov/terms/term.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace zent {
+
+enum VisitAnswer : std::int32_t {
+    STOP_VISIT = 0,
+    SKIP_CHILDREN = 1,
+    VISIT_CHILDREN = 2,
+};
+
+// Base for callbacks called through a pointer; the visitor itself calls
+// visit() on any type.
+class TermVisitorCallback {
+public:
+    virtual ~TermVisitorCallback() = default;
+    virtual VisitAnswer visit(const Term*, bool) { return VISIT_CHILDREN; }
+};
+
+// Callback::visit(term, previsit) answers a VisitAnswer. Marks hold two bits
+// per term id: 2i is set once the term is done (visit-once mode), 2i+1 once
+// it is pre-visited. A lent mark vector is used in place of the visitor's own
+// and is neither freed nor shrunk.
+template <class Callback> class TermVisitor {
+public:
+    TermVisitor(Callback* callback, bool visit_once, std::vector<bool>* marks = nullptr)
+        : callback_(callback), visit_once_(visit_once), marks_(marks ? marks : &own_marks_) {}
+    TermVisitor(const TermVisitor&) = delete;
+    TermVisitor& operator=(const TermVisitor&) = delete;
+
+    // With clean_up the marks of the walk are cleared however it ends (also
+    // by an exception of the callback); without, a later walk on this
+    // visitor skips every term already done.
+    void visit(const Term* root, bool clean_up) {
+        CacheCleaner cleaner(clean_up, marks_, &visited_);
+        std::vector<const Term*> stack;
+        stack.push_back(root);
+        while (!stack.empty()) {
+            const Term* t = stack.back();
+            if (visit_once_ && is_done(t)) {
+                stack.pop_back();
+                continue;
+            }
+            if (!is_previsited(t)) {
+                int answer = callback_->visit(t, true);
+                set_previsited(t, true);
+                visited_.push_back(t);
+                if (answer == STOP_VISIT) {
+                    return;
+                }
+                if (answer != SKIP_CHILDREN && push_children(t, stack)) {
+                    continue;
+                }
+            }
+            stack.pop_back();
+            int answer = callback_->visit(t, false);
+            if (visit_once_) {
+                set_bit(t, 2 * t->get_id(), true);
+            } else {
+                set_previsited(t, false);
+            }
+            if (answer == STOP_VISIT) {
+                return;
+            }
+        }
+    }
+
+    void set_previsited(const Term* t, bool value) { set_bit(t, 2 * t->get_id() + 1, value); }
+
+private:
+    // Clears the bits of the terms the walk pre-visited, when asked to.
+    struct CacheCleaner {
+        CacheCleaner(bool clean_up, std::vector<bool>* marks, std::vector<const Term*>* visited)
+            : clean_up(clean_up), marks(marks), visited(visited) {}
+        ~CacheCleaner() {
+            if (!clean_up) {
+                return;
+            }
+            for (const Term* t : *visited) {
+                std::uint64_t bit = 2 * t->get_id();
+                if (bit + 1 < marks->size()) {
+                    (*marks)[bit] = false;
+                    (*marks)[bit + 1] = false;
+                } else if (bit < marks->size()) {
+                    (*marks)[bit] = false;
+                }
+            }
+            visited->clear();
+        }
+        bool clean_up;
+        std::vector<bool>* marks;
+        std::vector<const Term*>* visited;
+    };
+
+    bool read_bit(std::uint64_t bit) const { return bit < marks_->size() && (*marks_)[bit]; }
+    bool is_done(const Term* t) const { return read_bit(2 * t->get_id()); }
+    bool is_previsited(const Term* t) const { return read_bit(2 * t->get_id() + 1); }
+
+    void set_bit(const Term* t, std::uint64_t bit, bool value) {
+        std::uint64_t first = 2 * t->get_id();
+        std::size_t n = marks_->size();
+        if (first >= n) {
+            marks_->resize(std::max<std::uint64_t>(2 * n, first + 2), false);
+        }
+        (*marks_)[bit] = value;
+    }
+
+    // Pushes the children still to walk, first to last; false when none.
+    bool push_children(const Term* t, std::vector<const Term*>& stack) const {
+        bool pushed = false;
+        std::uint64_t arity = t->get_arity();
+        for (std::uint64_t i = 0; i < arity; ++i) {
+            const Term* child = t->get_child(i);
+            if (visit_once_ && is_done(child)) {
+                continue;
+            }
+            stack.push_back(child);
+            pushed = true;
+        }
+        return pushed;
+    }
+
+    Callback* callback_;
+    bool visit_once_;
+    std::vector<bool> own_marks_;
+    std::vector<bool>* marks_;
+    std::vector<const Term*> visited_;
+};
+
+} // namespace zent
+
+#endif
