@@ -150,6 +150,21 @@ const std::vector<Refusal>& refusals() {
         {"congruence of a Real",
          [](World& w) { w.tm.make_int_modular_congruence(QNumber(7), w.i, w.r); }, Kind::Manager,
          "type error. term r has type Real, but Int was expected. (make_int_modular_congruence)"},
+        {"substitute with lists of different lengths",
+         [](World& w) {
+             w.tm.substitute(w.i, {w.i, w.r}, {w.i, w.r, w.r});
+         },
+         Kind::Manager, "Incompatible arguments to substitute"},
+        {"substitute a Real for an Int with lists",
+         [](World& w) { w.tm.substitute(w.i, {w.i}, {w.r}); }, Kind::Manager,
+         "substitution between terms of incompatible types"},
+        {"substitute a Real for an Int with a checked map",
+         [](World& w) {
+             TermManager::TermMap map;
+             map[w.i] = w.r;
+             w.tm.substitute(w.i, map, false, true);
+         },
+         Kind::Manager, "substitution between terms of incompatible types"},
     };
     return table;
 }
