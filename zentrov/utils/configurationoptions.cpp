@@ -28,7 +28,7 @@ const char* const group_titles[6] = {"General options:",      "Debug options:", 
                                      "Preprocessor options:", "DPLL options:",  "Theory options:"};
 
 // In registration order.
-const OptionSpec options[] = {
+const OptionDef options[] = {
     {"verbosity", OPT_UINT, 0, FieldKind::Unsigned, ZENT_FIELD(verbosity), any(),
      "Set the vebosity level."},
     {"proof_generation", OPT_BOOL, 0, FieldKind::Bool, ZENT_FIELD(proof_generation), any(),
@@ -612,21 +612,21 @@ const char* const dump_order[] = {"verbosity",
                                   "theory.fp.acdcl_generalization_fair",
                                   nullptr};
 
-const OptionSpec* find(const std::string& key) {
-    static const hsh::HashMap<std::string, const OptionSpec*> by_key = [] {
-        hsh::HashMap<std::string, const OptionSpec*> map;
-        for (const OptionSpec& spec : options)
-            map.insert(std::make_pair(std::string(spec.key), &spec));
+const OptionDef* find(const std::string& key) {
+    static const hsh::HashMap<std::string, const OptionDef*> by_key = [] {
+        hsh::HashMap<std::string, const OptionDef*> map;
+        for (const OptionDef& def : options)
+            map.insert(std::make_pair(std::string(def.key), &def));
         return map;
     }();
     auto it = by_key.find(key);
     return it == by_key.end() ? nullptr : it->second;
 }
 
-std::string help_text(const OptionSpec& spec) {
-    if (spec.help != nullptr)
-        return spec.help;
-    const std::string key = spec.key;
+std::string help_text(const OptionDef& def) {
+    if (def.help != nullptr)
+        return def.help;
+    const std::string key = def.key;
     const std::string last = key.substr(key.rfind('.') + 1);
     const bool bv = key.compare(0, 10, "theory.bv.") == 0;
     return "\"dpll." + last + "\" option for the inner DPLL solver used by " +

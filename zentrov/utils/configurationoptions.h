@@ -31,7 +31,7 @@ struct Accepted {
     int high;
 };
 
-struct OptionSpec {
+struct OptionDef {
     const char* key;
     OptionType type;
     int group; // index into group_titles
@@ -42,15 +42,15 @@ struct OptionSpec {
 };
 
 extern const char* const group_titles[6];
-extern const OptionSpec options[];
+extern const OptionDef options[];
 extern const std::size_t num_options;
 // Keys in the order update_config reads them, and in the order dump writes them.
 extern const char* const update_order[];
 extern const char* const dump_order[];
 
-const OptionSpec* find(const std::string& key);
+const OptionDef* find(const std::string& key);
 // The help text, generated for the inner engines' options.
-std::string help_text(const OptionSpec& spec);
+std::string help_text(const OptionDef& def);
 bool accepts(const Accepted& accepted, double value);
 
 } // namespace configoptions

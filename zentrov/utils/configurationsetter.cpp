@@ -48,12 +48,12 @@ ConfigurationSetter::ConfigurationSetter() : parser_(OPT_BOOL_VALUE) {}
 void ConfigurationSetter::initialize_options() {
     int group = -1;
     for (std::size_t i = 0; i < co::num_options; ++i) {
-        const co::OptionSpec& spec = co::options[i];
-        if (spec.group != group) {
-            group = spec.group;
+        const co::OptionDef& def = co::options[i];
+        if (def.group != group) {
+            group = def.group;
             parser_.set_cur_help_group(co::group_titles[group]);
         }
-        parser_.add_option(spec.key, spec.type, co::help_text(spec));
+        parser_.add_option(def.key, def.type, co::help_text(def));
     }
 }
 
@@ -86,12 +86,12 @@ void ConfigurationSetter::parse_active_config() {
 void ConfigurationSetter::update_config(Configuration& config) {
     parse_active_config();
     for (const char* const* next = co::update_order; *next != nullptr; ++next) {
-        const co::OptionSpec& spec = *co::find(*next);
-        void* field = spec.field(config);
-        switch (spec.kind) {
+        const co::OptionDef& def = *co::find(*next);
+        void* field = def.field(config);
+        switch (def.kind) {
         case co::FieldKind::Bool: {
             bool value;
-            if (!parser_.get_bool_option(spec.key, &value))
+            if (!parser_.get_bool_option(def.key, &value))
                 continue;
             *static_cast<bool*>(field) = value;
             break;
@@ -99,11 +99,11 @@ void ConfigurationSetter::update_config(Configuration& config) {
         case co::FieldKind::Int:
         case co::FieldKind::Unsigned: {
             int value;
-            if (!parser_.get_int_option(spec.key, &value))
+            if (!parser_.get_int_option(def.key, &value))
                 continue;
-            if (!co::accepts(spec.accepted, value))
-                raise_invalid_value(spec.key, value);
-            if (spec.kind == co::FieldKind::Int)
+            if (!co::accepts(def.accepted, value))
+                raise_invalid_value(def.key, value);
+            if (def.kind == co::FieldKind::Int)
                 *static_cast<int*>(field) = value;
             else
                 *static_cast<unsigned*>(field) = static_cast<unsigned>(value);
@@ -111,23 +111,23 @@ void ConfigurationSetter::update_config(Configuration& config) {
         }
         case co::FieldKind::Double: {
             float value;
-            if (!parser_.get_float_option(spec.key, &value))
+            if (!parser_.get_float_option(def.key, &value))
                 continue;
-            if (!co::accepts(spec.accepted, value))
-                raise_invalid_value(spec.key, value);
+            if (!co::accepts(def.accepted, value))
+                raise_invalid_value(def.key, value);
             *static_cast<double*>(field) = value;
             break;
         }
         case co::FieldKind::Text: {
             std::string value;
-            if (!parser_.get_str_option(spec.key, &value))
+            if (!parser_.get_str_option(def.key, &value))
                 continue;
             *static_cast<std::string*>(field) = value;
             break;
         }
         case co::FieldKind::Sections: {
             std::string value;
-            if (!parser_.get_str_option(spec.key, &value))
+            if (!parser_.get_str_option(def.key, &value))
                 continue;
             *static_cast<std::vector<std::string>*>(field) = split_sections(value);
             break;
@@ -135,7 +135,7 @@ void ConfigurationSetter::update_config(Configuration& config) {
         }
 
         // Options that set others; an option read later can undo them.
-        const std::string key = spec.key;
+        const std::string key = def.key;
         if (key == "interpolation" && config.interpolation) {
             config.proof_generation = true;
             config.preprocessor.toplevel_propagation = false;
@@ -157,30 +157,30 @@ void ConfigurationSetter::dump(const Configuration& config, std::ostream& out,
     // The accessors hand out mutable addresses; nothing is written here.
     Configuration& record = const_cast<Configuration&>(config);
     for (const char* const* next = co::dump_order; *next != nullptr; ++next) {
-        const co::OptionSpec& spec = *co::find(*next);
-        const void* field = spec.field(record);
-        switch (spec.kind) {
+        const co::OptionDef& def = *co::find(*next);
+        const void* field = def.field(record);
+        switch (def.kind) {
         case co::FieldKind::Bool:
-            printer.print(out, spec.key, *static_cast<const bool*>(field));
+            printer.print(out, def.key, *static_cast<const bool*>(field));
             break;
         case co::FieldKind::Int:
-            printer.print(out, spec.key, *static_cast<const int*>(field));
+            printer.print(out, def.key, *static_cast<const int*>(field));
             break;
         case co::FieldKind::Unsigned:
-            printer.print(out, spec.key, *static_cast<const unsigned*>(field));
+            printer.print(out, def.key, *static_cast<const unsigned*>(field));
             break;
         case co::FieldKind::Double:
-            printer.print(out, spec.key, *static_cast<const double*>(field));
+            printer.print(out, def.key, *static_cast<const double*>(field));
             break;
         case co::FieldKind::Text:
-            printer.print(out, spec.key, *static_cast<const std::string*>(field));
+            printer.print(out, def.key, *static_cast<const std::string*>(field));
             break;
         case co::FieldKind::Sections: {
             const auto& names = *static_cast<const std::vector<std::string>*>(field);
             if (names.empty())
-                printer.print(out, spec.key, true); // every section
+                printer.print(out, def.key, true); // every section
             else
-                printer.print(out, spec.key, join_sections(names));
+                printer.print(out, def.key, join_sections(names));
             break;
         }
         }

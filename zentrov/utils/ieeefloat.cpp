@@ -249,7 +249,7 @@ QNumber round_and_pack_float(const format& fmt, unsigned mode, bool sign, QNumbe
 }
 
 // Shifts the significand of the operand with the larger exponent left so
-// that both share the smaller exponent, which is left in exp_low.
+// that both share the smaller exponent.
 void align(QNumber& exp_a, QNumber& mant_a, QNumber& exp_b, QNumber& mant_b) {
     if (exp_b < exp_a) {
         mant_a = shifted_left(mant_a, static_cast<unsigned long>(to_shift(exp_a - exp_b)));
