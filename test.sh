@@ -7,7 +7,8 @@ ROOT=$(cd "$(dirname "$0")" && pwd)
 BUILD="$ROOT/build"
 "$ROOT/scripts/install-deps.sh" "$BUILD"
 cmake -S "$ROOT" -B "$BUILD/check" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+      -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
+      -DTARNWICK_TEST_CXX_FLAGS="-O0 -g0" \
       -DTARNWICK_SANITIZE=ON -DTARNWICK_WERROR=ON \
       -DMINISAT_ROOT="$BUILD/_deps/minisat"
 cmake --build "$BUILD/check"
