@@ -7,5 +7,5 @@ BUILD="$ROOT/build"
 "$ROOT/scripts/install-deps.sh" "$BUILD" >&2
 cmake -S "$ROOT" -B "$BUILD/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DTARNWICK_BUILD_TESTS=OFF -DMINISAT_ROOT="$BUILD/_deps/minisat" >/dev/null
-cmake --build "$BUILD/release" --target orvanth4bip tarnwick2 >/dev/null
+cmake --build "$BUILD/release" --target orvanth4bip >/dev/null
 exec "$BUILD/release/src/orvanth4bip" "$@"
