@@ -14,6 +14,7 @@
 #include "core/utils/logger.h"
 #include "core/utils/stream_mgr.h"
 #include "core/utils/ustring.h"
+#include "core/utils/word_number.h"
 #include "quarl/mm.h"
 
 #include "core/node/printers/master_printer.h"
@@ -95,10 +96,19 @@ public:
 // The environment with the whole node package: printers and normalizer too.
 class NodePkgEnv : public LibraryEnv {
 protected:
-    void start_nodes() override { node_pkg_init(env); }
-    void stop_nodes() override { node_pkg_quit(env); }
+    void start_nodes() override {
+        node_pkg_init(env);
+        WordNumber_init(env);
+        words = (WordNumberMgr_ptr)BrannocEnv_get_value(env, ENV_WORD_NUMBER_MGR);
+    }
+    void stop_nodes() override {
+        WordNumber_quit(env);
+        node_pkg_quit(env);
+    }
 
 public:
+    WordNumberMgr_ptr words = nullptr;
+
     MasterPrinter_ptr printer(const char* key) {
         return (MasterPrinter_ptr)BrannocEnv_get_value(env, key);
     }

@@ -3,7 +3,7 @@
 #include "core/cinit/brannoc_env.h"
 #include "core/node/node.h"
 #include "core/node/node_mgr.h"
-#include "core/node/word_number_entry_points.h"
+#include "core/utils/word_number.h"
 #include "quarl/mm.h"
 
 // Rebuilds the expression from shared nodes, bottom-up. Leaves are replaced by their shared
@@ -29,10 +29,9 @@ static node_ptr normalizer_core_normalize_node(NormalizerBase_ptr self, node_ptr
         return NodeMgr_find_atom(nodemgr, node);
     case NUMBER_UNSIGNED_WORD:
     case NUMBER_SIGNED_WORD: {
-        auto normalize =
-            ENTRY_POINT(EntryPoints_word_number(), WordNumberMgr_normalize_word_number);
         auto words = (WordNumberMgr_ptr)BrannocEnv_get_value(env, ENV_WORD_NUMBER_MGR);
-        WordNumber_ptr number = normalize(words, (WordNumber_ptr)car(node));
+        WordNumber_ptr number =
+            WordNumberMgr_normalize_word_number(words, (WordNumber_ptr)car(node));
         return NodeMgr_find_node(nodemgr, type, (node_ptr)number, nullptr);
     }
     default: {

@@ -1,3 +1,4 @@
+#include "core/node/printers/print_out.h"
 #include "core/node/printers/printer_base_private.h"
 #include "core/node/printers/printers.h"
 
@@ -7,20 +8,6 @@
 #include "quarl/mm.h"
 
 namespace {
-
-class Out {
-public:
-    Out(PrinterBase_ptr printer, int priority) : printer_(printer), priority_(priority) {}
-    bool str(const char* text) const { return printer_base_print_string(printer_, text) != 0; }
-    // Children are printed with the priority the node received.
-    bool node(node_ptr n) const {
-        return printer_base_throw_print_node(printer_, n, priority_) != 0;
-    }
-
-private:
-    PrinterBase_ptr printer_;
-    int priority_;
-};
 
 [[noreturn]] void unsupported(PrinterBase_ptr self, const char* message) {
     auto errmgr = (ErrorMgr_ptr)BrannocEnv_get_value(EnvObject_get_environment(ENV_OBJECT(self)),
@@ -33,7 +20,7 @@ bool is_sere(node_ptr n) {
 }
 
 // A SERE as it is, anything else in the given brackets.
-bool sere_or_enclosed(const Out& out, node_ptr n, const char* open, const char* close) {
+bool sere_or_enclosed(const PrintOut& out, node_ptr n, const char* open, const char* close) {
     if (is_sere(n)) {
         return out.node(n);
     }
@@ -66,7 +53,7 @@ const char* binary_operator(int type) {
     }
 }
 
-int print_sere_compound(PrinterBase_ptr self, const Out& out, node_ptr n) {
+int print_sere_compound(PrinterBase_ptr self, const PrintOut& out, node_ptr n) {
     node_ptr compound = car(n);
     const char* op;
     switch (node_get_type(compound)) {
@@ -86,7 +73,7 @@ int print_sere_compound(PrinterBase_ptr self, const Out& out, node_ptr n) {
            out.str("}");
 }
 
-int print_sere_repeated(PrinterBase_ptr self, const Out& out, node_ptr n) {
+int print_sere_repeated(PrinterBase_ptr self, const PrintOut& out, node_ptr n) {
     node_ptr repetition = car(n);
     const char* op;
     switch (node_get_type(repetition)) {
@@ -109,7 +96,7 @@ int print_sere_repeated(PrinterBase_ptr self, const Out& out, node_ptr n) {
            out.str("[") && out.str(op) && (cdr(n) == nullptr || out.node(cdr(n))) && out.str("]}");
 }
 
-int print_replicator(const Out& out, node_ptr n) {
+int print_replicator(const PrintOut& out, node_ptr n) {
     node_ptr range = cdr(n);
     node_ptr values = cdr(range);
     return out.str(node_get_type(n) == PSL_FORALL ? "forall " : "forany ") && out.node(car(n)) &&
@@ -121,7 +108,7 @@ int print_replicator(const Out& out, node_ptr n) {
 }
 
 int printer_psl_print_node(PrinterBase_ptr self, node_ptr n, int priority) {
-    Out out(self, priority);
+    PrintOut out(self, priority); // children keep the received priority
     int type = node_get_type(n);
     if (type < PSL_SERE || type > PSL_WSELECT) {
         unsupported(self, "printer_psl_print_node: not supported type");

@@ -1,13 +1,14 @@
+#include "core/node/printers/print_out.h"
 #include "core/node/printers/printer_base_private.h"
 #include "core/node/printers/printers.h"
 
 #include "core/cinit/brannoc_env.h"
 #include "core/node/node.h"
-#include "core/node/word_number_entry_points.h"
 #include "core/opt/opt.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/fatal_reports.h"
 #include "core/utils/ustring.h"
+#include "core/utils/word_number.h"
 #include "quarl/mm.h"
 
 #include <cstdio>
@@ -303,27 +304,11 @@ const char* fixed_text(int type) {
     }
 }
 
-class Out {
-public:
-    explicit Out(PrinterBase_ptr printer) : printer_(printer) {}
-    bool str(const char* text) const { return printer_base_print_string(printer_, text) != 0; }
-    bool node(node_ptr n) const { return printer_base_throw_print_node(printer_, n, 0) != 0; }
-    bool number(const char* format, int value) const {
-        char buffer[20];
-        int written = std::snprintf(buffer, sizeof(buffer), format, value);
-        SNPRINTF_CHECK(written, sizeof(buffer));
-        return str(buffer);
-    }
-
-private:
-    PrinterBase_ptr printer_;
-};
-
 BrannocEnv_ptr printer_env(PrinterBase_ptr self) {
     return EnvObject_get_environment(ENV_OBJECT(self));
 }
 
-int dump_lambda(const Out& out, node_ptr n) {
+int dump_lambda(const PrintOut& out, node_ptr n) {
     // All four parts are written even after a failed write.
     int ok = out.str("\n (LAMBDA ");
     ok = out.str(car(n) != nullptr ? "<can be node or bdd>, " : "Nil, ") && ok;
@@ -332,7 +317,7 @@ int dump_lambda(const Out& out, node_ptr n) {
     return ok;
 }
 
-int dump_syntax_error(const Out& out, node_ptr n) {
+int dump_syntax_error(const PrintOut& out, node_ptr n) {
     node_ptr location = car(n);
     node_ptr text = cdr(n);
     auto file = (string_ptr)car(location);
@@ -342,7 +327,7 @@ int dump_syntax_error(const Out& out, node_ptr n) {
            out.str((const char*)car(text)) && out.str((const char*)cdr(text)) && out.str("))\n");
 }
 
-int dump_failure(PrinterBase_ptr self, const Out& out, node_ptr n) {
+int dump_failure(PrinterBase_ptr self, const PrintOut& out, node_ptr n) {
     auto errmgr = (ErrorMgr_ptr)BrannocEnv_get_value(printer_env(self), ENV_ERROR_MANAGER);
     return out.str("(FAILURE line = ") &&
            out.number("%d", ErrorMgr_failure_get_lineno(errmgr, n)) && out.str(", message = \"") &&
@@ -350,7 +335,7 @@ int dump_failure(PrinterBase_ptr self, const Out& out, node_ptr n) {
            out.number("%d", ErrorMgr_failure_get_kind(errmgr, n)) && out.str(")");
 }
 
-int dump_declaration(const Out& out, node_ptr n) {
+int dump_declaration(const PrintOut& out, node_ptr n) {
     int type = node_get_type(n);
     const char* opening = type == VAR         ? "\n(VAR "
                           : type == FROZENVAR ? "\n (FROZENVAR "
@@ -371,22 +356,22 @@ int dump_declaration(const Out& out, node_ptr n) {
     return body && out.str(")\n");
 }
 
-int dump_word_constant(PrinterBase_ptr self, const Out& out, node_ptr n) {
+int dump_word_constant(PrinterBase_ptr self, const PrintOut& out, node_ptr n) {
     bool is_signed = node_get_type(n) == NUMBER_SIGNED_WORD;
     auto opts = (OptsHandler_ptr)BrannocEnv_get_value(printer_env(self), ENV_OPTS_HANDLER);
-    auto to_string = ENTRY_POINT(EntryPoints_word_number(), WordNumber_to_based_string);
     return out.str(is_signed ? "\n(NUMBER_SIGNED_WORD " : "\n(NUMBER_UNSIGNED_WORD ") &&
-           out.str(to_string((WordNumber_ptr)car(n), get_output_word_format(opts), is_signed)) &&
+           out.str(WordNumber_to_based_string((WordNumber_ptr)car(n), get_output_word_format(opts),
+                                              is_signed)) &&
            out.str(")");
 }
 
-int dump_no_match(const Out& out, int type) {
+int dump_no_match(const PrintOut& out, int type) {
     return out.str("\n\n ********* No Match \n") && out.str("********** Descriptor: ") &&
            out.number("%d \n", type);
 }
 
 // The dump of a node without the line feed that follows every node.
-int dump_body(PrinterBase_ptr self, const Out& out, node_ptr n) {
+int dump_body(PrinterBase_ptr self, const PrintOut& out, node_ptr n) {
     int type = node_get_type(n);
     if (const char* text = fixed_text(type)) {
         return out.str(text);
@@ -446,7 +431,7 @@ int dump_body(PrinterBase_ptr self, const Out& out, node_ptr n) {
 
 int printer_sexp_core_print_node(PrinterBase_ptr self, node_ptr n, int priority) {
     (void)priority;
-    Out out(self);
+    PrintOut out(self);
     if (n == nullptr) {
         return out.str(" Nil ");
     }

@@ -2,37 +2,19 @@
 
 #include "core/cinit/brannoc_env.h"
 #include "core/node/node.h"
+#include "core/node/printers/print_out.h"
 #include "core/node/printers/printers.h"
-#include "core/node/word_number_entry_points.h"
 #include "core/opt/opt.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/fatal_reports.h"
 #include "core/utils/object_private.h"
 #include "core/utils/ustring.h"
+#include "core/utils/word_number.h"
 #include "quarl/mm.h"
 
 #include <cstdio>
 
 namespace {
-
-// Sequences of writes that stop at the first failure: each step answers true on success.
-class Out {
-public:
-    explicit Out(PrinterBase_ptr printer) : printer_(printer) {}
-    bool str(const char* text) const { return printer_base_print_string(printer_, text) != 0; }
-    bool node(node_ptr n, int priority) const {
-        return printer_base_throw_print_node(printer_, n, priority) != 0;
-    }
-    bool number(const char* format, int value) const {
-        char buffer[20];
-        int written = std::snprintf(buffer, sizeof(buffer), format, value);
-        SNPRINTF_CHECK(written, sizeof(buffer));
-        return str(buffer);
-    }
-
-private:
-    PrinterBase_ptr printer_;
-};
 
 // Operator shapes.
 
@@ -40,14 +22,14 @@ bool enclosed(int priority, int strength, bool always) {
     return always || priority >= strength;
 }
 
-int print_prefix(const Out& out, node_ptr n, const char* op, int priority, int strength,
+int print_prefix(const PrintOut& out, node_ptr n, const char* op, int priority, int strength,
                  bool always) {
     bool paren = enclosed(priority, strength, always);
     return (!paren || out.str("(")) && out.str(op) && out.node(car(n), strength) &&
            (!paren || out.str(")"));
 }
 
-int print_infix(const Out& out, node_ptr n, const char* op, int priority, int strength,
+int print_infix(const PrintOut& out, node_ptr n, const char* op, int priority, int strength,
                 bool always) {
     bool paren = enclosed(priority, strength, always);
     return (!paren || out.str("(")) &&
@@ -57,7 +39,8 @@ int print_infix(const Out& out, node_ptr n, const char* op, int priority, int st
 }
 
 // op, left(R), "..", right(R), " ", L
-int print_bounded_prefix(const Out& out, node_ptr n, const char* op, int priority, int strength) {
+int print_bounded_prefix(const PrintOut& out, node_ptr n, const char* op, int priority,
+                         int strength) {
     bool paren = enclosed(priority, strength, false);
     node_ptr bounds = cdr(n);
     return (!paren || out.str("(")) && out.str(op) && out.node(car(bounds), strength) &&
@@ -66,7 +49,7 @@ int print_bounded_prefix(const Out& out, node_ptr n, const char* op, int priorit
 }
 
 // E [ left(L) BU left(R)..right(R) right(L) ]
-int print_bounded_until(const Out& out, node_ptr n, const char* quantifier) {
+int print_bounded_until(const PrintOut& out, node_ptr n, const char* quantifier) {
     const int strength = 8;
     node_ptr operands = car(n);
     node_ptr bounds = cdr(n);
@@ -76,16 +59,16 @@ int print_bounded_until(const Out& out, node_ptr n, const char* quantifier) {
            out.node(cdr(operands), strength) && out.str(" ] ");
 }
 
-int print_call(const Out& out, const char* name, node_ptr argument) {
+int print_call(const PrintOut& out, const char* name, node_ptr argument) {
     return out.str(name) && out.str("(") && out.node(argument, 0) && out.str(")");
 }
 
-int print_call2(const Out& out, const char* name, node_ptr n) {
+int print_call2(const PrintOut& out, const char* name, node_ptr n) {
     return out.str(name) && out.node(car(n), 0) && out.str(", ") && out.node(cdr(n), 0) &&
            out.str(")");
 }
 
-int print_case(const Out& out, node_ptr n) {
+int print_case(const PrintOut& out, node_ptr n) {
     if (!out.str("case\n")) {
         return 0;
     }
@@ -103,7 +86,7 @@ int print_case(const Out& out, node_ptr n) {
 }
 
 // Word values given as lists of bits: word1(b) :: word1(b) ...
-int print_unsigned_word(const Out& out, node_ptr n, int priority) {
+int print_unsigned_word(const PrintOut& out, node_ptr n, int priority) {
     if (node_get_type(car(n)) == NUMBER) {
         return out.str("word[") && out.node(car(n), 0) && out.str("]");
     }
@@ -123,25 +106,23 @@ int print_unsigned_word(const Out& out, node_ptr n, int priority) {
     return !paren || out.str(")");
 }
 
-int print_word_constant(PrinterBase_ptr self, const Out& out, node_ptr n) {
+int print_word_constant(PrinterBase_ptr self, const PrintOut& out, node_ptr n) {
     BrannocEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self));
     auto opts = (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
-    auto to_string = ENTRY_POINT(EntryPoints_word_number(), WordNumber_to_based_string);
-    return out.str(to_string((WordNumber_ptr)car(n), get_output_word_format(opts),
-                             node_get_type(n) == NUMBER_SIGNED_WORD));
+    return out.str(WordNumber_to_based_string((WordNumber_ptr)car(n), get_output_word_format(opts),
+                                              node_get_type(n) == NUMBER_SIGNED_WORD));
 }
 
-int print_uminus(const Out& out, node_ptr n, int priority) {
+int print_uminus(const PrintOut& out, node_ptr n, int priority) {
     node_ptr operand = car(n);
     bool negative_word = false;
     if (operand != nullptr && node_get_type(operand) == NUMBER_SIGNED_WORD) {
-        negative_word = ENTRY_POINT(EntryPoints_word_number(),
-                                    WordNumber_get_sign)((WordNumber_ptr)car(operand));
+        negative_word = WordNumber_get_sign((WordNumber_ptr)car(operand));
     }
     return print_prefix(out, n, negative_word ? "- " : "-", priority, 17, false);
 }
 
-int print_failure(PrinterBase_ptr self, const Out& out, node_ptr n) {
+int print_failure(PrinterBase_ptr self, const PrintOut& out, node_ptr n) {
     auto errmgr = (ErrorMgr_ptr)BrannocEnv_get_value(EnvObject_get_environment(ENV_OBJECT(self)),
                                                      ENV_ERROR_MANAGER);
     return out.str("FAILURE(\"") && out.str(ErrorMgr_failure_get_msg(errmgr, n)) &&
@@ -195,7 +176,7 @@ void printer_wff_core_finalize(Object_ptr object, void* arg) {
 } // namespace
 
 int printer_wff_core_print_node(PrinterBase_ptr self, node_ptr n, int priority) {
-    Out out(self);
+    PrintOut out(self);
     if (n == nullptr) {
         return 1;
     }

@@ -1,4 +1,5 @@
 #include "core/node/node_walker_private.h"
+#include "core/utils/logger.h"
 #include "core/utils/node_list.h"
 #include "tests/core/library_env.h"
 
@@ -143,6 +144,65 @@ TEST_F(NodeWalkerTest, PrintersApplyTheirTransformationChain) {
     EXPECT_EQ("(TRUE & b)", wff(find(AND, atom("a"), atom("b"))));
     NodeWalker_remove_node_transformation(core, index);
     EXPECT_EQ("(a & b)", wff(find(AND, atom("a"), atom("b"))));
+}
+
+} // namespace
+
+namespace {
+
+// The log of the walker framework and the node table, at the verbosity that shows it.
+class NodeLogTest : public NodePkgEnv {
+public:
+    void SetUp() override {
+        NodePkgEnv::SetUp();
+        log_file = std::tmpfile();
+        saved_logger =
+            (Logger_ptr)BrannocEnv_set_or_replace_value(env, ENV_LOGGER, Logger_create(log_file));
+    }
+    void TearDown() override {
+        Logger_destroy((Logger_ptr)BrannocEnv_set_or_replace_value(env, ENV_LOGGER, saved_logger));
+        NodePkgEnv::TearDown();
+    }
+    std::string logged() {
+        std::fflush(log_file);
+        std::rewind(log_file);
+        std::string text;
+        for (int c = std::fgetc(log_file); c != EOF; c = std::fgetc(log_file)) {
+            text += (char)c;
+        }
+        return text;
+    }
+    FILE* log_file = nullptr;
+    Logger_ptr saved_logger = nullptr;
+};
+
+TEST_F(NodeLogTest, WalkerCreationAndRegistrationAreLogged) {
+    set_verbose_level(opts, 9);
+    MasterNodeWalker_ptr master = MasterNodeWalker_create(env);
+    MasterNodeWalker_register_walker(master, NodeWalker_create(env, "w", 100, 156, true));
+    MasterNodeWalker_register_walker(master, NodeWalker_create(env, "p", 1000, 62, false));
+    EXPECT_EQ("Created walker 'w' to handle nodes from 100 to 255 (and NULL nodes)\n"
+              "MasterNodeWalker: registering walker 'w'... ok\n"
+              "Created walker 'p' to handle nodes from 1000 to 1061\n"
+              "MasterNodeWalker: registering walker 'p'... ok\n",
+              logged());
+    MasterNodeWalker_destroy(master);
+}
+
+TEST_F(NodeLogTest, QuietBelowTheLevels) {
+    set_verbose_level(opts, 3);
+    MasterNodeWalker_ptr master = MasterNodeWalker_create(env);
+    MasterNodeWalker_register_walker(master, NodeWalker_create(env, "w", 100, 156, true));
+    EXPECT_EQ("", logged());
+    MasterNodeWalker_destroy(master);
+}
+
+TEST_F(NodeLogTest, TableGrowthIsLogged) {
+    set_verbose_level(opts, 4);
+    for (int k = 0; k <= 41784; ++k) {
+        find(NUMBER, NODE_FROM_INT(k));
+    }
+    EXPECT_EQ("Node: Reallocating buckets... Done. Size is now 98317\n", logged());
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "core/node/normalizers/master_normalizer.h"
 #include "core/node/normalizers/normalizer_base.h"
-#include "tests/core/fake_word_numbers.h"
 #include "tests/core/library_env.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +20,6 @@ public:
     node_ptr fresh_atom(const char* name) {
         return fresh(ATOM, (node_ptr)UStringMgr_find_string(strings, name));
     }
-    FakeWordNumbers words;
 };
 
 TEST_F(NormalizerTest, UnsharedTreeNormalisesToItsSharedTwin) {
@@ -47,13 +45,22 @@ TEST_F(NormalizerTest, LeavesKeepTheirChildrenAsTheyAre) {
 }
 
 TEST_F(NormalizerTest, WordConstantsTakeTheEnvironmentsNumber) {
-    WordNumber_ptr parsed = words.make(5, 8);
-    node_ptr constant = fresh(NUMBER_UNSIGNED_WORD, (node_ptr)parsed, atom("ignored"));
-    EXPECT_EQ(find(NUMBER_UNSIGNED_WORD, (node_ptr)FakeWordNumbers::canonical(5, 8)),
-              normalize(constant));
-    node_ptr signed_constant = fresh(NUMBER_SIGNED_WORD, (node_ptr)words.make(5, 8));
-    EXPECT_EQ(find(NUMBER_SIGNED_WORD, (node_ptr)FakeWordNumbers::canonical(5, 8)),
-              normalize(signed_constant));
+    // Numbers of another manager become the environment's own; the right child is dropped.
+    WordNumberMgr_ptr other = WordNumberMgr_create(env);
+    WordNumber_ptr foreign = WordNumberMgr_integer_to_word_number(other, 5, 8);
+    node_ptr constant = fresh(NUMBER_UNSIGNED_WORD, (node_ptr)foreign, atom("ignored"));
+    node_ptr own = (node_ptr)WordNumberMgr_integer_to_word_number(words, 5, 8);
+    EXPECT_EQ(find(NUMBER_UNSIGNED_WORD, own), normalize(constant));
+    EXPECT_EQ(find(NUMBER_SIGNED_WORD, own),
+              normalize(fresh(NUMBER_SIGNED_WORD, (node_ptr)foreign)));
+    // A parsed number keeps its text.
+    WordNumber_ptr parsed = WordNumberMgr_parsed_string_to_word_number(other, "0ub8_101", nullptr);
+    node_ptr own_parsed =
+        (node_ptr)WordNumberMgr_parsed_string_to_word_number(words, "0ub8_101", nullptr);
+    EXPECT_NE(own, own_parsed);
+    EXPECT_EQ(find(NUMBER_UNSIGNED_WORD, own_parsed),
+              normalize(fresh(NUMBER_UNSIGNED_WORD, (node_ptr)parsed)));
+    WordNumberMgr_destroy(other);
 }
 
 TEST_F(NormalizerTest, PslSubtreesGoToThePslNormalizer) {

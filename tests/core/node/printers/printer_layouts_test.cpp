@@ -1,4 +1,3 @@
-#include "tests/core/fake_word_numbers.h"
 #include "tests/core/library_env.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +20,6 @@ public:
         return ErrorMgr_failure_make(errors, "case conditions are not exhaustive",
                                      FAILURE_CASE_NOT_EXHAUSTIVE, 3);
     }
-    FakeWordNumbers words;
 };
 
 struct PrintCase {
@@ -198,10 +196,10 @@ TEST_F(LayoutTest, SexpOfFailureSyntaxErrorAndWords) {
     EXPECT_EQ("\n (SYNTAX_ERROR (COLON m.smv 4) (COLON foosyntax error))\n\n",
               sexp(NodeMgr_new_node(nodes, SYNTAX_ERROR, location, text)));
 
-    node_ptr word = find(NUMBER_SIGNED_WORD, (node_ptr)words.make(3, 4));
-    EXPECT_EQ("\n(NUMBER_SIGNED_WORD 0sd4_3(base 10))\n", sexp(word));
-    node_ptr uword = find(NUMBER_UNSIGNED_WORD, (node_ptr)words.make(3, 4));
-    EXPECT_EQ("\n(NUMBER_UNSIGNED_WORD 0ud4_3(base 10))\n", sexp(uword));
+    node_ptr three = (node_ptr)WordNumberMgr_integer_to_word_number(words, 3, 4);
+    EXPECT_EQ("\n(NUMBER_SIGNED_WORD 0sd4_3)\n", sexp(find(NUMBER_SIGNED_WORD, three)));
+    set_output_word_format(opts, 16);
+    EXPECT_EQ("\n(NUMBER_UNSIGNED_WORD 0uh4_3)\n", sexp(find(NUMBER_UNSIGNED_WORD, three)));
 }
 
 // PSL.

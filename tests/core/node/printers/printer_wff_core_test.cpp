@@ -1,5 +1,4 @@
 #include "core/node/printers/master_printer.h"
-#include "tests/core/fake_word_numbers.h"
 #include "tests/core/library_env.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +23,6 @@ public:
     node_ptr text_leaf(int type, const char* text) {
         return find(type, (node_ptr)UStringMgr_find_string(strings, text));
     }
-    FakeWordNumbers words;
 };
 
 struct PrintCase {
@@ -211,16 +209,23 @@ TEST_F(WffPrinterTest, CaseExpressions) {
 }
 
 TEST_F(WffPrinterTest, WordConstantsUseTheOutputFormatAndSign) {
-    node_ptr unsigned_word = find(NUMBER_UNSIGNED_WORD, (node_ptr)words.make(5, 8));
-    node_ptr negative = find(NUMBER_SIGNED_WORD, (node_ptr)words.make(0xFF, 8));
-    node_ptr positive = find(NUMBER_SIGNED_WORD, (node_ptr)words.make(1, 8));
-    EXPECT_EQ("0ud8_5(base 10)", wff(unsigned_word));
+    auto word = [this](uint64_t value, int width) {
+        return (node_ptr)WordNumberMgr_integer_to_word_number(words, value, width);
+    };
+    node_ptr unsigned_word = find(NUMBER_UNSIGNED_WORD, word(5, 8));
+    node_ptr negative = find(NUMBER_SIGNED_WORD, word(0xFF, 8));
+    node_ptr positive = find(NUMBER_SIGNED_WORD, word(1, 8));
+    EXPECT_EQ("0ud8_5", wff(unsigned_word));
+    EXPECT_EQ("-0sd8_1", wff(negative));
+    EXPECT_EQ("- -0sd8_1", wff(find(UMINUS, negative)));
     set_output_word_format(opts, 16);
-    EXPECT_EQ("0ud8_5(base 16)", wff(unsigned_word));
-    EXPECT_EQ("0sd8_255(base 16)", wff(negative));
-    EXPECT_EQ("- 0sd8_255(base 16)", wff(find(UMINUS, negative)));
-    EXPECT_EQ("-0sd8_1(base 16)", wff(find(UMINUS, positive)));
-    EXPECT_EQ("-0ud8_5(base 16)", wff(find(UMINUS, unsigned_word)));
+    EXPECT_EQ("0uh8_5", wff(unsigned_word));
+    EXPECT_EQ("0sh8_FF", wff(negative));
+    EXPECT_EQ("- 0sh8_FF", wff(find(UMINUS, negative)));
+    EXPECT_EQ("-0sh8_1", wff(find(UMINUS, positive)));
+    EXPECT_EQ("-0uh8_5", wff(find(UMINUS, unsigned_word)));
+    set_output_word_format(opts, 2);
+    EXPECT_EQ("0ub8_00000101", wff(unsigned_word));
 }
 
 TEST_F(WffPrinterTest, UnsupportedCodesAreInternalErrors) {
