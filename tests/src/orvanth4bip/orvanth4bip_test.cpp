@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/text_shape.h"
 #include <vector>
 
 namespace {
@@ -77,26 +79,6 @@ Outcome run(const std::vector<std::string>& arguments) {
     return outcome;
 }
 
-// Shape of ctime's text: A upper case, a lower case, 9 digit, _ blank or digit.
-bool has_time_shape(const std::string& text) {
-    const std::string shape = "Aaa Aaa _9 99:99:99 9999";
-    if (text.size() != shape.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const bool fits = shape[i] == 'A'   ? std::isupper(c) != 0
-                          : shape[i] == 'a' ? std::islower(c) != 0
-                          : shape[i] == '9' ? std::isdigit(c) != 0
-                          : shape[i] == '_' ? c == ' ' || std::isdigit(c) != 0
-                                            : text[i] == shape[i];
-        if (!fits) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Replaces the local time of the log by "<time>" after checking its shape.
 std::string mask_time(const std::string& out) {
     const std::string label = "Main: Log time is ";
@@ -107,7 +89,7 @@ std::string mask_time(const std::string& out) {
     const std::string::size_type from = start + label.size();
     const std::string::size_type to = out.find('\n', from);
     const std::string time = out.substr(from, to - from);
-    EXPECT_TRUE(has_time_shape(time)) << time;
+    EXPECT_TRUE(has_shape(time, "Aaa Aaa _9 99:99:99 9999")) << time;
     return out.substr(0, from) + "<time>" + out.substr(to);
 }
 

@@ -7,27 +7,9 @@
 #include <climits>
 #include <sstream>
 
-namespace {
+#include "support/text_shape.h"
 
-// Shape of "Wed Jun 30 21:49:08 1993\n": A upper case, a lower case, 9 digit,
-// _ blank or digit; every other character stands for itself.
-bool has_shape(const std::string& text, const std::string& shape) {
-    if (text.size() != shape.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const bool fits = shape[i] == 'A'   ? std::isupper(c) != 0
-                          : shape[i] == 'a' ? std::islower(c) != 0
-                          : shape[i] == '9' ? std::isdigit(c) != 0
-                          : shape[i] == '_' ? c == ' ' || std::isdigit(c) != 0
-                                            : text[i] == shape[i];
-        if (!fits) {
-            return false;
-        }
-    }
-    return true;
-}
+namespace {
 
 TEST(UtilTest, LocalTimeHasTheCtimeFormAndEndsWithALineBreak) {
     const std::string text = vostrel::get_local_time();
