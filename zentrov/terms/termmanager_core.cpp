@@ -20,7 +20,21 @@ private:
     const char*& name_;
 };
 
+TermManager::error arity_error(const Symbol* s, std::size_t count) {
+    std::ostringstream msg;
+    msg << "wrong arity for symbol " << s->get_name() << ". expected " << s->get_arity() << ", got "
+        << count;
+    return TermManager::error(msg.str());
+}
+
 } // namespace
+
+const Term* TermManager::build(const Symbol* s, std::initializer_list<const Term*> args,
+                               const char* op_name) {
+    args_.assign(args.begin(), args.end());
+    op_name_ = op_name;
+    return make_term(s, args_);
+}
 
 const Term* TermManager::make_term(const Symbol* s, const std::vector<const Term*>& args) {
     typecheck(s, args);
@@ -37,10 +51,7 @@ const Term* TermManager::do_make_term(const Symbol* s, const std::vector<const T
     // A term holds exactly its symbol's arity of children: with type checking
     // off a wrong count would read past the list or drop arguments.
     if (args.size() != s->get_arity()) {
-        std::ostringstream msg;
-        msg << "wrong arity for symbol " << s->get_name() << ". expected " << s->get_arity()
-            << ", got " << args.size();
-        throw error(msg.str());
+        throw arity_error(s, args.size());
     }
     return bank_->make_term(s, args.empty() ? nullptr : args.data());
 }
@@ -51,10 +62,7 @@ void TermManager::typecheck(const Symbol* s, const std::vector<const Term*>& arg
         return;
     }
     if (args.size() != s->get_arity()) {
-        std::ostringstream msg;
-        msg << "wrong arity for symbol " << s->get_name() << ". expected " << s->get_arity()
-            << ", got " << args.size();
-        throw error(msg.str());
+        throw arity_error(s, args.size());
     }
     if (op_name_[0] == '\0') {
         op_name_ = s->get_name();
@@ -75,9 +83,7 @@ void TermManager::typecheck(const Term* t, const DataType* expected, const char*
 }
 
 const Term* TermManager::make_constant(const Symbol* s) {
-    args_.clear();
-    op_name_ = "make_constant";
-    return make_term(s, args_);
+    return build(s, {}, "make_constant");
 }
 
 const Term* TermManager::make_uninterpreted_function(const Symbol* s,
@@ -87,34 +93,19 @@ const Term* TermManager::make_uninterpreted_function(const Symbol* s,
 }
 
 const Term* TermManager::make_not(const Term* t) {
-    args_.clear();
-    args_.push_back(t);
-    op_name_ = "make_not";
-    return make_term(not_symbol_, args_);
+    return build(not_symbol_, {t}, "make_not");
 }
 
 const Term* TermManager::make_and(const Term* a, const Term* b) {
-    args_.clear();
-    args_.push_back(a);
-    args_.push_back(b);
-    op_name_ = "make_and";
-    return make_term(and_symbol_, args_);
+    return build(and_symbol_, {a, b}, "make_and");
 }
 
 const Term* TermManager::make_or(const Term* a, const Term* b) {
-    args_.clear();
-    args_.push_back(a);
-    args_.push_back(b);
-    op_name_ = "make_or";
-    return make_term(or_symbol_, args_);
+    return build(or_symbol_, {a, b}, "make_or");
 }
 
 const Term* TermManager::make_iff(const Term* a, const Term* b) {
-    args_.clear();
-    args_.push_back(a);
-    args_.push_back(b);
-    op_name_ = "make_iff";
-    return make_term(iff_symbol_, args_);
+    return build(iff_symbol_, {a, b}, "make_iff");
 }
 
 namespace {
@@ -127,36 +118,21 @@ bool both_of_type(const Term* a, const Term* b, const DataType* t) {
 
 const Term* TermManager::make_plus(const Term* a, const Term* b) {
     const Symbol* s = both_of_type(a, b, int_type_) ? int_plus_symbol_ : rat_plus_symbol_;
-    args_.clear();
-    args_.push_back(a);
-    args_.push_back(b);
-    op_name_ = "make_plus";
-    return make_term(s, args_);
+    return build(s, {a, b}, "make_plus");
 }
 
 const Term* TermManager::make_times(const Term* a, const Term* b) {
     const Symbol* s = both_of_type(a, b, int_type_) ? int_times_symbol_ : rat_times_symbol_;
-    args_.clear();
-    args_.push_back(a);
-    args_.push_back(b);
-    op_name_ = "make_times";
-    return make_term(s, args_);
+    return build(s, {a, b}, "make_times");
 }
 
 const Term* TermManager::make_leq(const Term* a, const Term* b) {
     const Symbol* s = both_of_type(a, b, int_type_) ? int_leq_symbol_ : rat_leq_symbol_;
-    args_.clear();
-    args_.push_back(a);
-    args_.push_back(b);
-    op_name_ = "make_leq";
-    return make_term(s, args_);
+    return build(s, {a, b}, "make_leq");
 }
 
 const Term* TermManager::make_floor(const Term* t) {
-    args_.clear();
-    args_.push_back(t);
-    op_name_ = "make_floor";
-    return make_term(floor_symbol_, args_);
+    return build(floor_symbol_, {t}, "make_floor");
 }
 
 const Term* TermManager::make_equal(const Term* a, const Term* b) {
@@ -167,11 +143,7 @@ const Term* TermManager::make_equal(const Term* a, const Term* b) {
     } else {
         s = make_equality_symbol(ta);
     }
-    args_.clear();
-    args_.push_back(a);
-    args_.push_back(b);
-    op_name_ = "make_equal";
-    return make_term(s, args_);
+    return build(s, {a, b}, "make_equal");
 }
 
 const Term* TermManager::make_term_ite(const Term* c, const Term* a, const Term* b) {
@@ -180,12 +152,7 @@ const Term* TermManager::make_term_ite(const Term* c, const Term* a, const Term*
         branch = both_of_type(a, b, int_type_) ? int_type_ : real_type_;
     }
     const Symbol* s = make_term_ite_symbol(branch);
-    args_.clear();
-    args_.push_back(c);
-    args_.push_back(a);
-    args_.push_back(b);
-    op_name_ = "make_term_ite";
-    return make_term(s, args_);
+    return build(s, {c, a, b}, "make_term_ite");
 }
 
 const Symbol* TermManager::make_symbol(const std::string& name, const DataType* type) {

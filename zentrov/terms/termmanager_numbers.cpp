@@ -62,11 +62,7 @@ const Symbol* TermManager::make_int_modular_congruence_symbol(const QNumber& mod
 const Term* TermManager::make_int_modular_congruence(const QNumber& modulus, const Term* a,
                                                      const Term* b) {
     const Symbol* s = make_int_modular_congruence_symbol(modulus);
-    args_.clear();
-    args_.push_back(a);
-    args_.push_back(b);
-    op_name_ = "make_int_modular_congruence";
-    return make_term(s, args_);
+    return build(s, {a, b}, "make_int_modular_congruence");
 }
 
 bool TermManager::is_int_modular_congruence(const Symbol* s, QNumber* modulus) const {
