@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,13 @@ TEST_F(SetTest, UnionExpressionsAndRanges) {
     Set_ReleaseSet(set);
     EXPECT_EQ(nullptr, Set_MakeFromUnion(nodes, find(TWODOTS, number(5), number(3))));
     EXPECT_EQ(nullptr, Set_MakeFromUnion(nodes, nullptr));
+    // Ranges at the ends of the integers stop without overflowing.
+    set = Set_MakeFromUnion(nodes, find(TWODOTS, number(INT_MAX - 1), number(INT_MAX)));
+    EXPECT_EQ((std::vector<node_ptr>{number(INT_MAX - 1), number(INT_MAX)}), members(set));
+    Set_ReleaseSet(set);
+    set = Set_MakeFromUnion(nodes, find(TWODOTS, number(INT_MIN), number(INT_MIN + 1)));
+    EXPECT_EQ((std::vector<node_ptr>{number(INT_MIN), number(INT_MIN + 1)}), members(set));
+    Set_ReleaseSet(set);
     // Nested unions on both sides, duplicates dropped.
     set = Set_MakeFromUnion(nodes, find(UNION, find(UNION, b, a), find(UNION, c, b)));
     EXPECT_EQ((std::vector<node_ptr>{b, a, c}), members(set));
