@@ -15,7 +15,10 @@ public:
     explicit PrintOut(PrinterBase_ptr printer, int child_priority = 0)
         : printer_(printer), child_priority_(child_priority) {}
 
-    bool str(const char* text) const { return printer_base_print_string(printer_, text) != 0; }
+    // A missing text writes nothing.
+    bool str(const char* text) const {
+        return text == nullptr || printer_base_print_string(printer_, text) != 0;
+    }
     bool node(node_ptr n, int priority) const {
         return printer_base_throw_print_node(printer_, n, priority) != 0;
     }

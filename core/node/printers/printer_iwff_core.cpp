@@ -27,14 +27,14 @@ int print_indented_case(PrinterBase_ptr self, node_ptr n) {
         return 0;
     }
     node_ptr rest = n;
-    for (; node_get_type(rest) == CASE || node_get_type(rest) == IFTHENELSE; rest = cdr(rest)) {
+    for (; printer_wff_core_is_case_arm(rest); rest = cdr(rest)) {
         node_ptr arm = car(rest);
         if (!(print_sub(self, car(arm)) && print_string(self, " : ") && print_sub(self, cdr(arm)) &&
               print_string(self, ";\n"))) {
             return 0;
         }
     }
-    if (node_get_type(rest) != FAILURE &&
+    if (printer_wff_core_has_default(rest) &&
         !(print_string(self, "TRUE : ") && print_sub(self, rest) && print_string(self, ";"))) {
         return 0;
     }

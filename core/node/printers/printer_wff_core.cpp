@@ -73,13 +73,13 @@ int print_case(const PrintOut& out, node_ptr n) {
         return 0;
     }
     node_ptr rest = n;
-    for (; node_get_type(rest) == CASE || node_get_type(rest) == IFTHENELSE; rest = cdr(rest)) {
+    for (; printer_wff_core_is_case_arm(rest); rest = cdr(rest)) {
         node_ptr arm = car(rest);
         if (!(out.node(car(arm), 0) && out.str(" : ") && out.node(cdr(arm), 0) && out.str(";\n"))) {
             return 0;
         }
     }
-    if (node_get_type(rest) == FAILURE) {
+    if (!printer_wff_core_has_default(rest)) {
         return out.str("esac");
     }
     return out.str("TRUE : ") && out.node(rest, 0) && out.str(";\n") && out.str("esac");
@@ -174,6 +174,14 @@ void printer_wff_core_finalize(Object_ptr object, void* arg) {
 }
 
 } // namespace
+
+bool printer_wff_core_is_case_arm(node_ptr rest) {
+    return rest != nullptr && (node_get_type(rest) == CASE || node_get_type(rest) == IFTHENELSE);
+}
+
+bool printer_wff_core_has_default(node_ptr rest) {
+    return rest != nullptr && node_get_type(rest) != FAILURE;
+}
 
 int printer_wff_core_print_node(PrinterBase_ptr self, node_ptr n, int priority) {
     PrintOut out(self);

@@ -35,6 +35,7 @@ TEST_F(LayoutTest, IndentedCaseAlignsArmsAfterTheKeyword) {
     EXPECT_EQ("case\n    p : a;\n    q : b;\n    TRUE : d;\nesac", iwff(arm(p, a, arm(q, b, d))));
     // Without a default the last arm's line break is still indented before esac.
     EXPECT_EQ("case\n    p : a;\n    \nesac", iwff(arm(p, a, no_default())));
+    EXPECT_EQ("case\n    p : a;\n    \nesac", iwff(arm(p, a, nullptr)));
     // A case that starts further right indents its arms further.
     node_ptr assignment = op(EQDEF, atom("x"), arm(p, a, d));
     EXPECT_EQ("x := case\n         p : a;\n         TRUE : d;\nesac", iwff(assignment));
@@ -194,6 +195,10 @@ TEST_F(LayoutTest, SexpOfFailureSyntaxErrorAndWords) {
         nodes, COLON, (node_ptr)UStringMgr_find_string(strings, "m.smv"), NODE_FROM_INT(4));
     node_ptr text = NodeMgr_new_node(nodes, COLON, (node_ptr)token, (node_ptr)message);
     EXPECT_EQ("\n (SYNTAX_ERROR (COLON m.smv 4) (COLON foosyntax error))\n\n",
+              sexp(NodeMgr_new_node(nodes, SYNTAX_ERROR, location, text)));
+    // Standard input has no file name.
+    setcar(location, nullptr);
+    EXPECT_EQ("\n (SYNTAX_ERROR (COLON  4) (COLON foosyntax error))\n\n",
               sexp(NodeMgr_new_node(nodes, SYNTAX_ERROR, location, text)));
 
     node_ptr three = (node_ptr)WordNumberMgr_integer_to_word_number(words, 3, 4);

@@ -206,6 +206,8 @@ TEST_F(WffPrinterTest, CaseExpressions) {
     // An if-then-else in the chain is one more arm.
     node_ptr mixed = op(CASE, op(COLON, p, a), op(IFTHENELSE, op(COLON, q, b), d));
     EXPECT_EQ("case\np : a;\nq : b;\nTRUE : d;\nesac", wff(mixed));
+    // A chain that simply ends has no default either.
+    EXPECT_EQ("case\np : a;\nesac", wff(op(CASE, op(COLON, p, a), nullptr)));
 }
 
 TEST_F(WffPrinterTest, WordConstantsUseTheOutputFormatAndSign) {
