@@ -496,6 +496,35 @@ private:
     void reset_text();
     void write_literal(std::ostream& out, const Term* t, int depth) const;
 
+    // ---- Helpers of the bit-vector, floating-point and array builders -------
+    // Fills the shared argument list, records the operation name and runs the
+    // term-making step.
+    const Term* make_application(const char* op_name, const Symbol* s,
+                                 std::initializer_list<const Term*> args);
+    // The term of the numeral symbol `name` of `type`, declared directly in
+    // the signature (no backquotes, no tag) with `value` recorded.
+    const Term* make_typed_numeral(const std::string& name, const DataType* type,
+                                   const QNumber& value);
+    // Operands of one format, optionally after a rounding mode; the result is
+    // Bool for a predicate, else the format.
+    const Symbol*
+    make_fp_format_symbol(const char* stem, SymbolTag::tag tag,
+                          hsh::HashMap<IEEEFloat::format, const Symbol*, Hasher>& reuse,
+                          hsh::HashMap<const Symbol*, IEEEFloat::format>& recognition,
+                          unsigned long e, unsigned long s, bool with_rounding,
+                          unsigned long operands, bool predicate);
+    // A pair of the key stands for BV(width) when its flag is set.
+    const Symbol* make_fp_conversion_symbol(const char* stem, SymbolTag::tag tag,
+                                            FormatCastCache& cache, const FPFormatCast& key,
+                                            bool source_is_bv, bool target_is_bv,
+                                            bool with_rounding);
+    bool is_fp_conversion(const FormatCastCache& cache, const Symbol* sym, unsigned long* src_e,
+                          unsigned long* src_s, unsigned long* dst_e, unsigned long* dst_s) const;
+    const Symbol* make_array_symbol(const char* stem, SymbolTag::tag tag, ArrayCache& cache,
+                                    const DataType* index, const DataType* element);
+    bool is_array_symbol(SymbolTag::tag tag, const Symbol* s, const DataType** index,
+                         const DataType** element) const;
+
     std::unique_ptr<TypeUniverse> universe_;
     std::unique_ptr<Signature> signature_;
     std::unique_ptr<TermBank> bank_;

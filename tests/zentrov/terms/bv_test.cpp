@@ -1,0 +1,467 @@
+// Bit-vector symbols, terms and numerals of the term manager.
+#include "zentrov/terms/termmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using zent::DataType;
+using zent::QNumber;
+using zent::Symbol;
+using zent::Term;
+using zent::TermManager;
+namespace Tag = zent::SymbolTag;
+
+namespace {
+
+using Indices = std::vector<unsigned long>;
+
+// One family member: how to make it, what it is called and typed, and how
+// its family's recogniser reads it back.
+struct Family {
+    const char* name;
+    std::function<const Symbol*(TermManager&)> make;
+    Tag::tag tag;
+    const char* type;
+    std::function<bool(const TermManager&, const Symbol*, Indices&)> recognise;
+    Indices indices;
+};
+
+template <class F> auto width_recogniser(F f) {
+    return [f](const TermManager& tm, const Symbol* s, Indices& out) {
+        unsigned long w = 99;
+        bool r = (tm.*f)(s, &w);
+        out = {w};
+        return r;
+    };
+}
+
+template <class F> auto pair_recogniser(F f) {
+    return [f](const TermManager& tm, const Symbol* s, Indices& out) {
+        unsigned long a = 99;
+        unsigned long b = 99;
+        bool r = (tm.*f)(s, &a, &b);
+        out = {a, b};
+        return r;
+    };
+}
+
+auto extract_recogniser() {
+    return [](const TermManager& tm, const Symbol* s, Indices& out) {
+        unsigned long a = 99;
+        unsigned long b = 99;
+        unsigned long c = 99;
+        bool r = tm.is_bv_extract(s, &a, &b, &c);
+        out = {a, b, c};
+        return r;
+    };
+}
+
+#define BV32 "<BitVec, 32, >"
+#define BINARY_32(op, TAG)                                                                         \
+    {                                                                                              \
+        "`bv" #op "_32`", [](TermManager& tm) { return tm.make_bv_##op##_symbol(32); }, Tag::TAG,  \
+            "<->, " BV32 ", " BV32 ", " BV32 ", >", width_recogniser(&TermManager::is_bv_##op), {  \
+            32                                                                                     \
+        }                                                                                          \
+    }
+#define ORDER_32(op, TAG)                                                                          \
+    {                                                                                              \
+        "`bv" #op "_32`", [](TermManager& tm) { return tm.make_bv_##op##_symbol(32); }, Tag::TAG,  \
+            "<->, " BV32 ", " BV32 ", Bool, >", width_recogniser(&TermManager::is_bv_##op), {      \
+            32                                                                                     \
+        }                                                                                          \
+    }
+
+const std::vector<Family>& families() {
+    static const std::vector<Family> table = {
+        {"`bvnot_32`",
+         [](TermManager& tm) { return tm.make_bv_not_symbol(32); },
+         Tag::BV_NOT,
+         "<->, " BV32 ", " BV32 ", >",
+         width_recogniser(&TermManager::is_bv_not),
+         {32}},
+        BINARY_32(and, BV_AND),
+        BINARY_32(or, BV_OR),
+        BINARY_32(xor, BV_XOR),
+        ORDER_32(ult, BV_ULT),
+        ORDER_32(slt, BV_SLT),
+        ORDER_32(ule, BV_ULE),
+        ORDER_32(sle, BV_SLE),
+        {"`bvcomp_32`",
+         [](TermManager& tm) { return tm.make_bv_comp_symbol(32); },
+         Tag::BV_COMP,
+         "<->, " BV32 ", " BV32 ", <BitVec, 1, >, >",
+         width_recogniser(&TermManager::is_bv_comp),
+         {32}},
+        {"`bvneg_32`",
+         [](TermManager& tm) { return tm.make_bv_neg_symbol(32); },
+         Tag::BV_NEG,
+         "<->, " BV32 ", " BV32 ", >",
+         width_recogniser(&TermManager::is_bv_neg),
+         {32}},
+        BINARY_32(add, BV_ADD),
+        BINARY_32(sub, BV_SUB),
+        BINARY_32(mul, BV_MUL),
+        BINARY_32(udiv, BV_UDIV),
+        BINARY_32(sdiv, BV_SDIV),
+        BINARY_32(urem, BV_UREM),
+        BINARY_32(srem, BV_SREM),
+        BINARY_32(lshl, BV_LSHL),
+        BINARY_32(lshr, BV_LSHR),
+        BINARY_32(ashr, BV_ASHR),
+        {"`sbv2int_32`",
+         [](TermManager& tm) { return tm.make_int_from_sbv_symbol(32); },
+         Tag::INT_FROM_SBV,
+         "<->, " BV32 ", Int, >",
+         width_recogniser(&TermManager::is_int_from_sbv),
+         {32}},
+        {"`ubv2int_32`",
+         [](TermManager& tm) { return tm.make_int_from_ubv_symbol(32); },
+         Tag::INT_FROM_UBV,
+         "<->, " BV32 ", Int, >",
+         width_recogniser(&TermManager::is_int_from_ubv),
+         {32}},
+        {"`int2bv_32`",
+         [](TermManager& tm) { return tm.make_int_to_bv_symbol(32); },
+         Tag::INT_TO_BV,
+         "<->, Int, " BV32 ", >",
+         width_recogniser(&TermManager::is_int_to_bv),
+         {32}},
+        {"`bvrol_3_32`",
+         [](TermManager& tm) { return tm.make_bv_rotate_left_symbol(3, 32); },
+         Tag::BV_ROL,
+         "<->, " BV32 ", " BV32 ", >",
+         pair_recogniser(&TermManager::is_bv_rotate_left),
+         {3, 32}},
+        {"`bvror_3_32`",
+         [](TermManager& tm) { return tm.make_bv_rotate_right_symbol(3, 32); },
+         Tag::BV_ROR,
+         "<->, " BV32 ", " BV32 ", >",
+         pair_recogniser(&TermManager::is_bv_rotate_right),
+         {3, 32}},
+        {"`bvzext_8_16`",
+         [](TermManager& tm) { return tm.make_bv_zero_extend_symbol(8, 16); },
+         Tag::BV_ZEXT,
+         "<->, <BitVec, 16, >, <BitVec, 24, >, >",
+         pair_recogniser(&TermManager::is_bv_zero_extend),
+         {8, 16}},
+        {"`bvsext_8_16`",
+         [](TermManager& tm) { return tm.make_bv_sign_extend_symbol(8, 16); },
+         Tag::BV_SEXT,
+         "<->, <BitVec, 16, >, <BitVec, 24, >, >",
+         pair_recogniser(&TermManager::is_bv_sign_extend),
+         {8, 16}},
+        {"`bvconcat_8_24`",
+         [](TermManager& tm) { return tm.make_bv_concat_symbol(8, 24); },
+         Tag::BV_CONCAT,
+         "<->, <BitVec, 8, >, <BitVec, 24, >, " BV32 ", >",
+         pair_recogniser(&TermManager::is_bv_concat),
+         {8, 24}},
+        {"`bvextract_7_0_32`",
+         [](TermManager& tm) { return tm.make_bv_extract_symbol(7, 0, 32); },
+         Tag::BV_EXTRACT,
+         "<->, " BV32 ", <BitVec, 8, >, >",
+         extract_recogniser(),
+         {7, 0, 32}},
+    };
+    return table;
+}
+
+TEST(ZentBitVectorSymbols, NamesTypesTagsAndIndices) {
+    TermManager tm;
+    for (const Family& f : families()) {
+        SCOPED_TRACE(f.name);
+        const Symbol* s = f.make(tm);
+        EXPECT_EQ(std::string(s->get_name()), f.name);
+        EXPECT_EQ(f.make(tm), s);
+        EXPECT_EQ(tm.get_signature()->get_symbol(f.name), s);
+        EXPECT_EQ(s->get_type()->to_str(), f.type);
+        EXPECT_EQ(tm.get_tag(s), f.tag);
+        EXPECT_TRUE(tm.is_interpreted(s));
+        Indices got;
+        EXPECT_TRUE(f.recognise(tm, s, got));
+        EXPECT_EQ(got, f.indices);
+    }
+}
+
+// Each recogniser knows its own family only, and leaves its out-parameters
+// alone when it answers false.
+TEST(ZentBitVectorSymbols, RecognisersAnswerForTheirOwnFamilyOnly) {
+    TermManager tm;
+    std::vector<const Symbol*> symbols;
+    for (const Family& f : families()) {
+        symbols.push_back(f.make(tm));
+    }
+    const Symbol* user =
+        tm.make_symbol("f", tm.get_function_type({tm.get_bv_type(32)}, tm.get_bv_type(32)));
+    const Symbol* numeral = tm.make_bv_number(5, 32)->get_symbol();
+    symbols.push_back(user);
+    symbols.push_back(numeral);
+    symbols.push_back(tm.get_and_symbol());
+    for (std::size_t i = 0; i < families().size(); ++i) {
+        for (std::size_t j = 0; j < symbols.size(); ++j) {
+            Indices got;
+            bool answer = families()[i].recognise(tm, symbols[j], got);
+            EXPECT_EQ(answer, i == j) << families()[i].name << " on " << symbols[j]->get_name();
+            if (!answer) {
+                EXPECT_EQ(got, Indices(got.size(), 99));
+            }
+        }
+    }
+    // Null out-parameters: the answer alone.
+    EXPECT_TRUE(tm.is_bv_add(tm.make_bv_add_symbol(8), nullptr));
+    EXPECT_TRUE(tm.is_bv_extract(tm.make_bv_extract_symbol(0, 0, 1), nullptr, nullptr, nullptr));
+    EXPECT_TRUE(tm.is_bv_rotate_left(tm.make_bv_rotate_left_symbol(1, 2), nullptr, nullptr));
+}
+
+TEST(ZentBitVectorSymbols, OneSymbolPerWidthAndIndices) {
+    TermManager tm;
+    EXPECT_NE(tm.make_bv_add_symbol(8), tm.make_bv_add_symbol(16));
+    EXPECT_NE(tm.make_bv_concat_symbol(8, 24), tm.make_bv_concat_symbol(24, 8));
+    EXPECT_NE(tm.make_bv_extract_symbol(7, 0, 32), tm.make_bv_extract_symbol(7, 0, 16));
+    EXPECT_NE(tm.make_bv_zero_extend_symbol(8, 16), tm.make_bv_sign_extend_symbol(8, 16));
+    EXPECT_NE(tm.make_bv_rotate_left_symbol(1, 8), tm.make_bv_rotate_left_symbol(8, 1));
+    // Width 0 is accepted.
+    EXPECT_EQ(std::string(tm.make_bv_not_symbol(0)->get_name()), "`bvnot_0`");
+}
+
+class ZentBitVectorTerms : public ::testing::Test {
+protected:
+    ZentBitVectorTerms() {
+        x8 = var("x8", tm.get_bv_type(8));
+        y8 = var("y8", tm.get_bv_type(8));
+        a16 = var("a16", tm.get_bv_type(16));
+        y24 = var("y24", tm.get_bv_type(24));
+        i = var("i", tm.get_integer_type());
+        r = var("r", tm.get_rational_type());
+        p = var("p", tm.get_bool_type());
+    }
+    const Term* var(const char* name, const DataType* type) {
+        return tm.make_constant(tm.make_symbol(name, type));
+    }
+    static std::string type_of(const Term* t) {
+        return t->get_symbol()->get_output_type()->to_str();
+    }
+    static std::string name_of(const Term* t) { return t->get_symbol()->get_name(); }
+    std::string refusal(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const TermManager::error& e) {
+            return e.get_msg();
+        }
+        return "(no error)";
+    }
+
+    TermManager tm;
+    const Term* x8;
+    const Term* y8;
+    const Term* a16;
+    const Term* y24;
+    const Term* i;
+    const Term* r;
+    const Term* p;
+};
+
+// Builder, symbol it picks, type of the term, children in order, and the
+// operation name that a type error in the second argument cites.
+TEST_F(ZentBitVectorTerms, BuildersPickTheSymbolOfTheFirstWidth) {
+    using Binary = const Term* (TermManager::*)(const Term*, const Term*);
+    struct Row {
+        Binary build;
+        const char* symbol;
+        const char* type;
+        const char* op;
+    };
+    const char* bv8 = "<BitVec, 8, >";
+    const std::vector<Row> rows = {
+        {&TermManager::make_bv_and, "`bvand_8`", bv8, "make_bv_and"},
+        {&TermManager::make_bv_or, "`bvor_8`", bv8, "make_bv_or"},
+        {&TermManager::make_bv_xor, "`bvxor_8`", bv8, "make_bv_xor"},
+        {&TermManager::make_bv_ult, "`bvult_8`", "Bool", "make_bv_ult"},
+        {&TermManager::make_bv_slt, "`bvslt_8`", "Bool", "make_bv_slt"},
+        {&TermManager::make_bv_ule, "`bvule_8`", "Bool", "make_bv_ule"},
+        {&TermManager::make_bv_sle, "`bvsle_8`", "Bool", "make_bv_sle"},
+        {&TermManager::make_bv_comp, "`bvcomp_8`", "<BitVec, 1, >", "make_bv_comp"},
+        {&TermManager::make_bv_add, "`bvadd_8`", bv8, "make_bv_add"},
+        {&TermManager::make_bv_sub, "`bvsub_8`", bv8, "make_bv_sub"},
+        {&TermManager::make_bv_mul, "`bvmul_8`", bv8, "make_bv_mul"},
+        {&TermManager::make_bv_udiv, "`bvudiv_8`", bv8, "make_bv_udiv"},
+        {&TermManager::make_bv_sdiv, "`bvsdiv_8`", bv8, "make_bv_sdiv"},
+        {&TermManager::make_bv_urem, "`bvurem_8`", bv8, "make_bv_urem"},
+        {&TermManager::make_bv_srem, "`bvsrem_8`", bv8, "make_bv_srem"},
+        {&TermManager::make_bv_lshl, "`bvlshl_8`", bv8, "make_bv_lshl"},
+        {&TermManager::make_bv_lshr, "`bvlshr_8`", bv8, "make_bv_lshr"},
+        {&TermManager::make_bv_ashr, "`bvashr_8`", bv8, "make_bv_ashr"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.symbol);
+        const Term* t = (tm.*row.build)(x8, y8);
+        EXPECT_EQ((tm.*row.build)(x8, y8), t);
+        EXPECT_EQ(name_of(t), row.symbol);
+        EXPECT_EQ(type_of(t), row.type);
+        ASSERT_EQ(t->get_arity(), 2u);
+        EXPECT_EQ(t->get_child(0), x8);
+        EXPECT_EQ(t->get_child(1), y8);
+        EXPECT_NE((tm.*row.build)(y8, x8), t);
+        EXPECT_EQ(refusal([&] { (tm.*row.build)(x8, a16); }),
+                  std::string("type error. term a16 has type <BitVec, 16, >, but <BitVec, 8, > "
+                              "was expected. (") +
+                      row.op + ")");
+    }
+}
+
+TEST_F(ZentBitVectorTerms, UnaryAndIndexedBuilders) {
+    struct Row {
+        std::function<const Term*()> build;
+        const char* symbol;
+        const char* type;
+    };
+    const std::vector<Row> rows = {
+        {[&] { return tm.make_bv_not(x8); }, "`bvnot_8`", "<BitVec, 8, >"},
+        {[&] { return tm.make_bv_neg(x8); }, "`bvneg_8`", "<BitVec, 8, >"},
+        {[&] { return tm.make_int_from_sbv(x8); }, "`sbv2int_8`", "Int"},
+        {[&] { return tm.make_int_from_ubv(x8); }, "`ubv2int_8`", "Int"},
+        {[&] { return tm.make_int_to_bv(8, i); }, "`int2bv_8`", "<BitVec, 8, >"},
+        {[&] { return tm.make_bv_rotate_left(100, x8); }, "`bvrol_100_8`", "<BitVec, 8, >"},
+        {[&] { return tm.make_bv_rotate_right(1, x8); }, "`bvror_1_8`", "<BitVec, 8, >"},
+        {[&] { return tm.make_bv_zero_extend(0, x8); }, "`bvzext_0_8`", "<BitVec, 8, >"},
+        {[&] { return tm.make_bv_sign_extend(8, x8); }, "`bvsext_8_8`", "<BitVec, 16, >"},
+        {[&] { return tm.make_bv_concat(x8, y24); }, "`bvconcat_8_24`", "<BitVec, 32, >"},
+        {[&] { return tm.make_bv_extract(7, 0, x8); }, "`bvextract_7_0_8`", "<BitVec, 8, >"},
+        {[&] { return tm.make_bv_extract(0, 0, x8); }, "`bvextract_0_0_8`", "<BitVec, 1, >"},
+        {[&] { return tm.make_bv_extract(15, 3, a16); }, "`bvextract_15_3_16`", "<BitVec, 13, >"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.symbol);
+        const Term* t = row.build();
+        EXPECT_EQ(row.build(), t);
+        EXPECT_EQ(name_of(t), row.symbol);
+        EXPECT_EQ(type_of(t), row.type);
+    }
+    unsigned long n = 0;
+    unsigned long w = 0;
+    EXPECT_TRUE(tm.is_bv_rotate_left(tm.make_bv_rotate_left(100, x8)->get_symbol(), &n, &w));
+    EXPECT_EQ(n, 100u);
+    EXPECT_EQ(w, 8u);
+    unsigned long w1 = 0;
+    unsigned long w2 = 0;
+    const Term* c = tm.make_bv_concat(x8, y24);
+    EXPECT_TRUE(tm.is_bv_concat(c->get_symbol(), &w1, &w2));
+    EXPECT_EQ(w1, 8u);
+    EXPECT_EQ(w2, 24u);
+    EXPECT_EQ(c->get_child(0), x8);
+    EXPECT_EQ(c->get_child(1), y24);
+    EXPECT_EQ(refusal([&] { tm.make_int_to_bv(8, r); }),
+              "type error. term r has type Real, but Int was expected. (make_int_to_bv)");
+}
+
+// A symbol made before the type check refused the term stays cached; with
+// type checking off the term is built.
+TEST_F(ZentBitVectorTerms, MismatchedSecondWidthWithAndWithoutTypeChecking) {
+    std::size_t terms = tm.get_term_bank()->size();
+    EXPECT_THROW(tm.make_bv_and(a16, x8), TermManager::error);
+    EXPECT_EQ(tm.get_term_bank()->size(), terms);
+    const Symbol* and16 = tm.get_signature()->get_symbol("`bvand_16`");
+    ASSERT_NE(and16, nullptr);
+    EXPECT_EQ(tm.make_bv_and_symbol(16), and16);
+    tm.enable_typechecking(false);
+    const Term* t = tm.make_bv_and(a16, x8);
+    EXPECT_EQ(t->get_symbol(), and16);
+    EXPECT_EQ(t->get_child(1), x8);
+    EXPECT_EQ(tm.make_int_to_bv(4, p)->get_child(0), p);
+}
+
+TEST_F(ZentBitVectorTerms, NumeralsAreNamedByValueAndWidth) {
+    const Term* n = tm.make_bv_number(255, 8);
+    EXPECT_EQ(name_of(n), "255_8");
+    EXPECT_EQ(type_of(n), "<BitVec, 8, >");
+    EXPECT_EQ(tm.make_bv_number(QNumber(255), 8), n);
+    EXPECT_EQ(tm.get_tag(n->get_symbol()), Tag::UNKNOWN);
+    EXPECT_TRUE(tm.is_interpreted(n->get_symbol()));
+    EXPECT_FALSE(tm.is_constant(n->get_symbol()));
+    QNumber value;
+    EXPECT_TRUE(tm.is_number(n->get_symbol(), &value));
+    EXPECT_EQ(value, QNumber(255));
+    EXPECT_NE(tm.make_bv_number(255, 16), n);
+    EXPECT_EQ(name_of(tm.make_bv_number(0, 0)), "0_0");
+
+    // 2^64 needs width 65.
+    QNumber big = QNumber::from_str("18446744073709551616");
+    EXPECT_THROW(tm.make_bv_number(big, 64), TermManager::error);
+    EXPECT_EQ(name_of(tm.make_bv_number(big, 65)), "18446744073709551616_65");
+    EXPECT_EQ(name_of(tm.make_bv_number(QNumber::from_str("18446744073709551615"), 64)),
+              "18446744073709551615_64");
+
+    tm.enable_typechecking(false);
+    const Term* minus = tm.make_bv_number(-1, 8);
+    EXPECT_EQ(name_of(minus), "-1_8");
+    EXPECT_TRUE(tm.is_number(minus->get_symbol(), &value));
+    EXPECT_EQ(value, QNumber(-1));
+    EXPECT_EQ(name_of(tm.make_bv_number(QNumber::from_str("1/2"), 8)), "1/2_8");
+}
+
+// Numerals bypass the simplifier; operator terms go through it.
+TEST_F(ZentBitVectorTerms, NumeralsBypassTheSimplifier) {
+    struct Constant : zent::TermSimplifier {
+        explicit Constant(const Term* answer) : answer(answer) {}
+        const Term* operator()(const Symbol*, const std::vector<const Term*>&) override {
+            ++calls;
+            return answer;
+        }
+        const Term* answer;
+        int calls = 0;
+    } simplifier(x8);
+    tm.set_simplifier(&simplifier);
+    tm.enable_simplifications(true);
+    EXPECT_EQ(name_of(tm.make_bv_number(3, 8)), "3_8");
+    EXPECT_EQ(simplifier.calls, 0);
+    EXPECT_EQ(tm.make_bv_add(x8, y8), x8);
+    EXPECT_EQ(simplifier.calls, 1);
+    tm.set_simplifier(nullptr);
+}
+
+// A user constant declared under a numeral's name with the numeral's type is
+// taken as the numeral, value and all.
+TEST_F(ZentBitVectorTerms, UserConstantUnderANumeralNameBecomesTheNumeral) {
+    const Symbol* user = tm.make_symbol("7_8", tm.get_bv_type(8));
+    EXPECT_FALSE(tm.is_number(user, nullptr));
+    const Term* n = tm.make_bv_number(7, 8);
+    EXPECT_EQ(n->get_symbol(), user);
+    QNumber value;
+    EXPECT_TRUE(tm.is_number(user, &value));
+    EXPECT_EQ(value, QNumber(7));
+}
+
+TEST_F(ZentBitVectorTerms, CollectedSymbolsAreMadeAgainUnderTheirNames) {
+    const Term* kept = tm.make_bv_add(x8, tm.make_bv_number(1, 8));
+    tm.make_bv_sub(x8, y8);
+    tm.make_bv_concat(x8, y24);
+    tm.make_bv_zero_extend(2, x8);
+    tm.make_int_to_bv(8, i);
+    tm.gc({kept}, {}, {});
+    const zent::Signature* sig = tm.get_signature();
+    EXPECT_NE(sig->get_symbol("`bvadd_8`"), nullptr);
+    EXPECT_NE(sig->get_symbol("1_8"), nullptr);
+    for (const char* gone : {"`bvsub_8`", "`bvconcat_8_24`", "`bvzext_2_8`", "`int2bv_8`"}) {
+        EXPECT_EQ(sig->get_symbol(gone), nullptr) << gone;
+    }
+    unsigned long w = 0;
+    EXPECT_TRUE(tm.is_bv_add(kept->get_symbol(), &w));
+    EXPECT_EQ(w, 8u);
+    EXPECT_EQ(tm.make_bv_add_symbol(8), kept->get_symbol());
+    EXPECT_EQ(tm.make_bv_number(1, 8), kept->get_child(1));
+
+    const Symbol* sub = tm.make_bv_sub_symbol(8);
+    EXPECT_EQ(std::string(sub->get_name()), "`bvsub_8`");
+    EXPECT_TRUE(tm.is_bv_sub(sub, &w));
+    EXPECT_EQ(w, 8u);
+    const Symbol* concat = tm.make_bv_concat_symbol(8, 24);
+    EXPECT_EQ(std::string(concat->get_name()), "`bvconcat_8_24`");
+    EXPECT_TRUE(tm.is_bv_concat(concat, nullptr, nullptr));
+    EXPECT_TRUE(tm.is_int_to_bv(tm.make_int_to_bv_symbol(8), nullptr));
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// Every refusal of the bit-vector, floating-point and array builders, with
+// its exact text.
+#include "zentrov/terms/termmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using zent::DataType;
+using zent::QNumber;
+using zent::Term;
+using zent::TermManager;
+
+namespace {
+
+struct World {
+    World() {
+        p = var("p", tm.get_bool_type());
+        i = var("i", tm.get_integer_type());
+        r = var("r", tm.get_rational_type());
+        x8 = var("x8", tm.get_bv_type(8));
+        a16 = var("a16", tm.get_bv_type(16));
+    }
+    const Term* var(const char* name, const DataType* type) {
+        return tm.make_constant(tm.make_symbol(name, type));
+    }
+    TermManager tm;
+    const Term* p;
+    const Term* i;
+    const Term* r;
+    const Term* x8;
+    const Term* a16;
+};
+
+struct Refusal {
+    const char* call;
+    std::function<void(World&)> run;
+    std::string message;
+};
+
+using Binary = const Term* (TermManager::*)(const Term*, const Term*);
+
+// The eighteen two-argument bit-vector builders examine the first argument
+// only, with the "bit vector" wording.
+std::vector<Refusal> bv_binary_refusals() {
+    const std::vector<std::pair<const char*, Binary>> builders = {
+        {"make_bv_and", &TermManager::make_bv_and},   {"make_bv_or", &TermManager::make_bv_or},
+        {"make_bv_xor", &TermManager::make_bv_xor},   {"make_bv_ult", &TermManager::make_bv_ult},
+        {"make_bv_slt", &TermManager::make_bv_slt},   {"make_bv_ule", &TermManager::make_bv_ule},
+        {"make_bv_sle", &TermManager::make_bv_sle},   {"make_bv_comp", &TermManager::make_bv_comp},
+        {"make_bv_add", &TermManager::make_bv_add},   {"make_bv_sub", &TermManager::make_bv_sub},
+        {"make_bv_mul", &TermManager::make_bv_mul},   {"make_bv_udiv", &TermManager::make_bv_udiv},
+        {"make_bv_sdiv", &TermManager::make_bv_sdiv}, {"make_bv_urem", &TermManager::make_bv_urem},
+        {"make_bv_srem", &TermManager::make_bv_srem}, {"make_bv_lshl", &TermManager::make_bv_lshl},
+        {"make_bv_lshr", &TermManager::make_bv_lshr}, {"make_bv_ashr", &TermManager::make_bv_ashr},
+    };
+    std::vector<Refusal> rows;
+    for (const auto& builder : builders) {
+        Binary build = builder.second;
+        rows.push_back({builder.first, [build](World& w) { (w.tm.*build)(w.p, w.x8); },
+                        "type error. term p is not a bit vector"});
+    }
+    return rows;
+}
+
+const std::vector<Refusal>& refusals() {
+    static const std::vector<Refusal> table = [] {
+        std::vector<Refusal> rows = {
+            // Bit-vectors.
+            {"make_bv_not(Bool)", [](World& w) { w.tm.make_bv_not(w.p); },
+             "type error. term p is not a bit-vector"},
+            {"make_bv_neg(Int)", [](World& w) { w.tm.make_bv_neg(w.i); },
+             "type error. term i is not a bit-vector"},
+            {"make_bv_rotate_left(Bool)", [](World& w) { w.tm.make_bv_rotate_left(1, w.p); },
+             "type error. term p is not a bit-vector"},
+            {"make_bv_rotate_right(Bool)", [](World& w) { w.tm.make_bv_rotate_right(1, w.p); },
+             "type error. term p is not a bit-vector"},
+            {"make_bv_zero_extend(Bool)", [](World& w) { w.tm.make_bv_zero_extend(1, w.p); },
+             "type error. term p is not a bit-vector"},
+            {"make_bv_sign_extend(Bool)", [](World& w) { w.tm.make_bv_sign_extend(1, w.p); },
+             "type error. term p is not a bit-vector"},
+            {"make_int_from_sbv(Int)", [](World& w) { w.tm.make_int_from_sbv(w.i); },
+             "type error. term i is not a bit vector"},
+            {"make_int_from_ubv(Int)", [](World& w) { w.tm.make_int_from_ubv(w.i); },
+             "type error. term i is not a bit vector"},
+            {"make_bv_concat(Bool, bv)", [](World& w) { w.tm.make_bv_concat(w.p, w.x8); },
+             "type error. term p is not a bit vector"},
+            {"make_bv_concat(bv, Int)", [](World& w) { w.tm.make_bv_concat(w.x8, w.i); },
+             "type error. term i is not a bit vector"},
+            {"make_bv_extract of an empty range", [](World& w) { w.tm.make_bv_extract(3, 4, w.p); },
+             "bv extraction of an empty range: [3:4]"},
+            {"make_bv_extract(Bool)", [](World& w) { w.tm.make_bv_extract(7, 0, w.p); },
+             "type error. term p is not a bit-vector"},
+            {"make_bv_extract past the width", [](World& w) { w.tm.make_bv_extract(8, 0, w.x8); },
+             "range too large in bv extraction. arg has width 8, but range is [8:0]"},
+            {"make_bv_number of a fraction",
+             [](World& w) { w.tm.make_bv_number(QNumber::from_str("1/2"), 8); },
+             "can't make a bv number from a fractional number: 1/2"},
+            {"make_bv_number of a negative fraction",
+             [](World& w) { w.tm.make_bv_number(QNumber::from_str("-1/2"), 8); },
+             "can't make a bv number from a fractional number: -1/2"},
+            {"make_bv_number(-1, 8)", [](World& w) { w.tm.make_bv_number(-1, 8); },
+             "can't make a bv number from a negative number: -1"},
+            {"make_bv_number(256, 8)", [](World& w) { w.tm.make_bv_number(256, 8); },
+             "the number 256 doesn't fit in 8 bits"},
+            {"make_bv_number(1, 0)", [](World& w) { w.tm.make_bv_number(1, 0); },
+             "the number 1 doesn't fit in 0 bits"},
+            {"make_bv_number under a name of another type",
+             [](World& w) {
+                 w.tm.make_symbol("5_8", w.tm.get_integer_type());
+                 w.tm.make_bv_number(5, 8);
+             },
+             "a symbol for 5_8 already exists, but it has the wrong type: Int"},
+            {"make_bv_and with a second width", [](World& w) { w.tm.make_bv_and(w.a16, w.x8); },
+             "type error. term x8 has type <BitVec, 8, >, but <BitVec, 16, > was expected. "
+             "(make_bv_and)"},
+            {"make_int_to_bv(Real)", [](World& w) { w.tm.make_int_to_bv(8, w.r); },
+             "type error. term r has type Real, but Int was expected. (make_int_to_bv)"},
+        };
+        for (Refusal& row : bv_binary_refusals()) {
+            rows.push_back(row);
+        }
+        return rows;
+    }();
+    return table;
+}
+
+TEST(ZentTheoryRefusals, EveryRefusalHasItsExactText) {
+    for (const Refusal& refusal : refusals()) {
+        SCOPED_TRACE(refusal.call);
+        World w;
+        std::size_t terms = w.tm.get_term_bank()->size();
+        std::string text = "(no error)";
+        try {
+            refusal.run(w);
+        } catch (const TermManager::error& e) {
+            text = e.get_msg();
+        } catch (const zent::Exception& e) {
+            text = "(not a term manager error) " + e.get_msg();
+        }
+        EXPECT_EQ(text, refusal.message);
+        // No term is left behind.
+        EXPECT_EQ(w.tm.get_term_bank()->size(), terms);
+    }
+}
+
+} // namespace
