@@ -214,8 +214,8 @@ void log_restarting_dd(BrannocEnv_ptr env) {
 
 void enable_dynamic_reordering(BrannocEnv_ptr env) {
     OptsHandler_ptr opts = options(env);
-    if (opt_dynamic_reorder(opts)) {
-        DDMgr_ptr dd = (DDMgr_ptr)BrannocEnv_get_value(env, ENV_DD_MGR);
+    DDMgr_ptr dd = (DDMgr_ptr)BrannocEnv_get_value(env, ENV_DD_MGR);
+    if (opt_dynamic_reorder(opts) && dd != nullptr) {
         ENTRY_POINT(EntryPoints_dd_enc(), dd_autodyn_enable)(dd, get_reorder_method(opts));
     }
 }
