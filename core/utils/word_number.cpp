@@ -3,7 +3,6 @@
 #include "core/utils/word_number.h"
 
 #include "core/cinit/brannoc_env.h"
-#include "core/node/word_number_entry_points.h"
 #include "core/utils/fatal_reports.h"
 #include "core/utils/object_private.h"
 #include "core/utils/word_number_private.h"
@@ -141,11 +140,6 @@ std::string& based_string_buffer() {
 } // namespace
 
 void WordNumber_init(BrannocEnv_ptr env) {
-    // The printers and the normalizer of the node package reach word constants through these.
-    WordNumberEntryPoints& entry_points = EntryPoints_word_number();
-    entry_points.WordNumber_to_based_string = WordNumber_to_based_string;
-    entry_points.WordNumber_get_sign = WordNumber_get_sign;
-    entry_points.WordNumberMgr_normalize_word_number = WordNumberMgr_normalize_word_number;
     BrannocEnv_set_value(env, ENV_WORD_NUMBER_MGR, WordNumberMgr_create(env));
 }
 
