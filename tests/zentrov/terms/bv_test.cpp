@@ -228,6 +228,13 @@ TEST(ZentBitVectorSymbols, OneSymbolPerWidthAndIndices) {
     EXPECT_EQ(std::string(tm.make_bv_not_symbol(0)->get_name()), "`bvnot_0`");
 }
 
+TEST(ZentBitVectorSymbols, IndexRecordsHashAsGiven) {
+    zent::Hasher h;
+    EXPECT_EQ(h(TermManager::BVIndex1{3, 32}), (3ul << 32) + 32);
+    EXPECT_EQ(h(TermManager::BVIndex2{8, 24, 32}), (8ul << 40) + (24ul << 20) + 32);
+    EXPECT_EQ(h(TermManager::BVIndex2{7, 0, 32}), (7ul << 40) + 32);
+}
+
 class ZentBitVectorTerms : public ::testing::Test {
 protected:
     ZentBitVectorTerms() {

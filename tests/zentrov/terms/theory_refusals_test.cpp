@@ -22,6 +22,12 @@ struct World {
         r = var("r", tm.get_rational_type());
         x8 = var("x8", tm.get_bv_type(8));
         a16 = var("a16", tm.get_bv_type(16));
+        x31 = var("x31", tm.get_bv_type(31));
+        x33 = var("x33", tm.get_bv_type(33));
+        f = var("f", tm.get_fp_type(8, 23));
+        d = var("d", tm.get_fp_type(11, 52));
+        rmv = var("rmv", tm.get_fprounding_type());
+        rm = tm.make_fprounding_even();
     }
     const Term* var(const char* name, const DataType* type) {
         return tm.make_constant(tm.make_symbol(name, type));
@@ -32,6 +38,12 @@ struct World {
     const Term* r;
     const Term* x8;
     const Term* a16;
+    const Term* x31;
+    const Term* x33;
+    const Term* f;
+    const Term* d;
+    const Term* rmv;
+    const Term* rm;
 };
 
 struct Refusal {
@@ -61,6 +73,33 @@ std::vector<Refusal> bv_binary_refusals() {
         Binary build = builder.second;
         rows.push_back({builder.first, [build](World& w) { (w.tm.*build)(w.p, w.x8); },
                         "type error. term p is not a bit vector"});
+    }
+    return rows;
+}
+
+// Every floating-point builder that examines a float operand, given an Int
+// there (and a float elsewhere).
+std::vector<Refusal> fp_operand_refusals() {
+    const std::vector<std::pair<const char*, std::function<void(World&)>>> builders = {
+        {"make_fp_equal", [](World& w) { w.tm.make_fp_equal(w.i, w.f); }},
+        {"make_fp_lt", [](World& w) { w.tm.make_fp_lt(w.i, w.f); }},
+        {"make_fp_le", [](World& w) { w.tm.make_fp_le(w.i, w.f); }},
+        {"make_fp_neg", [](World& w) { w.tm.make_fp_neg(w.i); }},
+        {"make_fp_add", [](World& w) { w.tm.make_fp_add(w.rm, w.i, w.f); }},
+        {"make_fp_sub", [](World& w) { w.tm.make_fp_sub(w.rm, w.i, w.f); }},
+        {"make_fp_mul", [](World& w) { w.tm.make_fp_mul(w.rm, w.i, w.f); }},
+        {"make_fp_div", [](World& w) { w.tm.make_fp_div(w.rm, w.i, w.f); }},
+        {"make_fp_isnan", [](World& w) { w.tm.make_fp_isnan(w.i); }},
+        {"make_fp_isinf", [](World& w) { w.tm.make_fp_isinf(w.i); }},
+        {"make_fp_iszero", [](World& w) { w.tm.make_fp_iszero(w.i); }},
+        {"make_fp_issubnormal", [](World& w) { w.tm.make_fp_issubnormal(w.i); }},
+        {"make_fp_cast", [](World& w) { w.tm.make_fp_cast(8, 23, w.rm, w.i); }},
+        {"make_fp_to_bv", [](World& w) { w.tm.make_fp_to_bv(8, w.rm, w.i); }},
+        {"make_fp_as_ieeebv", [](World& w) { w.tm.make_fp_as_ieeebv(w.i); }},
+    };
+    std::vector<Refusal> rows;
+    for (const auto& builder : builders) {
+        rows.push_back({builder.first, builder.second, "type error. term i is not a FP"});
     }
     return rows;
 }
@@ -119,8 +158,64 @@ const std::vector<Refusal>& refusals() {
             {"make_int_to_bv(Real)", [](World& w) { w.tm.make_int_to_bv(8, w.r); },
              "type error. term r has type Real, but Int was expected. (make_int_to_bv)"},
         };
-        for (Refusal& row : bv_binary_refusals()) {
-            rows.push_back(row);
+        const std::vector<Refusal> fp = {
+            {"make_fp_from_sbv(Int)", [](World& w) { w.tm.make_fp_from_sbv(8, 23, w.rm, w.i); },
+             "type error. term i is not a BV"},
+            {"make_fp_from_ubv(float)", [](World& w) { w.tm.make_fp_from_ubv(8, 23, w.rm, w.f); },
+             "type error. term f is not a BV"},
+            {"make_fp_from_ieeebv(8, 23, BV(31))",
+             [](World& w) { w.tm.make_fp_from_ieeebv(8, 23, w.x31); },
+             "type error. term x31 is not of the correct BV type"},
+            {"make_fp_from_ieeebv(8, 23, BV(33))",
+             [](World& w) { w.tm.make_fp_from_ieeebv(8, 23, w.x33); },
+             "type error. term x33 is not of the correct BV type"},
+            {"make_fp_from_ieeebv(8, 23, Int)",
+             [](World& w) { w.tm.make_fp_from_ieeebv(8, 23, w.i); },
+             "type error. term i is not of the correct BV type"},
+            {"make_fp_bits_number of a fraction",
+             [](World& w) { w.tm.make_fp_bits_number(QNumber::from_str("1/2"), 8, 23); },
+             "can't make a FP number from a fractional number: 1/2"},
+            {"make_fp_bits_number of a negative fraction",
+             [](World& w) { w.tm.make_fp_bits_number(QNumber::from_str("-3/2"), 8, 23); },
+             "can't make a FP number from a fractional number: -3/2"},
+            {"make_fp_bits_number(-1)",
+             [](World& w) { w.tm.make_fp_bits_number(QNumber(-1), 8, 23); },
+             "can't make a FP number from a negative number: -1"},
+            {"make_fp_bits_number(2^32) for (8, 23)",
+             [](World& w) { w.tm.make_fp_bits_number(QNumber(4294967296l), 8, 23); },
+             "the number 4294967296 doesn't fit in 32 bits"},
+            {"make_fp_bits_number of a NaN pattern",
+             [](World& w) { w.tm.make_fp_bits_number(QNumber(4294967295l), 8, 23); },
+             "invalid bit pattern for IEEEFloat: 4294967295"},
+            {"make_fp_bits_number of a quiet NaN pattern",
+             [](World& w) { w.tm.make_fp_bits_number(QNumber(2143289344l), 8, 23); },
+             "invalid bit pattern for IEEEFloat: 2143289344"},
+            {"make_fp_bits_number under a name of another type",
+             [](World& w) {
+                 w.tm.make_symbol("0_8_23", w.tm.get_integer_type());
+                 w.tm.make_fp_bits_number(QNumber(0), 8, 23);
+             },
+             "a symbol for 0_8_23 already exists, but it has the wrong type: Int"},
+            {"make_fp_nan under a name of another type",
+             [](World& w) {
+                 w.tm.make_symbol("4286578689_8_23", w.tm.get_fp_type(11, 52));
+                 w.tm.make_fp_nan(8, 23);
+             },
+             "a symbol for 4286578689_8_23 already exists, but it has the wrong type: "
+             "<FP, 11:52, >"},
+            {"make_fp_rat_number with a rounding-mode variable",
+             [](World& w) { w.tm.make_fp_rat_number(QNumber(1), 8, 23, w.rmv); },
+             "unsupported rounding mode: rmv"},
+            {"make_fp_rat_number with a float as rounding mode",
+             [](World& w) { w.tm.make_fp_rat_number(QNumber(1), 8, 23, w.f); },
+             "unsupported rounding mode: f"},
+            {"make_fp_add with a second format", [](World& w) { w.tm.make_fp_add(w.rm, w.f, w.d); },
+             "type error. term d has type <FP, 11:52, >, but <FP, 8:23, > was expected. "
+             "(make_fp_add)"},
+        };
+        for (const std::vector<Refusal>& group :
+             {bv_binary_refusals(), fp_operand_refusals(), fp}) {
+            rows.insert(rows.end(), group.begin(), group.end());
         }
         return rows;
     }();

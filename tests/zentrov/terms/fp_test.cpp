@@ -1,0 +1,468 @@
+// Floating-point symbols, terms, numerals and rounding modes of the term
+// manager.
+#include "zentrov/terms/termmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using zent::DataType;
+using zent::QNumber;
+using zent::Symbol;
+using zent::Term;
+using zent::TermManager;
+namespace Tag = zent::SymbolTag;
+
+namespace {
+
+using Indices = std::vector<unsigned long>;
+using Recogniser = std::function<bool(const TermManager&, const Symbol*, Indices&)>;
+
+struct Family {
+    const char* name;
+    std::function<const Symbol*(TermManager&)> make;
+    Tag::tag tag;
+    const char* type;
+    Recogniser recognise;
+    Indices indices;
+};
+
+using FormatQuery = bool (TermManager::*)(const Symbol*, unsigned long*, unsigned long*) const;
+using TripleQuery = bool (TermManager::*)(const Symbol*, unsigned long*, unsigned long*,
+                                          unsigned long*) const;
+
+Recogniser two(FormatQuery f) {
+    return [f](const TermManager& tm, const Symbol* s, Indices& out) {
+        unsigned long a = 99;
+        unsigned long b = 99;
+        bool r = (tm.*f)(s, &a, &b);
+        out = {a, b};
+        return r;
+    };
+}
+
+Recogniser three(TripleQuery f) {
+    return [f](const TermManager& tm, const Symbol* s, Indices& out) {
+        unsigned long a = 99;
+        unsigned long b = 99;
+        unsigned long c = 99;
+        bool r = (tm.*f)(s, &a, &b, &c);
+        out = {a, b, c};
+        return r;
+    };
+}
+
+Recogniser four() {
+    return [](const TermManager& tm, const Symbol* s, Indices& out) {
+        unsigned long a = 99;
+        unsigned long b = 99;
+        unsigned long c = 99;
+        unsigned long d = 99;
+        bool r = tm.is_fp_cast(s, &a, &b, &c, &d);
+        out = {a, b, c, d};
+        return r;
+    };
+}
+
+#define F "<FP, 8:23, >"
+#define RM "FPRounding"
+#define FORMAT_ROW(stem, op, TAG, type)                                                            \
+    {                                                                                              \
+        "`" stem "_8_23`", [](TermManager& tm) { return tm.make_fp_##op##_symbol(8, 23); },        \
+            Tag::TAG, type, two(&TermManager::is_fp_##op), {                                       \
+            8, 23                                                                                  \
+        }                                                                                          \
+    }
+
+const std::vector<Family>& families() {
+    static const std::vector<Family> table = {
+        FORMAT_ROW("fpeq", equal, FP_EQ, "<->, " F ", " F ", Bool, >"),
+        FORMAT_ROW("fplt", lt, FP_LT, "<->, " F ", " F ", Bool, >"),
+        FORMAT_ROW("fple", le, FP_LE, "<->, " F ", " F ", Bool, >"),
+        FORMAT_ROW("fpneg", neg, FP_NEG, "<->, " F ", " F ", >"),
+        FORMAT_ROW("fpadd", add, FP_ADD, "<->, " RM ", " F ", " F ", " F ", >"),
+        FORMAT_ROW("fpsub", sub, FP_SUB, "<->, " RM ", " F ", " F ", " F ", >"),
+        FORMAT_ROW("fpmul", mul, FP_MUL, "<->, " RM ", " F ", " F ", " F ", >"),
+        FORMAT_ROW("fpdiv", div, FP_DIV, "<->, " RM ", " F ", " F ", " F ", >"),
+        FORMAT_ROW("fpisnan", isnan, FP_ISNAN, "<->, " F ", Bool, >"),
+        FORMAT_ROW("fpisinf", isinf, FP_ISINF, "<->, " F ", Bool, >"),
+        FORMAT_ROW("fpiszero", iszero, FP_ISZERO, "<->, " F ", Bool, >"),
+        FORMAT_ROW("fpissubnormal", issubnormal, FP_ISSUBNORMAL, "<->, " F ", Bool, >"),
+        {"`fpcast__8_23_11_52`",
+         [](TermManager& tm) { return tm.make_fp_cast_symbol(8, 23, 11, 52); },
+         Tag::FP_CAST,
+         "<->, " RM ", " F ", <FP, 11:52, >, >",
+         four(),
+         {8, 23, 11, 52}},
+        {"`fpfromsbv__32_8_23`",
+         [](TermManager& tm) { return tm.make_fp_from_sbv_symbol(32, 8, 23); },
+         Tag::FP_FROM_SBV,
+         "<->, " RM ", <BitVec, 32, >, " F ", >",
+         three(&TermManager::is_fp_from_sbv),
+         {32, 8, 23}},
+        {"`fpfromubv__32_8_23`",
+         [](TermManager& tm) { return tm.make_fp_from_ubv_symbol(32, 8, 23); },
+         Tag::FP_FROM_UBV,
+         "<->, " RM ", <BitVec, 32, >, " F ", >",
+         three(&TermManager::is_fp_from_ubv),
+         {32, 8, 23}},
+        {"`fptobv__8_23_16`",
+         [](TermManager& tm) { return tm.make_fp_to_bv_symbol(8, 23, 16); },
+         Tag::FP_TO_BV,
+         "<->, " RM ", " F ", <BitVec, 16, >, >",
+         three(&TermManager::is_fp_to_bv),
+         {8, 23, 16}},
+        {"`fpasbv__8_23_32`",
+         [](TermManager& tm) { return tm.make_fp_as_ieeebv_symbol(8, 23); },
+         Tag::FP_AS_IEEEBV,
+         "<->, " F ", <BitVec, 32, >, >",
+         two(&TermManager::is_fp_as_ieeebv),
+         {8, 23}},
+        {"`fpfromieeebv__32_8_23`",
+         [](TermManager& tm) { return tm.make_fp_from_ieeebv_symbol(8, 23); },
+         Tag::FP_FROM_IEEEBV,
+         "<->, <BitVec, 32, >, " F ", >",
+         two(&TermManager::is_fp_from_ieeebv),
+         {8, 23}},
+    };
+    return table;
+}
+
+TEST(ZentFloatSymbols, NamesTypesTagsAndIndices) {
+    TermManager tm;
+    for (const Family& f : families()) {
+        SCOPED_TRACE(f.name);
+        const Symbol* s = f.make(tm);
+        EXPECT_EQ(std::string(s->get_name()), f.name);
+        EXPECT_EQ(f.make(tm), s);
+        EXPECT_EQ(tm.get_signature()->get_symbol(f.name), s);
+        EXPECT_EQ(s->get_type()->to_str(), f.type);
+        EXPECT_EQ(tm.get_tag(s), f.tag);
+        Indices got;
+        EXPECT_TRUE(f.recognise(tm, s, got));
+        EXPECT_EQ(got, f.indices);
+    }
+}
+
+TEST(ZentFloatSymbols, RecognisersAnswerForTheirOwnFamilyOnly) {
+    TermManager tm;
+    std::vector<const Symbol*> symbols;
+    for (const Family& f : families()) {
+        symbols.push_back(f.make(tm));
+    }
+    symbols.push_back(tm.make_fp_nan(8, 23)->get_symbol());
+    symbols.push_back(tm.make_bv_add_symbol(32));
+    symbols.push_back(tm.get_fprounding_even());
+    symbols.push_back(
+        tm.make_symbol("g", tm.get_function_type({tm.get_fp_type(8, 23)}, tm.get_fp_type(8, 23))));
+    for (std::size_t i = 0; i < families().size(); ++i) {
+        for (std::size_t j = 0; j < symbols.size(); ++j) {
+            Indices got;
+            bool answer = families()[i].recognise(tm, symbols[j], got);
+            EXPECT_EQ(answer, i == j) << families()[i].name << " on " << symbols[j]->get_name();
+            if (!answer) {
+                EXPECT_EQ(got, Indices(got.size(), 99));
+            }
+        }
+    }
+    EXPECT_TRUE(tm.is_fp_equal(symbols[0], nullptr, nullptr));
+    EXPECT_TRUE(
+        tm.is_fp_cast(tm.make_fp_cast_symbol(8, 23, 11, 52), nullptr, nullptr, nullptr, nullptr));
+}
+
+TEST(ZentFloatSymbols, KeysDifferingInOrderGiveDifferentSymbols) {
+    TermManager tm;
+    EXPECT_NE(tm.make_fp_equal_symbol(8, 23), tm.make_fp_equal_symbol(23, 8));
+    EXPECT_NE(tm.make_fp_cast_symbol(8, 23, 11, 52), tm.make_fp_cast_symbol(11, 52, 8, 23));
+    EXPECT_NE(tm.make_fp_from_sbv_symbol(32, 8, 23), tm.make_fp_from_ubv_symbol(32, 8, 23));
+    const Symbol* same = tm.make_fp_cast_symbol(8, 23, 8, 23);
+    EXPECT_EQ(std::string(same->get_name()), "`fpcast__8_23_8_23`");
+    EXPECT_EQ(std::string(tm.make_fp_equal_symbol(0, 0)->get_name()), "`fpeq_0_0`");
+    EXPECT_EQ(std::string(tm.make_fp_as_ieeebv_symbol(11, 52)->get_name()), "`fpasbv__11_52_64`");
+}
+
+TEST(ZentFloatSymbols, IndexRecordsHashAsGiven) {
+    zent::Hasher h;
+    EXPECT_EQ(h(zent::IEEEFloat::format(8, 23)), (8ul << 32) | 23);
+    EXPECT_EQ(h(TermManager::FPFormatCast{8, 23, 11, 52}),
+              ((8ul << 32) | 23) + ((11ul << 32) | 52));
+    EXPECT_EQ(h(TermManager::FPFormatCast{0, 32, 8, 23}), 32 + ((8ul << 32) | 23));
+}
+
+TEST(ZentFloatSymbols, RoundingModes) {
+    TermManager tm;
+    struct Row {
+        const Symbol* symbol;
+        const Symbol* made;
+        const Term* term;
+        bool (TermManager::*is)(const Symbol*) const;
+    };
+    const std::vector<Row> rows = {
+        {tm.get_fprounding_even(), tm.make_fprounding_even_symbol(), tm.make_fprounding_even(),
+         &TermManager::is_fprounding_even},
+        {tm.get_fprounding_zero(), tm.make_fprounding_zero_symbol(), tm.make_fprounding_zero(),
+         &TermManager::is_fprounding_zero},
+        {tm.get_fprounding_plus_inf(), tm.make_fprounding_plus_inf_symbol(),
+         tm.make_fprounding_plus_inf(), &TermManager::is_fprounding_plus_inf},
+        {tm.get_fprounding_minus_inf(), tm.make_fprounding_minus_inf_symbol(),
+         tm.make_fprounding_minus_inf(), &TermManager::is_fprounding_minus_inf},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].made, rows[i].symbol);
+        EXPECT_EQ(rows[i].term->get_symbol(), rows[i].symbol);
+        EXPECT_EQ(rows[i].term->get_arity(), 0u);
+        for (std::size_t j = 0; j < rows.size(); ++j) {
+            EXPECT_EQ((tm.*rows[i].is)(rows[j].symbol), i == j);
+        }
+    }
+}
+
+class ZentFloatTerms : public ::testing::Test {
+protected:
+    ZentFloatTerms() {
+        a = var("a", tm.get_fp_type(8, 23));
+        b = var("b", tm.get_fp_type(8, 23));
+        d = var("d", tm.get_fp_type(11, 52));
+        x32 = var("x32", tm.get_bv_type(32));
+        i = var("i", tm.get_integer_type());
+        rm = tm.make_fprounding_even();
+    }
+    const Term* var(const char* name, const DataType* type) {
+        return tm.make_constant(tm.make_symbol(name, type));
+    }
+    static std::string name_of(const Term* t) { return t->get_symbol()->get_name(); }
+    static std::string type_of(const Term* t) {
+        return t->get_symbol()->get_output_type()->to_str();
+    }
+    std::string refusal(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const TermManager::error& e) {
+            return e.get_msg();
+        }
+        return "(no error)";
+    }
+
+    TermManager tm;
+    const Term* a;
+    const Term* b;
+    const Term* d;
+    const Term* x32;
+    const Term* i;
+    const Term* rm;
+};
+
+TEST_F(ZentFloatTerms, BuildersExamineTheirOperandAndKeepArgumentOrder) {
+    struct Row {
+        std::function<const Term*()> build;
+        const char* symbol;
+        const char* type;
+        std::vector<const Term*> children;
+    };
+    const std::vector<Row> rows = {
+        {[&] { return tm.make_fp_equal(a, b); }, "`fpeq_8_23`", "Bool", {a, b}},
+        {[&] { return tm.make_fp_lt(a, b); }, "`fplt_8_23`", "Bool", {a, b}},
+        {[&] { return tm.make_fp_le(b, a); }, "`fple_8_23`", "Bool", {b, a}},
+        {[&] { return tm.make_fp_neg(a); }, "`fpneg_8_23`", F, {a}},
+        {[&] { return tm.make_fp_add(rm, a, b); }, "`fpadd_8_23`", F, {rm, a, b}},
+        {[&] { return tm.make_fp_sub(rm, a, b); }, "`fpsub_8_23`", F, {rm, a, b}},
+        {[&] { return tm.make_fp_mul(rm, a, b); }, "`fpmul_8_23`", F, {rm, a, b}},
+        {[&] { return tm.make_fp_div(rm, a, b); }, "`fpdiv_8_23`", F, {rm, a, b}},
+        {[&] { return tm.make_fp_isnan(a); }, "`fpisnan_8_23`", "Bool", {a}},
+        {[&] { return tm.make_fp_isinf(a); }, "`fpisinf_8_23`", "Bool", {a}},
+        {[&] { return tm.make_fp_iszero(a); }, "`fpiszero_8_23`", "Bool", {a}},
+        {[&] { return tm.make_fp_issubnormal(a); }, "`fpissubnormal_8_23`", "Bool", {a}},
+        {[&] { return tm.make_fp_cast(11, 52, rm, a); },
+         "`fpcast__8_23_11_52`",
+         "<FP, 11:52, >",
+         {rm, a}},
+        {[&] { return tm.make_fp_cast(8, 23, rm, d); }, "`fpcast__11_52_8_23`", F, {rm, d}},
+        {[&] { return tm.make_fp_from_sbv(8, 23, rm, x32); }, "`fpfromsbv__32_8_23`", F, {rm, x32}},
+        {[&] { return tm.make_fp_from_ubv(11, 52, rm, x32); },
+         "`fpfromubv__32_11_52`",
+         "<FP, 11:52, >",
+         {rm, x32}},
+        {[&] { return tm.make_fp_to_bv(16, rm, a); },
+         "`fptobv__8_23_16`",
+         "<BitVec, 16, >",
+         {rm, a}},
+        {[&] { return tm.make_fp_as_ieeebv(d); }, "`fpasbv__11_52_64`", "<BitVec, 64, >", {d}},
+        {[&] { return tm.make_fp_from_ieeebv(8, 23, x32); }, "`fpfromieeebv__32_8_23`", F, {x32}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.symbol);
+        const Term* t = row.build();
+        EXPECT_EQ(row.build(), t);
+        EXPECT_EQ(name_of(t), row.symbol);
+        EXPECT_EQ(type_of(t), row.type);
+        ASSERT_EQ(t->get_arity(), row.children.size());
+        for (std::size_t k = 0; k < row.children.size(); ++k) {
+            EXPECT_EQ(t->get_child(k), row.children[k]);
+        }
+    }
+}
+
+// The rounding mode and the operands the builder does not examine meet the
+// type check alone, which cites the builder.
+TEST_F(ZentFloatTerms, TypeCheckCitesTheBuilder) {
+    const std::string expected_f = "<FP, 8:23, >";
+    const std::vector<std::pair<std::function<void()>, std::string>> rows = {
+        {[&] { tm.make_fp_equal(a, d); }, "make_fp_equal"},
+        {[&] { tm.make_fp_lt(a, d); }, "make_fp_lt"},
+        {[&] { tm.make_fp_le(a, d); }, "make_fp_le"},
+        {[&] { tm.make_fp_add(rm, a, d); }, "make_fp_add"},
+        {[&] { tm.make_fp_sub(rm, a, d); }, "make_fp_sub"},
+        {[&] { tm.make_fp_mul(rm, a, d); }, "make_fp_mul"},
+        {[&] { tm.make_fp_div(rm, a, d); }, "make_fp_div"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(refusal(row.first), "type error. term d has type <FP, 11:52, >, but " +
+                                          expected_f + " was expected. (" + row.second + ")");
+    }
+    const std::vector<std::pair<std::function<void()>, std::string>> rounding = {
+        {[&] { tm.make_fp_add(i, a, b); }, "make_fp_add"},
+        {[&] { tm.make_fp_cast(11, 52, i, a); }, "make_fp_cast"},
+        {[&] { tm.make_fp_from_sbv(8, 23, i, x32); }, "make_fp_from_sbv"},
+        {[&] { tm.make_fp_from_ubv(8, 23, i, x32); }, "make_fp_from_ubv"},
+        {[&] { tm.make_fp_to_bv(8, i, a); }, "make_fp_to_bv"},
+    };
+    for (const auto& row : rounding) {
+        EXPECT_EQ(refusal(row.first),
+                  "type error. term i has type Int, but FPRounding was expected. (" + row.second +
+                      ")");
+    }
+    // With type checking off the first operand alone picks the symbol.
+    tm.enable_typechecking(false);
+    const Term* mixed = tm.make_fp_equal(a, d);
+    EXPECT_EQ(name_of(mixed), "`fpeq_8_23`");
+    EXPECT_EQ(mixed->get_child(1), d);
+    EXPECT_EQ(tm.make_fp_add(i, a, b)->get_child(0), i);
+}
+
+TEST_F(ZentFloatTerms, SpecialValuesAndBitPatternNumerals) {
+    struct Row {
+        std::function<const Term*()> make;
+        const char* name;
+    };
+    const std::vector<Row> rows = {
+        {[&] { return tm.make_fp_plus_inf(8, 23); }, "2139095040_8_23"},
+        {[&] { return tm.make_fp_minus_inf(8, 23); }, "4286578688_8_23"},
+        {[&] { return tm.make_fp_nan(8, 23); }, "4286578689_8_23"},
+        {[&] { return tm.make_fp_plus_inf(11, 52); }, "9218868437227405312_11_52"},
+        {[&] { return tm.make_fp_minus_inf(11, 52); }, "18442240474082181120_11_52"},
+        {[&] { return tm.make_fp_nan(11, 52); }, "18442240474082181121_11_52"},
+        {[&] { return tm.make_fp_plus_inf(5, 10); }, "31744_5_10"},
+        {[&] { return tm.make_fp_nan(5, 10); }, "64513_5_10"},
+        {[&] { return tm.make_fp_bits_number(QNumber(0), 8, 23); }, "0_8_23"},
+        {[&] { return tm.make_fp_bits_number(QNumber(2147483648l), 8, 23); }, "2147483648_8_23"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Term* t = row.make();
+        EXPECT_EQ(row.make(), t);
+        EXPECT_EQ(name_of(t), row.name);
+        EXPECT_EQ(tm.get_tag(t->get_symbol()), Tag::UNKNOWN);
+        EXPECT_TRUE(tm.is_interpreted(t->get_symbol()));
+        unsigned long e = 0;
+        unsigned long s = 0;
+        EXPECT_TRUE(tm.is_fp_type(t->get_symbol()->get_output_type(), &e, &s));
+        QNumber value;
+        ASSERT_TRUE(tm.is_number(t->get_symbol(), &value));
+        std::string text = row.name;
+        EXPECT_EQ(value.to_str() + "_" + std::to_string(e) + "_" + std::to_string(s), text);
+    }
+    EXPECT_EQ(tm.make_fp_bits_number(QNumber(4286578689l), 8, 23), tm.make_fp_nan(8, 23));
+}
+
+TEST_F(ZentFloatTerms, WithoutTypeCheckingAnyValueNamesANumeral) {
+    tm.enable_typechecking(false);
+    EXPECT_EQ(name_of(tm.make_fp_bits_number(QNumber(-1), 8, 23)), "-1_8_23");
+    const Term* half = tm.make_fp_bits_number(QNumber::from_str("1/2"), 8, 23);
+    EXPECT_EQ(name_of(half), "1/2_8_23");
+    QNumber value;
+    EXPECT_TRUE(tm.is_number(half->get_symbol(), &value));
+    EXPECT_EQ(value, QNumber::from_str("1/2"));
+    EXPECT_EQ(name_of(tm.make_fp_bits_number(QNumber(4294967295l), 8, 23)), "4294967295_8_23");
+}
+
+// The bit pattern of n/d in binary32 under a host rounding mode.
+std::uint32_t host_binary32(long n, long d, int mode) {
+    volatile float num = static_cast<float>(n);
+    volatile float den = static_cast<float>(d);
+    int saved = std::fegetround();
+    std::fesetround(mode);
+    volatile float q = num / den;
+    std::fesetround(saved);
+    float f = q;
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+TEST_F(ZentFloatTerms, RationalNumeralsRoundAsTheHostDoes) {
+    const std::vector<std::pair<const Term*, int>> modes = {
+        {tm.make_fprounding_even(), FE_TONEAREST},
+        {tm.make_fprounding_zero(), FE_TOWARDZERO},
+        {tm.make_fprounding_plus_inf(), FE_UPWARD},
+        {tm.make_fprounding_minus_inf(), FE_DOWNWARD},
+    };
+    const std::vector<std::pair<long, long>> values = {{1, 10}, {-1, 3}, {2, 3},
+                                                       {7, 1},  {-5, 7}, {0, 1}};
+    for (const auto& mode : modes) {
+        for (const auto& v : values) {
+            QNumber q(v.first);
+            q /= QNumber(v.second);
+            const Term* t = tm.make_fp_rat_number(q, 8, 23, mode.first);
+            QNumber bits;
+            ASSERT_TRUE(tm.is_number(t->get_symbol(), &bits));
+            EXPECT_EQ(bits,
+                      QNumber(static_cast<long>(host_binary32(v.first, v.second, mode.second))))
+                << v.first << "/" << v.second << " under " << mode.first->get_symbol()->get_name();
+        }
+    }
+}
+
+// A user constant of the numeral's own type is taken as the numeral, value
+// and all; one of another type makes the numeral fail (see the refusals).
+TEST_F(ZentFloatTerms, UserConstantUnderANumeralNameBecomesTheNumeral) {
+    const Symbol* user = tm.make_symbol("0_8_23", tm.get_fp_type(8, 23));
+    const Term* zero = tm.make_fp_bits_number(QNumber(0), 8, 23);
+    EXPECT_EQ(zero->get_symbol(), user);
+    QNumber value(5);
+    EXPECT_TRUE(tm.is_number(user, &value));
+    EXPECT_EQ(value, QNumber(0));
+}
+
+TEST_F(ZentFloatTerms, CollectedSymbolsAreMadeAgainUnderTheirNames) {
+    const Term* kept = tm.make_fp_add(rm, a, tm.make_fp_plus_inf(8, 23));
+    tm.make_fp_equal(a, b);
+    tm.make_fp_cast(11, 52, rm, a);
+    tm.make_fp_from_ieeebv(8, 23, x32);
+    tm.gc({kept}, {}, {});
+    const zent::Signature* sig = tm.get_signature();
+    EXPECT_NE(sig->get_symbol("`fpadd_8_23`"), nullptr);
+    EXPECT_NE(sig->get_symbol("2139095040_8_23"), nullptr);
+    for (const char* gone : {"`fpeq_8_23`", "`fpcast__8_23_11_52`", "`fpfromieeebv__32_8_23`"}) {
+        EXPECT_EQ(sig->get_symbol(gone), nullptr) << gone;
+    }
+    // The rounding modes always survive.
+    EXPECT_EQ(tm.make_fprounding_zero()->get_symbol(), tm.get_fprounding_zero());
+    EXPECT_EQ(tm.make_fp_add_symbol(8, 23), kept->get_symbol());
+    EXPECT_EQ(tm.make_fp_plus_inf(8, 23), kept->get_child(2));
+    unsigned long e = 0;
+    unsigned long s = 0;
+    const Symbol* eq = tm.make_fp_equal_symbol(8, 23);
+    EXPECT_EQ(std::string(eq->get_name()), "`fpeq_8_23`");
+    EXPECT_TRUE(tm.is_fp_equal(eq, &e, &s));
+    EXPECT_EQ(e, 8u);
+    EXPECT_EQ(s, 23u);
+    EXPECT_TRUE(
+        tm.is_fp_cast(tm.make_fp_cast_symbol(8, 23, 11, 52), nullptr, nullptr, nullptr, nullptr));
+}
+
+} // namespace
