@@ -485,10 +485,6 @@ private:
     class TermCopyCallback;
 
     void initialize_standard_signature();
-    // The term-making step over the shared argument list, filled with args,
-    // under the builder's operation name.
-    const Term* build(const Symbol* s, std::initializer_list<const Term*> args,
-                      const char* op_name);
     const DataType* make_function_type_of(std::initializer_list<const DataType*> args,
                                           const DataType* result);
     // "rat", "int" or the type's text, for symbol names indexed by a type.

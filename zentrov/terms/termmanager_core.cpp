@@ -29,13 +29,6 @@ TermManager::error arity_error(const Symbol* s, std::size_t count) {
 
 } // namespace
 
-const Term* TermManager::build(const Symbol* s, std::initializer_list<const Term*> args,
-                               const char* op_name) {
-    args_.assign(args.begin(), args.end());
-    op_name_ = op_name;
-    return make_term(s, args_);
-}
-
 const Term* TermManager::make_term(const Symbol* s, const std::vector<const Term*>& args) {
     typecheck(s, args);
     if (simplify_on_ && simplifier_) {
@@ -83,7 +76,7 @@ void TermManager::typecheck(const Term* t, const DataType* expected, const char*
 }
 
 const Term* TermManager::make_constant(const Symbol* s) {
-    return build(s, {}, "make_constant");
+    return make_application("make_constant", s, {});
 }
 
 const Term* TermManager::make_uninterpreted_function(const Symbol* s,
@@ -93,19 +86,19 @@ const Term* TermManager::make_uninterpreted_function(const Symbol* s,
 }
 
 const Term* TermManager::make_not(const Term* t) {
-    return build(not_symbol_, {t}, "make_not");
+    return make_application("make_not", not_symbol_, {t});
 }
 
 const Term* TermManager::make_and(const Term* a, const Term* b) {
-    return build(and_symbol_, {a, b}, "make_and");
+    return make_application("make_and", and_symbol_, {a, b});
 }
 
 const Term* TermManager::make_or(const Term* a, const Term* b) {
-    return build(or_symbol_, {a, b}, "make_or");
+    return make_application("make_or", or_symbol_, {a, b});
 }
 
 const Term* TermManager::make_iff(const Term* a, const Term* b) {
-    return build(iff_symbol_, {a, b}, "make_iff");
+    return make_application("make_iff", iff_symbol_, {a, b});
 }
 
 namespace {
@@ -118,21 +111,21 @@ bool both_of_type(const Term* a, const Term* b, const DataType* t) {
 
 const Term* TermManager::make_plus(const Term* a, const Term* b) {
     const Symbol* s = both_of_type(a, b, int_type_) ? int_plus_symbol_ : rat_plus_symbol_;
-    return build(s, {a, b}, "make_plus");
+    return make_application("make_plus", s, {a, b});
 }
 
 const Term* TermManager::make_times(const Term* a, const Term* b) {
     const Symbol* s = both_of_type(a, b, int_type_) ? int_times_symbol_ : rat_times_symbol_;
-    return build(s, {a, b}, "make_times");
+    return make_application("make_times", s, {a, b});
 }
 
 const Term* TermManager::make_leq(const Term* a, const Term* b) {
     const Symbol* s = both_of_type(a, b, int_type_) ? int_leq_symbol_ : rat_leq_symbol_;
-    return build(s, {a, b}, "make_leq");
+    return make_application("make_leq", s, {a, b});
 }
 
 const Term* TermManager::make_floor(const Term* t) {
-    return build(floor_symbol_, {t}, "make_floor");
+    return make_application("make_floor", floor_symbol_, {t});
 }
 
 const Term* TermManager::make_equal(const Term* a, const Term* b) {
@@ -143,7 +136,7 @@ const Term* TermManager::make_equal(const Term* a, const Term* b) {
     } else {
         s = make_equality_symbol(ta);
     }
-    return build(s, {a, b}, "make_equal");
+    return make_application("make_equal", s, {a, b});
 }
 
 const Term* TermManager::make_term_ite(const Term* c, const Term* a, const Term* b) {
@@ -152,7 +145,7 @@ const Term* TermManager::make_term_ite(const Term* c, const Term* a, const Term*
         branch = both_of_type(a, b, int_type_) ? int_type_ : real_type_;
     }
     const Symbol* s = make_term_ite_symbol(branch);
-    return build(s, {c, a, b}, "make_term_ite");
+    return make_application("make_term_ite", s, {c, a, b});
 }
 
 const Symbol* TermManager::make_symbol(const std::string& name, const DataType* type) {

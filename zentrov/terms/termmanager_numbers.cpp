@@ -62,7 +62,7 @@ const Symbol* TermManager::make_int_modular_congruence_symbol(const QNumber& mod
 const Term* TermManager::make_int_modular_congruence(const QNumber& modulus, const Term* a,
                                                      const Term* b) {
     const Symbol* s = make_int_modular_congruence_symbol(modulus);
-    return build(s, {a, b}, "make_int_modular_congruence");
+    return make_application("make_int_modular_congruence", s, {a, b});
 }
 
 bool TermManager::is_int_modular_congruence(const Symbol* s, QNumber* modulus) const {
