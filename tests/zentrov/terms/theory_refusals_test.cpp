@@ -28,6 +28,7 @@ struct World {
         d = var("d", tm.get_fp_type(11, 52));
         rmv = var("rmv", tm.get_fprounding_type());
         rm = tm.make_fprounding_even();
+        arr = var("arr", tm.get_array_type(tm.get_integer_type(), tm.get_rational_type()));
     }
     const Term* var(const char* name, const DataType* type) {
         return tm.make_constant(tm.make_symbol(name, type));
@@ -44,6 +45,7 @@ struct World {
     const Term* d;
     const Term* rmv;
     const Term* rm;
+    const Term* arr;
 };
 
 struct Refusal {
@@ -213,8 +215,63 @@ const std::vector<Refusal>& refusals() {
              "type error. term d has type <FP, 11:52, >, but <FP, 8:23, > was expected. "
              "(make_fp_add)"},
         };
+        const std::vector<Refusal> arrays = {
+            {"make_array_read(Int, Int)", [](World& w) { w.tm.make_array_read(w.i, w.i); },
+             "type error. term i is not an array"},
+            {"make_array_read(Int, Int) without type checking",
+             [](World& w) {
+                 w.tm.enable_typechecking(false);
+                 w.tm.make_array_read(w.i, w.i);
+             },
+             "type error. term i is not an array"},
+            {"make_array_write(Bool, ...)", [](World& w) { w.tm.make_array_write(w.p, w.i, w.i); },
+             "type error. term p is not an array"},
+            {"make_array_const(Int, ...)",
+             [](World& w) { w.tm.make_array_const(w.tm.get_integer_type(), w.i); },
+             "type error. type Int is not an array"},
+            {"make_array_const(BV(8), ...)",
+             [](World& w) { w.tm.make_array_const(w.tm.get_bv_type(8), w.i); },
+             "type error. type <BitVec, 8, > is not an array"},
+            {"make_array_read_symbol(Bool, Int)",
+             [](World& w) {
+                 w.tm.make_array_read_symbol(w.tm.get_bool_type(), w.tm.get_integer_type());
+             },
+             "Arrays with Bool as argument are not supported"},
+            {"make_array_write_symbol(Int, Bool)",
+             [](World& w) {
+                 w.tm.make_array_write_symbol(w.tm.get_integer_type(), w.tm.get_bool_type());
+             },
+             "Arrays with Bool as argument are not supported"},
+            {"make_array_const_symbol(Int, Bool)",
+             [](World& w) {
+                 w.tm.make_array_const_symbol(w.tm.get_integer_type(), w.tm.get_bool_type());
+             },
+             "Arrays with Bool as argument are not supported"},
+            {"make_array_read_symbol(function, Int)",
+             [](World& w) {
+                 const DataType* f =
+                     w.tm.get_function_type({w.tm.get_integer_type()}, w.tm.get_integer_type());
+                 w.tm.make_array_read_symbol(f, w.tm.get_integer_type());
+             },
+             "Arrays with functions as arguments are not supported"},
+            {"make_array_const_symbol(Int, function)",
+             [](World& w) {
+                 const DataType* f =
+                     w.tm.get_function_type({w.tm.get_integer_type()}, w.tm.get_integer_type());
+                 w.tm.make_array_const_symbol(w.tm.get_integer_type(), f);
+             },
+             "Arrays with functions as arguments are not supported"},
+            {"make_array_read at a Real index", [](World& w) { w.tm.make_array_read(w.arr, w.r); },
+             "type error. term r has type Real, but Int was expected. (make_array_read)"},
+            {"make_array_write of a Bool value",
+             [](World& w) { w.tm.make_array_write(w.arr, w.i, w.p); },
+             "type error. term p has type Bool, but Real was expected. (make_array_write)"},
+            {"make_array_const of a Bool value",
+             [](World& w) { w.tm.make_array_const(w.arr->get_symbol()->get_output_type(), w.p); },
+             "type error. term p has type Bool, but Real was expected. (make_array_const)"},
+        };
         for (const std::vector<Refusal>& group :
-             {bv_binary_refusals(), fp_operand_refusals(), fp}) {
+             {bv_binary_refusals(), fp_operand_refusals(), fp, arrays}) {
             rows.insert(rows.end(), group.begin(), group.end());
         }
         return rows;
