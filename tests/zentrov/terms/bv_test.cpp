@@ -1,4 +1,5 @@
 // Bit-vector symbols, terms and numerals of the term manager.
+#include "tests/zentrov/terms/symbolfamilies.h"
 #include "zentrov/terms/termmanager.h"
 
 #include <gtest/gtest.h>
@@ -16,201 +17,211 @@ namespace Tag = zent::SymbolTag;
 
 namespace {
 
-using Indices = std::vector<unsigned long>;
+using symbolfamilies::Family;
+using symbolfamilies::recogniser;
 
-// One family member: how to make it, what it is called and typed, and how
-// its family's recogniser reads it back.
-struct Family {
-    const char* name;
-    std::function<const Symbol*(TermManager&)> make;
-    Tag::tag tag;
-    const char* type;
-    std::function<bool(const TermManager&, const Symbol*, Indices&)> recognise;
-    Indices indices;
-};
+using WidthMaker = const Symbol* (TermManager::*)(unsigned long);
 
-template <class F> auto width_recogniser(F f) {
-    return [f](const TermManager& tm, const Symbol* s, Indices& out) {
-        unsigned long w = 99;
-        bool r = (tm.*f)(s, &w);
-        out = {w};
-        return r;
-    };
+std::function<const Symbol*(TermManager&)> at32(WidthMaker make) {
+    return [make](TermManager& tm) { return (tm.*make)(32); };
 }
 
-template <class F> auto pair_recogniser(F f) {
-    return [f](const TermManager& tm, const Symbol* s, Indices& out) {
-        unsigned long a = 99;
-        unsigned long b = 99;
-        bool r = (tm.*f)(s, &a, &b);
-        out = {a, b};
-        return r;
-    };
-}
-
-auto extract_recogniser() {
-    return [](const TermManager& tm, const Symbol* s, Indices& out) {
-        unsigned long a = 99;
-        unsigned long b = 99;
-        unsigned long c = 99;
-        bool r = tm.is_bv_extract(s, &a, &b, &c);
-        out = {a, b, c};
-        return r;
-    };
-}
-
-#define BV32 "<BitVec, 32, >"
-#define BINARY_32(op, TAG)                                                                         \
-    {                                                                                              \
-        "`bv" #op "_32`", [](TermManager& tm) { return tm.make_bv_##op##_symbol(32); }, Tag::TAG,  \
-            "<->, " BV32 ", " BV32 ", " BV32 ", >", width_recogniser(&TermManager::is_bv_##op), {  \
-            32                                                                                     \
-        }                                                                                          \
-    }
-#define ORDER_32(op, TAG)                                                                          \
-    {                                                                                              \
-        "`bv" #op "_32`", [](TermManager& tm) { return tm.make_bv_##op##_symbol(32); }, Tag::TAG,  \
-            "<->, " BV32 ", " BV32 ", Bool, >", width_recogniser(&TermManager::is_bv_##op), {      \
-            32                                                                                     \
-        }                                                                                          \
-    }
-
-const std::vector<Family>& families() {
-    static const std::vector<Family> table = {
+std::vector<Family> families() {
+    const std::string bv = "<BitVec, 32, >";
+    const std::string unary = "<->, " + bv + ", " + bv + ", >";
+    const std::string binary = "<->, " + bv + ", " + bv + ", " + bv + ", >";
+    const std::string order = "<->, " + bv + ", " + bv + ", Bool, >";
+    using TM = TermManager;
+    return {
         {"`bvnot_32`",
-         [](TermManager& tm) { return tm.make_bv_not_symbol(32); },
+         at32(&TM::make_bv_not_symbol),
          Tag::BV_NOT,
-         "<->, " BV32 ", " BV32 ", >",
-         width_recogniser(&TermManager::is_bv_not),
+         unary,
+         recogniser(&TM::is_bv_not),
          {32}},
-        BINARY_32(and, BV_AND),
-        BINARY_32(or, BV_OR),
-        BINARY_32(xor, BV_XOR),
-        ORDER_32(ult, BV_ULT),
-        ORDER_32(slt, BV_SLT),
-        ORDER_32(ule, BV_ULE),
-        ORDER_32(sle, BV_SLE),
+        {"`bvand_32`",
+         at32(&TM::make_bv_and_symbol),
+         Tag::BV_AND,
+         binary,
+         recogniser(&TM::is_bv_and),
+         {32}},
+        {"`bvor_32`",
+         at32(&TM::make_bv_or_symbol),
+         Tag::BV_OR,
+         binary,
+         recogniser(&TM::is_bv_or),
+         {32}},
+        {"`bvxor_32`",
+         at32(&TM::make_bv_xor_symbol),
+         Tag::BV_XOR,
+         binary,
+         recogniser(&TM::is_bv_xor),
+         {32}},
+        {"`bvult_32`",
+         at32(&TM::make_bv_ult_symbol),
+         Tag::BV_ULT,
+         order,
+         recogniser(&TM::is_bv_ult),
+         {32}},
+        {"`bvslt_32`",
+         at32(&TM::make_bv_slt_symbol),
+         Tag::BV_SLT,
+         order,
+         recogniser(&TM::is_bv_slt),
+         {32}},
+        {"`bvule_32`",
+         at32(&TM::make_bv_ule_symbol),
+         Tag::BV_ULE,
+         order,
+         recogniser(&TM::is_bv_ule),
+         {32}},
+        {"`bvsle_32`",
+         at32(&TM::make_bv_sle_symbol),
+         Tag::BV_SLE,
+         order,
+         recogniser(&TM::is_bv_sle),
+         {32}},
         {"`bvcomp_32`",
-         [](TermManager& tm) { return tm.make_bv_comp_symbol(32); },
+         at32(&TM::make_bv_comp_symbol),
          Tag::BV_COMP,
-         "<->, " BV32 ", " BV32 ", <BitVec, 1, >, >",
-         width_recogniser(&TermManager::is_bv_comp),
+         "<->, " + bv + ", " + bv + ", <BitVec, 1, >, >",
+         recogniser(&TM::is_bv_comp),
          {32}},
         {"`bvneg_32`",
-         [](TermManager& tm) { return tm.make_bv_neg_symbol(32); },
+         at32(&TM::make_bv_neg_symbol),
          Tag::BV_NEG,
-         "<->, " BV32 ", " BV32 ", >",
-         width_recogniser(&TermManager::is_bv_neg),
+         unary,
+         recogniser(&TM::is_bv_neg),
          {32}},
-        BINARY_32(add, BV_ADD),
-        BINARY_32(sub, BV_SUB),
-        BINARY_32(mul, BV_MUL),
-        BINARY_32(udiv, BV_UDIV),
-        BINARY_32(sdiv, BV_SDIV),
-        BINARY_32(urem, BV_UREM),
-        BINARY_32(srem, BV_SREM),
-        BINARY_32(lshl, BV_LSHL),
-        BINARY_32(lshr, BV_LSHR),
-        BINARY_32(ashr, BV_ASHR),
+        {"`bvadd_32`",
+         at32(&TM::make_bv_add_symbol),
+         Tag::BV_ADD,
+         binary,
+         recogniser(&TM::is_bv_add),
+         {32}},
+        {"`bvsub_32`",
+         at32(&TM::make_bv_sub_symbol),
+         Tag::BV_SUB,
+         binary,
+         recogniser(&TM::is_bv_sub),
+         {32}},
+        {"`bvmul_32`",
+         at32(&TM::make_bv_mul_symbol),
+         Tag::BV_MUL,
+         binary,
+         recogniser(&TM::is_bv_mul),
+         {32}},
+        {"`bvudiv_32`",
+         at32(&TM::make_bv_udiv_symbol),
+         Tag::BV_UDIV,
+         binary,
+         recogniser(&TM::is_bv_udiv),
+         {32}},
+        {"`bvsdiv_32`",
+         at32(&TM::make_bv_sdiv_symbol),
+         Tag::BV_SDIV,
+         binary,
+         recogniser(&TM::is_bv_sdiv),
+         {32}},
+        {"`bvurem_32`",
+         at32(&TM::make_bv_urem_symbol),
+         Tag::BV_UREM,
+         binary,
+         recogniser(&TM::is_bv_urem),
+         {32}},
+        {"`bvsrem_32`",
+         at32(&TM::make_bv_srem_symbol),
+         Tag::BV_SREM,
+         binary,
+         recogniser(&TM::is_bv_srem),
+         {32}},
+        {"`bvlshl_32`",
+         at32(&TM::make_bv_lshl_symbol),
+         Tag::BV_LSHL,
+         binary,
+         recogniser(&TM::is_bv_lshl),
+         {32}},
+        {"`bvlshr_32`",
+         at32(&TM::make_bv_lshr_symbol),
+         Tag::BV_LSHR,
+         binary,
+         recogniser(&TM::is_bv_lshr),
+         {32}},
+        {"`bvashr_32`",
+         at32(&TM::make_bv_ashr_symbol),
+         Tag::BV_ASHR,
+         binary,
+         recogniser(&TM::is_bv_ashr),
+         {32}},
         {"`sbv2int_32`",
-         [](TermManager& tm) { return tm.make_int_from_sbv_symbol(32); },
+         at32(&TM::make_int_from_sbv_symbol),
          Tag::INT_FROM_SBV,
-         "<->, " BV32 ", Int, >",
-         width_recogniser(&TermManager::is_int_from_sbv),
+         "<->, " + bv + ", Int, >",
+         recogniser(&TM::is_int_from_sbv),
          {32}},
         {"`ubv2int_32`",
-         [](TermManager& tm) { return tm.make_int_from_ubv_symbol(32); },
+         at32(&TM::make_int_from_ubv_symbol),
          Tag::INT_FROM_UBV,
-         "<->, " BV32 ", Int, >",
-         width_recogniser(&TermManager::is_int_from_ubv),
+         "<->, " + bv + ", Int, >",
+         recogniser(&TM::is_int_from_ubv),
          {32}},
         {"`int2bv_32`",
-         [](TermManager& tm) { return tm.make_int_to_bv_symbol(32); },
+         at32(&TM::make_int_to_bv_symbol),
          Tag::INT_TO_BV,
-         "<->, Int, " BV32 ", >",
-         width_recogniser(&TermManager::is_int_to_bv),
+         "<->, Int, " + bv + ", >",
+         recogniser(&TM::is_int_to_bv),
          {32}},
         {"`bvrol_3_32`",
-         [](TermManager& tm) { return tm.make_bv_rotate_left_symbol(3, 32); },
+         [](TM& tm) { return tm.make_bv_rotate_left_symbol(3, 32); },
          Tag::BV_ROL,
-         "<->, " BV32 ", " BV32 ", >",
-         pair_recogniser(&TermManager::is_bv_rotate_left),
+         unary,
+         recogniser(&TM::is_bv_rotate_left),
          {3, 32}},
         {"`bvror_3_32`",
-         [](TermManager& tm) { return tm.make_bv_rotate_right_symbol(3, 32); },
+         [](TM& tm) { return tm.make_bv_rotate_right_symbol(3, 32); },
          Tag::BV_ROR,
-         "<->, " BV32 ", " BV32 ", >",
-         pair_recogniser(&TermManager::is_bv_rotate_right),
+         unary,
+         recogniser(&TM::is_bv_rotate_right),
          {3, 32}},
         {"`bvzext_8_16`",
-         [](TermManager& tm) { return tm.make_bv_zero_extend_symbol(8, 16); },
+         [](TM& tm) { return tm.make_bv_zero_extend_symbol(8, 16); },
          Tag::BV_ZEXT,
          "<->, <BitVec, 16, >, <BitVec, 24, >, >",
-         pair_recogniser(&TermManager::is_bv_zero_extend),
+         recogniser(&TM::is_bv_zero_extend),
          {8, 16}},
         {"`bvsext_8_16`",
-         [](TermManager& tm) { return tm.make_bv_sign_extend_symbol(8, 16); },
+         [](TM& tm) { return tm.make_bv_sign_extend_symbol(8, 16); },
          Tag::BV_SEXT,
          "<->, <BitVec, 16, >, <BitVec, 24, >, >",
-         pair_recogniser(&TermManager::is_bv_sign_extend),
+         recogniser(&TM::is_bv_sign_extend),
          {8, 16}},
         {"`bvconcat_8_24`",
-         [](TermManager& tm) { return tm.make_bv_concat_symbol(8, 24); },
+         [](TM& tm) { return tm.make_bv_concat_symbol(8, 24); },
          Tag::BV_CONCAT,
-         "<->, <BitVec, 8, >, <BitVec, 24, >, " BV32 ", >",
-         pair_recogniser(&TermManager::is_bv_concat),
+         "<->, <BitVec, 8, >, <BitVec, 24, >, " + bv + ", >",
+         recogniser(&TM::is_bv_concat),
          {8, 24}},
         {"`bvextract_7_0_32`",
-         [](TermManager& tm) { return tm.make_bv_extract_symbol(7, 0, 32); },
+         [](TM& tm) { return tm.make_bv_extract_symbol(7, 0, 32); },
          Tag::BV_EXTRACT,
-         "<->, " BV32 ", <BitVec, 8, >, >",
-         extract_recogniser(),
+         "<->, " + bv + ", <BitVec, 8, >, >",
+         recogniser(&TM::is_bv_extract),
          {7, 0, 32}},
     };
-    return table;
 }
 
 TEST(ZentBitVectorSymbols, NamesTypesTagsAndIndices) {
     TermManager tm;
-    for (const Family& f : families()) {
-        SCOPED_TRACE(f.name);
-        const Symbol* s = f.make(tm);
-        EXPECT_EQ(std::string(s->get_name()), f.name);
-        EXPECT_EQ(f.make(tm), s);
-        EXPECT_EQ(tm.get_signature()->get_symbol(f.name), s);
-        EXPECT_EQ(s->get_type()->to_str(), f.type);
-        EXPECT_EQ(tm.get_tag(s), f.tag);
-        EXPECT_TRUE(tm.is_interpreted(s));
-        Indices got;
-        EXPECT_TRUE(f.recognise(tm, s, got));
-        EXPECT_EQ(got, f.indices);
-    }
+    symbolfamilies::expect_members(tm, families());
 }
 
-// Each recogniser knows its own family only, and leaves its out-parameters
-// alone when it answers false.
 TEST(ZentBitVectorSymbols, RecognisersAnswerForTheirOwnFamilyOnly) {
     TermManager tm;
-    std::vector<const Symbol*> symbols;
-    for (const Family& f : families()) {
-        symbols.push_back(f.make(tm));
-    }
-    const Symbol* user =
-        tm.make_symbol("f", tm.get_function_type({tm.get_bv_type(32)}, tm.get_bv_type(32)));
-    const Symbol* numeral = tm.make_bv_number(5, 32)->get_symbol();
-    symbols.push_back(user);
-    symbols.push_back(numeral);
-    symbols.push_back(tm.get_and_symbol());
-    for (std::size_t i = 0; i < families().size(); ++i) {
-        for (std::size_t j = 0; j < symbols.size(); ++j) {
-            Indices got;
-            bool answer = families()[i].recognise(tm, symbols[j], got);
-            EXPECT_EQ(answer, i == j) << families()[i].name << " on " << symbols[j]->get_name();
-            if (!answer) {
-                EXPECT_EQ(got, Indices(got.size(), 99));
-            }
-        }
-    }
+    const zent::DataType* bv32 = tm.get_bv_type(32);
+    symbolfamilies::expect_exclusive_recognisers(
+        tm, families(),
+        {tm.make_symbol("f", tm.get_function_type({bv32}, bv32)),
+         tm.make_bv_number(5, 32)->get_symbol(), tm.get_and_symbol()});
     // Null out-parameters: the answer alone.
     EXPECT_TRUE(tm.is_bv_add(tm.make_bv_add_symbol(8), nullptr));
     EXPECT_TRUE(tm.is_bv_extract(tm.make_bv_extract_symbol(0, 0, 1), nullptr, nullptr, nullptr));

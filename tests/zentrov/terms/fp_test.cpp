@@ -1,5 +1,6 @@
 // Floating-point symbols, terms, numerals and rounding modes of the term
 // manager.
+#include "tests/zentrov/terms/symbolfamilies.h"
 #include "zentrov/terms/termmanager.h"
 
 #include <gtest/gtest.h>
@@ -20,157 +21,147 @@ namespace Tag = zent::SymbolTag;
 
 namespace {
 
-using Indices = std::vector<unsigned long>;
-using Recogniser = std::function<bool(const TermManager&, const Symbol*, Indices&)>;
+using symbolfamilies::Family;
+using symbolfamilies::recogniser;
 
-struct Family {
-    const char* name;
-    std::function<const Symbol*(TermManager&)> make;
-    Tag::tag tag;
-    const char* type;
-    Recogniser recognise;
-    Indices indices;
-};
+using FormatMaker = const Symbol* (TermManager::*)(unsigned long, unsigned long);
 
-using FormatQuery = bool (TermManager::*)(const Symbol*, unsigned long*, unsigned long*) const;
-using TripleQuery = bool (TermManager::*)(const Symbol*, unsigned long*, unsigned long*,
-                                          unsigned long*) const;
-
-Recogniser two(FormatQuery f) {
-    return [f](const TermManager& tm, const Symbol* s, Indices& out) {
-        unsigned long a = 99;
-        unsigned long b = 99;
-        bool r = (tm.*f)(s, &a, &b);
-        out = {a, b};
-        return r;
-    };
+std::function<const Symbol*(TermManager&)> at_8_23(FormatMaker make) {
+    return [make](TermManager& tm) { return (tm.*make)(8, 23); };
 }
 
-Recogniser three(TripleQuery f) {
-    return [f](const TermManager& tm, const Symbol* s, Indices& out) {
-        unsigned long a = 99;
-        unsigned long b = 99;
-        unsigned long c = 99;
-        bool r = (tm.*f)(s, &a, &b, &c);
-        out = {a, b, c};
-        return r;
-    };
-}
-
-Recogniser four() {
-    return [](const TermManager& tm, const Symbol* s, Indices& out) {
-        unsigned long a = 99;
-        unsigned long b = 99;
-        unsigned long c = 99;
-        unsigned long d = 99;
-        bool r = tm.is_fp_cast(s, &a, &b, &c, &d);
-        out = {a, b, c, d};
-        return r;
-    };
-}
-
-#define F "<FP, 8:23, >"
-#define RM "FPRounding"
-#define FORMAT_ROW(stem, op, TAG, type)                                                            \
-    {                                                                                              \
-        "`" stem "_8_23`", [](TermManager& tm) { return tm.make_fp_##op##_symbol(8, 23); },        \
-            Tag::TAG, type, two(&TermManager::is_fp_##op), {                                       \
-            8, 23                                                                                  \
-        }                                                                                          \
-    }
-
-const std::vector<Family>& families() {
-    static const std::vector<Family> table = {
-        FORMAT_ROW("fpeq", equal, FP_EQ, "<->, " F ", " F ", Bool, >"),
-        FORMAT_ROW("fplt", lt, FP_LT, "<->, " F ", " F ", Bool, >"),
-        FORMAT_ROW("fple", le, FP_LE, "<->, " F ", " F ", Bool, >"),
-        FORMAT_ROW("fpneg", neg, FP_NEG, "<->, " F ", " F ", >"),
-        FORMAT_ROW("fpadd", add, FP_ADD, "<->, " RM ", " F ", " F ", " F ", >"),
-        FORMAT_ROW("fpsub", sub, FP_SUB, "<->, " RM ", " F ", " F ", " F ", >"),
-        FORMAT_ROW("fpmul", mul, FP_MUL, "<->, " RM ", " F ", " F ", " F ", >"),
-        FORMAT_ROW("fpdiv", div, FP_DIV, "<->, " RM ", " F ", " F ", " F ", >"),
-        FORMAT_ROW("fpisnan", isnan, FP_ISNAN, "<->, " F ", Bool, >"),
-        FORMAT_ROW("fpisinf", isinf, FP_ISINF, "<->, " F ", Bool, >"),
-        FORMAT_ROW("fpiszero", iszero, FP_ISZERO, "<->, " F ", Bool, >"),
-        FORMAT_ROW("fpissubnormal", issubnormal, FP_ISSUBNORMAL, "<->, " F ", Bool, >"),
+std::vector<Family> families() {
+    const std::string f = "<FP, 8:23, >";
+    const std::string compare = "<->, " + f + ", " + f + ", Bool, >";
+    const std::string arith = "<->, FPRounding, " + f + ", " + f + ", " + f + ", >";
+    const std::string test = "<->, " + f + ", Bool, >";
+    using TM = TermManager;
+    return {
+        {"`fpeq_8_23`",
+         at_8_23(&TM::make_fp_equal_symbol),
+         Tag::FP_EQ,
+         compare,
+         recogniser(&TM::is_fp_equal),
+         {8, 23}},
+        {"`fplt_8_23`",
+         at_8_23(&TM::make_fp_lt_symbol),
+         Tag::FP_LT,
+         compare,
+         recogniser(&TM::is_fp_lt),
+         {8, 23}},
+        {"`fple_8_23`",
+         at_8_23(&TM::make_fp_le_symbol),
+         Tag::FP_LE,
+         compare,
+         recogniser(&TM::is_fp_le),
+         {8, 23}},
+        {"`fpneg_8_23`",
+         at_8_23(&TM::make_fp_neg_symbol),
+         Tag::FP_NEG,
+         "<->, " + f + ", " + f + ", >",
+         recogniser(&TM::is_fp_neg),
+         {8, 23}},
+        {"`fpadd_8_23`",
+         at_8_23(&TM::make_fp_add_symbol),
+         Tag::FP_ADD,
+         arith,
+         recogniser(&TM::is_fp_add),
+         {8, 23}},
+        {"`fpsub_8_23`",
+         at_8_23(&TM::make_fp_sub_symbol),
+         Tag::FP_SUB,
+         arith,
+         recogniser(&TM::is_fp_sub),
+         {8, 23}},
+        {"`fpmul_8_23`",
+         at_8_23(&TM::make_fp_mul_symbol),
+         Tag::FP_MUL,
+         arith,
+         recogniser(&TM::is_fp_mul),
+         {8, 23}},
+        {"`fpdiv_8_23`",
+         at_8_23(&TM::make_fp_div_symbol),
+         Tag::FP_DIV,
+         arith,
+         recogniser(&TM::is_fp_div),
+         {8, 23}},
+        {"`fpisnan_8_23`",
+         at_8_23(&TM::make_fp_isnan_symbol),
+         Tag::FP_ISNAN,
+         test,
+         recogniser(&TM::is_fp_isnan),
+         {8, 23}},
+        {"`fpisinf_8_23`",
+         at_8_23(&TM::make_fp_isinf_symbol),
+         Tag::FP_ISINF,
+         test,
+         recogniser(&TM::is_fp_isinf),
+         {8, 23}},
+        {"`fpiszero_8_23`",
+         at_8_23(&TM::make_fp_iszero_symbol),
+         Tag::FP_ISZERO,
+         test,
+         recogniser(&TM::is_fp_iszero),
+         {8, 23}},
+        {"`fpissubnormal_8_23`",
+         at_8_23(&TM::make_fp_issubnormal_symbol),
+         Tag::FP_ISSUBNORMAL,
+         test,
+         recogniser(&TM::is_fp_issubnormal),
+         {8, 23}},
         {"`fpcast__8_23_11_52`",
-         [](TermManager& tm) { return tm.make_fp_cast_symbol(8, 23, 11, 52); },
+         [](TM& tm) { return tm.make_fp_cast_symbol(8, 23, 11, 52); },
          Tag::FP_CAST,
-         "<->, " RM ", " F ", <FP, 11:52, >, >",
-         four(),
+         "<->, FPRounding, " + f + ", <FP, 11:52, >, >",
+         recogniser(&TM::is_fp_cast),
          {8, 23, 11, 52}},
         {"`fpfromsbv__32_8_23`",
-         [](TermManager& tm) { return tm.make_fp_from_sbv_symbol(32, 8, 23); },
+         [](TM& tm) { return tm.make_fp_from_sbv_symbol(32, 8, 23); },
          Tag::FP_FROM_SBV,
-         "<->, " RM ", <BitVec, 32, >, " F ", >",
-         three(&TermManager::is_fp_from_sbv),
+         "<->, FPRounding, <BitVec, 32, >, " + f + ", >",
+         recogniser(&TM::is_fp_from_sbv),
          {32, 8, 23}},
         {"`fpfromubv__32_8_23`",
-         [](TermManager& tm) { return tm.make_fp_from_ubv_symbol(32, 8, 23); },
+         [](TM& tm) { return tm.make_fp_from_ubv_symbol(32, 8, 23); },
          Tag::FP_FROM_UBV,
-         "<->, " RM ", <BitVec, 32, >, " F ", >",
-         three(&TermManager::is_fp_from_ubv),
+         "<->, FPRounding, <BitVec, 32, >, " + f + ", >",
+         recogniser(&TM::is_fp_from_ubv),
          {32, 8, 23}},
         {"`fptobv__8_23_16`",
-         [](TermManager& tm) { return tm.make_fp_to_bv_symbol(8, 23, 16); },
+         [](TM& tm) { return tm.make_fp_to_bv_symbol(8, 23, 16); },
          Tag::FP_TO_BV,
-         "<->, " RM ", " F ", <BitVec, 16, >, >",
-         three(&TermManager::is_fp_to_bv),
+         "<->, FPRounding, " + f + ", <BitVec, 16, >, >",
+         recogniser(&TM::is_fp_to_bv),
          {8, 23, 16}},
         {"`fpasbv__8_23_32`",
-         [](TermManager& tm) { return tm.make_fp_as_ieeebv_symbol(8, 23); },
+         at_8_23(&TM::make_fp_as_ieeebv_symbol),
          Tag::FP_AS_IEEEBV,
-         "<->, " F ", <BitVec, 32, >, >",
-         two(&TermManager::is_fp_as_ieeebv),
+         "<->, " + f + ", <BitVec, 32, >, >",
+         recogniser(&TM::is_fp_as_ieeebv),
          {8, 23}},
         {"`fpfromieeebv__32_8_23`",
-         [](TermManager& tm) { return tm.make_fp_from_ieeebv_symbol(8, 23); },
+         at_8_23(&TM::make_fp_from_ieeebv_symbol),
          Tag::FP_FROM_IEEEBV,
-         "<->, <BitVec, 32, >, " F ", >",
-         two(&TermManager::is_fp_from_ieeebv),
+         "<->, <BitVec, 32, >, " + f + ", >",
+         recogniser(&TM::is_fp_from_ieeebv),
          {8, 23}},
     };
-    return table;
 }
 
 TEST(ZentFloatSymbols, NamesTypesTagsAndIndices) {
     TermManager tm;
-    for (const Family& f : families()) {
-        SCOPED_TRACE(f.name);
-        const Symbol* s = f.make(tm);
-        EXPECT_EQ(std::string(s->get_name()), f.name);
-        EXPECT_EQ(f.make(tm), s);
-        EXPECT_EQ(tm.get_signature()->get_symbol(f.name), s);
-        EXPECT_EQ(s->get_type()->to_str(), f.type);
-        EXPECT_EQ(tm.get_tag(s), f.tag);
-        Indices got;
-        EXPECT_TRUE(f.recognise(tm, s, got));
-        EXPECT_EQ(got, f.indices);
-    }
+    symbolfamilies::expect_members(tm, families());
 }
 
 TEST(ZentFloatSymbols, RecognisersAnswerForTheirOwnFamilyOnly) {
     TermManager tm;
-    std::vector<const Symbol*> symbols;
-    for (const Family& f : families()) {
-        symbols.push_back(f.make(tm));
-    }
-    symbols.push_back(tm.make_fp_nan(8, 23)->get_symbol());
-    symbols.push_back(tm.make_bv_add_symbol(32));
-    symbols.push_back(tm.get_fprounding_even());
-    symbols.push_back(
-        tm.make_symbol("g", tm.get_function_type({tm.get_fp_type(8, 23)}, tm.get_fp_type(8, 23))));
-    for (std::size_t i = 0; i < families().size(); ++i) {
-        for (std::size_t j = 0; j < symbols.size(); ++j) {
-            Indices got;
-            bool answer = families()[i].recognise(tm, symbols[j], got);
-            EXPECT_EQ(answer, i == j) << families()[i].name << " on " << symbols[j]->get_name();
-            if (!answer) {
-                EXPECT_EQ(got, Indices(got.size(), 99));
-            }
-        }
-    }
-    EXPECT_TRUE(tm.is_fp_equal(symbols[0], nullptr, nullptr));
+    const DataType* f = tm.get_fp_type(8, 23);
+    symbolfamilies::expect_exclusive_recognisers(
+        tm, families(),
+        {tm.make_fp_nan(8, 23)->get_symbol(), tm.make_bv_add_symbol(32), tm.get_fprounding_even(),
+         tm.make_symbol("g", tm.get_function_type({f}, f))});
+    // Null out-parameters: the answer alone.
+    EXPECT_TRUE(tm.is_fp_equal(tm.make_fp_equal_symbol(8, 23), nullptr, nullptr));
     EXPECT_TRUE(
         tm.is_fp_cast(tm.make_fp_cast_symbol(8, 23, 11, 52), nullptr, nullptr, nullptr, nullptr));
 }
@@ -264,6 +255,7 @@ TEST_F(ZentFloatTerms, BuildersExamineTheirOperandAndKeepArgumentOrder) {
         const char* type;
         std::vector<const Term*> children;
     };
+    const char* F = "<FP, 8:23, >";
     const std::vector<Row> rows = {
         {[&] { return tm.make_fp_equal(a, b); }, "`fpeq_8_23`", "Bool", {a, b}},
         {[&] { return tm.make_fp_lt(a, b); }, "`fplt_8_23`", "Bool", {a, b}},
