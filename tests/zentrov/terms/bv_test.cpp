@@ -1,5 +1,5 @@
 // Bit-vector symbols, terms and numerals of the term manager.
-#include "tests/zentrov/terms/symbolfamilies.h"
+#include "tests/zentrov/terms/theorytesting.h"
 #include "zentrov/terms/termmanager.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,12 @@ namespace Tag = zent::SymbolTag;
 
 namespace {
 
-using symbolfamilies::Family;
-using symbolfamilies::recogniser;
+using theorytesting::refusal_of;
+using theorytesting::symbol_name;
+using theorytesting::type_text;
+
+using theorytesting::Family;
+using theorytesting::recogniser;
 
 using WidthMaker = const Symbol* (TermManager::*)(unsigned long);
 
@@ -212,13 +216,13 @@ std::vector<Family> families() {
 
 TEST(ZentBitVectorSymbols, NamesTypesTagsAndIndices) {
     TermManager tm;
-    symbolfamilies::expect_members(tm, families());
+    theorytesting::expect_members(tm, families());
 }
 
 TEST(ZentBitVectorSymbols, RecognisersAnswerForTheirOwnFamilyOnly) {
     TermManager tm;
     const zent::DataType* bv32 = tm.get_bv_type(32);
-    symbolfamilies::expect_exclusive_recognisers(
+    theorytesting::expect_exclusive_recognisers(
         tm, families(),
         {tm.make_symbol("f", tm.get_function_type({bv32}, bv32)),
          tm.make_bv_number(5, 32)->get_symbol(), tm.get_and_symbol()});
@@ -258,19 +262,7 @@ protected:
         p = var("p", tm.get_bool_type());
     }
     const Term* var(const char* name, const DataType* type) {
-        return tm.make_constant(tm.make_symbol(name, type));
-    }
-    static std::string type_of(const Term* t) {
-        return t->get_symbol()->get_output_type()->to_str();
-    }
-    static std::string name_of(const Term* t) { return t->get_symbol()->get_name(); }
-    std::string refusal(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const TermManager::error& e) {
-            return e.get_msg();
-        }
-        return "(no error)";
+        return theorytesting::make_constant(tm, name, type);
     }
 
     TermManager tm;
@@ -318,13 +310,13 @@ TEST_F(ZentBitVectorTerms, BuildersPickTheSymbolOfTheFirstWidth) {
         SCOPED_TRACE(row.symbol);
         const Term* t = (tm.*row.build)(x8, y8);
         EXPECT_EQ((tm.*row.build)(x8, y8), t);
-        EXPECT_EQ(name_of(t), row.symbol);
-        EXPECT_EQ(type_of(t), row.type);
+        EXPECT_EQ(symbol_name(t), row.symbol);
+        EXPECT_EQ(type_text(t), row.type);
         ASSERT_EQ(t->get_arity(), 2u);
         EXPECT_EQ(t->get_child(0), x8);
         EXPECT_EQ(t->get_child(1), y8);
         EXPECT_NE((tm.*row.build)(y8, x8), t);
-        EXPECT_EQ(refusal([&] { (tm.*row.build)(x8, a16); }),
+        EXPECT_EQ(refusal_of([&] { (tm.*row.build)(x8, a16); }),
                   std::string("type error. term a16 has type <BitVec, 16, >, but <BitVec, 8, > "
                               "was expected. (") +
                       row.op + ")");
@@ -356,8 +348,8 @@ TEST_F(ZentBitVectorTerms, UnaryAndIndexedBuilders) {
         SCOPED_TRACE(row.symbol);
         const Term* t = row.build();
         EXPECT_EQ(row.build(), t);
-        EXPECT_EQ(name_of(t), row.symbol);
-        EXPECT_EQ(type_of(t), row.type);
+        EXPECT_EQ(symbol_name(t), row.symbol);
+        EXPECT_EQ(type_text(t), row.type);
     }
     unsigned long n = 0;
     unsigned long w = 0;
@@ -372,7 +364,7 @@ TEST_F(ZentBitVectorTerms, UnaryAndIndexedBuilders) {
     EXPECT_EQ(w2, 24u);
     EXPECT_EQ(c->get_child(0), x8);
     EXPECT_EQ(c->get_child(1), y24);
-    EXPECT_EQ(refusal([&] { tm.make_int_to_bv(8, r); }),
+    EXPECT_EQ(refusal_of([&] { tm.make_int_to_bv(8, r); }),
               "type error. term r has type Real, but Int was expected. (make_int_to_bv)");
 }
 
@@ -394,8 +386,8 @@ TEST_F(ZentBitVectorTerms, MismatchedSecondWidthWithAndWithoutTypeChecking) {
 
 TEST_F(ZentBitVectorTerms, NumeralsAreNamedByValueAndWidth) {
     const Term* n = tm.make_bv_number(255, 8);
-    EXPECT_EQ(name_of(n), "255_8");
-    EXPECT_EQ(type_of(n), "<BitVec, 8, >");
+    EXPECT_EQ(symbol_name(n), "255_8");
+    EXPECT_EQ(type_text(n), "<BitVec, 8, >");
     EXPECT_EQ(tm.make_bv_number(QNumber(255), 8), n);
     EXPECT_EQ(tm.get_tag(n->get_symbol()), Tag::UNKNOWN);
     EXPECT_TRUE(tm.is_interpreted(n->get_symbol()));
@@ -404,21 +396,21 @@ TEST_F(ZentBitVectorTerms, NumeralsAreNamedByValueAndWidth) {
     EXPECT_TRUE(tm.is_number(n->get_symbol(), &value));
     EXPECT_EQ(value, QNumber(255));
     EXPECT_NE(tm.make_bv_number(255, 16), n);
-    EXPECT_EQ(name_of(tm.make_bv_number(0, 0)), "0_0");
+    EXPECT_EQ(symbol_name(tm.make_bv_number(0, 0)), "0_0");
 
     // 2^64 needs width 65.
     QNumber big = QNumber::from_str("18446744073709551616");
     EXPECT_THROW(tm.make_bv_number(big, 64), TermManager::error);
-    EXPECT_EQ(name_of(tm.make_bv_number(big, 65)), "18446744073709551616_65");
-    EXPECT_EQ(name_of(tm.make_bv_number(QNumber::from_str("18446744073709551615"), 64)),
+    EXPECT_EQ(symbol_name(tm.make_bv_number(big, 65)), "18446744073709551616_65");
+    EXPECT_EQ(symbol_name(tm.make_bv_number(QNumber::from_str("18446744073709551615"), 64)),
               "18446744073709551615_64");
 
     tm.enable_typechecking(false);
     const Term* minus = tm.make_bv_number(-1, 8);
-    EXPECT_EQ(name_of(minus), "-1_8");
+    EXPECT_EQ(symbol_name(minus), "-1_8");
     EXPECT_TRUE(tm.is_number(minus->get_symbol(), &value));
     EXPECT_EQ(value, QNumber(-1));
-    EXPECT_EQ(name_of(tm.make_bv_number(QNumber::from_str("1/2"), 8)), "1/2_8");
+    EXPECT_EQ(symbol_name(tm.make_bv_number(QNumber::from_str("1/2"), 8)), "1/2_8");
 }
 
 // Numerals bypass the simplifier; operator terms go through it.
@@ -434,7 +426,7 @@ TEST_F(ZentBitVectorTerms, NumeralsBypassTheSimplifier) {
     } simplifier(x8);
     tm.set_simplifier(&simplifier);
     tm.enable_simplifications(true);
-    EXPECT_EQ(name_of(tm.make_bv_number(3, 8)), "3_8");
+    EXPECT_EQ(symbol_name(tm.make_bv_number(3, 8)), "3_8");
     EXPECT_EQ(simplifier.calls, 0);
     EXPECT_EQ(tm.make_bv_add(x8, y8), x8);
     EXPECT_EQ(simplifier.calls, 1);

@@ -1,6 +1,6 @@
 // Floating-point symbols, terms, numerals and rounding modes of the term
 // manager.
-#include "tests/zentrov/terms/symbolfamilies.h"
+#include "tests/zentrov/terms/theorytesting.h"
 #include "zentrov/terms/termmanager.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +21,12 @@ namespace Tag = zent::SymbolTag;
 
 namespace {
 
-using symbolfamilies::Family;
-using symbolfamilies::recogniser;
+using theorytesting::refusal_of;
+using theorytesting::symbol_name;
+using theorytesting::type_text;
+
+using theorytesting::Family;
+using theorytesting::recogniser;
 
 using FormatMaker = const Symbol* (TermManager::*)(unsigned long, unsigned long);
 
@@ -150,13 +154,13 @@ std::vector<Family> families() {
 
 TEST(ZentFloatSymbols, NamesTypesTagsAndIndices) {
     TermManager tm;
-    symbolfamilies::expect_members(tm, families());
+    theorytesting::expect_members(tm, families());
 }
 
 TEST(ZentFloatSymbols, RecognisersAnswerForTheirOwnFamilyOnly) {
     TermManager tm;
     const DataType* f = tm.get_fp_type(8, 23);
-    symbolfamilies::expect_exclusive_recognisers(
+    theorytesting::expect_exclusive_recognisers(
         tm, families(),
         {tm.make_fp_nan(8, 23)->get_symbol(), tm.make_bv_add_symbol(32), tm.get_fprounding_even(),
          tm.make_symbol("g", tm.get_function_type({f}, f))});
@@ -224,19 +228,7 @@ protected:
         rm = tm.make_fprounding_even();
     }
     const Term* var(const char* name, const DataType* type) {
-        return tm.make_constant(tm.make_symbol(name, type));
-    }
-    static std::string name_of(const Term* t) { return t->get_symbol()->get_name(); }
-    static std::string type_of(const Term* t) {
-        return t->get_symbol()->get_output_type()->to_str();
-    }
-    std::string refusal(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const TermManager::error& e) {
-            return e.get_msg();
-        }
-        return "(no error)";
+        return theorytesting::make_constant(tm, name, type);
     }
 
     TermManager tm;
@@ -290,8 +282,8 @@ TEST_F(ZentFloatTerms, BuildersExamineTheirOperandAndKeepArgumentOrder) {
         SCOPED_TRACE(row.symbol);
         const Term* t = row.build();
         EXPECT_EQ(row.build(), t);
-        EXPECT_EQ(name_of(t), row.symbol);
-        EXPECT_EQ(type_of(t), row.type);
+        EXPECT_EQ(symbol_name(t), row.symbol);
+        EXPECT_EQ(type_text(t), row.type);
         ASSERT_EQ(t->get_arity(), row.children.size());
         for (std::size_t k = 0; k < row.children.size(); ++k) {
             EXPECT_EQ(t->get_child(k), row.children[k]);
@@ -313,8 +305,8 @@ TEST_F(ZentFloatTerms, TypeCheckCitesTheBuilder) {
         {[&] { tm.make_fp_div(rm, a, d); }, "make_fp_div"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(refusal(row.first), "type error. term d has type <FP, 11:52, >, but " +
-                                          expected_f + " was expected. (" + row.second + ")");
+        EXPECT_EQ(refusal_of(row.first), "type error. term d has type <FP, 11:52, >, but " +
+                                             expected_f + " was expected. (" + row.second + ")");
     }
     const std::vector<std::pair<std::function<void()>, std::string>> rounding = {
         {[&] { tm.make_fp_add(i, a, b); }, "make_fp_add"},
@@ -324,14 +316,14 @@ TEST_F(ZentFloatTerms, TypeCheckCitesTheBuilder) {
         {[&] { tm.make_fp_to_bv(8, i, a); }, "make_fp_to_bv"},
     };
     for (const auto& row : rounding) {
-        EXPECT_EQ(refusal(row.first),
+        EXPECT_EQ(refusal_of(row.first),
                   "type error. term i has type Int, but FPRounding was expected. (" + row.second +
                       ")");
     }
     // With type checking off the first operand alone picks the symbol.
     tm.enable_typechecking(false);
     const Term* mixed = tm.make_fp_equal(a, d);
-    EXPECT_EQ(name_of(mixed), "`fpeq_8_23`");
+    EXPECT_EQ(symbol_name(mixed), "`fpeq_8_23`");
     EXPECT_EQ(mixed->get_child(1), d);
     EXPECT_EQ(tm.make_fp_add(i, a, b)->get_child(0), i);
 }
@@ -357,7 +349,7 @@ TEST_F(ZentFloatTerms, SpecialValuesAndBitPatternNumerals) {
         SCOPED_TRACE(row.name);
         const Term* t = row.make();
         EXPECT_EQ(row.make(), t);
-        EXPECT_EQ(name_of(t), row.name);
+        EXPECT_EQ(symbol_name(t), row.name);
         EXPECT_EQ(tm.get_tag(t->get_symbol()), Tag::UNKNOWN);
         EXPECT_TRUE(tm.is_interpreted(t->get_symbol()));
         unsigned long e = 0;
@@ -373,13 +365,13 @@ TEST_F(ZentFloatTerms, SpecialValuesAndBitPatternNumerals) {
 
 TEST_F(ZentFloatTerms, WithoutTypeCheckingAnyValueNamesANumeral) {
     tm.enable_typechecking(false);
-    EXPECT_EQ(name_of(tm.make_fp_bits_number(QNumber(-1), 8, 23)), "-1_8_23");
+    EXPECT_EQ(symbol_name(tm.make_fp_bits_number(QNumber(-1), 8, 23)), "-1_8_23");
     const Term* half = tm.make_fp_bits_number(QNumber::from_str("1/2"), 8, 23);
-    EXPECT_EQ(name_of(half), "1/2_8_23");
+    EXPECT_EQ(symbol_name(half), "1/2_8_23");
     QNumber value;
     EXPECT_TRUE(tm.is_number(half->get_symbol(), &value));
     EXPECT_EQ(value, QNumber::from_str("1/2"));
-    EXPECT_EQ(name_of(tm.make_fp_bits_number(QNumber(4294967295l), 8, 23)), "4294967295_8_23");
+    EXPECT_EQ(symbol_name(tm.make_fp_bits_number(QNumber(4294967295l), 8, 23)), "4294967295_8_23");
 }
 
 // The bit pattern of n/d in binary32 under a host rounding mode.

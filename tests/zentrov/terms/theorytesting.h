@@ -1,8 +1,8 @@
-// Table checks shared by the tests of the indexed operator families
-// (bit-vector and floating-point symbols): names, types, tags, indices and
-// exclusive recognisers.
-#ifndef TESTS_ZENTROV_TERMS_SYMBOLFAMILIES_H
-#define TESTS_ZENTROV_TERMS_SYMBOLFAMILIES_H
+// Helpers shared by the tests of the bit-vector, floating-point and array
+// terms: table checks of indexed operator families (names, types, tags,
+// indices, exclusive recognisers) and small term helpers.
+#ifndef TESTS_ZENTROV_TERMS_THEORYTESTING_H
+#define TESTS_ZENTROV_TERMS_THEORYTESTING_H
 
 #include "zentrov/terms/termmanager.h"
 
@@ -12,12 +12,36 @@
 #include <string>
 #include <vector>
 
-namespace symbolfamilies {
+namespace theorytesting {
 
+using zent::DataType;
 using zent::Symbol;
+using zent::Term;
 using zent::TermManager;
 using Indices = std::vector<unsigned long>;
 using Recogniser = std::function<bool(const TermManager&, const Symbol*, Indices&)>;
+
+inline const Term* make_constant(TermManager& tm, const char* name, const DataType* type) {
+    return tm.make_constant(tm.make_symbol(name, type));
+}
+
+inline std::string symbol_name(const Term* t) {
+    return t->get_symbol()->get_name();
+}
+
+inline std::string type_text(const Term* t) {
+    return t->get_symbol()->get_output_type()->to_str();
+}
+
+// The message of the term manager's refusal, or "(no error)".
+inline std::string refusal_of(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const TermManager::error& e) {
+        return e.get_msg();
+    }
+    return "(no error)";
+}
 
 // Out-parameters start at this value, so that an untouched one shows.
 constexpr unsigned long UNTOUCHED = 99;
@@ -103,6 +127,6 @@ inline void expect_exclusive_recognisers(TermManager& tm, const std::vector<Fami
     }
 }
 
-} // namespace symbolfamilies
+} // namespace theorytesting
 
 #endif
