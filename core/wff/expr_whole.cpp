@@ -10,6 +10,7 @@
 #include "core/utils/error_mgr.h"
 #include "core/wff/expr_mgr_private.h"
 #include "core/wff/expr_symb_queries.h"
+#include "core/wff/wff_private.h"
 #include "quarl/mm.h"
 
 #include <algorithm>
@@ -28,10 +29,6 @@ struct NodeFlagHash {
 typedef std::unordered_map<node_ptr, node_ptr> NodeMemo;
 typedef std::unordered_map<std::pair<node_ptr, int>, node_ptr, NodeFlagHash> FlaggedNodeMemo;
 
-bool is_number_literal(int type) {
-    return type == NUMBER || (type >= NUMBER_UNSIGNED_WORD && type <= NUMBER_EXP);
-}
-
 bool is_identifier(int type) {
     return type == ATOM || type == DOT;
 }
@@ -49,7 +46,7 @@ bool is_time_constant(int type) {
     case SWCONST:
         return true;
     default:
-        return is_number_literal(type);
+        return wff_is_number_literal(type);
     }
 }
 
@@ -95,7 +92,7 @@ struct Simplifier {
         default:
             break;
         }
-        if (is_number_literal(type)) {
+        if (wff_is_number_literal(type)) {
             return expr_find(mgr, type, car(e), cdr(e));
         }
         auto found = memo.find(e);
@@ -399,7 +396,7 @@ struct NextMover {
             return nullptr;
         }
         int type = node_get_type(e);
-        if (type == FAILURE || type == FALSE || type == TRUE || is_number_literal(type)) {
+        if (type == FAILURE || type == FALSE || type == TRUE || wff_is_number_literal(type)) {
             return e;
         }
         auto key = std::make_pair(e, in_next ? 1 : 0);

@@ -37,10 +37,6 @@ bool is_atom(int type) {
     }
 }
 
-bool is_number_literal(int type) {
-    return type == NUMBER || (type >= NUMBER_UNSIGNED_WORD && type <= NUMBER_EXP);
-}
-
 bool is_case(node_ptr n) {
     return node_get_type(n) == CASE || node_get_type(n) == IFTHENELSE;
 }
@@ -165,7 +161,7 @@ node_ptr compute(const Nnf& nnf, node_ptr formula, bool positive) {
     case MOD:
         ErrorMgr_internal_error(nnf.errors, "w2w_wff_mk_nnf: unexpected mod operator\n");
     default:
-        if (type == ATOM || is_number_literal(type)) {
+        if (type == ATOM || wff_is_number_literal(type)) {
             ErrorMgr_internal_error(nnf.errors, "w2w_wff_mk_nnf: unexpected leaf %d\n", type);
         }
         ErrorMgr_internal_error(nnf.errors, "w2w_wff_mk_nnf: unexpected TOKEN %d\n", type);

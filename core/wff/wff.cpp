@@ -144,10 +144,6 @@ node_ptr Wff_make_triggered(NodeMgr_ptr nodemgr, node_ptr arg1, node_ptr arg2) {
 
 namespace {
 
-bool is_number_literal(int type) {
-    return type == NUMBER || (type >= NUMBER_UNSIGNED_WORD && type <= NUMBER_EXP);
-}
-
 bool is_ctl_operator(int type) {
     return (type >= EX && type <= AG) || (type >= EBF && type <= ABG);
 }
@@ -197,7 +193,7 @@ int depth(ErrorMgr_ptr errors, node_ptr formula, int counter) {
         case IMPLIES:
             ErrorMgr_internal_error(errors, "implies should have been nnf-ef away!\n");
         default:
-            if (type == ATOM || is_number_literal(type)) {
+            if (type == ATOM || wff_is_number_literal(type)) {
                 ErrorMgr_internal_error(errors, "Unexpected leaf, node type %d\n", type);
             }
             if (is_ctl_operator(type)) {

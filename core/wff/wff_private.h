@@ -5,4 +5,11 @@
 // polarity 1 positive and 0 negative stored as the child word.
 #define WFF_NNF_HASH "ewnh"
 
+#include "core/node/node_types.h"
+
+// NUMBER and the word, fractional, real and exponential literals.
+inline bool wff_is_number_literal(int type) {
+    return type == NUMBER || (type >= NUMBER_UNSIGNED_WORD && type <= NUMBER_EXP);
+}
+
 #endif
