@@ -42,7 +42,7 @@ const char* modifier_text(int modifier) {
     }
 }
 
-// The specification handed to the platform: its flags, width and precision as written, the
+// The directive handed to the platform: its flags, width and precision as written, the
 // length modifier in its canonical spelling and the conversion. Anything else the platform
 // would read differently (a "*" width, other length letters) is refused.
 std::string platform_spec(const char* fmt, int length, int modifier) {

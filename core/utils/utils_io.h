@@ -32,7 +32,7 @@ enum {
     UTILS_IO_MOD_LONG_DOUBLE = 4096,
 };
 
-// Length of the conversion specification at fmt (which is at a "%"), from the "%" to the
+// Length of the conversion directive at fmt (which is at a "%"), from the "%" to the
 // conversion character, both included.
 int UtilsIO_get_param_len(const char* fmt, int* param_class, int* modifier);
 
