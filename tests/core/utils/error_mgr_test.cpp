@@ -43,7 +43,7 @@ void fake_prop_print_db(Prop_ptr, OStream_ptr stream, int format) {
 }
 
 void fake_print_spec(OStream_ptr stream, Prop_ptr, int method) {
-    OStream_printf(stream, "specification P%d ", method);
+    OStream_printf(stream, "property P%d ", method);
 }
 
 void fake_convert_loop(int loop, char* buffer, int size) {
@@ -320,7 +320,7 @@ const std::vector<MessageCase> returning_messages = {
          "ordering file.\nIt has been positioned at the end of the ordering.\n******** END "
          "WARNING ********\n"),
     CASE("non_ag_only_spec", ErrorMgr_warning_non_ag_only_spec(e, (Prop_ptr)x),
-         "\n********   WARNING   ********\nThe specification P0 \nis not an AG-only formula: "
+         "\n********   WARNING   ********\nThe property P0 \nis not an AG-only formula: "
          "Skipped\n******** END WARNING ********\n"),
     CASE("ag_only_without_reachables", ErrorMgr_warning_ag_only_without_reachables(e),
          "\n********   WARNING   ********\nAG-only requires the calculation of reachable states "
