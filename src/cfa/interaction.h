@@ -1,0 +1,79 @@
+#ifndef TARNWICK_CFA_INTERACTION_H
+#define TARNWICK_CFA_INTERACTION_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/cfa/cfa.h"
+
+namespace tarnwick {
+
+// One synchronised port of one component instance.
+class BIPPort {
+public:
+    BIPPort(const std::string& port_name, const std::string& component_name)
+        : port_name_(port_name), component_name_(component_name) {}
+
+    const std::string& port_name() const { return port_name_; }
+    const std::string& component_name() const { return component_name_; }
+
+private:
+    std::string port_name_;
+    std::string component_name_;
+};
+
+// A connector instance: the strong synchronisation of its ports, with an automaton whose one
+// edge carries the connector's guard and down action over component variables.
+class BIPInteraction {
+public:
+    static std::uint64_t fresh_id_;
+
+    // A new id, no automaton and no ports.
+    explicit BIPInteraction(const std::string& name);
+    BIPInteraction(const BIPInteraction&) = delete;
+    BIPInteraction& operator=(const BIPInteraction&) = delete;
+
+    const std::string& name() const { return name_; }
+    std::uint64_t id() const { return id_; }
+    // Null when the connector type has no interaction part.
+    CFA* cfa() const { return cfa_.get(); }
+    void set_cfa(std::unique_ptr<CFA> cfa) { cfa_ = std::move(cfa); }
+    const std::vector<std::unique_ptr<BIPPort>>& ports() const { return ports_; }
+    // Adds the pair unless the same port of the same component is there already.
+    void add_port(const std::string& port_name, const std::string& component_name);
+    std::uint64_t target_port_count() const { return target_port_count_; }
+    void set_target_port_count(std::uint64_t count) { target_port_count_ = count; }
+    std::uint64_t rank() const { return rank_; }
+
+    bool involved_port(const std::string& component_name, const std::string& port_name) const;
+
+private:
+    std::string name_;
+    std::uint64_t id_;
+    std::unique_ptr<CFA> cfa_;
+    std::vector<std::unique_ptr<BIPPort>> ports_;
+    // Actual parameters that name a component of the target states, repeats included.
+    std::uint64_t target_port_count_ = 0;
+    // The ranking of the second program's guided search; always 0.
+    std::uint64_t rank_ = 0;
+};
+
+// The interactions of a model in the order of the connector declarations.
+class InteractionModel {
+public:
+    const std::vector<std::unique_ptr<BIPInteraction>>& interactions() const {
+        return interactions_;
+    }
+    void add_interaction(std::unique_ptr<BIPInteraction> interaction) {
+        interactions_.push_back(std::move(interaction));
+    }
+
+private:
+    std::vector<std::unique_ptr<BIPInteraction>> interactions_;
+};
+
+} // namespace tarnwick
+
+#endif

@@ -1,0 +1,77 @@
+#include "src/cfa/interference.h"
+
+#include "src/cfa/interaction.h"
+
+namespace tarnwick {
+
+std::size_t
+EqHashBIPInteractionInterference::operator()(const BIPInteractionInterference& pair) const {
+    const std::uint64_t first = pair.first() != nullptr ? pair.first()->id() : 0;
+    const std::uint64_t second = pair.second() != nullptr ? pair.second()->id() : 0;
+    return static_cast<std::size_t>(31 * (31 + first) + second);
+}
+
+bool EqHashBIPInteractionInterference::operator()(const BIPInteractionInterference& a,
+                                                  const BIPInteractionInterference& b) const {
+    return a.first() == b.first() && a.second() == b.second();
+}
+
+BIPInterferenceRelation::BIPInterferenceRelation() {
+    pairs_.reserve(100);
+}
+
+const BIPInteractionInterference*
+BIPInterferenceRelation::look_up_interaction(const Symbol* a, const Symbol* b) const {
+    auto found = pairs_.find(BIPInteractionInterference(a, b));
+    return found != pairs_.end() ? &*found : nullptr;
+}
+
+bool BIPInterferenceRelation::has_interference(const BIPInteraction& a,
+                                               const BIPInteraction& b) const {
+    return look_up_interaction(Symbol::symbol(a.name()), Symbol::symbol(b.name())) != nullptr;
+}
+
+bool BIPInterferenceRelation::add_interaction_interference(const BIPInteractionInterference& pair) {
+    return pairs_.insert(pair).second;
+}
+
+void BIPInterferenceRelation::remove_interaction_interference(
+    const BIPInteractionInterference& pair) {
+    pairs_.erase(pair);
+}
+
+BIPInterferenceBuilder::BIPInterferenceBuilder(const InteractionModel& model) : model_(model) {}
+
+void BIPInterferenceBuilder::build_interferences() {
+    auto relation = std::make_unique<BIPInterferenceRelation>();
+    build_interaction_interference(*relation);
+    relation_ = std::move(relation);
+}
+
+void BIPInterferenceBuilder::build_interaction_interference(
+    BIPInterferenceRelation& relation) const {
+    const auto& interactions = model_.interactions();
+    for (std::size_t i = 0; i < interactions.size(); ++i) {
+        const Symbol* first = Symbol::symbol(interactions[i]->name());
+        for (std::size_t j = i + 1; j < interactions.size(); ++j) {
+            const Symbol* second = Symbol::symbol(interactions[j]->name());
+            if (has_same_thread(*interactions[i], *interactions[j])) {
+                relation.add_interaction_interference(BIPInteractionInterference(first, second));
+                relation.add_interaction_interference(BIPInteractionInterference(second, first));
+            }
+        }
+    }
+}
+
+bool BIPInterferenceBuilder::has_same_thread(const BIPInteraction& a, const BIPInteraction& b) {
+    for (const auto& port_a : a.ports()) {
+        for (const auto& port_b : b.ports()) {
+            if (port_a->component_name() == port_b->component_name()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace tarnwick
