@@ -54,8 +54,7 @@ std::unique_ptr<ASTStatement> parameter_prefix(const ASTAtomDeclaration& declara
 
 } // namespace
 
-CFABuilder::CFABuilder(Scope& scope)
-    : ASTVisitor(true, true, true, true, true, true, true), scope_(scope) {}
+CFABuilder::CFABuilder(Scope& scope) : scope_(scope) {}
 
 CFABuilder::~CFABuilder() = default;
 
@@ -90,44 +89,6 @@ int CFABuilder::visit(const ASTDefinition* definition) {
         }
     }
     return 2;
-}
-
-int CFABuilder::visit(const ASTExpression*) {
-    return 2;
-}
-int CFABuilder::visit(const ASTName*) {
-    return 2;
-}
-int CFABuilder::visit(const ASTStatement*) {
-    return 2;
-}
-int CFABuilder::visit(const ASTTransition*) {
-    return 2;
-}
-int CFABuilder::visit(const ASTDeclaration*) {
-    return 2;
-}
-
-int CFABuilder::leave(const ASTExpression*) {
-    return 1;
-}
-int CFABuilder::leave(const ASTName*) {
-    return 1;
-}
-int CFABuilder::leave(const ASTStatement*) {
-    return 1;
-}
-int CFABuilder::leave(const ASTTransition*) {
-    return 1;
-}
-int CFABuilder::leave(const ASTDeclaration*) {
-    return 1;
-}
-int CFABuilder::leave(const ASTDefinition*) {
-    return 1;
-}
-int CFABuilder::leave(const ASTTranslationUnit*) {
-    return 1;
 }
 
 std::unique_ptr<CFA> CFABuilder::create_cfa(const std::string& name) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "src/cfa/cfa.h"
+#include "src/cfa/shallow_visitor.h"
 #include "src/cfa/syntax_items.h"
-#include "src/frontend/ast_visitor.h"
 
 namespace tarnwick {
 
@@ -23,26 +23,14 @@ class Scope;
 // "Init", one node per control location that the atom type's transitions use, the
 // initialisation edge and one edge per transition. The automata come grouped by atom type in
 // definition order, and per type in the order of the compound's component declarations.
-class CFABuilder : public ASTVisitor {
+class CFABuilder : public ShallowVisitor {
 public:
     explicit CFABuilder(Scope& scope);
     ~CFABuilder() override;
 
-    int visit(const ASTExpression* node) override;
-    int visit(const ASTName* node) override;
-    int visit(const ASTStatement* node) override;
-    int visit(const ASTTransition* node) override;
-    int visit(const ASTDeclaration* node) override;
+    using ShallowVisitor::visit;
     int visit(const ASTDefinition* node) override;
     int visit(const ASTTranslationUnit* node) override;
-
-    int leave(const ASTExpression* node) override;
-    int leave(const ASTName* node) override;
-    int leave(const ASTStatement* node) override;
-    int leave(const ASTTransition* node) override;
-    int leave(const ASTDeclaration* node) override;
-    int leave(const ASTDefinition* node) override;
-    int leave(const ASTTranslationUnit* node) override;
 
     // Hands the automata built so far over to the caller, in building order.
     std::vector<std::unique_ptr<CFA>> cfas();

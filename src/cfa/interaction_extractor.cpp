@@ -39,8 +39,7 @@ const Definition* find_definition(const std::vector<const Definition*>& definiti
 
 } // namespace
 
-InteractionExtractor::InteractionExtractor()
-    : ASTVisitor(true, true, true, true, true, true, true) {}
+InteractionExtractor::InteractionExtractor() = default;
 
 InteractionExtractor::~InteractionExtractor() = default;
 
@@ -251,44 +250,6 @@ std::unique_ptr<ASTStatement> InteractionExtractor::visit_action(const ASTStatem
         return copy;
     }
     return nullptr;
-}
-
-int InteractionExtractor::visit(const ASTExpression*) {
-    return 2;
-}
-int InteractionExtractor::visit(const ASTName*) {
-    return 2;
-}
-int InteractionExtractor::visit(const ASTStatement*) {
-    return 2;
-}
-int InteractionExtractor::visit(const ASTDeclaration*) {
-    return 2;
-}
-int InteractionExtractor::visit(const ASTDefinition*) {
-    return 2;
-}
-
-int InteractionExtractor::leave(const ASTExpression*) {
-    return 1;
-}
-int InteractionExtractor::leave(const ASTName*) {
-    return 1;
-}
-int InteractionExtractor::leave(const ASTStatement*) {
-    return 1;
-}
-int InteractionExtractor::leave(const ASTTransition*) {
-    return 1;
-}
-int InteractionExtractor::leave(const ASTDeclaration*) {
-    return 1;
-}
-int InteractionExtractor::leave(const ASTDefinition*) {
-    return 1;
-}
-int InteractionExtractor::leave(const ASTTranslationUnit*) {
-    return 1;
 }
 
 } // namespace tarnwick

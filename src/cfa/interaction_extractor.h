@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "src/cfa/interaction.h"
-#include "src/frontend/ast_visitor.h"
+#include "src/cfa/shallow_visitor.h"
 
 namespace tarnwick {
 
@@ -24,26 +24,14 @@ class ASTStatement;
 // across the compound types. A connector's guard and down action are rewritten so that every
 // port variable p.x names the component variable c.v that the connected port exports in x's
 // position.
-class InteractionExtractor : public ASTVisitor {
+class InteractionExtractor : public ShallowVisitor {
 public:
     InteractionExtractor();
     ~InteractionExtractor() override;
 
-    int visit(const ASTExpression* node) override;
-    int visit(const ASTName* node) override;
-    int visit(const ASTStatement* node) override;
+    using ShallowVisitor::visit;
     int visit(const ASTTransition* node) override;
-    int visit(const ASTDeclaration* node) override;
-    int visit(const ASTDefinition* node) override;
     int visit(const ASTTranslationUnit* node) override;
-
-    int leave(const ASTExpression* node) override;
-    int leave(const ASTName* node) override;
-    int leave(const ASTStatement* node) override;
-    int leave(const ASTTransition* node) override;
-    int leave(const ASTDeclaration* node) override;
-    int leave(const ASTDefinition* node) override;
-    int leave(const ASTTranslationUnit* node) override;
 
     // Rewritten copies for the connector being extracted; null for null.
     std::unique_ptr<ASTExpression> visit_expression(const ASTExpression* expression);

@@ -133,14 +133,7 @@ TEST(CFABuilder, ArgumentsAssignParametersBeforeTheInitialAction) {
 }
 
 TEST(CFABuilder, InitialActionWithArgumentIsASequence) {
-    const std::string atom = "atom type B(int k)\n"
-                             "  data int y\n"
-                             "  export port E q()\n"
-                             "  place b0\n"
-                             "  initial to b0 do { y = k; }\n"
-                             "  on q from b0 to b0\n"
-                             "end\n";
-    const BuiltModel built = build_model(model(atom, "  component B c(1)\n", "c.q", "c.b0"));
+    const BuiltModel built = build_model(model(atom_b, "  component B c(1)\n", "c.q", "c.b0"));
     const CFAEdge* edge = *built.cfa("c").entry()->out_edges().begin();
     const auto* sequence = dynamic_cast<const ASTCompoundStatement*>(edge->action());
     ASSERT_NE(sequence, nullptr);
