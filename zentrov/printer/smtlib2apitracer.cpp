@@ -31,11 +31,13 @@ template <class T> std::string text_of(const T& value) {
 }
 
 // Drops the entries of stack from the marker at index `marker` up, and
-// their members of `declared`.
+// their members of `declared`; inner markers may lie above it.
 template <class T, class Set>
 void unwind_scope(std::vector<const T*>& stack, Set& declared, std::size_t marker) {
     for (std::size_t i = marker + 1; i < stack.size(); ++i) {
-        declared.erase(stack[i]);
+        if (stack[i]) {
+            declared.erase(stack[i]);
+        }
     }
     stack.resize(marker);
 }
