@@ -221,6 +221,24 @@ TEST_F(ZentSmtLib2Trace, ScopedQueriesWriteTheTerms) {
     EXPECT_EQ("(get-value (b\n))\n", fresh());
 }
 
+TEST_F(ZentSmtLib2Trace, NestedScopesForgetTheirOwnDeclarations) {
+    const Term* c = constant(tm, "c", tm.get_bool_type());
+    SmtLib2ApiTracer& t = start(false);
+    t.trace_push_backtrack_point();
+    t.trace_symbol_declaration(a->get_symbol());
+    t.trace_push_backtrack_point();
+    t.trace_symbol_declaration(c->get_symbol());
+    t.trace_pop_backtrack_point();
+    fresh();
+    t.trace_assert_formula(tm.make_and(a, c));
+    std::string text = fresh();
+    EXPECT_EQ(0u, text.find("(declare-fun c () Bool)\n(assert"));
+    t.trace_pop_backtrack_point();
+    fresh();
+    t.trace_assert_formula(a);
+    EXPECT_EQ("(declare-fun a () Bool)\n(assert a)\n", fresh());
+}
+
 // The environment traces a pop before it rejects one without a scope.
 TEST_F(ZentSmtLib2Trace, PopWithoutScopeKeepsDeclarations) {
     const Term* c = constant(tm, "c", tm.get_bool_type());
