@@ -50,6 +50,8 @@ void SmtLibTermPrinter::print_atom(std::ostream& out, const Term* term) {
     // A subterm's id is below its parents', so inner bindings come first.
     zent::sort(shared, print_atom_lt);
 
+    // Single-term mode in both versions: an atom has no document to close.
+    VarSetter<bool> single(single_term, true, false);
     open_lets = 0;
     TextCache cache;
     std::string label;
@@ -98,11 +100,6 @@ void SmtLibTermPrinter::do_print_atom(const Term* t, std::ostream& out, TextCach
             open(arg);
         }
     }
-}
-
-void SmtLib2TermPrinter::print_atom(std::ostream& out, const Term* term) {
-    VarSetter<bool> single(single_term, true, false);
-    SmtLibTermPrinter::print_atom(out, term);
 }
 
 void SmtLib2TermPrinter::print_terms(std::ostream& out, const std::vector<const Term*>& terms) {

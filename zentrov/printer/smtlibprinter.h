@@ -100,7 +100,6 @@ public:
     void print_define_end(std::ostream& out, const Term* term) override;
     void print_end(std::ostream& out) override;
     void print_formula_term(std::ostream& out, const std::string& text, const Term* term) override;
-    void print_atom(std::ostream& out, const Term* term) override;
 
     // The terms as one script in which every term is defined under its
     // label, ending with (assert true).

@@ -70,6 +70,15 @@ TEST_F(ZentPrintAtom, BindsOnlyRepeatedCompoundSubterms) {
     }
 }
 
+TEST_F(ZentPrintAtom, SmtLib1AtomIsNotClosedAsABenchmark) {
+    zent::SmtLib1TermPrinter v1(&tm, nullptr, "", "");
+    const Term* doubled = tm.make_times(tm.make_number(2), sum);
+    EXPECT_EQ("(let (?def_5 (+ a b))\n(<= ?def_5 (* 2 ?def_5)))",
+              written([&](std::ostream& out) { v1.print_atom(out, tm.make_leq(sum, doubled)); }));
+    EXPECT_EQ("(<= a b)",
+              written([&](std::ostream& out) { v1.print_atom(out, tm.make_leq(a, b)); }));
+}
+
 TEST_F(ZentPrintAtom, WritesNeitherConversionsNorDifferences) {
     const Term* r = constant(tm, "r", tm.get_rational_type());
     const Term* congruence = tm.make_int_modular_congruence(zent::QNumber(3), a, b);
