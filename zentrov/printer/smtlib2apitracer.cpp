@@ -59,17 +59,28 @@ template <class T, class Set> void pop_all_scopes(std::vector<const T*>& stack, 
     }
 }
 
+// Collects what a term uses that is not declared. Terms in `covered` (none
+// when it is null) are skipped with all they contain; every term walked
+// otherwise is appended to `walked` when that is not null.
 class DeclarationCallback {
 public:
     DeclarationCallback(TermManager* term_manager, const TermPrinter::SymbolSet& declared_symbols,
                         const TermPrinter::TypeSet& declared_types, TermPrinter::SymbolSet& symbols,
-                        TermPrinter::TypeSet& types)
+                        TermPrinter::TypeSet& types, const hsh::HashSet<const Term*>* covered,
+                        std::vector<const Term*>* walked)
         : term_manager(term_manager), declared_symbols(declared_symbols),
-          declared_types(declared_types), symbols(symbols), types(types) {}
+          declared_types(declared_types), symbols(symbols), types(types), covered(covered),
+          walked(walked) {}
 
     VisitAnswer visit(const Term* t, bool previsit) {
         if (!previsit) {
             return VISIT_CHILDREN;
+        }
+        if (covered && covered->find(t) != covered->end()) {
+            return SKIP_CHILDREN;
+        }
+        if (walked) {
+            walked->push_back(t);
         }
         const Symbol* s = t->get_symbol();
         if (!term_manager->is_interpreted(s) && declared_symbols.count(s) == 0) {
@@ -88,6 +99,8 @@ public:
     const TermPrinter::TypeSet& declared_types;
     TermPrinter::SymbolSet& symbols;
     TermPrinter::TypeSet& types;
+    const hsh::HashSet<const Term*>* covered;
+    std::vector<const Term*>* walked;
 };
 
 bool print_lt(const std::pair<const Term*, std::string>& a,
@@ -197,7 +210,10 @@ void SmtLib2ApiTracer::find_symbols_and_types_to_declare(const Term* term,
                                                          TermPrinter::TypeSet& types) {
     symbols.clear();
     types.clear();
-    DeclarationCallback callback(term_manager, declared_symbols, declared_types, symbols, types);
+    walked_terms.clear();
+    DeclarationCallback callback(term_manager, declared_symbols, declared_types, symbols, types,
+                                 global_decls ? &covered_terms : nullptr,
+                                 global_decls ? &walked_terms : nullptr);
     TermVisitor<DeclarationCallback> visitor(&callback, true);
     visitor.visit(term, true);
 }
@@ -210,6 +226,11 @@ void SmtLib2ApiTracer::trace_assert_formula(const Term* formula) {
     for (const Symbol* symbol : symbols_to_declare) {
         trace_symbol_declaration(symbol);
     }
+    // Global declarations stay: what these terms use is declared for good.
+    for (const Term* t : walked_terms) {
+        covered_terms.insert(t);
+    }
+    walked_terms.clear();
     if (!global_decls) {
         std::string annotation;
         if (current_group >= 0) {

@@ -90,6 +90,11 @@ private:
     std::vector<const Term*> work_stack;
     std::ostringstream definition;
     std::vector<std::pair<const Term*, std::string>> pending_definitions;
+    // With global declarations: the terms of earlier assertions, whose
+    // symbols and types are all declared, so that later walks skip them;
+    // and the terms of the current walk.
+    hsh::HashSet<const Term*> covered_terms;
+    std::vector<const Term*> walked_terms;
 };
 
 } // namespace zent

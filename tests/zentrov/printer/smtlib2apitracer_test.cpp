@@ -209,6 +209,21 @@ TEST_F(ZentSmtLib2Trace, Queries) {
     EXPECT_EQ("(get-unsat-core)\n(get-unsat-assumptions)\n(get-model)\n", fresh());
 }
 
+// A term defined by a query is declared by the first assertion using it.
+TEST_F(ZentSmtLib2Trace, QueriedTermsAreDeclaredWhenAsserted) {
+    const Term* c = constant(tm, "c", tm.get_bool_type());
+    const Term* both = tm.make_and(a, c);
+    SmtLib2ApiTracer& t = start(true);
+    t.trace_symbol_declaration(a->get_symbol());
+    t.trace_get_model_value(both);
+    fresh();
+    t.trace_assert_formula(both);
+    EXPECT_EQ("(declare-fun c () Bool)\n(assert ." + std::to_string(both->get_id()) + ")\n",
+              fresh());
+    t.trace_assert_formula(tm.make_or(both, c));
+    EXPECT_EQ(std::string::npos, fresh().find("declare"));
+}
+
 TEST_F(ZentSmtLib2Trace, ScopedQueriesWriteTheTerms) {
     SmtLib2ApiTracer& t = start(false);
     fresh();
