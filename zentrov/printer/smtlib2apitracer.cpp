@@ -214,7 +214,7 @@ void SmtLib2ApiTracer::find_symbols_and_types_to_declare(const Term* term,
     DeclarationCallback callback(term_manager, declared_symbols, declared_types, symbols, types,
                                  global_decls ? &covered_terms : nullptr,
                                  global_decls ? &walked_terms : nullptr);
-    TermVisitor<DeclarationCallback> visitor(&callback, true);
+    TermVisitor<DeclarationCallback> visitor(&callback, true, &visit_marks);
     visitor.visit(term, true);
 }
 

@@ -95,6 +95,8 @@ private:
     // and the terms of the current walk.
     hsh::HashSet<const Term*> covered_terms;
     std::vector<const Term*> walked_terms;
+    // Lent to the walks, which leave every mark clear.
+    std::vector<bool> visit_marks;
 };
 
 } // namespace zent

@@ -148,7 +148,7 @@ void TermPrinter::collect_symbols_and_types(const Term* term, SymbolSet& symbols
 
 std::string TermPrinter::do_print_term(std::ostream& out, const Term* term, TextCache& cache) {
     VisitorCallback callback(this, out, cache);
-    TermVisitor<VisitorCallback> visitor(&callback, true);
+    TermVisitor<VisitorCallback> visitor(&callback, true, &visit_marks);
     visitor.visit(term, true);
     return cache[term];
 }

@@ -76,6 +76,10 @@ protected:
 
     TermManager* term_manager;
     const Configuration::Printer* settings;
+
+private:
+    // Lent to the walks of do_print_term, which leave every mark clear.
+    std::vector<bool> visit_marks;
 };
 
 } // namespace zent
