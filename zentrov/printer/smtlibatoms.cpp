@@ -103,19 +103,7 @@ void SmtLibTermPrinter::do_print_atom(const Term* t, std::ostream& out, TextCach
 }
 
 void SmtLib2TermPrinter::print_terms(std::ostream& out, const std::vector<const Term*>& terms) {
-    SymbolSet symbols;
-    TypeSet types;
-    for (const Term* t : terms) {
-        collect_symbols_and_types(t, symbols, types);
-    }
-    print_start(out);
-    for (const DataType* type : types) {
-        print_type_declaration(out, type);
-    }
-    for (const Symbol* s : symbols) {
-        print_symbol_declaration(out, s);
-    }
-    print_define_section_start(out);
+    print_preamble(out, terms);
     TextCache cache;
     std::string label;
     for (const Term* t : terms) {

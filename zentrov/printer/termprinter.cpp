@@ -117,10 +117,12 @@ void TermPrinter::print_start(std::ostream&) {}
 
 void TermPrinter::print_end(std::ostream&) {}
 
-void TermPrinter::print_formula(std::ostream& out, const Term* formula) {
+void TermPrinter::print_preamble(std::ostream& out, const std::vector<const Term*>& terms) {
     SymbolSet symbols;
     TypeSet types;
-    collect_symbols_and_types(formula, symbols, types);
+    for (const Term* t : terms) {
+        collect_symbols_and_types(t, symbols, types);
+    }
     print_start(out);
     for (const DataType* t : types) {
         print_type_declaration(out, t);
@@ -129,6 +131,10 @@ void TermPrinter::print_formula(std::ostream& out, const Term* formula) {
         print_symbol_declaration(out, s);
     }
     print_define_section_start(out);
+}
+
+void TermPrinter::print_formula(std::ostream& out, const Term* formula) {
+    print_preamble(out, {formula});
     TextCache cache;
     std::string text = do_print_term(out, formula, cache);
     print_define_section_end(out);

@@ -74,6 +74,10 @@ public:
 protected:
     class VisitorCallback;
 
+    // The header, the declarations of what the terms use and the start of
+    // the definitions.
+    void print_preamble(std::ostream& out, const std::vector<const Term*>& terms);
+
     TermManager* term_manager;
     const Configuration::Printer* settings;
 

@@ -4,9 +4,12 @@
 
 #include "zentrov/terms/termmanager.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace printertesting {
 
@@ -21,6 +24,19 @@ inline const zent::Term* constant(zent::TermManager& tm, const std::string& name
 inline void pad_ids_to(zent::TermManager& tm, std::uint64_t next) {
     for (int i = 0; tm.get_term_bank()->size() + 1 < next; ++i) {
         constant(tm, "pad" + std::to_string(i), tm.get_integer_type());
+    }
+}
+
+// One row of a table of printed texts.
+struct Case {
+    const char* name;
+    std::function<std::string()> print;
+    std::string expected;
+};
+
+inline void expect_cases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expected, c.print()) << c.name;
     }
 }
 

@@ -11,6 +11,7 @@
 
 using printertesting::constant;
 using printertesting::error_of;
+using printertesting::expect_cases;
 using zent::Configuration;
 using zent::DataType;
 using zent::QNumber;
@@ -22,12 +23,6 @@ using zent::TermManager;
 using zent::TermPrinter;
 
 namespace {
-
-struct Case {
-    const char* name;
-    std::function<std::string()> print;
-    std::string expected;
-};
 
 class ZentSmtLibNames : public ::testing::Test {
 protected:
@@ -57,12 +52,6 @@ protected:
         std::string text = p.to_smtlib(n);
         EXPECT_EQ(abs(QNumber(num, den)), n) << "the argument holds the absolute value";
         return text;
-    }
-
-    void expect_cases(const std::vector<Case>& cases) {
-        for (const Case& c : cases) {
-            EXPECT_EQ(c.expected, c.print()) << c.name;
-        }
     }
 
     TermManager tm;

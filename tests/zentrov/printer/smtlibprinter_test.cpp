@@ -9,6 +9,7 @@
 #include <vector>
 
 using printertesting::constant;
+using printertesting::expect_cases;
 using printertesting::pad_ids_to;
 using printertesting::written;
 using zent::SmtLib1TermPrinter;
@@ -17,18 +18,6 @@ using zent::Term;
 using zent::TermManager;
 
 namespace {
-
-struct Case {
-    const char* name;
-    std::function<std::string()> print;
-    std::string expected;
-};
-
-void expect_cases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.expected, c.print()) << c.name;
-    }
-}
 
 // x, y and z are Int constants; (<= x y) has id 7, (<= y z) id 8 and their
 // conjunction id 9.
@@ -147,6 +136,17 @@ TEST(ZentSmtLibPrinter, ConstantFormulaWithoutLogicOrStatus) {
               "\n"
               ")\n",
               written([&](std::ostream& out) { v1.print_formula(out, p); }));
+}
+
+TEST(ZentSmtLibPrinter, FailedPrintRestoresTheMode) {
+    TermManager tm;
+    const Term* f = tm.make_fp_iszero(constant(tm, "f", tm.get_fp_type(8, 23)));
+    const Term* p = constant(tm, "p", tm.get_bool_type());
+    SmtLib1TermPrinter v1(&tm, nullptr, "", "");
+    std::string document = written([&](std::ostream& out) { v1.print_formula(out, p); });
+    std::ostringstream out;
+    EXPECT_THROW(v1.print_term(out, f, false), zent::TermPrinter::error);
+    EXPECT_EQ(document, written([&](std::ostream& o) { v1.print_formula(o, p); }));
 }
 
 TEST(ZentSmtLibPrinter, LabelsStepAroundDeclaredNames) {
@@ -278,25 +278,6 @@ TEST(ZentSmtLibPrinter, ConversionsAndCongruencesInTermText) {
          "(divisible[3] (- a b))"},
         {"constant", [&] { return text(v2, a, {}); }, "a"},
     });
-}
-
-TEST(ZentSmtLibPrinter, FailedPrintRestoresTheMode) {
-    TermManager tm;
-    const Term* f = tm.make_fp_iszero(constant(tm, "f", tm.get_fp_type(8, 23)));
-    const Term* p = constant(tm, "p", tm.get_bool_type());
-    SmtLib1TermPrinter v1(&tm, nullptr, "", "");
-    std::ostringstream out;
-    EXPECT_THROW(v1.print_term(out, f, false), zent::TermPrinter::error);
-    EXPECT_EQ("(benchmark unnamed\n"
-              ":source { printed by Zentrov }\n"
-              ":extrapreds ((p))\n"
-              "\n"
-              ":formula\n"
-              "\n"
-              "p\n"
-              "\n"
-              ")\n",
-              written([&](std::ostream& o) { v1.print_formula(o, p); }));
 }
 
 } // namespace
