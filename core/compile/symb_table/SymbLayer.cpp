@@ -382,7 +382,6 @@ void SymbLayer_redeclare_state_as_frozen_var(SymbLayer_ptr self, node_ptr var) {
 // Removals.
 
 void SymbLayer_remove_var(SymbLayer_ptr self, node_ptr name) {
-    bool is_boolean = SymbType_is_boolean(SymbCache_get_var_type(self->cache, name));
     int counter;
     if (SymbCache_is_symbol_state_var(self->cache, name)) {
         counter = LAYER_STATE_VARS;
@@ -393,6 +392,7 @@ void SymbLayer_remove_var(SymbLayer_ptr self, node_ptr name) {
     } else {
         error_unreachable_code();
     }
+    bool is_boolean = SymbType_is_boolean(SymbCache_get_var_type(self->cache, name));
     --self->counters[counter];
     if (is_boolean) {
         --self->counters[counter + (LAYER_BOOL_STATE_VARS - LAYER_STATE_VARS)];

@@ -64,11 +64,10 @@ int find_in_class(array_t* names, const char* layer_name) {
 
 void remove_class_entry(array_t* names, int index) {
     MMfree(array_fetch(char*, names, index));
-    char** data = array_data(char*, names);
     for (int i = index; i + 1 < array_n(names); ++i) {
-        data[i] = data[i + 1];
+        array_insert(char*, names, i, array_fetch(char*, names, i + 1));
     }
-    data[array_n(names) - 1] = nullptr;
+    array_insert(char*, names, array_n(names) - 1, nullptr);
     --names->num;
 }
 
@@ -268,7 +267,7 @@ void SymbTable_rename_layer(const SymbTable_ptr self, const char* layer_name,
         }
         if (new_name != nullptr) {
             MMfree(array_fetch(char*, names, index));
-            array_data(char*, names)[index] = util_strsav(new_name);
+            array_insert(char*, names, index, util_strsav(new_name));
         } else {
             remove_class_entry(names, index);
         }

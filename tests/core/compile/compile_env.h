@@ -109,8 +109,8 @@ public:
         return result;
     }
     std::string type_text(SymbType_ptr type) {
-        char* printed = SymbType_sprint(
-            type, (MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER));
+        char* printed =
+            SymbType_sprint(type, (MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER));
         std::string result = printed;
         MMfree(printed);
         return result;

@@ -18,13 +18,21 @@
 namespace {
 
 const int NAME_COUNT = 240;
-const unsigned int MASKS[] = {STT_CONSTANT,        STT_STATE_VAR,  STT_INPUT_VAR,
-                              STT_FROZEN_VAR,      STT_DEFINE,     STT_ARRAY_DEFINE,
-                              STT_PARAMETER,       STT_FUNCTION,   STT_VARIABLE_ARRAY,
-                              STT_STATE_VAR | STT_FROZEN_VAR,      STT_VAR,
-                              STT_DEFINE | STT_ARRAY_DEFINE,       STT_ALL};
-const int KINDS[] = {STT_CONSTANT, STT_STATE_VAR, STT_INPUT_VAR, STT_FROZEN_VAR, STT_DEFINE,
-                     STT_ARRAY_DEFINE, STT_PARAMETER, STT_FUNCTION, STT_VARIABLE_ARRAY};
+const unsigned int MASKS[] = {STT_CONSTANT,
+                              STT_STATE_VAR,
+                              STT_INPUT_VAR,
+                              STT_FROZEN_VAR,
+                              STT_DEFINE,
+                              STT_ARRAY_DEFINE,
+                              STT_PARAMETER,
+                              STT_FUNCTION,
+                              STT_VARIABLE_ARRAY,
+                              STT_STATE_VAR | STT_FROZEN_VAR,
+                              STT_VAR,
+                              STT_DEFINE | STT_ARRAY_DEFINE,
+                              STT_ALL};
+const int KINDS[] = {STT_CONSTANT,     STT_STATE_VAR, STT_INPUT_VAR, STT_FROZEN_VAR,    STT_DEFINE,
+                     STT_ARRAY_DEFINE, STT_PARAMETER, STT_FUNCTION,  STT_VARIABLE_ARRAY};
 
 struct ModelSymbol {
     int kind;
@@ -109,8 +117,8 @@ protected:
         static const int policies[] = {0, 1, 2, 3};
         int policy = policies[rng() % 4];
         std::string layer_name = "L" + std::to_string(created);
-        SymbLayer_ptr layer = SymbTable_create_layer(table, layer_name.c_str(),
-                                                     (SymbLayerPolicy)policy);
+        SymbLayer_ptr layer =
+            SymbTable_create_layer(table, layer_name.c_str(), (SymbLayerPolicy)policy);
         layers.push_back(ModelLayer{layer, layer_name, policy, created, {}});
         ++created;
     }
@@ -368,8 +376,7 @@ protected:
         EXPECT_EQ(count_kind(STT_ARRAY_DEFINE), SymbTable_get_array_defines_num(table));
         EXPECT_EQ(count_kind(STT_PARAMETER), SymbTable_get_parameters_num(table));
         EXPECT_EQ(count_kind(STT_FUNCTION), SymbTable_get_functions_num(table));
-        EXPECT_EQ(count_kind(STT_VARIABLE_ARRAY),
-                  SymbCache_get_variable_arrays_num(table->cache));
+        EXPECT_EQ(count_kind(STT_VARIABLE_ARRAY), SymbCache_get_variable_arrays_num(table->cache));
         EXPECT_EQ((int)declared.size(), SymbTable_get_symbols_num(table));
         EXPECT_EQ(count_kind(STT_VARIABLE_ARRAY) > 0, SymbTable_contains_array_variables(table));
 

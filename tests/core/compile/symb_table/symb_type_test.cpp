@@ -278,7 +278,7 @@ TEST_F(SymbTypeTest, LatticeOverEverySharedPair) {
             EXPECT_EQ(expected_converts ? left.type : nullptr,
                       SymbType_convert_right_to_left(left.type, right.type));
 
-            SymbType_ptr greater = expected_converts ? left.type
+            SymbType_ptr greater = expected_converts                              ? left.type
                                    : converts.count({right.name, left.name}) != 0 ? right.type
                                                                                   : nullptr;
             EXPECT_EQ(greater, SymbType_get_greater(left.type, right.type));
@@ -299,9 +299,10 @@ TEST_F(SymbTypeTest, LatticeOverEverySharedPair) {
     }
 
     const std::vector<std::pair<std::string, std::string>> set_forms = {
-        {"bool", "bool-set"},         {"int", "int-set"},           {"symbolic", "symb-set"},
-        {"int-symbolic", "int-symb-set"}, {"bool-set", "bool-set"}, {"int-set", "int-set"},
-        {"symb-set", "symb-set"},     {"int-symb-set", "int-symb-set"},
+        {"bool", "bool-set"},     {"int", "int-set"},
+        {"symbolic", "symb-set"}, {"int-symbolic", "int-symb-set"},
+        {"bool-set", "bool-set"}, {"int-set", "int-set"},
+        {"symb-set", "symb-set"}, {"int-symb-set", "int-symb-set"},
     };
     for (const NamedType& t : types) {
         SCOPED_TRACE(t.name);
@@ -332,7 +333,8 @@ TEST_F(SymbTypeTest, SyntaxNodesOfTypes) {
     EXPECT_EQ(find(REAL), SymbType_to_node(real(), n));
     EXPECT_EQ(find(CONTINUOUS), SymbType_to_node(continuous(), n));
     EXPECT_EQ(find(UNSIGNED_WORD, num(8)), SymbType_to_node(word8, n));
-    EXPECT_EQ(find(SIGNED_WORD, num(8)), SymbType_to_node(SymbTablePkg_signed_word_type(env, 8), n));
+    EXPECT_EQ(find(SIGNED_WORD, num(8)),
+              SymbType_to_node(SymbTablePkg_signed_word_type(env, 8), n));
     EXPECT_EQ(find(WORDARRAY_TYPE, num(2), find(UNSIGNED_WORD, num(8))),
               SymbType_to_node(SymbTablePkg_wordarray_type(env, 2, word8), n));
     EXPECT_EQ(find(ARRAY_TYPE, find(TWODOTS, num(-1), num(3)), find(BOOLEAN)),
@@ -382,15 +384,15 @@ TEST_F(SymbTypeTest, FunctionSignatures) {
     EXPECT_FALSE(NFunction_equals(f_ib, f_bi));
     EXPECT_FALSE(NFunction_equals(f_none, f_bi));
     EXPECT_EQ(2, NFunction_get_args_number(f_ib));
-    EXPECT_NE(i, (SymbType_ptr)NodeList_get_elem_at(NFunction_get_args(f_ib),
-                                                    NodeList_get_first_iter(NFunction_get_args(f_ib))));
+    EXPECT_NE(i, (SymbType_ptr)NodeList_get_elem_at(
+                     NFunction_get_args(f_ib), NodeList_get_first_iter(NFunction_get_args(f_ib))));
 
     struct Row {
         NFunction_ptr fun;
         const char* main_type;
     };
-    const Row rows[] = {{f_wb, "boolean"},   {f_iw, "unsigned word[8]"}, {f_none, nullptr},
-                        {f_ib, "integer"},   {f_bi, "integer"},          {f_ii, "integer"}};
+    const Row rows[] = {{f_wb, "boolean"}, {f_iw, "unsigned word[8]"}, {f_none, nullptr},
+                        {f_ib, "integer"}, {f_bi, "integer"},          {f_ii, "integer"}};
     for (const Row& row : rows) {
         SymbType_ptr main_type = NFunction_get_main_type(row.fun);
         if (row.main_type == nullptr) {
@@ -428,18 +430,18 @@ TEST_F(SymbTypeTest, FunctionSignatures) {
 using SymbTypeDeathTest = SymbTypeTest;
 
 TEST_F(SymbTypeDeathTest, ImpossibleRequestsStop) {
-    EXPECT_LIBRARY_DEATH(*this,
-                         SymbType_equals(SymbTablePkg_no_type(env),
-                                         SymbType_create(env, SYMB_TYPE_NONE, nullptr)),
-                         1, "SymbType_equals: Unknown type combination\\.");
-    EXPECT_LIBRARY_DEATH(*this,
-                         SymbType_generate_all_word_values(SymbTablePkg_unsigned_word_type(env, 64)),
-                         1, "internal error");
+    EXPECT_LIBRARY_DEATH(
+        *this,
+        SymbType_equals(SymbTablePkg_no_type(env), SymbType_create(env, SYMB_TYPE_NONE, nullptr)),
+        1, "SymbType_equals: Unknown type combination\\.");
+    EXPECT_LIBRARY_DEATH(
+        *this, SymbType_generate_all_word_values(SymbTablePkg_unsigned_word_type(env, 64)), 1,
+        "internal error");
     EXPECT_LIBRARY_DEATH(*this, SymbType_calculate_type_size(integer()), 4, "reached invalid code");
     EXPECT_LIBRARY_DEATH(*this, SymbType_create(env, SYMB_TYPE_ENUM, list({find(TRUE)})), 4,
                          "reached invalid code");
-    EXPECT_LIBRARY_DEATH(*this, SymbType_create(env, SYMB_TYPE_ENUM, list({find(PLUS, num(1))})),
-                         4, "reached invalid code");
+    EXPECT_LIBRARY_DEATH(*this, SymbType_create(env, SYMB_TYPE_ENUM, list({find(PLUS, num(1))})), 4,
+                         "reached invalid code");
     EXPECT_LIBRARY_DEATH(*this, SymbType_make_memory_shared(SymbTablePkg_error_type(env)), 4,
                          "reached invalid code");
     EXPECT_LIBRARY_DEATH(*this, SymbType_to_node(SymbTablePkg_string_type(env), nodes), 4,
