@@ -110,6 +110,9 @@ struct SatBmcEntryPoints {
 struct PropTraceEntryPoints {
     void (*Prop_print_db)(Prop_ptr prop, OStream_ptr stream, int format);
     bool (*TracePkg_set_default_trace_plugin)(TraceMgr_ptr mgr, int plugin);
+    // 101 none, 102 CTL, 103 LTL, 104 PSL, 105 invariant, 106 quantitative, 107 COMPID.
+    int (*Prop_get_type)(Prop_ptr prop);
+    node_ptr (*Prop_get_expr)(Prop_ptr prop);
 };
 
 NodePkgEntryPoints& EntryPoints_node_pkg();

@@ -5,6 +5,7 @@
 #include "core/cinit/brannoc_env.h"
 #include "core/compile/symb_table/ResolveSymbol.h"
 #include "core/compile/symb_table/SymbTable.h"
+#include "core/compile/type_checking/TypeChecker.h"
 #include "core/node/node.h"
 #include "core/node/node_mgr.h"
 #include "core/opt/opt.h"
@@ -158,6 +159,8 @@ void register_entry_points() {
     e.SymbType_is_unsigned_word = entry_is_unsigned_word;
     e.SymbType_is_set = entry_is_set;
     e.SymbType_get_word_width = entry_word_width;
+    e.TypeChecker_get_expression_type = TypeChecker_get_expression_type;
+    e.TypeChecker_is_expression_type_checked = TypeChecker_is_expression_type_checked;
 }
 
 } // namespace
