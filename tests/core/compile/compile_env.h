@@ -17,6 +17,7 @@
 #include "core/opt/opts_handler.h"
 #include "core/utils/entry_points.h"
 #include "core/utils/error_mgr.h"
+#include "core/utils/object.h"
 #include "core/utils/stream_mgr.h"
 #include "core/utils/ustring.h"
 #include "core/utils/word_number.h"
@@ -36,9 +37,20 @@ namespace compile_test {
 inline node_ptr flat_definition(SymbTable_ptr table, node_ptr name, bool) {
     return SymbTable_get_define_body(table, name);
 }
+// uwconst and swconst of literal numbers evaluate to their word constant.
 inline node_ptr flat_expression(SymbTable_ptr table, node_ptr expr, node_ptr) {
     if (expr != nullptr && SymbTable_is_symbol_define(table, expr)) {
         return SymbTable_get_define_body(table, expr);
+    }
+    if (expr != nullptr && (node_get_type(expr) == UWCONST || node_get_type(expr) == SWCONST)) {
+        BrannocEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(table));
+        auto words = (WordNumberMgr_ptr)BrannocEnv_get_value(env, ENV_WORD_NUMBER_MGR);
+        auto nodes = (NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR);
+        bool is_signed = node_get_type(expr) == SWCONST;
+        WordNumber_ptr value = WordNumberMgr_signed_integer_to_word_number(
+            words, node_get_int(car(expr)), node_get_int(cdr(expr)));
+        return NodeMgr_find_node(nodes, is_signed ? NUMBER_SIGNED_WORD : NUMBER_UNSIGNED_WORD,
+                                 (node_ptr)value, nullptr);
     }
     return expr;
 }
