@@ -7,6 +7,7 @@ NodePkgEntryPoints node_pkg_entry_points;
 CInitEntryPoints cinit_entry_points;
 CompileEntryPoints compile_entry_points;
 SymbTableEntryPoints symb_table_entry_points;
+FlattenerEntryPoints flattener_entry_points;
 ParserEntryPoints parser_entry_points;
 DdEncEntryPoints dd_enc_entry_points;
 SatBmcEntryPoints sat_bmc_entry_points;
@@ -30,6 +31,9 @@ CompileEntryPoints& EntryPoints_compile() {
 }
 SymbTableEntryPoints& EntryPoints_symb_table() {
     return symb_table_entry_points;
+}
+FlattenerEntryPoints& EntryPoints_flattener() {
+    return flattener_entry_points;
 }
 ParserEntryPoints& EntryPoints_parser() {
     return parser_entry_points;

@@ -50,7 +50,9 @@ struct SymbTableEntryPoints {
     ResolveSymbol_ptr (*SymbTable_resolve_symbol)(SymbTable_ptr table, node_ptr name,
                                                   node_ptr context);
     node_ptr (*ResolveSymbol_get_resolved_name)(ResolveSymbol_ptr resolved);
-    // 1 constant, 2 frozen, 3 state, 4 input variable; 0 unknown.
+    // A SymbCategory: 0 invalid, 1 constant, 2 frozen, 3 state, 4 input variable, 5 to 11
+    // expressions over state, input and next values, 13 function, 14 parameter, 16 variable
+    // array (12 and 15 are never produced).
     int (*SymbTable_get_symbol_category)(SymbTable_ptr table, node_ptr name);
     TypeChecker_ptr (*SymbTable_get_type_checker)(SymbTable_ptr table);
     SymbType_ptr (*TypeChecker_get_expression_type)(TypeChecker_ptr checker, node_ptr expr,
@@ -64,8 +66,21 @@ struct SymbTableEntryPoints {
     bool (*SymbType_is_set)(SymbType_ptr type);
     int (*SymbType_get_word_width)(SymbType_ptr type);
     // A NUMBER, NUMBER_UNSIGNED_WORD or NUMBER_SIGNED_WORD, or null.
-    node_ptr (*CompileFlatten_resolve_number)(SymbTable_ptr table, node_ptr expr,
-                                              node_ptr context);
+    node_ptr (*CompileFlatten_resolve_number)(SymbTable_ptr table, node_ptr expr, node_ptr context);
+};
+
+// Flattener and anonymizers, as the symbol table asks them for flattened definitions and
+// anonymous names. The flattening package fills the record when it starts.
+struct FlattenerEntryPoints {
+    // The definition of a fully qualified DEFINE name, flattened (DEFINEs expanded when asked).
+    node_ptr (*Flatten_GetDefinition)(SymbTable_ptr table, node_ptr name, bool expand);
+    // Forgets what flattening remembers about the symbol.
+    void (*Flatten_remove_symbol_info)(BrannocEnv_ptr env, node_ptr name);
+    node_ptr (*Compile_FlattenSexp)(SymbTable_ptr table, node_ptr expr, node_ptr context);
+    node_ptr (*Compile_FlattenSexpExpandDefine)(SymbTable_ptr table, node_ptr expr,
+                                                node_ptr context);
+    // The expression with every identifier replaced by its anonymous image.
+    node_ptr (*NodeAnonymizerBase_map_expr)(NodeAnonymizerBase_ptr anonymizer, node_ptr expr);
 };
 
 // Model scanner: its current line number variable. Until the scanner registers it, the runtime
@@ -95,12 +110,16 @@ struct SatBmcEntryPoints {
 struct PropTraceEntryPoints {
     void (*Prop_print_db)(Prop_ptr prop, OStream_ptr stream, int format);
     bool (*TracePkg_set_default_trace_plugin)(TraceMgr_ptr mgr, int plugin);
+    // 101 none, 102 CTL, 103 LTL, 104 PSL, 105 invariant, 106 quantitative, 107 COMPID.
+    int (*Prop_get_type)(Prop_ptr prop);
+    node_ptr (*Prop_get_expr)(Prop_ptr prop);
 };
 
 NodePkgEntryPoints& EntryPoints_node_pkg();
 CInitEntryPoints& EntryPoints_cinit();
 CompileEntryPoints& EntryPoints_compile();
 SymbTableEntryPoints& EntryPoints_symb_table();
+FlattenerEntryPoints& EntryPoints_flattener();
 ParserEntryPoints& EntryPoints_parser();
 DdEncEntryPoints& EntryPoints_dd_enc();
 SatBmcEntryPoints& EntryPoints_sat_bmc();

@@ -22,5 +22,6 @@ typedef struct SymbTable_TAG* SymbTable_ptr;
 typedef struct SymbType_TAG* SymbType_ptr;
 typedef struct TypeChecker_TAG* TypeChecker_ptr;
 typedef struct ResolveSymbol_TAG* ResolveSymbol_ptr;
+typedef struct NodeAnonymizerBase_TAG* NodeAnonymizerBase_ptr;
 
 #endif

@@ -123,10 +123,11 @@ inline void install_fake_symbol_table() {
 class ExprEnv : public ::testing::Test {
 protected:
     void SetUp() override {
-        expr_test::install_fake_symbol_table();
         BrannocCore_init_data();
         env = BrannocEnv_create();
         BrannocCore_init(env, nullptr, 0);
+        // After the start-up, which registers the real symbol table's entry points.
+        expr_test::install_fake_symbol_table();
         streams = (StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER);
         StreamMgr_set_error_stream(streams, errors_file.release());
         nodes = (NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR);

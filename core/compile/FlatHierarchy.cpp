@@ -1,0 +1,5 @@
+#include "core/compile/FlatHierarchy.h"
+
+void FlatHierarchy_destroy(FlatHierarchy_ptr self) {
+    (void)self;
+}

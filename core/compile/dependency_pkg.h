@@ -1,0 +1,12 @@
+#ifndef CORE_COMPILE_DEPENDENCY_PKG_H
+#define CORE_COMPILE_DEPENDENCY_PKG_H
+
+// Start and stop of the formula-dependency package (under "+>_dependency"). Not built yet:
+// starting and stopping it does nothing.
+
+#include "core/utils/handles.h"
+
+void DependencyPkg_init(BrannocEnv_ptr env);
+void DependencyPkg_quit(BrannocEnv_ptr env);
+
+#endif
