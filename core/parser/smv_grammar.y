@@ -214,15 +214,18 @@ static node_ptr case_end(void) {
 %type <node> constant number atomic postfix primary call call_args operand count_args
 %type <node> case_list case_item set_list signed_int range
 %type <node> term2 term3 term4 term5 term6 term7 term8 term9 term10 term11 term12 term13
-%type <node> term14 term15 term16 basic_expr ctl_form ltl_form
+%type <node> term14 term15 term16 basic_expr ctl_form ltl_form prefix_form
+%type <node> right2 right3 right4 right5 right7 right8 right9
 %type <node> ctl_and ctl_or ctl_iff ctl_implies
 %type <node> bound2 bound3 bound4 bound5
 %type <node> simple_expr next_expr ctl_expr ltl_expr compute_expr
 
-/* A range bound followed by "*" goes on as a product, also where a function argument type
-   could end there. */
-%precedence FUN_ARG_BOUND
-%precedence TOK_TIMES
+/* Both resolve a reduction against the operators below level 10 as shift. A range bound
+   followed by "*" goes on as a product, also where a function argument type could end there. A
+   temporal form in a right operand takes as much as its operand level allows. */
+%precedence FUN_ARG_BOUND PREFIX_OPERAND
+%precedence TOK_EQUAL TOK_NOTEQUAL TOK_LT TOK_GT TOK_LE TOK_GE TOK_SETIN TOK_UNION TOK_LSHIFT
+            TOK_RSHIFT TOK_PLUS TOK_MINUS TOK_TIMES TOK_DIVIDE TOK_MOD TOK_CONCATENATION
 
 /* After a complete declaration, definition or assignment, an error is recovered inside the
    list rather than after the section. */
@@ -410,28 +413,55 @@ case_item
 
 /* ---------------------------------------------------------------- infix levels */
 
+/* The right operand of an operator below level 10 may also be a temporal form, which then takes
+   the rest of the level-10 (CTL) or level-11 (LTL) term: x = EF y = z is EQUAL(x, EF(y = z)). */
+prefix_form
+  : ctl_form
+  | ltl_form
+  ;
+
+right2
+  : operand
+  | prefix_form
+  ;
+
 term2
   : operand
-  | term2 TOK_CONCATENATION operand { $$ = new_lined_node(CONCATENATION, $1, $3, $2); }
+  | term2 TOK_CONCATENATION right2 { $$ = new_lined_node(CONCATENATION, $1, $3, $2); }
+  ;
+
+right3
+  : term2 %prec PREFIX_OPERAND
+  | prefix_form
   ;
 
 term3
-  : term2
-  | term3 TOK_TIMES term2          { $$ = new_lined_node(TIMES, $1, $3, $2); }
-  | term3 TOK_DIVIDE term2         { $$ = new_lined_node(DIVIDE, $1, $3, $2); }
-  | term3 TOK_MOD term2            { $$ = new_lined_node(MOD, $1, $3, $2); }
+  : term2 %prec PREFIX_OPERAND
+  | term3 TOK_TIMES right3         { $$ = new_lined_node(TIMES, $1, $3, $2); }
+  | term3 TOK_DIVIDE right3        { $$ = new_lined_node(DIVIDE, $1, $3, $2); }
+  | term3 TOK_MOD right3           { $$ = new_lined_node(MOD, $1, $3, $2); }
+  ;
+
+right4
+  : term3 %prec PREFIX_OPERAND
+  | prefix_form
   ;
 
 term4
-  : term3
-  | term4 TOK_PLUS term3           { $$ = new_lined_node(PLUS, $1, $3, $2); }
-  | term4 TOK_MINUS term3          { $$ = new_lined_node(MINUS, $1, $3, $2); }
+  : term3 %prec PREFIX_OPERAND
+  | term4 TOK_PLUS right4          { $$ = new_lined_node(PLUS, $1, $3, $2); }
+  | term4 TOK_MINUS right4         { $$ = new_lined_node(MINUS, $1, $3, $2); }
+  ;
+
+right5
+  : term4 %prec PREFIX_OPERAND
+  | prefix_form
   ;
 
 term5
-  : term4
-  | term5 TOK_LSHIFT term4         { $$ = new_lined_node(LSHIFT, $1, $3, $2); }
-  | term5 TOK_RSHIFT term4         { $$ = new_lined_node(RSHIFT, $1, $3, $2); }
+  : term4 %prec PREFIX_OPERAND
+  | term5 TOK_LSHIFT right5        { $$ = new_lined_node(LSHIFT, $1, $3, $2); }
+  | term5 TOK_RSHIFT right5        { $$ = new_lined_node(RSHIFT, $1, $3, $2); }
   ;
 
 signed_int
@@ -454,33 +484,48 @@ set_list
   ;
 
 term6
-  : term5
+  : term5 %prec PREFIX_OPERAND
   | range
   | TOK_LCB set_list TOK_RCB       { $$ = $2; }
   ;
 
+right7
+  : term6 %prec PREFIX_OPERAND
+  | prefix_form
+  ;
+
 term7
-  : term6
-  | term7 TOK_UNION term6          { $$ = new_lined_node(UNION, $1, $3, $2); }
+  : term6 %prec PREFIX_OPERAND
+  | term7 TOK_UNION right7         { $$ = new_lined_node(UNION, $1, $3, $2); }
+  ;
+
+right8
+  : term7 %prec PREFIX_OPERAND
+  | prefix_form
   ;
 
 term8
-  : term7
-  | term8 TOK_SETIN term7          { $$ = new_lined_node(SETIN, $1, $3, $2); }
+  : term7 %prec PREFIX_OPERAND
+  | term8 TOK_SETIN right8         { $$ = new_lined_node(SETIN, $1, $3, $2); }
+  ;
+
+right9
+  : term8 %prec PREFIX_OPERAND
+  | prefix_form
   ;
 
 term9
-  : term8
-  | term9 TOK_EQUAL term8          { $$ = new_lined_node(EQUAL, $1, $3, $2); }
-  | term9 TOK_NOTEQUAL term8       { $$ = new_lined_node(NOTEQUAL, $1, $3, $2); }
-  | term9 TOK_LT term8             { $$ = new_lined_node(LT, $1, $3, $2); }
-  | term9 TOK_GT term8             { $$ = new_lined_node(GT, $1, $3, $2); }
-  | term9 TOK_LE term8             { $$ = new_lined_node(LE, $1, $3, $2); }
-  | term9 TOK_GE term8             { $$ = new_lined_node(GE, $1, $3, $2); }
+  : term8 %prec PREFIX_OPERAND
+  | term9 TOK_EQUAL right9         { $$ = new_lined_node(EQUAL, $1, $3, $2); }
+  | term9 TOK_NOTEQUAL right9      { $$ = new_lined_node(NOTEQUAL, $1, $3, $2); }
+  | term9 TOK_LT right9            { $$ = new_lined_node(LT, $1, $3, $2); }
+  | term9 TOK_GT right9            { $$ = new_lined_node(GT, $1, $3, $2); }
+  | term9 TOK_LE right9            { $$ = new_lined_node(LE, $1, $3, $2); }
+  | term9 TOK_GE right9            { $$ = new_lined_node(GE, $1, $3, $2); }
   ;
 
 term10
-  : term9
+  : term9 %prec PREFIX_OPERAND
   | ctl_form
   ;
 
