@@ -166,6 +166,8 @@ static node_ptr case_end(void) {
     node_ptr node;
 }
 
+%token TOK_END 0
+
 /* Keywords and operators carry their line. */
 %token <lineno> TOK_CONSTRAINT 258 TOK_ITYPE 259 TOK_MODULE 260 TOK_PROCESS 261
 %token <lineno> TOK_VAR 269 TOK_FROZENVAR 270 TOK_IVAR 271 TOK_FUN 272 TOK_DEFINE 273
@@ -237,10 +239,12 @@ static node_ptr case_end(void) {
 %%
 
 /* The parse modes: an empty marker chosen by the first token checks the mode. */
+/* The end of the input is part of each alternative, so that parsed_tree is written only once
+   the whole input has been accepted. */
 begin
-  : model_mode modules             { parsed_tree = $2; }
-  | command_mode command           { parsed_tree = $2; }
-  | expression_mode ltl_expr       { parsed_tree = $2; }
+  : model_mode modules TOK_END     { parsed_tree = $2; }
+  | command_mode command TOK_END   { parsed_tree = $2; }
+  | expression_mode ltl_expr TOK_END { parsed_tree = $2; }
   ;
 
 model_mode
