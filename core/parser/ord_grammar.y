@@ -4,6 +4,9 @@
 
 %require "3.6"
 %define api.prefix {parser_ord_}
+/* Every reduction waits for a lookahead that can follow it, so that an error is found before any
+   entry of the text is taken into the list. */
+%define lr.default-reduction accepting
 %expect 0
 
 %code top {
