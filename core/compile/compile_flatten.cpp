@@ -30,8 +30,8 @@ node_ptr CompileFlatten_concat_contexts(BrannocEnv_ptr env, node_ptr context, no
         return normalize(env, NodeMgr_find_node(nodes, DOT, context, name));
     }
     if (type == BIT) {
-        return NodeMgr_find_node(nodes, BIT, CompileFlatten_concat_contexts(env, context, car(name)),
-                                 cdr(name));
+        return NodeMgr_find_node(
+            nodes, BIT, CompileFlatten_concat_contexts(env, context, car(name)), cdr(name));
     }
     return NodeMgr_find_node(nodes, type, CompileFlatten_concat_contexts(env, context, car(name)),
                              normalize(env, cdr(name)));

@@ -4,8 +4,8 @@
 // Node-type codes: the type of every expression node. The model grammar maps its tokens to
 // these codes in its actions and must use this header rather than numbers of its own. Core
 // expression types occupy 100 to 255 (100 and 255 only bound the range), PSL operators 1000 to
-// 1061, property patterns 10001 to 10007. Walkers, printers, checkers and encoders switch on these values, so they never change.
-// The names are those the s-expression printer prints.
+// 1061, property patterns 10001 to 10007. Walkers, printers, checkers and encoders switch on these
+// values, so they never change. The names are those the s-expression printer prints.
 
 enum NodeTypeRange {
     NODE_TYPE_CORE_FIRST = 100,

@@ -60,8 +60,8 @@ void Parser_CloseInput(void);
 // The errors of the last parse in order of occurrence, or null.
 node_ptr Parser_get_syntax_errors_list(BrannocEnv_ptr env);
 // Stores the record's parts into the places that are given.
-void Parser_get_syntax_error(node_ptr error, const char** filename, int* lineno,
-                             const char** token, const char** message);
+void Parser_get_syntax_error(node_ptr error, const char** filename, int* lineno, const char** token,
+                             const char** message);
 void Parser_print_syntax_error(node_ptr error, FILE* file);
 void parser_add_syntax_error(BrannocEnv_ptr env, const char* filename, int lineno,
                              const char* token, const char* message);

@@ -356,7 +356,6 @@ void parser_close_input_pp(BrannocEnv_ptr env, bool check_stage) {
     }
     forget_names();
     if (check_stage && !stage_succeeded) {
-        ErrorMgr_rpterr(error_manager(env), "error executing command \"%s\"",
-                        command_line.c_str());
+        ErrorMgr_rpterr(error_manager(env), "error executing command \"%s\"", command_line.c_str());
     }
 }

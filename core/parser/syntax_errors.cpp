@@ -66,8 +66,8 @@ void parser_free_parsed_syntax_errors(BrannocEnv_ptr env) {
     BrannocEnv_set_flag(env, ERRORS_REVERSED_FLAG, false);
 }
 
-void Parser_get_syntax_error(node_ptr error, const char** filename, int* lineno,
-                             const char** token, const char** message) {
+void Parser_get_syntax_error(node_ptr error, const char** filename, int* lineno, const char** token,
+                             const char** message) {
     node_ptr location = car(error);
     node_ptr text = cdr(error);
     if (filename != nullptr) {

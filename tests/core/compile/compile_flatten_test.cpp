@@ -15,9 +15,9 @@ protected:
     // An unshared copy of a shared tree.
     node_ptr fresh(node_ptr node) {
         if (node == nullptr || node_get_type(node) == ATOM || node_get_type(node) == NUMBER) {
-            return node == nullptr ? nullptr
-                                   : NodeMgr_new_node(nodes, node_get_type(node), car(node),
-                                                      cdr(node));
+            return node == nullptr
+                       ? nullptr
+                       : NodeMgr_new_node(nodes, node_get_type(node), car(node), cdr(node));
         }
         node_ptr right = node_get_type(node) == BIT ? cdr(node) : fresh(cdr(node));
         return NodeMgr_new_node(nodes, node_get_type(node), fresh(car(node)), right);

@@ -83,17 +83,18 @@ TEST_F(ParserOrdTest, NamesAreSharedNodes) {
                                          NodeList_get_first_iter(ParserOrd_get_vars_list(parser)));
     node_ptr m = NodeMgr_find_node(nodes, DOT, nullptr, atom("m"));
     node_ptr mx = NodeMgr_find_node(nodes, DOT, m, atom("x"));
-    EXPECT_EQ(NodeMgr_find_node(nodes, ARRAY, mx, NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(2),
-                                                                      nullptr)),
+    EXPECT_EQ(NodeMgr_find_node(nodes, ARRAY, mx,
+                                NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(2), nullptr)),
               name);
 }
 
 TEST_F(ParserOrdTest, LaterRepetitionsKeepTheirPlace) {
     std::string report = read("a.b[2].3 c\na.b[2].3 -- again\ntop[-1]");
-    EXPECT_EQ((std::vector<std::string>{"(DOT Nil (ATOM c))",
-                                        "(BIT (ARRAY (DOT (DOT Nil (ATOM a)) (ATOM b)) (NUMBER 2)) 3)",
-                                        "(ARRAY (DOT Nil (ATOM top)) (NUMBER -1))"}),
-              names());
+    EXPECT_EQ(
+        (std::vector<std::string>{"(DOT Nil (ATOM c))",
+                                  "(BIT (ARRAY (DOT (DOT Nil (ATOM a)) (ATOM b)) (NUMBER 2)) 3)",
+                                  "(ARRAY (DOT Nil (ATOM top)) (NUMBER -1))"}),
+        names());
     EXPECT_EQ(1u, count(report, "variable appears twice in order file:")) << report;
     EXPECT_NE(std::string::npos, report.find("a.b[2].3")) << report;
 

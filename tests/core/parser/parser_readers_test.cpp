@@ -22,8 +22,7 @@ protected:
     }
 
     // Runs the action with the text as the standard input, then leaves /dev/null there.
-    template <class Action>
-    void with_stdin(const std::string& text, Action action) {
+    template <class Action> void with_stdin(const std::string& text, Action action) {
         std::string path = write_file("stdin.txt", text);
         ASSERT_NE(nullptr, std::freopen(path.c_str(), "r", stdin));
         action();
@@ -111,7 +110,8 @@ TEST_F(ParserReadersTest, CommandWordsAfterTheFirst) {
 TEST_F(ParserReadersTest, SyntaxErrorListKeepsTheOrderOfOccurrence) {
     OptsHandler_set_bool_option_value(opts, OPT_PARSER_IS_LAX, true);
     // Errors within three tokens of the last one are not reported, so these are further apart.
-    ASSERT_NE(nullptr, model("MODULE main\nINIT & a\nVAR x : boolean; y : ;\nTRANS next(x) = | b\n"));
+    ASSERT_NE(nullptr,
+              model("MODULE main\nINIT & a\nVAR x : boolean; y : ;\nTRANS next(x) = | b\n"));
     node_ptr first = Parser_get_syntax_errors_list(env);
     node_ptr second = Parser_get_syntax_errors_list(env);
     EXPECT_EQ(first, second);
@@ -333,9 +333,8 @@ TEST_F(PreprocessorTest, TwoStagesPassThroughATemporaryFile) {
 
 TEST_F(PreprocessorTest, StandardInputIsReadAsDash) {
     use(script("first.sh", copy_input), script("second.sh", copy_input), "cpp m4");
-    with_stdin("MODULE main", [&] {
-        EXPECT_EQ(0, Parser_ReadSMVFromFile(env, nullptr)) << take_error();
-    });
+    with_stdin("MODULE main",
+               [&] { EXPECT_EQ(0, Parser_ReadSMVFromFile(env, nullptr)) << take_error(); });
     std::vector<std::string> seen = calls();
     ASSERT_EQ(2u, seen.size());
     EXPECT_EQ("-", seen[0]);

@@ -80,8 +80,8 @@ TEST_F(SmvExpressionTest, InfixOperatorsAssociate) {
         {"a != b >= c", "(GE (NOTEQUAL (ATOM a) (ATOM b)) (ATOM c))"},
         {"a & b & c", "(AND (AND (ATOM a) (ATOM b)) (ATOM c))"},
         {"a | b xnor c", "(XNOR (OR (ATOM a) (ATOM b)) (ATOM c))"},
-        {"c1 ? a : c2 ? b : d",
-         "(IFTHENELSE (COLON (ATOM c1) (ATOM a)) (IFTHENELSE (COLON (ATOM c2) (ATOM b)) (ATOM d)))"},
+        {"c1 ? a : c2 ? b : d", "(IFTHENELSE (COLON (ATOM c1) (ATOM a)) (IFTHENELSE (COLON (ATOM "
+                                "c2) (ATOM b)) (ATOM d)))"},
         {"a ? b : c -> d", "(IMPLIES (IFTHENELSE (COLON (ATOM a) (ATOM b)) (ATOM c)) (ATOM d))"},
         {"a <-> b <-> c", "(IFF (IFF (ATOM a) (ATOM b)) (ATOM c))"},
         {"a -> b -> c", "(IMPLIES (ATOM a) (IMPLIES (ATOM b) (ATOM c)))"},
@@ -138,7 +138,8 @@ TEST_F(SmvExpressionTest, OperandsListsSetsAndRanges) {
         {"+3", "(NUMBER 3)"},
         {"x in 1..5 union {7}",
          "(SETIN (ATOM x) (UNION (TWODOTS (NUMBER 1) (NUMBER 5)) (NUMBER 7)))"},
-        {"f(a, b, c)", "(NFUNCTION (ATOM f) ((CONS (ATOM c) (CONS (ATOM b) (CONS (ATOM a) Nil)))))"},
+        {"f(a, b, c)",
+         "(NFUNCTION (ATOM f) ((CONS (ATOM c) (CONS (ATOM b) (CONS (ATOM a) Nil)))))"},
         {"m.f(x)", "(NFUNCTION (DOT (ATOM m) (ATOM f)) ((CONS (ATOM x) Nil)))"},
         {"count(a, b, c)", "(COUNT (CONS (ATOM a) (CONS (ATOM b) (CONS (ATOM c) Nil))))"},
         {"a[next(i)]", "(ARRAY (ATOM a) (NEXT ((ATOM i))))"},
@@ -247,8 +248,8 @@ TEST_F(SmvExpressionTest, SyntaxErrorsNameTheirToken) {
         const char* text;
         const char* token;
     } cases[] = {
-        {"f(x).y", "."}, {"f()", ")"}, {"x <<< 2", "<<<"}, {"x >>> 2", ">>>"},
-        {"a.1.5", "1.5"}, {"(a", ";"},
+        {"f(x).y", "."},    {"f()", ")"},     {"x <<< 2", "<<<"},
+        {"x >>> 2", ">>>"}, {"a.1.5", "1.5"}, {"(a", ";"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -67,7 +67,8 @@ TEST_F(SmvModelTest, Sections) {
          "(COLON (ARRAY (ATOM v) (NUMBER -1)) (BOOLEAN)) (CONS (COLON (ATOM x) (SCALAR (CONS "
          "(TRUE) (CONS (NUMBER 1) (CONS (ATOM a) Nil))))) Nil)))) Nil)"},
         {"VAR p : process m; q : m(); r : -1..N + 1;",
-         "(CONS (VAR (CONS (COLON (ATOM r) (TWODOTS (UMINUS (NUMBER 1)) (PLUS (ATOM N) (NUMBER 1)))) "
+         "(CONS (VAR (CONS (COLON (ATOM r) (TWODOTS (UMINUS (NUMBER 1)) (PLUS (ATOM N) (NUMBER "
+         "1)))) "
          "(CONS "
          "(COLON (ATOM q) (MODTYPE (ATOM m) Nil)) (CONS (COLON (ATOM p) (PROCESS (MODTYPE (ATOM "
          "m) Nil))) Nil)))) Nil)"},
@@ -218,7 +219,8 @@ TEST_F(SmvModelTest, Commands) {
                                     "(NUMBER 2)) (AG (ATOM p))))"},
         {"LTLWFF G p ;", "(LTLWFF (CONTEXT Nil (G (ATOM p))))"},
         {"COMPWFF MIN[a, b] ;", "(COMPWFF (CONTEXT Nil (MINU (ATOM a) (ATOM b))))"},
-        {"COMPWFF MAX[a, b] IN m", "(COMPWFF (CONTEXT (DOT Nil (ATOM m)) (MAXU (ATOM a) (ATOM b))))"},
+        {"COMPWFF MAX[a, b] IN m",
+         "(COMPWFF (CONTEXT (DOT Nil (ATOM m)) (MAXU (ATOM a) (ATOM b))))"},
         {"COMPID a.b[3] ;", "(COMPID (ARRAY (DOT (ATOM a) (ATOM b)) (NUMBER 3)))"},
         {"PREDICATES PRED x > 3 PRED [2] <n> := x > 3 ; MIRROR v ;",
          "(PREDS_LIST (CONS (MIRROR (ATOM v)) (CONS (PRED (EQDEF (ATOM n) (GT (ATOM x) (NUMBER "

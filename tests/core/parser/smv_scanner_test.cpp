@@ -95,12 +95,9 @@ TEST_F(SmvScannerTest, WordConstants) {
         unsigned long long value;
     };
     const WordCase cases[] = {
-        {"0ud8_255", NUMBER_UNSIGNED_WORD, 8, 255},
-        {"0sd8_10", NUMBER_SIGNED_WORD, 8, 10},
-        {"0h_ff", NUMBER_UNSIGNED_WORD, 8, 255},
-        {"0b_1_0_1", NUMBER_UNSIGNED_WORD, 3, 5},
-        {"0B3_101", NUMBER_UNSIGNED_WORD, 3, 5},
-        {"0o6_17", NUMBER_UNSIGNED_WORD, 6, 15},
+        {"0ud8_255", NUMBER_UNSIGNED_WORD, 8, 255}, {"0sd8_10", NUMBER_SIGNED_WORD, 8, 10},
+        {"0h_ff", NUMBER_UNSIGNED_WORD, 8, 255},    {"0b_1_0_1", NUMBER_UNSIGNED_WORD, 3, 5},
+        {"0B3_101", NUMBER_UNSIGNED_WORD, 3, 5},    {"0o6_17", NUMBER_UNSIGNED_WORD, 6, 15},
     };
     for (const WordCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -151,7 +148,7 @@ TEST_F(SmvScannerTest, LineDirectives) {
     node_ptr modules = model("MODULE main\n# 40 \"model.smv\"\nINIT a\n\nTRANS b\n");
     ASSERT_NE(nullptr, modules) << take_error();
     node_ptr sections = cdr(car(modules));
-    EXPECT_EQ(42, node_get_lineno(car(sections)));     // TRANS
+    EXPECT_EQ(42, node_get_lineno(car(sections)));      // TRANS
     EXPECT_EQ(40, node_get_lineno(car(cdr(sections)))); // INIT
 
     // A number beyond the counter stops at its largest value, and so does the counting.
@@ -274,8 +271,8 @@ TEST(ParserComments, MultilineCommentNeedsTwoDashesAndASlash) {
         const char* after_opener;
         const char* left;
     } cases[] = {
-        {"/ x --/rest", "rest"}, {"-/ x --/rest", "rest"}, {"--/rest", "rest"}, {"a---/rest", "rest"},
-        {"- -/ x", ""},
+        {"/ x --/rest", "rest"}, {"-/ x --/rest", "rest"}, {"--/rest", "rest"},
+        {"a---/rest", "rest"},   {"- -/ x", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.after_opener);
