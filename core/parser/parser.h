@@ -59,7 +59,7 @@ void Parser_CloseInput(void);
 
 // The errors of the last parse in order of occurrence, or null.
 node_ptr Parser_get_syntax_errors_list(BrannocEnv_ptr env);
-// Stores the record's parts into the places that are given.
+// Stores the record's fields into the places that are given.
 void Parser_get_syntax_error(node_ptr error, const char** filename, int* lineno, const char** token,
                              const char** message);
 void Parser_print_syntax_error(node_ptr error, FILE* file);

@@ -37,9 +37,9 @@ protected:
         return take_error();
     }
 
-    size_t count(const std::string& text, const std::string& part) {
+    size_t count(const std::string& text, const std::string& word) {
         size_t found = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
             ++found;
         }
         return found;

@@ -44,7 +44,7 @@ int run(const std::string& input) {
     return LLVMFuzzerTestOneInput((const uint8_t*)input.data(), input.size());
 }
 
-// Pieces that take a mutation into the grammar's less travelled corners.
+// Fragments that take a mutation into the grammar's less travelled corners.
 const char* const dictionary[] = {
     "MODULE ",
     "VAR ",
@@ -126,8 +126,8 @@ std::string mutate(std::string input, const std::vector<std::string>& corpus, st
             input.insert(at, 1, (char)below(256));
             break;
         case 2: {
-            const char* piece = dictionary[below(sizeof dictionary / sizeof dictionary[0])];
-            input.insert(at, piece, std::max<size_t>(1, std::char_traits<char>::length(piece)));
+            const char* fragment = dictionary[below(sizeof dictionary / sizeof dictionary[0])];
+            input.insert(at, fragment, std::max<size_t>(1, std::char_traits<char>::length(fragment)));
             break;
         }
         case 3:
