@@ -13,6 +13,7 @@
 #include "core/fsm/bdd/BddFsm.h"
 #include "core/fsm/sexp/SexpFsm.h"
 #include "core/opt/opt.h"
+#include "core/utils/entry_points.h"
 #include "core/utils/logger.h"
 
 namespace {
@@ -28,6 +29,7 @@ void log_above(BrannocEnv_ptr env, int level, const char* text) {
 void Compile_init(BrannocEnv_ptr env) {
     // The previous record belongs to whoever saved it.
     cmps = cmp_struct_init();
+    EntryPoints_compile().cmp_struct_set_read_model = [] { cmp_struct_set_read_model(cmps); };
     BrannocEnv_set_value(env, ENV_FSM_BUILDER, FsmBuilder_create(env));
     SymbTablePkg_init(env);
     FlatteningPkg_init(env);

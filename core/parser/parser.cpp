@@ -154,6 +154,8 @@ void Parser_Init(BrannocEnv_ptr env) {
     parser_free_parsed_syntax_errors(env);
     OptsHandler_register_bool_option(options(env), OPT_PARSER_IS_LAX, false, true);
     EntryPoints_parser().brannoc_yylineno = &brannoc_yylineno;
+    // No input is being read until a reader opens one.
+    brannoc_yylineno = 0;
 }
 
 void Parser_Quit(BrannocEnv_ptr env) {
