@@ -58,25 +58,12 @@ DdNode* quarlBddAndRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) 
     } else {
         gv = gnv = g;
     }
-    DdNode* t = quarlBddAndRecur(manager, fv, gv);
-    if (t == nullptr) {
-        return nullptr;
-    }
-    Quarl_Ref(t);
-    DdNode* e = quarlBddAndRecur(manager, fnv, gnv);
-    if (e == nullptr) {
-        Quarl_IterDerefBdd(manager, t);
-        return nullptr;
-    }
-    Quarl_Ref(e);
-    DdNode* result = quarlBddMakeNode(manager, index, t, e);
+    DdNode* result = quarlBddStep(
+        manager, index, [&] { return quarlBddAndRecur(manager, fv, gv); },
+        [&] { return quarlBddAndRecur(manager, fnv, gnv); });
     if (result == nullptr) {
-        Quarl_IterDerefBdd(manager, t);
-        Quarl_IterDerefBdd(manager, e);
         return nullptr;
     }
-    Quarl_Deref(t);
-    Quarl_Deref(e);
     if (cached) {
         quarlCacheInsert2(manager, QUARL_OP_ID(&Quarl_bddAnd), f, g, result);
     }

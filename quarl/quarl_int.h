@@ -340,6 +340,55 @@ DdNode* quarlBddIntersectRecur(DecisionDiagramManager* manager, DdNode* f, DdNod
 int quarlBddIsPositiveCube(DecisionDiagramManager* manager, DdNode* cube);
 // Builds the node of two computed cofactors by the canonical rule.
 DdNode* quarlBddMakeNode(DecisionDiagramManager* manager, int index, DdNode* t, DdNode* e);
+// One recursion step: computes the then-result and references it, computes
+// the else-result (elseResult receives the then-result) and references it,
+// then joins the two. A join that makes them the children of its node
+// (Adopts) keeps their references; any other join's result is held while
+// both are released. On a failure every result held is released with
+// `release` and the step gives null.
+template <bool Adopts = true, class Then, class Else, class Join>
+inline DdNode* quarlRecurStep(DecisionDiagramManager* manager,
+                              void (*release)(DecisionDiagramManager*, DdNode*), Then thenResult,
+                              Else elseResult, Join join) {
+    DdNode* t = thenResult();
+    if (t == nullptr) {
+        return nullptr;
+    }
+    Quarl_Ref(t);
+    DdNode* e = elseResult(t);
+    if (e == nullptr) {
+        release(manager, t);
+        return nullptr;
+    }
+    Quarl_Ref(e);
+    DdNode* result = join(t, e);
+    if (result == nullptr) {
+        release(manager, t);
+        release(manager, e);
+        return nullptr;
+    }
+    if (Adopts) {
+        Quarl_Deref(t);
+        Quarl_Deref(e);
+    } else {
+        Quarl_Ref(result);
+        release(manager, t);
+        release(manager, e);
+        Quarl_Deref(result);
+    }
+    return result;
+}
+
+// The step of a BDD recursion whose two results become the children of a
+// node at index, built by the canonical rule.
+template <class Then, class Else>
+inline DdNode* quarlBddStep(DecisionDiagramManager* manager, int index, Then thenResult,
+                            Else elseResult) {
+    return quarlRecurStep(
+        manager, Quarl_IterDerefBdd, thenResult, [&](DdNode*) { return elseResult(); },
+        [&](DdNode* t, DdNode* e) { return quarlBddMakeNode(manager, index, t, e); });
+}
+
 // Ends the process for an operation this package does not provide.
 [[noreturn]] void quarlNotProvided(const char* file, int line, const char* function);
 
