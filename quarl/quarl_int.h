@@ -389,6 +389,58 @@ inline DdNode* quarlBddStep(DecisionDiagramManager* manager, int index, Then the
         [&](DdNode* t, DdNode* e) { return quarlBddMakeNode(manager, index, t, e); });
 }
 
+// ADD recursions (add_*.cpp)
+DdNode* quarlAddMakeNode(DecisionDiagramManager* manager, int index, DdNode* t, DdNode* e);
+// The step of an ADD recursion: t when both results are equal, else a node.
+template <class Then, class Else>
+inline DdNode* quarlAddStep(DecisionDiagramManager* manager, int index, Then thenResult,
+                            Else elseResult) {
+    return quarlRecurStep(
+        manager, Quarl_RecursiveDeref, thenResult, [&](DdNode*) { return elseResult(); },
+        [&](DdNode* t, DdNode* e) { return quarlAddMakeNode(manager, index, t, e); });
+}
+DdNode* quarl_addOrRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+DdNode* quarl_addXorRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+DdNode* quarlAddIteRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode* h);
+DdNode* quarlAddCmplRecur(DecisionDiagramManager* manager, DdNode* f);
+// 1 for a leaf whose expression is a FAILURE node.
+int quarlAddIsFailure(DecisionDiagramManager* manager, DdNode* f);
+// Reports a leaf of the wrong type; when the report returns, the operation
+// fails with ERROR_INVALID_ARGUMENT (the null result).
+DdNode* quarlAddTypeError(DecisionDiagramManager* manager, DdNode* leaf);
+// The same for the fatal-error callback.
+DdNode* quarlFatalError(DecisionDiagramManager* manager, const char* message);
+// The two cofactors of a BDD handle, its complement mark applied.
+void quarlGetBranches(DdNode* f, DdNode** thenBranch, DdNode** elseBranch);
+// Visited marks in the lowest bit of a node's chain link.
+static inline int quarlIsMarked(const DdNode* node) {
+    return (int)((uintptr_t)node->next & 1);
+}
+static inline void quarlSetMark(DdNode* node) {
+    node->next = (DdNode*)((uintptr_t)node->next | 1);
+}
+static inline void quarlClearMark(DdNode* node) {
+    node->next = (DdNode*)((uintptr_t)node->next & ~(uintptr_t)1);
+}
+// Clears the marks below a regular node, only through marked nodes.
+void ddClearFlag(DdNode* f);
+// Counting and enumeration helpers (count.cpp)
+int quarlCollectNodes(DdNode* f, st_table* visited);
+DdNode** quarlNodeArray(DdNode* f, int* n);
+DdNode* quarlBddLiteralSetIntersectionRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+DdNode* quarlBddConstrainRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
+DdNode* quarlBddRestrictRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
+DdNode* quarlAddRestrictRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
+DdNode* quarlBddComposeRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode* proj);
+DdNode* quarlAddComposeRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode* proj);
+
+// Not provided by this package: each ends the process.
+DdNode* quarlAddBddDoPattern(DecisionDiagramManager* manager, DdNode* f);
+DdNode* quarlBddTransfer(DecisionDiagramManager* source, DecisionDiagramManager* destination,
+                         DdNode* f);
+DdNode* quarlBddNPAndRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
+DdNode* quarlAddConstrainRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
+DdNode* quarlBddLICompaction(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
 // Ends the process for an operation this package does not provide.
 [[noreturn]] void quarlNotProvided(const char* file, int line, const char* function);
 
