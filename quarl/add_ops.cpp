@@ -129,6 +129,13 @@ DdNode* connectiveRecur(DecisionDiagramManager* manager, Connective kind, DdNode
     if (f == absorbing || g == absorbing) {
         return absorbing;
     }
+    // No other leaf may pass through the shortcuts below.
+    if (quarlAddIsOtherLeaf(manager, f)) {
+        return quarlAddTypeError(manager, f);
+    }
+    if (quarlAddIsOtherLeaf(manager, g)) {
+        return quarlAddTypeError(manager, g);
+    }
     if (f == g || g == neutral) {
         return f;
     }
@@ -140,12 +147,6 @@ DdNode* connectiveRecur(DecisionDiagramManager* manager, Connective kind, DdNode
     }
     if (quarlAddIsFailure(manager, g)) {
         return g;
-    }
-    if (quarlIsConstant(f)) {
-        return quarlAddTypeError(manager, f);
-    }
-    if (quarlIsConstant(g)) {
-        return quarlAddTypeError(manager, g);
     }
     if ((uintptr_t)f < (uintptr_t)g) {
         DdNode* swap = f;
@@ -297,6 +298,11 @@ int quarlAddIsFailure(DecisionDiagramManager*, DdNode* f) {
            failureTest(f->leaf_value);
 }
 
+int quarlAddIsOtherLeaf(DecisionDiagramManager* manager, DdNode* f) {
+    return quarlIsConstant(f) && f != manager->true_leaf && f != manager->false_leaf &&
+           !quarlAddIsFailure(manager, f);
+}
+
 DdNode* quarlAddTypeError(DecisionDiagramManager* manager, DdNode* leaf) {
     // The undefined value is no expression: it is refused without a report.
     if (leaf->leaf_value != Quarl_UndefinedValue && manager->type_error_fn != nullptr) {
@@ -325,6 +331,12 @@ DdNode* quarl_addOrRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) 
 DdNode* quarl_addXorRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
     DdNode* trueLeaf = manager->true_leaf;
     DdNode* falseLeaf = manager->false_leaf;
+    if (quarlAddIsOtherLeaf(manager, f)) {
+        return quarlAddTypeError(manager, f);
+    }
+    if (quarlAddIsOtherLeaf(manager, g)) {
+        return quarlAddTypeError(manager, g);
+    }
     if (f == trueLeaf && g == trueLeaf) {
         return falseLeaf;
     }
@@ -351,15 +363,6 @@ DdNode* quarl_addXorRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g)
     DdNode* result = quarlCacheLookup2(manager, QUARL_OP_ID(&Quarl_addXor), f, g);
     if (result != nullptr) {
         return result;
-    }
-    if (quarlIsConstant(f) && quarlIsConstant(g)) {
-        if (f != trueLeaf) {
-            quarlAddTypeError(manager, f);
-        }
-        if (g != trueLeaf) {
-            quarlAddTypeError(manager, g);
-        }
-        return nullptr;
     }
     unsigned int top;
     int index = topIndex(manager, f, g, &top);

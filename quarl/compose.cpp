@@ -692,6 +692,11 @@ DdNode** Quarl_bddConstrainDecomp(DecisionDiagramManager* manager, DdNode* f) {
         MMfree(parts);
         return nullptr;
     }
+    // Zero is no conjunction of ones: its first part is zero.
+    if (f == complement(manager->true_leaf) && size > 0) {
+        parts[0] = f;
+        Quarl_Ref(f);
+    }
     for (int i = 0; i < size; i++) {
         if (parts[i] == nullptr) {
             parts[i] = manager->true_leaf;

@@ -38,7 +38,7 @@ DdNode* findEssentialRecur(DecisionDiagramManager* manager, DdNode* f) {
             result = quarlRecurStep(
                 manager, Quarl_IterDerefBdd, [&] { return findEssentialRecur(manager, E); },
                 [&](DdNode*) { return one; },
-                [&](DdNode*, DdNode* r) {
+                [&](DdNode* r, DdNode*) {
                     DdNode* node = quarlUniqueInter(manager, index, one, complement(r));
                     return node != nullptr ? complement(node) : nullptr;
                 });

@@ -405,6 +405,8 @@ DdNode* quarlAddIteRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g, 
 DdNode* quarlAddCmplRecur(DecisionDiagramManager* manager, DdNode* f);
 // 1 for a leaf whose expression is a FAILURE node.
 int quarlAddIsFailure(DecisionDiagramManager* manager, DdNode* f);
+// 1 for a leaf that is neither TRUE, FALSE nor FAILURE.
+int quarlAddIsOtherLeaf(DecisionDiagramManager* manager, DdNode* f);
 // Reports a leaf of the wrong type; when the report returns, the operation
 // fails with ERROR_INVALID_ARGUMENT (the null result).
 DdNode* quarlAddTypeError(DecisionDiagramManager* manager, DdNode* leaf);

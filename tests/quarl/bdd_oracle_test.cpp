@@ -2,6 +2,7 @@
 // compared with truth tables over all 256 assignments; the unique table must
 // stay consistent after every step and hold no stray reference at the end.
 #include "quarl_fixture.h"
+#include "truth_table.h"
 
 #include <bitset>
 #include <map>
@@ -11,57 +12,6 @@
 
 namespace quarl_test {
 namespace {
-
-const int VARS = 8;
-const unsigned int ASSIGNMENTS = 1u << VARS;
-using Table = std::bitset<ASSIGNMENTS>;
-
-Table varTable(int index) {
-    Table table;
-    for (unsigned int a = 0; a < ASSIGNMENTS; a++) {
-        table[a] = (a >> index) & 1;
-    }
-    return table;
-}
-
-Table cofactor(const Table& f, int index, bool value) {
-    Table result;
-    for (unsigned int a = 0; a < ASSIGNMENTS; a++) {
-        unsigned int b = value ? (a | (1u << index)) : (a & ~(1u << index));
-        result[a] = f[b];
-    }
-    return result;
-}
-
-Table exists(Table f, unsigned int mask) {
-    for (int i = 0; i < VARS; i++) {
-        if (mask & (1u << i)) {
-            f = cofactor(f, i, false) | cofactor(f, i, true);
-        }
-    }
-    return f;
-}
-
-Table cubeTable(unsigned int mask) {
-    Table table;
-    table.set();
-    for (int i = 0; i < VARS; i++) {
-        if (mask & (1u << i)) {
-            table &= varTable(i);
-        }
-    }
-    return table;
-}
-
-unsigned int support(const Table& f) {
-    unsigned int mask = 0;
-    for (int i = 0; i < VARS; i++) {
-        if (cofactor(f, i, false) != cofactor(f, i, true)) {
-            mask |= 1u << i;
-        }
-    }
-    return mask;
-}
 
 struct Entry {
     DdNode* node;
@@ -102,15 +52,7 @@ protected:
         Quarl_Quit(manager);
     }
 
-    bool eval(DdNode* f, unsigned int assignment) {
-        DdNode* one = Quarl_ReadTrue(manager);
-        while (!quarlIsConstant(f)) {
-            DdNode* node = regular(f);
-            DdNode* child = ((assignment >> node->index) & 1) ? node->then_child : node->else_child;
-            f = complement_if(child, is_complement(f));
-        }
-        return f == one;
-    }
+    bool eval(DdNode* f, unsigned int assignment) { return evalBdd(manager, f, assignment); }
 
     // Checks a fresh result against its truth table and canonicity, then
     // checks the whole table.

@@ -30,6 +30,14 @@ extern std::string fatalMessages;
 DecisionDiagramManager* makeManager(unsigned int numVars = 0, unsigned int numVarsZ = 0,
                                     unsigned int numSlots = 256, unsigned int cacheSize = 262144);
 
+// Quarl_CheckKeys without its report of list lengths on the standard output.
+inline int checkKeysQuietly(DecisionDiagramManager* manager) {
+    testing::internal::CaptureStdout();
+    int result = Quarl_CheckKeys(manager);
+    testing::internal::GetCapturedStdout();
+    return result;
+}
+
 // Reads everything written to a temporary stream.
 std::string readStream(FILE* stream);
 
