@@ -37,13 +37,12 @@ inline int topIndex(DecisionDiagramManager* manager, DdNode* f, DdNode* g, unsig
     return (int)(topf <= topg ? f->index : g->index);
 }
 
-DdNode* applyRecur(DecisionDiagramManager* manager, DdLeafOpFn op, DdNode* f, DdNode* g,
-                   void* userData) {
-    if (quarlIsConstant(f) && quarlIsConstant(g)) {
-        void* value = op(f->leaf_value, g->leaf_value, userData);
-        return value != nullptr ? quarlUniqueConst(manager, value) : nullptr;
-    }
-    DdNode* result = quarlCacheLookup2(manager, QUARL_OP_ID(op), f, g);
+// The memoised step of a two-operand ADD recursion: look up (id, f, g),
+// cofactor both at their top variable, recurse and build, store.
+template <class Recur>
+DdNode* binaryStep(DecisionDiagramManager* manager, uintptr_t id, DdNode* f, DdNode* g,
+                   Recur recur) {
+    DdNode* result = quarlCacheLookup2(manager, id, f, g);
     if (result != nullptr) {
         return result;
     }
@@ -53,12 +52,22 @@ DdNode* applyRecur(DecisionDiagramManager* manager, DdLeafOpFn op, DdNode* f, Dd
     cofactors(manager, f, top, &fv, &fnv);
     cofactors(manager, g, top, &gv, &gnv);
     result = quarlAddStep(
-        manager, index, [&] { return applyRecur(manager, op, fv, gv, userData); },
-        [&] { return applyRecur(manager, op, fnv, gnv, userData); });
+        manager, index, [&] { return recur(fv, gv); }, [&] { return recur(fnv, gnv); });
     if (result != nullptr) {
-        quarlCacheInsert2(manager, QUARL_OP_ID(op), f, g, result);
+        quarlCacheInsert2(manager, id, f, g, result);
     }
     return result;
+}
+
+DdNode* applyRecur(DecisionDiagramManager* manager, DdLeafOpFn op, DdNode* f, DdNode* g,
+                   void* userData) {
+    if (quarlIsConstant(f) && quarlIsConstant(g)) {
+        void* value = op(f->leaf_value, g->leaf_value, userData);
+        return value != nullptr ? quarlUniqueConst(manager, value) : nullptr;
+    }
+    return binaryStep(manager, QUARL_OP_ID(op), f, g, [&](DdNode* a, DdNode* b) {
+        return applyRecur(manager, op, a, b, userData);
+    });
 }
 
 DdNode* abstractRecur(DecisionDiagramManager* manager, DdLeafOpFn op, DdNode* f, DdNode* cube,
@@ -154,22 +163,8 @@ DdNode* connectiveRecur(DecisionDiagramManager* manager, Connective kind, DdNode
         g = swap;
     }
     uintptr_t id = kind == Connective::And ? QUARL_OP_ID(&Quarl_addAnd) : QUARL_OP_ID(&Quarl_addOr);
-    DdNode* result = quarlCacheLookup2(manager, id, f, g);
-    if (result != nullptr) {
-        return result;
-    }
-    unsigned int top;
-    int index = topIndex(manager, f, g, &top);
-    DdNode *fv, *fnv, *gv, *gnv;
-    cofactors(manager, f, top, &fv, &fnv);
-    cofactors(manager, g, top, &gv, &gnv);
-    result = quarlAddStep(
-        manager, index, [&] { return connectiveRecur(manager, kind, fv, gv); },
-        [&] { return connectiveRecur(manager, kind, fnv, gnv); });
-    if (result != nullptr) {
-        quarlCacheInsert2(manager, id, f, g, result);
-    }
-    return result;
+    return binaryStep(manager, id, f, g,
+                      [&](DdNode* a, DdNode* b) { return connectiveRecur(manager, kind, a, b); });
 }
 
 DdNode* ifThenRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
@@ -188,77 +183,16 @@ DdNode* ifThenRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
     if (quarlIsConstant(f)) {
         return quarlAddTypeError(manager, f);
     }
-    DdNode* result = quarlCacheLookup2(manager, QUARL_OP_ID(&Quarl_addIfThen), f, g);
-    if (result != nullptr) {
-        return result;
-    }
-    unsigned int top;
-    int index = topIndex(manager, f, g, &top);
-    DdNode *fv, *fnv, *gv, *gnv;
-    cofactors(manager, f, top, &fv, &fnv);
-    cofactors(manager, g, top, &gv, &gnv);
-    result = quarlAddStep(
-        manager, index, [&] { return ifThenRecur(manager, fv, gv); },
-        [&] { return ifThenRecur(manager, fnv, gnv); });
-    if (result != nullptr) {
-        quarlCacheInsert2(manager, QUARL_OP_ID(&Quarl_addIfThen), f, g, result);
-    }
-    return result;
+    return binaryStep(manager, QUARL_OP_ID(&Quarl_addIfThen), f, g,
+                      [&](DdNode* a, DdNode* b) { return ifThenRecur(manager, a, b); });
 }
 
 DdNode* elseRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
     if (quarlIsConstant(f)) {
         return f->leaf_value == Quarl_UndefinedValue ? g : f;
     }
-    DdNode* result = quarlCacheLookup2(manager, QUARL_OP_ID(&Quarl_addElse), f, g);
-    if (result != nullptr) {
-        return result;
-    }
-    unsigned int top;
-    int index = topIndex(manager, f, g, &top);
-    DdNode *fv, *fnv, *gv, *gnv;
-    cofactors(manager, f, top, &fv, &fnv);
-    cofactors(manager, g, top, &gv, &gnv);
-    result = quarlAddStep(
-        manager, index, [&] { return elseRecur(manager, fv, gv); },
-        [&] { return elseRecur(manager, fnv, gnv); });
-    if (result != nullptr) {
-        quarlCacheInsert2(manager, QUARL_OP_ID(&Quarl_addElse), f, g, result);
-    }
-    return result;
-}
-
-DdNode* cubeDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
-    DdNode* trueLeaf = manager->true_leaf;
-    DdNode* falseLeaf = manager->false_leaf;
-    for (;;) {
-        if (f == falseLeaf || g == falseLeaf) {
-            return quarlFatalError(manager, "quarl_addCubeDiff: f == FALSE || g == FALSE");
-        }
-        if (f == trueLeaf) {
-            return f;
-        }
-        unsigned int topf = levelOf(manager, f);
-        unsigned int topg = levelOf(manager, g);
-        if (topf < topg) {
-            DdNode* t = cubeDiffRecur(manager, f->then_child, g);
-            if (t == nullptr || t == falseLeaf) {
-                return t;
-            }
-            Quarl_Ref(t);
-            DdNode* result = quarlUniqueInter(manager, (int)f->index, t, falseLeaf);
-            if (result == nullptr) {
-                Quarl_RecursiveDeref(manager, t);
-                return nullptr;
-            }
-            Quarl_Deref(t);
-            return result;
-        }
-        if (topf == topg) {
-            f = f->then_child;
-        }
-        g = g->then_child;
-    }
+    return binaryStep(manager, QUARL_OP_ID(&Quarl_addElse), f, g,
+                      [&](DdNode* a, DdNode* b) { return elseRecur(manager, a, b); });
 }
 
 // Frees a work table however the walk ends.
@@ -360,22 +294,8 @@ DdNode* quarl_addXorRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g)
         f = g;
         g = swap;
     }
-    DdNode* result = quarlCacheLookup2(manager, QUARL_OP_ID(&Quarl_addXor), f, g);
-    if (result != nullptr) {
-        return result;
-    }
-    unsigned int top;
-    int index = topIndex(manager, f, g, &top);
-    DdNode *fv, *fnv, *gv, *gnv;
-    cofactors(manager, f, top, &fv, &fnv);
-    cofactors(manager, g, top, &gv, &gnv);
-    result = quarlAddStep(
-        manager, index, [&] { return quarl_addXorRecur(manager, fv, gv); },
-        [&] { return quarl_addXorRecur(manager, fnv, gnv); });
-    if (result != nullptr) {
-        quarlCacheInsert2(manager, QUARL_OP_ID(&Quarl_addXor), f, g, result);
-    }
-    return result;
+    return binaryStep(manager, QUARL_OP_ID(&Quarl_addXor), f, g,
+                      [&](DdNode* a, DdNode* b) { return quarl_addXorRecur(manager, a, b); });
 }
 
 DdNode* quarlAddIteRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode* h) {
@@ -551,7 +471,9 @@ DdNode* Quarl_addIte(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNo
 
 DdNode* Quarl_addCubeDiff(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
     DdNode* result;
-    QUARL_RETRY(manager, result, cubeDiffRecur(manager, f, g));
+    QUARL_RETRY(manager, result,
+                quarlCubeDiffRecur(manager, f, g, manager->true_leaf, manager->false_leaf,
+                                   "quarl_addCubeDiff: f == FALSE || g == FALSE"));
     return result;
 }
 

@@ -34,12 +34,11 @@ void ddClearFlag(DdNode* node) {
     }
 }
 
-DdNode* quarl_bddCubeDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
-    DdNode* one = manager->true_leaf;
-    DdNode* zero = complement(one);
+DdNode* quarlCubeDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode* one,
+                           DdNode* zero, const char* message) {
     for (;;) {
         if (f == zero || g == zero) {
-            return quarlFatalError(manager, "quarl_bddCubeDiff: f == FALSE || g == FALSE");
+            return quarlFatalError(manager, message);
         }
         if (f == one) {
             return f;
@@ -47,14 +46,14 @@ DdNode* quarl_bddCubeDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdNod
         unsigned int topf = quarlNodeLevel(manager, f);
         unsigned int topg = quarlNodeLevel(manager, g);
         if (topf < topg) {
-            DdNode* t = quarl_bddCubeDiffRecur(manager, f->then_child, g);
+            DdNode* t = quarlCubeDiffRecur(manager, f->then_child, g, one, zero, message);
             if (t == nullptr || t == zero) {
                 return t;
             }
             Quarl_Ref(t);
             DdNode* result = quarlUniqueInter(manager, (int)f->index, t, zero);
             if (result == nullptr) {
-                Quarl_IterDerefBdd(manager, t);
+                Quarl_RecursiveDeref(manager, t);
                 return nullptr;
             }
             Quarl_Deref(t);
@@ -65,6 +64,12 @@ DdNode* quarl_bddCubeDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdNod
         }
         g = g->then_child;
     }
+}
+
+DdNode* quarl_bddCubeDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
+    DdNode* one = manager->true_leaf;
+    return quarlCubeDiffRecur(manager, f, g, one, complement(one),
+                              "quarl_bddCubeDiff: f == FALSE || g == FALSE");
 }
 
 DdNode* Quarl_bddCubeDiff(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {

@@ -170,6 +170,22 @@ void swapPair(int* permutation, DdNode* x, DdNode* y) {
     permutation[regular(y)->index] = (int)regular(x)->index;
 }
 
+// Permutes f by the identity with x[k] and y[k] exchanged for k = 0, stride,
+// ... below n, a later pair overriding an earlier one.
+DdNode* permuteByPairs(DecisionDiagramManager* manager, DdNode* f, DdNode** x, DdNode** y, int n,
+                       int stride,
+                       DdNode* (*permute)(DecisionDiagramManager*, DdNode*, const int*)) {
+    int* permutation = identityPermutation(manager);
+    if (permutation == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<int, decltype(&MMfree)> owner(permutation, MMfree);
+    for (int k = 0; k < n; k += stride) {
+        swapPair(permutation, x[k], y[k]);
+    }
+    return permute(manager, f, permutation);
+}
+
 DdNode* varMapRecur(DecisionDiagramManager* manager, DdNode* f) {
     DdNode* N = regular(f);
     if (N->index == CONST_INDEX) {
@@ -397,40 +413,17 @@ DdNode* Quarl_addPermute(DecisionDiagramManager* manager, DdNode* f, const int* 
 
 DdNode* Quarl_bddSwapVariables(DecisionDiagramManager* manager, DdNode* f, DdNode** x, DdNode** y,
                                int n) {
-    int* permutation = identityPermutation(manager);
-    if (permutation == nullptr) {
-        return nullptr;
-    }
-    for (int k = 0; k < n; k++) {
-        swapPair(permutation, x[k], y[k]);
-    }
-    std::unique_ptr<int, decltype(&MMfree)> owner(permutation, MMfree);
-    return Quarl_bddPermute(manager, f, permutation);
+    return permuteByPairs(manager, f, x, y, n, 1, Quarl_bddPermute);
 }
 
 DdNode* Quarl_addSwapVariables(DecisionDiagramManager* manager, DdNode* f, DdNode** x, DdNode** y,
                                int n) {
-    int* permutation = identityPermutation(manager);
-    if (permutation == nullptr) {
-        return nullptr;
-    }
-    for (int k = 0; k < n; k++) {
-        swapPair(permutation, x[k], y[k]);
-    }
-    std::unique_ptr<int, decltype(&MMfree)> owner(permutation, MMfree);
-    return Quarl_addPermute(manager, f, permutation);
+    return permuteByPairs(manager, f, x, y, n, 1, Quarl_addPermute);
 }
 
 DdNode* Quarl_bddAdjPermuteX(DecisionDiagramManager* manager, DdNode* f, DdNode** x, int n) {
-    int* permutation = identityPermutation(manager);
-    if (permutation == nullptr) {
-        return nullptr;
-    }
-    for (int i = 0; i < n - 2; i += 3) {
-        swapPair(permutation, x[i], x[i + 1]);
-    }
-    std::unique_ptr<int, decltype(&MMfree)> owner(permutation, MMfree);
-    return Quarl_bddPermute(manager, f, permutation);
+    // The pairs (x[i], x[i + 1]) for i = 0, 3, 6, ... while i < n - 2.
+    return permuteByPairs(manager, f, x, x + 1, n - 2, 3, Quarl_bddPermute);
 }
 
 int Quarl_SetVarMap(DecisionDiagramManager* manager, DdNode** x, DdNode** y, int n) {

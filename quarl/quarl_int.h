@@ -333,6 +333,10 @@ DdNode* quarlBddAndAbstractRecur(DecisionDiagramManager* manager, DdNode* f, DdN
                                  DdNode* cube);
 DdNode* quarlBddBooleanDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* var);
 DdNode* quarl_bddCubeDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+// Cube difference of two cubes ending in one with zero else-children (the
+// BDD constants or the TRUE and FALSE leaves); a zero operand is fatal.
+DdNode* quarlCubeDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode* one,
+                           DdNode* zero, const char* message);
 DdNode* quarlBddXorExistAbstractRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g,
                                       DdNode* cube);
 DdNode* quarlBddIntersectRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g);

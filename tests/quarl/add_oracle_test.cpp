@@ -107,9 +107,7 @@ protected:
         }
     }
     void TearDown() override {
-        for (DdNode* node : held) {
-            release(node);
-        }
+        releaseHeld();
         for (DdNode* node : addVars) {
             release(node);
         }
@@ -117,16 +115,6 @@ protected:
         EXPECT_EQ(Quarl_DebugCheck(manager), 0);
         Quarl_SetFailureTest(nullptr);
         QuarlTest::TearDown();
-    }
-
-    // Keeps a result for the rest of the test.
-    DdNode* hold(DdNode* node) {
-        EXPECT_NE(node, nullptr);
-        if (node != nullptr) {
-            Quarl_Ref(node);
-            held.push_back(node);
-        }
-        return node;
     }
 
     DdNode* addOf(const AddTable& table, int index = 0) {
@@ -207,19 +195,20 @@ protected:
 
     std::mt19937 rng{7u};
     std::vector<DdNode*> addVars;
-    std::vector<DdNode*> held;
 };
 
-std::optional<AddTable> andTerminal(std::vector<AddTable>& o) {
+// Conjunction (absorbing FALSE, neutral TRUE) and disjunction (the reverse).
+std::optional<AddTable> connectiveTerminal(std::vector<AddTable>& o, void* absorbing,
+                                           void* neutral) {
     void* f = constantOf(o[0]);
     void* g = constantOf(o[1]);
-    if (f == F || g == F) {
-        return constTable(F);
+    if (f == absorbing || g == absorbing) {
+        return constTable(absorbing);
     }
-    if (o[0] == o[1] || g == T) {
+    if (o[0] == o[1] || g == neutral) {
         return o[0];
     }
-    if (f == T) {
+    if (f == neutral) {
         return o[1];
     }
     if (f == X) {
@@ -231,25 +220,12 @@ std::optional<AddTable> andTerminal(std::vector<AddTable>& o) {
     return std::nullopt;
 }
 
+std::optional<AddTable> andTerminal(std::vector<AddTable>& o) {
+    return connectiveTerminal(o, F, T);
+}
+
 std::optional<AddTable> orTerminal(std::vector<AddTable>& o) {
-    void* f = constantOf(o[0]);
-    void* g = constantOf(o[1]);
-    if (f == T || g == T) {
-        return constTable(T);
-    }
-    if (o[0] == o[1] || g == F) {
-        return o[0];
-    }
-    if (f == F) {
-        return o[1];
-    }
-    if (f == X) {
-        return o[0];
-    }
-    if (g == X) {
-        return o[1];
-    }
-    return std::nullopt;
+    return connectiveTerminal(o, T, F);
 }
 
 std::optional<AddTable> xorTerminal(std::vector<AddTable>& o) {

@@ -64,20 +64,9 @@ protected:
         }
     }
     void TearDown() override {
-        for (DdNode* node : held) {
-            release(node);
-        }
+        releaseHeld();
         EXPECT_EQ(Quarl_CheckZeroRef(manager), 0);
         QuarlTest::TearDown();
-    }
-
-    DdNode* hold(DdNode* node) {
-        EXPECT_NE(node, nullptr);
-        if (node != nullptr) {
-            Quarl_Ref(node);
-            held.push_back(node);
-        }
-        return node;
     }
 
     DdNode* random(Table* table) {
@@ -107,7 +96,6 @@ protected:
 
     std::mt19937 rng{11u};
     std::vector<DdNode*> vars;
-    std::vector<DdNode*> held;
 };
 
 TEST_F(BddUtilsTest, CompositionAndRenamingMatchSubstitutedTables) {

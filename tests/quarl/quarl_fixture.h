@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace quarl_test {
 
@@ -59,8 +60,24 @@ protected:
         return node;
     }
     void release(DdNode* node) { Quarl_RecursiveDeref(manager, node); }
+    // Keeps a result until releaseHeld.
+    DdNode* hold(DdNode* node) {
+        EXPECT_NE(node, nullptr);
+        if (node != nullptr) {
+            Quarl_Ref(node);
+            held.push_back(node);
+        }
+        return node;
+    }
+    void releaseHeld() {
+        for (DdNode* node : held) {
+            release(node);
+        }
+        held.clear();
+    }
 
     DecisionDiagramManager* manager = nullptr;
+    std::vector<DdNode*> held;
 };
 
 } // namespace quarl_test
