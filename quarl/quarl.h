@@ -111,6 +111,11 @@ void Quarl_bddRealignDisable(DecisionDiagramManager* manager);
 int Quarl_bddRealignmentEnabled(DecisionDiagramManager* manager);
 int Quarl_ReduceHeap(DecisionDiagramManager* manager, int method, int minsize);
 int Quarl_zddReduceHeap(DecisionDiagramManager* manager, int method, int minsize);
+// order[level] is the variable index wanted at that level.
+int Quarl_ShuffleHeap(DecisionDiagramManager* manager, int* order);
+// Groups count variables from index low; flags as in the group tree.
+VariableGroupTreeNode* Quarl_MakeTreeNode(DecisionDiagramManager* manager, unsigned int low,
+                                          unsigned int size, unsigned int type);
 
 // Parameters and statistics
 unsigned int Quarl_ReadCacheSlots(DecisionDiagramManager* manager);

@@ -235,7 +235,30 @@ static inline unsigned int quarlNodeLevel(const DecisionDiagramManager* manager,
         (result) = (call);                                                                         \
     } while ((manager)->reordered == 1)
 
+// The unique table's hash of a node's children.
+static inline uint32_t quarlNodeHash(const DdNode* T, const DdNode* E, int shift) {
+    return ((quarlLow32(T) * DD_P1 + quarlLow32(E)) * DD_P2) >> shift;
+}
+// Link that holds the node (T, E) in its sorted chain, or the link in front
+// of which that node belongs: chains are sorted by then child, then by else
+// child, both descending, and end at chain_end (whose children are null).
+static inline DdNode** quarlFindInChain(DdNode** bucket, DdNode* T, DdNode* E) {
+    DdNode** previous = bucket;
+    DdNode* looking = *previous;
+    while ((uintptr_t)T < (uintptr_t)looking->then_child) {
+        previous = &looking->next;
+        looking = *previous;
+    }
+    while (T == looking->then_child && (uintptr_t)E < (uintptr_t)looking->else_child) {
+        previous = &looking->next;
+        looking = *previous;
+    }
+    return previous;
+}
+
 // Unique table (table.cpp, table_levels.cpp, gc.cpp)
+// Links a new chunk of node slots into the manager and makes them the free list.
+void quarlThreadChunk(DecisionDiagramManager* manager, DdNode** chunk);
 DecisionDiagramManager* quarlInitTable(unsigned int numVars, unsigned int numVarsZ,
                                        unsigned int numSlots, unsigned int looseUpTo);
 void quarlFreeTable(DecisionDiagramManager* manager);
@@ -447,6 +470,51 @@ DdNode* quarlBddTransfer(DecisionDiagramManager* source, DecisionDiagramManager*
 DdNode* quarlBddNPAndRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
 DdNode* quarlAddConstrainRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
 DdNode* quarlBddLICompaction(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
+// Reordering (reorder.cpp, group_sift.cpp, interact.cpp)
+// One step of a reordering method; held in a node slot of the free list.
+struct ReorderingMove {
+    uint32_t x;
+    uint32_t y;
+    uint32_t flags;
+    int32_t size;
+    ReorderingMove* next;
+};
+// Adjacent swaps of the current reordering, process-wide.
+extern int ddTotalNumberSwapping;
+// Allocates node slots for reordering; replaced by white-box tests.
+extern void* (*quarlReorderingAllocator)(size_t bytes);
+DdNode* quarlDynamicAllocNode(DecisionDiagramManager* manager);
+int quarlSwapInPlace(DecisionDiagramManager* manager, int x, int y);
+static inline int quarlNextHigh(DecisionDiagramManager*, int x) {
+    return x + 1;
+}
+static inline int quarlNextLow(DecisionDiagramManager*, int x) {
+    return x - 1;
+}
+int quarlSifting(DecisionDiagramManager* manager, int lower, int upper);
+int quarlSwapping(DecisionDiagramManager* manager, int lower, int upper, int method);
+int quarlBddAlignToZdd(DecisionDiagramManager* manager);
+int quarlTreeSifting(DecisionDiagramManager* manager, int method);
+int quarlSymmCheck(DecisionDiagramManager* manager, int x, int y);
+int ddSecDiffCheck(DecisionDiagramManager* manager, int x, int y);
+int ddVarGroupCheck(DecisionDiagramManager* manager, int x, int y);
+// A move record from the node free list, or null; given back with quarlFreeMoves.
+ReorderingMove* quarlNewMove(DecisionDiagramManager* manager, int x, int y, unsigned int flags,
+                             int size, ReorderingMove* next);
+void quarlFreeMoves(DecisionDiagramManager* manager, ReorderingMove* moves);
+// Live size: keys less the projections held only by the manager.
+static inline int quarlLiveSize(DecisionDiagramManager* manager) {
+    return (int)(manager->keys - (unsigned int)manager->isolated_projections);
+}
+// Keys of a level, less one when its projection is held only by the manager.
+int quarlLevelKeys(DecisionDiagramManager* manager, int level);
+int quarlInitInteract(DecisionDiagramManager* manager);
+int quarlInteractionWords(int n);
+void quarlSetInteract(DecisionDiagramManager* manager, int x, int y);
+int quarlTestInteract(DecisionDiagramManager* manager, int x, int y);
+// Stable order of the variable indices by decreasing count.
+void quarlSortByCount(int* indices, const int* count, int n);
+
 // Ends the process for an operation this package does not provide.
 [[noreturn]] void quarlNotProvided(const char* file, int line, const char* function);
 

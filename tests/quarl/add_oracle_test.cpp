@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 namespace quarl_test {
@@ -181,8 +182,17 @@ protected:
         return merge(top, recur(high, terminal), recur(low, terminal));
     }
 
-    // Checks a result against its table and the manager's consistency.
-    void check(DdNode* result, const AddTable& expected, const char* operation) {
+    // Checks a result against its table (or the table a function gives
+    // after the operation, under the order the operation ended with) and the
+    // manager's consistency.
+    template <class Expected>
+    void check(DdNode* result, const Expected& expectation, const char* operation) {
+        AddTable expected;
+        if constexpr (std::is_invocable_v<Expected>) {
+            expected = expectation();
+        } else {
+            expected = expectation;
+        }
         ASSERT_NE(result, nullptr) << operation;
         Quarl_Ref(result);
         for (unsigned int a = 0; a < ASSIGNMENTS; a++) {
@@ -192,6 +202,8 @@ protected:
         ASSERT_EQ(checkKeysQuietly(manager), 0) << operation;
         Quarl_RecursiveDeref(manager, result);
     }
+
+    void booleanRounds(int rounds);
 
     std::mt19937 rng{7u};
     std::vector<DdNode*> addVars;
@@ -351,10 +363,10 @@ TEST_F(AddOracleTest, ApplyFailsWhereTheOperatorFails) {
     EXPECT_EQ(Quarl_DebugCheck(manager), 0);
 }
 
-TEST_F(AddOracleTest, BooleanOperationsFollowTheLeafRules) {
+void AddOracleTest::booleanRounds(int rounds) {
     std::vector<void*> boolean = {T, F, X};
     std::vector<void*> anyLeaf = {T, F, X, num(4), num(9)};
-    for (int round = 0; round < 40 && !HasFatalFailure(); round++) {
+    for (int round = 0; round < rounds && !HasFatalFailure(); round++) {
         AddTable f = randomAdd(boolean);
         AddTable g = randomAdd(boolean);
         AddTable h = randomAdd(anyLeaf);
@@ -363,17 +375,51 @@ TEST_F(AddOracleTest, BooleanOperationsFollowTheLeafRules) {
         DdNode* ga = addOf(g);
         DdNode* ha = addOf(h);
         DdNode* ka = addOf(k);
-        check(Quarl_addAnd(manager, fa, ga), recur({f, g}, andTerminal), "and");
-        check(Quarl_addOr(manager, fa, ga), recur({f, g}, orTerminal), "or");
-        check(Quarl_addXor(manager, fa, ga), recur({f, g}, xorTerminal), "xor");
-        check(Quarl_addNot(manager, fa), recur({constTable(T), f}, xorTerminal), "not");
-        AddTable partial = recur({f, h}, ifThenTerminal);
-        check(Quarl_addIfThen(manager, fa, ha), partial, "if-then");
+        check(
+            Quarl_addAnd(manager, fa, ga),
+            [&] {
+                return recur({f, g}, andTerminal);
+            },
+            "and");
+        check(
+            Quarl_addOr(manager, fa, ga),
+            [&] {
+                return recur({f, g}, orTerminal);
+            },
+            "or");
+        check(
+            Quarl_addXor(manager, fa, ga),
+            [&] {
+                return recur({f, g}, xorTerminal);
+            },
+            "xor");
+        check(
+            Quarl_addNot(manager, fa),
+            [&] {
+                return recur({constTable(T), f}, xorTerminal);
+            },
+            "not");
         DdNode* partialAdd = hold(Quarl_addIfThen(manager, fa, ha));
-        check(Quarl_addElse(manager, partialAdd, ka), recur({partial, k}, elseTerminal), "else");
-        check(Quarl_addIfThenElse(manager, fa, ha), recur({partial, h}, elseTerminal),
-              "if-then-else");
-        check(Quarl_addIte(manager, fa, ha, ka), recur({f, h, k}, iteTerminal), "ite");
+        AddTable partial = recur({f, h}, ifThenTerminal);
+        check(partialAdd, partial, "if-then");
+        check(
+            Quarl_addElse(manager, partialAdd, ka),
+            [&] {
+                return recur({partial, k}, elseTerminal);
+            },
+            "else");
+        check(
+            Quarl_addIfThenElse(manager, fa, ha),
+            [&] {
+                return recur({recur({f, h}, ifThenTerminal), h}, elseTerminal);
+            },
+            "if-then-else");
+        check(
+            Quarl_addIte(manager, fa, ha, ka),
+            [&] {
+                return recur({f, h, k}, iteTerminal);
+            },
+            "ite");
         // The first defined leaf in else-first order.
         void* value = Quarl_add_value(partialAdd);
         std::function<void*(DdNode*)> firstDefined = [&](DdNode* node) -> void* {
@@ -400,6 +446,30 @@ TEST_F(AddOracleTest, BooleanOperationsFollowTheLeafRules) {
             EXPECT_EQ(std::count(seen.begin(), seen.end(), leaf), 1);
         }
     }
+}
+
+TEST_F(AddOracleTest, BooleanOperationsFollowTheLeafRules) {
+    booleanRounds(40);
+}
+
+// The same under automatic sifting whenever a few nodes have been made.
+class AddAutoReorderTest : public AddOracleTest {
+protected:
+    void SetUp() override {
+        AddOracleTest::SetUp();
+        Quarl_AutodynEnable(manager, 4);
+        Quarl_SetNextReordering(manager, 60);
+        Quarl_AddHook(manager, lowerThreshold, HOOK_POST_REORDERING);
+    }
+    static int lowerThreshold(DecisionDiagramManager* manager, const char*, void*) {
+        Quarl_SetNextReordering(manager, Quarl_ReadKeys(manager) + 40);
+        return 1;
+    }
+};
+
+TEST_F(AddAutoReorderTest, BooleanOperationsFollowTheLeafRules) {
+    booleanRounds(15);
+    EXPECT_GT(Quarl_ReadReorderings(manager), 5);
 }
 
 TEST_F(AddOracleTest, ConversionsRoundTrip) {

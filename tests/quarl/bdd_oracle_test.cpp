@@ -23,6 +23,7 @@ struct OracleConfig {
     unsigned int numSlots;
     unsigned int cacheSize;
     bool shuffledOrder; // variables inserted at random levels
+    bool autoReorder;   // sifting whenever a few nodes have been made
 };
 
 class BddOracleTest : public ::testing::TestWithParam<OracleConfig> {
@@ -40,6 +41,10 @@ protected:
             vars.push_back(Quarl_bddIthVar(manager, i));
         }
         ASSERT_EQ(Quarl_ReadSize(manager), VARS);
+        if (GetParam().autoReorder) {
+            Quarl_AutodynEnable(manager, 4);
+            Quarl_SetNextReordering(manager, 40);
+        }
     }
 
     void TearDown() override {
@@ -248,6 +253,9 @@ TEST_P(BddOracleTest, EveryOperationMatchesItsTruthTable) {
     const int operations = 15;
     for (int step = 0; step < 600 && !HasFatalFailure(); step++) {
         runStep((int)(rng() % operations));
+        if (GetParam().autoReorder) {
+            Quarl_SetNextReordering(manager, Quarl_ReadKeys(manager) - Quarl_ReadDead(manager) + 8);
+        }
         if (step % 100 == 99) {
             (void)quarlGarbageCollect(manager, 1);
             for (const Entry& entry : pool) {
@@ -259,12 +267,16 @@ TEST_P(BddOracleTest, EveryOperationMatchesItsTruthTable) {
         }
     }
     testing::internal::GetCapturedStdout();
+    if (GetParam().autoReorder) {
+        EXPECT_GT(Quarl_ReadReorderings(manager), 3);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, BddOracleTest,
-                         ::testing::Values(OracleConfig{"LibraryTables", 256, 262144, false},
-                                           OracleConfig{"TinyTables", 8, 16, false},
-                                           OracleConfig{"ShuffledOrder", 8, 64, true}),
+                         ::testing::Values(OracleConfig{"LibraryTables", 256, 262144, false, false},
+                                           OracleConfig{"TinyTables", 8, 16, false, false},
+                                           OracleConfig{"ShuffledOrder", 8, 64, true, false},
+                                           OracleConfig{"AutomaticReordering", 8, 64, true, true}),
                          [](const ::testing::TestParamInfo<OracleConfig>& info) {
                              return info.param.name;
                          });
