@@ -1,17 +1,6 @@
 // Conjunction and the connectives derived from it.
 #include "quarl/quarl_int.h"
 
-DdNode* quarlBddMakeNode(DecisionDiagramManager* manager, int index, DdNode* t, DdNode* e) {
-    if (t == e) {
-        return t;
-    }
-    if (is_complement(t)) {
-        DdNode* node = quarlUniqueInter(manager, index, complement(t), complement(e));
-        return node != nullptr ? complement(node) : nullptr;
-    }
-    return quarlUniqueInter(manager, index, t, e);
-}
-
 DdNode* quarlBddAndRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
     DdNode* one = manager->true_leaf;
     DdNode* F = regular(f);

@@ -366,7 +366,17 @@ DdNode* quarlBddIntersectRecur(DecisionDiagramManager* manager, DdNode* f, DdNod
 // 1 when cube is a chain of regular nodes whose else children are zero.
 int quarlBddIsPositiveCube(DecisionDiagramManager* manager, DdNode* cube);
 // Builds the node of two computed cofactors by the canonical rule.
-DdNode* quarlBddMakeNode(DecisionDiagramManager* manager, int index, DdNode* t, DdNode* e);
+static inline DdNode* quarlBddMakeNode(DecisionDiagramManager* manager, int index, DdNode* t,
+                                       DdNode* e) {
+    if (t == e) {
+        return t;
+    }
+    if (is_complement(t)) {
+        DdNode* node = quarlUniqueInter(manager, index, complement(t), complement(e));
+        return node != nullptr ? complement(node) : nullptr;
+    }
+    return quarlUniqueInter(manager, index, t, e);
+}
 // One recursion step: computes the then-result and references it, computes
 // the else-result (elseResult receives the then-result) and references it,
 // then joins the two. A join that makes them the children of its node
@@ -381,13 +391,13 @@ inline DdNode* quarlRecurStep(DecisionDiagramManager* manager,
     if (t == nullptr) {
         return nullptr;
     }
-    Quarl_Ref(t);
+    regular(t)->ref_count++;
     DdNode* e = elseResult(t);
     if (e == nullptr) {
         release(manager, t);
         return nullptr;
     }
-    Quarl_Ref(e);
+    regular(e)->ref_count++;
     DdNode* result = join(t, e);
     if (result == nullptr) {
         release(manager, t);
@@ -395,13 +405,13 @@ inline DdNode* quarlRecurStep(DecisionDiagramManager* manager,
         return nullptr;
     }
     if (Adopts) {
-        Quarl_Deref(t);
-        Quarl_Deref(e);
+        regular(t)->ref_count--;
+        regular(e)->ref_count--;
     } else {
-        Quarl_Ref(result);
+        regular(result)->ref_count++;
         release(manager, t);
         release(manager, e);
-        Quarl_Deref(result);
+        regular(result)->ref_count--;
     }
     return result;
 }

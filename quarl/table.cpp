@@ -543,6 +543,8 @@ DdNode* quarlAllocNode(DecisionDiagramManager* manager) {
     manager->allocated++;
     DdNode* node = manager->free_nodes;
     manager->free_nodes = node->next;
+    // The next allocation reads the new head: fetch it while this node is filled.
+    __builtin_prefetch(manager->free_nodes, 1);
     return node;
 }
 
