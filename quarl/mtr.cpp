@@ -396,6 +396,22 @@ void Mtr_PrintTree(VariableGroupTreeNode* node) {
     }
 }
 
+void mtrPrintFlags(uint32_t flags) {
+    if (flags == GROUP_DEFAULT) {
+        return;
+    }
+    printf("|");
+    if (flags & GROUP_FIXED) {
+        printf("F");
+    }
+    if (flags & GROUP_NEW) {
+        printf("N");
+    }
+    if (flags & GROUP_SOFT) {
+        printf("S");
+    }
+}
+
 void Mtr_PrintGroups(VariableGroupTreeNode* root, int silent) {
     if (silent) {
         return;
@@ -410,18 +426,7 @@ void Mtr_PrintGroups(VariableGroupTreeNode* root, int silent) {
         }
     }
     printf("%d", (int)(root->first_level + root->size - 1));
-    if (root->flags != GROUP_DEFAULT) {
-        printf("|");
-        if (root->flags & GROUP_FIXED) {
-            printf("F");
-        }
-        if (root->flags & GROUP_NEW) {
-            printf("N");
-        }
-        if (root->flags & GROUP_SOFT) {
-            printf("S");
-        }
-    }
+    mtrPrintFlags(root->flags);
     printf(")");
     if (root->parent == nullptr) {
         printf("\n");

@@ -45,6 +45,8 @@ VariableGroupTreeNode* Mtr_FindGroup(VariableGroupTreeNode* root, unsigned int l
 int Mtr_SwapGroups(VariableGroupTreeNode* first, VariableGroupTreeNode* second);
 void Mtr_PrintTree(VariableGroupTreeNode* node);
 void Mtr_PrintGroups(VariableGroupTreeNode* root, int silent);
+// Prints "|" and the letters F, N, S of the fixed, new and soft bits, if any.
+void mtrPrintFlags(uint32_t flags);
 // A tree read from lines "low size attributes"; null on any malformed line.
 VariableGroupTreeNode* Mtr_ReadGroups(FILE* stream, int n);
 

@@ -228,6 +228,24 @@ int siftingBackward(DecisionDiagramManager* manager, int s0, ReorderingMove* mov
     return 1;
 }
 
+// Records the swap (x, y) that gave size: 0 when no record can be had, -1
+// when the size passed the growth bound, else 1 with the limit lowered.
+int recordStep(DecisionDiagramManager* manager, int x, int y, int size, ReorderingMove** moves,
+               int* limit) {
+    ReorderingMove* move = quarlNewMove(manager, x, y, 0, size, *moves);
+    if (move == nullptr) {
+        return 0;
+    }
+    *moves = move;
+    if ((double)size > (double)*limit * manager->max_growth) {
+        return -1;
+    }
+    if (size < *limit) {
+        *limit = size;
+    }
+    return 1;
+}
+
 // Moves the variable at level y up to xLow; the moves are prepended to *moves.
 int siftingUp(DecisionDiagramManager* manager, int y, int xLow, ReorderingMove** moves) {
     int limit = quarlLiveSize(manager);
@@ -248,16 +266,9 @@ int siftingUp(DecisionDiagramManager* manager, int y, int xLow, ReorderingMove**
         if (quarlTestInteract(manager, yIndex, manager->inv_perm[y])) {
             L += quarlLevelKeys(manager, y);
         }
-        ReorderingMove* move = quarlNewMove(manager, x, y, 0, size, *moves);
-        if (move == nullptr) {
-            return 0;
-        }
-        *moves = move;
-        if ((double)size > (double)limit * manager->max_growth) {
-            break;
-        }
-        if (size < limit) {
-            limit = size;
+        int step = recordStep(manager, x, y, size, moves, &limit);
+        if (step <= 0) {
+            return step == 0 ? 0 : 1;
         }
         y = x;
         x = quarlNextLow(manager, y);
@@ -285,16 +296,9 @@ int siftingDown(DecisionDiagramManager* manager, int x, int xHigh, ReorderingMov
         if (size == 0) {
             return 0;
         }
-        ReorderingMove* move = quarlNewMove(manager, x, y, 0, size, *moves);
-        if (move == nullptr) {
-            return 0;
-        }
-        *moves = move;
-        if ((double)size > (double)limit * manager->max_growth) {
-            break;
-        }
-        if (size < limit) {
-            limit = size;
+        int step = recordStep(manager, x, y, size, moves, &limit);
+        if (step <= 0) {
+            return step == 0 ? 0 : 1;
         }
         x = y;
         y = quarlNextHigh(manager, x);
