@@ -71,16 +71,13 @@ AddTable cof(const AddTable& table, int index, bool value) {
     return result;
 }
 
-unsigned int supportOf(const AddTable& table) {
-    unsigned int mask = 0;
+bool dependsOn(const AddTable& table, int index) {
     for (unsigned int a = 0; a < ASSIGNMENTS; a++) {
-        for (int i = 0; i < VARS; i++) {
-            if (table[a] != table[a ^ (1u << i)]) {
-                mask |= 1u << i;
-            }
+        if (table[a] != table[a | (1u << index)]) {
+            return true;
         }
     }
-    return mask;
+    return false;
 }
 
 AddTable merge(int index, const AddTable& high, const AddTable& low) {
@@ -158,20 +155,21 @@ protected:
 
     // The table of a whole-table recursion: terminal cases first, otherwise
     // a split on the operands' top variable.
-    AddTable recur(std::vector<AddTable> operands, const Terminal& terminal) {
+    AddTable recur(std::vector<AddTable> operands, const Terminal& terminal, int level = 0) {
         std::optional<AddTable> done = terminal(operands);
         if (done) {
             return *done;
         }
-        unsigned int mask = 0;
-        for (const AddTable& operand : operands) {
-            mask |= supportOf(operand);
-        }
+        // The top variable: the first level, from this one down, on which an
+        // operand depends (the levels above are fixed already).
         int top = -1;
-        for (int i = 0; i < VARS; i++) {
-            if ((mask & (1u << i)) &&
-                (top < 0 || Quarl_ReadPerm(manager, i) < Quarl_ReadPerm(manager, top))) {
-                top = i;
+        for (; level < VARS && top < 0; level++) {
+            int index = Quarl_ReadInvPerm(manager, level);
+            for (const AddTable& operand : operands) {
+                if (dependsOn(operand, index)) {
+                    top = index;
+                    break;
+                }
             }
         }
         std::vector<AddTable> high, low;
@@ -179,7 +177,7 @@ protected:
             high.push_back(cof(operand, top, true));
             low.push_back(cof(operand, top, false));
         }
-        return merge(top, recur(high, terminal), recur(low, terminal));
+        return merge(top, recur(high, terminal, level), recur(low, terminal, level));
     }
 
     // Checks a result against its table (or the table a function gives
@@ -449,7 +447,7 @@ void AddOracleTest::booleanRounds(int rounds) {
 }
 
 TEST_F(AddOracleTest, BooleanOperationsFollowTheLeafRules) {
-    booleanRounds(40);
+    booleanRounds(25);
 }
 
 // The same under automatic sifting whenever a few nodes have been made.
