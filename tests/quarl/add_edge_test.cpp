@@ -156,6 +156,14 @@ TEST_F(AddEdgeTest, MintermTexts) {
     text = Quarl_PrintMintermString(manager, one(), &flag);
     EXPECT_STREQ(text, "--- 3\n");
     MMfree(text);
+    // The undefined value is no expression: its text is written here, never
+    // asked of the leaf printers.
+    manager->sprint_leaf_fn = nullptr;
+    DdNode* partial = keep(Quarl_addIfThen(manager, F(), T()));
+    text = Quarl_PrintMintermString(manager, partial, &flag);
+    EXPECT_STREQ(text, "--- undefined\n");
+    MMfree(text);
+    release(partial);
     release(f);
 }
 

@@ -331,6 +331,11 @@ TEST_F(ReorderTest, ShuffleRefusesToSplitAGroup) {
     std::swap(wanted[1], wanted[2]);
     EXPECT_EQ(Quarl_ShuffleHeap(manager, wanted.data()), 0);
     EXPECT_EQ(order(), before);
+    // An order that names an index twice is no order.
+    wanted = before;
+    wanted[5] = wanted[4];
+    EXPECT_EQ(Quarl_ShuffleHeap(manager, wanted.data()), 0);
+    EXPECT_EQ(order(), before);
     verify("refused shuffle");
     Quarl_FreeTree(manager);
 }
