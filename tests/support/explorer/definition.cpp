@@ -199,8 +199,7 @@ private:
     void variable(const ASTExpression& node, std::size_t slot) {
         const Variable& variable = definition_.variables[slot];
         if (variable.floating) {
-            fail(node, owner_ + ": floating-point variable " + variable.name +
-                           " is not supported");
+            fail(node, owner_ + ": floating-point variable " + variable.name + " is not supported");
         }
         resolution_[&node] = Leaf{slot, Value{}};
     }
@@ -228,7 +227,8 @@ Types collect_types(const ASTTranslationUnit& unit) {
                        dynamic_cast<const ASTConnectorDefinition*>(definition.get())) {
             types.connectors[name_of(connector->type_name())] = connector;
         } else if (const auto* port = dynamic_cast<const ASTPortDefinition*>(definition.get())) {
-            std::vector<std::string>& parameters = types.port_parameters[name_of(port->type_name())];
+            std::vector<std::string>& parameters =
+                types.port_parameters[name_of(port->type_name())];
             for (const auto* parameter : declarations_of<ASTDataDeclaration>(port->parameters())) {
                 parameters.push_back(name_of(parameter->variable()));
             }
@@ -251,7 +251,7 @@ struct Instance {
 
 Value::Kind kind_of(const ASTDataDeclaration& declaration) {
     return declaration.data_type() == ASTDataDeclaration::TYPE_BOOL ? Value::Kind::Bool
-                                                                     : Value::Kind::Int;
+                                                                    : Value::Kind::Int;
 }
 
 void load_component(Definition& definition, const Types& types,
@@ -362,8 +362,8 @@ void load_connector(Definition& definition, const Types& types,
         declarations_of<ASTPortDeclaration>(connector_type.parameters());
     const std::vector<const ASTExpression*> actuals = items_of(declaration.arguments());
     if (formals.size() != actuals.size()) {
-        fail(declaration, connector.name + ": " + std::to_string(actuals.size()) +
-                              " ports for " + std::to_string(formals.size()) + " port parameters");
+        fail(declaration, connector.name + ": " + std::to_string(actuals.size()) + " ports for " +
+                              std::to_string(formals.size()) + " port parameters");
     }
     std::vector<std::string> formal_names;
     for (const ASTPortDeclaration* formal : formals) {
@@ -401,8 +401,7 @@ void load_connector(Definition& definition, const Types& types,
         if (parameters == types.port_parameters.end()) {
             fail(*formals[i], connector.name + ": unknown port type");
         }
-        for (std::size_t j = 0; j < parameters->second.size() && j < carried->second.size();
-             ++j) {
+        for (std::size_t j = 0; j < parameters->second.size() && j < carried->second.size(); ++j) {
             const auto slot = instance.slots.find(carried->second[j]);
             if (slot != instance.slots.end()) {
                 port_variables[formal_names[i] + "." + parameters->second[j]] = slot->second;
@@ -455,9 +454,8 @@ void load_target(Definition& definition, const ASTTranslationUnit& unit) {
             fail(*item, "a target that is no component place");
         }
         const std::string component_name = target->qualifier()->name();
-        auto component =
-            std::find_if(definition.components.begin(), definition.components.end(),
-                         [&](const Component& c) { return c.name == component_name; });
+        auto component = std::find_if(definition.components.begin(), definition.components.end(),
+                                      [&](const Component& c) { return c.name == component_name; });
         if (component == definition.components.end()) {
             fail(*item, "unknown target component " + component_name);
         }

@@ -180,9 +180,8 @@ ReplayResult replay(const Model& model, const std::vector<Step>& path) {
         runs = std::move(next);
     }
     result.executable = true;
-    result.reaches_target =
-        std::any_of(runs.begin(), runs.end(),
-                    [&](const State& state) { return semantics.is_target(state); });
+    result.reaches_target = std::any_of(
+        runs.begin(), runs.end(), [&](const State& state) { return semantics.is_target(state); });
     return result;
 }
 

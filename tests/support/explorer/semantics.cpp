@@ -9,8 +9,8 @@ namespace tarnwick::explorer {
 namespace {
 
 [[noreturn]] void fail(const ASTNode& node, const std::string& owner, const std::string& message) {
-    throw ExplorerError(node.file_name() + ":" + std::to_string(node.first_line()) + ": " +
-                        owner + ": " + message);
+    throw ExplorerError(node.file_name() + ":" + std::to_string(node.first_line()) + ": " + owner +
+                        ": " + message);
 }
 
 const char* kind_name(Value::Kind kind) {
@@ -23,8 +23,7 @@ public:
     Interpreter(const Definition& definition, const Resolution& resolution,
                 const std::string& owner)
         : definition_(definition), resolution_(resolution), owner_(owner),
-          values_(definition.components.size()),
-          assigned_(values_ + definition.variables.size()) {}
+          values_(definition.components.size()), assigned_(values_ + definition.variables.size()) {}
 
     bool holds(const ASTExpression* guard, const State& state) const {
         return guard == nullptr || truth(*guard, evaluate(*guard, state));
@@ -188,8 +187,7 @@ private:
 } // namespace
 
 Semantics::Semantics(const Definition& definition)
-    : definition_(definition), width_(definition.components.size() +
-                                      definition.variables.size() +
+    : definition_(definition), width_(definition.components.size() + definition.variables.size() +
                                       (definition.variables.size() + 63) / 64) {}
 
 State Semantics::initial() const {
@@ -257,8 +255,8 @@ void Semantics::successors(const State& state, const Visit& visit) const {
             }
             for (std::size_t i = 0; i < enabled.size(); ++i) {
                 const std::size_t c = connector.participants[i].component;
-                next[c] = static_cast<std::int64_t>(
-                    definition_.components[c].transitions[choice[i]].to);
+                next[c] =
+                    static_cast<std::int64_t>(definition_.components[c].transitions[choice[i]].to);
             }
             visit(StepChoice{&connector, 0, &choice}, next);
 
@@ -304,13 +302,13 @@ Step Semantics::step(const StepChoice& choice, const State& from) const {
     }
     std::vector<Move> moves;
     for (std::size_t i = 0; i < choice.connector->participants.size(); ++i) {
-        moves.push_back(move(choice.connector->participants[i].component, (*choice.transitions)[i]));
+        moves.push_back(
+            move(choice.connector->participants[i].component, (*choice.transitions)[i]));
     }
     return Step::interaction(choice.connector->name, std::move(moves));
 }
 
-StateSet::StateSet(std::size_t width)
-    : width_(width), index_(64, Hash{this}, Equal{this}) {}
+StateSet::StateSet(std::size_t width) : width_(width), index_(64, Hash{this}, Equal{this}) {}
 
 std::pair<std::uint32_t, bool> StateSet::insert(const State& state) {
     const auto index = static_cast<std::uint32_t>(index_.size());
