@@ -157,19 +157,12 @@ int depth(ErrorMgr_ptr errors, node_ptr formula, int counter) {
             formula = car(formula);
             continue;
         }
+        if (wff_is_atom(type)) {
+            return counter;
+        }
         switch (type) {
-        case ARRAY:
         case FALSE:
         case TRUE:
-        case EQUAL:
-        case NOTEQUAL:
-        case LT:
-        case GT:
-        case LE:
-        case GE:
-        case SETIN:
-        case DOT:
-        case BIT:
         case CAST_BOOL:
             return counter;
         case NOT:
