@@ -1,6 +1,6 @@
 // Exact texts, values and edge cases of the ADD, conversion, cube and
 // counting operations, and leaf callbacks that throw.
-#include "quarl_fixture.h"
+#include "tests/quarl/quarl_fixture.h"
 
 #include "quarl/mm.h"
 

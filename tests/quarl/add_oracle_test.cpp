@@ -2,8 +2,8 @@
 // point with tables of leaf expressions. The Boolean operations are checked
 // against a second evaluation of the same leaf rules over whole tables,
 // splitting on the top variable as the operations do.
-#include "quarl_fixture.h"
-#include "truth_table.h"
+#include "tests/quarl/quarl_fixture.h"
+#include "tests/quarl/truth_table.h"
 
 #include <algorithm>
 #include <functional>

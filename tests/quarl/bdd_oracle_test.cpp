@@ -1,8 +1,8 @@
 // Random BDDs over eight variables built by every Boolean operation are
 // compared with truth tables over all 256 assignments; the unique table must
 // stay consistent after every step and hold no stray reference at the end.
-#include "quarl_fixture.h"
-#include "truth_table.h"
+#include "tests/quarl/quarl_fixture.h"
+#include "tests/quarl/truth_table.h"
 
 #include <bitset>
 #include <map>

@@ -1,7 +1,7 @@
 // Composition, renaming, generalised cofactors, cube utilities, counting and
 // enumeration on random BDDs over eight variables, against truth tables.
-#include "quarl_fixture.h"
-#include "truth_table.h"
+#include "tests/quarl/quarl_fixture.h"
+#include "tests/quarl/truth_table.h"
 
 #include "quarl/mm.h"
 

@@ -1,5 +1,5 @@
 // Manager, unique table and garbage collection.
-#include "quarl_fixture.h"
+#include "tests/quarl/quarl_fixture.h"
 
 #include "quarl/mtr.h"
 

@@ -1,7 +1,7 @@
 // Variable reordering: random BDDs over twelve variables keep their truth
 // tables under every method, tree and imposed order; the group tree, the
 // interaction matrix and the driver's rules give their exact texts and values.
-#include "quarl_fixture.h"
+#include "tests/quarl/quarl_fixture.h"
 
 #include "quarl/mm.h"
 #include "quarl/mtr.h"

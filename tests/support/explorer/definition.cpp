@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "src/bip_type_system/type_checker.h"
-#include "src/frontend/driver.h"
+#include "src/frontend/parse_driver.h"
 #include "tests/support/explorer/bip_explorer.h"
 
 namespace tarnwick::explorer {
