@@ -1,7 +1,8 @@
 // Runs the solver's CDCL engine on a DIMACS CNF file, as SAT solvers do:
 //   zentrov_dimacs [-model] [-verbosity=N] FILE
 // prints "s SATISFIABLE" (exit 10) or "s UNSATISFIABLE" (exit 20); with
-// -model the satisfying assignment follows as "v" lines. A model is checked
+// -model the satisfying assignment follows as "v" lines; with a verbosity
+// above 0 the search's counters come first as "c" lines. A model is checked
 // against every clause read before it is reported. Errors exit with 1.
 #include "zentrov/dpll/dpllsolver.h"
 #include "zentrov/terms/termmanager.h"
@@ -154,7 +155,17 @@ int main(int argc, char** argv) {
             }
             engine.add_clause_inplace(lits, false, true);
         }
-        if (!engine.solve()) {
+        const bool sat = engine.solve();
+        if (verbosity > 0) {
+            const zent::DpllSolver::Stats st = engine.get_stats();
+            std::printf("c conflicts %llu\nc decisions %llu\nc propagations %llu\n"
+                        "c restarts %llu\n",
+                        static_cast<unsigned long long>(st.conflicts),
+                        static_cast<unsigned long long>(st.decisions),
+                        static_cast<unsigned long long>(st.propagations),
+                        static_cast<unsigned long long>(st.restarts));
+        }
+        if (!sat) {
             std::printf("s UNSATISFIABLE\n");
             return 20;
         }

@@ -45,29 +45,29 @@ Clause* Clause_new(bool ext, int id, const Lit* lits, std::size_t n, bool learnt
     const std::size_t words = n + (ext ? 6 : 4);
     void* mem = xmalloc<std::uint32_t>(words);
     Clause* c = new (mem) Clause();
-    std::uint32_t* w = c->words();
-    w[0] = static_cast<std::uint32_t>(n);
+    c->header_ = static_cast<std::uint32_t>(n);
+    std::uint32_t* w = c->tail_; // w[k] is word k + 1
     std::uint32_t abstraction = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        w[i + 1] = static_cast<std::uint32_t>(lits[i]);
+        w[i] = static_cast<std::uint32_t>(lits[i]);
         abstraction |= 1u << (lit_var(lits[i]) & 31);
     }
-    w[n + 1] = (static_cast<std::uint32_t>(id) << 1) | (ext ? 1 : 0);
-    w[n + 2] = 1 | (learnt ? Clause::LEARNT : 0) | (theory_lemma ? Clause::THEORY : 0);
+    w[n] = (static_cast<std::uint32_t>(id) << 1) | (ext ? 1 : 0);
+    w[n + 1] = 1 | (learnt ? Clause::LEARNT : 0) | (theory_lemma ? Clause::THEORY : 0);
     if (learnt) {
         c->set_activity(0.0f);
     } else {
-        w[n + 3] = abstraction;
+        w[n + 2] = abstraction;
     }
     if (ext) {
-        w[n + 4] = 0;
-        w[n + 5] = static_cast<std::uint32_t>(-1);
+        w[n + 3] = 0;
+        w[n + 4] = static_cast<std::uint32_t>(-1);
     }
     return c;
 }
 
 void Clause::release() {
-    std::uint32_t& refs = words()[size() + 2];
+    std::uint32_t& refs = word(size() + 2);
     --refs;
     if ((refs & REFS) == 0) {
         std::free(this);

@@ -37,40 +37,40 @@ public:
         header_ = (header_ & MAX_SIZE) | ((lbd > 255 ? 255u : lbd) << 24);
     }
 
-    Lit* lits() { return reinterpret_cast<Lit*>(words() + 1); }
-    const Lit* lits() const { return reinterpret_cast<const Lit*>(words() + 1); }
+    Lit* lits() { return reinterpret_cast<Lit*>(tail_); }
+    const Lit* lits() const { return reinterpret_cast<const Lit*>(tail_); }
     Lit& operator[](std::size_t i) { return lits()[i]; }
     Lit operator[](std::size_t i) const { return lits()[i]; }
 
-    int id() const { return static_cast<std::int32_t>(words()[size() + 1]) >> 1; }
-    bool has_preprocessor_words() const { return (words()[size() + 1] & 1) != 0; }
+    int id() const { return static_cast<std::int32_t>(word(size() + 1)) >> 1; }
+    bool has_preprocessor_words() const { return (word(size() + 1) & 1) != 0; }
 
-    std::uint32_t ref_count() const { return words()[size() + 2] & REFS; }
-    bool learnt() const { return (words()[size() + 2] & LEARNT) != 0; }
-    bool theory_lemma() const { return (words()[size() + 2] & THEORY) != 0; }
-    void set_theory_lemma() { words()[size() + 2] |= THEORY; }
+    std::uint32_t ref_count() const { return word(size() + 2) & REFS; }
+    bool learnt() const { return (word(size() + 2) & LEARNT) != 0; }
+    bool theory_lemma() const { return (word(size() + 2) & THEORY) != 0; }
+    void set_theory_lemma() { word(size() + 2) |= THEORY; }
 
     // Only for learnt clauses.
     float activity() const {
         float a;
-        std::memcpy(&a, &words()[size() + 3], sizeof a);
+        std::memcpy(&a, &tail_[size() + 2], sizeof a);
         return a;
     }
-    void set_activity(float a) { std::memcpy(&words()[size() + 3], &a, sizeof a); }
+    void set_activity(float a) { std::memcpy(&tail_[size() + 2], &a, sizeof a); }
     // Only for clauses that are not learnt.
-    std::uint32_t abstraction() const { return words()[size() + 3]; }
+    std::uint32_t abstraction() const { return word(size() + 3); }
 
     // Only with the preprocessor words: a 30-bit state and a signed value.
-    std::uint32_t preprocessor_state() const { return words()[size() + 4]; }
-    void set_preprocessor_state(std::uint32_t s) { words()[size() + 4] = s & REFS; }
+    std::uint32_t preprocessor_state() const { return word(size() + 4); }
+    void set_preprocessor_state(std::uint32_t s) { word(size() + 4) = s & REFS; }
     std::int32_t preprocessor_value() const {
-        return static_cast<std::int32_t>(words()[size() + 5]);
+        return static_cast<std::int32_t>(word(size() + 5));
     }
     void set_preprocessor_value(std::int32_t v) {
-        words()[size() + 5] = static_cast<std::uint32_t>(v);
+        word(size() + 5) = static_cast<std::uint32_t>(v);
     }
 
-    void acquire() { ++words()[size() + 2]; }
+    void acquire() { ++word(size() + 2); }
     // Frees the block when the last reference goes.
     void release();
 
@@ -83,10 +83,12 @@ private:
     static constexpr std::uint32_t THEORY = 0x80000000;
 
     Clause() = default;
-    std::uint32_t* words() { return &header_; }
-    const std::uint32_t* words() const { return &header_; }
+    // Word k >= 1 of the block.
+    std::uint32_t& word(std::size_t k) { return tail_[k - 1]; }
+    std::uint32_t word(std::size_t k) const { return tail_[k - 1]; }
 
     std::uint32_t header_;
+    std::uint32_t tail_[]; // the words after the header
 };
 
 // A new block with reference count 1. More than Clause::MAX_SIZE literals

@@ -321,8 +321,11 @@ void DpllSolver::remove_clauses_containing(int var) {
                 list[j++] = c;
                 continue;
             }
-            if (reason_[var] == c) {
-                reason_[var] = nullptr;
+            // The clause may be the reason of v or of another literal, which
+            // keeps its value without it.
+            const int implied = reason_var(c);
+            if (implied >= 0) {
+                reason_[implied] = nullptr;
             }
             remove_clause(c, true);
             ++removed;
@@ -362,6 +365,20 @@ int DpllSolver::remove_clauses(const hsh::HashSet<Clause*>& set) {
     return removed;
 }
 
+int DpllSolver::reason_var(const Clause* c) const {
+    const Clause& cl = *c;
+    if (cl.size() == 0) {
+        return -1;
+    }
+    if (reason_[lit_var(cl[0])] == c) {
+        return lit_var(cl[0]);
+    }
+    if (cl.size() == 2 && reason_[lit_var(cl[1])] == c) {
+        return lit_var(cl[1]);
+    }
+    return -1;
+}
+
 int DpllSolver::remove_learnt_clauses() {
     // A learnt clause that is the reason of an assigned literal would leave
     // that reason dangling: the labels are undone first, and a reason at
@@ -370,8 +387,8 @@ int DpllSolver::remove_learnt_clauses() {
     cancel_until(0);
     int removed = 0;
     for (Clause* c : learnts_) {
-        if (c->size() > 0 && locked(c)) {
-            const int v = reason_[lit_var((*c)[0])] == c ? lit_var((*c)[0]) : lit_var((*c)[1]);
+        const int v = reason_var(c);
+        if (v >= 0) {
             if (proof_logging_) {
                 if (c->size() >= 2) {
                     detach_clause(c);

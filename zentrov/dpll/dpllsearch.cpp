@@ -136,6 +136,10 @@ Clause* DpllSolver::propagate() {
             }
 
             Clause* cp = i->clause();
+            if (i + 1 != end) {
+                // The next clause is probably read too: hide its cache miss.
+                __builtin_prefetch(i[1].clause());
+            }
             Clause& c = *cp;
             if (c[0] == false_lit) {
                 c[0] = c[1];

@@ -238,6 +238,8 @@ protected:
     bool lit_redundant(Lit p, std::uint32_t abstract_levels);
     void minimize_with_binaries(std::vector<Lit>& out);
     bool budget_exhausted() const;
+    // The variable whose reason c is, or -1.
+    int reason_var(const Clause* c) const;
     static int luby(int i);
     bool log_enabled(int level) const { return level <= logger_->get_verbosity(); }
 
