@@ -85,8 +85,8 @@ std::string pigeonhole(int n) {
             }
         }
     }
-    std::string text = "p cnf " + std::to_string((n + 1) * n) + " " +
-                       std::to_string(clauses.size()) + "\n";
+    std::string text =
+        "p cnf " + std::to_string((n + 1) * n) + " " + std::to_string(clauses.size()) + "\n";
     for (const std::string& c : clauses) {
         text += c + "\n";
     }

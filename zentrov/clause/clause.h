@@ -63,9 +63,7 @@ public:
     // Only with the preprocessor words: a 30-bit state and a signed value.
     std::uint32_t preprocessor_state() const { return word(size() + 4); }
     void set_preprocessor_state(std::uint32_t s) { word(size() + 4) = s & REFS; }
-    std::int32_t preprocessor_value() const {
-        return static_cast<std::int32_t>(word(size() + 5));
-    }
+    std::int32_t preprocessor_value() const { return static_cast<std::int32_t>(word(size() + 5)); }
     void set_preprocessor_value(std::int32_t v) {
         word(size() + 5) = static_cast<std::uint32_t>(v);
     }

@@ -120,12 +120,7 @@ Clause* DpllSolver::propagate() {
                         (*c)[0] = (*c)[1];
                         (*c)[1] = false_lit;
                     }
-                    c->acquire();
                     confl = c;
-                    qhead_ = trail_.size();
-                    while (i != end) {
-                        *j++ = *i++;
-                    }
                     break;
                 }
                 unchecked_enqueue(blocker, c);
@@ -170,17 +165,19 @@ Clause* DpllSolver::propagate() {
             }
             *j++ = *i++;
             if (fv == l_False) {
-                c.acquire();
                 confl = cp;
-                qhead_ = trail_.size();
-                while (i != end) {
-                    *j++ = *i++;
-                }
                 break;
             }
             unchecked_enqueue(first, cp);
             if (agility) {
                 update_agility(first);
+            }
+        }
+        if (confl) {
+            confl->acquire();
+            qhead_ = trail_.size();
+            while (i != end) {
+                *j++ = *i++;
             }
         }
         ws.shrink_to(static_cast<std::uint64_t>(j - ws.begin()));

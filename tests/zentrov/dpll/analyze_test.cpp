@@ -39,17 +39,21 @@ protected:
     Engine e;
 };
 
-Lit pos(int v) { return make_lit(v); }
-Lit neg(int v) { return make_lit(v, true); }
+Lit pos(int v) {
+    return make_lit(v);
+}
+Lit neg(int v) {
+    return make_lit(v, true);
+}
 
 TEST_F(AnalyzeTest, BackjumpGoesToTheSecondHighestLevel) {
     add_vars(s(), 6);
     for (int v = 0; v < 3; ++v) {
         decide(pos(v)); // levels 1, 2, 3
     }
-    decide(pos(3));              // level 4
+    decide(pos(3));                  // level 4
     imply(pos(5), {neg(3), neg(2)}); // level 4, needs the level-3 decision
-    decide(pos(4));              // level 5
+    decide(pos(4));                  // level 5
     Clause* confl = kept({neg(4), neg(1), neg(3), neg(5)});
     std::vector<Lit> out;
     int btlevel = -1;

@@ -11,8 +11,12 @@ namespace {
 
 using namespace dplltesting;
 
-Lit pos(int v) { return make_lit(v); }
-Lit neg(int v) { return make_lit(v, true); }
+Lit pos(int v) {
+    return make_lit(v);
+}
+Lit neg(int v) {
+    return make_lit(v, true);
+}
 
 struct AddCase {
     const char* name;
@@ -215,13 +219,31 @@ TEST(Clauses, LiteralOrderOfSearchClauses) {
     add_vars(*e, 6);
     add_cnf(*e, {{neg(0)}, {pos(1)}, {neg(2)}});
     const zent::DpllSolver::TheoryClauseLitLess less(&*e, &e->trail_pos_);
-    EXPECT_TRUE(less(pos(4), pos(0)));  // undefined before defined
+    EXPECT_TRUE(less(pos(4), pos(0))); // undefined before defined
     EXPECT_FALSE(less(pos(0), pos(4)));
     EXPECT_TRUE(less(pos(3), neg(4)));  // undefined: smaller code first
     EXPECT_TRUE(less(pos(2), pos(0)));  // both false: most recent first
     EXPECT_FALSE(less(pos(0), pos(1))); // true and false: no order
     EXPECT_FALSE(less(pos(1), pos(0)));
     EXPECT_FALSE(less(pos(5), pos(5)));
+}
+
+} // namespace
+
+namespace {
+
+TEST(IntSet, StampedMembership) {
+    zent::dpll::IntSet s;
+    EXPECT_EQ(s.stamp(), 1u);
+    EXPECT_TRUE(s.insert(5));
+    EXPECT_FALSE(s.insert(5));
+    EXPECT_TRUE(s.insert(0));
+    EXPECT_TRUE(s.insert(100));
+    EXPECT_EQ(s.size(), 3u);
+    s.clear();
+    EXPECT_EQ(s.size(), 0u);
+    EXPECT_TRUE(s.insert(5));
+    EXPECT_TRUE(s.insert(100));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,10 +38,21 @@ struct Captured {
 };
 
 // Polled by the search at every iteration before the first conflict of a
-// run; runs a callback meanwhile.
-struct Hook : zent::TerminationTest {
-    std::function<void()> call;
-    void operator()() const override { call(); }
+// run: runs an action once, at the first poll with a decision on the trail.
+struct DuringSearch : zent::TerminationTest {
+    zent::DpllSolver& engine;
+    std::function<void()> action;
+    mutable bool done = false;
+    DuringSearch(zent::DpllSolver& engine, std::function<void()> action)
+        : engine(engine), action(std::move(action)) {
+        engine.set_termination_test(this);
+    }
+    void operator()() const override {
+        if (!done && engine.decision_level() > 0) {
+            done = true;
+            action();
+        }
+    }
 };
 
 TEST(Search, EmptyEngineAnswersTrueInOneRun) {
@@ -279,13 +291,7 @@ TEST(Search, ClausesAddedDuringSearchWaitForLevelZero) {
     add_vars(*e, 3);
     std::vector<Lit> unit = {make_lit(0)};
     e->add_clause_inplace(unit, false, true);
-    Hook hook;
-    bool added = false;
-    hook.call = [&] {
-        if (added || e->decision_level() == 0) {
-            return;
-        }
-        added = true;
+    DuringSearch hook(*e, [&] {
         const zent::lbool before = e->var_value(1);
         std::vector<Lit> late = {make_lit(1)};
         EXPECT_NE(e->add_clause_inplace(late, false, true), nullptr);
@@ -294,10 +300,9 @@ TEST(Search, ClausesAddedDuringSearchWaitForLevelZero) {
         // This one contradicts the unit at level 0.
         std::vector<Lit> contra = {make_lit(0, true)};
         e->add_clause_inplace(contra, false, true);
-    };
-    e->set_termination_test(&hook);
+    });
     EXPECT_FALSE(e->solve());
-    EXPECT_TRUE(added);
+    EXPECT_TRUE(hook.done);
     EXPECT_EQ(e->get_unsat_level(), 0);
     EXPECT_TRUE(e->pending_clauses_.empty());
 }
@@ -305,19 +310,12 @@ TEST(Search, ClausesAddedDuringSearchWaitForLevelZero) {
 TEST(Search, EmptyClauseAddedDuringSearchMakesTheSetUnsatisfiable) {
     Engine e;
     add_vars(*e, 2);
-    Hook hook;
-    bool added = false;
-    hook.call = [&] {
-        if (added || e->decision_level() == 0) {
-            return;
-        }
-        added = true;
+    DuringSearch hook(*e, [&] {
         std::vector<Lit> empty;
         EXPECT_NE(e->add_clause_inplace(empty, false, true), nullptr);
-    };
-    e->set_termination_test(&hook);
+    });
     EXPECT_FALSE(e->solve());
-    EXPECT_TRUE(added);
+    EXPECT_TRUE(hook.done);
     EXPECT_EQ(e->get_unsat_level(), 0);
 }
 
