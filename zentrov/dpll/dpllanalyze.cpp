@@ -2,6 +2,7 @@
 // assumption.
 #include "zentrov/dpll/dpllsolver.h"
 
+#include "zentrov/proof/dpllproof.h"
 #include "zentrov/utils/sortimpl.h"
 
 #include <utility>
@@ -15,6 +16,19 @@ using dpll::lit_neg;
 using dpll::lit_Undef;
 using dpll::lit_var;
 using dpll::outlits;
+using proof::Proof;
+
+namespace {
+
+// The proof with one more reference, for a new holder.
+Proof* shared(Proof* p) {
+    if (p) {
+        ++p->ref_count;
+    }
+    return p;
+}
+
+} // namespace
 
 void DpllSolver::var_bump_activity(int v) {
     if ((activity_[v] += var_inc_) > 1e100) {
@@ -113,7 +127,20 @@ bool DpllSolver::backjump_and_learn(Clause* confl) {
     }
 
     const Lit asserting = learnt_clause_[0];
-    if (learnt_clause_.size() == 1) {
+    if (proof_logging_) {
+        Clause* c = new_clause(learnt_clause_, true, false);
+        c->set_lbd(lbd);
+        if (learnt_clause_.size() == 1) {
+            proof_only_clauses_.push_back(c);
+        } else {
+            learnts_.push_back(c);
+            attach_clause(c);
+            cla_bump_activity(c);
+        }
+        unchecked_enqueue(asserting, c);
+        store_proof(c, learnt_proof_);
+        learnt_proof_ = nullptr;
+    } else if (learnt_clause_.size() == 1) {
         if (allsat_mode_ && config_->allsat_minimize_model) {
             Clause* c = new_clause(learnt_clause_, true, false);
             learnts_.push_back(c);
@@ -146,6 +173,9 @@ void DpllSolver::analyze(Clause* confl, std::vector<Lit>& out, int& btlevel) {
     Lit p = lit_Undef;
     int index = static_cast<int>(trail_.size()) - 1;
     bool first = true;
+    dpll::proof::BooleanResolutionChain* chain =
+        proof_logging_ ? new dpll::proof::BooleanResolutionChain(shared(get_proof_of(confl)))
+                       : nullptr;
 
     for (;;) {
         Clause& c = *confl;
@@ -186,6 +216,9 @@ void DpllSolver::analyze(Clause* confl, std::vector<Lit>& out, int& btlevel) {
         if (path_count == 0) {
             break;
         }
+        if (chain && confl) {
+            chain->add_to_chain(p, shared(get_proof_of(confl)));
+        }
         first = false;
     }
     out[0] = lit_neg(p);
@@ -223,6 +256,18 @@ void DpllSolver::analyze(Clause* confl, std::vector<Lit>& out, int& btlevel) {
     out.resize(j);
     tot_literals_ += j;
 
+    if (chain) {
+        // Resolve the removed literals away, latest first.
+        const std::vector<int>& pos = trail_pos_;
+        zent::sort(analyze_toclear_,
+                   [&pos](Lit a, Lit b) { return pos[lit_var(a)] > pos[lit_var(b)]; });
+        for (Lit l : analyze_toclear_) {
+            const Clause* r = reason_[lit_var(l)];
+            chain->add_to_chain((*r)[0], shared(get_proof_of(r)));
+        }
+        analyze_toclear_.insert(analyze_toclear_.end(), out.begin(), out.end());
+    }
+
     if (config_->glucose_learnt_minimization && !proof_logging_ && out.size() <= 30) {
         minimize_with_binaries(out);
     }
@@ -241,6 +286,14 @@ void DpllSolver::analyze(Clause* confl, std::vector<Lit>& out, int& btlevel) {
     }
     for (Lit l : analyze_toclear_) {
         seen_[lit_var(l)] = 0;
+    }
+    if (chain) {
+        if (chain->has_steps()) {
+            learnt_proof_ = chain;
+        } else {
+            learnt_proof_ = shared(chain->first);
+            chain->unref();
+        }
     }
 }
 
@@ -334,6 +387,9 @@ void DpllSolver::analyze_final(Lit p, std::vector<Lit>& out) {
         if (!r) {
             if (bt_label_vars_.find(x) == bt_label_vars_.end()) {
                 out.push_back(lit_neg(trail_[i]));
+                if (proof_logging_) {
+                    create_assumption_proof(trail_[i]);
+                }
             }
         } else {
             if (r == lazy_reason_) {

@@ -1,6 +1,7 @@
 // Variables, decision flags, clause addition and removal.
 #include "zentrov/dpll/dpllsolver.h"
 
+#include "zentrov/dpll/ghostfilter.h"
 #include "zentrov/utils/sortimpl.h"
 
 #include <utility>
@@ -21,36 +22,6 @@ struct LitCodeLess {
 };
 
 } // namespace
-
-void DpllSolver::get_backtrack_points(std::vector<int>& out) const {
-    out.clear();
-    for (Lit l : bt_labels_) {
-        out.push_back(lit_var(l));
-    }
-}
-
-int DpllSolver::search_btpoints() {
-    for (;;) {
-        const int d = decision_level();
-        if (d >= static_cast<int>(bt_labels_.size())) {
-            return 2;
-        }
-        const Lit a = bt_labels_[d];
-        const lbool v = value(a);
-        if (v == l_True) {
-            new_decision_level();
-        } else if (v.is_undef()) {
-            new_decision_level();
-            unchecked_enqueue(a, nullptr);
-            return 0;
-        } else {
-            analyze_final(lit_neg(a), conflict_);
-            build_toplevel_conflict_proof(a);
-            unsat_level_ = d + 1;
-            return 1;
-        }
-    }
-}
 
 int DpllSolver::new_var() {
     const int v = num_vars();
@@ -138,7 +109,6 @@ void DpllSolver::reset_var_order() {
 }
 
 Clause* DpllSolver::add_clause_inplace(std::vector<Lit>& lits, bool theory, bool tell_ghost) {
-    (void)tell_ghost;
     if (log_enabled(3)) {
         log(3) << "adding clause (size " << lits.size() << "): " << outlits(lits) << endlog;
     }
@@ -174,8 +144,15 @@ Clause* DpllSolver::add_clause_inplace(std::vector<Lit>& lits, bool theory, bool
     if (!c) {
         return nullptr;
     }
+    if (proof_logging_ && decision_level() > labels) {
+        // Made outside do_add_clause: the refutations need its proof too.
+        store_hyp_proof(c);
+    }
     if (theory) {
         c->set_theory_lemma();
+    }
+    if (tell_ghost && ghost_filter_) {
+        ghost_filter_->tell_clause(c);
     }
     return c;
 }
@@ -210,6 +187,14 @@ bool DpllSolver::do_add_clause(std::vector<Lit>& lits, Clause*& out, bool simpli
     const int labels = static_cast<int>(bt_labels_.size());
     if (lits.empty()) {
         unsat_level_ = labels;
+        if (proof_logging_) {
+            // The empty input clause is its own refutation.
+            Clause* c = new_clause(lits, false, false);
+            out = c;
+            proof_only_clauses_.push_back(c);
+            store_hyp_proof(c);
+            build_toplevel_conflict_proof(c);
+        }
         return false;
     }
 
@@ -225,12 +210,12 @@ bool DpllSolver::do_add_clause(std::vector<Lit>& lits, Clause*& out, bool simpli
         }
         if (value(l) == l_False) {
             unsat_level_ = labels;
-            build_toplevel_conflict_proof(c);
-            return false;
+            confl = c;
+        } else {
+            unchecked_enqueue(l, proof_logging_ ? c : nullptr);
+            confl = propagate();
+            confl_from_propagation = true;
         }
-        unchecked_enqueue(l, proof_logging_ ? c : nullptr);
-        confl = propagate();
-        confl_from_propagation = true;
     } else if (simplify) {
         c = new_clause(lits, false, false);
         out = c;
@@ -250,24 +235,26 @@ bool DpllSolver::do_add_clause(std::vector<Lit>& lits, Clause*& out, bool simpli
         }
         c = new_clause(lits, false, false);
         out = c;
-        if (value(lits[0]) == l_False) {
-            build_toplevel_conflict_proof(c);
-            clauses_.push_back(c);
-            attach_clause(c);
-            unsat_level_ = labels;
-            return false;
-        }
         clauses_.push_back(c);
         attach_clause(c);
-        if (value(lits[1]) == l_False) {
+        if (value(lits[0]) == l_False) {
+            unsat_level_ = labels;
+            confl = c;
+        } else if (value(lits[1]) == l_False) {
             unchecked_enqueue(lits[0], c);
             confl = propagate();
             confl_from_propagation = true;
         }
     }
 
-    if (confl) {
+    if (proof_logging_) {
+        store_hyp_proof(c);
+    }
+    if (confl_from_propagation && confl) {
+        // The conflict depends on the labels at most.
         unsat_level_ = labels;
+    }
+    if (unsat_level_ != -1) {
         build_toplevel_conflict_proof(confl);
         if (confl_from_propagation) {
             confl->release();
@@ -285,7 +272,11 @@ bool DpllSolver::remove_clause(Clause* c, bool retract) {
     if (c->theory_lemma()) {
         auto it = tlemma_ids_.find(c->id());
         if (it != tlemma_ids_.end()) {
-            if (!retract && decision_level() > 0) {
+            if (retract) {
+                if (ghost_filter_) {
+                    ghost_filter_->retract_lemma(c);
+                }
+            } else if (decision_level() > 0) {
                 if (watched) {
                     attach_clause(c);
                 }
@@ -293,6 +284,9 @@ bool DpllSolver::remove_clause(Clause* c, bool retract) {
             }
             tlemma_ids_.erase(c->id());
         }
+    }
+    if (proof_logging_) {
+        delete_proof(c);
     }
     c->release();
     return true;
@@ -326,6 +320,9 @@ void DpllSolver::remove_clauses_containing(int var) {
             const int implied = reason_var(c);
             if (implied >= 0) {
                 reason_[implied] = nullptr;
+            }
+            if (removed_clauses_) {
+                removed_clauses_->insert(c);
             }
             remove_clause(c, true);
             ++removed;

@@ -2,6 +2,7 @@
 // loop.
 #include "zentrov/dpll/dpllsolver.h"
 
+#include "zentrov/dpll/ghostfilter.h"
 #include "zentrov/proof/proof.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/utils/sortimpl.h"
@@ -216,6 +217,10 @@ void DpllSolver::cancel_until(unsigned level) {
         trail_.resize(static_cast<std::size_t>(stop));
         trail_lim_.resize(level);
     }
+    restore_ghosts();
+}
+
+void DpllSolver::restore_ghosts() {
     for (int v : ghost_vars_) {
         if (v < num_vars() && decision_[v] != 0 && !order_heap_.in_heap(v)) {
             order_heap_.insert(v);
@@ -249,23 +254,31 @@ Lit DpllSolver::pick_branch_lit() {
         }
     }
 
-    while (cand == -1 || !assigns_[cand].is_undef() || decision_[cand] == 0) {
-        if (order_heap_.empty()) {
-            return lit_Undef;
-        }
-        cand = order_heap_.remove_min();
-        if (cand >= num_vars()) {
-            cand = -1;
-        }
-    }
-
+    const bool skip_ghosts = config_->ghost_filtering && ghost_filter_;
     bool negative;
-    if (!user_polarity_[cand].is_undef()) {
-        negative = user_polarity_[cand] == l_False;
-    } else if (random_polarity) {
-        negative = (next_random() & 1) != 0;
-    } else {
-        negative = saved_phase_[cand] == 1;
+    for (;;) {
+        while (cand == -1 || !assigns_[cand].is_undef() || decision_[cand] == 0) {
+            if (order_heap_.empty()) {
+                return lit_Undef;
+            }
+            cand = order_heap_.remove_min();
+            if (cand >= num_vars()) {
+                cand = -1;
+            }
+        }
+        if (!user_polarity_[cand].is_undef()) {
+            negative = user_polarity_[cand] == l_False;
+        } else if (random_polarity) {
+            negative = (next_random() & 1) != 0;
+        } else {
+            negative = saved_phase_[cand] == 1;
+        }
+        if (!skip_ghosts || !ghost_filter_->is_ghost(cand)) {
+            break;
+        }
+        // Out of the heap until the next backtrack or restore_ghosts.
+        ghost_vars_.push_back(cand);
+        cand = -1;
     }
     const Lit p = dpll::make_lit(cand, negative);
 
@@ -412,6 +425,12 @@ lbool DpllSolver::search() {
             return l_False;
         }
         if (a == l_True || enqueue_theory_implications()) {
+            continue;
+        }
+        if (allsat_mode_) {
+            if (!allsat_backjump_and_learn()) {
+                return l_False;
+            }
             continue;
         }
         dump_bool_model();
@@ -660,6 +679,9 @@ lbool DpllSolver::do_solve(const std::vector<Lit>& assumptions) {
 
     if (result == l_True) {
         build_model();
+        if (config_->minimize_model) {
+            minimize_model();
+        }
         verify_model();
     }
     cancel_until(static_cast<unsigned>(bt_labels_.size()));

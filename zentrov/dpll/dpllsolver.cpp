@@ -1,6 +1,7 @@
 // Construction, destruction, logging, statistics and the watch lists.
 #include "zentrov/dpll/dpllsolver.h"
 
+#include "zentrov/dpll/ghostfilter.h"
 #include "zentrov/proof/proof.h"
 #include "zentrov/terms/termmanager.h"
 
@@ -15,24 +16,14 @@ namespace {
 
 // Settings whose components the engine does not have.
 void refuse_unsupported_settings(const Configuration::Dpll* config) {
-    const Configuration* general = config->parent;
-    if (config->preprocessor.mode != 0 && general->proof_generation) {
+    if (config->preprocessor.mode == 0) {
+        return;
+    }
+    if (config->parent->proof_generation) {
         throw Exception("proof generation is not compatible with SAT-level preprocessing");
     }
-    if (config->preprocessor.mode != 0) {
-        throw Exception("dpll.preprocessor.mode ")
-            << config->preprocessor.mode << " is not supported: no DPLL preprocessor is available";
-    }
-    if (general->proof_generation) {
-        throw Exception("proof generation is not supported by the DPLL engine");
-    }
-    const char* ghost_setting = config->ghost_filtering         ? "dpll.ghost_filtering"
-                                : config->minimize_model        ? "dpll.minimize_model"
-                                : config->allsat_minimize_model ? "dpll.allsat_minimize_model"
-                                                                : nullptr;
-    if (ghost_setting) {
-        throw Exception(ghost_setting) << " is not supported: no ghost filter is available";
-    }
+    throw Exception("dpll.preprocessor.mode ")
+        << config->preprocessor.mode << " is not supported: no DPLL preprocessor is available";
 }
 
 } // namespace
@@ -57,13 +48,23 @@ DpllSolver::DpllSolver(Configuration::Dpll* config, TermManager* tm)
       logger_(nullptr), owns_logger_(false), termination_test_(nullptr), solved_since_push_(false),
       lazy_reason_(nullptr), allsat_mode_(false), allsat_count_(0), allsat_hook_(nullptr),
       ghost_filter_(nullptr), preprocessor_(nullptr), preprocessed_(false), limited_(false),
-      conflict_budget_(0), decision_budget_(0), propagation_budget_(0) {
+      conflict_budget_(0), decision_budget_(0), propagation_budget_(0), removed_clauses_(nullptr) {
     refuse_unsupported_settings(config);
     logger_ = new Logger();
     owns_logger_ = true;
     log_section_ = "DPLL";
-    simplify_originals_ = config->remove_satisfied;
-    lazy_reason_ = dpll::Clause_new(has_preprocessor(), -1, nullptr, 0, false, false);
+    try {
+        if (config->ghost_filtering || config->allsat_minimize_model || config->minimize_model) {
+            ghost_filter_ = new dpll::GhostFilter(this);
+        }
+        simplify_originals_ = config->remove_satisfied;
+        lazy_reason_ = dpll::Clause_new(has_preprocessor(), -1, nullptr, 0, false, false);
+    } catch (...) {
+        delete ghost_filter_;
+        delete logger_;
+        throw;
+    }
+    set_proof_logging(config->parent->proof_generation);
 }
 
 DpllSolver::~DpllSolver() {
@@ -86,6 +87,7 @@ DpllSolver::~DpllSolver() {
         entry.second->unref();
     }
     lazy_reason_->release();
+    delete ghost_filter_;
     if (owns_logger_) {
         delete logger_;
     }
@@ -122,6 +124,9 @@ Clause* DpllSolver::new_clause(const std::vector<Lit>& lits, bool learnt, bool t
 
 bool DpllSolver::locked(const Clause* c) const {
     const Clause& cl = *c;
+    if (cl.size() == 0) {
+        return false;
+    }
     if (reason_[lit_var(cl[0])] == c) {
         return proof_logging_ || value(cl[0]) == l_True;
     }

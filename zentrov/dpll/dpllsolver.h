@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,6 +123,10 @@ public:
     // search is sorted. The clause made, or null when none was.
     virtual Clause* add_clause_inplace(std::vector<Lit>& lits, bool theory, bool tell_ghost);
     virtual bool solve();
+    // Opens a backtrack point; its label variable.
+    virtual int push_backtrack_point();
+    // Closes the innermost point; the popped label's variable.
+    virtual int pop_backtrack_point();
     virtual void build_model();
     virtual void set_frozen(int var, bool frozen);
     virtual int new_var();
@@ -147,6 +152,8 @@ public:
     lbool value(Lit p) const { return assigns_[dpll::lit_var(p)] ^ dpll::lit_sign(p); }
     lbool var_value(int v) const { return assigns_[v]; }
     int level(int v) const { return level_[v]; }
+    // -1 when unassigned.
+    int trail_position(int v) const { return trail_pos_[v]; }
     Clause* reason(int v) const { return reason_[v]; }
     const std::vector<Lit>& get_trail() const { return trail_; }
     const std::vector<Clause*>& get_clauses() const { return clauses_; }
@@ -198,6 +205,11 @@ public:
     // The reason clause of a theory-implied literal, or null when the theory
     // layer gives none.
     Clause* get_theory_reason(Lit p, bool required);
+    bool pending_theory_lemmas();
+    // The next lemma as engine literals; its index, 0 for none.
+    unsigned next_theory_lemma(std::vector<Lit>& lits, bool& ghost_tracked, bool& permanent);
+    // Theory clauses made with dpll.store_tlemmas, one reference each.
+    const std::vector<Clause*>& get_stored_tlemmas() const { return stored_tlemmas_; }
 
     // ---- Variables and clauses for incremental use --------------------------
     void get_backtrack_points(std::vector<int>& out) const;
@@ -210,15 +222,43 @@ public:
     bool do_add_clause(std::vector<Lit>& lits, Clause*& out, bool simplify);
     bool do_add_clause(std::vector<Lit>& lits);
     bool remove_clause(Clause* c, bool retract);
+    // Every clause made during search or told by a ghost-tracked lemma
+    // becomes a candidate for decisions again.
+    void restore_ghosts();
+    // Null unless a ghost-filter setting is on.
+    dpll::GhostFilter* get_ghost_filter() const { return ghost_filter_; }
     int remove_clauses(const hsh::HashSet<Clause*>& set);
     int remove_learnt_clauses();
     void reset_var_order();
 
     // ---- Proofs --------------------------------------------------------------
+    void set_proof_logging(bool on) { proof_logging_ = on; }
+    // The store takes over the caller's reference of p.
+    void store_proof(const Clause* c, proof::Proof* p);
+    // No reference is added.
+    proof::Proof* get_proof_of(const Clause* c) const;
+    void delete_proof(const Clause* c);
+    void store_hyp_proof(Clause* c);
+    // A hypothesis unit clause for an assumed literal, made its reason.
+    void create_assumption_proof(Lit p);
+    // The refutation from a clause false under the labels and assumptions
+    // on the trail (c may be null), or from a false label or assumption.
     void build_toplevel_conflict_proof(Clause* c);
     void build_toplevel_conflict_proof(Lit p);
+    // The last refutation, or null; the engine keeps its reference.
+    proof::Proof* get_unsat_proof();
+    std::ostream& print_proof(std::ostream& out);
+    bool check_unsat_proof(proof::Proof* proof, std::vector<Lit>* lits);
 
-    // ---- Models ----------------------------------------------------------------
+    // ---- Model enumeration and models --------------------------------------------
+    // Reports every model over the important variables (all when empty) to
+    // the hook and blocks it; the number of models, or -2 for satisfiable.
+    int allsat(AllSatModelFoundHook* hook, const std::vector<int>& important);
+    bool allsat_backjump_and_learn();
+    int minimize_model();
+    bool model_is_good(bool allow_undefined_nondecision) const;
+    std::ostream& dump_trail(std::ostream& out, bool only_proxied);
+    std::ostream& dump_trail(bool only_proxied);
     lbool get_model_value(int var) const {
         return static_cast<std::size_t>(var) < model_.size() ? model_[var] : l_Undef;
     }
@@ -242,6 +282,15 @@ protected:
     int reason_var(const Clause* c) const;
     static int luby(int i);
     bool log_enabled(int level) const { return level <= logger_->get_verbosity(); }
+    // The index in bt_labels_ of the label that scopes a theory clause over
+    // these literals, or -1.
+    int scoping_label(const std::vector<Lit>& lits) const;
+    bool true_in_model(Lit p) const {
+        return get_model_value(dpll::lit_var(p)) == (l_True ^ dpll::lit_sign(p));
+    }
+    // Takes the level-0 literals above the label off the trail.
+    void take_root_trail_above(Lit label);
+    void replay_root_trail(const hsh::HashSet<Clause*>& removed);
 
     Configuration::Dpll* config_;
     std::vector<lbool> model_;
@@ -369,6 +418,8 @@ protected:
     // falsified at level 0 is popped.
     std::vector<std::pair<Lit, Clause*>> saved_root_trail_;
     std::vector<Clause*> pending_clauses_;
+    // While a backtrack point is popped: the clauses removed with its label.
+    hsh::HashSet<Clause*>* removed_clauses_;
 };
 
 } // namespace zent

@@ -38,4 +38,10 @@ TheoryLemma::~TheoryLemma() {
 
 } // namespace proof
 } // namespace dpll
+
+namespace proof {
+
+AllSatNewClause::~AllSatNewClause() = default;
+
+} // namespace proof
 } // namespace zent

@@ -74,6 +74,18 @@ public:
 
 } // namespace proof
 } // namespace dpll
+
+namespace proof {
+
+// A hypothesis that the problem does not contain: a clause handed to the
+// search by an all-SAT hook, or a clause that blocks an enumerated model.
+class AllSatNewClause : public dpll::proof::ClauseHyp {
+public:
+    using ClauseHyp::ClauseHyp;
+    ~AllSatNewClause() override;
+};
+
+} // namespace proof
 } // namespace zent
 
 #endif

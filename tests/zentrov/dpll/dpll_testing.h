@@ -42,6 +42,8 @@ public:
     using DpllSolver::order_heap_;
     using DpllSolver::pending_clauses_;
     using DpllSolver::problem_vars_;
+    using DpllSolver::proof_logging_;
+    using DpllSolver::proof_only_clauses_;
     using DpllSolver::reduce_base_;
     using DpllSolver::reduce_inc_;
     using DpllSolver::reduce_round_;

@@ -394,14 +394,6 @@ TEST(Search, RefusedSettings) {
          "proof generation is not compatible with SAT-level preprocessing"},
         {[](zent::Configuration& c) { c.dpll.preprocessor.mode = 2; },
          "dpll.preprocessor.mode 2 is not supported: no DPLL preprocessor is available"},
-        {[](zent::Configuration& c) { c.proof_generation = true; },
-         "proof generation is not supported by the DPLL engine"},
-        {[](zent::Configuration& c) { c.dpll.ghost_filtering = true; },
-         "dpll.ghost_filtering is not supported: no ghost filter is available"},
-        {[](zent::Configuration& c) { c.dpll.minimize_model = true; },
-         "dpll.minimize_model is not supported: no ghost filter is available"},
-        {[](zent::Configuration& c) { c.dpll.allsat_minimize_model = true; },
-         "dpll.allsat_minimize_model is not supported: no ghost filter is available"},
     };
     for (const Case& c : cases) {
         Engine e;
@@ -412,6 +404,26 @@ TEST(Search, RefusedSettings) {
         } catch (const zent::Exception& ex) {
             EXPECT_EQ(ex.get_msg(), c.message);
         }
+    }
+}
+
+TEST(Search, GhostFilterAndProofLoggingFollowTheSettings) {
+    struct Case {
+        std::function<void(zent::Configuration&)> set;
+        bool ghost_filter;
+    };
+    const Case cases[] = {
+        {[](zent::Configuration&) {}, false},
+        {[](zent::Configuration& c) { c.dpll.ghost_filtering = true; }, true},
+        {[](zent::Configuration& c) { c.dpll.minimize_model = true; }, true},
+        {[](zent::Configuration& c) { c.dpll.allsat_minimize_model = true; }, true},
+        {[](zent::Configuration& c) { c.proof_generation = true; }, false},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        c.set(e.config);
+        EXPECT_EQ(e->get_ghost_filter() != nullptr, c.ghost_filter);
+        EXPECT_EQ(e->proof_logging_, e.config.proof_generation);
     }
 }
 
