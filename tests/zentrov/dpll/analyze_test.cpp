@@ -234,3 +234,43 @@ TEST_F(AnalyzeTest, ClauseActivitiesAreRescaledTogether) {
 }
 
 } // namespace
+
+#include "proof_checking.h"
+
+namespace {
+
+// x0 implies x1; deciding x0, x2 and x3 falsifies (~x3 | ~x0 | ~x1). The
+// learnt clause (~x3 | ~x0) drops ~x1, and its proof resolves it away.
+TEST(AnalyzeProofs, LearntClausesAreDerivedByTheirChains) {
+    Engine e;
+    e.config.proof_generation = true;
+    add_vars(*e, 4);
+    const Cnf cnf = {{make_lit(1), make_lit(0, true)},
+                     {make_lit(3, true), make_lit(0, true), make_lit(1, true)}};
+    ProofChecker checker;
+    for (const std::vector<Lit>& c : cnf) {
+        checker.allow(lit_set(c));
+    }
+    add_cnf(*e, cnf);
+    for (int v : {0, 2, 3}) {
+        e->new_decision_level();
+        e->unchecked_enqueue(make_lit(v), nullptr);
+        Clause* confl = e->propagate();
+        if (v != 3) {
+            ASSERT_EQ(confl, nullptr);
+            continue;
+        }
+        ASSERT_NE(confl, nullptr);
+        EXPECT_TRUE(e->backjump_and_learn(confl));
+    }
+    ASSERT_EQ(e->learnts_.size(), 1u);
+    Clause* learnt = e->learnts_[0];
+    EXPECT_EQ(clause_text(*learnt), "C2L(~3 ~0 S:A L:-1 lrnt:1)");
+    std::string fault;
+    EXPECT_TRUE(
+        checker.derives(e->get_proof_of(learnt), {make_lit(3, true), make_lit(0, true)}, &fault))
+        << fault;
+    EXPECT_GT(checker.steps_checked(), 0u);
+}
+
+} // namespace

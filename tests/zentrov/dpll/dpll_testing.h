@@ -7,6 +7,7 @@
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/utils/configuration.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -148,12 +149,14 @@ inline bool brute_force_sat(const Cnf& cnf, int vars, const std::vector<Lit>& un
     return false;
 }
 
-// Whether the engine's model makes every clause true.
+// Whether the engine's model makes every clause true. A model may leave
+// variables undefined (ghosts), so tautologies count as true.
 inline bool model_satisfies(const zent::DpllSolver& s, const Cnf& cnf) {
     for (const std::vector<Lit>& c : cnf) {
         bool sat = false;
         for (Lit l : c) {
-            sat = sat || s.get_model_value(lit_var(l)) == (zent::l_True ^ lit_sign(l));
+            sat = sat || s.get_model_value(lit_var(l)) == (zent::l_True ^ lit_sign(l)) ||
+                  std::find(c.begin(), c.end(), lit_neg(l)) != c.end();
         }
         if (!sat) {
             return false;
