@@ -34,6 +34,22 @@ struct AllSatScope {
 
 } // namespace
 
+bool DpllSolver::has_unsatisfied_clause(const std::vector<Clause*>* list) const {
+    if (!list) {
+        return false;
+    }
+    for (const Clause* c : *list) {
+        bool satisfied = false;
+        for (std::uint32_t k = 0; k < c->size() && !satisfied; ++k) {
+            satisfied = true_in_model((*c)[k]);
+        }
+        if (!satisfied) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int DpllSolver::allsat(AllSatModelFoundHook* hook, const std::vector<int>& important) {
     allsat_vars_ = important;
     allsat_hook_ = hook;
@@ -70,7 +86,7 @@ bool DpllSolver::allsat_backjump_and_learn() {
     }
 
     const int labels = static_cast<int>(bt_labels_.size());
-    if (config_->allsat_minimize_model) {
+    if (config_->allsat_minimize_model && ghost_filter_) {
         model_.assign(assigns_.begin(), assigns_.end());
         const std::size_t before = blocking.size();
         std::size_t j = 0;
@@ -80,21 +96,7 @@ bool DpllSolver::allsat_backjump_and_learn() {
             if (level_[v] > labels) {
                 const lbool value = model_[v];
                 model_[v] = l_Undef;
-                needed = false;
-                const std::vector<Clause*>* list =
-                    ghost_filter_ ? ghost_filter_->get_clauses_of(lit_neg(b)) : nullptr;
-                if (list) {
-                    for (const Clause* c : *list) {
-                        bool satisfied = false;
-                        for (std::uint32_t k = 0; k < c->size() && !satisfied; ++k) {
-                            satisfied = true_in_model((*c)[k]);
-                        }
-                        if (!satisfied) {
-                            needed = true;
-                            break;
-                        }
-                    }
-                }
+                needed = has_unsatisfied_clause(ghost_filter_->get_clauses_of(lit_neg(b)));
                 if (needed) {
                     model_[v] = value;
                 }
@@ -145,6 +147,9 @@ bool DpllSolver::allsat_backjump_and_learn() {
 }
 
 int DpllSolver::minimize_model() {
+    if (!ghost_filter_) {
+        return 0; // nothing tells which clauses need a value
+    }
     const int labels = static_cast<int>(bt_labels_.size());
     int count = 0;
     for (int v = 0; v < num_vars() && static_cast<std::size_t>(v) < model_.size(); ++v) {
@@ -153,22 +158,7 @@ int DpllSolver::minimize_model() {
             continue;
         }
         model_[v] = l_Undef;
-        const std::vector<Clause*>* list =
-            ghost_filter_ ? ghost_filter_->get_clauses_of(make_lit(v, value == l_False)) : nullptr;
-        bool needed = false;
-        if (list) {
-            for (const Clause* c : *list) {
-                bool satisfied = false;
-                for (std::uint32_t k = 0; k < c->size() && !satisfied; ++k) {
-                    satisfied = true_in_model((*c)[k]);
-                }
-                if (!satisfied) {
-                    needed = true;
-                    break;
-                }
-            }
-        }
-        if (needed) {
+        if (has_unsatisfied_clause(ghost_filter_->get_clauses_of(make_lit(v, value == l_False)))) {
             model_[v] = value;
         } else {
             ++count;

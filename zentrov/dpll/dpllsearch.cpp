@@ -679,7 +679,7 @@ lbool DpllSolver::do_solve(const std::vector<Lit>& assumptions) {
 
     if (result == l_True) {
         build_model();
-        if (config_->minimize_model) {
+        if (config_->minimize_model && ghost_filter_) {
             minimize_model();
         }
         verify_model();
