@@ -134,16 +134,40 @@ bool DpllSolver::allsat_backjump_and_learn() {
             proof_only_clauses_.push_back(c);
         }
     }
-    const std::size_t learnts_before = learnts_.size();
-    const bool go_on = backjump_and_learn(c);
-    if (learnts_.size() > learnts_before) {
-        // The clause learnt from a blocking clause keeps the model blocked:
-        // clause-database reduction must not delete it.
-        Clause* learnt = learnts_.back();
-        learnts_.pop_back();
-        clauses_.push_back(learnt);
+    // The clause learnt from the blocking clause excludes the complete
+    // assignment only; other assignments with the same important values
+    // would come back once it is reduced away, or through it where it names
+    // other variables. The blocking clause itself stays.
+    const bool keep = c->size() >= 2;
+    if (keep) {
+        c->acquire();
     }
-    return go_on;
+    if (!backjump_and_learn(c)) {
+        if (keep) {
+            c->release();
+        }
+        return false;
+    }
+    if (keep) {
+        keep_blocking_clause(c);
+    }
+    return true;
+}
+
+void DpllSolver::keep_blocking_clause(Clause* c) {
+    // After the backjump at least one literal is unassigned again: watch the
+    // unassigned ones, and assert the last one when the others are false.
+    sortimpl::sort(c->lits(), c->size(), TheoryClauseLitLess(this, &trail_pos_));
+    Clause& cl = *c;
+    attach_clause(c);
+    clauses_.push_back(c);
+    bool rest_false = true;
+    for (std::uint32_t k = 1; k < cl.size() && rest_false; ++k) {
+        rest_false = value(cl[k]) == l_False;
+    }
+    if (rest_false && value(cl[0]).is_undef()) {
+        unchecked_enqueue(cl[0], c);
+    }
 }
 
 int DpllSolver::minimize_model() {

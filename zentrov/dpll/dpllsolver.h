@@ -288,6 +288,7 @@ protected:
     bool true_in_model(Lit p) const {
         return get_model_value(dpll::lit_var(p)) == (l_True ^ dpll::lit_sign(p));
     }
+    void keep_blocking_clause(Clause* c);
     // Some clause of the list has no literal true in model_.
     bool has_unsatisfied_clause(const std::vector<Clause*>* list) const;
     // Takes the level-0 literals above the label off the trail.

@@ -257,15 +257,29 @@ TEST(AllSat, BlockingClausesAreScopedByTheInnermostPoint) {
 }
 
 // Clause-database reductions during the enumeration must not let a blocked
-// model come back.
+// model come back, restarts or not.
 TEST(AllSat, ReductionsDoNotRepeatModels) {
-    Proxied p(6, 0);
-    Recorder hook;
-    hook.on_model = [&p](std::size_t) {
-        p->reduce_db();
-        return true;
-    };
-    EXPECT_EQ(p->allsat(&hook, {}), 64);
+    std::mt19937 rng(5);
+    for (int round = 0; round < 20; ++round) {
+        const int important = 6;
+        const int others = 4;
+        const Cnf cnf = random_cnf(rng, important + others, 12, 3);
+        Proxied p(important, others, [](zent::Configuration& c) { c.dpll.restart_initial = 1; });
+        add_cnf(*p, cnf);
+        Recorder hook;
+        hook.on_model = [&p](std::size_t) {
+            p->reduce_db();
+            return true;
+        };
+        const int count = p->allsat(&hook, p.important_vars());
+        std::set<std::map<int, bool>> distinct;
+        for (const auto& m : hook.models) {
+            distinct.insert(p.cube(m));
+        }
+        EXPECT_EQ(count, static_cast<int>(projections(cnf, important + others, important).size()))
+            << "round " << round << " distinct " << distinct.size() << " reported "
+            << hook.models.size();
+    }
 }
 
 TEST(AllSat, HookClausesJoinTheSearch) {
