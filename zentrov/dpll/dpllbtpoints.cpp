@@ -46,12 +46,17 @@ int DpllSolver::search_btpoints() {
 
 namespace {
 
-// Opens the levels of the labels from the current level up to `count`; a
-// label that is assigned already gets an empty level, as in the search.
+// Opens the levels of the labels from the current level up to `count`, as
+// the search does: a true label gets an empty level, and a false one stops
+// the opening, so that the search finds it false and records the unsat level.
 void decide_labels(DpllSolver& s, const std::vector<Lit>& labels, std::size_t count) {
     for (std::size_t i = static_cast<std::size_t>(s.decision_level()); i < count; ++i) {
+        const lbool v = s.value(labels[i]);
+        if (v == l_False) {
+            return;
+        }
         s.new_decision_level();
-        if (s.value(labels[i]).is_undef()) {
+        if (v.is_undef()) {
             s.unchecked_enqueue(labels[i], nullptr);
         }
     }
@@ -79,7 +84,7 @@ int DpllSolver::push_backtrack_point() {
     if (ghost_filter_) {
         ghost_filter_->push_backtrack_point();
     }
-    if (unsat_level_ == -1) {
+    if (unsat_level_ == -1 && decision_level() == k) {
         new_decision_level();
         unchecked_enqueue(bt_labels_.back(), nullptr);
     }

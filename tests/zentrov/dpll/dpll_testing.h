@@ -29,12 +29,14 @@ using Cnf = std::vector<std::vector<Lit>>;
 class Probe : public zent::DpllSolver {
 public:
     using DpllSolver::activity_;
+    using DpllSolver::allsat_hook_;
     using DpllSolver::assumptions_;
     using DpllSolver::bt_labels_;
     using DpllSolver::cla_inc_;
     using DpllSolver::clauses_;
     using DpllSolver::decision_deps_;
     using DpllSolver::DpllSolver;
+    using DpllSolver::lazy_reason_;
     using DpllSolver::learnts_;
     using DpllSolver::max_learnts_;
     using DpllSolver::model_;
@@ -53,6 +55,7 @@ public:
     using DpllSolver::trail_lim_;
     using DpllSolver::trail_pos_;
     using DpllSolver::unsat_level_;
+    using DpllSolver::user_polarity_;
     using DpllSolver::var_inc_;
     using DpllSolver::watches_;
 };
