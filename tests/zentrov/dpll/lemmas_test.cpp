@@ -4,6 +4,7 @@
 #include "dpll_testing.h"
 
 #include "zentrov/dpll/allsatmodelfoundhook.h"
+#include "zentrov/dpll/ghostfilter.h"
 
 #include <gtest/gtest.h>
 
