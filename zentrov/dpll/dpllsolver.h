@@ -285,6 +285,7 @@ protected:
     // The index in bt_labels_ of the label that scopes a theory clause over
     // these literals, or -1.
     int scoping_label(const std::vector<Lit>& lits) const;
+    bool all_false_after_first(const std::vector<Lit>& lits) const;
     bool true_in_model(Lit p) const {
         return get_model_value(dpll::lit_var(p)) == (l_True ^ dpll::lit_sign(p));
     }

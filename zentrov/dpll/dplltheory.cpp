@@ -83,6 +83,15 @@ bool DpllSolver::enqueue_theory_implications() {
     return false;
 }
 
+bool DpllSolver::all_false_after_first(const std::vector<Lit>& lits) const {
+    for (std::size_t k = 1; k < lits.size(); ++k) {
+        if (value(lits[k]) != l_False) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int DpllSolver::scoping_label(const std::vector<Lit>& lits) const {
     int g = 0;
     for (Lit l : lits) {
@@ -182,8 +191,18 @@ lbool DpllSolver::add_theory_lemmas() {
             stored_tlemmas_.push_back(c);
         }
 
-        if (lits.empty()) {
-            // False whatever the assignment: never read past its end.
+        // Empty, or false at the root: unsatisfiable outright. An empty
+        // lemma is never read past its end.
+        const bool refuted =
+            lits.empty() || (lits.size() >= 2 && value(lits[0]) == l_False &&
+                             level_[lit_var(lits[0])] == 0 && all_false_after_first(lits));
+        if (refuted) {
+            if (!lits.empty() && log_enabled(3)) {
+                log(3) << "conflict lemma!" << endlog;
+            }
+            if (lits.size() >= 2) {
+                attach_clause(c);
+            }
             cancel_until(0);
             build_toplevel_conflict_proof(c);
             unsat_level_ = 0;
@@ -201,10 +220,7 @@ lbool DpllSolver::add_theory_lemmas() {
         }
         attach_clause(c);
         result = l_True;
-        bool rest_false = true;
-        for (std::size_t k = 1; k < lits.size() && rest_false; ++k) {
-            rest_false = value(lits[k]) == l_False;
-        }
+        const bool rest_false = all_false_after_first(lits);
         const lbool v0 = value(lits[0]);
         if (v0.is_undef()) {
             if (rest_false) {
@@ -213,14 +229,6 @@ lbool DpllSolver::add_theory_lemmas() {
         } else if (v0 == l_False && rest_false) {
             if (log_enabled(3)) {
                 log(3) << "conflict lemma!" << endlog;
-            }
-            if (level_[lit_var(lits[0])] == 0) {
-                cancel_until(0);
-                build_toplevel_conflict_proof(c);
-                unsat_level_ = 0;
-                result = l_False;
-                conflicts.clear();
-                break;
             }
             conflicts.push_back(c);
         }

@@ -39,13 +39,6 @@ protected:
     Engine e;
 };
 
-Lit pos(int v) {
-    return make_lit(v);
-}
-Lit neg(int v) {
-    return make_lit(v, true);
-}
-
 TEST_F(AnalyzeTest, BackjumpGoesToTheSecondHighestLevel) {
     add_vars(s(), 6);
     for (int v = 0; v < 3; ++v) {

@@ -11,13 +11,6 @@ namespace {
 
 using namespace dplltesting;
 
-Lit pos(int v) {
-    return make_lit(v);
-}
-Lit neg(int v) {
-    return make_lit(v, true);
-}
-
 class PointsTest : public ::testing::Test {
 protected:
     Probe& s() { return e.get(); }

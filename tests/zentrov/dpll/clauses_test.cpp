@@ -11,13 +11,6 @@ namespace {
 
 using namespace dplltesting;
 
-Lit pos(int v) {
-    return make_lit(v);
-}
-Lit neg(int v) {
-    return make_lit(v, true);
-}
-
 struct AddCase {
     const char* name;
     std::vector<std::vector<Lit>> before;

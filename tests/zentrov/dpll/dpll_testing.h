@@ -77,6 +77,13 @@ struct Engine {
     Probe& operator*() { return get(); }
 };
 
+inline Lit pos(int v) {
+    return make_lit(v);
+}
+inline Lit neg(int v) {
+    return make_lit(v, true);
+}
+
 inline void add_vars(zent::DpllSolver& s, int n) {
     while (s.num_vars() < n) {
         s.new_var();
@@ -130,6 +137,20 @@ inline bool lit_true(std::uint32_t assignment, Lit l) {
     return (((assignment >> lit_var(l)) & 1) != 0) != lit_sign(l);
 }
 
+// Whether the assignment (bit v for variable v) satisfies every clause.
+inline bool satisfies(std::uint32_t assignment, const Cnf& cnf) {
+    for (const std::vector<Lit>& c : cnf) {
+        bool sat = false;
+        for (Lit l : c) {
+            sat = sat || lit_true(assignment, l);
+        }
+        if (!sat) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whether some assignment of the first `vars` variables satisfies every
 // clause and every unit in `units`.
 inline bool brute_force_sat(const Cnf& cnf, int vars, const std::vector<Lit>& units = {}) {
@@ -138,14 +159,7 @@ inline bool brute_force_sat(const Cnf& cnf, int vars, const std::vector<Lit>& un
         for (Lit u : units) {
             ok = ok && lit_true(a, u);
         }
-        for (std::size_t i = 0; i < cnf.size() && ok; ++i) {
-            bool sat = false;
-            for (Lit l : cnf[i]) {
-                sat = sat || lit_true(a, l);
-            }
-            ok = sat;
-        }
-        if (ok) {
+        if (ok && satisfies(a, cnf)) {
             return true;
         }
     }

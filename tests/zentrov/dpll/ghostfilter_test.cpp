@@ -16,13 +16,6 @@ namespace {
 using namespace dplltesting;
 using zent::dpll::GhostFilter;
 
-Lit pos(int v) {
-    return make_lit(v);
-}
-Lit neg(int v) {
-    return make_lit(v, true);
-}
-
 class GhostFilterTest : public ::testing::Test {
 protected:
     GhostFilterTest() {
