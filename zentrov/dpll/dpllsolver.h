@@ -222,8 +222,8 @@ public:
     bool do_add_clause(std::vector<Lit>& lits, Clause*& out, bool simplify);
     bool do_add_clause(std::vector<Lit>& lits);
     bool remove_clause(Clause* c, bool retract);
-    // Every clause made during search or told by a ghost-tracked lemma
-    // becomes a candidate for decisions again.
+    // Puts the variables that branching skipped as ghosts back into the
+    // order heap.
     void restore_ghosts();
     // Null unless a ghost-filter setting is on.
     dpll::GhostFilter* get_ghost_filter() const { return ghost_filter_; }
