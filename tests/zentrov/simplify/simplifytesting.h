@@ -23,6 +23,10 @@ using zent::Symbol;
 using zent::Term;
 using zent::TermManager;
 
+inline std::string text(const Term* t) {
+    return t ? t->to_str() : std::string("(null)");
+}
+
 // A term manager with a standard simplifier installed and switched on.
 class Simplifying : public ::testing::Test {
 protected:
@@ -50,13 +54,25 @@ protected:
         return t;
     }
 
+    // A term built with simplification on and the term expected of it,
+    // built as written.
+    struct Case {
+        std::string what;
+        std::function<const Term*()> input;
+        std::function<const Term*()> expected;
+    };
+
+    void expect_cases(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            const Term* got = c.input();
+            const Term* want = raw(c.expected);
+            EXPECT_EQ(got, want) << c.what << ": got " << text(got) << ", expected " << text(want);
+        }
+    }
+
     TermManager tm;
     std::unique_ptr<zent::StdTermSimplifier> simplifier;
 };
-
-inline std::string text(const Term* t) {
-    return t ? t->to_str() : std::string("(null)");
-}
 
 // The columns of all assignments of the variables (widths 0 stand for
 // Booleans), the first variable varying fastest.
