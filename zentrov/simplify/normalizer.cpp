@@ -2,6 +2,8 @@
 // normaliser, and their registration.
 #include "zentrov/simplify/normalizer.h"
 
+#include "zentrov/simplify/bvrewriterules.h"
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -342,7 +344,9 @@ template <class Rule, class... Params> void add_rule(TermNormalizer* n, Params..
 
 void register_preprocessing_normalizations(TermNormalizer* normalizer, bool bv_rules,
                                            bool array_rules, RewriteStack* rewrites) {
-    (void)bv_rules;
+    if (bv_rules) {
+        register_generated_preprocessing_rules(normalizer);
+    }
     if (array_rules) {
         add_rule<RewriteRule_array_write_eq>(normalizer);
         add_rule<RewriteRule_array_write_uf>(normalizer);

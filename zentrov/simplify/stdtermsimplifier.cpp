@@ -1,5 +1,6 @@
 #include "zentrov/simplify/stdtermsimplifier.h"
 
+#include "zentrov/simplify/bvrewriterules.h"
 #include "zentrov/simplify/termsimplifications.h"
 
 #include <memory>
@@ -164,6 +165,7 @@ void register_standard_simplifications(TermManager* mgr, StdTermSimplifier* simp
     add<IntToBvSimpl>(simplifier, SymbolTag::INT_TO_BV);
     add<IntFromSBvSimpl>(simplifier, SymbolTag::INT_FROM_SBV);
     add<IntFromUBvSimpl>(simplifier, SymbolTag::INT_FROM_UBV);
+    register_generated_standard_rules(&simplifier->get_normalizer());
 }
 
 } // namespace termsimpl

@@ -104,8 +104,8 @@ TEST_F(BvSimpl, UnaryAndIndexedOperatorsFold) {
          [&] { return bv(0x007F, 16); }},
         {"sext 0 of 0x80", [&] { return tm.make_bv_sign_extend(0, bv(0x80, 8)); },
          [&] { return bv(0x80, 8); }},
-        {"x + 1 stays", [&] { return tm.make_bv_add(x, bv(1, 8)); },
-         [&] { return tm.make_bv_add(x, bv(1, 8)); }},
+        {"x + 1 stays an addition, numeral first", [&] { return tm.make_bv_add(x, bv(1, 8)); },
+         [&] { return tm.make_bv_add(bv(1, 8), x); }},
     });
 }
 

@@ -203,7 +203,8 @@ TEST(NormalizerCycles, RulesThatUndoEachOtherInConstructionRaiseInsteadOfRecursi
     simplifier.register_normalization(new FnRule(zent::SymbolTag::BV_AND, swap, "swap"));
     EXPECT_THROW(tm.make_bv_and(x, y), TermNormalizer::error);
     // The manager is still usable afterwards.
-    EXPECT_EQ(tm.make_bv_or(x, x)->get_child(0), x);
+    const Term* sum = tm.make_bv_add(y, tm.make_bv_not(x));
+    EXPECT_EQ(sum->get_arity(), 2u);
 }
 
 TEST_F(Normalizer, LogsEachRewriteInTheNormSection) {
