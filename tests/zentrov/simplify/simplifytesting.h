@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,12 +73,18 @@ protected:
 
     TermManager tm;
     std::unique_ptr<zent::StdTermSimplifier> simplifier;
+    termeval::BitEvaluator bits{tm};
 };
 
 // The columns of all assignments of the variables (widths 0 stand for
-// Booleans), the first variable varying fastest.
-inline std::vector<std::vector<std::uint64_t>>
+// Booleans), the first variable varying fastest; kept per list of widths.
+inline const std::vector<std::vector<std::uint64_t>>&
 all_assignments(const std::vector<unsigned>& widths) {
+    static std::map<std::vector<unsigned>, std::vector<std::vector<std::uint64_t>>> known;
+    auto found = known.find(widths);
+    if (found != known.end()) {
+        return found->second;
+    }
     std::size_t count = 1;
     for (unsigned w : widths) {
         count <<= (w == 0 ? 1 : w);
@@ -92,43 +99,77 @@ all_assignments(const std::vector<unsigned>& widths) {
         }
         period *= values;
     }
-    return columns;
+    return known.emplace(widths, std::move(columns)).first->second;
+}
+
+// The free constants of t, in the order of a depth-first walk.
+inline void collect_variables(const TermManager& tm, const Term* t,
+                              std::vector<const Term*>& vars) {
+    if (t->get_arity() == 0) {
+        if (tm.is_constant(t->get_symbol()) &&
+            std::find(vars.begin(), vars.end(), t) == vars.end()) {
+            vars.push_back(t);
+        }
+        return;
+    }
+    for (std::uint64_t i = 0; i < t->get_arity(); ++i) {
+        collect_variables(tm, t->get_child(i), vars);
+    }
 }
 
 // Whether a and b, terms over bit-vector and Boolean variables, agree on
-// every assignment; the first disagreement is reported.
-inline ::testing::AssertionResult agree_on_all_assignments(TermManager& tm, const Term* a,
-                                                           const Term* b) {
-    termeval::Program pa(tm, a);
-    termeval::Program pb(tm, b);
-    std::vector<const Term*> vars = pa.variables();
-    for (const Term* v : pb.variables()) {
-        if (std::find(vars.begin(), vars.end(), v) == vars.end()) {
-            vars.push_back(v);
-        }
-    }
+// every assignment; the first disagreement is reported. With few
+// assignments and an evaluator at hand, the terms are evaluated one
+// assignment at a time instead of being compiled.
+inline ::testing::AssertionResult
+agree_on_all_assignments(TermManager& tm, const Term* a, const Term* b,
+                         termeval::BitEvaluator* small = nullptr) {
+    std::vector<const Term*> vars;
+    collect_variables(tm, a, vars);
+    collect_variables(tm, b, vars);
     std::vector<unsigned> widths;
+    std::size_t count = 1;
     for (const Term* v : vars) {
         unsigned long w = 0;
         tm.is_bv_type(v->get_symbol()->get_output_type(), &w);
         widths.push_back(static_cast<unsigned>(w));
+        count <<= (w == 0 ? 1 : w);
     }
-    std::vector<std::vector<std::uint64_t>> columns = all_assignments(widths);
+    const std::vector<std::vector<std::uint64_t>>& columns = all_assignments(widths);
+    auto report = [&](std::size_t i, std::uint64_t va, std::uint64_t vb) {
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        failure << text(a) << " gives " << va << " and " << text(b) << " gives " << vb << " at";
+        for (std::size_t k = 0; k < vars.size(); ++k) {
+            failure << " " << text(vars[k]) << "=" << columns[k][i];
+        }
+        return failure;
+    };
+    if (small && count <= 16) {
+        std::vector<std::uint64_t> values(vars.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t k = 0; k < vars.size(); ++k) {
+                values[k] = columns[k][i];
+            }
+            std::uint64_t va = small->eval(a, vars, values);
+            std::uint64_t vb = small->eval(b, vars, values);
+            if (va != vb) {
+                return report(i, va, vb);
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+    termeval::Program pa(tm, a);
+    termeval::Program pb(tm, b);
     auto column = [&](const Term* v) -> const std::vector<std::uint64_t>& {
         return columns[std::find(vars.begin(), vars.end(), v) - vars.begin()];
     };
-    std::size_t count = columns.empty() ? 1 : columns[0].size();
-    std::vector<std::uint64_t> va = pa.run_all(count, column);
-    std::vector<std::uint64_t> vb = pb.run_all(count, column);
+    static std::vector<std::uint64_t> va;
+    static std::vector<std::uint64_t> vb;
+    pa.run_all(count, column, va);
+    pb.run_all(count, column, vb);
     for (std::size_t i = 0; i < count; ++i) {
         if (va[i] != vb[i]) {
-            ::testing::AssertionResult failure = ::testing::AssertionFailure();
-            failure << text(a) << " gives " << va[i] << " and " << text(b) << " gives " << vb[i]
-                    << " at";
-            for (std::size_t k = 0; k < vars.size(); ++k) {
-                failure << " " << text(vars[k]) << "=" << columns[k][i];
-            }
-            return failure;
+            return report(i, va[i], vb[i]);
         }
     }
     return ::testing::AssertionSuccess();

@@ -8,6 +8,7 @@
 
 #include "zentrov/terms/termmanager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,7 +16,6 @@
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace termeval {
@@ -221,16 +221,19 @@ inline std::uint64_t bv_rol(std::uint64_t a, std::uint64_t k, unsigned w) {
     return k == 0 ? a : ((a << k) | (a >> (w - k))) & mask(w);
 }
 
+class BitEvaluator;
+
 // A term compiled into its distinct subterms, children first.
 class Program {
 public:
     Program(TermManager& tm, const Term* root) : tm_(tm) {
-        std::unordered_map<const Term*, int> index;
+        // Slots by term; a list, as compiled terms are small.
+        std::vector<std::pair<const Term*, int>> index;
         std::vector<std::pair<const Term*, bool>> stack{{root, false}};
         while (!stack.empty()) {
             auto [t, expanded] = stack.back();
             stack.pop_back();
-            if (index.count(t)) {
+            if (slot_of(index, t) >= 0) {
                 continue;
             }
             if (!expanded && t->get_arity() > 0) {
@@ -240,16 +243,16 @@ public:
                 }
                 continue;
             }
-            index[t] = static_cast<int>(nodes_.size());
+            index.emplace_back(t, static_cast<int>(nodes_.size()));
             nodes_.push_back(compile(t, index));
         }
-        slots_.resize(nodes_.size());
     }
 
     // The free constants, in the order of first appearance.
     const std::vector<const Term*>& variables() const { return variables_; }
 
     Value run(const std::function<Value(const Term*)>& value_of) {
+        slots_.resize(nodes_.size());
         for (std::size_t k = 0; k < nodes_.size(); ++k) {
             slots_[k] = step(nodes_[k], value_of);
         }
@@ -258,37 +261,43 @@ public:
 
     // For terms over Boolean and bit-vector variables only (integers only
     // as small conversions): the bits of the root under each of count
-    // assignments, column(v) holding v's bits.
-    std::vector<std::uint64_t>
-    run_all(std::size_t count,
-            const std::function<const std::vector<std::uint64_t>&(const Term*)>& column) {
-        std::vector<std::vector<std::uint64_t>> values(nodes_.size());
+    // assignments into out, column(v) holding v's bits. The node buffers
+    // are kept from call to call.
+    void run_all(std::size_t count,
+                 const std::function<const std::vector<std::uint64_t>&(const Term*)>& column,
+                 std::vector<std::uint64_t>& out) {
+        static std::vector<std::vector<std::uint64_t>> values;
+        if (values.size() < nodes_.size()) {
+            values.resize(nodes_.size());
+        }
         for (std::size_t k = 0; k < nodes_.size(); ++k) {
             const Node& n = nodes_[k];
-            std::vector<std::uint64_t>& out = values[k];
+            std::vector<std::uint64_t>& node_values = values[k];
+            node_values.resize(count);
             if (n.op == Op::VARIABLE) {
-                out = column(n.term);
+                const std::vector<std::uint64_t>& c = column(n.term);
+                std::copy(c.begin(), c.begin() + count, node_values.begin());
                 continue;
             }
             if (n.op == Op::CONSTANT) {
-                const Value& v = n.constant;
+                const Value& v = constants_[n.constant];
                 bool integer = v.kind == Value::Kind::NUM && v.num.is_integer();
-                out.assign(count, integer ? static_cast<std::uint64_t>(v.num.n) : v.bits);
+                std::fill(node_values.begin(), node_values.end(),
+                          integer ? static_cast<std::uint64_t>(v.num.n) : v.bits);
                 continue;
             }
             if (!n.bits_only && n.op != Op::TO_BV && n.op != Op::FROM_SBV && n.op != Op::FROM_UBV) {
                 throw std::logic_error("not a term over bits");
             }
-            out.resize(count);
             const std::uint64_t* a = values[n.arg[0]].data();
             const std::uint64_t* b = values[n.arg[1]].data();
             const std::uint64_t* c = values[n.arg[2]].data();
             std::size_t arity = n.term->get_arity();
             for (std::size_t i = 0; i < count; ++i) {
-                out[i] = bits_step(n, a[i], arity > 1 ? b[i] : 0, arity > 2 ? c[i] : 0);
+                node_values[i] = bits_step(n, a[i], arity > 1 ? b[i] : 0, arity > 2 ? c[i] : 0);
             }
         }
-        return values.back();
+        out.assign(values[nodes_.size() - 1].begin(), values[nodes_.size() - 1].begin() + count);
     }
 
     // Equality of two values of one type.
@@ -337,6 +346,8 @@ public:
     }
 
 private:
+    friend class BitEvaluator;
+
     enum class Op {
         CONSTANT,
         VARIABLE,
@@ -393,10 +404,16 @@ private:
         unsigned long p1;
         unsigned long p2;
         unsigned width;
-        Value constant;
+        // Index into constants_ of a constant, or of a congruence's modulus.
+        int constant;
         const DataType* type;
         bool bits_only;
     };
+
+    int add_constant(const Value& v) {
+        constants_.push_back(v);
+        return static_cast<int>(constants_.size()) - 1;
+    }
 
     static unsigned width_of(const TermManager& tm, const DataType* type) {
         unsigned long w = 0;
@@ -404,29 +421,38 @@ private:
         return static_cast<unsigned>(w);
     }
 
-    Node compile(const Term* t, const std::unordered_map<const Term*, int>& index) {
+    static int slot_of(const std::vector<std::pair<const Term*, int>>& index, const Term* t) {
+        for (const auto& entry : index) {
+            if (entry.first == t) {
+                return entry.second;
+            }
+        }
+        return -1;
+    }
+
+    Node compile(const Term* t, const std::vector<std::pair<const Term*, int>>& index) {
         Node n{};
         n.term = t;
         const zent::Symbol* s = t->get_symbol();
         n.type = s->get_output_type();
         n.width = width_of(tm_, n.type);
         for (std::uint64_t i = 0; i < t->get_arity() && i < 3; ++i) {
-            n.arg[i] = index.at(t->get_child(i));
+            n.arg[i] = slot_of(index, t->get_child(i));
         }
         zent::QNumber value;
         if (t == tm_.make_true() || t == tm_.make_false()) {
             n.op = Op::CONSTANT;
-            n.constant = Value::boolean(t == tm_.make_true());
+            n.constant = add_constant(Value::boolean(t == tm_.make_true()));
             return n;
         }
         if (tm_.is_number(s, &value)) {
             n.op = Op::CONSTANT;
             if (n.width > 0) {
-                n.constant = Value::bv(std::stoull(value.to_str()), n.width);
+                n.constant = add_constant(Value::bv(std::stoull(value.to_str()), n.width));
             } else if (tm_.is_fp_type(n.type, nullptr, nullptr)) {
                 throw std::logic_error("floating-point terms are not evaluated");
             } else {
-                n.constant = Value::number(Rat::parse(value.to_str()));
+                n.constant = add_constant(Value::number(Rat::parse(value.to_str())));
             }
             return n;
         }
@@ -435,9 +461,24 @@ private:
             variables_.push_back(t);
             return n;
         }
+        Node decoded = decode_operator(tm_, t);
+        decoded.term = t;
+        std::copy(n.arg, n.arg + 3, decoded.arg);
+        return decoded;
+    }
+
+    // The operation of an application, its parameters read from the symbol
+    // and the argument types; the argument slots are left to the caller.
+    static Node decode_operator(TermManager& tm, const Term* t) {
+        Node n{};
+        n.term = t;
+        const zent::Symbol* s = t->get_symbol();
+        n.type = s->get_output_type();
+        n.width = width_of(tm, n.type);
+        zent::QNumber value;
         const DataType* arg_type = t->get_child(0)->get_symbol()->get_output_type();
-        unsigned arg_width = width_of(tm_, arg_type);
-        switch (tm_.get_tag(s)) {
+        unsigned arg_width = width_of(tm, arg_type);
+        switch (tm.get_tag(s)) {
         case tag::AND:
             n.op = Op::AND;
             break;
@@ -471,8 +512,8 @@ private:
             break;
         case tag::INT_MOD_CONGR:
             n.op = Op::MOD_CONGR;
-            tm_.is_int_modular_congruence(s, &value);
-            n.constant = Value::number(Rat::parse(value.to_str()));
+            tm.is_int_modular_congruence(s, &value);
+            n.p1 = std::stoul(value.to_str());
             break;
         case tag::ARRAY_READ:
             n.op = Op::READ;
@@ -485,11 +526,11 @@ private:
             break;
         case tag::BV_CONCAT:
             n.op = Op::CONCAT;
-            n.p1 = width_of(tm_, t->get_child(1)->get_symbol()->get_output_type());
+            n.p1 = width_of(tm, t->get_child(1)->get_symbol()->get_output_type());
             break;
         case tag::BV_EXTRACT:
             n.op = Op::EXTRACT;
-            tm_.is_bv_extract(s, &n.p1, &n.p2, nullptr);
+            tm.is_bv_extract(s, &n.p1, &n.p2, nullptr);
             break;
         case tag::BV_NOT:
             n.op = Op::BVNOT;
@@ -553,11 +594,11 @@ private:
             break;
         case tag::BV_ROL:
             n.op = Op::ROL;
-            tm_.is_bv_rotate_left(s, &n.p1, nullptr);
+            tm.is_bv_rotate_left(s, &n.p1, nullptr);
             break;
         case tag::BV_ROR:
             n.op = Op::ROR;
-            tm_.is_bv_rotate_right(s, &n.p1, nullptr);
+            tm.is_bv_rotate_right(s, &n.p1, nullptr);
             break;
         case tag::BV_ZEXT:
             n.op = Op::ZEXT;
@@ -575,7 +616,7 @@ private:
             n.op = Op::FROM_UBV;
             break;
         case tag::UNKNOWN:
-            if (!tm_.is_uninterpreted_function(s)) {
+            if (!tm.is_uninterpreted_function(s)) {
                 throw std::logic_error("no semantics for " + std::string(s->get_name()));
             }
             n.op = Op::UF;
@@ -586,8 +627,8 @@ private:
         }
         n.p2 = n.op == Op::EXTRACT ? n.p2 : arg_width;
         // An if-then-else or equality of numbers or arrays works on values.
-        bool scalar_bits = n.op == Op::EQ ? (arg_type == tm_.get_bool_type() || arg_width > 0)
-                                          : (n.type == tm_.get_bool_type() || n.width > 0);
+        bool scalar_bits = n.op == Op::EQ ? (arg_type == tm.get_bool_type() || arg_width > 0)
+                                          : (n.type == tm.get_bool_type() || n.width > 0);
         n.bits_only = on_bits(n.op) && scalar_bits;
         return n;
     }
@@ -734,7 +775,7 @@ private:
         unsigned aw = static_cast<unsigned>(n.p2);
         switch (n.op) {
         case Op::CONSTANT:
-            return n.constant;
+            return constants_[n.constant];
         case Op::VARIABLE:
             return value_of(n.term);
         case Op::ITE:
@@ -751,7 +792,7 @@ private:
             return Value::number(a.num.floor());
         case Op::MOD_CONGR: {
             Rat diff = a.num - b.num;
-            return Value::boolean(diff.is_integer() && diff.n % n.constant.num.n == 0);
+            return Value::boolean(diff.is_integer() && diff.n % static_cast<__int128>(n.p1) == 0);
         }
         case Op::UF:
             return uninterpreted(n);
@@ -793,7 +834,77 @@ private:
     TermManager& tm_;
     std::vector<Node> nodes_;
     std::vector<Value> slots_;
+    std::vector<Value> constants_;
     std::vector<const Term*> variables_;
+};
+
+// Evaluates small terms over bits one assignment at a time without
+// compiling them: the operation of each symbol is decoded once and kept, so
+// that many small terms cost no allocation each.
+class BitEvaluator {
+public:
+    explicit BitEvaluator(TermManager& tm) : tm_(tm) {}
+
+    // values[k] holds the bits of vars[k].
+    std::uint64_t eval(const Term* t, const std::vector<const Term*>& vars,
+                       const std::vector<std::uint64_t>& values) {
+        const Entry& e = entry(t);
+        if (e.kind == Entry::CONSTANT) {
+            return e.bits;
+        }
+        if (e.kind == Entry::VARIABLE) {
+            for (std::size_t k = 0; k < vars.size(); ++k) {
+                if (vars[k] == t) {
+                    return values[k];
+                }
+            }
+            throw std::logic_error("unassigned variable");
+        }
+        std::uint64_t a[3] = {0, 0, 0};
+        for (std::uint64_t i = 0; i < t->get_arity(); ++i) {
+            a[i] = eval(t->get_child(i), vars, values);
+        }
+        return Program::bits_step(e.node, a[0], a[1], a[2]);
+    }
+
+private:
+    struct Entry {
+        enum Kind { CONSTANT, VARIABLE, OPERATOR } kind;
+        std::uint64_t bits;
+        Program::Node node;
+    };
+
+    const Entry& entry(const Term* t) {
+        const zent::Symbol* s = t->get_symbol();
+        auto found = entries_.find(s);
+        if (found != entries_.end()) {
+            return found->second;
+        }
+        Entry e{Entry::OPERATOR, 0, Program::Node{}};
+        zent::QNumber value;
+        if (t == tm_.make_true() || t == tm_.make_false()) {
+            e.kind = Entry::CONSTANT;
+            e.bits = t == tm_.make_true();
+        } else if (tm_.is_number(s, &value)) {
+            e.kind = Entry::CONSTANT;
+            std::string digits = value.to_str();
+            e.bits = digits[0] == '-' ? static_cast<std::uint64_t>(std::stoll(digits))
+                                      : std::stoull(digits);
+        } else if (t->get_arity() == 0) {
+            e.kind = Entry::VARIABLE;
+        } else {
+            e.node = Program::decode_operator(tm_, t);
+            Program::Op op = e.node.op;
+            if (!e.node.bits_only && op != Program::Op::TO_BV && op != Program::Op::FROM_SBV &&
+                op != Program::Op::FROM_UBV) {
+                throw std::logic_error("not a term over bits");
+            }
+        }
+        return entries_.emplace(s, e).first->second;
+    }
+
+    TermManager& tm_;
+    std::map<const zent::Symbol*, Entry> entries_;
 };
 
 } // namespace termeval

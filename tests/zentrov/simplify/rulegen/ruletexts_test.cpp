@@ -3,7 +3,7 @@
 // them.
 #include "zentrov/simplify/normalizer.h"
 
-#include "simplifytesting.h"
+#include "zentrov/simplify/simplifytesting.h"
 
 #include <map>
 

@@ -2,7 +2,7 @@
 // simplifier on, and of formulas in the preprocessing normaliser.
 #include "zentrov/simplify/normalizer.h"
 
-#include "simplifytesting.h"
+#include "zentrov/simplify/simplifytesting.h"
 
 namespace {
 
