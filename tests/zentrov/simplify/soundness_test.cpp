@@ -193,6 +193,26 @@ TEST_F(Soundness, GroundBitVectorTermsFoldToTheirValue) {
     }
 }
 
+// Formulas built as written and with simplification, through the
+// preprocessing normaliser with its bit-vector rules.
+TEST_F(Soundness, PreprocessingKeepsBitVectorFormulasEquivalent) {
+    zent::TermNormalizer normalizer(&tm);
+    zent::register_preprocessing_normalizations(&normalizer, true, true, nullptr);
+    for (unsigned w = 1; w <= 6; ++w) {
+        std::string name = std::to_string(w);
+        const Term* x = bv_var(("px" + name).c_str(), w);
+        const Term* y = bv_var(("py" + name).c_str(), w);
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            const Term* written = raw([&] { return BvTerms(tm, x, y, w, seed).boolean(3); });
+            const Term* simplified = BvTerms(tm, x, y, w, seed).boolean(3);
+            for (const Term* f : {written, simplified}) {
+                ASSERT_TRUE(agree_on_all_assignments(tm, f, normalizer(f)))
+                    << "width " << w << ", seed " << seed;
+            }
+        }
+    }
+}
+
 // Terms over integers x, y, rationals u, v, Booleans p, q, arrays a, b from
 // Int to Int, an array c from 1-bit vectors to 2-bit vectors and the
 // uninterpreted functions f: Int -> Int and g: Real, Int -> Real.
