@@ -28,6 +28,14 @@ const Term* truth(TermManager* mgr, bool value) {
     return value ? mgr->make_true() : mgr->make_false();
 }
 
+const Term* result_of(TermManager* mgr, const QNumber& value, unsigned long w) {
+    return mgr->make_bv_number(value, w);
+}
+
+const Term* result_of(TermManager* mgr, bool value, unsigned long) {
+    return truth(mgr, value);
+}
+
 bool sign_bit(const QNumber& v, unsigned long w) {
     return BVNumber::test_bit(v, w - 1);
 }
@@ -87,33 +95,43 @@ QNumber lshr_value(const QNumber& a, const QNumber& b, unsigned long w) {
     return r;
 }
 
-using BitOp = long (*)(long, long);
-using GmpOp = void (*)(mpz_ptr, mpz_srcptr, mpz_srcptr);
-
-const Term* fold_bitwise(TermManager* mgr, const Symbol* s, Args& args, BitOp op, GmpOp gop) {
-    QNumber a;
-    QNumber b;
-    if (!numerals(mgr, args, a, b)) {
-        return mgr->do_make_term(s, args);
-    }
-    QNumber r;
-    BVNumber::bit_op(a, b, op, gop, r);
-    return mgr->make_bv_number(r, width_of(mgr, args[0]));
-}
-
-// Signed comparison: the negative operand is the smaller one.
-const Term* fold_signed_less(TermManager* mgr, const Symbol* s, Args& args, bool or_equal) {
+// The fold of an operator on two numerals of width w: value gives the
+// result (a numeral value, or a truth for predicates).
+template <class Value>
+const Term* fold_binary(TermManager* mgr, const Symbol* s, Args& args, Value value) {
     QNumber a;
     QNumber b;
     if (!numerals(mgr, args, a, b)) {
         return mgr->do_make_term(s, args);
     }
     unsigned long w = width_of(mgr, args[0]);
+    return result_of(mgr, value(a, b, w), w);
+}
+
+template <class Value>
+const Term* fold_unary(TermManager* mgr, const Symbol* s, Args& args, Value value) {
+    QNumber a;
+    if (!numeral(mgr, args[0], a)) {
+        return mgr->do_make_term(s, args);
+    }
+    unsigned long w = width_of(mgr, args[0]);
+    return mgr->make_bv_number(value(a, w), w);
+}
+
+QNumber bitwise(const QNumber& a, const QNumber& b, long (*op)(long, long),
+                void (*gop)(mpz_ptr, mpz_srcptr, mpz_srcptr)) {
+    QNumber r;
+    BVNumber::bit_op(a, b, op, gop, r);
+    return r;
+}
+
+// Signed comparison: the negative operand is the smaller one.
+bool signed_less(const QNumber& a, const QNumber& b, unsigned long w, bool or_equal) {
     bool sa = sign_bit(a, w);
     if (sa != sign_bit(b, w)) {
-        return truth(mgr, sa);
+        return sa;
     }
-    return truth(mgr, or_equal ? a <= b : a < b);
+    return or_equal ? a <= b : a < b;
 }
 
 } // namespace
@@ -147,50 +165,48 @@ const Term* BVSelectSimpl::operator()(TermManager* mgr, const Symbol* s, Args& a
 }
 
 const Term* BVNotSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
-    QNumber a;
-    if (!numeral(mgr, args[0], a)) {
-        return mgr->do_make_term(s, args);
-    }
-    unsigned long w = width_of(mgr, args[0]);
-    return mgr->make_bv_number(BVNumber::pow2(w) - 1 - a, w);
+    return fold_unary(mgr, s, args,
+                      [](const QNumber& a, unsigned long w) { return BVNumber::pow2(w) - 1 - a; });
 }
 
 const Term* BVAndSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
-    return fold_bitwise(mgr, s, args, BVNumber::bit_and_l, mpz_and);
+    return fold_binary(mgr, s, args, [](const QNumber& a, const QNumber& b, unsigned long) {
+        return bitwise(a, b, BVNumber::bit_and_l, mpz_and);
+    });
 }
 
 const Term* BVOrSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
-    return fold_bitwise(mgr, s, args, BVNumber::bit_or_l, mpz_ior);
+    return fold_binary(mgr, s, args, [](const QNumber& a, const QNumber& b, unsigned long) {
+        return bitwise(a, b, BVNumber::bit_or_l, mpz_ior);
+    });
 }
 
 const Term* BVXorSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
-    return fold_bitwise(mgr, s, args, BVNumber::bit_xor_l, mpz_xor);
+    return fold_binary(mgr, s, args, [](const QNumber& a, const QNumber& b, unsigned long) {
+        return bitwise(a, b, BVNumber::bit_xor_l, mpz_xor);
+    });
 }
 
 const Term* BVUltSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
-    QNumber a;
-    QNumber b;
-    if (!numerals(mgr, args, a, b)) {
-        return mgr->do_make_term(s, args);
-    }
-    return truth(mgr, a < b);
+    return fold_binary(mgr, s, args,
+                       [](const QNumber& a, const QNumber& b, unsigned long) { return a < b; });
 }
 
 const Term* BVSltSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
-    return fold_signed_less(mgr, s, args, false);
+    return fold_binary(mgr, s, args, [](const QNumber& a, const QNumber& b, unsigned long w) {
+        return signed_less(a, b, w, false);
+    });
 }
 
 const Term* BVUleSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
-    QNumber a;
-    QNumber b;
-    if (!numerals(mgr, args, a, b)) {
-        return mgr->do_make_term(s, args);
-    }
-    return truth(mgr, a <= b);
+    return fold_binary(mgr, s, args,
+                       [](const QNumber& a, const QNumber& b, unsigned long) { return a <= b; });
 }
 
 const Term* BVSleSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
-    return fold_signed_less(mgr, s, args, true);
+    return fold_binary(mgr, s, args, [](const QNumber& a, const QNumber& b, unsigned long w) {
+        return signed_less(a, b, w, true);
+    });
 }
 
 const Term* BVCompSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
@@ -203,73 +219,47 @@ const Term* BVCompSimpl::operator()(TermManager* mgr, const Symbol* s, Args& arg
 }
 
 const Term* BVNegSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
-    QNumber a;
-    if (!numeral(mgr, args[0], a)) {
-        return mgr->do_make_term(s, args);
-    }
-    unsigned long w = width_of(mgr, args[0]);
-    return mgr->make_bv_number(neg_value(a, w), w);
+    return fold_unary(mgr, s, args,
+                      [](const QNumber& a, unsigned long w) { return neg_value(a, w); });
 }
 
 const Term* BVAddSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
-    QNumber a;
-    QNumber b;
-    if (!numerals(mgr, args, a, b)) {
-        return mgr->do_make_term(s, args);
-    }
-    unsigned long w = width_of(mgr, args[0]);
-    QNumber r = a + b;
-    BVNumber::trim(r, w);
-    return mgr->make_bv_number(r, w);
+    return fold_binary(mgr, s, args, [](const QNumber& a, const QNumber& b, unsigned long w) {
+        QNumber r = a + b;
+        BVNumber::trim(r, w);
+        return r;
+    });
 }
 
 const Term* BVSubSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
-    QNumber a;
-    QNumber b;
-    if (!numerals(mgr, args, a, b)) {
-        return mgr->do_make_term(s, args);
-    }
-    unsigned long w = width_of(mgr, args[0]);
-    QNumber r = a - b;
-    if (sgn(r) < 0) {
-        r += BVNumber::pow2(w);
-    }
-    return mgr->make_bv_number(r, w);
+    return fold_binary(mgr, s, args, [](const QNumber& a, const QNumber& b, unsigned long w) {
+        QNumber r = a - b;
+        if (sgn(r) < 0) {
+            r += BVNumber::pow2(w);
+        }
+        return r;
+    });
 }
 
 const Term* BVMulSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
-    QNumber a;
-    QNumber b;
-    if (!numerals(mgr, args, a, b)) {
-        return mgr->do_make_term(s, args);
-    }
-    unsigned long w = width_of(mgr, args[0]);
-    QNumber r = a * b;
-    BVNumber::trim(r, w);
-    return mgr->make_bv_number(r, w);
+    return fold_binary(mgr, s, args, [](const QNumber& a, const QNumber& b, unsigned long w) {
+        QNumber r = a * b;
+        BVNumber::trim(r, w);
+        return r;
+    });
 }
 
 const Term* BVUdivSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
-    QNumber a;
-    QNumber b;
-    if (!numerals(mgr, args, a, b)) {
-        return mgr->do_make_term(s, args);
-    }
-    unsigned long w = width_of(mgr, args[0]);
-    return mgr->make_bv_number(udiv_value(a, b, w), w);
+    return fold_binary(mgr, s, args, udiv_value);
 }
 
 const Term* BVSdivSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
-    QNumber a;
-    QNumber b;
-    if (!numerals(mgr, args, a, b)) {
-        return mgr->do_make_term(s, args);
-    }
-    unsigned long w = width_of(mgr, args[0]);
-    bool sa = sign_bit(a, w);
-    bool sb = sign_bit(b, w);
-    QNumber q = udiv_value(sa ? neg_value(a, w) : a, sb ? neg_value(b, w) : b, w);
-    return mgr->make_bv_number(sa != sb ? neg_value(q, w) : q, w);
+    return fold_binary(mgr, s, args, [](const QNumber& a, const QNumber& b, unsigned long w) {
+        bool sa = sign_bit(a, w);
+        bool sb = sign_bit(b, w);
+        QNumber q = udiv_value(sa ? neg_value(a, w) : a, sb ? neg_value(b, w) : b, w);
+        return sa != sb ? neg_value(q, w) : q;
+    });
 }
 
 const Term* BVUremSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
@@ -285,59 +275,39 @@ const Term* BVUremSimpl::operator()(TermManager* mgr, const Symbol* s, Args& arg
 }
 
 const Term* BVSremSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
-    QNumber a;
-    QNumber b;
-    if (!numerals(mgr, args, a, b)) {
-        return mgr->do_make_term(s, args);
-    }
-    unsigned long w = width_of(mgr, args[0]);
-    bool sa = sign_bit(a, w);
-    QNumber r = urem_value(sa ? neg_value(a, w) : a, sign_bit(b, w) ? neg_value(b, w) : b);
-    return mgr->make_bv_number(sa ? neg_value(r, w) : r, w);
+    return fold_binary(mgr, s, args, [](const QNumber& a, const QNumber& b, unsigned long w) {
+        bool sa = sign_bit(a, w);
+        QNumber r = urem_value(sa ? neg_value(a, w) : a, sign_bit(b, w) ? neg_value(b, w) : b);
+        return sa ? neg_value(r, w) : r;
+    });
 }
 
 const Term* BVLslSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
-    QNumber a;
-    QNumber b;
-    if (!numerals(mgr, args, a, b)) {
-        return mgr->do_make_term(s, args);
-    }
-    unsigned long w = width_of(mgr, args[0]);
-    unsigned long n = shift_amount(b, w);
-    if (n == w) {
-        return mgr->make_bv_number(0, w);
-    }
-    QNumber r;
-    BVNumber::bit_left_shift(a, n, r);
-    BVNumber::trim(r, w);
-    return mgr->make_bv_number(r, w);
+    return fold_binary(mgr, s, args, [](const QNumber& a, const QNumber& b, unsigned long w) {
+        unsigned long n = shift_amount(b, w);
+        QNumber r;
+        if (n < w) {
+            BVNumber::bit_left_shift(a, n, r);
+            BVNumber::trim(r, w);
+        }
+        return r;
+    });
 }
 
 const Term* BVLsrSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
-    QNumber a;
-    QNumber b;
-    if (!numerals(mgr, args, a, b)) {
-        return mgr->do_make_term(s, args);
-    }
-    unsigned long w = width_of(mgr, args[0]);
-    return mgr->make_bv_number(lshr_value(a, b, w), w);
+    return fold_binary(mgr, s, args, lshr_value);
 }
 
 const Term* BVAsrSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
-    QNumber a;
-    QNumber b;
-    if (!numerals(mgr, args, a, b)) {
-        return mgr->do_make_term(s, args);
-    }
-    unsigned long w = width_of(mgr, args[0]);
-    QNumber r = lshr_value(a, b, w);
-    if (sign_bit(a, w)) {
-        unsigned long n = shift_amount(b, w);
-        for (unsigned long i = w - n; i < w; ++i) {
-            BVNumber::set_bit(r, i, true);
+    return fold_binary(mgr, s, args, [](const QNumber& a, const QNumber& b, unsigned long w) {
+        QNumber r = lshr_value(a, b, w);
+        if (sign_bit(a, w)) {
+            for (unsigned long i = w - shift_amount(b, w); i < w; ++i) {
+                BVNumber::set_bit(r, i, true);
+            }
         }
-    }
-    return mgr->make_bv_number(r, w);
+        return r;
+    });
 }
 
 namespace {

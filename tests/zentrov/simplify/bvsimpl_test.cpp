@@ -7,70 +7,55 @@ using namespace simplifytesting;
 
 class BvSimpl : public Simplifying {};
 
-TEST_F(BvSimpl, NumeralsFold) {
+TEST_F(BvSimpl, BinaryOperatorsFold) {
     using Binary = const Term* (TermManager::*)(const Term*, const Term*);
+    const Term* T = tm.make_true();
+    const Term* F = tm.make_false();
+    auto n = [&](long v) { return bv(v, 8); };
     struct Row {
         const char* what;
         Binary op;
         long a;
         long b;
-        long expected;
+        const Term* expected;
     };
     const Row rows[] = {
-        {"200 + 100", &TermManager::make_bv_add, 200, 100, 44},
-        {"5 - 7", &TermManager::make_bv_sub, 5, 7, 254},
-        {"16 * 17", &TermManager::make_bv_mul, 16, 17, 16},
-        {"13 udiv 0", &TermManager::make_bv_udiv, 13, 0, 255},
-        {"250 sdiv 2", &TermManager::make_bv_sdiv, 250, 2, 253},
-        {"250 sdiv 0", &TermManager::make_bv_sdiv, 250, 0, 1},
-        {"6 sdiv 0", &TermManager::make_bv_sdiv, 6, 0, 255},
-        {"6 sdiv 254", &TermManager::make_bv_sdiv, 6, 254, 253},
-        {"250 srem 4", &TermManager::make_bv_srem, 250, 4, 254},
-        {"6 srem 252", &TermManager::make_bv_srem, 6, 252, 2},
-        {"250 srem 0", &TermManager::make_bv_srem, 250, 0, 250},
-        {"13 urem 5", &TermManager::make_bv_urem, 13, 5, 3},
-        {"1 shl 8", &TermManager::make_bv_lshl, 1, 8, 0},
-        {"1 shl 7", &TermManager::make_bv_lshl, 1, 7, 128},
-        {"128 lshr 9", &TermManager::make_bv_lshr, 128, 9, 0},
-        {"128 lshr 3", &TermManager::make_bv_lshr, 128, 3, 16},
-        {"128 ashr 1", &TermManager::make_bv_ashr, 128, 1, 192},
-        {"128 ashr 8", &TermManager::make_bv_ashr, 128, 8, 255},
-        {"64 ashr 8", &TermManager::make_bv_ashr, 64, 8, 0},
-        {"0xF0 and 0x3C", &TermManager::make_bv_and, 0xF0, 0x3C, 0x30},
-        {"0xF0 or 0x3C", &TermManager::make_bv_or, 0xF0, 0x3C, 0xFC},
-        {"0xF0 xor 0x3C", &TermManager::make_bv_xor, 0xF0, 0x3C, 0xCC},
+        {"200 + 100", &TermManager::make_bv_add, 200, 100, n(44)},
+        {"5 - 7", &TermManager::make_bv_sub, 5, 7, n(254)},
+        {"16 * 17", &TermManager::make_bv_mul, 16, 17, n(16)},
+        {"13 udiv 0", &TermManager::make_bv_udiv, 13, 0, n(255)},
+        {"250 sdiv 2", &TermManager::make_bv_sdiv, 250, 2, n(253)},
+        {"250 sdiv 0", &TermManager::make_bv_sdiv, 250, 0, n(1)},
+        {"6 sdiv 0", &TermManager::make_bv_sdiv, 6, 0, n(255)},
+        {"6 sdiv 254", &TermManager::make_bv_sdiv, 6, 254, n(253)},
+        {"250 srem 4", &TermManager::make_bv_srem, 250, 4, n(254)},
+        {"6 srem 252", &TermManager::make_bv_srem, 6, 252, n(2)},
+        {"250 srem 0", &TermManager::make_bv_srem, 250, 0, n(250)},
+        {"13 urem 5", &TermManager::make_bv_urem, 13, 5, n(3)},
+        {"1 shl 8", &TermManager::make_bv_lshl, 1, 8, n(0)},
+        {"1 shl 7", &TermManager::make_bv_lshl, 1, 7, n(128)},
+        {"128 lshr 9", &TermManager::make_bv_lshr, 128, 9, n(0)},
+        {"128 lshr 3", &TermManager::make_bv_lshr, 128, 3, n(16)},
+        {"128 ashr 1", &TermManager::make_bv_ashr, 128, 1, n(192)},
+        {"128 ashr 8", &TermManager::make_bv_ashr, 128, 8, n(255)},
+        {"64 ashr 8", &TermManager::make_bv_ashr, 64, 8, n(0)},
+        {"0xF0 and 0x3C", &TermManager::make_bv_and, 0xF0, 0x3C, n(0x30)},
+        {"0xF0 or 0x3C", &TermManager::make_bv_or, 0xF0, 0x3C, n(0xFC)},
+        {"0xF0 xor 0x3C", &TermManager::make_bv_xor, 0xF0, 0x3C, n(0xCC)},
+        {"255 slt 0", &TermManager::make_bv_slt, 255, 0, T},
+        {"0 slt 255", &TermManager::make_bv_slt, 0, 255, F},
+        {"3 slt 5", &TermManager::make_bv_slt, 3, 5, T},
+        {"255 sle 255", &TermManager::make_bv_sle, 255, 255, T},
+        {"200 sle 129", &TermManager::make_bv_sle, 200, 129, F},
+        {"1 ult 255", &TermManager::make_bv_ult, 1, 255, T},
+        {"255 ult 255", &TermManager::make_bv_ult, 255, 255, F},
+        {"255 ule 255", &TermManager::make_bv_ule, 255, 255, T},
+        {"comp 7 7", &TermManager::make_bv_comp, 7, 7, bv(1, 1)},
+        {"comp 7 6", &TermManager::make_bv_comp, 7, 6, bv(0, 1)},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ((tm.*row.op)(bv(row.a, 8), bv(row.b, 8)), bv(row.expected, 8)) << row.what;
+        EXPECT_EQ((tm.*row.op)(n(row.a), n(row.b)), row.expected) << row.what;
     }
-}
-
-TEST_F(BvSimpl, ComparisonsFold) {
-    using Binary = const Term* (TermManager::*)(const Term*, const Term*);
-    struct Row {
-        const char* what;
-        Binary op;
-        long a;
-        long b;
-        bool expected;
-    };
-    const Row rows[] = {
-        {"255 slt 0", &TermManager::make_bv_slt, 255, 0, true},
-        {"0 slt 255", &TermManager::make_bv_slt, 0, 255, false},
-        {"3 slt 5", &TermManager::make_bv_slt, 3, 5, true},
-        {"255 sle 255", &TermManager::make_bv_sle, 255, 255, true},
-        {"200 sle 129", &TermManager::make_bv_sle, 200, 129, false},
-        {"1 ult 255", &TermManager::make_bv_ult, 1, 255, true},
-        {"255 ult 255", &TermManager::make_bv_ult, 255, 255, false},
-        {"255 ule 255", &TermManager::make_bv_ule, 255, 255, true},
-    };
-    for (const Row& row : rows) {
-        EXPECT_EQ((tm.*row.op)(bv(row.a, 8), bv(row.b, 8)),
-                  row.expected ? tm.make_true() : tm.make_false())
-            << row.what;
-    }
-    EXPECT_EQ(tm.make_bv_comp(bv(7, 8), bv(7, 8)), bv(1, 1));
-    EXPECT_EQ(tm.make_bv_comp(bv(7, 8), bv(6, 8)), bv(0, 1));
 }
 
 TEST_F(BvSimpl, UnaryAndIndexedOperatorsFold) {

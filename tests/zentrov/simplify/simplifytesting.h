@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,17 @@ using zent::QNumber;
 using zent::Symbol;
 using zent::Term;
 using zent::TermManager;
+
+// A logger writing NORM messages up to a verbosity into a string.
+struct CapturedLog {
+    explicit CapturedLog(int verbosity) {
+        logger.set_stream(out);
+        logger.set_verbosity(verbosity);
+        logger.enable_section("NORM");
+    }
+    zent::Logger logger;
+    std::ostringstream out;
+};
 
 inline std::string text(const Term* t) {
     return t ? t->to_str() : std::string("(null)");

@@ -2,8 +2,6 @@
 
 #include "simplifytesting.h"
 
-#include <sstream>
-
 namespace {
 
 using namespace simplifytesting;
@@ -208,11 +206,9 @@ TEST(NormalizerCycles, RulesThatUndoEachOtherInConstructionRaiseInsteadOfRecursi
 }
 
 TEST_F(Normalizer, LogsEachRewriteInTheNormSection) {
-    zent::Logger logger;
-    std::ostringstream out;
-    logger.set_stream(out);
-    logger.set_verbosity(3);
-    logger.enable_section("NORM");
+    CapturedLog log(3);
+    zent::Logger& logger = log.logger;
+    std::ostringstream& out = log.out;
     norm.set_logger(&logger);
     norm.register_rule(
         new FnRule(zent::SymbolTag::UNKNOWN, rewrite(fx, fy), "rewrite(f(x)) >> f(y)"));

@@ -5,8 +5,6 @@
 
 #include "simplifytesting.h"
 
-#include <sstream>
-
 namespace {
 
 using namespace simplifytesting;
@@ -26,15 +24,11 @@ std::string rewrite_log(TermManager& tm, const Term* t, const Term* result) {
         const Term* result;
     };
     zent::TermNormalizer norm(&tm);
-    zent::Logger logger;
-    std::ostringstream out;
-    logger.set_stream(out);
-    logger.set_verbosity(3);
-    logger.enable_section("NORM");
-    norm.set_logger(&logger);
+    CapturedLog log(3);
+    norm.set_logger(&log.logger);
     norm.register_rule(new Rule(result));
     norm.normalize(t);
-    return out.str();
+    return log.out.str();
 }
 
 TEST_F(Texts, Table) {
