@@ -327,25 +327,27 @@ QNumber rotate_left(const QNumber& a, unsigned long k, unsigned long w) {
 
 } // namespace
 
+// A rotation of a non-numeral by k >= w is built as the rotation by k mod
+// w: reducing by w one rewrite at a time nests one construction per step.
 const Term* BVRolSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
-    QNumber a;
-    if (!numeral(mgr, args[0], a)) {
-        return mgr->do_make_term(s, args);
-    }
     unsigned long k = 0;
     unsigned long w = 0;
     mgr->is_bv_rotate_left(s, &k, &w);
+    QNumber a;
+    if (!numeral(mgr, args[0], a)) {
+        return k < w ? mgr->do_make_term(s, args) : mgr->make_bv_rotate_left(k % w, args[0]);
+    }
     return mgr->make_bv_number(rotate_left(a, k % w, w), w);
 }
 
 const Term* BVRorSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
-    QNumber a;
-    if (!numeral(mgr, args[0], a)) {
-        return mgr->do_make_term(s, args);
-    }
     unsigned long k = 0;
     unsigned long w = 0;
     mgr->is_bv_rotate_right(s, &k, &w);
+    QNumber a;
+    if (!numeral(mgr, args[0], a)) {
+        return k < w ? mgr->do_make_term(s, args) : mgr->make_bv_rotate_right(k % w, args[0]);
+    }
     return mgr->make_bv_number(rotate_left(a, (w - k % w) % w, w), w);
 }
 

@@ -37,6 +37,11 @@ TEST_F(RuleExamples, ConstructionTime) {
         {"bvrol(10, t)", [&] { return tm.make_bv_rotate_left(10, t4); },
          [&] { return tm.make_bv_rotate_left(2, t4); }},
         {"bvrol(8, t)", [&] { return tm.make_bv_rotate_left(8, t4); }, [&] { return t4; }},
+        // Large amounts are reduced at once, not one width per construction.
+        {"bvrol(1000003, t)", [&] { return tm.make_bv_rotate_left(1000003, t4); },
+         [&] { return tm.make_bv_rotate_left(3, t4); }},
+        {"bvror(4000000, t)", [&] { return tm.make_bv_rotate_right(4000000, t4); },
+         [&] { return t4; }},
         {"bvashr(bvashr(t, 2), 3)",
          [&] { return tm.make_bv_ashr(tm.make_bv_ashr(x, bv(2, 8)), bv(3, 8)); },
          [&] { return tm.make_bv_ashr(x, bv(5, 8)); }},
