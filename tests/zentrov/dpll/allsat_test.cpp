@@ -1,6 +1,6 @@
 // Model enumeration against brute-force counts of the models projected on
 // the important atoms, minimised cubes, hooks that stop or add clauses.
-#include "dpll_testing.h"
+#include "tests/zentrov/dpll/dpll_testing.h"
 
 #include "zentrov/dpll/allsatmodelfoundhook.h"
 

@@ -1,6 +1,6 @@
 // Conflict analysis on hand-made trails: the learnt clause, its backjump
 // level, minimisation, bumping and the special conflicts.
-#include "dpll_testing.h"
+#include "tests/zentrov/dpll/dpll_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -228,7 +228,7 @@ TEST_F(AnalyzeTest, ClauseActivitiesAreRescaledTogether) {
 
 } // namespace
 
-#include "proof_checking.h"
+#include "tests/zentrov/dpll/proof_checking.h"
 
 namespace {
 

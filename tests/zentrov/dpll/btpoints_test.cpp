@@ -1,6 +1,6 @@
 // Backtrack points: labels on clauses, popping clauses and variables, the
 // unsat level, level-0 literals of a falsified label, decision dependencies.
-#include "dpll_testing.h"
+#include "tests/zentrov/dpll/dpll_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Clause addition and removal, watch lists, variables, decision flags and
 // proxies.
-#include "dpll_testing.h"
+#include "tests/zentrov/dpll/dpll_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The ghost filter: ghost tests of variables and assigned literals, told and
 // retracted clauses across backtrack points, never-ghost marks, and its use
 // in branching and model minimisation.
-#include "dpll_testing.h"
+#include "tests/zentrov/dpll/dpll_testing.h"
 
 #include "zentrov/dpll/ghostfilter.h"
 

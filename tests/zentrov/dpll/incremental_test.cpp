@@ -1,8 +1,8 @@
 // Incremental use against brute force: random sequences of push, clause
 // additions, solves under random assumptions, clause-database reductions and
 // pops. With proof logging every refutation is replayed by the proof checker.
-#include "dpll_testing.h"
-#include "proof_checking.h"
+#include "tests/zentrov/dpll/dpll_testing.h"
+#include "tests/zentrov/dpll/proof_checking.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Clauses that reach the search during it (here from an all-SAT hook): how
 // each is added, scoped by labels, and how the search reacts to a lemma that
 // is unit, conflicting or empty on the trail.
-#include "dpll_testing.h"
+#include "tests/zentrov/dpll/dpll_testing.h"
 
 #include "zentrov/dpll/allsatmodelfoundhook.h"
 #include "zentrov/dpll/ghostfilter.h"
