@@ -169,8 +169,8 @@ void Tableau::do_add_equation(Equation* eq, std::vector<int>* out) {
             }
         }
         for (int v : substitute) {
-            eq->substitute_var(v, *rows_.get(v), nullptr, entry_scratch_);
             entry_scratch_.clear();
+            eq->substitute_var(v, *rows_.get(v), nullptr, entry_scratch_);
         }
     }
     add_row(b, eq);

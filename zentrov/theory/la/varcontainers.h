@@ -190,6 +190,12 @@ public:
     // Ascending ids whose flag is set.
     class KeyIterator {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = int;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const int*;
+        using reference = int;
+
         KeyIterator(const std::vector<unsigned char>* present, std::size_t pos)
             : present_(present), pos_(pos) {}
         int operator*() const { return static_cast<int>(pos_); }
