@@ -115,6 +115,9 @@ void Solver::do_tell_bound(int id, int var, const DNumber& c, int kind) {
 
 void Solver::retract_bound(int id) {
     auto it = constraints_.find(id);
+    if (it == constraints_.end()) {
+        return;
+    }
     int var = it->second.var;
     std::vector<std::int32_t>& told = var_constraints_[var];
     told.pop_back();
