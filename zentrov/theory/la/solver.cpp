@@ -130,6 +130,7 @@ void Solver::retract_bound(int id) {
                 const Equation& row = *tableau_.get_row(basic);
                 cur_beta_[basic] = eval_equation(row, cur_beta_, true);
                 saved_beta_[basic] = eval_equation(row, saved_beta_, true);
+                changed_vars_.push_back(basic);
                 if (out_of_bounds(basic, cur_beta_[basic])) {
                     violated_basics_.insert(basic);
                 }
@@ -172,15 +173,18 @@ void Solver::add_equation(int id) {
 }
 
 void Solver::retract_equation(int id, int var) {
+    // Rows set aside that mention var come back first, with their values,
+    // so that var is projected out of them as well.
     std::vector<int> restored;
+    tableau_.restore_mentioning(var, &restored);
+    refresh_restored(restored);
     int left_basis = -1;
-    tableau_.remove_variable(var, &restored, &left_basis);
+    tableau_.remove_variable(var, nullptr, &left_basis);
     told_equations_.erase(id);
     ensure_var(var);
     cur_beta_[var] = DNumber();
     saved_beta_[var] = DNumber();
     violated_basics_.erase(var);
-    refresh_restored(restored);
     if (left_basis > 0) {
         // Now non-basic: it must lie within its bounds before the next
         // repair loop, which moves only basic variables.

@@ -53,9 +53,12 @@ void Solver::refresh_restored(const std::vector<int>& touched) {
         for (const Equation::VarCoeff& e : row) {
             ensure_var(e.var);
         }
+        // Each assignment from its own values, so that both keep the row;
+        // listed as changed, so that the next commit or restore settles it
+        // with the variables it depends on.
         cur_beta_[t] = eval_equation(row, cur_beta_, true);
-        // From the committed values, so that a restore keeps the row.
         saved_beta_[t] = eval_equation(row, saved_beta_, true);
+        changed_vars_.push_back(t);
     }
 }
 

@@ -232,12 +232,7 @@ void Tableau::eliminate_variables(const VarSet& vars) {
     drop_empty_columns();
 }
 
-void Tableau::remove_variable(int v, std::vector<int>* restored, int* left_basis) {
-    if (left_basis) {
-        *left_basis = -1;
-    }
-    // Set-aside rows that mention v go back into the tableau first, so that
-    // removing v projects it out of them too.
+void Tableau::restore_mentioning(int v, std::vector<int>* restored) {
     std::vector<int> holders;
     for (std::size_t i = 0; i < eliminated_.size(); ++i) {
         int y = eliminated_[i].first;
@@ -254,7 +249,15 @@ void Tableau::remove_variable(int v, std::vector<int>* restored, int* left_basis
             uneliminate(*it, restored);
         }
     }
+}
 
+void Tableau::remove_variable(int v, std::vector<int>* restored, int* left_basis) {
+    if (left_basis) {
+        *left_basis = -1;
+    }
+    // Set-aside rows that mention v go back into the tableau first, so that
+    // removing v projects it out of them too.
+    restore_mentioning(v, restored);
     Equation* eq = nullptr;
     if (is_basic(v)) {
         eq = remove_row(v);

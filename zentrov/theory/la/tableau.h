@@ -72,6 +72,9 @@ public:
     // inherit. left_basis receives the variable that the removal pivoted out
     // of the basis, or -1.
     void remove_variable(int v, std::vector<int>* restored = nullptr, int* left_basis = nullptr);
+    // Restores every still-eliminated variable whose set-aside row mentions
+    // v (the first step of remove_variable), appending them to restored.
+    void restore_mentioning(int v, std::vector<int>* restored);
 
 private:
     // The row of fewest entries among those that contain v, or -1.
