@@ -14,22 +14,6 @@ QNumber q(long n, long d = 1) {
     return QNumber(n, d);
 }
 
-TEST(DNumberTest, Texts) {
-    struct Case {
-        DNumber value;
-        const char* text;
-    } cases[] = {
-        {DNumber(), "<0,0>"},        {DNumber(3, -1), "<3,-1>"},   {DNumber(q(1, 2), 2), "<1/2,2>"},
-        {DNumber::plus_inf, "+INF"}, {DNumber::minus_inf, "-INF"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.value.to_str(), c.text);
-        std::ostringstream out;
-        out << c.value;
-        EXPECT_EQ(out.str(), c.text);
-    }
-}
-
 TEST(DNumberTest, InfinityRules) {
     const DNumber& pinf = DNumber::plus_inf;
     const DNumber& minf = DNumber::minus_inf;

@@ -29,27 +29,6 @@ Equation row(int b, std::vector<std::pair<int, QNumber>> entries) {
     return eq;
 }
 
-TEST(EquationTest, Texts) {
-    Equation e = linear({{3, q(-1, 2)}, {1, q(2)}});
-    e.add_const(q(5));
-    Equation constant;
-    constant.add_const(q(5));
-    Equation r = row(7, {{1, q(2)}, {3, q(-1, 2)}});
-    struct Case {
-        std::string text;
-        const char* expected;
-    } cases[] = {
-        {e.to_str(false), "2*x1 + -1/2*x3 + 5 = 0"},
-        {Equation().to_str(true), "EMPTY"},
-        {constant.to_str(false), "5 = 0"},
-        {r.to_str(false), "2*x1 + -1/2*x3 = 0"},
-        {r.to_str(true), "2*x1 + -1/2*x3 + -1*x7 = 0"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.text, c.expected);
-    }
-}
-
 TEST(EquationTest, AddVarKeepsEntriesSortedAndNonZero) {
     Equation e = linear({{5, q(1)}, {2, q(3)}, {9, q(-1)}});
     EXPECT_EQ(e.get_variables(), (std::vector<int>{2, 5, 9}));

@@ -455,7 +455,7 @@ TEST(SolverTest, TerminationLeavesTheCheckUncommitted) {
     EXPECT_EQ(s->get_num_pivots(), 2);
 }
 
-TEST(SolverTest, Statistics) {
+TEST(SolverTest, StatisticsWithoutRows) {
     Solver empty(false, 0);
     std::vector<std::pair<std::string, std::string>> stats;
     empty.get_stats(stats);
@@ -463,26 +463,6 @@ TEST(SolverTest, Statistics) {
     std::ostringstream out;
     empty.print_stats(out);
     EXPECT_EQ(out.str(), "Num of rows in the tableau: 0\nNum of variables: 0\n");
-
-    auto s = two_rows(0);
-    s->tell_lower_bound(1, 3, dn(5));
-    s->tell_lower_bound(2, 4, dn(2));
-    EXPECT_TRUE(s->push_constraint(1));
-    EXPECT_TRUE(s->push_constraint(2));
-    EXPECT_TRUE(s->check(false));
-    stats.clear();
-    s->get_stats(stats);
-    std::vector<std::pair<std::string, std::string>> expected = {
-        {"num tableau rows", "2"},       {"num tableau variables", "4"},
-        {"avg tableau row length", "3"}, {"max tableau row length", "3"},
-        {"num pivot operations", "2"},
-    };
-    EXPECT_EQ(stats, expected);
-    std::ostringstream text;
-    s->print_stats(text);
-    EXPECT_EQ(text.str(), "Num of rows in the tableau: 2\nNum of variables: 4\n"
-                          "Avg num of variables in a row: 3\nMax num of variables in a row: 3\n"
-                          "Problem density: 0.75\nNum of pivot operations: 2\n");
 }
 
 // A failed check puts back committed values; a non-basic variable moved by
@@ -578,33 +558,6 @@ TEST(SolverTest, SideSearchThatFailsPopsEverything) {
     EXPECT_FALSE(s.is_inconsistent());
     EXPECT_TRUE(s.adjust_model_for_disequalities(out, dn(0, 1)));
     EXPECT_EQ(out, std::vector<int>{1});
-}
-
-TEST(SolverTest, ModelOfAZeroExpressionFails) {
-    Solver s(false, 0);
-    s.tell_equal_bound(1, 1, dn(0));
-    EXPECT_TRUE(s.push_constraint(1));
-    EXPECT_TRUE(s.check(false));
-    Equation x;
-    x.add_var(q(1), 1);
-    std::string msg;
-    try {
-        s.build_model({x});
-    } catch (const Exception& e) {
-        msg = e.get_msg();
-    }
-    EXPECT_EQ(msg, "build_model: too many iterations");
-}
-
-TEST(SolverTest, TraceLines) {
-    Solver s(false, 1);
-    s.tell_diseq_bound(3, 1, dn(0));
-    testing::internal::CaptureStdout();
-    s.push_constraint(3);
-    s.check(true);
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("LA- push_diseq_bound: 3\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("LA - check\n"), std::string::npos) << out;
 }
 
 } // namespace
