@@ -18,7 +18,7 @@ struct Probe : LaProof {
 };
 
 TEST(LaProofTest, MissingCoefficientsMeanOne) {
-    // x <= 1 plus 2 * (x >= 2) ... as E >= 0: (1 - x) + (x - 2) = -1.
+    // (x <= 1) + (x >= 2), as E >= 0: (1 - x) + (x - 2) = -1.
     std::map<int, laoracle::Constraint> cs = {
         {1, {{{1, QNumber(1L)}}, LinearTerm::LE, QNumber(1L)}},
         {2, {{{1, QNumber(1L)}}, LinearTerm::GE, QNumber(2L)}},
