@@ -35,30 +35,28 @@ DNumber& DNumber::operator+=(const DNumber& other) {
     return *this;
 }
 
-DNumber operator+(const DNumber& a, const DNumber& b) {
+// With an infinite operand the result is that operand, a's first.
+DNumber DNumber::combine(const DNumber& a, const DNumber& b, bool subtract) {
     if (a.is_inf()) {
         return a;
     }
     if (b.is_inf()) {
         return b;
     }
+    const num_repr* x = a.repr();
+    const num_repr* y = b.repr();
     DNumber result;
-    result.word_ = DNumber::address(
-        DNumber::num_repr::alloc_moved(a.repr()->r + b.repr()->r, a.repr()->k + b.repr()->k));
+    result.word_ = address(subtract ? num_repr::alloc_moved(x->r - y->r, x->k - y->k)
+                                    : num_repr::alloc_moved(x->r + y->r, x->k + y->k));
     return result;
 }
 
+DNumber operator+(const DNumber& a, const DNumber& b) {
+    return DNumber::combine(a, b, false);
+}
+
 DNumber operator-(const DNumber& a, const DNumber& b) {
-    if (a.is_inf()) {
-        return a;
-    }
-    if (b.is_inf()) {
-        return b;
-    }
-    DNumber result;
-    result.word_ = DNumber::address(
-        DNumber::num_repr::alloc_moved(a.repr()->r - b.repr()->r, a.repr()->k - b.repr()->k));
-    return result;
+    return DNumber::combine(a, b, true);
 }
 
 DNumber DNumber::operator*(const QNumber& q) const {

@@ -116,6 +116,7 @@ private:
         }
     }
     static DNumber make_infinite(int r);
+    static DNumber combine(const DNumber& a, const DNumber& b, bool subtract);
 
     std::uintptr_t word_;
 };

@@ -165,6 +165,14 @@ void Solver::update(int x, const DNumber& v, Values& values) {
     changed_vars_.push_back(x);
 }
 
+void Solver::row_lengths(std::size_t& total, std::size_t& longest) const {
+    for (auto it = tableau_.basic_begin(); it != tableau_.basic_end(); ++it) {
+        std::size_t len = tableau_.get_row(*it)->size();
+        total += len;
+        longest = std::max(longest, len);
+    }
+}
+
 void Solver::get_stats(std::vector<std::pair<std::string, std::string>>& out) const {
     auto text = [](auto value) {
         std::ostringstream s;
@@ -179,11 +187,7 @@ void Solver::get_stats(std::vector<std::pair<std::string, std::string>>& out) co
     }
     std::size_t total = 0;
     std::size_t longest = 0;
-    for (auto it = tableau_.basic_begin(); it != tableau_.basic_end(); ++it) {
-        std::size_t len = tableau_.get_row(*it)->size();
-        total += len;
-        longest = std::max(longest, len);
-    }
+    row_lengths(total, longest);
     out.emplace_back("avg tableau row length",
                      text(static_cast<double>(total) / static_cast<double>(rows)));
     out.emplace_back("max tableau row length", text(longest));
@@ -199,11 +203,7 @@ void Solver::print_stats(std::ostream& os) const {
     }
     std::size_t total = 0;
     std::size_t longest = 0;
-    for (auto it = tableau_.basic_begin(); it != tableau_.basic_end(); ++it) {
-        std::size_t len = tableau_.get_row(*it)->size();
-        total += len;
-        longest = std::max(longest, len);
-    }
+    row_lengths(total, longest);
     double density = vars != 0 ? static_cast<double>(total) /
                                      (static_cast<double>(vars) * static_cast<double>(rows))
                                : 0.0;

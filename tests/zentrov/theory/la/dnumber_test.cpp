@@ -1,3 +1,4 @@
+#include "la_testing.h"
 #include "zentrov/theory/la/dnumber.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,7 @@ namespace zent {
 namespace la {
 namespace {
 
-QNumber q(long n, long d = 1) {
-    return QNumber(n, d);
-}
+using latesting::q;
 
 TEST(DNumberTest, InfinityRules) {
     const DNumber& pinf = DNumber::plus_inf;

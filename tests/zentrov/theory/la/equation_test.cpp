@@ -1,3 +1,4 @@
+#include "la_testing.h"
 #include "zentrov/theory/la/equation.h"
 #include "zentrov/theory/la/varcontainers.h"
 
@@ -9,23 +10,14 @@ namespace zent {
 namespace la {
 namespace {
 
-QNumber q(long n, long d = 1) {
-    return QNumber(n, d);
-}
+using latesting::q;
+using latesting::row;
 
 Equation linear(std::vector<std::pair<int, QNumber>> entries) {
     Equation eq;
     for (auto& e : entries) {
         eq.add_var(e.second, e.first);
     }
-    return eq;
-}
-
-// A row b = sum: the sum's entries and b with coefficient -1.
-Equation row(int b, std::vector<std::pair<int, QNumber>> entries) {
-    Equation eq = linear(entries);
-    eq.add_var(q(-1), b);
-    eq.change_basic_var(b);
     return eq;
 }
 

@@ -1,4 +1,5 @@
 // The term mapper and the constraint mapper.
+#include "la_testing.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/la/constraintmapper.h"
 #include "zentrov/theory/la/linearterm.h"
@@ -13,9 +14,7 @@ namespace zent {
 namespace la {
 namespace {
 
-QNumber q(long n, long d = 1) {
-    return QNumber(n, d);
-}
+using latesting::q;
 
 class MapperTest : public ::testing::Test {
 protected:

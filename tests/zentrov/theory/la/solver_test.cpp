@@ -1,6 +1,7 @@
 // The simplex solver on hand-made bounds and rows: pushes and pops, the
 // repair loop, conflicts, implications, disequalities and models.
 #include "la_oracle.h"
+#include "la_testing.h"
 
 #include "zentrov/theory/la/solver.h"
 #include "zentrov/utils/exception.h"
@@ -16,23 +17,11 @@ namespace zent {
 namespace la {
 namespace {
 
-QNumber q(long n, long d = 1) {
-    return QNumber(n, d);
-}
+using latesting::q;
+using latesting::row;
 
 DNumber dn(long r, long k = 0) {
     return DNumber(QNumber(r), QNumber(k));
-}
-
-// b = sum in row form.
-Equation row(int b, std::vector<std::pair<int, long>> sum) {
-    Equation eq;
-    for (auto& e : sum) {
-        eq.add_var(q(e.second), e.first);
-    }
-    eq.add_var(q(-1), b);
-    eq.change_basic_var(b);
-    return eq;
 }
 
 std::vector<Solver::StackEntry> stack_of(const Solver& s) {

@@ -1,3 +1,4 @@
+#include "la_testing.h"
 #include "zentrov/theory/la/tableau.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,8 @@ namespace zent {
 namespace la {
 namespace {
 
-QNumber q(long n, long d = 1) {
-    return QNumber(n, d);
-}
-
-// The row b = sum, in row form.
-Equation row(int b, std::vector<std::pair<int, long>> sum) {
-    Equation eq;
-    for (auto& e : sum) {
-        eq.add_var(q(e.second), e.first);
-    }
-    eq.add_var(q(-1), b);
-    eq.change_basic_var(b);
-    return eq;
-}
+using latesting::q;
+using latesting::row;
 
 std::vector<int> column(const Tableau& t, int v) {
     return std::vector<int>(t.basics_of_begin(v), t.basics_of_end(v));
@@ -251,7 +240,7 @@ TEST(TableauTest, RandomOperationsKeepTheSystem) {
         std::uniform_int_distribution<long> coef(-3, 3);
         for (int i = 0; i < m; ++i) {
             int s = n + 1 + i;
-            std::vector<std::pair<int, long>> sum;
+            std::vector<std::pair<int, QNumber>> sum;
             for (int j = 1; j <= n; ++j) {
                 long a = coef(rng);
                 if (a != 0) {

@@ -1,4 +1,5 @@
 // The texts of the linear-arithmetic core, in one table.
+#include "la_testing.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/la/linearterm.h"
 #include "zentrov/theory/la/solver.h"
@@ -14,19 +15,8 @@ namespace zent {
 namespace la {
 namespace {
 
-QNumber q(long n, long d = 1) {
-    return QNumber(n, d);
-}
-
-Equation row(int b, std::vector<std::pair<int, QNumber>> sum) {
-    Equation eq;
-    for (auto& e : sum) {
-        eq.add_var(e.second, e.first);
-    }
-    eq.add_var(q(-1), b);
-    eq.change_basic_var(b);
-    return eq;
-}
+using latesting::q;
+using latesting::row;
 
 std::string message_of(const std::function<void()>& call) {
     try {
