@@ -2,7 +2,7 @@
 // mapped and told through both mappers, then pushed, checked and popped as
 // the search does; every answer, conflict, implication, proof and model is
 // checked against exact-rational Fourier-Motzkin elimination.
-#include "la_oracle.h"
+#include "tests/zentrov/theory/la/la_oracle.h"
 
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/la/constraintmapper.h"

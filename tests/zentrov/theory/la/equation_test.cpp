@@ -1,4 +1,4 @@
-#include "la_testing.h"
+#include "tests/zentrov/theory/la/la_testing.h"
 #include "zentrov/theory/la/equation.h"
 #include "zentrov/theory/la/varcontainers.h"
 

@@ -1,4 +1,4 @@
-#include "la_oracle.h"
+#include "tests/zentrov/theory/la/la_oracle.h"
 
 #include "zentrov/theory/la/laproof.h"
 

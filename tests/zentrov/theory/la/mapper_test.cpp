@@ -1,5 +1,5 @@
 // The term mapper and the constraint mapper.
-#include "la_testing.h"
+#include "tests/zentrov/theory/la/la_testing.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/la/constraintmapper.h"
 #include "zentrov/theory/la/linearterm.h"

@@ -1,7 +1,7 @@
 // The simplex solver on hand-made bounds and rows: pushes and pops, the
 // repair loop, conflicts, implications, disequalities and models.
-#include "la_oracle.h"
-#include "la_testing.h"
+#include "tests/zentrov/theory/la/la_oracle.h"
+#include "tests/zentrov/theory/la/la_testing.h"
 
 #include "zentrov/theory/la/solver.h"
 #include "zentrov/utils/exception.h"

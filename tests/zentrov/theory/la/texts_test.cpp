@@ -1,5 +1,5 @@
 // The texts of the linear-arithmetic core, in one table.
-#include "la_testing.h"
+#include "tests/zentrov/theory/la/la_testing.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/la/linearterm.h"
 #include "zentrov/theory/la/solver.h"
