@@ -76,6 +76,7 @@ void register_entry_points(void) {
     cinit.BrannocCore_get_bug_report_message = BrannocCore_get_bug_report_message;
     cinit.CInit_BrannocObtainLibrary = CInit_BrannocObtainLibrary;
     cinit.get_preprocessor_filename = get_preprocessor_filename;
+    cinit.get_preprocessor_call = get_preprocessor_call;
     EntryPoints_compile().sym_intern = sym_intern;
     DdEncEntryPoints& dd_enc = EntryPoints_dd_enc();
     dd_enc.DynOrderTypeConvertToString = DynOrderTypeConvertToString;

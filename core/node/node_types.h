@@ -4,14 +4,16 @@
 // Node-type codes: the type of every expression node. The model grammar maps its tokens to
 // these codes in its actions and must use this header rather than numbers of its own. Core
 // expression types occupy 100 to 255 (100 and 255 only bound the range), PSL operators 1000 to
-// 1061. Walkers, printers, checkers and encoders switch on these values, so they never change.
-// The names are those the s-expression printer prints.
+// 1061, property patterns 10001 to 10007. Walkers, printers, checkers and encoders switch on these
+// values, so they never change. The names are those the s-expression printer prints.
 
 enum NodeTypeRange {
     NODE_TYPE_CORE_FIRST = 100,
     NODE_TYPE_CORE_COUNT = 156, // 100 to 255
     NODE_TYPE_PSL_FIRST = 1000,
     NODE_TYPE_PSL_COUNT = 62, // 1000 to 1061
+    NODE_TYPE_PATTERN_FIRST = 10001,
+    NODE_TYPE_PATTERN_COUNT = 7, // 10001 to 10007
 };
 
 enum NodeType {
@@ -245,6 +247,18 @@ enum PslNodeType {
     PSL_RANGE = 1059, // L:R
     PSL_ITE = 1060,
     PSL_WSELECT = 1061,
+};
+
+// Property patterns (DEFINE_PROPERTY bodies). Each takes its operands as CONS pairs; the delays
+// of the two ALWAYS patterns are expressions or DELAY_EVENT(expression, NUMBER).
+enum PatternNodeType {
+    INITIALLY_HOLDS = 10001,
+    INITIALLY_HOLDS_AFTER = 10002,
+    INITIALLY_OCCURS = 10003,
+    INITIALLY_OCCURS_AFTER = 10004,
+    ALWAYS_HOLDS_AFTER = 10005,
+    ALWAYS_OCCURS_AFTER = 10006,
+    DELAY_EVENT = 10007,
 };
 
 #endif

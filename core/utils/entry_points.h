@@ -32,12 +32,16 @@ struct CInitEntryPoints {
     // A new text the caller frees.
     char* (*CInit_BrannocObtainLibrary)(void);
     const char* (*get_preprocessor_filename)(BrannocEnv_ptr env, const char* name);
+    // The command that runs the preprocessor, or null for an unknown name.
+    const char* (*get_preprocessor_call)(BrannocEnv_ptr env, const char* name);
 };
 
 // Compiler: identifiers.
 struct CompileEntryPoints {
     // The shared ATOM of the text, interned in the environment's string manager.
     node_ptr (*sym_intern)(BrannocEnv_ptr env, const char* text);
+    // Records in the process-wide model-build flags that a model has been read.
+    void (*cmp_struct_set_read_model)(void);
 };
 
 // Symbol table, type checker and flattener, as the expression manager and the wff package ask

@@ -1,0 +1,308 @@
+// The parser package's start-up and its readers: each sets the grammar's environment and mode,
+// installs an input, runs the SMV grammar and removes the input again, also when a library error
+// leaves the parse.
+
+#include "core/parser/parser.h"
+
+#include "core/cinit/brannoc_env.h"
+#include "core/node/node.h"
+#include "core/opt/opt.h"
+#include "core/opt/opts_handler.h"
+#include "core/parser/parse_stacks.h"
+#include "core/parser/parser_private.h"
+#include "core/parser/smv_parser.h"
+#include "core/utils/entry_points.h"
+#include "core/utils/error_mgr.h"
+#include "core/utils/logger.h"
+#include "core/utils/stream_mgr.h"
+#include "quarl/mm.h"
+#include "quarl/util.h"
+
+#include <cstring>
+#include <string>
+
+BrannocEnv_ptr __psl_parser_env__ = nullptr;
+FILE* psl_yyin = nullptr;
+node_ptr psl_parsed_tree = nullptr;
+node_ptr psl_property_name = nullptr;
+
+namespace {
+
+// The buffer made for a stream input, deleted when that input is closed.
+YY_BUFFER_STATE brannoc_yy_current_buffer = nullptr;
+
+OptsHandler_ptr options(BrannocEnv_ptr env) {
+    return (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
+}
+
+ErrorMgr_ptr error_manager(BrannocEnv_ptr env) {
+    return (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
+}
+
+StreamMgr_ptr streams(BrannocEnv_ptr env) {
+    return (StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER);
+}
+
+Logger_ptr logger(BrannocEnv_ptr env) {
+    return (Logger_ptr)BrannocEnv_get_value(env, ENV_LOGGER);
+}
+
+void start_parse(BrannocEnv_ptr env, int mode) {
+    __brannoc_parser_env__ = env;
+    __psl_parser_env__ = env;
+    parsed_tree = nullptr;
+    parser_free_parsed_syntax_errors(env);
+    parse_mode_flag = mode;
+}
+
+// Sets option "input_file" for the time of a parse and puts the old value back.
+class InputFileScope {
+public:
+    InputFileScope(OptsHandler_ptr opts, const char* during) : opts_(opts) {
+        const char* current = get_input_file(opts);
+        saved_ = current != nullptr ? util_strsav(current) : nullptr;
+        set_input_file(opts, during);
+    }
+    ~InputFileScope() {
+        if (saved_ != nullptr) {
+            set_input_file(opts_, saved_);
+            MMfree(saved_);
+        } else {
+            reset_input_file(opts_);
+        }
+    }
+    InputFileScope(const InputFileScope&) = delete;
+    InputFileScope& operator=(const InputFileScope&) = delete;
+
+private:
+    OptsHandler_ptr opts_;
+    char* saved_;
+};
+
+// A file or the standard input as the scanners' input until the scope ends.
+class StreamInput {
+public:
+    StreamInput(BrannocEnv_ptr env, const char* filename) { Parser_OpenInput(env, filename); }
+    ~StreamInput() { Parser_CloseInput(); }
+    StreamInput(const StreamInput&) = delete;
+    StreamInput& operator=(const StreamInput&) = delete;
+};
+
+// A text scanned in place until the scope ends; the buffer goes before its text.
+class StringInput {
+public:
+    explicit StringInput(const std::string& text) : size_(text.size() + 2) {
+        text_ = (char*)MMalloc(size_);
+        std::memcpy(text_, text.data(), text.size());
+        text_[size_ - 2] = '\0';
+        text_[size_ - 1] = '\0';
+        buffer_ = brannoc_yy_scan_buffer(text_, size_);
+    }
+    ~StringInput() {
+        if (buffer_ != nullptr) {
+            brannoc_yy_delete_buffer(buffer_);
+        }
+        MMfree(text_);
+    }
+    StringInput(const StringInput&) = delete;
+    StringInput& operator=(const StringInput&) = delete;
+
+private:
+    size_t size_;
+    char* text_;
+    YY_BUFFER_STATE buffer_;
+};
+
+// Frees the parse stacks that a parse left by a library error had grown.
+class ParseStacks {
+public:
+    ParseStacks() = default;
+    ~ParseStacks() { parser_release_stacks(); }
+    ParseStacks(const ParseStacks&) = delete;
+    ParseStacks& operator=(const ParseStacks&) = delete;
+};
+
+int parse(void) {
+    ParseStacks stacks;
+    return brannoc_yyparse();
+}
+
+int read_file(BrannocEnv_ptr env, const char* filename, int mode) {
+    start_parse(env, mode);
+    InputFileScope input_file(options(env), filename != nullptr ? filename : "<stdin>");
+    StreamInput input(env, filename);
+    return parse();
+}
+
+int read_framed_text(BrannocEnv_ptr env, const char* head, const char* text, node_ptr* result) {
+    *result = nullptr;
+    const char* argv[2] = {nullptr, text};
+    return Parser_ReadCmdFromString(env, 2, argv, head, ";\n", result);
+}
+
+void close_model_input(BrannocEnv_ptr env, bool piped, bool check_stage) {
+    if (piped) {
+        parser_close_input_pp(env, check_stage);
+    } else {
+        Parser_CloseInput();
+    }
+}
+
+} // namespace
+
+void Parser_Init(BrannocEnv_ptr env) {
+    parser_free_parsed_syntax_errors(env);
+    OptsHandler_register_bool_option(options(env), OPT_PARSER_IS_LAX, false, true);
+    EntryPoints_parser().brannoc_yylineno = &brannoc_yylineno;
+}
+
+void Parser_Quit(BrannocEnv_ptr env) {
+    parser_free_parsed_syntax_errors(env);
+}
+
+void parser_install_stream(FILE* stream) {
+    brannoc_yyin = stream;
+    psl_yyin = stream;
+    brannoc_yy_current_buffer = brannoc_yy_create_buffer(stream, PARSER_STREAM_BUFFER_SIZE);
+    brannoc_yy_switch_to_buffer(brannoc_yy_current_buffer);
+    brannoc_yyrestart(stream);
+}
+
+void parser_remove_stream(void) {
+    if (brannoc_yy_current_buffer != nullptr) {
+        brannoc_yy_delete_buffer(brannoc_yy_current_buffer);
+        brannoc_yy_current_buffer = nullptr;
+    }
+}
+
+void Parser_OpenInput(BrannocEnv_ptr env, const char* filename) {
+    FILE* stream = stdin;
+    if (filename != nullptr) {
+        stream = std::fopen(filename, "r");
+        if (stream == nullptr) {
+            ErrorMgr_rpterr(error_manager(env), "cannot open input file %s", filename);
+        }
+        brannoc_yylineno = 1;
+    } else {
+        brannoc_yylineno = 0;
+    }
+    parser_install_stream(stream);
+}
+
+void Parser_CloseInput(void) {
+    parser_remove_stream();
+    if (brannoc_yyin != nullptr && brannoc_yyin != stdin) {
+        std::fclose(brannoc_yyin);
+    }
+    // A closed stream is never read again through a stale pointer.
+    brannoc_yyin = nullptr;
+    psl_yyin = nullptr;
+}
+
+int Parser_ReadSMVFromFile(BrannocEnv_ptr env, const char* filename) {
+    ErrorMgr_ptr errors = error_manager(env);
+    bool piped = parser_has_preprocessors(env);
+    if (piped) {
+        parser_open_input_pp(env, filename);
+    } else {
+        Parser_OpenInput(env, filename);
+    }
+    start_parse(env, SMV_PARSE_MODEL);
+    int status = 1;
+    ErrorMgr_new_long_jmp(errors);
+    try {
+        status = brannoc_yyparse();
+        ErrorMgr_cancel_long_jmp(errors);
+    } catch (const BrannocError&) {
+        parser_release_stacks();
+        close_model_input(env, piped, false);
+        ErrorMgr_rpterr(errors, "Parser error");
+    }
+    if (status == 0) {
+        brannoc_yylineno = 0;
+    }
+    close_model_input(env, piped, status == 0);
+    return status == 0 ? 0 : 1;
+}
+
+int Parser_read_model(BrannocEnv_ptr env, const char* filename) {
+    OptsHandler_ptr opts = options(env);
+    if (filename != nullptr) {
+        set_input_file(opts, filename);
+    }
+    const char* input_file = get_input_file(opts);
+    std::string name = input_file != nullptr ? input_file : "";
+    if (opt_verbose_level_gt(opts, 0)) {
+        Logger_log(logger(env), "Parsing file \"%s\" ..... ", name.c_str());
+    }
+    if (Parser_ReadSMVFromFile(env, input_file != nullptr ? name.c_str() : nullptr) != 0) {
+        ErrorMgr_brannoc_exit(error_manager(env), 1);
+    }
+    node_ptr errors = Parser_get_syntax_errors_list(env);
+    if (errors != nullptr) {
+        StreamMgr_print_error(streams(env), "\n");
+        StreamMgr_flush_streams(streams(env));
+        FILE* error_file = StreamMgr_get_error_stream(streams(env));
+        for (node_ptr cell = errors; cell != nullptr; cell = cdr(cell)) {
+            Parser_print_syntax_error(car(cell), error_file);
+        }
+    }
+    if (opt_verbose_level_gt(opts, 0)) {
+        Logger_log(logger(env), "done.\n");
+        std::fflush(StreamMgr_get_error_stream(streams(env)));
+    }
+    ENTRY_POINT(EntryPoints_compile(), cmp_struct_set_read_model)();
+    return 0;
+}
+
+int Parser_ReadCmdFromString(BrannocEnv_ptr env, int argc, const char** argv, const char* head,
+                             const char* tail, node_ptr* result) {
+    std::string text = head;
+    for (int i = 1; i < argc; ++i) {
+        text += argv[i];
+        text += ' ';
+    }
+    text += tail;
+    if (opt_verbose_level_gt(options(env), 3)) {
+        StreamMgr_print_error(streams(env), "%s\n", text.c_str());
+    }
+    InputFileScope input_file(options(env), "<command-line>");
+    start_parse(env, SMV_PARSE_COMMAND);
+    int status;
+    {
+        StringInput input(text);
+        status = parse();
+    }
+    *result = parsed_tree;
+    return status != 0 ? 1 : 0;
+}
+
+int Parser_ReadSimpExprFromString(BrannocEnv_ptr env, const char* text, node_ptr* result) {
+    return read_framed_text(env, "SIMPWFF ", text, result);
+}
+
+int Parser_ReadNextExprFromString(BrannocEnv_ptr env, const char* text, node_ptr* result) {
+    return read_framed_text(env, "NEXTWFF ", text, result);
+}
+
+int Parser_ReadTypeFromString(BrannocEnv_ptr env, const char* text, node_ptr* result) {
+    return read_framed_text(env, "ITYPE ", text, result);
+}
+
+int Parser_ReadIdentifierExprFromString(BrannocEnv_ptr env, const char* text, node_ptr* result) {
+    return read_framed_text(env, "COMPID ", text, result);
+}
+
+int Parser_ReadCmdFromFile(BrannocEnv_ptr env, const char* filename, node_ptr* result) {
+    int status = read_file(env, filename, SMV_PARSE_COMMAND);
+    *result = parsed_tree;
+    return status;
+}
+
+int Parser_ReadNextExprFromFile(BrannocEnv_ptr env, const char* filename, node_ptr* result) {
+    return Parser_ReadCmdFromFile(env, filename, result);
+}
+
+int Parser_ReadLtlExprFromFile(BrannocEnv_ptr env, const char* filename) {
+    return read_file(env, filename, SMV_PARSE_EXPRESSION);
+}

@@ -1,0 +1,28 @@
+#ifndef CORE_PARSER_PARSER_PRIVATE_H
+#define CORE_PARSER_PARSER_PRIVATE_H
+
+// What the readers of the parser package share between their files.
+
+#include "core/utils/handles.h"
+
+#include <cstdio>
+
+// Size of every scanner buffer made for a stream.
+enum { PARSER_STREAM_BUFFER_SIZE = 16384 };
+
+// Makes the stream the input of both scanners in a new buffer; parser_remove_stream deletes that
+// buffer (the stream stays open).
+void parser_install_stream(FILE* stream);
+void parser_remove_stream(void);
+
+// True when option "pp_list" names at least one preprocessor.
+bool parser_has_preprocessors(BrannocEnv_ptr env);
+// Runs the preprocessors of "pp_list" over the model file (standard input without a name); the
+// last one's output becomes the scanners' input. Every failure is a parse-time error, after the
+// stages started so far have been waited for and their temporary files deleted.
+void parser_open_input_pp(BrannocEnv_ptr env, const char* filename);
+// Closes the pipeline input and deletes its last temporary file. With check_stage, a last stage
+// that did not exit with status 0 is a parse-time error.
+void parser_close_input_pp(BrannocEnv_ptr env, bool check_stage);
+
+#endif

@@ -1,0 +1,299 @@
+// The model scanner: tokens as the grammar sees them, lexical errors, lines and comments.
+
+#include "parser_env.h"
+
+#include "core/utils/word_number.h"
+
+#include <cstring>
+
+namespace {
+
+class SmvScannerTest : public ParserEnv {
+protected:
+    void SetUp() override {
+        ParserEnv::SetUp();
+        unset_batch(opts);
+    }
+
+    // The report of a lexical error, which always leaves through the error manager.
+    std::string lexical_error(const std::string& text) {
+        bool thrown = false;
+        ErrorMgr_new_long_jmp(errors);
+        try {
+            simple(text);
+            ErrorMgr_cancel_long_jmp(errors);
+        } catch (const BrannocError&) {
+            thrown = true;
+        }
+        EXPECT_TRUE(thrown) << text;
+        brannoc_yylineno = 1;
+        return take_error();
+    }
+};
+
+struct TreeCase {
+    const char* text;
+    const char* tree;
+};
+
+TEST_F(SmvScannerTest, LongestMatchAndRuleOrder) {
+    const TreeCase cases[] = {
+        {"x-1", "(ATOM x-1)"},
+        {"x - 1", "(MINUS (ATOM x) (NUMBER 1))"},
+        {"a->b", "(GT (ATOM a-) (ATOM b))"},
+        {"a--b", "(ATOM a--b)"},
+        {"a --b", "(ATOM a)"},
+        {"a.1 .5", "(DOT (DOT (ATOM a) (NUMBER 1)) (NUMBER 5))"},
+        {"1..5", "(TWODOTS (NUMBER 1) (NUMBER 5))"},
+        {"EBF1 & nextstate & MODULEx & word12",
+         "(AND (AND (AND (ATOM EBF1) (ATOM nextstate)) (ATOM MODULEx)) (ATOM word12))"},
+        {"_a$#-1", "(ATOM _a$#-1)"},
+        {"007", "(NUMBER 7)"},
+        {"2147483647", "(NUMBER 2147483647)"},
+        {"F'1/2", "(NUMBER_FRAC f'1/2)"},
+        {"f'1/3", "(NUMBER_FRAC f'1/3)"},
+        {"0.25 + 00.50", "(PLUS (NUMBER_REAL 0.25) (NUMBER_REAL 00.50))"},
+        {"1e5 + 1.5E-3", "(PLUS (NUMBER_EXP 1e5) (NUMBER_EXP 1.5E-3))"},
+        {"TRUE | FALSE", "(OR (TRUE) (FALSE))"},
+        {"\"a b\"", "(ATOM \"a b\")"},
+        {"\"x\".y", "(DOT (ATOM \"x\") (ATOM y))"},
+    };
+    for (const TreeCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        node_ptr tree = simple(c.text);
+        ASSERT_NE(nullptr, tree) << take_error();
+        EXPECT_EQ(c.tree, sexp(tree));
+        brannoc_yylineno = 1;
+    }
+    EXPECT_EQ("", take_error());
+}
+
+TEST_F(SmvScannerTest, KeywordsThatEndTokens) {
+    const struct {
+        const char* text;
+        const char* token;
+    } cases[] = {
+        {"1E", "E"},
+        {"0x10", "x10"},
+        {"F", ";"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(nullptr, simple(c.text));
+        EXPECT_EQ(std::string("\nfile <command-line>: line 1: at token \"") + c.token +
+                      "\": syntax error\n",
+                  take_error());
+        brannoc_yylineno = 1;
+    }
+}
+
+TEST_F(SmvScannerTest, WordConstants) {
+    struct WordCase {
+        const char* text;
+        int type;
+        int width;
+        unsigned long long value;
+    };
+    const WordCase cases[] = {
+        {"0ud8_255", NUMBER_UNSIGNED_WORD, 8, 255}, {"0sd8_10", NUMBER_SIGNED_WORD, 8, 10},
+        {"0h_ff", NUMBER_UNSIGNED_WORD, 8, 255},    {"0b_1_0_1", NUMBER_UNSIGNED_WORD, 3, 5},
+        {"0B3_101", NUMBER_UNSIGNED_WORD, 3, 5},    {"0o6_17", NUMBER_UNSIGNED_WORD, 6, 15},
+    };
+    for (const WordCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        node_ptr tree = simple(c.text);
+        ASSERT_NE(nullptr, tree) << take_error();
+        EXPECT_EQ(c.type, node_get_type(tree));
+        auto number = (WordNumber_ptr)car(tree);
+        EXPECT_EQ(c.width, WordNumber_get_width(number));
+        EXPECT_EQ(c.value, (unsigned long long)WordNumber_get_unsigned_value(number));
+        brannoc_yylineno = 1;
+    }
+}
+
+TEST_F(SmvScannerTest, LexicalErrors) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"2147483648", "illegal integer: \"2147483648\""},
+        {"99999999999999999999999", "illegal integer: \"99999999999999999999999\""},
+        {"0ud8_256", "value of a Word constant 0ud8_256 is outside of its width"},
+        {"0b_a", "erroneous character 'a' in a Word constant value"},
+        {"a $ b", "illegal character : \"$\""},
+        {"a # b", "illegal character : \"#\""},
+        {"\"open", "illegal character : \"\"\""},
+        {"a ~ b", "illegal character : \"~\""},
+        {"a ^ b", "illegal character : \"^\""},
+        {"a % b", "illegal character : \"%\""},
+        {"a ' b", "illegal character : \"'\""},
+        {"a \\ b", "illegal character : \"\\\""},
+        {"a \v b", "illegal character : \"\v\""},
+        {"a \xC3\xA9", "illegal character : \"\xC3\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(std::string("\nfile <command-line>: line 1: ") + c.message + "\n",
+                  lexical_error(c.text));
+    }
+}
+
+TEST_F(SmvScannerTest, LexicalErrorsAreNotSoftenedByLaxParsing) {
+    OptsHandler_set_bool_option_value(opts, OPT_PARSER_IS_LAX, true);
+    EXPECT_EQ("\nfile <command-line>: line 1: illegal character : \"$\"\n", lexical_error("$"));
+    EXPECT_EQ(nullptr, Parser_get_syntax_errors_list(env));
+}
+
+TEST_F(SmvScannerTest, LineDirectives) {
+    node_ptr modules = model("MODULE main\n# 40 \"model.smv\"\nINIT a\n\nTRANS b\n");
+    ASSERT_NE(nullptr, modules) << take_error();
+    node_ptr sections = cdr(car(modules));
+    EXPECT_EQ(42, node_get_lineno(car(sections)));      // TRANS
+    EXPECT_EQ(40, node_get_lineno(car(cdr(sections)))); // INIT
+
+    // A number beyond the counter stops at its largest value, and so does the counting.
+    modules = model("MODULE main\n# 99999999999\nINIT a\n\n\n");
+    ASSERT_NE(nullptr, modules) << take_error();
+    EXPECT_EQ(2147483647, node_get_lineno(car(cdr(car(modules)))));
+}
+
+TEST_F(SmvScannerTest, OtherHashLinesAreUnexpectedDirectives) {
+    std::string path = write_file("model.smv", "MODULE main\n#line 5\nINIT a\n");
+    ErrorMgr_new_long_jmp(errors);
+    EXPECT_THROW(Parser_ReadSMVFromFile(env, path.c_str()), BrannocError);
+    EXPECT_EQ("\nfile stdin: line 3: Unexpected preprocessor directive:\n #line 5\n\n\n"
+              "\nfile stdin: line 3: Parser error\n",
+              take_error());
+}
+
+TEST_F(SmvScannerTest, QuotedNamesKeepTheirQuotesAndCountTheirLines) {
+    node_ptr tree = simple("\"a\nb\" & c");
+    ASSERT_NE(nullptr, tree);
+    EXPECT_EQ("\"a\nb\"", std::string(UStringMgr_get_string_text((string_ptr)car(car(tree)))));
+    EXPECT_EQ(2, node_get_lineno(tree));
+}
+
+TEST_F(SmvScannerTest, OperatorsAreLinedByTheirToken) {
+    node_ptr tree = simple("a\n& b");
+    ASSERT_NE(nullptr, tree);
+    EXPECT_EQ(2, node_get_lineno(tree));
+    EXPECT_EQ(1, node_get_lineno(car(tree)));
+
+    // V is rewritten: the inner negations take their operands' lines, the rest the operator's.
+    brannoc_yylineno = 1;
+    node_ptr result = command("LTLWFF a\nV\n\nb ;");
+    ASSERT_NE(nullptr, result);
+    node_ptr outer = cdr(car(result));
+    EXPECT_EQ(2, node_get_lineno(outer));
+    EXPECT_EQ(2, node_get_lineno(car(outer)));
+    EXPECT_EQ(1, node_get_lineno(car(car(outer))));
+    EXPECT_EQ(4, node_get_lineno(cdr(car(outer))));
+}
+
+TEST_F(SmvScannerTest, FramedStringsAdvanceTheLineCounter) {
+    ASSERT_NE(nullptr, simple("a"));
+    EXPECT_EQ(2, brannoc_yylineno);
+    node_ptr tree = simple("a & b");
+    ASSERT_NE(nullptr, tree);
+    EXPECT_EQ(2, node_get_lineno(tree));
+}
+
+TEST_F(SmvScannerTest, UnclosedCommentsEndTheInput) {
+    testing::internal::CaptureStdout();
+    node_ptr tree = simple("a /-- never closed");
+    std::fflush(stdout);
+    EXPECT_EQ("\n Warning: There is no terminator for multiline comment!\n",
+              testing::internal::GetCapturedStdout());
+    ASSERT_NE(nullptr, tree);
+    EXPECT_EQ("(ATOM a)", sexp(tree));
+
+    testing::internal::CaptureStdout();
+    node_ptr modules = model("MODULE main INIT a /-- open\n\n");
+    std::fflush(stdout);
+    EXPECT_EQ("\n Warning: There is no terminator for multiline comment!\n",
+              testing::internal::GetCapturedStdout());
+    ASSERT_NE(nullptr, modules) << take_error();
+
+    // A comment that closes counts its lines.
+    brannoc_yylineno = 1;
+    tree = simple("a /-- one\ntwo --/ &\n b");
+    ASSERT_NE(nullptr, tree);
+    EXPECT_EQ(2, node_get_lineno(tree));
+}
+
+TEST_F(SmvScannerTest, StreamsAreReadOneWordAtATime) {
+    std::string path = write_file("words", "VAR  x y\n");
+    Parser_OpenInput(env, path.c_str());
+    __brannoc_parser_env__ = env;
+    EXPECT_NE(0, brannoc_yylex());
+    // "VAR" and the blank behind it, nothing more.
+    EXPECT_EQ(4, std::ftell(brannoc_yyin));
+    EXPECT_NE(0, brannoc_yylex());
+    // Then the second blank, "x" and the blank behind it.
+    EXPECT_EQ(7, std::ftell(brannoc_yyin));
+    Parser_CloseInput();
+}
+
+TEST_F(SmvScannerTest, ScanBufferNeedsTwoNulBytes) {
+    char text[] = {'a', '\0', 'b'};
+    EXPECT_EQ(nullptr, brannoc_yy_scan_buffer(text, sizeof text));
+    char good[] = {'a', '\0', '\0'};
+    YY_BUFFER_STATE buffer = brannoc_yy_scan_buffer(good, sizeof good);
+    ASSERT_NE(nullptr, buffer);
+    __brannoc_parser_env__ = env;
+    EXPECT_NE(0, brannoc_yylex());
+    EXPECT_EQ(0, brannoc_yylex());
+    EXPECT_EQ(0, brannoc_yylex());
+    brannoc_yy_delete_buffer(buffer);
+}
+
+TEST_F(SmvScannerTest, DestroyResetsTheScanner) {
+    brannoc_yylineno = 17;
+    EXPECT_EQ(0, brannoc_yylex_destroy());
+    EXPECT_EQ(1, brannoc_yylineno);
+    EXPECT_EQ(nullptr, brannoc_yyin);
+    EXPECT_EQ(nullptr, smv_scanner_current_buffer());
+    EXPECT_NE(nullptr, simple("a"));
+}
+
+int next_char_from(const char*& text) {
+    return *text != '\0' ? (unsigned char)*text++ : -1;
+}
+
+const char* comment_text = nullptr;
+
+int read_comment_char() {
+    return next_char_from(comment_text);
+}
+
+TEST(ParserComments, MultilineCommentNeedsTwoDashesAndASlash) {
+    const struct {
+        const char* after_opener;
+        const char* left;
+    } cases[] = {
+        {"/ x --/rest", "rest"}, {"-/ x --/rest", "rest"}, {"--/rest", "rest"},
+        {"a---/rest", "rest"},   {"- -/ x", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after_opener);
+        comment_text = c.after_opener;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(0, Parser_skip_multiline_comment(read_comment_char));
+        std::string warning = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.left, std::string(comment_text));
+        EXPECT_EQ(*c.left == '\0' ? "\n Warning: There is no terminator for multiline comment!\n"
+                                  : "",
+                  warning);
+    }
+}
+
+TEST(ParserComments, OneLineCommentEndsAfterItsNewline) {
+    comment_text = "comment\nnext";
+    EXPECT_EQ(0, Parser_skip_one_line_comment(read_comment_char));
+    EXPECT_STREQ("next", comment_text);
+    comment_text = "no newline";
+    EXPECT_EQ(0, Parser_skip_one_line_comment(read_comment_char));
+    EXPECT_STREQ("", comment_text);
+}
+
+} // namespace
