@@ -153,8 +153,8 @@ struct Evaluator {
 // b(i) of the word-to-integer rewriting: 2^i when bit i of the word is 1 (or 0 for nb), else 0.
 node_ptr bit_value(NodeMgr_ptr nodes, node_ptr one_bit, node_ptr word, int bit, int test) {
     node_ptr index = NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(bit), nullptr);
-    node_ptr selection = NodeMgr_new_node(nodes, BIT_SELECTION, word,
-                                          NodeMgr_new_node(nodes, COLON, index, index));
+    node_ptr selection =
+        NodeMgr_new_node(nodes, BIT_SELECTION, word, NodeMgr_new_node(nodes, COLON, index, index));
     node_ptr weight = NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT((int)(1u << bit)), nullptr);
     node_ptr zero = NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(0), nullptr);
     return NodeMgr_new_node(
@@ -240,9 +240,9 @@ node_ptr Compile_FlattenSexpExpandDefine(SymbTable_ptr symb_table, node_ptr expr
 }
 
 node_ptr Flatten_GetDefinition(SymbTable_ptr symb_table, node_ptr name, bool expand) {
-    return MasterCompileFlattener_get_definition(
-        flattener(env_of(symb_table)), symb_table, name,
-        expand ? Flattener_Expand_Def_Mode : Flattener_Get_Def_Mode);
+    return MasterCompileFlattener_get_definition(flattener(env_of(symb_table)), symb_table, name,
+                                                 expand ? Flattener_Expand_Def_Mode
+                                                        : Flattener_Get_Def_Mode);
 }
 
 void Flatten_remove_symbol_info(BrannocEnv_ptr env, node_ptr name) {
@@ -315,8 +315,7 @@ node_ptr CompileFlatten_resolve_define_chains(SymbTable_ptr symb_table, node_ptr
                 expr = name;
                 context = nullptr;
                 more = false;
-            } else if (ResolveSymbol_is_parameter(resolved) ||
-                       ResolveSymbol_is_define(resolved)) {
+            } else if (ResolveSymbol_is_parameter(resolved) || ResolveSymbol_is_define(resolved)) {
                 if (!followed.insert(name).second) {
                     ErrorMgr_error_circular(errors, name);
                 }
@@ -374,9 +373,9 @@ node_ptr CompileFlatten_expand_range(BrannocEnv_ptr env, int low, int high) {
     node_ptr list = nullptr;
     // Counted in 64 bits, so that a range up to the largest int ends.
     for (long long value = high; value >= low; --value) {
-        list = NodeMgr_find_node(nodes, CONS,
-                                 NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT((int)value), nullptr),
-                                 list);
+        list = NodeMgr_find_node(
+            nodes, CONS, NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT((int)value), nullptr),
+            list);
     }
     return list;
 }
@@ -401,15 +400,15 @@ node_ptr CompileFlatten_word_to_int(BrannocEnv_ptr env, node_ptr expr, SymbType_
     if (width > (is_signed ? 32 : 31)) {
         ErrorMgr_error_out_of_bounds_word_toint_cast(error_manager(env), expr);
     }
-    node_ptr one = NodeMgr_find_node(
-        nodes, NUMBER_UNSIGNED_WORD, (node_ptr)WordNumberMgr_integer_to_word_number(words, 1, 1),
-        nullptr);
+    node_ptr one =
+        NodeMgr_find_node(nodes, NUMBER_UNSIGNED_WORD,
+                          (node_ptr)WordNumberMgr_integer_to_word_number(words, 1, 1), nullptr);
     if (!is_signed) {
         return bit_sum(nodes, one, expr, width, EQUAL);
     }
-    node_ptr zero = NodeMgr_find_node(
-        nodes, NUMBER_UNSIGNED_WORD, (node_ptr)WordNumberMgr_integer_to_word_number(words, 0, 1),
-        nullptr);
+    node_ptr zero =
+        NodeMgr_find_node(nodes, NUMBER_UNSIGNED_WORD,
+                          (node_ptr)WordNumberMgr_integer_to_word_number(words, 0, 1), nullptr);
     node_ptr sign_index = NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(width - 1), nullptr);
     node_ptr sign = NodeMgr_new_node(nodes, BIT_SELECTION, expr,
                                      NodeMgr_new_node(nodes, COLON, sign_index, sign_index));
@@ -465,7 +464,7 @@ node_ptr Compile_compile_spec_from_string(BrannocEnv_ptr env, SymbTable_ptr symb
     bool parsed = guarded_parse(env, [&] {
         if (prop_type == Prop_Psl) {
             return ENTRY_POINT(EntryPoints_parser(), Parser_read_psl_from_string)(env, 2, argv,
-                                                                                &tree);
+                                                                                  &tree);
         }
         return Parser_ReadCmdFromString(env, 2, argv, prefix, ";\n", &tree);
     });
@@ -493,7 +492,7 @@ void error_bit_selection_assignment_not_supported(BrannocEnv_ptr env, node_ptr e
     print_node((MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER),
                StreamMgr_get_error_stream(streams), expr);
     StreamMgr_print_error(streams, "':\n");
-    StreamMgr_print_error(streams,
-                          "Error: Current version does not support assignment of bit selections.\n");
+    StreamMgr_print_error(
+        streams, "Error: Current version does not support assignment of bit selections.\n");
     ErrorMgr_finish_parsing_err(errors);
 }

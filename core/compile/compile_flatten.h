@@ -12,8 +12,7 @@
 // The expression flattened in the context, with DEFINE names kept (the first) or every DEFINE
 // replaced by its flattened body (the second). An error raised inside is reported and passed on.
 node_ptr Compile_FlattenSexp(SymbTable_ptr symb_table, node_ptr expr, node_ptr context);
-node_ptr Compile_FlattenSexpExpandDefine(SymbTable_ptr symb_table, node_ptr expr,
-                                         node_ptr context);
+node_ptr Compile_FlattenSexpExpandDefine(SymbTable_ptr symb_table, node_ptr expr, node_ptr context);
 // The definition of a fully qualified name (expanded when asked).
 node_ptr Flatten_GetDefinition(SymbTable_ptr symb_table, node_ptr name, bool expand);
 // Forgets what flattening remembers about a removed symbol of the environment's table.

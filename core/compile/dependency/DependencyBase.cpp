@@ -17,8 +17,8 @@ static Set_t dependency_base_get_dependencies(DependencyBase_ptr self, SymbTable
     (void)memo;
     auto errors = (ErrorMgr_ptr)BrannocEnv_get_value(EnvObject_get_environment(ENV_OBJECT(self)),
                                                      ENV_ERROR_MANAGER);
-    ErrorMgr_internal_error(errors,
-                            "DependencyBase: Pure virtual method get_dependencies not implemented\n");
+    ErrorMgr_internal_error(
+        errors, "DependencyBase: Pure virtual method get_dependencies not implemented\n");
 }
 
 static void dependency_base_finalize(Object_ptr object, void* arg) {

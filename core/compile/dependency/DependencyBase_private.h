@@ -37,8 +37,8 @@ Set_t formula_dependency_dispatch(FormulaDependency_ptr self, SymbTable_ptr symb
                                   int time, hash_ptr memo);
 
 // DEFINEs under evaluation: their memo entry holds a marker.
-bool formula_dependency_is_in_progress(hash_ptr memo, node_ptr name, int filter,
-                                       bool preserve_time, int time);
+bool formula_dependency_is_in_progress(hash_ptr memo, node_ptr name, int filter, bool preserve_time,
+                                       int time);
 void formula_dependency_mark_in_progress(hash_ptr memo, node_ptr name, int filter,
                                          bool preserve_time, int time);
 // Removes the marker after an error left the evaluation.

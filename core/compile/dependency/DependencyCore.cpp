@@ -30,8 +30,7 @@ struct Request {
                                                       preserve_time, time, memo);
     }
     // The union of the sub-expressions' dependencies.
-    Set_t all(std::initializer_list<node_ptr> parts, node_ptr context, int filter,
-              int time) const {
+    Set_t all(std::initializer_list<node_ptr> parts, node_ptr context, int filter, int time) const {
         Set_t result = Set_MakeEmpty();
         for (node_ptr part : parts) {
             Set_t more = sub(part, context, filter, time);
@@ -63,7 +62,8 @@ Set_t Request::define(node_ptr name, int filter, int time) const {
         ErrorMgr_error_circular(errors, name);
     }
     bool found = false;
-    Set_t known = formula_dependency_lookup(memo, name, nullptr, filter, preserve_time, time, &found);
+    Set_t known =
+        formula_dependency_lookup(memo, name, nullptr, filter, preserve_time, time, &found);
     if (found) {
         return known;
     }
@@ -138,8 +138,9 @@ Set_t Request::definition(node_ptr name, int filter, int time) const {
         Set_t result = Set_MakeEmpty();
         for (long long i = SymbType_get_array_lower_bound(type);
              i <= SymbType_get_array_upper_bound(type); ++i) {
-            node_ptr element = NodeMgr_find_node(
-                nodes, ARRAY, name, NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT((int)i), nullptr));
+            node_ptr element =
+                NodeMgr_find_node(nodes, ARRAY, name,
+                                  NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT((int)i), nullptr));
             Set_t more = definition(element, filter, time);
             result = Set_Union(result, more);
             Set_ReleaseSet(more);

@@ -69,12 +69,11 @@ Set_t dependency_psl_get_dependencies(DependencyBase_ptr self, SymbTable_ptr sym
     case PSL_NEXT:
     case PSL_XBANG:
     case PSL_X:
-        return all({psl_node_extended_next_get_when(psl),
-                    psl_node_extended_next_get_condition(psl),
+        return all({psl_node_extended_next_get_when(psl), psl_node_extended_next_get_condition(psl),
                     psl_node_extended_next_get_expr(psl)});
     case PSL_ITE:
-        return all({psl_node_get_ite_cond(psl), psl_node_get_ite_then(psl),
-                    psl_node_get_ite_else(psl)});
+        return all(
+            {psl_node_get_ite_cond(psl), psl_node_get_ite_then(psl), psl_node_get_ite_else(psl)});
     case PSL_WSELECT:
         return all({car(expr), car(cdr(expr)), cdr(cdr(expr))});
     case PSL_SERECONCAT:

@@ -104,8 +104,8 @@ void formula_dependency_store(hash_ptr memo, node_ptr expr, node_ptr context, in
     put(memo, &key, value);
 }
 
-bool formula_dependency_is_in_progress(hash_ptr memo, node_ptr name, int filter,
-                                       bool preserve_time, int time) {
+bool formula_dependency_is_in_progress(hash_ptr memo, node_ptr name, int filter, bool preserve_time,
+                                       int time) {
     Tuple5 key;
     make_key(&key, name, nullptr, filter, preserve_time, time);
     return find_assoc(memo, (node_ptr)&key) == IN_PROGRESS;
@@ -140,7 +140,8 @@ Set_t formula_dependency_dispatch(FormulaDependency_ptr self, SymbTable_ptr symb
         return Set_MakeEmpty();
     }
     bool found = false;
-    Set_t known = formula_dependency_lookup(memo, expr, context, filter, preserve_time, time, &found);
+    Set_t known =
+        formula_dependency_lookup(memo, expr, context, filter, preserve_time, time, &found);
     if (found) {
         return known;
     }
@@ -165,8 +166,7 @@ void FormulaDependency_destroy(FormulaDependency_ptr self) {
 
 Set_t FormulaDependency_get_dependencies_by_type(FormulaDependency_ptr self,
                                                  SymbTable_ptr symb_table, node_ptr formula,
-                                                 node_ptr context, int filter,
-                                                 bool preserve_time) {
+                                                 node_ptr context, int filter, bool preserve_time) {
     if (formula == nullptr) {
         return Set_MakeEmpty();
     }
@@ -182,8 +182,8 @@ Set_t FormulaDependency_get_dependencies_by_type(FormulaDependency_ptr self,
 
 Set_t FormulaDependency_get_dependencies(FormulaDependency_ptr self, SymbTable_ptr symb_table,
                                          node_ptr formula, node_ptr context) {
-    return FormulaDependency_get_dependencies_by_type(self, symb_table, formula, context,
-                                                      VFT_CNIF, false);
+    return FormulaDependency_get_dependencies_by_type(self, symb_table, formula, context, VFT_CNIF,
+                                                      false);
 }
 
 Set_t FormulaDependency_formulae_get_dependencies_by_type(FormulaDependency_ptr self,
@@ -194,7 +194,7 @@ Set_t FormulaDependency_formulae_get_dependencies_by_type(FormulaDependency_ptr 
     Set_t result = Set_MakeEmpty();
     for (node_ptr formula : {formula1, formula2, formula3}) {
         Set_t part = FormulaDependency_get_dependencies_by_type(self, symb_table, formula, nullptr,
-                                                               filter, preserve_time);
+                                                                filter, preserve_time);
         result = Set_Union(result, part);
         Set_ReleaseSet(part);
     }
@@ -204,9 +204,8 @@ Set_t FormulaDependency_formulae_get_dependencies_by_type(FormulaDependency_ptr 
 Set_t FormulaDependency_formulae_get_dependencies(FormulaDependency_ptr self,
                                                   SymbTable_ptr symb_table, node_ptr formula1,
                                                   node_ptr formula2, node_ptr formula3) {
-    return FormulaDependency_formulae_get_dependencies_by_type(self, symb_table, formula1,
-                                                               formula2, formula3, VFT_CNIF,
-                                                               false);
+    return FormulaDependency_formulae_get_dependencies_by_type(self, symb_table, formula1, formula2,
+                                                               formula3, VFT_CNIF, false);
 }
 
 Set_t Formula_GetDependencies(SymbTable_ptr symb_table, node_ptr formula, node_ptr context) {
@@ -226,9 +225,8 @@ Set_t Formulae_GetDependencies(SymbTable_ptr symb_table, node_ptr formula1, node
                                                        formula2, formula3);
 }
 
-Set_t Formulae_GetDependenciesByType(SymbTable_ptr symb_table, node_ptr formula1,
-                                     node_ptr formula2, node_ptr formula3, int filter,
-                                     bool preserve_time) {
+Set_t Formulae_GetDependenciesByType(SymbTable_ptr symb_table, node_ptr formula1, node_ptr formula2,
+                                     node_ptr formula3, int filter, bool preserve_time) {
     return FormulaDependency_formulae_get_dependencies_by_type(
         service(symb_table), symb_table, formula1, formula2, formula3, filter, preserve_time);
 }

@@ -17,14 +17,14 @@ typedef struct FormulaDependency_TAG* FormulaDependency_ptr;
 
 // Filter bits: what kinds of symbols a request asks for.
 enum DependencyFilter {
-    VFT_CURRENT = 1,  // state variables read in the current state
-    VFT_NEXT = 2,     // state variables read in the next state
-    VFT_INPUT = 4,    // input variables
-    VFT_FROZEN = 8,   // frozen variables
-    VFT_DEFINE = 16,  // DEFINE and array DEFINE names met on the way
-    VFT_FUNCTION = 32, // function names
+    VFT_CURRENT = 1,    // state variables read in the current state
+    VFT_NEXT = 2,       // state variables read in the next state
+    VFT_INPUT = 4,      // input variables
+    VFT_FROZEN = 8,     // frozen variables
+    VFT_DEFINE = 16,    // DEFINE and array DEFINE names met on the way
+    VFT_FUNCTION = 32,  // function names
     VFT_CONSTANTS = 64, // symbolic constants
-    VFT_CNIF = 15,    // every kind of variable
+    VFT_CNIF = 15,      // every kind of variable
 };
 
 FormulaDependency_ptr FormulaDependency_create(BrannocEnv_ptr env);
@@ -54,8 +54,7 @@ Set_t Formula_GetDependenciesByType(SymbTable_ptr symb_table, node_ptr formula, 
                                     int filter, bool preserve_time);
 Set_t Formulae_GetDependencies(SymbTable_ptr symb_table, node_ptr formula1, node_ptr formula2,
                                node_ptr formula3);
-Set_t Formulae_GetDependenciesByType(SymbTable_ptr symb_table, node_ptr formula1,
-                                     node_ptr formula2, node_ptr formula3, int filter,
-                                     bool preserve_time);
+Set_t Formulae_GetDependenciesByType(SymbTable_ptr symb_table, node_ptr formula1, node_ptr formula2,
+                                     node_ptr formula3, int filter, bool preserve_time);
 
 #endif

@@ -56,7 +56,6 @@ node_ptr flattener_base_throw_flatten(FlattenerBase_ptr self, SymbTable_ptr symb
     if (NodeWalker_can_handle(NODE_WALKER(self), expr)) {
         return FlattenerBase_flatten(self, symb_table, def_hash, expr, context, mode);
     }
-    return master_compile_flattener_flatten(
-        MASTER_COMPILE_FLATTENER(NODE_WALKER(self)->master), symb_table, def_hash, expr, context,
-        mode);
+    return master_compile_flattener_flatten(MASTER_COMPILE_FLATTENER(NODE_WALKER(self)->master),
+                                            symb_table, def_hash, expr, context, mode);
 }

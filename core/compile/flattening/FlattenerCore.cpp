@@ -77,9 +77,7 @@ struct Walk {
     node_ptr shared(int type, node_ptr left, node_ptr right = nullptr) const {
         return NodeMgr_find_node(nodes, type, left, right);
     }
-    node_ptr number(long long value) const {
-        return shared(NUMBER, NODE_FROM_INT((int)value));
-    }
+    node_ptr number(long long value) const { return shared(NUMBER, NODE_FROM_INT((int)value)); }
     node_ptr definition(node_ptr name) const {
         return master_compile_flattener_get_definition(master(), st, def_hash, name, mode);
     }
@@ -178,7 +176,8 @@ ConstantIndex Walk::constant_index(node_ptr index) const {
         result.value = result.fits ? (long long)v : 0;
     }
     if (!result.fits) {
-        result.text = WordNumber_to_based_string(word, 10, is_signed);
+        result.text = is_signed ? std::to_string(WordNumber_get_signed_value(word))
+                                : std::to_string(WordNumber_get_unsigned_value(word));
     }
     return result;
 }
@@ -341,8 +340,8 @@ node_ptr Walk::array(node_ptr expr, node_ptr context) const {
     node_ptr index = flat(cdr(expr), context);
     ConstantIndex constant = constant_index(index);
     if (constant.is_constant) {
-        index = constant.fits ? number(constant.value) : CompileFlatten_resolve_number(st, index,
-                                                                                     nullptr);
+        index = constant.fits ? number(constant.value)
+                              : CompileFlatten_resolve_number(st, index, nullptr);
     }
 
     if (array_expr != nullptr &&
@@ -389,9 +388,8 @@ node_ptr Walk::assignment(node_ptr expr, node_ptr context) const {
 
     int target_type = target != nullptr ? node_get_type(target) : 0;
     if (target_type == CASE || target_type == IFTHENELSE) {
-        ErrorMgr_rpterr(errors,
-                        "Expressions not allowed in array subscripts on left hand side of "
-                        "assignments");
+        ErrorMgr_rpterr(errors, "Expressions not allowed in array subscripts on left hand side of "
+                                "assignments");
     }
     if (target == nullptr || !SymbTable_is_symbol_variable_array(st, target)) {
         if (target_type == BIT_SELECTION) {
@@ -469,8 +467,8 @@ node_ptr Walk::array_comparison(node_ptr expr, node_ptr context) const {
 
     node_ptr left_array = left;
     bool left_next = false;
-    if (left_array != nullptr && node_get_type(left_array) == NEXT &&
-        car(left_array) != nullptr && SymbTable_is_symbol_variable_array(st, car(left_array))) {
+    if (left_array != nullptr && node_get_type(left_array) == NEXT && car(left_array) != nullptr &&
+        SymbTable_is_symbol_variable_array(st, car(left_array))) {
         left_next = true;
         left_array = car(left_array);
     }
@@ -724,7 +722,8 @@ node_ptr Walk::bool_cast(node_ptr expr, node_ptr context) const {
         zero = number(0);
     } else if (type != nullptr && SymbType_is_unsigned_word(type) &&
                SymbType_get_word_width(type) == 1) {
-        zero = shared(NUMBER_UNSIGNED_WORD, (node_ptr)WordNumberMgr_integer_to_word_number(words, 0, 1));
+        zero = shared(NUMBER_UNSIGNED_WORD,
+                      (node_ptr)WordNumberMgr_integer_to_word_number(words, 0, 1));
     } else {
         ErrorMgr_error_invalid_bool_cast(errors, operand);
     }

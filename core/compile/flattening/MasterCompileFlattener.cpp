@@ -115,8 +115,7 @@ node_ptr master_compile_flattener_flatten(MasterCompileFlattener_ptr self, SymbT
     if (walker == nullptr) {
         return nullptr;
     }
-    return FlattenerBase_flatten(FLATTENER_BASE(walker), symb_table, def_hash, expr, context,
-                                 mode);
+    return FlattenerBase_flatten(FLATTENER_BASE(walker), symb_table, def_hash, expr, context, mode);
 }
 
 node_ptr MasterCompileFlattener_flatten(MasterCompileFlattener_ptr self, SymbTable_ptr symb_table,
@@ -201,7 +200,8 @@ node_ptr master_compile_flattener_new_array_value(MasterCompileFlattener_ptr sel
                             (node_ptr)record);
 }
 
-node_ptr master_compile_flattener_copy_array_value(MasterCompileFlattener_ptr self, node_ptr value) {
+node_ptr master_compile_flattener_copy_array_value(MasterCompileFlattener_ptr self,
+                                                   node_ptr value) {
     BrannocEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self));
     auto nodes = (NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR);
     return NodeMgr_new_node(nodes, ARRAY_VALUE, car(value), cdr(value));

@@ -90,10 +90,9 @@ char* variable_name(NodeAnonymizerST_ptr self, node_ptr name) {
 
 char* define_name(NodeAnonymizerST_ptr self, node_ptr name) {
     SymbTable_ptr st = self->symb_table;
-    SymbType_ptr type =
-        TypeChecker_get_expression_type(SymbTable_get_type_checker(st),
-                                        SymbTable_get_define_body(st, name),
-                                        SymbTable_get_define_context(st, name));
+    SymbType_ptr type = TypeChecker_get_expression_type(SymbTable_get_type_checker(st),
+                                                        SymbTable_get_define_body(st, name),
+                                                        SymbTable_get_define_context(st, name));
     if (type != nullptr && SymbType_is_word(type)) {
         return format_name("dw%d_%d", SymbType_get_word_width(type), self->defines++);
     }
@@ -172,8 +171,7 @@ NodeAnonymizerST_ptr NodeAnonymizerST_create(BrannocEnv_ptr env, const char* def
                                              SymbTable_ptr symb_table) {
     auto self = (NodeAnonymizerST_ptr)MMalloc(sizeof(NodeAnonymizerST));
     std::memset((void*)self, 0, sizeof(NodeAnonymizerST));
-    node_anonymizer_dot_init(NODE_ANONYMIZER_DOT(self), env, default_prefix,
-                             memoization_threshold);
+    node_anonymizer_dot_init(NODE_ANONYMIZER_DOT(self), env, default_prefix, memoization_threshold);
     OBJECT(self)->finalize = node_anonymizer_st_finalize;
     NODE_ANONYMIZER_BASE(self)->translate = st_translate;
     NODE_ANONYMIZER_BASE(self)->build_anonymous = st_build_anonymous;

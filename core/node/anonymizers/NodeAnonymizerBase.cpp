@@ -138,7 +138,8 @@ bool split_line(const std::string& line, std::string* first, std::string* second
     }
     *first = line.substr(0, colon);
     size_t end = line.find_first_of(":\r", colon + 1);
-    *second = line.substr(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1);
+    *second =
+        line.substr(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1);
     if (first->empty() || second->empty()) {
         return false;
     }
@@ -319,12 +320,11 @@ int NodeAnonymizerBase_print_map(NodeAnonymizerBase_ptr self, FILE* file) {
     BiMapIter iter;
     for (BiMap_gen_iter(self->map, &iter); !BiMap_iter_is_end(self->map, &iter);
          BiMap_iter_next(&iter)) {
-        result = MasterPrinter_print_node(printer,
-                                          BiMap_iter_get_domain_element(self->map, &iter)) &&
-                 MasterPrinter_print_string(printer, ":") &&
-                 MasterPrinter_print_node(printer,
-                                          BiMap_iter_get_codomain_element(self->map, &iter)) &&
-                 MasterPrinter_print_string(printer, "\n");
+        result =
+            MasterPrinter_print_node(printer, BiMap_iter_get_domain_element(self->map, &iter)) &&
+            MasterPrinter_print_string(printer, ":") &&
+            MasterPrinter_print_node(printer, BiMap_iter_get_codomain_element(self->map, &iter)) &&
+            MasterPrinter_print_string(printer, "\n");
     }
     std::fflush(file);
     MasterPrinter_destroy(printer);

@@ -10,11 +10,11 @@
 typedef struct NodeAnonymizerBase_TAG {
     EnvObject __parent__;
 
-    BiMap_ptr map;              // original identifier -> anonymous identifier
-    LRUCache_ptr expr_cache;    // expression -> anonymised expression
-    LRUCache_ptr back_cache;    // anonymised expression -> original expression
+    BiMap_ptr map;           // original identifier -> anonymous identifier
+    LRUCache_ptr expr_cache; // expression -> anonymised expression
+    LRUCache_ptr back_cache; // anonymised expression -> original expression
     size_t memoization_threshold;
-    uint64_t counter;           // of the generic names, from 1
+    uint64_t counter; // of the generic names, from 1
     char* default_prefix;
 
     // The anonymous name of an identifier, made and recorded when it has none.

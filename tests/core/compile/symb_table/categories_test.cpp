@@ -44,9 +44,10 @@ protected:
 
 TEST_F(CategoriesTest, ExpressionsCombineStateInputAndNext) {
     // A name that is neither a variable nor a constant: a function.
-    SymbLayer_declare_function(model, name("fun"), nullptr,
-                               SymbType_create_nfunction(env, NFunction_create_uninterpreted(
-                                                                  0, nullptr, SymbTablePkg_boolean_type(env))));
+    SymbLayer_declare_function(
+        model, name("fun"), nullptr,
+        SymbType_create_nfunction(
+            env, NFunction_create_uninterpreted(0, nullptr, SymbTablePkg_boolean_type(env))));
     struct Row {
         node_ptr body;
         SymbCategory category;
