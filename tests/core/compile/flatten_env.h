@@ -118,8 +118,10 @@ public:
     // An expression read from text (next() allowed), as the parser gives it.
     node_ptr parse(const std::string& text) {
         node_ptr tree = nullptr;
-        int status = Parser_ReadNextExprFromString(env, text.c_str(), &tree);
-        EXPECT_EQ(0, status) << text;
+        int status = 1;
+        std::string error =
+            error_of([&] { status = Parser_ReadNextExprFromString(env, text.c_str(), &tree); });
+        EXPECT_EQ(0, status) << text << ": " << error;
         if (status != 0 || tree == nullptr) {
             return nullptr;
         }
@@ -130,8 +132,10 @@ public:
     node_ptr parse_ctl(const std::string& text) {
         const char* argv[2] = {nullptr, text.c_str()};
         node_ptr tree = nullptr;
-        int status = Parser_ReadCmdFromString(env, 2, argv, "CTLWFF ", ";\n", &tree);
-        EXPECT_EQ(0, status) << text;
+        int status = 1;
+        std::string error = error_of(
+            [&] { status = Parser_ReadCmdFromString(env, 2, argv, "CTLWFF ", ";\n", &tree); });
+        EXPECT_EQ(0, status) << text << ": " << error;
         return status == 0 && tree != nullptr ? cdr(car(tree)) : nullptr;
     }
 
