@@ -44,7 +44,7 @@ typedef struct FlatHierarchy_TAG {
     node_ptr mirrors;
     node_ptr property_patterns;
     Set_t vars;
-    hash_ptr var_expr_associations; // key -> CONS(assignment, constraints), cells owned
+    hash_ptr var_expr_associations;  // key -> CONS(assignment, constraints), cells owned
     hash_ptr constants_associations; // TRANS, INIT or INVAR -> conjunction
     hash_ptr property_names;         // name -> 1
 } FlatHierarchy;
@@ -152,8 +152,7 @@ void index_conjunct(FlatHierarchy_ptr self, node_ptr conjunct, int kind) {
             FlatHierarchy_add_constant_constrains(self, conjunct, kind);
         }
     }
-    for (Set_Iterator_t it = Set_GetFirstIter(deps); !Set_IsEndIter(it);
-         it = Set_GetNextIter(it)) {
+    for (Set_Iterator_t it = Set_GetFirstIter(deps); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
         node_ptr var = Set_GetMember(deps, it);
         node_ptr key = var;
         if (kind == INIT) {
@@ -301,9 +300,8 @@ void FlatHierarchy_mergeinto(FlatHierarchy_ptr self, const FlatHierarchy_ptr oth
     }
     for (const auto& known : incoming) {
         if (known.second != nullptr) {
-            self->assign = NodeMgr_cons(self->nodes, NodeMgr_cons(self->nodes, known.first,
-                                                                  known.second),
-                                        self->assign);
+            self->assign = NodeMgr_cons(
+                self->nodes, NodeMgr_cons(self->nodes, known.first, known.second), self->assign);
         }
     }
 
@@ -321,8 +319,8 @@ void FlatHierarchy_mergeinto(FlatHierarchy_ptr self, const FlatHierarchy_ptr oth
     self->compute = append_ns(self->nodes, self->compute, other->compute);
     self->preds = append_ns(self->nodes, self->preds, other->preds);
     self->mirrors = append_ns(self->nodes, self->mirrors, other->mirrors);
-    self->property_patterns = append_ns(self->nodes, self->property_patterns,
-                                        other->property_patterns);
+    self->property_patterns =
+        append_ns(self->nodes, self->property_patterns, other->property_patterns);
 
     self->vars = Set_Union(self->vars, other->vars);
 
@@ -486,7 +484,8 @@ void FlatHierarchy_clear_constants_associations(FlatHierarchy_ptr self) {
 
 node_ptr FlatHierarchy_lookup_assign(FlatHierarchy_ptr self, node_ptr key) {
     node_ptr target = key;
-    if (target != nullptr && (node_get_type(target) == SMALLINIT || node_get_type(target) == NEXT)) {
+    if (target != nullptr &&
+        (node_get_type(target) == SMALLINIT || node_get_type(target) == NEXT)) {
         target = car(target);
     }
     if (target != nullptr && node_get_type(target) == BIT_SELECTION) {
@@ -503,8 +502,8 @@ void FlatHierarchy_insert_assign(FlatHierarchy_ptr self, node_ptr key, node_ptr 
 void FlatHierarchy_add_constrains(FlatHierarchy_ptr self, node_ptr key, node_ptr expr) {
     node_ptr cell = cell_of(self, key);
     node_ptr constraints = cdr(cell);
-    setcdr(cell, constraints == nullptr ? expr
-                                        : NodeMgr_find_node(self->nodes, AND, constraints, expr));
+    setcdr(cell,
+           constraints == nullptr ? expr : NodeMgr_find_node(self->nodes, AND, constraints, expr));
 }
 
 node_ptr FlatHierarchy_lookup_constrains(FlatHierarchy_ptr self, node_ptr key) {
@@ -592,8 +591,7 @@ enum StVisitResult collect_entry(void* key_ptr, void* value, void* arg) {
     }
     // A plain key and its next form are both excluded when the key depends on itself.
     node_ptr excluded = heads[0];
-    for (Set_Iterator_t it = Set_GetFirstIter(deps); !Set_IsEndIter(it);
-         it = Set_GetNextIter(it)) {
+    for (Set_Iterator_t it = Set_GetFirstIter(deps); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
         node_ptr dep = Set_GetMember(deps, it);
         builder->meet(dep);
         if (dep != excluded) {
@@ -647,8 +645,8 @@ NodeList_ptr FlatHierarchy_get_ordered_vars(const FlatHierarchy_ptr self, hash_p
             node_ptr dependent = Set_GetMember(deps, top.next);
             top.next = Set_GetNextIter(top.next);
             if (visited.insert(dependent).second) {
-                stack.push_back(
-                    {dependent, Set_GetFirstIter((Set_t)find_assoc(builder.dependents, dependent))});
+                stack.push_back({dependent, Set_GetFirstIter(
+                                                (Set_t)find_assoc(builder.dependents, dependent))});
             }
         }
     }
@@ -673,8 +671,8 @@ Set_t member_dependencies(FlatHierarchy_ptr self, node_ptr member, bool is_list_
     Set_t result = Set_MakeEmpty();
     for (node_ptr list = member; list != nullptr; list = cdr(list)) {
         node_ptr element = car(list);
-        node_ptr expr = element != nullptr && node_get_type(element) == CONS ? cdr(element)
-                                                                               : car(element);
+        node_ptr expr =
+            element != nullptr && node_get_type(element) == CONS ? cdr(element) : car(element);
         Set_t deps = Formula_GetDependencies(self->symb_table, expr, nullptr);
         result = Set_Union(result, deps);
         Set_ReleaseSet(deps);
@@ -688,10 +686,10 @@ void FlatHierarchy_self_check(const FlatHierarchy_ptr self) {
     const struct {
         node_ptr member;
         bool is_list_of_pairs;
-    } members[] = {{self->init, false},     {self->invar, false},   {self->trans, false},
-                   {self->input, false},    {self->assign, true},   {self->justice, false},
+    } members[] = {{self->init, false},       {self->invar, false}, {self->trans, false},
+                   {self->input, false},      {self->assign, true}, {self->justice, false},
                    {self->compassion, false}, {self->spec, true},   {self->ltlspec, true},
-                   {self->invarspec, true}, {self->compute, true}};
+                   {self->invarspec, true},   {self->compute, true}};
     for (const auto& entry : members) {
         Set_t deps = member_dependencies(self, entry.member, entry.is_list_of_pairs);
         bool contained = Set_Contains(self->vars, deps);
@@ -719,7 +717,8 @@ void FlatHierarchy_type_check(const FlatHierarchy_ptr self) {
     bool well_typed = true;
     for (ListIter_ptr it = NodeList_get_first_iter(layers); well_typed && !ListIter_is_end(it);
          it = ListIter_get_next(it)) {
-        well_typed = TypeChecker_check_layer(checker, (SymbLayer_ptr)NodeList_get_elem_at(layers, it));
+        well_typed =
+            TypeChecker_check_layer(checker, (SymbLayer_ptr)NodeList_get_elem_at(layers, it));
     }
     if (well_typed) {
         node_ptr assignments = nullptr;
@@ -727,8 +726,16 @@ void FlatHierarchy_type_check(const FlatHierarchy_ptr self) {
             assignments = NodeMgr_cons(self->nodes, cdr(car(list)), assignments);
         }
         assignments = reverse(assignments);
-        well_typed = TypeChecker_check_constrains(checker, self->init, self->trans, self->invar,
-                                                  assignments, self->justice, self->compassion);
+        // The checker reads each argument as a list: a member that is a single constraint (not a
+        // conjunction) goes in a list of its own, or its operands would be taken for constraints.
+        node_ptr init = NodeMgr_cons(self->nodes, self->init, nullptr);
+        node_ptr trans = NodeMgr_cons(self->nodes, self->trans, nullptr);
+        node_ptr invar = NodeMgr_cons(self->nodes, self->invar, nullptr);
+        well_typed = TypeChecker_check_constrains(checker, init, trans, invar, assignments,
+                                                  self->justice, self->compassion);
+        free_list(self->nodes, init);
+        free_list(self->nodes, trans);
+        free_list(self->nodes, invar);
         free_list(self->nodes, assignments);
     }
     if (!well_typed) {

@@ -76,8 +76,8 @@ Set_t direct_dependencies(SymbTable_ptr symb_table, FlatHierarchy_ptr hierarchy,
     *has_constraints = false;
     for (node_ptr key : {var, NodeMgr_find_node(nodes, SMALLINIT, var, nullptr),
                          NodeMgr_find_node(nodes, NEXT, var, nullptr)}) {
-        result = union_into(result,
-                            cone_dependencies(symb_table, FlatHierarchy_lookup_assign(hierarchy, key)));
+        result = union_into(
+            result, cone_dependencies(symb_table, FlatHierarchy_lookup_assign(hierarchy, key)));
         node_ptr constraints = FlatHierarchy_lookup_constrains(hierarchy, key);
         if (constraints != nullptr) {
             *has_constraints = true;
@@ -438,9 +438,9 @@ Set_t ComputeCOI(SymbTable_ptr symb_table, FlatHierarchy_ptr hierarchy, Set_t va
                 Set_t reached = Set_MakeEmpty();
                 for (Set_Iterator_t f = Set_GetFirstIter(frontier); !Set_IsEndIter(f);
                      f = Set_GetNextIter(f)) {
-                    reached = union_into(reached, cached_direct_dependencies(
-                                                      symb_table, hierarchy,
-                                                      Set_GetMember(frontier, f)));
+                    reached =
+                        union_into(reached, cached_direct_dependencies(symb_table, hierarchy,
+                                                                       Set_GetMember(frontier, f)));
                 }
                 Set_ReleaseSet(frontier);
                 frontier = Set_Difference(Set_Copy(reached), cone);
@@ -478,10 +478,11 @@ Set_t ComputeCOIFixpoint(SymbTable_ptr symb_table, FlatHierarchy_ptr hierarchy, 
             node_ptr var = Set_GetMember(frontier, it);
             for (node_ptr key : {var, NodeMgr_find_node(nodes, SMALLINIT, var, nullptr),
                                  NodeMgr_find_node(nodes, NEXT, var, nullptr)}) {
-                added = union_into(added, cone_dependencies(
-                                              symb_table, FlatHierarchy_lookup_assign(hierarchy, key)));
-                added = union_into(added, cone_dependencies(
-                                              symb_table, FlatHierarchy_lookup_constrains(hierarchy, key)));
+                added = union_into(added, cone_dependencies(symb_table, FlatHierarchy_lookup_assign(
+                                                                            hierarchy, key)));
+                added = union_into(
+                    added,
+                    cone_dependencies(symb_table, FlatHierarchy_lookup_constrains(hierarchy, key)));
             }
         }
         Set_ReleaseSet(frontier);

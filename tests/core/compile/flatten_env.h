@@ -10,6 +10,8 @@
 #include "core/compile/type_checking/TypeChecker.h"
 #include "core/parser/parser.h"
 #include "core/utils/error_mgr.h"
+#include "core/utils/logger.h"
+#include "core/utils/output_stream.h"
 #include "core/wff/expr_mgr.h"
 
 #include <functional>
@@ -167,6 +169,20 @@ public:
             return take_errors();
         }
         return "no error";
+    }
+
+    // What the library logged while the action ran.
+    std::string logged(const std::function<void()>& action) {
+        test_support::CapturedFile file;
+        Logger_ptr logger = Logger_create(file.get());
+        auto saved = (Logger_ptr)BrannocEnv_set_or_replace_value(env, ENV_LOGGER, logger);
+        action();
+        BrannocEnv_set_or_replace_value(env, ENV_LOGGER, saved);
+        OStream_flush(Logger_get_ostream(logger));
+        std::string text = file.text();
+        file.release();
+        Logger_destroy(logger);
+        return text;
     }
 
     // The expression with names replaced by values and every operator rebuilt through the
