@@ -130,16 +130,18 @@ public:
         return cdr(car(tree));
     }
 
-    // A CTL formula read from text.
-    node_ptr parse_ctl(const std::string& text) {
+    // A formula read from text after a start keyword ("CTLWFF ", "LTLWFF ", ...).
+    node_ptr parse_with(const char* keyword, const std::string& text) {
         const char* argv[2] = {nullptr, text.c_str()};
         node_ptr tree = nullptr;
         int status = 1;
         std::string error = error_of(
-            [&] { status = Parser_ReadCmdFromString(env, 2, argv, "CTLWFF ", ";\n", &tree); });
+            [&] { status = Parser_ReadCmdFromString(env, 2, argv, keyword, ";\n", &tree); });
         EXPECT_EQ(0, status) << text << ": " << error;
         return status == 0 && tree != nullptr ? cdr(car(tree)) : nullptr;
     }
+    node_ptr parse_ctl(const std::string& text) { return parse_with("CTLWFF ", text); }
+    node_ptr parse_ltl(const std::string& text) { return parse_with("LTLWFF ", text); }
 
     node_ptr flat(const std::string& text, const std::string& ctx = "") {
         return Compile_FlattenSexp(st, parse(text), context(ctx));
