@@ -81,8 +81,8 @@ public:
                      int high) {
         SymbLayer_declare_variable_array(layer, qname(var),
                                          SymbType_create_array(element(), low, high));
-        for (int i = low; i <= high; ++i) {
-            SymbLayer_declare_state_var(layer, find(ARRAY, qname(var), num(i)), element());
+        for (long long i = low; i <= high; ++i) {
+            SymbLayer_declare_state_var(layer, find(ARRAY, qname(var), num((int)i)), element());
         }
     }
     // DEFINE name := body, written in the module instance ctx.

@@ -2,6 +2,8 @@
 // assignments, word constants and casts, with evaluation oracles for the unrolled forms.
 
 #include "core/compile/flatten_env.h"
+#include "core/compile/flattening/FlattenerBase.h"
+#include "core/compile/flattening/flattening_pkg.h"
 
 #include <climits>
 #include <cstdint>
@@ -538,6 +540,109 @@ TEST_F(FlattenTest, AssignmentTargetsMustBeVariables) {
     EXPECT_EQ("\nfile stdin: line 12: Bit selection 'w[1 : 0]':\nError: Current version does not "
               "support assignment of bit selections.\n\n",
               bits);
+}
+
+} // namespace
+
+namespace {
+
+// An instance passed as a parameter: inside a, q names the instance b, so q.v is b.v; DEFINEs of
+// a nested instance refer to the parameter and to their own instance.
+TEST_F(FlattenTest, InstancesPassedAsParameters) {
+    state_var("b.v", range(0, 3));
+    state_var("a.inner.t", boolean());
+    parameter("a.q", "", "b");
+    parameter("a.inner.r", "a", "q.v");
+    define("a.inner.big", "a.inner", "r > 2 & t");
+    define("a.pick", "a", "inner.big | q.v = 0");
+    const struct {
+        const char* text;
+        const char* context;
+        const char* kept;
+        const char* expanded;
+    } rows[] = {
+        {"q.v + 1", "a", "b.v + 1", "b.v + 1"},
+        {"r", "a.inner", "b.v", "b.v"},
+        {"big", "a.inner", "a.inner.big", "(b.v > 2 & a.inner.t)"},
+        {"pick", "a", "a.pick", "((b.v > 2 & a.inner.t) | b.v = 0)"},
+        {"next(q.v) = r", "a.inner", "", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        if (row.kept[0] == '\0') {
+            // q is no name of the nested instance.
+            EXPECT_NE("no error", error_of([&] { flat(row.text, row.context); }));
+            continue;
+        }
+        EXPECT_EQ(row.kept, shown(flat(row.text, row.context)));
+        EXPECT_EQ(row.expanded, shown(expanded(row.text, row.context)));
+    }
+}
+
+// Bounds at the ends of the int range and indices of 64-bit words unroll without overflow.
+TEST_F(FlattenTest, SubscriptsAtTheIntegerLimits) {
+    state_array(
+        "low", [this] { return boolean(); }, INT_MIN, INT_MIN + 1);
+    state_array(
+        "high", [this] { return boolean(); }, INT_MAX - 1, INT_MAX);
+    input_var("i", integer());
+    input_var("s64", word(64, true));
+    input_var("u64", word(64));
+    state_array(
+        "a", [this] { return boolean(); }, -2, 3);
+    const struct {
+        const char* text;
+        node_ptr index;
+        int value;
+        const char* element;
+    } rows[] = {
+        {"low[i]", qname("i"), INT_MIN, "low"},   {"low[i]", qname("i"), INT_MIN + 1, "low"},
+        {"high[i]", qname("i"), INT_MAX, "high"}, {"high[i]", qname("i"), INT_MAX - 1, "high"},
+        {"a[s64]", qname("s64"), -2, "a"},        {"a[u64]", qname("u64"), 3, "a"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        node_ptr unrolled = flat(row.text);
+        node_ptr value = num(row.value);
+        if (row.index == qname("s64")) {
+            value = sword_value(row.value, 64);
+        } else if (row.index == qname("u64")) {
+            value = uword_value((uint64_t)row.value, 64);
+        }
+        EXPECT_EQ(find(ARRAY, qname(row.element), num(row.value)),
+                  evaluate(unrolled, {{row.index, value}}));
+    }
+    EXPECT_EQ(FAILURE,
+              node_get_type(evaluate(flat("a[u64]"), {{qname("u64"), uword_value(~0ULL, 64)}})));
+    EXPECT_EQ(FAILURE,
+              node_get_type(evaluate(flat("a[s64]"), {{qname("s64"), sword_value(-3, 64)}})));
+}
+
+// Walkers registered for other node types take those over; the bases are pure.
+TEST_F(FlattenTest, OtherWalkersAndPackageStartUp) {
+    auto master = (MasterCompileFlattener_ptr)BrannocEnv_get_value(env, ENV_FLATTENER);
+    FlattenerBase_ptr pure = FlattenerBase_create(env, "pure", NODE_TYPE_PSL_FIRST, 2);
+    MasterNodeWalker_register_walker(MASTER_NODE_WALKER(master), NODE_WALKER(pure));
+    node_ptr sere = find(PSL_SERE, find(TRUE));
+    std::string text =
+        error_of([&] { Compile_FlattenSexp(st, find(AND, sere, find(TRUE)), nullptr); });
+    EXPECT_NE(std::string::npos,
+              text.find("FlattenerBase: Pure virtual method flatten not implemented"))
+        << text;
+    // A type no walker handles flattens to nothing.
+    EXPECT_EQ(nullptr, Compile_FlattenSexp(st, find(PSL_ALWAYS, find(TRUE)), nullptr));
+
+    set_option("verbose_level", "5");
+    std::string log = logged([&] {
+        FlatteningPkg_quit(env);
+        FlatteningPkg_init(env);
+    });
+    set_option("verbose_level", "0");
+    EXPECT_EQ("Clearing the Flattener instance in the given environment...\n"
+              "Instantiating the Flattener instance within the given environment...\n"
+              "MasterNodeWalker: registering walker 'Flattener core'... ok\n",
+              log);
+    EXPECT_EQ(find(TRUE), Compile_FlattenSexp(st, find(TRUE), nullptr));
 }
 
 } // namespace
