@@ -3,6 +3,7 @@
 #include "core/cinit/brannoc_env.h"
 #include "core/compile/cmp_struct.h"
 #include "core/compile/dependency/FormulaDependency.h"
+#include "core/compile/dependency/set_union.h"
 #include "core/compile/symb_table/ResolveSymbol.h"
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/node/node.h"
@@ -57,12 +58,6 @@ BrannocEnv_ptr env_of(SymbTable_ptr symb_table) {
     return EnvObject_get_environment(ENV_OBJECT(symb_table));
 }
 
-Set_t union_into(Set_t result, Set_t more) {
-    result = Set_Union(result, more);
-    Set_ReleaseSet(more);
-    return result;
-}
-
 Set_t cone_dependencies(SymbTable_ptr symb_table, node_ptr expr) {
     return Formula_GetDependenciesByType(symb_table, expr, nullptr, COI_DEPENDENCY_FILTER, false);
 }
@@ -72,19 +67,18 @@ Set_t cone_dependencies(SymbTable_ptr symb_table, node_ptr expr) {
 Set_t direct_dependencies(SymbTable_ptr symb_table, FlatHierarchy_ptr hierarchy, node_ptr var,
                           bool* has_constraints) {
     NodeMgr_ptr nodes = (NodeMgr_ptr)BrannocEnv_get_value(env_of(symb_table), ENV_NODE_MGR);
-    Set_t result = Set_MakeEmpty();
+    SetUnion result;
     *has_constraints = false;
     for (node_ptr key : {var, NodeMgr_find_node(nodes, SMALLINIT, var, nullptr),
                          NodeMgr_find_node(nodes, NEXT, var, nullptr)}) {
-        result = union_into(
-            result, cone_dependencies(symb_table, FlatHierarchy_lookup_assign(hierarchy, key)));
+        result.add(cone_dependencies(symb_table, FlatHierarchy_lookup_assign(hierarchy, key)));
         node_ptr constraints = FlatHierarchy_lookup_constrains(hierarchy, key);
         if (constraints != nullptr) {
             *has_constraints = true;
         }
-        result = union_into(result, cone_dependencies(symb_table, constraints));
+        result.add(cone_dependencies(symb_table, constraints));
     }
-    return result;
+    return result.release();
 }
 
 Set_t frozen_copy(Set_t set) {
@@ -165,11 +159,11 @@ struct ConstantsWalk {
     std::set<node_ptr>* in_progress;
 
     Set_t all(std::initializer_list<node_ptr> parts, node_ptr context) const {
-        Set_t result = Set_MakeEmpty();
+        SetUnion result;
         for (node_ptr part : parts) {
-            result = union_into(result, walk(part, context));
+            result.add(walk(part, context));
         }
-        return result;
+        return result.release();
     }
 
     Set_t define_constants(node_ptr name) const {
@@ -370,11 +364,11 @@ struct ConstantsWalk {
         case NFUNCTION:
             return walk(cdr(expr), context);
         case COUNT: {
-            Set_t result = Set_MakeEmpty();
+            SetUnion result;
             for (node_ptr list = car(expr); list != nullptr; list = cdr(list)) {
-                result = union_into(result, walk(car(list), context));
+                result.add(walk(car(list), context));
             }
-            return result;
+            return result.release();
         }
         case ARRAY:
         case ATOM:
@@ -421,7 +415,8 @@ Set_t Formula_GetConstants(SymbTable_ptr symb_table, node_ptr expression, node_p
 
 Set_t ComputeCOI(SymbTable_ptr symb_table, FlatHierarchy_ptr hierarchy, Set_t variables) {
     BrannocEnv_ptr env = env_of(symb_table);
-    Set_t result = Set_Copy(variables);
+    SetUnion result;
+    result.add(Set_Copy(variables));
     if (!cmp_struct_get_coi(cmps) || BrannocEnv_get_value(env, COI_HIERARCHY_KEY) != hierarchy) {
         init_coi(symb_table, hierarchy);
     }
@@ -432,69 +427,64 @@ Set_t ComputeCOI(SymbTable_ptr symb_table, FlatHierarchy_ptr hierarchy, Set_t va
         if (find_assoc(cones, var) == NOT_COMPUTED) {
             // The closure grows from the frontier: each variable's direct dependencies are added
             // once.
-            Set_t cone = Set_MakeSingleton(var);
-            Set_t frontier = Set_Copy(cone);
-            while (!Set_IsEmpty(frontier)) {
-                Set_t reached = Set_MakeEmpty();
-                for (Set_Iterator_t f = Set_GetFirstIter(frontier); !Set_IsEndIter(f);
+            SetUnion cone;
+            cone.add_member(var);
+            SetUnion frontier;
+            frontier.add_member(var);
+            while (!Set_IsEmpty(frontier.get())) {
+                SetUnion reached;
+                for (Set_Iterator_t f = Set_GetFirstIter(frontier.get()); !Set_IsEndIter(f);
                      f = Set_GetNextIter(f)) {
-                    reached =
-                        union_into(reached, cached_direct_dependencies(symb_table, hierarchy,
-                                                                       Set_GetMember(frontier, f)));
+                    reached.add(cached_direct_dependencies(symb_table, hierarchy,
+                                                           Set_GetMember(frontier.get(), f)));
                 }
-                Set_ReleaseSet(frontier);
-                frontier = Set_Difference(Set_Copy(reached), cone);
-                cone = Set_Union(cone, reached);
-                Set_ReleaseSet(reached);
+                frontier.reset(Set_Difference(Set_Copy(reached.get()), cone.get()));
+                cone.add(reached.release());
             }
-            insert_assoc(cones, var, (node_ptr)frozen_copy(cone));
-            Set_ReleaseSet(cone);
+            insert_assoc(cones, var, (node_ptr)frozen_copy(cone.get()));
         }
         node_ptr stored = find_assoc(cones, var);
         if (stored != nullptr && stored != NOT_COMPUTED) {
-            result = Set_Union(result, (Set_t)stored);
+            result.add(Set_Copy((Set_t)stored));
         }
     }
-    return result;
+    return result.release();
 }
 
 Set_t ComputeCOIFixpoint(SymbTable_ptr symb_table, FlatHierarchy_ptr hierarchy, node_ptr expression,
                          int steps, bool* reached_fixpoint) {
-    Set_t reached = cone_dependencies(symb_table, expression);
+    SetUnion reached;
+    reached.add(cone_dependencies(symb_table, expression));
     if (steps == -1) {
-        Set_t result = ComputeCOI(symb_table, hierarchy, reached);
-        Set_ReleaseSet(reached);
+        Set_t result = ComputeCOI(symb_table, hierarchy, reached.get());
         if (reached_fixpoint != nullptr) {
             *reached_fixpoint = true;
         }
         return result;
     }
     NodeMgr_ptr nodes = (NodeMgr_ptr)BrannocEnv_get_value(env_of(symb_table), ENV_NODE_MGR);
-    Set_t frontier = Set_Copy(reached);
-    for (int step = 0; step < steps && !Set_IsEmpty(frontier); ++step) {
-        Set_t added = Set_MakeEmpty();
-        for (Set_Iterator_t it = Set_GetFirstIter(frontier); !Set_IsEndIter(it);
+    SetUnion frontier;
+    frontier.add(Set_Copy(reached.get()));
+    for (int step = 0; step < steps && !Set_IsEmpty(frontier.get()); ++step) {
+        SetUnion added;
+        for (Set_Iterator_t it = Set_GetFirstIter(frontier.get()); !Set_IsEndIter(it);
              it = Set_GetNextIter(it)) {
-            node_ptr var = Set_GetMember(frontier, it);
+            node_ptr var = Set_GetMember(frontier.get(), it);
             for (node_ptr key : {var, NodeMgr_find_node(nodes, SMALLINIT, var, nullptr),
                                  NodeMgr_find_node(nodes, NEXT, var, nullptr)}) {
-                added = union_into(added, cone_dependencies(symb_table, FlatHierarchy_lookup_assign(
-                                                                            hierarchy, key)));
-                added = union_into(
-                    added,
+                added.add(
+                    cone_dependencies(symb_table, FlatHierarchy_lookup_assign(hierarchy, key)));
+                added.add(
                     cone_dependencies(symb_table, FlatHierarchy_lookup_constrains(hierarchy, key)));
             }
         }
-        Set_ReleaseSet(frontier);
-        frontier = Set_Difference(Set_Copy(added), reached);
-        reached = Set_Union(reached, added);
-        Set_ReleaseSet(added);
+        frontier.reset(Set_Difference(Set_Copy(added.get()), reached.get()));
+        reached.add(added.release());
     }
     if (reached_fixpoint != nullptr) {
-        *reached_fixpoint = Set_IsEmpty(frontier);
+        *reached_fixpoint = Set_IsEmpty(frontier.get());
     }
-    Set_ReleaseSet(frontier);
-    return reached;
+    return reached.release();
 }
 
 void Compile_coi_forget_hierarchy(BrannocEnv_ptr env, FlatHierarchy_ptr hierarchy) {

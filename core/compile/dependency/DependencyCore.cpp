@@ -2,6 +2,7 @@
 
 #include "core/cinit/brannoc_env.h"
 #include "core/compile/dependency/DependencyBase_private.h"
+#include "core/compile/dependency/set_union.h"
 #include "core/compile/symb_table/ResolveSymbol.h"
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/compile/symb_table/SymbType.h"
@@ -31,22 +32,18 @@ struct Request {
     }
     // The union of the sub-expressions' dependencies.
     Set_t all(std::initializer_list<node_ptr> parts, node_ptr context, int filter, int time) const {
-        Set_t result = Set_MakeEmpty();
+        SetUnion result;
         for (node_ptr part : parts) {
-            Set_t more = sub(part, context, filter, time);
-            result = Set_Union(result, more);
-            Set_ReleaseSet(more);
+            result.add(sub(part, context, filter, time));
         }
-        return result;
+        return result.release();
     }
     Set_t list(node_ptr cells, node_ptr context, int filter, int time) const {
-        Set_t result = Set_MakeEmpty();
+        SetUnion result;
         for (node_ptr cell = cells; cell != nullptr; cell = cdr(cell)) {
-            Set_t more = sub(car(cell), context, filter, time);
-            result = Set_Union(result, more);
-            Set_ReleaseSet(more);
+            result.add(sub(car(cell), context, filter, time));
         }
-        return result;
+        return result.release();
     }
 
     Set_t walk(node_ptr expr, node_ptr context, int filter, int time) const;
@@ -135,17 +132,15 @@ Set_t Request::definition(node_ptr name, int filter, int time) const {
     if (SymbTable_is_symbol_variable_array(st, name)) {
         SymbType_ptr type = SymbTable_get_variable_array_type(st, name);
         NodeMgr_ptr nodes = (NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR);
-        Set_t result = Set_MakeEmpty();
+        SetUnion result;
         for (long long i = SymbType_get_array_lower_bound(type);
              i <= SymbType_get_array_upper_bound(type); ++i) {
             node_ptr element =
                 NodeMgr_find_node(nodes, ARRAY, name,
                                   NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT((int)i), nullptr));
-            Set_t more = definition(element, filter, time);
-            result = Set_Union(result, more);
-            Set_ReleaseSet(more);
+            result.add(definition(element, filter, time));
         }
-        return result;
+        return result.release();
     }
     if (SymbTable_is_symbol_constant(st, name)) {
         int type = node_get_type(name);

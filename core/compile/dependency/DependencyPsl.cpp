@@ -2,6 +2,7 @@
 
 #include "core/cinit/brannoc_env.h"
 #include "core/compile/dependency/DependencyBase_private.h"
+#include "core/compile/dependency/set_union.h"
 #include "core/node/node.h"
 #include "core/parser/psl/psl_node.h"
 #include "core/utils/error_mgr.h"
@@ -20,14 +21,12 @@ Set_t dependency_psl_get_dependencies(DependencyBase_ptr self, SymbTable_ptr sym
         return Set_MakeEmpty();
     }
     auto all = [&](std::initializer_list<node_ptr> parts) {
-        Set_t result = Set_MakeEmpty();
+        SetUnion result;
         for (node_ptr part : parts) {
-            Set_t more = dependency_base_throw_get_dependencies(self, symb_table, part, context,
-                                                                filter, preserve_time, time, memo);
-            result = Set_Union(result, more);
-            Set_ReleaseSet(more);
+            result.add(dependency_base_throw_get_dependencies(self, symb_table, part, context,
+                                                              filter, preserve_time, time, memo));
         }
-        return result;
+        return result.release();
     };
     PslNode_ptr psl = PslNode_convert_from_node_ptr(expr);
     PslOp op = psl_node_get_op(psl);

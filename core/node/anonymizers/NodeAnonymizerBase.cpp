@@ -313,6 +313,11 @@ bool NodeAnonymizerBase_is_map_empty(NodeAnonymizerBase_ptr self) {
 int NodeAnonymizerBase_print_map(NodeAnonymizerBase_ptr self, FILE* file) {
     MasterPrinter_ptr printer =
         NodeAnonymizer_create_map_printer(EnvObject_get_environment(ENV_OBJECT(self)));
+    // The printer goes also when an entry cannot be printed and the error leaves.
+    struct DestroyPrinter {
+        MasterPrinter_ptr printer;
+        ~DestroyPrinter() { MasterPrinter_destroy(printer); }
+    } destroy{printer};
     StreamTarget target;
     target.file = file;
     MasterPrinter_set_stream_type(printer, STREAM_TYPE_FILE, target, nullptr);
@@ -327,7 +332,6 @@ int NodeAnonymizerBase_print_map(NodeAnonymizerBase_ptr self, FILE* file) {
             MasterPrinter_print_string(printer, "\n");
     }
     std::fflush(file);
-    MasterPrinter_destroy(printer);
     return result;
 }
 

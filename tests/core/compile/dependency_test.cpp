@@ -1,6 +1,7 @@
 // Formula dependencies: filters, times, DEFINEs, arrays, constants, PSL, the memo, and random
 // DEFINE graphs against a search over the generator's own graph.
 
+#include "core/compile/dependency/DependencyBase.h"
 #include "core/compile/dependency/FormulaDependency.h"
 #include "core/compile/flatten_env.h"
 #include "core/compile/symb_table/NFunction.h"
@@ -399,6 +400,28 @@ TEST_F(RandomDefineGraphs, DependenciesEqualASearchOfTheGraph) {
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DependencyTest, OtherWalkersTakeTheirTypesAndTheBaseIsPure) {
+    auto master = (FormulaDependency_ptr)BrannocEnv_get_value(env, ENV_DEPENDENCY);
+    DependencyBase_ptr pure = DependencyBase_create(env, "pure", INITIALLY_HOLDS, 1);
+    MasterNodeWalker_register_walker(MASTER_NODE_WALKER(master), NODE_WALKER(pure));
+    state_var("x", boolean());
+    node_ptr pattern = find(INITIALLY_HOLDS, qname("x"));
+    std::string text = error_of([&] { deps(find(AND, qname("x"), pattern)); });
+    EXPECT_NE(std::string::npos,
+              text.find("DependencyBase: Pure virtual method get_dependencies not implemented"))
+        << text;
+    // A type no walker handles has no dependencies.
+    EXPECT_EQ(Names{}, deps(find(INITIALLY_OCCURS, qname("x"))));
+    Set_t three = Formulae_GetDependenciesByType(st, qname("x"), nullptr, find(NEXT, qname("x")),
+                                                 VFT_NEXT, true);
+    EXPECT_EQ(Names{"next(x)"}, texts(three));
+    Set_ReleaseSet(three);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/compile/flatten_env.h"
 #include "core/compile/flattening/FlattenerBase.h"
 #include "core/compile/flattening/flattening_pkg.h"
+#include "core/compile/symb_table/NFunction.h"
 
 #include <climits>
 #include <cstdint>
@@ -643,6 +644,23 @@ TEST_F(FlattenTest, OtherWalkersAndPackageStartUp) {
               "MasterNodeWalker: registering walker 'Flattener core'... ok\n",
               log);
     EXPECT_EQ(find(TRUE), Compile_FlattenSexp(st, find(TRUE), nullptr));
+}
+
+} // namespace
+
+namespace {
+
+// Calls keep their function's full name, also when a parameter names the function.
+TEST_F(FlattenTest, FunctionCalls) {
+    state_var("m.x", boolean());
+    SymbType_ptr argument = SymbTablePkg_boolean_type(env);
+    SymbLayer_declare_function(
+        layer, qname("fn"), nullptr,
+        SymbType_create_nfunction(
+            env, NFunction_create_uninterpreted(1, &argument, SymbTablePkg_boolean_type(env))));
+    parameter("m.g", "", "fn");
+    EXPECT_EQ("fn(m.x)", shown(flat("g(x)", "m")));
+    EXPECT_EQ("fn(m.x)", shown(expanded("fn(m.x)")));
 }
 
 } // namespace

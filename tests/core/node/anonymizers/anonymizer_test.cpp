@@ -233,3 +233,17 @@ TEST_F(AnonymizerTest, CopiedTablesKeepTheirDefines) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AnonymizerTest, MapEntriesAreNamesNumbersAndDots) {
+    NodeAnonymizerBase_ptr anonymizer = dot();
+    NodeAnonymizerBase_force_map(anonymizer, find(DOT, qname("a"), find(PLUS, num(1), num(2))),
+                                 atom("x1"));
+    std::string text = error_of([&] { map_file(anonymizer); });
+    EXPECT_NE(std::string::npos,
+              text.find("printer_anon_map_entry_print_node: not supported type = 200"))
+        << text;
+}
+
+} // namespace
