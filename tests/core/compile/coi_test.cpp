@@ -2,7 +2,7 @@
 // expressions.
 
 #include "core/compile/compile_coi.h"
-#include "core/compile/flatten_env.h"
+#include "tests/core/compile/flatten_env.h"
 
 #include <map>
 #include <random>

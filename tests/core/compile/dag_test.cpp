@@ -1,7 +1,7 @@
 // Shared subexpressions in dumps: counting, naming, reuse and the written definitions.
 
 #include "core/compile/compile_dag.h"
-#include "core/compile/flatten_env.h"
+#include "tests/core/compile/flatten_env.h"
 
 #include <algorithm>
 #include <regex>

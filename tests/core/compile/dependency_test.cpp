@@ -3,7 +3,7 @@
 
 #include "core/compile/dependency/DependencyBase.h"
 #include "core/compile/dependency/FormulaDependency.h"
-#include "core/compile/flatten_env.h"
+#include "tests/core/compile/flatten_env.h"
 #include "core/compile/symb_table/NFunction.h"
 #include "core/utils/assoc.h"
 

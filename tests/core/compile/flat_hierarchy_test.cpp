@@ -2,7 +2,7 @@
 // copies, ordered variables and the checks.
 
 #include "core/compile/FlatHierarchy.h"
-#include "core/compile/flatten_env.h"
+#include "tests/core/compile/flatten_env.h"
 #include "core/utils/node_list.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 // Constant resolution, DEFINE chains, ranges, value lists and expressions read from text.
 
-#include "core/compile/flatten_env.h"
+#include "tests/core/compile/flatten_env.h"
 #include "core/prop/prop_type.h"
 
 #include <climits>

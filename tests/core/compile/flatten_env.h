@@ -4,7 +4,7 @@
 // The library with a layer to declare a model into by hand, expressions read from text, and
 // helpers that flatten, evaluate and catch the errors the library reports.
 
-#include "core/compile/compile_env.h"
+#include "tests/core/compile/compile_env.h"
 #include "core/compile/compile_flatten.h"
 #include "core/compile/symb_table/SymbLayer.h"
 #include "core/compile/type_checking/TypeChecker.h"

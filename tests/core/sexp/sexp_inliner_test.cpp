@@ -1,7 +1,7 @@
 // The expression inliner: the rows of its rules, forcing, and random conjunctions whose result
 // must keep the input's value under every assignment.
 
-#include "core/compile/flatten_env.h"
+#include "tests/core/compile/flatten_env.h"
 #include "core/sexp/SexpInliner.h"
 
 #include <functional>

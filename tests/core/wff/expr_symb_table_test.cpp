@@ -1,7 +1,7 @@
 // The expression manager's rules that ask a symbol table, on the library's own table: constants,
 // types, constant sizes through DEFINEs, the propositional test and the time functions.
 
-#include "core/compile/flatten_env.h"
+#include "tests/core/compile/flatten_env.h"
 #include "core/wff/expr_mgr.h"
 #include "core/wff/wff.h"
 

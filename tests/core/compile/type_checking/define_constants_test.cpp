@@ -1,7 +1,7 @@
 // Typing with constants that DEFINEs give, and the types of DEFINEs, on the library's own
 // flattener.
 
-#include "core/compile/flatten_env.h"
+#include "tests/core/compile/flatten_env.h"
 
 namespace {
 

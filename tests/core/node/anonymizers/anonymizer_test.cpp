@@ -1,7 +1,7 @@
 // Anonymizers: names of identifiers, names by symbol kind and type, mapping back, map files, and
 // anonymised copies of a symbol table.
 
-#include "core/compile/flatten_env.h"
+#include "tests/core/compile/flatten_env.h"
 #include "core/compile/symb_table/NFunction.h"
 #include "core/compile/symb_table/NodeAnonymizerST.h"
 #include "core/compile/symb_table/symb_table.h"

@@ -1,7 +1,7 @@
 // Property rewriting: monitors for inputs and next values, and invariants recognised in LTL.
 
 #include "core/compile/FlatHierarchy.h"
-#include "core/compile/flatten_env.h"
+#include "tests/core/compile/flatten_env.h"
 #include "core/utils/tuple.h"
 #include "core/wff/rewrite/wff_rewrite.h"
 
