@@ -45,11 +45,11 @@ struct CompileEntryPoints {
     // The static variable order: the flat model's symbol table, the booleanisation test and the
     // clusters of variables that occur together in the model's predicates.
     SymbTable_ptr (*FlatHierarchy_get_symb_table)(FlatHierarchy_ptr hierarchy);
-    bool (*Compile_is_expr_booleanizable)(SymbTable_ptr table, node_ptr expr, bool word_unbooleanizable,
-                                          hash_ptr memo);
+    bool (*Compile_is_expr_booleanizable)(SymbTable_ptr table, node_ptr expr,
+                                          bool word_unbooleanizable, hash_ptr memo);
     PredicateExtractor_ptr (*PredicateExtractor_create)(SymbTable_ptr table, bool use_approx);
     void (*PredicateExtractor_compute_preds_from_hierarchy)(PredicateExtractor_ptr self,
-                                                             FlatHierarchy_ptr hierarchy);
+                                                            FlatHierarchy_ptr hierarchy);
     // The variables that occur together with the variable in predicates, or null; owned by the
     // extractor.
     Set_t (*PredicateExtractor_get_var_cluster)(PredicateExtractor_ptr self, node_ptr var);
@@ -119,7 +119,7 @@ struct DdEncEntryPoints {
     TypeChecker_ptr (*BaseEnc_get_type_checker)(BaseEnc_ptr enc);
     BoolEnc_ptr (*BoolEncClient_get_bool_enc)(BoolEncClient_ptr enc);
     node_ptr (*BoolEnc_get_var_encoding)(BoolEnc_ptr enc, node_ptr var);
-    // The global BDD encoding; it takes the order groups over.
+    // The global BDD encoding; once it returns it owns the order groups.
     BddEnc_ptr (*BddEnc_create)(SymbTable_ptr table, BoolEnc_ptr bool_enc,
                                 VarsHandler_ptr vars_handler, OrdGroups_ptr groups);
     void (*BddEnc_destroy)(BddEnc_ptr enc);
