@@ -4,10 +4,10 @@
 // The whole library with a model layer of variables to encode, and an evaluator of Boolean
 // expressions over bits.
 
-#include "core/compile/compile_env.h"
 #include "core/compile/symb_table/SymbLayer.h"
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/compile/symb_table/symb_table.h"
+#include "core/dd/dd_env.h"
 #include "core/enc/base/BaseEnc.h"
 #include "core/enc/bool/BoolEnc.h"
 #include "core/utils/fatal_reports.h"
@@ -19,11 +19,10 @@
 #include <string>
 #include <vector>
 
-class EncEnv : public CompileEnv {
+class EncEnv : public DdEnv {
 protected:
     void SetUp() override {
-        CompileEnv::SetUp();
-        exprs = (ExprMgr_ptr)BrannocEnv_get_value(env, ENV_EXPR_MANAGER);
+        DdEnv::SetUp();
         model = SymbTable_create_layer(st, "model", SYMB_LAYER_POS_DEFAULT);
     }
 
@@ -104,7 +103,6 @@ public:
         }
     }
 
-    ExprMgr_ptr exprs = nullptr;
     SymbLayer_ptr model = nullptr;
 };
 
