@@ -5,6 +5,7 @@
 
 #include "core/wff/const_ops.h"
 #include "quarl/quarl_int.h"
+#include "support/captured_file.h"
 
 #include <climits>
 
@@ -299,6 +300,9 @@ TEST_F(DdMessagesTest, EveryFailureIsReportedWithItsMessage) {
         Row row;
         row.dd = DDMgr_create(env);
         row.exprs = exprs;
+        // The package's own diagnostics stay out of the test's output.
+        test_support::CapturedFile package_errors;
+        Quarl_SetStderr(DDMgr_get_dd_manager(row.dd), package_errors.get());
         for (int i = 0; i < 6; ++i) {
             row.x[i] = bdd_new_var_with_index(row.dd, i);
         }

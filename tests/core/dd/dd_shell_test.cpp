@@ -235,4 +235,17 @@ TEST_F(DdShellTest, ListsOfDiagrams) {
     EXPECT_GT(get_dd_nodes_allocated(dd), 0);
 }
 
+TEST_F(DdShellTest, MintermsPrintTheirLeavesWithTheExpressionPrinter) {
+    DdNode* x0 = keep(add_new_var_with_index(dd, 0));
+    DdNode* seven = keep(add_leaf(dd, ExprMgr_number(exprs, 7)));
+    DdNode* nine = keep(add_leaf(dd, ExprMgr_number(exprs, 9)));
+    DdNode* choice = keep(add_ifthenelse(dd, x0, seven, nine));
+    test_support::CapturedFile file;
+    DecisionDiagramManager* manager = DDMgr_get_dd_manager(dd);
+    Quarl_SetStdout(manager, file.get());
+    EXPECT_EQ(dd_printminterm(dd, choice), 1);
+    Quarl_SetStdout(manager, stdout);
+    EXPECT_EQ(file.text(), "0 9\n1 7\n");
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "enc_env.h"
 
 #include "core/enc/OrdGroups.h"
+#include "core/enc/base/BoolEncClient.h"
 #include "core/enc/enc_pkg.h"
 #include "core/opt/opt.h"
 #include "core/set/set.h"
@@ -153,6 +154,17 @@ public:
 };
 
 typedef std::vector<std::vector<node_ptr>> Groups;
+
+TEST_F(EncPkgTest, TheStartUpFillsTheEntryPointsOfTheEncodings) {
+    const DdEncEntryPoints& entries = EntryPoints_dd_enc();
+    EXPECT_EQ(entries.add_free, add_free);
+    EXPECT_EQ(entries.dd_autodyn_enable, dd_autodyn_enable);
+    EXPECT_EQ(entries.dd_autodyn_disable, dd_autodyn_disable);
+    EXPECT_EQ(entries.BaseEnc_get_symb_table, BaseEnc_get_symb_table);
+    EXPECT_EQ(entries.BaseEnc_get_type_checker, BaseEnc_get_type_checker);
+    EXPECT_EQ(entries.BoolEncClient_get_bool_enc, BoolEncClient_get_bool_enc);
+    EXPECT_EQ(entries.BoolEnc_get_var_encoding, BoolEnc_get_var_encoding);
+}
 
 TEST_F(EncPkgTest, TheBooleanEncodingIsMadeOnce) {
     Enc_init_bool_encoding(env);
