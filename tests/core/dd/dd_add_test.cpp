@@ -166,6 +166,26 @@ TEST_F(DdAddTest, ArithmeticLeavesThresholdsAndAbstraction) {
     EXPECT_EQ(dd_checkzeroref(dd), 0);
 }
 
+TEST_F(DdAddTest, BuildingANodeIsRepeatedAfterAnInterruptingReordering) {
+    for (int i = 0; i < 12; ++i) {
+        var(i);
+    }
+    DecisionDiagramManager* manager = DDMgr_get_dd_manager(dd);
+    dd_autodyn_enable(dd, REORDER_SIFT);
+    Quarl_SetNextReordering(manager, 0);
+    int reorderings = dd_get_reorderings(dd);
+    DdNode* seven = keep(add_leaf(dd, ExprMgr_number(exprs, 7)));
+    DdNode* nine = keep(add_leaf(dd, ExprMgr_number(exprs, 9)));
+    DdNode* built = keep(add_build(dd, 0, seven, nine));
+    EXPECT_EQ(dd_get_reorderings(dd), reorderings + 1);
+    EXPECT_EQ(add_index(dd, built), 0);
+    EXPECT_EQ(add_then(dd, built), seven);
+    EXPECT_EQ(add_else(dd, built), nine);
+    dd_autodyn_disable(dd);
+    release_kept();
+    EXPECT_EQ(dd_checkzeroref(dd), 0);
+}
+
 TEST_F(DdAddTest, LeafProblemsGoThroughTheCallbacks) {
     // The callbacks write to the package's stream: here the library's error stream.
     DecisionDiagramManager* manager = DDMgr_get_dd_manager(dd);

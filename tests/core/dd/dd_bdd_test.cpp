@@ -293,6 +293,18 @@ TEST_F(DdBddTest, OperationsFollowTruthTables) {
     EXPECT_EQ(dd_checkzeroref(dd), 0);
 }
 
+TEST_F(DdBddTest, ASparseSatisfyingCubeIsFoundWithReorderingPaused) {
+    DdNode* f = from_mask(0x6A00u, N);
+    dd_autodyn_enable(dd, REORDER_GROUP_SIFT);
+    uint32_t cube = mask_of(keep(bdd_get_one_sparse_sat(dd, f)), N);
+    EXPECT_NE(cube, 0u);
+    EXPECT_EQ(cube & ~0x6A00u, 0u);
+    int method = 0;
+    EXPECT_EQ(dd_reordering_status(dd, &method), 1);
+    EXPECT_EQ(method, REORDER_GROUP_SIFT);
+    dd_autodyn_disable(dd);
+}
+
 TEST_F(DdBddTest, CubeOperations) {
     DdNode* x[N];
     for (int i = 0; i < N; ++i) {
