@@ -1,6 +1,6 @@
 // ADD operations of the manager wrapper over expression leaves.
 
-#include "dd_env.h"
+#include "tests/core/dd/dd_env.h"
 
 #include "core/wff/const_ops.h"
 

@@ -1,6 +1,6 @@
 // BDD operations of the manager wrapper against truth tables over four variables.
 
-#include "dd_env.h"
+#include "tests/core/dd/dd_env.h"
 
 #include <bitset>
 #include <cmath>

@@ -4,10 +4,10 @@
 // The whole library with its decision-diagram manager, BDDs built from truth tables over the
 // first variables, and an evaluator of BDDs and ADDs under one assignment.
 
-#include "core/compile/compile_env.h"
 #include "core/dd/dd.h"
 #include "core/utils/error_mgr.h"
 #include "core/wff/expr_mgr.h"
+#include "tests/core/compile/compile_env.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // Every report of the manager wrapper, made by package calls that run out of nodes: the
 // manager's node limit is lowered to nothing and its free nodes are used up before the call.
 
-#include "dd_env.h"
+#include "tests/core/dd/dd_env.h"
 
 #include "core/wff/const_ops.h"
 #include "quarl/quarl_int.h"
-#include "support/captured_file.h"
+#include "tests/support/captured_file.h"
 
 #include <climits>
 

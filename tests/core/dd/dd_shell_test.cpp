@@ -1,13 +1,13 @@
 // Reordering method names, shell-level reordering actions, package parameters from options, and
 // the list and output helpers.
 
-#include "dd_env.h"
+#include "tests/core/dd/dd_env.h"
 
 #include "core/dd/dd_pkg.h"
 #include "core/opt/opt.h"
 #include "core/opt/opts_handler.h"
 #include "core/utils/stream_mgr.h"
-#include "support/captured_file.h"
+#include "tests/support/captured_file.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 // The variable groups handler: shared and logical groups, placement, release, dissolution and
 // level updates after reordering.
 
-#include "dd_env.h"
+#include "tests/core/dd/dd_env.h"
 
 #include "core/dd/VarsHandler.h"
-#include "support/captured_file.h"
+#include "tests/support/captured_file.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The encoder base, the names of the ordering options and the interleaving of bits.
 
-#include "enc_env.h"
+#include "tests/core/enc/enc_env.h"
 
 #include "core/enc/base/BaseEnc_private.h"
 #include "core/enc/enc_pkg.h"

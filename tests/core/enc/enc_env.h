@@ -7,12 +7,12 @@
 #include "core/compile/symb_table/SymbLayer.h"
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/compile/symb_table/symb_table.h"
-#include "core/dd/dd_env.h"
 #include "core/enc/base/BaseEnc.h"
 #include "core/enc/bool/BoolEnc.h"
 #include "core/utils/fatal_reports.h"
 #include "core/utils/node_list.h"
 #include "core/wff/expr_mgr.h"
+#include "tests/core/dd/dd_env.h"
 
 #include <functional>
 #include <map>

@@ -2,7 +2,7 @@
 // options or the static heuristics, and destruction. The BDD encoding itself is a stand-in that
 // records what it was given.
 
-#include "enc_env.h"
+#include "tests/core/enc/enc_env.h"
 
 #include "core/enc/OrdGroups.h"
 #include "core/enc/base/BoolEncClient.h"
@@ -11,7 +11,7 @@
 #include "core/set/set.h"
 #include "core/utils/stream_mgr.h"
 #include "quarl/mm.h"
-#include "support/captured_file.h"
+#include "tests/support/captured_file.h"
 
 #include <fstream>
 #include <unistd.h>

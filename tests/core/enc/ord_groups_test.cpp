@@ -1,6 +1,6 @@
 // Variable order groups, and groups made from the names of an order file.
 
-#include "enc_env.h"
+#include "tests/core/enc/enc_env.h"
 
 #include "core/enc/OrdGroups.h"
 

@@ -1,7 +1,7 @@
 // The Boolean encoding: encoding trees, bits, masks and decoding against brute force, words,
 // companion layers and their sharing.
 
-#include "core/enc/enc_env.h"
+#include "tests/core/enc/enc_env.h"
 
 #include "core/enc/bool/BitValues.h"
 #include "core/set/set.h"

@@ -1,7 +1,7 @@
 // Word arithmetic over arrays of ADDs against host arithmetic, for widths 1 to 5: on every pair
 // of constant words, and on words over decision variables under every assignment.
 
-#include "core/dd/dd_env.h"
+#include "tests/core/dd/dd_env.h"
 
 #include "core/enc/utils/AddArray.h"
 #include "core/utils/word_number.h"
