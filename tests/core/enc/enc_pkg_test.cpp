@@ -60,6 +60,10 @@ void compute_nothing(PredicateExtractor_ptr, FlatHierarchy_ptr) {}
 Set_t fake_cluster(PredicateExtractor_ptr, node_ptr var) {
     return Set_IsMember(cluster, var) ? cluster : nullptr;
 }
+// A cluster of variables that are no candidates.
+Set_t stray_cluster(PredicateExtractor_ptr, node_ptr) {
+    return cluster;
+}
 void destroy_nothing(PredicateExtractor_ptr) {}
 bool finite_scalars(SymbTable_ptr table, node_ptr var, bool, hash_ptr) {
     SymbType_ptr type = SymbTable_get_var_type(table, var);
@@ -265,6 +269,18 @@ TEST_F(EncPkgTest, TheStaticOrderInterleavesTheBitsOfAClusterWhenAsked) {
         ENTRY_POINT(EntryPoints_dd_enc(), BddEnc_destroy)
         ((BddEnc_ptr)BrannocEnv_remove_value(env, ENV_BDD_ENCODER));
     }
+}
+
+TEST_F(EncPkgTest, AClusterWithoutCandidatesDoesNotStallTheStaticOrder) {
+    node_ptr a = boolean("a");
+    node_ptr b = boolean("b");
+    commit_model();
+    cluster = Set_AddMember(Set_MakeEmpty(), name("elsewhere"));
+    EntryPoints_compile().PredicateExtractor_get_var_cluster = stray_cluster;
+    BrannocEnv_set_value(env, ENV_FLAT_HIERARCHY, st);
+    set_option(OPT_BDD_STATIC_ORDER_HEURISTICS, "basic");
+    Enc_init_bdd_encoding(env, nullptr);
+    EXPECT_EQ(groups_given(), (Groups{{a}, {b}}));
 }
 
 } // namespace
