@@ -109,8 +109,7 @@ public:
     }
     const Term* make_number_term(const std::string& text, std::size_t width,
                                  unsigned base) override {
-        log.push_back("number " + text + " " + std::to_string(width) + " " +
-                      std::to_string(base));
+        log.push_back("number " + text + " " + std::to_string(width) + " " + std::to_string(base));
         return SmtLib2Parser::make_number_term(text, width, base);
     }
     void annotate_term(const Term* t, const AttributeList& attributes) override {
@@ -178,9 +177,9 @@ TEST_F(SmtLib2Grammar, NoCommandGivesOneAndNoCallback) {
 
 TEST_F(SmtLib2Grammar, SetOptionForms) {
     std::vector<std::string> expected = {
-        "set_option int :a 1",          "set_option int :b 0",
+        "set_option int :a 1",           "set_option int :b 0",
         "set_option double :c 0.000000", "set_option string :d |q s|",
-        "set_option string :e other",   "set_option int :f 42",
+        "set_option string :e other",    "set_option int :f 42",
         "set_option double :g 2.500000", "set_option string :h a \"b\"",
     };
     EXPECT_EQ(expected, log_of("(set-option :a true)(set-option :b false)(set-option :c none)"
@@ -205,13 +204,13 @@ TEST_F(SmtLib2Grammar, VerbatimTextsOfCommands) {
 }
 
 TEST_F(SmtLib2Grammar, BindingsComeBeforeTheTermsThatUseThem) {
-    std::vector<std::string> expected = {"push_let", "term x", "bind a", "term a", "bind b",
-                                         "term b", "pop_let", "term ="};
+    std::vector<std::string> expected = {"push_let", "term x", "bind a",  "term a",
+                                         "bind b",   "term b", "pop_let", "term ="};
     EXPECT_EQ(expected, log_of("(assert (= 0 (let ((a x) (b a)) b)))"));
     expected = {"push_let", "bind v parameter", "term v", "pop_let", "define f"};
     EXPECT_EQ(expected, log_of("(define-fun f ((v Int)) Int v)"));
-    expected = {"push_let", "bind v parameter", "term v", "term =", "term p", "term and",
-                "forall", "pop_let"};
+    expected = {"push_let", "bind v parameter", "term v", "term =",
+                "term p",   "term and",         "forall", "pop_let"};
     EXPECT_EQ(expected, log_of("(assert (forall ((v Int)) (and (= v 0) p)))"));
 }
 
@@ -223,8 +222,11 @@ TEST_F(SmtLib2Grammar, ConstantsReachTheBuilderAsWritten) {
 }
 
 TEST_F(SmtLib2Grammar, AttributeValuesAsTexts) {
-    std::vector<std::string> expected = {"term p", "attribute :a 1.50", "attribute :b let",
-                                         "attribute :c ()", "attribute :d (_ bv 7 8)",
+    std::vector<std::string> expected = {"term p",
+                                         "attribute :a 1.50",
+                                         "attribute :b let",
+                                         "attribute :c ()",
+                                         "attribute :d (_ bv 7 8)",
                                          "attribute :e (x (y s) |q|)",
                                          "attribute :named |n m|"};
     EXPECT_EQ(expected, log_of("(assert (! p :a 1.50 :b let :c () :d (_ bv 007 8) "

@@ -46,8 +46,7 @@ TEST_F(SmtLib2Script, ExactMessages) {
         {"(assert (and p \"open string", "syntax error, unexpected $end (line: 1)"},
         {"(assert |open\nsymbol", "syntax error, unexpected $end (line: 2)"},
         {"(check-sat-assumptions ())", "syntax error, unexpected ')' (line: 1)"},
-        {"(declare-fun exit () Bool)",
-         "syntax error, unexpected exit, expecting SYMBOL (line: 1)"},
+        {"(declare-fun exit () Bool)", "syntax error, unexpected exit, expecting SYMBOL (line: 1)"},
         {"(push 1)", "unsupported command: push (line: 1)"},
         {"\n(pop 2)", "unsupported command: pop (line: 2)"},
         {"(foo a b)", "unsupported command: foo (line: 1)"},
@@ -58,8 +57,7 @@ TEST_F(SmtLib2Script, ExactMessages) {
         {"(set-logic QF_LIA)(set-logic QF_LIA)", "set-logic is invalid at this point (line: 1)"},
         {"(declare-fun y () (_ BitVec 8 8))", "Unknown indexed sort BitVec 8 8 (line: 1)"},
         {"(declare-fun y () (_ Foo 1))", "Unknown indexed sort Foo 1 (line: 1)"},
-        {"(assert (! p :named a1))\n(assert (! q :named a1))",
-         "name `a1' already used (line: 2)"},
+        {"(assert (! p :named a1))\n(assert (! q :named a1))", "name `a1' already used (line: 2)"},
         {"(assert (! x :named x))", "symbol `x' already defined"},
         {"(assert y)", "unknown symbol: y"},
         {"(assert (+ x))", "ERROR: + takes at least 2 arguments (1 given)"},
@@ -68,8 +66,7 @@ TEST_F(SmtLib2Script, ExactMessages) {
         {"(declare-fun y () (Int Int))", "sort Int is not parametric (line: 1)"},
         {"(push 2147483648)", "numeral out of range: 2147483648 (line: 1)"},
         {"(declare-sort S 99999999999)", "numeral out of range: 99999999999 (line: 1)"},
-        {"(declare-fun y () (_ BitVec 4294967296))",
-         "numeral out of range: 4294967296 (line: 1)"},
+        {"(declare-fun y () (_ BitVec 4294967296))", "numeral out of range: 4294967296 (line: 1)"},
         {"(assert (= (_ bvz 8) (_ bv1 8)))", "bad value for number in base 10: z"},
         {"(assert (= x (/ x 0)))", "division by zero"},
     };
@@ -154,8 +151,7 @@ TEST_F(SmtLib2Script, NamedTermsAndAnnotations) {
     EXPECT_EQ(gt, named[0].term);
     const SmtLib2Parser::AttributeList* pairs = reader.get_annotations(gt);
     ASSERT_NE(nullptr, pairs);
-    SmtLib2Parser::AttributeList expected = {
-        {":named", "a1"}, {":named", "a1"}, {":weight", "3"}};
+    SmtLib2Parser::AttributeList expected = {{":named", "a1"}, {":named", "a1"}, {":weight", "3"}};
     EXPECT_EQ(expected, *pairs);
     ASSERT_NE(nullptr, reader.get_annotations(p));
     EXPECT_EQ((SmtLib2Parser::AttributeList{{":k", "(a (b c))"}}), *reader.get_annotations(p));

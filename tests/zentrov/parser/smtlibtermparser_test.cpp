@@ -31,8 +31,8 @@ protected:
     SmtLibTermBuilder() : builder(&tm, false) {
         x = constant(tm, "x", tm.get_integer_type());
         p = constant(tm, "p", tm.get_bool_type());
-        f = tm.make_symbol("f", tm.get_function_type({tm.get_integer_type()},
-                                                     tm.get_integer_type()));
+        f = tm.make_symbol("f",
+                           tm.get_function_type({tm.get_integer_type()}, tm.get_integer_type()));
     }
 
     const Term* name(const std::string& text, const zent::DataType* sort = nullptr) {
@@ -70,11 +70,8 @@ TEST_F(SmtLibTermBuilder, BitVectorLiterals) {
         Terms args;
     };
     const Row refused[] = {
-        {{QNumber(0)}, {}},
-        {{QNumber(3), QNumber(4)}, {}},
-        {{QNumber(3)}, {x}},
-        {{QNumber(2147483648L)}, {}},
-        {{QNumber(1, 2)}, {}},
+        {{QNumber(0)}, {}},           {{QNumber(3), QNumber(4)}, {}}, {{QNumber(3)}, {x}},
+        {{QNumber(2147483648L)}, {}}, {{QNumber(1, 2)}, {}},
     };
     for (const Row& row : refused) {
         EXPECT_EQ("unknown indexed symbol: bv5",
@@ -249,8 +246,9 @@ TEST_F(SmtLibTermBuilder, DefinedFunctionsExpandBySubstitution) {
     builder.pop_let_namespace();
     builder.define_binding("g", {a}, body);
     EXPECT_EQ(tm.make_plus(tm.make_number(3), x), apply("g", {tm.make_number(3)}));
-    EXPECT_EQ("other error: Incompatible arguments to substitute",
-              builder_error([&] { apply("g", {x, x}); }));
+    EXPECT_EQ("other error: Incompatible arguments to substitute", builder_error([&] {
+                  apply("g", {x, x});
+              }));
     // Removing the definition frees the name.
     builder.undefine_binding("g");
     EXPECT_EQ("unknown symbol: g", builder_error([&] { apply("g", {x}); }));
