@@ -16,4 +16,4 @@ cmake --build "$BUILD" --target smtlib_parser_fuzzer
 corpus="$BUILD/smtlib_corpus"
 mkdir -p "$corpus"
 cp -n "$ROOT"/tests/data/zentrov/parser/smtlib_corpus/* "$corpus"/
-exec "$BUILD/tests/smtlib_parser_fuzzer" "$corpus" "$@"
+exec "$BUILD/tests/smtlib_parser_fuzzer" -artifact_prefix="$BUILD/" "$corpus" "$@"

@@ -16,7 +16,9 @@ char* copy_text(const char* text, std::size_t n) {
     if (!copy) {
         throw std::bad_alloc();
     }
-    std::memcpy(copy, text, n);
+    if (n > 0) {
+        std::memcpy(copy, text, n);
+    }
     copy[n] = '\0';
     return copy;
 }

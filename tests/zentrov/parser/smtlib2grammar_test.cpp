@@ -181,10 +181,12 @@ TEST_F(SmtLib2Grammar, SetOptionForms) {
         "set_option double :c 0.000000", "set_option string :d |q s|",
         "set_option string :e other",    "set_option int :f 42",
         "set_option double :g 2.500000", "set_option string :h a \"b\"",
+        "set_option string :i ",
     };
-    EXPECT_EQ(expected, log_of("(set-option :a true)(set-option :b false)(set-option :c none)"
-                               "(set-option :d |q s|)(set-option :e other)(set-option :f 42)"
-                               "(set-option :g 2.5)(set-option :h \"a \\\"b\\\"\")"));
+    EXPECT_EQ(expected,
+              log_of("(set-option :a true)(set-option :b false)(set-option :c none)"
+                     "(set-option :d |q s|)(set-option :e other)(set-option :f 42)"
+                     "(set-option :g 2.5)(set-option :h \"a \\\"b\\\"\")(set-option :i \"\")"));
 }
 
 TEST_F(SmtLib2Grammar, VerbatimTextsOfCommands) {
