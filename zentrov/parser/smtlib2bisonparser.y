@@ -110,6 +110,9 @@ void zent_smtlib2_parser_error(YYLTYPE*, ParseContext* ctx, const char* message)
     throw Abandon();
 }
 
+// A sort constructor makes one placeholder sort per parameter.
+const long max_sort_arity = 65535;
+
 long numeral(ParseContext* ctx, const char* text, long limit) {
     long value = 0;
     if (!narrow_numeral(text, limit, &value)) {
@@ -288,7 +291,7 @@ cmd_declare_sort:
     {
         GUARD(Text name($3); Text arity($4);
               READER->declare_sort(name_of(name.get()),
-                              static_cast<std::size_t>(numeral(ctx, arity.get(), INT_MAX)));)
+                              static_cast<std::size_t>(numeral(ctx, arity.get(), max_sort_arity)));)
     }
 ;
 

@@ -55,10 +55,12 @@ int SmtLib2Parser::parse_command() {
     try {
         return zent_smtlib2_parser_parse(scanner, this);
     } catch (...) {
-        // The let namespaces of the failed command are closed again.
+        // The let namespaces of the failed command are closed again, and the
+        // parameter sorts of a failed define-sort are dropped.
         while (open_namespaces > depth) {
             pop_let_namespace();
         }
+        drop_new_simple_sorts();
         throw;
     }
 }

@@ -227,6 +227,8 @@ protected:
 private:
     // The placeholder sort of parameter i (from 1).
     const DataType* placeholder_sort(std::size_t i, bool lookup_only);
+    // Frees the simple sorts that declarations of the current command made.
+    void drop_new_simple_sorts();
 
     hsh::HashMap<std::string, const DataType*> sorts;
     bool collect_named;

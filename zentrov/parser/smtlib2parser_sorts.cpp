@@ -167,6 +167,11 @@ void SmtLib2Parser::define_sort(const std::string& name, const std::vector<const
     parametric_sorts[name] = ParametricDataType(mgr, shape, params.size());
     // Only the sorts that this command's parameters created are dropped; a
     // parameter named like an existing sort leaves that sort alone.
+    drop_new_simple_sorts();
+}
+
+void SmtLib2Parser::drop_new_simple_sorts() {
+    // Placeholder sorts stay: every constructor shares them.
     for (const DataType* created : new_simple_sorts) {
         if (!is_decimal_name(created->get_name())) {
             mgr->free_type(created);

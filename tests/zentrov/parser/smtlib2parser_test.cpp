@@ -66,6 +66,7 @@ TEST_F(SmtLib2Script, ExactMessages) {
         {"(declare-fun y () (Int Int))", "sort Int is not parametric (line: 1)"},
         {"(push 2147483648)", "numeral out of range: 2147483648 (line: 1)"},
         {"(declare-sort S 99999999999)", "numeral out of range: 99999999999 (line: 1)"},
+        {"(declare-sort S 65536)", "numeral out of range: 65536 (line: 1)"},
         {"(declare-fun y () (_ BitVec 4294967296))", "numeral out of range: 4294967296 (line: 1)"},
         {"(assert (= (_ bvz 8) (_ bv1 8)))", "bad value for number in base 10: z"},
         {"(assert (= x (/ x 0)))", "division by zero"},

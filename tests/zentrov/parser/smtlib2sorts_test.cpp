@@ -94,6 +94,12 @@ TEST_F(SmtLib2Sorts, ParameterNamedLikeAnExistingSortLeavesItAlone) {
     EXPECT_EQ(tm.get_array_type(tm.get_rational_type(), u), sort("(F Real U)"));
 }
 
+TEST_F(SmtLib2Sorts, FailedDefinitionLeavesNoParameterSort) {
+    EXPECT_EQ("sort Foo is not parametric (line: 1)", error("(define-sort F (X) (Foo X))"));
+    EXPECT_EQ(nullptr, tm.get_simple_type("X", true));
+    EXPECT_EQ("unknown sort: X (line: 1)", error("(declare-fun bad () X)"));
+}
+
 TEST_F(SmtLib2Sorts, FunctionSorts) {
     run("(declare-fun g (Int Real) Bool)");
     const zent::Symbol* g = tm.get_signature()->get_symbol("g");
