@@ -2,6 +2,7 @@
 #ifndef TESTS_ZENTROV_PARSER_PARSERTESTING_H
 #define TESTS_ZENTROV_PARSER_PARSERTESTING_H
 
+#include "tests/zentrov/printer/printertesting.h"
 #include "zentrov/parser/smtlib1parser.h"
 #include "zentrov/parser/smtlib2parser.h"
 #include "zentrov/terms/termmanager.h"
@@ -12,10 +13,7 @@
 
 namespace parsertesting {
 
-inline const zent::Term* constant(zent::TermManager& tm, const std::string& name,
-                                  const zent::DataType* type) {
-    return tm.make_constant(tm.make_symbol(name, type));
-}
+using printertesting::constant;
 
 // The formula of a script read by a fresh reader.
 inline const zent::Term* read2(zent::TermManager& tm, const std::string& script) {
@@ -32,12 +30,7 @@ inline const zent::Term* read1(zent::TermManager& tm, const std::string& benchma
 
 // The message of the zent::Exception that call throws, or "(no error)".
 inline std::string error_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const zent::Exception& e) {
-        return e.get_msg();
-    }
-    return "(no error)";
+    return printertesting::error_of<zent::Exception>(call);
 }
 
 inline std::string error2(zent::TermManager& tm, const std::string& script) {
