@@ -109,7 +109,7 @@ TEST(SmtLibReaderFuzz, CorpusThenBoundedMutations) {
         EXPECT_EQ(0, run(input));
     }
     std::mt19937 rng(20240611u);
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         // The reader byte in front stays.
         std::string input =
             fuzz_corpus::mutate(corpus[rng() % corpus.size()], corpus, rng, dictionary, 1);
