@@ -1,4 +1,5 @@
 // What the SMT-LIB 2 scanner and grammar report, call by call.
+#include "zentrov/parser/grammarsupport.h"
 #include "zentrov/parser/smtlib2parser.h"
 
 #include "parsertesting.h"
@@ -6,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <sstream>
+#include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -292,6 +296,41 @@ TEST_F(SmtLib2Grammar, ErrorInsideACommandClosesItsNamespaces) {
     EXPECT_EQ(0, reader.read_one());
     reader.close();
     EXPECT_EQ(tm.make_equal(x, tm.make_number(0)), reader.last_assertion);
+}
+
+// A stream that fails, without reaching its end, once its text is taken.
+class FailingBuffer : public std::streambuf {
+public:
+    explicit FailingBuffer(const std::string& text) : text(text) {
+        setg(&this->text[0], &this->text[0], &this->text[0] + this->text.size());
+    }
+
+protected:
+    int_type underflow() override { throw std::runtime_error("device failure"); }
+
+private:
+    std::string text;
+};
+
+TEST_F(SmtLib2Grammar, StreamFailureEndsTheScript) {
+    FailingBuffer buffer("(assert p)");
+    std::istream in(&buffer);
+    SmtLib2Parser plain(&tm, false);
+    EXPECT_EQ(p, plain.parse(in));
+    EXPECT_TRUE(in.bad());
+    EXPECT_FALSE(in.eof());
+}
+
+// The scanner's own fatal errors never end the process.
+TEST(SmtLibScannerFailure, FatalErrorsAreExceptions) {
+    EXPECT_THROW(zent::scanner::fail("out of dynamic memory in yy_get_next_buffer()", nullptr),
+                 std::bad_alloc);
+    EXPECT_THROW(zent::scanner::fail("out of memory expanding start-condition stack", nullptr),
+                 std::bad_alloc);
+    EXPECT_EQ("fatal flex scanner internal error--no action found", parsertesting::error_of([] {
+                  zent::scanner::fail("fatal flex scanner internal error--no action found",
+                                      nullptr);
+              }));
 }
 
 } // namespace
