@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -78,6 +79,25 @@ inline std::string mutate(std::string input, const std::vector<std::string>& cor
         input.resize(4096);
     }
     return input;
+}
+
+// The inputs a bounded run gives the target: the corpus itself, then count
+// mutations from seed; after each mutation, pick(input, i, rng) may rewrite
+// the bytes that choose how the target reads it.
+inline void for_each_input(const std::vector<std::string>& corpus,
+                           const std::vector<std::string>& dictionary, unsigned seed, int count,
+                           std::size_t keep,
+                           const std::function<void(std::string&, int, std::mt19937&)>& pick,
+                           const std::function<void(const std::string&)>& run) {
+    for (const std::string& input : corpus) {
+        run(input);
+    }
+    std::mt19937 rng(seed);
+    for (int i = 0; i < count; ++i) {
+        std::string input = mutate(corpus[rng() % corpus.size()], corpus, rng, dictionary, keep);
+        pick(input, i, rng);
+        run(input);
+    }
 }
 
 } // namespace fuzz_corpus

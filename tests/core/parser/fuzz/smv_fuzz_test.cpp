@@ -92,19 +92,15 @@ TEST(SmvParserFuzz, CorpusThenBoundedMutations) {
     std::vector<std::string> corpus = fuzz_corpus::read_corpus(corpus_dir);
     ASSERT_FALSE(corpus.empty());
     testing::internal::CaptureStdout();
-    for (const std::string& input : corpus) {
-        EXPECT_EQ(0, run(input));
-    }
-    std::mt19937 rng(20240611u);
-    for (int i = 0; i < 3000; ++i) {
-        std::string input =
-            fuzz_corpus::mutate(corpus[rng() % corpus.size()], corpus, rng, dictionary);
-        // Every reader and option setting gets its share.
-        if (!input.empty() && i % 2 == 0) {
-            input[0] = (char)rng();
-        }
-        EXPECT_EQ(0, run(input));
-    }
+    fuzz_corpus::for_each_input(
+        corpus, dictionary, 20240611u, 3000, 0,
+        [](std::string& input, int i, std::mt19937& rng) {
+            // Every reader and option setting gets its share.
+            if (!input.empty() && i % 2 == 0) {
+                input[0] = (char)rng();
+            }
+        },
+        [](const std::string& input) { EXPECT_EQ(0, run(input)); });
     testing::internal::GetCapturedStdout();
     smv_fuzz_teardown();
 }

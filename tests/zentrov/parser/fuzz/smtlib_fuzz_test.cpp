@@ -105,20 +105,15 @@ TEST(SmtLibReaderFuzz, CorpusThenBoundedMutations) {
     std::vector<std::string> corpus = fuzz_corpus::read_corpus(corpus_dir);
     ASSERT_FALSE(corpus.empty());
     testing::internal::CaptureStdout();
-    for (const std::string& input : corpus) {
-        EXPECT_EQ(0, run(input));
-    }
-    std::mt19937 rng(20240611u);
-    for (int i = 0; i < 2000; ++i) {
-        // The reader byte in front stays.
-        std::string input =
-            fuzz_corpus::mutate(corpus[rng() % corpus.size()], corpus, rng, dictionary, 1);
-        // Every reader gets its share.
-        if (i % 3 == 0) {
-            input[0] = (char)('0' + rng() % 5);
-        }
-        EXPECT_EQ(0, run(input));
-    }
+    // The reader byte in front stays; every reader gets its share.
+    fuzz_corpus::for_each_input(
+        corpus, dictionary, 20240611u, 2000, 1,
+        [](std::string& input, int i, std::mt19937& rng) {
+            if (i % 3 == 0) {
+                input[0] = (char)('0' + rng() % 5);
+            }
+        },
+        [](const std::string& input) { EXPECT_EQ(0, run(input)); });
     // Nothing a reader skips is written out.
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
 }
