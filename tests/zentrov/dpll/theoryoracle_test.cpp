@@ -248,3 +248,59 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace
+
+namespace {
+
+// With the theories' own fronts, a problem over Boolean constants never
+// reaches a theory: the engine answers as it does without a manager.
+TEST(TheoryFronts, PropositionalProblemsAnswerAsWithoutAManager) {
+    std::mt19937 rng(4242);
+    for (int round = 0; round < 30; ++round) {
+        Engine with;
+        Engine without;
+        TheoryManager m(&with.config.theory, &with.tm, &with.get());
+        with->set_theory_manager(&m);
+        const int vars = 2 + static_cast<int>(rng() % 6);
+        std::vector<int> proxied;
+        for (int i = 0; i < vars; ++i) {
+            int v = -1;
+            with->make_proxy(with.tm.make_constant(with.tm.make_symbol("p" + std::to_string(i),
+                                                                       with.tm.get_bool_type())),
+                             v);
+            proxied.push_back(v);
+            EXPECT_FALSE(m.is_theory_var(v));
+        }
+        add_vars(*without, vars);
+        std::vector<Cnf> scopes(1);
+        for (int step = 0; step < 8; ++step) {
+            const unsigned op = rng() % 6;
+            if (op == 0) {
+                with->push_backtrack_point();
+                without->push_backtrack_point();
+                scopes.emplace_back();
+            } else if (op == 1 && scopes.size() > 1) {
+                with->pop_backtrack_point();
+                without->pop_backtrack_point();
+                scopes.pop_back();
+            } else {
+                const Cnf cnf = random_cnf(rng, vars, 1 + static_cast<int>(rng() % 5), 3);
+                add_cnf(*with, cnf);
+                add_cnf(*without, cnf);
+                scopes.back().insert(scopes.back().end(), cnf.begin(), cnf.end());
+            }
+            Cnf all;
+            for (const Cnf& s : scopes) {
+                all.insert(all.end(), s.begin(), s.end());
+            }
+            const bool expected = brute_force_sat(all, vars);
+            ASSERT_EQ(without->solve(), expected) << round;
+            ASSERT_EQ(with->solve(), expected) << round;
+            if (expected) {
+                EXPECT_TRUE(model_satisfies(*with, all));
+            }
+        }
+        with->set_theory_manager(nullptr);
+    }
+}
+
+} // namespace
