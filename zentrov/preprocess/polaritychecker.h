@@ -54,7 +54,7 @@ public:
     void push_backtrack_point();
     void pop_backtrack_point();
 
-private:
+protected:
     // Whether t's entry changed.
     bool record(const Term* t, Polarity p);
 

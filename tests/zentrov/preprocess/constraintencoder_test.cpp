@@ -1,0 +1,107 @@
+#include "tests/zentrov/preprocess/encodertesting.h"
+
+#include "zentrov/utils/terminationtest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using encodertesting::Encoding;
+using zent::Term;
+
+class ConstraintEncoderTest : public Encoding {};
+
+TEST_F(ConstraintEncoderTest, AFormulaWithoutOperatorsIsReturnedAsItIs) {
+    encoder();
+    const Term* f = tm.make_or(bool_var("a"), tm.make_leq(int_var("x"), num(3)));
+    EXPECT_EQ((*enc)(f), f);
+    std::vector<const Term*> out{f, f};
+    EXPECT_EQ(enc->encode(f, &out), f);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(ConstraintEncoderTest, ConstraintsFollowTheFirstVisitOfTheirTerms) {
+    encoder();
+    const Term* x = real_var("x");
+    const Term* y = real_var("y");
+    const Term* fx = tm.make_floor(x);
+    const Term* fy = tm.make_floor(y);
+    // Shared by both atoms: encoded once. The root's last argument is
+    // walked first.
+    const Term* f = tm.make_and(tm.make_leq(fx, fy), tm.make_leq(fy, num(2)));
+    std::vector<const Term*> out;
+    enc->encode(f, &out);
+    const std::vector<const Term*> want = {
+        tm.make_leq(fy, y), tm.make_not(tm.make_leq(tm.make_plus(fy, num(1)), y)),
+        tm.make_leq(fx, x), tm.make_not(tm.make_leq(tm.make_plus(fx, num(1)), x))};
+    EXPECT_EQ(texts(out), texts(want));
+
+    const Term* conj = f;
+    for (const Term* c : want) {
+        conj = tm.make_and(conj, c);
+    }
+    EXPECT_EQ((*enc)(f), conj);
+    // Nothing is remembered from one call to the next.
+    EXPECT_EQ((*enc)(f), conj);
+}
+
+TEST_F(ConstraintEncoderTest, IteRemovalNamesEachIfThenElseByItsId) {
+    encoder(true);
+    const Term* c = bool_var("c");
+    const Term* ite = tm.make_term_ite(c, int_var("x"), int_var("y"));
+    const Term* f = tm.make_leq(ite, num(4));
+    const std::string name = ".ite" + std::to_string(ite->get_id());
+
+    std::vector<const Term*> out;
+    const Term* g = enc->encode(f, &out);
+    const Term* k = tm.make_constant(tm.get_signature()->get_symbol(name.c_str()));
+    EXPECT_EQ(g, tm.make_leq(k, num(4)));
+    EXPECT_EQ(texts(out), texts({tm.make_or(tm.make_not(c), tm.make_equal(k, int_var("x"))),
+                                 tm.make_or(c, tm.make_equal(k, int_var("y")))}));
+
+    const Term* r = (*enc)(f);
+    EXPECT_EQ(r, tm.make_and(tm.make_and(g, out[0]), out[1]));
+    EXPECT_EQ(enc->make_ite_const(ite), k);
+}
+
+TEST_F(ConstraintEncoderTest, AStopRequestEndsOnlyTheRunningCall) {
+    struct StopOnce : zent::TerminationTest {
+        mutable int calls = 0;
+        void operator()() const override {
+            if (calls++ == 0) {
+                throw terminated("stop");
+            }
+        }
+    } stop;
+    encoder();
+    enc->set_termination_test(&stop);
+    const Term* x = real_var("x");
+    const Term* f = tm.make_leq(tm.make_floor(x), num(0));
+    EXPECT_THROW((*enc)(f), zent::TerminationTest::terminated);
+    const std::vector<bool>& marks = *tm.get_visit_marks();
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), true), 0);
+    EXPECT_EQ(constraints_of(f).size(), 2u);
+}
+
+TEST_F(ConstraintEncoderTest, SimplificationNeedsTheTermManagersSimplification) {
+    encoder(false, true);
+    tm.enable_simplifications(false);
+    const Term* f = bool_var("a");
+    for (int call = 0; call < 2; ++call) {
+        try {
+            (*enc)(f);
+            ADD_FAILURE() << "no error";
+        } catch (const zent::ConstraintEncoder::error& e) {
+            EXPECT_EQ(e.get_msg(), "can't perform Term-ITE simplifications because they are not "
+                                   "enabled in the TermManager");
+        }
+    }
+    std::vector<const Term*> out;
+    EXPECT_THROW(enc->encode(f, &out), zent::ConstraintEncoder::error);
+}
+
+} // namespace
