@@ -143,7 +143,8 @@ template <class Sink> void TseitinCNFGenerator<Sink>::handle_clause(const Term* 
     if (test(clause_done_, t)) {
         return;
     }
-    mark(clause_done_, clause_trail_, t);
+    // Marked once emitted: a clause cut short by an exception of the sink
+    // is emitted again by the next call.
     const Term* x = negated ? t->get_child(0) : t;
     if (x->get_symbol() == mgr_->get_iff_symbol()) {
         const Term* a = x->get_child(0);
@@ -155,6 +156,7 @@ template <class Sink> void TseitinCNFGenerator<Sink>::handle_clause(const Term* 
             add_clause({{a, false}, {b, false}});
             add_clause({{b, true}, {a, true}});
         }
+        mark(clause_done_, clause_trail_, t);
         return;
     }
     sink_->begin_clause(false);
@@ -181,6 +183,7 @@ template <class Sink> void TseitinCNFGenerator<Sink>::handle_clause(const Term* 
         }
     }
     sink_->end_clause();
+    mark(clause_done_, clause_trail_, t);
 }
 
 template <class Sink>
