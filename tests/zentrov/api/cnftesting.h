@@ -57,36 +57,39 @@ struct RecordingSink {
 // atoms take their values from value_of; iterative, for deep formulas.
 inline bool evaluate(const TermManager& tm, const Term* f,
                      const std::function<bool(const Term*)>& value_of) {
-    std::map<const Term*, bool> values;
+    // By term id (every argument's id is below its term's): -1 unknown.
+    std::vector<signed char> values(f->get_id() + 1, -1);
+    auto value = [&values](const Term* t) { return values[t->get_id()] == 1; };
     std::vector<std::pair<const Term*, bool>> stack{{f, false}};
     while (!stack.empty()) {
         auto [t, expanded] = stack.back();
         stack.pop_back();
-        if (values.count(t)) {
+        if (values[t->get_id()] >= 0) {
             continue;
         }
         const zent::Symbol* s = t->get_symbol();
         const bool connective = s == tm.get_and_symbol() || s == tm.get_or_symbol() ||
                                 s == tm.get_not_symbol() || s == tm.get_iff_symbol();
+        bool result;
         if (!connective) {
-            values[t] = t == tm.make_true() ? true : t == tm.make_false() ? false : value_of(t);
-            continue;
-        }
-        if (!expanded) {
+            result = t == tm.make_true() ? true : t == tm.make_false() ? false : value_of(t);
+        } else if (!expanded) {
             stack.push_back({t, true});
             for (std::uint64_t i = 0; i < t->get_arity(); ++i) {
                 stack.push_back({t->get_child(i), false});
             }
             continue;
+        } else {
+            const bool a = value(t->get_child(0));
+            const bool b = t->get_arity() > 1 && value(t->get_child(1));
+            result = s == tm.get_and_symbol()   ? a && b
+                     : s == tm.get_or_symbol()  ? a || b
+                     : s == tm.get_not_symbol() ? !a
+                                                : a == b;
         }
-        const bool a = values[t->get_child(0)];
-        const bool b = t->get_arity() > 1 ? values[t->get_child(1)] : false;
-        values[t] = s == tm.get_and_symbol()   ? a && b
-                    : s == tm.get_or_symbol()  ? a || b
-                    : s == tm.get_not_symbol() ? !a
-                                               : a == b;
+        values[t->get_id()] = result ? 1 : 0;
     }
-    return values[f];
+    return value(f);
 }
 
 } // namespace cnftesting

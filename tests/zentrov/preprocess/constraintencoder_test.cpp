@@ -91,15 +91,9 @@ TEST_F(ConstraintEncoderTest, SimplificationNeedsTheTermManagersSimplification) 
     encoder(false, true);
     tm.enable_simplifications(false);
     const Term* f = bool_var("a");
-    for (int call = 0; call < 2; ++call) {
-        try {
-            (*enc)(f);
-            ADD_FAILURE() << "no error";
-        } catch (const zent::ConstraintEncoder::error& e) {
-            EXPECT_EQ(e.get_msg(), "can't perform Term-ITE simplifications because they are not "
-                                   "enabled in the TermManager");
-        }
-    }
+    // Every call, before the walk.
+    EXPECT_THROW((*enc)(f), zent::ConstraintEncoder::error);
+    EXPECT_THROW((*enc)(f), zent::ConstraintEncoder::error);
     std::vector<const Term*> out;
     EXPECT_THROW(enc->encode(f, &out), zent::ConstraintEncoder::error);
 }

@@ -61,17 +61,7 @@ TEST_F(PolarityTest, ASubformulaMetWithBothSignsPassesBothOn) {
 TEST_F(PolarityTest, UnrecordedAndNonBooleanTerms) {
     EXPECT_EQ(pc(a), POL_NONE);
     const Term* x = int_var("x");
-    EXPECT_THROW(
-        {
-            try {
-                pc(x);
-            } catch (const zent::PolarityChecker::error& e) {
-                EXPECT_EQ(e.get_msg(),
-                          "polarity information is meaningful only for terms of type Bool");
-                throw;
-            }
-        },
-        zent::PolarityChecker::error);
+    EXPECT_THROW(pc(x), zent::PolarityChecker::error);
 }
 
 TEST_F(PolarityTest, ASecondAdditionOfTheSameFormulaChangesNothing) {

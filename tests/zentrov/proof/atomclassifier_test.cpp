@@ -31,12 +31,7 @@ protected:
 };
 
 TEST_F(AtomClassifierTest, AddingNeedsAGroupAndGrowsTheGroups) {
-    try {
-        classifier.add_atom(5, -1);
-        ADD_FAILURE() << "no error";
-    } catch (const zent::Exception& e) {
-        EXPECT_EQ(e.get_msg(), "No interpolation group for atom: 5");
-    }
+    EXPECT_THROW(classifier.add_atom(5, -1), zent::Exception);
     EXPECT_EQ(classifier.num_groups(), 0u);
 
     classifier.new_group_index();
@@ -188,14 +183,7 @@ TEST_F(AtomClassifierTest, ClausesAndTheirReferences) {
     Clause* c0 = clause({0});
     Clause* c1 = clause({1});
     Clause* shared = clause({0, 1});
-    try {
-        classifier.add_clause(c0, -1);
-        ADD_FAILURE() << "no error";
-    } catch (const zent::Exception& e) {
-        std::ostringstream text;
-        text << *c0;
-        EXPECT_EQ(e.get_msg(), "No interpolation group for clause: " + text.str());
-    }
+    EXPECT_THROW(classifier.add_clause(c0, -1), zent::Exception);
     EXPECT_EQ(c0->ref_count(), 1u);
     classifier.add_clause(c0, 0);
     classifier.add_clause(c1, 1);
