@@ -22,7 +22,7 @@ void DpllClauseSink::begin_clause(bool) {
 int DpllClauseSink::variable_of(const Term* t) {
     int v = -1;
     if (engine_->make_proxy(t, v) && polarities_ &&
-        engine_->get_config().branching_initial_phase == 2) {
+        engine_->get_config()->branching_initial_phase == 2) {
         engine_->set_initial_phase(v, (*polarities_)(t) == POL_NEGATIVE ? l_False : l_True);
     }
     engine_->set_problem_var(v, true);

@@ -7,20 +7,16 @@ namespace zent {
 namespace {
 
 Polarity flip(Polarity p) {
-    static const Polarity flipped[3] = {POL_POSITIVE, POL_NEGATIVE, POL_BOTH};
+    static const Polarity flipped[] = {POL_POSITIVE, POL_NEGATIVE, POL_BOTH};
     return flipped[p - 1];
 }
 
 } // namespace
 
-PolarityChecker::PolarityChecker(TermManager* mgr) : mgr_(mgr) {}
-
-PolarityChecker::~PolarityChecker() = default;
-
 bool PolarityChecker::record(const Term* t, Polarity p) {
     auto it = polarities_.find(t);
     if (it == polarities_.end()) {
-        undo_.push_back(UndoFrame{UndoFrame::ADDED, t});
+        undo_.push_back(UndoFrame{1, t});
         polarities_.insert(std::make_pair(t, p));
         return true;
     }
@@ -28,33 +24,33 @@ bool PolarityChecker::record(const Term* t, Polarity p) {
     if (old == p || old == POL_BOTH) {
         return false;
     }
-    undo_.push_back(
-        UndoFrame{old == POL_POSITIVE ? UndoFrame::WAS_POSITIVE : UndoFrame::WAS_NEGATIVE, t});
+    undo_.push_back(UndoFrame{old == POL_POSITIVE ? 2 : 3, t});
     it->second = POL_BOTH;
     return true;
 }
 
 void PolarityChecker::add_formula(const Term* formula) {
-    work_.emplace_back(formula, POL_POSITIVE);
+    work_.push_back(std::make_pair(formula, POL_POSITIVE));
     while (!work_.empty()) {
-        const auto [t, p] = work_.back();
+        const Term* t = work_.back().first;
+        const Polarity p = work_.back().second;
         work_.pop_back();
         if (!record(t, p)) {
             continue;
         }
         const Symbol* s = t->get_symbol();
-        if (s->get_output_type() != mgr_->get_bool_type()) {
+        if (s->get_output_type() != term_manager_->get_bool_type()) {
             continue;
         }
         const Polarity q = polarities_.find(t)->second;
-        if (s == mgr_->get_and_symbol() || s == mgr_->get_or_symbol()) {
-            work_.emplace_back(t->get_child(0), q);
-            work_.emplace_back(t->get_child(1), q);
-        } else if (s == mgr_->get_not_symbol()) {
-            work_.emplace_back(t->get_child(0), flip(q));
-        } else if (s == mgr_->get_iff_symbol()) {
-            work_.emplace_back(t->get_child(0), POL_BOTH);
-            work_.emplace_back(t->get_child(1), POL_BOTH);
+        if (s == term_manager_->get_and_symbol() || s == term_manager_->get_or_symbol()) {
+            work_.push_back(std::make_pair(t->get_child(0), q));
+            work_.push_back(std::make_pair(t->get_child(1), q));
+        } else if (s == term_manager_->get_not_symbol()) {
+            work_.push_back(std::make_pair(t->get_child(0), flip(q)));
+        } else if (s == term_manager_->get_iff_symbol()) {
+            work_.push_back(std::make_pair(t->get_child(0), POL_BOTH));
+            work_.push_back(std::make_pair(t->get_child(1), POL_BOTH));
         }
     }
 }
@@ -64,15 +60,11 @@ void PolarityChecker::add_literal(const Term* atom, bool negated) {
 }
 
 Polarity PolarityChecker::operator()(const Term* t) const {
-    if (t->get_symbol()->get_output_type() != mgr_->get_bool_type()) {
+    if (t->get_symbol()->get_output_type() != term_manager_->get_bool_type()) {
         throw error("polarity information is meaningful only for terms of type Bool");
     }
     auto it = polarities_.find(t);
     return it == polarities_.end() ? POL_NONE : it->second;
-}
-
-void PolarityChecker::push_backtrack_point() {
-    undo_.push_back(UndoFrame{UndoFrame::MARKER, nullptr});
 }
 
 void PolarityChecker::pop_backtrack_point() {
@@ -80,15 +72,15 @@ void PolarityChecker::pop_backtrack_point() {
         const UndoFrame f = undo_.back();
         undo_.pop_back();
         switch (f.kind) {
-        case UndoFrame::MARKER:
+        case 0:
             return;
-        case UndoFrame::ADDED:
+        case 1:
             polarities_.erase(f.term);
             break;
-        case UndoFrame::WAS_POSITIVE:
+        case 2:
             polarities_[f.term] = POL_POSITIVE;
             break;
-        case UndoFrame::WAS_NEGATIVE:
+        case 3:
             polarities_[f.term] = POL_NEGATIVE;
             break;
         default:

@@ -1,4 +1,5 @@
-// Polarities of the Boolean subterms of the asserted formulas.
+// The polarities with which Boolean terms occur in the asserted formulas and
+// in the literals recorded since, undone with backtrack points.
 #ifndef ZENTROV_PREPROCESS_POLARITYCHECKER_H
 #define ZENTROV_PREPROCESS_POLARITYCHECKER_H
 
@@ -14,7 +15,6 @@ namespace zent {
 
 class TermManager;
 
-// How a Boolean term occurs in the asserted formulas.
 enum Polarity : int {
     POL_NONE = 0,
     POL_NEGATIVE = 1,
@@ -22,9 +22,6 @@ enum Polarity : int {
     POL_BOTH = 3,
 };
 
-// Records, for every Boolean subterm reached through the connectives of the
-// asserted formulas, whether it occurs positively, negatively or both. A
-// stored polarity only grows until a backtrack point is popped.
 class PolarityChecker {
 public:
     class error : public Exception {
@@ -32,33 +29,35 @@ public:
         explicit error(const std::string& msg) : Exception(msg) {}
     };
 
-    // One change of the map, undone by a pop.
+    // kind 0: the marker of a backtrack point (term null); 1: the term got
+    // its first entry; 2: it went from positive to both; 3: from negative to
+    // both.
     struct UndoFrame {
-        enum Kind : int { MARKER = 0, ADDED = 1, WAS_POSITIVE = 2, WAS_NEGATIVE = 3 };
         int kind;
         const Term* term;
     };
 
-    explicit PolarityChecker(TermManager* mgr);
+    explicit PolarityChecker(TermManager* term_manager) : term_manager_(term_manager) {}
     PolarityChecker(const PolarityChecker&) = delete;
     PolarityChecker& operator=(const PolarityChecker&) = delete;
-    ~PolarityChecker();
 
+    // Records the formula as positive and passes the polarity down through
+    // and, or, not and iff.
     void add_formula(const Term* formula);
-    // The atom alone, with the sign given apart: its arguments are not looked
-    // at and a leading not is not stripped.
+    // Records the atom alone, negative when negated.
     void add_literal(const Term* atom, bool negated);
-    // Raises error for a term that is not Boolean.
+    // POL_NONE for a Boolean term never recorded; throws for a term that is
+    // not Boolean.
     Polarity operator()(const Term* t) const;
 
-    void push_backtrack_point();
+    void push_backtrack_point() { undo_.push_back(UndoFrame{0, nullptr}); }
     void pop_backtrack_point();
 
-protected:
-    // Whether t's entry changed.
+private:
+    // True when t's polarity changed.
     bool record(const Term* t, Polarity p);
 
-    TermManager* mgr_;
+    TermManager* term_manager_;
     hsh::HashMap<const Term*, Polarity> polarities_;
     std::vector<UndoFrame> undo_;
     std::vector<std::pair<const Term*, Polarity>> work_;

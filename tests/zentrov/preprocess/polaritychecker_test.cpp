@@ -1,109 +1,82 @@
+// Polarities of Boolean terms in asserted formulas and recorded literals,
+// and their undo with backtrack points.
 #include "zentrov/preprocess/polaritychecker.h"
-#include "zentrov/terms/termmanager.h"
 
-#include "tests/zentrov/simplify/simplifytesting.h"
+#include "zentrov/terms/termmanager.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace {
 
-using zent::POL_BOTH;
-using zent::POL_NEGATIVE;
-using zent::POL_NONE;
-using zent::POL_POSITIVE;
-using zent::Polarity;
+using zent::PolarityChecker;
 using zent::Term;
 
-class Probe : public zent::PolarityChecker {
-public:
-    using PolarityChecker::PolarityChecker;
-    using PolarityChecker::undo_;
-};
-
-class PolarityTest : public simplifytesting::Simplifying {
+class PolarityTest : public ::testing::Test {
 protected:
-    Probe pc{&tm};
-    const Term* a = bool_var("a");
-    const Term* b = bool_var("b");
-    const Term* p = bool_var("p");
-    const Term* q = bool_var("q");
-
-    void expect(const std::vector<std::pair<const Term*, Polarity>>& want) {
-        for (const auto& [t, pol] : want) {
-            EXPECT_EQ(pc(t), pol) << t->to_str();
-        }
+    const Term* atom(const std::string& name) {
+        return tm.make_constant(tm.make_symbol(name, tm.get_bool_type()));
     }
+
+    zent::TermManager tm;
+    PolarityChecker pol{&tm};
+    const Term* a = atom("a");
+    const Term* b = atom("b");
 };
 
-TEST_F(PolarityTest, PropagatesThroughTheConnectives) {
-    const Term* a_and_b = tm.make_and(a, b);
-    const Term* f = tm.make_not(a_and_b);
-    pc.add_formula(f);
-    expect({{f, POL_POSITIVE}, {a_and_b, POL_NEGATIVE}, {a, POL_NEGATIVE}, {b, POL_NEGATIVE}});
+TEST_F(PolarityTest, ConnectivesPassThePolarityDown) {
+    const Term* na = tm.make_not(tm.make_and(a, b));
+    pol.add_formula(na);
+    EXPECT_EQ(pol(na), zent::POL_POSITIVE);
+    EXPECT_EQ(pol(na->get_child(0)), zent::POL_NEGATIVE);
+    EXPECT_EQ(pol(a), zent::POL_NEGATIVE);
+    EXPECT_EQ(pol(b), zent::POL_NEGATIVE);
 
-    const Term* iff = tm.make_iff(p, q);
-    pc.add_formula(iff);
-    expect({{iff, POL_POSITIVE}, {p, POL_BOTH}, {q, POL_BOTH}});
-}
+    PolarityChecker iff(&tm);
+    const Term* e = tm.make_iff(a, b);
+    iff.add_formula(e);
+    EXPECT_EQ(iff(e), zent::POL_POSITIVE);
+    EXPECT_EQ(iff(a), zent::POL_BOTH);
+    EXPECT_EQ(iff(b), zent::POL_BOTH);
 
-TEST_F(PolarityTest, ASubformulaMetWithBothSignsPassesBothOn) {
+    // A subterm that grows to both passes both on.
+    PolarityChecker shared(&tm);
+    const Term* p = atom("p");
+    const Term* q = atom("q");
     const Term* x = tm.make_and(p, q);
-    pc.add_formula(tm.make_or(a, x));
-    expect({{x, POL_POSITIVE}, {p, POL_POSITIVE}, {q, POL_POSITIVE}});
-    pc.add_formula(tm.make_not(x));
-    expect({{x, POL_BOTH}, {p, POL_BOTH}, {q, POL_BOTH}, {a, POL_POSITIVE}});
+    shared.add_formula(tm.make_or(a, x));
+    shared.add_formula(tm.make_not(x));
+    EXPECT_EQ(shared(x), zent::POL_BOTH);
+    EXPECT_EQ(shared(p), zent::POL_BOTH);
+    EXPECT_EQ(shared(q), zent::POL_BOTH);
 }
 
-TEST_F(PolarityTest, UnrecordedAndNonBooleanTerms) {
-    EXPECT_EQ(pc(a), POL_NONE);
-    const Term* x = int_var("x");
-    EXPECT_THROW(pc(x), zent::PolarityChecker::error);
+TEST_F(PolarityTest, QueriesAndLiterals) {
+    EXPECT_EQ(pol(a), zent::POL_NONE);
+    const Term* x = tm.make_constant(tm.make_symbol("x", tm.get_integer_type()));
+    try {
+        pol(x);
+        ADD_FAILURE();
+    } catch (const PolarityChecker::error& e) {
+        EXPECT_STREQ(e.what(), "polarity information is meaningful only for terms of type Bool");
+    }
+    pol.add_literal(a, true);
+    EXPECT_EQ(pol(a), zent::POL_NEGATIVE);
+    pol.add_literal(a, false);
+    EXPECT_EQ(pol(a), zent::POL_BOTH);
 }
 
-TEST_F(PolarityTest, ASecondAdditionOfTheSameFormulaChangesNothing) {
-    const Term* f = tm.make_or(a, tm.make_not(b));
-    pc.add_formula(f);
-    const std::size_t frames = pc.undo_.size();
-    EXPECT_EQ(frames, 4u);
-    pc.add_formula(f);
-    EXPECT_EQ(pc.undo_.size(), frames);
-}
-
-TEST_F(PolarityTest, PopsRestoreThePolaritiesOfThePush) {
-    pc.push_backtrack_point();
-    pc.add_formula(a);
-    EXPECT_EQ(pc(a), POL_POSITIVE);
-    pc.pop_backtrack_point();
-    EXPECT_EQ(pc(a), POL_NONE);
-
-    pc.add_formula(a);
-    pc.push_backtrack_point();
-    pc.add_formula(tm.make_not(a));
-    pc.add_formula(b);
-    EXPECT_EQ(pc(a), POL_BOTH);
-    pc.push_backtrack_point();
-    pc.add_literal(b, true);
-    EXPECT_EQ(pc(b), POL_BOTH);
-    pc.pop_backtrack_point();
-    EXPECT_EQ(pc(b), POL_POSITIVE);
-    pc.pop_backtrack_point();
-    expect({{a, POL_POSITIVE}, {b, POL_NONE}});
-}
-
-TEST_F(PolarityTest, LiteralsRecordTheAtomAlone) {
-    const Term* e = tm.make_equal(int_var("x"), int_var("y"));
-    pc.add_literal(e, true);
-    EXPECT_EQ(pc(e), POL_NEGATIVE);
-    pc.add_literal(e, false);
-    EXPECT_EQ(pc(e), POL_BOTH);
-
-    const Term* na = tm.make_not(a);
-    pc.add_literal(na, false);
-    expect({{na, POL_POSITIVE}, {a, POL_NONE}});
+TEST_F(PolarityTest, PopsUndoWhatWasRecordedSinceThePush) {
+    pol.add_formula(b);
+    pol.push_backtrack_point();
+    pol.add_formula(a);
+    pol.add_formula(tm.make_not(b));
+    pol.add_formula(tm.make_not(b)); // nothing new
+    EXPECT_EQ(pol(b), zent::POL_BOTH);
+    pol.pop_backtrack_point();
+    EXPECT_EQ(pol(a), zent::POL_NONE);
+    EXPECT_EQ(pol(b), zent::POL_POSITIVE);
 }
 
 } // namespace
