@@ -299,7 +299,7 @@ std::vector<int> AtomClassifier::get_compatible_groups(const Term* t, bool stric
 
 void AtomClassifier::get_term_symbols(const Term* t, SymbolSet& out) const {
     SymbolCollectorCallback callback(&out);
-    TermVisitor<SymbolCollectorCallback> visitor(&callback, true);
+    TermVisitor<SymbolCollectorCallback> visitor(&callback, true, &symbol_marks_);
     visitor.visit(t, true);
 }
 

@@ -135,6 +135,9 @@ private:
     std::vector<const Term*> work_stack_;
     // Terms already checked by the current purity walk.
     hsh::HashSet<const Term*> work_seen_;
+    // Lent to the symbol walks, which leave them clear: no walk pays for a
+    // mark vector sized to the largest term id.
+    mutable std::vector<bool> symbol_marks_;
     DpllSolver* engine_;
     hsh::HashSet<int> removed_groups_;
 };
