@@ -227,13 +227,19 @@ void run(const char* what, const std::function<const Term*(TermManager&)>& make,
                 engine.get_clauses().size());
 }
 
-const Term* boolean_chain(TermManager& tm) {
-    std::mt19937 rng(5);
+// Eight Boolean constants.
+std::vector<const Term*> conditions(TermManager& tm) {
     std::vector<const Term*> atoms;
     for (int i = 0; i < 8; ++i) {
         atoms.push_back(
             tm.make_constant(tm.make_symbol("c" + std::to_string(i), tm.get_bool_type())));
     }
+    return atoms;
+}
+
+const Term* boolean_chain(TermManager& tm) {
+    std::mt19937 rng(5);
+    const std::vector<const Term*> atoms = conditions(tm);
     const Term* f = atoms[0];
     for (int i = 1; i < 100000; ++i) {
         const Term* a = atoms[rng() % 8];
@@ -259,11 +265,7 @@ const Term* boolean_chain(TermManager& tm) {
 // numeral, and one nested in the then-branches compared with a variable.
 const Term* ite_chains(TermManager& tm) {
     std::mt19937 rng(6);
-    std::vector<const Term*> atoms;
-    for (int i = 0; i < 8; ++i) {
-        atoms.push_back(
-            tm.make_constant(tm.make_symbol("c" + std::to_string(i), tm.get_bool_type())));
-    }
+    const std::vector<const Term*> atoms = conditions(tm);
     const Term* x = tm.make_constant(tm.make_symbol("x", tm.get_integer_type()));
     const Term* else_chain = tm.make_number(0);
     const Term* then_chain = x;

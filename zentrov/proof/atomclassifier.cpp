@@ -212,26 +212,14 @@ bool AtomClassifier::atom_is_of(int atom, std::uint8_t flag, const hsh::HashSet<
     if (sets_built_ && atom >= 0 && static_cast<std::size_t>(atom) < atom_flags_.size()) {
         return (atom_flags_[static_cast<std::size_t>(atom)] & flag) != 0;
     }
-    for (std::size_t id = 0; id < groups_.size(); ++id) {
-        const int g = static_cast<int>(id);
-        if ((of_A ? is_live_A(g) : is_live_B(g)) &&
-            groups_[id].atoms.find(atom) != groups_[id].atoms.end()) {
-            return true;
-        }
-    }
-    return false;
+    return some_group_of(of_A,
+                         [atom](const Group& g) { return g.atoms.find(atom) != g.atoms.end(); });
 }
 
 bool AtomClassifier::clause_is_of(const dpll::Clause* c, bool of_A) const {
     dpll::Clause* key = const_cast<dpll::Clause*>(c);
-    for (std::size_t id = 0; id < groups_.size(); ++id) {
-        const int g = static_cast<int>(id);
-        if ((of_A ? is_live_A(g) : is_live_B(g)) &&
-            groups_[id].clauses.find(key) != groups_[id].clauses.end()) {
-            return true;
-        }
-    }
-    return false;
+    return some_group_of(of_A,
+                         [key](const Group& g) { return g.clauses.find(key) != g.clauses.end(); });
 }
 
 bool AtomClassifier::has_atom(int atom) const {

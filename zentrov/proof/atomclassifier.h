@@ -6,6 +6,7 @@
 #include "zentrov/clause/clause.h"
 #include "zentrov/terms/symbol.h"
 #include "zentrov/terms/term.h"
+#include "zentrov/terms/termvisitor.h"
 #include "zentrov/utils/exception.h"
 #include "zentrov/utils/hashmap.h"
 
@@ -112,6 +113,16 @@ private:
     bool is_live_B(int id) const;
     bool atom_is_of(int atom, std::uint8_t flag, const hsh::HashSet<int>& temporary,
                     bool of_A) const;
+    // Whether some live group of A (of B) satisfies the test.
+    template <class Test> bool some_group_of(bool of_A, Test test) const {
+        for (std::size_t id = 0; id < groups_.size(); ++id) {
+            const int g = static_cast<int>(id);
+            if ((of_A ? is_live_A(g) : is_live_B(g)) && test(groups_[id])) {
+                return true;
+            }
+        }
+        return false;
+    }
     bool clause_is_of(const dpll::Clause* c, bool of_A) const;
     // The group a negative id stands for; raises when there is none.
     int group_or_current(int group, const char* what, const std::string& item) const;
@@ -159,25 +170,11 @@ template <class Iter> void AtomClassifier::set_A_groups(Iter begin, Iter end) {
 
 template <class Symbols>
 bool AtomClassifier::term_is_pure(const Term* t, const Symbols& symbols, bool strict) {
-    work_stack_.clear();
-    work_seen_.clear();
-    work_stack_.push_back(t);
-    while (!work_stack_.empty()) {
-        const Term* u = work_stack_.back();
-        work_stack_.pop_back();
-        if (!work_seen_.insert(u).second) {
-            continue;
-        }
+    return walk_distinct_subterms(t, work_stack_, work_seen_, [&](const Term* u) {
         const Symbol* s = u->get_symbol();
-        if ((strict || !is_interpreted(s)) && !contains(symbols, s)) {
-            work_stack_.clear();
-            return false;
-        }
-        for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
-            work_stack_.push_back(u->get_child(i));
-        }
-    }
-    return true;
+        return (strict || !is_interpreted(s)) && !contains(symbols, s) ? STOP_VISIT
+                                                                       : VISIT_CHILDREN;
+    });
 }
 
 // The clause sink of the CNF conversion while clauses are classified: it

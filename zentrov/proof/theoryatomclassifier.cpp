@@ -3,6 +3,7 @@
 #include "zentrov/dpll/dpllsolver.h"
 #include "zentrov/proof/atomclassifier.h"
 #include "zentrov/terms/termmanager.h"
+#include "zentrov/terms/termvisitor.h"
 #include "zentrov/utils/sortimpl.h"
 
 #include <iostream>
@@ -48,30 +49,20 @@ const Term* TheoryAtomClassifier::atom_term(int var) const {
 // walk visits to collected when that is given.
 void TheoryAtomClassifier::do_add_term(const Term* t, SymbolSet* symbols, TermSet* terms,
                                        std::vector<const Term*>* collected) const {
-    work_seen_.clear();
-    work_stack_.clear();
-    work_stack_.push_back(t);
-    while (!work_stack_.empty()) {
-        const Term* u = work_stack_.back();
-        work_stack_.pop_back();
-        if (!work_seen_.insert(u).second) {
-            continue;
-        }
+    walk_distinct_subterms(t, work_stack_, work_seen_, [&](const Term* u) {
         if (collected) {
             collected->push_back(u);
         } else {
             terms->insert(u);
         }
         if (is_ite(u)) {
-            continue;
+            return SKIP_CHILDREN;
         }
         if (!collected) {
             symbols->insert(u->get_symbol());
         }
-        for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
-            work_stack_.push_back(u->get_child(i));
-        }
-    }
+        return VISIT_CHILDREN;
+    });
 }
 
 void TheoryAtomClassifier::mark_temporary(const Term* t, bool side_A) const {
@@ -177,59 +168,51 @@ bool TheoryAtomClassifier::add_mixed_interface_equality(int var) {
     return true;
 }
 
+namespace {
+
+int status_of(bool in_A, bool in_B, int neither) {
+    if (in_A) {
+        return in_B ? TheoryAtomClassifier::AB_COMMON : TheoryAtomClassifier::A_LOCAL;
+    }
+    return in_B ? TheoryAtomClassifier::B_LOCAL : neither;
+}
+
+} // namespace
+
 int TheoryAtomClassifier::classify_atom(const Term* t) const {
-    const bool in_A = a_terms_.find(t) != a_terms_.end();
-    const bool in_B = b_terms_.find(t) != b_terms_.end();
-    return in_A ? (in_B ? AB_COMMON : A_LOCAL) : (in_B ? B_LOCAL : 4);
+    return status_of(a_terms_.find(t) != a_terms_.end(), b_terms_.find(t) != b_terms_.end(), 4);
 }
 
 int TheoryAtomClassifier::classify_symbol(const Symbol* s) const {
-    const bool in_A = a_symbols_.find(s) != a_symbols_.end();
-    const bool in_B = b_symbols_.find(s) != b_symbols_.end();
-    return in_A ? (in_B ? AB_COMMON : A_LOCAL) : (in_B ? B_LOCAL : 4);
+    return status_of(a_symbols_.find(s) != a_symbols_.end(), b_symbols_.find(s) != b_symbols_.end(),
+                     4);
 }
 
 int TheoryAtomClassifier::classify(const Term* t, bool all_symbols) const {
     TermManager* mgr = atom_classifier_->get_dpll_solver()->get_term_manager();
     bool in_A = true;
     bool in_B = true;
-    work_seen_.clear();
-    work_stack_.clear();
-    work_stack_.push_back(t);
-    while (!work_stack_.empty()) {
-        const Term* u = work_stack_.back();
-        work_stack_.pop_back();
-        if (!work_seen_.insert(u).second) {
-            continue;
-        }
+    // False when the part is on neither side.
+    auto join = [&in_A, &in_B](bool a, bool b) {
+        in_A = in_A && a;
+        in_B = in_B && b;
+        return a || b;
+    };
+    const bool known = walk_distinct_subterms(t, work_stack_, work_seen_, [&](const Term* u) {
         if (is_ite(u)) {
-            const bool a = a_terms_.find(u) != a_terms_.end();
-            const bool b = b_terms_.find(u) != b_terms_.end();
-            if (!a && !b) {
-                return 4;
-            }
-            in_A = in_A && a;
-            in_B = in_B && b;
-            continue;
+            return join(a_terms_.find(u) != a_terms_.end(), b_terms_.find(u) != b_terms_.end())
+                       ? SKIP_CHILDREN
+                       : STOP_VISIT;
         }
         const Symbol* s = u->get_symbol();
-        if (all_symbols || !mgr->is_interpreted(s)) {
-            const bool a = a_symbols_.find(s) != a_symbols_.end();
-            const bool b = b_symbols_.find(s) != b_symbols_.end();
-            if (!a && !b) {
-                return 4;
-            }
-            in_A = in_A && a;
-            in_B = in_B && b;
+        if (!all_symbols && mgr->is_interpreted(s)) {
+            return VISIT_CHILDREN;
         }
-        for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
-            work_stack_.push_back(u->get_child(i));
-        }
-    }
-    if (in_A) {
-        return in_B ? AB_COMMON : A_LOCAL;
-    }
-    return in_B ? B_LOCAL : AB_MIXED;
+        return join(a_symbols_.find(s) != a_symbols_.end(), b_symbols_.find(s) != b_symbols_.end())
+                   ? VISIT_CHILDREN
+                   : STOP_VISIT;
+    });
+    return known ? status_of(in_A, in_B, AB_MIXED) : 4;
 }
 
 std::string TheoryAtomClassifier::to_str(int s) {

@@ -17,7 +17,7 @@ class ConstraintEncoderTest : public Encoding {};
 
 TEST_F(ConstraintEncoderTest, AFormulaWithoutOperatorsIsReturnedAsItIs) {
     encoder();
-    const Term* f = tm.make_or(bool_var("a"), tm.make_leq(int_var("x"), num(3)));
+    const Term* f = tm.make_or(bool_var("a"), tm.make_leq(x, num(3)));
     EXPECT_EQ((*enc)(f), f);
     std::vector<const Term*> out{f, f};
     EXPECT_EQ(enc->encode(f, &out), f);
@@ -26,23 +26,23 @@ TEST_F(ConstraintEncoderTest, AFormulaWithoutOperatorsIsReturnedAsItIs) {
 
 TEST_F(ConstraintEncoderTest, ConstraintsFollowTheFirstVisitOfTheirTerms) {
     encoder();
-    const Term* x = real_var("x");
-    const Term* y = real_var("y");
-    const Term* fx = tm.make_floor(x);
-    const Term* fy = tm.make_floor(y);
+    const Term* r = real_var("r");
+    const Term* s = real_var("s");
+    const Term* fr = tm.make_floor(r);
+    const Term* fs = tm.make_floor(s);
     // Shared by both atoms: encoded once. The root's last argument is
     // walked first.
-    const Term* f = tm.make_and(tm.make_leq(fx, fy), tm.make_leq(fy, num(2)));
+    const Term* f = tm.make_and(tm.make_leq(fr, fs), tm.make_leq(fs, num(2)));
     std::vector<const Term*> out;
     enc->encode(f, &out);
     const std::vector<const Term*> want = {
-        tm.make_leq(fy, y), tm.make_not(tm.make_leq(tm.make_plus(fy, num(1)), y)),
-        tm.make_leq(fx, x), tm.make_not(tm.make_leq(tm.make_plus(fx, num(1)), x))};
+        tm.make_leq(fs, s), tm.make_not(tm.make_leq(tm.make_plus(fs, num(1)), s)),
+        tm.make_leq(fr, r), tm.make_not(tm.make_leq(tm.make_plus(fr, num(1)), r))};
     EXPECT_EQ(texts(out), texts(want));
 
     const Term* conj = f;
-    for (const Term* c : want) {
-        conj = tm.make_and(conj, c);
+    for (const Term* k : want) {
+        conj = tm.make_and(conj, k);
     }
     EXPECT_EQ((*enc)(f), conj);
     // Nothing is remembered from one call to the next.
@@ -51,8 +51,7 @@ TEST_F(ConstraintEncoderTest, ConstraintsFollowTheFirstVisitOfTheirTerms) {
 
 TEST_F(ConstraintEncoderTest, IteRemovalNamesEachIfThenElseByItsId) {
     encoder(true);
-    const Term* c = bool_var("c");
-    const Term* ite = tm.make_term_ite(c, int_var("x"), int_var("y"));
+    const Term* ite = tm.make_term_ite(c, x, y);
     const Term* f = tm.make_leq(ite, num(4));
     const std::string name = ".ite" + std::to_string(ite->get_id());
 
@@ -60,8 +59,8 @@ TEST_F(ConstraintEncoderTest, IteRemovalNamesEachIfThenElseByItsId) {
     const Term* g = enc->encode(f, &out);
     const Term* k = tm.make_constant(tm.get_signature()->get_symbol(name.c_str()));
     EXPECT_EQ(g, tm.make_leq(k, num(4)));
-    EXPECT_EQ(texts(out), texts({tm.make_or(tm.make_not(c), tm.make_equal(k, int_var("x"))),
-                                 tm.make_or(c, tm.make_equal(k, int_var("y")))}));
+    EXPECT_EQ(texts(out), texts({tm.make_or(tm.make_not(c), tm.make_equal(k, x)),
+                                 tm.make_or(c, tm.make_equal(k, y))}));
 
     const Term* r = (*enc)(f);
     EXPECT_EQ(r, tm.make_and(tm.make_and(g, out[0]), out[1]));
@@ -79,8 +78,8 @@ TEST_F(ConstraintEncoderTest, AStopRequestEndsOnlyTheRunningCall) {
     } stop;
     encoder();
     enc->set_termination_test(&stop);
-    const Term* x = real_var("x");
-    const Term* f = tm.make_leq(tm.make_floor(x), num(0));
+    const Term* r = real_var("r");
+    const Term* f = tm.make_leq(tm.make_floor(r), num(0));
     EXPECT_THROW((*enc)(f), zent::TerminationTest::terminated);
     const std::vector<bool>& marks = *tm.get_visit_marks();
     EXPECT_EQ(std::count(marks.begin(), marks.end(), true), 0);

@@ -43,6 +43,11 @@ protected:
     }
 
     std::unique_ptr<ConstraintEncoder> enc;
+    // Two conditions and two integers.
+    const Term* c = bool_var("c");
+    const Term* d = bool_var("d");
+    const Term* x = int_var("x");
+    const Term* y = int_var("y");
 };
 
 } // namespace encodertesting

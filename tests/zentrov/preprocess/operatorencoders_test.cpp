@@ -19,11 +19,6 @@ using zent::TermManager;
 
 class OperatorEncoderTest : public Encoding {
 protected:
-    const Term* c = bool_var("c");
-    const Term* d = bool_var("d");
-    const Term* x = int_var("x");
-    const Term* y = int_var("y");
-
     const Term* boolean(bool b) { return b ? tm.make_true() : tm.make_false(); }
 
     // Whether, with the operator term and its inputs replaced as subst says

@@ -17,10 +17,6 @@ using zent::TermIteEncoder;
 
 class TermIteEncoderTest : public Encoding {
 protected:
-    const Term* c = bool_var("c");
-    const Term* d = bool_var("d");
-    const Term* x = int_var("x");
-    const Term* y = int_var("y");
     const Term* z = int_var("z");
     const Term* u = int_var("u");
     const Term* v = int_var("v");
