@@ -26,21 +26,54 @@ int runHooks(DecisionDiagramManager* manager, ReorderingHook* hook) {
 }
 
 // Unlinks every node with count 0 from the chains of a subtable whose chains
-// end with terminator; returns how many were unlinked.
+// end with terminator; returns how many were unlinked. Several chains are
+// walked side by side so that the loads of their nodes overlap.
 unsigned int sweepSubtable(UniqueSubtable* subtable, DdNode* terminator) {
+    const unsigned int LANES = 16;
+    struct Lane {
+        DdNode** previous;
+        DdNode* node;
+    };
+    Lane lanes[LANES];
     unsigned int removed = 0;
-    for (unsigned int j = 0; j < subtable->slots; j++) {
-        DdNode** previous = &subtable->buckets[j];
-        DdNode* node = *previous;
-        while (node != terminator) {
+    unsigned int nextBucket = 0;
+    unsigned int active = 0;
+    // Gives a lane the next non-empty chain; 0 when none is left.
+    auto refill = [&](Lane& lane) {
+        while (nextBucket < subtable->slots) {
+            DdNode** bucket = &subtable->buckets[nextBucket++];
+            if (*bucket != terminator) {
+                __builtin_prefetch(*bucket);
+                lane.previous = bucket;
+                lane.node = *bucket;
+                return 1;
+            }
+        }
+        return 0;
+    };
+    while (active < LANES && refill(lanes[active])) {
+        active++;
+    }
+    while (active > 0) {
+        for (unsigned int i = 0; i < active;) {
+            Lane& lane = lanes[i];
+            DdNode* node = lane.node;
             DdNode* next = node->next;
             if (node->ref_count == 0) {
                 removed++;
-                *previous = next;
+                *lane.previous = next;
             } else {
-                previous = &node->next;
+                lane.previous = &node->next;
             }
-            node = next;
+            if (next != terminator) {
+                __builtin_prefetch(next);
+                lane.node = next;
+                i++;
+            } else if (refill(lane)) {
+                i++;
+            } else {
+                lanes[i] = lanes[--active];
+            }
         }
     }
     return removed;
@@ -66,8 +99,21 @@ void rebuildFreeList(DecisionDiagramManager* manager) {
 
 void quarlCacheClearDead(DecisionDiagramManager* manager) {
     const uintptr_t tagBits = 0xF;
-    for (unsigned int i = 0; i < manager->cache_slots; i++) {
-        ComputedTable* entry = &manager->cache[i];
+    const unsigned int AHEAD = 16;
+    ComputedTable* cache = manager->cache;
+    unsigned int slots = manager->cache_slots;
+    for (unsigned int i = 0; i < slots; i++) {
+        // The checks below load up to four nodes per entry: fetch those of a
+        // later entry meanwhile.
+        if (i + AHEAD < slots) {
+            ComputedTable* later = &cache[i + AHEAD];
+            if (later->cached_result != nullptr) {
+                __builtin_prefetch((void*)(later->first_operand & ~tagBits));
+                __builtin_prefetch((void*)(later->second_operand & ~tagBits));
+                __builtin_prefetch(regular(later->cached_result));
+            }
+        }
+        ComputedTable* entry = &cache[i];
         if (entry->cached_result == nullptr) {
             continue;
         }

@@ -197,6 +197,11 @@ struct DecisionDiagramManager {
     double cache_last_inserts;
     double cache_deletions;
     unsigned int peak_live_nodes;
+    // Blocks that node chunks are carved from, newest first, and the unused
+    // part of the newest one.
+    void* node_blocks;
+    char* block_cursor;
+    char* block_end;
 };
 
 // Complement-bit handling of node references.
@@ -282,6 +287,10 @@ void quarlFixLimits(DecisionDiagramManager* manager);
 int quarlInitSubtable(DecisionDiagramManager* manager, UniqueSubtable* subtable);
 DdNode* quarlChunkFirstNode(DdNode** chunk);
 uint64_t quarlChunkBytes(void);
+// A new node chunk, not yet linked, or null when memory runs out.
+DdNode** quarlNewChunk(DecisionDiagramManager* manager);
+// Asks the kernel to back a large table with huge pages.
+void quarlAdviseHugePages(void* memory, size_t bytes);
 // Allocates with the quiet out-of-memory handler in place, for allocations
 // whose failure the caller can recover from.
 void* quarlAllocQuietly(size_t bytes);
