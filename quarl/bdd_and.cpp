@@ -47,6 +47,13 @@ DdNode* quarlBddAndRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) 
     } else {
         gv = gnv = g;
     }
+    // The else step comes after the whole then step: fetch the nodes and the
+    // computed-table entry that it reads first.
+    __builtin_prefetch(regular(fnv));
+    __builtin_prefetch(regular(gnv));
+    __builtin_prefetch((uintptr_t)fnv < (uintptr_t)gnv
+                           ? quarlCacheEntry2(manager, QUARL_OP_ID(&Quarl_bddAnd), fnv, gnv)
+                           : quarlCacheEntry2(manager, QUARL_OP_ID(&Quarl_bddAnd), gnv, fnv));
     DdNode* result = quarlBddStep(
         manager, index, [&] { return quarlBddAndRecur(manager, fv, gv); },
         [&] { return quarlBddAndRecur(manager, fnv, gnv); });

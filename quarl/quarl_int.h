@@ -261,6 +261,14 @@ static inline DdNode** quarlFindInChain(DdNode** bucket, DdNode* T, DdNode* E) {
     return previous;
 }
 
+// Entry of the computed table that a two-operand lookup of (op, f, g) probes.
+static inline const void* quarlCacheEntry2(const DecisionDiagramManager* manager, uintptr_t op,
+                                           const DdNode* f, const DdNode* g) {
+    uint32_t position =
+        ((((uint32_t)op + quarlLow32(f)) * DD_P1 + quarlLow32(g)) * DD_P2) >> manager->cache_shift;
+    return (const char*)manager->cache + (size_t)position * 4 * sizeof(uintptr_t);
+}
+
 // Unique table (table.cpp, table_levels.cpp, gc.cpp)
 // Links a new chunk of node slots into the manager and makes them the free list.
 void quarlThreadChunk(DecisionDiagramManager* manager, DdNode** chunk);
