@@ -54,9 +54,20 @@ DdNode* quarlBddAndRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) 
     __builtin_prefetch((uintptr_t)fnv < (uintptr_t)gnv
                            ? quarlCacheEntry2(manager, QUARL_OP_ID(&Quarl_bddAnd), fnv, gnv)
                            : quarlCacheEntry2(manager, QUARL_OP_ID(&Quarl_bddAnd), gnv, fnv));
-    DdNode* result = quarlBddStep(
-        manager, index, [&] { return quarlBddAndRecur(manager, fv, gv); },
-        [&] { return quarlBddAndRecur(manager, fnv, gnv); });
+    // A result whose cofactors are those of an operand at its own top
+    // variable is that operand: the unique table would return its node.
+    DdNode* result = quarlRecurStep(
+        manager, Quarl_IterDerefBdd, [&] { return quarlBddAndRecur(manager, fv, gv); },
+        [&](DdNode*) { return quarlBddAndRecur(manager, fnv, gnv); },
+        [&](DdNode* t, DdNode* e) {
+            if (topf <= topg && t == fv && e == fnv) {
+                return f;
+            }
+            if (topg <= topf && t == gv && e == gnv) {
+                return g;
+            }
+            return quarlBddMakeNode(manager, index, t, e);
+        });
     if (result == nullptr) {
         return nullptr;
     }
