@@ -21,6 +21,7 @@ DdNode* quarlBddAndRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) 
         F = regular(f);
         G = regular(g);
     }
+    __builtin_prefetch(quarlCacheEntry2(manager, QUARL_OP_ID(&Quarl_bddAnd), f, g));
     // A node referenced once is unlikely to be met again: skip the cache.
     int cached = F->ref_count != 1 || G->ref_count != 1;
     if (cached) {

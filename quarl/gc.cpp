@@ -26,56 +26,25 @@ int runHooks(DecisionDiagramManager* manager, ReorderingHook* hook) {
 }
 
 // Unlinks every node with count 0 from the chains of a subtable whose chains
-// end with terminator; returns how many were unlinked. Several chains are
-// walked side by side so that the loads of their nodes overlap.
+// end with terminator; returns how many were unlinked.
 unsigned int sweepSubtable(UniqueSubtable* subtable, DdNode* terminator) {
-    const unsigned int LANES = 16;
     struct Lane {
         DdNode** previous;
-        DdNode* node;
     };
-    Lane lanes[LANES];
     unsigned int removed = 0;
-    unsigned int nextBucket = 0;
-    unsigned int active = 0;
-    // Gives a lane the next non-empty chain; 0 when none is left.
-    auto refill = [&](Lane& lane) {
-        while (nextBucket < subtable->slots) {
-            DdNode** bucket = &subtable->buckets[nextBucket++];
-            if (*bucket != terminator) {
-                __builtin_prefetch(*bucket);
-                lane.previous = bucket;
-                lane.node = *bucket;
-                return 1;
-            }
-        }
-        return 0;
-    };
-    while (active < LANES && refill(lanes[active])) {
-        active++;
-    }
-    while (active > 0) {
-        for (unsigned int i = 0; i < active;) {
-            Lane& lane = lanes[i];
-            DdNode* node = lane.node;
-            DdNode* next = node->next;
+    DdNode** buckets = subtable->buckets;
+    quarlWalkChains<Lane>(
+        buckets, subtable->slots, terminator,
+        [&](Lane& lane, unsigned int j) { lane.previous = &buckets[j]; },
+        [&](Lane& lane, DdNode* node, DdNode* next) {
             if (node->ref_count == 0) {
                 removed++;
                 *lane.previous = next;
             } else {
                 lane.previous = &node->next;
             }
-            if (next != terminator) {
-                __builtin_prefetch(next);
-                lane.node = next;
-                i++;
-            } else if (refill(lane)) {
-                i++;
-            } else {
-                lanes[i] = lanes[--active];
-            }
-        }
-    }
+        },
+        [](Lane&) {});
     return removed;
 }
 

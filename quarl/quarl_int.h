@@ -269,6 +269,60 @@ static inline const void* quarlCacheEntry2(const DecisionDiagramManager* manager
     return (const char*)manager->cache + (size_t)position * 4 * sizeof(uintptr_t);
 }
 
+// Walks every chain of buckets[0 .. slots) (chains ending with terminator),
+// several side by side so that the loads of their nodes overlap. A lane of
+// type Lane carries the state of one chain: begin(lane, j) starts chain j,
+// visit(lane, node, next) handles a node whose link was read before, and
+// end(lane) closes the chain (at once for an empty one).
+template <class Lane, class Begin, class Visit, class End>
+void quarlWalkChains(DdNode** buckets, unsigned int slots, DdNode* terminator, Begin begin,
+                     Visit visit, End end) {
+    const unsigned int LANES = 16;
+    Lane lanes[LANES];
+    DdNode* nodes[LANES];
+    unsigned int nextBucket = 0;
+    unsigned int active = 0;
+    // Gives a lane the next non-empty chain; false when none is left.
+    auto refill = [&](unsigned int i) {
+        while (nextBucket < slots) {
+            unsigned int j = nextBucket++;
+            DdNode* head = buckets[j];
+            begin(lanes[i], j);
+            if (head != terminator) {
+                __builtin_prefetch(head);
+                nodes[i] = head;
+                return true;
+            }
+            end(lanes[i]);
+        }
+        return false;
+    };
+    while (active < LANES && refill(active)) {
+        active++;
+    }
+    while (active > 0) {
+        for (unsigned int i = 0; i < active;) {
+            DdNode* node = nodes[i];
+            DdNode* next = node->next;
+            visit(lanes[i], node, next);
+            if (next != terminator) {
+                __builtin_prefetch(next);
+                nodes[i] = next;
+                i++;
+                continue;
+            }
+            end(lanes[i]);
+            if (refill(i)) {
+                i++;
+            } else {
+                active--;
+                lanes[i] = lanes[active];
+                nodes[i] = nodes[active];
+            }
+        }
+    }
+}
+
 // Unique table (table.cpp, table_levels.cpp, gc.cpp)
 // Links a new chunk of node slots into the manager and makes them the free list.
 void quarlThreadChunk(DecisionDiagramManager* manager, DdNode** chunk);

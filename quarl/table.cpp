@@ -654,25 +654,29 @@ void quarlRehash(DecisionDiagramManager* manager, int level) {
         DdNode* sentinel = &manager->chain_end;
         // Each old chain j splits into the new chains 2j and 2j+1 in order, so
         // both stay sorted.
-        for (unsigned int j = 0; j < oldSlots; j++) {
-            DdNode** evenTail = &buckets[j << 1];
-            DdNode** oddTail = &buckets[(j << 1) + 1];
-            DdNode* node = subtable->buckets[j];
-            while (node != sentinel) {
-                DdNode* next = node->next;
-                uint32_t position = nodeHash(node->then_child, node->else_child, shift);
-                if (position & 1) {
-                    *oddTail = node;
-                    oddTail = &node->next;
+        struct Lane {
+            DdNode** evenTail;
+            DdNode** oddTail;
+        };
+        quarlWalkChains<Lane>(
+            subtable->buckets, oldSlots, sentinel,
+            [&](Lane& lane, unsigned int j) {
+                lane.evenTail = &buckets[j << 1];
+                lane.oddTail = &buckets[(j << 1) + 1];
+            },
+            [&](Lane& lane, DdNode* node, DdNode*) {
+                if (nodeHash(node->then_child, node->else_child, shift) & 1) {
+                    *lane.oddTail = node;
+                    lane.oddTail = &node->next;
                 } else {
-                    *evenTail = node;
-                    evenTail = &node->next;
+                    *lane.evenTail = node;
+                    lane.evenTail = &node->next;
                 }
-                node = next;
-            }
-            *evenTail = sentinel;
-            *oddTail = sentinel;
-        }
+            },
+            [&](Lane& lane) {
+                *lane.evenTail = sentinel;
+                *lane.oddTail = sentinel;
+            });
         MMfree(subtable->buckets);
         subtable->buckets = buckets;
         subtable->slots = slots;
