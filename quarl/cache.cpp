@@ -103,7 +103,6 @@ int quarlInitCache(DecisionDiagramManager* manager, unsigned int cacheSize,
         manager->error_code = ERROR_OUT_OF_MEMORY;
         return 0;
     }
-    quarlAdviseHugePages(memory, (entries + 1) * sizeof(ComputedTable));
     manager->cache_memory = memory;
     manager->cache = alignEntries(memory);
     manager->cache_slots = entries;
@@ -196,7 +195,6 @@ void quarlCacheResize(DecisionDiagramManager* manager) {
         manager->cache_slack = -(int)(oldSlots + 1);
         return;
     }
-    quarlAdviseHugePages(memory, (slots + 1) * sizeof(ComputedTable));
     ComputedTable* cache = alignEntries(memory);
     manager->cache_memory = memory;
     manager->cache = cache;

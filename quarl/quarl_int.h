@@ -351,8 +351,6 @@ DdNode* quarlChunkFirstNode(DdNode** chunk);
 uint64_t quarlChunkBytes(void);
 // A new node chunk, not yet linked, or null when memory runs out.
 DdNode** quarlNewChunk(DecisionDiagramManager* manager);
-// Asks the kernel to back a large table with huge pages.
-void quarlAdviseHugePages(void* memory, size_t bytes);
 // Allocates with the quiet out-of-memory handler in place, for allocations
 // whose failure the caller can recover from.
 void* quarlAllocQuietly(size_t bytes);

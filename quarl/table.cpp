@@ -90,29 +90,18 @@ NodeBlock* blockOf(DecisionDiagramManager* manager, DdNode** chunk) {
 
 } // namespace
 
-void quarlAdviseHugePages(void* memory, size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    uintptr_t start = ((uintptr_t)memory + BLOCK_BYTES - 1) & ~(uintptr_t)(BLOCK_BYTES - 1);
-    uintptr_t end = ((uintptr_t)memory + bytes) & ~(uintptr_t)(BLOCK_BYTES - 1);
-    if (end > start) {
-        (void)madvise((void*)start, end - start, MADV_HUGEPAGE);
-    }
-#else
-    (void)memory;
-    (void)bytes;
-#endif
-}
-
 DdNode** quarlNewChunk(DecisionDiagramManager* manager) {
     size_t bytes = (size_t)quarlChunkBytes();
     if (manager->block_cursor == nullptr ||
         (size_t)(manager->block_end - manager->block_cursor) < bytes) {
         void* memory = nullptr;
         if (posix_memalign(&memory, BLOCK_BYTES, BLOCK_BYTES) != 0) {
-            // No block: a chunk of its own, the out-of-memory report kept quiet.
+            // No block to be had: a chunk of its own, as small as it can be.
             return (DdNode**)quarlAllocQuietly(bytes);
         }
-        quarlAdviseHugePages(memory, BLOCK_BYTES);
+#ifdef MADV_HUGEPAGE
+        (void)madvise(memory, BLOCK_BYTES, MADV_HUGEPAGE);
+#endif
         NodeBlock* block = (NodeBlock*)memory;
         block->next = (NodeBlock*)manager->node_blocks;
         block->end = (char*)memory + BLOCK_BYTES;
@@ -649,7 +638,6 @@ void quarlRehash(DecisionDiagramManager* manager, int level) {
             }
             return;
         }
-        quarlAdviseHugePages(buckets, slots * sizeof(DdNode*));
         int shift = subtable->shift - 1;
         DdNode* sentinel = &manager->chain_end;
         // Each old chain j splits into the new chains 2j and 2j+1 in order, so
