@@ -81,7 +81,8 @@ struct NodeBlock {
 NodeBlock* blockOf(DecisionDiagramManager* manager, DdNode** chunk) {
     for (NodeBlock* block = (NodeBlock*)manager->node_blocks; block != nullptr;
          block = block->next) {
-        if ((char*)chunk > (char*)block && (char*)chunk < block->end) {
+        uintptr_t address = (uintptr_t)chunk;
+        if (address > (uintptr_t)block && address < (uintptr_t)block->end) {
             return block;
         }
     }
