@@ -2,12 +2,14 @@
 // placements of n non-attacking queens on an n x n board (one variable per
 // square, row-major order) for n = 8..12 with this package and with the peer,
 // in the same variable and conjunction order and with reordering off, and
-// prints the times, the node counts and the number of solutions.
+// prints the times (elapsed, and the processor time, which other load on the
+// machine disturbs less), the node counts and the number of solutions.
 #include "quarl/quarl.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -106,6 +108,16 @@ int buildQueens(int n, const Ops& ops) {
     return queens;
 }
 
+// Elapsed and processor seconds since a start.
+struct Timer {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::clock_t startCpu = std::clock();
+    double seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    double cpuSeconds() const { return (double)(std::clock() - startCpu) / CLOCKS_PER_SEC; }
+};
+
 // Handles of this package travel as indices into a table of nodes.
 struct Handles {
     std::vector<DdNode*> nodes;
@@ -115,8 +127,8 @@ struct Handles {
     }
 };
 
-double ours(int n, long long* solutions, long* peak) {
-    auto start = std::chrono::steady_clock::now();
+double ours(int n, long long* solutions, long* peak, double* cpu) {
+    Timer timer;
     DecisionDiagramManager* manager =
         Quarl_Init(0, 0, 256, 262144, 0, &leafValues[0], &leafValues[1], &leafValues[2],
                    &leafValues[3], printLeaf, sprintLeaf, typeError, fatalError, nullptr);
@@ -142,8 +154,8 @@ double ours(int n, long long* solutions, long* peak) {
     ops.disjoin = [&](int f, int g) { return kept(Quarl_bddOr(manager, h.nodes[f], h.nodes[g])); };
     ops.release = [&](int f) { Quarl_RecursiveDeref(manager, h.nodes[f]); };
     int queens = buildQueens(n, ops);
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = timer.seconds();
+    *cpu = timer.cpuSeconds();
     *solutions = (long long)Quarl_CountMinterm(manager, h.nodes[queens], n * n);
     *peak = Quarl_ReadPeakNodeCount(manager);
     ops.release(queens);
@@ -151,8 +163,8 @@ double ours(int n, long long* solutions, long* peak) {
     return seconds;
 }
 
-double peer(int n, long long* solutions, long* peak) {
-    auto start = std::chrono::steady_clock::now();
+double peer(int n, long long* solutions, long* peak, double* cpu) {
+    Timer timer;
     bdd_init(1000000, 100000);
     bdd_gbc_hook(nullptr);
     bdd_setvarnum(n * n);
@@ -166,8 +178,8 @@ double peer(int n, long long* solutions, long* peak) {
     ops.disjoin = [&](int f, int g) { return bdd_addref(bdd_or(f, g)); };
     ops.release = [&](int f) { bdd_delref(f); };
     int queens = buildQueens(n, ops);
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = timer.seconds();
+    *cpu = timer.cpuSeconds();
     *solutions = (long long)bdd_satcount(queens);
     *peak = bdd_getallocnum();
     bdd_delref(queens);
@@ -189,14 +201,16 @@ int main(int argc, char** argv) {
     for (int n = first; n <= last; n++) {
         long long oursCount, peerCount = EXPECTED[n - 8];
         long oursPeak, peerPeak = 0;
-        double oursTime = ours(n, &oursCount, &oursPeak);
-        double peerTime =
-            getenv("QUARL_BENCH_NO_PEER") != nullptr ? 1.0 : peer(n, &peerCount, &peerPeak);
+        double oursCpu, peerCpu = 1.0;
+        double oursTime = ours(n, &oursCount, &oursPeak, &oursCpu);
+        double peerTime = getenv("QUARL_BENCH_NO_PEER") != nullptr
+                              ? 1.0
+                              : peer(n, &peerCount, &peerPeak, &peerCpu);
         long long expected = EXPECTED[n - 8];
-        printf("n = %2d: ours %8.3f s (%lld solutions, peak %ld nodes), peer %8.3f s (%lld "
-               "solutions, %ld nodes allocated), ratio %.2f\n",
-               n, oursTime, oursCount, oursPeak, peerTime, peerCount, peerPeak,
-               oursTime / peerTime);
+        printf("n = %2d: ours %8.3f s (cpu %8.3f s, %lld solutions, peak %ld nodes), peer %8.3f s "
+               "(cpu %8.3f s, %lld solutions, %ld nodes allocated), ratio %.2f (cpu %.2f)\n",
+               n, oursTime, oursCpu, oursCount, oursPeak, peerTime, peerCpu, peerCount, peerPeak,
+               oursTime / peerTime, oursCpu / peerCpu);
         if (oursCount != expected || peerCount != expected) {
             printf("n = %2d: expected %lld solutions\n", n, expected);
             failures++;

@@ -217,9 +217,21 @@ DdNode* quarlBddAndAbstractRecur(DecisionDiagramManager* manager, DdNode* f, DdN
             Quarl_Deref(result);
         }
     } else {
-        result = quarlBddStep(
-            manager, index, [&] { return quarlBddAndAbstractRecur(manager, ft, gt, cube); },
-            [&] { return quarlBddAndAbstractRecur(manager, fe, ge, cube); });
+        // A result whose cofactors are those of an operand at its own top
+        // variable is that operand.
+        result = quarlRecurStep(
+            manager, Quarl_IterDerefBdd,
+            [&] { return quarlBddAndAbstractRecur(manager, ft, gt, cube); },
+            [&](DdNode*) { return quarlBddAndAbstractRecur(manager, fe, ge, cube); },
+            [&](DdNode* t, DdNode* e) {
+                if (topf == top && t == ft && e == fe) {
+                    return f;
+                }
+                if (topg == top && t == gt && e == ge) {
+                    return g;
+                }
+                return quarlBddMakeNode(manager, index, t, e);
+            });
         if (result == nullptr) {
             return nullptr;
         }

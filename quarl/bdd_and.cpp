@@ -1,8 +1,10 @@
 // Conjunction and the connectives derived from it.
 #include "quarl/quarl_int.h"
 
-DdNode* quarlBddAndRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
-    DdNode* one = manager->true_leaf;
+namespace {
+
+// The conjunction of f and g when a terminal case decides it, else null.
+inline DdNode* andTerminal(DdNode* one, DdNode* f, DdNode* g) {
     DdNode* F = regular(f);
     DdNode* G = regular(g);
     if (F == G) {
@@ -14,13 +16,27 @@ DdNode* quarlBddAndRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) 
     if (G == one) {
         return g == one ? f : g;
     }
+    return nullptr;
+}
+
+// The recursion, entered only past the terminal cases.
+DdNode* andRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+
+// A recursive step: terminal cases are settled without a call.
+inline DdNode* andStep(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
+    DdNode* result = andTerminal(manager->true_leaf, f, g);
+    return result != nullptr ? result : andRecur(manager, f, g);
+}
+
+DdNode* andRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
     if ((uintptr_t)f > (uintptr_t)g) {
         DdNode* swap = f;
         f = g;
         g = swap;
-        F = regular(f);
-        G = regular(g);
     }
+    DdNode* F = regular(f);
+    DdNode* G = regular(g);
+    __builtin_prefetch(quarlCacheEntry2(manager, QUARL_OP_ID(&Quarl_bddAnd), f, g));
     // A node referenced once is unlikely to be met again: skip the cache.
     int cached = F->ref_count != 1 || G->ref_count != 1;
     if (cached) {
@@ -47,9 +63,27 @@ DdNode* quarlBddAndRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) 
     } else {
         gv = gnv = g;
     }
-    DdNode* result = quarlBddStep(
-        manager, index, [&] { return quarlBddAndRecur(manager, fv, gv); },
-        [&] { return quarlBddAndRecur(manager, fnv, gnv); });
+    // The else step comes after the whole then step: fetch the nodes and the
+    // computed-table entry that it reads first.
+    __builtin_prefetch(regular(fnv));
+    __builtin_prefetch(regular(gnv));
+    __builtin_prefetch((uintptr_t)fnv < (uintptr_t)gnv
+                           ? quarlCacheEntry2(manager, QUARL_OP_ID(&Quarl_bddAnd), fnv, gnv)
+                           : quarlCacheEntry2(manager, QUARL_OP_ID(&Quarl_bddAnd), gnv, fnv));
+    // A result whose cofactors are those of an operand at its own top
+    // variable is that operand: the unique table would return its node.
+    DdNode* result = quarlRecurStep(
+        manager, Quarl_IterDerefBdd, [&] { return andStep(manager, fv, gv); },
+        [&](DdNode*) { return andStep(manager, fnv, gnv); },
+        [&](DdNode* t, DdNode* e) {
+            if (topf <= topg && t == fv && e == fnv) {
+                return f;
+            }
+            if (topg <= topf && t == gv && e == gnv) {
+                return g;
+            }
+            return quarlBddMakeNode(manager, index, t, e);
+        });
     if (result == nullptr) {
         return nullptr;
     }
@@ -57,6 +91,12 @@ DdNode* quarlBddAndRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) 
         quarlCacheInsert2(manager, QUARL_OP_ID(&Quarl_bddAnd), f, g, result);
     }
     return result;
+}
+
+} // namespace
+
+DdNode* quarlBddAndRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
+    return andStep(manager, f, g);
 }
 
 DdNode* Quarl_bddAnd(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {

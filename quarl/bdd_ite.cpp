@@ -156,10 +156,23 @@ DdNode* quarlBddIteRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g, 
         hv = hnv = h;
     }
     // t is regular: f and g are, so t is one where every variable is one, and
-    // the canonical rule makes the node as it is.
-    result = quarlBddStep(
-        manager, index, [&] { return quarlBddIteRecur(manager, fv, gv, hv); },
-        [&] { return quarlBddIteRecur(manager, fnv, gnv, hnv); });
+    // the canonical rule makes the node as it is. A result whose cofactors are
+    // those of an operand at its own top variable is that operand.
+    result = quarlRecurStep(
+        manager, Quarl_IterDerefBdd, [&] { return quarlBddIteRecur(manager, fv, gv, hv); },
+        [&](DdNode*) { return quarlBddIteRecur(manager, fnv, gnv, hnv); },
+        [&](DdNode* t, DdNode* e) {
+            if (topg == top && t == gv && e == gnv) {
+                return g;
+            }
+            if (toph == top && t == hv && e == hnv) {
+                return h;
+            }
+            if (topf == top && t == fv && e == fnv) {
+                return f;
+            }
+            return quarlBddMakeNode(manager, index, t, e);
+        });
     if (result == nullptr) {
         return nullptr;
     }

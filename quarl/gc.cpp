@@ -28,21 +28,23 @@ int runHooks(DecisionDiagramManager* manager, ReorderingHook* hook) {
 // Unlinks every node with count 0 from the chains of a subtable whose chains
 // end with terminator; returns how many were unlinked.
 unsigned int sweepSubtable(UniqueSubtable* subtable, DdNode* terminator) {
+    struct Lane {
+        DdNode** previous;
+    };
     unsigned int removed = 0;
-    for (unsigned int j = 0; j < subtable->slots; j++) {
-        DdNode** previous = &subtable->buckets[j];
-        DdNode* node = *previous;
-        while (node != terminator) {
-            DdNode* next = node->next;
+    DdNode** buckets = subtable->buckets;
+    quarlWalkChains<Lane>(
+        buckets, subtable->slots, terminator,
+        [&](Lane& lane, unsigned int j) { lane.previous = &buckets[j]; },
+        [&](Lane& lane, DdNode* node, DdNode* next) {
             if (node->ref_count == 0) {
                 removed++;
-                *previous = next;
+                *lane.previous = next;
             } else {
-                previous = &node->next;
+                lane.previous = &node->next;
             }
-            node = next;
-        }
-    }
+        },
+        [](Lane&) {});
     return removed;
 }
 
@@ -66,8 +68,21 @@ void rebuildFreeList(DecisionDiagramManager* manager) {
 
 void quarlCacheClearDead(DecisionDiagramManager* manager) {
     const uintptr_t tagBits = 0xF;
-    for (unsigned int i = 0; i < manager->cache_slots; i++) {
-        ComputedTable* entry = &manager->cache[i];
+    const unsigned int AHEAD = 16;
+    ComputedTable* cache = manager->cache;
+    unsigned int slots = manager->cache_slots;
+    for (unsigned int i = 0; i < slots; i++) {
+        // The checks below load up to four nodes per entry: fetch those of a
+        // later entry meanwhile.
+        if (i + AHEAD < slots) {
+            ComputedTable* later = &cache[i + AHEAD];
+            if (later->cached_result != nullptr) {
+                __builtin_prefetch((void*)(later->first_operand & ~tagBits));
+                __builtin_prefetch((void*)(later->second_operand & ~tagBits));
+                __builtin_prefetch(regular(later->cached_result));
+            }
+        }
+        ComputedTable* entry = &cache[i];
         if (entry->cached_result == nullptr) {
             continue;
         }

@@ -197,6 +197,11 @@ struct DecisionDiagramManager {
     double cache_last_inserts;
     double cache_deletions;
     unsigned int peak_live_nodes;
+    // Blocks that node chunks are carved from, newest first, and the unused
+    // part of the newest one.
+    void* node_blocks;
+    char* block_cursor;
+    char* block_end;
 };
 
 // Complement-bit handling of node references.
@@ -256,6 +261,68 @@ static inline DdNode** quarlFindInChain(DdNode** bucket, DdNode* T, DdNode* E) {
     return previous;
 }
 
+// Entry of the computed table that a two-operand lookup of (op, f, g) probes.
+static inline const void* quarlCacheEntry2(const DecisionDiagramManager* manager, uintptr_t op,
+                                           const DdNode* f, const DdNode* g) {
+    uint32_t position =
+        ((((uint32_t)op + quarlLow32(f)) * DD_P1 + quarlLow32(g)) * DD_P2) >> manager->cache_shift;
+    return (const char*)manager->cache + (size_t)position * 4 * sizeof(uintptr_t);
+}
+
+// Walks every chain of buckets[0 .. slots) (chains ending with terminator),
+// several side by side so that the loads of their nodes overlap. A lane of
+// type Lane carries the state of one chain: begin(lane, j) starts chain j,
+// visit(lane, node, next) handles a node whose link was read before, and
+// end(lane) closes the chain (at once for an empty one).
+template <class Lane, class Begin, class Visit, class End>
+void quarlWalkChains(DdNode** buckets, unsigned int slots, DdNode* terminator, Begin begin,
+                     Visit visit, End end) {
+    const unsigned int LANES = 16;
+    Lane lanes[LANES];
+    DdNode* nodes[LANES];
+    unsigned int nextBucket = 0;
+    unsigned int active = 0;
+    // Gives a lane the next non-empty chain; false when none is left.
+    auto refill = [&](unsigned int i) {
+        while (nextBucket < slots) {
+            unsigned int j = nextBucket++;
+            DdNode* head = buckets[j];
+            begin(lanes[i], j);
+            if (head != terminator) {
+                __builtin_prefetch(head);
+                nodes[i] = head;
+                return true;
+            }
+            end(lanes[i]);
+        }
+        return false;
+    };
+    while (active < LANES && refill(active)) {
+        active++;
+    }
+    while (active > 0) {
+        for (unsigned int i = 0; i < active;) {
+            DdNode* node = nodes[i];
+            DdNode* next = node->next;
+            visit(lanes[i], node, next);
+            if (next != terminator) {
+                __builtin_prefetch(next);
+                nodes[i] = next;
+                i++;
+                continue;
+            }
+            end(lanes[i]);
+            if (refill(i)) {
+                i++;
+            } else {
+                active--;
+                lanes[i] = lanes[active];
+                nodes[i] = nodes[active];
+            }
+        }
+    }
+}
+
 // Unique table (table.cpp, table_levels.cpp, gc.cpp)
 // Links a new chunk of node slots into the manager and makes them the free list.
 void quarlThreadChunk(DecisionDiagramManager* manager, DdNode** chunk);
@@ -282,6 +349,8 @@ void quarlFixLimits(DecisionDiagramManager* manager);
 int quarlInitSubtable(DecisionDiagramManager* manager, UniqueSubtable* subtable);
 DdNode* quarlChunkFirstNode(DdNode** chunk);
 uint64_t quarlChunkBytes(void);
+// A new node chunk, not yet linked, or null when memory runs out.
+DdNode** quarlNewChunk(DecisionDiagramManager* manager);
 // Allocates with the quiet out-of-memory handler in place, for allocations
 // whose failure the caller can recover from.
 void* quarlAllocQuietly(size_t bytes);

@@ -24,7 +24,9 @@ void derefBdd(DecisionDiagramManager* manager, DdNode* node) {
             N->ref_count = 0;
             manager->dead++;
             manager->subtables[manager->perm[N->index]].dead++;
-            stack[sp++] = regular(N->else_child);
+            // The else child is visited later: fetch it meanwhile.
+            stack[sp] = regular(N->else_child);
+            __builtin_prefetch(stack[sp++]);
             N = N->then_child;
         } else {
             N->ref_count--;
@@ -57,7 +59,8 @@ void Quarl_RecursiveDeref(DecisionDiagramManager* manager, DdNode* node) {
                 N = stack[--sp];
             } else {
                 manager->subtables[manager->perm[N->index]].dead++;
-                stack[sp++] = regular(N->else_child);
+                stack[sp] = regular(N->else_child);
+                __builtin_prefetch(stack[sp++]);
                 N = N->then_child;
             }
         } else {

@@ -4,7 +4,9 @@
 #include "quarl/mtr.h"
 #include "quarl/quarl_int.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace {
 
@@ -59,6 +61,58 @@ void* quarlAllocQuietly(size_t bytes) {
     void* memory = MMalloc(bytes);
     MMoutOfMemory = saved;
     return memory;
+}
+
+namespace {
+
+// Node chunks are carved from aligned blocks of one huge page each: nodes are
+// reached at random, and with small pages most of those loads would also
+// miss the address translation cache.
+const size_t BLOCK_BYTES = (size_t)2 << 20;
+// The block's first bytes hold its link and its end.
+const size_t BLOCK_HEADER = 32;
+
+struct NodeBlock {
+    NodeBlock* next;
+    char* end;
+};
+
+// The block that holds chunk, or null for a chunk allocated on its own.
+NodeBlock* blockOf(DecisionDiagramManager* manager, DdNode** chunk) {
+    for (NodeBlock* block = (NodeBlock*)manager->node_blocks; block != nullptr;
+         block = block->next) {
+        uintptr_t address = (uintptr_t)chunk;
+        if (address > (uintptr_t)block && address < (uintptr_t)block->end) {
+            return block;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+DdNode** quarlNewChunk(DecisionDiagramManager* manager) {
+    size_t bytes = (size_t)quarlChunkBytes();
+    if (manager->block_cursor == nullptr ||
+        (size_t)(manager->block_end - manager->block_cursor) < bytes) {
+        void* memory = nullptr;
+        if (posix_memalign(&memory, BLOCK_BYTES, BLOCK_BYTES) != 0) {
+            // No block to be had: a chunk of its own, as small as it can be.
+            return (DdNode**)quarlAllocQuietly(bytes);
+        }
+#ifdef MADV_HUGEPAGE
+        (void)madvise(memory, BLOCK_BYTES, MADV_HUGEPAGE);
+#endif
+        NodeBlock* block = (NodeBlock*)memory;
+        block->next = (NodeBlock*)manager->node_blocks;
+        block->end = (char*)memory + BLOCK_BYTES;
+        manager->node_blocks = block;
+        manager->block_cursor = (char*)memory + BLOCK_HEADER;
+        manager->block_end = block->end;
+    }
+    DdNode** chunk = (DdNode**)manager->block_cursor;
+    manager->block_cursor += bytes;
+    return chunk;
 }
 
 uint64_t quarlChunkBytes(void) {
@@ -225,8 +279,15 @@ void quarlFreeTable(DecisionDiagramManager* manager) {
     DdNode** chunk = manager->memory_chunks;
     while (chunk != nullptr) {
         DdNode** next = (DdNode**)*chunk;
-        MMfree(chunk);
+        if (blockOf(manager, chunk) == nullptr) {
+            MMfree(chunk);
+        }
         chunk = next;
+    }
+    while (manager->node_blocks != nullptr) {
+        NodeBlock* block = (NodeBlock*)manager->node_blocks;
+        manager->node_blocks = block->next;
+        free(block);
     }
     if (manager->subtables != nullptr) {
         for (int i = 0; i < manager->size; i++) {
@@ -516,7 +577,7 @@ DdNode* quarlAllocNode(DecisionDiagramManager* manager) {
         }
         if (manager->free_nodes == nullptr) {
             uint64_t bytes = quarlChunkBytes();
-            DdNode** chunk = (DdNode**)quarlAllocQuietly(bytes);
+            DdNode** chunk = quarlNewChunk(manager);
             if (chunk == nullptr) {
                 (void)quarlGarbageCollect(manager, 1);
                 if (manager->free_nodes == nullptr) {
@@ -582,25 +643,29 @@ void quarlRehash(DecisionDiagramManager* manager, int level) {
         DdNode* sentinel = &manager->chain_end;
         // Each old chain j splits into the new chains 2j and 2j+1 in order, so
         // both stay sorted.
-        for (unsigned int j = 0; j < oldSlots; j++) {
-            DdNode** evenTail = &buckets[j << 1];
-            DdNode** oddTail = &buckets[(j << 1) + 1];
-            DdNode* node = subtable->buckets[j];
-            while (node != sentinel) {
-                DdNode* next = node->next;
-                uint32_t position = nodeHash(node->then_child, node->else_child, shift);
-                if (position & 1) {
-                    *oddTail = node;
-                    oddTail = &node->next;
+        struct Lane {
+            DdNode** evenTail;
+            DdNode** oddTail;
+        };
+        quarlWalkChains<Lane>(
+            subtable->buckets, oldSlots, sentinel,
+            [&](Lane& lane, unsigned int j) {
+                lane.evenTail = &buckets[j << 1];
+                lane.oddTail = &buckets[(j << 1) + 1];
+            },
+            [&](Lane& lane, DdNode* node, DdNode*) {
+                if (nodeHash(node->then_child, node->else_child, shift) & 1) {
+                    *lane.oddTail = node;
+                    lane.oddTail = &node->next;
                 } else {
-                    *evenTail = node;
-                    evenTail = &node->next;
+                    *lane.evenTail = node;
+                    lane.evenTail = &node->next;
                 }
-                node = next;
-            }
-            *evenTail = sentinel;
-            *oddTail = sentinel;
-        }
+            },
+            [&](Lane& lane) {
+                *lane.evenTail = sentinel;
+                *lane.oddTail = sentinel;
+            });
         MMfree(subtable->buckets);
         subtable->buckets = buckets;
         subtable->slots = slots;

@@ -3,6 +3,7 @@
 
 #include "quarl/mtr.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,39 @@ TEST_F(QuarlTest, CollectionFreesDeadNodesAndRebuildsTheFreeList) {
     }
     EXPECT_EQ(freeNodes, DD_MEM_CHUNK - (int)Quarl_ReadKeys(manager));
     EXPECT_EQ(Quarl_DebugCheck(manager), 0);
+}
+
+// Enough nodes for several blocks of chunks: the nodes stay aligned and
+// consistent, and a collection frees every one of them.
+TEST_F(QuarlTest, NodesOfManyChunksStayConsistentAndAreCollected) {
+    std::mt19937 random(7);
+    for (int k = 0; k < 5000; k++) {
+        DdNode* cube = keep(one());
+        for (int i = 0; i < 24; i++) {
+            unsigned int choice = random() % 3;
+            if (choice < 2) {
+                DdNode* literal = choice == 0 ? var(i) : complement(var(i));
+                DdNode* next = keep(Quarl_bddAnd(manager, cube, literal));
+                release(cube);
+                cube = next;
+            }
+        }
+        held.push_back(cube);
+    }
+    long chunks = Quarl_ReadPeakNodeCount(manager) / DD_MEM_CHUNK;
+    ASSERT_GT(chunks, 3 * 64);
+    EXPECT_EQ(Quarl_DebugCheck(manager), 0);
+    EXPECT_EQ(checkKeysQuietly(manager), 0);
+    releaseHeld();
+    (void)quarlGarbageCollect(manager, 1);
+    EXPECT_EQ(Quarl_ReadDead(manager), 0u);
+    long freeNodes = 0;
+    for (DdNode* node = manager->free_nodes; node != nullptr; node = node->next) {
+        EXPECT_EQ((uintptr_t)node % sizeof(DdNode), 0u);
+        freeNodes++;
+    }
+    EXPECT_EQ(freeNodes, chunks * DD_MEM_CHUNK - (long)Quarl_ReadKeys(manager));
+    EXPECT_EQ(Quarl_CheckZeroRef(manager), 0);
 }
 
 TEST_F(QuarlTest, RefusingPreCollectionHookStopsTheCollection) {
