@@ -208,6 +208,10 @@ public:
     int proxy_for_term(const Term* t) const;
     void unproxy(int var);
     void set_problem_var(int var, bool b) { problem_vars_[var] = b; }
+    // The phase branching tries first until the variable's phase is saved:
+    // l_False for the negative literal.
+    void set_initial_phase(int var, lbool phase) { saved_phase_[var] = phase.raw(); }
+    TermManager* get_term_manager() const { return term_manager_; }
     bool is_problem_var(int var) const { return problem_vars_[var]; }
     const std::vector<const Term*>& get_var_terms() const { return var_terms_; }
     const hsh::HashMap<const Term*, int>& get_term_vars() const { return term_vars_; }

@@ -7,6 +7,7 @@
 #include "zentrov/dpll/ghostfilter.h"
 #include "zentrov/dpll/iesimplifier.h"
 #include "zentrov/preprocess/polaritychecker.h"
+#include "zentrov/proof/atomclassifier.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/euf/eufsolverinterface.h"
 #include "zentrov/theory/fp/fpbvcombination.h"
@@ -17,10 +18,6 @@
 namespace zent {
 
 namespace {
-
-[[noreturn]] void throw_without_groups() {
-    throw TheoryManager::error("interpolation groups of new theory atoms are not supported yet");
-}
 
 bool is_boolean_constant(const TermManager& tm, const Term* t) {
     return t == tm.make_true() || t == tm.make_false();
@@ -279,6 +276,30 @@ bool TheoryManager::check_same_args(const Term* a, const Term* b) {
 
 // ---- Generating interface equalities ------------------------------------------
 
+bool TheoryManager::tell_interface_equality_to_classifier(int var, const Term* e) {
+    if (e->get_arity() != 2) {
+        return false;
+    }
+    const std::vector<int> first = classifier_->get_compatible_groups(e->get_child(0), false);
+    const std::vector<int> second = classifier_->get_compatible_groups(e->get_child(1), false);
+    bool added = false;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < first.size() && j < second.size()) {
+        if (first[i] < second[j]) {
+            ++i;
+        } else if (second[j] < first[i]) {
+            ++j;
+        } else {
+            classifier_->add_atom(var, first[i]);
+            added = true;
+            ++i;
+            ++j;
+        }
+    }
+    return added;
+}
+
 void TheoryManager::record_both_polarities(const Term* e) {
     if (polarity_checker_) {
         polarity_checker_->add_literal(e, false);
@@ -390,7 +411,7 @@ int TheoryManager::generate_interface_equalities(bool* done) {
             no_scan_vars_.insert(v);
             dpll_->set_decision_var(v, false);
             if (classifier_) {
-                throw_without_groups();
+                tell_interface_equality_to_classifier(v, e);
             }
             record_both_polarities(e);
         }
@@ -409,7 +430,7 @@ int TheoryManager::generate_interface_equalities(bool* done) {
             dpll_->set_user_polarity(v, l_True);
             no_scan_vars_.insert(v);
             if (classifier_) {
-                throw_without_groups();
+                tell_interface_equality_to_classifier(v, e);
             }
             record_both_polarities(e);
         } else {

@@ -6,6 +6,7 @@
 #include "zentrov/dpll/dpllsolver.h"
 #include "zentrov/preprocess/polaritychecker.h"
 #include "zentrov/printer/smtlibprinter.h"
+#include "zentrov/proof/atomclassifier.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/euf/cardinalitychecker.h"
 #include "zentrov/utils/varsetter.h"
@@ -24,14 +25,6 @@ using dpll::lit_sign;
 using dpll::lit_Undef;
 using dpll::lit_var;
 using dpll::make_lit;
-
-namespace {
-
-[[noreturn]] void throw_without_groups() {
-    throw TheoryManager::error("interpolation groups of new theory atoms are not supported yet");
-}
-
-} // namespace
 
 Lit TheoryManager::to_lit(TheoryLit l) const {
     const int v = dpll_->proxy_for_term(l.get_term());
@@ -179,7 +172,13 @@ unsigned TheoryManager::get_lemma(std::vector<Lit>& out, bool& ghost_tracked, bo
                 dpll_->set_decision_var_dep(v, dep);
             }
             if ((r.flags & TheorySolver::LEMMA_SAME_GROUPS) && classifier_) {
-                throw_without_groups();
+                if (r.term) {
+                    classifier_->add_atom_to_same_groups(v, dpll_->proxy_for_term(r.term));
+                } else {
+                    for (int g : classifier_->get_compatible_groups(l.get_term(), false)) {
+                        classifier_->add_atom(v, g);
+                    }
+                }
             }
             if ((r.flags & TheorySolver::LEMMA_PROBLEM_ATOMS) &&
                 config_->parent->model_generation) {

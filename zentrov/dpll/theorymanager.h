@@ -284,6 +284,9 @@ public:
     // both are numerals.
     void do_create_interface_equality(const Term* a, const Term* b);
     bool check_same_args(const Term* a, const Term* b);
+    // Puts the interface equality's variable into every interpolation group
+    // that both its sides fit; whether there was one.
+    bool tell_interface_equality_to_classifier(int var, const Term* e);
     void undo_theory_combination_info(const Term* atom, int var);
 
     // ---- Models and statistics ------------------------------------------------

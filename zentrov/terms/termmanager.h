@@ -228,6 +228,10 @@ public:
     std::string to_shallow_str_literal(const Term* t) const;
     const Term* debug_get_term(unsigned long id) const;
 
+    // The shared visit marks: one walk at a time may borrow them, and leaves
+    // them clear when it ends.
+    std::vector<bool>* get_visit_marks() { return &visit_marks_; }
+
     // ---- Numerals and integer congruences -----------------------------------
     const Term* make_number(const QNumber& n);
     const Term* make_number(int n);

@@ -135,6 +135,36 @@ private:
     std::vector<const Term*> visited_;
 };
 
+// Visits each distinct subterm of root once, depth first, on a stack and a
+// seen set of the caller's (both emptied first). visit(u) answers
+// VISIT_CHILDREN to go on into u's arguments, SKIP_CHILDREN to leave them
+// and STOP_VISIT to end the walk; false when the walk was stopped.
+template <class Seen, class Visit>
+bool walk_distinct_subterms(const Term* root, std::vector<const Term*>& stack, Seen& seen,
+                            Visit&& visit) {
+    stack.clear();
+    seen.clear();
+    stack.push_back(root);
+    while (!stack.empty()) {
+        const Term* u = stack.back();
+        stack.pop_back();
+        if (!seen.insert(u).second) {
+            continue;
+        }
+        const VisitAnswer answer = visit(u);
+        if (answer == STOP_VISIT) {
+            stack.clear();
+            return false;
+        }
+        if (answer == VISIT_CHILDREN) {
+            for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
+                stack.push_back(u->get_child(i));
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace zent
 
 #endif

@@ -1,0 +1,382 @@
+#include "zentrov/proof/atomclassifier.h"
+
+#include "zentrov/api/dpllclausesink.h"
+#include "zentrov/dpll/dpllsolver.h"
+#include "zentrov/terms/termmanager.h"
+#include "zentrov/terms/termvisitor.h"
+
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+
+namespace zent {
+namespace itp {
+
+namespace {
+
+class SymbolCollectorCallback {
+public:
+    explicit SymbolCollectorCallback(AtomClassifier::SymbolSet* out) : out_(out) {}
+    int visit(const Term* t, bool preorder) {
+        if (preorder) {
+            out_->insert(t->get_symbol());
+        }
+        return VISIT_CHILDREN;
+    }
+
+private:
+    AtomClassifier::SymbolSet* out_;
+};
+
+} // namespace
+
+AtomClassifier::AtomClassifier() : current_group_(-1), sets_built_(false), engine_(nullptr) {}
+
+AtomClassifier::~AtomClassifier() {
+    for (Group& g : groups_) {
+        for (dpll::Clause* c : g.clauses) {
+            c->release();
+        }
+    }
+}
+
+TermManager* AtomClassifier::term_manager() const {
+    return engine_->get_term_manager();
+}
+
+bool AtomClassifier::is_interpreted(const Symbol* s) const {
+    return term_manager()->is_interpreted(s);
+}
+
+int AtomClassifier::new_group_index() {
+    groups_.emplace_back();
+    return static_cast<int>(groups_.size()) - 1;
+}
+
+void AtomClassifier::ensure_group(int group) {
+    if (static_cast<std::size_t>(group) >= groups_.size()) {
+        groups_.resize(static_cast<std::size_t>(group) + 1);
+    }
+}
+
+int AtomClassifier::group_or_current(int group, const char* what, const std::string& item) const {
+    if (group < 0) {
+        group = current_group_;
+    }
+    if (group < 0) {
+        error e(std::string("No interpolation group for ") + what + ": ");
+        e << item;
+        throw Exception(e.get_msg());
+    }
+    return group;
+}
+
+void AtomClassifier::add_atom(int atom, int group) {
+    group = group_or_current(group, "atom", std::to_string(atom));
+    ensure_group(group);
+    groups_[static_cast<std::size_t>(group)].atoms.insert(atom);
+    update_symbols(static_cast<unsigned>(group), atom, true);
+    sets_built_ = false;
+}
+
+void AtomClassifier::add_atom_to_same_groups(int atom, int other) {
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        if (groups_[g].atoms.find(other) != groups_[g].atoms.end()) {
+            add_atom(atom, static_cast<int>(g));
+        }
+    }
+    sets_built_ = false;
+}
+
+void AtomClassifier::add_clause(dpll::Clause* c, int group) {
+    if (group < 0 && current_group_ < 0) {
+        std::ostringstream text;
+        text << *c;
+        group_or_current(group, "clause", text.str());
+    }
+    group = group < 0 ? current_group_ : group;
+    ensure_group(group);
+    c->acquire();
+    groups_[static_cast<std::size_t>(group)].clauses.insert(c);
+    sets_built_ = false;
+}
+
+void AtomClassifier::clear_temporary_atoms() {
+    temporary_A_atoms_.clear();
+    temporary_B_atoms_.clear();
+}
+
+void AtomClassifier::remove_atom(int atom) {
+    if (btpoint_atoms_.erase(atom)) {
+        return;
+    }
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        if (groups_[g].atoms.erase(atom)) {
+            update_symbols(static_cast<unsigned>(g), atom, false);
+        }
+    }
+}
+
+void AtomClassifier::remove_group(int group) {
+    removed_groups_.insert(group);
+    Group& g = groups_[static_cast<std::size_t>(group)];
+    for (dpll::Clause* c : g.clauses) {
+        c->release();
+    }
+    g = Group();
+    sets_built_ = false;
+}
+
+void AtomClassifier::set_frontier(int k) {
+    A_groups_.clear();
+    for (int i = 0; i <= k; ++i) {
+        A_groups_.insert(i);
+    }
+    if (k >= 0) {
+        ensure_group(k);
+    }
+    build_symbols_sets();
+}
+
+bool AtomClassifier::is_live_A(int id) const {
+    return id >= 0 && static_cast<std::size_t>(id) < groups_.size() && !is_removed(id) &&
+           A_groups_.find(id) != A_groups_.end();
+}
+
+bool AtomClassifier::is_live_B(int id) const {
+    return !is_removed(id) && A_groups_.find(id) == A_groups_.end();
+}
+
+void AtomClassifier::build_symbols_sets() {
+    A_symbols_.clear();
+    B_symbols_.clear();
+    atom_flags_.assign(static_cast<std::size_t>(engine_ ? engine_->num_vars() : 0), 0);
+    auto mark = [this](const Group& g, std::uint8_t flag) {
+        for (int v : g.atoms) {
+            if (v >= 0 && static_cast<std::size_t>(v) < atom_flags_.size()) {
+                atom_flags_[static_cast<std::size_t>(v)] |= flag;
+            }
+        }
+    };
+    for (int id : A_groups_) {
+        if (is_live_A(id)) {
+            const Group& g = groups_[static_cast<std::size_t>(id)];
+            for (const auto& entry : g.symbols) {
+                A_symbols_.insert(entry.first);
+            }
+            mark(g, 1);
+        }
+    }
+    for (std::size_t id = 0; id < groups_.size(); ++id) {
+        if (is_live_B(static_cast<int>(id))) {
+            const Group& g = groups_[id];
+            for (const auto& entry : g.symbols) {
+                B_symbols_.insert(entry.first);
+            }
+            mark(g, 2);
+        }
+    }
+    clear_temporary_atoms();
+    sets_built_ = true;
+}
+
+void AtomClassifier::gc(bool release_clauses) {
+    sets_built_ = false;
+    A_symbols_.clear();
+    B_symbols_.clear();
+    atom_flags_.clear();
+    if (!release_clauses) {
+        return;
+    }
+    std::vector<dpll::Clause*> unused;
+    for (Group& g : groups_) {
+        unused.clear();
+        for (dpll::Clause* c : g.clauses) {
+            if (c->ref_count() == 1) {
+                unused.push_back(c);
+            }
+        }
+        for (dpll::Clause* c : unused) {
+            g.clauses.erase(c);
+            c->release();
+        }
+    }
+}
+
+bool AtomClassifier::atom_is_of(int atom, std::uint8_t flag, const hsh::HashSet<int>& temporary,
+                                bool of_A) const {
+    if (temporary.find(atom) != temporary.end()) {
+        return true;
+    }
+    // A variable made after the last rebuild has no flags: its groups answer.
+    if (sets_built_ && atom >= 0 && static_cast<std::size_t>(atom) < atom_flags_.size()) {
+        return (atom_flags_[static_cast<std::size_t>(atom)] & flag) != 0;
+    }
+    return some_group_of(of_A,
+                         [atom](const Group& g) { return g.atoms.find(atom) != g.atoms.end(); });
+}
+
+bool AtomClassifier::clause_is_of(const dpll::Clause* c, bool of_A) const {
+    dpll::Clause* key = const_cast<dpll::Clause*>(c);
+    return some_group_of(of_A,
+                         [key](const Group& g) { return g.clauses.find(key) != g.clauses.end(); });
+}
+
+bool AtomClassifier::has_atom(int atom) const {
+    if (atom == -1) {
+        return false;
+    }
+    for (const Group& g : groups_) {
+        if (g.atoms.find(atom) != g.atoms.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AtomClassifier::has_atom(const Term* t) const {
+    return has_atom(engine_->proxy_for_term(t));
+}
+
+bool AtomClassifier::has_atom(int atom, int group) const {
+    const Group& g = groups_[static_cast<std::size_t>(group)];
+    return atom != -1 && g.atoms.find(atom) != g.atoms.end();
+}
+
+bool AtomClassifier::symbol_is_common(const Symbol* s, bool strict) const {
+    if (!strict && is_interpreted(s)) {
+        return true;
+    }
+    return contains(A_symbols_, s) && contains(B_symbols_, s);
+}
+
+bool AtomClassifier::term_is_mixed(const Term* t) {
+    const int v = engine_->proxy_for_term(t);
+    if (v != -1) {
+        for (const Group& g : groups_) {
+            if (g.atoms.find(v) != g.atoms.end()) {
+                return false;
+            }
+        }
+    }
+    int uncovered = 0;
+    for (const Group& g : groups_) {
+        if (!term_is_pure(t, g.symbols, false) && ++uncovered > 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int AtomClassifier::get_term_status(const Term* t) {
+    if (term_is_B_pure(t)) {
+        return 1;
+    }
+    return term_is_A_pure(t) ? 0 : 2;
+}
+
+std::vector<int> AtomClassifier::get_compatible_groups(const Term* t, bool strict) {
+    std::vector<int> out;
+    for (std::size_t id = 0; id < groups_.size(); ++id) {
+        if (term_is_pure(t, groups_[id].symbols, strict)) {
+            out.push_back(static_cast<int>(id));
+        }
+    }
+    return out;
+}
+
+void AtomClassifier::get_term_symbols(const Term* t, SymbolSet& out) const {
+    SymbolCollectorCallback callback(&out);
+    TermVisitor<SymbolCollectorCallback> visitor(&callback, true, &symbol_marks_);
+    visitor.visit(t, true);
+}
+
+void AtomClassifier::update_symbols(unsigned group, int atom, bool add) {
+    if (!engine_ || atom < 0) {
+        return;
+    }
+    const std::vector<const Term*>& terms = engine_->get_var_terms();
+    if (static_cast<std::size_t>(atom) >= terms.size() || !terms[static_cast<std::size_t>(atom)]) {
+        return;
+    }
+    const Term* t = terms[static_cast<std::size_t>(atom)];
+    TermManager* mgr = term_manager();
+    const Symbol* s = t->get_symbol();
+    if (s->get_output_type() != mgr->get_bool_type() || s == mgr->get_true_symbol() ||
+        s == mgr->get_false_symbol() || s == mgr->get_and_symbol() || s == mgr->get_or_symbol() ||
+        s == mgr->get_not_symbol() || s == mgr->get_iff_symbol()) {
+        return;
+    }
+    SymbolSet symbols;
+    get_term_symbols(t, symbols);
+    SymbolCounts& counts = groups_[group].symbols;
+    for (const Symbol* sym : symbols) {
+        if (add) {
+            ++counts[sym];
+            continue;
+        }
+        auto it = counts.find(sym);
+        if (it != counts.end() && --it->second == 0) {
+            counts.erase(sym);
+        }
+    }
+}
+
+void AtomClassifier::debug_dump() const {
+    std::cout << "BEGIN CLASSIFIER DUMP\n";
+    std::cout << "A INDICES: ";
+    for (int id : A_groups_) {
+        std::cout << id << " ";
+    }
+    std::cout << "\nGROUPS:\n";
+    std::vector<int> atoms;
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+        atoms.assign(groups_[i].atoms.begin(), groups_[i].atoms.end());
+        std::sort(atoms.begin(), atoms.end());
+        std::cout << "#" << i << ": ";
+        for (int v : atoms) {
+            std::cout << v << " ";
+        }
+        std::cout << "\n";
+    }
+    std::cout << "END CLASSIFIER DUMP" << std::endl;
+}
+
+void AtomClassifierSink::begin_clause(bool definition) {
+    sink_->begin_clause(definition);
+}
+
+int AtomClassifierSink::create_label(const Term* t) {
+    return sink_->create_label(t);
+}
+
+void AtomClassifierSink::add_literal(const Term* t, bool negated) {
+    const Term* atom = t;
+    while (atom->get_symbol() == mgr_->get_not_symbol()) {
+        atom = atom->get_child(0);
+    }
+    DpllSolver* engine = sink_->get_engine();
+    const int group = classifier_->get_current_group();
+    const bool is_new = engine->proxy_for_term(atom) == -1;
+    if (is_new) {
+        // The next variable joins the group before the engine makes it, so
+        // that it is a group atom while the theories are told about it.
+        classifier_->add_atom(engine->num_vars(), -1);
+    }
+    const int var = dpll::lit_var(sink_->add_literal(t, negated));
+    if (is_new || group < 0 || static_cast<std::size_t>(group) >= classifier_->num_groups() ||
+        !classifier_->has_atom(var, group)) {
+        classifier_->add_atom(var, -1);
+    }
+}
+
+dpll::Clause* AtomClassifierSink::end_clause() {
+    dpll::Clause* c = sink_->end_clause();
+    if (c) {
+        classifier_->add_clause(c, -1);
+    }
+    return c;
+}
+
+} // namespace itp
+} // namespace zent
