@@ -588,7 +588,6 @@ void Interpolator::tightening_sums(proof::Proof* p, Equation& total, Equation& a
         throw error(unknown);
     }
     const int last = t->ids.back();
-    const LinearTerm lt = lookup_linear_term(last);
     auto classify_lit = [&](int id, const Term*& atom) {
         const TheoryLit lit = lookup_lit(id);
         if (lit == tlit_Undef) {
@@ -605,9 +604,11 @@ void Interpolator::tightening_sums(proof::Proof* p, Equation& total, Equation& a
         return a_first ? (a ? 1 : 2) : (b ? 2 : 1);
     };
     const Term* atom = nullptr;
+    const int last_side = classify_lit(last, atom);
+    const LinearTerm lt = lookup_linear_term(last);
     const Equation& last_eq = *get_as_rhs(last, 0);
     total = last_eq;
-    if (classify_lit(last, atom) == 1) {
+    if (last_side == 1) {
         a_part = last_eq;
         any_a = true;
     } else {
@@ -625,10 +626,11 @@ void Interpolator::tightening_sums(proof::Proof* p, Equation& total, Equation& a
         } else if (sgn(c) != 0 && lt.op == LinearTerm::GE) {
             side = sgn(c) < 0 ? -1 : 1;
         }
+        const int premise_side = classify_lit(t->ids[i], atom);
         const Equation& e = *get_as_rhs(t->ids[i], side);
         const QNumber m = abs(c);
         add_scaled(total, m, e);
-        if (classify_lit(t->ids[i], atom) == 1) {
+        if (premise_side == 1) {
             add_scaled(a_part, m, e);
             any_a = true;
         } else {
