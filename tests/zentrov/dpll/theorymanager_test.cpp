@@ -312,11 +312,6 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
              return tm.make_equal(cst(tm, "a", u), cst(tm, "b", u));
          },
          "euf"},
-        {"order",
-         [&](zent::TermManager& tm) {
-             return tm.make_leq(cst(tm, "x", tm.get_integer_type()), tm.make_number(3));
-         },
-         "la"},
         {"bit-vectors",
          [&](zent::TermManager& tm) {
              const zent::DataType* b8 = tm.get_bv_type(8);
@@ -342,6 +337,18 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
             EXPECT_EQ(e->num_vars(), 0) << c.name;
             EXPECT_EQ(e->proxy_for_term(atom), -1) << c.name;
         }
+        e->set_theory_manager(nullptr);
+    }
+
+    // Linear arithmetic has its solver: its atoms are taken.
+    {
+        Engine e;
+        zent::TheoryManager m(&e.config.theory, &e.tm, &e.get());
+        e->set_theory_manager(&m);
+        int v = -1;
+        const Term* x = e.tm.make_constant(e.tm.make_symbol("x", e.tm.get_integer_type()));
+        EXPECT_TRUE(e->make_proxy(e.tm.make_leq(x, e.tm.make_number(3)), v));
+        EXPECT_TRUE(m.is_theory_var(v));
         e->set_theory_manager(nullptr);
     }
 

@@ -35,5 +35,9 @@ LaNeq::~LaNeq() {
 
 LaFakeHyp::~LaFakeHyp() = default;
 
+LaUnitLemma::~LaUnitLemma() = default;
+
+LaEqSplitLemma::~LaEqSplitLemma() = default;
+
 } // namespace la
 } // namespace zent

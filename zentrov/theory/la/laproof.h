@@ -5,6 +5,8 @@
 #define ZENTROV_THEORY_LA_LAPROOF_H
 
 #include "zentrov/proof/proof.h"
+#include "zentrov/terms/term.h"
+#include "zentrov/terms/theorylit.h"
 #include "zentrov/theory/la/equation.h"
 #include "zentrov/utils/qnumber.h"
 
@@ -93,6 +95,27 @@ public:
     int constraint_id;
     int side;
     std::unique_ptr<Equation> equation;
+};
+
+// The unit lemma of an atom whose linear form is constant.
+class LaUnitLemma : public LaProof {
+public:
+    explicit LaUnitLemma(TheoryLit lit) : lit(lit) {}
+    ~LaUnitLemma() override;
+
+    TheoryLit lit;
+};
+
+// The split lemma (x = y) or not (x <= y) or not (y <= x).
+class LaEqSplitLemma : public LaProof {
+public:
+    LaEqSplitLemma(const Term* equality, const Term* leq, const Term* geq)
+        : equality(equality), leq(leq), geq(geq) {}
+    ~LaEqSplitLemma() override;
+
+    const Term* equality;
+    const Term* leq;
+    const Term* geq;
 };
 
 } // namespace la

@@ -199,6 +199,13 @@ public:
     bool has_constraint(int id) const { return constraints_.find(id) != constraints_.end(); }
     const RangeConstraint* get_constraint(int id) const;
     VarSet& get_mutation_vars() { return mutation_vars_; }
+    // Moves non-basic interface variables that share their value with
+    // another one to values no interface variable has, keeping every bound
+    // and the integrality of basic variables that is_int names
+    // (zentrov/theory/la/modelmutation.h).
+    template <class Test> void do_model_mutation(const Test& is_int);
+    // Every variable of the range that is_int accepts has an integral value.
+    template <class It, class Test> bool beta_is_integral(It begin, It end, const Test& is_int);
     bool is_beta_integral() const { return beta_integral_; }
     bool is_inconsistent() const { return inconsistent_; }
     const Tableau& get_tableau() const { return tableau_; }

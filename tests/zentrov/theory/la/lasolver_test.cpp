@@ -1,0 +1,401 @@
+// The linear-arithmetic theory solver on its own: lemmas and their flags,
+// log lines, the integer and non-linear refusals, theory combination
+// services, the equality fragment, backtracking and the model mutation.
+#include "tests/zentrov/theory/la/la_testing.h"
+
+#include "zentrov/simplify/stdtermsimplifier.h"
+#include "zentrov/terms/termmanager.h"
+#include "zentrov/theory/la/lasolverinterface.h"
+#include "zentrov/theory/la/lazproof.h"
+#include "zentrov/theory/la/modelmutation.h"
+#include "zentrov/utils/configuration.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using latesting::q;
+using zent::Term;
+using zent::TheoryLit;
+using zent::TheorySolver;
+using zent::la::DNumber;
+
+class Probe : public zent::LaSolverInterface {
+public:
+    using LaSolverInterface::eqs_to_split_;
+    using LaSolverInterface::euf_fragment_;
+    using LaSolverInterface::interface_terms_;
+    using LaSolverInterface::LaSolverInterface;
+    using LaSolverInterface::level_push_counts_;
+    using LaSolverInterface::model_diseqs_;
+    using LaSolverInterface::pending_;
+    using LaSolverInterface::split_atoms_;
+    using LaSolverInterface::split_info_;
+};
+
+class LaSolverTest : public ::testing::Test {
+protected:
+    LaSolverTest() : simplifier(&tm) {
+        tm.set_simplifier(&simplifier);
+        tm.enable_simplifications(true);
+    }
+    ~LaSolverTest() override { tm.set_simplifier(nullptr); }
+
+    Probe& make() {
+        la.reset(new Probe(&config.theory.la, &tm));
+        logger.set_stream(text);
+        logger.set_verbosity(4);
+        logger.enable_all_sections(true);
+        la->set_logger(&logger);
+        la->push_backtrack_point();
+        return *la;
+    }
+    const Term* real(const std::string& n) {
+        return tm.make_constant(tm.make_symbol(n, tm.get_rational_type()));
+    }
+    const Term* integer(const std::string& n) {
+        return tm.make_constant(tm.make_symbol(n, tm.get_integer_type()));
+    }
+    const Term* num(long n) { return tm.make_number(q(n)); }
+    bool has_line(const std::string& start) const {
+        std::istringstream in(text.str());
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.compare(0, start.size(), start) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Tells and assumes the literals; the result of an approximate check.
+    bool assert_all(const std::vector<TheoryLit>& lits) {
+        for (TheoryLit l : lits) {
+            la->tell_atom(l.get_term());
+        }
+        for (TheoryLit l : lits) {
+            la->assume(l);
+        }
+        return la->check(true);
+    }
+
+    zent::Configuration config;
+    zent::TermManager tm;
+    zent::StdTermSimplifier simplifier;
+    zent::Logger logger;
+    std::ostringstream text;
+    std::unique_ptr<Probe> la;
+};
+
+TEST_F(LaSolverTest, SplitLemmaOfAnEqualityHasFlags15AndUnsimplifiedAtoms) {
+    struct Case {
+        const char* name;
+        bool numerals;
+    };
+    for (const Case& c : {Case{"variables", false}, Case{"numerals", true}}) {
+        make();
+        const bool simplify = tm.is_simplification_enabled();
+        tm.enable_simplifications(false);
+        const Term* a = c.numerals ? num(3) : real("x");
+        const Term* b = c.numerals ? num(5) : real("y");
+        const Term* e = tm.make_equal(a, b);
+        tm.enable_simplifications(simplify);
+        la->tell_atom(e);
+        ASSERT_TRUE(la->check(true)) << c.name;
+        std::vector<TheoryLit> out;
+        if (c.numerals) {
+            // 3 = 5 is also a unit lemma, handed out first.
+            ASSERT_TRUE(la->has_lemmas());
+            const TheorySolver::LemmaResult unit = la->get_lemma(out);
+            EXPECT_EQ(unit.flags, 0);
+            EXPECT_EQ(out, std::vector<TheoryLit>{TheoryLit(e, true)});
+        }
+        ASSERT_TRUE(la->has_lemmas()) << c.name;
+        const TheorySolver::LemmaResult r = la->get_lemma(out);
+        EXPECT_EQ(r.flags, 15) << c.name;
+        EXPECT_EQ(r.term, e);
+        ASSERT_EQ(out.size(), 3u);
+        EXPECT_EQ(out[0], TheoryLit(e));
+        const Term* ab = out[1].get_term();
+        const Term* ba = out[2].get_term();
+        EXPECT_TRUE(out[1].is_negated() && out[2].is_negated());
+        for (const Term* atom : {ab, ba}) {
+            EXPECT_TRUE(atom->get_symbol() == tm.get_integer_order_symbol() ||
+                        atom->get_symbol() == tm.get_rational_order_symbol())
+                << c.name << ": " << atom->to_str();
+        }
+        EXPECT_EQ(ab->get_child(0), a);
+        EXPECT_EQ(ba->get_child(0), b);
+        EXPECT_EQ(la->get_stats()[0],
+                  std::make_pair(std::string("num equalities split"), std::string("1")));
+        EXPECT_FALSE(la->has_lemmas());
+    }
+}
+
+TEST_F(LaSolverTest, ConstantAtomGivesAUnitLemmaWithFlags0AndItsProof) {
+    config.proof_generation = true;
+    make();
+    tm.enable_simplifications(false);
+    const Term* holds = tm.make_leq(num(3), num(5));
+    const Term* fails = tm.make_leq(num(5), num(3));
+    tm.enable_simplifications(true);
+    for (const Term* atom : {holds, fails}) {
+        la->tell_atom(atom);
+        ASSERT_TRUE(la->check(true));
+        ASSERT_TRUE(la->has_lemmas());
+        std::vector<TheoryLit> out;
+        const TheorySolver::LemmaResult r = la->get_lemma(out);
+        EXPECT_EQ(r.flags, 0);
+        EXPECT_EQ(r.term, nullptr);
+        const TheoryLit expected(atom, atom == fails);
+        EXPECT_EQ(out, std::vector<TheoryLit>{expected});
+        zent::proof::Proof* p = la->get_lemma_proof(r.handle);
+        auto unit = dynamic_cast<zent::la::LaUnitLemma*>(p);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->lit, expected);
+        p->unref();
+    }
+}
+
+TEST_F(LaSolverTest, LogLinesAndAFreshSolversStatistics) {
+    make();
+    const TheorySolver::Stats stats = la->get_stats();
+    ASSERT_FALSE(stats.empty());
+    EXPECT_EQ(stats[0], std::make_pair(std::string("num equalities split"), std::string("0")));
+
+    const Term* x = real("x");
+    const Term* y = real("y");
+    const Term* e = tm.make_equal(x, y);
+    la->tell_atom(e);
+    la->assume(TheoryLit(e, true));
+    EXPECT_TRUE(has_line("LA - tell_atom: "));
+    EXPECT_TRUE(has_line("LA - ignoring: "));
+
+    EXPECT_FALSE(
+        assert_all({TheoryLit(tm.make_leq(x, num(0))), TheoryLit(tm.make_leq(num(1), x))}));
+    std::vector<TheoryLit> conflict;
+    la->get_conflict(conflict);
+    EXPECT_EQ(conflict.size(), 2u);
+    EXPECT_TRUE(has_line("LA - get_conflict(Q): "));
+}
+
+TEST_F(LaSolverTest, ProductsMustHoldInTheModelOfACompleteCheck) {
+    for (long product : {6L, 7L}) {
+        make();
+        const Term* x = real("x");
+        const Term* y = real("y");
+        const Term* xy = tm.make_times(x, y);
+        ASSERT_TRUE(
+            assert_all({TheoryLit(tm.make_equal(x, num(2))), TheoryLit(tm.make_equal(y, num(3))),
+                        TheoryLit(tm.make_equal(xy, num(product)))}));
+        if (product == 6) {
+            EXPECT_TRUE(la->check(false));
+            continue;
+        }
+        try {
+            la->check(false);
+            ADD_FAILURE() << "no error";
+        } catch (const TheorySolver::error& err) {
+            EXPECT_EQ(std::string(err.what()), "sat, but with non-linear terms");
+        }
+        EXPECT_TRUE(has_line("LA - eval_nonlinear: evaluation of "));
+    }
+}
+
+TEST_F(LaSolverTest, IntegerProblemsAreNeverSatisfiedByTheRationalRelaxation) {
+    for (bool laz_enabled : {true, false}) {
+        config.theory.la.laz_enabled = laz_enabled;
+        make();
+        const Term* x = integer("x");
+        const Term* y = integer("y");
+        // x + y = 1 and x = y: only x = y = 1/2.
+        ASSERT_TRUE(assert_all({TheoryLit(tm.make_equal(tm.make_plus(x, y), num(1))),
+                                TheoryLit(tm.make_equal(x, y))}));
+        // Pending split lemmas come first; then the check must refuse.
+        EXPECT_TRUE(la->check(false));
+        std::vector<TheoryLit> lemma;
+        while (la->has_lemmas()) {
+            la->get_lemma(lemma);
+        }
+        try {
+            la->check(false);
+            ADD_FAILURE() << "a complete check answered";
+        } catch (const TheorySolver::error& err) {
+            EXPECT_EQ(std::string(err.what()), "integer arithmetic is not available yet");
+        }
+        // A conflict is one over the integers too.
+        make();
+        EXPECT_FALSE(
+            assert_all({TheoryLit(tm.make_leq(x, num(0))), TheoryLit(tm.make_leq(num(1), x))}));
+        EXPECT_FALSE(la->check(false));
+    }
+}
+
+TEST_F(LaSolverTest, EqualInModelAndInterfaceServices) {
+    make();
+    const Term* x = real("x");
+    const Term* y = real("y");
+    ASSERT_TRUE(
+        assert_all({TheoryLit(tm.make_equal(x, num(1))), TheoryLit(tm.make_equal(y, num(3)))}));
+    EXPECT_FALSE(la->equal_in_model(x, y));
+    EXPECT_TRUE(la->model_diseqs_.empty());
+    EXPECT_FALSE(la->equal_in_model(tm.make_plus(x, num(1)), y));
+    ASSERT_EQ(la->model_diseqs_.size(), 1u);
+    EXPECT_TRUE(la->equal_in_model(tm.make_plus(x, num(2)), y));
+    la->build_model();
+    EXPECT_EQ(la->get_model_value(x), num(1));
+    EXPECT_EQ(la->get_model_value(y), num(3));
+    EXPECT_EQ(la->get_model_value(real("unknown")), nullptr);
+
+    const zent::DataType* fun1 =
+        tm.get_function_type({tm.get_rational_type()}, tm.get_rational_type());
+    const zent::DataType* fun2 = tm.get_function_type(
+        {tm.get_rational_type(), tm.get_rational_type()}, tm.get_rational_type());
+    const Term* fx = tm.make_uninterpreted_function(tm.make_symbol("f", fun1), {x});
+    const Term* gxy = tm.make_uninterpreted_function(tm.make_symbol("g", fun2), {x, y});
+    struct Case {
+        const Term* a;
+        const Term* b;
+        bool interesting;
+    };
+    for (const Case& c : {Case{num(5), fx, true}, Case{fx, num(5), true}, Case{num(5), gxy, false},
+                          Case{x, y, false}}) {
+        EXPECT_EQ(la->is_interesting_interface_equality(c.a, c.b), c.interesting)
+            << c.a->to_str() << " " << c.b->to_str();
+    }
+}
+
+TEST_F(LaSolverTest, EqualityFragmentKeepsTheSimplexOutUntilAnInequality) {
+    config.theory.la.detect_euf_fragment = true;
+    make();
+    const Term* x = real("x");
+    const Term* y = real("y");
+    la->notify_interface_term(num(4));
+    EXPECT_TRUE(la->euf_fragment_);
+    EXPECT_EQ(la->interface_terms_.size(), 1u);
+    const Term* e = tm.make_equal(x, y);
+    const Term* f = tm.make_equal(x, num(2));
+    la->tell_atom(e);
+    la->tell_atom(f);
+    la->new_decision_level();
+    la->assume(TheoryLit(e));
+    la->assume(TheoryLit(f, true));
+    EXPECT_TRUE(la->check(false));
+    EXPECT_TRUE(la->get_simplex().get_constraint_stack().empty());
+    EXPECT_FALSE(la->has_lemmas());
+    EXPECT_EQ(la->get_model_value(x), nullptr);
+
+    // An inequality leaves the fragment: the level and the assumptions are
+    // replayed, the withheld splits queued.
+    la->tell_atom(tm.make_leq(y, num(2)));
+    EXPECT_FALSE(la->euf_fragment_);
+    EXPECT_EQ(la->level_push_counts_.size(), 1u);
+    EXPECT_FALSE(la->get_simplex().get_constraint_stack().empty());
+    EXPECT_EQ(la->eqs_to_split_.terms().size(), 2u);
+
+    // Retracting the atom that left it brings the fragment back.
+    la->retract_atom(tm.make_leq(y, num(2)));
+    EXPECT_TRUE(la->euf_fragment_);
+}
+
+TEST_F(LaSolverTest, RetractingASplitAtomWithholdsTheSplitAgain) {
+    make();
+    const Term* x = real("x");
+    const Term* y = real("y");
+    const Term* e = tm.make_equal(x, y);
+    la->tell_atom(e);
+    ASSERT_TRUE(la->check(true));
+    std::vector<TheoryLit> out;
+    la->get_lemma(out);
+    const Term* ab = out[1].get_term();
+    EXPECT_EQ(la->split_atoms_.size(), 2u);
+    la->tell_atom(ab);
+    la->retract_atom(ab);
+    EXPECT_TRUE(la->split_atoms_.find(TheoryLit(ab)) == la->split_atoms_.end());
+    EXPECT_EQ(la->split_info_[e] & 2, 2u);
+
+    // A retracted split lemma is offered again.
+    la->retract_lemma(const_cast<Term*>(e));
+    EXPECT_TRUE(la->check(true));
+    EXPECT_TRUE(la->has_lemmas());
+}
+
+TEST_F(LaSolverTest, BackjumpDropsPendingAssumptionsAndAFalseInterfaceEquality) {
+    make();
+    const Term* x = real("x");
+    const zent::DataType* fun1 =
+        tm.get_function_type({tm.get_rational_type()}, tm.get_rational_type());
+    const Term* fx = tm.make_uninterpreted_function(tm.make_symbol("f", fun1), {x});
+    // f(x) is alien: equalities of other theories matter from now on.
+    la->tell_atom(tm.make_leq(fx, num(3)));
+    la->new_decision_level();
+    la->assume(TheoryLit(tm.make_leq(fx, num(3))));
+    zent::TheoryEq never(num(3), num(5));
+    EXPECT_FALSE(la->assume(&never));
+    EXPECT_FALSE(la->check(true));
+    EXPECT_FALSE(la->check(true));
+    la->cancel_until(0);
+    EXPECT_TRUE(la->pending_.empty());
+    EXPECT_TRUE(la->level_push_counts_.empty());
+    EXPECT_TRUE(la->check(true));
+}
+
+// The model mutation moves interface variables apart within their bounds.
+TEST(ModelMutation, MovesSharedValuesApartWithinTheBounds) {
+    auto ints = [](int) { return true; };
+    auto reals = [](int) { return false; };
+    {
+        // Free, unbounded, both 0: the first moves below all values.
+        zent::la::Solver s(false, 0);
+        s.get_mutation_vars().insert(1);
+        s.get_mutation_vars().insert(2);
+        s.get_current_value(1);
+        s.get_current_value(2);
+        s.do_model_mutation(reals);
+        EXPECT_EQ(zent::la::cmp(s.get_current_value(1), DNumber(-1, 0)), 0);
+        EXPECT_EQ(zent::la::cmp(s.get_current_value(2), DNumber(0, 0)), 0);
+    }
+    {
+        // An integer variable in [1/2, 3 + delta] next to variables at 1/2
+        // and 1: 1 is taken, 2 is free.
+        zent::la::Solver s(false, 0);
+        s.tell_lower_bound(1, 1, DNumber(q(1, 2), 0));
+        s.tell_upper_bound(2, 1, DNumber(q(3), 1));
+        s.tell_equal_bound(3, 2, DNumber(q(1, 2), 0));
+        s.tell_equal_bound(4, 3, DNumber(q(1), 0));
+        for (int id : {1, 2, 3, 4}) {
+            ASSERT_TRUE(s.push_constraint(id));
+        }
+        ASSERT_TRUE(s.check(false));
+        for (int v : {1, 2, 3}) {
+            s.get_mutation_vars().insert(v);
+        }
+        ASSERT_EQ(zent::la::cmp(s.get_current_value(1), DNumber(q(1, 2), 0)), 0);
+        s.do_model_mutation([](int v) { return v == 1; });
+        EXPECT_EQ(zent::la::cmp(s.get_current_value(1), DNumber(2, 0)), 0);
+        EXPECT_TRUE(s.beta_is_integral(s.get_mutation_vars().begin(), s.get_mutation_vars().end(),
+                                       [](int v) { return v == 1; }));
+        EXPECT_FALSE(
+            s.beta_is_integral(s.get_mutation_vars().begin(), s.get_mutation_vars().end(), ints));
+    }
+    {
+        // A rational variable held at 2 by its bounds keeps 2.
+        zent::la::Solver s(false, 0);
+        s.tell_equal_bound(1, 1, DNumber(q(2), 0));
+        s.tell_equal_bound(2, 2, DNumber(q(2), 0));
+        ASSERT_TRUE(s.push_constraint(1));
+        ASSERT_TRUE(s.push_constraint(2));
+        ASSERT_TRUE(s.check(false));
+        s.get_mutation_vars().insert(1);
+        s.get_mutation_vars().insert(2);
+        s.do_model_mutation(reals);
+        EXPECT_EQ(zent::la::cmp(s.get_current_value(1), DNumber(q(2), 0)), 0);
+        EXPECT_EQ(zent::la::cmp(s.get_current_value(2), DNumber(q(2), 0)), 0);
+    }
+}
+
+} // namespace

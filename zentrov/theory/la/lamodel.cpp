@@ -1,0 +1,177 @@
+// Models, interface terms and equalities, and the check of non-linear terms
+// of the linear-arithmetic theory solver.
+#include "zentrov/terms/termmanager.h"
+#include "zentrov/terms/termvisitor.h"
+#include "zentrov/theory/la/lasolverinterface.h"
+#include "zentrov/theory/la/modelmutation.h"
+
+namespace zent {
+
+namespace {
+
+// Collects every visited sub-term that has an LA variable.
+class MappedExtractor {
+public:
+    MappedExtractor(la::LinearTermMapper& mapper, hsh::HashSet<const Term*>& out)
+        : mapper_(mapper), out_(out) {}
+
+    VisitAnswer visit(const Term* t, bool previsit) {
+        if (previsit && mapper_.variable(t, true) != 0) {
+            out_.insert(t);
+        }
+        return VISIT_CHILDREN;
+    }
+
+private:
+    la::LinearTermMapper& mapper_;
+    hsh::HashSet<const Term*>& out_;
+};
+
+// Variables mapped to terms of type Int keep integer values.
+struct IntVarTest {
+    TermManager* mgr;
+    la::LinearTermMapper* mapper;
+    bool operator()(int v) const {
+        const Term* t = mapper->term(v);
+        return t && t->get_symbol()->get_output_type() == mgr->get_integer_type();
+    }
+};
+
+} // namespace
+
+void LaSolverInterface::notify_interface_term(const Term* t) {
+    if (!is_arith(t)) {
+        return;
+    }
+    const SymbolTag::tag tag = term_manager_->get_tag(t->get_symbol());
+    const bool numeral = is_numeral(t);
+    if (!numeral && tag != SymbolTag::PLUS && tag != SymbolTag::TIMES) {
+        solver_->get_mutation_vars().insert(term_mapper_.variable(t, false));
+    }
+    interface_terms_.insert(t);
+    if (euf_fragment_ && !numeral) {
+        euf_fragment_ = false;
+        push_euf_fragment();
+    }
+}
+
+void LaSolverInterface::retract_interface_term(const Term* t) {
+    interface_terms_.erase(t);
+}
+
+bool LaSolverInterface::is_interesting_interface_equality(const Term* a, const Term* b) {
+    if (!is_arith(a)) {
+        return false;
+    }
+    auto unary_uf = [this](const Term* t) {
+        return term_manager_->is_uninterpreted_function(t->get_symbol()) && t->get_arity() == 1;
+    };
+    return (is_numeral(a) && unary_uf(b)) || (is_numeral(b) && unary_uf(a));
+}
+
+bool LaSolverInterface::equal_in_model(const Term* a, const Term* b) {
+    if (euf_fragment_) {
+        return false;
+    }
+    const int va = term_mapper_.variable(a, true);
+    const int vb = term_mapper_.variable(b, true);
+    if (va != 0 && vb != 0) {
+        return solver_->are_equal(va, vb);
+    }
+    if (!is_arith(a)) {
+        return false;
+    }
+    const Term* e = term_manager_->make_equal(a, b);
+    if (e == term_manager_->make_true()) {
+        return true;
+    }
+    if (e == term_manager_->make_false()) {
+        return false;
+    }
+    la::LinearTerm lt;
+    if (!term_mapper_.get_linear(e, lt)) {
+        return true;
+    }
+    la::DNumber sum;
+    for (const la::Equation::VarCoeff& entry : lt.equation) {
+        la::DNumber value;
+        if (!solver_->get_abstract_value(entry.var, value)) {
+            return true;
+        }
+        sum += value * entry.coeff;
+    }
+    if (la::cmp(sum, la::DNumber(lt.constant, 0)) == 0) {
+        return true;
+    }
+    // sum - constant must stay non-zero in the concrete model.
+    la::Equation form = lt.equation;
+    form.add_const(lt.constant.neg());
+    model_diseqs_.push_back(std::move(form));
+    return false;
+}
+
+void LaSolverInterface::build_abstract_model() {
+    model_diseqs_.clear();
+    if (euf_fragment_) {
+        return;
+    }
+    if (!solver_->get_mutation_vars().empty()) {
+        solver_->do_model_mutation(IntVarTest{term_manager_, &term_mapper_});
+    }
+}
+
+void LaSolverInterface::build_model() {
+    if (euf_fragment_) {
+        return;
+    }
+    solver_->build_model(model_diseqs_);
+    model_diseqs_.clear();
+}
+
+const Term* LaSolverInterface::get_model_value(const Term* t) {
+    if (euf_fragment_ || !is_arith(t)) {
+        return nullptr;
+    }
+    const int v = term_mapper_.variable(t, true);
+    if (v == 0) {
+        return nullptr;
+    }
+    QNumber value;
+    if (!solver_->get_value(v, value)) {
+        value = QNumber(0L);
+    }
+    return term_manager_->make_number(value);
+}
+
+bool LaSolverInterface::check_nonlinear_model() {
+    build_model();
+    hsh::HashSet<const Term*> leaves;
+    const std::vector<int>& nonlinear = term_mapper_.get_nonlinear_vars();
+    for (int v : nonlinear) {
+        const Term* t = term_mapper_.term(v);
+        MappedExtractor extractor(term_mapper_, leaves);
+        TermVisitor<MappedExtractor> visitor(&extractor, true, term_manager_->get_visit_marks());
+        visitor.visit(t, true);
+        leaves.erase(t);
+    }
+    term_manager_->get_visit_marks()->clear();
+    TermManager::TermMap substitution;
+    for (const Term* leaf : leaves) {
+        substitution[leaf] = get_model_value(leaf);
+    }
+    for (int v : nonlinear) {
+        const Term* t = term_mapper_.term(v);
+        const Term* expected = get_model_value(t);
+        TermManager::TermMap map = substitution;
+        const Term* actual = term_manager_->substitute(t, map, true, false);
+        if (actual != expected) {
+            log(2) << "eval_nonlinear: evaluation of " << outshallowterm{term_manager_, t}
+                   << " gives " << outshallowterm{term_manager_, actual} << ", but expected is "
+                   << outshallowterm{term_manager_, expected} << endlog;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace zent

@@ -1,0 +1,178 @@
+// The model mutation of the simplex solver: interface variables that share
+// a value are moved apart where the bounds allow, so that theory combination
+// sees fewer coincidences.
+#ifndef ZENTROV_THEORY_LA_MODELMUTATION_H
+#define ZENTROV_THEORY_LA_MODELMUTATION_H
+
+#include "zentrov/theory/la/solver.h"
+
+#include <map>
+#include <set>
+#include <utility>
+
+namespace zent {
+namespace la {
+
+template <class It, class Test>
+bool Solver::beta_is_integral(It begin, It end, const Test& is_int) {
+    for (; begin != end; ++begin) {
+        const int v = *begin;
+        if (!is_int(v)) {
+            continue;
+        }
+        const DNumber& value = cur_beta_[v];
+        if (value.has_delta() || !value.get_r().is_integer()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class Test> void Solver::do_model_mutation(const Test& is_int) {
+    auto integral = [](const DNumber& d) { return !d.has_delta() && d.get_r().is_integer(); };
+    auto movable = [this](int v) { return !tableau_.is_basic(v) && !tableau_.is_eliminated(v); };
+
+    // 1. How far each non-basic interface variable may move.
+    hsh::HashMap<int, std::pair<DNumber, DNumber>> limits;
+    for (int v : mutation_vars_) {
+        if (!movable(v)) {
+            continue;
+        }
+        ensure_var(v);
+        const DNumber value = cur_beta_[v];
+        DNumber lo = DNumber::minus_inf;
+        DNumber hi = DNumber::plus_inf;
+        auto raise_lo = [&lo](const DNumber& d) {
+            if (lo.is_inf() || cmp(d, lo, true) > 0) {
+                lo = d;
+            }
+        };
+        auto lower_hi = [&hi](const DNumber& d) {
+            if (hi.is_inf() || cmp(d, hi, true) < 0) {
+                hi = d;
+            }
+        };
+        for (int b : tableau_.basics_of(v)) {
+            const QNumber& a = tableau_.get_row(b)->get_coeff(v);
+            const QNumber k = a.inv();
+            const VariableBounds& bounds = var_bounds_[b];
+            const DNumber& value_b = cur_beta_[b];
+            if (!bounds.upper().is_inf()) {
+                const DNumber limit = value + (bounds.upper() - value_b) * k;
+                sgn(a) > 0 ? lower_hi(limit) : raise_lo(limit);
+            }
+            if (!bounds.lower().is_inf()) {
+                const DNumber limit = value + (bounds.lower() - value_b) * k;
+                sgn(a) > 0 ? raise_lo(limit) : lower_hi(limit);
+            }
+        }
+        const VariableBounds& own = var_bounds_[v];
+        if (!own.lower().is_inf()) {
+            raise_lo(own.lower());
+        }
+        if (!own.upper().is_inf()) {
+            lower_hi(own.upper());
+        }
+        if (is_int(v)) {
+            if (!lo.is_inf() && !integral(lo)) {
+                lo = DNumber(lo.floor() + 1L, 0);
+            }
+            if (!hi.is_inf() && !integral(hi)) {
+                hi = DNumber(hi.floor(), 0);
+            }
+        }
+        limits[v] = std::make_pair(lo, hi);
+    }
+
+    // 2. The interface variables by value, and the range of all values.
+    std::map<DNumber, std::set<int>> by_value;
+    bool any = false;
+    DNumber min_value;
+    DNumber max_value;
+    for (int v : mutation_vars_) {
+        ensure_var(v);
+        const DNumber& value = cur_beta_[v];
+        by_value[value].insert(v);
+        if (!any || cmp(value, min_value, true) < 0) {
+            min_value = value;
+        }
+        if (!any || cmp(value, max_value, true) > 0) {
+            max_value = value;
+        }
+        any = true;
+    }
+    min_value = DNumber(min_value.floor(), 0);
+    max_value = DNumber(max_value.floor() + 1L, 0);
+
+    // 3. Moves, each kept only when every bound holds afterwards.
+    bool changed = false;
+    for (int v : mutation_vars_) {
+        if (!movable(v)) {
+            continue;
+        }
+        const DNumber old = cur_beta_[v];
+        auto shared = by_value.find(old);
+        if (shared == by_value.end() || shared->second.size() <= 1) {
+            continue;
+        }
+        const std::pair<DNumber, DNumber>& range = limits[v];
+        const DNumber& lo = range.first;
+        const DNumber& hi = range.second;
+        auto attempt = [&](const DNumber& c) {
+            update(v, c, cur_beta_);
+            if (violated_basics_.empty() &&
+                beta_is_integral(tableau_.basics_of_begin(v), tableau_.basics_of_end(v), is_int)) {
+                by_value.find(old)->second.erase(v);
+                by_value[c].insert(v);
+                changed = true;
+                return true;
+            }
+            update(v, old, cur_beta_);
+            return false;
+        };
+        if (lo.is_minus_inf()) {
+            const DNumber c = min_value - DNumber(1, 0);
+            if (attempt(c)) {
+                min_value = c;
+            }
+        } else if (hi.is_plus_inf()) {
+            const DNumber c = max_value + DNumber(1, 0);
+            if (attempt(c)) {
+                max_value = c;
+            }
+        } else if (is_int(v)) {
+            for (DNumber c = lo; cmp(c, hi, true) <= 0; c += DNumber(1, 0)) {
+                if (by_value.find(c) != by_value.end()) {
+                    continue;
+                }
+                if (attempt(c)) {
+                    break;
+                }
+            }
+        } else {
+            int countdown = 101;
+            for (DNumber c = lo; cmp(c, hi, true) <= 0 && --countdown > 0; c += DNumber(0, 1)) {
+                if (by_value.find(c) != by_value.end()) {
+                    continue;
+                }
+                if (attempt(c)) {
+                    break;
+                }
+            }
+        }
+    }
+
+    // 4. Commit.
+    for (int v : changed_vars_) {
+        saved_beta_[v] = cur_beta_[v];
+    }
+    changed_vars_.clear();
+    if (changed) {
+        clear_abstract_value_cache();
+    }
+}
+
+} // namespace la
+} // namespace zent
+
+#endif
