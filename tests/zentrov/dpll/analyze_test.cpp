@@ -1,0 +1,276 @@
+// Conflict analysis on hand-made trails: the learnt clause, its backjump
+// level, minimisation, bumping and the special conflicts.
+#include "dpll_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace dplltesting;
+
+// A trail built by hand: decisions and implications with their reasons.
+class AnalyzeTest : public ::testing::Test {
+protected:
+    Probe& s() { return e.get(); }
+
+    void decide(Lit p) {
+        s().new_decision_level();
+        s().unchecked_enqueue(p, nullptr);
+    }
+
+    // p implied by the clause (p, rest...).
+    Clause* imply(Lit p, std::vector<Lit> rest, bool learnt = false) {
+        rest.insert(rest.begin(), p);
+        Clause* c = s().new_clause(rest, learnt, false);
+        (learnt ? s().learnts_ : s().clauses_).push_back(c);
+        s().unchecked_enqueue(p, c);
+        return c;
+    }
+
+    // A clause kept by the engine, false under the trail.
+    Clause* kept(const std::vector<Lit>& lits) {
+        Clause* c = s().new_clause(lits, false, false);
+        s().clauses_.push_back(c);
+        return c;
+    }
+
+    Engine e;
+};
+
+Lit pos(int v) {
+    return make_lit(v);
+}
+Lit neg(int v) {
+    return make_lit(v, true);
+}
+
+TEST_F(AnalyzeTest, BackjumpGoesToTheSecondHighestLevel) {
+    add_vars(s(), 6);
+    for (int v = 0; v < 3; ++v) {
+        decide(pos(v)); // levels 1, 2, 3
+    }
+    decide(pos(3));                  // level 4
+    imply(pos(5), {neg(3), neg(2)}); // level 4, needs the level-3 decision
+    decide(pos(4));                  // level 5
+    Clause* confl = kept({neg(4), neg(1), neg(3), neg(5)});
+    std::vector<Lit> out;
+    int btlevel = -1;
+    s().analyze(confl, out, btlevel);
+    EXPECT_EQ(out, (std::vector<Lit>{neg(4), neg(3), neg(1), neg(5)}));
+    EXPECT_EQ(btlevel, 4);
+}
+
+TEST_F(AnalyzeTest, ImpliedLiteralsAreMinimisedAway) {
+    add_vars(s(), 4);
+    decide(pos(0));
+    imply(pos(1), {neg(0)});
+    decide(pos(2));
+    decide(pos(3));
+    Clause* confl = kept({neg(3), neg(0), neg(1)});
+    std::vector<Lit> out;
+    int btlevel = -1;
+    s().analyze(confl, out, btlevel);
+    EXPECT_EQ(out, (std::vector<Lit>{neg(3), neg(0)}));
+    EXPECT_EQ(btlevel, 1);
+}
+
+TEST_F(AnalyzeTest, RootLiteralsEnterLearntClausesOnlyWhenTheoryLemmasAreStored) {
+    for (bool store : {false, true}) {
+        e.engine.reset();
+        e.config.dpll.store_tlemmas = store;
+        add_vars(s(), 4);
+        std::vector<Lit> unit = {neg(2)};
+        s().add_clause_inplace(unit, false, true);
+        decide(pos(0));
+        decide(pos(1));
+        Clause* confl = kept({neg(1), neg(0), pos(2)});
+        std::vector<Lit> out;
+        int btlevel = -1;
+        s().analyze(confl, out, btlevel);
+        const std::vector<Lit> expected =
+            store ? std::vector<Lit>{neg(1), neg(0), pos(2)} : std::vector<Lit>{neg(1), neg(0)};
+        EXPECT_EQ(out, expected) << store;
+    }
+}
+
+TEST_F(AnalyzeTest, ConflictBelowTheCurrentLevelIsAnalysedThere) {
+    add_vars(s(), 8);
+    decide(pos(0));
+    decide(pos(1));
+    imply(pos(2), {neg(1)});
+    for (int v = 3; v < 6; ++v) {
+        decide(pos(v)); // up to level 5
+    }
+    Clause* confl = s().new_clause({neg(2), neg(1), neg(0)}, true, true);
+    EXPECT_TRUE(s().backjump_and_learn(confl));
+    EXPECT_EQ(s().decision_level(), 1);
+    EXPECT_EQ(s().value(pos(1)), zent::l_False);
+    ASSERT_EQ(s().learnts_.size(), 1u);
+    EXPECT_EQ(clause_text(*s().learnts_[0]), "C2L(~1 ~0 S:A L:-1 lrnt:1)");
+    EXPECT_EQ(s().reason(1), s().learnts_[0]);
+    EXPECT_EQ(s().learnts_[0]->lbd(), 2u);
+    EXPECT_EQ(s().get_stats().conflicts, 1u);
+}
+
+TEST_F(AnalyzeTest, UnitConflictClauseGoesToLevelZeroWithoutDecay) {
+    add_vars(s(), 3);
+    decide(pos(0));
+    decide(pos(1));
+    decide(neg(2));
+    Clause* confl = s().new_clause({pos(2)}, true, true);
+    EXPECT_TRUE(s().backjump_and_learn(confl));
+    EXPECT_EQ(s().decision_level(), 0);
+    EXPECT_EQ(s().value(pos(2)), zent::l_True);
+    EXPECT_EQ(s().reason(2), nullptr);
+    EXPECT_EQ(s().var_inc_, 1.0);
+    EXPECT_TRUE(s().learnts_.empty());
+}
+
+TEST_F(AnalyzeTest, ConflictAtLevelZeroIsUnsatisfiability) {
+    add_vars(s(), 2);
+    std::vector<Lit> a = {neg(0)};
+    std::vector<Lit> b = {neg(1)};
+    s().add_clause_inplace(a, false, true);
+    s().add_clause_inplace(b, false, true);
+    Clause* confl = s().new_clause({pos(0), pos(1)}, true, true);
+    EXPECT_FALSE(s().backjump_and_learn(confl));
+    EXPECT_EQ(s().get_unsat_level(), 0);
+    EXPECT_FALSE(s().solve());
+}
+
+TEST_F(AnalyzeTest, EmptyConflictClauseIsUnsatisfiabilityAtAnyLevel) {
+    add_vars(s(), 2);
+    decide(pos(0));
+    Clause* confl = s().new_clause({}, true, true);
+    EXPECT_FALSE(s().backjump_and_learn(confl));
+    EXPECT_EQ(s().get_unsat_level(), 0);
+}
+
+struct BinaryCase {
+    int extra_levels; // decisions beyond b, c and p
+    std::size_t learnt_size;
+};
+
+// Learnt (~p | ~b | ~c ...) with the binary clause (~p | b) and b true: ~b
+// goes, unless the clause has more than 30 literals or an LBD above 6.
+TEST_F(AnalyzeTest, BinaryMinimisation) {
+    const BinaryCase cases[] = {{0, 2}, {4, 7}, {28, 31}};
+    for (const BinaryCase& c : cases) {
+        e.engine.reset();
+        e.config.dpll.glucose_learnt_minimization = true;
+        const int vars = 3 + c.extra_levels;
+        add_vars(s(), vars);
+        const int b = 0, cc = 1, p = 2;
+        Clause* binary = kept({neg(p), pos(b)});
+        s().attach_clause(binary);
+        std::vector<Lit> conflict = {neg(p), neg(b), neg(cc)};
+        decide(pos(b));
+        decide(pos(cc));
+        if (c.extra_levels == 28) {
+            // Many literals on one level: the length limit applies.
+            for (int v = 3; v < vars; ++v) {
+                s().unchecked_enqueue(pos(v), nullptr);
+                conflict.push_back(neg(v));
+            }
+        } else {
+            for (int v = 3; v < vars; ++v) {
+                decide(pos(v));
+                conflict.push_back(neg(v));
+            }
+        }
+        decide(pos(p));
+        std::vector<Lit> out;
+        int btlevel = -1;
+        s().analyze(kept(conflict), out, btlevel);
+        EXPECT_EQ(out.size(), c.learnt_size) << c.extra_levels;
+        if (c.extra_levels == 0) {
+            EXPECT_EQ(out, (std::vector<Lit>{neg(p), neg(cc)}));
+        }
+    }
+}
+
+struct GlucoseCase {
+    bool wide; // the new clause gets LBD 3, else 2
+    double activity;
+};
+
+TEST_F(AnalyzeTest, LearntReasonsOfTheConflictLevelGetASecondBump) {
+    const GlucoseCase cases[] = {{true, 2.0}, {false, 1.0}};
+    for (const GlucoseCase& c : cases) {
+        e.engine.reset();
+        e.config.dpll.glucose_var_activity = true;
+        add_vars(s(), 4);
+        const int a = 0, b = 1, d = 2, x = 3;
+        decide(pos(a));
+        decide(pos(b));
+        decide(pos(d));
+        Clause* r = imply(pos(x), {neg(d), neg(a)}, true);
+        r->set_lbd(2);
+        s().attach_clause(r);
+        std::vector<Lit> conflict = {neg(x), neg(d)};
+        if (c.wide) {
+            conflict.push_back(neg(b));
+        }
+        Clause* confl = s().new_clause(conflict, false, false);
+        EXPECT_TRUE(s().backjump_and_learn(confl));
+        EXPECT_EQ(s().get_activity(x), c.activity) << c.wide;
+    }
+}
+
+TEST_F(AnalyzeTest, ClauseActivitiesAreRescaledTogether) {
+    add_vars(s(), 6);
+    Clause* a = s().new_clause({pos(0), pos(1)}, true, false);
+    Clause* b = s().new_clause({pos(2), pos(3)}, true, false);
+    s().learnts_ = {a, b};
+    a->set_activity(4.0f);
+    b->set_activity(1e20f);
+    s().cla_inc_ = 1e19;
+    s().cla_bump_activity(b);
+    EXPECT_FLOAT_EQ(b->activity(), 1.1f);
+    EXPECT_FLOAT_EQ(a->activity(), 4e-20f);
+    EXPECT_DOUBLE_EQ(s().cla_inc_, 0.1);
+}
+
+} // namespace
+
+#include "proof_checking.h"
+
+namespace {
+
+// x0 implies x1; deciding x0, x2 and x3 falsifies (~x3 | ~x0 | ~x1). The
+// learnt clause (~x3 | ~x0) drops ~x1, and its proof resolves it away.
+TEST(AnalyzeProofs, LearntClausesAreDerivedByTheirChains) {
+    Engine e;
+    e.config.proof_generation = true;
+    add_vars(*e, 4);
+    const Cnf cnf = {{make_lit(1), make_lit(0, true)},
+                     {make_lit(3, true), make_lit(0, true), make_lit(1, true)}};
+    ProofChecker checker;
+    for (const std::vector<Lit>& c : cnf) {
+        checker.allow(lit_set(c));
+    }
+    add_cnf(*e, cnf);
+    for (int v : {0, 2, 3}) {
+        e->new_decision_level();
+        e->unchecked_enqueue(make_lit(v), nullptr);
+        Clause* confl = e->propagate();
+        if (v != 3) {
+            ASSERT_EQ(confl, nullptr);
+            continue;
+        }
+        ASSERT_NE(confl, nullptr);
+        EXPECT_TRUE(e->backjump_and_learn(confl));
+    }
+    ASSERT_EQ(e->learnts_.size(), 1u);
+    Clause* learnt = e->learnts_[0];
+    EXPECT_EQ(clause_text(*learnt), "C2L(~3 ~0 S:A L:-1 lrnt:1)");
+    std::string fault;
+    EXPECT_TRUE(
+        checker.derives(e->get_proof_of(learnt), {make_lit(3, true), make_lit(0, true)}, &fault))
+        << fault;
+    EXPECT_GT(checker.steps_checked(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,267 @@
+// The engine's side of the theory interplay: proxies of atoms, the order of
+// literals in clauses built during search, the scoping of theory clauses by
+// labels, and the lemmas that reach the search during it. Without a theory
+// manager nothing reaches a theory, and each hand-over to it answers that
+// nothing happened; lemmas then come from an all-SAT hook.
+#include "zentrov/dpll/dpllsolver.h"
+
+#include "zentrov/dpll/allsatmodelfoundhook.h"
+#include "zentrov/dpll/ghostfilter.h"
+#include "zentrov/proof/dpllproof.h"
+#include "zentrov/terms/termmanager.h"
+#include "zentrov/utils/sortimpl.h"
+
+#include <algorithm>
+
+namespace zent {
+
+using dpll::Clause;
+using dpll::Lit;
+using dpll::lit_neg;
+using dpll::lit_sign;
+using dpll::lit_var;
+
+bool DpllSolver::TheoryClauseLitLess::operator()(Lit a, Lit b) const {
+    const lbool va = solver_->value(a);
+    const lbool vb = solver_->value(b);
+    const bool ua = va.is_undef();
+    const bool ub = vb.is_undef();
+    if (ua != ub) {
+        return ua;
+    }
+    if (!ua && va != vb) {
+        return false;
+    }
+    const int pa = (*trail_pos_)[lit_var(a)];
+    const int pb = (*trail_pos_)[lit_var(b)];
+    if (pa != pb) {
+        return pa > pb;
+    }
+    return a < b;
+}
+
+bool DpllSolver::make_proxy(const Term* t, int& var) {
+    auto it = term_vars_.find(t);
+    if (it != term_vars_.end()) {
+        var = it->second;
+        return false;
+    }
+    const int v = new_var();
+    const std::size_t need = static_cast<std::size_t>(v) + 1;
+    if (var_terms_.size() < need) {
+        var_terms_.resize(std::max(need, 2 * var_terms_.size()), nullptr);
+    }
+    var_terms_[v] = t;
+    term_vars_.insert(std::make_pair(t, v));
+    var = v;
+    if (log_enabled(4)) {
+        log(4) << "proxied term: " << outshallowterm{term_manager_, t} << ", with var: " << v
+               << endlog;
+    }
+    return true;
+}
+
+int DpllSolver::proxy_for_term(const Term* t) const {
+    auto it = term_vars_.find(t);
+    return it == term_vars_.end() ? -1 : it->second;
+}
+
+void DpllSolver::unproxy(int var) {
+    if (static_cast<std::size_t>(var) < var_terms_.size() && var_terms_[var]) {
+        term_vars_.erase(var_terms_[var]);
+        var_terms_[var] = nullptr;
+    }
+}
+
+void DpllSolver::check_theory(bool) {}
+
+Clause* DpllSolver::get_theory_reason(Lit, bool) {
+    return nullptr;
+}
+
+bool DpllSolver::enqueue_theory_implications() {
+    return false;
+}
+
+int DpllSolver::scoping_label(const std::vector<Lit>& lits) const {
+    int g = 0;
+    for (Lit l : lits) {
+        if (l >= 0 && lit_var(l) > g) {
+            g = lit_var(l);
+        }
+    }
+    for (int i = static_cast<int>(bt_labels_.size()) - 1; i >= 0; --i) {
+        if (lit_var(bt_labels_[i]) < g) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool DpllSolver::pending_theory_lemmas() {
+    return allsat_hook_ && allsat_hook_->has_new_clauses();
+}
+
+unsigned DpllSolver::next_theory_lemma(std::vector<Lit>& lits, bool& ghost_tracked,
+                                       bool& permanent) {
+    std::vector<TheoryLit> tlits;
+    allsat_hook_->get_new_clause(tlits);
+    lits.clear();
+    for (TheoryLit t : tlits) {
+        int var = -1;
+        make_proxy(t.get_term(), var);
+        lits.push_back(dpll::make_lit(var, t.is_negated()));
+    }
+    ghost_tracked = true;
+    permanent = false;
+    return 0;
+}
+
+lbool DpllSolver::add_theory_lemmas() {
+    const int labels = static_cast<int>(bt_labels_.size());
+    if ((!theory_manager_ && !allsat_hook_) || decision_level() < labels) {
+        return l_Undef;
+    }
+    lbool result = l_Undef;
+    int ghost_level = -1;
+    std::vector<Clause*> conflicts;
+    std::vector<Lit> lits;
+    while (pending_theory_lemmas()) {
+        bool ghost_tracked = true;
+        bool permanent = true;
+        const unsigned index = next_theory_lemma(lits, ghost_tracked, permanent);
+        if (labels != 0) {
+            if (ghost_tracked && ghost_filter_) {
+                lits.push_back(lit_neg(bt_labels_.back()));
+            } else {
+                const int scope = scoping_label(lits);
+                if (scope >= 0) {
+                    lits.push_back(lit_neg(bt_labels_[scope]));
+                }
+            }
+        }
+        zent::sort(lits, TheoryClauseLitLess(this, &trail_pos_));
+        Clause* c = new_clause(lits, !permanent, true);
+        if (index != 0) {
+            tlemma_ids_[c->id()] = index;
+        }
+        if (log_enabled(3)) {
+            log(3) << "adding theory lemma: " << *c << endlog;
+        }
+        if (proof_logging_) {
+            c->acquire();
+            store_proof(c, new proof::AllSatNewClause(c));
+        }
+        if (config_->ghost_filtering && ghost_filter_ && !lits.empty()) {
+            bool stopped = false;
+            int last_ghost = -1;
+            for (Lit l : lits) {
+                if (value(l) != l_True) {
+                    continue;
+                }
+                if (!ghost_filter_->is_ghost(l, false)) {
+                    stopped = true;
+                    break;
+                }
+                last_ghost = lit_var(l);
+            }
+            if (!stopped && last_ghost >= 0) {
+                const int level = level_[last_ghost];
+                if (ghost_level == -1 || level <= ghost_level) {
+                    ghost_level = std::max(level - 1, 0);
+                }
+            }
+        }
+        (permanent ? clauses_ : learnts_).push_back(c);
+        if (ghost_tracked && ghost_filter_) {
+            ghost_filter_->tell_clause(c);
+            restore_ghosts();
+        }
+        if (config_->store_tlemmas) {
+            c->acquire();
+            stored_tlemmas_.push_back(c);
+        }
+
+        if (lits.empty()) {
+            // False whatever the assignment: never read past its end.
+            cancel_until(0);
+            build_toplevel_conflict_proof(c);
+            unsat_level_ = 0;
+            result = l_False;
+            conflicts.clear();
+            break;
+        }
+        if (lits.size() == 1) {
+            if (log_enabled(3)) {
+                log(3) << "unit lemma, backtracking to level zero" << endlog;
+            }
+            pending_clauses_.push_back(c);
+            result = l_True;
+            continue;
+        }
+        attach_clause(c);
+        result = l_True;
+        bool rest_false = true;
+        for (std::size_t k = 1; k < lits.size() && rest_false; ++k) {
+            rest_false = value(lits[k]) == l_False;
+        }
+        const lbool v0 = value(lits[0]);
+        if (v0.is_undef()) {
+            if (rest_false) {
+                unchecked_enqueue(lits[0], c);
+            }
+        } else if (v0 == l_False && rest_false) {
+            if (log_enabled(3)) {
+                log(3) << "conflict lemma!" << endlog;
+            }
+            if (level_[lit_var(lits[0])] == 0) {
+                cancel_until(0);
+                build_toplevel_conflict_proof(c);
+                unsat_level_ = 0;
+                result = l_False;
+                conflicts.clear();
+                break;
+            }
+            conflicts.push_back(c);
+        }
+    }
+
+    if (!conflicts.empty()) {
+        // The conflict whose second literal is the oldest decides the backjump.
+        Clause* best = conflicts[0];
+        for (Clause* c : conflicts) {
+            if (level_[lit_var((*c)[1])] < level_[lit_var((*best)[1])]) {
+                best = c;
+            }
+        }
+        const int l0 = level_[lit_var((*best)[0])];
+        const int l1 = level_[lit_var((*best)[1])];
+        if (l0 != l1) {
+            if (log_enabled(3)) {
+                log(3) << "backtracking to level " << l1 << endlog;
+            }
+            cancel_until(static_cast<unsigned>(l1));
+            unchecked_enqueue((*best)[0], best);
+        } else {
+            const int t = l1 - 1;
+            if (t < 0 || t < labels) {
+                analyze_final((*best)[0], conflict_);
+                build_toplevel_conflict_proof(best);
+                unsat_level_ = l0;
+                return l_False;
+            }
+            if (log_enabled(3)) {
+                log(3) << "backtracking to level " << t << endlog;
+            }
+            cancel_until(static_cast<unsigned>(t));
+        }
+    }
+    if (ghost_level != -1 && ghost_level < decision_level()) {
+        cancel_until(static_cast<unsigned>(ghost_level));
+    }
+    const std::uint64_t n = clauses_.size();
+    max_learnts_ = std::max<std::uint64_t>(max_learnts_, n / 3 > 999 ? (n / 3) * 50 : 50000);
+    return result;
+}
+
+} // namespace zent

@@ -1,0 +1,16 @@
+#include "zentrov/terms/theorylit.h"
+
+#include "zentrov/terms/termmanager.h"
+
+#include <ostream>
+
+namespace zent {
+
+std::ostream& operator<<(std::ostream& out, const outtlit& l) {
+    if (l.lit.is_negated()) {
+        out << '!';
+    }
+    return out << l.mgr->to_shallow_str_literal(l.lit.get_term());
+}
+
+} // namespace zent
