@@ -53,6 +53,16 @@ EqProof* Solver::make_hyp_proof(const Term* atom) const {
     return new EqHyp(atom, mgr_->make_true(), atom);
 }
 
+EqProof* Solver::make_pair_hyp(const Term* a, const Term* b, const Term* atom) const {
+    EqHyp* h = static_cast<EqHyp*>(make_hyp_proof(atom));
+    if ((h->left == a && h->right == b) || (h->left == b && h->right == a)) {
+        return h;
+    }
+    h->left = a;
+    h->right = b;
+    return h;
+}
+
 const Term* Solver::get_hyp(const Term* a, const Term* b) const {
     auto it = reasons_.find(term_key(a, b));
     return it == reasons_.end() ? nullptr : it->second;
@@ -69,7 +79,7 @@ EqProof* Solver::get_hyp_proof(const Term* a, const Term* b) {
     if (!atom) {
         return nullptr;
     }
-    EqProof* p = make_hyp_proof(atom);
+    EqProof* p = make_pair_hyp(a, b, atom);
     hyp_proofs_[key] = p;
     ++p->ref_count;
     return p;

@@ -250,7 +250,7 @@ bool Solver::assert_eq(EqNode* a, EqNode* b, const Term* reason) {
                 hyp = nullptr;
             }
             if (!hyp) {
-                hyp = make_hyp_proof(reason);
+                hyp = make_pair_hyp(a->get_term(), b->get_term(), reason);
             }
         }
     }

@@ -278,6 +278,9 @@ protected:
     bool explain_find_in_cache(EqNode* a, EqNode* b, ProofCache& cache, EqProof*& proof) const;
     EqProof* explain_edge(EqNode* n, EqNode* parent, hsh::HashSet<const Term*>& set);
     EqProof* make_hyp_proof(const Term* atom) const;
+    // The hypothesis of one asserted pair: an equality atom also joins its
+    // own node to true or false, and that pair is named as it is.
+    EqProof* make_pair_hyp(const Term* a, const Term* b, const Term* atom) const;
     const Term* get_hyp(const Term* a, const Term* b) const;
     // Made from the reason table when the cache has none (proof generation
     // switched on after the assertion).
