@@ -450,7 +450,7 @@ EqProof* Solver::do_get_proof(const std::vector<const Term*>& literals) {
         std::ostringstream msg;
         msg << "ERROR in Solver::get_proof, unable to prove inconsistency!\nCONFLICT SET:\n";
         for (const Term* lit : literals) {
-            msg << lit << " ";
+            msg << lit->to_str() << " ";
         }
         msg << "\n";
         throw Exception(msg.str());
