@@ -1,11 +1,12 @@
 #!/bin/sh
-# Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, warnings as errors, and runs every test.
+# Installs what is missing, checks the include layering, builds everything with
+# AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, and runs every test.
 #   ./test.sh [ctest options]
 set -eu
 ROOT=$(cd "$(dirname "$0")" && pwd)
 BUILD="$ROOT/build"
 "$ROOT/scripts/install-deps.sh" "$BUILD"
+"$ROOT/scripts/check-layering.sh" "$ROOT"
 cmake -S "$ROOT" -B "$BUILD/check" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
       -DTARNWICK_TEST_CXX_FLAGS="-O0 -g0" \

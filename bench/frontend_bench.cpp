@@ -21,10 +21,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "bip_type_system/scope.h"
-#include "bip_type_system/type_checker.h"
-#include "frontend/ast.h"
-#include "frontend/driver.h"
+#include "src/bip_type_system/scope.h"
+#include "src/bip_type_system/type_checker.h"
+#include "src/frontend/ast.h"
+#include "src/frontend/parse_driver.h"
 
 namespace {
 

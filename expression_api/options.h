@@ -1,4 +1,5 @@
-#pragma once
+#ifndef EXPRESSION_API_OPTIONS_H
+#define EXPRESSION_API_OPTIONS_H
 
 #include <map>
 #include <memory>
@@ -87,3 +88,5 @@ private:
 };
 
 } // namespace brannoc
+
+#endif

@@ -6,6 +6,11 @@ namespace {
 
 const uintptr_t AND_ABSTRACT_TAG = 6;
 
+DdNode* bddOrRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
+    DdNode* result = quarlBddAndRecur(manager, complement(f), complement(g));
+    return result != nullptr ? complement(result) : nullptr;
+}
+
 } // namespace
 
 int quarlBddIsPositiveCube(DecisionDiagramManager* manager, DdNode* cube) {
@@ -72,48 +77,27 @@ DdNode* quarlBddExistAbstractRecur(DecisionDiagramManager* manager, DdNode* f, D
             }
             return one;
         }
-        Quarl_Ref(r1);
-        DdNode* r2 = quarlBddExistAbstractRecur(manager, E, cube->then_child);
-        if (r2 == nullptr) {
-            Quarl_IterDerefBdd(manager, r1);
-            return nullptr;
-        }
-        Quarl_Ref(r2);
-        result = quarlBddAndRecur(manager, complement(r1), complement(r2));
+        result = quarlRecurStep<false>(
+            manager, Quarl_IterDerefBdd, [&] { return r1; },
+            [&](DdNode*) { return quarlBddExistAbstractRecur(manager, E, cube->then_child); },
+            [&](DdNode* t, DdNode* e) { return bddOrRecur(manager, t, e); });
         if (result == nullptr) {
-            Quarl_IterDerefBdd(manager, r1);
-            Quarl_IterDerefBdd(manager, r2);
             return nullptr;
         }
-        result = complement(result);
-        Quarl_Ref(result);
-        Quarl_IterDerefBdd(manager, r1);
-        Quarl_IterDerefBdd(manager, r2);
         if (cached) {
             quarlCacheInsert2(manager, QUARL_OP_ID(&Quarl_bddExistAbstract), f, cube, result);
         }
-        Quarl_Deref(result);
         return result;
     }
-    DdNode* r1 = quarlBddExistAbstractRecur(manager, T, cube);
-    if (r1 == nullptr) {
-        return nullptr;
-    }
-    Quarl_Ref(r1);
-    DdNode* r2 = quarlBddExistAbstractRecur(manager, E, cube);
-    if (r2 == nullptr) {
-        Quarl_IterDerefBdd(manager, r1);
-        return nullptr;
-    }
-    Quarl_Ref(r2);
-    result = quarlBddIteRecur(manager, manager->vars[F->index], r1, r2);
+    result = quarlRecurStep(
+        manager, Quarl_IterDerefBdd, [&] { return quarlBddExistAbstractRecur(manager, T, cube); },
+        [&](DdNode*) { return quarlBddExistAbstractRecur(manager, E, cube); },
+        [&](DdNode* t, DdNode* e) {
+            return quarlBddIteRecur(manager, manager->vars[F->index], t, e);
+        });
     if (result == nullptr) {
-        Quarl_IterDerefBdd(manager, r1);
-        Quarl_IterDerefBdd(manager, r2);
         return nullptr;
     }
-    Quarl_Deref(r1);
-    Quarl_Deref(r2);
     if (cached) {
         quarlCacheInsert2(manager, QUARL_OP_ID(&Quarl_bddExistAbstract), f, cube, result);
     }
@@ -221,38 +205,24 @@ DdNode* quarlBddAndAbstractRecur(DecisionDiagramManager* manager, DdNode* f, DdN
             Quarl_Deref(t);
         } else {
             Quarl_Ref(e);
-            result = quarlBddAndRecur(manager, complement(t), complement(e));
+            result = bddOrRecur(manager, t, e);
             if (result == nullptr) {
                 Quarl_IterDerefBdd(manager, t);
                 Quarl_IterDerefBdd(manager, e);
                 return nullptr;
             }
-            result = complement(result);
             Quarl_Ref(result);
             Quarl_DelayedDerefBdd(manager, t);
             Quarl_DelayedDerefBdd(manager, e);
             Quarl_Deref(result);
         }
     } else {
-        DdNode* t = quarlBddAndAbstractRecur(manager, ft, gt, cube);
-        if (t == nullptr) {
-            return nullptr;
-        }
-        Quarl_Ref(t);
-        DdNode* e = quarlBddAndAbstractRecur(manager, fe, ge, cube);
-        if (e == nullptr) {
-            Quarl_IterDerefBdd(manager, t);
-            return nullptr;
-        }
-        Quarl_Ref(e);
-        result = quarlBddMakeNode(manager, index, t, e);
+        result = quarlBddStep(
+            manager, index, [&] { return quarlBddAndAbstractRecur(manager, ft, gt, cube); },
+            [&] { return quarlBddAndAbstractRecur(manager, fe, ge, cube); });
         if (result == nullptr) {
-            Quarl_IterDerefBdd(manager, t);
-            Quarl_IterDerefBdd(manager, e);
             return nullptr;
         }
-        Quarl_Deref(t);
-        Quarl_Deref(e);
     }
     if (cached) {
         quarlCacheInsert(manager, AND_ABSTRACT_TAG, f, g, cube, result);
@@ -289,25 +259,16 @@ DdNode* quarlBddBooleanDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdN
     if (result != nullptr) {
         return result;
     }
-    DdNode* r1 = quarlBddBooleanDiffRecur(manager, f->then_child, var);
-    if (r1 == nullptr) {
-        return nullptr;
-    }
-    Quarl_Ref(r1);
-    DdNode* r2 = quarlBddBooleanDiffRecur(manager, regular(f->else_child), var);
-    if (r2 == nullptr) {
-        Quarl_IterDerefBdd(manager, r1);
-        return nullptr;
-    }
-    Quarl_Ref(r2);
-    result = quarlBddIteRecur(manager, manager->vars[f->index], r1, r2);
+    result = quarlRecurStep(
+        manager, Quarl_IterDerefBdd,
+        [&] { return quarlBddBooleanDiffRecur(manager, f->then_child, var); },
+        [&](DdNode*) { return quarlBddBooleanDiffRecur(manager, regular(f->else_child), var); },
+        [&](DdNode* t, DdNode* e) {
+            return quarlBddIteRecur(manager, manager->vars[f->index], t, e);
+        });
     if (result == nullptr) {
-        Quarl_IterDerefBdd(manager, r1);
-        Quarl_IterDerefBdd(manager, r2);
         return nullptr;
     }
-    Quarl_Deref(r1);
-    Quarl_Deref(r2);
     quarlCacheInsert2(manager, QUARL_OP_ID(&quarlBddBooleanDiffRecur), f, var, result);
     return result;
 }

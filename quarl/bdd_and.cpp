@@ -1,17 +1,6 @@
 // Conjunction and the connectives derived from it.
 #include "quarl/quarl_int.h"
 
-DdNode* quarlBddMakeNode(DecisionDiagramManager* manager, int index, DdNode* t, DdNode* e) {
-    if (t == e) {
-        return t;
-    }
-    if (is_complement(t)) {
-        DdNode* node = quarlUniqueInter(manager, index, complement(t), complement(e));
-        return node != nullptr ? complement(node) : nullptr;
-    }
-    return quarlUniqueInter(manager, index, t, e);
-}
-
 DdNode* quarlBddAndRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
     DdNode* one = manager->true_leaf;
     DdNode* F = regular(f);
@@ -58,25 +47,12 @@ DdNode* quarlBddAndRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) 
     } else {
         gv = gnv = g;
     }
-    DdNode* t = quarlBddAndRecur(manager, fv, gv);
-    if (t == nullptr) {
-        return nullptr;
-    }
-    Quarl_Ref(t);
-    DdNode* e = quarlBddAndRecur(manager, fnv, gnv);
-    if (e == nullptr) {
-        Quarl_IterDerefBdd(manager, t);
-        return nullptr;
-    }
-    Quarl_Ref(e);
-    DdNode* result = quarlBddMakeNode(manager, index, t, e);
+    DdNode* result = quarlBddStep(
+        manager, index, [&] { return quarlBddAndRecur(manager, fv, gv); },
+        [&] { return quarlBddAndRecur(manager, fnv, gnv); });
     if (result == nullptr) {
-        Quarl_IterDerefBdd(manager, t);
-        Quarl_IterDerefBdd(manager, e);
         return nullptr;
     }
-    Quarl_Deref(t);
-    Quarl_Deref(e);
     if (cached) {
         quarlCacheInsert2(manager, QUARL_OP_ID(&Quarl_bddAnd), f, g, result);
     }

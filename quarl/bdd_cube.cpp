@@ -6,20 +6,9 @@
 
 namespace {
 
-// Visited marks live in the lowest bit of a node's chain link.
-inline int isMarked(const DdNode* node) {
-    return (int)((uintptr_t)node->next & 1);
-}
-inline void setMark(DdNode* node) {
-    node->next = (DdNode*)((uintptr_t)node->next | 1);
-}
-inline void clearMark(DdNode* node) {
-    node->next = (DdNode*)((uintptr_t)node->next & ~(uintptr_t)1);
-}
-
 void lowestLevel(DecisionDiagramManager* manager, DdNode* node, int* level) {
-    while (!isMarked(node)) {
-        setMark(node);
+    while (!quarlIsMarked(node)) {
+        quarlSetMark(node);
         if (node->index == CONST_INDEX) {
             return;
         }
@@ -32,28 +21,24 @@ void lowestLevel(DecisionDiagramManager* manager, DdNode* node, int* level) {
     }
 }
 
-void clearMarks(DdNode* node) {
-    while (isMarked(node)) {
-        clearMark(node);
+} // namespace
+
+void ddClearFlag(DdNode* node) {
+    while (quarlIsMarked(node)) {
+        quarlClearMark(node);
         if (node->index == CONST_INDEX) {
             return;
         }
-        clearMarks(regular(node->else_child));
+        ddClearFlag(regular(node->else_child));
         node = node->then_child;
     }
 }
 
-} // namespace
-
-DdNode* quarl_bddCubeDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
-    DdNode* one = manager->true_leaf;
-    DdNode* zero = complement(one);
+DdNode* quarlCubeDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode* one,
+                           DdNode* zero, const char* message) {
     for (;;) {
         if (f == zero || g == zero) {
-            manager->fatal_error_fn(manager, manager->err,
-                                    "quarl_bddCubeDiff: f == FALSE || g == FALSE",
-                                    manager->leaf_user_data);
-            return nullptr;
+            return quarlFatalError(manager, message);
         }
         if (f == one) {
             return f;
@@ -61,14 +46,14 @@ DdNode* quarl_bddCubeDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdNod
         unsigned int topf = quarlNodeLevel(manager, f);
         unsigned int topg = quarlNodeLevel(manager, g);
         if (topf < topg) {
-            DdNode* t = quarl_bddCubeDiffRecur(manager, f->then_child, g);
+            DdNode* t = quarlCubeDiffRecur(manager, f->then_child, g, one, zero, message);
             if (t == nullptr || t == zero) {
                 return t;
             }
             Quarl_Ref(t);
             DdNode* result = quarlUniqueInter(manager, (int)f->index, t, zero);
             if (result == nullptr) {
-                Quarl_IterDerefBdd(manager, t);
+                Quarl_RecursiveDeref(manager, t);
                 return nullptr;
             }
             Quarl_Deref(t);
@@ -79,6 +64,12 @@ DdNode* quarl_bddCubeDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdNod
         }
         g = g->then_child;
     }
+}
+
+DdNode* quarl_bddCubeDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
+    DdNode* one = manager->true_leaf;
+    return quarlCubeDiffRecur(manager, f, g, one, complement(one),
+                              "quarl_bddCubeDiff: f == FALSE || g == FALSE");
 }
 
 DdNode* Quarl_bddCubeDiff(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
@@ -98,7 +89,7 @@ DdNode* Quarl_bddCubeDiff(DecisionDiagramManager* manager, DdNode* f, DdNode* g)
 int Quarl_BddGetLowestVar(DecisionDiagramManager* manager, DdNode* f) {
     int level = 0;
     lowestLevel(manager, regular(f), &level);
-    clearMarks(regular(f));
+    ddClearFlag(regular(f));
     return Quarl_ReadInvPerm(manager, level);
 }
 

@@ -61,25 +61,12 @@ DdNode* quarlBddXorRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) 
     } else {
         gv = gnv = g;
     }
-    DdNode* t = quarlBddXorRecur(manager, fv, gv);
-    if (t == nullptr) {
-        return nullptr;
-    }
-    Quarl_Ref(t);
-    DdNode* e = quarlBddXorRecur(manager, fnv, gnv);
-    if (e == nullptr) {
-        Quarl_IterDerefBdd(manager, t);
-        return nullptr;
-    }
-    Quarl_Ref(e);
-    result = quarlBddMakeNode(manager, index, t, e);
+    result = quarlBddStep(
+        manager, index, [&] { return quarlBddXorRecur(manager, fv, gv); },
+        [&] { return quarlBddXorRecur(manager, fnv, gnv); });
     if (result == nullptr) {
-        Quarl_IterDerefBdd(manager, t);
-        Quarl_IterDerefBdd(manager, e);
         return nullptr;
     }
-    Quarl_Deref(t);
-    Quarl_Deref(e);
     quarlCacheInsert2(manager, QUARL_OP_ID(&Quarl_bddXor), f, g, result);
     return result;
 }
@@ -168,26 +155,14 @@ DdNode* quarlBddIteRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g, 
     } else {
         hv = hnv = h;
     }
-    DdNode* t = quarlBddIteRecur(manager, fv, gv, hv);
-    if (t == nullptr) {
-        return nullptr;
-    }
-    Quarl_Ref(t);
-    DdNode* e = quarlBddIteRecur(manager, fnv, gnv, hnv);
-    if (e == nullptr) {
-        Quarl_IterDerefBdd(manager, t);
-        return nullptr;
-    }
-    Quarl_Ref(e);
-    // t is regular: f and g are, so t is one where every variable is one.
-    result = t == e ? t : quarlUniqueInter(manager, index, t, e);
+    // t is regular: f and g are, so t is one where every variable is one, and
+    // the canonical rule makes the node as it is.
+    result = quarlBddStep(
+        manager, index, [&] { return quarlBddIteRecur(manager, fv, gv, hv); },
+        [&] { return quarlBddIteRecur(manager, fnv, gnv, hnv); });
     if (result == nullptr) {
-        Quarl_IterDerefBdd(manager, t);
-        Quarl_IterDerefBdd(manager, e);
         return nullptr;
     }
-    Quarl_Deref(t);
-    Quarl_Deref(e);
     quarlCacheInsert(manager, ITE_TAG, f, g, h, result);
     return complement_if(result, negate);
 }

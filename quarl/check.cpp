@@ -434,18 +434,7 @@ void quarlPrintVarGroups(DecisionDiagramManager* manager, VariableGroupTreeNode*
     }
     if (!silent) {
         printf("%d", level + (int)root->size - 1);
-        if (root->flags != GROUP_DEFAULT) {
-            printf("|");
-            if (root->flags & GROUP_FIXED) {
-                printf("F");
-            }
-            if (root->flags & GROUP_NEW) {
-                printf("N");
-            }
-            if (root->flags & GROUP_SOFT) {
-                printf("S");
-            }
-        }
+        mtrPrintFlags(root->flags);
         printf(")");
         if (root->parent == nullptr) {
             printf("\n");

@@ -4,6 +4,7 @@
 #define QUARL_MTR_H
 
 #include <cstdint>
+#include <cstdio>
 
 // Group flags.
 #define GROUP_DEFAULT 0u
@@ -28,5 +29,25 @@ void Mtr_DeallocNode(VariableGroupTreeNode* node);
 VariableGroupTreeNode* Mtr_InitTree(void);
 VariableGroupTreeNode* Mtr_InitGroupTree(int firstLevel, int size);
 void Mtr_FreeTree(VariableGroupTreeNode* node);
+VariableGroupTreeNode* Mtr_CopyTree(VariableGroupTreeNode* node, int expansion);
+void Mtr_MakeFirstChild(VariableGroupTreeNode* parent, VariableGroupTreeNode* child);
+void Mtr_MakeLastChild(VariableGroupTreeNode* parent, VariableGroupTreeNode* child);
+VariableGroupTreeNode* Mtr_CreateFirstChild(VariableGroupTreeNode* parent);
+VariableGroupTreeNode* Mtr_CreateLastChild(VariableGroupTreeNode* parent);
+void Mtr_MakeNextSibling(VariableGroupTreeNode* node, VariableGroupTreeNode* newNode);
+// The group of exactly that range, made or found; null when it would cut a group.
+VariableGroupTreeNode* Mtr_MakeGroup(VariableGroupTreeNode* root, unsigned int low,
+                                     unsigned int size, unsigned int flags);
+// Gives the group's children to its parent; the parent, or null for the root.
+VariableGroupTreeNode* Mtr_DissolveGroup(VariableGroupTreeNode* group);
+VariableGroupTreeNode* Mtr_FindGroup(VariableGroupTreeNode* root, unsigned int low,
+                                     unsigned int size);
+int Mtr_SwapGroups(VariableGroupTreeNode* first, VariableGroupTreeNode* second);
+void Mtr_PrintTree(VariableGroupTreeNode* node);
+void Mtr_PrintGroups(VariableGroupTreeNode* root, int silent);
+// Prints "|" and the letters F, N, S of the fixed, new and soft bits, if any.
+void mtrPrintFlags(uint32_t flags);
+// A tree read from lines "low size attributes"; null on any malformed line.
+VariableGroupTreeNode* Mtr_ReadGroups(FILE* stream, int n);
 
 #endif

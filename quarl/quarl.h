@@ -111,6 +111,11 @@ void Quarl_bddRealignDisable(DecisionDiagramManager* manager);
 int Quarl_bddRealignmentEnabled(DecisionDiagramManager* manager);
 int Quarl_ReduceHeap(DecisionDiagramManager* manager, int method, int minsize);
 int Quarl_zddReduceHeap(DecisionDiagramManager* manager, int method, int minsize);
+// order[level] is the variable index wanted at that level.
+int Quarl_ShuffleHeap(DecisionDiagramManager* manager, int* order);
+// Groups count variables from index low; flags as in the group tree.
+VariableGroupTreeNode* Quarl_MakeTreeNode(DecisionDiagramManager* manager, unsigned int low,
+                                          unsigned int size, unsigned int type);
 
 // Parameters and statistics
 unsigned int Quarl_ReadCacheSlots(DecisionDiagramManager* manager);
@@ -255,11 +260,165 @@ DdNode* Quarl_bddBooleanDiff(DecisionDiagramManager* manager, DdNode* f, int x);
 DdNode* Quarl_bddCubeDiff(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
 int Quarl_BddGetLowestVar(DecisionDiagramManager* manager, DdNode* f);
 
+// ADDs over expression leaves. A leaf operator maps two leaf expressions
+// (and the user data) to an expression, or null for failure; it must give the
+// same expression for the same leaves whatever the user data.
+typedef void* (*DdLeafOpFn)(void* first, void* second, void* user_data);
+typedef void (*DdLeafVisitorFn)(void* user_data, void* expression);
+// Nonzero for a FAILURE expression.
+typedef int (*DdLeafIsFailureFn)(void* expression);
+
+// Leaf expression of the places where a partial ADD has no value. No
+// expression node has this address; it is only ever compared.
+extern void* const Quarl_UndefinedValue;
+
+// The FAILURE test of ADD leaves, process-wide; none means no leaf is FAILURE.
+void Quarl_SetFailureTest(DdLeafIsFailureFn isFailure);
+
+DdNode* Quarl_addApply(DecisionDiagramManager* manager, DdLeafOpFn op, DdNode* f, DdNode* g,
+                       void* userData);
+DdNode* Quarl_addAbstract(DecisionDiagramManager* manager, DdLeafOpFn op, DdNode* f, DdNode* cube,
+                          void* userData);
+DdNode* Quarl_addAnd(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+DdNode* Quarl_addOr(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+DdNode* Quarl_addXor(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+DdNode* Quarl_addNot(DecisionDiagramManager* manager, DdNode* f);
+void Quarl_addAccumulateAnd(DecisionDiagramManager* manager, DdNode** acc, DdNode* g);
+DdNode* Quarl_addIfThen(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+DdNode* Quarl_addElse(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+DdNode* Quarl_addIfThenElse(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+DdNode* Quarl_addIte(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode* h);
+DdNode* Quarl_addCubeDiff(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+void Quarl_addWalkLeaves(DecisionDiagramManager* manager, DdLeafVisitorFn fn, DdNode* f,
+                         void* userData);
+void* Quarl_add_value(DdNode* f);
+
+// BDD and ADD conversions
+DdNode* Quarl_BddToAdd(DecisionDiagramManager* manager, DdNode* f);
+DdNode* Quarl_BddTo01Add(DecisionDiagramManager* manager, DdNode* f);
+DdNode* Quarl_addBddBooleanMap(DecisionDiagramManager* manager, DdNode* f);
+
+// Composition, permutation and generalised cofactors
+DdNode* Quarl_bddCompose(DecisionDiagramManager* manager, DdNode* f, DdNode* g, int v);
+DdNode* Quarl_addCompose(DecisionDiagramManager* manager, DdNode* f, DdNode* g, int v);
+DdNode* Quarl_bddVectorCompose(DecisionDiagramManager* manager, DdNode* f, DdNode** vector);
+DdNode* Quarl_bddPermute(DecisionDiagramManager* manager, DdNode* f, const int* permutation);
+DdNode* Quarl_addPermute(DecisionDiagramManager* manager, DdNode* f, const int* permutation);
+DdNode* Quarl_bddSwapVariables(DecisionDiagramManager* manager, DdNode* f, DdNode** x, DdNode** y,
+                               int n);
+DdNode* Quarl_addSwapVariables(DecisionDiagramManager* manager, DdNode* f, DdNode** x, DdNode** y,
+                               int n);
+DdNode* Quarl_bddAdjPermuteX(DecisionDiagramManager* manager, DdNode* f, DdNode** x, int n);
+int Quarl_SetVarMap(DecisionDiagramManager* manager, DdNode** x, DdNode** y, int n);
+DdNode* Quarl_bddVarMap(DecisionDiagramManager* manager, DdNode* f);
+DdNode* Quarl_bddConstrain(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
+DdNode* Quarl_bddRestrict(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
+DdNode* Quarl_addRestrict(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
+DdNode** Quarl_bddConstrainDecomp(DecisionDiagramManager* manager, DdNode* f);
+DdNode* Quarl_bddSqueeze(DecisionDiagramManager* manager, DdNode* l, DdNode* u);
+
+// Essential variables, literal sets and cubes
+struct DdTlcInfo {
+    int* vars;          // two variable indices per clause
+    uint64_t* phases;   // two phase bits per clause
+    unsigned int count; // number of clauses
+};
+DdNode* Quarl_FindEssential(DecisionDiagramManager* manager, DdNode* f);
+int Quarl_bddIsVarEssential(DecisionDiagramManager* manager, DdNode* f, int id, int phase);
+DdNode* Quarl_bddLiteralSetIntersection(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+DdNode* Quarl_LargestCube(DecisionDiagramManager* manager, DdNode* f, int* length);
+DdNode* Quarl_bddMakePrime(DecisionDiagramManager* manager, DdNode* cube, DdNode* f);
+DdNode* Quarl_Decreasing(DecisionDiagramManager* manager, DdNode* f, int i);
+int Quarl_ReadIthClause(DdTlcInfo* tlc, int i, int* var1, int* var2, int* phase1, int* phase2);
+void Quarl_tlcInfoFree(DdTlcInfo* tlc);
+
+// Counting, supports, cubes and minterms
+struct CubeGenerator;
+int Quarl_DagSize(DdNode* f);
+double Quarl_CountMinterm(DecisionDiagramManager* manager, DdNode* f, int nvars);
+double Quarl_Density(DecisionDiagramManager* manager, DdNode* f, int nvars);
+DdNode* Quarl_Support(DecisionDiagramManager* manager, DdNode* f);
+DdNode* Quarl_VectorSupport(DecisionDiagramManager* manager, DdNode** F, int n);
+int Quarl_ClassifySupport(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode** common,
+                          DdNode** onlyF, DdNode** onlyG);
+int Quarl_PrintMinterm(DecisionDiagramManager* manager, DdNode* f);
+char* Quarl_PrintMintermString(DecisionDiagramManager* manager, DdNode* f, int* flag);
+CubeGenerator* Quarl_FirstCube(DecisionDiagramManager* manager, DdNode* f, int** cube,
+                               void** value);
+int Quarl_NextCube(CubeGenerator* gen, int** cube, void** value);
+CubeGenerator* Quarl_FirstNode(DecisionDiagramManager* manager, DdNode* f, DdNode** node);
+int Quarl_NextNode(CubeGenerator* gen, DdNode** node);
+int Quarl_IsGenEmpty(CubeGenerator* gen);
+int Quarl_GenFree(CubeGenerator* gen);
+int Quarl_bddPickOneCube(DecisionDiagramManager* manager, DdNode* f, char* string);
+int Quarl_bddPickOneCubeNR(DecisionDiagramManager* manager, DdNode* f, char* string);
+DdNode* Quarl_bddPickOneMinterm(DecisionDiagramManager* manager, DdNode* f, DdNode** vars, int n);
+DdNode* Quarl_bddPickOneMintermNR(DecisionDiagramManager* manager, DdNode* f, DdNode** vars, int n);
+int Quarl_PickAllTerms(DecisionDiagramManager* manager, DdNode* f, DdNode** vars, int n,
+                       DdNode** result);
+DdNode* Quarl_IndicesToCube(DecisionDiagramManager* manager, const int* array, int n);
+long Quarl_Random(void);
+void Quarl_Srandom(long seed);
+double Quarl_AverageDistance(DecisionDiagramManager* manager);
+void Quarl_PrintVersion(FILE* stream);
+
 // Not provided by this package: each ends the process.
 DdNode* Quarl_bddXorExistAbstract(DecisionDiagramManager* manager, DdNode* f, DdNode* g,
                                   DdNode* cube);
 int Quarl_bddVarIsDependent(DecisionDiagramManager* manager, DdNode* f, DdNode* var);
 DdNode* Quarl_bddIteConstant(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode* h);
 DdNode* Quarl_bddIntersect(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+DdNode* Quarl_addCmpl(DecisionDiagramManager* manager, DdNode* f);
+DdNode* Quarl_addIteConstant(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode* h);
+DdNode* Quarl_addEvalConst(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+int Quarl_addLeq(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+DdNode* Quarl_addBddThreshold(DecisionDiagramManager* manager, DdNode* f, void* value);
+DdNode* Quarl_addBddStrictThreshold(DecisionDiagramManager* manager, DdNode* f, void* value);
+DdNode* Quarl_addBddInterval(DecisionDiagramManager* manager, DdNode* f, void* lower, void* upper);
+DdNode* Quarl_addBddIthBit(DecisionDiagramManager* manager, DdNode* f, int bit);
+DdNode* Quarl_addBddPattern(DecisionDiagramManager* manager, DdNode* f);
+DdNode* Quarl_bddTransfer(DecisionDiagramManager* source, DecisionDiagramManager* destination,
+                          DdNode* f);
+DdNode* Quarl_bddNPAnd(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
+DdNode* Quarl_addConstrain(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
+DdNode** Quarl_bddCharToVect(DecisionDiagramManager* manager, DdNode* f);
+DdNode* Quarl_bddLICompaction(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
+DdNode* Quarl_bddMinimize(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
+DdNode* Quarl_SubsetCompress(DecisionDiagramManager* manager, DdNode* f, int nvars, int threshold);
+DdNode* Quarl_SupersetCompress(DecisionDiagramManager* manager, DdNode* f, int nvars,
+                               int threshold);
+DdNode* Quarl_Cofactor(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+DdTlcInfo* Quarl_FindTwoLiteralClauses(DecisionDiagramManager* manager, DdNode* f);
+int Quarl_PrintTwoLiteralClauses(DecisionDiagramManager* manager, DdNode* f, char** names,
+                                 FILE* stream);
+DdNode* Quarl_Eval(DecisionDiagramManager* manager, DdNode* f, int* inputs);
+DdNode* Quarl_ShortestPath(DecisionDiagramManager* manager, DdNode* f, int* weight, int* support,
+                           int* length);
+int Quarl_ShortestLength(DecisionDiagramManager* manager, DdNode* f, int* weight);
+DdNode* Quarl_Increasing(DecisionDiagramManager* manager, DdNode* f, int i);
+int Quarl_EquivDC(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode* d);
+int Quarl_bddLeqUnless(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode* d);
+int Quarl_bddPrintCover(DecisionDiagramManager* manager, DdNode* l, DdNode* u);
+int Quarl_PrintDebug(DecisionDiagramManager* manager, DdNode* f, int n, int pr);
+double Quarl_EstimateCofactor(DecisionDiagramManager* manager, DdNode* f, int i, int phase);
+int Quarl_EstimateCofactorSimple(DdNode* node, int i);
+int Quarl_SharingSize(DdNode** nodeArray, int n);
+double Quarl_CountPath(DdNode* f);
+double Quarl_CountPathsToNonZero(DdNode* f);
+int* Quarl_SupportIndex(DecisionDiagramManager* manager, DdNode* f);
+int Quarl_SupportSize(DecisionDiagramManager* manager, DdNode* f);
+int* Quarl_VectorSupportIndex(DecisionDiagramManager* manager, DdNode** F, int n);
+int Quarl_VectorSupportSize(DecisionDiagramManager* manager, DdNode** F, int n);
+int Quarl_CountLeaves(DdNode* f);
+DdNode** Quarl_bddPickArbitraryMinterms(DecisionDiagramManager* manager, DdNode* f, DdNode** vars,
+                                        int n, int k);
+DdNode* Quarl_SubsetWithMaskVars(DecisionDiagramManager* manager, DdNode* f, DdNode** vars,
+                                 int nvars, DdNode** maskVars, int mvars);
+CubeGenerator* Quarl_FirstPrime(DecisionDiagramManager* manager, DdNode* l, DdNode* u, int** cube);
+int Quarl_NextPrime(CubeGenerator* gen, int** cube);
+DdNode* Quarl_bddComputeCube(DecisionDiagramManager* manager, DdNode** vars, int* phase, int n);
+DdNode* Quarl_addComputeCube(DecisionDiagramManager* manager, DdNode** vars, int* phase, int n);
+DdNode* Quarl_CubeArrayToBdd(DecisionDiagramManager* manager, int* array);
+int Quarl_BddToCubeArray(DecisionDiagramManager* manager, DdNode* cube, int* array);
 
 #endif

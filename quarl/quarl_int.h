@@ -235,7 +235,30 @@ static inline unsigned int quarlNodeLevel(const DecisionDiagramManager* manager,
         (result) = (call);                                                                         \
     } while ((manager)->reordered == 1)
 
+// The unique table's hash of a node's children.
+static inline uint32_t quarlNodeHash(const DdNode* T, const DdNode* E, int shift) {
+    return ((quarlLow32(T) * DD_P1 + quarlLow32(E)) * DD_P2) >> shift;
+}
+// Link that holds the node (T, E) in its sorted chain, or the link in front
+// of which that node belongs: chains are sorted by then child, then by else
+// child, both descending, and end at chain_end (whose children are null).
+static inline DdNode** quarlFindInChain(DdNode** bucket, DdNode* T, DdNode* E) {
+    DdNode** previous = bucket;
+    DdNode* looking = *previous;
+    while ((uintptr_t)T < (uintptr_t)looking->then_child) {
+        previous = &looking->next;
+        looking = *previous;
+    }
+    while (T == looking->then_child && (uintptr_t)E < (uintptr_t)looking->else_child) {
+        previous = &looking->next;
+        looking = *previous;
+    }
+    return previous;
+}
+
 // Unique table (table.cpp, table_levels.cpp, gc.cpp)
+// Links a new chunk of node slots into the manager and makes them the free list.
+void quarlThreadChunk(DecisionDiagramManager* manager, DdNode** chunk);
 DecisionDiagramManager* quarlInitTable(unsigned int numVars, unsigned int numVarsZ,
                                        unsigned int numSlots, unsigned int looseUpTo);
 void quarlFreeTable(DecisionDiagramManager* manager);
@@ -333,13 +356,175 @@ DdNode* quarlBddAndAbstractRecur(DecisionDiagramManager* manager, DdNode* f, DdN
                                  DdNode* cube);
 DdNode* quarlBddBooleanDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* var);
 DdNode* quarl_bddCubeDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+// Cube difference of two cubes ending in one with zero else-children (the
+// BDD constants or the TRUE and FALSE leaves); a zero operand is fatal.
+DdNode* quarlCubeDiffRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode* one,
+                           DdNode* zero, const char* message);
 DdNode* quarlBddXorExistAbstractRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g,
                                       DdNode* cube);
 DdNode* quarlBddIntersectRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
 // 1 when cube is a chain of regular nodes whose else children are zero.
 int quarlBddIsPositiveCube(DecisionDiagramManager* manager, DdNode* cube);
 // Builds the node of two computed cofactors by the canonical rule.
-DdNode* quarlBddMakeNode(DecisionDiagramManager* manager, int index, DdNode* t, DdNode* e);
+static inline DdNode* quarlBddMakeNode(DecisionDiagramManager* manager, int index, DdNode* t,
+                                       DdNode* e) {
+    if (t == e) {
+        return t;
+    }
+    if (is_complement(t)) {
+        DdNode* node = quarlUniqueInter(manager, index, complement(t), complement(e));
+        return node != nullptr ? complement(node) : nullptr;
+    }
+    return quarlUniqueInter(manager, index, t, e);
+}
+// One recursion step: computes the then-result and references it, computes
+// the else-result (elseResult receives the then-result) and references it,
+// then joins the two. A join that makes them the children of its node
+// (Adopts) keeps their references; any other join's result is held while
+// both are released. On a failure every result held is released with
+// `release` and the step gives null.
+template <bool Adopts = true, class Then, class Else, class Join>
+inline DdNode* quarlRecurStep(DecisionDiagramManager* manager,
+                              void (*release)(DecisionDiagramManager*, DdNode*), Then thenResult,
+                              Else elseResult, Join join) {
+    DdNode* t = thenResult();
+    if (t == nullptr) {
+        return nullptr;
+    }
+    regular(t)->ref_count++;
+    DdNode* e = elseResult(t);
+    if (e == nullptr) {
+        release(manager, t);
+        return nullptr;
+    }
+    regular(e)->ref_count++;
+    DdNode* result = join(t, e);
+    if (result == nullptr) {
+        release(manager, t);
+        release(manager, e);
+        return nullptr;
+    }
+    if (Adopts) {
+        regular(t)->ref_count--;
+        regular(e)->ref_count--;
+    } else {
+        regular(result)->ref_count++;
+        release(manager, t);
+        release(manager, e);
+        regular(result)->ref_count--;
+    }
+    return result;
+}
+
+// The step of a BDD recursion whose two results become the children of a
+// node at index, built by the canonical rule.
+template <class Then, class Else>
+inline DdNode* quarlBddStep(DecisionDiagramManager* manager, int index, Then thenResult,
+                            Else elseResult) {
+    return quarlRecurStep(
+        manager, Quarl_IterDerefBdd, thenResult, [&](DdNode*) { return elseResult(); },
+        [&](DdNode* t, DdNode* e) { return quarlBddMakeNode(manager, index, t, e); });
+}
+
+// ADD recursions (add_*.cpp)
+DdNode* quarlAddMakeNode(DecisionDiagramManager* manager, int index, DdNode* t, DdNode* e);
+// The step of an ADD recursion: t when both results are equal, else a node.
+template <class Then, class Else>
+inline DdNode* quarlAddStep(DecisionDiagramManager* manager, int index, Then thenResult,
+                            Else elseResult) {
+    return quarlRecurStep(
+        manager, Quarl_RecursiveDeref, thenResult, [&](DdNode*) { return elseResult(); },
+        [&](DdNode* t, DdNode* e) { return quarlAddMakeNode(manager, index, t, e); });
+}
+DdNode* quarl_addOrRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+DdNode* quarl_addXorRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+DdNode* quarlAddIteRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode* h);
+DdNode* quarlAddCmplRecur(DecisionDiagramManager* manager, DdNode* f);
+// 1 for a leaf whose expression is a FAILURE node.
+int quarlAddIsFailure(DecisionDiagramManager* manager, DdNode* f);
+// 1 for a leaf that is neither TRUE, FALSE nor FAILURE.
+int quarlAddIsOtherLeaf(DecisionDiagramManager* manager, DdNode* f);
+// Reports a leaf of the wrong type; when the report returns, the operation
+// fails with ERROR_INVALID_ARGUMENT (the null result).
+DdNode* quarlAddTypeError(DecisionDiagramManager* manager, DdNode* leaf);
+// The same for the fatal-error callback.
+DdNode* quarlFatalError(DecisionDiagramManager* manager, const char* message);
+// The two cofactors of a BDD handle, its complement mark applied.
+void quarlGetBranches(DdNode* f, DdNode** thenBranch, DdNode** elseBranch);
+// Visited marks in the lowest bit of a node's chain link.
+static inline int quarlIsMarked(const DdNode* node) {
+    return (int)((uintptr_t)node->next & 1);
+}
+static inline void quarlSetMark(DdNode* node) {
+    node->next = (DdNode*)((uintptr_t)node->next | 1);
+}
+static inline void quarlClearMark(DdNode* node) {
+    node->next = (DdNode*)((uintptr_t)node->next & ~(uintptr_t)1);
+}
+// Clears the marks below a regular node, only through marked nodes.
+void ddClearFlag(DdNode* f);
+// Counting and enumeration helpers (count.cpp)
+int quarlCollectNodes(DdNode* f, st_table* visited);
+DdNode** quarlNodeArray(DdNode* f, int* n);
+DdNode* quarlBddLiteralSetIntersectionRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g);
+DdNode* quarlBddConstrainRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
+DdNode* quarlBddRestrictRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
+DdNode* quarlAddRestrictRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
+DdNode* quarlBddComposeRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode* proj);
+DdNode* quarlAddComposeRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode* proj);
+
+// Not provided by this package: each ends the process.
+DdNode* quarlAddBddDoPattern(DecisionDiagramManager* manager, DdNode* f);
+DdNode* quarlBddTransfer(DecisionDiagramManager* source, DecisionDiagramManager* destination,
+                         DdNode* f);
+DdNode* quarlBddNPAndRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
+DdNode* quarlAddConstrainRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
+DdNode* quarlBddLICompaction(DecisionDiagramManager* manager, DdNode* f, DdNode* c);
+// Reordering (reorder.cpp, group_sift.cpp, interact.cpp)
+// One step of a reordering method; held in a node slot of the free list.
+struct ReorderingMove {
+    uint32_t x;
+    uint32_t y;
+    uint32_t flags;
+    int32_t size;
+    ReorderingMove* next;
+};
+// Adjacent swaps of the current reordering, process-wide.
+extern int ddTotalNumberSwapping;
+// Allocates node slots for reordering; replaced by white-box tests.
+extern void* (*quarlReorderingAllocator)(size_t bytes);
+DdNode* quarlDynamicAllocNode(DecisionDiagramManager* manager);
+int quarlSwapInPlace(DecisionDiagramManager* manager, int x, int y);
+static inline int quarlNextHigh(DecisionDiagramManager*, int x) {
+    return x + 1;
+}
+static inline int quarlNextLow(DecisionDiagramManager*, int x) {
+    return x - 1;
+}
+int quarlSifting(DecisionDiagramManager* manager, int lower, int upper);
+int quarlSwapping(DecisionDiagramManager* manager, int lower, int upper, int method);
+int quarlBddAlignToZdd(DecisionDiagramManager* manager);
+int quarlTreeSifting(DecisionDiagramManager* manager, int method);
+int quarlSymmCheck(DecisionDiagramManager* manager, int x, int y);
+int ddSecDiffCheck(DecisionDiagramManager* manager, int x, int y);
+int ddVarGroupCheck(DecisionDiagramManager* manager, int x, int y);
+// A move record from the node free list, or null; given back with quarlFreeMoves.
+ReorderingMove* quarlNewMove(DecisionDiagramManager* manager, int x, int y, unsigned int flags,
+                             int size, ReorderingMove* next);
+void quarlFreeMoves(DecisionDiagramManager* manager, ReorderingMove* moves);
+// Live size: keys less the projections held only by the manager.
+static inline int quarlLiveSize(DecisionDiagramManager* manager) {
+    return (int)(manager->keys - (unsigned int)manager->isolated_projections);
+}
+// Keys of a level, less one when its projection is held only by the manager.
+int quarlLevelKeys(DecisionDiagramManager* manager, int level);
+int quarlInitInteract(DecisionDiagramManager* manager);
+int quarlInteractionWords(int n);
+void quarlSetInteract(DecisionDiagramManager* manager, int x, int y);
+int quarlTestInteract(DecisionDiagramManager* manager, int x, int y);
+// Stable order of the variable indices by decreasing count.
+void quarlSortByCount(int* indices, const int* count, int n);
+
 // Ends the process for an operation this package does not provide.
 [[noreturn]] void quarlNotProvided(const char* file, int line, const char* function);
 

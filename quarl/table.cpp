@@ -13,7 +13,7 @@ const double GC_FRACTION_LOW = 1.0;
 const double GC_FRACTION_MIN = 0.2;
 
 inline uint32_t nodeHash(const DdNode* T, const DdNode* E, int shift) {
-    return ((quarlLow32(T) * DD_P1 + quarlLow32(E)) * DD_P2) >> shift;
+    return quarlNodeHash(T, E, shift);
 }
 
 inline uint32_t leafHash(const void* value, int shift) {
@@ -22,24 +22,13 @@ inline uint32_t leafHash(const void* value, int shift) {
     return (((uint32_t)word * DD_P1 + high) * DD_P2) >> shift;
 }
 
-// Link that holds the node (T, E) in its sorted chain, or the link in front
-// of which that node belongs: chains are sorted by then child, then by else
-// child, both descending, and end at chain_end (whose children are null).
-DdNode** findInChain(DdNode** bucket, DdNode* T, DdNode* E) {
-    DdNode** previous = bucket;
-    DdNode* looking = *previous;
-    while ((uintptr_t)T < (uintptr_t)looking->then_child) {
-        previous = &looking->next;
-        looking = *previous;
-    }
-    while (T == looking->then_child && (uintptr_t)E < (uintptr_t)looking->else_child) {
-        previous = &looking->next;
-        looking = *previous;
-    }
-    return previous;
+inline DdNode** findInChain(DdNode** bucket, DdNode* T, DdNode* E) {
+    return quarlFindInChain(bucket, T, E);
 }
 
-void threadChunk(DecisionDiagramManager* manager, DdNode** chunk) {
+} // namespace
+
+void quarlThreadChunk(DecisionDiagramManager* manager, DdNode** chunk) {
     *chunk = (DdNode*)manager->memory_chunks;
     manager->memory_chunks = chunk;
     manager->memory_in_use += quarlChunkBytes();
@@ -50,6 +39,8 @@ void threadChunk(DecisionDiagramManager* manager, DdNode** chunk) {
     }
     manager->free_nodes = nodes;
 }
+
+namespace {
 
 int floorLog2(unsigned int value) {
     return quarlComputeFloorLog2(value);
@@ -545,13 +536,15 @@ DdNode* quarlAllocNode(DecisionDiagramManager* manager) {
                 }
             }
             if (chunk != nullptr) {
-                threadChunk(manager, chunk);
+                quarlThreadChunk(manager, chunk);
             }
         }
     }
     manager->allocated++;
     DdNode* node = manager->free_nodes;
     manager->free_nodes = node->next;
+    // The next allocation reads the new head: fetch it while this node is filled.
+    __builtin_prefetch(manager->free_nodes, 1);
     return node;
 }
 

@@ -41,23 +41,30 @@ bool Node_is_relation(node_ptr n) {
 }
 
 bool Node_is_temporal_op(node_ptr n) {
-    switch (node_get_type(n)) {
-    case EU:
-    case AU:
-    case EBU:
-    case ABU:
+    const NodeTemporalKind kind = Node_temporal_kind(node_get_type(n));
+    return kind != NODE_NOT_TEMPORAL && kind != NODE_LTL_DUAL;
+}
+
+NodeTemporalKind Node_temporal_kind(int type) {
+    switch (type) {
     case EX:
     case AX:
     case EF:
     case AF:
     case EG:
     case AG:
-    case S:
-    case U:
+        return NODE_CTL_UNARY;
     case EBF:
     case EBG:
     case ABF:
     case ABG:
+        return NODE_CTL_BOUNDED_UNARY;
+    case EU:
+    case AU:
+        return NODE_CTL_UNTIL;
+    case EBU:
+    case ABU:
+        return NODE_CTL_BOUNDED_UNTIL;
     case X:
     case G:
     case F:
@@ -65,9 +72,15 @@ bool Node_is_temporal_op(node_ptr n) {
     case Z:
     case H:
     case O:
-        return true;
+        return NODE_LTL_UNARY;
+    case S:
+    case U:
+        return NODE_LTL_BINARY;
+    case T:
+    case V:
+        return NODE_LTL_DUAL;
     default:
-        return false;
+        return NODE_NOT_TEMPORAL;
     }
 }
 

@@ -73,6 +73,19 @@ bool Node_is_relation(node_ptr n);
 // The CTL and LTL operators, not T, V, MINU or MAXU.
 bool Node_is_temporal_op(node_ptr n);
 
+// The temporal node types by logic and shape, for the code that walks formulas.
+enum NodeTemporalKind {
+    NODE_NOT_TEMPORAL = 0,
+    NODE_CTL_UNARY,         // EX, AX, EF, AF, EG, AG
+    NODE_CTL_BOUNDED_UNARY, // EBF, EBG, ABF, ABG: the operand and a range
+    NODE_CTL_UNTIL,         // EU, AU
+    NODE_CTL_BOUNDED_UNTIL, // EBU, ABU: an until and a range
+    NODE_LTL_UNARY,         // X, G, F and the past Y, Z, H, O
+    NODE_LTL_BINARY,        // U and the past S
+    NODE_LTL_DUAL,          // V (releases) and T (triggered), made by negation normal form
+};
+NodeTemporalKind Node_temporal_kind(int type);
+
 // The shared type nodes.
 node_ptr Node_find_boolean_type(NodeMgr_ptr mgr);
 node_ptr Node_find_integer_type(NodeMgr_ptr mgr);

@@ -5,6 +5,7 @@
 #include "core/wff/expr_mgr.h"
 
 #include "core/cinit/brannoc_env.h"
+#include "core/node/node.h"
 #include "core/utils/assoc.h"
 #include "core/utils/entry_points.h"
 #include "core/utils/error_mgr.h"
@@ -471,6 +472,21 @@ struct SyntaxChecker {
 
     bool compute(node_ptr e, int c) {
         int type = node_get_type(e);
+        switch (Node_temporal_kind(type)) {
+        case NODE_CTL_UNTIL:
+            return c == EXPR_CTL && both(e, c);
+        case NODE_CTL_UNARY:
+        case NODE_CTL_BOUNDED_UNARY:
+        case NODE_CTL_BOUNDED_UNTIL:
+            return c == EXPR_CTL && run(car(e), c);
+        case NODE_LTL_BINARY:
+            return c == EXPR_LTL && both(e, c);
+        case NODE_LTL_UNARY:
+            return c == EXPR_LTL && run(car(e), c);
+        case NODE_LTL_DUAL:
+        case NODE_NOT_TEMPORAL:
+            break;
+        }
         switch (type) {
         case FAILURE:
         case ARRAY:
@@ -497,36 +513,9 @@ struct SyntaxChecker {
         case XNOR:
         case AND:
             return both(e, c);
-        case EU:
-        case AU:
-            return c == EXPR_CTL && both(e, c);
         case NOT:
         case UMINUS:
             return run(car(e), c);
-        case EBU:
-        case ABU:
-        case EX:
-        case AX:
-        case EF:
-        case AF:
-        case EG:
-        case AG:
-        case EBF:
-        case EBG:
-        case ABF:
-        case ABG:
-            return c == EXPR_CTL && run(car(e), c);
-        case S:
-        case U:
-            return c == EXPR_LTL && both(e, c);
-        case X:
-        case G:
-        case F:
-        case Y:
-        case Z:
-        case H:
-        case O:
-            return c == EXPR_LTL && run(car(e), c);
         case NEXT:
             return (c == EXPR_NEXT || c == EXPR_LTL) && run(car(e), EXPR_SIMPLE);
         case CASE:

@@ -19,24 +19,6 @@ struct Nnf {
 
 node_ptr convert(const Nnf& nnf, node_ptr formula, bool positive);
 
-bool is_atom(int type) {
-    switch (type) {
-    case ARRAY:
-    case EQUAL:
-    case NOTEQUAL:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-    case SETIN:
-    case DOT:
-    case BIT:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool is_case(node_ptr n) {
     return node_get_type(n) == CASE || node_get_type(n) == IFTHENELSE;
 }
@@ -90,7 +72,7 @@ node_ptr binary(const Nnf& nnf, node_ptr formula, bool positive, int type, int d
 node_ptr compute(const Nnf& nnf, node_ptr formula, bool positive) {
     NodeMgr_ptr nodes = nnf.nodes;
     int type = node_get_type(formula);
-    if (is_atom(type)) {
+    if (wff_is_atom(type)) {
         return positive ? formula : Wff_make_not(nodes, formula);
     }
     node_ptr a = nullptr;

@@ -144,26 +144,25 @@ node_ptr Wff_make_triggered(NodeMgr_ptr nodemgr, node_ptr arg1, node_ptr arg2) {
 
 namespace {
 
-bool is_ctl_operator(int type) {
-    return (type >= EX && type <= AG) || (type >= EBF && type <= ABG);
-}
-
 int depth(ErrorMgr_ptr errors, node_ptr formula, int counter) {
     for (;;) {
         int type = node_get_type(formula);
+        const NodeTemporalKind kind = Node_temporal_kind(type);
+        if (kind == NODE_LTL_BINARY || kind == NODE_LTL_DUAL) {
+            return counter + 1 +
+                   std::max(depth(errors, car(formula), 0), depth(errors, cdr(formula), 0));
+        }
+        if (kind == NODE_LTL_UNARY) {
+            ++counter;
+            formula = car(formula);
+            continue;
+        }
+        if (wff_is_atom(type)) {
+            return counter;
+        }
         switch (type) {
-        case ARRAY:
         case FALSE:
         case TRUE:
-        case EQUAL:
-        case NOTEQUAL:
-        case LT:
-        case GT:
-        case LE:
-        case GE:
-        case SETIN:
-        case DOT:
-        case BIT:
         case CAST_BOOL:
             return counter;
         case NOT:
@@ -174,29 +173,13 @@ int depth(ErrorMgr_ptr errors, node_ptr formula, int counter) {
         case AND:
             return counter +
                    std::max(depth(errors, car(formula), 0), depth(errors, cdr(formula), 0));
-        case S:
-        case U:
-        case T:
-        case V:
-            return counter + 1 +
-                   std::max(depth(errors, car(formula), 0), depth(errors, cdr(formula), 0));
-        case X:
-        case G:
-        case F:
-        case Y:
-        case Z:
-        case H:
-        case O:
-            ++counter;
-            formula = car(formula);
-            continue;
         case IMPLIES:
             ErrorMgr_internal_error(errors, "implies should have been nnf-ef away!\n");
         default:
             if (type == ATOM || wff_is_number_literal(type)) {
                 ErrorMgr_internal_error(errors, "Unexpected leaf, node type %d\n", type);
             }
-            if (is_ctl_operator(type)) {
+            if (kind == NODE_CTL_UNARY || kind == NODE_CTL_BOUNDED_UNARY) {
                 ErrorMgr_internal_error(errors, "Unexpected CTL operator, node type %d\n", type);
             }
             ErrorMgr_internal_error(errors, "Unexpected node, node type %d\n", type);

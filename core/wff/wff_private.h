@@ -12,4 +12,23 @@ inline bool wff_is_number_literal(int type) {
     return type == NUMBER || (type >= NUMBER_UNSIGNED_WORD && type <= NUMBER_EXP);
 }
 
+// The atoms of a formula in negation normal form: symbols, relations and set membership.
+inline bool wff_is_atom(int type) {
+    switch (type) {
+    case ARRAY:
+    case EQUAL:
+    case NOTEQUAL:
+    case LT:
+    case GT:
+    case LE:
+    case GE:
+    case SETIN:
+    case DOT:
+    case BIT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 #endif

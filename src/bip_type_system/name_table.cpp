@@ -1,4 +1,4 @@
-#include "bip_type_system/name_table.h"
+#include "src/bip_type_system/name_table.h"
 
 #include <algorithm>
 #include <iterator>

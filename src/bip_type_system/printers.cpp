@@ -1,9 +1,9 @@
 // Text forms of the type system: types, bindings, scopes and symbols.
 #include <ostream>
 
-#include "bip_type_system/scope.h"
-#include "bip_type_system/symbol.h"
-#include "bip_type_system/types.h"
+#include "src/bip_type_system/scope.h"
+#include "src/bip_type_system/symbol.h"
+#include "src/bip_type_system/types.h"
 
 namespace tarnwick {
 

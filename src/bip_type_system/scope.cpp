@@ -1,9 +1,9 @@
-#include "bip_type_system/scope.h"
+#include "src/bip_type_system/scope.h"
 
 #include <cassert>
 #include <utility>
 
-#include "bip_type_system/types.h"
+#include "src/bip_type_system/types.h"
 
 namespace tarnwick {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bip_type_system/name_table.h"
+#include "src/bip_type_system/name_table.h"
 
 namespace tarnwick {
 

@@ -1,9 +1,9 @@
-#include "bip_type_system/symbol.h"
+#include "src/bip_type_system/symbol.h"
 
 #include <cassert>
 #include <memory>
 
-#include "bip_type_system/name_table.h"
+#include "src/bip_type_system/name_table.h"
 
 namespace tarnwick {
 

@@ -1,9 +1,9 @@
-#include "bip_type_system/type_checker.h"
+#include "src/bip_type_system/type_checker.h"
 
 #include <algorithm>
 #include <iostream>
 
-#include "frontend/ast.h"
+#include "src/frontend/ast.h"
 
 namespace tarnwick {
 

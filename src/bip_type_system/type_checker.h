@@ -8,9 +8,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "bip_type_system/scope.h"
-#include "bip_type_system/types.h"
-#include "frontend/ast_visitor.h"
+#include "src/bip_type_system/scope.h"
+#include "src/bip_type_system/types.h"
+#include "src/frontend/ast_visitor.h"
 
 namespace tarnwick {
 

@@ -1,6 +1,6 @@
-#include "bip_type_system/types.h"
+#include "src/bip_type_system/types.h"
 
-#include "frontend/ast.h"
+#include "src/frontend/ast.h"
 
 namespace tarnwick {
 

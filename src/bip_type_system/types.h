@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bip_type_system/scope.h"
+#include "src/bip_type_system/scope.h"
 
 namespace tarnwick {
 

@@ -2,12 +2,12 @@
 #ifndef TARNWICK_FRONTEND_AST_H
 #define TARNWICK_FRONTEND_AST_H
 
-#include "frontend/ast_declaration.h"
-#include "frontend/ast_definition.h"
-#include "frontend/ast_expression.h"
-#include "frontend/ast_node.h"
-#include "frontend/ast_statement.h"
-#include "frontend/ast_transition.h"
-#include "frontend/ast_translation_unit.h"
+#include "src/frontend/ast_declaration.h"
+#include "src/frontend/ast_definition.h"
+#include "src/frontend/ast_expression.h"
+#include "src/frontend/ast_node.h"
+#include "src/frontend/ast_statement.h"
+#include "src/frontend/ast_transition.h"
+#include "src/frontend/ast_translation_unit.h"
 
 #endif

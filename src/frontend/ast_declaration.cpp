@@ -1,6 +1,6 @@
-#include "frontend/ast_declaration.h"
+#include "src/frontend/ast_declaration.h"
 
-#include "frontend/ast_tree.h"
+#include "src/frontend/ast_tree.h"
 
 namespace tarnwick {
 
@@ -35,31 +35,43 @@ bool ASTDataDeclaration::equals(const ASTDeclaration* other) const {
            same_child(variable_, that->variable_);
 }
 
-// ASTPortDeclaration
+// ASTInstanceDeclaration
 
-ASTPortDeclaration::ASTPortDeclaration(ASTExpression* type_name, ASTExpression* declared_name,
-                                       ASTExpression* arguments)
+ASTInstanceDeclaration::ASTInstanceDeclaration(ASTExpression* type_name,
+                                               ASTExpression* declared_name,
+                                               ASTExpression* arguments)
     : type_name_(type_name), declared_name_(declared_name), arguments_(arguments) {
     adopt(type_name);
     adopt(declared_name);
     adopt(arguments);
 }
 
-ASTPortDeclaration::ASTPortDeclaration(const ASTPortDeclaration& other)
+ASTInstanceDeclaration::ASTInstanceDeclaration(const ASTInstanceDeclaration& other)
     : ASTDeclaration(other), type_name_(copy_child(other.type_name_)),
-      declared_name_(copy_child(other.declared_name_)), arguments_(copy_child(other.arguments_)),
-      exported_(other.exported_), parameter_(other.parameter_) {
+      declared_name_(copy_child(other.declared_name_)), arguments_(copy_child(other.arguments_)) {
     adopt(type_name_.get());
     adopt(declared_name_.get());
     adopt(arguments_.get());
 }
 
-bool ASTPortDeclaration::accept(ASTVisitor& visitor) const {
+bool ASTInstanceDeclaration::accept(ASTVisitor& visitor) const {
     return walk<ASTDeclaration>(visitor, this, [&] {
         return walk_child(visitor, type_name_) && walk_child(visitor, declared_name_) &&
                walk_child(visitor, arguments_);
     });
 }
+
+bool ASTInstanceDeclaration::same_instance(const ASTInstanceDeclaration& other) const {
+    return same_child(type_name_, other.type_name_) &&
+           same_child(declared_name_, other.declared_name_) &&
+           same_child(arguments_, other.arguments_);
+}
+
+// ASTPortDeclaration
+
+ASTPortDeclaration::ASTPortDeclaration(ASTExpression* type_name, ASTExpression* declared_name,
+                                       ASTExpression* arguments)
+    : ASTInstanceDeclaration(type_name, declared_name, arguments) {}
 
 std::unique_ptr<ASTDeclaration> ASTPortDeclaration::clone() const {
     return std::make_unique<ASTPortDeclaration>(*this);
@@ -68,82 +80,7 @@ std::unique_ptr<ASTDeclaration> ASTPortDeclaration::clone() const {
 bool ASTPortDeclaration::equals(const ASTDeclaration* other) const {
     const auto* that = dynamic_cast<const ASTPortDeclaration*>(other);
     return that != nullptr && exported_ == that->exported_ && parameter_ == that->parameter_ &&
-           same_child(type_name_, that->type_name_) &&
-           same_child(declared_name_, that->declared_name_) &&
-           same_child(arguments_, that->arguments_);
-}
-
-// ASTAtomDeclaration
-
-ASTAtomDeclaration::ASTAtomDeclaration(ASTExpression* type_name, ASTExpression* declared_name,
-                                       ASTExpression* arguments)
-    : type_name_(type_name), declared_name_(declared_name), arguments_(arguments) {
-    adopt(type_name);
-    adopt(declared_name);
-    adopt(arguments);
-}
-
-ASTAtomDeclaration::ASTAtomDeclaration(const ASTAtomDeclaration& other)
-    : ASTDeclaration(other), type_name_(copy_child(other.type_name_)),
-      declared_name_(copy_child(other.declared_name_)), arguments_(copy_child(other.arguments_)) {
-    adopt(type_name_.get());
-    adopt(declared_name_.get());
-    adopt(arguments_.get());
-}
-
-bool ASTAtomDeclaration::accept(ASTVisitor& visitor) const {
-    return walk<ASTDeclaration>(visitor, this, [&] {
-        return walk_child(visitor, type_name_) && walk_child(visitor, declared_name_) &&
-               walk_child(visitor, arguments_);
-    });
-}
-
-std::unique_ptr<ASTDeclaration> ASTAtomDeclaration::clone() const {
-    return std::make_unique<ASTAtomDeclaration>(*this);
-}
-
-bool ASTAtomDeclaration::equals(const ASTDeclaration* other) const {
-    const auto* that = dynamic_cast<const ASTAtomDeclaration*>(other);
-    return that != nullptr && same_child(type_name_, that->type_name_) &&
-           same_child(declared_name_, that->declared_name_) &&
-           same_child(arguments_, that->arguments_);
-}
-
-// ASTConnectorDeclaration
-
-ASTConnectorDeclaration::ASTConnectorDeclaration(ASTExpression* type_name,
-                                                 ASTExpression* declared_name,
-                                                 ASTExpression* arguments)
-    : type_name_(type_name), declared_name_(declared_name), arguments_(arguments) {
-    adopt(type_name);
-    adopt(declared_name);
-    adopt(arguments);
-}
-
-ASTConnectorDeclaration::ASTConnectorDeclaration(const ASTConnectorDeclaration& other)
-    : ASTDeclaration(other), type_name_(copy_child(other.type_name_)),
-      declared_name_(copy_child(other.declared_name_)), arguments_(copy_child(other.arguments_)) {
-    adopt(type_name_.get());
-    adopt(declared_name_.get());
-    adopt(arguments_.get());
-}
-
-bool ASTConnectorDeclaration::accept(ASTVisitor& visitor) const {
-    return walk<ASTDeclaration>(visitor, this, [&] {
-        return walk_child(visitor, type_name_) && walk_child(visitor, declared_name_) &&
-               walk_child(visitor, arguments_);
-    });
-}
-
-std::unique_ptr<ASTDeclaration> ASTConnectorDeclaration::clone() const {
-    return std::make_unique<ASTConnectorDeclaration>(*this);
-}
-
-bool ASTConnectorDeclaration::equals(const ASTDeclaration* other) const {
-    const auto* that = dynamic_cast<const ASTConnectorDeclaration*>(other);
-    return that != nullptr && same_child(type_name_, that->type_name_) &&
-           same_child(declared_name_, that->declared_name_) &&
-           same_child(arguments_, that->arguments_);
+           same_instance(*that);
 }
 
 // ASTDeclarationList

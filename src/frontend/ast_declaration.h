@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "frontend/ast_expression.h"
-#include "frontend/ast_node.h"
+#include "src/frontend/ast_expression.h"
+#include "src/frontend/ast_node.h"
 
 namespace tarnwick {
 
@@ -50,85 +50,81 @@ private:
     bool parameter_ = false;
 };
 
-// A port of an atom type ("export" makes it `exported`), or a port parameter of a connector
-// type (`parameter` set).
-class ASTPortDeclaration : public ASTDeclaration {
+// A named instance of a type with optional arguments: the common part of the port, component
+// and connector declarations.
+class ASTInstanceDeclaration : public ASTDeclaration {
 public:
-    ASTPortDeclaration(ASTExpression* type_name, ASTExpression* declared_name,
-                       ASTExpression* arguments);
-    ASTPortDeclaration(const ASTPortDeclaration& other);
-
     bool accept(ASTVisitor& visitor) const override;
-    std::unique_ptr<ASTDeclaration> clone() const override;
-    bool equals(const ASTDeclaration* other) const override;
 
     const ASTExpression* type_name() const { return type_name_.get(); }
     const ASTExpression* declared_name() const { return declared_name_.get(); }
-    // The variables the port carries; absent when it carries none.
+    // The arguments; absent when there are none.
     const ASTExpression* arguments() const { return arguments_.get(); }
-    bool exported() const { return exported_; }
-    bool parameter() const { return parameter_; }
     void set_type_name(ASTExpression* type_name) { replace(type_name_, type_name); }
     void set_declared_name(ASTExpression* declared_name) { replace(declared_name_, declared_name); }
     void set_arguments(ASTExpression* arguments) { replace(arguments_, arguments); }
+
+protected:
+    ASTInstanceDeclaration(ASTExpression* type_name, ASTExpression* declared_name,
+                           ASTExpression* arguments);
+    ASTInstanceDeclaration(const ASTInstanceDeclaration& other);
+
+    // Same type name, declared name and arguments.
+    bool same_instance(const ASTInstanceDeclaration& other) const;
+
+private:
+    std::unique_ptr<ASTExpression> type_name_;
+    std::unique_ptr<ASTExpression> declared_name_;
+    std::unique_ptr<ASTExpression> arguments_;
+};
+
+// A port of an atom type ("export" makes it `exported`), or a port parameter of a connector
+// type (`parameter` set); the arguments are the variables the port carries.
+class ASTPortDeclaration : public ASTInstanceDeclaration {
+public:
+    ASTPortDeclaration(ASTExpression* type_name, ASTExpression* declared_name,
+                       ASTExpression* arguments);
+
+    std::unique_ptr<ASTDeclaration> clone() const override;
+    bool equals(const ASTDeclaration* other) const override;
+
+    bool exported() const { return exported_; }
+    bool parameter() const { return parameter_; }
     void set_exported(bool exported) { exported_ = exported; }
     void set_parameter(bool parameter) { parameter_ = parameter; }
 
 private:
-    std::unique_ptr<ASTExpression> type_name_;
-    std::unique_ptr<ASTExpression> declared_name_;
-    std::unique_ptr<ASTExpression> arguments_;
     bool exported_ = false;
     bool parameter_ = false;
 };
 
-// A component instance of a compound type.
-class ASTAtomDeclaration : public ASTDeclaration {
+// An instance declaration with nothing of its own: `Kind` is the class itself, which copies and
+// compares as its own class only.
+template <class Kind> class ASTPlainInstanceDeclaration : public ASTInstanceDeclaration {
 public:
-    ASTAtomDeclaration(ASTExpression* type_name, ASTExpression* declared_name,
-                       ASTExpression* arguments);
-    ASTAtomDeclaration(const ASTAtomDeclaration& other);
+    ASTPlainInstanceDeclaration(ASTExpression* type_name, ASTExpression* declared_name,
+                                ASTExpression* arguments)
+        : ASTInstanceDeclaration(type_name, declared_name, arguments) {}
 
-    bool accept(ASTVisitor& visitor) const override;
-    std::unique_ptr<ASTDeclaration> clone() const override;
-    bool equals(const ASTDeclaration* other) const override;
+    std::unique_ptr<ASTDeclaration> clone() const override {
+        return std::make_unique<Kind>(static_cast<const Kind&>(*this));
+    }
+    bool equals(const ASTDeclaration* other) const override {
+        const auto* that = dynamic_cast<const Kind*>(other);
+        return that != nullptr && same_instance(*that);
+    }
+};
 
-    const ASTExpression* type_name() const { return type_name_.get(); }
-    const ASTExpression* declared_name() const { return declared_name_.get(); }
-    // The argument expressions; absent when there are none.
-    const ASTExpression* arguments() const { return arguments_.get(); }
-    void set_type_name(ASTExpression* type_name) { replace(type_name_, type_name); }
-    void set_declared_name(ASTExpression* declared_name) { replace(declared_name_, declared_name); }
-    void set_arguments(ASTExpression* arguments) { replace(arguments_, arguments); }
-
-private:
-    std::unique_ptr<ASTExpression> type_name_;
-    std::unique_ptr<ASTExpression> declared_name_;
-    std::unique_ptr<ASTExpression> arguments_;
+// A component instance of a compound type.
+class ASTAtomDeclaration : public ASTPlainInstanceDeclaration<ASTAtomDeclaration> {
+public:
+    using ASTPlainInstanceDeclaration::ASTPlainInstanceDeclaration;
 };
 
 // A connector instance of a compound type; `arguments` names the connected ports.
-class ASTConnectorDeclaration : public ASTDeclaration {
+class ASTConnectorDeclaration : public ASTPlainInstanceDeclaration<ASTConnectorDeclaration> {
 public:
-    ASTConnectorDeclaration(ASTExpression* type_name, ASTExpression* declared_name,
-                            ASTExpression* arguments);
-    ASTConnectorDeclaration(const ASTConnectorDeclaration& other);
-
-    bool accept(ASTVisitor& visitor) const override;
-    std::unique_ptr<ASTDeclaration> clone() const override;
-    bool equals(const ASTDeclaration* other) const override;
-
-    const ASTExpression* type_name() const { return type_name_.get(); }
-    const ASTExpression* declared_name() const { return declared_name_.get(); }
-    const ASTExpression* arguments() const { return arguments_.get(); }
-    void set_type_name(ASTExpression* type_name) { replace(type_name_, type_name); }
-    void set_declared_name(ASTExpression* declared_name) { replace(declared_name_, declared_name); }
-    void set_arguments(ASTExpression* arguments) { replace(arguments_, arguments); }
-
-private:
-    std::unique_ptr<ASTExpression> type_name_;
-    std::unique_ptr<ASTExpression> declared_name_;
-    std::unique_ptr<ASTExpression> arguments_;
+    using ASTPlainInstanceDeclaration::ASTPlainInstanceDeclaration;
 };
 
 // Two or more declarations in source order.

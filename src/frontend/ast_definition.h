@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "frontend/ast_declaration.h"
-#include "frontend/ast_expression.h"
-#include "frontend/ast_node.h"
-#include "frontend/ast_transition.h"
+#include "src/frontend/ast_declaration.h"
+#include "src/frontend/ast_expression.h"
+#include "src/frontend/ast_node.h"
+#include "src/frontend/ast_transition.h"
 
 namespace tarnwick {
 

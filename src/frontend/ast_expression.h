@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/ast_node.h"
+#include "src/frontend/ast_node.h"
 
 namespace tarnwick {
 

@@ -1,6 +1,6 @@
-#include "frontend/ast_node.h"
+#include "src/frontend/ast_node.h"
 
-#include "frontend/ast_visitor.h"
+#include "src/frontend/ast_visitor.h"
 
 namespace tarnwick {
 

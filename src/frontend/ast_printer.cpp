@@ -1,8 +1,8 @@
-#include "frontend/ast_printer.h"
+#include "src/frontend/ast_printer.h"
 
 #include <iostream>
 
-#include "frontend/ast.h"
+#include "src/frontend/ast.h"
 
 namespace tarnwick {
 

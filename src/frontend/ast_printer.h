@@ -3,7 +3,7 @@
 
 #include <iosfwd>
 
-#include "frontend/ast_visitor.h"
+#include "src/frontend/ast_visitor.h"
 
 namespace tarnwick {
 

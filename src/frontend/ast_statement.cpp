@@ -1,7 +1,7 @@
-#include "frontend/ast_statement.h"
+#include "src/frontend/ast_statement.h"
 
-#include "frontend/ast_expression.h"
-#include "frontend/ast_tree.h"
+#include "src/frontend/ast_expression.h"
+#include "src/frontend/ast_tree.h"
 
 namespace tarnwick {
 

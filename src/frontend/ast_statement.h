@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "frontend/ast_node.h"
+#include "src/frontend/ast_node.h"
 
 namespace tarnwick {
 

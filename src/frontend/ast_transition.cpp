@@ -1,6 +1,6 @@
-#include "frontend/ast_transition.h"
+#include "src/frontend/ast_transition.h"
 
-#include "frontend/ast_tree.h"
+#include "src/frontend/ast_tree.h"
 
 namespace tarnwick {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "frontend/ast_expression.h"
-#include "frontend/ast_node.h"
-#include "frontend/ast_statement.h"
+#include "src/frontend/ast_expression.h"
+#include "src/frontend/ast_node.h"
+#include "src/frontend/ast_statement.h"
 
 namespace tarnwick {
 

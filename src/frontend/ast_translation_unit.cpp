@@ -1,6 +1,6 @@
-#include "frontend/ast_translation_unit.h"
+#include "src/frontend/ast_translation_unit.h"
 
-#include "frontend/ast_tree.h"
+#include "src/frontend/ast_tree.h"
 
 namespace tarnwick {
 

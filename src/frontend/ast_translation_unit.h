@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "frontend/ast_definition.h"
-#include "frontend/ast_expression.h"
-#include "frontend/ast_node.h"
+#include "src/frontend/ast_definition.h"
+#include "src/frontend/ast_expression.h"
+#include "src/frontend/ast_node.h"
 
 namespace tarnwick {
 

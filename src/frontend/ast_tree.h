@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "frontend/ast_node.h"
-#include "frontend/ast_visitor.h"
+#include "src/frontend/ast_node.h"
+#include "src/frontend/ast_visitor.h"
 
 namespace tarnwick {
 namespace ast_tree {

@@ -1,4 +1,4 @@
-#include "frontend/ast_visitor.h"
+#include "src/frontend/ast_visitor.h"
 
 namespace tarnwick {
 

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string>
 
-#include "frontend/scanner.h"
+#include "src/frontend/scanner.h"
 
 using token = tarnwick::Parser::token;
 
@@ -11,8 +11,18 @@ using token = tarnwick::Parser::token;
 #define YY_DECL int tarnwick::Scanner::lex(tarnwick::Parser::semantic_type* yylval, \
                                            tarnwick::location* yylloc)
 
-/* Every match moves the end of the current range over the matched text. */
-#define YY_USER_ACTION yylloc->columns(yyleng);
+/* Every match outside a comment moves the end of the current range over the matched text. */
+#define YY_USER_ACTION           \
+    if (YY_START == INITIAL) {   \
+        yylloc->columns(yyleng); \
+    }
+
+/* Reads grow with the buffer once a token has outgrown its first size, so that such a token
+   is scanned again once per doubling of the buffer rather than once per chunk: scanning stays
+   linear in the length of the longest token. */
+#define YY_READ_BUF_SIZE                                                                  \
+    (YY_CURRENT_BUFFER_LVALUE->yy_buf_size > YY_BUF_SIZE ? YY_CURRENT_BUFFER_LVALUE->yy_buf_size \
+                                                         : 8192)
 
 #define TEXT_TOKEN(code)                                 \
     do {                                                 \
@@ -20,20 +30,6 @@ using token = tarnwick::Parser::token;
         return token::code;                              \
     } while (false)
 
-/* A comment moves the range by its two opening characters only; inside it, a line break
-   starts a new line and a blank moves the start to the end, as between tokens. */
-static void skip_comment(tarnwick::location* where, const char* text, int length) {
-    where->end.column -= static_cast<std::uint32_t>(length - 2);
-    for (int i = 2; i < length; ++i) {
-        const char c = text[i];
-        if (c == '\n') {
-            where->lines(1);
-            where->step();
-        } else if (c == ' ' || c == '\t' || c == '\f' || c == '\r') {
-            where->step();
-        }
-    }
-}
 %}
 
 %option c++
@@ -51,9 +47,10 @@ H   [a-fA-F0-9]
 E   [Ee][+-]?{D}+
 FS  (f|F|l|L)
 IS  (u|U|l|L)*
-/* A block comment up to the first star and slash, and one that the input ends in. */
-COMMENT       "/*"([^*]|"*"+[^*/])*"*"+"/"
-OPEN_COMMENT  "/*"([^*]|"*"+[^*/])*"*"*
+/* Comments are read in bounded pieces, so that no token grows with the comment. Inside one, the
+   range moves by the opening two characters only: a line break starts a new line and a blank
+   moves the start to the end, as between tokens; other characters change nothing. */
+%x BLOCK_COMMENT LINE_COMMENT
 
 %%
 
@@ -61,12 +58,27 @@ OPEN_COMMENT  "/*"([^*]|"*"+[^*/])*"*"*
     yylloc->step();
 %}
 
-{COMMENT}        { skip_comment(yylloc, yytext, yyleng); }
-{OPEN_COMMENT}   {
-                    skip_comment(yylloc, yytext, yyleng);
+"/*"            { BEGIN(BLOCK_COMMENT); }
+<BLOCK_COMMENT>{
+"*"{1,64}"/"    { BEGIN(INITIAL); }
+"*"{1,64}       { }
+[^*\n \t\f\r]{1,64} { }
+[ \t\f\r]{1,64}  { yylloc->step(); }
+\n              { yylloc->lines(1); yylloc->step(); }
+<<EOF>>         {
                     std::cerr << "EOF in comment" << std::endl;
+                    BEGIN(INITIAL);
+                    yyterminate();
                 }
-"//"[^\n]*      { skip_comment(yylloc, yytext, yyleng); }
+}
+
+"//"            { BEGIN(LINE_COMMENT); }
+<LINE_COMMENT>{
+[^\n \t\f\r]{1,64} { }
+[ \t\f\r]{1,64}  { yylloc->step(); }
+\n              { yylloc->lines(1); yylloc->step(); BEGIN(INITIAL); }
+<<EOF>>         { BEGIN(INITIAL); yyterminate(); }
+}
 
 "float"         { return token::CT_FLOAT; }
 "int"           { return token::CT_INT; }
@@ -129,7 +141,7 @@ OPEN_COMMENT  "/*"([^*]|"*"+[^*/])*"*"*
 "<"             { return token::LT_OP; }
 ">"             { return token::GT_OP; }
 
-[ \t\f\r]+      { yylloc->step(); }
+[ \t\f\r]{1,64}  { yylloc->step(); }
 \n              { yylloc->lines(1); yylloc->step(); }
 
  /* Anything else is skipped; it still widens the range of the next token. */

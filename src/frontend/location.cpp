@@ -1,8 +1,8 @@
-#include "frontend/location.h"
+#include "src/frontend/location.h"
 
 #include <ostream>
 
-#include "frontend/ast_node.h"
+#include "src/frontend/ast_node.h"
 
 namespace tarnwick {
 

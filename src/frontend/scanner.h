@@ -10,8 +10,8 @@
 
 #include <iosfwd>
 
-#include "frontend/bip_parser.hpp"
-#include "frontend/location.h"
+#include "src/frontend/bip_parser.hpp"
+#include "src/frontend/location.h"
 
 namespace tarnwick {
 

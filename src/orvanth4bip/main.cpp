@@ -1,12 +1,12 @@
-#include "orvanth4bip/driver.h"
+#include "src/orvanth4bip/program.h"
 
-#include "bip_type_system/scope.h"
-#include "bip_type_system/type_checker.h"
-#include "frontend/ast_translation_unit.h"
-#include "frontend/driver.h"
-#include "utils/logger.h"
-#include "utils/sw_options.h"
-#include "utils/util.h"
+#include "src/bip_type_system/scope.h"
+#include "src/bip_type_system/type_checker.h"
+#include "src/frontend/ast_translation_unit.h"
+#include "src/frontend/parse_driver.h"
+#include "src/utils/logger.h"
+#include "src/utils/sw_options.h"
+#include "src/utils/util.h"
 
 #include <fstream>
 #include <iostream>

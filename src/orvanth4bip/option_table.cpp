@@ -1,6 +1,6 @@
-#include "orvanth4bip/driver.h"
+#include "src/orvanth4bip/program.h"
 
-#include "utils/sw_options.h"
+#include "src/utils/sw_options.h"
 
 #include <ostream>
 

@@ -1,4 +1,4 @@
-#include "utils/constant.h"
+#include "src/utils/constant.h"
 
 namespace vostrel {
 

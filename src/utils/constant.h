@@ -1,4 +1,5 @@
-#pragma once
+#ifndef TARNWICK_UTILS_CONSTANT_H
+#define TARNWICK_UTILS_CONSTANT_H
 
 #include <cstdint>
 #include <string>
@@ -28,3 +29,5 @@ public:
 };
 
 } // namespace vostrel
+
+#endif

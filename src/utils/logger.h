@@ -1,4 +1,5 @@
-#pragma once
+#ifndef TARNWICK_UTILS_LOGGER_H
+#define TARNWICK_UTILS_LOGGER_H
 
 #include <cstdint>
 #include <ostream>
@@ -52,3 +53,5 @@ private:
 };
 
 } // namespace vostrel
+
+#endif

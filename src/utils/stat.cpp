@@ -1,4 +1,4 @@
-#include "utils/stat.h"
+#include "src/utils/stat.h"
 
 #include <ostream>
 

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef TARNWICK_UTILS_STAT_H
+#define TARNWICK_UTILS_STAT_H
 
 #include <iosfwd>
 
@@ -16,3 +17,5 @@ public:
 std::ostream& operator<<(std::ostream& out, const Stat& stat);
 
 } // namespace vostrel
+
+#endif

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef TARNWICK_UTILS_SW_OPTIONS_H
+#define TARNWICK_UTILS_SW_OPTIONS_H
 
 #include "expression_api/options.h"
 
@@ -106,3 +107,5 @@ private:
 std::ostream& operator<<(std::ostream& out, const Options& options);
 
 } // namespace vostrel
+
+#endif

@@ -1,4 +1,4 @@
-#include "utils/util.h"
+#include "src/utils/util.h"
 
 #include <cstdlib>
 #include <ctime>

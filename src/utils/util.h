@@ -1,4 +1,5 @@
-#pragma once
+#ifndef TARNWICK_UTILS_UTIL_H
+#define TARNWICK_UTILS_UTIL_H
 
 #include <cstdint>
 #include <string>
@@ -33,3 +34,5 @@ template <typename T> std::string to_string(const T& value);
 extern template std::string to_string<int>(const int& value);
 
 } // namespace vostrel
+
+#endif

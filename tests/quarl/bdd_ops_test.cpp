@@ -1,5 +1,5 @@
 // Terminal cases, argument checks and failure paths of the BDD operations.
-#include "quarl_fixture.h"
+#include "tests/quarl/quarl_fixture.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,8 @@
 // Random BDDs over eight variables built by every Boolean operation are
 // compared with truth tables over all 256 assignments; the unique table must
 // stay consistent after every step and hold no stray reference at the end.
-#include "quarl_fixture.h"
+#include "tests/quarl/quarl_fixture.h"
+#include "tests/quarl/truth_table.h"
 
 #include <bitset>
 #include <map>
@@ -11,57 +12,6 @@
 
 namespace quarl_test {
 namespace {
-
-const int VARS = 8;
-const unsigned int ASSIGNMENTS = 1u << VARS;
-using Table = std::bitset<ASSIGNMENTS>;
-
-Table varTable(int index) {
-    Table table;
-    for (unsigned int a = 0; a < ASSIGNMENTS; a++) {
-        table[a] = (a >> index) & 1;
-    }
-    return table;
-}
-
-Table cofactor(const Table& f, int index, bool value) {
-    Table result;
-    for (unsigned int a = 0; a < ASSIGNMENTS; a++) {
-        unsigned int b = value ? (a | (1u << index)) : (a & ~(1u << index));
-        result[a] = f[b];
-    }
-    return result;
-}
-
-Table exists(Table f, unsigned int mask) {
-    for (int i = 0; i < VARS; i++) {
-        if (mask & (1u << i)) {
-            f = cofactor(f, i, false) | cofactor(f, i, true);
-        }
-    }
-    return f;
-}
-
-Table cubeTable(unsigned int mask) {
-    Table table;
-    table.set();
-    for (int i = 0; i < VARS; i++) {
-        if (mask & (1u << i)) {
-            table &= varTable(i);
-        }
-    }
-    return table;
-}
-
-unsigned int support(const Table& f) {
-    unsigned int mask = 0;
-    for (int i = 0; i < VARS; i++) {
-        if (cofactor(f, i, false) != cofactor(f, i, true)) {
-            mask |= 1u << i;
-        }
-    }
-    return mask;
-}
 
 struct Entry {
     DdNode* node;
@@ -73,6 +23,7 @@ struct OracleConfig {
     unsigned int numSlots;
     unsigned int cacheSize;
     bool shuffledOrder; // variables inserted at random levels
+    bool autoReorder;   // sifting whenever a few nodes have been made
 };
 
 class BddOracleTest : public ::testing::TestWithParam<OracleConfig> {
@@ -90,6 +41,10 @@ protected:
             vars.push_back(Quarl_bddIthVar(manager, i));
         }
         ASSERT_EQ(Quarl_ReadSize(manager), VARS);
+        if (GetParam().autoReorder) {
+            Quarl_AutodynEnable(manager, 4);
+            Quarl_SetNextReordering(manager, 40);
+        }
     }
 
     void TearDown() override {
@@ -102,15 +57,7 @@ protected:
         Quarl_Quit(manager);
     }
 
-    bool eval(DdNode* f, unsigned int assignment) {
-        DdNode* one = Quarl_ReadTrue(manager);
-        while (!quarlIsConstant(f)) {
-            DdNode* node = regular(f);
-            DdNode* child = ((assignment >> node->index) & 1) ? node->then_child : node->else_child;
-            f = complement_if(child, is_complement(f));
-        }
-        return f == one;
-    }
+    bool eval(DdNode* f, unsigned int assignment) { return evalBdd(manager, f, assignment); }
 
     // Checks a fresh result against its truth table and canonicity, then
     // checks the whole table.
@@ -306,6 +253,9 @@ TEST_P(BddOracleTest, EveryOperationMatchesItsTruthTable) {
     const int operations = 15;
     for (int step = 0; step < 600 && !HasFatalFailure(); step++) {
         runStep((int)(rng() % operations));
+        if (GetParam().autoReorder) {
+            Quarl_SetNextReordering(manager, Quarl_ReadKeys(manager) - Quarl_ReadDead(manager) + 8);
+        }
         if (step % 100 == 99) {
             (void)quarlGarbageCollect(manager, 1);
             for (const Entry& entry : pool) {
@@ -317,12 +267,16 @@ TEST_P(BddOracleTest, EveryOperationMatchesItsTruthTable) {
         }
     }
     testing::internal::GetCapturedStdout();
+    if (GetParam().autoReorder) {
+        EXPECT_GT(Quarl_ReadReorderings(manager), 3);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, BddOracleTest,
-                         ::testing::Values(OracleConfig{"LibraryTables", 256, 262144, false},
-                                           OracleConfig{"TinyTables", 8, 16, false},
-                                           OracleConfig{"ShuffledOrder", 8, 64, true}),
+                         ::testing::Values(OracleConfig{"LibraryTables", 256, 262144, false, false},
+                                           OracleConfig{"TinyTables", 8, 16, false, false},
+                                           OracleConfig{"ShuffledOrder", 8, 64, true, false},
+                                           OracleConfig{"AutomaticReordering", 8, 64, true, true}),
                          [](const ::testing::TestParamInfo<OracleConfig>& info) {
                              return info.param.name;
                          });

@@ -1,5 +1,5 @@
 // Computed table, local caches and node hash tables.
-#include "quarl_fixture.h"
+#include "tests/quarl/quarl_fixture.h"
 
 namespace quarl_test {
 namespace {

@@ -1,5 +1,5 @@
 // Consistency checks, profiles and the collector's reference-count check.
-#include "quarl_fixture.h"
+#include "tests/quarl/quarl_fixture.h"
 
 #include "quarl/mtr.h"
 

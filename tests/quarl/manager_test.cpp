@@ -1,5 +1,5 @@
 // Manager, unique table and garbage collection.
-#include "quarl_fixture.h"
+#include "tests/quarl/quarl_fixture.h"
 
 #include "quarl/mtr.h"
 
@@ -405,14 +405,14 @@ TEST_F(QuarlTest, FailedAutomaticReorderingEndsTheOperationOnce) {
     }
     FILE* err = tmpfile();
     Quarl_SetStderr(manager, err);
-    Quarl_AutodynEnable(manager, 4);
+    Quarl_AutodynEnable(manager, 6); // a method not available
     Quarl_SetNextReordering(manager, 0);
     EXPECT_EQ(Quarl_bddAnd(manager, var(0), var(1)), nullptr);
     EXPECT_EQ(manager->reordered, 2);
     EXPECT_EQ(Quarl_addIthVar(manager, 0), nullptr);
     EXPECT_EQ(manager->reordered, 2);
     std::string text = readStream(err);
-    EXPECT_NE(text.find("Quarl_ReduceHeap: no reordering method is available (method 4)\n"),
+    EXPECT_NE(text.find("Quarl_ReduceHeap: no reordering method is available (method 6)\n"),
               std::string::npos);
     fclose(err);
     Quarl_SetStderr(manager, stderr);
@@ -420,7 +420,7 @@ TEST_F(QuarlTest, FailedAutomaticReorderingEndsTheOperationOnce) {
     EXPECT_EQ(Quarl_CheckZeroRef(manager), 0);
 }
 
-TEST_F(QuarlTest, ExplicitReorderingReportsThatNoMethodIsAvailable) {
+TEST_F(QuarlTest, ExplicitReorderingReportsAMethodNotAvailable) {
     for (int i = 0; i < 12; i++) {
         var(i);
     }
@@ -428,8 +428,8 @@ TEST_F(QuarlTest, ExplicitReorderingReportsThatNoMethodIsAvailable) {
     Quarl_SetStderr(manager, err);
     EXPECT_EQ(Quarl_ReduceHeap(manager, 1, 10), 1);   // nothing to do
     EXPECT_EQ(Quarl_ReduceHeap(manager, 4, 1000), 1); // below the minimum size
-    EXPECT_EQ(Quarl_ReduceHeap(manager, 4, 10), 0);
-    EXPECT_EQ(readStream(err), "Quarl_ReduceHeap: no reordering method is available (method 4)\n");
+    EXPECT_EQ(Quarl_ReduceHeap(manager, 6, 10), 0);
+    EXPECT_EQ(readStream(err), "Quarl_ReduceHeap: no reordering method is available (method 6)\n");
     fclose(err);
     Quarl_SetStderr(manager, stderr);
     EXPECT_EQ(Quarl_ReadReorderings(manager), 0);

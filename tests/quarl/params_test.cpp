@@ -1,5 +1,5 @@
 // Manager parameters, statistics, hooks and the report.
-#include "quarl_fixture.h"
+#include "tests/quarl/quarl_fixture.h"
 
 #include "quarl/mtr.h"
 #include "quarl/util.h"

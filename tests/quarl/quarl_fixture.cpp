@@ -1,4 +1,4 @@
-#include "quarl_fixture.h"
+#include "tests/quarl/quarl_fixture.h"
 
 #include "quarl/mm.h"
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace quarl_test {
 
@@ -30,6 +31,14 @@ extern std::string fatalMessages;
 DecisionDiagramManager* makeManager(unsigned int numVars = 0, unsigned int numVarsZ = 0,
                                     unsigned int numSlots = 256, unsigned int cacheSize = 262144);
 
+// Quarl_CheckKeys without its report of list lengths on the standard output.
+inline int checkKeysQuietly(DecisionDiagramManager* manager) {
+    testing::internal::CaptureStdout();
+    int result = Quarl_CheckKeys(manager);
+    testing::internal::GetCapturedStdout();
+    return result;
+}
+
 // Reads everything written to a temporary stream.
 std::string readStream(FILE* stream);
 
@@ -51,8 +60,24 @@ protected:
         return node;
     }
     void release(DdNode* node) { Quarl_RecursiveDeref(manager, node); }
+    // Keeps a result until releaseHeld.
+    DdNode* hold(DdNode* node) {
+        EXPECT_NE(node, nullptr);
+        if (node != nullptr) {
+            Quarl_Ref(node);
+            held.push_back(node);
+        }
+        return node;
+    }
+    void releaseHeld() {
+        for (DdNode* node : held) {
+            release(node);
+        }
+        held.clear();
+    }
 
     DecisionDiagramManager* manager = nullptr;
+    std::vector<DdNode*> held;
 };
 
 } // namespace quarl_test

@@ -1,5 +1,5 @@
 // Reference counting, reviving and the death row.
-#include "quarl_fixture.h"
+#include "tests/quarl/quarl_fixture.h"
 
 namespace quarl_test {
 namespace {

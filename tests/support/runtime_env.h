@@ -14,7 +14,7 @@
 #include "core/utils/stream_mgr.h"
 #include "core/utils/ustring.h"
 #include "quarl/util.h"
-#include "support/captured_file.h"
+#include "tests/support/captured_file.h"
 
 #include <cstring>
 #include <unistd.h>

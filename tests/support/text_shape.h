@@ -1,4 +1,5 @@
-#pragma once
+#ifndef TESTS_SUPPORT_TEXT_SHAPE_H
+#define TESTS_SUPPORT_TEXT_SHAPE_H
 
 #include <cctype>
 #include <string>
@@ -23,3 +24,5 @@ inline bool has_shape(const std::string& text, const std::string& shape) {
     }
     return true;
 }
+
+#endif

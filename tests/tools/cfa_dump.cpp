@@ -12,7 +12,7 @@
 #include "src/bip_type_system/type_checker.h"
 #include "src/cfa/cfa_transformer.h"
 #include "src/cfa/program_model.h"
-#include "src/frontend/driver.h"
+#include "src/frontend/parse_driver.h"
 
 namespace {
 

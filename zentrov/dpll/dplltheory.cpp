@@ -1,12 +1,15 @@
-// The engine's side of the theory interplay: proxies of atoms, the order of
-// literals in clauses built during search, the scoping of theory clauses by
-// labels, and the lemmas that reach the search during it. Without a theory
-// manager nothing reaches a theory, and each hand-over to it answers that
-// nothing happened; lemmas then come from an all-SAT hook.
+// The engine's side of the theory interplay: proxies of atoms, literals
+// handed to the theory manager and its checks, clauses of theory conflicts
+// and lazily explained implications, the order of literals in clauses built
+// during search, the scoping of theory clauses by labels, and the lemmas that
+// reach the search during it. Without a theory manager nothing reaches a
+// theory, and each hand-over to it answers that nothing happened; lemmas then
+// come from an all-SAT hook.
 #include "zentrov/dpll/dpllsolver.h"
 
 #include "zentrov/dpll/allsatmodelfoundhook.h"
 #include "zentrov/dpll/ghostfilter.h"
+#include "zentrov/dpll/theorymanager.h"
 #include "zentrov/proof/dpllproof.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/utils/sortimpl.h"
@@ -58,6 +61,17 @@ bool DpllSolver::make_proxy(const Term* t, int& var) {
         log(4) << "proxied term: " << outshallowterm{term_manager_, t} << ", with var: " << v
                << endlog;
     }
+    if (theory_manager_) {
+        try {
+            theory_manager_->tell_atom(t, v);
+        } catch (...) {
+            // A refused atom gets no variable, so that it is refused again
+            // rather than decided as a plain Boolean.
+            unproxy(v);
+            pop_var();
+            throw;
+        }
+    }
     return true;
 }
 
@@ -73,14 +87,156 @@ void DpllSolver::unproxy(int var) {
     }
 }
 
-void DpllSolver::check_theory(bool) {}
+void DpllSolver::check_theory(bool approximate) {
+    if (!theory_manager_) {
+        return;
+    }
+    // Told literals may make the theories propagate: the end is read anew.
+    for (std::uint64_t p = theory_head_; p < trail_.size(); ++p) {
+        const Lit l = trail_[p];
+        if (theory_manager_->is_theory_var(lit_var(l))) {
+            theory_manager_->do_assume(l, true);
+        }
+    }
+    theory_head_ = trail_.size();
+    if (approximate) {
+        theory_manager_->check_approx();
+    } else {
+        theory_manager_->check_complete();
+    }
+}
 
-Clause* DpllSolver::get_theory_reason(Lit, bool) {
-    return nullptr;
+void DpllSolver::limit_theory_head(std::uint64_t head) {
+    theory_head_ = std::min(theory_head_, head);
+    for (std::uint64_t& mark : bt_theory_marks_) {
+        mark = std::min(mark, theory_head_);
+    }
+}
+
+Clause* DpllSolver::new_theory_clause(const std::vector<Lit>& lits) {
+    return new_clause(lits, true, true);
+}
+
+void DpllSolver::learn_theory_clause(Clause* c) {
+    learnts_.push_back(c);
+    attach_clause(c);
+    cla_bump_activity(c);
+    ++learnt_tlemmas_;
+}
+
+Clause* DpllSolver::get_theory_conflict() {
+    std::vector<Lit> set;
+    theory_manager_->get_conflict(set);
+    if (!bt_labels_.empty()) {
+        const int scope = scoping_label(set);
+        if (scope >= 0) {
+            set.push_back(bt_labels_[scope]);
+        }
+    }
+    zent::sort(set, TheoryClauseLitLess(this, &trail_pos_));
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        const Lit l = lit_neg(set[i]);
+        if (j == 0 || set[j - 1] != l) {
+            set[j++] = l;
+        }
+    }
+    set.resize(j);
+    Clause* c = new_theory_clause(set);
+    c->set_lbd(set.empty() ? 0 : std::min(compute_lbd(set.data(), set.size()), 255u));
+    if (set.size() > 1) {
+        c->acquire();
+        learn_theory_clause(c);
+    } else if (proof_logging_) {
+        c->acquire();
+        proof_only_clauses_.push_back(c);
+    }
+    if (config_->store_tlemmas) {
+        c->acquire();
+        stored_tlemmas_.push_back(c);
+    }
+    if (proof_logging_) {
+        c->acquire();
+        store_proof(c, new dpll::proof::TheoryLemma(c, theory_manager_->get_conflict_proof()));
+    }
+    ++stats_.theory_conflicts;
+    return c;
+}
+
+Clause* DpllSolver::get_theory_reason(Lit p, bool required) {
+    std::vector<Lit> set;
+    if (!theory_manager_ || !theory_manager_->get_explanation(p, required, set)) {
+        if (required) {
+            throw Exception("the theories gave no explanation of the implied literal ")
+                << dpll::outlit{p};
+        }
+        return nullptr;
+    }
+    set.push_back(p);
+    if (!bt_labels_.empty()) {
+        const int scope = scoping_label(set);
+        if (scope >= 0) {
+            set.push_back(bt_labels_[scope]);
+        }
+    }
+    // p comes first: it is unassigned, or the latest of the set.
+    zent::sort(set, TheoryClauseLitLess(this, &trail_pos_));
+    std::size_t j = 1;
+    for (std::size_t i = 1; i < set.size(); ++i) {
+        const Lit l = lit_neg(set[i]);
+        if (set[j - 1] != l) {
+            set[j++] = l;
+        }
+    }
+    set.resize(j);
+    Clause* c = new_theory_clause(set);
+    lbd_levels_.clear();
+    const int first = level_[lit_var(set[0])];
+    lbd_levels_.insert(static_cast<std::uint32_t>(first < 0 ? decision_level() : first));
+    for (std::size_t i = 1; i < set.size(); ++i) {
+        lbd_levels_.insert(static_cast<std::uint32_t>(level_[lit_var(set[i])]));
+    }
+    c->set_lbd(std::min(static_cast<unsigned>(lbd_levels_.size()), 255u));
+    if (set.size() > 1) {
+        learn_theory_clause(c);
+    } else {
+        // Nothing to watch: kept with the learnt clauses, unattached.
+        learnts_.push_back(c);
+    }
+    if (proof_logging_) {
+        c->acquire();
+        store_proof(c, new dpll::proof::TheoryLemma(c, theory_manager_->get_implied_proof(p)));
+    }
+    if (config_->store_tlemmas) {
+        c->acquire();
+        stored_tlemmas_.push_back(c);
+    }
+    return c;
 }
 
 bool DpllSolver::enqueue_theory_implications() {
-    return false;
+    if (!theory_manager_ ||
+        decision_level() < static_cast<int>(assumptions_.size() + bt_labels_.size())) {
+        return false;
+    }
+    bool any = false;
+    for (Lit p = theory_manager_->get_next_implied(); p != dpll::lit_Undef;
+         p = theory_manager_->get_next_implied()) {
+        any = true;
+        Clause* reason = get_theory_reason(p, false);
+        unchecked_enqueue(p, reason ? reason : lazy_reason_);
+        ++stats_.theory_propagations;
+    }
+    return any;
+}
+
+bool DpllSolver::all_false_after_first(const std::vector<Lit>& lits) const {
+    for (std::size_t k = 1; k < lits.size(); ++k) {
+        if (value(lits[k]) != l_False) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int DpllSolver::scoping_label(const std::vector<Lit>& lits) const {
@@ -99,11 +255,18 @@ int DpllSolver::scoping_label(const std::vector<Lit>& lits) const {
 }
 
 bool DpllSolver::pending_theory_lemmas() {
+    if (theory_manager_ && theory_manager_->has_lemmas()) {
+        return true;
+    }
     return allsat_hook_ && allsat_hook_->has_new_clauses();
 }
 
 unsigned DpllSolver::next_theory_lemma(std::vector<Lit>& lits, bool& ghost_tracked,
                                        bool& permanent) {
+    // Asked again so that the manager fetches from the solver that has one.
+    if (theory_manager_ && theory_manager_->has_lemmas()) {
+        return theory_manager_->get_lemma(lits, ghost_tracked, permanent);
+    }
     std::vector<TheoryLit> tlits;
     allsat_hook_->get_new_clause(tlits);
     lits.clear();
@@ -150,7 +313,12 @@ lbool DpllSolver::add_theory_lemmas() {
         }
         if (proof_logging_) {
             c->acquire();
-            store_proof(c, new proof::AllSatNewClause(c));
+            if (index != 0) {
+                store_proof(
+                    c, new dpll::proof::TheoryLemma(c, theory_manager_->get_lemma_proof(index)));
+            } else {
+                store_proof(c, new proof::AllSatNewClause(c));
+            }
         }
         if (config_->ghost_filtering && ghost_filter_ && !lits.empty()) {
             bool stopped = false;
@@ -182,8 +350,18 @@ lbool DpllSolver::add_theory_lemmas() {
             stored_tlemmas_.push_back(c);
         }
 
-        if (lits.empty()) {
-            // False whatever the assignment: never read past its end.
+        // Empty, or false at the root: unsatisfiable outright. An empty
+        // lemma is never read past its end.
+        const bool refuted =
+            lits.empty() || (lits.size() >= 2 && value(lits[0]) == l_False &&
+                             level_[lit_var(lits[0])] == 0 && all_false_after_first(lits));
+        if (refuted) {
+            if (!lits.empty() && log_enabled(3)) {
+                log(3) << "conflict lemma!" << endlog;
+            }
+            if (lits.size() >= 2) {
+                attach_clause(c);
+            }
             cancel_until(0);
             build_toplevel_conflict_proof(c);
             unsat_level_ = 0;
@@ -201,10 +379,7 @@ lbool DpllSolver::add_theory_lemmas() {
         }
         attach_clause(c);
         result = l_True;
-        bool rest_false = true;
-        for (std::size_t k = 1; k < lits.size() && rest_false; ++k) {
-            rest_false = value(lits[k]) == l_False;
-        }
+        const bool rest_false = all_false_after_first(lits);
         const lbool v0 = value(lits[0]);
         if (v0.is_undef()) {
             if (rest_false) {
@@ -213,14 +388,6 @@ lbool DpllSolver::add_theory_lemmas() {
         } else if (v0 == l_False && rest_false) {
             if (log_enabled(3)) {
                 log(3) << "conflict lemma!" << endlog;
-            }
-            if (level_[lit_var(lits[0])] == 0) {
-                cancel_until(0);
-                build_toplevel_conflict_proof(c);
-                unsat_level_ = 0;
-                result = l_False;
-                conflicts.clear();
-                break;
             }
             conflicts.push_back(c);
         }

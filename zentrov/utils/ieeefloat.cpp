@@ -448,64 +448,22 @@ QNumber IEEEFloat::format::max_mantissa() const {
 
 // --- construction ---------------------------------------------------------
 
-IEEEFloat::IEEEFloat() : format_(), rm(RNE), repr_(REPR_WORD32), word32_(0) {}
+IEEEFloat::IEEEFloat() : format_(), rm(RNE), pattern_(std::in_place_index<REPR_WORD32>, 0) {}
 
 IEEEFloat::IEEEFloat(const format& f, rounding_mode mode) : IEEEFloat(f, get_best_repr(f), mode) {}
 
-IEEEFloat::IEEEFloat(const format& f, Repr repr, rounding_mode mode)
-    : format_(f), rm(mode), repr_(repr) {
+IEEEFloat::IEEEFloat(const format& f, Repr repr, rounding_mode mode) : format_(f), rm(mode) {
     switch (repr) {
     case REPR_WORD32:
-        word32_ = 0;
+        pattern_.emplace<REPR_WORD32>(0);
         break;
     case REPR_WORD64:
-        word64_ = 0;
+        pattern_.emplace<REPR_WORD64>(0);
         break;
     case REPR_QNUMBER:
-        bits_ = new QNumber(0);
+        pattern_.emplace<REPR_QNUMBER>(0);
         break;
     }
-}
-
-IEEEFloat::IEEEFloat(const IEEEFloat& other) : format_(other.format_), rm(other.rm), repr_(0) {
-    copy_pattern(other);
-}
-
-IEEEFloat& IEEEFloat::operator=(const IEEEFloat& other) {
-    if (this != &other) {
-        free_pattern();
-        format_ = other.format_;
-        rm = other.rm;
-        copy_pattern(other);
-    }
-    return *this;
-}
-
-IEEEFloat::~IEEEFloat() {
-    free_pattern();
-}
-
-void IEEEFloat::free_pattern() {
-    if (repr_ == REPR_QNUMBER) {
-        delete bits_;
-        repr_ = REPR_WORD32;
-        word32_ = 0;
-    }
-}
-
-void IEEEFloat::copy_pattern(const IEEEFloat& other) {
-    switch (other.repr_) {
-    case REPR_WORD32:
-        word32_ = other.word32_;
-        break;
-    case REPR_WORD64:
-        word64_ = other.word64_;
-        break;
-    default:
-        bits_ = new QNumber(*other.bits_);
-        break;
-    }
-    repr_ = other.repr_;
 }
 
 IEEEFloat::Repr IEEEFloat::get_best_repr(const format& f) {
@@ -517,20 +475,18 @@ IEEEFloat::Repr IEEEFloat::get_best_repr(const format& f) {
 }
 
 void IEEEFloat::self_specialize_repr(Repr repr) {
-    if (repr_ != REPR_QNUMBER || repr == REPR_QNUMBER)
+    if (get_repr() != REPR_QNUMBER || repr == REPR_QNUMBER)
         return;
-    const std::uint64_t w = low_word(*bits_);
-    delete bits_;
+    const std::uint64_t w = low_word(bits());
     if (repr == REPR_WORD32)
-        word32_ = static_cast<std::uint32_t>(w);
+        pattern_.emplace<REPR_WORD32>(static_cast<std::uint32_t>(w));
     else
-        word64_ = w;
-    repr_ = repr;
+        pattern_.emplace<REPR_WORD64>(w);
 }
 
 IEEEFloat IEEEFloat::from_bits(const QNumber& bits, const format& f) {
     IEEEFloat r(f, REPR_QNUMBER, RNE);
-    *r.bits_ = bits;
+    r.bits() = bits;
     if (r.is_nan() && !(bits == do_make_nan(f)))
         throw error("invalid bit pattern for IEEEFloat: ") << bits;
     r.self_specialize_repr(get_best_repr(f));
@@ -558,7 +514,7 @@ IEEEFloat IEEEFloat::from_number(const QNumber& q, const format& f, rounding_mod
     IEEEFloat r(f, REPR_QNUMBER, mode);
     QNumber exp(static_cast<long>(f.s));
     QNumber mant = q.get_num();
-    *r.bits_ = round_and_pack_float(f, mode, false, exp, mant);
+    r.bits() = round_and_pack_float(f, mode, false, exp, mant);
     r.self_specialize_repr(get_best_repr(f));
     if (q.is_integer())
         return r;
@@ -569,72 +525,72 @@ IEEEFloat IEEEFloat::from_number(const QNumber& q, const format& f, rounding_mod
 // --- access and classification --------------------------------------------
 
 bool IEEEFloat::get_sign() const {
-    switch (repr_) {
+    switch (get_repr()) {
     case REPR_WORD32:
-        return swflt::float32_sign(word32_);
+        return swflt::float32_sign(word32());
     case REPR_WORD64:
-        return swflt::float64_sign(word64_);
+        return swflt::float64_sign(word64());
     default:
-        return BV::test_bit(*bits_, format_.e + format_.s);
+        return BV::test_bit(bits(), format_.e + format_.s);
     }
 }
 
 void IEEEFloat::set_sign(bool negative) {
-    switch (repr_) {
+    switch (get_repr()) {
     case REPR_WORD32:
-        word32_ = swflt::float32_set_sign(word32_, negative);
+        word32() = swflt::float32_set_sign(word32(), negative);
         break;
     case REPR_WORD64:
-        word64_ = swflt::float64_set_sign(word64_, negative);
+        word64() = swflt::float64_set_sign(word64(), negative);
         break;
     default:
-        BV::set_bit(*bits_, format_.e + format_.s, negative);
+        BV::set_bit(bits(), format_.e + format_.s, negative);
         break;
     }
 }
 
 bool IEEEFloat::is_nan() const {
-    switch (repr_) {
+    switch (get_repr()) {
     case REPR_WORD32:
-        return swflt::float32_is_nan(word32_);
+        return swflt::float32_is_nan(word32());
     case REPR_WORD64:
-        return swflt::float64_is_nan(word64_);
+        return swflt::float64_is_nan(word64());
     default:
-        return flags_of(*bits_, format_).nan;
+        return flags_of(bits(), format_).nan;
     }
 }
 
 bool IEEEFloat::is_inf() const {
-    switch (repr_) {
+    switch (get_repr()) {
     case REPR_WORD32:
-        return swflt::float32_is_inf(word32_);
+        return swflt::float32_is_inf(word32());
     case REPR_WORD64:
-        return swflt::float64_is_inf(word64_);
+        return swflt::float64_is_inf(word64());
     default:
-        return flags_of(*bits_, format_).inf;
+        return flags_of(bits(), format_).inf;
     }
 }
 
 bool IEEEFloat::is_zero() const {
-    switch (repr_) {
+    switch (get_repr()) {
     case REPR_WORD32:
-        return swflt::float32_is_zero(word32_);
+        return swflt::float32_is_zero(word32());
     case REPR_WORD64:
-        return swflt::float64_is_zero(word64_);
+        return swflt::float64_is_zero(word64());
     default:
-        return flags_of(*bits_, format_).zero;
+        return flags_of(bits(), format_).zero;
     }
 }
 
 bool IEEEFloat::is_subnormal() const {
-    switch (repr_) {
+    switch (get_repr()) {
     case REPR_WORD32:
-        return swflt::float32_is_subnormal(word32_);
+        return swflt::float32_is_subnormal(word32());
     case REPR_WORD64:
-        return swflt::float64_is_subnormal(word64_);
+        return swflt::float64_is_subnormal(word64());
     default: {
         QNumber x, f;
-        unpack_components(*bits_, format_, x, f);
+        unpack_components(bits(), format_, x, f);
         return x == 0 && !(f == 0);
     }
     }
@@ -646,40 +602,40 @@ void IEEEFloat::self_neg() {
 }
 
 QNumber IEEEFloat::get_bits() const {
-    switch (repr_) {
+    switch (get_repr()) {
     case REPR_WORD32:
-        return QNumber(static_cast<long>(word32_));
+        return QNumber(static_cast<long>(word32()));
     case REPR_WORD64:
-        return word_bits(word64_);
+        return word_bits(word64());
     default:
-        return *bits_;
+        return bits();
     }
 }
 
-void IEEEFloat::set_pattern(const QNumber& bits) {
-    switch (repr_) {
+void IEEEFloat::set_pattern(const QNumber& pattern) {
+    switch (get_repr()) {
     case REPR_WORD32:
-        word32_ = static_cast<std::uint32_t>(low_word(bits));
+        word32() = static_cast<std::uint32_t>(low_word(pattern));
         break;
     case REPR_WORD64:
-        word64_ = low_word(bits);
+        word64() = low_word(pattern);
         break;
     default:
-        *bits_ = bits;
+        bits() = pattern;
         break;
     }
 }
 
 void IEEEFloat::self_nan() {
-    switch (repr_) {
+    switch (get_repr()) {
     case REPR_WORD32:
-        word32_ = swflt::float32_make_nan();
+        word32() = swflt::float32_make_nan();
         break;
     case REPR_WORD64:
-        word64_ = swflt::float64_make_nan();
+        word64() = swflt::float64_make_nan();
         break;
     default:
-        *bits_ = do_make_nan(format_);
+        bits() = do_make_nan(format_);
         break;
     }
 }
@@ -690,15 +646,15 @@ void IEEEFloat::self_zero(bool negative) {
 }
 
 void IEEEFloat::self_inf(bool negative) {
-    switch (repr_) {
+    switch (get_repr()) {
     case REPR_WORD32:
-        word32_ = swflt::float32_make_inf();
+        word32() = swflt::float32_make_inf();
         break;
     case REPR_WORD64:
-        word64_ = swflt::float64_make_inf();
+        word64() = swflt::float64_make_inf();
         break;
     default:
-        *bits_ = do_make_inf(format_, false);
+        bits() = do_make_inf(format_, false);
         break;
     }
     set_sign(negative);
@@ -707,61 +663,61 @@ void IEEEFloat::self_inf(bool negative) {
 // --- comparison -----------------------------------------------------------
 
 std::uint32_t IEEEFloat::as_word32() const {
-    return repr_ == REPR_WORD32 ? word32_ : static_cast<std::uint32_t>(low_word(get_bits()));
+    return get_repr() == REPR_WORD32 ? word32() : static_cast<std::uint32_t>(low_word(get_bits()));
 }
 
 std::uint64_t IEEEFloat::as_word64() const {
-    return repr_ == REPR_WORD64 ? word64_ : low_word(get_bits());
+    return get_repr() == REPR_WORD64 ? word64() : low_word(get_bits());
 }
 
 bool operator<(const IEEEFloat& a, const IEEEFloat& b) {
-    switch (a.repr_) {
+    switch (a.get_repr()) {
     case IEEEFloat::REPR_WORD32: {
-        const bool r = swflt::float32_lt(a.word32_, b.as_word32());
+        const bool r = swflt::float32_lt(a.word32(), b.as_word32());
         swflt::float_exception_flags = 0;
         return r;
     }
     case IEEEFloat::REPR_WORD64: {
-        const bool r = swflt::float64_lt(a.word64_, b.as_word64());
+        const bool r = swflt::float64_lt(a.word64(), b.as_word64());
         swflt::float_exception_flags = 0;
         return r;
     }
     default:
-        return rational_less(*a.bits_, b.get_bits(), a.format_, false);
+        return rational_less(a.bits(), b.get_bits(), a.format_, false);
     }
 }
 
 bool operator<=(const IEEEFloat& a, const IEEEFloat& b) {
-    switch (a.repr_) {
+    switch (a.get_repr()) {
     case IEEEFloat::REPR_WORD32: {
-        const bool r = swflt::float32_le(a.word32_, b.as_word32());
+        const bool r = swflt::float32_le(a.word32(), b.as_word32());
         swflt::float_exception_flags = 0;
         return r;
     }
     case IEEEFloat::REPR_WORD64: {
-        const bool r = swflt::float64_le(a.word64_, b.as_word64());
+        const bool r = swflt::float64_le(a.word64(), b.as_word64());
         swflt::float_exception_flags = 0;
         return r;
     }
     default:
-        return rational_less(*a.bits_, b.get_bits(), a.format_, true);
+        return rational_less(a.bits(), b.get_bits(), a.format_, true);
     }
 }
 
 bool operator==(const IEEEFloat& a, const IEEEFloat& b) {
-    switch (a.repr_) {
+    switch (a.get_repr()) {
     case IEEEFloat::REPR_WORD32: {
-        const bool r = swflt::float32_eq_signaling(a.word32_, b.as_word32());
+        const bool r = swflt::float32_eq_signaling(a.word32(), b.as_word32());
         swflt::float_exception_flags = 0;
         return r;
     }
     case IEEEFloat::REPR_WORD64: {
-        const bool r = swflt::float64_eq_signaling(a.word64_, b.as_word64());
+        const bool r = swflt::float64_eq_signaling(a.word64(), b.as_word64());
         swflt::float_exception_flags = 0;
         return r;
     }
     default:
-        return rational_equal(*a.bits_, b.get_bits(), a.format_);
+        return rational_equal(a.bits(), b.get_bits(), a.format_);
     }
 }
 
@@ -785,21 +741,21 @@ bool operator<(const IEEEFloat::Packed& a, const IEEEFloat::Packed& b) {
     if (x_negative != y.get_sign())
         return x_negative;
     bool less, greater;
-    switch (x.repr_) {
+    switch (x.get_repr()) {
     case IEEEFloat::REPR_WORD32: {
         const std::uint32_t yw = y.as_word32();
-        less = x.word32_ < yw;
-        greater = yw < x.word32_;
+        less = x.word32() < yw;
+        greater = yw < x.word32();
         break;
     }
     case IEEEFloat::REPR_WORD64: {
         const std::uint64_t yw = y.as_word64();
-        less = x.word64_ < yw;
-        greater = yw < x.word64_;
+        less = x.word64() < yw;
+        greater = yw < x.word64();
         break;
     }
     default: {
-        const int c = cmp(*x.bits_, y.get_bits());
+        const int c = cmp(x.bits(), y.get_bits());
         less = c < 0;
         greater = c > 0;
         break;
@@ -812,13 +768,13 @@ bool operator<(const IEEEFloat::Packed& a, const IEEEFloat::Packed& b) {
 bool operator==(const IEEEFloat::Packed& a, const IEEEFloat::Packed& b) {
     const IEEEFloat& x = *a.value;
     const IEEEFloat& y = *b.value;
-    switch (x.repr_) {
+    switch (x.get_repr()) {
     case IEEEFloat::REPR_WORD32:
-        return x.word32_ == y.as_word32();
+        return x.word32() == y.as_word32();
     case IEEEFloat::REPR_WORD64:
-        return x.word64_ == y.as_word64();
+        return x.word64() == y.as_word64();
     default:
-        return *x.bits_ == y.get_bits();
+        return x.bits() == y.get_bits();
     }
 }
 
@@ -984,15 +940,15 @@ std::string IEEEFloat::to_str() const {
 // --- neighbours -----------------------------------------------------------
 
 void IEEEFloat::packed_next(bool up) {
-    switch (repr_) {
+    switch (get_repr()) {
     case REPR_WORD32:
-        step_packed_word(word32_, up);
+        step_packed_word(word32(), up);
         break;
     case REPR_WORD64:
-        step_packed_word(word64_, up);
+        step_packed_word(word64(), up);
         break;
     default:
-        step_packed_rational(*bits_, format_, up);
+        step_packed_rational(bits(), format_, up);
         break;
     }
 }
@@ -1022,43 +978,43 @@ void IEEEFloat::next_representable(bool up) {
 
 void IEEEFloat::arith(char op, const IEEEFloat& other) {
     const int mode = softfloat_mode(rm);
-    switch (repr_) {
+    switch (get_repr()) {
     case REPR_WORD32: {
         const std::uint32_t b = other.as_word32();
         switch (op) {
         case '+':
-            word32_ = swflt::float32_add(word32_, b, mode);
+            word32() = swflt::float32_add(word32(), b, mode);
             break;
         case '-':
-            word32_ = swflt::float32_sub(word32_, b, mode);
+            word32() = swflt::float32_sub(word32(), b, mode);
             break;
         case '*':
-            word32_ = swflt::float32_mul(word32_, b, mode);
+            word32() = swflt::float32_mul(word32(), b, mode);
             break;
         default:
-            word32_ = swflt::float32_div(word32_, b, mode);
+            word32() = swflt::float32_div(word32(), b, mode);
             break;
         }
-        word32_ = finish32(word32_);
+        word32() = finish32(word32());
         break;
     }
     case REPR_WORD64: {
         const std::uint64_t b = other.as_word64();
         switch (op) {
         case '+':
-            word64_ = swflt::float64_add(word64_, b, mode);
+            word64() = swflt::float64_add(word64(), b, mode);
             break;
         case '-':
-            word64_ = swflt::float64_sub(word64_, b, mode);
+            word64() = swflt::float64_sub(word64(), b, mode);
             break;
         case '*':
-            word64_ = swflt::float64_mul(word64_, b, mode);
+            word64() = swflt::float64_mul(word64(), b, mode);
             break;
         default:
-            word64_ = swflt::float64_div(word64_, b, mode);
+            word64() = swflt::float64_div(word64(), b, mode);
             break;
         }
-        word64_ = finish64(word64_);
+        word64() = finish64(word64());
         break;
     }
     default: {
@@ -1066,13 +1022,13 @@ void IEEEFloat::arith(char op, const IEEEFloat& other) {
         switch (op) {
         case '+':
         case '-':
-            *bits_ = add_sub_float(op == '-', format_, rm, *bits_, b);
+            bits() = add_sub_float(op == '-', format_, rm, bits(), b);
             break;
         case '*':
-            *bits_ = mul_float(format_, rm, *bits_, b);
+            bits() = mul_float(format_, rm, bits(), b);
             break;
         default:
-            *bits_ = div_float(format_, rm, *bits_, b);
+            bits() = div_float(format_, rm, bits(), b);
             break;
         }
         break;
@@ -1103,37 +1059,34 @@ IEEEFloat& IEEEFloat::operator/=(const IEEEFloat& other) {
 void IEEEFloat::set_format(const format& f) {
     if (f == format_)
         return;
-    if (repr_ == REPR_WORD32 && f == format(11, 52)) {
-        word64_ = finish64(swflt::float32_to_float64(word32_));
+    if (get_repr() == REPR_WORD32 && f == format(11, 52)) {
+        pattern_.emplace<REPR_WORD64>(finish64(swflt::float32_to_float64(word32())));
         format_ = f;
-        repr_ = REPR_WORD64;
         return;
     }
-    if (repr_ == REPR_WORD64 && f == format(8, 23)) {
-        word32_ = finish32(swflt::float64_to_float32(word64_, softfloat_mode(rm)));
+    if (get_repr() == REPR_WORD64 && f == format(8, 23)) {
+        pattern_.emplace<REPR_WORD32>(
+            finish32(swflt::float64_to_float32(word64(), softfloat_mode(rm))));
         format_ = f;
-        repr_ = REPR_WORD32;
         return;
     }
-    if (repr_ != REPR_QNUMBER) {
-        QNumber* bits = new QNumber(get_bits());
-        bits_ = bits;
-        repr_ = REPR_QNUMBER;
+    if (get_repr() != REPR_QNUMBER) {
+        pattern_.emplace<REPR_QNUMBER>(get_bits());
     }
     const format old = format_;
     TempNumProvider& t = temps;
-    const bool sign = unpack_components(*bits_, old, t.exp1, t.mant1);
+    const bool sign = unpack_components(bits(), old, t.exp1, t.mant1);
     const Flags flags = get_flags(t.exp1, t.mant1, old);
     format_ = f;
     if (flags.nan) {
-        *bits_ = do_make_nan(f);
+        bits() = do_make_nan(f);
     } else if (flags.inf) {
-        *bits_ = do_make_inf(f, sign);
+        bits() = do_make_inf(f, sign);
     } else {
         get_unbiased(old.bias(), old, t.exp1, t.mant1);
         t.exp1 -= QNumber(static_cast<long>(old.s));
         t.exp1 += QNumber(static_cast<long>(f.s));
-        *bits_ = round_and_pack_float(f, rm, sign, t.exp1, t.mant1);
+        bits() = round_and_pack_float(f, rm, sign, t.exp1, t.mant1);
     }
     self_specialize_repr(get_best_repr(f));
 }

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 
 namespace zent {
 
@@ -68,9 +69,6 @@ public:
     IEEEFloat(const format& f, rounding_mode mode);
     // +0 in the given representation (first step of the conversions).
     IEEEFloat(const format& f, Repr repr, rounding_mode mode);
-    IEEEFloat(const IEEEFloat& other);
-    IEEEFloat& operator=(const IEEEFloat& other);
-    ~IEEEFloat();
 
     // The value with the given pattern, rounding mode RNE. Only the
     // canonical NaN pattern is accepted among the NaNs.
@@ -89,7 +87,7 @@ public:
     void self_specialize_repr(Repr repr);
 
     const format& get_format() const { return format_; }
-    Repr get_repr() const { return static_cast<Repr>(repr_); }
+    Repr get_repr() const { return static_cast<Repr>(pattern_.index()); }
     rounding_mode get_rounding_mode() const { return static_cast<rounding_mode>(rm); }
 
     bool get_sign() const;
@@ -135,13 +133,18 @@ private:
     friend bool operator<(const Packed& a, const Packed& b);
     friend bool operator==(const Packed& a, const Packed& b);
 
-    void free_pattern();
-    void copy_pattern(const IEEEFloat& other);
+    // The pattern in its representation; asking for another one throws std::bad_variant_access.
+    std::uint32_t& word32() { return std::get<REPR_WORD32>(pattern_); }
+    std::uint32_t word32() const { return std::get<REPR_WORD32>(pattern_); }
+    std::uint64_t& word64() { return std::get<REPR_WORD64>(pattern_); }
+    std::uint64_t word64() const { return std::get<REPR_WORD64>(pattern_); }
+    QNumber& bits() { return std::get<REPR_QNUMBER>(pattern_); }
+    const QNumber& bits() const { return std::get<REPR_QNUMBER>(pattern_); }
     // The pattern as a word, read directly when the value holds one.
     std::uint32_t as_word32() const;
     std::uint64_t as_word64() const;
     // Replaces the pattern, keeping the representation.
-    void set_pattern(const QNumber& bits);
+    void set_pattern(const QNumber& pattern);
     // '+', '-', '*' or '/' in place.
     void arith(char op, const IEEEFloat& other);
 
@@ -149,15 +152,11 @@ private:
 
 public:
     // The value's rounding mode; callers may replace it in place.
-    unsigned rm : 30;
+    unsigned rm;
 
 private:
-    unsigned repr_ : 2;
-    union {
-        std::uint32_t word32_;
-        std::uint64_t word64_;
-        QNumber* bits_;
-    };
+    // The pattern; the index of the alternative is the representation (Repr).
+    std::variant<std::uint32_t, std::uint64_t, QNumber> pattern_;
 };
 
 inline bool operator==(const IEEEFloat::format& a, const IEEEFloat::format& b) {

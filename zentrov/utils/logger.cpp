@@ -2,25 +2,14 @@
 
 #include "zentrov/utils/terminal.h"
 
-#include <cstring>
 #include <iostream>
 
 namespace zent {
-
-bool Logger::CStrEq::operator()(const char* a, const char* b) const {
-    return std::strcmp(a, b) == 0;
-}
 
 Logger::Logger()
     : verbosity_(0), current_level_(0), out_(&std::cout), section_muted_(false),
       all_sections_(false), interactive_progress_(false),
       progress_pending_(false), spinner_{'-', '\\', '|', '/'}, spinner_pos_(0) {}
-
-Logger::~Logger() {
-    for (const char* name : sections_) {
-        delete[] name;
-    }
-}
 
 Logger& Logger::operator()(const char* section) {
     section_muted_ = !section_enabled(section);
@@ -67,28 +56,11 @@ void Logger::end_message() {
 }
 
 void Logger::enable_section(const char* name) {
-    if (sections_.find(name) != sections_.end()) {
-        return;
-    }
-    std::size_t length = std::strlen(name);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, name, length + 1);
-    try {
-        sections_.insert(copy);
-    } catch (...) {
-        delete[] copy;
-        throw;
-    }
+    sections_.insert(name);
 }
 
 void Logger::disable_section(const char* name) {
-    auto it = sections_.find(name);
-    if (it == sections_.end()) {
-        return;
-    }
-    const char* copy = *it;
     sections_.erase(name);
-    delete[] copy;
 }
 
 bool Logger::section_enabled(const char* name) const {

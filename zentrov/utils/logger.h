@@ -5,6 +5,7 @@
 #include "zentrov/utils/hashmap.h"
 
 #include <ostream>
+#include <string>
 
 namespace zent {
 
@@ -30,7 +31,6 @@ static constexpr FlushLog flushlog{};
 class Logger {
 public:
     Logger();
-    ~Logger();
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
 
@@ -66,10 +66,7 @@ public:
     void clear_interactive_progress();
 
 private:
-    struct CStrEq {
-        bool operator()(const char* a, const char* b) const;
-    };
-    using SectionSet = hsh::HashSet<const char*, hsh::hash<const char*>, CStrEq>;
+    using SectionSet = hsh::HashSet<std::string, hsh::hash<std::string>>;
 
     bool printable() const {
         return !section_muted_ && current_level_ >= 0 && current_level_ <= verbosity_;
@@ -80,7 +77,6 @@ private:
     // Negative: muted for the rest of the message.
     int current_level_;
     std::ostream* out_;
-    // Owned copies of the names.
     SectionSet sections_;
     bool section_muted_;
     bool all_sections_;

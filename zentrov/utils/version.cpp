@@ -1,6 +1,6 @@
 #include "zentrov/utils/version.h"
 
-#include "build_info.h"
+#include "zentrov/utils/build_info.h"
 
 #include <gmp.h>
 

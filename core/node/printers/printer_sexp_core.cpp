@@ -193,6 +193,10 @@ const Layout LR_NEWLINE_CLOSED = {"\n(", true, ")\n"};
 const Layout LR_BLANK_CLOSED = {"\n(", true, ") "};
 
 const Layout* layout_of(int type) {
+    const NodeTemporalKind kind = Node_temporal_kind(type);
+    if (kind == NODE_CTL_UNARY || kind == NODE_LTL_UNARY) {
+        return &L_NEWLINE;
+    }
     switch (type) {
     case TRANS:
     case INVAR:
@@ -208,19 +212,6 @@ const Layout* layout_of(int type) {
     case PROCESS:
     case CONSTANTS:
     case NOT:
-    case EX:
-    case AX:
-    case EF:
-    case AF:
-    case EG:
-    case AG:
-    case X:
-    case G:
-    case F:
-    case Y:
-    case Z:
-    case H:
-    case O:
     case UMINUS:
     case SMALLINIT:
     case WSIZEOF:

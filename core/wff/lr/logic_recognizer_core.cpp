@@ -112,6 +112,19 @@ LogicType recognize_compound(LogicRecognizerBase_ptr self, node_ptr e, node_ptr 
 
 LogicType logic_recognizer_core_recognize(LogicRecognizerBase_ptr self, node_ptr e,
                                           node_ptr context) {
+    switch (Node_temporal_kind(node_get_type(e))) {
+    case NODE_CTL_UNARY:
+    case NODE_CTL_BOUNDED_UNARY:
+    case NODE_CTL_UNTIL:
+    case NODE_CTL_BOUNDED_UNTIL:
+        return LOGIC_CTL;
+    case NODE_LTL_UNARY:
+    case NODE_LTL_BINARY:
+        return LOGIC_LTL;
+    case NODE_LTL_DUAL:
+    case NODE_NOT_TEMPORAL:
+        break;
+    }
     switch (node_get_type(e)) {
     case FAILURE:
     case ARRAY:
@@ -139,31 +152,6 @@ LogicType logic_recognizer_core_recognize(LogicRecognizerBase_ptr self, node_ptr
         }
         return result;
     }
-    case EU:
-    case AU:
-    case EBU:
-    case ABU:
-    case EX:
-    case AX:
-    case EF:
-    case AF:
-    case EG:
-    case AG:
-    case EBF:
-    case EBG:
-    case ABF:
-    case ABG:
-        return LOGIC_CTL;
-    case S:
-    case U:
-    case X:
-    case G:
-    case F:
-    case Y:
-    case Z:
-    case H:
-    case O:
-        return LOGIC_LTL;
     case NEXT:
         return LOGIC_NEXT;
     default:

@@ -22,7 +22,7 @@
 #include "core/utils/ustring.h"
 #include "core/utils/word_number.h"
 #include "quarl/mm.h"
-#include "support/captured_file.h"
+#include "tests/support/captured_file.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/compile/compile_flatten.h"
 
-#include "core/library_env.h"
+#include "tests/core/library_env.h"
 
 namespace {
 

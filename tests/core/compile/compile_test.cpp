@@ -1,7 +1,7 @@
 // The compile package: build flags, start and stop, temporal rewrites, names.
 
 #include "core/compile/cmp_struct.h"
-#include "core/compile/compile_env.h"
+#include "tests/core/compile/compile_env.h"
 #include "core/compile/compile_pkg.h"
 #include "core/compile/compile_util.h"
 #include "core/utils/node_list.h"

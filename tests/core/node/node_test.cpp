@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -27,6 +28,30 @@ TEST_F(NodeTest, TypePredicatesOverEveryCoreCode) {
     }
     for (int type : {T, V, MINU, MAXU}) {
         EXPECT_FALSE(Node_is_temporal_op(find(type))) << type;
+    }
+}
+
+TEST_F(NodeTest, TemporalKindOfEveryCode) {
+    const std::pair<NodeTemporalKind, std::vector<int>> groups[] = {
+        {NODE_CTL_UNARY, {EX, AX, EF, AF, EG, AG}},
+        {NODE_CTL_BOUNDED_UNARY, {EBF, EBG, ABF, ABG}},
+        {NODE_CTL_UNTIL, {EU, AU}},
+        {NODE_CTL_BOUNDED_UNTIL, {EBU, ABU}},
+        {NODE_LTL_UNARY, {X, G, F, Y, Z, H, O}},
+        {NODE_LTL_BINARY, {S, U}},
+        {NODE_LTL_DUAL, {T, V}},
+    };
+    std::map<int, NodeTemporalKind> kinds;
+    for (const auto& group : groups) {
+        for (int type : group.second) {
+            kinds[type] = group.first;
+        }
+    }
+    for (int type = 100; type <= 255; ++type) {
+        const auto found = kinds.find(type);
+        EXPECT_EQ(found == kinds.end() ? NODE_NOT_TEMPORAL : found->second,
+                  Node_temporal_kind(type))
+            << type;
     }
 }
 

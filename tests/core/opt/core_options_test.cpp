@@ -3,7 +3,7 @@
 #include "core/cinit/brannoc_env.h"
 #include "core/opt/opts_handler.h"
 #include "quarl/mm.h"
-#include "support/runtime_env.h"
+#include "tests/support/runtime_env.h"
 
 #include <gtest/gtest.h>
 

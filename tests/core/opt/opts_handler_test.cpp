@@ -2,9 +2,9 @@
 
 #include "core/cinit/brannoc_env.h"
 #include "quarl/mm.h"
-#include "support/captured_file.h"
-#include "support/fake_nodes.h"
-#include "support/runtime_env.h"
+#include "tests/support/captured_file.h"
+#include "tests/support/fake_nodes.h"
+#include "tests/support/runtime_env.h"
 
 #include <gtest/gtest.h>
 

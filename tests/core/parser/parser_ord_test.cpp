@@ -1,6 +1,6 @@
 // The variable-ordering file reader.
 
-#include "parser_env.h"
+#include "tests/core/parser/parser_env.h"
 
 #include "core/parser/parser_ord.h"
 #include "core/utils/node_list.h"

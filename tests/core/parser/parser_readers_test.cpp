@@ -1,10 +1,10 @@
 // The parser package's readers: framing, option "input_file", the syntax-error list, the model
 // reader's listing, standard input, inputs left by library errors and the preprocessor pipeline.
 
-#include "parser_env.h"
+#include "tests/core/parser/parser_env.h"
 
 #include "core/utils/utils.h"
-#include "support/captured_file.h"
+#include "tests/support/captured_file.h"
 
 #include <cstring>
 #include <dirent.h>

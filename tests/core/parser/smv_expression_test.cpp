@@ -1,6 +1,6 @@
 // Expressions of the model grammar: text in, tree out as the s-expression printer prints it.
 
-#include "parser_env.h"
+#include "tests/core/parser/parser_env.h"
 
 namespace {
 

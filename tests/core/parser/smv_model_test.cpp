@@ -1,6 +1,6 @@
 // Modules, sections, types and commands of the model grammar; parse modes and error recovery.
 
-#include "parser_env.h"
+#include "tests/core/parser/parser_env.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The model scanner: tokens as the grammar sees them, lexical errors, lines and comments.
 
-#include "parser_env.h"
+#include "tests/core/parser/parser_env.h"
 
 #include "core/utils/word_number.h"
 

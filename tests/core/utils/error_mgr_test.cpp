@@ -5,8 +5,8 @@
 #include "core/utils/node_list.h"
 #include "core/utils/stream_mgr.h"
 #include "quarl/mm.h"
-#include "support/fake_nodes.h"
-#include "support/runtime_env.h"
+#include "tests/support/fake_nodes.h"
+#include "tests/support/runtime_env.h"
 
 #include <gtest/gtest.h>
 

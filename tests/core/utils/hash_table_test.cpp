@@ -13,7 +13,7 @@
 #include "core/utils/lru_cache.h"
 #include "core/utils/oa_hash.h"
 #include "core/utils/oa_hash_private.h"
-#include "fake_nodes.h"
+#include "tests/core/utils/fake_nodes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/utils/olist.h"
-#include "fake_nodes.h"
+#include "tests/core/utils/fake_nodes.h"
 
 namespace {
 

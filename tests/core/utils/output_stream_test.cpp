@@ -1,7 +1,7 @@
 #include "core/utils/output_stream.h"
 
-#include "support/captured_file.h"
-#include "support/fake_nodes.h"
+#include "tests/support/captured_file.h"
+#include "tests/support/fake_nodes.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "core/utils/dllist.h"
 #include "core/utils/slist.h"
 #include "core/utils/stack.h"
-#include "fake_nodes.h"
+#include "tests/core/utils/fake_nodes.h"
 
 namespace {
 

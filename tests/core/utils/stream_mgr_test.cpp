@@ -3,7 +3,7 @@
 #include "core/cinit/brannoc_env.h"
 #include "core/opt/opts_handler.h"
 #include "core/utils/logger.h"
-#include "support/captured_file.h"
+#include "tests/support/captured_file.h"
 
 #include <gtest/gtest.h>
 

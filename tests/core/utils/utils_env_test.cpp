@@ -13,8 +13,8 @@
 #include "core/utils/stream_mgr.h"
 #include "core/utils/timer_bench.h"
 #include "core/utils/ustring.h"
-#include "fake_nodes.h"
 #include "quarl/mm.h"
+#include "tests/core/utils/fake_nodes.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "core/wff/const_ops.h"
 
 #include "core/opt/opt.h"
-#include "core/wff/expr_env.h"
+#include "tests/core/wff/expr_env.h"
 
 #include <algorithm>
 

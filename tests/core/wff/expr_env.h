@@ -19,7 +19,7 @@
 #include "core/utils/word_number.h"
 #include "core/wff/expr_mgr.h"
 #include "quarl/mm.h"
-#include "support/captured_file.h"
+#include "tests/support/captured_file.h"
 
 #include <gtest/gtest.h>
 

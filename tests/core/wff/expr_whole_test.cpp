@@ -1,7 +1,7 @@
 #include "core/wff/expr_mgr.h"
 
 #include "core/utils/assoc.h"
-#include "core/wff/expr_env.h"
+#include "tests/core/wff/expr_env.h"
 
 namespace {
 

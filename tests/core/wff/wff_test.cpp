@@ -1,7 +1,7 @@
 #include "core/wff/wff.h"
 
-#include "core/wff/expr_env.h"
 #include "quarl/st.h"
+#include "tests/core/wff/expr_env.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "core/wff/word_ops.h"
 
-#include "core/wff/expr_env.h"
+#include "tests/core/wff/expr_env.h"
 
 #include <cstdint>
 #include <functional>

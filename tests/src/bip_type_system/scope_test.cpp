@@ -1,4 +1,4 @@
-#include "bip_type_system/scope.h"
+#include "src/bip_type_system/scope.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bip_type_system/types.h"
+#include "src/bip_type_system/types.h"
 
 namespace tarnwick {
 namespace {

@@ -1,4 +1,4 @@
-#include "bip_type_system/symbol.h"
+#include "src/bip_type_system/symbol.h"
 
 #include <gtest/gtest.h>
 

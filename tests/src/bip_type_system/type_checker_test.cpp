@@ -1,4 +1,4 @@
-#include "bip_type_system/type_checker.h"
+#include "src/bip_type_system/type_checker.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "frontend/ast.h"
-#include "frontend/driver.h"
+#include "src/frontend/ast.h"
+#include "src/frontend/parse_driver.h"
 
 namespace tarnwick {
 namespace {

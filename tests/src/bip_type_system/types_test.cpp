@@ -1,4 +1,4 @@
-#include "bip_type_system/types.h"
+#include "src/bip_type_system/types.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cfa_helpers.h"
+#include "tests/src/cfa/cfa_helpers.h"
 #include "src/cfa/cfa_builder.h"
 
 namespace tarnwick::testing {

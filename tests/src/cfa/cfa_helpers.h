@@ -15,7 +15,7 @@
 #include "src/cfa/dot_builder.h"
 #include "src/cfa/program_model.h"
 #include "src/frontend/ast.h"
-#include "src/frontend/driver.h"
+#include "src/frontend/parse_driver.h"
 
 namespace tarnwick::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cfa_helpers.h"
+#include "tests/src/cfa/cfa_helpers.h"
 
 namespace tarnwick::testing {
 namespace {

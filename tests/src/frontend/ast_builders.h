@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "frontend/ast.h"
-#include "frontend/ast_printer.h"
+#include "src/frontend/ast.h"
+#include "src/frontend/ast_printer.h"
 
 namespace tarnwick::testing {
 

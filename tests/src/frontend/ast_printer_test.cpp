@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "frontend/ast.h"
-#include "frontend/ast_printer.h"
+#include "src/frontend/ast.h"
+#include "src/frontend/ast_printer.h"
 #include "tests/src/frontend/ast_builders.h"
 
 namespace tarnwick {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/ast.h"
-#include "frontend/ast_visitor.h"
-#include "frontend/location.h"
+#include "src/frontend/ast.h"
+#include "src/frontend/ast_visitor.h"
+#include "src/frontend/location.h"
 #include "tests/src/frontend/ast_builders.h"
 
 namespace tarnwick {
@@ -213,7 +213,15 @@ TEST(ASTCopy, AssignmentCopiesDeeplyAndKeepsItsPlaceInTheTree) {
     ASTTranslationUnit unit;
     unit = *small_unit();
     EXPECT_EQ(unit.definitions().size(), 3u);
+    // Self-assignment on purpose.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wself-assign-overloaded"
+#endif
     unit = unit;
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     EXPECT_EQ(unit.definitions().size(), 3u);
 }
 

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "frontend/ast.h"
-#include "frontend/driver.h"
+#include "src/frontend/ast.h"
+#include "src/frontend/parse_driver.h"
 
 namespace tarnwick::testing {
 

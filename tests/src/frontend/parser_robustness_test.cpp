@@ -4,8 +4,8 @@
 #include <random>
 #include <string>
 
-#include "frontend/ast.h"
-#include "frontend/ast_printer.h"
+#include "src/frontend/ast.h"
+#include "src/frontend/ast_printer.h"
 #include "tests/src/frontend/ast_builders.h"
 #include "tests/src/frontend/parse_helpers.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/ast.h"
-#include "frontend/ast_printer.h"
-#include "frontend/driver.h"
+#include "src/frontend/ast.h"
+#include "src/frontend/ast_printer.h"
+#include "src/frontend/parse_driver.h"
 #include "tests/src/frontend/ast_builders.h"
 #include "tests/src/frontend/parse_helpers.h"
 

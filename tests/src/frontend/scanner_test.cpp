@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "frontend/scanner.h"
+#include "src/frontend/scanner.h"
 
 namespace tarnwick {
 namespace {
@@ -216,6 +217,111 @@ TEST(Scanner, LongTokensGrowTheBuffer) {
     EXPECT_EQ(tokens[1].text, name);
     EXPECT_EQ(tokens[2].text.size(), 40001u);
     EXPECT_EQ(tokens[3].text, "y");
+}
+
+// Tokens and locations by the rules of the language, for text over "a", blanks, line breaks,
+// "/" and "*": runs of "a" are identifiers, a lone "/" or "*" an operator.
+struct Reference {
+    std::vector<Lexed> tokens;
+    int unterminated = 0; // block comments that the input ends in
+};
+
+Reference reference_lex(const std::string& text) {
+    Reference result;
+    location where;
+    std::size_t i = 0;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r'; };
+    // Inside a comment: a line break starts a new line, a blank moves the start to the end.
+    const auto inside = [&](char c) {
+        if (c == '\n') {
+            where.lines(1);
+            where.step();
+        } else if (blank(c)) {
+            where.step();
+        }
+    };
+    where.step();
+    while (i < text.size()) {
+        const char c = text[i];
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (c == '/' && next == '*') {
+            where.columns(2);
+            const std::size_t close = text.find("*/", i + 2);
+            const std::size_t end = close == std::string::npos ? text.size() : close + 2;
+            for (std::size_t k = i + 2; k < end; ++k) {
+                inside(text[k]);
+            }
+            if (close == std::string::npos) {
+                ++result.unterminated;
+            }
+            i = end;
+        } else if (c == '/' && next == '/') {
+            where.columns(2);
+            for (i += 2; i < text.size() && text[i] != '\n'; ++i) {
+                inside(text[i]);
+            }
+        } else if (c == 'a') {
+            const std::size_t end = text.find_first_not_of('a', i);
+            const std::size_t length = (end == std::string::npos ? text.size() : end) - i;
+            where.columns(static_cast<std::uint32_t>(length));
+            result.tokens.push_back({{token::IDENTIFIER, text.substr(i, length)}, where});
+            where.step();
+            i += length;
+        } else if (c == '/' || c == '*') {
+            where.columns(1);
+            result.tokens.push_back({{c == '/' ? token::DIV_OP : token::MULT_OP, ""}, where});
+            where.step();
+            ++i;
+        } else if (c == '\n') {
+            where.columns(1);
+            where.lines(1);
+            where.step();
+            ++i;
+        } else {
+            where.columns(1);
+            where.step();
+            ++i;
+        }
+    }
+    return result;
+}
+
+// Comments and blanks are read in bounded pieces: runs across the piece boundaries change no
+// token, location or message.
+TEST(Scanner, LongRunsMatchTheReference) {
+    std::mt19937 random(11);
+    const std::vector<std::string> pieces = {"a", " ", "\t", "\n", "/", "*", "/*", "*/", "//"};
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const int count = 1 + static_cast<int>(random() % 12);
+        for (int k = 0; k < count; ++k) {
+            const std::string& piece = pieces[random() % pieces.size()];
+            // Short runs and runs around the bound of one piece.
+            const std::size_t repeat = random() % 2 == 0 ? 1 + random() % 3 : 60 + random() % 140;
+            for (std::size_t r = 0; r < repeat; ++r) {
+                text += piece;
+            }
+        }
+        const Reference expected = reference_lex(text);
+        ::testing::internal::CaptureStderr();
+        const std::vector<Lexed> tokens = lex_all(text);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        std::string message;
+        for (int k = 0; k < expected.unterminated; ++k) {
+            message += "EOF in comment\n";
+        }
+        EXPECT_EQ(err, message) << text;
+        ASSERT_EQ(tokens.size(), expected.tokens.size()) << text;
+        for (std::size_t k = 0; k < tokens.size(); ++k) {
+            const location& got = tokens[k].where;
+            const location& want = expected.tokens[k].where;
+            EXPECT_EQ(tokens[k].token, expected.tokens[k].token) << text;
+            EXPECT_EQ(got.begin.line, want.begin.line) << k << ": " << text;
+            EXPECT_EQ(got.begin.column, want.begin.column) << k << ": " << text;
+            EXPECT_EQ(got.end.line, want.end.line) << k << ": " << text;
+            EXPECT_EQ(got.end.column, want.end.column) << k << ": " << text;
+        }
+    }
 }
 
 TEST(Scanner, EngineEntryPointIsNotForBipText) {

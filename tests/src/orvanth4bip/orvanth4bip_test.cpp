@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "support/text_shape.h"
+#include "tests/support/text_shape.h"
 #include <vector>
 
 namespace {
@@ -284,6 +284,39 @@ TEST(Orvanth4bipTest, OptionValuesAreAcceptedAroundTheModelPath) {
         {{"--hybrid_threshold", "3", "--hybrid_cs_opt=false", "well_typed.bip"}, checked, "", 0},
         {{"--time_limit", "-5", "--", "well_typed.bip"}, checked, "", 0},
     });
+}
+
+// The model `name` of the fixture directory with `comment` inserted at the start of `line`,
+// written to a new temporary file whose path is returned.
+std::string with_comment(const std::string& name, int line, const std::string& comment) {
+    std::istringstream model(read_file(data_dir + "/" + name));
+    std::string text;
+    std::string row;
+    for (int number = 1; std::getline(model, row); ++number) {
+        text += (number == line ? comment : "") + row + "\n";
+    }
+    char path[] = "/tmp/orvanth4bip_comment_XXXXXX";
+    const int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    return path;
+}
+
+TEST(Orvanth4bipTest, ModelWithHugeCommentIsReadAsWithout) {
+    std::string body;
+    while (body.size() < (16u << 20)) {
+        body += "x * y / z ** \t";
+    }
+    const std::string model = with_comment("type_error.bip", 9, "/*" + body + "*/");
+    check({{{model},
+            header + "Main: Parse input file " + model + ".\nMain: Type check AST.\n" +
+                "Main: Type errors.\n",
+            model + ":9: error: undeclared variable.\n" + model +
+                ":10: error: undeclared of port name.\n" + model +
+                ":24: error: unknown control location in the target state specification.\n",
+            255}});
+    unlink(model.c_str());
 }
 
 TEST(Orvanth4bipTest, FileWithoutReadPermission) {

@@ -1,4 +1,4 @@
-#include "utils/logger.h"
+#include "src/utils/logger.h"
 
 #include <gtest/gtest.h>
 

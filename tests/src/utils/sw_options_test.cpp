@@ -1,4 +1,4 @@
-#include "utils/sw_options.h"
+#include "src/utils/sw_options.h"
 
 #include "expression_api/options.h"
 

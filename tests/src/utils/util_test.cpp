@@ -1,5 +1,5 @@
-#include "utils/stat.h"
-#include "utils/util.h"
+#include "src/utils/stat.h"
+#include "src/utils/util.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <climits>
 #include <sstream>
 
-#include "support/text_shape.h"
+#include "tests/support/text_shape.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Model enumeration against brute-force counts of the models projected on
 // the important atoms, minimised cubes, hooks that stop or add clauses.
-#include "dpll_testing.h"
+#include "tests/zentrov/dpll/dpll_testing.h"
 
 #include "zentrov/dpll/allsatmodelfoundhook.h"
 
@@ -84,15 +84,7 @@ struct Proxied {
 std::set<std::uint32_t> projections(const Cnf& cnf, int vars, int important) {
     std::set<std::uint32_t> seen;
     for (std::uint32_t a = 0; a < (1u << vars); ++a) {
-        bool ok = true;
-        for (std::size_t i = 0; i < cnf.size() && ok; ++i) {
-            bool sat = false;
-            for (Lit l : cnf[i]) {
-                sat = sat || lit_true(a, l);
-            }
-            ok = sat;
-        }
-        if (ok) {
+        if (satisfies(a, cnf)) {
             seen.insert(a & ((1u << important) - 1));
         }
     }

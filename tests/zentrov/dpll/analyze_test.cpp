@@ -1,6 +1,6 @@
 // Conflict analysis on hand-made trails: the learnt clause, its backjump
 // level, minimisation, bumping and the special conflicts.
-#include "dpll_testing.h"
+#include "tests/zentrov/dpll/dpll_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -38,13 +38,6 @@ protected:
 
     Engine e;
 };
-
-Lit pos(int v) {
-    return make_lit(v);
-}
-Lit neg(int v) {
-    return make_lit(v, true);
-}
 
 TEST_F(AnalyzeTest, BackjumpGoesToTheSecondHighestLevel) {
     add_vars(s(), 6);
@@ -235,7 +228,7 @@ TEST_F(AnalyzeTest, ClauseActivitiesAreRescaledTogether) {
 
 } // namespace
 
-#include "proof_checking.h"
+#include "tests/zentrov/dpll/proof_checking.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Clause addition and removal, watch lists, variables, decision flags and
 // proxies.
-#include "dpll_testing.h"
+#include "tests/zentrov/dpll/dpll_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,6 @@
 namespace {
 
 using namespace dplltesting;
-
-Lit pos(int v) {
-    return make_lit(v);
-}
-Lit neg(int v) {
-    return make_lit(v, true);
-}
 
 struct AddCase {
     const char* name;

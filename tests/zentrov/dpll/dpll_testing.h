@@ -29,12 +29,14 @@ using Cnf = std::vector<std::vector<Lit>>;
 class Probe : public zent::DpllSolver {
 public:
     using DpllSolver::activity_;
+    using DpllSolver::allsat_hook_;
     using DpllSolver::assumptions_;
     using DpllSolver::bt_labels_;
     using DpllSolver::cla_inc_;
     using DpllSolver::clauses_;
     using DpllSolver::decision_deps_;
     using DpllSolver::DpllSolver;
+    using DpllSolver::lazy_reason_;
     using DpllSolver::learnts_;
     using DpllSolver::max_learnts_;
     using DpllSolver::model_;
@@ -53,6 +55,7 @@ public:
     using DpllSolver::trail_lim_;
     using DpllSolver::trail_pos_;
     using DpllSolver::unsat_level_;
+    using DpllSolver::user_polarity_;
     using DpllSolver::var_inc_;
     using DpllSolver::watches_;
 };
@@ -73,6 +76,13 @@ struct Engine {
     Probe* operator->() { return &get(); }
     Probe& operator*() { return get(); }
 };
+
+inline Lit pos(int v) {
+    return make_lit(v);
+}
+inline Lit neg(int v) {
+    return make_lit(v, true);
+}
 
 inline void add_vars(zent::DpllSolver& s, int n) {
     while (s.num_vars() < n) {
@@ -127,6 +137,20 @@ inline bool lit_true(std::uint32_t assignment, Lit l) {
     return (((assignment >> lit_var(l)) & 1) != 0) != lit_sign(l);
 }
 
+// Whether the assignment (bit v for variable v) satisfies every clause.
+inline bool satisfies(std::uint32_t assignment, const Cnf& cnf) {
+    for (const std::vector<Lit>& c : cnf) {
+        bool sat = false;
+        for (Lit l : c) {
+            sat = sat || lit_true(assignment, l);
+        }
+        if (!sat) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whether some assignment of the first `vars` variables satisfies every
 // clause and every unit in `units`.
 inline bool brute_force_sat(const Cnf& cnf, int vars, const std::vector<Lit>& units = {}) {
@@ -135,14 +159,7 @@ inline bool brute_force_sat(const Cnf& cnf, int vars, const std::vector<Lit>& un
         for (Lit u : units) {
             ok = ok && lit_true(a, u);
         }
-        for (std::size_t i = 0; i < cnf.size() && ok; ++i) {
-            bool sat = false;
-            for (Lit l : cnf[i]) {
-                sat = sat || lit_true(a, l);
-            }
-            ok = sat;
-        }
-        if (ok) {
+        if (ok && satisfies(a, cnf)) {
             return true;
         }
     }

@@ -1,8 +1,8 @@
 // Incremental use against brute force: random sequences of push, clause
 // additions, solves under random assumptions, clause-database reductions and
 // pops. With proof logging every refutation is replayed by the proof checker.
-#include "dpll_testing.h"
-#include "proof_checking.h"
+#include "tests/zentrov/dpll/dpll_testing.h"
+#include "tests/zentrov/dpll/proof_checking.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,17 @@ TEST_P(IncrementalTest, AgreesWithBruteForce) {
                 ASSERT_EQ(e->num_vars(), vars + static_cast<int>(labels.size()));
                 EXPECT_LE(e->get_unsat_level(), static_cast<int>(labels.size()));
             } else if (op == 2) {
-                e->reduce_db();
+                if (rng() % 2 == 0) {
+                    e->reduce_db();
+                } else {
+                    // A budget may end a call anywhere, even right after a
+                    // label became false at the root.
+                    const zent::lbool r = e->solve_limited({}, 1 + rng() % 3, 0, 0);
+                    if (r != zent::l_Undef) {
+                        EXPECT_EQ(r == zent::l_True,
+                                  brute_force_sat(open_clauses(levels, levels.size()), vars));
+                    }
+                }
             } else if (op < 7) {
                 std::vector<Lit> c;
                 int width = 1 + static_cast<int>(rng() % 3);
@@ -117,10 +127,8 @@ TEST_P(IncrementalTest, AgreesWithBruteForce) {
                 }
             }
         }
-        if (e->get_unsat_level() == -1) {
-            // Between calls only the labels are decided.
-            EXPECT_EQ(e->decision_level(), static_cast<int>(labels.size()));
-        }
+        // Between calls at most the labels are decided.
+        EXPECT_LE(e->decision_level(), static_cast<int>(labels.size()));
     }
     if (set.proofs) {
         EXPECT_GT(refutations, 20);

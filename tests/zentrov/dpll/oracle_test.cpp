@@ -1,7 +1,7 @@
 // Every answer of the engine against brute force: random 3-CNF over up to 12
 // variables and pigeonhole sets, under each restart policy, with and without
 // random decisions, with and without assumptions and budgets.
-#include "dpll_testing.h"
+#include "tests/zentrov/dpll/dpll_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // unsatisfiable answer must come with a proof of the empty clause from the
 // clauses and the label and assumption hypotheses, a satisfiable one with a
 // model.
-#include "dpll_testing.h"
-#include "proof_checking.h"
+#include "tests/zentrov/dpll/dpll_testing.h"
+#include "tests/zentrov/dpll/proof_checking.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The search loop's figures: restart schedules, reduction schedule, budgets,
 // decisions and phases, and the settings the engine refuses.
-#include "dpll_testing.h"
+#include "tests/zentrov/dpll/dpll_testing.h"
 
 #include <gtest/gtest.h>
 

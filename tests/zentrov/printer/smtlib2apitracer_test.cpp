@@ -1,6 +1,6 @@
 #include "zentrov/printer/smtlib2apitracer.h"
 
-#include "printertesting.h"
+#include "tests/zentrov/printer/printertesting.h"
 #include "zentrov/utils/strutils.h"
 
 #include <gtest/gtest.h>

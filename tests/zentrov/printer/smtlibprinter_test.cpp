@@ -1,6 +1,6 @@
 #include "zentrov/printer/smtlibprinter.h"
 
-#include "printertesting.h"
+#include "tests/zentrov/printer/printertesting.h"
 
 #include <gtest/gtest.h>
 

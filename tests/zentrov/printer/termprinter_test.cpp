@@ -1,7 +1,7 @@
 #include "zentrov/printer/smtlibprinter.h"
 #include "zentrov/printer/termprinter.h"
 
-#include "printertesting.h"
+#include "tests/zentrov/printer/printertesting.h"
 
 #include <gtest/gtest.h>
 

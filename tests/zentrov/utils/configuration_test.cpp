@@ -1,7 +1,7 @@
 #include "zentrov/utils/configuration.h"
 #include "zentrov/utils/version.h"
 
-#include "build_info.h"
+#include "zentrov/utils/build_info.h"
 
 #include <gtest/gtest.h>
 

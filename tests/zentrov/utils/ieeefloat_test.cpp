@@ -88,7 +88,15 @@ TEST(IEEEFloat, Representations) {
     EXPECT_EQ(bits_of(b), 0x4000u);
     EXPECT_EQ(b.get_rounding_mode(), IEEEFloat::RTP);
     a = b;
+    // Self-assignment on purpose.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wself-assign-overloaded"
+#endif
     a = a;
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     EXPECT_EQ(bits_of(a), 0x4000u);
     a = make(kSingle, 0x3F800000);
     EXPECT_EQ(a.get_repr(), IEEEFloat::REPR_WORD32);

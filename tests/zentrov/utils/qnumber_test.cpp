@@ -183,10 +183,18 @@ TEST(QNumberArithmetic, AliasedOperands) {
     y *= y;
     EXPECT_EQ(y.to_str(), "9/49");
     QNumber z(5, 3);
+    // An operand that is also the target, on purpose.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wself-assign-overloaded"
+#endif
     z /= z;
     EXPECT_EQ(z, 1);
     QNumber w = big("10");
     w -= w;
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     EXPECT_EQ(w, 0);
     QNumber q(-7);
     QNumber r;

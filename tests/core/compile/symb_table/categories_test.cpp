@@ -1,6 +1,6 @@
 // Categories of symbols and DEFINE bodies, their texts and filters, and handled hashes.
 
-#include "core/compile/compile_env.h"
+#include "tests/core/compile/compile_env.h"
 #include "core/compile/symb_table/NFunction.h"
 #include "core/utils/node_list.h"
 

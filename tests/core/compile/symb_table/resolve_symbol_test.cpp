@@ -1,7 +1,7 @@
 // Name resolution: qualification in a context, kind flags, constants as global names,
 // parameters replaced by their actual values, array indices, and the error texts.
 
-#include "core/compile/compile_env.h"
+#include "tests/core/compile/compile_env.h"
 #include "core/compile/symb_table/ResolveSymbol.h"
 
 #include <climits>

@@ -3,7 +3,7 @@
 // kind tests, every counter, iteration orders under several masks and filters, the layer order
 // and the trigger calls.
 
-#include "core/compile/compile_env.h"
+#include "tests/core/compile/compile_env.h"
 #include "core/compile/symb_table/NFunction.h"
 #include "core/compile/symb_table/SymbCache_private.h"
 #include "core/compile/symb_table/SymbTable_private.h"

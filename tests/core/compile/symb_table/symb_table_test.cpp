@@ -1,7 +1,7 @@
 // The symbol table's own services: layer placement and names, classes, generated names,
 // variable arrays, summaries, copies, and the refusals of the layers.
 
-#include "core/compile/compile_env.h"
+#include "tests/core/compile/compile_env.h"
 #include "core/compile/symb_table/NFunction.h"
 #include "core/compile/symb_table/SymbCache_private.h"
 #include "core/compile/symb_table/SymbTable_private.h"

@@ -1,7 +1,7 @@
 // Symbol types and function signatures: printing, sizes, equality, the shared instances, the
 // type lattice over every pair of shared types, syntax nodes and word values.
 
-#include "core/compile/compile_env.h"
+#include "tests/core/compile/compile_env.h"
 #include "core/compile/symb_table/NFunction.h"
 #include "core/compile/symb_table/SymbType.h"
 

@@ -2,7 +2,7 @@
 // error stream, the type and the well-formedness that follow.
 
 #include "core/compile/symb_table/NFunction.h"
-#include "core/compile/type_checking/type_check_env.h"
+#include "tests/core/compile/type_checking/type_check_env.h"
 #include "core/parser/psl/psl_node.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 // The library with its symbol table and type checker, a layer to declare into, and a stand-in
 // for the flattener's constant evaluation that knows literal numbers and word constants only.
 
-#include "core/compile/compile_env.h"
+#include "tests/core/compile/compile_env.h"
 #include "core/compile/type_checking/TypeChecker.h"
 
 namespace type_check_test {

@@ -3,7 +3,7 @@
 
 #include "core/compile/type_checking/TypeChecker_private.h"
 #include "core/compile/type_checking/checkers/CheckerBase_private.h"
-#include "core/compile/type_checking/type_check_env.h"
+#include "tests/core/compile/type_checking/type_check_env.h"
 #include "core/parser/psl/psl_node.h"
 #include "core/utils/node_list.h"
 

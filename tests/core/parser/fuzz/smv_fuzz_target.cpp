@@ -1,4 +1,4 @@
-#include "core/parser/fuzz/smv_fuzz_target.h"
+#include "tests/core/parser/fuzz/smv_fuzz_target.h"
 
 #include "core/cinit/brannoc_env.h"
 #include "core/cinit/cinit.h"

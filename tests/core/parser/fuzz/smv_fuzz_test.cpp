@@ -2,7 +2,7 @@
 // bounded mutation of it from a fixed seed. Passing means no crash, no sanitizer report and no
 // leak once the shared environment is torn down.
 
-#include "core/parser/fuzz/smv_fuzz_target.h"
+#include "tests/core/parser/fuzz/smv_fuzz_target.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#ifndef TARNWICK_FRONTEND_DRIVER_H
-#define TARNWICK_FRONTEND_DRIVER_H
+#ifndef TARNWICK_FRONTEND_PARSE_DRIVER_H
+#define TARNWICK_FRONTEND_PARSE_DRIVER_H
 
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
-#include "frontend/ast_translation_unit.h"
-#include "frontend/location.h"
+#include "src/frontend/ast_translation_unit.h"
+#include "src/frontend/location.h"
 
 namespace tarnwick {
 

@@ -1,12 +1,12 @@
-#include "frontend/driver.h"
+#include "src/frontend/parse_driver.h"
 
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <sys/stat.h>
 
-#include "frontend/bip_parser.hpp"
-#include "frontend/scanner.h"
+#include "src/frontend/bip_parser.hpp"
+#include "src/frontend/scanner.h"
 
 namespace tarnwick {
 

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef TARNWICK_ORVANTH4BIP_PROGRAM_H
+#define TARNWICK_ORVANTH4BIP_PROGRAM_H
 
 #include <iosfwd>
 #include <memory>
@@ -32,3 +33,5 @@ void print_version(std::ostream& out);
 std::unique_ptr<tarnwick::Scope> type_check(const tarnwick::ASTTranslationUnit& unit);
 
 void quit_gracefully(MainComponents& components);
+
+#endif

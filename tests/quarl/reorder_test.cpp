@@ -1,0 +1,498 @@
+// Variable reordering: random BDDs over twelve variables keep their truth
+// tables under every method, tree and imposed order; the group tree, the
+// interaction matrix and the driver's rules give their exact texts and values.
+#include "tests/quarl/quarl_fixture.h"
+
+#include "quarl/mm.h"
+#include "quarl/mtr.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace quarl_test {
+namespace {
+
+const int WIDE = 12;
+const unsigned int WIDE_ASSIGNMENTS = 1u << WIDE;
+using WideTable = std::vector<bool>;
+
+std::string groupsText(VariableGroupTreeNode* root) {
+    testing::internal::CaptureStdout();
+    Mtr_PrintGroups(root, 0);
+    return testing::internal::GetCapturedStdout();
+}
+
+FILE* textStream(const char* text) {
+    FILE* stream = tmpfile();
+    fputs(text, stream);
+    rewind(stream);
+    return stream;
+}
+
+TEST(GroupTree, PrintsAndReadsTheBracketForm) {
+    VariableGroupTreeNode* root = Mtr_InitGroupTree(0, 6);
+    ASSERT_NE(Mtr_MakeGroup(root, 0, 2, GROUP_FIXED), nullptr);
+    ASSERT_NE(Mtr_MakeGroup(root, 2, 4, GROUP_DEFAULT), nullptr);
+    EXPECT_EQ(groupsText(root), "(0(0,1|F)(2,5)5)\n");
+    FILE* stream = textStream("0 2 F\n2 4 D\n");
+    VariableGroupTreeNode* read = Mtr_ReadGroups(stream, 6);
+    fclose(stream);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(groupsText(read), "(0(0,1|F)(2,5)5)\n");
+    Mtr_FreeTree(read);
+    VariableGroupTreeNode* copy = Mtr_CopyTree(root, 2);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(groupsText(copy), "(0(0,3|F)(4,11)11)\n");
+    Mtr_FreeTree(copy);
+    Mtr_FreeTree(root);
+
+    const char* refused[] = {"0 2 X\n", "0 2 FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF\n",
+                             "0 7 D\n", "-1 2 D\n",
+                             "1 0 D\n", "0 2\n"};
+    for (const char* text : refused) {
+        stream = textStream(text);
+        EXPECT_EQ(Mtr_ReadGroups(stream, 6), nullptr) << text;
+        fclose(stream);
+    }
+    stream = textStream("");
+    read = Mtr_ReadGroups(stream, 6);
+    fclose(stream);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->first_child, nullptr);
+    Mtr_FreeTree(read);
+}
+
+TEST(GroupTree, MakesFindsDissolvesAndSwapsGroups) {
+    VariableGroupTreeNode* root = Mtr_InitGroupTree(0, 10);
+    EXPECT_EQ(Mtr_MakeGroup(root, 0, 10, GROUP_SOFT), root);
+    EXPECT_EQ(root->flags, GROUP_SOFT);
+    root->flags = GROUP_DEFAULT;
+    VariableGroupTreeNode* middle = Mtr_MakeGroup(root, 2, 3, GROUP_DEFAULT);
+    ASSERT_NE(middle, nullptr);
+    ASSERT_NE(Mtr_MakeGroup(root, 0, 2, GROUP_DEFAULT), nullptr);
+    ASSERT_NE(Mtr_MakeGroup(root, 5, 1, GROUP_DEFAULT), nullptr);
+    VariableGroupTreeNode* inner = Mtr_MakeGroup(root, 3, 1, GROUP_DEFAULT);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->parent, middle);
+    EXPECT_EQ(Mtr_MakeGroup(root, 1, 3, GROUP_DEFAULT), nullptr) << "cuts (2, 3)";
+    EXPECT_EQ(Mtr_MakeGroup(root, 0, 0, GROUP_DEFAULT), nullptr);
+    EXPECT_EQ(Mtr_MakeGroup(root, 8, 3, GROUP_DEFAULT), nullptr);
+    EXPECT_EQ(groupsText(root), "(0(0,1)(2(3,3)4)(5,5)9)\n");
+    EXPECT_EQ(Mtr_FindGroup(root, 3, 1), inner);
+    EXPECT_EQ(Mtr_FindGroup(root, 2, 3), middle);
+    EXPECT_EQ(Mtr_FindGroup(root, 6, 2), nullptr);
+    VariableGroupTreeNode* outer = Mtr_MakeGroup(root, 2, 6, GROUP_DEFAULT);
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(groupsText(root), "(0(0,1)(2(2(3,3)4)(5,5)7)9)\n");
+    EXPECT_EQ(Mtr_DissolveGroup(outer), root);
+    EXPECT_EQ(Mtr_DissolveGroup(root), nullptr);
+    EXPECT_EQ(Mtr_DissolveGroup(inner), middle);
+    EXPECT_EQ(groupsText(root), "(0(0,1)(2,4)(5,5)9)\n");
+    Mtr_FreeTree(root);
+
+    root = Mtr_InitGroupTree(0, 5);
+    VariableGroupTreeNode* a = Mtr_MakeGroup(root, 0, 2, GROUP_DEFAULT);
+    VariableGroupTreeNode* b = Mtr_MakeGroup(root, 2, 3, GROUP_DEFAULT);
+    ASSERT_NE(Mtr_MakeGroup(root, 2, 1, GROUP_DEFAULT), nullptr);
+    ASSERT_EQ(Mtr_SwapGroups(a, b), 1);
+    EXPECT_EQ(b->first_level, 0u);
+    EXPECT_EQ(b->size, 3u);
+    EXPECT_EQ(a->first_level, 3u);
+    EXPECT_EQ(a->size, 2u);
+    EXPECT_EQ(b->first_child->first_level, 0u) << "descendants shift too";
+    EXPECT_EQ(root->first_child, b);
+    EXPECT_EQ(Mtr_SwapGroups(root, a), 0);
+    Mtr_FreeTree(root);
+}
+
+TEST(InteractionMatrix, SizeAndPairPositions) {
+    struct Case {
+        unsigned int vars;
+        int words;
+    } cases[] = {{0, 1}, {1, 1}, {2, 1}, {12, 2}, {128, 128}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(quarlInteractionWords((int)c.vars), c.words) << c.vars;
+    }
+    DecisionDiagramManager* manager = makeManager(128);
+    manager->interaction_matrix = (uint64_t*)calloc(128, sizeof(uint64_t));
+    quarlSetInteract(manager, 126, 127);
+    EXPECT_EQ(manager->interaction_matrix[126], (uint64_t)1 << 63);
+    quarlSetInteract(manager, 0, 1);
+    EXPECT_EQ(manager->interaction_matrix[0], 1u);
+    EXPECT_EQ(quarlTestInteract(manager, 127, 126), 1);
+    EXPECT_EQ(quarlTestInteract(manager, 1, 2), 0);
+    free(manager->interaction_matrix);
+    manager->interaction_matrix = nullptr;
+    Quarl_Quit(manager);
+}
+
+struct Held {
+    DdNode* node;
+    WideTable table;
+};
+
+class ReorderTest : public QuarlTest {
+protected:
+    void SetUp() override {
+        QuarlTest::SetUp();
+        err = tmpfile();
+        Quarl_SetStderr(manager, err);
+        for (int i = 0; i < WIDE; i++) {
+            var(i);
+        }
+    }
+    void TearDown() override {
+        for (Held& held : functions) {
+            release(held.node);
+        }
+        functions.clear();
+        EXPECT_EQ(Quarl_CheckZeroRef(manager), 0);
+        Quarl_SetStderr(manager, stderr);
+        fclose(err);
+        QuarlTest::TearDown();
+    }
+
+    bool eval(DdNode* f, unsigned int a) {
+        while (!quarlIsConstant(f)) {
+            DdNode* node = regular(f);
+            DdNode* child = ((a >> node->index) & 1) ? node->then_child : node->else_child;
+            f = complement_if(child, is_complement(f));
+        }
+        return f == one();
+    }
+
+    // Random functions built from random clauses and sums, so that the
+    // variables interact in an order-dependent way.
+    void buildFunctions(int count) {
+        for (int k = 0; k < count; k++) {
+            DdNode* f = keep(one());
+            for (int c = 0; c < 4; c++) {
+                DdNode* clause = keep(zero());
+                for (int l = 0; l < 3; l++) {
+                    DdNode* literal = complement_if(var((int)(rng() % WIDE)), rng() & 1);
+                    DdNode* next = keep(Quarl_bddOr(manager, clause, literal));
+                    release(clause);
+                    clause = next;
+                }
+                DdNode* pairXor =
+                    keep(Quarl_bddXor(manager, var((int)(rng() % WIDE)), var((int)(rng() % WIDE))));
+                DdNode* mixed =
+                    keep(Quarl_bddIte(manager, var((int)(rng() % WIDE)), clause, pairXor));
+                release(clause);
+                release(pairXor);
+                DdNode* next = keep(Quarl_bddAnd(manager, f, complement_if(mixed, c & 1)));
+                release(f);
+                release(mixed);
+                f = next;
+            }
+            WideTable table(WIDE_ASSIGNMENTS);
+            for (unsigned int a = 0; a < WIDE_ASSIGNMENTS; a++) {
+                table[a] = eval(f, a);
+            }
+            functions.push_back({f, table});
+        }
+    }
+
+    // Every function keeps its table and the manager stays consistent.
+    void verify(const std::string& step) {
+        for (const Held& held : functions) {
+            for (unsigned int a = 0; a < WIDE_ASSIGNMENTS; a += 7) {
+                ASSERT_EQ(eval(held.node, a), (bool)held.table[a]) << step;
+            }
+        }
+        ASSERT_EQ(Quarl_DebugCheck(manager), 0) << step;
+        ASSERT_EQ(checkKeysQuietly(manager), 0) << step;
+    }
+
+    std::vector<int> order() {
+        std::vector<int> levels;
+        for (int level = 0; level < Quarl_ReadSize(manager); level++) {
+            levels.push_back(Quarl_ReadInvPerm(manager, level));
+        }
+        return levels;
+    }
+
+    int live() { return quarlLiveSize(manager); }
+
+    FILE* err = nullptr;
+    std::mt19937 rng{5u};
+    std::vector<Held> functions;
+};
+
+struct TreeKind {
+    const char* name;
+    // Groups as (first index, count, flags).
+    std::vector<std::array<unsigned int, 3>> groups;
+};
+
+class ReorderMethods : public ReorderTest,
+                       public ::testing::WithParamInterface<std::tuple<int, TreeKind>> {};
+
+TEST_P(ReorderMethods, KeepFunctionsGroupsAndNeverGrow) {
+    int method = std::get<0>(GetParam());
+    const TreeKind& kind = std::get<1>(GetParam());
+    buildFunctions(6);
+    for (const auto& group : kind.groups) {
+        ASSERT_NE(Quarl_MakeTreeNode(manager, group[0], group[1], group[2]), nullptr);
+    }
+    // Group sifting aggregates with the default check (7) in odd rounds.
+    for (int round = 0; round < 3 && !HasFatalFailure(); round++) {
+        Quarl_SetGroupcheck(manager, round % 2 == 1 ? 7 : 0);
+        int before = live();
+        // Sifting and exchange return to the best position they saw.
+        ASSERT_EQ(Quarl_ReduceHeap(manager, method, 0), 1);
+        if (method != 20) {
+            EXPECT_LE(live(), before);
+        }
+        verify(std::string(kind.name) + " round " + std::to_string(round));
+        std::vector<int> levels = order();
+        for (const auto& group : kind.groups) {
+            std::vector<int> positions;
+            for (unsigned int i = group[0]; i < group[0] + group[1]; i++) {
+                positions.push_back(Quarl_ReadPerm(manager, (int)i));
+            }
+            auto range = std::minmax_element(positions.begin(), positions.end());
+            EXPECT_EQ(*range.second - *range.first + 1, (int)group[1]) << "group split";
+            if (group[2] == GROUP_FIXED) {
+                EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()))
+                    << "fixed group reordered";
+            }
+        }
+        // Shuffle to a random order that keeps the groups whole.
+        std::vector<std::vector<int>> blocks;
+        for (int level = 0; level < WIDE;) {
+            int length = 1;
+            for (const auto& group : kind.groups) {
+                int top = WIDE;
+                for (unsigned int i = group[0]; i < group[0] + group[1]; i++) {
+                    top = std::min(top, Quarl_ReadPerm(manager, (int)i));
+                }
+                if (top == level) {
+                    length = (int)group[1];
+                }
+            }
+            blocks.emplace_back(levels.begin() + level, levels.begin() + level + length);
+            level += length;
+        }
+        std::shuffle(blocks.begin(), blocks.end(), rng);
+        std::vector<int> shuffled;
+        for (const auto& block : blocks) {
+            shuffled.insert(shuffled.end(), block.begin(), block.end());
+        }
+        ASSERT_EQ(Quarl_ShuffleHeap(manager, shuffled.data()), 1);
+        EXPECT_EQ(order(), shuffled);
+        verify(std::string(kind.name) + " shuffled");
+    }
+    Quarl_FreeTree(manager);
+}
+
+const TreeKind NO_TREE{"NoTree", {}};
+const TreeKind DEFAULT_GROUPS{"DefaultGroups", {{0, 3, GROUP_DEFAULT}, {6, 4, GROUP_DEFAULT}}};
+const TreeKind FIXED_GROUPS{"FixedGroups", {{2, 3, GROUP_FIXED}, {8, 2, GROUP_FIXED}}};
+
+INSTANTIATE_TEST_SUITE_P(All, ReorderMethods,
+                         ::testing::Combine(::testing::Values(2, 3, 4, 5, 14, 20),
+                                            ::testing::Values(NO_TREE, DEFAULT_GROUPS,
+                                                              FIXED_GROUPS)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, TreeKind>>& info) {
+                             return "Method" + std::to_string(std::get<0>(info.param)) +
+                                    std::get<1>(info.param).name;
+                         });
+
+TEST_F(ReorderTest, ShufflesAndSingleSwaps) {
+    buildFunctions(4);
+    for (int round = 0; round < 20 && !HasFatalFailure(); round++) {
+        std::vector<int> wanted = order();
+        if (round % 2 == 0) {
+            std::shuffle(wanted.begin(), wanted.end(), rng);
+        } else {
+            int level = (int)(rng() % (WIDE - 1));
+            std::swap(wanted[level], wanted[level + 1]);
+        }
+        ASSERT_EQ(Quarl_ShuffleHeap(manager, wanted.data()), 1);
+        EXPECT_EQ(order(), wanted);
+        verify("shuffle " + std::to_string(round));
+    }
+    // The same order again collects nothing.
+    int collections = Quarl_ReadGarbageCollections(manager);
+    std::vector<int> same = order();
+    EXPECT_EQ(Quarl_ShuffleHeap(manager, same.data()), 1);
+    EXPECT_EQ(Quarl_ReadGarbageCollections(manager), collections);
+}
+
+TEST_F(ReorderTest, ShuffleRefusesToSplitAGroup) {
+    buildFunctions(2);
+    ASSERT_NE(Quarl_MakeTreeNode(manager, 0, 2, GROUP_DEFAULT), nullptr);
+    std::vector<int> before = order();
+    std::vector<int> wanted = before;
+    std::swap(wanted[1], wanted[2]);
+    EXPECT_EQ(Quarl_ShuffleHeap(manager, wanted.data()), 0);
+    EXPECT_EQ(order(), before);
+    // An order that names an index twice is no order.
+    wanted = before;
+    wanted[5] = wanted[4];
+    EXPECT_EQ(Quarl_ShuffleHeap(manager, wanted.data()), 0);
+    EXPECT_EQ(order(), before);
+    verify("refused shuffle");
+    Quarl_FreeTree(manager);
+}
+
+void* failingAllocator(size_t) {
+    return nullptr;
+}
+void quietOutOfMemory(size_t) {}
+
+TEST_F(ReorderTest, SwapOutOfMemoryLeavesEverythingAsItWas) {
+    buildFunctions(3);
+    std::vector<int> before = order();
+    // No free slot and no memory: the swap must fail before touching a node.
+    (void)quarlGarbageCollect(manager, 1);
+    unsigned int keys = Quarl_ReadKeys(manager);
+    DdNode* stash = manager->free_nodes;
+    manager->free_nodes = nullptr;
+    void* (*savedAllocator)(size_t) = quarlReorderingAllocator;
+    MMoutOfMemoryHook savedHook = MMoutOfMemory;
+    quarlReorderingAllocator = failingAllocator;
+    MMoutOfMemory = quietOutOfMemory;
+    std::vector<int> wanted = before;
+    int level = 0;
+    while (level < WIDE - 1) {
+        wanted = before;
+        std::swap(wanted[level], wanted[level + 1]);
+        // A pair of variables that interact needs new nodes.
+        if (Quarl_ShuffleHeap(manager, wanted.data()) == 0) {
+            break;
+        }
+        ASSERT_EQ(Quarl_ShuffleHeap(manager, before.data()), 1);
+        level++;
+    }
+    quarlReorderingAllocator = savedAllocator;
+    MMoutOfMemory = savedHook;
+    ASSERT_LT(level, WIDE - 1) << "no swap needed memory";
+    EXPECT_NE(readStream(err).find("Error: quarlSwapInPlace out of memory\n"), std::string::npos);
+    EXPECT_EQ(Quarl_ReadErrorCode(manager), ERROR_OUT_OF_MEMORY);
+    EXPECT_EQ(order(), before);
+    EXPECT_EQ(Quarl_ReadKeys(manager), keys);
+    DdNode* last = stash;
+    while (last != nullptr && last->next != nullptr) {
+        last = last->next;
+    }
+    if (last != nullptr) {
+        last->next = manager->free_nodes;
+        manager->free_nodes = stash;
+    }
+    Quarl_ClearErrorCode(manager);
+    verify("after the failed swap");
+    ASSERT_EQ(Quarl_ShuffleHeap(manager, wanted.data()), 1);
+    verify("after a later swap");
+}
+
+int hookCalls = 0;
+int refusingHook(DecisionDiagramManager*, const char*, void*) {
+    hookCalls++;
+    return 0;
+}
+
+TEST_F(ReorderTest, DriverRules) {
+    buildFunctions(3);
+    int reorderings = Quarl_ReadReorderings(manager);
+    EXPECT_EQ(Quarl_ReduceHeap(manager, 4, 1000000), 1);
+    EXPECT_EQ(Quarl_ReduceHeap(manager, 1, 0), 1);
+    EXPECT_EQ(Quarl_ReadReorderings(manager), reorderings);
+    // Methods not built here are refused before anything is counted.
+    EXPECT_EQ(Quarl_ReduceHeap(manager, 6, 0), 0);
+    EXPECT_EQ(Quarl_ReadReorderings(manager), reorderings);
+    ASSERT_EQ(Quarl_AddHook(manager, refusingHook, HOOK_PRE_REORDERING), 1);
+    EXPECT_EQ(Quarl_ReduceHeap(manager, 4, 0), 0);
+    EXPECT_EQ(Quarl_ReadReorderings(manager), reorderings + 1);
+    ASSERT_EQ(Quarl_RemoveHook(manager, refusingHook, HOOK_PRE_REORDERING), 1);
+
+    // The threshold: twice the inner nodes plus one, plus the leaves; from
+    // the 20th reordering on it grows by 20 when that is not above it.
+    manager->reorderings = 0;
+    for (int k = 1; k <= 22; k++) {
+        unsigned int previous = Quarl_ReadNextReordering(manager);
+        ASSERT_EQ(Quarl_ReduceHeap(manager, 4, 0), 1);
+        unsigned int leaves = manager->constants.keys;
+        unsigned int threshold = 2 * (Quarl_ReadKeys(manager) - leaves + 1) + leaves;
+        unsigned int expected = k >= 20 && threshold <= previous ? previous + 20 : threshold;
+        EXPECT_EQ(Quarl_ReadNextReordering(manager), expected) << k;
+        if (k == 19) {
+            manager->next_reordering = 1000000;
+        }
+    }
+    Quarl_SetGroupcheck(manager, 3);
+    EXPECT_EQ(Quarl_ReduceHeap(manager, 14, 0), 0);
+    EXPECT_EQ(readStream(err).find("Unknown group ckecking method\n") != std::string::npos, true);
+}
+
+TEST_F(ReorderTest, CycleUsesTheAlternateGrowth) {
+    // The third reordering of a cycle of three sifts as with growth 2.4.
+    bool differed = false;
+    for (unsigned int seed = 1; seed < 30 && !differed; seed++) {
+        std::vector<std::vector<int>> orders;
+        for (int variant = 0; variant < 3; variant++) {
+            DecisionDiagramManager* saved = manager;
+            manager = makeManager();
+            for (int i = 0; i < WIDE; i++) {
+                var(i);
+            }
+            rng.seed(seed);
+            buildFunctions(3);
+            // A bound of 1.0 stops at the first growth, so that 2.4 shows.
+            Quarl_SetMaxGrowth(manager, variant == 1 ? 2.4 : 1.0);
+            if (variant == 0) {
+                Quarl_SetReorderingCycle(manager, 3);
+                manager->reorderings = 2;
+            }
+            ASSERT_EQ(Quarl_ReduceHeap(manager, 4, 0), 1);
+            EXPECT_EQ(Quarl_ReadMaxGrowth(manager), variant == 1 ? 2.4 : 1.0);
+            orders.push_back(order());
+            for (Held& held : functions) {
+                release(held.node);
+            }
+            functions.clear();
+            Quarl_Quit(manager);
+            manager = saved;
+        }
+        EXPECT_EQ(orders[0], orders[1]);
+        differed = orders[1] != orders[2];
+    }
+    EXPECT_TRUE(differed) << "no case where the growth bound mattered";
+}
+
+TEST_F(ReorderTest, MakeTreeNodeBeforeTheVariablesExist) {
+    DecisionDiagramManager* small = makeManager(4);
+    VariableGroupTreeNode* group = Quarl_MakeTreeNode(small, 5, 3, GROUP_FIXED);
+    ASSERT_NE(group, nullptr);
+    VariableGroupTreeNode* root = Quarl_ReadTree(small);
+    EXPECT_EQ(root->first_level, 0u);
+    EXPECT_EQ(root->size, 8u);
+    EXPECT_EQ(group->first_level, 5u);
+    EXPECT_EQ(group->size, 3u);
+    EXPECT_EQ(group->first_index, 5u);
+    Quarl_Quit(small);
+}
+
+TEST_F(ReorderTest, ReportingHookLinesOfARealSifting) {
+    buildFunctions(4);
+    FILE* out = tmpfile();
+    Quarl_SetStdout(manager, out);
+    ASSERT_EQ(Quarl_EnableReorderingReporting(manager), 1);
+    long before = Quarl_ReadNodeCount(manager);
+    ASSERT_EQ(Quarl_ReduceHeap(manager, 4, 0), 1);
+    long after = Quarl_ReadNodeCount(manager);
+    std::string text = readStream(out);
+    std::string head = "BDD reordering with sifting: from " + std::to_string(before) + " to ... " +
+                       std::to_string(after) + " nodes in ";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_EQ(text.substr(text.size() - 5), " sec\n");
+    Quarl_SetStdout(manager, stdout);
+    fclose(out);
+}
+
+} // namespace
+} // namespace quarl_test

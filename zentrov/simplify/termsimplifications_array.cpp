@@ -1,0 +1,179 @@
+// Simplifiers of array reads and writes, and the comparison of array values.
+#include "zentrov/simplify/termsimplifications.h"
+
+#include "zentrov/utils/bvnumber.h"
+
+#include <utility>
+
+namespace zent {
+namespace termsimpl {
+
+int eval_array_values(TermManager* mgr, const Term* a, const Term* b);
+
+namespace {
+
+using IndexMap = hsh::HashMap<const Term*, const Term*>;
+
+// The written elements of an array value by index, outermost write
+// winning, and its default; false when the chain has no constant base.
+bool flatten_array_value(const TermManager* mgr, const Term* array, IndexMap& elements,
+                         const Term** default_value) {
+    std::vector<std::pair<const Term*, bool>> stack;
+    stack.emplace_back(array, false);
+    *default_value = nullptr;
+    while (!stack.empty()) {
+        const Term* t = stack.back().first;
+        const Symbol* s = t->get_symbol();
+        if (mgr->is_array_const(s, nullptr, nullptr)) {
+            *default_value = t->get_child(0);
+            stack.pop_back();
+        } else if (mgr->is_array_write(s, nullptr, nullptr)) {
+            if (!stack.back().second) {
+                stack.back().second = true;
+                stack.emplace_back(t->get_child(0), false);
+            } else {
+                elements[t->get_child(1)] = t->get_child(2);
+                stack.pop_back();
+            }
+        } else {
+            stack.pop_back();
+        }
+    }
+    return *default_value != nullptr;
+}
+
+enum class IndexDomain { INFINITE, FINITE, UNKNOWN };
+
+// Whether the index type has infinitely many values, finitely many (then
+// how many distinct values its numerals and constants denote), or values
+// whose distinctness the term structure does not show.
+IndexDomain index_domain(const TermManager* mgr, const DataType* index, QNumber* count) {
+    if (index == mgr->get_integer_type() || index == mgr->get_rational_type()) {
+        return IndexDomain::INFINITE;
+    }
+    unsigned long e;
+    unsigned long s;
+    if (mgr->is_fp_type(index, &e, &s)) {
+        // Every NaN pattern denotes the one NaN.
+        *count = BVNumber::pow2(e + s + 1) - BVNumber::pow2(s + 1) + 3;
+        return IndexDomain::FINITE;
+    }
+    if (mgr->is_finite_domain_type(index, count)) {
+        return IndexDomain::FINITE;
+    }
+    return IndexDomain::UNKNOWN;
+}
+
+// 1 when e is true, -1 when false, 0 when undecided.
+int decided(const TermManager* mgr, const Term* e) {
+    if (e == mgr->make_true()) {
+        return 1;
+    }
+    return e == mgr->make_false() ? -1 : 0;
+}
+
+} // namespace
+
+int eval_array_values(TermManager* mgr, const Term* a, const Term* b) {
+    const DataType* index_type;
+    mgr->is_array_type(a->get_symbol()->get_output_type(), &index_type, nullptr);
+    IndexMap a_elements;
+    IndexMap b_elements;
+    const Term* a_default;
+    const Term* b_default;
+    if (!flatten_array_value(mgr, a, a_elements, &a_default) ||
+        !flatten_array_value(mgr, b, b_elements, &b_default)) {
+        return 0;
+    }
+    // Over a finite index type the writes may cover every index, and then
+    // the defaults say nothing; over a type whose values need not be
+    // distinct nothing can be told.
+    QNumber count;
+    IndexDomain domain = index_domain(mgr, index_type, &count);
+    if (domain == IndexDomain::UNKNOWN) {
+        return 0;
+    }
+    bool covered = false;
+    if (domain == IndexDomain::FINITE) {
+        long written = static_cast<long>(a_elements.size());
+        for (const auto& entry : b_elements) {
+            if (a_elements.find(entry.first) == a_elements.end()) {
+                ++written;
+            }
+        }
+        covered = !(QNumber(written) < count);
+    }
+    if (!covered) {
+        int r = decided(mgr, mgr->make_equal(a_default, b_default));
+        if (r <= 0) {
+            return r;
+        }
+    }
+    for (const auto& entry : a_elements) {
+        const Term* e;
+        auto other = b_elements.find(entry.first);
+        if (other != b_elements.end()) {
+            e = mgr->make_equal(entry.second, other->second);
+            b_elements.erase(entry.first);
+        } else {
+            e = mgr->make_equal(entry.second, b_default);
+        }
+        int r = decided(mgr, e);
+        if (r <= 0) {
+            return r;
+        }
+    }
+    for (const auto& entry : b_elements) {
+        int r = decided(mgr, mgr->make_equal(entry.second, a_default));
+        if (r <= 0) {
+            return r;
+        }
+    }
+    return 1;
+}
+
+const Term* ArrayReadSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
+    const Term* a = args[0];
+    if (mgr->is_array_const(a->get_symbol(), nullptr, nullptr)) {
+        return a->get_child(0);
+    }
+    return arith_(mgr, s, args);
+}
+
+const Term* ArrayWriteSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
+    for (;;) {
+        const Term* a = args[0];
+        const Term* i = args[1];
+        const Term* v = args[2];
+        const Symbol* sa = a->get_symbol();
+        const Term* candidate = nullptr;
+        if (mgr->is_array_write(sa, nullptr, nullptr) && a->get_child(1) == i) {
+            if (a->get_child(2) == v) {
+                candidate = a;
+            } else {
+                // The inner write is overwritten.
+                args[0] = a->get_child(0);
+                const Term* r = arith_(mgr, s, args);
+                if (r->get_symbol() != s) {
+                    return r;
+                }
+                args.assign({r->get_child(0), r->get_child(1), r->get_child(2)});
+                continue;
+            }
+        } else if (mgr->is_array_const(sa, nullptr, nullptr) && a->get_child(0) == v) {
+            candidate = a;
+        } else if (mgr->is_array_read(v->get_symbol(), nullptr, nullptr) && v->get_child(0) == a &&
+                   v->get_child(1) == i) {
+            candidate = a;
+        } else {
+            return arith_(mgr, s, args);
+        }
+        if (candidate->get_symbol() != s) {
+            return candidate;
+        }
+        args.assign({candidate->get_child(0), candidate->get_child(1), candidate->get_child(2)});
+    }
+}
+
+} // namespace termsimpl
+} // namespace zent
