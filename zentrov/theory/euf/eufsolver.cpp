@@ -1,6 +1,7 @@
 // Entering terms, asserting literals, merging classes and deducing atoms.
 #include "zentrov/theory/euf/eufsolver.h"
 
+#include "zentrov/dpll/iesimplifier.h"
 #include "zentrov/terms/termmanager.h"
 
 #include <algorithm>
@@ -223,6 +224,22 @@ void Solver::push_constraint(const Term* atom, bool positive) {
     } else {
         assert_neq(n, t, atom);
         assert_eq(n, f, atom);
+    }
+}
+
+void Solver::push_constraint(const Term* a, const Term* b, bool positive) {
+    EqNode* na = node_of_term(a, true);
+    EqNode* nb = node_of_term(b, true);
+    // The atom may be the constant true or false (equal or distinct
+    // numerals); it is then the premise that explains the step.
+    const Term* e = make_interface_equality(mgr_, a, b);
+    EqNode* ne = node_of_term(e, true);
+    if (positive) {
+        assert_eq(na, nb, e);
+        assert_eq(ne, get_true_node(), e);
+    } else {
+        assert_neq(na, nb, e);
+        assert_eq(ne, get_false_node(), e);
     }
 }
 

@@ -182,6 +182,8 @@ public:
     EqNode* tell_atom(const Term* atom);
     // A theory literal; the atom and its arguments have been told.
     void push_constraint(const Term* atom, bool positive);
+    // An interface equality between two terms that have nodes.
+    void push_constraint(const Term* a, const Term* b, bool positive);
     bool assert_eq(EqNode* a, EqNode* b, const Term* reason);
     bool assert_neq(EqNode* a, EqNode* b, const Term* reason);
     bool check() const { return consistent_; }

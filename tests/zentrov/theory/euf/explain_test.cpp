@@ -1,6 +1,7 @@
 // Explanations, conflict sets and proofs of the e-graph in the cases whose
 // exact shape matters, and the refusal of get_proof.
 #include "tests/zentrov/theory/euf/euf_testing.h"
+#include "zentrov/dpll/iesimplifier.h"
 #include "zentrov/utils/exception.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,41 @@ TEST_F(EufExplain, TheConstantFalseAssertedIsAPositivePremise) {
     EXPECT_EQ(atoms, std::vector<const Term*>{tm.make_false()});
     EXPECT_FALSE(negated);
     expect_valid_conflict(atoms, negated, proof);
+    proof->unref();
+}
+
+TEST_F(EufExplain, InterfaceEqualities) {
+    const Term* a = f(v.x[0]);
+    const Term* b = v.x[1];
+    s.tell_atom(a);
+    s.tell_atom(b);
+    s.push_constraint(a, b, true);
+    const Term* e = zent::make_interface_equality(&tm, a, b);
+    EXPECT_EQ(s.get_representative(a), s.get_representative(b));
+    EXPECT_EQ(s.get_representative(e), s.get_representative(tm.make_true()));
+    s.tell_atom(v.x[2]);
+    s.push_constraint(v.x[2], a, false);
+    const Term* d = zent::make_interface_equality(&tm, v.x[2], a);
+    EXPECT_EQ(s.get_representative(d), s.get_representative(tm.make_false()));
+    s.push_constraint(v.x[2], b, true);
+    ASSERT_FALSE(s.check());
+    EqProof* proof = s.get_conflict(atoms, negated);
+    EXPECT_EQ(atoms[0], d);
+    EXPECT_TRUE(negated);
+    expect_valid_conflict(atoms, negated, proof);
+    proof->unref();
+
+    // Distinct numerals: the interface equality is the constant false.
+    Probe t(&tm);
+    t.set_proof_generation(true);
+    t.tell_atom(v.num[1]);
+    t.tell_atom(v.num[2]);
+    t.push_constraint(v.num[1], v.num[2], true);
+    ASSERT_FALSE(t.check());
+    atoms.clear();
+    proof = t.get_conflict(atoms, negated);
+    EXPECT_EQ(atoms, std::vector<const Term*>{tm.make_false()});
+    EXPECT_FALSE(negated);
     proof->unref();
 }
 
