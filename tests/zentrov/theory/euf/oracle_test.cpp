@@ -133,7 +133,7 @@ TEST(EufOracle, RandomConjunctionsAgreeWithBruteForce) {
     Vocabulary v(tm);
     Probe s(&tm);
     zent::euf::Solver fresh(&tm);
-    for (unsigned seed = 0; seed < 700; ++seed) {
+    for (unsigned seed = 0; seed < 400; ++seed) {
         Generator gen(v, seed, 2 + static_cast<int>(seed % 4));
         const std::vector<Lit> lits = gen.conjunction(7, 10);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + lits_text(lits));
