@@ -146,8 +146,8 @@ public:
     Logger& log(int level, bool with_prefix = true);
     Stats get_stats() const;
     const Configuration::Dpll* get_config() const { return config_; }
-    // Not owned; set once, before any variable is made.
-    void set_theory_manager(TheoryManager* manager) { theory_manager_ = manager; }
+    // Not owned. Whatever is on the trail is told to it at the next check.
+    void set_theory_manager(TheoryManager* manager);
     TheoryManager* get_theory_manager() const { return theory_manager_; }
 
     // ---- Assignment and clauses ---------------------------------------------
@@ -300,6 +300,9 @@ protected:
     // these literals, or -1.
     int scoping_label(const std::vector<Lit>& lits) const;
     bool all_false_after_first(const std::vector<Lit>& lits) const;
+    // Joins the scoping label to a set of literals of the theory, sorts it
+    // and negates it from `first` on, dropping repeats.
+    void to_theory_clause(std::vector<Lit>& set, std::size_t first);
     // Makes the theory clause of lits, learnt, with the next id.
     Clause* new_theory_clause(const std::vector<Lit>& lits);
     void learn_theory_clause(Clause* c);

@@ -87,6 +87,13 @@ void DpllSolver::unproxy(int var) {
     }
 }
 
+void DpllSolver::set_theory_manager(TheoryManager* manager) {
+    theory_manager_ = manager;
+    theory_head_ = 0;
+    theory_head_stack_.assign(static_cast<std::size_t>(decision_level()) + 1, 0);
+    bt_theory_marks_.assign(bt_labels_.size(), 0);
+}
+
 void DpllSolver::check_theory(bool approximate) {
     if (!theory_manager_) {
         return;
@@ -113,6 +120,24 @@ void DpllSolver::limit_theory_head(std::uint64_t head) {
     }
 }
 
+void DpllSolver::to_theory_clause(std::vector<Lit>& set, std::size_t first) {
+    if (!bt_labels_.empty()) {
+        const int scope = scoping_label(set);
+        if (scope >= 0) {
+            set.push_back(bt_labels_[scope]);
+        }
+    }
+    zent::sort(set, TheoryClauseLitLess(this, &trail_pos_));
+    std::size_t j = first;
+    for (std::size_t i = first; i < set.size(); ++i) {
+        const Lit l = lit_neg(set[i]);
+        if (j == 0 || set[j - 1] != l) {
+            set[j++] = l;
+        }
+    }
+    set.resize(j);
+}
+
 Clause* DpllSolver::new_theory_clause(const std::vector<Lit>& lits) {
     return new_clause(lits, true, true);
 }
@@ -127,21 +152,7 @@ void DpllSolver::learn_theory_clause(Clause* c) {
 Clause* DpllSolver::get_theory_conflict() {
     std::vector<Lit> set;
     theory_manager_->get_conflict(set);
-    if (!bt_labels_.empty()) {
-        const int scope = scoping_label(set);
-        if (scope >= 0) {
-            set.push_back(bt_labels_[scope]);
-        }
-    }
-    zent::sort(set, TheoryClauseLitLess(this, &trail_pos_));
-    std::size_t j = 0;
-    for (std::size_t i = 0; i < set.size(); ++i) {
-        const Lit l = lit_neg(set[i]);
-        if (j == 0 || set[j - 1] != l) {
-            set[j++] = l;
-        }
-    }
-    set.resize(j);
+    to_theory_clause(set, 0);
     Clause* c = new_theory_clause(set);
     c->set_lbd(set.empty() ? 0 : std::min(compute_lbd(set.data(), set.size()), 255u));
     if (set.size() > 1) {
@@ -173,22 +184,8 @@ Clause* DpllSolver::get_theory_reason(Lit p, bool required) {
         return nullptr;
     }
     set.push_back(p);
-    if (!bt_labels_.empty()) {
-        const int scope = scoping_label(set);
-        if (scope >= 0) {
-            set.push_back(bt_labels_[scope]);
-        }
-    }
     // p comes first: it is unassigned, or the latest of the set.
-    zent::sort(set, TheoryClauseLitLess(this, &trail_pos_));
-    std::size_t j = 1;
-    for (std::size_t i = 1; i < set.size(); ++i) {
-        const Lit l = lit_neg(set[i]);
-        if (set[j - 1] != l) {
-            set[j++] = l;
-        }
-    }
-    set.resize(j);
+    to_theory_clause(set, 1);
     Clause* c = new_theory_clause(set);
     lbd_levels_.clear();
     const int first = level_[lit_var(set[0])];

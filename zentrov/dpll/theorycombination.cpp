@@ -10,6 +10,7 @@
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/euf/eufsolverinterface.h"
 #include "zentrov/theory/fp/fpbvcombination.h"
+#include "zentrov/utils/varsetter.h"
 
 #include <algorithm>
 
@@ -20,19 +21,6 @@ namespace {
 [[noreturn]] void throw_without_groups() {
     throw TheoryManager::error("interpolation groups of new theory atoms are not supported yet");
 }
-
-// Puts back a saved flag however the scope ends.
-class FlagRestorer {
-public:
-    explicit FlagRestorer(bool& flag) : flag_(flag), saved_(flag) {}
-    ~FlagRestorer() { flag_ = saved_; }
-    FlagRestorer(const FlagRestorer&) = delete;
-    FlagRestorer& operator=(const FlagRestorer&) = delete;
-
-private:
-    bool& flag_;
-    bool saved_;
-};
 
 bool is_boolean_constant(const TermManager& tm, const Term* t) {
     return t == tm.make_true() || t == tm.make_false();
@@ -370,8 +358,7 @@ int TheoryManager::generate_interface_equalities(bool* done) {
         }
     }
 
-    FlagRestorer restore(scan_suppressed_);
-    scan_suppressed_ = true;
+    VarSetter<bool> suppress(scan_suppressed_, true, scan_suppressed_);
 
     std::uint64_t policy_count = 0;
     if (policy == 1 || (policy == 2 && !just_built)) {

@@ -8,6 +8,7 @@
 #include "zentrov/printer/smtlibprinter.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/euf/cardinalitychecker.h"
+#include "zentrov/utils/varsetter.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,18 +26,6 @@ using dpll::lit_var;
 using dpll::make_lit;
 
 namespace {
-
-// Clears a flag however the scope ends.
-class FlagReset {
-public:
-    explicit FlagReset(bool& flag) : flag_(flag) {}
-    ~FlagReset() { flag_ = false; }
-    FlagReset(const FlagReset&) = delete;
-    FlagReset& operator=(const FlagReset&) = delete;
-
-private:
-    bool& flag_;
-};
 
 [[noreturn]] void throw_without_groups() {
     throw TheoryManager::error("interpolation groups of new theory atoms are not supported yet");
@@ -175,7 +164,7 @@ unsigned TheoryManager::get_lemma(std::vector<Lit>& out, bool& ghost_tracked, bo
     permanent = ghost_tracked && (r.flags & TheorySolver::LEMMA_LEARNT) == 0;
     const int dep =
         (r.flags & TheorySolver::LEMMA_DECISION_DEP) ? dpll_->proxy_for_term(r.term) : -1;
-    FlagReset reset(scan_suppressed_);
+    VarSetter<bool> reset(scan_suppressed_, false, false);
     for (TheoryLit l : tlits_) {
         scan_suppressed_ = (r.flags & TheorySolver::LEMMA_NO_SCAN) != 0;
         if (polarity_checker_) {

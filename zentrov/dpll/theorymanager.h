@@ -15,6 +15,7 @@
 #include "zentrov/utils/hashmap.h"
 #include "zentrov/utils/logger.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -87,6 +88,9 @@ private:
     // Whether the solver finds the type of t foreign, asked on one fresh
     // constant per type.
     bool is_alien_type(TheorySolver* solver, const Term* t);
+    // The first enabled solver outside the equality family that handles the
+    // type of t, or null.
+    TheorySolver* foreign_solver(const Term* t);
 
     TheoryManager* manager_;
     bool need_compute_;
@@ -326,7 +330,7 @@ protected:
     std::vector<std::unique_ptr<TheorySolver>> solvers_;
     EufSolverInterface* euf_;
     ArrSolverInterface* arr_;
-    std::vector<bool> enabled_;
+    std::array<bool, NUM_SOLVERS> enabled_;
     std::vector<std::uint8_t> var_solvers_;
     int conflict_solver_;
     std::vector<TheoryLit> tlits_;

@@ -5,6 +5,7 @@
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/euf/cardinalitychecker.h"
 #include "zentrov/theory/euf/eufsolverinterface.h"
+#include "zentrov/utils/varsetter.h"
 
 #include <string>
 
@@ -117,33 +118,12 @@ TheoryManager::Stats TheoryManager::get_stats() const {
 
 // ---- The model service of the array solver --------------------------------------
 
-namespace {
-
-// Leaves a solver disabled in the manager's table for the scope.
-class Disabled {
-public:
-    Disabled(std::vector<bool>& enabled, int index)
-        : enabled_(enabled), index_(index), saved_(enabled[index]) {
-        enabled_[index] = false;
-    }
-    ~Disabled() { enabled_[index_] = saved_; }
-    Disabled(const Disabled&) = delete;
-    Disabled& operator=(const Disabled&) = delete;
-
-private:
-    std::vector<bool>& enabled_;
-    int index_;
-    bool saved_;
-};
-
-} // namespace
-
 TManagerModelComputer::~TManagerModelComputer() = default;
 
 bool TManagerModelComputer::compute() {
     const bool stale = need_compute_;
     if (stale) {
-        Disabled off(manager_->enabled_, own_index_);
+        VarSetter<bool> off(manager_->enabled_[own_index_], false, manager_->enabled_[own_index_]);
         manager_->build_model();
         need_compute_ = false;
     }
@@ -160,17 +140,24 @@ bool TManagerModelComputer::is_alien_type(TheorySolver* solver, const Term* t) {
     return solver->is_alien(witness);
 }
 
+TheorySolver* TManagerModelComputer::foreign_solver(const Term* t) {
+    for (int i = 0; i < TheoryManager::NUM_SOLVERS; ++i) {
+        TheorySolver* s = manager_->solvers_[i].get();
+        if (manager_->enabled_[i] && !s->is_euf_extension() && !is_alien_type(s, t)) {
+            return s;
+        }
+    }
+    return nullptr;
+}
+
 const Term* TManagerModelComputer::operator()(const Term* t) {
-    Disabled off(manager_->enabled_, own_index_);
+    VarSetter<bool> off(manager_->enabled_[own_index_], false, manager_->enabled_[own_index_]);
     TermManager* tm = manager_->term_manager_;
     if (tm->get_tag(t->get_symbol()) != SymbolTag::ARRAY_READ) {
         return manager_->get_model_value(t);
     }
-    for (int i = 0; i < TheoryManager::NUM_SOLVERS; ++i) {
-        TheorySolver* s = manager_->solvers_[i].get();
-        if (manager_->enabled_[i] && !s->is_euf_extension() && !is_alien_type(s, t)) {
-            return s->get_model_value(t);
-        }
+    if (TheorySolver* s = foreign_solver(t)) {
+        return s->get_model_value(t);
     }
     if (manager_->enabled_[TheoryManager::EUF]) {
         return manager_->euf_->get_model_value(t);
@@ -182,11 +169,8 @@ int TManagerModelComputer::get_hint(const Term* t) {
     if (!manager_->term_manager_->is_array_read(t->get_symbol(), nullptr, nullptr)) {
         return -1;
     }
-    for (int i = 0; i < TheoryManager::NUM_SOLVERS; ++i) {
-        TheorySolver* s = manager_->solvers_[i].get();
-        if (manager_->enabled_[i] && !s->is_euf_extension() && !is_alien_type(s, t)) {
-            return s->get_model_value_hint(t);
-        }
+    if (TheorySolver* s = foreign_solver(t)) {
+        return s->get_model_value_hint(t);
     }
     if (manager_->enabled_[TheoryManager::EUF]) {
         return manager_->euf_->get_model_value_hint(t);
