@@ -99,6 +99,8 @@ public:
     virtual void new_decision_level();
     virtual void cancel_until(int level);
     virtual void push_backtrack_point();
+    // May forget the literals assumed since the matching push, also those of
+    // level 0: the engine assumes again whatever of them stays on its trail.
     virtual void pop_backtrack_point();
     // false: the solver is in conflict.
     virtual bool assume(TheoryLit lit);

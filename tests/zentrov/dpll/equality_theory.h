@@ -133,6 +133,10 @@ public:
         return {mine, mine};
     }
     void retract_atom(const Term* atom) override { told_.erase(atom); }
+    // Its constants are shared with no other solver.
+    bool is_alien(const Term*) override { return false; }
+    void build_abstract_model() override {}
+    bool equal_in_model(const Term*, const Term*) override { return false; }
     void new_decision_level() override { ++level_; }
     void cancel_until(int level) override {
         level_ = level;
