@@ -323,6 +323,22 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
              return tm.make_bv_ult(cst(tm, "v", b8), cst(tm, "w", b8));
          },
          "bv"},
+        {"predicate over a bit-vector constant",
+         [&](zent::TermManager& tm) {
+             const zent::DataType* b1 = tm.get_bv_type(1);
+             const zent::Symbol* p =
+                 tm.make_symbol("p", tm.get_function_type({b1}, tm.get_bool_type()));
+             return tm.make_uninterpreted_function(p, {cst(tm, "w", b1)});
+         },
+         "bv"},
+        {"predicate over a rounding mode",
+         [&](zent::TermManager& tm) {
+             const zent::DataType* rm = tm.get_fprounding_type();
+             const zent::Symbol* q =
+                 tm.make_symbol("q", tm.get_function_type({rm}, tm.get_bool_type()));
+             return tm.make_uninterpreted_function(q, {cst(tm, "r", rm)});
+         },
+         "fp"},
     };
     for (const Case& c : cases) {
         Engine e;
