@@ -5,6 +5,7 @@
 #define TESTS_ZENTROV_THEORY_EUF_EUF_TESTING_H
 
 #include "zentrov/terms/termmanager.h"
+#include "zentrov/terms/theorylit.h"
 #include "zentrov/theory/euf/eufsolver.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,14 @@ struct Vocabulary {
     const Term* b0;
     const Term* b1;
 };
+
+inline std::vector<Lit> to_lits(const std::vector<zent::TheoryLit>& lits) {
+    std::vector<Lit> out;
+    for (zent::TheoryLit l : lits) {
+        out.push_back(Lit{l.get_term(), !l.is_negated()});
+    }
+    return out;
+}
 
 // Tells the atoms and asserts the literals in order; the result is the
 // consistency flag at the end.

@@ -23,14 +23,6 @@ using namespace euftesting;
 using zent::EufSolverInterface;
 using zent::TheoryLit;
 
-std::vector<Lit> to_lits(const std::vector<TheoryLit>& lits) {
-    std::vector<Lit> out;
-    for (TheoryLit l : lits) {
-        out.push_back(Lit{l.get_term(), !l.is_negated()});
-    }
-    return out;
-}
-
 // An equality deduced by another theory, with a fixed explanation and,
 // when asked, a proof of its own; it counts the copies alive.
 class ForeignEq : public zent::TheoryEq {

@@ -27,14 +27,6 @@ using zent::TheoryLit;
 using Clause = std::vector<std::pair<int, bool>>;
 using Clauses = std::vector<Clause>;
 
-std::vector<Lit> to_lits(const std::vector<TheoryLit>& lits) {
-    std::vector<Lit> out;
-    for (TheoryLit l : lits) {
-        out.push_back(Lit{l.get_term(), !l.is_negated()});
-    }
-    return out;
-}
-
 // The solver of the search, recording what it gives away: each conflict and
 // each explanation (with the implied literal negated) must be inconsistent,
 // and their proofs must check.
