@@ -90,11 +90,9 @@ bool DpllSolver::backjump_and_learn(Clause* confl) {
             log(3) << "unit conflict, backtracking to level zero" << endlog;
         }
         cancel_until(0);
-        Clause* reason = nullptr;
-        if (proof_logging_) {
-            confl->acquire();
-            reason = confl;
-        }
+        // Only a theory conflict has one literal; with proofs on, the list of
+        // proof-only clauses keeps it alive as the reason.
+        Clause* reason = proof_logging_ ? confl : nullptr;
         unchecked_enqueue(cc[0], reason);
         update_agility(cc[0]);
         confl->release();

@@ -276,15 +276,27 @@ public:
         if (tm_->is_equality(s, &type) || tm_->is_term_ite(s, &type)) {
             needed_ |= (1u << TheoryManager::EUF) | theory_of_type(tm_, type);
         } else if (tm_->is_uninterpreted_function(s)) {
-            needed_ |= 1u << TheoryManager::EUF;
+            needed_ |= (1u << TheoryManager::EUF) | finite_sort_theory(s);
         } else if (tm_->is_number(s, nullptr) || tm_->is_fprounding_even(s) ||
                    tm_->is_fprounding_zero(s) || tm_->is_fprounding_plus_inf(s) ||
                    tm_->is_fprounding_minus_inf(s)) {
             needed_ |= theory_of_type(tm_, s->get_output_type());
+        } else if (!tm_->is_interpreted(s)) {
+            needed_ |= finite_sort_theory(s);
         } else {
             needed_ |= theory_of_tag(tm_->get_tag(s));
         }
         return VISIT_CHILDREN;
+    }
+    // An uninterpreted term of a finite sort other than Bool needs that
+    // sort's theory: the equality theory alone does not bound the number of
+    // its values.
+    unsigned finite_sort_theory(const Symbol* s) const {
+        const DataType* out = s->get_output_type();
+        const bool finite =
+            out != tm_->get_bool_type() &&
+            (tm_->is_finite_domain_type(out, nullptr) || tm_->is_fp_type(out, nullptr, nullptr));
+        return finite ? theory_of_type(tm_, out) : 0;
     }
     unsigned needed() const { return needed_; }
 

@@ -306,18 +306,28 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
         return tm.make_constant(tm.make_symbol(n, t));
     };
     const Case cases[] = {
-        {"uninterpreted equality",
-         [&](zent::TermManager& tm) {
-             const zent::DataType* u = tm.get_simple_type("U", false);
-             return tm.make_equal(cst(tm, "a", u), cst(tm, "b", u));
-         },
-         "euf"},
         {"bit-vectors",
          [&](zent::TermManager& tm) {
              const zent::DataType* b8 = tm.get_bv_type(8);
              return tm.make_bv_ult(cst(tm, "v", b8), cst(tm, "w", b8));
          },
          "bv"},
+        {"predicate over a bit-vector constant",
+         [&](zent::TermManager& tm) {
+             const zent::DataType* b1 = tm.get_bv_type(1);
+             const zent::Symbol* p =
+                 tm.make_symbol("p", tm.get_function_type({b1}, tm.get_bool_type()));
+             return tm.make_uninterpreted_function(p, {cst(tm, "w", b1)});
+         },
+         "bv"},
+        {"predicate over a rounding mode",
+         [&](zent::TermManager& tm) {
+             const zent::DataType* rm = tm.get_fprounding_type();
+             const zent::Symbol* q =
+                 tm.make_symbol("q", tm.get_function_type({rm}, tm.get_bool_type()));
+             return tm.make_uninterpreted_function(q, {cst(tm, "r", rm)});
+         },
+         "fp"},
     };
     for (const Case& c : cases) {
         Engine e;
@@ -340,15 +350,22 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
         e->set_theory_manager(nullptr);
     }
 
-    // Linear arithmetic has its solver: its atoms are taken.
+    // Linear arithmetic and equality have their solvers: their atoms are taken.
     {
         Engine e;
         zent::TheoryManager m(&e.config.theory, &e.tm, &e.get());
         e->set_theory_manager(&m);
-        int v = -1;
         const Term* x = e.tm.make_constant(e.tm.make_symbol("x", e.tm.get_integer_type()));
-        EXPECT_TRUE(e->make_proxy(e.tm.make_leq(x, e.tm.make_number(3)), v));
-        EXPECT_TRUE(m.is_theory_var(v));
+        const zent::DataType* u = e.tm.get_simple_type("U", false);
+        const zent::Symbol* f = e.tm.make_symbol("f", e.tm.get_function_type({u}, u));
+        const Term* a = cst(e.tm, "a", u);
+        for (const Term* atom : {e.tm.make_leq(x, e.tm.make_number(3)),
+                                 e.tm.make_equal(a, cst(e.tm, "b", u)),
+                                 e.tm.make_equal(e.tm.make_uninterpreted_function(f, {a}), a)}) {
+            int v = -1;
+            EXPECT_TRUE(e->make_proxy(atom, v));
+            EXPECT_TRUE(m.is_theory_var(v));
+        }
         e->set_theory_manager(nullptr);
     }
 

@@ -1,0 +1,338 @@
+// The equality solver behind the theory manager and the search engine,
+// against brute force over the Ackermann reduction: random clause sets over
+// a pool of equality and predicate atoms, under push and pop. Every answer,
+// model and equality model is checked, and every conflict, explanation and
+// lemma that reached the engine is re-checked in a fresh e-graph, by brute
+// force and, with proofs on, by the proof checker.
+#include "tests/zentrov/dpll/dpll_testing.h"
+#include "tests/zentrov/theory/euf/euf_testing.h"
+
+#include "zentrov/dpll/theorymanager.h"
+#include "zentrov/theory/euf/eufsolverinterface.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace euftesting;
+using zent::TheoryLit;
+using Clause = std::vector<std::pair<int, bool>>;
+using Clauses = std::vector<Clause>;
+
+// The solver of the search, recording what it gives away: each conflict and
+// each explanation (with the implied literal negated) must be inconsistent,
+// and their proofs must check.
+class RecordingEuf : public zent::EufSolverInterface {
+public:
+    using EufSolverInterface::EufSolverInterface;
+
+    struct Given {
+        std::vector<Lit> inconsistent;
+        zent::euf::EqProof* proof;
+        std::string what;
+    };
+    std::vector<Given> given;
+    // Conflict literals are all true in the search.
+    const zent::DpllSolver* engine = nullptr;
+
+    ~RecordingEuf() override {
+        for (Given& g : given) {
+            if (g.proof) {
+                g.proof->unref();
+            }
+        }
+    }
+
+    void get_conflict(std::vector<TheoryLit>& out) override {
+        EufSolverInterface::get_conflict(out);
+        for (TheoryLit l : out) {
+            const int var = engine->proxy_for_term(l.get_term());
+            EXPECT_TRUE(var >= 0 &&
+                        engine->value(zent::dpll::make_lit(var, l.is_negated())) == zent::l_True)
+                << "conflict literal " << (l.is_negated() ? "!" : "") << l.get_term()->to_str()
+                << " is not true";
+        }
+        given.push_back(Given{to_lits(out), take_proof(), "conflict"});
+    }
+    bool get_explanation(TheoryLit lit, bool required, std::vector<TheoryLit>& out) override {
+        if (!EufSolverInterface::get_explanation(lit, required, out)) {
+            return false;
+        }
+        std::vector<Lit> set = to_lits(out);
+        set.push_back(Lit{lit.get_term(), lit.is_negated()});
+        given.push_back(Given{set, take_proof(), "explanation of " + lit.get_term()->to_str()});
+        return true;
+    }
+
+private:
+    zent::euf::EqProof* take_proof() {
+        if (last_proof_) {
+            ++last_proof_->ref_count;
+        }
+        return last_proof_;
+    }
+};
+
+struct RecordingFactory : zent::TheorySolverFactory {
+    std::unique_ptr<zent::EufSolverInterface> make_euf(zent::Configuration::Theory::Euf* c,
+                                                       zent::TermManager* tm) override {
+        auto s = std::make_unique<RecordingEuf>(c, tm);
+        euf = s.get();
+        return s;
+    }
+    RecordingEuf* euf = nullptr;
+};
+
+struct Settings {
+    const char* name;
+    std::function<void(zent::Configuration&)> apply;
+};
+
+class Problem {
+public:
+    Problem(unsigned seed, const Settings& settings) : v_(e_.tm), gen_(v_, seed, 5) {
+        settings.apply(e_.config);
+        e_.config.model_generation = true;
+        // The sort is Int, but with no arithmetic its terms are uninterpreted
+        // and its numerals distinct.
+        e_.config.theory.la.enabled = false;
+        e_.config.dpll.store_tlemmas = true;
+        manager_.reset(new zent::TheoryManager(&e_.config.theory, &e_.tm, &e_.get(), &factory_));
+        e_->set_theory_manager(manager_.get());
+        factory_.euf->engine = &e_.get();
+        // Distinct atoms, while the brute force stays cheap.
+        std::vector<Lit> lits;
+        for (int tries = 0; atoms_.size() < 7 && tries < 60; ++tries) {
+            const Lit l = gen_.literal();
+            bool known = false;
+            for (const Term* a : atoms_) {
+                known = known || a == l.atom;
+            }
+            if (known || l.atom == e_.tm.make_true() || l.atom == e_.tm.make_false()) {
+                continue;
+            }
+            lits.push_back(Lit{l.atom, true});
+            if (BruteForce(e_.tm, lits).free_terms() > 8) {
+                lits.pop_back();
+                continue;
+            }
+            atoms_.push_back(l.atom);
+        }
+        // Which assignments of all atoms the theory allows, found when asked.
+        consistent_.assign(1u << atoms_.size(), -1);
+    }
+    ~Problem() { e_->set_theory_manager(nullptr); }
+
+    int num_atoms() const { return static_cast<int>(atoms_.size()); }
+    dplltesting::Probe& engine() { return *e_; }
+    Generator& gen() { return gen_; }
+    TermManager& tm() { return e_.tm; }
+    RecordingEuf& euf() { return *factory_.euf; }
+
+    std::vector<Lit> assignment(std::uint32_t a) const {
+        std::vector<Lit> out;
+        for (std::size_t i = 0; i < atoms_.size(); ++i) {
+            out.push_back(Lit{atoms_[i], ((a >> i) & 1) != 0});
+        }
+        return out;
+    }
+
+    void add(const Clause& clause) {
+        std::vector<dplltesting::Lit> lits;
+        for (const auto& [atom, positive] : clause) {
+            int var = -1;
+            e_->make_proxy(atoms_[static_cast<std::size_t>(atom)], var);
+            lits.push_back(dplltesting::make_lit(var, !positive));
+        }
+        e_->add_clause_inplace(lits, false, true);
+    }
+
+    bool expected(const Clauses& clauses) {
+        for (std::uint32_t a = 0; a < consistent_.size(); ++a) {
+            bool all = true;
+            for (const Clause& c : clauses) {
+                bool some = false;
+                for (const auto& [atom, positive] : c) {
+                    some = some || (((a >> atom) & 1) != 0) == positive;
+                }
+                all = all && some;
+            }
+            if (all && consistent_[a] < 0) {
+                consistent_[a] = brute_force_satisfiable(e_.tm, assignment(a)) ? 1 : 0;
+            }
+            if (all && consistent_[a] == 1) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The Boolean model satisfies the clauses and the theory; the equality
+    // model gives equal values exactly to the sides of true equalities, true
+    // and false to predicates, and equal values to congruent applications.
+    void check_model(const Clauses& clauses) {
+        std::vector<Lit> assigned;
+        std::map<int, bool> value;
+        for (int i = 0; i < num_atoms(); ++i) {
+            const int var = e_->proxy_for_term(atoms_[static_cast<std::size_t>(i)]);
+            if (var >= 0 && e_->get_model_value(var) != zent::l_Undef) {
+                value[i] = e_->get_model_value(var) == zent::l_True;
+                assigned.push_back(Lit{atoms_[static_cast<std::size_t>(i)], value[i]});
+            }
+        }
+        EXPECT_TRUE(brute_force_satisfiable(e_.tm, assigned)) << lits_text(assigned);
+        for (const Clause& c : clauses) {
+            bool some = false;
+            for (const auto& [atom, positive] : c) {
+                some = some || (value.count(atom) && value[atom] == positive);
+            }
+            EXPECT_TRUE(some);
+        }
+        zent::EufSolverInterface& s = euf();
+        for (const Lit& l : assigned) {
+            const Term* a = l.atom;
+            if (e_.tm.is_equality(a->get_symbol(), nullptr)) {
+                const Term* va = s.get_model_value(a->get_child(0));
+                const Term* vb = s.get_model_value(a->get_child(1));
+                ASSERT_TRUE(va && vb) << a->to_str();
+                EXPECT_EQ(va == vb, l.positive) << lits_text({l});
+            } else {
+                EXPECT_EQ(s.get_model_value(a), l.positive ? e_.tm.make_true() : e_.tm.make_false())
+                    << lits_text({l});
+            }
+        }
+    }
+
+    // Every theory clause that reached the engine is valid, and everything
+    // the solver gave is inconsistent, in a fresh e-graph and by brute force.
+    void check_given() {
+        zent::euf::Solver& fresh = *fresh_;
+        for (zent::dpll::Clause* c : e_->get_stored_tlemmas()) {
+            std::vector<Lit> negation;
+            for (std::uint32_t k = 0; k < c->size(); ++k) {
+                const int var = dplltesting::lit_var((*c)[k]);
+                const std::vector<const Term*>& terms = e_->get_var_terms();
+                if (static_cast<std::size_t>(var) < terms.size() && terms[var]) {
+                    negation.push_back(Lit{terms[var], dplltesting::lit_sign((*c)[k])});
+                }
+            }
+            fresh.reset();
+            EXPECT_FALSE(assert_all(fresh, negation)) << "theory clause " << lits_text(negation);
+            EXPECT_FALSE(brute_force_satisfiable(e_.tm, negation));
+        }
+        for (const RecordingEuf::Given& g : euf().given) {
+            fresh.reset();
+            EXPECT_FALSE(assert_all(fresh, g.inconsistent))
+                << g.what << ": " << lits_text(g.inconsistent);
+            EXPECT_FALSE(brute_force_satisfiable(e_.tm, g.inconsistent)) << g.what;
+            if (g.proof) {
+                ProofChecker checker(e_.tm, g.inconsistent);
+                checker.check_conflict(g.proof);
+                for (const std::string& err : checker.errors) {
+                    ADD_FAILURE() << g.what << " proof: " << err << "\n"
+                                  << proof_text(g.proof) << "\nfrom " << lits_text(g.inconsistent);
+                }
+            }
+        }
+        for (RecordingEuf::Given& g : euf().given) {
+            if (g.proof) {
+                g.proof->unref();
+            }
+        }
+        euf().given.clear();
+    }
+
+private:
+    dplltesting::Engine e_;
+    Vocabulary v_;
+    Generator gen_;
+    RecordingFactory factory_;
+    std::unique_ptr<zent::TheoryManager> manager_;
+    std::vector<const Term*> atoms_;
+    std::vector<int> consistent_;
+    // Made once: a new e-graph costs its pools' first chunks.
+    std::unique_ptr<zent::euf::Solver> fresh_ = std::make_unique<zent::euf::Solver>(&e_.tm);
+};
+
+class EufSearchTest : public ::testing::TestWithParam<Settings> {};
+
+TEST_P(EufSearchTest, AnswersAsBruteForceUnderPushAndPop) {
+    int sat = 0;
+    int unsat = 0;
+    for (unsigned round = 0; round < 30; ++round) {
+        Problem pb(1000 * round + 17, GetParam());
+        std::vector<Clauses> scopes(1);
+        for (int step = 0; step < 12; ++step) {
+            const int op = pb.gen().pick(10);
+            if (op < 2 && scopes.size() < 4) {
+                pb.engine().push_backtrack_point();
+                scopes.emplace_back();
+            } else if (op < 4 && scopes.size() > 1) {
+                pb.engine().pop_backtrack_point();
+                scopes.pop_back();
+            } else {
+                const int n = 1 + pb.gen().pick(3);
+                for (int c = 0; c < n; ++c) {
+                    Clause clause;
+                    const int width = (scopes.size() == 1 ? 2 : 1) + pb.gen().pick(3);
+                    for (int k = 0; k < width; ++k) {
+                        clause.emplace_back(pb.gen().pick(pb.num_atoms()), pb.gen().pick(2) == 0);
+                    }
+                    pb.add(clause);
+                    scopes.back().push_back(clause);
+                }
+            }
+            Clauses all;
+            for (const Clauses& s : scopes) {
+                all.insert(all.end(), s.begin(), s.end());
+            }
+            const bool expected = pb.expected(all);
+            ASSERT_EQ(pb.engine().solve(), expected) << "round " << round << " step " << step;
+            if (expected) {
+                ++sat;
+                pb.check_model(all);
+            } else {
+                ++unsat;
+            }
+            pb.check_given();
+            if (HasFailure()) {
+                FAIL() << "round " << round << " step " << step;
+            }
+        }
+    }
+    EXPECT_GT(sat, 0);
+    EXPECT_GT(unsat, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, EufSearchTest,
+    ::testing::Values(Settings{"plain", [](zent::Configuration&) {}},
+                      Settings{"dyn_ack_1",
+                               [](zent::Configuration& c) { c.theory.euf.dyn_ack = 1; }},
+                      Settings{"dyn_ack_2",
+                               [](zent::Configuration& c) {
+                                   c.theory.euf.dyn_ack = 2;
+                                   c.theory.euf.dyn_ack_limit = 3;
+                               }},
+                      Settings{"proofs",
+                               [](zent::Configuration& c) {
+                                   c.proof_generation = true;
+                                   c.theory.euf.dyn_ack = 2;
+                               }},
+                      Settings{"random_decisions",
+                               [](zent::Configuration& c) {
+                                   c.dpll.restart_strategy = 1;
+                                   c.dpll.restart_initial = 2;
+                                   c.dpll.branching_random_frequency = 0.3;
+                               }}),
+    [](const ::testing::TestParamInfo<Settings>& info) { return std::string(info.param.name); });
+
+} // namespace
