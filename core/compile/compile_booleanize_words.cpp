@@ -28,8 +28,8 @@ namespace {
 typedef std::vector<node_ptr> Bits;
 
 bool is_word_constant(node_ptr expr) {
-    return expr != nullptr &&
-           (node_get_type(expr) == NUMBER_UNSIGNED_WORD || node_get_type(expr) == NUMBER_SIGNED_WORD);
+    return expr != nullptr && (node_get_type(expr) == NUMBER_UNSIGNED_WORD ||
+                               node_get_type(expr) == NUMBER_SIGNED_WORD);
 }
 
 WordNumber_ptr word_number(node_ptr constant) {
@@ -172,7 +172,8 @@ node_ptr Booleanizer::word_rule(node_ptr expr, node_ptr context, bool in_next) c
 
 node_ptr Booleanizer::word_variable(node_ptr name, bool in_next) const {
     const DdEncEntryPoints& entries = EntryPoints_dd_enc();
-    BoolEnc_ptr bool_enc = ENTRY_POINT(entries, BoolEncClient_get_bool_enc)((BoolEncClient_ptr)enc_);
+    BoolEnc_ptr bool_enc =
+        ENTRY_POINT(entries, BoolEncClient_get_bool_enc)((BoolEncClient_ptr)enc_);
     node_ptr vector = ENTRY_POINT(entries, BoolEnc_get_var_encoding)(bool_enc, name);
     if (vector == nullptr) {
         ErrorMgr_internal_error(errors_, "expr2bexpr: word variable without bits");
@@ -356,9 +357,10 @@ node_ptr Booleanizer::extend(node_ptr expr, node_ptr context, bool in_next) cons
     SymbType_ptr type = type_of(car(expr), context);
     node_ptr operand = recur(car(expr), context, in_next);
     if (is_word_constant(operand)) {
-        WordNumber_ptr value = node_get_type(operand) == NUMBER_UNSIGNED_WORD
-                                   ? WordNumberMgr_unsigned_extend(words_, word_number(operand), count)
-                                   : WordNumberMgr_signed_extend(words_, word_number(operand), count);
+        WordNumber_ptr value =
+            node_get_type(operand) == NUMBER_UNSIGNED_WORD
+                ? WordNumberMgr_unsigned_extend(words_, word_number(operand), count)
+                : WordNumberMgr_signed_extend(words_, word_number(operand), count);
         return find(node_get_type(operand), (node_ptr)value, nullptr);
     }
     bool is_signed = type != nullptr && SymbType_is_signed_word(type);
@@ -390,8 +392,9 @@ node_ptr Booleanizer::resize(node_ptr expr, node_ptr context, bool in_next) cons
         // Only the sign bit is kept.
         rewritten = find(CAST_SIGNED, bits(width - 1, width - 1), nullptr);
     } else {
-        rewritten = find(CAST_SIGNED,
-                         find(CONCATENATION, bits(width - 1, width - 1), bits(size - 2, 0)), nullptr);
+        rewritten =
+            find(CAST_SIGNED, find(CONCATENATION, bits(width - 1, width - 1), bits(size - 2, 0)),
+                 nullptr);
     }
     return recur(rewritten, context, in_next);
 }
@@ -437,8 +440,9 @@ public:
         if (amount_.is_vector) {
             return node_word_equal(amount_.node, constant(k), env_);
         }
-        node_ptr test = NodeMgr_find_node(nodes_, EQUAL, amount_.node,
-                                          NodeMgr_find_node(nodes_, NUMBER, NODE_FROM_INT((int)k), nullptr));
+        node_ptr test =
+            NodeMgr_find_node(nodes_, EQUAL, amount_.node,
+                              NodeMgr_find_node(nodes_, NUMBER, NODE_FROM_INT((int)k), nullptr));
         return b_.recur(test, context_, in_next_);
     }
 
@@ -470,7 +474,12 @@ node_ptr Booleanizer::shift(node_ptr expr, node_ptr context, bool in_next) const
             constant_amount(converted, &value) == ConstantAmount::FITS) {
             amount.node = number((int)value);
         } else {
-            // A constant too large for a number stays a vector, out of range at every position.
+            // A constant too large for a number is out of range: an error for a constant
+            // operand, a vector out of range at every position otherwise.
+            if (is_word_constant(converted) && is_word_constant(left)) {
+                ErrorMgr_error_wrong_word_operand(errors_, "Right operand of shift is out of range",
+                                                  expr);
+            }
             amount.node = to_vector(converted, env_);
             amount.is_vector = true;
             amount.width = width_of(converted);
@@ -505,13 +514,14 @@ node_ptr Booleanizer::shift(node_ptr expr, node_ptr context, bool in_next) const
         ErrorMgr_failure_make(errors_, "Right operand of shift operator is out of range",
                               FAILURE_UNSPECIFIED, node_get_lineno(expr));
     node_ptr fill = op == RSHIFT && SymbType_is_signed_word(left_type) ? bits[(size_t)width - 1]
-                                                                        : ExprMgr_false(exprs_);
+                                                                       : ExprMgr_false(exprs_);
     AmountTests tests(*this, amount, context, in_next, env_, words_, nodes_);
     int64_t largest = INT64_MAX;
     if (amount.is_vector) {
         largest = largest_amount(amount.width);
         if (width < largest) {
-            node_ptr in_range = node_word_unsigned_less_equal(amount.node, tests.constant(width), env_);
+            node_ptr in_range =
+                node_word_unsigned_less_equal(amount.node, tests.constant(width), env_);
             fill = bit_ite(exprs_, nodes_, in_range, fill, failure);
         }
     } else {
@@ -615,8 +625,7 @@ node_ptr Booleanizer::word_conditional(node_ptr expr, node_ptr context, bool in_
         }
         return bits_of(vector);
     };
-    while (rest != nullptr &&
-           (node_get_type(rest) == CASE || node_get_type(rest) == IFTHENELSE)) {
+    while (rest != nullptr && (node_get_type(rest) == CASE || node_get_type(rest) == IFTHENELSE)) {
         node_ptr condition = recur(car(car(rest)), context, in_next);
         if (ExprMgr_is_false(exprs_, condition)) {
             rest = cdr(rest);

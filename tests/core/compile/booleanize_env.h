@@ -16,7 +16,9 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 typedef std::map<node_ptr, node_ptr> Assignment;
@@ -208,20 +210,18 @@ public:
             }
         }
         std::vector<Assignment> result;
+        std::set<Assignment> seen;
         for (uint64_t combo = 0; combo < ((uint64_t)1 << bits.size()); ++combo) {
             Assignment bit_values;
             for (size_t j = 0; j < bits.size(); ++j) {
-                bit_values[bits[j]] = ((combo >> j) & 1) ? ExprMgr_true(exprs) : ExprMgr_false(exprs);
+                bit_values[bits[j]] =
+                    ((combo >> j) & 1) ? ExprMgr_true(exprs) : ExprMgr_false(exprs);
             }
             Assignment values;
             for (node_ptr var : vars) {
                 values[var] = decode(var, bit_values);
             }
-            bool seen = false;
-            for (const Assignment& known : result) {
-                seen = seen || known == values;
-            }
-            if (!seen) {
+            if (seen.insert(values).second) {
                 result.push_back(values);
             }
         }
@@ -335,7 +335,31 @@ public:
         }
         return result != nullptr && is_value(result) ? result : nullptr;
     }
+    node_ptr negate(node_ptr truth) {
+        if (truth == nullptr) {
+            return nullptr;
+        }
+        return truth == ExprMgr_true(exprs) ? ExprMgr_false(exprs) : ExprMgr_true(exprs);
+    }
+    // Shared sub-expressions are evaluated once per call.
     node_ptr eval3(node_ptr expr, const Assignment& values) {
+        std::unordered_map<node_ptr, node_ptr> memo;
+        std::unordered_map<node_ptr, node_ptr>* saved = memo_;
+        memo_ = &memo;
+        node_ptr result = eval_node(expr, values);
+        memo_ = saved;
+        return result;
+    }
+    node_ptr eval_node(node_ptr expr, const Assignment& values) {
+        auto cached = memo_->find(expr);
+        if (cached != memo_->end()) {
+            return cached->second;
+        }
+        node_ptr result = eval_uncached(expr, values);
+        (*memo_)[expr] = result;
+        return result;
+    }
+    node_ptr eval_uncached(node_ptr expr, const Assignment& values) {
         auto known = values.find(expr);
         if (known != values.end()) {
             return known->second;
@@ -358,19 +382,23 @@ public:
             return SymbTable_is_symbol_constant(st, expr) ? expr : nullptr;
         case CASE:
         case IFTHENELSE: {
-            node_ptr condition = eval3(car(car(expr)), values);
+            node_ptr condition = eval_node(car(car(expr)), values);
             if (condition == t) {
-                return eval3(cdr(car(expr)), values);
+                return eval_node(cdr(car(expr)), values);
             }
-            return condition == f ? eval3(cdr(expr), values) : nullptr;
+            return condition == f ? eval_node(cdr(expr), values) : nullptr;
         }
         case AND:
         case OR:
         case IMPLIES: {
-            node_ptr a = eval3(car(expr), values);
-            node_ptr b = eval3(cdr(expr), values);
+            node_ptr a = eval_node(car(expr), values);
+            node_ptr b = eval_node(cdr(expr), values);
+            if ((a != nullptr && !is_truth(a)) || (b != nullptr && !is_truth(b))) {
+                // Bitwise on words.
+                return a == nullptr || b == nullptr ? nullptr : fold(type, a, b);
+            }
             if (type == IMPLIES) {
-                a = a == nullptr ? nullptr : (a == t ? f : t);
+                a = negate(a);
             }
             node_ptr absorbing = type == AND ? f : t;
             if (a == absorbing || b == absorbing) {
@@ -378,10 +406,31 @@ public:
             }
             return a == nullptr || b == nullptr ? nullptr : (type == AND ? t : f);
         }
+        case LT:
+        case GT:
+        case LE:
+        case GE: {
+            // Between truth values these are the connectives !a & b, a & !b, !a | b, a | !b,
+            // which need only one defined operand to absorb.
+            node_ptr a = eval_node(car(expr), values);
+            node_ptr b = eval_node(cdr(expr), values);
+            bool truths = (a == nullptr || is_truth(a)) && (b == nullptr || is_truth(b)) &&
+                          (a != nullptr || b != nullptr);
+            if (!truths) {
+                return a == nullptr || b == nullptr ? nullptr : fold(type, a, b);
+            }
+            node_ptr left = type == LT || type == LE ? negate(a) : a;
+            node_ptr right = type == GT || type == GE ? negate(b) : b;
+            node_ptr absorbing = type == LT || type == GT ? f : t;
+            if (left == absorbing || right == absorbing) {
+                return absorbing;
+            }
+            return left == nullptr || right == nullptr ? nullptr : (absorbing == f ? t : f);
+        }
         case COUNT: {
             int count = 0;
             for (node_ptr list = car(expr); list != nullptr; list = cdr(list)) {
-                node_ptr value = eval3(car(list), values);
+                node_ptr value = eval_node(car(list), values);
                 if (value == nullptr) {
                     return nullptr;
                 }
@@ -394,20 +443,20 @@ public:
         case WRESIZE:
         case UWCONST:
         case SWCONST: {
-            node_ptr left = eval3(car(expr), values);
+            node_ptr left = eval_node(car(expr), values);
             return left == nullptr ? nullptr : fold(type, left, cdr(expr));
         }
         default: {
             node_ptr left = nullptr;
             node_ptr right = nullptr;
             if (car(expr) != nullptr) {
-                left = eval3(car(expr), values);
+                left = eval_node(car(expr), values);
                 if (left == nullptr) {
                     return nullptr;
                 }
             }
             if (cdr(expr) != nullptr) {
-                right = eval3(cdr(expr), values);
+                right = eval_node(cdr(expr), values);
                 if (right == nullptr) {
                     return nullptr;
                 }
@@ -417,6 +466,7 @@ public:
         }
     }
 
+    std::unordered_map<node_ptr, node_ptr>* memo_ = nullptr;
     TestEncoding encoding;
     DdEncEntryPoints saved_entries;
     // The last FAILURE node the evaluator met.

@@ -158,7 +158,8 @@ TEST_F(BooleanizeTest, NondeterministicAssignmentsChooseThroughTheLayer) {
 
     // Without a layer the formula is printed and refused.
     std::string error = error_of([&] { Compile_detexpr2bexpr(enc(), assignment); });
-    EXPECT_NE(std::string::npos, error.find("Attempting to booleanize the formula: 'a := 0 union 1'"))
+    EXPECT_NE(std::string::npos,
+              error.find("Attempting to booleanize the formula: 'a := 0 union 1'"))
         << error;
     EXPECT_NE(std::string::npos,
               error.find("Unexpected non-deterministic formula: determinization layer not "
@@ -274,7 +275,7 @@ TEST_F(BooleanizeTest, TheBooleanizableTest) {
     };
     for (const Row& row : rows) {
         EXPECT_EQ(row.expected, Compile_is_expr_booleanizable(st, parse(row.text),
-                                                               row.words_unbooleanizable, nullptr))
+                                                              row.words_unbooleanizable, nullptr))
             << row.text;
     }
     EXPECT_TRUE(Compile_is_expr_booleanizable(st, undefined_leaf(), false, nullptr));
@@ -322,18 +323,18 @@ TEST_F(BooleanizeTest, InputAndInternalErrorTexts) {
         EXPECT_NE(std::string::npos, error.find(row.message)) << row.text << ": " << error;
     }
     EXPECT_NE(std::string::npos, error_of([&] { bool_of("red"); }).find("red"));
-    std::string twodots = error_of([&] { Compile_detexpr2bexpr(enc(), find(TWODOTS, num(1), num(2))); });
+    std::string twodots =
+        error_of([&] { Compile_detexpr2bexpr(enc(), find(TWODOTS, num(1), num(2))); });
     EXPECT_NE(std::string::npos, twodots.find("Unexpected TWODOTS node")) << twodots;
-    std::string rotated = error_of(
-        [&] { Compile_detexpr2bexpr(enc(), find(LROTATE, atom("undeclared"), num(1))); });
+    std::string rotated =
+        error_of([&] { Compile_detexpr2bexpr(enc(), find(LROTATE, atom("undeclared"), num(1))); });
     EXPECT_NE(std::string::npos, rotated.find("expr2bexpr_rotate: operand has invalid type"))
         << rotated;
     std::string unsupported =
         error_of([&] { Compile_detexpr2bexpr(enc(), find(MODULE, nullptr, nullptr)); });
     EXPECT_NE(std::string::npos, unsupported.find("expr2bexpr_recur: type = 117")) << unsupported;
-    std::string assigned = error_of([&] {
-        Compile_detexpr2bexpr(enc(), find(EQDEF, parse("a & b"), parse("TRUE")));
-    });
+    std::string assigned =
+        error_of([&] { Compile_detexpr2bexpr(enc(), find(EQDEF, parse("a & b"), parse("TRUE"))); });
     EXPECT_NE(std::string::npos, assigned.find("Unexpected data structure, variable was expected"))
         << assigned;
 }
@@ -373,19 +374,18 @@ TEST_F(BooleanizeTest, WordVectorsOfVariablesAndCasts) {
     std::vector<node_ptr> s8 = bits(var_bits("s8"));
     node_ptr to4 = det_of("resize(s8, 4) = 0sd4_0");
     std::vector<node_ptr> narrow = {s8[0], s8[1], s8[2], s8[7]};
-    EXPECT_EQ(to4, node_word_equal(
-                       node_word_create_from_list(
-                           find(CONS, narrow[3],
-                                find(CONS, narrow[2], find(CONS, narrow[1], find(CONS, narrow[0])))),
-                           4, env),
-                       node_word_create_from_integer(0, 4, env), env));
+    EXPECT_EQ(to4, node_word_equal(node_word_create_from_list(
+                                       find(CONS, narrow[3],
+                                            find(CONS, narrow[2],
+                                                 find(CONS, narrow[1], find(CONS, narrow[0])))),
+                                       4, env),
+                                   node_word_create_from_integer(0, 4, env), env));
     node_ptr to12 = det_of("resize(s8, 12) = 0sd12_0");
     EXPECT_EQ(to12, node_word_equal(node_word_extend(var_bits("s8"), num(4), true, env),
                                     node_word_create_from_integer(0, 12, env), env));
     node_ptr unsigned4 = det_of("resize(w8, 4) = 0ud4_0");
-    EXPECT_EQ(unsigned4,
-              node_word_equal(node_word_selection(w8, find(COLON, num(3), num(0)), env),
-                              node_word_create_from_integer(0, 4, env), env));
+    EXPECT_EQ(unsigned4, node_word_equal(node_word_selection(w8, find(COLON, num(3), num(0)), env),
+                                         node_word_create_from_integer(0, 4, env), env));
     // To one bit a signed word keeps only its sign.
     EXPECT_EQ(ExprMgr_not(exprs, s8[7]), det_of("resize(s8, 1) = 0sd1_0"));
     EXPECT_EQ(det_of("extend(w3, 5) = 0ud8_1"),
@@ -413,8 +413,8 @@ TEST_F(BooleanizeTest, WordConditionals) {
 
 TEST_F(BooleanizeTest, DivisionByAConstantZeroIsUndefinedInEveryBit) {
     // Not folded: the bit-level divider's bits are the failure.
-    for (const char* text : {"0ud4_9 / 0ud4_0 = w4", "0ud4_9 mod 0ud4_0 = w4",
-                             "0sd4_5 / 0sd4_0 = signed(w4)"}) {
+    for (const char* text :
+         {"0ud4_9 / 0ud4_0 = w4", "0ud4_9 mod 0ud4_0 = w4", "0sd4_5 / 0sd4_0 = signed(w4)"}) {
         node_ptr result = det_of(text);
         for (uint64_t value = 0; value < 16; ++value) {
             undefined_by = nullptr;
@@ -496,9 +496,8 @@ TEST_F(BooleanizeTest, ShiftAmountsWithinTheWidthNeedNoGuard) {
 TEST_F(BooleanizeTest, WordShiftAmountsBeyondANumberAreOutOfRange) {
     // 2^33 + 2 as an amount is out of range, not 2 after truncation.
     node_ptr huge = parse("0ud40_8589934594");
-    std::string error = error_of([&] {
-        Compile_detexpr2bexpr(enc(), find(LSHIFT, uword(1, 8), huge));
-    });
+    std::string error =
+        error_of([&] { Compile_detexpr2bexpr(enc(), find(LSHIFT, uword(1, 8), huge)); });
     EXPECT_NE(std::string::npos, error.find("Right operand of shift is out of range")) << error;
     for (int op : {LSHIFT, RSHIFT, LROTATE, RROTATE}) {
         node_ptr vector = Compile_detexpr2bexpr(enc(), find(op, atom("w8"), huge));
