@@ -326,7 +326,9 @@ node_ptr Normaliser::rule(node_ptr expr, node_ptr context, bool expand) const {
     case TYPEOF: {
         node_ptr operand = normalise(car(expr), context, expand);
         node_ptr right = shared(cdr(expr));
-        if (is_boolean(expr, context)) {
+        // next() and init() are pushed inside a conditional also when it is Boolean, so that
+        // its conditions and values become predicates of their own.
+        if (is_boolean(expr, context) && type != NEXT && type != SMALLINIT) {
             return resolve(type, operand, right);
         }
         if (type == UMINUS) {

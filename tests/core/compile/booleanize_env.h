@@ -427,6 +427,20 @@ public:
             }
             return left == nullptr || right == nullptr ? nullptr : (absorbing == f ? t : f);
         }
+        case CAST_TOINT: {
+            // The expression layer leaves toint of a constant to the flattener.
+            node_ptr word = eval_node(car(expr), values);
+            if (word == nullptr) {
+                return nullptr;
+            }
+            if (node_get_type(word) == NUMBER_UNSIGNED_WORD) {
+                return num((int)WordNumber_get_unsigned_value((WordNumber_ptr)car(word)));
+            }
+            if (node_get_type(word) == NUMBER_SIGNED_WORD) {
+                return num((int)WordNumber_get_signed_value((WordNumber_ptr)car(word)));
+            }
+            return fold(CAST_TOINT, word, nullptr);
+        }
         case COUNT: {
             int count = 0;
             for (node_ptr list = car(expr); list != nullptr; list = cdr(list)) {
