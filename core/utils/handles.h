@@ -33,6 +33,7 @@ typedef struct BddEnc_TAG* BddEnc_ptr;
 typedef struct VarsHandler_TAG* VarsHandler_ptr;
 typedef struct OrdGroups_TAG* OrdGroups_ptr;
 typedef struct FlatHierarchy_TAG* FlatHierarchy_ptr;
+typedef struct HrcNode_TAG* HrcNode_ptr;
 typedef struct PredicateExtractor_TAG* PredicateExtractor_ptr;
 typedef struct st_table* hash_ptr;
 typedef struct Set_TAG* Set_t;
