@@ -11,8 +11,8 @@
 #include "core/utils/assoc.h"
 #include "core/utils/entry_points.h"
 #include "core/utils/error_mgr.h"
-#include "core/utils/object.h"
 #include "core/utils/logger.h"
+#include "core/utils/object.h"
 #include "core/utils/parser_line.h"
 #include "core/utils/stream_mgr.h"
 
@@ -387,9 +387,9 @@ private:
             ResolveSymbol_is_parameter(rs)) {
             insert_assoc(memo_, n, NODE_FROM_INT(UNDER_EXAMINATION));
             if (ResolveSymbol_is_parameter(rs)) {
-                has_next = check(SymbTable_get_actual_parameter(s_.st, n),
-                                 SymbTable_get_actual_parameter_context(s_.st, n), in_next,
-                                 allowed);
+                has_next =
+                    check(SymbTable_get_actual_parameter(s_.st, n),
+                          SymbTable_get_actual_parameter_context(s_.st, n), in_next, allowed);
             } else {
                 has_next = check(SymbTable_get_define_body(s_.st, n),
                                  SymbTable_get_define_context(s_.st, n), in_next, allowed);
@@ -556,7 +556,7 @@ public:
         if (type == FAILURE) {
             ErrorMgr_internal_error(s_.errors, "unexpected FAILURE node");
         }
-        if (node_is_leaf(e)) {
+        if (node_is_leaf(e) || is_leaf_constant(type) || type == ATOM) {
             return;
         }
         if (type == CASE || type == IFTHENELSE) {
@@ -574,7 +574,7 @@ public:
                         "conditions.\nUse the BDD-based engine to check all CASEs as current "
                         "version cannot check\nexhaustivity of boolean CASEs by using Bounded "
                         "Model Checking.\n\n",
-                        node_get_lineno(rest));
+                        ErrorMgr_failure_get_lineno(s_.errors, rest));
                 }
                 return;
             }

@@ -19,8 +19,8 @@
 #include "core/utils/assoc.h"
 #include "core/utils/entry_points.h"
 #include "core/utils/error_mgr.h"
-#include "core/utils/object.h"
 #include "core/utils/logger.h"
+#include "core/utils/object.h"
 #include "core/utils/stream_mgr.h"
 #include "core/utils/ustring.h"
 #include "core/utils/word_number.h"
@@ -112,7 +112,8 @@ public:
           expand_arrays_(expand_arrays) {}
 
     // Instantiates module `name` as instance `inst` with actuals already in their contexts.
-    void module(node_ptr name, node_ptr inst, node_ptr actuals, node_ptr* assign) {
+    void module(node_ptr module_name, node_ptr inst, node_ptr actuals, node_ptr* assign) {
+        node_ptr name = NodeMgr_find_atom(s_.nodes, module_name);
         hash_ptr table = module_table(s_.env);
         node_ptr definition = table != nullptr ? find_assoc(table, name) : nullptr;
         if (definition == nullptr) {
@@ -210,24 +211,22 @@ private:
         }
     }
 
-    node_ptr contextual(node_ptr inst, node_ptr expr) {
-        return s_.find(CONTEXT, inst, expr);
-    }
+    node_ptr contextual(node_ptr inst, node_ptr expr) { return s_.find(CONTEXT, inst, expr); }
 
     void section(node_ptr sec, node_ptr inst, node_ptr* assign) {
         s_.at_line(sec);
         switch (node_get_type(sec)) {
         case TRANS:
-            FlatHierarchy_set_trans(h_, s_.find(AND, FlatHierarchy_get_trans(h_),
-                                                contextual(inst, car(sec))));
+            FlatHierarchy_set_trans(
+                h_, s_.find(AND, FlatHierarchy_get_trans(h_), contextual(inst, car(sec))));
             break;
         case INIT:
-            FlatHierarchy_set_init(h_, s_.find(AND, FlatHierarchy_get_init(h_),
-                                               contextual(inst, car(sec))));
+            FlatHierarchy_set_init(
+                h_, s_.find(AND, FlatHierarchy_get_init(h_), contextual(inst, car(sec))));
             break;
         case INVAR:
-            FlatHierarchy_set_invar(h_, s_.find(AND, FlatHierarchy_get_invar(h_),
-                                                contextual(inst, car(sec))));
+            FlatHierarchy_set_invar(
+                h_, s_.find(AND, FlatHierarchy_get_invar(h_), contextual(inst, car(sec))));
             break;
         case ASSIGN:
             if (car(sec) != nullptr) {
@@ -235,8 +234,8 @@ private:
             }
             break;
         case JUSTICE:
-            FlatHierarchy_set_justice(
-                h_, NodeMgr_cons(s_.nodes, contextual(inst, car(sec)), FlatHierarchy_get_justice(h_)));
+            FlatHierarchy_set_justice(h_, NodeMgr_cons(s_.nodes, contextual(inst, car(sec)),
+                                                       FlatHierarchy_get_justice(h_)));
             break;
         case COMPASSION:
             FlatHierarchy_set_compassion(
@@ -256,7 +255,8 @@ private:
         case DEFINE:
             break;
         case ISA: {
-            node_ptr definition = find_assoc(module_table(s_.env), car(sec));
+            node_ptr definition =
+                find_assoc(module_table(s_.env), NodeMgr_find_atom(s_.nodes, car(sec)));
             if (definition == nullptr) {
                 ErrorMgr_error_undefined(s_.errors, car(sec));
             }
@@ -276,11 +276,10 @@ private:
             }
             break;
         case PRED:
-            FlatHierarchy_add_pred(
-                h_, s_.find(PRED,
-                            s_.find(EQDEF, contextual(inst, car(car(sec))),
-                                    contextual(inst, cdr(car(sec)))),
-                            cdr(sec)));
+            FlatHierarchy_add_pred(h_, s_.find(PRED,
+                                               s_.find(EQDEF, contextual(inst, car(car(sec))),
+                                                       contextual(inst, cdr(car(sec)))),
+                                               cdr(sec)));
             break;
         case MIRROR:
             FlatHierarchy_add_mirror(h_, s_.find(MIRROR, contextual(inst, car(sec))));
@@ -399,7 +398,8 @@ private:
                 break;
             }
             case ARRAY_TYPE: {
-                SymbType_ptr type = Compile_InstantiateType(st_, layer_, name, type_expr, inst, false);
+                SymbType_ptr type =
+                    Compile_InstantiateType(st_, layer_, name, type_expr, inst, false);
                 Compile_DeclareVariable(st_, layer_, name, type, inst,
                                         mode - COMPILE_STATE_VARS_MODE);
                 add_array_elements(name, type_expr, inst);
@@ -452,10 +452,8 @@ private:
         for (node_ptr a : source_order(actuals)) {
             result = NodeMgr_cons(s_.nodes, s_.find(CONTEXT, inst, a), result);
         }
-        // Back to the parser's order, last actual first.
-        node_ptr ordered = reversed(s_.nodes, result);
-        free_list(s_.nodes, result);
-        return ordered;
+        // The parser's order: last actual first.
+        return result;
     }
 
     Services s_;
@@ -491,9 +489,8 @@ void CompileFlatten_hash_module(BrannocEnv_ptr env, node_ptr module) {
         s.at_line(module);
         ErrorMgr_error_redefining(s.errors, name);
     }
-    node_ptr lambda = NodeMgr_new_lined_node(s.nodes, LAMBDA, cdr(header),
-                                             reversed(s.nodes, cdr(module)),
-                                             node_get_lineno(module));
+    node_ptr lambda = NodeMgr_new_lined_node(
+        s.nodes, LAMBDA, cdr(header), reversed(s.nodes, cdr(module)), node_get_lineno(module));
     insert_assoc(table, name, lambda);
 }
 
@@ -552,21 +549,28 @@ FlatHierarchy_ptr Compile_FlattenHierarchy(BrannocEnv_ptr env, SymbTable_ptr sym
     Services s(env);
     FlatHierarchy_ptr h = FlatHierarchy_create(symb_table);
     hash_ptr instances = new_assoc();
-    Compile_ConstructHierarchy(env, symb_table, layer, module_name, instance_name, actuals, h,
-                               hrc_node, instances, expand_arrays);
-    Compile_ProcessHierarchy(env, symb_table, layer, h, instance_name, process_vars,
-                             calc_constraints);
+    ErrorMgr_new_long_jmp(s.errors);
+    try {
+        Compile_ConstructHierarchy(env, symb_table, layer, module_name, instance_name, actuals, h,
+                                   hrc_node, instances, expand_arrays);
+        Compile_ProcessHierarchy(env, symb_table, layer, h, instance_name, process_vars,
+                                 calc_constraints);
+        ErrorMgr_cancel_long_jmp(s.errors);
+    } catch (const BrannocError&) {
+        free_assoc(instances);
+        FlatHierarchy_destroy(h);
+        ErrorMgr_rpterr(s.errors, nullptr);
+    }
     if (FlatHierarchy_get_compassion(h) != nullptr) {
         const char* banner = "WARNING *** ";
-        StreamMgr_print_output(
-            s.streams,
-            "%sThe model contains COMPASSION declarations.        ***\n"
-            "%sFull fairness is not yet fully supported in Brannoc. ***\n"
-            "%sCurrently, COMPASSION declarations are only        ***\n"
-            "%ssupported for BDD-based LTL Model Checking.         ***\n"
-            "%sResults of CTL Model Checking and of Bounded       ***\n"
-            "%sModel Checking may be wrong.                       ***\n",
-            banner, banner, banner, banner, banner, banner);
+        StreamMgr_print_output(s.streams,
+                               "%sThe model contains COMPASSION declarations.        ***\n"
+                               "%sFull fairness is not yet fully supported in Brannoc. ***\n"
+                               "%sCurrently, COMPASSION declarations are only        ***\n"
+                               "%ssupported for BDD-based LTL Model Checking.         ***\n"
+                               "%sResults of CTL Model Checking and of Bounded       ***\n"
+                               "%sModel Checking may be wrong.                       ***\n",
+                               banner, banner, banner, banner, banner, banner);
     }
     free_assoc(instances);
     return h;
@@ -595,14 +599,13 @@ void enter_assignments(Services& s, FlatHierarchy_ptr h, node_ptr chain, node_pt
         node_ptr rhs = cdr(chain);
         int kind = node_get_type(lhs);
         node_ptr var = kind == NEXT || kind == SMALLINIT ? car(lhs) : lhs;
-        node_ptr key = kind == NEXT ? s.find(NEXT, var)
+        node_ptr key = kind == NEXT        ? s.find(NEXT, var)
                        : kind == SMALLINIT ? s.find(SMALLINIT, var)
-                                          : var;
+                                           : var;
         node_ptr previous = FlatHierarchy_lookup_assign(h, key);
         if (kind == NEXT && processes) {
             node_ptr rest = previous != nullptr ? previous : var;
-            FlatHierarchy_insert_assign(
-                h, key, s.find(CASE, s.find(COLON, running, rhs), rest));
+            FlatHierarchy_insert_assign(h, key, s.find(CASE, s.find(COLON, running, rhs), rest));
             return;
         }
         if (previous != nullptr) {
@@ -662,12 +665,12 @@ void Compile_ProcessHierarchy(BrannocEnv_ptr env, SymbTable_ptr symb_table, Symb
         }
     }
 
-    FlatHierarchy_set_init(h, Compile_FlattenSexp(symb_table, FlatHierarchy_get_init(h),
-                                                  instance_name));
-    FlatHierarchy_set_trans(h, Compile_FlattenSexp(symb_table, FlatHierarchy_get_trans(h),
-                                                   instance_name));
-    FlatHierarchy_set_invar(h, Compile_FlattenSexp(symb_table, FlatHierarchy_get_invar(h),
-                                                   instance_name));
+    FlatHierarchy_set_init(
+        h, Compile_FlattenSexp(symb_table, FlatHierarchy_get_init(h), instance_name));
+    FlatHierarchy_set_trans(
+        h, Compile_FlattenSexp(symb_table, FlatHierarchy_get_trans(h), instance_name));
+    FlatHierarchy_set_invar(
+        h, Compile_FlattenSexp(symb_table, FlatHierarchy_get_invar(h), instance_name));
     FlatHierarchy_set_justice(
         h, Compile_FlattenSexp(symb_table, reverse(FlatHierarchy_get_justice(h)), instance_name));
     FlatHierarchy_set_compassion(
@@ -709,7 +712,7 @@ void Compile_ProcessHierarchy(BrannocEnv_ptr env, SymbTable_ptr symb_table, Symb
     if (calc_constraints) {
         FlatHierarchy_calculate_vars_constrains(h);
     }
-    if (opt_disable_syntactic_checks(s.opts)) {
+    if (opt_syntactic_checks_disabled(s.opts)) {
         StreamMgr_print_output(s.streams,
                                "WARNING *** Input model well-formance check skipped ***\n");
         return;
@@ -853,8 +856,8 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr symb_table, SymbLayer_ptr lay
         return SymbType_create_array(element, values[0], values[1]);
     }
     case NFUNCTION_TYPE: {
-        SymbType_ptr result = Compile_InstantiateType(symb_table, layer, name, cdr(type_expr),
-                                                      context, false);
+        SymbType_ptr result =
+            Compile_InstantiateType(symb_table, layer, name, cdr(type_expr), context, false);
         std::vector<SymbType_ptr> args;
         for (node_ptr a : source_order(car(type_expr))) {
             args.push_back(Compile_InstantiateType(symb_table, layer, name, a, context, false));
@@ -960,15 +963,13 @@ bool Compile_DeclareVariable(SymbTable_ptr symb_table, SymbLayer_ptr layer, node
                 SymbLayer_declare_constant(layer, index);
             }
             Compile_DeclareVariable(symb_table, layer, s.find(ARRAY, resolved, index),
-                                    SymbType_copy(SymbType_get_array_subtype(type)), nullptr,
-                                    kind);
+                                    SymbType_copy(SymbType_get_array_subtype(type)), nullptr, kind);
         }
         return true;
     }
     case SYMB_TYPE_ENUM: {
         node_ptr values = SymbType_get_enum_type_values(type);
-        if (values != nullptr && cdr(values) == nullptr &&
-            !opt_keep_single_value_vars(s.opts)) {
+        if (values != nullptr && cdr(values) == nullptr && !opt_keep_single_value_vars(s.opts)) {
             SymbLayer_declare_define(layer, resolved, context, car(values));
             SymbType_destroy(type);
             StreamMgr_nprint_error(s.streams, s.printer,
@@ -1003,8 +1004,8 @@ bool Compile_DeclareFunction(SymbTable_ptr symb_table, SymbLayer_ptr layer, node
     BrannocEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(symb_table));
     Services s(env);
     node_ptr resolved = resolve(symb_table, name, context);
-    if (node_get_type(resolved) == DOT && cdr(resolved) != nullptr &&
-        car(resolved) != nullptr && SymbTable_is_symbol_declared(symb_table, cdr(resolved))) {
+    if (node_get_type(resolved) == DOT && cdr(resolved) != nullptr && car(resolved) != nullptr &&
+        SymbTable_is_symbol_declared(symb_table, cdr(resolved))) {
         ErrorMgr_error_ambiguous(s.errors, resolved);
     }
     check_declarable(s, symb_table, layer, resolved);
