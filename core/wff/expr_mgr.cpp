@@ -814,8 +814,23 @@ Expr_ptr ExprMgr_setin(const ExprMgr_ptr self, const Expr_ptr a, const Expr_ptr 
 
 // Generic rebuild.
 
+// Whether a connective joins word operands that are not both constants: bitwise, so the
+// Boolean rules (a | !a is TRUE, a -> a is TRUE) do not hold.
+static bool is_bitwise_on_variables(SymbTable_ptr symb_table, const Expr_ptr left,
+                                    const Expr_ptr right) {
+    if (symb_table == nullptr || left == nullptr || right == nullptr ||
+        expr_same_word_kind(left, right)) {
+        return false;
+    }
+    return expr_symb_is_word(symb_table, left) && expr_symb_is_word(symb_table, right);
+}
+
 Expr_ptr ExprMgr_resolve(const ExprMgr_ptr self, SymbTable_ptr symb_table, int type,
                          const Expr_ptr left, const Expr_ptr right) {
+    if ((type == IMPLIES || type == OR || type == XOR || type == XNOR || type == AND) &&
+        is_bitwise_on_variables(symb_table, left, right)) {
+        return expr_find(self, type, left, right);
+    }
     switch (type) {
     case ATTIME:
         return ExprMgr_attime(self, left, node_get_int(right), symb_table);

@@ -4,7 +4,6 @@
 // The library with a layer to declare a model into by hand, expressions read from text, and
 // helpers that flatten, evaluate and catch the errors the library reports.
 
-#include "tests/core/compile/compile_env.h"
 #include "core/compile/compile_flatten.h"
 #include "core/compile/symb_table/SymbLayer.h"
 #include "core/compile/type_checking/TypeChecker.h"
@@ -13,6 +12,7 @@
 #include "core/utils/logger.h"
 #include "core/utils/output_stream.h"
 #include "core/wff/expr_mgr.h"
+#include "tests/core/compile/compile_env.h"
 
 #include <functional>
 #include <initializer_list>
