@@ -5,6 +5,7 @@
 #include "core/cinit/brannoc_env.h"
 #include "core/compile/FlatHierarchy.h"
 #include "core/compile/cmp_struct.h"
+#include "core/compile/compile_booleanize.h"
 #include "core/compile/compile_instantiation.h"
 #include "core/compile/dependency_pkg.h"
 #include "core/compile/flattening/flattening_pkg.h"
@@ -29,7 +30,10 @@ void log_above(BrannocEnv_ptr env, int level, const char* text) {
 void Compile_init(BrannocEnv_ptr env) {
     // The previous record belongs to whoever saved it.
     cmps = cmp_struct_init();
-    EntryPoints_compile().cmp_struct_set_read_model = [] { cmp_struct_set_read_model(cmps); };
+    CompileEntryPoints& entries = EntryPoints_compile();
+    entries.cmp_struct_set_read_model = [] { cmp_struct_set_read_model(cmps); };
+    entries.FlatHierarchy_get_symb_table = FlatHierarchy_get_symb_table;
+    entries.Compile_is_expr_booleanizable = Compile_is_expr_booleanizable;
     BrannocEnv_set_value(env, ENV_FSM_BUILDER, FsmBuilder_create(env));
     SymbTablePkg_init(env);
     FlatteningPkg_init(env);

@@ -122,6 +122,11 @@ struct DdEncEntryPoints {
     TypeChecker_ptr (*BaseEnc_get_type_checker)(BaseEnc_ptr enc);
     BoolEnc_ptr (*BoolEncClient_get_bool_enc)(BoolEncClient_ptr enc);
     node_ptr (*BoolEnc_get_var_encoding)(BoolEnc_ptr enc, node_ptr var);
+    // A referenced ADD of the expression in the context.
+    add_ptr (*BddEnc_expr_to_add)(BddEnc_ptr enc, node_ptr expr, node_ptr context);
+    // The expression of the ADD; a leaf holding several values becomes a choice over fresh
+    // Boolean variables declared in the layer, or their UNION without a layer.
+    node_ptr (*BddEnc_add_to_expr)(BddEnc_ptr enc, add_ptr add, SymbLayer_ptr det_layer);
     // The global BDD encoding; once it returns it owns the order groups.
     BddEnc_ptr (*BddEnc_create)(SymbTable_ptr table, BoolEnc_ptr bool_enc,
                                 VarsHandler_ptr vars_handler, OrdGroups_ptr groups);

@@ -19,6 +19,7 @@ typedef struct Prop_TAG* Prop_ptr;
 typedef struct DDMgr_TAG* DDMgr_ptr;
 typedef struct TraceMgr_TAG* TraceMgr_ptr;
 typedef struct SymbTable_TAG* SymbTable_ptr;
+typedef struct SymbLayer_TAG* SymbLayer_ptr;
 typedef struct SymbType_TAG* SymbType_ptr;
 typedef struct TypeChecker_TAG* TypeChecker_ptr;
 typedef struct ResolveSymbol_TAG* ResolveSymbol_ptr;

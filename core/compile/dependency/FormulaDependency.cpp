@@ -6,6 +6,7 @@
 #include "core/node/node.h"
 #include "core/utils/entry_points.h"
 #include "core/utils/object_private.h"
+#include "core/utils/parser_line.h"
 #include "core/utils/tuple.h"
 #include "quarl/mm.h"
 
@@ -170,12 +171,7 @@ Set_t FormulaDependency_get_dependencies_by_type(FormulaDependency_ptr self,
     if (formula == nullptr) {
         return Set_MakeEmpty();
     }
-    int saved_line = EntryPoints_get_yylineno();
-    EntryPoints_set_yylineno(node_get_lineno(formula));
-    struct RestoreLine {
-        int line;
-        ~RestoreLine() { EntryPoints_set_yylineno(line); }
-    } restore{saved_line};
+    ParserLineScope line(node_get_lineno(formula));
     return formula_dependency_dispatch(self, symb_table, formula, context, filter, preserve_time,
                                        -2, formula_dependency_memo(symb_table));
 }

@@ -13,6 +13,7 @@
 #include "core/utils/entry_points.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/fatal_reports.h"
+#include "core/utils/parser_line.h"
 #include "core/utils/range_check.h"
 #include "core/utils/stream_mgr.h"
 #include "core/utils/word_number.h"
@@ -26,17 +27,9 @@
 namespace {
 
 // The parser's current line set to the expression's for the duration of its rule.
-class LineScope {
+class LineScope : public ParserLineScope {
 public:
-    explicit LineScope(node_ptr expr) : saved_(EntryPoints_get_yylineno()) {
-        EntryPoints_set_yylineno(node_get_lineno(expr));
-    }
-    ~LineScope() { EntryPoints_set_yylineno(saved_); }
-    LineScope(const LineScope&) = delete;
-    LineScope& operator=(const LineScope&) = delete;
-
-private:
-    int saved_;
+    explicit LineScope(node_ptr expr) : ParserLineScope(node_get_lineno(expr)) {}
 };
 
 // An index that is a constant: its value, or for a word constant whose value does not fit an int,
