@@ -92,6 +92,8 @@ void register_entry_points(void) {
     dd_enc.BddEnc_create = BddEnc_create;
     dd_enc.BddEnc_destroy = BddEnc_destroy;
     dd_enc.BddEnc_clean_evaluation_cache = BddEnc_clean_evaluation_cache;
+    dd_enc.BddEnc_expr_to_add = BddEnc_expr_to_add;
+    dd_enc.BddEnc_add_to_expr = BddEnc_add_to_expr;
     SatBmcEntryPoints& sat = EntryPoints_sat_bmc();
     sat.Sat_NormalizeSatSolverName = Sat_NormalizeSatSolverName;
     sat.Sat_PrintAvailableSolvers = Sat_PrintAvailableSolvers;
