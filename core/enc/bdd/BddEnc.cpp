@@ -1099,7 +1099,7 @@ int bdd_enc_var_index(const BddEnc_ptr self, node_ptr name) {
 }
 
 bdd_ptr* bdd_enc_var_array_data(const BddEncVarArray* array) {
-    return array_data(bdd_ptr, array->vars);
+    return reinterpret_cast<bdd_ptr*>(array->vars->data);
 }
 
 // The interface.
@@ -1148,7 +1148,7 @@ namespace {
 
 int* permutation_for(const BddEnc_ptr self, array_t* perm) {
     grow_permutation(perm, dd_get_size(self->dd));
-    return array_data(int, perm);
+    return reinterpret_cast<int*>(perm->data);
 }
 
 } // namespace

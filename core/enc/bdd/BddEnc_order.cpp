@@ -135,7 +135,7 @@ void bdd_enc_shuffle_variables_order(BddEnc_ptr self, NodeList_ptr vars) {
         shuffle.place(index);
     }
     if (shuffle.changed) {
-        dd_set_order(self->dd, array_data(int, self->shuffle_order));
+        dd_set_order(self->dd, reinterpret_cast<int*>(self->shuffle_order->data));
     }
     if (logging) {
         log_after(self, shuffle, width);

@@ -110,9 +110,12 @@ public:
     ChainHeld(const ChainHeld&) = delete;
     ChainHeld& operator=(const ChainHeld&) = delete;
     node_ptr get() const { return chain_; }
-    void reset(node_ptr chain) {
-        free_list(nodes_, chain_);
-        chain_ = chain;
+    // Puts a new cell AND(element, chain) in front.
+    void push(node_ptr element) { chain_ = NodeMgr_new_node(nodes_, AND, element, chain_); }
+    node_ptr take() {
+        node_ptr chain = chain_;
+        chain_ = nullptr;
+        return chain;
     }
 
 private:
@@ -242,7 +245,7 @@ node_ptr BddEnc_assign_symbols(BddEnc_ptr self, bdd_ptr f, NodeList_ptr symbols,
                     constant = value_under(dd, cube_add.get(), AddArray_get_add(value.get()));
                 }
                 node_ptr equality = NodeMgr_find_node(nodes, EQUAL, symbol, constant);
-                chain.reset(NodeMgr_new_node(nodes, AND, equality, chain.get()));
+                chain.push(equality);
                 TypeChecker_is_expression_wellformed(self->type_checker, equality, nullptr);
                 if (out != nullptr) {
                     BddEncHeld literal(dd, BddEnc_expr_to_bdd(self, equality, nullptr));
@@ -258,8 +261,7 @@ node_ptr BddEnc_assign_symbols(BddEnc_ptr self, bdd_ptr f, NodeList_ptr symbols,
     if (out != nullptr) {
         *out = result_bdd.take();
     }
-    node_ptr result = chain.get();
-    chain.reset(nullptr);
+    node_ptr result = chain.take();
     // The chain's cells were made unshared: reversing them in place is allowed.
     return reverse(result);
 }

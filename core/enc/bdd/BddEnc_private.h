@@ -208,7 +208,7 @@ int bdd_enc_create_block(BddEnc_ptr self, SymbLayer_ptr layer, int level, int si
                          bool shared);
 void bdd_enc_dissolve_committed_groups(BddEnc_ptr self);
 int bdd_enc_var_index(const BddEnc_ptr self, node_ptr name);
-// The variables of the array as a plain array of its count.
+// The variables of the array as a plain array of its count; a view, not a copy.
 bdd_ptr* bdd_enc_var_array_data(const BddEncVarArray* array);
 
 // Evaluation.

@@ -199,12 +199,15 @@ public:
         return result;
     }
 
+    struct Assignment {
+        std::map<node_ptr, bdd_enc_test::Value> values; // of the names
+        std::vector<int> bits;                          // diagram assignment by index
+    };
+
     // Every assignment of the variables (and of NEXT(v) for v in next_vars) that their bits can
-    // take, decoded into values: calls visit(values of the names, diagram assignment by index).
-    void for_each_assignment(
-        const std::vector<node_ptr>& vars, const std::vector<node_ptr>& next_vars,
-        const std::function<void(const std::map<node_ptr, bdd_enc_test::Value>&,
-                                 const std::vector<int>&)>& visit) {
+    // take, decoded into values; computed once per list of names.
+    const std::vector<Assignment>& assignments(const std::vector<node_ptr>& vars,
+                                               const std::vector<node_ptr>& next_vars) {
         std::vector<node_ptr> names;
         for (node_ptr var : vars) {
             names.push_back(var);
@@ -212,6 +215,11 @@ public:
         for (node_ptr var : next_vars) {
             names.push_back(find(NEXT, var));
         }
+        auto known = assignment_memo.find(names);
+        if (known != assignment_memo.end()) {
+            return known->second;
+        }
+        std::vector<Assignment>& result = assignment_memo[names];
         std::vector<std::vector<node_ptr>> bits;
         size_t total = 0;
         for (node_ptr name : names) {
@@ -236,14 +244,24 @@ public:
                         value ? 1 : 0;
                 }
                 node_ptr var = is_next ? car(names[n]) : names[n];
-                bool known = true;
-                bdd_enc_test::Value decoded = decode(var, bits[n], bit_values, &known);
-                encodes = known;
+                bool known_value = true;
+                bdd_enc_test::Value decoded = decode(var, bits[n], bit_values, &known_value);
+                encodes = known_value;
                 assignment[names[n]] = decoded;
             }
             if (encodes) {
-                visit(assignment, values);
+                result.push_back(Assignment{assignment, values});
             }
+        }
+        return result;
+    }
+
+    void
+    for_each_assignment(const std::vector<node_ptr>& vars, const std::vector<node_ptr>& next_vars,
+                        const std::function<void(const std::map<node_ptr, bdd_enc_test::Value>&,
+                                                 const std::vector<int>&)>& visit) {
+        for (const Assignment& assignment : assignments(vars, next_vars)) {
+            visit(assignment.values, assignment.bits);
         }
     }
 
@@ -331,6 +349,7 @@ public:
     BddEnc_ptr bdd_enc = nullptr;
     bool installed_booleanizable = false;
     std::vector<DdNode*> kept;
+    std::map<std::vector<node_ptr>, std::vector<Assignment>> assignment_memo;
 };
 
 namespace bdd_enc_test {
@@ -434,10 +453,10 @@ inline bdd_enc_test::Value BddEncEnv::eval(node_ptr e,
         Value a = eval(car(e), values);
         Value b = eval(cdr(e), values);
         if (a.kind == Value::WORD) {
-            uint64_t r = type == AND   ? (a.bits & b.bits)
-                         : type == OR  ? (a.bits | b.bits)
-                         : type == XOR ? (a.bits ^ b.bits)
-                         : type == XNOR ? ~(a.bits ^ b.bits)
+            uint64_t r = type == AND       ? (a.bits & b.bits)
+                         : type == OR      ? (a.bits | b.bits)
+                         : type == XOR     ? (a.bits ^ b.bits)
+                         : type == XNOR    ? ~(a.bits ^ b.bits)
                          : type == IMPLIES ? (~a.bits | b.bits)
                                            : ~(a.bits ^ b.bits);
             return Value::word(r, a.width, a.is_signed);
@@ -467,7 +486,8 @@ inline bdd_enc_test::Value BddEncEnv::eval(node_ptr e,
         Value b = eval(cdr(e), values);
         if (a.kind == Value::WORD) {
             if (a.is_signed) {
-                return Value::boolean(bdd_enc_test::compare(type, a.signed_value(), b.signed_value()));
+                return Value::boolean(
+                    bdd_enc_test::compare(type, a.signed_value(), b.signed_value()));
             }
             return Value::boolean(
                 bdd_enc_test::compare(type, (long long)a.bits, (long long)b.bits));
@@ -484,9 +504,9 @@ inline bdd_enc_test::Value BddEncEnv::eval(node_ptr e,
         if (a.kind == Value::WORD) {
             return bdd_enc_test::word_arith(type, a, b);
         }
-        long long r = type == PLUS    ? a.i + b.i
-                      : type == MINUS ? a.i - b.i
-                      : type == TIMES ? a.i * b.i
+        long long r = type == PLUS     ? a.i + b.i
+                      : type == MINUS  ? a.i - b.i
+                      : type == TIMES  ? a.i * b.i
                       : type == DIVIDE ? a.i / b.i
                                        : a.i % b.i;
         return Value::integer(r);

@@ -25,8 +25,7 @@ protected:
         frozen_var("s", word(3, true));
         define("d", "", "(b & e = v1) | k");
         commit();
-        vars = {qname("b"), qname("i"), qname("k"), qname("e"),
-                qname("n"), qname("u"), qname("s")};
+        vars = {qname("b"), qname("i"), qname("k"), qname("e"), qname("n"), qname("u"), qname("s")};
     }
 
 public:
@@ -39,16 +38,15 @@ public:
         bdd_ptr f = to_bdd(expr);
         node_ptr expanded = Compile_FlattenSexpExpandDefine(st, expr, nullptr);
         int mismatches = 0;
-        for_each_assignment(current, next,
-                            [&](const std::map<node_ptr, Value>& values,
-                                const std::vector<int>& bits) {
-                                bool expected = eval(expanded, values).b;
-                                bool actual =
-                                    calculate_bdd_value(dd, f, const_cast<int*>(bits.data())) != 0;
-                                if (expected != actual && ++mismatches <= 3) {
-                                    ADD_FAILURE() << "expected " << expected;
-                                }
-                            });
+        for_each_assignment(
+            current, next,
+            [&](const std::map<node_ptr, Value>& values, const std::vector<int>& bits) {
+                bool expected = eval(expanded, values).b;
+                bool actual = calculate_bdd_value(dd, f, const_cast<int*>(bits.data())) != 0;
+                if (expected != actual && ++mismatches <= 3) {
+                    ADD_FAILURE() << "expected " << expected;
+                }
+            });
     }
 
     // "x := e", "next(x) := e" or "init(x) := e" as the model's assignment node.
@@ -141,7 +139,8 @@ TEST_F(BddEncEvalTest, TableOfFormulasAgreesWithEvaluationUnderEveryAssignment) 
     // Rotations have no text form.
     node_ptr u = qname("u");
     node_ptr s = qname("s");
-    node_ptr s3 = find(NUMBER_SIGNED_WORD, (node_ptr)WordNumberMgr_integer_to_word_number(words, 3, 3));
+    node_ptr s3 =
+        find(NUMBER_SIGNED_WORD, (node_ptr)WordNumberMgr_integer_to_word_number(words, 3, 3));
     const node_ptr rotations[] = {
         find(EQUAL, find(LROTATE, u, num(1)), uword(1, 2)),
         find(EQUAL, find(RROTATE, u, num(2)), uword(2, 2)),
@@ -151,20 +150,33 @@ TEST_F(BddEncEvalTest, TableOfFormulasAgreesWithEvaluationUnderEveryAssignment) 
     for (node_ptr predicate : rotations) {
         SCOPED_TRACE(text(predicate));
         bdd_ptr f = to_bdd(predicate);
-        for_each_assignment(vars, {}, [&](const std::map<node_ptr, Value>& values,
-                                          const std::vector<int>& bits) {
-            EXPECT_EQ(eval(predicate, values).b,
-                      calculate_bdd_value(dd, f, const_cast<int*>(bits.data())) != 0);
-        });
+        for_each_assignment(
+            vars, {}, [&](const std::map<node_ptr, Value>& values, const std::vector<int>& bits) {
+                EXPECT_EQ(eval(predicate, values).b,
+                          calculate_bdd_value(dd, f, const_cast<int*>(bits.data())) != 0);
+            });
     }
 }
 
 // A random formula over the model's predicates, as text.
 std::string random_formula(std::mt19937& random, int depth) {
-    static const char* const atoms[] = {
-        "b", "i", "k", "e = v0", "e != v1", "n < 3", "n = 2", "n + 2 > 4",
-        "u = 0ud2_1", "u < 0ud2_3", "u + 0ud2_3 = 0ud2_2", "s < 0sd3_0", "s + 0sd3_1 = 0sd3_0",
-        "-s > 0sd3_1", "d", "u[1:1] = 0ud1_0", "(u :: s) > 0ud5_7"};
+    static const char* const atoms[] = {"b",
+                                        "i",
+                                        "k",
+                                        "e = v0",
+                                        "e != v1",
+                                        "n < 3",
+                                        "n = 2",
+                                        "n + 2 > 4",
+                                        "u = 0ud2_1",
+                                        "u < 0ud2_3",
+                                        "u + 0ud2_3 = 0ud2_2",
+                                        "s < 0sd3_0",
+                                        "s + 0sd3_1 = 0sd3_0",
+                                        "-s > 0sd3_1",
+                                        "d",
+                                        "u[1:1] = 0ud1_0",
+                                        "(u :: s) > 0ud5_7"};
     const int atom_count = (int)(sizeof(atoms) / sizeof(atoms[0]));
     if (depth == 0 || random() % 4 == 0) {
         return atoms[random() % atom_count];
@@ -185,8 +197,8 @@ std::string random_formula(std::mt19937& random, int depth) {
     case 5:
         return "!(" + left + ")";
     default:
-        return "(case " + left + " : " + right + "; TRUE : " +
-               random_formula(random, depth - 1) + "; esac)";
+        return "(case " + left + " : " + right + "; TRUE : " + random_formula(random, depth - 1) +
+               "; esac)";
     }
 }
 
@@ -239,8 +251,8 @@ TEST_F(BddEncEvalTest, ConversionsBackOfSimpleDiagrams) {
 
 TEST_F(BddEncEvalTest, SetsBecomeEncodingsOverFreshBitsOfTheLayer) {
     SymbLayer_ptr det = SymbTable_create_layer(st, "det", SYMB_LAYER_POS_BOTTOM);
-    add_ptr set = keep(add_leaf(dd, find(CONS, num(1), find(CONS, num(2), find(CONS, num(3),
-                                                                                  nullptr)))));
+    add_ptr set =
+        keep(add_leaf(dd, find(CONS, num(1), find(CONS, num(2), find(CONS, num(3), nullptr)))));
     node_ptr encoding = BddEnc_add_to_scalar_expr(bdd_enc, set, det);
     ASSERT_NE(nullptr, encoding);
     EXPECT_EQ(IFTHENELSE, node_get_type(encoding));
@@ -288,8 +300,10 @@ TEST_F(BddEncEvalTest, NextStateFormulasAndRenamings) {
         EXPECT_EQ(f_add, keep(BddEnc_next_state_var_to_state_var_add(bdd_enc, g_add)));
     }
     // Both copies of a bit merge into one.
-    EXPECT_EQ(to_bdd("next(b)"), keep(BddEnc_state_var_to_next_state_var(
-                                      bdd_enc, to_bdd("b <-> next(b)")))) ;
+    EXPECT_EQ(to_bdd("TRUE"),
+              keep(BddEnc_state_var_to_next_state_var(bdd_enc, to_bdd("b <-> next(b)"))));
+    EXPECT_EQ(to_bdd("next(b) & i"),
+              keep(BddEnc_state_var_to_next_state_var(bdd_enc, to_bdd("b & next(b) & i"))));
 }
 
 TEST_F(BddEncEvalTest, WordsAndScalarsGiveTheirLeastSignificantElement) {
@@ -329,10 +343,13 @@ TEST_F(BddEncEvalTest, ConstantsRangesAndSigns) {
     EXPECT_FALSE(bdd_enc->enforce_constant);
     std::string not_number = raised([&] { BddEnc_eval_num(bdd_enc, parse("v1"), nullptr); });
     EXPECT_NE(std::string::npos, not_number.find("BddEnc_eval_num: numeric constant required"));
+    // A word constant has one element per bit.
     std::string non_constant =
-        raised([&] { BddEnc_eval_constant(bdd_enc, find(CASE, find(COLON, find(TRUE), num(1)),
-                                                            num(2)), nullptr); });
-    EXPECT_EQ(std::string::npos, non_constant.find("(returned)"));
+        raised([&] { BddEnc_eval_constant(bdd_enc, parse("0ud2_1"), nullptr); });
+    EXPECT_NE(std::string::npos,
+              non_constant.find("BddEnc_eval_constant: Evaluating a non constant expression"))
+        << non_constant;
+    EXPECT_FALSE(bdd_enc->enforce_constant);
     add_ptr b = keep(BddEnc_expr_to_add(bdd_enc, parse("b"), nullptr));
     EXPECT_EQ(b, keep(BddEnc_eval_sign_add(bdd_enc, b, 1)));
     EXPECT_EQ(keep(add_not(dd, b)), keep(BddEnc_eval_sign_add(bdd_enc, b, -1)));
@@ -351,7 +368,8 @@ TEST_F(BddEncEvalTest, EvaluationErrors) {
         {find(ATTIME, qname("b"), num(0)), "unexpected attime node"},
         {find(TRANS, qname("b"), nullptr), "bdd_enc_eval_recur: type = 101"},
         {qname("nowhere"), "\"nowhere\" undefined"},
-        {find(LSHIFT, qname("n"), num(1)), "l-shift has always to be a word exp"},
+        // An ill-typed shift has no type to decide by.
+        {find(LSHIFT, qname("n"), num(1)), "bdd_enc_is_bit_vector: invalid or empty type"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.message);
@@ -384,8 +402,7 @@ TEST_F(BddEncEvalTest, AssignmentsConstrainTheAssignedVariable) {
     Utils_set_mode_for_range_check(env, true);
     std::string report = raised([&] { to_bdd(find(EQDEF, qname("e"), qname("b"))); });
     EXPECT_EQ(std::string::npos, report.find("(returned)")) << report;
-    std::string redefined =
-        raised([&] { to_bdd(find(EQDEF, qname("d"), find(TRUE))); });
+    std::string redefined = raised([&] { to_bdd(find(EQDEF, qname("d"), find(TRUE))); });
     EXPECT_NE(std::string::npos, redefined.find("multiple declaration of identifier: "))
         << redefined;
 }
