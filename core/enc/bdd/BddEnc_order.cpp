@@ -53,6 +53,14 @@ struct Shuffle {
     }
 };
 
+// One column of a table row: the number right-aligned in width, then a blank. The logger's
+// format has no "*" width, so the column is formatted here.
+std::string column(int width, int value) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%*d ", width, value);
+    return text;
+}
+
 int digits_of(int n) {
     return n >= 1 ? (int)std::log10((double)n) + 1 : 1;
 }
@@ -66,11 +74,11 @@ void log_before(BddEnc_ptr self, int n, int width) {
     Logger_ptr logger = bdd_enc_logger(self);
     Logger_log(logger, "BddEnc:        Index: \t");
     for (int i = 0; i < n; ++i) {
-        Logger_log(logger, "%*d ", width, i);
+        Logger_log(logger, "%s", column(width, i).c_str());
     }
     Logger_log(logger, "\nBddEnc: Before Level: \t");
     for (int i = 0; i < n; ++i) {
-        Logger_log(logger, "%*d ", width, dd_get_level_at_index(dd, i));
+        Logger_log(logger, "%s", column(width, dd_get_level_at_index(dd, i)).c_str());
     }
     Logger_log(logger, "\n");
 }
@@ -84,19 +92,17 @@ void log_after(BddEnc_ptr self, const Shuffle& shuffle, int width) {
     }
     Logger_log(logger, "BddEnc:   Lev2Index:  \t");
     for (int p = 0; p < n; ++p) {
-        Logger_log(logger, "%*d ", width, array_fetch(int, self->shuffle_order, p));
+        Logger_log(logger, "%s", column(width, array_fetch(int, self->shuffle_order, p)).c_str());
     }
     Logger_log(logger, "\n");
     std::string requested;
     for (int i = 0; i < n; ++i) {
-        char column[32];
-        std::snprintf(column, sizeof(column), "%*d ", width, shuffle.requested_level[(size_t)i]);
-        requested += column;
+        requested += column(width, shuffle.requested_level[(size_t)i]);
     }
     Logger_log(logger, "BddEnc:    Req Level: \t%s\n", requested.c_str());
     Logger_log(logger, "BddEnc:  After Level: \t");
     for (int i = 0; i < n; ++i) {
-        Logger_log(logger, "%*d ", width, dd_get_level_at_index(self->dd, i));
+        Logger_log(logger, "%s", column(width, dd_get_level_at_index(self->dd, i)).c_str());
     }
     Logger_log(logger, "\n");
 }

@@ -101,6 +101,7 @@ class BddEncEnv : public FlattenEnv {
 protected:
     void SetUp() override {
         FlattenEnv::SetUp();
+        StreamMgr_set_output_stream(streams, output_file.release());
         dd = (DDMgr_ptr)BrannocEnv_get_value(env, ENV_DD_MGR);
         handler = (VarsHandler_ptr)BrannocEnv_get_value(env, ENV_DD_VARS_HANDLER);
         CompileEntryPoints& compile = EntryPoints_compile();
@@ -150,6 +151,21 @@ public:
     void remove(const char* layer_name) {
         BaseEnc_remove_layer(BASE_ENC(bdd_enc), layer_name);
         BaseEnc_remove_layer(BASE_ENC(bool_enc), layer_name);
+    }
+
+    // What the output stream received since the last call.
+    std::string take_output() {
+        std::FILE* file = StreamMgr_get_output_stream(streams);
+        std::fflush(file);
+        long end = std::ftell(file);
+        std::rewind(file);
+        std::string result((size_t)end, '\0');
+        result.resize(std::fread(&result[0], 1, result.size(), file));
+        std::rewind(file);
+        if (ftruncate(fileno(file), 0) != 0) {
+            result += "<truncate failed>";
+        }
+        return result;
     }
 
     DdNode* keep(DdNode* node) {
@@ -343,6 +359,7 @@ public:
     // The oracle: a flat expression with DEFINEs expanded, under values of the variables.
     bdd_enc_test::Value eval(node_ptr e, const std::map<node_ptr, bdd_enc_test::Value>& values);
 
+    test_support::CapturedFile output_file;
     DDMgr_ptr dd = nullptr;
     VarsHandler_ptr handler = nullptr;
     BoolEnc_ptr bool_enc = nullptr;
