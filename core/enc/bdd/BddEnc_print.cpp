@@ -424,7 +424,10 @@ void BddEnc_print_set_of_trans_models(BddEnc_ptr self, bdd_ptr f, OStream_ptr st
         return;
     }
     BddEncListHeld symbols(NodeList_create());
-    array_t* layer_names = SymbTable_get_class_layer_names(table, nullptr);
+    // Without a default class there are no model layers to name.
+    array_t* layer_names = SymbTable_get_default_layers_class_name(table) != nullptr
+                               ? SymbTable_get_class_layer_names(table, nullptr)
+                               : nullptr;
     if (layer_names != nullptr) {
         BddEncListHeld vars(SymbTable_get_layers_sf_i_vars(table, layer_names));
         NodeList_concat(symbols.get(), vars.get());
