@@ -4,6 +4,7 @@
 
 #include "tests/core/enc/bdd/bdd_enc_env.h"
 
+#include "core/compile/compile_booleanize.h"
 #include "core/utils/range_check.h"
 
 #include <random>
@@ -207,6 +208,38 @@ TEST_F(BddEncEvalTest, RandomFormulasAgreeWithEvaluationUnderEveryAssignment) {
     for (int n = 0; n < 60; ++n) {
         check_against_oracle(random_formula(random, 3), vars, {});
     }
+}
+
+// Booleanisation on the real encoding: the Boolean form, over bits only, agrees with the test's
+// evaluation of the scalar form under every assignment.
+TEST_F(BddEncEvalTest, BooleanFormsAgreeWithScalarFormsUnderEveryAssignment) {
+    SymbLayer_ptr det = SymbTable_create_layer(st, "det", SYMB_LAYER_POS_BOTTOM);
+    std::mt19937 random(32);
+    std::vector<std::string> texts(std::begin(formulas), std::end(formulas));
+    for (int n = 0; n < 30; ++n) {
+        texts.push_back(random_formula(random, 3));
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        node_ptr expr = parse(text);
+        node_ptr boolean_form = Compile_expr2bexpr(bdd_enc, det, expr);
+        ASSERT_NE(nullptr, boolean_form);
+        bdd_ptr f = to_bdd(boolean_form);
+        node_ptr expanded = Compile_FlattenSexpExpandDefine(st, expr, nullptr);
+        int mismatches = 0;
+        for_each_assignment(
+            vars, {}, [&](const std::map<node_ptr, Value>& values, const std::vector<int>& bits) {
+                bool expected = eval(expanded, values).b;
+                bool actual = calculate_bdd_value(dd, f, const_cast<int*>(bits.data())) != 0;
+                if (expected != actual && ++mismatches <= 3) {
+                    ADD_FAILURE() << "expected " << expected << " for " << this->text(boolean_form);
+                }
+            });
+    }
+    // Deterministic expressions need no fresh variables.
+    SymbLayerIter iter;
+    SymbLayer_gen_iter(det, &iter, STT_ALL);
+    EXPECT_TRUE(SymbLayer_iter_is_end(det, &iter));
 }
 
 TEST_F(BddEncEvalTest, ConversionsBackGiveTheSameDiagram) {
