@@ -79,7 +79,7 @@ TEST_F(BddEncCacheTest, CircularDefinitionsAreReportedWithCachingOnAndOff) {
     for (const char* caching : {"0", "1"}) {
         SCOPED_TRACE(caching);
         set_option("enable_sexp2bdd_caching", caching);
-        std::string report = raised([&] { BddEnc_expr_to_bdd(bdd_enc, parse("a1"), nullptr); });
+        std::string report = error_of([&] { BddEnc_expr_to_bdd(bdd_enc, parse("a1"), nullptr); });
         EXPECT_NE(std::string::npos, report.find("recursively defined: a1")) << report;
         // Nothing is left marked, and the atom stack is empty again.
         EXPECT_FALSE(BddEncCache_is_evaluating(cache(), qname("a1")));
@@ -100,7 +100,7 @@ TEST_F(BddEncCacheTest, FailedEvaluationsRestoreWhatTheyChanged) {
     set_option("verbose_level", "5");
     std::string report;
     std::string log =
-        logged([&] { report = raised([&] { BddEnc_expr_to_bdd(bdd_enc, failing, nullptr); }); });
+        logged([&] { report = error_of([&] { BddEnc_expr_to_bdd(bdd_enc, failing, nullptr); }); });
     set_option("verbose_level", "0");
     EXPECT_NE(std::string::npos, report.find("\"nowhere\" undefined")) << report;
     EXPECT_EQ(indent, Logger_get_indent_size(logger));
@@ -112,7 +112,7 @@ TEST_F(BddEncCacheTest, FailedEvaluationsRestoreWhatTheyChanged) {
     // A constant required where a variable stands (not evaluated before): the flag is cleared
     // as well.
     BddEnc_clean_evaluation_cache(bdd_enc);
-    std::string required = raised([&] { BddEnc_eval_constant(bdd_enc, parse("e"), nullptr); });
+    std::string required = error_of([&] { BddEnc_eval_constant(bdd_enc, parse("e"), nullptr); });
     EXPECT_NE(std::string::npos, required.find("constant required")) << required;
     EXPECT_FALSE(bdd_enc->enforce_constant);
     // The encoding still works.

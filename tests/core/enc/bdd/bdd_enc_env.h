@@ -6,6 +6,7 @@
 // are checked against under every assignment of the variables' bits.
 
 #include "tests/core/compile/flatten_env.h"
+#include "tests/core/enc/bit_eval.h"
 
 #include "core/dd/VarsHandler.h"
 #include "core/dd/dd.h"
@@ -154,19 +155,7 @@ public:
     }
 
     // What the output stream received since the last call.
-    std::string take_output() {
-        std::FILE* file = StreamMgr_get_output_stream(streams);
-        std::fflush(file);
-        long end = std::ftell(file);
-        std::rewind(file);
-        std::string result((size_t)end, '\0');
-        result.resize(std::fread(&result[0], 1, result.size(), file));
-        std::rewind(file);
-        if (ftruncate(fileno(file), 0) != 0) {
-            result += "<truncate failed>";
-        }
-        return result;
-    }
+    std::string take_output() { return take_text(StreamMgr_get_output_stream(streams)); }
 
     DdNode* keep(DdNode* node) {
         kept.push_back(node);
@@ -180,21 +169,6 @@ public:
     }
     bdd_ptr to_bdd(node_ptr expr) { return keep(BddEnc_expr_to_bdd(bdd_enc, expr, nullptr)); }
     bdd_ptr to_bdd(const std::string& text) { return to_bdd(parse(text)); }
-
-    // What the action reports through the error manager; "(returned)" when it does not raise.
-    std::string raised(const std::function<void()>& action) {
-        take_errors();
-        bool thrown = false;
-        ErrorMgr_new_long_jmp(errors);
-        try {
-            action();
-            ErrorMgr_cancel_long_jmp(errors);
-        } catch (const BrannocError&) {
-            thrown = true;
-        }
-        std::string text = take_errors();
-        return thrown ? text : "(returned) " + text;
-    }
 
     node_ptr bit(node_ptr var, int index) { return BoolEnc_make_var_bit(bool_enc, var, index); }
     // The Boolean variables and bits of the variables, in order.
@@ -302,7 +276,7 @@ public:
         for (node_ptr b : bits) {
             current[b] = bit_values.at(b);
         }
-        *known = evaluate_bits(BoolEnc_get_var_mask(bool_enc, var), current);
+        *known = enc_test::evaluate_bits(BoolEnc_get_var_mask(bool_enc, var), current);
         BitValues_ptr record = BitValues_create(bool_enc, var);
         for (node_ptr b : bits) {
             BitValues_set(record, BoolEnc_get_index_from_bit(bool_enc, b),
@@ -311,31 +285,6 @@ public:
         node_ptr value = BoolEnc_get_value_from_var_bits(bool_enc, record);
         BitValues_destroy(record);
         return *known && value != nullptr ? constant_value(value) : Value();
-    }
-
-    bool evaluate_bits(node_ptr e, const std::map<node_ptr, bool>& bits) {
-        switch (node_get_type(e)) {
-        case TRUE:
-            return true;
-        case FALSE:
-            return false;
-        case NOT:
-            return !evaluate_bits(car(e), bits);
-        case AND:
-            return evaluate_bits(car(e), bits) && evaluate_bits(cdr(e), bits);
-        case OR:
-            return evaluate_bits(car(e), bits) || evaluate_bits(cdr(e), bits);
-        case IFF:
-            return evaluate_bits(car(e), bits) == evaluate_bits(cdr(e), bits);
-        case IMPLIES:
-            return !evaluate_bits(car(e), bits) || evaluate_bits(cdr(e), bits);
-        case IFTHENELSE:
-        case CASE:
-            return evaluate_bits(car(car(e)), bits) ? evaluate_bits(cdr(car(e)), bits)
-                                                    : evaluate_bits(cdr(e), bits);
-        default:
-            return bits.at(e);
-        }
     }
 
     bdd_enc_test::Value constant_value(node_ptr value) {

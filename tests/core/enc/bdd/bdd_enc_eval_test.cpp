@@ -349,7 +349,7 @@ TEST_F(BddEncEvalTest, WordsAndScalarsGiveTheirLeastSignificantElement) {
     // A scalar expression converts to an ADD with number leaves, not to a BDD.
     add_ptr sum = keep(BddEnc_expr_to_add(bdd_enc, parse("n + 1"), nullptr));
     EXPECT_FALSE(add_isleaf(sum));
-    std::string report = raised([&] { BddEnc_expr_to_bdd(bdd_enc, parse("n + 1"), nullptr); });
+    std::string report = error_of([&] { BddEnc_expr_to_bdd(bdd_enc, parse("n + 1"), nullptr); });
     EXPECT_NE(std::string::npos,
               report.find("BddEnc_expr_to_bdd: cannot convert non-propositional expression\n"))
         << report;
@@ -366,19 +366,19 @@ TEST_F(BddEncEvalTest, ConstantsRangesAndSigns) {
               add_get_leaf(dd, AddArray_get_add(range)));
     AddArray_destroy(dd, range);
     std::string empty =
-        raised([&] { BddEnc_expr_to_add(bdd_enc, find(TWODOTS, num(3), num(1)), nullptr); });
+        error_of([&] { BddEnc_expr_to_add(bdd_enc, find(TWODOTS, num(3), num(1)), nullptr); });
     EXPECT_NE(std::string::npos, empty.find("empty range: 3..1")) << empty;
     // A variable where a constant is required; the flag is back afterwards.
-    std::string required = raised([&] { BddEnc_eval_num(bdd_enc, parse("n + 1"), nullptr); });
+    std::string required = error_of([&] { BddEnc_eval_num(bdd_enc, parse("n + 1"), nullptr); });
     EXPECT_NE(std::string::npos, required.find("constant required")) << required;
     EXPECT_NE(std::string::npos,
               required.find("BddEnc_eval_num: an error occurred during evaluation.\n"));
     EXPECT_FALSE(bdd_enc->enforce_constant);
-    std::string not_number = raised([&] { BddEnc_eval_num(bdd_enc, parse("v1"), nullptr); });
+    std::string not_number = error_of([&] { BddEnc_eval_num(bdd_enc, parse("v1"), nullptr); });
     EXPECT_NE(std::string::npos, not_number.find("BddEnc_eval_num: numeric constant required"));
     // A word constant has one element per bit.
     std::string non_constant =
-        raised([&] { BddEnc_eval_constant(bdd_enc, parse("0ud2_1"), nullptr); });
+        error_of([&] { BddEnc_eval_constant(bdd_enc, parse("0ud2_1"), nullptr); });
     EXPECT_NE(std::string::npos,
               non_constant.find("BddEnc_eval_constant: Evaluating a non constant expression"))
         << non_constant;
@@ -406,9 +406,9 @@ TEST_F(BddEncEvalTest, EvaluationErrors) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.message);
-        std::string report = raised([&] { BddEnc_expr_to_add(bdd_enc, row.expr, nullptr); });
+        std::string report = error_of([&] { BddEnc_expr_to_add(bdd_enc, row.expr, nullptr); });
         EXPECT_NE(std::string::npos, report.find(row.message)) << report;
-        EXPECT_EQ(std::string::npos, report.find("(returned)"));
+        EXPECT_NE("no error", report);
     }
 }
 
@@ -433,9 +433,9 @@ TEST_F(BddEncEvalTest, AssignmentsConstrainTheAssignedVariable) {
     // A value outside the enumeration is a range error.
     set_option("verbose_level", "0");
     Utils_set_mode_for_range_check(env, true);
-    std::string report = raised([&] { to_bdd(find(EQDEF, qname("e"), qname("b"))); });
-    EXPECT_EQ(std::string::npos, report.find("(returned)")) << report;
-    std::string redefined = raised([&] { to_bdd(find(EQDEF, qname("d"), find(TRUE))); });
+    std::string report = error_of([&] { to_bdd(find(EQDEF, qname("e"), qname("b"))); });
+    EXPECT_NE("no error", report);
+    std::string redefined = error_of([&] { to_bdd(find(EQDEF, qname("d"), find(TRUE))); });
     EXPECT_NE(std::string::npos, redefined.find("multiple declaration of identifier: "))
         << redefined;
 }

@@ -57,6 +57,16 @@ public:
         }
         return result;
     }
+    // Encodings whose order groups want y before x; x committed alone.
+    void commit_x_wanting_y_first() {
+        OrdGroups_ptr groups = OrdGroups_create();
+        OrdGroups_add_variable(groups, qname("y"), OrdGroups_create_group(groups));
+        OrdGroups_add_variable(groups, qname("x"), OrdGroups_create_group(groups));
+        bool_enc = BoolEnc_create(st);
+        bdd_enc = BddEnc_create(st, bool_enc, handler, groups);
+        state_var("x", boolean());
+        commit();
+    }
     std::string ordering(bool dump_bits) {
         NodeList_ptr order = BddEnc_get_var_ordering(bdd_enc, dump_bits);
         std::string result;
@@ -157,13 +167,7 @@ TEST_F(BddEncLayersTest, BlockSpanningTwoFreedRunsTakesExactlyItsIndices) {
 }
 
 TEST_F(BddEncLayersTest, CommitPlacingNewVariablesBeforeOldOnesReshuffles) {
-    OrdGroups_ptr groups = OrdGroups_create();
-    OrdGroups_add_variable(groups, qname("y"), OrdGroups_create_group(groups));
-    OrdGroups_add_variable(groups, qname("x"), OrdGroups_create_group(groups));
-    bool_enc = BoolEnc_create(st);
-    bdd_enc = BddEnc_create(st, bool_enc, handler, groups);
-    state_var("x", boolean());
-    commit();
+    commit_x_wanting_y_first();
     EXPECT_EQ(1, level_of("x"));
     SymbLayer_ptr later = new_layer("later");
     declare_state(later, "y", boolean());
@@ -179,13 +183,7 @@ TEST_F(BddEncLayersTest, CommitPlacingNewVariablesBeforeOldOnesReshuffles) {
 }
 
 TEST_F(BddEncLayersTest, CommitAfterDynamicReorderingOnlyWarns) {
-    OrdGroups_ptr groups = OrdGroups_create();
-    OrdGroups_add_variable(groups, qname("y"), OrdGroups_create_group(groups));
-    OrdGroups_add_variable(groups, qname("x"), OrdGroups_create_group(groups));
-    bool_enc = BoolEnc_create(st);
-    bdd_enc = BddEnc_create(st, bool_enc, handler, groups);
-    state_var("x", boolean());
-    commit();
+    commit_x_wanting_y_first();
     // Something to reorder, then a reordering.
     to_bdd("x <-> next(x)");
     dd_reorder(dd, REORDER_SIFT, 0);

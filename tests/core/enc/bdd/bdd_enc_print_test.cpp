@@ -176,7 +176,7 @@ TEST_F(BddEncSmallPrintTest, FormulasOfDiagrams) {
     };
     for (const auto& row : refused) {
         NodeList_ptr wrong = names_list({row.var});
-        std::string report = raised([&] { BddEnc_bdd_to_wff(bdd_enc, to_bdd("b"), wrong); });
+        std::string report = error_of([&] { BddEnc_bdd_to_wff(bdd_enc, to_bdd("b"), wrong); });
         EXPECT_NE(std::string::npos, report.find(row.message)) << report;
     }
 }
@@ -251,7 +251,7 @@ TEST_F(BddEncPrintTest, DumpsNameTheElementsOfWords) {
     EXPECT_EQ(1, BddEnc_dump_expr(bdd_enc, find(CONS, find(PLUS, parse("w"), parse("b")), nullptr),
                                   "bad", BDD_ENC_DUMP_DOT, file.get()));
     EXPECT_NE(std::string::npos, take_errors().find("Type of expression is not correct\n"));
-    std::string unknown = raised(
+    std::string unknown = error_of(
         [&] { BddEnc_dump_expr(bdd_enc, find(CONS, parse("b"), nullptr), "b", 3, file.get()); });
     EXPECT_NE(std::string::npos, unknown.find("Unknown format")) << unknown;
 }
