@@ -12,6 +12,7 @@
 #include "core/compile/compile_pkg.h"
 #include "core/dd/dd_pkg.h"
 #include "core/enc/base/BoolEncClient.h"
+#include "core/enc/bdd/BddEnc.h"
 #include "core/enc/bool/BoolEnc.h"
 #include "core/enc/enc_pkg.h"
 #include "core/fsm/fsm_pkg.h"
@@ -88,6 +89,11 @@ void register_entry_points(void) {
     dd_enc.BaseEnc_get_type_checker = BaseEnc_get_type_checker;
     dd_enc.BoolEncClient_get_bool_enc = BoolEncClient_get_bool_enc;
     dd_enc.BoolEnc_get_var_encoding = BoolEnc_get_var_encoding;
+    dd_enc.BddEnc_create = BddEnc_create;
+    dd_enc.BddEnc_destroy = BddEnc_destroy;
+    dd_enc.BddEnc_clean_evaluation_cache = BddEnc_clean_evaluation_cache;
+    dd_enc.BddEnc_expr_to_add = BddEnc_expr_to_add;
+    dd_enc.BddEnc_add_to_expr = BddEnc_add_to_expr;
     SatBmcEntryPoints& sat = EntryPoints_sat_bmc();
     sat.Sat_NormalizeSatSolverName = Sat_NormalizeSatSolverName;
     sat.Sat_PrintAvailableSolvers = Sat_PrintAvailableSolvers;

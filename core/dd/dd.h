@@ -219,6 +219,12 @@ int get_dd_nodes_allocated(DDMgr_ptr dd);
 node_ptr map_dd(DDMgr_ptr dd, DdMapFun f, node_ptr list);
 void walk_dd(DDMgr_ptr dd, DdWalkFun f, node_ptr list);
 int dd_printminterm(DDMgr_ptr dd, bdd_ptr f);
+// Dumps of count diagrams: input names by variable index, output names by position (either may be
+// null). 1 on success, 0 on failure.
+int dd_dump_dot(DDMgr_ptr dd, int count, add_ptr* f, const char** input_names,
+                const char** output_names, FILE* file);
+int dd_dump_davinci(DDMgr_ptr dd, int count, add_ptr* f, const char** input_names,
+                    const char** output_names, FILE* file);
 int dd_print_stats(BrannocEnv_ptr env, DDMgr_ptr dd, FILE* stream);
 
 #endif

@@ -183,6 +183,16 @@ void walk_dd(DDMgr_ptr dd, DdWalkFun f, node_ptr list) {
     }
 }
 
+int dd_dump_dot(DDMgr_ptr dd, int count, add_ptr* f, const char** input_names,
+                const char** output_names, FILE* file) {
+    return Quarl_DumpDot(mgr(dd), count, f, input_names, output_names, file);
+}
+
+int dd_dump_davinci(DDMgr_ptr dd, int count, add_ptr* f, const char** input_names,
+                    const char** output_names, FILE* file) {
+    return Quarl_DumpDaVinci(mgr(dd), count, f, input_names, output_names, file);
+}
+
 int dd_printminterm(DDMgr_ptr dd, bdd_ptr f) {
     return Quarl_PrintMinterm(mgr(dd), f);
 }

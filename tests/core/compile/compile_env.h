@@ -91,8 +91,9 @@ public:
         return result;
     }
     // What the error stream received since the last call.
-    std::string take_errors() {
-        std::FILE* file = StreamMgr_get_error_stream(streams);
+    std::string take_errors() { return take_text(StreamMgr_get_error_stream(streams)); }
+    // What the file received since the last call; the file is emptied.
+    static std::string take_text(std::FILE* file) {
         std::fflush(file);
         long end = std::ftell(file);
         std::rewind(file);

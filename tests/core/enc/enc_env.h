@@ -13,6 +13,7 @@
 #include "core/utils/node_list.h"
 #include "core/wff/expr_mgr.h"
 #include "tests/core/dd/dd_env.h"
+#include "tests/core/enc/bit_eval.h"
 
 #include <functional>
 #include <map>
@@ -74,33 +75,7 @@ public:
     }
     // The Boolean expression under an assignment of its bits (absent bits are false).
     bool evaluate(node_ptr e, const std::map<node_ptr, bool>& bits) {
-        switch (node_get_type(e)) {
-        case TRUE:
-            return true;
-        case FALSE:
-            return false;
-        case NOT:
-            return !evaluate(car(e), bits);
-        case AND:
-            return evaluate(car(e), bits) && evaluate(cdr(e), bits);
-        case OR:
-            return evaluate(car(e), bits) || evaluate(cdr(e), bits);
-        case IMPLIES:
-            return !evaluate(car(e), bits) || evaluate(cdr(e), bits);
-        case IFF:
-            return evaluate(car(e), bits) == evaluate(cdr(e), bits);
-        case XOR:
-            return evaluate(car(e), bits) != evaluate(cdr(e), bits);
-        case IFTHENELSE:
-        case CASE:
-            return evaluate(car(car(e)), bits) ? evaluate(cdr(car(e)), bits)
-                                               : evaluate(cdr(e), bits);
-        default: {
-            auto found = bits.find(e);
-            EXPECT_TRUE(found != bits.end()) << text(e);
-            return found != bits.end() && found->second;
-        }
-        }
+        return enc_test::evaluate_bits(e, bits);
     }
 
     SymbLayer_ptr model = nullptr;

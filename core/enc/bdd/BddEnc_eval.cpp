@@ -1,0 +1,905 @@
+// The BDD encoding's evaluation of expressions into ADD arrays, and the conversion of ADDs back
+// into expressions.
+
+#include "core/enc/bdd/BddEnc_private.h"
+
+#include "core/compile/compile_flatten.h"
+#include "core/compile/symb_table/ResolveSymbol.h"
+#include "core/compile/symb_table/SymbLayer.h"
+#include "core/compile/symb_table/SymbTable.h"
+#include "core/compile/symb_table/SymbType.h"
+#include "core/compile/type_checking/TypeChecker.h"
+#include "core/enc/bool/BoolEnc.h"
+#include "core/node/node.h"
+#include "core/node/node_mgr.h"
+#include "core/utils/entry_points.h"
+#include "core/utils/error_mgr.h"
+#include "core/utils/fatal_reports.h"
+#include "core/utils/logger.h"
+#include "core/utils/range_check.h"
+#include "core/utils/stream_mgr.h"
+#include "core/utils/word_number.h"
+#include "core/wff/const_ops.h"
+#include "core/wff/expr_mgr.h"
+#include "quarl/st.h"
+
+#include <memory>
+
+namespace {
+
+// ADDs tested for FAILURE leaves that the encoding remembers at most; past this the set is
+// emptied, so that it never holds the diagrams of every expression ever converted.
+const int MAX_LEAF_TESTED_ADDS = 512;
+
+// The scanner's line set to an expression's line while it is evaluated.
+class LineScope {
+public:
+    explicit LineScope(node_ptr expr) : saved_(EntryPoints_get_yylineno()) {
+        EntryPoints_set_yylineno(node_get_lineno(expr));
+    }
+    ~LineScope() { EntryPoints_set_yylineno(saved_); }
+    LineScope(const LineScope&) = delete;
+    LineScope& operator=(const LineScope&) = delete;
+
+private:
+    int saved_;
+};
+
+// A name on the error manager's stack of definitions being evaluated. An error report prints
+// and empties the stack; otherwise the name is popped on every way out.
+class AtomScope {
+public:
+    AtomScope(ErrorMgr_ptr errors, node_ptr name) : errors_(errors), name_(name) {
+        ErrorMgr_io_atom_push(errors_, name_);
+    }
+    ~AtomScope() {
+        if (!ErrorMgr_io_atom_is_empty(errors_) && ErrorMgr_io_atom_head(errors_) == name_) {
+            ErrorMgr_io_atom_pop(errors_);
+        }
+    }
+    AtomScope(const AtomScope&) = delete;
+    AtomScope& operator=(const AtomScope&) = delete;
+
+private:
+    ErrorMgr_ptr errors_;
+    node_ptr name_;
+};
+
+// The in-progress mark of a symbol: stored on entry, gone on every way out (replaced by the
+// result when caching is on).
+class MarkScope {
+public:
+    MarkScope(BddEncCache_ptr cache, node_ptr name) : cache_(cache), name_(name) {
+        BddEncCache_set_evaluation(cache_, name_, BDD_ENC_EVALUATING_MARK);
+    }
+    ~MarkScope() {
+        if (BddEncCache_is_evaluating(cache_, name_)) {
+            BddEncCache_remove_evaluation(cache_, name_);
+        }
+    }
+    MarkScope(const MarkScope&) = delete;
+    MarkScope& operator=(const MarkScope&) = delete;
+
+private:
+    BddEncCache_ptr cache_;
+    node_ptr name_;
+};
+
+// enforce_constant set for a scope and restored on every way out.
+class EnforceConstantScope {
+public:
+    explicit EnforceConstantScope(BddEnc_ptr enc) : enc_(enc), saved_(enc->enforce_constant) {
+        enc_->enforce_constant = true;
+    }
+    ~EnforceConstantScope() { restore(); }
+    void restore() { enc_->enforce_constant = saved_; }
+    EnforceConstantScope(const EnforceConstantScope&) = delete;
+    EnforceConstantScope& operator=(const EnforceConstantScope&) = delete;
+
+private:
+    BddEnc_ptr enc_;
+    bool saved_;
+};
+
+BrannocEnv_ptr dd_environment_of(DDMgr_ptr dd) {
+    return EnvObject_get_environment(ENV_OBJECT(dd));
+}
+
+void check_failure_leaf(DDMgr_ptr dd, node_ptr leaf) {
+    Utils_failure_node_check(dd_environment_of(dd), leaf);
+}
+
+void check_range_leaf(DDMgr_ptr dd, node_ptr leaf) {
+    Utils_range_check(dd_environment_of(dd), leaf);
+}
+
+AddArray_ptr single(add_ptr add) {
+    return AddArray_from_add(add);
+}
+
+void set_the_node(BddEnc_ptr self, node_ptr expr) {
+    ErrorMgr_set_the_node(bdd_enc_errors(self), expr);
+}
+
+SymbType_ptr checked_type(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+    SymbType_ptr type = TypeChecker_get_expression_type(self->type_checker, expr, context);
+    if (type == nullptr || SymbType_is_error(type)) {
+        ErrorMgr_internal_error(bdd_enc_errors(self),
+                                "bdd_enc_is_bit_vector: invalid or empty type");
+    }
+    return type;
+}
+
+bool is_word(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+    return SymbType_is_word(checked_type(self, expr, context));
+}
+
+bool is_signed_word(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+    return SymbType_is_signed_word(checked_type(self, expr, context));
+}
+
+typedef AddArray_ptr (*WordBinary)(DDMgr_ptr dd, const AddArray_ptr a, const AddArray_ptr b);
+
+AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr context);
+
+AddArray_ptr word_binary(BddEnc_ptr self, node_ptr expr, node_ptr context, WordBinary op) {
+    BddEncArrayHeld left(self->dd, bdd_enc_eval(self, car(expr), context));
+    BddEncArrayHeld right(self->dd, bdd_enc_eval(self, cdr(expr), context));
+    set_the_node(self, expr);
+    return op(self->dd, left.get(), right.get());
+}
+
+// The leaf operator applied element by element, the left array's elements replaced.
+AddArray_ptr leafwise(BddEnc_ptr self, node_ptr expr, node_ptr context, AddLeafOperator op) {
+    DDMgr_ptr dd = self->dd;
+    BddEncArrayHeld left(dd, bdd_enc_eval(self, car(expr), context));
+    BddEncArrayHeld right(dd, bdd_enc_eval(self, cdr(expr), context));
+    set_the_node(self, expr);
+    AddArray_ptr result = left.get();
+    for (int i = 0; i < AddArray_get_size(result); ++i) {
+        add_ptr value =
+            add_apply(dd, op, AddArray_get_n(result, i), AddArray_get_n(right.get(), i));
+        add_free(dd, AddArray_get_n(result, i));
+        AddArray_set_n(result, i, value);
+    }
+    return left.take();
+}
+
+// type: AND, OR or another connective (a CONS list counts as AND).
+AddArray_ptr binary_add_op(BddEnc_ptr self, node_ptr expr, node_ptr context, int type,
+                           AddArrayBinaryOp op) {
+    DDMgr_ptr dd = self->dd;
+    ExprMgr_ptr exprs = bdd_enc_exprs(self);
+    if ((type == AND && ExprMgr_is_false(exprs, cdr(expr))) ||
+        (type == OR && ExprMgr_is_true(exprs, cdr(expr)))) {
+        return bdd_enc_eval(self, cdr(expr), context);
+    }
+    BddEncArrayHeld left(dd, bdd_enc_eval(self, car(expr), context));
+    if (AddArray_get_size(left.get()) == 1) {
+        add_ptr value = AddArray_get_add(left.get());
+        if ((type == AND && add_is_false(dd, value)) || (type == OR && add_is_true(dd, value))) {
+            return left.take();
+        }
+    }
+    BddEncArrayHeld right(dd, bdd_enc_eval(self, cdr(expr), context));
+    return AddArray_word_apply_binary(dd, left.get(), right.get(), op);
+}
+
+AddArray_ptr eval_ite(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+    DDMgr_ptr dd = self->dd;
+    BddEncArrayHeld condition(dd, bdd_enc_eval(self, car(car(expr)), context));
+    add_ptr chooser = AddArray_get_add(condition.get());
+    if (add_is_true(dd, chooser)) {
+        return bdd_enc_eval(self, cdr(car(expr)), context);
+    }
+    if (add_is_false(dd, chooser)) {
+        return bdd_enc_eval(self, cdr(expr), context);
+    }
+    BddEncArrayHeld then_part(dd, bdd_enc_eval(self, cdr(car(expr)), context));
+    BddEncArrayHeld else_part(dd, bdd_enc_eval(self, cdr(expr), context));
+    set_the_node(self, expr);
+    return AddArray_word_ite(dd, condition.get(), then_part.get(), else_part.get());
+}
+
+AddArray_ptr eval_range(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+    int low = BddEnc_eval_num(self, car(expr), context);
+    int high = BddEnc_eval_num(self, cdr(expr), context);
+    if (low > high) {
+        ErrorMgr_rpterr(bdd_enc_errors(self), "empty range: %d..%d", low, high);
+    }
+    NodeMgr_ptr nodes = bdd_enc_nodes(self);
+    node_ptr values = nullptr;
+    for (long long value = high; value >= low; --value) {
+        values = NodeMgr_find_node(
+            nodes, CONS, NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT((int)value), nullptr),
+            values);
+    }
+    return single(add_leaf(self->dd, values));
+}
+
+node_ptr resolve(BddEnc_ptr self, node_ptr name, node_ptr context, ResolveSymbol_ptr* resolution) {
+    *resolution = SymbTable_resolve_symbol(bdd_enc_symb_table(self), name, context);
+    return ResolveSymbol_get_resolved_name(*resolution);
+}
+
+AddArray_ptr symbol_or_undefined(BddEnc_ptr self, node_ptr name) {
+    AddArray_ptr result = BddEnc_get_symbol_add(self, name);
+    if (result == nullptr) {
+        ErrorMgr_error_undefined(bdd_enc_errors(self), name);
+    }
+    return result;
+}
+
+AddArray_ptr eval_atom(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+    ResolveSymbol_ptr resolution;
+    node_ptr name = resolve(self, expr, context, &resolution);
+    if (ResolveSymbol_is_error(resolution)) {
+        ResolveSymbol_throw_error(resolution, bdd_enc_environment(self));
+    }
+    add_ptr leaf = nullptr;
+    if (ResolveSymbol_is_constant(resolution)) {
+        leaf = BddEncCache_lookup_constant(self->cache, name);
+    } else if (ResolveSymbol_is_parameter(resolution)) {
+        node_ptr actual = SymbTable_get_flatten_actual_parameter(bdd_enc_symb_table(self), name);
+        if (actual != nullptr) {
+            return bdd_enc_eval(self, actual, context);
+        }
+    }
+    if (leaf != nullptr) {
+        return single(leaf);
+    }
+    return symbol_or_undefined(self, name);
+}
+
+AddArray_ptr eval_dot(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+    ResolveSymbol_ptr resolution;
+    node_ptr name = resolve(self, expr, context, &resolution);
+    if (ResolveSymbol_is_ambiguous(resolution)) {
+        ResolveSymbol_throw_error(resolution, bdd_enc_environment(self));
+    }
+    return symbol_or_undefined(self, name);
+}
+
+AddArray_ptr eval_array(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+    ResolveSymbol_ptr resolution;
+    resolve(self, expr, context, &resolution);
+    if (!ResolveSymbol_is_undefined(resolution)) {
+        return eval_dot(self, expr, context);
+    }
+    node_ptr flat = Compile_FlattenSexp(bdd_enc_symb_table(self), expr, context);
+    if (flat == expr && context == nullptr) {
+        // Flattening cannot make this name known: evaluating it again would never end.
+        ErrorMgr_error_undefined(bdd_enc_errors(self), expr);
+    }
+    return bdd_enc_eval(self, flat, nullptr);
+}
+
+// The ADD variable of an encoded Boolean variable or bit, or the undefined-symbol error.
+AddArray_ptr encoded_var(BddEnc_ptr self, node_ptr name) {
+    add_ptr var = BddEncCache_lookup_boolean_var(self->cache, name);
+    if (var == nullptr) {
+        ErrorMgr_error_undefined(bdd_enc_errors(self), name);
+    }
+    return single(var);
+}
+
+AddArray_ptr eval_bit(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+    ResolveSymbol_ptr resolution;
+    return encoded_var(self, resolve(self, expr, context, &resolution));
+}
+
+AddArray_ptr eval_next(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+    NodeMgr_ptr nodes = bdd_enc_nodes(self);
+    node_ptr operand = car(expr);
+    if (Node_is_symbol(operand)) {
+        ResolveSymbol_ptr resolution;
+        node_ptr name = resolve(self, operand, context, &resolution);
+        node_ptr next_name = NodeMgr_find_node(nodes, NEXT, name, nullptr);
+        if (BddEncCache_is_boolean_var_encoded(self->cache, next_name)) {
+            return encoded_var(self, next_name);
+        }
+    }
+    BddEncArrayHeld current(self->dd, bdd_enc_eval(self, operand, context));
+    AddArray_ptr result = AddArray_create(AddArray_get_size(current.get()));
+    BddEncArrayHeld held(self->dd, result);
+    for (int i = 0; i < AddArray_get_size(current.get()); ++i) {
+        AddArray_set_n(
+            result, i,
+            BddEnc_state_var_to_next_state_var_add(self, AddArray_get_n(current.get(), i)));
+    }
+    return held.take();
+}
+
+// The flattener replaces the node by what it stands for, evaluated without context.
+AddArray_ptr eval_flattened(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+    return bdd_enc_eval(self, Compile_FlattenSexp(bdd_enc_symb_table(self), expr, context),
+                        nullptr);
+}
+
+AddArray_ptr eval_word_encoding(BddEnc_ptr self, node_ptr expr) {
+    DDMgr_ptr dd = self->dd;
+    int width = node_get_int(cdr(expr));
+    AddArray_ptr result = AddArray_create(width);
+    BddEncArrayHeld held(dd, result);
+    int k = 0;
+    for (node_ptr bits = car(expr); bits != nullptr && k < width; bits = cdr(bits), ++k) {
+        BddEncArrayHeld bit(dd, bdd_enc_eval(self, car(bits), nullptr));
+        AddArray_set_n(result, width - 1 - k, add_dup(AddArray_get_add(bit.get())));
+    }
+    return held.take();
+}
+
+AddArray_ptr eval_assignment(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+    DDMgr_ptr dd = self->dd;
+    NodeMgr_ptr nodes = bdd_enc_nodes(self);
+    ErrorMgr_ptr errors = bdd_enc_errors(self);
+    SymbTable_ptr table = bdd_enc_symb_table(self);
+    node_ptr left = car(expr);
+    node_ptr assigned = left;
+    node_ptr evaluated = left;
+    if (node_get_type(left) == NEXT) {
+        assigned = car(left);
+        evaluated = NodeMgr_find_node(nodes, NEXT, assigned, nullptr);
+    } else if (node_get_type(left) == SMALLINIT) {
+        assigned = car(left);
+        evaluated = assigned;
+    }
+    ResolveSymbol_ptr resolution;
+    node_ptr name = resolve(self, assigned, context, &resolution);
+    if (!SymbTable_is_symbol_declared(table, name)) {
+        ErrorMgr_error_undefined(errors, name);
+    }
+    if (!SymbTable_is_symbol_var(table, name)) {
+        ErrorMgr_error_redefining(errors, name);
+    }
+    BddEncLogIndent operands_indent(self, 4);
+    if (bdd_enc_verbose_above(self, 4)) {
+        Logger_nlog(bdd_enc_logger(self), bdd_enc_wff_printer(self),
+                    "evaluating operands of assignment of %N\n", name);
+    }
+    BddEncArrayHeld left_value(dd, bdd_enc_eval(self, evaluated, context));
+    BddEncArrayHeld right_value(dd, bdd_enc_eval(self, cdr(expr), context));
+    SymbType_ptr type = SymbTable_get_var_type(table, name);
+    switch (SymbType_get_tag(type)) {
+    case SYMB_TYPE_ENUM:
+        Utils_set_data_for_range_check(bdd_enc_environment(self), name,
+                                       SymbType_get_enum_type_values(type));
+        add_walkleaves(dd, check_range_leaf, AddArray_get_add(right_value.get()));
+        break;
+    case SYMB_TYPE_BOOLEAN:
+    case SYMB_TYPE_SIGNED_WORD:
+    case SYMB_TYPE_UNSIGNED_WORD:
+        break;
+    default:
+        error_unreachable_code();
+    }
+    BddEncLogIndent construction_indent(self, 4);
+    if (bdd_enc_verbose_above(self, 4)) {
+        Logger_nlog(bdd_enc_logger(self), bdd_enc_wff_printer(self),
+                    "construction of assignment of %N:\n", name);
+    }
+    BddEncHeld result(dd, add_true(dd));
+    for (int i = AddArray_get_size(left_value.get()) - 1; i >= 0; --i) {
+        set_the_node(self, expr);
+        BddEncHeld member(dd, add_apply(dd, node_setin, AddArray_get_n(left_value.get(), i),
+                                        AddArray_get_n(right_value.get(), i)));
+        result.reset(add_and(dd, result.get(), member.get()));
+    }
+    if (bdd_enc_verbose_above(self, 4)) {
+        Logger_nlog(bdd_enc_logger(self), bdd_enc_wff_printer(self),
+                    "size of assignment of %N = %d ADD nodes\n", name, add_size(dd, result.get()));
+    }
+    return single(result.take());
+}
+
+AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+    DDMgr_ptr dd = self->dd;
+    ErrorMgr_ptr errors = bdd_enc_errors(self);
+    switch (node_get_type(expr)) {
+    case FAILURE:
+    case NUMBER:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+        return single(add_leaf(dd, NodeMgr_find_atom(bdd_enc_nodes(self), expr)));
+    case TRUE:
+        return single(add_true(dd));
+    case FALSE:
+        return single(add_false(dd));
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+        return AddArray_from_word_number(dd, (WordNumber_ptr)car(expr));
+    case CONTEXT:
+        return bdd_enc_eval(self, cdr(expr), car(expr));
+    case ATOM:
+        return eval_atom(self, expr, context);
+    case DOT:
+        return eval_dot(self, expr, context);
+    case ARRAY:
+        return eval_array(self, expr, context);
+    case BIT:
+        return eval_bit(self, expr, context);
+    case NEXT:
+        return eval_next(self, expr, context);
+    case CONS:
+        if (cdr(expr) != nullptr) {
+            return binary_add_op(self, expr, context, AND, add_and);
+        }
+        return bdd_enc_eval(self, car(expr), context);
+    case AND:
+        return binary_add_op(self, expr, context, AND, add_and);
+    case OR:
+        return binary_add_op(self, expr, context, OR, add_or);
+    case XOR:
+        return binary_add_op(self, expr, context, XOR, add_xor);
+    case XNOR:
+        return binary_add_op(self, expr, context, XNOR, add_xnor);
+    case IMPLIES:
+        return binary_add_op(self, expr, context, IMPLIES, add_implies);
+    case IFF:
+        return binary_add_op(self, expr, context, IFF, add_iff);
+    case NOT: {
+        BddEncArrayHeld operand(dd, bdd_enc_eval(self, car(expr), context));
+        return AddArray_word_apply_unary(dd, operand.get(), add_not);
+    }
+    case CASE:
+    case IFTHENELSE:
+        return eval_ite(self, expr, context);
+    case EQUAL:
+        if (is_word(self, car(expr), context)) {
+            return word_binary(self, expr, context, AddArray_word_equal);
+        }
+        return leafwise(self, expr, context, node_equal);
+    case NOTEQUAL:
+        if (is_word(self, car(expr), context)) {
+            return word_binary(self, expr, context, AddArray_word_not_equal);
+        }
+        return leafwise(self, expr, context, node_not_equal);
+    case LT:
+        if (is_word(self, car(expr), context)) {
+            return word_binary(self, expr, context,
+                               is_signed_word(self, car(expr), context)
+                                   ? AddArray_word_signed_less
+                                   : AddArray_word_unsigned_less);
+        }
+        return leafwise(self, expr, context, node_lt);
+    case GT:
+        if (is_word(self, car(expr), context)) {
+            return word_binary(self, expr, context,
+                               is_signed_word(self, car(expr), context)
+                                   ? AddArray_word_signed_greater
+                                   : AddArray_word_unsigned_greater);
+        }
+        return leafwise(self, expr, context, node_gt);
+    case LE:
+        if (is_word(self, car(expr), context)) {
+            return word_binary(self, expr, context,
+                               is_signed_word(self, car(expr), context)
+                                   ? AddArray_word_signed_less_equal
+                                   : AddArray_word_unsigned_less_equal);
+        }
+        return leafwise(self, expr, context, node_le);
+    case GE:
+        if (is_word(self, car(expr), context)) {
+            return word_binary(self, expr, context,
+                               is_signed_word(self, car(expr), context)
+                                   ? AddArray_word_signed_greater_equal
+                                   : AddArray_word_unsigned_greater_equal);
+        }
+        return leafwise(self, expr, context, node_ge);
+    case PLUS:
+        if (is_word(self, expr, context)) {
+            return word_binary(self, expr, context, AddArray_word_plus);
+        }
+        return leafwise(self, expr, context, node_plus);
+    case MINUS:
+        if (is_word(self, expr, context)) {
+            return word_binary(self, expr, context, AddArray_word_minus);
+        }
+        return leafwise(self, expr, context, node_minus);
+    case TIMES:
+        if (is_word(self, expr, context)) {
+            return word_binary(self, expr, context, AddArray_word_times);
+        }
+        return leafwise(self, expr, context, node_times);
+    case DIVIDE:
+        if (is_word(self, expr, context)) {
+            return word_binary(self, expr, context,
+                               is_signed_word(self, expr, context) ? AddArray_word_signed_divide
+                                                                   : AddArray_word_unsigned_divide);
+        }
+        return leafwise(self, expr, context, node_divide);
+    case MOD:
+        if (is_word(self, expr, context)) {
+            return word_binary(self, expr, context,
+                               is_signed_word(self, expr, context) ? AddArray_word_signed_mod
+                                                                   : AddArray_word_unsigned_mod);
+        }
+        return leafwise(self, expr, context, node_mod);
+    case UMINUS: {
+        bool word = is_word(self, expr, context);
+        BddEncArrayHeld operand(dd, bdd_enc_eval(self, car(expr), context));
+        set_the_node(self, expr);
+        if (word) {
+            return AddArray_word_unary_minus(dd, operand.get());
+        }
+        AddArray_ptr result = operand.get();
+        for (int i = 0; i < AddArray_get_size(result); ++i) {
+            add_ptr value = add_monadic_apply(dd, node_unary_minus, AddArray_get_n(result, i));
+            add_free(dd, AddArray_get_n(result, i));
+            AddArray_set_n(result, i, value);
+        }
+        return operand.take();
+    }
+    case UNION:
+        return leafwise(self, expr, context, node_union);
+    case SETIN:
+        return leafwise(self, expr, context, node_setin);
+    case COLON:
+        return leafwise(self, expr, context, node_bit_range);
+    case TWODOTS:
+        return eval_range(self, expr, context);
+    case LSHIFT:
+        if (!is_word(self, expr, context)) {
+            ErrorMgr_internal_error(errors, "l-shift has always to be a word exp");
+        }
+        return word_binary(self, expr, context, AddArray_word_left_shift);
+    case RSHIFT:
+        if (!is_word(self, expr, context)) {
+            ErrorMgr_internal_error(errors, "r-shift has always to be a word exp");
+        }
+        return word_binary(self, expr, context,
+                           is_signed_word(self, expr, context)
+                               ? AddArray_word_signed_right_shift
+                               : AddArray_word_unsigned_right_shift);
+    case LROTATE:
+        if (!is_word(self, expr, context)) {
+            ErrorMgr_internal_error(errors, "l-rotate has always to be a word exp");
+        }
+        return word_binary(self, expr, context, AddArray_word_left_rotate);
+    case RROTATE:
+        if (!is_word(self, expr, context)) {
+            ErrorMgr_internal_error(errors, "r-rotate has always to be a word exp");
+        }
+        return word_binary(self, expr, context, AddArray_word_right_rotate);
+    case BIT_SELECTION:
+        if (!is_word(self, expr, context)) {
+            ErrorMgr_internal_error(errors, "bit selection has always to be a word exp");
+        }
+        return word_binary(self, expr, context, AddArray_word_bit_selection);
+    case CONCATENATION:
+        if (!is_word(self, expr, context)) {
+            ErrorMgr_internal_error(errors, "concatenation has always to be a word exp");
+        }
+        return word_binary(self, expr, context, AddArray_word_concatenation);
+    case EXTEND:
+        return word_binary(self, expr, context,
+                           is_signed_word(self, car(expr), context)
+                               ? AddArray_word_signed_extend
+                               : AddArray_word_unsigned_extend);
+    case WRESIZE:
+        return word_binary(self, expr, context,
+                           is_signed_word(self, car(expr), context)
+                               ? AddArray_word_signed_resize
+                               : AddArray_word_unsigned_resize);
+    case CAST_WORD1:
+    case CAST_SIGNED:
+    case CAST_UNSIGNED:
+        return bdd_enc_eval(self, car(expr), context);
+    case CAST_BOOL:
+    case UWCONST:
+    case SWCONST:
+    case WSIZEOF:
+    case CAST_TOINT:
+    case COUNT:
+        return eval_flattened(self, expr, context);
+    case UNSIGNED_WORD:
+        return eval_word_encoding(self, expr);
+    case SIGNED_WORD:
+        error_unreachable_code();
+    case EQDEF:
+        return eval_assignment(self, expr, context);
+    case ATTIME:
+        ErrorMgr_internal_error(errors, "unexpected attime node");
+    default:
+        ErrorMgr_internal_error(errors, "bdd_enc_eval_recur: type = %d\n", node_get_type(expr));
+    }
+}
+
+} // namespace
+
+AddArray_ptr bdd_enc_eval(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+    DDMgr_ptr dd = self->dd;
+    if (expr == nullptr) {
+        return single(add_true(dd));
+    }
+    node_ptr key = NodeMgr_find_node(bdd_enc_nodes(self), CONTEXT, context, expr);
+    AddArray_ptr cached = BddEncCache_get_evaluation(self->cache, key);
+    if (cached == BDD_ENC_EVALUATING_MARK) {
+        ErrorMgr_rpterr(bdd_enc_errors(self), "WARNING : THE SAME EXPR IS EVALUATED TWICE!\n");
+    }
+    if (cached != nullptr) {
+        return cached;
+    }
+    BddEncArrayHeld result(dd, nullptr);
+    {
+        LineScope line(expr);
+        result.reset(eval_recur(self, expr, context));
+    }
+    BddEncCache_set_evaluation(self->cache, key, AddArray_duplicate(result.get()));
+    return result.take();
+}
+
+AddArray_ptr BddEnc_get_symbol_add(BddEnc_ptr self, node_ptr name) {
+    DDMgr_ptr dd = self->dd;
+    SymbTable_ptr table = bdd_enc_symb_table(self);
+    ErrorMgr_ptr errors = bdd_enc_errors(self);
+    AddArray_ptr cached = BddEncCache_get_evaluation(self->cache, name);
+    if (cached == BDD_ENC_EVALUATING_MARK) {
+        ErrorMgr_error_circular(errors, name);
+    }
+    if (cached != nullptr) {
+        return cached;
+    }
+    if (!SymbTable_is_symbol_declared(table, name)) {
+        ErrorMgr_error_undefined(errors, name);
+    }
+    auto indent = std::make_unique<BddEncLogIndent>(self, 4);
+    if (bdd_enc_verbose_above(self, 4)) {
+        Logger_nlog(bdd_enc_logger(self), bdd_enc_wff_printer(self), "BddEnc: evaluating %N\n",
+                    name);
+    }
+    if (self->enforce_constant && !SymbTable_is_symbol_constant(table, name)) {
+        self->enforce_constant = false;
+        indent.reset();
+        ErrorMgr_rpterr(errors, "constant required");
+    }
+    BddEncArrayHeld result(dd, nullptr);
+    if (SymbTable_is_symbol_constant(table, name)) {
+        add_ptr leaf = BddEnc_constant_to_add(self, name);
+        if (leaf != nullptr) {
+            result.reset(single(leaf));
+        }
+    } else if (SymbTable_is_symbol_define(table, name)) {
+        // Marked whatever the caching option, so that a circular definition is reported.
+        MarkScope mark(self->cache, name);
+        AtomScope atom(errors, name);
+        result.reset(bdd_enc_eval(self, SymbTable_get_define_body(table, name),
+                                  SymbTable_get_define_context(table, name)));
+    } else if (SymbTable_is_symbol_var(table, name)) {
+        SymbType_ptr type = SymbTable_get_var_type(table, name);
+        if (SymbType_is_array(type)) {
+            return nullptr;
+        }
+        if (SymbTable_is_symbol_bool_var(table, name)) {
+            add_ptr var = BddEncCache_lookup_boolean_var(self->cache, name);
+            if (var != nullptr) {
+                result.reset(single(var));
+            }
+        } else {
+            node_ptr encoding = BoolEnc_get_var_encoding(bdd_enc_bool_enc(self), name);
+            // A variable without a finite encoding has no diagram: it is not evaluated as TRUE.
+            if (encoding != nullptr) {
+                MarkScope mark(self->cache, name);
+                AtomScope atom(errors, name);
+                result.reset(bdd_enc_eval(self, encoding, nullptr));
+            }
+        }
+    } else if (SymbTable_is_symbol_parameter(table, name)) {
+        MarkScope mark(self->cache, name);
+        AtomScope atom(errors, name);
+        result.reset(
+            bdd_enc_eval(self, SymbTable_get_flatten_actual_parameter(table, name), nullptr));
+    }
+    if (result.get() == nullptr) {
+        return nullptr;
+    }
+    BddEncCache_set_evaluation(self->cache, name, AddArray_duplicate(result.get()));
+    if (bdd_enc_verbose_above(self, 4)) {
+        Logger_nlog(bdd_enc_logger(self), bdd_enc_wff_printer(self), "size of %N = %lu ADD nodes\n",
+                    name, (unsigned long)AddArray_get_add_size(result.get(), dd));
+    }
+    return result.take();
+}
+
+AddArray_ptr BddEnc_expr_to_addarray(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+    return bdd_enc_eval(self, expr, context);
+}
+
+add_ptr BddEnc_expr_to_add(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+    DDMgr_ptr dd = self->dd;
+    BddEncLogIndent indent(self, 4);
+    if (bdd_enc_verbose_above(self, 4)) {
+        Logger_nlog(bdd_enc_logger(self), bdd_enc_wff_printer(self),
+                    "BddEnc: evaluating expression %N\n", expr);
+    }
+    BddEncHeld result(dd, nullptr);
+    {
+        BddEncArrayHeld array(dd, bdd_enc_eval(self, expr, context));
+        result.reset(add_dup(AddArray_get_add(array.get())));
+    }
+    if (find_assoc(self->leaf_tested_adds, (node_ptr)result.get()) == nullptr) {
+        add_walkleaves(dd, check_failure_leaf, result.get());
+        if (self->leaf_tested_adds->entry_count >= MAX_LEAF_TESTED_ADDS) {
+            bdd_enc_clear_leaf_tested_adds(self);
+        }
+        insert_assoc(self->leaf_tested_adds, (node_ptr)add_dup(result.get()),
+                     (node_ptr)result.get());
+    }
+    if (bdd_enc_verbose_above(self, 4)) {
+        Logger_nlog(bdd_enc_logger(self), bdd_enc_wff_printer(self), "size of %N = %d ADD nodes\n",
+                    expr, add_size(dd, result.get()));
+    }
+    return result.take();
+}
+
+bdd_ptr BddEnc_expr_to_bdd(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+    DDMgr_ptr dd = self->dd;
+    ErrorMgr_ptr errors = bdd_enc_errors(self);
+    BddEncHeld add(dd, BddEnc_expr_to_add(self, expr, context));
+    bdd_ptr result = nullptr;
+    ErrorMgr_new_long_jmp(errors);
+    try {
+        result = add_to_bdd(dd, add.get());
+        ErrorMgr_cancel_long_jmp(errors);
+    } catch (const BrannocError&) {
+        ErrorMgr_internal_error(
+            errors, "BddEnc_expr_to_bdd: cannot convert non-propositional expression\n");
+    }
+    return result;
+}
+
+int BddEnc_eval_num(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+    DDMgr_ptr dd = self->dd;
+    ErrorMgr_ptr errors = bdd_enc_errors(self);
+    EnforceConstantScope constant(self);
+    BddEncArrayHeld value(dd, nullptr);
+    ErrorMgr_new_long_jmp(errors);
+    try {
+        value.reset(bdd_enc_eval(self, expr, context));
+        ErrorMgr_cancel_long_jmp(errors);
+    } catch (const BrannocError&) {
+        constant.restore();
+        ErrorMgr_rpterr(errors, "BddEnc_eval_num: an error occurred during evaluation.\n");
+    }
+    constant.restore();
+    node_ptr leaf = add_get_leaf(dd, AddArray_get_add(value.get()));
+    if (leaf == nullptr || node_get_type(leaf) != NUMBER) {
+        ErrorMgr_rpterr(errors, "BddEnc_eval_num: numeric constant required");
+    }
+    return node_get_int(leaf);
+}
+
+add_ptr BddEnc_eval_constant(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+    DDMgr_ptr dd = self->dd;
+    BddEncArrayHeld value(dd, nullptr);
+    {
+        EnforceConstantScope constant(self);
+        value.reset(bdd_enc_eval(self, expr, context));
+    }
+    if (AddArray_get_size(value.get()) != 1 || !add_isleaf(AddArray_get_add(value.get()))) {
+        ErrorMgr_internal_error(bdd_enc_errors(self),
+                                "BddEnc_eval_constant: Evaluating a non constant expression");
+    }
+    return add_dup(AddArray_get_add(value.get()));
+}
+
+add_ptr BddEnc_constant_to_add(const BddEnc_ptr self, node_ptr constant) {
+    return BddEncCache_lookup_constant(self->cache, constant);
+}
+
+add_ptr BddEnc_eval_sign_add(BddEnc_ptr self, add_ptr f, int sign) {
+    return sign == -1 ? add_not(self->dd, f) : add_dup(f);
+}
+
+bdd_ptr BddEnc_eval_sign_bdd(BddEnc_ptr self, bdd_ptr f, int sign) {
+    return sign == -1 ? bdd_not(self->dd, f) : bdd_dup(f);
+}
+
+namespace {
+
+// Conversion of ADDs back into expressions.
+struct AddToExpr {
+    BddEnc_ptr self;
+    SymbLayer_ptr layer;
+    bool scalar;
+    st_table* memo;
+
+    node_ptr set_of_values(node_ptr values) {
+        NodeMgr_ptr nodes = bdd_enc_nodes(self);
+        if (layer == nullptr) {
+            node_ptr result = car(values);
+            for (node_ptr rest = cdr(values); rest != nullptr; rest = cdr(rest)) {
+                result = NodeMgr_find_node(nodes, UNION, car(rest), result);
+            }
+            return result;
+        }
+        SymbTable_ptr table = bdd_enc_symb_table(self);
+        Set_t bits = Set_MakeEmpty();
+        node_ptr encoding = BoolEnc_get_values_bool_encoding(bdd_enc_bool_enc(self), values, &bits);
+        for (Set_Iterator_t iter = Set_GetFirstIter(bits); !Set_IsEndIter(iter);
+             iter = Set_GetNextIter(iter)) {
+            node_ptr bit = Set_GetMember(bits, iter);
+            if (!SymbTable_is_symbol_declared(table, bit)) {
+                SymbLayer_declare_state_var(
+                    layer, bit,
+                    SymbType_create(bdd_enc_environment(self), SYMB_TYPE_BOOLEAN, nullptr));
+            }
+        }
+        Set_ReleaseSet(bits);
+        return scalar ? encoding : ExprMgr_simplify(bdd_enc_exprs(self), table, encoding);
+    }
+
+    node_ptr convert(add_ptr f) {
+        DDMgr_ptr dd = self->dd;
+        if (add_isleaf(f)) {
+            node_ptr leaf = add_get_leaf(dd, f);
+            if (leaf != nullptr && node_get_type(leaf) == CONS) {
+                return cdr(leaf) == nullptr ? car(leaf) : set_of_values(leaf);
+            }
+            return leaf;
+        }
+        void* known = nullptr;
+        if (st_lookup(memo, f, &known)) {
+            return (node_ptr)known;
+        }
+        node_ptr then_expr = convert(add_then(dd, f));
+        if (then_expr == nullptr) {
+            return nullptr;
+        }
+        node_ptr else_expr = convert(add_else(dd, f));
+        if (else_expr == nullptr) {
+            return nullptr;
+        }
+        int index = add_index(dd, f);
+        node_ptr var = BddEnc_has_var_at_index(self, index)
+                           ? BddEnc_get_var_name_from_index(self, index)
+                           : nullptr;
+        if (var == nullptr) {
+            StreamMgr_print_error(bdd_enc_streams(self),
+                                  "bdd_enc_add2expr_recur: No variable associated to BDD "
+                                  "variable %d\n",
+                                  index);
+            return nullptr;
+        }
+        ExprMgr_ptr exprs = bdd_enc_exprs(self);
+        SymbTable_ptr table = bdd_enc_symb_table(self);
+        node_ptr result =
+            ExprMgr_simplify(exprs, table, ExprMgr_ite(exprs, var, then_expr, else_expr, table));
+        if (st_insert(memo, f, result) == ST_NO_MEMORY) {
+            ErrorMgr_internal_error(bdd_enc_errors(self),
+                                    "bdd_enc_add2expr_recur: Unable to insert result in local "
+                                    "hash.\n");
+        }
+        return result;
+    }
+};
+
+node_ptr add_to_expr(BddEnc_ptr self, add_ptr f, SymbLayer_ptr layer, bool scalar) {
+    BddEncReorderingPause pause(self);
+    AddToExpr conversion{self, layer, scalar, st_init_table(st_ptrcmp, st_ptrhash)};
+    node_ptr result;
+    try {
+        result = conversion.convert(f);
+    } catch (const BrannocError&) {
+        st_free_table(conversion.memo);
+        throw;
+    }
+    st_free_table(conversion.memo);
+    return result;
+}
+
+} // namespace
+
+node_ptr BddEnc_add_to_expr(BddEnc_ptr self, add_ptr f, SymbLayer_ptr layer) {
+    return add_to_expr(self, f, layer, false);
+}
+
+node_ptr BddEnc_add_to_scalar_expr(BddEnc_ptr self, add_ptr f, SymbLayer_ptr layer) {
+    return add_to_expr(self, f, layer, true);
+}
+
+node_ptr BddEnc_bdd_to_expr(BddEnc_ptr self, bdd_ptr f) {
+    BddEncHeld add(self->dd, bdd_to_add(self->dd, f));
+    return BddEnc_add_to_expr(self, add.get(), nullptr);
+}

@@ -1,0 +1,144 @@
+// The BDD encoding's cache (constants, variables and evaluations), circular definitions with
+// caching on and off, the bounded memory of ADDs tested for failure leaves, and the state the
+// encoding restores when an evaluation fails.
+
+#include "tests/core/enc/bdd/bdd_enc_env.h"
+
+#include "core/utils/logger.h"
+
+namespace {
+
+class BddEncCacheTest : public BddEncEnv {
+public:
+    BddEncCache_ptr cache() { return bdd_enc->cache; }
+};
+
+TEST_F(BddEncCacheTest, ConstantsCommittedByTwoLayersAreCounted) {
+    constant("c");
+    state_var("b", boolean());
+    commit();
+    SymbLayer_ptr other = SymbTable_create_layer(st, "other", SYMB_LAYER_POS_BOTTOM);
+    // The same constant declared again by a second layer.
+    SymbLayer_declare_constant(other, atom("c"));
+    commit("other");
+    EXPECT_TRUE(BddEncCache_is_constant_encoded(cache(), atom("c")));
+    remove("other");
+    EXPECT_TRUE(BddEncCache_is_constant_encoded(cache(), atom("c")));
+    add_ptr leaf = keep(BddEnc_constant_to_add(bdd_enc, atom("c")));
+    EXPECT_EQ(atom("c"), add_get_leaf(dd, leaf));
+    remove("model");
+    EXPECT_FALSE(BddEncCache_is_constant_encoded(cache(), atom("c")));
+    EXPECT_EQ(nullptr, BddEnc_constant_to_add(bdd_enc, atom("c")));
+}
+
+TEST_F(BddEncCacheTest, EvaluationsAreKeptOnlyWithCaching) {
+    state_var("b", boolean());
+    state_var("e", symbols({"v0", "v1", "v2"}));
+    define("d", "", "b & e = v1");
+    commit();
+    node_ptr key = find(CONTEXT, nullptr, parse("b"));
+    set_option("enable_sexp2bdd_caching", "0");
+    BddEncCache_set_evaluation(cache(), key, BddEnc_expr_to_addarray(bdd_enc, parse("b"), nullptr));
+    EXPECT_EQ(nullptr, BddEncCache_get_evaluation(cache(), key));
+
+    set_option("enable_sexp2bdd_caching", "1");
+    node_ptr d_and_b = parse("d & b");
+    node_ptr e_v2 = parse("e = v2");
+    to_bdd(d_and_b);
+    to_bdd(e_v2);
+    node_ptr d_key = qname("d");
+    node_ptr with_d = find(CONTEXT, nullptr, d_and_b);
+    node_ptr without_d = find(CONTEXT, nullptr, e_v2);
+    for (node_ptr stored : {d_key, with_d, without_d}) {
+        AddArray_ptr array = BddEncCache_get_evaluation(cache(), stored);
+        ASSERT_NE(nullptr, array) << text(stored);
+        AddArray_destroy(dd, array);
+    }
+    // Forgetting about d takes d's own entry and every expression over d.
+    NodeList_ptr about = NodeList_create();
+    NodeList_append(about, d_key);
+    BddEncCache_clean_evaluation_about(cache(), about);
+    NodeList_destroy(about);
+    EXPECT_EQ(nullptr, BddEncCache_get_evaluation(cache(), d_key));
+    EXPECT_EQ(nullptr, BddEncCache_get_evaluation(cache(), with_d));
+    AddArray_ptr kept_array = BddEncCache_get_evaluation(cache(), without_d);
+    EXPECT_NE(nullptr, kept_array);
+    AddArray_destroy(dd, kept_array);
+    BddEnc_clean_evaluation_cache(bdd_enc);
+    EXPECT_EQ(nullptr, BddEncCache_get_evaluation(cache(), without_d));
+    // The cached diagram is the one computed again.
+    bdd_ptr first = to_bdd(d_and_b);
+    EXPECT_EQ(first, to_bdd(d_and_b));
+}
+
+TEST_F(BddEncCacheTest, CircularDefinitionsAreReportedWithCachingOnAndOff) {
+    state_var("b", boolean());
+    define("a1", "", "a2 & b");
+    define("a2", "", "a1");
+    commit();
+    for (const char* caching : {"0", "1"}) {
+        SCOPED_TRACE(caching);
+        set_option("enable_sexp2bdd_caching", caching);
+        std::string report = error_of([&] { BddEnc_expr_to_bdd(bdd_enc, parse("a1"), nullptr); });
+        EXPECT_NE(std::string::npos, report.find("recursively defined: a1")) << report;
+        // Nothing is left marked, and the atom stack is empty again.
+        EXPECT_FALSE(BddEncCache_is_evaluating(cache(), qname("a1")));
+        EXPECT_FALSE(BddEncCache_is_evaluating(cache(), qname("a2")));
+        EXPECT_TRUE(ErrorMgr_io_atom_is_empty(errors));
+    }
+}
+
+TEST_F(BddEncCacheTest, FailedEvaluationsRestoreWhatTheyChanged) {
+    state_var("b", boolean());
+    state_var("e", symbols({"v0", "v1", "v2"}));
+    define("bad", "", "e = v1 & nowhere");
+    commit();
+    Logger_ptr logger = (Logger_ptr)BrannocEnv_get_value(env, ENV_LOGGER);
+    int indent = Logger_get_indent_size(logger);
+    node_ptr failing = parse("b | bad");
+    EntryPoints_set_yylineno(17);
+    set_option("verbose_level", "5");
+    std::string report;
+    std::string log =
+        logged([&] { report = error_of([&] { BddEnc_expr_to_bdd(bdd_enc, failing, nullptr); }); });
+    set_option("verbose_level", "0");
+    EXPECT_NE(std::string::npos, report.find("\"nowhere\" undefined")) << report;
+    EXPECT_EQ(indent, Logger_get_indent_size(logger));
+    EXPECT_EQ(17, EntryPoints_get_yylineno());
+    EXPECT_TRUE(ErrorMgr_io_atom_is_empty(errors));
+    EXPECT_FALSE(BddEncCache_is_evaluating(cache(), qname("bad")));
+    EXPECT_FALSE(bdd_enc->enforce_constant);
+    EXPECT_EQ(0, bdd_enc->reorder_suspensions);
+    // A constant required where a variable stands (not evaluated before): the flag is cleared
+    // as well.
+    BddEnc_clean_evaluation_cache(bdd_enc);
+    std::string required = error_of([&] { BddEnc_eval_constant(bdd_enc, parse("e"), nullptr); });
+    EXPECT_NE(std::string::npos, required.find("constant required")) << required;
+    EXPECT_FALSE(bdd_enc->enforce_constant);
+    // The encoding still works.
+    EXPECT_EQ(to_bdd("!(e = v1) -> b"), to_bdd("e = v1 | b"));
+}
+
+// The ADDs remembered as tested for failure leaves are bounded: converting many distinct
+// expressions does not keep all their diagrams alive.
+TEST_F(BddEncCacheTest, TestedAddsDoNotKeepEveryConvertedDiagram) {
+    input_var("w", word(12));
+    commit();
+    // The checker's setting: the evaluation table keeps nothing.
+    set_option("enable_sexp2bdd_caching", "0");
+    int before = dd_checkzeroref(dd);
+    int peak = 0;
+    for (int value = 0; value < 4096; ++value) {
+        node_ptr predicate = find(EQUAL, qname("w"), uword((uint64_t)value, 12));
+        add_ptr f = BddEnc_expr_to_add(bdd_enc, predicate, nullptr);
+        add_free(dd, f);
+        EXPECT_LE(bdd_enc->leaf_tested_adds->entry_count, 512);
+        if (value % 256 == 255) {
+            peak = std::max(peak, dd_checkzeroref(dd) - before);
+        }
+    }
+    // Bounded, about 2500 live nodes; keeping every converted ADD gives over 8000.
+    EXPECT_LT(peak, 512 * 13) << peak;
+}
+
+} // namespace
