@@ -1,6 +1,7 @@
 // Variables, decision flags, clause addition and removal.
 #include "zentrov/dpll/dpllsolver.h"
 
+#include "zentrov/dpll/dpllpreprocessor.h"
 #include "zentrov/dpll/ghostfilter.h"
 #include "zentrov/utils/sortimpl.h"
 
@@ -49,10 +50,16 @@ int DpllSolver::new_var() {
         problem_vars_.push_back(false);
     }
     insert_var_order(v);
+    if (preprocessor_) {
+        preprocessor_->new_var();
+    }
     return v;
 }
 
 int DpllSolver::pop_var() {
+    if (preprocessor_) {
+        preprocessor_->pop_var();
+    }
     const int v = num_vars() - 1;
     watches_[2 * v].do_clear(true);
     watches_[2 * v + 1].do_clear(true);
@@ -68,7 +75,11 @@ int DpllSolver::pop_var() {
     return v;
 }
 
-void DpllSolver::set_frozen(int, bool) {}
+void DpllSolver::set_frozen(int var, bool frozen) {
+    if (preprocessor_) {
+        preprocessor_->set_frozen(var, frozen);
+    }
+}
 
 void DpllSolver::set_decision_var(int var, bool b) {
     // Dependencies may form cycles: each variable is handled once per call.
@@ -148,18 +159,28 @@ Clause* DpllSolver::add_clause_inplace(std::vector<Lit>& lits, bool theory, bool
         // Made outside do_add_clause: the refutations need its proof too.
         store_hyp_proof(c);
     }
+    if (labels != 0 && preprocessor_) {
+        c->set_preprocessor_value(lit_var(bt_labels_.back()));
+    }
     if (theory) {
         c->set_theory_lemma();
     }
     if (tell_ghost && ghost_filter_) {
         ghost_filter_->tell_clause(c);
     }
+    if (preprocessor_) {
+        preprocessor_->tell_clause(c);
+    }
     return c;
 }
 
 bool DpllSolver::do_add_clause(std::vector<Lit>& lits) {
-    Clause* ignored = nullptr;
-    return do_add_clause(lits, ignored, true);
+    Clause* made = nullptr;
+    const bool consistent = do_add_clause(lits, made, true);
+    if (made && preprocessor_) {
+        preprocessor_->tell_clause(made);
+    }
+    return consistent;
 }
 
 bool DpllSolver::do_add_clause(std::vector<Lit>& lits, Clause*& out, bool simplify) {
@@ -284,6 +305,9 @@ bool DpllSolver::remove_clause(Clause* c, bool retract) {
             }
             tlemma_ids_.erase(c->id());
         }
+    }
+    if (preprocessor_ && !c->learnt()) {
+        preprocessor_->retract_clause(c);
     }
     if (proof_logging_) {
         delete_proof(c);
