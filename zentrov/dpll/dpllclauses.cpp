@@ -127,6 +127,9 @@ Clause* DpllSolver::add_clause_inplace(std::vector<Lit>& lits, bool theory, bool
     if (labels != 0) {
         lits.push_back(lit_neg(bt_labels_.back()));
     }
+    if (preprocessor_) {
+        preprocessor_->note_reappearing(lits);
+    }
     Clause* c = nullptr;
     if (decision_level() <= labels) {
         do_add_clause(lits, c, !theory);
@@ -176,6 +179,9 @@ Clause* DpllSolver::add_clause_inplace(std::vector<Lit>& lits, bool theory, bool
 
 bool DpllSolver::do_add_clause(std::vector<Lit>& lits) {
     Clause* made = nullptr;
+    if (preprocessor_) {
+        preprocessor_->note_reappearing(lits);
+    }
     const bool consistent = do_add_clause(lits, made, true);
     if (made && preprocessor_) {
         preprocessor_->tell_clause(made);
@@ -253,6 +259,18 @@ bool DpllSolver::do_add_clause(std::vector<Lit>& lits, Clause*& out, bool simpli
                     break;
                 }
             }
+        }
+        if (lits.size() > 2 && value(lits[1]) == l_False) {
+            // The rest is false too: the second watch is the literal
+            // falsified last, so that the clause is seen again when the
+            // levels above the root are undone and redone.
+            std::size_t last = 1;
+            for (std::size_t k = 2; k < lits.size(); ++k) {
+                if (level_[lit_var(lits[k])] > level_[lit_var(lits[last])]) {
+                    last = k;
+                }
+            }
+            std::swap(lits[1], lits[last]);
         }
         c = new_clause(lits, false, false);
         out = c;

@@ -548,8 +548,9 @@ void DpllPreprocessor::drop_labelled(ClauseList& list, int label_var, bool detac
 }
 
 void DpllPreprocessor::flush_pending_shortend_clauses(int label_var) {
-    // The pending lists own no references.
-    for (ClauseList* list : {&pending_shortened_, &pending_units_}) {
+    // The pending lists own no references; the engine's may hold clauses
+    // handed to it here.
+    for (ClauseList* list : {&pending_shortened_, &pending_units_, &engine_.pending_clauses_}) {
         list->erase(std::remove_if(list->begin(), list->end(),
                                    [label_var](Clause* c) { return label(c) == label_var; }),
                     list->end());

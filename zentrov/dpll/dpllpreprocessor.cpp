@@ -156,6 +156,14 @@ void DpllPreprocessor::note_reappeared(int var) {
     }
 }
 
+void DpllPreprocessor::note_reappearing(const std::vector<Lit>& lits) {
+    for (Lit l : lits) {
+        if (has_been_eliminated(lit_var(l))) {
+            note_reappeared(lit_var(l));
+        }
+    }
+}
+
 int DpllPreprocessor::reappeared_index(int var) const {
     return has_been_eliminated(var) ? elim_index_[var] : -1;
 }

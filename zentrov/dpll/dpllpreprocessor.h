@@ -126,6 +126,9 @@ public:
     bool is_bt_point(int var) const;
     // Some eliminated variable occurs in a clause added after it left.
     bool has_reappeared_vars() const { return first_reappeared_ != -1; }
+    // The eliminated variables of a clause about to be added reappear
+    // already, so that the engine may assign them while it adds it.
+    void note_reappearing(const std::vector<Lit>& lits);
 
     // ---- State transitions; `release` drops one reference ---------------------
     void make_active_clause_inactive(Clause* c, bool release);

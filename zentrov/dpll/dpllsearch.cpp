@@ -363,8 +363,16 @@ lbool DpllSolver::search() {
             continue;
         }
 
-        if (decision_level() <= static_cast<int>(labels) && !simplify()) {
-            return l_False;
+        if (decision_level() <= static_cast<int>(labels)) {
+            if (!simplify()) {
+                return l_False;
+            }
+            if (decision_level() < static_cast<int>(labels) || qhead_ < trail_.size() ||
+                !pending_clauses_.empty()) {
+                // The preprocessor went back to the root: labels and
+                // propagation first.
+                continue;
+            }
         }
 
         if (max_learnts_ != 0 && learnts_.size() > max_learnts_) {
