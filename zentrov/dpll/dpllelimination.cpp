@@ -8,6 +8,7 @@
 #include "zentrov/utils/rusage.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace zent {
 
@@ -117,6 +118,7 @@ bool DpllPreprocessor::boolean_preprocessing() {
         engine_.log(2) << "Starting preprocessing with: " << elim_heap_.size() << " candidates .."
                        << endlog;
     }
+    forget_refutation();
     const double start = get_cpu_time_sec();
     const bool result = boolean_preprocessing_loop();
     clean_solver_database();
@@ -268,7 +270,7 @@ bool DpllPreprocessor::eliminate(int var) {
     occs_[pl].shrink_to(0);
     occs_[nl].shrink_to(0);
     elim_index_[var] = static_cast<int>(elim_steps_.size()) - 1;
-    return !conflict;
+    return !conflict || refuted();
 }
 
 void DpllPreprocessor::add_resolvant(Clause* c) {
@@ -315,7 +317,10 @@ bool DpllPreprocessor::reeliminate(VariableEliminationStep& step, bool force, bo
             make_resolvents(new_pos, new_neg, var, step, &conflict);
             make_resolvents(new_pos, saved_neg, var, step, &conflict);
             make_resolvents(saved_pos, new_neg, var, step, &conflict);
-            unsat = unsat || conflict;
+            if (conflict) {
+                unsat = true;
+                refuted();
+            }
             ++stats_.reeliminated;
             for (Clause* c : new_neg) {
                 make_active_clause_inactive(c, true);
@@ -327,6 +332,7 @@ bool DpllPreprocessor::reeliminate(VariableEliminationStep& step, bool force, bo
             }
             if (!engine_.pending_clauses_.empty() && !engine_.add_pending_units()) {
                 unsat = true;
+                refuted();
             }
             occs_[pl].shrink_to(0);
             occs_[nl].shrink_to(0);
@@ -339,6 +345,7 @@ bool DpllPreprocessor::reeliminate(VariableEliminationStep& step, bool force, bo
     elim_index_[var] = -1;
     if (return_saved_clauses(var)) {
         unsat = true;
+        refuted();
     }
     step.active = false;
     engine_.insert_var_order(var);
@@ -388,6 +395,7 @@ bool DpllPreprocessor::perform_reelimination() {
     bool unsat = false;
     if (!engine_.pending_clauses_.empty() && !engine_.add_pending_units()) {
         unsat = true;
+        refuted();
     }
     stats_.reelimination_calls = 0;
     stats_.not_reappeared = 0;
@@ -463,7 +471,7 @@ bool DpllPreprocessor::perform_reelimination() {
     }
     if (Clause* confl = engine_.propagate()) {
         confl->release();
-        return false;
+        return refuted();
     }
     return backward_subsumption_check();
 }

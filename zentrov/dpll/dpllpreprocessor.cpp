@@ -8,6 +8,7 @@
 #include "zentrov/utils/sortimpl.h"
 
 #include <algorithm>
+#include <climits>
 #include <iomanip>
 #include <sstream>
 
@@ -27,7 +28,7 @@ bool DpllPreprocessor::OccursDeleted::operator()(const Clause* c) const {
 DpllPreprocessor::DpllPreprocessor(Configuration::Dpll::Preprocessor* settings,
                                    DpllSolver& engine)
     : settings_(settings), engine_(engine), stats_(), first_reappeared_(-1),
-      last_reappeared_(-1), reeliminating_var_(-1), processed_trail_pos_(0),
+      last_reappeared_(-1), reeliminating_var_(-1), refuted_level_(INT_MAX), processed_trail_pos_(0),
       vars_at_last_preprocessing_(-1), elim_heap_(ElimLt{&occ_counts_}),
       grow_limit_(static_cast<unsigned>(settings->elimination_grow_limit)),
       clause_size_limit_(static_cast<unsigned>(settings->clause_size_limit)),
@@ -156,6 +157,11 @@ void DpllPreprocessor::note_reappeared(int var) {
     }
 }
 
+bool DpllPreprocessor::refuted() {
+    refuted_level_ = std::min(refuted_level_, engine_.decision_level());
+    return false;
+}
+
 void DpllPreprocessor::note_reappearing(const std::vector<Lit>& lits) {
     for (Lit l : lits) {
         if (has_been_eliminated(lit_var(l))) {
@@ -229,6 +235,10 @@ bool DpllPreprocessor::all_false(const Clause* c) const {
     return true;
 }
 
+lbool DpllPreprocessor::stable_value(Lit p) const {
+    return has_been_eliminated(lit_var(p)) ? l_Undef : engine_.value(p);
+}
+
 int DpllPreprocessor::check_satsified(const Clause* c, int& level, Lit& unit) const {
     level = engine_.decision_level() + 1;
     unit = lit_Undef;
@@ -248,7 +258,7 @@ int DpllPreprocessor::check_satsified(const Clause* c, int& level, Lit& unit) co
     bool satisfied = false;
     Lit last_undefined = lit_Undef;
     for (Lit l : lits) {
-        const lbool v = engine_.value(l);
+        const lbool v = stable_value(l);
         if (v.is_undef()) {
             ++undefined;
             last_undefined = l;
@@ -454,7 +464,7 @@ bool DpllPreprocessor::backward_subsumption_check() {
                     if (lit_var(x) == lp) {
                         continue;
                     }
-                    if (engine_.value(x) == l_False && engine_.level(lit_var(x)) <= label_level) {
+                    if (stable_value(x) == l_False && engine_.level(lit_var(x)) <= label_level) {
                         continue;
                     }
                     if (x == Q[0]) {
@@ -539,7 +549,7 @@ bool DpllPreprocessor::strenghten_clause(Clause* c, Lit p) {
     if (Q.size() == 1) {
         if (level > 0) {
             if (is_bt_point(lit_var(Q[0]))) {
-                return false;
+                return refuted();
             }
             pending_units_.push_back(c);
             return true;
@@ -549,18 +559,18 @@ bool DpllPreprocessor::strenghten_clause(Clause* c, Lit p) {
             engine_.unchecked_enqueue(Q[0], nullptr);
             if (Clause* confl = engine_.propagate()) {
                 confl->release();
-                return false;
+                return refuted();
             }
             return true;
         }
-        return v == l_True;
+        return v == l_True || refuted();
     }
     sortimpl::sort(Q.lits(), Q.size(),
                    DpllSolver::TheoryClauseLitLess(&engine_, &engine_.trail_pos_));
     engine_.attach_clause(c);
     if (all_false(c)) {
         // Implied under the labels and false: nothing more to search.
-        return false;
+        return refuted();
     }
     if (is_pending(c)) {
         const int second = engine_.level(lit_var(Q[1]));
@@ -571,7 +581,7 @@ bool DpllPreprocessor::strenghten_clause(Clause* c, Lit p) {
         engine_.unchecked_enqueue(Q[0], c);
         if (Clause* confl = engine_.propagate()) {
             confl->release();
-            return false;
+            return refuted();
         }
     }
     return true;
@@ -609,21 +619,21 @@ bool DpllPreprocessor::add_pending_shortend_clauses() {
     pending_units_.clear();
     pending_shortened_.clear();
     if (!ok) {
-        return false;
+        return refuted();
     }
     if (Clause* confl = engine_.propagate()) {
         confl->release();
-        return false;
+        return refuted();
     }
     for (Lit label_lit : engine_.bt_labels_) {
         if (!engine_.value(label_lit).is_undef()) {
-            return false;
+            return refuted(); // false under the labels before it
         }
         engine_.new_decision_level();
         engine_.unchecked_enqueue(label_lit, nullptr);
         if (Clause* confl = engine_.propagate()) {
             confl->release();
-            return false;
+            return refuted();
         }
     }
     return true;
@@ -636,7 +646,7 @@ void DpllPreprocessor::mark_satisfied_clauses_as_dropped() {
     }
     for (; processed_trail_pos_ < trail.size(); ++processed_trail_pos_) {
         const Lit l = trail[processed_trail_pos_];
-        if (static_cast<std::size_t>(l) >= occs_.size()) {
+        if (static_cast<std::size_t>(l) >= occs_.size() || has_been_eliminated(lit_var(l))) {
             continue;
         }
         ReallocVector<Clause*>& list = occs_[l];
@@ -725,7 +735,7 @@ int DpllPreprocessor::merge(const Clause* c1, const Clause* c2, int var, std::ve
         return 4;
     }
     for (Lit l : out) {
-        if (engine_.value(l) == l_True) {
+        if (stable_value(l) == l_True) {
             return 2;
         }
     }

@@ -8,12 +8,15 @@
 #define ZENTROV_DPLL_DPLLPREPROCESSOR_H
 
 #include "zentrov/clause/clause.h"
+#include "zentrov/clause/lbool.h"
 #include "zentrov/clause/lit.h"
 #include "zentrov/dpll/occlists.h"
 #include "zentrov/utils/configuration.h"
 #include "zentrov/utils/heap.h"
 #include "zentrov/utils/reallocvector.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -124,6 +127,12 @@ public:
     void set_frozen(int var, bool frozen);
     bool is_pending_unit_clause(int var) const;
     bool is_bt_point(int var) const;
+    // After a run that found the clauses unsatisfiable: the number of labels
+    // (at most `labels`) under which they are.
+    int refuted_under(int labels) const { return std::min(refuted_level_, labels); }
+    // Starts a run on which refuted_under reports.
+    void forget_refutation() { refuted_level_ = INT_MAX; }
+
     // Some eliminated variable occurs in a clause added after it left.
     bool has_reappeared_vars() const { return first_reappeared_ != -1; }
     // The eliminated variables of a clause about to be added reappear
@@ -246,8 +255,14 @@ private:
     void change_state(Clause* c, State s) { c->set_preprocessor_state(s); }
     void detach_if_watched(Clause* c);
     bool all_false(const Clause* c) const;
+    // The value a clause may be dropped or parked on: none for an
+    // eliminated variable, which the model extension sets.
+    lbool stable_value(Lit p) const;
     // Marks an eliminated variable that occurs in a clause again.
     void note_reappeared(int var);
+    // Records that the clauses are false under the trail as it stands;
+    // false.
+    bool refuted();
     int reappeared_index(int var) const;
     // The distinct literals of c.
     const std::vector<Lit>& distinct_lits(const Clause* c) const;
@@ -262,6 +277,8 @@ private:
     int first_reappeared_;
     int last_reappeared_;
     int reeliminating_var_;
+    // The lowest decision level at which a run found a clause false.
+    int refuted_level_;
     std::size_t processed_trail_pos_;
     int vars_at_last_preprocessing_;
     // Per literal code; never shrunk, so that stale heap entries still

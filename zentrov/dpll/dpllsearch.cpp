@@ -550,8 +550,9 @@ bool DpllSolver::simplify() {
     if (preprocessor_ && (mode == 2 || (mode == 1 && !preprocessed_))) {
         preprocessed_ = true;
         if (!preprocessor_->boolean_preprocessing()) {
-            // Found under the labels, which are all decided here.
-            unsat_level_ = labels;
+            if (unsat_level_ == -1) {
+                unsat_level_ = preprocessor_->refuted_under(labels);
+            }
             return false;
         }
     }
