@@ -65,15 +65,6 @@ void decide_labels(DpllSolver& s, const std::vector<Lit>& labels, std::size_t co
 
 } // namespace
 
-void DpllSolver::repropagate_label_levels() {
-    // Labels decided together are propagated together, at the innermost
-    // level: the literals they imply sit above the level they belong to.
-    // Once those levels are undone, their clauses no longer watch a literal
-    // that is set again, so the whole trail is propagated again. The
-    // preprocessor counts on the literals of the kept levels to be set.
-    qhead_ = 0;
-}
-
 int DpllSolver::push_backtrack_point() {
     const int k = static_cast<int>(bt_labels_.size());
     if (solved_since_push_) {
@@ -90,9 +81,6 @@ int DpllSolver::push_backtrack_point() {
     decision_deps_undo_.push_back(std::make_pair(-1, -1));
     if (unsat_level_ == -1) {
         decide_labels(*this, bt_labels_, static_cast<std::size_t>(k));
-    }
-    if (preprocessor_) {
-        repropagate_label_levels();
     }
     if (config_->store_tlemmas) {
         bt_tlemma_marks_.push_back(stored_tlemmas_.size());
@@ -213,9 +201,6 @@ int DpllSolver::pop_backtrack_point() {
     qhead_ = trail_.size();
     if (root_false) {
         replay_root_trail(removed);
-    }
-    if (preprocessor_) {
-        repropagate_label_levels();
     }
 
     if (config_->store_tlemmas) {

@@ -120,7 +120,7 @@ bool DpllPreprocessor::boolean_preprocessing() {
     }
     forget_refutation();
     const double start = get_cpu_time_sec();
-    const bool result = boolean_preprocessing_loop();
+    const bool result = repropagate() && boolean_preprocessing_loop();
     clean_solver_database();
     clean_learnt_clauses(engine_.learnts_);
     const double elapsed = get_cpu_time_sec() - start;

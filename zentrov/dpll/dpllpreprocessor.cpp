@@ -162,6 +162,20 @@ bool DpllPreprocessor::refuted() {
     return false;
 }
 
+bool DpllPreprocessor::repropagate() {
+    // Labels decided together are propagated together at the innermost
+    // level, so what a label implies may sit above its level; undoing that
+    // level loses it, and its clause no longer watches a literal that is
+    // set again. Clauses are only parked and variables only eliminated
+    // with every consequence of the labels in place.
+    engine_.qhead_ = 0;
+    if (Clause* confl = engine_.propagate()) {
+        confl->release();
+        return refuted();
+    }
+    return true;
+}
+
 void DpllPreprocessor::note_reappearing(const std::vector<Lit>& lits) {
     for (Lit l : lits) {
         if (has_been_eliminated(lit_var(l))) {
@@ -627,7 +641,9 @@ bool DpllPreprocessor::add_pending_shortend_clauses() {
     }
     for (Lit label_lit : engine_.bt_labels_) {
         if (!engine_.value(label_lit).is_undef()) {
-            return refuted(); // false under the labels before it
+            // False under the labels before it: refuted with it.
+            refuted_level_ = std::min(refuted_level_, engine_.decision_level() + 1);
+            return false;
         }
         engine_.new_decision_level();
         engine_.unchecked_enqueue(label_lit, nullptr);

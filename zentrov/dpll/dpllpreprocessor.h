@@ -180,6 +180,8 @@ public:
     void print_stats(double seconds, bool unsat);
 
     // ---- Preprocessing ----------------------------------------------------------
+    // Propagates the whole trail again; false on a conflict.
+    bool repropagate();
     // False when the clauses are unsatisfiable under the labels.
     bool boolean_preprocessing();
     bool boolean_preprocessing_loop();

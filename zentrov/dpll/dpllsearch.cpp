@@ -563,10 +563,15 @@ bool DpllSolver::simplify() {
     simp_db_props_ = static_cast<std::int64_t>(clauses_literals_ + learnts_literals_);
 
     if (log_enabled(2)) {
-        log(2) << "simplified clause db (removed " << clauses_before - clauses_.size() << " / "
-               << clauses_before << " orig clauses, " << learnts_before - learnts_.size() << " / "
-               << learnts_before << " learnt, " << heap_before - order_heap_.size() << " / "
-               << heap_before << " vars)" << endlog;
+        // The preprocessor may add clauses: the differences can be negative.
+        auto removed = [](std::size_t before, std::size_t after) {
+            return static_cast<long long>(before) - static_cast<long long>(after);
+        };
+        log(2) << "simplified clause db (removed " << removed(clauses_before, clauses_.size())
+               << " / " << clauses_before << " orig clauses, "
+               << removed(learnts_before, learnts_.size()) << " / " << learnts_before
+               << " learnt, " << removed(heap_before, order_heap_.size()) << " / " << heap_before
+               << " vars)" << endlog;
     }
     logger_->show_interactive_progress();
     return true;

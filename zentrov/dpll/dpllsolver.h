@@ -305,7 +305,6 @@ protected:
     // Takes the level-0 literals above the label off the trail.
     void take_root_trail_above(Lit label);
     void replay_root_trail(const hsh::HashSet<Clause*>& removed);
-    void repropagate_label_levels();
 
     Configuration::Dpll* config_;
     std::vector<lbool> model_;

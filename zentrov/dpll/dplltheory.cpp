@@ -320,9 +320,12 @@ bool DpllSolver::handle_reappeared_vars() {
         cancel_until(labels);
     }
     preprocessor_->forget_refutation();
-    preprocessor_->mark_satisfied_clauses_as_dropped();
-    preprocessor_->occurrences().clean_all();
-    const bool ok = preprocessor_->perform_reelimination();
+    bool ok = preprocessor_->repropagate();
+    if (ok) {
+        preprocessor_->mark_satisfied_clauses_as_dropped();
+        preprocessor_->occurrences().clean_all();
+        ok = preprocessor_->perform_reelimination();
+    }
     preprocessor_->clean_solver_database();
     if (!ok && unsat_level_ == -1) {
         unsat_level_ = preprocessor_->refuted_under(static_cast<int>(labels));

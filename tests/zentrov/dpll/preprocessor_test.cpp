@@ -242,4 +242,149 @@ TEST(Preprocessor, RepeatedLiteralClauseIsKept) {
     EXPECT_EQ(DpllPreprocessor::state(c), DpllPreprocessor::ACTIVE);
 }
 
+// Whether v is eliminated from the clauses, all other variables frozen.
+TEST(Preprocessor, EliminationAcceptedOrDeclined) {
+    // Variables: v = 0, then 1.. as needed.
+    auto clauses = [](int pos_count, int neg_count, bool tautologies) {
+        Cnf cnf;
+        int next = 1;
+        const int shared = next++;
+        for (int i = 0; i < pos_count; ++i) {
+            std::vector<Lit> c{pos(0), pos(next++)};
+            if (tautologies) {
+                c.push_back(pos(shared));
+            }
+            cnf.push_back(c);
+        }
+        for (int i = 0; i < neg_count; ++i) {
+            std::vector<Lit> c{neg(0), pos(next++)};
+            if (tautologies) {
+                c.push_back(neg(shared));
+            }
+            cnf.push_back(c);
+        }
+        return cnf;
+    };
+    struct Case {
+        const char* name;
+        Cnf cnf;
+        bool eliminated;
+        std::uint64_t resolvents;
+    };
+    const Case cases[] = {
+        {"2 resolvents for 3 occurrences", clauses(2, 1, false), true, 2},
+        {"6 resolvents for 5 occurrences", clauses(3, 2, false), false, 0},
+        // Every resolvent is a tautology; counting would accept.
+        {"11 and 11 occurrences are not tried", clauses(11, 11, true), false, 0},
+        {"10 and 11 occurrences are tried", clauses(10, 11, true), true, 0},
+        {"only positive occurrences", clauses(4, 0, false), true, 0},
+    };
+    for (const Case& c : cases) {
+        Fixture f(25);
+        f.freeze_all_but(0);
+        add_cnf(*f.e, c.cnf);
+        ASSERT_TRUE(f.p->boolean_preprocessing()) << c.name;
+        EXPECT_EQ(f.p->has_been_eliminated(0), c.eliminated) << c.name;
+        EXPECT_EQ(f.p->is_declined(0), !c.eliminated) << c.name;
+        if (c.eliminated) {
+            ASSERT_EQ(f.p->elimination_steps().size(), 1u) << c.name;
+            EXPECT_EQ(f.p->elimination_steps()[0]->resolvents.size(), c.resolvents) << c.name;
+            EXPECT_EQ(f.e->get_clauses().size(), c.resolvents) << c.name;
+        } else {
+            EXPECT_EQ(f.e->get_clauses().size(), c.cnf.size()) << c.name;
+        }
+    }
+}
+
+// v eliminated from (v a) and (~v b): the model gives v the value that its
+// clauses need.
+TEST(Preprocessor, ModelExtension) {
+    struct Case {
+        std::vector<Lit> assumptions;
+        zent::lbool v;
+    };
+    const Case cases[] = {
+        {{neg(1), pos(2)}, zent::l_True},
+        {{pos(1), neg(2)}, zent::l_False},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        e.config.dpll.preprocessor.mode = 1;
+        add_vars(*e, 3);
+        add_cnf(*e, {{pos(0), pos(1)}, {neg(0), pos(2)}});
+        ASSERT_TRUE(e->solve(c.assumptions));
+        ASSERT_TRUE(e->get_preprocessor()->has_been_eliminated(0));
+        EXPECT_EQ(e->get_model_value(0), c.v);
+    }
+}
+
+// Subsumption runs at every preprocessing, elimination at every other solve
+// call. (The runs are the test's: an engine simplifies only after enough
+// propagation.)
+TEST(Preprocessor, EliminationPhase) {
+    Fixture f(4);
+    f.e.config.dpll.preprocessor.elimination_phase = 2;
+    add_cnf(*f.e, {{pos(0), pos(1)}, {neg(0), pos(2)}, {pos(1), pos(2), pos(3)}});
+    ASSERT_TRUE(f.e->solve());
+    ASSERT_TRUE(f.p->boolean_preprocessing());
+    EXPECT_EQ(f.p->get_stats().elimination_calls, 0u);
+    EXPECT_GT(f.p->get_stats().half_checks + f.p->get_stats().full_checks, 0u);
+    EXPECT_TRUE(f.p->elimination_steps().empty());
+    ASSERT_TRUE(f.e->solve());
+    ASSERT_TRUE(f.p->boolean_preprocessing());
+    EXPECT_FALSE(f.p->elimination_steps().empty());
+}
+
+// A clause added after v was eliminated mentions v: the next preprocessing
+// eliminates it again with the new clause, or with try_reelimination off
+// brings its clauses back.
+TEST(Preprocessor, ReappearingVariable) {
+    for (bool again : {true, false}) {
+        Engine e;
+        e.config.dpll.preprocessor.mode = 1;
+        e.config.dpll.preprocessor.try_reelimination = again;
+        add_vars(*e, 4);
+        zent::DpllPreprocessor* p = e->get_preprocessor();
+        for (int v = 1; v < 4; ++v) {
+            p->set_frozen(v, true);
+        }
+        add_cnf(*e, {{pos(0), pos(1)}, {neg(0), pos(2)}});
+        ASSERT_TRUE(e->solve());
+        ASSERT_TRUE(p->has_been_eliminated(0));
+        add_cnf(*e, {{neg(0), pos(3)}});
+        EXPECT_TRUE(p->has_reappeared_vars());
+        ASSERT_TRUE(e->solve({neg(1)}));
+        EXPECT_FALSE(p->has_reappeared_vars());
+        EXPECT_EQ(p->has_been_eliminated(0), again) << again;
+        EXPECT_TRUE(model_satisfies(*e, {{pos(0), pos(1)}, {neg(0), pos(2)}, {neg(0), pos(3)}}));
+        EXPECT_EQ(e->get_model_value(0), zent::l_True);
+        EXPECT_FALSE(e->solve({neg(1), neg(3)}));
+    }
+}
+
+TEST(Preprocessor, PrintStats) {
+    Fixture f(3);
+    std::ostringstream out;
+    zent::Logger log;
+    log.set_verbosity(2);
+    log.set_stream(out);
+    f.e->set_logger(&log, "", "P: ");
+    f.add({pos(0), pos(1)});
+    f.p->print_stats(1.23456, true);
+    EXPECT_EQ(out.str(), "P: #nr of calls to the elimination method: 0 ..\n"
+                         "#eliminated var: 0 ..\n"
+                         "#total subsumption calls: 0 ..\n"
+                         "#half: 0 ..\n"
+                         "#full: 0 ..\n"
+                         "#subsumbtions: 0 ..\n"
+                         "#provisional subsumbtions: 0 ..\n"
+                         "#strenhtend lits: 0 ..\n"
+                         "#resolvants_removed: 0 ..\n"
+                         "#clause_added: 0 ..\n"
+                         "#clause_removed: 0 ..\n"
+                         "Elapsed Time (1.235 s) ..\n"
+                         "Result (vars: 3, clauses: 1)\n"
+                         "P: Simplification resulted in UNSAT classification ..\n");
+}
+
 } // namespace
