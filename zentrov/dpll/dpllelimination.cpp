@@ -127,7 +127,8 @@ bool DpllPreprocessor::boolean_preprocessing() {
     const bool changed = stats_.eliminated_vars != 0 || stats_.subsumed != 0 ||
                          stats_.provisional_subsumed != 0 || stats_.strengthened_lits != 0 ||
                          stats_.clauses_removed != 0;
-    if (changed && engine_.stats_.checks % static_cast<unsigned>(settings_->elimination_phase) == 0) {
+    if (changed &&
+        engine_.stats_.checks % static_cast<unsigned>(settings_->elimination_phase) == 0) {
         print_stats(elapsed, !result);
     }
     vars_at_last_preprocessing_ = engine_.num_vars();
@@ -455,8 +456,8 @@ bool DpllPreprocessor::perform_reelimination() {
         stop = static_cast<int>(elim_steps_.size()) - 1;
     }
     if (engine_.log_enabled(2)) {
-        engine_.log(2) << "Stopped @ elimination step " << i << " / " << elim_steps_.size()
-                       << " .." << endlog;
+        engine_.log(2) << "Stopped @ elimination step " << i << " / " << elim_steps_.size() << " .."
+                       << endlog;
         engine_.log(2) << "#Rewrite Trail Size: " << elim_steps_.size() << endlog;
         engine_.log(2) << "#of reliminate calls made: " << stats_.reelimination_calls << endlog;
         engine_.log(2) << "#nr that did not reappear: " << stats_.not_reappeared << endlog;

@@ -25,10 +25,9 @@ bool DpllPreprocessor::OccursDeleted::operator()(const Clause* c) const {
     return c->has_preprocessor_words() && state(c) != ACTIVE;
 }
 
-DpllPreprocessor::DpllPreprocessor(Configuration::Dpll::Preprocessor* settings,
-                                   DpllSolver& engine)
-    : settings_(settings), engine_(engine), stats_(), first_reappeared_(-1),
-      last_reappeared_(-1), reeliminating_var_(-1), refuted_level_(INT_MAX), processed_trail_pos_(0),
+DpllPreprocessor::DpllPreprocessor(Configuration::Dpll::Preprocessor* settings, DpllSolver& engine)
+    : settings_(settings), engine_(engine), stats_(), first_reappeared_(-1), last_reappeared_(-1),
+      reeliminating_var_(-1), refuted_level_(INT_MAX), processed_trail_pos_(0),
       vars_at_last_preprocessing_(-1), elim_heap_(ElimLt{&occ_counts_}),
       grow_limit_(static_cast<unsigned>(settings->elimination_grow_limit)),
       clause_size_limit_(static_cast<unsigned>(settings->clause_size_limit)),
@@ -211,9 +210,13 @@ void DpllPreprocessor::add_clause_to_problem(Clause* c) {
 }
 
 bool DpllPreprocessor::is_pending(const Clause* c) const {
-    if ((c->has_preprocessor_words() && state(c) != ACTIVE) || c->size() == 0) {
+    if (c->has_preprocessor_words() && state(c) != ACTIVE) {
         return false;
     }
+    return one_open_rest_false(c);
+}
+
+bool DpllPreprocessor::one_open_rest_false(const Clause* c) const {
     int undefined = 0;
     for (std::uint32_t k = 0; k < c->size(); ++k) {
         const lbool v = engine_.value((*c)[k]);
@@ -695,8 +698,7 @@ void DpllPreprocessor::mark_satisfied_clauses_as_dropped() {
     }
 }
 
-bool DpllPreprocessor::test_merge(const Clause* c1, const Clause* c2, int var,
-                                  std::size_t& size) {
+bool DpllPreprocessor::test_merge(const Clause* c1, const Clause* c2, int var, std::size_t& size) {
     const Clause& L = c2->size() > c1->size() ? *c2 : *c1;
     const Clause& S = c2->size() > c1->size() ? *c1 : *c2;
     size = L.size() - 1;
@@ -821,11 +823,7 @@ bool DpllPreprocessor::no_outstanding_units() {
     for (const ClauseList& list : level_lists_) {
         for (Clause* c : list) {
             if (state(c) == LOCKED) {
-                // A parked clause counts by its literals alone.
-                change_state(c, ACTIVE);
-                const bool pending = is_pending(c);
-                change_state(c, LOCKED);
-                if (pending) {
+                if (one_open_rest_false(c)) {
                     engine_.log(2) << "B-Error: " << *c << " is pending .." << endlog;
                     return false;
                 }

@@ -250,13 +250,15 @@ private:
 
     // The resolvents of every pair of a clause of `pos` with one of `neg`
     // that is no tautology, counted or (with `step`) made.
-    bool count_resolvents(const ClauseList& pos, const ClauseList& neg, int var,
-                          std::size_t& count, std::size_t limit);
+    bool count_resolvents(const ClauseList& pos, const ClauseList& neg, int var, std::size_t& count,
+                          std::size_t limit);
     void make_resolvents(const ClauseList& pos, const ClauseList& neg, int var,
                          VariableEliminationStep& step, bool* conflict);
     void change_state(Clause* c, State s) { c->set_preprocessor_state(s); }
     void detach_if_watched(Clause* c);
     bool all_false(const Clause* c) const;
+    // Exactly one literal open and the others false.
+    bool one_open_rest_false(const Clause* c) const;
     // The value a clause may be dropped or parked on: none for an
     // eliminated variable, which the model extension sets.
     lbool stable_value(Lit p) const;

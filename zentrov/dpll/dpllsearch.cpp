@@ -569,9 +569,9 @@ bool DpllSolver::simplify() {
         };
         log(2) << "simplified clause db (removed " << removed(clauses_before, clauses_.size())
                << " / " << clauses_before << " orig clauses, "
-               << removed(learnts_before, learnts_.size()) << " / " << learnts_before
-               << " learnt, " << removed(heap_before, order_heap_.size()) << " / " << heap_before
-               << " vars)" << endlog;
+               << removed(learnts_before, learnts_.size()) << " / " << learnts_before << " learnt, "
+               << removed(heap_before, order_heap_.size()) << " / " << heap_before << " vars)"
+               << endlog;
     }
     logger_->show_interactive_progress();
     return true;

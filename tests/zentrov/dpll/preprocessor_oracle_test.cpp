@@ -124,14 +124,17 @@ public:
             all.insert(all.end(), s.clauses.begin(), s.clauses.end());
         }
         const bool expected = brute_force_sat(all, static_cast<int>(vars_.size()), assumptions);
-        trace_ += "solve " + lits_text(engine_lits(assumptions)) + (expected ? " sat\n" : " unsat\n");
+        trace_ +=
+            "solve " + lits_text(engine_lits(assumptions)) + (expected ? " sat\n" : " unsat\n");
         for (std::size_t i = 0; i < engines_.size(); ++i) {
             Probe& e = engines_[i]->get();
             const std::vector<Lit> lits = engine_lits(assumptions);
-            ASSERT_EQ(e.solve(lits), expected) << SETTINGS[i].name << ", " << where << "\n" << trace_;
+            ASSERT_EQ(e.solve(lits), expected) << SETTINGS[i].name << ", " << where << "\n"
+                                               << trace_;
             if (expected) {
                 EXPECT_TRUE(model_satisfies(e, engine_cnf(all)))
-                    << SETTINGS[i].name << ", " << where << "\n" << trace_;
+                    << SETTINGS[i].name << ", " << where << "\n"
+                    << trace_;
                 for (Lit a : lits) {
                     EXPECT_EQ(e.get_model_value(lit_var(a)), zent::l_True ^ lit_sign(a))
                         << SETTINGS[i].name << ", " << where;
@@ -153,7 +156,9 @@ private:
         out << zent::dpll::outlits(lits);
         return out.str();
     }
-    Lit engine_lit(Lit l) const { return make_lit(vars_[static_cast<std::size_t>(lit_var(l))], lit_sign(l)); }
+    Lit engine_lit(Lit l) const {
+        return make_lit(vars_[static_cast<std::size_t>(lit_var(l))], lit_sign(l));
+    }
     std::vector<Lit> engine_lits(const std::vector<Lit>& c) const {
         std::vector<Lit> out;
         for (Lit l : c) {
@@ -188,7 +193,8 @@ TEST(PreprocessorOracle, RandomIncrementalSequences) {
             run.new_var();
         }
         for (int op = 0; op < 40; ++op) {
-            const std::string where = "round " + std::to_string(round) + " op " + std::to_string(op);
+            const std::string where =
+                "round " + std::to_string(round) + " op " + std::to_string(op);
             const unsigned r = rng() % 100;
             if (r < 10 && run.depth() < 3) {
                 run.push();

@@ -31,9 +31,7 @@ struct Fixture {
             p->set_frozen(v, v != var);
         }
     }
-    Clause* add(std::vector<Lit> lits) {
-        return e->add_clause_inplace(lits, false, true);
-    }
+    Clause* add(std::vector<Lit> lits) { return e->add_clause_inplace(lits, false, true); }
     // Opens a level and sets the literal there.
     void decide(Lit l) {
         e->new_decision_level();
@@ -78,13 +76,22 @@ TEST(Preprocessor, CheckSatisfied) {
         {"no true literal, two open", {pos(2), pos(3)}, -1, 0, 4, zent::dpll::lit_Undef},
         {"true at the root, no label", {pos(1), pos(2)}, -1, 4, 0, zent::dpll::lit_Undef},
         {"true above its label", {pos(0), pos(2)}, 4, 2, 3, zent::dpll::lit_Undef},
-        {"true at level 3 with a label at level 2", {pos(0), neg(5)}, 5, 2, 3, zent::dpll::lit_Undef},
+        {"true at level 3 with a label at level 2",
+         {pos(0), neg(5)},
+         5,
+         2,
+         3,
+         zent::dpll::lit_Undef},
         {"true at its label's level", {pos(5), pos(2)}, 5, 4, 2, zent::dpll::lit_Undef},
         {"true below its label", {pos(4), pos(2)}, 5, 4, 1, zent::dpll::lit_Undef},
         // Only both signs make a clause true at once: a literal written
         // twice is classified like any other.
         {"tautology", {pos(2), neg(3), neg(2)}, -1, 4, 4, zent::dpll::lit_Undef},
-        {"repeated literal, true above its label", {pos(0), pos(0), pos(2)}, 4, 2, 3,
+        {"repeated literal, true above its label",
+         {pos(0), pos(0), pos(2)},
+         4,
+         2,
+         3,
          zent::dpll::lit_Undef},
         {"repeated literal, unit", {pos(2), neg(1), pos(2)}, -1, 0, 4, pos(2)},
     };
@@ -121,12 +128,19 @@ TEST(Preprocessor, MergeAndTestMerge) {
     };
     const Case cases[] = {
         {"tautology on another variable", {pos(0), pos(1)}, {neg(0), neg(1)}, 0, 4, {}},
-        {"shorter clause first", {pos(0), pos(1), pos(2)}, {neg(0), pos(3)}, 0, 0,
+        {"shorter clause first",
+         {pos(0), pos(1), pos(2)},
+         {neg(0), pos(3)},
+         0,
+         0,
          {pos(3), pos(1), pos(2)}},
-        {"shared literal once", {pos(0), pos(1)}, {neg(0), pos(1), pos(2)}, 0, 0,
-         {pos(1), pos(2)}},
-        {"a clause holding both signs of the pivot", {pos(0), neg(0), pos(1)}, {neg(0), pos(2)}, 0,
-         4, {}},
+        {"shared literal once", {pos(0), pos(1)}, {neg(0), pos(1), pos(2)}, 0, 0, {pos(1), pos(2)}},
+        {"a clause holding both signs of the pivot",
+         {pos(0), neg(0), pos(1)},
+         {neg(0), pos(2)},
+         0,
+         4,
+         {}},
     };
     for (const Case& c : cases) {
         OwnClause a(c.c1, -1);
