@@ -9,6 +9,9 @@ namespace dplltesting {
 
 namespace {
 
+// MiniSat's truth constants are macros over an unqualified lbool.
+using Minisat::lbool;
+
 class MinisatEngine : public zent::dpll::ExternalDpllInterface {
 public:
     bool add_clause(std::vector<int>& clause, bool, bool) override {
