@@ -218,6 +218,7 @@ void DpllPreprocessor::make_resolvents(const ClauseList& pos, const ClauseList& 
             r->set_preprocessor_value(std::max(label(p), label(q)));
             if (conflict && initial == ACTIVE && all_false(r)) {
                 *conflict = true;
+                refuted(r);
             }
             if (r->size() == 0) {
                 // Nothing to watch: the step keeps the only reference.
@@ -271,7 +272,7 @@ bool DpllPreprocessor::eliminate(int var) {
     occs_[pl].shrink_to(0);
     occs_[nl].shrink_to(0);
     elim_index_[var] = static_cast<int>(elim_steps_.size()) - 1;
-    return !conflict || refuted();
+    return !conflict;
 }
 
 void DpllPreprocessor::add_resolvant(Clause* c) {
@@ -318,10 +319,7 @@ bool DpllPreprocessor::reeliminate(VariableEliminationStep& step, bool force, bo
             make_resolvents(new_pos, new_neg, var, step, &conflict);
             make_resolvents(new_pos, saved_neg, var, step, &conflict);
             make_resolvents(saved_pos, new_neg, var, step, &conflict);
-            if (conflict) {
-                unsat = true;
-                refuted();
-            }
+            unsat = unsat || conflict;
             ++stats_.reeliminated;
             for (Clause* c : new_neg) {
                 make_active_clause_inactive(c, true);
@@ -331,9 +329,8 @@ bool DpllPreprocessor::reeliminate(VariableEliminationStep& step, bool force, bo
                 make_active_clause_inactive(c, true);
                 saved_pos.push_back(c);
             }
-            if (!engine_.pending_clauses_.empty() && !engine_.add_pending_units()) {
+            if (!add_engine_pending_units()) {
                 unsat = true;
-                refuted();
             }
             occs_[pl].shrink_to(0);
             occs_[nl].shrink_to(0);
@@ -346,7 +343,6 @@ bool DpllPreprocessor::reeliminate(VariableEliminationStep& step, bool force, bo
     elim_index_[var] = -1;
     if (return_saved_clauses(var)) {
         unsat = true;
-        refuted();
     }
     step.active = false;
     engine_.insert_var_order(var);
@@ -375,7 +371,10 @@ bool DpllPreprocessor::return_saved_clauses(int var) {
             Lit unit = dpll::lit_Undef;
             switch (check_satsified(c, level, unit)) {
             case 0:
-                conflict = make_inactive_clause_active(c) || conflict;
+                if (make_inactive_clause_active(c)) {
+                    conflict = true;
+                    refuted(c);
+                }
                 break;
             case 4:
                 make_inactive_clause_dropped(c);
@@ -394,9 +393,8 @@ bool DpllPreprocessor::perform_reelimination() {
         return true;
     }
     bool unsat = false;
-    if (!engine_.pending_clauses_.empty() && !engine_.add_pending_units()) {
+    if (!add_engine_pending_units()) {
         unsat = true;
-        refuted();
     }
     stats_.reelimination_calls = 0;
     stats_.not_reappeared = 0;
@@ -470,11 +468,7 @@ bool DpllPreprocessor::perform_reelimination() {
     if (!add_pending_shortend_clauses() || unsat) {
         return false;
     }
-    if (Clause* confl = engine_.propagate()) {
-        confl->release();
-        return refuted();
-    }
-    return backward_subsumption_check();
+    return propagate_or_refute() && backward_subsumption_check();
 }
 
 void DpllPreprocessor::refine_formula_on_conflict(const Clause* c) {

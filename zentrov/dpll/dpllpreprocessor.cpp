@@ -156,23 +156,26 @@ void DpllPreprocessor::note_reappeared(int var) {
     }
 }
 
-bool DpllPreprocessor::refuted() {
-    refuted_level_ = std::min(refuted_level_, engine_.decision_level());
-    return false;
+bool DpllPreprocessor::refuted(const Clause* c) {
+    int level = 0;
+    for (std::uint32_t k = 0; k < c->size(); ++k) {
+        level = std::max(level, engine_.level(lit_var((*c)[k])));
+    }
+    return refuted_at(level);
 }
 
-bool DpllPreprocessor::repropagate() {
-    // Labels decided together are propagated together at the innermost
-    // level, so what a label implies may sit above its level; undoing that
-    // level loses it, and its clause no longer watches a literal that is
-    // set again. Clauses are only parked and variables only eliminated
-    // with every consequence of the labels in place.
-    engine_.qhead_ = 0;
+bool DpllPreprocessor::propagate_or_refute() {
     if (Clause* confl = engine_.propagate()) {
+        refuted(confl);
         confl->release();
-        return refuted();
+        return false;
     }
     return true;
+}
+
+bool DpllPreprocessor::refuted_at(int level) {
+    refuted_level_ = std::min(refuted_level_, level);
+    return false;
 }
 
 void DpllPreprocessor::note_reappearing(const std::vector<Lit>& lits) {
@@ -566,7 +569,7 @@ bool DpllPreprocessor::strenghten_clause(Clause* c, Lit p) {
     if (Q.size() == 1) {
         if (level > 0) {
             if (is_bt_point(lit_var(Q[0]))) {
-                return refuted();
+                return refuted(c);
             }
             pending_units_.push_back(c);
             return true;
@@ -574,20 +577,16 @@ bool DpllPreprocessor::strenghten_clause(Clause* c, Lit p) {
         const lbool v = engine_.value(Q[0]);
         if (v.is_undef()) {
             engine_.unchecked_enqueue(Q[0], nullptr);
-            if (Clause* confl = engine_.propagate()) {
-                confl->release();
-                return refuted();
-            }
-            return true;
+            return propagate_or_refute();
         }
-        return v == l_True || refuted();
+        return v == l_True || refuted(c);
     }
     sortimpl::sort(Q.lits(), Q.size(),
                    DpllSolver::TheoryClauseLitLess(&engine_, &engine_.trail_pos_));
     engine_.attach_clause(c);
     if (all_false(c)) {
         // Implied under the labels and false: nothing more to search.
-        return refuted();
+        return refuted(c);
     }
     if (is_pending(c)) {
         const int second = engine_.level(lit_var(Q[1]));
@@ -596,10 +595,7 @@ bool DpllPreprocessor::strenghten_clause(Clause* c, Lit p) {
             return true;
         }
         engine_.unchecked_enqueue(Q[0], c);
-        if (Clause* confl = engine_.propagate()) {
-            confl->release();
-            return refuted();
-        }
+        return propagate_or_refute();
     }
     return true;
 }
@@ -609,7 +605,7 @@ bool DpllPreprocessor::add_pending_shortend_clauses() {
         return true;
     }
     engine_.cancel_until(0);
-    bool ok = true;
+    const Clause* false_unit = nullptr;
     for (Clause* c : pending_units_) {
         if (state(c) != ACTIVE) {
             continue;
@@ -625,7 +621,7 @@ bool DpllPreprocessor::add_pending_shortend_clauses() {
             continue;
         }
         if (undefined == 0) {
-            ok = false;
+            false_unit = c;
             break;
         }
         // The first literal is the open one; otherwise the watches see to it.
@@ -635,27 +631,50 @@ bool DpllPreprocessor::add_pending_shortend_clauses() {
     }
     pending_units_.clear();
     pending_shortened_.clear();
-    if (!ok) {
-        return refuted();
+    if (false_unit) {
+        return refuted(false_unit);
     }
-    if (Clause* confl = engine_.propagate()) {
-        confl->release();
-        return refuted();
+    return repropagate();
+}
+
+bool DpllPreprocessor::repropagate() {
+    // Labels decided together are propagated together at the innermost
+    // level, and literals implied at the root are set wherever the engine
+    // was: what a level implies may sit above it. Undoing the level above
+    // loses it while its clause no longer watches a literal that is set
+    // again, so the whole trail is propagated again. Clauses are only
+    // parked and variables only eliminated with every consequence of the
+    // labels in place.
+    engine_.qhead_ = 0;
+    if (!propagate_or_refute()) {
+        return false;
     }
-    for (Lit label_lit : engine_.bt_labels_) {
-        if (!engine_.value(label_lit).is_undef()) {
+    const std::vector<Lit>& labels = engine_.bt_labels_;
+    for (std::size_t i = static_cast<std::size_t>(engine_.decision_level()); i < labels.size();
+         ++i) {
+        if (!engine_.value(labels[i]).is_undef()) {
             // False under the labels before it: refuted with it.
-            refuted_level_ = std::min(refuted_level_, engine_.decision_level() + 1);
+            refuted_level_ = std::min(refuted_level_, static_cast<int>(i) + 1);
             return false;
         }
         engine_.new_decision_level();
-        engine_.unchecked_enqueue(label_lit, nullptr);
-        if (Clause* confl = engine_.propagate()) {
-            confl->release();
-            return refuted();
+        engine_.unchecked_enqueue(labels[i], nullptr);
+        if (!propagate_or_refute()) {
+            return false;
         }
     }
     return true;
+}
+
+bool DpllPreprocessor::add_engine_pending_units() {
+    if (engine_.pending_clauses_.empty()) {
+        return true;
+    }
+    if (!engine_.add_pending_units()) {
+        return refuted_at(0);
+    }
+    // Back at the root: the parked clauses count on the label levels.
+    return repropagate();
 }
 
 void DpllPreprocessor::mark_satisfied_clauses_as_dropped() {

@@ -159,6 +159,9 @@ public:
     bool backward_subsumption_check();
     bool strenghten_clause(Clause* c, Lit p);
     bool add_pending_shortend_clauses();
+    // Lets the engine assert its pending unit clauses at the root, then
+    // decides the labels again with propagation.
+    bool add_engine_pending_units();
     void mark_satisfied_clauses_as_dropped();
     // False for a tautology; size is the resolvent's size otherwise.
     bool test_merge(const Clause* c1, const Clause* c2, int var, std::size_t& size);
@@ -180,7 +183,8 @@ public:
     void print_stats(double seconds, bool unsat);
 
     // ---- Preprocessing ----------------------------------------------------------
-    // Propagates the whole trail again; false on a conflict.
+    // Propagates the whole trail again and decides the labels that are not;
+    // false on a conflict.
     bool repropagate();
     // False when the clauses are unsatisfiable under the labels.
     bool boolean_preprocessing();
@@ -264,9 +268,13 @@ private:
     lbool stable_value(Lit p) const;
     // Marks an eliminated variable that occurs in a clause again.
     void note_reappeared(int var);
-    // Records that the clauses are false under the trail as it stands;
-    // false.
-    bool refuted();
+    // Records that the clause is false under the trail, and so the clauses
+    // unsatisfiable under the labels up to the highest level of its
+    // literals; false.
+    bool refuted(const Clause* c);
+    bool refuted_at(int level);
+    // Engine propagation; false with the conflict recorded.
+    bool propagate_or_refute();
     int reappeared_index(int var) const;
     // The distinct literals of c.
     const std::vector<Lit>& distinct_lits(const Clause* c) const;

@@ -312,15 +312,12 @@ bool DpllSolver::handle_reappeared_vars() {
     if (!preprocessor_ || !preprocessor_->has_reappeared_vars()) {
         return true;
     }
-    if (!pending_clauses_.empty() && !add_pending_units()) {
-        return false;
-    }
     const unsigned labels = static_cast<unsigned>(bt_labels_.size());
     if (static_cast<unsigned>(decision_level()) > labels) {
         cancel_until(labels);
     }
     preprocessor_->forget_refutation();
-    bool ok = preprocessor_->repropagate();
+    bool ok = preprocessor_->add_engine_pending_units() && preprocessor_->repropagate();
     if (ok) {
         preprocessor_->mark_satisfied_clauses_as_dropped();
         preprocessor_->occurrences().clean_all();
