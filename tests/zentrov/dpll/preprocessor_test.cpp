@@ -376,6 +376,30 @@ TEST(Preprocessor, ReappearingVariable) {
     }
 }
 
+// Every elimination step is re-examined; a variable the clause mentions comes
+// back with its clauses, the others stay eliminated, compacted in order.
+TEST(Preprocessor, RefineFormulaOnConflict) {
+    Fixture f(6);
+    for (int v = 3; v < 6; ++v) {
+        f.p->set_frozen(v, true);
+    }
+    add_cnf(*f.e, {{pos(0), pos(3)}, {pos(1), pos(4)}, {pos(2), pos(5)}});
+    ASSERT_TRUE(f.p->boolean_preprocessing());
+    ASSERT_EQ(f.p->elimination_steps().size(), 3u);
+    OwnClause c({neg(1), pos(3)}, -1);
+    f.p->refine_formula_on_conflict(c.c);
+    EXPECT_FALSE(f.p->has_been_eliminated(1));
+    ASSERT_EQ(f.p->elimination_steps().size(), 2u);
+    EXPECT_EQ(f.p->elimination_steps()[0]->variable, 0);
+    EXPECT_EQ(f.p->elimination_steps()[1]->variable, 2);
+    EXPECT_TRUE(f.p->has_been_eliminated(2));
+    const std::vector<Clause*>& problem = f.e->get_clauses();
+    ASSERT_EQ(problem.size(), 1u);
+    std::vector<Lit> back = f.lits_of(problem[0]);
+    std::sort(back.begin(), back.end());
+    EXPECT_EQ(back, (std::vector<Lit>{pos(1), pos(4)}));
+}
+
 TEST(Preprocessor, PrintStats) {
     Fixture f(3);
     std::ostringstream out;
