@@ -1,20 +1,5 @@
 #!/bin/sh
-# Builds the model parser's fuzz target with clang and libFuzzer (AddressSanitizer,
-# UndefinedBehaviorSanitizer, coverage over the whole library) and runs it on a working copy of
-# the seed corpus.
+# Fuzzes the model parser (see scripts/fuzz-target.sh). The scanner warns about unclosed
+# comments on the standard output: keep it quiet.
 #   scripts/fuzz-smv-parser.sh [libFuzzer options, e.g. -max_total_time=300]
-set -eu
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD="$ROOT/build/fuzz"
-"$ROOT/scripts/install-deps.sh" "$ROOT/build"
-CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DCMAKE_CXX_FLAGS_DEBUG="-g -O1 -fsanitize=fuzzer-no-link" \
-      -DCMAKE_C_FLAGS_DEBUG="-g -O1 -fsanitize=fuzzer-no-link" \
-      -DTARNWICK_SANITIZE=ON -DTARNWICK_BUILD_BENCH=OFF \
-      -DMINISAT_ROOT="$ROOT/build/_deps/minisat" >/dev/null
-cmake --build "$BUILD" --target smv_parser_fuzzer
-corpus="$BUILD/smv_corpus"
-mkdir -p "$corpus"
-cp -n "$ROOT"/tests/data/core/parser/smv_corpus/* "$corpus"/
-# The scanner warns about unclosed comments on the standard output: keep it quiet.
-exec "$BUILD/tests/smv_parser_fuzzer" -close_fd_mask=1 "$corpus" "$@"
+exec "$(dirname "$0")/fuzz-target.sh" smv_parser_fuzzer core/parser/smv_corpus -close_fd_mask=1 "$@"

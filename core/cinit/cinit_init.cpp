@@ -11,6 +11,8 @@
 #include "core/cmd/cmd_pkg.h"
 #include "core/compile/compile_pkg.h"
 #include "core/dd/dd_pkg.h"
+#include "core/enc/base/BoolEncClient.h"
+#include "core/enc/bool/BoolEnc.h"
 #include "core/enc/enc_pkg.h"
 #include "core/fsm/fsm_pkg.h"
 #include "core/hrc/hrc_pkg.h"
@@ -82,6 +84,10 @@ void register_entry_points(void) {
     dd_enc.DynOrderTypeConvertToString = DynOrderTypeConvertToString;
     dd_enc.StringConvertToDynOrderType = StringConvertToDynOrderType;
     dd_enc.Enc_vars_ord_to_string = Enc_vars_ord_to_string;
+    dd_enc.BaseEnc_get_symb_table = BaseEnc_get_symb_table;
+    dd_enc.BaseEnc_get_type_checker = BaseEnc_get_type_checker;
+    dd_enc.BoolEncClient_get_bool_enc = BoolEncClient_get_bool_enc;
+    dd_enc.BoolEnc_get_var_encoding = BoolEnc_get_var_encoding;
     SatBmcEntryPoints& sat = EntryPoints_sat_bmc();
     sat.Sat_NormalizeSatSolverName = Sat_NormalizeSatSolverName;
     sat.Sat_PrintAvailableSolvers = Sat_PrintAvailableSolvers;

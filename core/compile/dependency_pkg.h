@@ -1,8 +1,8 @@
 #ifndef CORE_COMPILE_DEPENDENCY_PKG_H
 #define CORE_COMPILE_DEPENDENCY_PKG_H
 
-// Start and stop of the formula-dependency package (under "+>_dependency"). Not built yet:
-// starting and stopping it does nothing.
+// Start and stop of the formula-dependency package: the environment's FormulaDependency under
+// "+>_dependency" with the walkers "Dependency core" and "Dependency psl".
 
 #include "core/utils/handles.h"
 

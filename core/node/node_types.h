@@ -171,7 +171,7 @@ enum NodeType {
     FLOOR = 246,
     ITYPE = 247,
     WORDARRAY_TYPE = 248,
-    UNUSED_CODE_249 = 249,
+    ARRAY_VALUE = 249, // an array value made by flattening: NUMBER(count), entry vector
     CONSTARRAY = 250,
     UNUSED_CODE_251 = 251,
     INTARRAY_TYPE = 252,

@@ -42,6 +42,18 @@ struct CompileEntryPoints {
     node_ptr (*sym_intern)(BrannocEnv_ptr env, const char* text);
     // Records in the process-wide model-build flags that a model has been read.
     void (*cmp_struct_set_read_model)(void);
+    // The static variable order: the flat model's symbol table, the booleanisation test and the
+    // clusters of variables that occur together in the model's predicates.
+    SymbTable_ptr (*FlatHierarchy_get_symb_table)(FlatHierarchy_ptr hierarchy);
+    bool (*Compile_is_expr_booleanizable)(SymbTable_ptr table, node_ptr expr,
+                                          bool word_unbooleanizable, hash_ptr memo);
+    PredicateExtractor_ptr (*PredicateExtractor_create)(SymbTable_ptr table, bool use_approx);
+    void (*PredicateExtractor_compute_preds_from_hierarchy)(PredicateExtractor_ptr self,
+                                                            FlatHierarchy_ptr hierarchy);
+    // The variables that occur together with the variable in predicates, or null; owned by the
+    // extractor.
+    Set_t (*PredicateExtractor_get_var_cluster)(PredicateExtractor_ptr self, node_ptr var);
+    void (*PredicateExtractor_destroy)(PredicateExtractor_ptr self);
 };
 
 // Symbol table, type checker and flattener, as the expression manager and the wff package ask
@@ -91,6 +103,9 @@ struct FlattenerEntryPoints {
 // keeps the line in a variable of its own.
 struct ParserEntryPoints {
     int* brannoc_yylineno;
+    // PSL reader: parses the last argument; 0 and the tree on success.
+    int (*Parser_read_psl_from_string)(BrannocEnv_ptr env, int argc, const char** argv,
+                                       node_ptr* result);
 };
 
 // Decision-diagram manager and BDD encodings.
@@ -101,6 +116,17 @@ struct DdEncEntryPoints {
     const char* (*DynOrderTypeConvertToString)(int method);
     const char* (*Enc_vars_ord_to_string)(int order);
     void (*print_spec)(OStream_ptr stream, Prop_ptr prop, int print_method);
+    // What booleanisation asks of an encoding.
+    void (*add_free)(DDMgr_ptr mgr, add_ptr add);
+    SymbTable_ptr (*BaseEnc_get_symb_table)(BaseEnc_ptr enc);
+    TypeChecker_ptr (*BaseEnc_get_type_checker)(BaseEnc_ptr enc);
+    BoolEnc_ptr (*BoolEncClient_get_bool_enc)(BoolEncClient_ptr enc);
+    node_ptr (*BoolEnc_get_var_encoding)(BoolEnc_ptr enc, node_ptr var);
+    // The global BDD encoding; once it returns it owns the order groups.
+    BddEnc_ptr (*BddEnc_create)(SymbTable_ptr table, BoolEnc_ptr bool_enc,
+                                VarsHandler_ptr vars_handler, OrdGroups_ptr groups);
+    void (*BddEnc_destroy)(BddEnc_ptr enc);
+    void (*BddEnc_clean_evaluation_cache)(BddEnc_ptr enc);
 };
 
 // SAT solvers and bounded model checking.

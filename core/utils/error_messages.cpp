@@ -96,6 +96,15 @@ void ErrorMgr_error_array_out_of_bounds(ErrorMgr_ptr self, int index, int low, i
     ErrorMgr_finish_parsing_err(self);
 }
 
+void ErrorMgr_error_array_index_out_of_bounds(ErrorMgr_ptr self, const char* index, int low,
+                                               int high) {
+    ErrorMgr_start_parsing_err(self);
+    StreamMgr_print_error(streams(self),
+                          "array index has value %s which is outside of allowed range [%d, %d]\n",
+                          index, low, high);
+    ErrorMgr_finish_parsing_err(self);
+}
+
 void ErrorMgr_error_lhs_of_index_is_not_array(ErrorMgr_ptr self) {
     parse_error(self, "left hand side of index sub-scripting is not an array");
 }

@@ -118,6 +118,9 @@ void ErrorMgr_warning_failure_node(ErrorMgr_ptr self, node_ptr failure);
 [[noreturn]] void ErrorMgr_error_multiple_substitution(ErrorMgr_ptr self, node_ptr nodep);
 [[noreturn]] void ErrorMgr_error_array_out_of_bounds(ErrorMgr_ptr self, int index, int low,
                                                      int high);
+// The same for an index whose value does not fit an int, given as decimal text.
+[[noreturn]] void ErrorMgr_error_array_index_out_of_bounds(ErrorMgr_ptr self, const char* index,
+                                                           int low, int high);
 [[noreturn]] void ErrorMgr_error_lhs_of_index_is_not_array(ErrorMgr_ptr self);
 [[noreturn]] void ErrorMgr_error_div_by_zero(ErrorMgr_ptr self, node_ptr expr);
 [[noreturn]] void ErrorMgr_error_div_by_nonconst(ErrorMgr_ptr self, node_ptr expr);

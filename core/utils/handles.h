@@ -23,5 +23,17 @@ typedef struct SymbType_TAG* SymbType_ptr;
 typedef struct TypeChecker_TAG* TypeChecker_ptr;
 typedef struct ResolveSymbol_TAG* ResolveSymbol_ptr;
 typedef struct NodeAnonymizerBase_TAG* NodeAnonymizerBase_ptr;
+typedef struct DdNode* add_ptr;
+typedef struct DdNode* bdd_ptr;
+typedef struct BaseEnc_TAG* BaseEnc_ptr;
+typedef struct BoolEncClient_TAG* BoolEncClient_ptr;
+typedef struct BoolEnc_TAG* BoolEnc_ptr;
+typedef struct BddEnc_TAG* BddEnc_ptr;
+typedef struct VarsHandler_TAG* VarsHandler_ptr;
+typedef struct OrdGroups_TAG* OrdGroups_ptr;
+typedef struct FlatHierarchy_TAG* FlatHierarchy_ptr;
+typedef struct PredicateExtractor_TAG* PredicateExtractor_ptr;
+typedef struct st_table* hash_ptr;
+typedef struct Set_TAG* Set_t;
 
 #endif

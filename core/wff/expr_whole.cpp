@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -62,8 +63,11 @@ char* print_expression(const ExprMgr_ptr self, node_ptr expr) {
 [[noreturn]] void internal_error_with_node(const ExprMgr_ptr self, const char* fmt,
                                            const char* file, int line, const char* function,
                                            node_ptr expr) {
+    // The error does not return: the printed text is freed before it is raised.
     char* text = print_expression(self, expr);
-    ErrorMgr_internal_error(self->errors, fmt, file, line, function, text != nullptr ? text : "");
+    std::string printed = text != nullptr ? text : "";
+    MMfree(text);
+    ErrorMgr_internal_error(self->errors, fmt, file, line, function, printed.c_str());
 }
 
 // Simplification.

@@ -4,6 +4,7 @@
 
 #include "zentrov/dpll/dpllpreprocessor.h"
 #include "zentrov/dpll/ghostfilter.h"
+#include "zentrov/dpll/theorymanager.h"
 
 #include <algorithm>
 #include <utility>
@@ -91,6 +92,10 @@ int DpllSolver::push_backtrack_point() {
     if (preprocessor_) {
         preprocessor_->push_backtrack_point();
     }
+    if (theory_manager_) {
+        theory_manager_->push_backtrack_point();
+        bt_theory_marks_.push_back(theory_head_);
+    }
     if (unsat_level_ == -1 && decision_level() == k) {
         new_decision_level();
         unchecked_enqueue(bt_labels_.back(), nullptr);
@@ -119,6 +124,8 @@ void DpllSolver::take_root_trail_above(Lit label) {
     trail_pos_[x] = -1;
     reason_[x] = nullptr;
     std::reverse(saved_root_trail_.begin(), saved_root_trail_.end());
+    // What is replayed reaches the theories again.
+    limit_theory_head(trail_.size());
 }
 
 void DpllSolver::replay_root_trail(const hsh::HashSet<Clause*>& removed) {
@@ -183,6 +190,9 @@ int DpllSolver::pop_backtrack_point() {
 
     while (num_vars() > v + 1) {
         const int w = pop_var();
+        if (theory_manager_ && static_cast<std::size_t>(w) < var_terms_.size() && var_terms_[w]) {
+            theory_manager_->retract_atom(var_terms_[w], w);
+        }
         unproxy(w);
     }
     pop_var();
@@ -244,6 +254,18 @@ int DpllSolver::pop_backtrack_point() {
         }
     }
 
+    if (theory_manager_) {
+        theory_manager_->pop_backtrack_point();
+        // The theories forget what they were told since the push: everything
+        // on the trail beyond the point's mark is told again, also after a
+        // later backtrack.
+        const std::uint64_t mark = bt_theory_marks_.back();
+        bt_theory_marks_.pop_back();
+        limit_theory_head(mark);
+        for (std::uint64_t& head : theory_head_stack_) {
+            head = std::min(head, mark);
+        }
+    }
     if (unsat_level_ == -1) {
         decide_labels(*this, bt_labels_, bt_labels_.size());
     }

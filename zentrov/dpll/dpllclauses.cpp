@@ -3,6 +3,7 @@
 
 #include "zentrov/dpll/dpllpreprocessor.h"
 #include "zentrov/dpll/ghostfilter.h"
+#include "zentrov/dpll/theorymanager.h"
 #include "zentrov/utils/sortimpl.h"
 
 #include <utility>
@@ -312,6 +313,9 @@ bool DpllSolver::remove_clause(Clause* c, bool retract) {
         auto it = tlemma_ids_.find(c->id());
         if (it != tlemma_ids_.end()) {
             if (retract) {
+                if (theory_manager_) {
+                    theory_manager_->retract_lemma(it->second);
+                }
                 if (ghost_filter_) {
                     ghost_filter_->retract_lemma(c);
                 }

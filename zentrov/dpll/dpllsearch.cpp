@@ -4,6 +4,7 @@
 
 #include "zentrov/dpll/dpllpreprocessor.h"
 #include "zentrov/dpll/ghostfilter.h"
+#include "zentrov/dpll/theorymanager.h"
 #include "zentrov/proof/proof.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/utils/sortimpl.h"
@@ -201,11 +202,23 @@ Clause* DpllSolver::propagate() {
 }
 
 void DpllSolver::new_decision_level() {
+    if (theory_manager_) {
+        theory_manager_->new_decision_level();
+        theory_head_stack_.push_back(theory_head_);
+    }
     trail_lim_.push_back(static_cast<int>(trail_.size()));
 }
 
 void DpllSolver::cancel_until(unsigned level) {
     const int d = decision_level();
+    if (theory_manager_) {
+        if (static_cast<int>(level) < d) {
+            theory_head_ = theory_head_stack_[level + 1];
+            theory_head_stack_.resize(level + 1);
+            limit_theory_head(theory_head_);
+        }
+        theory_manager_->cancel_until(static_cast<int>(level));
+    }
     if (static_cast<int>(level) < d) {
         const int cache = config_->branching_cache_phase;
         const int top_start = trail_lim_.back();
@@ -355,7 +368,15 @@ lbool DpllSolver::search() {
         }
 
         check_theory(true);
-        lbool a = add_theory_lemmas();
+        lbool a = learn_theory_conflict("theory conflict: ");
+        if (a == l_False) {
+            return l_False;
+        }
+        if (a == l_True) {
+            ++conflicts;
+            continue;
+        }
+        a = add_theory_lemmas();
         if (a == l_False) {
             return l_False;
         }
@@ -419,6 +440,13 @@ lbool DpllSolver::search() {
 
         // A complete Boolean assignment.
         check_theory(false);
+        a = learn_theory_conflict("theory complete conflict: ");
+        if (a == l_False) {
+            return l_False;
+        }
+        if (a == l_True) {
+            continue;
+        }
         a = add_theory_lemmas();
         if (a == l_False) {
             return l_False;
@@ -426,6 +454,14 @@ lbool DpllSolver::search() {
         if (a == l_True || enqueue_theory_implications()) {
             continue;
         }
+        if (theory_manager_) {
+            const int level = theory_manager_->boolean_model_found();
+            if (level >= 0) {
+                cancel_until(static_cast<unsigned>(level));
+                continue;
+            }
+        }
+        // Interface equalities may have added variables.
         p = pick_branch_lit();
         if (p != lit_Undef) {
             new_decision_level();
@@ -436,6 +472,13 @@ lbool DpllSolver::search() {
             continue;
         }
         check_theory(false);
+        a = learn_theory_conflict("theory complete conflict: ");
+        if (a == l_False) {
+            return l_False;
+        }
+        if (a == l_True) {
+            continue;
+        }
         a = add_theory_lemmas();
         if (!pending_clauses_.empty()) {
             continue;
@@ -462,8 +505,22 @@ lbool DpllSolver::search() {
             continue;
         }
         dump_bool_model();
+        if (theory_manager_ && config_->parent->model_generation) {
+            theory_manager_->build_model();
+        }
         return l_True;
     }
+}
+
+lbool DpllSolver::learn_theory_conflict(const char* what) {
+    if (!theory_manager_ || !theory_manager_->conflict()) {
+        return l_Undef;
+    }
+    Clause* c = get_theory_conflict();
+    if (log_enabled(3)) {
+        log(3) << what << *c << endlog;
+    }
+    return backjump_and_learn(c) ? l_True : l_False;
 }
 
 int DpllSolver::reduce_db() {

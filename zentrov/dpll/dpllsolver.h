@@ -147,6 +147,10 @@ public:
     // Starts a log line of the given level in the engine's section.
     Logger& log(int level, bool with_prefix = true);
     Stats get_stats() const;
+    const Configuration::Dpll* get_config() const { return config_; }
+    // Not owned. Whatever is on the trail is told to it at the next check.
+    void set_theory_manager(TheoryManager* manager);
+    TheoryManager* get_theory_manager() const { return theory_manager_; }
 
     // ---- Assignment and clauses ---------------------------------------------
     int num_vars() const { return static_cast<int>(assigns_.size()); }
@@ -165,6 +169,9 @@ public:
     // -1, or the number of labels under which the clauses are unsatisfiable.
     int get_unsat_level() const { return unsat_level_; }
     bool is_decision_var(int v) const { return decision_[v] != 0; }
+    // The polarity the variable is decided with; l_Undef for none.
+    void set_user_polarity(int v, lbool polarity) { user_polarity_[v] = polarity; }
+    lbool get_user_polarity(int v) const { return user_polarity_[v]; }
     double get_activity(int v) const { return activity_[v]; }
 
     bool locked(const Clause* c) const;
@@ -179,6 +186,10 @@ public:
     void new_decision_level();
     Lit pick_branch_lit();
     lbool search();
+    // Learns the conflict of the last theory check, logged after `what`:
+    // l_Undef when there is none, l_False when the clauses became
+    // unsatisfiable.
+    lbool learn_theory_conflict(const char* what);
     lbool do_solve(const std::vector<Lit>& assumptions);
     // Budgets of 0 are no budgets; l_Undef when one ran out.
     lbool solve_limited(const std::vector<Lit>& assumptions, std::uint64_t conflicts,
@@ -204,6 +215,9 @@ public:
     const hsh::HashMap<const Term*, int>& get_term_vars() const { return term_vars_; }
     // Hands the new trail literals to the theory layer and checks them.
     void check_theory(bool approximate);
+    // The learnt clause of the theory layer's conflict, with one reference
+    // for the caller.
+    Clause* get_theory_conflict();
     // The reason clause of a theory-implied literal, or null when the theory
     // layer gives none.
     Clause* get_theory_reason(Lit p, bool required);
@@ -296,6 +310,15 @@ protected:
     // these literals, or -1.
     int scoping_label(const std::vector<Lit>& lits) const;
     bool all_false_after_first(const std::vector<Lit>& lits) const;
+    // Joins the scoping label to a set of literals of the theory, sorts it
+    // and negates it from `first` on, dropping repeats.
+    void to_theory_clause(std::vector<Lit>& set, std::size_t first);
+    // Makes the theory clause of lits, learnt, with the next id.
+    Clause* new_theory_clause(const std::vector<Lit>& lits);
+    void learn_theory_clause(Clause* c);
+    // Nothing beyond the first `head` trail literals counts as told to the
+    // theories.
+    void limit_theory_head(std::uint64_t head);
     bool true_in_model(Lit p) const {
         return get_model_value(dpll::lit_var(p)) == (l_True ^ dpll::lit_sign(p));
     }
@@ -385,6 +408,10 @@ protected:
     TheoryManager* theory_manager_;
     std::vector<std::uint64_t> theory_head_stack_;
     std::uint64_t theory_head_;
+    // Per backtrack point: the trail prefix the theories had been told when
+    // it was pushed and have not lost to a backtrack since. Popping the point
+    // makes them forget the rest, so it is told again.
+    std::vector<std::uint64_t> bt_theory_marks_;
 
     TermManager* term_manager_;
     Logger* logger_;

@@ -1,13 +1,16 @@
-// The engine's side of the theory interplay: proxies of atoms, the order of
-// literals in clauses built during search, the scoping of theory clauses by
-// labels, and the lemmas that reach the search during it. Without a theory
-// manager nothing reaches a theory, and each hand-over to it answers that
-// nothing happened; lemmas then come from an all-SAT hook.
+// The engine's side of the theory interplay: proxies of atoms, literals
+// handed to the theory manager and its checks, clauses of theory conflicts
+// and lazily explained implications, the order of literals in clauses built
+// during search, the scoping of theory clauses by labels, and the lemmas that
+// reach the search during it. Without a theory manager nothing reaches a
+// theory, and each hand-over to it answers that nothing happened; lemmas then
+// come from an all-SAT hook.
 #include "zentrov/dpll/dpllsolver.h"
 
 #include "zentrov/dpll/allsatmodelfoundhook.h"
 #include "zentrov/dpll/dpllpreprocessor.h"
 #include "zentrov/dpll/ghostfilter.h"
+#include "zentrov/dpll/theorymanager.h"
 #include "zentrov/proof/dpllproof.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/utils/sortimpl.h"
@@ -88,6 +91,17 @@ bool DpllSolver::make_proxy(const Term* t, int& var) {
         log(4) << "proxied term: " << outshallowterm{term_manager_, t} << ", with var: " << v
                << endlog;
     }
+    if (theory_manager_) {
+        try {
+            theory_manager_->tell_atom(t, v);
+        } catch (...) {
+            // A refused atom gets no variable, so that it is refused again
+            // rather than decided as a plain Boolean.
+            unproxy(v);
+            pop_var();
+            throw;
+        }
+    }
     return true;
 }
 
@@ -103,14 +117,144 @@ void DpllSolver::unproxy(int var) {
     }
 }
 
-void DpllSolver::check_theory(bool) {}
+void DpllSolver::set_theory_manager(TheoryManager* manager) {
+    theory_manager_ = manager;
+    theory_head_ = 0;
+    theory_head_stack_.assign(static_cast<std::size_t>(decision_level()) + 1, 0);
+    bt_theory_marks_.assign(bt_labels_.size(), 0);
+}
 
-Clause* DpllSolver::get_theory_reason(Lit, bool) {
-    return nullptr;
+void DpllSolver::check_theory(bool approximate) {
+    if (!theory_manager_) {
+        return;
+    }
+    // Told literals may make the theories propagate: the end is read anew.
+    for (std::uint64_t p = theory_head_; p < trail_.size(); ++p) {
+        const Lit l = trail_[p];
+        if (theory_manager_->is_theory_var(lit_var(l))) {
+            theory_manager_->do_assume(l, true);
+        }
+    }
+    theory_head_ = trail_.size();
+    if (approximate) {
+        theory_manager_->check_approx();
+    } else {
+        theory_manager_->check_complete();
+    }
+}
+
+void DpllSolver::limit_theory_head(std::uint64_t head) {
+    theory_head_ = std::min(theory_head_, head);
+    for (std::uint64_t& mark : bt_theory_marks_) {
+        mark = std::min(mark, theory_head_);
+    }
+}
+
+void DpllSolver::to_theory_clause(std::vector<Lit>& set, std::size_t first) {
+    if (!bt_labels_.empty()) {
+        const int scope = scoping_label(set);
+        if (scope >= 0) {
+            set.push_back(bt_labels_[scope]);
+        }
+    }
+    zent::sort(set, TheoryClauseLitLess(this, &trail_pos_));
+    std::size_t j = first;
+    for (std::size_t i = first; i < set.size(); ++i) {
+        const Lit l = lit_neg(set[i]);
+        if (j == 0 || set[j - 1] != l) {
+            set[j++] = l;
+        }
+    }
+    set.resize(j);
+}
+
+Clause* DpllSolver::new_theory_clause(const std::vector<Lit>& lits) {
+    return new_clause(lits, true, true);
+}
+
+void DpllSolver::learn_theory_clause(Clause* c) {
+    learnts_.push_back(c);
+    attach_clause(c);
+    cla_bump_activity(c);
+    ++learnt_tlemmas_;
+}
+
+Clause* DpllSolver::get_theory_conflict() {
+    std::vector<Lit> set;
+    theory_manager_->get_conflict(set);
+    to_theory_clause(set, 0);
+    Clause* c = new_theory_clause(set);
+    c->set_lbd(set.empty() ? 0 : std::min(compute_lbd(set.data(), set.size()), 255u));
+    if (set.size() > 1) {
+        c->acquire();
+        learn_theory_clause(c);
+    } else if (proof_logging_) {
+        c->acquire();
+        proof_only_clauses_.push_back(c);
+    }
+    if (config_->store_tlemmas) {
+        c->acquire();
+        stored_tlemmas_.push_back(c);
+    }
+    if (proof_logging_) {
+        c->acquire();
+        store_proof(c, new dpll::proof::TheoryLemma(c, theory_manager_->get_conflict_proof()));
+    }
+    ++stats_.theory_conflicts;
+    return c;
+}
+
+Clause* DpllSolver::get_theory_reason(Lit p, bool required) {
+    std::vector<Lit> set;
+    if (!theory_manager_ || !theory_manager_->get_explanation(p, required, set)) {
+        if (required) {
+            throw Exception("the theories gave no explanation of the implied literal ")
+                << dpll::outlit{p};
+        }
+        return nullptr;
+    }
+    set.push_back(p);
+    // p comes first: it is unassigned, or the latest of the set.
+    to_theory_clause(set, 1);
+    Clause* c = new_theory_clause(set);
+    lbd_levels_.clear();
+    const int first = level_[lit_var(set[0])];
+    lbd_levels_.insert(static_cast<std::uint32_t>(first < 0 ? decision_level() : first));
+    for (std::size_t i = 1; i < set.size(); ++i) {
+        lbd_levels_.insert(static_cast<std::uint32_t>(level_[lit_var(set[i])]));
+    }
+    c->set_lbd(std::min(static_cast<unsigned>(lbd_levels_.size()), 255u));
+    if (set.size() > 1) {
+        learn_theory_clause(c);
+    } else {
+        // Nothing to watch: kept with the learnt clauses, unattached.
+        learnts_.push_back(c);
+    }
+    if (proof_logging_) {
+        c->acquire();
+        store_proof(c, new dpll::proof::TheoryLemma(c, theory_manager_->get_implied_proof(p)));
+    }
+    if (config_->store_tlemmas) {
+        c->acquire();
+        stored_tlemmas_.push_back(c);
+    }
+    return c;
 }
 
 bool DpllSolver::enqueue_theory_implications() {
-    return false;
+    if (!theory_manager_ ||
+        decision_level() < static_cast<int>(assumptions_.size() + bt_labels_.size())) {
+        return false;
+    }
+    bool any = false;
+    for (Lit p = theory_manager_->get_next_implied(); p != dpll::lit_Undef;
+         p = theory_manager_->get_next_implied()) {
+        any = true;
+        Clause* reason = get_theory_reason(p, false);
+        unchecked_enqueue(p, reason ? reason : lazy_reason_);
+        ++stats_.theory_propagations;
+    }
+    return any;
 }
 
 bool DpllSolver::all_false_after_first(const std::vector<Lit>& lits) const {
@@ -138,11 +282,18 @@ int DpllSolver::scoping_label(const std::vector<Lit>& lits) const {
 }
 
 bool DpllSolver::pending_theory_lemmas() {
+    if (theory_manager_ && theory_manager_->has_lemmas()) {
+        return true;
+    }
     return allsat_hook_ && allsat_hook_->has_new_clauses();
 }
 
 unsigned DpllSolver::next_theory_lemma(std::vector<Lit>& lits, bool& ghost_tracked,
                                        bool& permanent) {
+    // Asked again so that the manager fetches from the solver that has one.
+    if (theory_manager_ && theory_manager_->has_lemmas()) {
+        return theory_manager_->get_lemma(lits, ghost_tracked, permanent);
+    }
     std::vector<TheoryLit> tlits;
     allsat_hook_->get_new_clause(tlits);
     lits.clear();
@@ -189,7 +340,12 @@ lbool DpllSolver::add_theory_lemmas() {
         }
         if (proof_logging_) {
             c->acquire();
-            store_proof(c, new proof::AllSatNewClause(c));
+            if (index != 0) {
+                store_proof(
+                    c, new dpll::proof::TheoryLemma(c, theory_manager_->get_lemma_proof(index)));
+            } else {
+                store_proof(c, new proof::AllSatNewClause(c));
+            }
         }
         if (config_->ghost_filtering && ghost_filter_ && !lits.empty()) {
             bool stopped = false;

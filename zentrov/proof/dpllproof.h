@@ -51,10 +51,13 @@ public:
 };
 
 // A theory solver's own proof, with the solver that made it (null for the
-// cardinality checker). Creators set both fields after construction.
+// cardinality checker).
 class TheoryProof : public zent::proof::Proof {
 public:
     TheoryProof() : origin_solver(nullptr), solver_proof(nullptr) {}
+    // Takes over the caller's reference to solver_proof.
+    TheoryProof(TheorySolver* origin_solver, zent::proof::Proof* solver_proof)
+        : origin_solver(origin_solver), solver_proof(solver_proof) {}
     ~TheoryProof() override;
 
     TheorySolver* origin_solver;

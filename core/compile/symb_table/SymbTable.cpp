@@ -134,6 +134,12 @@ enum StVisitResult free_handled_pair(void* key, void* value, void* arg) {
     (void)key;
     (void)arg;
     auto pair = (Pair_ptr)value;
+    // Entries that own memory go with their cleaner, so that a table holding memoised results
+    // frees them.
+    if (pair->second != nullptr) {
+        clear_assoc_and_free_entries((hash_ptr)pair->first,
+                                     (SymbTableHandledHashCleaner)pair->second);
+    }
     free_assoc((hash_ptr)pair->first);
     Pair_destroy(pair);
     return ST_CONTINUE;

@@ -194,7 +194,8 @@ NodeList_ptr SymbTable_get_layers_sf_i_symbols(SymbTable_ptr self, const array_t
 
 // Handled hashes: the hash of the key, made on first request (later requests ignore the other
 // arguments). The remove trigger gets a record (hash, cleaner) as argument, the other triggers
-// the hash.
+// the hash. When the table is destroyed, the cleaner (with or without a remove trigger) frees the
+// entries left in the hash.
 hash_ptr SymbTable_get_handled_hash_ptr(SymbTable_ptr self, const char* key, st_compare_fn compare,
                                         st_hash_fn hash, SymbTableHandledHashCleaner cleaner,
                                         SymbTableTriggerFun add_action,

@@ -284,8 +284,8 @@ hash_ptr SymbTable_get_handled_hash_ptr(SymbTable_ptr self, const char* key, st_
                           ? new_assoc_with_params(compare != nullptr ? compare : st_ptrcmp,
                                                   hash != nullptr ? hash : assoc_hash_ptr)
                           : new_assoc();
-    insert_assoc(self->handled_hashes, interned_key,
-                 (node_ptr)Pair_create(result, (void*)(intptr_t)0));
+    // The cleaner is kept with the hash: the table frees the entries with it when it goes.
+    insert_assoc(self->handled_hashes, interned_key, (node_ptr)Pair_create(result, (void*)cleaner));
     if (add_action != nullptr) {
         SymbTable_add_trigger(self, add_action, ST_TRIGGER_SYMBOL_ADD, result, false);
     }

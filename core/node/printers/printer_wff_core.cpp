@@ -158,7 +158,7 @@ bool is_supported(int type) {
     case COMPID:
     case ARRAY_TYPE:
     case ITYPE:
-    case UNUSED_CODE_249:
+    case ARRAY_VALUE:
     case UNUSED_CODE_251:
         return false;
     default:

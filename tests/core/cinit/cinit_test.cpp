@@ -1,4 +1,5 @@
 #include "core/cinit/cinit.h"
+#include "core/dd/dd.h"
 
 #include "core/cinit/brannoc_env.h"
 #include "core/opt/opt.h"
@@ -220,28 +221,20 @@ TEST_F(CInitTest, ResetRestartsTheModelDependentPackages) {
     EXPECT_EQ(recorded, concat({"addon2 quit", "addon1 quit"}, end_order));
 }
 
-struct ReorderCall {
-    void* manager = nullptr;
-    int method = -1;
-};
-ReorderCall reorder_call;
-
 TEST_F(CInitTest, ResetEnablesDynamicReorderingOfTheNewManager) {
     start(nullptr, 0);
-    EntryPoints_dd_enc().dd_autodyn_enable = [](DDMgr_ptr mgr, int method) {
-        reorder_call.manager = mgr;
-        reorder_call.method = method;
-    };
     set_dynamic_reorder(opts());
     set_reorder_method(opts(), 5);
-    int dummy_manager = 0;
-    // The decision-diagram package is not built: stand in for its manager.
-    BrannocEnv_set_value(env, ENV_DD_MGR, &dummy_manager);
+    auto before = (DDMgr_ptr)BrannocEnv_get_value(env, ENV_DD_MGR);
+    ASSERT_NE(before, nullptr);
+    dd_autodyn_disable(before);
     BrannocCore_reset(env);
-    BrannocEnv_remove_value(env, ENV_DD_MGR);
-    EntryPoints_dd_enc().dd_autodyn_enable = nullptr;
-    EXPECT_EQ(reorder_call.manager, &dummy_manager);
-    EXPECT_EQ(reorder_call.method, 5);
+    auto after = (DDMgr_ptr)BrannocEnv_get_value(env, ENV_DD_MGR);
+    ASSERT_NE(after, nullptr);
+    int method = -1;
+    EXPECT_EQ(dd_reordering_status(after, &method), 1);
+    EXPECT_EQ(method, 5);
+    stop();
 }
 
 // Redirects the process's standard error into a file while alive.

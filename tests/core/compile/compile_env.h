@@ -1,10 +1,8 @@
 #ifndef TESTS_CORE_COMPILE_COMPILE_ENV_H
 #define TESTS_CORE_COMPILE_COMPILE_ENV_H
 
-// The whole library started through its start-up (no add-ons), with its symbol table, and the
-// error stream captured. The flattener is not part of the library yet: a stand-in answers its
-// entry points for expressions that are already flat (written with full names and no context),
-// which is all these tests give it.
+// The whole library started through its start-up (no add-ons), with its symbol table, flattener
+// and dependency service, and the error stream captured.
 
 #include "core/cinit/brannoc_env.h"
 #include "core/cinit/cinit.h"
@@ -31,48 +29,14 @@
 #include <string>
 #include <unistd.h>
 
-namespace compile_test {
-
-// A flat expression is its own flattening; a DEFINE's definition is its body.
-inline node_ptr flat_definition(SymbTable_ptr table, node_ptr name, bool) {
-    return SymbTable_get_define_body(table, name);
-}
-// uwconst and swconst of literal numbers evaluate to their word constant.
-inline node_ptr flat_expression(SymbTable_ptr table, node_ptr expr, node_ptr) {
-    if (expr != nullptr && SymbTable_is_symbol_define(table, expr)) {
-        return SymbTable_get_define_body(table, expr);
-    }
-    if (expr != nullptr && (node_get_type(expr) == UWCONST || node_get_type(expr) == SWCONST)) {
-        BrannocEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(table));
-        auto words = (WordNumberMgr_ptr)BrannocEnv_get_value(env, ENV_WORD_NUMBER_MGR);
-        auto nodes = (NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR);
-        bool is_signed = node_get_type(expr) == SWCONST;
-        WordNumber_ptr value = WordNumberMgr_signed_integer_to_word_number(
-            words, node_get_int(car(expr)), node_get_int(cdr(expr)));
-        return NodeMgr_find_node(nodes, is_signed ? NUMBER_SIGNED_WORD : NUMBER_UNSIGNED_WORD,
-                                 (node_ptr)value, nullptr);
-    }
-    return expr;
-}
-inline void forget_nothing(BrannocEnv_ptr, node_ptr) {}
-
-inline void install_flat_flattener() {
-    FlattenerEntryPoints& f = EntryPoints_flattener();
-    f.Flatten_GetDefinition = flat_definition;
-    f.Compile_FlattenSexp = flat_expression;
-    f.Compile_FlattenSexpExpandDefine = flat_expression;
-    f.Flatten_remove_symbol_info = forget_nothing;
-}
-
-} // namespace compile_test
-
 class CompileEnv : public ::testing::Test {
 protected:
     void SetUp() override {
         BrannocCore_init_data();
         env = BrannocEnv_create();
         BrannocCore_init(env, nullptr, 0);
-        compile_test::install_flat_flattener();
+        // Nodes made here carry no line unless a test sets one.
+        EntryPoints_set_yylineno(0);
         streams = (StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER);
         StreamMgr_set_error_stream(streams, errors_file.release());
         nodes = (NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR);
@@ -85,7 +49,6 @@ protected:
     void TearDown() override {
         BrannocCore_quit(env);
         BrannocEnv_destroy(env);
-        EntryPoints_flattener() = FlattenerEntryPoints{};
     }
 
 public:

@@ -38,6 +38,7 @@ public:
     using DpllSolver::DpllSolver;
     using DpllSolver::lazy_reason_;
     using DpllSolver::learnts_;
+    using DpllSolver::level_;
     using DpllSolver::max_learnts_;
     using DpllSolver::model_;
     using DpllSolver::new_clause;

@@ -43,6 +43,11 @@ protected:
 };
 
 TEST_F(CategoriesTest, ExpressionsCombineStateInputAndNext) {
+    // A name that is neither a variable nor a constant: a function.
+    SymbLayer_declare_function(
+        model, name("fun"), nullptr,
+        SymbType_create_nfunction(
+            env, NFunction_create_uninterpreted(0, nullptr, SymbTablePkg_boolean_type(env))));
     struct Row {
         node_ptr body;
         SymbCategory category;
@@ -55,10 +60,10 @@ TEST_F(CategoriesTest, ExpressionsCombineStateInputAndNext) {
         {op(EQUAL, op(NEXT, s), i), SYMBOL_INPUT_NEXT_DEFINE},
         {op(AND, op(AND, s, op(NEXT, s)), i), SYMBOL_STATE_INPUT_NEXT_DEFINE},
         {op(PLUS, c, num(1)), SYMBOL_CONSTANT},
-        {op(PLUS, name("nowhere"), num(1)), SYMBOL_CONSTANT},
+        {op(PLUS, name("fun"), num(1)), SYMBOL_CONSTANT},
         {op(OR, s, op(NEXT, f)), SYMBOL_STATE_NEXT_DEFINE},
         {op(NOT, i), SYMBOL_INPUT_DEFINE},
-        {op(NOT, name("nowhere")), SYMBOL_INVALID},
+        {op(NOT, name("fun")), SYMBOL_INVALID},
         {num(3), SYMBOL_CONSTANT},
     };
     for (const Row& row : rows) {
@@ -184,7 +189,7 @@ TEST_F(CategoriesTest, HandledHashesKeepTheirIdentityAndEmptyOnRemoval) {
                                                     nullptr, nullptr, count_added);
     EXPECT_EQ(cbeh, again);
     hash_ptr other =
-        SymbTable_get_handled_hash_ptr(st, "fdh", nullptr, nullptr, nullptr, nullptr,
+        SymbTable_get_handled_hash_ptr(st, "other hash", nullptr, nullptr, nullptr, nullptr,
                                        SymbTable_clear_handled_remove_action_hash, nullptr);
     EXPECT_NE(cbeh, other);
 

@@ -1,36 +1,17 @@
 #ifndef TESTS_CORE_COMPILE_TYPE_CHECKING_TYPE_CHECK_ENV_H
 #define TESTS_CORE_COMPILE_TYPE_CHECKING_TYPE_CHECK_ENV_H
 
-// The library with its symbol table and type checker, a layer to declare into, and a stand-in
-// for the flattener's constant evaluation that knows literal numbers and word constants only.
+// The library with its symbol table and type checker and a layer to declare into.
 
 #include "tests/core/compile/compile_env.h"
 #include "core/compile/type_checking/TypeChecker.h"
-
-namespace type_check_test {
-
-inline node_ptr literal_number(SymbTable_ptr, node_ptr expr, node_ptr) {
-    if (expr == nullptr) {
-        return nullptr;
-    }
-    int type = node_get_type(expr);
-    return type == NUMBER || type == NUMBER_UNSIGNED_WORD || type == NUMBER_SIGNED_WORD ? expr
-                                                                                        : nullptr;
-}
-
-} // namespace type_check_test
 
 class TypeCheckEnv : public CompileEnv {
 protected:
     void SetUp() override {
         CompileEnv::SetUp();
-        EntryPoints_symb_table().CompileFlatten_resolve_number = type_check_test::literal_number;
         layer = SymbTable_create_layer(st, "model", SYMB_LAYER_POS_DEFAULT);
         tc = SymbTable_get_type_checker(st);
-    }
-    void TearDown() override {
-        EntryPoints_symb_table().CompileFlatten_resolve_number = nullptr;
-        CompileEnv::TearDown();
     }
 
 public:

@@ -1,0 +1,311 @@
+// ADD operations over expression leaves: one wrapper per package call, and the composites.
+
+#include "core/cinit/brannoc_env.h"
+#include "core/dd/dd_private.h"
+#include "core/node/node.h"
+#include "core/utils/error_mgr.h"
+#include "core/wff/const_ops.h"
+#include "core/wff/expr_mgr.h"
+
+#include <array>
+#include <climits>
+#include <utility>
+
+namespace {
+
+DecisionDiagramManager* mgr(DDMgr_ptr dd) {
+    return dd->dd;
+}
+
+// The package caches apply results by the identity of the leaf function, so every library
+// operator gets a function of its own: one slot per operator, given on first use.
+const int LEAF_OPERATOR_SLOTS = 64;
+AddLeafOperator slot_operators[LEAF_OPERATOR_SLOTS];
+int slots_used = 0;
+
+template <int K> void* apply_slot(void* left, void* right, void* env) {
+    return slot_operators[K](NODE_PTR(left), NODE_PTR(right), (BrannocEnv_ptr)env);
+}
+
+template <int... K>
+std::array<DdLeafOpFn, sizeof...(K)> make_slots(std::integer_sequence<int, K...>) {
+    return {{&apply_slot<K>...}};
+}
+
+const std::array<DdLeafOpFn, LEAF_OPERATOR_SLOTS> slot_functions =
+    make_slots(std::make_integer_sequence<int, LEAF_OPERATOR_SLOTS>{});
+
+DdLeafOpFn package_operator(DDMgr_ptr dd, AddLeafOperator op) {
+    for (int i = 0; i < slots_used; ++i) {
+        if (slot_operators[i] == op) {
+            return slot_functions[(size_t)i];
+        }
+    }
+    if (slots_used == LEAF_OPERATOR_SLOTS) {
+        ErrorMgr_internal_error(dd_error_manager(dd), "add_apply: more than %d leaf operators",
+                                LEAF_OPERATOR_SLOTS);
+    }
+    slot_operators[slots_used] = op;
+    return slot_functions[(size_t)slots_used++];
+}
+
+struct LeafWalk {
+    DDMgr_ptr dd;
+    AddLeafVisitor visitor;
+};
+
+void visit_leaf(void* user_data, void* leaf) {
+    auto walk = (LeafWalk*)user_data;
+    walk->visitor(walk->dd, NODE_PTR(leaf));
+}
+
+ExprMgr_ptr expressions(DDMgr_ptr dd) {
+    return (ExprMgr_ptr)BrannocEnv_get_value(dd_environment(dd), ENV_EXPR_MANAGER);
+}
+
+add_ptr referenced_leaf(add_ptr leaf) {
+    Quarl_Ref(leaf);
+    return leaf;
+}
+
+} // namespace
+
+add_ptr add_true(DDMgr_ptr dd) {
+    return referenced_leaf(Quarl_ReadTrue(mgr(dd)));
+}
+
+add_ptr add_false(DDMgr_ptr dd) {
+    return referenced_leaf(Quarl_ReadFalse(mgr(dd)));
+}
+
+add_ptr add_one(DDMgr_ptr dd) {
+    return referenced_leaf(Quarl_ReadOne(mgr(dd)));
+}
+
+add_ptr add_zero(DDMgr_ptr dd) {
+    return referenced_leaf(Quarl_ReadZero(mgr(dd)));
+}
+
+int add_is_true(DDMgr_ptr dd, add_ptr f) {
+    return f == Quarl_ReadTrue(mgr(dd));
+}
+
+int add_is_false(DDMgr_ptr dd, add_ptr f) {
+    return f == Quarl_ReadFalse(mgr(dd));
+}
+
+int add_is_one(DDMgr_ptr dd, add_ptr f) {
+    return f == Quarl_ReadOne(mgr(dd));
+}
+
+int add_is_zero(DDMgr_ptr dd, add_ptr f) {
+    return f == Quarl_ReadZero(mgr(dd));
+}
+
+void add_ref(add_ptr f) {
+    Quarl_Ref(f);
+}
+
+void add_deref(add_ptr f) {
+    Quarl_Deref(f);
+}
+
+add_ptr add_dup(add_ptr f) {
+    Quarl_Ref(f);
+    return f;
+}
+
+void add_free(DDMgr_ptr dd, add_ptr f) {
+    if (f == nullptr) {
+        dd_report(dd, "add_free: dd_node = NULL");
+    }
+    Quarl_RecursiveDeref(mgr(dd), f);
+}
+
+add_ptr add_leaf(DDMgr_ptr dd, node_ptr leaf) {
+    return dd_referenced(dd, Quarl_addConst(mgr(dd), leaf), "add_leaf: result = NULL");
+}
+
+int add_isleaf(add_ptr f) {
+    return dd_is_constant(f) ? 1 : 0;
+}
+
+node_ptr add_get_leaf(DDMgr_ptr dd, add_ptr f) {
+    if (!dd_is_constant(f)) {
+        dd_report(dd, "add_get_leaf: not a leaf!");
+    }
+    return NODE_PTR(dd_regular(f)->leaf_value);
+}
+
+add_ptr add_then(DDMgr_ptr, add_ptr f) {
+    return dd_regular(f)->then_child;
+}
+
+add_ptr add_else(DDMgr_ptr, add_ptr f) {
+    return dd_regular(f)->else_child;
+}
+
+int add_index(DDMgr_ptr, add_ptr f) {
+    return (int)Quarl_NodeReadIndex(f);
+}
+
+add_ptr add_build(DDMgr_ptr dd, int index, add_ptr t, add_ptr e) {
+    if (t == e) {
+        return add_dup(t);
+    }
+    // A reordering that runs inside the call interrupts it: only then is the call repeated.
+    for (;;) {
+        int reorderings = Quarl_ReadReorderings(mgr(dd));
+        add_ptr result = quarlUniqueInter(mgr(dd), index, t, e);
+        if (result != nullptr) {
+            Quarl_Ref(result);
+            return result;
+        }
+        if (Quarl_ReadReorderings(mgr(dd)) == reorderings) {
+            dd_report(dd, "add_build: result = NULL");
+        }
+    }
+}
+
+add_ptr add_new_var_with_index(DDMgr_ptr dd, int index) {
+    if (index > INT_MAX - 2) {
+        ErrorMgr_rpterr(dd_error_manager(dd),
+                        "Unable to allocate a new BDD variable, max. number exceeded (%d)", index);
+    }
+    return dd_referenced(dd, Quarl_addIthVar(mgr(dd), index),
+                         "add_new_var_with_index: result = NULL");
+}
+
+add_ptr add_new_var_at_level(DDMgr_ptr dd, int level) {
+    return dd_referenced(dd, Quarl_addNewVarAtLevel(mgr(dd), level),
+                         "add_new_var_at_level: result = NULL");
+}
+
+add_ptr add_to_bdd(DDMgr_ptr dd, add_ptr f) {
+    return dd_referenced(dd, Quarl_addBddBooleanMap(mgr(dd), f), "add_to_bdd: result = NULL");
+}
+
+add_ptr bdd_to_add(DDMgr_ptr dd, bdd_ptr f) {
+    return dd_referenced(dd, Quarl_BddToAdd(mgr(dd), f), "bdd_to_add: result = NULL");
+}
+
+add_ptr bdd_to_01_add(DDMgr_ptr dd, bdd_ptr f) {
+    return dd_referenced(dd, Quarl_BddTo01Add(mgr(dd), f), "bdd_to_01_add: result = NULL");
+}
+
+add_ptr add_and(DDMgr_ptr dd, add_ptr f, add_ptr g) {
+    return dd_referenced(dd, Quarl_addAnd(mgr(dd), f, g), "add_and: result = NULL");
+}
+
+add_ptr add_or(DDMgr_ptr dd, add_ptr f, add_ptr g) {
+    return dd_referenced(dd, Quarl_addOr(mgr(dd), f, g), "add_or: result = NULL");
+}
+
+add_ptr add_xor(DDMgr_ptr dd, add_ptr f, add_ptr g) {
+    return dd_referenced(dd, Quarl_addXor(mgr(dd), f, g), "add_xor: result = NULL");
+}
+
+add_ptr add_not(DDMgr_ptr dd, add_ptr f) {
+    return dd_referenced(dd, Quarl_addNot(mgr(dd), f), "add_not: result = NULL");
+}
+
+add_ptr add_xnor(DDMgr_ptr dd, add_ptr f, add_ptr g) {
+    DdHeld not_g(dd, dd_referenced(dd, Quarl_addNot(mgr(dd), g), "add_xnor: not(b) = NULL"));
+    return dd_referenced(dd, Quarl_addXor(mgr(dd), f, not_g.get()), "add_xnor: result = NULL");
+}
+
+add_ptr add_implies(DDMgr_ptr dd, add_ptr f, add_ptr g) {
+    DdHeld not_f(dd, dd_referenced(dd, Quarl_addNot(mgr(dd), f), "add_implies: not(a) = NULL"));
+    return dd_referenced(dd, Quarl_addOr(mgr(dd), not_f.get(), g), "add_implies: result = NULL");
+}
+
+add_ptr add_iff(DDMgr_ptr dd, add_ptr f, add_ptr g) {
+    DdHeld x(dd, dd_referenced(dd, Quarl_addXor(mgr(dd), f, g), "add_iff: xor(a,b) = NULL"));
+    return dd_referenced(dd, Quarl_addNot(mgr(dd), x.get()), "add_iff: result = NULL");
+}
+
+void add_and_accumulate(DDMgr_ptr dd, add_ptr* a, add_ptr f) {
+    add_ptr result =
+        dd_referenced(dd, Quarl_addAnd(mgr(dd), *a, f), "add_and_accumulate: result = NULL");
+    Quarl_RecursiveDeref(mgr(dd), *a);
+    *a = result;
+}
+
+void add_or_accumulate(DDMgr_ptr dd, add_ptr* a, add_ptr f) {
+    add_ptr result =
+        dd_referenced(dd, Quarl_addOr(mgr(dd), *a, f), "add_or_accumulate: result = NULL");
+    Quarl_RecursiveDeref(mgr(dd), *a);
+    *a = result;
+}
+
+add_ptr add_apply(DDMgr_ptr dd, AddLeafOperator op, add_ptr f, add_ptr g) {
+    return dd_referenced(
+        dd, Quarl_addApply(mgr(dd), package_operator(dd, op), f, g, dd_environment(dd)),
+        "add_apply: result = NULL");
+}
+
+add_ptr add_monadic_apply(DDMgr_ptr dd, AddLeafOperator op, add_ptr f) {
+    return dd_referenced(dd,
+                         Quarl_addApply(mgr(dd), package_operator(dd, op), f,
+                                        Quarl_ReadTrue(mgr(dd)), dd_environment(dd)),
+                         "add_monadic_apply: result = NULL");
+}
+
+bdd_ptr add_to_bdd_strict_threshold(DDMgr_ptr dd, add_ptr f, int k) {
+    DdHeld leaf(dd, add_leaf(dd, ExprMgr_number(expressions(dd), k)));
+    DdHeld greater(dd, add_apply(dd, node_gt, f, leaf.get()));
+    return add_to_bdd(dd, greater.get());
+}
+
+add_ptr add_exist_abstract(DDMgr_ptr dd, add_ptr f, bdd_ptr cube) {
+    DdHeld add_cube(
+        dd, dd_referenced(dd, Quarl_BddToAdd(mgr(dd), cube), "add_exist_abstract: cube = NULL"));
+    return dd_referenced(dd,
+                         Quarl_addAbstract(mgr(dd), package_operator(dd, node_plus), f,
+                                           add_cube.get(), dd_environment(dd)),
+                         "add_exist_abstract: result = NULL");
+}
+
+add_ptr add_ifthenelse(DDMgr_ptr dd, add_ptr i, add_ptr t, add_ptr e) {
+    return dd_referenced(dd, Quarl_addIte(mgr(dd), i, t, e), "add_ifthenelse: result = NULL");
+}
+
+add_ptr add_if_then(DDMgr_ptr dd, add_ptr i, add_ptr t) {
+    return dd_referenced(dd, Quarl_addIfThen(mgr(dd), i, t), "add_if_then: result = NULL");
+}
+
+add_ptr add_cube_diff(DDMgr_ptr dd, add_ptr a, add_ptr b) {
+    return dd_referenced(dd, Quarl_addCubeDiff(mgr(dd), a, b), "add_cube_diff: result = NULL");
+}
+
+add_ptr add_permute(DDMgr_ptr dd, add_ptr f, int* permutation) {
+    return dd_referenced(dd, Quarl_addPermute(mgr(dd), f, permutation),
+                         "add_permute: result = NULL");
+}
+
+add_ptr add_support(DDMgr_ptr dd, add_ptr f) {
+    DdHeld support(dd, dd_referenced(dd, Quarl_Support(mgr(dd), f), "add_support: tmp_1 = NULL"));
+    return dd_referenced(dd, Quarl_BddToAdd(mgr(dd), support.get()), "add_support: result = NULL");
+}
+
+add_ptr add_simplify_assuming(DDMgr_ptr dd, add_ptr f, add_ptr care) {
+    return dd_referenced(dd, Quarl_addRestrict(mgr(dd), f, care),
+                         "add_simplify_assuming: result = NULL");
+}
+
+int add_size(DDMgr_ptr, add_ptr f) {
+    return Quarl_DagSize(f);
+}
+
+double add_count_minterm(DDMgr_ptr dd, add_ptr f, int n) {
+    return Quarl_CountMinterm(mgr(dd), f, n);
+}
+
+node_ptr add_value(DDMgr_ptr, add_ptr f) {
+    return NODE_PTR(Quarl_add_value(f));
+}
+
+void add_walkleaves(DDMgr_ptr dd, AddLeafVisitor visitor, add_ptr f) {
+    LeafWalk walk{dd, visitor};
+    Quarl_addWalkLeaves(mgr(dd), visit_leaf, f, &walk);
+}

@@ -1,0 +1,20 @@
+#ifndef CORE_PROP_PROP_TYPE_H
+#define CORE_PROP_PROP_TYPE_H
+
+// The kinds of properties and their printable names.
+
+typedef enum PropType {
+    Prop_NoType = 101,
+    Prop_Ctl = 102,
+    Prop_Ltl = 103,
+    Prop_Psl = 104,
+    Prop_Invar = 105,
+    Prop_Compute = 106,
+    Prop_CompId = 107,
+} PropType;
+
+// "NoType", "CTL", "LTL", "PSL", "Invar" or "Quantitative". COMPID has no name: it prints
+// "COMPID unhandled!" and, like any value outside the kinds, ends as unreachable code.
+const char* PropType_to_string(PropType type);
+
+#endif

@@ -1,0 +1,1 @@
+4(benchmark ax :logic QF_AX :extrafuns ((a1 Array) (i Index) (e Element)) :formula (= (select (store a1 i e) i) e))

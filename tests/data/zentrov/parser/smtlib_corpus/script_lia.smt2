@@ -1,0 +1,13 @@
+0(set-info :smt-lib-version 2.0)
+(set-logic QF_LIA) ; integer script
+(set-option :produce-models true)
+(declare-fun y () Int)
+(declare-fun f (Int Int) Int)
+(define-fun g ((a Int) (b Int)) Int (+ (* 2 a) (- b) (f a b)))
+(define-fun big () Bool (> (g x y) 10))
+(assert (let ((z (+ x 1)) (w z)) (and (<= 0 z w 100) (distinct x y z))))
+(assert (=> big (xor p (= x y)) (ite p (< x 3) (>= y (/ 4 2)))))
+(assert (! (not (= (- 5) (div-like x))) :named n1))
+(check-sat)
+(get-value (x y (f x y)))
+(exit)

@@ -1,0 +1,298 @@
+// Theory combination: interface terms found while atoms are told, their
+// undo, candidate pairs, the interface equalities made on a complete
+// assignment under each policy, and the one builder of interface equalities.
+#include "tests/zentrov/dpll/theory_testing.h"
+
+#include "zentrov/dpll/iesimplifier.h"
+#include "zentrov/simplify/stdtermsimplifier.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace theorytesting;
+
+class CombinationTest : public ::testing::Test {
+protected:
+    const Term* leq0(const Term* t) { return th.e.tm.make_leq(t, th.e.tm.make_number(0)); }
+    std::set<const Term*> interface_terms() {
+        return std::set<const Term*>(th->interface_terms_.begin(), th->interface_terms_.end());
+    }
+    unsigned mask(const Term* t) {
+        auto it = th->term_groups_.find(t);
+        return it == th->term_groups_.end() ? 0u : it->second.mask;
+    }
+    bool has_line(const std::string& line) {
+        const std::vector<std::string> lines = th.log_lines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    // x, y, z as interface terms: each is an argument of an order that both
+    // groups own.
+    std::vector<const Term*> three_interface_terms() {
+        std::vector<const Term*> terms;
+        for (const char* name : {"x", "y", "z"}) {
+            terms.push_back(th.int_constant(name));
+            th.var(leq0(terms.back()));
+        }
+        return terms;
+    }
+
+    Theories th;
+};
+
+TEST_F(CombinationTest, WithoutASecondGroupNothingIsCollected) {
+    for (bool* enabled : {&th.e.config.theory.la.enabled, &th.e.config.theory.bv.enabled,
+                          &th.e.config.theory.fp.enabled, &th.e.config.theory.arr.enabled}) {
+        *enabled = false;
+    }
+    th.make(3);
+    th.var(leq0(th.int_constant("x")));
+    EXPECT_TRUE(th->interface_terms_.empty());
+    EXPECT_TRUE(has_line("TMANAGER - theory combination not needed because some theory solvers "
+                         "are not enabled, not collecting interface terms"));
+    th.calls.clear();
+    bool done = true;
+    EXPECT_EQ(th->generate_interface_equalities(&done), -1);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(th.calls, CallLog{"euf:abstract_model"});
+    EXPECT_TRUE(has_line("TMANAGER - generated 0 interface equalities"));
+}
+
+TEST_F(CombinationTest, ATermOfBothGroupsMakesItsConstantsInterfaceTerms) {
+    th.make();
+    const Term* x = th.int_constant("x");
+    th.var(leq0(x));
+    EXPECT_EQ(mask(x), 3u);
+    EXPECT_EQ(interface_terms(), std::set<const Term*>{x});
+    EXPECT_EQ(th.factory.euf->notified, std::vector<const Term*>{x});
+    EXPECT_EQ(th.factory.fp->notified, std::vector<const Term*>{x});
+}
+
+// (= x y) over constants is a constant equality: the walk stays out of it,
+// and group bits travel across it both ways.
+TEST_F(CombinationTest, GroupBitsSpreadAcrossConstantEqualities) {
+    th.make();
+    zent::TermManager& tm = th.e.tm;
+    const auto is_order = [&tm](const Term* t) {
+        return tm.get_tag(t->get_symbol()) == zent::SymbolTag::LEQ;
+    };
+    const auto is_application = [&tm](const Term* t) {
+        return tm.is_uninterpreted_function(t->get_symbol());
+    };
+    const auto everything = [](const Term*) { return true; };
+    th.factory.euf->alien = is_order;
+    th.factory.la->alien = is_application;
+    th.factory.bv->alien = everything;
+    th.factory.fp->alien = everything;
+    th.factory.arr->alien = everything;
+    const Term* x = th.int_constant("x");
+    const Term* y = th.int_constant("y");
+    const zent::DataType* int_type = tm.get_integer_type();
+    const Term* p_y = tm.make_uninterpreted_function(
+        tm.make_symbol("p", tm.get_function_type({int_type}, tm.get_bool_type())), {y});
+
+    th.var(leq0(x));
+    EXPECT_EQ(mask(x), 2u);
+    const Term* xy = tm.make_equal(x, y);
+    th.var(xy);
+    EXPECT_EQ(mask(y), 2u); // at once, from x
+    EXPECT_EQ(th->const_eqs_.size(), 1u);
+    EXPECT_TRUE(interface_terms().empty());
+    th.var(p_y);
+    EXPECT_EQ(mask(y), 3u);
+    EXPECT_EQ(mask(x), 3u); // back across the equality
+    EXPECT_EQ(interface_terms(), (std::set<const Term*>{x, y}));
+    ASSERT_NE(th->arg_positions_.find(y), th->arg_positions_.end());
+    EXPECT_TRUE(th->check_same_args(y, y));
+
+    // Retracting the newest atom takes back exactly what it brought.
+    th.calls.clear();
+    th->retract_atom(p_y, th.e->proxy_for_term(p_y));
+    EXPECT_EQ(mask(x), 2u);
+    EXPECT_EQ(mask(y), 2u);
+    EXPECT_TRUE(interface_terms().empty());
+    EXPECT_EQ(th->arg_positions_.find(y), th->arg_positions_.end());
+    for (auto* s : std::vector<Scripted<zent::LaSolverInterface>*>{th.factory.la}) {
+        EXPECT_EQ(s->unnotified, (std::vector<const Term*>{x, y}));
+    }
+    EXPECT_EQ(th.factory.euf->unnotified.size(), 2u);
+    EXPECT_EQ(th.factory.arr->unnotified.size(), 2u);
+    th->retract_atom(xy, th.e->proxy_for_term(xy));
+    EXPECT_TRUE(th->const_eqs_.empty());
+    EXPECT_TRUE(th->const_eq_occs_.empty());
+    EXPECT_EQ(mask(y), 0u);
+    EXPECT_EQ(th->term_groups_.find(y), th->term_groups_.end());
+    EXPECT_EQ(mask(x), 2u);
+}
+
+TEST_F(CombinationTest, CandidatePairsNeedRelatedTypesAndANonNumeral) {
+    th.make(3);
+    th->pending_pairs_.reset(new std::vector<std::pair<const Term*, const Term*>>());
+    zent::TermManager& tm = th.e.tm;
+    th->do_create_interface_equality(tm.make_number(1), tm.make_number(2));
+    th->do_create_interface_equality(th.bool_constant("p"), th.int_constant("x"));
+    EXPECT_TRUE(th->pending_pairs_->empty());
+    const Term* x = th.int_constant("x");
+    const Term* r = th.constant("r", tm.get_rational_type());
+    th->do_create_interface_equality(x, r); // Int below Real
+    ASSERT_EQ(th->pending_pairs_->size(), 1u);
+    EXPECT_TRUE(has_line("TMANAGER - creating interface equality: " + tm.to_shallow_str_literal(x) +
+                         " <-> " + tm.to_shallow_str_literal(r)));
+}
+
+TEST_F(CombinationTest, ModelDisagreementsMakeNecessaryEqualities) {
+    th.make();
+    const std::vector<const Term*> t = three_interface_terms();
+    // The arithmetic model makes x and y equal, the equality model does not.
+    th.factory.la->equal = [&t](const Term* a, const Term* b) {
+        return (a == t[0] && b == t[1]) || (a == t[1] && b == t[0]);
+    };
+    // Compared only when they are arguments of one symbol at one position:
+    // with no positions recorded, never.
+    th->arg_positions_.clear();
+    bool done = false;
+    EXPECT_EQ(th->generate_interface_equalities(&done), -1);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(th->pending_pairs_->size(), 3u);
+
+    th.e.config.theory.pairwise_interface_eq = false;
+    EXPECT_EQ(th->generate_interface_equalities(&done), -1);
+    EXPECT_TRUE(done);
+    const Term* e = zent::make_interface_equality(&th.e.tm, t[0], t[1]);
+    const int v = th.e->proxy_for_term(e);
+    ASSERT_GE(v, 0);
+    EXPECT_TRUE(th.e->is_decision_var(v));
+    EXPECT_EQ(th.e->get_user_polarity(v), zent::l_True);
+    EXPECT_EQ(th->necessary_ieqs_, 1u);
+    EXPECT_EQ(th->extra_ieqs_, 0u);
+    EXPECT_EQ(th.polarity->operator()(e), zent::POL_BOTH);
+    EXPECT_NE(th->no_scan_vars_.find(v), th->no_scan_vars_.end());
+
+    // Already there: nothing new, unless its value never reached the
+    // solvers, which asks for a backtrack below it.
+    th.e->new_decision_level();
+    th.e->new_decision_level();
+    th.e->unchecked_enqueue(pos(v), nullptr);
+    EXPECT_EQ(th->generate_interface_equalities(&done), -1);
+    EXPECT_FALSE(done);
+    th.e.config.theory.la.pure_equality_filtering = true;
+    th.polarity.reset(new zent::PolarityChecker(&th.e.tm));
+    th->set_polarity_checker(th.polarity.get());
+    th.polarity->add_literal(e, true); // only negative, yet true
+    EXPECT_EQ(th->generate_interface_equalities(&done), 1);
+    EXPECT_EQ(th->necessary_ieqs_, 1u);
+}
+
+TEST_F(CombinationTest, PolicyOffMakesNothing) {
+    th.e.config.theory.interface_eq_policy = 3;
+    th.make(2);
+    three_interface_terms();
+    th.calls.clear();
+    bool done = false;
+    EXPECT_EQ(th->generate_interface_equalities(&done), -1);
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(th.calls.empty());
+    EXPECT_TRUE(has_line("TMANAGER - not generating interface equalities because policy is OFF "
+                         "in the configuration"));
+    th.factory.fp_bv->activates = true;
+    EXPECT_EQ(th->generate_interface_equalities(&done), -1);
+    EXPECT_TRUE(done);
+}
+
+TEST_F(CombinationTest, WithoutTheEqualitySolverNothingIsMade) {
+    th.e.config.theory.euf.enabled = false;
+    th.make(2);
+    bool done = false;
+    EXPECT_EQ(th->generate_interface_equalities(&done), -1);
+    EXPECT_TRUE(has_line("TMANAGER - not generating interface equalities because the EUF solver"
+                         " is not enabled"));
+}
+
+TEST_F(CombinationTest, EagerPolicyMakesEveryPairAnAtom) {
+    th.e.config.theory.interface_eq_policy = 1;
+    th.make(2);
+    const std::vector<const Term*> t = three_interface_terms();
+    const int vars = th.e->num_vars();
+    bool done = true;
+    EXPECT_EQ(th->generate_interface_equalities(&done), -1);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(th->extra_ieqs_, 3u);
+    EXPECT_EQ(th.e->num_vars(), vars + 3);
+    for (int v = vars; v < vars + 3; ++v) {
+        EXPECT_FALSE(th.e->is_decision_var(v));
+        EXPECT_EQ(th.e->get_user_polarity(v), zent::l_True);
+    }
+    const Term* xy = zent::make_interface_equality(&th.e.tm, t[0], t[1]);
+    EXPECT_TRUE(
+        has_line("TMANAGER - added interface equality: " + th.e.tm.to_shallow_str_literal(xy) +
+                 " - " + std::to_string(th.e->proxy_for_term(xy))));
+    // Needed by the model as well in a later round: made a decision, not
+    // counted again.
+    th.factory.la->equal = [](const Term*, const Term*) { return true; };
+    th.e.config.theory.eq_propagation = false;
+    EXPECT_EQ(th->generate_interface_equalities(&done), -1);
+    EXPECT_EQ(th->extra_ieqs_, 3u);
+    EXPECT_EQ(th->necessary_ieqs_, 0u);
+    EXPECT_TRUE(th.e->is_decision_var(th.e->proxy_for_term(xy)));
+}
+
+TEST_F(CombinationTest, HeuristicPolicyWaitsForTheSecondRound) {
+    th.make();
+    const std::vector<const Term*> t = three_interface_terms();
+    th.factory.bv->interesting = [&t](const Term* a, const Term* b) {
+        return a == t[0] || b == t[0];
+    };
+    bool done = false;
+    th->generate_interface_equalities(&done);
+    EXPECT_EQ(th->extra_ieqs_, 0u);
+    th->generate_interface_equalities(&done);
+    EXPECT_EQ(th->extra_ieqs_, 2u);
+    EXPECT_LT(th.e->proxy_for_term(zent::make_interface_equality(&th.e.tm, t[1], t[2])), 0);
+    // A retraction drops the pairs: the next round pairs afresh.
+    const int newest = th.e->num_vars() - 1;
+    th->retract_atom(th.e->get_var_terms()[newest], newest);
+    EXPECT_EQ(th->pending_pairs_, nullptr);
+}
+
+TEST(InterfaceEquality, OneTermForEveryPair) {
+    zent::TermManager tm;
+    const Term* x = tm.make_constant(tm.make_symbol("x", tm.get_integer_type()));
+    const Term* y = tm.make_constant(tm.make_symbol("y", tm.get_integer_type()));
+    const Term* three = tm.make_number(3);
+    const Term* x_plus_1 = tm.make_plus(x, tm.make_number(1));
+    struct Case {
+        const Term* a;
+        const Term* b;
+        const Term* expected;
+    };
+    const Case cases[] = {
+        {x, x, tm.make_true()},
+        {three, tm.make_number(3), tm.make_true()},
+        {three, tm.make_number(4), tm.make_false()},
+        {tm.make_number(5), x,
+         tm.do_make_term(tm.get_integer_equality_symbol(), {x, tm.make_number(5)})},
+        {y, x, tm.do_make_term(tm.get_integer_equality_symbol(), {x, y})},
+        {x, y, tm.do_make_term(tm.get_integer_equality_symbol(), {x, y})},
+        // An interpreted side: by id.
+        {x_plus_1, three, tm.do_make_term(tm.get_integer_equality_symbol(), {three, x_plus_1})},
+    };
+    // Whatever simplifier is installed, and it is installed again after.
+    zent::StdTermSimplifier standard(&tm);
+    for (bool simplifying : {false, true}) {
+        tm.set_simplifier(&standard);
+        tm.enable_simplifications(simplifying);
+        for (const Case& c : cases) {
+            EXPECT_EQ(zent::make_interface_equality(&tm, c.a, c.b), c.expected)
+                << c.a->to_str() << " " << c.b->to_str();
+        }
+        EXPECT_EQ(tm.get_simplifier(), &standard);
+        EXPECT_EQ(tm.is_simplification_enabled(), simplifying);
+    }
+}
+
+} // namespace

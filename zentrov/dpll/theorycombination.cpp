@@ -1,0 +1,491 @@
+// Theory combination: the terms that two groups of solvers share, the
+// bookkeeping that follows the engine's variables, the candidate pairs and
+// the interface equalities made when the engine has a complete assignment.
+#include "zentrov/dpll/theorymanager.h"
+
+#include "zentrov/dpll/dpllsolver.h"
+#include "zentrov/dpll/ghostfilter.h"
+#include "zentrov/dpll/iesimplifier.h"
+#include "zentrov/preprocess/polaritychecker.h"
+#include "zentrov/terms/termmanager.h"
+#include "zentrov/theory/euf/eufsolverinterface.h"
+#include "zentrov/theory/fp/fpbvcombination.h"
+#include "zentrov/utils/varsetter.h"
+
+#include <algorithm>
+
+namespace zent {
+
+namespace {
+
+[[noreturn]] void throw_without_groups() {
+    throw TheoryManager::error("interpolation groups of new theory atoms are not supported yet");
+}
+
+bool is_boolean_constant(const TermManager& tm, const Term* t) {
+    return t == tm.make_true() || t == tm.make_false();
+}
+
+} // namespace
+
+// ---- The interface-term detector ---------------------------------------------
+
+void TheoryManager::InterfaceTermDetector::init() {
+    new_terms_.clear();
+    new_const_eqs_.clear();
+    known_terms_.assign(owner_->interface_terms_.begin(), owner_->interface_terms_.end());
+    undo_mark_ = owner_->undo_.size();
+    euf_group_.clear();
+    other_group_.clear();
+    for (int i = 0; i < NUM_SOLVERS; ++i) {
+        if (owner_->enabled_[i]) {
+            TheorySolver* s = owner_->solvers_[i].get();
+            (s->is_euf_extension() ? euf_group_ : other_group_).push_back(s);
+        }
+    }
+}
+
+bool TheoryManager::InterfaceTermDetector::as_constant(const Term* t) const {
+    const TermManager* tm = owner_->term_manager_;
+    return tm->is_constant(t->get_symbol()) || tm->is_term_ite(t->get_symbol(), nullptr);
+}
+
+TheorySolver* TheoryManager::InterfaceTermDetector::owner_in(int g, const Term* t) const {
+    for (TheorySolver* s : group(g)) {
+        if (!s->is_alien(t)) {
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+void TheoryManager::InterfaceTermDetector::add_interface_term(const Term* t) {
+    if (owner_->interface_terms_.insert(t).second) {
+        new_terms_.push_back(t);
+        owner_->undo_.push_back(TCombUndoFrame::interface_term(t));
+    }
+}
+
+void TheoryManager::InterfaceTermDetector::set_group_bit(const Term* t, int g) {
+    TSolverIndexSet& e = owner_->term_groups_[t];
+    if (((e.mask >> g) & 1) == 0) {
+        e.mask = static_cast<std::uint16_t>(e.mask | (1u << g));
+        ++e.count;
+        owner_->undo_.push_back(TCombUndoFrame::term_group(t, g));
+    }
+    if (e.count > 1) {
+        add_interface_term(t);
+    }
+}
+
+void TheoryManager::InterfaceTermDetector::add_arg_pos(const Term* t, const Symbol* symbol,
+                                                       int position) {
+    if (owner_->arg_positions_[t].insert(ArgPos{symbol, position}).second) {
+        owner_->undo_.push_back(TCombUndoFrame(t, symbol, position));
+    }
+}
+
+bool TheoryManager::InterfaceTermDetector::add_const_eq(const Term* eq) {
+    if (!owner_->const_eqs_.insert(eq).second) {
+        return false;
+    }
+    owner_->undo_.push_back(TCombUndoFrame::const_eq(eq));
+    new_const_eqs_.insert(eq);
+    owner_->const_eq_occs_[eq->get_child(0)].insert(eq);
+    owner_->const_eq_occs_[eq->get_child(1)].insert(eq);
+    return true;
+}
+
+VisitAnswer TheoryManager::InterfaceTermDetector::visit(const Term* t, bool previsit) {
+    if (!previsit) {
+        return VISIT_CHILDREN;
+    }
+    TermManager* tm = owner_->term_manager_;
+    const Symbol* s = t->get_symbol();
+    const bool equality = tm->is_equality(s, nullptr);
+    if (equality && as_constant(t->get_child(0)) && as_constant(t->get_child(1))) {
+        add_const_eq(t);
+        return SKIP_CHILDREN;
+    }
+    const bool ite = tm->is_term_ite(s, nullptr);
+    bool owned = false;
+    for (int g = 0; g < 2; ++g) {
+        TheorySolver* owner = owner_in(g, t);
+        if (!owner) {
+            continue;
+        }
+        owned = true;
+        owner_->log(4) << outshallowterm{tm, t} << " is owned by: " << owner->get_name() << endlog;
+        const bool record = g == 0 && s->get_arity() > 0 && !equality;
+        if (ite) {
+            continue;
+        }
+        for (std::uint64_t k = 0; k < s->get_arity(); ++k) {
+            const Term* c = t->get_child(k);
+            if (owner_in(g, c)) {
+                if (as_constant(c)) {
+                    set_group_bit(c, g);
+                }
+            } else {
+                owner_->log(4) << "child " << outshallowterm{tm, c} << " is alien, so it is "
+                               << "an interface term" << endlog;
+                add_interface_term(c);
+                if (g == 1) {
+                    for (std::uint64_t j = 0; j < c->get_arity(); ++j) {
+                        add_interface_term(c->get_child(j));
+                    }
+                }
+            }
+            if (record) {
+                if (tm->is_finite_domain_type(c->get_symbol()->get_output_type(), nullptr)) {
+                    add_interface_term(c);
+                }
+                add_arg_pos(c, s, static_cast<int>(k));
+            }
+        }
+        if (g == 0 && equality) {
+            bool found = false;
+            for (int j = 0; j < 2; ++j) {
+                const Term* c = t->get_child(static_cast<std::uint64_t>(j));
+                const Term* o = t->get_child(static_cast<std::uint64_t>(1 - j));
+                if (o->get_symbol()->get_arity() > 0 && owner_in(0, c)) {
+                    add_arg_pos(c, o->get_symbol(), -1);
+                    found = true;
+                }
+            }
+            if (found && add_const_eq(t)) {
+                owner_->log(4) << "considering extra const eq " << outshallowterm{tm, t} << endlog;
+            }
+        }
+    }
+    if (ite || owned || !equality) {
+        return ite ? SKIP_CHILDREN : VISIT_CHILDREN;
+    }
+    if (as_constant(t->get_child(0)) || as_constant(t->get_child(1))) {
+        return VISIT_CHILDREN;
+    }
+    owner_->log(4) << outshallowterm{tm, t} << " is a mixed equality, so both children "
+                   << "are interface terms" << endlog;
+    add_interface_term(t->get_child(0));
+    add_interface_term(t->get_child(1));
+    return VISIT_CHILDREN;
+}
+
+void TheoryManager::InterfaceTermDetector::update_const_eqs() {
+    hsh::HashMap<const Term*, TSolverIndexSet>& groups = owner_->term_groups_;
+    auto mask_of = [&groups](const Term* t) -> unsigned {
+        auto it = groups.find(t);
+        return it == groups.end() ? 0u : it->second.mask;
+    };
+    for (const Term* e : new_const_eqs_) {
+        for (int i = 0; i < 2; ++i) {
+            const Term* x = e->get_child(static_cast<std::uint64_t>(i));
+            const Term* y = e->get_child(static_cast<std::uint64_t>(1 - i));
+            const unsigned from = mask_of(y);
+            for (int j = 0; j < 2; ++j) {
+                if (((from >> j) & 1) && ((mask_of(x) >> j) & 1) == 0) {
+                    set_group_bit(x, j);
+                }
+            }
+        }
+    }
+    // Frames pushed meanwhile are walked too: a bit travels along chains.
+    for (std::size_t k = undo_mark_; k < owner_->undo_.size(); ++k) {
+        const TCombUndoFrame f = owner_->undo_[k];
+        if (f.kind() != TCombUndoFrame::TERM_GROUP) {
+            continue;
+        }
+        auto occ = owner_->const_eq_occs_.find(f.term());
+        if (occ == owner_->const_eq_occs_.end()) {
+            continue;
+        }
+        for (const Term* e : occ->second) {
+            const Term* o = e->get_child(0) == f.term() ? e->get_child(1) : e->get_child(0);
+            if (((mask_of(o) >> f.bit()) & 1) == 0) {
+                set_group_bit(o, f.bit());
+            }
+        }
+    }
+}
+
+// ---- Collecting interface terms and candidate pairs --------------------------
+
+void TheoryManager::update_interface_terms(const Term* atom) {
+    detector_.init();
+    if (detector_.euf_group_.empty() || detector_.other_group_.empty()) {
+        log(3) << "theory combination not needed because some theory solvers "
+               << "are not enabled, not collecting interface terms" << endlog;
+        return;
+    }
+    visitor_.visit(atom, true);
+    detector_.update_const_eqs();
+    const std::vector<const Term*>& found = detector_.new_terms_;
+    for (const Term* t : found) {
+        for (int i = 0; i < NUM_SOLVERS; ++i) {
+            if (enabled_[i]) {
+                solvers_[i]->notify_interface_term(t);
+            }
+        }
+    }
+    if (pending_pairs_) {
+        for (std::size_t k = 0; k < found.size(); ++k) {
+            for (std::size_t j = k + 1; j < found.size(); ++j) {
+                do_create_interface_equality(found[k], found[j]);
+            }
+            for (const Term* u : detector_.known_terms_) {
+                do_create_interface_equality(found[k], u);
+            }
+        }
+    }
+}
+
+void TheoryManager::do_create_interface_equality(const Term* a, const Term* b) {
+    if (!pending_pairs_) {
+        return;
+    }
+    const DataType* ta = a->get_symbol()->get_output_type();
+    const DataType* tb = b->get_symbol()->get_output_type();
+    if (!term_manager_->is_subtype(ta, tb) && !term_manager_->is_subtype(tb, ta)) {
+        return;
+    }
+    if (term_manager_->is_number(a->get_symbol(), nullptr) &&
+        term_manager_->is_number(b->get_symbol(), nullptr)) {
+        return;
+    }
+    log(3) << "creating interface equality: " << outshallowterm{term_manager_, a} << " <-> "
+           << outshallowterm{term_manager_, b} << endlog;
+    pending_pairs_->push_back(std::make_pair(a, b));
+}
+
+bool TheoryManager::check_same_args(const Term* a, const Term* b) {
+    if (!config_->pairwise_interface_eq) {
+        return true;
+    }
+    auto pa = arg_positions_.find(a);
+    auto pb = arg_positions_.find(b);
+    if (pa == arg_positions_.end() || pb == arg_positions_.end()) {
+        return false;
+    }
+    for (const ArgPos& p : pa->second) {
+        if (p.position >= 0 && pb->second.find(p) != pb->second.end()) {
+            log(4) << "terms " << outshallowterm{term_manager_, a} << " and "
+                   << outshallowterm{term_manager_, b} << " arguments of " << p.symbol->get_name()
+                   << " in position " << p.position << endlog;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- Generating interface equalities ------------------------------------------
+
+void TheoryManager::record_both_polarities(const Term* e) {
+    if (polarity_checker_) {
+        polarity_checker_->add_literal(e, false);
+        polarity_checker_->add_literal(e, true);
+    }
+}
+
+bool TheoryManager::interface_eq_filtered(int var, const Term* e) const {
+    const int level = dpll_->level(var);
+    const lbool value = dpll_->var_value(var);
+    if (level == 0 || value.is_undef()) {
+        return false;
+    }
+    const bool polarity_test =
+        config_->pure_literal_filtering ||
+        (config_->la.pure_equality_filtering &&
+         term_manager_->is_subtype(e->get_child(0)->get_symbol()->get_output_type(),
+                                   term_manager_->get_rational_type()));
+    if (polarity_test && polarity_checker_) {
+        const Polarity p = (*polarity_checker_)(e);
+        if ((p == POL_NEGATIVE && value == l_True) || (p == POL_POSITIVE && value == l_False)) {
+            return true;
+        }
+    }
+    const dpll::Clause* reason = dpll_->reason(var);
+    return dpll_->get_config()->ghost_filtering && reason && reason->learnt() &&
+           dpll_->get_ghost_filter()->is_ghost(dpll::make_lit(var, value == l_False), true);
+}
+
+int TheoryManager::generate_interface_equalities(bool* done) {
+    *done = false;
+    if (fp_bv_combination_) {
+        *done = fp_bv_combination_->activate_interface_equalities();
+    }
+    if (!enabled_[EUF]) {
+        log(2) << "not generating interface equalities because the EUF solver"
+               << " is not enabled" << endlog;
+        return -1;
+    }
+    const int policy = config_->interface_eq_policy;
+    if (policy == 3) {
+        log(2) << "not generating interface equalities because policy is OFF "
+               << "in the configuration" << endlog;
+        return -1;
+    }
+    for (int i = 0; i < NUM_SOLVERS; ++i) {
+        if (enabled_[i]) {
+            solvers_[i]->build_abstract_model();
+        }
+    }
+    bool just_built = false;
+    if (!pending_pairs_) {
+        pending_pairs_ = std::make_unique<std::vector<std::pair<const Term*, const Term*>>>();
+        const std::vector<const Term*> terms(interface_terms_.begin(), interface_terms_.end());
+        for (std::size_t k = 0; k < terms.size(); ++k) {
+            for (std::size_t j = k + 1; j < terms.size(); ++j) {
+                do_create_interface_equality(terms[k], terms[j]);
+            }
+        }
+        just_built = true;
+    }
+
+    // Model-based pass: a non-equality solver's model makes the two equal,
+    // the equality solver's does not.
+    std::vector<const Term*> needed;
+    for (const std::pair<const Term*, const Term*>& pair : *pending_pairs_) {
+        const Term* a = pair.first;
+        const Term* b = pair.second;
+        if (config_->eq_propagation && !check_same_args(a, b)) {
+            continue;
+        }
+        for (int i = LA; i < NUM_SOLVERS; ++i) {
+            if (enabled_[i] && solvers_[i]->equal_in_model(a, b) && !euf_->equal_in_model(a, b)) {
+                needed.push_back(make_interface_equality(term_manager_, a, b));
+                break;
+            }
+        }
+    }
+
+    VarSetter<bool> suppress(scan_suppressed_, true, scan_suppressed_);
+
+    std::uint64_t policy_count = 0;
+    if (policy == 1 || (policy == 2 && !just_built)) {
+        for (const std::pair<const Term*, const Term*>& pair : *pending_pairs_) {
+            const Term* a = pair.first;
+            const Term* b = pair.second;
+            if (policy == 2) {
+                bool interesting = false;
+                for (int i = LA; i < NUM_SOLVERS && !interesting; ++i) {
+                    interesting =
+                        enabled_[i] && solvers_[i]->is_interesting_interface_equality(a, b);
+                }
+                if (!interesting) {
+                    continue;
+                }
+            }
+            const Term* e = make_interface_equality(term_manager_, a, b);
+            if (is_boolean_constant(*term_manager_, e) || dpll_->proxy_for_term(e) != -1) {
+                continue;
+            }
+            int v = -1;
+            if (!dpll_->make_proxy(e, v)) {
+                continue;
+            }
+            ++policy_count;
+            log(2) << "added interface equality: " << outtlit{term_manager_, TheoryLit(e)} << " - "
+                   << v << endlog;
+            dpll_->set_user_polarity(v, l_True);
+            no_scan_vars_.insert(v);
+            dpll_->set_decision_var(v, false);
+            if (classifier_) {
+                throw_without_groups();
+            }
+            record_both_polarities(e);
+        }
+    }
+
+    int result = -1;
+    std::uint64_t necessary = 0;
+    for (const Term* e : needed) {
+        if (is_boolean_constant(*term_manager_, e)) {
+            continue;
+        }
+        int v = -1;
+        if (dpll_->make_proxy(e, v)) {
+            ++necessary;
+            log(4) << "added interface equality: " << outshallowterm{term_manager_, e} << endlog;
+            dpll_->set_user_polarity(v, l_True);
+            no_scan_vars_.insert(v);
+            if (classifier_) {
+                throw_without_groups();
+            }
+            record_both_polarities(e);
+        } else {
+            dpll_->set_decision_var(v, true);
+            // A value the solvers never saw must be assigned again.
+            const bool unseen = interface_eq_filtered(v, e);
+            record_both_polarities(e);
+            if (unseen) {
+                const int level = dpll_->level(v) - 1;
+                result = result == -1 ? level : std::min(result, level);
+            }
+        }
+        if (dpll_->get_config()->ghost_filtering) {
+            dpll_->get_ghost_filter()->set_never_ghost(v);
+            dpll_->insert_var_order(v);
+        }
+    }
+    necessary_ieqs_ += necessary;
+    extra_ieqs_ += policy_count;
+    log(2) << "generated " << necessary << " interface equalities" << endlog;
+    *done = *done || necessary > 0;
+    return result;
+}
+
+// ---- Undo ------------------------------------------------------------------------
+
+void TheoryManager::undo_theory_combination_info(const Term*, int var) {
+    no_scan_vars_.erase(var);
+    while (!undo_.empty()) {
+        const TCombUndoFrame f = undo_.back();
+        undo_.pop_back();
+        switch (f.kind()) {
+        case TCombUndoFrame::ATOM_TOLD:
+            return;
+        case TCombUndoFrame::INTERFACE_TERM:
+            for (const std::unique_ptr<TheorySolver>& s : solvers_) {
+                s->retract_interface_term(f.term());
+            }
+            interface_terms_.erase(f.term());
+            break;
+        case TCombUndoFrame::TERM_GROUP: {
+            auto it = term_groups_.find(f.term());
+            if (it != term_groups_.end() && ((it->second.mask >> f.bit()) & 1)) {
+                it->second.mask = static_cast<std::uint16_t>(it->second.mask & ~(1u << f.bit()));
+                if (--it->second.count == 0) {
+                    term_groups_.erase(f.term());
+                }
+            }
+            break;
+        }
+        case TCombUndoFrame::ARG_POS: {
+            auto it = arg_positions_.find(f.term());
+            if (it != arg_positions_.end()) {
+                it->second.erase(ArgPos{f.symbol(), f.position()});
+                if (it->second.empty()) {
+                    arg_positions_.erase(f.term());
+                }
+            }
+            break;
+        }
+        case TCombUndoFrame::CONST_EQ: {
+            const Term* e = f.term();
+            const_eqs_.erase(e);
+            for (std::uint64_t i = 0; i < 2; ++i) {
+                auto it = const_eq_occs_.find(e->get_child(i));
+                if (it != const_eq_occs_.end()) {
+                    it->second.erase(e);
+                    if (it->second.empty()) {
+                        const_eq_occs_.erase(e->get_child(i));
+                    }
+                }
+            }
+            break;
+        }
+        }
+    }
+}
+
+} // namespace zent

@@ -1,0 +1,366 @@
+// The layer between the search engine and the theory solvers: it owns one
+// solver per theory, hands them the theory atoms and the assigned literals,
+// runs their checks, turns their conflicts, implications and lemmas into
+// engine literals, combines the theories through interface equalities and
+// assembles their models.
+#ifndef ZENTROV_DPLL_THEORYMANAGER_H
+#define ZENTROV_DPLL_THEORYMANAGER_H
+
+#include "zentrov/clause/lit.h"
+#include "zentrov/dpll/arrmodelcomputer.h"
+#include "zentrov/dpll/theorysolver.h"
+#include "zentrov/terms/termvisitor.h"
+#include "zentrov/utils/configuration.h"
+#include "zentrov/utils/exception.h"
+#include "zentrov/utils/hashmap.h"
+#include "zentrov/utils/logger.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zent {
+
+class DataType;
+class DpllSolver;
+class Symbol;
+class TermManager;
+class TerminationTest;
+class PolarityChecker;
+class TheoryEqPropagator;
+class EufSolverInterface;
+class LaSolverInterface;
+class BVSolverInterface;
+class FPSolverInterface;
+class ArrSolverInterface;
+class CardinalityChecker;
+class FpBvDpllCombination;
+class TheoryManager;
+
+namespace euf {
+class Solver;
+}
+
+// Makes the manager's solvers, its cardinality checker and its bit sharing
+// between floating point and bit-vectors. The default makes the theories'
+// own classes; a subclass may put others, derived from them, in their place.
+class TheorySolverFactory {
+public:
+    virtual ~TheorySolverFactory();
+    virtual std::unique_ptr<EufSolverInterface> make_euf(Configuration::Theory::Euf* config,
+                                                         TermManager* tm);
+    virtual std::unique_ptr<LaSolverInterface> make_la(Configuration::Theory::La* config,
+                                                       TermManager* tm);
+    virtual std::unique_ptr<BVSolverInterface> make_bv(Configuration::Theory::Bv* config,
+                                                       TermManager* tm, DpllSolver* dpll);
+    virtual std::unique_ptr<FPSolverInterface> make_fp(Configuration::Theory::Fp* config,
+                                                       TermManager* tm, DpllSolver* dpll);
+    virtual std::unique_ptr<ArrSolverInterface> make_arr(Configuration::Theory::Arr* config,
+                                                         TermManager* tm, TheorySolver* euf);
+    virtual std::unique_ptr<CardinalityChecker> make_cardinality_checker(euf::Solver* solver);
+    virtual std::unique_ptr<FpBvDpllCombination>
+    make_fp_bv_combination(TermManager* tm, DpllSolver* dpll, Logger* logger);
+};
+
+// The model service of the array solver over the manager's other solvers.
+class TManagerModelComputer : public arr::ModelComputer {
+public:
+    // own_index: the array solver's index, left out while it asks.
+    TManagerModelComputer(TheoryManager* manager, int own_index)
+        : manager_(manager), need_compute_(false), own_index_(own_index) {}
+    ~TManagerModelComputer() override;
+
+    bool compute() override;
+    const Term* operator()(const Term* t) override;
+    void notify(const Term* t) override;
+    int get_hint(const Term* t) override;
+    const Term* get_base_array_value(const DataType* array_type) override;
+
+    // Set when a complete assignment has not been turned into models yet.
+    void set_need_compute(bool b) { need_compute_ = b; }
+    bool get_need_compute() const { return need_compute_; }
+
+private:
+    // Whether the solver finds the type of t foreign, asked on one fresh
+    // constant per type.
+    bool is_alien_type(TheorySolver* solver, const Term* t);
+    // The first enabled solver outside the equality family that handles the
+    // type of t, or null.
+    TheorySolver* foreign_solver(const Term* t);
+
+    TheoryManager* manager_;
+    bool need_compute_;
+    int own_index_;
+    hsh::HashMap<const DataType*, const Term*> witnesses_;
+};
+
+class TheoryManager {
+public:
+    class error : public Exception {
+    public:
+        explicit error(const std::string& msg) : Exception(msg) {}
+    };
+
+    // The solvers' fixed indices.
+    enum SolverIndex { EUF = 0, LA = 1, BV = 2, FP = 3, ARR = 4, NUM_SOLVERS = 5 };
+
+    struct TSBasicStats {
+        std::uint64_t total_calls;
+        std::uint64_t complete_calls;
+        std::uint64_t conflicts;
+        std::uint64_t implications;
+        std::uint64_t explanations;
+    };
+
+    struct TLemmaInfo {
+        // Null for a lemma of the cardinality checker.
+        TheorySolver* solver;
+        void* handle;
+    };
+
+    // Group bits of a term: bit 0 and bit 1 for the two solver groups as
+    // found by the interface-term detector, bit i for solver i as told by
+    // the model computer.
+    struct TSolverIndexSet {
+        std::uint16_t mask;
+        std::uint16_t count;
+    };
+
+    // The term is argument `position` of an application of `symbol`, or,
+    // with position -1, equated to one.
+    struct ArgPos {
+        const Symbol* symbol;
+        int position;
+    };
+
+    struct ArgPos_hash_eq {
+        std::size_t operator()(const ArgPos& p) const {
+            return reinterpret_cast<std::uintptr_t>(p.symbol) * 31 +
+                   static_cast<std::size_t>(p.position);
+        }
+        bool operator()(const ArgPos& a, const ArgPos& b) const {
+            return a.symbol == b.symbol && a.position == b.position;
+        }
+    };
+
+    using ArgPosSet = hsh::HashSet<ArgPos, ArgPos_hash_eq, ArgPos_hash_eq>;
+
+    // What the theory-combination bookkeeping changed, undone when the
+    // theory atom told before it is retracted.
+    class TCombUndoFrame {
+    public:
+        enum Kind { ATOM_TOLD = 0, INTERFACE_TERM = 1, TERM_GROUP = 2, ARG_POS = 3, CONST_EQ = 4 };
+
+        static TCombUndoFrame atom_told(int var) { return TCombUndoFrame(ATOM_TOLD, nullptr, var); }
+        static TCombUndoFrame interface_term(const Term* t) {
+            return TCombUndoFrame(INTERFACE_TERM, t, 0);
+        }
+        static TCombUndoFrame term_group(const Term* t, int bit) {
+            return TCombUndoFrame(TERM_GROUP, t, bit);
+        }
+        static TCombUndoFrame const_eq(const Term* eq) { return TCombUndoFrame(CONST_EQ, eq, 0); }
+        // An argument position of t.
+        TCombUndoFrame(const Term* t, const Symbol* symbol, int position)
+            : kind_(ARG_POS), term_(t), symbol_(symbol), value_(position) {}
+
+        Kind kind() const { return static_cast<Kind>(kind_); }
+        int var() const { return value_; }
+        const Term* term() const { return term_; }
+        int bit() const { return value_; }
+        const Symbol* symbol() const { return symbol_; }
+        int position() const { return value_; }
+
+    private:
+        TCombUndoFrame(Kind kind, const Term* t, int value)
+            : kind_(kind), term_(t), symbol_(nullptr), value_(value) {}
+
+        unsigned kind_ : 4;
+        const Term* term_;
+        const Symbol* symbol_;
+        int value_;
+    };
+
+    // Finds the terms that two groups of solvers share, while an atom is
+    // walked.
+    class InterfaceTermDetector {
+    public:
+        explicit InterfaceTermDetector(TheoryManager* owner) : owner_(owner), undo_mark_(0) {}
+
+        void init();
+        VisitAnswer visit(const Term* t, bool previsit);
+        // Spreads group bits across constant equalities.
+        void update_const_eqs();
+        // An uninterpreted constant or a term if-then-else.
+        bool as_constant(const Term* t) const;
+
+        const std::vector<TheorySolver*>& group(int g) const {
+            return g == 0 ? euf_group_ : other_group_;
+        }
+
+    private:
+        friend class TheoryManager;
+
+        TheorySolver* owner_in(int g, const Term* t) const;
+        // Makes t an interface term, logging it as one when asked.
+        void add_interface_term(const Term* t);
+        void set_group_bit(const Term* t, int g);
+        void add_arg_pos(const Term* t, const Symbol* symbol, int position);
+        bool add_const_eq(const Term* eq);
+
+        TheoryManager* owner_;
+        std::vector<const Term*> known_terms_;
+        std::vector<const Term*> new_terms_;
+        hsh::HashSet<const Term*> new_const_eqs_;
+        std::size_t undo_mark_;
+        std::vector<TheorySolver*> euf_group_;
+        std::vector<TheorySolver*> other_group_;
+    };
+
+    // (section name, items), the first section unnamed.
+    using Stats = std::vector<std::pair<std::string, TheorySolver::Stats>>;
+
+    // factory may be null: the default one. It is used only here.
+    TheoryManager(Configuration::Theory* config, TermManager* term_manager, DpllSolver* dpll,
+                  TheorySolverFactory* factory = nullptr);
+    TheoryManager(const TheoryManager&) = delete;
+    TheoryManager& operator=(const TheoryManager&) = delete;
+    ~TheoryManager();
+
+    // ---- Services, levels and backtrack points -------------------------------
+    void set_logger(Logger* logger);
+    void set_termination_test(const TerminationTest* test);
+    void set_polarity_checker(PolarityChecker* checker);
+    void set_classifier(itp::AtomClassifier* classifier);
+    void new_decision_level();
+    void cancel_until(int level);
+    void push_backtrack_point();
+    void pop_backtrack_point();
+
+    // ---- Atoms, assumptions and checks ---------------------------------------
+    // Registers the atom of a new engine variable with the solvers that take
+    // it. An atom of a theory whose solver is not built yet is refused.
+    void tell_atom(const Term* atom, int var);
+    // Variables are retracted newest first.
+    void retract_atom(const Term* atom, int var);
+    // Whether the engine hands the variable's literals to do_assume.
+    bool is_theory_var(int var) const {
+        return static_cast<std::size_t>(var) < non_theory_vars_.size() && !non_theory_vars_[var];
+    }
+    void do_assume(dpll::Lit lit, bool filter);
+    void check_approx() { check(true); }
+    void check_complete() { check(false); }
+    // -1, or a decision level to backtrack to.
+    int boolean_model_found();
+
+    // ---- Conflicts, implications and lemmas -----------------------------------
+    bool conflict() const { return conflict_solver_ != -1; }
+    void get_conflict(std::vector<dpll::Lit>& out);
+    // The caller owns the one reference.
+    dpll::proof::TheoryProof* get_conflict_proof();
+    // lit_Undef when there is none.
+    dpll::Lit get_next_implied();
+    // False when the solver declined; out is then untouched.
+    bool get_explanation(dpll::Lit lit, bool required, std::vector<dpll::Lit>& out);
+    dpll::proof::TheoryProof* get_implied_proof(dpll::Lit lit);
+    bool has_lemmas();
+    // The lemma's id (never 0); only after has_lemmas answered true.
+    unsigned get_lemma(std::vector<dpll::Lit>& out, bool& ghost_tracked, bool& permanent);
+    dpll::proof::TheoryProof* get_lemma_proof(unsigned id);
+    void retract_lemma(unsigned id);
+    // Writes the query that a conflict, an explanation or a lemma makes
+    // unsatisfiable to tlemma_<n>.smt2, when debug.dump_theory_lemmas is on.
+    void dump_tlemma(TheoryLit lit, const std::vector<TheoryLit>& lits, bool negate);
+
+    // ---- Theory combination ---------------------------------------------------
+    void update_interface_terms(const Term* atom);
+    // done: new interface equalities were made. -1, or a decision level below
+    // which an existing interface equality must be assigned again.
+    int generate_interface_equalities(bool* done);
+    // Adds (a, b) to the candidate pairs unless their types are unrelated or
+    // both are numerals.
+    void do_create_interface_equality(const Term* a, const Term* b);
+    bool check_same_args(const Term* a, const Term* b);
+    void undo_theory_combination_info(const Term* atom, int var);
+
+    // ---- Models and statistics ------------------------------------------------
+    void build_model();
+    void do_build_model();
+    // Null when no solver knows the term.
+    const Term* get_model_value(const Term* t);
+    const Term* do_get_model_value(const Term* t);
+    Stats get_stats() const;
+
+    TheorySolver* get_solver(int index) const { return solvers_[index].get(); }
+    bool is_enabled(int index) const { return enabled_[index]; }
+    TManagerModelComputer* get_model_computer() const { return model_computer_.get(); }
+    CardinalityChecker* get_cardinality_checker() const { return cardinality_.get(); }
+
+protected:
+    friend class TManagerModelComputer;
+
+    // Starts a line of the given level in "TMANAGER", after "TMANAGER - ".
+    Logger& log(int level);
+    void check(bool approximate);
+    dpll::Lit to_lit(TheoryLit l) const;
+    TheoryLit to_tlit(dpll::Lit l) const;
+    // Whether a literal at a level above 0 is kept away from the solvers:
+    // a ghost with a removable reason, or of a polarity that never occurs.
+    bool filtered(dpll::Lit lit, const Term* atom) const;
+    // The name of a theory that the atom needs and whose front holds no
+    // solver and did not take it, or null.
+    const char* unsupported_theory(const Term* atom, unsigned taken) const;
+    // The polarity checker has both literals of e.
+    void record_both_polarities(const Term* e);
+    bool interface_eq_filtered(int var, const Term* e) const;
+    void add_interface_term_group_bit(const Term* t, int bit);
+
+    Configuration::Theory* config_;
+    TermManager* term_manager_;
+    DpllSolver* dpll_;
+    Logger* logger_;
+    bool owns_logger_;
+    const TerminationTest* termination_test_;
+    PolarityChecker* polarity_checker_;
+    std::unique_ptr<TheoryEqPropagator> eq_propagator_;
+    std::vector<bool> non_theory_vars_;
+    std::vector<std::unique_ptr<TheorySolver>> solvers_;
+    EufSolverInterface* euf_;
+    ArrSolverInterface* arr_;
+    std::array<bool, NUM_SOLVERS> enabled_;
+    std::vector<std::uint8_t> var_solvers_;
+    int conflict_solver_;
+    std::vector<TheoryLit> tlits_;
+    std::size_t implied_cursor_;
+    hsh::HashMap<TheoryLit, int> implied_by_;
+    unsigned next_lemma_id_;
+    std::vector<unsigned> free_lemma_ids_;
+    TheorySolver* lemma_source_;
+    hsh::HashMap<unsigned long, TLemmaInfo> lemmas_;
+    unsigned dump_count_;
+    InterfaceTermDetector detector_;
+    TermVisitor<InterfaceTermDetector> visitor_;
+    hsh::HashSet<const Term*> interface_terms_;
+    std::unique_ptr<std::vector<std::pair<const Term*, const Term*>>> pending_pairs_;
+    hsh::HashMap<const Term*, TSolverIndexSet> term_groups_;
+    hsh::HashMap<const Term*, ArgPosSet> arg_positions_;
+    hsh::HashSet<const Term*> const_eqs_;
+    hsh::HashMap<const Term*, hsh::HashSet<const Term*>> const_eq_occs_;
+    hsh::HashSet<int> no_scan_vars_;
+    bool scan_suppressed_;
+    std::vector<TCombUndoFrame> undo_;
+    std::vector<TSBasicStats> stats_;
+    std::uint64_t necessary_ieqs_;
+    std::uint64_t extra_ieqs_;
+    itp::AtomClassifier* classifier_;
+    std::unique_ptr<TManagerModelComputer> model_computer_;
+    std::unique_ptr<CardinalityChecker> cardinality_;
+    std::unique_ptr<FpBvDpllCombination> fp_bv_combination_;
+};
+
+} // namespace zent
+
+#endif

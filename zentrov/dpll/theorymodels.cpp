@@ -1,0 +1,236 @@
+// Theory models, model values, the model service of the array solver and
+// the statistics of the manager.
+#include "zentrov/dpll/theorymanager.h"
+
+#include "zentrov/terms/termmanager.h"
+#include "zentrov/theory/euf/cardinalitychecker.h"
+#include "zentrov/theory/euf/eufsolverinterface.h"
+#include "zentrov/utils/varsetter.h"
+
+#include <string>
+
+namespace zent {
+
+arr::ModelComputer::~ModelComputer() = default;
+
+void TheoryManager::build_model() {
+    const bool bracket = enabled_[EUF] && cardinality_;
+    if (bracket) {
+        cardinality_->begin_build_model();
+    }
+    do_build_model();
+    if (bracket) {
+        cardinality_->end_build_model();
+    }
+}
+
+void TheoryManager::do_build_model() {
+    if (enabled_[EUF]) {
+        euf_->build_model(interface_terms_);
+    }
+    for (int i = LA; i < NUM_SOLVERS; ++i) {
+        if (enabled_[i]) {
+            solvers_[i]->build_model();
+        }
+    }
+}
+
+const Term* TheoryManager::get_model_value(const Term* t) {
+    if (!enabled_[EUF]) {
+        for (int i = LA; i < NUM_SOLVERS; ++i) {
+            if (enabled_[i]) {
+                if (const Term* v = solvers_[i]->get_model_value(t)) {
+                    return v;
+                }
+            }
+        }
+        return t;
+    }
+    if (config_->interface_eq_policy == 3) {
+        const Term* v = do_get_model_value(t);
+        return v ? v : euf_->get_model_value(t);
+    }
+    // The equality model decides which terms are equal; a solver that knows
+    // a term of the class gives the class its concrete value.
+    const Term* r = euf_->get_model_value(t);
+    if (!r) {
+        return nullptr;
+    }
+    if (const Term* v = do_get_model_value(r)) {
+        return v;
+    }
+    const std::vector<const Term*>* members = euf_->get_model_congruence_class(r);
+    if (members) {
+        for (const Term* m : *members) {
+            if (const Term* v = do_get_model_value(m)) {
+                return v;
+            }
+        }
+    }
+    return r;
+}
+
+const Term* TheoryManager::do_get_model_value(const Term* t) {
+    unsigned asked;
+    if (interface_terms_.find(t) != interface_terms_.end()) {
+        asked = ~0u;
+    } else {
+        auto it = term_groups_.find(t);
+        if (it == term_groups_.end()) {
+            return nullptr;
+        }
+        asked = it->second.mask;
+    }
+    for (int i = LA; i < NUM_SOLVERS; ++i) {
+        const int group = solvers_[i]->is_euf_extension() ? 0 : 1;
+        if (enabled_[i] && ((asked >> group) & 1)) {
+            if (const Term* v = solvers_[i]->get_model_value(t)) {
+                return v;
+            }
+        }
+    }
+    return nullptr;
+}
+
+TheoryManager::Stats TheoryManager::get_stats() const {
+    Stats stats;
+    stats.push_back(std::make_pair(
+        std::string(),
+        TheorySolver::Stats{{"necessary interface equalities", std::to_string(necessary_ieqs_)},
+                            {"extra interface equalities", std::to_string(extra_ieqs_)}}));
+    for (int i = 0; i < NUM_SOLVERS; ++i) {
+        if (!enabled_[i]) {
+            continue;
+        }
+        const TSBasicStats& s = stats_[i];
+        TheorySolver::Stats items{{"total calls", std::to_string(s.total_calls)},
+                                  {"complete calls", std::to_string(s.complete_calls)},
+                                  {"conflicts", std::to_string(s.conflicts)},
+                                  {"implications", std::to_string(s.implications)},
+                                  {"explanations", std::to_string(s.explanations)}};
+        for (const auto& item : solvers_[i]->get_stats()) {
+            items.push_back(item);
+        }
+        stats.push_back(std::make_pair(std::string(solvers_[i]->get_name()), items));
+    }
+    return stats;
+}
+
+// ---- The model service of the array solver --------------------------------------
+
+TManagerModelComputer::~TManagerModelComputer() = default;
+
+bool TManagerModelComputer::compute() {
+    const bool stale = need_compute_;
+    if (stale) {
+        VarSetter<bool> off(manager_->enabled_[own_index_], false, manager_->enabled_[own_index_]);
+        manager_->build_model();
+        need_compute_ = false;
+    }
+    return stale;
+}
+
+bool TManagerModelComputer::is_alien_type(TheorySolver* solver, const Term* t) {
+    const DataType* type = t->get_symbol()->get_output_type();
+    const Term*& witness = witnesses_[type];
+    if (!witness) {
+        TermManager* tm = manager_->term_manager_;
+        witness = tm->make_constant(tm->make_unique_symbol(".tp2const", type));
+    }
+    return solver->is_alien(witness);
+}
+
+TheorySolver* TManagerModelComputer::foreign_solver(const Term* t) {
+    for (int i = 0; i < TheoryManager::NUM_SOLVERS; ++i) {
+        TheorySolver* s = manager_->solvers_[i].get();
+        if (manager_->enabled_[i] && !s->is_euf_extension() && !is_alien_type(s, t)) {
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+const Term* TManagerModelComputer::operator()(const Term* t) {
+    VarSetter<bool> off(manager_->enabled_[own_index_], false, manager_->enabled_[own_index_]);
+    TermManager* tm = manager_->term_manager_;
+    if (tm->get_tag(t->get_symbol()) != SymbolTag::ARRAY_READ) {
+        return manager_->get_model_value(t);
+    }
+    if (TheorySolver* s = foreign_solver(t)) {
+        return s->get_model_value(t);
+    }
+    if (manager_->enabled_[TheoryManager::EUF]) {
+        return manager_->euf_->get_model_value(t);
+    }
+    return nullptr;
+}
+
+int TManagerModelComputer::get_hint(const Term* t) {
+    if (!manager_->term_manager_->is_array_read(t->get_symbol(), nullptr, nullptr)) {
+        return -1;
+    }
+    if (TheorySolver* s = foreign_solver(t)) {
+        return s->get_model_value_hint(t);
+    }
+    if (manager_->enabled_[TheoryManager::EUF]) {
+        return manager_->euf_->get_model_value_hint(t);
+    }
+    return -1;
+}
+
+void TManagerModelComputer::notify(const Term* t) {
+    TheoryManager& m = *manager_;
+    const bool known = m.interface_terms_.find(t) != m.interface_terms_.end();
+    bool told = false;
+    for (int i = 0; i < TheoryManager::NUM_SOLVERS; ++i) {
+        TheorySolver* s = m.solvers_[i].get();
+        if (!m.enabled_[i] || s->is_euf_extension() || is_alien_type(s, t)) {
+            continue;
+        }
+        TheoryManager::TSolverIndexSet& groups = m.term_groups_[t];
+        if ((groups.mask >> i) & 1) {
+            continue;
+        }
+        groups.mask = static_cast<std::uint16_t>(groups.mask | (1u << i));
+        ++groups.count;
+        m.undo_.push_back(TheoryManager::TCombUndoFrame::term_group(t, i));
+        s->notify_interface_term(t);
+        m.undo_.push_back(TheoryManager::TCombUndoFrame::interface_term(t));
+        told = true;
+    }
+    if (!told || known) {
+        return;
+    }
+    if (m.pending_pairs_) {
+        for (const Term* w : m.interface_terms_) {
+            m.do_create_interface_equality(t, w);
+        }
+    }
+    m.interface_terms_.insert(t);
+}
+
+const Term* TManagerModelComputer::get_base_array_value(const DataType* array_type) {
+    TermManager* tm = manager_->term_manager_;
+    const DataType* element = nullptr;
+    tm->is_array_type(array_type, nullptr, &element);
+    unsigned long width = 0;
+    unsigned long e = 0;
+    unsigned long m = 0;
+    const Term* base;
+    if (element == tm->get_integer_type() || element == tm->get_rational_type()) {
+        base = tm->make_number(0);
+    } else if (tm->is_bv_type(element, &width)) {
+        base = tm->make_bv_number(0, width);
+    } else if (tm->is_fp_type(element, &e, &m)) {
+        base = tm->make_fp_bits_number(QNumber(0), e, m);
+    } else if (tm->is_fprounding_type(element)) {
+        base = tm->make_fprounding_even();
+    } else if (tm->is_array_type(element, nullptr, nullptr)) {
+        base = get_base_array_value(element);
+    } else {
+        base = tm->make_constant(tm->make_symbol("._arr_zero_" + element->to_str(), element));
+    }
+    return tm->make_array_const(array_type, base);
+}
+
+} // namespace zent

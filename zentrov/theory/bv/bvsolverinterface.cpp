@@ -1,0 +1,7 @@
+#include "zentrov/theory/bv/bvsolverinterface.h"
+
+namespace zent {
+
+BVSolverInterface::~BVSolverInterface() = default;
+
+} // namespace zent

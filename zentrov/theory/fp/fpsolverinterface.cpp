@@ -1,0 +1,7 @@
+#include "zentrov/theory/fp/fpsolverinterface.h"
+
+namespace zent {
+
+FPSolverInterface::~FPSolverInterface() = default;
+
+} // namespace zent

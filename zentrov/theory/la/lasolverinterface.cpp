@@ -1,0 +1,7 @@
+#include "zentrov/theory/la/lasolverinterface.h"
+
+namespace zent {
+
+LaSolverInterface::~LaSolverInterface() = default;
+
+} // namespace zent
