@@ -92,15 +92,51 @@ int DpllSolver::push_backtrack_point() {
     if (preprocessor_) {
         preprocessor_->push_backtrack_point();
     }
-    if (theory_manager_) {
-        theory_manager_->push_backtrack_point();
-        bt_theory_marks_.push_back(theory_head_);
-    }
+    push_theory_point();
     if (unsat_level_ == -1 && decision_level() == k) {
         new_decision_level();
         unchecked_enqueue(bt_labels_.back(), nullptr);
     }
     return v;
+}
+
+void DpllSolver::push_theory_point() {
+    if (theory_manager_) {
+        theory_manager_->push_backtrack_point();
+        bt_theory_marks_.push_back(theory_head_);
+    }
+}
+
+void DpllSolver::pop_theory_point() {
+    if (theory_manager_) {
+        theory_manager_->pop_backtrack_point();
+        // The theories forget what they were told since the push: everything
+        // on the trail beyond the point's mark is told again, also after a
+        // later backtrack.
+        const std::uint64_t mark = bt_theory_marks_.back();
+        bt_theory_marks_.pop_back();
+        limit_theory_head(mark);
+        for (std::uint64_t& head : theory_head_stack_) {
+            head = std::min(head, mark);
+        }
+    }
+}
+
+void DpllSolver::close_decision_deps() {
+    while (!decision_deps_undo_.empty()) {
+        const std::pair<int, int> dep = decision_deps_undo_.back();
+        decision_deps_undo_.pop_back();
+        if (dep.first == -1) {
+            break;
+        }
+        auto it = decision_deps_.find(dep.first);
+        if (it != decision_deps_.end()) {
+            it->second.erase(dep.second);
+            if (it->second.empty()) {
+                decision_deps_.erase(dep.first);
+            }
+        }
+    }
 }
 
 void DpllSolver::take_root_trail_above(Lit label) {
@@ -239,33 +275,8 @@ int DpllSolver::pop_backtrack_point() {
         unsat_level_ = -1;
     }
 
-    while (!decision_deps_undo_.empty()) {
-        const std::pair<int, int> dep = decision_deps_undo_.back();
-        decision_deps_undo_.pop_back();
-        if (dep.first == -1) {
-            break;
-        }
-        auto it = decision_deps_.find(dep.first);
-        if (it != decision_deps_.end()) {
-            it->second.erase(dep.second);
-            if (it->second.empty()) {
-                decision_deps_.erase(dep.first);
-            }
-        }
-    }
-
-    if (theory_manager_) {
-        theory_manager_->pop_backtrack_point();
-        // The theories forget what they were told since the push: everything
-        // on the trail beyond the point's mark is told again, also after a
-        // later backtrack.
-        const std::uint64_t mark = bt_theory_marks_.back();
-        bt_theory_marks_.pop_back();
-        limit_theory_head(mark);
-        for (std::uint64_t& head : theory_head_stack_) {
-            head = std::min(head, mark);
-        }
-    }
+    close_decision_deps();
+    pop_theory_point();
     if (unsat_level_ == -1) {
         decide_labels(*this, bt_labels_, bt_labels_.size());
     }
