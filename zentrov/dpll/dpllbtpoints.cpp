@@ -122,6 +122,28 @@ void DpllSolver::pop_theory_point() {
     }
 }
 
+void DpllSolver::pop_stored_tlemmas(Lit label) {
+    if (!config_->store_tlemmas) {
+        return;
+    }
+    const std::size_t mark = bt_tlemma_marks_.back();
+    bt_tlemma_marks_.pop_back();
+    std::size_t j = mark;
+    for (std::size_t i = mark; i < stored_tlemmas_.size(); ++i) {
+        Clause* c = stored_tlemmas_[i];
+        bool labelled = false;
+        for (std::uint32_t q = 0; q < c->size() && !labelled; ++q) {
+            labelled = (*c)[q] == lit_neg(label);
+        }
+        if (labelled) {
+            c->release();
+        } else {
+            stored_tlemmas_[j++] = c;
+        }
+    }
+    stored_tlemmas_.resize(j);
+}
+
 void DpllSolver::close_decision_deps() {
     while (!decision_deps_undo_.empty()) {
         const std::pair<int, int> dep = decision_deps_undo_.back();
@@ -249,24 +271,7 @@ int DpllSolver::pop_backtrack_point() {
         replay_root_trail(removed);
     }
 
-    if (config_->store_tlemmas) {
-        const std::size_t mark = bt_tlemma_marks_.back();
-        bt_tlemma_marks_.pop_back();
-        std::size_t j = mark;
-        for (std::size_t i = mark; i < stored_tlemmas_.size(); ++i) {
-            Clause* c = stored_tlemmas_[i];
-            bool labelled = false;
-            for (std::uint32_t q = 0; q < c->size() && !labelled; ++q) {
-                labelled = (*c)[q] == lit_neg(lab);
-            }
-            if (labelled) {
-                c->release();
-            } else {
-                stored_tlemmas_[j++] = c;
-            }
-        }
-        stored_tlemmas_.resize(j);
-    }
+    pop_stored_tlemmas(lab);
 
     bt_label_vars_.erase(v);
     bt_labels_.pop_back();

@@ -330,6 +330,8 @@ protected:
     // The theory manager's side of opening and closing a backtrack point.
     void push_theory_point();
     void pop_theory_point();
+    // Releases the stored theory clauses of the innermost point.
+    void pop_stored_tlemmas(Lit label);
     // Forgets the decision dependencies recorded since the innermost point.
     void close_decision_deps();
     // Takes the level-0 literals above the label off the trail.

@@ -166,6 +166,9 @@ int ExternalDpllEngineHook::push_backtrack_point() {
     bt_label_vars_.insert(v);
     bt_clause_id_marks_.push_back(next_clause_id_);
     decision_deps_undo_.push_back(std::make_pair(-1, -1));
+    if (config_->store_tlemmas) {
+        bt_tlemma_marks_.push_back(stored_tlemmas_.size());
+    }
     if (ghost_filter_) {
         ghost_filter_->push_backtrack_point();
     }
@@ -183,6 +186,7 @@ int ExternalDpllEngineHook::pop_backtrack_point() {
         }
         unproxy(d);
     }
+    pop_stored_tlemmas(bt_labels_.back());
     bt_label_vars_.erase(v);
     bt_labels_.pop_back();
     bt_clause_id_marks_.pop_back();
