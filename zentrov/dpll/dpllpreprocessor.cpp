@@ -717,7 +717,8 @@ void DpllPreprocessor::mark_satisfied_clauses_as_dropped() {
     }
 }
 
-bool DpllPreprocessor::test_merge(const Clause* c1, const Clause* c2, int var, std::size_t& size) {
+bool DpllPreprocessor::resolve(const Clause* c1, const Clause* c2, int var, std::size_t& size,
+                               std::vector<Lit>* out) {
     const Clause& L = c2->size() > c1->size() ? *c2 : *c1;
     const Clause& S = c2->size() > c1->size() ? *c1 : *c2;
     size = L.size() - 1;
@@ -730,45 +731,32 @@ bool DpllPreprocessor::test_merge(const Clause* c1, const Clause* c2, int var, s
         if (lit_var(s) == var) {
             // The pivot with the sign it has in L: a clause holding both.
             tautology = lit_marks_[static_cast<std::size_t>(s)] != 0;
-            continue;
-        }
-        if (lit_marks_[static_cast<std::size_t>(lit_neg(s))]) {
+        } else if (lit_marks_[static_cast<std::size_t>(lit_neg(s))]) {
             tautology = true;
         } else if (!lit_marks_[static_cast<std::size_t>(s)]) {
             ++size;
+            if (out) {
+                out->push_back(s);
+            }
         }
     }
     for (std::uint32_t k = 0; k < L.size(); ++k) {
         lit_marks_[static_cast<std::size_t>(L[k])] = 0;
+        if (out && lit_var(L[k]) != var) {
+            out->push_back(L[k]);
+        }
     }
     return !tautology;
 }
 
+bool DpllPreprocessor::test_merge(const Clause* c1, const Clause* c2, int var, std::size_t& size) {
+    return resolve(c1, c2, var, size, nullptr);
+}
+
 int DpllPreprocessor::merge(const Clause* c1, const Clause* c2, int var, std::vector<Lit>& out) {
-    const Clause& L = c2->size() > c1->size() ? *c2 : *c1;
-    const Clause& S = c2->size() > c1->size() ? *c1 : *c2;
     out.clear();
-    for (std::uint32_t k = 0; k < L.size(); ++k) {
-        lit_marks_[static_cast<std::size_t>(L[k])] = 1;
-    }
-    bool tautology = false;
-    for (std::uint32_t k = 0; k < S.size() && !tautology; ++k) {
-        const Lit s = S[k];
-        if (lit_var(s) == var) {
-            tautology = lit_marks_[static_cast<std::size_t>(s)] != 0;
-        } else if (lit_marks_[static_cast<std::size_t>(lit_neg(s))]) {
-            tautology = true;
-        } else if (!lit_marks_[static_cast<std::size_t>(s)]) {
-            out.push_back(s);
-        }
-    }
-    for (std::uint32_t k = 0; k < L.size(); ++k) {
-        lit_marks_[static_cast<std::size_t>(L[k])] = 0;
-        if (lit_var(L[k]) != var) {
-            out.push_back(L[k]);
-        }
-    }
-    if (tautology) {
+    std::size_t size = 0;
+    if (!resolve(c1, c2, var, size, &out)) {
         return 4;
     }
     for (Lit l : out) {

@@ -250,6 +250,10 @@ public:
     const Stats& get_stats() const { return stats_; }
 
 private:
+    // The resolvent of two clauses on var: false for a tautology; its size,
+    // and its literals in out when given.
+    bool resolve(const Clause* c1, const Clause* c2, int var, std::size_t& size,
+                 std::vector<Lit>* out);
     using ClauseList = std::vector<Clause*>;
 
     // The resolvents of every pair of a clause of `pos` with one of `neg`

@@ -325,6 +325,8 @@ protected:
     void keep_blocking_clause(Clause* c);
     // Some clause of the list has no literal true in model_.
     bool has_unsatisfied_clause(const std::vector<Clause*>* list) const;
+    // Records t as the term of variable v and v as its proxy.
+    void bind_proxy(const Term* t, int v);
     // The theory manager's side of a backtrack to the level.
     void cancel_theory_until(unsigned level);
     // The theory manager's side of opening and closing a backtrack point.

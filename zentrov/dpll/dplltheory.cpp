@@ -80,12 +80,7 @@ bool DpllSolver::make_proxy(const Term* t, int& var) {
                                          is_theory_atom(*term_manager_, t) &&
                                          !term_manager_->is_constant(t->get_symbol()));
     }
-    const std::size_t need = static_cast<std::size_t>(v) + 1;
-    if (var_terms_.size() < need) {
-        var_terms_.resize(std::max(need, 2 * var_terms_.size()), nullptr);
-    }
-    var_terms_[v] = t;
-    term_vars_.insert(std::make_pair(t, v));
+    bind_proxy(t, v);
     var = v;
     if (log_enabled(4)) {
         log(4) << "proxied term: " << outshallowterm{term_manager_, t} << ", with var: " << v
@@ -103,6 +98,15 @@ bool DpllSolver::make_proxy(const Term* t, int& var) {
         }
     }
     return true;
+}
+
+void DpllSolver::bind_proxy(const Term* t, int v) {
+    const std::size_t need = static_cast<std::size_t>(v) + 1;
+    if (var_terms_.size() < need) {
+        var_terms_.resize(std::max(need, 2 * var_terms_.size()), nullptr);
+    }
+    var_terms_[v] = t;
+    term_vars_.insert(std::make_pair(t, v));
 }
 
 int DpllSolver::proxy_for_term(const Term* t) const {

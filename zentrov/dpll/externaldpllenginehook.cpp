@@ -79,12 +79,7 @@ bool ExternalDpllEngineHook::make_proxy(const Term* t, int& var) {
         return false;
     }
     const int v = new_var();
-    const std::size_t need = static_cast<std::size_t>(v) + 1;
-    if (var_terms_.size() < need) {
-        var_terms_.resize(std::max(need, 2 * var_terms_.size()), nullptr);
-    }
-    var_terms_[v] = t;
-    term_vars_.insert(std::make_pair(t, v));
+    bind_proxy(t, v);
     if (theory_manager_) {
         try {
             theory_manager_->tell_atom(t, v);

@@ -368,6 +368,24 @@ TEST(ExternalEngineHook, StatusesWithoutTheories) {
     h->allsat_hook_ = nullptr;
 }
 
+// A lemma over variables older than every label needs no scoping label of
+// its own; it still carries the newest one, as every clause added does.
+TEST(ExternalEngineHook, LemmaOverOldVariablesCarriesTheNewestLabel) {
+    Hooked h(make_reporting_engine());
+    const zent::Term* p = h.atom("p");
+    int v = -1;
+    h->make_proxy(p, v);
+    h->push_backtrack_point();
+    const int l2 = h->push_backtrack_point();
+    OneClause more{zent::TheoryLit(p)};
+    h->allsat_hook_ = &more;
+    h.reporting().calls.clear();
+    EXPECT_EQ(h->add_theory_lemmas(), zent::l_True);
+    EXPECT_EQ(h.reporting().calls, std::vector<std::string>{"add_clause " + std::to_string(v + 1) +
+                                                            " -" + std::to_string(l2 + 1) + " 0"});
+    h->allsat_hook_ = nullptr;
+}
+
 TEST(ExternalEngineHook, TheoryConflictsAndReasons) {
     Hooked h(make_reporting_engine());
     theorytesting::Universe u(h.tm, 3);

@@ -166,11 +166,10 @@ bool ReportingEngine::solve(std::vector<int>& assumptions, std::vector<int>& fai
             out.clear();
             status = events_->no_conflict_ater_bcp(out);
         }
-        if (status == zent::dpll::DpllCallbackEvents::THEORY_CONFLICT) {
-            add(out);
-            continue;
-        }
-        if (status == zent::dpll::DpllCallbackEvents::CONTINUE) {
+        if (status != zent::dpll::DpllCallbackEvents::CONSISTENT) {
+            if (status == zent::dpll::DpllCallbackEvents::THEORY_CONFLICT) {
+                add(out);
+            }
             continue;
         }
         if (level() < static_cast<int>(assumed.size())) {
@@ -198,12 +197,11 @@ bool ReportingEngine::solve(std::vector<int>& assumptions, std::vector<int>& fai
             status = events_->model_found(out);
             if (status == zent::dpll::DpllCallbackEvents::THEORY_CONFLICT) {
                 add(out);
-                continue;
             }
-            if (status == zent::dpll::DpllCallbackEvents::CONTINUE) {
-                continue;
+            if (status == zent::dpll::DpllCallbackEvents::CONSISTENT) {
+                return true;
             }
-            return true;
+            continue;
         }
         new_level();
         decisions_.push_back(Decision{-free, false});
