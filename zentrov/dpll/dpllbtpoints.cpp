@@ -2,6 +2,7 @@
 // which the clauses added since the point hold.
 #include "zentrov/dpll/dpllsolver.h"
 
+#include "zentrov/dpll/dpllpreprocessor.h"
 #include "zentrov/dpll/ghostfilter.h"
 #include "zentrov/dpll/theorymanager.h"
 
@@ -73,6 +74,9 @@ int DpllSolver::push_backtrack_point() {
     }
     const int v = new_var();
     bt_labels_.push_back(dpll::make_lit(v));
+    if (preprocessor_) {
+        preprocessor_->set_frozen(v, true);
+    }
     bt_label_vars_.insert(v);
     bt_clause_id_marks_.push_back(next_clause_id_);
     decision_deps_undo_.push_back(std::make_pair(-1, -1));
@@ -85,15 +89,76 @@ int DpllSolver::push_backtrack_point() {
     if (ghost_filter_) {
         ghost_filter_->push_backtrack_point();
     }
-    if (theory_manager_) {
-        theory_manager_->push_backtrack_point();
-        bt_theory_marks_.push_back(theory_head_);
+    if (preprocessor_) {
+        preprocessor_->push_backtrack_point();
     }
+    push_theory_point();
     if (unsat_level_ == -1 && decision_level() == k) {
         new_decision_level();
         unchecked_enqueue(bt_labels_.back(), nullptr);
     }
     return v;
+}
+
+void DpllSolver::push_theory_point() {
+    if (theory_manager_) {
+        theory_manager_->push_backtrack_point();
+        bt_theory_marks_.push_back(theory_head_);
+    }
+}
+
+void DpllSolver::pop_theory_point() {
+    if (theory_manager_) {
+        theory_manager_->pop_backtrack_point();
+        // The theories forget what they were told since the push: everything
+        // on the trail beyond the point's mark is told again, also after a
+        // later backtrack.
+        const std::uint64_t mark = bt_theory_marks_.back();
+        bt_theory_marks_.pop_back();
+        limit_theory_head(mark);
+        for (std::uint64_t& head : theory_head_stack_) {
+            head = std::min(head, mark);
+        }
+    }
+}
+
+void DpllSolver::pop_stored_tlemmas(Lit label) {
+    if (!config_->store_tlemmas) {
+        return;
+    }
+    const std::size_t mark = bt_tlemma_marks_.back();
+    bt_tlemma_marks_.pop_back();
+    std::size_t j = mark;
+    for (std::size_t i = mark; i < stored_tlemmas_.size(); ++i) {
+        Clause* c = stored_tlemmas_[i];
+        bool labelled = false;
+        for (std::uint32_t q = 0; q < c->size() && !labelled; ++q) {
+            labelled = (*c)[q] == lit_neg(label);
+        }
+        if (labelled) {
+            c->release();
+        } else {
+            stored_tlemmas_[j++] = c;
+        }
+    }
+    stored_tlemmas_.resize(j);
+}
+
+void DpllSolver::close_decision_deps() {
+    while (!decision_deps_undo_.empty()) {
+        const std::pair<int, int> dep = decision_deps_undo_.back();
+        decision_deps_undo_.pop_back();
+        if (dep.first == -1) {
+            break;
+        }
+        auto it = decision_deps_.find(dep.first);
+        if (it != decision_deps_.end()) {
+            it->second.erase(dep.second);
+            if (it->second.empty()) {
+                decision_deps_.erase(dep.first);
+            }
+        }
+    }
 }
 
 void DpllSolver::take_root_trail_above(Lit label) {
@@ -173,6 +238,9 @@ int DpllSolver::pop_backtrack_point() {
         }
     }
 
+    if (preprocessor_) {
+        preprocessor_->pop_backtrack_point();
+    }
     hsh::HashSet<Clause*> removed;
     removed_clauses_ = root_false ? &removed : nullptr;
     remove_clauses_containing(v);
@@ -189,6 +257,9 @@ int DpllSolver::pop_backtrack_point() {
     if (config_->pop_btpoint_reset_var_order) {
         reset_var_order();
     }
+    if (preprocessor_) {
+        preprocessor_->flush_model_reconstruction_stack();
+    }
     const int n = num_vars();
     preferred_vars_.erase(std::remove_if(preferred_vars_.begin(), preferred_vars_.end(),
                                          [n](int x) { return x >= n; }),
@@ -200,24 +271,7 @@ int DpllSolver::pop_backtrack_point() {
         replay_root_trail(removed);
     }
 
-    if (config_->store_tlemmas) {
-        const std::size_t mark = bt_tlemma_marks_.back();
-        bt_tlemma_marks_.pop_back();
-        std::size_t j = mark;
-        for (std::size_t i = mark; i < stored_tlemmas_.size(); ++i) {
-            Clause* c = stored_tlemmas_[i];
-            bool labelled = false;
-            for (std::uint32_t q = 0; q < c->size() && !labelled; ++q) {
-                labelled = (*c)[q] == lit_neg(lab);
-            }
-            if (labelled) {
-                c->release();
-            } else {
-                stored_tlemmas_[j++] = c;
-            }
-        }
-        stored_tlemmas_.resize(j);
-    }
+    pop_stored_tlemmas(lab);
 
     bt_label_vars_.erase(v);
     bt_labels_.pop_back();
@@ -226,33 +280,8 @@ int DpllSolver::pop_backtrack_point() {
         unsat_level_ = -1;
     }
 
-    while (!decision_deps_undo_.empty()) {
-        const std::pair<int, int> dep = decision_deps_undo_.back();
-        decision_deps_undo_.pop_back();
-        if (dep.first == -1) {
-            break;
-        }
-        auto it = decision_deps_.find(dep.first);
-        if (it != decision_deps_.end()) {
-            it->second.erase(dep.second);
-            if (it->second.empty()) {
-                decision_deps_.erase(dep.first);
-            }
-        }
-    }
-
-    if (theory_manager_) {
-        theory_manager_->pop_backtrack_point();
-        // The theories forget what they were told since the push: everything
-        // on the trail beyond the point's mark is told again, also after a
-        // later backtrack.
-        const std::uint64_t mark = bt_theory_marks_.back();
-        bt_theory_marks_.pop_back();
-        limit_theory_head(mark);
-        for (std::uint64_t& head : theory_head_stack_) {
-            head = std::min(head, mark);
-        }
-    }
+    close_decision_deps();
+    pop_theory_point();
     if (unsat_level_ == -1) {
         decide_labels(*this, bt_labels_, bt_labels_.size());
     }

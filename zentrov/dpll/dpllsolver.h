@@ -41,6 +41,8 @@ class GhostFilter;
 }
 
 class DpllSolver {
+    friend class DpllPreprocessor;
+
 public:
     using Lit = dpll::Lit;
     using Clause = dpll::Clause;
@@ -245,6 +247,8 @@ public:
     void restore_ghosts();
     // Null unless a ghost-filter setting is on.
     dpll::GhostFilter* get_ghost_filter() const { return ghost_filter_; }
+    // Null when dpll.preprocessor.mode is 0.
+    DpllPreprocessor* get_preprocessor() const { return preprocessor_; }
     int remove_clauses(const hsh::HashSet<Clause*>& set);
     int remove_learnt_clauses();
     void reset_var_order();
@@ -286,6 +290,12 @@ public:
 
 protected:
     bool has_preprocessor() const { return preprocessor_ != nullptr; }
+    // Eliminated by the DPLL preprocessor.
+    bool eliminated(int v) const;
+    // Eliminates again, or brings back, the eliminated variables that new
+    // clauses mention, at the label levels; false when that finds the
+    // clauses unsatisfiable under the labels.
+    bool handle_reappeared_vars();
     // Makes a clause with the next id and the preprocessor words when needed.
     Clause* new_clause(const std::vector<Lit>& lits, bool learnt, bool theory_lemma);
     int initial_phase() const { return config_->branching_initial_phase == 1 ? 0 : 1; }
@@ -319,6 +329,17 @@ protected:
     void keep_blocking_clause(Clause* c);
     // Some clause of the list has no literal true in model_.
     bool has_unsatisfied_clause(const std::vector<Clause*>* list) const;
+    // Records t as the term of variable v and v as its proxy.
+    void bind_proxy(const Term* t, int v);
+    // The theory manager's side of a backtrack to the level.
+    void cancel_theory_until(unsigned level);
+    // The theory manager's side of opening and closing a backtrack point.
+    void push_theory_point();
+    void pop_theory_point();
+    // Releases the stored theory clauses of the innermost point.
+    void pop_stored_tlemmas(Lit label);
+    // Forgets the decision dependencies recorded since the innermost point.
+    void close_decision_deps();
     // Takes the level-0 literals above the label off the trail.
     void take_root_trail_above(Lit label);
     void replay_root_trail(const hsh::HashSet<Clause*>& removed);
