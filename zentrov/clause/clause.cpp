@@ -66,6 +66,32 @@ Clause* Clause_new(bool ext, int id, const Lit* lits, std::size_t n, bool learnt
     return c;
 }
 
+void Clause::remove_lit(Lit p) {
+    const std::uint32_t n = size();
+    std::uint32_t* w = tail_;
+    std::uint32_t j = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (static_cast<Lit>(w[i]) != p) {
+            w[j++] = w[i];
+        }
+    }
+    if (j == n) {
+        return;
+    }
+    const std::uint32_t extra = has_preprocessor_words() ? 5 : 3;
+    for (std::uint32_t k = 0; k < extra; ++k) {
+        w[j + k] = w[n + k];
+    }
+    header_ = (header_ & ~MAX_SIZE) | j;
+    if (!learnt()) {
+        std::uint32_t abstraction = 0;
+        for (std::uint32_t i = 0; i < j; ++i) {
+            abstraction |= 1u << (lit_var(static_cast<Lit>(w[i])) & 31);
+        }
+        w[j + 2] = abstraction;
+    }
+}
+
 void Clause::release() {
     std::uint32_t& refs = word(size() + 2);
     --refs;

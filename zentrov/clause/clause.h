@@ -60,13 +60,25 @@ public:
     // Only for clauses that are not learnt.
     std::uint32_t abstraction() const { return word(size() + 3); }
 
-    // Only with the preprocessor words: a 30-bit state and a signed value.
-    std::uint32_t preprocessor_state() const { return word(size() + 4); }
-    void set_preprocessor_state(std::uint32_t s) { word(size() + 4) = s & REFS; }
+    // Only with the preprocessor words: a 30-bit state, a mark bit and a
+    // signed value.
+    std::uint32_t preprocessor_state() const { return word(size() + 4) & REFS; }
+    void set_preprocessor_state(std::uint32_t s) {
+        word(size() + 4) = (word(size() + 4) & MARK) | (s & REFS);
+    }
+    bool preprocessor_mark() const { return (word(size() + 4) & MARK) != 0; }
+    void set_preprocessor_mark(bool on) {
+        word(size() + 4) = on ? word(size() + 4) | MARK : word(size() + 4) & ~MARK;
+    }
     std::int32_t preprocessor_value() const { return static_cast<std::int32_t>(word(size() + 5)); }
     void set_preprocessor_value(std::int32_t v) {
         word(size() + 5) = static_cast<std::uint32_t>(v);
     }
+
+    // Removes every copy of p and moves the words after the literals down;
+    // the abstraction of a clause that is not learnt is recomputed. The
+    // clause must not be attached.
+    void remove_lit(Lit p);
 
     void acquire() { ++word(size() + 2); }
     // Frees the block when the last reference goes.
@@ -79,6 +91,7 @@ private:
     static constexpr std::uint32_t REFS = 0x3FFFFFFF;
     static constexpr std::uint32_t LEARNT = 0x40000000;
     static constexpr std::uint32_t THEORY = 0x80000000;
+    static constexpr std::uint32_t MARK = 0x80000000;
 
     Clause() = default;
     // Word k >= 1 of the block.

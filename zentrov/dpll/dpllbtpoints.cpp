@@ -2,6 +2,7 @@
 // which the clauses added since the point hold.
 #include "zentrov/dpll/dpllsolver.h"
 
+#include "zentrov/dpll/dpllpreprocessor.h"
 #include "zentrov/dpll/ghostfilter.h"
 #include "zentrov/dpll/theorymanager.h"
 
@@ -73,6 +74,9 @@ int DpllSolver::push_backtrack_point() {
     }
     const int v = new_var();
     bt_labels_.push_back(dpll::make_lit(v));
+    if (preprocessor_) {
+        preprocessor_->set_frozen(v, true);
+    }
     bt_label_vars_.insert(v);
     bt_clause_id_marks_.push_back(next_clause_id_);
     decision_deps_undo_.push_back(std::make_pair(-1, -1));
@@ -84,6 +88,9 @@ int DpllSolver::push_backtrack_point() {
     }
     if (ghost_filter_) {
         ghost_filter_->push_backtrack_point();
+    }
+    if (preprocessor_) {
+        preprocessor_->push_backtrack_point();
     }
     if (theory_manager_) {
         theory_manager_->push_backtrack_point();
@@ -173,6 +180,9 @@ int DpllSolver::pop_backtrack_point() {
         }
     }
 
+    if (preprocessor_) {
+        preprocessor_->pop_backtrack_point();
+    }
     hsh::HashSet<Clause*> removed;
     removed_clauses_ = root_false ? &removed : nullptr;
     remove_clauses_containing(v);
@@ -188,6 +198,9 @@ int DpllSolver::pop_backtrack_point() {
     pop_var();
     if (config_->pop_btpoint_reset_var_order) {
         reset_var_order();
+    }
+    if (preprocessor_) {
+        preprocessor_->flush_model_reconstruction_stack();
     }
     const int n = num_vars();
     preferred_vars_.erase(std::remove_if(preferred_vars_.begin(), preferred_vars_.end(),

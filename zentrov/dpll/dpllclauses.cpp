@@ -1,6 +1,7 @@
 // Variables, decision flags, clause addition and removal.
 #include "zentrov/dpll/dpllsolver.h"
 
+#include "zentrov/dpll/dpllpreprocessor.h"
 #include "zentrov/dpll/ghostfilter.h"
 #include "zentrov/dpll/theorymanager.h"
 #include "zentrov/utils/sortimpl.h"
@@ -50,10 +51,16 @@ int DpllSolver::new_var() {
         problem_vars_.push_back(false);
     }
     insert_var_order(v);
+    if (preprocessor_) {
+        preprocessor_->new_var();
+    }
     return v;
 }
 
 int DpllSolver::pop_var() {
+    if (preprocessor_) {
+        preprocessor_->pop_var();
+    }
     const int v = num_vars() - 1;
     watches_[2 * v].do_clear(true);
     watches_[2 * v + 1].do_clear(true);
@@ -69,7 +76,11 @@ int DpllSolver::pop_var() {
     return v;
 }
 
-void DpllSolver::set_frozen(int, bool) {}
+void DpllSolver::set_frozen(int var, bool frozen) {
+    if (preprocessor_) {
+        preprocessor_->set_frozen(var, frozen);
+    }
+}
 
 void DpllSolver::set_decision_var(int var, bool b) {
     // Dependencies may form cycles: each variable is handled once per call.
@@ -117,6 +128,9 @@ Clause* DpllSolver::add_clause_inplace(std::vector<Lit>& lits, bool theory, bool
     if (labels != 0) {
         lits.push_back(lit_neg(bt_labels_.back()));
     }
+    if (preprocessor_) {
+        preprocessor_->note_reappearing(lits);
+    }
     Clause* c = nullptr;
     if (decision_level() <= labels) {
         do_add_clause(lits, c, !theory);
@@ -149,18 +163,31 @@ Clause* DpllSolver::add_clause_inplace(std::vector<Lit>& lits, bool theory, bool
         // Made outside do_add_clause: the refutations need its proof too.
         store_hyp_proof(c);
     }
+    if (labels != 0 && preprocessor_) {
+        c->set_preprocessor_value(lit_var(bt_labels_.back()));
+    }
     if (theory) {
         c->set_theory_lemma();
     }
     if (tell_ghost && ghost_filter_) {
         ghost_filter_->tell_clause(c);
     }
+    if (preprocessor_) {
+        preprocessor_->tell_clause(c);
+    }
     return c;
 }
 
 bool DpllSolver::do_add_clause(std::vector<Lit>& lits) {
-    Clause* ignored = nullptr;
-    return do_add_clause(lits, ignored, true);
+    Clause* made = nullptr;
+    if (preprocessor_) {
+        preprocessor_->note_reappearing(lits);
+    }
+    const bool consistent = do_add_clause(lits, made, true);
+    if (made && preprocessor_) {
+        preprocessor_->tell_clause(made);
+    }
+    return consistent;
 }
 
 bool DpllSolver::do_add_clause(std::vector<Lit>& lits, Clause*& out, bool simplify) {
@@ -234,6 +261,18 @@ bool DpllSolver::do_add_clause(std::vector<Lit>& lits, Clause*& out, bool simpli
                 }
             }
         }
+        if (lits.size() > 2 && value(lits[1]) == l_False) {
+            // The rest is false too: the second watch is the literal
+            // falsified last, so that the clause is seen again when the
+            // levels above the root are undone and redone.
+            std::size_t last = 1;
+            for (std::size_t k = 2; k < lits.size(); ++k) {
+                if (level_[lit_var(lits[k])] > level_[lit_var(lits[last])]) {
+                    last = k;
+                }
+            }
+            std::swap(lits[1], lits[last]);
+        }
         c = new_clause(lits, false, false);
         out = c;
         clauses_.push_back(c);
@@ -288,6 +327,9 @@ bool DpllSolver::remove_clause(Clause* c, bool retract) {
             }
             tlemma_ids_.erase(c->id());
         }
+    }
+    if (preprocessor_ && !c->learnt()) {
+        preprocessor_->retract_clause(c);
     }
     if (proof_logging_) {
         delete_proof(c);

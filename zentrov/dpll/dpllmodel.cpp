@@ -2,6 +2,7 @@
 #include "zentrov/dpll/dpllsolver.h"
 
 #include "zentrov/dpll/allsatmodelfoundhook.h"
+#include "zentrov/dpll/dpllpreprocessor.h"
 #include "zentrov/dpll/ghostfilter.h"
 #include "zentrov/proof/dpllproof.h"
 #include "zentrov/terms/termmanager.h"
@@ -244,6 +245,9 @@ std::ostream& DpllSolver::dump_trail(bool only_proxied) {
 
 void DpllSolver::build_model() {
     model_.assign(assigns_.begin(), assigns_.end());
+    if (preprocessor_) {
+        preprocessor_->extend_model();
+    }
 }
 
 void DpllSolver::dump_bool_model() {

@@ -2,6 +2,7 @@
 // loop.
 #include "zentrov/dpll/dpllsolver.h"
 
+#include "zentrov/dpll/dpllpreprocessor.h"
 #include "zentrov/dpll/ghostfilter.h"
 #include "zentrov/dpll/theorymanager.h"
 #include "zentrov/proof/proof.h"
@@ -80,8 +81,15 @@ bool DpllSolver::budget_exhausted() const {
            (propagation_budget_ != 0 && propagation_budget_ <= solve_propagations_);
 }
 
+bool DpllSolver::eliminated(int v) const {
+    return preprocessor_ && preprocessor_->has_been_eliminated(v);
+}
+
 void DpllSolver::unchecked_enqueue(Lit p, Clause* reason) {
     const int v = lit_var(p);
+    if (eliminated(v) && !preprocessor_->has_reappeared_vars()) {
+        return;
+    }
     assigns_[v] = lbool(static_cast<std::uint8_t>(lit_sign(p)));
     level_[v] = decision_level();
     reason_[v] = reason;
@@ -224,7 +232,9 @@ void DpllSolver::cancel_until(unsigned level) {
             assigns_[v] = l_Undef;
             trail_pos_[v] = -1;
             reason_[v] = nullptr;
-            insert_var_order(v);
+            if (!eliminated(v)) {
+                insert_var_order(v);
+            }
         }
         qhead_ = static_cast<std::uint64_t>(stop);
         trail_.resize(static_cast<std::size_t>(stop));
@@ -244,7 +254,7 @@ void DpllSolver::restore_ghosts() {
 
 Lit DpllSolver::pick_branch_lit() {
     for (int v : preferred_vars_) {
-        if (assigns_[v].is_undef()) {
+        if (!eliminated(v) && assigns_[v].is_undef()) {
             const bool negative =
                 user_polarity_[v].is_undef() ? saved_phase_[v] == 1 : user_polarity_[v] == l_False;
             return dpll::make_lit(v, negative);
@@ -257,7 +267,7 @@ Lit DpllSolver::pick_branch_lit() {
     if ((u % 2147483647u) / 2147483647.0 < config_->branching_random_frequency &&
         !order_heap_.empty()) {
         const int c = order_heap_[next_random() % order_heap_.size()];
-        if (c < num_vars() && assigns_[c].is_undef() && decision_[c] != 0) {
+        if (c < num_vars() && assigns_[c].is_undef() && decision_[c] != 0 && !eliminated(c)) {
             ++stats_.random_decisions;
             cand = c;
             random_polarity = config_->branching_random_ignore_polarity;
@@ -270,7 +280,8 @@ Lit DpllSolver::pick_branch_lit() {
     const bool skip_ghosts = config_->ghost_filtering && ghost_filter_;
     bool negative;
     for (;;) {
-        while (cand == -1 || !assigns_[cand].is_undef() || decision_[cand] == 0) {
+        while (cand == -1 || !assigns_[cand].is_undef() || decision_[cand] == 0 ||
+               eliminated(cand)) {
             if (order_heap_.empty()) {
                 return lit_Undef;
             }
@@ -373,8 +384,16 @@ lbool DpllSolver::search() {
             continue;
         }
 
-        if (decision_level() <= static_cast<int>(labels) && !simplify()) {
-            return l_False;
+        if (decision_level() <= static_cast<int>(labels)) {
+            if (!simplify()) {
+                return l_False;
+            }
+            if (decision_level() < static_cast<int>(labels) || qhead_ < trail_.size() ||
+                !pending_clauses_.empty()) {
+                // The preprocessor went back to the root: labels and
+                // propagation first.
+                continue;
+            }
         }
 
         if (max_learnts_ != 0 && learnts_.size() > max_learnts_) {
@@ -470,6 +489,15 @@ lbool DpllSolver::search() {
         if (a == l_True || enqueue_theory_implications()) {
             continue;
         }
+        if (preprocessor_ && preprocessor_->has_reappeared_vars()) {
+            // The search may have set an eliminated variable that a new
+            // clause mentions; the model stands only once it is eliminated
+            // again or back.
+            if (!handle_reappeared_vars()) {
+                return l_False;
+            }
+            continue;
+        }
         if (allsat_mode_) {
             if (!allsat_backjump_and_learn()) {
                 return l_False;
@@ -560,7 +588,9 @@ bool DpllSolver::simplify() {
             return false;
         }
     }
-    if (static_cast<std::int64_t>(trail_.size()) == simp_db_assigns_ || simp_db_props_ > 0) {
+    const bool reappeared = preprocessor_ && preprocessor_->has_reappeared_vars();
+    if (!reappeared &&
+        (static_cast<std::int64_t>(trail_.size()) == simp_db_assigns_ || simp_db_props_ > 0)) {
         return true;
     }
     const std::size_t clauses_before = clauses_.size();
@@ -573,6 +603,16 @@ bool DpllSolver::simplify() {
     if (simplify_originals_) {
         remove_satisfied(clauses_, bound);
     }
+    const int mode = config_->preprocessor.mode;
+    if (preprocessor_ && (mode == 2 || (mode == 1 && !preprocessed_))) {
+        preprocessed_ = true;
+        if (!preprocessor_->boolean_preprocessing()) {
+            if (unsat_level_ == -1) {
+                unsat_level_ = preprocessor_->refuted_under(labels);
+            }
+            return false;
+        }
+    }
     if (level == 0) {
         order_heap_.filter(VarFilter{this});
     }
@@ -580,10 +620,15 @@ bool DpllSolver::simplify() {
     simp_db_props_ = static_cast<std::int64_t>(clauses_literals_ + learnts_literals_);
 
     if (log_enabled(2)) {
-        log(2) << "simplified clause db (removed " << clauses_before - clauses_.size() << " / "
-               << clauses_before << " orig clauses, " << learnts_before - learnts_.size() << " / "
-               << learnts_before << " learnt, " << heap_before - order_heap_.size() << " / "
-               << heap_before << " vars)" << endlog;
+        // The preprocessor may add clauses: the differences can be negative.
+        auto removed = [](std::size_t before, std::size_t after) {
+            return static_cast<long long>(before) - static_cast<long long>(after);
+        };
+        log(2) << "simplified clause db (removed " << removed(clauses_before, clauses_.size())
+               << " / " << clauses_before << " orig clauses, "
+               << removed(learnts_before, learnts_.size()) << " / " << learnts_before << " learnt, "
+               << removed(heap_before, order_heap_.size()) << " / " << heap_before << " vars)"
+               << endlog;
     }
     logger_->show_interactive_progress();
     return true;
@@ -658,6 +703,13 @@ lbool DpllSolver::do_solve(const std::vector<Lit>& assumptions) {
     }
     unsat_proof_simplified_ = false;
     assumptions_ = assumptions;
+    if (preprocessor_) {
+        // An assumed variable is never eliminated; one eliminated already
+        // comes back.
+        for (Lit p : assumptions_) {
+            preprocessor_->set_frozen(lit_var(p), true);
+        }
+    }
 
     log(2) << SEPARATOR << endlog;
     logger_->show_interactive_progress();

@@ -1,6 +1,7 @@
 // Construction, destruction, logging, statistics and the watch lists.
 #include "zentrov/dpll/dpllsolver.h"
 
+#include "zentrov/dpll/dpllpreprocessor.h"
 #include "zentrov/dpll/ghostfilter.h"
 #include "zentrov/proof/proof.h"
 #include "zentrov/terms/termmanager.h"
@@ -11,22 +12,6 @@ using dpll::Clause;
 using dpll::Lit;
 using dpll::lit_neg;
 using dpll::lit_var;
-
-namespace {
-
-// Settings whose components the engine does not have.
-void refuse_unsupported_settings(const Configuration::Dpll* config) {
-    if (config->preprocessor.mode == 0) {
-        return;
-    }
-    if (config->parent->proof_generation) {
-        throw Exception("proof generation is not compatible with SAT-level preprocessing");
-    }
-    throw Exception("dpll.preprocessor.mode ")
-        << config->preprocessor.mode << " is not supported: no DPLL preprocessor is available";
-}
-
-} // namespace
 
 bool DpllSolver::VarFilter::operator()(int v) const {
     return solver->assigns_[v].is_undef() && solver->decision_[v] != 0;
@@ -49,7 +34,9 @@ DpllSolver::DpllSolver(Configuration::Dpll* config, TermManager* tm)
       lazy_reason_(nullptr), allsat_mode_(false), allsat_count_(0), allsat_hook_(nullptr),
       ghost_filter_(nullptr), preprocessor_(nullptr), preprocessed_(false), limited_(false),
       conflict_budget_(0), decision_budget_(0), propagation_budget_(0), removed_clauses_(nullptr) {
-    refuse_unsupported_settings(config);
+    if (config->preprocessor.mode != 0 && config->parent->proof_generation) {
+        throw Exception("proof generation is not compatible with SAT-level preprocessing");
+    }
     logger_ = new Logger();
     owns_logger_ = true;
     log_section_ = "DPLL";
@@ -57,9 +44,14 @@ DpllSolver::DpllSolver(Configuration::Dpll* config, TermManager* tm)
         if (config->ghost_filtering || config->allsat_minimize_model || config->minimize_model) {
             ghost_filter_ = new dpll::GhostFilter(this);
         }
-        simplify_originals_ = config->remove_satisfied;
+        if (config->preprocessor.mode != 0) {
+            preprocessor_ = new DpllPreprocessor(&config->preprocessor, *this);
+        } else {
+            simplify_originals_ = config->remove_satisfied;
+        }
         lazy_reason_ = dpll::Clause_new(has_preprocessor(), -1, nullptr, 0, false, false);
     } catch (...) {
+        delete preprocessor_;
         delete ghost_filter_;
         delete logger_;
         throw;
@@ -68,6 +60,7 @@ DpllSolver::DpllSolver(Configuration::Dpll* config, TermManager* tm)
 }
 
 DpllSolver::~DpllSolver() {
+    delete preprocessor_;
     for (Clause* c : stored_tlemmas_) {
         c->release();
     }

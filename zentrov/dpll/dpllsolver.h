@@ -41,6 +41,8 @@ class GhostFilter;
 }
 
 class DpllSolver {
+    friend class DpllPreprocessor;
+
 public:
     using Lit = dpll::Lit;
     using Clause = dpll::Clause;
@@ -246,6 +248,8 @@ public:
     void restore_ghosts();
     // Null unless a ghost-filter setting is on.
     dpll::GhostFilter* get_ghost_filter() const { return ghost_filter_; }
+    // Null when dpll.preprocessor.mode is 0.
+    DpllPreprocessor* get_preprocessor() const { return preprocessor_; }
     int remove_clauses(const hsh::HashSet<Clause*>& set);
     int remove_learnt_clauses();
     void reset_var_order();
@@ -287,6 +291,12 @@ public:
 
 protected:
     bool has_preprocessor() const { return preprocessor_ != nullptr; }
+    // Eliminated by the DPLL preprocessor.
+    bool eliminated(int v) const;
+    // Eliminates again, or brings back, the eliminated variables that new
+    // clauses mention, at the label levels; false when that finds the
+    // clauses unsatisfiable under the labels.
+    bool handle_reappeared_vars();
     // Makes a clause with the next id and the preprocessor words when needed.
     Clause* new_clause(const std::vector<Lit>& lits, bool learnt, bool theory_lemma);
     int initial_phase() const { return config_->branching_initial_phase == 1 ? 0 : 1; }

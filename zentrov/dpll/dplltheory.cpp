@@ -8,6 +8,7 @@
 #include "zentrov/dpll/dpllsolver.h"
 
 #include "zentrov/dpll/allsatmodelfoundhook.h"
+#include "zentrov/dpll/dpllpreprocessor.h"
 #include "zentrov/dpll/ghostfilter.h"
 #include "zentrov/dpll/theorymanager.h"
 #include "zentrov/proof/dpllproof.h"
@@ -43,6 +44,29 @@ bool DpllSolver::TheoryClauseLitLess::operator()(Lit a, Lit b) const {
     return a < b;
 }
 
+namespace {
+
+// A Boolean term that no connective or constant of the Boolean type heads.
+bool is_theory_atom(const TermManager& tm, const Term* t) {
+    const Symbol* s = t->get_symbol();
+    if (s->get_output_type() != tm.get_bool_type()) {
+        return false;
+    }
+    switch (tm.get_tag(s)) {
+    case SymbolTag::TRUE:
+    case SymbolTag::FALSE:
+    case SymbolTag::AND:
+    case SymbolTag::OR:
+    case SymbolTag::NOT:
+    case SymbolTag::IFF:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
 bool DpllSolver::make_proxy(const Term* t, int& var) {
     auto it = term_vars_.find(t);
     if (it != term_vars_.end()) {
@@ -50,6 +74,12 @@ bool DpllSolver::make_proxy(const Term* t, int& var) {
         return false;
     }
     const int v = new_var();
+    if (preprocessor_) {
+        // Atoms the theories see must keep their variables.
+        preprocessor_->set_frozen(v, term_manager_ && theory_manager_ &&
+                                         is_theory_atom(*term_manager_, t) &&
+                                         !term_manager_->is_constant(t->get_symbol()));
+    }
     const std::size_t need = static_cast<std::size_t>(v) + 1;
     if (var_terms_.size() < need) {
         var_terms_.resize(std::max(need, 2 * var_terms_.size()), nullptr);
@@ -338,6 +368,9 @@ lbool DpllSolver::add_theory_lemmas() {
             }
         }
         (permanent ? clauses_ : learnts_).push_back(c);
+        if (permanent && preprocessor_) {
+            preprocessor_->tell_clause(c);
+        }
         if (ghost_tracked && ghost_filter_) {
             ghost_filter_->tell_clause(c);
             restore_ghosts();
@@ -423,9 +456,34 @@ lbool DpllSolver::add_theory_lemmas() {
     if (ghost_level != -1 && ghost_level < decision_level()) {
         cancel_until(static_cast<unsigned>(ghost_level));
     }
+    if (!handle_reappeared_vars()) {
+        return l_False;
+    }
     const std::uint64_t n = clauses_.size();
     max_learnts_ = std::max<std::uint64_t>(max_learnts_, n / 3 > 999 ? (n / 3) * 50 : 50000);
     return result;
+}
+
+bool DpllSolver::handle_reappeared_vars() {
+    if (!preprocessor_ || !preprocessor_->has_reappeared_vars()) {
+        return true;
+    }
+    const unsigned labels = static_cast<unsigned>(bt_labels_.size());
+    if (static_cast<unsigned>(decision_level()) > labels) {
+        cancel_until(labels);
+    }
+    preprocessor_->forget_refutation();
+    bool ok = preprocessor_->add_engine_pending_units() && preprocessor_->repropagate();
+    if (ok) {
+        preprocessor_->mark_satisfied_clauses_as_dropped();
+        preprocessor_->occurrences().clean_all();
+        ok = preprocessor_->perform_reelimination();
+    }
+    preprocessor_->clean_solver_database();
+    if (!ok && unsat_level_ == -1) {
+        unsat_level_ = preprocessor_->refuted_under(static_cast<int>(labels));
+    }
+    return ok;
 }
 
 } // namespace zent

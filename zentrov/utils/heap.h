@@ -40,6 +40,12 @@ public:
     // v's key improved.
     void decrease(int v) { percolate_up(indices[v]); }
 
+    // v's key changed either way.
+    void update(int v) {
+        percolate_up(indices[v]);
+        percolate_down(indices[v]);
+    }
+
     int remove_min() {
         int x = heap[0];
         heap[0] = heap.back();

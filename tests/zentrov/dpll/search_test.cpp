@@ -392,8 +392,17 @@ TEST(Search, RefusedSettings) {
              c.proof_generation = true;
          },
          "proof generation is not compatible with SAT-level preprocessing"},
-        {[](zent::Configuration& c) { c.dpll.preprocessor.mode = 2; },
-         "dpll.preprocessor.mode 2 is not supported: no DPLL preprocessor is available"},
+        // A phase below 1 would divide by zero at every preprocessing run.
+        {[](zent::Configuration& c) {
+             c.dpll.preprocessor.mode = 2;
+             c.dpll.preprocessor.elimination_phase = 0;
+         },
+         "invalid dpll.preprocessor.elimination_phase: 0 (must be at least 1)"},
+        {[](zent::Configuration& c) {
+             c.dpll.preprocessor.mode = 1;
+             c.dpll.preprocessor.elimination_phase = -3;
+         },
+         "invalid dpll.preprocessor.elimination_phase: -3 (must be at least 1)"},
     };
     for (const Case& c : cases) {
         Engine e;
