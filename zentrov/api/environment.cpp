@@ -2,6 +2,8 @@
 
 #include "zentrov/api/cnfgenerator.h"
 #include "zentrov/api/dpllclausesink.h"
+#include "zentrov/dpll/externaldpllinterface.h"
+#include "zentrov/preprocess/freecoder.h"
 #include "zentrov/preprocess/constraintencoder.h"
 #include "zentrov/preprocess/polaritychecker.h"
 #include "zentrov/preprocess/rewritestack.h"
@@ -20,6 +22,10 @@
 #include <iostream>
 
 namespace zent {
+
+// The engine facade over an external SAT engine.
+DpllSolver* make_external_engine_hook(Configuration::Dpll* config, TermManager* mgr,
+                                      dpll::ExternalDpllInterface* engine);
 
 namespace {
 
