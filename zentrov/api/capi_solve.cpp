@@ -4,6 +4,7 @@
 
 #include "zentrov/terms/termmanager.h"
 
+#include <algorithm>
 #include <sstream>
 
 using namespace zent;
@@ -232,7 +233,9 @@ zent_term* zent_get_unsat_assumptions(zent_env env, size_t* size) {
         for (auto it = e->unsat_assumptions_begin(), end = e->unsat_assumptions_end(); it != end;
              ++it) {
             const TheoryLit l = *it;
-            if (!l.get_term()) {
+            const std::vector<const Term*>& labels = e->get_bt_labels();
+            if (!l.get_term() ||
+                std::find(labels.begin(), labels.end(), l.get_term()) != labels.end()) {
                 continue;
             }
             out.push_back(l.is_negated() ? m->make_not(l.get_term()) : l.get_term());

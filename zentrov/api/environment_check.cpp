@@ -111,6 +111,10 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
         }
         do_assert_stack();
         std::vector<dpll::Lit> assumptions;
+        // The formulas of open backtrack points hold only under their labels.
+        for (const Term* label : bt_labels) {
+            assumptions.push_back(dpll::make_lit(dpll->proxy_for_term(label), true));
+        }
         for (TheoryLit l : lits) {
             const Term* t = l.get_term();
             if (t->get_symbol()->get_output_type() != mgr->get_bool_type() ||
@@ -121,6 +125,8 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
             if (v == -1) {
                 dpll->make_proxy(t, v);
             }
+            // The model must give the assumed atom the value it was assumed at.
+            dpll->set_problem_var(v, true);
             assumptions.push_back(dpll::make_lit(v, l.is_negated()));
             dpll->set_frozen(v, true);
         }
@@ -150,7 +156,7 @@ TheoryLit Environment::unsat_assumptions_iterator::operator*() {
     const int v = dpll::lit_var(*pos_);
     const std::vector<const Term*>& terms = dpll_->get_var_terms();
     const Term* t = static_cast<std::size_t>(v) < terms.size() ? terms[v] : nullptr;
-    value_ = t ? TheoryLit(t, dpll::lit_sign(*pos_)) : TheoryLit();
+    value_ = t ? TheoryLit(t, !dpll::lit_sign(*pos_)) : TheoryLit();
     return value_;
 }
 
@@ -220,6 +226,12 @@ int Environment::allsat(AllSatModelFoundHook* hook, const std::vector<const Term
     if (config.proof_generation) {
         throw error("allsat is not compatible with proof generation");
     }
+    if (config.shallow_incrementality && num_backtrack_points() > 0) {
+        // The enumeration takes no assumptions, so the labels of the open
+        // backtrack points could not be held false.
+        throw error("allsat is not compatible with open backtrack points under shallow "
+                    "incrementality");
+    }
     if (interrupted) {
         reset_after_interrupted();
     }
@@ -287,7 +299,11 @@ int Environment::diversify(ModelFoundHook* hook, const std::vector<const Term*>&
             status = 0;
             break;
         }
-        if (!dpll->solve()) {
+        std::vector<dpll::Lit> labels;
+        for (const Term* label : bt_labels) {
+            labels.push_back(dpll::make_lit(dpll->proxy_for_term(label), true));
+        }
+        if (!dpll->solve(labels)) {
             std::vector<int> points;
             dpll->get_backtrack_points(points);
             unsat_level = static_cast<int>(points.size());
