@@ -50,7 +50,6 @@ TEST(FlatApi, UfEndToEnd) {
     EXPECT_TRUE(r == ZENT_UNSAT || r == ZENT_UNKNOWN) << r;
     std::string msg = zent_last_error_message(env);
     EXPECT_TRUE(r == ZENT_UNSAT || !msg.empty()) << msg;
-    printf("UF result %d: %s\n", r, msg.c_str());
     zent_destroy_env(env);
 }
 
