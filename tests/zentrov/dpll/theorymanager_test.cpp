@@ -306,12 +306,12 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
         return tm.make_constant(tm.make_symbol(n, t));
     };
     const Case cases[] = {
-        {"uninterpreted equality",
+        {"integer equality",
          [&](zent::TermManager& tm) {
-             const zent::DataType* u = tm.get_simple_type("U", false);
-             return tm.make_equal(cst(tm, "a", u), cst(tm, "b", u));
+             return tm.make_equal(cst(tm, "i", tm.get_integer_type()),
+                                  cst(tm, "j", tm.get_integer_type()));
          },
-         "euf"},
+         "la"},
         {"order",
          [&](zent::TermManager& tm) {
              return tm.make_leq(cst(tm, "x", tm.get_integer_type()), tm.make_number(3));
@@ -341,6 +341,23 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
             }
             EXPECT_EQ(e->num_vars(), 0) << c.name;
             EXPECT_EQ(e->proxy_for_term(atom), -1) << c.name;
+        }
+        e->set_theory_manager(nullptr);
+    }
+
+    // The equality theory has its solver: its atoms are taken.
+    {
+        Engine e;
+        zent::TheoryManager m(&e.config.theory, &e.tm, &e.get());
+        e->set_theory_manager(&m);
+        const zent::DataType* u = e.tm.get_simple_type("U", false);
+        const zent::Symbol* f = e.tm.make_symbol("f", e.tm.get_function_type({u}, u));
+        const Term* a = cst(e.tm, "a", u);
+        for (const Term* atom : {e.tm.make_equal(a, cst(e.tm, "b", u)),
+                                 e.tm.make_equal(e.tm.make_uninterpreted_function(f, {a}), a)}) {
+            int v = -1;
+            EXPECT_TRUE(e->make_proxy(atom, v));
+            EXPECT_TRUE(m.is_theory_var(v));
         }
         e->set_theory_manager(nullptr);
     }

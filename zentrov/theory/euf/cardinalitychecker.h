@@ -1,11 +1,16 @@
-// The checker of the cardinalities of finite sorts against the theory
-// models. The congruence closure it needs is not built yet, so it finds no
-// violation and queues no lemma.
+// The checker of the cardinalities of finite sorts: once a Boolean model is
+// found, the e-graph may keep more classes of a finite sort than the sort
+// has values. The checker repairs the equality model with the values that
+// other theories give, or queues lemmas that force classes to merge.
 #ifndef ZENTROV_THEORY_EUF_CARDINALITYCHECKER_H
 #define ZENTROV_THEORY_EUF_CARDINALITYCHECKER_H
 
 #include "zentrov/dpll/theorysolver.h"
+#include "zentrov/terms/datatype.h"
+#include "zentrov/utils/hashmap.h"
+#include "zentrov/utils/qnumber.h"
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -23,6 +28,14 @@ public:
         explicit error(const std::string& msg) : Exception(msg) {}
     };
 
+    // Sorts are told apart by their hashes, compound sorts component by
+    // component.
+    struct OccMap_hash_eq {
+        std::size_t operator()(const DataType* t) const { return t->hash(); }
+        bool operator()(const DataType* a, const DataType* b) const;
+    };
+    using OccMap = hsh::HashMap<const DataType*, std::uint64_t, OccMap_hash_eq, OccMap_hash_eq>;
+
     explicit CardinalityChecker(euf::Solver* solver);
     CardinalityChecker(const CardinalityChecker&) = delete;
     CardinalityChecker& operator=(const CardinalityChecker&) = delete;
@@ -30,9 +43,14 @@ public:
 
     // Not owned.
     void add_theory_solver(TheorySolver* solver) { solvers_.push_back(solver); }
-    void set_logger(Logger* logger) { logger_ = logger; }
+    // Not owned; an own logger is deleted.
+    void set_logger(Logger* logger);
+    Logger& log(int level);
 
-    // True when a violation was found; its lemmas are then queued.
+    // The first value a registered theory gives the term; the term itself
+    // when none does.
+    const Term* get_value(const Term* t);
+    // True when lemmas were queued.
     virtual bool check();
     virtual void begin_build_model();
     virtual void end_build_model();
@@ -46,12 +64,35 @@ public:
     virtual const Term* get_theory_interpolant(itp::TheoryAtomClassifier* classifier,
                                                proof::Proof* p);
 
+    // The values of a finite sort: bit-vector numerals 0 to n-1, or the four
+    // rounding modes; nothing for other sorts.
+    void create_numbers(const DataType* sort, std::uint64_t n, std::vector<const Term*>& out);
+    bool do_check_fix_euf_model(const std::vector<const Term*>& reps, const OccMap& occurrences);
+    bool do_check_generate_lemmas(const std::vector<const Term*>& reps, const OccMap& occurrences);
+
+    // Repair equalities asserted while a model is built.
+    const std::vector<const Term*>& get_model_equalities() const { return model_eqs_; }
+    static constexpr std::int64_t INSTANTIATION_BOUND = 256;
+
 protected:
+    // The sort's number of values; false for a sort that is not finite.
+    bool cardinality(const DataType* sort, QNumber& card) const;
+    bool violated(const DataType* sort, std::uint64_t count, QNumber& card) const;
+    // A number constant: a numeral of any sort or a rounding mode.
+    bool is_value(const Term* t) const;
+    const DataType* sort_of(const Term* t) const { return t->get_symbol()->get_output_type(); }
+
     euf::Solver* solver_;
+    TermManager* term_manager_;
     std::vector<TheorySolver*> solvers_;
     Logger* logger_;
+    bool owns_logger_;
+    hsh::HashSet<const Term*> instantiated_;
+    std::int64_t instantiation_bound_;
     // Oldest first.
     std::deque<std::vector<TheoryLit>> lemmas_;
+    bool model_fixed_;
+    std::vector<const Term*> model_eqs_;
 };
 
 } // namespace zent
