@@ -92,15 +92,73 @@ int DpllSolver::push_backtrack_point() {
     if (preprocessor_) {
         preprocessor_->push_backtrack_point();
     }
-    if (theory_manager_) {
-        theory_manager_->push_backtrack_point();
-        bt_theory_marks_.push_back(theory_head_);
-    }
+    push_theory_point();
     if (unsat_level_ == -1 && decision_level() == k) {
         new_decision_level();
         unchecked_enqueue(bt_labels_.back(), nullptr);
     }
     return v;
+}
+
+void DpllSolver::push_theory_point() {
+    if (theory_manager_) {
+        theory_manager_->push_backtrack_point();
+        bt_theory_marks_.push_back(theory_head_);
+    }
+}
+
+void DpllSolver::pop_theory_point() {
+    if (theory_manager_) {
+        theory_manager_->pop_backtrack_point();
+        // The theories forget what they were told since the push: everything
+        // on the trail beyond the point's mark is told again, also after a
+        // later backtrack.
+        const std::uint64_t mark = bt_theory_marks_.back();
+        bt_theory_marks_.pop_back();
+        limit_theory_head(mark);
+        for (std::uint64_t& head : theory_head_stack_) {
+            head = std::min(head, mark);
+        }
+    }
+}
+
+void DpllSolver::pop_stored_tlemmas(Lit label) {
+    if (!config_->store_tlemmas) {
+        return;
+    }
+    const std::size_t mark = bt_tlemma_marks_.back();
+    bt_tlemma_marks_.pop_back();
+    std::size_t j = mark;
+    for (std::size_t i = mark; i < stored_tlemmas_.size(); ++i) {
+        Clause* c = stored_tlemmas_[i];
+        bool labelled = false;
+        for (std::uint32_t q = 0; q < c->size() && !labelled; ++q) {
+            labelled = (*c)[q] == lit_neg(label);
+        }
+        if (labelled) {
+            c->release();
+        } else {
+            stored_tlemmas_[j++] = c;
+        }
+    }
+    stored_tlemmas_.resize(j);
+}
+
+void DpllSolver::close_decision_deps() {
+    while (!decision_deps_undo_.empty()) {
+        const std::pair<int, int> dep = decision_deps_undo_.back();
+        decision_deps_undo_.pop_back();
+        if (dep.first == -1) {
+            break;
+        }
+        auto it = decision_deps_.find(dep.first);
+        if (it != decision_deps_.end()) {
+            it->second.erase(dep.second);
+            if (it->second.empty()) {
+                decision_deps_.erase(dep.first);
+            }
+        }
+    }
 }
 
 void DpllSolver::take_root_trail_above(Lit label) {
@@ -213,24 +271,7 @@ int DpllSolver::pop_backtrack_point() {
         replay_root_trail(removed);
     }
 
-    if (config_->store_tlemmas) {
-        const std::size_t mark = bt_tlemma_marks_.back();
-        bt_tlemma_marks_.pop_back();
-        std::size_t j = mark;
-        for (std::size_t i = mark; i < stored_tlemmas_.size(); ++i) {
-            Clause* c = stored_tlemmas_[i];
-            bool labelled = false;
-            for (std::uint32_t q = 0; q < c->size() && !labelled; ++q) {
-                labelled = (*c)[q] == lit_neg(lab);
-            }
-            if (labelled) {
-                c->release();
-            } else {
-                stored_tlemmas_[j++] = c;
-            }
-        }
-        stored_tlemmas_.resize(j);
-    }
+    pop_stored_tlemmas(lab);
 
     bt_label_vars_.erase(v);
     bt_labels_.pop_back();
@@ -239,33 +280,8 @@ int DpllSolver::pop_backtrack_point() {
         unsat_level_ = -1;
     }
 
-    while (!decision_deps_undo_.empty()) {
-        const std::pair<int, int> dep = decision_deps_undo_.back();
-        decision_deps_undo_.pop_back();
-        if (dep.first == -1) {
-            break;
-        }
-        auto it = decision_deps_.find(dep.first);
-        if (it != decision_deps_.end()) {
-            it->second.erase(dep.second);
-            if (it->second.empty()) {
-                decision_deps_.erase(dep.first);
-            }
-        }
-    }
-
-    if (theory_manager_) {
-        theory_manager_->pop_backtrack_point();
-        // The theories forget what they were told since the push: everything
-        // on the trail beyond the point's mark is told again, also after a
-        // later backtrack.
-        const std::uint64_t mark = bt_theory_marks_.back();
-        bt_theory_marks_.pop_back();
-        limit_theory_head(mark);
-        for (std::uint64_t& head : theory_head_stack_) {
-            head = std::min(head, mark);
-        }
-    }
+    close_decision_deps();
+    pop_theory_point();
     if (unsat_level_ == -1) {
         decide_labels(*this, bt_labels_, bt_labels_.size());
     }

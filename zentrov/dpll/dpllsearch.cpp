@@ -209,16 +209,20 @@ void DpllSolver::new_decision_level() {
     trail_lim_.push_back(static_cast<int>(trail_.size()));
 }
 
-void DpllSolver::cancel_until(unsigned level) {
-    const int d = decision_level();
+void DpllSolver::cancel_theory_until(unsigned level) {
     if (theory_manager_) {
-        if (static_cast<int>(level) < d) {
+        if (static_cast<int>(level) < decision_level()) {
             theory_head_ = theory_head_stack_[level + 1];
             theory_head_stack_.resize(level + 1);
             limit_theory_head(theory_head_);
         }
         theory_manager_->cancel_until(static_cast<int>(level));
     }
+}
+
+void DpllSolver::cancel_until(unsigned level) {
+    const int d = decision_level();
+    cancel_theory_until(level);
     if (static_cast<int>(level) < d) {
         const int cache = config_->branching_cache_phase;
         const int top_start = trail_lim_.back();

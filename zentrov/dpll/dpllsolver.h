@@ -330,6 +330,15 @@ protected:
     void keep_blocking_clause(Clause* c);
     // Some clause of the list has no literal true in model_.
     bool has_unsatisfied_clause(const std::vector<Clause*>* list) const;
+    // The theory manager's side of a backtrack to the level.
+    void cancel_theory_until(unsigned level);
+    // The theory manager's side of opening and closing a backtrack point.
+    void push_theory_point();
+    void pop_theory_point();
+    // Releases the stored theory clauses of the innermost point.
+    void pop_stored_tlemmas(Lit label);
+    // Forgets the decision dependencies recorded since the innermost point.
+    void close_decision_deps();
     // Takes the level-0 literals above the label off the trail.
     void take_root_trail_above(Lit label);
     void replay_root_trail(const hsh::HashSet<Clause*>& removed);

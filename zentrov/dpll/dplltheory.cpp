@@ -376,8 +376,14 @@ lbool DpllSolver::add_theory_lemmas() {
             restore_ghosts();
         }
         if (config_->store_tlemmas) {
-            c->acquire();
-            stored_tlemmas_.push_back(c);
+            if (permanent && preprocessor_) {
+                // The preprocessor may strengthen the clause in place by
+                // problem clauses: the stored one stays the theory's own.
+                stored_tlemmas_.push_back(dpll::Clause_new(false, c->id(), lits, false, true));
+            } else {
+                c->acquire();
+                stored_tlemmas_.push_back(c);
+            }
         }
 
         // Empty, or false at the root: unsatisfiable outright. An empty

@@ -5,12 +5,22 @@
 #ifndef ZENTROV_DPLL_EXTERNALDPLLINTERFACE_H
 #define ZENTROV_DPLL_EXTERNALDPLLINTERFACE_H
 
+#include "zentrov/clause/lit.h"
+
 #include <vector>
 
 namespace zent {
 namespace dpll {
 
 class DpllCallbackEvents;
+
+// Variable v is v + 1 across the interface, its negation -(v + 1).
+inline int to_dimacs(Lit p) {
+    return lit_sign(p) ? -(lit_var(p) + 1) : lit_var(p) + 1;
+}
+inline Lit from_dimacs(int d) {
+    return d > 0 ? make_lit(d - 1) : make_lit(-d - 1, true);
+}
 
 class ExternalDpllInterface {
 public:

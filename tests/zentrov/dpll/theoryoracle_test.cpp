@@ -1,7 +1,10 @@
 // The engine and the theory manager against brute force, over the tests'
 // equality theory: every answer, every model, and every clause that reaches
-// the engine from the theory must hold in it.
+// the engine from the theory must hold in it. The same with the search
+// handed to the tests' reporting engine behind the external-engine hook.
 #include "tests/zentrov/dpll/equality_theory.h"
+#include "tests/zentrov/dpll/reporting_engine.h"
+#include "zentrov/dpll/externaldpllenginehook.h"
 
 #include <gtest/gtest.h>
 
@@ -22,28 +25,36 @@ using Clauses = std::vector<std::vector<std::pair<int, bool>>>;
 class Problem {
 public:
     Problem(int constants, int booleans, unsigned seed,
-            const std::function<void(zent::Configuration&)>& settings)
+            const std::function<void(zent::Configuration&)>& settings, bool external)
         : rng_(seed), u_(e_.tm, constants), factory_(&u_, &rng_) {
         settings(e_.config);
         e_.config.dpll.store_tlemmas = true;
-        manager_.reset(new TheoryManager(&e_.config.theory, &e_.tm, &e_.get(), &factory_));
-        e_->set_theory_manager(manager_.get());
+        if (external) {
+            hook_.reset(new zent::ExternalDpllEngineHook(&e_.config.dpll, &e_.tm));
+            hook_->set_dpll_engine_interface(&reporting_);
+            solver_ = hook_.get();
+        } else {
+            solver_ = &e_.get();
+        }
+        manager_.reset(new TheoryManager(&e_.config.theory, &e_.tm, solver_, &factory_));
+        solver_->set_theory_manager(manager_.get());
         for (int b = 0; b < booleans; ++b) {
             terms_.push_back(e_.tm.make_constant(
                 e_.tm.make_symbol("b" + std::to_string(b), e_.tm.get_bool_type())));
         }
         terms_.insert(terms_.begin(), u_.atoms.begin(), u_.atoms.end());
     }
-    ~Problem() { e_->set_theory_manager(nullptr); }
+    ~Problem() { solver_->set_theory_manager(nullptr); }
 
     std::mt19937& rng() { return rng_; }
     int num_terms() const { return static_cast<int>(terms_.size()); }
     EqualityTheory& theory() { return *factory_.theory; }
     Probe& engine() { return *e_; }
+    zent::DpllSolver& solver() { return *solver_; }
 
     Lit lit(int term, bool negated) {
         int v = -1;
-        e_->make_proxy(terms_[static_cast<std::size_t>(term)], v);
+        solver_->make_proxy(terms_[static_cast<std::size_t>(term)], v);
         return make_lit(v, negated);
     }
     void add(const std::vector<std::pair<int, bool>>& clause) {
@@ -51,7 +62,7 @@ public:
         for (const auto& l : clause) {
             lits.push_back(lit(l.first, l.second));
         }
-        e_->add_clause_inplace(lits, false, true);
+        solver_->add_clause_inplace(lits, false, true);
     }
 
     // Some partition and Boolean assignment satisfies every clause.
@@ -95,17 +106,17 @@ public:
     void check_model(const Clauses& clauses) {
         std::vector<TheoryLit> literals;
         for (const Term* atom : u_.atoms) {
-            const int v = e_->proxy_for_term(atom);
-            if (v >= 0 && e_->get_model_value(v) != zent::l_Undef) {
-                literals.push_back(TheoryLit(atom, e_->get_model_value(v) == zent::l_False));
+            const int v = solver_->proxy_for_term(atom);
+            if (v >= 0 && solver_->get_model_value(v) != zent::l_Undef) {
+                literals.push_back(TheoryLit(atom, solver_->get_model_value(v) == zent::l_False));
             }
         }
         EXPECT_TRUE(u_.consistent(literals));
         for (const auto& clause : clauses) {
             bool some = false;
             for (const auto& l : clause) {
-                const int v = e_->proxy_for_term(terms_[static_cast<std::size_t>(l.first)]);
-                some = some || e_->get_model_value(v) == (zent::l_True ^ l.second);
+                const int v = solver_->proxy_for_term(terms_[static_cast<std::size_t>(l.first)]);
+                some = some || solver_->get_model_value(v) == (zent::l_True ^ l.second);
             }
             EXPECT_TRUE(some || tautology(clause));
         }
@@ -114,11 +125,11 @@ public:
     // Every clause the engine took from the theory holds in it, labels
     // aside; so does every conflict, explanation and lemma given.
     void check_theory_clauses() {
-        for (Clause* c : e_->get_stored_tlemmas()) {
+        for (Clause* c : solver_->get_stored_tlemmas()) {
             std::vector<TheoryLit> lits;
             for (std::uint32_t k = 0; k < c->size(); ++k) {
                 const int v = lit_var((*c)[k]);
-                const std::vector<const Term*>& terms = e_->get_var_terms();
+                const std::vector<const Term*>& terms = solver_->get_var_terms();
                 if (static_cast<std::size_t>(v) < terms.size() && terms[v]) {
                     lits.push_back(TheoryLit(terms[v], lit_sign((*c)[k])));
                 }
@@ -139,6 +150,9 @@ public:
 private:
     std::mt19937 rng_;
     Engine e_;
+    ReportingEngine reporting_;
+    std::unique_ptr<zent::ExternalDpllEngineHook> hook_;
+    zent::DpllSolver* solver_;
     Universe u_;
     EqualityFactory factory_;
     std::unique_ptr<TheoryManager> manager_;
@@ -148,6 +162,7 @@ private:
 struct Variant {
     const char* name;
     std::function<void(zent::Configuration&)> settings;
+    bool external = false;
 };
 
 class TheoryOracleTest : public ::testing::TestWithParam<Variant> {};
@@ -157,7 +172,9 @@ TEST_P(TheoryOracleTest, AnswersAsBruteForceUnderPushAndPop) {
     int unsat = 0;
     int sat = 0;
     for (unsigned round = 0; round < 40; ++round) {
-        Problem pb(4, 2, 7919 * round + 13, GetParam().settings);
+        const bool external = GetParam().external;
+        Problem pb(4, 2, 7919 * round + 13, GetParam().settings, external);
+        zent::DpllSolver& solver = pb.solver();
         std::mt19937& rng = pb.rng();
         std::vector<Clauses> scopes(1);
         auto all = [&scopes] {
@@ -170,16 +187,17 @@ TEST_P(TheoryOracleTest, AnswersAsBruteForceUnderPushAndPop) {
         for (int step = 0; step < 14; ++step) {
             const unsigned op = rng() % 10;
             if (op < 2 && scopes.size() < 4) {
-                pb.engine().push_backtrack_point();
+                solver.push_backtrack_point();
                 scopes.emplace_back();
             } else if (op < 4 && scopes.size() > 1) {
-                const std::vector<Lit>& labels = pb.engine().bt_labels_;
-                const Lit label = labels.back();
-                if (pb.engine().value(label) == zent::l_False &&
-                    pb.engine().level(lit_var(label)) <= 0) {
-                    ++root_false_pops;
+                if (!external) {
+                    const Lit label = pb.engine().bt_labels_.back();
+                    if (pb.engine().value(label) == zent::l_False &&
+                        pb.engine().level(lit_var(label)) <= 0) {
+                        ++root_false_pops;
+                    }
                 }
-                pb.engine().pop_backtrack_point();
+                solver.pop_backtrack_point();
                 scopes.pop_back();
             } else if (op < 5 && scopes.size() > 1) {
                 // Units that contradict transitivity: unsatisfiable under
@@ -208,9 +226,12 @@ TEST_P(TheoryOracleTest, AnswersAsBruteForceUnderPushAndPop) {
             }
             const Clauses clauses = all();
             const bool expected = pb.brute_force(clauses);
-            ASSERT_EQ(pb.engine().solve(), expected) << "round " << round << " step " << step;
+            ASSERT_EQ(solver.solve(), expected) << "round " << round << " step " << step;
             if (expected) {
                 ++sat;
+                if (external) {
+                    solver.build_model();
+                }
                 pb.check_model(clauses);
             } else {
                 ++unsat;
@@ -220,23 +241,31 @@ TEST_P(TheoryOracleTest, AnswersAsBruteForceUnderPushAndPop) {
     }
     EXPECT_GT(sat, 0);
     EXPECT_GT(unsat, 0);
-    EXPECT_GT(root_false_pops, 0);
+    EXPECT_TRUE(GetParam().external || root_false_pops > 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, TheoryOracleTest,
-    ::testing::Values(Variant{"plain", [](zent::Configuration&) {}},
-                      Variant{"proofs", [](zent::Configuration& c) { c.proof_generation = true; }},
-                      Variant{"luby and random decisions",
-                              [](zent::Configuration& c) {
-                                  c.dpll.restart_strategy = 1;
-                                  c.dpll.restart_initial = 2;
-                                  c.dpll.branching_random_frequency = 0.2;
-                              }},
-                      Variant{"ghosts",
-                              [](zent::Configuration& c) { c.dpll.ghost_filtering = true; }},
-                      Variant{"no equality propagation",
-                              [](zent::Configuration& c) { c.theory.eq_propagation = false; }}),
+    ::testing::Values(
+        Variant{"plain", [](zent::Configuration&) {}},
+        Variant{"proofs", [](zent::Configuration& c) { c.proof_generation = true; }},
+        Variant{"luby and random decisions",
+                [](zent::Configuration& c) {
+                    c.dpll.restart_strategy = 1;
+                    c.dpll.restart_initial = 2;
+                    c.dpll.branching_random_frequency = 0.2;
+                }},
+        Variant{"ghosts", [](zent::Configuration& c) { c.dpll.ghost_filtering = true; }},
+        Variant{"no equality propagation",
+                [](zent::Configuration& c) { c.theory.eq_propagation = false; }},
+        Variant{"inprocessing",
+                [](zent::Configuration& c) {
+                    c.dpll.preprocessor.mode = 2;
+                    c.dpll.restart_initial = 2;
+                }},
+        Variant{"external engine", [](zent::Configuration&) {}, true},
+        Variant{"external engine without equality propagation",
+                [](zent::Configuration& c) { c.theory.eq_propagation = false; }, true}),
     [](const ::testing::TestParamInfo<Variant>& info) {
         std::string name = info.param.name;
         for (char& ch : name) {
