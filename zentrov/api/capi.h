@@ -38,7 +38,7 @@ private:
 // Forwards the engine facade's calls to the caller's C engine.
 class CExternalDpllInterface : public dpll::ExternalDpllInterface {
 public:
-    CExternalDpllInterface() : events_(nullptr), engine_(nullptr) { callback_.repr = &events_; }
+    CExternalDpllInterface() : events_{nullptr, {}}, engine_(nullptr) { callback_.repr = &events_; }
     void set_engine(zent_ext_dpll_interface* engine) { engine_ = engine; }
 
     bool add_clause(std::vector<int>& clause, bool flag, bool in_callback) override;
@@ -62,8 +62,7 @@ public:
 private:
     void check(int result, const char* what) const;
 
-    dpll::DpllCallbackEvents* events_;
-    std::vector<int> scratch_;
+    Callback events_;
     zent_dpll_callback callback_;
     zent_ext_dpll_interface* engine_;
 };

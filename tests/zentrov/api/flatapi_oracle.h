@@ -9,6 +9,8 @@
 
 #include <gmp.h>
 
+#include <cstdint>
+
 #include <map>
 #include <set>
 #include <string>
@@ -18,146 +20,214 @@ namespace flatapi_testing {
 
 class BruteForce {
 public:
-    BruteForce(const Problem& p, int num_bools, int num_consts, bool numerals)
-        : p_(p), numerals_(numerals) {
-        bools_.assign(num_bools, -1);
-        consts_.assign(num_consts, UNSET);
-    }
+    BruteForce(const Problem& p, int, int, bool numerals) : p_(p), numerals_(numerals) {}
 
-    // Whether every root evaluates to true under some interpretation.
+    // Whether every root evaluates to true under some interpretation:
+    // every truth assignment to the atoms (Boolean constants and
+    // equalities) that makes the roots true is tried, and its equalities and
+    // disequalities, if-then-else terms resolved by it, are checked by
+    // congruence closure with distinct numerals (Ackermann's reduction).
     bool satisfiable(const std::vector<int>& roots) {
-        roots_ = roots;
-        return search();
+        atoms_.clear();
+        index_.clear();
+        for (int r : roots) {
+            collect(r);
+        }
+        EXPECT_LE(atoms_.size(), 20u) << "the brute force would take too long";
+        const std::uint64_t n = std::uint64_t(1) << atoms_.size();
+        for (std::uint64_t mask = 0; mask < n; ++mask) {
+            mask_ = mask;
+            bool all = true;
+            for (int r : roots) {
+                all = all && truth(r);
+            }
+            if (all && consistent()) {
+                return true;
+            }
+        }
+        return false;
     }
 
 private:
-    static constexpr long UNSET = -1000000;
-    struct Need {
-        int kind; // 0 bool, 1 constant, 2 f, 3 g
-        long a;
-        long b;
-    };
+    void collect(int i) {
+        const Node& n = p_.nodes[i];
+        if ((n.kind == Node::BVAR || n.kind == Node::EQ) && !index_.count(key(i))) {
+            index_[key(i)] = static_cast<int>(atoms_.size());
+            atoms_.push_back(i);
+        }
+        for (int c : {n.a, n.b, n.c}) {
+            if (c >= 0 && n.kind != Node::BVAR && n.kind != Node::CONST && n.kind != Node::NUM) {
+                collect(c);
+            }
+        }
+    }
 
-    long eval(int i) {
+    // Equal nodes (one Boolean constant, one pair of sides) share a key.
+    std::string key(int i) const {
+        const Node& n = p_.nodes[i];
+        if (n.kind == Node::BVAR) {
+            return "b" + std::to_string(n.a);
+        }
+        std::string a = term_key(n.a);
+        std::string b = term_key(n.b);
+        return a < b ? "=" + a + "," + b : "=" + b + "," + a;
+    }
+
+    std::string term_key(int i) const {
+        const Node& n = p_.nodes[i];
+        switch (n.kind) {
+        case Node::CONST:
+            return "c" + std::to_string(n.a);
+        case Node::NUM:
+            return "n" + std::to_string(n.a);
+        case Node::F:
+            return "f(" + term_key(n.a) + ")";
+        case Node::G:
+            return "g(" + term_key(n.a) + "," + term_key(n.b) + ")";
+        case Node::ITE:
+            return "ite(" + key_of_formula(n.a) + "," + term_key(n.b) + "," + term_key(n.c) + ")";
+        default:
+            return key_of_formula(i);
+        }
+    }
+
+    std::string key_of_formula(int i) const {
         const Node& n = p_.nodes[i];
         switch (n.kind) {
         case Node::BVAR:
-            if (bools_[n.a] < 0) {
-                throw Need{0, n.a, 0};
-            }
-            return bools_[n.a];
-        case Node::NOT:
-            return !eval(n.a);
-        case Node::AND:
-            return eval(n.a) && eval(n.b);
-        case Node::OR:
-            return eval(n.a) || eval(n.b);
-        case Node::IFF:
         case Node::EQ:
-            return eval(n.a) == eval(n.b);
-        case Node::CONST:
-            if (consts_[n.a] == UNSET) {
-                throw Need{1, n.a, 0};
-            }
-            return consts_[n.a];
-        case Node::NUM:
-            return n.a;
-        case Node::F: {
-            const long x = eval(n.a);
-            auto it = f_.find(x);
-            if (it == f_.end()) {
-                throw Need{2, x, 0};
-            }
-            return it->second;
+            return key(i);
+        case Node::NOT:
+            return "!" + key_of_formula(n.a);
+        default:
+            return std::to_string(static_cast<int>(n.kind)) + "(" + key_of_formula(n.a) + "," +
+                   key_of_formula(n.b) + ")";
         }
-        case Node::G: {
-            const long x = eval(n.a);
-            const long y = eval(n.b);
-            auto it = g_.find({x, y});
-            if (it == g_.end()) {
-                throw Need{3, x, y};
-            }
-            return it->second;
-        }
-        case Node::ITE:
-            return eval(n.a) ? eval(n.b) : eval(n.c);
-        }
-        return 0;
     }
 
-    std::vector<long> candidates() const {
-        std::set<long> used;
-        if (numerals_) {
-            used = {0, 1, 2};
-        }
-        for (long v : consts_) {
-            if (v != UNSET) {
-                used.insert(v);
-            }
-        }
-        for (const auto& e : f_) {
-            used.insert(e.first);
-            used.insert(e.second);
-        }
-        for (const auto& e : g_) {
-            used.insert(e.first.first);
-            used.insert(e.first.second);
-            used.insert(e.second);
-        }
-        std::vector<long> out(used.begin(), used.end());
-        out.push_back(used.empty() ? 100 : *used.rbegin() + 1);
-        return out;
-    }
+    bool atom_value(int i) const { return (mask_ >> index_.at(key(i))) & 1; }
 
-    bool search() {
-        try {
-            for (int r : roots_) {
-                if (!eval(r)) {
-                    return false;
-                }
-            }
-            return true;
-        } catch (const Need& need) {
-            if (need.kind == 0) {
-                for (int v = 0; v < 2; ++v) {
-                    bools_[need.a] = v;
-                    if (search()) {
-                        return true;
-                    }
-                }
-                bools_[need.a] = -1;
-                return false;
-            }
-            for (long v : candidates()) {
-                if (need.kind == 1) {
-                    consts_[need.a] = v;
-                } else if (need.kind == 2) {
-                    f_[need.a] = v;
-                } else {
-                    g_[{need.a, need.b}] = v;
-                }
-                if (search()) {
-                    return true;
-                }
-            }
-            if (need.kind == 1) {
-                consts_[need.a] = UNSET;
-            } else if (need.kind == 2) {
-                f_.erase(need.a);
-            } else {
-                g_.erase({need.a, need.b});
-            }
+    bool truth(int i) const {
+        const Node& n = p_.nodes[i];
+        switch (n.kind) {
+        case Node::BVAR:
+        case Node::EQ:
+            return atom_value(i);
+        case Node::NOT:
+            return !truth(n.a);
+        case Node::AND:
+            return truth(n.a) && truth(n.b);
+        case Node::OR:
+            return truth(n.a) || truth(n.b);
+        case Node::IFF:
+            return truth(n.a) == truth(n.b);
+        default:
             return false;
         }
     }
 
+    // The term an if-then-else stands for under the assignment, as a key.
+    std::string resolved(int i) {
+        const Node& n = p_.nodes[i];
+        std::string k;
+        switch (n.kind) {
+        case Node::CONST:
+        case Node::NUM:
+            k = term_key(i);
+            break;
+        case Node::F:
+            k = "f(" + resolved(n.a) + ")";
+            args_[k] = {"f", resolved(n.a)};
+            break;
+        case Node::G:
+            k = "g(" + resolved(n.a) + "," + resolved(n.b) + ")";
+            args_[k] = {"g", resolved(n.a) + "\x01" + resolved(n.b)};
+            break;
+        case Node::ITE:
+            return truth(n.a) ? resolved(n.b) : resolved(n.c);
+        default:
+            break;
+        }
+        if (!parent_.count(k)) {
+            parent_[k] = k;
+        }
+        return k;
+    }
+
+    std::string find(const std::string& k) {
+        std::string r = k;
+        while (parent_[r] != r) {
+            r = parent_[r];
+        }
+        return r;
+    }
+
+    bool consistent() {
+        parent_.clear();
+        args_.clear();
+        std::vector<std::pair<std::string, std::string>> eqs;
+        std::vector<std::pair<std::string, std::string>> diseqs;
+        for (int a : atoms_) {
+            const Node& n = p_.nodes[a];
+            if (n.kind != Node::EQ) {
+                continue;
+            }
+            auto pair = std::make_pair(resolved(n.a), resolved(n.b));
+            (atom_value(a) ? eqs : diseqs).push_back(pair);
+        }
+        for (const auto& e : eqs) {
+            parent_[find(e.first)] = find(e.second);
+        }
+        // Congruence to a fixpoint: applications of one function to equal
+        // arguments are equal.
+        for (bool changed = true; changed;) {
+            changed = false;
+            std::map<std::string, std::string> seen;
+            for (const auto& entry : args_) {
+                std::string sig = entry.second.first + ":";
+                const std::string& args = entry.second.second;
+                std::size_t start = 0;
+                for (;;) {
+                    const std::size_t cut = args.find("\x01", start);
+                    sig += find(args.substr(start, cut - start)) + ";";
+                    if (cut == std::string::npos) {
+                        break;
+                    }
+                    start = cut + 1;
+                }
+                auto it = seen.find(sig);
+                if (it == seen.end()) {
+                    seen[sig] = entry.first;
+                } else if (find(it->second) != find(entry.first)) {
+                    parent_[find(it->second)] = find(entry.first);
+                    changed = true;
+                }
+            }
+        }
+        for (const auto& d : diseqs) {
+            if (find(d.first) == find(d.second)) {
+                return false;
+            }
+        }
+        if (numerals_) {
+            std::set<std::string> classes;
+            for (int k = 0; k < 3; ++k) {
+                const std::string num = "n" + std::to_string(k);
+                if (parent_.count(num) && !classes.insert(find(num)).second) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
     const Problem& p_;
     bool numerals_;
-    std::vector<int> roots_;
-    std::vector<int> bools_;
-    std::vector<long> consts_;
-    std::map<long, long> f_;
-    std::map<std::pair<long, long>, long> g_;
+    std::vector<int> atoms_;
+    std::map<std::string, int> index_;
+    std::uint64_t mask_ = 0;
+    std::map<std::string, std::string> parent_;
+    std::map<std::string, std::pair<std::string, std::string>> args_;
 };
 
 // Evaluates the roots under the values a solver model gives every term of

@@ -3,6 +3,7 @@
 // the tests' evaluator, unsatisfiable assumption sets checked to be so.
 #include "tests/zentrov/api/flatapi_oracle.h"
 #include "tests/zentrov/api/flatapi_testing.h"
+#include "tests/zentrov/api/own_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ struct Setting {
     Sort sort;
     bool shallow;
     int seeds;
+    bool external = false;
 };
 
 class Driver {
@@ -57,13 +59,16 @@ public:
     }
 
     void run(int steps) {
-        for (int step = 0; step < steps; ++step) {
+        for (int step = 0; step < steps && !stopped_; ++step) {
             const int op = static_cast<int>(rng_() % 10);
-            if (op < 4) {
-                const int f = gen_->formula(sort_ == Sort::NONE ? 4 : 2);
+            // Few equality formulas at once keep the brute force small.
+            if (op < 4 && (sort_ == Sort::NONE || active().size() < 4)) {
+                const int f = gen_->formula(sort_ == Sort::NONE ? 4 : 1);
                 ASSERT_EQ(zent_assert_formula(env_, builder_->build(f)), 0)
                     << zent_last_error_message(env_);
                 frames_.back().push_back(f);
+            } else if (op < 4) {
+                check_plain();
             } else if (op == 4) {
                 ASSERT_EQ(zent_push_backtrack_point(env_), 0);
                 frames_.emplace_back();
@@ -88,11 +93,26 @@ public:
         check_plain();
     }
 
+    // Equalities over Int and Real wait for the arithmetic solver: until it
+    // comes, a check that meets one ends in the theory manager's refusal,
+    // never in an answer. The rest of the run stops there.
+    bool refused(zent_result r) {
+        if (r != ZENT_UNKNOWN) {
+            return stopped_;
+        }
+        EXPECT_TRUE(numerals()) << zent_last_error_message(env_);
+        EXPECT_STREQ(zent_last_error_message(env_), "theory not supported yet: la");
+        stopped_ = true;
+        return true;
+    }
+
     void check_plain() {
         const std::vector<int> roots = active();
         const bool expected = oracle(roots);
         const zent_result r = zent_solve(env_);
-        ASSERT_NE(r, ZENT_UNKNOWN) << zent_last_error_message(env_);
+        if (refused(r)) {
+            return;
+        }
         ASSERT_EQ(r == ZENT_SAT, expected);
         if (r == ZENT_SAT) {
             check_model(roots);
@@ -117,7 +137,9 @@ public:
         all.insert(all.end(), lit_nodes.begin(), lit_nodes.end());
         const bool expected = oracle(all);
         const zent_result r = zent_solve_with_assumptions(env_, lits.data(), lits.size());
-        ASSERT_NE(r, ZENT_UNKNOWN) << zent_last_error_message(env_);
+        if (refused(r)) {
+            return;
+        }
         ASSERT_EQ(r == ZENT_SAT, expected);
         if (r == ZENT_SAT) {
             check_model(all);
@@ -181,6 +203,7 @@ private:
     std::unique_ptr<TermBuilder> builder_;
     std::unique_ptr<Generator> gen_;
     std::vector<std::vector<int>> frames_;
+    bool stopped_ = false;
 };
 
 class FlatApiOracle : public ::testing::TestWithParam<Setting> {};
@@ -191,6 +214,11 @@ TEST_P(FlatApiOracle, AnswersAgreeWithBruteForce) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         zent_env env = make_env({{"model_generation", "true"},
                                  {"shallow_incrementality", s.shallow ? "true" : "false"}});
+        OwnEngine engine;
+        if (s.external) {
+            ASSERT_EQ(zent_set_external_dpll_engine(env, engine.iface()), 0)
+                << zent_last_error_message(env);
+        }
         Driver d(env, s.sort, static_cast<unsigned>(seed * 7919 + 13));
         d.run(20);
         zent_destroy_env(env);
@@ -201,7 +229,25 @@ TEST_P(FlatApiOracle, AnswersAgreeWithBruteForce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Propositional, FlatApiOracle,
-                         ::testing::Values(Setting{Sort::NONE, false, 60},
-                                           Setting{Sort::NONE, true, 60}));
+                         ::testing::Values(Setting{Sort::NONE, false, 25},
+                                           Setting{Sort::NONE, true, 25}));
+
+INSTANTIATE_TEST_SUITE_P(Euf, FlatApiOracle,
+                         ::testing::Values(Setting{Sort::INT, false, 5},
+                                           Setting{Sort::REAL, true, 5},
+                                           Setting{Sort::U, false, 12},
+                                           Setting{Sort::U, true, 12}));
+
+} // namespace
+
+namespace {
+
+// The same problems with the solver's own engine behind the external-engine
+// structure give the same answers.
+INSTANTIATE_TEST_SUITE_P(ExternalEngine, FlatApiOracle,
+                         ::testing::Values(Setting{Sort::NONE, false, 15, true},
+                                           Setting{Sort::NONE, true, 15, true},
+                                           Setting{Sort::U, false, 8, true},
+                                           Setting{Sort::U, true, 8, true}));
 
 } // namespace

@@ -46,10 +46,7 @@ TEST(FlatApi, UfEndToEnd) {
     zent_term fc = zent_make_uf(env, f, &c);
     ASSERT_EQ(zent_assert_formula(env, zent_make_equal(env, a, c)), 0);
     ASSERT_EQ(zent_assert_formula(env, zent_make_not(env, zent_make_equal(env, fa, fc))), 0);
-    zent_result r = zent_solve(env);
-    EXPECT_TRUE(r == ZENT_UNSAT || r == ZENT_UNKNOWN) << r;
-    std::string msg = zent_last_error_message(env);
-    EXPECT_TRUE(r == ZENT_UNSAT || !msg.empty()) << msg;
+    EXPECT_EQ(zent_solve(env), ZENT_UNSAT) << zent_last_error_message(env);
     zent_destroy_env(env);
 }
 

@@ -181,19 +181,20 @@ public:
     Generator(Problem& p, std::mt19937& rng, int num_bools, int num_consts, bool numerals)
         : p_(p), rng_(rng), num_bools_(num_bools), num_consts_(num_consts), numerals_(numerals) {}
 
-    int formula(int depth) {
+    // Equalities compare terms of depth at most term_depth.
+    int formula(int depth, int term_depth = 3) {
         const int pick = below(depth <= 0 ? 2 : 6);
         if (pick == 0 || (pick == 1 && num_consts_ == 0)) {
             return p_.add({Node::BVAR, below(num_bools_)});
         }
         if (pick == 1) {
-            return p_.add({Node::EQ, term(3), term(3)});
+            return p_.add({Node::EQ, term(term_depth), term(term_depth)});
         }
         if (pick == 2) {
-            return p_.add({Node::NOT, formula(depth - 1)});
+            return p_.add({Node::NOT, formula(depth - 1, term_depth)});
         }
         const Node::Kind k = pick == 3 ? Node::AND : pick == 4 ? Node::OR : Node::IFF;
-        return p_.add({k, formula(depth - 1), formula(depth - 1)});
+        return p_.add({k, formula(depth - 1, term_depth), formula(depth - 1, term_depth)});
     }
 
     int term(int depth) {
@@ -210,7 +211,8 @@ public:
         if (pick == 3) {
             return p_.add({Node::G, term(depth - 1), term(depth - 1)});
         }
-        return p_.add({Node::ITE, formula(1), term(depth - 1), term(depth - 1)});
+        return p_.add(
+            {Node::ITE, formula(0, depth - 1), term(depth - 1), term(depth - 1)});
     }
 
     int below(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
