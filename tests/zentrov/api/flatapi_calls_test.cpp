@@ -1,5 +1,6 @@
 // Calls of the flat interface with their exact results and last errors.
 #include "tests/zentrov/api/flatapi_testing.h"
+#include "tests/zentrov/api/own_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,41 @@ TEST(FlatApiCalls, ResultsAndMessages) {
         EXPECT_EQ(c.run(f), c.result);
         EXPECT_EQ(f.error(), c.message);
     }
+}
+
+int answer_unknown(zent_ext_dpll_interface*, int*, int**) { return -1; }
+int refuse_freezing(zent_ext_dpll_interface*, int, int) { return 1; }
+
+TEST(FlatApiCalls, ExternalEngineFailures) {
+    struct Case {
+        const char* name;
+        void (*spoil)(zent_ext_dpll_interface&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unknown answer", [](zent_ext_dpll_interface& e) { e.solve = answer_unknown; },
+         "external SAT solver returned unknown"},
+        {"set_frozen refused", [](zent_ext_dpll_interface& e) { e.set_frozen = refuse_freezing; },
+         "error reported by the external SAT solver on set_frozen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        OwnEngine engine;
+        ASSERT_EQ(zent_set_external_dpll_engine(f.env, engine.iface()), 0) << f.error();
+        c.spoil(*engine.iface());
+        zent_assert_formula(f.env, zent_make_or(f.env, f.p, f.q));
+        EXPECT_EQ(zent_solve(f.env), ZENT_UNKNOWN);
+        EXPECT_EQ(f.error(), c.message);
+    }
+    // Callbacks refuse missing out-pointers and handles without events.
+    int status = 7;
+    int* out = nullptr;
+    zent_dpll_callback none = {nullptr};
+    EXPECT_EQ(zent_dpll_callback_model_found(none, nullptr, &out), -1);
+    EXPECT_EQ(zent_dpll_callback_model_found(none, &status, &out), -1);
+    EXPECT_EQ(zent_dpll_callback_ask_theory_reason(none, 1, nullptr), -1);
+    EXPECT_EQ(status, 7);
 }
 
 TEST(FlatApiCalls, ErrorHandlesWithoutEnvironment) {
