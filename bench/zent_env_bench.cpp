@@ -28,13 +28,17 @@ namespace {
 // One problem written twice: as flat-interface calls and as SMT-LIB 2 text.
 struct Instance {
     std::string name;
-    std::vector<std::string> consts;                           // of sort U
-    std::vector<std::pair<std::string, int>> functions;        // name, arity (U^n -> U)
-    std::vector<std::string> assertions;                       // SMT-LIB 2 formulas
+    std::vector<std::string> consts;                    // of sort U
+    std::vector<std::pair<std::string, int>> functions; // name, arity (U^n -> U)
+    std::vector<std::string> assertions;                // SMT-LIB 2 formulas
 };
 
-std::string app(const std::string& f, const std::string& a) { return "(" + f + " " + a + ")"; }
-std::string eq(const std::string& a, const std::string& b) { return "(= " + a + " " + b + ")"; }
+std::string app(const std::string& f, const std::string& a) {
+    return "(" + f + " " + a + ")";
+}
+std::string eq(const std::string& a, const std::string& b) {
+    return "(= " + a + " " + b + ")";
+}
 std::string op(const char* o, const std::string& a, const std::string& b) {
     return std::string("(") + o + " " + a + " " + b + ")";
 }
@@ -80,7 +84,9 @@ Instance chains(int k, int m) {
 Instance random_clauses(int consts, int clauses, unsigned seed) {
     Instance in{"random-" + std::to_string(consts) + "-" + std::to_string(clauses) + "-" +
                     std::to_string(seed),
-                {}, {{"g", 2}, {"h", 1}}, {}};
+                {},
+                {{"g", 2}, {"h", 1}},
+                {}};
     std::mt19937 rng(seed);
     for (int i = 0; i < consts; ++i) {
         in.consts.push_back("c" + std::to_string(i));
@@ -126,10 +132,9 @@ Instance pigeons(int n) {
         for (int k = i + 1; k <= n; ++k) {
             in.assertions.push_back("(not " + eq("p" + std::to_string(i), "p" + std::to_string(k)) +
                                     ")");
-            in.assertions.push_back("(not " +
-                                    eq(app("f", "p" + std::to_string(i)),
-                                       app("f", "p" + std::to_string(k))) +
-                                    ")");
+            in.assertions.push_back(
+                "(not " + eq(app("f", "p" + std::to_string(i)), app("f", "p" + std::to_string(k))) +
+                ")");
         }
     }
     return in;
@@ -367,8 +372,7 @@ int main(int argc, char** argv) {
     if (!ratios.empty()) {
         std::sort(ratios.begin(), ratios.end());
         const std::size_t m = ratios.size();
-        const double median =
-            m % 2 ? ratios[m / 2] : (ratios[m / 2 - 1] + ratios[m / 2]) / 2;
+        const double median = m % 2 ? ratios[m / 2] : (ratios[m / 2 - 1] + ratios[m / 2]) / 2;
         std::printf(", z3 %.3f s (process start included); median ratio zentrov/z3 %.2f",
                     peer_total, median);
     }

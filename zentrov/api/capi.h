@@ -97,7 +97,9 @@ public:
     explicit bad_handle(const std::string& msg) : Exception(msg) {}
 };
 
-inline CEnvironment* rec(zent_env e) { return static_cast<CEnvironment*>(e.repr); }
+inline CEnvironment* rec(zent_env e) {
+    return static_cast<CEnvironment*>(e.repr);
+}
 
 inline const Term* term(zent_term t) {
     if (!t.repr) {

@@ -134,7 +134,9 @@ using namespace zent::capi;
 
 extern "C" {
 
-void zent_free(void* mem) { std::free(mem); }
+void zent_free(void* mem) {
+    std::free(mem);
+}
 
 char* zent_get_version(void) {
     try {
@@ -203,7 +205,9 @@ int zent_set_option(zent_config cfg, const char* name, const char* value) {
     }
 }
 
-zent_env zent_create_env(zent_config cfg) { return make_env(cfg, zent_error_env, false); }
+zent_env zent_create_env(zent_config cfg) {
+    return make_env(cfg, zent_error_env, false);
+}
 
 zent_env zent_create_shared_env(zent_config cfg, zent_env sibling) {
     return make_env(cfg, sibling, true);

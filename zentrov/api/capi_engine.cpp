@@ -83,7 +83,9 @@ void CExternalDpllInterface::remove_clauses_containing(int var) {
     check(engine_->remove_clauses_containing(engine_, var), "remove_clauses_containing");
 }
 
-void CExternalDpllInterface::reset_interface() { check(engine_->reset(engine_), "reset"); }
+void CExternalDpllInterface::reset_interface() {
+    check(engine_->reset(engine_), "reset");
+}
 
 void CExternalDpllInterface::set_callback_sink(dpll::DpllCallbackEvents* events) {
     events_.events = events;
@@ -117,7 +119,9 @@ template <class F> int with_events(zent_dpll_callback cb, F f) noexcept {
     }
 }
 
-int status_of(int r) { return r == 0 ? 0 : r == 2 ? 1 : -1; }
+int status_of(int r) {
+    return r == 0 ? 0 : r == 2 ? 1 : -1;
+}
 
 } // namespace
 

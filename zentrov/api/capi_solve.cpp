@@ -71,7 +71,9 @@ std::vector<const Term*> terms_of(zent_term* array, size_t count) {
     return out;
 }
 
-zent_result result_of(int r) { return r == 1 ? ZENT_SAT : r == 0 ? ZENT_UNSAT : ZENT_UNKNOWN; }
+zent_result result_of(int r) {
+    return r == 1 ? ZENT_SAT : r == 0 ? ZENT_UNSAT : ZENT_UNKNOWN;
+}
 
 } // namespace
 } // namespace zent
@@ -244,8 +246,8 @@ zent_term* zent_get_unsat_assumptions(zent_env env, size_t* size) {
     });
 }
 
-int zent_all_sat(zent_env env, zent_term* important, size_t count,
-                 zent_all_sat_model_callback func, void* user_data) {
+int zent_all_sat(zent_env env, zent_term* important, size_t count, zent_all_sat_model_callback func,
+                 void* user_data) {
     return guard(env, -1, [&]() {
         Environment* e = env_of(env);
         if (!func) {

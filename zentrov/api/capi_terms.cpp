@@ -13,7 +13,9 @@ using namespace zent::capi;
 
 namespace {
 
-TermManager* mgr_of(zent_env env) { return env_of(env)->get_term_manager(); }
+TermManager* mgr_of(zent_env env) {
+    return env_of(env)->get_term_manager();
+}
 
 template <class F> zent_term make_term_of(zent_env env, F f) noexcept {
     return guard(env, zent_error_term, [&]() { return mk(f(mgr_of(env))); });
@@ -35,7 +37,9 @@ template <class F> int recognise(zent_env env, zent_term t, F f) noexcept {
     }
 }
 
-QNumber number_of(const char* text) { return QNumber::from_str(capi::text(text)); }
+QNumber number_of(const char* text) {
+    return QNumber::from_str(capi::text(text));
+}
 
 std::vector<const Term*> args_of(const Symbol* s, zent_term* args) {
     std::vector<const Term*> out;
@@ -100,7 +104,7 @@ private:
     }
 #define ZENT_IS(name, test)                                                                        \
     int name(zent_env env, zent_term t) {                                                          \
-        return recognise(env, t, [](TermManager* m, const Symbol* s) { return test; });           \
+        return recognise(env, t, [](TermManager* m, const Symbol* s) { return test; });            \
     }
 #define ZENT_IS_W(name, op) ZENT_IS(name, m->op(s, nullptr))
 #define ZENT_IS_FP(name, op) ZENT_IS(name, m->op(s, nullptr, nullptr))
@@ -122,8 +126,8 @@ zent_type zent_get_bv_type(zent_env env, size_t width) {
     return make_type_of(env, [&](TermManager* m) { return m->get_bv_type(width); });
 }
 zent_type zent_get_array_type(zent_env env, zent_type index, zent_type element) {
-    return make_type_of(env,
-                        [&](TermManager* m) { return m->get_array_type(type(index), type(element)); });
+    return make_type_of(
+        env, [&](TermManager* m) { return m->get_array_type(type(index), type(element)); });
 }
 zent_type zent_get_fp_roundingmode_type(zent_env env) {
     return make_type_of(env, [](TermManager* m) { return m->get_fprounding_type(); });
@@ -161,7 +165,8 @@ int zent_is_integer_type(zent_env env, zent_type t) {
 }
 int zent_is_bv_type(zent_env env, zent_type t, size_t* width) {
     unsigned long w = 0;
-    if (!env.repr || !t.repr || !mgr_of(env)->is_bv_type(static_cast<const DataType*>(t.repr), &w)) {
+    if (!env.repr || !t.repr ||
+        !mgr_of(env)->is_bv_type(static_cast<const DataType*>(t.repr), &w)) {
         return 0;
     }
     if (width) {
@@ -185,7 +190,8 @@ int zent_is_array_type(zent_env env, zent_type t, zent_type* index, zent_type* e
     return 1;
 }
 int zent_is_fp_roundingmode_type(zent_env env, zent_type t) {
-    return env.repr && t.repr && mgr_of(env)->is_fprounding_type(static_cast<const DataType*>(t.repr));
+    return env.repr && t.repr &&
+           mgr_of(env)->is_fprounding_type(static_cast<const DataType*>(t.repr));
 }
 int zent_is_fp_type(zent_env env, zent_type t, size_t* e, size_t* s) {
     unsigned long ew = 0;
@@ -202,7 +208,9 @@ int zent_is_fp_type(zent_env env, zent_type t, size_t* e, size_t* s) {
     }
     return 1;
 }
-int zent_type_equals(zent_type t1, zent_type t2) { return t1.repr == t2.repr; }
+int zent_type_equals(zent_type t1, zent_type t2) {
+    return t1.repr == t2.repr;
+}
 char* zent_type_repr(zent_type t) {
     return guard(zent_error_env, static_cast<char*>(nullptr),
                  [&]() { return copy_string(type(t)->to_str()); });
@@ -211,9 +219,8 @@ char* zent_type_repr(zent_type t) {
 // ---- Declarations and terms -----------------------------------------------------
 
 zent_decl zent_declare_function(zent_env env, const char* name, zent_type t) {
-    return guard(env, zent_error_decl, [&]() {
-        return mk(env_of(env)->declare_function(text(name), type(t)));
-    });
+    return guard(env, zent_error_decl,
+                 [&]() { return mk(env_of(env)->declare_function(text(name), type(t))); });
 }
 
 ZENT_MAKE0(zent_make_true, make_true)
@@ -244,8 +251,8 @@ zent_term zent_make_number(zent_env env, const char* num_rep) {
 }
 
 zent_term zent_make_term_ite(zent_env env, zent_term c, zent_term a, zent_term b) {
-    return make_term_of(env,
-                        [&](TermManager* m) { return m->make_term_ite(term(c), term(a), term(b)); });
+    return make_term_of(
+        env, [&](TermManager* m) { return m->make_term_ite(term(c), term(a), term(b)); });
 }
 
 zent_term zent_make_constant(zent_env env, zent_decl var) {
@@ -255,12 +262,13 @@ zent_term zent_make_constant(zent_env env, zent_decl var) {
 ZENT_MAKE2(zent_make_array_read, make_array_read)
 
 zent_term zent_make_array_write(zent_env env, zent_term a, zent_term i, zent_term v) {
-    return make_term_of(env,
-                        [&](TermManager* m) { return m->make_array_write(term(a), term(i), term(v)); });
+    return make_term_of(
+        env, [&](TermManager* m) { return m->make_array_write(term(a), term(i), term(v)); });
 }
 
 zent_term zent_make_array_const(zent_env env, zent_type at, zent_term v) {
-    return make_term_of(env, [&](TermManager* m) { return m->make_array_const(type(at), term(v)); });
+    return make_term_of(env,
+                        [&](TermManager* m) { return m->make_array_const(type(at), term(v)); });
 }
 
 zent_term zent_make_bv_number(zent_env env, const char* num_rep, size_t width, size_t base) {
@@ -331,7 +339,8 @@ ZENT_MAKE1(zent_make_int_from_ubv, make_int_from_ubv)
 ZENT_MAKE1(zent_make_int_from_sbv, make_int_from_sbv)
 
 zent_term zent_make_fp_to_bv(zent_env env, size_t width, zent_term r, zent_term t) {
-    return make_term_of(env, [&](TermManager* m) { return m->make_fp_to_bv(width, term(r), term(t)); });
+    return make_term_of(env,
+                        [&](TermManager* m) { return m->make_fp_to_bv(width, term(r), term(t)); });
 }
 
 zent_term zent_make_fp_from_ieeebv(zent_env env, size_t e, size_t s, zent_term t) {
@@ -346,8 +355,8 @@ zent_term zent_make_fp_rat_number(zent_env env, const char* num_rep, size_t e, s
 }
 
 zent_term zent_make_fp_bits_number(zent_env env, const char* bits_rep, size_t e, size_t s) {
-    return make_term_of(env,
-                        [&](TermManager* m) { return m->make_fp_bits_number(number_of(bits_rep), e, s); });
+    return make_term_of(
+        env, [&](TermManager* m) { return m->make_fp_bits_number(number_of(bits_rep), e, s); });
 }
 
 zent_term zent_make_uf(zent_env env, zent_decl func, zent_term* args) {
@@ -502,8 +511,7 @@ ZENT_IS(zent_term_is_term_ite, m->is_term_ite(s, nullptr))
 ZENT_IS(zent_term_is_constant, m->is_constant(s))
 ZENT_IS(zent_term_is_uf, m->is_uninterpreted_function(s))
 ZENT_IS(zent_term_is_equal, m->is_equality(s, nullptr))
-ZENT_IS(zent_term_is_leq,
-        s == m->get_rational_order_symbol() || s == m->get_integer_order_symbol())
+ZENT_IS(zent_term_is_leq, s == m->get_rational_order_symbol() || s == m->get_integer_order_symbol())
 ZENT_IS(zent_term_is_plus, s == m->get_rational_sum_symbol() || s == m->get_integer_sum_symbol())
 ZENT_IS(zent_term_is_times,
         s == m->get_rational_product_symbol() || s == m->get_integer_product_symbol())
@@ -578,9 +586,8 @@ int zent_term_is_bv_extract(zent_env env, zent_term t, size_t* msb, size_t* lsb)
 #define ZENT_IS_AMOUNT(name, op)                                                                   \
     int name(zent_env env, zent_term t, size_t* amount) {                                          \
         unsigned long n = 0;                                                                       \
-        if (!recognise(env, t, [&](TermManager* m, const Symbol* s) {                              \
-                return m->op(s, &n, nullptr);                                                      \
-            })) {                                                                                  \
+        if (!recognise(env, t,                                                                     \
+                       [&](TermManager* m, const Symbol* s) { return m->op(s, &n, nullptr); })) {  \
             return 0;                                                                              \
         }                                                                                          \
         if (amount) {                                                                              \

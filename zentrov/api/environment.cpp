@@ -3,8 +3,8 @@
 #include "zentrov/api/cnfgenerator.h"
 #include "zentrov/api/dpllclausesink.h"
 #include "zentrov/dpll/externaldpllinterface.h"
-#include "zentrov/preprocess/freecoder.h"
 #include "zentrov/preprocess/constraintencoder.h"
+#include "zentrov/preprocess/freecoder.h"
 #include "zentrov/preprocess/polaritychecker.h"
 #include "zentrov/preprocess/rewritestack.h"
 #include "zentrov/printer/apitracer.h"
@@ -33,7 +33,8 @@ namespace {
 // created; closed with the stream.
 class TraceFileStream : public std::ostream {
 public:
-    explicit TraceFileStream(std::FILE* file) : std::ostream(nullptr), file_(file), buf_(file, true) {
+    explicit TraceFileStream(std::FILE* file)
+        : std::ostream(nullptr), file_(file), buf_(file, true) {
         rdbuf(&buf_);
     }
     ~TraceFileStream() override {
@@ -48,7 +49,8 @@ private:
 };
 
 std::ostream* open_trace_file(const std::string& name) {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         return nullptr;
     }
@@ -82,7 +84,9 @@ Environment::ClassifierSink::ClassifierSink(TermManager* mgr, itp::AtomClassifie
                                   : nullptr),
       core_store_(core_store) {}
 
-Environment::ClassifierSink::~ClassifierSink() { delete classifier_sink_; }
+Environment::ClassifierSink::~ClassifierSink() {
+    delete classifier_sink_;
+}
 
 void Environment::ClassifierSink::begin_clause(bool definition) {
     if (classifier_sink_) {
@@ -204,7 +208,9 @@ Environment::~Environment() {
     }
 }
 
-Logger& Environment::log(int level) { return logger("ENV") << loglevel(level); }
+Logger& Environment::log(int level) {
+    return logger("ENV") << loglevel(level);
+}
 
 void Environment::release_itp_proof() {
     if (itp_proof) {

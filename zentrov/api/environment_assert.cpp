@@ -153,7 +153,9 @@ void Environment::add_preferred_for_branching(const Term* t) {
     dpll->add_preferred_for_branching(v);
 }
 
-void Environment::clear_preferred_for_branching() { dpll->clear_preferred_for_branching(); }
+void Environment::clear_preferred_for_branching() {
+    dpll->clear_preferred_for_branching();
+}
 
 std::ostream& Environment::dump_assertion_stack(std::ostream& out) {
     for (std::size_t i = 0; i < assertions.size(); ++i) {
@@ -168,7 +170,9 @@ std::ostream& Environment::dump_assertion_stack(std::ostream& out) {
     return out;
 }
 
-std::ostream& Environment::dump_assertion_stack() { return dump_assertion_stack(std::cout); }
+std::ostream& Environment::dump_assertion_stack() {
+    return dump_assertion_stack(std::cout);
+}
 
 void Environment::do_assert_stack() {
     const bool merge = !config.interpolation && config.unsat_core_generation == 0;

@@ -18,9 +18,9 @@ namespace {
 using TypecheckOff = VarMethodSetter<bool, TermManager>;
 
 bool is_connective_or_constant(const TermManager* mgr, const Symbol* s) {
-    return s == mgr->get_and_symbol() || s == mgr->get_or_symbol() ||
-           s == mgr->get_not_symbol() || s == mgr->get_iff_symbol() ||
-           s == mgr->get_true_symbol() || s == mgr->get_false_symbol();
+    return s == mgr->get_and_symbol() || s == mgr->get_or_symbol() || s == mgr->get_not_symbol() ||
+           s == mgr->get_iff_symbol() || s == mgr->get_true_symbol() ||
+           s == mgr->get_false_symbol();
 }
 
 } // namespace
@@ -420,8 +420,7 @@ std::ostream& Environment::print_stats(const stats& s, std::ostream& out, const 
     out << p << "checks: " << d.checks << "\n";
     out << p << "restarts: " << d.restarts << "\n";
     out << p << "decisions: " << d.decisions << " (" << d.random_decisions << " random)\n";
-    out << p << "propagations: " << d.propagations << " (" << d.theory_propagations
-        << " theory)\n";
+    out << p << "propagations: " << d.propagations << " (" << d.theory_propagations << " theory)\n";
     out << p << "watched clauses visited: " << d.watched_clauses_visited << " ("
         << d.binary_watched_clauses_visited << " binary)\n";
     out << p << "conflicts: " << d.conflicts << " (" << d.theory_conflicts << " theory)"

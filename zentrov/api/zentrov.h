@@ -5,21 +5,35 @@
 #ifndef ZENTROV_API_ZENTROV_H
 #define ZENTROV_API_ZENTROV_H
 
-#include <stdio.h>
-#include <stddef.h>
 #include <gmp.h>
+#include <stddef.h>
+#include <stdio.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-typedef struct zent_config { void* repr; } zent_config;
-typedef struct zent_env { void* repr; } zent_env;
-typedef struct zent_term { void* repr; } zent_term;
-typedef struct zent_decl { void* repr; } zent_decl;
-typedef struct zent_type { void* repr; } zent_type;
-typedef struct zent_model_iterator { void* repr; } zent_model_iterator;
-typedef struct zent_dpll_callback { void* repr; } zent_dpll_callback;
+typedef struct zent_config {
+    void* repr;
+} zent_config;
+typedef struct zent_env {
+    void* repr;
+} zent_env;
+typedef struct zent_term {
+    void* repr;
+} zent_term;
+typedef struct zent_decl {
+    void* repr;
+} zent_decl;
+typedef struct zent_type {
+    void* repr;
+} zent_type;
+typedef struct zent_model_iterator {
+    void* repr;
+} zent_model_iterator;
+typedef struct zent_dpll_callback {
+    void* repr;
+} zent_dpll_callback;
 
 extern const zent_config zent_error_config;
 extern const zent_env zent_error_env;
@@ -106,8 +120,7 @@ zent_term zent_make_equal(zent_env env, zent_term t1, zent_term t2);
 zent_term zent_make_leq(zent_env env, zent_term t1, zent_term t2);
 zent_term zent_make_plus(zent_env env, zent_term t1, zent_term t2);
 zent_term zent_make_times(zent_env env, zent_term t1, zent_term t2);
-zent_term zent_make_int_modular_congruence(zent_env env, mpz_t modulus, zent_term t1,
-                                           zent_term t2);
+zent_term zent_make_int_modular_congruence(zent_env env, mpz_t modulus, zent_term t1, zent_term t2);
 zent_term zent_make_floor(zent_env env, zent_term t);
 zent_term zent_make_number(zent_env env, const char* num_rep);
 zent_term zent_make_term_ite(zent_env env, zent_term cond, zent_term tt, zent_term te);
@@ -172,8 +185,7 @@ zent_term zent_make_fp_minus_inf(zent_env env, size_t exp_w, size_t mant_w);
 zent_term zent_make_fp_nan(zent_env env, size_t exp_w, size_t mant_w);
 zent_term zent_make_fp_rat_number(zent_env env, const char* num_rep, size_t exp_w, size_t mant_w,
                                   zent_term rounding);
-zent_term zent_make_fp_bits_number(zent_env env, const char* bits_rep, size_t exp_w,
-                                   size_t mant_w);
+zent_term zent_make_fp_bits_number(zent_env env, const char* bits_rep, size_t exp_w, size_t mant_w);
 zent_term zent_make_int_to_bv(zent_env env, size_t width, zent_term t);
 zent_term zent_make_int_from_ubv(zent_env env, zent_term t);
 zent_term zent_make_int_from_sbv(zent_env env, zent_term t);
@@ -290,8 +302,8 @@ int zent_model_iterator_has_next(zent_model_iterator it);
 int zent_model_iterator_next(zent_model_iterator it, zent_term* term, zent_term* value);
 void zent_destroy_model_iterator(zent_model_iterator it);
 zent_term* zent_get_unsat_assumptions(zent_env env, size_t* size);
-int zent_all_sat(zent_env env, zent_term* important, size_t count,
-                 zent_all_sat_model_callback func, void* user_data);
+int zent_all_sat(zent_env env, zent_term* important, size_t count, zent_all_sat_model_callback func,
+                 void* user_data);
 int zent_solve_diversify(zent_env env, zent_term* terms, size_t count,
                          zent_solve_diversify_model_callback func, void* user_data);
 int zent_gc_env(zent_env env, zent_term* keep, size_t count);

@@ -389,9 +389,8 @@ void DpllSolver::analyze_final(Lit p, std::vector<Lit>& out) {
         if (!r) {
             // Only assumptions are blamed: a learnt unit enqueued above the
             // root has no reason either, yet follows from the clauses.
-            const bool assumed =
-                std::any_of(assumptions_.begin(), assumptions_.end(),
-                            [x](Lit a) { return lit_var(a) == x; });
+            const bool assumed = std::any_of(assumptions_.begin(), assumptions_.end(),
+                                             [x](Lit a) { return lit_var(a) == x; });
             if (assumed && bt_label_vars_.find(x) == bt_label_vars_.end()) {
                 out.push_back(lit_neg(trail_[i]));
                 if (proof_logging_) {

@@ -197,10 +197,10 @@ public:
         const unsigned long wa = width(a);
         const unsigned long wb = width(b);
         const unsigned long w = wa + wb;
-        calculated_value(a, fold<termsimpl::BVSelectSimpl>(
-                                mgr->make_bv_extract_symbol(w - 1, wb, w), {v}));
-        calculated_value(b, fold<termsimpl::BVSelectSimpl>(
-                                mgr->make_bv_extract_symbol(wb - 1, 0, w), {v}));
+        calculated_value(
+            a, fold<termsimpl::BVSelectSimpl>(mgr->make_bv_extract_symbol(w - 1, wb, w), {v}));
+        calculated_value(
+            b, fold<termsimpl::BVSelectSimpl>(mgr->make_bv_extract_symbol(wb - 1, 0, w), {v}));
     }
 };
 
@@ -274,8 +274,8 @@ public:
             calculated_value(a, v);
             calculated_value(b, mgr->make_bv_number(0, w));
         } else if (fa || fb) {
-            calculated_value(fa ? a : b,
-                             fold<termsimpl::BVXorSimpl>(mgr->make_bv_xor_symbol(w), {v, fa ? b : a}));
+            calculated_value(fa ? a : b, fold<termsimpl::BVXorSimpl>(mgr->make_bv_xor_symbol(w),
+                                                                     {v, fa ? b : a}));
         } else {
             fail(E1);
         }
@@ -568,7 +568,8 @@ public:
 using BVRolAdHocCalculator = BVRotateAdHocCalculator<true>;
 using BVRorAdHocCalculator = BVRotateAdHocCalculator<false>;
 
-template <class C> void add(ModelStore* store, SymbolTag::tag tag, TermManager* mgr, FreeCoder* fc) {
+template <class C>
+void add(ModelStore* store, SymbolTag::tag tag, TermManager* mgr, FreeCoder* fc) {
     store->register_ad_hoc_rule(tag, new C(mgr, store, fc));
 }
 
@@ -636,6 +637,8 @@ void register_all(ModelStore* s, TermManager* m, FreeCoder* f) {
 
 } // namespace adhoccalculator
 
-void ModelStore::register_ad_hoc_rules() { adhoccalculator::register_all(this, mgr_, free_coder_); }
+void ModelStore::register_ad_hoc_rules() {
+    adhoccalculator::register_all(this, mgr_, free_coder_);
+}
 
 } // namespace zent

@@ -22,7 +22,9 @@ namespace zent {
 
 namespace {
 
-bool abstract_name(const Symbol* s) { return s->get_name()[0] == '@'; }
+bool abstract_name(const Symbol* s) {
+    return s->get_name()[0] == '@';
+}
 
 struct Model_lt {
     bool operator()(const Term* a, const Term* b) const { return a->get_id() < b->get_id(); }
@@ -42,7 +44,7 @@ public:
         if (mgr_->get_tag(s) == SymbolTag::EQ && args.size() == 2 &&
             abstract_name(args[0]->get_symbol()) && abstract_name(args[1]->get_symbol())) {
             return args[0]->get_symbol() == args[1]->get_symbol() ? mgr_->make_true()
-                                                                 : mgr_->make_false();
+                                                                  : mgr_->make_false();
         }
         return previous_ ? (*previous_)(s, args) : nullptr;
     }
@@ -235,7 +237,8 @@ public:
 
     bool is_interpreted(const Symbol* s) const {
         const SymbolTag::tag tag = mgr_->get_tag(s);
-        if (tag == SymbolTag::ITE || tag == SymbolTag::ARRAY_READ || tag == SymbolTag::ARRAY_WRITE) {
+        if (tag == SymbolTag::ITE || tag == SymbolTag::ARRAY_READ ||
+            tag == SymbolTag::ARRAY_WRITE) {
             return false;
         }
         if (tag != SymbolTag::UNKNOWN) {
@@ -340,8 +343,7 @@ std::pair<const Term*, const Term*> ModelStore::ModelIterator::operator*() {
 }
 
 ModelStore::ModelStore(TermManager* mgr, RewriteStack* rewrite_stack, FreeCoder* free_coder,
-                       DpllSolver* dpll, TheoryManager* theory_manager,
-                       PolarityChecker* polarity)
+                       DpllSolver* dpll, TheoryManager* theory_manager, PolarityChecker* polarity)
     : mgr_(mgr), free_coder_(free_coder), rewrite_stack_(rewrite_stack), dpll_(dpll),
       theory_manager_(theory_manager), polarity_(polarity), termination_test_(nullptr),
       logger_(new Logger()), owns_logger_(true), model_solver_(nullptr), root_selector_(nullptr),
@@ -393,7 +395,9 @@ Logger& ModelStore::log(int level) {
     return l;
 }
 
-std::string ModelStore::shallow(const Term* t) const { return t->to_shallow_str(); }
+std::string ModelStore::shallow(const Term* t) const {
+    return t->to_shallow_str();
+}
 
 bool ModelStore::is_bool(const Term* t) const {
     return t->get_symbol()->get_output_type() == mgr_->get_bool_type();
@@ -454,7 +458,9 @@ bool ModelStore::should_tell_to_model_solver(const Term* t) const {
     return !is_bool(t);
 }
 
-bool ModelStore::is_good_model_value(const Term* t) { return termsimpl::is_value(mgr_, t, true); }
+bool ModelStore::is_good_model_value(const Term* t) {
+    return termsimpl::is_value(mgr_, t, true);
+}
 
 const Term* ModelStore::get_normalized(const Term* t) {
     ModelTermSimplifier simplifier(mgr_);
@@ -722,7 +728,8 @@ const Term* ModelStore::assign_free_constants(const Term* t, int* counter) {
         if (model_solver_->has_node(x)) {
             const Term* n = get_normalized(represent(x));
             if (!is_good_model_value(n)) {
-                const int next = set_abstract_model_value(n, counter ? *counter : 0, counter != nullptr);
+                const int next =
+                    set_abstract_model_value(n, counter ? *counter : 0, counter != nullptr);
                 if (counter) {
                     *counter = next;
                 }
@@ -759,13 +766,15 @@ int ModelStore::set_abstract_model_value(const Term* t, int counter, bool fresh)
         return counter;
     }
     const bool numeric = type == mgr_->get_integer_type() || type == mgr_->get_rational_type() ||
-                         mgr_->is_bv_type(type, nullptr) || mgr_->is_fp_type(type, nullptr, nullptr);
+                         mgr_->is_bv_type(type, nullptr) ||
+                         mgr_->is_fp_type(type, nullptr, nullptr);
     if (numeric) {
         if (mgr_->is_number(t->get_symbol(), nullptr)) {
             return counter;
         }
         if (!fresh) {
-            add_model_constraint(make_interface_equality(mgr_, t, make_number(counter, type)), true);
+            add_model_constraint(make_interface_equality(mgr_, t, make_number(counter, type)),
+                                 true);
             return counter;
         }
         QNumber count;
@@ -902,8 +911,7 @@ void ModelStore::init_iter_terminals() {
             iter_args_.push_back(get_value(t->get_child(i)));
         }
         std::vector<const Term*> args(iter_args_);
-        iter_terminals_.push_back(t->get_arity() == 0 ? t
-                                                      : mgr_->make_term(t->get_symbol(), args));
+        iter_terminals_.push_back(t->get_arity() == 0 ? t : mgr_->make_term(t->get_symbol(), args));
     }
     std::sort(iter_terminals_.begin(), iter_terminals_.end(), ModelIter_lt());
     iter_terminals_.erase(std::unique(iter_terminals_.begin(), iter_terminals_.end()),

@@ -38,138 +38,207 @@ struct Call {
     const char* message;
 };
 
-int stop_always(void*) { return 1; }
-int stop_never(void*) { return 0; }
-int refuse_model(zent_term*, int, void*) { return 0; }
-int keep_going(zent_model_iterator, void*) { return 1; }
+int stop_always(void*) {
+    return 1;
+}
+int stop_never(void*) {
+    return 0;
+}
+int refuse_model(zent_term*, int, void*) {
+    return 0;
+}
+int keep_going(zent_model_iterator, void*) {
+    return 1;
+}
 
 const std::vector<Call>& calls() {
     static const std::vector<Call> table = {
-        {"pop without a backtrack point", {}, [](Fixture& f) { return zent_pop_backtrack_point(f.env); },
-         -1, "no backtrack points to pop"},
-        {"model value without model generation", {},
+        {"pop without a backtrack point",
+         {},
+         [](Fixture& f) { return zent_pop_backtrack_point(f.env); },
+         -1,
+         "no backtrack points to pop"},
+        {"model value without model generation",
+         {},
          [](Fixture& f) {
              zent_assert_formula(f.env, f.p);
              zent_solve(f.env);
              return ZENT_ERROR_TERM(zent_get_model_value(f.env, f.p)) ? -1 : 0;
          },
-         -1, "model generation not enabled"},
-        {"model value after an unsatisfiable check", {{"model_generation", "true"}},
+         -1,
+         "model generation not enabled"},
+        {"model value after an unsatisfiable check",
+         {{"model_generation", "true"}},
          [](Fixture& f) {
              zent_assert_formula(f.env, zent_make_false(f.env));
              zent_solve(f.env);
              return ZENT_ERROR_TERM(zent_get_model_value(f.env, f.p)) ? -1 : 0;
          },
-         -1, "model generation not enabled"},
-        {"a conjunction as assumption", {},
+         -1,
+         "model generation not enabled"},
+        {"a conjunction as assumption",
+         {},
          [](Fixture& f) {
              zent_term a = zent_make_and(f.env, f.p, f.q);
              return static_cast<int>(zent_solve_with_assumptions(f.env, &a, 1));
          },
-         -1, "assumptions can only be literals"},
-        {"a double negation as assumption", {},
+         -1,
+         "assumptions can only be literals"},
+        {"a double negation as assumption",
+         {},
          [](Fixture& f) {
-             zent_term a = zent_make_not(f.env, zent_make_not(f.env, zent_make_iff(f.env, f.p, f.q)));
+             zent_term a =
+                 zent_make_not(f.env, zent_make_not(f.env, zent_make_iff(f.env, f.p, f.q)));
              return static_cast<int>(zent_solve_with_assumptions(f.env, &a, 1));
          },
-         -1, "assumptions can only be literals"},
-        {"termination requested", {},
+         -1,
+         "assumptions can only be literals"},
+        {"termination requested",
+         {},
          [](Fixture& f) {
              zent_assert_formula(f.env, zent_make_or(f.env, f.p, f.q));
              zent_set_termination_test(f.env, stop_always, nullptr);
              return static_cast<int>(zent_solve(f.env));
          },
-         -1, "user-requested termination"},
-        {"all-SAT hook refusing", {},
+         -1,
+         "user-requested termination"},
+        {"all-SAT hook refusing",
+         {},
          [](Fixture& f) {
              zent_assert_formula(f.env, zent_make_or(f.env, f.p, f.q));
              return zent_all_sat(f.env, nullptr, 0, refuse_model, nullptr);
          },
-         -1, "AllSat hook returned false, aborting"},
-        {"all-SAT with proofs", {{"proof_generation", "true"}},
-         [](Fixture& f) { return zent_all_sat(f.env, nullptr, 0, refuse_model, nullptr); }, -1,
+         -1,
+         "AllSat hook returned false, aborting"},
+        {"all-SAT with proofs",
+         {{"proof_generation", "true"}},
+         [](Fixture& f) { return zent_all_sat(f.env, nullptr, 0, refuse_model, nullptr); },
+         -1,
          "allsat is not compatible with proof generation"},
-        {"all-SAT over a non-constant", {},
+        {"all-SAT over a non-constant",
+         {},
          [](Fixture& f) {
              zent_term t = zent_make_and(f.env, f.p, f.q);
              return zent_all_sat(f.env, &t, 1, refuse_model, nullptr);
          },
-         -1, "allsat important symbols might only be Boolean constants"},
-        {"diversify without model generation", {},
+         -1,
+         "allsat important symbols might only be Boolean constants"},
+        {"diversify without model generation",
+         {},
          [](Fixture& f) { return zent_solve_diversify(f.env, nullptr, 0, keep_going, nullptr); },
-         -1, "model generation must be enabled for diversification"},
-        {"number in base 8", {},
-         [](Fixture& f) { return ZENT_ERROR_TERM(zent_make_bv_number(f.env, "17", 8, 8)) ? -1 : 0; },
-         -1, "unsupported base for number: 8"},
-        {"bad digit in base 2", {},
-         [](Fixture& f) { return ZENT_ERROR_TERM(zent_make_bv_number(f.env, "102", 8, 2)) ? -1 : 0; },
-         -1, "bad value for number in base 2: 102"},
-        {"zero denominator", {},
-         [](Fixture& f) { return ZENT_ERROR_TERM(zent_make_number(f.env, "1/0")) ? -1 : 0; }, -1,
+         -1,
+         "model generation must be enabled for diversification"},
+        {"number in base 8",
+         {},
+         [](Fixture& f) {
+             return ZENT_ERROR_TERM(zent_make_bv_number(f.env, "17", 8, 8)) ? -1 : 0;
+         },
+         -1,
+         "unsupported base for number: 8"},
+        {"bad digit in base 2",
+         {},
+         [](Fixture& f) {
+             return ZENT_ERROR_TERM(zent_make_bv_number(f.env, "102", 8, 2)) ? -1 : 0;
+         },
+         -1,
+         "bad value for number in base 2: 102"},
+        {"zero denominator",
+         {},
+         [](Fixture& f) { return ZENT_ERROR_TERM(zent_make_number(f.env, "1/0")) ? -1 : 0; },
+         -1,
          "invalid argument to Number::from_str: 1/0"},
-        {"empty extraction", {},
+        {"empty extraction",
+         {},
          [](Fixture& f) {
              zent_term x = zent_make_bv_number(f.env, "3", 8, 10);
              return ZENT_ERROR_TERM(zent_make_bv_extract(f.env, 3, 5, x)) ? -1 : 0;
          },
-         -1, "bv extraction of an empty range: [3:5]"},
-        {"empty symbol name", {},
+         -1,
+         "bv extraction of an empty range: [3:5]"},
+        {"empty symbol name",
+         {},
          [](Fixture& f) {
-             return ZENT_ERROR_DECL(zent_declare_function(f.env, "", zent_get_bool_type(f.env))) ? -1
-                                                                                                 : 0;
+             return ZENT_ERROR_DECL(zent_declare_function(f.env, "", zent_get_bool_type(f.env)))
+                        ? -1
+                        : 0;
          },
-         -1, "Empty name for symbol"},
-        {"symbol name with a backquote", {},
+         -1,
+         "Empty name for symbol"},
+        {"symbol name with a backquote",
+         {},
          [](Fixture& f) {
              return ZENT_ERROR_DECL(zent_declare_function(f.env, "`x", zent_get_bool_type(f.env)))
                         ? -1
                         : 0;
          },
-         -1, "Symbols can't start with the \"`\" character"},
-        {"symbol declared with another type", {},
+         -1,
+         "Symbols can't start with the \"`\" character"},
+        {"symbol declared with another type",
+         {},
          [](Fixture& f) {
              zent_declare_function(f.env, "x", zent_get_integer_type(f.env));
-             return ZENT_ERROR_DECL(zent_declare_function(f.env, "x", zent_get_rational_type(f.env)))
+             return ZENT_ERROR_DECL(
+                        zent_declare_function(f.env, "x", zent_get_rational_type(f.env)))
                         ? -1
                         : 0;
          },
-         -1, "A symbol with name `x' already exists, with type: Real"},
-        {"preferred branching on a formula", {},
+         -1,
+         "A symbol with name `x' already exists, with type: Real"},
+        {"preferred branching on a formula",
+         {},
          [](Fixture& f) {
              return zent_add_preferred_for_branching(f.env, zent_make_or(f.env, f.p, f.q));
          },
-         -1, "only Boolean constants can be set as preferred for branching"},
-        {"error term handle", {},
-         [](Fixture& f) { return zent_assert_formula(f.env, zent_error_term); }, -1,
+         -1,
+         "only Boolean constants can be set as preferred for branching"},
+        {"error term handle",
+         {},
+         [](Fixture& f) { return zent_assert_formula(f.env, zent_error_term); },
+         -1,
          "invalid term handle (zent_error_term)"},
-        {"error term handle to a maker", {},
+        {"error term handle to a maker",
+         {},
          [](Fixture& f) { return ZENT_ERROR_TERM(zent_make_not(f.env, zent_error_term)) ? -1 : 0; },
-         -1, "invalid term handle (zent_error_term)"},
-        {"error declaration handle", {},
-         [](Fixture& f) { return ZENT_ERROR_TERM(zent_make_constant(f.env, zent_error_decl)) ? -1 : 0; },
-         -1, "invalid declaration handle (zent_error_decl)"},
-        {"error type handle", {},
+         -1,
+         "invalid term handle (zent_error_term)"},
+        {"error declaration handle",
+         {},
+         [](Fixture& f) {
+             return ZENT_ERROR_TERM(zent_make_constant(f.env, zent_error_decl)) ? -1 : 0;
+         },
+         -1,
+         "invalid declaration handle (zent_error_decl)"},
+        {"error type handle",
+         {},
          [](Fixture& f) {
              return ZENT_ERROR_DECL(zent_declare_function(f.env, "y", zent_error_type)) ? -1 : 0;
          },
-         -1, "invalid type handle (zent_error_type)"},
-        {"null name", {},
+         -1,
+         "invalid type handle (zent_error_type)"},
+        {"null name",
+         {},
          [](Fixture& f) {
-             return ZENT_ERROR_DECL(zent_declare_function(f.env, nullptr, zent_get_bool_type(f.env)))
+             return ZENT_ERROR_DECL(
+                        zent_declare_function(f.env, nullptr, zent_get_bool_type(f.env)))
                         ? -1
                         : 0;
          },
-         -1, "invalid string argument (null)"},
-        {"null size pointer", {},
-         [](Fixture& f) { return zent_get_asserted_formulas(f.env, nullptr) ? 0 : -1; }, -1,
+         -1,
+         "invalid string argument (null)"},
+        {"null size pointer",
+         {},
+         [](Fixture& f) { return zent_get_asserted_formulas(f.env, nullptr) ? 0 : -1; },
+         -1,
          "invalid size pointer (null)"},
-        {"external engine after a push", {},
+        {"external engine after a push",
+         {},
          [](Fixture& f) {
              static zent_ext_dpll_interface engine{};
              zent_push_backtrack_point(f.env);
              return zent_set_external_dpll_engine(f.env, &engine);
          },
-         -1, "can't set external solver, assertion stack is not empty"},
+         -1,
+         "can't set external solver, assertion stack is not empty"},
     };
     return table;
 }
@@ -183,8 +252,12 @@ TEST(FlatApiCalls, ResultsAndMessages) {
     }
 }
 
-int answer_unknown(zent_ext_dpll_interface*, int*, int**) { return -1; }
-int refuse_freezing(zent_ext_dpll_interface*, int, int) { return 1; }
+int answer_unknown(zent_ext_dpll_interface*, int*, int**) {
+    return -1;
+}
+int refuse_freezing(zent_ext_dpll_interface*, int, int) {
+    return 1;
+}
 
 TEST(FlatApiCalls, ExternalEngineFailures) {
     struct Case {
@@ -326,7 +399,8 @@ int count_visits(zent_env, zent_term, int, void* data) {
 
 TEST(FlatApiCalls, Inspection) {
     Fixture f;
-    zent_term x = zent_make_constant(f.env, zent_declare_function(f.env, "x", zent_get_integer_type(f.env)));
+    zent_term x =
+        zent_make_constant(f.env, zent_declare_function(f.env, "x", zent_get_integer_type(f.env)));
     EXPECT_EQ(zent_term_is_constant(f.env, x), 1);
     EXPECT_EQ(zent_term_is_atom(f.env, x), 0);
     EXPECT_EQ(zent_term_is_uf(f.env, x), 0);
@@ -334,7 +408,8 @@ TEST(FlatApiCalls, Inspection) {
     EXPECT_EQ(zent_term_is_atom(f.env, f.p), 1);
     EXPECT_EQ(zent_term_is_boolean_constant(f.env, f.p), 1);
     EXPECT_TRUE(ZENT_ERROR_TERM(zent_term_get_arg(x, zent_term_arity(x))));
-    zent_term bv = zent_make_constant(f.env, zent_declare_function(f.env, "w", zent_get_bv_type(f.env, 8)));
+    zent_term bv =
+        zent_make_constant(f.env, zent_declare_function(f.env, "w", zent_get_bv_type(f.env, 8)));
     size_t msb = 99;
     size_t lsb = 99;
     EXPECT_EQ(zent_term_is_bv_extract(f.env, zent_make_bv_extract(f.env, 7, 4, bv), &msb, &lsb), 1);

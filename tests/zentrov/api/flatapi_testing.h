@@ -211,8 +211,7 @@ public:
         if (pick == 3) {
             return p_.add({Node::G, term(depth - 1), term(depth - 1)});
         }
-        return p_.add(
-            {Node::ITE, formula(0, depth - 1), term(depth - 1), term(depth - 1)});
+        return p_.add({Node::ITE, formula(0, depth - 1), term(depth - 1), term(depth - 1)});
     }
 
     int below(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }

@@ -88,24 +88,36 @@ TEST(ModelStoreCalculators, FreeOperandsGetValuesMeetingTheTarget) {
         long b_value;
     };
     const Case cases[] = {
-        {"a * 3 = 1", [](StoreFixture& f, const Term* a, const Term*) {
+        {"a * 3 = 1",
+         [](StoreFixture& f, const Term* a, const Term*) {
              return f.tm.make_term(f.tm.make_bv_mul_symbol(8), {a, f.bv(3, 8)});
-         }, 8, false, 1, 171, -1},
-        {"extract(5, 2) of a = 11", [](StoreFixture& f, const Term* a, const Term*) {
+         },
+         8, false, 1, 171, -1},
+        {"extract(5, 2) of a = 11",
+         [](StoreFixture& f, const Term* a, const Term*) {
              return f.tm.make_term(f.tm.make_bv_extract_symbol(5, 2, 8), {a});
-         }, 8, false, 11, 44, -1},
-        {"concat(a, b) = 165", [](StoreFixture& f, const Term* a, const Term* b) {
+         },
+         8, false, 11, 44, -1},
+        {"concat(a, b) = 165",
+         [](StoreFixture& f, const Term* a, const Term* b) {
              return f.tm.make_term(f.tm.make_bv_concat_symbol(4, 4), {a, b});
-         }, 4, true, 165, 10, 5},
-        {"a - b = 7", [](StoreFixture& f, const Term* a, const Term* b) {
+         },
+         4, true, 165, 10, 5},
+        {"a - b = 7",
+         [](StoreFixture& f, const Term* a, const Term* b) {
              return f.tm.make_term(f.tm.make_bv_sub_symbol(8), {a, b});
-         }, 8, true, 7, 7, 0},
-        {"a xor 5 = 6", [](StoreFixture& f, const Term* a, const Term*) {
+         },
+         8, true, 7, 7, 0},
+        {"a xor 5 = 6",
+         [](StoreFixture& f, const Term* a, const Term*) {
              return f.tm.make_term(f.tm.make_bv_xor_symbol(8), {a, f.bv(5, 8)});
-         }, 8, false, 6, 3, -1},
-        {"rotate left by 1 of a = 3", [](StoreFixture& f, const Term* a, const Term*) {
+         },
+         8, false, 6, 3, -1},
+        {"rotate left by 1 of a = 3",
+         [](StoreFixture& f, const Term* a, const Term*) {
              return f.tm.make_term(f.tm.make_bv_rotate_left_symbol(1, 8), {a});
-         }, 8, false, 3, 129, -1},
+         },
+         8, false, 3, 129, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
