@@ -47,6 +47,10 @@ SatBmcEntryPoints& EntryPoints_sat_bmc() {
 PropTraceEntryPoints& EntryPoints_prop_trace() {
     return prop_trace_entry_points;
 }
+ZentReaderEntryPoints& EntryPoints_zent_reader() {
+    static ZentReaderEntryPoints zent_reader_entry_points{};
+    return zent_reader_entry_points;
+}
 
 int EntryPoints_get_yylineno(void) {
     return *yylineno_variable();

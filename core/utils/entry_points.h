@@ -150,6 +150,12 @@ struct PropTraceEntryPoints {
     node_ptr (*Prop_get_expr)(Prop_ptr prop);
 };
 
+// The SMT add-on's reader of the solver's own formula text. Handles are passed as the solver
+// handles' representations: (environment, text) -> term, null when the parse fails.
+struct ZentReaderEntryPoints {
+    void* (*zent_from_zent_string)(void* env, const char* text);
+};
+
 NodePkgEntryPoints& EntryPoints_node_pkg();
 CInitEntryPoints& EntryPoints_cinit();
 CompileEntryPoints& EntryPoints_compile();
@@ -159,6 +165,7 @@ ParserEntryPoints& EntryPoints_parser();
 DdEncEntryPoints& EntryPoints_dd_enc();
 SatBmcEntryPoints& EntryPoints_sat_bmc();
 PropTraceEntryPoints& EntryPoints_prop_trace();
+ZentReaderEntryPoints& EntryPoints_zent_reader();
 
 // The scanner's current line.
 int EntryPoints_get_yylineno(void);
