@@ -107,8 +107,7 @@ bool pure_future(node_ptr e, std::unordered_map<node_ptr, bool>& memo) {
         result = false;
         break;
     default:
-        if ((type >= EQUAL && type <= DIVIDE) ||
-            (type >= NUMBER_UNSIGNED_WORD && type <= EXTEND) ||
+        if ((type >= EQUAL && type <= DIVIDE) || (type >= NUMBER_UNSIGNED_WORD && type <= EXTEND) ||
             (type >= WAREAD && type <= CAST_TOINT)) {
             result = true;
         } else {

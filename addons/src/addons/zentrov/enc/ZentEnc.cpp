@@ -64,9 +64,9 @@ std::string printed(BrannocEnv_ptr env, node_ptr n) {
 }
 
 node_ptr timed_key(const ZentEnc_ptr self, node_ptr var, int time) {
-    return NodeMgr_find_node(nodes_of(self), ATTIME, var,
-                             NodeMgr_find_node(nodes_of(self), NUMBER, NODE_FROM_INT(time),
-                                               nullptr));
+    return NodeMgr_find_node(
+        nodes_of(self), ATTIME, var,
+        NodeMgr_find_node(nodes_of(self), NUMBER, NODE_FROM_INT(time), nullptr));
 }
 
 int frozen_time(const ZentEnc_ptr self, node_ptr var, int time) {
@@ -134,9 +134,9 @@ void zent_enc_internal_error(const ZentEnc_ptr self, const char* fmt, ...) {
     vsnprintf(&text[0], text.size(), fmt, args);
     va_end(args);
     text.resize((size_t)(size > 0 ? size : 0));
-    ErrorMgr_internal_error((ErrorMgr_ptr)BrannocEnv_get_value(zent_enc_lib_env(self),
-                                                               ENV_ERROR_MANAGER),
-                            "%s", text.c_str());
+    ErrorMgr_internal_error(
+        (ErrorMgr_ptr)BrannocEnv_get_value(zent_enc_lib_env(self), ENV_ERROR_MANAGER), "%s",
+        text.c_str());
 }
 
 // Creation and destruction
@@ -145,8 +145,8 @@ ZentEnc_ptr ZentEnc_create(BddEnc_ptr bdd_enc, bool frozen_var_optimization) {
     return ZentEnc_create_ext(bdd_enc, false, frozen_var_optimization, nullptr);
 }
 
-ZentEnc_ptr ZentEnc_create_ext(BddEnc_ptr bdd_enc, bool interpolation,
-                               bool frozen_var_optimization, const char* const (*pairs)[2]) {
+ZentEnc_ptr ZentEnc_create_ext(BddEnc_ptr bdd_enc, bool interpolation, bool frozen_var_optimization,
+                               const char* const (*pairs)[2]) {
     auto self = (ZentEnc_ptr)MMalloc(sizeof(ZentEnc));
     memset((void*)self, 0, sizeof(ZentEnc));
     zent_enc_init(self, bdd_enc, interpolation, frozen_var_optimization, pairs);
@@ -400,12 +400,12 @@ zent_type zent_enc_get_zent_type(const ZentEnc_ptr self, SymbType_ptr type) {
     }
     bool wordarray = SymbType_is_wordarray(type);
     if (wordarray || SymbType_is_intarray(type)) {
-        SymbType_ptr sub = wordarray ? SymbType_get_wordarray_subtype(type)
-                                     : SymbType_get_intarray_subtype(type);
+        SymbType_ptr sub =
+            wordarray ? SymbType_get_wordarray_subtype(type) : SymbType_get_intarray_subtype(type);
         zent_type element = zent_enc_get_zent_type(self, sub);
         if (zent_type_to_enum(env, element) == 0) {
-            auto streams = (StreamMgr_ptr)BrannocEnv_get_value(zent_enc_lib_env(self),
-                                                               ENV_STREAM_MANAGER);
+            auto streams =
+                (StreamMgr_ptr)BrannocEnv_get_value(zent_enc_lib_env(self), ENV_STREAM_MANAGER);
             StreamMgr_print_error(streams, "Boolean as element type for an array is not "
                                            "support, use word[1] instead\n");
         }
@@ -469,8 +469,8 @@ void zent_enc_declare_var_at_time(ZentEnc_ptr self, node_ptr var, int time) {
         return;
     }
     char* name = zent_enc_get_var_name_at_time(lib, var, time);
-    zent_type type = zent_enc_get_zent_type(
-        self, SymbTable_get_var_type(zent_enc_symb_table(self), var));
+    zent_type type =
+        zent_enc_get_zent_type(self, SymbTable_get_var_type(zent_enc_symb_table(self), var));
     zent_decl decl = zent_declare_variable(self->env, name, type);
     zent_term term = zent_make_variable(self->env, decl);
     if (ZENT_ERROR_TERM(term)) {
@@ -488,11 +488,10 @@ void zent_enc_declare_var_at_time(ZentEnc_ptr self, node_ptr var, int time) {
     array_insert_last(void*, self->terms, term.repr);
     array_insert_last(node_ptr, self->timed_vars, key);
     insert_assoc(self->timed_var_index, key, NODE_FROM_INT(position + 1));
-    insert_assoc(self->term_index, NODE_FROM_INT(zent_term_id(term)),
-                 NODE_FROM_INT(position + 1));
+    insert_assoc(self->term_index, NODE_FROM_INT(zent_term_id(term)), NODE_FROM_INT(position + 1));
     if (verbose_ge(self, 5)) {
-        Logger_nlog(logger_of(self), printer_of(lib), "ZentEnc: added variable '%N' zentrov id=%d\n",
-                    key, (int)zent_term_id(term));
+        Logger_nlog(logger_of(self), printer_of(lib),
+                    "ZentEnc: added variable '%N' zentrov id=%d\n", key, (int)zent_term_id(term));
     }
 }
 
@@ -513,8 +512,8 @@ void ZentEnc_allocates_vars_upto_time(ZentEnc_ptr self, int time) {
 }
 
 zent_term ZentEnc_term_from_timed_var(const ZentEnc_ptr self, node_ptr var, int time) {
-    node_ptr found = find_assoc(self->timed_var_index,
-                                timed_key(self, var, frozen_time(self, var, time)));
+    node_ptr found =
+        find_assoc(self->timed_var_index, timed_key(self, var, frozen_time(self, var, time)));
     if (found == nullptr) {
         return zent_error_term;
     }

@@ -18,8 +18,8 @@ typedef struct ZentEnc_TAG* ZentEnc_ptr;
 
 ZentEnc_ptr ZentEnc_create(BddEnc_ptr bdd_enc, bool frozen_var_optimization);
 // pairs: (key, value) texts ended by a pair whose key is null; may be null.
-ZentEnc_ptr ZentEnc_create_ext(BddEnc_ptr bdd_enc, bool interpolation,
-                               bool frozen_var_optimization, const char* const (*pairs)[2]);
+ZentEnc_ptr ZentEnc_create_ext(BddEnc_ptr bdd_enc, bool interpolation, bool frozen_var_optimization,
+                               const char* const (*pairs)[2]);
 void ZentEnc_destroy(ZentEnc_ptr self);
 
 zent_env ZentEnc_get_environment(const ZentEnc_ptr self);

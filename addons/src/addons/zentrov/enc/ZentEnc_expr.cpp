@@ -551,8 +551,7 @@ zent_term translate(Ctx& c, node_ptr e, int time, bool numeric) {
                                        : zent_make_bv_urem(env, l, r);
         }
         StreamMgr_print_error(
-            c.streams,
-            "The \"mod\" operator is only supported among words within the SMT engine");
+            c.streams, "The \"mod\" operator is only supported among words within the SMT engine");
         ErrorMgr_error_mod_by_nonword(c.errors, e);
     }
     case PLUS:
@@ -747,8 +746,7 @@ node_ptr norm_aux(NormState& s, node_ptr e, std::vector<Pending>& pending,
             } else {
                 std::vector<Pending> p2;
                 std::vector<Pending> d2;
-                result = ExprMgr_attime(c.exprs, norm_aux(s, car(e), p2, d2, time, false), k,
-                                        c.st);
+                result = ExprMgr_attime(c.exprs, norm_aux(s, car(e), p2, d2, time, false), k, c.st);
             }
         } else if (type == CASE || type == IFTHENELSE) {
             std::vector<Pending> p1;
@@ -774,10 +772,9 @@ node_ptr norm_aux(NormState& s, node_ptr e, std::vector<Pending>& pending,
             ResolveSymbol_ptr resolved = SymbTable_resolve_symbol(c.st, car(e), nullptr);
             pending.push_back({time, ResolveSymbol_get_resolved_name(resolved), true});
             for (node_ptr list = cdr(e); list != nullptr; list = cdr(list)) {
-                node_ptr a = s.expand
-                                 ? PredicateNormaliser_normalise_expr(s.normaliser, car(list))
-                                 : PredicateNormaliser_normalise_expr_no_expand(s.normaliser,
-                                                                                car(list));
+                node_ptr a = s.expand ? PredicateNormaliser_normalise_expr(s.normaliser, car(list))
+                                      : PredicateNormaliser_normalise_expr_no_expand(s.normaliser,
+                                                                                     car(list));
                 pending.push_back({time, a, false});
             }
             Pending last = pending.back();
@@ -959,8 +956,8 @@ zent_type zent_enc_get_zent_type_from_node(ZentEnc_ptr self, node_ptr type) {
         zent_type element =
             zent_enc_get_zent_type_from_node(self, word_index ? cdr(type) : car(type));
         if (zent_type_to_enum(env, element) == 0) {
-            auto streams = (StreamMgr_ptr)BrannocEnv_get_value(zent_enc_lib_env(self),
-                                                               ENV_STREAM_MANAGER);
+            auto streams =
+                (StreamMgr_ptr)BrannocEnv_get_value(zent_enc_lib_env(self), ENV_STREAM_MANAGER);
             StreamMgr_print_error(streams, "Boolean as element type for an array is not "
                                            "support, use word[1] instead\n");
         }

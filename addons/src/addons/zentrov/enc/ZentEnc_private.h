@@ -10,24 +10,24 @@
 typedef struct ZentEnc_TAG {
     BoolEncClient __parent__;
 
-    zent_env env;                 // owned, destroyed first
-    zent_config config;           // owned
-    BddEnc_ptr bdd_enc;           // not owned
-    BoolEnc_ptr bool_enc;         // not owned
-    hash_ptr timed_var_index;     // at-time node -> 1 + position
-    hash_ptr term_index;          // term id -> 1 + position
-    array_t* terms;               // zent_term.repr by position
-    array_t* timed_vars;          // at-time node by position
-    int max_time;                 // -1 when nothing is declared
+    zent_env env;             // owned, destroyed first
+    zent_config config;       // owned
+    BddEnc_ptr bdd_enc;       // not owned
+    BoolEnc_ptr bool_enc;     // not owned
+    hash_ptr timed_var_index; // at-time node -> 1 + position
+    hash_ptr term_index;      // term id -> 1 + position
+    array_t* terms;           // zent_term.repr by position
+    array_t* timed_vars;      // at-time node by position
+    int max_time;             // -1 when nothing is declared
     int backtrack_depth;
-    NodeList_ptr encoded_vars;    // owned
+    NodeList_ptr encoded_vars; // owned
     bool native_word_support;
-    SymbLayer_ptr det_layer;      // current determinisation layer, or null
-    Slist_ptr det_layers;         // committed determinisation layers
-    hash_ptr encoding_memo;       // CONS(ATTIME(expr, time), flag) -> zent_term.repr
-    hash_ptr decoding_memo;       // (term, signed, untimed) -> expression
-    hash_ptr function_decls;      // function name -> heap cell of zent_decl
-    hash_ptr function_norm_memo;  // CONS(expr, time) -> expression
+    SymbLayer_ptr det_layer;     // current determinisation layer, or null
+    Slist_ptr det_layers;        // committed determinisation layers
+    hash_ptr encoding_memo;      // CONS(ATTIME(expr, time), flag) -> zent_term.repr
+    hash_ptr decoding_memo;      // (term, signed, untimed) -> expression
+    hash_ptr function_decls;     // function name -> heap cell of zent_decl
+    hash_ptr function_norm_memo; // CONS(expr, time) -> expression
     bool frozen_var_optimization;
 } ZentEnc;
 

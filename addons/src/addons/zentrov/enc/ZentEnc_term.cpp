@@ -102,9 +102,8 @@ node_ptr decode_number(Dec& d, zent_term term, bool is_signed) {
         std::string body = negative ? text.substr(1) : text;
         std::string frac = "f'" + body + (body.find('/') == std::string::npos ? "/1" : "");
         auto strings = (UStringMgr_ptr)BrannocEnv_get_value(d.lib, ENV_STRING_MGR);
-        node_ptr n = NodeMgr_find_node(d.nodes, NUMBER_FRAC,
-                                       (node_ptr)UStringMgr_find_string(strings, frac.c_str()),
-                                       nullptr);
+        node_ptr n = NodeMgr_find_node(
+            d.nodes, NUMBER_FRAC, (node_ptr)UStringMgr_find_string(strings, frac.c_str()), nullptr);
         return negative ? NodeMgr_find_node(d.nodes, UMINUS, n, nullptr) : n;
     }
     if (code == 0) {
@@ -126,8 +125,9 @@ node_ptr decode_variable(Dec& d, zent_term term, bool untimed) {
         char* raw = zent_term_get_name(d.env, term);
         std::string name = raw != nullptr ? raw : "";
         free(raw);
-        zent_enc_internal_error(d.self, "%s:%d:%s: solver variable '%s' was not declared by the "
-                                        "encoder",
+        zent_enc_internal_error(d.self,
+                                "%s:%d:%s: solver variable '%s' was not declared by the "
+                                "encoder",
                                 SOURCE, __LINE__, "zent_enc_term_to_expr_recur", name.c_str());
     }
     if (!untimed) {
@@ -142,7 +142,8 @@ node_ptr decode_variable(Dec& d, zent_term term, bool untimed) {
     char* text = sprint_node(d.printer, var);
     std::string printed = text != nullptr ? text : "";
     free(text);
-    zent_enc_internal_error(d.self, "%s:%d:%s: Invalid time variable (%s)\nFound %d, expected 0 or 1",
+    zent_enc_internal_error(d.self,
+                            "%s:%d:%s: Invalid time variable (%s)\nFound %d, expected 0 or 1",
                             SOURCE, __LINE__, "zent_enc_term_to_expr_recur", printed.c_str(), time);
 }
 
@@ -180,8 +181,8 @@ node_ptr decode(Dec& d, zent_term term, bool is_signed, bool untimed) {
     };
     auto DS = [&](size_t i, bool sign) {
         return zent_enc_word_ensure_sign(
-            d.self, zent_enc_term_to_expr_recur(d.self, zent_term_get_arg(term, i), sign, d.st,
-                                                untimed),
+            d.self,
+            zent_enc_term_to_expr_recur(d.self, zent_term_get_arg(term, i), sign, d.st, untimed),
             sign);
     };
     auto repaired = [&](node_ptr (*make)(ExprMgr_ptr, node_ptr, node_ptr)) {
@@ -330,10 +331,10 @@ node_ptr decode(Dec& d, zent_term term, bool is_signed, bool untimed) {
     size_t high = 0;
     size_t low = 0;
     if (zent_term_is_bv_extract(env, term, &high, &low) == 1) {
-        return ExprMgr_word_bit_select(
-            x, D(0),
-            NodeMgr_find_node(d.nodes, COLON, ExprMgr_number(x, (int)high),
-                              ExprMgr_number(x, (int)low)));
+        return ExprMgr_word_bit_select(x, D(0),
+                                       NodeMgr_find_node(d.nodes, COLON,
+                                                         ExprMgr_number(x, (int)high),
+                                                         ExprMgr_number(x, (int)low)));
     }
     if (zent_term_is_bv_lsl(env, term) == 1) {
         return ExprMgr_word_left_shift(x, D(0), zent_enc_word_ensure_sign(d.self, D(1), false));
@@ -389,10 +390,10 @@ node_ptr zent_enc_term_to_expr_recur(ZentEnc_ptr self, zent_term term, bool is_s
                                      SymbTable_ptr symb_table, bool untimed) {
     (void)symb_table;
     Dec d(self);
-    node_ptr key = NodeMgr_find_node(
-        d.nodes, CONS, (node_ptr)term.repr,
-        NodeMgr_find_node(d.nodes, CONS, NODE_FROM_INT(is_signed ? 1 : 0),
-                          NODE_FROM_INT(untimed ? 1 : 0)));
+    node_ptr key =
+        NodeMgr_find_node(d.nodes, CONS, (node_ptr)term.repr,
+                          NodeMgr_find_node(d.nodes, CONS, NODE_FROM_INT(is_signed ? 1 : 0),
+                                            NODE_FROM_INT(untimed ? 1 : 0)));
     node_ptr hit = find_assoc(self->decoding_memo, key);
     if (hit != nullptr) {
         return hit;
@@ -409,13 +410,15 @@ node_ptr zent_enc_term_to_expr_recur(ZentEnc_ptr self, zent_term term, bool is_s
 }
 
 node_ptr ZentEnc_term_to_timed_expr(ZentEnc_ptr self, zent_term term) {
-    node_ptr result = zent_enc_term_to_expr_recur(self, term, false, zent_enc_symb_table(self), false);
+    node_ptr result =
+        zent_enc_term_to_expr_recur(self, term, false, zent_enc_symb_table(self), false);
     log_formula(self, result);
     return result;
 }
 
 node_ptr ZentEnc_term_to_untimed_expr_optimized(ZentEnc_ptr self, zent_term term) {
-    node_ptr result = zent_enc_term_to_expr_recur(self, term, false, zent_enc_symb_table(self), true);
+    node_ptr result =
+        zent_enc_term_to_expr_recur(self, term, false, zent_enc_symb_table(self), true);
     log_formula(self, result);
     return result;
 }
@@ -465,8 +468,8 @@ zent_term ZentEnc_expr_get_value(ZentEnc_ptr self, node_ptr expr) {
 
 zent_term ZentEnc_expr_get_value_at_time(ZentEnc_ptr self, node_ptr expr, int time) {
     auto exprs = (ExprMgr_ptr)BrannocEnv_get_value(zent_enc_lib_env(self), ENV_EXPR_MANAGER);
-    return ZentEnc_expr_get_value(self, ExprMgr_attime(exprs, expr, time,
-                                                       zent_enc_symb_table(self)));
+    return ZentEnc_expr_get_value(self,
+                                  ExprMgr_attime(exprs, expr, time, zent_enc_symb_table(self)));
 }
 
 node_ptr Zent_model_extract_predicate_value(ZentEnc_ptr self, node_ptr expr, int time) {
@@ -493,12 +496,10 @@ node_ptr Zent_model_extract_predicate_value(ZentEnc_ptr self, node_ptr expr, int
 
 node_ptr ZentEnc_get_expr_with_mask(ZentEnc_ptr self, node_ptr expr) {
     Dec d(self);
-    Set_t deps = Formula_GetDependenciesByType(d.st, expr, nullptr,
-                                               VFT_CURRENT | VFT_NEXT | VFT_INPUT | VFT_FROZEN,
-                                               true);
+    Set_t deps = Formula_GetDependenciesByType(
+        d.st, expr, nullptr, VFT_CURRENT | VFT_NEXT | VFT_INPUT | VFT_FROZEN, true);
     node_ptr masks = ExprMgr_true(d.exprs);
-    for (Set_Iterator_t it = Set_GetFirstIter(deps); !Set_IsEndIter(it);
-         it = Set_GetNextIter(it)) {
+    for (Set_Iterator_t it = Set_GetFirstIter(deps); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
         auto dep = (node_ptr)Set_GetMember(deps, it);
         node_ptr mask;
         if (node_get_type(dep) == ATTIME) {

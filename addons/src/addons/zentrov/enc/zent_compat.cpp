@@ -310,8 +310,7 @@ WordNumber_ptr zent_term_repr_bv(BrannocEnv_ptr lib_env, const char* text) {
                                 "addons/src/addons/zentrov/enc/zent_compat", 182,
                                 "zent_term_repr_bv");
     }
-    std::string word =
-        "0d" + repr.substr(underscore + 1) + "_" + repr.substr(0, underscore);
+    std::string word = "0d" + repr.substr(underscore + 1) + "_" + repr.substr(0, underscore);
     auto words = (WordNumberMgr_ptr)BrannocEnv_get_value(lib_env, ENV_WORD_NUMBER_MGR);
     const char* error = nullptr;
     return WordNumberMgr_parsed_string_to_word_number(words, word.c_str(), &error);

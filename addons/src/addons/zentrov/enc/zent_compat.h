@@ -6,6 +6,7 @@
 // printing of terms.
 
 #include "core/utils/handles.h"
+#include "core/utils/word_number.h"
 #include "zentrov/api/zentrov.h"
 
 #include <cstdio>
