@@ -7,6 +7,7 @@
 #include "core/compile/symb_table/SymbLayer.h"
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/compile/symb_table/SymbType.h"
+#include "core/compile/type_checking/TypeChecker.h"
 #include "core/enc/bdd/BddEnc.h"
 #include "core/enc/bool/BoolEnc.h"
 #include "core/node/node.h"
@@ -137,6 +138,28 @@ void zent_enc_internal_error(const ZentEnc_ptr self, const char* fmt, ...) {
     ErrorMgr_internal_error(
         (ErrorMgr_ptr)BrannocEnv_get_value(zent_enc_lib_env(self), ENV_ERROR_MANAGER), "%s",
         text.c_str());
+}
+
+ZentEncServices::ZentEncServices(ZentEnc_ptr enc)
+    : self(enc), lib(zent_enc_lib_env(enc)), st(zent_enc_symb_table(enc)),
+      nodes((NodeMgr_ptr)BrannocEnv_get_value(lib, ENV_NODE_MGR)),
+      exprs((ExprMgr_ptr)BrannocEnv_get_value(lib, ENV_EXPR_MANAGER)),
+      errors((ErrorMgr_ptr)BrannocEnv_get_value(lib, ENV_ERROR_MANAGER)),
+      streams((StreamMgr_ptr)BrannocEnv_get_value(lib, ENV_STREAM_MANAGER)),
+      printer((MasterPrinter_ptr)BrannocEnv_get_value(lib, ENV_WFF_PRINTER)),
+      opts((OptsHandler_ptr)BrannocEnv_get_value(lib, ENV_OPTS_HANDLER)), env(enc->env) {}
+
+SymbType_ptr ZentEncServices::type_of(node_ptr e) const {
+    return TypeChecker_get_expression_type(SymbTable_get_type_checker(st), e, nullptr);
+}
+
+void zent_enc_warn_boolean_elements(ZentEnc_ptr self, zent_type element) {
+    if (zent_type_to_enum(self->env, element) == 0) {
+        auto streams =
+            (StreamMgr_ptr)BrannocEnv_get_value(zent_enc_lib_env(self), ENV_STREAM_MANAGER);
+        StreamMgr_print_error(streams, "Boolean as element type for an array is not "
+                                       "support, use word[1] instead\n");
+    }
 }
 
 // Creation and destruction
@@ -403,12 +426,7 @@ zent_type zent_enc_get_zent_type(const ZentEnc_ptr self, SymbType_ptr type) {
         SymbType_ptr sub =
             wordarray ? SymbType_get_wordarray_subtype(type) : SymbType_get_intarray_subtype(type);
         zent_type element = zent_enc_get_zent_type(self, sub);
-        if (zent_type_to_enum(env, element) == 0) {
-            auto streams =
-                (StreamMgr_ptr)BrannocEnv_get_value(zent_enc_lib_env(self), ENV_STREAM_MANAGER);
-            StreamMgr_print_error(streams, "Boolean as element type for an array is not "
-                                           "support, use word[1] instead\n");
-        }
+        zent_enc_warn_boolean_elements(self, element);
         zent_type index = wordarray
                               ? zent_enum_to_type(env, 5 + SymbType_get_wordarray_awidth(type))
                               : zent_enum_to_type(env, 2);

@@ -38,30 +38,9 @@ namespace {
 
 const char* const SOURCE = "addons/src/addons/zentrov/enc/ZentEnc";
 
-struct Ctx {
-    ZentEnc_ptr self;
-    BrannocEnv_ptr lib;
-    SymbTable_ptr st;
-    NodeMgr_ptr nodes;
-    ExprMgr_ptr exprs;
-    ErrorMgr_ptr errors;
-    StreamMgr_ptr streams;
-    MasterPrinter_ptr printer;
-    OptsHandler_ptr opts;
-    zent_env env;
+struct Ctx : ZentEncServices {
+    explicit Ctx(ZentEnc_ptr enc) : ZentEncServices(enc) {}
 
-    explicit Ctx(ZentEnc_ptr enc)
-        : self(enc), lib(zent_enc_lib_env(enc)), st(zent_enc_symb_table(enc)),
-          nodes((NodeMgr_ptr)BrannocEnv_get_value(lib, ENV_NODE_MGR)),
-          exprs((ExprMgr_ptr)BrannocEnv_get_value(lib, ENV_EXPR_MANAGER)),
-          errors((ErrorMgr_ptr)BrannocEnv_get_value(lib, ENV_ERROR_MANAGER)),
-          streams((StreamMgr_ptr)BrannocEnv_get_value(lib, ENV_STREAM_MANAGER)),
-          printer((MasterPrinter_ptr)BrannocEnv_get_value(lib, ENV_WFF_PRINTER)),
-          opts((OptsHandler_ptr)BrannocEnv_get_value(lib, ENV_OPTS_HANDLER)), env(enc->env) {}
-
-    SymbType_ptr type_of(node_ptr e) const {
-        return TypeChecker_get_expression_type(SymbTable_get_type_checker(st), e, nullptr);
-    }
     bool is_word(node_ptr e) const {
         SymbType_ptr t = type_of(e);
         return t != nullptr && SymbType_is_word(t);
@@ -955,12 +934,7 @@ zent_type zent_enc_get_zent_type_from_node(ZentEnc_ptr self, node_ptr type) {
         bool word_index = node_get_type(type) == WORDARRAY_TYPE;
         zent_type element =
             zent_enc_get_zent_type_from_node(self, word_index ? cdr(type) : car(type));
-        if (zent_type_to_enum(env, element) == 0) {
-            auto streams =
-                (StreamMgr_ptr)BrannocEnv_get_value(zent_enc_lib_env(self), ENV_STREAM_MANAGER);
-            StreamMgr_print_error(streams, "Boolean as element type for an array is not "
-                                           "support, use word[1] instead\n");
-        }
+        zent_enc_warn_boolean_elements(self, element);
         zent_type index = word_index ? zent_enum_to_type(env, 5 + node_get_int(car(type)))
                                      : zent_enum_to_type(env, 2);
         return zent_get_array_type(env, index, element);

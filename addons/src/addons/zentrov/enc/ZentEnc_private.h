@@ -6,6 +6,7 @@
 #include "core/utils/array.h"
 #include "core/utils/assoc.h"
 #include "core/utils/slist.h"
+#include "core/wff/expr_mgr.h"
 
 typedef struct ZentEnc_TAG {
     BoolEncClient __parent__;
@@ -54,6 +55,27 @@ node_ptr zent_enc_term_to_expr_recur(ZentEnc_ptr self, zent_term term, bool is_s
 void zent_enc_fix_word_number_sign(ZentEnc_ptr self, node_ptr* left, node_ptr* right);
 node_ptr zent_enc_word_ensure_sign(ZentEnc_ptr self, node_ptr expr, bool is_signed);
 node_ptr zent_enc_get_array_type_node(ZentEnc_ptr self, zent_type type);
+
+// The library services an encoder's translation and decoding use.
+struct ZentEncServices {
+    ZentEnc_ptr self;
+    BrannocEnv_ptr lib;
+    SymbTable_ptr st;
+    NodeMgr_ptr nodes;
+    ExprMgr_ptr exprs;
+    ErrorMgr_ptr errors;
+    StreamMgr_ptr streams;
+    MasterPrinter_ptr printer;
+    OptsHandler_ptr opts;
+    zent_env env;
+
+    explicit ZentEncServices(ZentEnc_ptr enc);
+    // The expression's type by the symbol table's type checker.
+    SymbType_ptr type_of(node_ptr e) const;
+};
+
+// Prints the warning about arrays of Boolean elements when the element type is Boolean.
+void zent_enc_warn_boolean_elements(ZentEnc_ptr self, zent_type element);
 
 // Shared helpers of the encoder's files.
 BrannocEnv_ptr zent_enc_lib_env(const ZentEnc_ptr self);

@@ -36,26 +36,8 @@ namespace {
 
 const char* const SOURCE = "addons/src/addons/zentrov/enc/ZentEnc";
 
-struct Dec {
-    ZentEnc_ptr self;
-    BrannocEnv_ptr lib;
-    SymbTable_ptr st;
-    NodeMgr_ptr nodes;
-    ExprMgr_ptr exprs;
-    ErrorMgr_ptr errors;
-    MasterPrinter_ptr printer;
-    zent_env env;
-
-    explicit Dec(ZentEnc_ptr enc)
-        : self(enc), lib(zent_enc_lib_env(enc)), st(zent_enc_symb_table(enc)),
-          nodes((NodeMgr_ptr)BrannocEnv_get_value(lib, ENV_NODE_MGR)),
-          exprs((ExprMgr_ptr)BrannocEnv_get_value(lib, ENV_EXPR_MANAGER)),
-          errors((ErrorMgr_ptr)BrannocEnv_get_value(lib, ENV_ERROR_MANAGER)),
-          printer((MasterPrinter_ptr)BrannocEnv_get_value(lib, ENV_WFF_PRINTER)), env(enc->env) {}
-
-    SymbType_ptr type_of(node_ptr e) const {
-        return TypeChecker_get_expression_type(SymbTable_get_type_checker(st), e, nullptr);
-    }
+struct Dec : ZentEncServices {
+    explicit Dec(ZentEnc_ptr enc) : ZentEncServices(enc) {}
 };
 
 std::string take_text(char* text) {
