@@ -281,7 +281,7 @@ TEST_F(ZentEnc, WideIntegersKeepTheirValue) {
     state_var("x", integer());
     ZentEnc_ptr enc = encoder();
     // The refutation needs no integer model.
-    EXPECT_EQ(0, solve_under(enc, parse("x <= 3000000000.0 & x >= 3000000001")));
+    EXPECT_EQ(0, solve_under(enc, parse("x <= 3000000000.0 & x >= 3000000001.0")));
     // The satisfiable side is answered sat, or refused while integers have no solver: never unsat.
     int answer = -1;
     std::string error = error_of([&] { answer = solve_under(enc, parse("x <= 3000000000.0")); });
