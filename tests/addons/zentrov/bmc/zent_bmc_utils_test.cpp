@@ -28,7 +28,7 @@ TEST_F(ZentBmc, PureFuture) {
 }
 
 TEST_F(ZentBmc, NewEncoderTakesTheNonBooleanLayers) {
-    state_var("s", symbols({"a", "b", "c"}));
+    state_var("s", symbols({"sa", "sb", "sc"}));
     commit();
     SymbLayer_ptr det = SymbTable_create_layer(st, "det", SYMB_LAYER_POS_DEFAULT);
     SymbLayer_declare_state_var(det, qname("d"), boolean());
@@ -38,7 +38,7 @@ TEST_F(ZentBmc, NewEncoderTakesTheNonBooleanLayers) {
     for (int i = 0; i < array_n(names); ++i) {
         bool_layers.emplace_back(array_fetch(const char*, names, i));
     }
-    EXPECT_EQ((std::vector<std::string>{"model", "model_bool", "det"}), bool_layers);
+    EXPECT_EQ((std::vector<std::string>{"model", "model_bool", "det", "det_bool"}), bool_layers);
     ZentEnc_ptr enc = zent_bmc_new_encoder(bdd_enc);
     encoders.push_back(enc);
     std::vector<std::string> layers;

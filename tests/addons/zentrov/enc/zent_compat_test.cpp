@@ -88,11 +88,15 @@ TEST_F(ZentCompat, DerivedOperatorsAndPrinting) {
         zent_make_constant(zenv, zent_declare_variable(zenv, "p", zent_get_bool_type(zenv)));
     EXPECT_EQ(1, zent_term_is_boolean_var(zenv, p));
     EXPECT_EQ(0, zent_term_is_boolean_var(zenv, x));
-    EXPECT_EQ("(p) | (!(p))",
-              pretty(zent_make_implies(zenv, zent_make_not(zenv, p), zent_make_not(zenv, p))));
+    EXPECT_EQ(
+        "(!(x <= 3)) | (!(p))",
+        pretty(zent_make_implies(zenv, p, zent_make_not(zenv, zent_make_leq(zenv, x, three)))));
     zent_term ite = zent_make_ite(zenv, p, x, three);
     EXPECT_EQ("ITE(p, x, 3)", pretty(ite));
-    EXPECT_NE("no error", error_of([&] { pretty(zent_make_bv_number(zenv, "1", 4, 10)); }));
+    zent_term w =
+        zent_make_constant(zenv, zent_declare_variable(zenv, "w", zent_get_bv_type(zenv, 4)));
+    std::string error = error_of([&] { pretty(zent_make_bv_not(zenv, w)); });
+    EXPECT_NE(std::string::npos, error.find("reached invalid code")) << error;
 }
 
 TEST_F(ZentCompat, WordTextsAndUnsupportedEntries) {

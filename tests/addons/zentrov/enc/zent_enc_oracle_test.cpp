@@ -495,12 +495,18 @@ public:
         return text;
     }
 
-    // Checks count expressions; returns how many integer checks the solver refused.
-    int run(unsigned seed, int count, bool with_words, bool with_ints, size_t limit) {
+    struct Tally {
+        int sat = 0;
+        int unsat = 0;
+        int refused = 0;
+    };
+
+    // Checks count expressions under assignments of their variables.
+    Tally run(unsigned seed, int count, bool with_words, bool with_ints, size_t limit) {
         Gen gen(seed);
         std::mt19937 rng(seed);
         ZentEnc_ptr enc = encoder();
-        int refused = 0;
+        Tally tally;
         for (int n = 0; n < count; ++n) {
             Expr e = gen.boolean(1 + gen.pick(4), with_words, with_ints);
             node_ptr parsed = parse(e.text);
@@ -515,21 +521,21 @@ public:
                 std::string error = error_of([&] { answer = solve_under(enc, parse(text)); });
                 if (error == "no error") {
                     EXPECT_EQ(expected ? 1 : 0, answer) << text;
+                    (answer == 1 ? tally.sat : tally.unsat) += 1;
                     continue;
                 }
+                error += zent_last_error_message(ZentEnc_get_environment(enc));
                 ZentEnc_reset_assertions(enc);
-                bool has_int = false;
-                for (const std::string& v : e.vars) {
-                    has_int = has_int || v[0] == 'i';
-                }
-                // Refusals only where integers need a model the solver cannot give yet.
-                EXPECT_TRUE(has_int && error.find("Solver replied UNKNOWN") != std::string::npos)
+                // Refusals only of satisfiable problems once integers took part: the solver
+                // gives no integer model yet.
+                EXPECT_TRUE(with_ints && expected &&
+                            error.find("Solver replied UNKNOWN") != std::string::npos)
                     << text << "\n"
                     << error;
-                ++refused;
+                ++tally.refused;
             }
         }
-        return refused;
+        return tally;
     }
 };
 
@@ -537,14 +543,18 @@ TEST_F(ZentEncOracle, BooleanAndBooleanisedWordExpressions) {
     declare_all();
     OptsHandler_set_bool_option_value(opts, "zent_native_word_support", false);
     for (unsigned seed : {1u, 2u}) {
-        EXPECT_EQ(0, run(seed, 25, true, false, 24)) << "seed " << seed;
+        Tally tally = run(seed, 25, true, false, 24);
+        EXPECT_EQ(0, tally.refused) << "seed " << seed;
+        EXPECT_GT(tally.sat, 20) << "seed " << seed;
+        EXPECT_GT(tally.unsat, 20) << "seed " << seed;
     }
 }
 
 TEST_F(ZentEncOracle, IntegerExpressions) {
     declare_all();
     OptsHandler_set_bool_option_value(opts, "zent_native_word_support", false);
-    run(7, 25, false, true, 16);
+    Tally tally = run(7, 25, false, true, 16);
+    EXPECT_GT(tally.unsat, 20);
 }
 
 } // namespace

@@ -81,7 +81,7 @@ TEST_F(ZentEnc, FrozenVariablesLiveAtTimeZeroOnly) {
 }
 
 TEST_F(ZentEnc, EncodableVariables) {
-    state_var("s", symbols({"a", "b", "c"}));
+    state_var("s", symbols({"sa", "sb", "sc"}));
     state_var("w", word(8));
     state_var("b", boolean());
     commit();
@@ -260,8 +260,11 @@ TEST_F(ZentEnc, DecodesVariablesAndNumbers) {
         EXPECT_EQ(c.text, shown(ZentEnc_term_to_timed_expr(enc, t))) << c.number;
     }
     OptsHandler_set_bool_option_value(opts, "zent_dump_frac_as_float", true);
+    // A fresh encoder: decodings are remembered per encoder.
+    ZentEnc_ptr floats = encoder();
     EXPECT_EQ("0.3333333333",
-              shown(ZentEnc_term_to_timed_expr(enc, zent_make_number(zenv, "1/3"))));
+              shown(ZentEnc_term_to_timed_expr(
+                  floats, zent_make_number(ZentEnc_get_environment(floats), "1/3"))));
 }
 
 TEST_F(ZentEnc, DecodesWordConstantsWithTheirSign) {
