@@ -1,7 +1,9 @@
 #include "tests/addons/zentrov/enc/zent_enc_env.h"
 
 #include "core/compile/symb_table/SymbLayer.h"
+#include "core/compile/symb_table/NFunction.h"
 #include "core/compile/symb_table/SymbTable.h"
+#include "core/compile/symb_table/SymbType.h"
 #include "core/node/node.h"
 #include "core/utils/ustring.h"
 #include "core/utils/word_number.h"
@@ -169,7 +171,8 @@ TEST_F(ZentEnc, TranslationErrorsAreLibraryErrors) {
         {[&] { ZentEnc_expr_to_term(enc, parse("x / (1 - 1) = 2")); }, "Division by zero: "},
         {[&] { ZentEnc_expr_to_term(enc, parse("x / y = 2")); },
          "Division by non constant expression: "},
-        {[&] { ZentEnc_expr_to_term(enc, parse("(w << v) = w")); }, "w << v"},
+        {[&] { ZentEnc_expr_to_term(enc, parse("(w << v) = w")); },
+         "shift amount wider than the shifted word"},
     };
     for (const Case& c : cases) {
         std::string error = error_of(c.action);
@@ -177,6 +180,41 @@ TEST_F(ZentEnc, TranslationErrorsAreLibraryErrors) {
     }
     // The encoder goes on after a refused expression.
     EXPECT_EQ(0, solve_under(enc, parse("x < y & y < x")));
+}
+
+TEST_F(ZentEnc, UninterpretedFunctions) {
+    state_var("x", integer());
+    state_var("b", boolean());
+    SymbType_ptr args[] = {boolean(), integer()};
+    SymbType_ptr result = integer();
+    SymbLayer_declare_function(
+        layer, qname("g"), nullptr,
+        SymbType_create_nfunction(env, NFunction_create_uninterpreted(2, args, result)));
+    SymbLayer_ptr other = SymbTable_create_layer(st, "other", SYMB_LAYER_POS_DEFAULT);
+    SymbType_ptr one[] = {integer()};
+    SymbLayer_declare_function(
+        other, qname("h"), nullptr,
+        SymbType_create_nfunction(env, NFunction_create_uninterpreted(1, one, result)));
+    for (SymbType_ptr t : {args[0], args[1], one[0], result}) {
+        SymbType_destroy(t);
+    }
+    ZentEnc_ptr enc = encoder();
+    zent_env zenv = ZentEnc_get_environment(enc);
+    zent_term app = zent_enc_expr_to_term_recur(enc, parse("g(b, x)"), -2, true);
+    ASSERT_EQ(1, zent_term_is_uf(zenv, app));
+    // The Boolean argument becomes the if-then-else of b over the numbers 1 and 0.
+    EXPECT_EQ(1, zent_term_is_term_ite(zenv, zent_term_get_arg(app, 0)));
+    EXPECT_EQ("ITE(b__AT0, 1, 0)", [&] {
+        char* text = zent_term_pretty_repr(env, zenv, zent_term_get_arg(app, 0));
+        std::string r = text;
+        free(text);
+        return r;
+    }());
+    EXPECT_EQ(0, solve_under(enc, parse("g(b, x) = x & !(g(b, x) = x)")));
+    // h has no declaration in this encoder: its layer was never committed to it.
+    std::string error = error_of([&] { ZentEnc_expr_to_term(enc, parse("h(x) = x")); });
+    EXPECT_NE(std::string::npos, error.find("function without a solver declaration")) << error;
+    EXPECT_NE(std::string::npos, error.find("h(x)")) << error;
 }
 
 TEST_F(ZentEnc, TranslationShapes) {
