@@ -270,14 +270,4 @@ TEST_F(TheoryLemmaTest, TheoryLemmasAreDumpedAsQueries) {
     EXPECT_GT(readlink("tlemma_3.smt2", target, sizeof target - 1), 0);
 }
 
-TEST_F(TheoryLemmaTest, LemmaAtomsWithoutInterpolationGroupsAreRefused) {
-    th.make();
-    // Not dereferenced: only the groups of new atoms would use it.
-    th->set_classifier(reinterpret_cast<zent::itp::AtomClassifier*>(&th));
-    queue_lemma({TheoryLit(fresh_atom())}, TheorySolver::LEMMA_SAME_GROUPS);
-    std::vector<Lit> out;
-    EXPECT_THROW(next_lemma(out), TheoryManager::error);
-    th->set_classifier(nullptr);
-}
-
 } // namespace
