@@ -118,6 +118,14 @@ const std::vector<Call>& calls() {
          [](Fixture& f) { return zent_all_sat(f.env, nullptr, 0, refuse_model, nullptr); },
          -1,
          "allsat is not compatible with proof generation"},
+        {"all-SAT under an open shallow backtrack point",
+         {{"shallow_incrementality", "true"}},
+         [](Fixture& f) {
+             zent_push_backtrack_point(f.env);
+             return zent_all_sat(f.env, nullptr, 0, refuse_model, nullptr);
+         },
+         -1,
+         "allsat is not compatible with open backtrack points under shallow incrementality"},
         {"all-SAT over a non-constant",
          {},
          [](Fixture& f) {

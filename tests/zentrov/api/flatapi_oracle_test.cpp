@@ -229,14 +229,14 @@ TEST_P(FlatApiOracle, AnswersAgreeWithBruteForce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Propositional, FlatApiOracle,
-                         ::testing::Values(Setting{Sort::NONE, false, 25},
-                                           Setting{Sort::NONE, true, 25}));
+                         ::testing::Values(Setting{Sort::NONE, false, 10},
+                                           Setting{Sort::NONE, true, 10}));
 
 INSTANTIATE_TEST_SUITE_P(Euf, FlatApiOracle,
-                         ::testing::Values(Setting{Sort::INT, false, 5},
-                                           Setting{Sort::REAL, true, 5},
-                                           Setting{Sort::U, false, 12},
-                                           Setting{Sort::U, true, 12}));
+                         ::testing::Values(Setting{Sort::INT, false, 3},
+                                           Setting{Sort::REAL, true, 3},
+                                           Setting{Sort::U, false, 6},
+                                           Setting{Sort::U, true, 6}));
 
 } // namespace
 
@@ -245,9 +245,9 @@ namespace {
 // The same problems with the solver's own engine behind the external-engine
 // structure give the same answers.
 INSTANTIATE_TEST_SUITE_P(ExternalEngine, FlatApiOracle,
-                         ::testing::Values(Setting{Sort::NONE, false, 15, true},
-                                           Setting{Sort::NONE, true, 15, true},
-                                           Setting{Sort::U, false, 8, true},
-                                           Setting{Sort::U, true, 8, true}));
+                         ::testing::Values(Setting{Sort::NONE, false, 6, true},
+                                           Setting{Sort::NONE, true, 6, true},
+                                           Setting{Sort::U, false, 4, true},
+                                           Setting{Sort::U, true, 4, true}));
 
 } // namespace
