@@ -93,15 +93,15 @@ public:
         check_plain();
     }
 
-    // Equalities over Int and Real wait for the arithmetic solver: until it
-    // comes, a check that meets one ends in the theory manager's refusal,
-    // never in an answer. The rest of the run stops there.
+    // Integer problems wait for the integer layer: until it comes, a check
+    // that needs it ends in the arithmetic solver's refusal, never in an
+    // answer. The rest of the run stops there.
     bool refused(zent_result r) {
         if (r != ZENT_UNKNOWN) {
             return stopped_;
         }
         EXPECT_TRUE(numerals()) << zent_last_error_message(env_);
-        EXPECT_STREQ(zent_last_error_message(env_), "theory not supported yet: la");
+        EXPECT_STREQ(zent_last_error_message(env_), "integer arithmetic is not available yet");
         stopped_ = true;
         return true;
     }
