@@ -2,6 +2,7 @@
 // word arithmetic is read, instantiated into a flat model, and its constraints and assignments
 // booleanised over the Boolean encoding of the model's variables.
 //   compile_instantiation_bench [instances]
+#include "bench/bench_timing.h"
 #include "core/cinit/brannoc_env.h"
 #include "core/cinit/cinit.h"
 #include "core/compile/FlatHierarchy.h"
@@ -18,26 +19,16 @@
 #include "core/set/set.h"
 #include "core/utils/error_mgr.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long peak_rss_kib() {
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
+using bench::Clock;
+using bench::peak_rss_kib;
+using bench::seconds_since;
 
 // A chain of cells, each adding its predecessor's word to its own.
 std::string model(int instances) {

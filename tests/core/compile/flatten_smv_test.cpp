@@ -71,6 +71,12 @@ FlattenSmvTest* HrcRecorder::test = nullptr;
                       (cdr(p) != nullptr ? " named " + shown(cdr(p)) : ""));                       \
     }
 
+// An ASSIGN(variable, expression) shown as "open variable close := expression".
+#define RECORD_ASSIGN(field, open, close)                                                          \
+    ep.field = [](HrcNode_ptr n, node_ptr a) {                                                     \
+        record(n, std::string(open) + shown(car(a)) + (close) + " := " + shown(cdr(a)));           \
+    }
+
 HrcEntryPoints HrcRecorder::entry_points() {
     HrcEntryPoints ep{};
     ep.HrcNode_create = [](BrannocEnv_ptr) {
@@ -134,15 +140,9 @@ HrcEntryPoints HrcRecorder::entry_points() {
     ep.HrcNode_add_frozen_function = [](HrcNode_ptr n, node_ptr e) {
         record(n, "FUN " + shown(car(e)));
     };
-    ep.HrcNode_add_next_assign_expr = [](HrcNode_ptr n, node_ptr a) {
-        record(n, "next(" + shown(car(a)) + ") := " + shown(cdr(a)));
-    };
-    ep.HrcNode_add_init_assign_expr = [](HrcNode_ptr n, node_ptr a) {
-        record(n, "init(" + shown(car(a)) + ") := " + shown(cdr(a)));
-    };
-    ep.HrcNode_add_invar_assign_expr = [](HrcNode_ptr n, node_ptr a) {
-        record(n, shown(car(a)) + " := " + shown(cdr(a)));
-    };
+    RECORD_ASSIGN(HrcNode_add_next_assign_expr, "next(", ")");
+    RECORD_ASSIGN(HrcNode_add_init_assign_expr, "init(", ")");
+    RECORD_ASSIGN(HrcNode_add_invar_assign_expr, "", "");
     return ep;
 }
 
@@ -168,19 +168,6 @@ protected:
     }
 
 public:
-    // Reads the model; false (with a test failure) when it does not parse.
-    bool read(const std::string& text) {
-        char path[] = "/tmp/flatten_smv_XXXXXX";
-        int fd = mkstemp(path);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ((ssize_t)text.size(), write(fd, text.data(), text.size()));
-        close(fd);
-        int status = 1;
-        std::string error = error_of([&] { status = Parser_ReadSMVFromFile(env, path); });
-        unlink(path);
-        EXPECT_EQ(0, status) << text << "\n" << error;
-        return status == 0;
-    }
     // The root of a hierarchy tree, as the hierarchy package leaves it in the environment.
     HrcNode_ptr install_hrc_root() {
         HrcNode_ptr root = HrcRecorder::create();
@@ -232,7 +219,7 @@ const char* const counter_model = "MODULE counter(limit, enable)\n"
                                   "INVARSPEC m.c < 3\n";
 
 TEST_F(FlattenSmvTest, AModelBecomesTheEnvironmentsFlatHierarchy) {
-    ASSERT_TRUE(read(counter_model));
+    ASSERT_TRUE(read_model(counter_model));
     ASSERT_EQ(0, CompileFlatten_flatten_smv(env, true, false)) << take_errors();
     FlatHierarchy_ptr h = flat_hierarchy();
     ASSERT_NE(nullptr, h);
@@ -266,7 +253,7 @@ TEST_F(FlattenSmvTest, AFailedInstantiationResetsTheLibraryAndAnswersOne) {
         {"MODULE main VAR x : boolean; ASSIGN next(x) := 3;", "Type System Violation detected"},
     };
     for (const Row& row : rows) {
-        ASSERT_TRUE(read(row.model));
+        ASSERT_TRUE(read_model(row.model));
         take_errors();
         EXPECT_EQ(1, CompileFlatten_flatten_smv(env, false, false)) << row.model;
         std::string reported = take_errors();
@@ -276,7 +263,7 @@ TEST_F(FlattenSmvTest, AFailedInstantiationResetsTheLibraryAndAnswersOne) {
         EXPECT_EQ(nullptr, SymbTable_get_layer(st, "model"));
         EXPECT_FALSE(BrannocEnv_has_value(env, COMPILE_FLATTENER_INITIALIZED));
         // The library still works: the next model flattens.
-        ASSERT_TRUE(read("MODULE main VAR x : boolean; ASSIGN next(x) := !x;"));
+        ASSERT_TRUE(read_model("MODULE main VAR x : boolean; ASSIGN next(x) := !x;"));
         EXPECT_EQ(0, CompileFlatten_flatten_smv(env, false, false));
         ASSERT_NE(nullptr, flat_hierarchy());
         BrannocCore_reset(env);
@@ -285,8 +272,8 @@ TEST_F(FlattenSmvTest, AFailedInstantiationResetsTheLibraryAndAnswersOne) {
 }
 
 TEST_F(FlattenSmvTest, CompassionWarnsOnTheOutputStream) {
-    ASSERT_TRUE(read("MODULE main VAR p : boolean; q : boolean;\n"
-                     "COMPASSION (p, q)\n"));
+    ASSERT_TRUE(read_model("MODULE main VAR p : boolean; q : boolean;\n"
+                           "COMPASSION (p, q)\n"));
     ASSERT_EQ(0, CompileFlatten_flatten_smv(env, false, false));
     EXPECT_EQ("WARNING *** The model contains COMPASSION declarations.        ***\n"
               "WARNING *** Full fairness is not yet fully supported in Brannoc. ***\n"
@@ -316,7 +303,7 @@ TEST_F(FlattenSmvTest, FunctionTypes) {
          "integer, real and (un)signed words\n"},
     };
     for (const Row& row : rows) {
-        ASSERT_TRUE(read(std::string("MODULE main VAR x : boolean; FUN ") + row.declaration));
+        ASSERT_TRUE(read_model(std::string("MODULE main VAR x : boolean; FUN ") + row.declaration));
         take_errors();
         int status = CompileFlatten_flatten_smv(env, false, false);
         std::string reported = take_errors();
@@ -335,7 +322,7 @@ TEST_F(FlattenSmvTest, FunctionTypes) {
 }
 
 TEST_F(FlattenSmvTest, TheModuleInstancesAreMirroredInTheHierarchyTree) {
-    ASSERT_TRUE(read(counter_model));
+    ASSERT_TRUE(read_model(counter_model));
     install_hrc_root();
     ASSERT_EQ(0, CompileFlatten_flatten_smv(env, false, false)) << take_errors();
     std::vector<std::string> expected = {
@@ -389,7 +376,7 @@ TEST_F(FlattenSmvTest, ProcessesAndIsaMakeTheHierarchyTreeUnusable) {
         "MODULE main VAR x : boolean; ISA base\n",
     };
     for (const char* model : models) {
-        ASSERT_TRUE(read(model));
+        ASSERT_TRUE(read_model(model));
         HrcRecorder::calls.clear();
         HrcNode_ptr root = install_hrc_root();
         ASSERT_EQ(0, CompileFlatten_flatten_smv(env, false, false)) << model;
