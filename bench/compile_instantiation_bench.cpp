@@ -1,7 +1,7 @@
 // Timings of model construction: a generated model of N module instances (default 1000) with
 // word arithmetic is read, instantiated into a flat model, and its constraints and assignments
 // booleanised over the Boolean encoding of the model's variables.
-//   compile_instantiation_bench [instances]
+//   compile_instantiation_bench [instances [bdd]]
 #include "bench/bench_timing.h"
 #include "core/cinit/brannoc_env.h"
 #include "core/cinit/cinit.h"
@@ -72,6 +72,7 @@ size_t booleanise_chain(BddEnc_ptr enc, node_ptr chain) {
 
 int main(int argc, char** argv) {
     int instances = argc > 1 ? std::atoi(argv[1]) : 1000;
+    bool with_bdd = argc > 2 && std::string(argv[2]) == "bdd";
     std::string text = model(instances);
     char path[] = "/tmp/compile_instantiation_bench_XXXXXX";
     int fd = mkstemp(path);
@@ -111,7 +112,11 @@ int main(int argc, char** argv) {
     BaseEnc_commit_layer((BaseEnc_ptr)BrannocEnv_get_value(env, ENV_BOOL_ENCODER), "model");
     Enc_init_bdd_encoding(env, "");
     BddEnc_ptr enc = (BddEnc_ptr)BrannocEnv_get_value(env, ENV_BDD_ENCODER);
-    BaseEnc_commit_layer((BaseEnc_ptr)enc, "model");
+    // Words and Booleans are booleanised over their bits alone: the layer is given to the BDD
+    // encoding only when asked (third argument "bdd"), which costs far more than the rest.
+    if (with_bdd) {
+        BaseEnc_commit_layer((BaseEnc_ptr)enc, "model");
+    }
     double encode_s = seconds_since(start);
 
     start = Clock::now();
@@ -142,7 +147,10 @@ int main(int argc, char** argv) {
                 SymbTable_get_symbols_num(st), text.size());
     std::printf("%-40s %9.1f ms\n", "parse", parse_s * 1e3);
     std::printf("%-40s %9.1f ms\n", "instantiate and check (flatten_smv)", flatten_s * 1e3);
-    std::printf("%-40s %9.1f ms\n", "Boolean and BDD encodings of the layer", encode_s * 1e3);
+    std::printf("%-40s %9.1f ms\n",
+                with_bdd ? "Boolean and BDD encodings of the layer"
+                         : "Boolean encoding of the layer",
+                encode_s * 1e3);
     std::printf("%-40s %9.1f ms  (%zu constraints, %zu assignments)\n",
                 "booleanise INIT, INVAR, TRANS, ASSIGN", booleanise_s * 1e3, conjuncts, assigned);
     std::printf("peak RSS %ld KiB\n", peak_rss_kib());
