@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     Enc_init_bdd_encoding(env, "");
     BddEnc_ptr enc = (BddEnc_ptr)BrannocEnv_get_value(env, ENV_BDD_ENCODER);
     // Words and Booleans are booleanised over their bits alone: the layer is given to the BDD
-    // encoding only when asked (third argument "bdd"), which costs far more than the rest.
+    // encoding only when asked (second argument "bdd"), which costs far more than the rest.
     if (with_bdd) {
         BaseEnc_commit_layer((BaseEnc_ptr)enc, "model");
     }
