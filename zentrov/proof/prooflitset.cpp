@@ -123,8 +123,8 @@ void ProofLitSet::intersect(const ProofLitSet& other, Lit keep) {
     v.resize(out);
 }
 
-const std::vector<Lit>& ProofLitSet::lits() const {
-    static const std::vector<Lit> none;
+const std::vector<dpll::Lit>& ProofLitSet::lits() const {
+    static const std::vector<dpll::Lit> none;
     return repr_ ? repr_->lits : none;
 }
 
