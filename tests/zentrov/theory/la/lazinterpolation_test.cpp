@@ -36,6 +36,8 @@ TEST_P(LazItpOracle, InterpolantsOfEqualitySystemsSeparateAAndB) {
         zent::TermManager& tm = engine.tm;
         engine.config.proof_generation = true;
         engine.config.theory.la.interpolation_laz_use_floor = use_floor;
+        // No split lemmas: the integer check runs on every check.
+        engine.config.theory.la.split_rat_eq = false;
         std::vector<const Term*> vars;
         for (int v = 0; v < 3; ++v) {
             vars.push_back(
@@ -119,7 +121,10 @@ TEST_P(LazItpOracle, InterpolantsOfEqualitySystemsSeparateAAndB) {
             for (std::size_t v = 0; v < vars.size(); ++v) {
                 map[vars[v]] = tm.make_number(QNumber(point[v]));
             }
+            const bool simplify = tm.is_simplification_enabled();
+            tm.enable_simplifications(true);
             const Term* r = tm.substitute(t, map, false, false);
+            tm.enable_simplifications(simplify);
             EXPECT_TRUE(r == tm.make_true() || r == tm.make_false()) << r->to_str();
             return r == tm.make_true();
         };

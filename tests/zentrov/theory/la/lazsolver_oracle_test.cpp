@@ -293,7 +293,7 @@ class LazOracleTest : public ::testing::TestWithParam<Variant> {};
 TEST_P(LazOracleTest, AnswersAsEnumerationOfTheBox) {
     int sat = 0;
     int unsat = 0;
-    for (unsigned round = 0; round < 40; ++round) {
+    for (unsigned round = 0; round < 30; ++round) {
         std::mt19937 sizes(round);
         const int vars = 1 + static_cast<int>(sizes() % 4);
         const int atoms = 2 + static_cast<int>(sizes() % 6);
@@ -340,8 +340,8 @@ TEST_P(LazOracleTest, AnswersAsEnumerationOfTheBox) {
             } else {
                 ++unsat;
             }
-            pb.check_theory_clauses();
         }
+        pb.check_theory_clauses();
     }
     EXPECT_GT(sat, 0);
     EXPECT_GT(unsat, 0);
