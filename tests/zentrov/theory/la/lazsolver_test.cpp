@@ -128,9 +128,11 @@ TEST_F(LazSolverTest, EquationsOfConstraints) {
     const int c1 = assert_atom(tm().make_leq(tm().make_plus(times(2, x), times(3, y)), num(5)));
     const zent::laz::Equation* e = laz->get_equation(c1);
     ASSERT_NE(e, nullptr);
-    const std::string vx = std::to_string(mapper.variable(x, true));
-    const std::string vy = std::to_string(mapper.variable(y, true));
-    EXPECT_EQ(e->to_str(), "2*x" + vx + " + 3*x" + vy + " + -5 = 0");
+    const int vx = mapper.variable(x, true);
+    const int vy = mapper.variable(y, true);
+    const std::string tx = "2*x" + std::to_string(vx);
+    const std::string ty = "3*x" + std::to_string(vy);
+    EXPECT_EQ(e->to_str(), (vx < vy ? tx + " + " + ty : ty + " + " + tx) + " + -5 = 0");
     EXPECT_EQ(laz->get_equation(c1), e);
     const Term* r = tm().make_constant(tm().make_symbol("r", tm().get_rational_type()));
     zent::la::LinearTerm lt;
