@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -23,6 +24,59 @@ using zent::Term;
 using zent::TheoryLit;
 using zent::itp::TheoryAtomClassifier;
 using zent::proof::Proof;
+
+QNumber eval_num(zent::TermManager& tm, const Term* t, const std::map<const Term*, QNumber>& vals) {
+    QNumber q;
+    const zent::Symbol* s = t->get_symbol();
+    if (tm.is_number(s, &q)) {
+        return q;
+    }
+    auto it = vals.find(t);
+    if (it != vals.end()) {
+        return it->second;
+    }
+    if (s == tm.get_integer_sum_symbol() || s == tm.get_rational_sum_symbol()) {
+        return eval_num(tm, t->get_child(0), vals) + eval_num(tm, t->get_child(1), vals);
+    }
+    if (s == tm.get_integer_product_symbol() || s == tm.get_rational_product_symbol()) {
+        return eval_num(tm, t->get_child(0), vals) * eval_num(tm, t->get_child(1), vals);
+    }
+    if (s == tm.get_floor_symbol()) {
+        return eval_num(tm, t->get_child(0), vals).floor();
+    }
+    ADD_FAILURE() << "cannot evaluate " << t->to_str();
+    return q;
+}
+
+bool eval_bool(zent::TermManager& tm, const Term* t, const std::map<const Term*, QNumber>& vals) {
+    const zent::Symbol* s = t->get_symbol();
+    if (t == tm.make_true() || t == tm.make_false()) {
+        return t == tm.make_true();
+    }
+    if (s == tm.get_not_symbol()) {
+        return !eval_bool(tm, t->get_child(0), vals);
+    }
+    if (s == tm.get_and_symbol()) {
+        return eval_bool(tm, t->get_child(0), vals) && eval_bool(tm, t->get_child(1), vals);
+    }
+    if (s == tm.get_or_symbol()) {
+        return eval_bool(tm, t->get_child(0), vals) || eval_bool(tm, t->get_child(1), vals);
+    }
+    if (s == tm.get_integer_order_symbol() || s == tm.get_rational_order_symbol()) {
+        return zent::cmp(eval_num(tm, t->get_child(0), vals), eval_num(tm, t->get_child(1), vals)) <=
+               0;
+    }
+    if (s == tm.get_integer_equality_symbol() || s == tm.get_rational_equality_symbol()) {
+        return eval_num(tm, t->get_child(0), vals) == eval_num(tm, t->get_child(1), vals);
+    }
+    QNumber m;
+    if (tm.is_int_modular_congruence(s, &m)) {
+        const QNumber d = eval_num(tm, t->get_child(0), vals) - eval_num(tm, t->get_child(1), vals);
+        return (d / m).is_integer();
+    }
+    ADD_FAILURE() << "cannot evaluate " << t->to_str();
+    return false;
+}
 
 class LazItpOracle : public ::testing::TestWithParam<bool> {};
 
@@ -115,18 +169,13 @@ TEST_P(LazItpOracle, InterpolantsOfEqualitySystemsSeparateAAndB) {
         for (const zent::Symbol* s : i_syms) {
             EXPECT_TRUE(a_syms.count(s) && b_syms.count(s)) << itp->to_str();
         }
-        // Truth at an integer point, by substitution and simplification.
+        // Truth at an integer point, by evaluation of the term.
         auto truth = [&](const Term* t, const std::vector<long>& point) {
-            zent::TermManager::TermMap map;
+            std::map<const Term*, QNumber> values;
             for (std::size_t v = 0; v < vars.size(); ++v) {
-                map[vars[v]] = tm.make_number(QNumber(point[v]));
+                values[vars[v]] = QNumber(point[v]);
             }
-            const bool simplify = tm.is_simplification_enabled();
-            tm.enable_simplifications(true);
-            const Term* r = tm.substitute(t, map, false, false);
-            tm.enable_simplifications(simplify);
-            EXPECT_TRUE(r == tm.make_true() || r == tm.make_false()) << r->to_str();
-            return r == tm.make_true();
+            return eval_bool(tm, t, values);
         };
         auto all = [&](const std::vector<TheoryLit>& ls, const std::vector<long>& point) {
             for (TheoryLit l : ls) {
