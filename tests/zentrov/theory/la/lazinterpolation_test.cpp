@@ -120,6 +120,18 @@ TEST_P(LazItpOracle, InterpolantsOfEqualitySystemsSeparateAAndB) {
             la.tell_atom(atom);
             la.assume(TheoryLit(atom));
             conflict = !la.check(false);
+            // Integer equalities come with split lemmas, which the integer
+            // check waits for; the search would add them.
+            std::vector<TheoryLit> lemma;
+            // Branch-and-bound clauses come back while the model stays.
+            for (int n = 0; n < 4 && !conflict && la.has_lemmas(); ++n) {
+                la.get_lemma(lemma);
+                zent::proof::Proof* lp = la.get_lemma_proof(nullptr);
+                if (lp) {
+                    lp->unref();
+                }
+                conflict = !la.check(false);
+            }
         }
         if (!conflict) {
             continue;
