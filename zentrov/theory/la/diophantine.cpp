@@ -82,7 +82,8 @@ void DiophantineSystem::init_var_queue() {
     for (const auto& kv : equations) {
         const la::Equation::VarCoeff* best = nullptr;
         for (const auto& p : kv.second.eq) {
-            if (p.var >= 0 && sgn(p.coeff) != 0 && (!best || cmp(abs(p.coeff), abs(best->coeff)) < 0)) {
+            if (p.var >= 0 && sgn(p.coeff) != 0 &&
+                (!best || cmp(abs(p.coeff), abs(best->coeff)) < 0)) {
                 best = &p;
             }
         }
@@ -244,7 +245,8 @@ bool DiophantineSystem::substitute(int x, int e, const Equation& def) {
     return true;
 }
 
-void DiophantineSystem::get_unsat_proof(std::vector<int>& ids, std::vector<QNumber>* multipliers) const {
+void DiophantineSystem::get_unsat_proof(std::vector<int>& ids,
+                                        std::vector<QNumber>* multipliers) const {
     for (const auto& p : conflict_.eq) {
         if (p.var < 0 && sgn(p.coeff) != 0) {
             ids.push_back(-p.var);
@@ -275,7 +277,8 @@ bool DiophantineSystem::do_apply_substitution(const Equation& e, Equation& out) 
 }
 
 bool DiophantineSystem::apply_substitution(const Equation& e, Equation& out, std::vector<int>& tags,
-                                           QNumber* gcd_out, std::vector<QNumber>* tag_coeffs) const {
+                                           QNumber* gcd_out,
+                                           std::vector<QNumber>* tag_coeffs) const {
     Equation t;
     const bool changed = do_apply_substitution(e, t);
     tags.clear();
@@ -418,7 +421,9 @@ void DiophantineSystem::dump_tableau(std::ostream& out) const {
     out << "END DIOPHANTINE TABLEAU" << std::endl;
 }
 
-void DiophantineSystem::dump_tableau() const { dump_tableau(std::cout); }
+void DiophantineSystem::dump_tableau() const {
+    dump_tableau(std::cout);
+}
 
 } // namespace laz
 } // namespace zent

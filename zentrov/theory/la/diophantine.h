@@ -36,7 +36,9 @@ public:
 
     std::size_t size() const { return equations.size(); }
     bool has_equation(int id) const { return equations.find(id) != equations.end(); }
-    bool has_substitution(int v) const { return substituted_vars.find(v) != substituted_vars.end(); }
+    bool has_substitution(int v) const {
+        return substituted_vars.find(v) != substituted_vars.end();
+    }
     bool is_artificial_var(int v) const;
     int get_last_added_equation() const;
 

@@ -69,7 +69,9 @@ std::string Equation::to_str() const {
     return s + " = 0";
 }
 
-std::ostream& operator<<(std::ostream& out, const Equation& e) { return out << e.to_str(); }
+std::ostream& operator<<(std::ostream& out, const Equation& e) {
+    return out << e.to_str();
+}
 
 } // namespace laz
 } // namespace zent

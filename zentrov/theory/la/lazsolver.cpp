@@ -49,8 +49,8 @@ struct IntVarTest {
 std::uint64_t Solver::Equation_hash_eq::operator()(const Equation& e) const {
     std::uint64_t h = e.eq.get_const().hash();
     for (const auto& p : e.eq) {
-        h ^= p.coeff.hash() + static_cast<std::uint64_t>(static_cast<std::int64_t>(p.var)) + h * 64 +
-             h / 4;
+        h ^= p.coeff.hash() + static_cast<std::uint64_t>(static_cast<std::int64_t>(p.var)) +
+             h * 64 + h / 4;
     }
     return h;
 }
@@ -96,7 +96,9 @@ void Solver::set_termination_test(const TerminationTest* test) {
 
 // ---- Bookkeeping ------------------------------------------------------------
 
-void Solver::notify_pushed_constraint(int) { model_state_ = 0; }
+void Solver::notify_pushed_constraint(int) {
+    model_state_ = 0;
+}
 
 void Solver::pop_constraint(int c) {
     if (c == dioph_.get_last_added_equation()) {
@@ -312,7 +314,9 @@ unsigned Solver::rng_choice(unsigned n) {
     return r % n;
 }
 
-bool Solver::rng_coin() { return (rng_step() >> 16) & 1; }
+bool Solver::rng_coin() {
+    return (rng_step() >> 16) & 1;
+}
 
 // ---- Branch and bound -------------------------------------------------------
 
@@ -323,9 +327,9 @@ bool Solver::branch_and_bound(const hsh::HashSet<TheoryLit>&, itp::AtomClassifie
         log(4) << "found integral model" << endlog;
         return true;
     }
-    log(4) << "non-integral solution found," << " determining constraints for B&B" << endlog;
-    if (config_->laz_cuts_from_proofs_mode != 0 && cuts_countdown_ != 0 &&
-        --cuts_countdown_ == 0) {
+    log(4) << "non-integral solution found,"
+           << " determining constraints for B&B" << endlog;
+    if (config_->laz_cuts_from_proofs_mode != 0 && cuts_countdown_ != 0 && --cuts_countdown_ == 0) {
         cuts_countdown_ = cuts_period_;
         identify_defining_constraints(*solver_);
         if (defining_constraints_infeasible() && good_unsat_proof()) {
@@ -538,8 +542,8 @@ void Solver::build_branch_and_bound_clause_from_defining_constraint() {
     const Term* bound = upper ? mgr_->make_leq(t, get_term(k2)) : mgr_->make_leq(get_term(k2), t);
     const Term* not_c = lit.is_negated() ? lit.get_term() : mgr_->make_not(lit.get_term());
     pending_clause_ = {not_c, eq, bound};
-    log(4) << "B&B clause is: " << outshallowterm{mgr_, not_c} << " | "
-           << outshallowterm{mgr_, eq} << " | " << outshallowterm{mgr_, bound} << endlog;
+    log(4) << "B&B clause is: " << outshallowterm{mgr_, not_c} << " | " << outshallowterm{mgr_, eq}
+           << " | " << outshallowterm{mgr_, bound} << endlog;
     clause_extended_ = true;
     mark_extended_bb_constraint(eq);
     mark_extended_bb_constraint(bound);
@@ -577,7 +581,9 @@ bool Solver::var_is_good_for_bb(int v) {
 
 // ---- Integrality and models -------------------------------------------------
 
-bool Solver::model_is_integral() { return model_is_integral(true); }
+bool Solver::model_is_integral() {
+    return model_is_integral(true);
+}
 
 bool Solver::model_is_integral(bool full) {
     if (!full && model_state_ != 0) {
@@ -612,7 +618,8 @@ bool Solver::model_is_integral(bool full) {
         la::DNumber value;
         if (solver_->get_abstract_value(v, value) && equation_is_good_for_bb(v) &&
             !integral(value)) {
-            (*logger_)("LAZ") << loglevel(3) << "LAZ - " << "CANDIDATE EQUATION: " << v << endlog;
+            (*logger_)("LAZ") << loglevel(3) << "LAZ - "
+                              << "CANDIDATE EQUATION: " << v << endlog;
             candidate_eqs_.push_back(v);
         }
     }

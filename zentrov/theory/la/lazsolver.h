@@ -159,7 +159,9 @@ private:
     std::vector<int> conflict_;
     std::vector<QNumber> conflict_coeffs_;
     struct QNumberHash {
-        std::size_t operator()(const QNumber& q) const { return static_cast<std::size_t>(q.hash()); }
+        std::size_t operator()(const QNumber& q) const {
+            return static_cast<std::size_t>(q.hash());
+        }
     };
     hsh::HashMap<QNumber, const Term*, QNumberHash> numerals_;
     hsh::HashMap<int, la::LinearTerm> linear_terms_;

@@ -1,8 +1,8 @@
+#include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/la/diophantine.h"
 #include "zentrov/theory/la/freshvar.h"
 #include "zentrov/theory/la/lazequation.h"
 #include "zentrov/theory/la/linearterm.h"
-#include "zentrov/terms/termmanager.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,9 @@ namespace zent {
 namespace laz {
 namespace {
 
-QNumber q(long n) { return QNumber(n); }
+QNumber q(long n) {
+    return QNumber(n);
+}
 
 Equation eqn(std::vector<std::pair<int, long>> entries, long k) {
     Equation e;

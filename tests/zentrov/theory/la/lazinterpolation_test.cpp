@@ -63,8 +63,8 @@ bool eval_bool(zent::TermManager& tm, const Term* t, const std::map<const Term*,
         return eval_bool(tm, t->get_child(0), vals) || eval_bool(tm, t->get_child(1), vals);
     }
     if (s == tm.get_integer_order_symbol() || s == tm.get_rational_order_symbol()) {
-        return zent::cmp(eval_num(tm, t->get_child(0), vals), eval_num(tm, t->get_child(1), vals)) <=
-               0;
+        return zent::cmp(eval_num(tm, t->get_child(0), vals),
+                         eval_num(tm, t->get_child(1), vals)) <= 0;
     }
     if (s == tm.get_integer_equality_symbol() || s == tm.get_rational_equality_symbol()) {
         return eval_num(tm, t->get_child(0), vals) == eval_num(tm, t->get_child(1), vals);

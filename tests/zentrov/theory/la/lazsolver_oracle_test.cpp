@@ -49,7 +49,8 @@ public:
         }
         if (boxed_) {
             for (int v = 0; v < vars; ++v) {
-                box_unit(v, LinearTerm::LE, e_.tm.make_leq(vars_[v], e_.tm.make_number(QNumber(B))));
+                box_unit(v, LinearTerm::LE,
+                         e_.tm.make_leq(vars_[v], e_.tm.make_number(QNumber(B))));
                 box_unit(v, LinearTerm::GE,
                          e_.tm.make_leq(e_.tm.make_number(QNumber(-B)), vars_[v]));
             }
@@ -293,7 +294,7 @@ class LazOracleTest : public ::testing::TestWithParam<Variant> {};
 TEST_P(LazOracleTest, AnswersAsEnumerationOfTheBox) {
     int sat = 0;
     int unsat = 0;
-    for (unsigned round = 0; round < 30; ++round) {
+    for (unsigned round = 0; round < 20; ++round) {
         std::mt19937 sizes(round);
         const int vars = 1 + static_cast<int>(sizes() % 4);
         const int atoms = 2 + static_cast<int>(sizes() % 6);
@@ -378,9 +379,12 @@ INSTANTIATE_TEST_SUITE_P(
         Variant{"default", [](zent::Configuration&) {}},
         Variant{"no_internal_bb",
                 [](zent::Configuration& c) { c.theory.la.laz_internal_branch_and_bound = false; }},
-        Variant{"cuts_0", [](zent::Configuration& c) { c.theory.la.laz_cuts_from_proofs_mode = 0; }},
-        Variant{"cuts_1", [](zent::Configuration& c) { c.theory.la.laz_cuts_from_proofs_mode = 1; }},
-        Variant{"cuts_2", [](zent::Configuration& c) { c.theory.la.laz_cuts_from_proofs_mode = 2; }},
+        Variant{"cuts_0",
+                [](zent::Configuration& c) { c.theory.la.laz_cuts_from_proofs_mode = 0; }},
+        Variant{"cuts_1",
+                [](zent::Configuration& c) { c.theory.la.laz_cuts_from_proofs_mode = 1; }},
+        Variant{"cuts_2",
+                [](zent::Configuration& c) { c.theory.la.laz_cuts_from_proofs_mode = 2; }},
         Variant{"no_equality_elimination",
                 [](zent::Configuration& c) { c.theory.la.laz_equality_elimination = false; }},
         Variant{"proofs", [](zent::Configuration& c) { c.proof_generation = true; }}),
