@@ -21,9 +21,10 @@ using euftesting::Vocabulary;
 
 class Search {
 public:
-    Search() : v(e.tm) {
+    explicit Search(int dyn_ack = 0) : v(e.tm) {
         e.config.model_generation = true;
         e.config.theory.la.enabled = false;
+        e.config.theory.euf.dyn_ack = dyn_ack;
         manager_.reset(new zent::TheoryManager(&e.config.theory, &e.tm, &e.get()));
         e->set_theory_manager(manager_.get());
         const zent::DataType* i = e.tm.get_integer_type();
@@ -154,10 +155,13 @@ TEST(BooleanArguments, ReachTheEqualitySolver) {
          },
          false},
     };
-    for (const Case& c : cases) {
-        Search s;
-        c.build(s);
-        EXPECT_EQ(s.e->solve(), c.sat) << c.name;
+    // Dynamic Ackermann expansion adds lemmas over congruent applications.
+    for (int dyn_ack : {0, 1, 2}) {
+        for (const Case& c : cases) {
+            Search s(dyn_ack);
+            c.build(s);
+            EXPECT_EQ(s.e->solve(), c.sat) << c.name << ", dyn_ack " << dyn_ack;
+        }
     }
 }
 

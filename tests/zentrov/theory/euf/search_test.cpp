@@ -286,8 +286,16 @@ public:
                 ASSERT_TRUE(va && vb) << a->to_str();
                 EXPECT_EQ(va == vb, l.positive) << lits_text({l});
             } else {
-                EXPECT_EQ(s.get_model_value(a), l.positive ? e_.tm.make_true() : e_.tm.make_false())
-                    << lits_text({l});
+                // An argument may be valued by an interface term of the
+                // class of its truth value; a Boolean constant that is no
+                // argument is no term of the solver.
+                const Term* truth = l.positive ? e_.tm.make_true() : e_.tm.make_false();
+                const Term* va = s.get_model_value(a);
+                if (all_vars_ && (va || a->get_arity() > 0)) {
+                    EXPECT_EQ(va, s.get_model_value(truth)) << lits_text({l});
+                } else if (!all_vars_) {
+                    EXPECT_EQ(va, truth) << lits_text({l});
+                }
             }
         }
     }
