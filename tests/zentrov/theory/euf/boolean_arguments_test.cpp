@@ -6,6 +6,7 @@
 #include "tests/zentrov/theory/euf/euf_testing.h"
 
 #include "zentrov/dpll/theorymanager.h"
+#include "zentrov/preprocess/polaritychecker.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,8 @@ public:
         b2 = v.constant("b2", e.tm.get_bool_type());
     }
     ~Search() { e->set_theory_manager(nullptr); }
+
+    zent::TheoryManager& manager() { return *manager_; }
 
     // k and q are declared over Int: applied to Booleans without type checks.
     const Term* app(const zent::Symbol* s, const Term* arg) {
@@ -187,6 +190,33 @@ TEST(BooleanArguments, AssignedBeforeTheAtomAndAcrossPop) {
             EXPECT_TRUE(s.e->solve()) << "round " << round;
         }
     }
+}
+
+// b0 occurs only positively in the formulas, so pure-literal filtering would
+// keep its false literal from the solvers; as an argument it must reach
+// them: k(b0) differs from both k(true) and k(false).
+TEST(BooleanArguments, AreNeverFiltered) {
+    Search s;
+    s.e.config.theory.pure_literal_filtering = true;
+    zent::PolarityChecker polarity(&s.e.tm);
+    s.manager().set_polarity_checker(&polarity);
+    const Term* c = s.v.constant("c", s.e.tm.get_bool_type());
+    const Term* kb = s.app(s.k, s.v.b0);
+    const Term* formulas[] = {
+        s.e.tm.make_or(s.v.b0, c),
+        s.e.tm.make_not(s.v.eq(kb, s.app(s.k, s.e.tm.make_true()))),
+        s.e.tm.make_not(s.v.eq(kb, s.app(s.k, s.e.tm.make_false()))),
+    };
+    for (const Term* f : formulas) {
+        polarity.add_formula(f);
+    }
+    s.add({{s.v.b0, true}, {c, true}});
+    s.unit(s.v.eq(kb, s.app(s.k, s.e.tm.make_true())), false);
+    s.unit(s.v.eq(kb, s.app(s.k, s.e.tm.make_false())), false);
+    // Decided false above level 0, where the filter applies.
+    s.e->set_user_polarity(s.var(s.v.b0), zent::l_False);
+    s.e->set_user_polarity(s.var(c), zent::l_True);
+    EXPECT_FALSE(s.e->solve());
 }
 
 TEST(BooleanArguments, ConnectivesAreRefused) {
