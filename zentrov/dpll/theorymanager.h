@@ -280,8 +280,8 @@ public:
     // done: new interface equalities were made. -1, or a decision level below
     // which an existing interface equality must be assigned again.
     int generate_interface_equalities(bool* done);
-    // Adds (a, b) to the candidate pairs unless their types are unrelated or
-    // both are numerals.
+    // Adds (a, b) to the candidate pairs unless their types are unrelated,
+    // both are numerals or both are Boolean.
     void do_create_interface_equality(const Term* a, const Term* b);
     bool check_same_args(const Term* a, const Term* b);
     // Puts the interface equality's variable into every interpolation group

@@ -22,9 +22,13 @@ using euftesting::Vocabulary;
 
 class Search {
 public:
-    explicit Search(int dyn_ack = 0) : v(e.tm) {
+    // With eager combination, every candidate pair of interface terms (the
+    // bit-vector and floating-point solvers make a second group) becomes an
+    // atom.
+    explicit Search(int dyn_ack = 0, bool combination = false) : v(e.tm) {
         e.config.model_generation = true;
         e.config.theory.la.enabled = false;
+        e.config.theory.interface_eq_policy = combination ? 1 : 2;
         e.config.theory.euf.dyn_ack = dyn_ack;
         manager_.reset(new zent::TheoryManager(&e.config.theory, &e.tm, &e.get()));
         e->set_theory_manager(manager_.get());
@@ -158,12 +162,17 @@ TEST(BooleanArguments, ReachTheEqualitySolver) {
          },
          false},
     };
-    // Dynamic Ackermann expansion adds lemmas over congruent applications.
+    // Dynamic Ackermann expansion adds lemmas over congruent applications;
+    // eager theory combination pairs the interface terms, among them the
+    // Boolean arguments.
     for (int dyn_ack : {0, 1, 2}) {
-        for (const Case& c : cases) {
-            Search s(dyn_ack);
-            c.build(s);
-            EXPECT_EQ(s.e->solve(), c.sat) << c.name << ", dyn_ack " << dyn_ack;
+        for (bool combination : {false, true}) {
+            for (const Case& c : cases) {
+                Search s(dyn_ack, combination);
+                c.build(s);
+                EXPECT_EQ(s.e->solve(), c.sat)
+                    << c.name << ", dyn_ack " << dyn_ack << ", combination " << combination;
+            }
         }
     }
 }
