@@ -321,8 +321,8 @@ public:
         if (t == root_ || s->get_output_type() != tm_->get_bool_type()) {
             return VISIT_CHILDREN;
         }
-        if (s == tm_->get_and_symbol() || s == tm_->get_or_symbol() ||
-            s == tm_->get_not_symbol() || s == tm_->get_iff_symbol()) {
+        if (s == tm_->get_and_symbol() || s == tm_->get_or_symbol() || s == tm_->get_not_symbol() ||
+            s == tm_->get_iff_symbol()) {
             throw TheoryManager::error("Boolean connective as an argument not supported: ")
                 << t->to_shallow_str();
         }
@@ -408,12 +408,14 @@ void TheoryManager::tell_atom(const Term* atom, int var) {
 
 void TheoryManager::tell_boolean_arguments(const std::vector<const Term*>& args) {
     for (const Term* t : args) {
-        // An atom not seen yet is told here like any other.
+        // An atom not seen yet is told here like any other; the model reads
+        // the argument's value from the engine, as for an atom of the problem.
         int v = -1;
         dpll_->make_proxy(t, v);
         if (!boolean_arg_vars_.insert(v).second) {
             continue;
         }
+        dpll_->set_problem_var(v, true);
         const std::size_t index = static_cast<std::size_t>(v);
         if ((var_solvers_[index] >> EUF) & 1) {
             continue;

@@ -118,10 +118,7 @@ TEST(BooleanArguments, ReachTheEqualitySolver) {
          },
          false},
         {"two arguments with distinct images",
-         [](Search& s) {
-             s.unit(s.v.eq(s.app(s.k, s.v.b0), s.app(s.k, s.v.b1)), false);
-         },
-         true},
+         [](Search& s) { s.unit(s.v.eq(s.app(s.k, s.v.b0), s.app(s.k, s.v.b1)), false); }, true},
         {"predicate over arguments of one truth value",
          [](Search& s) {
              s.unit(s.app(s.q, s.v.b0));
@@ -247,11 +244,8 @@ TEST(BooleanArguments, ConnectivesAreRefused) {
             s.e->make_proxy(atom, v);
             ADD_FAILURE() << c.name << " was accepted";
         } catch (const zent::TheoryManager::error& err) {
-            EXPECT_EQ(std::string(err.what()).rfind("Boolean connective as an argument not "
-                                                    "supported: ",
-                                                    0),
-                      0u)
-                << err.what();
+            const std::string prefix = "Boolean connective as an argument not supported: ";
+            EXPECT_EQ(std::string(err.what()).substr(0, prefix.size()), prefix);
         }
         EXPECT_EQ(s.e->proxy_for_term(atom), -1) << c.name;
         // Nothing of it is left behind.
