@@ -2,6 +2,8 @@
 // assumption.
 #include "zentrov/dpll/dpllsolver.h"
 
+#include <algorithm>
+
 #include "zentrov/proof/dpllproof.h"
 #include "zentrov/utils/sortimpl.h"
 
@@ -383,7 +385,11 @@ void DpllSolver::analyze_final(Lit p, std::vector<Lit>& out) {
         }
         Clause* r = reason_[x];
         if (!r) {
-            if (bt_label_vars_.find(x) == bt_label_vars_.end()) {
+            // Only assumptions are blamed: a learnt unit enqueued above the
+            // root has no reason either, yet follows from the clauses.
+            const bool assumed = std::any_of(assumptions_.begin(), assumptions_.end(),
+                                             [x](Lit a) { return lit_var(a) == x; });
+            if (assumed && bt_label_vars_.find(x) == bt_label_vars_.end()) {
                 out.push_back(lit_neg(trail_[i]));
                 if (proof_logging_) {
                     create_assumption_proof(trail_[i]);

@@ -694,6 +694,8 @@ int DpllSolver::luby(int i) {
 
 lbool DpllSolver::do_solve(const std::vector<Lit>& assumptions) {
     if (unsat_level_ >= 0) {
+        // Unsatisfiable without any assumption: none is to blame.
+        conflict_.clear();
         return l_False;
     }
     ++stats_.checks;

@@ -166,6 +166,7 @@ public:
     const std::vector<Clause*>& get_learnts() const { return learnts_; }
     // Negations of the assumptions behind the last failed solve.
     const std::vector<Lit>& get_conflict() const { return conflict_; }
+    void clear_conflict() { conflict_.clear(); }
     // -1, or the number of labels under which the clauses are unsatisfiable.
     int get_unsat_level() const { return unsat_level_; }
     bool is_decision_var(int v) const { return decision_[v] != 0; }

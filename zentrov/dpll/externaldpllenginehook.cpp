@@ -8,6 +8,7 @@
 #include "zentrov/utils/sortimpl.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace zent {
 
@@ -124,7 +125,20 @@ bool ExternalDpllEngineHook::solve_with(const std::vector<Lit>& assumptions) {
         ints.push_back(to_dimacs(l));
     }
     append_dimacs(assumptions, ints);
-    return engine().solve(ints, failed_);
+    const bool sat = engine().solve(ints, failed_);
+    // The model and the final conflict are read as from the built-in search.
+    conflict_.clear();
+    if (sat) {
+        build_model();
+    } else {
+        model_.clear();
+        for (int x : failed_) {
+            if (x != 0) {
+                conflict_.push_back(dpll::make_lit(std::abs(x) - 1, x < 0));
+            }
+        }
+    }
+    return sat;
 }
 
 bool ExternalDpllEngineHook::solve() {

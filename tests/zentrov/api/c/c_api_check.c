@@ -1,0 +1,44 @@
+/* The flat interface used from C: the header compiles as C99 and a small
+ * problem is decided through it. */
+#include "zentrov/api/zentrov.h"
+
+#include <stdio.h>
+#include <string.h>
+
+static int failures = 0;
+
+static void check(int ok, const char* what) {
+    if (!ok) {
+        fprintf(stderr, "failed: %s\n", what);
+        ++failures;
+    }
+}
+
+int main(void) {
+    zent_config cfg = zent_create_config();
+    zent_env env;
+    zent_type b;
+    zent_term p, q, v;
+    char* version;
+
+    check(zent_set_option(cfg, "model_generation", "true") == 0, "set option");
+    env = zent_create_env(cfg);
+    zent_destroy_config(cfg);
+    check(!ZENT_ERROR_ENV(env), "environment");
+    b = zent_get_bool_type(env);
+    p = zent_make_constant(env, zent_declare_function(env, "p", b));
+    q = zent_make_constant(env, zent_declare_function(env, "q", b));
+    check(zent_assert_formula(env, zent_make_or(env, p, q)) == 0, "assert");
+    check(zent_assert_formula(env, zent_make_not(env, p)) == 0, "assert");
+    check(zent_solve(env) == ZENT_SAT, "satisfiable");
+    v = zent_get_model_value(env, q);
+    check(zent_term_is_true(env, v) == 1, "model value");
+    check(zent_pop_backtrack_point(env) == -1, "pop refused");
+    check(strcmp(zent_last_error_message(env), "no backtrack points to pop") == 0, "message");
+    version = zent_get_version();
+    check(version != NULL && strncmp(version, "Zentrov version ", 16) == 0, "version");
+    zent_free(version);
+    zent_destroy_env(env);
+    printf("%d passed, %d failed\n", failures == 0 ? 1 : 0, failures == 0 ? 0 : 1);
+    return failures == 0 ? 0 : 1;
+}

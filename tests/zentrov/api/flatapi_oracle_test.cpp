@@ -1,0 +1,253 @@
+// Random problems with push, pop, assumptions and shallow incrementality,
+// through the flat interface only, against brute force; models checked by
+// the tests' evaluator, unsatisfiable assumption sets checked to be so.
+#include "tests/zentrov/api/flatapi_oracle.h"
+#include "tests/zentrov/api/flatapi_testing.h"
+#include "tests/zentrov/api/own_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace flatapi_testing;
+
+namespace {
+
+enum class Sort { NONE, INT, REAL, U };
+
+struct Setting {
+    Sort sort;
+    bool shallow;
+    int seeds;
+    bool external = false;
+};
+
+class Driver {
+public:
+    Driver(zent_env env, Sort sort, unsigned seed) : env_(env), rng_(seed), sort_(sort) {
+        num_bools_ = sort == Sort::NONE ? 1 + static_cast<int>(rng_() % 10) : 3;
+        num_consts_ = sort == Sort::NONE ? 0 : 2 + static_cast<int>(rng_() % 4);
+        zent_type t = zent_error_type;
+        if (sort == Sort::INT) {
+            t = zent_get_integer_type(env);
+        } else if (sort == Sort::REAL) {
+            t = zent_get_rational_type(env);
+        } else if (sort == Sort::U) {
+            t = zent_get_simple_type(env, "U");
+        }
+        builder_.reset(new TermBuilder(env, problem_, t, num_bools_, num_consts_));
+        gen_.reset(new Generator(problem_, rng_, num_bools_, num_consts_, numerals()));
+        frames_.emplace_back();
+    }
+
+    bool numerals() const { return sort_ == Sort::INT || sort_ == Sort::REAL; }
+
+    std::vector<int> active() const {
+        std::vector<int> out;
+        for (const auto& f : frames_) {
+            out.insert(out.end(), f.begin(), f.end());
+        }
+        return out;
+    }
+
+    bool oracle(const std::vector<int>& roots) {
+        BruteForce bf(problem_, num_bools_, num_consts_, numerals());
+        return bf.satisfiable(roots);
+    }
+
+    void run(int steps) {
+        for (int step = 0; step < steps && !stopped_; ++step) {
+            const int op = static_cast<int>(rng_() % 10);
+            // Few equality formulas at once keep the brute force small.
+            if (op < 4 && (sort_ == Sort::NONE || active().size() < 4)) {
+                const int f = gen_->formula(sort_ == Sort::NONE ? 4 : 1);
+                ASSERT_EQ(zent_assert_formula(env_, builder_->build(f)), 0)
+                    << zent_last_error_message(env_);
+                frames_.back().push_back(f);
+            } else if (op < 4) {
+                check_plain();
+            } else if (op == 4) {
+                ASSERT_EQ(zent_push_backtrack_point(env_), 0);
+                frames_.emplace_back();
+            } else if (op == 5) {
+                if (frames_.size() == 1) {
+                    EXPECT_EQ(zent_pop_backtrack_point(env_), -1);
+                    EXPECT_STREQ(zent_last_error_message(env_), "no backtrack points to pop");
+                } else {
+                    ASSERT_EQ(zent_pop_backtrack_point(env_), 0);
+                    frames_.pop_back();
+                }
+                ASSERT_EQ(zent_num_backtrack_points(env_), frames_.size() - 1);
+            } else if (op < 8) {
+                check_plain();
+            } else {
+                check_assumptions();
+            }
+            if (::testing::Test::HasFatalFailure()) {
+                return;
+            }
+        }
+        check_plain();
+    }
+
+    // Equalities over Int and Real wait for the arithmetic solver: until it
+    // comes, a check that meets one ends in the theory manager's refusal,
+    // never in an answer. The rest of the run stops there.
+    bool refused(zent_result r) {
+        if (r != ZENT_UNKNOWN) {
+            return stopped_;
+        }
+        EXPECT_TRUE(numerals()) << zent_last_error_message(env_);
+        EXPECT_STREQ(zent_last_error_message(env_), "theory not supported yet: la");
+        stopped_ = true;
+        return true;
+    }
+
+    void check_plain() {
+        const std::vector<int> roots = active();
+        const bool expected = oracle(roots);
+        const zent_result r = zent_solve(env_);
+        if (refused(r)) {
+            return;
+        }
+        ASSERT_EQ(r == ZENT_SAT, expected);
+        if (r == ZENT_SAT) {
+            check_model(roots);
+        }
+    }
+
+    void check_assumptions() {
+        std::vector<int> roots = active();
+        std::vector<zent_term> lits;
+        std::vector<int> lit_nodes;
+        const int n = 1 + static_cast<int>(rng_() % 3);
+        for (int i = 0; i < n; ++i) {
+            const int v = static_cast<int>(rng_() % static_cast<unsigned>(num_bools_));
+            int node = problem_.add({Node::BVAR, v});
+            if (rng_() % 2) {
+                node = problem_.add({Node::NOT, node});
+            }
+            lit_nodes.push_back(node);
+            lits.push_back(builder_->build(node));
+        }
+        std::vector<int> all = roots;
+        all.insert(all.end(), lit_nodes.begin(), lit_nodes.end());
+        const bool expected = oracle(all);
+        const zent_result r = zent_solve_with_assumptions(env_, lits.data(), lits.size());
+        if (refused(r)) {
+            return;
+        }
+        ASSERT_EQ(r == ZENT_SAT, expected);
+        if (r == ZENT_SAT) {
+            check_model(all);
+            return;
+        }
+        size_t size = 0;
+        zent_term* failed = zent_get_unsat_assumptions(env_, &size);
+        ASSERT_NE(failed, nullptr) << zent_last_error_message(env_);
+        std::vector<int> blamed = roots;
+        bool known = true;
+        for (size_t i = 0; i < size; ++i) {
+            auto it = std::find_if(lits.begin(), lits.end(),
+                                   [&](zent_term t) { return t.repr == failed[i].repr; });
+            if (it == lits.end()) {
+                char* t = zent_term_repr(failed[i]);
+                std::string all;
+                for (zent_term l : lits) {
+                    char* x = zent_term_repr(l);
+                    all += std::string(" ") + x;
+                    zent_free(x);
+                }
+                ADD_FAILURE() << "blamed " << t << " of" << all;
+                zent_free(t);
+            }
+            known = known && it != lits.end();
+            if (it != lits.end()) {
+                blamed.push_back(lit_nodes[static_cast<std::size_t>(it - lits.begin())]);
+            }
+        }
+        zent_free(failed);
+        ASSERT_TRUE(known) << "blamed a term that was not assumed";
+        EXPECT_FALSE(oracle(blamed)) << "the blamed assumptions are satisfiable";
+    }
+
+    void check_model(const std::vector<int>& roots) {
+        ModelChecker checker(env_, problem_, *builder_);
+        EXPECT_TRUE(checker.check(roots));
+        // The iterator gives the same values as single queries.
+        zent_model_iterator it = zent_create_model_iterator(env_);
+        ASSERT_FALSE(ZENT_ERROR_MODEL_ITERATOR(it)) << zent_last_error_message(env_);
+        while (zent_model_iterator_has_next(it)) {
+            zent_term t;
+            zent_term v;
+            ASSERT_EQ(zent_model_iterator_next(it, &t, &v), 0);
+            zent_term w = zent_get_model_value(env_, t);
+            EXPECT_EQ(v.repr, w.repr);
+        }
+        zent_term t;
+        zent_term v;
+        EXPECT_EQ(zent_model_iterator_next(it, &t, &v), -1);
+        zent_destroy_model_iterator(it);
+    }
+
+private:
+    zent_env env_;
+    std::mt19937 rng_;
+    Sort sort_;
+    int num_bools_;
+    int num_consts_;
+    Problem problem_;
+    std::unique_ptr<TermBuilder> builder_;
+    std::unique_ptr<Generator> gen_;
+    std::vector<std::vector<int>> frames_;
+    bool stopped_ = false;
+};
+
+class FlatApiOracle : public ::testing::TestWithParam<Setting> {};
+
+TEST_P(FlatApiOracle, AnswersAgreeWithBruteForce) {
+    const Setting s = GetParam();
+    for (int seed = 0; seed < s.seeds; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        zent_env env = make_env({{"model_generation", "true"},
+                                 {"shallow_incrementality", s.shallow ? "true" : "false"}});
+        OwnEngine engine;
+        if (s.external) {
+            ASSERT_EQ(zent_set_external_dpll_engine(env, engine.iface()), 0)
+                << zent_last_error_message(env);
+        }
+        Driver d(env, s.sort, static_cast<unsigned>(seed * 7919 + 13));
+        d.run(20);
+        zent_destroy_env(env);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Propositional, FlatApiOracle,
+                         ::testing::Values(Setting{Sort::NONE, false, 10},
+                                           Setting{Sort::NONE, true, 10}));
+
+INSTANTIATE_TEST_SUITE_P(Euf, FlatApiOracle,
+                         ::testing::Values(Setting{Sort::INT, false, 3},
+                                           Setting{Sort::REAL, true, 3},
+                                           Setting{Sort::U, false, 6},
+                                           Setting{Sort::U, true, 6}));
+
+} // namespace
+
+namespace {
+
+// The same problems with the solver's own engine behind the external-engine
+// structure give the same answers.
+INSTANTIATE_TEST_SUITE_P(ExternalEngine, FlatApiOracle,
+                         ::testing::Values(Setting{Sort::NONE, false, 6, true},
+                                           Setting{Sort::NONE, true, 6, true},
+                                           Setting{Sort::U, false, 4, true},
+                                           Setting{Sort::U, true, 4, true}));
+
+} // namespace

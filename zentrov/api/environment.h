@@ -1,0 +1,280 @@
+// One solver instance: the configuration, the term manager, the search
+// engine with its theories, the preprocessing pipeline, the CNF converter,
+// the assertion stack with its backtrack points, and the model of the last
+// satisfiable check.
+#ifndef ZENTROV_API_ENVIRONMENT_H
+#define ZENTROV_API_ENVIRONMENT_H
+
+#include "zentrov/clause/lit.h"
+#include "zentrov/dpll/dpllsolver.h"
+#include "zentrov/dpll/theorymanager.h"
+#include "zentrov/preprocess/modelstore.h"
+#include "zentrov/terms/theorylit.h"
+#include "zentrov/utils/configuration.h"
+#include "zentrov/utils/exception.h"
+#include "zentrov/utils/filestreams.h"
+#include "zentrov/utils/hashmap.h"
+#include "zentrov/utils/logger.h"
+
+#include <cstddef>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zent {
+
+class AllSatModelFoundHook;
+class ApiTracer;
+class CNFGenerator;
+class ConstraintEncoder;
+class DataType;
+class DpllClauseSink;
+class FreeCoder;
+class ModelFoundHook;
+class PolarityChecker;
+class RewriteStack;
+class StdTermSimplifier;
+class Symbol;
+class Term;
+class TermManager;
+class TermNormalizer;
+class TerminationTest;
+class ToplevelPropagator;
+class UnsatCoreStore;
+
+namespace dpll {
+class ExternalDpllInterface;
+}
+namespace itp {
+class AtomClassifier;
+class AtomClassifierSink;
+} // namespace itp
+namespace proof {
+class Proof;
+}
+
+// Called with a model of a diversified search; false stops it.
+class ModelFoundHook {
+public:
+    virtual ~ModelFoundHook();
+    virtual bool operator()(ModelStore::ModelIterator begin, ModelStore::ModelIterator end) const;
+};
+
+class Environment {
+public:
+    class error : public Exception {
+    public:
+        explicit error(const std::string& msg) : Exception(msg) {}
+    };
+
+    // The sink of the CNF converter when clauses go through the atom
+    // classifier or are reported to the unsat-core store.
+    class ClassifierSink {
+    public:
+        // classifier and core_store may be null.
+        ClassifierSink(TermManager* mgr, itp::AtomClassifier* classifier,
+                       UnsatCoreStore* core_store, DpllClauseSink* dpll_sink);
+        ClassifierSink(const ClassifierSink&) = delete;
+        ClassifierSink& operator=(const ClassifierSink&) = delete;
+        ~ClassifierSink();
+
+        void begin_clause(bool definition);
+        void add_literal(const Term* t, bool negated);
+        int create_label(const Term* t);
+        void end_clause();
+
+    private:
+        DpllClauseSink* dpll_sink_;
+        itp::AtomClassifierSink* classifier_sink_;
+        UnsatCoreStore* core_store_;
+    };
+
+    // Extends what a garbage collection keeps.
+    class gc_hook {
+    public:
+        virtual ~gc_hook();
+        virtual void operator()(std::vector<const Term*>& terms,
+                                std::vector<const Symbol*>& symbols,
+                                std::vector<const DataType*>& types);
+    };
+
+    struct stats {
+        DpllSolver::Stats dpll;
+        TheoryManager::Stats theory;
+    };
+
+    // Gives the engine's final conflict back as the assumptions it blames.
+    class unsat_assumptions_iterator {
+    public:
+        unsat_assumptions_iterator(const DpllSolver* dpll, const dpll::Lit* pos)
+            : dpll_(dpll), pos_(pos), value_() {}
+        TheoryLit operator*();
+        unsat_assumptions_iterator& operator++() {
+            ++pos_;
+            return *this;
+        }
+        unsat_assumptions_iterator operator++(int) {
+            unsat_assumptions_iterator old = *this;
+            ++pos_;
+            return old;
+        }
+        bool operator==(const unsat_assumptions_iterator& o) const { return pos_ == o.pos_; }
+        bool operator!=(const unsat_assumptions_iterator& o) const { return pos_ != o.pos_; }
+
+    private:
+        const DpllSolver* dpll_;
+        const dpll::Lit* pos_;
+        TheoryLit value_;
+    };
+
+    // The stored theory lemmas as disjunctions.
+    class theory_lemmas_iterator {
+    public:
+        theory_lemmas_iterator(DpllSolver* dpll, TermManager* mgr, dpll::Clause* const* pos)
+            : dpll_(dpll), mgr_(mgr), pos_(pos), value_(nullptr) {}
+        const Term* operator*();
+        theory_lemmas_iterator& operator++() {
+            ++pos_;
+            return *this;
+        }
+        theory_lemmas_iterator operator++(int) {
+            theory_lemmas_iterator old = *this;
+            ++pos_;
+            return old;
+        }
+        bool operator==(const theory_lemmas_iterator& o) const { return pos_ == o.pos_; }
+        bool operator!=(const theory_lemmas_iterator& o) const { return pos_ != o.pos_; }
+
+    private:
+        DpllSolver* dpll_;
+        TermManager* mgr_;
+        dpll::Clause* const* pos_;
+        const Term* value_;
+    };
+
+    explicit Environment(const Configuration* config);
+    Environment(const Configuration* config, TermManager* mgr);
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+    ~Environment();
+
+    TermManager* get_term_manager() const { return mgr; }
+    const Configuration& get_config() const { return config; }
+    Logger& get_logger() { return logger; }
+    DpllSolver* get_dpll_solver() const { return dpll; }
+    TheoryManager* get_theory_manager() const { return theory_manager; }
+    int get_status() const { return status; }
+    const std::vector<const Term*>& get_bt_labels() const { return bt_labels; }
+
+    void set_termination_test(const TerminationTest* test);
+    void set_external_solver(dpll::ExternalDpllInterface* solver);
+    void reset_assertions();
+
+    // Assertion stack.
+    void assert_formula(const Term* f);
+    void push_backtrack_point();
+    void pop_backtrack_point();
+    std::size_t num_backtrack_points() const;
+    void get_asserted_formulas(std::vector<const Term*>* out) const;
+    const Symbol* declare_function(const std::string& name, const DataType* type);
+    const Symbol* get_symbol(const std::string& name) const;
+    const DataType* get_simple_type(const std::string& name);
+    const DataType* declare_simple_type(const std::string& name);
+    const DataType* get_compound_type(const std::vector<const DataType*>& types);
+    void add_preferred_for_branching(const Term* t);
+    void clear_preferred_for_branching();
+    std::ostream& dump_assertion_stack(std::ostream& out);
+    std::ostream& dump_assertion_stack();
+
+    // Searches.
+    int check();
+    int check_with_assumptions(const std::vector<TheoryLit>& assumptions);
+    unsat_assumptions_iterator unsat_assumptions_begin();
+    unsat_assumptions_iterator unsat_assumptions_end();
+    ModelStore::ModelIterator model_begin();
+    ModelStore::ModelIterator model_end();
+    const Term* get_model_value(const Term* t);
+    int allsat(AllSatModelFoundHook* hook, const std::vector<const Term*>& important);
+    int diversify(ModelFoundHook* hook, const std::vector<const Term*>& terms);
+    theory_lemmas_iterator theory_lemmas_begin();
+    theory_lemmas_iterator theory_lemmas_end();
+
+    // Unsat cores (no store is built yet: every request is refused).
+    void unsat_core_begin();
+
+    // Garbage collection and statistics.
+    void gc(const hsh::HashSet<const Term*>& keep, gc_hook& hook);
+    void gc(const hsh::HashSet<const Term*>& keep);
+    stats get_stats() const;
+    void print_stats(std::ostream& out, const char* prefix) const;
+    static std::ostream& print_stats(const stats& s, std::ostream& out, const char* prefix);
+
+private:
+    void construct(const Configuration* config);
+    void init();
+    void do_reset();
+    void init_aux();
+    void reset_aux();
+    void delete_components();
+    void delete_model_store();
+    void release_itp_proof();
+    void new_model_store();
+
+    int do_check();
+    void reset_after_interrupted();
+    int assumption_restore_substituted(const Term* t);
+    void compute_model();
+    void prepare_model();
+    int depth() const;
+
+    void do_assert_stack();
+    void do_assert_formula(const Term* f);
+    void do_push_backtrack_point();
+    void do_pop_backtrack_point();
+    int do_push_shallow_backtrack_point();
+    int do_pop_shallow_backtrack_point();
+    void convert(const Term* f);
+    void encode_and_convert(const Term* e, std::vector<const Term*>* side);
+    Logger& log(int level);
+
+    Configuration config;
+    file_ostream log_stream;
+    Logger logger;
+    TermManager* mgr;
+    bool owns_mgr;
+    StdTermSimplifier* simplifier;
+    DpllSolver* dpll;
+    dpll::ExternalDpllInterface* external_solver;
+    TheoryManager* theory_manager;
+    int unsat_level;
+    int trivial_unsat_group;
+    const TerminationTest* termination_test;
+    RewriteStack* rewrite_stack;
+    ToplevelPropagator* toplevel_propagator;
+    TermNormalizer* normalizer;
+    FreeCoder* free_coder;
+    ConstraintEncoder* encoder;
+    PolarityChecker* polarity_checker;
+    DpllClauseSink* dpll_sink;
+    CNFGenerator* cnf_generator;
+    ModelStore* model_store;
+    UnsatCoreStore* unsat_core_store;
+    std::vector<const Term*> assertions;
+    std::size_t num_processed;
+    std::vector<int> assertion_groups;
+    std::vector<const Term*> bt_labels;
+    std::size_t next_label_id;
+    itp::AtomClassifier* classifier;
+    ClassifierSink* classifier_sink;
+    int status;
+    proof::Proof* itp_proof;
+    bool interrupted;
+    ApiTracer* tracer;
+    std::ostream* trace_stream;
+};
+
+} // namespace zent
+
+#endif

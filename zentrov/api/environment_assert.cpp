@@ -1,0 +1,321 @@
+// The assertion stack and the pipeline that takes formulas to the engine.
+#include "zentrov/api/environment.h"
+
+#include "zentrov/api/cnfgenerator.h"
+#include "zentrov/api/dpllclausesink.h"
+#include "zentrov/preprocess/constraintencoder.h"
+#include "zentrov/preprocess/polaritychecker.h"
+#include "zentrov/preprocess/rewritestack.h"
+#include "zentrov/printer/apitracer.h"
+#include "zentrov/proof/atomclassifier.h"
+#include "zentrov/simplify/termnormalizer.h"
+#include "zentrov/terms/termmanager.h"
+
+#include <iostream>
+
+namespace zent {
+
+int Environment::depth() const {
+    if (config.shallow_incrementality) {
+        return static_cast<int>(bt_labels.size());
+    }
+    std::vector<int> points;
+    dpll->get_backtrack_points(points);
+    return static_cast<int>(points.size());
+}
+
+void Environment::assert_formula(const Term* f) {
+    if (config.interpolation && classifier->get_current_group() < 0) {
+        throw error("Interpolation enabled, but no interpolation group set");
+    }
+    assertions.push_back(f);
+    if (config.interpolation) {
+        assertion_groups.push_back(classifier->get_current_group());
+    }
+    if (tracer) {
+        tracer->trace_assert_formula(f);
+    }
+}
+
+void Environment::push_backtrack_point() {
+    if (tracer) {
+        tracer->trace_push_backtrack_point();
+    }
+    assertions.push_back(nullptr);
+    if (config.interpolation) {
+        assertion_groups.push_back(-1);
+    }
+}
+
+void Environment::pop_backtrack_point() {
+    if (tracer) {
+        tracer->trace_pop_backtrack_point();
+    }
+    if (num_backtrack_points() == 0) {
+        throw error("no backtrack points to pop");
+    }
+    while (assertions.size() > num_processed) {
+        const Term* top = assertions.back();
+        assertions.pop_back();
+        if (config.interpolation) {
+            assertion_groups.pop_back();
+        }
+        if (!top) {
+            return;
+        }
+    }
+    do_pop_backtrack_point();
+}
+
+std::size_t Environment::num_backtrack_points() const {
+    std::size_t n = 0;
+    for (const Term* t : assertions) {
+        n += t == nullptr;
+    }
+    return n;
+}
+
+void Environment::get_asserted_formulas(std::vector<const Term*>* out) const {
+    out->clear();
+    for (const Term* t : assertions) {
+        if (t) {
+            out->push_back(t);
+        }
+    }
+}
+
+const Symbol* Environment::declare_function(const std::string& name, const DataType* type) {
+    const Symbol* s = mgr->make_symbol(name, type);
+    if (tracer) {
+        tracer->trace_symbol_declaration(s);
+    }
+    return s;
+}
+
+const Symbol* Environment::get_symbol(const std::string& name) const {
+    return mgr->get_signature()->get_symbol(name.c_str());
+}
+
+const DataType* Environment::get_simple_type(const std::string& name) {
+    const DataType* t = mgr->get_simple_type(name, true);
+    if (!t) {
+        throw error("Undeclared type: " + name);
+    }
+    return t;
+}
+
+const DataType* Environment::declare_simple_type(const std::string& name) {
+    if (mgr->get_simple_type(name, true)) {
+        throw error("Already-declared type: " + name);
+    }
+    const DataType* t = mgr->get_simple_type(name, false);
+    if (tracer) {
+        tracer->trace_type_declaration(t);
+    }
+    return t;
+}
+
+const DataType* Environment::get_compound_type(const std::vector<const DataType*>& types) {
+    return mgr->get_compound_type(types);
+}
+
+void Environment::encode_and_convert(const Term* e, std::vector<const Term*>* side) {
+    init_aux();
+    std::vector<const Term*> defs;
+    const Term* f = encoder->encode(e, &defs);
+    if (side) {
+        *side = defs;
+    } else {
+        for (const Term* d : defs) {
+            f = mgr->make_and(f, d);
+        }
+    }
+    convert(f);
+}
+
+void Environment::convert(const Term* f) {
+    if (f == mgr->make_true()) {
+        return;
+    }
+    (*cnf_generator)(f);
+}
+
+void Environment::add_preferred_for_branching(const Term* t) {
+    if (!mgr->is_constant(t->get_symbol()) ||
+        t->get_symbol()->get_output_type() != mgr->get_bool_type()) {
+        throw error("only Boolean constants can be set as preferred for branching");
+    }
+    int v = dpll->proxy_for_term(t);
+    if (v == -1) {
+        // No top-level propagator is made yet, so nothing holds a substitution.
+        dpll->make_proxy(t, v);
+    }
+    dpll->add_preferred_for_branching(v);
+}
+
+void Environment::clear_preferred_for_branching() {
+    dpll->clear_preferred_for_branching();
+}
+
+std::ostream& Environment::dump_assertion_stack(std::ostream& out) {
+    for (std::size_t i = 0; i < assertions.size(); ++i) {
+        if (assertions[i]) {
+            out << assertions[i]->to_str() << "\n";
+        } else {
+            out << "----- " << i << " -----\n";
+        }
+    }
+    out << "\n";
+    out.flush();
+    return out;
+}
+
+std::ostream& Environment::dump_assertion_stack() {
+    return dump_assertion_stack(std::cout);
+}
+
+void Environment::do_assert_stack() {
+    const bool merge = !config.interpolation && config.unsat_core_generation == 0;
+    const Term* gathered = nullptr;
+    while (num_processed < assertions.size()) {
+        const std::size_t i = num_processed;
+        num_processed = i + 1;
+        const Term* f = assertions[i];
+        if (!f) {
+            if (gathered) {
+                const Term* g = gathered;
+                gathered = nullptr;
+                do_assert_formula(g);
+            }
+            do_push_backtrack_point();
+        } else if (!merge) {
+            if (config.interpolation) {
+                classifier->set_current_group(assertion_groups[i]);
+            }
+            do_assert_formula(f);
+        } else {
+            gathered = gathered ? mgr->make_and(gathered, f) : f;
+        }
+    }
+    if (gathered) {
+        do_assert_formula(gathered);
+    }
+}
+
+void Environment::do_assert_formula(const Term* f) {
+    init_aux();
+    if (unsat_level >= 0) {
+        return;
+    }
+    log(1) << "preprocessing..." << endlog;
+    if (normalizer) {
+        log(2) << " simplifying..." << flushlog;
+        f = (*normalizer)(f);
+        log(2) << "done" << endlog;
+    }
+    log(2) << " constraint encoding..." << flushlog;
+    f = (*encoder)(f);
+    log(2) << "done" << endlog;
+    polarity_checker->add_formula(f);
+    log(2) << "done" << endlog;
+    if (f == mgr->make_false()) {
+        delete_model_store();
+        unsat_level = depth();
+        if (config.interpolation) {
+            trivial_unsat_group = classifier->get_current_group();
+        }
+        return;
+    }
+    if (f == mgr->make_true()) {
+        return;
+    }
+    delete_model_store();
+    if (config.shallow_incrementality && !bt_labels.empty()) {
+        f = mgr->make_or(bt_labels.back(), f);
+    }
+    log(2) << " converting to cnf..." << flushlog;
+    (*cnf_generator)(f);
+    log(2) << "done" << endlog;
+}
+
+void Environment::do_push_backtrack_point() {
+    log(1) << "push" << endlog;
+    rewrite_stack->push_backtrack_point();
+    polarity_checker->push_backtrack_point();
+    cnf_generator->push_backtrack_point();
+    const int v = config.shallow_incrementality ? do_push_shallow_backtrack_point()
+                                                : dpll->push_backtrack_point();
+    if (config.interpolation) {
+        classifier->add_btpoint_atom(v);
+    }
+}
+
+int Environment::do_push_shallow_backtrack_point() {
+    const std::string name = ".btlabel" + std::to_string(next_label_id++);
+    const Term* label = mgr->make_constant(mgr->make_symbol(name, mgr->get_bool_type()));
+    bt_labels.push_back(label);
+    int v = -1;
+    dpll->make_proxy(label, v);
+    return v;
+}
+
+void Environment::do_pop_backtrack_point() {
+    log(1) << "pop" << endlog;
+    if (assertions.empty()) {
+        throw error("no backtrack points to pop");
+    }
+    delete_model_store();
+    const int n = dpll->num_vars();
+    int first = 0;
+    int last = 0;
+    if (config.shallow_incrementality) {
+        first = do_pop_shallow_backtrack_point();
+        last = first + 1;
+    } else {
+        first = dpll->pop_backtrack_point();
+        last = n;
+        if (unsat_level >= 0 && depth() < unsat_level) {
+            unsat_level = -1;
+            trivial_unsat_group = -1;
+        }
+    }
+    for (;;) {
+        const Term* top = assertions.back();
+        const int group = config.interpolation ? assertion_groups.back() : -1;
+        assertions.pop_back();
+        --num_processed;
+        if (config.interpolation) {
+            assertion_groups.pop_back();
+            if (group != -1) {
+                classifier->remove_group(group);
+            }
+        }
+        if (!top) {
+            break;
+        }
+    }
+    reset_aux();
+    rewrite_stack->pop_backtrack_point();
+    cnf_generator->pop_backtrack_point();
+    polarity_checker->pop_backtrack_point();
+    if (config.interpolation) {
+        for (int x = last - 1; x >= first; --x) {
+            classifier->remove_atom(x);
+        }
+    }
+}
+
+int Environment::do_pop_shallow_backtrack_point() {
+    const Term* label = bt_labels.back();
+    bt_labels.pop_back();
+    dpll_sink->begin_clause(false);
+    dpll_sink->add_literal(label, false);
+    dpll_sink->end_clause();
+    if (unsat_level >= 0 && static_cast<int>(bt_labels.size()) < unsat_level) {
+        unsat_level = -1;
+        trivial_unsat_group = -1;
+    }
+    return dpll->proxy_for_term(label);
+}
+
+} // namespace zent

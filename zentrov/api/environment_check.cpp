@@ -1,0 +1,446 @@
+// Searches, models, enumeration, garbage collection and statistics.
+#include "zentrov/api/environment.h"
+
+#include "zentrov/api/cnfgenerator.h"
+#include "zentrov/dpll/allsatmodelfoundhook.h"
+#include "zentrov/preprocess/constraintencoder.h"
+#include "zentrov/printer/apitracer.h"
+#include "zentrov/simplify/stdtermsimplifier.h"
+#include "zentrov/terms/termmanager.h"
+#include "zentrov/utils/varmethodsetter.h"
+
+#include <ostream>
+
+namespace zent {
+
+namespace {
+
+using TypecheckOff = VarMethodSetter<bool, TermManager>;
+
+bool is_connective_or_constant(const TermManager* mgr, const Symbol* s) {
+    return s == mgr->get_and_symbol() || s == mgr->get_or_symbol() || s == mgr->get_not_symbol() ||
+           s == mgr->get_iff_symbol() || s == mgr->get_true_symbol() ||
+           s == mgr->get_false_symbol();
+}
+
+} // namespace
+
+int Environment::check() {
+    try {
+        return do_check();
+    } catch (const TerminationTest::terminated&) {
+        interrupted = true;
+        status = -1;
+        throw;
+    }
+}
+
+void Environment::new_model_store() {
+    delete_model_store();
+    if (config.model_generation || config.bool_model_generation) {
+        model_store =
+            new ModelStore(mgr, rewrite_stack, free_coder, dpll,
+                           config.model_generation ? theory_manager : nullptr, polarity_checker);
+        model_store->set_termination_test(termination_test);
+        model_store->set_logger(&logger);
+    }
+}
+
+int Environment::do_check() {
+    TypecheckOff guard(mgr, &TermManager::enable_typechecking, false,
+                       mgr->is_typechecking_enabled());
+    if (tracer) {
+        tracer->trace_check();
+    }
+    if (!config.debug.solver_enabled) {
+        return -1;
+    }
+    if (interrupted) {
+        reset_after_interrupted();
+    }
+    do_assert_stack();
+    delete_model_store();
+    status = -1;
+    release_itp_proof();
+    if (unsat_level >= 0) {
+        status = 0;
+        return 0;
+    }
+    log(1) << "searching..." << endlog;
+    bool sat;
+    if (config.shallow_incrementality) {
+        std::vector<dpll::Lit> assumptions;
+        for (const Term* label : bt_labels) {
+            assumptions.push_back(dpll::make_lit(dpll->proxy_for_term(label), true));
+        }
+        sat = dpll->solve(assumptions);
+    } else {
+        sat = dpll->solve();
+    }
+    if (sat) {
+        status = 1;
+        new_model_store();
+        return 1;
+    }
+    unsat_level = depth();
+    status = 0;
+    return 0;
+}
+
+void Environment::reset_after_interrupted() {
+    interrupted = false;
+    std::vector<const Term*> saved = std::move(assertions);
+    std::vector<int> saved_groups = std::move(assertion_groups);
+    reset_assertions();
+    assertions = std::move(saved);
+    assertion_groups = std::move(saved_groups);
+    // The labels are made again when the stack is processed again; the old
+    // ones must not stay assumed false.
+    bt_labels.clear();
+}
+
+int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
+    try {
+        TypecheckOff guard(mgr, &TermManager::enable_typechecking, false,
+                           mgr->is_typechecking_enabled());
+        if (!config.debug.solver_enabled) {
+            return -1;
+        }
+        if (interrupted) {
+            reset_after_interrupted();
+        }
+        do_assert_stack();
+        std::vector<dpll::Lit> assumptions;
+        // The formulas of open backtrack points hold only under their labels.
+        for (const Term* label : bt_labels) {
+            assumptions.push_back(dpll::make_lit(dpll->proxy_for_term(label), true));
+        }
+        for (TheoryLit l : lits) {
+            const Term* t = l.get_term();
+            if (t->get_symbol()->get_output_type() != mgr->get_bool_type() ||
+                is_connective_or_constant(mgr, t->get_symbol())) {
+                throw error("assumptions can only be literals");
+            }
+            int v = dpll->proxy_for_term(t);
+            if (v == -1) {
+                dpll->make_proxy(t, v);
+            }
+            // The model must give the assumed atom the value it was assumed at.
+            dpll->set_problem_var(v, true);
+            assumptions.push_back(dpll::make_lit(v, l.is_negated()));
+            dpll->set_frozen(v, true);
+        }
+        delete_model_store();
+        status = -1;
+        release_itp_proof();
+        if (unsat_level >= 0) {
+            dpll->clear_conflict();
+            status = 0;
+            return 0;
+        }
+        if (dpll->solve(assumptions)) {
+            status = 1;
+            new_model_store();
+            return 1;
+        }
+        status = 0;
+        return 0;
+    } catch (const TerminationTest::terminated&) {
+        interrupted = true;
+        status = -1;
+        throw;
+    }
+}
+
+TheoryLit Environment::unsat_assumptions_iterator::operator*() {
+    const int v = dpll::lit_var(*pos_);
+    const std::vector<const Term*>& terms = dpll_->get_var_terms();
+    const Term* t = static_cast<std::size_t>(v) < terms.size() ? terms[v] : nullptr;
+    value_ = t ? TheoryLit(t, !dpll::lit_sign(*pos_)) : TheoryLit();
+    return value_;
+}
+
+Environment::unsat_assumptions_iterator Environment::unsat_assumptions_begin() {
+    if (tracer) {
+        tracer->trace_get_unsat_assumptions();
+    }
+    return unsat_assumptions_iterator(dpll, dpll->get_conflict().data());
+}
+
+Environment::unsat_assumptions_iterator Environment::unsat_assumptions_end() {
+    const std::vector<dpll::Lit>& c = dpll->get_conflict();
+    return unsat_assumptions_iterator(dpll, c.data() + c.size());
+}
+
+void Environment::compute_model() {
+    std::vector<const Term*> formulas;
+    get_asserted_formulas(&formulas);
+    for (const Term* f : formulas) {
+        model_store->add_formula(f);
+    }
+    model_store->compute();
+    if (config.model_generation && !model_store->debug_check(nullptr)) {
+        throw error("invalid model");
+    }
+}
+
+void Environment::prepare_model() {
+    if (!model_store) {
+        throw error("model generation not enabled");
+    }
+    if (!model_store->is_computed()) {
+        compute_model();
+    }
+}
+
+ModelStore::ModelIterator Environment::model_begin() {
+    if (tracer) {
+        tracer->trace_get_model();
+    }
+    prepare_model();
+    return model_store->begin();
+}
+
+ModelStore::ModelIterator Environment::model_end() {
+    prepare_model();
+    return model_store->end();
+}
+
+const Term* Environment::get_model_value(const Term* t) {
+    if (tracer) {
+        tracer->trace_get_model_value(t);
+    }
+    prepare_model();
+    return model_store->get_value(t);
+}
+
+int Environment::allsat(AllSatModelFoundHook* hook, const std::vector<const Term*>& important) {
+    TypecheckOff guard(mgr, &TermManager::enable_typechecking, false,
+                       mgr->is_typechecking_enabled());
+    if (tracer) {
+        tracer->trace_check_allsat(important);
+    }
+    if (!config.debug.solver_enabled) {
+        return -1;
+    }
+    if (config.proof_generation) {
+        throw error("allsat is not compatible with proof generation");
+    }
+    if (config.shallow_incrementality && num_backtrack_points() > 0) {
+        // The enumeration takes no assumptions, so the labels of the open
+        // backtrack points could not be held false.
+        throw error("allsat is not compatible with open backtrack points under shallow "
+                    "incrementality");
+    }
+    if (interrupted) {
+        reset_after_interrupted();
+    }
+    do_assert_stack();
+    delete_model_store();
+    std::vector<int> vars;
+    for (const Term* t : important) {
+        if (!mgr->is_constant(t->get_symbol()) ||
+            t->get_symbol()->get_output_type() != mgr->get_bool_type()) {
+            throw error("allsat important symbols might only be Boolean constants");
+        }
+        int v = dpll->proxy_for_term(t);
+        if (v == -1) {
+            log(1) << "WARNING: unknown allsat important symbol: " << t->to_shallow_str()
+                   << ", assuming it is unconstrained" << endlog;
+            dpll->make_proxy(t, v);
+        }
+        vars.push_back(v);
+    }
+    if (important.empty()) {
+        const std::vector<const Term*>& terms = dpll->get_var_terms();
+        for (int v = 0; v < dpll->num_vars(); ++v) {
+            const Term* t = static_cast<std::size_t>(v) < terms.size() ? terms[v] : nullptr;
+            if (t && t->get_symbol()->get_output_type() == mgr->get_bool_type() &&
+                !is_connective_or_constant(mgr, t->get_symbol())) {
+                vars.push_back(v);
+            }
+        }
+    }
+    status = -1;
+    release_itp_proof();
+    if (unsat_level >= 0) {
+        status = 0;
+        return 0;
+    }
+    const int r = dpll->allsat(hook, vars);
+    if (r == -2) {
+        status = 1;
+    } else {
+        status = 0;
+        std::vector<int> points;
+        dpll->get_backtrack_points(points);
+        unsat_level = static_cast<int>(points.size());
+    }
+    return r;
+}
+
+int Environment::diversify(ModelFoundHook* hook, const std::vector<const Term*>& terms) {
+    TypecheckOff guard(mgr, &TermManager::enable_typechecking, false,
+                       mgr->is_typechecking_enabled());
+    if (config.proof_generation) {
+        throw error("diversification is not compatible with proof generation");
+    }
+    if (!config.model_generation) {
+        throw error("model generation must be enabled for diversification");
+    }
+    if (interrupted) {
+        reset_after_interrupted();
+    }
+    int count = 0;
+    for (;;) {
+        do_assert_stack();
+        delete_model_store();
+        if (unsat_level >= 0) {
+            status = 0;
+            break;
+        }
+        std::vector<dpll::Lit> labels;
+        for (const Term* label : bt_labels) {
+            labels.push_back(dpll::make_lit(dpll->proxy_for_term(label), true));
+        }
+        if (!dpll->solve(labels)) {
+            std::vector<int> points;
+            dpll->get_backtrack_points(points);
+            unsat_level = static_cast<int>(points.size());
+            status = 0;
+            break;
+        }
+        ++count;
+        new_model_store();
+        compute_model();
+        if (!(*hook)(model_store->begin(), model_store->end())) {
+            return count;
+        }
+        const Term* c = mgr->make_false();
+        for (const Term* t : terms) {
+            const Term* v = model_store->get_value(t);
+            if (t->get_symbol()->get_output_type() == mgr->get_bool_type()) {
+                c = v != mgr->make_true() ? mgr->make_or(c, t) : mgr->make_or(c, mgr->make_not(t));
+            } else {
+                if (!mgr->is_number(v->get_symbol(), nullptr)) {
+                    throw Exception("bad model value for diversifier: " + v->to_shallow_str());
+                }
+                c = mgr->make_or(c, mgr->make_not(mgr->make_equal(v, t)));
+            }
+        }
+        assert_formula(c);
+        status = 1;
+    }
+    return count;
+}
+
+const Term* Environment::theory_lemmas_iterator::operator*() {
+    const dpll::Clause* c = *pos_;
+    const std::vector<const Term*>& terms = dpll_->get_var_terms();
+    const Term* d = mgr_->make_false();
+    for (std::uint32_t i = 0; i < c->size(); ++i) {
+        const dpll::Lit l = (*c)[i];
+        const int v = dpll::lit_var(l);
+        const Term* t = static_cast<std::size_t>(v) < terms.size() ? terms[v] : nullptr;
+        if (t) {
+            d = mgr_->make_or(d, dpll::lit_sign(l) ? mgr_->make_not(t) : t);
+        }
+    }
+    value_ = d;
+    return value_;
+}
+
+Environment::theory_lemmas_iterator Environment::theory_lemmas_begin() {
+    return theory_lemmas_iterator(dpll, mgr, dpll->get_stored_tlemmas().data());
+}
+
+Environment::theory_lemmas_iterator Environment::theory_lemmas_end() {
+    const std::vector<dpll::Clause*>& l = dpll->get_stored_tlemmas();
+    return theory_lemmas_iterator(dpll, mgr, l.data() + l.size());
+}
+
+void Environment::unsat_core_begin() {
+    if (tracer) {
+        tracer->trace_get_unsat_core();
+    }
+    throw error("unsat core generation not enabled");
+}
+
+// ---- Garbage collection -------------------------------------------------------
+
+void Environment::gc(const hsh::HashSet<const Term*>& keep) {
+    gc_hook nothing;
+    gc(keep, nothing);
+}
+
+void Environment::gc(const hsh::HashSet<const Term*>& keep, gc_hook& hook) {
+    log(2) << "gc" << endlog;
+    std::vector<const Term*> saved = std::move(assertions);
+    std::vector<int> saved_groups = std::move(assertion_groups);
+    do_reset();
+    if (owns_mgr && !tracer) {
+        std::vector<const Term*> terms(keep.begin(), keep.end());
+        for (const Term* t : saved) {
+            if (t) {
+                terms.push_back(t);
+            }
+        }
+        std::vector<const Symbol*> symbols;
+        std::vector<const DataType*> types;
+        hook(terms, symbols, types);
+        mgr->gc(terms, symbols, types);
+        StdTermSimplifier* fresh = new StdTermSimplifier(mgr);
+        mgr->set_simplifier(fresh);
+        fresh->set_logger(&logger);
+        delete simplifier;
+        simplifier = fresh;
+    }
+    init();
+    assertions = std::move(saved);
+    assertion_groups = std::move(saved_groups);
+    // Processing the stack again makes the labels again.
+}
+
+// ---- Statistics ---------------------------------------------------------------
+
+Environment::stats Environment::get_stats() const {
+    stats s;
+    s.dpll = dpll->get_stats();
+    s.theory = theory_manager->get_stats();
+    return s;
+}
+
+void Environment::print_stats(std::ostream& out, const char* prefix) const {
+    print_stats(get_stats(), out, prefix);
+}
+
+std::ostream& Environment::print_stats(const stats& s, std::ostream& out, const char* p) {
+    const DpllSolver::Stats& d = s.dpll;
+    out << p << "DPLL\n";
+    out << p << "checks: " << d.checks << "\n";
+    out << p << "restarts: " << d.restarts << "\n";
+    out << p << "decisions: " << d.decisions << " (" << d.random_decisions << " random)\n";
+    out << p << "propagations: " << d.propagations << " (" << d.theory_propagations << " theory)\n";
+    out << p << "watched clauses visited: " << d.watched_clauses_visited << " ("
+        << d.binary_watched_clauses_visited << " binary)\n";
+    out << p << "conflicts: " << d.conflicts << " (" << d.theory_conflicts << " theory)"
+        << std::endl;
+    if (!s.theory.empty()) {
+        out << p << "\n" << p << "THEORY\n";
+    }
+    for (const auto& entry : s.theory) {
+        if (entry.second.empty()) {
+            continue;
+        }
+        if (!entry.first.empty()) {
+            out << p << "\n" << p << "Theory Solver: " << entry.first << "\n";
+        }
+        for (const auto& kv : entry.second) {
+            out << p << kv.first << ": " << kv.second << "\n";
+        }
+    }
+    out.flush();
+    return out;
+}
+
+} // namespace zent

@@ -1,0 +1,957 @@
+#include "zentrov/preprocess/modelstore.h"
+
+#include "zentrov/dpll/dpllsolver.h"
+#include "zentrov/dpll/iesimplifier.h"
+#include "zentrov/dpll/theorymanager.h"
+#include "zentrov/preprocess/adhoccalculators.h"
+#include "zentrov/preprocess/polaritychecker.h"
+#include "zentrov/preprocess/rewritestack.h"
+#include "zentrov/simplify/termsimplifications.h"
+#include "zentrov/terms/termmanager.h"
+#include "zentrov/terms/termsimplifier.h"
+#include "zentrov/terms/termvisitor.h"
+#include "zentrov/theory/euf/eufsolver.h"
+#include "zentrov/utils/bvnumber.h"
+#include "zentrov/utils/qnumber.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+namespace zent {
+
+namespace {
+
+bool abstract_name(const Symbol* s) {
+    return s->get_name()[0] == '@';
+}
+
+struct Model_lt {
+    bool operator()(const Term* a, const Term* b) const { return a->get_id() < b->get_id(); }
+};
+
+// Folds an equality of two abstract values; hands everything else on.
+class ModelTermSimplifier : public TermSimplifier {
+public:
+    explicit ModelTermSimplifier(TermManager* mgr) : mgr_(mgr), previous_(mgr->get_simplifier()) {
+        mgr_->set_simplifier(this);
+    }
+    ~ModelTermSimplifier() override { mgr_->set_simplifier(previous_); }
+    ModelTermSimplifier(const ModelTermSimplifier&) = delete;
+    ModelTermSimplifier& operator=(const ModelTermSimplifier&) = delete;
+
+    const Term* operator()(const Symbol* s, const std::vector<const Term*>& args) override {
+        if (mgr_->get_tag(s) == SymbolTag::EQ && args.size() == 2 &&
+            abstract_name(args[0]->get_symbol()) && abstract_name(args[1]->get_symbol())) {
+            return args[0]->get_symbol() == args[1]->get_symbol() ? mgr_->make_true()
+                                                                  : mgr_->make_false();
+        }
+        return previous_ ? (*previous_)(s, args) : nullptr;
+    }
+
+private:
+    TermManager* mgr_;
+    TermSimplifier* previous_;
+};
+
+// Reports the terminal candidates of a walk by mode (see find_terminals).
+class TerminalCallback {
+public:
+    TerminalCallback(TermManager* mgr, std::vector<const Term*>* out, int mode, bool preorder)
+        : mgr_(mgr), out_(out), mode_(mode), preorder_(preorder) {}
+
+    VisitAnswer visit(const Term* t, bool previsit) {
+        if (previsit == preorder_) {
+            report(t);
+        }
+        return VISIT_CHILDREN;
+    }
+
+private:
+    void report(const Term* t) {
+        const Symbol* s = t->get_symbol();
+        const SymbolTag::tag tag = mgr_->get_tag(s);
+        bool uf = tag == SymbolTag::UNKNOWN &&
+                  (mgr_->is_constant(s) || mgr_->is_uninterpreted_function(s));
+        bool special =
+            tag == SymbolTag::ITE || tag == SymbolTag::ARRAY_READ || tag == SymbolTag::ARRAY_WRITE;
+        if (!uf && !special) {
+            return;
+        }
+        const bool boolean = s->get_output_type() == mgr_->get_bool_type();
+        bool take = false;
+        switch (mode_) {
+        case 0:
+            take = true;
+            break;
+        case 1:
+            take = boolean;
+            break;
+        case 2:
+            take = !boolean;
+            break;
+        default:
+            take = uf;
+            break;
+        }
+        if (take) {
+            out_->push_back(t);
+        }
+    }
+
+    TermManager* mgr_;
+    std::vector<const Term*>* out_;
+    int mode_;
+    bool preorder_;
+};
+
+} // namespace
+
+// Chooses the representative of a merged class in the model solver: values
+// first, then abstract values, then terms that cannot define themselves.
+class ModelRootSelector : public euf::EqRootSelector {
+public:
+    ModelRootSelector(TermManager* mgr, euf::Solver* solver) : mgr_(mgr), solver_(solver) {}
+
+    void operator()(euf::EqNode*& a, euf::EqNode*& b) override {
+        if (a->id > b->id) {
+            std::swap(a, b);
+        }
+        if (a->get_kind() != euf::EqNode::TERM || b->get_kind() != euf::EqNode::TERM) {
+            if (a->get_size() < b->get_size()) {
+                std::swap(a, b);
+            }
+            return;
+        }
+        if (is_smaller(b->get_term(), a->get_term())) {
+            std::swap(a, b);
+        }
+    }
+
+    bool is_smaller(const Term* p, const Term* q) {
+        const Symbol* sp = p->get_symbol();
+        const Symbol* sq = q->get_symbol();
+        // 1. Equalities of one symbol compare by their arguments.
+        while (sp == sq && mgr_->is_equality(sp, nullptr) && p != q) {
+            if (p->get_child(0) != q->get_child(0)) {
+                p = p->get_child(0);
+                q = q->get_child(0);
+            } else {
+                p = p->get_child(1);
+                q = q->get_child(1);
+            }
+            sp = p->get_symbol();
+            sq = q->get_symbol();
+        }
+        // 2. Values.
+        const bool vp = termsimpl::is_value(mgr_, p, false);
+        const bool vq = termsimpl::is_value(mgr_, q, false);
+        if (vp != vq) {
+            return vp;
+        }
+        if (vp) {
+            return p->get_id() < q->get_id();
+        }
+        // 3. Abstract values.
+        const bool ap = abstract_name(sp);
+        const bool aq = abstract_name(sq);
+        if (ap != aq) {
+            return ap;
+        }
+        if (ap) {
+            return sp->get_id() < sq->get_id();
+        }
+        // 4. Interpreted against uninterpreted.
+        lbool p_in_q = l_Undef;
+        lbool q_in_p = l_Undef;
+        const bool ip = is_interpreted(sp);
+        const bool iq = is_interpreted(sq);
+        if (ip && !iq) {
+            if (!occurs(q, p, q_in_p)) {
+                return true;
+            }
+        } else if (iq && !ip) {
+            if (!occurs(p, q, p_in_q)) {
+                return false;
+            }
+        }
+        // 5. Term if-then-else.
+        const bool tp = mgr_->is_term_ite(sp, nullptr);
+        const bool tq = mgr_->is_term_ite(sq, nullptr);
+        if (!tp && tq) {
+            if (!occurs(q, p, q_in_p)) {
+                return true;
+            }
+            return occurs(p, q, p_in_q);
+        }
+        if (tp && !tq) {
+            return occurs(p, q, p_in_q);
+        }
+        // 6. Containment.
+        if (occurs(p, q, p_in_q)) {
+            return true;
+        }
+        if (occurs(q, p, q_in_p)) {
+            return false;
+        }
+        // 7. Weight.
+        const std::uint64_t wp = weight(p);
+        const std::uint64_t wq = weight(q);
+        if (wp != wq) {
+            return wp < wq;
+        }
+        // 8. Structure.
+        while (p->get_symbol() == q->get_symbol()) {
+            const std::uint64_t n = p->get_arity();
+            std::uint64_t i = 0;
+            while (i < n && p->get_child(i) == q->get_child(i)) {
+                ++i;
+            }
+            if (i == n) {
+                return false;
+            }
+            p = p->get_child(i);
+            q = q->get_child(i);
+        }
+        sp = p->get_symbol();
+        sq = q->get_symbol();
+        const bool np = mgr_->is_number(sp, nullptr);
+        const bool nq = mgr_->is_number(sq, nullptr);
+        if (np != nq) {
+            return np;
+        }
+        if (np) {
+            return sp->get_id() < sq->get_id();
+        }
+        if (abstract_name(sp) != abstract_name(sq)) {
+            return abstract_name(sp);
+        }
+        if (abstract_name(sp)) {
+            return sp->get_id() < sq->get_id();
+        }
+        if (is_interpreted(sp) != is_interpreted(sq)) {
+            return is_interpreted(sp);
+        }
+        return sp->get_id() < sq->get_id();
+    }
+
+    bool is_interpreted(const Symbol* s) const {
+        const SymbolTag::tag tag = mgr_->get_tag(s);
+        if (tag == SymbolTag::ITE || tag == SymbolTag::ARRAY_READ ||
+            tag == SymbolTag::ARRAY_WRITE) {
+            return false;
+        }
+        if (tag != SymbolTag::UNKNOWN) {
+            return true;
+        }
+        return mgr_->is_number(s, nullptr);
+    }
+
+    // Whether p occurs in q, looking through representatives.
+    bool occurs(const Term* p, const Term* q, lbool& cache) {
+        if (!cache.is_undef()) {
+            return cache == l_True;
+        }
+        bool answer = false;
+        if (p->get_symbol() == mgr_->get_true_symbol() ||
+            p->get_symbol() == mgr_->get_false_symbol()) {
+            answer = p == q;
+        } else if (p->get_id() > q->get_id()) {
+            answer = false;
+        } else {
+            visited_.clear();
+            stack_.clear();
+            stack_.push_back(q);
+            while (!stack_.empty()) {
+                const Term* t = stack_.back();
+                stack_.pop_back();
+                if (t == p) {
+                    answer = true;
+                    break;
+                }
+                if (t->get_id() > p->get_id() && visited_.insert(t).second) {
+                    for (std::uint64_t i = 0; i < t->get_arity(); ++i) {
+                        const Term* c = t->get_child(i);
+                        if (solver_->has_node(c)) {
+                            const Term* r = solver_->get_representative(c);
+                            if (r) {
+                                c = r;
+                            }
+                        }
+                        stack_.push_back(c);
+                    }
+                }
+            }
+            stack_.clear();
+        }
+        cache = answer ? l_True : l_False;
+        return answer;
+    }
+
+    std::uint64_t weight(const Term* t) {
+        auto found = weights_.find(t);
+        if (found != weights_.end()) {
+            return found->second;
+        }
+        stack_.clear();
+        stack_.push_back(t);
+        while (!stack_.empty()) {
+            const Term* u = stack_.back();
+            if (weights_.find(u) != weights_.end()) {
+                stack_.pop_back();
+                continue;
+            }
+            std::uint64_t sum = 1;
+            bool ready = true;
+            for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
+                auto w = weights_.find(u->get_child(i));
+                if (w == weights_.end()) {
+                    ready = false;
+                    stack_.push_back(u->get_child(i));
+                } else {
+                    sum += w->second;
+                }
+            }
+            if (ready) {
+                weights_[u] = sum;
+                stack_.pop_back();
+            }
+        }
+        return weights_[t];
+    }
+
+private:
+    TermManager* mgr_;
+    euf::Solver* solver_;
+    std::vector<const Term*> stack_;
+    hsh::HashMap<const Term*, std::uint64_t> weights_;
+    hsh::HashSet<const Term*> visited_;
+};
+
+// ---- Store ------------------------------------------------------------------
+
+bool ModelStore::ModelIter_lt::operator()(const Term* a, const Term* b) const {
+    const std::uint64_t sa = a->get_symbol()->get_id();
+    const std::uint64_t sb = b->get_symbol()->get_id();
+    return sa != sb ? sa < sb : a->get_id() < b->get_id();
+}
+
+std::pair<const Term*, const Term*> ModelStore::ModelIterator::operator*() {
+    term_ = *pos_;
+    value_ = store_->get_value(term_);
+    return std::make_pair(term_, value_);
+}
+
+ModelStore::ModelStore(TermManager* mgr, RewriteStack* rewrite_stack, FreeCoder* free_coder,
+                       DpllSolver* dpll, TheoryManager* theory_manager, PolarityChecker* polarity)
+    : mgr_(mgr), free_coder_(free_coder), rewrite_stack_(rewrite_stack), dpll_(dpll),
+      theory_manager_(theory_manager), polarity_(polarity), termination_test_(nullptr),
+      logger_(new Logger()), owns_logger_(true), model_solver_(nullptr), root_selector_(nullptr),
+      computed_(false), value_simplifier_(mgr), iter_ready_(false) {
+    std::unique_ptr<euf::Solver> solver(new euf::Solver(mgr));
+    solver->set_deduction_level(0);
+    root_selector_ = new ModelRootSelector(mgr, solver.get());
+    solver->set_root_selector(root_selector_);
+    model_solver_ = solver.release();
+    try {
+        register_ad_hoc_rules();
+    } catch (...) {
+        for (auto& entry : calculators_) {
+            delete entry.second;
+        }
+        delete model_solver_;
+        delete root_selector_;
+        delete logger_;
+        throw;
+    }
+}
+
+ModelStore::~ModelStore() {
+    if (owns_logger_) {
+        delete logger_;
+    }
+    delete model_solver_;
+    delete root_selector_;
+    for (auto& entry : calculators_) {
+        delete entry.second;
+    }
+}
+
+void ModelStore::set_logger(Logger* logger) {
+    if (owns_logger_) {
+        delete logger_;
+    }
+    owns_logger_ = false;
+    logger_ = logger;
+    value_simplifier_.set_logger(logger);
+}
+
+Logger& ModelStore::log(int level) {
+    Logger& l = (*logger_)("MODELSTORE");
+    l << loglevel(level);
+    if (logger_->section_enabled("MODELSTORE") && level >= 0 && level <= logger_->get_verbosity()) {
+        l << "MODELSTORE - ";
+    }
+    return l;
+}
+
+std::string ModelStore::shallow(const Term* t) const {
+    return t->to_shallow_str();
+}
+
+bool ModelStore::is_bool(const Term* t) const {
+    return t->get_symbol()->get_output_type() == mgr_->get_bool_type();
+}
+
+void ModelStore::register_ad_hoc_rule(SymbolTag::tag tag, adhoccalculator::AdHocCalculator* calc) {
+    if (calculators_.find(tag) != calculators_.end()) {
+        delete calc;
+        throw Exception("AdHoc calculations for " + SymbolTag::to_str(tag) + " already registered");
+    }
+    calculators_[tag] = calc;
+}
+
+const Term* ModelStore::model_map_entry(const Term* t) const {
+    auto it = model_map_.find(t);
+    return it == model_map_.end() ? nullptr : it->second;
+}
+
+void ModelStore::tell(const Term* t) {
+    if (!model_solver_->has_node(t)) {
+        model_solver_->tell_atom(t);
+    }
+}
+
+const Term* ModelStore::represent(const Term* t) {
+    tell(t);
+    const Term* r = model_solver_->get_representative(t);
+    return r ? r : t;
+}
+
+bool ModelStore::add_model_constraint(const Term* t, bool polarity) {
+    tell(t);
+    model_solver_->push_constraint(t, polarity);
+    if (!model_solver_->check()) {
+        throw error("Invalid model");
+    }
+    return true;
+}
+
+bool ModelStore::unmergeable_terms(const Term* a, const Term* b) {
+    const Term* e = make_interface_equality(mgr_, a, b);
+    model_solver_->push_checkpoint();
+    tell(e);
+    model_solver_->push_constraint(e, true);
+    const bool ok = model_solver_->check();
+    model_solver_->backtrack(1);
+    return !ok;
+}
+
+bool ModelStore::should_tell_to_model_solver(const Term* t) const {
+    const SymbolTag::tag tag = mgr_->get_tag(t->get_symbol());
+    if (tag >= SymbolTag::TRUE && tag <= SymbolTag::IFF) {
+        return false;
+    }
+    if (!mgr_->is_constant(t->get_symbol())) {
+        return true;
+    }
+    return !is_bool(t);
+}
+
+bool ModelStore::is_good_model_value(const Term* t) {
+    return termsimpl::is_value(mgr_, t, true);
+}
+
+const Term* ModelStore::get_normalized(const Term* t) {
+    ModelTermSimplifier simplifier(mgr_);
+    norm_cache_.clear();
+    norm_stack_.clear();
+    norm_cache_[mgr_->make_true()] = mgr_->make_true();
+    norm_cache_[mgr_->make_false()] = mgr_->make_false();
+    log(4) << "get normalized: " << t->get_id() << endlog;
+    const Term* root = should_tell_to_model_solver(t) ? represent(t) : t;
+    norm_stack_.push_back(root);
+    while (!norm_stack_.empty()) {
+        const Term* u = norm_stack_.back();
+        if (norm_cache_.find(u) != norm_cache_.end()) {
+            norm_stack_.pop_back();
+            continue;
+        }
+        norm_args_.clear();
+        bool pushed = false;
+        for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
+            const Term* c = u->get_child(i);
+            if (should_tell_to_model_solver(c)) {
+                c = represent(c);
+            }
+            auto cached = norm_cache_.find(c);
+            if (cached != norm_cache_.end()) {
+                norm_args_.push_back(cached->second);
+            } else {
+                norm_stack_.push_back(c);
+                pushed = true;
+            }
+        }
+        if (pushed) {
+            continue;
+        }
+        log(4) << "normalizing: " << u->get_id() << endlog;
+        norm_stack_.pop_back();
+        const Term* result;
+        if (mgr_->is_constant(u->get_symbol()) && is_bool(u)) {
+            const Term* v = model_map_entry(u);
+            result = v ? v : u;
+        } else {
+            std::vector<const Term*> args(norm_args_);
+            result = mgr_->make_term(u->get_symbol(), args);
+            if (should_tell_to_model_solver(result)) {
+                result = represent(result);
+            }
+            if (result != u && !is_bool(result)) {
+                add_model_constraint(make_interface_equality(mgr_, u, result), true);
+            }
+        }
+        norm_cache_[u] = result;
+    }
+    return norm_cache_[root];
+}
+
+void ModelStore::find_terminals() {
+    terminals_.clear();
+    {
+        TerminalCallback cb(mgr_, &terminals_, theory_manager_ ? 3 : 1, true);
+        TermVisitor<TerminalCallback> visitor(&cb, true);
+        for (const Term* f : formulas_) {
+            visitor.visit(f, false);
+        }
+    }
+    TerminalCallback cb(mgr_, &theory_terms_, 2, true);
+    TermVisitor<TerminalCallback> visitor(&cb, true);
+    const std::vector<const Term*>& atoms = dpll_->get_var_terms();
+    for (int i = 0; i < dpll_->num_vars(); ++i) {
+        if (!dpll_->is_problem_var(i) || static_cast<std::size_t>(i) >= atoms.size() || !atoms[i]) {
+            continue;
+        }
+        const Term* a = atoms[i];
+        const SymbolTag::tag tag = mgr_->get_tag(a->get_symbol());
+        if (!is_bool(a) || (tag >= SymbolTag::TRUE && tag <= SymbolTag::IFF)) {
+            continue;
+        }
+        dpll_vars_.push_back(i);
+        if (theory_manager_) {
+            visitor.visit(a, false);
+        }
+    }
+}
+
+void ModelStore::compute() {
+    computed_ = true;
+    model_map_.clear();
+    find_terminals();
+    const std::vector<const Term*>& atoms = dpll_->get_var_terms();
+
+    // Boolean values of the engine.
+    for (int var : dpll_vars_) {
+        const lbool value = dpll_->get_model_value(var);
+        if (value.is_undef()) {
+            continue;
+        }
+        const Term* a = atoms[var];
+        const bool truth = value == l_True;
+        const Term* v = truth ? mgr_->make_true() : mgr_->make_false();
+        const bool constant = mgr_->is_constant(a->get_symbol());
+        if (constant) {
+            model_map_[a] = v;
+        }
+        log(4) << "DPLL MODEL: " << mgr_->to_shallow_str_literal(a) << " " << v->to_shallow_str()
+               << endlog;
+        if (!theory_manager_) {
+            continue;
+        }
+        if (constant || !polarity_) {
+            add_model_constraint(a, truth);
+            continue;
+        }
+        const Polarity p = (*polarity_)(a);
+        if ((p == POL_POSITIVE && !truth) || (p == POL_NEGATIVE && truth)) {
+            continue;
+        }
+        add_model_constraint(a, truth);
+    }
+
+    // Theory values.
+    if (theory_manager_) {
+        for (const Term* t : theory_terms_) {
+            const Term* v = theory_manager_->get_model_value(t);
+            if (v == t) {
+                if (!model_solver_->has_node(t)) {
+                    log(4) << "Unassigned: " << shallow(t) << endlog;
+                    tell(t);
+                }
+                continue;
+            }
+            const Term* e = make_interface_equality(mgr_, t, v);
+            log(4) << "THEORY MODEL: " << shallow(e) << endlog;
+            add_model_constraint(e, true);
+        }
+    }
+
+    std::vector<const Term*> reps;
+    model_solver_->get_all_representatives(reps);
+    std::sort(reps.begin(), reps.end(), Model_lt());
+    for (const Term* r : reps) {
+        get_normalized(r);
+    }
+
+    // Definitions of removed terms, newest first.
+    int counter = 0;
+    if (rewrite_stack_) {
+        std::vector<ModelDefinition> defs;
+        for (RewriteStep* step : *rewrite_stack_) {
+            if (step->is_active()) {
+                defs.push_back(ModelDefinition{step->src(), step->dst(), step->is_adhoc()});
+            }
+        }
+        for (auto it = defs.rbegin(); it != defs.rend(); ++it) {
+            const Term* s = it->src;
+            const Term* d = it->dst;
+            if (!theory_manager_ && !is_bool(s)) {
+                continue;
+            }
+            if (it->adhoc) {
+                const Term* x = get_normalized(s);
+                if (!is_good_model_value(x)) {
+                    int own = 0;
+                    assign_free_constants(s, &own);
+                    x = get_normalized(s);
+                }
+                if (x == get_normalized(d)) {
+                    continue;
+                }
+                auto calc = calculators_.find(mgr_->get_tag(d->get_symbol()));
+                if (calc == calculators_.end()) {
+                    throw error("Invalid model");
+                }
+                (*calc->second)(d, x);
+                continue;
+            }
+            log(4) << "Working reversing top: " << shallow(s) << " <== " << shallow(d) << endlog;
+            const Term* y = get_normalized(d);
+            if (is_bool(s)) {
+                if (mgr_->is_constant(s->get_symbol())) {
+                    model_map_[s] = is_good_model_value(y) ? y : assign_free_constants(y, &counter);
+                } else if (theory_manager_) {
+                    log(4) << "REWRITE: " << shallow(s) << " --> " << shallow(y) << endlog;
+                    tell(s);
+                    if (y == mgr_->make_true()) {
+                        add_model_constraint(s, true);
+                    } else if (y == mgr_->make_false()) {
+                        add_model_constraint(s, false);
+                    }
+                }
+                continue;
+            }
+            const Term* y2 = is_good_model_value(y) ? y : assign_free_constants(y, &counter);
+            const Term* e = make_interface_equality(mgr_, s, y2);
+            log(4) << "REWRITE: " << shallow(e) << endlog;
+            add_model_constraint(e, true);
+        }
+    }
+
+    // Terminals.
+    model_solver_->check();
+    std::sort(terminals_.begin(), terminals_.end(), Model_lt());
+    for (const Term* t : terminals_) {
+        const Term* x = get_normalized(t);
+        const SymbolTag::tag tag = mgr_->get_tag(t->get_symbol());
+        const bool constant = mgr_->is_constant(t->get_symbol());
+        if ((tag >= SymbolTag::TRUE && tag <= SymbolTag::IFF) || (constant && is_bool(t))) {
+            if (constant && !model_map_entry(t) && !is_good_model_value(x)) {
+                model_map_[t] = assign_free_constants(x, &counter);
+            }
+        } else {
+            tell(t);
+        }
+    }
+
+    // Invented values for unconstrained classes.
+    model_solver_->get_all_representatives(reps);
+    std::sort(reps.begin(), reps.end(), Model_lt());
+    for (const Term* r : reps) {
+        const Term* x = get_normalized(r);
+        if (!is_good_model_value(x)) {
+            counter = set_abstract_model_value(x, counter, true);
+        }
+    }
+}
+
+const Term* ModelStore::get_value(const Term* t) {
+    struct Restore {
+        TermManager* mgr;
+        TermSimplifier* simplifier;
+        bool on;
+        ~Restore() {
+            mgr->set_simplifier(simplifier);
+            mgr->enable_simplifications(on);
+        }
+    } restore{mgr_, mgr_->get_simplifier(), mgr_->is_simplification_enabled()};
+    mgr_->set_simplifier(&value_simplifier_);
+    mgr_->enable_simplifications(true);
+
+    if (const Term* known = model_map_entry(t)) {
+        return known;
+    }
+    const Term* v = get_normalized(t);
+    if (!is_good_model_value(v)) {
+        v = assign_free_constants(v, nullptr);
+        if (!is_good_model_value(v)) {
+            const Term* w = get_abstract_model_value(v);
+            const Term* e = make_interface_equality(mgr_, w, v);
+            if (e != mgr_->make_true()) {
+                add_model_constraint(e, true);
+            }
+            v = w;
+        }
+    }
+    model_map_[t] = v;
+    return v;
+}
+
+const Term* ModelStore::assign_free_constants(const Term* t, int* counter) {
+    std::vector<const Term*> found;
+    {
+        TerminalCallback cb(mgr_, &found, 0, false);
+        TermVisitor<TerminalCallback> visitor(&cb, true);
+        visitor.visit(t, true);
+    }
+    for (const Term* x : found) {
+        if (model_solver_->has_node(x)) {
+            const Term* n = get_normalized(represent(x));
+            if (!is_good_model_value(n)) {
+                const int next =
+                    set_abstract_model_value(n, counter ? *counter : 0, counter != nullptr);
+                if (counter) {
+                    *counter = next;
+                }
+            }
+        } else {
+            const Term* n = get_normalized(x);
+            if (is_good_model_value(n)) {
+                model_map_[x] = n;
+            } else if (!model_map_entry(n)) {
+                const Term* zero = get_zero_value(x->get_symbol()->get_output_type());
+                model_map_[x] = zero;
+                model_map_[n] = zero;
+            }
+        }
+    }
+    const Term* base = model_solver_->has_node(t) ? represent(t) : t;
+    const Term* n = get_normalized(base);
+    if (is_good_model_value(n)) {
+        model_map_[t] = n;
+        return n;
+    }
+    const Term* zero = get_zero_value(t->get_symbol()->get_output_type());
+    model_map_[t] = zero;
+    model_map_[n] = zero;
+    return zero;
+}
+
+int ModelStore::set_abstract_model_value(const Term* t, int counter, bool fresh) {
+    const DataType* type = t->get_symbol()->get_output_type();
+    if (type == mgr_->get_bool_type()) {
+        if (t != mgr_->make_true() && t != mgr_->make_false()) {
+            add_model_constraint(t, true);
+        }
+        return counter;
+    }
+    const bool numeric = type == mgr_->get_integer_type() || type == mgr_->get_rational_type() ||
+                         mgr_->is_bv_type(type, nullptr) ||
+                         mgr_->is_fp_type(type, nullptr, nullptr);
+    if (numeric) {
+        if (mgr_->is_number(t->get_symbol(), nullptr)) {
+            return counter;
+        }
+        if (!fresh) {
+            add_model_constraint(make_interface_equality(mgr_, t, make_number(counter, type)),
+                                 true);
+            return counter;
+        }
+        QNumber count;
+        int k = counter;
+        const Term* chosen = nullptr;
+        if (mgr_->is_finite_domain_type(type, &count)) {
+            for (; QNumber(static_cast<long>(k)) < count; ++k) {
+                const Term* n = make_number(k, type);
+                if (!model_solver_->has_node(n)) {
+                    chosen = n;
+                    break;
+                }
+            }
+            if (!chosen) {
+                for (k = 0; QNumber(static_cast<long>(k)) < count; ++k) {
+                    const Term* n = make_number(k, type);
+                    if (!model_solver_->has_node(n) || !unmergeable_terms(t, n)) {
+                        chosen = n;
+                        break;
+                    }
+                }
+            }
+            if (!chosen) {
+                throw Exception("Impossible to assign a concrete model value to " + t->to_str());
+            }
+        } else {
+            for (;; ++k) {
+                const Term* n = make_number(k, type);
+                if (!model_solver_->has_node(n)) {
+                    chosen = n;
+                    break;
+                }
+            }
+        }
+        add_model_constraint(make_interface_equality(mgr_, t, chosen), true);
+        return k;
+    }
+    const DataType* element = nullptr;
+    if (mgr_->is_array_type(type, nullptr, &element)) {
+        const std::string name = std::string(".") + ".model-arr-const-elem." + type->to_str();
+        const Term* e = mgr_->make_constant(mgr_->make_symbol(name, element));
+        const Term* z = get_normalized(e);
+        if (!is_good_model_value(z)) {
+            counter = set_abstract_model_value(e, counter, false);
+            z = get_normalized(e);
+        }
+        add_model_constraint(make_interface_equality(mgr_, t, mgr_->make_array_const(type, z)),
+                             true);
+        return counter;
+    }
+    const Signature* sig = mgr_->get_signature();
+    for (;;) {
+        const Symbol* s = sig->get_symbol(("@" + std::to_string(counter)).c_str());
+        if (!s || s->get_type() == type) {
+            break;
+        }
+        ++counter;
+    }
+    const Term* c = mgr_->make_constant(mgr_->make_symbol("@" + std::to_string(counter), type));
+    while (fresh && model_solver_->has_node(c)) {
+        ++counter;
+        const Symbol* s = sig->get_symbol(("@" + std::to_string(counter)).c_str());
+        if (s && s->get_type() != type) {
+            continue;
+        }
+        c = mgr_->make_constant(mgr_->make_symbol("@" + std::to_string(counter), type));
+    }
+    add_model_constraint(make_interface_equality(mgr_, t, c), true);
+    return counter;
+}
+
+const Term* ModelStore::get_abstract_model_value(const Term* t) {
+    const DataType* type = t->get_symbol()->get_output_type();
+    if (type == mgr_->get_bool_type()) {
+        return mgr_->make_true();
+    }
+    if (type == mgr_->get_integer_type() || type == mgr_->get_rational_type() ||
+        mgr_->is_bv_type(type, nullptr) || mgr_->is_fp_type(type, nullptr, nullptr)) {
+        return make_number(0, type);
+    }
+    const Term*& v = abstract_values_[type];
+    if (!v) {
+        const Signature* sig = mgr_->get_signature();
+        for (int i = 0;; ++i) {
+            const std::string name = "@" + std::to_string(i);
+            const Symbol* s = sig->get_symbol(name.c_str());
+            if (!s || s->get_type() == type) {
+                v = mgr_->make_constant(mgr_->make_symbol(name, type));
+                break;
+            }
+        }
+    }
+    return v;
+}
+
+const Term* ModelStore::make_number(int n, const DataType* type) {
+    unsigned long width = 0;
+    unsigned long e = 0;
+    unsigned long s = 0;
+    if (type == mgr_->get_integer_type() || type == mgr_->get_rational_type()) {
+        return mgr_->make_number(n);
+    }
+    if (mgr_->is_bv_type(type, &width)) {
+        return mgr_->make_bv_number(n, width);
+    }
+    if (mgr_->is_fp_type(type, &e, &s)) {
+        return mgr_->make_fp_bits_number(QNumber(static_cast<long>(n)), e, s);
+    }
+    return get_abstract_model_value(mgr_->make_fresh_variable(type));
+}
+
+const Term* ModelStore::get_zero_value(const DataType* type) {
+    if (type == mgr_->get_bool_type()) {
+        return mgr_->make_false();
+    }
+    if (mgr_->is_fprounding_type(type)) {
+        return mgr_->make_fprounding_even();
+    }
+    if (type == mgr_->get_integer_type() || type == mgr_->get_rational_type() ||
+        mgr_->is_bv_type(type, nullptr) || mgr_->is_fp_type(type, nullptr, nullptr)) {
+        return make_number(0, type);
+    }
+    return get_abstract_model_value(mgr_->make_fresh_variable(type));
+}
+
+void ModelStore::init_iter_terminals() {
+    if (iter_ready_) {
+        return;
+    }
+    iter_ready_ = true;
+    for (const Term* t : terminals_) {
+        iter_args_.clear();
+        for (std::uint64_t i = 0; i < t->get_arity(); ++i) {
+            iter_args_.push_back(get_value(t->get_child(i)));
+        }
+        std::vector<const Term*> args(iter_args_);
+        iter_terminals_.push_back(t->get_arity() == 0 ? t : mgr_->make_term(t->get_symbol(), args));
+    }
+    std::sort(iter_terminals_.begin(), iter_terminals_.end(), ModelIter_lt());
+    iter_terminals_.erase(std::unique(iter_terminals_.begin(), iter_terminals_.end()),
+                          iter_terminals_.end());
+}
+
+ModelStore::ModelIterator ModelStore::begin() {
+    init_iter_terminals();
+    return ModelIterator(this, iter_terminals_.data());
+}
+
+ModelStore::ModelIterator ModelStore::end() {
+    init_iter_terminals();
+    return ModelIterator(this, iter_terminals_.data() + iter_terminals_.size());
+}
+
+bool ModelStore::debug_check(void*) {
+    std::vector<const Term*> work;
+    for (const Term* f : formulas_) {
+        work.push_back(f);
+        while (!work.empty()) {
+            const Term* p = work.back();
+            work.pop_back();
+            if (p->get_symbol() == mgr_->get_and_symbol()) {
+                for (std::uint64_t i = p->get_arity(); i > 0; --i) {
+                    work.push_back(p->get_child(i - 1));
+                }
+                continue;
+            }
+            const Term* n = get_normalized(p);
+            if (n != mgr_->make_true()) {
+                if (logger_->get_verbosity() > 1 && logger_->section_enabled("MODELSTORE")) {
+                    log(2) << flushlog;
+                }
+                log(2) << "Not satsfied: " << n->to_str() << endlog;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace zent
