@@ -125,9 +125,10 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
             }
             restore_free_inputs(t);
             int v = dpll->proxy_for_term(t);
-            // Under shallow incrementality an earlier definition may sit
-            // under a label popped since, while the substitution stays.
-            if (toplevel_propagator && (v == -1 || config.shallow_incrementality)) {
+            // Also with a variable: it may come from an earlier assumption,
+            // made before the substitution, or sit under a label popped
+            // since while the substitution stays.
+            if (toplevel_propagator) {
                 const int w = assumption_restore_substituted(t);
                 v = w == -1 ? v : w;
             }
@@ -304,7 +305,7 @@ int Environment::allsat(AllSatModelFoundHook* hook, const std::vector<const Term
         }
         restore_free_inputs(t);
         int v = dpll->proxy_for_term(t);
-        if (v == -1 && toplevel_propagator && unsat_level < 0) {
+        if (toplevel_propagator && unsat_level < 0) {
             if (const Term* s = toplevel_propagator->get_substitution(t)) {
                 const Term* e = mgr->make_iff(t, s);
                 if (e != mgr->make_true()) {

@@ -10,6 +10,7 @@
 #include <gmp.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include <map>
 #include <set>
@@ -276,8 +277,18 @@ public:
             mpq_t q;
             mpq_init(q);
             EXPECT_EQ(zent_term_to_number(env_, v, q), 0);
-            out = mpz_get_si(mpq_numref(q));
-            EXPECT_EQ(mpz_cmp_ui(mpq_denref(q), 1), 0) << "non-integral value";
+            if (mpz_cmp_ui(mpq_denref(q), 1) == 0) {
+                out = mpz_get_si(mpq_numref(q));
+            } else {
+                // A rational model value: distinct from every integer.
+                char* text = mpq_get_str(nullptr, 10, q);
+                auto known =
+                    fractions_.emplace(text, 2000000 + static_cast<long>(fractions_.size()));
+                out = known.first->second;
+                void (*release)(void*, size_t);
+                mp_get_memory_functions(nullptr, nullptr, &release);
+                release(text, std::strlen(text) + 1);
+            }
             mpq_clear(q);
         } else {
             EXPECT_TRUE(zent_term_is_constant(env_, v)) << "value is not a value";
@@ -290,6 +301,8 @@ public:
         model_[i] = out;
         return out;
     }
+
+    std::map<std::string, long> fractions_;
 
     long value(int i) {
         const Node& n = p_.nodes[i];

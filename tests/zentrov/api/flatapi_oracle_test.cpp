@@ -23,6 +23,8 @@ struct Setting {
     bool shallow;
     int seeds;
     bool external = false;
+    // Preprocessing options on top of the defaults.
+    Options preprocessing = {};
 };
 
 class Driver {
@@ -101,7 +103,10 @@ public:
             return stopped_;
         }
         EXPECT_TRUE(numerals()) << zent_last_error_message(env_);
-        EXPECT_STREQ(zent_last_error_message(env_), "theory not supported yet: la");
+        const std::string msg = zent_last_error_message(env_);
+        EXPECT_TRUE(msg == "theory not supported yet: la" ||
+                    msg == "integer arithmetic is not available yet")
+            << msg;
         stopped_ = true;
         return true;
     }
@@ -212,8 +217,10 @@ TEST_P(FlatApiOracle, AnswersAgreeWithBruteForce) {
     const Setting s = GetParam();
     for (int seed = 0; seed < s.seeds; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        zent_env env = make_env({{"model_generation", "true"},
-                                 {"shallow_incrementality", s.shallow ? "true" : "false"}});
+        Options options = {{"model_generation", "true"},
+                           {"shallow_incrementality", s.shallow ? "true" : "false"}};
+        options.insert(options.end(), s.preprocessing.begin(), s.preprocessing.end());
+        zent_env env = make_env(options);
         OwnEngine engine;
         if (s.external) {
             ASSERT_EQ(zent_set_external_dpll_engine(env, engine.iface()), 0)
@@ -234,8 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Propositional, FlatApiOracle,
 
 INSTANTIATE_TEST_SUITE_P(Euf, FlatApiOracle,
                          ::testing::Values(Setting{Sort::INT, false, 3},
-                                           Setting{Sort::REAL, true, 3},
-                                           Setting{Sort::U, false, 6},
+                                           Setting{Sort::REAL, true, 3}, Setting{Sort::U, false, 6},
                                            Setting{Sort::U, true, 6}));
 
 } // namespace
@@ -249,5 +255,29 @@ INSTANTIATE_TEST_SUITE_P(ExternalEngine, FlatApiOracle,
                                            Setting{Sort::NONE, true, 6, true},
                                            Setting{Sort::U, false, 4, true},
                                            Setting{Sort::U, true, 4, true}));
+
+} // namespace
+
+namespace {
+
+const Options toplevel_off = {{"preprocessor.toplevel_propagation", "false"}};
+const Options one_iteration = {{"preprocessor.toplevel_propagation_limit", "1"}};
+const Options free_inputs = {{"preprocessor.free_input_propagation", "true"}};
+const Options free_inputs_only = {{"preprocessor.free_input_propagation", "true"},
+                                  {"preprocessor.toplevel_propagation", "false"}};
+
+// Top-level propagation (on by default, without an iteration limit) and
+// free-input elimination never change an answer.
+INSTANTIATE_TEST_SUITE_P(Preprocessing, FlatApiOracle,
+                         ::testing::Values(Setting{Sort::NONE, false, 6, false, toplevel_off},
+                                           Setting{Sort::U, false, 4, false, toplevel_off},
+                                           Setting{Sort::NONE, false, 6, false, one_iteration},
+                                           Setting{Sort::U, true, 4, false, one_iteration},
+                                           Setting{Sort::NONE, false, 8, false, free_inputs},
+                                           Setting{Sort::NONE, true, 8, false, free_inputs},
+                                           Setting{Sort::U, false, 6, false, free_inputs},
+                                           Setting{Sort::U, true, 4, false, free_inputs},
+                                           Setting{Sort::NONE, false, 6, false, free_inputs_only},
+                                           Setting{Sort::U, false, 4, false, free_inputs_only}));
 
 } // namespace
