@@ -10,6 +10,7 @@
 #include <gmp.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include <cstring>
 #include <map>
