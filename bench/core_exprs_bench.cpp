@@ -1,5 +1,6 @@
 // Timings of the expression manager: 10^6 random expressions built through the simplifying
 // constructors, and 10^6 nodes of random unsimplified trees rebuilt by ExprMgr_simplify.
+#include "bench/bench_timing.h"
 #include "core/cinit/brannoc_env.h"
 #include "core/cinit/cinit.h"
 #include "core/node/node.h"
@@ -8,27 +9,17 @@
 #include "core/utils/word_number.h"
 #include "core/wff/expr_mgr.h"
 
-#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
-#include <sys/resource.h>
 #include <unordered_set>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long peak_rss_kib() {
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
+using bench::Clock;
+using bench::peak_rss_kib;
+using bench::seconds_since;
 
 void report(const char* what, double seconds, size_t ops, size_t check) {
     std::printf("%-46s %8.1f ms %7.1f ns/node  (check %zu)\n", what, seconds * 1e3,

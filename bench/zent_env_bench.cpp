@@ -318,17 +318,18 @@ std::string find_z3() {
 int main(int argc, char** argv) {
     const int scale = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
     std::vector<Instance> family;
-    for (int n : {20, 40, 80}) {
-        family.push_back(diamonds(n * scale));
+    for (int n : {12, 15, 17}) {
+        family.push_back(diamonds(n + scale - 1));
     }
-    for (auto km : {std::make_pair(31, 37), std::make_pair(101, 103), std::make_pair(211, 223)}) {
+    for (auto km :
+         {std::make_pair(1009, 1013), std::make_pair(3001, 3011), std::make_pair(6007, 6011)}) {
         family.push_back(chains(km.first * scale, km.second * scale));
     }
     for (unsigned seed = 1; seed <= 4; ++seed) {
-        family.push_back(random_clauses(12, 60 * scale, seed));
-        family.push_back(random_clauses(20, 90 * scale, seed + 100));
+        family.push_back(random_clauses(8, 70 * scale, seed));
+        family.push_back(random_clauses(14, 200 * scale, seed + 100));
     }
-    for (int n : {5, 6}) {
+    for (int n : {7, 8}) {
         family.push_back(pigeons(n));
     }
 
@@ -338,6 +339,21 @@ int main(int argc, char** argv) {
     }
     char dir_template[] = "/tmp/zent_env_bench_XXXXXX";
     const char* dir = z3.empty() ? nullptr : mkdtemp(dir_template);
+    // The peer's start-up, measured on an empty problem, is part of its
+    // times: it is printed so that small instances can be read.
+    double startup = 0;
+    if (dir) {
+        const std::string empty = std::string(dir) + "/empty.smt2";
+        std::ofstream(empty) << "(check-sat)\n";
+        std::vector<double> runs;
+        for (int i = 0; i < 5; ++i) {
+            runs.push_back(run_peer(z3, empty).second);
+        }
+        std::remove(empty.c_str());
+        std::sort(runs.begin(), runs.end());
+        startup = runs[2];
+        std::printf("z3 start-up on an empty problem: %.4f s\n", startup);
+    }
     std::vector<double> ratios;
     double ours_total = 0;
     double peer_total = 0;
@@ -370,11 +386,13 @@ int main(int argc, char** argv) {
     }
     std::printf("total: zentrov %.3f s", ours_total);
     if (!ratios.empty()) {
-        std::sort(ratios.begin(), ratios.end());
-        const std::size_t m = ratios.size();
-        const double median = m % 2 ? ratios[m / 2] : (ratios[m / 2 - 1] + ratios[m / 2]) / 2;
-        std::printf(", z3 %.3f s (process start included); median ratio zentrov/z3 %.2f",
-                    peer_total, median);
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            const std::size_t m = v.size();
+            return m % 2 ? v[m / 2] : (v[m / 2 - 1] + v[m / 2]) / 2;
+        };
+        std::printf(", z3 %.3f s (process start included)\nmedian ratio zentrov/z3 %.2f",
+                    peer_total, median(ratios));
     }
     std::printf("\n");
     return 0;

@@ -25,7 +25,7 @@ void PredicateNormaliser_destroy(PredicateNormaliser_ptr self);
 node_ptr PredicateNormaliser_normalise_expr(PredicateNormaliser_ptr self, node_ptr expr);
 // The same with DEFINE names kept.
 node_ptr PredicateNormaliser_normalise_expr_no_expand(PredicateNormaliser_ptr self, node_ptr expr);
-// The normal form of a property formula, type-checked as a specification.
+// The normal form of a property formula, type-checked as a property.
 node_ptr PredicateNormaliser_normalise_specification(PredicateNormaliser_ptr self, node_ptr spec);
 
 // Adds the predicates of a normalised expression to *preds (the caller's pointer is updated).

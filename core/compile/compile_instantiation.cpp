@@ -16,6 +16,8 @@
 #include "core/opt/opt.h"
 #include "core/parser/parser.h"
 #include "core/parser/smv_parser.h"
+#include "core/prop/PropDb.h"
+#include "core/trace/TraceMgr.h"
 #include "core/utils/assoc.h"
 #include "core/utils/entry_points.h"
 #include "core/utils/error_mgr.h"
@@ -104,15 +106,36 @@ std::vector<node_ptr> source_order(node_ptr list) {
     return elements;
 }
 
+#define HRC(operation) ENTRY_POINT(EntryPoints_hrc(), operation)
+
+// The value that marks a hierarchy tree unusable.
+void* const hrc_unusable = (void*)(intptr_t)-1;
+
+HrcNode_ptr hrc_root_of(HrcNode_ptr node) {
+    while (node != nullptr && !HRC(HrcNode_is_root)(node)) {
+        node = HRC(HrcNode_get_parent)(node);
+    }
+    return node;
+}
+
+bool hrc_is_unusable(HrcNode_ptr node) {
+    HrcNode_ptr root = hrc_root_of(node);
+    return root != nullptr && HRC(HrcNode_get_undef)(root) == hrc_unusable;
+}
+
 class Instantiator {
 public:
     Instantiator(BrannocEnv_ptr env, SymbTable_ptr st, SymbLayer_ptr layer, FlatHierarchy_ptr h,
-                 hash_ptr instances, bool expand_arrays)
+                 hash_ptr instances, bool expand_arrays, HrcNode_ptr hrc)
         : s_(env), st_(st), layer_(layer), h_(h), instances_(instances),
-          expand_arrays_(expand_arrays) {}
+          expand_arrays_(expand_arrays), hrc_(hrc), hrc_root_(hrc_root_of(hrc)) {}
 
-    // Instantiates module `name` as instance `inst` with actuals already in their contexts.
-    void module(node_ptr module_name, node_ptr inst, node_ptr actuals, node_ptr* assign) {
+    // Instantiates module `name` as instance `inst` with actuals already in their contexts,
+    // mirroring it into the hierarchy node `hrc` when there is one.
+    void module(node_ptr module_name, node_ptr inst, node_ptr actuals, node_ptr* assign,
+                HrcNode_ptr hrc) {
+        HrcNode_ptr outer = hrc_;
+        hrc_ = hrc;
         node_ptr name = NodeMgr_find_atom(s_.nodes, module_name);
         hash_ptr table = module_table(s_.env);
         node_ptr definition = table != nullptr ? find_assoc(table, name) : nullptr;
@@ -132,6 +155,9 @@ public:
         }
         BrannocEnv_set_value(s_.env, COMPILE_MODULE_STACK, NodeMgr_cons(s_.nodes, name, stack));
         parameters(car(definition), inst, actuals, definition);
+        if (hrc_ != nullptr) {
+            mirror_parameters(car(definition), actuals);
+        }
         node_ptr sections = cdr(definition);
         for (node_ptr sec = sections; sec != nullptr; sec = cdr(sec)) {
             if (node_get_type(car(sec)) == DEFINE) {
@@ -144,9 +170,91 @@ public:
         node_ptr top = (node_ptr)BrannocEnv_get_value(s_.env, COMPILE_MODULE_STACK);
         BrannocEnv_set_value(s_.env, COMPILE_MODULE_STACK, cdr(top));
         NodeMgr_free_node(s_.nodes, top);
+        hrc_ = outer;
     }
 
 private:
+    void mark_hrc_unusable() {
+        if (hrc_root_ != nullptr) {
+            HRC(HrcNode_set_undef)(hrc_root_, hrc_unusable);
+        }
+    }
+
+    // Formal and actual parameters of the node as (parameter . NULL) lists in reverse pairing
+    // order; actuals as written by the caller.
+    void mirror_parameters(node_ptr formals, node_ptr actuals) {
+        std::vector<node_ptr> f = source_order(formals);
+        std::vector<node_ptr> a = source_order(actuals);
+        node_ptr hrc_formals = nullptr;
+        node_ptr hrc_actuals = nullptr;
+        for (size_t i = 0; i < f.size() && i < a.size(); ++i) {
+            hrc_formals =
+                NodeMgr_cons(s_.nodes, NodeMgr_cons(s_.nodes, f[i], nullptr), hrc_formals);
+            hrc_actuals =
+                NodeMgr_cons(s_.nodes, NodeMgr_cons(s_.nodes, cdr(a[i]), nullptr), hrc_actuals);
+        }
+        HRC(HrcNode_replace_formal_parameters)(hrc_, hrc_formals);
+        HRC(HrcNode_replace_actual_parameters)(hrc_, hrc_actuals);
+    }
+
+    // The assignments of an ASSIGN body, one by one in source order.
+    void mirror_assignments(node_ptr body) {
+        if (body == nullptr) {
+            return;
+        }
+        if (node_get_type(body) == AND || node_get_type(body) == CONS) {
+            mirror_assignments(car(body));
+            mirror_assignments(cdr(body));
+            return;
+        }
+        node_ptr lhs = car(body);
+        switch (node_get_type(lhs)) {
+        case NEXT:
+            HRC(HrcNode_add_next_assign_expr)(hrc_, s_.find(ASSIGN, car(lhs), cdr(body)));
+            break;
+        case SMALLINIT:
+            HRC(HrcNode_add_init_assign_expr)(hrc_, s_.find(ASSIGN, car(lhs), cdr(body)));
+            break;
+        default:
+            HRC(HrcNode_add_invar_assign_expr)(hrc_, s_.find(ASSIGN, lhs, cdr(body)));
+        }
+    }
+
+    void mirror_variable(node_ptr decl, int mode) {
+        node_ptr var = NodeMgr_cons(s_.nodes, car(decl), cdr(decl));
+        switch (mode) {
+        case COMPILE_STATE_VARS_MODE:
+            HRC(HrcNode_add_state_variable)(hrc_, var);
+            break;
+        case COMPILE_FROZEN_VARS_MODE:
+            HRC(HrcNode_add_frozen_variable)(hrc_, var);
+            break;
+        case COMPILE_INPUT_VARS_MODE:
+            HRC(HrcNode_add_input_variable)(hrc_, var);
+            break;
+        default:
+            ErrorMgr_internal_error(s_.errors, "compile_instantiate_var: impossible mode");
+        }
+    }
+
+    // A child node of the current one for an instance of the module.
+    HrcNode_ptr hrc_child(node_ptr module_name, node_ptr instance_name) {
+        node_ptr name = NodeMgr_find_atom(s_.nodes, module_name);
+        node_ptr definition = find_assoc(module_table(s_.env), name);
+        if (definition == nullptr) {
+            s_.at_line(name);
+            ErrorMgr_error_undefined(s_.errors, name);
+        }
+        HrcNode_ptr child = HRC(HrcNode_create)(s_.env);
+        HRC(HrcNode_set_symbol_table)(child, st_);
+        HRC(HrcNode_set_name)(child, name);
+        HRC(HrcNode_set_lineno)(child, node_get_lineno(definition));
+        HRC(HrcNode_set_instance_name)(child, instance_name);
+        HRC(HrcNode_set_parent)(child, hrc_);
+        HRC(HrcNode_add_child_hrc_node)(hrc_, child);
+        return child;
+    }
+
     void parameters(node_ptr formals, node_ptr inst, node_ptr actuals, node_ptr definition) {
         std::vector<node_ptr> f = source_order(formals);
         std::vector<node_ptr> a = source_order(actuals);
@@ -185,6 +293,14 @@ private:
             } else {
                 SymbLayer_declare_define(layer_, name, inst, cdr(def));
             }
+            if (hrc_ != nullptr) {
+                node_ptr item = NodeMgr_cons(s_.nodes, car(def), cdr(def));
+                if (node_get_type(cdr(def)) == ARRAY_DEF) {
+                    HRC(HrcNode_add_array_define)(hrc_, item);
+                } else {
+                    HRC(HrcNode_add_define)(hrc_, item);
+                }
+            }
         }
     }
 
@@ -213,8 +329,56 @@ private:
 
     node_ptr contextual(node_ptr inst, node_ptr expr) { return s_.find(CONTEXT, inst, expr); }
 
+    // The section's unflattened content added to the current hierarchy node.
+    void mirror_section(node_ptr sec) {
+        switch (node_get_type(sec)) {
+        case TRANS:
+            HRC(HrcNode_add_trans_expr)(hrc_, car(sec));
+            break;
+        case INIT:
+            HRC(HrcNode_add_init_expr)(hrc_, car(sec));
+            break;
+        case INVAR:
+            HRC(HrcNode_add_invar_expr)(hrc_, car(sec));
+            break;
+        case ASSIGN:
+            mirror_assignments(car(sec));
+            break;
+        case JUSTICE:
+            HRC(HrcNode_add_justice_expr)(hrc_, car(sec));
+            break;
+        case COMPASSION:
+            HRC(HrcNode_add_compassion_expr)(hrc_, car(sec));
+            break;
+        case SPEC:
+            HRC(HrcNode_add_ctl_property_expr)(hrc_, sec);
+            break;
+        case LTLSPEC:
+            HRC(HrcNode_add_ltl_property_expr)(hrc_, sec);
+            break;
+        case PSLSPEC:
+            HRC(HrcNode_add_psl_property_expr)(hrc_, sec);
+            break;
+        case INVARSPEC:
+            HRC(HrcNode_add_invar_property_expr)(hrc_, sec);
+            break;
+        case COMPUTE:
+            HRC(HrcNode_add_compute_property_expr)(hrc_, sec);
+            break;
+        case CONSTANTS:
+            HRC(HrcNode_add_constants)(hrc_, car(sec));
+            break;
+        default:
+            // DEFINEs are mirrored as they are declared, variables and functions likewise.
+            break;
+        }
+    }
+
     void section(node_ptr sec, node_ptr inst, node_ptr* assign) {
         s_.at_line(sec);
+        if (hrc_ != nullptr) {
+            mirror_section(sec);
+        }
         switch (node_get_type(sec)) {
         case TRANS:
             FlatHierarchy_set_trans(
@@ -260,6 +424,8 @@ private:
             if (definition == nullptr) {
                 ErrorMgr_error_undefined(s_.errors, car(sec));
             }
+            mark_hrc_unusable();
+            hrc_ = nullptr;
             for (node_ptr inner = cdr(definition); inner != nullptr; inner = cdr(inner)) {
                 if (node_get_type(car(inner)) == DEFINE) {
                     defines(car(car(inner)), inst);
@@ -368,6 +534,7 @@ private:
             }
             switch (node_get_type(type_expr)) {
             case PROCESS: {
+                mark_hrc_unusable();
                 node_ptr modtype = car(type_expr);
                 node_ptr actuals = in_context(cdr(modtype), inst);
                 Compile_ConstructHierarchy(s_.env, st_, layer_, car(modtype), name, actuals, h_,
@@ -377,7 +544,9 @@ private:
             case MODTYPE: {
                 node_ptr actuals = in_context(cdr(type_expr), inst);
                 insert_assoc(instances_, s_.find(MODTYPE, inst, name), NODE_FROM_INT(1));
-                module(car(type_expr), name, actuals, assign);
+                HrcNode_ptr child =
+                    hrc_ != nullptr ? hrc_child(car(type_expr), car(decl)) : nullptr;
+                module(car(type_expr), name, actuals, assign, child);
                 break;
             }
             case BOOLEAN:
@@ -394,6 +563,11 @@ private:
                 if (Compile_DeclareVariable(st_, layer_, name, type, inst,
                                             mode - COMPILE_STATE_VARS_MODE)) {
                     FlatHierarchy_add_var(h_, name);
+                    if (hrc_ != nullptr) {
+                        mirror_variable(decl, mode);
+                    }
+                } else if (hrc_ != nullptr) {
+                    mirror_constant_variable(decl, name);
                 }
                 break;
             }
@@ -403,6 +577,9 @@ private:
                 Compile_DeclareVariable(st_, layer_, name, type, inst,
                                         mode - COMPILE_STATE_VARS_MODE);
                 add_array_elements(name, type_expr, inst);
+                if (hrc_ != nullptr) {
+                    mirror_variable(decl, mode);
+                }
                 break;
             }
             default:
@@ -411,6 +588,19 @@ private:
             }
         }
         set_env_int(s_.env, COMPILE_VARIABLE_MODE, COMPILE_STATE_VARS_MODE);
+    }
+
+    // A single-value variable stored as a constant DEFINE: its value among the node's
+    // constants (unless a number) and the definition among its DEFINEs.
+    void mirror_constant_variable(node_ptr decl, node_ptr name) {
+        if (!SymbTable_is_symbol_define(st_, name)) {
+            return;
+        }
+        node_ptr value = SymbTable_get_define_body(st_, name);
+        if (node_get_type(value) != NUMBER) {
+            HRC(HrcNode_add_constants)(hrc_, NodeMgr_cons(s_.nodes, value, nullptr));
+        }
+        HRC(HrcNode_add_define)(hrc_, NodeMgr_cons(s_.nodes, car(decl), value));
     }
 
     void add_array_elements(node_ptr name, node_ptr type_expr, node_ptr inst) {
@@ -444,6 +634,9 @@ private:
             SymbType_ptr type = Compile_InstantiateType(st_, layer_, name, type_expr, inst, false);
             Compile_DeclareFunction(st_, layer_, name, type, inst,
                                     COMPILE_FROZEN_VARS_MODE - COMPILE_STATE_VARS_MODE);
+            if (hrc_ != nullptr) {
+                HRC(HrcNode_add_frozen_function)(hrc_, NodeMgr_cons(s_.nodes, name, type_expr));
+            }
         }
     }
 
@@ -462,6 +655,8 @@ private:
     FlatHierarchy_ptr h_;
     hash_ptr instances_;
     bool expand_arrays_;
+    HrcNode_ptr hrc_;
+    HrcNode_ptr hrc_root_;
 };
 
 } // namespace
@@ -474,10 +669,11 @@ void CompileFlatten_init_flattener(BrannocEnv_ptr env) {
     }
     BrannocEnv_set_value(env, COMPILE_MODULE_HASH, new_assoc());
     BrannocEnv_set_value(env, COMPILE_MODULE_STACK, nullptr);
+    // Set first, so that quitting frees a table left half filled by a redeclared module.
+    set_env_int(env, COMPILE_FLATTENER_INITIALIZED, 1);
     for (node_ptr m = parsed_tree; m != nullptr; m = cdr(m)) {
         CompileFlatten_hash_module(env, car(m));
     }
-    set_env_int(env, COMPILE_FLATTENER_INITIALIZED, 1);
 }
 
 void CompileFlatten_hash_module(BrannocEnv_ptr env, node_ptr module) {
@@ -531,11 +727,10 @@ void Compile_ConstructHierarchy(BrannocEnv_ptr env, SymbTable_ptr symb_table, Sy
                                 node_ptr module_name, node_ptr instance_name, node_ptr actuals,
                                 FlatHierarchy_ptr hierarchy, HrcNode_ptr hrc_node,
                                 hash_ptr instances, bool expand_arrays) {
-    (void)hrc_node;
     Services s(env);
-    Instantiator inst(env, symb_table, layer, hierarchy, instances, expand_arrays);
+    Instantiator inst(env, symb_table, layer, hierarchy, instances, expand_arrays, hrc_node);
     node_ptr assign = nullptr;
-    inst.module(module_name, instance_name, actuals, &assign);
+    inst.module(module_name, instance_name, actuals, &assign, hrc_node);
     FlatHierarchy_set_assign(hierarchy,
                              NodeMgr_cons(s.nodes, NodeMgr_cons(s.nodes, instance_name, assign),
                                           FlatHierarchy_get_assign(hierarchy)));
@@ -547,6 +742,19 @@ FlatHierarchy_ptr Compile_FlattenHierarchy(BrannocEnv_ptr env, SymbTable_ptr sym
                                            bool process_vars, bool calc_constraints,
                                            bool expand_arrays, HrcNode_ptr hrc_node) {
     Services s(env);
+    if (hrc_node != nullptr) {
+        node_ptr name = NodeMgr_find_atom(s.nodes, module_name);
+        hash_ptr table = module_table(env);
+        node_ptr definition = table != nullptr ? find_assoc(table, name) : nullptr;
+        if (definition == nullptr) {
+            s.at_line(name);
+            ErrorMgr_error_undefined(s.errors, name);
+        }
+        HRC(HrcNode_set_symbol_table)(hrc_node, symb_table);
+        HRC(HrcNode_set_lineno)(hrc_node, node_get_lineno(definition));
+        HRC(HrcNode_set_name)(hrc_node, name);
+        HRC(HrcNode_set_instance_name)(hrc_node, instance_name);
+    }
     FlatHierarchy_ptr h = FlatHierarchy_create(symb_table);
     hash_ptr instances = new_assoc();
     ErrorMgr_new_long_jmp(s.errors);
@@ -571,6 +779,11 @@ FlatHierarchy_ptr Compile_FlattenHierarchy(BrannocEnv_ptr env, SymbTable_ptr sym
                                "%sResults of CTL Model Checking and of Bounded       ***\n"
                                "%sModel Checking may be wrong.                       ***\n",
                                banner, banner, banner, banner, banner, banner);
+    }
+    if (hrc_node != nullptr && hrc_is_unusable(hrc_node)) {
+        StreamMgr_print_output(s.streams,
+                               "WARNING *** The model contains PROCESSes or ISAs. ***\n"
+                               "WARNING *** The HRC hierarchy will not be usable. ***\n");
     }
     free_assoc(instances);
     return h;
@@ -877,7 +1090,15 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr symb_table, SymbLayer_ptr lay
                           "and (un)signed words\n";
             }
         }
+        // The signature keeps copies of its types.
+        auto release = [&] {
+            SymbType_destroy(result);
+            for (SymbType_ptr a : args) {
+                SymbType_destroy(a);
+            }
+        };
         if (problem != nullptr) {
+            release();
             ErrorMgr_start_parsing_err(s.errors);
             StreamMgr_nprint_error(s.streams, s.printer, "Declaration of function '%N':\n", name);
             StreamMgr_print_error(s.streams, "%s", problem);
@@ -885,6 +1106,7 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr symb_table, SymbLayer_ptr lay
         }
         NFunction_ptr function = NFunction_create_uninterpreted(
             (int)args.size(), args.empty() ? nullptr : args.data(), result);
+        release();
         return SymbType_create_nfunction(env, function);
     }
     case WORDARRAY_TYPE: {
@@ -1015,28 +1237,67 @@ bool Compile_DeclareFunction(SymbTable_ptr symb_table, SymbLayer_ptr layer, node
     if (mode != 1) {
         ErrorMgr_internal_error(s.errors, "reached invalid code");
     }
-    SymbLayer_declare_function(layer, name, context, type);
+    // Under the name that was checked: the parser's own name node is found by no lookup.
+    SymbLayer_declare_function(layer, resolved, context, type);
     return true;
 }
 
 int CompileFlatten_flatten_smv(BrannocEnv_ptr env, bool calc_constraints, bool expand_arrays) {
     Services s(env);
     SymbTable_ptr st = (SymbTable_ptr)BrannocEnv_get_value(env, ENV_SYMB_TABLE);
-    CompileFlatten_init_flattener(env);
-    SymbLayer_ptr layer = SymbTable_create_layer(st, "model", SYMB_LAYER_POS_BOTTOM);
-    SymbTable_layer_add_to_class(st, "model", "Model Class");
-    SymbTable_set_default_layers_class_name(st, "Model Class");
+    SymbLayer_ptr layer = nullptr;
     FlatHierarchy_ptr h = nullptr;
+    HrcNode_ptr hrc = BrannocEnv_has_value(env, ENV_HRC_HIERARCHY)
+                          ? (HrcNode_ptr)BrannocEnv_get_value(env, ENV_HRC_HIERARCHY)
+                          : nullptr;
     ErrorMgr_new_long_jmp(s.errors);
     try {
+        // Two modules of one name are an error of the model like any other.
+        CompileFlatten_init_flattener(env);
+        layer = SymbTable_create_layer(st, "model", SYMB_LAYER_POS_DEFAULT);
+        SymbTable_layer_add_to_class(st, "model", "Model Class");
+        SymbTable_set_default_layers_class_name(st, "Model Class");
         h = Compile_FlattenHierarchy(env, st, layer, s.atom("main"), nullptr, nullptr, true,
-                                     calc_constraints, expand_arrays, nullptr);
+                                     calc_constraints, expand_arrays, hrc);
         ErrorMgr_cancel_long_jmp(s.errors);
     } catch (const BrannocError&) {
+        // The library's reset keeps the flattener; its module table goes with this model.
+        CompileFlatten_quit_flattener(env);
         BrannocCore_reset(env);
         return 1;
     }
+    if (hrc != nullptr && hrc_is_unusable(hrc)) {
+        HRC(HrcNode_destroy_recur)(hrc);
+        BrannocEnv_remove_value(env, ENV_HRC_HIERARCHY);
+    }
+
+    PropDb_ptr db = BrannocEnv_has_value(env, ENV_PROP_DB)
+                        ? (PropDb_ptr)BrannocEnv_get_value(env, ENV_PROP_DB)
+                        : nullptr;
+    int unfilled = 1;
+    ErrorMgr_new_long_jmp(s.errors);
+    try {
+        unfilled = PropDb_fill(db, st, FlatHierarchy_get_spec(h), FlatHierarchy_get_compute(h),
+                               FlatHierarchy_get_ltlspec(h), FlatHierarchy_get_pslspec(h),
+                               FlatHierarchy_get_invarspec(h));
+        ErrorMgr_cancel_long_jmp(s.errors);
+    } catch (const BrannocError&) {
+        unfilled = 1;
+    }
+    if (unfilled != 0) {
+        FlatHierarchy_destroy(h);
+        SymbTable_remove_layer(st, layer);
+        PropDb_clean(db);
+        CompileFlatten_quit_flattener(env);
+        cmp_struct_unset_read_model(cmps);
+        return 1;
+    }
+
     BrannocEnv_set_value(env, ENV_FLAT_HIERARCHY, h);
+    TraceMgr_register_layer(BrannocEnv_has_value(env, ENV_TRACE_MGR)
+                                ? (TraceMgr_ptr)BrannocEnv_get_value(env, ENV_TRACE_MGR)
+                                : nullptr,
+                            "model");
     if (Parser_get_syntax_errors_list(env) != nullptr) {
         StreamMgr_print_error(s.streams,
                               "\nWarning! Syntax errors have been found, no flattening is "

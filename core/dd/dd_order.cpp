@@ -72,7 +72,7 @@ const char* DynOrderTypeConvertToString(int method) {
     std::fprintf(stderr, "Fatal error: file %s, line %d\n%s\n", METHOD_REPORT_SOURCE,
                  METHOD_REPORT_LINE, "unrecognized method");
     std::fflush(stdout);
-    std::abort();
+    throw BrannocError(2);
 }
 
 int StringConvertToDynOrderType(const char* name) {

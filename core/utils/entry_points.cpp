@@ -12,6 +12,8 @@ ParserEntryPoints parser_entry_points;
 DdEncEntryPoints dd_enc_entry_points;
 SatBmcEntryPoints sat_bmc_entry_points;
 PropTraceEntryPoints prop_trace_entry_points;
+HrcEntryPoints hrc_entry_points;
+ZentReaderEntryPoints zent_reader_entry_points;
 int runtime_yylineno = 0;
 
 int* yylineno_variable() {
@@ -48,8 +50,10 @@ PropTraceEntryPoints& EntryPoints_prop_trace() {
     return prop_trace_entry_points;
 }
 ZentReaderEntryPoints& EntryPoints_zent_reader() {
-    static ZentReaderEntryPoints zent_reader_entry_points{};
     return zent_reader_entry_points;
+}
+HrcEntryPoints& EntryPoints_hrc() {
+    return hrc_entry_points;
 }
 
 int EntryPoints_get_yylineno(void) {

@@ -156,6 +156,51 @@ struct ZentReaderEntryPoints {
     void* (*zent_from_zent_string)(void* env, const char* text);
 };
 
+// Hierarchy package: the tree of module instances that flattening mirrors, one node per
+// instance. The hierarchy package fills the record when it starts. Items are the unflattened
+// nodes as written: expressions, property nodes, CONS(name, body) for DEFINEs and array
+// DEFINEs, CONS(name, type expression) for variables and functions, ASSIGN(variable,
+// expression) for assignments, a CONS list for constants.
+struct HrcEntryPoints {
+    HrcNode_ptr (*HrcNode_create)(BrannocEnv_ptr env);
+    void (*HrcNode_set_symbol_table)(HrcNode_ptr self, SymbTable_ptr table);
+    void (*HrcNode_set_name)(HrcNode_ptr self, node_ptr module_name);
+    void (*HrcNode_set_lineno)(HrcNode_ptr self, int line);
+    void (*HrcNode_set_instance_name)(HrcNode_ptr self, node_ptr instance_name);
+    void (*HrcNode_set_parent)(HrcNode_ptr self, HrcNode_ptr parent);
+    void (*HrcNode_add_child_hrc_node)(HrcNode_ptr self, HrcNode_ptr child);
+    HrcNode_ptr (*HrcNode_get_parent)(HrcNode_ptr self);
+    bool (*HrcNode_is_root)(HrcNode_ptr self);
+    // The mark of an unusable tree is the value -1.
+    void (*HrcNode_set_undef)(HrcNode_ptr self, void* undef);
+    void* (*HrcNode_get_undef)(HrcNode_ptr self);
+    void (*HrcNode_destroy_recur)(HrcNode_ptr self);
+    // Lists of (parameter . NULL) cells.
+    void (*HrcNode_replace_formal_parameters)(HrcNode_ptr self, node_ptr formals);
+    void (*HrcNode_replace_actual_parameters)(HrcNode_ptr self, node_ptr actuals);
+    void (*HrcNode_add_trans_expr)(HrcNode_ptr self, node_ptr expr);
+    void (*HrcNode_add_init_expr)(HrcNode_ptr self, node_ptr expr);
+    void (*HrcNode_add_invar_expr)(HrcNode_ptr self, node_ptr expr);
+    void (*HrcNode_add_justice_expr)(HrcNode_ptr self, node_ptr expr);
+    // CONS(p, q).
+    void (*HrcNode_add_compassion_expr)(HrcNode_ptr self, node_ptr expr);
+    void (*HrcNode_add_ctl_property_expr)(HrcNode_ptr self, node_ptr prop);
+    void (*HrcNode_add_ltl_property_expr)(HrcNode_ptr self, node_ptr prop);
+    void (*HrcNode_add_psl_property_expr)(HrcNode_ptr self, node_ptr prop);
+    void (*HrcNode_add_invar_property_expr)(HrcNode_ptr self, node_ptr prop);
+    void (*HrcNode_add_compute_property_expr)(HrcNode_ptr self, node_ptr prop);
+    void (*HrcNode_add_define)(HrcNode_ptr self, node_ptr define);
+    void (*HrcNode_add_array_define)(HrcNode_ptr self, node_ptr define);
+    void (*HrcNode_add_constants)(HrcNode_ptr self, node_ptr constants);
+    void (*HrcNode_add_state_variable)(HrcNode_ptr self, node_ptr var);
+    void (*HrcNode_add_frozen_variable)(HrcNode_ptr self, node_ptr var);
+    void (*HrcNode_add_input_variable)(HrcNode_ptr self, node_ptr var);
+    void (*HrcNode_add_frozen_function)(HrcNode_ptr self, node_ptr fun);
+    void (*HrcNode_add_next_assign_expr)(HrcNode_ptr self, node_ptr assign);
+    void (*HrcNode_add_init_assign_expr)(HrcNode_ptr self, node_ptr assign);
+    void (*HrcNode_add_invar_assign_expr)(HrcNode_ptr self, node_ptr assign);
+};
+
 NodePkgEntryPoints& EntryPoints_node_pkg();
 CInitEntryPoints& EntryPoints_cinit();
 CompileEntryPoints& EntryPoints_compile();
@@ -166,6 +211,7 @@ DdEncEntryPoints& EntryPoints_dd_enc();
 SatBmcEntryPoints& EntryPoints_sat_bmc();
 PropTraceEntryPoints& EntryPoints_prop_trace();
 ZentReaderEntryPoints& EntryPoints_zent_reader();
+HrcEntryPoints& EntryPoints_hrc();
 
 // The scanner's current line.
 int EntryPoints_get_yylineno(void);

@@ -5,6 +5,7 @@
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/terms/termvisitor.h"
 #include "zentrov/utils/qnumber.h"
+#include "zentrov/utils/varmethodsetter.h"
 
 #include <gmp.h>
 
@@ -375,6 +376,9 @@ zent_term zent_make_term(zent_env env, zent_decl func, zent_term* args) {
 
 zent_term zent_make_copy_from(zent_env env, zent_term t, zent_env src) {
     return make_term_of(env, [&](TermManager* m) {
+        // Rebuilt as it is, not simplified again under this manager's order.
+        VarMethodSetter<bool, TermManager> plain(m, &TermManager::enable_simplifications, false,
+                                                 m->is_simplification_enabled());
         return m->copy_term(env_of(src)->get_term_manager(), term(t));
     });
 }

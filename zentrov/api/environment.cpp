@@ -7,6 +7,8 @@
 #include "zentrov/preprocess/freecoder.h"
 #include "zentrov/preprocess/polaritychecker.h"
 #include "zentrov/preprocess/rewritestack.h"
+#include "zentrov/preprocess/toplevelpropagator.h"
+#include "zentrov/preprocess/tpsubst.h"
 #include "zentrov/printer/apitracer.h"
 #include "zentrov/proof/atomclassifier.h"
 #include "zentrov/proof/proof.h"
@@ -225,8 +227,10 @@ void Environment::delete_model_store() {
 }
 
 void Environment::delete_components() {
-    // No top-level propagator or unsat-core store is ever made yet.
+    // No unsat-core store is ever made yet.
     release_itp_proof();
+    delete toplevel_propagator;
+    toplevel_propagator = nullptr;
     delete normalizer;
     normalizer = nullptr;
     delete free_coder;
@@ -276,12 +280,22 @@ void Environment::init() {
     dpll->set_logger(&logger, config.verbosity > 2 ? "DPLL" : "", "");
     theory_manager->set_logger(&logger);
     rewrite_stack = new RewriteStack();
+    if (config.preprocessor.toplevel_propagation) {
+        toplevel_propagator = new ToplevelPropagator(mgr, rewrite_stack, config.model_generation);
+        toplevel_propagator->set_logger(&logger);
+        tpsubst::register_standard_substitutions(toplevel_propagator);
+    }
     const int simpl = config.preprocessor.simplification;
     if ((simpl & 6) != 0) {
         normalizer = new TermNormalizer(mgr);
         normalizer->set_logger(&logger);
         register_preprocessing_normalizations(normalizer, (simpl & 2) != 0, (simpl & 4) != 0,
                                               rewrite_stack);
+    }
+    if (config.preprocessor.free_input_propagation) {
+        free_coder = new FreeCoder(mgr, rewrite_stack,
+                                   config.model_generation || config.bool_model_generation);
+        free_coder->set_logger(&logger);
     }
     init_aux();
     polarity_checker = new PolarityChecker(mgr);
@@ -327,6 +341,9 @@ void Environment::set_termination_test(const TerminationTest* test) {
     dpll->set_termination_test(test);
     theory_manager->set_termination_test(test);
     cnf_generator->set_termination_test(test);
+    if (toplevel_propagator) {
+        toplevel_propagator->set_termination_test(test);
+    }
     if (encoder) {
         encoder->set_termination_test(test);
     }

@@ -236,7 +236,14 @@ private:
     int do_push_shallow_backtrack_point();
     int do_pop_shallow_backtrack_point();
     void convert(const Term* f);
-    void encode_and_convert(const Term* e, std::vector<const Term*>* side);
+    // Constraints that hold at every depth, converted without a label.
+    void assert_definitions(const Term* d);
+    // Gives the engine back what free-input elimination removed about the
+    // constants of t, as a later assertion mentioning them would.
+    void restore_free_inputs(const Term* t);
+    // Converts the definition of a substituted term, under the innermost
+    // label when there is one.
+    void restore_definition(const Term* e);
     Logger& log(int level);
 
     Configuration config;

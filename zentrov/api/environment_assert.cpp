@@ -4,8 +4,10 @@
 #include "zentrov/api/cnfgenerator.h"
 #include "zentrov/api/dpllclausesink.h"
 #include "zentrov/preprocess/constraintencoder.h"
+#include "zentrov/preprocess/freecoder.h"
 #include "zentrov/preprocess/polaritychecker.h"
 #include "zentrov/preprocess/rewritestack.h"
+#include "zentrov/preprocess/toplevelpropagator.h"
 #include "zentrov/printer/apitracer.h"
 #include "zentrov/proof/atomclassifier.h"
 #include "zentrov/simplify/termnormalizer.h"
@@ -119,20 +121,6 @@ const DataType* Environment::get_compound_type(const std::vector<const DataType*
     return mgr->get_compound_type(types);
 }
 
-void Environment::encode_and_convert(const Term* e, std::vector<const Term*>* side) {
-    init_aux();
-    std::vector<const Term*> defs;
-    const Term* f = encoder->encode(e, &defs);
-    if (side) {
-        *side = defs;
-    } else {
-        for (const Term* d : defs) {
-            f = mgr->make_and(f, d);
-        }
-    }
-    convert(f);
-}
-
 void Environment::convert(const Term* f) {
     if (f == mgr->make_true()) {
         return;
@@ -146,11 +134,47 @@ void Environment::add_preferred_for_branching(const Term* t) {
         throw error("only Boolean constants can be set as preferred for branching");
     }
     int v = dpll->proxy_for_term(t);
+    if (v == -1 && toplevel_propagator) {
+        if (const Term* s = toplevel_propagator->get_substitution(t)) {
+            const Term* e = mgr->make_iff(t, s);
+            if (e != mgr->make_true()) {
+                restore_definition(e);
+                v = dpll->proxy_for_term(t);
+            }
+        }
+    }
     if (v == -1) {
-        // No top-level propagator is made yet, so nothing holds a substitution.
         dpll->make_proxy(t, v);
+        if (toplevel_propagator) {
+            toplevel_propagator->set_protected(t);
+        }
     }
     dpll->add_preferred_for_branching(v);
+}
+
+void Environment::assert_definitions(const Term* d) {
+    if (d == mgr->make_true()) {
+        return;
+    }
+    init_aux();
+    const Term* f = (*encoder)(d);
+    polarity_checker->add_formula(f);
+    if (f == mgr->make_true()) {
+        return;
+    }
+    delete_model_store();
+    if (f == mgr->make_false()) {
+        unsat_level = depth();
+        return;
+    }
+    // Definitions of fresh proxies hold at every depth: no label guards them.
+    (*cnf_generator)(f);
+}
+
+void Environment::restore_free_inputs(const Term* t) {
+    if (free_coder && unsat_level < 0) {
+        assert_definitions(free_coder->restore_constraints_of(t));
+    }
 }
 
 void Environment::clear_preferred_for_branching() {
@@ -208,6 +232,30 @@ void Environment::do_assert_formula(const Term* f) {
         return;
     }
     log(1) << "preprocessing..." << endlog;
+    if (free_coder) {
+        free_coder->open_session();
+    }
+    if (toplevel_propagator) {
+        log(2) << " propagating top-level information..." << flushlog;
+        f = (*toplevel_propagator)(f, config.preprocessor.toplevel_propagation_limit);
+        log(2) << "done" << endlog;
+    }
+    if (free_coder) {
+        log(2) << " propagating free inputs..." << flushlog;
+        const Term* g = (*free_coder)(f);
+        log(2) << "done" << endlog;
+        const Term* restored = nullptr;
+        free_coder->close_session(restored);
+        if (config.shallow_incrementality && !bt_labels.empty()) {
+            // Under a label the restored constraints go in unguarded: they
+            // define fresh proxies, and the eliminator keeps them restored
+            // after the pop.
+            assert_definitions(restored);
+            f = g;
+        } else {
+            f = mgr->make_and(g, restored);
+        }
+    }
     if (normalizer) {
         log(2) << " simplifying..." << flushlog;
         f = (*normalizer)(f);
@@ -241,6 +289,14 @@ void Environment::do_assert_formula(const Term* f) {
 void Environment::do_push_backtrack_point() {
     log(1) << "push" << endlog;
     rewrite_stack->push_backtrack_point();
+    if (!config.shallow_incrementality) {
+        if (toplevel_propagator) {
+            toplevel_propagator->push_backtrack_point();
+        }
+        if (free_coder) {
+            free_coder->push_backtrack_point();
+        }
+    }
     polarity_checker->push_backtrack_point();
     cnf_generator->push_backtrack_point();
     const int v = config.shallow_incrementality ? do_push_shallow_backtrack_point()
@@ -297,6 +353,14 @@ void Environment::do_pop_backtrack_point() {
     reset_aux();
     rewrite_stack->pop_backtrack_point();
     cnf_generator->pop_backtrack_point();
+    if (!config.shallow_incrementality) {
+        if (toplevel_propagator) {
+            toplevel_propagator->pop_backtrack_point();
+        }
+        if (free_coder) {
+            free_coder->pop_backtrack_point();
+        }
+    }
     polarity_checker->pop_backtrack_point();
     if (config.interpolation) {
         for (int x = last - 1; x >= first; --x) {

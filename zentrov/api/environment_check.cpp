@@ -4,6 +4,8 @@
 #include "zentrov/api/cnfgenerator.h"
 #include "zentrov/dpll/allsatmodelfoundhook.h"
 #include "zentrov/preprocess/constraintencoder.h"
+#include "zentrov/preprocess/polaritychecker.h"
+#include "zentrov/preprocess/toplevelpropagator.h"
 #include "zentrov/printer/apitracer.h"
 #include "zentrov/simplify/stdtermsimplifier.h"
 #include "zentrov/terms/termmanager.h"
@@ -121,10 +123,19 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
                 is_connective_or_constant(mgr, t->get_symbol())) {
                 throw error("assumptions can only be literals");
             }
+            restore_free_inputs(t);
             int v = dpll->proxy_for_term(t);
+            // Also with a variable: it may come from an earlier assumption,
+            // made before the substitution, or sit under a label popped
+            // since while the substitution stays.
+            if (toplevel_propagator) {
+                const int w = assumption_restore_substituted(t);
+                v = w == -1 ? v : w;
+            }
             if (v == -1) {
                 dpll->make_proxy(t, v);
             }
+            polarity_checker->add_literal(t, l.is_negated());
             // The model must give the assumed atom the value it was assumed at.
             dpll->set_problem_var(v, true);
             assumptions.push_back(dpll::make_lit(v, l.is_negated()));
@@ -150,6 +161,54 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
         status = -1;
         throw;
     }
+}
+
+int Environment::assumption_restore_substituted(const Term* t) {
+    if (unsat_level >= 0) {
+        return -1;
+    }
+    if (mgr->is_constant(t->get_symbol())) {
+        const Term* s = toplevel_propagator->get_substitution(t);
+        if (!s) {
+            return -1;
+        }
+        const Term* e = mgr->make_iff(t, s);
+        if (e == mgr->make_true()) {
+            return -1;
+        }
+        restore_definition(e);
+        return dpll->proxy_for_term(t);
+    }
+    // Every substituted subterm, a term before its arguments.
+    std::vector<const Term*> stack{t};
+    hsh::HashSet<const Term*> seen;
+    std::vector<const Term*> definitions;
+    walk_distinct_subterms(t, stack, seen, [&](const Term* u) {
+        if (const Term* s = toplevel_propagator->get_substitution(u)) {
+            const bool boolean = u->get_symbol()->get_output_type() == mgr->get_bool_type();
+            definitions.push_back(boolean ? mgr->make_iff(u, s) : mgr->make_equal(u, s));
+        }
+        return VISIT_CHILDREN;
+    });
+    for (const Term* e : definitions) {
+        if (e != mgr->make_true()) {
+            restore_definition(e);
+        }
+    }
+    int v = -1;
+    dpll->make_proxy(t, v);
+    return v;
+}
+
+void Environment::restore_definition(const Term* e) {
+    init_aux();
+    const Term* f = (*encoder)(e);
+    polarity_checker->add_formula(f);
+    if (config.shallow_incrementality && !bt_labels.empty()) {
+        // The substitution is forgotten when the point is popped.
+        f = mgr->make_or(bt_labels.back(), f);
+    }
+    convert(f);
 }
 
 TheoryLit Environment::unsat_assumptions_iterator::operator*() {
@@ -238,18 +297,40 @@ int Environment::allsat(AllSatModelFoundHook* hook, const std::vector<const Term
     do_assert_stack();
     delete_model_store();
     std::vector<int> vars;
+    const Term* defs = mgr->make_true();
     for (const Term* t : important) {
         if (!mgr->is_constant(t->get_symbol()) ||
             t->get_symbol()->get_output_type() != mgr->get_bool_type()) {
             throw error("allsat important symbols might only be Boolean constants");
         }
+        restore_free_inputs(t);
         int v = dpll->proxy_for_term(t);
+        if (toplevel_propagator && unsat_level < 0) {
+            if (const Term* s = toplevel_propagator->get_substitution(t)) {
+                const Term* e = mgr->make_iff(t, s);
+                if (e != mgr->make_true()) {
+                    init_aux();
+                    std::vector<const Term*> side;
+                    const Term* encoded = encoder->encode(e, &side);
+                    polarity_checker->add_formula(encoded);
+                    convert(encoded);
+                    v = dpll->proxy_for_term(t);
+                    for (const Term* d : side) {
+                        defs = mgr->make_and(defs, d);
+                    }
+                }
+            }
+        }
         if (v == -1) {
             log(1) << "WARNING: unknown allsat important symbol: " << t->to_shallow_str()
                    << ", assuming it is unconstrained" << endlog;
             dpll->make_proxy(t, v);
         }
         vars.push_back(v);
+    }
+    if (defs != mgr->make_true()) {
+        polarity_checker->add_formula(defs);
+        convert(defs);
     }
     if (important.empty()) {
         const std::vector<const Term*>& terms = dpll->get_var_terms();

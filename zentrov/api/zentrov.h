@@ -34,6 +34,8 @@ typedef struct zent_model_iterator {
 typedef struct zent_dpll_callback {
     void* repr;
 } zent_dpll_callback;
+/* The incremental constraint checker; null for none. */
+typedef struct zent_tcc_environment* zent_tcc_env;
 
 extern const zent_config zent_error_config;
 extern const zent_env zent_error_env;
@@ -317,6 +319,21 @@ int zent_dpll_callback_notify_backtrack(zent_dpll_callback cb, int level);
 int zent_dpll_callback_ask_theory_reason(zent_dpll_callback cb, int lit, int** out);
 int zent_dpll_callback_model_found(zent_dpll_callback cb, int* status, int** out);
 int zent_dpll_callback_no_conflict_after_bcp(zent_dpll_callback cb, int* status, int** out);
+
+/* The incremental constraint checker. Status results: 0 success, -1 failure;
+ * no message is kept. */
+zent_tcc_env zent_create_tcc_env(zent_env env);
+void zent_destroy_tcc_env(zent_tcc_env tcc);
+int zent_tcc_add_constraint(zent_tcc_env tcc, zent_term constraint);
+int zent_tcc_assert_formula(zent_tcc_env tcc, zent_term formula);
+int zent_tcc_assume(zent_tcc_env tcc, zent_term constraint, int value);
+int zent_tcc_undo(zent_tcc_env tcc, zent_term constraint);
+int zent_tcc_undo_all(zent_tcc_env tcc);
+/* 1 consistent; 0 inconsistent, the blamed constraint written to out
+ * (zent_error_term when none is blamed); -1 on failure. */
+int zent_tcc_check(zent_tcc_env tcc, int unused, zent_term* out);
+int zent_tcc_solve(zent_tcc_env tcc, zent_term* out);
+zent_truth_value zent_tcc_get_value(zent_tcc_env tcc, zent_term term);
 
 #ifdef __cplusplus
 }

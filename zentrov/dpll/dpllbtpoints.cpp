@@ -115,10 +115,7 @@ void DpllSolver::pop_theory_point() {
         // later backtrack.
         const std::uint64_t mark = bt_theory_marks_.back();
         bt_theory_marks_.pop_back();
-        limit_theory_head(mark);
-        for (std::uint64_t& head : theory_head_stack_) {
-            head = std::min(head, mark);
-        }
+        retell_theories_from(mark);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "zentrov/dpll/dpllsolver.h"
 
 #include "zentrov/proof/dpllproof.h"
+#include "zentrov/proof/proofsimplifier.h"
 
 #include <ostream>
 
@@ -155,7 +156,14 @@ void DpllSolver::build_toplevel_conflict_proof(Lit p) {
 }
 
 Proof* DpllSolver::get_unsat_proof() {
-    // Without a proof simplifier the refutation is handed out as built.
+    if (unsat_proof_ && config_->proof_simplification && !unsat_proof_simplified_) {
+        // A failure keeps the old proof, not marked as simplified.
+        proof::ProofSimplifier simplifier;
+        Proof* simplified = simplifier.simplify(unsat_proof_);
+        unsat_proof_->unref();
+        unsat_proof_ = simplified;
+        unsat_proof_simplified_ = true;
+    }
     return unsat_proof_;
 }
 

@@ -150,6 +150,10 @@ public:
     const Configuration::Dpll* get_config() const { return config_; }
     // Not owned. Whatever is on the trail is told to it at the next check.
     void set_theory_manager(TheoryManager* manager);
+    // The theories are told the trail again from this position on, also
+    // after a later backtrack or pop: for a variable whose literals the
+    // theories receive only since it was assigned.
+    void retell_theories_from(std::uint64_t position);
     TheoryManager* get_theory_manager() const { return theory_manager_; }
 
     // ---- Assignment and clauses ---------------------------------------------

@@ -154,6 +154,13 @@ void DpllSolver::limit_theory_head(std::uint64_t head) {
     }
 }
 
+void DpllSolver::retell_theories_from(std::uint64_t position) {
+    limit_theory_head(position);
+    for (std::uint64_t& head : theory_head_stack_) {
+        head = std::min(head, position);
+    }
+}
+
 void DpllSolver::to_theory_clause(std::vector<Lit>& set, std::size_t first) {
     if (!bt_labels_.empty()) {
         const int scope = scoping_label(set);

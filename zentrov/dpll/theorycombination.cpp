@@ -249,6 +249,11 @@ void TheoryManager::do_create_interface_equality(const Term* a, const Term* b) {
         term_manager_->is_number(b->get_symbol(), nullptr)) {
         return;
     }
+    // Boolean terms have no equality atom; the equality solver receives
+    // their truth values instead.
+    if (ta == term_manager_->get_bool_type()) {
+        return;
+    }
     log(3) << "creating interface equality: " << outshallowterm{term_manager_, a} << " <-> "
            << outshallowterm{term_manager_, b} << endlog;
     pending_pairs_->push_back(std::make_pair(a, b));

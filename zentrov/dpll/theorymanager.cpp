@@ -305,6 +305,39 @@ private:
     unsigned needed_;
 };
 
+// Collects the Boolean terms that stand as arguments below the root, outside
+// if-then-else terms (whose arguments the equality solver does not enter).
+// A connective there is refused: no clause would define its value.
+class BooleanArguments {
+public:
+    BooleanArguments(const TermManager* tm, const Term* root, std::vector<const Term*>* out)
+        : tm_(tm), root_(root), out_(out) {}
+
+    VisitAnswer visit(const Term* t, bool previsit) {
+        const Symbol* s = t->get_symbol();
+        if (!previsit || tm_->is_term_ite(s, nullptr)) {
+            return previsit ? SKIP_CHILDREN : VISIT_CHILDREN;
+        }
+        if (t == root_ || s->get_output_type() != tm_->get_bool_type()) {
+            return VISIT_CHILDREN;
+        }
+        if (s == tm_->get_and_symbol() || s == tm_->get_or_symbol() || s == tm_->get_not_symbol() ||
+            s == tm_->get_iff_symbol()) {
+            throw TheoryManager::error("Boolean connective as an argument not supported: ")
+                << t->to_shallow_str();
+        }
+        if (s != tm_->get_true_symbol() && s != tm_->get_false_symbol()) {
+            out_->push_back(t);
+        }
+        return SKIP_CHILDREN;
+    }
+
+private:
+    const TermManager* tm_;
+    const Term* root_;
+    std::vector<const Term*>* out_;
+};
+
 } // namespace
 
 const char* TheoryManager::unsupported_theory(const Term* atom, unsigned taken) const {
@@ -340,6 +373,12 @@ void TheoryManager::tell_atom(const Term* atom, int var) {
     if (!theory_atom) {
         return;
     }
+    std::vector<const Term*> boolean_args;
+    if (enabled_[EUF]) {
+        BooleanArguments collect(term_manager_, atom, &boolean_args);
+        TermVisitor<BooleanArguments> walk(&collect, true);
+        walk.visit(atom, true);
+    }
     unsigned taken = 0;
     for (int i = 0; i < NUM_SOLVERS; ++i) {
         if (enabled_[i] && solvers_[i]->tell_atom(atom).second) {
@@ -362,6 +401,39 @@ void TheoryManager::tell_atom(const Term* atom, int var) {
     if (!scan_suppressed_ && no_scan_vars_.find(var) == no_scan_vars_.end()) {
         update_interface_terms(atom);
     }
+    if (!boolean_args.empty()) {
+        tell_boolean_arguments(boolean_args);
+    }
+}
+
+void TheoryManager::tell_boolean_arguments(const std::vector<const Term*>& args) {
+    for (const Term* t : args) {
+        // An atom not seen yet is told here like any other; the model reads
+        // the argument's value from the engine, as for an atom of the problem.
+        int v = -1;
+        dpll_->make_proxy(t, v);
+        if (!boolean_arg_vars_.insert(v).second) {
+            continue;
+        }
+        dpll_->set_problem_var(v, true);
+        const std::size_t index = static_cast<std::size_t>(v);
+        if ((var_solvers_[index] >> EUF) & 1) {
+            continue;
+        }
+        // A Boolean constant, or an atom of another theory: the equality
+        // solver receives its literals from now on, and the one already
+        // assigned is told again.
+        if (non_theory_vars_[index]) {
+            euf_->tell_atom(t);
+            non_theory_vars_[index] = false;
+        }
+        var_solvers_[index] = static_cast<std::uint8_t>(var_solvers_[index] | (1u << EUF));
+        dpll_->set_frozen(v, true);
+        const int position = dpll_->trail_position(v);
+        if (position >= 0) {
+            dpll_->retell_theories_from(static_cast<std::uint64_t>(position));
+        }
+    }
 }
 
 void TheoryManager::retract_atom(const Term* atom, int var) {
@@ -380,8 +452,12 @@ void TheoryManager::retract_atom(const Term* atom, int var) {
                     solvers_[i]->retract_atom(atom);
                 }
             }
-            undo_theory_combination_info(atom, var);
+            // A Boolean constant told as an argument has no frames.
+            if (atom->get_arity() > 0) {
+                undo_theory_combination_info(atom, var);
+            }
         }
+        boolean_arg_vars_.erase(var);
         non_theory_vars_.pop_back();
         var_solvers_.pop_back();
     }
@@ -390,6 +466,10 @@ void TheoryManager::retract_atom(const Term* atom, int var) {
 
 bool TheoryManager::filtered(Lit lit, const Term* atom) const {
     const int v = lit_var(lit);
+    // Congruence needs both truth values of an argument.
+    if (boolean_arg_vars_.find(v) != boolean_arg_vars_.end()) {
+        return false;
+    }
     const dpll::Clause* reason = dpll_->reason(v);
     if (dpll_->get_config()->ghost_filtering && reason && reason->learnt() &&
         dpll_->get_ghost_filter()->is_ghost(lit, true)) {

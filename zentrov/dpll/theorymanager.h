@@ -280,8 +280,8 @@ public:
     // done: new interface equalities were made. -1, or a decision level below
     // which an existing interface equality must be assigned again.
     int generate_interface_equalities(bool* done);
-    // Adds (a, b) to the candidate pairs unless their types are unrelated or
-    // both are numerals.
+    // Adds (a, b) to the candidate pairs unless their types are unrelated,
+    // both are numerals or both are Boolean.
     void do_create_interface_equality(const Term* a, const Term* b);
     bool check_same_args(const Term* a, const Term* b);
     // Puts the interface equality's variable into every interpolation group
@@ -318,6 +318,10 @@ protected:
     const char* unsupported_theory(const Term* atom, unsigned taken) const;
     // The polarity checker has both literals of e.
     void record_both_polarities(const Term* e);
+    // Gives each Boolean argument of a told atom a variable whose literals
+    // the equality solver receives, unfiltered, so that its truth value
+    // reaches the congruence closure.
+    void tell_boolean_arguments(const std::vector<const Term*>& args);
     bool interface_eq_filtered(int var, const Term* e) const;
     void add_interface_term_group_bit(const Term* t, int bit);
 
@@ -353,6 +357,8 @@ protected:
     hsh::HashSet<const Term*> const_eqs_;
     hsh::HashMap<const Term*, hsh::HashSet<const Term*>> const_eq_occs_;
     hsh::HashSet<int> no_scan_vars_;
+    // Variables of Boolean terms that are arguments in told atoms.
+    hsh::HashSet<int> boolean_arg_vars_;
     bool scan_suppressed_;
     std::vector<TCombUndoFrame> undo_;
     std::vector<TSBasicStats> stats_;

@@ -42,8 +42,11 @@ RewriteStack::~RewriteStack() {
 }
 
 void RewriteStack::push_rewrite(const RewriteStep& step) {
-    // Room first, so that a failed allocation leaves no orphaned copy.
-    steps_.reserve(steps_.size() + 1);
+    // Room first, so that a failed allocation leaves no orphaned copy; the
+    // room doubles, so that pushes stay amortised constant.
+    if (steps_.size() == steps_.capacity()) {
+        steps_.reserve(steps_.empty() ? 16 : 2 * steps_.size());
+    }
     steps_.push_back(step.new_copy());
 }
 

@@ -178,13 +178,13 @@ bool TypeChecker_is_expression_wellformed(TypeChecker_ptr self, node_ptr express
     return false;
 }
 
-bool TypeChecker_is_specification_wellformed(TypeChecker_ptr self, node_ptr specification) {
+bool TypeChecker_is_specification_wellformed(TypeChecker_ptr self, node_ptr property) {
     self->memo_off_count = 0;
-    SymbType_ptr known = tc_lookup_expr_type(self, specification);
+    SymbType_ptr known = tc_lookup_expr_type(self, property);
     if (known != nullptr) {
         return !SymbType_is_error(known);
     }
-    if (!SymbType_is_error(type_checker_check_expression(self, specification, nullptr))) {
+    if (!SymbType_is_error(type_checker_check_expression(self, property, nullptr))) {
         return true;
     }
     clear_memo(self);

@@ -44,7 +44,7 @@ SymbType_ptr TypeChecker_get_expression_type(TypeChecker_ptr self, node_ptr expr
                                              node_ptr context);
 bool TypeChecker_is_expression_wellformed(TypeChecker_ptr self, node_ptr expression,
                                           node_ptr context);
-bool TypeChecker_is_specification_wellformed(TypeChecker_ptr self, node_ptr specification);
+bool TypeChecker_is_specification_wellformed(TypeChecker_ptr self, node_ptr property);
 bool TypeChecker_is_expression_type_checked(TypeChecker_ptr self, node_ptr expression,
                                             node_ptr context);
 

@@ -32,7 +32,7 @@ typedef enum WffRewriteKind {
 // Whether the formula, flattened with its DEFINEs expanded, reads inputs or next values.
 bool Wff_Rewrite_is_rewriting_needed(SymbTable_ptr symb_table, node_ptr formula, node_ptr context);
 
-// A new pair (rewritten formula, specification type: one of SPEC, LTLSPEC, PSLSPEC, INVARSPEC and
+// A new pair (rewritten formula, property kind: one of SPEC, LTLSPEC, PSLSPEC, INVARSPEC and
 // COMPUTE) that the caller destroys, or null for a null formula. Monitors are declared in the
 // layer as Boolean state variables and added with their constraints to the hierarchy.
 Pair_ptr Wff_Rewrite_rewrite_formula_generic(BrannocEnv_ptr env, WffRewriteMethod method,

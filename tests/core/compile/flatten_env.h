@@ -8,6 +8,7 @@
 #include "core/compile/symb_table/SymbLayer.h"
 #include "core/compile/type_checking/TypeChecker.h"
 #include "core/parser/parser.h"
+#include "core/parser/smv_parser.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/logger.h"
 #include "core/utils/output_stream.h"
@@ -18,6 +19,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 class FlattenEnv : public CompileEnv {
@@ -128,6 +130,21 @@ public:
             return nullptr;
         }
         return cdr(car(tree));
+    }
+
+    // Reads a whole model from text as the parser's model; false (with a test failure) when it
+    // does not parse.
+    bool read_model(const std::string& text) {
+        char path[] = "/tmp/flatten_env_model_XXXXXX";
+        int fd = mkstemp(path);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ((ssize_t)text.size(), write(fd, text.data(), text.size()));
+        close(fd);
+        int status = 1;
+        std::string error = error_of([&] { status = Parser_ReadSMVFromFile(env, path); });
+        unlink(path);
+        EXPECT_EQ(0, status) << text << "\n" << error;
+        return status == 0;
     }
 
     // A formula read from text after a start keyword ("CTLWFF ", "LTLWFF ", ...).

@@ -18,16 +18,7 @@ public:
     // Parses the text and flattens it into the layer "model" of a fresh table layer; the error
     // text, or "no error".
     std::string instantiate(const std::string& text, FlatHierarchy_ptr* result = nullptr) {
-        char path[] = "/tmp/instantiation_XXXXXX";
-        int fd = mkstemp(path);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ((ssize_t)text.size(), write(fd, text.data(), text.size()));
-        close(fd);
-        int status = 1;
-        std::string parse_error = error_of([&] { status = Parser_ReadSMVFromFile(env, path); });
-        unlink(path);
-        EXPECT_EQ(0, status) << text << "\n" << parse_error;
-        if (status != 0) {
+        if (!read_model(text)) {
             return "not parsed";
         }
         CompileFlatten_init_flattener(env);

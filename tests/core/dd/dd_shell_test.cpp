@@ -6,6 +6,7 @@
 #include "core/dd/dd_pkg.h"
 #include "core/opt/opt.h"
 #include "core/opt/opts_handler.h"
+#include "core/utils/error_mgr.h"
 #include "core/utils/stream_mgr.h"
 #include "tests/support/captured_file.h"
 
@@ -55,10 +56,15 @@ TEST_F(DdShellTest, MethodNamesAreExactAndCaseSensitive) {
     EXPECT_STREQ(DynOrderTypeConvertToString(1), "");
 }
 
-TEST_F(DdShellTest, AnUnknownMethodCodeIsFatal) {
-    EXPECT_DEATH(DynOrderTypeConvertToString(20),
-                 "^Fatal error: file core/dd/dd, line 423\nunrecognized method\n");
-    EXPECT_DEATH(DynOrderTypeConvertToString(22), "unrecognized method");
+// The report is written, then the library's error is raised for the caller's handler.
+TEST_F(DdShellTest, AnUnknownMethodCodeIsALibraryError) {
+    for (int method : {20, 22}) {
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(DynOrderTypeConvertToString(method), BrannocError) << method;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Fatal error: file core/dd/dd, line 423\nunrecognized method\n")
+            << method;
+    }
 }
 
 TEST_F(DdShellTest, ActionNames) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -115,6 +118,14 @@ const std::vector<Call>& calls() {
          [](Fixture& f) { return zent_all_sat(f.env, nullptr, 0, refuse_model, nullptr); },
          -1,
          "allsat is not compatible with proof generation"},
+        {"all-SAT under an open shallow backtrack point",
+         {{"shallow_incrementality", "true"}},
+         [](Fixture& f) {
+             zent_push_backtrack_point(f.env);
+             return zent_all_sat(f.env, nullptr, 0, refuse_model, nullptr);
+         },
+         -1,
+         "allsat is not compatible with open backtrack points under shallow incrementality"},
         {"all-SAT over a non-constant",
          {},
          [](Fixture& f) {
@@ -454,6 +465,70 @@ TEST(FlatApiCalls, StatisticsText) {
     zent_free(s);
     EXPECT_EQ(text.rfind("DPLL\nchecks: 1\nrestarts: ", 0), 0u) << text;
     EXPECT_NE(text.find("\nconflicts: "), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+int count_diverse(zent_model_iterator it, void* data) {
+    EXPECT_TRUE(zent_model_iterator_has_next(it));
+    ++*static_cast<int*>(data);
+    return 1;
+}
+
+TEST(FlatApiCalls, DiversifyLemmasSharingAndCopies) {
+    Fixture f;
+    zent_assert_formula(f.env, zent_make_or(f.env, f.p, f.q));
+    int models = 0;
+    zent_term terms[2] = {f.p, f.q};
+    EXPECT_EQ(zent_solve_diversify(f.env, terms, 2, count_diverse, &models), 3);
+    EXPECT_EQ(models, 3);
+    EXPECT_EQ(zent_solve(f.env), ZENT_UNSAT);
+    size_t size = 7;
+    zent_term* lemmas = zent_get_theory_lemmas(f.env, &size);
+    ASSERT_NE(lemmas, nullptr);
+    EXPECT_EQ(size, 0u);
+    zent_free(lemmas);
+
+    zent_config cfg = zent_create_config();
+    zent_env shared = zent_create_shared_env(cfg, f.env);
+    zent_env other = zent_create_env(cfg);
+    zent_destroy_config(cfg);
+    ASSERT_FALSE(ZENT_ERROR_ENV(shared));
+    EXPECT_EQ(zent_make_and(shared, f.p, f.q).repr, zent_make_and(f.env, f.p, f.q).repr);
+    zent_term copy = zent_make_copy_from(other, zent_make_and(f.env, f.p, f.q), f.env);
+    ASSERT_FALSE(ZENT_ERROR_TERM(copy)) << zent_last_error_message(other);
+    char* a = zent_term_repr(copy);
+    char* b = zent_term_repr(zent_make_and(f.env, f.p, f.q));
+    EXPECT_STREQ(a, b);
+    zent_free(a);
+    zent_free(b);
+    zent_destroy_env(other);
+    zent_destroy_env(shared);
+}
+
+// The trace file is created owner-only, and never through a symbolic link.
+TEST(FlatApiCalls, TraceFileIsOpenedSafely) {
+    char dir_template[] = "/tmp/zent_trace_XXXXXX";
+    const char* dir = mkdtemp(dir_template);
+    ASSERT_NE(dir, nullptr);
+    const std::string plain = std::string(dir) + "/trace.smt2";
+    const std::string target = std::string(dir) + "/target";
+    const std::string link = std::string(dir) + "/link.smt2";
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    for (const std::string& name : {plain, link}) {
+        zent_env env =
+            make_env({{"debug.api_call_trace", "1"}, {"debug.api_call_trace_filename", name}});
+        zent_destroy_env(env);
+    }
+    struct stat st;
+    ASSERT_EQ(stat(plain.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(stat(target.c_str(), &st), 0) << "the trace followed a symbolic link";
+    unlink(plain.c_str());
+    unlink(link.c_str());
+    rmdir(dir);
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <gmp.h>
 
 #include <cstdint>
+#include <cstring>
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -276,8 +278,18 @@ public:
             mpq_t q;
             mpq_init(q);
             EXPECT_EQ(zent_term_to_number(env_, v, q), 0);
-            out = mpz_get_si(mpq_numref(q));
-            EXPECT_EQ(mpz_cmp_ui(mpq_denref(q), 1), 0) << "non-integral value";
+            if (mpz_cmp_ui(mpq_denref(q), 1) == 0) {
+                out = mpz_get_si(mpq_numref(q));
+            } else {
+                // A fraction (a Real value) equals no numeral of the problem:
+                // it gets an identity of its own, the same for equal values.
+                char* text = mpq_get_str(nullptr, 10, q);
+                out = fractions_.emplace(text, 2000000000L + static_cast<long>(fractions_.size()))
+                          .first->second;
+                void (*release)(void*, size_t) = nullptr;
+                mp_get_memory_functions(nullptr, nullptr, &release);
+                release(text, std::strlen(text) + 1);
+            }
             mpq_clear(q);
         } else {
             EXPECT_TRUE(zent_term_is_constant(env_, v)) << "value is not a value";
@@ -334,6 +346,7 @@ private:
     const Problem& p_;
     TermBuilder& builder_;
     std::map<int, long> model_;
+    std::map<std::string, long> fractions_;
     std::map<std::pair<long, long>, long> f_;
     std::map<std::pair<long, long>, long> f2_;
     bool consistent_ = true;

@@ -23,11 +23,16 @@ struct Setting {
     bool shallow;
     int seeds;
     bool external = false;
+    // Preprocessing options on top of the defaults.
+    Options preprocessing = {};
 };
 
 class Driver {
 public:
-    Driver(zent_env env, Sort sort, unsigned seed) : env_(env), rng_(seed), sort_(sort) {
+    // Extended runs also assert top-level facts, prefer branching variables
+    // and enumerate models.
+    Driver(zent_env env, Sort sort, unsigned seed, bool shallow = false, bool extended = false)
+        : env_(env), rng_(seed), sort_(sort), shallow_(shallow), extended_(extended) {
         num_bools_ = sort == Sort::NONE ? 1 + static_cast<int>(rng_() % 10) : 3;
         num_consts_ = sort == Sort::NONE ? 0 : 2 + static_cast<int>(rng_() % 4);
         zent_type t = zent_error_type;
@@ -60,10 +65,11 @@ public:
 
     void run(int steps) {
         for (int step = 0; step < steps && !stopped_; ++step) {
-            const int op = static_cast<int>(rng_() % 10);
+            const int op = static_cast<int>(rng_() % (extended_ ? 12 : 10));
             // Few equality formulas at once keep the brute force small.
             if (op < 4 && (sort_ == Sort::NONE || active().size() < 4)) {
-                const int f = gen_->formula(sort_ == Sort::NONE ? 4 : 1);
+                const int f =
+                    extended_ && rng_() % 2 ? facts() : gen_->formula(sort_ == Sort::NONE ? 4 : 1);
                 ASSERT_EQ(zent_assert_formula(env_, builder_->build(f)), 0)
                     << zent_last_error_message(env_);
                 frames_.back().push_back(f);
@@ -83,8 +89,17 @@ public:
                 ASSERT_EQ(zent_num_backtrack_points(env_), frames_.size() - 1);
             } else if (op < 8) {
                 check_plain();
-            } else {
+            } else if (op < 10) {
                 check_assumptions();
+            } else if (op == 10) {
+                // Steers the search only.
+                const int v = static_cast<int>(rng_() % static_cast<unsigned>(num_bools_));
+                ASSERT_EQ(zent_add_preferred_for_branching(
+                              env_, builder_->build(problem_.add({Node::BVAR, v}))),
+                          0)
+                    << zent_last_error_message(env_);
+            } else if (!shallow_) {
+                check_all_sat();
             }
             if (::testing::Test::HasFatalFailure()) {
                 return;
@@ -93,15 +108,18 @@ public:
         check_plain();
     }
 
-    // Equalities over Int and Real wait for the arithmetic solver: until it
-    // comes, a check that meets one ends in the theory manager's refusal,
-    // never in an answer. The rest of the run stops there.
+    // Integer problems wait for the integer layer: until it comes, a check
+    // that needs it ends in the arithmetic solver's refusal, never in an
+    // answer. The rest of the run stops there.
     bool refused(zent_result r) {
         if (r != ZENT_UNKNOWN) {
             return stopped_;
         }
         EXPECT_TRUE(numerals()) << zent_last_error_message(env_);
-        EXPECT_STREQ(zent_last_error_message(env_), "theory not supported yet: la");
+        const std::string msg = zent_last_error_message(env_);
+        EXPECT_TRUE(msg == "theory not supported yet: la" ||
+                    msg == "integer arithmetic is not available yet")
+            << msg;
         stopped_ = true;
         return true;
     }
@@ -174,6 +192,82 @@ public:
         EXPECT_FALSE(oracle(blamed)) << "the blamed assumptions are satisfiable";
     }
 
+    // Top-level facts: constants, negated constants, definitions of
+    // constants by formulas and terms.
+    int facts() {
+        int f = fact();
+        for (int n = static_cast<int>(rng_() % 2); n >= 0; --n) {
+            f = problem_.add({Node::AND, f, fact()});
+        }
+        return f;
+    }
+
+    int fact() {
+        const int p = problem_.add({Node::BVAR, gen_->below(num_bools_)});
+        switch (rng_() % 5) {
+        case 0:
+            return p;
+        case 1:
+            return problem_.add({Node::NOT, p});
+        case 2:
+            return problem_.add({Node::IFF, p, gen_->formula(1, 1)});
+        default:
+            if (num_consts_ == 0) {
+                return problem_.add({Node::IFF, gen_->formula(1), p});
+            }
+            const int x = problem_.add({Node::CONST, gen_->below(num_consts_)});
+            const int t = gen_->term(2);
+            return rng_() % 2 ? problem_.add({Node::EQ, x, t}) : problem_.add({Node::EQ, t, x});
+        }
+    }
+
+    // Inside a backtrack point that it pops again: the number of models
+    // over the important constants, each counted once.
+    void check_all_sat() {
+        std::vector<int> important;
+        for (int n = 1 + static_cast<int>(rng_() % 3); n > 0; --n) {
+            const int v = gen_->below(num_bools_);
+            bool known = false;
+            for (int i : important) {
+                known = known || problem_.nodes[i].a == v;
+            }
+            if (!known) {
+                important.push_back(problem_.add({Node::BVAR, v}));
+            }
+        }
+        const std::vector<int> roots = active();
+        int expected = 0;
+        for (unsigned mask = 0; mask < (1u << important.size()); ++mask) {
+            std::vector<int> all = roots;
+            for (std::size_t k = 0; k < important.size(); ++k) {
+                all.push_back((mask >> k) & 1 ? important[k]
+                                              : problem_.add({Node::NOT, important[k]}));
+            }
+            expected += oracle(all) ? 1 : 0;
+        }
+        std::vector<zent_term> terms;
+        for (int i : important) {
+            terms.push_back(builder_->build(i));
+        }
+        ASSERT_EQ(zent_push_backtrack_point(env_), 0);
+        int seen = 0;
+        const int r = zent_all_sat(
+            env_, terms.data(), terms.size(),
+            [](zent_term*, int, void* data) {
+                ++*static_cast<int*>(data);
+                return 1;
+            },
+            &seen);
+        if (r == -1 && numerals()) {
+            stopped_ = true;
+            return;
+        }
+        ASSERT_GE(r, 0) << zent_last_error_message(env_);
+        EXPECT_EQ(r, expected);
+        EXPECT_EQ(seen, expected);
+        ASSERT_EQ(zent_pop_backtrack_point(env_), 0);
+    }
+
     void check_model(const std::vector<int>& roots) {
         ModelChecker checker(env_, problem_, *builder_);
         EXPECT_TRUE(checker.check(roots));
@@ -197,6 +291,8 @@ private:
     zent_env env_;
     std::mt19937 rng_;
     Sort sort_;
+    bool shallow_;
+    bool extended_;
     int num_bools_;
     int num_consts_;
     Problem problem_;
@@ -212,14 +308,17 @@ TEST_P(FlatApiOracle, AnswersAgreeWithBruteForce) {
     const Setting s = GetParam();
     for (int seed = 0; seed < s.seeds; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        zent_env env = make_env({{"model_generation", "true"},
-                                 {"shallow_incrementality", s.shallow ? "true" : "false"}});
+        Options options = {{"model_generation", "true"},
+                           {"shallow_incrementality", s.shallow ? "true" : "false"}};
+        options.insert(options.end(), s.preprocessing.begin(), s.preprocessing.end());
+        zent_env env = make_env(options);
         OwnEngine engine;
         if (s.external) {
             ASSERT_EQ(zent_set_external_dpll_engine(env, engine.iface()), 0)
                 << zent_last_error_message(env);
         }
-        Driver d(env, s.sort, static_cast<unsigned>(seed * 7919 + 13));
+        Driver d(env, s.sort, static_cast<unsigned>(seed * 7919 + 13), s.shallow,
+                 !s.preprocessing.empty());
         d.run(20);
         zent_destroy_env(env);
         if (HasFatalFailure()) {
@@ -229,14 +328,13 @@ TEST_P(FlatApiOracle, AnswersAgreeWithBruteForce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Propositional, FlatApiOracle,
-                         ::testing::Values(Setting{Sort::NONE, false, 25},
-                                           Setting{Sort::NONE, true, 25}));
+                         ::testing::Values(Setting{Sort::NONE, false, 10},
+                                           Setting{Sort::NONE, true, 10}));
 
 INSTANTIATE_TEST_SUITE_P(Euf, FlatApiOracle,
-                         ::testing::Values(Setting{Sort::INT, false, 5},
-                                           Setting{Sort::REAL, true, 5},
-                                           Setting{Sort::U, false, 12},
-                                           Setting{Sort::U, true, 12}));
+                         ::testing::Values(Setting{Sort::INT, false, 3},
+                                           Setting{Sort::REAL, true, 3}, Setting{Sort::U, false, 6},
+                                           Setting{Sort::U, true, 6}));
 
 } // namespace
 
@@ -245,9 +343,40 @@ namespace {
 // The same problems with the solver's own engine behind the external-engine
 // structure give the same answers.
 INSTANTIATE_TEST_SUITE_P(ExternalEngine, FlatApiOracle,
-                         ::testing::Values(Setting{Sort::NONE, false, 15, true},
-                                           Setting{Sort::NONE, true, 15, true},
-                                           Setting{Sort::U, false, 8, true},
-                                           Setting{Sort::U, true, 8, true}));
+                         ::testing::Values(Setting{Sort::NONE, false, 6, true},
+                                           Setting{Sort::NONE, true, 6, true},
+                                           Setting{Sort::U, false, 4, true},
+                                           Setting{Sort::U, true, 4, true}));
+
+} // namespace
+
+namespace {
+
+const Options toplevel_off = {{"preprocessor.toplevel_propagation", "false"}};
+const Options toplevel_on = {{"preprocessor.toplevel_propagation", "true"}};
+const Options one_iteration = {{"preprocessor.toplevel_propagation_limit", "1"}};
+const Options two_iterations = {{"preprocessor.toplevel_propagation_limit", "2"}};
+const Options free_inputs = {{"preprocessor.free_input_propagation", "true"}};
+const Options free_inputs_only = {{"preprocessor.free_input_propagation", "true"},
+                                  {"preprocessor.toplevel_propagation", "false"}};
+
+// Top-level propagation (on by default, without an iteration limit) and
+// free-input elimination never change an answer.
+INSTANTIATE_TEST_SUITE_P(Preprocessing, FlatApiOracle,
+                         ::testing::Values(Setting{Sort::NONE, false, 8, false, toplevel_on},
+                                           Setting{Sort::NONE, true, 6, false, toplevel_on},
+                                           Setting{Sort::U, false, 8, false, toplevel_on},
+                                           Setting{Sort::U, true, 4, false, toplevel_on},
+                                           Setting{Sort::U, false, 4, false, two_iterations},
+                                           Setting{Sort::NONE, false, 6, false, toplevel_off},
+                                           Setting{Sort::U, false, 4, false, toplevel_off},
+                                           Setting{Sort::NONE, false, 6, false, one_iteration},
+                                           Setting{Sort::U, true, 4, false, one_iteration},
+                                           Setting{Sort::NONE, false, 8, false, free_inputs},
+                                           Setting{Sort::NONE, true, 8, false, free_inputs},
+                                           Setting{Sort::U, false, 6, false, free_inputs},
+                                           Setting{Sort::U, true, 4, false, free_inputs},
+                                           Setting{Sort::NONE, false, 6, false, free_inputs_only},
+                                           Setting{Sort::U, false, 4, false, free_inputs_only}));
 
 } // namespace

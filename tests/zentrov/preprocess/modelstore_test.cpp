@@ -25,6 +25,7 @@ namespace {
 // Counts the listed terms as free inputs.
 class ListedFree : public FreeCoder {
 public:
+    ListedFree() : FreeCoder(nullptr, nullptr) {}
     bool is_proxy_for_unconstrained_term(const Term* t) const override { return free.count(t) > 0; }
     std::set<const Term*> free;
 };

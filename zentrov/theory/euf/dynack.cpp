@@ -5,6 +5,22 @@
 
 namespace zent {
 
+namespace {
+
+// Two different Boolean arguments have no equality atom for the lemma's
+// premise.
+bool boolean_arguments_differ(const TermManager* mgr, const Term* s, const Term* t) {
+    for (std::uint64_t i = 0; i < s->get_arity(); ++i) {
+        const Term* a = s->get_child(i);
+        if (a != t->get_child(i) && a->get_symbol()->get_output_type() == mgr->get_bool_type()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 EufDynAck::EufDynAck(TermManager* mgr, const Configuration::Theory::Euf* settings)
     : mgr_(mgr), settings_(settings), next_id_(1), active_lemmas_(0), companion_id_(0),
       generated_(0), deleted_(0) {}
@@ -37,8 +53,9 @@ void EufDynAck::enqueue_dyn_ack_lemmas(const euf::Solver& egraph) {
             continue;
         }
         const Symbol* s = pair.first->get_symbol();
-        if (mgr_->is_uninterpreted_function(s) ||
-            tags_.find(static_cast<int>(mgr_->get_tag(s))) != tags_.end()) {
+        if ((mgr_->is_uninterpreted_function(s) ||
+             tags_.find(static_cast<int>(mgr_->get_tag(s))) != tags_.end()) &&
+            !boolean_arguments_differ(mgr_, pair.first, pair.second)) {
             pending_.push_back(pair);
         }
     }

@@ -51,9 +51,15 @@ void LaSolverInterface::get_conflict(std::vector<TheoryLit>& out) {
         return;
     }
     std::vector<int> ids;
-    ids.swap(solver_->get_conflict_set());
-    if (proofs) {
-        current_proof_ = solver_->get_conflict_proof();
+    if (laz_ && laz_->get_conflict(ids)) {
+        if (proofs) {
+            current_proof_ = laz_->get_conflict_proof();
+        }
+    } else {
+        ids.swap(solver_->get_conflict_set());
+        if (proofs) {
+            current_proof_ = solver_->get_conflict_proof();
+        }
     }
     out.clear();
     out.reserve(ids.size());
@@ -152,7 +158,10 @@ bool LaSolverInterface::has_lemmas() {
     if (last_check_sat_ && (!eqs_to_split_.empty() || !unit_lemmas_.empty())) {
         return true;
     }
-    return !bb_clause_.empty();
+    if (!bb_clause_.empty()) {
+        return true;
+    }
+    return laz_ && laz_->get_branch_and_bound_clause(bb_clause_, nullptr);
 }
 
 TheorySolver::LemmaResult LaSolverInterface::get_lemma(std::vector<TheoryLit>& out) {

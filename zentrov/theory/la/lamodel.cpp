@@ -76,7 +76,7 @@ bool LaSolverInterface::equal_in_model(const Term* a, const Term* b) {
     const int va = term_mapper_.variable(a, true);
     const int vb = term_mapper_.variable(b, true);
     if (va != 0 && vb != 0) {
-        return solver_->are_equal(va, vb);
+        return laz_ ? laz_->equal_in_model(va, vb) : solver_->are_equal(va, vb);
     }
     if (!is_arith(a)) {
         return false;
@@ -95,7 +95,9 @@ bool LaSolverInterface::equal_in_model(const Term* a, const Term* b) {
     la::DNumber sum;
     for (const la::Equation::VarCoeff& entry : lt.equation) {
         la::DNumber value;
-        if (!solver_->get_abstract_value(entry.var, value)) {
+        const bool known = laz_ ? laz_->get_abstract_model_value(entry.var, value)
+                                : solver_->get_abstract_value(entry.var, value);
+        if (!known) {
             return true;
         }
         sum += value * entry.coeff;
@@ -115,6 +117,10 @@ void LaSolverInterface::build_abstract_model() {
     if (euf_fragment_) {
         return;
     }
+    if (laz_) {
+        laz_->build_abstract_model(interface_terms_);
+        return;
+    }
     if (!solver_->get_mutation_vars().empty()) {
         solver_->do_model_mutation(IntVarTest{term_manager_, &term_mapper_});
     }
@@ -124,7 +130,11 @@ void LaSolverInterface::build_model() {
     if (euf_fragment_) {
         return;
     }
-    solver_->build_model(model_diseqs_);
+    if (laz_) {
+        laz_->build_model(model_diseqs_);
+    } else {
+        solver_->build_model(model_diseqs_);
+    }
     model_diseqs_.clear();
 }
 
@@ -137,7 +147,8 @@ const Term* LaSolverInterface::get_model_value(const Term* t) {
         return nullptr;
     }
     QNumber value;
-    if (!solver_->get_value(v, value)) {
+    const bool known = laz_ ? laz_->get_model_value(v, value) : solver_->get_value(v, value);
+    if (!known) {
         value = QNumber(0L);
     }
     return term_manager_->make_number(value);

@@ -43,7 +43,8 @@ LaSolverInterface::LaSolverInterface(Configuration::Theory::La* config, TermMana
       constraint_mapper_(term_mapper_), pushed_at_level_(0), has_int_(false), last_check_sat_(true),
       last_implied_(0), delayed_levels_(0), num_eq_splits_(0), false_iface_eq_(nullptr),
       has_alien_(false), alien_since_(-1), euf_fragment_(true), fragment_broken_by_(-1),
-      fragment_levels_(0), current_proof_(nullptr), delayed_pushed_(0) {
+      fragment_levels_(0), current_proof_(nullptr), la_conflicts_(0), laz_conflicts_(0),
+      laz_checks_(0), delayed_pushed_(0) {
     const bool proofs = config_->parent->parent->proof_generation;
     solver_.reset(new la::Solver(proofs, 0));
     solver_->set_range_implication_level(config_->deduction_enabled ? 2 : 0);
@@ -58,6 +59,7 @@ LaSolverInterface::LaSolverInterface(Configuration::Theory::La* config, TermMana
 }
 
 LaSolverInterface::~LaSolverInterface() {
+    laz_.reset();
     release_current_proof();
     for (auto& e : explanations_) {
         if (e.second.proof) {
@@ -78,11 +80,17 @@ LaSolverInterface::~LaSolverInterface() {
 void LaSolverInterface::set_logger(Logger* logger) {
     TheorySolver::set_logger(logger);
     term_mapper_.set_logger(logger);
+    if (laz_) {
+        laz_->set_logger(logger);
+    }
 }
 
 void LaSolverInterface::set_termination_test(const TerminationTest* test) {
     TheorySolver::set_termination_test(test);
     solver_->set_termination_test(test);
+    if (laz_) {
+        laz_->set_termination_test(test);
+    }
 }
 
 void LaSolverInterface::release_current_proof() {
@@ -331,6 +339,9 @@ bool LaSolverInterface::assume(TheoryEq* eq) {
     }
     constraint_mapper_.tell_constraint(*solver_, d, lt);
     create_laz_solver_if_needed();
+    if (laz_) {
+        laz_->set_linear_term(d, lt);
+    }
     queue->push_back(d);
     return true;
 }
@@ -378,7 +389,7 @@ int LaSolverInterface::total_pushed() const {
 void LaSolverInterface::forget_since_backtrack_point() {
     const BacktrackMark& mark = bt_marks_.back();
     for (int n = total_pushed(); n > mark.pushed && pushed_at_level_ > 0; --n) {
-        drop_iface_eq(solver_->pop_constraint());
+        drop_iface_eq(pop_from_simplex());
         --pushed_at_level_;
     }
     pending_.clear();
@@ -402,7 +413,19 @@ bool LaSolverInterface::push_to_simplex(int c) {
     if (l != tlit_Undef) {
         log(4) << "assume: " << outtlit{term_manager_, l} << endlog;
     }
-    return solver_->push_constraint(c);
+    const bool ok = solver_->push_constraint(c);
+    if (laz_) {
+        laz_->notify_pushed_constraint(c);
+    }
+    return ok;
+}
+
+int LaSolverInterface::pop_from_simplex() {
+    const int c = solver_->pop_constraint();
+    if (laz_) {
+        laz_->pop_constraint(c);
+    }
+    return c;
 }
 
 bool LaSolverInterface::check(bool approx) {
@@ -414,12 +437,16 @@ bool LaSolverInterface::check(bool approx) {
     struct SolverPopConstraint {
         int& count;
         la::Solver& solver;
+        std::unique_ptr<laz::Solver>& laz;
         ~SolverPopConstraint() {
             for (; count > 0; --count) {
-                solver.pop_constraint();
+                const int c = solver.pop_constraint();
+                if (laz) {
+                    laz->pop_constraint(c);
+                }
             }
         }
-    } pop_delayed{delayed_pushed_, *solver_};
+    } pop_delayed{delayed_pushed_, *solver_, laz_};
 
     bool pushed = true;
     while (!pending_.empty() && pushed) {
@@ -438,7 +465,11 @@ bool LaSolverInterface::check(bool approx) {
             if (l != tlit_Undef) {
                 log(4) << "assume: " << outtlit{term_manager_, l} << endlog;
             }
-            if (!solver_->push_constraint(c)) {
+            const bool pushed_ok = solver_->push_constraint(c);
+            if (laz_) {
+                laz_->notify_pushed_constraint(c);
+            }
+            if (!pushed_ok) {
                 res = false;
                 break;
             }
@@ -450,10 +481,37 @@ bool LaSolverInterface::check(bool approx) {
     log(4) << "check(" << (approx ? 1 : 0) << "): " << (res ? 1 : 0) << endlog;
     last_check_sat_ = res;
     create_laz_solver_if_needed();
-    if (res && !approx && has_int_ && !has_lemmas()) {
-        // Without the integer layer a rational model says nothing about
-        // the integers.
-        throw error("integer arithmetic is not available yet");
+    if (res && !approx && has_int_ && !laz_ && !has_lemmas()) {
+        // With the integer layer switched off a rational model says nothing
+        // about the integers.
+        throw error("integer arithmetic is disabled (theory.la.laz_enabled)");
+    }
+    if (laz_) {
+        if (!res) {
+            ++la_conflicts_;
+            return false;
+        }
+        if (has_lemmas()) {
+            return true;
+        }
+        const std::int32_t lead = static_cast<std::int32_t>(laz_conflicts_ - la_conflicts_);
+        if (approx && !(lead > 0 && static_cast<std::uint64_t>(lead) < laz_checks_)) {
+            return true;
+        }
+        if (laz_->model_is_integral()) {
+            return true;
+        }
+        if (constraint_mapper_.get_all_vars().size() <= 9999 && !laz_->check_equalities()) {
+            ++laz_conflicts_;
+            ++laz_checks_;
+            return false;
+        }
+        ++laz_checks_;
+        if (approx) {
+            return true;
+        }
+        laz_->branch_and_bound(split_atoms_, classifier_);
+        res = true;
     }
     if (res && !approx && !term_mapper_.get_nonlinear_vars().empty() && !check_nonlinear_model()) {
         throw error("sat, but with non-linear terms");
@@ -462,8 +520,11 @@ bool LaSolverInterface::check(bool approx) {
 }
 
 void LaSolverInterface::create_laz_solver_if_needed() {
-    // The integer layer is not part of this build; check refuses to
-    // answer sat for a problem with integer variables.
+    if (!laz_ && has_int_ && config_->laz_enabled) {
+        laz_.reset(new laz::Solver(config_, term_manager_, logger_, solver_.get(), &term_mapper_,
+                                   &constraint_mapper_));
+        laz_->set_termination_test(termination_test_);
+    }
 }
 
 // ---- Backtracking, retraction and the equality fragment ---------------------
@@ -494,7 +555,7 @@ void LaSolverInterface::cancel_until(int level) {
     }
     while (static_cast<int>(level_push_counts_.size()) > level) {
         for (; pushed_at_level_ > 0; --pushed_at_level_) {
-            drop_iface_eq(solver_->pop_constraint());
+            drop_iface_eq(pop_from_simplex());
         }
         pushed_at_level_ = level_push_counts_.back();
         level_push_counts_.pop_back();
@@ -524,12 +585,19 @@ void LaSolverInterface::retract_atom(const Term* atom) {
     if (split != split_info_.end() && (split->second & SPLIT)) {
         c = term_mapper_.lit_to_constraint(TheoryLit(atom));
         retract_internal_constraints_upto(c);
+        if (laz_) {
+            laz_->retract_constraint(c);
+        }
         constraint_mapper_.retract_constraint(solver_.get(), c);
         split_info_.erase(atom);
     } else {
         c = term_mapper_.lit_to_constraint(TheoryLit(atom));
         const int cn = term_mapper_.lit_to_constraint(TheoryLit(atom, true));
         retract_internal_constraints_upto(cn);
+        if (laz_) {
+            laz_->retract_constraint(cn);
+            laz_->retract_constraint(c);
+        }
         constraint_mapper_.retract_constraint(solver_.get(), cn);
         constraint_mapper_.retract_constraint(solver_.get(), c);
         if (split != split_info_.end()) {
@@ -571,10 +639,16 @@ void LaSolverInterface::retract_internal_constraints_upto(int c) {
             TheoryEq* eq = it->second;
             iface_constraints_.erase(TheoryEq(eq->lhs, eq->rhs));
             iface_eqs_.erase(b);
+            if (laz_) {
+                laz_->retract_constraint(b);
+            }
             constraint_mapper_.retract_constraint(solver_.get(), b);
             term_mapper_.unmap_teq(eq->lhs, eq->rhs, eq);
             eq->destroy();
         } else {
+            if (laz_) {
+                laz_->retract_constraint(b);
+            }
             constraint_mapper_.retract_constraint(solver_.get(), b);
             term_mapper_.free_constraint(b);
         }
@@ -640,6 +714,9 @@ TheorySolver::Stats LaSolverInterface::get_stats() const {
     Stats out;
     out.emplace_back("num equalities split", std::to_string(num_eq_splits_));
     solver_->get_stats(out);
+    if (laz_) {
+        laz_->get_stats(out);
+    }
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include "zentrov/dpll/theorysolver.h"
 #include "zentrov/theory/la/constraintmapper.h"
 #include "zentrov/theory/la/equation.h"
+#include "zentrov/theory/la/lazsolver.h"
 #include "zentrov/theory/la/linearterm.h"
 #include "zentrov/theory/la/solver.h"
 #include "zentrov/utils/configuration.h"
@@ -91,6 +92,8 @@ public:
     // The integer layer is not built yet: a problem that needs it is
     // refused at its complete check (see check).
     void create_laz_solver_if_needed();
+    // Pops the newest constraint from the simplex and the integer layer.
+    int pop_from_simplex();
     void push_euf_fragment();
     void retract_internal_constraints_upto(int c);
     bool check_nonlinear_model();
@@ -190,6 +193,11 @@ protected:
     hsh::HashSet<const Term*> interface_terms_;
     std::unique_ptr<la::LaItpMapper> itp_mapper_;
     std::unique_ptr<la::Interpolator> interpolator_;
+    // The integer layer, created when an integer variable first matters.
+    std::unique_ptr<laz::Solver> laz_;
+    std::uint64_t la_conflicts_;
+    std::uint64_t laz_conflicts_;
+    std::uint64_t laz_checks_;
     // The delayed constraints a complete check pushed, popped again when it
     // ends.
     int delayed_pushed_;

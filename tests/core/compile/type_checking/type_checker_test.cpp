@@ -67,7 +67,7 @@ TEST_F(TypeCheckerTest, IllTypedExpressionsPrintOncePerQuestion) {
     EXPECT_TRUE(SymbType_is_error(TypeChecker_get_expression_type(tc, bad, nullptr)));
     EXPECT_EQ(1, count_occurrences(take_errors(), "TYPE ERROR"));
 
-    // A specification whose type the memo holds answers without printing.
+    // A property whose type the memo holds answers without printing.
     node_ptr spec = op(INVARSPEC, bad);
     EXPECT_TRUE(SymbType_is_error(TypeChecker_get_expression_type(tc, spec, nullptr)));
     take_errors();

@@ -99,6 +99,29 @@ TEST_F(EufDynAckTest, FunctionLemmaSkipsIdenticalArguments) {
     EXPECT_EQ(dyn.get_generated(), 1u);
 }
 
+// Boolean arguments (applied without type checks) become congruent through
+// their truth values; no equality atom states their premise, so no lemma is
+// queued, while an identical Boolean argument does not stand in the way.
+TEST_F(EufDynAckTest, NoLemmaOverDifferentBooleanArguments) {
+    tm.enable_typechecking(false);
+    const Term* fb0 = f(v.b0);
+    const Term* fb1 = f(v.b1);
+    const Term* hb0x = h(v.b0, v.x[0]);
+    const Term* hb0y = h(v.b0, v.x[1]);
+    tm.enable_typechecking(true);
+    for (const Term* t : {fb0, fb1, hb0x, hb0y, v.b0, v.b1}) {
+        s.tell_atom(t);
+    }
+    s.push_constraint(v.b0, true);
+    s.push_constraint(v.b1, true);
+    count(fb0, fb1);
+    EXPECT_FALSE(dyn.has_lemmas());
+    assert_eq(v.x[0], v.x[1]);
+    count(hb0x, hb0y);
+    ASSERT_TRUE(dyn.has_lemmas());
+    EXPECT_EQ(lemma(), (std::vector<TheoryLit>{neg(v.eq(v.x[0], v.x[1])), pos(v.eq(hb0x, hb0y))}));
+}
+
 TEST_F(EufDynAckTest, PredicateGivesTwoLemmas) {
     const Term* a = v.x[0];
     const Term* b = v.x[1];

@@ -166,7 +166,7 @@ public:
     std::size_t free_terms() const {
         std::size_t n = 0;
         for (const Item& it : items_) {
-            n += it.has_fixed ? 0 : 1;
+            n += it.has_fixed || it.equality ? 0 : 1;
         }
         return n;
     }
@@ -188,6 +188,7 @@ private:
         int fixed; // a numeral's class, true or false; else 0 with free false
         bool has_fixed;
         const Symbol* fn; // applications only
+        bool equality;    // an equality inside a term: true when its sides are
         std::vector<const Term*> arg_terms;
         std::vector<int> args;
     };
@@ -210,8 +211,10 @@ private:
             return;
         }
         seen_.insert(t);
-        Item it{t, t->get_symbol()->get_output_type() == tm_.get_bool_type(), 0, false, nullptr, {},
-                {}};
+        Item it{t,       t->get_symbol()->get_output_type() == tm_.get_bool_type(),
+                0,       false,
+                nullptr, false,
+                {},      {}};
         QNumber v;
         if (t == tm_.make_true()) {
             it.fixed = TRUE_VALUE;
@@ -228,6 +231,12 @@ private:
             }
             it.fixed = static_cast<int>(found - numeral_values_.begin());
             it.has_fixed = true;
+        } else if (tm_.is_equality(t->get_symbol(), nullptr)) {
+            it.equality = true;
+            for (std::uint64_t i = 0; i < 2; ++i) {
+                it.arg_terms.push_back(t->get_child(i));
+                collect(t->get_child(i), false);
+            }
         } else if (t->get_arity() > 0) {
             // The table of applications keys on at most two arguments.
             EXPECT_LE(t->get_arity(), 2u);
@@ -292,6 +301,10 @@ private:
             return true;
         }
         const Item& it = items_[i];
+        if (it.equality) {
+            const bool same = values_[it.args[0]] == values_[it.args[1]];
+            return try_value(i, same ? TRUE_VALUE : FALSE_VALUE, fresh);
+        }
         if (it.fn) {
             const int forced = table_value(it);
             if (forced != UNSET) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -96,9 +97,81 @@ struct Settings {
     std::function<void(zent::Configuration&)> apply;
 };
 
+// Atoms whose terms take Boolean arguments: k and q are declared over Int
+// and applied, without type checking, to Boolean constants and atoms.
+class BooleanArgumentGenerator {
+public:
+    BooleanArgumentGenerator(Vocabulary& v, Generator& gen) : v_(v), gen_(gen) {
+        const zent::DataType* i = v.tm.get_integer_type();
+        k_ = v.tm.make_symbol("k", v.tm.get_function_type({i}, i));
+        q_ = v.tm.make_symbol("q", v.tm.get_function_type({i}, v.tm.get_bool_type()));
+        b_ = {v.b0, v.b1, v.constant("b2", v.tm.get_bool_type())};
+    }
+
+    // Equalities over terms with Boolean arguments, predicates over Boolean
+    // arguments, and the Boolean constants themselves.
+    Lit literal() {
+        const bool positive = gen_.pick(2) == 0;
+        switch (gen_.pick(5)) {
+        case 0:
+            return Lit{b_[static_cast<std::size_t>(gen_.pick(3))], positive};
+        case 1:
+            return Lit{unchecked(q_, boolean(1)), positive};
+        default:
+            return Lit{v_.eq(integer(), integer()), positive};
+        }
+    }
+
+private:
+    const Term* boolean(int depth) {
+        switch (gen_.pick(depth > 0 ? 6 : 5)) {
+        case 0:
+            return v_.app(v_.p, {v_.x[static_cast<std::size_t>(gen_.pick(2))]});
+        case 1:
+            return v_.eq(v_.x[0], v_.x[static_cast<std::size_t>(1 + gen_.pick(2))]);
+        case 5:
+            return unchecked(q_, boolean(depth - 1));
+        default:
+            return b_[static_cast<std::size_t>(gen_.pick(3))];
+        }
+    }
+
+    const Term* integer() {
+        switch (gen_.pick(4)) {
+        case 0:
+            return v_.x[static_cast<std::size_t>(gen_.pick(3))];
+        case 1:
+            return v_.app(v_.f, {unchecked(k_, boolean(1))});
+        default:
+            return unchecked(k_, boolean(1));
+        }
+    }
+
+    const Term* unchecked(const zent::Symbol* s, const Term* arg) {
+        v_.tm.enable_typechecking(false);
+        const Term* t = v_.app(s, {arg});
+        v_.tm.enable_typechecking(true);
+        return t;
+    }
+
+    Vocabulary& v_;
+    Generator& gen_;
+    const zent::Symbol* k_;
+    const zent::Symbol* q_;
+    std::vector<const Term*> b_;
+};
+
 class Problem {
 public:
-    Problem(unsigned seed, const Settings& settings) : v_(e_.tm), gen_(v_, seed, 5) {
+    // With Boolean arguments, the atoms come from BooleanArgumentGenerator
+    // and the models are checked on every variable with a term, including
+    // those the manager made for arguments.
+    Problem(unsigned seed, const Settings& settings, bool boolean_arguments = false)
+        : v_(e_.tm), gen_(v_, seed, 5), all_vars_(boolean_arguments) {
+        std::unique_ptr<BooleanArgumentGenerator> with_args;
+        if (boolean_arguments) {
+            with_args = std::make_unique<BooleanArgumentGenerator>(v_, gen_);
+        }
         settings.apply(e_.config);
         e_.config.model_generation = true;
         // The sort is Int, but with no arithmetic its terms are uninterpreted
@@ -111,7 +184,7 @@ public:
         // Distinct atoms, while the brute force stays cheap.
         std::vector<Lit> lits;
         for (int tries = 0; atoms_.size() < 7 && tries < 60; ++tries) {
-            const Lit l = gen_.literal();
+            const Lit l = with_args ? with_args->literal() : gen_.literal();
             bool known = false;
             for (const Term* a : atoms_) {
                 known = known || a == l.atom;
@@ -188,6 +261,14 @@ public:
                 assigned.push_back(Lit{atoms_[static_cast<std::size_t>(i)], value[i]});
             }
         }
+        const std::vector<const Term*>& terms = e_->get_var_terms();
+        for (int var = 0; all_vars_ && var < static_cast<int>(terms.size()); ++var) {
+            const Term* t = terms[static_cast<std::size_t>(var)];
+            const bool pooled = std::find(atoms_.begin(), atoms_.end(), t) != atoms_.end();
+            if (t && !pooled && e_->get_model_value(var) != zent::l_Undef) {
+                assigned.push_back(Lit{t, e_->get_model_value(var) == zent::l_True});
+            }
+        }
         EXPECT_TRUE(brute_force_satisfiable(e_.tm, assigned)) << lits_text(assigned);
         for (const Clause& c : clauses) {
             bool some = false;
@@ -205,8 +286,16 @@ public:
                 ASSERT_TRUE(va && vb) << a->to_str();
                 EXPECT_EQ(va == vb, l.positive) << lits_text({l});
             } else {
-                EXPECT_EQ(s.get_model_value(a), l.positive ? e_.tm.make_true() : e_.tm.make_false())
-                    << lits_text({l});
+                // An argument may be valued by an interface term of the
+                // class of its truth value; a Boolean constant that is no
+                // argument is no term of the solver.
+                const Term* truth = l.positive ? e_.tm.make_true() : e_.tm.make_false();
+                const Term* va = s.get_model_value(a);
+                if (all_vars_ && (va || a->get_arity() > 0)) {
+                    EXPECT_EQ(va, s.get_model_value(truth)) << lits_text({l});
+                } else if (!all_vars_) {
+                    EXPECT_EQ(va, truth) << lits_text({l});
+                }
             }
         }
     }
@@ -256,19 +345,31 @@ private:
     Generator gen_;
     RecordingFactory factory_;
     std::unique_ptr<zent::TheoryManager> manager_;
+    bool all_vars_;
     std::vector<const Term*> atoms_;
     std::vector<int> consistent_;
     // Made once: a new e-graph costs its pools' first chunks.
     std::unique_ptr<zent::euf::Solver> fresh_ = std::make_unique<zent::euf::Solver>(&e_.tm);
 };
 
-class EufSearchTest : public ::testing::TestWithParam<Settings> {};
+class EufSearchTest : public ::testing::TestWithParam<Settings> {
+protected:
+    void run_rounds(bool boolean_arguments);
+};
 
 TEST_P(EufSearchTest, AnswersAsBruteForceUnderPushAndPop) {
+    run_rounds(false);
+}
+
+TEST_P(EufSearchTest, BooleanArgumentsAnswerAsBruteForceUnderPushAndPop) {
+    run_rounds(true);
+}
+
+void EufSearchTest::run_rounds(bool boolean_arguments) {
     int sat = 0;
     int unsat = 0;
     for (unsigned round = 0; round < 30; ++round) {
-        Problem pb(1000 * round + 17, GetParam());
+        Problem pb(1000 * round + 17, GetParam(), boolean_arguments);
         std::vector<Clauses> scopes(1);
         for (int step = 0; step < 12; ++step) {
             const int op = pb.gen().pick(10);

@@ -207,6 +207,8 @@ TEST_F(LaSolverTest, ProductsMustHoldInTheModelOfACompleteCheck) {
 }
 
 TEST_F(LaSolverTest, IntegerProblemsAreNeverSatisfiedByTheRationalRelaxation) {
+    // With the integer layer the equalities are refuted over the integers;
+    // without it a complete check refuses to answer.
     for (bool laz_enabled : {true, false}) {
         config.theory.la.laz_enabled = laz_enabled;
         make();
@@ -221,11 +223,19 @@ TEST_F(LaSolverTest, IntegerProblemsAreNeverSatisfiedByTheRationalRelaxation) {
         while (la->has_lemmas()) {
             la->get_lemma(lemma);
         }
-        try {
-            la->check(false);
-            ADD_FAILURE() << "a complete check answered";
-        } catch (const TheorySolver::error& err) {
-            EXPECT_EQ(std::string(err.what()), "integer arithmetic is not available yet");
+        if (laz_enabled) {
+            EXPECT_FALSE(la->check(false));
+            std::vector<TheoryLit> conflict;
+            la->get_conflict(conflict);
+            EXPECT_EQ(conflict.size(), 2u);
+        } else {
+            try {
+                la->check(false);
+                ADD_FAILURE() << "a complete check answered";
+            } catch (const TheorySolver::error& err) {
+                EXPECT_EQ(std::string(err.what()),
+                          "integer arithmetic is disabled (theory.la.laz_enabled)");
+            }
         }
         // A conflict is one over the integers too.
         make();

@@ -1,0 +1,443 @@
+#include "zentrov/preprocess/toplevelpropagator.h"
+
+#include "zentrov/terms/termmanager.h"
+#include "zentrov/utils/sortimpl.h"
+#include "zentrov/utils/terminationtest.h"
+#include "zentrov/utils/varmethodsetter.h"
+#include "zentrov/utils/varsetter.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace zent {
+
+bool ToplevelPropagator::subst_check_fun::operator()(ToplevelPropagator*, TermManager*, const Term*,
+                                                     const Term*&, const Term*&) {
+    return false;
+}
+
+bool ToplevelPropagator::subst_check_fun::operator()(ToplevelPropagator* prop, TermManager* mgr,
+                                                     const Term* fact, const Term*& var,
+                                                     const Term*& value, bool& keep) {
+    keep = false;
+    return (*this)(prop, mgr, fact, var, value);
+}
+
+VisitAnswer ToplevelPropagator::OccursCallback::visit(const Term* u, bool previsit) {
+    if (previsit) {
+        if (target_is_leaf) {
+            auto range = leaf_ranges->find(u);
+            if (range != leaf_ranges->end()) {
+                const std::size_t id = target->get_id();
+                if (id < range->second.first || id > range->second.second) {
+                    return SKIP_CHILDREN;
+                }
+            }
+        }
+        if (u == target || (strict && owner->is_forbidden(u) && !owner->is_protected(u))) {
+            found = true;
+            return STOP_VISIT;
+        }
+        return VISIT_CHILDREN;
+    }
+    if (leaf_ranges->find(u) != leaf_ranges->end()) {
+        return VISIT_CHILDREN;
+    }
+    const std::uint64_t arity = u->get_arity();
+    if (arity == 0) {
+        (*leaf_ranges)[u] = {u->get_id(), u->get_id()};
+        return VISIT_CHILDREN;
+    }
+    std::pair<std::size_t, std::size_t> range{~std::size_t(0), 0};
+    for (std::uint64_t i = 0; i < arity; ++i) {
+        auto child = leaf_ranges->find(u->get_child(i));
+        if (child == leaf_ranges->end()) {
+            return VISIT_CHILDREN;
+        }
+        range.first = std::min(range.first, child->second.first);
+        range.second = std::max(range.second, child->second.second);
+    }
+    (*leaf_ranges)[u] = range;
+    return VISIT_CHILDREN;
+}
+
+VisitAnswer ToplevelPropagator::SeenVarsCallback::visit(const Term* u, bool previsit) {
+    if (previsit) {
+        const bool collect =
+            filter ? filter->find(u) != filter->end() : (pred && (owner->*pred)(u));
+        if (collect) {
+            out->insert(u);
+        }
+    }
+    return VISIT_CHILDREN;
+}
+
+ToplevelPropagator::ToplevelPropagator(TermManager* mgr, RewriteStack* rewrite_stack,
+                                       bool model_generation)
+    : mgr_(mgr), rewrite_stack_(rewrite_stack), model_generation_(model_generation),
+      logger_(new Logger()), owns_logger_(true), termination_test_(nullptr),
+      expensive_allowed_(true), occurs_callback_{this, nullptr, &leaf_ranges_, false, false, false},
+      occurs_visitor_(&occurs_callback_, true, mgr->get_visit_marks()),
+      seen_callback_{this, &ToplevelPropagator::as_constant, nullptr, nullptr},
+      seen_visitor_(&seen_callback_, true, mgr->get_visit_marks()), in_search_(false) {
+    (void)model_generation_;
+}
+
+ToplevelPropagator::~ToplevelPropagator() {
+    for (auto& entry : finders_) {
+        for (subst_check_fun* f : entry.second) {
+            delete f;
+        }
+    }
+    if (owns_logger_) {
+        delete logger_;
+    }
+}
+
+void ToplevelPropagator::set_logger(Logger* logger) {
+    if (owns_logger_) {
+        delete logger_;
+    }
+    owns_logger_ = false;
+    logger_ = logger;
+}
+
+void ToplevelPropagator::register_substitution(SymbolTag::tag tag, subst_check_fun* finder) {
+    finders_[tag].push_back(finder);
+}
+
+Logger& ToplevelPropagator::log(int level) {
+    Logger& l = (*logger_)("TOPLEVELPROP");
+    l << loglevel(level);
+    if (logger_->section_enabled("TOPLEVELPROP") && level >= 0 &&
+        level <= logger_->get_verbosity()) {
+        logger_->clear_interactive_progress();
+        l << "TOPLEVELPROP - ";
+    }
+    return l;
+}
+
+void ToplevelPropagator::poll() const {
+    if (termination_test_) {
+        (*termination_test_)();
+    }
+}
+
+bool ToplevelPropagator::as_constant(const Term* t) const {
+    return mgr_->is_constant(t->get_symbol());
+}
+
+const Term* ToplevelPropagator::get_subst_value(const Term* t) const {
+    auto found = subst_map_.find(t);
+    return found == subst_map_.end() ? nullptr : found->second;
+}
+
+const Term* ToplevelPropagator::get_substitution(const Term* t) {
+    auto found = subst_map_.find(t);
+    if (found == subst_map_.end()) {
+        return nullptr;
+    }
+    return perform_substitutions_fixpoint(found->second, subst_map_);
+}
+
+void ToplevelPropagator::pop_backtrack_point() {
+    while (!seen_trail_.empty()) {
+        const Term* t = seen_trail_.back();
+        seen_trail_.pop_back();
+        if (!t) {
+            break;
+        }
+        seen_consts_.erase(t);
+    }
+}
+
+const Term* ToplevelPropagator::operator()(const Term* formula, int limit) {
+    VarMethodSetter<bool, TermManager> typecheck(mgr_, &TermManager::enable_typechecking, false,
+                                                 mgr_->is_typechecking_enabled());
+    current_consts_.clear();
+    const Term* f = perform_substitutions_fixpoint(formula, subst_map_);
+    find_consts(f, current_consts_);
+    expensive_allowed_ = true;
+
+    std::vector<const Term*> restated;
+    std::vector<TermPair> candidates;
+    DepMap deps;
+    for (int i = 0; limit <= 0 || i < limit;) {
+        log(2) << "iter: " << i << endlog;
+        candidates.clear();
+        deps.clear();
+        rewrite_cache_.clear();
+        find_candidate_substitutions(f, candidates, deps);
+        prepare_substitution_map(candidates, deps, working_map_);
+        const Term* next = perform_substitutions(f, working_map_);
+        for (auto it = keep_list_.rbegin(); it != keep_list_.rend(); ++it) {
+            working_map_.erase(it->first);
+            const Term* d = perform_substitutions_fixpoint(it->first, working_map_);
+            next = mgr_->make_and(next, mgr_->make_equal(d, it->second));
+            set_protected(d);
+        }
+        keep_list_.clear();
+        expensive_allowed_ = false;
+        for (const auto& entry : working_map_) {
+            const Term* x = entry.first;
+            if (seen_consts_.find(x) != seen_consts_.end()) {
+                restated.push_back(x);
+            }
+            if (subst_map_.find(x) != subst_map_.end()) {
+                log(2) << "BAD: " << outshallowterm{mgr_, x} << endlog;
+                std::cout << "PREVIOUS SUBST:\n";
+                for (const auto& s : subst_map_) {
+                    std::cout << s.first->to_shallow_str() << " --> " << s.second->to_shallow_str()
+                              << "\n";
+                }
+                std::cout.flush();
+            }
+            subst_map_[x] = entry.second;
+        }
+        ++i;
+        if (next == f) {
+            break;
+        }
+        f = next;
+    }
+
+    for (const Term* x : restated) {
+        const Term* v = perform_substitutions_fixpoint(subst_map_.find(x)->second, subst_map_);
+        const bool boolean = x->get_symbol()->get_output_type() == mgr_->get_bool_type();
+        f = mgr_->make_and(f, boolean ? mgr_->make_iff(x, v) : mgr_->make_equal(x, v));
+    }
+
+    working_map_.clear();
+    for (const Term* c : current_consts_) {
+        if (seen_consts_.insert(c).second) {
+            seen_trail_.push_back(c);
+        }
+    }
+    leaf_ranges_.clear();
+    work_stack_.clear();
+    visited_.clear();
+    candidate_set_.clear();
+    order_.clear();
+    current_consts_.clear();
+    return f;
+}
+
+bool ToplevelPropagator::is_substitution(const Term* fact, const Term*& var, const Term*& value,
+                                         bool& keep) {
+    auto found = finders_.find(mgr_->get_tag(fact->get_symbol()));
+    if (found == finders_.end()) {
+        return false;
+    }
+    for (subst_check_fun* finder : found->second) {
+        if (!expensive_allowed_ && finder->is_expensive()) {
+            continue;
+        }
+        if ((*finder)(this, mgr_, fact, var, value, keep)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ToplevelPropagator::find_candidate_substitutions(const Term* formula,
+                                                      std::vector<TermPair>& candidates,
+                                                      DepMap& deps) {
+    rewrite_cache_.clear();
+    forbidden_ = protected_;
+    VarSetter<bool> searching(in_search_, true, in_search_);
+    visited_.clear();
+    candidate_set_.clear();
+    work_stack_.clear();
+    work_stack_.push_back(formula);
+    const Symbol* conj = mgr_->get_and_symbol();
+    while (!work_stack_.empty()) {
+        const Term* t = work_stack_.back();
+        work_stack_.pop_back();
+        if (!visited_.insert(t).second) {
+            continue;
+        }
+        if (t->get_symbol() == conj) {
+            for (std::uint64_t i = t->get_arity(); i > 0; --i) {
+                work_stack_.push_back(t->get_child(i - 1));
+            }
+            continue;
+        }
+        const Term* x = nullptr;
+        const Term* v = nullptr;
+        bool keep = false;
+        if (is_substitution(t, x, v, keep) && candidate_set_.insert(x).second) {
+            candidates.emplace_back(x, v, keep);
+            log(2) << "candidate: " << outshallowterm{mgr_, x} << " --> " << outshallowterm{mgr_, v}
+                   << endlog;
+        }
+    }
+    for (const TermPair& c : candidates) {
+        compute_subst_dependencies(c.term(), c.value(), candidate_set_, deps);
+    }
+}
+
+void ToplevelPropagator::compute_subst_dependencies(const Term* x, const Term* v,
+                                                    const TermSet& candidates, DepMap& deps) {
+    TermSet& out = deps[x];
+    seen_callback_.pred = nullptr;
+    seen_callback_.out = &out;
+    seen_callback_.filter = &candidates;
+    seen_visitor_.visit(v, true);
+}
+
+void ToplevelPropagator::find_consts(const Term* t, TermSet& out) {
+    seen_callback_.pred = &ToplevelPropagator::as_constant;
+    seen_callback_.out = &out;
+    seen_callback_.filter = nullptr;
+    seen_visitor_.visit(t, true);
+}
+
+void ToplevelPropagator::prepare_substitution_map(std::vector<TermPair>& candidates, DepMap& deps,
+                                                  TermMap& out) {
+    order_.clear();
+    TermSet& erased = visited_;
+    erased.clear();
+    work_stack_.clear();
+    int counter = 1;
+    for (std::size_t k = candidates.size(); k > 0; --k) {
+        const Term* start = candidates[k - 1].term();
+        if (order_.find(start) != order_.end()) {
+            continue;
+        }
+        work_stack_.push_back(start);
+        while (!work_stack_.empty()) {
+            const Term* u = work_stack_.back();
+            auto numbered = order_.find(u);
+            if (numbered != order_.end() && numbered->second != 0) {
+                work_stack_.pop_back();
+                continue;
+            }
+            order_[u] = 0;
+            bool pushed = false;
+            auto du = deps.find(u);
+            if (du != deps.end()) {
+                for (const Term* d : du->second) {
+                    auto od = order_.find(d);
+                    if (od == order_.end()) {
+                        work_stack_.push_back(d);
+                        pushed = true;
+                    } else if (od->second == 0) {
+                        if (erased.insert(d).second) {
+                            log(2) << "erased: " << outshallowterm{mgr_, d} << endlog;
+                        }
+                    }
+                }
+            }
+            if (!pushed) {
+                work_stack_.pop_back();
+                order_[u] = counter++;
+            }
+        }
+    }
+
+    out.clear();
+    sort(candidates, TopoSort_lt(order_));
+    rewrite_cache_.clear();
+    for (TermPair& c : candidates) {
+        const Term* x = c.term();
+        if (erased.find(x) != erased.end()) {
+            continue;
+        }
+        auto dx = deps.find(x);
+        if (dx != deps.end() && !dx->second.empty()) {
+            c.set_value(perform_substitutions(c.value(), out));
+        }
+        out[x] = c.value();
+        log(2) << "subst: " << outshallowterm{mgr_, x} << " --> " << outshallowterm{mgr_, c.value()}
+               << endlog;
+        if (c.keep()) {
+            keep_list_.emplace_back(x, c.value());
+        } else if (rewrite_stack_) {
+            rewrite_stack_->push_rewrite(ToplevelpropRewriteStep(this, x));
+        }
+    }
+}
+
+const Term* ToplevelPropagator::perform_substitutions(const Term* t, const TermMap& map) {
+    if (map.empty()) {
+        return t;
+    }
+    std::vector<const Term*>& stack = rewrite_stack_terms_;
+    stack.clear();
+    stack.push_back(t);
+    while (!stack.empty()) {
+        const Term* u = stack.back();
+        if (rewrite_cache_.find(u) != rewrite_cache_.end()) {
+            stack.pop_back();
+            continue;
+        }
+        auto mapped = map.find(u);
+        if (mapped != map.end()) {
+            rewrite_cache_[u] = mapped->second;
+            stack.pop_back();
+            continue;
+        }
+        const std::uint64_t arity = u->get_arity();
+        if (arity == 0) {
+            stack.pop_back();
+            poll();
+            rewrite_cache_[u] = u;
+            continue;
+        }
+        bool pushed = false;
+        for (std::uint64_t i = 0; i < arity; ++i) {
+            const Term* c = u->get_child(i);
+            if (rewrite_cache_.find(c) == rewrite_cache_.end()) {
+                stack.push_back(c);
+                pushed = true;
+            }
+        }
+        if (pushed) {
+            continue;
+        }
+        stack.pop_back();
+        poll();
+        std::vector<const Term*>& args = args_;
+        args.clear();
+        bool changed = false;
+        for (std::uint64_t i = 0; i < arity; ++i) {
+            const Term* c = u->get_child(i);
+            const Term* image = rewrite_cache_.find(c)->second;
+            changed = changed || image != c;
+            args.push_back(image);
+        }
+        rewrite_cache_[u] = changed ? mgr_->make_term(u->get_symbol(), args) : u;
+    }
+    return rewrite_cache_.find(t)->second;
+}
+
+const Term* ToplevelPropagator::perform_substitutions_fixpoint(const Term* t, const TermMap& map) {
+    for (;;) {
+        rewrite_cache_.clear();
+        const Term* next = perform_substitutions(t, map);
+        if (next == t) {
+            return t;
+        }
+        t = next;
+    }
+}
+
+bool ToplevelPropagator::occurs(const Term* x, const Term* t, bool strict) {
+    if (in_search_) {
+        return false;
+    }
+    occurs_callback_.target = x;
+    occurs_callback_.strict = strict;
+    occurs_callback_.found = false;
+    occurs_callback_.target_is_leaf = false;
+    if (!strict) {
+        if (x->get_id() > t->get_id()) {
+            return false;
+        }
+        occurs_callback_.target_is_leaf = x->get_arity() == 0;
+    }
+    occurs_visitor_.visit(t, true);
+    return occurs_callback_.found;
+}
+
+} // namespace zent

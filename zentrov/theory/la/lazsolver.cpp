@@ -1,0 +1,770 @@
+#include "zentrov/theory/la/lazsolver.h"
+
+#include "zentrov/proof/atomclassifier.h"
+#include "zentrov/terms/term.h"
+#include "zentrov/terms/termmanager.h"
+#include "zentrov/theory/la/lazproof.h"
+#include "zentrov/theory/la/modelmutation.h"
+#include "zentrov/utils/exception.h"
+#include "zentrov/utils/terminationtest.h"
+
+#include <algorithm>
+
+namespace zent {
+namespace laz {
+
+namespace {
+
+const char* const stat_names[] = {
+    "num equational conflicts",
+    "num equality elimination + tightening conflicts",
+    "num internal branch and bound calls",
+    "num internal branch and bound timeouts",
+    "num internal branch and bound conflicts",
+    "num internal branch and bound branches",
+    "num normal branch and bound lemmas",
+    "num extended branch and bound lemmas",
+};
+
+// Integer variables for the model mutation: eliminated variables never
+// count, artificial ones always.
+struct IntVarTest {
+    TermManager* mgr;
+    la::LinearTermMapper* mapper;
+    const DiophantineSystem* dioph;
+    bool operator()(int v) const {
+        if (dioph->has_substitution(v)) {
+            return false;
+        }
+        if (dioph->is_artificial_var(v)) {
+            return true;
+        }
+        const Term* t = mapper->term(v);
+        return t && t->get_symbol()->get_output_type() == mgr->get_integer_type();
+    }
+};
+
+} // namespace
+
+std::uint64_t Solver::Equation_hash_eq::operator()(const Equation& e) const {
+    std::uint64_t h = e.eq.get_const().hash();
+    for (const auto& p : e.eq) {
+        h ^= p.coeff.hash() + static_cast<std::uint64_t>(static_cast<std::int64_t>(p.var)) +
+             h * 64 + h / 4;
+    }
+    return h;
+}
+
+bool Solver::Equation_hash_eq::operator()(const Equation& a, const Equation& b) const {
+    if (a.eq.size() != b.eq.size() || !(a.eq.get_const() == b.eq.get_const())) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.eq.size(); ++i) {
+        if (a.eq[i].var != b.eq[i].var || !(a.eq[i].coeff == b.eq[i].coeff)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Solver::Solver(Configuration::Theory::La* config, TermManager* mgr, Logger* logger,
+               la::Solver* solver, la::LinearTermMapper* term_mapper,
+               la::ConstraintMapper* constraint_mapper)
+    : config_(config), mgr_(mgr), logger_(logger), solver_(solver), term_mapper_(term_mapper),
+      constraint_mapper_(constraint_mapper),
+      var_provider_(new TermMapperFreshVarProvider(*term_mapper)), termination_test_(nullptr),
+      proofs_enabled_(config->parent->parent->proof_generation), conflict_proof_(nullptr),
+      proof_set_(false), alpha_(0L), dioph_(var_provider_.get(), true), model_state_(0),
+      dioph_changed_(false), processed_upto_(-1), cuts_countdown_(1), cuts_period_(2),
+      branch_on_equations_(false), defining_system_(var_provider_.get(), false), cut_gcd_(0L),
+      clause_extended_(false), stats_(),
+      rng_state_(static_cast<std::uint64_t>(config->parent->parent->random_seed)) {}
+
+Solver::~Solver() {
+    if (conflict_proof_) {
+        conflict_proof_->unref();
+    }
+    for (auto& e : equations_) {
+        delete e.second;
+    }
+}
+
+void Solver::set_termination_test(const TerminationTest* test) {
+    termination_test_ = test;
+    dioph_.set_termination_test(test);
+}
+
+// ---- Bookkeeping ------------------------------------------------------------
+
+void Solver::notify_pushed_constraint(int) {
+    model_state_ = 0;
+}
+
+void Solver::pop_constraint(int c) {
+    if (c == dioph_.get_last_added_equation()) {
+        dioph_.pop_equation();
+        dioph_changed_ = true;
+    }
+    int pushed = 0;
+    for (auto it = solver_->constraint_stack_begin(); it != solver_->constraint_stack_end(); ++it) {
+        ++pushed;
+    }
+    if (processed_upto_ >= pushed) {
+        --processed_upto_;
+    }
+    tightening_cache_.erase(c);
+}
+
+void Solver::retract_constraint(int c) {
+    auto it = equations_.find(c);
+    if (it != equations_.end()) {
+        delete it->second;
+        equations_.erase(c);
+    }
+    plain_bb_constraints_.erase(c);
+    extended_bb_constraints_.erase(c);
+    linear_terms_.erase(c);
+    tightening_cache_.erase(c);
+    sources_.erase(c);
+}
+
+// ---- Caches -----------------------------------------------------------------
+
+const la::LinearTerm& Solver::get_linear_term(int c) {
+    auto it = linear_terms_.find(c);
+    if (it != linear_terms_.end()) {
+        return it->second;
+    }
+    la::LinearTerm& lt = linear_terms_[c];
+    lt = term_mapper_->linear_term(c);
+    return lt;
+}
+
+bool Solver::is_int_var(int v) const {
+    const Term* t = term_mapper_->term(v);
+    return t && t->get_symbol()->get_output_type() == mgr_->get_integer_type();
+}
+
+const Equation* Solver::get_equation(int c) {
+    auto it = equations_.find(c);
+    if (it != equations_.end()) {
+        return it->second;
+    }
+    const la::LinearTerm& lt = get_linear_term(c);
+    if (lt.op == la::LinearTerm::NE) {
+        equations_[c] = nullptr;
+        return nullptr;
+    }
+    std::unique_ptr<Equation> e(new Equation());
+    for (const auto& p : lt.equation) {
+        if (!is_int_var(p.var)) {
+            equations_[c] = nullptr;
+            return nullptr;
+        }
+        e->eq.add_var(p.coeff, p.var);
+    }
+    if (e->eq.empty()) {
+        equations_[c] = nullptr;
+        return nullptr;
+    }
+    QNumber k = lt.constant;
+    if (lt.op == la::LinearTerm::LT) {
+        k -= 1;
+    } else if (lt.op == la::LinearTerm::GT) {
+        k += 1;
+    }
+    k.self_neg();
+    if (!k.is_integer()) {
+        e->eq.mult(k.get_den());
+        k = k.get_num();
+    }
+    if (e->eq.has_const()) {
+        e->eq.add_const(k);
+    } else {
+        // The constant is kept even when it is 0.
+        la::Equation with_const;
+        with_const.add_const(k);
+        if (!with_const.has_const()) {
+            with_const.add_const(QNumber(0L));
+        }
+        for (const auto& p : e->eq) {
+            with_const.add_var(p.coeff, p.var);
+        }
+        e->eq = std::move(with_const);
+    }
+    Equation* raw = e.release();
+    equations_[c] = raw;
+    return raw;
+}
+
+bool Solver::constr_is_int(int c) {
+    const TheoryLit l = term_mapper_->constraint_to_lit(c);
+    const DataType* int_type = mgr_->get_integer_type();
+    if (l != tlit_Undef) {
+        const Term* atom = l.get_term();
+        if (atom->get_arity() < 2) {
+            return false;
+        }
+        return atom->get_child(0)->get_symbol()->get_output_type() == int_type &&
+               atom->get_child(1)->get_symbol()->get_output_type() == int_type;
+    }
+    const la::LinearTerm& lt = get_linear_term(c);
+    if (!lt.constant.is_integer()) {
+        return false;
+    }
+    for (const auto& p : lt.equation) {
+        if (!p.coeff.is_integer() || !is_int_var(p.var)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const Term* Solver::get_term(const QNumber& q) {
+    auto it = numerals_.find(q);
+    if (it != numerals_.end()) {
+        return it->second;
+    }
+    const Term* t = mgr_->make_number(q);
+    numerals_[q] = t;
+    return t;
+}
+
+const Term* Solver::sum_term(const la::Equation& eq, int skip) {
+    const Term* sum = nullptr;
+    for (const auto& p : eq) {
+        if (p.var == skip || sgn(p.coeff) == 0) {
+            continue;
+        }
+        const Term* prod = mgr_->make_times(get_term(p.coeff), get_term_for_var(p.var));
+        sum = sum ? mgr_->make_plus(sum, prod) : prod;
+    }
+    return sum ? sum : get_term(QNumber(0L));
+}
+
+const Term* Solver::get_term_for_var(int v) {
+    if (constraint_mapper_->is_equation_var(v)) {
+        return sum_term(*constraint_mapper_->get_equation(v), v);
+    }
+    return term_mapper_->term(v);
+}
+
+// ---- Equalities -------------------------------------------------------------
+
+void Solver::record_dioph_conflict() {
+    conflict_.clear();
+    conflict_coeffs_.clear();
+    dioph_.get_unsat_proof(conflict_, proofs_enabled_ ? &conflict_coeffs_ : nullptr);
+    if (proofs_enabled_) {
+        if (conflict_proof_) {
+            conflict_proof_->unref();
+        }
+        conflict_proof_ = new LaZEqSubProof(conflict_, conflict_coeffs_);
+        proof_set_ = true;
+    }
+    ++stats_[EQ_CONFLICTS];
+}
+
+bool Solver::check_equalities() {
+    if (model_state_ != 0 || !config_->laz_equality_elimination) {
+        return true;
+    }
+    bool ok = dioph_.check();
+    if (!ok) {
+        record_dioph_conflict();
+    }
+    for (auto it = solver_->constraint_stack_begin(); ok && it != solver_->constraint_stack_end();
+         ++it) {
+        const int c = it->first;
+        if (get_linear_term(c).op != la::LinearTerm::EQ) {
+            continue;
+        }
+        const Equation* e = get_equation(c);
+        if (e && !dioph_.has_equation(c)) {
+            dioph_changed_ = true;
+            if (!dioph_.add_equation(c, *e)) {
+                record_dioph_conflict();
+                ok = false;
+            }
+        }
+    }
+    if (ok) {
+        ok = dioph_.check();
+        if (!ok) {
+            record_dioph_conflict();
+        }
+    }
+    if (dioph_changed_) {
+        processed_upto_ = -1;
+        tightening_cache_.clear();
+    }
+    dioph_changed_ = false;
+    return ok;
+}
+
+// ---- Pseudo-random choices --------------------------------------------------
+
+std::uint64_t Solver::rng_step() {
+    rng_state_ = (rng_state_ * 25214903917ULL + 11ULL) & ~(std::uint64_t(1) << 49);
+    return rng_state_;
+}
+
+unsigned Solver::rng_choice(unsigned n) {
+    const std::uint32_t r = static_cast<std::uint32_t>(rng_step() >> 16);
+    return r % n;
+}
+
+bool Solver::rng_coin() {
+    return (rng_step() >> 16) & 1;
+}
+
+// ---- Branch and bound -------------------------------------------------------
+
+bool Solver::branch_and_bound(const hsh::HashSet<TheoryLit>&, itp::AtomClassifier* classifier) {
+    // The full test: eliminated variables count as long as no substituted
+    // constraint ties them to the simplex.
+    if (model_is_integral(true)) {
+        log(4) << "found integral model" << endlog;
+        return true;
+    }
+    log(4) << "non-integral solution found,"
+           << " determining constraints for B&B" << endlog;
+    if (config_->laz_cuts_from_proofs_mode != 0 && cuts_countdown_ != 0 && --cuts_countdown_ == 0) {
+        cuts_countdown_ = cuts_period_;
+        identify_defining_constraints(*solver_);
+        if (defining_constraints_infeasible() && good_unsat_proof()) {
+            if (compatible_unsat_proof(classifier)) {
+                build_branch_and_bound_clause_from_unsat_proof();
+            } else {
+                build_branch_and_bound_clause_from_defining_constraint();
+            }
+            if (!pending_clause_.empty()) {
+                ++stats_[EXTENDED_BB];
+                return true;
+            }
+        }
+    }
+    if (branch_on_equations_) {
+        violated_.insert(violated_.end(), candidate_eqs_.begin(), candidate_eqs_.end());
+    }
+    build_branch_and_bound_clause_from_var();
+    ++stats_[NORMAL_BB];
+    return true;
+}
+
+bool Solver::get_branch_and_bound_clause(std::vector<const Term*>& out, bool* extended) {
+    if (pending_clause_.empty()) {
+        return false;
+    }
+    out = std::move(pending_clause_);
+    pending_clause_.clear();
+    if (extended) {
+        *extended = clause_extended_;
+    }
+    return true;
+}
+
+bool Solver::eval_to_zero(la::Solver& simplex, const Equation& e) {
+    la::DNumber v(e.eq.get_const());
+    for (const auto& p : e.eq) {
+        la::DNumber x;
+        if (simplex.get_abstract_value(p.var, x)) {
+            v += x * p.coeff;
+        }
+    }
+    return sgn(v.get_r()) == 0 && !v.has_delta();
+}
+
+void Solver::identify_defining_constraints(la::Solver& simplex) {
+    defining_system_.reset();
+    defining_.clear();
+    alpha_ = QNumber(0L);
+    long count = 0;
+    for (auto it = simplex.constraint_stack_begin(); it != simplex.constraint_stack_end(); ++it) {
+        const int c = it->first;
+        const Equation* e = get_equation(c);
+        if (!e || plain_bb_constraints_.find(c) != plain_bb_constraints_.end()) {
+            continue;
+        }
+        if (extended_bb_constraints_.find(c) == extended_bb_constraints_.end()) {
+            ++count;
+            for (const auto& p : e->eq) {
+                if (cmp(abs(p.coeff), alpha_) > 0) {
+                    alpha_ = abs(p.coeff);
+                }
+            }
+        }
+        if (eval_to_zero(simplex, *e)) {
+            defining_[c] = const_cast<Equation*>(e);
+            log(4) << "found defining constraint: " << c << ", eq: " << *e << endlog;
+        }
+    }
+    alpha_ *= QNumber(count * 100);
+    log(4) << "alpha = " << alpha_ << " (on " << count << " constraints)" << endlog;
+}
+
+bool Solver::defining_constraints_infeasible() {
+    for (const auto& kv : defining_) {
+        if (!defining_system_.add_equation(kv.first, *kv.second)) {
+            return false;
+        }
+    }
+    return !defining_system_.check();
+}
+
+bool Solver::good_unsat_proof() {
+    proof_ids_.clear();
+    std::vector<QNumber> mult;
+    defining_system_.get_unsat_proof(proof_ids_, &mult);
+    log(4) << "defining constraints infeasible, conflict of size " << proof_ids_.size() << endlog;
+    cut_ = Equation();
+    for (std::size_t i = 0; i < proof_ids_.size(); ++i) {
+        const Equation& d = *defining_.find(proof_ids_[i])->second;
+        if (i == 0) {
+            cut_ = d;
+            cut_.eq.mult(mult[0]);
+        } else {
+            cut_.comb_with(d, mult[i]);
+        }
+    }
+    log(4) << "def_unsat_proof: " << cut_ << endlog;
+    cut_gcd_ = QNumber(0L);
+    for (const auto& p : cut_.eq) {
+        cut_gcd_ = gcd(cut_gcd_, abs(p.coeff));
+    }
+    const QNumber threshold = cut_gcd_ * alpha_;
+    log(4) << "threshold: " << threshold << endlog;
+    for (const auto& p : cut_.eq) {
+        if (cmp(threshold, abs(p.coeff)) < 0) {
+            return false;
+        }
+    }
+    // A cut with no variable carries nothing to branch on.
+    return !cut_.eq.empty();
+}
+
+bool Solver::compatible_unsat_proof(itp::AtomClassifier* classifier) {
+    if (!classifier) {
+        return true;
+    }
+    const Term* t = sum_term(cut_.eq, 0);
+    return !classifier->get_compatible_groups(t, false).empty();
+}
+
+void Solver::map_both(const Term* atom, hsh::HashSet<int>& into) {
+    into.insert(term_mapper_->map_term(atom, false, nullptr, true));
+    into.insert(term_mapper_->map_term(atom, true, nullptr, true));
+}
+
+void Solver::build_branch_and_bound_clause_from_var() {
+    log(4) << "building B&B clause from violated int var" << endlog;
+    if (violated_.empty()) {
+        return;
+    }
+    const int v = violated_[rng_choice(static_cast<unsigned>(violated_.size()))];
+    const Term* t = get_term_for_var(v);
+    log(4) << "found violated var: " << v << ", term: " << outshallowterm{mgr_, t} << endlog;
+    QNumber f;
+    solver_->get_floor_value(v, f);
+    const Term* first = mgr_->make_leq(t, get_term(f));
+    const Term* second = mgr_->make_leq(get_term(f + QNumber(1L)), t);
+    if (rng_coin()) {
+        std::swap(first, second);
+    }
+    pending_clause_ = {first, second};
+    log(4) << "B&B clause is: " << outshallowterm{mgr_, first} << " | "
+           << outshallowterm{mgr_, second} << endlog;
+    clause_extended_ = false;
+    for (const Term* atom : pending_clause_) {
+        map_both(atom, plain_bb_constraints_);
+    }
+    violated_.clear();
+}
+
+void Solver::build_branch_and_bound_clause_from_unsat_proof() {
+    log(4) << "building B&B clause from unsat proof: " << cut_ << endlog;
+    cut_.eq.mult(cut_gcd_.inv());
+    const Term* t = sum_term(cut_.eq, 0);
+    const QNumber k = cut_.eq.get_const().neg().floor();
+    const Term* first = mgr_->make_leq(t, get_term(k));
+    const Term* second = mgr_->make_leq(get_term(k + QNumber(1L)), t);
+    pending_clause_ = {first, second};
+    log(4) << "B&B clause is: " << outshallowterm{mgr_, first} << " | "
+           << outshallowterm{mgr_, second} << endlog;
+    clause_extended_ = true;
+    mark_extended_bb_constraint(first);
+    mark_extended_bb_constraint(second);
+}
+
+void Solver::build_branch_and_bound_clause_from_defining_constraint() {
+    log(4) << "building extended B&B clause from defining constraint" << endlog;
+    std::vector<int> candidates;
+    for (const auto& kv : defining_) {
+        if (get_linear_term(kv.first).op != la::LinearTerm::EQ) {
+            candidates.push_back(kv.first);
+        }
+    }
+    if (candidates.empty()) {
+        // Only equalities: nothing to branch on here; the caller falls back
+        // to the plain clause.
+        return;
+    }
+    const int c = candidates[rng_choice(static_cast<unsigned>(candidates.size()))];
+    const la::LinearTerm lt = get_linear_term(c);
+    const TheoryLit lit = term_mapper_->constraint_to_lit(c);
+    if (lit == tlit_Undef) {
+        return;
+    }
+    const Term* t = get_term(QNumber(0L));
+    for (const auto& p : lt.equation) {
+        t = mgr_->make_plus(t, mgr_->make_times(get_term(p.coeff), get_term_for_var(p.var)));
+    }
+    QNumber k = lt.constant;
+    bool upper = true;
+    switch (lt.op) {
+    case la::LinearTerm::LT:
+        k -= 1;
+        upper = true;
+        break;
+    case la::LinearTerm::LE:
+        upper = true;
+        break;
+    case la::LinearTerm::GT:
+        k += 1;
+        upper = false;
+        break;
+    default:
+        upper = false;
+        break;
+    }
+    const QNumber k2 = upper ? k - QNumber(1L) : k + QNumber(1L);
+    const Term* eq = mgr_->make_equal(t, get_term(k));
+    const Term* bound = upper ? mgr_->make_leq(t, get_term(k2)) : mgr_->make_leq(get_term(k2), t);
+    const Term* not_c = lit.is_negated() ? lit.get_term() : mgr_->make_not(lit.get_term());
+    pending_clause_ = {not_c, eq, bound};
+    log(4) << "B&B clause is: " << outshallowterm{mgr_, not_c} << " | " << outshallowterm{mgr_, eq}
+           << " | " << outshallowterm{mgr_, bound} << endlog;
+    clause_extended_ = true;
+    mark_extended_bb_constraint(eq);
+    mark_extended_bb_constraint(bound);
+    violated_.clear();
+}
+
+void Solver::mark_extended_bb_constraint(const Term* atom) {
+    if (term_mapper_->is_mapped(atom)) {
+        return;
+    }
+    map_both(atom, extended_bb_constraints_);
+}
+
+bool Solver::equation_is_good_for_bb(int v) {
+    const la::Equation* e = constraint_mapper_->get_equation(v);
+    for (const auto& p : *e) {
+        if (p.var != v && (dioph_.is_artificial_var(p.var) || !is_int_var(p.var))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Solver::var_is_good_for_bb(int v) {
+    if (constraint_mapper_->is_equation_var(v)) {
+        for (const auto& p : *constraint_mapper_->get_equation(v)) {
+            if (p.var != v && dioph_.is_artificial_var(p.var)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return !dioph_.is_artificial_var(v);
+}
+
+// ---- Integrality and models -------------------------------------------------
+
+bool Solver::model_is_integral() {
+    return model_is_integral(true);
+}
+
+bool Solver::model_is_integral(bool full) {
+    if (!full && model_state_ != 0) {
+        return true;
+    }
+    model_state_ = 0;
+    violated_.clear();
+    candidate_eqs_.clear();
+    bool artificial = false;
+    for (int v : constraint_mapper_->get_all_vars()) {
+        if (!full && dioph_.has_substitution(v)) {
+            continue;
+        }
+        la::DNumber value;
+        if (!solver_->get_abstract_value(v, value) || integral(value)) {
+            continue;
+        }
+        if (dioph_.is_artificial_var(v)) {
+            artificial = true;
+        } else if (is_int_var(v)) {
+            violated_.push_back(v);
+        }
+    }
+    if (full) {
+        if (!violated_.empty()) {
+            return false;
+        }
+        model_state_ = 2;
+        return true;
+    }
+    for (int v : constraint_mapper_->get_all_equation_vars()) {
+        la::DNumber value;
+        if (solver_->get_abstract_value(v, value) && equation_is_good_for_bb(v) &&
+            !integral(value)) {
+            (*logger_)("LAZ") << loglevel(3) << "LAZ - "
+                              << "CANDIDATE EQUATION: " << v << endlog;
+            candidate_eqs_.push_back(v);
+        }
+    }
+    if (!violated_.empty()) {
+        return false;
+    }
+    if (artificial) {
+        model_state_ = 2;
+        for (int v : constraint_mapper_->get_all_vars()) {
+            la::DNumber value;
+            if (solver_->get_abstract_value(v, value) && is_int_var(v) && !integral(value) &&
+                !dioph_.is_artificial_var(v)) {
+                violated_.push_back(v);
+            }
+        }
+        if (!violated_.empty()) {
+            model_state_ = 0;
+            return false;
+        }
+        return true;
+    }
+    model_state_ = 1;
+    return true;
+}
+
+void Solver::build_model(const std::vector<la::Equation>& eqs) {
+    switch (model_state_) {
+    case 0:
+        throw Exception("unexpected call to laz::Solver::build_model()");
+    case 1:
+        dioph_.build_model();
+        solver_->build_model(eqs);
+        break;
+    default:
+        solver_->build_model(eqs);
+        break;
+    }
+}
+
+bool Solver::get_model_value(int v, QNumber& out) {
+    if (model_state_ == 0) {
+        throw Exception("unexpected call to laz::Solver::get_model_value()");
+    }
+    if (model_state_ == 2) {
+        return solver_->get_value(v, out);
+    }
+    Equation eq;
+    if (dioph_.get_model_value(v, eq)) {
+        out = eq.eq.get_const();
+        for (const auto& p : eq.eq) {
+            QNumber x;
+            if (solver_->get_value(p.var, x)) {
+                out += p.coeff * x;
+            }
+        }
+        if (is_int_var(v) && !out.is_integer()) {
+            throw Exception("non-integer model value");
+        }
+        return true;
+    }
+    return solver_->get_value(v, out);
+}
+
+bool Solver::get_abstract_model_value(int v, la::DNumber& out) {
+    if (model_state_ == 2) {
+        return solver_->get_abstract_value(v, out);
+    }
+    Equation eq;
+    if (dioph_.get_model_value(v, eq)) {
+        out = la::DNumber(eq.eq.get_const());
+        for (const auto& p : eq.eq) {
+            la::DNumber x;
+            if (solver_->get_abstract_value(p.var, x)) {
+                out += x * p.coeff;
+            }
+        }
+        return true;
+    }
+    return solver_->get_abstract_value(v, out);
+}
+
+bool Solver::equal_in_model(int a, int b) {
+    la::DNumber va, vb;
+    return get_abstract_model_value(a, va) && get_abstract_model_value(b, vb) &&
+           la::cmp(va, vb) == 0;
+}
+
+void Solver::build_abstract_model(const hsh::HashSet<const Term*>& terms) {
+    if (model_state_ == 0) {
+        throw Exception("unexpected call to laz::Solver::build_abstract_model()");
+    }
+    const bool use_subst = model_state_ != 2;
+    if (use_subst) {
+        dioph_.build_model();
+    }
+    la::VarSet& vars = solver_->get_mutation_vars();
+    for (const Term* t : terms) {
+        const int v = term_mapper_->variable(t, true);
+        if (v == 0) {
+            continue;
+        }
+        Equation eq;
+        if (use_subst && dioph_.has_substitution(v) && dioph_.get_model_value(v, eq)) {
+            vars.erase(v);
+            for (const auto& p : eq.eq) {
+                vars.insert(p.var);
+            }
+        } else {
+            vars.insert(v);
+        }
+    }
+    if (!vars.empty()) {
+        solver_->do_model_mutation(IntVarTest{mgr_, term_mapper_, &dioph_});
+    }
+}
+
+// ---- Conflicts and statistics -----------------------------------------------
+
+bool Solver::get_conflict(std::vector<int>& out) {
+    if (conflict_.empty()) {
+        return false;
+    }
+    out = std::move(conflict_);
+    conflict_.clear();
+    if (proofs_enabled_ && !proof_set_) {
+        if (conflict_proof_) {
+            conflict_proof_->unref();
+        }
+        conflict_proof_ = new LaZConflict(out);
+    }
+    return true;
+}
+
+proof::Proof* Solver::get_conflict_proof() {
+    proof::Proof* p = conflict_proof_;
+    conflict_proof_ = nullptr;
+    proof_set_ = false;
+    return p;
+}
+
+void Solver::get_stats(Stats& out) const {
+    for (int i = 0; i < NUM_STATS; ++i) {
+        out.emplace_back(stat_names[i], std::to_string(stats_[i]));
+    }
+}
+
+} // namespace laz
+} // namespace zent

@@ -1,0 +1,177 @@
+// The integer layer of the linear-arithmetic solver: integrality of the
+// rational model, elimination of integer equalities, branch-and-bound
+// clauses (plain or from cuts) and integer models.
+#ifndef ZENTROV_THEORY_LA_LAZSOLVER_H
+#define ZENTROV_THEORY_LA_LAZSOLVER_H
+
+#include "zentrov/proof/proof.h"
+#include "zentrov/terms/theorylit.h"
+#include "zentrov/theory/la/constraintmapper.h"
+#include "zentrov/theory/la/diophantine.h"
+#include "zentrov/theory/la/freshvar.h"
+#include "zentrov/theory/la/lazequation.h"
+#include "zentrov/theory/la/linearterm.h"
+#include "zentrov/theory/la/solver.h"
+#include "zentrov/utils/configuration.h"
+#include "zentrov/utils/hashmap.h"
+#include "zentrov/utils/logger.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zent {
+class TermManager;
+class Term;
+class TerminationTest;
+
+namespace itp {
+class AtomClassifier;
+}
+
+namespace laz {
+
+class Solver {
+public:
+    using Stats = std::vector<std::pair<std::string, std::string>>;
+
+    struct Equation_hash_eq {
+        std::uint64_t operator()(const Equation& e) const;
+        bool operator()(const Equation& a, const Equation& b) const;
+    };
+
+    Solver(Configuration::Theory::La* config, TermManager* mgr, Logger* logger, la::Solver* solver,
+           la::LinearTermMapper* term_mapper, la::ConstraintMapper* constraint_mapper);
+    Solver(const Solver&) = delete;
+    Solver& operator=(const Solver&) = delete;
+    ~Solver();
+
+    void set_logger(Logger* logger) { logger_ = logger; }
+    void set_termination_test(const TerminationTest* test);
+
+    void notify_pushed_constraint(int c);
+    void pop_constraint(int c);
+    void retract_constraint(int c);
+    void set_linear_term(int c, const la::LinearTerm& lt) { linear_terms_[c] = lt; }
+
+    bool check_equalities();
+    // Always true: either the model is integral or a clause is pending.
+    bool branch_and_bound(const hsh::HashSet<TheoryLit>& split_atoms,
+                          itp::AtomClassifier* classifier);
+    bool get_branch_and_bound_clause(std::vector<const Term*>& out, bool* extended);
+
+    bool model_is_integral();
+    bool model_is_integral(bool full);
+    void build_model(const std::vector<la::Equation>& eqs);
+    bool get_model_value(int v, QNumber& out);
+    bool get_abstract_model_value(int v, la::DNumber& out);
+    bool equal_in_model(int a, int b);
+    void build_abstract_model(const hsh::HashSet<const Term*>& terms);
+
+    bool get_conflict(std::vector<int>& out);
+    proof::Proof* get_conflict_proof();
+    void get_stats(Stats& out) const;
+
+    const la::LinearTerm& get_linear_term(int c);
+    // Null when c has no integer equation.
+    const Equation* get_equation(int c);
+    bool constr_is_int(int c);
+    const Term* get_term(const QNumber& q);
+    const Term* get_term_for_var(int v);
+
+    // Steps of the cuts from proofs.
+    void identify_defining_constraints(la::Solver& simplex);
+    bool defining_constraints_infeasible();
+    bool good_unsat_proof();
+    bool compatible_unsat_proof(itp::AtomClassifier* classifier);
+    bool eval_to_zero(la::Solver& simplex, const Equation& e);
+    void build_branch_and_bound_clause_from_var();
+    void build_branch_and_bound_clause_from_unsat_proof();
+    void build_branch_and_bound_clause_from_defining_constraint();
+    void mark_extended_bb_constraint(const Term* atom);
+    bool equation_is_good_for_bb(int v);
+    bool var_is_good_for_bb(int v);
+
+    const QNumber& get_alpha() const { return alpha_; }
+    const Equation& get_cut() const { return cut_; }
+    const QNumber& get_cut_gcd() const { return cut_gcd_; }
+    int get_model_state() const { return model_state_; }
+    const DiophantineSystem& get_dioph() const { return dioph_; }
+
+private:
+    enum Stat {
+        EQ_CONFLICTS,
+        TIGHTENING_CONFLICTS,
+        IBB_CALLS,
+        IBB_TIMEOUTS,
+        IBB_CONFLICTS,
+        IBB_BRANCHES,
+        NORMAL_BB,
+        EXTENDED_BB,
+        NUM_STATS
+    };
+
+    Logger& log(int level) { return (*logger_)("LAZ") << loglevel(level) << "LAZ - "; }
+    bool is_int_var(int v) const;
+    static bool integral(const la::DNumber& d) { return !d.has_delta() && d.get_r().is_integer(); }
+    void record_dioph_conflict();
+    // The pseudo-random generator: one step, then an index below n (n > 0)
+    // or a coin.
+    std::uint64_t rng_step();
+    unsigned rng_choice(unsigned n);
+    bool rng_coin();
+    const Term* sum_term(const la::Equation& eq, int skip);
+    void map_both(const Term* atom, hsh::HashSet<int>& into);
+
+    Configuration::Theory::La* config_;
+    TermManager* mgr_;
+    Logger* logger_;
+    la::Solver* solver_;
+    la::LinearTermMapper* term_mapper_;
+    la::ConstraintMapper* constraint_mapper_;
+    std::unique_ptr<TermMapperFreshVarProvider> var_provider_;
+    const TerminationTest* termination_test_;
+    bool proofs_enabled_;
+    proof::Proof* conflict_proof_;
+    bool proof_set_;
+    std::vector<int> violated_;
+    std::vector<int> candidate_eqs_;
+    hsh::HashMap<int, Equation*> equations_;
+    hsh::HashMap<int, Equation*> defining_;
+    QNumber alpha_;
+    DiophantineSystem dioph_;
+    int model_state_;
+    bool dioph_changed_;
+    int processed_upto_;
+    int cuts_countdown_;
+    int cuts_period_;
+    bool branch_on_equations_;
+    DiophantineSystem defining_system_;
+    std::vector<int> proof_ids_;
+    Equation cut_;
+    QNumber cut_gcd_;
+    std::vector<const Term*> pending_clause_;
+    bool clause_extended_;
+    hsh::HashSet<int> plain_bb_constraints_;
+    hsh::HashSet<int> extended_bb_constraints_;
+    std::vector<int> conflict_;
+    std::vector<QNumber> conflict_coeffs_;
+    struct QNumberHash {
+        std::size_t operator()(const QNumber& q) const {
+            return static_cast<std::size_t>(q.hash());
+        }
+    };
+    hsh::HashMap<QNumber, const Term*, QNumberHash> numerals_;
+    hsh::HashMap<int, la::LinearTerm> linear_terms_;
+    hsh::HashMap<int, int> tightening_cache_;
+    hsh::HashMap<int, std::vector<int>> sources_;
+    std::uint64_t stats_[NUM_STATS];
+    std::uint64_t rng_state_;
+};
+
+} // namespace laz
+} // namespace zent
+
+#endif
