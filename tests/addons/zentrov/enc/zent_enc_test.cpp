@@ -1,12 +1,17 @@
 #include "tests/addons/zentrov/enc/zent_enc_env.h"
 
-#include "core/compile/symb_table/SymbLayer.h"
+#include "core/compile/compile_instantiation.h"
 #include "core/compile/symb_table/NFunction.h"
+#include "core/compile/symb_table/SymbLayer.h"
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/compile/symb_table/SymbType.h"
+#include "core/compile/type_checking/TypeChecker.h"
 #include "core/node/node.h"
+#include "core/parser/smv_parser.h"
+#include "core/utils/node_list.h"
 #include "core/utils/ustring.h"
 #include "core/utils/word_number.h"
+#include "core/wff/expr_mgr.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -182,39 +187,122 @@ TEST_F(ZentEnc, TranslationErrorsAreLibraryErrors) {
     EXPECT_EQ(0, solve_under(enc, parse("x < y & y < x")));
 }
 
+// Declares in the model layer the functions of a FUN section as the model reader and the
+// flattener declare them.
+void declare_functions(ZentEncEnv& t, const std::string& section) {
+    ASSERT_TRUE(t.read_model("MODULE main FUN " + section));
+    node_ptr fun = car(cdr(car(parsed_tree)));
+    ASSERT_EQ(FUN, node_get_type(fun));
+    for (node_ptr d = car(fun); d != nullptr; d = cdr(d)) {
+        node_ptr name = car(car(d));
+        SymbType_ptr type =
+            Compile_InstantiateType(t.st, t.layer, name, cdr(car(d)), nullptr, false);
+        ASSERT_TRUE(Compile_DeclareFunction(t.st, t.layer, name, type, nullptr, 1));
+    }
+}
+
 TEST_F(ZentEnc, UninterpretedFunctions) {
     state_var("x", integer());
     state_var("b", boolean());
-    SymbType_ptr args[] = {boolean(), integer()};
-    SymbType_ptr result = integer();
-    SymbLayer_declare_function(
-        layer, qname("g"), nullptr,
-        SymbType_create_nfunction(env, NFunction_create_uninterpreted(2, args, result)));
+    state_var("w", word(3, false));
+    // Arguments of different types, so that an argument meeting the wrong sort shows.
+    declare_functions(*this, "g : boolean * integer -> integer;\n"
+                             "k : unsigned word[3] * boolean -> unsigned word[3];");
     SymbLayer_ptr other = SymbTable_create_layer(st, "other", SYMB_LAYER_POS_DEFAULT);
     SymbType_ptr one[] = {integer()};
+    SymbType_ptr result = integer();
     SymbLayer_declare_function(
         other, qname("h"), nullptr,
         SymbType_create_nfunction(env, NFunction_create_uninterpreted(1, one, result)));
-    for (SymbType_ptr t : {args[0], args[1], one[0], result}) {
-        SymbType_destroy(t);
-    }
+    SymbType_destroy(one[0]);
+    SymbType_destroy(result);
     ZentEnc_ptr enc = encoder();
     zent_env zenv = ZentEnc_get_environment(enc);
-    zent_term app = zent_enc_expr_to_term_recur(enc, parse("g(b, x)"), -2, true);
-    ASSERT_EQ(1, zent_term_is_uf(zenv, app));
-    // The Boolean argument becomes the if-then-else of b over the numbers 1 and 0.
-    EXPECT_EQ(1, zent_term_is_term_ite(zenv, zent_term_get_arg(app, 0)));
-    EXPECT_EQ("ITE(b__AT0, 1, 0)", [&] {
-        char* text = zent_term_pretty_repr(env, zenv, zent_term_get_arg(app, 0));
+    auto pretty = [&](zent_term t) {
+        char* text = zent_term_pretty_repr(env, zenv, t);
         std::string r = text;
         free(text);
         return r;
-    }());
-    EXPECT_EQ(0, solve_under(enc, parse("g(b, x) = x & !(g(b, x) = x)")));
-    // h has no declaration in this encoder: its layer was never committed to it.
-    std::string error = error_of([&] { ZentEnc_expr_to_term(enc, parse("h(x) = x")); });
-    EXPECT_NE(std::string::npos, error.find("function without a solver declaration")) << error;
-    EXPECT_NE(std::string::npos, error.find("h(x)")) << error;
+    };
+
+    // Each argument lands where the signature has its type: the Boolean one as the if-then-else
+    // of b over the numbers 1 and 0.
+    zent_term app = zent_enc_expr_to_term_recur(enc, parse("g(b, x)"), -2, true);
+    ASSERT_EQ(1, zent_term_is_uf(zenv, app));
+    NodeList_ptr types = NFunction_get_args(SymbTable_get_function(st, qname("g")));
+    size_t position = 0;
+    for (ListIter_ptr it = NodeList_get_first_iter(types); !ListIter_is_end(it);
+         it = ListIter_get_next(it), ++position) {
+        bool boolean_type = SymbType_is_boolean((SymbType_ptr)NodeList_get_elem_at(types, it));
+        EXPECT_EQ(boolean_type ? "ITE(b__AT0, 1, 0)" : "x__AT0",
+                  pretty(zent_term_get_arg(app, position)))
+            << position;
+    }
+
+    // Word arguments: the Boolean one is a 2-bit word, the other has 3 bits, so that swapped
+    // arguments would not meet the declared sorts.
+    zent_term word_app = zent_enc_expr_to_term_recur(enc, parse("k(w, b)"), -2, true);
+    ASSERT_EQ(1, zent_term_is_uf(zenv, word_app));
+    EXPECT_NE(std::string::npos, pretty(word_app).find("ITE(b__AT0, 1_2, 0_2)"))
+        << pretty(word_app);
+    EXPECT_NE(std::string::npos, pretty(word_app).find("w__AT0")) << pretty(word_app);
+
+    struct Row {
+        const char* formula;
+        int answer;
+    } rows[] = {
+        {"g(b, x) = x & !(g(b, x) = x)", 0},
+        {"g(TRUE, 3) = 7 & g(FALSE, 3) = 8 & b & x = 3 & g(b, x) = 8", 0},
+        {"g(TRUE, 3) = 7 & g(FALSE, 3) = 8 & !b & x = 3 & g(b, x) = 8", 1},
+        // next inside an argument stays inside the application.
+        {"g(b, next(x)) = 3 & next(x) = x & g(b, x) = 4", 0},
+        {"g(next(b), x) = 3 & next(b) = b & g(b, x) = 4", 0},
+        {"g(next(b), x) = 3 & next(b) != b & g(b, x) = 4", 1},
+        {"g(b, g(!b, next(x))) = 3 & next(x) = x & g(b, g(!b, x)) = 4", 0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.answer, solve_under(enc, parse(row.formula))) << row.formula;
+    }
+
+    // Decoded applications are well typed (a Boolean argument comes back as the Boolean) and
+    // translate to the very term they came from, timed or not.
+    TypeChecker_ptr checker = SymbTable_get_type_checker(st);
+    for (const char* text :
+         {"g(b, x)", "g(TRUE, 3)", "g(!b, g(b, next(x)))", "k(w, next(b))", "k(0ud3_5, FALSE)"}) {
+        zent_term term = ZentEnc_expr_to_term(enc, parse(text));
+        for (bool timed : {false, true}) {
+            node_ptr decoded = timed ? ZentEnc_term_to_timed_expr(enc, term)
+                                     : ZentEnc_term_to_untimed_expr(enc, term);
+            if (!timed) {
+                EXPECT_TRUE(TypeChecker_is_expression_wellformed(checker, decoded, nullptr))
+                    << text << " came back as " << shown(decoded);
+            }
+            EXPECT_EQ(term.repr, ZentEnc_expr_to_term(enc, decoded).repr)
+                << text << " came back as " << shown(decoded);
+        }
+    }
+
+    node_ptr short_call =
+        ExprMgr_function(exprs, qname("g"), NodeMgr_find_node(nodes, CONS, qname("x"), nullptr));
+    struct Refusal {
+        std::function<void()> translate;
+        const char* message;
+        const char* shown;
+    } refusals[] = {
+        // h has no declaration in this encoder: its layer was never committed to it.
+        {[&] { ZentEnc_expr_to_term(enc, parse("h(x) = x")); },
+         "function without a solver declaration", "h(x)"},
+        // The type check refuses a call with too few arguments; below it, the translation.
+        {[&] { ZentEnc_expr_to_term(enc, short_call); },
+         "Wrong number of parameters for function call", "g(x)"},
+        {[&] { zent_enc_expr_to_term_recur(enc, short_call, -2, true); },
+         "application with 1 arguments of a function of 2 arguments", "g(x)"},
+    };
+    for (const Refusal& r : refusals) {
+        std::string error = error_of(r.translate);
+        EXPECT_NE(std::string::npos, error.find(r.message)) << error;
+        EXPECT_NE(std::string::npos, error.find(r.shown)) << error;
+    }
 }
 
 TEST_F(ZentEnc, TranslationShapes) {

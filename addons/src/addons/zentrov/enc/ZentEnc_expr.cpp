@@ -216,6 +216,15 @@ zent_term function_application(Ctx& c, node_ptr e, int time) {
                                 "ZentEnc: function without a solver declaration (its layer is "
                                 "not committed to the encoder)");
     }
+    // The i-th argument as stored meets the i-th argument type of the signature, which is the
+    // order of the declaration's solver sorts.
+    if (llength(cdr(e)) != NFunction_get_args_number(fun)) {
+        StreamMgr_nprint_error(c.streams, c.printer, "%N\n", e);
+        zent_enc_internal_error(c.self,
+                                "ZentEnc: application with %d arguments of a function "
+                                "of %d arguments",
+                                llength(cdr(e)), NFunction_get_args_number(fun));
+    }
     bool word_args = SymbType_is_word(NFunction_get_main_type(fun));
     std::vector<zent_term> args;
     WordNumberMgr_ptr wm = (WordNumberMgr_ptr)BrannocEnv_get_value(c.lib, ENV_WORD_NUMBER_MGR);
@@ -674,7 +683,7 @@ node_ptr rebuild_function(NormState& s, std::vector<Pending>& done) {
     }
     node_ptr list = nullptr;
     for (auto it = args.rbegin(); it != args.rend(); ++it) {
-        list = NodeMgr_cons(s.c->nodes, *it, list);
+        list = NodeMgr_find_node(s.c->nodes, CONS, *it, list);
     }
     return ExprMgr_function(s.c->exprs, name.item, list);
 }
@@ -723,9 +732,13 @@ node_ptr norm_aux(NormState& s, node_ptr e, std::vector<Pending>& pending,
             if (timed) {
                 result = norm_aux(s, car(e), pending, done, time == -1 ? k + 1 : k, true);
             } else {
+                // The at-time node is finished like any other: inside an argument, the
+                // application around it goes on.
                 std::vector<Pending> p2;
                 std::vector<Pending> d2;
-                result = ExprMgr_attime(c.exprs, norm_aux(s, car(e), p2, d2, time, false), k, c.st);
+                node_ptr n =
+                    ExprMgr_attime(c.exprs, norm_aux(s, car(e), p2, d2, time, false), k, c.st);
+                result = finish_node(s, n, pending, done, timed);
             }
         } else if (type == CASE || type == IFTHENELSE) {
             std::vector<Pending> p1;
@@ -745,7 +758,8 @@ node_ptr norm_aux(NormState& s, node_ptr e, std::vector<Pending>& pending,
             } else {
                 std::vector<Pending> p2;
                 std::vector<Pending> d2;
-                result = ExprMgr_next(c.exprs, norm_aux(s, car(e), p2, d2, time, false), c.st);
+                node_ptr n = ExprMgr_next(c.exprs, norm_aux(s, car(e), p2, d2, time, false), c.st);
+                result = finish_node(s, n, pending, done, timed);
             }
         } else if (type == NFUNCTION) {
             ResolveSymbol_ptr resolved = SymbTable_resolve_symbol(c.st, car(e), nullptr);

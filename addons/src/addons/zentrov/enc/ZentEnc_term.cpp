@@ -5,6 +5,7 @@
 #include "addons/src/addons/zentrov/enc/zent_compat.h"
 #include "core/cinit/brannoc_env.h"
 #include "core/compile/dependency/FormulaDependency.h"
+#include "core/compile/symb_table/NFunction.h"
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/compile/symb_table/SymbType.h"
 #include "core/compile/type_checking/TypeChecker.h"
@@ -18,6 +19,7 @@
 #include "core/set/set.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/logger.h"
+#include "core/utils/node_list.h"
 #include "core/utils/stream_mgr.h"
 #include "core/utils/ustring.h"
 #include "core/utils/utils.h"
@@ -31,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -129,6 +132,41 @@ node_ptr decode_variable(Dec& d, zent_term term, bool untimed) {
                             SOURCE, __LINE__, "zent_enc_term_to_expr_recur", printed.c_str(), time);
 }
 
+// 0 or 1 for a numeral or bit-vector constant of that value, else -1.
+int zero_or_one(zent_env env, zent_term t) {
+    if (zent_term_is_number(env, t) != 1) {
+        return -1;
+    }
+    mpq_t q;
+    mpq_init(q);
+    int result = -1;
+    if (zent_term_to_number(env, t, q) == 0) {
+        if (mpq_cmp_si(q, 0, 1) == 0) {
+            result = 0;
+        } else if (mpq_cmp_si(q, 1, 1) == 0) {
+            result = 1;
+        }
+    }
+    mpq_clear(q);
+    return result;
+}
+
+// A Boolean argument went to the solver as the if-then-else of its value over 1 and 0 (numbers
+// or 2-bit words); it comes back as the Boolean, so that the application is well typed again.
+node_ptr decode_boolean_argument(Dec& d, zent_term arg, bool is_signed, bool untimed) {
+    int value = zero_or_one(d.env, arg);
+    if (value >= 0) {
+        return value == 1 ? ExprMgr_true(d.exprs) : ExprMgr_false(d.exprs);
+    }
+    if (zent_term_is_term_ite(d.env, arg) == 1 &&
+        zero_or_one(d.env, zent_term_get_arg(arg, 1)) == 1 &&
+        zero_or_one(d.env, zent_term_get_arg(arg, 2)) == 0) {
+        return zent_enc_term_to_expr_recur(d.self, zent_term_get_arg(arg, 0), is_signed, d.st,
+                                           untimed);
+    }
+    return zent_enc_term_to_expr_recur(d.self, arg, is_signed, d.st, untimed);
+}
+
 node_ptr decode_function(Dec& d, zent_term term, bool is_signed, bool untimed) {
     zent_decl decl = zent_term_get_decl(term);
     node_ptr name = nullptr;
@@ -145,12 +183,24 @@ node_ptr decode_function(Dec& d, zent_term term, bool is_signed, bool untimed) {
         ErrorMgr_rpterr(d.errors, "Unknown uninterpreted function found.");
     }
     size_t arity = zent_decl_get_arity(decl);
+    // The argument types of the signature, in the order of the solver's arguments.
+    std::vector<bool> boolean(arity, false);
+    NFunction_ptr fun = SymbTable_get_function(d.st, name);
+    if (fun != nullptr) {
+        NodeList_ptr types = NFunction_get_args(fun);
+        size_t i = 0;
+        for (ListIter_ptr it = NodeList_get_first_iter(types); !ListIter_is_end(it) && i < arity;
+             it = ListIter_get_next(it), ++i) {
+            boolean[i] = SymbType_is_boolean((SymbType_ptr)NodeList_get_elem_at(types, it));
+        }
+    }
     node_ptr list = nullptr;
     for (size_t i = arity; i > 0; --i) {
-        list = NodeMgr_cons(d.nodes,
-                            zent_enc_term_to_expr_recur(d.self, zent_term_get_arg(term, i - 1),
-                                                        is_signed, d.st, untimed),
-                            list);
+        zent_term arg = zent_term_get_arg(term, i - 1);
+        node_ptr decoded = boolean[i - 1]
+                               ? decode_boolean_argument(d, arg, is_signed, untimed)
+                               : zent_enc_term_to_expr_recur(d.self, arg, is_signed, d.st, untimed);
+        list = NodeMgr_find_node(d.nodes, CONS, decoded, list);
     }
     return ExprMgr_function(d.exprs, name, list);
 }
