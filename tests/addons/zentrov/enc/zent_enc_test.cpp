@@ -411,15 +411,14 @@ TEST_F(ZentEnc, WideIntegersKeepTheirValue) {
     ZentEnc_ptr enc = encoder();
     // The refutation needs no integer model.
     EXPECT_EQ(0, solve_under(enc, parse("x <= 3000000000.0 & x >= 3000000001.0")));
-    // The satisfiable side is answered sat, or refused while integers have no solver: never unsat.
-    int answer = -1;
-    std::string error = error_of([&] { answer = solve_under(enc, parse("x <= 3000000000.0")); });
-    if (error == "no error") {
-        EXPECT_EQ(1, answer);
-    } else {
-        EXPECT_NE(std::string::npos, error.find("Solver replied UNKNOWN")) << error;
-        ZentEnc_reset_assertions(enc);
-    }
+    // The satisfiable side: x is 3000000000 in the model.
+    ZentEnc_push_backtrack_point(enc);
+    ZentEnc_assert_expr(enc, parse("x <= 3000000000.0 & x >= 2999999999.5"));
+    ASSERT_EQ(1, ZentEnc_solve(enc));
+    zent_term value = ZentEnc_expr_get_value(enc, parse("x"));
+    EXPECT_EQ("3000000000", term_text(value));
+    EXPECT_EQ("3000000000.0", shown(ZentEnc_term_to_timed_expr(enc, value)));
+    ZentEnc_pop_backtrack_point(enc);
     zent_term big = zent_make_number(ZentEnc_get_environment(enc), "3000000000");
     node_ptr decoded = ZentEnc_term_to_timed_expr(enc, big);
     EXPECT_EQ(NUMBER_REAL, node_get_type(decoded));
