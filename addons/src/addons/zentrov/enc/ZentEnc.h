@@ -9,7 +9,6 @@
 #include "core/utils/node_list.h"
 #include "zentrov/api/zentrov.h"
 
-#include <cstdio>
 
 typedef struct ZentEnc_TAG* ZentEnc_ptr;
 #define ZENT_ENC(x) ((ZentEnc_ptr)(x))
@@ -71,12 +70,5 @@ zent_term ZentEnc_expr_get_value_at_time(ZentEnc_ptr self, node_ptr expr, int ti
 node_ptr Zent_model_extract_predicate_value(ZentEnc_ptr self, node_ptr expr, int time);
 node_ptr ZentEnc_get_expr_with_mask(ZentEnc_ptr self, node_ptr expr);
 node_ptr ZentEnc_get_theory_lemmas(ZentEnc_ptr self);
-
-// SMT-LIB files through the flat interface; they report that it has no SMT-LIB functions yet.
-node_ptr ZentEnc_read_smt_formula(ZentEnc_ptr self, FILE* file, bool smtlib2);
-int ZentEnc_write_smt_formula(ZentEnc_ptr self, node_ptr expr, const char* name, FILE* file);
-int ZentEnc_write_smt_formulas(ZentEnc_ptr self, int count, node_ptr* exprs, const char** names,
-                               FILE* file);
-int ZentEnc_dump_expr(ZentEnc_ptr self, node_ptr expr, FILE* file);
 
 #endif

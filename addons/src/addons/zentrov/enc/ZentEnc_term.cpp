@@ -411,11 +411,6 @@ void log_formula(ZentEnc_ptr self, node_ptr result) {
     }
 }
 
-[[noreturn]] void no_smtlib(ZentEnc_ptr self) {
-    zent_enc_internal_error(self, "ZentEnc: the solver's flat interface has no SMT-LIB reader "
-                                  "or writer");
-}
-
 } // namespace
 
 node_ptr zent_enc_term_to_expr_recur(ZentEnc_ptr self, zent_term term, bool is_signed,
@@ -618,32 +613,4 @@ node_ptr zent_enc_word_ensure_sign(ZentEnc_ptr self, node_ptr expr, bool is_sign
         return ExprMgr_signed_word_to_unsigned(d.exprs, expr);
     }
     return expr;
-}
-
-node_ptr ZentEnc_read_smt_formula(ZentEnc_ptr self, FILE* file, bool smtlib2) {
-    (void)file;
-    (void)smtlib2;
-    no_smtlib(self);
-}
-
-int ZentEnc_write_smt_formula(ZentEnc_ptr self, node_ptr expr, const char* name, FILE* file) {
-    (void)expr;
-    (void)name;
-    (void)file;
-    no_smtlib(self);
-}
-
-int ZentEnc_write_smt_formulas(ZentEnc_ptr self, int count, node_ptr* exprs, const char** names,
-                               FILE* file) {
-    (void)count;
-    (void)exprs;
-    (void)names;
-    (void)file;
-    no_smtlib(self);
-}
-
-int ZentEnc_dump_expr(ZentEnc_ptr self, node_ptr expr, FILE* file) {
-    (void)expr;
-    (void)file;
-    no_smtlib(self);
 }
