@@ -243,3 +243,166 @@ TEST(InterpolationOracle, LinearIntegerProblems) {
 }
 
 } // namespace
+
+namespace {
+
+struct ItpFixture {
+    explicit ItpFixture(const Options& options) : env(make_env(options)) {
+        zent_type b = zent_get_bool_type(env);
+        x = zent_make_constant(env, zent_declare_function(env, "x", b));
+        y = zent_make_constant(env, zent_declare_function(env, "y", b));
+    }
+    ~ItpFixture() { zent_destroy_env(env); }
+    std::string error() const { return zent_last_error_message(env); }
+
+    zent_env env;
+    zent_term x;
+    zent_term y;
+};
+
+const Options on = {{"interpolation", "true"}};
+
+struct ItpCall {
+    const char* name;
+    Options options;
+    std::function<int(ItpFixture&)> run;
+    int result;
+    const char* message;
+};
+
+int interpolant_fails(ItpFixture& f, std::vector<int> groups) {
+    zent_term t = zent_get_interpolant(f.env, groups.data(), groups.size());
+    return ZENT_ERROR_TERM(t) ? -1 : 0;
+}
+
+TEST(InterpolationCalls, ResultsAndMessages) {
+    const std::vector<ItpCall> calls = {
+        {"group without interpolation",
+         {},
+         [](ItpFixture& f) { return zent_create_itp_group(f.env); },
+         -1,
+         "Interpolation not enabled in this environment"},
+        {"set group without interpolation",
+         {},
+         [](ItpFixture& f) { return zent_set_itp_group(f.env, 0); },
+         -1,
+         "Interpolation not enabled in this environment"},
+        {"interpolant without interpolation",
+         {},
+         [](ItpFixture& f) { return interpolant_fails(f, {0}); },
+         -1,
+         "Interpolation not enabled in this environment"},
+        {"the next group's index", on,
+         [](ItpFixture& f) {
+             zent_create_itp_group(f.env);
+             return zent_set_itp_group(f.env, 1);
+         },
+         -1, "Invalid interpolation group"},
+        {"a negative group", on, [](ItpFixture& f) { return zent_set_itp_group(f.env, -1); }, -1,
+         "Invalid interpolation group"},
+        {"an existing group", on,
+         [](ItpFixture& f) {
+             zent_create_itp_group(f.env);
+             zent_create_itp_group(f.env);
+             return zent_set_itp_group(f.env, 1);
+         },
+         0, ""},
+        {"interpolant before any search", on,
+         [](ItpFixture& f) {
+             zent_create_itp_group(f.env);
+             return interpolant_fails(f, {0});
+         },
+         -1, "the environment status is not UNSAT"},
+        {"interpolant after a satisfiable search", on,
+         [](ItpFixture& f) {
+             zent_set_itp_group(f.env, zent_create_itp_group(f.env));
+             zent_assert_formula(f.env, f.x);
+             zent_solve(f.env);
+             return interpolant_fails(f, {0});
+         },
+         -1, "the environment status is not UNSAT"},
+        {"assertion without a group", on,
+         [](ItpFixture& f) { return zent_assert_formula(f.env, f.x); }, -1,
+         "Interpolation enabled, but no interpolation group set"},
+    };
+    for (const ItpCall& c : calls) {
+        ItpFixture f(c.options);
+        EXPECT_EQ(c.run(f), c.result) << c.name;
+        if (c.result == -1) {
+            EXPECT_EQ(f.error(), c.message) << c.name;
+        }
+    }
+}
+
+// Whether two formulas over env's terms are equivalent.
+bool equivalent(zent_env env, zent_term a, zent_term b) {
+    return solve_fresh(env, {zent_make_not(env, zent_make_iff(env, a, b))}) == ZENT_UNSAT;
+}
+
+TEST(InterpolationCalls, McMillanExampleGivesY) {
+    // A = {x or y, not x}, B = {not y}, x only in A.
+    ItpFixture f({{"interpolation", "true"}, {"dpll.interpolation_mode", "0"}});
+    const int a = zent_create_itp_group(f.env);
+    const int b = zent_create_itp_group(f.env);
+    zent_set_itp_group(f.env, a);
+    zent_assert_formula(f.env, zent_make_or(f.env, f.x, f.y));
+    zent_assert_formula(f.env, zent_make_not(f.env, f.x));
+    zent_set_itp_group(f.env, b);
+    zent_assert_formula(f.env, zent_make_not(f.env, f.y));
+    ASSERT_EQ(zent_solve(f.env), ZENT_UNSAT);
+    std::vector<int> groups{a};
+    zent_term itp = zent_get_interpolant(f.env, groups.data(), 1);
+    ASSERT_FALSE(ZENT_ERROR_TERM(itp)) << f.error();
+    EXPECT_TRUE(equivalent(f.env, itp, f.y));
+    // A second query after the same search, the other way round.
+    std::vector<int> other{b};
+    zent_term back = zent_get_interpolant(f.env, other.data(), 1);
+    ASSERT_FALSE(ZENT_ERROR_TERM(back)) << f.error();
+    EXPECT_TRUE(equivalent(f.env, back, zent_make_not(f.env, f.y)));
+}
+
+TEST(InterpolationCalls, TriviallyFalseGroupNeedsNoProof) {
+    ItpFixture f(on);
+    const int g0 = zent_create_itp_group(f.env);
+    const int g1 = zent_create_itp_group(f.env);
+    zent_set_itp_group(f.env, g0);
+    zent_assert_formula(f.env, f.x);
+    zent_set_itp_group(f.env, g1);
+    zent_assert_formula(f.env, zent_make_and(f.env, f.y, zent_make_not(f.env, f.y)));
+    ASSERT_EQ(zent_solve(f.env), ZENT_UNSAT);
+    std::vector<int> a1{g1};
+    std::vector<int> a0{g0};
+    EXPECT_EQ(zent_term_is_false(f.env, zent_get_interpolant(f.env, a1.data(), 1)), 1);
+    EXPECT_EQ(zent_term_is_true(f.env, zent_get_interpolant(f.env, a0.data(), 1)), 1);
+}
+
+TEST(InterpolationCalls, PoppedGroupsLeaveTheQuery) {
+    // x > 0 in group 0 against x < 0 in group 1; a popped group 2 with an
+    // unrelated contradiction does not enter B.
+    ItpFixture f(on);
+    zent_type r = zent_get_rational_type(f.env);
+    zent_term v = zent_make_constant(f.env, zent_declare_function(f.env, "v", r));
+    zent_term zero = zent_make_number(f.env, "0");
+    const int g0 = zent_create_itp_group(f.env);
+    const int g1 = zent_create_itp_group(f.env);
+    const int g2 = zent_create_itp_group(f.env);
+    zent_set_itp_group(f.env, g0);
+    zent_term pos = zent_make_not(f.env, zent_make_leq(f.env, v, zero));
+    zent_assert_formula(f.env, pos);
+    zent_set_itp_group(f.env, g1);
+    zent_term neg = zent_make_not(f.env, zent_make_leq(f.env, zero, v));
+    zent_assert_formula(f.env, neg);
+    zent_push_backtrack_point(f.env);
+    zent_set_itp_group(f.env, g2);
+    zent_assert_formula(f.env, f.x);
+    zent_pop_backtrack_point(f.env);
+    ASSERT_EQ(zent_solve(f.env), ZENT_UNSAT);
+    std::vector<int> a{g0};
+    zent_term itp = zent_get_interpolant(f.env, a.data(), 1);
+    ASSERT_FALSE(ZENT_ERROR_TERM(itp)) << f.error();
+    EXPECT_EQ(solve_fresh(f.env, {pos, zent_make_not(f.env, itp)}), ZENT_UNSAT);
+    EXPECT_EQ(solve_fresh(f.env, {neg, itp}), ZENT_UNSAT);
+    EXPECT_EQ(constants_of(f.env, itp), std::set<std::string>{"v"});
+}
+
+} // namespace
