@@ -34,8 +34,8 @@ public:
     };
 
     // NO_COLOR is the bottom of the order, AB_COLOR the top.
-    enum Color { NO_COLOR = 0, A_COLOR = 1, B_COLOR = 2, AB_COLOR = 3 };
-    enum Algorithm { MCMILLAN = 0, SYMMETRIC = 1, MCMILLAN_PRIME = 2 };
+    enum Color : int { NO_COLOR = 0, A_COLOR = 1, B_COLOR = 2, AB_COLOR = 3 };
+    enum Algorithm : int { MCMILLAN = 0, SYMMETRIC = 1, MCMILLAN_PRIME = 2 };
 
     struct Lit_hash {
         std::size_t operator()(dpll::Lit l) const { return static_cast<std::size_t>(l); }
