@@ -195,12 +195,16 @@ TheoryManager::split_theory_combination_mixed_proof(TheoryAtomClassifier* c,
                 make_interface_equality(term_manager_, link.first->lhs, link.first->rhs);
             classify_chain_equality(c, e);
             auto parts = split_mixed_proof(c, link.second, local);
+            if (!parts.first) {
+                if (parts.second) {
+                    parts.second->unref();
+                }
+                throw error("theory proof split without an A part");
+            }
             if (parts.second) {
                 const itp::EqItpInfo* split = local.find(e);
                 if (!split) {
-                    if (parts.first) {
-                        parts.first->unref();
-                    }
+                    parts.first->unref();
                     parts.second->unref();
                     throw error("AB-mixed TheoryEq has not been split");
                 }
