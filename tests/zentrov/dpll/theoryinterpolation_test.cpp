@@ -7,6 +7,7 @@
 #include "zentrov/dpll/theorymanager.h"
 #include "zentrov/proof/atomclassifier.h"
 #include "zentrov/proof/eqitpmap.h"
+#include "zentrov/proof/interpolator.h"
 #include "zentrov/proof/proofmanager.h"
 #include "zentrov/proof/theoryatomclassifier.h"
 #include "zentrov/terms/termmanager.h"
@@ -22,6 +23,7 @@ namespace {
 
 using zent::Term;
 using zent::TheoryManager;
+using zent::dpll::Lit;
 using zent::dpll::proof::TheoryProof;
 using zent::itp::EqItpMap;
 using zent::itp::TheoryAtomClassifier;
@@ -38,12 +40,23 @@ public:
         return interpolants.at(origin(p));
     }
     std::pair<Proof*, Proof*> split_mixed_proof(TheoryAtomClassifier*, Proof* p,
-                                                EqItpMap&) override {
+                                                EqItpMap& map) override {
         if (no_a_part.count(origin(p))) {
             return {nullptr, nullptr};
         }
+        auto split = splits.find(origin(p));
+        if (split != splits.end()) {
+            map.insert(split->second.first, split->second.second);
+        }
         Proof* a = copy(p);
-        Proof* b = with_b_part.count(origin(p)) ? copy(p) : nullptr;
+        Proof* b = nullptr;
+        auto bi = b_interpolants.find(origin(p));
+        if (bi != b_interpolants.end()) {
+            b = new Proof();
+            interpolants[b] = bi->second;
+        } else if (with_b_part.count(origin(p))) {
+            b = copy(p);
+        }
         return {a, b};
     }
     zent::ExternalProof* get_external_proof(zent::ProofManager* pm, Proof*) override {
@@ -63,6 +76,9 @@ public:
     std::map<Proof*, const Term*> interpolants;
     std::map<Proof*, bool> no_a_part;
     std::map<Proof*, bool> with_b_part;
+    // The B part's own interpolant, and the split a proof records.
+    std::map<Proof*, const Term*> b_interpolants;
+    std::map<Proof*, std::pair<const Term*, zent::itp::EqItpInfo>> splits;
     std::map<Proof*, Proof*> copies;
 };
 
@@ -207,6 +223,55 @@ TEST_F(ManagerItp, ExportOfAChainWithTwoLinks) {
     TheoryProof* bare = theory_proof(new Proof());
     bare->origin_solver = nullptr;
     EXPECT_EQ(manager.get_external_proof(&pm, bare), nullptr);
+}
+
+// The local procedure of the Boolean interpolator over theory lemmas that
+// resolve on an AB-mixed equality a = b, split through c: the step's
+// equality becomes b = c, B-pure, so the step is and(I, or(s1, s2)).
+TEST_F(ManagerItp, IeLocalChainOverASplitEquality) {
+    manager.set_classifier(&classifier);
+    const Term* a = constant("a");
+    const Term* b = constant("b");
+    const Term* c = constant("c");
+    int v = -1;
+    engine->make_proxy(tm.make_leq(a, tm.make_number(zent::QNumber(0L))), v);
+    classifier.add_atom(v, 0);
+    engine->make_proxy(tm.make_leq(b, c), v);
+    classifier.add_atom(v, 1);
+    engine->make_proxy(tm.make_leq(c, tm.make_number(zent::QNumber(1L))), v);
+    classifier.add_atom(v, 0);
+    const Term* e = tm.make_equal(a, b);
+    int ev = -1;
+    engine->make_proxy(e, ev);
+    classifier.set_A_groups(std::vector<int>{0});
+    ASSERT_TRUE(classifier.term_is_mixed(e));
+
+    Proof* p1 = node(flag("a1"));
+    Proof* p2 = node(flag("a2"));
+    solver.b_interpolants[p2] = flag("b2");
+    zent::itp::EqItpInfo info;
+    info.a_part = a;
+    info.b_part = b;
+    info.c_part = c;
+    solver.splits[p2] = {e, info};
+    auto lemma = [&](Lit l, Proof* inner) {
+        return new zent::dpll::proof::TheoryLemma(
+            zent::dpll::Clause_new(false, 0, std::vector<Lit>{l}, false, true),
+            new TheoryProof(&solver, inner));
+    };
+    // (e) resolved with (not e) on the negative pivot.
+    auto* root = new zent::dpll::proof::BooleanResolutionChain(lemma(zent::dpll::make_lit(ev), p1));
+    root->add_to_chain(zent::dpll::make_lit(ev, true), lemma(zent::dpll::make_lit(ev, true), p2));
+    owned.push_back(root);
+    zent::itp::Interpolator itp(&engine.get(), &manager, &classifier);
+    const Term* i = itp.get_interpolant(root, zent::itp::Interpolator::MCMILLAN);
+    EXPECT_EQ(i, tm.make_and(flag("a1"), tm.make_or(flag("a2"), flag("b2"))));
+
+    // Without a split, an AB-mixed equality is neither A- nor B-pure.
+    solver.splits.clear();
+    zent::itp::Interpolator again(&engine.get(), &manager, &classifier);
+    EXPECT_EQ(error_of([&] { again.get_interpolant(root, zent::itp::Interpolator::MCMILLAN); }),
+              "cur_eq unknown to the classifier");
 }
 
 } // namespace
