@@ -49,13 +49,11 @@ protected:
 };
 
 TEST_F(Export, RecordsOfARefutation) {
-    // (p or q), (not p), (not q): the chain resolves (p or q) with (not p)
-    // on p and with (not q) on q; (not p) is also the first premise of a
-    // second chain, so its record is shared.
+    // (p or q), (not p), (not q): the chain resolves (p or q) with a chain
+    // that proves (not p) without steps, then with (not q).
     Proof* pq = new ClauseHyp(clause({make_lit(p), make_lit(q)}));
     Proof* np = new ClauseHyp(clause({make_lit(p, true)}));
     Proof* nq = new ClauseHyp(clause({make_lit(q, true)}));
-    ++np->ref_count;
     auto* inner = new BooleanResolutionChain(np);
     auto* root = new BooleanResolutionChain(pq);
     root->add_to_chain(make_lit(p, true), inner);
