@@ -160,6 +160,27 @@ const Interpolator::FactorList& Interpolator::get_factorization(const EufItpGrap
     return list;
 }
 
+void Interpolator::append_parts(const EufItpGraph& graph, const EufItpPath* path,
+                                const FactorList& factors, std::vector<EufItpPath*>& out) const {
+    if (factors.size() > 1) {
+        for (const auto& factor : factors) {
+            out.push_back(factor.first);
+        }
+        return;
+    }
+    for (const EufItpEdge& e : *path) {
+        auto it = graph.parents.find(e);
+        if (it == graph.parents.end()) {
+            continue;
+        }
+        for (EufItpPath* a : it->second) {
+            if (a) {
+                out.push_back(a);
+            }
+        }
+    }
+}
+
 const Interpolator::PathSet& Interpolator::get_B_premise_set(const EufItpGraph& graph,
                                                              EufItpPath* path) {
     std::vector<EufItpPath*> stack{path};
@@ -177,23 +198,7 @@ const Interpolator::PathSet& Interpolator::get_B_premise_set(const EufItpGraph& 
             store_in_premise_cache(x)->insert(x);
             continue;
         }
-        if (factors.size() == 1) {
-            for (const EufItpEdge& e : *x) {
-                auto it = graph.parents.find(e);
-                if (it == graph.parents.end()) {
-                    continue;
-                }
-                for (EufItpPath* a : it->second) {
-                    if (a) {
-                        parts.push_back(a);
-                    }
-                }
-            }
-        } else {
-            for (const auto& factor : factors) {
-                parts.push_back(factor.first);
-            }
-        }
+        append_parts(graph, x, factors, parts);
         bool pushed = false;
         for (EufItpPath* part : parts) {
             if (!find_in_premise_cache(part)) {
@@ -258,22 +263,8 @@ const Term* Interpolator::get_B_interpolant(const EufItpGraph& graph, EufItpPath
             for (EufItpPath* b : get_B_premise_set(graph, x)) {
                 parts.push_back(b);
             }
-        } else if (factors.size() == 1) {
-            for (const EufItpEdge& e : *x) {
-                auto it = graph.parents.find(e);
-                if (it == graph.parents.end()) {
-                    continue;
-                }
-                for (EufItpPath* a : it->second) {
-                    if (a) {
-                        parts.push_back(a);
-                    }
-                }
-            }
         } else {
-            for (const auto& factor : factors) {
-                parts.push_back(factor.first);
-            }
+            append_parts(graph, x, factors, parts);
         }
         bool pushed = false;
         for (EufItpPath* part : parts) {

@@ -147,6 +147,32 @@ const Term* Interpolator::strip_negations(const Term* t, bool& positive) const {
     return t;
 }
 
+void Interpolator::for_each_hypothesis(EqProof* proof, const char* unknown_step,
+                                       const std::function<void(const EqHyp*)>& visit) const {
+    hsh::HashSet<const EqProof*> visited;
+    std::vector<EqProof*> stack{proof};
+    while (!stack.empty()) {
+        EqProof* node = stack.back();
+        stack.pop_back();
+        if (node && !visited.insert(node).second) {
+            continue;
+        }
+        if (auto h = dynamic_cast<EqHyp*>(node)) {
+            visit(h);
+        } else if (auto t = dynamic_cast<EqTrans*>(node)) {
+            stack.insert(stack.end(), t->steps.begin(), t->steps.end());
+        } else if (auto c = dynamic_cast<EqCongr*>(node)) {
+            for (EqProof* arg : c->arguments) {
+                if (arg) {
+                    stack.push_back(arg);
+                }
+            }
+        } else {
+            throw error(unknown_step);
+        }
+    }
+}
+
 // ---- The congruence graph ---------------------------------------------------
 
 bool Interpolator::do_make_graph(const Term* p, EqProof* proof, EufItpGraph& graph,
@@ -269,31 +295,12 @@ EqProof* Interpolator::recompute_proof(const Term* p, EqProof* proof,
     Solver& s = *private_solver_;
     s.push_checkpoint();
     try {
-        hsh::HashSet<const EqProof*> visited;
-        std::vector<EqProof*> stack{proof};
-        while (!stack.empty()) {
-            EqProof* node = stack.back();
-            stack.pop_back();
-            if (node && !visited.insert(node).second) {
-                continue;
-            }
-            if (auto h = dynamic_cast<EqHyp*>(node)) {
-                const auto [atom, positive] = hypothesis(h);
-                s.tell_atom(atom);
-                s.push_constraint(atom, positive);
-                hyps.insert(atom);
-            } else if (auto t = dynamic_cast<EqTrans*>(node)) {
-                stack.insert(stack.end(), t->steps.begin(), t->steps.end());
-            } else if (auto c = dynamic_cast<EqCongr*>(node)) {
-                for (EqProof* arg : c->arguments) {
-                    if (arg) {
-                        stack.push_back(arg);
-                    }
-                }
-            } else {
-                throw error("Unrecognized proof step");
-            }
-        }
+        for_each_hypothesis(proof, "Unrecognized proof step", [&](const EqHyp* h) {
+            const auto [atom, positive] = hypothesis(h);
+            s.tell_atom(atom);
+            s.push_constraint(atom, positive);
+            hyps.insert(atom);
+        });
         if (p) {
             if (!s.has_node(p)) {
                 s.tell_atom(p);
@@ -304,8 +311,13 @@ EqProof* Interpolator::recompute_proof(const Term* p, EqProof* proof,
         explanation_scratch_.clear();
         EqProof* result;
         if (ok) {
-            result = s.get_congruence_reason(proof->get_left(), proof->get_right(),
-                                             explanation_scratch_);
+            const Term* l = proof->get_left();
+            const Term* r = proof->get_right();
+            if (!l || !r || !s.has_node(l) || !s.has_node(r) ||
+                s.get_representative(l) != s.get_representative(r)) {
+                throw error("impossible to build a suitable congruence graph!");
+            }
+            result = s.get_congruence_reason(l, r, explanation_scratch_);
         } else {
             bool negated;
             EqProof* conflict = s.get_conflict(explanation_scratch_, negated);

@@ -10,6 +10,7 @@
 #include "zentrov/utils/hashmap.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -176,6 +177,14 @@ private:
     std::pair<EqProof*, EqProof*> do_split(EqNeq* neq, EqNumericNeq* numeric, const Term* atom,
                                            bool mixed, itp::EqItpMap& map);
     const Term* conjoin_premise_equalities(const PathSet& premises);
+    // The paths a path's premises and interpolant are made of: its factors
+    // when it has several, else the argument paths of its congruence edges.
+    void append_parts(const EufItpGraph& graph, const EufItpPath* path, const FactorList& factors,
+                      std::vector<EufItpPath*>& out) const;
+    // Calls visit on every hypothesis step of the proof, each once; raises
+    // the message on a step of another kind.
+    void for_each_hypothesis(EqProof* proof, const char* unknown_step,
+                             const std::function<void(const EqHyp*)>& visit) const;
 
     hsh::HashMap<const EufItpPath*, FactorList*> factorization_cache_;
     hsh::HashMap<const EufItpPath*, PathSet*> premise_cache_;

@@ -35,29 +35,10 @@ private:
 } // namespace
 
 void Interpolator::extract_constraints(EqProof* proof, hsh::HashSet<const Term*>& out) {
-    hsh::HashSet<const EqProof*> visited;
-    std::vector<EqProof*> stack{proof};
-    while (!stack.empty()) {
-        EqProof* node = stack.back();
-        stack.pop_back();
-        if (node && !visited.insert(node).second) {
-            continue;
-        }
-        if (auto h = dynamic_cast<EqHyp*>(node)) {
-            const auto [atom, positive] = hypothesis(h);
-            out.insert(positive ? atom : term_manager_->make_not(atom));
-        } else if (auto t = dynamic_cast<EqTrans*>(node)) {
-            stack.insert(stack.end(), t->steps.begin(), t->steps.end());
-        } else if (auto c = dynamic_cast<EqCongr*>(node)) {
-            for (EqProof* arg : c->arguments) {
-                if (arg) {
-                    stack.push_back(arg);
-                }
-            }
-        } else {
-            throw error("unexpected proof step in extract_constraints");
-        }
-    }
+    for_each_hypothesis(proof, "unexpected proof step in extract_constraints", [&](const EqHyp* h) {
+        const auto [atom, positive] = hypothesis(h);
+        out.insert(positive ? atom : term_manager_->make_not(atom));
+    });
 }
 
 std::pair<EqProof*, EqProof*> Interpolator::split_mixed_proof(TheoryAtomClassifier* classifier,
@@ -158,7 +139,13 @@ std::pair<EqProof*, EqProof*> Interpolator::do_split(EqNeq* neq, EqNumericNeq* n
         // The halves imply every split equality: the clash must come back.
         throw error("unexpected conflict in splitting a proof");
     }
+    auto joined = [&s](const Term* l, const Term* r) {
+        return s.has_node(l) && s.has_node(r) && s.get_representative(l) == s.get_representative(r);
+    };
     if (!mixed) {
+        if (!joined(neq->get_left(), neq->get_right())) {
+            throw error("unexpected conflict in splitting a proof");
+        }
         EqProof* r =
             s.get_congruence_reason(neq->get_left(), neq->get_right(), explanation_scratch_);
         return {new EqNeq(atom, r, neq->other), nullptr};
@@ -168,7 +155,7 @@ std::pair<EqProof*, EqProof*> Interpolator::do_split(EqNeq* neq, EqNumericNeq* n
     // atom itself at true.
     const Term* u = atom->get_child(0);
     const Term* w = atom->get_child(1);
-    if (s.get_representative(u) != s.get_representative(w)) {
+    if (!joined(u, w)) {
         throw error("unexpected conflict in splitting a proof");
     }
     EqProof* r = s.get_congruence_reason(u, w, explanation_scratch_);

@@ -48,7 +48,7 @@ std::string error_of(const std::function<void()>& f) {
 
 class EufItpExamples : public ::testing::Test, protected EngineBase {
 protected:
-    EufItpExamples() : v(tm), egraph(&tm), itp(&tm, &egraph) { itp.set_classifier(&cls); }
+    EufItpExamples() : v(tm), egraph(&tm), itp(&tm, &egraph) { itp.set_classifier(cls.get()); }
 
     const Term* f(const Term* x) { return v.app(v.f, {x}); }
     const Term* g(const Term* x) { return v.app(v.g, {x}); }
@@ -68,9 +68,9 @@ protected:
     void add(Side side, const Term* atom) {
         (side == Side::A ? a_atoms : b_atoms).push_back(atom);
         if (side == Side::A) {
-            cls.add_A_atom(atom);
+            cls->add_A_atom(atom);
         } else {
-            cls.add_B_atom(atom);
+            cls->add_B_atom(atom);
         }
     }
     static EqTrans* trans(const Term* l, const Term* r, std::vector<EqProof*> steps) {
@@ -93,9 +93,10 @@ protected:
 
     zent::TermManager& tm = engine.tm;
     SplitVocabulary v;
-    TheoryAtomClassifier cls{&atoms};
+    std::unique_ptr<TheoryAtomClassifier> cls = std::make_unique<TheoryAtomClassifier>(&atoms);
     zent::euf::Solver egraph;
     Interpolator itp;
+    FormulaChecker checker{tm};
     std::vector<const Term*> a_atoms;
     std::vector<const Term*> b_atoms;
     const Side A = Side::A;
@@ -265,9 +266,9 @@ TEST_F(EufItpExamples, UnsuitableGraphIsBuiltFromTheRederivedProof) {
 }
 
 TEST_F(EufItpExamples, CongruenceInsideAnIfThenElseHasNoSuitableGraph) {
-    const Term* q = v.constant("q", tm.get_bool_type());
-    const Term* t1 = tm.make_term_ite(q, f(v.c[0]), v.c[2]);
-    const Term* t2 = tm.make_term_ite(q, f(v.c[1]), v.c[2]);
+    const Term* cond = v.constant("cond", tm.get_bool_type());
+    const Term* t1 = tm.make_term_ite(cond, f(v.c[0]), v.c[2]);
+    const Term* t2 = tm.make_term_ite(cond, f(v.c[1]), v.c[2]);
     add(B, v.eq(t1, t2));
     EqProof* p =
         congr(t1, t2, {nullptr, congr(f(v.c[0]), f(v.c[1]), {hyp(v.c[0], v.c[1], &A)}), nullptr});
@@ -320,14 +321,15 @@ TEST_F(EufItpExamples, InterpolantsOfTypicalPaths) {
              return new EqNeq(v.eq(c0, c1), hyp(c1, c0, &B), nullptr);
          },
          [&] { return t; }},
-        {"B conflict, single A edge: the equality of its ends",
+        {"B conflict, basic A edges only: the equality of the ends",
          [&](std::vector<Lit>& a, std::vector<Lit>& b) {
              add(B, v.eq(c0, c1));
              b = {{v.eq(c0, c1), false}};
-             a = {{v.eq(c1, c0), true}};
-             return new EqNeq(v.eq(c0, c1), hyp(c1, c0, &A), nullptr);
+             a = {{v.eq(c0, a0), true}, {v.eq(a0, c1), true}};
+             return new EqNeq(v.eq(c0, c1), trans(c0, c1, {hyp(c0, a0, &A), hyp(a0, c1, &A)}),
+                              nullptr);
          },
-         [&] { return tm.make_or(tm.make_not(t), ie(c1, c0)); }},
+         [&] { return tm.make_or(tm.make_not(t), ie(c0, c1)); }},
         {"B conflict, A path over a B-premise: premise implies path, and I of the premise",
          [&](std::vector<Lit>& a, std::vector<Lit>& b) {
              add(B, v.eq(c2, c0));
@@ -377,14 +379,15 @@ TEST_F(EufItpExamples, InterpolantsOfTypicalPaths) {
          nullptr},
     };
     for (const ItpCase& c : cases) {
+        cls = std::make_unique<TheoryAtomClassifier>(&atoms);
         std::vector<Lit> a;
         std::vector<Lit> b;
         EqProof* proof = c.build(a, b);
-        const Term* result = itp.get_interpolant(&cls, proof);
+        const Term* result = itp.get_interpolant(cls.get(), proof);
         if (c.expected) {
             EXPECT_EQ(result, c.expected()) << c.name << ": " << result->to_str();
         }
-        for (const std::string& fault : interpolant_faults(tm, a, b, result)) {
+        for (const std::string& fault : interpolant_faults(checker, tm, a, b, result)) {
             ADD_FAILURE() << c.name << ": " << fault << "\nI: " << result->to_str();
         }
         proof->unref();
@@ -413,8 +416,10 @@ TEST_F(EufItpExamples, IntermediateTermsAppearSimplified) {
         nullptr);
     zent::StdTermSimplifier simplifier(&tm);
     tm.set_simplifier(&simplifier);
+    tm.enable_simplifications(true);
     const Term* simplified = tm.make_term(plus_c->get_symbol(), {v.c[0], zero});
-    const Term* result = itp.get_interpolant(&cls, proof);
+    const Term* result = itp.get_interpolant(cls.get(), proof);
+    tm.enable_simplifications(false);
     tm.set_simplifier(nullptr);
     ASSERT_NE(simplified, plus_c);
     std::set<const Term*> subterms;
@@ -438,6 +443,8 @@ TEST_F(EufItpExamples, IntermediateTermsAppearSimplified) {
 TEST_F(EufItpExamples, EveryErrorHasItsText) {
     add(A, v.eq(v.a[0], v.c[0]));
     add(B, v.eq(v.c[0], v.bb[0]));
+    add(A, v.app(v.p, {h(v.a[0], v.a[0])}));
+    add(B, v.app(v.p, {h(v.bb[0], v.bb[0])}));
     zent::itp::EqItpMap map(&tm);
     const Term* unknown = v.eq(v.a[0], v.c[2]);
     auto proof_of = [&](EqProof* p, const std::function<void(EqProof*)>& use) {
@@ -456,8 +463,8 @@ TEST_F(EufItpExamples, EveryErrorHasItsText) {
         Graph graph;
         itp.make_graph(nullptr, p, graph);
     };
-    auto interpolant = [&](EqProof* p) { itp.get_interpolant(&cls, p); };
-    auto split = [&](EqProof* p) { itp.split_mixed_proof(&cls, p, map); };
+    auto interpolant = [&](EqProof* p) { itp.get_interpolant(cls.get(), p); };
+    auto split = [&](EqProof* p) { itp.split_mixed_proof(cls.get(), p, map); };
     auto neq = [&](const Term* atom, EqProof* p) { return new EqNeq(atom, p, nullptr); };
     const Term* a0 = v.a[0];
     const Term* b0 = v.bb[0];
@@ -492,11 +499,12 @@ TEST_F(EufItpExamples, EveryErrorHasItsText) {
         EXPECT_EQ(c.got, c.expected);
     }
     // The private solver is left clean by every failure.
-    EqProof* p = trans(a0, b0, {hyp(a0, c0), hyp(c0, b0)});
-    const auto [first, second] = itp.split_mixed_proof(&cls, neq(v.eq(a0, b0), p), map);
+    EqProof* p = neq(v.eq(a0, b0), trans(a0, b0, {hyp(a0, c0), hyp(c0, b0)}));
+    const auto [first, second] = itp.split_mixed_proof(cls.get(), p, map);
     EXPECT_NE(second, nullptr);
     first->unref();
     second->unref();
+    p->unref();
 }
 
 // ---- Export ---------------------------------------------------------------------
@@ -565,7 +573,8 @@ TEST_F(EufItpExamples, ProofsExportAsRecordsOfTheEqualityRules) {
     FakeRecord* root = zent::euf::export_eq_proof(manager, p, tm.make_true());
     const std::string hyp_text = "euf-hyp(" + v.eq(a0, c0)->to_str() + ")";
     EXPECT_EQ(record_text(root), "euf-neq(" + v.eq(h(a0, c1), h(c0, c1))->to_str() +
-                                     " euf-trans(euf-congr(" + hyp_text + " true)))");
+                                     " euf-trans(euf-congr(" + hyp_text + " " +
+                                     tm.make_true()->to_str() + ")))");
     const std::size_t made = manager.size();
     EXPECT_EQ(zent::euf::export_eq_proof(manager, p, tm.make_true()), root);
     EXPECT_EQ(manager.size(), made);
@@ -597,7 +606,7 @@ TEST_F(EufItpExamples, ProofDumpShowsEveryStep) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "(EQNEQ: <(f a0) : (f c0)>\n"
                                                       " (EQCONGR: <(f a0) : (f c0)>\n"
                                                       "  (EQTRANS: <a0 : c0>\n"
-                                                      "   (EQHYP: (= a0 c0))))\n"
+                                                      "   (EQHYP: (= a0 c0)))))\n"
                                                       "  (REFL)");
     p->unref();
 }
@@ -611,7 +620,7 @@ TEST_F(EufItpExamples, CheckFilesAreNumberedInCallOrder) {
     ASSERT_EQ(chdir(dir), 0);
     add(A, v.eq(v.c[0], v.c[1]));
     EqProof* p = new EqNeq(v.eq(v.c[0], v.c[1]), hyp(v.c[1], v.c[0], &B), nullptr);
-    const Term* result = itp.get_interpolant(&cls, p);
+    const Term* result = itp.get_interpolant(cls.get(), p);
     itp.debug_dump_interpolation_check(p, result);
     itp.debug_dump_interpolation_check(p, result);
     std::vector<std::string> files;

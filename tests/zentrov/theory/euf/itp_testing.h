@@ -92,7 +92,7 @@ public:
             if (n == 0) {
                 return v_.num[static_cast<std::size_t>(pick(2))];
             }
-            if (n < 5) {
+            if (n < 6) {
                 return v_.c[static_cast<std::size_t>(pick(3))];
             }
             return own_constants(side)[static_cast<std::size_t>(pick(2))];
@@ -120,17 +120,20 @@ public:
         return Lit{v_.eq(x, y), n < 8};
     }
 
-    // Without the constants true and false, at most max_terms terms whose
-    // value the brute force would enumerate.
+    // Distinct atoms, each with one polarity (as the search assigns them),
+    // without the constants true and false.
     std::vector<Lit> conjunction(Side side, int max_lits) {
         std::vector<Lit> out;
         const int n = 1 + pick(max_lits);
         for (int tries = 0; static_cast<int>(out.size()) < n && tries < 4 * n; ++tries) {
             const Lit l = literal(side);
-            if (l.atom == v_.tm.make_true() || l.atom == v_.tm.make_false()) {
-                continue;
+            bool known = l.atom == v_.tm.make_true() || l.atom == v_.tm.make_false();
+            for (const Lit& o : out) {
+                known = known || o.atom == l.atom;
             }
-            out.push_back(l);
+            if (!known) {
+                out.push_back(l);
+            }
         }
         return out;
     }
@@ -151,13 +154,15 @@ private:
 // with a three-valued evaluation cutting branches.
 class FormulaChecker {
 public:
-    explicit FormulaChecker(TermManager& tm) : tm_(tm) {}
+    explicit FormulaChecker(TermManager& tm) : tm_(tm), solver_(&tm) {}
 
     bool satisfiable(const std::vector<Lit>& lits, const Term* formula) {
         atoms_.clear();
         values_.clear();
         collect(formula);
-        zent::euf::Solver s(&tm_);
+        // One e-graph, emptied for every question: a new one costs its pools.
+        zent::euf::Solver& s = solver_;
+        s.reset();
         for (const Lit& l : lits) {
             s.tell_atom(l.atom);
         }
@@ -254,6 +259,7 @@ private:
     }
 
     TermManager& tm_;
+    zent::euf::Solver solver_;
     std::vector<const Term*> atoms_;
     std::map<const Term*, bool> values_;
 };
@@ -289,12 +295,12 @@ inline std::set<const Symbol*> uninterpreted_symbols(TermManager& tm,
 // The interpolant conditions, as failure texts (empty when all hold): A
 // and not I unsatisfiable, I and B unsatisfiable, every uninterpreted
 // symbol of I in both A and B, or in both of the given symbol sources.
-inline std::vector<std::string> interpolant_faults(TermManager& tm, const std::vector<Lit>& a,
+inline std::vector<std::string> interpolant_faults(FormulaChecker& checker, TermManager& tm,
+                                                   const std::vector<Lit>& a,
                                                    const std::vector<Lit>& b, const Term* itp,
                                                    const std::vector<Lit>* a_symbols = nullptr,
                                                    const std::vector<Lit>* b_symbols = nullptr) {
     std::vector<std::string> faults;
-    FormulaChecker checker(tm);
     if (checker.satisfiable(a, tm.make_not(itp))) {
         faults.push_back("A does not imply I");
     }
