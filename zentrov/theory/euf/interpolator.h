@@ -39,7 +39,7 @@ public:
     };
 
     // The classifier's answer for something on neither side.
-    static const int UNKNOWN = 4;
+    static constexpr int UNKNOWN = 4;
 
     // Unordered: an edge and its reverse are one key.
     struct EufItpEdge {

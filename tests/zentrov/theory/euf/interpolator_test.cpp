@@ -507,6 +507,37 @@ TEST_F(EufItpExamples, EveryErrorHasItsText) {
     p->unref();
 }
 
+// An atom unknown to the classifier whose symbols are of A becomes an A
+// atom; hypotheses asserted false stay negated among the constraints.
+TEST_F(EufItpExamples, SplitRegistersUnknownAtomsAndKeepsNegatedHypotheses) {
+    const Term* a0 = v.a[0];
+    const Term* a1 = v.a[1];
+    const Term* c0 = v.c[0];
+    add(A, v.eq(a0, c0));
+    add(A, v.eq(c0, a1));
+    const Term* atom = v.eq(a0, a1);
+    ASSERT_EQ(cls->classify_atom(atom), Interpolator::UNKNOWN);
+    EqProof* p = new EqNeq(atom, trans(a0, a1, {hyp(a0, c0), hyp(c0, a1)}), nullptr);
+    zent::itp::EqItpMap map(&tm);
+    const auto [same, none] = itp.split_mixed_proof(cls.get(), p, map);
+    EXPECT_EQ(same, p);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(cls->classify_atom(atom), TheoryAtomClassifier::A_LOCAL);
+    same->unref();
+    p->unref();
+
+    // p(c0) asserted false and p(c1) asserted false: the two are equal.
+    const Term* p0 = v.app(v.p, {c0});
+    const Term* p1 = v.app(v.p, {v.c[1]});
+    EqProof* both =
+        trans(p0, p1, {new EqHyp(p0, tm.make_false(), p0), new EqHyp(tm.make_false(), p1, p1)});
+    zent::hsh::HashSet<const Term*> constraints;
+    itp.extract_constraints(both, constraints);
+    EXPECT_EQ(std::set<const Term*>(constraints.begin(), constraints.end()),
+              (std::set<const Term*>{tm.make_not(p0), tm.make_not(p1)}));
+    both->unref();
+}
+
 // ---- Export ---------------------------------------------------------------------
 
 // Records as the proof manager makes them: a rule with children, or a term.
