@@ -7,11 +7,7 @@
 #include "zentrov/utils/exception.h"
 #include "zentrov/utils/terminationtest.h"
 
-// The proof manager comes with the proof export of the environment.
-#if __has_include("zentrov/proof/proofmanager.h")
 #include "zentrov/proof/proofmanager.h"
-#define ZENTROV_EUF_HAS_PROOF_MANAGER 1
-#endif
 
 #include <algorithm>
 #include <string>
@@ -623,13 +619,7 @@ EufSolverInterface::split_mixed_proof(itp::TheoryAtomClassifier* classifier, pro
 }
 
 ExternalProof* EufSolverInterface::get_external_proof(ProofManager* manager, proof::Proof* p) {
-#ifdef ZENTROV_EUF_HAS_PROOF_MANAGER
     return euf::export_eq_proof(*manager, p, term_manager_->make_true());
-#else
-    (void)manager;
-    (void)p;
-    return nullptr;
-#endif
 }
 
 } // namespace zent
