@@ -142,16 +142,18 @@ public:
         }
     }
 
-    // The model value of each variable; false when one is missing.
-    bool model(std::vector<Rat>& out) const {
+    // The model value of each variable; the solver's message when one is
+    // missing.
+    std::string model(std::vector<Rat>& out) const {
         out.assign(vars.size(), Rat());
         for (std::size_t i = 0; i < vars.size(); ++i) {
             const zent_term v = zent_get_model_value(env_, vars[i]);
             if (ZENT_ERROR_TERM(v) || zent_term_to_number(env_, v, out[i].q) != 0) {
-                return false;
+                const char* msg = zent_last_error_message(env_);
+                return "no value for x" + std::to_string(i) + ": " + (msg ? msg : "");
             }
         }
-        return true;
+        return "";
     }
 
     std::vector<zent_term> vars;

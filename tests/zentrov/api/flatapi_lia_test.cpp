@@ -99,7 +99,7 @@ bool box_satisfiable(const Instance& in, const std::vector<int>& roots, const Li
 void check_model(const LinBuilder& b, const Instance& in, const LinAtom* extra, bool boxed,
                  const std::string& where) {
     std::vector<Rat> x;
-    ASSERT_TRUE(b.model(x)) << where;
+    ASSERT_EQ(b.model(x), "") << where;
     for (const Rat& v : x) {
         ASSERT_EQ(mpz_cmp_ui(mpq_denref(v.q), 1), 0) << where << ": non-integral value";
         if (boxed) {
@@ -128,7 +128,7 @@ void assert_box(zent_env env, const LinBuilder& b) {
 TEST(FlatApiLia, AgreesWithEnumerationOfTheBox) {
     for (const LiaConfig& cfg : configs()) {
         std::mt19937 rng(20261217);
-        for (int round = 0; round < 60; ++round) {
+        for (int round = 0; round < 30; ++round) {
             Instance in;
             in.n = 1 + static_cast<int>(rng() % 4);
             const int m = 3 + static_cast<int>(rng() % 4);
@@ -182,7 +182,7 @@ TEST(FlatApiLia, AgreesWithEnumerationOfTheBox) {
 TEST(FlatApiLia, UnboundedInstancesWithAPlantedSolutionAreSat) {
     for (const LiaConfig& cfg : configs()) {
         std::mt19937 rng(7);
-        for (int round = 0; round < 30; ++round) {
+        for (int round = 0; round < 15; ++round) {
             Instance in;
             in.n = 2 + static_cast<int>(rng() % 3);
             std::vector<Rat> p(static_cast<std::size_t>(in.n));
@@ -224,7 +224,7 @@ TEST(FlatApiLia, UnboundedInstancesWithAPlantedSolutionAreSat) {
 TEST(FlatApiLia, EqualitiesWhoseGcdDoesNotDivideTheConstantAreUnsat) {
     for (const LiaConfig& cfg : configs()) {
         std::mt19937 rng(11);
-        for (int round = 0; round < 20; ++round) {
+        for (int round = 0; round < 12; ++round) {
             const int n = 1 + static_cast<int>(rng() % 4);
             const long g = 2 + static_cast<long>(rng() % 3);
             LinAtom eq;

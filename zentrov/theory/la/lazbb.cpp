@@ -358,6 +358,7 @@ bool Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms) {
     const std::vector<int> stack = stack_constraints();
     hsh::HashSet<int> redundant;
     const bool elim = config_->laz_equality_elimination;
+    bb_substituted_ = elim && !proofs_enabled_;
     const bool use_cache = !proofs_enabled_;
     auto cached = [this](int c) {
         const int t = find_in_tightening_cache(c);

@@ -77,7 +77,8 @@ Solver::Solver(Configuration::Theory::La* config, TermManager* mgr, Logger* logg
       proof_set_(false), alpha_(0L), dioph_(var_provider_.get(), true), model_state_(0),
       dioph_changed_(false), processed_upto_(-1), cuts_countdown_(1), cuts_period_(2),
       branch_on_equations_(false), defining_system_(var_provider_.get(), false), cut_gcd_(0L),
-      clause_extended_(false), substitution_covers_(false), stats_(),
+      clause_extended_(false), substitution_covers_(false), bb_substituted_(false),
+      stats_(),
       rng_state_(static_cast<std::uint64_t>(config->parent->parent->random_seed)) {}
 
 Solver::~Solver() {
@@ -757,7 +758,7 @@ bool Solver::get_model_value(int v, QNumber& out) {
     la::Solver& s = model_state_ == 3 ? *bb_solver_ : *solver_;
     const bool use_fixed = model_state_ == 3;
     Equation eq;
-    if (dioph_.get_model_value(v, eq)) {
+    if ((model_state_ == 1 || bb_substituted_) && dioph_.get_model_value(v, eq)) {
         out = eq.eq.get_const();
         for (const auto& p : eq.eq) {
             QNumber x;
@@ -797,7 +798,7 @@ bool Solver::get_abstract_model_value(int v, la::DNumber& out) {
         return s.get_abstract_value(v, out);
     }
     Equation eq;
-    if (dioph_.get_model_value(v, eq)) {
+    if ((model_state_ != 3 || bb_substituted_) && dioph_.get_model_value(v, eq)) {
         out = la::DNumber(eq.eq.get_const());
         for (const auto& p : eq.eq) {
             la::DNumber x;
@@ -820,7 +821,7 @@ void Solver::build_abstract_model(const hsh::HashSet<const Term*>& terms) {
     if (model_state_ == 0) {
         throw Exception("unexpected call to laz::Solver::build_abstract_model()");
     }
-    const bool use_subst = model_state_ != 2;
+    const bool use_subst = model_state_ == 1 || (model_state_ == 3 && bb_substituted_);
     if (use_subst) {
         dioph_.build_model();
     }

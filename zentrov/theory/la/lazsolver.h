@@ -230,6 +230,9 @@ private:
     // variable has one: the eliminated variables may take their values from
     // the equalities.
     bool substitution_covers_;
+    // The internal problem had the eliminated variables substituted away:
+    // its model gives them no values of their own.
+    bool bb_substituted_;
     std::vector<std::pair<int, std::vector<int>>> one_sided_;
     hsh::HashMap<int, QNumber> fixed_values_;
     std::uint64_t stats_[NUM_STATS];
