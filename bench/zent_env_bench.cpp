@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 using bench::find_z3;
@@ -223,7 +222,6 @@ private:
     const std::string* text_ = nullptr;
     std::size_t pos_ = 0;
 };
-
 
 // Our answer and seconds.
 std::pair<std::string, double> run_ours(const Instance& in) {

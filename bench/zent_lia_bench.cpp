@@ -162,8 +162,8 @@ void add_box(Instance& in, long b) {
 }
 
 // Clauses of width w over m random atoms (ops at random).
-void add_clauses(Instance& in, std::mt19937& rng, int m, int clauses, int w, int density,
-                 long cmax, long kmax) {
+void add_clauses(Instance& in, std::mt19937& rng, int m, int clauses, int w, int density, long cmax,
+                 long kmax) {
     const int first = static_cast<int>(in.atoms.size());
     std::uniform_int_distribution<int> op(0, 5);
     for (int i = 0; i < m; ++i) {

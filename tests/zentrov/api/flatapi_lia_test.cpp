@@ -29,8 +29,7 @@ const std::vector<LiaConfig>& configs() {
         {"cuts mode 2", {{"theory.la.laz_cuts_from_proofs_mode", "2"}}},
         {"no equality elimination", {{"theory.la.laz_equality_elimination", "false"}}},
         {"proofs", {{"proof_generation", "true"}}},
-        {"unlimited internal branches",
-         {{"theory.la.laz_internal_branch_and_bound_limit", "0"}}},
+        {"unlimited internal branches", {{"theory.la.laz_internal_branch_and_bound_limit", "0"}}},
     };
     return all;
 }

@@ -20,8 +20,7 @@ double Solver::BBVarScore::operator()() const {
         have = true;
     }
     if (right_count != 0) {
-        const double s =
-            -(static_cast<double>(right_violated) / static_cast<double>(right_count));
+        const double s = -(static_cast<double>(right_violated) / static_cast<double>(right_count));
         best = have ? std::max(best, s) : s;
     }
     return best;
@@ -307,7 +306,8 @@ proof::Proof* Solver::get_tightening_proof(proof::Proof* proof) {
             }
             proof_memo_.clear();
             proof->unref();
-            throw Exception("Unrecognized proof rule: " + std::string(typeid(proof::Proof*).name()));
+            throw Exception("Unrecognized proof rule: " +
+                            std::string(typeid(proof::Proof*).name()));
         }
     }
     if (term_mapper_->get_next_var() > n0) {
