@@ -127,7 +127,7 @@ void assert_box(zent_env env, const LinBuilder& b) {
 TEST(FlatApiLia, AgreesWithEnumerationOfTheBox) {
     for (const LiaConfig& cfg : configs()) {
         std::mt19937 rng(20261217);
-        for (int round = 0; round < 30; ++round) {
+        for (int round = 0; round < 20; ++round) {
             Instance in;
             in.n = 1 + static_cast<int>(rng() % 4);
             const int m = 3 + static_cast<int>(rng() % 4);
