@@ -21,6 +21,19 @@ struct LinAtom {
     long k;
 };
 
+// Coefficients in [-cmax, cmax], not all 0.
+inline std::vector<long> random_coeffs(std::mt19937& rng, int n, long cmax) {
+    std::uniform_int_distribution<long> coeff(-cmax, cmax);
+    std::vector<long> out;
+    do {
+        out.assign(static_cast<std::size_t>(n), 0);
+        for (long& c : out) {
+            c = coeff(rng);
+        }
+    } while (out == std::vector<long>(static_cast<std::size_t>(n), 0));
+    return out;
+}
+
 // A Boolean formula over atoms: leaf (atom index), not, and, or.
 struct LinFormula {
     enum Kind { LEAF, NOT, AND, OR };
@@ -34,6 +47,27 @@ struct LinFormula {
         nodes.push_back({k, a, b});
         return static_cast<int>(nodes.size()) - 1;
     }
+};
+
+// Variables x0 ... x(n-1), the atoms over them and the roots of the
+// formula asserted.
+struct LinInstance {
+    int n;
+    std::vector<LinAtom> atoms;
+    LinFormula f;
+    std::vector<int> roots;
+};
+
+// An environment with models on.
+inline zent_env make_model_env(Options options) {
+    options.emplace_back("model_generation", "true");
+    return make_env(options);
+}
+
+// Options of one run, by name.
+struct NamedOptions {
+    const char* name;
+    Options options;
 };
 
 // A rational, exact enough for the small problems here.
@@ -126,6 +160,14 @@ public:
         default:
             return zent_make_not(env_, zent_make_leq(env_, sum, k));
         }
+    }
+
+    std::vector<zent_term> atoms(const std::vector<LinAtom>& as) const {
+        std::vector<zent_term> out;
+        for (const LinAtom& a : as) {
+            out.push_back(atom(a));
+        }
+        return out;
     }
 
     zent_term formula(const LinFormula& f, int n, const std::vector<zent_term>& atoms) const {

@@ -15,13 +15,8 @@ using namespace flatapi_testing;
 
 const long box = 3;
 
-struct LiaConfig {
-    const char* name;
-    Options options;
-};
-
-const std::vector<LiaConfig>& configs() {
-    static const std::vector<LiaConfig> all = {
+const std::vector<NamedOptions>& configs() {
+    static const std::vector<NamedOptions> all = {
         {"default", {}},
         {"no internal branch and bound", {{"theory.la.laz_internal_branch_and_bound", "false"}}},
         {"cuts mode 0", {{"theory.la.laz_cuts_from_proofs_mode", "0"}}},
@@ -35,17 +30,11 @@ const std::vector<LiaConfig>& configs() {
 }
 
 LinAtom random_atom(std::mt19937& rng, int n) {
-    std::uniform_int_distribution<long> coeff(-3, 3);
     std::uniform_int_distribution<int> op(0, 5);
     std::uniform_int_distribution<long> k(-6, 6);
     LinAtom a;
     a.op = op(rng);
-    do {
-        a.coeffs.assign(static_cast<std::size_t>(n), 0);
-        for (long& c : a.coeffs) {
-            c = coeff(rng);
-        }
-    } while (a.coeffs == std::vector<long>(static_cast<std::size_t>(n), 0));
+    a.coeffs = random_coeffs(rng, n, 3);
     if (a.op == 2 && rng() % 2 == 0) {
         // Equalities with non-unit coefficients exercise the elimination.
         for (long& c : a.coeffs) {
@@ -56,12 +45,7 @@ LinAtom random_atom(std::mt19937& rng, int n) {
     return a;
 }
 
-struct Instance {
-    int n;
-    std::vector<LinAtom> atoms;
-    LinFormula f;
-    std::vector<int> roots;
-};
+using Instance = LinInstance;
 
 // Every point of the box, each checked against the roots.
 bool box_satisfiable(const Instance& in, const std::vector<int>& roots, const LinAtom* extra) {
@@ -125,7 +109,7 @@ void assert_box(zent_env env, const LinBuilder& b) {
 }
 
 TEST(FlatApiLia, AgreesWithEnumerationOfTheBox) {
-    for (const LiaConfig& cfg : configs()) {
+    for (const NamedOptions& cfg : configs()) {
         std::mt19937 rng(20261217);
         for (int round = 0; round < 20; ++round) {
             Instance in;
@@ -139,14 +123,9 @@ TEST(FlatApiLia, AgreesWithEnumerationOfTheBox) {
             in.roots.push_back(random_formula(in.f, rng, split, m - split));
             const LinAtom extra = random_atom(rng, in.n);
 
-            Options options = cfg.options;
-            options.emplace_back("model_generation", "true");
-            zent_env env = make_env(options);
+            zent_env env = make_model_env(cfg.options);
             LinBuilder b(env, in.n, true);
-            std::vector<zent_term> atoms;
-            for (const LinAtom& a : in.atoms) {
-                atoms.push_back(b.atom(a));
-            }
+            const std::vector<zent_term> atoms = b.atoms(in.atoms);
             assert_box(env, b);
             for (int r : in.roots) {
                 zent_assert_formula(env, b.formula(in.f, r, atoms));
@@ -179,7 +158,7 @@ TEST(FlatApiLia, AgreesWithEnumerationOfTheBox) {
 // Without a box: atoms chosen to hold at a planted integer point are
 // satisfiable, whatever the setting.
 TEST(FlatApiLia, UnboundedInstancesWithAPlantedSolutionAreSat) {
-    for (const LiaConfig& cfg : configs()) {
+    for (const NamedOptions& cfg : configs()) {
         std::mt19937 rng(7);
         for (int round = 0; round < 15; ++round) {
             Instance in;
@@ -203,9 +182,7 @@ TEST(FlatApiLia, UnboundedInstancesWithAPlantedSolutionAreSat) {
                 in.atoms.push_back(a);
                 in.roots.push_back(in.f.add(LinFormula::LEAF, i));
             }
-            Options options = cfg.options;
-            options.emplace_back("model_generation", "true");
-            zent_env env = make_env(options);
+            zent_env env = make_model_env(cfg.options);
             LinBuilder b(env, in.n, true);
             for (const LinAtom& a : in.atoms) {
                 zent_assert_formula(env, b.atom(a));
@@ -221,7 +198,7 @@ TEST(FlatApiLia, UnboundedInstancesWithAPlantedSolutionAreSat) {
 // An equality whose coefficients share a divisor that its constant lacks
 // has no integer solution, even with room for rational ones.
 TEST(FlatApiLia, EqualitiesWhoseGcdDoesNotDivideTheConstantAreUnsat) {
-    for (const LiaConfig& cfg : configs()) {
+    for (const NamedOptions& cfg : configs()) {
         std::mt19937 rng(11);
         for (int round = 0; round < 12; ++round) {
             const int n = 1 + static_cast<int>(rng() % 4);

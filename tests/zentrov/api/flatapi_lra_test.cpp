@@ -15,17 +15,7 @@ namespace {
 
 using namespace flatapi_testing;
 
-struct LraConfig {
-    const char* name;
-    Options options;
-};
-
-struct Instance {
-    int n;
-    std::vector<LinAtom> atoms;
-    LinFormula f;
-    std::vector<int> roots;
-};
+using Instance = LinInstance;
 
 laoracle::Constraint meaning(const LinAtom& a, bool value) {
     laoracle::Constraint c;
@@ -104,15 +94,9 @@ std::vector<Round> make_rounds(int count) {
         Instance& in = r.in;
         in.n = 1 + static_cast<int>(rng() % 4);
         const int m = 2 + static_cast<int>(rng() % 7);
-        std::uniform_int_distribution<long> coeff(-3, 3);
         for (int i = 0; i < m; ++i) {
             LinAtom a;
-            do {
-                a.coeffs.assign(static_cast<std::size_t>(in.n), 0);
-                for (long& c : a.coeffs) {
-                    c = coeff(rng);
-                }
-            } while (a.coeffs == std::vector<long>(static_cast<std::size_t>(in.n), 0));
+            a.coeffs = random_coeffs(rng, in.n, 3);
             a.op = static_cast<int>(rng() % 6);
             a.k = static_cast<long>(rng() % 9) - 4;
             in.atoms.push_back(a);
@@ -134,7 +118,7 @@ std::vector<Round> make_rounds(int count) {
 }
 
 TEST(FlatApiLra, AgreesWithFourierMotzkinOverTheAtomValues) {
-    const std::vector<LraConfig> configs = {
+    const std::vector<NamedOptions> configs = {
         {"default", {}},
         {"no rational split", {{"theory.la.split_rat_eq", "false"}}},
         {"euf fragment", {{"theory.la.detect_euf_fragment", "true"}}},
@@ -142,20 +126,15 @@ TEST(FlatApiLra, AgreesWithFourierMotzkinOverTheAtomValues) {
         {"no deduction", {{"theory.la.deduction_enabled", "false"}}},
     };
     const std::vector<Round> rounds = make_rounds(24);
-    for (const LraConfig& cfg : configs) {
+    for (const NamedOptions& cfg : configs) {
         int sat = 0;
         int unsat = 0;
         for (std::size_t round = 0; round < rounds.size(); ++round) {
             const Round& r = rounds[round];
             Instance in = r.in;
-            Options options = cfg.options;
-            options.emplace_back("model_generation", "true");
-            zent_env env = make_env(options);
+            zent_env env = make_model_env(cfg.options);
             LinBuilder b(env, in.n, false);
-            std::vector<zent_term> atoms;
-            for (const LinAtom& a : in.atoms) {
-                atoms.push_back(b.atom(a));
-            }
+            const std::vector<zent_term> atoms = b.atoms(in.atoms);
             zent_assert_formula(env, b.formula(in.f, in.roots[0], atoms));
             const std::string where = std::string(cfg.name) + ", round " + std::to_string(round);
             ASSERT_EQ(zent_solve(env), r.base ? ZENT_SAT : ZENT_UNSAT) << where;

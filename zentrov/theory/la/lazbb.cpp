@@ -326,6 +326,15 @@ proof::Proof* Solver::get_tightening_proof(proof::Proof* proof) {
 
 // ---- Internal branch and bound ----------------------------------------------
 
+void Solver::release_bb_proofs() {
+    for (auto& kv : bb_proofs_) {
+        if (kv.second) {
+            kv.second->unref();
+        }
+    }
+    bb_proofs_.clear();
+}
+
 int Solver::new_bb_constraint(const la::LinearTerm& lt) {
     const int t = term_mapper_->new_constraint();
     linear_terms_[t] = lt;
@@ -338,14 +347,7 @@ bool Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms) {
     bb_constraint_mapper_.reset();
     bb_solver_.reset();
     one_sided_.clear();
-    if (proofs_enabled_) {
-        for (auto& kv : bb_proofs_) {
-            if (kv.second) {
-                kv.second->unref();
-            }
-        }
-        bb_proofs_.clear();
-    }
+    release_bb_proofs();
     log(4) << "initializing internal Branch&Bound" << endlog;
     bb_solver_.reset(new la::Solver(false, 0));
     bb_solver_->set_range_implication_level(0);
@@ -873,14 +875,7 @@ void Solver::internal_bb_deinit() {
     // Its equations may have been those of created constraints.
     defining_.clear();
     frames_.clear();
-    if (proofs_enabled_) {
-        for (auto& kv : bb_proofs_) {
-            if (kv.second) {
-                kv.second->unref();
-            }
-        }
-        bb_proofs_.clear();
-    }
+    release_bb_proofs();
 }
 
 } // namespace laz

@@ -84,11 +84,7 @@ Solver::~Solver() {
     if (conflict_proof_) {
         conflict_proof_->unref();
     }
-    for (auto& kv : bb_proofs_) {
-        if (kv.second) {
-            kv.second->unref();
-        }
-    }
+    release_bb_proofs();
     for (auto& e : equations_) {
         delete e.second;
     }

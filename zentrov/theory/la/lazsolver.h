@@ -170,6 +170,7 @@ private:
     // A constraint id without literal for lt, remembered for the run.
     int new_bb_constraint(const la::LinearTerm& lt);
     void take_bb_conflict(BBFrame& frame, int branch);
+    void release_bb_proofs();
     void map_conflict_to_sources(const std::vector<std::int32_t>& ids);
     // Each distinct constraint of the simplex stack, front to back.
     std::vector<int> stack_constraints() const;

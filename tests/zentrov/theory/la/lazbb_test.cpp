@@ -286,4 +286,29 @@ TEST_F(LazBBTest, AProofNodeOfNoKnownKindIsRefused) {
     }
 }
 
+// Fractional coefficients are scaled away with the bound: the Diophantine
+// reasoning and the tightening see integral rows only.
+TEST_F(LazBBTest, IntegerEquationsHaveIntegralCoefficients) {
+    const Term* x = integer("x");
+    const Term* y = integer("y");
+    const Term* half = tm().make_number(QNumber(1L, 2L));
+    const Term* third = tm().make_number(QNumber(1L, 3L));
+    // x/2 + y/3 <= 1 is 3x + 2y - 6 <= 0.
+    const int c =
+        assert_atom(leq(plus(tm().make_times(half, x), tm().make_times(third, y)), num(1)));
+    const zent::laz::Equation* e = laz().get_equation(c);
+    ASSERT_NE(e, nullptr);
+    for (const auto& p : e->eq) {
+        EXPECT_TRUE(p.coeff.is_integer()) << p.coeff.to_str();
+    }
+    EXPECT_TRUE(e->eq.get_const().is_integer());
+    QNumber cx;
+    QNumber cy;
+    for (const auto& p : e->eq) {
+        (p.var == mapper.variable(x, true) ? cx : cy) = p.coeff;
+    }
+    EXPECT_EQ(e->eq.get_const(), cx * QNumber(-2L));
+    EXPECT_EQ(cy * QNumber(3L), cx * QNumber(2L));
+}
+
 } // namespace
