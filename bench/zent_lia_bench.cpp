@@ -37,22 +37,22 @@ struct Instance {
     std::vector<std::vector<int>> clauses;
 };
 
-std::string smt_num(long k) {
-    return k < 0 ? "(- " + std::to_string(-k) + ")" : std::to_string(k);
+// Real numerals are written as decimals, as QF_LRA wants them.
+std::string smt_num(long k, bool integer) {
+    const std::string digits = std::to_string(k < 0 ? -k : k) + (integer ? "" : ".0");
+    return k < 0 ? "(- " + digits + ")" : digits;
 }
 
 std::string smt_atom(const Instance& in, const Atom& a) {
     std::string sum = "(+";
-    int terms = 0;
     for (int i = 0; i < in.n; ++i) {
         if (a.coeffs[static_cast<std::size_t>(i)] != 0) {
-            sum += " (* " + smt_num(a.coeffs[static_cast<std::size_t>(i)]) + " x" +
+            sum += " (* " + smt_num(a.coeffs[static_cast<std::size_t>(i)], in.integer) + " x" +
                    std::to_string(i) + ")";
-            ++terms;
         }
     }
     sum += in.integer ? " 0)" : " 0.0)";
-    const std::string k = in.integer ? smt_num(a.k) : "(to_real " + smt_num(a.k) + ")";
+    const std::string k = smt_num(a.k, in.integer);
     static const char* const ops[] = {"<", "<=", "=", "distinct", ">=", ">"};
     return std::string("(") + ops[a.op] + " " + sum + " " + k + ")";
 }
