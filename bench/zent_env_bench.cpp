@@ -3,11 +3,10 @@
 //   zent_env_bench [scale]
 // Prints one line per instance (answers and CPU/wall seconds) and the
 // median time ratio; a missing z3 is reported and the peer skipped.
+#include "bench/bench_peer.h"
 #include "zentrov/api/zentrov.h"
 
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,9 +20,11 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
+
+using bench::find_z3;
+using bench::now;
+using bench::run_peer;
 
 // One problem written twice: as flat-interface calls and as SMT-LIB 2 text.
 struct Instance {
@@ -222,11 +223,6 @@ private:
     std::size_t pos_ = 0;
 };
 
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // Our answer and seconds.
 std::pair<std::string, double> run_ours(const Instance& in) {
     const double start = now();
@@ -264,53 +260,6 @@ std::string smtlib(const Instance& in) {
     }
     out << "(check-sat)\n(exit)\n";
     return out.str();
-}
-
-// The peer's answer and seconds, or an empty answer when it cannot run.
-std::pair<std::string, double> run_peer(const std::string& z3, const std::string& file) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return {"", 0};
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> argv = {const_cast<char*>(z3.c_str()), const_cast<char*>(file.c_str()),
-                               nullptr};
-    const double start = now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, z3.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (spawned != 0) {
-        close(fds[0]);
-        return {"", 0};
-    }
-    std::string out;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) {
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double elapsed = now() - start;
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) {
-        out.pop_back();
-    }
-    return {out, elapsed};
-}
-
-std::string find_z3() {
-    for (const char* dir : {"/usr/bin/", "/usr/local/bin/"}) {
-        const std::string path = std::string(dir) + "z3";
-        if (access(path.c_str(), X_OK) == 0) {
-            return path;
-        }
-    }
-    return "";
 }
 
 } // namespace
@@ -386,13 +335,8 @@ int main(int argc, char** argv) {
     }
     std::printf("total: zentrov %.3f s", ours_total);
     if (!ratios.empty()) {
-        auto median = [](std::vector<double> v) {
-            std::sort(v.begin(), v.end());
-            const std::size_t m = v.size();
-            return m % 2 ? v[m / 2] : (v[m / 2 - 1] + v[m / 2]) / 2;
-        };
         std::printf(", z3 %.3f s (process start included)\nmedian ratio zentrov/z3 %.2f",
-                    peer_total, median(ratios));
+                    peer_total, bench::median(ratios));
     }
     std::printf("\n");
     return 0;

@@ -501,10 +501,21 @@ bool LaSolverInterface::check(bool approx) {
         if (laz_->model_is_integral()) {
             return true;
         }
-        if (constraint_mapper_.get_all_vars().size() <= 9999 && !laz_->check_equalities()) {
-            ++laz_conflicts_;
-            ++laz_checks_;
-            return false;
+        if (constraint_mapper_.get_all_vars().size() <= 9999) {
+            if (!laz_->check_equalities()) {
+                ++laz_conflicts_;
+                ++laz_checks_;
+                return false;
+            }
+            const lbool r = laz_->check_substitute_equalities(split_atoms_, !approx);
+            if (r == l_True) {
+                return true;
+            }
+            if (r == l_False) {
+                ++laz_conflicts_;
+                ++laz_checks_;
+                return false;
+            }
         }
         ++laz_checks_;
         if (approx) {

@@ -77,13 +77,14 @@ Solver::Solver(Configuration::Theory::La* config, TermManager* mgr, Logger* logg
       proof_set_(false), alpha_(0L), dioph_(var_provider_.get(), true), model_state_(0),
       dioph_changed_(false), processed_upto_(-1), cuts_countdown_(1), cuts_period_(2),
       branch_on_equations_(false), defining_system_(var_provider_.get(), false), cut_gcd_(0L),
-      clause_extended_(false), stats_(),
+      clause_extended_(false), substitution_covers_(false), bb_substituted_(false), stats_(),
       rng_state_(static_cast<std::uint64_t>(config->parent->parent->random_seed)) {}
 
 Solver::~Solver() {
     if (conflict_proof_) {
         conflict_proof_->unref();
     }
+    release_bb_proofs();
     for (auto& e : equations_) {
         delete e.second;
     }
@@ -98,9 +99,11 @@ void Solver::set_termination_test(const TerminationTest* test) {
 
 void Solver::notify_pushed_constraint(int) {
     model_state_ = 0;
+    substitution_covers_ = false;
 }
 
 void Solver::pop_constraint(int c) {
+    substitution_covers_ = false;
     if (c == dioph_.get_last_added_equation()) {
         dioph_.pop_equation();
         dioph_changed_ = true;
@@ -125,7 +128,14 @@ void Solver::retract_constraint(int c) {
     extended_bb_constraints_.erase(c);
     linear_terms_.erase(c);
     tightening_cache_.erase(c);
+    if (c != 0 && sources_.find(c) != sources_.end()) {
+        // A tightened constraint goes: no cache entry may name it.
+        tightening_cache_.clear();
+        processed_upto_ = -1;
+        substitution_covers_ = false;
+    }
     sources_.erase(c);
+    tightening_proof_info_.erase(c);
 }
 
 // ---- Caches -----------------------------------------------------------------
@@ -174,9 +184,15 @@ const Equation* Solver::get_equation(int c) {
         k += 1;
     }
     k.self_neg();
-    if (!k.is_integer()) {
-        e->eq.mult(k.get_den());
-        k = k.get_num();
+    // Scaled to integral coefficients and constant: the Diophantine
+    // reasoning and the tightening need them.
+    QNumber d = k.get_den();
+    for (const auto& p : e->eq) {
+        d = lcm(d, p.coeff.get_den());
+    }
+    if (!(d == QNumber(1L))) {
+        e->eq.mult(d);
+        k *= d;
     }
     if (e->eq.has_const()) {
         e->eq.add_const(k);
@@ -266,6 +282,7 @@ void Solver::record_dioph_conflict() {
 }
 
 bool Solver::check_equalities() {
+    substitution_covers_ = false;
     if (model_state_ != 0 || !config_->laz_equality_elimination) {
         return true;
     }
@@ -321,9 +338,12 @@ bool Solver::rng_coin() {
 // ---- Branch and bound -------------------------------------------------------
 
 bool Solver::branch_and_bound(const hsh::HashSet<TheoryLit>&, itp::AtomClassifier* classifier) {
-    // The full test: eliminated variables count as long as no substituted
-    // constraint ties them to the simplex.
-    if (model_is_integral(true)) {
+    // Eliminated variables may take their values from the equalities only
+    // when the substitution check just covered every constraint over them;
+    // otherwise their own values must be integral.
+    const bool covered = substitution_covers_;
+    substitution_covers_ = false;
+    if (model_is_integral(!covered)) {
         log(4) << "found integral model" << endlog;
         return true;
     }
@@ -436,6 +456,10 @@ bool Solver::good_unsat_proof() {
     log(4) << "threshold: " << threshold << endlog;
     for (const auto& p : cut_.eq) {
         if (cmp(threshold, abs(p.coeff)) < 0) {
+            return false;
+        }
+        // Branching on the sum needs it integral at integer points.
+        if (!(p.coeff / cut_gcd_).is_integer()) {
             return false;
         }
     }
@@ -653,10 +677,70 @@ void Solver::build_model(const std::vector<la::Equation>& eqs) {
         dioph_.build_model();
         solver_->build_model(eqs);
         break;
+    case 3:
+        dioph_.build_model();
+        bb_solver_->build_model(eqs);
+        fix_one_sided();
+        break;
     default:
         solver_->build_model(eqs);
         break;
     }
+}
+
+bool Solver::bb_value(la::Solver& s, int x, QNumber& out, bool use_fixed) {
+    if (use_fixed) {
+        auto it = fixed_values_.find(x);
+        if (it != fixed_values_.end()) {
+            out = it->second;
+            return true;
+        }
+    }
+    return s.get_value(x, out);
+}
+
+void Solver::fix_one_sided() {
+    fixed_values_.clear();
+    for (auto rec = one_sided_.rbegin(); rec != one_sided_.rend(); ++rec) {
+        const int w = rec->first;
+        const int v = std::abs(w);
+        bool have = false;
+        QNumber best;
+        for (int c : rec->second) {
+            const la::LinearTerm& lt = get_linear_term(c);
+            QNumber sum = lt.constant.neg();
+            QNumber av(0L);
+            for (const auto& p : lt.equation) {
+                if (p.var == v) {
+                    av = p.coeff;
+                    continue;
+                }
+                QNumber x;
+                if (bb_value(*bb_solver_, p.var, x, true)) {
+                    sum += p.coeff * x;
+                }
+            }
+            if (lt.op == la::LinearTerm::GE) {
+                sum.self_neg();
+            }
+            const QNumber a = abs(av);
+            QNumber candidate;
+            if (w > 0) {
+                candidate = (sum.neg() / a).floor();
+                if (!have || cmp(candidate, best) < 0) {
+                    best = candidate;
+                }
+            } else {
+                candidate = (sum / a).floor() + QNumber(1L);
+                if (!have || cmp(candidate, best) > 0) {
+                    best = candidate;
+                }
+            }
+            have = true;
+        }
+        fixed_values_[v] = best;
+    }
+    one_sided_.clear();
 }
 
 bool Solver::get_model_value(int v, QNumber& out) {
@@ -666,12 +750,14 @@ bool Solver::get_model_value(int v, QNumber& out) {
     if (model_state_ == 2) {
         return solver_->get_value(v, out);
     }
+    la::Solver& s = model_state_ == 3 ? *bb_solver_ : *solver_;
+    const bool use_fixed = model_state_ == 3;
     Equation eq;
-    if (dioph_.get_model_value(v, eq)) {
+    if ((model_state_ == 1 || bb_substituted_) && dioph_.get_model_value(v, eq)) {
         out = eq.eq.get_const();
         for (const auto& p : eq.eq) {
             QNumber x;
-            if (solver_->get_value(p.var, x)) {
+            if (bb_value(s, p.var, x, use_fixed)) {
                 out += p.coeff * x;
             }
         }
@@ -680,25 +766,44 @@ bool Solver::get_model_value(int v, QNumber& out) {
         }
         return true;
     }
-    return solver_->get_value(v, out);
+    if (model_state_ == 1) {
+        return solver_->get_value(v, out);
+    }
+    auto fixed = fixed_values_.find(v);
+    if (fixed != fixed_values_.end()) {
+        out = fixed->second;
+        return true;
+    }
+    if (!bb_solver_->get_value(v, out)) {
+        if (solver_->get_tableau().has_variable(v)) {
+            out = QNumber(0L);
+            return true;
+        }
+        return false;
+    }
+    if (is_int_var(v) && !out.is_integer()) {
+        throw Exception("non-integer model value");
+    }
+    return true;
 }
 
 bool Solver::get_abstract_model_value(int v, la::DNumber& out) {
+    la::Solver& s = model_state_ == 3 ? *bb_solver_ : *solver_;
     if (model_state_ == 2) {
-        return solver_->get_abstract_value(v, out);
+        return s.get_abstract_value(v, out);
     }
     Equation eq;
-    if (dioph_.get_model_value(v, eq)) {
+    if ((model_state_ != 3 || bb_substituted_) && dioph_.get_model_value(v, eq)) {
         out = la::DNumber(eq.eq.get_const());
         for (const auto& p : eq.eq) {
             la::DNumber x;
-            if (solver_->get_abstract_value(p.var, x)) {
+            if (s.get_abstract_value(p.var, x)) {
                 out += x * p.coeff;
             }
         }
         return true;
     }
-    return solver_->get_abstract_value(v, out);
+    return s.get_abstract_value(v, out);
 }
 
 bool Solver::equal_in_model(int a, int b) {
@@ -711,7 +816,7 @@ void Solver::build_abstract_model(const hsh::HashSet<const Term*>& terms) {
     if (model_state_ == 0) {
         throw Exception("unexpected call to laz::Solver::build_abstract_model()");
     }
-    const bool use_subst = model_state_ != 2;
+    const bool use_subst = model_state_ == 1 || (model_state_ == 3 && bb_substituted_);
     if (use_subst) {
         dioph_.build_model();
     }
@@ -731,8 +836,9 @@ void Solver::build_abstract_model(const hsh::HashSet<const Term*>& terms) {
             vars.insert(v);
         }
     }
-    if (!vars.empty()) {
-        solver_->do_model_mutation(IntVarTest{mgr_, term_mapper_, &dioph_});
+    la::Solver& s = model_state_ == 3 ? *bb_solver_ : *solver_;
+    if (!s.get_mutation_vars().empty()) {
+        s.do_model_mutation(IntVarTest{mgr_, term_mapper_, &dioph_});
     }
 }
 

@@ -4,6 +4,7 @@
 #ifndef ZENTROV_THEORY_LA_LAZSOLVER_H
 #define ZENTROV_THEORY_LA_LAZSOLVER_H
 
+#include "zentrov/clause/lbool.h"
 #include "zentrov/proof/proof.h"
 #include "zentrov/terms/theorylit.h"
 #include "zentrov/theory/la/constraintmapper.h"
@@ -42,6 +43,25 @@ public:
         bool operator()(const Equation& a, const Equation& b) const;
     };
 
+    // One level of the internal branch and bound: a taken branch's id is
+    // made negative; var 0 for a branch on a cut.
+    struct BBFrame {
+        int var;
+        int left;
+        int right;
+        hsh::HashSet<int> conflict_set;
+    };
+
+    // Violated integer variables right after branching on a variable, summed
+    // per side, with the number of samples.
+    struct BBVarScore {
+        std::uint64_t left_violated = 0;
+        std::uint64_t right_violated = 0;
+        std::uint64_t left_count = 0;
+        std::uint64_t right_count = 0;
+        double operator()() const;
+    };
+
     Solver(Configuration::Theory::La* config, TermManager* mgr, Logger* logger, la::Solver* solver,
            la::LinearTermMapper* term_mapper, la::ConstraintMapper* constraint_mapper);
     Solver(const Solver&) = delete;
@@ -57,6 +77,23 @@ public:
     void set_linear_term(int c, const la::LinearTerm& lt) { linear_terms_[c] = lt; }
 
     bool check_equalities();
+    // Eliminates the solved equalities from the asserted integer
+    // inequalities, tightens their bounds and, when allowed, runs the
+    // internal branch and bound. l_True: integral model; l_False: conflict.
+    lbool check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_atoms,
+                                      bool allow_internal_bb);
+    int find_in_tightening_cache(int c) const;
+    // Takes over one reference of proof.
+    proof::Proof* get_tightening_proof(proof::Proof* proof);
+
+    // The internal branch and bound: 1 integral model, -1 conflict, 0 no
+    // decision; limit 0 for no limit on the branches.
+    int internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_t limit);
+    bool internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms);
+    bool internal_bb_branch(bool use_proof_cuts);
+    int internal_bb_pick_variable();
+    bool internal_bb_model_is_integral();
+    void internal_bb_deinit();
     // Always true: either the model is integral or a clause is pending.
     bool branch_and_bound(const hsh::HashSet<TheoryLit>& split_atoms,
                           itp::AtomClassifier* classifier);
@@ -99,6 +136,12 @@ public:
     const QNumber& get_cut_gcd() const { return cut_gcd_; }
     int get_model_state() const { return model_state_; }
     const DiophantineSystem& get_dioph() const { return dioph_; }
+    const std::vector<std::pair<int, std::vector<int>>>& get_one_sided() const {
+        return one_sided_;
+    }
+    la::Solver* get_bb_solver() const { return bb_solver_.get(); }
+    const std::vector<int>& get_violated() const { return violated_; }
+    hsh::HashMap<int, BBVarScore>& get_scores() { return scores_; }
 
 private:
     enum Stat {
@@ -124,6 +167,20 @@ private:
     bool rng_coin();
     const Term* sum_term(const la::Equation& eq, int skip);
     void map_both(const Term* atom, hsh::HashSet<int>& into);
+    // A constraint id without literal for lt, remembered for the run.
+    int new_bb_constraint(const la::LinearTerm& lt);
+    void take_bb_conflict(BBFrame& frame, int branch);
+    void release_bb_proofs();
+    void map_conflict_to_sources(const std::vector<std::int32_t>& ids);
+    // Each distinct constraint of the simplex stack, front to back.
+    std::vector<int> stack_constraints() const;
+    bool is_split_atom(int c, const hsh::HashSet<TheoryLit>& split_atoms) const;
+    bool covers_eliminated(const hsh::HashSet<TheoryLit>& split_atoms);
+    // x's value in s, or fixed_values when given and present; false
+    // without one.
+    bool bb_value(la::Solver& s, int x, QNumber& out, bool use_fixed);
+    // Values for the one-sided variables, the last dropped first.
+    void fix_one_sided();
 
     Configuration::Theory::La* config_;
     TermManager* mgr_;
@@ -167,8 +224,30 @@ private:
     hsh::HashMap<int, la::LinearTerm> linear_terms_;
     hsh::HashMap<int, int> tightening_cache_;
     hsh::HashMap<int, std::vector<int>> sources_;
+    // Tightened constraints pushed by the running substitution check.
+    hsh::HashSet<int> pushed_tightened_;
+    // The last substitution check left an assignment that satisfies every
+    // tightened constraint, and every asserted inequality over an eliminated
+    // variable has one: the eliminated variables may take their values from
+    // the equalities.
+    bool substitution_covers_;
+    // The internal problem had the eliminated variables substituted away:
+    // its model gives them no values of their own.
+    bool bb_substituted_;
+    std::vector<std::pair<int, std::vector<int>>> one_sided_;
+    hsh::HashMap<int, QNumber> fixed_values_;
     std::uint64_t stats_[NUM_STATS];
+    std::vector<BBFrame> frames_;
+    hsh::HashMap<int, BBVarScore> scores_;
+    std::vector<int> bb_created_;
+    std::unique_ptr<la::Solver> bb_solver_;
+    std::unique_ptr<la::ConstraintMapper> bb_constraint_mapper_;
+    std::vector<int> bb_constraints_;
+    hsh::HashMap<int, proof::Proof*> bb_proofs_;
     std::uint64_t rng_state_;
+    hsh::HashSet<Equation, Equation_hash_eq, Equation_hash_eq> used_cuts_;
+    hsh::HashMap<int, std::pair<QNumber, std::vector<QNumber>>> tightening_proof_info_;
+    hsh::HashMap<proof::Proof*, proof::Proof*> proof_memo_;
 };
 
 } // namespace laz

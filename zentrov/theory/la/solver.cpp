@@ -83,6 +83,21 @@ const RangeConstraint* Solver::get_constraint(int id) const {
     return it == constraints_.end() ? nullptr : &it->second;
 }
 
+void Solver::mark_internal(int id) {
+    auto it = constraints_.find(id);
+    if (it != constraints_.end()) {
+        it->second.set_internal(true);
+        it->second.set_implied(false);
+    }
+}
+
+void Solver::clear_asserted(int id) {
+    auto it = constraints_.find(id);
+    if (it != constraints_.end()) {
+        it->second.set_inactive(true);
+    }
+}
+
 const DNumber& Solver::get_current_value(int var) {
     ensure_var(var);
     return cur_beta_[var];

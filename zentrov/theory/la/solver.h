@@ -66,7 +66,8 @@ private:
 
 // One told bound: var (kind) bound, kind 1 >=, 2 =, 3 <=, 4 !=.
 struct RangeConstraint {
-    enum : std::uint8_t { KIND_MASK = 0x0f, INACTIVE = 0x10, IMPLIED = 0x20 };
+    // INTERNAL: no implied literal is derived from or onto the constraint.
+    enum : std::uint8_t { KIND_MASK = 0x0f, INACTIVE = 0x10, IMPLIED = 0x20, INTERNAL = 0x40 };
 
     std::int32_t var;
     DNumber bound;
@@ -75,8 +76,10 @@ struct RangeConstraint {
     int kind() const { return flags & KIND_MASK; }
     bool inactive() const { return (flags & INACTIVE) != 0; }
     bool implied() const { return (flags & IMPLIED) != 0; }
+    bool internal() const { return (flags & INTERNAL) != 0; }
     void set_inactive(bool on) { flags = on ? (flags | INACTIVE) : (flags & ~INACTIVE); }
     void set_implied(bool on) { flags = on ? (flags | IMPLIED) : (flags & ~IMPLIED); }
+    void set_internal(bool on) { flags = on ? (flags | INTERNAL) : (flags & ~INTERNAL); }
 };
 
 class Solver {
@@ -198,6 +201,11 @@ public:
     }
     bool has_constraint(int id) const { return constraints_.find(id) != constraints_.end(); }
     const RangeConstraint* get_constraint(int id) const;
+    // A told constraint without a literal: no implication starts or ends at
+    // it. Nothing for an id the solver does not know.
+    void mark_internal(int id);
+    // The constraint no longer counts as asserted (its bound is off).
+    void clear_asserted(int id);
     VarSet& get_mutation_vars() { return mutation_vars_; }
     // Moves non-basic interface variables that share their value with
     // another one to values no interface variable has, keeping every bound

@@ -80,7 +80,7 @@ std::vector<std::int32_t>& Solver::push_implication(int id, std::size_t level) {
 
 void Solver::try_trivial_implications(int id, const RangeConstraint& r, bool as_upper) {
     int kind = r.kind();
-    if (kind == DISEQ) {
+    if (kind == DISEQ || r.internal()) {
         return;
     }
     const std::vector<std::int32_t>& told = var_constraints_[r.var];
@@ -90,7 +90,7 @@ void Solver::try_trivial_implications(int id, const RangeConstraint& r, bool as_
             continue;
         }
         RangeConstraint& r2 = constraints_.find(id2)->second;
-        if (!r2.inactive() || r2.implied()) {
+        if (!r2.inactive() || r2.implied() || r2.internal()) {
             continue;
         }
         int c = cmp(r.bound, r2.bound, true);
@@ -166,7 +166,7 @@ bool Solver::try_range_implications(int x) {
     const DNumber u = xb.upper();
     for (int id : var_constraints_[x]) {
         RangeConstraint& r = constraints_.find(id)->second;
-        if (!r.inactive() || r.implied()) {
+        if (!r.inactive() || r.implied() || r.internal()) {
             continue;
         }
         const DNumber& s = r.bound;

@@ -4,6 +4,7 @@
 // hand-built proofs; the interpolation view; every error text.
 #include "tests/zentrov/dpll/dpll_testing.h"
 #include "tests/zentrov/theory/la/la_oracle.h"
+#include "tests/zentrov/theory/la/la_problem.h"
 #include "tests/zentrov/theory/la/la_testing.h"
 
 #include "zentrov/dpll/theorymanager.h"
@@ -363,41 +364,6 @@ TEST_F(Itp, ErrorTexts) {
 
 // ---- The solver checks its own interpolants ---------------------------------------
 
-// The meaning of an atom over the test's variables, by term.
-class Meanings {
-public:
-    Meanings(zent::TermManager& tm, const std::vector<const Term*>& vars) : tm_(tm), vars_(vars) {}
-
-    bool of(const Term* atom, bool negated, Constraint& out) {
-        zent::la::LinearTermMapper mapper(tm_);
-        zent::la::LinearTerm lt;
-        try {
-            lt = mapper.make_linear(atom, negated);
-        } catch (const zent::Exception&) {
-            return false;
-        }
-        out = Constraint();
-        for (const auto& e : lt.equation) {
-            const Term* t = mapper.term(e.var);
-            int index = 0;
-            for (std::size_t v = 0; v < vars_.size(); ++v) {
-                index = vars_[v] == t ? static_cast<int>(v) + 1 : index;
-            }
-            if (index == 0) {
-                return false;
-            }
-            out.sum[index] = e.coeff;
-        }
-        out.op = lt.op;
-        out.k = lt.constant;
-        return true;
-    }
-
-private:
-    zent::TermManager& tm_;
-    const std::vector<const Term*>& vars_;
-};
-
 // The conjuncts of an interpolant as literals; true is none, false is the
 // empty sum below zero.
 bool conjuncts(zent::TermManager& tm, const Term* t, std::vector<TheoryLit>& out) {
@@ -477,46 +443,17 @@ TEST_P(ItpOracle, InterpolantsOfRandomConflictsSeparateAAndB) {
         zent::itp::AtomClassifier atoms;
         atoms.set_dpll_solver(&engine.get());
         TheoryAtomClassifier cls(&atoms);
-        std::vector<TheoryLit> a_part;
-        std::vector<TheoryLit> b_part;
-        std::set<const zent::Symbol*> a_syms;
-        std::set<const zent::Symbol*> b_syms;
-        for (TheoryLit l : lits) {
-            const bool in_a = rng() % 2 == 0;
-            (in_a ? a_part : b_part).push_back(l);
-            in_a ? cls.add_A_atom(l.get_term()) : cls.add_B_atom(l.get_term());
-        }
-        auto symbols = [&](const Term* t, std::set<const zent::Symbol*>& out) {
-            std::vector<const Term*> work{t};
-            while (!work.empty()) {
-                const Term* u = work.back();
-                work.pop_back();
-                if (!tm.is_interpreted(u->get_symbol())) {
-                    out.insert(u->get_symbol());
-                }
-                for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
-                    work.push_back(u->get_child(i));
-                }
-            }
-        };
-        for (TheoryLit l : a_part) {
-            symbols(l.get_term(), a_syms);
-        }
-        for (TheoryLit l : b_part) {
-            symbols(l.get_term(), b_syms);
-        }
+        const laproblem::ItpGroups groups = laproblem::split_groups(tm, rng, lits, cls);
+        const std::vector<TheoryLit>& a_part = groups.a_part;
+        const std::vector<TheoryLit>& b_part = groups.b_part;
         const Term* itp = la.get_theory_interpolant(&cls, p);
         p->unref();
-        std::set<const zent::Symbol*> i_syms;
-        symbols(itp, i_syms);
-        for (const zent::Symbol* s : i_syms) {
-            EXPECT_TRUE(a_syms.count(s) && b_syms.count(s)) << itp->to_str();
-        }
-        Meanings meaning(tm, vars);
+        laproblem::expect_shared_symbols(tm, groups, itp);
         auto constraints = [&](const std::vector<TheoryLit>& ls, std::vector<Constraint>& out) {
             for (TheoryLit l : ls) {
                 Constraint c;
-                EXPECT_TRUE(meaning.of(l.get_term(), l.is_negated(), c)) << l.get_term()->to_str();
+                EXPECT_TRUE(laproblem::meaning_of_atom(tm, vars, l.get_term(), l.is_negated(), c))
+                    << l.get_term()->to_str();
                 out.push_back(c);
             }
         };

@@ -2,6 +2,7 @@
 // enumeration of a box: A implies I, I and B exclude each other, and I
 // mentions shared symbols only; with floor terms and with congruences.
 #include "tests/zentrov/dpll/dpll_testing.h"
+#include "tests/zentrov/theory/la/la_problem.h"
 
 #include "zentrov/proof/atomclassifier.h"
 #include "zentrov/proof/theoryatomclassifier.h"
@@ -146,41 +147,12 @@ TEST_P(LazItpOracle, InterpolantsOfEqualitySystemsSeparateAAndB) {
         zent::itp::AtomClassifier atoms;
         atoms.set_dpll_solver(&engine.get());
         TheoryAtomClassifier cls(&atoms);
-        std::vector<TheoryLit> a_part;
-        std::vector<TheoryLit> b_part;
-        std::set<const zent::Symbol*> a_syms;
-        std::set<const zent::Symbol*> b_syms;
-        for (TheoryLit l : lits) {
-            const bool in_a = rng() % 2 == 0;
-            (in_a ? a_part : b_part).push_back(l);
-            in_a ? cls.add_A_atom(l.get_term()) : cls.add_B_atom(l.get_term());
-        }
-        auto symbols = [&](const Term* t, std::set<const zent::Symbol*>& out) {
-            std::vector<const Term*> work{t};
-            while (!work.empty()) {
-                const Term* u = work.back();
-                work.pop_back();
-                if (!tm.is_interpreted(u->get_symbol())) {
-                    out.insert(u->get_symbol());
-                }
-                for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
-                    work.push_back(u->get_child(i));
-                }
-            }
-        };
-        for (TheoryLit l : a_part) {
-            symbols(l.get_term(), a_syms);
-        }
-        for (TheoryLit l : b_part) {
-            symbols(l.get_term(), b_syms);
-        }
+        const laproblem::ItpGroups groups = laproblem::split_groups(tm, rng, lits, cls);
+        const std::vector<TheoryLit>& a_part = groups.a_part;
+        const std::vector<TheoryLit>& b_part = groups.b_part;
         const Term* itp = la.get_theory_interpolant(&cls, p);
         p->unref();
-        std::set<const zent::Symbol*> i_syms;
-        symbols(itp, i_syms);
-        for (const zent::Symbol* s : i_syms) {
-            EXPECT_TRUE(a_syms.count(s) && b_syms.count(s)) << itp->to_str();
-        }
+        laproblem::expect_shared_symbols(tm, groups, itp);
         // Truth at an integer point, by evaluation of the term.
         auto truth = [&](const Term* t, const std::vector<long>& point) {
             std::map<const Term*, QNumber> values;

@@ -6,6 +6,7 @@
 // clause the theory hands the engine must hold at every point of the box.
 #include "tests/zentrov/dpll/dpll_testing.h"
 #include "tests/zentrov/theory/la/la_oracle.h"
+#include "tests/zentrov/theory/la/la_problem.h"
 
 #include "zentrov/dpll/theorymanager.h"
 #include "zentrov/terms/termmanager.h"
@@ -28,25 +29,16 @@ using zent::QNumber;
 using zent::Term;
 using zent::la::LinearTerm;
 
-using Clauses = std::vector<std::vector<std::pair<int, bool>>>;
+using laproblem::Clauses;
+using laproblem::Variant;
 
 constexpr long B = 3;
 
-class IntProblem {
+class IntProblem : public laproblem::AtomProblem {
 public:
     IntProblem(unsigned seed, int vars, const std::function<void(zent::Configuration&)>& settings,
                bool boxed)
-        : rng_(seed), boxed_(boxed) {
-        e_.config.model_generation = true;
-        e_.config.theory.euf.enabled = false;
-        e_.config.dpll.store_tlemmas = true;
-        settings(e_.config);
-        manager_.reset(new zent::TheoryManager(&e_.config.theory, &e_.tm, &e_.get()));
-        e_->set_theory_manager(manager_.get());
-        for (int v = 0; v < vars; ++v) {
-            vars_.push_back(e_.tm.make_constant(
-                e_.tm.make_symbol("i" + std::to_string(v), e_.tm.get_integer_type())));
-        }
+        : AtomProblem(seed, vars, "i", true, settings), boxed_(boxed) {
         if (boxed_) {
             for (int v = 0; v < vars; ++v) {
                 box_unit(v, LinearTerm::LE,
@@ -56,28 +48,11 @@ public:
             }
         }
     }
-    ~IntProblem() { e_->set_theory_manager(nullptr); }
-
-    std::mt19937& rng() { return rng_; }
-    Probe& engine() { return *e_; }
-    int num_atoms() const { return static_cast<int>(atoms_.size()); }
 
     // Adds sum op k (op one of LE, GE, EQ) with coefficients in [-cmax, cmax].
     bool make_atom(int cmax, long kmax) {
         Constraint m;
-        const Term* sum = nullptr;
-        for (std::size_t v = 0; v < vars_.size(); ++v) {
-            if (rng_() % 2 == 0) {
-                continue;
-            }
-            const long c = static_cast<long>(rng_() % (2 * cmax + 1)) - cmax;
-            if (c == 0) {
-                continue;
-            }
-            m.sum[static_cast<int>(v) + 1] = QNumber(c);
-            const Term* t = e_.tm.make_times(e_.tm.make_number(QNumber(c)), vars_[v]);
-            sum = sum ? e_.tm.make_plus(sum, t) : t;
-        }
+        const Term* sum = random_sum(cmax, m);
         if (!sum) {
             return false;
         }
@@ -93,88 +68,31 @@ public:
             atom->get_symbol() == e_.tm.get_not_symbol() || by_term_.count(atom) != 0) {
             return false;
         }
-        atoms_.push_back(atom);
-        meaning_.push_back(m);
-        by_term_[atom] = m;
+        add_atom(atom, m);
         return true;
-    }
-
-    // Adds the atom as given (a planted or crafted constraint).
-    int add_atom(const Term* atom, const Constraint& m) {
-        atoms_.push_back(atom);
-        meaning_.push_back(m);
-        by_term_[atom] = m;
-        return num_atoms() - 1;
-    }
-
-    Lit lit(int atom, bool negated) {
-        int v = -1;
-        e_->make_proxy(atoms_[static_cast<std::size_t>(atom)], v);
-        return make_lit(v, negated);
-    }
-    void add(const std::vector<std::pair<int, bool>>& clause) {
-        std::vector<Lit> lits;
-        for (const auto& l : clause) {
-            lits.push_back(lit(l.first, l.second));
-        }
-        e_->add_clause_inplace(lits, false, true);
-    }
-
-    bool holds_at(const std::pair<int, bool>& l, const std::map<int, QNumber>& point) const {
-        return laoracle::holds(meaning_[static_cast<std::size_t>(l.first)], point) != l.second;
     }
 
     // Some point of the box satisfies the clauses and units.
     bool expected(const Clauses& clauses, const std::vector<std::pair<int, bool>>& units) const {
         bool found = false;
         for_each_point([&](const std::map<int, QNumber>& p) {
-            if (found) {
-                return;
-            }
-            for (const auto& u : units) {
-                if (!holds_at(u, p)) {
-                    return;
-                }
-            }
-            for (const auto& c : clauses) {
-                bool some = false;
-                for (const auto& l : c) {
-                    some = some || holds_at(l, p);
-                }
-                if (!some) {
-                    return;
-                }
-            }
-            found = true;
+            found = found || satisfied_at(clauses, units, p);
         });
         return found;
     }
 
     void check_model(const Clauses& clauses, const std::vector<std::pair<int, bool>>& units) {
         std::map<int, QNumber> values;
-        for (std::size_t v = 0; v < vars_.size(); ++v) {
-            const Term* value = manager_->get_model_value(vars_[v]);
-            ASSERT_NE(value, nullptr);
-            QNumber q;
-            if (value != vars_[v]) {
-                ASSERT_TRUE(e_.tm.is_number(value->get_symbol(), &q)) << value->to_str();
-            }
-            ASSERT_TRUE(q.is_integer()) << q.to_str();
+        if (!model_values(values)) {
+            return;
+        }
+        for (const auto& v : values) {
+            ASSERT_TRUE(v.second.is_integer()) << v.second.to_str();
             if (boxed_) {
-                EXPECT_LE(zent::cmp(abs(q), QNumber(B)), 0);
+                EXPECT_LE(zent::cmp(abs(v.second), QNumber(B)), 0);
             }
-            values[static_cast<int>(v) + 1] = q;
         }
-        for (const auto& clause : clauses) {
-            bool some = false;
-            for (const auto& l : clause) {
-                some = some || holds_at(l, values);
-            }
-            EXPECT_TRUE(some);
-        }
-        for (const auto& u : units) {
-            EXPECT_TRUE(holds_at(u, values));
-        }
+        expect_satisfied(clauses, units, values);
     }
 
     // Every theory clause holds at every integer point of the box.
@@ -182,31 +100,13 @@ public:
         if (!boxed_) {
             return;
         }
-        for (Clause* c : e_->get_stored_tlemmas()) {
-            std::vector<std::pair<Constraint, bool>> lits;
-            bool all_known = true;
-            for (std::uint32_t k = 0; k < c->size(); ++k) {
-                const int v = lit_var((*c)[k]);
-                const std::vector<const Term*>& terms = e_->get_var_terms();
-                if (static_cast<std::size_t>(v) >= terms.size() || !terms[v]) {
-                    continue;
-                }
-                Constraint m;
-                if (!meaning_of(terms[v], m)) {
-                    all_known = false;
-                    break;
-                }
-                lits.emplace_back(m, lit_sign((*c)[k]));
-            }
-            if (!all_known) {
-                continue;
-            }
+        for (const auto& c : theory_clauses()) {
             for_each_point([&](const std::map<int, QNumber>& p) {
                 bool some = false;
-                for (const auto& l : lits) {
+                for (const auto& l : c.second) {
                     some = some || laoracle::holds(l.first, p) != l.second;
                 }
-                EXPECT_TRUE(some) << clause_text(*c);
+                EXPECT_TRUE(some) << clause_text(*c.first);
             });
         }
     }
@@ -242,51 +142,7 @@ private:
         }
     }
 
-    bool meaning_of(const Term* atom, Constraint& out) {
-        auto it = by_term_.find(atom);
-        if (it != by_term_.end()) {
-            out = it->second;
-            return true;
-        }
-        zent::la::LinearTermMapper mapper(e_.tm);
-        zent::la::LinearTerm lt;
-        try {
-            lt = mapper.make_linear(atom, false);
-        } catch (const zent::Exception&) {
-            return false;
-        }
-        out = Constraint();
-        for (const auto& e : lt.equation) {
-            const Term* t = mapper.term(e.var);
-            int index = 0;
-            for (std::size_t v = 0; v < vars_.size(); ++v) {
-                if (vars_[v] == t) {
-                    index = static_cast<int>(v) + 1;
-                }
-            }
-            if (index == 0) {
-                return false;
-            }
-            out.sum[index] = e.coeff;
-        }
-        out.op = lt.op;
-        out.k = lt.constant;
-        return true;
-    }
-
-    std::mt19937 rng_;
     bool boxed_;
-    Engine e_;
-    std::unique_ptr<zent::TheoryManager> manager_;
-    std::vector<const Term*> vars_;
-    std::vector<const Term*> atoms_;
-    std::vector<Constraint> meaning_;
-    std::map<const Term*, Constraint> by_term_;
-};
-
-struct Variant {
-    const char* name;
-    std::function<void(zent::Configuration&)> settings;
 };
 
 class LazOracleTest : public ::testing::TestWithParam<Variant> {};
@@ -388,6 +244,6 @@ INSTANTIATE_TEST_SUITE_P(
         Variant{"no_equality_elimination",
                 [](zent::Configuration& c) { c.theory.la.laz_equality_elimination = false; }},
         Variant{"proofs", [](zent::Configuration& c) { c.proof_generation = true; }}),
-    [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
+    laproblem::variant_name);
 
 } // namespace

@@ -1,0 +1,314 @@
+// The integer layer's equality substitution with bound tightening, its
+// internal branch and bound and the integral models it leaves, over a
+// simplex of the test's own.
+#include "tests/zentrov/dpll/dpll_testing.h"
+
+#include "zentrov/terms/termmanager.h"
+#include "zentrov/theory/la/lazproof.h"
+#include "zentrov/theory/la/lazsolver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zent::QNumber;
+using zent::Term;
+using zent::la::LinearTerm;
+
+class LazBBTest : public ::testing::Test {
+protected:
+    LazBBTest() : simplex(false, 0), mapper(tm()), cmap(mapper) {
+        logger.set_stream(log_text);
+        logger.set_verbosity(4);
+        logger.enable_all_sections(true);
+    }
+
+    // Made on first use, after the test has set the options.
+    zent::laz::Solver& laz() {
+        if (!laz_) {
+            simplex.set_proofs_enabled(engine.config.proof_generation);
+            cmap.set_proof_logging(engine.config.proof_generation);
+            laz_.reset(new zent::laz::Solver(&engine.config.theory.la, &tm(), &logger, &simplex,
+                                             &mapper, &cmap));
+        }
+        return *laz_;
+    }
+
+    zent::TermManager& tm() { return engine.tm; }
+    const Term* integer(const std::string& n) {
+        return tm().make_constant(tm().make_symbol(n, tm().get_integer_type()));
+    }
+    const Term* num(long n) { return tm().make_number(QNumber(n)); }
+    const Term* times(long c, const Term* t) { return tm().make_times(num(c), t); }
+    const Term* plus(const Term* a, const Term* b) { return tm().make_plus(a, b); }
+    const Term* leq(const Term* a, const Term* b) { return tm().make_leq(a, b); }
+
+    int assert_atom(const Term* atom) {
+        laz();
+        LinearTerm lt;
+        const int c = mapper.map_term(atom, false, &lt, true);
+        cmap.tell_constraint(simplex, c, lt, true);
+        simplex.push_constraint(c);
+        laz().notify_pushed_constraint(c);
+        return c;
+    }
+
+    bool logged(const std::string& line) const {
+        return log_text.str().find(line) != std::string::npos;
+    }
+
+    dplltesting::Engine engine;
+    std::ostringstream log_text;
+    zent::Logger logger;
+    zent::la::Solver simplex;
+    zent::la::LinearTermMapper mapper;
+    zent::la::ConstraintMapper cmap;
+    std::unique_ptr<zent::laz::Solver> laz_;
+};
+
+// x = 2y eliminates x; a bound on x becomes a bound on y moved inward to
+// an integer: floor for <=, ceiling for >=, an integral one unchanged.
+TEST_F(LazBBTest, SubstitutedBoundsAreTightenedToIntegers) {
+    engine.config.theory.la.laz_internal_branch_and_bound = false;
+    const Term* x = integer("x");
+    const Term* y = integer("y");
+    const int eq = assert_atom(tm().make_equal(x, times(2, y)));
+    // The mapper writes a lower bound on x as an upper bound on -x.
+    struct Case {
+        const Term* atom;
+        long coeff;
+        long bound;
+    };
+    const Case cases[] = {
+        {leq(x, num(5)), 1, 2},   // 2y <= 5: y <= 2
+        {leq(num(-5), x), -1, 2}, // -2y <= 5: -y <= 2
+        {leq(num(-3), x), -1, 1}, // -2y <= 3: -y <= 1
+        {leq(x, num(6)), 1, 3},   // integral: unchanged
+    };
+    std::vector<int> ids;
+    for (const Case& c : cases) {
+        ids.push_back(assert_atom(c.atom));
+    }
+    ASSERT_TRUE(simplex.check(false));
+    ASSERT_TRUE(laz().check_equalities());
+    ASSERT_TRUE(laz().get_dioph().has_substitution(mapper.variable(x, true)));
+    const std::size_t stack_size = simplex.get_constraint_stack().size();
+    // The internal branch and bound is off: nothing decided.
+    EXPECT_EQ(laz().check_substitute_equalities({}, true), zent::l_Undef);
+    const int vy = mapper.variable(y, true);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const int t = laz().find_in_tightening_cache(ids[i]);
+        ASSERT_GT(t, 0) << i;
+        const LinearTerm& lt = laz().get_linear_term(t);
+        EXPECT_EQ(lt.op, LinearTerm::LE) << i;
+        EXPECT_EQ(lt.constant, QNumber(cases[i].bound)) << i;
+        ASSERT_EQ(lt.equation.size(), 1u);
+        EXPECT_EQ(lt.equation[0].var, vy);
+        EXPECT_EQ(lt.equation[0].coeff, QNumber(cases[i].coeff)) << i;
+        // The tightened constraints have no literal: the simplex derives
+        // nothing onto them.
+        EXPECT_TRUE(simplex.get_constraint(t)->internal());
+    }
+    EXPECT_EQ(laz().find_in_tightening_cache(eq), -1);
+    // A second call reuses the cache.
+    EXPECT_EQ(laz().check_substitute_equalities({}, true), zent::l_Undef);
+    EXPECT_TRUE(logged("LAZ - substitution found in cache: "));
+    // The pushed tightened constraints are gone again.
+    EXPECT_EQ(simplex.get_constraint_stack().size(), stack_size);
+}
+
+// Two tightened bounds that exclude each other: 1 <= x <= 1 with x = 2y
+// gives y >= 1 and y <= 0; the conflict is over the asserted constraints.
+TEST_F(LazBBTest, TightenedBoundsInConflictRefuteTheAssertedOnes) {
+    const Term* x = integer("x");
+    const Term* y = integer("y");
+    for (bool proofs : {false, true}) {
+        SCOPED_TRACE(proofs);
+        engine.config.proof_generation = proofs;
+        laz_.reset();
+        const int eq = assert_atom(tm().make_equal(x, times(2, y)));
+        const int lo = assert_atom(leq(num(1), x));
+        const int hi = assert_atom(leq(x, num(1)));
+        ASSERT_TRUE(simplex.check(false));
+        ASSERT_TRUE(laz().check_equalities());
+        EXPECT_EQ(laz().check_substitute_equalities({}, true), zent::l_False);
+        std::vector<int> conflict;
+        ASSERT_TRUE(laz().get_conflict(conflict));
+        std::sort(conflict.begin(), conflict.end());
+        conflict.erase(std::unique(conflict.begin(), conflict.end()), conflict.end());
+        EXPECT_EQ(conflict, (std::vector<int>{eq, lo, hi}));
+        zent::proof::Proof* p = laz().get_conflict_proof();
+        EXPECT_EQ(p != nullptr, proofs);
+        if (p) {
+            // The hypotheses of tightened constraints are replaced.
+            EXPECT_NE(dynamic_cast<zent::la::LaComb*>(p), nullptr);
+            p->unref();
+        }
+        zent::laz::Solver::Stats stats;
+        laz().get_stats(stats);
+        EXPECT_EQ(stats[1].second, "1");
+        for (int i = 0; i < 3; ++i) {
+            simplex.pop_constraint();
+        }
+    }
+}
+
+// x - 2y <= -1 with x = 2y: all variables cancel and 0 <= -1 fails at once;
+// later calls answer the same from the cache.
+TEST_F(LazBBTest, ASubstitutionWithoutVariablesThatFailsIsAConflictAtOnce) {
+    const Term* x = integer("x");
+    const Term* y = integer("y");
+    const int eq = assert_atom(tm().make_equal(x, times(2, y)));
+    const int c = assert_atom(leq(plus(x, times(-2, y)), num(-1)));
+    ASSERT_TRUE(laz().check_equalities());
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_EQ(laz().check_substitute_equalities({}, true), zent::l_False) << call;
+        EXPECT_EQ(laz().find_in_tightening_cache(c), 0);
+        std::vector<int> conflict;
+        ASSERT_TRUE(laz().get_conflict(conflict));
+        EXPECT_EQ(conflict, (std::vector<int>{eq, c}));
+    }
+    EXPECT_TRUE(logged("LAZ - conflict found while substituting equalities"));
+}
+
+// A variable bounded from one side only is dropped with its constraints and
+// valued after the internal search, one step past the tightest bound.
+TEST_F(LazBBTest, OneSidedVariablesGetValuesPastTheirBounds) {
+    struct Case {
+        const char* name;
+        long a1;
+        long k1; // a1*v + y <= k1
+        long a2;
+        long k2; // a2*v - y <= k2
+        long expected;
+    };
+    const Case cases[] = {
+        // 2v + y <= 10, v - y <= 3, y = 4: min(floor(6/2), floor(7/1)) = 3.
+        {"from above", 2, 10, 1, 3, 3},
+        // -2v + y <= -1, -v - y <= -8, y = 4: max(floor(5/2), floor(4/1)) + 1 = 5.
+        {"from below", -2, -1, -1, -8, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        laz_.reset();
+        const Term* v = integer(std::string("v") + c.name[5]);
+        const Term* y = integer("y");
+        assert_atom(leq(plus(times(c.a1, v), y), num(c.k1)));
+        assert_atom(leq(plus(times(c.a2, v), times(-1, y)), num(c.k2)));
+        assert_atom(leq(y, num(4)));
+        assert_atom(leq(num(4), y));
+        ASSERT_TRUE(simplex.check(false));
+        ASSERT_TRUE(laz().check_equalities());
+        ASSERT_EQ(laz().check_substitute_equalities({}, true), zent::l_True);
+        EXPECT_EQ(laz().get_model_state(), 3);
+        ASSERT_EQ(laz().get_one_sided().size(), 1u);
+        EXPECT_EQ(laz().get_one_sided()[0].second.size(), 2u);
+        laz().build_model({});
+        QNumber value;
+        ASSERT_TRUE(laz().get_model_value(mapper.variable(v, true), value));
+        EXPECT_EQ(value, QNumber(c.expected));
+        ASSERT_TRUE(laz().get_model_value(mapper.variable(y, true), value));
+        EXPECT_EQ(value, QNumber(4L));
+        EXPECT_TRUE(logged("LAZ - internal BB: found integral model"));
+        for (int i = 0; i < 4; ++i) {
+            simplex.pop_constraint();
+        }
+    }
+}
+
+// 1 <= 3x - 3y <= 2 has rational points only: without a limit the internal
+// search refutes it; with a limit of 2 branches it stops undecided.
+TEST_F(LazBBTest, InternalSearchRefutesOrStopsAtItsLimit) {
+    const Term* x = integer("x");
+    const Term* y = integer("y");
+    for (int limit : {0, 2}) {
+        SCOPED_TRACE(limit);
+        engine.config.theory.la.laz_internal_branch_and_bound_limit = limit;
+        laz_.reset();
+        // 3x - 3y >= 1 and 3x - 3y <= 2 with 0 <= x, y <= 3.
+        const Term* d = plus(times(3, x), times(-3, y));
+        const int c1 = assert_atom(leq(num(1), d));
+        const int c2 = assert_atom(leq(d, num(2)));
+        std::vector<int> box;
+        for (const Term* v : {x, y}) {
+            box.push_back(assert_atom(leq(num(0), v)));
+            box.push_back(assert_atom(leq(v, num(3))));
+        }
+        ASSERT_TRUE(simplex.check(false));
+        ASSERT_TRUE(laz().check_equalities());
+        const zent::lbool r = laz().check_substitute_equalities({}, true);
+        zent::laz::Solver::Stats stats;
+        laz().get_stats(stats);
+        if (limit == 0) {
+            EXPECT_EQ(r, zent::l_False);
+            std::vector<int> conflict;
+            ASSERT_TRUE(laz().get_conflict(conflict));
+            // A conflict over asserted constraints only, c1 and c2 among them.
+            for (int id : conflict) {
+                EXPECT_TRUE(id == c1 || id == c2 || std::count(box.begin(), box.end(), id)) << id;
+            }
+            EXPECT_EQ(stats[4].second, "1");
+            EXPECT_TRUE(logged("LAZ - internal BB: final conflict!"));
+        } else {
+            EXPECT_EQ(r, zent::l_Undef);
+            EXPECT_EQ(stats[3].second, "1");
+            EXPECT_GE(std::stoi(stats[5].second), 2);
+            EXPECT_TRUE(logged("LAZ - internal BB: reached limit on branches"));
+        }
+        EXPECT_EQ(stats[2].second, "1");
+        for (int i = 0; i < 6; ++i) {
+            simplex.pop_constraint();
+        }
+    }
+}
+
+TEST_F(LazBBTest, ScoresPreferFewerViolatedVariables) {
+    zent::laz::Solver::BBVarScore none;
+    EXPECT_EQ(none(), 0.0);
+    zent::laz::Solver::BBVarScore left_only{4, 0, 2, 0};
+    EXPECT_EQ(left_only(), -2.0);
+    zent::laz::Solver::BBVarScore both{4, 1, 2, 1};
+    EXPECT_EQ(both(), -1.0);
+}
+
+TEST_F(LazBBTest, AProofNodeOfNoKnownKindIsRefused) {
+    try {
+        laz().get_tightening_proof(new zent::proof::Proof());
+        ADD_FAILURE() << "no exception";
+    } catch (const zent::Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Unrecognized proof rule: PN4zent5proof5ProofE");
+    }
+}
+
+// Fractional coefficients are scaled away with the bound: the Diophantine
+// reasoning and the tightening see integral rows only.
+TEST_F(LazBBTest, IntegerEquationsHaveIntegralCoefficients) {
+    const Term* x = integer("x");
+    const Term* y = integer("y");
+    const Term* half = tm().make_number(QNumber(1L, 2L));
+    const Term* third = tm().make_number(QNumber(1L, 3L));
+    // x/2 + y/3 <= 1 is 3x + 2y - 6 <= 0.
+    const int c =
+        assert_atom(leq(plus(tm().make_times(half, x), tm().make_times(third, y)), num(1)));
+    const zent::laz::Equation* e = laz().get_equation(c);
+    ASSERT_NE(e, nullptr);
+    for (const auto& p : e->eq) {
+        EXPECT_TRUE(p.coeff.is_integer()) << p.coeff.to_str();
+    }
+    EXPECT_TRUE(e->eq.get_const().is_integer());
+    QNumber cx;
+    QNumber cy;
+    for (const auto& p : e->eq) {
+        (p.var == mapper.variable(x, true) ? cx : cy) = p.coeff;
+    }
+    EXPECT_EQ(e->eq.get_const(), cx * QNumber(-2L));
+    EXPECT_EQ(cy * QNumber(3L), cx * QNumber(2L));
+}
+
+} // namespace

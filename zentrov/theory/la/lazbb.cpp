@@ -1,0 +1,882 @@
+// Equality elimination with bound tightening, and the internal branch and
+// bound on a private simplex solver.
+#include "zentrov/theory/la/lazproof.h"
+#include "zentrov/theory/la/lazsolver.h"
+#include "zentrov/utils/exception.h"
+#include "zentrov/utils/terminationtest.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <typeinfo>
+
+namespace zent {
+namespace laz {
+
+double Solver::BBVarScore::operator()() const {
+    bool have = false;
+    double best = 0.0;
+    if (left_count != 0) {
+        best = -(static_cast<double>(left_violated) / static_cast<double>(left_count));
+        have = true;
+    }
+    if (right_count != 0) {
+        const double s = -(static_cast<double>(right_violated) / static_cast<double>(right_count));
+        best = have ? std::max(best, s) : s;
+    }
+    return best;
+}
+
+std::vector<int> Solver::stack_constraints() const {
+    std::vector<int> out;
+    for (auto it = solver_->constraint_stack_begin(); it != solver_->constraint_stack_end(); ++it) {
+        if (pushed_tightened_.find(it->first) == pushed_tightened_.end()) {
+            out.push_back(it->first);
+        }
+    }
+    return out;
+}
+
+bool Solver::is_split_atom(int c, const hsh::HashSet<TheoryLit>& split_atoms) const {
+    const TheoryLit l = term_mapper_->constraint_to_lit(c);
+    return l != tlit_Undef && split_atoms.find(l) != split_atoms.end();
+}
+
+void Solver::map_conflict_to_sources(const std::vector<std::int32_t>& ids) {
+    conflict_.clear();
+    for (int id : ids) {
+        auto it = sources_.find(id);
+        if (it != sources_.end()) {
+            conflict_.insert(conflict_.end(), it->second.begin(), it->second.end());
+        } else {
+            conflict_.push_back(id);
+        }
+    }
+}
+
+// ---- Equality elimination and tightening ------------------------------------
+
+bool Solver::covers_eliminated(const hsh::HashSet<TheoryLit>& split_atoms) {
+    for (int c : stack_constraints()) {
+        if (is_split_atom(c, split_atoms)) {
+            continue;
+        }
+        const la::LinearTerm& lt = get_linear_term(c);
+        bool eliminated = false;
+        for (const auto& p : lt.equation) {
+            if (dioph_.has_substitution(p.var)) {
+                eliminated = true;
+                break;
+            }
+        }
+        if (!eliminated) {
+            continue;
+        }
+        if (lt.op == la::LinearTerm::EQ) {
+            if (!get_equation(c) || !dioph_.has_equation(c)) {
+                return false;
+            }
+        } else if (find_in_tightening_cache(c) <= 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int Solver::find_in_tightening_cache(int c) const {
+    auto it = tightening_cache_.find(c);
+    return it == tightening_cache_.end() ? -1 : it->second;
+}
+
+lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_atoms,
+                                          bool allow_internal_bb) {
+    substitution_covers_ = false;
+    if (model_state_ != 0) {
+        return l_True;
+    }
+    std::vector<int> ids;
+    std::vector<QNumber> multipliers;
+    std::vector<int> to_push;
+    QNumber q(0L);
+    int k = -1;
+    for (int c : stack_constraints()) {
+        ++k;
+        if (is_split_atom(c, split_atoms)) {
+            log(4) << "ignoring constraint: " << c << " (linear: " << get_linear_term(c) << ")"
+                   << endlog;
+            continue;
+        }
+        if (k > processed_upto_) {
+            processed_upto_ = k;
+            const la::LinearTerm lt = get_linear_term(c);
+            if (lt.op == la::LinearTerm::EQ) {
+                continue;
+            }
+            const Equation* e = get_equation(c);
+            if (!e) {
+                continue;
+            }
+            Equation s;
+            ids.clear();
+            multipliers.clear();
+            const bool changed =
+                dioph_.apply_substitution(*e, s, ids, proofs_enabled_ ? &q : nullptr,
+                                          proofs_enabled_ ? &multipliers : nullptr);
+            if (!changed) {
+                tightening_cache_.erase(c);
+                continue;
+            }
+            ids.push_back(c);
+            log(4) << "substitution: " << *e << " --> " << s << endlog;
+            // The equation already moved a strict bound by one.
+            la::LinearTerm tightened;
+            const bool lower = lt.op == la::LinearTerm::GE || lt.op == la::LinearTerm::GT;
+            tightened.op = lower ? la::LinearTerm::GE : la::LinearTerm::LE;
+            for (const auto& p : s.eq) {
+                if (sgn(p.coeff) != 0) {
+                    tightened.equation.add_var(p.coeff, p.var);
+                }
+            }
+            const QNumber bound = s.eq.get_const().neg();
+            tightened.constant = bound.floor();
+            if (lower && !bound.is_integer()) {
+                tightened.constant += 1;
+            }
+            if (tightened.is_false()) {
+                conflict_ = ids;
+                sources_[0] = ids;
+                tightening_cache_[c] = 0;
+                ++stats_[TIGHTENING_CONFLICTS];
+                log(4) << "conflict found while substituting equalities" << endlog;
+                return l_False;
+            }
+            const int t = term_mapper_->new_constraint();
+            linear_terms_[t] = tightened;
+            sources_[t] = ids;
+            if (proofs_enabled_) {
+                tightening_proof_info_[t] = std::make_pair(q, multipliers);
+            }
+            if (!tightened.is_true()) {
+                constraint_mapper_->tell_constraint(*solver_, t, tightened, true);
+                solver_->mark_internal(t);
+                to_push.push_back(t);
+            }
+            tightening_cache_[c] = t;
+        } else {
+            const int t = find_in_tightening_cache(c);
+            if (t < 0) {
+                continue;
+            }
+            if (t == 0) {
+                conflict_ = sources_[0];
+                ++stats_[TIGHTENING_CONFLICTS];
+                log(4) << "conflict found while substituting equalities" << endlog;
+                return l_False;
+            }
+            log(4) << "substitution found in cache: " << get_linear_term(c) << " --> "
+                   << get_linear_term(t) << endlog;
+            const la::LinearTerm tightened = get_linear_term(t);
+            if (tightened.is_true()) {
+                continue;
+            }
+            constraint_mapper_->tell_constraint(*solver_, t, tightened, true);
+            solver_->mark_internal(t);
+            to_push.push_back(t);
+        }
+    }
+
+    lbool result = l_Undef;
+    bool ok = true;
+    std::size_t n = 0;
+    for (int t : to_push) {
+        pushed_tightened_.insert(t);
+        ++n;
+        if (!solver_->push_constraint(t) || !solver_->check(false)) {
+            ok = false;
+            break;
+        }
+    }
+    if (!ok) {
+        ++stats_[TIGHTENING_CONFLICTS];
+        const std::vector<std::int32_t> ids_of_conflict = solver_->get_conflict_set();
+        if (proofs_enabled_) {
+            if (conflict_proof_) {
+                conflict_proof_->unref();
+            }
+            conflict_proof_ = get_tightening_proof(solver_->get_conflict_proof());
+            proof_set_ = true;
+        }
+        map_conflict_to_sources(ids_of_conflict);
+        result = l_False;
+    }
+    if (ok && config_->laz_internal_branch_and_bound && allow_internal_bb) {
+        std::uint64_t limit =
+            static_cast<std::uint64_t>(std::max(0, config_->laz_internal_branch_and_bound_limit));
+        if (limit == 1) {
+            const std::uint64_t vars = constraint_mapper_->get_all_vars().size();
+            limit = std::max<std::uint64_t>(std::min<std::uint64_t>(vars, 1000), 100);
+        }
+        const int r = internal_bb(split_atoms, limit);
+        if (r > 0) {
+            result = l_True;
+            model_state_ = 3;
+        } else if (r < 0) {
+            result = l_False;
+            ++stats_[IBB_CONFLICTS];
+        }
+    }
+    if (ok && result == l_Undef) {
+        substitution_covers_ = covers_eliminated(split_atoms);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const int id = solver_->pop_constraint();
+        solver_->clear_asserted(id);
+    }
+    pushed_tightened_.clear();
+    return result;
+}
+
+proof::Proof* Solver::get_tightening_proof(proof::Proof* proof) {
+    proof_memo_.clear();
+    const int n0 = term_mapper_->get_next_var();
+    auto memo_of = [this](proof::Proof* p) -> proof::Proof* {
+        if (!p) {
+            return nullptr;
+        }
+        auto it = proof_memo_.find(p);
+        return it == proof_memo_.end() ? nullptr : it->second;
+    };
+    auto take = [](proof::Proof* p) {
+        if (p) {
+            ++p->ref_count;
+        }
+        return p;
+    };
+    std::vector<proof::Proof*> work;
+    if (proof) {
+        work.push_back(proof);
+    }
+    while (!work.empty()) {
+        proof::Proof* x = work.back();
+        if (proof_memo_.find(x) != proof_memo_.end()) {
+            work.pop_back();
+            continue;
+        }
+        proof::Proof* first = nullptr;
+        proof::Proof* second = nullptr;
+        la::LaComb* comb = dynamic_cast<la::LaComb*>(x);
+        la::LaNeq* neq = comb ? nullptr : dynamic_cast<la::LaNeq*>(x);
+        if (comb || neq) {
+            first = comb ? comb->first : neq->first;
+            second = comb ? comb->second : neq->second;
+            const bool first_done = !first || memo_of(first);
+            const bool second_done = !second || memo_of(second);
+            if (!first_done || !second_done) {
+                if (!second_done) {
+                    work.push_back(second);
+                }
+                if (!first_done) {
+                    work.push_back(first);
+                }
+                continue;
+            }
+            work.pop_back();
+            proof::Proof* m1 = take(memo_of(first));
+            proof::Proof* m2 = take(memo_of(second));
+            if (comb) {
+                proof_memo_[x] = new la::LaComb(
+                    comb->first_coeff ? new QNumber(*comb->first_coeff) : nullptr, m1,
+                    comb->second_coeff ? new QNumber(*comb->second_coeff) : nullptr, m2,
+                    comb->violation, comb->row_sign, comb->value_sign);
+            } else {
+                proof_memo_[x] = new la::LaNeq(neq->diseq_id, m1, m2);
+            }
+        } else if (la::LaHyp* hyp = dynamic_cast<la::LaHyp*>(x)) {
+            work.pop_back();
+            auto src = sources_.find(hyp->constraint_id);
+            if (src != sources_.end()) {
+                const auto& info = tightening_proof_info_[hyp->constraint_id];
+                proof_memo_[x] = new LaZTighteningProof(src->second, info.second, info.first,
+                                                        term_mapper_->new_var());
+            } else {
+                proof_memo_[x] = take(x);
+            }
+        } else {
+            for (auto& kv : proof_memo_) {
+                kv.second->unref();
+            }
+            proof_memo_.clear();
+            proof->unref();
+            throw Exception("Unrecognized proof rule: " +
+                            std::string(typeid(proof::Proof*).name()));
+        }
+    }
+    if (term_mapper_->get_next_var() > n0) {
+        term_mapper_->free_vars_upto(n0);
+    }
+    proof::Proof* result = take(memo_of(proof));
+    for (auto& kv : proof_memo_) {
+        kv.second->unref();
+    }
+    proof_memo_.clear();
+    if (proof) {
+        proof->unref();
+    }
+    return result;
+}
+
+// ---- Internal branch and bound ----------------------------------------------
+
+void Solver::release_bb_proofs() {
+    for (auto& kv : bb_proofs_) {
+        if (kv.second) {
+            kv.second->unref();
+        }
+    }
+    bb_proofs_.clear();
+}
+
+int Solver::new_bb_constraint(const la::LinearTerm& lt) {
+    const int t = term_mapper_->new_constraint();
+    linear_terms_[t] = lt;
+    bb_constraint_mapper_->tell_constraint(*bb_solver_, t, lt, true);
+    bb_created_.push_back(t);
+    return t;
+}
+
+bool Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms) {
+    bb_constraint_mapper_.reset();
+    bb_solver_.reset();
+    one_sided_.clear();
+    release_bb_proofs();
+    log(4) << "initializing internal Branch&Bound" << endlog;
+    bb_solver_.reset(new la::Solver(false, 0));
+    bb_solver_->set_range_implication_level(0);
+    bb_solver_->set_remove_unconstrained(false);
+    bb_solver_->set_termination_test(termination_test_);
+    bb_solver_->set_proofs_enabled(proofs_enabled_);
+    bb_constraint_mapper_.reset(new la::ConstraintMapper(*term_mapper_));
+    bb_constraint_mapper_->set_proof_logging(proofs_enabled_);
+
+    const std::vector<int> stack = stack_constraints();
+    hsh::HashSet<int> redundant;
+    const bool elim = config_->laz_equality_elimination;
+    bb_substituted_ = elim && !proofs_enabled_;
+    const bool use_cache = !proofs_enabled_;
+    auto cached = [this](int c) {
+        const int t = find_in_tightening_cache(c);
+        return t > 0 ? t : c;
+    };
+    for (int c : stack) {
+        if (is_split_atom(c, split_atoms)) {
+            redundant.insert(c);
+            continue;
+        }
+        const int e = cached(c);
+        const la::LinearTerm lt = get_linear_term(e);
+        if (lt.is_true()) {
+            redundant.insert(e);
+        } else if (elim && !proofs_enabled_ && constr_is_int(e) && lt.op == la::LinearTerm::EQ) {
+            log(4) << (e == c ? "original " : "") << "constraint " << e << ", (linear: " << lt
+                   << ")"
+                   << " redundant because EQ" << endlog;
+            redundant.insert(e);
+        }
+    }
+
+    // A kept constraint over an eliminated variable brings the equations of
+    // the substitution back; the one-sided test does not see them, so it is
+    // skipped then.
+    auto mentions_eliminated = [this](const la::LinearTerm& lt) {
+        for (const auto& p : lt.equation) {
+            if (dioph_.has_substitution(p.var)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    bool needs_eqs_ahead = false;
+    if (elim && !proofs_enabled_) {
+        for (int c : stack) {
+            const int e = cached(c);
+            if (redundant.find(e) == redundant.end() && redundant.find(c) == redundant.end() &&
+                mentions_eliminated(get_linear_term(e))) {
+                needs_eqs_ahead = true;
+                break;
+            }
+        }
+    }
+
+    std::size_t tot_redundant = 0;
+    for (bool again = !needs_eqs_ahead; again;) {
+        std::size_t pass = 0;
+        for (int v : constraint_mapper_->get_all_vars()) {
+            if (!proofs_enabled_ && dioph_.has_substitution(v)) {
+                continue;
+            }
+            int d = 0;
+            std::vector<int> list;
+            bool give_up = false;
+            for (int c : stack) {
+                const int e = use_cache ? cached(c) : c;
+                if (redundant.find(e) != redundant.end()) {
+                    continue;
+                }
+                const la::LinearTerm& lt = get_linear_term(e);
+                QNumber a(0L);
+                for (const auto& p : lt.equation) {
+                    if (p.var == v) {
+                        a = p.coeff;
+                        break;
+                    }
+                }
+                if (sgn(a) == 0) {
+                    continue;
+                }
+                if (lt.op != la::LinearTerm::LE && lt.op != la::LinearTerm::GE) {
+                    give_up = true;
+                    break;
+                }
+                const int s = lt.op == la::LinearTerm::GE ? -sgn(a) : sgn(a);
+                if (d == 0) {
+                    d = s;
+                } else if (d * s < 0) {
+                    give_up = true;
+                    break;
+                }
+                list.push_back(e);
+            }
+            if (give_up || d == 0) {
+                continue;
+            }
+            log(4) << "found " << list.size() << " redundant constraints "
+                   << "because of var: " << d * v << endlog;
+            for (int id : list) {
+                if (logger_->get_verbosity() > 3) {
+                    log(4) << "   " << id << endlog;
+                }
+                redundant.insert(id);
+            }
+            pass += list.size();
+            one_sided_.emplace_back(d * v, std::move(list));
+        }
+        tot_redundant += pass;
+        again = pass != 0;
+    }
+
+    bb_constraints_.clear();
+    bool needs_eqs = false;
+    for (int c : stack) {
+        const int t = find_in_tightening_cache(c);
+        int e = c;
+        bool is_int;
+        if (t > 0 && !proofs_enabled_) {
+            e = t;
+            is_int = true;
+        } else {
+            is_int = constr_is_int(c);
+        }
+        const la::LinearTerm lt = get_linear_term(e);
+        if (redundant.find(e) != redundant.end() || redundant.find(c) != redundant.end()) {
+            if (logger_->get_verbosity() > 3) {
+                log(4) << "skipping redundant " << (e == c ? "original " : "")
+                       << "constraint: " << e << ", linear: " << lt << endlog;
+            }
+            continue;
+        }
+        bb_constraint_mapper_->tell_constraint(*bb_solver_, e, lt, is_int);
+        bb_constraints_.push_back(e);
+        log(4) << "adding simplified constraint: " << e << " (original: " << c << ")"
+               << ", linear: " << lt << endlog;
+        if (!needs_eqs && elim && !proofs_enabled_) {
+            needs_eqs = mentions_eliminated(lt);
+        }
+    }
+    if (needs_eqs) {
+        log(4) << "internal BB: adding equations "
+               << "in the diophantine tableau" << endlog;
+        for (int v : constraint_mapper_->get_all_vars()) {
+            if (!dioph_.has_substitution(v)) {
+                continue;
+            }
+            Equation unit;
+            unit.eq.add_var(QNumber(1L), v);
+            Equation r;
+            std::vector<int> src;
+            QNumber q(0L);
+            dioph_.apply_substitution(unit, r, src, &q, nullptr);
+            la::LinearTerm lt;
+            lt.op = la::LinearTerm::EQ;
+            lt.constant = r.eq.get_const().neg();
+            for (const auto& p : r.eq) {
+                lt.equation.add_var(p.coeff, p.var);
+            }
+            lt.equation.add_var(sgn(q) != 0 ? q.inv().neg() : QNumber(-1L), v);
+            const int t = new_bb_constraint(lt);
+            bb_constraints_.push_back(t);
+            sources_[t] = src;
+            log(4) << "  adding diophantine equation: " << t << ", linear: " << lt << endlog;
+        }
+    }
+    bool ok = true;
+    for (int c : bb_constraints_) {
+        if (!bb_solver_->push_constraint(c)) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && bb_solver_->check(false);
+    if (!ok) {
+        // Constraints with sources go after the others, replaced by them.
+        const std::vector<std::int32_t> found = bb_solver_->get_conflict_set();
+        conflict_.clear();
+        std::vector<int> tail;
+        for (int id : found) {
+            auto it = sources_.find(id);
+            if (it != sources_.end()) {
+                tail.insert(tail.end(), it->second.begin(), it->second.end());
+            } else {
+                conflict_.push_back(id);
+            }
+        }
+        conflict_.insert(conflict_.end(), tail.begin(), tail.end());
+    }
+    log(4) << "internal BB: tot_redundant: " << tot_redundant << endlog;
+    used_cuts_.clear();
+    return ok;
+}
+
+void Solver::take_bb_conflict(BBFrame& frame, int branch) {
+    conflict_.assign(bb_solver_->get_conflict_set().begin(), bb_solver_->get_conflict_set().end());
+    bb_solver_->get_conflict_set().clear();
+    if (proofs_enabled_) {
+        proof::Proof*& slot = bb_proofs_[branch];
+        if (slot) {
+            slot->unref();
+        }
+        slot = get_tightening_proof(bb_solver_->get_conflict_proof());
+        log(4) << "internal BB: attached proof to "
+               << "constraint: " << branch << endlog;
+    }
+    for (int id : conflict_) {
+        frame.conflict_set.insert(id);
+    }
+}
+
+int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_t limit) {
+    ++stats_[IBB_CALLS];
+    if (!internal_bb_init(split_atoms)) {
+        internal_bb_deinit();
+        return -1;
+    }
+    frames_.clear();
+    conflict_.clear();
+    std::uint64_t branches = 0;
+    int depth = 0;
+    const bool use_proof_cuts = config_->laz_cuts_from_proofs_mode == 1;
+    bool sat = true;
+    int result = 0;
+    proof::Proof* final_proof = nullptr;
+    auto bb_proof = [this](int id) -> proof::Proof* {
+        auto it = bb_proofs_.find(id);
+        return it == bb_proofs_.end() ? nullptr : it->second;
+    };
+    // lp itself when rp is missing, else a split over the two.
+    auto combine = [this, &bb_proof](int left, int right) -> proof::Proof* {
+        proof::Proof* lp = bb_proof(left);
+        proof::Proof* rp = bb_proof(right);
+        if (!lp || !rp) {
+            proof::Proof* one = lp ? lp : rp;
+            if (one) {
+                ++one->ref_count;
+            }
+            return one;
+        }
+        ++lp->ref_count;
+        ++rp->ref_count;
+        return new LaZInternalBBProof(lp, rp, left, right, get_linear_term(left),
+                                      get_linear_term(right));
+    };
+    for (;;) {
+        if (termination_test_) {
+            (*termination_test_)();
+        }
+        if (sat) {
+            if (internal_bb_model_is_integral()) {
+                log(4) << "internal BB: found integral model" << endlog;
+                for (int i = 0; i < depth; ++i) {
+                    bb_solver_->pop_constraint();
+                }
+                frames_.clear();
+                result = 1;
+                break;
+            }
+            log(4) << "internal BB: non-integral solution found,"
+                   << " determining constraints for B&B" << endlog;
+            if (!frames_.empty()) {
+                const BBFrame& f = frames_.back();
+                BBVarScore& score = scores_[f.var];
+                if (f.right > 0) {
+                    ++score.left_count;
+                    score.left_violated += violated_.size();
+                } else {
+                    ++score.right_count;
+                    score.right_violated += violated_.size();
+                }
+            }
+            if (!internal_bb_branch(use_proof_cuts)) {
+                log(4) << "internal BB: couldn't find "
+                       << "a suitable variable for branching" << endlog;
+                violated_.clear();
+                conflict_.clear();
+                frames_.clear();
+                ++stats_[IBB_TIMEOUTS];
+                result = 0;
+                break;
+            }
+            violated_.clear();
+        }
+        if (limit != 0 && branches >= limit) {
+            log(4) << "internal BB: reached limit on branches" << endlog;
+            conflict_.clear();
+            frames_.clear();
+            ++stats_[IBB_TIMEOUTS];
+            result = 0;
+            break;
+        }
+        bool go_right = false;
+        bool backtrack = false;
+        {
+            BBFrame& f = frames_.back();
+            if (f.left > 0) {
+                log(4) << "internal BB: going left, constraint: " << f.left << ", "
+                       << get_linear_term(f.left) << endlog;
+                ++branches;
+                bb_solver_->push_constraint(f.left);
+                f.left = -f.left;
+                ++depth;
+                if (bb_solver_->check(false)) {
+                    sat = true;
+                    continue;
+                }
+                log(4) << "internal BB: conflict left!" << endlog;
+                take_bb_conflict(f, -f.left);
+                bb_solver_->pop_constraint();
+                go_right = true;
+            } else if (f.right > 0) {
+                bb_solver_->pop_constraint();
+                go_right = true;
+            } else {
+                backtrack = true;
+            }
+            if (go_right) {
+                log(4) << "internal BB: going right, constraint: " << f.right << ", "
+                       << get_linear_term(f.right) << endlog;
+                ++branches;
+                bb_solver_->push_constraint(f.right);
+                f.right = -f.right;
+                if (bb_solver_->check(false)) {
+                    sat = true;
+                    continue;
+                }
+                log(4) << "internal BB: conflict right!" << endlog;
+                take_bb_conflict(f, -f.right);
+                backtrack = true;
+            }
+        }
+        if (!backtrack) {
+            continue;
+        }
+        bb_solver_->pop_constraint();
+        --depth;
+        BBFrame& f = frames_.back();
+        const int fl = std::abs(f.left);
+        const int fr = std::abs(f.right);
+        if (frames_.size() == 1) {
+            log(4) << "internal BB: final conflict!" << endlog;
+            conflict_.clear();
+            for (int id : f.conflict_set) {
+                if (id == fl || id == fr) {
+                    continue;
+                }
+                log(4) << " BB: constr: " << id << endlog;
+                auto src = sources_.find(id);
+                if (src != sources_.end()) {
+                    conflict_.insert(conflict_.end(), src->second.begin(), src->second.end());
+                } else {
+                    conflict_.push_back(id);
+                }
+            }
+            if (proofs_enabled_) {
+                final_proof = combine(fl, fr);
+            }
+            frames_.pop_back();
+            sat = false;
+            result = -1;
+            break;
+        }
+        BBFrame& p = frames_[frames_.size() - 2];
+        f.conflict_set.erase(fl);
+        f.conflict_set.erase(fr);
+        bool jumped = false;
+        if (p.right > 0 && f.conflict_set.find(std::abs(p.left)) == f.conflict_set.end()) {
+            log(4) << "internal BB: backjumping over "
+                   << "constraint: " << p.right << endlog;
+            p.right = -p.right;
+            p.conflict_set.clear();
+            jumped = true;
+        }
+        if (proofs_enabled_) {
+            const int key = (jumped || p.right > 0) ? std::abs(p.left) : std::abs(p.right);
+            proof::Proof* node = combine(fl, fr);
+            proof::Proof*& slot = bb_proofs_[key];
+            if (slot) {
+                slot->unref();
+            }
+            slot = node;
+            log(4) << "internal BB: "
+                   << "attached proof to constraint: " << key << endlog;
+        }
+        for (int id : f.conflict_set) {
+            p.conflict_set.insert(id);
+        }
+        log(4) << "internal BB: backtracking" << endlog;
+        frames_.pop_back();
+        sat = false;
+    }
+    internal_bb_deinit();
+    if (result >= 0) {
+        conflict_.clear();
+    }
+    stats_[IBB_BRANCHES] += branches;
+    if (final_proof) {
+        if (conflict_proof_) {
+            conflict_proof_->unref();
+        }
+        conflict_proof_ = final_proof;
+        proof_set_ = true;
+    }
+    return result;
+}
+
+bool Solver::internal_bb_branch(bool use_proof_cuts) {
+    log(4) << "internal BB: building BBFrame" << endlog;
+    BBFrame frame{0, 0, 0, {}};
+    if (use_proof_cuts) {
+        identify_defining_constraints(*bb_solver_);
+        if (defining_constraints_infeasible() && good_unsat_proof()) {
+            log(4) << "internal BB: branching on unsat proof: " << cut_ << endlog;
+            cut_.eq.mult(cut_gcd_.inv());
+            if (!cut_.eq.has_const()) {
+                cut_.eq.add_const(QNumber(0L));
+            }
+            if (used_cuts_.find(cut_) != used_cuts_.end()) {
+                la::LinearTerm lt;
+                lt.op = la::LinearTerm::LE;
+                for (const auto& p : cut_.eq) {
+                    lt.equation.add_var(p.coeff, p.var);
+                }
+                const QNumber k = cut_.eq.get_const().neg().floor();
+                lt.constant = k;
+                frame.left = new_bb_constraint(lt);
+                lt.op = la::LinearTerm::GE;
+                lt.constant = k + QNumber(1L);
+                frame.right = new_bb_constraint(lt);
+            } else {
+                used_cuts_.insert(cut_);
+            }
+        }
+    }
+    if (frame.left == 0) {
+        const int v = internal_bb_pick_variable();
+        if (v == 0) {
+            return false;
+        }
+        QNumber f;
+        bb_solver_->get_floor_value(v, f);
+        violated_.clear();
+        la::LinearTerm lt;
+        lt.op = la::LinearTerm::LE;
+        lt.equation.add_var(QNumber(1L), v);
+        lt.constant = f;
+        frame.var = v;
+        frame.left = new_bb_constraint(lt);
+        lt.op = la::LinearTerm::GE;
+        lt.constant = f + QNumber(1L);
+        frame.right = new_bb_constraint(lt);
+    }
+    if (rng_coin()) {
+        std::swap(frame.left, frame.right);
+    }
+    frames_.push_back(std::move(frame));
+    return true;
+}
+
+int Solver::internal_bb_pick_variable() {
+    int best = 0;
+    double best_score = 0.0;
+    for (int v : violated_) {
+        auto it = scores_.find(v);
+        if (it == scores_.end() || (proofs_enabled_ && dioph_.is_artificial_var(v))) {
+            continue;
+        }
+        const double s = it->second();
+        if (best == 0 || s > best_score) {
+            best = v;
+            best_score = s;
+        }
+    }
+    if (best != 0) {
+        return best;
+    }
+    if (violated_.empty()) {
+        return 0;
+    }
+    int v = violated_[rng_choice(static_cast<unsigned>(violated_.size()))];
+    if (proofs_enabled_ && dioph_.is_artificial_var(v)) {
+        v = 0;
+        for (int w : violated_) {
+            if (!dioph_.is_artificial_var(w)) {
+                v = w;
+                break;
+            }
+        }
+    }
+    return v;
+}
+
+bool Solver::internal_bb_model_is_integral() {
+    violated_.clear();
+    for (int x : bb_solver_->get_tableau().get_all_variables()) {
+        la::DNumber value;
+        if (!bb_solver_->get_abstract_value(x, value) || integral(value)) {
+            continue;
+        }
+        if (dioph_.is_artificial_var(x) || is_int_var(x)) {
+            violated_.push_back(x);
+        }
+    }
+    return violated_.empty();
+}
+
+void Solver::internal_bb_deinit() {
+    for (auto it = bb_created_.rbegin(); it != bb_created_.rend(); ++it) {
+        const int t = *it;
+        linear_terms_.erase(t);
+        auto eq = equations_.find(t);
+        if (eq != equations_.end()) {
+            delete eq->second;
+            equations_.erase(t);
+        }
+        bb_constraint_mapper_->retract_constraint(nullptr, t);
+        term_mapper_->free_constraint(t);
+        sources_.erase(t);
+    }
+    bb_created_.clear();
+    // Its equations may have been those of created constraints.
+    defining_.clear();
+    frames_.clear();
+    release_bb_proofs();
+}
+
+} // namespace laz
+} // namespace zent
