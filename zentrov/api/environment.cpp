@@ -10,6 +10,8 @@
 #include "zentrov/preprocess/toplevelpropagator.h"
 #include "zentrov/preprocess/tpsubst.h"
 #include "zentrov/printer/apitracer.h"
+#include "zentrov/printer/smtlib2apitracer.h"
+#include "zentrov/printer/smtlibprinter.h"
 #include "zentrov/proof/atomclassifier.h"
 #include "zentrov/proof/proof.h"
 #include "zentrov/simplify/normalizer.h"
@@ -22,6 +24,8 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
+#include <string>
 
 namespace zent {
 
@@ -31,8 +35,8 @@ DpllSolver* make_external_engine_hook(Configuration::Dpll* config, TermManager* 
 
 namespace {
 
-// A trace file: opened without following a symbolic link, owner-only when
-// created; closed with the stream.
+// A trace or dump file: opened without following a symbolic link,
+// owner-only when created; closed with the stream.
 class TraceFileStream : public std::ostream {
 public:
     explicit TraceFileStream(std::FILE* file)
@@ -185,9 +189,19 @@ void Environment::construct(const Configuration* cfg) {
                 }
                 trace_stream = nullptr;
             }
-            // The tracers come with the SMT-LIB 2 trace: none is made yet.
+            // 2 asks for the C trace, which is not built: no tracer, as for
+            // any other value.
+            const int kind = config.debug.api_call_trace;
+            if (trace_stream && (kind == 1 || kind == 3)) {
+                tracer = new SmtLib2ApiTracer(&config, mgr, *trace_stream, kind == 1,
+                                              config.debug.api_call_trace_dump_config);
+            }
         }
     } catch (...) {
+        delete tracer;
+        if (trace_stream != &std::cout) {
+            delete trace_stream;
+        }
         delete_components();
         if (owns_mgr) {
             delete mgr;
@@ -356,11 +370,38 @@ void Environment::reset_assertions() {
     if (tracer) {
         tracer->trace_reset_assertions();
     }
+    reset_components();
+}
+
+void Environment::reset_components() {
     do_reset();
     if (external_solver) {
         external_solver->reset_interface();
     }
     init();
+}
+
+void Environment::dump_assertion_stack_smtlib(const char* file_name) {
+    const Term* c = mgr->make_true();
+    for (const Term* f : assertions) {
+        if (f) {
+            c = mgr->make_and(c, f);
+        }
+    }
+    SmtLib2TermPrinter printer(mgr, nullptr, "", "", true, nullptr);
+    if (!file_name) {
+        printer.print_formula(std::cout, c);
+        std::cout.flush();
+        return;
+    }
+    std::unique_ptr<std::ostream> out(open_trace_file(file_name));
+    if (!out) {
+        throw error(std::string("can't open file `") + file_name + "' for writing");
+    }
+    printer.print_formula(*out, c);
+    if (!out->flush()) {
+        throw error(std::string("can't write to file `") + file_name + "'");
+    }
 }
 
 void Environment::set_external_solver(dpll::ExternalDpllInterface* solver) {

@@ -187,6 +187,9 @@ public:
     void clear_preferred_for_branching();
     std::ostream& dump_assertion_stack(std::ostream& out);
     std::ostream& dump_assertion_stack();
+    // The conjunction of the assertions as an SMT-LIB 2 script, to the file
+    // of that name (standard output for null).
+    void dump_assertion_stack_smtlib(const char* file_name);
 
     // Searches.
     int check();
@@ -221,6 +224,8 @@ private:
     void construct(const Configuration* config);
     void init();
     void do_reset();
+    // reset_assertions without its trace.
+    void reset_components();
     void init_aux();
     void reset_aux();
     void delete_components();

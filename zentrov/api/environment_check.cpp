@@ -93,7 +93,9 @@ void Environment::reset_after_interrupted() {
     interrupted = false;
     std::vector<const Term*> saved = std::move(assertions);
     std::vector<int> saved_groups = std::move(assertion_groups);
-    reset_assertions();
+    // Not the traced reset: the caller reset nothing, and a replay of the
+    // trace must keep the assertions.
+    reset_components();
     assertions = std::move(saved);
     assertion_groups = std::move(saved_groups);
     // The labels are made again when the stack is processed again; the old
@@ -105,6 +107,13 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
     try {
         TypecheckOff guard(mgr, &TermManager::enable_typechecking, false,
                            mgr->is_typechecking_enabled());
+        if (tracer) {
+            std::vector<ApiTracer::Assumption> traced;
+            for (TheoryLit l : lits) {
+                traced.emplace_back(l.get_term(), l.is_negated());
+            }
+            tracer->trace_check_with_assumptions(traced);
+        }
         if (!config.debug.solver_enabled) {
             return -1;
         }

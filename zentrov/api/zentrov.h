@@ -342,6 +342,40 @@ int zent_dpll_callback_ask_theory_reason(zent_dpll_callback cb, int lit, int** o
 int zent_dpll_callback_model_found(zent_dpll_callback cb, int* status, int** out);
 int zent_dpll_callback_no_conflict_after_bcp(zent_dpll_callback cb, int* status, int** out);
 
+/* SMT-LIB text. Strings and arrays handed out are released with zent_free;
+ * FILE arguments stay open and owned by the caller. In the annotated
+ * families entry 2i of the string array is the key of pair i (without the
+ * leading ':') and entry 2i+1 its value. */
+char* zent_to_smtlib1(zent_env env, zent_term formula);
+char* zent_to_smtlib2(zent_env env, zent_term formula);
+char* zent_to_smtlib2_ext(zent_env env, zent_term formula, const char* logic, int use_defines);
+char* zent_to_smtlib2_term(zent_env env, zent_term term);
+int zent_to_smtlib1_file(zent_env env, zent_term formula, FILE* file);
+int zent_to_smtlib2_file(zent_env env, zent_term formula, FILE* file);
+int zent_to_smtlib2_ext_file(zent_env env, zent_term formula, const char* logic, int use_defines,
+                             FILE* file);
+char* zent_named_list_to_smtlib2(zent_env env, size_t n, const char* const* names,
+                                 zent_term* terms);
+int zent_named_list_to_smtlib2_file(zent_env env, size_t n, const char* const* names,
+                                    zent_term* terms, FILE* file);
+char* zent_annotated_list_to_smtlib2(zent_env env, size_t n, zent_term* terms,
+                                     const char* const* annotations);
+int zent_annotated_list_to_smtlib2_file(zent_env env, size_t n, zent_term* terms,
+                                        const char* const* annotations, FILE* file);
+zent_term zent_from_smtlib1(zent_env env, const char* data);
+zent_term zent_from_smtlib1_file(zent_env env, FILE* file);
+zent_term zent_from_smtlib2(zent_env env, const char* data);
+zent_term zent_from_smtlib2_file(zent_env env, FILE* file);
+zent_term zent_from_string(zent_env env, const char* data);
+int zent_named_list_from_smtlib2(zent_env env, const char* data, size_t* n, char*** names,
+                                 zent_term** terms);
+int zent_named_list_from_smtlib2_file(zent_env env, FILE* file, size_t* n, char*** names,
+                                      zent_term** terms);
+int zent_annotated_list_from_smtlib2(zent_env env, const char* data, size_t* n, zent_term** terms,
+                                     char*** annotations);
+int zent_annotated_list_from_smtlib2_file(zent_env env, FILE* file, size_t* n, zent_term** terms,
+                                          char*** annotations);
+
 /* The incremental constraint checker. Status results: 0 success, -1 failure;
  * no message is kept. */
 zent_tcc_env zent_create_tcc_env(zent_env env);

@@ -4,11 +4,14 @@
 #include "zentrov/dpll/allsatmodelfoundhook.h"
 #include "zentrov/dpll/dpllpreprocessor.h"
 #include "zentrov/dpll/ghostfilter.h"
+#include "zentrov/printer/smtlibprinter.h"
 #include "zentrov/proof/dpllproof.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/utils/sortimpl.h"
 
 #include <iostream>
+#include <sstream>
+#include <string>
 
 namespace zent {
 
@@ -241,6 +244,75 @@ std::ostream& DpllSolver::dump_trail(std::ostream& out, bool only_proxied) {
 
 std::ostream& DpllSolver::dump_trail(bool only_proxied) {
     return dump_trail(std::cout, only_proxied);
+}
+
+std::ostream& DpllSolver::dump_trail_smtlib(std::ostream& out, bool atoms_only, bool show_ghosts) {
+    TermManager& tm = *term_manager_;
+    struct Selected {
+        Lit lit;
+        const Term* term;
+        const Term* literal;
+    };
+    std::vector<Selected> selected;
+    for (const Lit l : trail_) {
+        const int v = lit_var(l);
+        const Term* t = static_cast<std::size_t>(v) < var_terms_.size() ? var_terms_[v] : nullptr;
+        if (!t) {
+            continue;
+        }
+        const Symbol* s = t->get_symbol();
+        const bool theory_atom = s->get_output_type() == tm.get_bool_type() &&
+                                 s != tm.get_true_symbol() && s != tm.get_false_symbol() &&
+                                 s != tm.get_and_symbol() && s != tm.get_or_symbol() &&
+                                 s != tm.get_not_symbol() && s != tm.get_iff_symbol();
+        const Term* chosen = t;
+        if (atoms_only && (!theory_atom || s->get_arity() == 0)) {
+            continue;
+        }
+        if (!theory_atom) {
+            chosen = tm.make_constant(tm.make_unique_symbol("_v_", tm.get_bool_type()));
+        }
+        selected.push_back({l, t, lit_sign(l) ? tm.make_not(chosen) : chosen});
+    }
+
+    const Term* all = tm.make_true();
+    for (const Selected& s : selected) {
+        all = tm.make_and(all, s.literal);
+    }
+    std::ostringstream script;
+    SmtLib2TermPrinter(term_manager_, nullptr, "", "", true, nullptr).print_formula(script, all);
+    std::istringstream lines(script.str());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("(declare-fun ", 0) == 0 || line.rfind("(declare-sort ", 0) == 0) {
+            out << line << "\n";
+        }
+    }
+
+    SmtLib2TermPrinter printer(term_manager_, nullptr, "", "", true, nullptr);
+    for (const Selected& s : selected) {
+        const int v = lit_var(s.lit);
+        const bool ghost = show_ghosts && config_->ghost_filtering && ghost_filter_ && reason_[v] &&
+                           reason_[v]->learnt() && ghost_filter_->is_ghost(s.lit, true);
+        out << ";; " << (ghost ? "GHOST" : "") << " id: " << s.term->get_id()
+            << ", lit: " << (lit_sign(s.lit) ? "~" : "") << v << "\n";
+        if (ghost) {
+            out << ";; ";
+        }
+        std::ostringstream atom;
+        printer.print_atom(atom, s.literal);
+        std::string text = atom.str();
+        if (!text.empty() && text.back() == '\n') {
+            text.pop_back();
+        }
+        out << "(assert " << text << ")\n";
+    }
+    out << "(check-sat)\n";
+    out.flush();
+    return out;
+}
+
+std::ostream& DpllSolver::dump_trail_smtlib(bool atoms_only, bool show_ghosts) {
+    return dump_trail_smtlib(std::cout, atoms_only, show_ghosts);
 }
 
 void DpllSolver::build_model() {

@@ -291,6 +291,10 @@ public:
     bool model_is_good(bool allow_undefined_nondecision) const;
     std::ostream& dump_trail(std::ostream& out, bool only_proxied);
     std::ostream& dump_trail(bool only_proxied);
+    // The trail literals as an SMT-LIB 2 script of one assertion each; a
+    // literal of a term that is no theory atom stands for a fresh constant.
+    std::ostream& dump_trail_smtlib(std::ostream& out, bool atoms_only, bool show_ghosts);
+    std::ostream& dump_trail_smtlib(bool atoms_only, bool show_ghosts);
     lbool get_model_value(int var) const {
         return static_cast<std::size_t>(var) < model_.size() ? model_[var] : l_Undef;
     }

@@ -15,7 +15,7 @@ SmtLib2AbstractParser::~SmtLib2AbstractParser() = default;
 SmtLib2Parser::SmtLib2Parser(TermManager* mgr, bool collect_named)
     : mgr(mgr), term_parser(new SmtLibTermParser(mgr, false)), collect_named(collect_named),
       exit_requested(false), logic_open(true), open_namespaces(0), scanner(nullptr),
-      stream(nullptr) {
+      stream(nullptr), line_base(0) {
     sorts["Bool"] = mgr->get_bool_type();
     sorts["Int"] = mgr->get_integer_type();
     sorts["Real"] = mgr->get_rational_type();
@@ -26,13 +26,14 @@ SmtLib2Parser::~SmtLib2Parser() = default;
 
 // ---- Reading ------------------------------------------------------------------
 
-SmtLib2Parser::ScriptScanner::ScriptScanner(SmtLib2Parser& reader, std::istream& in)
+SmtLib2Parser::ScriptScanner::ScriptScanner(SmtLib2Parser& reader, std::istream& in, int first_line)
     : reader(reader) {
     void* scanner = nullptr;
     if (zent_smtlib2_parser_lex_init(&scanner) != 0) {
         throw std::bad_alloc();
     }
     zent_smtlib2_parser_set_extra(&in, scanner);
+    reader.line_base = first_line - 1;
     reader.scanner = scanner;
     reader.stream = &in;
     reader.exit_requested = false;
@@ -105,7 +106,7 @@ void SmtLib2Parser::raise(const Exception& e) const {
     std::ostringstream text;
     text << e.what();
     if (scanner) {
-        text << " (line: " << zent_smtlib2_parser_get_lineno(scanner) << ")";
+        text << " (line: " << line_base + zent_smtlib2_parser_get_lineno(scanner) << ")";
     }
     throw Exception(text.str());
 }

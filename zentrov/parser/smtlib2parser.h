@@ -205,7 +205,9 @@ protected:
     // The scanner of one script read from a stream, for its lifetime.
     class ScriptScanner {
     public:
-        ScriptScanner(SmtLib2Parser& reader, std::istream& in);
+        // first_line: the line number of the stream's first line, for a
+        // script read in parts.
+        ScriptScanner(SmtLib2Parser& reader, std::istream& in, int first_line = 1);
         ~ScriptScanner();
         ScriptScanner(const ScriptScanner&) = delete;
         ScriptScanner& operator=(const ScriptScanner&) = delete;
@@ -246,6 +248,8 @@ private:
     std::ostringstream name_stream;
     void* scanner;
     std::istream* stream;
+    // Lines of the script before the stream of the open scanner.
+    int line_base;
     // Simple sorts that declare-sort created during the current command: the
     // parameters of a define-sort that it may drop again.
     std::vector<const DataType*> new_simple_sorts;

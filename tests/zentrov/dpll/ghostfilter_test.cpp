@@ -223,4 +223,56 @@ TEST(ModelChecks, TrailDump) {
     EXPECT_EQ(proxied.str(), "----- 0 -----\n~0: x\n----- 1 -----\n\n");
 }
 
+// The SMT-LIB dump asserts each trail literal: atoms as they are, a
+// Tseitin variable as a fresh constant, declared once in the preamble.
+TEST(ModelChecks, TrailDumpAsSmtLib) {
+    Engine e;
+    zent::TermManager& tm = e.tm;
+    const zent::DataType* b = tm.get_bool_type();
+    const zent::DataType* i = tm.get_integer_type();
+    const zent::Term* x = tm.make_constant(tm.make_symbol("x", b));
+    const zent::Term* m = tm.make_constant(tm.make_symbol("m", i));
+    const zent::Term* n = tm.make_constant(tm.make_symbol("n", i));
+    const zent::Term* leq = tm.make_leq(m, n);
+    const zent::Term* conj = tm.make_and(x, leq);
+    int v = -1;
+    e->make_proxy(x, v);    // variable 0
+    e->make_proxy(leq, v);  // variable 1
+    e->make_proxy(conj, v); // variable 2
+    add_vars(*e, 1);        // variable 3, no term
+    e->unchecked_enqueue(neg(0), nullptr);
+    e->unchecked_enqueue(pos(1), nullptr);
+    e->new_decision_level();
+    e->unchecked_enqueue(neg(2), nullptr);
+    e->unchecked_enqueue(pos(3), nullptr);
+    const std::string ids = ";;  id: " + std::to_string(x->get_id()) + ", lit: ~0\n";
+    std::ostringstream all;
+    e->dump_trail_smtlib(all, false, false);
+    EXPECT_EQ(all.str(), "(declare-fun x () Bool)\n"
+                         "(declare-fun m () Int)\n"
+                         "(declare-fun n () Int)\n"
+                         "(declare-fun _v_ () Bool)\n" +
+                             ids +
+                             "(assert (not x))\n"
+                             ";;  id: " +
+                             std::to_string(leq->get_id()) +
+                             ", lit: 1\n"
+                             "(assert (<= m n))\n"
+                             ";;  id: " +
+                             std::to_string(conj->get_id()) +
+                             ", lit: ~2\n"
+                             "(assert (not _v_))\n"
+                             "(check-sat)\n");
+    // Atoms only: the Boolean constant and the Tseitin variable are left out.
+    std::ostringstream atoms;
+    e->dump_trail_smtlib(atoms, true, false);
+    EXPECT_EQ(atoms.str(), "(declare-fun m () Int)\n"
+                           "(declare-fun n () Int)\n"
+                           ";;  id: " +
+                               std::to_string(leq->get_id()) +
+                               ", lit: 1\n"
+                               "(assert (<= m n))\n"
+                               "(check-sat)\n");
+}
+
 } // namespace

@@ -499,7 +499,8 @@ bool LaSolverInterface::check(bool approx) {
             return true;
         }
         if (laz_->model_is_integral()) {
-            return true;
+            // The non-linear terms are checked below, as for a rational model.
+            return !approx ? check_nonlinear_terms() : true;
         }
         if (constraint_mapper_.get_all_vars().size() <= 9999) {
             if (!laz_->check_equalities()) {
@@ -524,10 +525,17 @@ bool LaSolverInterface::check(bool approx) {
         laz_->branch_and_bound(split_atoms_, classifier_);
         res = true;
     }
-    if (res && !approx && !term_mapper_.get_nonlinear_vars().empty() && !check_nonlinear_model()) {
-        throw error("sat, but with non-linear terms");
+    if (res && !approx) {
+        check_nonlinear_terms();
     }
     return res;
+}
+
+bool LaSolverInterface::check_nonlinear_terms() {
+    if (!term_mapper_.get_nonlinear_vars().empty() && !check_nonlinear_model()) {
+        throw error("sat, but with non-linear terms");
+    }
+    return true;
 }
 
 void LaSolverInterface::create_laz_solver_if_needed() {

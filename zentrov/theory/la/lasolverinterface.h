@@ -97,6 +97,9 @@ public:
     void push_euf_fragment();
     void retract_internal_constraints_upto(int c);
     bool check_nonlinear_model();
+    // Raises "sat, but with non-linear terms" when the model does not hold
+    // for the non-linear terms; true otherwise.
+    bool check_nonlinear_terms();
 
     la::Solver& get_simplex() { return *solver_; }
     la::LinearTermMapper& get_term_mapper() { return term_mapper_; }

@@ -38,6 +38,30 @@ int main(void) {
     version = zent_get_version();
     check(version != NULL && strncmp(version, "Zentrov version ", 16) == 0, "version");
     zent_free(version);
+    {
+        const char* names[] = {"first"};
+        zent_term list[1];
+        char* text;
+        size_t n = 0;
+        char** read_names = NULL;
+        zent_term* read_terms = NULL;
+        list[0] = zent_make_or(env, p, q);
+        text = zent_named_list_to_smtlib2(env, 1, names, list);
+        check(text != NULL, "named list printed");
+        check(zent_named_list_from_smtlib2(env, text, &n, &read_names, &read_terms) == 0 &&
+                  n == 1 && strcmp(read_names[0], "first") == 0 &&
+                  read_terms[0].repr == list[0].repr,
+              "named list read back");
+        zent_free(text);
+        if (read_names != NULL) {
+            zent_free(read_names[0]);
+        }
+        zent_free(read_names);
+        zent_free(read_terms);
+        text = zent_to_smtlib2_term(env, p);
+        check(text != NULL && strcmp(text, "p") == 0, "term text");
+        zent_free(text);
+    }
     zent_destroy_env(env);
     printf("%d passed, %d failed\n", failures == 0 ? 1 : 0, failures == 0 ? 0 : 1);
     return failures == 0 ? 0 : 1;

@@ -183,11 +183,14 @@ TEST_F(LaSolverTest, LogLinesAndAFreshSolversStatistics) {
     EXPECT_TRUE(has_line("LA - get_conflict(Q): "));
 }
 
+// Over the integers too: an integral model is checked like a rational one.
 TEST_F(LaSolverTest, ProductsMustHoldInTheModelOfACompleteCheck) {
-    for (long product : {6L, 7L}) {
+    for (int round = 0; round < 4; ++round) {
+        const long product = round % 2 == 0 ? 6L : 7L;
+        const bool integers = round >= 2;
         make();
-        const Term* x = real("x");
-        const Term* y = real("y");
+        const Term* x = integers ? integer("i") : real("x");
+        const Term* y = integers ? integer("j") : real("y");
         const Term* xy = tm.make_times(x, y);
         ASSERT_TRUE(
             assert_all({TheoryLit(tm.make_equal(x, num(2))), TheoryLit(tm.make_equal(y, num(3))),
@@ -196,8 +199,15 @@ TEST_F(LaSolverTest, ProductsMustHoldInTheModelOfACompleteCheck) {
             EXPECT_TRUE(la->check(false));
             continue;
         }
+        // Pending lemmas come first; the check that has none must refuse.
         try {
-            la->check(false);
+            for (int i = 0; i < 10 && la->check(false); ++i) {
+                ASSERT_TRUE(la->has_lemmas()) << "sat without the products checked";
+                std::vector<TheoryLit> lemma;
+                while (la->has_lemmas()) {
+                    la->get_lemma(lemma);
+                }
+            }
             ADD_FAILURE() << "no error";
         } catch (const TheorySolver::error& err) {
             EXPECT_EQ(std::string(err.what()), "sat, but with non-linear terms");

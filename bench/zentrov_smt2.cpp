@@ -1,0 +1,365 @@
+// Runs an SMT-LIB 2 script on one solver environment and prints the answers
+// as SMT-LIB 2 does:
+//   zentrov_smt2 [FILE]        (standard input without FILE)
+// check-sat answers sat, unsat or unknown, or unsupported when the
+// assertions use a theory that has no decision procedure yet; a command that
+// fails answers (error "message") and the run goes on with the next one;
+// commands not carried out answer unsupported; under :print-success every
+// other command answers success. push and pop open and close backtrack
+// points (declarations stay global); exit ends the run. Exit status 0, or 1
+// when the file can't be read.
+#include "zentrov/api/environment.h"
+#include "zentrov/parser/smtlib2parser.h"
+#include "zentrov/terms/termmanager.h"
+#include "zentrov/terms/termvisitor.h"
+#include "zentrov/utils/configuration.h"
+#include "zentrov/utils/exception.h"
+
+#include <cstddef>
+#include <fstream>
+#include <iostream>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zent::DataType;
+using zent::Term;
+using zent::TermManager;
+
+// The theories the solver can't decide yet, each by the terms it makes; a
+// row goes when its solver lands.
+struct UndecidedTheory {
+    const char* name;
+    bool (*makes)(const TermManager& tm, const Term* t);
+};
+
+const DataType* sort_of(const Term* t) {
+    return t->get_symbol()->get_output_type();
+}
+
+bool is_numeral(const TermManager& tm, const Term* t) {
+    return tm.is_number(t->get_symbol(), nullptr);
+}
+
+const UndecidedTheory undecided_theories[] = {
+    {"bit-vectors",
+     [](const TermManager& tm, const Term* t) { return tm.is_bv_type(sort_of(t), nullptr); }},
+    {"floating point",
+     [](const TermManager& tm, const Term* t) {
+         return tm.is_fp_type(sort_of(t), nullptr, nullptr) || tm.is_fprounding_type(sort_of(t));
+     }},
+    {"arrays", [](const TermManager& tm,
+                  const Term* t) { return tm.is_array_type(sort_of(t), nullptr, nullptr); }},
+    {"non-linear arithmetic",
+     [](const TermManager& tm, const Term* t) {
+         const zent::Symbol* s = t->get_symbol();
+         return (s == tm.get_rational_product_symbol() || s == tm.get_integer_product_symbol()) &&
+                !is_numeral(tm, t->get_child(0)) && !is_numeral(tm, t->get_child(1));
+     }},
+};
+
+// Finds a subterm of an undecided theory.
+class UndecidedFinder {
+public:
+    explicit UndecidedFinder(const TermManager& tm) : tm_(tm), found_(nullptr) {}
+    zent::VisitAnswer visit(const Term* t, bool preorder) {
+        if (!preorder) {
+            return zent::VISIT_CHILDREN;
+        }
+        for (const UndecidedTheory& theory : undecided_theories) {
+            if (theory.makes(tm_, t)) {
+                found_ = theory.name;
+                return zent::STOP_VISIT;
+            }
+        }
+        return zent::VISIT_CHILDREN;
+    }
+    const char* found() const { return found_; }
+
+private:
+    const TermManager& tm_;
+    const char* found_;
+};
+
+// One top-level command of a script and the line it starts on.
+struct Command {
+    std::string text;
+    int first_line;
+};
+
+// Cuts a script into commands: everything up to the parenthesis that closes
+// the next top-level one (the text between commands goes with the command
+// after it). Comments, strings and quoted symbols are read as the reader's
+// scanner reads them.
+class CommandSplitter {
+public:
+    explicit CommandSplitter(std::istream& in) : in_(in), line_(1) {}
+
+    // False at the end of the input with nothing but blanks left.
+    bool next(Command& command) {
+        command.text.clear();
+        command.first_line = line_;
+        int depth = 0;
+        bool content = false;
+        for (int c; (c = in_.get()) != EOF;) {
+            take(command, c);
+            switch (c) {
+            case ';':
+                for (int d; (d = in_.peek()) != EOF && d != '\n';) {
+                    take(command, in_.get());
+                }
+                break;
+            case '"':
+                skip_delimited(command, '"');
+                content = true;
+                break;
+            case '|':
+                skip_delimited(command, '|');
+                content = true;
+                break;
+            case '(':
+                ++depth;
+                content = true;
+                break;
+            case ')':
+                content = true;
+                if (--depth <= 0) {
+                    return true;
+                }
+                break;
+            default:
+                if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+                    content = true;
+                }
+                break;
+            }
+        }
+        return content;
+    }
+
+private:
+    void take(Command& command, int c) {
+        command.text.push_back(static_cast<char>(c));
+        if (c == '\n') {
+            ++line_;
+        }
+    }
+    // Up to the closing delimiter; a backslash keeps the next delimiter in.
+    void skip_delimited(Command& command, int delimiter) {
+        for (int c; (c = in_.get()) != EOF;) {
+            take(command, c);
+            if (c == '\\' && in_.peek() == delimiter) {
+                take(command, in_.get());
+            } else if (c == delimiter) {
+                return;
+            }
+        }
+    }
+
+    std::istream& in_;
+    int line_;
+};
+
+class ScriptRunner : public zent::SmtLib2Parser {
+public:
+    ScriptRunner(zent::Environment& env, std::ostream& out)
+        : SmtLib2Parser(env.get_term_manager(), false), env_(env), out_(out), print_success_(false),
+          exit_seen_(false) {}
+
+    void run(std::istream& in) {
+        CommandSplitter splitter(in);
+        Command command;
+        while (!exit_seen_ && splitter.next(command)) {
+            std::istringstream text(command.text);
+            try {
+                ScriptScanner open(*this, text, command.first_line);
+                while (!exit_seen_ && !script_done()) {
+                    parse_command();
+                }
+            } catch (const zent::Exception& e) {
+                error(e.get_msg());
+            } catch (const std::bad_alloc&) {
+                error("out of memory");
+            }
+        }
+    }
+
+    void set_logic(const std::string& logic) override {
+        SmtLib2Parser::set_logic(logic);
+        succeed();
+    }
+    void declare_sort(const std::string& name, std::size_t arity) override {
+        SmtLib2Parser::declare_sort(name, arity);
+        succeed();
+    }
+    void define_sort(const std::string& name, const std::vector<const DataType*>& params,
+                     const DataType* body) override {
+        SmtLib2Parser::define_sort(name, params, body);
+        succeed();
+    }
+    void declare_function(const std::string& name, const DataType* sort) override {
+        env_.declare_function(name, sort);
+        succeed();
+    }
+    void define_function(const std::string& name, const DataType* sort,
+                         const Term* value) override {
+        SmtLib2Parser::define_function(name, sort, value);
+        succeed();
+    }
+    void define_function(const std::string& name, const std::vector<const Term*>& params,
+                         const DataType* sort, const Term* body) override {
+        SmtLib2Parser::define_function(name, params, sort, body);
+        succeed();
+    }
+    void push(int n) override {
+        for (int i = 0; i < n; ++i) {
+            env_.push_backtrack_point();
+        }
+        succeed();
+    }
+    void pop(int n) override {
+        if (static_cast<std::size_t>(n) > env_.num_backtrack_points()) {
+            raise(zent::Exception("not enough backtrack points to pop"));
+        }
+        for (int i = 0; i < n; ++i) {
+            env_.pop_backtrack_point();
+        }
+        succeed();
+    }
+    void assert_formula(const Term* t) override {
+        env_.assert_formula(t);
+        succeed();
+    }
+    void check_sat() override {
+        std::vector<const Term*> formulas;
+        env_.get_asserted_formulas(&formulas);
+        if (undecided(formulas)) {
+            answer("unsupported");
+            return;
+        }
+        answer(result_text(env_.check()));
+    }
+    void check_sat_assumptions(const std::vector<const Term*>& terms) override {
+        std::vector<const Term*> formulas;
+        env_.get_asserted_formulas(&formulas);
+        formulas.insert(formulas.end(), terms.begin(), terms.end());
+        if (undecided(formulas)) {
+            answer("unsupported");
+            return;
+        }
+        TermManager* tm = env_.get_term_manager();
+        std::vector<zent::TheoryLit> lits;
+        for (const Term* t : terms) {
+            const bool negated = t->get_symbol() == tm->get_not_symbol();
+            lits.emplace_back(negated ? t->get_child(0) : t, negated);
+        }
+        answer(result_text(env_.check_with_assumptions(lits)));
+    }
+    void reset_assertions() override {
+        env_.reset_assertions();
+        succeed();
+    }
+    void set_option(const std::string& keyword, int value) override {
+        if (keyword == ":print-success") {
+            print_success_ = value != 0;
+            succeed();
+            return;
+        }
+        answer("unsupported");
+    }
+    void set_option(const std::string&, const std::string&) override { answer("unsupported"); }
+    void set_option(const std::string&, double) override { answer("unsupported"); }
+    void set_info(const std::string&, const std::string&) override { succeed(); }
+    void exit() override {
+        SmtLib2Parser::exit();
+        exit_seen_ = true;
+        succeed();
+    }
+
+    // Commands not carried out.
+    void get_assertions() override { answer("unsupported"); }
+    void get_unsat_core() override { answer("unsupported"); }
+    void get_proof() override { answer("unsupported"); }
+    void get_info(const std::string&) override { answer("unsupported"); }
+    void get_assignment() override { answer("unsupported"); }
+    void get_model() override { answer("unsupported"); }
+    void get_value(const std::vector<char*>&) override { answer("unsupported"); }
+    void get_interpolant(const std::vector<char*>&) override { answer("unsupported"); }
+    void check_allsat(const std::vector<const Term*>&) override { answer("unsupported"); }
+    void get_unsat_assumptions() override { answer("unsupported"); }
+    void generic_command(const std::string&) override { answer("unsupported"); }
+    void generic_command(const std::string&, const std::vector<char*>&) override {
+        answer("unsupported");
+    }
+
+private:
+    bool undecided(const std::vector<const Term*>& formulas) {
+        UndecidedFinder finder(*env_.get_term_manager());
+        zent::TermVisitor<UndecidedFinder> walk(&finder, true);
+        for (const Term* f : formulas) {
+            walk.visit(f, true);
+            if (finder.found()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static const char* result_text(int result) {
+        return result == 1 ? "sat" : result == 0 ? "unsat" : "unknown";
+    }
+    void answer(const char* text) { out_ << text << std::endl; }
+    void succeed() {
+        if (print_success_) {
+            answer("success");
+        }
+    }
+    // A string literal doubles its quotes.
+    void error(const std::string& message) {
+        std::string quoted;
+        for (char c : message) {
+            quoted += c;
+            if (c == '"') {
+                quoted += '"';
+            }
+        }
+        out_ << "(error \"" << quoted << "\")" << std::endl;
+    }
+
+    zent::Environment& env_;
+    std::ostream& out_;
+    bool print_success_;
+    bool exit_seen_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2) {
+        std::cerr << "usage: zentrov_smt2 [FILE]" << std::endl;
+        return 1;
+    }
+    std::ifstream file;
+    if (argc == 2) {
+        file.open(argv[1], std::ios::binary);
+        if (!file) {
+            std::cerr << "zentrov_smt2: can't open " << argv[1] << std::endl;
+            return 1;
+        }
+    }
+    try {
+        zent::Configuration config;
+        zent::Environment env(&config);
+        ScriptRunner runner(env, std::cout);
+        runner.run(argc == 2 ? static_cast<std::istream&>(file) : std::cin);
+    } catch (const zent::Exception& e) {
+        std::cerr << "zentrov_smt2: " << e.get_msg() << std::endl;
+        return 1;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "zentrov_smt2: out of memory" << std::endl;
+        return 1;
+    }
+    return 0;
+}
