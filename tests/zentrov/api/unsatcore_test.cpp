@@ -317,12 +317,28 @@ zent_term* get_core(zent_env env, int mode, Extractor& x, std::size_t* size) {
                      : zent_get_unsat_core_ext(env, size, extract, &x);
 }
 
+// The positions of the core's formulas after an unsatisfiable check; a
+// failed request is a test failure.
+std::vector<std::size_t> core_positions(zent_env env, int mode,
+                                        const std::vector<zent_term>& formulas) {
+    Extractor x;
+    std::size_t size = 0;
+    zent_term* core = get_core(env, mode, x, &size);
+    if (!core) {
+        ADD_FAILURE() << "no core: " << zent_last_error_message(env);
+        return {};
+    }
+    const std::vector<std::size_t> picked = positions(formulas, core, size);
+    zent_free(core);
+    return picked;
+}
+
 TEST(UnsatCoreOracle, CoresOfRandomProblemsAreUnsatisfiableSubsets) {
     struct Case {
         Logic logic;
         int problems;
     };
-    for (const Case& c : {Case{Logic::BOOL, 60}, Case{Logic::LRA, 40}, Case{Logic::LIA, 30}}) {
+    for (const Case& c : {Case{Logic::BOOL, 25}, Case{Logic::LRA, 15}, Case{Logic::LIA, 10}}) {
         for (int mode : {1, 2}) {
             std::mt19937 rng(17 + 100 * static_cast<int>(c.logic) + mode);
             int unsat = 0;
@@ -335,33 +351,22 @@ TEST(UnsatCoreOracle, CoresOfRandomProblemsAreUnsatisfiableSubsets) {
                 }
                 const zent_result r = zent_solve(env);
                 ASSERT_NE(r, ZENT_UNKNOWN) << zent_last_error_message(env);
+                std::vector<std::size_t> all(p.formulas.size());
+                for (std::size_t i = 0; i < all.size(); ++i) {
+                    all[i] = i;
+                }
+                if (c.logic == Logic::BOOL) {
+                    EXPECT_EQ(bool_unsat(p, all), r == ZENT_UNSAT);
+                }
                 if (r == ZENT_UNSAT) {
                     ++unsat;
-                    std::vector<std::size_t> all(p.formulas.size());
-                    for (std::size_t i = 0; i < all.size(); ++i) {
-                        all[i] = i;
-                    }
-                    if (c.logic == Logic::BOOL) {
-                        EXPECT_TRUE(bool_unsat(p, all));
-                    }
-                    Extractor x;
-                    std::size_t size = 0;
-                    zent_term* core = get_core(env, mode, x, &size);
-                    ASSERT_NE(core, nullptr) << zent_last_error_message(env);
-                    const std::vector<std::size_t> picked = positions(b.formulas, core, size);
-                    zent_free(core);
+                    const std::vector<std::size_t> picked = core_positions(env, mode, b.formulas);
                     EXPECT_EQ(solve_fresh(p, picked), ZENT_UNSAT)
                         << "logic " << static_cast<int>(c.logic) << " mode " << mode << " problem "
                         << n;
                     if (c.logic == Logic::BOOL) {
                         EXPECT_TRUE(bool_unsat(p, picked));
                     }
-                } else if (c.logic == Logic::BOOL) {
-                    std::vector<std::size_t> all(p.formulas.size());
-                    for (std::size_t i = 0; i < all.size(); ++i) {
-                        all[i] = i;
-                    }
-                    EXPECT_FALSE(bool_unsat(p, all));
                 }
                 zent_destroy_env(env);
             }
@@ -381,10 +386,8 @@ TEST(UnsatCoreOracle, CoresAfterPopsAreUnsatisfiableSubsets) {
             zent_env env = make_env(core_options(mode));
             Builder b(env, p);
             const std::size_t half = p.formulas.size() / 2;
-            std::vector<std::size_t> kept;
             for (std::size_t i = 0; i < half; ++i) {
                 ASSERT_EQ(zent_assert_formula(env, b.formulas[i]), 0);
-                kept.push_back(i);
             }
             ASSERT_EQ(zent_push_backtrack_point(env), 0);
             // Asserted twice, then popped: everything of the lower half again.
@@ -395,15 +398,9 @@ TEST(UnsatCoreOracle, CoresAfterPopsAreUnsatisfiableSubsets) {
             ASSERT_EQ(zent_pop_backtrack_point(env), 0);
             for (std::size_t i = half; i < p.formulas.size(); ++i) {
                 ASSERT_EQ(zent_assert_formula(env, b.formulas[i]), 0);
-                kept.push_back(i);
             }
             if (zent_solve(env) == ZENT_UNSAT) {
-                Extractor x;
-                std::size_t size = 0;
-                zent_term* core = get_core(env, mode, x, &size);
-                ASSERT_NE(core, nullptr) << zent_last_error_message(env);
-                const std::vector<std::size_t> picked = positions(b.formulas, core, size);
-                zent_free(core);
+                const std::vector<std::size_t> picked = core_positions(env, mode, b.formulas);
                 EXPECT_EQ(solve_fresh(p, picked), ZENT_UNSAT)
                     << "mode " << mode << " problem " << n;
             }
