@@ -419,14 +419,14 @@ TEST(UnsatCoreOracle, CoresUnderAssumptionsFollowTheLastCheck) {
         zent_env env = make_env(core_options(1));
         Builder b(env, p);
         std::vector<zent_term> names;
+        std::vector<zent_term> guarded;
         zent_type bt = zent_get_bool_type(env);
         for (std::size_t i = 0; i < b.formulas.size(); ++i) {
             zent_term a = zent_make_constant(
                 env, zent_declare_function(env, ("a" + std::to_string(i)).c_str(), bt));
             names.push_back(a);
-            ASSERT_EQ(
-                zent_assert_formula(env, zent_make_or(env, zent_make_not(env, a), b.formulas[i])),
-                0);
+            guarded.push_back(zent_make_or(env, zent_make_not(env, a), b.formulas[i]));
+            ASSERT_EQ(zent_assert_formula(env, guarded.back()), 0);
         }
         if (zent_solve_with_assumptions(env, names.data(), names.size()) == ZENT_UNSAT) {
             ++checked;
@@ -436,9 +436,9 @@ TEST(UnsatCoreOracle, CoresUnderAssumptionsFollowTheLastCheck) {
             const std::vector<std::size_t> picked = positions(names, blamed, size);
             zent_free(blamed);
             EXPECT_TRUE(bool_unsat(p, picked));
-            zent_term* core = zent_get_unsat_core(env, &size);
-            ASSERT_NE(core, nullptr) << zent_last_error_message(env);
-            zent_free(core);
+            // The assumption units of the proof are no part of the core; with
+            // the assumptions the core's formulas are unsatisfiable.
+            EXPECT_TRUE(bool_unsat(p, core_positions(env, 1, guarded)));
             // A later satisfiable check leaves no core of the earlier one.
             EXPECT_EQ(zent_solve_with_assumptions(env, nullptr, 0), ZENT_SAT);
             EXPECT_EQ(zent_get_unsat_core(env, &size), nullptr);
