@@ -35,6 +35,19 @@ private:
     void* data_;
 };
 
+// Hands the clauses of a lemma-lifting core computation to a C function.
+class CBooleanUnsatCoreExtractor : public BooleanUnsatCoreExtractor {
+public:
+    CBooleanUnsatCoreExtractor(zent_ext_unsat_core_extractor func, void* data)
+        : func_(func), data_(data) {}
+    bool operator()(const std::vector<std::vector<int>>& clauses, const std::vector<int>& groups,
+                    std::vector<int>& core) override;
+
+private:
+    zent_ext_unsat_core_extractor func_;
+    void* data_;
+};
+
 // Forwards the engine facade's calls to the caller's C engine.
 class CExternalDpllInterface : public dpll::ExternalDpllInterface {
 public:

@@ -116,9 +116,9 @@ int Environment::ClassifierSink::create_label(const Term* t) {
 
 void Environment::ClassifierSink::end_clause() {
     dpll::Clause* c = classifier_sink_ ? classifier_sink_->end_clause() : dpll_sink_->end_clause();
-    // The unsat-core store is not built yet: nothing takes the clause.
-    (void)c;
-    (void)core_store_;
+    if (c && core_store_) {
+        core_store_->add_clause(c);
+    }
 }
 
 // ---- Construction -------------------------------------------------------------
@@ -241,7 +241,6 @@ void Environment::delete_model_store() {
 }
 
 void Environment::delete_components() {
-    // No unsat-core store is ever made yet.
     release_itp_proof();
     delete toplevel_propagator;
     toplevel_propagator = nullptr;
@@ -258,6 +257,8 @@ void Environment::delete_components() {
     delete dpll_sink;
     dpll_sink = nullptr;
     delete_model_store();
+    delete unsat_core_store;
+    unsat_core_store = nullptr;
     delete rewrite_stack;
     rewrite_stack = nullptr;
     delete polarity_checker;
@@ -316,6 +317,9 @@ void Environment::init() {
     theory_manager->set_polarity_checker(polarity_checker);
     dpll_sink = new DpllClauseSink(mgr, dpll, polarity_checker);
     dpll_sink->set_keep_unstored(config.unsat_core_generation == 2);
+    if (config.unsat_core_generation != 0) {
+        unsat_core_store = new UnsatCoreStore(dpll);
+    }
     if (config.interpolation) {
         classifier = new itp::AtomClassifier();
         classifier->set_dpll_solver(dpll);

@@ -9,6 +9,7 @@
 #include "zentrov/dpll/dpllsolver.h"
 #include "zentrov/dpll/theorymanager.h"
 #include "zentrov/preprocess/modelstore.h"
+#include "zentrov/proof/unsatcorestore.h"
 #include "zentrov/terms/theorylit.h"
 #include "zentrov/utils/configuration.h"
 #include "zentrov/utils/exception.h"
@@ -42,7 +43,6 @@ class TermManager;
 class TermNormalizer;
 class TerminationTest;
 class ToplevelPropagator;
-class UnsatCoreStore;
 
 namespace dpll {
 class ExternalDpllInterface;
@@ -210,8 +210,10 @@ public:
     void set_interpolation_group(int group);
     const Term* get_interpolant(const std::vector<int>& groups_of_a);
 
-    // Unsat cores (no store is built yet: every request is refused).
-    void unsat_core_begin();
+    // Unsat cores; refused without unsat_core_generation.
+    void set_external_core_extractor(BooleanUnsatCoreExtractor* extractor);
+    UnsatCoreStore::iterator unsat_core_begin();
+    UnsatCoreStore::iterator unsat_core_end();
 
     // Garbage collection and statistics.
     void gc(const hsh::HashSet<const Term*>& keep, gc_hook& hook);

@@ -228,6 +228,9 @@ void Environment::do_assert_stack() {
 
 void Environment::do_assert_formula(const Term* f) {
     init_aux();
+    if (unsat_core_store) {
+        unsat_core_store->add_formula(f);
+    }
     if (unsat_level >= 0) {
         return;
     }
@@ -269,6 +272,9 @@ void Environment::do_assert_formula(const Term* f) {
     if (f == mgr->make_false()) {
         delete_model_store();
         unsat_level = depth();
+        if (unsat_core_store) {
+            unsat_core_store->set_trivial_unsat_core();
+        }
         if (config.interpolation) {
             trivial_unsat_group = classifier->get_current_group();
         }
@@ -303,6 +309,9 @@ void Environment::do_push_backtrack_point() {
                                                 : dpll->push_backtrack_point();
     if (config.interpolation) {
         classifier->add_btpoint_atom(v);
+    }
+    if (unsat_core_store) {
+        unsat_core_store->push_backtrack_point();
     }
 }
 
@@ -366,6 +375,9 @@ void Environment::do_pop_backtrack_point() {
         for (int x = last - 1; x >= first; --x) {
             classifier->remove_atom(x);
         }
+    }
+    if (unsat_core_store) {
+        unsat_core_store->pop_backtrack_point();
     }
 }
 

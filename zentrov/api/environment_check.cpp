@@ -69,6 +69,9 @@ int Environment::do_check() {
         return 0;
     }
     log(1) << "searching..." << endlog;
+    if (unsat_core_store) {
+        unsat_core_store->new_search();
+    }
     bool sat;
     if (config.shallow_incrementality) {
         std::vector<dpll::Lit> assumptions;
@@ -157,6 +160,9 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
             dpll->clear_conflict();
             status = 0;
             return 0;
+        }
+        if (unsat_core_store) {
+            unsat_core_store->new_search();
         }
         if (dpll->solve(assumptions)) {
             status = 1;
@@ -357,6 +363,9 @@ int Environment::allsat(AllSatModelFoundHook* hook, const std::vector<const Term
         status = 0;
         return 0;
     }
+    if (unsat_core_store) {
+        unsat_core_store->new_search();
+    }
     const int r = dpll->allsat(hook, vars);
     if (r == -2) {
         status = 1;
@@ -392,6 +401,9 @@ int Environment::diversify(ModelFoundHook* hook, const std::vector<const Term*>&
         std::vector<dpll::Lit> labels;
         for (const Term* label : bt_labels) {
             labels.push_back(dpll::make_lit(dpll->proxy_for_term(label), true));
+        }
+        if (unsat_core_store) {
+            unsat_core_store->new_search();
         }
         if (!dpll->solve(labels)) {
             std::vector<int> points;
@@ -449,11 +461,28 @@ Environment::theory_lemmas_iterator Environment::theory_lemmas_end() {
     return theory_lemmas_iterator(dpll, mgr, l.data() + l.size());
 }
 
-void Environment::unsat_core_begin() {
+void Environment::set_external_core_extractor(BooleanUnsatCoreExtractor* extractor) {
+    if (!unsat_core_store) {
+        throw error("unsat core generation not enabled");
+    }
+    unsat_core_store->set_external_core_extractor(extractor);
+}
+
+UnsatCoreStore::iterator Environment::unsat_core_begin() {
     if (tracer) {
         tracer->trace_get_unsat_core();
     }
-    throw error("unsat core generation not enabled");
+    if (!unsat_core_store) {
+        throw error("unsat core generation not enabled");
+    }
+    return unsat_core_store->begin();
+}
+
+UnsatCoreStore::iterator Environment::unsat_core_end() {
+    if (!unsat_core_store) {
+        throw error("unsat core generation not enabled");
+    }
+    return unsat_core_store->end();
 }
 
 // ---- Garbage collection -------------------------------------------------------

@@ -63,6 +63,12 @@ typedef int (*zent_all_sat_model_callback)(zent_term* model, int size, void* use
 typedef int (*zent_solve_diversify_model_callback)(zent_model_iterator model, void* user_data);
 typedef int (*zent_visit_term_callback)(zent_env env, zent_term term, int preorder,
                                         void* user_data);
+/* clauses: the clauses one after another, each ended by 0; core: on the call
+ * the group of each clause, to be overwritten with the groups of a core;
+ * size: on the call the number of clauses, to be set to the number of core
+ * groups. 0 for success. */
+typedef int (*zent_ext_unsat_core_extractor)(int* clauses, int* core, size_t* size,
+                                             void* user_data);
 
 /* An external SAT engine: variables from 1, literals v / -v, lists ended by 0. */
 typedef struct zent_ext_dpll_interface zent_ext_dpll_interface;
@@ -307,6 +313,9 @@ int zent_model_iterator_has_next(zent_model_iterator it);
 int zent_model_iterator_next(zent_model_iterator it, zent_term* term, zent_term* value);
 void zent_destroy_model_iterator(zent_model_iterator it);
 zent_term* zent_get_unsat_assumptions(zent_env env, size_t* size);
+zent_term* zent_get_unsat_core(zent_env env, size_t* size);
+zent_term* zent_get_unsat_core_ext(zent_env env, size_t* size, zent_ext_unsat_core_extractor func,
+                                   void* user_data);
 int zent_all_sat(zent_env env, zent_term* important, size_t count, zent_all_sat_model_callback func,
                  void* user_data);
 int zent_solve_diversify(zent_env env, zent_term* terms, size_t count,

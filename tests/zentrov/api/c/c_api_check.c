@@ -14,6 +14,41 @@ static void check(int ok, const char* what) {
     }
 }
 
+/* Keeps every group the solver hands over: the whole problem is the core. */
+static int keep_all_groups(int* clauses, int* core, size_t* size, void* user_data) {
+    (void)clauses;
+    (void)core;
+    (void)size;
+    ++*(int*)user_data;
+    return 0;
+}
+
+static void check_core(void) {
+    zent_config cfg = zent_create_config();
+    zent_env env;
+    zent_term p, np;
+    zent_term* core;
+    size_t size = 0;
+    int calls = 0;
+
+    check(zent_set_option(cfg, "unsat_core_generation", "2") == 0, "set option");
+    env = zent_create_env(cfg);
+    zent_destroy_config(cfg);
+    p = zent_make_constant(env, zent_declare_function(env, "p", zent_get_bool_type(env)));
+    np = zent_make_not(env, p);
+    check(zent_assert_formula(env, p) == 0, "assert");
+    check(zent_assert_formula(env, np) == 0, "assert");
+    check(zent_solve(env) == ZENT_UNSAT, "unsatisfiable");
+    core = zent_get_unsat_core_ext(env, &size, keep_all_groups, &calls);
+    check(core != NULL && size == 2 && calls == 1, "core from an external extractor");
+    check(core != NULL && size == 2 &&
+              ((core[0].repr == p.repr && core[1].repr == np.repr) ||
+               (core[0].repr == np.repr && core[1].repr == p.repr)),
+          "core entries");
+    zent_free(core);
+    zent_destroy_env(env);
+}
+
 int main(void) {
     zent_config cfg = zent_create_config();
     zent_env env;
@@ -63,6 +98,7 @@ int main(void) {
         zent_free(text);
     }
     zent_destroy_env(env);
+    check_core();
     printf("%d passed, %d failed\n", failures == 0 ? 1 : 0, failures == 0 ? 0 : 1);
     return failures == 0 ? 0 : 1;
 }
