@@ -1,0 +1,103 @@
+#ifndef TESTS_EXPRESSION_API_API_ENV_H
+#define TESTS_EXPRESSION_API_API_ENV_H
+
+// The library started as the manager starts it, without the add-on packages (their two SMT
+// options are registered here instead), and the API environment installed as the manager's.
+
+#include "addons/src/addons/zentrov/enc/ZentEnc.h"
+#include "core/cinit/brannoc_env.h"
+#include "core/cinit/cinit.h"
+#include "core/compile/compile_instantiation.h"
+#include "core/node/node.h"
+#include "core/node/node_mgr.h"
+#include "core/opt/opt.h"
+#include "core/opt/opts_handler.h"
+#include "core/utils/stream_mgr.h"
+#include "core/utils/ustring.h"
+#include "expression_api/environment.h"
+#include "expression_api/expression_builder.h"
+#include "expression_api/manager.h"
+#include "tests/support/captured_file.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace brannoc {
+
+class ApiEnvTesting {
+public:
+    static void install(EnvironmentImpl* env) { Manager::environment_ = env; }
+};
+
+} // namespace brannoc
+
+class ApiEnv : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BrannocCore_init_data();
+        env = BrannocEnv_create();
+        BrannocCore_init(env, nullptr, 0);
+        CompileFlatten_init_flattener(env);
+        streams = (StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER);
+        StreamMgr_set_error_stream(streams, errors_file.release());
+        opts = (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
+        OptsHandler_register_bool_option(opts, "zent_native_word_support", true, true);
+        OptsHandler_register_bool_option(opts, "zent_dump_frac_as_float", false, true);
+        OptsHandler_set_option_value(opts, OPT_BDD_STATIC_ORDER_HEURISTICS, "none");
+        OptsHandler_set_option_value(opts, OPT_VARS_ORDER_TYPE, "inputs_before_bi");
+        api = new brannoc::EnvironmentImpl(env);
+        brannoc::ApiEnvTesting::install(api);
+        nodes = (NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR);
+        strings = (UStringMgr_ptr)BrannocEnv_get_value(env, ENV_STRING_MGR);
+    }
+
+    void TearDown() override {
+        delete api;
+        brannoc::ApiEnvTesting::install(nullptr);
+        Zent_quit_encodings(env);
+        OptsHandler_unregister_option(opts, "zent_native_word_support");
+        OptsHandler_unregister_option(opts, "zent_dump_frac_as_float");
+        BrannocCore_quit(env);
+        BrannocEnv_destroy(env);
+    }
+
+public:
+    node_ptr find(int type, node_ptr left = nullptr, node_ptr right = nullptr) {
+        return NodeMgr_find_node(nodes, type, left, right);
+    }
+    node_ptr num(int value) { return find(NUMBER, NODE_FROM_INT(value)); }
+    // The node of a declared name.
+    node_ptr var(const std::string& name) {
+        std::unique_ptr<brannoc::Declaration> d(api->declaration(name));
+        return brannoc::ScalarExpressionImpl::get(d->identifier_expression())->body();
+    }
+    // A new handle of the node, owned by the caller.
+    std::unique_ptr<brannoc::Expression> handle(node_ptr n) {
+        return std::unique_ptr<brannoc::Expression>(
+            brannoc::ExpressionBuilder::get_instance().new_ScalarExpressionImpl(n));
+    }
+    void declare_boolean(const std::string& name) {
+        std::unique_ptr<brannoc::Type> t(brannoc::Type::new_boolean_type(*api));
+        delete api->declare_variable(name, *t);
+    }
+    void declare_range(const std::string& name, int low, int high) {
+        std::unique_ptr<brannoc::Type> t(brannoc::Type::new_range_type(*api, low, high));
+        delete api->declare_variable(name, *t);
+    }
+    void declare_integer(const std::string& name) {
+        std::unique_ptr<brannoc::Type> t(brannoc::Type::new_integer_type(*api));
+        delete api->declare_variable(name, *t);
+    }
+
+    test_support::CapturedFile errors_file;
+    BrannocEnv_ptr env = nullptr;
+    StreamMgr_ptr streams = nullptr;
+    OptsHandler_ptr opts = nullptr;
+    NodeMgr_ptr nodes = nullptr;
+    UStringMgr_ptr strings = nullptr;
+    brannoc::EnvironmentImpl* api = nullptr;
+};
+
+#endif
