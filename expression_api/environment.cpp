@@ -174,9 +174,12 @@ Declaration* EnvironmentImpl::declare_data_variable(const std::string& name, con
     if (found != declarations_.end()) {
         return found->second->clone();
     }
-    VariableDeclarationImpl* declaration = new VariableDeclarationImpl(name, type.clone());
+    // The name is resolved before the declaration is stored, so that a name the library
+    // rejects leaves no declaration behind.
+    std::unique_ptr<VariableDeclarationImpl> owned(new VariableDeclarationImpl(name, type.clone()));
+    node_ptr identifier = owned->brannoc_identifier();
+    VariableDeclarationImpl* declaration = owned.release();
     declarations_.emplace(name, declaration);
-    node_ptr identifier = declaration->brannoc_identifier();
     SymbType_ptr symbol_type =
         SymbType_copy(static_cast<const TypeImpl*>(declaration->type())->get_brannoc_type());
     if (input) {
@@ -202,10 +205,12 @@ Declaration* EnvironmentImpl::declare_uif(const std::string& name, const Type& r
     if (found != declarations_.end()) {
         return found->second->clone();
     }
-    UIFDeclarationImpl* declaration = new UIFDeclarationImpl(name, result.clone());
+    std::unique_ptr<UIFDeclarationImpl> owned(new UIFDeclarationImpl(name, result.clone()));
     for (const Type* argument : arguments) {
-        declaration->add_argument_type(argument->clone());
+        owned->add_argument_type(argument->clone());
     }
+    node_ptr identifier = owned->brannoc_identifier();
+    UIFDeclarationImpl* declaration = owned.release();
     declarations_.emplace(name, declaration);
     std::vector<SymbType_ptr> argument_types;
     for (auto it = declaration->arg_type_begin(); it != declaration->arg_type_end(); ++it) {
@@ -215,8 +220,7 @@ Declaration* EnvironmentImpl::declare_uif(const std::string& name, const Type& r
         static_cast<int>(argument_types.size()), argument_types.data(),
         static_cast<const TypeImpl*>(declaration->type())->get_brannoc_type());
     SymbType_ptr function_type = SymbType_create_nfunction(env_, signature);
-    SymbLayer_declare_function(current_layer_, declaration->brannoc_identifier(), nullptr,
-                               function_type);
+    SymbLayer_declare_function(current_layer_, identifier, nullptr, function_type);
     new_symbols_ = true;
     return declaration->clone();
 }
@@ -258,9 +262,11 @@ Definition* EnvironmentImpl::declare_definition(const std::string& name,
     if (found != definitions_.end()) {
         return found->second->clone();
     }
-    DefinitionImpl* definition = new DefinitionImpl(name, expression);
+    std::unique_ptr<DefinitionImpl> owned(new DefinitionImpl(name, expression));
+    node_ptr identifier = owned->brannoc_identifier();
+    DefinitionImpl* definition = owned.release();
     definitions_.emplace(name, definition);
-    SymbLayer_declare_define(current_layer_, definition->brannoc_identifier(), nullptr,
+    SymbLayer_declare_define(current_layer_, identifier, nullptr,
                              scalar_node(*definition->expression()));
     return definition->clone();
 }

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -77,6 +78,17 @@ public:
     std::unique_ptr<brannoc::Expression> handle(node_ptr n) {
         return std::unique_ptr<brannoc::Expression>(
             brannoc::ExpressionBuilder::get_instance().new_ScalarExpressionImpl(n));
+    }
+    // What the library wrote to its error stream so far.
+    std::string errors_text() {
+        std::FILE* file = StreamMgr_get_error_stream(streams);
+        std::fflush(file);
+        long end = std::ftell(file);
+        std::rewind(file);
+        std::string result((size_t)end, '\0');
+        result.resize(std::fread(&result[0], 1, result.size(), file));
+        std::fseek(file, 0, SEEK_END);
+        return result;
     }
     void declare_boolean(const std::string& name) {
         std::unique_ptr<brannoc::Type> t(brannoc::Type::new_boolean_type(*api));

@@ -44,8 +44,8 @@ TEST_F(InternalTest, SubstitutingVariables) {
     // A shared sub-expression gives one shared result.
     node_ptr shared = find(OR, a, b);
     insert_assoc(map, a, c);
-    node_ptr result = ExprMgr_substitute_variables(mgr, st, find(AND, shared, find(NOT, shared)),
-                                                   map);
+    node_ptr result =
+        ExprMgr_substitute_variables(mgr, st, find(AND, shared, find(NOT, shared)), map);
     node_ptr image = resolve(OR, c, b);
     EXPECT_EQ(result, resolve(AND, image, resolve(NOT, image)));
 
