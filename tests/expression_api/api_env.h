@@ -12,6 +12,7 @@
 #include "core/node/node_mgr.h"
 #include "core/opt/opt.h"
 #include "core/opt/opts_handler.h"
+#include "core/parser/smv_parser.h"
 #include "core/utils/stream_mgr.h"
 #include "core/utils/ustring.h"
 #include "expression_api/environment.h"
@@ -40,6 +41,8 @@ protected:
         BrannocCore_init_data();
         env = BrannocEnv_create();
         BrannocCore_init(env, nullptr, 0);
+        // Each test is a fresh run: no module list left by an earlier test's parses.
+        parsed_tree = nullptr;
         CompileFlatten_init_flattener(env);
         streams = (StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER);
         StreamMgr_set_error_stream(streams, errors_file.release());

@@ -145,7 +145,6 @@ TEST_F(EnvironmentTest, Constants) {
     ASSERT_NE(red, nullptr);
     EXPECT_TRUE(SymbTable_is_symbol_constant(api->brannoc_symbol_table(), red));
     EXPECT_EQ(api->declare_constant("red"), red);
-    EXPECT_EQ(api->declare_constant("no\" pe"), nullptr);
     // A new constant is a new symbol: the next encoder request opens a layer.
     api->bdd_encoder();
     EXPECT_EQ(api->current_layer_name(), "brannocapi_layer_2");

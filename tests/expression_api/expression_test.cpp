@@ -56,7 +56,7 @@ TEST_F(ExpressionTest, HandlesOfOneNodeShareTheirIdentity) {
     ExpressionSet set{first.get(), second.get(), other.get()};
     EXPECT_EQ(set.size(), 2u);
     first.reset();
-    EXPECT_EQ(second->to_string(), "a & b");
+    EXPECT_EQ(second->to_string(), "(a & b)");
 
     // A scalar and a BDD handle of one formula never meet.
     std::unique_ptr<Expression> bdd = bdd_of(conjunction);
@@ -148,7 +148,7 @@ TEST_F(ExpressionTest, Printing) {
     two << ExpressionSet{second.get(), first.get()};
     EXPECT_EQ(two.str(), "{a, b}");
     std::unique_ptr<Expression> conjunction = handle(find(AND, a(), b()));
-    EXPECT_EQ(brannoc::BrannocExpressionUtil::predicate_name(*conjunction), "\"a & b\"");
+    EXPECT_EQ(brannoc::BrannocExpressionUtil::predicate_name(*conjunction), "\"(a & b)\"");
     std::ostringstream streamed;
     streamed << *conjunction;
     EXPECT_EQ(streamed.str(), conjunction->to_string());

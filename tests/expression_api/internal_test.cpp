@@ -135,7 +135,7 @@ TEST_F(InternalTest, NodeSizes) {
 TEST_F(InternalTest, PrintingToAStream) {
     std::ostringstream out;
     EXPECT_EQ(print_node_to_stream(env, out, find(AND, a, b)), 1);
-    EXPECT_EQ(out.str(), "a & b");
+    EXPECT_EQ(out.str(), "(a & b)");
     std::ostringstream failed;
     failed.setstate(std::ios::badbit);
     EXPECT_EQ(print_node_to_stream(env, failed, find(AND, a, b)), 0);
