@@ -26,7 +26,7 @@
 
 namespace {
 
-const BrannocCoreAddon ADDONS[] = {{"addons", Addons_Init, Addons_Quit}};
+const BrannocCoreAddon ADDONS[] = {{Addons_Init, Addons_Quit}};
 
 // Raises the verbosity just before the last package step, before the add-ons start.
 void verbose_before_addons(const char* step, void* arg) {

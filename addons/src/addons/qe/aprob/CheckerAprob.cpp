@@ -10,6 +10,7 @@
 #include "core/node/printers/master_printer.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/fatal_reports.h"
+#include "core/utils/stream_mgr.h"
 #include "quarl/mm.h"
 
 #include <cstdio>

@@ -14,6 +14,7 @@
 #include "core/enc/bool/BoolEnc.h"
 #include "core/node/node.h"
 #include "core/node/node_mgr.h"
+#include "core/node/printers/master_printer.h"
 #include "core/set/set.h"
 #include "core/trace/TraceMgr.h"
 #include "core/utils/entry_points.h"
