@@ -45,8 +45,25 @@ bool record_put(Trace_ptr trace, TraceIter step, node_ptr symbol, node_ptr value
     ((RecordedTrace*)trace)->steps[(size_t)(intptr_t)step - 1][symbol] = value;
     return true;
 }
+int registered = 0;
 int record_register(TraceMgr_ptr, Trace_ptr) {
+    ++registered;
     return 7;
+}
+bool record_layer_known(TraceMgr_ptr, const char*) {
+    return false;
+}
+int record_default_plugin(TraceMgr_ptr) {
+    return 3;
+}
+int executed_plugin = -1;
+int record_execute(TraceMgr_ptr, int plugin, int trace) {
+    executed_plugin = plugin * 100 + trace;
+    return 0;
+}
+NodeList_ptr fsm_symbols = nullptr;
+NodeList_ptr record_fsm_symbols(SexpFsm_ptr) {
+    return fsm_symbols;
 }
 
 class ZentModelsTraces : public ZentEncEnv {
@@ -60,6 +77,12 @@ protected:
         t.Trace_append_step = record_append;
         t.Trace_step_put_value = record_put;
         t.TraceMgr_register_trace = record_register;
+        t.TraceMgr_is_layer_registered = record_layer_known;
+        t.TraceMgr_get_default_plugin = record_default_plugin;
+        t.TraceMgr_execute_plugin = record_execute;
+        t.SexpFsm_get_symbols_list = record_fsm_symbols;
+        registered = 0;
+        executed_plugin = -1;
     }
     void TearDown() override {
         for (RecordedTrace* t : traces) {
@@ -125,6 +148,33 @@ TEST_F(ZentModelsTraces, EveryVariableAtEveryTimeInputsOneStepLater) {
         error_of([&] { Zent_fill_trace_from_zent_model(enc, -1, (Trace_ptr)single); });
     EXPECT_NE(std::string::npos, error.find("Negative counter-example length not allowed (-1)"))
         << error;
+}
+
+TEST_F(ZentModelsTraces, CounterexamplesAreRegisteredAndPrinted) {
+    state_var("b", boolean());
+    frozen_var("f", boolean());
+    input_var("i", boolean());
+    ZentEnc_ptr enc = encoder();
+    ZentEnc_assert_expr(enc, flat("b & !f"));
+    ASSERT_EQ(1, ZentEnc_solve(enc));
+    take_output();
+    auto trace = (RecordedTrace*)Zent_models_create_and_print_trace(enc, 1);
+    EXPECT_EQ("ZENT BMC Counterexample", trace->description);
+    EXPECT_EQ(0, trace->type);
+    EXPECT_EQ(2, NodeList_get_length(trace->symbols)); // state and frozen variables
+    EXPECT_EQ(2u, trace->steps.size());
+    EXPECT_EQ("-- as demonstrated by the following execution sequence\n", take_output());
+    EXPECT_EQ(1, registered);
+    EXPECT_EQ(307, executed_plugin);
+
+    fsm_symbols = NodeList_create_from_element(qname("b"));
+    EXPECT_EQ(7, Zent_Bmc_Utils_extract_register_trace(nullptr, enc, 1, "bmc", 2));
+    NodeList_destroy(fsm_symbols);
+    fsm_symbols = nullptr;
+    EXPECT_EQ(2, registered);
+    ASSERT_EQ(2u, traces.size());
+    EXPECT_EQ("bmc", traces[1]->description);
+    EXPECT_EQ(3u, traces[1]->steps.size());
 }
 
 TEST_F(ZentModels, EnumerationsCollectCubes) {
