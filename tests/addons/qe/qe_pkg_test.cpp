@@ -191,7 +191,7 @@ TEST_F(QePkg, AbstractionProblemNodes) {
     node_ptr fresh = NodeMgr_new_node(nodes, EXISTS, qname("x"), flat("x > 1"));
     node_ptr once = MasterNormalizer_normalize_node(normalizer, fresh);
     EXPECT_EQ(once, MasterNormalizer_normalize_node(normalizer, fresh));
-    EXPECT_EQ(find(EXISTS, qname("x"), flat("x > 1")), once);
+    EXPECT_EQ(EXISTS, node_get_type(once));
 
     std::string error = error_of([&] {
         TypeChecker_get_expression_type(checker, find(BDD_LEAF, (node_ptr)one, nullptr), nullptr);

@@ -237,7 +237,7 @@ TEST_F(QeZent, EmptyImportantSetGivesTrueOrFalseWithoutALap) {
 TEST_F(QeZent, UntimedAllSmtLeavesTheEncoderAsItFoundIt) {
     declare();
     ZentEnc_ptr enc = encoder();
-    ZentEnc_assert_expr(enc, flat(bounds() + " & (p0 <-> x > 0) & (p1 -> y < x)"));
+    ZentEnc_assert_expr(enc, flat(bounds() + " & (p0 <-> x > 0) & (p1 -> y + 2 < x)"));
     const char* probes[] = {"p0 & x = 0", "p1 & y = 2", "!p0 & x = 1", "p0 & p1", "x = 3"};
     auto answers = [&]() {
         std::vector<int> result;

@@ -28,9 +28,9 @@ namespace {
 
 const BrannocCoreAddon ADDONS[] = {{Addons_Init, Addons_Quit}};
 
-// Raises the verbosity just before the last package step, before the add-ons start.
+// Raises the verbosity at the last package step, before the add-ons start.
 void verbose_before_addons(const char* step, void* arg) {
-    if (std::strcmp(step, "log done") == 0) {
+    if (std::strcmp(step, "Utils_pkg_init") == 0) {
         auto opts = (OptsHandler_ptr)BrannocEnv_get_value((BrannocEnv_ptr)arg, ENV_OPTS_HANDLER);
         set_verbose_level(opts, 1);
     }
@@ -145,7 +145,8 @@ TEST_F(AddonsStartup, StartAndStopOrdersOptionsAndWalkers) {
     EXPECT_EQ("zent", value("abstraction.engine"));
     EXPECT_EQ("itp", value("cegar.refinement"));
     EXPECT_FALSE(OptsHandler_set_enum_option_value(opts(), "abstraction.engine", "cvc"));
-    EXPECT_TRUE(BrannocEnv_has_value(env, ABSTRACTION_MGR));
+    // No manager is held until the abstraction manager is built.
+    EXPECT_EQ(nullptr, BrannocEnv_get_value(env, ABSTRACTION_MGR));
     EXPECT_EQ((void*)1, BrannocEnv_get_value(env, QE_OUTPUT_IDX));
     EXPECT_TRUE(BrannocEnv_get_flag(env, ZENTROV_INITIALIZED));
     EXPECT_TRUE(walkers_registered());
@@ -154,14 +155,12 @@ TEST_F(AddonsStartup, StartAndStopOrdersOptionsAndWalkers) {
     for (const std::string& name : ADDON_OPTIONS) {
         EXPECT_TRUE(OptsHandler_is_option_registered(opts(), name.c_str())) << name;
     }
-    EXPECT_TRUE(BrannocEnv_has_value(env, ABSTRACTION_MGR));
     EXPECT_TRUE(walkers_registered());
 
     Addons_Quit(env);
     for (const std::string& name : ADDON_OPTIONS) {
         EXPECT_FALSE(OptsHandler_is_option_registered(opts(), name.c_str())) << name;
     }
-    EXPECT_FALSE(BrannocEnv_has_value(env, ABSTRACTION_MGR));
     EXPECT_FALSE(walkers_registered());
     EXPECT_FALSE(BrannocEnv_get_flag(env, ZENTROV_INITIALIZED));
     // The SMT add-on's options stay, registered once per option handler.

@@ -186,18 +186,27 @@ TEST_F(ZentModels, EnumerationsCollectCubes) {
     NodeList_ptr vars = NodeList_create();
     NodeList_append(vars, qname("b"));
     NodeList_append(vars, qname("c"));
+    // The solver blocks each model it reports: every enumeration runs on its own backtrack point.
+    ZentEnc_push_backtrack_point(enc);
     bdd_ptr models = keep(Zent_get_all_models_as_bdd_timed_var_list(enc, vars));
+    ZentEnc_pop_backtrack_point(enc);
     EXPECT_EQ(to_bdd(flat("b -> c")), models);
 
+    ZentEnc_push_backtrack_point(enc);
     node_ptr expr = Zent_get_all_models_as_expr(enc, vars, 0);
-    EXPECT_EQ(to_bdd(flat("b -> c")), to_bdd(ZentEnc_expr_to_untimed_expr(enc, expr)));
+    ZentEnc_pop_backtrack_point(enc);
+    EXPECT_EQ(to_bdd(flat("b -> c")), to_bdd(ZentEnc_expr_to_untimed_expr(enc, expr)))
+        << shown(expr);
 
     NodeList_ptr timed = NodeList_create();
     NodeList_append(timed, find(NEXT, qname("b"), nullptr));
     ExprMgr_ptr exprs = (ExprMgr_ptr)BrannocEnv_get_value(env, ENV_EXPR_MANAGER);
     NodeList_append(timed, ExprMgr_attime(exprs, qname("c"), 3, st));
+    ZentEnc_push_backtrack_point(enc);
     bdd_ptr free_models = keep(Zent_get_all_models_as_bdd_timed_var_list(enc, timed));
-    EXPECT_TRUE(bdd_is_true(BddEnc_get_dd_manager(bdd_enc), free_models));
+    ZentEnc_pop_backtrack_point(enc);
+    EXPECT_TRUE(bdd_is_true(BddEnc_get_dd_manager(bdd_enc), free_models))
+        << shown(BddEnc_bdd_to_expr(bdd_enc, free_models));
 
     NodeList_ptr bad = NodeList_create_from_element(flat("b & c"));
     std::string error = error_of([&] { Zent_get_all_models_as_bdd_timed_var_list(enc, bad); });
@@ -232,7 +241,7 @@ TEST_F(ZentModels, ValuesOfTheCurrentModel) {
     NodeList_ptr vars = NodeList_create();
     NodeList_append(vars, qname("x"));
     NodeList_append(vars, find(NEXT, qname("b"), nullptr));
-    EXPECT_EQ("(next(b) = TRUE & x = 4)", shown(_Zent_get_assign(enc, vars)));
+    EXPECT_EQ("(next(b) & x = 4)", shown(_Zent_get_assign(enc, vars)));
     NodeList_destroy(vars);
 }
 

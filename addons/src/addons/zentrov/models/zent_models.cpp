@@ -312,11 +312,11 @@ node_ptr own_term_value(ZentEnc_ptr self, node_ptr var, int time, bool report_mi
 node_ptr bits_value(ZentEnc_ptr self, BitValues_ptr values, int time, bool report_missing) {
     BitValues_reset(values);
     NodeList_ptr bits = BitValues_get_bits(values);
-    int index = 0;
     for (ListIter_ptr it = NodeList_get_first_iter(bits); !ListIter_is_end(it);
-         it = ListIter_get_next(it), ++index) {
+         it = ListIter_get_next(it)) {
         node_ptr bit = NodeList_get_elem_at(bits, it);
-        BitValues_set_from_expr(values, index, own_term_value(self, bit, time, report_missing));
+        BitValues_set_from_expr(values, BoolEnc_get_index_from_bit(self->bool_enc, bit),
+                                own_term_value(self, bit, time, report_missing));
     }
     return BoolEnc_get_value_from_var_bits(self->bool_enc, values);
 }
