@@ -1,24 +1,12 @@
 #include "addons/src/addons/abstraction/abstraction.h"
 
+#include "addons/src/addons/addons_log.h"
+
 #include "addons/src/addons/qe/qe_utils.h"
 #include "core/cinit/brannoc_env.h"
 #include "core/opt/opt.h"
 #include "core/opt/opts_handler.h"
 #include "core/utils/logger.h"
-
-namespace {
-
-OptsHandler_ptr options_of(BrannocEnv_ptr env) {
-    return (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
-}
-
-void log_verbose(BrannocEnv_ptr env, const char* text) {
-    if (opt_verbose_level_gt(options_of(env), 0)) {
-        Logger_log((Logger_ptr)BrannocEnv_get_value(env, ENV_LOGGER), "%s", text);
-    }
-}
-
-} // namespace
 
 AbstractionMgr_ptr AbstractionMgr_create(BrannocEnv_ptr env) {
     (void)env;
@@ -42,9 +30,9 @@ void abstraction_quit_opts(OptsHandler_ptr opts) {
 }
 
 void Abstraction_init(BrannocEnv_ptr env) {
-    log_verbose(env, "Initializing the Abstraction package...\n");
+    Addons_log_verbose(env, "Initializing the Abstraction package...\n");
     BrannocEnv_set_value(env, ABSTRACTION_MGR, AbstractionMgr_create(env));
-    abstraction_init_opts(options_of(env));
+    abstraction_init_opts(Addons_get_options(env));
     Qe_utils_init_timer(env, ABSTRACTION_TIMER_MAKE);
     Qe_utils_init_mtimer_snapshot(env, ABSTRACTION_ZENT_MTIMER_INIT_CUBES);
     Qe_utils_init_mtimer_snapshot(env, ABSTRACTION_ZENT_MTIMER_TRANS_CUBES);
@@ -53,8 +41,8 @@ void Abstraction_init(BrannocEnv_ptr env) {
 }
 
 void Abstraction_quit(BrannocEnv_ptr env) {
-    log_verbose(env, "Quitting the Abstraction package...\n");
-    abstraction_quit_opts(options_of(env));
+    Addons_log_verbose(env, "Quitting the Abstraction package...\n");
+    abstraction_quit_opts(Addons_get_options(env));
     Qe_utils_quit_timer(env, ABSTRACTION_HYBRID_BA2BDD);
     Qe_utils_quit_timer(env, ABSTRACTION_HYBRID_QE);
     Qe_utils_quit_mtimer_snapshot(env, ABSTRACTION_ZENT_MTIMER_INIT_CUBES);

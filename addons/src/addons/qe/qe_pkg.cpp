@@ -1,4 +1,6 @@
 #include "addons/src/addons/qe/aprob/aprob_walkers.h"
+
+#include "addons/src/addons/addons_log.h"
 #include "addons/src/addons/qe/qe.h"
 #include "addons/src/addons/qe/qe_utils.h"
 #include "core/cinit/brannoc_env.h"
@@ -30,16 +32,6 @@ const char* const CHECKER_NAME = "APROB Checker";
 const char* const PRINTER_NAME = "APROB Printer";
 const char* const NORMALIZER_NAME = "APROB Normalizer";
 
-OptsHandler_ptr options_of(BrannocEnv_ptr env) {
-    return (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
-}
-
-void log_verbose(BrannocEnv_ptr env, const char* text) {
-    if (opt_verbose_level_gt(options_of(env), 0)) {
-        Logger_log((Logger_ptr)BrannocEnv_get_value(env, ENV_LOGGER), "%s", text);
-    }
-}
-
 MasterNodeWalker_ptr type_checker(BrannocEnv_ptr env) {
     auto st = (SymbTable_ptr)BrannocEnv_get_value(env, ENV_SYMB_TABLE);
     return MASTER_NODE_WALKER(SymbTable_get_type_checker(st));
@@ -58,7 +50,7 @@ FILE* error_stream(BrannocEnv_ptr env) {
 } // namespace
 
 void Qe_init(BrannocEnv_ptr env) {
-    log_verbose(env, "Initializing the QE package...\n");
+    Addons_log_verbose(env, "Initializing the QE package...\n");
     auto dd = (DDMgr_ptr)BrannocEnv_get_value(env, ENV_DD_MGR);
     MasterNodeWalker_register_walker(type_checker(env),
                                      NODE_WALKER(CheckerAprob_create(env, CHECKER_NAME)));
@@ -68,14 +60,14 @@ void Qe_init(BrannocEnv_ptr env) {
         MASTER_NODE_WALKER(BrannocEnv_get_value(env, ENV_NODE_NORMALIZER)),
         NODE_WALKER(NormalizerAprob_create(env, NORMALIZER_NAME)));
     qe_zent_init_benchmark(env);
-    qe_init_opts(options_of(env));
+    qe_init_opts(Addons_get_options(env));
     qe_output_init(env);
 }
 
 void Qe_quit(BrannocEnv_ptr env) {
-    log_verbose(env, "Quitting the QE package...\n");
+    Addons_log_verbose(env, "Quitting the QE package...\n");
     qe_output_quit(env);
-    qe_quit_opts(options_of(env));
+    qe_quit_opts(Addons_get_options(env));
     qe_zent_quit_benchmark(env);
     destroy_walker(MasterNodeWalker_unregister_walker(
         MASTER_NODE_WALKER(BrannocEnv_get_value(env, ENV_NODE_NORMALIZER)), NORMALIZER_NAME));
@@ -194,7 +186,7 @@ node_ptr Qe_go(BrannocEnv_ptr env, FILE* file, QeOpts options) {
         options.structural.core_engine != QE_STRUCTURAL_CORE_HYBRID) {
         return Qe_quantifier_elimination(env, formula, options);
     }
-    OptsHandler_ptr opts = options_of(env);
+    OptsHandler_ptr opts = Addons_get_options(env);
     set_bdd_static_order_heuristics(opts, 0);
     Enc_init_bool_encoding(env);
     Enc_init_bdd_encoding(env, get_input_order_file(opts));

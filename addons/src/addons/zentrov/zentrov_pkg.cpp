@@ -1,5 +1,6 @@
 #include "addons/src/addons/zentrov/zentrov.h"
 
+#include "addons/src/addons/addons_log.h"
 #include "addons/src/addons/zentrov/bmc/zent_bmc_pkg.h"
 #include "addons/src/addons/zentrov/bmc/zent_bmc_utils.h"
 #include "addons/src/addons/zentrov/enc/ZentEnc.h"
@@ -19,25 +20,11 @@
 #include "core/utils/logger.h"
 #include "core/utils/stream_mgr.h"
 
-namespace {
-
-OptsHandler_ptr options_of(BrannocEnv_ptr env) {
-    return (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
-}
-
-void log_verbose(BrannocEnv_ptr env, const char* text) {
-    if (opt_verbose_level_gt(options_of(env), 0)) {
-        Logger_log((Logger_ptr)BrannocEnv_get_value(env, ENV_LOGGER), "%s", text);
-    }
-}
-
-} // namespace
-
 void Zentrov_init(BrannocEnv_ptr env) {
     if (BrannocEnv_get_flag(env, ZENTROV_INITIALIZED)) {
         return;
     }
-    log_verbose(env, "Initializing the Zentrov package...\n");
+    Addons_log_verbose(env, "Initializing the Zentrov package...\n");
     Zentrov_init_opt(env);
     zent_enc_reset_det_layers_counter(env);
     zent_bmc_init(env);
@@ -49,7 +36,7 @@ void Zentrov_quit(BrannocEnv_ptr env) {
     if (!BrannocEnv_get_flag(env, ZENTROV_INITIALIZED)) {
         return;
     }
-    log_verbose(env, "Quitting the Zentrov package...\n");
+    Addons_log_verbose(env, "Quitting the Zentrov package...\n");
     zent_bmc_quit(env);
     zent_simulate_quit(env);
     zent_enc_reset_det_layers_counter(env);
@@ -59,7 +46,7 @@ void Zentrov_quit(BrannocEnv_ptr env) {
 }
 
 void Zentrov_init_opt(BrannocEnv_ptr env) {
-    OptsHandler_ptr opts = options_of(env);
+    OptsHandler_ptr opts = Addons_get_options(env);
     if (OptsHandler_is_option_registered(opts, OPT_ZENT_OPTIONS_INITIALIZED) &&
         OptsHandler_get_bool_option_value(opts, OPT_ZENT_OPTIONS_INITIALIZED)) {
         return;
@@ -103,10 +90,10 @@ int Zentrov_go(BrannocEnv_ptr env, bool force) {
         Zentrov_compile_encode_variables(env);
     }
     ENTRY_POINT(zentrov, Zentrov_register_evaluator)(env);
-    if (!opt_cone_of_influence(options_of(env)) || force) {
+    if (!opt_cone_of_influence(Addons_get_options(env)) || force) {
         ENTRY_POINT(zentrov, Zentrov_register_executors)(env);
     } else {
-        log_verbose(env, "Construction of ZENT model is delayed due to use of COI\n");
+        Addons_log_verbose(env, "Construction of ZENT model is delayed due to use of COI\n");
     }
     return 0;
 }
@@ -121,8 +108,9 @@ int Zentrov_normalize_expression(BrannocEnv_ptr env, SymbTable_ptr symb_table, c
     FILE* err = StreamMgr_get_error_stream(streams);
     SymbType_ptr type =
         TypeChecker_get_expression_type(SymbTable_get_type_checker(symb_table), expr, nullptr);
-    bool accepted = SymbType_is_boolean(type) || SymbType_is_infinite_precision(type) ||
-                    (SymbType_is_word(type) && opt_zent_native_word_support(options_of(env)));
+    bool accepted =
+        SymbType_is_boolean(type) || SymbType_is_infinite_precision(type) ||
+        (SymbType_is_word(type) && opt_zent_native_word_support(Addons_get_options(env)));
     if (!accepted) {
         fprintf(err, "Cannot normalize expression '");
         print_node(printer, err, expr);
