@@ -91,6 +91,8 @@ public:
     void free_vars_upto(int v);
     // A variable without a term (a slack of the constraint mapper).
     int new_var() { return next_var_++; }
+    // A constraint id without an atom; given back with free_constraint.
+    int new_constraint() { return next_constraint_++; }
     int get_next_var() const { return next_var_; }
     int get_next_constraint() const { return next_constraint_; }
     // Variables of products of two non-numeral factors, in creation order.
