@@ -160,6 +160,8 @@ void FMElim::operator()(const std::vector<TheoryLit>& model, std::vector<TheoryL
         }
         if (has_elim) {
             (t->op == LinearTerm::EQ ? eqs : ineqs).push_back(t);
+        } else if (t->equation.empty()) {
+            out.push_back(l);
         } else {
             cmapper.tell_constraint(solver, c, *t, false);
             kept_ids.push_back(c);

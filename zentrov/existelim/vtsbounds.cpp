@@ -1,6 +1,8 @@
 // Bounds, test points and the virtual substitution of one variable.
 #include "zentrov/existelim/vtsexistelim.h"
 
+#include "zentrov/existelim/formulasimplifier.h"
+
 #include "zentrov/utils/varmethodsetter.h"
 
 namespace zent {
@@ -10,11 +12,6 @@ using la::Equation;
 using la::LinearTerm;
 
 namespace {
-
-bool is_arith_atom(const TermManager* mgr, const Symbol* s) {
-    return mgr->is_equality(s, nullptr) || s == mgr->get_rational_order_symbol() ||
-           s == mgr->get_integer_order_symbol();
-}
 
 LinearTerm with_op(const LinearTerm& t, LinearTerm::Op op) {
     LinearTerm r = t;
@@ -51,7 +48,7 @@ VisitAnswer VtsExistElim::BoundsVisitor::visit(const Term* t, bool previsit) {
         a = t->get_child(0);
         negated = true;
     }
-    if (is_arith_atom(mgr_, a->get_symbol())) {
+    if (is_atom_of_interest(mgr_, a)) {
         do_map_bounds(a, negated);
         return SKIP_CHILDREN;
     }
@@ -240,7 +237,7 @@ const Term* VtsExistElim::SubstVisitor::apply_subst(const Term* atom) {
 }
 
 VisitAnswer VtsExistElim::SubstVisitor::visit(const Term* t, bool previsit) {
-    if (is_arith_atom(mgr_, t->get_symbol())) {
+    if (is_atom_of_interest(mgr_, t)) {
         if (previsit) {
             if (occurs_in(var_, t, scratch_)) {
                 cache_[t] = apply_subst(t);

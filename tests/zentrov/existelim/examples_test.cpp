@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,11 +95,15 @@ TEST_F(Examples, DriverExamples) {
         {"definition", conj(eq(x, plus(y, num(1))), leq(x, num(3))), {x}, leq(y, num(2))},
         {"unsatisfiable", conj(lt(x, y), leq(y, x)), {y}, mgr->make_false()},
         {"two lower bounds", conj(leq(x, y), leq(z, y)), {y}, mgr->make_true()},
-        {"equalities", conj(eq(z, x), conj(eq(z, y), leq(z, num(4)))), {z},
+        {"equalities",
+         conj(eq(z, x), conj(eq(z, y), leq(z, num(4)))),
+         {z},
          conj(eq(x, y), leq(x, num(4)))},
         {"boolean", conj(disj(b, leq(x, num(0))), leq(num(2), x)), {b}, leq(num(2), x)},
         {"nothing to eliminate", conj(leq(x, y), b), {}, conj(leq(x, y), b)},
-        {"disequality", conj(mgr->make_not(eq(y, x)), conj(leq(y, num(1)), leq(num(1), y))), {y},
+        {"disequality",
+         conj(mgr->make_not(eq(y, x)), conj(leq(y, num(1)), leq(num(1), y))),
+         {y},
          mgr->make_not(eq(x, num(1)))},
     };
     for (const Case& c : cases) {
@@ -184,6 +189,7 @@ TEST_F(Examples, LogLines) {
     EXPECT_NE(removing, std::string::npos) << text;
     EXPECT_LT(checking, removing);
     logger.set_verbosity(0);
+    logger.set_stream(std::cout);
 }
 
 // Fourier-Motzkin constraint operations.
@@ -235,10 +241,9 @@ TEST_F(Constraints, CoefficientsCombinationsAndTerms) {
     EXPECT_EQ(ne.op, LinearTerm::NE);
     EXPECT_EQ(fm.get_term(&ne, false), nullptr);
     for (const Term* atom : {leq(x, y), lt(x, num(3)), eq(plus(x, y), num(1))}) {
-        const LinearTerm t = linear(atom->get_symbol() == mgr->get_not_symbol()
-                                        ? atom->get_child(0)
-                                        : atom,
-                                    atom->get_symbol() == mgr->get_not_symbol());
+        const LinearTerm t =
+            linear(atom->get_symbol() == mgr->get_not_symbol() ? atom->get_child(0) : atom,
+                   atom->get_symbol() == mgr->get_not_symbol());
         EXPECT_TRUE(equivalent(fm.get_term(&t, false), atom)) << atom->to_str();
     }
 
@@ -260,9 +265,15 @@ TEST_F(Constraints, EqualitySubstitution) {
         const Term* definition;
     };
     const std::vector<Case> cases{
-        {"unit coefficient first", eq(plus(two_x, y), num(4)), {x, y}, y,
+        {"unit coefficient first",
+         eq(plus(two_x, y), num(4)),
+         {x, y},
+         y,
          plus(mgr->make_times(num(-2), x), num(4))},
-        {"only candidate", eq(plus(two_x, mgr->make_times(num(4), y)), num(6)), {x}, x,
+        {"only candidate",
+         eq(plus(two_x, mgr->make_times(num(4), y)), num(6)),
+         {x},
+         x,
          plus(mgr->make_times(num(-2), y), num(3))},
     };
     for (const Case& c : cases) {
@@ -300,15 +311,23 @@ TEST_F(Constraints, ProjectionOfModels) {
         {"chain", {TheoryLit(leq(x, y)), TheoryLit(leq(y, z))}, {y}, leq(x, z)},
         {"strict", {TheoryLit(leq(z, y), true), TheoryLit(leq(x, y))}, {y}, lt(x, z)},
         {"lower bounds only", {TheoryLit(leq(x, y)), TheoryLit(leq(z, y))}, {y}, mgr->make_true()},
-        {"kept literal", {TheoryLit(leq(x, num(1))), TheoryLit(b, true)}, {y},
+        {"kept literal",
+         {TheoryLit(leq(x, num(1))), TheoryLit(b, true)},
+         {y},
          conj(leq(x, num(1)), mgr->make_not(b))},
         {"dropped Boolean", {TheoryLit(b), TheoryLit(leq(x, num(1)))}, {b}, leq(x, num(1))},
-        {"dropped disequality", {TheoryLit(eq(x, y), true), TheoryLit(leq(y, num(0)))}, {y},
+        {"dropped disequality",
+         {TheoryLit(eq(x, y), true), TheoryLit(leq(y, num(0)))},
+         {y},
          mgr->make_true()},
-        {"equalities", {TheoryLit(eq(z, x)), TheoryLit(eq(z, y)), TheoryLit(leq(z, num(1)))}, {z},
+        {"equalities",
+         {TheoryLit(eq(z, x)), TheoryLit(eq(z, y)), TheoryLit(leq(z, num(1)))},
+         {z},
          conj(eq(x, y), leq(x, num(1)))},
-        {"redundant bound", {TheoryLit(leq(x, y)), TheoryLit(leq(y, num(5))), TheoryLit(leq(y, num(3)))},
-         {y}, leq(x, num(3))},
+        {"redundant bound",
+         {TheoryLit(leq(x, y)), TheoryLit(leq(y, num(5))), TheoryLit(leq(y, num(3)))},
+         {y},
+         leq(x, num(3))},
     };
     for (const Case& c : cases) {
         FMElim local(mgr, &logger, mgr->make_true(), c.elim, false, false);
@@ -398,8 +417,8 @@ TEST_F(TestPoints, BoundsAndPivots) {
 
 TEST_F(TestPoints, InfinitiesAndInfinitesimals) {
     using V = VtsExistElim::Value;
-    const Term* up = leq(x, y);       // coefficient of x positive
-    const Term* down = leq(y, x);     // negative
+    const Term* up = leq(x, y);   // coefficient of x positive
+    const Term* down = leq(y, x); // negative
     const Term* equal = eq(x, y);
     struct Case {
         V value;
@@ -409,20 +428,13 @@ TEST_F(TestPoints, InfinitiesAndInfinitesimals) {
     const Term* tt = mgr->make_true();
     const Term* ff = mgr->make_false();
     const std::vector<Case> cases{
-        {{V::PLUS_INF, nullptr}, up, ff},
-        {{V::PLUS_INF, nullptr}, down, tt},
-        {{V::MINUS_INF, nullptr}, up, tt},
-        {{V::MINUS_INF, nullptr}, down, ff},
-        {{V::PLUS_INF, nullptr}, equal, ff},
-        {{V::MINUS_INF, nullptr}, mgr->make_not(equal), tt},
-        {{V::PLUS_EPSILON, z}, equal, ff},
-        {{V::MINUS_EPSILON, z}, mgr->make_not(equal), tt},
-        {{V::PLUS_EPSILON, z}, up, lt(z, y)},
-        {{V::PLUS_EPSILON, z}, down, leq(y, z)},
-        {{V::MINUS_EPSILON, z}, up, leq(z, y)},
-        {{V::MINUS_EPSILON, z}, down, lt(y, z)},
-        {{V::EXACT, z}, up, leq(z, y)},
-        {{V::EXACT, z}, equal, eq(z, y)},
+        {{V::PLUS_INF, nullptr}, up, ff},       {{V::PLUS_INF, nullptr}, down, tt},
+        {{V::MINUS_INF, nullptr}, up, tt},      {{V::MINUS_INF, nullptr}, down, ff},
+        {{V::PLUS_INF, nullptr}, equal, ff},    {{V::MINUS_INF, nullptr}, mgr->make_not(equal), tt},
+        {{V::PLUS_EPSILON, z}, equal, ff},      {{V::MINUS_EPSILON, z}, mgr->make_not(equal), tt},
+        {{V::PLUS_EPSILON, z}, up, lt(z, y)},   {{V::PLUS_EPSILON, z}, down, leq(y, z)},
+        {{V::MINUS_EPSILON, z}, up, leq(z, y)}, {{V::MINUS_EPSILON, z}, down, lt(y, z)},
+        {{V::EXACT, z}, up, leq(z, y)},         {{V::EXACT, z}, equal, eq(z, y)},
     };
     for (const Case& c : cases) {
         const Term* r = vts.apply_subst(c.atom, x, c.value);

@@ -187,8 +187,8 @@ struct Formula {
                     Constraint lt = a;
                     lt.rel = Rel::LT;
                     le.rel = Rel::LE;
-                    Constraint gt = neg(lt);  // sum > k
-                    Constraint ge = neg(le);  // sum >= k
+                    Constraint gt = neg(lt); // sum > k
+                    Constraint ge = neg(le); // sum >= k
                     const bool v = av[i];
                     switch (a.rel) {
                     case Rel::LE:

@@ -121,10 +121,12 @@ protected:
             }
         }
         while (items.size() > 1) {
-            const std::size_t i = static_cast<std::size_t>(pick(0, static_cast<int>(items.size()) - 1));
+            const std::size_t i =
+                static_cast<std::size_t>(pick(0, static_cast<int>(items.size()) - 1));
             const int a = items[i];
             items.erase(items.begin() + static_cast<long>(i));
-            const std::size_t j = static_cast<std::size_t>(pick(0, static_cast<int>(items.size()) - 1));
+            const std::size_t j =
+                static_cast<std::size_t>(pick(0, static_cast<int>(items.size()) - 1));
             const int b = items[j];
             f.nodes.push_back({pick(0, 1) ? Formula::Node::AND : Formula::Node::OR, a, b});
             int top = static_cast<int>(f.nodes.size()) - 1;
@@ -165,8 +167,8 @@ protected:
                     eval.reset();
                     const bool got = eval.eval(p).num != 0;
                     const bool want = eval_cubes(cubes, x, {pv != 0, false});
-                    ASSERT_EQ(got, want) << what << " at p=" << pv << " x0=" << i << "/6 x1=" << j
-                                         << "/6";
+                    ASSERT_EQ(got, want)
+                        << what << " at p=" << pv << " x0=" << i << "/6 x1=" << j << "/6";
                 }
             }
         }
