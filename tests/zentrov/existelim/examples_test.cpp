@@ -156,7 +156,7 @@ TEST_F(Examples, ExactTexts) {
         EXPECT_EQ(e.get_msg(), "unknown algorithm!");
     }
     // A failing call leaves the last error as it was.
-    EXPECT_TRUE(ZENT_ERROR_TERM(zent_make_not(env, zent_error_term)));
+    EXPECT_TRUE(ZENT_ERROR_TERM(zent_make_number(env, "not a number")));
     const std::string before = zent_last_error_message(env);
     zent_term v = capi::mk(y);
     const zent_exist_elim_options opts{0, 0, 0};
@@ -171,25 +171,36 @@ TEST_F(Examples, ExactTexts) {
     EXPECT_NE(before, zent_last_error_message(env));
 }
 
-TEST_F(Examples, LogLines) {
-    Logger& logger = capi::env_of(env)->get_logger();
-    std::ostringstream out;
-    logger.set_stream(out);
-    logger.set_verbosity(4);
-    zent_term v = capi::mk(y);
+// The log of section EXISTELIM at level 4, as a user asks for it.
+TEST(ExistElimLog, ProjectionAndRedundancyLines) {
+    zent_config cfg = zent_create_config();
+    ASSERT_EQ(zent_set_option(cfg, "verbosity", "4"), 0);
+    ASSERT_EQ(zent_set_option(cfg, "debug.log_sections", "EXISTELIM"), 0);
+    zent_env env = zent_create_env(cfg);
+    zent_destroy_config(cfg);
+    const zent_type real = zent_get_rational_type(env);
+    zent_term x = zent_make_constant(env, zent_declare_function(env, "x", real));
+    zent_term y = zent_make_constant(env, zent_declare_function(env, "y", real));
+    zent_term z = zent_make_constant(env, zent_declare_function(env, "z", real));
     const zent_exist_elim_options opts{0, 0, 0};
-    zent_exist_elim(env, capi::mk(conj(leq(x, y), leq(y, z))), &v, 1, 0, opts);
-    EXPECT_NE(out.str().find("; projecting model: 1...\n"), std::string::npos) << out.str();
-    out.str("");
-    zent_lra_simplify(env, capi::mk(conj(leq(x, num(1)), leq(x, num(2)))));
-    const std::string text = out.str();
+    testing::internal::CaptureStdout();
+    const zent_term r = zent_exist_elim(
+        env, zent_make_and(env, zent_make_leq(env, x, y), zent_make_leq(env, y, z)), &y, 1, 0,
+        opts);
+    const std::string projecting = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(ZENT_ERROR_TERM(r));
+    EXPECT_NE(projecting.find("; projecting model: 1...\n"), std::string::npos) << projecting;
+
+    testing::internal::CaptureStdout();
+    zent_lra_simplify(env, zent_make_and(env, zent_make_leq(env, x, zent_make_number(env, "1")),
+                                         zent_make_leq(env, x, zent_make_number(env, "2"))));
+    const std::string text = testing::internal::GetCapturedStdout();
     const std::size_t checking = text.find("; checking redundancy of constraints...\n");
     const std::size_t removing = text.find("; removing 1 / 2 redundant constraints...\n");
     EXPECT_NE(checking, std::string::npos) << text;
     EXPECT_NE(removing, std::string::npos) << text;
     EXPECT_LT(checking, removing);
-    logger.set_verbosity(0);
-    logger.set_stream(std::cout);
+    zent_destroy_env(env);
 }
 
 // Fourier-Motzkin constraint operations.
@@ -221,7 +232,7 @@ TEST_F(Constraints, CoefficientsCombinationsAndTerms) {
     const int yi = id(y);
     const LinearTerm xy = linear(leq(x, y)); // x - y <= 0
     const LinearTerm yz = linear(leq(y, z));
-    const LinearTerm yz_strict = linear(lt(y, z));
+    const LinearTerm yz_strict = linear(leq(z, y), true); // y < z
     const LinearTerm zy = linear(leq(z, y));
     EXPECT_EQ(fm.elim_var(yi, &yz, &yz), nullptr); // two upper bounds
     EXPECT_EQ(fm.elim_var(id(w), &xy, &yz), nullptr);
