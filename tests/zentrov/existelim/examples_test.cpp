@@ -6,6 +6,7 @@
 #include "zentrov/api/zentrov.h"
 #include "zentrov/existelim/existelim.h"
 #include "zentrov/existelim/fmelim.h"
+#include "zentrov/existelim/formulasimplifier.h"
 #include "zentrov/existelim/vtsexistelim.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/utils/exception.h"
@@ -171,6 +172,34 @@ TEST_F(Examples, ExactTexts) {
     EXPECT_NE(before, zent_last_error_message(env));
 }
 
+// (x <= 1) and (x <= 2) loses x <= 2. The result is rebuilt as an
+// interpolant; a build without interpolation refuses the call instead.
+TEST_F(Examples, RedundantBoundIsRemoved) {
+    const Term* weak = leq(x, num(2));
+    const Term* f = conj(leq(x, num(1)), weak);
+    existelim::AigBoolSimplifier aig(mgr);
+    existelim::FormulaSimplifier simplifier(mgr, &capi::env_of(env)->get_logger(), &aig);
+    try {
+        const Term* r = simplifier(f);
+        EXPECT_TRUE(equivalent(r, f));
+        std::vector<const Term*> stack{r};
+        while (!stack.empty()) {
+            const Term* t = stack.back();
+            stack.pop_back();
+            EXPECT_NE(t, weak) << r->to_str();
+            for (std::uint64_t i = 0; i < t->get_arity(); ++i) {
+                stack.push_back(t->get_child(i));
+            }
+        }
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.get_msg(), "redundant-constraint removal: the interpolant it needs is not "
+                               "available in this build");
+    }
+    // Without redundancy there is nothing to rebuild.
+    const Term* single = leq(x, num(1));
+    EXPECT_TRUE(equivalent(simplifier(single), single));
+}
+
 // The log of section EXISTELIM at level 4, as a user asks for it.
 TEST(ExistElimLog, ProjectionAndRedundancyLines) {
     zent_config cfg = zent_create_config();
@@ -184,9 +213,9 @@ TEST(ExistElimLog, ProjectionAndRedundancyLines) {
     zent_term z = zent_make_constant(env, zent_declare_function(env, "z", real));
     const zent_exist_elim_options opts{0, 0, 0};
     testing::internal::CaptureStdout();
-    const zent_term r = zent_exist_elim(
-        env, zent_make_and(env, zent_make_leq(env, x, y), zent_make_leq(env, y, z)), &y, 1, 0,
-        opts);
+    const zent_term r =
+        zent_exist_elim(env, zent_make_and(env, zent_make_leq(env, x, y), zent_make_leq(env, y, z)),
+                        &y, 1, 0, opts);
     const std::string projecting = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(ZENT_ERROR_TERM(r));
     EXPECT_NE(projecting.find("; projecting model: 1...\n"), std::string::npos) << projecting;

@@ -256,77 +256,128 @@ inline bool eval_cubes(const std::vector<Cube>& cubes, const std::vector<Rat>& x
     return false;
 }
 
-// Evaluates a solver term under values of its constants: Booleans as 0/1,
-// arithmetic terms as rationals. Fails the test on an unknown operator.
-class TermEvaluator {
+// A solver term compiled once into a list of operations, children first,
+// and evaluated under values of its constants: Booleans as 0/1, arithmetic
+// terms as rationals. Fails the test on an operator it does not know.
+class CompiledTerm {
 public:
-    explicit TermEvaluator(zent_env env) : env_(env) {}
-    std::map<std::size_t, Rat> values; // by term id
-
-    Rat eval(zent_term t) {
-        const std::size_t id = zent_term_id(t);
-        auto found = cache_.find(id);
-        if (found != cache_.end()) {
-            return found->second;
+    // inputs: the constants that may occur, in the order of the values
+    // given to eval.
+    CompiledTerm(zent_env env, zent_term t, const std::vector<zent_term>& inputs) {
+        std::map<std::size_t, int> index;
+        std::vector<std::pair<zent_term, bool>> stack{{t, false}};
+        while (!stack.empty()) {
+            const auto [u, expanded] = stack.back();
+            stack.pop_back();
+            if (index.count(zent_term_id(u))) {
+                continue;
+            }
+            if (!expanded) {
+                stack.push_back({u, true});
+                for (std::size_t i = 0; i < zent_term_arity(u); ++i) {
+                    stack.push_back({zent_term_get_arg(u, i), false});
+                }
+                continue;
+            }
+            Op op;
+            for (std::size_t i = 0; i < zent_term_arity(u) && i < 2; ++i) {
+                (i == 0 ? op.a : op.b) = index.at(zent_term_id(zent_term_get_arg(u, i)));
+            }
+            if (zent_term_is_true(env, u)) {
+                op.kind = Op::NUM;
+                op.value = Rat(1);
+            } else if (zent_term_is_false(env, u)) {
+                op.kind = Op::NUM;
+            } else if (zent_term_is_number(env, u)) {
+                mpq_t q;
+                mpq_init(q);
+                zent_term_to_number(env, u, q);
+                op.kind = Op::NUM;
+                op.value = Rat(mpz_get_si(mpq_numref(q)), mpz_get_si(mpq_denref(q)));
+                mpq_clear(q);
+            } else if (zent_term_is_constant(env, u)) {
+                op.kind = Op::INPUT;
+                op.a = -1;
+                for (std::size_t i = 0; i < inputs.size(); ++i) {
+                    if (inputs[i].repr == u.repr) {
+                        op.a = static_cast<int>(i);
+                    }
+                }
+                EXPECT_GE(op.a, 0) << "an unexpected constant";
+            } else if (zent_term_is_not(env, u)) {
+                op.kind = Op::NOT;
+            } else if (zent_term_is_and(env, u)) {
+                op.kind = Op::AND;
+            } else if (zent_term_is_or(env, u)) {
+                op.kind = Op::OR;
+            } else if (zent_term_is_iff(env, u) || zent_term_is_equal(env, u)) {
+                op.kind = Op::EQ;
+            } else if (zent_term_is_leq(env, u)) {
+                op.kind = Op::LEQ;
+            } else if (zent_term_is_plus(env, u)) {
+                op.kind = Op::PLUS;
+            } else if (zent_term_is_times(env, u)) {
+                op.kind = Op::TIMES;
+            } else {
+                char* text = zent_term_repr(u);
+                ADD_FAILURE() << "cannot evaluate " << text;
+                zent_free(text);
+                op.kind = Op::NUM;
+            }
+            index[zent_term_id(u)] = static_cast<int>(ops_.size());
+            ops_.push_back(op);
         }
-        const Rat r = compute(t);
-        cache_[id] = r;
-        return r;
     }
-    void reset() { cache_.clear(); }
+
+    Rat eval(const std::vector<Rat>& inputs) {
+        values_.resize(ops_.size());
+        for (std::size_t i = 0; i < ops_.size(); ++i) {
+            const Op& o = ops_[i];
+            Rat& v = values_[i];
+            switch (o.kind) {
+            case Op::NUM:
+                v = o.value;
+                break;
+            case Op::INPUT:
+                v = o.a >= 0 ? inputs[static_cast<std::size_t>(o.a)] : Rat(0);
+                break;
+            case Op::NOT:
+                v = Rat(at(o.a).num == 0 ? 1 : 0);
+                break;
+            case Op::AND:
+                v = Rat(at(o.a).num != 0 && at(o.b).num != 0 ? 1 : 0);
+                break;
+            case Op::OR:
+                v = Rat(at(o.a).num != 0 || at(o.b).num != 0 ? 1 : 0);
+                break;
+            case Op::EQ:
+                v = Rat(at(o.a) == at(o.b) ? 1 : 0);
+                break;
+            case Op::LEQ:
+                v = Rat(at(o.a) <= at(o.b) ? 1 : 0);
+                break;
+            case Op::PLUS:
+                v = at(o.a) + at(o.b);
+                break;
+            case Op::TIMES:
+                v = at(o.a) * at(o.b);
+                break;
+            }
+        }
+        return values_.back();
+    }
 
 private:
-    Rat arg(zent_term t, std::size_t i) { return eval(zent_term_get_arg(t, i)); }
+    struct Op {
+        enum Kind { NUM, INPUT, NOT, AND, OR, EQ, LEQ, PLUS, TIMES } kind = NUM;
+        int a = -1;
+        int b = -1;
+        Rat value;
+    };
+    const Rat& at(int i) const { return values_[static_cast<std::size_t>(i)]; }
 
-    Rat compute(zent_term t) {
-        if (zent_term_is_true(env_, t)) {
-            return Rat(1);
-        }
-        if (zent_term_is_false(env_, t)) {
-            return Rat(0);
-        }
-        if (zent_term_is_number(env_, t)) {
-            mpq_t q;
-            mpq_init(q);
-            zent_term_to_number(env_, t, q);
-            const Rat r(mpz_get_si(mpq_numref(q)), mpz_get_si(mpq_denref(q)));
-            mpq_clear(q);
-            return r;
-        }
-        if (zent_term_is_constant(env_, t)) {
-            auto found = values.find(zent_term_id(t));
-            EXPECT_TRUE(found != values.end()) << "no value for a constant";
-            return found == values.end() ? Rat(0) : found->second;
-        }
-        if (zent_term_is_not(env_, t)) {
-            return Rat(arg(t, 0).num == 0 ? 1 : 0);
-        }
-        if (zent_term_is_and(env_, t)) {
-            return Rat(arg(t, 0).num != 0 && arg(t, 1).num != 0 ? 1 : 0);
-        }
-        if (zent_term_is_or(env_, t)) {
-            return Rat(arg(t, 0).num != 0 || arg(t, 1).num != 0 ? 1 : 0);
-        }
-        if (zent_term_is_iff(env_, t) || zent_term_is_equal(env_, t)) {
-            return Rat(arg(t, 0) == arg(t, 1) ? 1 : 0);
-        }
-        if (zent_term_is_leq(env_, t)) {
-            return Rat(arg(t, 0) <= arg(t, 1) ? 1 : 0);
-        }
-        if (zent_term_is_plus(env_, t)) {
-            return arg(t, 0) + arg(t, 1);
-        }
-        if (zent_term_is_times(env_, t)) {
-            return arg(t, 0) * arg(t, 1);
-        }
-        char* text = zent_term_repr(t);
-        ADD_FAILURE() << "cannot evaluate " << text;
-        zent_free(text);
-        return Rat(0);
-    }
-
-    zent_env env_;
-    std::map<std::size_t, Rat> cache_;
+    std::vector<Op> ops_;
+    std::vector<Rat> values_;
 };
 
 // Whether constant c occurs in t.
