@@ -1,6 +1,8 @@
 // The operations of the Fourier-Motzkin projection on single constraints.
 #include "zentrov/existelim/fmelim.h"
 
+#include "zentrov/existelim/atoms.h"
+
 #include <algorithm>
 #include <queue>
 
@@ -54,21 +56,10 @@ const Term* FMElim::get_term(const LinearTerm* t, bool) {
         sum =
             mgr_->make_plus(sum, mgr_->make_times(mgr_->make_number(e.coeff), mapper_.term(e.var)));
     }
-    const Term* k = mgr_->make_number(t->constant);
-    switch (t->op) {
-    case LinearTerm::LT:
-        return mgr_->make_not(mgr_->make_leq(k, sum));
-    case LinearTerm::LE:
-        return mgr_->make_leq(sum, k);
-    case LinearTerm::EQ:
-        return mgr_->make_equal(sum, k);
-    case LinearTerm::GE:
-        return mgr_->make_leq(k, sum);
-    case LinearTerm::GT:
-        return mgr_->make_not(mgr_->make_leq(sum, k));
-    default:
+    if (t->op == LinearTerm::NE) {
         return nullptr;
     }
+    return make_relation(mgr_, t->op, sum, mgr_->make_number(t->constant));
 }
 
 LinearTerm* FMElim::elim_var(int v, const LinearTerm* t1, const LinearTerm* t2) {

@@ -1,6 +1,7 @@
 #include "zentrov/existelim/formulasimplifier.h"
 
 #include "zentrov/api/environment.h"
+#include "zentrov/existelim/atoms.h"
 #include "zentrov/utils/configuration.h"
 #include "zentrov/utils/exception.h"
 
@@ -8,12 +9,6 @@
 
 namespace zent {
 namespace existelim {
-
-bool is_atom_of_interest(const TermManager* mgr, const Term* t) {
-    const Symbol* s = t->get_symbol();
-    return mgr->is_equality(s, nullptr) || s == mgr->get_rational_order_symbol() ||
-           s == mgr->get_integer_order_symbol();
-}
 
 namespace {
 

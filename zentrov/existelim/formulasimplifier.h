@@ -81,9 +81,6 @@ private:
     BoolSimplifier* simplifier_;
 };
 
-// Whether t is an equality or an Int or Real order atom.
-bool is_atom_of_interest(const TermManager* mgr, const Term* t);
-
 } // namespace existelim
 } // namespace zent
 

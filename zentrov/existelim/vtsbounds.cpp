@@ -1,7 +1,7 @@
 // Bounds, test points and the virtual substitution of one variable.
 #include "zentrov/existelim/vtsexistelim.h"
 
-#include "zentrov/existelim/formulasimplifier.h"
+#include "zentrov/existelim/atoms.h"
 
 #include "zentrov/utils/varmethodsetter.h"
 
@@ -170,39 +170,34 @@ const Term* VtsExistElim::SubstVisitor::apply_subst(const Term* atom) {
         return atom;
     }
     const int s = sgn(c);
-    const Term* tt = mgr_->make_true();
-    const Term* ff = mgr_->make_false();
     const bool less = l.op == LinearTerm::LT || l.op == LinearTerm::LE;
-    const bool greater = l.op == LinearTerm::GE || l.op == LinearTerm::GT;
     int op = l.op;
+    if (value_->kind != Value::EXACT) {
+        // v never equals a finite term at an infinity or an infinitesimal
+        // away from it.
+        if (l.op == LinearTerm::EQ) {
+            return mgr_->make_false();
+        }
+        if (l.op == LinearTerm::NE) {
+            return mgr_->make_true();
+        }
+    }
     switch (value_->kind) {
     case Value::EXACT:
         break;
     case Value::PLUS_INF:
     case Value::MINUS_INF: {
-        if (l.op == LinearTerm::EQ) {
-            return ff;
-        }
-        if (l.op == LinearTerm::NE) {
-            return tt;
-        }
         // The sign of c * v at the infinity.
         const int dir = value_->kind == Value::PLUS_INF ? s : -s;
-        return (less ? dir < 0 : dir > 0) ? tt : ff;
+        return (less ? dir < 0 : dir > 0) ? mgr_->make_true() : mgr_->make_false();
     }
     case Value::PLUS_EPSILON:
     case Value::MINUS_EPSILON: {
-        if (l.op == LinearTerm::EQ) {
-            return ff;
-        }
-        if (l.op == LinearTerm::NE) {
-            return tt;
-        }
         // The sign of c * epsilon decides whether the bound becomes strict.
         const int dir = value_->kind == Value::PLUS_EPSILON ? s : -s;
         if (less) {
             op = dir > 0 ? LinearTerm::LT : LinearTerm::LE;
-        } else if (greater) {
+        } else {
             op = dir > 0 ? LinearTerm::GE : LinearTerm::GT;
         }
         break;
@@ -218,22 +213,8 @@ const Term* VtsExistElim::SubstVisitor::apply_subst(const Term* atom) {
                 k, mgr_->make_times(mgr_->make_number(e.coeff.neg()), mapper_.term(e.var)));
         }
     }
-    switch (op) {
-    case LinearTerm::LT:
-        return mgr_->make_not(mgr_->make_leq(k, r));
-    case LinearTerm::LE:
-        return mgr_->make_leq(r, k);
-    case LinearTerm::EQ:
-        return mgr_->make_equal(r, k);
-    case LinearTerm::NE:
-        return mgr_->make_not(mgr_->make_equal(r, k));
-    case LinearTerm::GE:
-        return mgr_->make_leq(k, r);
-    case LinearTerm::GT:
-        return mgr_->make_not(mgr_->make_leq(r, k));
-    default:
-        return atom;
-    }
+    const Term* result = make_relation(mgr_, op, r, k);
+    return result ? result : atom;
 }
 
 VisitAnswer VtsExistElim::SubstVisitor::visit(const Term* t, bool previsit) {
