@@ -1071,9 +1071,13 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr symb_table, SymbLayer_ptr lay
     case NFUNCTION_TYPE: {
         SymbType_ptr result =
             Compile_InstantiateType(symb_table, layer, name, cdr(type_expr), context, false);
+        // The parser keeps both the argument types and the arguments of every call last
+        // written first; the signature takes the types in that same order, so that the i-th
+        // argument of an application meets the i-th argument type.
         std::vector<SymbType_ptr> args;
-        for (node_ptr a : source_order(car(type_expr))) {
-            args.push_back(Compile_InstantiateType(symb_table, layer, name, a, context, false));
+        for (node_ptr a = car(type_expr); a != nullptr; a = cdr(a)) {
+            args.push_back(
+                Compile_InstantiateType(symb_table, layer, name, car(a), context, false));
         }
         auto allowed = [](SymbType_ptr t) {
             return SymbType_is_boolean(t) || SymbType_is_integer(t) || SymbType_is_real(t) ||

@@ -13,6 +13,7 @@ DdEncEntryPoints dd_enc_entry_points;
 SatBmcEntryPoints sat_bmc_entry_points;
 PropTraceEntryPoints prop_trace_entry_points;
 HrcEntryPoints hrc_entry_points;
+ZentReaderEntryPoints zent_reader_entry_points;
 int runtime_yylineno = 0;
 
 int* yylineno_variable() {
@@ -47,6 +48,9 @@ SatBmcEntryPoints& EntryPoints_sat_bmc() {
 }
 PropTraceEntryPoints& EntryPoints_prop_trace() {
     return prop_trace_entry_points;
+}
+ZentReaderEntryPoints& EntryPoints_zent_reader() {
+    return zent_reader_entry_points;
 }
 HrcEntryPoints& EntryPoints_hrc() {
     return hrc_entry_points;

@@ -150,6 +150,12 @@ struct PropTraceEntryPoints {
     node_ptr (*Prop_get_expr)(Prop_ptr prop);
 };
 
+// The SMT add-on's reader of the solver's own formula text. Handles are passed as the solver
+// handles' representations: (environment, text) -> term, null when the parse fails.
+struct ZentReaderEntryPoints {
+    void* (*zent_from_zent_string)(void* env, const char* text);
+};
+
 // Hierarchy package: the tree of module instances that flattening mirrors, one node per
 // instance. The hierarchy package fills the record when it starts. Items are the unflattened
 // nodes as written: expressions, property nodes, CONS(name, body) for DEFINEs and array
@@ -204,6 +210,7 @@ ParserEntryPoints& EntryPoints_parser();
 DdEncEntryPoints& EntryPoints_dd_enc();
 SatBmcEntryPoints& EntryPoints_sat_bmc();
 PropTraceEntryPoints& EntryPoints_prop_trace();
+ZentReaderEntryPoints& EntryPoints_zent_reader();
 HrcEntryPoints& EntryPoints_hrc();
 
 // The scanner's current line.

@@ -201,6 +201,12 @@ public:
     theory_lemmas_iterator theory_lemmas_begin();
     theory_lemmas_iterator theory_lemmas_end();
 
+    // Interpolation groups and interpolants. A is the list of groups given,
+    // B every other live group.
+    int new_interpolation_group();
+    void set_interpolation_group(int group);
+    const Term* get_interpolant(const std::vector<int>& groups_of_a);
+
     // Unsat cores (no store is built yet: every request is refused).
     void unsat_core_begin();
 

@@ -34,6 +34,9 @@ typedef struct zent_model_iterator {
 typedef struct zent_dpll_callback {
     void* repr;
 } zent_dpll_callback;
+/* A proof manager and its proof records; null for none. */
+typedef struct zent_proof_manager_record* zent_proof_manager;
+typedef struct zent_proof_record* zent_proof;
 /* The incremental constraint checker; null for none. */
 typedef struct zent_tcc_environment* zent_tcc_env;
 
@@ -309,6 +312,25 @@ int zent_all_sat(zent_env env, zent_term* important, size_t count, zent_all_sat_
 int zent_solve_diversify(zent_env env, zent_term* terms, size_t count,
                          zent_solve_diversify_model_callback func, void* user_data);
 int zent_gc_env(zent_env env, zent_term* keep, size_t count);
+
+/* Interpolation: groups are chosen before asserting; after an unsatisfiable
+ * check, the interpolant of the groups given (A) against all others (B). */
+int zent_create_itp_group(zent_env env);
+int zent_set_itp_group(zent_env env, int group);
+zent_term zent_get_interpolant(zent_env env, int* groups_of_a, size_t count);
+
+/* Proofs of unsatisfiability: a manager over the last refutation (null when
+ * there is none); its records stay valid until it is destroyed. A record is
+ * a term leaf or a rule with a name and children. */
+zent_proof_manager zent_get_proof_manager(zent_env env);
+void zent_destroy_proof_manager(zent_proof_manager manager);
+zent_proof zent_get_proof(zent_proof_manager manager);
+size_t zent_proof_id(zent_proof p);
+int zent_proof_is_term(zent_proof p);
+zent_term zent_proof_get_term(zent_proof p);
+const char* zent_proof_get_name(zent_proof p);
+size_t zent_proof_get_arity(zent_proof p);
+zent_proof zent_proof_get_child(zent_proof p, size_t i);
 
 /* Termination and the external SAT engine. */
 int zent_set_termination_test(zent_env env, zent_termination_test func, void* user_data);

@@ -6,7 +6,13 @@
 #include "zentrov/proof/dpllproof.h"
 #include "zentrov/proof/proofsimplifier.h"
 
+#include <algorithm>
+#include <iostream>
 #include <ostream>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace zent {
 
@@ -167,12 +173,168 @@ Proof* DpllSolver::get_unsat_proof() {
     return unsat_proof_;
 }
 
+namespace {
+
+// The nodes of a proof, every premise before its users, each once.
+std::vector<Proof*> post_order(Proof* root) {
+    std::vector<Proof*> order;
+    std::unordered_set<Proof*> done;
+    std::vector<std::pair<Proof*, bool>> stack{{root, false}};
+    while (!stack.empty()) {
+        auto [p, expanded] = stack.back();
+        stack.pop_back();
+        if (done.count(p)) {
+            continue;
+        }
+        auto chain = dynamic_cast<dpll::proof::BooleanResolutionChain*>(p);
+        if (expanded || !chain) {
+            done.insert(p);
+            order.push_back(p);
+            continue;
+        }
+        stack.emplace_back(p, true);
+        for (auto it = chain->steps.rbegin(); it != chain->steps.rend(); ++it) {
+            if (it->premise) {
+                stack.emplace_back(it->premise, false);
+            }
+        }
+        if (chain->first) {
+            stack.emplace_back(chain->first, false);
+        }
+    }
+    return order;
+}
+
+const Clause* leaf_clause(const Proof* p) {
+    if (auto h = dynamic_cast<const dpll::proof::ClauseHyp*>(p)) {
+        return h->hyp_clause;
+    }
+    if (auto l = dynamic_cast<const dpll::proof::TheoryLemma*>(p)) {
+        return l->lemma_clause;
+    }
+    return nullptr;
+}
+
+void write_lit(std::ostream& out, Lit l) {
+    out << (dpll::lit_sign(l) ? "~" : "") << lit_var(l);
+}
+
+void write_lits(std::ostream& out, const std::vector<Lit>& lits) {
+    if (lits.empty()) {
+        out << "<empty>";
+    }
+    for (Lit l : lits) {
+        write_lit(out, l);
+        out << " ";
+    }
+}
+
+} // namespace
+
 std::ostream& DpllSolver::print_proof(std::ostream& out) {
-    out << (unsat_proof_ ? "TODO" : "ERROR, NO UNSAT PROOF!") << std::endl;
+    if (!unsat_proof_) {
+        out << "ERROR, NO UNSAT PROOF!" << std::endl;
+        return out;
+    }
+    // One line per node, premises first: "#id HYP:", "#id TLEMMA:" with the
+    // clause, "#id RES: #first" with "[pivot] #premise" per step.
+    std::unordered_map<const Proof*, std::size_t> ids;
+    for (Proof* p : post_order(unsat_proof_)) {
+        const std::size_t id = ids.size() + 1;
+        ids[p] = id;
+        out << "#" << id << " ";
+        if (auto chain = dynamic_cast<dpll::proof::BooleanResolutionChain*>(p)) {
+            out << "RES: #" << (chain->first ? ids[chain->first] : 0);
+            for (const auto& step : chain->steps) {
+                out << " [";
+                write_lit(out, step.pivot);
+                out << "] #" << (step.premise ? ids[step.premise] : 0);
+            }
+        } else if (const Clause* c = leaf_clause(p)) {
+            out << (dynamic_cast<dpll::proof::ClauseHyp*>(p) ? "HYP: " : "TLEMMA: ");
+            for (std::uint32_t i = 0; i < c->size(); ++i) {
+                write_lit(out, (*c)[i]);
+                out << " ";
+            }
+        } else {
+            out << "PROOF";
+        }
+        out << "\n";
+    }
+    out.flush();
     return out;
 }
 
-bool DpllSolver::check_unsat_proof(Proof*, std::vector<Lit>*) {
+bool DpllSolver::check_unsat_proof(Proof* proof, std::vector<Lit>* lits) {
+    // Every node's clause, recomputed from the leaves, sorted.
+    std::unordered_map<const Proof*, std::vector<Lit>> clauses;
+    std::vector<Lit> expected;
+    if (lits) {
+        expected = *lits;
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    }
+    auto fail = [&](const std::vector<Lit>* got) {
+        std::cout << "ERROR, expected: ";
+        write_lits(std::cout, expected);
+        std::cout << ", GOT: ";
+        if (got) {
+            write_lits(std::cout, *got);
+        }
+        std::cout << std::endl;
+        return false;
+    };
+    if (!proof) {
+        return fail(nullptr);
+    }
+    for (Proof* p : post_order(proof)) {
+        std::vector<Lit> c;
+        if (auto chain = dynamic_cast<dpll::proof::BooleanResolutionChain*>(p)) {
+            if (!chain->first) {
+                return fail(nullptr);
+            }
+            c = clauses[chain->first];
+            for (const auto& step : chain->steps) {
+                const Lit l = step.pivot;
+                if (!step.premise) {
+                    return fail(nullptr);
+                }
+                const std::vector<Lit>& q = clauses[step.premise];
+                auto has = [](const std::vector<Lit>& v, Lit x) {
+                    return std::binary_search(v.begin(), v.end(), x);
+                };
+                if (!has(c, dpll::lit_neg(l)) || has(c, l) || !has(q, l) ||
+                    has(q, dpll::lit_neg(l))) {
+                    return fail(nullptr);
+                }
+                std::vector<Lit> r;
+                for (Lit x : c) {
+                    if (x != dpll::lit_neg(l)) {
+                        r.push_back(x);
+                    }
+                }
+                for (Lit x : q) {
+                    if (x != l) {
+                        r.push_back(x);
+                    }
+                }
+                std::sort(r.begin(), r.end());
+                r.erase(std::unique(r.begin(), r.end()), r.end());
+                c.swap(r);
+            }
+        } else if (const Clause* leaf = leaf_clause(p)) {
+            c.assign(leaf->lits(), leaf->lits() + leaf->size());
+            std::sort(c.begin(), c.end());
+            c.erase(std::unique(c.begin(), c.end()), c.end());
+        } else {
+            return fail(nullptr);
+        }
+        clauses[p] = std::move(c);
+    }
+    const std::vector<Lit>& root = clauses[proof];
+    if (root != expected) {
+        return fail(&root);
+    }
     return true;
 }
 

@@ -274,7 +274,12 @@ public:
     void build_toplevel_conflict_proof(Lit p);
     // The last refutation, or null; the engine keeps its reference.
     proof::Proof* get_unsat_proof();
+    // The last refutation, one node per line, premises first; a line
+    // "ERROR, NO UNSAT PROOF!" without one.
     std::ostream& print_proof(std::ostream& out);
+    // Replays every resolution step from the leaves; the proof must derive
+    // exactly the literals (the empty clause when lits is null). A fault is
+    // reported on standard output.
     bool check_unsat_proof(proof::Proof* proof, std::vector<Lit>* lits);
 
     // ---- Model enumeration and models --------------------------------------------

@@ -297,6 +297,21 @@ public:
     const Term* do_get_model_value(const Term* t);
     Stats get_stats() const;
 
+    // ---- Interpolation and proof export ---------------------------------------
+    // Raise when no atom classifier is installed.
+    const Term* get_theory_interpolant(itp::TheoryAtomClassifier* c, dpll::proof::TheoryProof* p);
+    // (A part, B part), new proofs for the caller; either may be null.
+    std::pair<dpll::proof::TheoryProof*, dpll::proof::TheoryProof*>
+    split_mixed_proof(itp::TheoryAtomClassifier* c, dpll::proof::TheoryProof* p,
+                      itp::EqItpMap& map);
+    const Term* get_theory_combination_interpolant(itp::TheoryAtomClassifier* c,
+                                                   proof::TheoryCombinationChain* chain);
+    std::pair<proof::TheoryCombinationChain*, proof::TheoryCombinationChain*>
+    split_theory_combination_mixed_proof(itp::TheoryAtomClassifier* c,
+                                         proof::TheoryCombinationChain* chain, itp::EqItpMap& map);
+    // Null when the proof can't be exported.
+    ExternalProof* get_external_proof(ProofManager* pm, dpll::proof::TheoryProof* p);
+
     TheorySolver* get_solver(int index) const { return solvers_[index].get(); }
     bool is_enabled(int index) const { return enabled_[index]; }
     TManagerModelComputer* get_model_computer() const { return model_computer_.get(); }
@@ -324,6 +339,8 @@ protected:
     void tell_boolean_arguments(const std::vector<const Term*>& args);
     bool interface_eq_filtered(int var, const Term* e) const;
     void add_interface_term_group_bit(const Term* t, int bit);
+    // Gives the classifier the colour of an interface equality of a chain.
+    void classify_chain_equality(itp::TheoryAtomClassifier* c, const Term* e);
 
     Configuration::Theory* config_;
     TermManager* term_manager_;

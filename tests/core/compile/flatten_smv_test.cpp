@@ -321,6 +321,32 @@ TEST_F(FlattenSmvTest, FunctionTypes) {
     }
 }
 
+// A call's arguments meet the declared argument types in the order both are written.
+TEST_F(FlattenSmvTest, CallArgumentsMeetTheDeclaredTypesInWrittenOrder) {
+    struct Row {
+        const char* constraint;
+        bool well_typed;
+    } rows[] = {
+        {"INVAR g(b, x) = x", true},     {"INVAR g(x, b) = x", false},
+        {"INVAR h(w, b, v) = w", true},  {"INVAR h(b, w, v) = w", false},
+        {"INVAR h(w, v, b) = w", false},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(read_model(std::string("MODULE main VAR b : boolean; x : integer;\n"
+                                           "  w : unsigned word[3]; v : signed word[2];\n"
+                                           "FUN g : boolean * integer -> integer;\n"
+                                           "  h : unsigned word[3] * boolean * signed word[2] "
+                                           "-> unsigned word[3];\n") +
+                               row.constraint));
+        take_errors();
+        int status = CompileFlatten_flatten_smv(env, false, false);
+        std::string reported = take_errors();
+        EXPECT_EQ(row.well_typed ? 0 : 1, status) << row.constraint << "\n" << reported;
+        BrannocCore_reset(env);
+        refresh();
+    }
+}
+
 TEST_F(FlattenSmvTest, TheModuleInstancesAreMirroredInTheHierarchyTree) {
     ASSERT_TRUE(read_model(counter_model));
     install_hrc_root();

@@ -189,7 +189,56 @@ TEST(Proofs, StatusTextAndAccessors) {
     EXPECT_TRUE(e->check_unsat_proof(p, nullptr));
     out.str("");
     e->print_proof(out);
-    EXPECT_EQ(out.str(), "TODO\n");
+    // One line per node, premises first, so the root comes last.
+    const std::string text = out.str();
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    const std::size_t last = text.rfind('\n', text.size() - 2);
+    const std::string root_line = text.substr(last == std::string::npos ? 0 : last + 1);
+    EXPECT_NE(root_line.find(" RES: #"), std::string::npos) << root_line;
+    EXPECT_NE(text.find(" HYP: "), std::string::npos);
+
+    // Against an expected clause: the refutation derives the empty one only.
+    std::vector<Lit> one{pos(0)};
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(e->check_unsat_proof(p, &one));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR, expected: 0 , GOT: <empty>\n");
+}
+
+TEST(Proofs, CheckerRefusesBrokenSteps) {
+    Engine e;
+    auto hyp = [](std::vector<Lit> lits) {
+        return new zent::dpll::proof::ClauseHyp(
+            zent::dpll::Clause_new(false, 0, lits, false, false));
+    };
+    struct Case {
+        const char* name;
+        std::vector<Lit> first;
+        Lit pivot;
+        std::vector<Lit> premise;
+        std::vector<Lit> expected;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"a sound step", {neg(0), pos(1)}, pos(0), {pos(0), pos(2)}, {pos(1), pos(2)}, true},
+        {"the running clause lacks the negation", {pos(1)}, pos(0), {pos(0)}, {pos(1)}, false},
+        {"the premise lacks the pivot", {neg(0)}, pos(0), {pos(2)}, {pos(2)}, false},
+        {"the premise holds both signs", {neg(0)}, pos(0), {pos(0), neg(0)}, {neg(0)}, false},
+        {"a different resolvent", {neg(0), pos(1)}, pos(0), {pos(0)}, {pos(2)}, false},
+    };
+    for (const Case& c : cases) {
+        auto* chain = new zent::dpll::proof::BooleanResolutionChain(hyp(c.first));
+        chain->add_to_chain(c.pivot, hyp(c.premise));
+        std::vector<Lit> expected = c.expected;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(e->check_unsat_proof(chain, &expected), c.ok) << c.name;
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed.empty(), c.ok) << c.name << ": " << printed;
+        chain->unref();
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(e->check_unsat_proof(nullptr, nullptr));
+    testing::internal::GetCapturedStdout();
 }
 
 // A refutation outlives its engine; releasing it afterwards frees every

@@ -3,8 +3,11 @@
 #include "zentrov/dpll/iesimplifier.h"
 #include "zentrov/dpll/theoryeqpropagator.h"
 #include "zentrov/terms/termmanager.h"
+#include "zentrov/theory/euf/eqproofexport.h"
 #include "zentrov/utils/exception.h"
 #include "zentrov/utils/terminationtest.h"
+
+#include "zentrov/proof/proofmanager.h"
 
 #include <algorithm>
 #include <string>
@@ -91,6 +94,7 @@ EufSolverInterface::EufSolverInterface(Configuration::Theory::Euf* config,
 }
 
 EufSolverInterface::~EufSolverInterface() {
+    interpolator_.reset();
     egraph_->set_eq_propagator(nullptr);
     eq_propagator_.reset();
     set_last_proof(nullptr);
@@ -592,6 +596,30 @@ TheorySolver::Stats EufSolverInterface::get_stats() const {
                          std::to_string(dyn_ack_.get_deleted()));
     }
     return out;
+}
+
+// ---- Interpolation and proof export ------------------------------------------
+
+euf::Interpolator& EufSolverInterface::interpolator() {
+    if (!interpolator_) {
+        interpolator_.reset(new euf::Interpolator(term_manager_, egraph_.get()));
+    }
+    return *interpolator_;
+}
+
+const Term* EufSolverInterface::get_theory_interpolant(itp::TheoryAtomClassifier* classifier,
+                                                       proof::Proof* p) {
+    return interpolator().get_interpolant(classifier, dynamic_cast<euf::EqProof*>(p));
+}
+
+std::pair<proof::Proof*, proof::Proof*>
+EufSolverInterface::split_mixed_proof(itp::TheoryAtomClassifier* classifier, proof::Proof* p,
+                                      itp::EqItpMap& map) {
+    return interpolator().split_mixed_proof(classifier, dynamic_cast<euf::EqProof*>(p), map);
+}
+
+ExternalProof* EufSolverInterface::get_external_proof(ProofManager* manager, proof::Proof* p) {
+    return euf::export_eq_proof(*manager, p, term_manager_->make_true());
 }
 
 } // namespace zent

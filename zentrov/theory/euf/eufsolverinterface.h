@@ -8,6 +8,7 @@
 #include "zentrov/terms/symboltag.h"
 #include "zentrov/theory/euf/dynack.h"
 #include "zentrov/theory/euf/eufsolver.h"
+#include "zentrov/theory/euf/interpolator.h"
 #include "zentrov/utils/configuration.h"
 #include "zentrov/utils/hashmap.h"
 
@@ -84,6 +85,13 @@ public:
     bool equal_in_model(const Term* a, const Term* b) override;
     bool is_alien(const Term* t) override;
     Stats get_stats() const override;
+    // The proofs are equality proofs; the interpolator is made on first use.
+    const Term* get_theory_interpolant(itp::TheoryAtomClassifier* classifier,
+                                       proof::Proof* p) override;
+    std::pair<proof::Proof*, proof::Proof*> split_mixed_proof(itp::TheoryAtomClassifier* classifier,
+                                                              proof::Proof* p,
+                                                              itp::EqItpMap& map) override;
+    ExternalProof* get_external_proof(ProofManager* manager, proof::Proof* p) override;
 
     // An uninterpreted predicate or Boolean constant, or an equality with an
     // application of an uninterpreted function on a side.
@@ -138,6 +146,7 @@ protected:
     // theories replaced by their explanations.
     void translate(bool negated_first, std::vector<TheoryLit>& out);
     void set_last_proof(euf::EqProof* p);
+    euf::Interpolator& interpolator();
 
     Configuration::Theory::Euf* config_;
     std::unique_ptr<euf::Solver> egraph_;
@@ -168,6 +177,7 @@ protected:
     bool conflict_rewound_;
     // Deductions found again while restoring, handed out first.
     std::deque<TheoryLit> restored_implied_;
+    std::unique_ptr<euf::Interpolator> interpolator_;
 };
 
 } // namespace zent

@@ -2,6 +2,7 @@
 
 #include "zentrov/dpll/iesimplifier.h"
 #include "zentrov/proof/eqitpmap.h"
+#include "zentrov/proof/proofmanager.h"
 #include "zentrov/proof/theoryatomclassifier.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/la/lazproof.h"
@@ -1418,11 +1419,154 @@ Interpolator::split_mixed_proof(itp::TheoryAtomClassifier* classifier, LaProof* 
 
 // ---- Export and diagnostics -------------------------------------------------
 
-ExternalProof* Interpolator::get_external_proof(ProofManager*, proof::Proof* p) {
-    in_bb_ = dynamic_cast<laz::LaZInternalBBProof*>(p) != nullptr;
-    // The external proof records belong to the proof manager, which this
-    // build does not have: no proof can be exported.
-    return nullptr;
+ExternalProof* Interpolator::get_external_proof(ProofManager* pm, proof::Proof* root) {
+    in_bb_ = dynamic_cast<laz::LaZInternalBBProof*>(root) != nullptr;
+    TermManager* tm = term_manager_;
+    auto lit_term = [&](TheoryLit l) -> const Term* {
+        if (l == tlit_Undef) {
+            return nullptr;
+        }
+        return l.is_negated() ? tm->make_not(l.get_term()) : l.get_term();
+    };
+    auto number = [&](const QNumber& n) { return pm->get_term_proof(tm->make_number(n)); };
+    std::vector<proof::Proof*> stack{root};
+    std::vector<ExternalProof*> children;
+    while (!stack.empty()) {
+        proof::Proof* p = stack.back();
+        if (!p) {
+            return nullptr;
+        }
+        if (pm->find_in_cache(p)) {
+            stack.pop_back();
+            continue;
+        }
+        // Pushes the premises without a record; true when all have one.
+        auto ready = [&](std::initializer_list<proof::Proof*> premises) {
+            bool all = true;
+            for (proof::Proof* q : premises) {
+                if (!q || !pm->find_in_cache(q)) {
+                    stack.push_back(q);
+                    all = false;
+                }
+            }
+            return all;
+        };
+        children.clear();
+        const char* rule;
+        if (auto h = dynamic_cast<LaHyp*>(p)) {
+            const Term* t = lit_term(lookup_lit(h->constraint_id));
+            if (!t) {
+                return nullptr;
+            }
+            if (h->side == 0) {
+                rule = "la-hyp";
+            } else {
+                rule = "la-hyp-eq";
+                children.push_back(number(QNumber(h->side)));
+            }
+            children.push_back(pm->get_term_proof(t));
+        } else if (auto c = dynamic_cast<LaComb*>(p)) {
+            if (!ready({c->first, c->second})) {
+                continue;
+            }
+            rule = "la-comb";
+            children = {number(c->get_first_coeff()), pm->find_in_cache(c->first),
+                        number(c->get_second_coeff()), pm->find_in_cache(c->second)};
+        } else if (auto i = dynamic_cast<LaCombImp*>(p)) {
+            if (!ready({i->premise})) {
+                continue;
+            }
+            const Term* t = lit_term(lookup_lit(i->implied_id));
+            if (!t) {
+                return nullptr;
+            }
+            ExternalProof* neg = pm->get_term_proof(tm->make_not(t));
+            ExternalProof* x;
+            if (i->side == 0) {
+                x = pm->new_ExternalProof("la-hyp", 1, &neg);
+            } else {
+                ExternalProof* xs[2] = {number(QNumber(-i->side)), neg};
+                x = pm->new_ExternalProof("la-hyp-eq", 2, xs);
+            }
+            rule = "la-comb";
+            children = {number(QNumber(1)), x, number(QNumber(1)), pm->find_in_cache(i->premise)};
+        } else if (auto n = dynamic_cast<LaNeq*>(p)) {
+            if (!ready({n->first, n->second})) {
+                continue;
+            }
+            const Term* t = lit_term(lookup_lit(n->diseq_id));
+            if (!t) {
+                return nullptr;
+            }
+            rule = "la-neq";
+            children = {pm->get_term_proof(t), pm->find_in_cache(n->first),
+                        pm->find_in_cache(n->second)};
+        } else if (auto e = dynamic_cast<LaEqSplitLemma*>(p)) {
+            rule = "la-spliteq";
+            children = {pm->get_term_proof(e->equality), pm->get_term_proof(e->leq),
+                        pm->get_term_proof(e->geq)};
+        } else if (auto u = dynamic_cast<LaUnitLemma*>(p)) {
+            const Term* t = lit_term(u->lit);
+            if (!t) {
+                return nullptr;
+            }
+            rule = "la-unit";
+            children.push_back(pm->get_term_proof(t));
+        } else if (auto bb = dynamic_cast<laz::LaZInternalBBProof*>(p)) {
+            map_laz_bb_tlit(bb->left_id, bb->left_term);
+            map_laz_bb_tlit(bb->right_id, bb->right_term);
+            if (!ready({bb->left, bb->right})) {
+                continue;
+            }
+            const Term* l = lit_term(lookup_lit(bb->left_id));
+            const Term* r = lit_term(lookup_lit(bb->right_id));
+            if (!l || !r) {
+                return nullptr;
+            }
+            rule = "la-branch-and-bound";
+            children = {pm->get_term_proof(l), pm->find_in_cache(bb->left), pm->get_term_proof(r),
+                        pm->find_in_cache(bb->right)};
+        } else if (auto lemma = dynamic_cast<laz::LaZBBLemma*>(p)) {
+            const Term* first = lit_term(lemma->first);
+            const Term* second = lit_term(lemma->second);
+            if (!first || !second) {
+                return nullptr;
+            }
+            rule = "la-branch-and-bound-lemma";
+            children = {pm->get_term_proof(first), pm->get_term_proof(second)};
+            if (const Term* third = lit_term(lemma->third)) {
+                children.push_back(pm->get_term_proof(third));
+            }
+        } else if (auto d = dynamic_cast<laz::LaZEqSubProof*>(p)) {
+            rule = "la-dioph";
+            for (std::size_t k = 0; k < d->ids.size(); ++k) {
+                const Term* t = lit_term(lookup_lit(d->ids[k]));
+                if (!t || k >= d->multipliers.size()) {
+                    return nullptr;
+                }
+                children.push_back(number(d->multipliers[k]));
+                children.push_back(pm->get_term_proof(t));
+            }
+        } else if (auto tp = dynamic_cast<laz::LaZTighteningProof*>(p)) {
+            rule = "la-tight";
+            children.push_back(number(tp->factor));
+            for (std::size_t k = 0; k < tp->ids.size(); ++k) {
+                const Term* t = lit_term(lookup_lit(tp->ids[k]));
+                if (!t) {
+                    return nullptr;
+                }
+                // The tightened constraint itself enters with coefficient 1.
+                children.push_back(
+                    number(k < tp->multipliers.size() ? tp->multipliers[k] : QNumber(1)));
+                children.push_back(pm->get_term_proof(t));
+            }
+        } else {
+            return nullptr;
+        }
+        stack.pop_back();
+        pm->store_in_cache(p, pm->new_ExternalProof(rule, children.size(), children.data()));
+    }
+    return pm->find_in_cache(root);
 }
 
 void Interpolator::debug_dump(LaProof* root) {

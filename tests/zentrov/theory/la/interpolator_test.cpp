@@ -6,8 +6,10 @@
 #include "tests/zentrov/theory/la/la_oracle.h"
 #include "tests/zentrov/theory/la/la_testing.h"
 
+#include "zentrov/dpll/theorymanager.h"
 #include "zentrov/proof/atomclassifier.h"
 #include "zentrov/proof/eqitpmap.h"
+#include "zentrov/proof/proofmanager.h"
 #include "zentrov/proof/theoryatomclassifier.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/la/interpolator.h"
@@ -556,5 +558,74 @@ TEST_P(ItpOracle, InterpolantsOfRandomConflictsSeparateAAndB) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ItpOracle, ::testing::Values(0, 1, 2));
+
+} // namespace
+
+namespace {
+
+// ---- Export ---------------------------------------------------------------------
+
+TEST_F(Itp, ExportRecords) {
+    const Term* x = real("x");
+    make(Interpolator::SUMMED);
+    const Term* le = tm.make_leq(x, num(1));
+    const Term* ge = tm.make_leq(num(2), x);
+    const int c_le = id(le);
+    const int c_ge = id(ge);
+    Proof* shared = new LaHyp(c_le, 0);
+    ++shared->ref_count;
+    Proof* root =
+        comb(new LaComb(nullptr, shared, nullptr, new LaHyp(c_ge, 0), 0, 0, 0), shared, 2, 3);
+    zent::TheoryManager theories(&engine.config.theory, &tm, &engine.get());
+    zent::ProofManager pm(&tm, &engine.get(), &theories, root);
+    zent::ExternalProof* r = interp->get_external_proof(&pm, root);
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(r->get_name(), "la-comb");
+    ASSERT_EQ(r->get_arity(), 4u);
+    EXPECT_EQ(r->get_child(0)->get_term(), num(2));
+    EXPECT_EQ(r->get_child(2)->get_term(), num(3));
+    zent::ExternalProof* inner = r->get_child(1);
+    EXPECT_STREQ(inner->get_name(), "la-comb");
+    // Without coefficients, 1 for both.
+    EXPECT_EQ(inner->get_child(0)->get_term(), num(1));
+    EXPECT_EQ(inner->get_child(2)->get_term(), num(1));
+    // The shared hypothesis has one record.
+    EXPECT_EQ(inner->get_child(1), r->get_child(3));
+    EXPECT_STREQ(r->get_child(3)->get_name(), "la-hyp");
+    EXPECT_EQ(r->get_child(3)->get_child(0)->get_term(), le);
+    // Asked again: the cached record.
+    EXPECT_EQ(interp->get_external_proof(&pm, root), r);
+
+    // A hypothesis on an equality side, the implied-bound combination, and
+    // the lemmas.
+    const Term* eq = tm.make_equal(x, num(5));
+    Proof* side = new LaHyp(id(eq), 1);
+    zent::ExternalProof* s = interp->get_external_proof(&pm, side);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->get_name(), "la-hyp-eq");
+    EXPECT_EQ(s->get_child(0)->get_term(), num(1));
+    Proof* imp = new zent::la::LaCombImp(c_ge, 0, new LaHyp(c_le, 0));
+    zent::ExternalProof* i = interp->get_external_proof(&pm, imp);
+    ASSERT_NE(i, nullptr);
+    EXPECT_STREQ(i->get_name(), "la-comb");
+    EXPECT_STREQ(i->get_child(1)->get_name(), "la-hyp");
+    EXPECT_EQ(i->get_child(1)->get_child(0)->get_term(), tm.make_not(ge));
+    Proof* unit = new zent::la::LaUnitLemma(TheoryLit(tm.make_leq(num(3), num(5))));
+    EXPECT_STREQ(interp->get_external_proof(&pm, unit)->get_name(), "la-unit");
+    Proof* split = new zent::la::LaEqSplitLemma(eq, le, ge);
+    zent::ExternalProof* sp = interp->get_external_proof(&pm, split);
+    EXPECT_STREQ(sp->get_name(), "la-spliteq");
+    EXPECT_EQ(sp->get_arity(), 3u);
+
+    // Refusals: a constraint without literal, a node of another class.
+    Proof* unknown_id = new LaHyp(999, 0);
+    EXPECT_EQ(interp->get_external_proof(&pm, unknown_id), nullptr);
+    Proof* other = new Proof();
+    Proof* above = comb(other, new LaHyp(c_le, 0));
+    EXPECT_EQ(interp->get_external_proof(&pm, above), nullptr);
+    for (Proof* p : {side, imp, unit, split, unknown_id, above, root}) {
+        p->unref();
+    }
+}
 
 } // namespace

@@ -1,0 +1,408 @@
+// Interpolants through the flat interface, checked by the solver itself:
+// random propositional, linear real and linear integer problems in two to
+// four groups; for every unsatisfiable one, every algorithm, proof
+// simplification on and off and every proper non-empty set A of groups, in
+// fresh environments over the same terms A and not I and I and B are
+// unsatisfiable, and every uninterpreted symbol of I occurs in A and in B.
+// Also the calls with their messages and the textbook examples.
+#include "tests/zentrov/api/flatapi_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace flatapi_testing;
+
+namespace {
+
+// One random problem: per group, formulas built over the environment's
+// terms, and the names of the symbols each group uses.
+struct Problem {
+    std::vector<std::vector<zent_term>> groups;
+    std::vector<std::set<std::string>> symbols;
+};
+
+std::string decl_name(zent_term t) {
+    char* n = zent_decl_get_name(zent_term_get_decl(t));
+    std::string s = n ? n : "";
+    zent_free(n);
+    return s;
+}
+
+int collect_constants(zent_env env, zent_term t, int preorder, void* data) {
+    if (preorder && zent_term_is_constant(env, t) == 1) {
+        static_cast<std::set<std::string>*>(data)->insert(decl_name(t));
+    }
+    return 0;
+}
+
+std::set<std::string> constants_of(zent_env env, zent_term t) {
+    std::set<std::string> out;
+    EXPECT_EQ(zent_visit_term(env, t, collect_constants, &out), 0);
+    return out;
+}
+
+// Solves the formulas in a fresh environment sharing env's terms.
+zent_result solve_fresh(zent_env env, const std::vector<zent_term>& formulas) {
+    zent_config cfg = zent_create_config();
+    zent_env fresh = zent_create_shared_env(cfg, env);
+    zent_destroy_config(cfg);
+    for (zent_term f : formulas) {
+        EXPECT_EQ(zent_assert_formula(fresh, f), 0) << zent_last_error_message(fresh);
+    }
+    const zent_result r = zent_solve(fresh);
+    EXPECT_NE(r, ZENT_UNKNOWN) << zent_last_error_message(fresh);
+    zent_destroy_env(fresh);
+    return r;
+}
+
+using Generator = std::function<Problem(zent_env, std::mt19937&)>;
+
+struct Counts {
+    int unsat = 0;
+    int interpolants = 0;
+};
+
+// Asserts the problem in groups and checks every interpolant.
+void check_problem(const Generator& gen, unsigned seed, int mode, bool simplify, Counts& counts) {
+    zent_env env = make_env({{"interpolation", "true"},
+                             {"dpll.interpolation_mode", std::to_string(mode)},
+                             {"dpll.proof_simplification", simplify ? "true" : "false"}});
+    std::mt19937 rng(seed);
+    const Problem p = gen(env, rng);
+    const int k = static_cast<int>(p.groups.size());
+    for (int g = 0; g < k; ++g) {
+        ASSERT_EQ(zent_create_itp_group(env), g);
+    }
+    for (int g = 0; g < k; ++g) {
+        ASSERT_EQ(zent_set_itp_group(env, g), 0);
+        for (zent_term f : p.groups[g]) {
+            ASSERT_EQ(zent_assert_formula(env, f), 0) << zent_last_error_message(env);
+        }
+    }
+    const zent_result r = zent_solve(env);
+    ASSERT_NE(r, ZENT_UNKNOWN) << zent_last_error_message(env);
+    if (r == ZENT_SAT) {
+        zent_destroy_env(env);
+        return;
+    }
+    ++counts.unsat;
+    for (int mask = 1; mask + 1 < (1 << k); ++mask) {
+        std::vector<int> a_groups;
+        std::vector<zent_term> a;
+        std::vector<zent_term> b;
+        std::set<std::string> a_syms;
+        std::set<std::string> b_syms;
+        for (int g = 0; g < k; ++g) {
+            const bool in_a = (mask >> g) & 1;
+            if (in_a) {
+                a_groups.push_back(g);
+            }
+            (in_a ? a : b).insert((in_a ? a : b).end(), p.groups[g].begin(), p.groups[g].end());
+            (in_a ? a_syms : b_syms).insert(p.symbols[g].begin(), p.symbols[g].end());
+        }
+        zent_term itp = zent_get_interpolant(env, a_groups.data(), a_groups.size());
+        ASSERT_FALSE(ZENT_ERROR_TERM(itp))
+            << "seed " << seed << " mode " << mode << ": " << zent_last_error_message(env);
+        ++counts.interpolants;
+        for (const std::string& s : constants_of(env, itp)) {
+            EXPECT_TRUE(a_syms.count(s) && b_syms.count(s))
+                << "seed " << seed << " mode " << mode << " mask " << mask << ": symbol " << s
+                << " is not shared";
+        }
+        std::vector<zent_term> a_not_i = a;
+        a_not_i.push_back(zent_make_not(env, itp));
+        char* text = zent_term_repr(itp);
+        EXPECT_EQ(solve_fresh(env, a_not_i), ZENT_UNSAT)
+            << "A does not imply I = " << text << " (seed " << seed << ", mode " << mode
+            << ", simplification " << simplify << ", mask " << mask << ")";
+        std::vector<zent_term> i_b = b;
+        i_b.push_back(itp);
+        EXPECT_EQ(solve_fresh(env, i_b), ZENT_UNSAT)
+            << "I = " << text << " is consistent with B (seed " << seed << ", mode " << mode
+            << ", simplification " << simplify << ", mask " << mask << ")";
+        zent_free(text);
+    }
+    zent_destroy_env(env);
+}
+
+void run_oracle(const Generator& gen, unsigned problems, int min_unsat) {
+    Counts counts;
+    for (unsigned seed = 1; seed <= problems; ++seed) {
+        for (int mode = 0; mode <= 2; ++mode) {
+            for (bool simplify : {false, true}) {
+                check_problem(gen, seed, mode, simplify, counts);
+                if (::testing::Test::HasFatalFailure()) {
+                    return;
+                }
+            }
+        }
+    }
+    // The generators are tuned so that a fair share is unsatisfiable.
+    EXPECT_GE(counts.unsat, min_unsat);
+}
+
+std::vector<int> random_split(std::mt19937& rng, int k, int items) {
+    std::vector<int> group(items);
+    for (int i = 0; i < items; ++i) {
+        group[i] = i < k ? i : static_cast<int>(rng() % k);
+    }
+    return group;
+}
+
+// Random 3-CNF over five Boolean constants, the clauses spread over 2 to 4
+// groups.
+Problem boolean_problem(zent_env env, std::mt19937& rng) {
+    const int vars = 5;
+    std::vector<zent_term> v;
+    for (int i = 0; i < vars; ++i) {
+        const std::string name = "b" + std::to_string(i);
+        v.push_back(zent_make_constant(
+            env, zent_declare_function(env, name.c_str(), zent_get_bool_type(env))));
+    }
+    const int k = 2 + static_cast<int>(rng() % 3);
+    const int clauses = 18 + static_cast<int>(rng() % 8);
+    Problem p;
+    p.groups.resize(k);
+    p.symbols.resize(k);
+    const std::vector<int> group = random_split(rng, k, clauses);
+    for (int c = 0; c < clauses; ++c) {
+        zent_term clause = zent_make_false(env);
+        const int len = 1 + static_cast<int>(rng() % 3);
+        for (int j = 0; j < len; ++j) {
+            const int x = static_cast<int>(rng() % vars);
+            zent_term lit = rng() % 2 ? v[x] : zent_make_not(env, v[x]);
+            clause = zent_make_or(env, clause, lit);
+            p.symbols[group[c]].insert("b" + std::to_string(x));
+        }
+        p.groups[group[c]].push_back(clause);
+    }
+    return p;
+}
+
+// Random disjunctions of linear constraints c1*x + c2*y <= c over three
+// variables of the given type.
+Problem linear_problem(zent_env env, std::mt19937& rng, bool integer) {
+    const int vars = 3;
+    std::vector<zent_term> v;
+    zent_type t = integer ? zent_get_integer_type(env) : zent_get_rational_type(env);
+    for (int i = 0; i < vars; ++i) {
+        const std::string name = "x" + std::to_string(i);
+        v.push_back(zent_make_constant(env, zent_declare_function(env, name.c_str(), t)));
+    }
+    auto num = [&](int n) { return zent_make_number(env, std::to_string(n).c_str()); };
+    const int k = 2 + static_cast<int>(rng() % 3);
+    const int formulas = 6 + static_cast<int>(rng() % 4);
+    Problem p;
+    p.groups.resize(k);
+    p.symbols.resize(k);
+    const std::vector<int> group = random_split(rng, k, formulas);
+    for (int f = 0; f < formulas; ++f) {
+        zent_term disj = zent_make_false(env);
+        const int atoms = 1 + static_cast<int>(rng() % 2);
+        for (int j = 0; j < atoms; ++j) {
+            const int x = static_cast<int>(rng() % vars);
+            const int y = static_cast<int>((x + 1 + rng() % (vars - 1)) % vars);
+            const int cx = static_cast<int>(rng() % 5) - 2;
+            const int cy = static_cast<int>(rng() % 5) - 2;
+            zent_term sum = zent_make_plus(env, zent_make_times(env, num(cx == 0 ? 1 : cx), v[x]),
+                                           zent_make_times(env, num(cy), v[y]));
+            zent_term bound = num(static_cast<int>(rng() % 7) - 3);
+            zent_term atom = zent_make_leq(env, sum, bound);
+            if (rng() % 3 == 0) {
+                atom = zent_make_not(env, atom);
+            }
+            disj = zent_make_or(env, disj, atom);
+            p.symbols[group[f]].insert("x" + std::to_string(x));
+            if (cy != 0) {
+                p.symbols[group[f]].insert("x" + std::to_string(y));
+            }
+        }
+        p.groups[group[f]].push_back(disj);
+    }
+    return p;
+}
+
+TEST(InterpolationOracle, PropositionalProblems) {
+    run_oracle(boolean_problem, 8, 4);
+}
+
+TEST(InterpolationOracle, LinearRealProblems) {
+    run_oracle([](zent_env env, std::mt19937& rng) { return linear_problem(env, rng, false); }, 6,
+               3);
+}
+
+TEST(InterpolationOracle, LinearIntegerProblems) {
+    run_oracle([](zent_env env, std::mt19937& rng) { return linear_problem(env, rng, true); }, 6,
+               3);
+}
+
+} // namespace
+
+namespace {
+
+struct ItpFixture {
+    explicit ItpFixture(const Options& options) : env(make_env(options)) {
+        zent_type b = zent_get_bool_type(env);
+        x = zent_make_constant(env, zent_declare_function(env, "x", b));
+        y = zent_make_constant(env, zent_declare_function(env, "y", b));
+    }
+    ~ItpFixture() { zent_destroy_env(env); }
+    std::string error() const { return zent_last_error_message(env); }
+
+    zent_env env;
+    zent_term x;
+    zent_term y;
+};
+
+const Options on = {{"interpolation", "true"}};
+
+struct ItpCall {
+    const char* name;
+    Options options;
+    std::function<int(ItpFixture&)> run;
+    int result;
+    const char* message;
+};
+
+int interpolant_fails(ItpFixture& f, std::vector<int> groups) {
+    zent_term t = zent_get_interpolant(f.env, groups.data(), groups.size());
+    return ZENT_ERROR_TERM(t) ? -1 : 0;
+}
+
+TEST(InterpolationCalls, ResultsAndMessages) {
+    const std::vector<ItpCall> calls = {
+        {"group without interpolation",
+         {},
+         [](ItpFixture& f) { return zent_create_itp_group(f.env); },
+         -1,
+         "Interpolation not enabled in this environment"},
+        {"set group without interpolation",
+         {},
+         [](ItpFixture& f) { return zent_set_itp_group(f.env, 0); },
+         -1,
+         "Interpolation not enabled in this environment"},
+        {"interpolant without interpolation",
+         {},
+         [](ItpFixture& f) { return interpolant_fails(f, {0}); },
+         -1,
+         "Interpolation not enabled in this environment"},
+        {"the next group's index", on,
+         [](ItpFixture& f) {
+             zent_create_itp_group(f.env);
+             return zent_set_itp_group(f.env, 1);
+         },
+         -1, "Invalid interpolation group"},
+        {"a negative group", on, [](ItpFixture& f) { return zent_set_itp_group(f.env, -1); }, -1,
+         "Invalid interpolation group"},
+        {"an existing group", on,
+         [](ItpFixture& f) {
+             zent_create_itp_group(f.env);
+             zent_create_itp_group(f.env);
+             return zent_set_itp_group(f.env, 1);
+         },
+         0, ""},
+        {"interpolant before any search", on,
+         [](ItpFixture& f) {
+             zent_create_itp_group(f.env);
+             return interpolant_fails(f, {0});
+         },
+         -1, "the environment status is not UNSAT"},
+        {"interpolant after a satisfiable search", on,
+         [](ItpFixture& f) {
+             zent_set_itp_group(f.env, zent_create_itp_group(f.env));
+             zent_assert_formula(f.env, f.x);
+             zent_solve(f.env);
+             return interpolant_fails(f, {0});
+         },
+         -1, "the environment status is not UNSAT"},
+        {"assertion without a group", on,
+         [](ItpFixture& f) { return zent_assert_formula(f.env, f.x); }, -1,
+         "Interpolation enabled, but no interpolation group set"},
+    };
+    for (const ItpCall& c : calls) {
+        ItpFixture f(c.options);
+        EXPECT_EQ(c.run(f), c.result) << c.name;
+        if (c.result == -1) {
+            EXPECT_EQ(f.error(), c.message) << c.name;
+        }
+    }
+}
+
+// Whether two formulas over env's terms are equivalent.
+bool equivalent(zent_env env, zent_term a, zent_term b) {
+    return solve_fresh(env, {zent_make_not(env, zent_make_iff(env, a, b))}) == ZENT_UNSAT;
+}
+
+TEST(InterpolationCalls, McMillanExampleGivesY) {
+    // A = {x or y, not x}, B = {not y}, x only in A.
+    ItpFixture f({{"interpolation", "true"}, {"dpll.interpolation_mode", "0"}});
+    const int a = zent_create_itp_group(f.env);
+    const int b = zent_create_itp_group(f.env);
+    zent_set_itp_group(f.env, a);
+    zent_assert_formula(f.env, zent_make_or(f.env, f.x, f.y));
+    zent_assert_formula(f.env, zent_make_not(f.env, f.x));
+    zent_set_itp_group(f.env, b);
+    zent_assert_formula(f.env, zent_make_not(f.env, f.y));
+    ASSERT_EQ(zent_solve(f.env), ZENT_UNSAT);
+    std::vector<int> groups{a};
+    zent_term itp = zent_get_interpolant(f.env, groups.data(), 1);
+    ASSERT_FALSE(ZENT_ERROR_TERM(itp)) << f.error();
+    EXPECT_TRUE(equivalent(f.env, itp, f.y));
+    // A second query after the same search, the other way round.
+    std::vector<int> other{b};
+    zent_term back = zent_get_interpolant(f.env, other.data(), 1);
+    ASSERT_FALSE(ZENT_ERROR_TERM(back)) << f.error();
+    EXPECT_TRUE(equivalent(f.env, back, zent_make_not(f.env, f.y)));
+}
+
+TEST(InterpolationCalls, TriviallyFalseGroupNeedsNoProof) {
+    ItpFixture f(on);
+    const int g0 = zent_create_itp_group(f.env);
+    const int g1 = zent_create_itp_group(f.env);
+    zent_set_itp_group(f.env, g0);
+    zent_assert_formula(f.env, f.x);
+    zent_set_itp_group(f.env, g1);
+    zent_assert_formula(f.env, zent_make_and(f.env, f.y, zent_make_not(f.env, f.y)));
+    ASSERT_EQ(zent_solve(f.env), ZENT_UNSAT);
+    std::vector<int> a1{g1};
+    std::vector<int> a0{g0};
+    EXPECT_EQ(zent_term_is_false(f.env, zent_get_interpolant(f.env, a1.data(), 1)), 1);
+    EXPECT_EQ(zent_term_is_true(f.env, zent_get_interpolant(f.env, a0.data(), 1)), 1);
+}
+
+TEST(InterpolationCalls, PoppedGroupsLeaveTheQuery) {
+    // x > 0 in group 0 against x < 0 in group 1; a popped group 2 with an
+    // unrelated contradiction does not enter B.
+    ItpFixture f(on);
+    zent_type r = zent_get_rational_type(f.env);
+    zent_term v = zent_make_constant(f.env, zent_declare_function(f.env, "v", r));
+    zent_term zero = zent_make_number(f.env, "0");
+    const int g0 = zent_create_itp_group(f.env);
+    const int g1 = zent_create_itp_group(f.env);
+    const int g2 = zent_create_itp_group(f.env);
+    zent_set_itp_group(f.env, g0);
+    zent_term pos = zent_make_not(f.env, zent_make_leq(f.env, v, zero));
+    zent_assert_formula(f.env, pos);
+    zent_set_itp_group(f.env, g1);
+    zent_term neg = zent_make_not(f.env, zent_make_leq(f.env, zero, v));
+    zent_assert_formula(f.env, neg);
+    zent_push_backtrack_point(f.env);
+    zent_set_itp_group(f.env, g2);
+    zent_assert_formula(f.env, f.x);
+    zent_pop_backtrack_point(f.env);
+    ASSERT_EQ(zent_solve(f.env), ZENT_UNSAT);
+    std::vector<int> a{g0};
+    zent_term itp = zent_get_interpolant(f.env, a.data(), 1);
+    ASSERT_FALSE(ZENT_ERROR_TERM(itp)) << f.error();
+    EXPECT_EQ(solve_fresh(f.env, {pos, zent_make_not(f.env, itp)}), ZENT_UNSAT);
+    EXPECT_EQ(solve_fresh(f.env, {neg, itp}), ZENT_UNSAT);
+    EXPECT_EQ(constants_of(f.env, itp), std::set<std::string>{"v"});
+}
+
+} // namespace
