@@ -6,6 +6,7 @@
 #include "zentrov/utils/exception.h"
 
 #include <memory>
+#include <string>
 
 namespace zent {
 namespace existelim {
@@ -187,11 +188,48 @@ const Term* FormulaSimplifier::operator()(const Term* formula) {
     }
     const Term* a = mgr_->make_and(phi, lemmas);
     const Term* b = mgr_->make_and(mgr_->make_not(phi), lemmas);
-    (void)a;
-    (void)b;
-    (void)redundant;
-    throw Exception("redundant-constraint removal: the interpolant it needs is not available in "
-                    "this build");
+
+    Configuration c2;
+    c2.interpolation = true;
+    c2.proof_generation = true;
+    c2.preprocessor.toplevel_propagation = false;
+    Environment e2(&c2);
+    TermManager* itp_mgr = e2.get_term_manager();
+    const DataType* boolean = itp_mgr->get_bool_type();
+    TermMap to_a;
+    TermMap to_b;
+    TermMap back;
+    for (std::size_t m = 0; m < constraints.size(); ++m) {
+        const std::string index = std::to_string(m);
+        const Term* bm = itp_mgr->make_constant(itp_mgr->make_symbol("._b_" + index, boolean));
+        const Term* bpm =
+            itp_mgr->make_constant(itp_mgr->make_symbol("._b_prime_" + index, boolean));
+        const Term* atom = constraints[m].first;
+        const Term* primed_atom = constraints[m].second;
+        to_a[atom] = bm;
+        to_a[primed_atom] = bm;
+        const Term* in_b = m < n && redundant[m] ? bpm : bm;
+        to_b[atom] = in_b;
+        to_b[primed_atom] = in_b;
+        back[bm] = atom;
+        back[bpm] = atom;
+    }
+    const Term* a_abs = itp_mgr->copy_term_with_subst(mgr_, a, to_a);
+    const Term* b_abs = itp_mgr->copy_term_with_subst(mgr_, b, to_b);
+
+    log() << ";  computing interpolant..." << endlog;
+    const int g1 = e2.new_interpolation_group();
+    const int g2 = e2.new_interpolation_group();
+    e2.set_interpolation_group(g1);
+    e2.assert_formula(a_abs);
+    e2.set_interpolation_group(g2);
+    e2.assert_formula(b_abs);
+    e2.check();
+    const Term* itp = e2.get_interpolant({g1});
+
+    log() << ";  reconstructing reduced formula..." << endlog;
+    const Term* result = mgr_->copy_term_with_subst(itp_mgr, itp, back);
+    return simplifier_ ? (*simplifier_)(result) : result;
 }
 
 } // namespace existelim

@@ -172,32 +172,32 @@ TEST_F(Examples, ExactTexts) {
     EXPECT_NE(before, zent_last_error_message(env));
 }
 
-// (x <= 1) and (x <= 2) loses x <= 2. The result is rebuilt as an
-// interpolant; a build without interpolation refuses the call instead.
+// (x <= 1) and (x <= 2) loses x <= 2: the formula is rebuilt over x <= 1.
 TEST_F(Examples, RedundantBoundIsRemoved) {
     const Term* weak = leq(x, num(2));
     const Term* f = conj(leq(x, num(1)), weak);
     existelim::AigBoolSimplifier aig(mgr);
     existelim::FormulaSimplifier simplifier(mgr, &capi::env_of(env)->get_logger(), &aig);
-    try {
-        const Term* r = simplifier(f);
-        EXPECT_TRUE(equivalent(r, f));
-        std::vector<const Term*> stack{r};
-        while (!stack.empty()) {
-            const Term* t = stack.back();
-            stack.pop_back();
-            EXPECT_NE(t, weak) << r->to_str();
-            for (std::uint64_t i = 0; i < t->get_arity(); ++i) {
-                stack.push_back(t->get_child(i));
-            }
+    const Term* r = simplifier(f);
+    EXPECT_TRUE(equivalent(r, f));
+    std::vector<const Term*> stack{r};
+    while (!stack.empty()) {
+        const Term* t = stack.back();
+        stack.pop_back();
+        EXPECT_NE(t, weak) << r->to_str();
+        for (std::uint64_t i = 0; i < t->get_arity(); ++i) {
+            stack.push_back(t->get_child(i));
         }
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.get_msg(), "redundant-constraint removal: the interpolant it needs is not "
-                               "available in this build");
     }
     // Without redundancy there is nothing to rebuild.
     const Term* single = leq(x, num(1));
     EXPECT_TRUE(equivalent(simplifier(single), single));
+    // Through the driver, after the projection.
+    const existelim::ExistElimOptions opts{false, true, true, true, -1, false};
+    const Term* projected =
+        existelim::exist_elim(mgr, &capi::env_of(env)->get_logger(), conj(f, leq(y, x)), {y},
+                              existelim::EXIST_ELIM_ALLSMT_FM, opts);
+    EXPECT_TRUE(equivalent(projected, leq(x, num(1)))) << projected->to_str();
 }
 
 // The log of section EXISTELIM at level 4, as a user asks for it.

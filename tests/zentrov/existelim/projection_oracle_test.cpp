@@ -2,12 +2,7 @@
 // projection: every satisfying truth assignment of the atoms, eliminated
 // Booleans dropped and eliminated Reals removed by a plain Fourier-Motzkin.
 // Equivalence is checked by the solver and, independently, on a grid.
-#include "zentrov/api/capi.h"
-#include "zentrov/api/environment.h"
 #include "zentrov/api/zentrov.h"
-#include "zentrov/existelim/existelim.h"
-#include "zentrov/existelim/formulasimplifier.h"
-#include "zentrov/utils/exception.h"
 
 #include "tests/zentrov/existelim/existelim_testing.h"
 
@@ -20,48 +15,6 @@
 using namespace existelim_testing;
 
 namespace {
-
-// Redundancy removal rebuilds its result as an interpolant; a build without
-// interpolation refuses it with this error rather than guess.
-const char* const no_interpolant =
-    "redundant-constraint removal: the interpolant it needs is not available in this build";
-
-// The driver's error for a call that the flat interface answered with the
-// error term; empty when the driver succeeds.
-std::string driver_error(zent_env env, zent_term phi, const std::vector<zent_term>& elim,
-                         int algorithm, zent_exist_elim_options opts) {
-    zent::Environment* e = zent::capi::env_of(env);
-    std::vector<const zent::Term*> vars;
-    for (zent_term v : elim) {
-        vars.push_back(zent::capi::term(v));
-    }
-    const zent::existelim::ExistElimOptions options{opts.toplevel_propagation != 0,
-                                                    opts.boolean_simplifications != 0,
-                                                    opts.remove_redundant_constraints != 0,
-                                                    true,
-                                                    -1,
-                                                    false};
-    try {
-        zent::existelim::exist_elim(
-            e->get_term_manager(), &e->get_logger(), zent::capi::term(phi), vars,
-            static_cast<zent::existelim::ExistElimAlgorithm>(algorithm), options);
-    } catch (const zent::Exception& error) {
-        return error.get_msg();
-    }
-    return "";
-}
-
-std::string simplifier_error(zent_env env, zent_term phi) {
-    zent::Environment* e = zent::capi::env_of(env);
-    zent::existelim::AigBoolSimplifier aig(e->get_term_manager());
-    zent::existelim::FormulaSimplifier simplifier(e->get_term_manager(), &e->get_logger(), &aig);
-    try {
-        simplifier(zent::capi::term(phi));
-    } catch (const zent::Exception& error) {
-        return error.get_msg();
-    }
-    return "";
-}
 
 class ProjectionOracle : public ::testing::Test {
 protected:
@@ -265,11 +218,6 @@ TEST_F(ProjectionOracle, BothAlgorithmsAndEveryFlagSettingMatchFourierMotzkin) {
                                          std::to_string(flags);
                 const zent_term p =
                     zent_exist_elim(env, phi, elim.data(), elim.size(), algorithm, opts);
-                if (ZENT_ERROR_TERM(p) && opts.remove_redundant_constraints) {
-                    EXPECT_EQ(driver_error(env, phi, elim, algorithm, opts), no_interpolant)
-                        << what;
-                    continue;
-                }
                 ASSERT_FALSE(ZENT_ERROR_TERM(p)) << what;
                 for (zent_term v : elim) {
                     EXPECT_FALSE(mentions(p, v)) << what;
@@ -310,11 +258,8 @@ TEST_F(ProjectionOracle, SimplifiersKeepTheFormula) {
         ASSERT_FALSE(ZENT_ERROR_TERM(aig));
         EXPECT_TRUE(equivalent(phi, aig)) << round;
         const zent_term lra = zent_lra_simplify(env, phi);
-        if (ZENT_ERROR_TERM(lra)) {
-            EXPECT_EQ(simplifier_error(env, phi), no_interpolant) << round;
-        } else {
-            EXPECT_TRUE(equivalent(phi, lra)) << round;
-        }
+        ASSERT_FALSE(ZENT_ERROR_TERM(lra)) << round;
+        EXPECT_TRUE(equivalent(phi, lra)) << round;
     }
 }
 
