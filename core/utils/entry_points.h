@@ -238,10 +238,6 @@ struct QeEntryPoints {
                                 node_ptr formula);
     // Reads an abstraction-problem file (standard input when null); 0 on success.
     int (*ParserAprob_parse_from_file)(BrannocEnv_ptr env, node_ptr* problem, FILE* file);
-    // The solver's existential elimination, over the solver handles' representations:
-    // (environment, formula, variables, count, algorithm, three flags) -> term, null on failure.
-    void* (*zent_exist_elim)(void* env, void* formula, void* const* vars, size_t count,
-                             int algorithm, const int flags[3]);
 };
 
 // The SMT add-on's model stages, evaluator and trace executors, built after its package.

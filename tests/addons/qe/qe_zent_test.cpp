@@ -265,71 +265,48 @@ TEST_F(QeZent, QuantifierEliminationProjectsOntoTheFreeVariables) {
     EXPECT_EQ(to_bdd(flat("!(p0 & p1)")), to_bdd(result)) << shown(result);
 }
 
-// The solver's existential elimination, recorded: the terms handed over and a failure.
-struct ElimCall {
-    size_t count = 0;
-    int algorithm = -1;
-    int flags[3] = {-1, -1, -1};
-    bool fail = false;
-    void* formula = nullptr;
-};
-ElimCall elim_call;
-
-void* recording_exist_elim(void*, void* formula, void* const*, size_t count, int algorithm,
-                           const int flags[3]) {
-    elim_call.count = count;
-    elim_call.algorithm = algorithm;
-    for (int i = 0; i < 3; ++i) {
-        elim_call.flags[i] = flags[i];
-    }
-    elim_call.formula = formula;
-    return elim_call.fail ? nullptr : formula;
-}
-
-TEST_F(QeZent, ExistentialEliminationHandsEveryEncodedTermToTheSolver) {
+// The solver's existential elimination under both engines: the eliminated variables (every
+// bit of a scalar, current and next) leave the formula; a formula the solver refuses is an error.
+TEST_F(QeZent, ExistentialEliminationRemovesTheVariables) {
     state_var("b", boolean());
     state_var("x", integer());
+    state_var("y", integer());
     state_var("e", symbols({"ea", "eb", "ec"}));
+    state_var("w", word(4));
     ready();
-    QeEntryPoints& qe = EntryPoints_qe();
-    qe.zent_exist_elim = recording_exist_elim;
     ZentEnc_ptr enc = encoder();
-    QeZentOpts options{QE_ZENT_LW, true, false, true};
-
     struct Row {
-        std::vector<node_ptr> vars;
-        size_t terms;
+        std::vector<const char*> vars;
+        const char* expected;
     };
-    node_ptr x = qname("x");
-    std::vector<Row> rows = {
-        {{}, 0},
-        {{x, find(NEXT, x)}, 2},
-        {{qname("e")}, 2}, // two bits
-        {{qname("b"), x}, 2},
+    const std::vector<Row> rows = {
+        {{"x", "y"}, "b & e = eb"},
+        {{"b", "x", "y"}, "e = eb"},
+        {{"e", "x", "y"}, "b"},
+        {{"b", "e", "x", "y"}, "TRUE"},
     };
-    for (const Row& row : rows) {
-        Set_t vars = Set_MakeEmpty();
-        for (node_ptr v : row.vars) {
-            vars = Set_AddMember(vars, (Set_Element_t)v);
+    for (QeZentEngine engine : {QE_ZENT_FM, QE_ZENT_LW}) {
+        for (bool propagate : {false, true}) {
+            QeZentOpts options{engine, propagate, false, true};
+            for (const Row& row : rows) {
+                Set_t vars = Set_MakeEmpty();
+                for (const char* v : row.vars) {
+                    vars = Set_AddMember(vars, (Set_Element_t)qname(v));
+                }
+                node_ptr result = Qe_Zent_untimed_exist_elim(
+                    enc, flat("b & x > 1 & x < y & e = eb"), vars, options);
+                Set_ReleaseSet(vars);
+                EXPECT_EQ(to_bdd(flat(row.expected)), to_bdd(result))
+                    << engine << " " << row.expected << ": " << shown(result);
+            }
         }
-        node_ptr result =
-            Qe_Zent_untimed_exist_elim(enc, flat("b & x > 1 & e = eb"), vars, options);
-        Set_ReleaseSet(vars);
-        EXPECT_EQ(row.terms, elim_call.count);
-        EXPECT_EQ(1, elim_call.algorithm);
-        EXPECT_EQ(1, elim_call.flags[0]);
-        EXPECT_EQ(0, elim_call.flags[1]);
-        EXPECT_EQ(1, elim_call.flags[2]);
-        EXPECT_NE(nullptr, result);
     }
-    elim_call.fail = true;
+    QeZentOpts options{QE_ZENT_FM, true, false, true};
     Set_t vars = set_of({"x"});
-    std::string error =
-        error_of([&] { Qe_Zent_untimed_exist_elim(enc, flat("x > 1"), vars, options); });
+    std::string error = error_of(
+        [&] { Qe_Zent_untimed_exist_elim(enc, flat("x > 1 & w = 0ud4_3"), vars, options); });
     Set_ReleaseSet(vars);
     EXPECT_NE(std::string::npos, error.find("existential elimination failed")) << error;
-    elim_call = ElimCall{};
-    qe.zent_exist_elim = nullptr;
 }
 
 TEST_F(QeZent, RefusedEnumerationIsALibraryError) {

@@ -75,7 +75,7 @@ node_ptr exist_elim(ZentEnc_ptr enc, node_ptr formula, Set_t vars, QeZentOpts op
     auto exprs = (ExprMgr_ptr)BrannocEnv_get_value(env, ENV_EXPR_MANAGER);
     auto errors = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
     zent_term term = ZentEnc_expr_to_term(enc, formula);
-    std::vector<void*> eliminated;
+    std::vector<zent_term> eliminated;
     for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
         node_ptr var = (node_ptr)Set_GetMember(vars, it);
         int time = 0;
@@ -92,7 +92,7 @@ node_ptr exist_elim(ZentEnc_ptr enc, node_ptr formula, Set_t vars, QeZentOpts op
              e = ListIter_get_next(e)) {
             ZentEnc_allocates_vars_upto_time(enc, time);
             eliminated.push_back(
-                ZentEnc_term_from_timed_var(enc, NodeList_get_elem_at(encodable, e), time).repr);
+                ZentEnc_term_from_timed_var(enc, NodeList_get_elem_at(encodable, e), time));
         }
         NodeList_destroy(encodable);
         NodeList_destroy(one);
@@ -100,12 +100,12 @@ node_ptr exist_elim(ZentEnc_ptr enc, node_ptr formula, Set_t vars, QeZentOpts op
     if ((uint32_t)options.engine > QE_ZENT_LW) {
         error_unreachable_code();
     }
-    const int flags[3] = {options.toplevel_propagation_enabled ? 1 : 0,
-                          options.boolean_simplifications_enabled ? 1 : 0,
-                          options.remove_redundant_constraints_enabled ? 1 : 0};
-    zent_term result;
-    result.repr = ENTRY_POINT(EntryPoints_qe(), zent_exist_elim)(
-        enc->env.repr, term.repr, eliminated.data(), eliminated.size(), options.engine, flags);
+    zent_exist_elim_options flags;
+    flags.toplevel_propagation = options.toplevel_propagation_enabled ? 1 : 0;
+    flags.boolean_simplifications = options.boolean_simplifications_enabled ? 1 : 0;
+    flags.remove_redundant_constraints = options.remove_redundant_constraints_enabled ? 1 : 0;
+    zent_term result = zent_exist_elim(enc->env, term, eliminated.data(), eliminated.size(),
+                                       options.engine, flags);
     if (ZENT_ERROR_TERM(result)) {
         const char* message = zent_last_error_message(enc->env);
         ErrorMgr_internal_error(errors, "existential elimination failed: %s",
