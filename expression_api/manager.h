@@ -20,9 +20,6 @@ public:
     static Options& options() { return Options::get_instance(); }
 
 private:
-    // Test fixtures start the library without add-ons and install their environment here.
-    friend class ApiEnvTesting;
-
     static EnvironmentImpl* environment_;
     static BrannocEnv_ptr brannoc_environment;
 };

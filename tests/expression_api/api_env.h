@@ -1,8 +1,7 @@
 #ifndef TESTS_EXPRESSION_API_API_ENV_H
 #define TESTS_EXPRESSION_API_API_ENV_H
 
-// The library started as the manager starts it, without the add-on packages (their two SMT
-// options are registered here instead), and the API environment installed as the manager's.
+// The library and the API environment of a run, started and stopped by the manager.
 
 #include "addons/src/addons/zentrov/enc/ZentEnc.h"
 #include "core/cinit/brannoc_env.h"
@@ -26,46 +25,22 @@
 #include <memory>
 #include <string>
 
-namespace brannoc {
-
-class ApiEnvTesting {
-public:
-    static void install(EnvironmentImpl* env) { Manager::environment_ = env; }
-};
-
-} // namespace brannoc
-
 class ApiEnv : public ::testing::Test {
 protected:
     void SetUp() override {
-        BrannocCore_init_data();
-        env = BrannocEnv_create();
-        BrannocCore_init(env, nullptr, 0);
         // Each test is a fresh run: no module list left by an earlier test's parses.
         parsed_tree = nullptr;
-        CompileFlatten_init_flattener(env);
+        brannoc::Manager::initialize();
+        api = brannoc::Manager::environment();
+        env = api->get_brannoc_environment();
         streams = (StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER);
         StreamMgr_set_error_stream(streams, errors_file.release());
-        opts = (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
-        OptsHandler_register_bool_option(opts, "zent_native_word_support", true, true);
-        OptsHandler_register_bool_option(opts, "zent_dump_frac_as_float", false, true);
-        OptsHandler_set_option_value(opts, OPT_BDD_STATIC_ORDER_HEURISTICS, "none");
-        OptsHandler_set_option_value(opts, OPT_VARS_ORDER_TYPE, "inputs_before_bi");
-        api = new brannoc::EnvironmentImpl(env);
-        brannoc::ApiEnvTesting::install(api);
-        nodes = (NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR);
+        opts = api->get_options();
+        nodes = api->get_node_manager();
         strings = (UStringMgr_ptr)BrannocEnv_get_value(env, ENV_STRING_MGR);
     }
 
-    void TearDown() override {
-        delete api;
-        brannoc::ApiEnvTesting::install(nullptr);
-        Zent_quit_encodings(env);
-        OptsHandler_unregister_option(opts, "zent_native_word_support");
-        OptsHandler_unregister_option(opts, "zent_dump_frac_as_float");
-        BrannocCore_quit(env);
-        BrannocEnv_destroy(env);
-    }
+    void TearDown() override { brannoc::Manager::quit(); }
 
 public:
     node_ptr find(int type, node_ptr left = nullptr, node_ptr right = nullptr) {
