@@ -15,7 +15,6 @@ public:
     Declaration(const std::string& name, Type* type) : name_(name), type_(type) {}
     Declaration(const Declaration& other) : name_(other.name_), type_(other.type_->clone()) {}
     Declaration& operator=(const Declaration&) = delete;
-    virtual ~Declaration() { delete type_; }
 
     const std::string& name() const { return name_; }
     const Type* type() const { return type_; }
@@ -23,6 +22,7 @@ public:
     // The expression of the name, lent: it lives as long as the declaration.
     virtual const Expression* identifier_expression() const = 0;
     virtual Declaration* clone() const = 0;
+    virtual ~Declaration() { delete type_; }
 
 private:
     std::string name_;
@@ -105,13 +105,13 @@ public:
     Definition(const Definition& other)
         : name_(other.name_), expression_(other.expression_->clone()) {}
     Definition& operator=(const Definition&) = delete;
-    virtual ~Definition() { delete expression_; }
 
     const std::string& name() const { return name_; }
     const Expression* expression() const { return expression_; }
     Definition* clone() const;
 
     virtual const Expression* identifier_expression() const = 0;
+    virtual ~Definition() { delete expression_; }
 
 private:
     std::string name_;

@@ -14,6 +14,7 @@
 #include "core/node/normalizers/master_normalizer.h"
 #include "core/opt/opt.h"
 #include "core/parser/parser.h"
+#include "core/parser/smv_parser.h"
 #include "expression_api/expression_builder.h"
 #include "expression_api/internal.h"
 
@@ -164,7 +165,26 @@ void EnvironmentImpl::configure_zentrov_encoder_for_interpolants(ZentEnc_ptr enc
 
 // Declarations.
 
+namespace {
+
+// The parser leaves its result in the global parsed_tree, which the flattener reads as the
+// model's module list at start-up. The tree read here belongs to the caller, who frees it, so
+// the global gets back its former value, also when a library error leaves the parse.
+class ParsedTreeScope {
+public:
+    ParsedTreeScope() : saved_(parsed_tree) {}
+    ~ParsedTreeScope() { parsed_tree = saved_; }
+    ParsedTreeScope(const ParsedTreeScope&) = delete;
+    ParsedTreeScope& operator=(const ParsedTreeScope&) = delete;
+
+private:
+    node_ptr saved_;
+};
+
+} // namespace
+
 int EnvironmentImpl::read_simple_expression_from_string(const char* text, node_ptr* out) const {
+    ParsedTreeScope scope;
     return Parser_ReadSimpExprFromString(env_, text, out);
 }
 

@@ -80,6 +80,8 @@ public:
     void configure_zentrov_encoder_for_interpolants(ZentEnc_ptr encoder);
     // The constant's node, or null when the name does not parse.
     node_ptr declare_constant(std::string name);
+    // The parser's status, 0 on success; the tree in *out is the caller's to free, and the
+    // parser's global result is left as it was.
     int read_simple_expression_from_string(const char* text, node_ptr* out) const;
 
     void commit_current_layer();

@@ -15,7 +15,7 @@
 namespace brannoc {
 
 size_t Expression::hash_code() const {
-    assert(id_ > 0 && "id_ > 0");
+    assert(id_ > 0);
     return id_;
 }
 

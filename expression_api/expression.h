@@ -18,8 +18,6 @@ class ExpressionBuilder;
 // node share one positive identifier, given by the builder's registry.
 class Expression {
 public:
-    virtual ~Expression() = default;
-
     size_t hash_code() const;
 
     virtual Expression* clone() const = 0;
@@ -28,6 +26,7 @@ public:
     virtual bool equals(const Expression& other) const = 0;
     virtual size_t size() const = 0;
     virtual size_t tree_size() const = 0;
+    virtual ~Expression() = default;
 
 protected:
     Expression() = default;

@@ -21,11 +21,14 @@ void Manager::initialize() {
 
     OptsHandler_ptr opts =
         (OptsHandler_ptr)BrannocEnv_get_value(brannoc_environment, ENV_OPTS_HANDLER);
-    OptsHandler_set_option_value(opts, OPT_BDD_STATIC_ORDER_HEURISTICS, "none");
+    set_bdd_static_order_heuristics(opts, 0); // "none"
     set_on_failure_script_quits(opts);
-    OptsHandler_set_option_value(opts, OPT_VARS_ORDER_TYPE, "inputs_before_bi");
-    OptsHandler_set_bool_option_value(opts, OPT_BDD_ENCODE_WORD_BITS,
-                                      options().get_bool_option("bdd_encoding_word_bits"));
+    set_vars_order_type(opts, 3); // "inputs_before_bi"
+    if (options().get_bool_option("bdd_encoding_word_bits")) {
+        set_bdd_encoding_word_bits(opts);
+    } else {
+        unset_bdd_encoding_word_bits(opts);
+    }
 
     environment_ = new EnvironmentImpl(brannoc_environment);
 

@@ -14,8 +14,6 @@ class Environment;
 // The type of a variable, function or expression of the model.
 class Type {
 public:
-    virtual ~Type() = default;
-
     virtual Type* clone() const = 0;
     virtual void print(std::ostream& out) const = 0;
     virtual std::string to_string() const = 0;
@@ -31,6 +29,7 @@ public:
     // -1 for a type that is not a word.
     virtual int get_word_width() const = 0;
     virtual int calculate_type_size() const = 0;
+    virtual ~Type() = default;
 
     static Type* new_real_type(Environment& env);
     static Type* new_integer_type(Environment& env);

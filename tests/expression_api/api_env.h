@@ -28,8 +28,6 @@
 class ApiEnv : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Each test is a fresh run: no module list left by an earlier test's parses.
-        parsed_tree = nullptr;
         brannoc::Manager::initialize();
         api = brannoc::Manager::environment();
         env = api->get_brannoc_environment();

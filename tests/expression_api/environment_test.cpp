@@ -2,6 +2,8 @@
 
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/enc/base/BaseEnc.h"
+#include "core/utils/error_mgr.h"
+#include "expression_api/internal.h"
 #include "tests/expression_api/api_env.h"
 
 #include <cstdlib>
@@ -151,6 +153,42 @@ TEST_F(EnvironmentTest, Constants) {
     api->declare_constant("green");
     api->bdd_encoder();
     EXPECT_EQ(api->current_layer_name(), "brannocapi_layer_3");
+}
+
+// The API owns the trees it parses: the parser's global result, which the flattener reads as the
+// module list at start-up, keeps its value through accepted, refused and aborted parses.
+TEST_F(EnvironmentTest, ParsesLeaveTheParserResultAlone) {
+    struct Restore {
+        ~Restore() { parsed_tree = nullptr; }
+    } restore;
+    node_ptr modules = find(CONS, find(ATOM, (node_ptr)UStringMgr_find_string(strings, "m")));
+    parsed_tree = modules;
+
+    declare_boolean("p");
+    EXPECT_EQ(parsed_tree, modules);
+    EXPECT_NE(api->declare_constant("red"), nullptr);
+    EXPECT_EQ(parsed_tree, modules);
+    node_ptr tree = nullptr;
+    ASSERT_EQ(api->read_simple_expression_from_string("p & !p", &tree), 0);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(parsed_tree, modules);
+    brannoc_internal::free_parse_tree(nodes, tree);
+
+    unset_batch(opts);
+    EXPECT_NE(api->read_simple_expression_from_string("p p", &tree), 0);
+    EXPECT_EQ(parsed_tree, modules);
+    set_batch(opts);
+    ErrorMgr_ptr errors = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
+    bool thrown = false;
+    ErrorMgr_new_long_jmp(errors);
+    try {
+        api->read_simple_expression_from_string("p p", &tree);
+        ErrorMgr_cancel_long_jmp(errors);
+    } catch (const BrannocError&) {
+        thrown = true;
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(parsed_tree, modules);
 }
 
 } // namespace

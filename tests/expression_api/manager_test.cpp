@@ -2,7 +2,6 @@
 
 #include "core/opt/opt.h"
 #include "core/opt/opts_handler.h"
-#include "core/parser/smv_parser.h"
 #include "expression_api/expression_builder.h"
 #include "expression_api/type.h"
 #include "quarl/mm.h"
@@ -17,12 +16,13 @@ namespace {
 using brannoc::Manager;
 
 // The library's settings after start-up, with the word-bit encoding following the API option.
+// The second start-up comes after a run that parsed a declared name and freed the tree: the
+// flattener must not find that tree as a module list.
 TEST(Manager, StartUpSettingsAndCleanQuit) {
     for (bool word_bits : {true, false}) {
         SCOPED_TRACE(word_bits);
         brannoc::Options::release_options();
         Manager::options().update_option("bdd_encoding_word_bits", word_bits);
-        parsed_tree = nullptr;
         Manager::initialize();
         ASSERT_NE(Manager::environment(), nullptr);
         OptsHandler_ptr opts = Manager::environment()->get_options();

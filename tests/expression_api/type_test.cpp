@@ -1,6 +1,8 @@
 #include "expression_api/declaration.h"
 #include "expression_api/type.h"
 
+#include "core/opt/opt.h"
+#include "core/parser/parser.h"
 #include "core/utils/error_mgr.h"
 #include "tests/expression_api/api_env.h"
 
@@ -125,23 +127,46 @@ TEST_F(TypeTest, DefinitionsKeepTheirOwnExpression) {
     EXPECT_EQ(copy->expression()->to_string(), "(a & b)");
 }
 
-// A name that does not parse is reported through the error manager (by the parser, or naming the
-// text when the parser only answers a failure), and nothing is declared under it.
+// A name that does not parse is reported through the error manager and nothing is declared
+// under it: in batch mode the parser raises the syntax error itself; otherwise the parser only
+// answers a failure and the declaration reports an internal error naming the text.
 TEST_F(TypeTest, AnUnparsableNameIsReportedNotRead) {
+    struct Case {
+        const char* label;
+        bool batch;
+        bool lax;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"batch", true, false, "syntax error"},
+        {"interactive", false, false, "cannot parse the declared name \"a b ;\""},
+        {"lax", false, true, "cannot parse the declared name \"a b ;\""},
+    };
     TypePtr boolean(Type::new_boolean_type(*api));
     ErrorMgr_ptr errors = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
-    bool thrown = false;
-    ErrorMgr_new_long_jmp(errors);
-    try {
-        delete api->declare_variable("a b ;", *boolean);
-        ErrorMgr_cancel_long_jmp(errors);
-    } catch (const BrannocError&) {
-        thrown = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.batch) {
+            set_batch(opts);
+        } else {
+            unset_batch(opts);
+        }
+        OptsHandler_set_bool_option_value(opts, OPT_PARSER_IS_LAX, c.lax);
+        size_t written = errors_text().size();
+        bool thrown = false;
+        ErrorMgr_new_long_jmp(errors);
+        try {
+            delete api->declare_variable("a b ;", *boolean);
+            ErrorMgr_cancel_long_jmp(errors);
+        } catch (const BrannocError&) {
+            thrown = true;
+        }
+        EXPECT_TRUE(thrown);
+        std::string report = errors_text().substr(written);
+        EXPECT_NE(report.find(c.message), std::string::npos) << report;
+        EXPECT_EQ(api->declaration("a b ;"), nullptr);
+        EXPECT_TRUE(api->declarations_map().empty());
     }
-    EXPECT_TRUE(thrown);
-    EXPECT_NE(errors_text().find("syntax error"), std::string::npos);
-    EXPECT_EQ(api->declaration("a b ;"), nullptr);
-    EXPECT_TRUE(api->declarations_map().empty());
 }
 
 } // namespace
