@@ -43,8 +43,11 @@ void Manager::quit() {
 }
 
 void Manager::reset() {
-    BrannocCore_reset(brannoc_environment);
+    // The old environment goes first: its handles and encoders release into the DD manager and
+    // encodings that the restart destroys.
     delete environment_;
+    environment_ = nullptr;
+    BrannocCore_reset(brannoc_environment);
     environment_ = new EnvironmentImpl(brannoc_environment);
 }
 

@@ -56,3 +56,40 @@ TEST(Manager, StartUpSettingsAndCleanQuit) {
 }
 
 } // namespace
+
+namespace {
+
+// A reset gives a fresh API environment over the restarted library, also when the old one had
+// encodings, lent encoders and a definition holding a BDD.
+TEST(Manager, ResetReplacesTheEnvironment) {
+    Manager::initialize();
+    {
+        brannoc::EnvironmentImpl& env = *Manager::environment();
+        std::unique_ptr<brannoc::Type> boolean(brannoc::Type::new_boolean_type(env));
+        std::unique_ptr<brannoc::Declaration> p(env.declare_variable("p", *boolean));
+        std::unique_ptr<brannoc::Expression> bdd(
+            static_cast<const brannoc::ScalarExpression*>(p->identifier_expression())->to_bdd(env));
+        ASSERT_NE(bdd, nullptr);
+        delete env.declare_definition("q", *bdd);
+        env.new_zentrov_encoder(false);
+        env.new_zentrov_encoder(true);
+    }
+    Manager::reset();
+    brannoc::EnvironmentImpl& env = *Manager::environment();
+    EXPECT_TRUE(env.declarations_map().empty());
+    EXPECT_TRUE(env.definitions_map().empty());
+    EXPECT_EQ(env.current_layer_name(), "brannocapi_layer_1");
+    std::unique_ptr<brannoc::Type> boolean(brannoc::Type::new_boolean_type(env));
+    std::unique_ptr<brannoc::Declaration> p(env.declare_variable("p", *boolean));
+    std::unique_ptr<brannoc::Expression> bdd(
+        static_cast<const brannoc::ScalarExpression*>(p->identifier_expression())->to_bdd(env));
+    ASSERT_NE(bdd, nullptr);
+    EXPECT_DOUBLE_EQ(static_cast<const brannoc::BddExpression&>(*bdd).count_minterm(1), 1.0);
+    EXPECT_NE(env.new_zentrov_encoder(true), nullptr);
+    bdd.reset();
+    p.reset();
+    boolean.reset();
+    Manager::quit();
+}
+
+} // namespace
