@@ -7,6 +7,7 @@
 #include "tests/expression_api/api_env.h"
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,59 @@ TEST_F(BuilderTest, BooleanOperatorsFollowTheirOperands) {
         Owned diagram((builder().*c.operation)(*api, *a_bdd, *b_bdd));
         ASSERT_TRUE(is_bdd(diagram));
         EXPECT_TRUE(diagram->equals(*bdd(*plain)));
+    }
+}
+
+// Random formulas built by the Boolean operators over BDD leaves, scalar leaves and a mix of
+// both: the direct diagram equals the encoding of the scalar result.
+TEST_F(BuilderTest, RandomFormulasAgreeAcrossKinds) {
+    const Binary binaries[] = {
+        &ExpressionBuilder::expression_and,   &ExpressionBuilder::expression_or,
+        &ExpressionBuilder::expression_xor,   &ExpressionBuilder::expression_xnor,
+        &ExpressionBuilder::expression_iff,   &ExpressionBuilder::expression_implies,
+        &ExpressionBuilder::expression_equal, &ExpressionBuilder::expression_not_equal,
+    };
+    const char* names[] = {"a", "b", "c"};
+    std::mt19937 random(7);
+    // One formula in three forms: over BDD leaves, over scalar leaves, over mixed leaves.
+    struct Forms {
+        Owned bdd, scalar, mixed;
+    };
+    std::function<Forms(int)> build = [&](int depth) -> Forms {
+        unsigned int pick = random() % 10;
+        if (depth == 0 || pick < 2) {
+            const char* name = names[random() % 3];
+            Forms leaf{bdd(name), scalar(name), nullptr};
+            leaf.mixed = random() % 2 == 0 ? bdd(name) : scalar(name);
+            return leaf;
+        }
+        if (pick == 2) {
+            Forms operand = build(depth - 1);
+            return {Owned(builder().expression_not(*api, *operand.bdd)),
+                    Owned(builder().expression_not(*api, *operand.scalar)),
+                    Owned(builder().expression_not(*api, *operand.mixed))};
+        }
+        if (pick == 3) {
+            Forms c = build(depth - 1), t = build(depth - 1), e = build(depth - 1);
+            return {Owned(builder().expression_ite(*api, *c.bdd, *t.bdd, *e.bdd)),
+                    Owned(builder().expression_ite(*api, *c.scalar, *t.scalar, *e.scalar)),
+                    Owned(builder().expression_ite(*api, *c.mixed, *t.mixed, *e.mixed))};
+        }
+        Binary operation = binaries[random() % 8];
+        Forms left = build(depth - 1), right = build(depth - 1);
+        return {Owned((builder().*operation)(*api, *left.bdd, *right.bdd)),
+                Owned((builder().*operation)(*api, *left.scalar, *right.scalar)),
+                Owned((builder().*operation)(*api, *left.mixed, *right.mixed))};
+    };
+    for (int round = 0; round < 60; ++round) {
+        Forms f = build(4);
+        ASSERT_TRUE(is_bdd(f.bdd));
+        ASSERT_TRUE(is_scalar(f.scalar));
+        Owned encoded = bdd(*f.scalar);
+        ASSERT_NE(encoded, nullptr);
+        EXPECT_TRUE(f.bdd->equals(*encoded)) << f.scalar->to_string();
+        Owned mixed = is_bdd(f.mixed) ? Owned(f.mixed->clone()) : bdd(*f.mixed);
+        EXPECT_TRUE(f.bdd->equals(*mixed)) << f.mixed->to_string();
     }
 }
 
