@@ -293,33 +293,17 @@ Expression* ExpressionBuilder::expression_ite(Environment& env, const Expression
         ExprMgr_ite(expr_manager(env), condition, then_branch, else_branch, nullptr));
 }
 
-Expression* ExpressionBuilder::expression_equal(Environment& env, const Expression& a,
-                                                const Expression& b) const {
-    if (both_bdd(a, b)) {
-        return new_BddExpressionImpl(bdd_iff(api_dd_manager(), bdd_body(a), bdd_body(b)));
-    }
-    node_ptr left = operand_node(env, a);
-    node_ptr right = operand_node(env, b);
-    return new_ScalarExpressionImpl(ExprMgr_equal(expr_manager(env), left, right, nullptr));
-}
-
-Expression* ExpressionBuilder::expression_not_equal(Environment& env, const Expression& a,
-                                                    const Expression& b) const {
-    if (both_bdd(a, b)) {
-        DDMgr_ptr dd = api_dd_manager();
-        bdd_ptr same = bdd_iff(dd, bdd_body(a), bdd_body(b));
-        bdd_ptr different = bdd_not(dd, same);
-        bdd_free(dd, same);
-        return new_BddExpressionImpl(different);
-    }
-    node_ptr left = operand_node(env, a);
-    node_ptr right = operand_node(env, b);
-    return new_ScalarExpressionImpl(ExprMgr_notequal(expr_manager(env), left, right, nullptr));
-}
-
-// Scalar operators.
-
 namespace {
+
+// The comparisons without a symbol table, so that only the simplifications that need none are
+// tried.
+node_ptr equal_without_table(ExprMgr_ptr exprs, node_ptr a, node_ptr b) {
+    return ExprMgr_equal(exprs, a, b, nullptr);
+}
+
+node_ptr notequal_without_table(ExprMgr_ptr exprs, node_ptr a, node_ptr b) {
+    return ExprMgr_notequal(exprs, a, b, nullptr);
+}
 
 node_ptr le_without_table(ExprMgr_ptr exprs, node_ptr a, node_ptr b) {
     return ExprMgr_le(exprs, a, b, nullptr);
@@ -329,7 +313,26 @@ node_ptr ge_without_table(ExprMgr_ptr exprs, node_ptr a, node_ptr b) {
     return ExprMgr_ge(exprs, a, b, nullptr);
 }
 
+bdd_ptr bdd_differ(DDMgr_ptr dd, bdd_ptr a, bdd_ptr b) {
+    bdd_ptr same = bdd_iff(dd, a, b);
+    bdd_ptr different = bdd_not(dd, same);
+    bdd_free(dd, same);
+    return different;
+}
+
 } // namespace
+
+Expression* ExpressionBuilder::expression_equal(Environment& env, const Expression& a,
+                                                const Expression& b) const {
+    return boolean_binary(env, a, b, equal_without_table, bdd_iff);
+}
+
+Expression* ExpressionBuilder::expression_not_equal(Environment& env, const Expression& a,
+                                                    const Expression& b) const {
+    return boolean_binary(env, a, b, notequal_without_table, bdd_differ);
+}
+
+// Scalar operators.
 
 Expression* ExpressionBuilder::expression_lt(Environment& env, const Expression& a,
                                              const Expression& b) const {

@@ -4,7 +4,7 @@
 #include "core/dd/dd.h"
 #include "core/wff/expr_mgr.h"
 #include "expression_api/expression_util.h"
-#include "tests/expression_api/api_env.h"
+#include "tests/expression_api/builder_env.h"
 
 #include <functional>
 #include <random>
@@ -22,40 +22,15 @@ using brannoc::ExpressionSet;
 using brannoc::ScalarExpression;
 using brannoc::ScalarExpressionImpl;
 using brannoc::Type;
-using Owned = std::unique_ptr<Expression>;
+using Owned = BuilderEnv::Owned;
 
-class BuilderTest : public ApiEnv {
+class BuilderTest : public BuilderEnv {
 protected:
-    void SetUp() override {
-        ApiEnv::SetUp();
-        for (const char* name : {"a", "b", "c"}) {
-            declare_boolean(name);
-        }
-        declare_integer("x");
-        declare_integer("y");
-        exprs = api->get_expr_manager();
-    }
-
-    const ExpressionBuilder& builder() const { return ExpressionBuilder::get_instance(); }
-    Owned scalar(const std::string& name) { return handle(var(name)); }
-    Owned bdd(const Expression& e) {
-        return Owned(static_cast<const ScalarExpression&>(e).to_bdd(*api));
-    }
-    Owned bdd(const std::string& name) { return bdd(*scalar(name)); }
-    static node_ptr body(const Expression& e) { return ScalarExpressionImpl::get(e).body(); }
-    static bool is_scalar(const Owned& e) {
-        return e != nullptr && ScalarExpression::is_expression_scalar(*e);
-    }
-    static bool is_bdd(const Owned& e) {
-        return e != nullptr && BddExpression::is_expression_bdd(*e);
-    }
     // The node that the BDD of a variable converts back to.
     node_ptr converted(const Expression& e) {
         std::unique_ptr<ScalarExpression> s(BddExpressionImpl::get(e).to_scalar(*api));
         return body(*s);
     }
-
-    ExprMgr_ptr exprs = nullptr;
 };
 
 using Binary = Expression* (ExpressionBuilder::*)(brannoc::Environment&, const Expression&,

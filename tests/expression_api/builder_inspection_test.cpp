@@ -3,7 +3,7 @@
 #include "core/compile/FlatHierarchy.h"
 #include "core/utils/entry_points.h"
 #include "core/wff/expr_mgr.h"
-#include "tests/expression_api/api_env.h"
+#include "tests/expression_api/builder_env.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,26 +23,10 @@ using brannoc::ExpressionBuilder;
 using brannoc::ScalarExpression;
 using brannoc::ScalarExpressionImpl;
 using brannoc::Type;
-using Owned = std::unique_ptr<Expression>;
+using Owned = BuilderEnv::Owned;
 
-class InspectionTest : public ApiEnv {
+class InspectionTest : public BuilderEnv {
 protected:
-    void SetUp() override {
-        ApiEnv::SetUp();
-        for (const char* name : {"a", "b", "c"}) {
-            declare_boolean(name);
-        }
-        declare_integer("x");
-        declare_integer("y");
-        exprs = api->get_expr_manager();
-    }
-
-    const ExpressionBuilder& builder() const { return ExpressionBuilder::get_instance(); }
-    Owned scalar(const std::string& name) { return handle(var(name)); }
-    Owned bdd(const Expression& e) {
-        return Owned(static_cast<const ScalarExpression&>(e).to_bdd(*api));
-    }
-    static node_ptr body(const Expression& e) { return ScalarExpressionImpl::get(e).body(); }
     // The nodes of a set of handles, which the caller no longer owns afterwards.
     static std::set<node_ptr> nodes_of(std::set<Expression*>* handles) {
         std::set<node_ptr> result;
@@ -53,8 +37,6 @@ protected:
         delete handles;
         return result;
     }
-
-    ExprMgr_ptr exprs = nullptr;
 };
 
 TEST_F(InspectionTest, TruthIsIdentityForScalarsAndValidityForBdds) {
