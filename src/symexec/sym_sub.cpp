@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <cmath>
 #include <memory>
 #include <sstream>
 
@@ -216,6 +217,9 @@ int SymSub::leave_literal_expression(const ASTLiteralExpression* node) {
         break;
     case ASTLiteralExpression::LIT_FLOAT:
         text = float_literal_text(node->value());
+        if (text.empty()) {
+            throw ModelError(*node, "the number is out of range");
+        }
         break;
     default:
         throw ModelError(*node, "a Boolean literal has no value in the logic");
@@ -365,6 +369,9 @@ std::string SymSub::float_literal_text(const std::string& literal) {
     std::istringstream in(literal);
     long double value = 0;
     in >> value;
+    if (in.fail() || !std::isfinite(value)) {
+        return "";
+    }
     std::ostringstream out;
     out << value;
     return out.str();

@@ -66,7 +66,7 @@ public:
     // The decimal text of an integer literal: hexadecimal by value, anything else as decimal
     // digits without suffix or leading zeros.
     static std::string integer_literal_text(const std::string& literal);
-    // Six significant digits in the stream's general notation.
+    // Six significant digits in the stream's general notation; empty when out of range.
     static std::string float_literal_text(const std::string& literal);
 
 private:
