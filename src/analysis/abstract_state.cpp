@@ -6,7 +6,9 @@ namespace tarnwick {
 
 std::int64_t AbstractState::fresh_id = 0;
 
-AbstractDataState::~AbstractDataState() { delete expression_; }
+AbstractDataState::~AbstractDataState() {
+    delete expression_;
+}
 
 AbstractDataState* AbstractDataState::clone() const {
     return new AbstractDataState(expression_ != nullptr ? expression_->clone() : nullptr);
@@ -20,8 +22,12 @@ AbstractState::AbstractState(const AbstractState& other)
       data_state_(other.data_state_ != nullptr ? other.data_state_->clone() : nullptr),
       id_(other.id_) {}
 
-AbstractState* AbstractState::clone() const { return new AbstractState(*this); }
+AbstractState* AbstractState::clone() const {
+    return new AbstractState(*this);
+}
 
-AbstractState::~AbstractState() { delete data_state_; }
+AbstractState::~AbstractState() {
+    delete data_state_;
+}
 
 } // namespace tarnwick

@@ -4,8 +4,7 @@
 
 namespace tarnwick {
 
-ConcAbstractDomain::ConcAbstractDomain(AbstractStateOrder* state_order,
-                                       JoinOperator* join_operator)
+ConcAbstractDomain::ConcAbstractDomain(AbstractStateOrder* state_order, JoinOperator* join_operator)
     : state_order_(state_order), join_operator_(join_operator) {}
 
 ConcAbstractDomain::~ConcAbstractDomain() {

@@ -32,7 +32,9 @@ ConcAbstractState& ConcAbstractState::add_thread_state(const Symbol& component,
     return *this;
 }
 
-ConcAbstractState* ConcAbstractState::clone() const { return new ConcAbstractState(*this); }
+ConcAbstractState* ConcAbstractState::clone() const {
+    return new ConcAbstractState(*this);
+}
 
 ConcAbstractState::~ConcAbstractState() {
     for (const auto& entry : thread_states_) {

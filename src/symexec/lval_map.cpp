@@ -7,8 +7,12 @@ namespace tarnwick {
 
 namespace {
 
-void dispose(brannoc::Expression* value) { delete value; }
-void dispose(brannoc::Type* type) { delete type; }
+void dispose(brannoc::Expression* value) {
+    delete value;
+}
+void dispose(brannoc::Type* type) {
+    delete type;
+}
 void dispose(int) {}
 
 brannoc::Expression* copy_of(const brannoc::Expression* value) {
@@ -17,7 +21,9 @@ brannoc::Expression* copy_of(const brannoc::Expression* value) {
 brannoc::Type* copy_of(const brannoc::Type* type) {
     return type != nullptr ? type->clone() : nullptr;
 }
-int copy_of(int index) { return index; }
+int copy_of(int index) {
+    return index;
+}
 
 // Replaces the entry of an equal key: the old key object and its value go.
 template <class Table, class Value> void replace_entry(Table& table, Lval* key, Value value) {
@@ -73,13 +79,17 @@ brannoc::Expression* LvalMap::select(const Lval& lval) const {
     return find_value(values_, lval, nullptr);
 }
 
-brannoc::Type* LvalMap::type(const Lval& lval) const { return find_value(types_, lval, nullptr); }
+brannoc::Type* LvalMap::type(const Lval& lval) const {
+    return find_value(types_, lval, nullptr);
+}
 
 void LvalMap::update(Lval* lval, brannoc::Expression* value) {
     replace_entry(values_, lval, value);
 }
 
-void LvalMap::set_type(Lval* lval, brannoc::Type* type) { replace_entry(types_, lval, type); }
+void LvalMap::set_type(Lval* lval, brannoc::Type* type) {
+    replace_entry(types_, lval, type);
+}
 
 SSALvalMap::SSALvalMap(const SSALvalMap& other) {
     copy_table(indices_, other.indices_);
@@ -91,14 +101,20 @@ SSALvalMap::~SSALvalMap() {
     clear_table(types_);
 }
 
-int SSALvalMap::select(const Lval& lval) const { return find_value(indices_, lval, -1); }
+int SSALvalMap::select(const Lval& lval) const {
+    return find_value(indices_, lval, -1);
+}
 
 brannoc::Type* SSALvalMap::type(const Lval& lval) const {
     return find_value(types_, lval, nullptr);
 }
 
-void SSALvalMap::update(Lval* lval, int index) { replace_entry(indices_, lval, index); }
+void SSALvalMap::update(Lval* lval, int index) {
+    replace_entry(indices_, lval, index);
+}
 
-void SSALvalMap::set_type(Lval* lval, brannoc::Type* type) { replace_entry(types_, lval, type); }
+void SSALvalMap::set_type(Lval* lval, brannoc::Type* type) {
+    replace_entry(types_, lval, type);
+}
 
 } // namespace tarnwick

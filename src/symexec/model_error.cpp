@@ -26,7 +26,6 @@ ModelError::ModelError(const ASTNode& node, const std::string& reason)
     : ModelError(printed(node), node.first_line(), reason) {}
 
 ModelError::ModelError(const std::string& text, std::uint32_t line, const std::string& reason)
-    : std::runtime_error(message(text, line, reason)), text_(text), line_(line),
-      reason_(reason) {}
+    : std::runtime_error(message(text, line, reason)), text_(text), line_(line), reason_(reason) {}
 
 } // namespace tarnwick

@@ -22,7 +22,9 @@ namespace tarnwick {
 
 namespace {
 
-const brannoc::ExpressionBuilder& builder() { return brannoc::ExpressionBuilder::get_instance(); }
+const brannoc::ExpressionBuilder& builder() {
+    return brannoc::ExpressionBuilder::get_instance();
+}
 
 // Whether an operand is a condition (a comparison or a connective) rather than a number.
 bool is_condition(const ASTExpression* operand) {
@@ -103,7 +105,9 @@ brannoc::Expression* read_variable(brannoc::Environment& env, LvalMap& map,
 SymSub::SymSub(brannoc::Environment& env)
     : ASTVisitor(true, false, false, false, false, false, false), env_(env) {}
 
-SymSub::~SymSub() { reset(); }
+SymSub::~SymSub() {
+    reset();
+}
 
 void SymSub::reset() {
     scope_ = nullptr;
@@ -180,13 +184,27 @@ int SymSub::leave(const ASTExpression* node) {
     return 0;
 }
 
-int SymSub::visit_binary_expression(const ASTBinaryExpression*) { return 1; }
-int SymSub::visit_expression_list(const ASTExpressionList*) { return 0; }
-int SymSub::visit_id_expression(const ASTIdExpression*) { return 1; }
-int SymSub::visit_qualified_id_expression(const ASTQualifiedIdExpression*) { return 1; }
-int SymSub::visit_literal_expression(const ASTLiteralExpression*) { return 1; }
-int SymSub::visit_unary_expression(const ASTUnaryExpression*) { return 1; }
-int SymSub::leave_expression_list(const ASTExpressionList*) { return 0; }
+int SymSub::visit_binary_expression(const ASTBinaryExpression*) {
+    return 1;
+}
+int SymSub::visit_expression_list(const ASTExpressionList*) {
+    return 0;
+}
+int SymSub::visit_id_expression(const ASTIdExpression*) {
+    return 1;
+}
+int SymSub::visit_qualified_id_expression(const ASTQualifiedIdExpression*) {
+    return 1;
+}
+int SymSub::visit_literal_expression(const ASTLiteralExpression*) {
+    return 1;
+}
+int SymSub::visit_unary_expression(const ASTUnaryExpression*) {
+    return 1;
+}
+int SymSub::leave_expression_list(const ASTExpressionList*) {
+    return 0;
+}
 
 int SymSub::leave_id_expression(const ASTIdExpression* node) {
     const std::string& name = node->name()->name();
@@ -350,8 +368,8 @@ std::string SymSub::remove_arith_literal_suffix(const std::string& text) {
 std::string SymSub::integer_literal_text(const std::string& literal) {
     if (literal.size() > 2 && literal[0] == '0' && (literal[1] == 'x' || literal[1] == 'X')) {
         std::string digits = "0";
-        for (std::size_t i = 2; i < literal.size() && std::isxdigit(static_cast<unsigned char>(
-                                                          literal[i])) != 0;
+        for (std::size_t i = 2;
+             i < literal.size() && std::isxdigit(static_cast<unsigned char>(literal[i])) != 0;
              ++i) {
             multiply_add(digits, 16, hex_digit(literal[i]));
         }

@@ -59,7 +59,9 @@ int SymUp::visit(const ASTExpression* node) {
     return 0;
 }
 
-int SymUp::leave(const ASTExpression*) { return 2; }
+int SymUp::leave(const ASTExpression*) {
+    return 2;
+}
 
 int SymUp::visit_id_expression(const ASTIdExpression* node) {
     const std::string& name = node->name()->name();

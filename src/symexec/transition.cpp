@@ -18,7 +18,9 @@ Transition::Transition(const Transition& other)
     }
 }
 
-Transition* Transition::clone() const { return new Transition(*this); }
+Transition* Transition::clone() const {
+    return new Transition(*this);
+}
 
 Transition::~Transition() {
     delete formula_;
@@ -42,6 +44,8 @@ void Transition::set_guard(brannoc::Expression* guard) {
 SSATransition::SSATransition(brannoc::Expression* formula, variables_t&& variables)
     : Transition(formula, std::move(variables)) {}
 
-Transition* SSATransition::clone() const { return new SSATransition(*this); }
+Transition* SSATransition::clone() const {
+    return new SSATransition(*this);
+}
 
 } // namespace tarnwick

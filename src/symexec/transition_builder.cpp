@@ -22,7 +22,9 @@ namespace {
 
 using ExpressionPtr = std::unique_ptr<brannoc::Expression>;
 
-const brannoc::ExpressionBuilder& builder() { return brannoc::ExpressionBuilder::get_instance(); }
+const brannoc::ExpressionBuilder& builder() {
+    return brannoc::ExpressionBuilder::get_instance();
+}
 
 const char* const no_form = "the expression has no form in the logic";
 
@@ -62,7 +64,9 @@ void TransitionBuilderStat::print(std::ostream& out) const {
 TransitionBuilder::TransitionBuilder(brannoc::Environment& env, const Scope& global_scope)
     : env_(env), global_scope_(global_scope), sym_sub_(env), sym_up_(env) {}
 
-TransitionBuilder::~TransitionBuilder() { clear_cache(); }
+TransitionBuilder::~TransitionBuilder() {
+    clear_cache();
+}
 
 const Scope& TransitionBuilder::scope_of(const CFAEdge& edge) const {
     const std::string& name = edge.from().cfa().name();
@@ -123,9 +127,8 @@ Transition* TransitionBuilder::build_transition(const edge_list_t& edges) {
 
 std::pair<brannoc::Expression*, brannoc::Expression*>
 TransitionBuilder::process_cfa_edge(const CFAEdge& edge, const Scope& scope, LvalMap& map) {
-    ExpressionPtr guard(edge.guard() != nullptr
-                            ? substitute_condition(*edge.guard(), scope, map)
-                            : builder().expression_true(env_));
+    ExpressionPtr guard(edge.guard() != nullptr ? substitute_condition(*edge.guard(), scope, map)
+                                                : builder().expression_true(env_));
     if (edge.action() == nullptr) {
         return {guard.release(), builder().expression_true(env_)};
     }
@@ -133,8 +136,8 @@ TransitionBuilder::process_cfa_edge(const CFAEdge& edge, const Scope& scope, Lva
     return {guard.release(), action};
 }
 
-brannoc::Expression* TransitionBuilder::process_statement(const ASTStatement& s,
-                                                          const Scope& scope, LvalMap& map) {
+brannoc::Expression* TransitionBuilder::process_statement(const ASTStatement& s, const Scope& scope,
+                                                          LvalMap& map) {
     if (const auto* expression = dynamic_cast<const ASTExpressionStatement*>(&s)) {
         return process_expression_statement(*expression, scope, map);
     }
@@ -155,8 +158,9 @@ brannoc::Expression* TransitionBuilder::substitute_condition(const ASTExpression
     return sym_sub_.substitute(scope, map, condition);
 }
 
-brannoc::Expression* TransitionBuilder::process_expression_statement(
-    const ASTExpressionStatement& s, const Scope& scope, LvalMap& map) {
+brannoc::Expression*
+TransitionBuilder::process_expression_statement(const ASTExpressionStatement& s, const Scope& scope,
+                                                LvalMap& map) {
     const auto* assignment = dynamic_cast<const ASTBinaryExpression*>(s.expression());
     assert(assignment != nullptr && "binary_expr != 0");
     assert(assignment->bin_operator() == ASTBinaryExpression::OP_ASSIGN &&
@@ -219,8 +223,8 @@ brannoc::Expression* TransitionBuilder::process_if_statement(const ASTIfStatemen
                          ? std::move(then_value)
                          : checked(b.expression_ite(env_, *condition, *then_value, *else_value), s);
         }
-        const brannoc::Type* type = then_map.type(lval) != nullptr ? then_map.type(lval)
-                                                                   : else_map.type(lval);
+        const brannoc::Type* type =
+            then_map.type(lval) != nullptr ? then_map.type(lval) : else_map.type(lval);
         map.set_type(lval.clone(), type->clone());
         map.update(lval.clone(), merged.release());
     };

@@ -96,8 +96,7 @@ private:
 
     const Scope& scope_of(const CFAEdge& edge) const;
     // Dispatches by the statement's class.
-    brannoc::Expression* process_statement(const ASTStatement& s, const Scope& scope,
-                                           LvalMap& map);
+    brannoc::Expression* process_statement(const ASTStatement& s, const Scope& scope, LvalMap& map);
     // A guard or an if condition: a condition, never a number.
     brannoc::Expression* substitute_condition(const ASTExpression& condition, const Scope& scope,
                                               LvalMap& map);

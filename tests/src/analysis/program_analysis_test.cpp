@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "expression_api/expression.h"
-#include "tests/src/analysis/counted_expression.h"
 #include "src/bip_conc_analysis/conc_abstract_state.h"
 #include "src/cfa/cfa.h"
+#include "tests/src/analysis/counted_expression.h"
 
 namespace tarnwick {
 namespace {
@@ -55,9 +55,8 @@ struct Prec : Precision, Logged {
 struct Transfer : TransferRelation, Logged {
     using Logged::Logged;
     AbstractState* transfer(const AbstractState& state, const CFAEdge& edge) const override {
-        return new AbstractState(&edge.to(), state.data_state() != nullptr
-                                                 ? state.data_state()->clone()
-                                                 : nullptr);
+        return new AbstractState(
+            &edge.to(), state.data_state() != nullptr ? state.data_state()->clone() : nullptr);
     }
 };
 struct Stop : StopOperator, Logged {
@@ -79,8 +78,8 @@ struct Analysis : ProgramAnalysis {
 
 TEST(ProgramAnalysis, OwnsItsPartsAndDeletesThemInOrder) {
     Log log;
-    auto* domain = new Domain(log, new Order(log, "order"), new Join(log, "join"),
-                              new Meet(log, "meet"));
+    auto* domain =
+        new Domain(log, new Order(log, "order"), new Join(log, "join"), new Meet(log, "meet"));
     auto* precision = new Prec(log, "precision");
     auto* transfer = new Transfer(log, "transfer");
     auto* stop = new Stop(log, "stop");
@@ -93,8 +92,8 @@ TEST(ProgramAnalysis, OwnsItsPartsAndDeletesThemInOrder) {
     EXPECT_EQ(error->analysis(), analysis.get());
     analysis.reset();
     // The domain's own parts go inside its base destructor, after its subclass.
-    EXPECT_EQ(log, (Log{"domain", "order", "join", "meet", "precision", "transfer", "stop",
-                        "error"}));
+    EXPECT_EQ(log,
+              (Log{"domain", "order", "join", "meet", "precision", "transfer", "stop", "error"}));
 }
 
 TEST(ProgramAnalysis, PartServingAnotherAnalysisKeepsItsLink) {
@@ -142,7 +141,8 @@ TEST(AbstractState, IdsCloneAndDataState) {
     EXPECT_EQ(top->id(), before + 3);
     Transfer transfer(log, "transfer");
     CFANode* next = cfa.create_node();
-    CFAEdge* edge = cfa.add_edge(node, std::unique_ptr<ASTIdExpression>(), {}, {}, next, true, false);
+    CFAEdge* edge =
+        cfa.add_edge(node, std::unique_ptr<ASTIdExpression>(), {}, {}, next, true, false);
     std::unique_ptr<AbstractState> successor(transfer.transfer(state, *edge));
     EXPECT_EQ(successor->id(), before + 4);
     EXPECT_EQ(successor->node(), next);

@@ -71,8 +71,8 @@ TEST_F(ConcStateTest, HashAndEqualityFollowTheNodesNotTheInsertionOrder) {
     EXPECT_TRUE(a.conc_location().equals(b.conc_location()));
     EXPECT_EQ(a.conc_location().hash_code(), b.conc_location().hash_code());
     // The components are ordered by symbol id: c1 first.
-    const std::size_t expected = 31 * (31 * 1 + static_cast<std::size_t>(l0->id())) +
-                                 static_cast<std::size_t>(busy->id());
+    const std::size_t expected =
+        31 * (31 * 1 + static_cast<std::size_t>(l0->id())) + static_cast<std::size_t>(busy->id());
     EXPECT_EQ(a.conc_location().hash_code(), expected);
 
     ConcAbstractState c;

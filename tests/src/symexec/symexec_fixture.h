@@ -108,7 +108,9 @@ protected:
         return dynamic_cast<Component*>(model.scope->lookup(component))->component_scope();
     }
 
-    const brannoc::ExpressionBuilder& eb() const { return brannoc::ExpressionBuilder::get_instance(); }
+    const brannoc::ExpressionBuilder& eb() const {
+        return brannoc::ExpressionBuilder::get_instance();
+    }
     std::unique_ptr<brannoc::Expression> own(brannoc::Expression* e) const {
         return std::unique_ptr<brannoc::Expression>(e);
     }

@@ -18,7 +18,9 @@ using ExpressionPtr = std::unique_ptr<brannoc::Expression>;
 
 class TransitionBuilderTest : public SymexecTest {
 protected:
-    ExpressionPtr number(const std::string& text) { return own(eb().expression_number(*api, text)); }
+    ExpressionPtr number(const std::string& text) {
+        return own(eb().expression_number(*api, text));
+    }
     ExpressionPtr next(const brannoc::Expression& v) { return own(eb().expression_shift(*api, v)); }
     ExpressionPtr equal(const brannoc::Expression& a, const brannoc::Expression& b) {
         return own(eb().expression_equal(*api, a, b));
@@ -143,12 +145,22 @@ TEST(SymSubLiterals, TextsOfNumbers) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"0.1", true, "0.1"},       {"2.5e-3", true, "0.0025"}, {"3.14159265", true, "3.14159"},
-        {"1.5f", true, "1.5"},      {"2.", true, "2"},          {".5", true, "0.5"},
+        {"0.1", true, "0.1"},
+        {"2.5e-3", true, "0.0025"},
+        {"3.14159265", true, "3.14159"},
+        {"1.5f", true, "1.5"},
+        {"2.", true, "2"},
+        {".5", true, "0.5"},
         {"1.e99999", true, ""},
-        {"10u", false, "10"},       {"7", false, "7"},          {"0x1F", false, "31"},
-        {"0X1fUL", false, "31"},    {"0x0", false, "0"},        {"089", false, "89"},
-        {"000", false, "0"},        {"0", false, "0"},          {"12lu", false, "12"},
+        {"10u", false, "10"},
+        {"7", false, "7"},
+        {"0x1F", false, "31"},
+        {"0X1fUL", false, "31"},
+        {"0x0", false, "0"},
+        {"089", false, "89"},
+        {"000", false, "0"},
+        {"0", false, "0"},
+        {"12lu", false, "12"},
         {"0xFFFFFFFFFFFFFFFFFF", false, "4722366482869645213695"},
     };
     for (const Case& c : cases) {

@@ -70,7 +70,8 @@ public:
 
     void exec(const ASTStatement& s, const Scope& scope, Valuation& values) const {
         if (const auto* expression = dynamic_cast<const ASTExpressionStatement*>(&s)) {
-            const auto& assignment = dynamic_cast<const ASTBinaryExpression&>(*expression->expression());
+            const auto& assignment =
+                dynamic_cast<const ASTBinaryExpression&>(*expression->expression());
             const std::int64_t value = eval(*assignment.right(), scope, values);
             values[target_name(*assignment.left(), scope)] = value;
         } else if (const auto* branch = dynamic_cast<const ASTIfStatement*>(&s)) {
@@ -80,7 +81,8 @@ public:
                 exec(*branch->else_clause(), scope, values);
             }
         } else {
-            for (const auto& statement : dynamic_cast<const ASTCompoundStatement&>(s).statements()) {
+            for (const auto& statement :
+                 dynamic_cast<const ASTCompoundStatement&>(s).statements()) {
                 if (statement != nullptr) {
                     exec(*statement, scope, values);
                 }
@@ -223,7 +225,8 @@ protected:
             }
             const bool admitted = value_of(*transition.formula(), before, next) != 0;
             if (admitted != expected) {
-                ADD_FAILURE() << label << ": the update formula " << (admitted ? "admits" : "refuses")
+                ADD_FAILURE() << label << ": the update formula "
+                              << (admitted ? "admits" : "refuses")
                               << " a next valuation the interpreter "
                               << (expected ? "reaches" : "does not reach");
                 return;
