@@ -104,6 +104,14 @@ protected:
         const CFA& cfa = *model.interactions->interactions().at(0)->cfa();
         return **cfa.entry()->out_edges().begin();
     }
+    // By name: "c1", "c2" for the components' transitions, "k" for the connector's.
+    std::vector<const CFAEdge*> edges_named(const std::vector<std::string>& names) const {
+        std::vector<const CFAEdge*> edges;
+        for (const std::string& name : names) {
+            edges.push_back(name == "k" ? &interaction_edge() : &step_of(name));
+        }
+        return edges;
+    }
     const Scope& scope_of(const std::string& component) const {
         return dynamic_cast<Component*>(model.scope->lookup(component))->component_scope();
     }

@@ -297,10 +297,7 @@ TEST_F(TransitionBuilderTest, UntranslatableExpressionsRaiseAModelError) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
         load(c.text);
-        std::vector<const CFAEdge*> edges;
-        for (const std::string& name : c.edges) {
-            edges.push_back(name == "k" ? &interaction_edge() : &step_of(name));
-        }
+        const std::vector<const CFAEdge*> edges = edges_named(c.edges);
         try {
             delete (edges.size() == 1 ? builder->build_transition(*edges[0])
                                       : builder->build_transition(edges));

@@ -136,6 +136,23 @@ private:
     const Scope& global_scope_;
 };
 
+// Calls `visit` with every choice of one index below each size, until it returns false.
+template <class Visit> void for_each_choice(const std::vector<std::size_t>& sizes, Visit visit) {
+    std::vector<std::size_t> index(sizes.size(), 0);
+    for (;;) {
+        if (!visit(index)) {
+            return;
+        }
+        std::size_t i = 0;
+        while (i < index.size() && ++index[i] == sizes[i]) {
+            index[i++] = 0;
+        }
+        if (i == index.size()) {
+            return;
+        }
+    }
+}
+
 // The edges of one step: "c1", "c2" for the components' transitions, "k" for the connector's.
 struct Case {
     ModelText text;
@@ -146,19 +163,11 @@ const std::vector<std::string> all_variables = {"x_global_c1", "y$c1", "u_global
 
 class TransitionOracle : public SymexecTest {
 protected:
-    std::vector<const CFAEdge*> edges_of(const Case& c) {
-        std::vector<const CFAEdge*> edges;
-        for (const std::string& name : c.edges) {
-            edges.push_back(name == "k" ? &interaction_edge() : &step_of(name));
-        }
-        return edges;
-    }
-
     // Every valuation over the box of the variables of the transition (the others stay 0), and
     // for each every next valuation of those variables near the interpreter's.
     void check(const Case& c, const std::string& label) {
         load(c.text);
-        const std::vector<const CFAEdge*> edges = edges_of(c);
+        const std::vector<const CFAEdge*> edges = edges_named(c.edges);
         std::unique_ptr<Transition> transition(edges.size() == 1
                                                    ? builder->build_transition(*edges[0])
                                                    : builder->build_transition(edges));
@@ -175,35 +184,32 @@ protected:
 
         const Interpreter interpreter(*model.scope);
         const std::vector<std::int64_t> box = {-1, 0, 1, 2};
-        std::vector<std::size_t> index(domain.size(), 0);
-        for (;;) {
-            Valuation before;
-            for (const std::string& name : all_variables) {
-                before[name] = 0;
-            }
-            for (std::size_t i = 0; i < domain.size(); ++i) {
-                before[domain[i]] = box[index[i]];
-            }
-            Valuation after;
-            const bool enabled = interpreter.step(edges, before, after);
-            EXPECT_EQ(value_of(*transition->guard(), before, {}) != 0, enabled) << label;
-            check_update(*transition, domain, before, after, label);
-            std::size_t i = 0;
-            while (i < index.size() && ++index[i] == box.size()) {
-                index[i++] = 0;
-            }
-            if (i == index.size()) {
-                break;
-            }
-        }
+        for_each_choice(std::vector<std::size_t>(domain.size(), box.size()),
+                        [&](const std::vector<std::size_t>& index) {
+                            Valuation before;
+                            for (const std::string& name : all_variables) {
+                                before[name] = 0;
+                            }
+                            for (std::size_t i = 0; i < domain.size(); ++i) {
+                                before[domain[i]] = box[index[i]];
+                            }
+                            Valuation after;
+                            const bool enabled = interpreter.step(edges, before, after);
+                            EXPECT_EQ(value_of(*transition->guard(), before, {}) != 0, enabled)
+                                << label;
+                            return check_update(*transition, domain, before, after, label);
+                        });
     }
 
-    void check_update(const Transition& transition, const std::vector<std::string>& domain,
+    // False after the first disagreement.
+    bool check_update(const Transition& transition, const std::vector<std::string>& domain,
                       const Valuation& before, const Valuation& after, const std::string& label) {
         // Variables outside the set keep their values.
         for (const auto& entry : after) {
-            if (std::find(domain.begin(), domain.end(), entry.first) == domain.end()) {
-                ASSERT_EQ(entry.second, before.at(entry.first)) << label << " " << entry.first;
+            if (std::find(domain.begin(), domain.end(), entry.first) == domain.end() &&
+                entry.second != before.at(entry.first)) {
+                ADD_FAILURE() << label << ": " << entry.first << " changes outside the set";
+                return false;
             }
         }
         // Candidates per variable: 0, the value before and the interpreter's with its neighbours.
@@ -215,8 +221,12 @@ protected:
             }
             candidates.emplace_back(values.begin(), values.end());
         }
-        std::vector<std::size_t> index(domain.size(), 0);
-        for (;;) {
+        std::vector<std::size_t> sizes;
+        for (const auto& values : candidates) {
+            sizes.push_back(values.size());
+        }
+        bool agree = true;
+        for_each_choice(sizes, [&](const std::vector<std::size_t>& index) {
             Valuation next;
             bool expected = true;
             for (std::size_t i = 0; i < domain.size(); ++i) {
@@ -229,16 +239,11 @@ protected:
                               << (admitted ? "admits" : "refuses")
                               << " a next valuation the interpreter "
                               << (expected ? "reaches" : "does not reach");
-                return;
+                agree = false;
             }
-            std::size_t i = 0;
-            while (i < index.size() && ++index[i] == candidates[i].size()) {
-                index[i++] = 0;
-            }
-            if (i == index.size()) {
-                break;
-            }
-        }
+            return agree;
+        });
+        return agree;
     }
 };
 
