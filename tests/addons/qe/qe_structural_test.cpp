@@ -245,6 +245,25 @@ TEST_F(QeStructural, QuantifiersOverOneBodyAreEliminatedApart) {
     }
 }
 
+// Blocking the models of earlier disjuncts narrows what a later disjunct yields: such a result
+// is not reused where the disjunct stands alone, and a blocking formula never speaks of the
+// variables that the later disjunct binds.
+TEST_F(QeStructural, BlockedDisjunctsStaySound) {
+    declare();
+    node_ptr e = exists(vars({"x"}), flat("x > 0 & (p0 <-> x > 5)"));
+    node_ptr shared = find(AND, find(OR, flat("p0"), e), find(OR, flat("p1"), e));
+    node_ptr captured = find(OR, flat("p0"), exists(vars({"p0"}), flat("p0 & p1")));
+    for (const char* letters : {"G", "AG", "ABG"}) {
+        for (bool low_level : {false, true}) {
+            QeStructuralOpts o = options(letters, low_level);
+            node_ptr got = Qe_Structural_quantifier_elimination(env, shared, o);
+            EXPECT_TRUE(equivalent(ExprMgr_true(exprs), got)) << letters << " " << shown(got);
+            got = Qe_Structural_quantifier_elimination(env, captured, o);
+            EXPECT_TRUE(equivalent(flat("p0 | p1"), got)) << letters << " " << shown(got);
+        }
+    }
+}
+
 TEST_F(QeStructural, DispatcherRunsTheStructuralEngine) {
     declare();
     QeOpts o;

@@ -28,7 +28,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -66,6 +65,7 @@ struct StructuralContext_TAG {
     hash_ptr simplify_marks;
     hash_ptr pipeline;
     BrannocEnv_ptr env;
+    int restricted;
 };
 
 StructuralContext_ptr StructuralContext_create(BddEnc_ptr bdd_enc, array_t* layer_names,
@@ -131,7 +131,6 @@ StructuralContext_ptr StructuralContext_create(BddEnc_ptr bdd_enc, array_t* laye
 }
 
 void StructuralContext_destroy(StructuralContext_ptr self) {
-    std::unordered_set<void*> released;
     std::vector<Set_t> sets;
     assoc_foreach(
         self->occurrence,
@@ -142,10 +141,9 @@ void StructuralContext_destroy(StructuralContext_ptr self) {
             return ST_CONTINUE;
         },
         &sets);
+    // Each entry holds one share of its frozen set.
     for (Set_t set : sets) {
-        if (released.insert(set).second) {
-            Set_ReleaseSet(set);
-        }
+        Set_ReleaseSet(set);
     }
     free_assoc(self->occurrence);
 
@@ -333,6 +331,15 @@ hash_ptr StructuralContext_get_pipeline_hash(StructuralContext_ptr self) {
 }
 void StructuralContext_increment_memoization_hits(StructuralContext_ptr self) {
     ++self->memo_hits;
+}
+void StructuralContext_enter_restricted(StructuralContext_ptr self) {
+    ++self->restricted;
+}
+void StructuralContext_leave_restricted(StructuralContext_ptr self) {
+    --self->restricted;
+}
+bool StructuralContext_is_restricted(StructuralContext_ptr self) {
+    return self->restricted > 0;
 }
 int StructuralContext_get_memoization_hits(StructuralContext_ptr self) {
     return self->memo_hits;

@@ -55,6 +55,11 @@ hash_ptr StructuralContext_get_simplify_hash(StructuralContext_ptr self);
 // Results of the low-level preprocessing chain, each also mapped to itself.
 hash_ptr StructuralContext_get_pipeline_hash(StructuralContext_ptr self);
 void StructuralContext_increment_memoization_hits(StructuralContext_ptr self);
+// Between enter and leave the solver holds assertions that restrict what an elimination yields:
+// results are then not memoised.
+void StructuralContext_enter_restricted(StructuralContext_ptr self);
+void StructuralContext_leave_restricted(StructuralContext_ptr self);
+bool StructuralContext_is_restricted(StructuralContext_ptr self);
 int StructuralContext_get_memoization_hits(StructuralContext_ptr self);
 
 ZentEnc_ptr StructuralContext_create_ZentEnc(StructuralContext_ptr self);

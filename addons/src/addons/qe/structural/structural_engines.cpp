@@ -83,30 +83,36 @@ bool is_bounded_temporal(int type) {
     return type == EBU || type == ABU || type == EBF || type == EBG || type == ABF || type == ABG;
 }
 
+bool has_leaves(node_ptr node, std::unordered_map<node_ptr, bool>& memo) {
+    if (node == nullptr || node_is_terminal(node)) {
+        return false;
+    }
+    if (is_bdd_leaf(node)) {
+        return true;
+    }
+    auto known = memo.find(node);
+    if (known != memo.end()) {
+        return known->second;
+    }
+    bool result = has_leaves(car(node), memo) ||
+                  (!is_bounded_temporal(node_get_type(node)) && has_leaves(cdr(node), memo));
+    memo[node] = result;
+    return result;
+}
+
 // Applies the action to the BDD of every leaf occurrence of the expression tree.
 void for_each_leaf_occurrence(node_ptr node, const std::function<void(bdd_ptr)>& action,
-                              std::unordered_map<node_ptr, bool>& has_leaves) {
-    if (node == nullptr || node_is_terminal(node)) {
+                              std::unordered_map<node_ptr, bool>& memo) {
+    if (!has_leaves(node, memo)) {
         return;
     }
     if (is_bdd_leaf(node)) {
         action(leaf_bdd(node));
         return;
     }
-    auto known = has_leaves.find(node);
-    if (known != has_leaves.end() && !known->second) {
-        return;
-    }
-    if (known == has_leaves.end()) {
-        bool leaves = !_no_bdd_nodes(node);
-        has_leaves[node] = leaves;
-        if (!leaves) {
-            return;
-        }
-    }
-    for_each_leaf_occurrence(car(node), action, has_leaves);
+    for_each_leaf_occurrence(car(node), action, memo);
     if (!is_bounded_temporal(node_get_type(node))) {
-        for_each_leaf_occurrence(cdr(node), action, has_leaves);
+        for_each_leaf_occurrence(cdr(node), action, memo);
     }
 }
 
@@ -439,8 +445,12 @@ node_ptr memo_hit(StructuralContext_ptr ctx, node_ptr key) {
     return Structural_expr_dup(ctx, known);
 }
 
-// The memo keeps the result; the caller gets a duplicate.
+// The memo keeps the result and the caller gets a duplicate; a result restricted by blocking
+// assertions in the solver is only the caller's.
 node_ptr memoise(StructuralContext_ptr ctx, node_ptr key, node_ptr result) {
+    if (StructuralContext_is_restricted(ctx) && uses_solver(ctx)) {
+        return result;
+    }
     insert_assoc(StructuralContext_get_memoization_hash(ctx), key, result);
     return Structural_expr_dup(ctx, result);
 }
@@ -669,6 +679,7 @@ node_ptr sample_variables(StructuralContext_ptr ctx, SymbTable_ptr st, Structura
     node_ptr body = cdr(node);
     StructuralElimEnv_push(env);
     assert_plain(ctx, env, body);
+    StructuralContext_enter_restricted(ctx);
     node_ptr result = ExprMgr_false(s.exprs);
     std::vector<node_ptr> samples;
     auto add_sample = [&](node_ptr assignment) {
@@ -708,8 +719,36 @@ node_ptr sample_variables(StructuralContext_ptr ctx, SymbTable_ptr st, Structura
             add_sample(rest);
         }
     }
+    StructuralContext_leave_restricted(ctx);
     StructuralElimEnv_pop(env);
     return result;
+}
+
+// Adds the variables bound by the quantifiers inside the node.
+Set_t bound_variables(StructuralContext_ptr ctx, node_ptr node, Set_t set) {
+    std::vector<node_ptr> stack{node};
+    std::unordered_set<node_ptr> seen;
+    while (!stack.empty()) {
+        node_ptr n = stack.back();
+        stack.pop_back();
+        if (n == nullptr || node_is_terminal(n) || !seen.insert(n).second) {
+            continue;
+        }
+        int type = node_get_type(n);
+        if (type == BDD_LEAF) {
+            continue;
+        }
+        if (type == EXISTS) {
+            set = Set_Union(set, StructuralContext_occurring(ctx, car(n)));
+            stack.push_back(cdr(n));
+            continue;
+        }
+        stack.push_back(car(n));
+        if (!is_bounded_temporal(type)) {
+            stack.push_back(cdr(n));
+        }
+    }
+    return set;
 }
 
 bool splits_on_variables(StructuralContext_ptr ctx, node_ptr node, Set_t quantified) {
@@ -867,7 +906,7 @@ node_ptr reduced_ll_and(StructuralContext_ptr ctx, node_ptr a, node_ptr b) {
     if (ExprMgr_is_false(s.exprs, b)) {
         return b;
     }
-    if (_no_bdd_nodes(a) && ExprMgr_not(s.exprs, b) == a && node_is_boolean(s.st, a)) {
+    if (ExprMgr_not(s.exprs, b) == a && _no_bdd_nodes(a) && node_is_boolean(s.st, a)) {
         return ExprMgr_false(s.exprs);
     }
     if (is_bdd_leaf(a)) {
@@ -912,7 +951,7 @@ node_ptr reduced_ll_or(StructuralContext_ptr ctx, node_ptr a, node_ptr b) {
     if (ExprMgr_is_true(s.exprs, b)) {
         return b;
     }
-    if (_no_bdd_nodes(a) && ExprMgr_not(s.exprs, b) == a && node_is_boolean(s.st, a)) {
+    if (ExprMgr_not(s.exprs, b) == a && _no_bdd_nodes(a) && node_is_boolean(s.st, a)) {
         return ExprMgr_true(s.exprs);
     }
     if (is_bdd_leaf(a)) {
@@ -1158,17 +1197,29 @@ node_ptr Structural_LL_QuantElimRecur(StructuralContext_ptr ctx, SymbTable_ptr s
         NodeList_ptr list = ExtractTopLevelDisjuncts(ctx, node);
         std::vector<node_ptr> disjuncts = list_elements(list);
         NodeList_destroy(list);
-        bool dagostino = StructuralContext_get_option_dagostino(ctx);
+        // A blocking formula must not speak of variables that a later disjunct binds.
+        Set_t bound = Set_MakeEmpty();
+        for (size_t i = 1; i < disjuncts.size(); ++i) {
+            bound = bound_variables(ctx, disjuncts[i], bound);
+        }
+        OwnedSet bound_scope(bound);
+        auto may_block = [&](node_ptr e) {
+            return !Set_Intersects(StructuralContext_occurring(ctx, e), bound);
+        };
         result = disjuncts.front();
+        bool dagostino = StructuralContext_get_option_dagostino(ctx) && may_block(result);
         if (dagostino) {
             StructuralElimEnv_push(env);
             StructuralElimEnv_assert(env, ExprMgr_not(s.exprs, result));
+            StructuralContext_enter_restricted(ctx);
         }
         for (size_t i = 1; i < disjuncts.size(); ++i) {
             node_ptr r = Structural_LL_QuantElimRecur(ctx, st, disjuncts[i]);
             if (dagostino && i + 1 < disjuncts.size()) {
                 node_ptr blocked = negate(ctx, r);
-                assert_plain(ctx, env, blocked);
+                if (may_block(plain(ctx, blocked))) {
+                    assert_plain(ctx, env, blocked);
+                }
                 Structural_expr_free(ctx, blocked);
             }
             node_ptr disj = reduced_ll_or(ctx, result, r);
@@ -1177,6 +1228,7 @@ node_ptr Structural_LL_QuantElimRecur(StructuralContext_ptr ctx, SymbTable_ptr s
             result = disj;
         }
         if (dagostino) {
+            StructuralContext_leave_restricted(ctx);
             StructuralElimEnv_pop(env);
         }
     } else if (type == EXISTS) {

@@ -5,6 +5,7 @@
 // normalisation, negation normal form, substitution, inlining) and the two elimination engines
 // with the pieces they share.
 
+#include "addons/src/addons/qe/qe_utils.h"
 #include "addons/src/addons/qe/structural/StructuralContext.h"
 #include "core/utils/handles.h"
 
