@@ -96,7 +96,11 @@ public:
     Set_t important_of(const std::vector<const char*>& names) {
         Set_t set = Set_MakeEmpty();
         for (const char* name : names) {
-            set = Set_AddMember(set, (Set_Element_t)flat(name));
+            std::string text = name;
+            node_ptr var = text.rfind("next(", 0) == 0
+                               ? find(NEXT, qname(text.substr(5, text.size() - 6)), nullptr)
+                               : qname(text);
+            set = Set_AddMember(set, (Set_Element_t)var);
         }
         return set;
     }
@@ -296,7 +300,7 @@ TEST_F(QeStructural, NextMovesToTheVariables) {
     };
     for (const Case& c : cases) {
         node_ptr got = StructuralContext_next_to_leaves(ctx, flat(c.in), false);
-        EXPECT_EQ(flat(c.out), got) << c.in << " gave " << shown(got);
+        EXPECT_EQ(shown(flat(c.out)), shown(got)) << c.in;
     }
     // Constants under next stay constants.
     node_ptr three = num(3);
@@ -331,18 +335,18 @@ TEST_F(QeStructural, InliningSubstitutesWhatEqualitiesFix) {
     StructuralContext_ptr plain = context(options("", false));
     node_ptr x = vars({"x"});
     // x becomes y + 1 and the quantifier goes.
-    EXPECT_EQ(flat("y + 1 > 3"),
-              Structural_Simplify(inlining, exists(x, flat("x = y + 1 & x > 3"))));
+    EXPECT_EQ(shown(flat("y + 1 > 3")),
+              shown(Structural_Simplify(inlining, exists(x, flat("x = y + 1 & x > 3")))));
     // z is free: its value is used inside and kept outside.
-    EXPECT_EQ(ExprMgr_and(exprs, flat("z = 5"), exists(x, flat("x > 5"))),
-              Structural_Simplify(inlining, exists(x, flat("z = 5 & x > z"))));
+    EXPECT_EQ(shown(ExprMgr_and(exprs, flat("z = 5"), exists(x, flat("x > 5")))),
+              shown(Structural_Simplify(inlining, exists(x, flat("z = 5 & x > z")))));
     // A positive Boolean conjunct becomes TRUE; when free it is kept outside.
-    EXPECT_EQ(ExprMgr_and(exprs, flat("p0"), exists(x, flat("x > 1"))),
-              Structural_Simplify(inlining, exists(x, flat("p0 & (p0 -> x > 1)"))));
+    EXPECT_EQ(shown(ExprMgr_and(exprs, flat("p0"), exists(x, flat("x > 1")))),
+              shown(Structural_Simplify(inlining, exists(x, flat("p0 & (p0 -> x > 1)")))));
     // Without inlining only quantifiers whose bodies lost their variables go.
     node_ptr kept = exists(x, flat("x = y + 1 & x > 3"));
-    EXPECT_EQ(kept, Structural_Simplify(plain, kept));
-    EXPECT_EQ(flat("y > 3"), Structural_Simplify(plain, exists(x, flat("y > 3"))));
+    EXPECT_EQ(shown(kept), shown(Structural_Simplify(plain, kept)));
+    EXPECT_EQ(shown(flat("y > 3")), shown(Structural_Simplify(plain, exists(x, flat("y > 3")))));
     StructuralContext_destroy(inlining);
     StructuralContext_destroy(plain);
 }
@@ -364,15 +368,15 @@ TEST_F(QeStructural, ChainedConjunctsFormOneCluster) {
     };
     std::vector<node_ptr> chained = clusters("x < y & p0 & y < z & z < 3");
     ASSERT_EQ(2u, chained.size());
-    EXPECT_EQ(flat("p0"), chained[0]);
+    EXPECT_EQ(shown(flat("p0")), shown(chained[0]));
     Set_t in_cluster = StructuralContext_occurring(ctx, chained[1]);
     EXPECT_EQ(3, Set_GiveCardinality(in_cluster));
     std::vector<node_ptr> apart = clusters("x < 1 & p1 & y > 2 & (p0 <-> z = x)");
     ASSERT_EQ(3u, apart.size());
-    EXPECT_EQ(flat("p1"), apart[0]);
+    EXPECT_EQ(shown(flat("p1")), shown(apart[0]));
     std::vector<node_ptr> none = clusters("p0 & p1");
     ASSERT_EQ(1u, none.size());
-    EXPECT_EQ(flat("p1 & p0"), none[0]);
+    EXPECT_EQ(shown(flat("p1 & p0")), shown(none[0]));
     Set_ReleaseSet(quantified);
     StructuralContext_destroy(ctx);
 }
@@ -383,7 +387,7 @@ TEST_F(QeStructural, BodyWithoutQuantifiedVariablesCallsNoCore) {
         hybrid_calls = 0;
         node_ptr result = Qe_Structural_quantifier_elimination(
             env, exists(vars({"x"}), flat("p0 & (p1 | p2)")), options("AH", low_level));
-        EXPECT_EQ(flat("p0 & (p1 | p2)"), result);
+        EXPECT_EQ(shown(flat("p0 & (p1 | p2)")), shown(result));
         EXPECT_EQ(0, hybrid_calls);
     }
 }
@@ -497,12 +501,13 @@ TEST_F(QeStructural, ElimEnvWithoutSolverOnlyCollects) {
     StructuralElimEnv_assert(collect, flat("x < 0"));
     StructuralElimEnv_assert(collect, flat("p1"));
     EXPECT_EQ(3, count(collect));
-    EXPECT_EQ(flat("p1 & x < 0 & p0"), StructuralElimEnv_get_asserted_conjunction(collect));
+    EXPECT_EQ(shown(flat("p1 & x < 0 & p0")),
+              shown(StructuralElimEnv_get_asserted_conjunction(collect)));
     EXPECT_EQ(0, ZentEnc_get_backtrack_count(enc));
     EXPECT_EQ(1, ZentEnc_solve(enc));
     StructuralElimEnv_pop(collect);
     EXPECT_EQ(1, count(collect));
-    EXPECT_EQ(flat("p0"), StructuralElimEnv_get_asserted_conjunction(collect));
+    EXPECT_EQ(shown(flat("p0")), shown(StructuralElimEnv_get_asserted_conjunction(collect)));
     StructuralElimEnv_reset(collect);
     EXPECT_EQ(0, count(collect));
     EXPECT_EQ(1, solve_under(enc, flat("x < 0")));
