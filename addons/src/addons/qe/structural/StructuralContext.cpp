@@ -66,6 +66,7 @@ struct StructuralContext_TAG {
     hash_ptr pipeline;
     BrannocEnv_ptr env;
     int restricted;
+    bool leftover;
 };
 
 StructuralContext_ptr StructuralContext_create(BddEnc_ptr bdd_enc, array_t* layer_names,
@@ -340,6 +341,14 @@ void StructuralContext_leave_restricted(StructuralContext_ptr self) {
 }
 bool StructuralContext_is_restricted(StructuralContext_ptr self) {
     return self->restricted > 0;
+}
+bool StructuralContext_take_leftover_assertions(StructuralContext_ptr self) {
+    bool leftover = self->leftover;
+    self->leftover = false;
+    return leftover;
+}
+void StructuralContext_set_leftover_assertions(StructuralContext_ptr self) {
+    self->leftover = true;
 }
 int StructuralContext_get_memoization_hits(StructuralContext_ptr self) {
     return self->memo_hits;

@@ -60,6 +60,9 @@ void StructuralContext_increment_memoization_hits(StructuralContext_ptr self);
 void StructuralContext_enter_restricted(StructuralContext_ptr self);
 void StructuralContext_leave_restricted(StructuralContext_ptr self);
 bool StructuralContext_is_restricted(StructuralContext_ptr self);
+// Whether an earlier problem left assertions in the context's encoder; cleared by the query.
+bool StructuralContext_take_leftover_assertions(StructuralContext_ptr self);
+void StructuralContext_set_leftover_assertions(StructuralContext_ptr self);
 int StructuralContext_get_memoization_hits(StructuralContext_ptr self);
 
 ZentEnc_ptr StructuralContext_create_ZentEnc(StructuralContext_ptr self);

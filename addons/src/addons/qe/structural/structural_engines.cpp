@@ -486,6 +486,10 @@ node_ptr eliminate_problem(StructuralContext_ptr ctx, node_ptr node) {
     Set_t quantified = StructuralContext_occurring(ctx, car(node));
     ElimEnv scope(ctx);
     StructuralElimEnv_ptr env = scope.get();
+    // Each problem starts from an empty solver: an earlier one leaves its last assertions.
+    if (StructuralContext_take_leftover_assertions(ctx)) {
+        StructuralElimEnv_reset(env);
+    }
     node_ptr result;
     if (StructuralContext_get_option_analyze_conjuncts(ctx)) {
         NodeList_ptr list = NodeList_create();
@@ -551,9 +555,8 @@ node_ptr eliminate_problem(StructuralContext_ptr ctx, node_ptr node) {
         OwnedSet important(difference(ctx, body, quantified));
         result = compute_abstraction(ctx, env, important.get(), quantified);
     }
-    // The next problem starts from an empty solver.
     if (StructuralElimEnv_use_zentrov(env)) {
-        StructuralElimEnv_reset(env);
+        StructuralContext_set_leftover_assertions(ctx);
     }
     return memoise(ctx, node, result);
 }

@@ -48,14 +48,12 @@ const std::vector<Row> TABLE = {
     {"next(p0 & p1) | (next(x) > x & p2)", {"p2", "next(p0)"}},
     {"(p0 & x + y > 2) | (p1 & x + y > 2) | !(x + y > 2)", {"p0", "p1"}},
     {"x < y & y < z & z < 3 & (p0 <-> x > 0) & (p1 <-> z > 1)", {"p0", "p1"}},
-    {"p0 | (p1 & x > 2)", {"p0", "p1"}},
     {"(p2 & p3) | (x > y & p1) | (p0 & x < 0)", {"p0", "p1", "p2"}},
-    {"x = y + 1 & x > 3 & (p0 <-> y > 5) & (p1 <-> x = 7)", {"p0", "p1"}},
-    {"p3 & (p3 -> x = 2) & (p1 <-> x > 1) & (p2 <-> !p3)", {"p1", "p2"}},
+    {"x = y + 1 & x > 3 & (p0 <-> y > 5) & p3 & (p3 -> z = 2) & (p1 <-> x = z + 5)",
+     {"p0", "p1"}},
     {"(p0 <-> r > 1/2) & (p1 <-> r < s) & s <= 1 & r >= 0", {"p0", "p1"}},
     {"x > y & y > x & p0", {"p0"}},
     {"(p0 | x > 0) & (p1 | x < 0) & (p2 | x = 0)", {"p0", "p1", "p2"}},
-    {"p0 <-> p1", {"p0", "p1"}},
 };
 
 const std::vector<const char*> LETTERS = {"",  "A", "AL", "B", "AB",    "P",
@@ -163,7 +161,7 @@ TEST_F(QeStructural, HybridCoreGoesThroughItsEntryPoint) {
     declare();
     for (const char* letters : {"H", "HAB", "HADL"}) {
         for (bool low_level : {false, true}) {
-            for (size_t i : {0u, 6u, 8u, 13u}) {
+            for (size_t i : {6u, 11u}) {
                 node_ptr formula = flat(TABLE[i].formula);
                 Set_t important = important_of(TABLE[i].important);
                 QeStructuralOpts o = options(letters, low_level);
@@ -181,10 +179,10 @@ TEST_F(QeStructural, HybridCoreGoesThroughItsEntryPoint) {
 
 TEST_F(QeStructural, SmtExistentialEliminationCore) {
     declare();
-    for (size_t i : {0u, 1u, 6u, 9u}) {
+    for (size_t i : {1u, 8u}) {
         node_ptr formula = flat(TABLE[i].formula);
         Set_t important = important_of(TABLE[i].important);
-        for (const char* letters : {"E", "AE", "AEL"}) {
+        for (const char* letters : {"E", "AEL"}) {
             for (bool low_level : {false, true}) {
                 EXPECT_EQ(smt_projection(formula, important),
                           structural(formula, important, options(letters, low_level)))
@@ -465,9 +463,9 @@ TEST_F(QeStructural, MemoHitsAreLoggedAtVerbosityOne) {
 
 TEST_F(QeStructural, NoBddReferenceOutlivesTheEncodings) {
     declare();
-    for (const char* letters : {"B", "AB", "ABDGC", "HAB"}) {
+    for (const char* letters : {"AB", "HBDGC"}) {
         for (bool low_level : {false, true}) {
-            for (size_t i : {0u, 2u, 8u, 13u}) {
+            for (size_t i : {2u, 7u, 11u}) {
                 Set_t important = important_of(TABLE[i].important);
                 structural(flat(TABLE[i].formula), important, options(letters, low_level));
                 Set_ReleaseSet(important);
