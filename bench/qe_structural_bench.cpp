@@ -2,7 +2,7 @@
 // predicate table: each problem ties Boolean predicate variables to linear integer predicates
 // over current and next values and projects onto the predicate variables. Every engine's BDD is
 // checked against the all-SMT one.
-//   qe_structural_bench [rounds]
+//   qe_structural_bench [rounds [letters]]
 #include "addons/src/addons/qe/qe.h"
 #include "addons/src/addons/qe/qe_utils.h"
 #include "addons/src/addons/zentrov/zentrov.h"
@@ -41,7 +41,8 @@ bool finite_variable(SymbTable_ptr table, node_ptr var, bool words, hash_ptr) {
         return false;
     }
     SymbType_ptr type = SymbTable_get_var_type(table, var);
-    return SymbType_is_boolean(type) || SymbType_is_enum(type) || (!words && SymbType_is_word(type));
+    return SymbType_is_boolean(type) || SymbType_is_enum(type) ||
+           (!words && SymbType_is_word(type));
 }
 
 // Predicates over the counters; a problem relates them before and after one step.
@@ -109,9 +110,8 @@ int main(int argc, char** argv) {
     auto strings = (UStringMgr_ptr)BrannocEnv_get_value(env, ENV_STRING_MGR);
     auto opts = (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
     auto name = [&](const std::string& text) {
-        node_ptr atom =
-            NodeMgr_find_node(nodes, ATOM, (node_ptr)UStringMgr_find_string(strings, text.c_str()),
-                              nullptr);
+        node_ptr atom = NodeMgr_find_node(
+            nodes, ATOM, (node_ptr)UStringMgr_find_string(strings, text.c_str()), nullptr);
         return NodeMgr_find_node(nodes, DOT, nullptr, atom);
     };
     SymbLayer_ptr layer = SymbTable_create_layer(st, "model", SYMB_LAYER_POS_DEFAULT);
@@ -168,13 +168,17 @@ int main(int argc, char** argv) {
         }
     }
     double zent_s = seconds_since(start);
-    std::printf("%zu problems (%d predicates, next state projected), %d rounds\n",
-                formulas.size(), PREDICATE_COUNT, rounds);
+    std::printf("%zu problems (%d predicates, next state projected), %d rounds\n", formulas.size(),
+                PREDICATE_COUNT, rounds);
     std::printf("%-34s %9.1f ms\n", "all-SMT projection", zent_s * 1e3);
 
     int mismatches = 0;
+    std::vector<const char*> letter_sets = {"", "A", "AB", "AL", "ABDGC"};
+    if (argc > 2) {
+        letter_sets = {argv[2]};
+    }
     for (bool low_level : {false, true}) {
-        for (const char* letters : {"", "A", "AB", "AL", "ABDGC"}) {
+        for (const char* letters : letter_sets) {
             QeStructuralOpts o = Qe_Structural_get_default(opts);
             Qe_Structural_read_opts(&o, letters);
             o.low_level_enabled = low_level;
@@ -189,8 +193,8 @@ int main(int argc, char** argv) {
                 }
             }
             double s = seconds_since(start);
-            std::string label = std::string(low_level ? "low-level" : "regular") + " \"" +
-                                letters + "\"";
+            std::string label =
+                std::string(low_level ? "low-level" : "regular") + " \"" + letters + "\"";
             std::printf("%-34s %9.1f ms  (ratio to all-SMT %.2f)\n", label.c_str(), s * 1e3,
                         s / zent_s);
         }

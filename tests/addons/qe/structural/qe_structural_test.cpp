@@ -32,6 +32,42 @@ bdd_ptr counting_hybrid(const void* options, BrannocEnv_ptr env, Set_t important
     return Qe_Zent_allsmt(Qe_Zent_get_default(nullptr), env, important, formula);
 }
 
+// The cluster list as the tests see it: the relations of its clusters, printed one per line.
+struct FakeCluster {
+    bdd_ptr trans = nullptr;
+};
+struct FakeClusterList {
+    DDMgr_ptr dd;
+    std::vector<FakeCluster*> clusters;
+};
+ClusterList_ptr fake_list_create(DDMgr_ptr dd) {
+    return (ClusterList_ptr) new FakeClusterList{dd, {}};
+}
+Cluster_ptr fake_cluster_create(DDMgr_ptr) {
+    return (Cluster_ptr) new FakeCluster();
+}
+void fake_set_trans(Cluster_ptr cluster, DDMgr_ptr, bdd_ptr trans) {
+    ((FakeCluster*)cluster)->trans = bdd_dup(trans);
+}
+void fake_append(ClusterList_ptr list, Cluster_ptr cluster) {
+    ((FakeClusterList*)list)->clusters.push_back((FakeCluster*)cluster);
+}
+void fake_print(ClusterList_ptr list, FILE* file) {
+    auto l = (FakeClusterList*)list;
+    for (size_t i = 0; i < l->clusters.size(); ++i) {
+        fprintf(file, "cluster %d\t:\tsize %d\n", (int)i + 1,
+                bdd_size(l->dd, l->clusters[i]->trans));
+    }
+}
+void fake_destroy(ClusterList_ptr list) {
+    auto l = (FakeClusterList*)list;
+    for (FakeCluster* c : l->clusters) {
+        bdd_free(l->dd, c->trans);
+        delete c;
+    }
+    delete l;
+}
+
 struct Row {
     const char* formula;
     std::vector<const char*> important;
@@ -49,14 +85,13 @@ const std::vector<Row> TABLE = {
     {"(p0 & x + y > 2) | (p1 & x + y > 2) | !(x + y > 2)", {"p0", "p1"}},
     {"x < y & y < z & z < 3 & (p0 <-> x > 0) & (p1 <-> z > 1)", {"p0", "p1"}},
     {"(p2 & p3) | (x > y & p1) | (p0 & x < 0)", {"p0", "p1", "p2"}},
-    {"x = y + 1 & x > 3 & (p0 <-> y > 5) & p3 & (p3 -> z = 2) & (p1 <-> x = z + 5)",
-     {"p0", "p1"}},
+    {"x = y + 1 & x > 3 & (p0 <-> y > 5) & p3 & (p3 -> z = 2) & (p1 <-> x = z + 5)", {"p0", "p1"}},
     {"(p0 <-> r > 1/2) & (p1 <-> r < s) & s <= 1 & r >= 0", {"p0", "p1"}},
     {"x > y & y > x & p0", {"p0"}},
     {"(p0 | x > 0) & (p1 | x < 0) & (p2 | x = 0)", {"p0", "p1", "p2"}},
 };
 
-const std::vector<const char*> LETTERS = {"",  "A", "AL", "B", "AB",    "P",
+const std::vector<const char*> LETTERS = {"",   "A", "AL", "B", "AB",    "P",
                                           "PI", "D", "G",  "C", "ABDGC", "AIB"};
 
 class QeStructural : public QeEnv {
@@ -157,6 +192,21 @@ TEST_F(QeStructural, BothEnginesEqualTheSmtProjection) {
 
 // The hybrid core is reached through its entry point with the hybrid options; its BDDs become
 // leaves under "B".
+// Distributing thirteen two-way disjunctions would make 8192 quantified combinations: such a
+// conjunction stays as it is, and the result is still the projection.
+TEST_F(QeStructural, WideDisjunctiveConjunctionIsNotDistributed) {
+    declare();
+    std::string text = "x < 20";
+    for (int i = 0; i < 13; ++i) {
+        text += " & (p" + std::to_string(i % 4) + " | x > " + std::to_string(i) + ")";
+    }
+    node_ptr formula = flat(text);
+    Set_t important = important_of({"p0", "p1", "p2", "p3"});
+    EXPECT_EQ(smt_projection(formula, important),
+              structural(formula, important, options("D", true)));
+    Set_ReleaseSet(important);
+}
+
 TEST_F(QeStructural, HybridCoreGoesThroughItsEntryPoint) {
     declare();
     for (const char* letters : {"H", "HAB", "HADL"}) {
@@ -237,12 +287,12 @@ TEST_F(QeStructural, QuantifiersOverOneBodyAreEliminatedApart) {
         for (bool low_level : {false, true}) {
             QeStructuralOpts o = options(c.letters, low_level);
             node_ptr both = Qe_Structural_quantifier_elimination(env, find(OR, first, second), o);
-            EXPECT_TRUE(equivalent(expected, both)) << c.body << " " << low_level << ": "
-                                                    << shown(both);
+            EXPECT_TRUE(equivalent(expected, both))
+                << c.body << " " << low_level << ": " << shown(both);
             node_ptr not_first =
                 Qe_Structural_quantifier_elimination(env, find(NOT, first, nullptr), o);
-            EXPECT_TRUE(equivalent(negated, not_first)) << c.body << " " << low_level << ": "
-                                                        << shown(not_first);
+            EXPECT_TRUE(equivalent(negated, not_first))
+                << c.body << " " << low_level << ": " << shown(not_first);
         }
     }
 }
@@ -405,8 +455,10 @@ TEST_F(QeStructural, ReducedConnectivesOfLeaves) {
         node_ptr expected;
     };
     std::vector<Case> cases = {
-        {reduced_ll_and(ctx, no, q), no},   {reduced_ll_and(ctx, q, yes), q},
-        {reduced_ll_or(ctx, yes, q), yes},  {reduced_ll_or(ctx, q, no), q},
+        {reduced_ll_and(ctx, no, q), no},
+        {reduced_ll_and(ctx, q, yes), q},
+        {reduced_ll_or(ctx, yes, q), yes},
+        {reduced_ll_or(ctx, q, no), q},
         {reduced_ll_and(ctx, q, ExprMgr_not(exprs, q)), ExprMgr_false(exprs)},
         {reduced_ll_or(ctx, q, ExprMgr_not(exprs, q)), ExprMgr_true(exprs)},
         {reduced_ll_and(ctx, p, p), p},
@@ -449,9 +501,8 @@ TEST_F(QeStructural, MemoHitsAreLoggedAtVerbosityOne) {
     node_ptr q = exists(vars({"x"}), flat("(p0 <-> x > 1) & x < 3"));
     node_ptr formula = find(AND, q, find(OR, flat("p1"), q));
     auto run = [&](bool low_level) {
-        return logged([&] {
-            Qe_Structural_quantifier_elimination(env, formula, options("", low_level));
-        });
+        return logged(
+            [&] { Qe_Structural_quantifier_elimination(env, formula, options("", low_level)); });
     };
     set_verbose_level(opts, 1);
     EXPECT_NE(std::string::npos, run(false).find("StructuralAbstraction: memoize hits = 1\n"));
@@ -537,6 +588,25 @@ TEST_F(QeStructural, ContextPivotAndSplitValues) {
     EXPECT_EQ(1, NodeList_get_length(StructuralContext_get_split_vars(pivot)));
     EXPECT_EQ(2, NodeList_get_length(StructuralContext_get_split_vars_values(pivot)));
     StructuralContext_destroy(pivot);
+}
+
+// One cluster per top-level conjunct, TRUE conjuncts dropped, a single TRUE cluster when none is
+// left.
+TEST_F(QeStructural, InformationShowsOneClusterPerConjunct) {
+    declare();
+    ClusterEntryPoints saved = EntryPoints_cluster();
+    EntryPoints_cluster() =
+        ClusterEntryPoints{fake_list_create, fake_cluster_create, fake_set_trans,
+                           fake_append,      fake_print,          fake_destroy};
+    StructuralContext_ptr ctx = context(options("", false));
+    take_output();
+    StructuralContext_print_information(
+        ctx, find(AND, flat("p0 | p1"), find(AND, ExprMgr_true(exprs), flat("p2"))));
+    EXPECT_EQ("cluster 1\t:\tsize 3\ncluster 2\t:\tsize 2\n", take_output());
+    StructuralContext_print_information(ctx, ExprMgr_true(exprs));
+    EXPECT_EQ("cluster 1\t:\tsize 1\n", take_output());
+    StructuralContext_destroy(ctx);
+    EntryPoints_cluster() = saved;
 }
 
 } // namespace

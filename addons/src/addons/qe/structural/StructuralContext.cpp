@@ -90,8 +90,7 @@ StructuralContext_ptr StructuralContext_create(BddEnc_ptr bdd_enc, array_t* laye
     auto exprs = (ExprMgr_ptr)BrannocEnv_get_value(self->env, ENV_EXPR_MANAGER);
     SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(bdd_enc));
     if (pivot_name != nullptr) {
-        self->pivot_var =
-            NodeMgr_find_node(nodes, DOT, nullptr, sym_intern(self->env, pivot_name));
+        self->pivot_var = NodeMgr_find_node(nodes, DOT, nullptr, sym_intern(self->env, pivot_name));
         if (pivot_values != nullptr) {
             self->pivot_values = (char*)malloc(strlen(pivot_values) + 1);
             strcpy(self->pivot_values, pivot_values);

@@ -36,8 +36,8 @@ auto eliminate(BrannocEnv_ptr env, node_ptr formula, QeStructuralOpts options, B
     auto st = (SymbTable_ptr)BrannocEnv_get_value(env, ENV_SYMB_TABLE);
     auto bdd_enc = (BddEnc_ptr)BrannocEnv_get_value(env, ENV_BDD_ENCODER);
     bool timed = ExprMgr_is_timed(exprs, formula, nullptr);
-    StructuralContext_ptr ctx = StructuralContext_create(bdd_enc, layer_names_copy(env), nullptr,
-                                                         nullptr, !timed, options);
+    StructuralContext_ptr ctx =
+        StructuralContext_create(bdd_enc, layer_names_copy(env), nullptr, nullptr, !timed, options);
     try {
         node_ptr problem = build(ctx);
         node_ptr result = options.low_level_enabled
@@ -69,8 +69,7 @@ bdd_ptr Qe_Structural_allsmt(BrannocEnv_ptr env, Set_t important, node_ptr formu
     auto build = [&](StructuralContext_ptr ctx) {
         // Variables are read with next moved to the leaves: next(a & b) stands for next(a) and
         // next(b), which may be important.
-        Set_t vars =
-            qe_get_variables(env, StructuralContext_next_to_leaves(ctx, formula, false));
+        Set_t vars = qe_get_variables(env, StructuralContext_next_to_leaves(ctx, formula, false));
         node_ptr quantified = nullptr;
         for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it);
              it = Set_GetNextIter(it)) {
@@ -82,10 +81,9 @@ bdd_ptr Qe_Structural_allsmt(BrannocEnv_ptr env, Set_t important, node_ptr formu
         Set_ReleaseSet(vars);
         return NodeMgr_find_node(nodes, EXISTS, quantified, formula);
     };
-    return eliminate(env, formula, options, build,
-                     [](StructuralContext_ptr ctx, node_ptr result) {
-                         return _expr_to_bdd(ctx, result);
-                     });
+    return eliminate(env, formula, options, build, [](StructuralContext_ptr ctx, node_ptr result) {
+        return _expr_to_bdd(ctx, result);
+    });
 }
 
 node_ptr Qe_Structural_quantifier_elimination(BrannocEnv_ptr env, node_ptr formula,

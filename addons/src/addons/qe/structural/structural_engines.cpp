@@ -258,8 +258,8 @@ void print_cluster_matrix(StructuralContext_ptr ctx, Set_t quantified, node_ptr 
     }
 }
 
-void accumulate_conjs(const Services& s, node_ptr node, bool positive,
-                      std::vector<node_ptr>& out, std::unordered_set<node_ptr>& seen) {
+void accumulate_conjs(const Services& s, node_ptr node, bool positive, std::vector<node_ptr>& out,
+                      std::unordered_set<node_ptr>& seen) {
     if (node == nullptr) {
         return;
     }
@@ -401,8 +401,7 @@ node_ptr pivot_eliminate(StructuralContext_ptr ctx, StructuralElimEnv_ptr env, n
     node_ptr result = ExprMgr_false(s.exprs);
     StructuralElimEnv_push(env);
     PivotValues values(ctx, env);
-    for (node_ptr assignment = values.next(); assignment != nullptr;
-         assignment = values.next()) {
+    for (node_ptr assignment = values.next(); assignment != nullptr; assignment = values.next()) {
         if (opt_verbose_level_ge(s.opts, 1)) {
             trace_node(s, "pivot_eliminate", __LINE__, "pivot assignment ", assignment);
         }
@@ -480,9 +479,8 @@ node_ptr eliminate_problem(StructuralContext_ptr ctx, node_ptr node) {
         StructuralContext_increment_memoization_hits(ctx);
         return Structural_expr_dup(ctx, known);
     }
-    node_ptr body = quantifier_free_body(ctx, cdr(node), [ctx](node_ptr b) {
-        return eliminate_recur(ctx, b);
-    });
+    node_ptr body =
+        quantifier_free_body(ctx, cdr(node), [ctx](node_ptr b) { return eliminate_recur(ctx, b); });
     Set_t quantified = StructuralContext_occurring(ctx, car(node));
     ElimEnv scope(ctx);
     StructuralElimEnv_ptr env = scope.get();
@@ -621,15 +619,23 @@ bool is_conj_disj(StructuralContext_ptr ctx, node_ptr body) {
     return false;
 }
 
+// Beyond this many combinations a conjunction is not distributed.
+const size_t MAX_DNF_COMBINATIONS = 4096;
+
 // A quantified conjunction with disjunctive conjuncts distributed into a disjunction of
-// quantified combinations.
+// quantified combinations; the node itself when that would make too many combinations.
 node_ptr distribute(StructuralContext_ptr ctx, node_ptr node, Set_t quantified) {
     Services s(ctx);
     std::vector<node_ptr> plain_conjuncts;
     std::vector<std::vector<node_ptr>> choices;
+    size_t count = 1;
     for (node_ptr c : top_level_operands(ctx, cdr(node), AND)) {
         if (node_get_type(c) == OR) {
             choices.push_back(top_level_operands(ctx, c, OR));
+            count *= choices.back().size();
+            if (count > MAX_DNF_COMBINATIONS) {
+                return node;
+            }
         } else {
             plain_conjuncts.push_back(c);
         }
@@ -687,8 +693,8 @@ node_ptr sample_variables(StructuralContext_ptr ctx, SymbTable_ptr st, Structura
     std::vector<node_ptr> samples;
     auto add_sample = [&](node_ptr assignment) {
         samples.push_back(assignment);
-        node_ptr problem = NodeMgr_find_node(s.nodes, EXISTS, vars,
-                                             ExprMgr_and(s.exprs, body, assignment));
+        node_ptr problem =
+            NodeMgr_find_node(s.nodes, EXISTS, vars, ExprMgr_and(s.exprs, body, assignment));
         node_ptr r = Structural_LL_QuantElimRecur(ctx, st, ll_pipeline(ctx, st, problem));
         node_ptr disj = reduced_ll_or(ctx, result, r);
         Structural_expr_free(ctx, result);
@@ -839,14 +845,16 @@ node_ptr Structural_bdd_leaf(StructuralContext_ptr ctx, bdd_ptr bdd) {
 node_ptr Structural_expr_dup(StructuralContext_ptr ctx, node_ptr expr) {
     (void)ctx;
     std::unordered_map<node_ptr, bool> memo;
-    for_each_leaf_occurrence(expr, [](bdd_ptr b) { bdd_ref(b); }, memo);
+    for_each_leaf_occurrence(
+        expr, [](bdd_ptr b) { bdd_ref(b); }, memo);
     return expr;
 }
 
 void Structural_expr_free(StructuralContext_ptr ctx, node_ptr expr) {
     DDMgr_ptr dd = BddEnc_get_dd_manager(StructuralContext_get_bdd_encoder(ctx));
     std::unordered_map<node_ptr, bool> memo;
-    for_each_leaf_occurrence(expr, [dd](bdd_ptr b) { bdd_free(dd, b); }, memo);
+    for_each_leaf_occurrence(
+        expr, [dd](bdd_ptr b) { bdd_free(dd, b); }, memo);
 }
 
 bdd_ptr _expr_to_bdd(StructuralContext_ptr ctx, node_ptr expr) {
@@ -981,12 +989,11 @@ node_ptr reduced_ll_or(StructuralContext_ptr ctx, node_ptr a, node_ptr b) {
             }
         }
     }
-    return NodeMgr_find_node(s.nodes, OR, Structural_expr_dup(ctx, a),
-                             Structural_expr_dup(ctx, b));
+    return NodeMgr_find_node(s.nodes, OR, Structural_expr_dup(ctx, a), Structural_expr_dup(ctx, b));
 }
 
-void _ExtractTopLevelOperators(StructuralContext_ptr ctx, node_ptr node, int op,
-                               NodeList_ptr list, hash_ptr seen) {
+void _ExtractTopLevelOperators(StructuralContext_ptr ctx, node_ptr node, int op, NodeList_ptr list,
+                               hash_ptr seen) {
     if (node == nullptr) {
         return;
     }
@@ -1026,8 +1033,8 @@ void Structural_Add_indep_conjs(StructuralContext_ptr ctx, Set_t quantified, Nod
     std::vector<node_ptr> clusters;
     for (size_t i = conjuncts.size(); i-- > 0;) {
         node_ptr conjunct = conjuncts[i];
-        OwnedSet mine(Set_Intersection(Set_Copy(StructuralContext_occurring(ctx, conjunct)),
-                                       quantified));
+        OwnedSet mine(
+            Set_Intersection(Set_Copy(StructuralContext_occurring(ctx, conjunct)), quantified));
         if (Set_IsEmpty(mine.get())) {
             free_part = ExprMgr_and(s.exprs, free_part, conjunct);
             continue;
@@ -1050,8 +1057,8 @@ void Structural_Add_indep_conjs(StructuralContext_ptr ctx, Set_t quantified, Nod
     }
 }
 
-node_ptr compute_abstraction(StructuralContext_ptr ctx, StructuralElimEnv_ptr env,
-                             Set_t important, Set_t quantified) {
+node_ptr compute_abstraction(StructuralContext_ptr ctx, StructuralElimEnv_ptr env, Set_t important,
+                             Set_t quantified) {
     Services s(ctx);
     bool genbdds = StructuralContext_get_option_generate_bdds(ctx);
     bool untimed = StructuralContext_get_option_assume_time_01(ctx);
@@ -1074,8 +1081,8 @@ node_ptr compute_abstraction(StructuralContext_ptr ctx, StructuralElimEnv_ptr en
         return untimed ? Qe_Zent_untimed_exist_elim(enc, conj, quantified, options)
                        : Qe_Zent_timed_exist_elim(enc, conj, quantified, options);
     }
-    node_ptr cubes = untimed ? Qe_Zent_untimed_allsmt(enc, important)
-                             : Qe_Zent_timed_allsmt(enc, important);
+    node_ptr cubes =
+        untimed ? Qe_Zent_untimed_allsmt(enc, important) : Qe_Zent_timed_allsmt(enc, important);
     if (genbdds) {
         return Structural_bdd_leaf(ctx, BddEnc_expr_to_bdd(s.bdd_enc, cubes, nullptr));
     }
@@ -1156,8 +1163,7 @@ node_ptr structuralLLSimplifyrecur(StructuralContext_ptr ctx, SymbTable_ptr st, 
             if (node_get_type(body) == OR) {
                 next = split_disjuncts(ctx, node, quantified);
             }
-            if (next == node && StructuralContext_get_option_dnf(ctx) &&
-                is_conj_disj(ctx, body)) {
+            if (next == node && StructuralContext_get_option_dnf(ctx) && is_conj_disj(ctx, body)) {
                 next = distribute(ctx, node, quantified);
             }
             if (next == node && StructuralContext_get_option_analyze_conjuncts(ctx) &&
@@ -1168,7 +1174,8 @@ node_ptr structuralLLSimplifyrecur(StructuralContext_ptr ctx, SymbTable_ptr st, 
         } else {
             int type = node_get_type(node);
             node_ptr left = ll_pipeline(ctx, st, car(node));
-            node_ptr right = is_bounded_temporal(type) ? cdr(node) : ll_pipeline(ctx, st, cdr(node));
+            node_ptr right =
+                is_bounded_temporal(type) ? cdr(node) : ll_pipeline(ctx, st, cdr(node));
             next = ExprMgr_resolve(s.exprs, st, type, left, right);
             mark(node);
         }
@@ -1272,8 +1279,9 @@ node_ptr Structural_LL_QuantElimRecur(StructuralContext_ptr ctx, SymbTable_ptr s
     } else {
         // Other connectives over quantified operands: their eliminated operands rebuilt.
         node_ptr left = Structural_LL_QuantElimRecur(ctx, st, car(node));
-        node_ptr right = is_bounded_temporal(type) ? cdr(node)
-                                                   : Structural_LL_QuantElimRecur(ctx, st, cdr(node));
+        node_ptr right = is_bounded_temporal(type)
+                             ? cdr(node)
+                             : Structural_LL_QuantElimRecur(ctx, st, cdr(node));
         node_ptr l = plain(ctx, left);
         node_ptr r = is_bounded_temporal(type) ? right : plain(ctx, right);
         result = ExprMgr_resolve(s.exprs, st, type, l, r);

@@ -46,16 +46,16 @@ node_ptr reduced_ll_and(StructuralContext_ptr ctx, node_ptr a, node_ptr b);
 node_ptr reduced_ll_or(StructuralContext_ptr ctx, node_ptr a, node_ptr b);
 
 // The operands of the chain of op nodes, each once, put at the front of the list.
-void _ExtractTopLevelOperators(StructuralContext_ptr ctx, node_ptr node, int op,
-                               NodeList_ptr list, hash_ptr seen);
+void _ExtractTopLevelOperators(StructuralContext_ptr ctx, node_ptr node, int op, NodeList_ptr list,
+                               hash_ptr seen);
 // The quantifier-free disjuncts joined first, then the others from left to right.
 NodeList_ptr ExtractTopLevelDisjuncts(StructuralContext_ptr ctx, node_ptr node);
 // Appends the conjunction of the conjuncts without quantified variables, then one conjunction
 // per cluster of conjuncts connected through quantified variables.
 void Structural_Add_indep_conjs(StructuralContext_ptr ctx, Set_t quantified, NodeList_ptr list,
                                 node_ptr formula);
-node_ptr compute_abstraction(StructuralContext_ptr ctx, StructuralElimEnv_ptr env,
-                             Set_t important, Set_t quantified);
+node_ptr compute_abstraction(StructuralContext_ptr ctx, StructuralElimEnv_ptr env, Set_t important,
+                             Set_t quantified);
 
 // Engines: quantifier-free results that may hold BDD leaves, owned by the caller.
 node_ptr Structural_EliminateQuantifiers(StructuralContext_ptr ctx, SymbTable_ptr st,

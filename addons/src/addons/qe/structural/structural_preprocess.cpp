@@ -11,11 +11,11 @@
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/compile/symb_table/SymbType.h"
 #include "core/compile/type_checking/TypeChecker.h"
-#include "core/node/printers/master_printer.h"
 #include "core/enc/base/BaseEnc.h"
 #include "core/node/node.h"
 #include "core/node/node_mgr.h"
 #include "core/node/node_types.h"
+#include "core/node/printers/master_printer.h"
 #include "core/set/set.h"
 #include "core/sexp/SexpInliner.h"
 #include "core/utils/assoc.h"
@@ -219,10 +219,8 @@ void find_best_varsubst(StructuralContext_ptr ctx, Set_t quantified, node_ptr no
         node_ptr l = car(node);
         node_ptr r = cdr(node);
         bool equivalence = type == IFF;
-        offer_var(ctx, quantified, l, positive ? r : ExprMgr_not(exprs, r), equivalence,
-                  candidate);
-        offer_var(ctx, quantified, r, positive ? l : ExprMgr_not(exprs, l), equivalence,
-                  candidate);
+        offer_var(ctx, quantified, l, positive ? r : ExprMgr_not(exprs, r), equivalence, candidate);
+        offer_var(ctx, quantified, r, positive ? l : ExprMgr_not(exprs, l), equivalence, candidate);
         return;
     }
     if (StructuralContext_is_var(ctx, node)) {
@@ -282,8 +280,8 @@ node_ptr find_substitutable_subexprs(StructuralContext_ptr ctx, Set_t quantified
     if ((type == EQUAL && positive) || type == IFF) {
         node_ptr l = car(node);
         node_ptr r = cdr(node);
-        node_ptr marked = consider_subexpr_substitution(
-            ctx, quantified, l, positive ? r : ExprMgr_not(exprs, r), map);
+        node_ptr marked = consider_subexpr_substitution(ctx, quantified, l,
+                                                        positive ? r : ExprMgr_not(exprs, r), map);
         if (marked != nullptr) {
             return NodeMgr_find_node(nodes, type, marked, subst_mark(nodes, r));
         }
@@ -531,9 +529,9 @@ node_ptr structural_expand_case_aux(BrannocEnv_ptr env, node_ptr expr) {
     if (node_get_type(condition) == FALSE) {
         return rest;
     }
-    return Wff_make_or(nodes, Wff_make_and(nodes, condition, value),
-                       Wff_make_and(nodes, Wff_make_not(nodes, condition),
-                                    structural_expand_case_aux(env, rest)));
+    return Wff_make_or(
+        nodes, Wff_make_and(nodes, condition, value),
+        Wff_make_and(nodes, Wff_make_not(nodes, condition), structural_expand_case_aux(env, rest)));
 }
 
 node_ptr Structural_Simplify(StructuralContext_ptr ctx, node_ptr formula) {
@@ -547,7 +545,8 @@ node_ptr Structural_Simplify(StructuralContext_ptr ctx, node_ptr formula) {
     BrannocEnv_ptr env = StructuralContext_get_environment(ctx);
     SymbTable_ptr st = StructuralContext_get_symb_table(ctx);
     node_ptr left = Structural_Simplify(ctx, car(formula));
-    node_ptr right = is_bounded_temporal(type) ? cdr(formula) : Structural_Simplify(ctx, cdr(formula));
+    node_ptr right =
+        is_bounded_temporal(type) ? cdr(formula) : Structural_Simplify(ctx, cdr(formula));
     return ExprMgr_resolve(exprs_of(env), st, type, left, right);
 }
 
@@ -565,8 +564,8 @@ node_ptr structural_ll_inline_recur(StructuralContext_ptr ctx, node_ptr formula)
                           structural_ll_inline_recur(ctx, cdr(formula)));
     }
     if (type == AND && ExprIsQuantifierFree(formula)) {
-        SexpInliner_ptr inliner = SexpInliner_create(StructuralContext_get_symb_table(ctx),
-                                                     (uint64_t)StructuralContext_get_inline_num(ctx));
+        SexpInliner_ptr inliner = SexpInliner_create(
+            StructuralContext_get_symb_table(ctx), (uint64_t)StructuralContext_get_inline_num(ctx));
         InlineRes_ptr inlined = SexpInliner_inline(inliner, formula, nullptr);
         node_ptr result = InlineRes_get_result(inlined);
         InlineRes_destroy(inlined);
