@@ -6,7 +6,6 @@
 #include "addons/src/addons/qe/qe.h"
 #include "addons/src/addons/qe/qe_utils.h"
 #include "addons/src/addons/zentrov/zentrov.h"
-#include "bench/bench_timing.h"
 #include "core/cinit/brannoc_env.h"
 #include "core/cinit/cinit.h"
 #include "core/compile/compile_flatten.h"
@@ -27,13 +26,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
 namespace {
 
-using bench::Clock;
-using bench::seconds_since;
+// CPU seconds of the process: steadier than the wall clock on a shared machine.
+double cpu_seconds() {
+    return (double)std::clock() / CLOCKS_PER_SEC;
+}
 
 // Booleanisation test until the compiler registers its own: finite variables only.
 bool finite_variable(SymbTable_ptr table, node_ptr var, bool words, hash_ptr) {
@@ -156,7 +158,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<bdd_ptr> expected;
-    Clock::time_point start = Clock::now();
+    double start = cpu_seconds();
     for (int r = 0; r < rounds; ++r) {
         for (size_t i = 0; i < formulas.size(); ++i) {
             bdd_ptr b = Qe_Zent_allsmt(Qe_Zent_get_default(opts), env, importants[i], formulas[i]);
@@ -167,10 +169,10 @@ int main(int argc, char** argv) {
             }
         }
     }
-    double zent_s = seconds_since(start);
+    double zent_s = cpu_seconds() - start;
     std::printf("%zu problems (%d predicates, next state projected), %d rounds\n", formulas.size(),
                 PREDICATE_COUNT, rounds);
-    std::printf("%-34s %9.1f ms\n", "all-SMT projection", zent_s * 1e3);
+    std::printf("%-34s %9.1f ms CPU\n", "all-SMT projection", zent_s * 1e3);
 
     int mismatches = 0;
     std::vector<const char*> letter_sets = {"", "A", "AB", "AL", "ABDGC"};
@@ -182,7 +184,7 @@ int main(int argc, char** argv) {
             QeStructuralOpts o = Qe_Structural_get_default(opts);
             Qe_Structural_read_opts(&o, letters);
             o.low_level_enabled = low_level;
-            start = Clock::now();
+            start = cpu_seconds();
             for (int r = 0; r < rounds; ++r) {
                 for (size_t i = 0; i < formulas.size(); ++i) {
                     bdd_ptr b = Qe_Structural_allsmt(env, importants[i], formulas[i], o);
@@ -192,10 +194,10 @@ int main(int argc, char** argv) {
                     bdd_free(dd, b);
                 }
             }
-            double s = seconds_since(start);
+            double s = cpu_seconds() - start;
             std::string label =
                 std::string(low_level ? "low-level" : "regular") + " \"" + letters + "\"";
-            std::printf("%-34s %9.1f ms  (ratio to all-SMT %.2f)\n", label.c_str(), s * 1e3,
+            std::printf("%-34s %9.1f ms CPU  (ratio to all-SMT %.2f)\n", label.c_str(), s * 1e3,
                         s / zent_s);
         }
     }
