@@ -609,4 +609,51 @@ TEST_F(QeStructural, InformationShowsOneClusterPerConjunct) {
     EntryPoints_cluster() = saved;
 }
 
+TEST_F(QeStructural, RegularEngineTracesItsStagesAndClusters) {
+    declare();
+    node_ptr q = exists(vars({"x"}), flat("(p0 <-> x > 1) & x < 3 & p1"));
+    take_output();
+    set_verbose_level(opts, 2);
+    logged([&] { Qe_Structural_quantifier_elimination(env, q, options("A", false)); });
+    set_verbose_level(opts, 0);
+    std::string out = take_output();
+    for (const char* piece :
+         {"/Structural_EliminateQuantifiers/", "Reduced problem: ", "Simplified problem: ",
+          "NNF problem: ", "/eliminate_problem/", "partial problem, 1 clusters\n"}) {
+        EXPECT_NE(std::string::npos, out.find(piece)) << piece << " in\n" << out;
+    }
+    // The free part, then the cluster; columns p0 p1 p2 p3 y z r s after the quantified x.
+    EXPECT_NE(std::string::npos, out.find(". .1......  p1\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("x 1.......  ")) << out;
+}
+
+TEST_F(QeStructural, ConstantsBetweenLibraryAndSolver) {
+    declare();
+    ZentEnc_ptr enc = encoder();
+    zent_env solver = ZentEnc_get_environment(enc);
+    struct Case {
+        const char* number;
+        const char* shown;
+    };
+    for (const Case& c : std::vector<Case>{{"3/4", "f'3/4"}, {"-3/4", "-f'3/4"}, {"5", "f'5/1"}}) {
+        node_ptr n = real_constant_term_to_node(env, zent_make_number(solver, c.number));
+        EXPECT_EQ(c.shown, shown(n)) << c.number;
+        node_ptr positive = node_get_type(n) == UMINUS ? car(n) : n;
+        EXPECT_TRUE(node_is_real_constant(positive));
+        zent_term back = real_constant_node_to_term(env, solver, positive);
+        EXPECT_EQ(std::string(c.number[0] == '-' ? c.number + 1 : c.number), term_text(back));
+    }
+    EXPECT_EQ(ExprMgr_true(exprs),
+              boolean_constant_term_to_node(env, solver, zent_make_true(solver)));
+    EXPECT_EQ(ExprMgr_false(exprs),
+              boolean_constant_term_to_node(env, solver, zent_make_false(solver)));
+    std::string error = error_of(
+        [&] { boolean_constant_term_to_node(env, solver, zent_make_number(solver, "1")); });
+    EXPECT_NE(std::string::npos, error.find("not boolean-constant term")) << error;
+    EXPECT_FALSE(node_is_real_constant(num(1)));
+    EXPECT_TRUE(node_is_boolean(st, flat("p0 & x > 1")));
+    EXPECT_TRUE(node_is_real(st, flat("r + s")));
+    EXPECT_FALSE(node_is_real(st, flat("x + y")));
+}
+
 } // namespace
