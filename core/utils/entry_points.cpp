@@ -17,6 +17,7 @@ ZentReaderEntryPoints zent_reader_entry_points;
 TraceEntryPoints trace_entry_points;
 QeEntryPoints qe_entry_points;
 ZentrovEntryPoints zentrov_entry_points;
+ClusterEntryPoints cluster_entry_points;
 int runtime_yylineno = 0;
 
 int* yylineno_variable() {
@@ -66,6 +67,9 @@ QeEntryPoints& EntryPoints_qe() {
 }
 ZentrovEntryPoints& EntryPoints_zentrov() {
     return zentrov_entry_points;
+}
+ClusterEntryPoints& EntryPoints_cluster() {
+    return cluster_entry_points;
 }
 
 int EntryPoints_get_yylineno(void) {

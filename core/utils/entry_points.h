@@ -255,6 +255,19 @@ struct ZentrovEntryPoints {
     void (*Zentrov_register_executors)(BrannocEnv_ptr env);
 };
 
+// Clusters of a partitioned transition relation, as the structural quantifier elimination shows
+// the conjuncts of a formula. The cluster package fills the record when it starts.
+struct ClusterEntryPoints {
+    ClusterList_ptr (*ClusterList_create)(DDMgr_ptr dd);
+    Cluster_ptr (*Cluster_create)(DDMgr_ptr dd);
+    // Keeps a new reference to the relation.
+    void (*Cluster_set_trans)(Cluster_ptr cluster, DDMgr_ptr dd, bdd_ptr trans);
+    // The list takes the cluster over.
+    void (*ClusterList_append_cluster)(ClusterList_ptr list, Cluster_ptr cluster);
+    void (*ClusterList_print_short_info)(ClusterList_ptr list, FILE* file);
+    void (*ClusterList_destroy)(ClusterList_ptr list);
+};
+
 NodePkgEntryPoints& EntryPoints_node_pkg();
 CInitEntryPoints& EntryPoints_cinit();
 CompileEntryPoints& EntryPoints_compile();
@@ -269,6 +282,7 @@ HrcEntryPoints& EntryPoints_hrc();
 TraceEntryPoints& EntryPoints_trace();
 QeEntryPoints& EntryPoints_qe();
 ZentrovEntryPoints& EntryPoints_zentrov();
+ClusterEntryPoints& EntryPoints_cluster();
 
 // The scanner's current line.
 int EntryPoints_get_yylineno(void);

@@ -40,5 +40,7 @@ typedef struct Set_TAG* Set_t;
 typedef struct Trace_TAG* Trace_ptr;
 typedef struct TraceStep_TAG* TraceIter;
 typedef struct SexpFsm_TAG* SexpFsm_ptr;
+typedef struct Cluster_TAG* Cluster_ptr;
+typedef struct ClusterList_TAG* ClusterList_ptr;
 
 #endif

@@ -60,6 +60,7 @@ void Qe_init(BrannocEnv_ptr env) {
         MASTER_NODE_WALKER(BrannocEnv_get_value(env, ENV_NODE_NORMALIZER)),
         NODE_WALKER(NormalizerAprob_create(env, NORMALIZER_NAME)));
     qe_zent_init_benchmark(env);
+    qe_structural_init_entry_points();
     qe_init_opts(Addons_get_options(env));
     qe_output_init(env);
 }

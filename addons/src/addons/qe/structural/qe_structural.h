@@ -1,7 +1,7 @@
 #ifndef ADDONS_SRC_ADDONS_QE_STRUCTURAL_QE_STRUCTURAL_H
 #define ADDONS_SRC_ADDONS_QE_STRUCTURAL_QE_STRUCTURAL_H
 
-// Options of the structural engine of quantifier elimination.
+// The structural engine of quantifier elimination: its options and its entry points.
 
 #include "addons/src/addons/qe/hybrid/qe_hybrid.h"
 #include "addons/src/addons/qe/zent/qe_zent.h"
@@ -34,5 +34,15 @@ QeStructuralOpts Qe_Structural_get_opts(OptsHandler_ptr opts);
 void Qe_Structural_read_opts(QeStructuralOpts* options, const char* letters);
 bool qe_structural_init_opts(OptsHandler_ptr opts);
 void qe_structural_quit_opts(OptsHandler_ptr opts);
+
+// The projection of the formula onto the important variables: a referenced BDD owned by the
+// caller.
+bdd_ptr Qe_Structural_allsmt(BrannocEnv_ptr env, Set_t important, node_ptr formula,
+                             QeStructuralOpts options);
+// A quantifier-free expression equivalent to the formula, whose EXISTS nodes are the quantifiers.
+node_ptr Qe_Structural_quantifier_elimination(BrannocEnv_ptr env, node_ptr formula,
+                                              QeStructuralOpts options);
+// Makes the package dispatcher reach the two entry points.
+void qe_structural_init_entry_points(void);
 
 #endif
