@@ -34,8 +34,9 @@ std::string decl_name(zent_term t) {
     return s;
 }
 
+// The uninterpreted symbols of a term: constants and applied functions.
 int collect_constants(zent_env env, zent_term t, int preorder, void* data) {
-    if (preorder && zent_term_is_constant(env, t) == 1) {
+    if (preorder && (zent_term_is_constant(env, t) == 1 || zent_term_is_uf(env, t) == 1)) {
         static_cast<std::set<std::string>*>(data)->insert(decl_name(t));
     }
     return 0;
@@ -66,13 +67,20 @@ using Generator = std::function<Problem(zent_env, std::mt19937&)>;
 struct Counts {
     int unsat = 0;
     int interpolants = 0;
+    // Messages of refused interpolants, when refusals are allowed.
+    std::vector<std::string> refusals;
 };
 
 // Asserts the problem in groups and checks every interpolant.
-void check_problem(const Generator& gen, unsigned seed, int mode, bool simplify, Counts& counts) {
-    zent_env env = make_env({{"interpolation", "true"},
-                             {"dpll.interpolation_mode", std::to_string(mode)},
-                             {"dpll.proof_simplification", simplify ? "true" : "false"}});
+// With may_refuse, an interpolant may be refused (its message is kept), but
+// one handed out must be correct.
+void check_problem(const Generator& gen, unsigned seed, int mode, bool simplify, Counts& counts,
+                   const Options& extra, bool may_refuse) {
+    Options options = {{"interpolation", "true"},
+                       {"dpll.interpolation_mode", std::to_string(mode)},
+                       {"dpll.proof_simplification", simplify ? "true" : "false"}};
+    options.insert(options.end(), extra.begin(), extra.end());
+    zent_env env = make_env(options);
     std::mt19937 rng(seed);
     const Problem p = gen(env, rng);
     const int k = static_cast<int>(p.groups.size());
@@ -107,6 +115,10 @@ void check_problem(const Generator& gen, unsigned seed, int mode, bool simplify,
             (in_a ? a_syms : b_syms).insert(p.symbols[g].begin(), p.symbols[g].end());
         }
         zent_term itp = zent_get_interpolant(env, a_groups.data(), a_groups.size());
+        if (may_refuse && ZENT_ERROR_TERM(itp)) {
+            counts.refusals.push_back(zent_last_error_message(env));
+            continue;
+        }
         ASSERT_FALSE(ZENT_ERROR_TERM(itp))
             << "seed " << seed << " mode " << mode << ": " << zent_last_error_message(env);
         ++counts.interpolants;
@@ -131,20 +143,22 @@ void check_problem(const Generator& gen, unsigned seed, int mode, bool simplify,
     zent_destroy_env(env);
 }
 
-void run_oracle(const Generator& gen, unsigned problems, int min_unsat) {
+Counts run_oracle(const Generator& gen, unsigned problems, int min_unsat,
+                  const Options& extra = {}, bool may_refuse = false) {
     Counts counts;
     for (unsigned seed = 1; seed <= problems; ++seed) {
         for (int mode = 0; mode <= 2; ++mode) {
             for (bool simplify : {false, true}) {
-                check_problem(gen, seed, mode, simplify, counts);
+                check_problem(gen, seed, mode, simplify, counts, extra, may_refuse);
                 if (::testing::Test::HasFatalFailure()) {
-                    return;
+                    return counts;
                 }
             }
         }
     }
     // The generators are tuned so that a fair share is unsatisfiable.
     EXPECT_GE(counts.unsat, min_unsat);
+    return counts;
 }
 
 std::vector<int> random_split(std::mt19937& rng, int k, int items) {
@@ -228,6 +242,99 @@ Problem linear_problem(zent_env env, std::mt19937& rng, bool integer) {
     return p;
 }
 
+// Terms over constants of one sort with a unary f and a binary g, depth at
+// most two; the symbols met are added to syms.
+struct UfVocabulary {
+    UfVocabulary(zent_env env, zent_type sort, int constants) : env(env) {
+        for (int i = 0; i < constants; ++i) {
+            const std::string name = "c" + std::to_string(i);
+            c.push_back(zent_make_constant(env, zent_declare_function(env, name.c_str(), sort)));
+        }
+        zent_type one[] = {sort};
+        zent_type two[] = {sort, sort};
+        f = zent_declare_function(env, "f", zent_get_function_type(env, one, 1, sort));
+        g = zent_declare_function(env, "g", zent_get_function_type(env, two, 2, sort));
+    }
+    zent_term term(std::mt19937& rng, int depth, std::set<std::string>& syms) {
+        const int pick = static_cast<int>(rng() % 6);
+        if (depth == 0 || pick < 3) {
+            const int i = static_cast<int>(rng() % c.size());
+            syms.insert("c" + std::to_string(i));
+            return c[i];
+        }
+        if (pick < 5) {
+            syms.insert("f");
+            zent_term args[] = {term(rng, depth - 1, syms)};
+            return zent_make_uf(env, f, args);
+        }
+        syms.insert("g");
+        zent_term args[] = {term(rng, depth - 1, syms), term(rng, depth - 1, syms)};
+        return zent_make_uf(env, g, args);
+    }
+
+    zent_env env;
+    std::vector<zent_term> c;
+    zent_decl f;
+    zent_decl g;
+};
+
+// Random disjunctions of (dis)equalities between terms of an uninterpreted
+// sort, in 2 to 4 groups.
+Problem euf_problem(zent_env env, std::mt19937& rng) {
+    UfVocabulary v(env, zent_get_simple_type(env, "U"), 4);
+    const int k = 2 + static_cast<int>(rng() % 3);
+    const int formulas = 7 + static_cast<int>(rng() % 5);
+    Problem p;
+    p.groups.resize(k);
+    p.symbols.resize(k);
+    const std::vector<int> group = random_split(rng, k, formulas);
+    for (int i = 0; i < formulas; ++i) {
+        std::set<std::string>& syms = p.symbols[group[i]];
+        zent_term disj = zent_make_false(env);
+        const int atoms = 1 + static_cast<int>(rng() % 10 < 7 ? 0 : 1);
+        for (int j = 0; j < atoms; ++j) {
+            zent_term lhs = v.term(rng, 2, syms);
+            zent_term atom = zent_make_equal(env, lhs, v.term(rng, 2, syms));
+            disj = zent_make_or(env, disj, rng() % 3 == 0 ? zent_make_not(env, atom) : atom);
+        }
+        p.groups[group[i]].push_back(disj);
+    }
+    return p;
+}
+
+// Random disjunctions of equalities and linear bounds over integer
+// constants and applications of f and g to them, in 2 to 4 groups.
+Problem mixed_problem(zent_env env, std::mt19937& rng) {
+    UfVocabulary v(env, zent_get_integer_type(env), 3);
+    auto num = [&](int n) { return zent_make_number(env, std::to_string(n).c_str()); };
+    const int k = 2 + static_cast<int>(rng() % 3);
+    const int formulas = 7 + static_cast<int>(rng() % 5);
+    Problem p;
+    p.groups.resize(k);
+    p.symbols.resize(k);
+    const std::vector<int> group = random_split(rng, k, formulas);
+    for (int i = 0; i < formulas; ++i) {
+        std::set<std::string>& syms = p.symbols[group[i]];
+        zent_term disj = zent_make_false(env);
+        const int atoms = 1 + static_cast<int>(rng() % 10 < 7 ? 0 : 1);
+        for (int j = 0; j < atoms; ++j) {
+            zent_term lhs = v.term(rng, 1, syms);
+            zent_term rhs = v.term(rng, 1, syms);
+            zent_term atom;
+            if (rng() % 2) {
+                atom = zent_make_equal(env, lhs, rhs);
+            } else {
+                const int coeff = static_cast<int>(rng() % 3) - 1;
+                zent_term sum = zent_make_plus(env, lhs, zent_make_times(env, num(coeff), rhs));
+                atom = zent_make_leq(env, sum, num(static_cast<int>(rng() % 5) - 2));
+            }
+            disj = zent_make_or(env, disj, rng() % 3 == 0 ? zent_make_not(env, atom) : atom);
+        }
+        p.groups[group[i]].push_back(disj);
+    }
+    return p;
+}
+
 TEST(InterpolationOracle, PropositionalProblems) {
     run_oracle(boolean_problem, 8, 4);
 }
@@ -240,6 +347,25 @@ TEST(InterpolationOracle, LinearRealProblems) {
 TEST(InterpolationOracle, LinearIntegerProblems) {
     run_oracle([](zent_env env, std::mt19937& rng) { return linear_problem(env, rng, true); }, 6,
                3);
+}
+
+TEST(InterpolationOracle, UninterpretedFunctionProblems) {
+    run_oracle(euf_problem, 10, 4);
+}
+
+TEST(InterpolationOracle, MixedFunctionAndArithmeticProblems) {
+    run_oracle(mixed_problem, 10, 4);
+}
+
+// Dynamic Ackermann lemmas have no interpolation rule: a proof through one
+// is refused with a message, and every interpolant handed out is correct.
+TEST(InterpolationOracle, DynamicAckermannLemmasAreRefusedNotGuessed) {
+    for (const Generator& gen : {Generator(euf_problem), Generator(mixed_problem)}) {
+        const Counts counts = run_oracle(gen, 10, 4, {{"theory.euf.dyn_ack", "2"}}, true);
+        for (const std::string& message : counts.refusals) {
+            EXPECT_NE(message.find("unrecognized proof"), std::string::npos) << message;
+        }
+    }
 }
 
 } // namespace
