@@ -532,3 +532,117 @@ TEST(InterpolationCalls, PoppedGroupsLeaveTheQuery) {
 }
 
 } // namespace
+
+namespace {
+
+// A local a and a B local b that the search equates through shared terms:
+// the interpolant stays over the shared symbols for every algorithm.
+TEST(InterpolationCalls, MixedInterfaceEqualities) {
+    struct Case {
+        const char* name;
+        std::function<void(zent_env, std::vector<zent_term>&, std::vector<zent_term>&)> build;
+        std::set<std::string> shared;
+    };
+    auto declare = [](zent_env env, const char* name, zent_type t) {
+        return zent_make_constant(env, zent_declare_function(env, name, t));
+    };
+    auto unary = [](zent_env env, zent_type t) {
+        zent_type one[] = {t};
+        return zent_declare_function(env, "f", zent_get_function_type(env, one, 1, t));
+    };
+    const std::vector<Case> cases = {
+        {"bounds meet",
+         [&](zent_env env, std::vector<zent_term>& a, std::vector<zent_term>& b) {
+             zent_type i = zent_get_integer_type(env);
+             zent_term s = declare(env, "s", i);
+             zent_term t = declare(env, "t", i);
+             zent_term x = declare(env, "a", i);
+             zent_term y = declare(env, "b", i);
+             zent_decl f = unary(env, i);
+             zent_term fx = zent_make_uf(env, f, &x);
+             zent_term fy = zent_make_uf(env, f, &y);
+             a = {zent_make_leq(env, s, x), zent_make_leq(env, x, t),
+                  zent_make_leq(env, zent_make_number(env, "1"), fx)};
+             b = {zent_make_leq(env, t, y), zent_make_leq(env, y, s),
+                  zent_make_leq(env, fy, zent_make_number(env, "0"))};
+         },
+         {"s", "t", "f"}},
+        {"congruence over a shared constant",
+         [&](zent_env env, std::vector<zent_term>& a, std::vector<zent_term>& b) {
+             zent_type u = zent_get_simple_type(env, "U");
+             zent_term s = declare(env, "s", u);
+             zent_term v = declare(env, "v", u);
+             zent_term x = declare(env, "a", u);
+             zent_term y = declare(env, "b", u);
+             zent_decl f = unary(env, u);
+             a = {zent_make_equal(env, x, s), zent_make_equal(env, zent_make_uf(env, f, &x), v)};
+             b = {zent_make_equal(env, y, s),
+                  zent_make_not(env, zent_make_equal(env, zent_make_uf(env, f, &y), v))};
+         },
+         {"s", "v", "f"}},
+        {"sums of locals",
+         [&](zent_env env, std::vector<zent_term>& a, std::vector<zent_term>& b) {
+             zent_type i = zent_get_integer_type(env);
+             zent_term s = declare(env, "s", i);
+             zent_term x = declare(env, "a", i);
+             zent_term y = declare(env, "b", i);
+             zent_decl f = unary(env, i);
+             zent_term two = zent_make_number(env, "2");
+             // a = s + 2 and b = s + 2, then f(a) and f(b) disagree.
+             a = {zent_make_equal(env, x, zent_make_plus(env, s, two)),
+                  zent_make_equal(env, zent_make_uf(env, f, &x), s)};
+             b = {zent_make_equal(env, y, zent_make_plus(env, s, two)),
+                  zent_make_not(env, zent_make_equal(env, zent_make_uf(env, f, &y), s))};
+         },
+         {"s", "f"}},
+    };
+    for (const Case& c : cases) {
+        for (int mode = 0; mode <= 2; ++mode) {
+            for (bool simplify : {false, true}) {
+                const std::string where = std::string(c.name) + ", mode " +
+                                          std::to_string(mode) + ", simplification " +
+                                          (simplify ? "on" : "off");
+                zent_env env =
+                    make_env({{"interpolation", "true"},
+                              {"dpll.interpolation_mode", std::to_string(mode)},
+                              {"dpll.proof_simplification", simplify ? "true" : "false"}});
+                std::vector<zent_term> a;
+                std::vector<zent_term> b;
+                c.build(env, a, b);
+                const int ga = zent_create_itp_group(env);
+                const int gb = zent_create_itp_group(env);
+                zent_set_itp_group(env, ga);
+                for (zent_term t : a) {
+                    zent_assert_formula(env, t);
+                }
+                zent_set_itp_group(env, gb);
+                for (zent_term t : b) {
+                    zent_assert_formula(env, t);
+                }
+                ASSERT_EQ(zent_solve(env), ZENT_UNSAT) << where;
+                for (bool a_first : {true, false}) {
+                    std::vector<int> groups{a_first ? ga : gb};
+                    zent_term itp = zent_get_interpolant(env, groups.data(), 1);
+                    ASSERT_FALSE(ZENT_ERROR_TERM(itp))
+                        << where << ": " << zent_last_error_message(env);
+                    char* text = zent_term_repr(itp);
+                    const std::vector<zent_term>& first = a_first ? a : b;
+                    const std::vector<zent_term>& second = a_first ? b : a;
+                    std::vector<zent_term> first_not_i = first;
+                    first_not_i.push_back(zent_make_not(env, itp));
+                    EXPECT_EQ(solve_fresh(env, first_not_i), ZENT_UNSAT) << where << ": " << text;
+                    std::vector<zent_term> i_second = second;
+                    i_second.push_back(itp);
+                    EXPECT_EQ(solve_fresh(env, i_second), ZENT_UNSAT) << where << ": " << text;
+                    for (const std::string& sym : constants_of(env, itp)) {
+                        EXPECT_TRUE(c.shared.count(sym)) << where << ": " << text;
+                    }
+                    zent_free(text);
+                }
+                zent_destroy_env(env);
+            }
+        }
+    }
+}
+
+} // namespace
