@@ -143,8 +143,8 @@ void check_problem(const Generator& gen, unsigned seed, int mode, bool simplify,
     zent_destroy_env(env);
 }
 
-Counts run_oracle(const Generator& gen, unsigned problems, int min_unsat,
-                  const Options& extra = {}, bool may_refuse = false) {
+Counts run_oracle(const Generator& gen, unsigned problems, int min_unsat, const Options& extra = {},
+                  bool may_refuse = false) {
     Counts counts;
     for (unsigned seed = 1; seed <= problems; ++seed) {
         for (int mode = 0; mode <= 2; ++mode) {
@@ -599,9 +599,8 @@ TEST(InterpolationCalls, MixedInterfaceEqualities) {
     for (const Case& c : cases) {
         for (int mode = 0; mode <= 2; ++mode) {
             for (bool simplify : {false, true}) {
-                const std::string where = std::string(c.name) + ", mode " +
-                                          std::to_string(mode) + ", simplification " +
-                                          (simplify ? "on" : "off");
+                const std::string where = std::string(c.name) + ", mode " + std::to_string(mode) +
+                                          ", simplification " + (simplify ? "on" : "off");
                 zent_env env =
                     make_env({{"interpolation", "true"},
                               {"dpll.interpolation_mode", std::to_string(mode)},

@@ -50,7 +50,8 @@ void declare_model(ZentEncEnv& t) {
     t.state_var("u", t.word(8));
     t.state_var("s", t.word(6, true));
     t.state_var("proc1.c", t.integer());
-    t.state_array("a", [&] { return t.integer(); }, 1, 2);
+    t.state_array(
+        "a", [&] { return t.integer(); }, 1, 2);
 }
 
 const char* const PREDICATES[] = {
@@ -116,8 +117,8 @@ TEST_F(ZentEncSmtlib, FormulaListsRoundTripThroughSmtlib2) {
         names.push_back(n.c_str());
     }
     TempFile file;
-    ASSERT_EQ(0, ZentEnc_write_smt_formulas(enc, (int)formulas.size(), formulas.data(), names.data(),
-                                            file.f));
+    ASSERT_EQ(0, ZentEnc_write_smt_formulas(enc, (int)formulas.size(), formulas.data(),
+                                            names.data(), file.f));
     std::string script = file.text();
 
     // Each formula comes back under its name, in order.

@@ -9,7 +9,6 @@
 #include "core/utils/node_list.h"
 #include "zentrov/api/zentrov.h"
 
-
 typedef struct ZentEnc_TAG* ZentEnc_ptr;
 #define ZENT_ENC(x) ((ZentEnc_ptr)(x))
 

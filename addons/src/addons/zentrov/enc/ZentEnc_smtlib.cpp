@@ -25,8 +25,8 @@ int report_write(ZentEnc_ptr self, int result) {
 } // namespace
 
 node_ptr ZentEnc_read_smt_formula(ZentEnc_ptr self, FILE* file, bool smtlib2) {
-    zent_term term = smtlib2 ? zent_from_smtlib2_file(self->env, file)
-                             : zent_from_smtlib1_file(self->env, file);
+    zent_term term =
+        smtlib2 ? zent_from_smtlib2_file(self->env, file) : zent_from_smtlib1_file(self->env, file);
     if (ZENT_ERROR_TERM(term)) {
         const char* message = zent_last_error_message(self->env);
         ErrorMgr_rpterr(
@@ -49,8 +49,8 @@ int ZentEnc_write_smt_formulas(ZentEnc_ptr self, int count, const node_ptr* expr
     for (int i = 0; i < count; ++i) {
         terms.push_back(ZentEnc_expr_to_term(self, exprs[i]));
     }
-    return report_write(self, zent_named_list_to_smtlib2_file(self->env, terms.size(), names,
-                                                              terms.data(), file));
+    return report_write(
+        self, zent_named_list_to_smtlib2_file(self->env, terms.size(), names, terms.data(), file));
 }
 
 int ZentEnc_dump_expr(ZentEnc_ptr self, node_ptr expr, FILE* file) {
