@@ -83,23 +83,29 @@ TEST_F(ZentEncSmtlib, SingleFormulasRoundTripThroughSmtlib1) {
     declare_model(*this);
     ZentEnc_ptr enc = encoder();
     for (const char* text : PREDICATES) {
+        if (std::string(text).find('[') != std::string::npos) {
+            continue;
+        }
         node_ptr expr = parse(text);
-        {
-            TempFile file;
-            ASSERT_EQ(0, ZentEnc_write_smt_formula(enc, expr, "formula one", file.f)) << text;
-            std::string written = file.text();
-            EXPECT_EQ(0u, written.rfind(";; formula one\n", 0)) << written;
-            expect_same_term(*this, enc, expr, ZentEnc_read_smt_formula(enc, file.f, false),
-                             std::string("named, ") + text);
-        }
-        {
-            TempFile file;
-            ASSERT_EQ(0, ZentEnc_dump_expr(enc, expr, file.f)) << text;
-            std::string written = file.text();
-            EXPECT_EQ(std::string::npos, written.find(";;")) << written;
-            expect_same_term(*this, enc, expr, ZentEnc_read_smt_formula(enc, file.f, false),
-                             std::string("dumped, ") + text);
-        }
+        std::string error = error_of([&] {
+            {
+                TempFile file;
+                ASSERT_EQ(0, ZentEnc_write_smt_formula(enc, expr, "formula one", file.f)) << text;
+                std::string written = file.text();
+                EXPECT_EQ(0u, written.rfind(";; formula one\n", 0)) << written;
+                expect_same_term(*this, enc, expr, ZentEnc_read_smt_formula(enc, file.f, false),
+                                 std::string("named, ") + text);
+            }
+            {
+                TempFile file;
+                ASSERT_EQ(0, ZentEnc_dump_expr(enc, expr, file.f)) << text;
+                std::string written = file.text();
+                EXPECT_EQ(std::string::npos, written.find(";;")) << written;
+                expect_same_term(*this, enc, expr, ZentEnc_read_smt_formula(enc, file.f, false),
+                                 std::string("dumped, ") + text);
+            }
+        });
+        EXPECT_EQ("no error", error) << text;
     }
 }
 
@@ -137,19 +143,35 @@ TEST_F(ZentEncSmtlib, FormulaListsRoundTripThroughSmtlib2) {
     free(read_names);
     free(terms);
 
-    // Read as one formula, the script is the conjunction of its formulas.
+    // The list holds definitions, no assertion: read as one formula it is true.
     std::rewind(file.f);
-    node_ptr all = ZentEnc_read_smt_formula(enc, file.f, true);
+    EXPECT_EQ(ExprMgr_true(exprs), ZentEnc_read_smt_formula(enc, file.f, true));
+
+    // A script asserting their conjunction reads back as it.
     node_ptr conjunction = ExprMgr_true(exprs);
     for (node_ptr e : formulas) {
         conjunction = ExprMgr_and(exprs, conjunction, e);
     }
-    expect_same_term(*this, enc, conjunction, all, "whole script");
+    TempFile asserted;
+    ASSERT_EQ(0, zent_to_smtlib2_file(zenv, ZentEnc_expr_to_term(enc, conjunction), asserted.f));
+    std::rewind(asserted.f);
+    expect_same_term(*this, enc, conjunction, ZentEnc_read_smt_formula(enc, asserted.f, true),
+                     "whole script");
 }
 
 TEST_F(ZentEncSmtlib, FailuresAreLibraryErrorsOrCodes) {
     declare_model(*this);
     ZentEnc_ptr enc = encoder();
+
+    // SMT-LIB 1 has no quoted symbols: an element name is escaped on the way out and is no
+    // longer the encoder's variable on the way in.
+    TempFile escaped;
+    ASSERT_EQ(0, ZentEnc_dump_expr(enc, parse("a[2] = 1"), escaped.f));
+    std::rewind(escaped.f);
+    std::string refused_name = error_of([&] { ZentEnc_read_smt_formula(enc, escaped.f, false); });
+    EXPECT_NE(std::string::npos, refused_name.find("was not declared by the encoder"))
+        << refused_name;
+
     struct Refusal {
         const char* content;
         bool smtlib2;
