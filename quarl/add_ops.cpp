@@ -5,6 +5,8 @@
 #include "quarl/quarl_int.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,36 +39,89 @@ inline int topIndex(DecisionDiagramManager* manager, DdNode* f, DdNode* g, unsig
     return (int)(topf <= topg ? f->index : g->index);
 }
 
-// The memoised step of a two-operand ADD recursion: look up (id, f, g),
-// cofactor both at their top variable, recurse and build, store.
-template <class Recur>
-DdNode* binaryStep(DecisionDiagramManager* manager, uintptr_t id, DdNode* f, DdNode* g,
-                   Recur recur) {
-    DdNode* result = quarlCacheLookup2(manager, id, f, g);
-    if (result != nullptr) {
-        return result;
+// A two-operand ADD recursion without recursion on the call stack, so that
+// its depth (the number of levels of the operands) is bounded only by memory.
+// terminal(f, g, &result) decides the cases without a step, setting result
+// (null on failure), or orders f and g as the cache key and answers false.
+// Each step looks up (id, f, g), cofactors both at their top variable, works
+// out the then and else results, builds and stores, exactly as the recursive
+// form would, in the same order.
+template <class Terminal>
+DdNode* binaryRecur(DecisionDiagramManager* manager, uintptr_t id, DdNode* f, DdNode* g,
+                    Terminal terminal) {
+    struct Frame {
+        DdNode* f;
+        DdNode* g;
+        DdNode* fnv;
+        DdNode* gnv;
+        DdNode* t; // the then result once known, referenced
+        int index;
+    };
+    std::vector<Frame> frames;
+    DdNode* result;
+    for (;;) {
+        if (!terminal(f, g, &result)) {
+            result = quarlCacheLookup2(manager, id, f, g);
+            if (result == nullptr) {
+                unsigned int top;
+                int index = topIndex(manager, f, g, &top);
+                DdNode *fv, *fnv, *gv, *gnv;
+                cofactors(manager, f, top, &fv, &fnv);
+                cofactors(manager, g, top, &gv, &gnv);
+                frames.push_back(Frame{f, g, fnv, gnv, nullptr, index});
+                f = fv;
+                g = gv;
+                continue;
+            }
+        }
+        // Hand the result up until a step still needs its else result.
+        for (;;) {
+            if (frames.empty()) {
+                return result;
+            }
+            Frame& frame = frames.back();
+            if (result == nullptr) {
+                if (frame.t != nullptr) {
+                    Quarl_RecursiveDeref(manager, frame.t);
+                }
+                frames.pop_back();
+                continue;
+            }
+            if (frame.t == nullptr) {
+                frame.t = result;
+                regular(result)->ref_count++;
+                f = frame.fnv;
+                g = frame.gnv;
+                break;
+            }
+            DdNode* t = frame.t;
+            DdNode* e = result;
+            regular(e)->ref_count++;
+            result = quarlAddMakeNode(manager, frame.index, t, e);
+            if (result == nullptr) {
+                Quarl_RecursiveDeref(manager, t);
+                Quarl_RecursiveDeref(manager, e);
+            } else {
+                regular(result)->ref_count++;
+                Quarl_RecursiveDeref(manager, t);
+                Quarl_RecursiveDeref(manager, e);
+                regular(result)->ref_count--;
+                quarlCacheInsert2(manager, id, frame.f, frame.g, result);
+            }
+            frames.pop_back();
+        }
     }
-    unsigned int top;
-    int index = topIndex(manager, f, g, &top);
-    DdNode *fv, *fnv, *gv, *gnv;
-    cofactors(manager, f, top, &fv, &fnv);
-    cofactors(manager, g, top, &gv, &gnv);
-    result = quarlAddStep(
-        manager, index, [&] { return recur(fv, gv); }, [&] { return recur(fnv, gnv); });
-    if (result != nullptr) {
-        quarlCacheInsert2(manager, id, f, g, result);
-    }
-    return result;
 }
 
 DdNode* applyRecur(DecisionDiagramManager* manager, DdLeafOpFn op, DdNode* f, DdNode* g,
                    void* userData) {
-    if (quarlIsConstant(f) && quarlIsConstant(g)) {
-        void* value = op(f->leaf_value, g->leaf_value, userData);
-        return value != nullptr ? quarlUniqueConst(manager, value) : nullptr;
-    }
-    return binaryStep(manager, QUARL_OP_ID(op), f, g, [&](DdNode* a, DdNode* b) {
-        return applyRecur(manager, op, a, b, userData);
+    return binaryRecur(manager, QUARL_OP_ID(op), f, g, [&](DdNode*& a, DdNode*& b, DdNode** r) {
+        if (quarlIsConstant(a) && quarlIsConstant(b)) {
+            void* value = op(a->leaf_value, b->leaf_value, userData);
+            *r = value != nullptr ? quarlUniqueConst(manager, value) : nullptr;
+            return true;
+        }
+        return false;
     });
 }
 
@@ -132,67 +187,83 @@ int isAddCube(DecisionDiagramManager* manager, DdNode* cube) {
 // terminal cases differ.
 enum class Connective { And, Or };
 
-DdNode* connectiveRecur(DecisionDiagramManager* manager, Connective kind, DdNode* f, DdNode* g) {
+// Terminal cases of a connective: absorbing and neutral operands, then
+// FAILURE leaves; any other leaf is a type error.
+bool connectiveTerminal(DecisionDiagramManager* manager, Connective kind, DdNode*& f, DdNode*& g,
+                        DdNode** result) {
     DdNode* absorbing = kind == Connective::And ? manager->false_leaf : manager->true_leaf;
     DdNode* neutral = kind == Connective::And ? manager->true_leaf : manager->false_leaf;
     if (f == absorbing || g == absorbing) {
-        return absorbing;
+        *result = absorbing;
+        return true;
     }
     // No other leaf may pass through the shortcuts below.
     if (quarlAddIsOtherLeaf(manager, f)) {
-        return quarlAddTypeError(manager, f);
+        *result = quarlAddTypeError(manager, f);
+        return true;
     }
     if (quarlAddIsOtherLeaf(manager, g)) {
-        return quarlAddTypeError(manager, g);
+        *result = quarlAddTypeError(manager, g);
+        return true;
     }
     if (f == g || g == neutral) {
-        return f;
+        *result = f;
+        return true;
     }
     if (f == neutral) {
-        return g;
+        *result = g;
+        return true;
     }
     if (quarlAddIsFailure(manager, f)) {
-        return f;
+        *result = f;
+        return true;
     }
     if (quarlAddIsFailure(manager, g)) {
-        return g;
+        *result = g;
+        return true;
     }
     if ((uintptr_t)f < (uintptr_t)g) {
-        DdNode* swap = f;
-        f = g;
-        g = swap;
+        std::swap(f, g);
     }
+    return false;
+}
+
+DdNode* connectiveRecur(DecisionDiagramManager* manager, Connective kind, DdNode* f, DdNode* g) {
     uintptr_t id = kind == Connective::And ? QUARL_OP_ID(&Quarl_addAnd) : QUARL_OP_ID(&Quarl_addOr);
-    return binaryStep(manager, id, f, g,
-                      [&](DdNode* a, DdNode* b) { return connectiveRecur(manager, kind, a, b); });
+    return binaryRecur(manager, id, f, g, [&](DdNode*& a, DdNode*& b, DdNode** r) {
+        return connectiveTerminal(manager, kind, a, b, r);
+    });
 }
 
 DdNode* ifThenRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
-    if (f == manager->false_leaf) {
-        return quarlUniqueConst(manager, Quarl_UndefinedValue);
-    }
-    if (f == manager->true_leaf) {
-        return g;
-    }
-    if (quarlAddIsFailure(manager, f)) {
-        return f;
-    }
-    if (quarlAddIsFailure(manager, g)) {
-        return g;
-    }
-    if (quarlIsConstant(f)) {
-        return quarlAddTypeError(manager, f);
-    }
-    return binaryStep(manager, QUARL_OP_ID(&Quarl_addIfThen), f, g,
-                      [&](DdNode* a, DdNode* b) { return ifThenRecur(manager, a, b); });
+    return binaryRecur(manager, QUARL_OP_ID(&Quarl_addIfThen), f, g,
+                       [&](DdNode*& c, DdNode*& v, DdNode** r) {
+                           if (c == manager->false_leaf) {
+                               *r = quarlUniqueConst(manager, Quarl_UndefinedValue);
+                           } else if (c == manager->true_leaf) {
+                               *r = v;
+                           } else if (quarlAddIsFailure(manager, c)) {
+                               *r = c;
+                           } else if (quarlAddIsFailure(manager, v)) {
+                               *r = v;
+                           } else if (quarlIsConstant(c)) {
+                               *r = quarlAddTypeError(manager, c);
+                           } else {
+                               return false;
+                           }
+                           return true;
+                       });
 }
 
 DdNode* elseRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
-    if (quarlIsConstant(f)) {
-        return f->leaf_value == Quarl_UndefinedValue ? g : f;
-    }
-    return binaryStep(manager, QUARL_OP_ID(&Quarl_addElse), f, g,
-                      [&](DdNode* a, DdNode* b) { return elseRecur(manager, a, b); });
+    return binaryRecur(manager, QUARL_OP_ID(&Quarl_addElse), f, g,
+                       [&](DdNode*& partial, DdNode*& other, DdNode** r) {
+                           if (!quarlIsConstant(partial)) {
+                               return false;
+                           }
+                           *r = partial->leaf_value == Quarl_UndefinedValue ? other : partial;
+                           return true;
+                       });
 }
 
 // Frees a work table however the walk ends.
@@ -263,39 +334,34 @@ DdNode* quarl_addOrRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) 
 }
 
 DdNode* quarl_addXorRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g) {
-    DdNode* trueLeaf = manager->true_leaf;
-    DdNode* falseLeaf = manager->false_leaf;
-    if (quarlAddIsOtherLeaf(manager, f)) {
-        return quarlAddTypeError(manager, f);
-    }
-    if (quarlAddIsOtherLeaf(manager, g)) {
-        return quarlAddTypeError(manager, g);
-    }
-    if (f == trueLeaf && g == trueLeaf) {
-        return falseLeaf;
-    }
-    if (f == falseLeaf) {
-        return g;
-    }
-    if (g == falseLeaf) {
-        return f;
-    }
-    if (f == g) {
-        return falseLeaf;
-    }
-    if (quarlAddIsFailure(manager, f)) {
-        return f;
-    }
-    if (quarlAddIsFailure(manager, g)) {
-        return g;
-    }
-    if ((uintptr_t)f < (uintptr_t)g) {
-        DdNode* swap = f;
-        f = g;
-        g = swap;
-    }
-    return binaryStep(manager, QUARL_OP_ID(&Quarl_addXor), f, g,
-                      [&](DdNode* a, DdNode* b) { return quarl_addXorRecur(manager, a, b); });
+    return binaryRecur(manager, QUARL_OP_ID(&Quarl_addXor), f, g,
+                       [&](DdNode*& a, DdNode*& b, DdNode** r) {
+                           DdNode* trueLeaf = manager->true_leaf;
+                           DdNode* falseLeaf = manager->false_leaf;
+                           if (quarlAddIsOtherLeaf(manager, a)) {
+                               *r = quarlAddTypeError(manager, a);
+                           } else if (quarlAddIsOtherLeaf(manager, b)) {
+                               *r = quarlAddTypeError(manager, b);
+                           } else if (a == trueLeaf && b == trueLeaf) {
+                               *r = falseLeaf;
+                           } else if (a == falseLeaf) {
+                               *r = b;
+                           } else if (b == falseLeaf) {
+                               *r = a;
+                           } else if (a == b) {
+                               *r = falseLeaf;
+                           } else if (quarlAddIsFailure(manager, a)) {
+                               *r = a;
+                           } else if (quarlAddIsFailure(manager, b)) {
+                               *r = b;
+                           } else {
+                               if ((uintptr_t)a < (uintptr_t)b) {
+                                   std::swap(a, b);
+                               }
+                               return false;
+                           }
+                           return true;
+                       });
 }
 
 DdNode* quarlAddIteRecur(DecisionDiagramManager* manager, DdNode* f, DdNode* g, DdNode* h) {

@@ -294,6 +294,62 @@ TEST_F(AddEdgeTest, RandomNumbersFollowTheirSeeds) {
     EXPECT_EQ(readStream(out), "1.0.0\n");
 }
 
+// Operations on diagrams deeper than the call stack could follow one level per
+// frame: each result is checked against the diagram built directly.
+TEST(AddDeepDiagramTest, ConnectivesFollowEveryLevelWithoutRecursion) {
+    const int levels = 60000;
+    DecisionDiagramManager* manager = makeManager(levels, 0, 8, 1 << 16);
+    ASSERT_NE(manager, nullptr);
+    DdNode* T = Quarl_ReadTrue(manager);
+    DdNode* F = Quarl_ReadFalse(manager);
+    DdNode* undefined = Quarl_addConst(manager, Quarl_UndefinedValue);
+    Quarl_Ref(undefined);
+    // A chain over levels 0..n-1: level i goes on to level i+1 when its
+    // variable is true, to `other` when false; the last level ends in `last`.
+    auto chain = [&](int n, DdNode* other, DdNode* last) {
+        DdNode* node = last;
+        Quarl_Ref(node);
+        for (int i = n - 1; i >= 0; i--) {
+            DdNode* parent = quarlUniqueInter(manager, i, node, other);
+            Quarl_Ref(parent);
+            Quarl_RecursiveDeref(manager, node);
+            node = parent;
+        }
+        return node;
+    };
+    DdNode* lastFalse = quarlUniqueInter(manager, levels - 1, F, T);
+    Quarl_Ref(lastFalse);
+    DdNode* all = chain(levels, F, T);                         // x0 & ... & x(n-1)
+    DdNode* allButLast = chain(levels - 1, F, T);              // x0 & ... & x(n-2)
+    DdNode* lastNegated = chain(levels - 1, F, lastFalse);     // ... & !x(n-1)
+    DdNode* none = chain(levels, T, F);                        // !(x0 & ... & x(n-1))
+    DdNode* partial = chain(levels - 1, undefined, lastFalse); // x0..x(n-2) ? !x(n-1)
+    auto sameAs = [&](DdNode* result, DdNode* expected) {
+        EXPECT_EQ(result, expected);
+        if (result != nullptr) {
+            Quarl_Ref(result);
+            Quarl_RecursiveDeref(manager, result);
+        }
+    };
+    sameAs(Quarl_addAnd(manager, all, lastNegated), F);
+    sameAs(Quarl_addAnd(manager, all, allButLast), all);
+    sameAs(Quarl_addOr(manager, all, lastNegated), allButLast);
+    sameAs(Quarl_addXor(manager, lastNegated, all), allButLast);
+    sameAs(Quarl_addNot(manager, all), none);
+    sameAs(Quarl_addIfThen(manager, allButLast, lastFalse), partial);
+    sameAs(Quarl_addElse(manager, partial, F), lastNegated);
+    // A leaf operator that no shortcut ends early: the conjunction of leaves.
+    DdLeafOpFn both = [](void* a, void* b, void*) -> void* {
+        return a == &trueExpr && b == &trueExpr ? &trueExpr : &falseExpr;
+    };
+    sameAs(Quarl_addApply(manager, both, none, lastNegated, nullptr), lastNegated);
+    for (DdNode* node : {all, allButLast, lastNegated, none, partial, lastFalse, undefined}) {
+        Quarl_RecursiveDeref(manager, node);
+    }
+    EXPECT_EQ(Quarl_DebugCheck(manager), 0);
+    Quarl_Quit(manager);
+}
+
 struct LeafError : std::runtime_error {
     LeafError() : std::runtime_error("leaf") {}
 };
