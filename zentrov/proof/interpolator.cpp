@@ -246,9 +246,15 @@ const Term* Interpolator::get_interpolant(proof::Proof* root, Algorithm algorith
             if (!theories_) {
                 throw error("theory lemma without a theory manager");
             }
-            TheoryAtomClassifier tc(classifier_);
+            // Shared atoms are of A here, whereas a theory interpolant puts
+            // them on the B side: interpolate with the sides swapped and
+            // negate.
+            const bool flip = mode_ == MCMILLAN_PRIME;
+            TheoryAtomClassifier tc = flip ? TheoryAtomClassifier(classifier_).flip()
+                                           : TheoryAtomClassifier(classifier_);
             tc.add_clause(*lemma->lemma_clause, false);
-            store_in_cache(p, theories_->get_theory_interpolant(&tc, lemma->justification));
+            const Term* r = theories_->get_theory_interpolant(&tc, lemma->justification);
+            store_in_cache(p, flip ? tm->make_not(r) : r);
         }
     }
     const Term* result = cache_[root];
@@ -274,6 +280,15 @@ const Term* Interpolator::get_ie_local_interpolant(BooleanResolutionChain* root)
     };
     hsh::HashMap<proof::Proof*, Entry> local;
     EqItpMap map(tm);
+    // With shared atoms of A, the subproof is interpolated with the sides
+    // swapped and the result negated.
+    const bool flip = mode_ == MCMILLAN_PRIME;
+    auto b_pure = [&](const Term* t) {
+        return flip ? classifier_->term_is_A_pure(t) : classifier_->term_is_B_pure(t);
+    };
+    auto a_pure = [&](const Term* t) {
+        return flip ? classifier_->term_is_B_pure(t) : classifier_->term_is_A_pure(t);
+    };
 
     // The nodes of the subproof, chains after their premises.
     std::vector<proof::Proof*> order;
@@ -348,7 +363,8 @@ const Term* Interpolator::get_ie_local_interpolant(BooleanResolutionChain* root)
                 throw error("a mixed interface equality derived twice in a ie-local subproof");
             }
         }
-        TheoryAtomClassifier tc(classifier_);
+        TheoryAtomClassifier tc =
+            flip ? TheoryAtomClassifier(classifier_).flip() : TheoryAtomClassifier(classifier_);
         tc.add_clause(*lemma->lemma_clause, true);
         ClassifierAttachment attached(map, &tc);
         auto parts = theories_->split_mixed_proof(&tc, lemma->justification, map);
@@ -426,9 +442,9 @@ const Term* Interpolator::get_ie_local_interpolant(BooleanResolutionChain* root)
             if (run.derived || q.derived) {
                 throw error("can't build ie-local interpolant");
             }
-            if (classifier_->term_is_B_pure(e)) {
+            if (b_pure(e)) {
                 run.first = tm->make_and(run.first, q.first);
-            } else if (classifier_->term_is_A_pure(e)) {
+            } else if (a_pure(e)) {
                 run.first = tm->make_or(run.first, q.first);
             } else {
                 throw error("cur_eq unknown to the classifier");
@@ -440,7 +456,7 @@ const Term* Interpolator::get_ie_local_interpolant(BooleanResolutionChain* root)
     if (result.derived) {
         throw error("can't build ie-local interpolant");
     }
-    return result.first;
+    return flip ? tm->make_not(result.first) : result.first;
 }
 
 // ---- Checking aids -------------------------------------------------------------
