@@ -250,8 +250,8 @@ const Term* Interpolator::get_interpolant(proof::Proof* root, Algorithm algorith
             // them on the B side: interpolate with the sides swapped and
             // negate.
             const bool flip = mode_ == MCMILLAN_PRIME;
-            TheoryAtomClassifier tc = flip ? TheoryAtomClassifier(classifier_).flip()
-                                           : TheoryAtomClassifier(classifier_);
+            TheoryAtomClassifier tc =
+                flip ? TheoryAtomClassifier(classifier_).flip() : TheoryAtomClassifier(classifier_);
             tc.add_clause(*lemma->lemma_clause, false);
             const Term* r = theories_->get_theory_interpolant(&tc, lemma->justification);
             store_in_cache(p, flip ? tm->make_not(r) : r);

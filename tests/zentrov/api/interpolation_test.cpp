@@ -42,6 +42,24 @@ int collect_constants(zent_env env, zent_term t, int preorder, void* data) {
     return 0;
 }
 
+int find_nested_product(zent_env env, zent_term t, int preorder, void* data) {
+    if (preorder && zent_term_is_times(env, t) == 1) {
+        for (size_t i = 0; i < zent_term_arity(t); ++i) {
+            if (zent_term_is_times(env, zent_term_get_arg(t, i)) == 1) {
+                *static_cast<bool*>(data) = true;
+            }
+        }
+    }
+    return 0;
+}
+
+// Whether a product has a product as a factor, as in -1 * (-1 * s).
+bool has_nested_product(zent_env env, zent_term t) {
+    bool found = false;
+    EXPECT_EQ(zent_visit_term(env, t, find_nested_product, &found), 0);
+    return found;
+}
+
 std::set<std::string> constants_of(zent_env env, zent_term t) {
     std::set<std::string> out;
     EXPECT_EQ(zent_visit_term(env, t, collect_constants, &out), 0);
@@ -335,6 +353,70 @@ Problem mixed_problem(zent_env env, std::mt19937& rng) {
     return p;
 }
 
+// Every group has a constant of its own besides two shared ones, so that
+// the search equates terms local to different groups: equalities and
+// difference bounds over the constants and a shared f applied to them.
+Problem local_constants_problem(zent_env env, std::mt19937& rng) {
+    zent_type i = zent_get_integer_type(env);
+    auto constant = [&](const std::string& name) {
+        return zent_make_constant(env, zent_declare_function(env, name.c_str(), i));
+    };
+    zent_type one[] = {i};
+    zent_decl f = zent_declare_function(env, "f", zent_get_function_type(env, one, 1, i));
+    const std::vector<zent_term> shared = {constant("s0"), constant("s1")};
+    auto num = [&](int n) { return zent_make_number(env, std::to_string(n).c_str()); };
+    const int k = 2 + static_cast<int>(rng() % 2);
+    Problem p;
+    p.groups.resize(k);
+    p.symbols.resize(k);
+    std::vector<zent_term> local;
+    for (int g = 0; g < k; ++g) {
+        local.push_back(constant("a" + std::to_string(g)));
+    }
+    auto diff_leq = [&](zent_term x, zent_term y, int k) {
+        return zent_make_leq(env, zent_make_plus(env, x, zent_make_times(env, num(-1), y)), num(k));
+    };
+    for (int g = 0; g < k; ++g) {
+        std::set<std::string>& syms = p.symbols[g];
+        const std::string a_name = "a" + std::to_string(g);
+        zent_term a = local[g];
+        syms.insert(a_name);
+        auto pick_shared = [&]() {
+            const int i = static_cast<int>(rng() % 2);
+            syms.insert("s" + std::to_string(i));
+            return shared[i];
+        };
+        // The local constant between two shared ones, f of it bounded.
+        p.groups[g].push_back(diff_leq(pick_shared(), a, 0));
+        p.groups[g].push_back(diff_leq(a, pick_shared(), 0));
+        syms.insert("f");
+        zent_term fa = zent_make_uf(env, f, &a);
+        p.groups[g].push_back(rng() % 2 ? zent_make_leq(env, fa, num(0))
+                                        : zent_make_leq(env, num(1), fa));
+        // Some disjunctions of further bounds and equalities.
+        auto atom = [&]() -> zent_term {
+            const int c = static_cast<int>(rng() % 3) - 1;
+            switch (rng() % 4) {
+            case 0:
+                return diff_leq(pick_shared(), pick_shared(), c);
+            case 1:
+                return rng() % 2 ? diff_leq(a, pick_shared(), c) : diff_leq(pick_shared(), a, c);
+            case 2:
+                return zent_make_leq(env, num(c), fa);
+            default:
+                return zent_make_equal(env, a, pick_shared());
+            }
+        };
+        const int extra = static_cast<int>(rng() % 3);
+        for (int n = 0; n < extra; ++n) {
+            zent_term t = atom();
+            zent_term u = atom();
+            p.groups[g].push_back(zent_make_or(env, rng() % 3 == 0 ? zent_make_not(env, t) : t, u));
+        }
+    }
+    return p;
+}
+
 TEST(InterpolationOracle, PropositionalProblems) {
     run_oracle(boolean_problem, 8, 4);
 }
@@ -353,11 +435,22 @@ TEST(InterpolationOracle, UninterpretedFunctionProblems) {
     run_oracle(euf_problem, 10, 4);
 }
 
-// Off until theory-combination interpolants are mended: seed 3 in mode 2 gives
-// c0 <= f(c0), consistent with B; seed 5 in mode 0 is refused with
-// "AB-mixed or UNKNOWN basic edge".
-TEST(InterpolationOracle, DISABLED_MixedFunctionAndArithmeticProblems) {
-    run_oracle(mixed_problem, 10, 4);
+// Seed 3 in mode 2 needs the shared atom c1 = c2 on the A side of a theory
+// lemma; seed 5 has a lemma that combines two equalities explained by the
+// other theory.
+TEST(InterpolationOracle, MixedFunctionAndArithmeticProblems) {
+    run_oracle(mixed_problem, 16, 6);
+}
+
+// Interface equalities between constants of different groups are split
+// through shared terms; a proof shape that cannot be split may be refused
+// with a message, but every interpolant handed out is correct.
+TEST(InterpolationOracle, LocalConstantsOfEveryGroup) {
+    const Counts counts = run_oracle(local_constants_problem, 20, 10, {}, true);
+    EXPECT_GT(counts.interpolants, 0);
+    for (const std::string& message : counts.refusals) {
+        EXPECT_FALSE(message.empty());
+    }
 }
 
 // Dynamic Ackermann lemmas have no interpolation rule: a proof through one
@@ -538,10 +631,12 @@ namespace {
 
 // A local a and a B local b that the search equates through shared terms:
 // the interpolant stays over the shared symbols for every algorithm.
-// Off until theory-combination interpolants are mended: "bounds meet" in
-// mode 0 gives 1 <= f(s), which A does not imply, and the other side is
-// refused with "cur_eq unknown to the classifier".
-TEST(InterpolationCalls, DISABLED_MixedInterfaceEqualities) {
+// "bounds meet" equates a and b only through both sides' bounds: the split
+// of a = b through s needs s <= t from A and t <= s from B. Terms built for
+// the split are simplified (no product of a product). A shared atom of a
+// theory lemma belongs to A under inverse McMillan ("shared atom in a
+// lemma", and the reduced "shared equality of constants").
+TEST(InterpolationCalls, MixedInterfaceEqualities) {
     struct Case {
         const char* name;
         std::function<void(zent_env, std::vector<zent_term>&, std::vector<zent_term>&)> build;
@@ -599,6 +694,36 @@ TEST(InterpolationCalls, DISABLED_MixedInterfaceEqualities) {
                   zent_make_not(env, zent_make_equal(env, zent_make_uf(env, f, &y), s))};
          },
          {"s", "f"}},
+        {"shared atom in a lemma",
+         [&](zent_env env, std::vector<zent_term>& a, std::vector<zent_term>& b) {
+             zent_type r = zent_get_rational_type(env);
+             zent_term w = declare(env, "w", r);
+             zent_term x = declare(env, "x", r);
+             zent_term y = declare(env, "y", r);
+             zent_term zero = zent_make_number(env, "0");
+             a = {zent_make_leq(env, zero, w), zent_make_leq(env, w, x), zent_make_leq(env, x, y)};
+             b = {zent_make_not(env, zent_make_leq(env, zero, y)),
+                  zent_make_or(env, zent_make_leq(env, x, y),
+                               zent_make_leq(env, y, zent_make_number(env, "-5")))};
+         },
+         {"x", "y"}},
+        {"shared equality of constants",
+         [&](zent_env env, std::vector<zent_term>& a, std::vector<zent_term>& b) {
+             zent_type i = zent_get_integer_type(env);
+             zent_term c0 = declare(env, "c0", i);
+             zent_term c1 = declare(env, "c1", i);
+             zent_term c2 = declare(env, "c2", i);
+             zent_term h = declare(env, "h", i);
+             zent_decl f = unary(env, i);
+             zent_term fc0 = zent_make_uf(env, f, &c0);
+             zent_term c1c2 = zent_make_equal(env, c1, c2);
+             a = {zent_make_equal(env, c0, fc0), c1c2};
+             b = {zent_make_leq(env, zent_make_plus(env, c2, fc0), zent_make_number(env, "-1")),
+                  zent_make_not(env, zent_make_leq(env, zent_make_plus(env, c0, c1),
+                                                   zent_make_number(env, "0"))),
+                  zent_make_or(env, c1c2, zent_make_leq(env, h, zent_make_number(env, "2")))};
+         },
+         {"c0", "c1", "c2", "f"}},
     };
     for (const Case& c : cases) {
         for (int mode = 0; mode <= 2; ++mode) {
@@ -640,6 +765,7 @@ TEST(InterpolationCalls, DISABLED_MixedInterfaceEqualities) {
                     for (const std::string& sym : constants_of(env, itp)) {
                         EXPECT_TRUE(c.shared.count(sym)) << where << ": " << text;
                     }
+                    EXPECT_FALSE(has_nested_product(env, itp)) << where << ": " << text;
                     zent_free(text);
                 }
                 zent_destroy_env(env);

@@ -1405,7 +1405,6 @@ Interpolator::split_mixed_proof(itp::TheoryAtomClassifier* classifier, LaProof* 
     return split_through_bounds(neq, map);
 }
 
-
 bool Interpolator::split_off_local(const Equation& x, const Equation& la, QNumber& mu,
                                    Equation& rest) {
     auto local = [this](int v) {
@@ -1515,8 +1514,8 @@ std::pair<proof::Proof*, proof::Proof*> Interpolator::split_through_bounds(LaNeq
         for (const Part& part : parts) {
             add_scaled(total, part.k, *part.eq);
         }
-        bool contradiction = sgn(total.get_const()) < 0 ||
-                             (sgn(total.get_const()) == 0 && sgn(total.get_coeff(epsilon_var_)) < 0);
+        bool contradiction = sgn(total.get_const()) < 0 || (sgn(total.get_const()) == 0 &&
+                                                            sgn(total.get_coeff(epsilon_var_)) < 0);
         for (const Equation::VarCoeff& v : total) {
             contradiction = contradiction && v.var == epsilon_var_;
         }
