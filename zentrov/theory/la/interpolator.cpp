@@ -1504,7 +1504,7 @@ std::pair<proof::Proof*, proof::Proof*> Interpolator::split_through_bounds(LaNeq
     };
     struct Part {
         QNumber k;
-        const proof::Proof* p;
+        proof::Proof* p;
         const Equation* eq;
     };
     // A branch: the fake hypothesis over constraint c with equation h, plus
@@ -1525,8 +1525,7 @@ std::pair<proof::Proof*, proof::Proof*> Interpolator::split_through_bounds(LaNeq
         }
         proof::Proof* acc = new LaFakeHyp(c, 0, h);
         for (const Part& part : parts) {
-            acc = new LaComb(nullptr, acc, new QNumber(part.k),
-                             ref(const_cast<proof::Proof*>(part.p)), 0, 0, 0);
+            acc = new LaComb(nullptr, acc, new QNumber(part.k), ref(part.p), 0, 0, 0);
         }
         return acc;
     };
