@@ -55,8 +55,18 @@ void TheoryManager::classify_chain_equality(TheoryAtomClassifier* c, const Term*
         c->add_atom(var);
         return;
     }
+    // On a swapped classifier the atom classifier's B is A.
+    auto term_status = [&](const Term* t) {
+        if (!c->is_flipped()) {
+            return classifier_->get_term_status(t);
+        }
+        if (classifier_->term_is_A_pure(t)) {
+            return 1;
+        }
+        return classifier_->term_is_B_pure(t) ? 0 : 2;
+    };
     auto classify = [&](const Term* t) {
-        const int status = classifier_->get_term_status(t);
+        const int status = term_status(t);
         if (status == 1) {
             c->add_B_atom(t);
         } else if (status == 0) {

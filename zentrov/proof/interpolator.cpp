@@ -246,9 +246,15 @@ const Term* Interpolator::get_interpolant(proof::Proof* root, Algorithm algorith
             if (!theories_) {
                 throw error("theory lemma without a theory manager");
             }
-            TheoryAtomClassifier tc(classifier_);
+            // Shared atoms are of A here, whereas a theory interpolant puts
+            // them on the B side: interpolate with the sides swapped and
+            // negate.
+            const bool flip = mode_ == MCMILLAN_PRIME;
+            TheoryAtomClassifier tc =
+                flip ? TheoryAtomClassifier(classifier_).flip() : TheoryAtomClassifier(classifier_);
             tc.add_clause(*lemma->lemma_clause, false);
-            store_in_cache(p, theories_->get_theory_interpolant(&tc, lemma->justification));
+            const Term* r = theories_->get_theory_interpolant(&tc, lemma->justification);
+            store_in_cache(p, flip ? tm->make_not(r) : r);
         }
     }
     const Term* result = cache_[root];
@@ -256,93 +262,201 @@ const Term* Interpolator::get_interpolant(proof::Proof* root, Algorithm algorith
     return result;
 }
 
+// The lemmas of an ie-local subproof are split before any interpolant is
+// combined, each lemma after the lemmas that derive the mixed equalities it
+// uses, so that every use of a split equality goes through the common term
+// its derivation chose. A lemma deriving a split equality a = b gives two
+// interpolants: I1 for its A half a = t and I2 for its B half b = t. Resolving
+// it against a use with interpolant I is resolving on a = t (local to A) and
+// then on b = t (local to B): (I or I1) and I2.
 const Term* Interpolator::get_ie_local_interpolant(BooleanResolutionChain* root) {
     TermManager* tm = dpll_->get_term_manager();
     ProofUnrefer unrefer(split_refs_);
-    hsh::HashMap<proof::Proof*, std::pair<const Term*, const Term*>> local;
+    struct Entry {
+        const Term* first = nullptr;
+        // The B half's interpolant of a lemma deriving the split equality.
+        const Term* second = nullptr;
+        const Term* derived = nullptr;
+    };
+    hsh::HashMap<proof::Proof*, Entry> local;
     EqItpMap map(tm);
-    std::vector<proof::Proof*> stack{root};
-    while (!stack.empty()) {
-        proof::Proof* p = stack.back();
-        if (local.find(p) != local.end()) {
+    // With shared atoms of A, the subproof is interpolated with the sides
+    // swapped and the result negated.
+    const bool flip = mode_ == MCMILLAN_PRIME;
+    auto b_pure = [&](const Term* t) {
+        return flip ? classifier_->term_is_A_pure(t) : classifier_->term_is_B_pure(t);
+    };
+    auto a_pure = [&](const Term* t) {
+        return flip ? classifier_->term_is_B_pure(t) : classifier_->term_is_A_pure(t);
+    };
+
+    // The nodes of the subproof, chains after their premises.
+    std::vector<proof::Proof*> order;
+    std::vector<TheoryLemma*> lemmas;
+    {
+        hsh::HashSet<proof::Proof*> seen;
+        std::vector<std::pair<proof::Proof*, bool>> stack{{root, false}};
+        while (!stack.empty()) {
+            auto [p, done] = stack.back();
             stack.pop_back();
-            continue;
-        }
-        if (auto lemma = dynamic_cast<TheoryLemma*>(p)) {
-            stack.pop_back();
-            if (!theories_ || !lemma->lemma_clause) {
-                throw error("Unexpected proof node in a ie-local subproof");
-            }
-            TheoryAtomClassifier tc(classifier_);
-            tc.add_clause(*lemma->lemma_clause, true);
-            ClassifierAttachment attached(map, &tc);
-            auto parts = theories_->split_mixed_proof(&tc, lemma->justification, map);
-            if (parts.second) {
-                split_refs_.push_back(parts.second);
-            }
-            if (!parts.first) {
-                throw error("can't build ie-local interpolant");
-            }
-            split_refs_.push_back(parts.first);
-            const Term* i1 = theories_->get_theory_interpolant(&tc, parts.first);
-            store_in_cache(parts.first, i1);
-            const Term* i2 = nullptr;
-            if (parts.second) {
-                i2 = theories_->get_theory_interpolant(&tc, parts.second);
-                store_in_cache(parts.second, i2);
-            }
-            local[p] = {i1, i2};
-        } else if (auto chain = dynamic_cast<BooleanResolutionChain*>(p)) {
-            bool pushed = false;
-            if (!chain->first) {
-                throw error("Unexpected proof node in a ie-local subproof");
-            }
-            if (local.find(chain->first) == local.end()) {
-                stack.push_back(chain->first);
-                pushed = true;
-            }
-            for (const auto& step : chain->steps) {
-                const Term* atom = atom_term(lit_var(step.pivot));
-                if (!atom || !classifier_->term_is_mixed(atom)) {
-                    throw error("can't build ie-local interpolant");
-                }
-                if (!step.premise) {
-                    throw error("Unexpected proof node in a ie-local subproof");
-                }
-                if (local.find(step.premise) == local.end()) {
-                    stack.push_back(step.premise);
-                    pushed = true;
-                }
-            }
-            if (pushed) {
+            if (done) {
+                order.push_back(p);
                 continue;
             }
-            stack.pop_back();
-            const Term* I = local[chain->first].first;
-            for (const auto& step : chain->steps) {
-                const std::pair<const Term*, const Term*> sp = local[step.premise];
-                const Term* e = atom_term(lit_var(step.pivot));
-                const Term* s = sp.first;
-                if (const EqItpInfo* split = map.find(e)) {
-                    if (sp.second) {
-                        s = tm->make_or(sp.first, sp.second);
-                    }
-                    e = make_interface_equality(tm, split->b_part, split->c_part);
-                }
-                if (classifier_->term_is_B_pure(e)) {
-                    I = tm->make_and(I, s);
-                } else if (classifier_->term_is_A_pure(e)) {
-                    I = tm->make_or(I, s);
-                } else {
-                    throw error("cur_eq unknown to the classifier");
-                }
+            if (!p || !seen.insert(p).second) {
+                continue;
             }
-            local[p] = {I, nullptr};
-        } else {
-            throw error("Unexpected proof node in a ie-local subproof");
+            if (auto lemma = dynamic_cast<TheoryLemma*>(p)) {
+                if (!theories_ || !lemma->lemma_clause) {
+                    throw error("Unexpected proof node in a ie-local subproof");
+                }
+                lemmas.push_back(lemma);
+                order.push_back(p);
+            } else if (auto chain = dynamic_cast<BooleanResolutionChain*>(p)) {
+                if (!chain->first) {
+                    throw error("Unexpected proof node in a ie-local subproof");
+                }
+                stack.emplace_back(p, true);
+                stack.emplace_back(chain->first, false);
+                for (const auto& step : chain->steps) {
+                    const Term* atom = atom_term(lit_var(step.pivot));
+                    if (!atom || !classifier_->term_is_mixed(atom)) {
+                        throw error("can't build ie-local interpolant");
+                    }
+                    if (!step.premise) {
+                        throw error("Unexpected proof node in a ie-local subproof");
+                    }
+                    stack.emplace_back(step.premise, false);
+                }
+            } else {
+                throw error("Unexpected proof node in a ie-local subproof");
+            }
         }
     }
-    return local[root].first;
+
+    // The mixed equalities each lemma derives (positive literals) and uses.
+    hsh::HashMap<const Term*, TheoryLemma*> derived_by;
+    auto mixed_atoms = [&](TheoryLemma* lemma, bool positive) {
+        std::vector<const Term*> out;
+        const dpll::Clause& c = *lemma->lemma_clause;
+        for (std::uint32_t i = 0; i < c.size(); ++i) {
+            const Term* atom = atom_term(lit_var(c[i]));
+            if (atom && lit_sign(c[i]) != positive && classifier_->term_is_mixed(atom)) {
+                out.push_back(atom);
+            }
+        }
+        return out;
+    };
+    for (TheoryLemma* lemma : lemmas) {
+        for (const Term* e : mixed_atoms(lemma, true)) {
+            auto it = derived_by.find(e);
+            if (it != derived_by.end() && it->second != lemma) {
+                throw error("a mixed interface equality derived twice in a ie-local subproof");
+            }
+            derived_by[e] = lemma;
+        }
+    }
+    auto split = [&](TheoryLemma* lemma) {
+        const std::vector<const Term*> derived = mixed_atoms(lemma, true);
+        for (const Term* e : derived) {
+            if (map.find(e)) {
+                throw error("a mixed interface equality derived twice in a ie-local subproof");
+            }
+        }
+        TheoryAtomClassifier tc =
+            flip ? TheoryAtomClassifier(classifier_).flip() : TheoryAtomClassifier(classifier_);
+        tc.add_clause(*lemma->lemma_clause, true);
+        ClassifierAttachment attached(map, &tc);
+        auto parts = theories_->split_mixed_proof(&tc, lemma->justification, map);
+        if (parts.second) {
+            split_refs_.push_back(parts.second);
+        }
+        if (!parts.first) {
+            throw error("can't build ie-local interpolant");
+        }
+        split_refs_.push_back(parts.first);
+        Entry entry;
+        entry.first = theories_->get_theory_interpolant(&tc, parts.first);
+        store_in_cache(parts.first, entry.first);
+        if (parts.second) {
+            entry.second = theories_->get_theory_interpolant(&tc, parts.second);
+            store_in_cache(parts.second, entry.second);
+            for (const Term* e : derived) {
+                if (map.find(e)) {
+                    if (entry.derived) {
+                        throw error("can't build ie-local interpolant");
+                    }
+                    entry.derived = e;
+                }
+            }
+            if (!entry.derived) {
+                throw error("can't build ie-local interpolant");
+            }
+        }
+        local[lemma] = entry;
+    };
+    // Lemmas whose used equalities are all split (or derived nowhere here).
+    std::vector<TheoryLemma*> pending = lemmas;
+    while (!pending.empty()) {
+        std::vector<TheoryLemma*> later;
+        for (TheoryLemma* lemma : pending) {
+            bool ready = true;
+            for (const Term* u : mixed_atoms(lemma, false)) {
+                auto it = derived_by.find(u);
+                ready = ready && (it == derived_by.end() || it->second == lemma ||
+                                  local.find(it->second) != local.end());
+            }
+            if (ready) {
+                split(lemma);
+            } else {
+                later.push_back(lemma);
+            }
+        }
+        if (later.size() == pending.size()) {
+            throw error("can't build ie-local interpolant");
+        }
+        pending.swap(later);
+    }
+
+    for (proof::Proof* p : order) {
+        auto chain = dynamic_cast<BooleanResolutionChain*>(p);
+        if (!chain || local.find(p) != local.end()) {
+            continue;
+        }
+        Entry run = local[chain->first];
+        for (const auto& step : chain->steps) {
+            const Entry q = local[step.premise];
+            const Term* e = atom_term(lit_var(step.pivot));
+            if (map.find(e)) {
+                if (q.derived == e && run.derived != e) {
+                    run.first = tm->make_and(tm->make_or(run.first, q.first), q.second);
+                } else if (run.derived == e && q.derived != e) {
+                    run.first = tm->make_and(tm->make_or(q.first, run.first), run.second);
+                    run.second = nullptr;
+                    run.derived = nullptr;
+                } else {
+                    throw error("can't build ie-local interpolant");
+                }
+                continue;
+            }
+            if (run.derived || q.derived) {
+                throw error("can't build ie-local interpolant");
+            }
+            if (b_pure(e)) {
+                run.first = tm->make_and(run.first, q.first);
+            } else if (a_pure(e)) {
+                run.first = tm->make_or(run.first, q.first);
+            } else {
+                throw error("cur_eq unknown to the classifier");
+            }
+        }
+        local[p] = run;
+    }
+    const Entry& result = local[root];
+    if (result.derived) {
+        throw error("can't build ie-local interpolant");
+    }
+    return flip ? tm->make_not(result.first) : result.first;
 }
 
 // ---- Checking aids -------------------------------------------------------------

@@ -31,11 +31,19 @@ bool TheoryAtomClassifier::is_ite(const Term* t) const {
 }
 
 bool TheoryAtomClassifier::is_A_pure(const Term* t) const {
-    return atom_classifier_->term_is_A_pure(t);
+    return flipped_ ? atom_classifier_->term_is_B_pure(t) : atom_classifier_->term_is_A_pure(t);
 }
 
 bool TheoryAtomClassifier::is_B_pure(const Term* t) const {
-    return atom_classifier_->term_is_B_pure(t);
+    return flipped_ ? atom_classifier_->term_is_A_pure(t) : atom_classifier_->term_is_B_pure(t);
+}
+
+bool TheoryAtomClassifier::atom_is_of_A(int var) const {
+    return flipped_ ? atom_classifier_->atom_is_of_B(var) : atom_classifier_->atom_is_of_A(var);
+}
+
+bool TheoryAtomClassifier::atom_is_of_B(int var) const {
+    return flipped_ ? atom_classifier_->atom_is_of_A(var) : atom_classifier_->atom_is_of_B(var);
 }
 
 const Term* TheoryAtomClassifier::atom_term(int var) const {
@@ -70,7 +78,7 @@ void TheoryAtomClassifier::mark_temporary(const Term* t, bool side_A) const {
     if (v == -1) {
         return;
     }
-    if (side_A) {
+    if (side_A != flipped_) {
         atom_classifier_->add_temporary_A_atom(v);
     } else {
         atom_classifier_->add_temporary_B_atom(v);
@@ -96,9 +104,9 @@ void TheoryAtomClassifier::do_add_atom(int var, std::vector<const Term*>* collec
     if (!t) {
         return;
     }
-    if (atom_classifier_->atom_is_of_B(var)) {
+    if (atom_is_of_B(var)) {
         do_add_term(t, &b_symbols_, &b_terms_, nullptr);
-    } else if (atom_classifier_->atom_is_of_A(var)) {
+    } else if (atom_is_of_A(var)) {
         do_add_term(t, &a_symbols_, &a_terms_, nullptr);
     } else if (is_B_pure(t)) {
         do_add_term(t, &b_symbols_, &b_terms_, nullptr);
@@ -234,6 +242,7 @@ TheoryAtomClassifier TheoryAtomClassifier::flip() const {
     TheoryAtomClassifier copy(*this);
     std::swap(copy.a_symbols_, copy.b_symbols_);
     std::swap(copy.a_terms_, copy.b_terms_);
+    copy.flipped_ = !flipped_;
     return copy;
 }
 

@@ -48,6 +48,7 @@ public:
 
     // A copy with the two sides swapped, over the same atom classifier.
     TheoryAtomClassifier flip() const;
+    bool is_flipped() const { return flipped_; }
     void debug_dump() const;
 
 private:
@@ -61,9 +62,13 @@ private:
     bool is_ite(const Term* t) const;
     bool is_A_pure(const Term* t) const;
     bool is_B_pure(const Term* t) const;
+    bool atom_is_of_A(int var) const;
+    bool atom_is_of_B(int var) const;
     void mark_temporary(const Term* t, bool side_A) const;
 
     AtomClassifier* atom_classifier_;
+    // Set on a copy whose sides are swapped: the atom classifier's A is B.
+    bool flipped_ = false;
     SymbolSet a_symbols_;
     TermSet a_terms_;
     SymbolSet b_symbols_;

@@ -34,11 +34,30 @@ std::string decl_name(zent_term t) {
     return s;
 }
 
+// The uninterpreted symbols of a term: constants and applied functions.
 int collect_constants(zent_env env, zent_term t, int preorder, void* data) {
-    if (preorder && zent_term_is_constant(env, t) == 1) {
+    if (preorder && (zent_term_is_constant(env, t) == 1 || zent_term_is_uf(env, t) == 1)) {
         static_cast<std::set<std::string>*>(data)->insert(decl_name(t));
     }
     return 0;
+}
+
+int find_nested_product(zent_env env, zent_term t, int preorder, void* data) {
+    if (preorder && zent_term_is_times(env, t) == 1) {
+        for (size_t i = 0; i < zent_term_arity(t); ++i) {
+            if (zent_term_is_times(env, zent_term_get_arg(t, i)) == 1) {
+                *static_cast<bool*>(data) = true;
+            }
+        }
+    }
+    return 0;
+}
+
+// Whether a product has a product as a factor, as in -1 * (-1 * s).
+bool has_nested_product(zent_env env, zent_term t) {
+    bool found = false;
+    EXPECT_EQ(zent_visit_term(env, t, find_nested_product, &found), 0);
+    return found;
 }
 
 std::set<std::string> constants_of(zent_env env, zent_term t) {
@@ -66,13 +85,20 @@ using Generator = std::function<Problem(zent_env, std::mt19937&)>;
 struct Counts {
     int unsat = 0;
     int interpolants = 0;
+    // Messages of refused interpolants, when refusals are allowed.
+    std::vector<std::string> refusals;
 };
 
 // Asserts the problem in groups and checks every interpolant.
-void check_problem(const Generator& gen, unsigned seed, int mode, bool simplify, Counts& counts) {
-    zent_env env = make_env({{"interpolation", "true"},
-                             {"dpll.interpolation_mode", std::to_string(mode)},
-                             {"dpll.proof_simplification", simplify ? "true" : "false"}});
+// With may_refuse, an interpolant may be refused (its message is kept), but
+// one handed out must be correct.
+void check_problem(const Generator& gen, unsigned seed, int mode, bool simplify, Counts& counts,
+                   const Options& extra, bool may_refuse) {
+    Options options = {{"interpolation", "true"},
+                       {"dpll.interpolation_mode", std::to_string(mode)},
+                       {"dpll.proof_simplification", simplify ? "true" : "false"}};
+    options.insert(options.end(), extra.begin(), extra.end());
+    zent_env env = make_env(options);
     std::mt19937 rng(seed);
     const Problem p = gen(env, rng);
     const int k = static_cast<int>(p.groups.size());
@@ -107,6 +133,10 @@ void check_problem(const Generator& gen, unsigned seed, int mode, bool simplify,
             (in_a ? a_syms : b_syms).insert(p.symbols[g].begin(), p.symbols[g].end());
         }
         zent_term itp = zent_get_interpolant(env, a_groups.data(), a_groups.size());
+        if (may_refuse && ZENT_ERROR_TERM(itp)) {
+            counts.refusals.push_back(zent_last_error_message(env));
+            continue;
+        }
         ASSERT_FALSE(ZENT_ERROR_TERM(itp))
             << "seed " << seed << " mode " << mode << ": " << zent_last_error_message(env);
         ++counts.interpolants;
@@ -131,20 +161,22 @@ void check_problem(const Generator& gen, unsigned seed, int mode, bool simplify,
     zent_destroy_env(env);
 }
 
-void run_oracle(const Generator& gen, unsigned problems, int min_unsat) {
+Counts run_oracle(const Generator& gen, unsigned problems, int min_unsat, const Options& extra = {},
+                  bool may_refuse = false) {
     Counts counts;
     for (unsigned seed = 1; seed <= problems; ++seed) {
         for (int mode = 0; mode <= 2; ++mode) {
             for (bool simplify : {false, true}) {
-                check_problem(gen, seed, mode, simplify, counts);
+                check_problem(gen, seed, mode, simplify, counts, extra, may_refuse);
                 if (::testing::Test::HasFatalFailure()) {
-                    return;
+                    return counts;
                 }
             }
         }
     }
     // The generators are tuned so that a fair share is unsatisfiable.
     EXPECT_GE(counts.unsat, min_unsat);
+    return counts;
 }
 
 std::vector<int> random_split(std::mt19937& rng, int k, int items) {
@@ -228,6 +260,163 @@ Problem linear_problem(zent_env env, std::mt19937& rng, bool integer) {
     return p;
 }
 
+// Terms over constants of one sort with a unary f and a binary g, depth at
+// most two; the symbols met are added to syms.
+struct UfVocabulary {
+    UfVocabulary(zent_env env, zent_type sort, int constants) : env(env) {
+        for (int i = 0; i < constants; ++i) {
+            const std::string name = "c" + std::to_string(i);
+            c.push_back(zent_make_constant(env, zent_declare_function(env, name.c_str(), sort)));
+        }
+        zent_type one[] = {sort};
+        zent_type two[] = {sort, sort};
+        f = zent_declare_function(env, "f", zent_get_function_type(env, one, 1, sort));
+        g = zent_declare_function(env, "g", zent_get_function_type(env, two, 2, sort));
+    }
+    zent_term term(std::mt19937& rng, int depth, std::set<std::string>& syms) {
+        const int pick = static_cast<int>(rng() % 6);
+        if (depth == 0 || pick < 3) {
+            const int i = static_cast<int>(rng() % c.size());
+            syms.insert("c" + std::to_string(i));
+            return c[i];
+        }
+        if (pick < 5) {
+            syms.insert("f");
+            zent_term args[] = {term(rng, depth - 1, syms)};
+            return zent_make_uf(env, f, args);
+        }
+        syms.insert("g");
+        zent_term args[] = {term(rng, depth - 1, syms), term(rng, depth - 1, syms)};
+        return zent_make_uf(env, g, args);
+    }
+
+    zent_env env;
+    std::vector<zent_term> c;
+    zent_decl f;
+    zent_decl g;
+};
+
+// Random disjunctions of (dis)equalities between terms of an uninterpreted
+// sort, in 2 to 4 groups.
+Problem euf_problem(zent_env env, std::mt19937& rng) {
+    UfVocabulary v(env, zent_get_simple_type(env, "U"), 4);
+    const int k = 2 + static_cast<int>(rng() % 3);
+    const int formulas = 7 + static_cast<int>(rng() % 5);
+    Problem p;
+    p.groups.resize(k);
+    p.symbols.resize(k);
+    const std::vector<int> group = random_split(rng, k, formulas);
+    for (int i = 0; i < formulas; ++i) {
+        std::set<std::string>& syms = p.symbols[group[i]];
+        zent_term disj = zent_make_false(env);
+        const int atoms = 1 + static_cast<int>(rng() % 10 < 7 ? 0 : 1);
+        for (int j = 0; j < atoms; ++j) {
+            zent_term lhs = v.term(rng, 2, syms);
+            zent_term atom = zent_make_equal(env, lhs, v.term(rng, 2, syms));
+            disj = zent_make_or(env, disj, rng() % 3 == 0 ? zent_make_not(env, atom) : atom);
+        }
+        p.groups[group[i]].push_back(disj);
+    }
+    return p;
+}
+
+// Random disjunctions of equalities and linear bounds over integer
+// constants and applications of f and g to them, in 2 to 4 groups.
+Problem mixed_problem(zent_env env, std::mt19937& rng) {
+    UfVocabulary v(env, zent_get_integer_type(env), 3);
+    auto num = [&](int n) { return zent_make_number(env, std::to_string(n).c_str()); };
+    const int k = 2 + static_cast<int>(rng() % 3);
+    const int formulas = 7 + static_cast<int>(rng() % 5);
+    Problem p;
+    p.groups.resize(k);
+    p.symbols.resize(k);
+    const std::vector<int> group = random_split(rng, k, formulas);
+    for (int i = 0; i < formulas; ++i) {
+        std::set<std::string>& syms = p.symbols[group[i]];
+        zent_term disj = zent_make_false(env);
+        const int atoms = 1 + static_cast<int>(rng() % 10 < 7 ? 0 : 1);
+        for (int j = 0; j < atoms; ++j) {
+            zent_term lhs = v.term(rng, 1, syms);
+            zent_term rhs = v.term(rng, 1, syms);
+            zent_term atom;
+            if (rng() % 2) {
+                atom = zent_make_equal(env, lhs, rhs);
+            } else {
+                const int coeff = static_cast<int>(rng() % 3) - 1;
+                zent_term sum = zent_make_plus(env, lhs, zent_make_times(env, num(coeff), rhs));
+                atom = zent_make_leq(env, sum, num(static_cast<int>(rng() % 5) - 2));
+            }
+            disj = zent_make_or(env, disj, rng() % 3 == 0 ? zent_make_not(env, atom) : atom);
+        }
+        p.groups[group[i]].push_back(disj);
+    }
+    return p;
+}
+
+// Every group has a constant of its own besides two shared ones, so that
+// the search equates terms local to different groups: equalities and
+// difference bounds over the constants and a shared f applied to them.
+Problem local_constants_problem(zent_env env, std::mt19937& rng) {
+    zent_type i = zent_get_integer_type(env);
+    auto constant = [&](const std::string& name) {
+        return zent_make_constant(env, zent_declare_function(env, name.c_str(), i));
+    };
+    zent_type one[] = {i};
+    zent_decl f = zent_declare_function(env, "f", zent_get_function_type(env, one, 1, i));
+    const std::vector<zent_term> shared = {constant("s0"), constant("s1")};
+    auto num = [&](int n) { return zent_make_number(env, std::to_string(n).c_str()); };
+    const int k = 2 + static_cast<int>(rng() % 2);
+    Problem p;
+    p.groups.resize(k);
+    p.symbols.resize(k);
+    std::vector<zent_term> local;
+    for (int g = 0; g < k; ++g) {
+        local.push_back(constant("a" + std::to_string(g)));
+    }
+    auto diff_leq = [&](zent_term x, zent_term y, int k) {
+        return zent_make_leq(env, zent_make_plus(env, x, zent_make_times(env, num(-1), y)), num(k));
+    };
+    for (int g = 0; g < k; ++g) {
+        std::set<std::string>& syms = p.symbols[g];
+        const std::string a_name = "a" + std::to_string(g);
+        zent_term a = local[g];
+        syms.insert(a_name);
+        auto pick_shared = [&]() {
+            const int i = static_cast<int>(rng() % 2);
+            syms.insert("s" + std::to_string(i));
+            return shared[i];
+        };
+        // The local constant between two shared ones, f of it bounded.
+        p.groups[g].push_back(diff_leq(pick_shared(), a, 0));
+        p.groups[g].push_back(diff_leq(a, pick_shared(), 0));
+        syms.insert("f");
+        zent_term fa = zent_make_uf(env, f, &a);
+        p.groups[g].push_back(rng() % 2 ? zent_make_leq(env, fa, num(0))
+                                        : zent_make_leq(env, num(1), fa));
+        // Some disjunctions of further bounds and equalities.
+        auto atom = [&]() -> zent_term {
+            const int c = static_cast<int>(rng() % 3) - 1;
+            switch (rng() % 4) {
+            case 0:
+                return diff_leq(pick_shared(), pick_shared(), c);
+            case 1:
+                return rng() % 2 ? diff_leq(a, pick_shared(), c) : diff_leq(pick_shared(), a, c);
+            case 2:
+                return zent_make_leq(env, num(c), fa);
+            default:
+                return zent_make_equal(env, a, pick_shared());
+            }
+        };
+        const int extra = static_cast<int>(rng() % 3);
+        for (int n = 0; n < extra; ++n) {
+            zent_term t = atom();
+            zent_term u = atom();
+            p.groups[g].push_back(zent_make_or(env, rng() % 3 == 0 ? zent_make_not(env, t) : t, u));
+        }
+    }
+    return p;
+}
+
 TEST(InterpolationOracle, PropositionalProblems) {
     run_oracle(boolean_problem, 8, 4);
 }
@@ -240,6 +429,37 @@ TEST(InterpolationOracle, LinearRealProblems) {
 TEST(InterpolationOracle, LinearIntegerProblems) {
     run_oracle([](zent_env env, std::mt19937& rng) { return linear_problem(env, rng, true); }, 6,
                3);
+}
+
+TEST(InterpolationOracle, UninterpretedFunctionProblems) {
+    run_oracle(euf_problem, 10, 4);
+}
+
+// Seed 3 in mode 2 needs the shared atom c1 = c2 on the A side of a theory
+// lemma; seed 5 has a lemma that combines two equalities explained by the
+// other theory.
+TEST(InterpolationOracle, MixedFunctionAndArithmeticProblems) {
+    run_oracle(mixed_problem, 16, 6);
+}
+
+// Interface equalities between constants of different groups are split
+// through shared terms; a proof shape that cannot be split may be refused
+// with a message, but every interpolant handed out is correct.
+TEST(InterpolationOracle, LocalConstantsOfEveryGroup) {
+    const Counts counts = run_oracle(local_constants_problem, 20, 10, {}, true);
+    EXPECT_GT(counts.interpolants, 0);
+    for (const std::string& message : counts.refusals) {
+        EXPECT_FALSE(message.empty());
+    }
+}
+
+// Dynamic Ackermann lemmas have no interpolation rule: a proof through one
+// is refused with a message, and every interpolant handed out is correct.
+TEST(InterpolationOracle, DynamicAckermannLemmasAreRefusedNotGuessed) {
+    const Counts counts = run_oracle(euf_problem, 10, 4, {{"theory.euf.dyn_ack", "2"}}, true);
+    for (const std::string& message : counts.refusals) {
+        EXPECT_NE(message.find("unrecognized proof"), std::string::npos) << message;
+    }
 }
 
 } // namespace
@@ -403,6 +623,155 @@ TEST(InterpolationCalls, PoppedGroupsLeaveTheQuery) {
     EXPECT_EQ(solve_fresh(f.env, {pos, zent_make_not(f.env, itp)}), ZENT_UNSAT);
     EXPECT_EQ(solve_fresh(f.env, {neg, itp}), ZENT_UNSAT);
     EXPECT_EQ(constants_of(f.env, itp), std::set<std::string>{"v"});
+}
+
+} // namespace
+
+namespace {
+
+// A local a and a B local b that the search equates through shared terms:
+// the interpolant stays over the shared symbols for every algorithm.
+// "bounds meet" equates a and b only through both sides' bounds: the split
+// of a = b through s needs s <= t from A and t <= s from B. Terms built for
+// the split are simplified (no product of a product). A shared atom of a
+// theory lemma belongs to A under inverse McMillan ("shared atom in a
+// lemma", and the reduced "shared equality of constants").
+TEST(InterpolationCalls, MixedInterfaceEqualities) {
+    struct Case {
+        const char* name;
+        std::function<void(zent_env, std::vector<zent_term>&, std::vector<zent_term>&)> build;
+        std::set<std::string> shared;
+    };
+    auto declare = [](zent_env env, const char* name, zent_type t) {
+        return zent_make_constant(env, zent_declare_function(env, name, t));
+    };
+    auto unary = [](zent_env env, zent_type t) {
+        zent_type one[] = {t};
+        return zent_declare_function(env, "f", zent_get_function_type(env, one, 1, t));
+    };
+    const std::vector<Case> cases = {
+        {"bounds meet",
+         [&](zent_env env, std::vector<zent_term>& a, std::vector<zent_term>& b) {
+             zent_type i = zent_get_integer_type(env);
+             zent_term s = declare(env, "s", i);
+             zent_term t = declare(env, "t", i);
+             zent_term x = declare(env, "a", i);
+             zent_term y = declare(env, "b", i);
+             zent_decl f = unary(env, i);
+             zent_term fx = zent_make_uf(env, f, &x);
+             zent_term fy = zent_make_uf(env, f, &y);
+             a = {zent_make_leq(env, s, x), zent_make_leq(env, x, t),
+                  zent_make_leq(env, zent_make_number(env, "1"), fx)};
+             b = {zent_make_leq(env, t, y), zent_make_leq(env, y, s),
+                  zent_make_leq(env, fy, zent_make_number(env, "0"))};
+         },
+         {"s", "t", "f"}},
+        {"congruence over a shared constant",
+         [&](zent_env env, std::vector<zent_term>& a, std::vector<zent_term>& b) {
+             zent_type u = zent_get_simple_type(env, "U");
+             zent_term s = declare(env, "s", u);
+             zent_term v = declare(env, "v", u);
+             zent_term x = declare(env, "a", u);
+             zent_term y = declare(env, "b", u);
+             zent_decl f = unary(env, u);
+             a = {zent_make_equal(env, x, s), zent_make_equal(env, zent_make_uf(env, f, &x), v)};
+             b = {zent_make_equal(env, y, s),
+                  zent_make_not(env, zent_make_equal(env, zent_make_uf(env, f, &y), v))};
+         },
+         {"s", "v", "f"}},
+        {"sums of locals",
+         [&](zent_env env, std::vector<zent_term>& a, std::vector<zent_term>& b) {
+             zent_type i = zent_get_integer_type(env);
+             zent_term s = declare(env, "s", i);
+             zent_term x = declare(env, "a", i);
+             zent_term y = declare(env, "b", i);
+             zent_decl f = unary(env, i);
+             zent_term two = zent_make_number(env, "2");
+             // a = s + 2 and b = s + 2, then f(a) and f(b) disagree.
+             a = {zent_make_equal(env, x, zent_make_plus(env, s, two)),
+                  zent_make_equal(env, zent_make_uf(env, f, &x), s)};
+             b = {zent_make_equal(env, y, zent_make_plus(env, s, two)),
+                  zent_make_not(env, zent_make_equal(env, zent_make_uf(env, f, &y), s))};
+         },
+         {"s", "f"}},
+        {"shared atom in a lemma",
+         [&](zent_env env, std::vector<zent_term>& a, std::vector<zent_term>& b) {
+             zent_type r = zent_get_rational_type(env);
+             zent_term w = declare(env, "w", r);
+             zent_term x = declare(env, "x", r);
+             zent_term y = declare(env, "y", r);
+             zent_term zero = zent_make_number(env, "0");
+             a = {zent_make_leq(env, zero, w), zent_make_leq(env, w, x), zent_make_leq(env, x, y)};
+             b = {zent_make_not(env, zent_make_leq(env, zero, y)),
+                  zent_make_or(env, zent_make_leq(env, x, y),
+                               zent_make_leq(env, y, zent_make_number(env, "-5")))};
+         },
+         {"x", "y"}},
+        {"shared equality of constants",
+         [&](zent_env env, std::vector<zent_term>& a, std::vector<zent_term>& b) {
+             zent_type i = zent_get_integer_type(env);
+             zent_term c0 = declare(env, "c0", i);
+             zent_term c1 = declare(env, "c1", i);
+             zent_term c2 = declare(env, "c2", i);
+             zent_term h = declare(env, "h", i);
+             zent_decl f = unary(env, i);
+             zent_term fc0 = zent_make_uf(env, f, &c0);
+             zent_term c1c2 = zent_make_equal(env, c1, c2);
+             a = {zent_make_equal(env, c0, fc0), c1c2};
+             b = {zent_make_leq(env, zent_make_plus(env, c2, fc0), zent_make_number(env, "-1")),
+                  zent_make_not(env, zent_make_leq(env, zent_make_plus(env, c0, c1),
+                                                   zent_make_number(env, "0"))),
+                  zent_make_or(env, c1c2, zent_make_leq(env, h, zent_make_number(env, "2")))};
+         },
+         {"c0", "c1", "c2", "f"}},
+    };
+    for (const Case& c : cases) {
+        for (int mode = 0; mode <= 2; ++mode) {
+            for (bool simplify : {false, true}) {
+                const std::string where = std::string(c.name) + ", mode " + std::to_string(mode) +
+                                          ", simplification " + (simplify ? "on" : "off");
+                zent_env env =
+                    make_env({{"interpolation", "true"},
+                              {"dpll.interpolation_mode", std::to_string(mode)},
+                              {"dpll.proof_simplification", simplify ? "true" : "false"}});
+                std::vector<zent_term> a;
+                std::vector<zent_term> b;
+                c.build(env, a, b);
+                const int ga = zent_create_itp_group(env);
+                const int gb = zent_create_itp_group(env);
+                zent_set_itp_group(env, ga);
+                for (zent_term t : a) {
+                    zent_assert_formula(env, t);
+                }
+                zent_set_itp_group(env, gb);
+                for (zent_term t : b) {
+                    zent_assert_formula(env, t);
+                }
+                ASSERT_EQ(zent_solve(env), ZENT_UNSAT) << where;
+                for (bool a_first : {true, false}) {
+                    std::vector<int> groups{a_first ? ga : gb};
+                    zent_term itp = zent_get_interpolant(env, groups.data(), 1);
+                    ASSERT_FALSE(ZENT_ERROR_TERM(itp))
+                        << where << ": " << zent_last_error_message(env);
+                    char* text = zent_term_repr(itp);
+                    const std::vector<zent_term>& first = a_first ? a : b;
+                    const std::vector<zent_term>& second = a_first ? b : a;
+                    std::vector<zent_term> first_not_i = first;
+                    first_not_i.push_back(zent_make_not(env, itp));
+                    EXPECT_EQ(solve_fresh(env, first_not_i), ZENT_UNSAT) << where << ": " << text;
+                    std::vector<zent_term> i_second = second;
+                    i_second.push_back(itp);
+                    EXPECT_EQ(solve_fresh(env, i_second), ZENT_UNSAT) << where << ": " << text;
+                    for (const std::string& sym : constants_of(env, itp)) {
+                        EXPECT_TRUE(c.shared.count(sym)) << where << ": " << text;
+                    }
+                    EXPECT_FALSE(has_nested_product(env, itp)) << where << ": " << text;
+                    zent_free(text);
+                }
+                zent_destroy_env(env);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -294,6 +294,72 @@ void linear_run(unsigned seed, bool simplify, Outcome& outcome) {
     zent_destroy_env(env);
 }
 
+// Disjunctions of equalities and bounds over Int constants, f and g
+// applied to them: the theory lemmas combine the two theories.
+void mixed_run(unsigned seed, Outcome& outcome) {
+    zent_env env = make_env({{"proof_generation", "true"}});
+    std::mt19937 rng(seed);
+    zent_type i = zent_get_integer_type(env);
+    std::vector<zent_term> c;
+    for (int k = 0; k < 3; ++k) {
+        c.push_back(zent_make_constant(
+            env, zent_declare_function(env, ("c" + std::to_string(k)).c_str(), i)));
+    }
+    zent_type one[] = {i};
+    zent_type two[] = {i, i};
+    zent_decl f = zent_declare_function(env, "f", zent_get_function_type(env, one, 1, i));
+    zent_decl g = zent_declare_function(env, "g", zent_get_function_type(env, two, 2, i));
+    auto num = [&](int n) { return zent_make_number(env, std::to_string(n).c_str()); };
+    auto term = [&]() {
+        zent_term x = c[rng() % 3];
+        switch (rng() % 4) {
+        case 0:
+            return zent_make_uf(env, f, &x);
+        case 1: {
+            zent_term args[] = {x, c[rng() % 3]};
+            return zent_make_uf(env, g, args);
+        }
+        default:
+            return x;
+        }
+    };
+    std::vector<zent_term> assertions;
+    const int formulas = 9 + static_cast<int>(rng() % 4);
+    for (int n = 0; n < formulas; ++n) {
+        zent_term d = zent_make_false(env);
+        for (int j = 0; j < 1 + static_cast<int>(rng() % 10 < 7 ? 0 : 1); ++j) {
+            zent_term lhs = term();
+            zent_term rhs = term();
+            zent_term atom =
+                rng() % 2
+                    ? zent_make_equal(env, lhs, rhs)
+                    : zent_make_leq(env,
+                                    zent_make_plus(env, lhs, zent_make_times(env, num(-1), rhs)),
+                                    num(static_cast<int>(rng() % 5) - 2));
+            d = zent_make_or(env, d, rng() % 3 == 0 ? zent_make_not(env, atom) : atom);
+        }
+        assertions.push_back(d);
+        ASSERT_EQ(zent_assert_formula(env, d), 0);
+    }
+    if (zent_solve(env) == ZENT_UNSAT) {
+        zent_proof_manager pm = zent_get_proof_manager(env);
+        if (!pm) {
+            zent_destroy_env(env);
+            return;
+        }
+        ++outcome.unsat;
+        zent_proof root = zent_get_proof(pm);
+        ASSERT_NE(root, nullptr);
+        RecordChecker checker(env, assertions, {});
+        EXPECT_EQ(checker.check(root), "") << "seed " << seed;
+        for (const auto& r : checker.rules()) {
+            outcome.rules[r.first] += r.second;
+        }
+        zent_destroy_proof_manager(pm);
+    }
+    zent_destroy_env(env);
+}
+
 TEST(ProofExport, PropositionalRefutationsCheck) {
     Outcome outcome;
     for (unsigned seed = 1; seed <= 20; ++seed) {
@@ -364,6 +430,20 @@ TEST(ProofExport, AccessorsOnLeavesAndRules) {
     EXPECT_EQ(zent_proof_get_child(pivot, 0), nullptr);
     zent_destroy_proof_manager(pm);
     zent_destroy_env(env);
+}
+
+// Every theory lemma of a combined proof is valid on its own: an equality
+// explained by the other theory adds its literals to those gathered before.
+TEST(ProofExport, CombinedTheoryLemmasAreValid) {
+    Outcome outcome;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        mixed_run(seed, outcome);
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+    }
+    EXPECT_GE(outcome.unsat, 6);
+    EXPECT_GT(outcome.rules["nelson-oppen"], 0);
 }
 
 } // namespace

@@ -226,8 +226,11 @@ TEST_F(ManagerItp, ExportOfAChainWithTwoLinks) {
 }
 
 // The local procedure of the Boolean interpolator over theory lemmas that
-// resolve on an AB-mixed equality a = b, split through c: the step's
-// equality becomes b = c, B-pure, so the step is and(I, or(s1, s2)).
+// resolve on an AB-mixed equality a = b, split through c. The lemma (e)
+// derives e: its split gives an A half a = c (interpolant a1) and a B half
+// b = c (interpolant b1). Resolving it against the use (not e), interpolant
+// a2, is resolving on a = c, local to A, and then on b = c, local to B:
+// (a2 or a1) and b1, whichever of the two comes first in the chain.
 TEST_F(ManagerItp, IeLocalChainOverASplitEquality) {
     manager.set_classifier(&classifier);
     const Term* a = constant("a");
@@ -248,27 +251,38 @@ TEST_F(ManagerItp, IeLocalChainOverASplitEquality) {
 
     Proof* p1 = node(flag("a1"));
     Proof* p2 = node(flag("a2"));
-    solver.b_interpolants[p2] = flag("b2");
+    solver.b_interpolants[p1] = flag("b1");
     zent::itp::EqItpInfo info;
     info.a_part = a;
     info.b_part = b;
     info.c_part = c;
-    solver.splits[p2] = {e, info};
+    solver.splits[p1] = {e, info};
+    // Each node serves two lemmas.
+    ++p1->ref_count;
+    ++p2->ref_count;
     auto lemma = [&](Lit l, Proof* inner) {
         return new zent::dpll::proof::TheoryLemma(
             zent::dpll::Clause_new(false, 0, std::vector<Lit>{l}, false, true),
             new TheoryProof(&solver, inner));
     };
-    // (e) resolved with (not e) on the negative pivot.
+    const Term* expected = tm.make_and(tm.make_or(flag("a2"), flag("a1")), flag("b1"));
+    // The derivation first, then the use on the negative pivot.
     auto* root = new zent::dpll::proof::BooleanResolutionChain(lemma(zent::dpll::make_lit(ev), p1));
     root->add_to_chain(zent::dpll::make_lit(ev, true), lemma(zent::dpll::make_lit(ev, true), p2));
     owned.push_back(root);
     zent::itp::Interpolator itp(&engine.get(), &manager, &classifier);
-    const Term* i = itp.get_interpolant(root, zent::itp::Interpolator::MCMILLAN);
-    EXPECT_EQ(i, tm.make_and(flag("a1"), tm.make_or(flag("a2"), flag("b2"))));
+    EXPECT_EQ(itp.get_interpolant(root, zent::itp::Interpolator::MCMILLAN), expected);
+    // The use first.
+    auto* used_first =
+        new zent::dpll::proof::BooleanResolutionChain(lemma(zent::dpll::make_lit(ev, true), p2));
+    used_first->add_to_chain(zent::dpll::make_lit(ev), lemma(zent::dpll::make_lit(ev), p1));
+    owned.push_back(used_first);
+    zent::itp::Interpolator other(&engine.get(), &manager, &classifier);
+    EXPECT_EQ(other.get_interpolant(used_first, zent::itp::Interpolator::MCMILLAN), expected);
 
     // Without a split, an AB-mixed equality is neither A- nor B-pure.
     solver.splits.clear();
+    solver.b_interpolants.clear();
     zent::itp::Interpolator again(&engine.get(), &manager, &classifier);
     EXPECT_EQ(error_of([&] { again.get_interpolant(root, zent::itp::Interpolator::MCMILLAN); }),
               "cur_eq unknown to the classifier");

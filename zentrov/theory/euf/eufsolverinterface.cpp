@@ -28,7 +28,6 @@ bool EufEq::explain(std::vector<TheoryLit>& out, dpll::proof::TheoryProof** proo
         egraph.get_representative(lhs) != egraph.get_representative(rhs)) {
         return false;
     }
-    out.clear();
     proof::Proof* const given = proof ? *proof : nullptr;
     std::vector<const Term*> premises;
     euf::EqProof* p = egraph.get_congruence_reason(lhs, rhs, premises);

@@ -54,7 +54,7 @@ Interpolator::Interpolator(TermManager* term_manager, Solver* solver, ItpLinearT
       mode_(mode), use_floor_(use_floor), epsilon_var_(mapper->get_epsilon_var()),
       zero_constraint_(mapper->get_zero_constraint()), zero_proof_(nullptr), dump_counter_(1),
       in_bb_(false), split_mode_(false), eq_map_(nullptr), root_atom_(nullptr), h1_(nullptr),
-      h2_(nullptr), c1_(nullptr) {}
+      h2_(nullptr) {}
 
 Interpolator::~Interpolator() {
     clear_split_cache();
@@ -1172,6 +1172,43 @@ std::pair<LaFakeHyp*, LaFakeHyp*> Interpolator::make_fake_hyp(const Term* a, con
     return {new LaFakeHyp(ca, h->side, copy_a), new LaFakeHyp(cb, h->side, copy_b)};
 }
 
+namespace {
+
+bool same_equation(const Equation& x, const Equation& y) {
+    if (x.size() != y.size() || !(x.get_const() == y.get_const())) {
+        return false;
+    }
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (x[i].var != y[i].var || !(x[i].coeff == y[i].coeff)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void Interpolator::fit_fake_hyps(LaHyp* h, const std::pair<LaFakeHyp*, LaFakeHyp*>& f) {
+    const Equation& want = *get_as_rhs(h->constraint_id, h->side);
+    Equation sum = *f.first->equation;
+    add_scaled(sum, LaComb::one, *f.second->equation);
+    QNumber lambda(1L);
+    if (!sum.empty()) {
+        lambda = want.get_coeff(sum[0].var) / sum[0].coeff;
+    } else if (sgn(sum.get_const()) != 0) {
+        lambda = want.get_const() / sum.get_const();
+    }
+    Equation scaled = sum;
+    scaled.mult(lambda);
+    if (sgn(lambda) <= 0 || !same_equation(scaled, want)) {
+        f.first->unref();
+        f.second->unref();
+        throw error("the halves of a split equality do not add up to it");
+    }
+    f.first->equation->mult(lambda);
+    f.second->equation->mult(lambda);
+}
+
 void Interpolator::split_hyp(LaHyp* h) {
     stack_.pop_back();
     if (h == zero_proof_) {
@@ -1197,6 +1234,7 @@ void Interpolator::split_hyp(LaHyp* h) {
         e.add_var(QNumber(1L), mapper_->get_fake_variable(info->c_part));
         const std::pair<LaFakeHyp*, LaFakeHyp*> f =
             make_fake_hyp(info->a_part, info->b_part, info->c_part, h, e, e);
+        fit_fake_hyps(h, f);
         if (split_mode_) {
             store_split(
                 h, SplitData{f.first, f.second, f.first->equation.get(), f.second->equation.get()});
@@ -1256,12 +1294,6 @@ void Interpolator::split_comb(LaComb* c) {
         return;
     }
     stack_.pop_back();
-    if (h1_ && c->first == h1_ && c->first_coeff) {
-        c1_ = c->first_coeff.get();
-    }
-    if (h1_ && c->second == h1_ && c->second_coeff) {
-        c1_ = c->second_coeff.get();
-    }
     auto copy = [](const std::unique_ptr<QNumber>& q) { return q ? new QNumber(*q) : nullptr; };
     const SplitData& a = p1->second;
     const SplitData& b = p2->second;
@@ -1309,7 +1341,6 @@ Interpolator::split_mixed_proof(itp::TheoryAtomClassifier* classifier, LaProof* 
     split_mode_ = false;
     root_atom_ = nullptr;
     h1_ = h2_ = nullptr;
-    c1_ = nullptr;
     struct Cleanup {
         Interpolator* self;
         ~Cleanup() {
@@ -1371,6 +1402,71 @@ Interpolator::split_mixed_proof(itp::TheoryAtomClassifier* classifier, LaProof* 
     if (!h1_ || !h2_) {
         throw error("AB-mixed term not found in eq_itp map");
     }
+    return split_through_bounds(neq, map);
+}
+
+bool Interpolator::split_off_local(const Equation& x, const Equation& la, QNumber& mu,
+                                   Equation& rest) {
+    auto local = [this](int v) {
+        if (v == epsilon_var_) {
+            return false;
+        }
+        const Term* t = mapper_->to_term(v);
+        return !t || !TheoryAtomClassifier::is_B_colorable(classifier_->classify(t, false));
+    };
+    bool found = false;
+    for (const Equation::VarCoeff& e : la) {
+        if (local(e.var)) {
+            mu = x.get_coeff(e.var) / e.coeff;
+            found = true;
+            break;
+        }
+    }
+    if (!found || sgn(mu) == 0) {
+        return false;
+    }
+    rest = x;
+    add_scaled(rest, mu.neg(), la);
+    for (const Equation::VarCoeff& e : rest) {
+        if (local(e.var)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const Term* Interpolator::build_sum_term(const Equation& e) {
+    TermManager* tm = term_manager_;
+    const Term* sum = nullptr;
+    for (const Equation::VarCoeff& v : e) {
+        if (v.var == epsilon_var_) {
+            continue;
+        }
+        const Term* t = mapper_->to_term(v.var);
+        if (!t) {
+            throw error("unknown variable in LA(Z) Equation");
+        }
+        const Term* prod = v.coeff == 1L ? t : tm->make_times(tm->make_number(v.coeff), t);
+        sum = sum ? tm->make_plus(sum, prod) : prod;
+    }
+    if (sgn(e.get_const()) != 0 || !sum) {
+        const Term* k = tm->make_number(e.get_const());
+        sum = sum ? tm->make_plus(sum, k) : k;
+    }
+    return sum;
+}
+
+// The premises of the split disequality a != b (a local to A, b local to B)
+// refute a < b and a > b. Their A sums bound a from below and from above by
+// shared sums, X_L = mu_L * (a - t) and X_U = mu_U * (a - u) with mu_L > 0 >
+// mu_U, and their B sums bound b the other way round, Y_L ~ t - b and Y_U ~
+// b - u. The common term is t. The A side refutes a != t: a < t by X_L, and
+// a > t by X_U and the shared fact u <= t that B gives (Y_L + Y_U); its
+// interpolant is t < u. The B side refutes b != t: b > t by Y_L, and b < t by
+// Y_U and the shared fact t <= u that A gives (X_L + X_U); its interpolant is
+// t <= u. Every branch is checked to be a contradiction before it is used.
+std::pair<proof::Proof*, proof::Proof*> Interpolator::split_through_bounds(LaNeq* neq,
+                                                                           itp::EqItpMap& map) {
     const Term* x = root_atom_->get_child(0);
     const Term* y = root_atom_->get_child(1);
     const bool y_in_B = TheoryAtomClassifier::is_B_colorable(classify(y));
@@ -1378,35 +1474,85 @@ Interpolator::split_mixed_proof(itp::TheoryAtomClassifier* classifier, LaProof* 
     const Term* b = y_in_B ? y : x;
     const SplitData& e1 = split_cache_[neq->first];
     const SplitData& e2 = split_cache_[neq->second];
-    Equation la;
-    Equation lb;
-    const bool oriented = make_linear_exprs(a, b, lookup_linear_term(h1_->constraint_id), la, lb);
-    Equation a1 = *e1.first_eq;
-    Equation b1 = *e1.second_eq;
-    if (c1_) {
-        a1.mult(c1_->inv());
-        b1.mult(c1_->inv());
+    const Equation la = do_make_linear_expr(a);
+    const Equation lb = do_make_linear_expr(b);
+    QNumber mu1;
+    QNumber mu2;
+    Equation rest1;
+    Equation rest2;
+    if (!split_off_local(*e1.first_eq, la, mu1, rest1) ||
+        !split_off_local(*e2.first_eq, la, mu2, rest2) || sgn(mu1) == sgn(mu2)) {
+        throw error("no common term to split an AB-mixed equality through");
     }
-    add_scaled(a1, QNumber(-1L), la);
-    add_scaled(b1, QNumber(-1L), lb);
-    if (sgn(a1.get_coeff(epsilon_var_)) < 0) {
-        // The common term would be a relation, not a sum.
-        throw error("strict A part in the split of an AB-mixed equality");
+    const bool first_low = sgn(mu1) > 0;
+    const SplitData& low = first_low ? e1 : e2;
+    const SplitData& up = first_low ? e2 : e1;
+    const QNumber k_low = (first_low ? mu1 : mu2).inv();
+    const QNumber k_up = (first_low ? mu2 : mu1).inv().neg();
+    // t = -rest_L / mu_L, without its strictness.
+    Equation t_lin = first_low ? rest1 : rest2;
+    t_lin.mult(k_low.neg());
+    t_lin.add_var(t_lin.get_coeff(epsilon_var_).neg(), epsilon_var_);
+    const Term* t = build_sum_term(t_lin);
+
+    // Strict difference of two sums: from - to - eps.
+    auto strict_gap = [this](const Equation& from, const Equation& to) {
+        Equation* e = new Equation(from);
+        add_scaled(*e, QNumber(-1L), to);
+        e->add_var(QNumber(-1L), epsilon_var_);
+        return e;
+    };
+    struct Part {
+        QNumber k;
+        proof::Proof* p;
+        const Equation* eq;
+    };
+    // A branch: the fake hypothesis over constraint c with equation h, plus
+    // the weighted parts; checked to sum to a contradiction.
+    auto branch = [&](int c, Equation* h, std::vector<Part> parts) -> proof::Proof* {
+        Equation total = *h;
+        for (const Part& part : parts) {
+            add_scaled(total, part.k, *part.eq);
+        }
+        bool contradiction = sgn(total.get_const()) < 0 || (sgn(total.get_const()) == 0 &&
+                                                            sgn(total.get_coeff(epsilon_var_)) < 0);
+        for (const Equation::VarCoeff& v : total) {
+            contradiction = contradiction && v.var == epsilon_var_;
+        }
+        if (!contradiction) {
+            delete h;
+            throw error("no common term to split an AB-mixed equality through");
+        }
+        proof::Proof* acc = new LaFakeHyp(c, 0, h);
+        for (const Part& part : parts) {
+            acc = new LaComb(nullptr, acc, new QNumber(part.k), ref(part.p), 0, 0, 0);
+        }
+        return acc;
+    };
+    const int ca =
+        mapper_->new_fake_constraint(TheoryLit(make_interface_equality(term_manager_, a, t)));
+    const int cb =
+        mapper_->new_fake_constraint(TheoryLit(make_interface_equality(term_manager_, b, t)));
+    const Part x_low{k_low, low.first, low.first_eq};
+    const Part x_up{k_up, up.first, up.first_eq};
+    const Part y_low{k_low, low.second, low.second_eq};
+    const Part y_up{k_up, up.second, up.second_eq};
+    proof::Proof* a1 = branch(ca, strict_gap(t_lin, la), {x_low});
+    proof::Proof* a2 = nullptr;
+    proof::Proof* b1 = nullptr;
+    proof::Proof* b2 = nullptr;
+    try {
+        a2 = branch(ca, strict_gap(la, t_lin), {x_up, y_low, y_up});
+        b1 = branch(cb, strict_gap(lb, t_lin), {y_low});
+        b2 = branch(cb, strict_gap(t_lin, lb), {x_low, x_up, y_up});
+    } catch (...) {
+        for (proof::Proof* p : {a1, a2, b1}) {
+            if (p) {
+                p->unref();
+            }
+        }
+        throw;
     }
-    const Term* t = build_leq_term(a1, false);
-    if (!oriented) {
-        t = term_manager_->make_times(term_manager_->make_number(-1), t);
-    }
-    const std::pair<LaFakeHyp*, LaFakeHyp*> f1 = make_fake_hyp(a, b, t, h1_, a1, b1);
-    const std::pair<LaFakeHyp*, LaFakeHyp*> f2 = make_fake_hyp(a, b, t, h2_, a1, b1);
-    const int ca = f1.first->constraint_id;
-    const int cb = f1.second->constraint_id;
-    proof::Proof* a_side =
-        new LaNeq(ca, new LaComb(nullptr, f1.first, nullptr, ref(e1.first), 0, 0, 0),
-                  new LaComb(nullptr, f2.first, nullptr, ref(e2.first), 0, 0, 0));
-    proof::Proof* b_side =
-        new LaNeq(cb, new LaComb(nullptr, f1.second, nullptr, ref(e1.second), 0, 0, 0),
-                  new LaComb(nullptr, f2.second, nullptr, ref(e2.second), 0, 0, 0));
     itp::EqItpInfo info;
     info.a_part = a;
     info.b_part = b;
@@ -1414,7 +1560,7 @@ Interpolator::split_mixed_proof(itp::TheoryAtomClassifier* classifier, LaProof* 
     map.insert(root_atom_, info);
     classifier_->add_A_atom(make_interface_equality(term_manager_, a, t));
     classifier_->add_B_atom(make_interface_equality(term_manager_, b, t));
-    return {a_side, b_side};
+    return {new LaNeq(ca, a1, a2), new LaNeq(cb, b1, b2)};
 }
 
 // ---- Export and diagnostics -------------------------------------------------

@@ -159,6 +159,15 @@ private:
     bool make_linear_exprs(const Term* a, const Term* b, const LinearTerm& lt, Equation& la,
                            Equation& lb);
     Equation do_make_linear_expr(const Term* t);
+    // Fits the fake hypotheses of a split equality to the hypothesis they
+    // replace: their sum must be a positive multiple of its constraint.
+    void fit_fake_hyps(LaHyp* h, const std::pair<LaFakeHyp*, LaFakeHyp*>& f);
+    // x = mu * la + rest with no variable of rest local to A; false when x
+    // does not have that shape.
+    bool split_off_local(const Equation& x, const Equation& la, QNumber& mu, Equation& rest);
+    // The sum term of an equation (epsilon left out), simplified.
+    const Term* build_sum_term(const Equation& e);
+    std::pair<proof::Proof*, proof::Proof*> split_through_bounds(LaNeq* neq, itp::EqItpMap& map);
     void clear_split_cache();
     void store_split(const proof::Proof* p, const SplitData& d);
 
@@ -190,7 +199,6 @@ private:
     const Term* root_atom_;
     LaHyp* h1_;
     LaHyp* h2_;
-    const QNumber* c1_;
 };
 
 } // namespace la

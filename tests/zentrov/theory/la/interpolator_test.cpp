@@ -320,7 +320,8 @@ TEST_F(Itp, ErrorTexts) {
         {"AB-mixed term not found in eq_itp map",
          [&] { split(comb(new LaHyp(cm, 0), new LaHyp(ca, 0))); }},
         // Mended: a split below the root, a tightening without variables, a
-        // premise without literal, a strict A part of a split equality.
+        // premise without literal, a split equality whose A sums do not bound
+        // the A side from both sides (here one strict bound).
         {"LaNeq below the root of a proof",
          [&] {
              itp(comb(new zent::la::LaNeq(ca, new LaHyp(ca, 0), new LaHyp(cb, 0)),
@@ -338,7 +339,7 @@ TEST_F(Itp, ErrorTexts) {
          [&] {
              itp(new zent::laz::LaZTighteningProof({999, ca}, {q(1)}, q(2), 52));
          }},
-        {"strict A part in the split of an AB-mixed equality",
+        {"no common term to split an AB-mixed equality through",
          [&] {
              // x > 0 (A), y <= 0 (B), split on x = y.
              const Term* xpos = tm.make_leq(x, num(0));

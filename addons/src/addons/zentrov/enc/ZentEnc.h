@@ -9,7 +9,6 @@
 #include "core/utils/node_list.h"
 #include "zentrov/api/zentrov.h"
 
-
 typedef struct ZentEnc_TAG* ZentEnc_ptr;
 #define ZENT_ENC(x) ((ZentEnc_ptr)(x))
 
@@ -70,5 +69,15 @@ zent_term ZentEnc_expr_get_value_at_time(ZentEnc_ptr self, node_ptr expr, int ti
 node_ptr Zent_model_extract_predicate_value(ZentEnc_ptr self, node_ptr expr, int time);
 node_ptr ZentEnc_get_expr_with_mask(ZentEnc_ptr self, node_ptr expr);
 node_ptr ZentEnc_get_theory_lemmas(ZentEnc_ptr self);
+
+// SMT-LIB files; file is an open stream. Reading decodes untimed and raises a library error on
+// an unreadable formula; the writers return 0, or non-zero after printing the solver's error.
+node_ptr ZentEnc_read_smt_formula(ZentEnc_ptr self, FILE* file, bool smtlib2);
+// ";; name" and the formula in SMT-LIB 1.
+int ZentEnc_write_smt_formula(ZentEnc_ptr self, node_ptr expr, const char* name, FILE* file);
+// The formulas, named, as one SMT-LIB 2 script.
+int ZentEnc_write_smt_formulas(ZentEnc_ptr self, int count, const node_ptr* exprs,
+                               const char* const* names, FILE* file);
+int ZentEnc_dump_expr(ZentEnc_ptr self, node_ptr expr, FILE* file);
 
 #endif
