@@ -38,6 +38,7 @@ EnvironmentImpl::EnvironmentImpl(BrannocEnv_ptr env)
 }
 
 EnvironmentImpl::~EnvironmentImpl() {
+    ExpressionBuilder::get_instance().forget_uif_variables();
     for (auto& entry : definitions_) {
         delete entry.second;
     }

@@ -54,6 +54,11 @@ struct CompileEntryPoints {
     // extractor.
     Set_t (*PredicateExtractor_get_var_cluster)(PredicateExtractor_ptr self, node_ptr var);
     void (*PredicateExtractor_destroy)(PredicateExtractor_ptr self);
+    // Writes the flat model of the hierarchy, with the symbols of the named layers (an
+    // array_t of texts), under the module header, to an open file.
+    void (*Compile_WriteFlattenModel)(BrannocEnv_ptr env, FILE* out, SymbTable_ptr table,
+                                      const struct array_t* layer_names, const char* header,
+                                      FlatHierarchy_ptr hierarchy, bool force_flattening);
 };
 
 // Symbol table, type checker and flattener, as the expression manager and the wff package ask
