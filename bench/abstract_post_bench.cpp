@@ -21,6 +21,8 @@ using brannoc::Expression;
 using ExprPtr = std::unique_ptr<Expression>;
 
 struct Bench {
+    explicit Bench(brannoc::EnvironmentImpl* env) : api(env) {}
+
     brannoc::EnvironmentImpl* api;
     const brannoc::ExpressionBuilder& b = brannoc::ExpressionBuilder::get_instance();
     std::vector<ExprPtr> owned;
@@ -106,7 +108,7 @@ struct Bench {
 int main() {
     brannoc::Manager::initialize();
     {
-        Bench bench{brannoc::Manager::environment()};
+        Bench bench(brannoc::Manager::environment());
         std::unique_ptr<brannoc::Type> integer(brannoc::Type::new_integer_type(*bench.api));
         for (const char* name : {"x", "y", "z"}) {
             delete bench.api->declare_variable(name, *integer);

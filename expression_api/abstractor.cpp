@@ -139,7 +139,7 @@ node_ptr expr_to_qe(Environment& env, const Expression& expression) {
     BrannocEnv_ptr library = EnvironmentImpl::get(env).get_brannoc_environment();
     auto normalizer = (MasterNormalizer_ptr)BrannocEnv_get_value(library, ENV_NODE_NORMALIZER);
     return MasterNormalizer_normalize_node(normalizer,
-                                           brannoc_internal::scalar_node_of(env, expression));
+                                           operand_node(env, expression));
 }
 
 Set_t exprset_to_qe(Environment& env, VariableSet expressions) {

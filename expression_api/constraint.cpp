@@ -116,7 +116,7 @@ bool ConstraintImpl::is_unsatisfiable() {
 
 bool ConstraintImpl::assert_expression(const Expression& expression) {
     env_.encode_variables();
-    ZentEnc_assert_expr(encoder_, brannoc_internal::scalar_node_of(env_, expression));
+    ZentEnc_assert_expr(encoder_, operand_node(env_, expression));
     return true;
 }
 
@@ -146,7 +146,7 @@ ExpressionMap* ConstraintImpl::get_satisfying_values(const ExpressionSet& expres
             continue;
         }
         node_ptr value = Zent_get_timed_var_value(
-            encoder_, brannoc_internal::scalar_node_of(env_, *element), 0);
+            encoder_, operand_node(env_, *element), 0);
         ExpressionPtr value_handle(builder.new_ScalarExpressionImpl(value));
         values->emplace(key.release(), value_handle.release());
     }
@@ -167,7 +167,7 @@ Expression* ConstraintImpl::abstract_constraint(const ExpressionMap& predicates)
     }
     NodeList_ptr variables = NodeList_create();
     for (const auto& entry : predicates) {
-        NodeList_append(variables, brannoc_internal::scalar_node_of(env_, *entry.first));
+        NodeList_append(variables, operand_node(env_, *entry.first));
     }
     ExpressionPtr equivalences(eq_m(predicates));
     push();

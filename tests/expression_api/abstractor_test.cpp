@@ -94,8 +94,8 @@ protected:
         case ATOM:
         case DOT:
         case NUMBER:
-        case TRUEEXP:
-        case FALSEEXP:
+        case TRUE:
+        case FALSE:
             return false;
         default:
             return has_next(car(e)) || has_next(cdr(e));

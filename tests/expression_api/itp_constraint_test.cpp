@@ -50,8 +50,8 @@ private:
         case NUMBER_REAL:
         case NUMBER_FRAC:
         case NUMBER_EXP:
-        case TRUEEXP:
-        case FALSEEXP:
+        case TRUE:
+        case FALSE:
         case BIT:
             return;
         default:
