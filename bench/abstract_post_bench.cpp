@@ -80,9 +80,8 @@ struct Bench {
         const Expression* step_y =
             wrap(node(EQUAL, static_cast<const brannoc::ScalarExpressionImpl*>(next("y"))->body(),
                       node(PLUS, var("y"), var("x"))));
-        const Expression* step_z =
-            wrap(node(EQUAL, static_cast<const brannoc::ScalarExpressionImpl*>(next("z"))->body(),
-                      var("z")));
+        const Expression* step_z = wrap(node(
+            EQUAL, static_cast<const brannoc::ScalarExpressionImpl*>(next("z"))->body(), var("z")));
         ExprPtr both(b.expression_and(*api, *step_x, *step_y));
         ExprPtr transition(b.expression_and(*api, *both, *step_z));
 
@@ -95,8 +94,7 @@ struct Bench {
             ExprPtr post(engine->abstract_post(*api, *region, source, *transition, target));
             double seconds = bench::seconds_since(start);
             std::printf("%2d predicates %-10s %9.1f ms  (%zu BDD nodes, %.0f states)\n", count,
-                        name, seconds * 1e3,
-                        brannoc::BddExpressionImpl::get(*post).bdd_size(),
+                        name, seconds * 1e3, brannoc::BddExpressionImpl::get(*post).bdd_size(),
                         brannoc::BddExpressionImpl::get(*post).count_minterm(
                             static_cast<unsigned long>(count)));
         }

@@ -121,8 +121,8 @@ void register_qe_language(EnvironmentImpl& env) {
     BaseEnc_ptr encoder = BASE_ENC(env.bdd_encoder());
     array_t* names = BaseEnc_get_committed_layer_names(encoder);
     for (int i = 0; i < array_n(names); ++i) {
-        SymbTable_layer_add_to_class(env.brannoc_symbol_table(),
-                                     array_fetch(const char*, names, i), QE_LAYERS_CLASS);
+        SymbTable_layer_add_to_class(env.brannoc_symbol_table(), array_fetch(const char*, names, i),
+                                     QE_LAYERS_CLASS);
     }
 }
 
@@ -138,8 +138,7 @@ void unregister_qe_language(EnvironmentImpl& env) {
 node_ptr expr_to_qe(Environment& env, const Expression& expression) {
     BrannocEnv_ptr library = EnvironmentImpl::get(env).get_brannoc_environment();
     auto normalizer = (MasterNormalizer_ptr)BrannocEnv_get_value(library, ENV_NODE_NORMALIZER);
-    return MasterNormalizer_normalize_node(normalizer,
-                                           operand_node(env, expression));
+    return MasterNormalizer_normalize_node(normalizer, operand_node(env, expression));
 }
 
 Set_t exprset_to_qe(Environment& env, VariableSet expressions) {
@@ -375,7 +374,8 @@ SimpleStructuralAbstractor::SimpleStructuralAbstractor() {
 
 char* SimpleStructuralAbstractor::generate_opt_str() const {
     std::string own;
-    append_letters(own, simple_options_, {{PREASSERT_CONJUNCTS, 'P'}, {ENABLE_INCREMENTALITY, 'I'}});
+    append_letters(own, simple_options_,
+                   {{PREASSERT_CONJUNCTS, 'P'}, {ENABLE_INCREMENTALITY, 'I'}});
     return generate_opt_str_with(own.c_str());
 }
 
@@ -400,10 +400,9 @@ LowLevelStructuralAbstractor::LowLevelStructuralAbstractor() {
 
 char* LowLevelStructuralAbstractor::generate_opt_str() const {
     std::string own;
-    append_letters(own, ll_options_,
-                   {{GENERATE_DNF, 'D'},
-                    {DAGOSTINO_OPTIMIZATION, 'G'},
-                    {LEFT_CONJUNCT_BEFORE_RIGHT, 'C'}});
+    append_letters(
+        own, ll_options_,
+        {{GENERATE_DNF, 'D'}, {DAGOSTINO_OPTIMIZATION, 'G'}, {LEFT_CONJUNCT_BEFORE_RIGHT, 'C'}});
     return generate_opt_str_with(own.c_str());
 }
 

@@ -145,8 +145,7 @@ ExpressionMap* ConstraintImpl::get_satisfying_values(const ExpressionSet& expres
         if (values->count(key.get()) != 0) {
             continue;
         }
-        node_ptr value = Zent_get_timed_var_value(
-            encoder_, operand_node(env_, *element), 0);
+        node_ptr value = Zent_get_timed_var_value(encoder_, operand_node(env_, *element), 0);
         ExpressionPtr value_handle(builder.new_ScalarExpressionImpl(value));
         values->emplace(key.release(), value_handle.release());
     }

@@ -15,8 +15,9 @@ namespace {
 
 // The asserted formulas, each on its own line, after the heading of a failed extraction.
 void write_asserted_formulas(zent_env solver) {
-    std::fputs("Zentrov returned an error in interpolants extraction, the asserted formulas were:\n",
-               stdout);
+    std::fputs(
+        "Zentrov returned an error in interpolants extraction, the asserted formulas were:\n",
+        stdout);
     std::fflush(stdout);
     size_t count = 0;
     zent_term* formulas = zent_get_asserted_formulas(solver, &count);
@@ -58,7 +59,8 @@ Expression* ItpConstraintImpl::interpolant(const std::vector<int>& groups_of_a) 
     if (ZENT_ERROR_TERM(result)) {
         // The error term is never decoded: the refinement has no interpolant to go on with.
         const char* message = zent_last_error_message(solver);
-        std::string reason = message != nullptr && message[0] != '\0' ? message : "no solver message";
+        std::string reason =
+            message != nullptr && message[0] != '\0' ? message : "no solver message";
         write_asserted_formulas(solver);
         auto errors = (ErrorMgr_ptr)BrannocEnv_get_value(
             get_environment().get_brannoc_environment(), ENV_ERROR_MANAGER);

@@ -61,7 +61,7 @@ protected:
     // the post-state values.
     ExprPtr exact(const Expression& formula, const PredicateMap& map) {
         std::vector<std::pair<const Expression*, const Expression*>> entries(map.begin(),
-                                                                            map.end());
+                                                                             map.end());
         ExprPtr result = bdd_false();
         for (unsigned cube = 0; cube < (1u << entries.size()); ++cube) {
             ExprPtr check(formula.clone());
@@ -123,8 +123,8 @@ TEST_F(AbstractorTest, EnginesAgainstCubeEnumeration) {
     formulas.push_back(lor(op(EQUAL, v("x"), n(3)), op(LT, v("y"), n(-4))));
     formulas.push_back(land(op(GE, v("y"), n(8)), op(LE, v("x"), n(5))));
     formulas.push_back(land(op(EQUAL, v("y"), op(PLUS, v("x"), n(1))), op(GT, v("x"), n(4))));
-    formulas.push_back(lor(land(op(LT, v("x"), n(0)), op(GT, v("y"), n(20))),
-                           op(EQUAL, v("x"), v("y"))));
+    formulas.push_back(
+        lor(land(op(LT, v("x"), n(0)), op(GT, v("y"), n(20))), op(EQUAL, v("x"), v("y"))));
     formulas.push_back(land(op(GT, v("x"), n(3)), op(LT, v("x"), n(2))));
     formulas.push_back(ExprPtr(b.expression_true(*api)));
 
@@ -137,8 +137,8 @@ TEST_F(AbstractorTest, EnginesAgainstCubeEnumeration) {
         ExprPtr cartesian_result(cartesian.abstract_expression(*api, *formula, map));
         ASSERT_TRUE(brannoc::BddExpression::is_expression_bdd(*boolean));
         ASSERT_TRUE(brannoc::BddExpression::is_expression_bdd(*cartesian_result));
-        EXPECT_TRUE(same(*boolean, *expected)) << boolean->to_string() << " vs "
-                                               << expected->to_string();
+        EXPECT_TRUE(same(*boolean, *expected))
+            << boolean->to_string() << " vs " << expected->to_string();
         EXPECT_TRUE(Constraint::entails(*api, *expected, *cartesian_result))
             << cartesian_result->to_string();
         // The Cartesian result is a cube: the literals that the formula decides.
@@ -175,16 +175,15 @@ TEST_F(AbstractorTest, PostImages) {
     const Expression* above_one = predicate(target, op(GT, v("x"), n(1)));
     predicate(target, op(LT, v("y"), v("x")));
     predicate(target, op(EQUAL, v("x"), n(2)));
-    const Expression* valid =
-        predicate(target, lor(op(GT, v("x"), n(7)), op(LE, v("x"), n(7))));
+    const Expression* valid = predicate(target, lor(op(GT, v("x"), n(7)), op(LE, v("x"), n(7))));
     // The same predicates written over the post-state variables.
     PredicateMap target_post;
     for (const auto& entry : target) {
         target_post.emplace(entry.first, shift(*entry.second).release());
         owned.emplace_back(const_cast<Expression*>(target_post.at(entry.first)));
     }
-    ExprPtr transition = land(op(EQUAL, shift(*v("x")), op(PLUS, v("x"), n(1))),
-                              op(EQUAL, shift(*v("y")), v("y")));
+    ExprPtr transition =
+        land(op(EQUAL, shift(*v("x")), op(PLUS, v("x"), n(1))), op(EQUAL, shift(*v("y")), v("y")));
 
     std::vector<ExprPtr> regions;
     regions.push_back(key_bdd(positive));
@@ -225,12 +224,12 @@ TEST_F(AbstractorTest, PostImages) {
                     EXPECT_TRUE(Constraint::entails(*api, **result, *key_bdd(valid)));
                 }
             }
-            ExprPtr split(abstractor->abstract_and_post(*api, *region, *ExprPtr(b.expression_true(*api)),
-                                                        source, *transition, target));
+            ExprPtr split(abstractor->abstract_and_post(
+                *api, *region, *ExprPtr(b.expression_true(*api)), source, *transition, target));
             EXPECT_TRUE(same(*split, *post));
-            ExprPtr split2(abstractor->abstract_and_post2(
-                *api, *ExprPtr(b.expression_true(*api)), *region, source, *transition,
-                target_post));
+            ExprPtr split2(abstractor->abstract_and_post2(*api, *ExprPtr(b.expression_true(*api)),
+                                                          *region, source, *transition,
+                                                          target_post));
             EXPECT_TRUE(same(*split2, *post2));
         }
     }
@@ -283,8 +282,8 @@ TEST_F(AbstractorTest, UndecidedChecksClaimNothing) {
     EXPECT_TRUE(same(*cartesian, *bdd_true()));
     ExprPtr cartesian_none(CartesianAbstractor().abstract_expression(*api, *contradiction, map));
     EXPECT_TRUE(same(*cartesian_none, *bdd_true()));
-    for (Abstractor* engine :
-         std::initializer_list<Abstractor*>{new AllSmtBooleanAbstractor(), new CartesianAbstractor()}) {
+    for (Abstractor* engine : std::initializer_list<Abstractor*>{new AllSmtBooleanAbstractor(),
+                                                                 new CartesianAbstractor()}) {
         std::unique_ptr<Abstractor> owner(engine);
         ExprPtr empty(engine->abstract_expression(*api, *contradiction, PredicateMap()));
         EXPECT_TRUE(same(*empty, *bdd_true()));

@@ -61,7 +61,6 @@ private:
     }
 };
 
-
 // The interpolant of every prefix is implied by the prefix, inconsistent with the rest of the
 // path, and over the variables that both share.
 TEST_F(ItpConstraintTest, InterpolantsOfUnsatisfiablePaths) {

@@ -358,6 +358,33 @@ TEST(FlatApiCalls, PoppedLabelsAreForgottenAfterRebuilds) {
     }
 }
 
+// A check interrupted while the stack is turned into clauses, under plain, interpolating and
+// shallow stacks: the point pushed before it can still be popped, and the searches after it
+// answer as if nothing had happened.
+TEST(FlatApiCalls, PopAfterInterruptedCheck) {
+    for (const Options& options : {Options{}, Options{{"interpolation", "true"}},
+                                   Options{{"shallow_incrementality", "true"}}}) {
+        SCOPED_TRACE(options.empty() ? "plain" : options[0].first);
+        Fixture f(options);
+        zent_assert_formula(f.env, zent_make_or(f.env, f.p, f.q));
+        ASSERT_EQ(zent_push_backtrack_point(f.env), 0);
+        zent_assert_formula(f.env, zent_make_not(f.env, f.p));
+        zent_set_termination_test(f.env, stop_always, nullptr);
+        ASSERT_EQ(zent_solve(f.env), ZENT_UNKNOWN);
+        ASSERT_EQ(zent_pop_backtrack_point(f.env), 0) << f.error();
+        ASSERT_EQ(zent_push_backtrack_point(f.env), 0);
+        zent_assert_formula(f.env, zent_make_not(f.env, f.q));
+        ASSERT_EQ(zent_solve(f.env), ZENT_UNKNOWN);
+        zent_set_termination_test(f.env, nullptr, nullptr);
+        EXPECT_EQ(zent_solve(f.env), ZENT_SAT) << f.error();
+        zent_assert_formula(f.env, zent_make_not(f.env, f.p));
+        EXPECT_EQ(zent_solve(f.env), ZENT_UNSAT);
+        ASSERT_EQ(zent_pop_backtrack_point(f.env), 0) << f.error();
+        EXPECT_EQ(zent_solve(f.env), ZENT_SAT);
+        EXPECT_EQ(zent_num_backtrack_points(f.env), 0u);
+    }
+}
+
 TEST(FlatApiCalls, Version) {
     char* v = zent_get_version();
     ASSERT_NE(v, nullptr);
