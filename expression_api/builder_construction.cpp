@@ -1,10 +1,12 @@
 #include "addons/src/addons/zentrov/enc/ZentEnc.h"
+#include "core/compile/compile_flatten.h"
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/compile/symb_table/SymbType.h"
 #include "core/compile/type_checking/TypeChecker.h"
 #include "core/enc/bdd/BddEnc.h"
 #include "core/node/normalizers/master_normalizer.h"
 #include "core/set/set.h"
+#include "core/utils/error_mgr.h"
 #include "expression_api/builder_nodes.h"
 #include "expression_api/environment.h"
 #include "expression_api/expression_builder.h"
@@ -125,8 +127,44 @@ BddExpression* ExpressionBuilder::bdd_expression_false(Environment& env) const {
     return new_BddExpressionImpl(bdd_false(EnvironmentImpl::get(env).get_dd_manager()));
 }
 
+namespace {
+
+// Parses a simple expression and makes it a well-typed shared node; `real` also passes it
+// through the solver's normal form. Null when the text does not parse or is ill-typed: the
+// parser and the type checker report through the error manager, whose error ends here.
+node_ptr read_expression(EnvironmentImpl& env, const std::string& text, bool real) {
+    auto errors =
+        (ErrorMgr_ptr)BrannocEnv_get_value(env.get_brannoc_environment(), ENV_ERROR_MANAGER);
+    node_ptr result = nullptr;
+    ErrorMgr_new_long_jmp(errors);
+    try {
+        node_ptr parsed = nullptr;
+        if (env.read_simple_expression_from_string(text.c_str(), &parsed) == 0) {
+            node_ptr body = parsed_body(parsed);
+            // Parse nodes are private to the parse: the shared copy is kept, with every name
+            // resolved as declared, so that a text and the same expression built by operators
+            // make equal handles.
+            result = body != nullptr ? shared_copy(env, body) : nullptr;
+            brannoc_internal::free_parse_tree(env.get_node_manager(), parsed);
+            if (result != nullptr) {
+                result = shared_copy(
+                    env, Compile_FlattenSexp(env.brannoc_symbol_table(), result, nullptr));
+            }
+            if (real && result != nullptr) {
+                result = ZentEnc_normalize_expr(env.global_zentrov_encoder(), result);
+            }
+            result = checked(env, result);
+        }
+        ErrorMgr_cancel_long_jmp(errors);
+    } catch (const BrannocError&) {
+        result = nullptr;
+    }
+    return result;
+}
+
+} // namespace
+
 Expression* ExpressionBuilder::expression_number(Environment& env, const std::string& text) const {
-    EnvironmentImpl& impl = EnvironmentImpl::get(env);
     std::string literal = text;
     bool real = false;
     if (literal.find('.') == std::string::npos && literal.find('_') == std::string::npos &&
@@ -135,35 +173,12 @@ Expression* ExpressionBuilder::expression_number(Environment& env, const std::st
         literal += ".0";
         real = true;
     }
-    node_ptr parsed = nullptr;
-    if (impl.read_simple_expression_from_string(literal.c_str(), &parsed) != 0) {
-        return nullptr;
-    }
-    node_ptr number = parsed_body(parsed);
-    if (number == nullptr) {
-        return nullptr;
-    }
-    // Parse nodes are private to the parse: the constant is kept as the shared node, so that
-    // equal numbers make equal handles.
-    number = shared_copy(impl, number);
-    brannoc_internal::free_parse_tree(impl.get_node_manager(), parsed);
-    if (real) {
-        number = ZentEnc_normalize_expr(impl.global_zentrov_encoder(), number);
-    }
-    number = checked(impl, number);
+    node_ptr number = read_expression(EnvironmentImpl::get(env), literal, real);
     return number != nullptr ? new_ScalarExpressionImpl(number) : nullptr;
 }
 
 Expression* ExpressionBuilder::build_expression(Environment& env, const std::string& text) const {
-    EnvironmentImpl& impl = EnvironmentImpl::get(env);
-    node_ptr parsed = nullptr;
-    if (impl.read_simple_expression_from_string(text.c_str(), &parsed) != 0) {
-        return nullptr;
-    }
-    node_ptr body = parsed_body(parsed);
-    node_ptr expression = body != nullptr ? shared_copy(impl, body) : nullptr;
-    brannoc_internal::free_parse_tree(impl.get_node_manager(), parsed);
-    expression = checked(impl, expression);
+    node_ptr expression = read_expression(EnvironmentImpl::get(env), text, false);
     return expression != nullptr ? new_ScalarExpressionImpl(expression) : nullptr;
 }
 
@@ -278,33 +293,17 @@ Expression* ExpressionBuilder::expression_ite(Environment& env, const Expression
         ExprMgr_ite(expr_manager(env), condition, then_branch, else_branch, nullptr));
 }
 
-Expression* ExpressionBuilder::expression_equal(Environment& env, const Expression& a,
-                                                const Expression& b) const {
-    if (both_bdd(a, b)) {
-        return new_BddExpressionImpl(bdd_iff(api_dd_manager(), bdd_body(a), bdd_body(b)));
-    }
-    node_ptr left = operand_node(env, a);
-    node_ptr right = operand_node(env, b);
-    return new_ScalarExpressionImpl(ExprMgr_equal(expr_manager(env), left, right, nullptr));
-}
-
-Expression* ExpressionBuilder::expression_not_equal(Environment& env, const Expression& a,
-                                                    const Expression& b) const {
-    if (both_bdd(a, b)) {
-        DDMgr_ptr dd = api_dd_manager();
-        bdd_ptr same = bdd_iff(dd, bdd_body(a), bdd_body(b));
-        bdd_ptr different = bdd_not(dd, same);
-        bdd_free(dd, same);
-        return new_BddExpressionImpl(different);
-    }
-    node_ptr left = operand_node(env, a);
-    node_ptr right = operand_node(env, b);
-    return new_ScalarExpressionImpl(ExprMgr_notequal(expr_manager(env), left, right, nullptr));
-}
-
-// Scalar operators.
-
 namespace {
+
+// The comparisons without a symbol table, so that only the simplifications that need none are
+// tried.
+node_ptr equal_without_table(ExprMgr_ptr exprs, node_ptr a, node_ptr b) {
+    return ExprMgr_equal(exprs, a, b, nullptr);
+}
+
+node_ptr notequal_without_table(ExprMgr_ptr exprs, node_ptr a, node_ptr b) {
+    return ExprMgr_notequal(exprs, a, b, nullptr);
+}
 
 node_ptr le_without_table(ExprMgr_ptr exprs, node_ptr a, node_ptr b) {
     return ExprMgr_le(exprs, a, b, nullptr);
@@ -314,7 +313,26 @@ node_ptr ge_without_table(ExprMgr_ptr exprs, node_ptr a, node_ptr b) {
     return ExprMgr_ge(exprs, a, b, nullptr);
 }
 
+bdd_ptr bdd_differ(DDMgr_ptr dd, bdd_ptr a, bdd_ptr b) {
+    bdd_ptr same = bdd_iff(dd, a, b);
+    bdd_ptr different = bdd_not(dd, same);
+    bdd_free(dd, same);
+    return different;
+}
+
 } // namespace
+
+Expression* ExpressionBuilder::expression_equal(Environment& env, const Expression& a,
+                                                const Expression& b) const {
+    return boolean_binary(env, a, b, equal_without_table, bdd_iff);
+}
+
+Expression* ExpressionBuilder::expression_not_equal(Environment& env, const Expression& a,
+                                                    const Expression& b) const {
+    return boolean_binary(env, a, b, notequal_without_table, bdd_differ);
+}
+
+// Scalar operators.
 
 Expression* ExpressionBuilder::expression_lt(Environment& env, const Expression& a,
                                              const Expression& b) const {

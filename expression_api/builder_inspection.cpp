@@ -28,14 +28,6 @@ int top_kind(Environment& env, const Expression& e) {
     return n != nullptr ? node_get_type(n) : -1;
 }
 
-hash_ptr node_table(Environment& env, const ExpressionBuilder::ExpressionMap& map) {
-    hash_ptr table = new_assoc();
-    for (const auto& entry : map) {
-        insert_assoc(table, operand_node(env, *entry.first), operand_node(env, *entry.second));
-    }
-    return table;
-}
-
 // A new set of new scalar handles of the library set's members, in its order; the library set
 // is released.
 std::set<Expression*>* handles_of(const ExpressionBuilder& builder, Set_t members) {
@@ -242,24 +234,35 @@ Expression* ExpressionBuilder::expression_unshift(Environment& env, const Expres
 
 // Substitution.
 
+namespace {
+
+using Substitute = node_ptr (*)(ExprMgr_ptr, SymbTable_ptr, node_ptr, hash_ptr);
+
+node_ptr substituted(Environment& env, const Expression& e,
+                     const ExpressionBuilder::ExpressionMap& map, Substitute substitute) {
+    EnvironmentImpl& impl = EnvironmentImpl::get(env);
+    hash_ptr table = new_assoc();
+    for (const auto& entry : map) {
+        insert_assoc(table, operand_node(env, *entry.first), operand_node(env, *entry.second));
+    }
+    node_ptr result = substitute(impl.get_expr_manager(), impl.brannoc_symbol_table(),
+                                 operand_node(env, e), table);
+    free_assoc(table);
+    return result;
+}
+
+} // namespace
+
 Expression* ExpressionBuilder::substitute_variables(Environment& env, const Expression& e,
                                                     const ExpressionMap& map) const {
-    EnvironmentImpl& impl = EnvironmentImpl::get(env);
-    hash_ptr table = node_table(env, map);
-    node_ptr result = brannoc_internal::ExprMgr_substitute_variables(
-        impl.get_expr_manager(), impl.brannoc_symbol_table(), operand_node(env, e), table);
-    free_assoc(table);
-    return new_ScalarExpressionImpl(result);
+    return new_ScalarExpressionImpl(
+        substituted(env, e, map, brannoc_internal::ExprMgr_substitute_variables));
 }
 
 Expression* ExpressionBuilder::substitute_expressions(Environment& env, const Expression& e,
                                                       const ExpressionMap& map) const {
-    EnvironmentImpl& impl = EnvironmentImpl::get(env);
-    hash_ptr table = node_table(env, map);
-    node_ptr result = brannoc_internal::ExprMgr_substitute_expressions(
-        impl.get_expr_manager(), impl.brannoc_symbol_table(), operand_node(env, e), table);
-    free_assoc(table);
-    return new_ScalarExpressionImpl(result);
+    return new_ScalarExpressionImpl(
+        substituted(env, e, map, brannoc_internal::ExprMgr_substitute_expressions));
 }
 
 // Dependencies.
