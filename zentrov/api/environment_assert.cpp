@@ -56,6 +56,11 @@ void Environment::pop_backtrack_point() {
     if (num_backtrack_points() == 0) {
         throw error("no backtrack points to pop");
     }
+    // An interrupted check may have stopped between taking a point off the stack and pushing it
+    // to the search: the components are rebuilt first, as the next check would.
+    if (interrupted) {
+        reset_after_interrupted();
+    }
     while (assertions.size() > num_processed) {
         const Term* top = assertions.back();
         assertions.pop_back();

@@ -7,6 +7,7 @@
 #include "zentrov/preprocess/polaritychecker.h"
 #include "zentrov/preprocess/toplevelpropagator.h"
 #include "zentrov/printer/apitracer.h"
+#include "zentrov/proof/atomclassifier.h"
 #include "zentrov/simplify/stdtermsimplifier.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/utils/varmethodsetter.h"
@@ -96,11 +97,20 @@ void Environment::reset_after_interrupted() {
     interrupted = false;
     std::vector<const Term*> saved = std::move(assertions);
     std::vector<int> saved_groups = std::move(assertion_groups);
+    // The interpolation groups handed out so far, and the current one, stay valid.
+    const std::size_t groups = classifier ? classifier->num_groups() : 0;
+    const int current_group = classifier ? classifier->get_current_group() : -1;
     // Not the traced reset: the caller reset nothing, and a replay of the
     // trace must keep the assertions.
     reset_components();
     assertions = std::move(saved);
     assertion_groups = std::move(saved_groups);
+    if (classifier) {
+        while (classifier->num_groups() < groups) {
+            classifier->new_group_index();
+        }
+        classifier->set_current_group(current_group);
+    }
     // The labels are made again when the stack is processed again; the old
     // ones must not stay assumed false.
     bt_labels.clear();

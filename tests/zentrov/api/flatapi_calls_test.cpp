@@ -358,6 +358,46 @@ TEST(FlatApiCalls, PoppedLabelsAreForgottenAfterRebuilds) {
     }
 }
 
+// A check interrupted while the stack is turned into clauses, under plain, interpolating and
+// shallow stacks: the point pushed before it can still be popped, the interpolation groups stay,
+// and the searches after it answer as if nothing had happened.
+TEST(FlatApiCalls, PopAfterInterruptedCheck) {
+    for (const Options& options : {Options{}, Options{{"interpolation", "true"}},
+                                   Options{{"shallow_incrementality", "true"}}}) {
+        SCOPED_TRACE(options.empty() ? "plain" : options[0].first);
+        Fixture f(options);
+        const bool interpolation = !options.empty() && options[0].first == "interpolation";
+        int group = -1;
+        if (interpolation) {
+            group = zent_create_itp_group(f.env);
+            ASSERT_EQ(zent_set_itp_group(f.env, group), 0);
+        }
+        ASSERT_EQ(zent_assert_formula(f.env, zent_make_or(f.env, f.p, f.q)), 0);
+        ASSERT_EQ(zent_push_backtrack_point(f.env), 0);
+        ASSERT_EQ(zent_assert_formula(f.env, zent_make_not(f.env, f.p)), 0);
+        zent_set_termination_test(f.env, stop_always, nullptr);
+        ASSERT_EQ(zent_solve(f.env), ZENT_UNKNOWN);
+        ASSERT_EQ(zent_pop_backtrack_point(f.env), 0) << f.error();
+        ASSERT_EQ(zent_push_backtrack_point(f.env), 0);
+        ASSERT_EQ(zent_assert_formula(f.env, zent_make_not(f.env, f.q)), 0);
+        ASSERT_EQ(zent_solve(f.env), ZENT_UNKNOWN);
+        zent_set_termination_test(f.env, nullptr, nullptr);
+        EXPECT_EQ(zent_solve(f.env), ZENT_SAT) << f.error();
+        ASSERT_EQ(zent_assert_formula(f.env, zent_make_not(f.env, f.p)), 0);
+        EXPECT_EQ(zent_solve(f.env), ZENT_UNSAT);
+        if (interpolation) {
+            // The group made before the interruptions still names its formulas.
+            int a = group;
+            EXPECT_FALSE(ZENT_ERROR_TERM(zent_get_interpolant(f.env, &a, 1))) << f.error();
+            int second = zent_create_itp_group(f.env);
+            EXPECT_EQ(second, group + 1);
+        }
+        ASSERT_EQ(zent_pop_backtrack_point(f.env), 0) << f.error();
+        EXPECT_EQ(zent_solve(f.env), ZENT_SAT);
+        EXPECT_EQ(zent_num_backtrack_points(f.env), 0u);
+    }
+}
+
 TEST(FlatApiCalls, Version) {
     char* v = zent_get_version();
     ASSERT_NE(v, nullptr);
