@@ -1,5 +1,5 @@
-// One abstract post image with 4, 8 and 12 target predicates, by the AllSmt and the Cartesian
-// engine: a step x' = x + 1, y' = y + x, z' = z from the region x > 0 over thresholds of x, y
+// One abstract post image with 4, 8 and 12 target predicates, by the AllSmt, the Cartesian
+// and the two structural engines: a step x' = x + 1, y' = y + x, z' = z from the region x > 0 over thresholds of x, y
 // and z and comparisons between them.
 #include "bench/bench_timing.h"
 #include "core/node/node.h"
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -87,9 +88,14 @@ struct Bench {
 
         brannoc::AllSmtBooleanAbstractor all_smt;
         brannoc::CartesianAbstractor cartesian;
-        for (brannoc::Abstractor* engine :
-             std::vector<brannoc::Abstractor*>{&all_smt, &cartesian}) {
-            const char* name = engine == &all_smt ? "AllSmt" : "Cartesian";
+        brannoc::SimpleStructuralAbstractor structural;
+        brannoc::LowLevelStructuralAbstractor low_level;
+        const std::vector<std::pair<const char*, brannoc::Abstractor*>> engines = {
+            {"AllSmt", &all_smt},
+            {"Cartesian", &cartesian},
+            {"Structural", &structural},
+            {"LowLevel", &low_level}};
+        for (const auto& [name, engine] : engines) {
             bench::Clock::time_point start = bench::Clock::now();
             ExprPtr post(engine->abstract_post(*api, *region, source, *transition, target));
             double seconds = bench::seconds_since(start);
