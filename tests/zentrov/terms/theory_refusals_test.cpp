@@ -106,7 +106,7 @@ std::vector<Refusal> fp_operand_refusals() {
     return rows;
 }
 
-const std::vector<Refusal>& refusals() {
+const std::vector<Refusal>& theory_refusals() {
     static const std::vector<Refusal> table = [] {
         std::vector<Refusal> rows = {
             // Bit-vectors.
@@ -280,7 +280,7 @@ const std::vector<Refusal>& refusals() {
 }
 
 TEST(ZentTheoryRefusals, EveryRefusalHasItsExactText) {
-    for (const Refusal& refusal : refusals()) {
+    for (const Refusal& refusal : theory_refusals()) {
         SCOPED_TRACE(refusal.call);
         World w;
         std::size_t terms = w.tm.get_term_bank()->size();
