@@ -477,8 +477,8 @@ TEST(BiMap, KeepsBothDirectionsAndPutOrder) {
     BiMap_ptr map = BiMap_create();
     EXPECT_TRUE(BiMap_is_empty(map));
     EXPECT_EQ(BiMap_get(map, key_node(8)), nullptr); // caches a miss
-    BiMap_put(map, key_node(8), key_node(1));            // a -> 1
-    BiMap_put(map, key_node(16), key_node(2));           // b -> 2
+    BiMap_put(map, key_node(8), key_node(1));        // a -> 1
+    BiMap_put(map, key_node(16), key_node(2));       // b -> 2
     EXPECT_EQ(BiMap_get(map, key_node(8)), key_node(1));
     EXPECT_EQ(BiMap_get(map, key_node(8)), key_node(1));
     EXPECT_EQ(BiMap_inverse_get(map, key_node(2)), key_node(16));

@@ -77,7 +77,8 @@ TEST(Avl, RandomInsertsAndDeletesAgainstAMultimap) {
                 oracle.erase(victim);
             }
         } else {
-            EXPECT_EQ(avl_insert(tree, ordered_word(key), ordered_word(step)), oracle.count(key) > 0 ? 1 : 0);
+            EXPECT_EQ(avl_insert(tree, ordered_word(key), ordered_word(step)),
+                      oracle.count(key) > 0 ? 1 : 0);
             oracle.emplace(key, step);
         }
         if (step % 97 == 0) {
@@ -116,7 +117,9 @@ TEST(Avl, EqualKeysAreKeptTwice) {
 
 TEST(Avl, FirstLastFindOrAddAndForeach) {
     avl_tree* tree = avl_init_table([](const void* a, const void* b) {
-        return ordered_number(a) < ordered_number(b) ? -1 : ordered_number(a) > ordered_number(b) ? 1 : 0;
+        return ordered_number(a) < ordered_number(b)   ? -1
+               : ordered_number(a) > ordered_number(b) ? 1
+                                                       : 0;
     });
     void* key = nullptr;
     void* value = nullptr;

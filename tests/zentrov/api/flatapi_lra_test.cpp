@@ -60,7 +60,7 @@ bool satisfiable(const Instance& in, const std::vector<std::pair<int, bool>>& un
 }
 
 void check_real_model(const LinBuilder& b, const Instance& in,
-                 const std::vector<std::pair<int, bool>>& units, const std::string& where) {
+                      const std::vector<std::pair<int, bool>>& units, const std::string& where) {
     std::vector<Rat> x;
     ASSERT_EQ(b.model(x), "") << where;
     std::vector<bool> truth;
