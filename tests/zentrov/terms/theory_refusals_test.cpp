@@ -116,7 +116,8 @@ const std::vector<TheoryRefusal>& theory_refusals() {
              "type error. term i is not a bit-vector"},
             {"make_bv_rotate_left(Bool)", [](TheoryWorld& w) { w.tm.make_bv_rotate_left(1, w.p); },
              "type error. term p is not a bit-vector"},
-            {"make_bv_rotate_right(Bool)", [](TheoryWorld& w) { w.tm.make_bv_rotate_right(1, w.p); },
+            {"make_bv_rotate_right(Bool)",
+             [](TheoryWorld& w) { w.tm.make_bv_rotate_right(1, w.p); },
              "type error. term p is not a bit-vector"},
             {"make_bv_zero_extend(Bool)", [](TheoryWorld& w) { w.tm.make_bv_zero_extend(1, w.p); },
              "type error. term p is not a bit-vector"},
@@ -130,11 +131,13 @@ const std::vector<TheoryRefusal>& theory_refusals() {
              "type error. term p is not a bit vector"},
             {"make_bv_concat(bv, Int)", [](TheoryWorld& w) { w.tm.make_bv_concat(w.x8, w.i); },
              "type error. term i is not a bit vector"},
-            {"make_bv_extract of an empty range", [](TheoryWorld& w) { w.tm.make_bv_extract(3, 4, w.p); },
+            {"make_bv_extract of an empty range",
+             [](TheoryWorld& w) { w.tm.make_bv_extract(3, 4, w.p); },
              "bv extraction of an empty range: [3:4]"},
             {"make_bv_extract(Bool)", [](TheoryWorld& w) { w.tm.make_bv_extract(7, 0, w.p); },
              "type error. term p is not a bit-vector"},
-            {"make_bv_extract past the width", [](TheoryWorld& w) { w.tm.make_bv_extract(8, 0, w.x8); },
+            {"make_bv_extract past the width",
+             [](TheoryWorld& w) { w.tm.make_bv_extract(8, 0, w.x8); },
              "range too large in bv extraction. arg has width 8, but range is [8:0]"},
             {"make_bv_number of a fraction",
              [](TheoryWorld& w) { w.tm.make_bv_number(QNumber::from_str("1/2"), 8); },
@@ -154,16 +157,19 @@ const std::vector<TheoryRefusal>& theory_refusals() {
                  w.tm.make_bv_number(5, 8);
              },
              "a symbol for 5_8 already exists, but it has the wrong type: Int"},
-            {"make_bv_and with a second width", [](TheoryWorld& w) { w.tm.make_bv_and(w.a16, w.x8); },
+            {"make_bv_and with a second width",
+             [](TheoryWorld& w) { w.tm.make_bv_and(w.a16, w.x8); },
              "type error. term x8 has type <BitVec, 8, >, but <BitVec, 16, > was expected. "
              "(make_bv_and)"},
             {"make_int_to_bv(Real)", [](TheoryWorld& w) { w.tm.make_int_to_bv(8, w.r); },
              "type error. term r has type Real, but Int was expected. (make_int_to_bv)"},
         };
         const std::vector<TheoryRefusal> fp = {
-            {"make_fp_from_sbv(Int)", [](TheoryWorld& w) { w.tm.make_fp_from_sbv(8, 23, w.rm, w.i); },
+            {"make_fp_from_sbv(Int)",
+             [](TheoryWorld& w) { w.tm.make_fp_from_sbv(8, 23, w.rm, w.i); },
              "type error. term i is not a BV"},
-            {"make_fp_from_ubv(float)", [](TheoryWorld& w) { w.tm.make_fp_from_ubv(8, 23, w.rm, w.f); },
+            {"make_fp_from_ubv(float)",
+             [](TheoryWorld& w) { w.tm.make_fp_from_ubv(8, 23, w.rm, w.f); },
              "type error. term f is not a BV"},
             {"make_fp_from_ieeebv(8, 23, BV(31))",
              [](TheoryWorld& w) { w.tm.make_fp_from_ieeebv(8, 23, w.x31); },
@@ -211,7 +217,8 @@ const std::vector<TheoryRefusal>& theory_refusals() {
             {"make_fp_rat_number with a float as rounding mode",
              [](TheoryWorld& w) { w.tm.make_fp_rat_number(QNumber(1), 8, 23, w.f); },
              "unsupported rounding mode: f"},
-            {"make_fp_add with a second format", [](TheoryWorld& w) { w.tm.make_fp_add(w.rm, w.f, w.d); },
+            {"make_fp_add with a second format",
+             [](TheoryWorld& w) { w.tm.make_fp_add(w.rm, w.f, w.d); },
              "type error. term d has type <FP, 11:52, >, but <FP, 8:23, > was expected. "
              "(make_fp_add)"},
         };
@@ -224,7 +231,8 @@ const std::vector<TheoryRefusal>& theory_refusals() {
                  w.tm.make_array_read(w.i, w.i);
              },
              "type error. term i is not an array"},
-            {"make_array_write(Bool, ...)", [](TheoryWorld& w) { w.tm.make_array_write(w.p, w.i, w.i); },
+            {"make_array_write(Bool, ...)",
+             [](TheoryWorld& w) { w.tm.make_array_write(w.p, w.i, w.i); },
              "type error. term p is not an array"},
             {"make_array_const(Int, ...)",
              [](TheoryWorld& w) { w.tm.make_array_const(w.tm.get_integer_type(), w.i); },
@@ -261,13 +269,16 @@ const std::vector<TheoryRefusal>& theory_refusals() {
                  w.tm.make_array_const_symbol(w.tm.get_integer_type(), f);
              },
              "Arrays with functions as arguments are not supported"},
-            {"make_array_read at a Real index", [](TheoryWorld& w) { w.tm.make_array_read(w.arr, w.r); },
+            {"make_array_read at a Real index",
+             [](TheoryWorld& w) { w.tm.make_array_read(w.arr, w.r); },
              "type error. term r has type Real, but Int was expected. (make_array_read)"},
             {"make_array_write of a Bool value",
              [](TheoryWorld& w) { w.tm.make_array_write(w.arr, w.i, w.p); },
              "type error. term p has type Bool, but Real was expected. (make_array_write)"},
             {"make_array_const of a Bool value",
-             [](TheoryWorld& w) { w.tm.make_array_const(w.arr->get_symbol()->get_output_type(), w.p); },
+             [](TheoryWorld& w) {
+                 w.tm.make_array_const(w.arr->get_symbol()->get_output_type(), w.p);
+             },
              "type error. term p has type Bool, but Real was expected. (make_array_const)"},
         };
         for (const std::vector<TheoryRefusal>& group :
