@@ -14,6 +14,9 @@ SatBmcEntryPoints sat_bmc_entry_points;
 PropTraceEntryPoints prop_trace_entry_points;
 HrcEntryPoints hrc_entry_points;
 ZentReaderEntryPoints zent_reader_entry_points;
+TraceEntryPoints trace_entry_points;
+QeEntryPoints qe_entry_points;
+ZentrovEntryPoints zentrov_entry_points;
 int runtime_yylineno = 0;
 
 int* yylineno_variable() {
@@ -54,6 +57,15 @@ ZentReaderEntryPoints& EntryPoints_zent_reader() {
 }
 HrcEntryPoints& EntryPoints_hrc() {
     return hrc_entry_points;
+}
+TraceEntryPoints& EntryPoints_trace() {
+    return trace_entry_points;
+}
+QeEntryPoints& EntryPoints_qe() {
+    return qe_entry_points;
+}
+ZentrovEntryPoints& EntryPoints_zentrov() {
+    return zentrov_entry_points;
 }
 
 int EntryPoints_get_yylineno(void) {

@@ -201,6 +201,55 @@ struct HrcEntryPoints {
     void (*HrcNode_add_invar_assign_expr)(HrcNode_ptr self, node_ptr assign);
 };
 
+// Traces and the trace manager, as the SMT add-on fills traces from solver models and registers
+// them. The trace package fills the record when it starts.
+struct TraceEntryPoints {
+    // A new trace over the symbols (copied), with one empty first step.
+    Trace_ptr (*Trace_create)(SymbTable_ptr table, const char* description, int type,
+                              NodeList_ptr symbols, bool is_volatile);
+    void (*Trace_destroy)(Trace_ptr trace);
+    // The trace's own list of symbols.
+    NodeList_ptr (*Trace_get_symbols)(Trace_ptr trace);
+    TraceIter (*Trace_first_iter)(Trace_ptr trace);
+    // Appends an empty step and returns it.
+    TraceIter (*Trace_append_step)(Trace_ptr trace);
+    bool (*Trace_step_put_value)(Trace_ptr trace, TraceIter step, node_ptr symbol, node_ptr value);
+    // The index the manager gives the trace.
+    int (*TraceMgr_register_trace)(TraceMgr_ptr mgr, Trace_ptr trace);
+    bool (*TraceMgr_is_layer_registered)(TraceMgr_ptr mgr, const char* layer_name);
+    int (*TraceMgr_get_default_plugin)(TraceMgr_ptr mgr);
+    // Prints a registered trace with a plugin and default options; -1 on failure.
+    int (*TraceMgr_execute_plugin)(TraceMgr_ptr mgr, int plugin, int trace);
+    // The FSM's variables followed by its defines; owned by the FSM.
+    NodeList_ptr (*SexpFsm_get_symbols_list)(SexpFsm_ptr fsm);
+};
+
+// Quantifier-elimination engines and the abstraction-problem reader, built after the package
+// that dispatches to them. Option records are passed by address; the structural record is the
+// add-on's QeStructuralOpts, the hybrid one its QeHybridOpts. Each filling package sets its
+// fields when it starts.
+struct QeEntryPoints {
+    // A referenced BDD of the projection of the formula on the important variables.
+    bdd_ptr (*Qe_Structural_allsmt)(const void* options, BrannocEnv_ptr env, Set_t important,
+                                    node_ptr formula);
+    node_ptr (*Qe_Structural_quantifier_elimination)(const void* options, BrannocEnv_ptr env,
+                                                     node_ptr formula);
+    bdd_ptr (*Qe_Hybrid_allsmt)(const void* options, BrannocEnv_ptr env, Set_t important,
+                                node_ptr formula);
+    // Reads an abstraction-problem file (standard input when null); 0 on success.
+    int (*ParserAprob_parse_from_file)(BrannocEnv_ptr env, node_ptr* problem, FILE* file);
+};
+
+// The SMT add-on's model stages, evaluator and trace executors, built after its package.
+struct ZentrovEntryPoints {
+    // Runs the model stages of the go command that have not run yet; 0 on success.
+    int (*Zentrov_build_model)(BrannocEnv_ptr env);
+    // Registers the SMT evaluator over the global SMT encoder with the trace manager.
+    void (*Zentrov_register_evaluator)(BrannocEnv_ptr env);
+    // Registers the SMT complete and partial trace executors with the trace manager.
+    void (*Zentrov_register_executors)(BrannocEnv_ptr env);
+};
+
 NodePkgEntryPoints& EntryPoints_node_pkg();
 CInitEntryPoints& EntryPoints_cinit();
 CompileEntryPoints& EntryPoints_compile();
@@ -212,6 +261,9 @@ SatBmcEntryPoints& EntryPoints_sat_bmc();
 PropTraceEntryPoints& EntryPoints_prop_trace();
 ZentReaderEntryPoints& EntryPoints_zent_reader();
 HrcEntryPoints& EntryPoints_hrc();
+TraceEntryPoints& EntryPoints_trace();
+QeEntryPoints& EntryPoints_qe();
+ZentrovEntryPoints& EntryPoints_zentrov();
 
 // The scanner's current line.
 int EntryPoints_get_yylineno(void);

@@ -37,5 +37,8 @@ typedef struct HrcNode_TAG* HrcNode_ptr;
 typedef struct PredicateExtractor_TAG* PredicateExtractor_ptr;
 typedef struct st_table* hash_ptr;
 typedef struct Set_TAG* Set_t;
+typedef struct Trace_TAG* Trace_ptr;
+typedef struct TraceStep_TAG* TraceIter;
+typedef struct SexpFsm_TAG* SexpFsm_ptr;
 
 #endif

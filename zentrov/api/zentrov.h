@@ -385,6 +385,26 @@ int zent_annotated_list_from_smtlib2(zent_env env, const char* data, size_t* n, 
 int zent_annotated_list_from_smtlib2_file(zent_env env, FILE* file, size_t* n, zent_term** terms,
                                           char*** annotations);
 
+/* Existential elimination and simplification of formulas. */
+typedef int zent_exist_elim_algorithm;
+#define ZENT_EXIST_ELIM_ALLSMT_FM 0 /* all-SMT enumeration, Fourier-Motzkin projection */
+#define ZENT_EXIST_ELIM_VTS 1       /* model-driven virtual term substitution */
+/* Each field is a flag: nonzero is on. */
+typedef struct zent_exist_elim_options {
+    int toplevel_propagation;
+    int boolean_simplifications;
+    int remove_redundant_constraints;
+} zent_exist_elim_options;
+
+/* The formula without the variables; zent_error_term on failure, no message
+ * is kept. */
+zent_term zent_exist_elim(zent_env env, zent_term formula, zent_term* vars, size_t count,
+                          zent_exist_elim_algorithm algorithm, zent_exist_elim_options options);
+zent_term zent_to_nnf(zent_env env, zent_term formula);
+/* On failure the message is kept as the last error. */
+zent_term zent_aig_simplify(zent_env env, zent_term formula);
+zent_term zent_lra_simplify(zent_env env, zent_term formula);
+
 /* The incremental constraint checker. Status results: 0 success, -1 failure;
  * no message is kept. */
 zent_tcc_env zent_create_tcc_env(zent_env env);

@@ -288,81 +288,59 @@ IeLocalProofBuilder::Proof* IeLocalProofBuilder::do_raise(Proof* P) {
                 result = n;
             }
         } else if (l_chain && !must_raise(get_pivot(L))) {
-            Proof* LF = get_first(L);
-            Proof* LS = get_second(L);
-            Lit q = get_pivot(L);
-            const bool c1 = has_lit(LF, lit_neg(p));
-            const bool c2 = has_lit(LS, lit_neg(p));
-            if (c1 && c2) {
-                if (has_lit(R, lit_neg(q))) {
-                    result = do_raise(stitch(LF, p, R, nullptr));
-                } else if (has_lit(R, q)) {
-                    result = do_raise(stitch(LS, p, R, nullptr));
-                } else {
-                    Proof* t1 = stitch(LF, p, R, nullptr);
-                    Proof* t2 = stitch(LS, p, R, nullptr);
-                    Proof* r1 = do_raise(t1);
-                    Proof* r2 = do_raise(t2);
-                    result = stitch(r1, q, r2, P);
-                }
-            } else {
-                Proof* X = LF;
-                Proof* Y = LS;
-                if (!c1) {
-                    X = LS;
-                    Y = LF;
-                    q = lit_neg(q);
-                }
-                if (has_lit(R, lit_neg(q))) {
-                    result = do_raise(stitch(X, p, R, nullptr));
-                } else if (has_lit(R, q)) {
-                    result = do_raise(Y);
-                } else {
-                    Proof* inner = stitch(X, p, R, nullptr);
-                    result = stitch(do_raise(inner), q, Y, P);
-                }
-            }
+            result = raise_through_chain(L, R, p, P, true);
         } else if (r_chain) {
-            Proof* RF = get_first(R);
-            Proof* RS = get_second(R);
-            Lit q = get_pivot(R);
-            const bool a = has_lit(RF, p);
-            const bool b = has_lit(RS, p);
-            if (a && b) {
-                if (has_lit(L, lit_neg(q))) {
-                    result = do_raise(stitch(L, p, RF, nullptr));
-                } else if (has_lit(L, q)) {
-                    result = do_raise(stitch(L, p, RS, nullptr));
-                } else {
-                    Proof* t1 = stitch(L, p, RF, nullptr);
-                    Proof* t2 = stitch(L, p, RS, nullptr);
-                    Proof* r1 = do_raise(t1);
-                    Proof* r2 = do_raise(t2);
-                    result = stitch(r1, q, r2, P);
-                }
-            } else {
-                Proof* X = RF;
-                Proof* Y = RS;
-                if (!a) {
-                    X = RS;
-                    Y = RF;
-                    q = lit_neg(q);
-                }
-                if (has_lit(L, lit_neg(q))) {
-                    result = do_raise(stitch(L, p, X, nullptr));
-                } else if (has_lit(L, q)) {
-                    result = do_raise(Y);
-                } else {
-                    Proof* inner = stitch(L, p, X, nullptr);
-                    result = stitch(do_raise(inner), q, Y, P);
-                }
-            }
+            result = raise_through_chain(R, L, p, P, false);
         }
     }
     if (P) {
         set_raised(P, result);
     }
     return result;
+}
+
+// Raises the resolution of P (pivot p) past the resolution chain on one side of it: the chain
+// is the left premise when chain_left, otherwise the right one.
+IeLocalProofBuilder::Proof* IeLocalProofBuilder::raise_through_chain(Proof* chain, Proof* other,
+                                                                     Lit p, Proof* P,
+                                                                     bool chain_left) {
+    auto join = [&](Proof* c) {
+        return chain_left ? stitch(c, p, other, nullptr) : stitch(other, p, c, nullptr);
+    };
+    Proof* first = get_first(chain);
+    Proof* second = get_second(chain);
+    Lit q = get_pivot(chain);
+    const Lit in_chain = chain_left ? lit_neg(p) : p;
+    const bool c1 = has_lit(first, in_chain);
+    const bool c2 = has_lit(second, in_chain);
+    if (c1 && c2) {
+        if (has_lit(other, lit_neg(q))) {
+            return do_raise(join(first));
+        }
+        if (has_lit(other, q)) {
+            return do_raise(join(second));
+        }
+        Proof* t1 = join(first);
+        Proof* t2 = join(second);
+        Proof* r1 = do_raise(t1);
+        Proof* r2 = do_raise(t2);
+        return stitch(r1, q, r2, P);
+    }
+    Proof* X = first;
+    Proof* Y = second;
+    if (!c1) {
+        X = second;
+        Y = first;
+        q = lit_neg(q);
+    }
+    if (has_lit(other, lit_neg(q))) {
+        return do_raise(join(X));
+    }
+    if (has_lit(other, q)) {
+        return do_raise(Y);
+    }
+    Proof* inner = join(X);
+    return stitch(do_raise(inner), q, Y, P);
 }
 
 void IeLocalProofBuilder::do_make_ie_local(Chain* c) {

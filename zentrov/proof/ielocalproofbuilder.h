@@ -52,6 +52,7 @@ private:
     // One reference for the caller.
     Proof* make_binary(Proof* c);
     Proof* do_raise(Proof* p);
+    Proof* raise_through_chain(Proof* chain, Proof* other, Lit p, Proof* P, bool chain_left);
     // The resolvent of p1 (holding the negated literal) and p2 on l; one of
     // the premises when it already subsumes the resolvent.
     Proof* stitch(Proof* p1, Lit l, Proof* p2, Proof* orig);

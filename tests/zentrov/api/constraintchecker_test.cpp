@@ -110,6 +110,33 @@ TEST_F(ConstraintChecker, RefusalsAndErrorValues) {
     zent_destroy_tcc_env(nullptr);
 }
 
+// Linear arithmetic constraints: the theory solver finds the clash of
+// x <= 0 and 1 <= x without case splitting.
+TEST(ConstraintCheckerArithmetic, BoundsOnOneReal) {
+    zent_env env = make_env({});
+    const zent_term x =
+        zent_make_constant(env, zent_declare_function(env, "x", zent_get_rational_type(env)));
+    const zent_term low = zent_make_leq(env, x, zent_make_number(env, "0"));
+    const zent_term high = zent_make_leq(env, zent_make_number(env, "1"), x);
+    zent_tcc_env tcc = zent_create_tcc_env(env);
+    ASSERT_NE(tcc, nullptr);
+    ASSERT_EQ(zent_tcc_add_constraint(tcc, low), 0);
+    ASSERT_EQ(zent_tcc_add_constraint(tcc, high), 0);
+    zent_term out = zent_error_term;
+    ASSERT_EQ(zent_tcc_assume(tcc, low, 1), 0);
+    EXPECT_EQ(zent_tcc_check(tcc, 0, &out), 1);
+    ASSERT_EQ(zent_tcc_assume(tcc, high, 1), 0);
+    EXPECT_EQ(zent_tcc_check(tcc, 0, &out), 0);
+    EXPECT_EQ(out.repr, high.repr);
+    ASSERT_EQ(zent_tcc_undo(tcc, high), 0);
+    EXPECT_EQ(zent_tcc_check(tcc, 0, &out), 1);
+    const zent_term unknown = zent_make_leq(env, x, zent_make_number(env, "7"));
+    EXPECT_EQ(zent_tcc_get_value(tcc, unknown), ZENT_UNDEF);
+    zent_destroy_tcc_env(tcc);
+    zent_destroy_tcc_env(nullptr);
+    zent_destroy_env(env);
+}
+
 // zent_tcc_solve answers as a check of the same formulas under the same
 // assumptions in the parent environment, which shares the terms.
 TEST_F(ConstraintChecker, SolveAgreesWithAssumptionChecks) {

@@ -91,10 +91,10 @@ public:
     void free_vars_upto(int v);
     // A variable without a term (a slack of the constraint mapper).
     int new_var() { return next_var_++; }
+    // A constraint id without an atom; given back with free_constraint.
+    int new_constraint() { return next_constraint_++; }
     int get_next_var() const { return next_var_; }
     int get_next_constraint() const { return next_constraint_; }
-    // A constraint id without a literal (given back with free_constraint).
-    int new_constraint() { return next_constraint_++; }
     // Variables of products of two non-numeral factors, in creation order.
     const std::vector<int>& get_nonlinear_vars() const { return nonlinear_vars_; }
 

@@ -2,12 +2,13 @@
 #define TESTS_ADDONS_ZENTROV_ENC_ZENT_ENC_ENV_H
 
 // The library with a model layer, its Boolean and BDD encodings and SMT encoders over them, with
-// the add-on's two options registered as the add-on package will.
+// the SMT add-on's options registered by its package.
 
 #include "addons/src/addons/zentrov/bmc/zent_bmc_utils.h"
 #include "addons/src/addons/zentrov/enc/ZentEnc.h"
 #include "addons/src/addons/zentrov/enc/ZentEnc_private.h"
 #include "addons/src/addons/zentrov/enc/zent_compat.h"
+#include "addons/src/addons/zentrov/zentrov.h"
 #include "core/opt/opts_handler.h"
 #include "tests/core/enc/bdd/bdd_enc_env.h"
 
@@ -18,16 +19,13 @@ class ZentEncEnv : public BddEncEnv {
 protected:
     void SetUp() override {
         BddEncEnv::SetUp();
-        OptsHandler_register_bool_option(opts, "zent_native_word_support", true, true);
-        OptsHandler_register_bool_option(opts, "zent_dump_frac_as_float", false, true);
+        Zentrov_init_opt(env);
     }
     void TearDown() override {
         for (auto it = encoders.rbegin(); it != encoders.rend(); ++it) {
             ZentEnc_destroy(*it);
         }
         encoders.clear();
-        OptsHandler_unregister_option(opts, "zent_native_word_support");
-        OptsHandler_unregister_option(opts, "zent_dump_frac_as_float");
         BddEncEnv::TearDown();
     }
 

@@ -1,5 +1,7 @@
 #include "addons/src/addons/zentrov/bmc/zent_bmc_utils.h"
 
+#include "addons/src/addons/zentrov/enc/ZentEnc_private.h"
+#include "addons/src/addons/zentrov/models/zent_models.h"
 #include "core/cinit/brannoc_env.h"
 #include "core/compile/PredicateNormaliser.h"
 #include "core/compile/dependency/FormulaDependency.h"
@@ -10,6 +12,7 @@
 #include "core/node/printers/master_printer.h"
 #include "core/set/set.h"
 #include "core/utils/array.h"
+#include "core/utils/entry_points.h"
 #include "core/utils/object.h"
 #include "core/utils/stream_mgr.h"
 #include "core/wff/wff.h"
@@ -202,4 +205,13 @@ void zent_bmc_print_theory_lemmas(SymbTable_ptr symb_table, node_ptr lemmas, int
         }
         start = end;
     }
+}
+
+int Zent_Bmc_Utils_extract_register_trace(SexpFsm_ptr fsm, ZentEnc_ptr enc, int type,
+                                          const char* description, int k) {
+    TraceEntryPoints& traces = EntryPoints_trace();
+    NodeList_ptr symbols = ENTRY_POINT(traces, SexpFsm_get_symbols_list)(fsm);
+    Trace_ptr trace = Zent_create_trace_from_zent_model(enc, symbols, type, description, k);
+    auto mgr = (TraceMgr_ptr)BrannocEnv_get_value(zent_enc_lib_env(enc), ENV_TRACE_MGR);
+    return ENTRY_POINT(traces, TraceMgr_register_trace)(mgr, trace);
 }

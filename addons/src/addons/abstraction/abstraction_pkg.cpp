@@ -1,0 +1,52 @@
+#include "addons/src/addons/abstraction/abstraction.h"
+
+#include "addons/src/addons/addons_log.h"
+
+#include "addons/src/addons/qe/qe_utils.h"
+#include "core/cinit/brannoc_env.h"
+#include "core/opt/opt.h"
+#include "core/opt/opts_handler.h"
+#include "core/utils/logger.h"
+
+AbstractionMgr_ptr AbstractionMgr_create(BrannocEnv_ptr env) {
+    (void)env;
+    return nullptr;
+}
+
+void AbstractionMgr_destroy(AbstractionMgr_ptr self) {
+    (void)self;
+}
+
+void abstraction_init_opts(OptsHandler_ptr opts) {
+    static const Opts_EnumRec engines[] = {{"zent", ABSTRACTION_ENGINE_ZENT},
+                                           {"bdd", ABSTRACTION_ENGINE_BDD},
+                                           {"hybrid", ABSTRACTION_ENGINE_HYBRID},
+                                           {"structural", ABSTRACTION_ENGINE_STRUCTURAL}};
+    OptsHandler_register_enum_option(opts, ABSTRACTION_ENGINE, "zent", engines, 4, true);
+}
+
+void abstraction_quit_opts(OptsHandler_ptr opts) {
+    OptsHandler_unregister_option(opts, ABSTRACTION_ENGINE);
+}
+
+void Abstraction_init(BrannocEnv_ptr env) {
+    Addons_log_verbose(env, "Initializing the Abstraction package...\n");
+    BrannocEnv_set_value(env, ABSTRACTION_MGR, AbstractionMgr_create(env));
+    abstraction_init_opts(Addons_get_options(env));
+    Qe_utils_init_timer(env, ABSTRACTION_TIMER_MAKE);
+    Qe_utils_init_mtimer_snapshot(env, ABSTRACTION_ZENT_MTIMER_INIT_CUBES);
+    Qe_utils_init_mtimer_snapshot(env, ABSTRACTION_ZENT_MTIMER_TRANS_CUBES);
+    Qe_utils_init_timer(env, ABSTRACTION_HYBRID_BA2BDD);
+    Qe_utils_init_timer(env, ABSTRACTION_HYBRID_QE);
+}
+
+void Abstraction_quit(BrannocEnv_ptr env) {
+    Addons_log_verbose(env, "Quitting the Abstraction package...\n");
+    abstraction_quit_opts(Addons_get_options(env));
+    Qe_utils_quit_timer(env, ABSTRACTION_HYBRID_BA2BDD);
+    Qe_utils_quit_timer(env, ABSTRACTION_HYBRID_QE);
+    Qe_utils_quit_mtimer_snapshot(env, ABSTRACTION_ZENT_MTIMER_INIT_CUBES);
+    Qe_utils_quit_mtimer_snapshot(env, ABSTRACTION_ZENT_MTIMER_TRANS_CUBES);
+    Qe_utils_quit_timer(env, ABSTRACTION_TIMER_MAKE);
+    AbstractionMgr_destroy((AbstractionMgr_ptr)BrannocEnv_remove_value(env, ABSTRACTION_MGR));
+}
