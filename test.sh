@@ -1,5 +1,5 @@
 #!/bin/sh
-# Installs what is missing, checks the include layering, builds everything with
+# Installs what is missing, checks the include layering, builds the programs and tests with
 # AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, and runs every test.
 #   ./test.sh [ctest options]
 set -eu
@@ -10,7 +10,7 @@ BUILD="$ROOT/build"
 cmake -S "$ROOT" -B "$BUILD/check" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
       -DTARNWICK_TEST_CXX_FLAGS="-O0 -g0" \
-      -DTARNWICK_SANITIZE=ON -DTARNWICK_WERROR=ON \
+      -DTARNWICK_SANITIZE=ON -DTARNWICK_WERROR=ON -DTARNWICK_BUILD_BENCH=OFF \
       -DMINISAT_ROOT="$BUILD/_deps/minisat"
 cmake --build "$BUILD/check"
 cd "$BUILD/check"

@@ -11,12 +11,12 @@ namespace {
 
 using namespace tarnwick::explorer;
 
-const std::string models_dir = TARNWICK_TEST_DATA "/src/models";
+const std::string fixture_models_dir = TARNWICK_TEST_DATA "/src/models";
 
 // Every fixture states its verdict; the explorer agrees, enumerates the whole state space and
 // replays its own path to a target.
 TEST(Fixtures, AgreeWithTheirStatedVerdicts) {
-    const std::vector<std::string> files = model_files(models_dir);
+    const std::vector<std::string> files = model_files(fixture_models_dir);
     ASSERT_FALSE(files.empty());
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
@@ -33,10 +33,10 @@ TEST(Fixtures, AgreeWithTheirStatedVerdicts) {
 }
 
 TEST(Fixtures, StatedVerdictIsReadFromTheCommentLine) {
-    EXPECT_EQ(stated_verdict(models_dir + "/handshake_safe.bip"), Verdict::Unreachable);
-    EXPECT_EQ(stated_verdict(models_dir + "/handshake_unsafe.bip"), Verdict::Reachable);
+    EXPECT_EQ(stated_verdict(fixture_models_dir + "/handshake_safe.bip"), Verdict::Unreachable);
+    EXPECT_EQ(stated_verdict(fixture_models_dir + "/handshake_unsafe.bip"), Verdict::Reachable);
     EXPECT_EQ(stated_verdict(TARNWICK_TEST_DATA "/src/cfa/sync.bip"), std::nullopt);
-    EXPECT_THROW(stated_verdict(models_dir + "/missing.bip"), ExplorerError);
+    EXPECT_THROW(stated_verdict(fixture_models_dir + "/missing.bip"), ExplorerError);
 }
 
 struct ToolRun {
@@ -65,22 +65,22 @@ ToolRun run_tool(const std::string& arguments) {
 
 TEST(BipExplore, PrintsVerdictStatesAndPath) {
     const std::vector<std::pair<std::string, ToolRun>> cases = {
-        {models_dir + "/internal_alone.bip",
+        {fixture_models_dir + "/internal_alone.bip",
          {"reachable\n"
           "states: 3\n"
           "path:\n"
           "  1. internal w: a0 -> a1\n"
           "  2. meet (w.p: a1 -> a2, e.q: b0 -> b1)\n",
           0}},
-        {models_dir + "/handshake_safe.bip", {"unreachable\nstates: 9\n", 0}},
-        {"--state_limit=3 " + models_dir + "/handshake_safe.bip",
+        {fixture_models_dir + "/handshake_safe.bip", {"unreachable\nstates: 9\n", 0}},
+        {"--state_limit=3 " + fixture_models_dir + "/handshake_safe.bip",
          {"state limit exceeded\nstates: 4 (state limit exceeded)\n", 0}},
         {"", {"bip_explore: usage: bip_explore [--state_limit=N] MODEL.bip\n", 255}},
         {"--state_limit=x m.bip",
          {"bip_explore: bad state limit \"x\"\nusage: bip_explore [--state_limit=N] MODEL.bip\n",
           255}},
-        {models_dir + "/missing.bip",
-         {"bip_explore: " + models_dir + "/missing.bip: cannot be read or parsed\n", 255}},
+        {fixture_models_dir + "/missing.bip",
+         {"bip_explore: " + fixture_models_dir + "/missing.bip: cannot be read or parsed\n", 255}},
     };
     for (const auto& [arguments, expected] : cases) {
         SCOPED_TRACE(arguments);

@@ -18,7 +18,7 @@ namespace {
 
 using AddTable = std::array<void*, ASSIGNMENTS>;
 
-Expression failureExpr{-1};
+Expression oracleFailureExpr{-1};
 std::map<int, Expression> numbers;
 
 Expression* num(int value) {
@@ -32,7 +32,7 @@ int valueOf(void* expression) {
 }
 
 int isFailure(void* expression) {
-    return expression == &failureExpr;
+    return expression == &oracleFailureExpr;
 }
 
 void* sumOp(void* a, void* b, void*) {
@@ -45,7 +45,7 @@ void* failOnSevens(void* a, void* b, void* user) {
 
 void* const T = &trueExpr;
 void* const F = &falseExpr;
-void* const X = &failureExpr;
+void* const X = &oracleFailureExpr;
 void* const U = Quarl_UndefinedValue;
 
 AddTable constTable(void* leaf) {

@@ -391,7 +391,7 @@ TEST_F(ReorderTest, SwapOutOfMemoryLeavesEverythingAsItWas) {
 }
 
 int hookCalls = 0;
-int refusingHook(DecisionDiagramManager*, const char*, void*) {
+int refusingReorderHook(DecisionDiagramManager*, const char*, void*) {
     hookCalls++;
     return 0;
 }
@@ -405,10 +405,10 @@ TEST_F(ReorderTest, DriverRules) {
     // Methods not built here are refused before anything is counted.
     EXPECT_EQ(Quarl_ReduceHeap(manager, 6, 0), 0);
     EXPECT_EQ(Quarl_ReadReorderings(manager), reorderings);
-    ASSERT_EQ(Quarl_AddHook(manager, refusingHook, HOOK_PRE_REORDERING), 1);
+    ASSERT_EQ(Quarl_AddHook(manager, refusingReorderHook, HOOK_PRE_REORDERING), 1);
     EXPECT_EQ(Quarl_ReduceHeap(manager, 4, 0), 0);
     EXPECT_EQ(Quarl_ReadReorderings(manager), reorderings + 1);
-    ASSERT_EQ(Quarl_RemoveHook(manager, refusingHook, HOOK_PRE_REORDERING), 1);
+    ASSERT_EQ(Quarl_RemoveHook(manager, refusingReorderHook, HOOK_PRE_REORDERING), 1);
 
     // The threshold: twice the inner nodes plus one, plus the leaves; from
     // the 20th reordering on it grows by 20 when that is not above it.

@@ -8,8 +8,8 @@
 
 namespace {
 
-const int N = 4;
-const uint32_t ALL = 0xFFFFu;
+const int VARS = 4;
+const uint32_t ALL_ROWS = 0xFFFFu;
 
 bool bit(uint32_t mask, int a) {
     return ((mask >> a) & 1u) != 0;
@@ -18,7 +18,7 @@ bool bit(uint32_t mask, int a) {
 // The assignments where variable i is 1.
 uint32_t projection(int i) {
     uint32_t mask = 0;
-    for (int a = 0; a < (1 << N); ++a) {
+    for (int a = 0; a < (1 << VARS); ++a) {
         mask |= ((a >> i) & 1) != 0 ? (1u << a) : 0u;
     }
     return mask;
@@ -26,7 +26,7 @@ uint32_t projection(int i) {
 
 uint32_t quantify(uint32_t f, int i, bool exists) {
     uint32_t result = 0;
-    for (int a = 0; a < (1 << N); ++a) {
+    for (int a = 0; a < (1 << VARS); ++a) {
         bool low = bit(f, a & ~(1 << i));
         bool high = bit(f, a | (1 << i));
         if (exists ? (low || high) : (low && high)) {
@@ -43,7 +43,7 @@ bool depends_on(uint32_t f, int i) {
 // f with variable v replaced by g.
 uint32_t compose(uint32_t f, uint32_t g, int v) {
     uint32_t result = 0;
-    for (int a = 0; a < (1 << N); ++a) {
+    for (int a = 0; a < (1 << VARS); ++a) {
         int b = bit(g, a) ? (a | (1 << v)) : (a & ~(1 << v));
         result |= bit(f, b) ? (1u << a) : 0u;
     }
@@ -53,9 +53,9 @@ uint32_t compose(uint32_t f, uint32_t g, int v) {
 // f with variable i replaced by variable permutation[i].
 uint32_t permute(uint32_t f, const int* permutation) {
     uint32_t result = 0;
-    for (int a = 0; a < (1 << N); ++a) {
+    for (int a = 0; a < (1 << VARS); ++a) {
         int b = 0;
-        for (int i = 0; i < N; ++i) {
+        for (int i = 0; i < VARS; ++i) {
             b |= ((a >> permutation[i]) & 1) << i;
         }
         result |= bit(f, b) ? (1u << a) : 0u;
@@ -67,8 +67,8 @@ uint32_t permute(uint32_t f, const int* permutation) {
 void literals(uint32_t cube, int* positive, int* negative) {
     *positive = 0;
     *negative = 0;
-    for (int i = 0; i < N; ++i) {
-        if ((cube & ~projection(i) & ALL) == 0) {
+    for (int i = 0; i < VARS; ++i) {
+        if ((cube & ~projection(i) & ALL_ROWS) == 0) {
             *positive |= 1 << i;
         } else if ((cube & projection(i)) == 0) {
             *negative |= 1 << i;
@@ -80,12 +80,12 @@ bool is_cube(uint32_t cube) {
     int positive;
     int negative;
     literals(cube, &positive, &negative);
-    uint32_t expected = ALL;
-    for (int i = 0; i < N; ++i) {
+    uint32_t expected = ALL_ROWS;
+    for (int i = 0; i < VARS; ++i) {
         if ((positive >> i) & 1) {
             expected &= projection(i);
         } else if ((negative >> i) & 1) {
-            expected &= ~projection(i) & ALL;
+            expected &= ~projection(i) & ALL_ROWS;
         }
     }
     return cube != 0 && cube == expected;
@@ -98,7 +98,7 @@ bool is_prime_implicant(uint32_t cube, uint32_t f) {
     int positive;
     int negative;
     literals(cube, &positive, &negative);
-    for (int i = 0; i < N; ++i) {
+    for (int i = 0; i < VARS; ++i) {
         if (((positive | negative) >> i) & 1) {
             if ((quantify(cube, i, true) & ~f) == 0) {
                 return false;
@@ -121,8 +121,8 @@ TEST_F(DdBddTest, ConstantsAndProjections) {
     EXPECT_TRUE(bdd_isleaf(t) && bdd_isleaf(f));
     EXPECT_EQ(bdd_iscomplement(dd, f), 1);
     EXPECT_EQ(bdd_count_minterm(dd, t, 3), 8.0);
-    for (int i = 0; i < N; ++i) {
-        EXPECT_EQ(mask_of(var(i), N), projection(i)) << i;
+    for (int i = 0; i < VARS; ++i) {
+        EXPECT_EQ(mask_of(var(i), VARS), projection(i)) << i;
     }
     DdNode* x2 = var(2);
     EXPECT_EQ(bdd_index(dd, x2), 2);
@@ -139,88 +139,88 @@ TEST_F(DdBddTest, ConstantsAndProjections) {
 
 TEST_F(DdBddTest, OperationsFollowTruthTables) {
     std::mt19937 rng(20240611);
-    DdNode* x[N];
-    for (int i = 0; i < N; ++i) {
+    DdNode* x[VARS];
+    for (int i = 0; i < VARS; ++i) {
         x[i] = var(i);
     }
     DdNode* cube13 = keep(bdd_and(dd, x[1], x[3]));
-    int permutation[N] = {2, 0, 3, 1};
+    int permutation[VARS] = {2, 0, 3, 1};
     std::vector<int> full_permutation((size_t)dd_get_size(dd));
     for (size_t i = 0; i < full_permutation.size(); ++i) {
         full_permutation[i] = (int)i;
     }
-    for (int i = 0; i < N; ++i) {
+    for (int i = 0; i < VARS; ++i) {
         full_permutation[(size_t)i] = permutation[i];
     }
     for (int trial = 0; trial < 40; ++trial) {
-        uint32_t f = trial == 0 ? 0 : (trial == 1 ? ALL : rng() & ALL);
-        uint32_t g = rng() & ALL;
-        uint32_t h = rng() & ALL;
+        uint32_t f = trial == 0 ? 0 : (trial == 1 ? ALL_ROWS : rng() & ALL_ROWS);
+        uint32_t g = rng() & ALL_ROWS;
+        uint32_t h = rng() & ALL_ROWS;
         SCOPED_TRACE(std::bitset<16>(f).to_string() + " " + std::bitset<16>(g).to_string());
-        DdNode* F = from_mask(f, N);
-        DdNode* G = from_mask(g, N);
-        DdNode* H = from_mask(h, N);
-        EXPECT_EQ(mask_of(F, N), f);
-        EXPECT_EQ(mask_of(keep(bdd_not(dd, F)), N), ~f & ALL);
-        EXPECT_EQ(mask_of(keep(bdd_and(dd, F, G)), N), f & g);
-        EXPECT_EQ(mask_of(keep(bdd_or(dd, F, G)), N), f | g);
-        EXPECT_EQ(mask_of(keep(bdd_xor(dd, F, G)), N), f ^ g);
-        EXPECT_EQ(mask_of(keep(bdd_iff(dd, F, G)), N), ~(f ^ g) & ALL);
-        EXPECT_EQ(mask_of(keep(bdd_imply(dd, F, G)), N), (~f | g) & ALL);
-        EXPECT_EQ(mask_of(keep(bdd_ite(dd, F, G, H)), N), (f & g) | (~f & h));
+        DdNode* F = from_mask(f, VARS);
+        DdNode* G = from_mask(g, VARS);
+        DdNode* H = from_mask(h, VARS);
+        EXPECT_EQ(mask_of(F, VARS), f);
+        EXPECT_EQ(mask_of(keep(bdd_not(dd, F)), VARS), ~f & ALL_ROWS);
+        EXPECT_EQ(mask_of(keep(bdd_and(dd, F, G)), VARS), f & g);
+        EXPECT_EQ(mask_of(keep(bdd_or(dd, F, G)), VARS), f | g);
+        EXPECT_EQ(mask_of(keep(bdd_xor(dd, F, G)), VARS), f ^ g);
+        EXPECT_EQ(mask_of(keep(bdd_iff(dd, F, G)), VARS), ~(f ^ g) & ALL_ROWS);
+        EXPECT_EQ(mask_of(keep(bdd_imply(dd, F, G)), VARS), (~f | g) & ALL_ROWS);
+        EXPECT_EQ(mask_of(keep(bdd_ite(dd, F, G, H)), VARS), (f & g) | (~f & h));
         DdNode* accumulated = keep(bdd_dup(F));
         bdd_and_accumulate(dd, &kept.back(), G);
-        EXPECT_EQ(mask_of(kept.back(), N), f & g);
+        EXPECT_EQ(mask_of(kept.back(), VARS), f & g);
         bdd_or_accumulate(dd, &kept.back(), H);
-        EXPECT_EQ(mask_of(kept.back(), N), (f & g) | h);
+        EXPECT_EQ(mask_of(kept.back(), VARS), (f & g) | h);
         (void)accumulated;
 
         uint32_t exists13 = quantify(quantify(f, 1, true), 3, true);
         uint32_t forall13 = quantify(quantify(f, 1, false), 3, false);
-        EXPECT_EQ(mask_of(keep(bdd_forsome(dd, F, cube13)), N), exists13);
-        EXPECT_EQ(mask_of(keep(bdd_forall(dd, F, cube13)), N), forall13);
-        EXPECT_EQ(mask_of(keep(bdd_and_abstract(dd, F, G, cube13)), N),
+        EXPECT_EQ(mask_of(keep(bdd_forsome(dd, F, cube13)), VARS), exists13);
+        EXPECT_EQ(mask_of(keep(bdd_forall(dd, F, cube13)), VARS), forall13);
+        EXPECT_EQ(mask_of(keep(bdd_and_abstract(dd, F, G, cube13)), VARS),
                   quantify(quantify(f & g, 1, true), 3, true));
-        EXPECT_EQ(mask_of(keep(bdd_compose(dd, F, G, 2)), N), compose(f, g, 2));
-        EXPECT_EQ(mask_of(keep(bdd_permute(dd, F, full_permutation.data())), N),
+        EXPECT_EQ(mask_of(keep(bdd_compose(dd, F, G, 2)), VARS), compose(f, g, 2));
+        EXPECT_EQ(mask_of(keep(bdd_permute(dd, F, full_permutation.data())), VARS),
                   permute(f, permutation));
         DdNode* xs[2] = {x[0], x[1]};
         DdNode* ys[2] = {x[2], x[3]};
-        int swap[N] = {2, 3, 0, 1};
-        EXPECT_EQ(mask_of(keep(bdd_swap_variables(dd, F, xs, ys, 2)), N), permute(f, swap));
+        int swap[VARS] = {2, 3, 0, 1};
+        EXPECT_EQ(mask_of(keep(bdd_swap_variables(dd, F, xs, ys, 2)), VARS), permute(f, swap));
         if (g != 0) {
             for (DdNode* r : {keep(bdd_simplify_assuming(dd, F, G)), keep(bdd_minimize(dd, F, G)),
                               keep(bdd_cofactor(dd, F, G))}) {
-                EXPECT_EQ((mask_of(r, N) ^ f) & g, 0u);
+                EXPECT_EQ((mask_of(r, VARS) ^ f) & g, 0u);
             }
         }
         EXPECT_EQ(bdd_entailed(dd, F, G) != 0, (f & ~g) == 0);
         EXPECT_EQ(bdd_leq(dd, F, G) != 0, (f & ~g) == 0);
         EXPECT_EQ(bdd_intersected(dd, F, G) != 0, (f & g) != 0);
 
-        uint32_t support = ALL;
+        uint32_t support = ALL_ROWS;
         int dependent = 0;
-        for (int i = 0; i < N; ++i) {
+        for (int i = 0; i < VARS; ++i) {
             if (depends_on(f, i)) {
                 support &= projection(i);
                 dependent |= 1 << i;
             }
         }
-        EXPECT_EQ(mask_of(keep(bdd_support(dd, F)), N), support);
-        EXPECT_EQ(bdd_count_minterm(dd, F, N), (double)std::bitset<16>(f).count());
-        EXPECT_EQ(bdd_count_minterm(dd, F, N - 1),
+        EXPECT_EQ(mask_of(keep(bdd_support(dd, F)), VARS), support);
+        EXPECT_EQ(bdd_count_minterm(dd, F, VARS), (double)std::bitset<16>(f).count());
+        EXPECT_EQ(bdd_count_minterm(dd, F, VARS - 1),
                   std::floor((double)std::bitset<16>(f).count() / 2));
 
-        DdNode* one = keep(bdd_pick_one_minterm(dd, F, x, N));
-        uint32_t picked = mask_of(one, N);
-        DdNode* random_one = keep(bdd_pick_one_minterm_rand(dd, F, x, N));
+        DdNode* one = keep(bdd_pick_one_minterm(dd, F, x, VARS));
+        uint32_t picked = mask_of(one, VARS);
+        DdNode* random_one = keep(bdd_pick_one_minterm_rand(dd, F, x, VARS));
         if (f == 0) {
             EXPECT_TRUE(bdd_is_false(dd, one) && bdd_is_false(dd, random_one));
         } else {
             EXPECT_EQ(std::bitset<16>(picked).count(), 1u);
             EXPECT_EQ(picked & ~f, 0u);
-            EXPECT_EQ(keep(bdd_pick_one_minterm(dd, F, x, N)), one);
-            uint32_t random_picked = mask_of(random_one, N);
+            EXPECT_EQ(keep(bdd_pick_one_minterm(dd, F, x, VARS)), one);
+            uint32_t random_picked = mask_of(random_one, VARS);
             EXPECT_EQ(std::bitset<16>(random_picked).count(), 1u);
             EXPECT_EQ(random_picked & ~f, 0u);
         }
@@ -230,48 +230,48 @@ TEST_F(DdBddTest, OperationsFollowTruthTables) {
             EXPECT_TRUE(bdd_is_false(dd, sparse));
             continue;
         }
-        uint32_t sparse_mask = mask_of(sparse, N);
+        uint32_t sparse_mask = mask_of(sparse, VARS);
         EXPECT_TRUE(is_cube(sparse_mask));
         EXPECT_EQ(sparse_mask & ~f, 0u);
         int length = -1;
-        uint32_t largest = mask_of(keep(bdd_largest_cube(dd, F, &length)), N);
+        uint32_t largest = mask_of(keep(bdd_largest_cube(dd, F, &length)), VARS);
         EXPECT_TRUE(is_cube(largest));
         EXPECT_EQ(largest & ~f, 0u);
-        EXPECT_EQ(mask_of(keep(bdd_make_prime(dd, one, F)), N) & picked, picked);
-        EXPECT_TRUE(is_prime_implicant(mask_of(kept.back(), N), f));
+        EXPECT_EQ(mask_of(keep(bdd_make_prime(dd, one, F)), VARS) & picked, picked);
+        EXPECT_TRUE(is_prime_implicant(mask_of(kept.back(), VARS), f));
 
         array_t* primes = bdd_compute_primes(dd, F);
         uint32_t covered = 0;
         for (int i = 0; i < array_n(primes); ++i) {
-            uint32_t prime = mask_of(keep(array_fetch(DdNode*, primes, i)), N);
+            uint32_t prime = mask_of(keep(array_fetch(DdNode*, primes, i)), VARS);
             EXPECT_TRUE(is_prime_implicant(prime, f));
             covered |= prime;
         }
         array_free(primes);
         EXPECT_EQ(covered, f);
 
-        uint32_t essentials = ALL;
-        for (int i = 0; i < N; ++i) {
+        uint32_t essentials = ALL_ROWS;
+        for (int i = 0; i < VARS; ++i) {
             if ((f & ~projection(i)) == 0) {
                 essentials &= projection(i);
             } else if ((f & projection(i)) == 0) {
-                essentials &= ~projection(i) & ALL;
+                essentials &= ~projection(i) & ALL_ROWS;
             }
         }
-        EXPECT_EQ(mask_of(keep(bdd_compute_essentials(dd, F)), N), essentials);
+        EXPECT_EQ(mask_of(keep(bdd_compute_essentials(dd, F)), VARS), essentials);
 
         DdNode* low = keep(bdd_and(dd, F, G));
         DdNode* high = keep(bdd_or(dd, F, G));
-        uint32_t between = mask_of(keep(bdd_between(dd, low, high)), N);
+        uint32_t between = mask_of(keep(bdd_between(dd, low, high)), VARS);
         EXPECT_EQ((f & g) & ~between, 0u);
         EXPECT_EQ(between & ~(f | g), 0u);
 
-        if (f != ALL) {
+        if (f != ALL_ROWS) {
             int top = 0;
             while (!depends_on(f, top)) {
                 ++top;
             }
-            int lowest = N - 1;
+            int lowest = VARS - 1;
             while (!depends_on(f, lowest)) {
                 --lowest;
             }
@@ -279,13 +279,13 @@ TEST_F(DdBddTest, OperationsFollowTruthTables) {
             EXPECT_EQ(bdd_get_lowest_index(dd, F), lowest);
             EXPECT_FALSE(bdd_isleaf(F));
             // The children of the regular node, the complement applied by hand.
-            uint32_t then_mask = mask_of(bdd_then(dd, F), N);
-            uint32_t else_mask = mask_of(bdd_else(dd, F), N);
+            uint32_t then_mask = mask_of(bdd_then(dd, F), VARS);
+            uint32_t else_mask = mask_of(bdd_else(dd, F), VARS);
             if (bdd_iscomplement(dd, F)) {
-                then_mask = ~then_mask & ALL;
-                else_mask = ~else_mask & ALL;
+                then_mask = ~then_mask & ALL_ROWS;
+                else_mask = ~else_mask & ALL_ROWS;
             }
-            EXPECT_EQ(then_mask, compose(f, ALL, top));
+            EXPECT_EQ(then_mask, compose(f, ALL_ROWS, top));
             EXPECT_EQ(else_mask, compose(f, 0, top));
         }
     }
@@ -294,9 +294,9 @@ TEST_F(DdBddTest, OperationsFollowTruthTables) {
 }
 
 TEST_F(DdBddTest, ASparseSatisfyingCubeIsFoundWithReorderingPaused) {
-    DdNode* f = from_mask(0x6A00u, N);
+    DdNode* f = from_mask(0x6A00u, VARS);
     dd_autodyn_enable(dd, REORDER_GROUP_SIFT);
-    uint32_t cube = mask_of(keep(bdd_get_one_sparse_sat(dd, f)), N);
+    uint32_t cube = mask_of(keep(bdd_get_one_sparse_sat(dd, f)), VARS);
     EXPECT_NE(cube, 0u);
     EXPECT_EQ(cube & ~0x6A00u, 0u);
     int method = 0;
@@ -306,8 +306,8 @@ TEST_F(DdBddTest, ASparseSatisfyingCubeIsFoundWithReorderingPaused) {
 }
 
 TEST_F(DdBddTest, CubeOperations) {
-    DdNode* x[N];
-    for (int i = 0; i < N; ++i) {
+    DdNode* x[VARS];
+    for (int i = 0; i < VARS; ++i) {
         x[i] = var(i);
     }
     DdNode* c012 = keep(bdd_and(dd, x[0], x[1]));
@@ -316,27 +316,27 @@ TEST_F(DdBddTest, CubeOperations) {
     DdNode* c123 = keep(bdd_and(dd, x[1], x[2]));
     bdd_and_accumulate(dd, &kept.back(), x[3]);
     c123 = kept.back();
-    EXPECT_EQ(mask_of(keep(bdd_cube_diff(dd, c012, x[1])), N), projection(0) & projection(2));
-    EXPECT_EQ(mask_of(keep(bdd_cube_union(dd, c012, c123)), N),
+    EXPECT_EQ(mask_of(keep(bdd_cube_diff(dd, c012, x[1])), VARS), projection(0) & projection(2));
+    EXPECT_EQ(mask_of(keep(bdd_cube_union(dd, c012, c123)), VARS),
               projection(0) & projection(1) & projection(2) & projection(3));
-    EXPECT_EQ(mask_of(keep(bdd_cube_intersection(dd, c012, c123)), N),
+    EXPECT_EQ(mask_of(keep(bdd_cube_intersection(dd, c012, c123)), VARS),
               projection(1) & projection(2));
     release_kept();
     EXPECT_EQ(dd_checkzeroref(dd), 0);
 }
 
 TEST_F(DdBddTest, PickAllTermsFillsEveryMintermOrRefuses) {
-    DdNode* x[N];
-    for (int i = 0; i < N; ++i) {
+    DdNode* x[VARS];
+    for (int i = 0; i < VARS; ++i) {
         x[i] = var(i);
     }
     uint32_t f = 0x8421u | 0x0300u;
-    DdNode* F = from_mask(f, N);
+    DdNode* F = from_mask(f, VARS);
     std::vector<DdNode*> terms(16, nullptr);
-    EXPECT_EQ(bdd_pick_all_terms(dd, F, x, N, terms.data(), 16), 0);
+    EXPECT_EQ(bdd_pick_all_terms(dd, F, x, VARS, terms.data(), 16), 0);
     uint32_t seen = 0;
     for (size_t i = 0; i < std::bitset<16>(f).count(); ++i) {
-        uint32_t term = mask_of(keep(terms[i]), N);
+        uint32_t term = mask_of(keep(terms[i]), VARS);
         EXPECT_EQ(std::bitset<16>(term).count(), 1u);
         seen |= term;
     }
@@ -345,15 +345,15 @@ TEST_F(DdBddTest, PickAllTermsFillsEveryMintermOrRefuses) {
     // True: the minterms of x0 first, those of its negation from the middle on.
     DdNode* t = keep(bdd_true(dd));
     std::vector<DdNode*> halves(16, nullptr);
-    EXPECT_EQ(bdd_pick_all_terms(dd, t, x, N, halves.data(), 16), 0);
+    EXPECT_EQ(bdd_pick_all_terms(dd, t, x, VARS, halves.data(), 16), 0);
     uint32_t first = 0;
     uint32_t second = 0;
     for (int i = 0; i < 8; ++i) {
-        first |= mask_of(keep(halves[(size_t)i]), N);
-        second |= mask_of(keep(halves[(size_t)(8 + i)]), N);
+        first |= mask_of(keep(halves[(size_t)i]), VARS);
+        second |= mask_of(keep(halves[(size_t)(8 + i)]), VARS);
     }
     EXPECT_EQ(first, projection(0));
-    EXPECT_EQ(second, ~projection(0) & ALL);
+    EXPECT_EQ(second, ~projection(0) & ALL_ROWS);
 
     take_errors();
     std::vector<DdNode*> small(4, nullptr);
@@ -363,9 +363,9 @@ TEST_F(DdBddTest, PickAllTermsFillsEveryMintermOrRefuses) {
         int n;
         int size;
     } refused[] = {
-        {"more terms than the size", F, N, 4},
-        {"true over halves that do not fit", t, N, 15},
-        {"f depends on a variable not listed", F, N - 1, 16},
+        {"more terms than the size", F, VARS, 4},
+        {"true over halves that do not fit", t, VARS, 15},
+        {"f depends on a variable not listed", F, VARS - 1, 16},
     };
     for (const Case& c : refused) {
         std::vector<DdNode*> result((size_t)c.size, nullptr);

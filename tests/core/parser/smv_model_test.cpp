@@ -35,7 +35,7 @@ protected:
     }
 };
 
-struct TreeCase {
+struct ModelTreeCase {
     const char* text;
     const char* tree;
 };
@@ -55,7 +55,7 @@ TEST_F(SmvModelTest, ModulesSectionsAndDeclarationsComeInReverse) {
 }
 
 TEST_F(SmvModelTest, Sections) {
-    const TreeCase cases[] = {
+    const ModelTreeCase cases[] = {
         {"VAR", "(CONS (VAR Nil) Nil)"},
         {"DEFINE", "(CONS (DEFINE Nil) Nil)"},
         {"ASSIGN", "(CONS (ASSIGN Nil) Nil)"},
@@ -102,7 +102,7 @@ TEST_F(SmvModelTest, Sections) {
          "(DOT Nil (ATOM x > 3)) (GT (ATOM x) (NUMBER 3))) (NUMBER 0)) (CONS (MIRROR (ATOM v)) "
          "(CONS (ISA (ATOM m)) Nil))))"},
     };
-    for (const TreeCase& c : cases) {
+    for (const ModelTreeCase& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.tree, sections(c.text));
     }
@@ -208,7 +208,7 @@ TEST_F(SmvModelTest, PropertyPatterns) {
 }
 
 TEST_F(SmvModelTest, Commands) {
-    const TreeCase cases[] = {
+    const ModelTreeCase cases[] = {
         {"INIT a ;", "(INIT (ATOM a) Nil)"},
         {"FAIRNESS p ;", "(JUSTICE (ATOM p))"},
         {"TRANS next(a) ;", "(TRANS (NEXT ((ATOM a))))"},
@@ -227,7 +227,7 @@ TEST_F(SmvModelTest, Commands) {
          "3))) (NUMBER 2)) (CONS (PRED (EQDEF (DOT Nil (ATOM x > 3)) (GT (ATOM x) (NUMBER 3))) "
          "(NUMBER 0)) Nil))))"},
     };
-    for (const TreeCase& c : cases) {
+    for (const ModelTreeCase& c : cases) {
         SCOPED_TRACE(c.text);
         node_ptr tree = command(c.text);
         ASSERT_NE(nullptr, tree) << take_error();
@@ -248,7 +248,7 @@ TEST_F(SmvModelTest, WrappedBodiesAreSharedWithNormalisedContexts) {
 }
 
 TEST_F(SmvModelTest, TypeCommands) {
-    const TreeCase cases[] = {
+    const ModelTreeCase cases[] = {
         {"boolean", "(BOOLEAN)"},
         {"0..3", "(TWODOTS (NUMBER 0) (NUMBER 3))"},
         {"{a, -1, FALSE}", "(SCALAR (CONS (FALSE) (CONS (NUMBER -1) (CONS (ATOM a) Nil))))"},
@@ -257,7 +257,7 @@ TEST_F(SmvModelTest, TypeCommands) {
         {"array 0..3 of Integer", "(ARRAY_TYPE (TWODOTS (NUMBER 0) (NUMBER 3)) (INT))"},
         {"Real", "(REAL)"},
     };
-    for (const TreeCase& c : cases) {
+    for (const ModelTreeCase& c : cases) {
         SCOPED_TRACE(c.text);
         node_ptr tree = nullptr;
         ASSERT_EQ(0, Parser_ReadTypeFromString(env, c.text, &tree)) << take_error();

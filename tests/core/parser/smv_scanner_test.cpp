@@ -31,13 +31,13 @@ protected:
     }
 };
 
-struct TreeCase {
+struct ScanTreeCase {
     const char* text;
     const char* tree;
 };
 
 TEST_F(SmvScannerTest, LongestMatchAndRuleOrder) {
-    const TreeCase cases[] = {
+    const ScanTreeCase cases[] = {
         {"x-1", "(ATOM x-1)"},
         {"x - 1", "(MINUS (ATOM x) (NUMBER 1))"},
         {"a->b", "(GT (ATOM a-) (ATOM b))"},
@@ -58,7 +58,7 @@ TEST_F(SmvScannerTest, LongestMatchAndRuleOrder) {
         {"\"a b\"", "(ATOM \"a b\")"},
         {"\"x\".y", "(DOT (ATOM \"x\") (ATOM y))"},
     };
-    for (const TreeCase& c : cases) {
+    for (const ScanTreeCase& c : cases) {
         SCOPED_TRACE(c.text);
         node_ptr tree = simple(c.text);
         ASSERT_NE(nullptr, tree) << take_error();

@@ -18,7 +18,7 @@ array_t* keep(array_t* array) {
     return array;
 }
 
-std::vector<int> contents(array_t* array) {
+std::vector<int> array_contents(array_t* array) {
     std::vector<int> values;
     for (int i = 0; i < array_n(array); ++i) {
         values.push_back(array_fetch(int, array, i));
@@ -87,13 +87,13 @@ TEST(Array, DupSortUniq) {
     }
     array_t* copy = array_dup(array);
     EXPECT_EQ(copy->capacity, 6);
-    EXPECT_EQ(contents(copy), contents(array));
+    EXPECT_EQ(array_contents(copy), array_contents(array));
     array_sort(array, compare_ints);
-    EXPECT_EQ(contents(array), (std::vector<int>{1, 1, 2, 2, 2, 3}));
+    EXPECT_EQ(array_contents(array), (std::vector<int>{1, 1, 2, 2, 2, 3}));
     static int freed;
     freed = 0;
     array_uniq(array, compare_ints, [](void*) { freed++; });
-    EXPECT_EQ(contents(array), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(array_contents(array), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(freed, 3);
     // Slots past the elements are zero again.
     int past;
@@ -135,11 +135,11 @@ TEST(Array, AppendAndJoin) {
     }
     array_t* joined = array_join(a, b);
     EXPECT_EQ(joined->capacity, 6);
-    EXPECT_EQ(contents(joined), (std::vector<int>{0, 1, 2, 10, 11, 12}));
+    EXPECT_EQ(array_contents(joined), (std::vector<int>{0, 1, 2, 10, 11, 12}));
     EXPECT_EQ(array_append(a, b), 1);
-    EXPECT_EQ(contents(a), (std::vector<int>{0, 1, 2, 10, 11, 12}));
+    EXPECT_EQ(array_contents(a), (std::vector<int>{0, 1, 2, 10, 11, 12}));
     EXPECT_EQ(array_append(b, b), 1);
-    EXPECT_EQ(contents(b), (std::vector<int>{10, 11, 12, 10, 11, 12}));
+    EXPECT_EQ(array_contents(b), (std::vector<int>{10, 11, 12, 10, 11, 12}));
     array_free(a);
     array_free(b);
     array_free(joined);

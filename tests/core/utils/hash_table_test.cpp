@@ -17,13 +17,13 @@
 
 namespace {
 
-node_ptr node(intptr_t v) {
+node_ptr key_node(intptr_t v) {
     return reinterpret_cast<node_ptr>(v);
 }
-void* word(intptr_t v) {
+void* key_word(intptr_t v) {
     return reinterpret_cast<void*>(v);
 }
-intptr_t number(const void* v) {
+intptr_t key_number(const void* v) {
     return reinterpret_cast<intptr_t>(v);
 }
 
@@ -38,11 +38,11 @@ class AssocGrowth : public ::testing::TestWithParam<AssocGrowthCase> {};
 TEST_P(AssocGrowth, GrowsBeforeTheKeyPastDensityFive) {
     hash_ptr table = new_assoc();
     for (int i = 1; i <= GetParam().keys; ++i) {
-        insert_assoc(table, node(i * 8), node(i));
+        insert_assoc(table, key_node(i * 8), key_node(i));
     }
     EXPECT_EQ(table->bin_count, GetParam().expected_bins);
     for (int i = 1; i <= GetParam().keys; ++i) {
-        ASSERT_EQ(find_assoc(table, node(i * 8)), node(i));
+        ASSERT_EQ(find_assoc(table, key_node(i * 8)), key_node(i));
     }
     free_assoc(table);
 }
@@ -55,12 +55,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, AssocGrowth,
 TEST(Assoc, ReplacingNeverGrows) {
     hash_ptr table = new_assoc();
     for (int i = 1; i <= 635; ++i) {
-        insert_assoc(table, node(i), node(i));
+        insert_assoc(table, key_node(i), key_node(i));
     }
-    insert_assoc(table, node(1), node(100));
+    insert_assoc(table, key_node(1), key_node(100));
     EXPECT_EQ(table->bin_count, 127);
     EXPECT_EQ(table->entry_count, 635);
-    EXPECT_EQ(find_assoc(table, node(1)), node(100));
+    EXPECT_EQ(find_assoc(table, key_node(1)), key_node(100));
     free_assoc(table);
 }
 
@@ -79,17 +79,17 @@ TEST(Assoc, ConstructorParameters) {
 
 TEST(Assoc, FindRemoveAndClear) {
     hash_ptr table = new_assoc();
-    EXPECT_EQ(find_assoc(table, node(8)), nullptr);
-    EXPECT_EQ(remove_assoc(table, node(8)), nullptr);
-    insert_assoc(table, node(8), node(1));
-    insert_assoc(table, node(16), node(2));
-    EXPECT_EQ(remove_assoc(table, node(8)), node(1));
-    EXPECT_EQ(find_assoc(table, node(8)), nullptr);
+    EXPECT_EQ(find_assoc(table, key_node(8)), nullptr);
+    EXPECT_EQ(remove_assoc(table, key_node(8)), nullptr);
+    insert_assoc(table, key_node(8), key_node(1));
+    insert_assoc(table, key_node(16), key_node(2));
+    EXPECT_EQ(remove_assoc(table, key_node(8)), key_node(1));
+    EXPECT_EQ(find_assoc(table, key_node(8)), nullptr);
     clear_assoc(table);
     EXPECT_EQ(table->entry_count, 0);
-    EXPECT_EQ(find_assoc(table, node(16)), nullptr);
-    insert_assoc(table, node(24), node(3)); // still usable
-    EXPECT_EQ(find_assoc(table, node(24)), node(3));
+    EXPECT_EQ(find_assoc(table, key_node(16)), nullptr);
+    insert_assoc(table, key_node(24), key_node(3)); // still usable
+    EXPECT_EQ(find_assoc(table, key_node(24)), key_node(3));
     free_assoc(table);
 }
 
@@ -97,8 +97,8 @@ TEST(Assoc, StringKeysCompareByText) {
     hash_ptr table = new_assoc_string_key();
     std::string stored = "alpha";
     std::string probe = "alpha";
-    insert_assoc(table, reinterpret_cast<node_ptr>(stored.data()), node(1));
-    EXPECT_EQ(find_assoc(table, reinterpret_cast<node_ptr>(probe.data())), node(1));
+    insert_assoc(table, reinterpret_cast<node_ptr>(stored.data()), key_node(1));
+    EXPECT_EQ(find_assoc(table, reinterpret_cast<node_ptr>(probe.data())), key_node(1));
     EXPECT_EQ(find_assoc(table, reinterpret_cast<node_ptr>(const_cast<char*>("beta"))), nullptr);
     free_assoc(table);
 }
@@ -128,26 +128,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, AssocStringHash,
 TEST(Assoc, CopyAndDeepCopy) {
     hash_ptr table = new_assoc_with_size(3);
     for (int i = 1; i <= 40; ++i) {
-        insert_assoc(table, node(i), node(i * 2));
+        insert_assoc(table, key_node(i), key_node(i * 2));
     }
     hash_ptr copy = copy_assoc(table);
     EXPECT_EQ(copy->entry_count, 40);
-    insert_assoc(copy, node(1), node(0));
-    EXPECT_EQ(find_assoc(table, node(1)), node(2));
+    insert_assoc(copy, key_node(1), key_node(0));
+    EXPECT_EQ(find_assoc(table, key_node(1)), key_node(2));
 
     // Keeps the odd keys, with values plus one.
     hash_ptr deep = assoc_deep_copy(table, [](void* key, void* value, void* target) {
-        if (number(key) % 2 == 1) {
+        if (key_number(key) % 2 == 1) {
             insert_assoc(static_cast<hash_ptr>(target), static_cast<node_ptr>(key),
-                         node(number(value) + 1));
+                         key_node(key_number(value) + 1));
         }
         return ASSOC_CONTINUE;
     });
     EXPECT_EQ(deep->bin_count, table->bin_count);
     EXPECT_EQ(deep->hash_fn, table->hash_fn);
     EXPECT_EQ(deep->entry_count, 20);
-    EXPECT_EQ(find_assoc(deep, node(3)), node(7));
-    EXPECT_EQ(find_assoc(deep, node(4)), nullptr);
+    EXPECT_EQ(find_assoc(deep, key_node(3)), key_node(7));
+    EXPECT_EQ(find_assoc(deep, key_node(4)), nullptr);
     EXPECT_EQ(table->entry_count, 40);
     for (hash_ptr h : {table, copy, deep}) {
         free_assoc(h);
@@ -157,7 +157,7 @@ TEST(Assoc, CopyAndDeepCopy) {
 TEST(Assoc, ForeachAndClearWithFreeCallbacks) {
     hash_ptr table = new_assoc();
     for (int i = 1; i <= 10; ++i) {
-        insert_assoc(table, node(i), node(i));
+        insert_assoc(table, key_node(i), key_node(i));
     }
     int visits = 0;
     assoc_foreach(
@@ -171,13 +171,13 @@ TEST(Assoc, ForeachAndClearWithFreeCallbacks) {
     clear_assoc_and_free_entries_arg(
         table,
         [](void* key, void*, void* arg) {
-            static_cast<std::vector<intptr_t>*>(arg)->push_back(number(key));
+            static_cast<std::vector<intptr_t>*>(arg)->push_back(key_number(key));
             return ASSOC_DELETE;
         },
         &released);
     EXPECT_EQ(released.size(), 10u);
     EXPECT_EQ(table->entry_count, 0);
-    insert_assoc(table, node(5), node(5));
+    insert_assoc(table, key_node(5), key_node(5));
     clear_assoc_and_free_entries(table, [](void*, void*, void*) { return ASSOC_DELETE; });
     EXPECT_EQ(table->entry_count, 0);
     free_assoc(table);
@@ -189,9 +189,9 @@ TEST(Assoc, GetKeysBuildsConsListInReverseWalkOrder) {
     node_ptr a = fake_nodes::atom("a");
     node_ptr b = fake_nodes::atom("b");
     node_ptr c = fake_nodes::atom("c");
-    insert_assoc(table, a, node(1));
+    insert_assoc(table, a, key_node(1));
     insert_assoc(table, b, nullptr);
-    insert_assoc(table, c, node(3));
+    insert_assoc(table, c, key_node(3));
     std::vector<node_ptr> walk;
     assoc_foreach(
         table,
@@ -217,7 +217,7 @@ TEST(Assoc, GetKeysBuildsConsListInReverseWalkOrder) {
 
 // OAHash with keys that are small integers hashed to themselves.
 uint64_t identity_hash(const void* key, void*) {
-    return static_cast<uint64_t>(number(key));
+    return static_cast<uint64_t>(key_number(key));
 }
 uint64_t zero_hash(const void*, void*) {
     return 0;
@@ -228,43 +228,43 @@ struct Released {
 };
 
 void record_release(void* key, void* value, void* arg) {
-    static_cast<Released*>(arg)->entries.emplace_back(number(key), number(value));
+    static_cast<Released*>(arg)->entries.emplace_back(key_number(key), key_number(value));
 }
 
 TEST(OAHash, SixthKeyGrowsFrom8To32Slots) {
     OAHash_ptr table =
         OAHash_create(OAHash_pointer_eq_fun, OAHash_pointer_hash_fun, nullptr, nullptr);
     for (int i = 1; i <= 5; ++i) {
-        EXPECT_FALSE(OAHash_insert(table, word(i * 16), word(i)));
+        EXPECT_FALSE(OAHash_insert(table, key_word(i * 16), key_word(i)));
     }
     EXPECT_EQ(table->mask, 7u);
     EXPECT_EQ(table->table, table->small_table);
-    EXPECT_FALSE(OAHash_insert(table, word(96), word(6)));
+    EXPECT_FALSE(OAHash_insert(table, key_word(96), key_word(6)));
     EXPECT_EQ(table->mask, 31u);
     EXPECT_NE(table->table, table->small_table);
     EXPECT_EQ(table->fill, 6u);
     EXPECT_EQ(OAHash_get_size(table), 6u);
     for (int i = 1; i <= 6; ++i) {
-        EXPECT_EQ(OAHash_lookup(table, word(i * 16)), word(i));
+        EXPECT_EQ(OAHash_lookup(table, key_word(i * 16)), key_word(i));
     }
     OAHash_destroy(table);
 }
 
 TEST(OAHash, ProbePassesDeletedMarkerAndInsertReusesIt) {
     OAHash_ptr table = OAHash_create(OAHash_pointer_eq_fun, zero_hash, nullptr, nullptr);
-    OAHash_insert(table, word(1), word(10)); // slot 0
-    OAHash_insert(table, word(2), word(20)); // next probe slot
-    EXPECT_TRUE(OAHash_remove(table, word(1)));
-    EXPECT_FALSE(OAHash_remove(table, word(1)));
+    OAHash_insert(table, key_word(1), key_word(10)); // slot 0
+    OAHash_insert(table, key_word(2), key_word(20)); // next probe slot
+    EXPECT_TRUE(OAHash_remove(table, key_word(1)));
+    EXPECT_FALSE(OAHash_remove(table, key_word(1)));
     EXPECT_EQ(table->fill, 2u);
     EXPECT_EQ(table->used, 1u);
-    EXPECT_EQ(OAHash_lookup(table, word(2)), word(20));
-    EXPECT_TRUE(OAHash_has_key(table, word(2)));
-    EXPECT_FALSE(OAHash_has_key(table, word(1)));
-    EXPECT_FALSE(OAHash_insert(table, word(3), word(30)));
+    EXPECT_EQ(OAHash_lookup(table, key_word(2)), key_word(20));
+    EXPECT_TRUE(OAHash_has_key(table, key_word(2)));
+    EXPECT_FALSE(OAHash_has_key(table, key_word(1)));
+    EXPECT_FALSE(OAHash_insert(table, key_word(3), key_word(30)));
     EXPECT_EQ(table->fill, 2u); // the marker was reused
     EXPECT_EQ(table->used, 2u);
-    EXPECT_EQ(table->table[0].key, word(3));
+    EXPECT_EQ(table->table[0].key, key_word(3));
     OAHash_destroy(table);
 }
 
@@ -284,14 +284,14 @@ TEST_P(OAHashRebuild, SizesForLiveEntries) {
     OAHash_ptr table = OAHash_create(OAHash_pointer_eq_fun, identity_hash, nullptr, nullptr);
     std::set<intptr_t> live;
     for (intptr_t k : c.inserts) {
-        OAHash_insert(table, word(k), word(k));
+        OAHash_insert(table, key_word(k), key_word(k));
         live.insert(k);
     }
     for (intptr_t k : c.removes) {
-        OAHash_remove(table, word(k));
+        OAHash_remove(table, key_word(k));
         live.erase(k);
     }
-    OAHash_insert(table, word(c.last_insert), word(c.last_insert));
+    OAHash_insert(table, key_word(c.last_insert), key_word(c.last_insert));
     live.insert(c.last_insert);
     EXPECT_EQ(table->mask, c.expected_mask);
     EXPECT_EQ(table->fill, live.size());
@@ -303,7 +303,7 @@ TEST_P(OAHashRebuild, SizesForLiveEntries) {
         void* value;
         OAHash_iter_values(table, i, &key, &value);
         EXPECT_EQ(key, value);
-        seen.insert(number(key));
+        seen.insert(key_number(key));
     }
     EXPECT_EQ(seen, live);
     OAHash_destroy(table);
@@ -325,16 +325,16 @@ TEST(OAHash, ReplacingGivesOldEntryToFreeFunction) {
         OAHash_create(OAHash_string_eq_fun, OAHash_string_hash_fun, record_release, &released);
     std::string first = "key";
     std::string second = "key";
-    EXPECT_FALSE(OAHash_insert(table, first.data(), word(1)));
-    EXPECT_TRUE(OAHash_insert(table, second.data(), word(2)));
+    EXPECT_FALSE(OAHash_insert(table, first.data(), key_word(1)));
+    EXPECT_TRUE(OAHash_insert(table, second.data(), key_word(2)));
     ASSERT_EQ(released.entries.size(), 1u);
-    EXPECT_EQ(released.entries[0].first, number(first.data()));
+    EXPECT_EQ(released.entries[0].first, key_number(first.data()));
     EXPECT_EQ(released.entries[0].second, 1);
-    EXPECT_EQ(OAHash_lookup(table, "key"), word(2));
+    EXPECT_EQ(OAHash_lookup(table, "key"), key_word(2));
     EXPECT_EQ(OAHash_get_size(table), 1u);
     EXPECT_TRUE(OAHash_remove(table, "key"));
     EXPECT_EQ(released.entries.size(), 2u);
-    EXPECT_EQ(released.entries[1].first, number(second.data()));
+    EXPECT_EQ(released.entries[1].first, key_number(second.data()));
     OAHash_destroy(table);
 }
 
@@ -343,7 +343,7 @@ TEST(OAHash, ClearCopyAndDestroyReleaseLiveEntries) {
     OAHash_ptr table =
         OAHash_create(OAHash_pointer_eq_fun, OAHash_pointer_hash_fun, record_release, &released);
     for (int i = 1; i <= 20; ++i) {
-        OAHash_insert(table, word(i), word(-i));
+        OAHash_insert(table, key_word(i), key_word(-i));
     }
     OAHash_ptr copy = OAHash_copy(table);
     EXPECT_EQ(OAHash_get_size(copy), 20u);
@@ -355,11 +355,11 @@ TEST(OAHash, ClearCopyAndDestroyReleaseLiveEntries) {
     EXPECT_EQ(table->mask, 7u);
     EXPECT_EQ(table->table, table->small_table);
     EXPECT_TRUE(OAHash_iter_is_end(table, OAHash_get_first_iter(table)));
-    EXPECT_EQ(OAHash_lookup(copy, word(7)), word(-7));
-    OAHash_insert(table, word(1), word(1));
+    EXPECT_EQ(OAHash_lookup(copy, key_word(7)), key_word(-7));
+    OAHash_insert(table, key_word(1), key_word(1));
     OAHash_ptr small_copy = OAHash_copy(table);
     EXPECT_EQ(small_copy->table, small_copy->small_table);
-    EXPECT_EQ(OAHash_lookup(small_copy, word(1)), word(1));
+    EXPECT_EQ(OAHash_lookup(small_copy, key_word(1)), key_word(1));
     released.entries.clear();
     OAHash_destroy(copy);
     EXPECT_EQ(released.entries.size(), 20u);
@@ -377,24 +377,24 @@ TEST(OAHash, ManyKeysAgainstAMap) {
         state = state * 6364136223846793005u + 1442695040888963407u;
         intptr_t key = static_cast<intptr_t>((state >> 33) % 3000) * 8 + 8;
         if ((state >> 20) % 3 == 0) {
-            EXPECT_EQ(OAHash_remove(table, word(key)), oracle.erase(key) == 1);
+            EXPECT_EQ(OAHash_remove(table, key_word(key)), oracle.erase(key) == 1);
         } else {
-            EXPECT_EQ(OAHash_insert(table, word(key), word(step)), oracle.count(key) == 1);
+            EXPECT_EQ(OAHash_insert(table, key_word(key), key_word(step)), oracle.count(key) == 1);
             oracle[key] = step;
         }
     }
     EXPECT_EQ(OAHash_get_size(table), oracle.size());
     for (const auto& [key, value] : oracle) {
-        ASSERT_EQ(OAHash_lookup(table, word(key)), word(value));
+        ASSERT_EQ(OAHash_lookup(table, key_word(key)), key_word(value));
     }
     EXPECT_LT(3 * table->fill, 2 * (table->mask + 1));
     OAHash_destroy(table);
 }
 
 TEST(OAHash, KeyFunctions) {
-    EXPECT_EQ(OAHash_pointer_hash_fun(word(12345), nullptr), 12345u);
-    EXPECT_TRUE(OAHash_pointer_eq_fun(word(1), word(1), nullptr));
-    EXPECT_FALSE(OAHash_pointer_eq_fun(word(1), word(2), nullptr));
+    EXPECT_EQ(OAHash_pointer_hash_fun(key_word(12345), nullptr), 12345u);
+    EXPECT_TRUE(OAHash_pointer_eq_fun(key_word(1), key_word(1), nullptr));
+    EXPECT_FALSE(OAHash_pointer_eq_fun(key_word(1), key_word(2), nullptr));
     std::string a = "text";
     EXPECT_TRUE(OAHash_string_eq_fun(a.c_str(), "text", nullptr));
     EXPECT_FALSE(OAHash_string_eq_fun(a.c_str(), "texts", nullptr));
@@ -409,7 +409,7 @@ TEST(OAHash, KeyFunctions) {
 TEST(OAHashDeathTest, DummyKeyIsRefused) {
     OAHash_ptr table =
         OAHash_create(OAHash_pointer_eq_fun, OAHash_pointer_hash_fun, nullptr, nullptr);
-    EXPECT_EXIT(OAHash_insert(table, word(-1), word(1)), ::testing::ExitedWithCode(4),
+    EXPECT_EXIT(OAHash_insert(table, key_word(-1), key_word(1)), ::testing::ExitedWithCode(4),
                 "reached invalid code");
     OAHash_destroy(table);
 }
@@ -418,18 +418,18 @@ TEST(LRUCache, EvictsLeastRecentlyUsed) {
     Released released;
     LRUCache_ptr cache = LRUCache_create(2, OAHash_pointer_eq_fun, OAHash_pointer_hash_fun,
                                          record_release, &released);
-    EXPECT_FALSE(LRUCache_insert(cache, word(8), word(1)));  // a
-    EXPECT_FALSE(LRUCache_insert(cache, word(16), word(2))); // b
-    EXPECT_EQ(LRUCache_lookup(cache, word(8)), word(1));
-    EXPECT_FALSE(LRUCache_insert(cache, word(24), word(3))); // c evicts b
+    EXPECT_FALSE(LRUCache_insert(cache, key_word(8), key_word(1)));  // a
+    EXPECT_FALSE(LRUCache_insert(cache, key_word(16), key_word(2))); // b
+    EXPECT_EQ(LRUCache_lookup(cache, key_word(8)), key_word(1));
+    EXPECT_FALSE(LRUCache_insert(cache, key_word(24), key_word(3))); // c evicts b
     ASSERT_EQ(released.entries.size(), 1u);
     EXPECT_EQ(released.entries[0], (std::pair<intptr_t, intptr_t>{16, 2}));
-    EXPECT_EQ(LRUCache_lookup(cache, word(8)), word(1));
-    EXPECT_EQ(LRUCache_lookup(cache, word(24)), word(3));
-    EXPECT_EQ(LRUCache_lookup(cache, word(16)), nullptr);
+    EXPECT_EQ(LRUCache_lookup(cache, key_word(8)), key_word(1));
+    EXPECT_EQ(LRUCache_lookup(cache, key_word(24)), key_word(3));
+    EXPECT_EQ(LRUCache_lookup(cache, key_word(16)), nullptr);
     EXPECT_EQ(OAHash_get_size(OAHASH(cache)), 2u);
     // Now c is the most recent: inserting d evicts a.
-    LRUCache_insert(cache, word(32), word(4));
+    LRUCache_insert(cache, key_word(32), key_word(4));
     EXPECT_EQ(released.entries.back(), (std::pair<intptr_t, intptr_t>{8, 1}));
     LRUCache_destroy(cache);
     EXPECT_EQ(released.entries.size(), 4u);
@@ -439,14 +439,14 @@ TEST(LRUCache, ReplaceRemoveClearAndIterate) {
     Released released;
     LRUCache_ptr cache = LRUCache_create(3, OAHash_pointer_eq_fun, OAHash_pointer_hash_fun,
                                          record_release, &released);
-    LRUCache_insert(cache, word(8), word(1));
-    LRUCache_insert(cache, word(16), word(2));
-    EXPECT_TRUE(LRUCache_insert(cache, word(8), word(10)));
+    LRUCache_insert(cache, key_word(8), key_word(1));
+    LRUCache_insert(cache, key_word(16), key_word(2));
+    EXPECT_TRUE(LRUCache_insert(cache, key_word(8), key_word(10)));
     ASSERT_EQ(released.entries.size(), 1u);
     EXPECT_EQ(released.entries[0], (std::pair<intptr_t, intptr_t>{8, 1}));
     // 8 became the most recent; filling up evicts 16 first.
-    LRUCache_insert(cache, word(24), word(3));
-    LRUCache_insert(cache, word(32), word(4));
+    LRUCache_insert(cache, key_word(24), key_word(3));
+    LRUCache_insert(cache, key_word(32), key_word(4));
     EXPECT_EQ(released.entries.back(), (std::pair<intptr_t, intptr_t>{16, 2}));
     std::map<intptr_t, intptr_t> seen;
     for (OAHashIter i = OAHash_get_first_iter(OAHASH(cache)); !OAHash_iter_is_end(OAHASH(cache), i);
@@ -454,58 +454,58 @@ TEST(LRUCache, ReplaceRemoveClearAndIterate) {
         void* key;
         void* value;
         LRUCache_iter_values(cache, i, &key, &value);
-        seen[number(key)] = number(value);
+        seen[key_number(key)] = key_number(value);
     }
     EXPECT_EQ(seen, (std::map<intptr_t, intptr_t>{{8, 10}, {24, 3}, {32, 4}}));
-    EXPECT_TRUE(LRUCache_remove(cache, word(24)));
-    EXPECT_FALSE(LRUCache_remove(cache, word(24)));
+    EXPECT_TRUE(LRUCache_remove(cache, key_word(24)));
+    EXPECT_FALSE(LRUCache_remove(cache, key_word(24)));
     EXPECT_EQ(released.entries.back(), (std::pair<intptr_t, intptr_t>{24, 3}));
     // After the removal the recency list still works: 8 is now least recent.
-    LRUCache_insert(cache, word(40), word(5));
-    LRUCache_insert(cache, word(48), word(6));
+    LRUCache_insert(cache, key_word(40), key_word(5));
+    LRUCache_insert(cache, key_word(48), key_word(6));
     EXPECT_EQ(released.entries.back(), (std::pair<intptr_t, intptr_t>{8, 10}));
     size_t before = released.entries.size();
     LRUCache_clear(cache);
     EXPECT_EQ(released.entries.size(), before + 3);
     EXPECT_EQ(OAHash_get_size(OAHASH(cache)), 0u);
-    LRUCache_insert(cache, word(8), word(7));
-    EXPECT_EQ(LRUCache_lookup(cache, word(8)), word(7));
+    LRUCache_insert(cache, key_word(8), key_word(7));
+    EXPECT_EQ(LRUCache_lookup(cache, key_word(8)), key_word(7));
     LRUCache_destroy(cache);
 }
 
 TEST(BiMap, KeepsBothDirectionsAndPutOrder) {
     BiMap_ptr map = BiMap_create();
     EXPECT_TRUE(BiMap_is_empty(map));
-    EXPECT_EQ(BiMap_get(map, node(8)), nullptr); // caches a miss
-    BiMap_put(map, node(8), node(1));            // a -> 1
-    BiMap_put(map, node(16), node(2));           // b -> 2
-    EXPECT_EQ(BiMap_get(map, node(8)), node(1));
-    EXPECT_EQ(BiMap_get(map, node(8)), node(1));
-    EXPECT_EQ(BiMap_inverse_get(map, node(2)), node(16));
-    EXPECT_EQ(BiMap_inverse_get(map, node(3)), nullptr);
+    EXPECT_EQ(BiMap_get(map, key_node(8)), nullptr); // caches a miss
+    BiMap_put(map, key_node(8), key_node(1));        // a -> 1
+    BiMap_put(map, key_node(16), key_node(2));       // b -> 2
+    EXPECT_EQ(BiMap_get(map, key_node(8)), key_node(1));
+    EXPECT_EQ(BiMap_get(map, key_node(8)), key_node(1));
+    EXPECT_EQ(BiMap_inverse_get(map, key_node(2)), key_node(16));
+    EXPECT_EQ(BiMap_inverse_get(map, key_node(3)), nullptr);
     EXPECT_EQ(BiMap_size(map), 2u);
-    EXPECT_TRUE(BiMap_domain_contains(map, node(16)));
-    EXPECT_FALSE(BiMap_domain_contains(map, node(1)));
-    EXPECT_TRUE(BiMap_codomain_contains(map, node(1)));
-    EXPECT_FALSE(BiMap_codomain_contains(map, node(8)));
+    EXPECT_TRUE(BiMap_domain_contains(map, key_node(16)));
+    EXPECT_FALSE(BiMap_domain_contains(map, key_node(1)));
+    EXPECT_TRUE(BiMap_codomain_contains(map, key_node(1)));
+    EXPECT_FALSE(BiMap_codomain_contains(map, key_node(8)));
     std::vector<std::pair<node_ptr, node_ptr>> pairs;
     BiMapIter iter;
     for (BiMap_gen_iter(map, &iter); !BiMap_iter_is_end(map, &iter); BiMap_iter_next(&iter)) {
         pairs.emplace_back(BiMap_iter_get_domain_element(map, &iter),
                            BiMap_iter_get_codomain_element(map, &iter));
     }
-    EXPECT_EQ(pairs, (std::vector<std::pair<node_ptr, node_ptr>>{{node(8), node(1)},
-                                                                 {node(16), node(2)}}));
+    EXPECT_EQ(pairs, (std::vector<std::pair<node_ptr, node_ptr>>{{key_node(8), key_node(1)},
+                                                                 {key_node(16), key_node(2)}}));
     EXPECT_EQ(NodeList_get_length(BiMap_domain(map)), 2);
     EXPECT_EQ(NodeList_get_length(BiMap_codomain(map)), 2);
-    EXPECT_EQ(find_assoc(BiMap_map(map), node(16)), node(2));
-    EXPECT_EQ(find_assoc(BiMap_inverse_map(map), node(1)), node(8));
+    EXPECT_EQ(find_assoc(BiMap_map(map), key_node(16)), key_node(2));
+    EXPECT_EQ(find_assoc(BiMap_inverse_map(map), key_node(1)), key_node(8));
     BiMap_clear(map);
     EXPECT_TRUE(BiMap_is_empty(map));
-    EXPECT_EQ(BiMap_get(map, node(8)), nullptr);
-    EXPECT_EQ(BiMap_inverse_get(map, node(2)), nullptr);
-    BiMap_put(map, node(8), node(5));
-    EXPECT_EQ(BiMap_get(map, node(8)), node(5));
+    EXPECT_EQ(BiMap_get(map, key_node(8)), nullptr);
+    EXPECT_EQ(BiMap_inverse_get(map, key_node(2)), nullptr);
+    BiMap_put(map, key_node(8), key_node(5));
+    EXPECT_EQ(BiMap_get(map, key_node(8)), key_node(5));
     BiMap_destroy(map);
 }
 

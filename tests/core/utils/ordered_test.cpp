@@ -10,10 +10,10 @@
 
 namespace {
 
-void* word(intptr_t v) {
+void* ordered_word(intptr_t v) {
     return reinterpret_cast<void*>(v);
 }
-intptr_t number(const void* v) {
+intptr_t ordered_number(const void* v) {
     return reinterpret_cast<intptr_t>(v);
 }
 
@@ -48,7 +48,7 @@ std::vector<intptr_t> keys_in_order(avl_tree* tree, int direction) {
     void* key;
     void* value;
     while (avl_gen(gen, &key, &value)) {
-        keys.push_back(number(key));
+        keys.push_back(ordered_number(key));
     }
     avl_free_gen(gen);
     return keys;
@@ -62,22 +62,23 @@ TEST(Avl, RandomInsertsAndDeletesAgainstAMultimap) {
         state = state * 6364136223846793005u + 1442695040888963407u;
         intptr_t key = static_cast<intptr_t>((state >> 33) % 500) - 250;
         if ((state >> 20) % 3 == 0) {
-            void* k = word(key);
+            void* k = ordered_word(key);
             void* value = nullptr;
             auto it = oracle.find(key);
             ASSERT_EQ(avl_delete(tree, &k, &value), it != oracle.end() ? 1 : 0);
             if (it != oracle.end()) {
-                EXPECT_EQ(number(k), key);
+                EXPECT_EQ(ordered_number(k), key);
                 // One of the entries with this key went.
                 auto range = oracle.equal_range(key);
                 auto victim = std::find_if(range.first, range.second, [&](const auto& e) {
-                    return e.second == number(value);
+                    return e.second == ordered_number(value);
                 });
                 ASSERT_NE(victim, range.second);
                 oracle.erase(victim);
             }
         } else {
-            EXPECT_EQ(avl_insert(tree, word(key), word(step)), oracle.count(key) > 0 ? 1 : 0);
+            EXPECT_EQ(avl_insert(tree, ordered_word(key), ordered_word(step)),
+                      oracle.count(key) > 0 ? 1 : 0);
             oracle.emplace(key, step);
         }
         if (step % 97 == 0) {
@@ -97,55 +98,57 @@ TEST(Avl, RandomInsertsAndDeletesAgainstAMultimap) {
 
 TEST(Avl, EqualKeysAreKeptTwice) {
     avl_tree* tree = avl_init_table(avl_numcmp);
-    EXPECT_EQ(avl_insert(tree, word(5), word(1)), 0);
-    EXPECT_EQ(avl_insert(tree, word(5), word(2)), 1);
+    EXPECT_EQ(avl_insert(tree, ordered_word(5), ordered_word(1)), 0);
+    EXPECT_EQ(avl_insert(tree, ordered_word(5), ordered_word(2)), 1);
     EXPECT_EQ(avl_count(tree), 2);
     void* value = nullptr;
-    EXPECT_EQ(avl_lookup(tree, word(5), &value), 1);
-    EXPECT_TRUE(number(value) == 1 || number(value) == 2);
-    void* key = word(5);
+    EXPECT_EQ(avl_lookup(tree, ordered_word(5), &value), 1);
+    EXPECT_TRUE(ordered_number(value) == 1 || ordered_number(value) == 2);
+    void* key = ordered_word(5);
     EXPECT_EQ(avl_delete(tree, &key, nullptr), 1);
     EXPECT_EQ(avl_count(tree), 1);
-    key = word(5);
+    key = ordered_word(5);
     EXPECT_EQ(avl_delete(tree, &key, nullptr), 1);
-    key = word(5);
+    key = ordered_word(5);
     EXPECT_EQ(avl_delete(tree, &key, nullptr), 0);
-    EXPECT_EQ(avl_lookup(tree, word(5), nullptr), 0);
+    EXPECT_EQ(avl_lookup(tree, ordered_word(5), nullptr), 0);
     avl_free_table(tree, nullptr, nullptr);
 }
 
 TEST(Avl, FirstLastFindOrAddAndForeach) {
     avl_tree* tree = avl_init_table([](const void* a, const void* b) {
-        return number(a) < number(b) ? -1 : number(a) > number(b) ? 1 : 0;
+        return ordered_number(a) < ordered_number(b)   ? -1
+               : ordered_number(a) > ordered_number(b) ? 1
+                                                       : 0;
     });
     void* key = nullptr;
     void* value = nullptr;
     EXPECT_EQ(avl_first(tree, &key, &value), 0);
     EXPECT_EQ(avl_last(tree, &key, &value), 0);
     for (intptr_t k : {40, 10, 30, 20, 50}) {
-        avl_insert(tree, word(k), word(k + 1));
+        avl_insert(tree, ordered_word(k), ordered_word(k + 1));
     }
     EXPECT_EQ(avl_first(tree, &key, &value), 1);
-    EXPECT_EQ(number(key), 10);
-    EXPECT_EQ(number(value), 11);
+    EXPECT_EQ(ordered_number(key), 10);
+    EXPECT_EQ(ordered_number(value), 11);
     EXPECT_EQ(avl_last(tree, &key, nullptr), 1);
-    EXPECT_EQ(number(key), 50);
+    EXPECT_EQ(ordered_number(key), 50);
     void** slot = nullptr;
-    EXPECT_EQ(avl_find_or_add(tree, word(30), &slot), 1);
-    EXPECT_EQ(number(*slot), 31);
-    EXPECT_EQ(avl_find_or_add(tree, word(35), &slot), 0);
+    EXPECT_EQ(avl_find_or_add(tree, ordered_word(30), &slot), 1);
+    EXPECT_EQ(ordered_number(*slot), 31);
+    EXPECT_EQ(avl_find_or_add(tree, ordered_word(35), &slot), 0);
     EXPECT_EQ(*slot, nullptr);
-    *slot = word(36);
-    EXPECT_EQ(avl_lookup(tree, word(35), &value), 1);
-    EXPECT_EQ(number(value), 36);
+    *slot = ordered_word(36);
+    EXPECT_EQ(avl_lookup(tree, ordered_word(35), &value), 1);
+    EXPECT_EQ(ordered_number(value), 36);
     static std::vector<intptr_t> visited;
     visited.clear();
     avl_foreach(
-        tree, [](void* k, void*) { visited.push_back(number(k)); }, AVL_BACKWARD);
+        tree, [](void* k, void*) { visited.push_back(ordered_number(k)); }, AVL_BACKWARD);
     EXPECT_EQ(visited, (std::vector<intptr_t>{50, 40, 35, 30, 20, 10}));
     visited.clear();
     avl_foreach(
-        tree, [](void* k, void*) { visited.push_back(number(k)); }, AVL_FORWARD);
+        tree, [](void* k, void*) { visited.push_back(ordered_number(k)); }, AVL_FORWARD);
     EXPECT_EQ(visited, (std::vector<intptr_t>{10, 20, 30, 35, 40, 50}));
     check_tree(tree);
     static int keys_freed, values_freed;
@@ -157,21 +160,21 @@ TEST(Avl, FirstLastFindOrAddAndForeach) {
 }
 
 TEST(Avl, NumcmpWrapsIn32Bits) {
-    EXPECT_EQ(avl_numcmp(word(3), word(5)), -2);
-    EXPECT_EQ(avl_numcmp(word(5), word(5)), 0);
+    EXPECT_EQ(avl_numcmp(ordered_word(3), ordered_word(5)), -2);
+    EXPECT_EQ(avl_numcmp(ordered_word(5), ordered_word(5)), 0);
     // INT_MIN - 1 wraps to INT_MAX instead of overflowing.
-    EXPECT_EQ(avl_numcmp(word(INT32_MIN), word(1)), INT32_MAX);
+    EXPECT_EQ(avl_numcmp(ordered_word(INT32_MIN), ordered_word(1)), INT32_MAX);
 }
 
 TEST(Heap, GetMaxInKeyOrder) {
     heap h = heap_create();
     EXPECT_TRUE(heap_isempty(h));
-    heap_add(h, word(1), 1.0f);
-    heap_add(h, word(3), 3.0f);
-    heap_add(h, word(2), 2.0f);
-    EXPECT_EQ(number(heap_getmax(h)), 3);
-    EXPECT_EQ(number(heap_getmax(h)), 2);
-    EXPECT_EQ(number(heap_getmax(h)), 1);
+    heap_add(h, ordered_word(1), 1.0f);
+    heap_add(h, ordered_word(3), 3.0f);
+    heap_add(h, ordered_word(2), 2.0f);
+    EXPECT_EQ(ordered_number(heap_getmax(h)), 3);
+    EXPECT_EQ(ordered_number(heap_getmax(h)), 2);
+    EXPECT_EQ(ordered_number(heap_getmax(h)), 1);
     EXPECT_TRUE(heap_isempty(h));
     heap_destroy(h);
 }
@@ -184,11 +187,11 @@ TEST(Heap, ManyItemsPastSeveralGrowths) {
         state = state * 6364136223846793005u + 1442695040888963407u;
         float key = static_cast<float>((state >> 40) % 1000) / 8.0f;
         keys.push_back(key);
-        heap_add(h, word(i), key);
+        heap_add(h, ordered_word(i), key);
     }
     std::vector<float> popped;
     while (!heap_isempty(h)) {
-        popped.push_back(keys[static_cast<size_t>(number(heap_getmax(h)))]);
+        popped.push_back(keys[static_cast<size_t>(ordered_number(heap_getmax(h)))]);
     }
     std::sort(keys.rbegin(), keys.rend());
     EXPECT_EQ(popped, keys);

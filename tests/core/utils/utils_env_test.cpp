@@ -144,7 +144,7 @@ TEST_F(Stopwatch, StoppingAnUnknownTimerIsAFault) {
     Utils_pkg_quit(env);
 }
 
-node_ptr number(int value) {
+node_ptr number_node(int value) {
     return fake_nodes::make(kNumber, reinterpret_cast<node_ptr>(static_cast<intptr_t>(value)),
                             nullptr, std::to_string(value));
 }
@@ -152,9 +152,9 @@ node_ptr number(int value) {
 using RangeCheck = LibraryEnv;
 
 TEST_F(RangeCheck, WarningModeReportsEachValueOutsideTheRange) {
-    node_ptr one = number(1);
-    node_ptr two = number(2);
-    node_ptr five = number(5);
+    node_ptr one = number_node(1);
+    node_ptr two = number_node(2);
+    node_ptr five = number_node(5);
     node_ptr failure = fake_nodes::make(kFailure, nullptr, nullptr, "FAILURE");
     Utils_set_data_for_range_check(env, fake_nodes::atom("v"), fake_nodes::list(one, two));
     Utils_set_mode_for_range_check(env, false);
@@ -166,16 +166,16 @@ TEST_F(RangeCheck, WarningModeReportsEachValueOutsideTheRange) {
 }
 
 TEST_F(RangeCheck, ErrorModeIsTheDefaultAndEndsWithStatusOne) {
-    node_ptr one = number(1);
+    node_ptr one = number_node(1);
     Utils_set_data_for_range_check(env, fake_nodes::atom("v"), fake_nodes::list(one));
     errors_to_stderr();
-    EXPECT_EXIT(Utils_range_check(env, number(7)), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(Utils_range_check(env, number_node(7)), ::testing::ExitedWithCode(1),
                 "\nfile stdin: cannot assign value 7 to variable v\n");
     Utils_set_mode_for_range_check(env, true);
-    EXPECT_EXIT(Utils_range_check(env, fake_nodes::list(one, number(8))),
+    EXPECT_EXIT(Utils_range_check(env, fake_nodes::list(one, number_node(8))),
                 ::testing::ExitedWithCode(1), "cannot assign value 8 to variable v\n");
     // The newest data replaces the old.
-    Utils_set_data_for_range_check(env, fake_nodes::atom("w"), fake_nodes::list(number(7)));
+    Utils_set_data_for_range_check(env, fake_nodes::atom("w"), fake_nodes::list(number_node(7)));
     EXPECT_EXIT(Utils_range_check(env, one), ::testing::ExitedWithCode(1),
                 "cannot assign value 1 to variable w\n");
     EXPECT_EXIT(Utils_range_check(env, nullptr), ::testing::ExitedWithCode(1),
@@ -183,9 +183,9 @@ TEST_F(RangeCheck, ErrorModeIsTheDefaultAndEndsWithStatusOne) {
 }
 
 TEST_F(RangeCheck, RangesAndSubranges) {
-    node_ptr one = number(1);
-    node_ptr two = number(2);
-    node_ptr three = number(3);
+    node_ptr one = number_node(1);
+    node_ptr two = number_node(2);
+    node_ptr three = number_node(3);
     node_ptr range = fake_nodes::list(one, two);
     EXPECT_FALSE(Utils_is_in_range(one, nullptr));
     EXPECT_TRUE(Utils_is_in_range(one, range));
@@ -200,7 +200,7 @@ TEST_F(RangeCheck, RangesAndSubranges) {
     };
     for (Case c : {Case{1, 3, true, true}, Case{3, 3, true, true}, Case{4, 3, false, false},
                    Case{-2, 3, true, false}, Case{0, 0, true, true}}) {
-        node_ptr twodots = fake_nodes::make(148, number(c.low), number(c.high));
+        node_ptr twodots = fake_nodes::make(148, number_node(c.low), number_node(c.high));
         EXPECT_EQ(Utils_check_subrange(twodots), c.subrange) << c.low << ".." << c.high;
         EXPECT_EQ(Utils_check_subrange_not_negative(twodots), c.not_negative)
             << c.low << ".." << c.high;
@@ -208,7 +208,7 @@ TEST_F(RangeCheck, RangesAndSubranges) {
 }
 
 TEST_F(RangeCheck, FailureNodeCheck) {
-    Utils_failure_node_check(env, number(3)); // passes
+    Utils_failure_node_check(env, number_node(3)); // passes
     node_ptr failure = ErrorMgr_failure_make(error_manager(), "Division by zero", 0, 12);
     errors_to_stderr();
     EXPECT_EXIT(Utils_failure_node_check(env, failure), ::testing::ExitedWithCode(1),

@@ -15,7 +15,7 @@ std::unique_ptr<DataVariable> int_variable(const std::string& name, const Scope*
     return std::make_unique<DataVariable>(name, scope, std::make_unique<DataType>(DataType::INT));
 }
 
-std::string text_of(const Scope& scope) {
+std::string printed_scope(const Scope& scope) {
     std::ostringstream out;
     out << scope;
     return out.str();
@@ -70,7 +70,7 @@ TEST(Scope, LookupSearchesOnlyThisScope) {
 
 TEST(ScopeText, EmptyScopeIsHeaderAndFooter) {
     Scope scope;
-    EXPECT_EQ(text_of(scope), "BEGIN SCOPE\n===========\nEND SCOPE\n=========\n");
+    EXPECT_EQ(printed_scope(scope), "BEGIN SCOPE\n===========\nEND SCOPE\n=========\n");
 }
 
 TEST(ScopeText, ComponentsPrintTheirOwnScopeNested) {
@@ -84,26 +84,26 @@ TEST(ScopeText, ComponentsPrintTheirOwnScopeNested) {
     inner.add_binding(std::move(port));
     static_cast<DataVariable*>(inner.lookup("x"))->set_global(true);
     global.add_binding(std::move(component));
-    EXPECT_EQ(text_of(global), "BEGIN SCOPE\n"
-                               "===========\n"
-                               "c --> \n"
-                               "--------------\n"
-                               "component c : atomic type A\n"
-                               "-- BEGIN component scope --\n"
-                               "BEGIN SCOPE\n"
-                               "===========\n"
-                               "p --> \n"
-                               "--------------\n"
-                               "port p : port type P\n"
-                               "x --> \n"
-                               "--------------\n"
-                               "global variable x : int\n"
-                               "END SCOPE\n"
-                               "=========\n"
-                               "-- END component scope --\n"
-                               "\n"
-                               "END SCOPE\n"
-                               "=========\n");
+    EXPECT_EQ(printed_scope(global), "BEGIN SCOPE\n"
+                                     "===========\n"
+                                     "c --> \n"
+                                     "--------------\n"
+                                     "component c : atomic type A\n"
+                                     "-- BEGIN component scope --\n"
+                                     "BEGIN SCOPE\n"
+                                     "===========\n"
+                                     "p --> \n"
+                                     "--------------\n"
+                                     "port p : port type P\n"
+                                     "x --> \n"
+                                     "--------------\n"
+                                     "global variable x : int\n"
+                                     "END SCOPE\n"
+                                     "=========\n"
+                                     "-- END component scope --\n"
+                                     "\n"
+                                     "END SCOPE\n"
+                                     "=========\n");
 }
 
 } // namespace

@@ -11,7 +11,7 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-ASTIdExpression* port(const std::string& name) {
+ASTIdExpression* port_id(const std::string& name) {
     return new ASTIdExpression(new ASTName(name));
 }
 
@@ -34,7 +34,7 @@ struct Automaton {
     }
     CFA& cfa() { return *cfas.front(); }
     CFAEdge* edge(std::size_t from, std::size_t to, const std::string& label, bool internal) {
-        return cfa().add_edge(nodes[from], port(label), nullptr, nullptr, nodes[to], internal,
+        return cfa().add_edge(nodes[from], port_id(label), nullptr, nullptr, nodes[to], internal,
                               false);
     }
     void transform() { CFATransformer().transform_cfa(cfas); }

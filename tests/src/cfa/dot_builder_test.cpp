@@ -10,7 +10,7 @@
 namespace tarnwick::testing {
 namespace {
 
-ASTIdExpression* port(const std::string& name) {
+ASTIdExpression* edge_port(const std::string& name) {
     return new ASTIdExpression(new ASTName(name));
 }
 
@@ -47,7 +47,7 @@ TEST(DotBuilder, InitialisationEdgeAutomaton) {
     Drawing drawing(2);
     drawing.nodes[0]->set_name("Init");
     drawing.nodes[1]->set_name("l0");
-    drawing.cfa->add_edge(drawing.nodes[0], port("BIPInitialization"), nullptr, nullptr,
+    drawing.cfa->add_edge(drawing.nodes[0], edge_port("BIPInitialization"), nullptr, nullptr,
                           drawing.nodes[1], true, false);
     EXPECT_EQ(dot_of(*drawing.cfa), "digraph A { \n" + drawing.node_line(0, "doublecircle") +
                                         drawing.node_line(1, "circle") +
@@ -90,18 +90,18 @@ TEST(DotBuilder, EdgeLabels) {
         ASTStatement* action = nullptr;
         if (c.guard) {
             guard = new ASTBinaryExpression(
-                port("x"), ASTBinaryExpression::OP_GT,
+                edge_port("x"), ASTBinaryExpression::OP_GT,
                 new ASTLiteralExpression("0", ASTLiteralExpression::LIT_INT));
         }
         if (c.action) {
             action = new ASTExpressionStatement(new ASTBinaryExpression(
-                port("x"), ASTBinaryExpression::OP_ASSIGN,
+                edge_port("x"), ASTBinaryExpression::OP_ASSIGN,
                 new ASTBinaryExpression(
-                    port("x"), ASTBinaryExpression::OP_MINUS,
+                    edge_port("x"), ASTBinaryExpression::OP_MINUS,
                     new ASTLiteralExpression("1", ASTLiteralExpression::LIT_INT))));
         }
         const CFAEdge* edge =
-            drawing.cfa->add_edge(drawing.nodes[0], c.port != nullptr ? port(c.port) : nullptr,
+            drawing.cfa->add_edge(drawing.nodes[0], c.port != nullptr ? edge_port(c.port) : nullptr,
                                   guard, action, drawing.nodes[1], false, c.wait);
         std::ostringstream out;
         DotBuilder(out).draw_cfa_edge(*edge);

@@ -41,7 +41,7 @@ struct Call {
     const char* message;
 };
 
-int stop_always(void*) {
+int stop_at_once(void*) {
     return 1;
 }
 int stop_never(void*) {
@@ -100,7 +100,7 @@ const std::vector<Call>& calls() {
          {},
          [](Fixture& f) {
              zent_assert_formula(f.env, zent_make_or(f.env, f.p, f.q));
-             zent_set_termination_test(f.env, stop_always, nullptr);
+             zent_set_termination_test(f.env, stop_at_once, nullptr);
              return static_cast<int>(zent_solve(f.env));
          },
          -1,
@@ -317,7 +317,7 @@ TEST(FlatApiCalls, ErrorHandlesWithoutEnvironment) {
 TEST(FlatApiCalls, TerminationThenWorkingSearch) {
     Fixture f;
     zent_assert_formula(f.env, zent_make_or(f.env, f.p, f.q));
-    ASSERT_EQ(zent_set_termination_test(f.env, stop_always, nullptr), 0);
+    ASSERT_EQ(zent_set_termination_test(f.env, stop_at_once, nullptr), 0);
     EXPECT_EQ(zent_solve(f.env), ZENT_UNKNOWN);
     EXPECT_EQ(f.error(), "user-requested termination");
     ASSERT_EQ(zent_set_termination_test(f.env, stop_never, nullptr), 0);
@@ -340,7 +340,7 @@ TEST(FlatApiCalls, PoppedLabelsAreForgottenAfterRebuilds) {
         zent_assert_formula(f.env, f.p);
         ASSERT_EQ(zent_solve(f.env), ZENT_SAT);
         if (rebuild == 0) {
-            zent_set_termination_test(f.env, stop_always, nullptr);
+            zent_set_termination_test(f.env, stop_at_once, nullptr);
             ASSERT_EQ(zent_solve(f.env), ZENT_UNKNOWN);
             zent_set_termination_test(f.env, nullptr, nullptr);
         } else {

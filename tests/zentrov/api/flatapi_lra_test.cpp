@@ -59,8 +59,8 @@ bool satisfiable(const Instance& in, const std::vector<std::pair<int, bool>>& un
     return false;
 }
 
-void check_model(const LinBuilder& b, const Instance& in,
-                 const std::vector<std::pair<int, bool>>& units, const std::string& where) {
+void check_real_model(const LinBuilder& b, const Instance& in,
+                      const std::vector<std::pair<int, bool>>& units, const std::string& where) {
     std::vector<Rat> x;
     ASSERT_EQ(b.model(x), "") << where;
     std::vector<bool> truth;
@@ -139,7 +139,7 @@ TEST(FlatApiLra, AgreesWithFourierMotzkinOverTheAtomValues) {
             const std::string where = std::string(cfg.name) + ", round " + std::to_string(round);
             ASSERT_EQ(zent_solve(env), r.base ? ZENT_SAT : ZENT_UNSAT) << where;
             if (r.base) {
-                check_model(b, in, {}, where);
+                check_real_model(b, in, {}, where);
             }
             ASSERT_EQ(zent_push_backtrack_point(env), 0);
             zent_assert_formula(env, b.formula(in.f, r.pushed_root, atoms));
@@ -150,17 +150,17 @@ TEST(FlatApiLra, AgreesWithFourierMotzkinOverTheAtomValues) {
             ASSERT_EQ(zent_solve_with_assumptions(env, &lit, 1), r.with ? ZENT_SAT : ZENT_UNSAT)
                 << where << ", assumption";
             if (r.with) {
-                check_model(b, in, {{r.assumed, r.value}}, where + ", assumption");
+                check_real_model(b, in, {{r.assumed, r.value}}, where + ", assumption");
             }
             ASSERT_EQ(zent_solve(env), r.both ? ZENT_SAT : ZENT_UNSAT) << where << ", pushed";
             if (r.both) {
-                check_model(b, in, {}, where + ", pushed");
+                check_real_model(b, in, {}, where + ", pushed");
             }
             in.roots.pop_back();
             ASSERT_EQ(zent_pop_backtrack_point(env), 0);
             ASSERT_EQ(zent_solve(env), r.base ? ZENT_SAT : ZENT_UNSAT) << where << ", popped";
             if (r.base) {
-                check_model(b, in, {}, where + ", popped");
+                check_real_model(b, in, {}, where + ", popped");
             }
             (r.both ? sat : unsat) += 1;
             zent_destroy_env(env);

@@ -6,7 +6,7 @@
 
 namespace {
 
-zent_env make_env(std::initializer_list<std::pair<const char*, const char*>> options) {
+zent_env env_with(std::initializer_list<std::pair<const char*, const char*>> options) {
     zent_config cfg = zent_create_config();
     for (const auto& o : options) {
         EXPECT_EQ(zent_set_option(cfg, o.first, o.second), 0) << o.first;
@@ -17,7 +17,7 @@ zent_env make_env(std::initializer_list<std::pair<const char*, const char*>> opt
 }
 
 TEST(FlatApi, BooleanEndToEnd) {
-    zent_env env = make_env({{"model_generation", "true"}});
+    zent_env env = env_with({{"model_generation", "true"}});
     ASSERT_FALSE(ZENT_ERROR_ENV(env));
     zent_type b = zent_get_bool_type(env);
     zent_term p = zent_make_constant(env, zent_declare_function(env, "p", b));
@@ -36,7 +36,7 @@ TEST(FlatApi, BooleanEndToEnd) {
 }
 
 TEST(FlatApi, UfEndToEnd) {
-    zent_env env = make_env({{"model_generation", "true"}});
+    zent_env env = env_with({{"model_generation", "true"}});
     zent_type u = zent_get_simple_type(env, "U");
     zent_type ft = zent_get_function_type(env, &u, 1, u);
     zent_decl f = zent_declare_function(env, "f", ft);

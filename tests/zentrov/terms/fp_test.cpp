@@ -34,7 +34,7 @@ std::function<const Symbol*(TermManager&)> at_8_23(FormatMaker make) {
     return [make](TermManager& tm) { return (tm.*make)(8, 23); };
 }
 
-std::vector<Family> families() {
+std::vector<Family> fp_families() {
     const std::string f = "<FP, 8:23, >";
     const std::string compare = "<->, " + f + ", " + f + ", Bool, >";
     const std::string arith = "<->, FPRounding, " + f + ", " + f + ", " + f + ", >";
@@ -154,14 +154,14 @@ std::vector<Family> families() {
 
 TEST(ZentFloatSymbols, NamesTypesTagsAndIndices) {
     TermManager tm;
-    theorytesting::expect_members(tm, families());
+    theorytesting::expect_members(tm, fp_families());
 }
 
 TEST(ZentFloatSymbols, RecognisersAnswerForTheirOwnFamilyOnly) {
     TermManager tm;
     const DataType* f = tm.get_fp_type(8, 23);
     theorytesting::expect_exclusive_recognisers(
-        tm, families(),
+        tm, fp_families(),
         {tm.make_fp_nan(8, 23)->get_symbol(), tm.make_bv_add_symbol(32), tm.get_fprounding_even(),
          tm.make_symbol("g", tm.get_function_type({f}, f))});
     // Null out-parameters: the answer alone.

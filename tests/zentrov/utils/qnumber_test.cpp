@@ -36,7 +36,7 @@ struct Mpq {
     mpq_t q;
 };
 
-QNumber big(const char* text) {
+QNumber big_q(const char* text) {
     QNumber x = QNumber::from_str(text);
     x.make_big();
     return x;
@@ -115,7 +115,7 @@ TEST(QNumberArithmetic, LeastMachineValueIsNeverSmall) {
 }
 
 TEST(QNumberArithmetic, AssignmentKeepsBigTargetBig) {
-    QNumber target = big("12345678901234567890123");
+    QNumber target = big_q("12345678901234567890123");
     target = QNumber(3);
     EXPECT_FALSE(target.is_small());
     EXPECT_EQ(target, QNumber(3));
@@ -127,17 +127,17 @@ TEST(QNumberArithmetic, AssignmentKeepsBigTargetBig) {
     EXPECT_EQ(target, 7);
 
     QNumber small(1);
-    small = big("5");
+    small = big_q("5");
     EXPECT_FALSE(small.is_small());
     EXPECT_EQ(small, 5);
 }
 
 TEST(QNumberArithmetic, ProductWithZero) {
-    QNumber frac = big("1/3");
+    QNumber frac = big_q("1/3");
     frac *= QNumber(0);
     EXPECT_TRUE(frac.is_small());
     EXPECT_EQ(frac.to_str(), "0");
-    QNumber whole = big("3");
+    QNumber whole = big_q("3");
     whole *= QNumber(0);
     EXPECT_FALSE(whole.is_small());
     EXPECT_EQ(whole, 0);
@@ -149,7 +149,7 @@ TEST(QNumberArithmetic, Division) {
     EXPECT_EQ((6L / QNumber(4)).to_str(), "3/2");
     EXPECT_EQ((LONG_MIN / QNumber(2)).to_str(), "-4611686018427387904");
     EXPECT_EQ(QNumber(-2, 3).inv().to_str(), "-3/2");
-    QNumber b = big("-2/3").inv();
+    QNumber b = big_q("-2/3").inv();
     EXPECT_FALSE(b.is_small());
     EXPECT_EQ(b.to_str(), "-3/2");
 }
@@ -158,15 +158,15 @@ TEST(QNumberArithmetic, DivisionByZeroThrows) {
     QNumber x(5);
     EXPECT_THROW(x /= QNumber(0), zent::Exception);
     EXPECT_EQ(x, 5);
-    EXPECT_THROW(x / big("0"), zent::Exception);
+    EXPECT_THROW(x / big_q("0"), zent::Exception);
     EXPECT_THROW(3L / QNumber(0), zent::Exception);
     EXPECT_THROW(QNumber(0).inv(), zent::Exception);
     QNumber q;
     QNumber r;
     EXPECT_THROW(x.divmod(QNumber(0), q, r), zent::Exception);
-    EXPECT_THROW(big("7").divmod(big("0"), q, r), zent::Exception);
+    EXPECT_THROW(big_q("7").divmod(big_q("0"), q, r), zent::Exception);
     EXPECT_THROW(QNumber(0).divides(QNumber(4)), zent::Exception);
-    EXPECT_THROW(big("0").divides(pow2_big(70)), zent::Exception);
+    EXPECT_THROW(big_q("0").divides(pow2_big(70)), zent::Exception);
     EXPECT_THROW(QNumber(1, 0), zent::Exception);
     try {
         QNumber(1) / QNumber(0);
@@ -190,7 +190,7 @@ TEST(QNumberArithmetic, AliasedOperands) {
 #endif
     z /= z;
     EXPECT_EQ(z, 1);
-    QNumber w = big("10");
+    QNumber w = big_q("10");
     w -= w;
 #if defined(__clang__)
 #pragma clang diagnostic pop
@@ -206,7 +206,7 @@ TEST(QNumberArithmetic, AliasedOperands) {
 TEST(QNumberIntegers, FloorAndDecompose) {
     EXPECT_EQ(QNumber(-7, 2).floor(), -4);
     EXPECT_EQ(QNumber(7, 2).floor(), 3);
-    EXPECT_EQ(big("-7/2").floor(), -4);
+    EXPECT_EQ(big_q("-7/2").floor(), -4);
     EXPECT_EQ(QNumber(-4).floor(), -4);
 
     struct Case {
@@ -220,7 +220,7 @@ TEST(QNumberIntegers, FloorAndDecompose) {
         {true, "7/2", 3, "1/2"},     {false, "6", 6, "0"},      {true, "-6", -6, "0"},
     };
     for (const Case& c : cases) {
-        QNumber x = c.make_big ? big(c.value) : QNumber::from_str(c.value);
+        QNumber x = c.make_big ? big_q(c.value) : QNumber::from_str(c.value);
         QNumber q = x.self_decompose();
         EXPECT_EQ(q, c.quotient) << c.value;
         EXPECT_EQ(x.to_str(), c.rest) << c.value;
@@ -235,7 +235,7 @@ TEST(QNumberIntegers, DivmodConventions) {
     QNumber(-7).divmod(QNumber(2), q, r);
     EXPECT_EQ(q, -3);
     EXPECT_EQ(r, -1);
-    big("-7").divmod(QNumber(2), q, r);
+    big_q("-7").divmod(QNumber(2), q, r);
     EXPECT_EQ(q, -4);
     EXPECT_EQ(r, 1);
     EXPECT_FALSE(q.is_small());
@@ -252,7 +252,7 @@ TEST(QNumberIntegers, Divides) {
     EXPECT_FALSE(QNumber(2).divides(QNumber(7)));
     EXPECT_TRUE(pow2_big(70).divides(pow2_big(71)));
     EXPECT_FALSE(pow2_big(70).divides(QNumber(8)));
-    EXPECT_TRUE(big("4").divides(QNumber(8)));
+    EXPECT_TRUE(big_q("4").divides(QNumber(8)));
 }
 
 TEST(QNumberIntegers, GcdAndLcm) {
@@ -264,7 +264,7 @@ TEST(QNumberIntegers, GcdAndLcm) {
     EXPECT_EQ(zent::gcd(LONG_MAX, 7L), 7);
 
     EXPECT_EQ(zent::gcd(QNumber(-12), QNumber(18)), 6);
-    QNumber g = zent::gcd(QNumber(0), big("-15"));
+    QNumber g = zent::gcd(QNumber(0), big_q("-15"));
     EXPECT_FALSE(g.is_small());
     EXPECT_EQ(g, 15);
     QNumber g2 = zent::gcd(QNumber(6), pow2_big(70));
@@ -303,14 +303,14 @@ TEST(QNumberIntegers, DenominatorNumeratorAndFits) {
     EXPECT_TRUE(QNumber(LONG_MAX).fits(64));
     EXPECT_TRUE(QNumber(LONG_MAX).fits(63));
     EXPECT_FALSE(QNumber(LONG_MAX).fits(62));
-    EXPECT_TRUE(big("255").fits(8));
-    EXPECT_FALSE(big("256").fits(8));
+    EXPECT_TRUE(big_q("255").fits(8));
+    EXPECT_FALSE(big_q("256").fits(8));
     EXPECT_TRUE(pow2_big(70).fits(71));
     EXPECT_FALSE(pow2_big(70).fits(70));
     EXPECT_TRUE(QNumber(3).is_integer());
     EXPECT_FALSE(QNumber(3, 2).is_integer());
-    EXPECT_TRUE(big("3").is_integer());
-    EXPECT_FALSE(big("3/2").is_integer());
+    EXPECT_TRUE(big_q("3").is_integer());
+    EXPECT_FALSE(big_q("3/2").is_integer());
 }
 
 TEST(QNumberCompare, CmpTable) {
@@ -330,9 +330,9 @@ TEST(QNumberCompare, CmpTable) {
         {QNumber(LONG_MIN), QNumber(-LONG_MAX), -1},
         {QNumber(LONG_MAX, LONG_MAX - 1), QNumber(LONG_MAX - 1, LONG_MAX - 2), -1},
         {QNumber(-LONG_MAX, LONG_MAX - 1), QNumber(-(LONG_MAX - 1), LONG_MAX - 2), 1},
-        {big("7/3"), QNumber(7, 3), 0},
-        {big("-7/3"), QNumber(-7, 3), 0},
-        {QNumber(0), big("0"), 0},
+        {big_q("7/3"), QNumber(7, 3), 0},
+        {big_q("-7/3"), QNumber(-7, 3), 0},
+        {QNumber(0), big_q("0"), 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(zent::cmp(c.a, c.b), c.expected) << c.a << " vs " << c.b;
@@ -350,7 +350,7 @@ TEST(QNumberCompare, SignAndAbs) {
     EXPECT_EQ(zent::sgn(QNumber(-3, 4)), -1);
     EXPECT_EQ(zent::sgn(QNumber(0)), 0);
     EXPECT_EQ(zent::sgn(pow2_big(70)), 1);
-    QNumber a = zent::abs(big("-5/3"));
+    QNumber a = zent::abs(big_q("-5/3"));
     EXPECT_FALSE(a.is_small());
     EXPECT_EQ(a.to_str(), "5/3");
     EXPECT_EQ(zent::abs(QNumber(-5, 3)).to_str(), "5/3");
@@ -362,7 +362,7 @@ TEST(QNumberHash, FormulaAndFormIndependence) {
     EXPECT_EQ(QNumber(-1).hash(), 0xFFFFFFFFFFFFFFFFULL + 2);
     const char* texts[] = {"0", "7", "-7/3", "9223372036854775807", "-9223372036854775807/2"};
     for (const char* t : texts) {
-        EXPECT_EQ(QNumber::from_str(t).hash(), big(t).hash()) << t;
+        EXPECT_EQ(QNumber::from_str(t).hash(), big_q(t).hash()) << t;
     }
     // Values only the big form holds use the limb hash.
     QNumber p = pow2_big(64);
@@ -421,11 +421,11 @@ TEST(QNumberText, FromStrRejects) {
 
 TEST(QNumberText, ToStrBothForms) {
     EXPECT_EQ(QNumber(-3, 4).to_str(), "-3/4");
-    EXPECT_EQ(big("-3/4").to_str(), "-3/4");
+    EXPECT_EQ(big_q("-3/4").to_str(), "-3/4");
     EXPECT_EQ(QNumber(5).to_str(), "5");
-    EXPECT_EQ(big("5").to_str(), "5");
+    EXPECT_EQ(big_q("5").to_str(), "5");
     std::ostringstream out;
-    out << QNumber(-7, 2) << ' ' << big("7");
+    out << QNumber(-7, 2) << ' ' << big_q("7");
     EXPECT_EQ(out.str(), "-7/2 7");
 }
 

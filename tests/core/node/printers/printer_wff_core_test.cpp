@@ -25,7 +25,7 @@ public:
     }
 };
 
-struct PrintCase {
+struct WffPrintCase {
     const char* name;
     node_ptr expression;
     const char* expected;
@@ -34,7 +34,7 @@ struct PrintCase {
 TEST_F(WffPrinterTest, OperatorsPrecedenceAndParentheses) {
     node_ptr a = atom("a"), b = atom("b"), c = atom("c"), x = atom("x"), y = atom("y");
     node_ptr one = number(1);
-    PrintCase cases[] = {
+    WffPrintCase cases[] = {
         {"sum times", op(TIMES, op(PLUS, a, b), c), "(a + b) * c"},
         {"sum of product", op(PLUS, a, op(TIMES, b, c)), "a + b * c"},
         {"left-nested sum", op(PLUS, op(PLUS, a, b), c), "(a + b) + c"},
@@ -77,7 +77,7 @@ TEST_F(WffPrinterTest, OperatorsPrecedenceAndParentheses) {
         {"uminus of uminus", op(UMINUS, op(UMINUS, a)), "-(-a)"},
         {"not not", op(NOT, op(NOT, a)), "!(!a)"},
     };
-    for (const PrintCase& c : cases) {
+    for (const WffPrintCase& c : cases) {
         EXPECT_EQ(c.expected, wff(c.expression)) << c.name;
     }
 }
@@ -85,7 +85,7 @@ TEST_F(WffPrinterTest, OperatorsPrecedenceAndParentheses) {
 TEST_F(WffPrinterTest, TemporalOperators) {
     node_ptr a = atom("a"), b = atom("b"), p = atom("p");
     node_ptr bounds = op(COLON, number(1), number(3));
-    PrintCase cases[] = {
+    WffPrintCase cases[] = {
         {"EX", op(EX, a), "EX a"},
         {"AX", op(AX, a), "AX a"},
         {"EF", op(EF, a), "EF a"},
@@ -122,7 +122,7 @@ TEST_F(WffPrinterTest, TemporalOperators) {
         {"IVAR", op(IVAR, a), "IVAR a"},
         {"FUN", op(FUN, a), "FUN a"},
     };
-    for (const PrintCase& c : cases) {
+    for (const WffPrintCase& c : cases) {
         EXPECT_EQ(c.expected, wff(c.expression)) << c.name;
     }
 }
@@ -130,7 +130,7 @@ TEST_F(WffPrinterTest, TemporalOperators) {
 TEST_F(WffPrinterTest, LeavesTypesAndOtherForms) {
     node_ptr a = atom("a"), b = atom("b"), w = atom("w");
     node_ptr failure = ErrorMgr_failure_make(errors, "division by zero", FAILURE_DIV_BY_ZERO, 7);
-    PrintCase cases[] = {
+    WffPrintCase cases[] = {
         {"null", nullptr, ""},
         {"no value", NODE_NO_VALUE, "*no value*"},
         {"atom with index", find(ATOM, car(atom("x")), NODE_FROM_INT(3)), "x_3"},
@@ -190,7 +190,7 @@ TEST_F(WffPrinterTest, LeavesTypesAndOtherForms) {
         {"int array type", op(INTARRAY_TYPE, find(INT)), "array integer of integer"},
         {"to unsigned word", op(CAST_TO_UNSIGNED_WORD, a, number(8)), "word[8](a)"},
     };
-    for (const PrintCase& c : cases) {
+    for (const WffPrintCase& c : cases) {
         EXPECT_EQ(c.expected, wff(c.expression)) << c.name;
     }
 }

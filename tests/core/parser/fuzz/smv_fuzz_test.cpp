@@ -17,7 +17,7 @@ namespace {
 
 const std::string corpus_dir = TARNWICK_TEST_DATA "/core/parser/smv_corpus";
 
-int run(const std::string& input) {
+int parse_status(const std::string& input) {
     return LLVMFuzzerTestOneInput((const uint8_t*)input.data(), input.size());
 }
 
@@ -100,7 +100,7 @@ TEST(SmvParserFuzz, CorpusThenBoundedMutations) {
                 input[0] = (char)rng();
             }
         },
-        [](const std::string& input) { EXPECT_EQ(0, run(input)); });
+        [](const std::string& input) { EXPECT_EQ(0, parse_status(input)); });
     testing::internal::GetCapturedStdout();
     smv_fuzz_teardown();
 }
