@@ -34,7 +34,7 @@ brannoc::Expression* read_variable(brannoc::Environment& env, LvalMap& map,
                                    const std::string& name);
 
 // Symbolic substitution: turns a BIP expression into a formula in which every variable stands
-// for the value the lvalue map holds for it. Parts without a translation into the logic raise
+// for the value the lvalue map holds for it. Expressions without a translation into the logic raise
 // a ModelError.
 class SymSub : public ASTVisitor {
 public:

@@ -50,7 +50,7 @@ public:
 
 // Turns control-flow edges into transitions by symbolic execution. The transition of one edge
 // is built once and then cloned from the cache; a list of edges taken in one step is not
-// cached. Parts of a model without a translation into the logic raise a ModelError.
+// cached. Expressions without a translation into the logic raise a ModelError.
 class TransitionBuilder {
 public:
     using edge_list_t = std::vector<const CFAEdge*>;
