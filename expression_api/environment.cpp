@@ -15,6 +15,7 @@
 #include "core/opt/opt.h"
 #include "core/parser/parser.h"
 #include "core/parser/smv_parser.h"
+#include "core/utils/error_mgr.h"
 #include "expression_api/expression_builder.h"
 #include "expression_api/internal.h"
 
@@ -268,8 +269,8 @@ node_ptr EnvironmentImpl::declare_constant(std::string name) {
     brannoc_internal::free_parse_tree(get_node_manager(), parsed);
     if (!SymbTable_is_symbol_constant(symb_table_, constant)) {
         if (!SymbLayer_can_declare_constant(current_layer_, constant)) {
-            std::fputs("Reached impossible state, this is a bug!\n", stderr);
-            std::exit(1);
+            ErrorMgr_internal_error((ErrorMgr_ptr)BrannocEnv_get_value(env_, ENV_ERROR_MANAGER),
+                                    "Reached impossible state, this is a bug!");
         }
         SymbLayer_declare_constant(current_layer_, constant);
         new_symbols_ = true;
