@@ -903,36 +903,54 @@ node_ptr _expr_remove_bdd_leaves(StructuralContext_ptr ctx, node_ptr expr) {
     return walk(expr);
 }
 
-node_ptr reduced_ll_and(StructuralContext_ptr ctx, node_ptr a, node_ptr b) {
+namespace {
+
+// The reduced conjunction (conj) or disjunction of a and b: the neutral constant gives way to the
+// other operand, the absorbing one wins, and complementary operands give the absorbing constant.
+node_ptr reduced_ll_op(StructuralContext_ptr ctx, node_ptr a, node_ptr b, bool conj) {
     Services s(ctx);
+    auto is_neutral = [&](node_ptr n) {
+        return conj ? ExprMgr_is_true(s.exprs, n) : ExprMgr_is_false(s.exprs, n);
+    };
+    auto is_absorbing = [&](node_ptr n) {
+        return conj ? ExprMgr_is_false(s.exprs, n) : ExprMgr_is_true(s.exprs, n);
+    };
+    auto leaf_is_neutral = [&](node_ptr n) {
+        return conj ? bdd_is_true(s.dd, leaf_bdd(n)) : bdd_is_false(s.dd, leaf_bdd(n));
+    };
+    auto leaf_is_absorbing = [&](node_ptr n) {
+        return conj ? bdd_is_false(s.dd, leaf_bdd(n)) : bdd_is_true(s.dd, leaf_bdd(n));
+    };
+    node_ptr absorbing = conj ? ExprMgr_false(s.exprs) : ExprMgr_true(s.exprs);
+
     if (a == b) {
         return Structural_expr_dup(ctx, a);
     }
-    if (a == nullptr || ExprMgr_is_true(s.exprs, a)) {
+    if (a == nullptr || is_neutral(a)) {
         return Structural_expr_dup(ctx, b);
     }
-    if (b == nullptr || ExprMgr_is_true(s.exprs, b) || ExprMgr_is_false(s.exprs, a)) {
+    if (b == nullptr || is_neutral(b) || is_absorbing(a)) {
         return Structural_expr_dup(ctx, a);
     }
-    if (ExprMgr_is_false(s.exprs, b)) {
+    if (is_absorbing(b)) {
         return b;
     }
     if (ExprMgr_not(s.exprs, b) == a && _no_bdd_nodes(a) && node_is_boolean(s.st, a)) {
-        return ExprMgr_false(s.exprs);
+        return absorbing;
     }
     if (is_bdd_leaf(a)) {
-        if (bdd_is_false(s.dd, leaf_bdd(a))) {
+        if (leaf_is_absorbing(a)) {
             return Structural_expr_dup(ctx, a);
         }
-        if (bdd_is_true(s.dd, leaf_bdd(a))) {
+        if (leaf_is_neutral(a)) {
             return Structural_expr_dup(ctx, b);
         }
     }
     if (is_bdd_leaf(b)) {
-        if (bdd_is_false(s.dd, leaf_bdd(b))) {
+        if (leaf_is_absorbing(b)) {
             return Structural_expr_dup(ctx, b);
         }
-        if (bdd_is_true(s.dd, leaf_bdd(b))) {
+        if (leaf_is_neutral(b)) {
             return Structural_expr_dup(ctx, a);
         }
         if (is_bdd_leaf(a)) {
@@ -940,56 +958,22 @@ node_ptr reduced_ll_and(StructuralContext_ptr ctx, node_ptr a, node_ptr b) {
             bool complementary = complement == leaf_bdd(a);
             bdd_free(s.dd, complement);
             if (complementary) {
-                return ExprMgr_false(s.exprs);
+                return absorbing;
             }
         }
     }
-    return NodeMgr_find_node(s.nodes, AND, Structural_expr_dup(ctx, a),
+    return NodeMgr_find_node(s.nodes, conj ? AND : OR, Structural_expr_dup(ctx, a),
                              Structural_expr_dup(ctx, b));
 }
 
+} // namespace
+
+node_ptr reduced_ll_and(StructuralContext_ptr ctx, node_ptr a, node_ptr b) {
+    return reduced_ll_op(ctx, a, b, true);
+}
+
 node_ptr reduced_ll_or(StructuralContext_ptr ctx, node_ptr a, node_ptr b) {
-    Services s(ctx);
-    if (a == b) {
-        return Structural_expr_dup(ctx, a);
-    }
-    if (a == nullptr || ExprMgr_is_false(s.exprs, a)) {
-        return Structural_expr_dup(ctx, b);
-    }
-    if (b == nullptr || ExprMgr_is_false(s.exprs, b) || ExprMgr_is_true(s.exprs, a)) {
-        return Structural_expr_dup(ctx, a);
-    }
-    if (ExprMgr_is_true(s.exprs, b)) {
-        return b;
-    }
-    if (ExprMgr_not(s.exprs, b) == a && _no_bdd_nodes(a) && node_is_boolean(s.st, a)) {
-        return ExprMgr_true(s.exprs);
-    }
-    if (is_bdd_leaf(a)) {
-        if (bdd_is_true(s.dd, leaf_bdd(a))) {
-            return Structural_expr_dup(ctx, a);
-        }
-        if (bdd_is_false(s.dd, leaf_bdd(a))) {
-            return Structural_expr_dup(ctx, b);
-        }
-    }
-    if (is_bdd_leaf(b)) {
-        if (bdd_is_true(s.dd, leaf_bdd(b))) {
-            return Structural_expr_dup(ctx, b);
-        }
-        if (bdd_is_false(s.dd, leaf_bdd(b))) {
-            return Structural_expr_dup(ctx, a);
-        }
-        if (is_bdd_leaf(a)) {
-            bdd_ptr complement = bdd_not(s.dd, leaf_bdd(b));
-            bool complementary = complement == leaf_bdd(a);
-            bdd_free(s.dd, complement);
-            if (complementary) {
-                return ExprMgr_true(s.exprs);
-            }
-        }
-    }
-    return NodeMgr_find_node(s.nodes, OR, Structural_expr_dup(ctx, a), Structural_expr_dup(ctx, b));
+    return reduced_ll_op(ctx, a, b, false);
 }
 
 void _ExtractTopLevelOperators(StructuralContext_ptr ctx, node_ptr node, int op, NodeList_ptr list,
