@@ -102,6 +102,39 @@ template <class F> void for_premises(dpll::proof::BooleanResolutionChain* c, F f
     }
 }
 
+// Walks the proof DAG below root in post-order, skipping nodes for which `done` holds: `leaf` gets
+// a node that is no resolution chain, `on_chain` a chain whose premises are all done. Both must
+// make `done` hold for the node they get.
+template <class Done, class Leaf, class OnChain>
+void post_order(proof::Proof* root, Done done, Leaf leaf, OnChain on_chain) {
+    std::vector<proof::Proof*> stack{root};
+    while (!stack.empty()) {
+        proof::Proof* p = stack.back();
+        if (done(p)) {
+            stack.pop_back();
+            continue;
+        }
+        auto* c = dynamic_cast<dpll::proof::BooleanResolutionChain*>(p);
+        if (!c) {
+            stack.pop_back();
+            leaf(p);
+            continue;
+        }
+        bool pushed = false;
+        for_premises(c, [&](proof::Proof* q) {
+            if (!done(q)) {
+                stack.push_back(q);
+                pushed = true;
+            }
+        });
+        if (pushed) {
+            continue;
+        }
+        stack.pop_back();
+        on_chain(c);
+    }
+}
+
 const dpll::Clause* leaf_clause(proof::Proof* p) {
     if (auto h = dynamic_cast<ClauseHyp*>(p)) {
         return h->hyp_clause;
@@ -115,93 +148,55 @@ const dpll::Clause* leaf_clause(proof::Proof* p) {
 } // namespace
 
 void IeLocalProofBuilder::find_subproofs_to_rewrite(Proof* root, std::vector<Chain*>& out) {
-    std::vector<Proof*> stack{root};
-    while (!stack.empty()) {
-        Proof* p = stack.back();
-        if (rewritten_.find(p) != rewritten_.end()) {
-            stack.pop_back();
-            continue;
-        }
-        Chain* c = as_chain(p);
-        if (!c) {
-            rewritten_[p] = p;
-            stack.pop_back();
-            continue;
-        }
-        bool pushed = false;
-        for_premises(c, [&](Proof* q) {
-            if (rewritten_.find(q) == rewritten_.end()) {
-                stack.push_back(q);
-                pushed = true;
+    post_order(
+        root, [&](Proof* p) { return rewritten_.find(p) != rewritten_.end(); },
+        [&](Proof* p) { rewritten_[p] = p; },
+        [&](Chain* c) {
+            rewritten_[c] = c;
+            for (auto it = c->steps.rbegin(); it != c->steps.rend(); ++it) {
+                if (must_raise(it->pivot)) {
+                    out.push_back(c);
+                    break;
+                }
             }
         });
-        if (pushed) {
-            continue;
-        }
-        stack.pop_back();
-        rewritten_[p] = p;
-        for (auto it = c->steps.rbegin(); it != c->steps.rend(); ++it) {
-            if (must_raise(it->pivot)) {
-                out.push_back(c);
-                break;
-            }
-        }
-    }
     rewritten_.clear();
 }
 
 IeLocalProofBuilder::Proof* IeLocalProofBuilder::make_binary(Proof* root) {
-    std::vector<Proof*> stack{root};
-    while (!stack.empty()) {
-        Proof* p = stack.back();
-        if (binarised_.find(p) != binarised_.end()) {
-            stack.pop_back();
-            continue;
-        }
-        Chain* d = as_chain(p);
-        if (!d) {
-            stack.pop_back();
+    post_order(
+        root, [&](Proof* p) { return binarised_.find(p) != binarised_.end(); },
+        [&](Proof* p) {
             binarised_[p] = p;
             if (const dpll::Clause* c = leaf_clause(p)) {
                 update_lit_set(p, c);
             }
-            continue;
-        }
-        bool pushed = false;
-        for_premises(d, [&](Proof* q) {
-            if (binarised_.find(q) == binarised_.end()) {
-                stack.push_back(q);
-                pushed = true;
+        },
+        [&](Chain* d) {
+            Proof* f = binarised_[d->first];
+            if (f) {
+                ++f->ref_count;
             }
+            Chain* n = new Chain(f);
+            update_lit_set(f, n);
+            for (std::size_t i = 0; i < d->steps.size(); ++i) {
+                const Lit l = d->steps[i].pivot;
+                Proof* q = binarised_[d->steps[i].premise];
+                if (q) {
+                    ++q->ref_count;
+                }
+                n->add_to_chain(l, q);
+                update_lit_set(q, n);
+                remove_pivot_from_lit_set(n, l);
+                if (i + 1 < d->steps.size()) {
+                    Chain* wrap = new Chain(n);
+                    update_lit_set(n, wrap);
+                    n = wrap;
+                }
+            }
+            binarised_[d] = n;
+            new_nodes_.push_back(n);
         });
-        if (pushed) {
-            continue;
-        }
-        stack.pop_back();
-        Proof* f = binarised_[d->first];
-        if (f) {
-            ++f->ref_count;
-        }
-        Chain* n = new Chain(f);
-        update_lit_set(f, n);
-        for (std::size_t i = 0; i < d->steps.size(); ++i) {
-            const Lit l = d->steps[i].pivot;
-            Proof* q = binarised_[d->steps[i].premise];
-            if (q) {
-                ++q->ref_count;
-            }
-            n->add_to_chain(l, q);
-            update_lit_set(q, n);
-            remove_pivot_from_lit_set(n, l);
-            if (i + 1 < d->steps.size()) {
-                Chain* wrap = new Chain(n);
-                update_lit_set(n, wrap);
-                n = wrap;
-            }
-        }
-        binarised_[d] = n;
-        new_nodes_.push_back(n);
-    }
     Proof* result = binarised_[root];
     if (result) {
         ++result->ref_count;
@@ -345,51 +340,31 @@ IeLocalProofBuilder::Proof* IeLocalProofBuilder::raise_through_chain(Proof* chai
 
 void IeLocalProofBuilder::do_make_ie_local(Chain* c) {
     Proof* B = make_binary(c);
-    std::vector<Proof*> stack{B};
-    while (!stack.empty()) {
-        Proof* n = stack.back();
-        if (raised_.find(n) != raised_.end()) {
-            stack.pop_back();
-            continue;
-        }
-        Chain* b = as_chain(n);
-        if (!b) {
-            stack.pop_back();
-            set_raised(n, n);
-            continue;
-        }
-        bool pushed = false;
-        for_premises(b, [&](Proof* q) {
-            if (raised_.find(q) == raised_.end()) {
-                stack.push_back(q);
-                pushed = true;
+    post_order(
+        B, [&](Proof* p) { return raised_.find(p) != raised_.end(); },
+        [&](Proof* p) { set_raised(p, p); },
+        [&](Chain* b) {
+            if (b->steps.empty()) {
+                // Proves the clause of its first premise.
+                set_raised(b, get_raised(b->first));
+                return;
             }
+            Proof* F = get_first(b);
+            Proof* S = get_second(b);
+            const Lit l = get_pivot(b);
+            Proof* rf = get_raised(F);
+            Proof* rs = get_raised(S);
+            Proof* res;
+            if (!must_raise(l)) {
+                res = rf == F && rs == S ? b : stitch(rf, l, rs, b);
+            } else {
+                res = stitch(rf, l, rs, b);
+                if (res != rf && res != rs) {
+                    res = do_raise(res);
+                }
+            }
+            set_raised(b, res);
         });
-        if (pushed) {
-            continue;
-        }
-        stack.pop_back();
-        if (b->steps.empty()) {
-            // Proves the clause of its first premise.
-            set_raised(b, get_raised(b->first));
-            continue;
-        }
-        Proof* F = get_first(b);
-        Proof* S = get_second(b);
-        const Lit l = get_pivot(b);
-        Proof* rf = get_raised(F);
-        Proof* rs = get_raised(S);
-        Proof* res;
-        if (!must_raise(l)) {
-            res = rf == F && rs == S ? b : stitch(rf, l, rs, b);
-        } else {
-            res = stitch(rf, l, rs, b);
-            if (res != rf && res != rs) {
-                res = do_raise(res);
-            }
-        }
-        set_raised(b, res);
-    }
     rewritten_[c] = get_raised(B);
     if (B) {
         B->unref();
@@ -397,40 +372,22 @@ void IeLocalProofBuilder::do_make_ie_local(Chain* c) {
 }
 
 void IeLocalProofBuilder::build_lit_set(Proof* root) {
-    std::vector<Proof*> stack{root};
-    while (!stack.empty()) {
-        Proof* p = stack.back();
-        if (has_lit_set(p)) {
-            stack.pop_back();
-            continue;
-        }
-        Chain* c = as_chain(p);
-        if (!c) {
+    post_order(
+        root, [&](Proof* p) { return has_lit_set(p); },
+        [&](Proof* p) {
             const dpll::Clause* clause = leaf_clause(p);
             if (!clause) {
                 throw error("unrecognized proof step");
             }
-            stack.pop_back();
             update_lit_set(p, clause);
-            continue;
-        }
-        bool pushed = false;
-        for_premises(c, [&](Proof* q) {
-            if (!has_lit_set(q)) {
-                stack.push_back(q);
-                pushed = true;
+        },
+        [&](Chain* c) {
+            update_lit_set(c->first, c);
+            for (const auto& step : c->steps) {
+                update_lit_set(step.premise, c);
+                remove_pivot_from_lit_set(c, step.pivot);
             }
         });
-        if (pushed) {
-            continue;
-        }
-        stack.pop_back();
-        update_lit_set(c->first, c);
-        for (const auto& step : c->steps) {
-            update_lit_set(step.premise, c);
-            remove_pivot_from_lit_set(c, step.pivot);
-        }
-    }
 }
 
 IeLocalProofBuilder::Chain* IeLocalProofBuilder::make_ie_local(Chain* root) {
