@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/run_program.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -18,65 +20,13 @@ namespace {
 
 const std::string data_dir = TARNWICK_TEST_DATA "/src/orvanth4bip";
 
-struct Outcome {
-    std::string out;
-    std::string err;
-    int status;
-};
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string read_descriptor(int fd) {
-    std::string text;
-    lseek(fd, 0, SEEK_SET);
-    char buffer[4096];
-    ssize_t size;
-    while ((size = read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(size));
-    }
-    close(fd);
-    return text;
-}
+using Outcome = test_support::ProgramOutcome;
+using test_support::read_text_file;
 
 // Runs the program as "orvanth4bip" in the fixture directory, so that paths
 // in the messages are the ones given.
 Outcome run(const std::vector<std::string>& arguments) {
-    char out_name[] = "/tmp/orvanth4bip_out_XXXXXX";
-    char err_name[] = "/tmp/orvanth4bip_err_XXXXXX";
-    const int out_fd = mkstemp(out_name);
-    const int err_fd = mkstemp(err_name);
-    EXPECT_GE(out_fd, 0);
-    EXPECT_GE(err_fd, 0);
-    unlink(out_name);
-    unlink(err_name);
-
-    std::vector<std::string> words = {"orvanth4bip"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(data_dir.c_str()) != 0 || dup2(out_fd, STDOUT_FILENO) < 0 ||
-            dup2(err_fd, STDERR_FILENO) < 0) {
-            _exit(126);
-        }
-        execv(ORVANTH4BIP_PATH, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    Outcome outcome{read_descriptor(out_fd), read_descriptor(err_fd), -1};
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    return outcome;
+    return test_support::run_program(ORVANTH4BIP_PATH, "orvanth4bip", arguments, data_dir);
 }
 
 // Replaces the local time of the log by "<time>" after checking its shape.
@@ -118,7 +68,7 @@ void check(const std::vector<Case>& cases) {
 }
 
 TEST(Orvanth4bipTest, HelpAndVersion) {
-    const std::string help = read_file(data_dir + "/help.txt");
+    const std::string help = read_text_file(data_dir + "/help.txt");
     ASSERT_FALSE(help.empty());
     const std::string version = "Tarnwick 1.0\nPlease write to tarnwick-support@example.org for "
                                 "additional questions.\n";
@@ -140,7 +90,7 @@ TEST(Orvanth4bipTest, HelpAndVersion) {
 }
 
 TEST(Orvanth4bipTest, HelpListsEveryOptionInNameOrder) {
-    const std::string help = read_file(data_dir + "/help.txt");
+    const std::string help = read_text_file(data_dir + "/help.txt");
     std::istringstream in(help);
     std::string line;
     std::vector<std::string> names;
@@ -289,7 +239,7 @@ TEST(Orvanth4bipTest, OptionValuesAreAcceptedAroundTheModelPath) {
 // The model `name` of the fixture directory with `comment` inserted at the start of `line`,
 // written to a new temporary file whose path is returned.
 std::string with_comment(const std::string& name, int line, const std::string& comment) {
-    std::istringstream model(read_file(data_dir + "/" + name));
+    std::istringstream model(read_text_file(data_dir + "/" + name));
     std::string text;
     std::string row;
     for (int number = 1; std::getline(model, row); ++number) {

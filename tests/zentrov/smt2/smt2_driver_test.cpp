@@ -2,6 +2,8 @@
 // fixture directory is answered as its *.expected file says.
 #include <gtest/gtest.h>
 
+#include "tests/support/run_program.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -23,67 +25,14 @@ namespace {
 
 const std::string data_dir = TARNWICK_TEST_DATA "/zentrov/smt2";
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string read_descriptor(int fd) {
-    std::string text;
-    lseek(fd, 0, SEEK_SET);
-    char buffer[4096];
-    ssize_t size;
-    while ((size = read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(size));
-    }
-    close(fd);
-    return text;
-}
-
-struct Outcome {
-    std::string out;
-    std::string err;
-    int status;
-};
+using Outcome = test_support::ProgramOutcome;
+using test_support::read_text_file;
 
 // Runs the driver with the arguments; input_file, when given, is its
 // standard input.
 Outcome run(std::vector<std::string> arguments, const std::string& input_file = "") {
-    char out_name[] = "/tmp/zentrov_smt2_out_XXXXXX";
-    char err_name[] = "/tmp/zentrov_smt2_err_XXXXXX";
-    const int out_fd = mkstemp(out_name);
-    const int err_fd = mkstemp(err_name);
-    EXPECT_GE(out_fd, 0);
-    EXPECT_GE(err_fd, 0);
-    unlink(out_name);
-    unlink(err_name);
-    arguments.insert(arguments.begin(), "zentrov_smt2");
-    std::vector<char*> argv;
-    for (std::string& word : arguments) {
-        argv.push_back(&word[0]);
-    }
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (!input_file.empty()) {
-            const int in_fd = open(input_file.c_str(), O_RDONLY);
-            if (in_fd < 0 || dup2(in_fd, STDIN_FILENO) < 0) {
-                _exit(126);
-            }
-        }
-        if (dup2(out_fd, STDOUT_FILENO) < 0 || dup2(err_fd, STDERR_FILENO) < 0) {
-            _exit(126);
-        }
-        execv(ZENTROV_SMT2_PATH, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    Outcome outcome{read_descriptor(out_fd), read_descriptor(err_fd), -1};
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    return outcome;
+    return test_support::run_program(ZENTROV_SMT2_PATH, "zentrov_smt2", std::move(arguments), "",
+                                     input_file);
 }
 
 std::vector<std::string> scripts() {
@@ -114,7 +63,7 @@ TEST(ZentrovSmt2Driver, FixtureScripts) {
         const std::string script = data_dir + "/" + name + ".smt2";
         const Outcome outcome = run({script});
         EXPECT_EQ(0, outcome.status) << name << "\n" << outcome.err;
-        EXPECT_EQ(read_file(data_dir + "/" + name + ".expected"), outcome.out) << name;
+        EXPECT_EQ(read_text_file(data_dir + "/" + name + ".expected"), outcome.out) << name;
         EXPECT_EQ("", outcome.err) << name;
     }
 }
@@ -125,7 +74,7 @@ TEST(ZentrovSmt2Driver, StandardInputAndBadArguments) {
     }
     const Outcome piped = run({}, data_dir + "/pushpop.smt2");
     EXPECT_EQ(0, piped.status);
-    EXPECT_EQ(read_file(data_dir + "/pushpop.expected"), piped.out);
+    EXPECT_EQ(read_text_file(data_dir + "/pushpop.expected"), piped.out);
 
     const Outcome missing = run({data_dir + "/no-such-script.smt2"});
     EXPECT_EQ(1, missing.status);
