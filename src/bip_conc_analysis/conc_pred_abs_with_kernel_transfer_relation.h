@@ -19,6 +19,7 @@ class Expression;
 namespace tarnwick {
 
 class AbstractDataState;
+class AbstractState;
 class BIPKernelStateNew;
 class CFAEdge;
 class ConcPredAbsStateWithKernel;
