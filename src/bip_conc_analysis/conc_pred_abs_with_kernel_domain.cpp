@@ -84,9 +84,8 @@ bool ConcPredAbsWithKernelDomain::is_bottom(const ConcAbstractState& state) {
     return dynamic_cast<const ConcPredAbsWithKernelBottomState*>(&state) != nullptr;
 }
 
-ConcAbstractState*
-ConcPredAbsWithKernelDomain::ConcPredAbsWithKernelJoinOperator::join(const ConcAbstractState&,
-                                                                     const ConcAbstractState&) const {
+ConcAbstractState* ConcPredAbsWithKernelDomain::ConcPredAbsWithKernelJoinOperator::join(
+    const ConcAbstractState&, const ConcAbstractState&) const {
     assert(false && "false");
     return nullptr;
 }
@@ -119,8 +118,7 @@ bool ConcPredAbsWithKernelDomain::ConcPredAbsWithKernelStateOrder::subseteq(
     const AbstractDataState* global2 = a_state2.global_state();
     assert(global1 != nullptr && "global1 != 0");
     assert(global2 != nullptr && "global2 != 0");
-    const auto* analysis =
-        dynamic_cast<const ConcPredAbsWithKernelAnalysis*>(domain()->analysis());
+    const auto* analysis = dynamic_cast<const ConcPredAbsWithKernelAnalysis*>(domain()->analysis());
     assert(analysis != nullptr && "analysis != 0");
     brannoc::Environment& env = analysis->transition_builder().environment();
     const brannoc::ExpressionBuilder& builder = brannoc::ExpressionBuilder::get_instance();
@@ -145,8 +143,10 @@ bool ConcPredAbsWithKernelDomain::ConcPredAbsWithKernelStateOrder::subseteq(
     const AbstractDomain::AbstractStateOrder* component_order =
         analysis->component_analysis().domain()->state_order();
     for (const auto& entry : a_state1.thread_states()) {
-        const auto* pa_state1 = dynamic_cast<const PredAbsState*>(a_state1.thread_state(*entry.first));
-        const auto* pa_state2 = dynamic_cast<const PredAbsState*>(a_state2.thread_state(*entry.first));
+        const auto* pa_state1 =
+            dynamic_cast<const PredAbsState*>(a_state1.thread_state(*entry.first));
+        const auto* pa_state2 =
+            dynamic_cast<const PredAbsState*>(a_state2.thread_state(*entry.first));
         assert(pa_state1 != nullptr && pa_state2 != nullptr && "pa_state1 != 0 && pa_state2 != 0");
         if (!component_order->subseteq(*pa_state1, *pa_state2)) {
             return false;
@@ -157,8 +157,7 @@ bool ConcPredAbsWithKernelDomain::ConcPredAbsWithKernelStateOrder::subseteq(
 
 const ConcPredAbsWithKernelStateOrderStat&
 ConcPredAbsWithKernelDomain::ConcPredAbsWithKernelStateOrder::stat() const {
-    const auto* analysis =
-        dynamic_cast<const ConcPredAbsWithKernelAnalysis*>(domain()->analysis());
+    const auto* analysis = dynamic_cast<const ConcPredAbsWithKernelAnalysis*>(domain()->analysis());
     if (analysis != nullptr) {
         const auto& order = dynamic_cast<const PredAbsDomain::PredAbsStateOrder&>(
             *analysis->component_analysis().domain()->state_order());

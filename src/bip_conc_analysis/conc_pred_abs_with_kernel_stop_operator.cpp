@@ -14,8 +14,7 @@ void ConcPredAbsWithKernelStopOperatorStat::reset() {
 }
 
 void ConcPredAbsWithKernelStopOperatorStat::print(std::ostream& out) const {
-    const double average =
-        num_checks == 0 ? 0 : total_check_time / static_cast<double>(num_checks);
+    const double average = num_checks == 0 ? 0 : total_check_time / static_cast<double>(num_checks);
     out << "Stop operator : " << std::endl;
     out << "  Number of coverage checks : " << num_checks << std::endl;
     out << "  Total time for coverage checks : " << total_check_time << "s" << std::endl;

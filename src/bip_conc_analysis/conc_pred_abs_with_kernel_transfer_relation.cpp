@@ -99,8 +99,8 @@ void ConcPredAbsWithKernelTransferRelationStat::print(std::ostream& out) const {
     out << "Transfer relation : " << std::endl;
     out << "  Number of abstract post computation : " << num_posts << std::endl;
     out << "  Total time for abstract post computation : " << total_post_time << "s" << std::endl;
-    out << "  Average time for abstract post computation : "
-        << average(total_post_time, num_posts) << "s" << std::endl;
+    out << "  Average time for abstract post computation : " << average(total_post_time, num_posts)
+        << "s" << std::endl;
     out << "  Max time for abstract post computation : " << max_post_time << "s" << std::endl;
     out << "  Number of cache hits : " << num_cache_hits << std::endl;
     out << "  Average predicate reduction : " << average(total_reduction, num_reductions) << "%"
@@ -126,7 +126,8 @@ brannoc::Environment& ConcPredAbsWithKernelTransferRelation::environment() const
     return transition_builder_.environment();
 }
 
-const Symbol* ConcPredAbsWithKernelTransferRelation::find_running_thread(const CFAEdge& edge) const {
+const Symbol*
+ConcPredAbsWithKernelTransferRelation::find_running_thread(const CFAEdge& edge) const {
     return Symbol::symbol(edge.from().cfa().name());
 }
 
@@ -162,9 +163,8 @@ brannoc::Expression* ConcPredAbsWithKernelTransferRelation::and_post_image(
            "analysis != 0");
     brannoc::Environment& env = environment();
     PredAbsTransferUtil util(env, true, false);
-    auto key = std::make_unique<AbstractPostCacheKey>(first.clone(), second.clone(),
-                                                      util.transition_formula(transition),
-                                                      pre_set, post_set);
+    auto key = std::make_unique<AbstractPostCacheKey>(
+        first.clone(), second.clone(), util.transition_formula(transition), pre_set, post_set);
     if (const brannoc::Expression* cached = cache_.find(*key)) {
         ++stat_.num_cache_hits;
         return cached->clone();
@@ -178,8 +178,9 @@ brannoc::Expression* ConcPredAbsWithKernelTransferRelation::and_post_image(
     pred_map_t post2;
     ExpressionPtr formula(
         util.abstracted_transition_and_predicates(transition, pre, post, pre2, post2));
-    Logger::log << Logger::level(3) << "TransferRelation: Compute abstract post of transition: "
-                << *formula << Logger::end;
+    Logger::log << Logger::level(3)
+                << "TransferRelation: Compute abstract post of transition: " << *formula
+                << Logger::end;
     const double reduction = util.predicate_reduction();
     ++stat_.num_reductions;
     stat_.total_reduction += reduction;
@@ -252,8 +253,7 @@ AbstractState* ConcPredAbsWithKernelTransferRelation::thread_predicate_abstracti
                                        kind(component), pre_set.release(), post_set.release()));
         assert(successor != nullptr && "succ_expr != 0");
         if (verbosity > 2) {
-            log_region(env, "TransferRelation: Successor component region expression ",
-                       *successor);
+            log_region(env, "TransferRelation: Successor component region expression ", *successor);
         }
         if (is_empty(*successor)) {
             return analysis->component_analysis().domain()->bottom();
@@ -399,8 +399,8 @@ ConcPredAbsWithKernelTransferRelation::component_step(const ConcPredAbsStateWith
     Logger::log << Logger::level(2) << "TransferRelation: Perform transfer relation in component "
                 << *component << " on transition " << port_name(edge) << " on global state."
                 << Logger::end;
-    std::unique_ptr<AbstractDataState> global(global_predicate_abstraction(
-        *component, *global_state, *rt_state, *transition, true));
+    std::unique_ptr<AbstractDataState> global(
+        global_predicate_abstraction(*component, *global_state, *rt_state, *transition, true));
     ++stat_.num_global_transfers;
     if (is_empty(*global->expression())) {
         return bottom();
@@ -550,8 +550,8 @@ ConcAbstractState* ConcPredAbsWithKernelTransferRelation::transfer(const ConcAbs
     // The connector's update under every guard, each read before the transfer.
     if (components->guard() != nullptr) {
         if (connector->guard() != nullptr) {
-            connector->set_guard(builder().expression_and(env, *connector->guard(),
-                                                          *components->guard()));
+            connector->set_guard(
+                builder().expression_and(env, *connector->guard(), *components->guard()));
         } else {
             connector->set_guard(components->guard()->clone());
         }
