@@ -2,6 +2,7 @@
 #define TARNWICK_BIP_KERNEL_NEW_BIP_KERNEL_NEW_H
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <list>
 #include <memory>
@@ -51,7 +52,9 @@ public:
     BIPKernelNew& operator=(const BIPKernelNew&) = delete;
 
     // The successors of a node without runnable thread, reduced; new, owned by the caller.
-    virtual states_t* run(const ARTWithKernel::ARTNode& node);
+    // Adds the started interactions to the node's sleep set and clears the node's
+    // `fully_expanded` when a reduction dropped one.
+    virtual states_t* run(ARTWithKernel::ARTNode& node);
     // The same for a bare state: no cache, no sleep set.
     virtual states_t* run(const ConcPredAbsStateWithKernel& state);
     virtual ~BIPKernelNew();
@@ -59,7 +62,7 @@ public:
     // One successor for every enabled interaction that labels no child of the node yet.
     states_t* run_fully(ARTWithKernel::ARTNode& node);
 
-    void compute_interactions(const ARTWithKernel::ARTNode& node, interactions_t& out);
+    void compute_interactions(ARTWithKernel::ARTNode& node, interactions_t& out);
     void compute_interactions(const ConcPredAbsStateWithKernel& state, interactions_t& out);
     bool exists_runnable_thread(const ConcPredAbsStateWithKernel& state) const;
     // Appends, in model order, the model's interactions that interfere with the given one.
