@@ -124,7 +124,8 @@ private:
     };
     using cache_t = BucketMap<const ConcLoc*, CacheEntry*, HashConcLoc, EqConcLoc>;
 
-    // The reduced set of the possible interactions at the location (at least two of them).
+    // The reduced set of the possible interactions at the location (at least two of them): the
+    // smallest closure, seeded by one possible interaction, that holds no visible step.
     void reduce(const ConcLoc& location, const offered_ports_t& ports,
                 const interaction_list& possible, const edge_set_t& internal_edges,
                 interaction_list& out) const;
