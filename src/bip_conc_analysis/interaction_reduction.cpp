@@ -267,38 +267,50 @@ bool InteractionReduction::visible(const CFAEdge& internal_edge) {
     return internal_edge.from().cfa().has_target();
 }
 
+bool InteractionReduction::seeded_set(const ConcLoc& location, const BIPInteraction& seed,
+                                      interaction_list& out) const {
+    offered_ports_t ports;
+    edge_set_t internal_edges;
+    offered_ports(location, ports, &internal_edges);
+    interaction_list possible;
+    possible_interactions(ports, possible);
+    return seeded_set(location, ports, possible, internal_edges, seed, out);
+}
+
+bool InteractionReduction::seeded_set(const ConcLoc& location, const offered_ports_t& ports,
+                                      const interaction_list& possible,
+                                      const edge_set_t& internal_edges,
+                                      const BIPInteraction& seed, interaction_list& out) const {
+    const std::unordered_set<const BIPInteraction*> enabled(possible.begin(), possible.end());
+    Closure closure(*this, location, ports, enabled);
+    closure.add(&seed);
+    // Internal edges at the location are always expanded, so they belong to every set.
+    bool is_visible = false;
+    for (const CFAEdge* edge : internal_edges) {
+        closure.add(edge);
+        is_visible = is_visible || visible(*edge);
+    }
+    closure.run();
+    for (BIPInteraction* interaction : possible) {
+        if (closure.visited(interaction)) {
+            is_visible = is_visible || visible(*interaction);
+            out.push_back(interaction);
+        }
+    }
+    return !is_visible;
+}
+
 void InteractionReduction::reduce(const ConcLoc& location, const offered_ports_t& ports,
                                   const interaction_list& possible,
                                   const edge_set_t& internal_edges, interaction_list& out) const {
-    // Internal edges at the location are always expanded, so they belong to every reduced set;
-    // one visible step among the members keeps the whole set.
-    for (const CFAEdge* edge : internal_edges) {
-        if (visible(*edge)) {
-            out.insert(out.end(), possible.begin(), possible.end());
-            return;
-        }
-    }
-    // Each possible interaction seeds a closure; the smallest one without a visible member wins
-    // (the first of equal ones).
-    const std::unordered_set<const BIPInteraction*> enabled(possible.begin(), possible.end());
+    // Each possible interaction seeds a set; the smallest one without a visible member wins
+    // (the first of equal ones). Without one the set is full.
     interaction_list best;
     bool found = false;
     for (BIPInteraction* seed : possible) {
-        Closure closure(*this, location, ports, enabled);
-        closure.add(seed);
-        for (const CFAEdge* edge : internal_edges) {
-            closure.add(edge);
-        }
-        closure.run();
         interaction_list reduced;
-        bool is_visible = false;
-        for (BIPInteraction* interaction : possible) {
-            if (closure.visited(interaction)) {
-                is_visible = is_visible || visible(*interaction);
-                reduced.push_back(interaction);
-            }
-        }
-        if (!is_visible && (!found || reduced.size() < best.size())) {
+        if (seeded_set(location, ports, possible, internal_edges, *seed, reduced) &&
+            (!found || reduced.size() < best.size())) {
             best.swap(reduced);
             found = true;
             if (best.size() == 1) {
