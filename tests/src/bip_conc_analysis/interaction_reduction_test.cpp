@@ -43,6 +43,10 @@ protected:
         art = std::make_unique<ART>();
     }
     void TearDown() override {
+        for (ART::ARTNode* node : loose) {
+            delete node;
+        }
+        loose.clear();
         art.reset();
         reduction.reset();
         interference.reset();
@@ -63,6 +67,8 @@ protected:
         ART::ARTNode* node = art->create_node(state);
         if (art->root() == nullptr) {
             art->set_root(node);
+        } else {
+            loose.push_back(node);
         }
         return *node;
     }
@@ -101,6 +107,8 @@ protected:
     std::unique_ptr<BIPInterferenceRelation> interference;
     std::unique_ptr<InteractionReduction> reduction;
     std::unique_ptr<ART> art;
+    // Nodes outside the tree, deleted before it.
+    std::vector<ART::ARTNode*> loose;
     std::uint64_t computation_count = 0;
     double computation_time = 0;
     std::uint64_t attempts = 0;
