@@ -85,20 +85,9 @@ void ConcLazyAbsStat::print(std::ostream& out) const {
 
 ConcLazyAbs::ConcLazyAbs(CExBuilder& cex_builder, Refiner& refiner, const InteractionModel& model,
                          const BIPInterferenceRelation& interference)
-    : ConcLazyCEGAR(cex_builder, refiner), model_(&model), interference_(&interference),
-      enabling_set_cache_(100), reduced_set_cache(100) {}
+    : ConcLazyCEGAR(cex_builder, refiner), reduction_(model, interference) {}
 
-ConcLazyAbs::~ConcLazyAbs() {
-    for (auto& entry : enabling_set_cache_) {
-        delete entry.second;
-    }
-    for (auto& entry : reduced_set_cache) {
-        delete entry.second;
-    }
-    for (ConcLoc* location : cached_locations) {
-        delete location;
-    }
-}
+ConcLazyAbs::~ConcLazyAbs() = default;
 
 ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
                                     ConcAbstractState* initial_state) const {
@@ -193,7 +182,8 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
 
         bool covered = false;
         std::int32_t level = 1;
-        if ((por_enabled_ || sleep_sets_enabled_) && is_po_reduce_cycle_detected(*node, analysis)) {
+        if ((por_enabled() || sleep_sets_enabled()) &&
+            is_po_reduce_cycle_detected(*node, analysis)) {
             Logger::log << Logger::level(2) << "LazyAbs: ART node " << node->id()
                         << " forms a cycle, enforce cycle requirement." << Logger::end;
             enforce_cycle_requirement(*node, analysis, *work_list);
@@ -295,7 +285,6 @@ void ConcLazyAbs::expand_interactions(ART::ARTNode& node, const interaction_list
         Logger::log << Logger::level(2) << "LazyAbs: Compute post image of interaction "
                     << interaction->name() << Logger::end;
         std::vector<edge_list_t> choices = interaction_edge_choices(*interaction, location);
-        bool child_made = false;
         for (std::size_t choice = 0; choice < choices.size(); ++choice) {
             edge_list_t& edges = choices[choice];
             ConcAbstractState* post = timed_transfer(*node.state(), edges, analysis);
@@ -312,17 +301,9 @@ void ConcLazyAbs::expand_interactions(ART::ARTNode& node, const interaction_list
                 node.add_transition(key, edge);
             }
             if (sleep_sets) {
-                for (BIPInteraction* asleep : node.sleep_set()) {
-                    if (!interference_->has_interference(*asleep, *interaction)) {
-                        child->sleep_set().insert(asleep);
-                    }
-                }
+                reduction_.propagate_sleep_set(node, *child, *interaction);
             }
             made.push_back(child);
-            child_made = true;
-        }
-        if (sleep_sets && child_made) {
-            node.sleep_set().insert(interaction);
         }
     }
 }
@@ -372,38 +353,55 @@ void ConcLazyAbs::expand_node(ART::ARTNode& node, const ConcProgramAnalysis& ana
     edge_set_t internal_edges;
     persistent_set(node, candidates, internal_edges);
     node.record_expansion_sleep_set();
-
     interaction_list to_expand;
-    if (sleep_sets_enabled_) {
-        for (BIPInteraction* interaction : candidates) {
-            if (!node.sleep_set().contains(interaction)) {
-                to_expand.push_back(interaction);
-            }
-        }
-        stat_.attempts += 1;
-        if (to_expand.size() < candidates.size()) {
-            stat_.reductions += 1;
-            node.set_fully_expanded(false);
-        }
-    } else {
-        to_expand = candidates;
-    }
+    reduction_.filter_sleep_set(node, candidates, to_expand, counters());
 
     std::vector<ART::ARTNode*> made;
     expand_interactions(node, to_expand, analysis, true, made);
-    if (made.empty() && !node.fully_expanded()) {
-        // Ports alone made the reduced set: when none of it can move, the reduction may have
-        // left out the only interactions that can, so every enabled one is tried.
+    interaction_list rest;
+    if (made.empty() && reduction_.complete_reduced_set(node, to_expand, rest, counters())) {
+        // Ports alone made the reduced set: none of it can move, so the interactions it left
+        // out are tried too.
         Logger::log << Logger::level(2) << "LazyAbs: No successor in the reduced set of ART node "
-                    << node.id() << ", expand it fully." << Logger::end;
-        fully_expand_node(node, analysis, work_list);
-        add_nodes_to_work_list(expand_internal_edges(node, internal_edges, analysis), work_list,
-                               analysis);
-    } else {
-        expand_internal_edges(node, internal_edges, analysis);
-        add_children_to_work_list(node, work_list, analysis);
+                    << node.id() << ", expand the other enabled interactions." << Logger::end;
+        expand_interactions(node, rest, analysis, true, made);
     }
+    expand_internal_edges(node, internal_edges, analysis);
+    add_children_to_work_list(node, work_list, analysis);
     node.mark_stamped(ART::ARTNode::EXPANDED);
+}
+
+void ConcLazyAbs::persistent_set(ART::ARTNode& node, interaction_list& out,
+                                 edge_set_t& internal_edges) const {
+    reduction_.persistent_set(node, out, internal_edges, counters());
+}
+
+void ConcLazyAbs::interact_with_interaction(const BIPInteraction& interaction,
+                                            std::vector<BIPInteraction*>& out) const {
+    reduction_.interact_with_interaction(interaction, out);
+}
+
+bool ConcLazyAbs::is_po_reduce_cycle_detected(const ART::ARTNode& node,
+                                              const ConcProgramAnalysis& analysis) const {
+    return reduction_.is_po_reduce_cycle_detected(node, analysis);
+}
+
+void ConcLazyAbs::enforce_cycle_requirement(ART::ARTNode& node, ConcProgramAnalysis& analysis,
+                                            work_list_t& work_list) const {
+    ART::ARTNode* pred_node = node.parent();
+    assert(pred_node != nullptr && "pred_node != 0");
+    fully_expand_node(*pred_node, analysis, work_list);
+}
+
+void ConcLazyAbs::fully_expand_node(ART::ARTNode& node, const ConcProgramAnalysis& analysis,
+                                    work_list_t& work_list) const {
+    interaction_list candidates;
+    reduction_.fully_expand_candidates(node, candidates);
+    std::vector<ART::ARTNode*> made;
+    expand_interactions(node, candidates, analysis, false, made);
+    add_nodes_to_work_list(made, work_list, analysis);
+    node.mark_stamped(ART::ARTNode::EXPANDED);
+    reduction_.note_full_expansion(node, counters());
 }
 
 void ConcLazyAbs::uncover_leaves(ART& art, const ART::ARTNode& node, work_list_t& work_list) const {
@@ -435,7 +433,7 @@ bool ConcLazyAbs::is_covered(const ART::ARTNode& node, const ConcProgramAnalysis
         if (other == &node || other->mark() != ART::ARTNode::EXPANDED) {
             continue;
         }
-        if (sleep_sets_enabled_ && !other->sleep_set_allows_cover(node)) {
+        if (sleep_sets_enabled() && !other->sleep_set_allows_cover(node)) {
             continue;
         }
         Logger::log << Logger::level(3) << "LazyAbs: - Check entailment against ART node "
