@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "expression_api/itp_constraint.h"
 #include "src/analysis/undecided_answers.h"
 #include "src/bip_conc_analysis/path_util.h"
 #include "tests/src/bip_conc_analysis/interaction_engine_fixture.h"
@@ -15,7 +16,7 @@ namespace {
 
 // a counts z up once and then needs z_goal; b needs y_goal, which only the frame over a's step
 // carries from the initialisation. x and y are exported (global), z is a's own.
-std::string path_model(const std::string& z_goal, const std::string& y_goal) {
+std::string interaction_path_model(const std::string& z_goal, const std::string& y_goal) {
     return "package Path\n"
            "  port type Value_t(int v)\n"
            "  atom type A()\n"
@@ -95,7 +96,7 @@ TEST_F(InteractionCExTest, PathFormulaDecidesEveryFixture) {
         SCOPED_TRACE(c.z_goal + ", " + c.y_goal);
         tree.reset();
         cex_builder.reset();
-        load(path_model(c.z_goal, c.y_goal));
+        load(interaction_path_model(c.z_goal, c.y_goal));
         make_builder();
         ART::ARTNode* error = build_path();
         std::unique_ptr<CEx> cex = cex_of(*error);
@@ -119,7 +120,7 @@ TEST_F(InteractionCExTest, PathFormulaDecidesEveryFixture) {
 }
 
 TEST_F(InteractionCExTest, PathStepsAndDomains) {
-    load(path_model("z == 1", "y == 0"));
+    load(interaction_path_model("z == 1", "y == 0"));
     make_builder();
     ART::ARTNode* error = build_path();
     std::unique_ptr<CEx> cex(cex_builder->create_cex_path(*error));
@@ -148,7 +149,7 @@ TEST_F(InteractionCExTest, PathStepsAndDomains) {
 }
 
 TEST_F(InteractionCExTest, ErrorAtTheRootIsAnUncheckedEmptyPath) {
-    load(path_model("z == 1", "y == 0"));
+    load(interaction_path_model("z == 1", "y == 0"));
     make_builder();
     ART::ARTNode* root = root_at({{"a", "Init"}, {"b", "Init"}});
     std::unique_ptr<CEx> cex = cex_of(*root);
@@ -160,7 +161,7 @@ TEST_F(InteractionCExTest, ErrorAtTheRootIsAnUncheckedEmptyPath) {
 }
 
 TEST_F(InteractionCExTest, SettersIgnoreWhatDoesNotFitThePath) {
-    load(path_model("z == 2", "y == 0"));
+    load(interaction_path_model("z == 2", "y == 0"));
     make_builder();
     ART::ARTNode* error = build_path();
     std::unique_ptr<CEx> cex = cex_of(*error);
@@ -193,7 +194,7 @@ TEST_F(InteractionCExTest, SettersIgnoreWhatDoesNotFitThePath) {
 }
 
 TEST_F(InteractionCExTest, PrintsLocationsAndInteractions) {
-    load(path_model("z == 1", "y == 0"));
+    load(interaction_path_model("z == 1", "y == 0"));
     make_builder();
     ART::ARTNode* root = root_at({{"a", "Init"}, {"b", "Init"}});
     internal = new BIPInteraction(ART::internal_interaction_name);
@@ -221,7 +222,7 @@ TEST_F(InteractionCExTest, PrintsLocationsAndInteractions) {
 
 TEST_F(InteractionCExTest, AnUndecidedPathFormulaIsNeitherConcreteNorSpurious) {
     // The solver has no non-linear arithmetic: it leaves z * z == 2 open.
-    load(path_model("z * z == 2", "y == 0"));
+    load(interaction_path_model("z * z == 2", "y == 0"));
     make_builder();
     ART::ARTNode* error = build_path();
     const std::uint64_t before = undecided_answers();
@@ -251,7 +252,7 @@ TEST_F(InteractionCExTest, StatisticsText) {
 class InteractionRefinerTest : public InteractionCExTest {
 protected:
     void prepare(const std::string& z_goal, std::int32_t mode) {
-        load(path_model(z_goal, "y == 0"));
+        load(interaction_path_model(z_goal, "y == 0"));
         make_builder();
         error = build_path();
         precision = std::make_unique<ConcPredAbsPrecision>();
@@ -267,14 +268,14 @@ protected:
     std::vector<std::string> local(const std::string& component, const std::string& at) {
         std::vector<std::string> texts;
         PredAbsPrecision* p = precision->thread_precision(*Symbol::symbol(component));
-        for (auto it = p->begin(place(component, at)); it != p->end(place(component, at)); ++it) {
+        for (auto it = p->begin(*place(component, at)); it != p->end(*place(component, at)); ++it) {
             texts.push_back((*it)->expression()->to_string());
         }
         return texts;
     }
     std::size_t local_count(const std::string& component) {
         std::size_t n = 0;
-        for (const std::string& at : {"s0", "s1", "s2", "t0", "t1"}) {
+        for (const char* at : {"s0", "s1", "s2", "t0", "t1"}) {
             if ((component == "a") == (at[0] == 's')) {
                 n += local(component, at).size();
             }
@@ -390,7 +391,7 @@ TEST_F(InteractionRefinerTest, StatisticsText) {
 using InteractionRepairTest = InteractionCExTest;
 
 TEST_F(InteractionRepairTest, KeepSubtreeRequeuesTheRestatedErrorLeaf) {
-    load(path_model("z == 2", "y == 0"));
+    load(interaction_path_model("z == 2", "y == 0"));
     prepare_run();
     ART::ARTNode* error = build_path();
     auto* work_list = new ConcLazyCEGAR::work_list_t();
@@ -408,7 +409,7 @@ TEST_F(InteractionRepairTest, KeepSubtreeRequeuesTheRestatedErrorLeaf) {
 }
 
 TEST_F(InteractionRepairTest, RemoveAndRestartReopenTheTree) {
-    load(path_model("z == 2", "y == 0"));
+    load(interaction_path_model("z == 2", "y == 0"));
     prepare_run();
     ART::ARTNode* error = build_path();
     auto* work_list = new ConcLazyCEGAR::work_list_t();
@@ -431,7 +432,7 @@ TEST_F(InteractionRepairTest, RemoveAndRestartReopenTheTree) {
 }
 
 TEST_F(InteractionRepairTest, SleepSetsLimitCoverage) {
-    load(path_model("z == 2", "y == 0"));
+    load(interaction_path_model("z == 2", "y == 0"));
     ART::ARTNode* root = root_at({{"a", "s0"}, {"b", "t0"}});
     ART::ARTNode* covering = step(*root, interaction("qb"), {}, {{"a", "s1"}, {"b", "t1"}});
     ART::ARTNode* other = step(*root, interaction("pa"), {}, {{"a", "s1"}, {"b", "t1"}});
@@ -455,7 +456,7 @@ TEST_F(InteractionRepairTest, SleepSetsLimitCoverage) {
 }
 
 TEST_F(InteractionRepairTest, NewNodesEnterTheWorkListByPriority) {
-    load(path_model("z == 2", "y == 0"));
+    load(interaction_path_model("z == 2", "y == 0"));
     ART::ARTNode* root = root_at({{"a", "s0"}, {"b", "t0"}});
     std::vector<std::unique_ptr<BIPInteraction>> labels;
     for (const char* name : {"i1", "i2", "i3", "i4"}) {

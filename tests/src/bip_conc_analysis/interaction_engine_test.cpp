@@ -13,10 +13,10 @@
 namespace tarnwick::testing {
 namespace {
 
-using Engine = InteractionEngineTest;
+using InteractionEngineRun = InteractionEngineTest;
 
 // Every node of the tree, root first.
-std::vector<const ART::ARTNode*> tree_nodes(const ART& art) {
+std::vector<const ART::ARTNode*> interaction_tree_nodes(const ART& art) {
     std::vector<const ART::ARTNode*> nodes{art.root()};
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         for (const auto& entry : nodes[i]->children()) {
@@ -26,7 +26,7 @@ std::vector<const ART::ARTNode*> tree_nodes(const ART& art) {
     return nodes;
 }
 
-std::size_t children_named(const ART::ARTNode& node, const std::string& name) {
+std::size_t interaction_children_named(const ART::ARTNode& node, const std::string& name) {
     std::size_t n = 0;
     for (const auto& entry : node.children()) {
         n += entry.first.interaction->name() == name ? 1 : 0;
@@ -34,20 +34,20 @@ std::size_t children_named(const ART::ARTNode& node, const std::string& name) {
     return n;
 }
 
-std::string printed(const CEx& cex) {
+std::string printed_interaction_cex(const CEx& cex) {
     std::ostringstream out;
     out << cex;
     return out.str();
 }
 
-const RunSettings every_setting[] = {
+const RunSettings interaction_settings[] = {
     {},
     {true, false, false, 1, 1},
     {false, true, false, 0, 0},
     {true, true, true, 2, 1},
 };
 
-TEST_F(Engine, VerdictsAgreeWithTheFixturesStatedVerdicts) {
+TEST_F(InteractionEngineRun, VerdictsAgreeWithTheFixturesStatedVerdicts) {
     const std::string directory = std::string(TARNWICK_TEST_DATA) + "/src/models";
     for (const std::string& path : explorer::model_files(directory)) {
         const std::optional<explorer::Verdict> stated = explorer::stated_verdict(path);
@@ -57,7 +57,7 @@ TEST_F(Engine, VerdictsAgreeWithTheFixturesStatedVerdicts) {
         const std::string name = path.substr(path.rfind('/') + 1);
         model = BuiltModel();
         load(model_file(name.substr(0, name.size() - 4)));
-        for (const RunSettings& settings : every_setting) {
+        for (const RunSettings& settings : interaction_settings) {
             SCOPED_TRACE(name + " por " + std::to_string(settings.por) + " sleep " +
                          std::to_string(settings.sleep_sets) + " heuristics " +
                          std::to_string(settings.heuristics));
@@ -72,17 +72,17 @@ TEST_F(Engine, VerdictsAgreeWithTheFixturesStatedVerdicts) {
     }
 }
 
-TEST_F(Engine, InternalEdgesAreStepsOfTheirComponentAlone) {
+TEST_F(InteractionEngineRun, InternalEdgesAreStepsOfTheirComponentAlone) {
     // The receiver waits at "got" with two internal edges; only the second reaches the alarm.
     load(model_file("handshake_unsafe"));
     run();
     EXPECT_EQ(verdict(), "Not safe.");
     ASSERT_NE(result->cex, nullptr);
-    EXPECT_EQ(printed(*result->cex).find("Control location 1 : \n"), 0u);
-    EXPECT_NE(printed(*result->cex).find("\nInteraction: BIP_Internal_Interaction\n"),
+    EXPECT_EQ(printed_interaction_cex(*result->cex).find("Control location 1 : \n"), 0u);
+    EXPECT_NE(printed_interaction_cex(*result->cex).find("\nInteraction: BIP_Internal_Interaction\n"),
               std::string::npos);
     // The initialisation is one joint step of both components.
-    EXPECT_EQ(children_named(*result->art->root(), "BIP_Internal_Interaction"), 1u);
+    EXPECT_EQ(interaction_children_named(*result->art->root(), "BIP_Internal_Interaction"), 1u);
     EXPECT_EQ(result->art->root()->children().size(), 1u);
 
     // The worker's internal transition comes before the interaction that needs it.
@@ -91,46 +91,46 @@ TEST_F(Engine, InternalEdgesAreStepsOfTheirComponentAlone) {
     EXPECT_EQ(verdict(), "Not safe.");
 }
 
-TEST_F(Engine, EveryEdgeOnAPortIsAChoiceOfItsOwn) {
+TEST_F(InteractionEngineRun, EveryEdgeOnAPortIsAChoiceOfItsOwn) {
     // Each component has two edges on its port; the target takes the first of one and the
     // second of the other.
     load(model_file("alternatives"));
-    for (const RunSettings& settings : every_setting) {
+    for (const RunSettings& settings : interaction_settings) {
         run(settings);
         EXPECT_EQ(verdict(), "Not safe.");
         // The root's child after the initialisation has one child per pair of edges.
         const ART::ARTNode* start = result->art->root()->children().begin()->second;
-        EXPECT_EQ(children_named(*start, "both"), 4u);
+        EXPECT_EQ(interaction_children_named(*start, "both"), 4u);
         const auto choices =
             engine->interaction_edge_choices(*interaction("both"), start->state()->conc_location());
         EXPECT_EQ(choices.size(), 4u);
     }
 }
 
-TEST_F(Engine, AReducedSetWhoseMembersAllGiveBottomIsCompleted) {
+TEST_F(InteractionEngineRun, AReducedSetWhoseMembersAllGiveBottomIsCompleted) {
     // Ports allow "first", whose guard never holds; the reduction keeps it alone.
     load(model_file("disabled_guard"));
-    for (const RunSettings& settings : every_setting) {
+    for (const RunSettings& settings : interaction_settings) {
         run(settings);
         EXPECT_EQ(verdict(), "Not safe.");
     }
 }
 
-TEST_F(Engine, AnInteractionWithoutEdgesAddsNoChild) {
+TEST_F(InteractionEngineRun, AnInteractionWithoutEdgesAddsNoChild) {
     model = build_model(model_file("handshake_safe"));
     model.interactions->add_interaction(std::make_unique<BIPInteraction>("idle"));
     builder = std::make_unique<TransitionBuilder>(*api, *model.scope);
     interference = build_interference(*model.interactions);
-    for (const RunSettings& settings : every_setting) {
+    for (const RunSettings& settings : interaction_settings) {
         run(settings);
         EXPECT_EQ(verdict(), "Safe.");
-        for (const ART::ARTNode* node : tree_nodes(*result->art)) {
-            EXPECT_EQ(children_named(*node, "idle"), 0u);
+        for (const ART::ARTNode* node : interaction_tree_nodes(*result->art)) {
+            EXPECT_EQ(interaction_children_named(*node, "idle"), 0u);
         }
     }
 }
 
-TEST_F(Engine, AnUndecidedAnswerNeverEndsSafe) {
+TEST_F(InteractionEngineRun, AnUndecidedAnswerNeverEndsSafe) {
     load(model_file("nonlinear"));
     const std::uint64_t before = undecided_answers();
     run();
@@ -144,7 +144,7 @@ TEST_F(Engine, AnUndecidedAnswerNeverEndsSafe) {
     }
 }
 
-TEST_F(Engine, TwoFailedRefinementsEndUnknown) {
+TEST_F(InteractionEngineRun, TwoFailedRefinementsEndUnknown) {
     // A refiner that never learns: the first failure restarts the tree, the second gives up.
     class Useless : public Refiner {
     public:
