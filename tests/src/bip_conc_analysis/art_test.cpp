@@ -14,9 +14,9 @@ namespace tarnwick {
 namespace {
 
 // Components A (places a0, a1) and B (b0, b1); states place them anywhere.
-class ARTTest : public ::testing::Test {
+class InteractionTreeTest : public ::testing::Test {
 protected:
-    ARTTest() : a_("A"), b_("B") {
+    InteractionTreeTest() : a_("A"), b_("B") {
         for (const char* name : {"a0", "a1"}) {
             a_.create_node()->set_name(name);
         }
@@ -64,7 +64,7 @@ protected:
     std::vector<std::unique_ptr<BIPInteraction>> interactions_;
 };
 
-TEST_F(ARTTest, OneNodeTree) {
+TEST_F(InteractionTreeTest, OneNodeTree) {
     ART art;
     ART::ARTNode* root = art.create_node(state("a0", "b0"));
     art.set_root(root);
@@ -82,7 +82,7 @@ TEST_F(ARTTest, OneNodeTree) {
 // Children print in table order: buckets by id modulo 193 ascending, newest first in a bucket.
 // Several children of one interaction coexist under different choices; each edge carries the
 // interaction's name.
-TEST_F(ARTTest, KeyedChildrenAndTheirDotText) {
+TEST_F(InteractionTreeTest, KeyedChildrenAndTheirDotText) {
     ART art;
     ART::ARTNode* root = art.create_node(state("a0", "b0"));
     art.set_root(root);
@@ -133,7 +133,7 @@ TEST_F(ARTTest, KeyedChildrenAndTheirDotText) {
 // Adding the first child takes the parent out of the leaves, deleting the last one puts it back;
 // deleting a subtree counts its nodes and takes them out of the leaves, the location sets and
 // every work list.
-TEST_F(ARTTest, DeletingSubtrees) {
+TEST_F(InteractionTreeTest, DeletingSubtrees) {
     ART art;
     ART::ARTNode* root = art.create_node(state("a0", "b0"));
     art.set_root(root);
@@ -167,7 +167,7 @@ TEST_F(ARTTest, DeletingSubtrees) {
 
 // The node under which an internal interaction labels a child frees it once no child hangs
 // under it (the sanitizer's leak check sees a missed one).
-TEST_F(ARTTest, InternalInteractionsGoWithTheirChildren) {
+TEST_F(InteractionTreeTest, InternalInteractionsGoWithTheirChildren) {
     ART art;
     ART::ARTNode* root = art.create_node(state("a0", "b0"));
     art.set_root(root);
@@ -183,7 +183,7 @@ TEST_F(ARTTest, InternalInteractionsGoWithTheirChildren) {
     // The rest goes with the tree.
 }
 
-TEST_F(ARTTest, StatesWithoutLocationAndRestating) {
+TEST_F(InteractionTreeTest, StatesWithoutLocationAndRestating) {
     ART art;
     ART::ARTNode* root = art.create_node(new ConcAbstractState());
     art.set_root(root);
@@ -201,7 +201,7 @@ TEST_F(ARTTest, StatesWithoutLocationAndRestating) {
     delete probe;
 }
 
-TEST_F(ARTTest, MarksAndStamps) {
+TEST_F(InteractionTreeTest, MarksAndStamps) {
     ART art;
     ART::ARTNode* root = art.create_node(state("a0", "b0"));
     art.set_root(root);
@@ -218,7 +218,7 @@ TEST_F(ARTTest, MarksAndStamps) {
 
 // A node covers another under sleep sets only when the sleep set it was expanded with is a
 // subset of the other's; its own sleep set grows during the expansion and does not count.
-TEST_F(ARTTest, SleepSetsOfCoverage) {
+TEST_F(InteractionTreeTest, SleepSetsOfCoverage) {
     ART art;
     ART::ARTNode* root = art.create_node(state("a0", "b0"));
     art.set_root(root);

@@ -52,7 +52,9 @@ protected:
 
     ExprPtr bdd_true() { return own(eb().bdd_expression_true(*api)); }
     ExprPtr bdd_false() { return own(eb().bdd_expression_false(*api)); }
-    ExprPtr bdd(const brannoc::Expression& scalar) { return own(scalar.to_bdd(*api)); }
+    ExprPtr bdd(const brannoc::Expression& scalar) {
+        return own(dynamic_cast<const brannoc::ScalarExpression&>(scalar).to_bdd(*api));
+    }
     ExprPtr bdd_not(const brannoc::Expression& region) {
         return own(eb().expression_not(*api, region));
     }
@@ -142,7 +144,7 @@ TEST_F(ConcAnalysisTest, CoverageOfOrdinaryStates) {
     EXPECT_EQ(order_stat().num_solving, 0u);
 
     // An entailment between global regions asks the solver once.
-    auto strong = state(both->clone(), region_of(*l1), bdd_true());
+    auto strong = state(own(both->clone()), region_of(*l1), bdd_true());
     auto weak = state(region_of(*g1), bdd_true(), bdd_true());
     EXPECT_TRUE(subseteq(*strong, *weak));
     EXPECT_FALSE(subseteq(*weak, *strong));
@@ -231,7 +233,7 @@ TEST_F(ConcAnalysisTest, AbstractPostsAndTheirCache) {
     Predicate* l1 = greater("y$c1", 0);
     ExprPtr l1_region = region_of(*l1);
     ASSERT_TRUE(precision().add_thread_predicate(*Symbol::symbol("c1"), *s_of("c1"), l1));
-    auto from = state(bdd_true(), l1_region->clone(), bdd_true());
+    auto from = state(bdd_true(), own(l1_region->clone()), bdd_true());
     auto to = step(*from, {"c1"});
     ASSERT_FALSE(ConcPredAbsDomain::is_bottom(*to));
     EXPECT_TRUE(eb().is_expression_true(
@@ -270,12 +272,12 @@ TEST_F(ConcAnalysisTest, EmptySuccessorsAreBottom) {
     EXPECT_TRUE(subseteq(*to, *bottom));
 
     const std::uint64_t component_posts = relation().stat().num_component_transfers;
-    auto global_blocked = state(bdd_not(*g1_region), l1_region->clone(), bdd_true());
+    auto global_blocked = state(bdd_not(*g1_region), own(l1_region->clone()), bdd_true());
     auto none = step(*global_blocked, {"k", "c1", "c2"});
     EXPECT_TRUE(ConcPredAbsDomain::is_bottom(*none));
     EXPECT_EQ(relation().stat().num_component_transfers, component_posts);
 
-    auto open = state(g1_region->clone(), l1_region->clone(), bdd_true());
+    auto open = state(own(g1_region->clone()), own(l1_region->clone()), bdd_true());
     auto moved = step(*open, {"k", "c1", "c2"});
     EXPECT_FALSE(ConcPredAbsDomain::is_bottom(*moved));
 }
