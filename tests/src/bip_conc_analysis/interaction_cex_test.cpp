@@ -144,8 +144,8 @@ TEST_F(InteractionCExTest, PathStepsAndDomains) {
         sizes.push_back(d->size());
         delete d;
     }
-    // Every variable, then z alone, then y alone, then nothing (a guard updates nothing).
-    EXPECT_EQ(sizes, (std::vector<std::size_t>{3, 1, 1, 0}));
+    // Every variable, then z alone, then y alone; the guard's step lists the z it reads.
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{3, 1, 1, 1}));
 }
 
 TEST_F(InteractionCExTest, ErrorAtTheRootIsAnUncheckedEmptyPath) {
@@ -496,6 +496,8 @@ TEST_F(InteractionRepairTest, NewNodesEnterTheWorkListByPriority) {
     ConcLazyCEGAR::work_list_t empty;
     EXPECT_EQ(engine->choose_node(empty), nullptr);
     delete waiting;
+    // The labels go before the tree's nodes.
+    tree.reset();
 }
 
 TEST(InteractionEngineTexts, ResultAndStatistics) {

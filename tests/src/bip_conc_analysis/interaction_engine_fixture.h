@@ -70,7 +70,10 @@ protected:
         ApiEnv::TearDown();
     }
 
+    // Trees and runs over the previous model go first: their nodes read its locations.
     void load(const std::string& text) {
+        clear_run();
+        tree.reset();
         model = build_model(text);
         ASSERT_NE(model.scope, nullptr);
         builder = std::make_unique<TransitionBuilder>(*api, *model.scope);

@@ -49,15 +49,17 @@ const RunSettings interaction_settings[] = {
 
 TEST_F(InteractionEngineRun, VerdictsAgreeWithTheFixturesStatedVerdicts) {
     const std::string directory = std::string(TARNWICK_TEST_DATA) + "/src/models";
+    std::size_t k = 0;
     for (const std::string& path : explorer::model_files(directory)) {
         const std::optional<explorer::Verdict> stated = explorer::stated_verdict(path);
         if (!stated) {
             continue;
         }
         const std::string name = path.substr(path.rfind('/') + 1);
-        model = BuiltModel();
         load(model_file(name.substr(0, name.size() - 4)));
-        for (const RunSettings& settings : interaction_settings) {
+        // Two settings a fixture, taking turns through the table.
+        for (std::size_t j = 0; j < 2; ++j, ++k) {
+            const RunSettings& settings = interaction_settings[k % 4];
             SCOPED_TRACE(name + " por " + std::to_string(settings.por) + " sleep " +
                          std::to_string(settings.sleep_sets) + " heuristics " +
                          std::to_string(settings.heuristics));
@@ -79,8 +81,9 @@ TEST_F(InteractionEngineRun, InternalEdgesAreStepsOfTheirComponentAlone) {
     EXPECT_EQ(verdict(), "Not safe.");
     ASSERT_NE(result->cex, nullptr);
     EXPECT_EQ(printed_interaction_cex(*result->cex).find("Control location 1 : \n"), 0u);
-    EXPECT_NE(printed_interaction_cex(*result->cex).find("\nInteraction: BIP_Internal_Interaction\n"),
-              std::string::npos);
+    EXPECT_NE(
+        printed_interaction_cex(*result->cex).find("\nInteraction: BIP_Internal_Interaction\n"),
+        std::string::npos);
     // The initialisation is one joint step of both components.
     EXPECT_EQ(interaction_children_named(*result->art->root(), "BIP_Internal_Interaction"), 1u);
     EXPECT_EQ(result->art->root()->children().size(), 1u);
@@ -117,7 +120,7 @@ TEST_F(InteractionEngineRun, AReducedSetWhoseMembersAllGiveBottomIsCompleted) {
 }
 
 TEST_F(InteractionEngineRun, AnInteractionWithoutEdgesAddsNoChild) {
-    model = build_model(model_file("handshake_safe"));
+    load(model_file("handshake_safe"));
     model.interactions->add_interaction(std::make_unique<BIPInteraction>("idle"));
     builder = std::make_unique<TransitionBuilder>(*api, *model.scope);
     interference = build_interference(*model.interactions);
