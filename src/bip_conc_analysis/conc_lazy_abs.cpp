@@ -271,6 +271,28 @@ ConcAbstractState* ConcLazyAbs::timed_transfer(const ConcAbstractState& state, e
     return post;
 }
 
+ConcAbstractState* ConcLazyAbs::successor(const ART::ARTNode& node, edge_list_t& edges,
+                                          const ConcAbstractState& bottom,
+                                          const ConcProgramAnalysis& analysis,
+                                          const char* bottom_message) const {
+    ConcAbstractState* post = timed_transfer(*node.state(), edges, analysis);
+    if (!is_bottom(*post, bottom, analysis)) {
+        return post;
+    }
+    Logger::log << Logger::level(2) << bottom_message << Logger::end;
+    delete post;
+    return nullptr;
+}
+
+ART::ARTNode* ConcLazyAbs::add_step_child(ART::ARTNode& node, const ART::ChildKey& key,
+                                          ConcAbstractState* post, const edge_list_t& edges) {
+    ART::ARTNode* child = node.add_child(key, post);
+    for (const CFAEdge* edge : edges) {
+        node.add_transition(key, edge);
+    }
+    return child;
+}
+
 bool ConcLazyAbs::is_bottom(const ConcAbstractState& state, const ConcAbstractState& bottom,
                             const ConcProgramAnalysis& analysis) const {
     return analysis.domain()->state_order()->subseteq(state, bottom);
@@ -287,19 +309,14 @@ void ConcLazyAbs::expand_interactions(ART::ARTNode& node, const interaction_list
         std::vector<edge_list_t> choices = interaction_edge_choices(*interaction, location);
         for (std::size_t choice = 0; choice < choices.size(); ++choice) {
             edge_list_t& edges = choices[choice];
-            ConcAbstractState* post = timed_transfer(*node.state(), edges, analysis);
-            if (is_bottom(*post, *bottom, analysis)) {
-                Logger::log << Logger::level(2)
-                            << "LazyAbs: Successor abstract state of this interaction is bottom"
-                            << Logger::end;
-                delete post;
+            ConcAbstractState* post =
+                successor(node, edges, *bottom, analysis,
+                          "LazyAbs: Successor abstract state of this interaction is bottom");
+            if (post == nullptr) {
                 continue;
             }
-            const ART::ChildKey key{interaction, choice};
-            ART::ARTNode* child = node.add_child(key, post);
-            for (const CFAEdge* edge : edges) {
-                node.add_transition(key, edge);
-            }
+            ART::ARTNode* child =
+                add_step_child(node, ART::ChildKey{interaction, choice}, post, edges);
             if (sleep_sets) {
                 reduction_.propagate_sleep_set(node, *child, *interaction);
             }
@@ -329,20 +346,14 @@ ConcLazyAbs::expand_internal_edges(ART::ARTNode& node, const edge_set_t& interna
     for (edge_list_t& edges : alone) {
         Logger::log << Logger::level(2)
                     << "LazyAbs: Compute post image of initialization transitions. " << Logger::end;
-        ConcAbstractState* post = timed_transfer(*node.state(), edges, analysis);
-        if (is_bottom(*post, *bottom, analysis)) {
-            Logger::log << Logger::level(2)
-                        << "LazyAbs: Successor abstract state of initializations is bottom. "
-                        << Logger::end;
-            delete post;
+        ConcAbstractState* post =
+            successor(node, edges, *bottom, analysis,
+                      "LazyAbs: Successor abstract state of initializations is bottom. ");
+        if (post == nullptr) {
             continue;
         }
         auto* internal = new BIPInteraction(ART::internal_interaction_name);
-        const ART::ChildKey key{internal, 0};
-        made.push_back(node.add_child(key, post));
-        for (const CFAEdge* edge : edges) {
-            node.add_transition(key, edge);
-        }
+        made.push_back(add_step_child(node, ART::ChildKey{internal, 0}, post, edges));
     }
     return made;
 }

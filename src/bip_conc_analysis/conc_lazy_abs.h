@@ -129,6 +129,14 @@ private:
         return ReductionCounters{stat_.computation_count, stat_.computation_time, stat_.attempts,
                                  stat_.reductions};
     }
+    // The state after the edges, or null (logging the message) when it is bottom.
+    ConcAbstractState* successor(const ART::ARTNode& node, edge_list_t& edges,
+                                 const ConcAbstractState& bottom,
+                                 const ConcProgramAnalysis& analysis,
+                                 const char* bottom_message) const;
+    // A child for the state under the key, with the step's edges recorded.
+    static ART::ARTNode* add_step_child(ART::ARTNode& node, const ART::ChildKey& key,
+                                        ConcAbstractState* post, const edge_list_t& edges);
     bool is_bottom(const ConcAbstractState& state, const ConcAbstractState& bottom,
                    const ConcProgramAnalysis& analysis) const;
 
