@@ -559,7 +559,10 @@ void ConcLazyAbs::refine_remove_subtree(ART& art, const ConcProgramAnalysis& ana
     if (stays) {
         succ_cex_node->unmark();
         succ_cex_node->sleep_set().clear();
-        work_list.push_back(succ_cex_node);
+        // A node still waiting in the list is not entered twice.
+        if (std::find(work_list.begin(), work_list.end(), succ_cex_node) == work_list.end()) {
+            work_list.push_back(succ_cex_node);
+        }
     }
     uncover_leaves(art, *uncover_from, work_list);
 }
