@@ -7,6 +7,7 @@
 
 #include "addons/src/addons/qe/hybrid/BddArray.h"
 #include "addons/src/addons/zentrov/enc/TCCZentEnc.h"
+#include "core/utils/bimap.h"
 #include "core/utils/handles.h"
 
 // Whether the variable stays in the result (keep test) or is a Boolean atom (atom test).
@@ -44,5 +45,26 @@ bdd_ptr Qe_Hybrid_BddThAbstract_backjumping(bdd_ptr f, BddEnc_ptr enc, TCCZentEn
                                             QeHybridVarTest keep, QeHybridVarTest is_atom,
                                             QeHybridVarToConstraint constraint, bool dagostino,
                                             void* user);
+
+// The state of one call of the engine, handed to every callback.
+typedef struct HybridContext {
+    BrannocEnv_ptr env;
+    Set_t important;          // by node identity
+    hash_ptr booleanizable_memo;
+    TCCZentEnc_ptr tcc;
+    BiMap_ptr predicates;     // normalised predicate -> fresh variable, in insertion order
+    SymbLayer_ptr layer;      // holds the fresh variables
+} HybridContext;
+
+// The callbacks of the engine; user is the HybridContext.
+namespace qe_hybrid {
+bool is_important_var(node_ptr var, void* user);
+bool boolean_atom(node_ptr var, void* user);
+node_ptr var_to_constraint(node_ptr var, void* user);
+node_ptr backjumping_var_to_constraint(node_ptr var, void* user);
+// The predicate itself when the BDD encoding can encode it, else its fresh variable.
+node_ptr predicate_to_bool(node_ptr predicate, void* user);
+node_ptr bool_to_predicate(node_ptr atom, void* user);
+} // namespace qe_hybrid
 
 #endif
