@@ -43,7 +43,7 @@ void cofactor_at_level(const BddArray_ptr self, BddArray_ptr dest, int level, bo
     DDMgr_ptr dd = self->dd;
     for (uint32_t i = 0; i < self->size; ++i) {
         bdd_ptr e = slot(self, (int)i);
-        if (bdd_readperm(dd, e) != level) {
+        if (bdd_isleaf(e) || bdd_readperm(dd, e) != level) {
             if (!bdd_is_true(dd, e)) {
                 BddArray_insert(dest, e);
             }
@@ -75,7 +75,7 @@ int forced_value(const BddArray_ptr self, int level) {
     int value = 3;
     for (uint32_t i = 0; i < self->size; ++i) {
         bdd_ptr e = slot(self, (int)i);
-        if (bdd_readperm(dd, e) != level) {
+        if (bdd_isleaf(e) || bdd_readperm(dd, e) != level) {
             continue;
         }
         bdd_ptr t = then_of(dd, e);
@@ -286,10 +286,16 @@ BddArray_ptr BddArray_apply_threshold(const BddArray_ptr self, int threshold) {
 
 void BddArray_sort_by_level(BddArray_ptr self) {
     DDMgr_ptr dd = self->dd;
-    bdd_ptr* first = array_data(bdd_ptr, self->elements);
-    std::stable_sort(first, first + self->size, [dd](bdd_ptr a, bdd_ptr b) {
+    std::vector<bdd_ptr> elements;
+    for (uint32_t i = 0; i < self->size; ++i) {
+        elements.push_back(slot(self, (int)i));
+    }
+    std::stable_sort(elements.begin(), elements.end(), [dd](bdd_ptr a, bdd_ptr b) {
         return bdd_readperm(dd, a) > bdd_readperm(dd, b);
     });
+    for (uint32_t i = 0; i < self->size; ++i) {
+        array_insert(bdd_ptr, self->elements, (int)i, elements[i]);
+    }
 }
 
 void BddArray_gen_iter(const BddArray_ptr self, int32_t* iter) {

@@ -9,6 +9,7 @@
 #include "addons/src/addons/zentrov/enc/TCCZentEnc.h"
 #include "core/utils/bimap.h"
 #include "core/utils/handles.h"
+#include "core/wff/expr_mgr.h"
 
 // Whether the variable stays in the result (keep test) or is a Boolean atom (atom test).
 typedef bool (*QeHybridVarTest)(node_ptr var, void* user);
