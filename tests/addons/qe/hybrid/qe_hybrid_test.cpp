@@ -26,6 +26,8 @@ namespace {
 struct Row {
     const char* formula;
     std::vector<const char*> important;
+    // The same formula for the SMT projection, which has no set membership; null when equal.
+    const char* for_smt = nullptr;
 };
 
 // Boolean variables, linear integer and real predicates, equalities written both ways, set
@@ -34,7 +36,9 @@ const std::vector<Row> TABLE = {
     {"(p0 <-> x > 0) & (p1 <-> x < y)", {"p0", "p1"}},
     {"p0 & (p1 | x = y + 1) & (y > 3 -> p2)", {"p0", "p1", "p2"}},
     {"(p0 <-> x = y) & (p1 <-> y = x) & (p2 <-> x < y)", {"p0", "p1", "p2"}},
-    {"(p0 <-> x in {1, 2, 3}) & (p1 <-> x > 2) & (p2 <-> x != 3)", {"p0", "p1", "p2"}},
+    {"(p0 <-> x in {1, 2, 3}) & (p1 <-> x > 2) & (p2 <-> x != 3)",
+     {"p0", "p1", "p2"},
+     "(p0 <-> (x = 1 | x = 2 | x = 3)) & (p1 <-> x > 2) & (p2 <-> x != 3)"},
     {"(case p0 : x > 1; TRUE : y < 0; esac) & (p1 <-> x = y)", {"p0", "p1"}},
     {"((p0 ? x : y) > 2) & (p1 <-> y > 4) & x < 3", {"p0", "p1"}},
     {"next(p0 & p1) | (next(x) > x & p2)", {"p2", "next(p0)"}},
@@ -59,6 +63,7 @@ public:
         for (const char* v : {"r", "s"}) {
             state_var(v, SymbType_create(env, SYMB_TYPE_REAL, nullptr));
         }
+        state_var("e", symbols({"ea", "eb", "ec"}));
         ready();
     }
     Set_t important_of(const std::vector<const char*>& names) {
@@ -110,7 +115,8 @@ TEST_F(QeHybrid, EqualsTheSmtProjectionUnderEverySwitch) {
     for (const Row& row : TABLE) {
         node_ptr formula = flat(row.formula);
         Set_t important = important_of(row.important);
-        bdd_ptr expected = smt_projection(formula, important);
+        bdd_ptr expected =
+            smt_projection(row.for_smt != nullptr ? flat(row.for_smt) : formula, important);
         for (const QeHybridOpts& o : all_options()) {
             EXPECT_EQ(expected, hybrid(formula, important, o))
                 << row.formula << " options " << describe(o);
@@ -183,8 +189,6 @@ protected:
 public:
     void make_context() {
         declare();
-        state_var("e", symbols({"ea", "eb", "ec"}));
-        commit();
         ctx.env = env;
         ctx.important = nullptr;
         ctx.booleanizable_memo = new_assoc();
@@ -225,7 +229,8 @@ TEST_F(HybridCallbacks, PredicatesReachTheCallbackInNormalShape) {
     const std::vector<Row> rows = {
         {"x = y", {eq(x, y)}},
         {"y = x", {eq(x, y)}},
-        {"x in {1, 2, 3}", {eq(x, num(1)), eq(x, num(2)), eq(x, num(3))}},
+        // Breadth first over the union tree ((1, 2), 3).
+        {"x in {1, 2, 3}", {eq(x, num(3)), eq(x, num(1)), eq(x, num(2))}},
         {"x < y", {le(y, x)}},
         {"x >= y", {le(y, x)}},
         {"x > y", {le(x, y)}},
