@@ -151,8 +151,8 @@ TEST_F(AbstractorTest, EnginesAgainstCubeEnumeration) {
             options.update_option("hybrid_cs_opt", (switches & 2) != 0);
             options.update_option("hybrid_use_threshold", (switches & 4) != 0);
             ExprPtr hybrid(HybridAbstractor().abstract_expression(*api, *formula, map));
-            EXPECT_TRUE(same(*hybrid, *boolean)) << "hybrid switches " << switches << ": "
-                                                 << hybrid->to_string();
+            EXPECT_TRUE(same(*hybrid, *boolean))
+                << "hybrid switches " << switches << ": " << hybrid->to_string();
         }
     }
 }

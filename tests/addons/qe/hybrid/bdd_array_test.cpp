@@ -132,9 +132,9 @@ TEST_F(BddArrayTest, ForcedValuesAndContradictions) {
         int any_zero;
     };
     const std::vector<Row> rows = {
-        {{"a", "!a"}, 0, 1},     {{"a"}, 1, 0},         {{"!a"}, 2, 0},
-        {{"a | b"}, 3, 0},       {{"a", "a & b"}, 1, 0}, {{"!a", "!a | b"}, 2, 0},
-        {{"a", "FALSE"}, 1, 1},  {{"b", "c"}, 3, 0},     {{"TRUE"}, 3, 0},
+        {{"a", "!a"}, 0, 1},         {{"a"}, 1, 0},          {{"!a"}, 2, 0},
+        {{"a | b"}, 3, 0},           {{"a", "a & b"}, 1, 0}, {{"!a", "!a | b"}, 2, 0},
+        {{"a", "FALSE"}, 1, 1},      {{"b", "c"}, 3, 0},     {{"TRUE"}, 3, 0},
         {{"!a & c", "a | b"}, 2, 0},
     };
     for (const Row& row : rows) {

@@ -47,6 +47,13 @@ const std::vector<Row> TABLE = {
     {"x < y & y < z & z < 3 & (p0 <-> x > 0) & (p1 <-> z > 1)", {"p0", "p1"}},
     {"(p0 | x > 0) & (p1 | x < 0) & (p2 | x = 0) & (p3 xor p0)", {"p0", "p1", "p2", "p3"}},
     {"x > y & y > x & p0", {"p0"}},
+    // Only integer reasoning refutes these: the propagating check alone does not.
+    {"(p0 <-> 2 * x = 2 * y + 1) & (p1 <-> x + y > 0) & (p2 | p0)", {"p0", "p1", "p2"}},
+    {"(p0 <-> 3 * x + 3 * y = 2 * z + 1) & (p1 <-> x > 0) & (p2 <-> 2 * z = 3 * y) & p1",
+     {"p0", "p2"}},
+    {"next(x) = x + 1 & next(y) = y + x & next(z) = z & x > 0 & (p0 <-> next(x) > 3) & "
+     "(p1 <-> next(y) < next(z)) & (p2 <-> next(x) + next(z) <= 6) & (p3 <-> next(y) = 2)",
+     {"p0", "p1", "p2", "p3"}},
     {"(p0 xor p1) & !(p2 <-> p3)", {"p0", "p2"}},
     {"(p0 -> 2 * x + y = 4) & (p1 -> x - y >= 2) & (p2 <-> x >= 3) & y >= 0", {"p0", "p1", "p2"}},
 };
@@ -104,8 +111,8 @@ public:
         return result;
     }
     static std::string describe(const QeHybridOpts& o) {
-        return std::string(o.partitioning_enabled ? "P" : "") +
-               (o.backjumping_enabled ? "J" : "") + (o.dagostino_enabled ? "D" : "") +
+        return std::string(o.partitioning_enabled ? "P" : "") + (o.backjumping_enabled ? "J" : "") +
+               (o.dagostino_enabled ? "D" : "") +
                (o.threshold_enabled ? "T" + std::to_string(o.threshold_value) : "");
     }
 };
@@ -290,8 +297,8 @@ TEST_F(HybridCallbacks, UnacceptedKindsAreLibraryErrors) {
     error = error_of([&] { abstract(find(LE, atom("undeclared"), num(1)), &met); });
     EXPECT_NE(std::string::npos, error.find("hybridBA:565:normal_input_term")) << error;
     error = error_of([&] {
-        Qe_Hybrid_refinement(flat("x < 1"), exprs, st, exprs, st,
-                             [](node_ptr p, void*) { return p; }, nullptr);
+        Qe_Hybrid_refinement(
+            flat("x < 1"), exprs, st, exprs, st, [](node_ptr p, void*) { return p; }, nullptr);
     });
     EXPECT_NE(std::string::npos, error.find("hybridBA:831:refinement_formula")) << error;
 }
@@ -316,8 +323,7 @@ public:
 
     // The four walks on f (as one BDD and as the list of its conjuncts).
     std::vector<bdd_ptr> walks(node_ptr f, bool failing) {
-        Binding binding{{{qname("q0"), flat("x > 0")}, {qname("q1"), flat("x < 0")}},
-                        qname("p0")};
+        Binding binding{{{qname("q0"), flat("x > 0")}, {qname("q1"), flat("x < 0")}}, qname("p0")};
         std::vector<bdd_ptr> result;
         for (int kind = 0; kind < 4; ++kind) {
             bool backjumping = kind >= 2;
@@ -355,12 +361,11 @@ public:
                 break;
             case 2:
                 r = Qe_Hybrid_BddListThAbstract_backjumping(list, bdd_enc, tcc, keep_test,
-                                                            atom_test, constraint, true,
-                                                            &binding);
+                                                            atom_test, constraint, true, &binding);
                 break;
             default:
-                r = Qe_Hybrid_BddThAbstract_backjumping(whole, bdd_enc, tcc, keep_test,
-                                                        atom_test, constraint, true, &binding);
+                r = Qe_Hybrid_BddThAbstract_backjumping(whole, bdd_enc, tcc, keep_test, atom_test,
+                                                        constraint, true, &binding);
                 break;
             }
             result.push_back(keep(r));

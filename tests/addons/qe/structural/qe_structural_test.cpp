@@ -96,8 +96,8 @@ const std::vector<Row> TABLE = {
     {"(p0 | x > 0) & (p1 | x < 0) & (p2 | x = 0)", {"p0", "p1", "p2"}},
 };
 
-const std::vector<const char*> LETTERS = {"",   "A", "AL", "B", "AB",    "P",   "PI",
-                                          "D",  "G", "C",  "H", "ABDGC", "AIB", "HAB"};
+const std::vector<const char*> LETTERS = {"",  "A", "AL", "B", "AB",    "P",   "PI",
+                                          "D", "G", "C",  "H", "ABDGC", "AIB", "HAB"};
 
 class QeStructural : public QeEnv {
 protected:

@@ -357,8 +357,7 @@ void BddArray_print_wffs(const BddArray_ptr self, BddEnc_ptr enc, FILE* stream) 
     }
 }
 
-void BddArray_print_wff_at_index(const BddArray_ptr self, BddEnc_ptr enc, FILE* stream,
-                                 int index) {
+void BddArray_print_wff_at_index(const BddArray_ptr self, BddEnc_ptr enc, FILE* stream, int index) {
     fprintf(stream, "BDD at index %d : ", index);
     print_wff(self, enc, stream, index);
     fprintf(stream, "\n");

@@ -14,11 +14,11 @@ typedef struct BddArray_TAG* BddArray_ptr;
 typedef struct BddArrayStack_TAG* BddArrayStack_ptr;
 
 typedef struct BddArray_TAG {
-    DDMgr_ptr dd;       // not owned
-    array_t* elements;  // bdd_ptr; one reference per non-empty slot
-    int32_t level;      // smallest level of the top variables inserted since the last clear
-    int32_t index;      // smallest index of those top variables
-    uint32_t size;      // elements in slots 0 to size - 1
+    DDMgr_ptr dd;      // not owned
+    array_t* elements; // bdd_ptr; one reference per non-empty slot
+    int32_t level;     // smallest level of the top variables inserted since the last clear
+    int32_t index;     // smallest index of those top variables
+    uint32_t size;     // elements in slots 0 to size - 1
 } BddArray;
 
 typedef struct BddArrayStack_TAG {
@@ -70,8 +70,7 @@ void BddArray_print_minterms(const BddArray_ptr self, FILE* stream);
 void BddArray_print_minterm_at_index(const BddArray_ptr self, FILE* stream, int index);
 void BddArray_print_sizes(const BddArray_ptr self, FILE* stream);
 void BddArray_print_wffs(const BddArray_ptr self, BddEnc_ptr enc, FILE* stream);
-void BddArray_print_wff_at_index(const BddArray_ptr self, BddEnc_ptr enc, FILE* stream,
-                                 int index);
+void BddArray_print_wff_at_index(const BddArray_ptr self, BddEnc_ptr enc, FILE* stream, int index);
 
 BddArrayStack_ptr BddArrayStack_create(DDMgr_ptr dd, int arrays, int slots);
 void BddArrayStack_destroy(BddArrayStack_ptr self);

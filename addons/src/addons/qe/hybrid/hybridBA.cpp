@@ -29,8 +29,8 @@ struct Walk {
     QeHybridAtomFun atom;
     void* user;
 
-    Walk(ExprMgr_ptr se, SymbTable_ptr sst, ExprMgr_ptr de, SymbTable_ptr dst,
-         QeHybridAtomFun fun, void* data)
+    Walk(ExprMgr_ptr se, SymbTable_ptr sst, ExprMgr_ptr de, SymbTable_ptr dst, QeHybridAtomFun fun,
+         void* data)
         : src_exprs(se), src_st(sst), dst_exprs(de), dst_st(dst),
           src_nodes((NodeMgr_ptr)BrannocEnv_get_value(env_of(se), ENV_NODE_MGR)),
           dst_nodes((NodeMgr_ptr)BrannocEnv_get_value(env_of(de), ENV_NODE_MGR)), atom(fun),
@@ -43,8 +43,7 @@ struct Walk {
     // A kind or a name outside the accepted ones: a broken assumption of the caller.
     [[noreturn]] void invalid(int line, const char* function) const {
         auto errors = (ErrorMgr_ptr)BrannocEnv_get_value(env_of(src_exprs), ENV_ERROR_MANAGER);
-        ErrorMgr_internal_error(errors, "%s:%d:%s: reached invalid code\n", SOURCE, line,
-                                function);
+        ErrorMgr_internal_error(errors, "%s:%d:%s: reached invalid code\n", SOURCE, line, function);
     }
 
     node_ptr normal_input_term(node_ptr t, bool in_next) {
@@ -141,8 +140,8 @@ struct Walk {
         case GE:
             return call(le(cdr(p), car(p), in_next));
         case CAST_BOOL:
-            return call(ordered_equal(normal_input_term(car(p), in_next),
-                                      ExprMgr_number(src_exprs, 1)));
+            return call(
+                ordered_equal(normal_input_term(car(p), in_next), ExprMgr_number(src_exprs, 1)));
         default:
             invalid(481, "boolean_abstraction_predicate");
         }
@@ -160,10 +159,10 @@ struct Walk {
         BrannocEnv_ptr dst = env_of(dst_exprs);
         auto src_errors = (ErrorMgr_ptr)BrannocEnv_get_value(src, ENV_ERROR_MANAGER);
         auto dst_errors = (ErrorMgr_ptr)BrannocEnv_get_value(dst, ENV_ERROR_MANAGER);
-        node_ptr copy = ErrorMgr_failure_make(
-            dst_errors, ErrorMgr_failure_get_msg(src_errors, failure),
-            ErrorMgr_failure_get_kind(src_errors, failure),
-            ErrorMgr_failure_get_lineno(src_errors, failure));
+        node_ptr copy =
+            ErrorMgr_failure_make(dst_errors, ErrorMgr_failure_get_msg(src_errors, failure),
+                                  ErrorMgr_failure_get_kind(src_errors, failure),
+                                  ErrorMgr_failure_get_lineno(src_errors, failure));
         return MasterNormalizer_normalize_node(
             (MasterNormalizer_ptr)BrannocEnv_get_value(dst, ENV_NODE_NORMALIZER), copy);
     }

@@ -76,8 +76,7 @@ public:
         for (bdd_ptr s = support; !bdd_isleaf(s); s = bdd_then(dd_, s)) {
             int index = bdd_index(dd_, s);
             node_ptr name = name_at_index(index);
-            if (name == nullptr ||
-                !(is_atom_(name, user_) || node_get_type(name) != NEXT)) {
+            if (name == nullptr || !(is_atom_(name, user_) || node_get_type(name) != NEXT)) {
                 continue;
             }
             node_ptr expr = constraint_(name, user_);
@@ -90,6 +89,9 @@ public:
     }
 
     bdd_ptr plain(bdd_ptr f) {
+        if (bdd_is_true(dd_, f)) {
+            return confirmed_leaf();
+        }
         if (bdd_isleaf(f)) {
             return bdd_dup(f);
         }
@@ -121,7 +123,7 @@ public:
             return bdd_false(dd_);
         }
         if (BddArray_all_one(list)) {
-            return bdd_true(dd_);
+            return confirmed_leaf();
         }
         int level = BddArray_level(list);
         int index = dd_get_index_at_level(dd_, level);
@@ -162,8 +164,7 @@ public:
         zent_term reason = no_term();
         int consistent = zent_tcc_check(checker_, 0, &reason);
         if (BddArray_all_one(list)) {
-            return consistent == 0 ? Jump(bdd_false(dd_), level_of(reason))
-                                   : Jump(bdd_true(dd_), -1);
+            return consistent == 0 ? Jump(bdd_false(dd_), level_of(reason)) : solve();
         }
         if (consistent == 0) {
             return Jump(bdd_false(dd_), level_of(reason));
@@ -191,8 +192,7 @@ public:
         zent_term reason = no_term();
         int consistent = zent_tcc_check(checker_, 0, &reason);
         if (bdd_is_true(dd_, f)) {
-            return consistent == 0 ? Jump(bdd_false(dd_), level_of(reason))
-                                   : Jump(bdd_true(dd_), -1);
+            return consistent == 0 ? Jump(bdd_false(dd_), level_of(reason)) : solve();
         }
         if (consistent == 0) {
             return Jump(bdd_false(dd_), level_of(reason));
@@ -246,8 +246,8 @@ private:
 
     // Takes the two branch results over.
     bdd_ptr keep_or_quantify(int index, node_ptr name, bdd_ptr pos, bdd_ptr neg) {
-        bdd_ptr result = name != nullptr && keep_(name, user_) ? ite_at(index, pos, neg)
-                                                               : bdd_or(dd_, pos, neg);
+        bdd_ptr result =
+            name != nullptr && keep_(name, user_) ? ite_at(index, pos, neg) : bdd_or(dd_, pos, neg);
         bdd_free(dd_, pos);
         bdd_free(dd_, neg);
         return result;
@@ -255,12 +255,29 @@ private:
 
     // True when the assumption was made; only then is it withdrawn.
     bool assume(zent_term c, bool value) {
-        return zent_tcc_assume(checker_, c, value ? 1 : 0) == 0;
+        bool made = zent_tcc_assume(checker_, c, value ? 1 : 0) == 0;
+        if (made) {
+            ++assumed_;
+        }
+        return made;
     }
     void withdraw(zent_term c, bool assumed) {
         if (assumed) {
             zent_tcc_undo(checker_, c);
+            --assumed_;
         }
+    }
+
+    // The checks on the way down only propagate: a path of the plain walks that reaches TRUE
+    // under assumptions is kept unless the complete check refutes them.
+    bdd_ptr confirmed_leaf() {
+        if (assumed_ > 0) {
+            zent_term reason = no_term();
+            if (zent_tcc_solve(checker_, &reason) == 0) {
+                return bdd_false(dd_);
+            }
+        }
+        return bdd_true(dd_);
     }
     // Only an explicit 0 refutes: an error or undecided answer keeps the branch.
     bool refuted() {
@@ -336,7 +353,8 @@ private:
         return found == levels_.end() ? 0 : found->second;
     }
 
-    // Below the last kept level only quantified variables remain: one full check decides.
+    // Below the last kept level only quantified variables remain, and a TRUE list leaves only
+    // the theory: one complete check decides; only its explicit 0 refutes.
     Jump solve() {
         zent_term reason = no_term();
         int sat = zent_tcc_solve(checker_, &reason);
@@ -430,6 +448,7 @@ private:
     void* user_;
     BddArrayStack_ptr stack_ = nullptr;
     int last_kept_ = 0;
+    int assumed_ = 0; // assumptions of the plain walks in force
     std::unordered_map<size_t, int> levels_;
 };
 
@@ -442,9 +461,9 @@ bool refuted_before_walk(TCCZentEnc_ptr tcc) {
 
 } // namespace
 
-bdd_ptr Qe_Hybrid_BddThAbstract(bdd_ptr f, BddEnc_ptr enc, TCCZentEnc_ptr tcc,
-                                QeHybridVarTest keep, QeHybridVarTest is_atom,
-                                QeHybridVarToConstraint constraint, void* user) {
+bdd_ptr Qe_Hybrid_BddThAbstract(bdd_ptr f, BddEnc_ptr enc, TCCZentEnc_ptr tcc, QeHybridVarTest keep,
+                                QeHybridVarTest is_atom, QeHybridVarToConstraint constraint,
+                                void* user) {
     ReorderingOff off(BddEnc_get_dd_manager(enc));
     Walker walker(enc, tcc, keep, is_atom, constraint, false, user);
     return walker.plain(f);
@@ -463,8 +482,8 @@ bdd_ptr Qe_Hybrid_BddListThAbstract(BddArray_ptr list, BddEnc_ptr enc, TCCZentEn
 bdd_ptr Qe_Hybrid_BddListThAbstract_backjumping(BddArray_ptr list, BddEnc_ptr enc,
                                                 TCCZentEnc_ptr tcc, QeHybridVarTest keep,
                                                 QeHybridVarTest is_atom,
-                                                QeHybridVarToConstraint constraint,
-                                                bool dagostino, void* user) {
+                                                QeHybridVarToConstraint constraint, bool dagostino,
+                                                void* user) {
     DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
     if (refuted_before_walk(tcc)) {
         return bdd_false(dd);

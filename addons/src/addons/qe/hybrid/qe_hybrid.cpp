@@ -169,15 +169,13 @@ public:
     BddArray_ptr list = nullptr;
 };
 
-bdd_ptr allsmt_entry(const void* options, BrannocEnv_ptr env, Set_t important,
-                     node_ptr formula) {
+bdd_ptr allsmt_entry(const void* options, BrannocEnv_ptr env, Set_t important, node_ptr formula) {
     return Qe_Hybrid_allsmt(*(const QeHybridOpts*)options, env, important, formula);
 }
 
 } // namespace
 
-bdd_ptr Qe_Hybrid_allsmt(QeHybridOpts opts, BrannocEnv_ptr env, Set_t important,
-                         node_ptr formula) {
+bdd_ptr Qe_Hybrid_allsmt(QeHybridOpts opts, BrannocEnv_ptr env, Set_t important, node_ptr formula) {
     Call call(env, important, opts.backjumping_enabled);
     HybridContext& ctx = call.ctx;
     auto exprs = (ExprMgr_ptr)BrannocEnv_get_value(env, ENV_EXPR_MANAGER);
@@ -187,8 +185,8 @@ bdd_ptr Qe_Hybrid_allsmt(QeHybridOpts opts, BrannocEnv_ptr env, Set_t important,
     node_ptr abstraction;
     try {
         node_ptr normal = PredicateNormaliser_normalise_expr(normaliser, formula);
-        abstraction = Qe_Hybrid_boolean_abstraction(normal, exprs, st, exprs, st,
-                                                    predicate_to_bool, &ctx);
+        abstraction =
+            Qe_Hybrid_boolean_abstraction(normal, exprs, st, exprs, st, predicate_to_bool, &ctx);
     } catch (...) {
         PredicateNormaliser_destroy(normaliser);
         throw;
@@ -220,8 +218,8 @@ bdd_ptr Qe_Hybrid_allsmt(QeHybridOpts opts, BrannocEnv_ptr env, Set_t important,
         call.list = grouped;
     }
     if (opts.backjumping_enabled) {
-        node_ptr refinement = Qe_Hybrid_refinement(abstraction, exprs, st, exprs, st,
-                                                   bool_to_predicate, &ctx);
+        node_ptr refinement =
+            Qe_Hybrid_refinement(abstraction, exprs, st, exprs, st, bool_to_predicate, &ctx);
         zent_tcc_assert_formula(TCCZentEnc_get_tcc_environment(ctx.tcc),
                                 TCCZentEnc_expr_to_term(ctx.tcc, refinement));
         return Qe_Hybrid_BddListThAbstract_backjumping(

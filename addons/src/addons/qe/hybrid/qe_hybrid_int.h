@@ -30,18 +30,17 @@ node_ptr Qe_Hybrid_refinement(node_ptr abstraction, ExprMgr_ptr src_exprs, SymbT
 
 // The walks; each returns a referenced BDD owned by the caller and leaves its input unchanged.
 // A branch the checker cannot decide stays in the result.
-bdd_ptr Qe_Hybrid_BddThAbstract(bdd_ptr f, BddEnc_ptr enc, TCCZentEnc_ptr tcc,
-                                QeHybridVarTest keep, QeHybridVarTest is_atom,
-                                QeHybridVarToConstraint constraint, void* user);
+bdd_ptr Qe_Hybrid_BddThAbstract(bdd_ptr f, BddEnc_ptr enc, TCCZentEnc_ptr tcc, QeHybridVarTest keep,
+                                QeHybridVarTest is_atom, QeHybridVarToConstraint constraint,
+                                void* user);
 bdd_ptr Qe_Hybrid_BddListThAbstract(BddArray_ptr list, BddEnc_ptr enc, TCCZentEnc_ptr tcc,
                                     QeHybridVarTest keep, QeHybridVarTest is_atom,
-                                    QeHybridVarToConstraint constraint, bool dagostino,
-                                    void* user);
+                                    QeHybridVarToConstraint constraint, bool dagostino, void* user);
 bdd_ptr Qe_Hybrid_BddListThAbstract_backjumping(BddArray_ptr list, BddEnc_ptr enc,
                                                 TCCZentEnc_ptr tcc, QeHybridVarTest keep,
                                                 QeHybridVarTest is_atom,
-                                                QeHybridVarToConstraint constraint,
-                                                bool dagostino, void* user);
+                                                QeHybridVarToConstraint constraint, bool dagostino,
+                                                void* user);
 bdd_ptr Qe_Hybrid_BddThAbstract_backjumping(bdd_ptr f, BddEnc_ptr enc, TCCZentEnc_ptr tcc,
                                             QeHybridVarTest keep, QeHybridVarTest is_atom,
                                             QeHybridVarToConstraint constraint, bool dagostino,
@@ -50,11 +49,11 @@ bdd_ptr Qe_Hybrid_BddThAbstract_backjumping(bdd_ptr f, BddEnc_ptr enc, TCCZentEn
 // The state of one call of the engine, handed to every callback.
 typedef struct HybridContext {
     BrannocEnv_ptr env;
-    Set_t important;          // by node identity
+    Set_t important; // by node identity
     hash_ptr booleanizable_memo;
     TCCZentEnc_ptr tcc;
-    BiMap_ptr predicates;     // normalised predicate -> fresh variable, in insertion order
-    SymbLayer_ptr layer;      // holds the fresh variables
+    BiMap_ptr predicates; // normalised predicate -> fresh variable, in insertion order
+    SymbLayer_ptr layer;  // holds the fresh variables
 } HybridContext;
 
 // The callbacks of the engine; user is the HybridContext.

@@ -18,7 +18,6 @@ void tcc_zent_enc_init(TCCZentEnc_ptr self, BddEnc_ptr bdd_enc, bool flag,
                        TCCZentEncCheckerMaker make);
 void tcc_zent_enc_deinit(TCCZentEnc_ptr self);
 // TCCZentEnc_create with another maker of the checker.
-TCCZentEnc_ptr tcc_zent_enc_create_with(BddEnc_ptr bdd_enc, bool flag,
-                                        TCCZentEncCheckerMaker make);
+TCCZentEnc_ptr tcc_zent_enc_create_with(BddEnc_ptr bdd_enc, bool flag, TCCZentEncCheckerMaker make);
 
 #endif
