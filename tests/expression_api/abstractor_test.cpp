@@ -144,6 +144,16 @@ TEST_F(AbstractorTest, EnginesAgainstCubeEnumeration) {
         // The Cartesian result is a cube: the literals that the formula decides.
         ExprPtr both(all_smt.abstract_and_expression(*api, *formula, *formula, map));
         EXPECT_TRUE(same(*both, *expected));
+        // The hybrid engine, with and without backjumping, d'Agostino and the threshold.
+        for (int switches : {0, 1, 6, 7}) {
+            brannoc::Options& options = brannoc::Options::get_instance();
+            options.update_option("hybrid_backjumping", (switches & 1) != 0);
+            options.update_option("hybrid_cs_opt", (switches & 2) != 0);
+            options.update_option("hybrid_use_threshold", (switches & 4) != 0);
+            ExprPtr hybrid(HybridAbstractor().abstract_expression(*api, *formula, map));
+            EXPECT_TRUE(same(*hybrid, *boolean))
+                << "hybrid switches " << switches << ": " << hybrid->to_string();
+        }
     }
 }
 

@@ -61,6 +61,7 @@ void Qe_init(BrannocEnv_ptr env) {
         NODE_WALKER(NormalizerAprob_create(env, NORMALIZER_NAME)));
     qe_zent_init_benchmark(env);
     qe_structural_init_entry_points();
+    qe_hybrid_init_entry_points();
     qe_init_opts(Addons_get_options(env));
     qe_output_init(env);
 }

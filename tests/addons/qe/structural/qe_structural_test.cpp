@@ -21,14 +21,19 @@
 
 namespace {
 
-// The hybrid core as the tests see it: the SMT projection, counted.
+// The hybrid core as the tests see it, counted: the hybrid engine when a test installs it, else
+// the SMT projection.
 int hybrid_calls = 0;
 QeHybridOpts hybrid_seen{};
+decltype(QeEntryPoints::Qe_Hybrid_allsmt) real_hybrid = nullptr;
 
 bdd_ptr counting_hybrid(const void* options, BrannocEnv_ptr env, Set_t important,
                         node_ptr formula) {
     ++hybrid_calls;
     hybrid_seen = *(const QeHybridOpts*)options;
+    if (real_hybrid != nullptr) {
+        return real_hybrid(options, env, important, formula);
+    }
     return Qe_Zent_allsmt(Qe_Zent_get_default(nullptr), env, important, formula);
 }
 
@@ -91,8 +96,8 @@ const std::vector<Row> TABLE = {
     {"(p0 | x > 0) & (p1 | x < 0) & (p2 | x = 0)", {"p0", "p1", "p2"}},
 };
 
-const std::vector<const char*> LETTERS = {"",   "A", "AL", "B", "AB",    "P",
-                                          "PI", "D", "G",  "C", "ABDGC", "AIB"};
+const std::vector<const char*> LETTERS = {"",  "A", "AL", "B", "AB",    "P",   "PI",
+                                          "D", "G", "C",  "H", "ABDGC", "AIB", "HAB"};
 
 class QeStructural : public QeEnv {
 protected:
@@ -104,6 +109,7 @@ protected:
     }
     void TearDown() override {
         EntryPoints_qe().Qe_Hybrid_allsmt = saved_hybrid;
+        real_hybrid = nullptr;
         QeEnv::TearDown();
     }
 
@@ -171,23 +177,28 @@ public:
     ZentEnc_ptr checker = nullptr;
 };
 
+// The hybrid core ("H") is the hybrid engine itself here.
 TEST_F(QeStructural, BothEnginesEqualTheSmtProjection) {
     declare();
+    real_hybrid = saved_hybrid;
     for (const Row& row : TABLE) {
         node_ptr formula = flat(row.formula);
         Set_t important = important_of(row.important);
         bdd_ptr expected = smt_projection(formula, important);
         for (bool low_level : {false, true}) {
             for (const char* letters : LETTERS) {
+                hybrid_calls = 0;
                 bdd_ptr got = structural(formula, important, options(letters, low_level));
                 EXPECT_EQ(expected, got) << row.formula << " letters \"" << letters << "\" "
                                          << (low_level ? "low-level" : "regular");
+                if (std::string(letters).find('H') == std::string::npos) {
+                    EXPECT_EQ(0, hybrid_calls) << letters;
+                }
             }
         }
         Set_ReleaseSet(important);
         release_kept();
     }
-    EXPECT_EQ(0, hybrid_calls);
 }
 
 // The hybrid core is reached through its entry point with the hybrid options; its BDDs become

@@ -20,4 +20,11 @@ QeHybridOpts Qe_Hybrid_get_opts(OptsHandler_ptr opts);
 bool qe_hybrid_init_opts(OptsHandler_ptr opts);
 void qe_hybrid_quit_opts(OptsHandler_ptr opts);
 
+// A referenced BDD, owned by the caller, of the projection of the formula onto the important
+// variables: theory predicates become fresh Boolean variables for the call, and the BDD of that
+// abstraction is walked while the constraint checker finds the assumed predicates consistent.
+bdd_ptr Qe_Hybrid_allsmt(QeHybridOpts opts, BrannocEnv_ptr env, Set_t important, node_ptr formula);
+// Fills the package's entry point of the engine.
+void qe_hybrid_init_entry_points(void);
+
 #endif
