@@ -1,14 +1,9 @@
 #ifndef TARNWICK_ORVANTH4BIP_PROGRAM_H
 #define TARNWICK_ORVANTH4BIP_PROGRAM_H
 
-#include <iosfwd>
-#include <memory>
 #include <string>
 
-namespace tarnwick {
-class ASTTranslationUnit;
-class Scope;
-} // namespace tarnwick
+#include "src/driver/driver.h"
 
 namespace vostrel {
 class Options;
@@ -19,18 +14,14 @@ struct MainComponents {
     MainComponents();
     ~MainComponents();
 
-    std::unique_ptr<tarnwick::ASTTranslationUnit> translation_unit;
-    std::unique_ptr<tarnwick::Scope> scope;
+    FrontEnd front_end;
+    bool manager_initialized = false;
+    // The library's expression environment; the library owns it.
+    brannoc::Environment* environment = nullptr;
     std::string file_stem;
 };
 
 void init_options(vostrel::Options& options);
-
-void print_version(std::ostream& out);
-
-// The global scope of a well-typed model; null after the type errors have
-// been reported on standard error.
-std::unique_ptr<tarnwick::Scope> type_check(const tarnwick::ASTTranslationUnit& unit);
 
 void quit_gracefully(MainComponents& components);
 
