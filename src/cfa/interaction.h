@@ -1,6 +1,7 @@
 #ifndef TARNWICK_CFA_INTERACTION_H
 #define TARNWICK_CFA_INTERACTION_H
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,6 +59,17 @@ private:
     std::uint64_t target_port_count_ = 0;
     // The ranking of the second program's guided search; always 0.
     std::uint64_t rank_ = 0;
+};
+
+// Interactions compare by id (a null one equals nothing); as a hasher, an interaction hashes to
+// its id + 31.
+struct EqBIPInteraction {
+    std::size_t operator()(const BIPInteraction* interaction) const {
+        return interaction != nullptr ? static_cast<std::size_t>(interaction->id() + 31) : 0;
+    }
+    bool operator()(const BIPInteraction* a, const BIPInteraction* b) const {
+        return a != nullptr && b != nullptr && a->id() == b->id();
+    }
 };
 
 // The interactions of a model in the order of the connector declarations.

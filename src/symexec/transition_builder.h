@@ -90,6 +90,8 @@ public:
     void clear_cache();
 
     const TransitionBuilderStat& stat() const { return stat_; }
+    // The expression environment of the run.
+    brannoc::Environment& environment() const { return env_; }
 
 private:
     using cache_t = std::unordered_map<const CFAEdge*, Transition*, HashCFAEdge, EqCFAEdge>;

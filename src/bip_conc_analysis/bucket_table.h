@@ -1,0 +1,200 @@
+#ifndef TARNWICK_BIP_CONC_ANALYSIS_BUCKET_TABLE_H
+#define TARNWICK_BIP_CONC_ANALYSIS_BUCKET_TABLE_H
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "src/bip_type_system/name_table.h"
+
+namespace tarnwick {
+
+// Chained hash table whose iteration order is part of the analyses' output (tree printouts,
+// work-list and coverage order), so its layout is fixed:
+//  - 193 buckets at first (the first prime of the list not below 100);
+//  - before an insertion would make it hold more elements than buckets, it grows to the first
+//    prime not below the new element count;
+//  - iteration visits buckets in ascending index (hash modulo bucket count) and, within a
+//    bucket, the most recently inserted element first; growth keeps that order.
+// Elements are nodes of their own, so references stay valid until the element is erased.
+template <class Entry, class KeyOf, class Hash, class Eq> class BucketTable {
+public:
+    using key_type = typename KeyOf::key_type;
+
+    BucketTable() : heads_(next_bucket_count(100), nullptr) {}
+    BucketTable(const BucketTable&) = delete;
+    BucketTable& operator=(const BucketTable&) = delete;
+    ~BucketTable() { clear(); }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::size_t bucket_count() const { return heads_.size(); }
+
+    template <class Value, class Table> class Iterator {
+    public:
+        Iterator() = default;
+        Value& operator*() const { return node_->entry; }
+        Value* operator->() const { return &node_->entry; }
+        Iterator& operator++() {
+            node_ = node_->next;
+            if (node_ == nullptr) {
+                ++bucket_;
+                skip_empty_buckets();
+            }
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return node_ == other.node_; }
+        bool operator!=(const Iterator& other) const { return node_ != other.node_; }
+
+    private:
+        friend class BucketTable;
+        Iterator(Table* table, std::size_t bucket, typename BucketTable::Node* node)
+            : table_(table), bucket_(bucket), node_(node) {
+            if (node_ == nullptr) {
+                skip_empty_buckets();
+            }
+        }
+        void skip_empty_buckets() {
+            while (table_ != nullptr && bucket_ < table_->heads_.size()) {
+                node_ = table_->heads_[bucket_];
+                if (node_ != nullptr) {
+                    return;
+                }
+                ++bucket_;
+            }
+            node_ = nullptr;
+        }
+
+        Table* table_ = nullptr;
+        std::size_t bucket_ = 0;
+        typename BucketTable::Node* node_ = nullptr;
+    };
+    using iterator = Iterator<Entry, BucketTable>;
+    using const_iterator = Iterator<const Entry, const BucketTable>;
+
+    iterator begin() { return iterator(this, 0, nullptr); }
+    iterator end() { return iterator(this, heads_.size(), nullptr); }
+    const_iterator begin() const { return const_iterator(this, 0, nullptr); }
+    const_iterator end() const { return const_iterator(this, heads_.size(), nullptr); }
+
+    iterator find(const key_type& key) {
+        const std::size_t bucket = bucket_of(key);
+        return iterator(this, bucket, find_in(bucket, key));
+    }
+    const_iterator find(const key_type& key) const {
+        const std::size_t bucket = bucket_of(key);
+        return const_iterator(this, bucket, find_in(bucket, key));
+    }
+    bool contains(const key_type& key) const { return find_in(bucket_of(key), key) != nullptr; }
+
+    // Inserts the entry unless an equal key is present; the flag tells whether it was inserted.
+    std::pair<iterator, bool> insert(Entry entry) {
+        const key_type& key = KeyOf()(entry);
+        std::size_t bucket = bucket_of(key);
+        if (Node* present = find_in(bucket, key)) {
+            return {iterator(this, bucket, present), false};
+        }
+        if (size_ + 1 > heads_.size()) {
+            rehash(next_bucket_count(size_ + 1));
+            bucket = bucket_of(KeyOf()(entry));
+        }
+        Node* node = new Node{std::move(entry), heads_[bucket], next_sequence_++};
+        heads_[bucket] = node;
+        ++size_;
+        return {iterator(this, bucket, node), true};
+    }
+
+    // Number of entries erased: 0 or 1.
+    std::size_t erase(const key_type& key) {
+        Node** link = &heads_[bucket_of(key)];
+        while (*link != nullptr) {
+            if (Eq()(KeyOf()((*link)->entry), key)) {
+                Node* node = *link;
+                *link = node->next;
+                delete node;
+                --size_;
+                return 1;
+            }
+            link = &(*link)->next;
+        }
+        return 0;
+    }
+
+    // Keeps the bucket count.
+    void clear() {
+        for (Node*& head : heads_) {
+            while (head != nullptr) {
+                Node* next = head->next;
+                delete head;
+                head = next;
+            }
+        }
+        size_ = 0;
+    }
+
+private:
+    struct Node {
+        Entry entry;
+        Node* next;
+        std::uint64_t sequence;
+    };
+
+    std::size_t bucket_of(const key_type& key) const {
+        return static_cast<std::size_t>(Hash()(key)) % heads_.size();
+    }
+
+    Node* find_in(std::size_t bucket, const key_type& key) const {
+        for (Node* node = heads_[bucket]; node != nullptr; node = node->next) {
+            if (Eq()(KeyOf()(node->entry), key)) {
+                return node;
+            }
+        }
+        return nullptr;
+    }
+
+    // Re-links the nodes oldest first, each at the head of its new bucket.
+    void rehash(std::size_t buckets) {
+        std::vector<Node*> nodes;
+        nodes.reserve(size_);
+        for (Node* head : heads_) {
+            for (Node* node = head; node != nullptr; node = node->next) {
+                nodes.push_back(node);
+            }
+        }
+        std::sort(nodes.begin(), nodes.end(),
+                  [](const Node* a, const Node* b) { return a->sequence < b->sequence; });
+        heads_.assign(buckets, nullptr);
+        for (Node* node : nodes) {
+            const std::size_t bucket = bucket_of(KeyOf()(node->entry));
+            node->next = heads_[bucket];
+            heads_[bucket] = node;
+        }
+    }
+
+    std::vector<Node*> heads_;
+    std::size_t size_ = 0;
+    std::uint64_t next_sequence_ = 0;
+};
+
+template <class Key> struct KeyOfSetEntry {
+    using key_type = Key;
+    const Key& operator()(const Key& key) const { return key; }
+};
+
+template <class Key, class Value> struct KeyOfMapEntry {
+    using key_type = Key;
+    const Key& operator()(const std::pair<Key, Value>& entry) const { return entry.first; }
+};
+
+template <class Key, class Hash, class Eq>
+using BucketSet = BucketTable<Key, KeyOfSetEntry<Key>, Hash, Eq>;
+
+// Entries are (key, value) pairs; the key must not be changed through an iterator.
+template <class Key, class Value, class Hash, class Eq>
+using BucketMap = BucketTable<std::pair<Key, Value>, KeyOfMapEntry<Key, Value>, Hash, Eq>;
+
+} // namespace tarnwick
+
+#endif
