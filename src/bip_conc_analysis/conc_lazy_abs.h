@@ -1,0 +1,146 @@
+#ifndef TARNWICK_BIP_CONC_ANALYSIS_CONC_LAZY_ABS_H
+#define TARNWICK_BIP_CONC_ANALYSIS_CONC_LAZY_ABS_H
+
+#include <cstdint>
+#include <list>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "src/bip_conc_analysis/conc_abstract_state.h"
+#include "src/bip_conc_analysis/conc_lazy_cegar.h"
+#include "src/bip_conc_analysis/pred_abs_refiner.h"
+#include "src/cfa/cfa.h"
+
+namespace tarnwick {
+
+class BIPInteraction;
+class BIPInterferenceRelation;
+class InteractionModel;
+
+class ConcLazyAbsStat : public ConcCEGARStat {
+public:
+    void reset() override;
+    void print(std::ostream& out) const override;
+
+    std::uint64_t refinement_count = 0;
+    double refinement_time = 0;
+    std::uint64_t cex_count = 0;
+    double cex_time = 0;
+    std::uint64_t transfer_count = 0;
+    double transfer_time = 0;
+    std::uint64_t computation_count = 0;
+    double computation_time = 0;
+    std::uint64_t attempts = 0;
+    std::uint64_t reductions = 0;
+};
+
+// Lazy abstraction over a tree whose steps are whole interactions, with persistent sets, sleep
+// sets, the cycle proviso and guided search.
+class ConcLazyAbs : public ConcLazyCEGAR {
+public:
+    struct ARTRefinement {
+        // 0 keep_subtree, 1 remove_subtree, 2 restart_tree.
+        std::int32_t heuristics;
+    };
+    using interaction_list = std::list<BIPInteraction*>;
+    using edge_set_t = std::set<CFAEdge*>;
+    using edge_list_t = std::vector<const CFAEdge*>;
+
+    // None of the four is owned.
+    ConcLazyAbs(CExBuilder& cex_builder, Refiner& refiner, const InteractionModel& model,
+                const BIPInterferenceRelation& interference);
+    ~ConcLazyAbs() override;
+
+    ConcCEGARResult* reach(ConcProgramAnalysis& analysis,
+                           ConcAbstractState* initial_state) const override;
+    const vostrel::Stat& stat() const override { return stat_; }
+    void expand_node(ART::ARTNode& node, const ConcProgramAnalysis& analysis,
+                     work_list_t& work_list) const override;
+    virtual void uncover_leaves(ART& art, const ART::ARTNode& node, work_list_t& work_list) const;
+    virtual bool is_covered(const ART::ARTNode& node, const ConcProgramAnalysis& analysis,
+                            const ART& art) const;
+    virtual void refine_art(ART& art, const ARTRefinement& refinement,
+                            const ConcProgramAnalysis& analysis, CEx& cex,
+                            work_list_t& work_list) const;
+    virtual void refine_keep_subtree(ART& art, const ConcProgramAnalysis& analysis, CEx& cex,
+                                     work_list_t& work_list) const;
+    virtual void refine_remove_subtree(ART& art, const ConcProgramAnalysis& analysis, CEx& cex,
+                                       work_list_t& work_list) const;
+    virtual void refine_restart_tree(ART& art, work_list_t& work_list) const;
+    virtual bool is_po_reduce_cycle_detected(const ART::ARTNode& node,
+                                             const ConcProgramAnalysis& analysis) const;
+    virtual void enforce_cycle_requirement(ART::ARTNode& node, ConcProgramAnalysis& analysis,
+                                           work_list_t& work_list) const;
+    virtual void fully_expand_node(ART::ARTNode& node, const ConcProgramAnalysis& analysis,
+                                   work_list_t& work_list) const;
+
+    // The interactions to expand at the node and the internal edges of its location.
+    void persistent_set(ART::ARTNode& node, interaction_list& out, edge_set_t& internal_edges) const;
+    // Every interaction of the model that interferes with the given one, itself included.
+    void interact_with_interaction(const BIPInteraction& interaction,
+                                   std::vector<BIPInteraction*>& out) const;
+
+    // Every choice of edges by which the interaction can leave the node's location: one list
+    // per choice of one edge on the port for each (port, component) pair, the message edge of
+    // a data-transfer connector first. Empty when some component does not offer its port.
+    std::vector<edge_list_t> interaction_edge_choices(const BIPInteraction& interaction,
+                                                      const ConcLoc& location) const;
+
+    double time_limit() const { return time_limit_; }
+    void set_time_limit(double seconds) { time_limit_ = seconds; }
+    std::int32_t refinement_heuristics() const { return refinement_heuristics_; }
+    void set_refinement_heuristics(std::int32_t heuristics) { refinement_heuristics_ = heuristics; }
+    bool por_enabled() const { return por_enabled_; }
+    void set_por_enabled(bool on) { por_enabled_ = on; }
+    bool sleep_sets_enabled() const { return sleep_sets_enabled_; }
+    void set_sleep_sets_enabled(bool on) { sleep_sets_enabled_ = on; }
+    bool guided_search() const { return guided_search_; }
+    void set_guided_search(bool on) { guided_search_ = on; }
+    const InteractionModel& model() const { return *model_; }
+    const BIPInterferenceRelation& interference() const { return *interference_; }
+    const ConcLazyAbsStat& lazy_abs_stat() const { return stat_; }
+
+private:
+    using interaction_cache_t =
+        std::unordered_map<const ConcLoc*, interaction_list*, HashConcLoc, EqConcLoc>;
+    using sleep_set_t = std::vector<const BIPInteraction*>;
+
+    // Makes the children of the node for the given interactions; true when one was made.
+    bool expand_interactions(ART::ARTNode& node, const interaction_list& interactions,
+                             const ConcProgramAnalysis& analysis, bool inherit_sleep_sets,
+                             std::vector<ART::ARTNode*>* made) const;
+    // The internal steps of the node: the joint initialisation step, and one step per other
+    // internal edge.
+    void expand_internal_edges(ART::ARTNode& node, const edge_set_t& internal_edges,
+                               const ConcProgramAnalysis& analysis) const;
+    // The state over the recorded edges of the step from the parent; counted as a transfer.
+    ConcAbstractState* recompute_state(const ART::ARTNode& parent, const ART::ARTNode& child,
+                                       const ConcProgramAnalysis& analysis) const;
+    ConcAbstractState* timed_transfer(const ConcAbstractState& state, edge_list_t& edges,
+                                      const ConcProgramAnalysis& analysis) const;
+    bool is_bottom(const ConcAbstractState& state, const ConcAbstractState& bottom,
+                   const ConcProgramAnalysis& analysis) const;
+    void mark_unmarked(ART::ARTNode& node) const;
+    void mark_stamped(ART::ARTNode& node, ART::ARTNode::Mark mark) const;
+
+    double time_limit_ = -1.0;
+    std::int32_t refinement_heuristics_ = 1;
+    const InteractionModel* model_;
+    const BIPInterferenceRelation* interference_;
+    bool por_enabled_ = false;
+    bool sleep_sets_enabled_ = false;
+    bool guided_search_ = false;
+    mutable interaction_cache_t enabling_set_cache_;
+    mutable interaction_cache_t reduced_set_cache;
+    mutable std::vector<ConcLoc*> cached_locations;
+    // The sleep set each node was last expanded with, by node id: with sleep sets filtering, a
+    // node covers another only when this set lies inside the other's.
+    mutable std::unordered_map<std::uint64_t, sleep_set_t> expansion_sleep_sets_;
+    mutable ConcLazyAbsStat stat_;
+};
+
+} // namespace tarnwick
+
+#endif
