@@ -8,6 +8,8 @@
 #include "src/frontend/ast_translation_unit.h"
 #include "src/frontend/parse_driver.h"
 #include "src/symexec/model_error.h"
+#include "src/symexec/transition.h"
+#include "src/symexec/transition_builder.h"
 #include "src/utils/logger.h"
 #include "src/utils/stat.h"
 #include "zentrov/utils/exception.h"
@@ -137,6 +139,25 @@ bool build_front_end(const std::string& path, const std::string& stem, bool dump
         dump_cfa_dot(file, tarnwick::cfa_dump_order(*front_end.interaction_model, front_end.cfas));
     }
     return true;
+}
+
+void build_every_transition(tarnwick::TransitionBuilder& builder, const FrontEnd& front_end) {
+    std::vector<const tarnwick::CFA*> automata;
+    for (const auto& interaction : front_end.interaction_model->interactions()) {
+        if (interaction != nullptr && interaction->cfa() != nullptr) {
+            automata.push_back(interaction->cfa());
+        }
+    }
+    for (const auto& cfa : front_end.cfas) {
+        automata.push_back(cfa.get());
+    }
+    for (const tarnwick::CFA* cfa : automata) {
+        for (const tarnwick::CFANode* node : cfa->nodes()) {
+            for (const tarnwick::CFAEdge* edge : node->out_edges()) {
+                std::unique_ptr<tarnwick::Transition>(builder.build_transition(*edge));
+            }
+        }
+    }
 }
 
 void print_stat_block(std::ostream& out, const std::string& title, const std::string& rule,

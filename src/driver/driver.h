@@ -19,6 +19,7 @@ class Environment;
 namespace tarnwick {
 class ASTTranslationUnit;
 class Scope;
+class TransitionBuilder;
 } // namespace tarnwick
 
 namespace vostrel {
@@ -66,6 +67,11 @@ struct FrontEnd {
 // as a "Main: " line. False after the failing step's line; what was built stays in `front_end`.
 bool build_front_end(const std::string& path, const std::string& stem, bool dump_cfa,
                      FrontEnd& front_end);
+
+// Builds the transition of every edge of the components' and the connectors' automata once, so
+// that an edge without a translation ends the run before the search, whichever edges the search
+// would take; the builder keeps them in its cache.
+void build_every_transition(tarnwick::TransitionBuilder& builder, const FrontEnd& front_end);
 
 // Writes the text into the dump file, truncating it. A file that cannot be opened is left out
 // with a warning on standard error; the run goes on.

@@ -1,5 +1,17 @@
 #include "src/orvanth4bip/program.h"
 
+#include "expression_api/manager.h"
+#include "src/analysis/undecided_answers.h"
+#include "src/bip_conc_analysis/art_with_kernel.h"
+#include "src/bip_conc_analysis/cex_with_kernel.h"
+#include "src/bip_conc_analysis/conc_pred_abs_state_with_kernel.h"
+#include "src/bip_conc_analysis/conc_pred_abs_with_kernel_analysis.h"
+#include "src/bip_conc_analysis/conc_pred_abs_with_kernel_transfer_relation.h"
+#include "src/bip_conc_analysis/lazy_abs_with_kernel.h"
+#include "src/bip_conc_analysis/pred_abs_refiner_with_kernel.h"
+#include "src/bip_kernel_new/bip_kernel_new.h"
+#include "src/cfa/cfa_transformer.h"
+#include "src/symexec/transition_builder.h"
 #include "src/utils/logger.h"
 #include "src/utils/sw_options.h"
 #include "src/utils/util.h"
@@ -8,13 +20,96 @@
 
 using vostrel::Logger;
 
-MainComponents::MainComponents() = default;
-MainComponents::~MainComponents() = default;
+namespace {
 
-void quit_gracefully(MainComponents& components) {
-    components.front_end.clear();
-    vostrel::Options::release_options();
+// Builds the analysis, runs the search and writes the reports (steps after the library start).
+void analyse(MainComponents& components, const vostrel::Options& options) {
+    std::vector<const tarnwick::CFA*> cfas;
+    for (const auto& cfa : components.front_end.cfas) {
+        cfas.push_back(cfa.get());
+    }
+    brannoc::Environment& environment = *components.environment;
+    std::unique_ptr<tarnwick::ConcPredAbsStateWithKernel> state(
+        create_init_state(cfas, environment));
+
+    components.transition_builder = std::make_unique<tarnwick::TransitionBuilder>(
+        environment, *components.front_end.scope);
+    build_every_transition(*components.transition_builder, components.front_end);
+
+    components.analysis =
+        std::make_unique<tarnwick::ConcPredAbsWithKernelAnalysis>(*components.transition_builder);
+    dynamic_cast<tarnwick::ConcPredAbsWithKernelTransferRelation&>(
+        *components.analysis->transfer_relation())
+        .set_default_kind(options.get_int_option("abstraction_type"));
+    init_precision(*components.analysis, *state);
+
+    components.cex_builder =
+        std::make_unique<tarnwick::CExWithKernelBuilder>(*components.transition_builder, 3);
+    components.refiner = std::make_unique<tarnwick::PredAbsRefinerWithKernel>(
+        *components.transition_builder, 0, options.get_int_option("system_precision_updating"),
+        1);
+
+    const bool por = options.get_bool_option("enable_POR");
+    if (por) {
+        Logger::log << "Main: Enable persistent set partial order reduction." << Logger::end;
+    }
+    const bool sleep = options.get_bool_option("enable_sleep_set");
+    if (sleep) {
+        Logger::log << "Main: Enable sleep set partial order reduction." << Logger::end;
+    }
+    components.kernel = std::make_unique<tarnwick::BIPKernelNew>(
+        components.front_end.interaction_model.get(),
+        components.front_end.interference_relation.get(), por, sleep);
+
+    auto engine = std::make_unique<tarnwick::ConcLazyAbsWithKernel>(
+        *components.cex_builder, *components.refiner, *components.kernel);
+    engine->set_refinement_heuristics(options.get_int_option("refinement_heuristics"));
+    engine->set_node_expansion_strategy(options.get_int_option("node_expansion_strategy"));
+    engine->set_interaction_execution(options.get_int_option("interaction_execution"));
+    engine->set_por_enabled(por);
+    tarnwick::ConcLazyAbsWithKernel& lazy_abstraction = *engine;
+    components.lazy_abstraction = std::move(engine);
+
+    Logger::log << "Main: Perform abstract reachability analysis." << Logger::end;
+    const double time_limit = options.get_float_option("time_limit");
+    if (time_limit >= 0.0) {
+        lazy_abstraction.set_time_limit(time_limit);
+    }
+
+    const double start = vostrel::get_cpu_time();
+    components.result.reset(lazy_abstraction.reach(*components.analysis, state.release()));
+    const double analysis_time = vostrel::get_cpu_time() - start;
+    tarnwick::ConcCEGARWithKernelResult& result = *components.result;
+    // A check the solver left open proves nothing.
+    if (result.status == tarnwick::ConcCEGARWithKernelResult::SAFE &&
+        tarnwick::undecided_answers() > 0) {
+        result.status = tarnwick::ConcCEGARWithKernelResult::UNKNOWN;
+        result.complete = false;
+    }
+
+    if (options.get_bool_option("dump_art") && result.art != nullptr) {
+        write_dump_file(components.file_stem + "_ART.dot",
+                        [&result](std::ostream& out) { result.art->build_dot(out); });
+    }
+    if (options.get_bool_option("dump_precision")) {
+        const std::string file = components.file_stem + ".prec";
+        Logger::log << "Main: Dump precision into file " << file << "." << Logger::end;
+        dump_precision(file, *components.analysis);
+    }
+
+    std::cout << std::endl << "Analysis time: " << analysis_time << std::endl << std::endl
+              << std::endl;
+    print_stat(std::cout, components.result.get(), components.lazy_abstraction.get(),
+               components.analysis.get(), components.transition_builder.get());
+    if (result.status == tarnwick::ConcCEGARWithKernelResult::NOT_SAFE && result.cex != nullptr) {
+        std::cout << std::endl << "Counter-example path: " << std::endl;
+        // Read and, as the option says, without effect on the path printed.
+        (void)options.get_bool_option("print_values");
+        std::cout << *result.cex << std::endl;
+    }
 }
+
+} // namespace
 
 int main(int argc, char** argv) {
     MainComponents components;
@@ -47,7 +142,18 @@ int main(int argc, char** argv) {
         quit_gracefully(components);
         return -1;
     }
+    // Every control location but the entry gets a wait location; the drawing shows the
+    // automata before.
+    tarnwick::CFATransformer().transform_cfa(components.front_end.cfas);
 
+    brannoc::Manager::initialize();
+    components.manager_initialized = true;
+    components.environment = brannoc::Manager::environment();
+    if (!run_reporting_errors(components.environment,
+                              [&components, &options] { analyse(components, options); })) {
+        quit_gracefully(components);
+        return -1;
+    }
     quit_gracefully(components);
     return 0;
 }
