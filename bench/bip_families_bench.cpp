@@ -52,8 +52,7 @@ std::string philosophers(int n, bool two_targets) {
     for (int i = 0; i < n; ++i) {
         const int r = (i + 1) % n;
         m << "    connector Take_t left" << i << "(p" << i << ".take_left, f" << i << ".take)\n"
-          << "    connector Take_t right" << i << "(p" << i << ".take_right, f" << r
-          << ".take)\n"
+          << "    connector Take_t right" << i << "(p" << i << ".take_right, f" << r << ".take)\n"
           << "    connector Put_t put" << i << "(p" << i << ".put, f" << i << ".release, f" << r
           << ".release)\n";
     }
@@ -80,7 +79,8 @@ std::string ring(int n, bool two_targets) {
         m << "    connector Pass_t pass" << i << "(n" << i << ".send, n" << (i + 1) % n
           << ".receive)\n";
     }
-    m << "  end\nend\n" << (two_targets ? "BIPTARGET (n0.crit, n1.crit)\n" : "BIPTARGET (n1.crit)\n");
+    m << "  end\nend\n"
+      << (two_targets ? "BIPTARGET (n0.crit, n1.crit)\n" : "BIPTARGET (n1.crit)\n");
     return m.str();
 }
 
@@ -159,7 +159,9 @@ std::vector<int> parse_sizes(const std::string& text) {
     return sizes;
 }
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+std::string quoted(const std::string& text) {
+    return "'" + text + "'";
+}
 
 } // namespace
 
@@ -208,24 +210,25 @@ int main(int argc, char** argv) {
     };
     const std::vector<Program> programs = {
         {"orvanth4bip", ORVANTH4BIP_PATH, {"", "--enable_POR", "--enable_POR --enable_sleep_set"}},
-        {"tarnwick2", TARNWICK2_PATH, {"", "--enable_POR", "--enable_sleep_set",
-                                       "--enable_POR --enable_sleep_set"}},
+        {"tarnwick2",
+         TARNWICK2_PATH,
+         {"", "--enable_POR", "--enable_sleep_set", "--enable_POR --enable_sleep_set"}},
     };
 
     std::cout << std::left << std::setw(13) << "family" << std::setw(4) << "N" << std::setw(6)
               << "target" << std::setw(11) << "states" << std::setw(12) << "program"
               << std::setw(30) << "reduction" << std::setw(11) << "verdict" << std::setw(10)
-              << "ART size" << std::setw(10) << "created" << "time (s)\n";
+              << "ART size" << std::setw(10) << "created"
+              << "time (s)\n";
     for (const std::string family : {"philosophers", "ring", "prodcons"}) {
         if (families.find(family) == std::string::npos) {
             continue;
         }
         for (const int n : sizes) {
             for (const bool two : {true, false}) {
-                const std::string model =
-                    family == "philosophers" ? philosophers(n, two)
-                    : family == "ring"       ? ring(n, two)
-                                             : prodcons(n, two);
+                const std::string model = family == "philosophers" ? philosophers(n, two)
+                                          : family == "ring"       ? ring(n, two)
+                                                                   : prodcons(n, two);
                 const std::string file = directory + "/" + family + "_" + std::to_string(n) +
                                          (two ? "_two" : "_one") + ".bip";
                 std::ofstream(file) << model;
@@ -247,15 +250,14 @@ int main(int argc, char** argv) {
                     for (const std::string& reduction : program.reductions) {
                         const Outcome outcome =
                             run(quoted(program.path) + " --verbosity_level=-2 --time_limit=" +
-                                std::to_string(time_limit) + " " + reduction + " " +
-                                quoted(file));
+                                std::to_string(time_limit) + " " + reduction + " " + quoted(file));
                         std::cout << std::setw(13) << family << std::setw(4) << n << std::setw(6)
                                   << (two ? "two" : "one") << std::setw(11) << states
                                   << std::setw(12) << program.name << std::setw(30)
                                   << (reduction.empty() ? "none" : reduction) << std::setw(11)
-                                  << (outcome.status == 0 ? figure(outcome.out, "Status")
-                                                          : "status " +
-                                                                std::to_string(outcome.status))
+                                  << (outcome.status == 0
+                                          ? figure(outcome.out, "Status")
+                                          : "status " + std::to_string(outcome.status))
                                   << std::setw(10) << figure(outcome.out, "ART size")
                                   << std::setw(10)
                                   << figure(outcome.out, "Total number of nodes being created")

@@ -51,8 +51,8 @@ bool write_dump_file(const std::string& file, const std::function<void(std::ostr
 }
 
 bool dump_cfa_dot(const std::string& file, const std::vector<const tarnwick::CFA*>& automata) {
-    return write_dump_file(file,
-                           [&automata](std::ostream& out) { tarnwick::write_cfa_dot(out, automata); });
+    return write_dump_file(
+        file, [&automata](std::ostream& out) { tarnwick::write_cfa_dot(out, automata); });
 }
 
 void print_version(std::ostream& out) {
@@ -72,7 +72,9 @@ std::string file_stem_of(const std::string& path) {
 
 FrontEnd::FrontEnd() = default;
 
-FrontEnd::~FrontEnd() { clear(); }
+FrontEnd::~FrontEnd() {
+    clear();
+}
 
 void FrontEnd::clear() {
     cfas.clear();

@@ -32,8 +32,8 @@ void analyse(MainComponents& components, const vostrel::Options& options) {
     std::unique_ptr<tarnwick::ConcPredAbsStateWithKernel> state(
         create_init_state(cfas, environment));
 
-    components.transition_builder = std::make_unique<tarnwick::TransitionBuilder>(
-        environment, *components.front_end.scope);
+    components.transition_builder =
+        std::make_unique<tarnwick::TransitionBuilder>(environment, *components.front_end.scope);
     build_every_transition(*components.transition_builder, components.front_end);
 
     components.analysis =
@@ -46,8 +46,7 @@ void analyse(MainComponents& components, const vostrel::Options& options) {
     components.cex_builder =
         std::make_unique<tarnwick::CExWithKernelBuilder>(*components.transition_builder, 3);
     components.refiner = std::make_unique<tarnwick::PredAbsRefinerWithKernel>(
-        *components.transition_builder, 0, options.get_int_option("system_precision_updating"),
-        1);
+        *components.transition_builder, 0, options.get_int_option("system_precision_updating"), 1);
 
     const bool por = options.get_bool_option("enable_POR");
     if (por) {
@@ -97,7 +96,9 @@ void analyse(MainComponents& components, const vostrel::Options& options) {
         dump_precision(file, *components.analysis);
     }
 
-    std::cout << std::endl << "Analysis time: " << analysis_time << std::endl << std::endl
+    std::cout << std::endl
+              << "Analysis time: " << analysis_time << std::endl
+              << std::endl
               << std::endl;
     print_stat(std::cout, components.result.get(), components.lazy_abstraction.get(),
                components.analysis.get(), components.transition_builder.get());

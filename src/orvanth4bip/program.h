@@ -60,7 +60,8 @@ tarnwick::ConcPredAbsStateWithKernel* create_init_state(std::vector<const tarnwi
 void init_precision(tarnwick::ConcPredAbsWithKernelAnalysis& analysis,
                     const tarnwick::ConcPredAbsStateWithKernel& state);
 
-void dump_precision(const std::string& file, const tarnwick::ConcPredAbsWithKernelAnalysis& analysis);
+void dump_precision(const std::string& file,
+                    const tarnwick::ConcPredAbsWithKernelAnalysis& analysis);
 
 // The statistics blocks; the transition builder is the one the engine's counterexample builder
 // works with.

@@ -34,9 +34,9 @@ tarnwick::ConcPredAbsStateWithKernel* create_init_state(std::vector<const tarnwi
             continue;
         }
         const tarnwick::Symbol& component = *tarnwick::Symbol::symbol(cfa->name());
-        state->add_thread_state(component,
-                                new tarnwick::PredAbsState(cfa->entry(),
-                                                           builder.bdd_expression_true(environment)));
+        state->add_thread_state(
+            component,
+            new tarnwick::PredAbsState(cfa->entry(), builder.bdd_expression_true(environment)));
         kernel_state->update_thread_state(
             component, new tarnwick::BIPThreadState(tarnwick::BIPThreadState::RUNNABLE));
     }

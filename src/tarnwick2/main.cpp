@@ -21,9 +21,13 @@ using vostrel::Logger;
 namespace {
 
 // The transition methods that have a transition builder in this program.
-bool has_transition_builder(int method) { return method == 0 || method == 1; }
+bool has_transition_builder(int method) {
+    return method == 0 || method == 1;
+}
 
-const char* transition_method_name(int method) { return method == 3 ? "SSA" : "LocalSSA"; }
+const char* transition_method_name(int method) {
+    return method == 3 ? "SSA" : "LocalSSA";
+}
 
 // Builds the analysis, runs the search and writes the reports (steps after the front end).
 void analyse(MainComponents& components, const vostrel::Options& options) {
@@ -36,8 +40,8 @@ void analyse(MainComponents& components, const vostrel::Options& options) {
     std::unique_ptr<tarnwick::ConcPredAbsState> state_owner(initial_state);
 
     // Simple and Compact share the one transition builder.
-    components.transition_builder = std::make_unique<tarnwick::TransitionBuilder>(
-        environment, *components.front_end.scope);
+    components.transition_builder =
+        std::make_unique<tarnwick::TransitionBuilder>(environment, *components.front_end.scope);
     build_every_transition(*components.transition_builder, components.front_end);
 
     components.analysis =
@@ -49,8 +53,7 @@ void analyse(MainComponents& components, const vostrel::Options& options) {
     components.cex_builder =
         std::make_unique<tarnwick::CExBuilder>(*components.transition_builder, 3);
     components.refiner = std::make_unique<tarnwick::PredAbsRefiner>(
-        *components.transition_builder, 0, options.get_int_option("system_precision_updating"),
-        1);
+        *components.transition_builder, 0, options.get_int_option("system_precision_updating"), 1);
 
     components.engine = std::make_unique<tarnwick::ConcLazyAbs>(
         *components.cex_builder, *components.refiner, *components.front_end.interaction_model,
@@ -97,7 +100,9 @@ void analyse(MainComponents& components, const vostrel::Options& options) {
         dump_precision(file, *components.analysis);
     }
 
-    std::cout << std::endl << "Analysis time: " << analysis_time << std::endl << std::endl
+    std::cout << std::endl
+              << "Analysis time: " << analysis_time << std::endl
+              << std::endl
               << std::endl;
     print_stat(std::cout, components.result.get(), components.engine.get(),
                components.analysis.get());

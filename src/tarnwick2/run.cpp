@@ -30,9 +30,9 @@ tarnwick::ConcPredAbsState* create_init_state(std::vector<const tarnwick::CFA*> 
             continue;
         }
         const tarnwick::Symbol& component = *tarnwick::Symbol::symbol(cfa->name());
-        state->add_thread_state(component,
-                                new tarnwick::PredAbsState(cfa->entry(),
-                                                           builder.bdd_expression_true(environment)));
+        state->add_thread_state(
+            component,
+            new tarnwick::PredAbsState(cfa->entry(), builder.bdd_expression_true(environment)));
     }
     state->set_global_state(
         new tarnwick::AbstractDataState(builder.bdd_expression_true(environment)));
@@ -58,7 +58,8 @@ void dump_precision(const std::string& file, const tarnwick::ConcPredAbsAnalysis
 }
 
 void print_stat(std::ostream& out, const tarnwick::ConcCEGARResult* result,
-                const tarnwick::ConcLazyAbs* engine, const tarnwick::ConcPredAbsAnalysis* analysis) {
+                const tarnwick::ConcLazyAbs* engine,
+                const tarnwick::ConcPredAbsAnalysis* analysis) {
     if (result != nullptr) {
         out << "Analysis result: " << std::endl << "---------------  " << std::endl << *result;
         out << "\n\n" << std::flush;

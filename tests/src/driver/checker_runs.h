@@ -26,10 +26,10 @@
 namespace checker_runs {
 
 struct Run {
-    std::string program;               // path of the executable
-    std::string name;                  // its argv[0]
+    std::string program; // path of the executable
+    std::string name;    // its argv[0]
     std::vector<std::string> arguments;
-    std::string directory;             // working directory; empty: the test's own
+    std::string directory; // working directory; empty: the test's own
 };
 
 // "name arg1 arg2 ..." for messages.
@@ -139,7 +139,9 @@ inline std::string figure(const std::string& out, const std::string& label) {
 }
 
 // "Safe.", "Not safe.", "Unknown." (from "Status : "), or empty when no verdict was printed.
-inline std::string verdict(const std::string& out) { return figure(out, "Status"); }
+inline std::string verdict(const std::string& out) {
+    return figure(out, "Status");
+}
 
 // One step of a printed counterexample: the label text and the locations after it.
 struct PrintedStep {
@@ -231,10 +233,9 @@ explorer_steps(const PrintedPath& path, const std::set<std::string>& connectors,
         }
         if (!kernel) {
             if (printed.label == "BIP_Internal_Interaction") {
-                steps.push_back(changes.size() == 1
-                                    ? Step::internal(changes[0].component, changes[0].from,
-                                                     changes[0].to)
-                                    : Step::internal(""));
+                steps.push_back(changes.size() == 1 ? Step::internal(changes[0].component,
+                                                                     changes[0].from, changes[0].to)
+                                                    : Step::internal(""));
                 if (changes.size() > 1) {
                     ADD_FAILURE() << "an internal step moves " << changes.size() << " components";
                 }

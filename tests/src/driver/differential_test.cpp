@@ -78,10 +78,10 @@ std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
         const Program& program = programs()[p];
         const auto add = [&](std::size_t r, std::size_t o, std::size_t h, std::size_t v,
                              const std::string& abstraction) {
-            jobs.push_back(Job{name, p,
-                               Run{program.path, program.name,
-                                   arguments(r, o, h, program.variants[v], abstraction, file),
-                                   ""}});
+            jobs.push_back(
+                Job{name, p,
+                    Run{program.path, program.name,
+                        arguments(r, o, h, program.variants[v], abstraction, file), ""}});
         };
         if (small_models.count(name) != 0) {
             for (std::size_t r = 0; r < reductions.size(); ++r) {

@@ -106,8 +106,8 @@ TEST(Reports, TreeFiguresAndDumpFiles) {
             files.push_back(entry.path().filename().string());
         }
         std::sort(files.begin(), files.end());
-        EXPECT_EQ(files, (std::vector<std::string>{model + ".dot", model + ".prec",
-                                                   model + "_ART.dot"}));
+        EXPECT_EQ(files,
+                  (std::vector<std::string>{model + ".dot", model + ".prec", model + "_ART.dot"}));
         const std::string art = read_text_file(directories[i] + "/" + model + "_ART.dot");
         EXPECT_EQ(art.rfind("digraph ART { \n", 0), 0u) << art.substr(0, 40);
         std::size_t nodes = 0;
@@ -133,7 +133,9 @@ TEST(Reports, CfaDrawingOfBothPrograms) {
     std::vector<Run> runs;
     for (const Program& program : programs) {
         fs::create_directory(scratch.path() + "/" + program.name);
-        runs.push_back({program.path, program.name, {"--dump_cfa", model},
+        runs.push_back({program.path,
+                        program.name,
+                        {"--dump_cfa", model},
                         scratch.path() + "/" + program.name});
     }
     const auto outcomes = run_all(runs);
@@ -154,11 +156,11 @@ TEST(Reports, UnwritableDumpFilesAreLeftOutWithAWarning) {
         for (const std::string blocked : {".dot", "_ART.dot", ".prec"}) {
             fs::create_directories(directory + "/handshake_unsafe.bip" + blocked);
         }
-        runs.push_back({program.path,
-                        program.name,
-                        {"--dump_cfa", "--dump_art", "--dump_precision",
-                         models_dir + "/handshake_unsafe.bip"},
-                        directory});
+        runs.push_back(
+            {program.path,
+             program.name,
+             {"--dump_cfa", "--dump_art", "--dump_precision", models_dir + "/handshake_unsafe.bip"},
+             directory});
     }
     const auto outcomes = run_all(runs);
     for (std::size_t i = 0; i < runs.size(); ++i) {
