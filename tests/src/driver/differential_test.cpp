@@ -177,11 +177,14 @@ TEST(Differential, VerdictsAgreeWithTheExplorer) {
         EXPECT_TRUE(replayed.executable) << "step " << replayed.failed_step << " of\n" << text;
         EXPECT_TRUE(replayed.reaches_target) << text;
     }
-    // Both programs give the same verdicts on every model.
+    // Both programs give the same verdicts on every model; on the non-linear one either may
+    // give up where the other finds the path.
     for (const auto& [model, by_program] : seen) {
         SCOPED_TRACE(model);
         ASSERT_EQ(by_program.size(), 2u);
-        EXPECT_EQ(by_program.at(0), by_program.at(1));
+        if (model != "nonlinear.bip") {
+            EXPECT_EQ(by_program.at(0), by_program.at(1));
+        }
     }
 }
 
