@@ -153,10 +153,10 @@ AbstractState* PredAbsTransferRelation::transfer(const AbstractState& state,
         successor.reset(cached->clone());
         ++stat_.cache_hits;
     } else {
-        PredAbsTransferUtil::pred_map_t out_pre;
-        PredAbsTransferUtil::pred_map_t out_post;
-        ExpressionPtr formula(
-            util.abstracted_transition_and_predicates(*transition, pre, post, out_pre, out_post));
+        OwnedPredMap out_pre;
+        OwnedPredMap out_post;
+        ExpressionPtr formula(util.abstracted_transition_and_predicates(*transition, pre, post,
+                                                                        out_pre.map, out_post.map));
         stat_.record_reduction(util.predicate_reduction());
         transition.reset();
         pre.clear();
@@ -174,10 +174,9 @@ AbstractState* PredAbsTransferRelation::transfer(const AbstractState& state,
         }
         std::unique_ptr<brannoc::Abstractor> engine = make_abstractor(type);
         const double start = vostrel::get_cpu_time();
-        successor.reset(util.do_abstract_post(*engine, region, out_pre, *formula, out_post));
+        successor.reset(
+            util.do_abstract_post(*engine, region, out_pre.map, *formula, out_post.map));
         const double elapsed = vostrel::get_cpu_time() - start;
-        PredAbsTransferUtil::clean_predicates(out_pre);
-        PredAbsTransferUtil::clean_predicates(out_post);
         assert(successor != nullptr && "succ_expr != 0");
         stat_.posts.record(elapsed);
         cache_.insert(key.release(), successor->clone());

@@ -18,7 +18,6 @@ class Environment;
 namespace tarnwick {
 
 class PredAbsAnalysis;
-class Transition;
 class TransitionBuilder;
 
 class PredAbsTransferRelationStat : public vostrel::Stat {
@@ -62,12 +61,6 @@ public:
     std::size_t cache_size() const { return cache_.size(); }
 
 private:
-    // The successor region of a cache miss, owned by the caller.
-    brannoc::Expression* compute_post(const brannoc::Expression& region,
-                                      const Transition& transition,
-                                      const PredAbsTransferUtil::pred_map_t& pre,
-                                      const PredAbsTransferUtil::pred_map_t& post) const;
-
     TransitionBuilder& builder_;
     std::int32_t abstraction_type_ = 0;
     mutable AbstractPostCache cache_;

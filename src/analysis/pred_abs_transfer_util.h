@@ -107,6 +107,16 @@ private:
     double predicate_reduction_ = 0;
 };
 
+// A predicate map that owns its entries and frees them when it goes.
+struct OwnedPredMap {
+    OwnedPredMap() = default;
+    OwnedPredMap(const OwnedPredMap&) = delete;
+    OwnedPredMap& operator=(const OwnedPredMap&) = delete;
+    ~OwnedPredMap() { PredAbsTransferUtil::clean_predicates(map); }
+
+    PredAbsTransferUtil::pred_map_t map;
+};
+
 } // namespace tarnwick
 
 #endif
