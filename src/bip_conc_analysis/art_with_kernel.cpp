@@ -26,7 +26,9 @@ std::string port_name(const CFAEdge& edge) {
 
 Label::Label() : id(fresh_id++) {}
 
-Label::~Label() { delete edges; }
+Label::~Label() {
+    delete edges;
+}
 
 std::string Label::to_string() const {
     if (edge != nullptr) {
@@ -134,7 +136,9 @@ std::string location_text(const ConcAbstractState* state) {
 } // namespace
 
 void ARTWithKernel::ARTNode::build_dot_node(std::ostream& out) const {
-    out << id_ << " [ shape=" << "circle" << ", label=\"" << location_text(state_) << "\" ];";
+    out << id_ << " [ shape="
+        << "circle"
+        << ", label=\"" << location_text(state_) << "\" ];";
     for (const auto& entry : children_) {
         const ARTNode& child = *entry.second;
         child.build_dot_node(out);
@@ -228,7 +232,9 @@ void ARTWithKernel::remove_from_work_lists(const ARTNode& node) {
 }
 
 std::ostream& ARTWithKernel::build_dot(std::ostream& out) const {
-    out << "digraph " << "ART" << " { " << std::endl;
+    out << "digraph "
+        << "ART"
+        << " { " << std::endl;
     if (root_ != nullptr) {
         root_->build_dot_node(out);
     }

@@ -26,8 +26,7 @@ void CExWithKernelBuilderStat::print(std::ostream& out) const {
     out << "  Number of constraint solving : " << solving << std::endl;
     out << "  Total time for constraint solving : " << solving_time << "s" << std::endl;
     out << "  Average time for constraint solving : "
-        << (solving == 0 ? 0.0 : solving_time / static_cast<double>(solving)) << "s"
-        << std::endl;
+        << (solving == 0 ? 0.0 : solving_time / static_cast<double>(solving)) << "s" << std::endl;
 }
 
 CExWithKernelBuilder::CExWithKernelBuilder(TransitionBuilder& transition_builder,
@@ -66,7 +65,9 @@ namespace {
 
 using ExprPtr = std::unique_ptr<brannoc::Expression>;
 
-const brannoc::ExpressionBuilder& builder() { return brannoc::ExpressionBuilder::get_instance(); }
+const brannoc::ExpressionBuilder& builder() {
+    return brannoc::ExpressionBuilder::get_instance();
+}
 
 ExprPtr conjoin(brannoc::Environment& env, const brannoc::Expression& a,
                 const brannoc::Expression* b) {
@@ -95,7 +96,7 @@ ExprPtr step_formula(brannoc::Environment& env, TransitionBuilder& transitions,
     }
     std::unique_ptr<Transition> single(transitions.build_transition(*label.edge));
     std::unique_ptr<Transition> joint(transitions.build_transition(*label.edges));
-    ExprPtr guards = single->guard() != nullptr ? conjoin(env, *single->guard(), joint->guard())
+    ExprPtr guards = single->guard() != nullptr  ? conjoin(env, *single->guard(), joint->guard())
                      : joint->guard() != nullptr ? ExprPtr(joint->guard()->clone())
                                                  : nullptr;
     return conjoin(env, *single->formula(), guards.get());
@@ -130,9 +131,9 @@ CExWithKernel* CExWithKernelBuilder::build_noinc_cex(ARTWithKernel::ARTNode& nod
         ExprPtr timed(eb.expression_timed(env, *step, i));
         formula = conjoin(env, *formula, timed.get());
 
-        const PathUtilWithKernel::symbols_t* dom_syms =
-            static_cast<std::size_t>(i) < domains.size() ? domains[static_cast<std::size_t>(i)]
-                                                         : nullptr;
+        const PathUtilWithKernel::symbols_t* dom_syms = static_cast<std::size_t>(i) < domains.size()
+                                                            ? domains[static_cast<std::size_t>(i)]
+                                                            : nullptr;
         assert(dom_syms != nullptr && "dom_syms != 0");
         // Keep across this step what a later step reads and an earlier step wrote.
         for (const Symbol* variable : later) {

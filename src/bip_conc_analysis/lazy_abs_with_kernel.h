@@ -11,7 +11,6 @@ namespace tarnwick {
 
 class BIPKernelNew;
 class BIPKernelStateNew;
-class CFAEdge;
 class Symbol;
 
 class ConcLazyAbsWithKernelStat : public ConcCEGARWithKernelStat {
@@ -84,12 +83,6 @@ public:
     // The first runnable thread in thread-set order, or null.
     const Symbol* find_running_thread(const BIPKernelStateNew& kernel_state) const;
 
-    // The edges the thread may take at the node: the wait edge; the initialisation edge; the
-    // edges on the thread's port in the running interaction (an internal transition, which
-    // has no port, is taken when the interaction gives the thread the empty port).
-    std::vector<const CFAEdge*> step_edges(const ARTWithKernel::ARTNode& node,
-                                           const Symbol& thread) const;
-
     double time_limit() const { return time_limit_; }
     void set_time_limit(double seconds) { time_limit_ = seconds; }
     std::int32_t refinement_heuristics() const { return refinement_heuristics_; }
@@ -101,6 +94,11 @@ public:
     BIPKernelNew& kernel() const { return *kernel_; }
 
 private:
+    // The successor's state recomputed from its parent's present state over the label.
+    ConcAbstractState* recompute(const ARTWithKernel::ARTNode& parent,
+                                 const ARTWithKernel::ARTNode& successor, const Label& label,
+                                 const ConcProgramAnalysis& analysis) const;
+
     double time_limit_ = -1.0;
     std::int32_t refinement_heuristics_ = REMOVE_SUBTREE;
     std::int32_t interaction_execution_ = SERIALIZATION;

@@ -1,0 +1,718 @@
+#include "src/bip_conc_analysis/lazy_abs_with_kernel.h"
+
+#include <cassert>
+#include <memory>
+#include <ostream>
+
+#include "src/analysis/conc_program_analysis.h"
+#include "src/analysis/undecided_answers.h"
+#include "src/bip_conc_analysis/cex_with_kernel.h"
+#include "src/bip_conc_analysis/conc_pred_abs_state_with_kernel.h"
+#include "src/bip_kernel_new/bip_kernel_new.h"
+#include "src/bip_kernel_new/bip_kernel_state_new.h"
+#include "src/cfa/cfa.h"
+#include "src/cfa/interaction.h"
+#include "src/utils/logger.h"
+#include "src/utils/util.h"
+
+namespace tarnwick {
+
+using vostrel::Logger;
+using ARTNode = ARTWithKernel::ARTNode;
+using edge_list_t = std::vector<const CFAEdge*>;
+
+void ConcLazyAbsWithKernelStat::reset() {
+    refinement_count = 0;
+    refinement_time = 0.0;
+    cex_count = 0;
+    cex_time = 0.0;
+    transfer_count = 0;
+    transfer_time = 0.0;
+    scheduler_count = 0;
+    scheduler_time = 0.0;
+}
+
+namespace {
+
+double average(double total, std::uint64_t count) {
+    return count == 0 ? 0.0 : total / static_cast<double>(count);
+}
+
+} // namespace
+
+void ConcLazyAbsWithKernelStat::print(std::ostream& out) const {
+    out << "Lazy Abstraction with (or without) POR : " << std::endl;
+    out << "  Transfer : " << std::endl;
+    out << "    Number of transfers : " << transfer_count << std::endl;
+    out << "    Total time for transfers : " << transfer_time << "s" << std::endl;
+    out << "    Average time for transfer : " << average(transfer_time, transfer_count) << "s"
+        << std::endl;
+    out << "  Counter-example (cex) building : " << std::endl;
+    out << "    Number of cex building : " << cex_count << std::endl;
+    out << "    Total time for cex building : " << cex_time << "s" << std::endl;
+    out << "    Average time for cex building : " << average(cex_time, cex_count) << "s"
+        << std::endl;
+    out << "  Refinments : " << std::endl;
+    out << "    Number of refinements : " << refinement_count << std::endl;
+    out << "    Total time for refinements : " << refinement_time << "s" << std::endl;
+    out << "    Average time for refinements : " << average(refinement_time, refinement_count)
+        << "s" << std::endl;
+    out << "  Scheduler Computation: " << std::endl;
+    out << "    Number of Scheduler computation: " << scheduler_count << std::endl;
+    out << "    Total time for scheduler computation: " << scheduler_time << "s" << std::endl;
+    out << "    Average time for computation: " << average(scheduler_time, scheduler_count) << "s"
+        << std::endl;
+}
+
+namespace {
+
+// Adds the CPU time of its lifetime and one call to a pair of statistics.
+class Timed {
+public:
+    Timed(std::uint64_t& count, double& time)
+        : count_(count), time_(time), started_(vostrel::get_cpu_time()) {}
+    ~Timed() {
+        count_ += 1;
+        time_ += vostrel::get_cpu_time() - started_;
+    }
+    Timed(const Timed&) = delete;
+    Timed& operator=(const Timed&) = delete;
+
+private:
+    std::uint64_t& count_;
+    double& time_;
+    double started_;
+};
+
+const ConcPredAbsStateWithKernel& kernel_state_of(const ARTNode& node) {
+    const auto* state_with_kernel = dynamic_cast<const ConcPredAbsStateWithKernel*>(node.state());
+    assert(state_with_kernel != nullptr && "state_with_kernel != 0");
+    assert(state_with_kernel->kernel_state() != nullptr && "kernel_state != 0");
+    return *state_with_kernel;
+}
+
+// The message edge of an interaction whose connector transfers data (a connector automaton of
+// two locations); null for other interactions.
+const CFAEdge* message_edge(const BIPInteraction* interaction) {
+    if (interaction == nullptr || interaction->cfa() == nullptr ||
+        interaction->cfa()->nodes().size() != 2) {
+        return nullptr;
+    }
+    const CFANode& entry_node = *interaction->cfa()->entry();
+    assert(entry_node.out_degree() == 1 && "entry_node.out_degree() == 1");
+    const CFAEdge* entry_edge =
+        entry_node.out_edges().empty() ? nullptr : *entry_node.out_edges().begin();
+    assert(entry_edge != nullptr && "entry_edge != 0");
+    return entry_edge;
+}
+
+std::string port_text(const CFAEdge& edge) {
+    const ASTIdExpression* port = edge.port();
+    return port != nullptr && port->name() != nullptr ? port->name()->name() : std::string();
+}
+
+std::string location_text(const ARTNode& node) {
+    const ConcLoc* location = ARTWithKernel::location_of(node.state());
+    return location != nullptr ? location->to_string() : std::string();
+}
+
+void log_added(const ARTNode& child) {
+    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Added ART node " << child.id()
+                << " into the worklist." << Logger::end;
+}
+
+// Every choice of one edge from each non-empty list, in list order: one list per thread, the
+// thread's alternatives.
+std::vector<edge_list_t> combinations(const std::vector<edge_list_t>& choices) {
+    std::vector<edge_list_t> result(1);
+    for (const edge_list_t& alternatives : choices) {
+        if (alternatives.empty()) {
+            continue;
+        }
+        std::vector<edge_list_t> extended;
+        for (const edge_list_t& prefix : result) {
+            for (const CFAEdge* edge : alternatives) {
+                extended.push_back(prefix);
+                extended.back().push_back(edge);
+            }
+        }
+        result.swap(extended);
+    }
+    return result;
+}
+
+} // namespace
+
+ConcLazyAbsWithKernel::ConcLazyAbsWithKernel(CExWithKernelBuilder& cex_builder,
+                                             RefinerWithKernel& refiner, BIPKernelNew& kernel)
+    : ConcLazyCEGARWithKernel(cex_builder, refiner), kernel_(&kernel) {}
+
+const Symbol*
+ConcLazyAbsWithKernel::find_running_thread(const BIPKernelStateNew& kernel_state) const {
+    for (const Symbol* thread : kernel_state.threads()) {
+        const BIPThreadState* thread_val = kernel_state.get_thread_state(*thread);
+        assert(thread_val != nullptr && "thread_val != 0");
+        if (thread_val != nullptr && thread_val->status == 1) {
+            return thread;
+        }
+    }
+    return nullptr;
+}
+
+ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& analysis,
+                                                        ConcAbstractState* initial_state) const {
+    std::int32_t heuristics = refinement_heuristics_;
+    const double start = vostrel::get_cpu_time();
+    stat_.reset();
+    const std::uint64_t undecided_at_start = undecided_answers();
+
+    auto* art = new ARTWithKernel();
+    ARTNode* root = art->create_node(initial_state);
+    art->set_root(root);
+    auto* result = new ConcCEGARWithKernelResult();
+    result->art = art;
+    assert(root->mark() == ARTNode::UNMARKED && "root.mark() == ARTWithKernel::ARTNode::UNMARKED");
+
+    auto* work_list = new work_list_t();
+    art->register_work_list(work_list);
+    work_list->push_back(root);
+
+    auto give_up = [&](CExWithKernel* cex) {
+        result->complete = false;
+        work_list->clear();
+        if (cex != nullptr) {
+            delete result->cex;
+            result->cex = cex;
+        }
+        return result;
+    };
+
+    while (!work_list->empty()) {
+        if (time_limit_ >= 0 && vostrel::get_cpu_time() - start > time_limit_) {
+            Logger::log << "KernelMixedLazyAbs: Timeout." << Logger::end;
+            return give_up(nullptr);
+        }
+        ARTNode* node = choose_node(*work_list);
+        assert(node != nullptr && "node != 0");
+        const ConcPredAbsStateWithKernel& state = kernel_state_of(*node);
+
+        if (analysis.error_condition()->is_error(state) &&
+            find_running_thread(*state.kernel_state()) == nullptr) {
+            Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Build a counter example."
+                        << Logger::end;
+            CExWithKernel* cex;
+            {
+                Timed timed(stat_.cex_count, stat_.cex_time);
+                cex = build_counter_example(*node);
+            }
+            if (cex->status() == CExWithKernel::UNDECIDED) {
+                // Neither a proof of the path nor of its infeasibility.
+                Logger::log << Logger::level(1)
+                            << "KernelMixedLazyAbs: Feasibility of the counter example is "
+                               "undecided."
+                            << Logger::end;
+                return give_up(cex);
+            }
+            if (cex->status() != CExWithKernel::SPURIOUS) {
+                Logger::log << Logger::level(1)
+                            << "KernelMixedLazyAbs: Counter-example is concrete (not spurious)."
+                            << Logger::end;
+                result->status = ConcCEGARWithKernelResult::NOT_SAFE;
+                work_list->clear();
+                delete result->cex;
+                result->cex = cex;
+                return result;
+            }
+            Logger::log << Logger::level(1)
+                        << "KernelMixedLazyAbs: Counter example is abstract (spurious)."
+                        << Logger::end;
+            Logger::log << Logger::level(3) << "KernelMixedLazyAbs: Print counter-example \n"
+                        << *cex << Logger::end;
+            Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Do refinement." << Logger::end;
+            bool ok;
+            {
+                Timed timed(stat_.refinement_count, stat_.refinement_time);
+                ok = do_refinement(analysis, *cex);
+            }
+            if (ok) {
+                Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refinement succeeds"
+                            << Logger::end;
+                Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refine ART." << Logger::end;
+            } else {
+                Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refinement fails."
+                            << Logger::end;
+                if (heuristics == RESTART_TREE) {
+                    Logger::log << Logger::level(1)
+                                << "KernelMixedLazyAbs: Quit due to failed refinement."
+                                << Logger::end;
+                    return give_up(cex);
+                }
+                Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refine ART." << Logger::end;
+                heuristics = RESTART_TREE;
+            }
+            refine_art(*art, ARTRefinement{heuristics}, analysis, *cex, *work_list);
+            delete cex;
+            continue;
+        }
+
+        std::int32_t covered_level = -1;
+        if (por_enabled_ && is_po_reduce_cycle_detected(*node, analysis)) {
+            Logger::log << Logger::level(2) << "KernelMixedLazyAbs: ART node " << node->id()
+                        << " forms a cycle, enforce cycle requirement." << Logger::end;
+            enforce_cycle_requirement(*node, analysis, *work_list);
+            covered_level = 2;
+        } else if (is_covered(*node, analysis, *art, *work_list)) {
+            covered_level = 1;
+        }
+        if (covered_level >= 0) {
+            Logger::log << Logger::level(covered_level) << "KernelMixedLazyAbs: ART node "
+                        << node->id() << " is covered." << Logger::end;
+            node->mark_stamped(ARTNode::COVERED);
+        } else {
+            Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Expand node " << node->id()
+                        << " " << location_text(*node) << Logger::end;
+            expand_node(*node, analysis, *work_list);
+        }
+    }
+    if (result->status == ConcCEGARWithKernelResult::UNKNOWN) {
+        if (undecided_answers() != undecided_at_start) {
+            // Some answer on the way was no proof: the explored tree may miss states.
+            result->complete = false;
+        } else {
+            result->status = ConcCEGARWithKernelResult::SAFE;
+        }
+    }
+    return result;
+}
+
+void ConcLazyAbsWithKernel::expand_node(ARTNode& node, const ConcProgramAnalysis& analysis,
+                                        work_list_t& work_list) const {
+    const ConcPredAbsStateWithKernel& state = kernel_state_of(node);
+    const BIPKernelStateNew& kernel_state = *state.kernel_state();
+    std::unique_ptr<ConcAbstractState> bottom(analysis.domain()->bottom());
+    const ConcAbstractDomain::AbstractStateOrder& order = *analysis.domain()->state_order();
+    ConcTransferRelation& transfer = *analysis.transfer_relation();
+    const Symbol* running = find_running_thread(kernel_state);
+
+    // Adds the successor as a child under the label unless it is empty.
+    auto add_successor = [&](ConcAbstractState* post, Label* label) {
+        if (order.subseteq(*post, *bottom)) {
+            Logger::log << Logger::level(1)
+                        << "KernelMixedLazyAbs: Successor abstract state is a bottom."
+                        << Logger::end;
+            delete post;
+            delete label;
+            return;
+        }
+        log_added(*node.add_child(label, post));
+    };
+    // The alternatives of every runnable thread, threads in thread-set order.
+    auto runnable_choices = [&]() {
+        std::vector<edge_list_t> choices;
+        for (const Symbol* thread : kernel_state.threads()) {
+            const BIPThreadState* thread_val = kernel_state.get_thread_state(*thread);
+            assert(thread_val != nullptr && "thread_val != 0");
+            if (thread_val == nullptr || thread_val->status != 1) {
+                continue;
+            }
+            choices.emplace_back();
+            kernel_->thread_step_edges(state, *thread, choices.back());
+        }
+        return combinations(choices);
+    };
+    const BIPInteraction* started = node.label() != nullptr ? node.label()->interaction : nullptr;
+
+    if (running == nullptr) {
+        Logger::log << Logger::level(1)
+                    << "KernelMixedLazyAbs: No runnable thread, and gives control back to the "
+                       "kernel."
+                    << Logger::end;
+        run_kernel(node, work_list, analysis);
+    } else if (interaction_execution_ == CONCURRENT) {
+        const CFAEdge* message = message_edge(started);
+        for (const edge_list_t& threads_edges : runnable_choices()) {
+            auto* edges = new edge_list_t();
+            if (message != nullptr) {
+                edges->push_back(message);
+            }
+            edges->insert(edges->end(), threads_edges.begin(), threads_edges.end());
+            Logger::log << Logger::level(1)
+                        << "KernelMixedLazyAbs: Compute post image of transitions "
+                           "simultaneously "
+                        << (started != nullptr ? started->name() : std::string("wait_primitive"))
+                        << Logger::end;
+            ConcAbstractState* post;
+            {
+                Timed timed(stat_.transfer_count, stat_.transfer_time);
+                post = transfer.transfer(state, *edges);
+            }
+            auto* label = new Label();
+            label->edges = edges;
+            add_successor(post, label);
+        }
+        add_children_to_work_list(node, work_list, analysis);
+    } else if (const CFAEdge* message = message_edge(started)) {
+        Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Executing message passing in  "
+                    << started->name() << "." << Logger::end;
+        for (const edge_list_t& threads_edges : runnable_choices()) {
+            auto* edges = new edge_list_t(threads_edges);
+            ConcAbstractState* post;
+            {
+                Timed timed(stat_.transfer_count, stat_.transfer_time);
+                post = transfer.transfer(state, *message, *edges);
+            }
+            auto* label = new Label();
+            label->edge = message;
+            label->edges = edges;
+            add_successor(post, label);
+        }
+        add_children_to_work_list(node, work_list, analysis);
+    } else {
+        Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Running thread is "
+                    << running->name() << "." << Logger::end;
+        edge_list_t edges;
+        kernel_->thread_step_edges(state, *running, edges);
+        const bool transferred = message_edge(kernel_state.running_interaction()) != nullptr;
+        // Two or more edges are alternatives: one child each.
+        for (const CFAEdge* edge : edges) {
+            Logger::log << Logger::level(1)
+                        << "KernelMixedLazyAbs: Compute post image of transition "
+                        << port_text(*edge) << Logger::end;
+            ConcAbstractState* post;
+            {
+                Timed timed(stat_.transfer_count, stat_.transfer_time);
+                post = transfer.transfer(state, *edge, true);
+            }
+            auto* label = new Label();
+            label->edge = edge;
+            label->ignore_guard = transferred;
+            add_successor(post, label);
+        }
+        add_children_to_work_list(node, work_list, analysis);
+    }
+    node.mark_stamped(ARTNode::EXPANDED);
+}
+
+void ConcLazyAbsWithKernel::run_kernel(ARTNode& node, work_list_t& work_list,
+                                       const ConcProgramAnalysis& analysis) const {
+    std::unique_ptr<BIPKernelNew::states_t> successors;
+    {
+        Timed timed(stat_.scheduler_count, stat_.scheduler_time);
+        successors.reset(kernel_->run(node));
+    }
+    if (successors != nullptr) {
+        for (ConcPredAbsStateWithKernel* successor : *successors) {
+            auto* label = new Label();
+            label->interaction = successor->kernel_state() != nullptr
+                                     ? successor->kernel_state()->running_interaction()
+                                     : nullptr;
+            log_added(*node.add_child(label, successor));
+        }
+    }
+    add_children_to_work_list(node, work_list, analysis);
+}
+
+void ConcLazyAbsWithKernel::fully_expand_node(ARTNode& node, const ConcProgramAnalysis& analysis,
+                                              work_list_t& work_list) const {
+    std::unique_ptr<BIPKernelNew::states_t> successors;
+    {
+        Timed timed(stat_.scheduler_count, stat_.scheduler_time);
+        successors.reset(kernel_->run_fully(node));
+    }
+    std::vector<ARTNode*> added;
+    std::unique_ptr<ConcAbstractState> bottom(analysis.domain()->bottom());
+    const ConcAbstractDomain::AbstractStateOrder& order = *analysis.domain()->state_order();
+    if (successors == nullptr) {
+        successors = std::make_unique<BIPKernelNew::states_t>();
+    }
+    for (ConcPredAbsStateWithKernel* successor : *successors) {
+        auto* label = new Label();
+        label->interaction = successor->kernel_state() != nullptr
+                                 ? successor->kernel_state()->running_interaction()
+                                 : nullptr;
+        if (const CFAEdge* message = message_edge(label->interaction)) {
+            Logger::log << Logger::level(2)
+                        << "KernelMixedLazyAbs: Compute post image of the involved message "
+                           "passing "
+                        << Logger::end;
+            ConcAbstractState* post;
+            {
+                Timed timed(stat_.transfer_count, stat_.transfer_time);
+                post = analysis.transfer_relation()->transfer(*successor, *message, false);
+            }
+            delete successor;
+            if (order.subseteq(*post, *bottom)) {
+                Logger::log << Logger::level(2)
+                            << "KernelMixedLazyAbs: Successor of this interaction is bottom."
+                            << Logger::end;
+                delete label;
+                delete post;
+                continue;
+            }
+            ARTNode* child = node.add_child(label, post);
+            log_added(*child);
+            added.push_back(child);
+        } else {
+            ARTNode* child = node.add_child(label, successor);
+            log_added(*child);
+            added.push_back(child);
+        }
+    }
+    add_nodes_to_work_list(added, work_list, analysis);
+}
+
+bool ConcLazyAbsWithKernel::is_covered(const ARTNode& node, const ConcProgramAnalysis& analysis,
+                                       const ARTWithKernel& art, work_list_t&) const {
+    const ConcLoc* location = ARTWithKernel::location_of(node.state());
+    if (location == nullptr) {
+        return false;
+    }
+    Logger::log << Logger::level(2) << "KernelMixedLazyAbs: Check coverage ART node " << node.id()
+                << "." << Logger::end;
+    const auto found = art.loc_nodes().find(location);
+    if (found == art.loc_nodes().end()) {
+        return false;
+    }
+    const ConcStopOperator& stop = *analysis.stop_operator();
+    for (const ARTNode* other : *found->second) {
+        if (other == &node || other->mark() != ARTNode::EXPANDED) {
+            continue;
+        }
+        Logger::log << Logger::level(3)
+                    << "KernelMixedLazyAbs: - Check entailment against ART node " << other->id()
+                    << Logger::end;
+        if (stop.should_stop(*node.state(), *other->state())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ConcLazyAbsWithKernel::uncover_leaves(ARTWithKernel& art, const ARTNode& node,
+                                           work_list_t& work_list) const {
+    for (ARTNode* leaf : art.leaves()) {
+        if (leaf->mark() == ARTNode::COVERED && leaf->stamp() > node.stamp()) {
+            leaf->unmark();
+            work_list.push_back(leaf);
+        }
+    }
+}
+
+bool ConcLazyAbsWithKernel::is_po_reduce_cycle_detected(const ARTNode& node,
+                                                        const ConcProgramAnalysis& analysis) const {
+    const ConcLoc* location = ARTWithKernel::location_of(node.state());
+    bool fully_expanded_on_cycle = false;
+    bool unexplored_exit = false;
+    for (const ARTNode* ancestor = node.parent(); ancestor != nullptr;
+         ancestor = ancestor->parent()) {
+        const ConcPredAbsStateWithKernel& state = kernel_state_of(*ancestor);
+        if (ancestor->fully_expanded() && find_running_thread(*state.kernel_state()) == nullptr) {
+            fully_expanded_on_cycle = true;
+        }
+        for (const auto& entry : ancestor->children()) {
+            if (entry.second != &node && entry.second->mark() == ARTNode::UNMARKED) {
+                unexplored_exit = true;
+            }
+        }
+        const ConcLoc* ancestor_location = ARTWithKernel::location_of(ancestor->state());
+        if (location != nullptr && ancestor_location != nullptr &&
+            location->locations().size() == ancestor_location->locations().size() &&
+            location->equals(*ancestor_location) && ancestor->mark() == ARTNode::EXPANDED &&
+            analysis.stop_operator()->should_stop(*node.state(), *ancestor->state())) {
+            return !fully_expanded_on_cycle && !unexplored_exit;
+        }
+    }
+    return false;
+}
+
+void ConcLazyAbsWithKernel::enforce_cycle_requirement(ARTNode& node, ConcProgramAnalysis& analysis,
+                                                      work_list_t& work_list) const {
+    for (ARTNode* ancestor = node.parent(); ancestor != nullptr; ancestor = ancestor->parent()) {
+        const ConcPredAbsStateWithKernel& state = kernel_state_of(*ancestor);
+        if (find_running_thread(*state.kernel_state()) == nullptr && !ancestor->fully_expanded()) {
+            fully_expand_node(*ancestor, analysis, work_list);
+            return;
+        }
+    }
+}
+
+void ConcLazyAbsWithKernel::refine_art(ARTWithKernel& art, const ARTRefinement& refinement,
+                                       const ConcProgramAnalysis& analysis, CExWithKernel& cex,
+                                       work_list_t& work_list) const {
+    switch (refinement.heuristics) {
+    case KEEP_SUBTREE:
+        refine_keep_subtree(art, analysis, cex, work_list);
+        break;
+    case REMOVE_SUBTREE:
+        refine_remove_subtree(art, analysis, cex, work_list);
+        break;
+    default:
+        refine_restart_tree(art, work_list);
+        break;
+    }
+}
+
+namespace {
+
+bool is_kernel_step(const Label& label) {
+    return label.interaction != nullptr || (label.edge == nullptr && label.edges == nullptr);
+}
+
+} // namespace
+
+ConcAbstractState* ConcLazyAbsWithKernel::recompute(const ARTNode& parent, const ARTNode& successor,
+                                                    const Label& label,
+                                                    const ConcProgramAnalysis& analysis) const {
+    Timed timed(stat_.transfer_count, stat_.transfer_time);
+    ConcTransferRelation& transfer = *analysis.transfer_relation();
+    if (is_kernel_step(label)) {
+        // A kernel step changes no data: the parent's present regions under the successor's
+        // kernel state.
+        const auto* from = dynamic_cast<const ConcPredAbsStateWithKernel*>(parent.state());
+        const auto* to = dynamic_cast<const ConcPredAbsStateWithKernel*>(successor.state());
+        if (from == nullptr || to == nullptr || to->kernel_state() == nullptr) {
+            return successor.state()->clone();
+        }
+        auto* state = new ConcPredAbsStateWithKernel(*from);
+        state->set_kernel_state(new BIPKernelStateNew(*to->kernel_state()));
+        return state;
+    }
+    if (label.edges == nullptr) {
+        return transfer.transfer(*parent.state(), *label.edge, true);
+    }
+    if (label.edge != nullptr) {
+        return transfer.transfer(*parent.state(), *label.edge, *label.edges);
+    }
+    return transfer.transfer(*parent.state(), *label.edges);
+}
+
+void ConcLazyAbsWithKernel::refine_keep_subtree(ARTWithKernel& art,
+                                                const ConcProgramAnalysis& analysis,
+                                                CExWithKernel& cex, work_list_t& work_list) const {
+    Logger::log << Logger::level(2) << "LazyAbs: Keep subtrees of ART." << Logger::end;
+    ARTNode* bt_point = cex.bt_point();
+    assert(bt_point != nullptr && "bt_point != 0");
+    Logger::log << Logger::level(2) << "LazyAbs: Backtrack point is ART node " << bt_point->id()
+                << "." << Logger::end;
+    std::unique_ptr<ConcAbstractState> bottom(analysis.domain()->bottom());
+    const ConcAbstractDomain::AbstractStateOrder& order = *analysis.domain()->state_order();
+
+    ARTNode* parent = bt_point;
+    const ARTNode* uncover_from = bt_point;
+    ARTNode* restated_end = nullptr;
+    for (auto lit = cex.bt_point_begin(); lit != cex.labels.end(); ++lit) {
+        assert(*lit && "*lit");
+        ARTNode* succ_cex_node = parent->child(**lit);
+        assert(succ_cex_node != nullptr && "succ_cex_node != 0");
+        Logger::log << Logger::level(2) << "LazyAbs: Compute post image of transition "
+                    << Logger::end;
+        ConcAbstractState* state = recompute(*parent, *succ_cex_node, **lit, analysis);
+        if (order.subseteq(*state, *bottom)) {
+            delete state;
+            Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
+                        << succ_cex_node->id() << "." << Logger::end;
+            delete succ_cex_node;
+            break;
+        }
+        succ_cex_node->set_abstract_state(state);
+        if (parent == bt_point) {
+            uncover_from = succ_cex_node;
+        }
+        if (succ_cex_node == cex.end) {
+            restated_end = succ_cex_node;
+        }
+        parent = succ_cex_node;
+    }
+    uncover_leaves(art, *uncover_from, work_list);
+    if (restated_end != nullptr) {
+        // The error leaf left the work list when it was chosen; with its new state it is
+        // explored again.
+        restated_end->unmark();
+        art.remove_from_work_lists(*restated_end);
+        work_list.push_back(restated_end);
+    }
+}
+
+void ConcLazyAbsWithKernel::refine_remove_subtree(ARTWithKernel& art,
+                                                  const ConcProgramAnalysis& analysis,
+                                                  CExWithKernel& cex,
+                                                  work_list_t& work_list) const {
+    Logger::log << Logger::level(2) << "KernelMixedLazyAbs: Remove subtrees of ART." << Logger::end;
+    ARTNode* bt_point = cex.bt_point();
+    assert(bt_point != nullptr && "bt_point != 0");
+    Logger::log << Logger::level(2) << "KernelMixedLazyAbs: Backtrack point is ART node "
+                << bt_point->id() << " " << location_text(*bt_point) << "." << Logger::end;
+    auto lit = cex.bt_point_begin();
+    assert(lit != cex.labels.end() && *lit && "*lit");
+    const Label& label = **lit;
+    ARTNode* succ_cex_node = bt_point->child(label);
+    assert(succ_cex_node != nullptr && "succ_cex_node != 0");
+    if (is_kernel_step(label)) {
+        const bool has_no_runnable =
+            find_running_thread(*kernel_state_of(*bt_point).kernel_state()) == nullptr;
+        assert(has_no_runnable && "has_no_runnable");
+        (void)has_no_runnable;
+    } else {
+        Logger::log << Logger::level(2) << "KernelMixedLazyAbs: Compute post image of transition "
+                    << label.to_string() << Logger::end;
+    }
+    std::unique_ptr<ConcAbstractState> bottom(analysis.domain()->bottom());
+    ConcAbstractState* state = recompute(*bt_point, *succ_cex_node, label, analysis);
+
+    std::vector<ARTNode*> doomed;
+    const ARTNode* uncover_from;
+    const bool stays = !analysis.domain()->state_order()->subseteq(*state, *bottom);
+    if (!stays) {
+        delete state;
+        doomed.push_back(succ_cex_node);
+        uncover_from = bt_point;
+    } else {
+        succ_cex_node->set_abstract_state(state);
+        for (const auto& entry : succ_cex_node->children()) {
+            doomed.push_back(entry.second);
+        }
+        uncover_from = succ_cex_node;
+    }
+    for (ARTNode* node : doomed) {
+        Logger::log << Logger::level(2)
+                    << "KernelMixedLazyAbs: Deleting ART starting from ART node " << node->id()
+                    << "." << Logger::end;
+        delete node;
+    }
+    if (stays) {
+        succ_cex_node->unmark();
+        if (auto* with_kernel = dynamic_cast<ConcPredAbsStateWithKernel*>(succ_cex_node->state());
+            with_kernel != nullptr && with_kernel->kernel_state() != nullptr) {
+            with_kernel->kernel_state()->clear_sleep_set();
+        }
+        Logger::log << Logger::level(2) << "KernelMixedLazyAbs: Adding ART node "
+                    << succ_cex_node->id() << " into worklist." << Logger::end;
+        art.remove_from_work_lists(*succ_cex_node);
+        work_list.push_back(succ_cex_node);
+    }
+    uncover_leaves(art, *uncover_from, work_list);
+}
+
+void ConcLazyAbsWithKernel::refine_restart_tree(ARTWithKernel& art, work_list_t& work_list) const {
+    Logger::log << Logger::level(2) << "LazyAbs: Restart ART." << Logger::end;
+    ARTNode* root = art.root();
+    std::vector<ARTNode*> doomed;
+    for (const auto& entry : root->children()) {
+        doomed.push_back(entry.second);
+    }
+    for (ARTNode* node : doomed) {
+        Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
+                    << node->id() << "." << Logger::end;
+        delete node;
+    }
+    root->unmark();
+    if (auto* with_kernel = dynamic_cast<ConcPredAbsStateWithKernel*>(root->state());
+        with_kernel != nullptr && with_kernel->kernel_state() != nullptr) {
+        // The kernel put what it started into the sleep set; the new expansion starts afresh.
+        with_kernel->kernel_state()->clear_sleep_set();
+    }
+    art.remove_from_work_lists(*root);
+    work_list.push_back(root);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,191 @@
+#include "src/bip_conc_analysis/pred_abs_refiner_with_kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "src/analysis/pred_abs_precision.h"
+#include "src/analysis/predicate.h"
+#include "src/bip_conc_analysis/conc_pred_abs_precision.h"
+#include "tests/src/bip_conc_analysis/kernel_cex_fixture.h"
+
+namespace tarnwick::testing {
+namespace {
+
+class RefinerTest : public KernelCexTest {
+protected:
+    void TearDown() override {
+        precision.reset();
+        KernelCexTest::TearDown();
+    }
+
+    // A precision for both components.
+    void fresh_precision() {
+        precision = std::make_unique<ConcPredAbsPrecision>();
+        for (const char* component : {"c1", "c2"}) {
+            precision->add_thread_precision(*Symbol::symbol(component), new PredAbsPrecision());
+        }
+    }
+    std::unique_ptr<PredAbsRefinerWithKernel> refiner(int mode) {
+        return std::make_unique<PredAbsRefinerWithKernel>(*builder, 0, mode);
+    }
+    const CFANode& s_of(const std::string& component) const {
+        return *node_named(model.cfa(component), "s");
+    }
+    // The predicates of the component at s, as texts.
+    std::vector<std::string> local_texts(const std::string& component) const {
+        std::vector<std::string> texts;
+        const PredAbsPrecision* p = precision->thread_precision(*Symbol::symbol(component));
+        for (auto it = p->begin(); it != p->end(); ++it) {
+            for (const Predicate* predicate : *it->second) {
+                texts.push_back(predicate->expression()->to_string());
+            }
+        }
+        return texts;
+    }
+    std::vector<std::string> global_texts() const {
+        std::vector<std::string> texts;
+        for (const Predicate* predicate : precision->global_predicates()) {
+            texts.push_back(predicate->expression()->to_string());
+        }
+        return texts;
+    }
+    static bool all_mention(const std::vector<std::string>& texts, const std::string& name) {
+        for (const std::string& text : texts) {
+            if (text.find(name) == std::string::npos) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::unique_ptr<ConcPredAbsPrecision> precision;
+};
+
+ModelText local_model() {
+    ModelText m;
+    m.a_guard = "y > 0";
+    m.a_action = "y = 0;";
+    m.b_action = "v = v + 1;";
+    return m;
+}
+
+// Predicates over a component's own variable go to that component at the step's node (or to
+// the global predicates in mode 0); the backtrack point is the parent of the first node whose
+// precision grew.
+TEST_F(RefinerTest, LocalPredicatesLandAtTheComponentsNode) {
+    load(local_model());
+    for (int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        fresh_precision();
+        std::unique_ptr<CExWithKernel> cex = cex_of({{"c2"}, {"c1"}, {"c2"}, {"c1"}});
+        ASSERT_EQ(cex->status(), CExWithKernel::SPURIOUS);
+        auto r = refiner(mode);
+        EXPECT_TRUE(r->refine(*cex, *precision));
+        // The first interpolant (after c2's step) is true; the one after c1's step is not.
+        EXPECT_EQ(cex->bt_point_index(), 1);
+        EXPECT_EQ(cex->bt_point(), art->root()->child(*cex->labels[0]));
+        EXPECT_EQ(cex->refined_nodes().front(), cex->bt_point()->child(*cex->labels[1]));
+        const auto& stat = static_cast<const ItpRefinerWithKernelStat&>(r->stat());
+        EXPECT_EQ(stat.generations, 4u);
+        if (mode == 1) {
+            EXPECT_FALSE(local_texts("c1").empty());
+            EXPECT_TRUE(all_mention(local_texts("c1"), "y$c1"));
+            EXPECT_TRUE(local_texts("c2").empty());
+            EXPECT_TRUE(global_texts().empty());
+        } else {
+            EXPECT_TRUE(local_texts("c1").empty());
+            EXPECT_FALSE(global_texts().empty());
+            EXPECT_TRUE(all_mention(global_texts(), "y$c1"));
+        }
+    }
+}
+
+TEST_F(RefinerTest, PredicatesOverExportedDataAreGlobal) {
+    ModelText m;
+    m.a_guard = "x > 0";
+    m.a_action = "x = 0;";
+    load(m);
+    fresh_precision();
+    std::unique_ptr<CExWithKernel> cex = cex_of({{"c1"}, {"c1"}});
+    ASSERT_EQ(cex->status(), CExWithKernel::SPURIOUS);
+    EXPECT_TRUE(refiner(1)->refine(*cex, *precision));
+    EXPECT_TRUE(local_texts("c1").empty());
+    EXPECT_FALSE(global_texts().empty());
+    EXPECT_TRUE(all_mention(global_texts(), "_global_"));
+}
+
+// Refining a path that comes back with nothing new fails, even when the tree's nodes got new
+// states (and with them new location objects) in between: the path is compared by content.
+TEST_F(RefinerTest, TheSamePathTwiceFails) {
+    load(local_model());
+    fresh_precision();
+    auto r = refiner(1);
+    std::unique_ptr<CExWithKernel> cex = cex_of({{"c1"}, {"c1"}});
+    ASSERT_TRUE(r->refine(*cex, *precision));
+    EXPECT_EQ(r->last_cex_path().size(), 3u);
+
+    for (int k = 0; k <= cex->length(); ++k) {
+        cex->node_at(k)->set_abstract_state(state_at_s());
+    }
+    cex->set_pivot(0);
+    EXPECT_TRUE(r->equals_last_cex_path(*cex));
+    EXPECT_FALSE(r->refine(*cex, *precision));
+
+    // A shorter path that agrees counts as the same; a longer one does not.
+    std::unique_ptr<CExWithKernel> shorter = cex_of({{"c1"}});
+    EXPECT_TRUE(r->equals_last_cex_path(*shorter));
+    std::unique_ptr<CExWithKernel> longer = cex_of({{"c1"}, {"c1"}, {"c1"}});
+    EXPECT_FALSE(r->equals_last_cex_path(*longer));
+}
+
+TEST_F(RefinerTest, PathsThroughOtherLocationsDiffer) {
+    load(local_model());
+    fresh_precision();
+    auto r = refiner(1);
+    std::unique_ptr<CExWithKernel> cex = cex_of({{"c1"}, {"c1"}});
+    r->set_last_cex_path(*cex);
+    ARTWithKernel::ARTNode* middle = cex->node_at(1);
+    auto* elsewhere = new ConcAbstractState();
+    elsewhere->add_thread_state(*Symbol::symbol("c1"),
+                                new AbstractState(model.cfa("c1").entry(), nullptr));
+    elsewhere->add_thread_state(*Symbol::symbol("c2"), new AbstractState(&s_of("c2"), nullptr));
+    middle->set_abstract_state(elsewhere);
+    EXPECT_FALSE(r->equals_last_cex_path(*cex));
+    EXPECT_FALSE(PredAbsRefinerWithKernel(*builder, 0, 1).equals_last_cex_path(*cex));
+}
+
+TEST_F(RefinerTest, NothingToLearnIsAFailure) {
+    load(local_model());
+    fresh_precision();
+    // The pivot at the end of the path: no interpolant at all.
+    std::unique_ptr<CExWithKernel> cex = cex_of({{"c1"}, {"c1"}});
+    cex->set_pivot(cex->length());
+    auto r = refiner(1);
+    EXPECT_FALSE(r->refine(*cex, *precision));
+    EXPECT_EQ(static_cast<const ItpRefinerWithKernelStat&>(r->stat()).generations, 0u);
+    EXPECT_EQ(cex->bt_point(), nullptr);
+
+    // A satisfiable path has no interpolant: the library's error is a failed refinement.
+    std::unique_ptr<CExWithKernel> feasible = cex_of({{"c1"}, {"c2"}});
+    ASSERT_EQ(feasible->status(), CExWithKernel::CONCRETE);
+    feasible->set_pivot(0);
+    EXPECT_FALSE(refiner(1)->refine(*feasible, *precision));
+    EXPECT_TRUE(local_texts("c1").empty());
+}
+
+TEST_F(RefinerTest, StatisticsText) {
+    ItpRefinerWithKernelStat stat;
+    std::ostringstream out;
+    out << stat;
+    EXPECT_EQ(out.str(), "Interpolant-based refiner : \n"
+                         "  Number of interpolant generations : 0\n"
+                         "  Total time for interpolant generations : 0s\n"
+                         "  Average time for interpolant generations : 0s\n");
+}
+
+} // namespace
+} // namespace tarnwick::testing
