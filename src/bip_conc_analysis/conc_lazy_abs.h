@@ -10,6 +10,7 @@
 
 #include "src/bip_conc_analysis/conc_abstract_state.h"
 #include "src/bip_conc_analysis/conc_lazy_cegar.h"
+#include "src/bip_conc_analysis/interaction_reduction.h"
 #include "src/bip_conc_analysis/pred_abs_refiner.h"
 #include "src/cfa/cfa.h"
 
@@ -44,8 +45,8 @@ public:
         // 0 keep_subtree, 1 remove_subtree, 2 restart_tree.
         std::int32_t heuristics;
     };
-    using interaction_list = std::list<BIPInteraction*>;
-    using edge_set_t = std::set<CFAEdge*>;
+    using interaction_list = InteractionReduction::interaction_list;
+    using edge_set_t = InteractionReduction::edge_set_t;
     using edge_list_t = std::vector<const CFAEdge*>;
 
     // None of the four is owned.
@@ -69,6 +70,7 @@ public:
     virtual void refine_remove_subtree(ART& art, const ConcProgramAnalysis& analysis, CEx& cex,
                                        work_list_t& work_list) const;
     virtual void refine_restart_tree(ART& art, work_list_t& work_list) const;
+    // The partial-order reduction: the cycle proviso, full expansion, persistent sets.
     virtual bool is_po_reduce_cycle_detected(const ART::ARTNode& node,
                                              const ConcProgramAnalysis& analysis) const;
     virtual void enforce_cycle_requirement(ART::ARTNode& node, ConcProgramAnalysis& analysis,
@@ -77,7 +79,8 @@ public:
                                    work_list_t& work_list) const;
 
     // The interactions to expand at the node and the internal edges of its location.
-    void persistent_set(ART::ARTNode& node, interaction_list& out, edge_set_t& internal_edges) const;
+    void persistent_set(ART::ARTNode& node, interaction_list& out,
+                        edge_set_t& internal_edges) const;
     // Every interaction of the model that interferes with the given one, itself included.
     void interact_with_interaction(const BIPInteraction& interaction,
                                    std::vector<BIPInteraction*>& out) const;
@@ -88,56 +91,52 @@ public:
     std::vector<edge_list_t> interaction_edge_choices(const BIPInteraction& interaction,
                                                       const ConcLoc& location) const;
 
+    // The expansion loop of `expand_node` and `fully_expand_node`: makes the children of the
+    // node for the interactions, one per choice of edges, and appends them to `made`; with
+    // `sleep_sets` the children inherit the node's sleep set and every interaction with a child
+    // joins it.
+    void expand_interactions(ART::ARTNode& node, const interaction_list& interactions,
+                             const ConcProgramAnalysis& analysis, bool sleep_sets,
+                             std::vector<ART::ARTNode*>& made) const;
+
     double time_limit() const { return time_limit_; }
     void set_time_limit(double seconds) { time_limit_ = seconds; }
     std::int32_t refinement_heuristics() const { return refinement_heuristics_; }
     void set_refinement_heuristics(std::int32_t heuristics) { refinement_heuristics_ = heuristics; }
-    bool por_enabled() const { return por_enabled_; }
-    void set_por_enabled(bool on) { por_enabled_ = on; }
-    bool sleep_sets_enabled() const { return sleep_sets_enabled_; }
-    void set_sleep_sets_enabled(bool on) { sleep_sets_enabled_ = on; }
-    bool guided_search() const { return guided_search_; }
-    void set_guided_search(bool on) { guided_search_ = on; }
-    const InteractionModel& model() const { return *model_; }
-    const BIPInterferenceRelation& interference() const { return *interference_; }
+    bool por_enabled() const { return reduction_.por_enabled; }
+    void set_por_enabled(bool on) { reduction_.por_enabled = on; }
+    bool sleep_sets_enabled() const { return reduction_.sleep_sets_enabled; }
+    void set_sleep_sets_enabled(bool on) { reduction_.sleep_sets_enabled = on; }
+    bool guided_search() const { return reduction_.guided_search; }
+    void set_guided_search(bool on) { reduction_.guided_search = on; }
+    const InteractionModel& model() const { return reduction_.model(); }
+    const BIPInterferenceRelation& interference() const { return reduction_.interference(); }
     const ConcLazyAbsStat& lazy_abs_stat() const { return stat_; }
+    const InteractionReduction& reduction() const { return reduction_; }
 
 private:
-    using interaction_cache_t =
-        std::unordered_map<const ConcLoc*, interaction_list*, HashConcLoc, EqConcLoc>;
-    using sleep_set_t = std::vector<const BIPInteraction*>;
-
-    // Makes the children of the node for the given interactions; true when one was made.
-    bool expand_interactions(ART::ARTNode& node, const interaction_list& interactions,
-                             const ConcProgramAnalysis& analysis, bool inherit_sleep_sets,
-                             std::vector<ART::ARTNode*>* made) const;
     // The internal steps of the node: the joint initialisation step, and one step per other
     // internal edge.
-    void expand_internal_edges(ART::ARTNode& node, const edge_set_t& internal_edges,
-                               const ConcProgramAnalysis& analysis) const;
+    std::vector<ART::ARTNode*> expand_internal_edges(ART::ARTNode& node,
+                                                     const edge_set_t& internal_edges,
+                                                     const ConcProgramAnalysis& analysis) const;
     // The state over the recorded edges of the step from the parent; counted as a transfer.
-    ConcAbstractState* recompute_state(const ART::ARTNode& parent, const ART::ARTNode& child,
+    ConcAbstractState* recompute_state(const ART::ARTNode& child,
                                        const ConcProgramAnalysis& analysis) const;
     ConcAbstractState* timed_transfer(const ConcAbstractState& state, edge_list_t& edges,
                                       const ConcProgramAnalysis& analysis) const;
+    ReductionCounters counters() const {
+        return ReductionCounters{stat_.computation_count, stat_.computation_time, stat_.attempts,
+                                 stat_.reductions};
+    }
     bool is_bottom(const ConcAbstractState& state, const ConcAbstractState& bottom,
                    const ConcProgramAnalysis& analysis) const;
-    void mark_unmarked(ART::ARTNode& node) const;
-    void mark_stamped(ART::ARTNode& node, ART::ARTNode::Mark mark) const;
 
     double time_limit_ = -1.0;
     std::int32_t refinement_heuristics_ = 1;
-    const InteractionModel* model_;
-    const BIPInterferenceRelation* interference_;
-    bool por_enabled_ = false;
-    bool sleep_sets_enabled_ = false;
-    bool guided_search_ = false;
-    mutable interaction_cache_t enabling_set_cache_;
-    mutable interaction_cache_t reduced_set_cache;
-    mutable std::vector<ConcLoc*> cached_locations;
-    // The sleep set each node was last expanded with, by node id: with sleep sets filtering, a
-    // node covers another only when this set lies inside the other's.
-    mutable std::unordered_map<std::uint64_t, sleep_set_t> expansion_sleep_sets_;
+    // The switches, the per-location caches of enabled and reduced interactions and the cycle
+    // proviso.
+    InteractionReduction reduction_;
     mutable ConcLazyAbsStat stat_;
 };
 

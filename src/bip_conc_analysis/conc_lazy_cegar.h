@@ -22,8 +22,13 @@ class Refiner;
 // What one reachability run found. Deletes neither its tree nor its counterexample.
 class ConcCEGARResult {
 public:
-    enum Status : std::int32_t { NOT_SAFE = 0, SAFE = 1, UNKNOWN = 2, OUT_OF_TIME = 3,
-                                 OUT_OF_MEMORY = 4 };
+    enum Status : std::int32_t {
+        NOT_SAFE = 0,
+        SAFE = 1,
+        UNKNOWN = 2,
+        OUT_OF_TIME = 3,
+        OUT_OF_MEMORY = 4
+    };
 
     ConcCEGARResult(ART* art, std::int32_t status, CEx* cex, bool complete)
         : art(art), status(status), cex(cex), complete(complete) {}

@@ -1,0 +1,572 @@
+#include "src/bip_conc_analysis/conc_lazy_abs.h"
+
+#include <algorithm>
+#include <cassert>
+#include <memory>
+#include <ostream>
+
+#include "src/analysis/conc_program_analysis.h"
+#include "src/analysis/undecided_answers.h"
+#include "src/bip_conc_analysis/cex.h"
+#include "src/cfa/interaction.h"
+#include "src/cfa/interference.h"
+#include "src/frontend/ast_expression.h"
+#include "src/utils/logger.h"
+#include "src/utils/util.h"
+
+namespace tarnwick {
+
+using vostrel::Logger;
+
+namespace {
+
+double average(double total, std::uint64_t count) {
+    return count == 0 ? 0.0 : total / static_cast<double>(count);
+}
+
+// The name of the edge's port, empty for an edge without one.
+std::string port_name(const CFAEdge& edge) {
+    if (edge.port() == nullptr || edge.port()->name() == nullptr) {
+        return "";
+    }
+    return edge.port()->name()->name();
+}
+
+// An initialisation edge: an internal edge out of its automaton's entry.
+bool is_initialization(const CFAEdge& edge) {
+    return edge.from().cfa().entry() == &edge.from();
+}
+
+} // namespace
+
+void ConcLazyAbsStat::reset() {
+    refinement_count = 0;
+    refinement_time = 0;
+    cex_count = 0;
+    cex_time = 0;
+    transfer_count = 0;
+    transfer_time = 0;
+    computation_count = 0;
+    computation_time = 0;
+    attempts = 0;
+    reductions = 0;
+}
+
+void ConcLazyAbsStat::print(std::ostream& out) const {
+    out << "Lazy Abstraction with (or without) POR : " << std::endl;
+    out << "  Transfer : " << std::endl;
+    out << "    Number of transfers : " << transfer_count << std::endl;
+    out << "    Total time for transfers : " << transfer_time << "s" << std::endl;
+    out << "    Average time for transfer : " << average(transfer_time, transfer_count) << "s"
+        << std::endl;
+    out << "  Counter-example (cex) building : " << std::endl;
+    out << "    Number of cex building : " << cex_count << std::endl;
+    out << "    Total time for cex building : " << cex_time << "s" << std::endl;
+    out << "    Average time for cex building : " << average(cex_time, cex_count) << "s"
+        << std::endl;
+    out << "  Refinments : " << std::endl;
+    out << "    Number of refinements : " << refinement_count << std::endl;
+    out << "    Total time for refinements : " << refinement_time << "s" << std::endl;
+    out << "    Average time for refinements : " << average(refinement_time, refinement_count)
+        << "s" << std::endl;
+    out << "  Interaction Computation: " << std::endl;
+    out << "    Number of interaction computations: " << computation_count << std::endl;
+    out << "    Total time for computation: " << computation_time << "s" << std::endl;
+    out << "    Average time for computation: " << average(computation_time, computation_count)
+        << "s" << std::endl;
+    out << "  PO-reduction : " << std::endl;
+    out << "    Number of reduction attempts : " << attempts << std::endl;
+    out << "    Number of successful reductions : " << reductions << std::endl;
+    out << "    Average percentage of reductions : "
+        << (attempts == 0 ? 0.0
+                          : static_cast<double>(reductions) / static_cast<double>(attempts) * 100)
+        << "%" << std::endl;
+}
+
+ConcLazyAbs::ConcLazyAbs(CExBuilder& cex_builder, Refiner& refiner, const InteractionModel& model,
+                         const BIPInterferenceRelation& interference)
+    : ConcLazyCEGAR(cex_builder, refiner), reduction_(model, interference) {}
+
+ConcLazyAbs::~ConcLazyAbs() = default;
+
+ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
+                                    ConcAbstractState* initial_state) const {
+    std::int32_t heuristics = refinement_heuristics_;
+    const double start = vostrel::get_cpu_time();
+    stat_.reset();
+    const std::uint64_t undecided_before = undecided_answers();
+
+    auto* art = new ART();
+    ART::ARTNode* root = art->create_node(initial_state);
+    art->set_root(root);
+    auto* result = new ConcCEGARResult(art, ConcCEGARResult::UNKNOWN, nullptr, true);
+    assert(root->mark() == ART::ARTNode::UNMARKED && "root.mark() == ART::ARTNode::UNMARKED");
+    auto* work_list = new work_list_t();
+    art->register_work_list(work_list);
+    work_list->push_back(root);
+
+    const auto keep_cex = [result](CEx* cex) {
+        if (result->cex != cex) {
+            delete result->cex;
+        }
+        result->cex = cex;
+    };
+
+    while (!work_list->empty()) {
+        if (time_limit_ >= 0 && vostrel::get_cpu_time() - start > time_limit_) {
+            Logger::log << "LazyAbs: Timeout." << Logger::end;
+            result->complete = false;
+            work_list->clear();
+            return result;
+        }
+        ART::ARTNode* node = choose_node(*work_list);
+        assert(node != nullptr && "node != 0");
+
+        if (analysis.error_condition()->is_error(*node->state())) {
+            Logger::log << Logger::level(1) << "LazyAbs: Build a counter example." << Logger::end;
+            const double cex_start = vostrel::get_cpu_time();
+            CEx* cex = build_counter_example(*node);
+            stat_.cex_count += 1;
+            stat_.cex_time += vostrel::get_cpu_time() - cex_start;
+
+            if (cex->undecided()) {
+                // No verdict on the path: it can be neither reported nor refined away.
+                Logger::log << Logger::level(1)
+                            << "LazyAbs: Counter example is undecided by the solver."
+                            << Logger::end;
+                result->complete = false;
+                work_list->clear();
+                keep_cex(cex);
+                return result;
+            }
+            if (cex->status() != CEx::SPURIOUS) {
+                Logger::log << Logger::level(1)
+                            << "LazyAbs: Counter-example is concrete (not spurious)."
+                            << Logger::end;
+                result->status = ConcCEGARResult::NOT_SAFE;
+                work_list->clear();
+                keep_cex(cex);
+                return result;
+            }
+            Logger::log << Logger::level(1) << "LazyAbs: Counter example is abstract (spurious)."
+                        << Logger::end;
+            Logger::log << Logger::level(3) << "LazyAbs: Print counter-example \n"
+                        << *cex << Logger::end;
+            Logger::log << Logger::level(1) << "LazyAbs: Do refinement." << Logger::end;
+
+            const double refinement_start = vostrel::get_cpu_time();
+            const bool ok = do_refinement(analysis, *cex);
+            stat_.refinement_count += 1;
+            stat_.refinement_time += vostrel::get_cpu_time() - refinement_start;
+
+            if (ok) {
+                Logger::log << Logger::level(1) << "LazyAbs: Refinement succeeds" << Logger::end;
+                Logger::log << Logger::level(1) << "LazyAbs: Refine ART." << Logger::end;
+            } else {
+                Logger::log << Logger::level(1) << "LazyAbs: Refinement fails." << Logger::end;
+                if (heuristics == 2) {
+                    Logger::log << Logger::level(1) << "LazyAbs: Quit due to failed refinement."
+                                << Logger::end;
+                    result->complete = false;
+                    work_list->clear();
+                    keep_cex(cex);
+                    return result;
+                }
+                Logger::log << Logger::level(1) << "LazyAbs: Refine ART." << Logger::end;
+                heuristics = 2;
+            }
+            refine_art(*art, ARTRefinement{heuristics}, analysis, *cex, *work_list);
+            delete cex;
+            continue;
+        }
+
+        bool covered = false;
+        std::int32_t level = 1;
+        if ((por_enabled() || sleep_sets_enabled()) &&
+            is_po_reduce_cycle_detected(*node, analysis)) {
+            Logger::log << Logger::level(2) << "LazyAbs: ART node " << node->id()
+                        << " forms a cycle, enforce cycle requirement." << Logger::end;
+            enforce_cycle_requirement(*node, analysis, *work_list);
+            covered = true;
+            level = 2;
+        } else if (is_covered(*node, analysis, *art)) {
+            covered = true;
+        }
+        if (covered) {
+            Logger::log << Logger::level(level) << "LazyAbs: ART node " << node->id()
+                        << " is covered." << Logger::end;
+            node->mark_stamped(ART::ARTNode::COVERED);
+        } else {
+            Logger::log << Logger::level(1) << "LazyAbs: Expand node " << node->id() << " "
+                        << node->state()->conc_location().to_string() << Logger::end;
+            expand_node(*node, analysis, *work_list);
+        }
+    }
+
+    if (result->status == ConcCEGARResult::UNKNOWN) {
+        if (undecided_answers() != undecided_before) {
+            // A check the solver left open may have pruned a reachable state.
+            result->complete = false;
+        } else {
+            result->status = ConcCEGARResult::SAFE;
+        }
+    }
+    return result;
+}
+
+std::vector<ConcLazyAbs::edge_list_t>
+ConcLazyAbs::interaction_edge_choices(const BIPInteraction& interaction,
+                                      const ConcLoc& location) const {
+    std::vector<edge_list_t> choices(1);
+    const CFA* connector = interaction.cfa();
+    if (connector != nullptr && connector->nodes().size() == 2) {
+        const CFANode& entry_node = *connector->entry();
+        assert(entry_node.out_degree() == 1 && "entry_node.out_degree() == 1");
+        const CFAEdge* entry_edge = *entry_node.out_edges().begin();
+        assert(entry_edge != nullptr && "entry_edge != 0");
+        choices.front().push_back(entry_edge);
+    }
+    for (const auto& pair : interaction.ports()) {
+        const CFANode* temp_cfa_node = nullptr;
+        for (const auto& entry : location) {
+            if (entry.first->name() == pair->component_name()) {
+                temp_cfa_node = entry.second;
+            }
+        }
+        assert(temp_cfa_node != nullptr && "temp_cfa_node != 0");
+        std::vector<const CFAEdge*> on_port;
+        for (const CFAEdge* edge : temp_cfa_node->out_edges()) {
+            if (!edge->internal() && port_name(*edge) == pair->port_name()) {
+                on_port.push_back(edge);
+            }
+        }
+        assert(!on_port.empty() && "temp_cfa_edge != 0");
+        if (on_port.empty()) {
+            return {};
+        }
+        // Each edge on the port is a choice of its own: extend every choice with each of them.
+        std::vector<edge_list_t> extended;
+        extended.reserve(choices.size() * on_port.size());
+        for (const edge_list_t& choice : choices) {
+            for (const CFAEdge* edge : on_port) {
+                extended.push_back(choice);
+                extended.back().push_back(edge);
+            }
+        }
+        choices.swap(extended);
+    }
+    if (choices.size() == 1 && choices.front().empty()) {
+        // Neither a message edge nor a port: the interaction moves nothing.
+        return {};
+    }
+    return choices;
+}
+
+ConcAbstractState* ConcLazyAbs::timed_transfer(const ConcAbstractState& state, edge_list_t& edges,
+                                               const ConcProgramAnalysis& analysis) const {
+    const double start = vostrel::get_cpu_time();
+    ConcAbstractState* post = analysis.transfer_relation()->transfer(state, edges);
+    stat_.transfer_count += 1;
+    stat_.transfer_time += vostrel::get_cpu_time() - start;
+    return post;
+}
+
+bool ConcLazyAbs::is_bottom(const ConcAbstractState& state, const ConcAbstractState& bottom,
+                            const ConcProgramAnalysis& analysis) const {
+    return analysis.domain()->state_order()->subseteq(state, bottom);
+}
+
+void ConcLazyAbs::expand_interactions(ART::ARTNode& node, const interaction_list& interactions,
+                                      const ConcProgramAnalysis& analysis, bool sleep_sets,
+                                      std::vector<ART::ARTNode*>& made) const {
+    std::unique_ptr<ConcAbstractState> bottom(analysis.domain()->bottom());
+    const ConcLoc& location = node.state()->conc_location();
+    for (BIPInteraction* interaction : interactions) {
+        Logger::log << Logger::level(2) << "LazyAbs: Compute post image of interaction "
+                    << interaction->name() << Logger::end;
+        std::vector<edge_list_t> choices = interaction_edge_choices(*interaction, location);
+        for (std::size_t choice = 0; choice < choices.size(); ++choice) {
+            edge_list_t& edges = choices[choice];
+            ConcAbstractState* post = timed_transfer(*node.state(), edges, analysis);
+            if (is_bottom(*post, *bottom, analysis)) {
+                Logger::log << Logger::level(2)
+                            << "LazyAbs: Successor abstract state of this interaction is bottom"
+                            << Logger::end;
+                delete post;
+                continue;
+            }
+            const ART::ChildKey key{interaction, choice};
+            ART::ARTNode* child = node.add_child(key, post);
+            for (const CFAEdge* edge : edges) {
+                node.add_transition(key, edge);
+            }
+            if (sleep_sets) {
+                reduction_.propagate_sleep_set(node, *child, *interaction);
+            }
+            made.push_back(child);
+        }
+    }
+}
+
+std::vector<ART::ARTNode*>
+ConcLazyAbs::expand_internal_edges(ART::ARTNode& node, const edge_set_t& internal_edges,
+                                   const ConcProgramAnalysis& analysis) const {
+    std::vector<ART::ARTNode*> made;
+    std::unique_ptr<ConcAbstractState> bottom(analysis.domain()->bottom());
+    edge_list_t initialization;
+    std::vector<edge_list_t> alone;
+    for (const CFAEdge* edge : internal_edges) {
+        if (is_initialization(*edge)) {
+            initialization.push_back(edge);
+        } else {
+            alone.push_back(edge_list_t{edge});
+        }
+    }
+    // The components start together: one step takes every initialisation edge.
+    if (!initialization.empty()) {
+        alone.insert(alone.begin(), initialization);
+    }
+    for (edge_list_t& edges : alone) {
+        Logger::log << Logger::level(2)
+                    << "LazyAbs: Compute post image of initialization transitions. " << Logger::end;
+        ConcAbstractState* post = timed_transfer(*node.state(), edges, analysis);
+        if (is_bottom(*post, *bottom, analysis)) {
+            Logger::log << Logger::level(2)
+                        << "LazyAbs: Successor abstract state of initializations is bottom. "
+                        << Logger::end;
+            delete post;
+            continue;
+        }
+        auto* internal = new BIPInteraction(ART::internal_interaction_name);
+        const ART::ChildKey key{internal, 0};
+        made.push_back(node.add_child(key, post));
+        for (const CFAEdge* edge : edges) {
+            node.add_transition(key, edge);
+        }
+    }
+    return made;
+}
+
+void ConcLazyAbs::expand_node(ART::ARTNode& node, const ConcProgramAnalysis& analysis,
+                              work_list_t& work_list) const {
+    interaction_list candidates;
+    edge_set_t internal_edges;
+    persistent_set(node, candidates, internal_edges);
+    node.record_expansion_sleep_set();
+    interaction_list to_expand;
+    reduction_.filter_sleep_set(node, candidates, to_expand, counters());
+
+    std::vector<ART::ARTNode*> made;
+    expand_interactions(node, to_expand, analysis, true, made);
+    interaction_list rest;
+    if (made.empty() && reduction_.complete_reduced_set(node, to_expand, rest, counters())) {
+        // Ports alone made the reduced set: none of it can move, so the interactions it left
+        // out are tried too.
+        Logger::log << Logger::level(2) << "LazyAbs: No successor in the reduced set of ART node "
+                    << node.id() << ", expand the other enabled interactions." << Logger::end;
+        expand_interactions(node, rest, analysis, true, made);
+    }
+    expand_internal_edges(node, internal_edges, analysis);
+    add_children_to_work_list(node, work_list, analysis);
+    node.mark_stamped(ART::ARTNode::EXPANDED);
+}
+
+void ConcLazyAbs::persistent_set(ART::ARTNode& node, interaction_list& out,
+                                 edge_set_t& internal_edges) const {
+    reduction_.persistent_set(node, out, internal_edges, counters());
+}
+
+void ConcLazyAbs::interact_with_interaction(const BIPInteraction& interaction,
+                                            std::vector<BIPInteraction*>& out) const {
+    reduction_.interact_with_interaction(interaction, out);
+}
+
+bool ConcLazyAbs::is_po_reduce_cycle_detected(const ART::ARTNode& node,
+                                              const ConcProgramAnalysis& analysis) const {
+    return reduction_.is_po_reduce_cycle_detected(node, analysis);
+}
+
+void ConcLazyAbs::enforce_cycle_requirement(ART::ARTNode& node, ConcProgramAnalysis& analysis,
+                                            work_list_t& work_list) const {
+    ART::ARTNode* pred_node = node.parent();
+    assert(pred_node != nullptr && "pred_node != 0");
+    fully_expand_node(*pred_node, analysis, work_list);
+}
+
+void ConcLazyAbs::fully_expand_node(ART::ARTNode& node, const ConcProgramAnalysis& analysis,
+                                    work_list_t& work_list) const {
+    interaction_list candidates;
+    reduction_.fully_expand_candidates(node, candidates);
+    std::vector<ART::ARTNode*> made;
+    expand_interactions(node, candidates, analysis, false, made);
+    add_nodes_to_work_list(made, work_list, analysis);
+    node.mark_stamped(ART::ARTNode::EXPANDED);
+    reduction_.note_full_expansion(node, counters());
+}
+
+void ConcLazyAbs::uncover_leaves(ART& art, const ART::ARTNode& node, work_list_t& work_list) const {
+    std::vector<ART::ARTNode*> uncovered;
+    for (ART::ARTNode* leaf : art.leaves()) {
+        if (leaf->mark() == ART::ARTNode::COVERED && leaf->stamp() > node.stamp()) {
+            uncovered.push_back(leaf);
+        }
+    }
+    for (ART::ARTNode* leaf : uncovered) {
+        leaf->unmark();
+        work_list.push_back(leaf);
+    }
+}
+
+bool ConcLazyAbs::is_covered(const ART::ARTNode& node, const ConcProgramAnalysis& analysis,
+                             const ART& art) const {
+    const ConcLoc* location = ART::location_of(node.state());
+    if (location == nullptr) {
+        return false;
+    }
+    Logger::log << Logger::level(2) << "LazyAbs: Check coverage ART node " << node.id() << "."
+                << Logger::end;
+    const auto found = art.loc_nodes().find(location);
+    if (found == art.loc_nodes().end() || found->second == nullptr) {
+        return false;
+    }
+    for (const ART::ARTNode* other : *found->second) {
+        if (other == &node || other->mark() != ART::ARTNode::EXPANDED) {
+            continue;
+        }
+        if (sleep_sets_enabled() && !other->sleep_set_allows_cover(node)) {
+            continue;
+        }
+        Logger::log << Logger::level(3) << "LazyAbs: - Check entailment against ART node "
+                    << other->id() << Logger::end;
+        if (analysis.stop_operator()->should_stop(*node.state(), *other->state())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ConcAbstractState* ConcLazyAbs::recompute_state(const ART::ARTNode& child,
+                                                const ConcProgramAnalysis& analysis) const {
+    const ART::edges_t* temp_edges = child.incoming_transitions();
+    assert(temp_edges != nullptr && "temp_edges != 0");
+    edge_list_t edges(temp_edges->begin(), temp_edges->end());
+    return timed_transfer(*child.parent()->state(), edges, analysis);
+}
+
+void ConcLazyAbs::refine_art(ART& art, const ARTRefinement& refinement,
+                             const ConcProgramAnalysis& analysis, CEx& cex,
+                             work_list_t& work_list) const {
+    switch (refinement.heuristics) {
+    case 0:
+        refine_keep_subtree(art, analysis, cex, work_list);
+        break;
+    case 1:
+        refine_remove_subtree(art, analysis, cex, work_list);
+        break;
+    default:
+        refine_restart_tree(art, work_list);
+        break;
+    }
+}
+
+void ConcLazyAbs::refine_keep_subtree(ART& art, const ConcProgramAnalysis& analysis, CEx& cex,
+                                      work_list_t& work_list) const {
+    Logger::log << Logger::level(2) << "LazyAbs: Keep subtrees of ART." << Logger::end;
+    ART::ARTNode* bt_point = cex.bt_point();
+    assert(bt_point != nullptr && "bt_point != 0");
+    Logger::log << Logger::level(2) << "LazyAbs: Backtrack point is ART node " << bt_point->id()
+                << "." << Logger::end;
+    std::unique_ptr<ConcAbstractState> bottom(analysis.domain()->bottom());
+
+    const ART::ARTNode* uncover_from = bt_point;
+    std::size_t k = static_cast<std::size_t>(cex.bt_point_index());
+    for (auto lit = cex.bt_point_begin(); lit != cex.labels.end(); ++lit, ++k) {
+        assert(*lit != nullptr && "*lit");
+        ART::ARTNode* succ_cex_node = cex.node_at(k + 1);
+        assert(succ_cex_node != nullptr && "succ_cex_node != 0");
+        Logger::log << Logger::level(2) << "LazyAbs: Compute post image of interaction "
+                    << (*lit)->name() << Logger::end;
+        ConcAbstractState* state = recompute_state(*succ_cex_node, analysis);
+        if (is_bottom(*state, *bottom, analysis)) {
+            delete state;
+            Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
+                        << succ_cex_node->id() << "." << Logger::end;
+            delete succ_cex_node;
+            break;
+        }
+        succ_cex_node->set_abstract_state(state);
+        if (k == static_cast<std::size_t>(cex.bt_point_index())) {
+            uncover_from = succ_cex_node;
+        }
+        if (succ_cex_node == cex.end) {
+            // The error leaf with its new state is checked again.
+            succ_cex_node->unmark();
+            if (std::find(work_list.begin(), work_list.end(), succ_cex_node) == work_list.end()) {
+                work_list.push_back(succ_cex_node);
+            }
+        }
+    }
+    uncover_leaves(art, *uncover_from, work_list);
+}
+
+void ConcLazyAbs::refine_remove_subtree(ART& art, const ConcProgramAnalysis& analysis, CEx& cex,
+                                        work_list_t& work_list) const {
+    Logger::log << Logger::level(2) << "LazyAbs: Remove subtrees of ART." << Logger::end;
+    ART::ARTNode* bt_point = cex.bt_point();
+    assert(bt_point != nullptr && "bt_point != 0");
+    Logger::log << Logger::level(2) << "LazyAbs: Backtrack point is ART node " << bt_point->id()
+                << " " << bt_point->state()->conc_location().to_string() << "." << Logger::end;
+    std::unique_ptr<ConcAbstractState> bottom(analysis.domain()->bottom());
+
+    const auto lit = cex.bt_point_begin();
+    assert(lit != cex.labels.end() && *lit != nullptr && "*lit");
+    ART::ARTNode* succ_cex_node = cex.node_at(static_cast<std::size_t>(cex.bt_point_index()) + 1);
+    assert(succ_cex_node != nullptr && "succ_cex_node != 0");
+    Logger::log << Logger::level(2) << "LazyAbs: Compute post image of interaction "
+                << (*lit)->name() << Logger::end;
+    ConcAbstractState* state = recompute_state(*succ_cex_node, analysis);
+
+    std::vector<ART::ARTNode*> doomed;
+    const ART::ARTNode* uncover_from;
+    const bool stays = !is_bottom(*state, *bottom, analysis);
+    if (!stays) {
+        delete state;
+        doomed.push_back(succ_cex_node);
+        uncover_from = bt_point;
+    } else {
+        succ_cex_node->set_abstract_state(state);
+        for (const auto& entry : succ_cex_node->children()) {
+            doomed.push_back(entry.second);
+        }
+        uncover_from = succ_cex_node;
+    }
+    for (ART::ARTNode* node : doomed) {
+        Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
+                    << node->id() << "." << Logger::end;
+        delete node;
+    }
+    if (stays) {
+        succ_cex_node->unmark();
+        succ_cex_node->sleep_set().clear();
+        work_list.push_back(succ_cex_node);
+    }
+    uncover_leaves(art, *uncover_from, work_list);
+}
+
+void ConcLazyAbs::refine_restart_tree(ART& art, work_list_t& work_list) const {
+    Logger::log << Logger::level(2) << "LazyAbs: Restart ART." << Logger::end;
+    ART::ARTNode* root = art.root();
+    std::vector<ART::ARTNode*> children;
+    for (const auto& entry : root->children()) {
+        children.push_back(entry.second);
+    }
+    for (ART::ARTNode* child : children) {
+        Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
+                    << child->id() << "." << Logger::end;
+        delete child;
+    }
+    root->unmark();
+    work_list.push_back(root);
+}
+
+} // namespace tarnwick
