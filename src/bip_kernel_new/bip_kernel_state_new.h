@@ -20,19 +20,6 @@ struct HashBIPInteraction {
     }
 };
 
-// Equal ids; as a hasher, id + 31.
-struct EqBIPInteraction {
-    bool operator()(const BIPInteraction* a, const BIPInteraction* b) const {
-        if (a == nullptr || b == nullptr) {
-            return a == b;
-        }
-        return a->id() == b->id();
-    }
-    std::size_t operator()(const BIPInteraction* interaction) const {
-        return static_cast<std::size_t>(interaction->id() + 31);
-    }
-};
-
 // The status of one component thread.
 class BIPThreadState {
 public:
