@@ -4,6 +4,7 @@
 #include <cassert>
 #include <ostream>
 
+#include "src/analysis/abstract_state.h"
 #include "src/cfa/cfa.h"
 #include "src/cfa/interaction.h"
 
