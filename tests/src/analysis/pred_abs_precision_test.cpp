@@ -230,18 +230,13 @@ TEST_F(PredAbsPrecisionTest, PrintsFivePredicatesALine) {
             std::vector<PrecisionLine> lines = split_precision_text(text, newline);
             EXPECT_EQ(newline, kind == PredAbsPrecision::LOCAL_PREDICATES) << text;
             ASSERT_EQ(lines.size(), row.line_sizes.size()) << text;
-            std::string rebuilt;
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 EXPECT_EQ(lines[i].prefix, kind == PredAbsPrecision::LOCAL_PREDICATES
                                                ? local_prefix
                                                : std::string("PRED : "));
                 EXPECT_EQ(lines[i].items.size(), row.line_sizes[i]) << text;
-                rebuilt += (i > 0 ? "\n" : "") + lines[i].prefix;
-                for (const std::string& item : lines[i].items) {
-                    rebuilt += item + "; ";
-                }
             }
-            EXPECT_EQ(rebuilt + (newline ? "\n" : ""), text);
+            EXPECT_EQ(testing::join_precision_lines(lines, newline), text);
             EXPECT_EQ(testing::items_of(lines, 0, lines.size()), expected);
         }
         precision.set_predicate_use_kind(PredAbsPrecision::GLOCAL_PREDICATES);

@@ -91,6 +91,19 @@ inline std::vector<PrecisionLine> split_precision_text(const std::string& text,
     return lines;
 }
 
+// The text the lines stand for: the inverse of split_precision_text.
+inline std::string join_precision_lines(const std::vector<PrecisionLine>& lines,
+                                        bool ends_with_newline) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += (i > 0 ? "\n" : "") + lines[i].prefix;
+        for (const std::string& item : lines[i].items) {
+            text += item + "; ";
+        }
+    }
+    return text + (ends_with_newline ? "\n" : "");
+}
+
 inline std::multiset<std::string> items_of(const std::vector<PrecisionLine>& lines,
                                            std::size_t first, std::size_t count) {
     std::multiset<std::string> items;

@@ -99,15 +99,7 @@ TEST_F(ConcPredAbsPrecisionTest, PrecisionText) {
     EXPECT_EQ(testing::items_of(lines, 0, 2), locals);
     EXPECT_EQ(testing::items_of(lines, 2, 1), globals);
     // Nothing else is written: the text is exactly the lines found.
-    std::string rebuilt;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        rebuilt += lines[i].prefix;
-        for (const std::string& item : lines[i].items) {
-            rebuilt += item + "; ";
-        }
-        rebuilt += i + 1 < lines.size() ? "\n" : "";
-    }
-    EXPECT_EQ(rebuilt, text);
+    EXPECT_EQ(testing::join_precision_lines(lines, false), text);
     EXPECT_EQ(stat_text(precision), stat_lines(2, 7, 7, 7));
 
     // The component's kind and its own global set change nothing in the text.
