@@ -41,15 +41,37 @@ protected:
 
     void SetUp() override {
         SymexecTest::SetUp();
-        for (const char* name : {"x", "y", "z"}) {
+        for (const char* name : {"x", "y", "z", "u"}) {
             node_of(name);
+            node_of(std::string("next_") + name);
         }
     }
 
-    ExprPtr parse(const std::string& text) {
+    // A formula from text; next(v) stands for the next-state form of v.
+    ExprPtr parse(std::string text) {
+        std::vector<ExprPtr> owned;
+        brannoc::ExpressionBuilder::ExpressionMap next_forms;
+        for (const char* name : {"x", "y", "z", "u"}) {
+            const std::string call = std::string("next(") + name + ")";
+            const std::string stand_in = std::string("next_") + name;
+            bool found = false;
+            for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call)) {
+                text.replace(at, call.size(), stand_in);
+                found = true;
+            }
+            if (found) {
+                owned.push_back(variable(stand_in));
+                const brannoc::Expression* key = owned.back().get();
+                owned.push_back(own(eb().expression_shift(*api, *variable(name))));
+                next_forms.emplace(key, owned.back().get());
+            }
+        }
         ExprPtr e(eb().build_expression(*api, text));
         EXPECT_NE(e, nullptr) << text;
-        return e;
+        if (e == nullptr || next_forms.empty()) {
+            return e;
+        }
+        return own(eb().substitute_expressions(*api, *e, next_forms));
     }
 
     Predicates predicates(const std::vector<std::string>& texts) {

@@ -195,6 +195,7 @@ TEST_F(PredAbsAnalysisTest, AbstractionTypeChoosesTheEngine) {
         EXPECT_TRUE(region_of(*next).equals(*expected)) << region_of(*next);
         EXPECT_EQ(relation_stat().posts.solvings, 1u);
     }
+    analysis = std::make_unique<PredAbsAnalysis>(*builder);
     relation().set_abstraction_type(6);
     StatePtr start = state_at(*s, bdd_true());
     EXPECT_DEATH(relation().transfer(*start, *from_s[1]), "false");
@@ -368,7 +369,7 @@ TEST_F(PredAbsAnalysisTest, AnalysisStatisticsCopyTheParts) {
     const std::string text = printed(stat);
     EXPECT_NE(text.find("  Number of abstract post computation : 1\n"), std::string::npos);
     EXPECT_EQ(text.find("\n\n\n"), std::string::npos);
-    EXPECT_EQ(text.substr(text.size() - 2), "0\n");
+    EXPECT_EQ(text.substr(text.size() - 4), ": 1\n");
 }
 
 } // namespace

@@ -16,11 +16,6 @@ namespace {
 
 class TransferUtilTest : public AbstractPostTest {
 protected:
-    void SetUp() override {
-        AbstractPostTest::SetUp();
-        node_of("u");
-    }
-
     // The printed predicate expressions of a map, sorted.
     static std::multiset<std::string> texts(const pred_map_t& map) {
         std::multiset<std::string> result;
