@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -34,6 +36,12 @@ public:
 
     template <class Value, class Table> class Iterator {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::remove_const_t<Value>;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Value*;
+        using reference = Value&;
+
         Iterator() = default;
         Value& operator*() const { return node_->entry; }
         Value* operator->() const { return &node_->entry; }
@@ -81,11 +89,13 @@ public:
 
     iterator find(const key_type& key) {
         const std::size_t bucket = bucket_of(key);
-        return iterator(this, bucket, find_in(bucket, key));
+        Node* node = find_in(bucket, key);
+        return node != nullptr ? iterator(this, bucket, node) : end();
     }
     const_iterator find(const key_type& key) const {
         const std::size_t bucket = bucket_of(key);
-        return const_iterator(this, bucket, find_in(bucket, key));
+        Node* node = find_in(bucket, key);
+        return node != nullptr ? const_iterator(this, bucket, node) : end();
     }
     bool contains(const key_type& key) const { return find_in(bucket_of(key), key) != nullptr; }
 

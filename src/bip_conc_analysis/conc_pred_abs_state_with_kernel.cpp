@@ -15,7 +15,9 @@ ConcAbstractState* ConcPredAbsStateWithKernel::clone() const {
     return new ConcPredAbsStateWithKernel(*this);
 }
 
-ConcPredAbsStateWithKernel::~ConcPredAbsStateWithKernel() { delete kernel_state_; }
+ConcPredAbsStateWithKernel::~ConcPredAbsStateWithKernel() {
+    delete kernel_state_;
+}
 
 void ConcPredAbsStateWithKernel::set_kernel_state(BIPKernelStateNew* kernel_state) {
     if (kernel_state != kernel_state_) {

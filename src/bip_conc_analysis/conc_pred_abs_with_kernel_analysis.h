@@ -2,6 +2,7 @@
 #define TARNWICK_BIP_CONC_ANALYSIS_CONC_PRED_ABS_WITH_KERNEL_ANALYSIS_H
 
 #include <iosfwd>
+#include <memory>
 
 #include "src/analysis/conc_program_analysis.h"
 #include "src/analysis/pred_abs_analysis.h"
@@ -47,6 +48,9 @@ public:
     ConcPredAbsPrecision& conc_precision() const;
 
 private:
+    struct Parts;
+    ConcPredAbsWithKernelAnalysis(std::unique_ptr<Parts> parts, TransitionBuilder& builder);
+
     PredAbsAnalysis component_analysis_;
     TransitionBuilder& transition_builder_;
     mutable ConcPredAbsWithKernelAnalysisStat stat_;

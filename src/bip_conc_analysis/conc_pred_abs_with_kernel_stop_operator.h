@@ -25,8 +25,7 @@ public:
     ConcPredAbsWithKernelStopOperator() = default;
     bool should_stop(const ConcAbstractState& state,
                      const abstract_states_t& reached) const override;
-    bool should_stop(const ConcAbstractState& state,
-                     const ConcAbstractState& other) const override;
+    bool should_stop(const ConcAbstractState& state, const ConcAbstractState& other) const override;
     ~ConcPredAbsWithKernelStopOperator() override = default;
 
     const ConcPredAbsWithKernelStopOperatorStat& stat() const { return stat_; }

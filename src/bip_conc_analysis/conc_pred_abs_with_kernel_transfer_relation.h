@@ -19,6 +19,7 @@ class Expression;
 namespace tarnwick {
 
 class AbstractDataState;
+class AbstractState;
 class BIPKernelStateNew;
 class CFAEdge;
 class ConcPredAbsStateWithKernel;
@@ -68,8 +69,7 @@ public:
     ConcAbstractState* transfer(const ConcAbstractState& state, const CFAEdge& edge,
                                 bool in_component) const override;
     // A simultaneous step, or a wait step of several components.
-    ConcAbstractState* transfer(const ConcAbstractState& state,
-                                edge_list_t& edges) const override;
+    ConcAbstractState* transfer(const ConcAbstractState& state, edge_list_t& edges) const override;
     // Message passing: the connector's edge under every guard of the components' edges; the
     // components stay where they are, each committed to its edge.
     ConcAbstractState* transfer(const ConcAbstractState& state, const CFAEdge& edge,

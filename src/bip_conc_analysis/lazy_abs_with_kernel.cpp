@@ -644,9 +644,15 @@ void ConcLazyAbsWithKernel::refine_remove_subtree(ARTWithKernel& art,
                 << bt_point->id() << " " << location_text(*bt_point) << "." << Logger::end;
     auto lit = cex.bt_point_begin();
     assert(lit != cex.labels.end() && *lit && "*lit");
+    if (lit == cex.labels.end() || *lit == nullptr) {
+        return;
+    }
     const Label& label = **lit;
     ARTNode* succ_cex_node = bt_point->child(label);
     assert(succ_cex_node != nullptr && "succ_cex_node != 0");
+    if (succ_cex_node == nullptr) {
+        return;
+    }
     if (is_kernel_step(label)) {
         const bool has_no_runnable =
             find_running_thread(*kernel_state_of(*bt_point).kernel_state()) == nullptr;

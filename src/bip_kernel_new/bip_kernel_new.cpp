@@ -59,8 +59,8 @@ void BIPKernelStat::print(std::ostream& out) const {
 BIPKernelNew::BIPKernelNew(const InteractionModel* model,
                            const BIPInterferenceRelation* interference,
                            bool persistent_sets_enabled, bool sleep_sets_enabled)
-    : model_(model), interference_(interference),
-      persistent_sets_enabled_(persistent_sets_enabled), sleep_sets_enabled_(sleep_sets_enabled) {}
+    : model_(model), interference_(interference), persistent_sets_enabled_(persistent_sets_enabled),
+      sleep_sets_enabled_(sleep_sets_enabled) {}
 
 BIPKernelNew::~BIPKernelNew() {
     for (auto& entry : reduced_set_cache_) {
@@ -124,8 +124,8 @@ const BIPInteraction* BIPKernelNew::internal_interaction(const CFAEdge& edge) {
     if (from.wait_location() && !from.in_edges().empty()) {
         place = (*from.in_edges().begin())->from().name();
     }
-    auto interaction = std::make_unique<BIPInteraction>(cfa.name() + ".internal(" + place +
-                                                        " -> " + edge.to().name() + ")");
+    auto interaction = std::make_unique<BIPInteraction>(cfa.name() + ".internal(" + place + " -> " +
+                                                        edge.to().name() + ")");
     interaction->add_port(internal_port, cfa.name());
     interaction->set_target_port_count(cfa.has_target() ? 1 : 0);
     const BIPInteraction* made = interaction.get();
@@ -155,9 +155,8 @@ void BIPKernelNew::enabled_interactions(const ConcLoc& location, offered_ports_t
             bool enabled = true;
             for (const auto& port : interaction->ports()) {
                 auto found = offered.find(Symbol::symbol(port->component_name()));
-                if (found == offered.end() ||
-                    std::find(found->second.begin(), found->second.end(), port->port_name()) ==
-                        found->second.end()) {
+                if (found == offered.end() || std::find(found->second.begin(), found->second.end(),
+                                                        port->port_name()) == found->second.end()) {
                     enabled = false;
                     break;
                 }
@@ -284,7 +283,8 @@ bool BIPKernelNew::reduce(const ConcLoc& location, const offered_ports_t& offere
             has_visible = has_visible || visible(*interaction);
         }
     }
-    Logger::log << Logger::level(2) << "LazyAbs: Partial order reduction is enabled." << Logger::end;
+    Logger::log << Logger::level(2) << "LazyAbs: Partial order reduction is enabled."
+                << Logger::end;
     Logger::log << Logger::level(2) << "LazyAbs: Number of interactions before reduction "
                 << list.size() << Logger::end;
     // A reduced set that moves a component of the target could hide the target: keep all.
@@ -364,8 +364,7 @@ void BIPKernelNew::compute_interactions(ARTWithKernel::ARTNode& node, interactio
     auto cached = reduced_set_cache_.find(&location);
     if (cached != reduced_set_cache_.end()) {
         auto cached_enabled = enabling_set_cache_.find(&location);
-        assert(cached_enabled != enabling_set_cache_.end() &&
-               "eiit != enabling_set_cache_.end()");
+        assert(cached_enabled != enabling_set_cache_.end() && "eiit != enabling_set_cache_.end()");
         reduced = cached->second;
         enabled = cached_enabled->second;
         ++stat_.attempts;
@@ -436,9 +435,9 @@ void BIPKernelNew::compute_interactions(const ConcPredAbsStateWithKernel& state,
     out.insert(out.end(), kept.begin(), kept.end());
 }
 
-ConcPredAbsStateWithKernel*
-BIPKernelNew::successor(const ConcPredAbsStateWithKernel& state, BIPKernelStateNew* kernel,
-                        const BIPInteraction& interaction) const {
+ConcPredAbsStateWithKernel* BIPKernelNew::successor(const ConcPredAbsStateWithKernel& state,
+                                                    BIPKernelStateNew* kernel,
+                                                    const BIPInteraction& interaction) const {
     const BIPKernelStateNew* source = state.kernel_state();
     kernel->set_data_transfer_done(false);
     kernel->set_running_interaction(&interaction);
@@ -513,8 +512,7 @@ BIPKernelNew::states_t* BIPKernelNew::run(const ConcPredAbsStateWithKernel& stat
     }
     Logger::log << Logger::level(2) << "BIPKernel: There are new interactions." << Logger::end;
     for (const BIPInteraction* interaction : list) {
-        result->push_back(
-            successor(state, new BIPKernelStateNew(*kernel_state), *interaction));
+        result->push_back(successor(state, new BIPKernelStateNew(*kernel_state), *interaction));
     }
     return result;
 }
@@ -573,8 +571,8 @@ void BIPKernelNew::make_one_thread_running(const ConcPredAbsStateWithKernel& sta
     }
 }
 
-void BIPKernelNew::thread_step_edges(const ConcPredAbsStateWithKernel& state,
-                                     const Symbol& thread, edge_list_t& out) const {
+void BIPKernelNew::thread_step_edges(const ConcPredAbsStateWithKernel& state, const Symbol& thread,
+                                     edge_list_t& out) const {
     const BIPKernelStateNew* kernel_state = state.kernel_state();
     assert(kernel_state != nullptr && "kernel_state != 0");
     const CFANode* location = state.conc_location().location(thread);

@@ -101,7 +101,8 @@ public:
     bool sleep_sets_enabled() const { return sleep_sets_enabled_; }
 
 private:
-    using offered_ports_t = BucketMap<const Symbol*, std::vector<std::string>, HashSymbol, EqSymbol>;
+    using offered_ports_t =
+        BucketMap<const Symbol*, std::vector<std::string>, HashSymbol, EqSymbol>;
     using cache_t = BucketMap<const ConcLoc*, interactions_t*, HashConcLoc, EqConcLoc>;
     using interaction_set_t =
         BucketSet<const BIPInteraction*, HashBIPInteraction, EqBIPInteraction>;
@@ -132,8 +133,7 @@ private:
     BucketMap<std::uint64_t, std::unique_ptr<BIPInteraction>, std::hash<std::uint64_t>,
               std::equal_to<std::uint64_t>>
         internal_interactions_;
-    BucketMap<std::uint64_t, const CFAEdge*, std::hash<std::uint64_t>,
-              std::equal_to<std::uint64_t>>
+    BucketMap<std::uint64_t, const CFAEdge*, std::hash<std::uint64_t>, std::equal_to<std::uint64_t>>
         internal_edges_;
 };
 

@@ -11,8 +11,7 @@ std::ostream& operator<<(std::ostream& out, const BIPThreadState& state) {
 
 BIPKernelStateNew::BIPKernelStateNew(const BIPKernelStateNew& other)
     : running_interaction_(other.running_interaction_),
-      data_transfer_done_(other.data_transfer_done_),
-      sleep_sets_filter_(other.sleep_sets_filter_) {
+      data_transfer_done_(other.data_transfer_done_), sleep_sets_filter_(other.sleep_sets_filter_) {
     for (const auto& entry : other.thread_states_) {
         assert(entry.second != nullptr && "(*tcit).second != 0");
         thread_states_.insert({entry.first, new BIPThreadState(entry.second->status)});

@@ -146,7 +146,7 @@ class FakeKernel : public BIPKernelNew {
 public:
     explicit FakeKernel(const Script& script)
         : BIPKernelNew(nullptr, nullptr, false, false), script_(script) {}
-    states_t* run(const ARTNode& node) override { return script_.schedule(node); }
+    states_t* run(ARTNode& node) override { return script_.schedule(node); }
 
 private:
     const Script& script_;

@@ -1,0 +1,40 @@
+#include "src/bip_conc_analysis/conc_pred_abs_with_kernel_error_condition.h"
+
+#include <cassert>
+
+#include "src/analysis/pred_abs_state.h"
+#include "src/bip_conc_analysis/conc_pred_abs_state_with_kernel.h"
+#include "src/cfa/cfa.h"
+
+namespace tarnwick {
+
+namespace {
+
+// A wait location stands for the location in front of it, where the component was stopped.
+bool at_target(const CFANode& location) {
+    if (location.target()) {
+        return true;
+    }
+    if (location.wait_location() && !location.in_edges().empty()) {
+        return (*location.in_edges().begin())->from().target();
+    }
+    return false;
+}
+
+} // namespace
+
+bool ConcPredAbsWithKernelErrorCondition::is_error(const ConcAbstractState& state) const {
+    const auto& with_kernel = dynamic_cast<const ConcPredAbsStateWithKernel&>(state);
+    bool error = true;
+    for (const auto& entry : with_kernel.thread_states()) {
+        const auto* pa_state = dynamic_cast<const PredAbsState*>(entry.second);
+        assert(pa_state != nullptr && "pa_state != 0");
+        const CFANode* location = pa_state->node();
+        if (location != nullptr && location->cfa().has_target() && !at_target(*location)) {
+            error = false;
+        }
+    }
+    return error;
+}
+
+} // namespace tarnwick

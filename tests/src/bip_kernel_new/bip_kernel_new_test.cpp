@@ -1,0 +1,434 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "src/analysis/pred_abs_state.h"
+#include "src/bip_conc_analysis/art_with_kernel.h"
+#include "src/bip_conc_analysis/conc_pred_abs_state_with_kernel.h"
+#include "src/bip_kernel_new/bip_kernel_new.h"
+#include "src/cfa/cfa_transformer.h"
+#include "src/cfa/interference.h"
+#include "tests/src/cfa/cfa_helpers.h"
+
+namespace tarnwick {
+namespace kernel_test {
+namespace {
+
+using testing::BuiltModel;
+using Places = std::vector<std::pair<std::string, std::string>>;
+
+std::string read_model(const std::string& name) {
+    std::ifstream in(TARNWICK_TEST_DATA "/src/models/" + name);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Atoms A (port p), B (port q) and C (ports q and r), each stepping from its first place; D holds
+// the target unless the model names another.
+std::string model(const std::string& a_body, const std::string& connectors,
+                  const std::string& target = "d.d0") {
+    return "package P\n"
+           "  port type S_t()\n"
+           "  atom type A()\n"
+           "    data int x\n"
+           "    export port S_t p()\n"
+           "    place a0, a1, a2\n"
+           "    initial to a0\n" +
+           a_body +
+           "  end\n"
+           "  atom type B()\n"
+           "    export port S_t q()\n"
+           "    place b0, b1\n"
+           "    initial to b0\n"
+           "    on q from b0 to b1\n"
+           "  end\n"
+           "  atom type C()\n"
+           "    export port S_t r()\n"
+           "    export port S_t s()\n"
+           "    place c0, c1\n"
+           "    initial to c0\n"
+           "    on r from c0 to c1\n"
+           "    on s from c0 to c1\n"
+           "  end\n"
+           "  atom type D()\n"
+           "    export port S_t t()\n"
+           "    place d0, d1\n"
+           "    initial to d0\n"
+           "    on t from d1 to d0\n"
+           "  end\n"
+           "  connector type Solo_t(S_t x)\n"
+           "    define x\n"
+           "  end\n"
+           "  connector type Pair_t(S_t x, S_t y)\n"
+           "    define x y\n"
+           "  end\n"
+           "  compound type Top()\n"
+           "    component A a()\n"
+           "    component B b()\n"
+           "    component C c()\n"
+           "    component D d()\n" +
+           connectors +
+           "  end\n"
+           "end\n"
+           "BIPTARGET (" +
+           target + ")\n";
+}
+
+const std::string plain_a = "    on p from a0 to a1\n";
+
+class KernelTest : public ::testing::Test {
+protected:
+    void load(const std::string& text) {
+        built = testing::build_model(text);
+        CFATransformer().transform_cfa(built.cfas);
+        BIPInterferenceBuilder builder(*built.interactions);
+        builder.build_interferences();
+        interference = builder.take_relation();
+    }
+
+    std::unique_ptr<BIPKernelNew> kernel(bool por, bool sleep) {
+        return std::make_unique<BIPKernelNew>(built.interactions.get(), interference.get(), por,
+                                              sleep);
+    }
+
+    const BIPInteraction& interaction(const std::string& name) const {
+        for (const auto& i : built.interactions->interactions()) {
+            if (i->name() == name) {
+                return *i;
+            }
+        }
+        ADD_FAILURE() << "no interaction " << name;
+        return *built.interactions->interactions().front();
+    }
+
+    const CFANode* place(const std::string& component, const std::string& name) const {
+        const CFANode* node = testing::node_named(built.cfa(component), name);
+        EXPECT_NE(node, nullptr) << component << "." << name;
+        return node;
+    }
+
+    // Every component at its place, asleep (a scheduling point); the runnable ones awake.
+    ConcPredAbsStateWithKernel* state_at(const Places& places,
+                                         const std::set<std::string>& runnable = {}) const {
+        auto* state = new ConcPredAbsStateWithKernel;
+        auto* kernel_state = new BIPKernelStateNew;
+        for (const auto& entry : places) {
+            const Symbol& component = *Symbol::symbol(entry.first);
+            state->add_thread_state(component, new PredAbsState(place(entry.first, entry.second)));
+            kernel_state->update_thread_state(
+                component, new BIPThreadState(runnable.count(entry.first) != 0 ? 1 : 0));
+        }
+        state->set_kernel_state(kernel_state);
+        return state;
+    }
+
+    ARTWithKernel::ARTNode& root_at(const Places& places) {
+        art = std::make_unique<ARTWithKernel>();
+        art->set_root(art->create_node(state_at(places)));
+        return *art->root();
+    }
+
+    ARTWithKernel::ARTNode& child_at(ARTWithKernel::ARTNode& parent, const Places& places,
+                                     const BIPInteraction* label_interaction = nullptr) {
+        auto* label = new Label;
+        label->interaction = label_interaction;
+        return *parent.add_child(label, state_at(places));
+    }
+
+    static const BIPKernelStateNew& kernel_of(const ConcAbstractState& state) {
+        return *dynamic_cast<const ConcPredAbsStateWithKernel&>(state).kernel_state();
+    }
+
+    static const BIPKernelStateNew& kernel_of(const ARTWithKernel::ARTNode& node) {
+        return kernel_of(*node.state());
+    }
+
+    // The names of the running interactions of the successors, in order; frees them.
+    static std::vector<std::string> started(BIPKernelNew::states_t* successors) {
+        std::vector<std::string> names;
+        for (ConcPredAbsStateWithKernel* state : *successors) {
+            names.push_back(state->kernel_state()->running_interaction()->name());
+            delete state;
+        }
+        delete successors;
+        return names;
+    }
+
+    using Names = std::vector<std::string>;
+
+    BuiltModel built;
+    std::unique_ptr<BIPInterferenceRelation> interference;
+    std::unique_ptr<ARTWithKernel> art;
+};
+
+const Places all_waiting = {{"a", "I_a0"}, {"b", "I_b0"}, {"c", "I_c0"}, {"d", "d0"}};
+
+TEST_F(KernelTest, SuccessorsStartEachEnabledInteractionWithItsThreadsRunnable) {
+    load(model(plain_a, "    connector Solo_t ap(a.p)\n"
+                        "    connector Pair_t bc(b.q, c.r)\n"
+                        "    connector Solo_t dt(d.t)\n"));
+    auto k = kernel(false, false);
+    ARTWithKernel::ARTNode& root = root_at(all_waiting);
+    BIPKernelNew::states_t* successors = k->run(root);
+    ASSERT_EQ(successors->size(), 2u);
+    const BIPKernelStateNew& second = *successors->at(1)->kernel_state();
+    EXPECT_EQ(second.running_interaction(), &interaction("bc"));
+    EXPECT_FALSE(second.data_transfer_done());
+    EXPECT_EQ(second.get_thread_state(*Symbol::symbol("a"))->status, 0);
+    EXPECT_EQ(second.get_thread_state(*Symbol::symbol("b"))->status, 1);
+    EXPECT_EQ(second.get_thread_state(*Symbol::symbol("c"))->status, 1);
+    EXPECT_EQ(started(successors), (Names{"ap", "bc"}));
+    EXPECT_TRUE(root.fully_expanded());
+    EXPECT_EQ(k->stat().attempts, 0u);
+
+    // A bare state: the same list, no statistics.
+    std::unique_ptr<ConcPredAbsStateWithKernel> bare(state_at(all_waiting));
+    EXPECT_EQ(started(k->run(*bare)), (Names{"ap", "bc"}));
+}
+
+TEST_F(KernelTest, OneEnabledInteractionIsNoAttemptUntilTheCacheAnswers) {
+    load(model(plain_a, "    connector Solo_t ap(a.p)\n"));
+    auto k = kernel(true, false);
+    ARTWithKernel::ARTNode& root = root_at(all_waiting);
+    EXPECT_EQ(started(k->run(root)), (Names{"ap"}));
+    EXPECT_EQ(k->stat().attempts, 0u);
+    ARTWithKernel::ARTNode& again = child_at(root, all_waiting);
+    EXPECT_EQ(started(k->run(again)), (Names{"ap"}));
+    EXPECT_EQ(k->stat().attempts, 1u);
+    EXPECT_EQ(k->stat().reductions, 0u);
+}
+
+TEST_F(KernelTest, PersistentSetsStartOneOfTwoIndependentInteractions) {
+    load(model(plain_a, "    connector Solo_t ap(a.p)\n"
+                        "    connector Solo_t bq(b.q)\n"));
+    auto k = kernel(true, false);
+    ARTWithKernel::ARTNode& root = root_at(all_waiting);
+    EXPECT_EQ(started(k->run(root)), (Names{"ap"}));
+    EXPECT_EQ(k->stat().attempts, 1u);
+    EXPECT_EQ(k->stat().reductions, 1u);
+    EXPECT_FALSE(root.fully_expanded());
+
+    // The cycle proviso's full expansion adds what the reduction left out.
+    child_at(root, {{"a", "a1"}, {"b", "I_b0"}, {"c", "I_c0"}, {"d", "d0"}}, &interaction("ap"));
+    EXPECT_EQ(started(k->run_fully(root)), (Names{"bq"}));
+    EXPECT_TRUE(root.fully_expanded());
+    EXPECT_EQ(k->stat().reductions, 0u);
+    EXPECT_EQ(started(k->run_fully(root)), (Names{"bq"}));
+    EXPECT_EQ(k->stat().reductions, 0u);
+}
+
+TEST_F(KernelTest, InterferingInteractionsStayTogether) {
+    load(model(plain_a, "    connector Pair_t bc(b.q, c.r)\n"
+                        "    connector Solo_t cs(c.s)\n"
+                        "    connector Solo_t ap(a.p)\n"));
+    auto k = kernel(true, false);
+    EXPECT_EQ(started(k->run(root_at(all_waiting))), (Names{"bc", "cs"}));
+    EXPECT_EQ(k->stat().reductions, 1u);
+}
+
+// A reduced set moving a component of the target must not hide an interleaving that reaches
+// it: both components walk on their own, and the target needs both after their first step.
+TEST_F(KernelTest, AReducedSetThatMovesATargetComponentIsTheFullSet) {
+    load(read_model("visibility.bip"));
+    auto k = kernel(true, false);
+    Names names = started(k->run(root_at({{"a", "I_a0"}, {"b", "I_b0"}})));
+    EXPECT_EQ(names, (Names{"cp", "cq"}));
+    EXPECT_EQ(k->stat().reductions, 0u);
+
+    load(model(plain_a,
+               "    connector Solo_t ap(a.p)\n"
+               "    connector Solo_t bq(b.q)\n",
+               "a.a1"));
+    auto visible = kernel(true, false);
+    EXPECT_EQ(started(visible->run(root_at(all_waiting))), (Names{"ap", "bq"}));
+}
+
+// Enabled by ports alone, a guarded interaction may not complete; a reduced set made only of
+// such interactions would lose the others.
+TEST_F(KernelTest, AReducedSetWithoutACertainStepIsTheFullSet) {
+    load(model("    on p from a0 to a1 provided (x > 0)\n", "    connector Solo_t ap(a.p)\n"
+                                                            "    connector Solo_t bq(b.q)\n"));
+    auto k = kernel(true, false);
+    ARTWithKernel::ARTNode& root = root_at(all_waiting);
+    EXPECT_EQ(started(k->run(root)), (Names{"ap", "bq"}));
+    EXPECT_EQ(k->stat().attempts, 1u);
+    EXPECT_EQ(k->stat().reductions, 0u);
+    EXPECT_TRUE(root.fully_expanded());
+}
+
+TEST_F(KernelTest, SleepSetsAreInheritedByIndependentSiblingsAndFilterWhenOn) {
+    load(model(plain_a, "    connector Solo_t ap(a.p)\n"
+                        "    connector Solo_t bq(b.q)\n"
+                        "    connector Pair_t bc(b.q, c.r)\n"));
+    for (bool filter : {false, true}) {
+        auto k = kernel(false, filter);
+        ARTWithKernel::ARTNode& root = root_at(all_waiting);
+        BIPKernelNew::states_t* successors = k->run(root);
+        ASSERT_EQ(successors->size(), 3u);
+        EXPECT_TRUE(successors->at(0)->kernel_state()->sleep_set().empty());
+        EXPECT_TRUE(successors->at(1)->kernel_state()->in_sleep_set(&interaction("ap")));
+        // bc interferes with bq, not with ap.
+        EXPECT_TRUE(successors->at(2)->kernel_state()->in_sleep_set(&interaction("ap")));
+        EXPECT_FALSE(successors->at(2)->kernel_state()->in_sleep_set(&interaction("bq")));
+        EXPECT_EQ(successors->at(2)->kernel_state()->sleep_sets_filter(), filter);
+        EXPECT_EQ(started(successors), (Names{"ap", "bq", "bc"}));
+        EXPECT_EQ(kernel_of(root).sleep_set().size(), 3u);
+        EXPECT_EQ(kernel_of(root).expansion_sleep_set().size(), 0u);
+        EXPECT_EQ(k->stat().attempts, filter ? 1u : 0u);
+
+        // A node whose sleep set holds ap.
+        ARTWithKernel::ARTNode& child = child_at(root, all_waiting);
+        dynamic_cast<ConcPredAbsStateWithKernel&>(*child.state())
+            .kernel_state()
+            ->insert_sleep_set(&interaction("ap"));
+        EXPECT_EQ(started(k->run(child)), filter ? (Names{"bq", "bc"}) : (Names{"ap", "bq", "bc"}));
+        EXPECT_EQ(k->stat().reductions, filter ? 1u : 0u);
+        EXPECT_EQ(child.fully_expanded(), !filter);
+        EXPECT_EQ(kernel_of(child).expansion_sleep_set().size(), 1u);
+    }
+}
+
+// A component waiting at the source of an internal transition takes it alone, as a step the
+// kernel offers; a thread started on a port takes only that port's edges.
+TEST_F(KernelTest, InternalTransitionsAreStepsOfTheirComponentAlone) {
+    load(model("    internal from a0 to a1\n"
+               "    on p from a0 to a2\n"
+               "    on p from a1 to a2\n",
+               "    connector Solo_t ap(a.p)\n"));
+    auto k = kernel(false, false);
+    ARTWithKernel::ARTNode& root = root_at(all_waiting);
+    BIPKernelNew::states_t* successors = k->run(root);
+    ASSERT_EQ(successors->size(), 2u);
+    const ConcPredAbsStateWithKernel& by_port = *successors->at(0);
+    const ConcPredAbsStateWithKernel& alone = *successors->at(1);
+    const BIPInteraction* internal = alone.kernel_state()->running_interaction();
+    ASSERT_NE(internal, nullptr);
+    const CFAEdge* edge = k->internal_edge(*internal);
+    ASSERT_NE(edge, nullptr);
+    EXPECT_TRUE(edge->internal());
+    EXPECT_EQ(edge->to().name(), "a1");
+    EXPECT_EQ(k->internal_edge(interaction("ap")), nullptr);
+    EXPECT_EQ(k->internal_interaction(*edge), internal);
+    EXPECT_EQ(alone.kernel_state()->get_thread_state(*Symbol::symbol("a"))->status, 1);
+    EXPECT_EQ(alone.kernel_state()->get_thread_state(*Symbol::symbol("b"))->status, 0);
+
+    BIPKernelNew::edge_list_t steps;
+    k->thread_step_edges(alone, *Symbol::symbol("a"), steps);
+    EXPECT_EQ(steps, BIPKernelNew::edge_list_t{edge});
+    steps.clear();
+    k->thread_step_edges(by_port, *Symbol::symbol("a"), steps);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_FALSE(steps[0]->internal());
+    EXPECT_EQ(steps[0]->to().name(), "a2");
+    started(successors);
+
+    // With the internal transition alone enabled, it still runs.
+    load(model("    internal from a0 to a1\n"
+               "    on p from a1 to a2\n",
+               "    connector Pair_t ab(a.p, b.q)\n"));
+    auto only = kernel(false, false);
+    std::unique_ptr<ConcPredAbsStateWithKernel> waiting(state_at(all_waiting));
+    BIPKernelNew::states_t* one = only->run(*waiting);
+    ASSERT_EQ(one->size(), 1u);
+    EXPECT_NE(only->internal_edge(*one->front()->kernel_state()->running_interaction()), nullptr);
+    started(one);
+}
+
+TEST_F(KernelTest, ThreadStepEdgesOutsideInteractions) {
+    load(model(plain_a, "    connector Solo_t ap(a.p)\n"));
+    auto k = kernel(false, false);
+    // At the entry: the initialisation.
+    std::unique_ptr<ConcPredAbsStateWithKernel> initial(new ConcPredAbsStateWithKernel);
+    auto* kernel_state = new BIPKernelStateNew;
+    initial->add_thread_state(*Symbol::symbol("a"), new PredAbsState(built.cfa("a").entry()));
+    kernel_state->update_thread_state(*Symbol::symbol("a"), new BIPThreadState(1));
+    initial->set_kernel_state(kernel_state);
+    BIPKernelNew::edge_list_t steps;
+    k->thread_step_edges(*initial, *Symbol::symbol("a"), steps);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_TRUE(steps[0]->internal());
+    EXPECT_EQ(steps[0]->to().name(), "a0");
+    // In front of a wait location: the wait step.
+    std::unique_ptr<ConcPredAbsStateWithKernel> at_a0(state_at({{"a", "a0"}}, {"a"}));
+    steps.clear();
+    k->thread_step_edges(*at_a0, *Symbol::symbol("a"), steps);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_TRUE(steps[0]->wait());
+}
+
+// Two transitions on the started port from one place are alternatives; after the data
+// transfer a thread takes the edge whose guard the transfer checked.
+TEST_F(KernelTest, EdgesOnTheStartedPortAreAlternatives) {
+    load(read_model("alternatives.bip"));
+    auto k = kernel(false, false);
+    std::unique_ptr<ConcPredAbsStateWithKernel> waiting(state_at({{"l", "I_a0"}, {"r", "I_b0"}}));
+    BIPKernelNew::states_t* successors = k->run(*waiting);
+    ASSERT_EQ(successors->size(), 1u);
+    ConcPredAbsStateWithKernel& running = *successors->front();
+    BIPKernelNew::edge_list_t steps;
+    k->thread_step_edges(running, *Symbol::symbol("l"), steps);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_NE(steps[0], steps[1]);
+
+    std::vector<BIPKernelNew::edge_list_t> lists;
+    k->interaction_edge_lists(running, interaction("both"), lists);
+    ASSERT_EQ(lists.size(), 4u);
+    std::set<std::pair<std::string, std::string>> targets;
+    for (const auto& list : lists) {
+        ASSERT_GE(list.size(), 2u);
+        const CFAEdge* left = list[list.size() - 2];
+        const CFAEdge* right = list.back();
+        targets.insert({left->to().name(), right->to().name()});
+    }
+    EXPECT_EQ(targets.size(), 4u);
+
+    running.kernel_state()->set_chosen_edge(*Symbol::symbol("l"), steps[1]);
+    const CFAEdge* chosen = steps[1];
+    steps.clear();
+    k->thread_step_edges(running, *Symbol::symbol("l"), steps);
+    EXPECT_EQ(steps, BIPKernelNew::edge_list_t{chosen});
+    started(successors);
+}
+
+// An internal transition that leads a component to a place offering a port that a disabled
+// interaction of the closure misses enables it, so the reduced set keeps it.
+TEST_F(KernelTest, InternalTransitionsEnableAndInterfereInTheClosure) {
+    load(model("    internal from a0 to a1\n"
+               "    on p from a1 to a2\n",
+               "    connector Solo_t bq(b.q)\n"
+               "    connector Pair_t ab(a.p, b.q)\n"
+               "    connector Solo_t cr(c.r)\n"));
+    auto k = kernel(true, false);
+    Names names = started(k->run(root_at(all_waiting)));
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "bq");
+    EXPECT_EQ(names[1], "a.internal(a0 -> a1)");
+    EXPECT_EQ(k->stat().reductions, 1u);
+}
+
+TEST(BIPKernelStat, PrintsThePercentageOfSuccessfulReductions) {
+    BIPKernelStat stat;
+    std::ostringstream none;
+    stat.print(none);
+    EXPECT_EQ(none.str(), "  PO-reduction : \n    Number of reduction attempts : 0\n"
+                          "    Number of successful reductions : 0\n"
+                          "    Average percentage of reductions : 0%\n");
+    stat.attempts = 4;
+    stat.reductions = 1;
+    std::ostringstream some;
+    stat.print(some);
+    EXPECT_NE(some.str().find("    Average percentage of reductions : 25%\n"), std::string::npos);
+    stat.reset();
+    EXPECT_EQ(stat.attempts, 0u);
+}
+
+} // namespace
+} // namespace kernel_test
+} // namespace tarnwick
