@@ -269,7 +269,7 @@ TEST_F(ARTTest, DotText) {
     ARTWithKernel::ARTNode* n1 = root->add_child(edge_label(p), at(a1, b0));
     ARTWithKernel::ARTNode* n2 = n1->add_child(edge_label(q), at(a1, b1));
     ARTWithKernel::ARTNode* n3 = root->add_child(edge_label(q), at(a0, b1));
-    ARTWithKernel::ARTNode* n4 = n3->add_child(edge_label(p), at(a1, b1));
+    const std::string gone = std::to_string(n3->add_child(edge_label(p), at(a1, b1))->id());
     delete n3;
     std::ostringstream out;
     art.build_dot(out);
@@ -281,7 +281,7 @@ TEST_F(ARTTest, DotText) {
                   " [ shape=circle, label=\"<[c1; a1], [c2; b1]>\" ];" + id(n1) + " -> " + id(n2) +
                   " [ label=\"q\" ];" + id(root) + " -> " + id(n1) + " [ label=\"p\" ];}\n");
     EXPECT_EQ(count(text, "shape=circle"), art.size());
-    EXPECT_EQ(count(text, id(n4) + " ["), 0u);
+    EXPECT_EQ(count(text, gone + " ["), 0u);
 }
 
 } // namespace

@@ -14,15 +14,6 @@
 namespace tarnwick::testing {
 namespace {
 
-// c1 runs once (y > 0, then y = 0); c2 counts in v.
-ModelText once_model() {
-    ModelText m;
-    m.a_guard = "y > 0";
-    m.a_action = "y = 0;";
-    m.b_action = "v = v + 1;";
-    return m;
-}
-
 class CexBuilderTest : public KernelCexTest {
 protected:
     bool mentions(const brannoc::Expression& e, const std::string& name) {

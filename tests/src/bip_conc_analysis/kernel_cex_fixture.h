@@ -24,6 +24,15 @@ struct Step {
     bool ignore_guard = false;
 };
 
+// c1 takes its transition once (y > 0, then y = 0); c2 counts in v.
+inline ModelText once_model() {
+    ModelText m;
+    m.a_guard = "y > 0";
+    m.a_action = "y = 0;";
+    m.b_action = "v = v + 1;";
+    return m;
+}
+
 class KernelCexTest : public ConstraintFixture {
 protected:
     void TearDown() override {

@@ -65,19 +65,11 @@ protected:
     std::unique_ptr<ConcPredAbsPrecision> precision;
 };
 
-ModelText local_model() {
-    ModelText m;
-    m.a_guard = "y > 0";
-    m.a_action = "y = 0;";
-    m.b_action = "v = v + 1;";
-    return m;
-}
-
 // Predicates over a component's own variable go to that component at the step's node (or to
 // the global predicates in mode 0); the backtrack point is the parent of the first node whose
 // precision grew.
 TEST_F(RefinerTest, LocalPredicatesLandAtTheComponentsNode) {
-    load(local_model());
+    load(once_model());
     for (int mode : {1, 0}) {
         SCOPED_TRACE(mode);
         fresh_precision();
@@ -121,7 +113,7 @@ TEST_F(RefinerTest, PredicatesOverExportedDataAreGlobal) {
 // Refining a path that comes back with nothing new fails, even when the tree's nodes got new
 // states (and with them new location objects) in between: the path is compared by content.
 TEST_F(RefinerTest, TheSamePathTwiceFails) {
-    load(local_model());
+    load(once_model());
     fresh_precision();
     auto r = refiner(1);
     std::unique_ptr<CExWithKernel> cex = cex_of({{"c1"}, {"c1"}});
@@ -143,7 +135,7 @@ TEST_F(RefinerTest, TheSamePathTwiceFails) {
 }
 
 TEST_F(RefinerTest, PathsThroughOtherLocationsDiffer) {
-    load(local_model());
+    load(once_model());
     fresh_precision();
     auto r = refiner(1);
     std::unique_ptr<CExWithKernel> cex = cex_of({{"c1"}, {"c1"}});
@@ -159,7 +151,7 @@ TEST_F(RefinerTest, PathsThroughOtherLocationsDiffer) {
 }
 
 TEST_F(RefinerTest, NothingToLearnIsAFailure) {
-    load(local_model());
+    load(once_model());
     fresh_precision();
     // The pivot at the end of the path: no interpolant at all.
     std::unique_ptr<CExWithKernel> cex = cex_of({{"c1"}, {"c1"}});
