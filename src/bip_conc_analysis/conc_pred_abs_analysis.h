@@ -165,7 +165,7 @@ public:
 
 private:
     struct Parts;
-    ConcPredAbsAnalysis(const Parts& parts, TransitionBuilder& builder);
+    ConcPredAbsAnalysis(Parts&& parts, TransitionBuilder& builder);
 
     PredAbsAnalysis component_analysis_;
     TransitionBuilder& transition_builder_;

@@ -110,6 +110,12 @@ public:
     // when it is given.
     static void offered_ports(const ConcLoc& location, offered_ports_t& ports,
                               edge_set_t* internal_edges);
+    // The possible interactions at the location in the closure of the seed (with the internal
+    // edges of the location as members), in model order: enabled members add every step that
+    // interferes with them, disabled ones the steps that bring a blocked component to a place
+    // offering the missing port. False when the set holds a visible step.
+    bool seeded_set(const ConcLoc& location, const BIPInteraction& seed,
+                    interaction_list& out) const;
     // Every interaction of the model whose pairs are all offered, in model order.
     void possible_interactions(const offered_ports_t& ports, interaction_list& out) const;
 
@@ -124,10 +130,14 @@ private:
     };
     using cache_t = BucketMap<const ConcLoc*, CacheEntry*, HashConcLoc, EqConcLoc>;
 
-    // The reduced set of the possible interactions at the location (at least two of them).
+    // The reduced set of the possible interactions at the location (at least two of them): the
+    // smallest closure, seeded by one possible interaction, that holds no visible step.
     void reduce(const ConcLoc& location, const offered_ports_t& ports,
                 const interaction_list& possible, const edge_set_t& internal_edges,
                 interaction_list& out) const;
+    bool seeded_set(const ConcLoc& location, const offered_ports_t& ports,
+                    const interaction_list& possible, const edge_set_t& internal_edges,
+                    const BIPInteraction& seed, interaction_list& out) const;
     // Whether the step is seen by the error condition.
     static bool visible(const BIPInteraction& interaction);
     static bool visible(const CFAEdge& internal_edge);

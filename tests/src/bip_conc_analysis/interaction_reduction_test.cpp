@@ -1,0 +1,550 @@
+#include "src/bip_conc_analysis/interaction_reduction.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "src/analysis/abstract_state.h"
+#include "src/cfa/syntax_items.h"
+#include "tests/src/cfa/cfa_helpers.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::build_model;
+using testing::BuiltModel;
+using testing::node_named;
+
+std::string reduction_fixture_text(const std::string& name) {
+    std::ifstream in(std::string(TARNWICK_TEST_DATA) + "/src/models/" + name);
+    EXPECT_TRUE(in.good()) << name;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A model with its interference relation, a tree, and nodes placed at chosen locations.
+class ReductionTest : public ::testing::Test {
+protected:
+    void load(const std::string& text) {
+        model = build_model(text);
+        ASSERT_FALSE(model.cfas.empty());
+        interference = build_interference(*model.interactions);
+        ASSERT_NE(interference, nullptr);
+        reduction = std::make_unique<InteractionReduction>(*model.interactions, *interference);
+        art = std::make_unique<ART>();
+    }
+    void TearDown() override {
+        art.reset();
+        reduction.reset();
+        interference.reset();
+        model = BuiltModel();
+    }
+
+    // Every component at its named place; "" stands for the entry.
+    ART::ARTNode& node_at(const std::map<std::string, std::string>& places) {
+        auto* state = new ConcAbstractState();
+        for (const auto& cfa : model.cfas) {
+            const auto place = places.find(cfa->name());
+            const CFANode* at = place == places.end() || place->second.empty()
+                                    ? cfa->entry()
+                                    : node_named(*cfa, place->second);
+            EXPECT_NE(at, nullptr) << cfa->name();
+            state->add_thread_state(*Symbol::symbol(cfa->name()), new AbstractState(at, nullptr));
+        }
+        ART::ARTNode* node = art->create_node(state);
+        if (art->root() == nullptr) {
+            art->set_root(node);
+        }
+        return *node;
+    }
+
+    ReductionCounters counters() {
+        return ReductionCounters{computation_count, computation_time, attempts, reductions};
+    }
+
+    std::vector<std::string> expand(ART::ARTNode& node,
+                                    InteractionReduction::edge_set_t* internal = nullptr) {
+        InteractionReduction::interaction_list out;
+        InteractionReduction::edge_set_t edges;
+        reduction->persistent_set(node, out, internal != nullptr ? *internal : edges, counters());
+        return names(out);
+    }
+
+    static std::vector<std::string> names(const InteractionReduction::interaction_list& list) {
+        std::vector<std::string> result;
+        for (const BIPInteraction* interaction : list) {
+            result.push_back(interaction->name());
+        }
+        return result;
+    }
+
+    BIPInteraction* interaction(const std::string& name) const {
+        for (const auto& interaction : model.interactions->interactions()) {
+            if (interaction->name() == name) {
+                return interaction.get();
+            }
+        }
+        ADD_FAILURE() << "no interaction " << name;
+        return nullptr;
+    }
+
+    BuiltModel model;
+    std::unique_ptr<BIPInterferenceRelation> interference;
+    std::unique_ptr<InteractionReduction> reduction;
+    std::unique_ptr<ART> art;
+    std::uint64_t computation_count = 0;
+    double computation_time = 0;
+    std::uint64_t attempts = 0;
+    std::uint64_t reductions = 0;
+};
+
+// Components a..d with places l0..l3; `body` gives each atom's transitions, `connectors` the
+// compound's connectors over Solo_t(x), Pair_t(x, y); every port is p0, p1 or p2.
+std::string atoms_model_text(const std::vector<std::string>& bodies,
+                             const std::vector<std::string>& connectors,
+                             const std::string& target) {
+    std::string text = "package M\n  port type Sync_t()\n";
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        text += "  atom type T" + std::to_string(i) +
+                "()\n    export port Sync_t p0()\n    export port Sync_t p1()\n"
+                "    export port Sync_t p2()\n    place l0, l1, l2, l3\n    initial to l0\n" +
+                bodies[i] + "  end\n";
+    }
+    text += "  connector type Solo_t(Sync_t x)\n    define x\n  end\n"
+            "  connector type Pair_t(Sync_t x, Sync_t y)\n    define x y\n  end\n"
+            "  compound type Top()\n";
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        text +=
+            "    component T" + std::to_string(i) + " " + std::string(1, char('a' + i)) + "()\n";
+    }
+    for (const std::string& connector : connectors) {
+        text += "    connector " + connector + "\n";
+    }
+    return text + "  end\nend\nBIPTARGET (" + target + ")\n";
+}
+
+TEST_F(ReductionTest, WithoutReductionEveryPossibleInteraction) {
+    load(atoms_model_text(
+        {"    on p0 from l0 to l1\n", "    on p0 from l0 to l1\n", "    on p0 from l0 to l1\n"},
+        {"Solo_t ka(a.p0)", "Solo_t kb(b.p0)", "Solo_t kc(c.p0)"}, "c.l3"));
+    InteractionReduction::edge_set_t internal;
+    EXPECT_EQ(expand(node_at({{"a", "l0"}, {"b", "l0"}, {"c", "l0"}}), &internal),
+              (std::vector<std::string>{"ka", "kb", "kc"}));
+    EXPECT_TRUE(internal.empty());
+    EXPECT_EQ(attempts, 0u);
+    EXPECT_EQ(computation_count, 1u);
+    // At the entries only the initialisation edges are possible steps; the cache gives them
+    // again.
+    for (int visit = 0; visit < 2; ++visit) {
+        internal.clear();
+        EXPECT_EQ(expand(node_at({}), &internal), std::vector<std::string>{});
+        EXPECT_EQ(internal.size(), 3u);
+    }
+    EXPECT_EQ(computation_count, 2u);
+    EXPECT_EQ(attempts, 1u);
+}
+
+TEST_F(ReductionTest, PersistentSetOfDisjointInteractions) {
+    load(atoms_model_text(
+        {"    on p0 from l0 to l1\n", "    on p0 from l0 to l1\n", "    on p0 from l0 to l1\n"},
+        {"Solo_t ka(a.p0)", "Solo_t kb(b.p0)", "Solo_t kc(c.p0)"}, "c.l3"));
+    reduction->por_enabled = true;
+    ART::ARTNode& node = node_at({{"a", "l0"}, {"b", "l0"}, {"c", "l0"}});
+    // kc is visible (c has the target); ka alone is a persistent set without it.
+    EXPECT_EQ(expand(node), (std::vector<std::string>{"ka"}));
+    EXPECT_EQ(attempts, 1u);
+    EXPECT_EQ(reductions, 1u);
+    EXPECT_FALSE(node.fully_expanded());
+    EXPECT_EQ(computation_count, 1u);
+
+    // The same location again comes from the cache: counted, not computed.
+    ART::ARTNode& again = node_at({{"a", "l0"}, {"b", "l0"}, {"c", "l0"}});
+    EXPECT_EQ(expand(again), (std::vector<std::string>{"ka"}));
+    EXPECT_EQ(attempts, 2u);
+    EXPECT_EQ(reductions, 2u);
+    EXPECT_FALSE(again.fully_expanded());
+    EXPECT_EQ(computation_count, 1u);
+}
+
+// Both interactions move a target component: a reduced set would miss (a1, b1).
+TEST_F(ReductionTest, VisibleInteractionsAreNeverLeftOut) {
+    load(reduction_fixture_text("visibility.bip"));
+    reduction->por_enabled = true;
+    ART::ARTNode& node = node_at({{"a", "a0"}, {"b", "b0"}});
+    EXPECT_EQ(expand(node), (std::vector<std::string>{"cp", "cq"}));
+    EXPECT_EQ(attempts, 1u);
+    EXPECT_EQ(reductions, 0u);
+    EXPECT_TRUE(node.fully_expanded());
+}
+
+// One possible interaction: expanded; the first visit counts no attempt, a later one counts an
+// attempt without a reduction.
+TEST_F(ReductionTest, OnePossibleInteraction) {
+    load(atoms_model_text({"    on p0 from l0 to l1\n", "    on p0 from l1 to l2\n"},
+                          {"Solo_t ka(a.p0)", "Solo_t kb(b.p0)"}, "b.l3"));
+    reduction->por_enabled = true;
+    EXPECT_EQ(expand(node_at({{"a", "l0"}, {"b", "l0"}})), (std::vector<std::string>{"ka"}));
+    EXPECT_EQ(attempts, 0u);
+    EXPECT_EQ(expand(node_at({{"a", "l0"}, {"b", "l0"}})), (std::vector<std::string>{"ka"}));
+    EXPECT_EQ(attempts, 1u);
+    EXPECT_EQ(reductions, 0u);
+}
+
+// kab waits for a at l2, which only a's internal edge reaches, after ka1: the set seeded by kb
+// pulls both in through the internal edge. kb's set alone would let ka1, the internal edge and
+// then kab (which moves b) run outside it.
+TEST_F(ReductionTest, DisabledInteractionPullsInItsEnablersThroughInternalEdges) {
+    load(atoms_model_text(
+        {"    on p1 from l0 to l1\n    internal from l1 to l2\n    on p0 from l2 to l3\n",
+         "    on p0 from l0 to l1\n    on p1 from l0 to l2\n", "    on p0 from l0 to l1\n"},
+        {"Solo_t ka1(a.p1)", "Solo_t kb(b.p1)", "Pair_t kab(a.p0, b.p0)", "Solo_t kc(c.p0)"},
+        "c.l3"));
+    ART::ARTNode& node = node_at({{"a", "l0"}, {"b", "l0"}, {"c", "l0"}});
+    const ConcLoc& location = node.state()->conc_location();
+    InteractionReduction::interaction_list set;
+    EXPECT_TRUE(reduction->seeded_set(location, *interaction("kb"), set));
+    EXPECT_EQ(names(set), (std::vector<std::string>{"ka1", "kb"}));
+    set.clear();
+    EXPECT_FALSE(reduction->seeded_set(location, *interaction("kc"), set)) << "c has the target";
+    EXPECT_EQ(names(set), std::vector<std::string>{"kc"});
+    // The smallest invisible set wins.
+    reduction->por_enabled = true;
+    EXPECT_EQ(expand(node), std::vector<std::string>{"ka1"});
+}
+
+// An internal edge at the location is always expanded and interferes with its component's
+// interactions: kb alone would leave out ka, which the internal edge of a conflicts with.
+TEST_F(ReductionTest, InternalEdgesInterfereWithTheirComponentsInteractions) {
+    load(atoms_model_text({"    on p0 from l0 to l1\n    internal from l0 to l2\n",
+                           "    on p0 from l0 to l1\n", "    on p0 from l0 to l1\n"},
+                          {"Solo_t kb(b.p0)", "Solo_t ka(a.p0)", "Solo_t kc(c.p0)"}, "c.l3"));
+    ART::ARTNode& node = node_at({{"a", "l0"}, {"b", "l0"}, {"c", "l0"}});
+    InteractionReduction::interaction_list set;
+    EXPECT_TRUE(reduction->seeded_set(node.state()->conc_location(), *interaction("kb"), set));
+    EXPECT_EQ(names(set), (std::vector<std::string>{"kb", "ka"}));
+    reduction->por_enabled = true;
+    InteractionReduction::edge_set_t internal;
+    EXPECT_EQ(expand(node, &internal), std::vector<std::string>{"ka"});
+    EXPECT_EQ(internal.size(), 1u);
+
+    // With the target on a, its internal edge is visible: nothing is left out.
+    TearDown();
+    load(atoms_model_text(
+        {"    on p0 from l0 to l1\n    internal from l0 to l2\n", "    on p0 from l0 to l1\n"},
+        {"Solo_t kb(b.p0)", "Solo_t ka(a.p0)"}, "a.l3"));
+    reduction->por_enabled = true;
+    EXPECT_EQ(expand(node_at({{"a", "l0"}, {"b", "l0"}})), (std::vector<std::string>{"kb", "ka"}));
+}
+
+// The brute-force oracle below checks the reduced sets of random models.
+struct Explorer {
+    const BuiltModel& model;
+
+    using state_t = std::vector<const CFANode*>;
+    struct Step {
+        const BIPInteraction* interaction;
+        const CFAEdge* internal;
+        std::set<std::string> components;
+        std::vector<state_t> successors;
+    };
+
+    std::size_t index_of(const std::string& component) const {
+        for (std::size_t i = 0; i < model.cfas.size(); ++i) {
+            if (model.cfas[i]->name() == component) {
+                return i;
+            }
+        }
+        ADD_FAILURE() << component;
+        return 0;
+    }
+
+    std::vector<Step> steps(const state_t& state) const {
+        std::vector<Step> result;
+        for (const auto& interaction : model.interactions->interactions()) {
+            Step step{interaction.get(), nullptr, {}, {state}};
+            for (const auto& pair : interaction->ports()) {
+                const std::size_t c = index_of(pair->component_name());
+                step.components.insert(pair->component_name());
+                std::vector<state_t> next;
+                for (const state_t& partial : step.successors) {
+                    for (const CFAEdge* edge : state[c]->out_edges()) {
+                        if (!edge->internal() && edge->port() != nullptr &&
+                            syntax::text_of(edge->port()->name()) == pair->port_name()) {
+                            state_t moved = partial;
+                            moved[c] = &edge->to();
+                            next.push_back(moved);
+                        }
+                    }
+                }
+                step.successors = next;
+            }
+            if (!step.successors.empty()) {
+                result.push_back(step);
+            }
+        }
+        for (std::size_t c = 0; c < state.size(); ++c) {
+            for (const CFAEdge* edge : state[c]->out_edges()) {
+                if (edge->internal()) {
+                    state_t moved = state;
+                    moved[c] = &edge->to();
+                    result.push_back(Step{nullptr, edge, {model.cfas[c]->name()}, {moved}});
+                }
+            }
+        }
+        return result;
+    }
+};
+
+std::string random_body(std::mt19937& random, bool internal) {
+    std::string body;
+    std::uniform_int_distribution<int> place(0, 3);
+    std::uniform_int_distribution<int> port(0, 2);
+    const int count = std::uniform_int_distribution<int>(2, 5)(random);
+    for (int i = 0; i < count; ++i) {
+        const std::string from = "l" + std::to_string(place(random));
+        const std::string to = "l" + std::to_string(place(random));
+        if (internal && std::uniform_int_distribution<int>(0, 4)(random) == 0) {
+            body += "    internal from " + from + " to " + to + "\n";
+        } else {
+            body +=
+                "    on p" + std::to_string(port(random)) + " from " + from + " to " + to + "\n";
+        }
+    }
+    return body;
+}
+
+// From every reachable location of random models: the reduced set, with the internal edges of
+// the location, is persistent (every path of steps outside it only takes steps independent of
+// all its members), holds no visible step unless it is the full set, and is never empty while
+// something is enabled.
+TEST_F(ReductionTest, ReducedSetsArePersistentOracle) {
+    std::mt19937 random(20261217);
+    int reduced_locations = 0;
+    for (int round = 0; round < 40; ++round) {
+        const int components = std::uniform_int_distribution<int>(2, 4)(random);
+        std::vector<std::string> bodies;
+        for (int c = 0; c < components; ++c) {
+            bodies.push_back(random_body(random, round % 2 == 1));
+        }
+        std::vector<std::string> connectors;
+        const int count = std::uniform_int_distribution<int>(2, 5)(random);
+        for (int k = 0; k < count; ++k) {
+            const int first = std::uniform_int_distribution<int>(0, components - 1)(random);
+            const std::string p1 =
+                "p" + std::to_string(std::uniform_int_distribution<int>(0, 2)(random));
+            const std::string name = "k" + std::to_string(k);
+            if (std::uniform_int_distribution<int>(0, 1)(random) == 0) {
+                connectors.push_back("Solo_t " + name + "(" + std::string(1, char('a' + first)) +
+                                     "." + p1 + ")");
+            } else {
+                const int second =
+                    (first + 1 + std::uniform_int_distribution<int>(0, components - 2)(random)) %
+                    components;
+                const std::string p2 =
+                    "p" + std::to_string(std::uniform_int_distribution<int>(0, 2)(random));
+                connectors.push_back("Pair_t " + name + "(" + std::string(1, char('a' + first)) +
+                                     "." + p1 + ", " + std::string(1, char('a' + second)) + "." +
+                                     p2 + ")");
+            }
+        }
+        const std::string target = std::string(1, char('a' + components - 1)) + ".l3";
+        const std::string text = atoms_model_text(bodies, connectors, target);
+        TearDown();
+        load(text);
+        reduction->por_enabled = true;
+        Explorer explorer{model};
+
+        Explorer::state_t initial;
+        for (const auto& cfa : model.cfas) {
+            initial.push_back(cfa->entry());
+        }
+        std::set<Explorer::state_t> seen{initial};
+        std::vector<Explorer::state_t> pending{initial};
+        while (!pending.empty()) {
+            const Explorer::state_t state = pending.back();
+            pending.pop_back();
+            const std::vector<Explorer::Step> steps = explorer.steps(state);
+            for (const Explorer::Step& step : steps) {
+                for (const Explorer::state_t& next : step.successors) {
+                    if (seen.insert(next).second) {
+                        pending.push_back(next);
+                    }
+                }
+            }
+
+            std::map<std::string, std::string> places;
+            for (std::size_t c = 0; c < state.size(); ++c) {
+                places[model.cfas[c]->name()] =
+                    state[c] == model.cfas[c]->entry() ? "" : state[c]->name();
+            }
+            InteractionReduction::interaction_list reduced;
+            InteractionReduction::edge_set_t internal;
+            reduction->persistent_set(node_at(places), reduced, internal, counters());
+
+            std::set<const BIPInteraction*> members(reduced.begin(), reduced.end());
+            std::set<std::string> member_components;
+            bool visible = false;
+            std::size_t enabled_interactions = 0;
+            for (const Explorer::Step& step : steps) {
+                if (step.interaction != nullptr) {
+                    ++enabled_interactions;
+                }
+                const bool member = step.interaction != nullptr
+                                        ? members.count(step.interaction) != 0
+                                        : internal.count(step.internal) != 0;
+                if (!member) {
+                    continue;
+                }
+                member_components.insert(step.components.begin(), step.components.end());
+                visible = visible ||
+                          (step.interaction != nullptr ? step.interaction->target_port_count() > 0
+                                                       : step.internal->from().cfa().has_target());
+            }
+            ASSERT_EQ(reduced.size() <= enabled_interactions, true);
+            if (enabled_interactions > 0) {
+                ASSERT_FALSE(reduced.empty()) << text;
+            }
+            if (reduced.size() == enabled_interactions) {
+                continue;
+            }
+            ++reduced_locations;
+            ASSERT_FALSE(visible) << text;
+
+            // Paths of steps outside the set never touch a member's component.
+            std::set<Explorer::state_t> outside_seen{state};
+            std::vector<Explorer::state_t> outside{state};
+            while (!outside.empty()) {
+                const Explorer::state_t at = outside.back();
+                outside.pop_back();
+                for (const Explorer::Step& step : explorer.steps(at)) {
+                    const bool member = step.interaction != nullptr
+                                            ? members.count(step.interaction) != 0
+                                            : internal.count(step.internal) != 0;
+                    if (member) {
+                        continue;
+                    }
+                    for (const std::string& component : step.components) {
+                        ASSERT_EQ(member_components.count(component), 0u)
+                            << text << "\nstep outside the set touches " << component;
+                    }
+                    for (const Explorer::state_t& next : step.successors) {
+                        if (outside_seen.insert(next).second) {
+                            outside.push_back(next);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(reduced_locations, 10);
+}
+
+TEST_F(ReductionTest, GuidedSearchRanksByPairs) {
+    load(atoms_model_text(
+        {"    on p0 from l0 to l1\n    on p1 from l0 to l1\n    on p2 from l0 to l1\n",
+         "    on p0 from l0 to l1\n    on p1 from l0 to l1\n", "    on p0 from l0 to l1\n"},
+        {"Solo_t k1(a.p0)", "Pair_t k2(a.p1, b.p1)", "Solo_t k3(b.p0)", "Pair_t k4(a.p2, c.p0)"},
+        "c.l3"));
+    reduction->guided_search = true;
+    EXPECT_EQ(expand(node_at({})), std::vector<std::string>{});
+    EXPECT_EQ(expand(node_at({{"a", "l0"}, {"b", "l0"}, {"c", "l0"}})),
+              (std::vector<std::string>{"k2", "k4", "k1", "k3"}));
+}
+
+// Sleep sets: the filter counts an attempt and a reduction; a child inherits the sleeping
+// interactions independent of its own, and the expanded interaction joins the node's set.
+TEST_F(ReductionTest, SleepSetsFilterAndPropagate) {
+    load(atoms_model_text(
+        {"    on p0 from l0 to l1\n", "    on p0 from l0 to l1\n", "    on p0 from l0 to l1\n"},
+        {"Solo_t ka(a.p0)", "Solo_t kb(b.p0)", "Pair_t kab(a.p0, b.p0)", "Solo_t kc(c.p0)"},
+        "c.l3"));
+    ART::ARTNode& node = node_at({{"a", "l0"}, {"b", "l0"}, {"c", "l0"}});
+    node.sleep_set().insert(interaction("kb"));
+    InteractionReduction::interaction_list candidates{interaction("ka"), interaction("kb"),
+                                                      interaction("kc")};
+    InteractionReduction::interaction_list out;
+    reduction->filter_sleep_set(node, candidates, out, counters());
+    EXPECT_EQ(names(out), (std::vector<std::string>{"ka", "kb", "kc"}));
+    EXPECT_EQ(attempts, 0u);
+
+    reduction->sleep_sets_enabled = true;
+    out.clear();
+    reduction->filter_sleep_set(node, candidates, out, counters());
+    EXPECT_EQ(names(out), (std::vector<std::string>{"ka", "kc"}));
+    EXPECT_EQ(attempts, 1u);
+    EXPECT_EQ(reductions, 1u);
+    EXPECT_FALSE(node.fully_expanded());
+
+    ART::ARTNode* child = node.add_child(interaction("ka"), new ConcAbstractState());
+    reduction->propagate_sleep_set(node, *child, *interaction("ka"));
+    EXPECT_TRUE(child->sleep_set().contains(interaction("kb")));
+    EXPECT_TRUE(node.sleep_set().contains(interaction("ka")));
+    ART::ARTNode* second = node.add_child(interaction("kab"), new ConcAbstractState());
+    reduction->propagate_sleep_set(node, *second, *interaction("kab"));
+    EXPECT_EQ(second->sleep_set().size(), 0u) << "kab shares a component with ka and kb";
+    ART::ARTNode* third = node.add_child(interaction("kc"), new ConcAbstractState());
+    reduction->propagate_sleep_set(node, *third, *interaction("kc"));
+    EXPECT_EQ(third->sleep_set().size(), 3u);
+}
+
+// The interactions of a reduced set can all give bottom: the rest of the enabled set is then
+// expanded (disabled_guard.bip: `first` is blocked by its guard, `second` reaches the target).
+TEST_F(ReductionTest, CompletionWhenEveryReducedInteractionGivesBottom) {
+    load(reduction_fixture_text("disabled_guard.bip"));
+    reduction->por_enabled = true;
+    ART::ARTNode& node = node_at({{"a", "a0"}, {"b", "b0"}});
+    InteractionReduction::interaction_list reduced;
+    InteractionReduction::edge_set_t internal;
+    reduction->persistent_set(node, reduced, internal, counters());
+    // `second` moves the target component b, so the set of `first` alone is the reduced one.
+    ASSERT_EQ(names(reduced), std::vector<std::string>{"first"});
+    EXPECT_EQ(reductions, 1u);
+    EXPECT_FALSE(node.fully_expanded());
+
+    InteractionReduction::interaction_list rest;
+    EXPECT_TRUE(reduction->complete_reduced_set(node, reduced, rest, counters()));
+    EXPECT_EQ(names(rest), std::vector<std::string>{"second"});
+    EXPECT_EQ(reductions, 0u);
+    EXPECT_TRUE(node.fully_expanded());
+
+    // A set that was not reduced has nothing to complete.
+    reduction->por_enabled = false;
+    InteractionReduction reduction_off(*model.interactions, *interference);
+    ART::ARTNode& full = node_at({{"a", "a0"}, {"b", "b1"}});
+    InteractionReduction::interaction_list all;
+    reduction_off.persistent_set(full, all, internal, counters());
+    InteractionReduction::interaction_list none;
+    EXPECT_FALSE(reduction_off.complete_reduced_set(full, all, none, counters()));
+    EXPECT_TRUE(none.empty());
+}
+
+// The candidates of a full expansion are the possible interactions without a child; a full
+// expansion takes one reduction back, never below 0.
+TEST_F(ReductionTest, FullExpansionCandidates) {
+    load(atoms_model_text({"    on p0 from l0 to l1\n", "    on p0 from l0 to l1\n"},
+                          {"Solo_t ka(a.p0)", "Solo_t kb(b.p0)"}, "b.l3"));
+    ART::ARTNode& node = node_at({{"a", "l0"}, {"b", "l0"}});
+    node.add_child(interaction("ka"), new ConcAbstractState());
+    InteractionReduction::interaction_list out;
+    reduction->fully_expand_candidates(node, out);
+    EXPECT_EQ(names(out), std::vector<std::string>{"kb"});
+    node.set_fully_expanded(false);
+    reduction->note_full_expansion(node, counters());
+    EXPECT_TRUE(node.fully_expanded());
+    EXPECT_EQ(reductions, 0u);
+    reductions = 3;
+    reduction->note_full_expansion(node, counters());
+    EXPECT_EQ(reductions, 2u);
+}
+
+} // namespace
+} // namespace tarnwick
