@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <vector>
 
 #include "expression_api/constraint.h"
@@ -17,6 +18,24 @@
 #include "src/utils/util.h"
 
 namespace tarnwick {
+
+namespace {
+
+// Adds the symbol of every declared variable the formula mentions, in either time step.
+void add_variable_symbols(brannoc::Environment& env, const brannoc::Expression& formula,
+                          PathUtil::symbols_t& symbols) {
+    std::unique_ptr<std::set<brannoc::Expression*>> variables(
+        brannoc::ExpressionBuilder::get_instance().all_variables(env, formula));
+    for (brannoc::Expression* variable : *variables) {
+        std::unique_ptr<brannoc::Declaration> decl(env.declaration(*variable));
+        if (decl != nullptr) {
+            symbols.insert(Symbol::symbol(decl->name()));
+        }
+        delete variable;
+    }
+}
+
+} // namespace
 
 void CExBuilderStat::reset() {
     solving = 0;
@@ -116,18 +135,10 @@ CEx* CExBuilder::build_noinc_cex(ART::ARTNode& node) const {
 
         const PathUtil::symbols_t* dom_syms = domains[i];
         assert(dom_syms != nullptr && "dom_syms != 0");
+        // A variable that a later step reads or updates keeps its value across a step that does
+        // not update it; without the frame its value after the step would be free.
         for (const Symbol* v : later) {
             if (dom_syms->count(v) != 0) {
-                continue;
-            }
-            bool updated_before = false;
-            for (std::size_t j = i; j-- > 0;) {
-                if (domains[j]->count(v) != 0) {
-                    updated_before = true;
-                    break;
-                }
-            }
-            if (!updated_before) {
                 continue;
             }
             std::unique_ptr<brannoc::Declaration> decl(env.declaration(v->name()));
@@ -142,6 +153,7 @@ CEx* CExBuilder::build_noinc_cex(ART::ARTNode& node) const {
             formula = conjunction;
         }
         later.insert(dom_syms->begin(), dom_syms->end());
+        add_variable_symbols(env, *step, later);
         formulas[i] = formula;
 
         const int group = constraint->create_itp_group();
