@@ -201,9 +201,12 @@ inline bool initialised(const std::map<std::string, std::string>& locations) {
 // components whose place changes; the internal step ("BIP_Internal_Interaction", or an edge
 // without port) moves one component. In the kernel's paths an interaction is started by a
 // label with its name and its components then move one edge each (labels with their ports),
-// so those moves are gathered into the interaction's step.
-inline std::vector<tarnwick::explorer::Step>
-explorer_steps(const PrintedPath& path, const std::set<std::string>& connectors, bool kernel) {
+// so those moves are gathered into the interaction's step; any other label (a wait step, an
+// internal edge or the start of one) moves components alone.
+inline std::vector<tarnwick::explorer::Step> explorer_steps(const PrintedPath& path,
+                                                            const std::set<std::string>& connectors,
+                                                            const std::set<std::string>& ports,
+                                                            bool kernel) {
     using tarnwick::explorer::Move;
     using tarnwick::explorer::Step;
     std::vector<Step> steps;
@@ -247,7 +250,8 @@ explorer_steps(const PrintedPath& path, const std::set<std::string>& connectors,
         if (connectors.count(printed.label) != 0) {
             open.push_back(steps.size());
             steps.push_back(Step::interaction(printed.label));
-        } else if (printed.label.empty() || printed.label == "wait_primitive") {
+        } else if (ports.count(printed.label) == 0) {
+            // A wait step, an internal edge or the kernel's start of one.
             for (const Move& change : changes) {
                 steps.push_back(Step::internal(change.component, change.from, change.to));
             }

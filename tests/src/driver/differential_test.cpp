@@ -15,13 +15,13 @@
 namespace {
 
 using namespace tarnwick::explorer;
-using checker_runs::Run;
 
 const std::string models_dir = TARNWICK_TEST_DATA "/src/models";
 
-// The models whose every combination of options runs; the others run a covering selection.
-const std::set<std::string> small_models = {"handshake_safe.bip", "handshake_unsafe.bip",
-                                            "internal_alone.bip", "visibility.bip"};
+// The model whose every combination of options runs; the others run a selection in which every
+// value of every option occurs. (Each run is a process of a few CPU-seconds under the
+// sanitizers.)
+const std::set<std::string> small_models = {"handshake_unsafe.bip"};
 
 const std::vector<std::vector<std::string>> reductions = {
     {}, {"--enable_POR"}, {"--enable_sleep_set"}, {"--enable_POR", "--enable_sleep_set"}};
@@ -65,12 +65,12 @@ std::vector<std::string> arguments(std::size_t reduction, std::size_t order, std
 struct Job {
     std::string model;
     std::size_t program;
-    Run run;
+    checker_runs::Run run;
 };
 
 // The runs of one model: the whole product on the small models (with the default abstraction,
-// and each abstraction once), otherwise a selection in which every value of every option occurs,
-// shifted per model so that the combinations differ between models.
+// and each other abstraction once), otherwise four runs per program in which every value of every
+// option occurs, shifted per model so that the combinations differ between models.
 std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
     const std::string name = file.substr(file.find_last_of('/') + 1);
     std::vector<Job> jobs;
@@ -78,10 +78,10 @@ std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
         const Program& program = programs()[p];
         const auto add = [&](std::size_t r, std::size_t o, std::size_t h, std::size_t v,
                              const std::string& abstraction) {
-            jobs.push_back(
-                Job{name, p,
-                    Run{program.path, program.name,
-                        arguments(r, o, h, program.variants[v], abstraction, file), ""}});
+            jobs.push_back(Job{
+                name, p,
+                checker_runs::Run{program.path, program.name,
+                                  arguments(r, o, h, program.variants[v], abstraction, file), ""}});
         };
         if (small_models.count(name) != 0) {
             for (std::size_t r = 0; r < reductions.size(); ++r) {
@@ -99,10 +99,10 @@ std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
             }
             continue;
         }
-        for (std::size_t i = 0; i < 6; ++i) {
+        for (std::size_t i = 0; i < 4; ++i) {
             const std::size_t k = i + shift;
-            add(k % reductions.size(), (k / 2) % orders.size(), k % heuristics.size(),
-                (k / 3) % program.variants.size(), abstraction_types[k % abstraction_types.size()]);
+            add(i, k % orders.size(), k % heuristics.size(), (k / 2) % program.variants.size(),
+                abstraction_types[k % abstraction_types.size()]);
         }
     }
     return jobs;
@@ -112,6 +112,7 @@ struct Expected {
     Verdict verdict;
     const Model* model;
     std::set<std::string> connectors;
+    std::set<std::string> ports;
 };
 
 TEST(Differential, VerdictsAgreeWithTheExplorer) {
@@ -126,15 +127,19 @@ TEST(Differential, VerdictsAgreeWithTheExplorer) {
         const Result explored = explore(model);
         ASSERT_TRUE(explored.complete) << name;
         std::set<std::string> connectors;
+        std::set<std::string> ports;
         for (const Connector& connector : model.definition().connectors) {
             connectors.insert(connector.name);
+            for (const Participant& participant : connector.participants) {
+                ports.insert(participant.port);
+            }
         }
-        expected.emplace(name, Expected{explored.verdict, &model, connectors});
+        expected.emplace(name, Expected{explored.verdict, &model, connectors, ports});
         for (Job& job : jobs_for(files[i], i)) {
             jobs.push_back(std::move(job));
         }
     }
-    std::vector<Run> runs;
+    std::vector<checker_runs::Run> runs;
     for (const Job& job : jobs) {
         runs.push_back(job.run);
     }
@@ -168,7 +173,7 @@ TEST(Differential, VerdictsAgreeWithTheExplorer) {
         const checker_runs::PrintedPath printed =
             checker_runs::read_counterexample(outcome.out, kernel ? "Transition" : "Interaction");
         const std::vector<Step> steps =
-            checker_runs::explorer_steps(printed, wanted.connectors, kernel);
+            checker_runs::explorer_steps(printed, wanted.connectors, wanted.ports, kernel);
         const ReplayResult replayed = replay(*wanted.model, steps);
         std::string text;
         for (const Step& step : steps) {

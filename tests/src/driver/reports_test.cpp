@@ -1,4 +1,4 @@
-// What both programs print and write at the end of a run: golden standard output of a safe and
+// What both checkers print and write at the end of a run: golden standard output of a safe and
 // an unsafe model, the tree figures, the dump files and their names, and the runs that end with
 // an error.
 #include <gtest/gtest.h>
@@ -16,18 +16,17 @@
 namespace {
 
 namespace fs = std::filesystem;
-using checker_runs::Run;
 using test_support::read_text_file;
 
-const std::string models_dir = TARNWICK_TEST_DATA "/src/models";
+const std::string report_models_dir = TARNWICK_TEST_DATA "/src/models";
 const std::string golden_dir = TARNWICK_TEST_DATA "/src/driver";
 
-struct Program {
+struct Checker {
     std::string path;
     std::string name;
 };
 
-const std::vector<Program> programs = {{ORVANTH4BIP_PATH, "orvanth4bip"},
+const std::vector<Checker> checkers = {{ORVANTH4BIP_PATH, "orvanth4bip"},
                                        {TARNWICK2_PATH, "tarnwick2"}};
 
 // A fresh empty directory under /tmp, removed with its files at the end of the test.
@@ -44,17 +43,17 @@ private:
     std::string path_;
 };
 
-std::vector<test_support::ProgramOutcome> run_all(const std::vector<Run>& runs) {
+std::vector<test_support::ProgramOutcome> run_all(const std::vector<checker_runs::Run>& runs) {
     return checker_runs::run_all(runs, checker_runs::parallel_jobs(), 300);
 }
 
 // Standard output, times masked, of the default run of a safe and an unsafe model.
 TEST(Reports, GoldenStandardOutput) {
-    std::vector<Run> runs;
+    std::vector<checker_runs::Run> runs;
     std::vector<std::string> goldens;
-    for (const Program& program : programs) {
+    for (const Checker& program : checkers) {
         for (const std::string model : {"handshake_safe", "handshake_unsafe"}) {
-            runs.push_back({program.path, program.name, {model + ".bip"}, models_dir});
+            runs.push_back({program.path, program.name, {model + ".bip"}, report_models_dir});
             goldens.push_back(golden_dir + "/" + program.name + "_" + model + ".out");
         }
     }
@@ -71,9 +70,9 @@ TEST(Reports, GoldenStandardOutput) {
 // model path's last component and written into the working directory.
 TEST(Reports, TreeFiguresAndDumpFiles) {
     ScratchDirectory scratch;
-    std::vector<Run> runs;
+    std::vector<checker_runs::Run> runs;
     std::vector<std::string> directories;
-    for (const Program& program : programs) {
+    for (const Checker& program : checkers) {
         for (const std::string model : {"handshake_safe.bip", "counters_unsafe.bip"}) {
             const std::string directory = scratch.path() + "/" + program.name + "_" + model;
             fs::create_directory(directory);
@@ -81,7 +80,7 @@ TEST(Reports, TreeFiguresAndDumpFiles) {
             runs.push_back({program.path,
                             program.name,
                             {"--dump_cfa", "--dump_art", "--dump_precision", "--enable_POR",
-                             models_dir + "/" + model},
+                             report_models_dir + "/" + model},
                             directory});
         }
     }
@@ -90,7 +89,7 @@ TEST(Reports, TreeFiguresAndDumpFiles) {
         SCOPED_TRACE(checker_runs::command_line(runs[i]));
         const std::string& out = outcomes[i].out;
         ASSERT_EQ(outcomes[i].status, 0) << outcomes[i].err;
-        const std::string model = runs[i].arguments.back().substr(models_dir.size() + 1);
+        const std::string model = runs[i].arguments.back().substr(report_models_dir.size() + 1);
         EXPECT_NE(out.find("Main: Dump CFA into file " + model + ".dot.\n"), std::string::npos);
         EXPECT_NE(out.find("Main: Dump precision into file " + model + ".prec.\n"),
                   std::string::npos);
@@ -130,8 +129,8 @@ TEST(Reports, CfaDrawingOfBothPrograms) {
     const std::string model = TARNWICK_TEST_DATA "/src/cfa/sync.bip";
     const auto drawing = test_support::run_program(CFA_DUMP_PATH, "cfa_dump", {model});
     ASSERT_EQ(drawing.status, 0);
-    std::vector<Run> runs;
-    for (const Program& program : programs) {
+    std::vector<checker_runs::Run> runs;
+    for (const Checker& program : checkers) {
         fs::create_directory(scratch.path() + "/" + program.name);
         runs.push_back({program.path,
                         program.name,
@@ -150,17 +149,17 @@ TEST(Reports, CfaDrawingOfBothPrograms) {
 // stay those of the run.
 TEST(Reports, UnwritableDumpFilesAreLeftOutWithAWarning) {
     ScratchDirectory scratch;
-    std::vector<Run> runs;
-    for (const Program& program : programs) {
+    std::vector<checker_runs::Run> runs;
+    for (const Checker& program : checkers) {
         const std::string directory = scratch.path() + "/" + program.name;
         for (const std::string blocked : {".dot", "_ART.dot", ".prec"}) {
             fs::create_directories(directory + "/handshake_unsafe.bip" + blocked);
         }
-        runs.push_back(
-            {program.path,
-             program.name,
-             {"--dump_cfa", "--dump_art", "--dump_precision", models_dir + "/handshake_unsafe.bip"},
-             directory});
+        runs.push_back({program.path,
+                        program.name,
+                        {"--dump_cfa", "--dump_art", "--dump_precision",
+                         report_models_dir + "/handshake_unsafe.bip"},
+                        directory});
     }
     const auto outcomes = run_all(runs);
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -180,8 +179,8 @@ TEST(Reports, UnwritableDumpFilesAreLeftOutWithAWarning) {
 // 255, whatever the options and before the search.
 TEST(Reports, ModelErrorsEndTheRunWithStatus255) {
     const std::string model = TARNWICK_TEST_DATA "/src/driver/literal_guard.bip";
-    std::vector<Run> runs;
-    for (const Program& program : programs) {
+    std::vector<checker_runs::Run> runs;
+    for (const Checker& program : checkers) {
         for (const std::vector<std::string>& options :
              {std::vector<std::string>{}, {"--enable_POR", "--enable_sleep_set"}}) {
             std::vector<std::string> arguments = options;
