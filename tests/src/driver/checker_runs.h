@@ -122,20 +122,22 @@ inline std::string mask_times(const std::string& out) {
         text = text.substr(0, from) + "<time>" + text.substr(to);
     }
     // Every figure that ends in "s" on a line of the statistics is a time.
-    static const std::regex seconds(" : [0-9.e+-]+s\n");
-    text = std::regex_replace(text, seconds, " : <seconds>s\n");
+    static const std::regex seconds(": [0-9.e+-]+s\n");
+    text = std::regex_replace(text, seconds, ": <seconds>s\n");
     static const std::regex analysis("Analysis time: [0-9.e+-]+\n");
     return std::regex_replace(text, analysis, "Analysis time: <seconds>\n");
 }
 
-// The value printed after "label : " on its own line, or empty.
+// The value printed after "label : " (or "label: ") on its own line, or empty.
 inline std::string figure(const std::string& out, const std::string& label) {
-    const std::string::size_type at = out.find(label + " : ");
-    if (at == std::string::npos) {
-        return "";
+    for (const std::string separator : {" : ", ": "}) {
+        const std::string::size_type at = out.find(label + separator);
+        if (at != std::string::npos) {
+            const std::string::size_type from = at + label.size() + separator.size();
+            return out.substr(from, out.find('\n', from) - from);
+        }
     }
-    const std::string::size_type from = at + label.size() + 3;
-    return out.substr(from, out.find('\n', from) - from);
+    return "";
 }
 
 // "Safe.", "Not safe.", "Unknown." (from "Status : "), or empty when no verdict was printed.
