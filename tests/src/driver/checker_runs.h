@@ -197,6 +197,24 @@ inline bool initialised(const std::map<std::string, std::string>& locations) {
                         [](const auto& entry) { return entry.second == "Init"; });
 }
 
+// Whether the text is one or more port names written one after the other (the label of
+// component edges executed together).
+inline bool is_port_sequence(const std::string& text, const std::set<std::string>& ports) {
+    std::vector<bool> reachable(text.size() + 1, false);
+    reachable[0] = true;
+    for (std::size_t from = 0; from < text.size(); ++from) {
+        if (!reachable[from]) {
+            continue;
+        }
+        for (const std::string& port : ports) {
+            if (!port.empty() && text.compare(from, port.size(), port) == 0) {
+                reachable[from + port.size()] = true;
+            }
+        }
+    }
+    return !text.empty() && reachable[text.size()];
+}
+
 // The explorer steps of a counterexample printed by either program. Steps before every
 // component left its entry location are the initial transitions, which the explorer has done
 // before its first state. A step of one interaction (its name is the label) moves the
@@ -252,25 +270,31 @@ inline std::vector<tarnwick::explorer::Step> explorer_steps(const PrintedPath& p
         if (connectors.count(printed.label) != 0) {
             open.push_back(steps.size());
             steps.push_back(Step::interaction(printed.label));
-        } else if (ports.count(printed.label) == 0) {
+        } else if (!is_port_sequence(printed.label, ports)) {
             // A wait step, an internal edge or the kernel's start of one.
             for (const Move& change : changes) {
                 steps.push_back(Step::internal(change.component, change.from, change.to));
             }
         } else {
-            // A component edge on a port: the move of the latest started interaction that has
-            // none for this component yet.
-            Move move = changes.size() == 1 ? changes[0] : Move{};
-            move.port = printed.label;
-            for (auto it = open.rbegin(); it != open.rend(); ++it) {
-                std::vector<Move>& moves = steps[*it].moves;
-                const bool taken = !move.component.empty() &&
-                                   std::any_of(moves.begin(), moves.end(), [&](const Move& m) {
-                                       return m.component == move.component;
-                                   });
-                if (!taken) {
-                    moves.push_back(move);
-                    break;
+            // Component edges on ports, one or several executed together: the moves of the
+            // latest started interactions that have none for their components yet.
+            if (changes.empty()) {
+                changes.push_back(Move{});
+            }
+            for (Move move : changes) {
+                if (ports.count(printed.label) != 0) {
+                    move.port = printed.label;
+                }
+                for (auto it = open.rbegin(); it != open.rend(); ++it) {
+                    std::vector<Move>& moves = steps[*it].moves;
+                    const bool taken = !move.component.empty() &&
+                                       std::any_of(moves.begin(), moves.end(), [&](const Move& m) {
+                                           return m.component == move.component;
+                                       });
+                    if (!taken) {
+                        moves.push_back(move);
+                        break;
+                    }
                 }
             }
         }
