@@ -159,7 +159,7 @@ std::vector<int> parse_sizes(const std::string& text) {
     return sizes;
 }
 
-std::string quoted(const std::string& text) {
+std::string shell_quoted(const std::string& text) {
     return "'" + text + "'";
 }
 
@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
                 std::string states = "-";
                 if (!explorer.empty()) {
                     const Outcome explored =
-                        run(quoted(explorer) + " --state_limit=10000000 " + quoted(file));
+                        run(shell_quoted(explorer) + " --state_limit=10000000 " + shell_quoted(file));
                     const std::string::size_type at = explored.out.find("states: ");
                     if (at != std::string::npos) {
                         const std::string::size_type from = at + 8;
@@ -249,8 +249,8 @@ int main(int argc, char** argv) {
                 for (const Program& program : programs) {
                     for (const std::string& reduction : program.reductions) {
                         const Outcome outcome =
-                            run(quoted(program.path) + " --verbosity_level=-2 --time_limit=" +
-                                std::to_string(time_limit) + " " + reduction + " " + quoted(file));
+                            run(shell_quoted(program.path) + " --verbosity_level=-2 --time_limit=" +
+                                std::to_string(time_limit) + " " + reduction + " " + shell_quoted(file));
                         std::cout << std::setw(13) << family << std::setw(4) << n << std::setw(6)
                                   << (two ? "two" : "one") << std::setw(11) << states
                                   << std::setw(12) << program.name << std::setw(30)

@@ -197,9 +197,12 @@ inline bool initialised(const std::map<std::string, std::string>& locations) {
                         [](const auto& entry) { return entry.second == "Init"; });
 }
 
-// Whether the text is one or more port names written one after the other (the label of
-// component edges executed together).
-inline bool is_port_sequence(const std::string& text, const std::set<std::string>& ports) {
+// The port names that, written one after the other, make the text (the label of component
+// edges executed together); empty when there are none.
+inline std::vector<std::string> port_sequence(const std::string& text,
+                                              const std::set<std::string>& ports) {
+    // last[i]: the port that ends a decomposition of the first i characters.
+    std::vector<const std::string*> last(text.size() + 1, nullptr);
     std::vector<bool> reachable(text.size() + 1, false);
     reachable[0] = true;
     for (std::size_t from = 0; from < text.size(); ++from) {
@@ -207,26 +210,35 @@ inline bool is_port_sequence(const std::string& text, const std::set<std::string
             continue;
         }
         for (const std::string& port : ports) {
-            if (!port.empty() && text.compare(from, port.size(), port) == 0) {
+            if (!port.empty() && text.compare(from, port.size(), port) == 0 &&
+                !reachable[from + port.size()]) {
                 reachable[from + port.size()] = true;
+                last[from + port.size()] = &port;
             }
         }
     }
-    return !text.empty() && reachable[text.size()];
+    std::vector<std::string> sequence;
+    if (text.empty() || !reachable[text.size()]) {
+        return sequence;
+    }
+    for (std::size_t end = text.size(); end > 0; end -= last[end]->size()) {
+        sequence.insert(sequence.begin(), *last[end]);
+    }
+    return sequence;
 }
 
 // The explorer steps of a counterexample printed by either program. Steps before every
 // component left its entry location are the initial transitions, which the explorer has done
 // before its first state. A step of one interaction (its name is the label) moves the
-// components whose place changes; the internal step ("BIP_Internal_Interaction", or an edge
-// without port) moves one component. In the kernel's paths an interaction is started by a
-// label with its name and its components then move one edge each (labels with their ports),
-// so those moves are gathered into the interaction's step; any other label (a wait step, an
-// internal edge or the start of one) moves components alone.
-inline std::vector<tarnwick::explorer::Step> explorer_steps(const PrintedPath& path,
-                                                            const std::set<std::string>& connectors,
-                                                            const std::set<std::string>& ports,
-                                                            bool kernel) {
+// components whose place changes; the internal step ("BIP_Internal_Interaction") moves one
+// component. In the kernel's paths an interaction is started by a label with its name and its
+// components then move one edge each, labelled with their ports (several ports written together
+// when the edges run at once), so those moves are gathered into the interaction's step; any
+// other label (a wait step, an internal edge or the start of one) moves components alone.
+// `connectors` gives the ports of each connector's participants.
+inline std::vector<tarnwick::explorer::Step>
+explorer_steps(const PrintedPath& path,
+               const std::map<std::string, std::vector<std::string>>& connectors, bool kernel) {
     using tarnwick::explorer::Move;
     using tarnwick::explorer::Step;
     std::vector<Step> steps;
@@ -235,8 +247,36 @@ inline std::vector<tarnwick::explorer::Step> explorer_steps(const PrintedPath& p
         previous[component] = place_of(location);
     }
     bool init_done = initialised(path.start);
-    // The kernel's started interactions, by index into `steps`, still taking component moves.
-    std::vector<std::size_t> open;
+    // The kernel's started interactions: their index in `steps` and the ports still to move.
+    std::vector<std::pair<std::size_t, std::multiset<std::string>>> open;
+    // Takes the label's ports from the latest started interactions that await them; false when
+    // the label is not made of awaited ports.
+    const auto take_ports = [&open, &steps](const std::string& label,
+                                            const std::vector<Move>& changes) {
+        for (auto it = open.rbegin(); it != open.rend(); ++it) {
+            std::multiset<std::string> awaited = it->second;
+            const std::set<std::string> awaited_ports(awaited.begin(), awaited.end());
+            const std::vector<std::string> taken = port_sequence(label, awaited_ports);
+            if (taken.empty()) {
+                continue;
+            }
+            std::vector<Move> moves = changes.empty() ? std::vector<Move>{Move{}} : changes;
+            for (Move& move : moves) {
+                if (taken.size() == 1) {
+                    move.port = label;
+                }
+                steps[it->first].moves.push_back(move);
+            }
+            for (const std::string& port : taken) {
+                if (awaited.count(port) != 0) {
+                    awaited.erase(awaited.find(port));
+                }
+            }
+            it->second = awaited;
+            return true;
+        }
+        return false;
+    };
     for (const PrintedStep& printed : path.steps) {
         std::map<std::string, std::string> current;
         for (const auto& [component, location] : printed.locations) {
@@ -267,36 +307,18 @@ inline std::vector<tarnwick::explorer::Step> explorer_steps(const PrintedPath& p
             }
             continue;
         }
-        if (connectors.count(printed.label) != 0) {
-            open.push_back(steps.size());
+        if (take_ports(printed.label, changes)) {
+            continue;
+        }
+        const auto connector = connectors.find(printed.label);
+        if (connector != connectors.end()) {
+            open.emplace_back(steps.size(), std::multiset<std::string>(connector->second.begin(),
+                                                                       connector->second.end()));
             steps.push_back(Step::interaction(printed.label));
-        } else if (!is_port_sequence(printed.label, ports)) {
-            // A wait step, an internal edge or the kernel's start of one.
-            for (const Move& change : changes) {
-                steps.push_back(Step::internal(change.component, change.from, change.to));
-            }
-        } else {
-            // Component edges on ports, one or several executed together: the moves of the
-            // latest started interactions that have none for their components yet.
-            if (changes.empty()) {
-                changes.push_back(Move{});
-            }
-            for (Move move : changes) {
-                if (ports.count(printed.label) != 0) {
-                    move.port = printed.label;
-                }
-                for (auto it = open.rbegin(); it != open.rend(); ++it) {
-                    std::vector<Move>& moves = steps[*it].moves;
-                    const bool taken = !move.component.empty() &&
-                                       std::any_of(moves.begin(), moves.end(), [&](const Move& m) {
-                                           return m.component == move.component;
-                                       });
-                    if (!taken) {
-                        moves.push_back(move);
-                        break;
-                    }
-                }
-            }
+            continue;
+        }
+        for (const Move& change : changes) {
+            steps.push_back(Step::internal(change.component, change.from, change.to));
         }
     }
     return steps;

@@ -111,8 +111,8 @@ std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
 struct Expected {
     Verdict verdict;
     const Model* model;
-    std::set<std::string> connectors;
-    std::set<std::string> ports;
+    // The ports of each connector's participants.
+    std::map<std::string, std::vector<std::string>> connectors;
 };
 
 TEST(Differential, VerdictsAgreeWithTheExplorer) {
@@ -126,15 +126,13 @@ TEST(Differential, VerdictsAgreeWithTheExplorer) {
         const Model& model = models.emplace(name, Model::from_file(files[i])).first->second;
         const Result explored = explore(model);
         ASSERT_TRUE(explored.complete) << name;
-        std::set<std::string> connectors;
-        std::set<std::string> ports;
+        std::map<std::string, std::vector<std::string>> connectors;
         for (const Connector& connector : model.definition().connectors) {
-            connectors.insert(connector.name);
             for (const Participant& participant : connector.participants) {
-                ports.insert(participant.port);
+                connectors[connector.name].push_back(participant.port);
             }
         }
-        expected.emplace(name, Expected{explored.verdict, &model, connectors, ports});
+        expected.emplace(name, Expected{explored.verdict, &model, connectors});
         for (Job& job : jobs_for(files[i], i)) {
             jobs.push_back(std::move(job));
         }
@@ -173,7 +171,7 @@ TEST(Differential, VerdictsAgreeWithTheExplorer) {
         const checker_runs::PrintedPath printed =
             checker_runs::read_counterexample(outcome.out, kernel ? "Transition" : "Interaction");
         const std::vector<Step> steps =
-            checker_runs::explorer_steps(printed, wanted.connectors, wanted.ports, kernel);
+            checker_runs::explorer_steps(printed, wanted.connectors, kernel);
         const ReplayResult replayed = replay(*wanted.model, steps);
         std::string text;
         for (const Step& step : steps) {
