@@ -16,6 +16,7 @@
 // are counted too, up to 10^7.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -130,13 +131,16 @@ Outcome run(const std::string& command) {
     return outcome;
 }
 
+// The value after "label : " or "label: " on its line, or "-".
 std::string figure(const std::string& out, const std::string& label) {
-    const std::string::size_type at = out.find(label + " : ");
-    if (at == std::string::npos) {
-        return "-";
+    for (const std::string separator : {" : ", ": "}) {
+        const std::string::size_type at = out.find(label + separator);
+        if (at != std::string::npos) {
+            const std::string::size_type from = at + label.size() + separator.size();
+            return out.substr(from, out.find('\n', from) - from);
+        }
     }
-    const std::string::size_type from = at + label.size() + 3;
-    return out.substr(from, out.find('\n', from) - from);
+    return "-";
 }
 
 std::string analysis_time(const std::string& out) {
@@ -194,7 +198,10 @@ int main(int argc, char** argv) {
         }
     }
     std::string directory = keep;
-    if (directory.empty()) {
+    if (!directory.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(directory, error);
+    } else {
         char name[] = "/tmp/bip_families_XXXXXX";
         if (mkdtemp(name) == nullptr) {
             std::cerr << "bip_families_bench: no temporary directory\n";
@@ -217,7 +224,7 @@ int main(int argc, char** argv) {
 
     std::cout << std::left << std::setw(13) << "family" << std::setw(4) << "N" << std::setw(6)
               << "target" << std::setw(11) << "states" << std::setw(12) << "program"
-              << std::setw(30) << "reduction" << std::setw(11) << "verdict" << std::setw(10)
+              << std::setw(32) << "reduction" << std::setw(11) << "verdict" << std::setw(10)
               << "ART size" << std::setw(10) << "created"
               << "time (s)\n";
     for (const std::string family : {"philosophers", "ring", "prodcons"}) {
@@ -234,8 +241,8 @@ int main(int argc, char** argv) {
                 std::ofstream(file) << model;
                 std::string states = "-";
                 if (!explorer.empty()) {
-                    const Outcome explored =
-                        run(shell_quoted(explorer) + " --state_limit=10000000 " + shell_quoted(file));
+                    const Outcome explored = run(shell_quoted(explorer) +
+                                                 " --state_limit=10000000 " + shell_quoted(file));
                     const std::string::size_type at = explored.out.find("states: ");
                     if (at != std::string::npos) {
                         const std::string::size_type from = at + 8;
@@ -249,11 +256,12 @@ int main(int argc, char** argv) {
                 for (const Program& program : programs) {
                     for (const std::string& reduction : program.reductions) {
                         const Outcome outcome =
-                            run(shell_quoted(program.path) + " --verbosity_level=-2 --time_limit=" +
-                                std::to_string(time_limit) + " " + reduction + " " + shell_quoted(file));
+                            run(shell_quoted(program.path) +
+                                " --verbosity_level=-2 --time_limit=" + std::to_string(time_limit) +
+                                " " + reduction + " " + shell_quoted(file));
                         std::cout << std::setw(13) << family << std::setw(4) << n << std::setw(6)
                                   << (two ? "two" : "one") << std::setw(11) << states
-                                  << std::setw(12) << program.name << std::setw(30)
+                                  << std::setw(12) << program.name << std::setw(32)
                                   << (reduction.empty() ? "none" : reduction) << std::setw(11)
                                   << (outcome.status == 0
                                           ? figure(outcome.out, "Status")
