@@ -1,57 +1,116 @@
 #include "src/orvanth4bip/program.h"
 
-#include "src/bip_type_system/scope.h"
-#include "src/bip_type_system/type_checker.h"
-#include "src/frontend/ast_translation_unit.h"
-#include "src/frontend/parse_driver.h"
+#include "expression_api/manager.h"
+#include "src/analysis/undecided_answers.h"
+#include "src/bip_conc_analysis/art_with_kernel.h"
+#include "src/bip_conc_analysis/cex_with_kernel.h"
+#include "src/bip_conc_analysis/conc_pred_abs_state_with_kernel.h"
+#include "src/bip_conc_analysis/conc_pred_abs_with_kernel_analysis.h"
+#include "src/bip_conc_analysis/conc_pred_abs_with_kernel_transfer_relation.h"
+#include "src/bip_conc_analysis/lazy_abs_with_kernel.h"
+#include "src/bip_conc_analysis/pred_abs_refiner_with_kernel.h"
+#include "src/bip_kernel_new/bip_kernel_new.h"
+#include "src/cfa/cfa_transformer.h"
+#include "src/symexec/transition_builder.h"
 #include "src/utils/logger.h"
 #include "src/utils/sw_options.h"
 #include "src/utils/util.h"
 
-#include <fstream>
 #include <iostream>
-#include <sys/stat.h>
 
 using vostrel::Logger;
 
 namespace {
 
-void print_usage(const char* program) {
-    std::cerr << "Usage: " << program << " [options] <input file>\n"
-              << "Option --help for help\n";
-}
+// Builds the analysis, runs the search and writes the reports (steps after the library start).
+void analyse(MainComponents& components, const vostrel::Options& options) {
+    std::vector<const tarnwick::CFA*> cfas;
+    for (const auto& cfa : components.front_end.cfas) {
+        cfas.push_back(cfa.get());
+    }
+    brannoc::Environment& environment = *components.environment;
+    std::unique_ptr<tarnwick::ConcPredAbsStateWithKernel> state(
+        create_init_state(cfas, environment));
 
-// The output files are named after the model path's last component.
-std::string file_stem_of(const std::string& path) {
-    const std::string::size_type separator = path.find_last_of("/\\");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
+    components.transition_builder =
+        std::make_unique<tarnwick::TransitionBuilder>(environment, *components.front_end.scope);
+    build_every_transition(*components.transition_builder, components.front_end);
 
-bool is_directory(const std::string& path) {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    components.analysis =
+        std::make_unique<tarnwick::ConcPredAbsWithKernelAnalysis>(*components.transition_builder);
+    dynamic_cast<tarnwick::ConcPredAbsWithKernelTransferRelation&>(
+        *components.analysis->transfer_relation())
+        .set_default_kind(options.get_int_option("abstraction_type"));
+    init_precision(*components.analysis, *state);
+
+    components.cex_builder =
+        std::make_unique<tarnwick::CExWithKernelBuilder>(*components.transition_builder, 3);
+    components.refiner = std::make_unique<tarnwick::PredAbsRefinerWithKernel>(
+        *components.transition_builder, 0, options.get_int_option("system_precision_updating"), 1);
+
+    const bool por = options.get_bool_option("enable_POR");
+    if (por) {
+        Logger::log << "Main: Enable persistent set partial order reduction." << Logger::end;
+    }
+    const bool sleep = options.get_bool_option("enable_sleep_set");
+    if (sleep) {
+        Logger::log << "Main: Enable sleep set partial order reduction." << Logger::end;
+    }
+    components.kernel = std::make_unique<tarnwick::BIPKernelNew>(
+        components.front_end.interaction_model.get(),
+        components.front_end.interference_relation.get(), por, sleep);
+
+    auto engine = std::make_unique<tarnwick::ConcLazyAbsWithKernel>(
+        *components.cex_builder, *components.refiner, *components.kernel);
+    engine->set_refinement_heuristics(options.get_int_option("refinement_heuristics"));
+    engine->set_node_expansion_strategy(options.get_int_option("node_expansion_strategy"));
+    engine->set_interaction_execution(options.get_int_option("interaction_execution"));
+    engine->set_por_enabled(por);
+    tarnwick::ConcLazyAbsWithKernel& lazy_abstraction = *engine;
+    components.lazy_abstraction = std::move(engine);
+
+    Logger::log << "Main: Perform abstract reachability analysis." << Logger::end;
+    const double time_limit = options.get_float_option("time_limit");
+    if (time_limit >= 0.0) {
+        lazy_abstraction.set_time_limit(time_limit);
+    }
+
+    const double start = vostrel::get_cpu_time();
+    components.result.reset(lazy_abstraction.reach(*components.analysis, state.release()));
+    const double analysis_time = vostrel::get_cpu_time() - start;
+    tarnwick::ConcCEGARWithKernelResult& result = *components.result;
+    // A check the solver left open proves nothing.
+    if (result.status == tarnwick::ConcCEGARWithKernelResult::SAFE &&
+        tarnwick::undecided_answers() > 0) {
+        result.status = tarnwick::ConcCEGARWithKernelResult::UNKNOWN;
+        result.complete = false;
+    }
+
+    if (options.get_bool_option("dump_art") && result.art != nullptr) {
+        write_dump_file(components.file_stem + "_ART.dot",
+                        [&result](std::ostream& out) { result.art->build_dot(out); });
+    }
+    if (options.get_bool_option("dump_precision")) {
+        const std::string file = components.file_stem + ".prec";
+        Logger::log << "Main: Dump precision into file " << file << "." << Logger::end;
+        dump_precision(file, *components.analysis);
+    }
+
+    std::cout << std::endl
+              << "Analysis time: " << analysis_time << std::endl
+              << std::endl
+              << std::endl;
+    print_stat(std::cout, components.result.get(), components.lazy_abstraction.get(),
+               components.analysis.get(), components.transition_builder.get());
+    if (result.status == tarnwick::ConcCEGARWithKernelResult::NOT_SAFE && result.cex != nullptr) {
+        std::cout << std::endl << "Counter-example path: " << std::endl;
+        // Read and, as the option says, without effect on the path printed.
+        (void)options.get_bool_option("print_values");
+        std::cout << *result.cex << std::endl;
+    }
 }
 
 } // namespace
-
-MainComponents::MainComponents() = default;
-MainComponents::~MainComponents() = default;
-
-std::unique_ptr<tarnwick::Scope> type_check(const tarnwick::ASTTranslationUnit& unit) {
-    tarnwick::TypeChecker checker;
-    unit.accept(checker);
-    std::unique_ptr<tarnwick::Scope> scope = checker.take_scope();
-    if (checker.error_count() != 0) {
-        return nullptr;
-    }
-    return scope;
-}
-
-void quit_gracefully(MainComponents& components) {
-    components.scope.reset();
-    components.translation_unit.reset();
-    vostrel::Options::release_options();
-}
 
 int main(int argc, char** argv) {
     MainComponents components;
@@ -68,7 +127,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (index <= 0 || argc - index != 1) {
-        print_usage(argv[0]);
+        print_usage(std::cerr, argv[0]);
         return -1;
     }
 
@@ -79,38 +138,23 @@ int main(int argc, char** argv) {
 
     const std::string path = argv[index];
     components.file_stem = file_stem_of(path);
-
-    // A directory opens as a stream on this platform but cannot be read.
-    if (is_directory(path)) {
-        Logger::log << "Main: File " << path << " could not be opened: it is a directory."
-                    << Logger::end;
-        return -1;
-    }
-    std::ifstream stream(path);
-    if (!stream.good()) {
-        Logger::log << "Main: File " << path << " could not be opened." << Logger::end;
-        return -1;
-    }
-
-    tarnwick::ParseContext context;
-    tarnwick::Driver driver(context);
-    Logger::log << "Main: Parse input file " << path << "." << Logger::end;
-    if (!driver.parse_stream(stream, path)) {
-        Logger::log << "Main: Parse error. " << Logger::end;
-        return -1;
-    }
-
-    components.translation_unit = std::move(context.unit);
-    Logger::log << "Main: Type check AST." << Logger::end;
-    components.scope = type_check(*components.translation_unit);
-    if (!components.scope) {
-        Logger::log << "Main: Type errors." << Logger::end;
+    if (!build_front_end(path, components.file_stem, options.get_bool_option("dump_cfa"),
+                         components.front_end)) {
         quit_gracefully(components);
         return -1;
     }
+    // Every control location but the entry gets a wait location; the drawing shows the
+    // automata before.
+    tarnwick::CFATransformer().transform_cfa(components.front_end.cfas);
 
-    // The program model and the analysis come next; until they exist a
-    // well-typed model ends here.
+    brannoc::Manager::initialize();
+    components.manager_initialized = true;
+    components.environment = brannoc::Manager::environment();
+    if (!run_reporting_errors(components.environment,
+                              [&components, &options] { analyse(components, options); })) {
+        quit_gracefully(components);
+        return -1;
+    }
     quit_gracefully(components);
     return 0;
 }

@@ -2,8 +2,6 @@
 
 #include "src/utils/sw_options.h"
 
-#include <ostream>
-
 void init_options(vostrel::Options& options) {
     options.add_option("version", false, "Print version and quit (default false)");
     options.add_option("help", false, "Print options and quit (default false)");
@@ -68,9 +66,4 @@ void init_options(vostrel::Options& options) {
 
     options.add_option("print_values", false,
                        "Print counter-example along with the input values (default false)");
-}
-
-void print_version(std::ostream& out) {
-    out << "Tarnwick 1.0\n"
-        << "Please write to tarnwick-support@example.org for additional questions.\n";
 }

@@ -51,6 +51,9 @@ struct Case {
     std::string out;
     std::string err;
     int status;
+    // Whether `out` is the whole standard output or only its start (a run whose analysis
+    // reports follow).
+    bool whole = true;
 };
 
 void check(const std::vector<Case>& cases) {
@@ -61,7 +64,11 @@ void check(const std::vector<Case>& cases) {
         }
         SCOPED_TRACE("orvanth4bip" + command);
         const Outcome outcome = run(c.arguments);
-        EXPECT_EQ(mask_time(outcome.out), c.out);
+        if (c.whole) {
+            EXPECT_EQ(mask_time(outcome.out), c.out);
+        } else {
+            EXPECT_EQ(mask_time(outcome.out).substr(0, c.out.size()), c.out);
+        }
         EXPECT_EQ(outcome.err, c.err);
         EXPECT_EQ(outcome.status, c.status);
     }
@@ -177,8 +184,13 @@ TEST(Orvanth4bipTest, UnreadableModelPaths) {
     });
 }
 
+// The lines of a well-typed model's run up to the search.
+const std::string analysed = "Main: Parse input file well_typed.bip.\nMain: Type check AST.\n"
+                             "Main: Build CFA.\nMain: Extract interaction.\n"
+                             "Main: Build BIP interaction interference relation.\n";
+const std::string searched = analysed + "Main: Perform abstract reachability analysis.\n";
+
 TEST(Orvanth4bipTest, ModelsAreParsedAndTypeChecked) {
-    const std::string checked = "Main: Parse input file well_typed.bip.\nMain: Type check AST.\n";
     check({
         {{"syntax_error.bip"},
          header + "Main: Parse input file syntax_error.bip.\nMain: Parse error. \n",
@@ -193,14 +205,15 @@ TEST(Orvanth4bipTest, ModelsAreParsedAndTypeChecked) {
          "type_error.bip:24: error: unknown control location in the target state "
          "specification.\n",
          255},
-        // A well-typed model ends after type checking: no later stage exists yet, so no verdict.
-        {{"well_typed.bip"}, header + checked, "", 0},
+        {{"well_typed.bip"}, header + searched + "\nAnalysis time: ", "", 0, false},
+        // No atom instance: no automaton to analyse.
         {{"empty.bip"},
-         header + "Main: Parse input file empty.bip.\nMain: Type check AST.\n",
+         header + "Main: Parse input file empty.bip.\nMain: Type check AST.\nMain: Build CFA.\n"
+                  "Main: building CFA error.\n",
          "",
-         0},
-        {{"well_typed.bip", "--verbosity_level=-2"}, "", "", 0},
-        {{"--verbosity_level", "-1", "well_typed.bip"}, header + checked, "", 0},
+         255},
+        {{"well_typed.bip", "--verbosity_level=-2"}, "\nAnalysis time: ", "", 0, false},
+        {{"--verbosity_level", "-1", "well_typed.bip"}, header + searched, "", 0, false},
         {{"--verbosity_level=-2", "type_error.bip"},
          "",
          "type_error.bip:9: error: undeclared variable.\n"
@@ -212,27 +225,37 @@ TEST(Orvanth4bipTest, ModelsAreParsedAndTypeChecked) {
 }
 
 TEST(Orvanth4bipTest, OptionValuesAreAcceptedAroundTheModelPath) {
-    const std::string checked =
-        header + "Main: Parse input file well_typed.bip.\nMain: Type check AST.\n";
+    const std::string checked = header + searched;
+    const std::string por = header + analysed +
+                            "Main: Enable persistent set partial order reduction.\n"
+                            "Main: Enable sleep set partial order reduction.\n"
+                            "Main: Perform abstract reachability analysis.\n";
     check({
-        {{"--abstraction_type=cartesian", "well_typed.bip"}, checked, "", 0},
-        {{"well_typed.bip", "--abstraction_type", "LOWLEVELSTRUCTURAL"}, checked, "", 0},
+        {{"--abstraction_type=cartesian", "well_typed.bip"}, checked, "", 0, false},
+        {{"well_typed.bip", "--abstraction_type", "LOWLEVELSTRUCTURAL"}, checked, "", 0, false},
         {{"--refinement_heuristics=KEEP_SUBTREE", "--node_exp=bfs", "well_typed.bip"},
          checked,
          "",
-         0},
+         0,
+         false},
         {{"--system_precision_updating=Global", "--component_precision_updating=LOCAL",
           "--interaction_execution=Concurrent", "well_typed.bip"},
          checked,
          "",
-         0},
-        {{"--dump_cfa=yes", "--enable_POR", "--enable_sleep_set=1", "--time_limit=0",
+         0,
+         false},
+        {{"--dump_precision=no", "--enable_POR", "--enable_sleep_set=1", "--time_limit=0",
           "--print_values", "--print_default_setting", "well_typed.bip"},
+         por,
+         "",
+         0,
+         false},
+        {{"--hybrid_threshold", "3", "--hybrid_cs_opt=false", "well_typed.bip"},
          checked,
          "",
-         0},
-        {{"--hybrid_threshold", "3", "--hybrid_cs_opt=false", "well_typed.bip"}, checked, "", 0},
-        {{"--time_limit", "-5", "--", "well_typed.bip"}, checked, "", 0},
+         0,
+         false},
+        {{"--time_limit", "-5", "--", "well_typed.bip"}, checked, "", 0, false},
     });
 }
 

@@ -1,0 +1,279 @@
+// Both verifier programs on generated families of BIP models, with and without partial-order
+// reduction (and sleep sets), under a CPU-time limit per run: the verdict, the ART figures and
+// the time per family, size N and target.
+//
+//   bip_families_bench [--time_limit=S] [--sizes=2,3,4,...] [--families=philosophers,ring,prodcons]
+//                      [--explorer=PATH] [--keep=DIR]
+//
+// Families, N components each (plus the forks or the consumer):
+// - philosophers: N dining philosophers taking the left fork, then the right; target "two
+//   neighbours eat" (safe) or "philosopher 0 eats" (unsafe);
+// - ring: a token ring of N nodes; target "two nodes critical" (safe) or "node 1 critical"
+//   (unsafe);
+// - prodcons: N producers, each counting to 9 on its own before handing one item to a consumer;
+//   target "the consumer got more than N items" (safe) or "the consumer got N items" (unsafe).
+// With --explorer (the bip_explore program of the test tree) the reachable states of each model
+// are counted too, up to 10^7.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "bench/bench_timing.h"
+
+namespace {
+
+std::string philosophers(int n, bool two_targets) {
+    std::ostringstream m;
+    m << "package Philosophers\n  port type Sync_t()\n\n"
+      << "  atom type Philosopher()\n    export port Sync_t take_left()\n"
+      << "    export port Sync_t take_right()\n    export port Sync_t put()\n"
+      << "    place think, hungry, eat\n    initial to think\n"
+      << "    on take_left from think to hungry\n    on take_right from hungry to eat\n"
+      << "    on put from eat to think\n  end\n\n"
+      << "  atom type Fork()\n    export port Sync_t take()\n    export port Sync_t release()\n"
+      << "    place free, used\n    initial to free\n    on take from free to used\n"
+      << "    on release from used to free\n  end\n\n"
+      << "  connector type Take_t(Sync_t p, Sync_t f)\n    define p f\n  end\n\n"
+      << "  connector type Put_t(Sync_t p, Sync_t l, Sync_t r)\n    define p l r\n  end\n\n"
+      << "  compound type Table()\n";
+    for (int i = 0; i < n; ++i) {
+        m << "    component Philosopher p" << i << "()\n";
+    }
+    for (int i = 0; i < n; ++i) {
+        m << "    component Fork f" << i << "()\n";
+    }
+    for (int i = 0; i < n; ++i) {
+        const int r = (i + 1) % n;
+        m << "    connector Take_t left" << i << "(p" << i << ".take_left, f" << i << ".take)\n"
+          << "    connector Take_t right" << i << "(p" << i << ".take_right, f" << r << ".take)\n"
+          << "    connector Put_t put" << i << "(p" << i << ".put, f" << i << ".release, f" << r
+          << ".release)\n";
+    }
+    m << "  end\nend\n" << (two_targets ? "BIPTARGET (p0.eat, p1.eat)\n" : "BIPTARGET (p0.eat)\n");
+    return m.str();
+}
+
+std::string ring(int n, bool two_targets) {
+    std::ostringstream m;
+    m << "package Ring\n  port type Token_t()\n\n";
+    for (const char* kind : {"Holder", "Node"}) {
+        m << "  atom type " << kind << "()\n    export port Token_t send()\n"
+          << "    export port Token_t receive()\n    place idle, has, crit\n"
+          << "    initial to " << (std::string(kind) == "Holder" ? "has" : "idle") << "\n"
+          << "    internal from has to crit\n    internal from crit to has\n"
+          << "    on send from has to idle\n    on receive from idle to has\n  end\n\n";
+    }
+    m << "  connector type Pass_t(Token_t s, Token_t r)\n    define s r\n  end\n\n"
+      << "  compound type Top()\n    component Holder n0()\n";
+    for (int i = 1; i < n; ++i) {
+        m << "    component Node n" << i << "()\n";
+    }
+    for (int i = 0; i < n; ++i) {
+        m << "    connector Pass_t pass" << i << "(n" << i << ".send, n" << (i + 1) % n
+          << ".receive)\n";
+    }
+    m << "  end\nend\n"
+      << (two_targets ? "BIPTARGET (n0.crit, n1.crit)\n" : "BIPTARGET (n1.crit)\n");
+    return m.str();
+}
+
+std::string prodcons(int n, bool safe) {
+    std::ostringstream m;
+    m << "package ProdCons\n  port type Item_t()\n\n"
+      << "  atom type Producer()\n    data int c\n    export port Item_t put()\n"
+      << "    place work, done\n    initial to work do { c = 0; }\n"
+      << "    internal from work to work provided (c < 9) do { c = c + 1; }\n"
+      << "    on put from work to done provided (c == 9)\n  end\n\n"
+      << "  atom type Consumer()\n    data int n\n    export port Item_t get()\n"
+      << "    place ready, alarm\n    initial to ready do { n = 0; }\n"
+      << "    on get from ready to ready do { n = n + 1; }\n"
+      << "    internal from ready to alarm provided (n " << (safe ? ">" : "==") << " " << n
+      << ")\n  end\n\n"
+      << "  connector type Hand_t(Item_t p, Item_t c)\n    define p c\n  end\n\n"
+      << "  compound type Top()\n    component Consumer cons()\n";
+    for (int i = 0; i < n; ++i) {
+        m << "    component Producer p" << i << "()\n";
+    }
+    for (int i = 0; i < n; ++i) {
+        m << "    connector Hand_t hand" << i << "(p" << i << ".put, cons.get)\n";
+    }
+    m << "  end\nend\nBIPTARGET (cons.alarm)\n";
+    return m.str();
+}
+
+struct Outcome {
+    std::string out;
+    int status = -1;
+};
+
+// Runs a command line in the shell with its standard error joined to its output.
+Outcome run(const std::string& command) {
+    Outcome outcome;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return outcome;
+    }
+    char buffer[4096];
+    std::size_t size = 0;
+    while ((size = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        outcome.out.append(buffer, size);
+    }
+    const int status = pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+// The value after "label : " or "label: " on its line, or "-".
+std::string figure(const std::string& out, const std::string& label) {
+    for (const std::string separator : {" : ", ": "}) {
+        const std::string::size_type at = out.find(label + separator);
+        if (at != std::string::npos) {
+            const std::string::size_type from = at + label.size() + separator.size();
+            return out.substr(from, out.find('\n', from) - from);
+        }
+    }
+    return "-";
+}
+
+std::string analysis_time(const std::string& out) {
+    const std::string label = "Analysis time: ";
+    const std::string::size_type at = out.find(label);
+    if (at == std::string::npos) {
+        return "-";
+    }
+    const std::string::size_type from = at + label.size();
+    return out.substr(from, out.find('\n', from) - from);
+}
+
+std::vector<int> parse_sizes(const std::string& text) {
+    std::vector<int> sizes;
+    std::istringstream in(text);
+    std::string word;
+    while (std::getline(in, word, ',')) {
+        sizes.push_back(std::atoi(word.c_str()));
+    }
+    return sizes;
+}
+
+std::string shell_quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    double time_limit = 60.0;
+    std::vector<int> sizes = {2, 3, 4, 5, 6, 8};
+    std::string families = "philosophers,ring,prodcons";
+    std::string explorer;
+    std::string keep;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const auto value = [&argument](const std::string& prefix) {
+            return argument.rfind(prefix, 0) == 0 ? argument.substr(prefix.size()) : std::string();
+        };
+        if (!value("--time_limit=").empty()) {
+            time_limit = std::atof(value("--time_limit=").c_str());
+        } else if (!value("--sizes=").empty()) {
+            sizes = parse_sizes(value("--sizes="));
+        } else if (!value("--families=").empty()) {
+            families = value("--families=");
+        } else if (!value("--explorer=").empty()) {
+            explorer = value("--explorer=");
+        } else if (!value("--keep=").empty()) {
+            keep = value("--keep=");
+        } else {
+            std::cerr << "usage: bip_families_bench [--time_limit=S] [--sizes=2,3,...] "
+                         "[--families=philosophers,ring,prodcons] [--explorer=PATH] "
+                         "[--keep=DIR]\n";
+            return 255;
+        }
+    }
+    std::string directory = keep;
+    if (!directory.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(directory, error);
+    } else {
+        char name[] = "/tmp/bip_families_XXXXXX";
+        if (mkdtemp(name) == nullptr) {
+            std::cerr << "bip_families_bench: no temporary directory\n";
+            return 255;
+        }
+        directory = name;
+    }
+
+    struct Program {
+        std::string name;
+        std::string path;
+        std::vector<std::string> reductions;
+    };
+    const std::vector<Program> programs = {
+        {"orvanth4bip", ORVANTH4BIP_PATH, {"", "--enable_POR", "--enable_POR --enable_sleep_set"}},
+        {"tarnwick2",
+         TARNWICK2_PATH,
+         {"", "--enable_POR", "--enable_sleep_set", "--enable_POR --enable_sleep_set"}},
+    };
+
+    std::cout << std::left << std::setw(13) << "family" << std::setw(4) << "N" << std::setw(6)
+              << "target" << std::setw(11) << "states" << std::setw(12) << "program"
+              << std::setw(32) << "reduction" << std::setw(11) << "verdict" << std::setw(10)
+              << "ART size" << std::setw(10) << "created"
+              << "time (s)\n";
+    for (const std::string family : {"philosophers", "ring", "prodcons"}) {
+        if (families.find(family) == std::string::npos) {
+            continue;
+        }
+        for (const int n : sizes) {
+            for (const bool two : {true, false}) {
+                const std::string model = family == "philosophers" ? philosophers(n, two)
+                                          : family == "ring"       ? ring(n, two)
+                                                                   : prodcons(n, two);
+                const std::string file = directory + "/" + family + "_" + std::to_string(n) +
+                                         (two ? "_two" : "_one") + ".bip";
+                std::ofstream(file) << model;
+                std::string states = "-";
+                if (!explorer.empty()) {
+                    const Outcome explored = run(shell_quoted(explorer) +
+                                                 " --state_limit=10000000 " + shell_quoted(file));
+                    const std::string::size_type at = explored.out.find("states: ");
+                    if (at != std::string::npos) {
+                        const std::string::size_type from = at + 8;
+                        states = explored.out.substr(from, explored.out.find_first_of(" \n", from) -
+                                                               from);
+                        if (explored.out.find("state limit exceeded") != std::string::npos) {
+                            states = ">" + states;
+                        }
+                    }
+                }
+                for (const Program& program : programs) {
+                    for (const std::string& reduction : program.reductions) {
+                        const Outcome outcome =
+                            run(shell_quoted(program.path) +
+                                " --verbosity_level=-2 --time_limit=" + std::to_string(time_limit) +
+                                " " + reduction + " " + shell_quoted(file));
+                        std::cout << std::setw(13) << family << std::setw(4) << n << std::setw(6)
+                                  << (two ? "two" : "one") << std::setw(11) << states
+                                  << std::setw(12) << program.name << std::setw(32)
+                                  << (reduction.empty() ? "none" : reduction) << std::setw(11)
+                                  << (outcome.status == 0
+                                          ? figure(outcome.out, "Status")
+                                          : "status " + std::to_string(outcome.status))
+                                  << std::setw(10) << figure(outcome.out, "ART size")
+                                  << std::setw(10)
+                                  << figure(outcome.out, "Total number of nodes being created")
+                                  << analysis_time(outcome.out) << std::endl;
+                    }
+                }
+            }
+        }
+    }
+    return 0;
+}

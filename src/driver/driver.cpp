@@ -1,0 +1,202 @@
+#include "src/driver/driver.h"
+
+#include "core/cinit/brannoc_env.h"
+#include "core/utils/error_mgr.h"
+#include "expression_api/environment.h"
+#include "src/bip_type_system/scope.h"
+#include "src/bip_type_system/type_checker.h"
+#include "src/frontend/ast_translation_unit.h"
+#include "src/frontend/parse_driver.h"
+#include "src/symexec/model_error.h"
+#include "src/symexec/transition.h"
+#include "src/symexec/transition_builder.h"
+#include "src/utils/logger.h"
+#include "src/utils/stat.h"
+#include "zentrov/utils/exception.h"
+
+#include <fstream>
+#include <iostream>
+#include <sys/stat.h>
+
+using vostrel::Logger;
+
+namespace {
+
+bool is_directory(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+} // namespace
+
+std::unique_ptr<tarnwick::Scope> type_check(const tarnwick::ASTTranslationUnit& unit) {
+    tarnwick::TypeChecker checker;
+    unit.accept(checker);
+    std::unique_ptr<tarnwick::Scope> scope = checker.take_scope();
+    if (checker.error_count() != 0) {
+        return nullptr;
+    }
+    return scope;
+}
+
+bool write_dump_file(const std::string& file, const std::function<void(std::ostream&)>& write) {
+    std::ofstream out(file, std::ios::out | std::ios::trunc);
+    if (!out.is_open()) {
+        std::cerr << "Main: Warning: file " << file << " could not be opened for writing; "
+                  << "its dump is left out." << std::endl;
+        return false;
+    }
+    write(out);
+    return true;
+}
+
+bool dump_cfa_dot(const std::string& file, const std::vector<const tarnwick::CFA*>& automata) {
+    return write_dump_file(
+        file, [&automata](std::ostream& out) { tarnwick::write_cfa_dot(out, automata); });
+}
+
+void print_version(std::ostream& out) {
+    out << "Tarnwick 1.0\n"
+        << "Please write to tarnwick-support@example.org for additional questions.\n";
+}
+
+void print_usage(std::ostream& out, const std::string& program) {
+    out << "Usage: " << program << " [options] <input file>\n"
+        << "Option --help for help\n";
+}
+
+std::string file_stem_of(const std::string& path) {
+    const std::string::size_type separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+FrontEnd::FrontEnd() = default;
+
+FrontEnd::~FrontEnd() {
+    clear();
+}
+
+void FrontEnd::clear() {
+    cfas.clear();
+    interference_relation.reset();
+    interaction_model.reset();
+    scope.reset();
+    translation_unit.reset();
+}
+
+bool build_front_end(const std::string& path, const std::string& stem, bool dump_cfa,
+                     FrontEnd& front_end) {
+    // A directory opens as a stream on this platform but cannot be read.
+    if (is_directory(path)) {
+        Logger::log << "Main: File " << path << " could not be opened: it is a directory."
+                    << Logger::end;
+        return false;
+    }
+    std::ifstream stream(path);
+    if (!stream.good()) {
+        Logger::log << "Main: File " << path << " could not be opened." << Logger::end;
+        return false;
+    }
+
+    tarnwick::ParseContext context;
+    tarnwick::Driver driver(context);
+    Logger::log << "Main: Parse input file " << path << "." << Logger::end;
+    if (!driver.parse_stream(stream, path)) {
+        Logger::log << "Main: Parse error. " << Logger::end;
+        return false;
+    }
+
+    front_end.translation_unit = std::move(context.unit);
+    Logger::log << "Main: Type check AST." << Logger::end;
+    front_end.scope = type_check(*front_end.translation_unit);
+    if (!front_end.scope) {
+        Logger::log << "Main: Type errors." << Logger::end;
+        return false;
+    }
+
+    Logger::log << "Main: Build CFA." << Logger::end;
+    front_end.cfas = build_cfa(*front_end.translation_unit, *front_end.scope);
+    if (front_end.cfas.empty()) {
+        Logger::log << "Main: building CFA error." << Logger::end;
+        return false;
+    }
+
+    Logger::log << "Main: Extract interaction." << Logger::end;
+    front_end.interaction_model = tarnwick::extract_interactions(*front_end.translation_unit);
+    if (!front_end.interaction_model) {
+        Logger::log << "Main: building interference model error." << Logger::end;
+        return false;
+    }
+
+    Logger::log << "Main: Build BIP interaction interference relation." << Logger::end;
+    front_end.interference_relation = tarnwick::build_interference(*front_end.interaction_model);
+    if (!front_end.interference_relation) {
+        Logger::log << "Main: building interference relation error." << Logger::end;
+        return false;
+    }
+
+    if (dump_cfa) {
+        const std::string file = stem + ".dot";
+        Logger::log << "Main: Dump CFA into file " << file << "." << Logger::end;
+        dump_cfa_dot(file, tarnwick::cfa_dump_order(*front_end.interaction_model, front_end.cfas));
+    }
+    return true;
+}
+
+void build_every_transition(tarnwick::TransitionBuilder& builder, const FrontEnd& front_end) {
+    std::vector<const tarnwick::CFA*> automata;
+    for (const auto& interaction : front_end.interaction_model->interactions()) {
+        if (interaction != nullptr && interaction->cfa() != nullptr) {
+            automata.push_back(interaction->cfa());
+        }
+    }
+    for (const auto& cfa : front_end.cfas) {
+        automata.push_back(cfa.get());
+    }
+    for (const tarnwick::CFA* cfa : automata) {
+        for (const tarnwick::CFANode* node : cfa->nodes()) {
+            for (const tarnwick::CFAEdge* edge : node->out_edges()) {
+                std::unique_ptr<tarnwick::Transition>(builder.build_transition(*edge));
+            }
+        }
+    }
+}
+
+void print_stat_block(std::ostream& out, const std::string& title, const std::string& rule,
+                      const std::vector<const vostrel::Stat*>& records) {
+    out << title << std::endl << rule << std::endl;
+    for (const vostrel::Stat* record : records) {
+        out << *record;
+    }
+    out << "\n\n" << std::flush;
+}
+
+bool run_reporting_errors(brannoc::Environment* environment, const std::function<void()>& work) {
+    ErrorMgr_ptr errors = nullptr;
+    if (environment != nullptr) {
+        errors = static_cast<ErrorMgr_ptr>(BrannocEnv_get_value(
+            brannoc::EnvironmentImpl::get(*environment).get_brannoc_environment(),
+            ENV_ERROR_MANAGER));
+        ErrorMgr_new_long_jmp(errors);
+    }
+    // The library's throw has already taken its handler off the stack; the other errors leave it.
+    const auto cancel = [errors] {
+        if (errors != nullptr) {
+            ErrorMgr_cancel_long_jmp(errors);
+        }
+    };
+    try {
+        work();
+        cancel();
+        return true;
+    } catch (const BrannocError&) {
+        std::cerr << "Main: Library error: the analysis was stopped." << std::endl;
+    } catch (const tarnwick::ModelError& error) {
+        cancel();
+        std::cerr << "Main: Model error: " << error.what() << std::endl;
+    } catch (const zent::Exception& error) {
+        cancel();
+        std::cerr << "Main: Solver error: " << error.what() << std::endl;
+    }
+    return false;
+}

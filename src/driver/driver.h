@@ -1,0 +1,89 @@
+// The parts of a run that both verifier programs share: the front end (parsing, type checking,
+// program model), the CFA drawing, the version banner, the statistics blocks, the dump files and
+// the error guard around the analysis.
+#ifndef TARNWICK_DRIVER_DRIVER_H
+#define TARNWICK_DRIVER_DRIVER_H
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/cfa/program_model.h"
+
+namespace brannoc {
+class Environment;
+} // namespace brannoc
+
+namespace tarnwick {
+class ASTTranslationUnit;
+class Scope;
+class TransitionBuilder;
+} // namespace tarnwick
+
+namespace vostrel {
+class Stat;
+} // namespace vostrel
+
+// The global scope of a well-typed model; null after the type errors have
+// been reported on standard error.
+std::unique_ptr<tarnwick::Scope> type_check(const tarnwick::ASTTranslationUnit& unit);
+
+// One automaton per atomic component instance; empty when the build failed.
+using tarnwick::build_cfa;
+
+// Writes every automaton of the list as one DOT digraph into the file. A file that cannot be
+// opened gets a warning on standard error; false then.
+bool dump_cfa_dot(const std::string& file, const std::vector<const tarnwick::CFA*>& automata);
+
+void print_version(std::ostream& out);
+
+// The two usage lines, on the given stream.
+void print_usage(std::ostream& out, const std::string& program);
+
+// The part of a model path after its last "/" or "\": the stem of every output file.
+std::string file_stem_of(const std::string& path);
+
+// What the front end builds from one model file; freed in reverse order of building.
+struct FrontEnd {
+    std::unique_ptr<tarnwick::ASTTranslationUnit> translation_unit;
+    std::unique_ptr<tarnwick::Scope> scope;
+    // The component automata in building order.
+    std::vector<std::unique_ptr<tarnwick::CFA>> cfas;
+    std::unique_ptr<tarnwick::InteractionModel> interaction_model;
+    std::unique_ptr<tarnwick::BIPInterferenceRelation> interference_relation;
+
+    FrontEnd();
+    ~FrontEnd();
+
+    // The automata, the interference relation, the interaction model, the scope and the syntax
+    // tree, in this order.
+    void clear();
+};
+
+// Opens, parses and type-checks the model, builds its automata, interactions and interference
+// relation and, when `dump_cfa` is set, draws the automata into `<stem>.dot`, logging each step
+// as a "Main: " line. False after the failing step's line; what was built stays in `front_end`.
+bool build_front_end(const std::string& path, const std::string& stem, bool dump_cfa,
+                     FrontEnd& front_end);
+
+// Builds the transition of every edge of the components' and the connectors' automata once, so
+// that an edge without a translation ends the run before the search, whichever edges the search
+// would take; the builder keeps them in its cache.
+void build_every_transition(tarnwick::TransitionBuilder& builder, const FrontEnd& front_end);
+
+// Writes the text into the dump file, truncating it. A file that cannot be opened is left out
+// with a warning on standard error; the run goes on.
+bool write_dump_file(const std::string& file, const std::function<void(std::ostream&)>& write);
+
+// One statistics block: title, rule, the records, then two line breaks.
+void print_stat_block(std::ostream& out, const std::string& title, const std::string& rule,
+                      const std::vector<const vostrel::Stat*>& records);
+
+// Runs the analysis part of a run. A model error raised while building a transition, a library
+// error (with a handler opened on the environment's error manager when one is given) and a
+// solver error end the work with their message on standard error; false then.
+bool run_reporting_errors(brannoc::Environment* environment, const std::function<void()>& work);
+
+#endif

@@ -1,0 +1,194 @@
+// The verdicts of both programs against the explicit-state explorer, over the fixture models
+// and the options that change how the search runs: every "Not safe." path must replay in the
+// explorer, and the two programs must agree.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/src/driver/checker_runs.h"
+#include "tests/support/explorer/bip_explorer.h"
+#include "tests/support/explorer/definition.h"
+
+namespace {
+
+using namespace tarnwick::explorer;
+
+const std::string models_dir = TARNWICK_TEST_DATA "/src/models";
+
+// The model whose every combination of options runs; the others run a selection in which every
+// value of every option occurs. (Each run is a process of a few CPU-seconds under the
+// sanitizers.)
+const std::set<std::string> small_models = {"handshake_unsafe.bip"};
+
+const std::vector<std::vector<std::string>> reductions = {
+    {}, {"--enable_POR"}, {"--enable_sleep_set"}, {"--enable_POR", "--enable_sleep_set"}};
+const std::vector<std::string> orders = {"DFS", "BFS"};
+const std::vector<std::string> heuristics = {"keep_subtree", "remove_subtree", "restart_tree"};
+const std::vector<std::string> abstraction_types = {"AllSmt", "Cartesian", "SimpleStructural",
+                                                    "LowLevelStructural"};
+
+struct Program {
+    std::string path;
+    std::string name;
+    // The program's own switch and its two settings.
+    std::vector<std::vector<std::string>> variants;
+    bool kernel;
+};
+
+const std::vector<Program>& programs() {
+    static const std::vector<Program> all = {
+        {ORVANTH4BIP_PATH,
+         "orvanth4bip",
+         {{"--interaction_execution=serialization"}, {"--interaction_execution=concurrent"}},
+         true},
+        {TARNWICK2_PATH, "tarnwick2", {{}, {"--guided_search"}}, false},
+    };
+    return all;
+}
+
+std::vector<std::string> arguments(std::size_t reduction, std::size_t order, std::size_t heuristic,
+                                   const std::vector<std::string>& variant,
+                                   const std::string& abstraction, const std::string& model) {
+    std::vector<std::string> words = reductions[reduction];
+    words.push_back("--node_expansion_strategy=" + orders[order]);
+    words.push_back("--refinement_heuristics=" + heuristics[heuristic]);
+    words.insert(words.end(), variant.begin(), variant.end());
+    words.push_back("--abstraction_type=" + abstraction);
+    words.push_back("--verbosity_level=-2");
+    words.push_back(model);
+    return words;
+}
+
+struct Job {
+    std::string model;
+    std::size_t program;
+    checker_runs::Run run;
+};
+
+// The runs of one model: the whole product on the small models (with the default abstraction,
+// and each other abstraction once), otherwise four runs per program in which every value of every
+// option occurs, shifted per model so that the combinations differ between models.
+std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
+    const std::string name = file.substr(file.find_last_of('/') + 1);
+    std::vector<Job> jobs;
+    for (std::size_t p = 0; p < programs().size(); ++p) {
+        const Program& program = programs()[p];
+        const auto add = [&](std::size_t r, std::size_t o, std::size_t h, std::size_t v,
+                             const std::string& abstraction) {
+            jobs.push_back(Job{
+                name, p,
+                checker_runs::Run{program.path, program.name,
+                                  arguments(r, o, h, program.variants[v], abstraction, file), ""}});
+        };
+        if (small_models.count(name) != 0) {
+            for (std::size_t r = 0; r < reductions.size(); ++r) {
+                for (std::size_t o = 0; o < orders.size(); ++o) {
+                    for (std::size_t h = 0; h < heuristics.size(); ++h) {
+                        for (std::size_t v = 0; v < program.variants.size(); ++v) {
+                            add(r, o, h, v, abstraction_types[0]);
+                        }
+                    }
+                }
+            }
+            for (std::size_t a = 1; a < abstraction_types.size(); ++a) {
+                add(a % reductions.size(), a % orders.size(), a % heuristics.size(),
+                    a % program.variants.size(), abstraction_types[a]);
+            }
+            continue;
+        }
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::size_t k = i + shift;
+            add(i, k % orders.size(), k % heuristics.size(), (k / 2) % program.variants.size(),
+                abstraction_types[k % abstraction_types.size()]);
+        }
+    }
+    return jobs;
+}
+
+struct Expected {
+    Verdict verdict;
+    const Model* model;
+    // The ports of each connector's participants.
+    std::map<std::string, std::vector<std::string>> connectors;
+};
+
+TEST(Differential, VerdictsAgreeWithTheExplorer) {
+    const std::vector<std::string> files = model_files(models_dir);
+    ASSERT_FALSE(files.empty());
+    std::map<std::string, Model> models;
+    std::map<std::string, Expected> expected;
+    std::vector<Job> jobs;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string name = files[i].substr(files[i].find_last_of('/') + 1);
+        const Model& model = models.emplace(name, Model::from_file(files[i])).first->second;
+        const Result explored = explore(model);
+        ASSERT_TRUE(explored.complete) << name;
+        std::map<std::string, std::vector<std::string>> connectors;
+        for (const Connector& connector : model.definition().connectors) {
+            for (const Participant& participant : connector.participants) {
+                connectors[connector.name].push_back(participant.port);
+            }
+        }
+        expected.emplace(name, Expected{explored.verdict, &model, connectors});
+        for (Job& job : jobs_for(files[i], i)) {
+            jobs.push_back(std::move(job));
+        }
+    }
+    std::vector<checker_runs::Run> runs;
+    for (const Job& job : jobs) {
+        runs.push_back(job.run);
+    }
+    const auto outcomes = checker_runs::run_all(runs, checker_runs::parallel_jobs(), 300);
+
+    // model -> program -> verdicts seen
+    std::map<std::string, std::map<std::size_t, std::set<std::string>>> seen;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const Job& job = jobs[i];
+        const auto& outcome = outcomes[i];
+        const Expected& wanted = expected.at(job.model);
+        SCOPED_TRACE(checker_runs::command_line(job.run));
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const std::string verdict = checker_runs::verdict(outcome.out);
+        seen[job.model][job.program].insert(verdict);
+        if (wanted.verdict == Verdict::Unreachable) {
+            EXPECT_EQ(verdict, "Safe.");
+            continue;
+        }
+        // The explorer finds a target; a checker without the arithmetic of the model may give
+        // up, never claim safety.
+        if (job.model == "nonlinear.bip") {
+            EXPECT_TRUE(verdict == "Not safe." || verdict == "Unknown.") << verdict;
+        } else {
+            EXPECT_EQ(verdict, "Not safe.");
+        }
+        if (verdict != "Not safe.") {
+            continue;
+        }
+        const bool kernel = programs()[job.program].kernel;
+        const checker_runs::PrintedPath printed =
+            checker_runs::read_counterexample(outcome.out, kernel ? "Transition" : "Interaction");
+        const std::vector<Step> steps =
+            checker_runs::explorer_steps(printed, wanted.connectors, kernel);
+        const ReplayResult replayed = replay(*wanted.model, steps);
+        std::string text;
+        for (const Step& step : steps) {
+            text += "  " + to_string(step) + "\n";
+        }
+        EXPECT_TRUE(replayed.executable) << "step " << replayed.failed_step << " of\n" << text;
+        EXPECT_TRUE(replayed.reaches_target) << text;
+    }
+    // Both programs give the same verdicts on every model; on the non-linear one either may
+    // give up where the other finds the path.
+    for (const auto& [model, by_program] : seen) {
+        SCOPED_TRACE(model);
+        ASSERT_EQ(by_program.size(), 2u);
+        if (model != "nonlinear.bip") {
+            EXPECT_EQ(by_program.at(0), by_program.at(1));
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+// What both checkers print and write at the end of a run: golden standard output of a safe and
+// an unsafe model, the tree figures, the dump files and their names, and the runs that end with
+// an error.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/src/driver/checker_runs.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::read_text_file;
+
+const std::string report_models_dir = TARNWICK_TEST_DATA "/src/models";
+const std::string golden_dir = TARNWICK_TEST_DATA "/src/driver";
+
+struct Checker {
+    std::string path;
+    std::string name;
+};
+
+const std::vector<Checker> checkers = {{ORVANTH4BIP_PATH, "orvanth4bip"},
+                                       {TARNWICK2_PATH, "tarnwick2"}};
+
+// A fresh empty directory under /tmp, removed with its files at the end of the test.
+class ScratchDirectory {
+public:
+    ScratchDirectory() {
+        char name[] = "/tmp/tarnwick_reports_XXXXXX";
+        path_ = mkdtemp(name);
+    }
+    ~ScratchDirectory() { fs::remove_all(path_); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::vector<test_support::ProgramOutcome> run_all(const std::vector<checker_runs::Run>& runs) {
+    return checker_runs::run_all(runs, checker_runs::parallel_jobs(), 300);
+}
+
+// Standard output, times masked, of the default run of a safe and an unsafe model.
+TEST(Reports, GoldenStandardOutput) {
+    std::vector<checker_runs::Run> runs;
+    std::vector<std::string> goldens;
+    for (const Checker& program : checkers) {
+        for (const std::string model : {"handshake_safe", "handshake_unsafe"}) {
+            runs.push_back({program.path, program.name, {model + ".bip"}, report_models_dir});
+            goldens.push_back(golden_dir + "/" + program.name + "_" + model + ".out");
+        }
+    }
+    const auto outcomes = run_all(runs);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(checker_runs::command_line(runs[i]));
+        EXPECT_EQ(outcomes[i].status, 0);
+        EXPECT_EQ(outcomes[i].err, "");
+        EXPECT_EQ(checker_runs::mask_times(outcomes[i].out), read_text_file(goldens[i]));
+    }
+}
+
+// The tree's figures agree with each other and with its drawing; the dumps are named after the
+// model path's last component and written into the working directory.
+TEST(Reports, TreeFiguresAndDumpFiles) {
+    ScratchDirectory scratch;
+    std::vector<checker_runs::Run> runs;
+    std::vector<std::string> directories;
+    for (const Checker& program : checkers) {
+        for (const std::string model : {"handshake_safe.bip", "counters_unsafe.bip"}) {
+            const std::string directory = scratch.path() + "/" + program.name + "_" + model;
+            fs::create_directory(directory);
+            directories.push_back(directory);
+            runs.push_back({program.path,
+                            program.name,
+                            {"--dump_cfa", "--dump_art", "--dump_precision", "--enable_POR",
+                             report_models_dir + "/" + model},
+                            directory});
+        }
+    }
+    const auto outcomes = run_all(runs);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(checker_runs::command_line(runs[i]));
+        const std::string& out = outcomes[i].out;
+        ASSERT_EQ(outcomes[i].status, 0) << outcomes[i].err;
+        const std::string model = runs[i].arguments.back().substr(report_models_dir.size() + 1);
+        EXPECT_NE(out.find("Main: Dump CFA into file " + model + ".dot.\n"), std::string::npos);
+        EXPECT_NE(out.find("Main: Dump precision into file " + model + ".prec.\n"),
+                  std::string::npos);
+        const unsigned long size = std::stoul(checker_runs::figure(out, "ART size"));
+        const unsigned long created =
+            std::stoul(checker_runs::figure(out, "Total number of nodes being created"));
+        const unsigned long removed =
+            std::stoul(checker_runs::figure(out, "Total number of nodes being remvoed"));
+        EXPECT_EQ(size, created - removed);
+
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(directories[i])) {
+            files.push_back(entry.path().filename().string());
+        }
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files,
+                  (std::vector<std::string>{model + ".dot", model + ".prec", model + "_ART.dot"}));
+        const std::string art = read_text_file(directories[i] + "/" + model + "_ART.dot");
+        EXPECT_EQ(art.rfind("digraph ART { \n", 0), 0u) << art.substr(0, 40);
+        std::size_t nodes = 0;
+        for (std::size_t at = art.find("[ shape=circle"); at != std::string::npos;
+             at = art.find("[ shape=circle", at + 1)) {
+            ++nodes;
+        }
+        EXPECT_EQ(nodes, size);
+        if (runs[i].name == "tarnwick2") {
+            EXPECT_EQ(checker_runs::figure(out, "  Number of global transfers"),
+                      checker_runs::figure(out, "  Number of transfers"));
+        }
+    }
+}
+
+// The CFA drawing is the automata before the wait transformation, as the drawing program gives
+// them (each in a fresh process, so the ids agree).
+TEST(Reports, CfaDrawingOfBothPrograms) {
+    ScratchDirectory scratch;
+    const std::string model = TARNWICK_TEST_DATA "/src/cfa/sync.bip";
+    const auto drawing = test_support::run_program(CFA_DUMP_PATH, "cfa_dump", {model});
+    ASSERT_EQ(drawing.status, 0);
+    std::vector<checker_runs::Run> runs;
+    for (const Checker& program : checkers) {
+        fs::create_directory(scratch.path() + "/" + program.name);
+        runs.push_back({program.path,
+                        program.name,
+                        {"--dump_cfa", model},
+                        scratch.path() + "/" + program.name});
+    }
+    const auto outcomes = run_all(runs);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(runs[i].name);
+        EXPECT_EQ(outcomes[i].status, 0) << outcomes[i].err;
+        EXPECT_EQ(read_text_file(runs[i].directory + "/sync.bip.dot"), drawing.out);
+    }
+}
+
+// A dump file that cannot be opened is left out with a warning; the verdict and the status
+// stay those of the run.
+TEST(Reports, UnwritableDumpFilesAreLeftOutWithAWarning) {
+    ScratchDirectory scratch;
+    std::vector<checker_runs::Run> runs;
+    for (const Checker& program : checkers) {
+        const std::string directory = scratch.path() + "/" + program.name;
+        for (const std::string blocked : {".dot", "_ART.dot", ".prec"}) {
+            fs::create_directories(directory + "/handshake_unsafe.bip" + blocked);
+        }
+        runs.push_back({program.path,
+                        program.name,
+                        {"--dump_cfa", "--dump_art", "--dump_precision",
+                         report_models_dir + "/handshake_unsafe.bip"},
+                        directory});
+    }
+    const auto outcomes = run_all(runs);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(runs[i].name);
+        EXPECT_EQ(outcomes[i].status, 0);
+        EXPECT_EQ(checker_runs::verdict(outcomes[i].out), "Not safe.");
+        std::string warnings;
+        for (const std::string file : {".dot", "_ART.dot", ".prec"}) {
+            warnings += "Main: Warning: file handshake_unsafe.bip" + file +
+                        " could not be opened for writing; its dump is left out.\n";
+        }
+        EXPECT_EQ(outcomes[i].err, warnings);
+    }
+}
+
+// A model part without a translation into the logic ends the run with its message and status
+// 255, whatever the options and before the search.
+TEST(Reports, ModelErrorsEndTheRunWithStatus255) {
+    const std::string model = TARNWICK_TEST_DATA "/src/driver/literal_guard.bip";
+    std::vector<checker_runs::Run> runs;
+    for (const Checker& program : checkers) {
+        for (const std::vector<std::string>& options :
+             {std::vector<std::string>{}, {"--enable_POR", "--enable_sleep_set"}}) {
+            std::vector<std::string> arguments = options;
+            arguments.push_back(model);
+            runs.push_back({program.path, program.name, arguments, ""});
+        }
+    }
+    const auto outcomes = run_all(runs);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(checker_runs::command_line(runs[i]));
+        EXPECT_EQ(outcomes[i].status, 255);
+        EXPECT_EQ(outcomes[i].err, read_text_file(golden_dir + "/literal_guard.err"));
+        EXPECT_EQ(checker_runs::verdict(outcomes[i].out), "");
+    }
+}
+
+} // namespace
