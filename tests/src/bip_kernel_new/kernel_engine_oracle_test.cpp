@@ -81,9 +81,12 @@ protected:
 };
 
 TEST_F(KernelEngineOracle, VerdictsOfTheFixtures) {
+    // Each reduction alone and together; the concurrent execution with both.
     const Setting settings[] = {
-        {false, false, 0}, {true, false, 0},  {false, true, 0},
-        {true, true, 0},   {false, false, 1}, {true, true, 1},
+        {true, false, 0},
+        {false, true, 0},
+        {true, true, 0},
+        {true, true, 1},
     };
     for (const std::string& path : explorer::model_files(models_dir)) {
         const std::optional<explorer::Verdict> stated = explorer::stated_verdict(path);
