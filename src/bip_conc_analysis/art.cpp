@@ -294,7 +294,10 @@ void ART::detach_node(ARTNode& node) {
     if (node.children_.empty()) {
         leaves_.erase(&node);
     }
-    if (const ConcLoc* location = location_of(node.state_)) {
+    // The tree's destructor empties the index first: the automata may be gone by then, and a
+    // location is hashed through its nodes.
+    const ConcLoc* location = loc_nodes_.empty() ? nullptr : location_of(node.state_);
+    if (location != nullptr) {
         const auto entry = loc_nodes_.find(location);
         if (entry != loc_nodes_.end() && entry->second != nullptr) {
             entry->second->erase(&node);

@@ -255,5 +255,23 @@ TEST_F(InteractionTreeTest, SleepSetsOfCoverage) {
     }
 }
 
+// The tree may outlive the automata its states point into: its destructor hashes no location.
+TEST(InteractionTreeLifetime, TreeOutlivesItsAutomata) {
+    auto automaton = std::make_unique<CFA>("L");
+    CFANode* place = automaton->create_node();
+    place->set_name("l0");
+    auto art = std::make_unique<ART>();
+    auto* state = new ConcAbstractState();
+    state->add_thread_state(*Symbol::symbol("L"), new AbstractState(place, nullptr));
+    ART::ARTNode* root = art->create_node(state);
+    art->set_root(root);
+    auto* other = new ConcAbstractState();
+    other->add_thread_state(*Symbol::symbol("L"), new AbstractState(place, nullptr));
+    BIPInteraction step("step");
+    root->add_child(&step, other);
+    automaton.reset();
+    art.reset();
+}
+
 } // namespace
 } // namespace tarnwick
