@@ -85,7 +85,9 @@ const std::string plain_a = "    on p from a0 to a1\n";
 
 class KernelTest : public ::testing::Test {
 protected:
+    // Trees of an earlier model go first: their states point into its automata.
     void load(const std::string& text) {
+        art.reset();
         built = testing::build_model(text);
         CFATransformer().transform_cfa(built.cfas);
         BIPInterferenceBuilder builder(*built.interactions);
