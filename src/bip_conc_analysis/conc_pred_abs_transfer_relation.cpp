@@ -297,6 +297,22 @@ AbstractDataState* ConcPredAbsTransferRelation::global_predicate_abstraction(
     return new AbstractDataState(successor.release());
 }
 
+ConcPredAbsState* ConcPredAbsTransferRelation::global_step(const AbstractDataState& global,
+                                                           const Transition& transition) const {
+    Logger::log << Logger::level(2) << "TransferRelation: Perform transfer relation in interaction"
+                << " on the global state." << Logger::end;
+    PredAbsState placeholder;
+    std::unique_ptr<AbstractDataState> new_global(
+        global_predicate_abstraction(*Symbol::symbol(""), global, placeholder, transition, false));
+    ++stat_.num_global_transfers;
+    if (is_empty_region(*new_global->expression())) {
+        return nullptr;
+    }
+    auto* successor = new ConcPredAbsState();
+    successor->set_global_state(new_global.release());
+    return successor;
+}
+
 ConcAbstractState* ConcPredAbsTransferRelation::transfer(const ConcAbstractState& s,
                                                          const CFAEdge& edge,
                                                          bool in_component) const {
@@ -307,18 +323,10 @@ ConcAbstractState* ConcPredAbsTransferRelation::transfer(const ConcAbstractState
     assert(global != nullptr && "global_state != 0");
 
     if (!in_component) {
-        Logger::log << Logger::level(2)
-                    << "TransferRelation: Perform transfer relation in interaction"
-                    << " on the global state." << Logger::end;
-        PredAbsState placeholder;
-        std::unique_ptr<AbstractDataState> new_global(global_predicate_abstraction(
-            *Symbol::symbol(""), *global, placeholder, *transition, false));
-        ++stat_.num_global_transfers;
-        if (is_empty_region(*new_global->expression())) {
+        ConcPredAbsState* successor = global_step(*global, *transition);
+        if (successor == nullptr) {
             return bottom();
         }
-        auto* successor = new ConcPredAbsState();
-        successor->set_global_state(new_global.release());
         Logger::log << Logger::level(2) << "TransferRelation: Copy states"
                     << " of components into the successor state." << Logger::end;
         for (const auto& entry : state.thread_states()) {
@@ -374,17 +382,10 @@ ConcAbstractState* ConcPredAbsTransferRelation::transfer(const ConcAbstractState
     const AbstractDataState* global = state.global_state();
     assert(global != nullptr && "global_state != 0");
 
-    Logger::log << Logger::level(2) << "TransferRelation: Perform transfer relation in interaction"
-                << " on the global state." << Logger::end;
-    PredAbsState placeholder;
-    std::unique_ptr<AbstractDataState> new_global(global_predicate_abstraction(
-        *Symbol::symbol(""), *global, placeholder, *transition, false));
-    ++stat_.num_global_transfers;
-    if (is_empty_region(*new_global->expression())) {
+    std::unique_ptr<ConcPredAbsState> successor(global_step(*global, *transition));
+    if (successor == nullptr) {
         return bottom();
     }
-    std::unique_ptr<ConcPredAbsState> successor(new ConcPredAbsState());
-    successor->set_global_state(new_global.release());
     for (const auto& entry : state.thread_states()) {
         const Symbol& component = *entry.first;
         const auto* thread = dynamic_cast<const PredAbsState*>(entry.second);

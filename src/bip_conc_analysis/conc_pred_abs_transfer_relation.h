@@ -108,6 +108,10 @@ private:
     // Empty: the constant false, or proved unsatisfiable.
     bool is_empty_region(const brannoc::Expression& region) const;
     ConcAbstractState* bottom() const;
+    // The step of the global region alone, with the placeholder for a component and the all-SMT
+    // engine: a new state holding only the new global region, or null when it is empty.
+    ConcPredAbsState* global_step(const AbstractDataState& global,
+                                  const Transition& transition) const;
 
     TransitionBuilder& transition_builder_;
     std::unordered_map<const Symbol*, PredAbsKind, HashSymbol, EqSymbol> kinds_;

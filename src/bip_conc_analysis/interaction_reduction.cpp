@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <unordered_set>
 
 #include "src/analysis/conc_program_analysis.h"
@@ -55,6 +56,10 @@ public:
     void add(const BIPInteraction* interaction) {
         if (interaction != nullptr && seen_interactions_.insert(interaction).second) {
             work_.push_back(Item{interaction, nullptr});
+            if (possible_.count(interaction) != 0) {
+                ++possible_seen_;
+                visible_seen_ = visible_seen_ || interaction->target_port_count() > 0;
+            }
         }
     }
     void add(const CFAEdge* edge) {
@@ -63,8 +68,10 @@ public:
         }
     }
 
-    void run() {
-        while (!work_.empty()) {
+    // Stops early once a visible possible interaction or `limit` possible ones are in the set:
+    // such a set is of no use.
+    void run(std::size_t limit) {
+        while (!work_.empty() && !visible_seen_ && possible_seen_ < limit) {
             const Item item = work_.back();
             work_.pop_back();
             if (item.interaction != nullptr) {
@@ -78,6 +85,8 @@ public:
     bool visited(const BIPInteraction* interaction) const {
         return seen_interactions_.count(interaction) != 0;
     }
+    // The closure stopped before its end.
+    bool cut() const { return !work_.empty(); }
 
 private:
     struct Item {
@@ -183,6 +192,8 @@ private:
     std::vector<Item> work_;
     std::unordered_set<const BIPInteraction*> seen_interactions_;
     std::unordered_set<const CFAEdge*> seen_edges_;
+    std::size_t possible_seen_ = 0;
+    bool visible_seen_ = false;
 };
 
 } // namespace
@@ -274,13 +285,13 @@ bool InteractionReduction::seeded_set(const ConcLoc& location, const BIPInteract
     offered_ports(location, ports, &internal_edges);
     interaction_list possible;
     possible_interactions(ports, possible);
-    return seeded_set(location, ports, possible, internal_edges, seed, out);
+    return seeded_set(location, ports, possible, internal_edges, seed, SIZE_MAX, out);
 }
 
 bool InteractionReduction::seeded_set(const ConcLoc& location, const offered_ports_t& ports,
                                       const interaction_list& possible,
-                                      const edge_set_t& internal_edges,
-                                      const BIPInteraction& seed, interaction_list& out) const {
+                                      const edge_set_t& internal_edges, const BIPInteraction& seed,
+                                      std::size_t limit, interaction_list& out) const {
     const std::unordered_set<const BIPInteraction*> enabled(possible.begin(), possible.end());
     Closure closure(*this, location, ports, enabled);
     closure.add(&seed);
@@ -290,14 +301,14 @@ bool InteractionReduction::seeded_set(const ConcLoc& location, const offered_por
         closure.add(edge);
         is_visible = is_visible || visible(*edge);
     }
-    closure.run();
+    closure.run(limit);
     for (BIPInteraction* interaction : possible) {
         if (closure.visited(interaction)) {
             is_visible = is_visible || visible(*interaction);
             out.push_back(interaction);
         }
     }
-    return !is_visible;
+    return !is_visible && !closure.cut();
 }
 
 void InteractionReduction::reduce(const ConcLoc& location, const offered_ports_t& ports,
@@ -309,7 +320,8 @@ void InteractionReduction::reduce(const ConcLoc& location, const offered_ports_t
     bool found = false;
     for (BIPInteraction* seed : possible) {
         interaction_list reduced;
-        if (seeded_set(location, ports, possible, internal_edges, *seed, reduced) &&
+        const std::size_t limit = found ? best.size() : SIZE_MAX;
+        if (seeded_set(location, ports, possible, internal_edges, *seed, limit, reduced) &&
             (!found || reduced.size() < best.size())) {
             best.swap(reduced);
             found = true;

@@ -135,9 +135,11 @@ private:
     void reduce(const ConcLoc& location, const offered_ports_t& ports,
                 const interaction_list& possible, const edge_set_t& internal_edges,
                 interaction_list& out) const;
+    // As the public one; false too when the set reaches `limit` possible interactions before its
+    // closure ends.
     bool seeded_set(const ConcLoc& location, const offered_ports_t& ports,
                     const interaction_list& possible, const edge_set_t& internal_edges,
-                    const BIPInteraction& seed, interaction_list& out) const;
+                    const BIPInteraction& seed, std::size_t limit, interaction_list& out) const;
     // Whether the step is seen by the error condition.
     static bool visible(const BIPInteraction& interaction);
     static bool visible(const CFAEdge& internal_edge);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "src/analysis/abstract_state.h"
+#include "src/analysis/conc_program_analysis.h"
 #include "src/cfa/syntax_items.h"
 #include "tests/src/cfa/cfa_helpers.h"
 
@@ -55,6 +56,16 @@ protected:
 
     // Every component at its named place; "" stands for the entry.
     ART::ARTNode& node_at(const std::map<std::string, std::string>& places) {
+        ART::ARTNode* node = art->create_node(state_at(places));
+        if (art->root() == nullptr) {
+            art->set_root(node);
+        } else {
+            loose.push_back(node);
+        }
+        return *node;
+    }
+
+    ConcAbstractState* state_at(const std::map<std::string, std::string>& places) {
         auto* state = new ConcAbstractState();
         for (const auto& cfa : model.cfas) {
             const auto place = places.find(cfa->name());
@@ -64,13 +75,7 @@ protected:
             EXPECT_NE(at, nullptr) << cfa->name();
             state->add_thread_state(*Symbol::symbol(cfa->name()), new AbstractState(at, nullptr));
         }
-        ART::ARTNode* node = art->create_node(state);
-        if (art->root() == nullptr) {
-            art->set_root(node);
-        } else {
-            loose.push_back(node);
-        }
-        return *node;
+        return state;
     }
 
     ReductionCounters counters() {
@@ -552,6 +557,65 @@ TEST_F(ReductionTest, FullExpansionCandidates) {
     reductions = 3;
     reduction->note_full_expansion(node, counters());
     EXPECT_EQ(reductions, 2u);
+}
+
+// Every state covers every other: the walk alone decides.
+class CoveringStopOperator : public ConcStopOperator {
+public:
+    bool should_stop(const ConcAbstractState&, const abstract_states_t&) const override {
+        return true;
+    }
+    bool should_stop(const ConcAbstractState&, const ConcAbstractState&) const override {
+        return true;
+    }
+};
+
+class CoveringAnalysis : public ConcProgramAnalysis {
+public:
+    CoveringAnalysis()
+        : ConcProgramAnalysis(nullptr, nullptr, nullptr, new CoveringStopOperator(), nullptr) {}
+    const ConcProgramAnalysisStat* stat() const override { return nullptr; }
+};
+
+// root (l0, l0) -ka-> n1 (l1, l0) -kb-> n2 (l0, l0) closes a cycle with the expanded root,
+// unless a node on it is fully expanded, a branch leaves it unexplored, or (while sleep sets
+// filter) the root was expanded with interactions asleep that n2 would explore.
+TEST_F(ReductionTest, CycleProviso) {
+    load(atoms_model_text(
+        {"    on p0 from l0 to l1\n    on p1 from l1 to l0\n", "    on p0 from l0 to l1\n"},
+        {"Solo_t ka(a.p0)", "Solo_t kb(a.p1)", "Solo_t kc(b.p0)"}, "b.l3"));
+    CoveringAnalysis analysis;
+    ART::ARTNode& root = node_at({{"a", "l0"}, {"b", "l0"}});
+    ART::ARTNode* n1 = root.add_child(interaction("ka"), state_at({{"a", "l1"}, {"b", "l0"}}));
+    ART::ARTNode* n2 = n1->add_child(interaction("kb"), state_at({{"a", "l0"}, {"b", "l0"}}));
+    root.mark_stamped(ART::ARTNode::EXPANDED);
+    n1->mark_stamped(ART::ARTNode::EXPANDED);
+    root.set_fully_expanded(false);
+    n1->set_fully_expanded(false);
+    EXPECT_FALSE(reduction->is_po_reduce_cycle_detected(root, analysis)) << "no parent";
+    EXPECT_TRUE(reduction->is_po_reduce_cycle_detected(*n2, analysis));
+
+    root.set_fully_expanded(true);
+    EXPECT_FALSE(reduction->is_po_reduce_cycle_detected(*n2, analysis));
+    root.set_fully_expanded(false);
+
+    ART::ARTNode* branch = root.add_child(interaction("kc"), state_at({{"a", "l0"}, {"b", "l1"}}));
+    EXPECT_FALSE(reduction->is_po_reduce_cycle_detected(*n2, analysis));
+    branch->mark_stamped(ART::ARTNode::COVERED);
+    EXPECT_TRUE(reduction->is_po_reduce_cycle_detected(*n2, analysis));
+
+    root.sleep_set().insert(interaction("kc"));
+    root.record_expansion_sleep_set();
+    EXPECT_TRUE(reduction->is_po_reduce_cycle_detected(*n2, analysis))
+        << "sleep sets do not filter";
+    reduction->sleep_sets_enabled = true;
+    EXPECT_FALSE(reduction->is_po_reduce_cycle_detected(*n2, analysis));
+    n2->sleep_set().insert(interaction("kc"));
+    EXPECT_TRUE(reduction->is_po_reduce_cycle_detected(*n2, analysis));
+
+    // An ancestor that is not expanded closes no cycle.
+    root.unmark();
+    EXPECT_FALSE(reduction->is_po_reduce_cycle_detected(*n2, analysis));
 }
 
 } // namespace
