@@ -217,7 +217,9 @@ void ARTWithKernel::detach_node(ARTNode& node) {
     if (node.children_.empty()) {
         leaves_.erase(&node);
     }
-    if (const ConcLoc* location = location_of(node.state_)) {
+    // The tree's destructor empties the index first: its locations may be gone by then.
+    const ConcLoc* location = loc_nodes_.empty() ? nullptr : location_of(node.state_);
+    if (location != nullptr) {
         const auto found = loc_nodes_.find(location);
         if (found != loc_nodes_.end() && found->second != nullptr) {
             found->second->erase(&node);
