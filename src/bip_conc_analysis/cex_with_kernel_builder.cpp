@@ -135,16 +135,10 @@ CExWithKernel* CExWithKernelBuilder::build_noinc_cex(ARTWithKernel::ARTNode& nod
                                                             ? domains[static_cast<std::size_t>(i)]
                                                             : nullptr;
         assert(dom_syms != nullptr && "dom_syms != 0");
-        // Keep across this step what a later step reads and an earlier step wrote.
+        // A variable that a later step reads or updates keeps its value across a step that
+        // does not update it; without the frame its value after the step would be free.
         for (const Symbol* variable : later) {
             if (dom_syms->contains(variable)) {
-                continue;
-            }
-            bool updated_before = false;
-            for (int j = i - 1; j >= 0 && !updated_before; --j) {
-                updated_before = domains[static_cast<std::size_t>(j)]->contains(variable);
-            }
-            if (!updated_before) {
                 continue;
             }
             std::unique_ptr<brannoc::Declaration> decl(env.declaration(variable->name()));
@@ -157,6 +151,14 @@ CExWithKernel* CExWithKernelBuilder::build_noinc_cex(ARTWithKernel::ARTNode& nod
         }
         for (const Symbol* variable : *dom_syms) {
             later.insert(variable);
+        }
+        std::unique_ptr<std::set<brannoc::Expression*>> used(eb.all_variables(env, *step));
+        for (brannoc::Expression* variable : *used) {
+            std::unique_ptr<brannoc::Declaration> decl(env.declaration(*variable));
+            if (decl != nullptr) {
+                later.insert(Symbol::symbol(decl->name()));
+            }
+            delete variable;
         }
 
         const int group = constraint->create_itp_group();

@@ -30,6 +30,7 @@ const Engine kEngines[] = {
     {"Cartesian", 1, Relation::Contains},
     {"simple structural", 2, Relation::Exact},
     {"low-level structural", 3, Relation::Exact},
+    {"hybrid", 4, Relation::Exact},
 };
 
 struct Case {

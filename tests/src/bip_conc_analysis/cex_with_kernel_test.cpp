@@ -70,15 +70,16 @@ TEST_F(CexBuilderTest, PathFormulasDecideFeasibility) {
     }
 }
 
-// A frame equality only where a later step reads what an earlier step wrote.
-TEST_F(CexBuilderTest, FrameEqualitiesOnlyBetweenWriters) {
+// A frame equality wherever a later step reads or writes what the step leaves alone, also
+// when no earlier step wrote it: a value read twice must be the same value.
+TEST_F(CexBuilderTest, FrameEqualitiesForWhatLaterStepsUse) {
     load(once_model());
     std::unique_ptr<CExWithKernel> middle = cex_of({{"c1"}, {"c2"}, {"c1"}});
     EXPECT_TRUE(mentions(*middle->path_expressions()[1], "y$c1"));
     std::unique_ptr<CExWithKernel> earlier_only = cex_of({{"c1"}, {"c2"}});
     EXPECT_FALSE(mentions(*earlier_only->path_expressions()[1], "y$c1"));
     std::unique_ptr<CExWithKernel> later_only = cex_of({{"c2"}, {"c1"}});
-    EXPECT_FALSE(mentions(*later_only->path_expressions()[0], "y$c1"));
+    EXPECT_TRUE(mentions(*later_only->path_expressions()[0], "y$c1"));
 
     std::unique_ptr<CExWithKernel> kernel_steps = cex_of({{"start"}, {"c1"}, {"start"}});
     for (int i : {0, 2}) {

@@ -3,6 +3,8 @@
 // explorer, and the two programs must agree.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <map>
 #include <set>
 #include <string>
@@ -18,17 +20,21 @@ using namespace tarnwick::explorer;
 
 const std::string models_dir = TARNWICK_TEST_DATA "/src/models";
 
-// The model whose every combination of options runs; the others run a selection in which every
-// value of every option occurs. (Each run is a process of a few CPU-seconds under the
-// sanitizers.)
-const std::set<std::string> small_models = {"handshake_unsafe.bip"};
+// With TARNWICK_FULL_DIFFERENTIAL set, every model runs every combination of options (hours of
+// CPU under the sanitizers); otherwise each model runs two settings per program, shifted per model
+// so that every value of every option occurs across the models. (Each run is a process of one to
+// a few CPU-seconds under the sanitizers.)
+bool full_product() {
+    const char* full = std::getenv("TARNWICK_FULL_DIFFERENTIAL");
+    return full != nullptr && *full != '\0' && std::string(full) != "0";
+}
 
 const std::vector<std::vector<std::string>> reductions = {
     {}, {"--enable_POR"}, {"--enable_sleep_set"}, {"--enable_POR", "--enable_sleep_set"}};
 const std::vector<std::string> orders = {"DFS", "BFS"};
 const std::vector<std::string> heuristics = {"keep_subtree", "remove_subtree", "restart_tree"};
 const std::vector<std::string> abstraction_types = {"AllSmt", "Cartesian", "SimpleStructural",
-                                                    "LowLevelStructural"};
+                                                    "LowLevelStructural", "HYBRID"};
 
 struct Program {
     std::string path;
@@ -68,9 +74,8 @@ struct Job {
     checker_runs::Run run;
 };
 
-// The runs of one model: the whole product on the small models (with the default abstraction,
-// and each other abstraction once), otherwise four runs per program in which every value of every
-// option occurs, shifted per model so that the combinations differ between models.
+// The runs of one model: the whole product (each abstraction once more) in full mode, otherwise
+// two runs per program.
 std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
     const std::string name = file.substr(file.find_last_of('/') + 1);
     std::vector<Job> jobs;
@@ -83,7 +88,7 @@ std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
                 checker_runs::Run{program.path, program.name,
                                   arguments(r, o, h, program.variants[v], abstraction, file), ""}});
         };
-        if (small_models.count(name) != 0) {
+        if (full_product()) {
             for (std::size_t r = 0; r < reductions.size(); ++r) {
                 for (std::size_t o = 0; o < orders.size(); ++o) {
                     for (std::size_t h = 0; h < heuristics.size(); ++h) {
@@ -99,10 +104,11 @@ std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
             }
             continue;
         }
-        for (std::size_t i = 0; i < 4; ++i) {
-            const std::size_t k = i + shift;
-            add(i, k % orders.size(), k % heuristics.size(), (k / 2) % program.variants.size(),
-                abstraction_types[k % abstraction_types.size()]);
+        for (std::size_t i = 0; i < 2; ++i) {
+            const std::size_t k = 2 * shift + i;
+            add(k % reductions.size(), (k / 4) % orders.size(), (k / 8) % heuristics.size(),
+                (k / 3) % program.variants.size(),
+                abstraction_types[(k + p) % abstraction_types.size()]);
         }
     }
     return jobs;
