@@ -82,9 +82,10 @@ TEST_F(CexBuilderTest, FrameEqualitiesForWhatLaterStepsUse) {
     EXPECT_TRUE(mentions(*later_only->path_expressions()[0], "y$c1"));
 
     std::unique_ptr<CExWithKernel> kernel_steps = cex_of({{"start"}, {"c1"}, {"start"}});
-    for (int i : {0, 2}) {
-        EXPECT_TRUE(brannoc::Constraint::is_valid(*api, *kernel_steps->path_expressions()[i]));
-    }
+    // A kernel step moves no data: the first keeps what the component step reads, the last
+    // has nothing after it to keep.
+    EXPECT_TRUE(mentions(*kernel_steps->path_expressions()[0], "y$c1"));
+    EXPECT_TRUE(brannoc::Constraint::is_valid(*api, *kernel_steps->path_expressions()[2]));
     std::deque<PathUtilWithKernel::symbols_t*> domains;
     PathUtilWithKernel(*builder).collect_transition_domains(*kernel_steps, domains);
     ASSERT_EQ(domains.size(), 3u);
