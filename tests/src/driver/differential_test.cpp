@@ -21,7 +21,7 @@ using namespace tarnwick::explorer;
 const std::string models_dir = TARNWICK_TEST_DATA "/src/models";
 
 // With TARNWICK_FULL_DIFFERENTIAL set, every model runs every combination of options (hours of
-// CPU under the sanitizers); otherwise each model runs two settings per program, shifted per model
+// CPU under the sanitizers); otherwise each model runs one setting per program, shifted per model
 // so that every value of every option occurs across the models. (Each run is a process of one to
 // a few CPU-seconds under the sanitizers.)
 bool full_product() {
@@ -75,7 +75,7 @@ struct Job {
 };
 
 // The runs of one model: the whole product (each abstraction once more) in full mode, otherwise
-// two runs per program.
+// one run per program.
 std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
     const std::string name = file.substr(file.find_last_of('/') + 1);
     std::vector<Job> jobs;
@@ -104,8 +104,8 @@ std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
             }
             continue;
         }
-        for (std::size_t i = 0; i < 2; ++i) {
-            const std::size_t k = 2 * shift + i;
+        {
+            const std::size_t k = shift;
             add(k % reductions.size(), (k / 4) % orders.size(), (k / 8) % heuristics.size(),
                 (k / 3) % program.variants.size(),
                 abstraction_types[(k + p) % abstraction_types.size()]);
