@@ -89,6 +89,34 @@ void print_lazy_abs_common(const LazyAbsStat& stat, std::ostream& out) {
         << average_of(stat.refinement_time, stat.refinement_count) << "s" << std::endl;
 }
 
+// State order figures: its own subsumption and solving counts, then the component order's.
+template <class StateOrderStat> void reset_state_order_stat(StateOrderStat& stat) {
+    stat.num_subsumptions = 0;
+    stat.num_solving = 0;
+    stat.total_solving_time = 0;
+    stat.max_solving_time = 0;
+}
+
+template <class StateOrderStat>
+void print_state_order_stat(const StateOrderStat& stat, std::ostream& out) {
+    out << "State order : " << std::endl;
+    out << "  Number of subsumptions : " << stat.num_subsumptions << std::endl;
+    out << "  Number of constraint solving : " << stat.num_solving << std::endl;
+    out << "  Total time for constraint solving : " << stat.total_solving_time << "s" << std::endl;
+    out << "  Average time for constraint solving : "
+        << average_of(stat.total_solving_time, stat.num_solving) << "s" << std::endl;
+    out << "  Max time for constraint solving : " << stat.max_solving_time << "s" << std::endl;
+    out << std::endl;
+    const auto& component = stat.component_stat.solving;
+    out << "Component state order : " << std::endl;
+    out << "  Number of thread subsumptions : " << stat.component_stat.subsumptions << std::endl;
+    out << "  Number of constraint solving : " << component.solvings << std::endl;
+    out << "  Total time for constraint solving : " << component.total_time << "s" << std::endl;
+    out << "  Average time for constraint solving : " << component.average_time() << "s"
+        << std::endl;
+    out << "  Max time for constraint solving : " << component.max_time << "s" << std::endl;
+}
+
 } // namespace tarnwick
 
 #endif
