@@ -8,6 +8,7 @@
 #include "src/analysis/conc_program_analysis.h"
 #include "src/analysis/undecided_answers.h"
 #include "src/bip_conc_analysis/cex.h"
+#include "src/bip_conc_analysis/conc_shared_stat.h"
 #include "src/cfa/interaction.h"
 #include "src/cfa/interference.h"
 #include "src/frontend/ast_expression.h"
@@ -19,10 +20,6 @@ namespace tarnwick {
 using vostrel::Logger;
 
 namespace {
-
-double average(double total, std::uint64_t count) {
-    return count == 0 ? 0.0 : total / static_cast<double>(count);
-}
 
 // The name of the edge's port, empty for an edge without one.
 std::string port_name(const CFAEdge& edge) {
@@ -53,26 +50,11 @@ void ConcLazyAbsStat::reset() {
 }
 
 void ConcLazyAbsStat::print(std::ostream& out) const {
-    out << "Lazy Abstraction with (or without) POR : " << std::endl;
-    out << "  Transfer : " << std::endl;
-    out << "    Number of transfers : " << transfer_count << std::endl;
-    out << "    Total time for transfers : " << transfer_time << "s" << std::endl;
-    out << "    Average time for transfer : " << average(transfer_time, transfer_count) << "s"
-        << std::endl;
-    out << "  Counter-example (cex) building : " << std::endl;
-    out << "    Number of cex building : " << cex_count << std::endl;
-    out << "    Total time for cex building : " << cex_time << "s" << std::endl;
-    out << "    Average time for cex building : " << average(cex_time, cex_count) << "s"
-        << std::endl;
-    out << "  Refinments : " << std::endl;
-    out << "    Number of refinements : " << refinement_count << std::endl;
-    out << "    Total time for refinements : " << refinement_time << "s" << std::endl;
-    out << "    Average time for refinements : " << average(refinement_time, refinement_count)
-        << "s" << std::endl;
+    print_lazy_abs_common(*this, out);
     out << "  Interaction Computation: " << std::endl;
     out << "    Number of interaction computations: " << computation_count << std::endl;
     out << "    Total time for computation: " << computation_time << "s" << std::endl;
-    out << "    Average time for computation: " << average(computation_time, computation_count)
+    out << "    Average time for computation: " << average_of(computation_time, computation_count)
         << "s" << std::endl;
     out << "  PO-reduction : " << std::endl;
     out << "    Number of reduction attempts : " << attempts << std::endl;

@@ -3,26 +3,17 @@
 #include <memory>
 #include <ostream>
 
+#include "src/bip_conc_analysis/conc_shared_stat.h"
 #include "src/symexec/transition_builder.h"
 
 namespace tarnwick {
 
 void ConcPredAbsAnalysisStat::reset() {
-    transfer_relation.reset();
-    stop_operator.reset();
-    state_order.reset();
-    precision.reset();
+    reset_analysis_stat(*this);
 }
 
 void ConcPredAbsAnalysisStat::print(std::ostream& out) const {
-    transfer_relation.print(out);
-    out << std::endl;
-    stop_operator.print(out);
-    out << std::endl;
-    state_order.print(out);
-    out << std::endl;
-    precision.print(out);
-    out << std::endl;
+    print_analysis_stat(*this, out);
 }
 
 // The five parts in the order of their making; each is freed unless handed over.

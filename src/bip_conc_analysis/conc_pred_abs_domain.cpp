@@ -6,42 +6,17 @@
 #include "src/analysis/pred_abs_state.h"
 #include "src/analysis/undecided_answers.h"
 #include "src/bip_conc_analysis/conc_pred_abs_analysis.h"
+#include "src/bip_conc_analysis/conc_shared_stat.h"
 #include "src/utils/util.h"
 
 namespace tarnwick {
 
 void ConcPredAbsStateOrderStat::reset() {
-    num_subsumptions = 0;
-    num_solving = 0;
-    total_solving_time = 0;
-    max_solving_time = 0;
+    reset_state_order_stat(*this);
 }
-
-namespace {
-
-double average(double total, std::uint64_t count) {
-    return count == 0 ? 0 : total / static_cast<double>(count);
-}
-
-} // namespace
 
 void ConcPredAbsStateOrderStat::print(std::ostream& out) const {
-    out << "State order : " << std::endl;
-    out << "  Number of subsumptions : " << num_subsumptions << std::endl;
-    out << "  Number of constraint solving : " << num_solving << std::endl;
-    out << "  Total time for constraint solving : " << total_solving_time << "s" << std::endl;
-    out << "  Average time for constraint solving : " << average(total_solving_time, num_solving)
-        << "s" << std::endl;
-    out << "  Max time for constraint solving : " << max_solving_time << "s" << std::endl;
-    out << std::endl;
-    const SolvingTimes& component = component_stat.solving;
-    out << "Component state order : " << std::endl;
-    out << "  Number of thread subsumptions : " << component_stat.subsumptions << std::endl;
-    out << "  Number of constraint solving : " << component.solvings << std::endl;
-    out << "  Total time for constraint solving : " << component.total_time << "s" << std::endl;
-    out << "  Average time for constraint solving : " << component.average_time() << "s"
-        << std::endl;
-    out << "  Max time for constraint solving : " << component.max_time << "s" << std::endl;
+    print_state_order_stat(*this, out);
 }
 
 ConcPredAbsDomain::ConcPredAbsDomain()

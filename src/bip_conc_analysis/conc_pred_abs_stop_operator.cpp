@@ -2,38 +2,23 @@
 #include <ostream>
 
 #include "src/bip_conc_analysis/conc_pred_abs_analysis.h"
-#include "src/utils/util.h"
+#include "src/bip_conc_analysis/conc_shared_stat.h"
 
 namespace tarnwick {
 
 void ConcPredAbsStopOperatorStat::reset() {
-    num_checks = 0;
-    total_check_time = 0;
-    max_check_time = 0;
+    reset_coverage_stat(*this);
 }
 
 void ConcPredAbsStopOperatorStat::print(std::ostream& out) const {
-    const double average = num_checks == 0 ? 0 : total_check_time / static_cast<double>(num_checks);
-    out << "Stop operator : " << std::endl;
-    out << "  Number of coverage checks : " << num_checks << std::endl;
-    out << "  Total time for coverage checks : " << total_check_time << "s" << std::endl;
-    out << "  Average time for coverage checks : " << average << "s" << std::endl;
-    out << "  Max time for coverage checks : " << max_check_time << "s" << std::endl;
+    print_coverage_stat(*this, out);
 }
 
 bool ConcPredAbsStopOperator::timed_subseteq(const ConcAbstractState& state,
                                              const ConcAbstractState& other) const {
     ConcProgramAnalysis* pa = analysis();
     assert(pa != nullptr && "pa != 0");
-    const double start = vostrel::get_cpu_time();
-    const bool covered = pa->domain()->state_order()->subseteq(state, other);
-    const double elapsed = vostrel::get_cpu_time() - start;
-    ++stat_.num_checks;
-    stat_.total_check_time += elapsed;
-    if (elapsed > stat_.max_check_time) {
-        stat_.max_check_time = elapsed;
-    }
-    return covered;
+    return timed_coverage_check(*pa, state, other, stat_);
 }
 
 bool ConcPredAbsStopOperator::should_stop(const ConcAbstractState& state,

@@ -3,24 +3,16 @@
 #include <memory>
 #include <ostream>
 
+#include "src/bip_conc_analysis/conc_shared_stat.h"
+
 namespace tarnwick {
 
 void ConcPredAbsWithKernelAnalysisStat::reset() {
-    transfer_relation.reset();
-    stop_operator.reset();
-    state_order.reset();
-    precision.reset();
+    reset_analysis_stat(*this);
 }
 
 void ConcPredAbsWithKernelAnalysisStat::print(std::ostream& out) const {
-    transfer_relation.print(out);
-    out << std::endl;
-    stop_operator.print(out);
-    out << std::endl;
-    state_order.print(out);
-    out << std::endl;
-    precision.print(out);
-    out << std::endl;
+    print_analysis_stat(*this, out);
 }
 
 // The five parts, made in the order error condition, stop operator, transfer relation,

@@ -9,6 +9,7 @@
 #include "src/analysis/abstract_state.h"
 #include "src/analysis/undecided_answers.h"
 #include "src/bip_conc_analysis/conc_pred_abs_with_kernel_analysis.h"
+#include "src/bip_conc_analysis/conc_shared_stat.h"
 #include "src/bip_kernel_new/bip_kernel_state_new.h"
 #include "src/symexec/transition_builder.h"
 #include "src/utils/util.h"
@@ -16,10 +17,6 @@
 namespace tarnwick {
 
 namespace {
-
-double average(double total, std::uint64_t count) {
-    return count == 0 ? 0 : total / static_cast<double>(count);
-}
 
 bool subset(const BIPKernelStateNew::sleep_set_t& a, const BIPKernelStateNew::sleep_set_t& b) {
     for (const BIPInteraction* interaction : a) {
@@ -33,30 +30,11 @@ bool subset(const BIPKernelStateNew::sleep_set_t& a, const BIPKernelStateNew::sl
 } // namespace
 
 void ConcPredAbsWithKernelStateOrderStat::reset() {
-    num_subsumptions = 0;
-    num_solving = 0;
-    total_solving_time = 0;
-    max_solving_time = 0;
+    reset_state_order_stat(*this);
 }
 
 void ConcPredAbsWithKernelStateOrderStat::print(std::ostream& out) const {
-    out << "State order : " << std::endl;
-    out << "  Number of subsumptions : " << num_subsumptions << std::endl;
-    out << "  Number of constraint solving : " << num_solving << std::endl;
-    out << "  Total time for constraint solving : " << total_solving_time << "s" << std::endl;
-    out << "  Average time for constraint solving : " << average(total_solving_time, num_solving)
-        << "s" << std::endl;
-    out << "  Max time for constraint solving : " << max_solving_time << "s" << std::endl;
-    out << std::endl;
-    out << "Component state order : " << std::endl;
-    out << "  Number of thread subsumptions : " << component_stat.subsumptions << std::endl;
-    out << "  Number of constraint solving : " << component_stat.solving.solvings << std::endl;
-    out << "  Total time for constraint solving : " << component_stat.solving.total_time << "s"
-        << std::endl;
-    out << "  Average time for constraint solving : " << component_stat.solving.average_time()
-        << "s" << std::endl;
-    out << "  Max time for constraint solving : " << component_stat.solving.max_time << "s"
-        << std::endl;
+    print_state_order_stat(*this, out);
 }
 
 ConcPredAbsWithKernelDomain::ConcPredAbsWithKernelDomain()

@@ -8,6 +8,7 @@
 #include "src/analysis/undecided_answers.h"
 #include "src/bip_conc_analysis/cex_with_kernel.h"
 #include "src/bip_conc_analysis/conc_pred_abs_state_with_kernel.h"
+#include "src/bip_conc_analysis/conc_shared_stat.h"
 #include "src/bip_kernel_new/bip_kernel_new.h"
 #include "src/bip_kernel_new/bip_kernel_state_new.h"
 #include "src/cfa/cfa.h"
@@ -32,36 +33,13 @@ void ConcLazyAbsWithKernelStat::reset() {
     scheduler_time = 0.0;
 }
 
-namespace {
-
-double average(double total, std::uint64_t count) {
-    return count == 0 ? 0.0 : total / static_cast<double>(count);
-}
-
-} // namespace
-
 void ConcLazyAbsWithKernelStat::print(std::ostream& out) const {
-    out << "Lazy Abstraction with (or without) POR : " << std::endl;
-    out << "  Transfer : " << std::endl;
-    out << "    Number of transfers : " << transfer_count << std::endl;
-    out << "    Total time for transfers : " << transfer_time << "s" << std::endl;
-    out << "    Average time for transfer : " << average(transfer_time, transfer_count) << "s"
-        << std::endl;
-    out << "  Counter-example (cex) building : " << std::endl;
-    out << "    Number of cex building : " << cex_count << std::endl;
-    out << "    Total time for cex building : " << cex_time << "s" << std::endl;
-    out << "    Average time for cex building : " << average(cex_time, cex_count) << "s"
-        << std::endl;
-    out << "  Refinments : " << std::endl;
-    out << "    Number of refinements : " << refinement_count << std::endl;
-    out << "    Total time for refinements : " << refinement_time << "s" << std::endl;
-    out << "    Average time for refinements : " << average(refinement_time, refinement_count)
-        << "s" << std::endl;
+    print_lazy_abs_common(*this, out);
     out << "  Scheduler Computation: " << std::endl;
     out << "    Number of Scheduler computation: " << scheduler_count << std::endl;
     out << "    Total time for scheduler computation: " << scheduler_time << "s" << std::endl;
-    out << "    Average time for computation: " << average(scheduler_time, scheduler_count) << "s"
-        << std::endl;
+    out << "    Average time for computation: " << average_of(scheduler_time, scheduler_count)
+        << "s" << std::endl;
 }
 
 namespace {

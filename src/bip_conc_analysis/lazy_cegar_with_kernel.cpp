@@ -2,10 +2,10 @@
 
 #include <cassert>
 #include <ostream>
-#include <queue>
 
 #include "src/analysis/conc_program_analysis.h"
 #include "src/bip_conc_analysis/cex_with_kernel.h"
+#include "src/bip_conc_analysis/conc_shared_cegar.h"
 #include "src/bip_conc_analysis/pred_abs_refiner_with_kernel.h"
 #include "src/utils/logger.h"
 
@@ -14,31 +14,11 @@ namespace tarnwick {
 using vostrel::Logger;
 
 std::string ConcCEGARWithKernelResult::str_status() const {
-    switch (status) {
-    case NOT_SAFE:
-        return "Not safe.";
-    case SAFE:
-        return "Safe.";
-    case UNKNOWN:
-        return "Unknown.";
-    case OUT_OF_TIME:
-        return "Out of time.";
-    case OUT_OF_MEMORY:
-        return "Out of memory.";
-    default:
-        return std::string();
-    }
+    return cegar_status_text(status);
 }
 
 void ConcCEGARWithKernelResult::print(std::ostream& out) const {
-    out << "Status : " << str_status() << std::endl;
-    if (art != nullptr) {
-        out << "ART size : " << art->size() << std::endl;
-        out << "Total number of nodes being created: " << art->created() << std::endl;
-        out << "Total number of nodes being remvoed: " << art->removed() << std::endl;
-    }
-    const bool decided = status != UNKNOWN && status != OUT_OF_TIME && status != OUT_OF_MEMORY;
-    out << "Search completeness : " << (complete && decided ? "yes" : "no") << std::endl;
+    print_cegar_result(*this, out);
 }
 
 std::ostream& operator<<(std::ostream& out, const ConcCEGARWithKernelResult& result) {
@@ -47,18 +27,7 @@ std::ostream& operator<<(std::ostream& out, const ConcCEGARWithKernelResult& res
 }
 
 ARTWithKernel::ARTNode* ConcLazyCEGARWithKernel::choose_node(work_list_t& work_list) const {
-    if (work_list.empty()) {
-        return nullptr;
-    }
-    ARTWithKernel::ARTNode* node;
-    if (node_expansion_strategy_ != 0) {
-        node = work_list.back();
-        work_list.pop_back();
-    } else {
-        node = work_list.front();
-        work_list.pop_front();
-    }
-    return node;
+    return take_next_node(work_list, node_expansion_strategy_);
 }
 
 CExWithKernel* ConcLazyCEGARWithKernel::build_counter_example(ARTWithKernel::ARTNode& node) const {
@@ -99,23 +68,11 @@ void ConcLazyCEGARWithKernel::add_children_to_work_list(ARTWithKernel::ARTNode& 
 void ConcLazyCEGARWithKernel::add_nodes_to_work_list(
     const std::vector<ARTWithKernel::ARTNode*>& nodes, work_list_t& work_list,
     const ConcProgramAnalysis& analysis) const {
-    std::priority_queue<keyed_node_t, std::vector<keyed_node_t>, PriorityNodeComp> heap(
-        PriorityNodeComp(node_expansion_strategy_ == 0));
+    std::vector<keyed_node_t> keyed;
     for (ARTWithKernel::ARTNode* node : nodes) {
-        heap.push({node, priority_key(*node, analysis)});
+        keyed.emplace_back(node, priority_key(*node, analysis));
     }
-    if (heap.empty()) {
-        return;
-    }
-    Logger::log << Logger::level(3)
-                << "LazyCEGAR: Add new ART nodes in the following order: " << Logger::end;
-    while (!heap.empty()) {
-        ARTWithKernel::ARTNode* node = heap.top().first;
-        heap.pop();
-        Logger::log << Logger::level(3) << "LazyCEGAR: - ART node " << node->id() << "."
-                    << Logger::end;
-        work_list.push_back(node);
-    }
+    append_keyed_by_priority<PriorityNodeComp>(keyed, work_list, node_expansion_strategy_ == 0);
 }
 
 } // namespace tarnwick

@@ -13,6 +13,7 @@
 #include "src/analysis/predicate.h"
 #include "src/bip_conc_analysis/cex.h"
 #include "src/bip_conc_analysis/conc_pred_abs_precision.h"
+#include "src/bip_conc_analysis/conc_shared_refiner.h"
 #include "src/symexec/transition_builder.h"
 #include "src/utils/logger.h"
 #include "src/utils/sw_options.h"
@@ -64,31 +65,16 @@ brannoc::Expression* guarded_interpolant(brannoc::Environment& env,
 } // namespace
 
 void ItpRefinerStat::reset() {
-    generations = 0;
-    generation_time = 0;
+    reset_refiner_stat(*this);
 }
 
 void ItpRefinerStat::print(std::ostream& out) const {
-    out << "Interpolant-based refiner : " << std::endl;
-    out << "  Number of interpolant generations : " << generations << std::endl;
-    out << "  Total time for interpolant generations : " << generation_time << "s" << std::endl;
-    out << "  Average time for interpolant generations : "
-        << (generations == 0 ? 0.0 : generation_time / static_cast<double>(generations)) << "s"
-        << std::endl;
+    print_refiner_stat(*this, out);
 }
 
 void PredicateExtractor::extract_predicates(const brannoc::Expression& itp,
                                             std::vector<Predicate*>& out) const {
-    brannoc::Environment& env = transition_builder_->environment();
-    const brannoc::ExpressionBuilder& eb = brannoc::ExpressionBuilder::get_instance();
-    std::unique_ptr<std::vector<brannoc::Expression*>> atoms(eb.extract_atoms(env, itp));
-    for (brannoc::Expression* atom : *atoms) {
-        if (eb.is_expression_true(env, *atom) || eb.is_expression_false(env, *atom)) {
-            delete atom;
-            continue;
-        }
-        out.push_back(new Predicate(atom, eb.expression_assoc_variable(env, *atom)));
-    }
+    append_atom_predicates(transition_builder_->environment(), itp, out);
 }
 
 PredAbsRefiner::PredAbsRefiner(TransitionBuilder& transition_builder, std::int32_t direction,

@@ -15,6 +15,7 @@
 #include "src/analysis/predicate.h"
 #include "src/bip_conc_analysis/cex_with_kernel.h"
 #include "src/bip_conc_analysis/conc_pred_abs_precision.h"
+#include "src/bip_conc_analysis/conc_shared_refiner.h"
 #include "src/symexec/transition_builder.h"
 #include "src/utils/logger.h"
 #include "src/utils/sw_options.h"
@@ -59,34 +60,16 @@ int verbosity() {
 } // namespace
 
 void ItpRefinerWithKernelStat::reset() {
-    generations = 0;
-    generation_time = 0.0;
+    reset_refiner_stat(*this);
 }
 
 void ItpRefinerWithKernelStat::print(std::ostream& out) const {
-    out << "Interpolant-based refiner : " << std::endl;
-    out << "  Number of interpolant generations : " << generations << std::endl;
-    out << "  Total time for interpolant generations : " << generation_time << "s" << std::endl;
-    out << "  Average time for interpolant generations : "
-        << (generations == 0 ? 0.0 : generation_time / static_cast<double>(generations)) << "s"
-        << std::endl;
+    print_refiner_stat(*this, out);
 }
 
 void PredicateExtractorWithKernel::extract_predicates(const brannoc::Expression& interpolant,
                                                       std::vector<Predicate*>& predicates) const {
-    brannoc::Environment& env = transition_builder_->environment();
-    std::unique_ptr<std::vector<brannoc::Expression*>> atoms(
-        builder().extract_atoms(env, interpolant));
-    if (atoms == nullptr) {
-        return;
-    }
-    for (brannoc::Expression* atom : *atoms) {
-        if (builder().is_expression_true(env, *atom) || builder().is_expression_false(env, *atom)) {
-            delete atom;
-            continue;
-        }
-        predicates.push_back(new Predicate(atom, builder().expression_assoc_variable(env, *atom)));
-    }
+    append_atom_predicates(transition_builder_->environment(), interpolant, predicates);
 }
 
 PredAbsRefinerWithKernel::PredAbsRefinerWithKernel(TransitionBuilder& transition_builder,

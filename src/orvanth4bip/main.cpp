@@ -11,6 +11,7 @@
 #include "src/bip_conc_analysis/pred_abs_refiner_with_kernel.h"
 #include "src/bip_kernel_new/bip_kernel_new.h"
 #include "src/cfa/cfa_transformer.h"
+#include "src/driver/run_steps.h"
 #include "src/symexec/transition_builder.h"
 #include "src/utils/logger.h"
 #include "src/utils/sw_options.h"
@@ -79,35 +80,14 @@ void analyse(MainComponents& components, const vostrel::Options& options) {
     components.result.reset(lazy_abstraction.reach(*components.analysis, state.release()));
     const double analysis_time = vostrel::get_cpu_time() - start;
     tarnwick::ConcCEGARWithKernelResult& result = *components.result;
-    // A check the solver left open proves nothing.
-    if (result.status == tarnwick::ConcCEGARWithKernelResult::SAFE &&
-        tarnwick::undecided_answers() > 0) {
-        result.status = tarnwick::ConcCEGARWithKernelResult::UNKNOWN;
-        result.complete = false;
-    }
-
-    if (options.get_bool_option("dump_art") && result.art != nullptr) {
-        write_dump_file(components.file_stem + "_ART.dot",
-                        [&result](std::ostream& out) { result.art->build_dot(out); });
-    }
-    if (options.get_bool_option("dump_precision")) {
-        const std::string file = components.file_stem + ".prec";
-        Logger::log << "Main: Dump precision into file " << file << "." << Logger::end;
+    demote_undecided_safe(result);
+    write_run_dumps(options, components.file_stem, result, [&components](const std::string& file) {
         dump_precision(file, *components.analysis);
-    }
-
-    std::cout << std::endl
-              << "Analysis time: " << analysis_time << std::endl
-              << std::endl
-              << std::endl;
+    });
+    print_analysis_time(analysis_time);
     print_stat(std::cout, components.result.get(), components.lazy_abstraction.get(),
                components.analysis.get(), components.transition_builder.get());
-    if (result.status == tarnwick::ConcCEGARWithKernelResult::NOT_SAFE && result.cex != nullptr) {
-        std::cout << std::endl << "Counter-example path: " << std::endl;
-        // Read and, as the option says, without effect on the path printed.
-        (void)options.get_bool_option("print_values");
-        std::cout << *result.cex << std::endl;
-    }
+    print_counterexample_path(options, result);
 }
 
 } // namespace
@@ -131,10 +111,7 @@ int main(int argc, char** argv) {
         return -1;
     }
 
-    Logger::log.set_verbosity(
-        static_cast<std::int32_t>(options.get_unsigned_option("verbosity_level")));
-    Logger::log << "Main: SVN revision is 1:1" << Logger::end;
-    Logger::log << "Main: Log time is " << vostrel::get_local_time() << Logger::end;
+    start_run_log(options);
 
     const std::string path = argv[index];
     components.file_stem = file_stem_of(path);

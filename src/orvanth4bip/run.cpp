@@ -16,6 +16,7 @@
 #include "src/bip_kernel_new/bip_kernel_new.h"
 #include "src/bip_kernel_new/bip_kernel_state_new.h"
 #include "src/bip_type_system/symbol.h"
+#include "src/driver/precision_steps.h"
 #include "src/symexec/transition_builder.h"
 #include "src/utils/sw_options.h"
 
@@ -48,21 +49,12 @@ tarnwick::ConcPredAbsStateWithKernel* create_init_state(std::vector<const tarnwi
 
 void init_precision(tarnwick::ConcPredAbsWithKernelAnalysis& analysis,
                     const tarnwick::ConcPredAbsStateWithKernel& state) {
-    tarnwick::ConcPredAbsPrecision& precision =
-        dynamic_cast<tarnwick::ConcPredAbsPrecision&>(*analysis.precision());
-    const int use = vostrel::Options::get_instance().get_int_option("component_precision_updating");
-    for (const auto& entry : state.thread_states()) {
-        auto* component = new tarnwick::PredAbsPrecision();
-        component->set_predicate_use_kind(static_cast<std::int32_t>(use));
-        precision.add_thread_precision(*entry.first, component);
-    }
+    add_component_precisions(analysis, state);
 }
 
 void dump_precision(const std::string& file,
                     const tarnwick::ConcPredAbsWithKernelAnalysis& analysis) {
-    const tarnwick::ConcPredAbsPrecision& precision =
-        dynamic_cast<const tarnwick::ConcPredAbsPrecision&>(*analysis.precision());
-    write_dump_file(file, [&precision](std::ostream& out) { out << precision; });
+    dump_analysis_precision(file, analysis);
 }
 
 void print_stat(std::ostream& out, const tarnwick::ConcCEGARWithKernelResult* result,

@@ -9,6 +9,7 @@
 #include "src/bip_conc_analysis/conc_pred_abs_state.h"
 #include "src/bip_conc_analysis/conc_pred_abs_transfer_relation.h"
 #include "src/bip_conc_analysis/pred_abs_refiner.h"
+#include "src/driver/run_steps.h"
 #include "src/symexec/transition_builder.h"
 #include "src/utils/logger.h"
 #include "src/utils/sw_options.h"
@@ -84,34 +85,14 @@ void analyse(MainComponents& components, const vostrel::Options& options) {
     components.result.reset(engine.reach(*components.analysis, state_owner.release()));
     const double analysis_time = vostrel::get_cpu_time() - start;
     tarnwick::ConcCEGARResult& result = *components.result;
-    // A check the solver left open proves nothing.
-    if (result.status == tarnwick::ConcCEGARResult::SAFE && tarnwick::undecided_answers() > 0) {
-        result.status = tarnwick::ConcCEGARResult::UNKNOWN;
-        result.complete = false;
-    }
-
-    if (options.get_bool_option("dump_art") && result.art != nullptr) {
-        write_dump_file(components.stem + "_ART.dot",
-                        [&result](std::ostream& out) { result.art->build_dot(out); });
-    }
-    if (options.get_bool_option("dump_precision")) {
-        const std::string file = components.stem + ".prec";
-        Logger::log << "Main: Dump precision into file " << file << "." << Logger::end;
+    demote_undecided_safe(result);
+    write_run_dumps(options, components.stem, result, [&components](const std::string& file) {
         dump_precision(file, *components.analysis);
-    }
-
-    std::cout << std::endl
-              << "Analysis time: " << analysis_time << std::endl
-              << std::endl
-              << std::endl;
+    });
+    print_analysis_time(analysis_time);
     print_stat(std::cout, components.result.get(), components.engine.get(),
                components.analysis.get());
-    if (result.status == tarnwick::ConcCEGARResult::NOT_SAFE && result.cex != nullptr) {
-        std::cout << std::endl << "Counter-example path: " << std::endl;
-        // Read and, as the option says, without effect on the path printed.
-        (void)options.get_bool_option("print_values");
-        std::cout << *result.cex << std::endl;
-    }
+    print_counterexample_path(options, result);
 }
 
 } // namespace
@@ -141,10 +122,7 @@ int main(int argc, char** argv) {
         return -1;
     }
 
-    Logger::log.set_verbosity(
-        static_cast<std::int32_t>(options.get_unsigned_option("verbosity_level")));
-    Logger::log << "Main: SVN revision is 1:1" << Logger::end;
-    Logger::log << "Main: Log time is " << vostrel::get_local_time() << Logger::end;
+    start_run_log(options);
 
     const std::string path = argv[index];
     components.stem = file_stem_of(path);

@@ -13,6 +13,7 @@
 #include "src/bip_conc_analysis/conc_pred_abs_state.h"
 #include "src/bip_conc_analysis/pred_abs_refiner.h"
 #include "src/bip_type_system/symbol.h"
+#include "src/driver/precision_steps.h"
 #include "src/symexec/transition_builder.h"
 #include "src/utils/sw_options.h"
 
@@ -41,20 +42,11 @@ tarnwick::ConcPredAbsState* create_init_state(std::vector<const tarnwick::CFA*> 
 
 void init_precision(tarnwick::ConcPredAbsAnalysis& analysis,
                     const tarnwick::ConcPredAbsState& initial_state) {
-    tarnwick::ConcPredAbsPrecision& precision =
-        dynamic_cast<tarnwick::ConcPredAbsPrecision&>(*analysis.precision());
-    const int use = vostrel::Options::get_instance().get_int_option("component_precision_updating");
-    for (const auto& entry : initial_state.thread_states()) {
-        auto* component = new tarnwick::PredAbsPrecision();
-        component->set_predicate_use_kind(static_cast<std::int32_t>(use));
-        precision.add_thread_precision(*entry.first, component);
-    }
+    add_component_precisions(analysis, initial_state);
 }
 
 void dump_precision(const std::string& file, const tarnwick::ConcPredAbsAnalysis& analysis) {
-    const tarnwick::ConcPredAbsPrecision& precision =
-        dynamic_cast<const tarnwick::ConcPredAbsPrecision&>(*analysis.precision());
-    write_dump_file(file, [&precision](std::ostream& out) { out << precision; });
+    dump_analysis_precision(file, analysis);
 }
 
 void print_stat(std::ostream& out, const tarnwick::ConcCEGARResult* result,

@@ -1,0 +1,66 @@
+// Steps around the search that both verifier programs run alike.
+#ifndef TARNWICK_DRIVER_RUN_STEPS_H
+#define TARNWICK_DRIVER_RUN_STEPS_H
+
+#include <cstdint>
+#include <iostream>
+#include <string>
+
+#include "src/analysis/undecided_answers.h"
+#include "src/driver/driver.h"
+#include "src/utils/logger.h"
+#include "src/utils/sw_options.h"
+#include "src/utils/util.h"
+
+// Sets the log verbosity from the options and logs the revision and time lines.
+inline void start_run_log(const vostrel::Options& options) {
+    using vostrel::Logger;
+    Logger::log.set_verbosity(
+        static_cast<std::int32_t>(options.get_unsigned_option("verbosity_level")));
+    Logger::log << "Main: SVN revision is 1:1" << Logger::end;
+    Logger::log << "Main: Log time is " << vostrel::get_local_time() << Logger::end;
+}
+
+// A check the solver left open proves nothing: a safe verdict becomes unknown then.
+template <class Result> void demote_undecided_safe(Result& result) {
+    if (result.status == Result::SAFE && tarnwick::undecided_answers() > 0) {
+        result.status = Result::UNKNOWN;
+        result.complete = false;
+    }
+}
+
+// The tree and precision dumps the options ask for, named after the model's stem.
+template <class Result, class DumpPrecision>
+void write_run_dumps(const vostrel::Options& options, const std::string& stem, const Result& result,
+                     const DumpPrecision& dump_precision) {
+    using vostrel::Logger;
+    if (options.get_bool_option("dump_art") && result.art != nullptr) {
+        write_dump_file(stem + "_ART.dot",
+                        [&result](std::ostream& out) { result.art->build_dot(out); });
+    }
+    if (options.get_bool_option("dump_precision")) {
+        const std::string file = stem + ".prec";
+        Logger::log << "Main: Dump precision into file " << file << "." << Logger::end;
+        dump_precision(file);
+    }
+}
+
+inline void print_analysis_time(double analysis_time) {
+    std::cout << std::endl
+              << "Analysis time: " << analysis_time << std::endl
+              << std::endl
+              << std::endl;
+}
+
+// The counterexample path of an unsafe verdict.
+template <class Result>
+void print_counterexample_path(const vostrel::Options& options, const Result& result) {
+    if (result.status == Result::NOT_SAFE && result.cex != nullptr) {
+        std::cout << std::endl << "Counter-example path: " << std::endl;
+        // Read and, as the option says, without effect on the path printed.
+        (void)options.get_bool_option("print_values");
+        std::cout << *result.cex << std::endl;
+    }
+}
+
+#endif
