@@ -14,28 +14,11 @@
 #include "src/analysis/undecided_answers.h"
 #include "src/bip_conc_analysis/cex.h"
 #include "src/bip_conc_analysis/path_util.h"
+#include "src/bip_conc_analysis/path_variables.h"
 #include "src/symexec/transition_builder.h"
 #include "src/utils/util.h"
 
 namespace tarnwick {
-
-namespace {
-
-// Adds the symbol of every declared variable the formula mentions, in either time step.
-void add_variable_symbols(brannoc::Environment& env, const brannoc::Expression& formula,
-                          PathUtil::symbols_t& symbols) {
-    std::unique_ptr<std::set<brannoc::Expression*>> variables(
-        brannoc::ExpressionBuilder::get_instance().all_variables(env, formula));
-    for (brannoc::Expression* variable : *variables) {
-        std::unique_ptr<brannoc::Declaration> decl(env.declaration(*variable));
-        if (decl != nullptr) {
-            symbols.insert(Symbol::symbol(decl->name()));
-        }
-        delete variable;
-    }
-}
-
-} // namespace
 
 void CExBuilderStat::reset() {
     solving = 0;

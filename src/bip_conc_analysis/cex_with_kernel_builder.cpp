@@ -10,6 +10,7 @@
 #include "expression_api/itp_constraint.h"
 #include "src/analysis/undecided_answers.h"
 #include "src/bip_conc_analysis/cex_with_kernel.h"
+#include "src/bip_conc_analysis/path_variables.h"
 #include "src/symexec/transition.h"
 #include "src/symexec/transition_builder.h"
 #include "src/utils/util.h"
@@ -152,14 +153,7 @@ CExWithKernel* CExWithKernelBuilder::build_noinc_cex(ARTWithKernel::ARTNode& nod
         for (const Symbol* variable : *dom_syms) {
             later.insert(variable);
         }
-        std::unique_ptr<std::set<brannoc::Expression*>> used(eb.all_variables(env, *step));
-        for (brannoc::Expression* variable : *used) {
-            std::unique_ptr<brannoc::Declaration> decl(env.declaration(*variable));
-            if (decl != nullptr) {
-                later.insert(Symbol::symbol(decl->name()));
-            }
-            delete variable;
-        }
+        add_variable_symbols(env, *step, later);
 
         const int group = constraint->create_itp_group();
         groups[static_cast<std::size_t>(i)] = group;
