@@ -3,6 +3,7 @@
 // x > 0) over 4, 8 and 12 predicates (thresholds of x, y and z and comparisons between them).
 // Every hybrid result is checked against the AllSmt one.
 //   hybrid_abstractor_bench
+#include "bench/abstraction_family.h"
 #include "bench/bench_timing.h"
 #include "core/node/node.h"
 #include "core/node/node_mgr.h"
@@ -25,45 +26,8 @@ namespace {
 using brannoc::Expression;
 using ExprPtr = std::unique_ptr<Expression>;
 
-struct Bench {
-    explicit Bench(brannoc::EnvironmentImpl* env) : api(env) {}
-
-    brannoc::EnvironmentImpl* api;
-    const brannoc::ExpressionBuilder& b = brannoc::ExpressionBuilder::get_instance();
-    std::vector<ExprPtr> owned;
-
-    node_ptr var(const char* name) {
-        std::unique_ptr<brannoc::Declaration> d(api->declaration(name));
-        return brannoc::ScalarExpressionImpl::get(d->identifier_expression())->body();
-    }
-    node_ptr num(int k) {
-        return NodeMgr_find_node(api->get_node_manager(), NUMBER, NODE_FROM_INT(k), nullptr);
-    }
-    node_ptr node(int type, node_ptr l, node_ptr r) {
-        return NodeMgr_find_node(api->get_node_manager(), type, l, r);
-    }
-    const Expression* keep(Expression* e) {
-        owned.emplace_back(e);
-        return e;
-    }
-    const Expression* wrap(node_ptr n) { return keep(b.new_ScalarExpressionImpl(n)); }
-
-    // The i-th predicate of the family.
-    node_ptr predicate(int i) {
-        static const char* const names[] = {"x", "y", "z"};
-        const char* a = names[i % 3];
-        const char* c = names[(i + 1) % 3];
-        switch (i / 3 % 4) {
-        case 0:
-            return node(GT, var(a), num(i));
-        case 1:
-            return node(LT, var(a), var(c));
-        case 2:
-            return node(LE, node(PLUS, var(a), var(c)), num(3 * i));
-        default:
-            return node(EQUAL, var(a), num(i / 2));
-        }
-    }
+struct Bench : bench::AbstractionFamily {
+    using AbstractionFamily::AbstractionFamily;
 
     // Runs the engine and reports its time; the result is compared with the reference.
     ExprPtr timed(const char* what, int count, const char* name,
@@ -83,27 +47,10 @@ struct Bench {
 
     void run(int count) {
         brannoc::PredicateMap source;
-        const Expression* positive = wrap(node(GT, var("x"), num(0)));
-        source.emplace(keep(b.expression_assoc_variable(*api, *positive)), positive);
         brannoc::PredicateMap target;
-        for (int i = 0; i < count; ++i) {
-            const Expression* p = wrap(predicate(i));
-            target.emplace(keep(b.expression_assoc_variable(*api, *p)), p);
-        }
+        predicate_maps(count, source, target);
         ExprPtr region(source.begin()->first->clone());
-        auto next = [&](const char* name) {
-            ExprPtr current(b.new_ScalarExpressionImpl(var(name)));
-            return keep(b.expression_shift(*api, *current));
-        };
-        auto body = [](const Expression* e) {
-            return static_cast<const brannoc::ScalarExpressionImpl*>(e)->body();
-        };
-        const Expression* step_x = wrap(node(EQUAL, body(next("x")), node(PLUS, var("x"), num(1))));
-        const Expression* step_y =
-            wrap(node(EQUAL, body(next("y")), node(PLUS, var("y"), var("x"))));
-        const Expression* step_z = wrap(node(EQUAL, body(next("z")), var("z")));
-        ExprPtr both(b.expression_and(*api, *step_x, *step_y));
-        ExprPtr transition(b.expression_and(*api, *both, *step_z));
+        ExprPtr transition = this->transition();
         const Expression* formula =
             wrap(node(OR, node(AND, node(GT, var("x"), num(2)), node(LT, var("y"), var("z"))),
                       node(LE, node(PLUS, var("x"), var("z")), num(5))));
