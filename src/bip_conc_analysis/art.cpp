@@ -44,6 +44,9 @@ ART::ARTNode::~ARTNode() {
 
     if (parent_ != nullptr) {
         parent_->children_.erase(key_);
+        // The step's recorded edges go with the child: a child made again under the key
+        // records them afresh.
+        parent_->forget_transitions(key_);
         if (parent_->children_.empty()) {
             parent_->art_.leaves_.insert(parent_);
         }
@@ -116,6 +119,7 @@ ART::ARTNode* ART::ARTNode::add_child(const ChildKey& key, ConcAbstractState* st
             internal_interactions_.end()) {
         internal_interactions_.push_back(key.interaction);
     }
+    forget_transitions(key);
     ARTNode* child = art_.create_node(state);
     child->parent_ = this;
     child->key_ = key;
@@ -130,6 +134,14 @@ ART::ARTNode* ART::ARTNode::add_child(const ChildKey& key, ConcAbstractState* st
         children_.insert({key, child});
     }
     return child;
+}
+
+void ART::ARTNode::forget_transitions(const ChildKey& key) {
+    const auto it = transitions_.find(key);
+    if (it != transitions_.end()) {
+        delete it->second;
+        transitions_.erase(key);
+    }
 }
 
 void ART::ARTNode::add_transition(const ChildKey& key, const CFAEdge* edge) {

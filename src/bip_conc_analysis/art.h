@@ -84,8 +84,8 @@ public:
         ARTNode* child(const ChildKey& key) const;
         // Every child under the interaction, in children-table order.
         std::vector<ARTNode*> children_of(const BIPInteraction* interaction) const;
-        // A new child for the state (which the child owns) under the key; an existing child
-        // under an equal key is replaced (and deleted). An interaction named
+        // A new child for the state (which the child owns) under the key, with no recorded
+        // edges yet; an existing child under an equal key is replaced (and deleted). An interaction named
         // `internal_interaction_name` becomes this node's to free.
         ARTNode* add_child(const ChildKey& key, ConcAbstractState* state);
         ARTNode* add_child(BIPInteraction* interaction, ConcAbstractState* state) {
@@ -143,6 +143,8 @@ public:
         friend class ART;
         ARTNode(ART& art, ConcAbstractState* state);
 
+        // Drops the recorded edges of the step under the key.
+        void forget_transitions(const ChildKey& key);
         // Frees the internal interaction when no child of this node hangs under it any more.
         void release_internal_interaction(BIPInteraction* interaction);
 

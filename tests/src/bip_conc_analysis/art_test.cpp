@@ -130,6 +130,30 @@ TEST_F(InteractionTreeTest, KeyedChildrenAndTheirDotText) {
     EXPECT_EQ(root->incoming_transitions(), nullptr);
 }
 
+// A child deleted and made again under the same key records its edges afresh: a repair that
+// re-expands a node must not compose the old step's edges with the new ones.
+TEST_F(InteractionTreeTest, RecordedEdgesGoWithTheirChild) {
+    ART art;
+    ART::ARTNode* root = art.create_node(state("a0", "b0"));
+    art.set_root(root);
+    BIPInteraction* x = interaction("x", 7);
+    CFANode* a0 = const_cast<CFANode*>(place(a_, "a0"));
+    CFANode* a1 = const_cast<CFANode*>(place(a_, "a1"));
+    CFAEdge* e1 = a_.add_edge(a0, nullptr, nullptr, nullptr, a1, true, false);
+    ART::ARTNode* child = root->add_child(x, state("a1", "b0"));
+    root->add_transition(x, e1);
+    delete child;
+    EXPECT_EQ(root->transitions_of(ART::ChildKey{x, 0}), nullptr);
+    child = root->add_child(x, state("a1", "b0"));
+    root->add_transition(x, e1);
+    EXPECT_EQ(*child->incoming_transitions(), (ART::edges_t{e1}));
+    // Replacing a child under an equal key starts its record anew too.
+    ART::ARTNode* replaced = root->add_child(x, state("a1", "b1"));
+    EXPECT_EQ(replaced->incoming_transitions(), nullptr);
+    root->add_transition(x, e1);
+    EXPECT_EQ(*replaced->incoming_transitions(), (ART::edges_t{e1}));
+}
+
 // Adding the first child takes the parent out of the leaves, deleting the last one puts it back;
 // deleting a subtree counts its nodes and takes them out of the leaves, the location sets and
 // every work list.
