@@ -1,9 +1,12 @@
 #include "zentrov/utils/filestreams.h"
 
+#include "zentrov/utils/exception.h"
+
 namespace zent {
 
 file_streambuf::file_streambuf(std::FILE* file, bool output, std::size_t size)
-    : file_(file), output_(output), buffer_(size) {
+    : file_(file), output_(output), failed_before_(!output && std::ferror(file) != 0),
+      buffer_(size) {
     if (output_) {
         setp(buffer_.data(), buffer_.data() + buffer_.size());
     } else {
@@ -50,6 +53,9 @@ file_streambuf::int_type file_streambuf::underflow() {
     }
     const std::size_t n = std::fread(buffer_.data(), 1, buffer_.size(), file_);
     if (n == 0) {
+        if (!failed_before_ && std::ferror(file_)) {
+            throw Exception("can't read the input file");
+        }
         return traits_type::eof();
     }
     setg(buffer_.data(), buffer_.data(), buffer_.data() + n);

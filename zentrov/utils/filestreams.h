@@ -1,5 +1,6 @@
 // Standard streams over an open C FILE, with a buffer of their own. The
-// FILE is neither closed nor repositioned when the stream goes.
+// FILE is neither closed nor repositioned when the stream goes. A read error
+// of the FILE is not the end of its text: reading throws a zent::Exception.
 #ifndef ZENTROV_UTILS_FILESTREAMS_H
 #define ZENTROV_UTILS_FILESTREAMS_H
 
@@ -29,6 +30,9 @@ private:
 
     std::FILE* file_;
     bool output_;
+    // The FILE's error indicator was set before: a read error can't be told
+    // from the end of the file.
+    bool failed_before_;
     std::vector<char> buffer_;
 };
 
@@ -47,6 +51,8 @@ class file_istream : public std::istream {
 public:
     explicit file_istream(std::FILE* file) : std::istream(nullptr), buf_(file, false) {
         rdbuf(&buf_);
+        // The buffer's exception passes through the stream's operations.
+        exceptions(std::ios::badbit);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "tests/support/captured_file.h"
 #include "tests/zentrov/api/flatapi_testing.h"
 #include "tests/zentrov/parser/termgenerator.h"
+#include "tests/zentrov/smt2/failing_commands.h"
 #include "zentrov/api/capi.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +277,170 @@ TEST(ZentFlatSmtLib, WriteErrorOfTheCallersFileIsAFailure) {
     const char* names[] = {"a"};
     EXPECT_EQ(-1, zent_named_list_to_smtlib2_file(fx.env, 1, names, &fx.f, full));
     std::fclose(full);
+}
+
+// The whole-script readers, from a text and from a file: what each gives for
+// a script, as text, or the error value and its message (without a line
+// suffix).
+struct ScriptReader {
+    const char* name;
+    std::string (*read)(zent_env env, const std::string& script);
+};
+
+FILE* file_holding(const std::string& text, CapturedFile& file) {
+    std::fputs(text.c_str(), file.get());
+    std::rewind(file.get());
+    return file.get();
+}
+
+std::string read_result(zent_env env, zent_term t) {
+    if (ZENT_ERROR_TERM(t)) {
+        return "error: " + smt2_testing::error_message(
+                               "(error \"" + std::string(zent_last_error_message(env)) + "\")");
+    }
+    return take(zent_to_smtlib2_term(env, t));
+}
+
+std::string list_result(zent_env env, int status, size_t n, char** strings, zent_term* terms,
+                        size_t strings_per_term) {
+    if (status != 0) {
+        return read_result(env, zent_error_term);
+    }
+    std::string text;
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t k = 0; k < strings_per_term; ++k) {
+            text += std::string(strings[strings_per_term * i + k]) + " ";
+            zent_free(strings[strings_per_term * i + k]);
+        }
+        text += take(zent_to_smtlib2_term(env, terms[i])) + "; ";
+    }
+    zent_free(strings);
+    zent_free(terms);
+    return text;
+}
+
+const ScriptReader script_readers[] = {
+    {"zent_from_smtlib2",
+     [](zent_env env, const std::string& s) {
+         return read_result(env, zent_from_smtlib2(env, s.c_str()));
+     }},
+    {"zent_from_smtlib2_file",
+     [](zent_env env, const std::string& s) {
+         CapturedFile file;
+         return read_result(env, zent_from_smtlib2_file(env, file_holding(s, file)));
+     }},
+    {"zent_named_list_from_smtlib2",
+     [](zent_env env, const std::string& s) {
+         size_t n = 0;
+         char** names = nullptr;
+         zent_term* terms = nullptr;
+         const int status = zent_named_list_from_smtlib2(env, s.c_str(), &n, &names, &terms);
+         return list_result(env, status, n, names, terms, 1);
+     }},
+    {"zent_named_list_from_smtlib2_file",
+     [](zent_env env, const std::string& s) {
+         CapturedFile file;
+         size_t n = 0;
+         char** names = nullptr;
+         zent_term* terms = nullptr;
+         const int status =
+             zent_named_list_from_smtlib2_file(env, file_holding(s, file), &n, &names, &terms);
+         return list_result(env, status, n, names, terms, 1);
+     }},
+    {"zent_annotated_list_from_smtlib2",
+     [](zent_env env, const std::string& s) {
+         size_t n = 0;
+         char** pairs = nullptr;
+         zent_term* terms = nullptr;
+         const int status = zent_annotated_list_from_smtlib2(env, s.c_str(), &n, &terms, &pairs);
+         return list_result(env, status, n, pairs, terms, 2);
+     }},
+    {"zent_annotated_list_from_smtlib2_file",
+     [](zent_env env, const std::string& s) {
+         CapturedFile file;
+         size_t n = 0;
+         char** pairs = nullptr;
+         zent_term* terms = nullptr;
+         const int status =
+             zent_annotated_list_from_smtlib2_file(env, file_holding(s, file), &n, &terms, &pairs);
+         return list_result(env, status, n, pairs, terms, 2);
+     }},
+};
+
+// A script with a failing command anywhere reads as the error of that
+// command in every reader, never as the formula of the commands before it;
+// without the command the same script reads in full.
+TEST(ZentFlatSmtLib, FailingCommandFailsTheWholeScript) {
+    Fixture fx;
+    zent_declare_function(fx.env, "i0", zent_get_integer_type(fx.env));
+    zent_declare_function(fx.env, "p0", zent_get_bool_type(fx.env));
+    auto script = [](const std::string& failing) {
+        return "(set-logic QF_LIA)(define-fun a1 () Bool p0)\n"
+               "(assert (! (> i0 0) :named first))\n" +
+               failing + "\n(assert (! (not p0) :named second))\n";
+    };
+    for (const ScriptReader& reader : script_readers) {
+        const std::string whole = reader.read(fx.env, script(""));
+        EXPECT_EQ(std::string::npos, whole.find("error")) << reader.name << ": " << whole;
+        EXPECT_NE(std::string::npos, whole.find("(not p0)")) << reader.name << ": " << whole;
+        for (const smt2_testing::FailingCommand& c : smt2_testing::failing_commands) {
+            // The reader refuses every pop, as it refuses push.
+            const std::string message =
+                std::string(c.command) == "(pop 1)" ? "unsupported command: pop" : c.message;
+            EXPECT_EQ("error: " + message, reader.read(fx.env, script(c.command)))
+                << reader.name << ", " << c.kind;
+        }
+    }
+    // An SMT-LIB 1 benchmark fails as a whole too.
+    const char* benchmark = "(benchmark b :logic QF_LRA :assumption (<= x y) :formula (and p q))";
+    EXPECT_TRUE(ZENT_ERROR_TERM(zent_from_smtlib1(fx.env, benchmark)));
+    EXPECT_EQ("unknown symbol: q (line: 1)", fx.error());
+    CapturedFile file;
+    EXPECT_TRUE(ZENT_ERROR_TERM(zent_from_smtlib1_file(fx.env, file_holding(benchmark, file))));
+    EXPECT_EQ("unknown symbol: q (line: 1)", fx.error());
+}
+
+// A file that can't be read (here a directory) is a failure, not an empty
+// script.
+TEST(ZentFlatSmtLib, ReadErrorOfTheCallersFileIsAFailure) {
+    Fixture fx;
+    struct Read {
+        const char* name;
+        bool (*fails)(zent_env env, FILE* file);
+    };
+    const Read reads[] = {
+        {"zent_from_smtlib2_file",
+         [](zent_env env, FILE* f) { return ZENT_ERROR_TERM(zent_from_smtlib2_file(env, f)); }},
+        {"zent_from_smtlib1_file",
+         [](zent_env env, FILE* f) { return ZENT_ERROR_TERM(zent_from_smtlib1_file(env, f)); }},
+        {"zent_named_list_from_smtlib2_file",
+         [](zent_env env, FILE* f) {
+             size_t n = 0;
+             char** names = nullptr;
+             zent_term* terms = nullptr;
+             return zent_named_list_from_smtlib2_file(env, f, &n, &names, &terms) == -1;
+         }},
+        {"zent_annotated_list_from_smtlib2_file",
+         [](zent_env env, FILE* f) {
+             size_t n = 0;
+             char** pairs = nullptr;
+             zent_term* terms = nullptr;
+             return zent_annotated_list_from_smtlib2_file(env, f, &n, &terms, &pairs) == -1;
+         }},
+    };
+    for (const Read& read : reads) {
+        FILE* directory = std::fopen(TARNWICK_TEST_DATA, "r");
+        ASSERT_NE(nullptr, directory);
+        EXPECT_TRUE(read.fails(fx.env, directory)) << read.name;
+        EXPECT_EQ("can't read the input file", fx.error()) << read.name;
+        std::fclose(directory);
+    }
+    FILE* directory = std::fopen(TARNWICK_TEST_DATA, "r");
+    ASSERT_NE(nullptr, directory);
+    zent_config config = zent_parse_config_file(directory);
+    EXPECT_TRUE(ZENT_ERROR_CONFIG(config));
+    zent_destroy_config(config);
+    std::fclose(directory);
 }
 
 // Oracle: random terms of every shared sort, printed and read back through

@@ -1,0 +1,60 @@
+#ifndef TESTS_ZENTROV_SMT2_FAILING_COMMANDS_H
+#define TESTS_ZENTROV_SMT2_FAILING_COMMANDS_H
+
+// Commands the SMT-LIB 2 driver refuses, one per kind of failure, with the
+// error message each gives. They fail after a set-logic, with i0 declared as
+// an Int, p0 as a Bool and a1 defined, and no backtrack point open.
+
+#include <string>
+
+namespace smt2_testing {
+
+struct FailingCommand {
+    const char* kind;
+    const char* command;
+    // Without the " (line: N)" the reader adds to its own errors.
+    const char* message;
+};
+
+inline const FailingCommand failing_commands[] = {
+    {"declaration with a Bool argument", "(declare-fun h (Bool) Bool)",
+     "Functions with Bool arguments not supported"},
+    {"unknown symbol", "(assert (> undeclared 0))", "unknown symbol: undeclared"},
+    {"three arguments to concat", "(assert (= i0 (concat i0 i0 i0)))",
+     "ERROR: concat takes exactly 2 arguments (3 given)"},
+    {"one argument to +", "(assert (> (+ i0) 0))", "ERROR: + takes at least 2 arguments (1 given)"},
+    {"argument of another sort", "(assert (and i0 p0))",
+     "type error. term i0 has type Int, but Bool was expected. (make_and)"},
+    {"bit-vector sort with two indices", "(declare-fun b () (_ BitVec 8 8))",
+     "Unknown indexed sort BitVec 8 8"},
+    {"floating-point sort with one index", "(declare-fun h () (_ FloatingPoint 8))",
+     "Unknown indexed sort FloatingPoint 8"},
+    {"array sort over Bool", "(declare-fun m () (Array Bool Int))",
+     "Arrays with Bool as argument are not supported"},
+    {"unknown sort", "(declare-fun s () String)", "unknown sort: String"},
+    {"second logic", "(set-logic QF_LRA)", "set-logic is invalid at this point"},
+    {"push without a numeral", "(push)", "syntax error, unexpected ')', expecting NUMERAL"},
+    {"pop without a backtrack point", "(pop 1)", "not enough backtrack points to pop"},
+    {"numeral out of range", "(push 99999999999)", "numeral out of range: 99999999999"},
+    {"quantifier", "(assert (forall ((z Int)) (> z i0)))", "unsupported command: forall"},
+    {"name of another term", "(assert (! (not p0) :named a1))", "name `a1' already used"},
+    {"name of a declared symbol", "(assert (! p0 :named p0))", "symbol `p0' already defined"},
+};
+
+// The message of an error line of the driver, without its line suffix.
+inline std::string error_message(const std::string& line) {
+    const std::string open = "(error \"";
+    if (line.compare(0, open.size(), open) != 0 || line.size() < open.size() + 2) {
+        return "";
+    }
+    std::string message = line.substr(open.size(), line.size() - open.size() - 2);
+    const std::size_t suffix = message.rfind(" (line: ");
+    if (suffix != std::string::npos && message.back() == ')') {
+        message.erase(suffix);
+    }
+    return message;
+}
+
+} // namespace smt2_testing
+
+#endif
