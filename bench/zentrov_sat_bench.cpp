@@ -1,8 +1,8 @@
 // The CDCL engine against MiniSat 2.2 on the same DIMACS files: random 3-SAT
 // at the threshold ratio 4.26 (200 to 250 variables, fixed seeds) and small
-// pigeonhole problems. Each file is solved by `zentrov_dimacs` (next to this
-// program) and by the `minisat` program on the PATH; the answers must agree,
-// and the CPU times of both are reported with their ratio.
+// pigeonhole problems. Each file is solved by `zentrov_dimacs` (the one built
+// with this program) and by the `minisat` program on the PATH; the answers
+// must agree, and the CPU times of both are reported with their ratio.
 //   zentrov_sat_bench [--minisat=PROGRAM] [--dimacs=PROGRAM]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -129,19 +129,11 @@ const char* answer(int status) {
     return status == 10 ? "SAT" : status == 20 ? "UNSAT" : "ERROR";
 }
 
-std::string program_dir(const char* argv0) {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string self = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : argv0;
-    std::size_t slash = self.rfind('/');
-    return slash == std::string::npos ? "." : self.substr(0, slash);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     std::string minisat = "minisat";
-    std::string dimacs = program_dir(argv[0]) + "/zentrov_dimacs";
+    std::string dimacs = ZENTROV_DIMACS_PATH;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--minisat=", 10) == 0) {
             minisat = argv[i] + 10;

@@ -17,13 +17,14 @@ allowed() {
         addons) echo "addons core quarl zentrov minisat" ;;
         expression_api) echo "expression_api addons core quarl zentrov minisat" ;;
         src) echo "src expression_api addons core quarl zentrov minisat" ;;
+        tools) echo "tools expression_api addons core quarl zentrov minisat" ;;
         tests | bench) echo "$1 tests src expression_api addons core quarl zentrov minisat" ;;
     esac
 }
-PROJECT_ROOTS="zentrov quarl core addons expression_api src tests bench minisat"
+PROJECT_ROOTS="zentrov quarl core addons expression_api src tools tests bench minisat"
 
 status=0
-for top in zentrov quarl core addons expression_api src tests bench; do
+for top in zentrov quarl core addons expression_api src tools tests bench; do
     [ -d "$top" ] || continue
     files=$(find "$top" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cpp' \
         -o -name '*.yy' -o -name '*.ll' \) | sort)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -40,6 +41,19 @@ inline std::string read_descriptor(int fd) {
     }
     close(fd);
     return text;
+}
+
+// The path of the program `name` on the PATH, or empty when there is none.
+inline std::string find_on_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return "";
 }
 
 // Runs the program at path with `name` as argv[0] and the arguments after it; `directory`, when

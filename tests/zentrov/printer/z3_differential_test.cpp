@@ -4,6 +4,7 @@
 // are printed in define and in let mode; z3 must read every document without
 // error and answer its check-sat as our solver answers the same formula.
 // z3 is run as a program and only checks our output.
+#include "tests/support/run_program.h"
 #include "zentrov/api/environment.h"
 #include "zentrov/printer/smtlibprinter.h"
 #include "zentrov/terms/termmanager.h"
@@ -28,19 +29,6 @@ using zent::Term;
 using zent::TermManager;
 
 namespace {
-
-// The path of the z3 program, or empty.
-std::string find_z3() {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        const std::string candidate = (dir.empty() ? "." : dir) + "/z3";
-        if (access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-    }
-    return "";
-}
 
 class FormulaGenerator {
 public:
@@ -214,7 +202,7 @@ std::vector<std::string> z3_answers(const std::string& z3, const std::string& do
 }
 
 TEST(ZentZ3Differential, PrintedFormulasAreAnsweredAlike) {
-    const std::string z3 = find_z3();
+    const std::string z3 = test_support::find_on_path("z3");
     if (z3.empty()) {
         GTEST_SKIP() << "z3 is not installed";
     }

@@ -1,8 +1,10 @@
 // The SMT-LIB 2 driver on the fixture scripts: every *.smt2 file of the
-// fixture directory is answered as its *.expected file says.
+// fixture directory is answered as its *.expected file says; a failing
+// command ends the run.
 #include <gtest/gtest.h>
 
 #include "tests/support/run_program.h"
+#include "tests/zentrov/smt2/failing_commands.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,11 +17,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-// Without the benchmark programs the driver is not built.
-#ifndef ZENTROV_SMT2_PATH
-#define ZENTROV_SMT2_PATH ""
-#endif
 
 namespace {
 
@@ -53,25 +50,90 @@ std::vector<std::string> scripts() {
     return names;
 }
 
+// A script answered with an error line ended with a failed command.
 TEST(ZentrovSmt2Driver, FixtureScripts) {
-    if (std::string(ZENTROV_SMT2_PATH).empty()) {
-        GTEST_SKIP() << "zentrov_smt2 is not built";
-    }
     const std::vector<std::string> names = scripts();
     ASSERT_FALSE(names.empty());
     for (const std::string& name : names) {
         const std::string script = data_dir + "/" + name + ".smt2";
+        const std::string expected = read_text_file(data_dir + "/" + name + ".expected");
+        const bool fails = expected.find("(error ") != std::string::npos;
         const Outcome outcome = run({script});
-        EXPECT_EQ(0, outcome.status) << name << "\n" << outcome.err;
-        EXPECT_EQ(read_text_file(data_dir + "/" + name + ".expected"), outcome.out) << name;
+        EXPECT_EQ(fails ? 1 : 0, outcome.status) << name << "\n" << outcome.err;
+        EXPECT_EQ(expected, outcome.out) << name;
         EXPECT_EQ("", outcome.err) << name;
     }
 }
 
-TEST(ZentrovSmt2Driver, StandardInputAndBadArguments) {
-    if (std::string(ZENTROV_SMT2_PATH).empty()) {
-        GTEST_SKIP() << "zentrov_smt2 is not built";
+// Each refused command answers its error line in place of anything else, and
+// nothing after it is answered; without it the same script answers in full.
+TEST(ZentrovSmt2Driver, FailingCommandEndsTheRun) {
+    char path[] = "/tmp/zentrov_smt2_test_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    auto run_script = [&](const std::string& text) {
+        std::ofstream(path, std::ios::trunc) << text;
+        return run({path});
+    };
+    // The failing command stands on line 6.
+    auto script = [](const std::string& options, const std::string& failing) {
+        return options +
+               "(set-logic QF_UFLIA)\n"
+               "(declare-fun i0 () Int)\n"
+               "(declare-fun p0 () Bool)(define-fun a1 () Bool p0)\n"
+               "(assert (> i0 0))\n"
+               "(check-sat)\n" +
+               failing +
+               "\n"
+               "(assert (< i0 0))\n"
+               "(check-sat)\n"
+               "(check-sat-assumptions ((not p0)))\n";
+    };
+    const std::string print_success = "(set-option :print-success true)";
+    auto success_lines = [](int n) {
+        std::string lines;
+        for (int i = 0; i < n; ++i) {
+            lines += "success\n";
+        }
+        return lines;
+    };
+
+    const Outcome whole = run_script(script("", ""));
+    EXPECT_EQ(0, whole.status) << whole.err;
+    EXPECT_EQ("sat\nunsat\nunsat\n", whole.out);
+    const Outcome chatty = run_script(script(print_success, ""));
+    EXPECT_EQ(0, chatty.status) << chatty.err;
+    EXPECT_EQ(success_lines(6) + "sat\n" + success_lines(1) + "unsat\nunsat\n", chatty.out);
+
+    for (const smt2_testing::FailingCommand& c : smt2_testing::failing_commands) {
+        const Outcome quiet = run_script(script("", c.command));
+        EXPECT_EQ(1, quiet.status) << c.kind << "\n" << quiet.err;
+        EXPECT_EQ("", quiet.err) << c.kind;
+        const std::size_t first_line = quiet.out.find('\n');
+        ASSERT_NE(std::string::npos, first_line) << c.kind << "\n" << quiet.out;
+        EXPECT_EQ("sat", quiet.out.substr(0, first_line)) << c.kind;
+        const std::string rest = quiet.out.substr(first_line + 1);
+        ASSERT_FALSE(rest.empty()) << c.kind;
+        // One error line, the last one.
+        EXPECT_EQ(rest.size() - 1, rest.find('\n')) << c.kind << "\n" << quiet.out;
+        EXPECT_EQ(c.message, smt2_testing::error_message(rest.substr(0, rest.size() - 1)))
+            << c.kind << "\n"
+            << quiet.out;
+        // Errors of the reader itself name the line.
+        const std::size_t suffix = rest.find(" (line: ");
+        if (suffix != std::string::npos) {
+            EXPECT_EQ(" (line: 6)\")\n", rest.substr(suffix)) << c.kind;
+        }
+
+        const Outcome loud = run_script(script(print_success, c.command));
+        EXPECT_EQ(1, loud.status) << c.kind;
+        EXPECT_EQ(success_lines(6) + "sat\n" + rest, loud.out) << c.kind;
     }
+    unlink(path);
+}
+
+TEST(ZentrovSmt2Driver, StandardInputAndBadArguments) {
     const Outcome piped = run({}, data_dir + "/pushpop.smt2");
     EXPECT_EQ(0, piped.status);
     EXPECT_EQ(read_text_file(data_dir + "/pushpop.expected"), piped.out);
@@ -80,6 +142,15 @@ TEST(ZentrovSmt2Driver, StandardInputAndBadArguments) {
     EXPECT_EQ(1, missing.status);
     EXPECT_EQ("", missing.out);
     EXPECT_EQ("zentrov_smt2: can't open " + data_dir + "/no-such-script.smt2\n", missing.err);
+
+    // A script that can't be read (here a directory) is no empty script.
+    const Outcome directory = run({data_dir});
+    EXPECT_EQ(1, directory.status);
+    EXPECT_EQ("", directory.out);
+    EXPECT_EQ("zentrov_smt2: can't read " + data_dir + "\n", directory.err);
+    const Outcome piped_directory = run({}, data_dir);
+    EXPECT_EQ(1, piped_directory.status);
+    EXPECT_EQ("zentrov_smt2: can't read the standard input\n", piped_directory.err);
 
     const Outcome extra = run({"a.smt2", "b.smt2"});
     EXPECT_EQ(1, extra.status);

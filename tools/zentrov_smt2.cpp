@@ -2,12 +2,13 @@
 // as SMT-LIB 2 does:
 //   zentrov_smt2 [FILE]        (standard input without FILE)
 // check-sat answers sat, unsat or unknown, or unsupported when the
-// assertions use a theory that has no decision procedure yet; a command that
-// fails answers (error "message") and the run goes on with the next one;
-// commands not carried out answer unsupported; under :print-success every
-// other command answers success. push and pop open and close backtrack
-// points (declarations stay global); exit ends the run. Exit status 0, or 1
-// when the file can't be read.
+// assertions use a theory that has no decision procedure yet; commands not
+// carried out answer unsupported; under :print-success every other command
+// answers success. push and pop open and close backtrack points
+// (declarations stay global); exit ends the run. The first command that
+// fails answers (error "message") in place of anything else and ends the run:
+// nothing after it is read or answered. Exit status 0; 1 after a failed
+// command, or when the script can't be read.
 #include "zentrov/api/environment.h"
 #include "zentrov/parser/smtlib2parser.h"
 #include "zentrov/terms/termmanager.h"
@@ -16,6 +17,7 @@
 #include "zentrov/utils/exception.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <new>
@@ -83,6 +85,12 @@ private:
     const TermManager& tm_;
     const char* found_;
 };
+
+// A read error is not the end of the script. The standard input reads
+// through stdio, which keeps the error in its FILE.
+bool read_failed(const std::istream& in) {
+    return in.bad() || (&in == &std::cin && std::ferror(stdin));
+}
 
 // One top-level command of a script and the line it starts on.
 struct Command {
@@ -169,10 +177,12 @@ public:
         : SmtLib2Parser(env.get_term_manager(), false), env_(env), out_(out), print_success_(false),
           exit_seen_(false) {}
 
-    void run(std::istream& in) {
+    // False when a command failed; its error line is then the last answer.
+    // Stops before a command cut short by a read error.
+    bool run(std::istream& in) {
         CommandSplitter splitter(in);
         Command command;
-        while (!exit_seen_ && splitter.next(command)) {
+        while (!exit_seen_ && splitter.next(command) && !read_failed(in)) {
             std::istringstream text(command.text);
             try {
                 ScriptScanner open(*this, text, command.first_line);
@@ -181,10 +191,13 @@ public:
                 }
             } catch (const zent::Exception& e) {
                 error(e.get_msg());
+                return false;
             } catch (const std::bad_alloc&) {
                 error("out of memory");
+                return false;
             }
         }
+        return true;
     }
 
     void set_logic(const std::string& logic) override {
@@ -353,7 +366,16 @@ int main(int argc, char** argv) {
         zent::Configuration config;
         zent::Environment env(&config);
         ScriptRunner runner(env, std::cout);
-        runner.run(argc == 2 ? static_cast<std::istream&>(file) : std::cin);
+        std::istream& in = argc == 2 ? static_cast<std::istream&>(file) : std::cin;
+        const bool answered = runner.run(in);
+        if (read_failed(in)) {
+            std::cerr << "zentrov_smt2: can't read " << (argc == 2 ? argv[1] : "the standard input")
+                      << std::endl;
+            return 1;
+        }
+        if (!answered) {
+            return 1;
+        }
     } catch (const zent::Exception& e) {
         std::cerr << "zentrov_smt2: " << e.get_msg() << std::endl;
         return 1;
