@@ -279,12 +279,22 @@ TEST(ZentFlatSmtLib, WriteErrorOfTheCallersFileIsAFailure) {
     std::fclose(full);
 }
 
-// The whole-script readers, from a text and from a file: what each gives for
-// a script, as text, or the error value and its message (without a line
-// suffix).
+// The whole-script readers, from a text and from a file.
+enum class ScriptResult { FORMULA, NAMED, ANNOTATED };
+
 struct ScriptReader {
     const char* name;
-    std::string (*read)(zent_env env, const std::string& script);
+    ScriptResult result;
+    bool from_file;
+};
+
+const ScriptReader script_readers[] = {
+    {"zent_from_smtlib2", ScriptResult::FORMULA, false},
+    {"zent_from_smtlib2_file", ScriptResult::FORMULA, true},
+    {"zent_named_list_from_smtlib2", ScriptResult::NAMED, false},
+    {"zent_named_list_from_smtlib2_file", ScriptResult::NAMED, true},
+    {"zent_annotated_list_from_smtlib2", ScriptResult::ANNOTATED, false},
+    {"zent_annotated_list_from_smtlib2_file", ScriptResult::ANNOTATED, true},
 };
 
 FILE* file_holding(const std::string& text, CapturedFile& file) {
@@ -319,53 +329,31 @@ std::string list_result(zent_env env, int status, size_t n, char** strings, zent
     return text;
 }
 
-const ScriptReader script_readers[] = {
-    {"zent_from_smtlib2",
-     [](zent_env env, const std::string& s) {
-         return read_result(env, zent_from_smtlib2(env, s.c_str()));
-     }},
-    {"zent_from_smtlib2_file",
-     [](zent_env env, const std::string& s) {
-         CapturedFile file;
-         return read_result(env, zent_from_smtlib2_file(env, file_holding(s, file)));
-     }},
-    {"zent_named_list_from_smtlib2",
-     [](zent_env env, const std::string& s) {
-         size_t n = 0;
-         char** names = nullptr;
-         zent_term* terms = nullptr;
-         const int status = zent_named_list_from_smtlib2(env, s.c_str(), &n, &names, &terms);
-         return list_result(env, status, n, names, terms, 1);
-     }},
-    {"zent_named_list_from_smtlib2_file",
-     [](zent_env env, const std::string& s) {
-         CapturedFile file;
-         size_t n = 0;
-         char** names = nullptr;
-         zent_term* terms = nullptr;
-         const int status =
-             zent_named_list_from_smtlib2_file(env, file_holding(s, file), &n, &names, &terms);
-         return list_result(env, status, n, names, terms, 1);
-     }},
-    {"zent_annotated_list_from_smtlib2",
-     [](zent_env env, const std::string& s) {
-         size_t n = 0;
-         char** pairs = nullptr;
-         zent_term* terms = nullptr;
-         const int status = zent_annotated_list_from_smtlib2(env, s.c_str(), &n, &terms, &pairs);
-         return list_result(env, status, n, pairs, terms, 2);
-     }},
-    {"zent_annotated_list_from_smtlib2_file",
-     [](zent_env env, const std::string& s) {
-         CapturedFile file;
-         size_t n = 0;
-         char** pairs = nullptr;
-         zent_term* terms = nullptr;
-         const int status =
-             zent_annotated_list_from_smtlib2_file(env, file_holding(s, file), &n, &terms, &pairs);
-         return list_result(env, status, n, pairs, terms, 2);
-     }},
-};
+// What the reader gives for a script, as text, or the error value and its
+// message (without a line suffix).
+std::string read_script(zent_env env, const ScriptReader& reader, const std::string& script) {
+    CapturedFile file;
+    FILE* f = reader.from_file ? file_holding(script, file) : nullptr;
+    const char* text = script.c_str();
+    size_t n = 0;
+    char** strings = nullptr;
+    zent_term* terms = nullptr;
+    switch (reader.result) {
+    case ScriptResult::FORMULA:
+        return read_result(env, f ? zent_from_smtlib2_file(env, f) : zent_from_smtlib2(env, text));
+    case ScriptResult::NAMED: {
+        const int status = f ? zent_named_list_from_smtlib2_file(env, f, &n, &strings, &terms)
+                             : zent_named_list_from_smtlib2(env, text, &n, &strings, &terms);
+        return list_result(env, status, n, strings, terms, 1);
+    }
+    case ScriptResult::ANNOTATED: {
+        const int status = f ? zent_annotated_list_from_smtlib2_file(env, f, &n, &terms, &strings)
+                             : zent_annotated_list_from_smtlib2(env, text, &n, &terms, &strings);
+        return list_result(env, status, n, strings, terms, 2);
+    }
+    }
+    return "";
+}
 
 // A script with a failing command anywhere reads as the error of that
 // command in every reader, never as the formula of the commands before it;
@@ -380,14 +368,14 @@ TEST(ZentFlatSmtLib, FailingCommandFailsTheWholeScript) {
                failing + "\n(assert (! (not p0) :named second))\n";
     };
     for (const ScriptReader& reader : script_readers) {
-        const std::string whole = reader.read(fx.env, script(""));
+        const std::string whole = read_script(fx.env, reader, script(""));
         EXPECT_EQ(std::string::npos, whole.find("error")) << reader.name << ": " << whole;
         EXPECT_NE(std::string::npos, whole.find("(not p0)")) << reader.name << ": " << whole;
         for (const smt2_testing::FailingCommand& c : smt2_testing::failing_commands) {
             // The reader refuses every pop, as it refuses push.
             const std::string message =
                 std::string(c.command) == "(pop 1)" ? "unsupported command: pop" : c.message;
-            EXPECT_EQ("error: " + message, reader.read(fx.env, script(c.command)))
+            EXPECT_EQ("error: " + message, read_script(fx.env, reader, script(c.command)))
                 << reader.name << ", " << c.kind;
         }
     }
