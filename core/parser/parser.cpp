@@ -416,9 +416,24 @@ int Parser_read_psl_from_file(BrannocEnv_ptr env, const char* filename, node_ptr
     try {
         status = psl_yyparse();
         if (status == 0) {
-            // The property must be all the file holds.
+            // The property must be all the file holds, but for white space.
             std::string left = psl_scanner_unread();
-            while (left.size() < 49) {
+            const auto is_blank = [](char c) {
+                return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+            };
+            while (!left.empty() && is_blank(left.front())) {
+                left.erase(0, 1);
+            }
+            while (left.empty()) {
+                const int c = std::getc(stream);
+                if (c == EOF) {
+                    break;
+                }
+                if (!is_blank((char)c)) {
+                    left.push_back((char)c);
+                }
+            }
+            while (!left.empty() && left.size() < 49) {
                 const int c = std::getc(stream);
                 if (c == EOF) {
                     break;

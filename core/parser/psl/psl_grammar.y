@@ -344,6 +344,9 @@ static PslExpr next_op(int op, const PslExpr& property, const PslExpr* when,
 
 %start psl_start
 
+/* Each parse counts its own syntax errors. */
+%initial-action { yynerrs = 0; }
+
 %%
 
 psl_start
