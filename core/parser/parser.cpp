@@ -32,6 +32,10 @@ namespace {
 // The buffer made for a stream input, deleted when that input is closed.
 YY_BUFFER_STATE brannoc_yy_current_buffer = nullptr;
 
+// The PSL scanner's buffer for the stream of a model file, made at the first "PSLSPEC" and
+// deleted with the model's input.
+YY_BUFFER_STATE psl_stream_buffer = nullptr;
+
 // Bytes one scanner had read from the shared stream but not scanned when it handed the stream
 // over; the other scanner reads them first.
 std::string handed_over[2];
@@ -191,6 +195,10 @@ void parser_remove_stream(void) {
         brannoc_yy_delete_buffer(brannoc_yy_current_buffer);
         brannoc_yy_current_buffer = nullptr;
     }
+    if (psl_stream_buffer != nullptr) {
+        psl_yy_delete_buffer(psl_stream_buffer);
+        psl_stream_buffer = nullptr;
+    }
 }
 
 void Parser_OpenInput(BrannocEnv_ptr env, const char* filename) {
@@ -346,6 +354,10 @@ void Parser_switch_to_psl(void) {
     // What the model scanner read beyond "PSLSPEC" belongs to the property.
     parser_hand_over(PARSER_SCANNER_PSL, smv_scanner_unread());
     psl_yylineno = 1;
+    if (psl_stream_buffer == nullptr) {
+        psl_stream_buffer = psl_yy_create_buffer(psl_yyin, PARSER_STREAM_BUFFER_SIZE);
+    }
+    psl_yy_switch_to_buffer(psl_stream_buffer);
     psl_yyrestart(psl_yyin);
 }
 

@@ -344,8 +344,8 @@ static PslExpr next_op(int op, const PslExpr& property, const PslExpr* when,
 
 %start psl_start
 
-/* Each parse counts its own syntax errors. */
-%initial-action { yynerrs = 0; }
+/* Each parse counts its own syntax errors and meets the end of its input once. */
+%initial-action { yynerrs = 0; psl_scanner_start_parse(); }
 
 %%
 

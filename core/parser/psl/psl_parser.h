@@ -60,6 +60,9 @@ char* psl_yyget_text(void);
 int psl_yyget_debug(void);
 void psl_yyset_debug(int flag);
 
+// Called as a parse starts: the end of the input is token 258 until the parser has had it; a
+// parser that asks again (after discarding it in error recovery) gets 0 and stops.
+void psl_scanner_start_parse(void);
 // The bytes of the current buffer that the scanner has not read yet.
 std::string psl_scanner_unread(void);
 // True when the current buffer reads a stream (not a text in memory).

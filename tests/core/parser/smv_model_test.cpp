@@ -321,7 +321,8 @@ TEST_F(SmvModelTest, ArraysOfModulesAreRefused) {
 TEST_F(SmvModelTest, APslPropertyIsReadByThePslReader) {
     node_ptr modules = model("MODULE main\n\nPSLSPEC always p;");
     ASSERT_NE(nullptr, modules);
-    EXPECT_NE(std::string::npos, sexp(modules).find("PSLSPEC")) << sexp(modules);
+    EXPECT_EQ("(CONS (MODULE (MODTYPE (ATOM main) Nil) (CONS (PSL specification) Nil)) Nil)",
+              sexp(modules));
     EXPECT_EQ("", take_error());
 }
 

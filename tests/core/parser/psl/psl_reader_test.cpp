@@ -205,6 +205,9 @@ TEST_F(PslReaderTest, SyntaxErrorsAndTheirReports) {
     EXPECT_EQ(1, parse_text("always p"));
     EXPECT_EQ("PSL parse error line 1: Unexpected end of file (did you forget a semicolon ';' ?)\n\n",
               take_error());
+    // Recovery that meets the end of the input ends the parse.
+    EXPECT_EQ(1, parse_text("always (p"));
+    take_error();
     // The error rules report and let the parse go on past the next ",".
     EXPECT_EQ(0, parse_text("forall i in {1, @, 2} : p;"));
     EXPECT_EQ(1, psl_yynerrs);
@@ -343,6 +346,12 @@ TEST_F(PslReaderTest, FromAFile) {
 
     path = write_file("bad.psl", "always (p;\n");
     EXPECT_EQ(1, Parser_read_psl_from_file(env, path.c_str(), &place));
+    EXPECT_EQ(a("untouched"), place);
+    take_error();
+
+    // A stream that fails to read stops the scanner through the error manager, which the
+    // reader's handler turns into a failed read.
+    EXPECT_EQ(1, Parser_read_psl_from_file(env, dir.c_str(), &place));
     EXPECT_EQ(a("untouched"), place);
     take_error();
 
