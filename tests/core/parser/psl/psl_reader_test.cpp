@@ -154,6 +154,8 @@ TEST_F(PslReaderTest, TextsAndTheirTrees) {
 }
 
 TEST_F(PslReaderTest, NamedPropertiesAndStopAfterTheSemicolon) {
+    // The flattener reads property texts through the parser package's entry point.
+    EXPECT_EQ(&Parser_read_psl_from_string, EntryPoints_parser().Parser_read_psl_from_string);
     EXPECT_EQ(n(PSL_OP_ALWAYS, a("p")), read("NAME prop := always p"));
     EXPECT_EQ(a("prop"), psl_property_name);
     // A second read starts without a name.
