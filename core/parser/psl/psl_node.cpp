@@ -169,24 +169,6 @@ const OpRow* find_row(PslOpConversion type, PslOp op) {
     return nullptr;
 }
 
-bool is_leaf_type(int op) {
-    switch (op) {
-    case ATOM:
-    case NUMBER:
-    case FALSE:
-    case TRUE:
-    case FAILURE:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool is_id_type(int op) {
     return op == DOT || op == ATOM || op == ARRAY;
 }
@@ -661,7 +643,7 @@ bool psl_node_is_id(PslNode_ptr e) {
 }
 
 bool psl_node_is_leaf(PslNode_ptr e) {
-    return e == nullptr || is_leaf_type(psl_node_get_op(e));
+    return e == nullptr || psl_node_get_op(e) == ATOM || node_is_leaf(e);
 }
 
 bool psl_node_is_repl_prop(PslNode_ptr e) {
@@ -724,7 +706,7 @@ bool PslNode_is_propositional(PslNode_ptr expr) {
             continue;
         }
         PslOp op = psl_node_get_op(e);
-        if (is_leaf_type(op) || is_id_type(op)) {
+        if (psl_node_is_leaf(e) || is_id_type(op)) {
             continue;
         }
         switch (op) {
@@ -765,14 +747,7 @@ bool PslNode_is_propositional(PslNode_ptr expr) {
 }
 
 PslNode_ptr psl_node_cons_reverse(PslNode_ptr e) {
-    PslNode_ptr previous = nullptr;
-    while (e != nullptr) {
-        PslNode_ptr next = cdr(e);
-        setcdr(e, previous);
-        previous = e;
-        e = next;
-    }
-    return previous;
+    return reverse(e);
 }
 
 PslOp psl_node_get_replicator_join_op(PslNode_ptr replicator) {
