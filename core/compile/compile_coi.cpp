@@ -206,53 +206,53 @@ struct ConstantsWalk {
     Set_t psl(node_ptr expr, node_ptr context) const {
         PslNode_ptr node = PslNode_convert_from_node_ptr(expr);
         switch (psl_node_get_op(node)) {
-        case PSL_SERE:
-        case PSL_SERECOMPOUND:
-        case PSL_ALWAYS:
-        case PSL_NEVER:
-        case PSL_EVENTUALLYBANG:
+        case PSL_OP_SERE_BRACES:
+        case PSL_OP_SERE_COMPOUND:
+        case PSL_OP_ALWAYS:
+        case PSL_OP_NEVER:
+        case PSL_OP_EVENTUALLY_S:
             return walk(car(expr), context);
-        case PSL_SEREREPEATED:
+        case PSL_OP_SERE_REPEAT:
             return walk(psl_node_sere_repeated_get_expr(node), context);
-        case PSL_REPLPROP:
+        case PSL_OP_REPLICATED:
             return walk(psl_node_repl_prop_get_property(node), context);
-        case PSL_INF:
-        case PSL_RANGE:
+        case PSL_OP_INFINITY:
+        case PSL_OP_RANGE:
             return Set_MakeEmpty();
-        case PSL_PIPEMINUSGT:
-        case PSL_DIAMONDMINUSGT:
-        case PSL_PIPEEQGT:
+        case PSL_OP_SUFFIX_OVERLAP:
+        case PSL_OP_SUFFIX_DIAMOND:
+        case PSL_OP_SUFFIX_NEXT:
             return all({psl_node_suffix_implication_get_premise(node),
                         psl_node_suffix_implication_get_consequence(node)},
                        context);
-        case PSL_WITHINBANG:
-        case PSL_WITHIN:
-        case PSL_WITHINBANG_:
-        case PSL_WITHIN_:
+        case PSL_OP_WITHIN_S:
+        case PSL_OP_WITHIN:
+        case PSL_OP_WITHIN_SI:
+        case PSL_OP_WITHIN_I:
             return all({car(car(expr)), cdr(car(expr)), cdr(expr)}, context);
-        case PSL_NEXT_EVENT_ABANG:
-        case PSL_NEXT_EVENT_A:
-        case PSL_NEXT_EVENT_EBANG:
-        case PSL_NEXT_EVENT_E:
-        case PSL_NEXT_EVENTBANG:
-        case PSL_NEXT_EVENT:
-        case PSL_NEXT_ABANG:
-        case PSL_NEXT_EBANG:
-        case PSL_NEXT_A:
-        case PSL_NEXT_E:
-        case PSL_NEXTBANG:
-        case PSL_NEXT:
-        case PSL_XBANG:
-        case PSL_X:
+        case PSL_OP_NEXT_EVENT_A_S:
+        case PSL_OP_NEXT_EVENT_A:
+        case PSL_OP_NEXT_EVENT_E_S:
+        case PSL_OP_NEXT_EVENT_E:
+        case PSL_OP_NEXT_EVENT_S:
+        case PSL_OP_NEXT_EVENT:
+        case PSL_OP_NEXT_A_S:
+        case PSL_OP_NEXT_E_S:
+        case PSL_OP_NEXT_A:
+        case PSL_OP_NEXT_E:
+        case PSL_OP_NEXT_S:
+        case PSL_OP_NEXT:
+        case PSL_OP_X_S:
+        case PSL_OP_X:
             return all({psl_node_extended_next_get_expr(node),
                         psl_node_extended_next_get_when(node),
                         psl_node_extended_next_get_condition(node)},
                        context);
-        case PSL_ITE:
+        case PSL_OP_ITE:
             return all({psl_node_get_ite_cond(node), psl_node_get_ite_then(node),
                         psl_node_get_ite_else(node)},
                        context);
-        case PSL_WSELECT:
+        case PSL_OP_SELECT:
             return all({car(expr), car(cdr(expr)), cdr(cdr(expr))}, context);
         default:
             return all({car(expr), cdr(expr)}, context);

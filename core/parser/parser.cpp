@@ -10,6 +10,7 @@
 #include "core/opt/opts_handler.h"
 #include "core/parser/parse_stacks.h"
 #include "core/parser/parser_private.h"
+#include "core/parser/psl/psl_parser.h"
 #include "core/parser/smv_parser.h"
 #include "core/utils/entry_points.h"
 #include "core/utils/error_mgr.h"
@@ -18,11 +19,11 @@
 #include "quarl/mm.h"
 #include "quarl/util.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 BrannocEnv_ptr __psl_parser_env__ = nullptr;
-FILE* psl_yyin = nullptr;
 node_ptr psl_parsed_tree = nullptr;
 node_ptr psl_property_name = nullptr;
 
@@ -30,6 +31,14 @@ namespace {
 
 // The buffer made for a stream input, deleted when that input is closed.
 YY_BUFFER_STATE brannoc_yy_current_buffer = nullptr;
+
+// The PSL scanner's buffer for the stream of a model file, made at the first "PSLSPEC" and
+// deleted with the model's input.
+YY_BUFFER_STATE psl_stream_buffer = nullptr;
+
+// Bytes one scanner had read from the shared stream but not scanned when it handed the stream
+// over; the other scanner reads them first.
+std::string handed_over[2];
 
 OptsHandler_ptr options(BrannocEnv_ptr env) {
     return (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
@@ -52,7 +61,17 @@ void start_parse(BrannocEnv_ptr env, int mode) {
     __psl_parser_env__ = env;
     parsed_tree = nullptr;
     parser_free_parsed_syntax_errors(env);
+    parser_clear_handed_over();
     parse_mode_flag = mode;
+}
+
+void start_psl_parse(BrannocEnv_ptr env) {
+    __brannoc_parser_env__ = env;
+    __psl_parser_env__ = env;
+    psl_parsed_tree = nullptr;
+    parser_free_parsed_syntax_errors(env);
+    parser_clear_handed_over();
+    psl_property_name = nullptr;
 }
 
 // Sets option "input_file" for the time of a parse and puts the old value back.
@@ -154,6 +173,7 @@ void Parser_Init(BrannocEnv_ptr env) {
     parser_free_parsed_syntax_errors(env);
     OptsHandler_register_bool_option(options(env), OPT_PARSER_IS_LAX, false, true);
     EntryPoints_parser().brannoc_yylineno = &brannoc_yylineno;
+    EntryPoints_parser().Parser_read_psl_from_string = Parser_read_psl_from_string;
     // No input is being read until a reader opens one.
     brannoc_yylineno = 0;
 }
@@ -174,6 +194,10 @@ void parser_remove_stream(void) {
     if (brannoc_yy_current_buffer != nullptr) {
         brannoc_yy_delete_buffer(brannoc_yy_current_buffer);
         brannoc_yy_current_buffer = nullptr;
+    }
+    if (psl_stream_buffer != nullptr) {
+        psl_yy_delete_buffer(psl_stream_buffer);
+        psl_stream_buffer = nullptr;
     }
 }
 
@@ -307,4 +331,146 @@ int Parser_ReadNextExprFromFile(BrannocEnv_ptr env, const char* filename, node_p
 
 int Parser_ReadLtlExprFromFile(BrannocEnv_ptr env, const char* filename) {
     return read_file(env, filename, SMV_PARSE_EXPRESSION);
+}
+
+void parser_hand_over(ParserScanner to, const std::string& bytes) {
+    handed_over[to] += bytes;
+}
+
+int parser_take_handed_over(ParserScanner scanner, char* buffer, int max_size) {
+    std::string& pending = handed_over[scanner];
+    const int count = (int)std::min(pending.size(), (size_t)std::max(max_size, 0));
+    std::memcpy(buffer, pending.data(), (size_t)count);
+    pending.erase(0, (size_t)count);
+    return count;
+}
+
+void parser_clear_handed_over(void) {
+    handed_over[PARSER_SCANNER_SMV].clear();
+    handed_over[PARSER_SCANNER_PSL].clear();
+}
+
+void Parser_switch_to_psl(void) {
+    // What the model scanner read beyond "PSLSPEC" belongs to the property.
+    parser_hand_over(PARSER_SCANNER_PSL, smv_scanner_unread());
+    psl_yylineno = 1;
+    if (psl_stream_buffer == nullptr) {
+        psl_stream_buffer = psl_yy_create_buffer(psl_yyin, PARSER_STREAM_BUFFER_SIZE);
+    }
+    psl_yy_switch_to_buffer(psl_stream_buffer);
+    psl_yyrestart(psl_yyin);
+}
+
+void Parser_switch_to_smv(void) {
+    // Only a property read from a model file gives its stream back.
+    if (brannoc_yyin == nullptr || psl_yyin != brannoc_yyin || !psl_scanner_reads_stream()) {
+        return;
+    }
+    parser_hand_over(PARSER_SCANNER_SMV, psl_scanner_unread());
+    if (psl_yylineno > 1) {
+        brannoc_yylineno += psl_yylineno - 1;
+    }
+    brannoc_yyrestart(brannoc_yyin);
+}
+
+int Parser_read_psl_from_string(BrannocEnv_ptr env, int argc, const char** argv, node_ptr* result) {
+    *result = nullptr;
+    std::string text;
+    for (int i = 0; i < argc; ++i) {
+        if (argv[i] != nullptr) {
+            text += argv[i];
+            text += ' ';
+        }
+    }
+    text += ';';
+    start_psl_parse(env);
+    // Lines count from the text's first line.
+    const int saved_line = brannoc_yylineno;
+    brannoc_yylineno = 1;
+    psl_yylineno = 1;
+    struct Restore {
+        int line;
+        ~Restore() {
+            brannoc_yylineno = line;
+            parser_release_stacks();
+        }
+    } restore{saved_line};
+    std::string buffer = text;
+    buffer.push_back('\0');
+    buffer.push_back('\0');
+    YY_BUFFER_STATE scan = psl_yy_scan_buffer(buffer.data(), buffer.size());
+    struct DeleteBuffer {
+        YY_BUFFER_STATE buffer;
+        ~DeleteBuffer() { psl_yy_delete_buffer(buffer); }
+    } delete_buffer{scan};
+    const int status = psl_yyparse();
+    *result = psl_parsed_tree;
+    return status != 0 ? 1 : 0;
+}
+
+int Parser_read_psl_from_file(BrannocEnv_ptr env, const char* filename, node_ptr* result) {
+    start_psl_parse(env);
+    ErrorMgr_ptr errors = error_manager(env);
+    FILE* stream = std::fopen(filename, "r");
+    if (stream == nullptr) {
+        ErrorMgr_rpterr(errors, "cannot open input file %s", filename);
+    }
+    FILE* saved_in = psl_yyin;
+    psl_yyin = stream;
+    brannoc_yylineno = 1;
+    psl_yylineno = 1;
+    InputFileScope input_file(options(env), filename);
+    YY_BUFFER_STATE buffer = psl_yy_create_buffer(stream, PARSER_STREAM_BUFFER_SIZE);
+    psl_yy_switch_to_buffer(buffer);
+    psl_yyrestart(stream);
+    int status = 1;
+    ErrorMgr_new_long_jmp(errors);
+    try {
+        status = psl_yyparse();
+        if (status == 0) {
+            // The property must be all the file holds, but for white space.
+            std::string left = psl_scanner_unread();
+            const auto is_blank = [](char c) {
+                return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+            };
+            while (!left.empty() && is_blank(left.front())) {
+                left.erase(0, 1);
+            }
+            while (left.empty()) {
+                const int c = std::getc(stream);
+                if (c == EOF) {
+                    break;
+                }
+                if (!is_blank((char)c)) {
+                    left.push_back((char)c);
+                }
+            }
+            while (!left.empty() && left.size() < 49) {
+                const int c = std::getc(stream);
+                if (c == EOF) {
+                    break;
+                }
+                left.push_back((char)c);
+            }
+            if (!left.empty()) {
+                brannoc_yylineno = psl_yylineno;
+                if (left.size() > 49) {
+                    left.resize(49);
+                }
+                ErrorMgr_rpterr(errors, "unexpected text left after parsing done : \"%s\".",
+                                left.c_str());
+            }
+        }
+        ErrorMgr_cancel_long_jmp(errors);
+    } catch (const BrannocError&) {
+        parser_release_stacks();
+        status = 1;
+    }
+    psl_yy_delete_buffer(buffer);
+    std::fclose(stream);
+    psl_yyin = saved_in;
+    if (status == 0) {
+        *result = psl_parsed_tree;
+    }
+    return status;
 }

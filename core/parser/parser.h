@@ -67,6 +67,16 @@ void parser_add_syntax_error(BrannocEnv_ptr env, const char* filename, int linen
                              const char* token, const char* message);
 void parser_free_parsed_syntax_errors(BrannocEnv_ptr env);
 
+// PSL properties. From words: every word that is not null, each followed by a blank, then ";";
+// 0 and the tree in *result when accepted, 1 otherwise. From a file: the property must be the
+// file's whole text; 0 and the tree in *result when accepted, non-zero otherwise (the place is
+// left alone).
+int Parser_read_psl_from_string(BrannocEnv_ptr env, int argc, const char** argv, node_ptr* result);
+int Parser_read_psl_from_file(BrannocEnv_ptr env, const char* filename, node_ptr* result);
+// The hand-over of a model file's stream between the model and the PSL scanner.
+void Parser_switch_to_psl(void);
+void Parser_switch_to_smv(void);
+
 // A character reader: the next byte of a scanner's input, or -1 at its end.
 typedef int (*ParserCharReader)(void);
 // Drops characters up to and including "--/"; warns on the output when the input ends first.

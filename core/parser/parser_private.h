@@ -6,6 +6,7 @@
 #include "core/utils/handles.h"
 
 #include <cstdio>
+#include <string>
 
 // Size of every scanner buffer made for a stream.
 enum { PARSER_STREAM_BUFFER_SIZE = 16384 };
@@ -24,5 +25,17 @@ void parser_open_input_pp(BrannocEnv_ptr env, const char* filename);
 // Closes the pipeline input and deletes its last temporary file. With check_stage, a last stage
 // that did not exit with status 0 is a parse-time error.
 void parser_close_input_pp(BrannocEnv_ptr env, bool check_stage);
+
+// The two scanners that share a model file's stream: the model scanner hands it to the PSL scanner
+// at "PSLSPEC" and takes it back after the property.
+enum ParserScanner { PARSER_SCANNER_SMV = 0, PARSER_SCANNER_PSL = 1 };
+// Bytes read from the stream but not scanned, for the other scanner to read first.
+void parser_hand_over(ParserScanner to, const std::string& bytes);
+// Copies at most max_size handed-over bytes into the buffer and drops them; their count.
+int parser_take_handed_over(ParserScanner scanner, char* buffer, int max_size);
+void parser_clear_handed_over(void);
+
+// The bytes of the model scanner's current buffer not scanned yet.
+std::string smv_scanner_unread(void);
 
 #endif

@@ -31,6 +31,7 @@
 #include "core/opt/opt.h"
 #include "core/opt/opts_handler.h"
 #include "core/parser/parser.h"
+#include "core/parser/psl/psl_parser.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/stream_mgr.h"
 #include "core/utils/ustring.h"
@@ -852,8 +853,14 @@ module_element
       { $$ = new_lined_node(COMPUTE, $5, $3, $1); }
   | TOK_PSLSPEC
       {
-          brannoc_yyerror_lined("PSL properties are not supported", $1);
-          YYABORT;
+          /* Reduced without a lookahead: the PSL parser reads the property from here. */
+          psl_parsed_tree = nullptr;
+          psl_property_name = nullptr;
+          if (psl_yyparse() != 0) {
+              YYABORT;
+          }
+          $$ = new_lined_node(PSLSPEC, psl_parsed_tree, psl_property_name, $1);
+          psl_property_name = nullptr;
       }
   | TOK_CONSTANTS constants_body TOK_SEMI
       { $$ = new_lined_node(CONSTANTS, $2, nullptr, $1); }

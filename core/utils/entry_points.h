@@ -108,7 +108,7 @@ struct FlattenerEntryPoints {
 // keeps the line in a variable of its own.
 struct ParserEntryPoints {
     int* brannoc_yylineno;
-    // PSL reader: parses the last argument; 0 and the tree on success.
+    // PSL reader: parses the words that are not null as one property; 0 and the tree on success.
     int (*Parser_read_psl_from_string)(BrannocEnv_ptr env, int argc, const char** argv,
                                        node_ptr* result);
 };

@@ -31,73 +31,73 @@ Set_t dependency_psl_get_dependencies(DependencyBase_ptr self, SymbTable_ptr sym
     PslNode_ptr psl = PslNode_convert_from_node_ptr(expr);
     PslOp op = psl_node_get_op(psl);
     switch (op) {
-    case PSL_SERE:
-    case PSL_SERECOMPOUND:
-    case PSL_ALWAYS:
-    case PSL_NEVER:
-    case PSL_EVENTUALLYBANG:
+    case PSL_OP_SERE_BRACES:
+    case PSL_OP_SERE_COMPOUND:
+    case PSL_OP_ALWAYS:
+    case PSL_OP_NEVER:
+    case PSL_OP_EVENTUALLY_S:
         return all({car(expr)});
-    case PSL_SEREREPEATED:
+    case PSL_OP_SERE_REPEAT:
         return all({psl_node_sere_repeated_get_expr(psl)});
-    case PSL_REPLPROP:
+    case PSL_OP_REPLICATED:
         return all({psl_node_repl_prop_get_property(psl)});
-    case PSL_INF:
-    case PSL_RANGE:
+    case PSL_OP_INFINITY:
+    case PSL_OP_RANGE:
         return Set_MakeEmpty();
-    case PSL_PIPEMINUSGT:
-    case PSL_DIAMONDMINUSGT:
-    case PSL_PIPEEQGT:
+    case PSL_OP_SUFFIX_OVERLAP:
+    case PSL_OP_SUFFIX_DIAMOND:
+    case PSL_OP_SUFFIX_NEXT:
         return all({psl_node_suffix_implication_get_premise(psl),
                     psl_node_suffix_implication_get_consequence(psl)});
-    case PSL_WITHINBANG:
-    case PSL_WITHIN:
-    case PSL_WITHINBANG_:
-    case PSL_WITHIN_:
+    case PSL_OP_WITHIN_S:
+    case PSL_OP_WITHIN:
+    case PSL_OP_WITHIN_SI:
+    case PSL_OP_WITHIN_I:
         return all({car(car(expr)), cdr(car(expr)), cdr(expr)});
-    case PSL_NEXT_EVENT_ABANG:
-    case PSL_NEXT_EVENT_A:
-    case PSL_NEXT_EVENT_EBANG:
-    case PSL_NEXT_EVENT_E:
-    case PSL_NEXT_EVENTBANG:
-    case PSL_NEXT_EVENT:
-    case PSL_NEXT_ABANG:
-    case PSL_NEXT_EBANG:
-    case PSL_NEXT_A:
-    case PSL_NEXT_E:
-    case PSL_NEXTBANG:
-    case PSL_NEXT:
-    case PSL_XBANG:
-    case PSL_X:
+    case PSL_OP_NEXT_EVENT_A_S:
+    case PSL_OP_NEXT_EVENT_A:
+    case PSL_OP_NEXT_EVENT_E_S:
+    case PSL_OP_NEXT_EVENT_E:
+    case PSL_OP_NEXT_EVENT_S:
+    case PSL_OP_NEXT_EVENT:
+    case PSL_OP_NEXT_A_S:
+    case PSL_OP_NEXT_E_S:
+    case PSL_OP_NEXT_A:
+    case PSL_OP_NEXT_E:
+    case PSL_OP_NEXT_S:
+    case PSL_OP_NEXT:
+    case PSL_OP_X_S:
+    case PSL_OP_X:
         return all({psl_node_extended_next_get_when(psl), psl_node_extended_next_get_condition(psl),
                     psl_node_extended_next_get_expr(psl)});
-    case PSL_ITE:
+    case PSL_OP_ITE:
         return all(
             {psl_node_get_ite_cond(psl), psl_node_get_ite_then(psl), psl_node_get_ite_else(psl)});
-    case PSL_WSELECT:
+    case PSL_OP_SELECT:
         return all({car(expr), car(cdr(expr)), cdr(cdr(expr))});
-    case PSL_SERECONCAT:
-    case PSL_SEREFUSION:
-    case PSL_CONCATENATION:
-    case PSL_WHILENOTBANG:
-    case PSL_WHILENOT:
-    case PSL_WHILENOTBANG_:
-    case PSL_WHILENOT_:
-    case PSL_BEFOREBANG:
-    case PSL_BEFORE:
-    case PSL_BEFOREBANG_:
-    case PSL_BEFORE_:
-    case PSL_UNTILBANG:
-    case PSL_UNTIL:
-    case PSL_UNTILBANG_:
-    case PSL_UNTIL_:
-    case PSL_ABORT:
-    case PSL_W:
-    case PSL_OR:
-    case PSL_AND:
-    case PSL_LOGICAL_OR:
-    case PSL_CARET:
-    case PSL_TILDE:
-    case PSL_EQEQ:
+    case PSL_OP_SERE_CONCAT:
+    case PSL_OP_SERE_FUSION:
+    case PSL_OP_BRACE_CONCAT:
+    case PSL_OP_WHILENOT_S:
+    case PSL_OP_WHILENOT:
+    case PSL_OP_WHILENOT_SI:
+    case PSL_OP_WHILENOT_I:
+    case PSL_OP_BEFORE_S:
+    case PSL_OP_BEFORE:
+    case PSL_OP_BEFORE_SI:
+    case PSL_OP_BEFORE_I:
+    case PSL_OP_UNTIL_S:
+    case PSL_OP_UNTIL:
+    case PSL_OP_UNTIL_SI:
+    case PSL_OP_UNTIL_I:
+    case PSL_OP_ABORT:
+    case PSL_OP_W:
+    case PSL_OP_DOUBLE_BAR:
+    case PSL_OP_DOUBLE_AMP:
+    case PSL_OP_OR_WORD:
+    case PSL_OP_CARET:
+    case PSL_OP_TILDE:
+    case PSL_OP_DOUBLE_EQ:
         return all({car(expr), cdr(expr)});
     default: {
         // forall, forany, the repetition kinds and anything outside the PSL codes.

@@ -136,19 +136,20 @@ TEST_F(DependencyTest, PslOperators) {
         node_ptr formula;
         Names expected;
     } rows[] = {
-        {find(PSL_ALWAYS, x), {"x"}},
-        {find(PSL_UNTIL, x, y), {"x", "y"}},
-        {find(PSL_PIPEMINUSGT, find(CONS, find(PSL_SERE, find(PSL_SERECONCAT, x, i)), y)),
+        {find(PSL_OP_ALWAYS, x), {"x"}},
+        {find(PSL_OP_UNTIL, x, y), {"x", "y"}},
+        {find(PSL_OP_SUFFIX_OVERLAP,
+              find(CONS, find(PSL_OP_SERE_BRACES, find(PSL_OP_SERE_CONCAT, x, i)), y)),
          {"x", "i", "y"}},
-        {find(PSL_ITE, find(COLON, x, y), i), {"x", "y", "i"}},
-        {find(PSL_NEXT_E, x, find(COLON, find(PSL_RANGE, num(1), num(2)), i)), {"x", "i"}},
-        {find(PSL_INF), {}},
-        {find(AND, find(PSL_EVENTUALLYBANG, x), find(NOT, find(PSL_ALWAYS, i))), {"x", "i"}},
+        {find(PSL_OP_ITE, find(COLON, x, y), i), {"x", "y", "i"}},
+        {find(PSL_OP_NEXT_E, x, find(COLON, find(PSL_OP_RANGE, num(1), num(2)), i)), {"x", "i"}},
+        {find(PSL_OP_INFINITY), {}},
+        {find(AND, find(PSL_OP_EVENTUALLY_S, x), find(NOT, find(PSL_OP_ALWAYS, i))), {"x", "i"}},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(row.expected, deps(row.formula)) << shown(row.formula);
     }
-    std::string forall = error_of([&] { deps(find(PSL_FORALL, x, y)); });
+    std::string forall = error_of([&] { deps(find(PSL_OP_FORALL, x, y)); });
     EXPECT_NE(std::string::npos,
               forall.find("\ndependency_psl_get_dependencies: Reached undefined connective "
                           "(1009)\n"))

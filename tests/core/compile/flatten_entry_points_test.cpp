@@ -182,7 +182,7 @@ int read_psl(BrannocEnv_ptr, int argc, const char** argv, node_ptr* result) {
 
 TEST_F(FlattenEntryPointsTest, PslTextGoesToThePslReader) {
     state_var("x", boolean());
-    psl_tree = find(PSL_ALWAYS, find(CONTEXT, nullptr, atom("x")), nullptr);
+    psl_tree = find(PSL_OP_ALWAYS, find(CONTEXT, nullptr, atom("x")), nullptr);
     ParserEntryPoints saved = EntryPoints_parser();
     EntryPoints_parser().Parser_read_psl_from_string = read_psl;
     EXPECT_EQ(psl_tree, Compile_compile_spec_from_string(env, st, "always x", Prop_Psl));

@@ -241,6 +241,31 @@ TEST_F(FlattenSmvTest, AModelBecomesTheEnvironmentsFlatHierarchy) {
     EXPECT_EQ("", take_output());
 }
 
+// Two PSL properties among the model's sections, one named and in a context, one written
+// right behind its keyword: both are read, flattened into the hierarchy and type-checked.
+TEST_F(FlattenSmvTest, PslPropertiesAreFlattenedAndTypeChecked) {
+    ASSERT_TRUE(read_model("MODULE cell\n"
+                           "VAR x : boolean;\n"
+                           "ASSIGN next(x) := !x;\n"
+                           "MODULE main\n"
+                           "VAR go : boolean; m : cell;\n"
+                           "PSLSPEC NAME flip := always (x -> next !x) IN m;\n"
+                           "INVARSPEC go | !go\n"
+                           "PSLSPEC{go} |-> {m.x};DEFINE both := go & m.x;\n"));
+    ASSERT_EQ(0, CompileFlatten_flatten_smv(env, true, false)) << take_errors();
+    FlatHierarchy_ptr h = flat_hierarchy();
+    ASSERT_NE(nullptr, h);
+    EXPECT_TRUE(SymbTable_is_symbol_define(st, qname("both")));
+    TypeChecker_ptr checker = SymbTable_get_type_checker(st);
+    int count = 0;
+    for (node_ptr list = FlatHierarchy_get_pslspec(h); list != nullptr; list = cdr(list)) {
+        ASSERT_EQ(PSLSPEC, node_get_type(car(list)));
+        EXPECT_TRUE(TypeChecker_is_specification_wellformed(checker, car(list))) << take_errors();
+        ++count;
+    }
+    EXPECT_EQ(2, count);
+}
+
 TEST_F(FlattenSmvTest, AFailedInstantiationResetsTheLibraryAndAnswersOne) {
     struct Row {
         const char* model;

@@ -92,7 +92,7 @@ TEST_F(FlattenTest, NothingAndNonExpressionsFlattenToNothing) {
     EXPECT_EQ(nullptr, Compile_FlattenSexp(st, nullptr, nullptr));
     EXPECT_EQ(nullptr, Compile_FlattenSexp(st, find(VAR, nullptr, nullptr), nullptr));
     EXPECT_EQ(nullptr, Compile_FlattenSexp(st, find(BOOLEAN), nullptr));
-    EXPECT_EQ(nullptr, Compile_FlattenSexp(st, find(PSL_ALWAYS, find(TRUE)), nullptr));
+    EXPECT_EQ(nullptr, Compile_FlattenSexp(st, find(PSL_OP_ALWAYS, find(TRUE)), nullptr));
     // Property wrappers give their formula, flattened in the context they carry.
     state_var("m.v", boolean());
     node_ptr spec = find(INVARSPEC, find(CONTEXT, qname("m"), atom("v")), nullptr);
@@ -624,14 +624,14 @@ TEST_F(FlattenTest, OtherWalkersAndPackageStartUp) {
     auto master = (MasterCompileFlattener_ptr)BrannocEnv_get_value(env, ENV_FLATTENER);
     FlattenerBase_ptr pure = FlattenerBase_create(env, "pure", NODE_TYPE_PSL_FIRST, 2);
     MasterNodeWalker_register_walker(MASTER_NODE_WALKER(master), NODE_WALKER(pure));
-    node_ptr sere = find(PSL_SERE, find(TRUE));
+    node_ptr sere = find(PSL_OP_SERE_BRACES, find(TRUE));
     std::string text =
         error_of([&] { Compile_FlattenSexp(st, find(AND, sere, find(TRUE)), nullptr); });
     EXPECT_NE(std::string::npos,
               text.find("FlattenerBase: Pure virtual method flatten not implemented"))
         << text;
     // A type no walker handles flattens to nothing.
-    EXPECT_EQ(nullptr, Compile_FlattenSexp(st, find(PSL_ALWAYS, find(TRUE)), nullptr));
+    EXPECT_EQ(nullptr, Compile_FlattenSexp(st, find(PSL_OP_ALWAYS, find(TRUE)), nullptr));
 
     set_option("verbose_level", "5");
     std::string log = logged([&] {

@@ -90,10 +90,10 @@ TEST_F(NodeTest, CodesMatchTheirNames) {
         {ITYPE, 247},
         {CONSTARRAY, 250},
         {CAST_TO_UNSIGNED_WORD, 254},
-        {PSL_SERE, 1001},
-        {PSL_ALWAYS, 1014},
-        {PSL_AND, 1050},
-        {PSL_WSELECT, 1061},
+        {PSL_OP_SERE_BRACES, 1001},
+        {PSL_OP_ALWAYS, 1014},
+        {PSL_OP_DOUBLE_AMP, 1050},
+        {PSL_OP_SELECT, 1061},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected, c.code);

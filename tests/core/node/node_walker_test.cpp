@@ -62,7 +62,7 @@ TEST_F(NodeWalkerTest, RegistrationIsOncePerWalkerAndRefusesCollisions) {
     EXPECT_EQ(master, core->master);
     EXPECT_EQ(core, MasterNodeWalker_get_walker(master, "core"));
     EXPECT_EQ(core, master_node_walker_find_handler(master, find(AND)));
-    EXPECT_EQ(psl, master_node_walker_find_handler(master, find(PSL_ALWAYS)));
+    EXPECT_EQ(psl, master_node_walker_find_handler(master, find(PSL_OP_ALWAYS)));
     EXPECT_EQ(nullptr, master_node_walker_find_handler(master, nullptr));
 
     NodeWalker_ptr overlapping = NodeWalker_create(env, "late", 255, 46, false);

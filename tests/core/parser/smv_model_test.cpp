@@ -318,9 +318,12 @@ TEST_F(SmvModelTest, ArraysOfModulesAreRefused) {
     EXPECT_EQ("\nfile stdin: line 3: : array of modules is no supported\n", take_error());
 }
 
-TEST_F(SmvModelTest, PslPropertiesAreRefusedAtTheirKeyword) {
-    EXPECT_EQ(nullptr, model("MODULE main\n\nPSLSPEC always p;"));
-    EXPECT_EQ("\nfile stdin: line 3: : PSL properties are not supported\n", take_error());
+TEST_F(SmvModelTest, APslPropertyIsReadByThePslReader) {
+    node_ptr modules = model("MODULE main\n\nPSLSPEC always p;");
+    ASSERT_NE(nullptr, modules);
+    EXPECT_EQ("(CONS (MODULE (MODTYPE (ATOM main) Nil) (CONS (PSL specification) Nil)) Nil)",
+              sexp(modules));
+    EXPECT_EQ("", take_error());
 }
 
 const char* const two_errors = "MODULE main\n"

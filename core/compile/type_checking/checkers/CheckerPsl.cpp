@@ -56,18 +56,18 @@ bool is_error(SymbType_ptr type) {
 }
 
 bool is_next_family(int op) {
-    return (op >= PSL_NEXT_EVENT_ABANG && op <= PSL_NEXT) || op == PSL_XBANG || op == PSL_X;
+    return (op >= PSL_OP_NEXT_EVENT_A_S && op <= PSL_OP_NEXT) || op == PSL_OP_X_S || op == PSL_OP_X;
 }
 
 bool is_binary(int op) {
-    return op == PSL_PIPEMINUSGT || op == PSL_PIPEEQGT || op == PSL_SERECONCAT ||
-           op == PSL_SEREFUSION || (op >= PSL_WHILENOTBANG && op <= PSL_WHILENOT_) ||
-           (op >= PSL_BEFOREBANG && op <= PSL_ABORT) || (op >= PSL_W && op <= PSL_CARET) ||
-           op == PSL_TILDE || op == PSL_EQEQ;
+    return op == PSL_OP_SUFFIX_OVERLAP || op == PSL_OP_SUFFIX_NEXT || op == PSL_OP_SERE_CONCAT ||
+           op == PSL_OP_SERE_FUSION || (op >= PSL_OP_WHILENOT_S && op <= PSL_OP_WHILENOT_I) ||
+           (op >= PSL_OP_BEFORE_S && op <= PSL_OP_ABORT) ||
+           (op >= PSL_OP_W && op <= PSL_OP_CARET) || op == PSL_OP_TILDE || op == PSL_OP_DOUBLE_EQ;
 }
 
 bool is_suffix_implication(int op) {
-    return op == PSL_PIPEMINUSGT || op == PSL_PIPEEQGT;
+    return op == PSL_OP_SUFFIX_OVERLAP || op == PSL_OP_SUFFIX_NEXT;
 }
 
 // The left operand, or for suffix implications the premise.
@@ -85,14 +85,14 @@ node_ptr binary_right(node_ptr expr) {
 
 // The when part of a next operator against the operator's condition.
 bool when_part_fits(const PslFrame& f, int op, node_ptr when, SymbType_ptr when_type) {
-    if (op >= PSL_NEXT_EVENT_ABANG && op <= PSL_NEXT_EVENT_E) {
+    if (op >= PSL_OP_NEXT_EVENT_A_S && op <= PSL_OP_NEXT_EVENT_E) {
         if (when_type != SymbTablePkg_integer_set_type(f.env) ||
-            psl_node_get_op(when) != PSL_RANGE) {
+            psl_node_get_op(when) != PSL_OP_RANGE) {
             return false;
         }
-    } else if (op >= PSL_NEXT_ABANG && op <= PSL_NEXT_E) {
+    } else if (op >= PSL_OP_NEXT_A_S && op <= PSL_OP_NEXT_E) {
         if (when_type != SymbTablePkg_integer_set_type(f.env) ||
-            psl_node_get_op(when) != PSL_RANGE) {
+            psl_node_get_op(when) != PSL_OP_RANGE) {
             return false;
         }
     } else {
@@ -102,7 +102,7 @@ bool when_part_fits(const PslFrame& f, int op, node_ptr when, SymbType_ptr when_
             return false;
         }
         int value = psl_node_number_get_value(when);
-        return op == PSL_NEXT_EVENTBANG || op == PSL_NEXT_EVENT ? value > 0 : value >= 0;
+        return op == PSL_OP_NEXT_EVENT_S || op == PSL_OP_NEXT_EVENT ? value > 0 : value >= 0;
     }
     node_ptr low = psl_node_range_get_low(when);
     node_ptr high = psl_node_range_get_high(when);
@@ -110,7 +110,7 @@ bool when_part_fits(const PslFrame& f, int op, node_ptr when, SymbType_ptr when_
         psl_node_get_op(low) != NUMBER || psl_node_get_op(high) != NUMBER) {
         return false;
     }
-    int minimum = op >= PSL_NEXT_EVENT_ABANG && op <= PSL_NEXT_EVENT_E ? 1 : 0;
+    int minimum = op >= PSL_OP_NEXT_EVENT_A_S && op <= PSL_OP_NEXT_EVENT_E ? 1 : 0;
     int l = psl_node_number_get_value(low);
     int h = psl_node_number_get_value(high);
     return minimum <= l && l <= h;
@@ -255,7 +255,14 @@ SymbType_ptr check_forall(const PslFrame& f) {
     node_ptr replicator = psl_node_repl_prop_get_replicator(f.expr);
     node_ptr property = psl_node_repl_prop_get_property(f.expr);
     node_ptr value_set = psl_node_get_replicator_value_set(replicator);
-    node_ptr values = psl_node_get_replicator_normalized_value_set(f.env, replicator);
+    // The values are private list cells, freed on every way out.
+    struct ValueCells {
+        NodeMgr_ptr nodes;
+        node_ptr list;
+        ~ValueCells() { psl_node_free_cons_list(nodes, list); }
+    } cells{(NodeMgr_ptr)BrannocEnv_get_value(f.env, ENV_NODE_MGR),
+            psl_node_get_replicator_normalized_value_set(f.env, replicator)};
+    node_ptr values = cells.list;
     node_ptr id = psl_node_get_replicator_id(replicator);
     node_ptr name = ResolveSymbol_get_resolved_name(SymbTable_resolve_symbol(f.st, id, f.context));
 
@@ -313,23 +320,24 @@ SymbType_ptr checker_psl_check_expr(CheckerBase_ptr self, node_ptr expr, node_pt
     PslFrame f{self, tc, TypeChecker_get_symb_table(tc), env, expr, context, key};
     int op = psl_node_get_op(expr);
     SymbType_ptr result;
-    if (op < PSL_SERE || op > PSL_WSELECT || op == PSL_FORALL || op == PSL_FORANY ||
-        op == PSL_DIAMONDMINUSGT || (op >= PSL_LBSPLAT && op <= PSL_LBPLUSRB)) {
+    if (op < PSL_OP_SERE_BRACES || op > PSL_OP_SELECT || op == PSL_OP_FORALL ||
+        op == PSL_OP_FORANY || op == PSL_OP_SUFFIX_DIAMOND ||
+        (op >= PSL_OP_REP_STAR && op <= PSL_OP_REP_PLUS)) {
         ErrorMgr_internal_error((ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER),
                                 "checker_psl_check_expr: not supported type");
     }
-    if (op == PSL_SERE || op == PSL_SERECOMPOUND) {
+    if (op == PSL_OP_SERE_BRACES || op == PSL_OP_SERE_COMPOUND) {
         SymbType_ptr type = f.check(psl_node_get_left(expr));
         result = is_error(type) || (!SymbType_is_boolean(type) && f.mismatch({type}))
                      ? f.error_type()
                      : type;
-    } else if (op == PSL_SEREREPEATED) {
+    } else if (op == PSL_OP_SERE_REPEAT) {
         result = check_repetition(f);
-    } else if (op == PSL_CONCATENATION) {
+    } else if (op == PSL_OP_BRACE_CONCAT) {
         result = check_sere_list(f);
-    } else if (op == PSL_REPLPROP) {
+    } else if (op == PSL_OP_REPLICATED) {
         result = check_forall(f);
-    } else if (op == PSL_INF || op == PSL_RANGE) {
+    } else if (op == PSL_OP_INFINITY || op == PSL_OP_RANGE) {
         result = SymbTablePkg_integer_set_type(env);
     } else if (is_binary(op)) {
         SymbType_ptr left = f.check(binary_left(expr));
@@ -341,7 +349,7 @@ SymbType_ptr checker_psl_check_expr(CheckerBase_ptr self, node_ptr expr, node_pt
         } else {
             result = f.mismatch({left, right}) ? f.error_type() : f.boolean();
         }
-    } else if (op >= PSL_ALWAYS && op <= PSL_EVENTUALLYBANG) {
+    } else if (op >= PSL_OP_ALWAYS && op <= PSL_OP_EVENTUALLY_S) {
         SymbType_ptr operand = f.check(psl_node_get_left(expr));
         if (is_error(operand)) {
             result = f.error_type();
@@ -350,7 +358,7 @@ SymbType_ptr checker_psl_check_expr(CheckerBase_ptr self, node_ptr expr, node_pt
         } else {
             result = f.boolean();
         }
-    } else if (op >= PSL_WITHINBANG && op <= PSL_WITHIN_) {
+    } else if (op >= PSL_OP_WITHIN_S && op <= PSL_OP_WITHIN_I) {
         SymbType_ptr first = f.check(car(psl_node_get_left(expr)));
         SymbType_ptr second = f.check(cdr(psl_node_get_left(expr)));
         SymbType_ptr third = f.check(psl_node_get_right(expr));
@@ -364,7 +372,7 @@ SymbType_ptr checker_psl_check_expr(CheckerBase_ptr self, node_ptr expr, node_pt
         }
     } else if (is_next_family(op)) {
         result = check_next(f);
-    } else if (op == PSL_ITE) {
+    } else if (op == PSL_OP_ITE) {
         result = check_ite(f);
     } else {
         result = check_select(f);
@@ -384,169 +392,169 @@ void psl_print_operator(FILE* out, node_ptr expr) {
     case AND:
         text = "&";
         break;
-    case PSL_SERECONCAT:
+    case PSL_OP_SERE_CONCAT:
         text = ";";
         break;
-    case PSL_SEREFUSION:
+    case PSL_OP_SERE_FUSION:
         text = ":";
         break;
-    case PSL_REPLPROP:
+    case PSL_OP_REPLICATED:
         text = "forall";
         break;
-    case PSL_INF:
+    case PSL_OP_INFINITY:
         text = "inf";
         break;
-    case PSL_FORALL:
+    case PSL_OP_FORALL:
         text = "forall";
         break;
-    case PSL_FORANY:
+    case PSL_OP_FORANY:
         text = "forany";
         break;
-    case PSL_PIPEMINUSGT:
+    case PSL_OP_SUFFIX_OVERLAP:
         text = "|->";
         break;
-    case PSL_PIPEEQGT:
+    case PSL_OP_SUFFIX_NEXT:
         text = "|=>";
         break;
-    case PSL_ALWAYS:
+    case PSL_OP_ALWAYS:
         text = "always";
         break;
-    case PSL_NEVER:
+    case PSL_OP_NEVER:
         text = "never";
         break;
-    case PSL_EVENTUALLYBANG:
+    case PSL_OP_EVENTUALLY_S:
         text = "eventually!";
         break;
-    case PSL_WITHINBANG:
+    case PSL_OP_WITHIN_S:
         text = "within!";
         break;
-    case PSL_WITHIN:
+    case PSL_OP_WITHIN:
         text = "within";
         break;
-    case PSL_WITHINBANG_:
+    case PSL_OP_WITHIN_SI:
         text = "within!_";
         break;
-    case PSL_WITHIN_:
+    case PSL_OP_WITHIN_I:
         text = "within_";
         break;
-    case PSL_WHILENOTBANG:
+    case PSL_OP_WHILENOT_S:
         text = "whilenot!";
         break;
-    case PSL_WHILENOT:
+    case PSL_OP_WHILENOT:
         text = "whilenot";
         break;
-    case PSL_WHILENOTBANG_:
+    case PSL_OP_WHILENOT_SI:
         text = "whilenot!_";
         break;
-    case PSL_WHILENOT_:
+    case PSL_OP_WHILENOT_I:
         text = "whilenot_";
         break;
-    case PSL_NEXT_EVENT_ABANG:
+    case PSL_OP_NEXT_EVENT_A_S:
         text = "next_event_a!";
         break;
-    case PSL_NEXT_EVENT_A:
+    case PSL_OP_NEXT_EVENT_A:
         text = "next_event_a";
         break;
-    case PSL_NEXT_EVENT_EBANG:
+    case PSL_OP_NEXT_EVENT_E_S:
         text = "next_event_e!";
         break;
-    case PSL_NEXT_EVENT_E:
+    case PSL_OP_NEXT_EVENT_E:
         text = "next_event_e";
         break;
-    case PSL_NEXT_EVENTBANG:
+    case PSL_OP_NEXT_EVENT_S:
         text = "next_event!";
         break;
-    case PSL_NEXT_EVENT:
+    case PSL_OP_NEXT_EVENT:
         text = "next_event";
         break;
-    case PSL_NEXT_ABANG:
+    case PSL_OP_NEXT_A_S:
         text = "next_a!";
         break;
-    case PSL_NEXT_EBANG:
+    case PSL_OP_NEXT_E_S:
         text = "next_e!";
         break;
-    case PSL_NEXT_A:
+    case PSL_OP_NEXT_A:
         text = "next_a";
         break;
-    case PSL_NEXT_E:
+    case PSL_OP_NEXT_E:
         text = "next_e";
         break;
-    case PSL_NEXTBANG:
+    case PSL_OP_NEXT_S:
         text = "next!";
         break;
-    case PSL_NEXT:
+    case PSL_OP_NEXT:
         text = "next";
         break;
-    case PSL_BEFOREBANG:
+    case PSL_OP_BEFORE_S:
         text = "before!";
         break;
-    case PSL_BEFORE:
+    case PSL_OP_BEFORE:
         text = "before";
         break;
-    case PSL_BEFOREBANG_:
+    case PSL_OP_BEFORE_SI:
         text = "before!_";
         break;
-    case PSL_BEFORE_:
+    case PSL_OP_BEFORE_I:
         text = "before_";
         break;
-    case PSL_UNTILBANG:
+    case PSL_OP_UNTIL_S:
         text = "until!";
         break;
-    case PSL_UNTIL:
+    case PSL_OP_UNTIL:
         text = "until";
         break;
-    case PSL_UNTILBANG_:
+    case PSL_OP_UNTIL_SI:
         text = "until!_";
         break;
-    case PSL_UNTIL_:
+    case PSL_OP_UNTIL_I:
         text = "until_";
         break;
-    case PSL_ABORT:
+    case PSL_OP_ABORT:
         text = "abort";
         break;
-    case PSL_XBANG:
+    case PSL_OP_X_S:
         text = "X!";
         break;
-    case PSL_X:
+    case PSL_OP_X:
         text = "X";
         break;
-    case PSL_W:
+    case PSL_OP_W:
         text = "W";
         break;
-    case PSL_OR:
+    case PSL_OP_DOUBLE_BAR:
         text = "||";
         break;
-    case PSL_AND:
+    case PSL_OP_DOUBLE_AMP:
         text = "&&";
         break;
-    case PSL_LOGICAL_OR:
+    case PSL_OP_OR_WORD:
         text = "or";
         break;
-    case PSL_CARET:
+    case PSL_OP_CARET:
         text = "^";
         break;
-    case PSL_LBSPLAT:
+    case PSL_OP_REP_STAR:
         text = "[*";
         break;
-    case PSL_LBEQ:
+    case PSL_OP_REP_EQ:
         text = "[=";
         break;
-    case PSL_LBMINUSGT:
+    case PSL_OP_REP_GOTO:
         text = "[->";
         break;
-    case PSL_LBPLUSRB:
+    case PSL_OP_REP_PLUS:
         text = "[+";
         break;
-    case PSL_TILDE:
+    case PSL_OP_TILDE:
         text = "~";
         break;
-    case PSL_EQEQ:
+    case PSL_OP_DOUBLE_EQ:
         text = "==";
         break;
-    case PSL_ITE:
+    case PSL_OP_ITE:
         text = "ITE";
         break;
-    case PSL_WSELECT:
+    case PSL_OP_SELECT:
         text = "select";
         break;
     default:
@@ -599,21 +607,21 @@ bool checker_psl_viol_handler(CheckerBase_ptr self, ViolationKind kind, node_ptr
     }
     std::fputs(v.is_error ? "illegal " : "potentially incorrect ", out);
     int op = psl_node_get_op(e);
-    if (op == PSL_SERE || op == PSL_SERECOMPOUND) {
+    if (op == PSL_OP_SERE_BRACES || op == PSL_OP_SERE_COMPOUND) {
         std::fputs("sere type of {", out);
         print_node(printer, out, psl_node_get_left(e));
         std::fputs("} : ", out);
         type_of(psl_node_get_left(e));
-    } else if (op == PSL_SERECONCAT || op == PSL_SEREFUSION) {
-        std::fputs(op == PSL_SERECONCAT ? "operand types of sere concatenation: "
-                                        : "operand types of sere fusion: ",
+    } else if (op == PSL_OP_SERE_CONCAT || op == PSL_OP_SERE_FUSION) {
+        std::fputs(op == PSL_OP_SERE_CONCAT ? "operand types of sere concatenation: "
+                                            : "operand types of sere fusion: ",
                    out);
         type_of(psl_node_get_left(e));
         std::fputs(" ", out);
         psl_print_operator(out, e);
         std::fputs(" ", out);
         type_of(psl_node_get_right(e));
-    } else if (op == PSL_SEREREPEATED) {
+    } else if (op == PSL_OP_SERE_REPEAT) {
         std::fputs("operand types of sere repeated: ", out);
         node_ptr sere = psl_node_sere_repeated_get_expr(e);
         if (sere != nullptr) {
@@ -626,7 +634,7 @@ bool checker_psl_viol_handler(CheckerBase_ptr self, ViolationKind kind, node_ptr
             type_of(count);
         }
         std::fputs(" ]", out);
-    } else if (op == PSL_REPLPROP) {
+    } else if (op == PSL_OP_REPLICATED) {
         std::fputs("operand type of ", out);
         psl_print_operator(out, e);
         std::fputs(" property: ", out);
@@ -638,12 +646,12 @@ bool checker_psl_viol_handler(CheckerBase_ptr self, ViolationKind kind, node_ptr
         psl_print_operator(out, e);
         std::fputs(" ", out);
         type_of(binary_right(e));
-    } else if (op >= PSL_ALWAYS && op <= PSL_EVENTUALLYBANG) {
+    } else if (op >= PSL_OP_ALWAYS && op <= PSL_OP_EVENTUALLY_S) {
         std::fputs("operand types of ", out);
         print_quoted_operator(out, e);
         std::fputs(" : ", out);
         type_of(psl_node_get_left(e));
-    } else if (op >= PSL_WITHINBANG && op <= PSL_WITHIN_) {
+    } else if (op >= PSL_OP_WITHIN_S && op <= PSL_OP_WITHIN_I) {
         std::fputs("operand types of ", out);
         print_quoted_operator(out, e);
         std::fputs(" : (", out);
@@ -678,7 +686,7 @@ bool checker_psl_viol_handler(CheckerBase_ptr self, ViolationKind kind, node_ptr
         std::fputs(" (", out);
         type_of(psl_node_extended_next_get_expr(e));
         std::fputs(")", out);
-    } else if (op == PSL_ITE) {
+    } else if (op == PSL_OP_ITE) {
         std::fputs("operand types of ", out);
         print_quoted_operator(out, e);
         std::fputs(" : ", out);
@@ -687,7 +695,7 @@ bool checker_psl_viol_handler(CheckerBase_ptr self, ViolationKind kind, node_ptr
         type_of(psl_node_get_ite_then(e));
         std::fputs(" : ", out);
         type_of(psl_node_get_ite_else(e));
-    } else if (op == PSL_CONCATENATION) {
+    } else if (op == PSL_OP_BRACE_CONCAT) {
         // A SERE of the list that is not boolean.
         std::fputs("operand types of sere list: ", out);
         for (node_ptr iter = psl_node_get_left(e); iter != nullptr;
@@ -697,7 +705,7 @@ bool checker_psl_viol_handler(CheckerBase_ptr self, ViolationKind kind, node_ptr
                 std::fputs(", ", out);
             }
         }
-    } else if (op == PSL_WSELECT) {
+    } else if (op == PSL_OP_SELECT) {
         // Selecting bits of something that is not a word.
         std::fputs("operand type of \"select\" : ", out);
         type_of(psl_node_get_left(e));

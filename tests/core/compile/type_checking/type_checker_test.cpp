@@ -246,8 +246,8 @@ TEST_F(TypeCheckerTest, ForallChecksEachValueAndRemovesItsLayers) {
     register_counter();
     node_ptr x = atom("x");
     node_ptr property = op(AND, x, find(COUNTED_NODE, num(1)));
-    node_ptr replicator = op(PSL_FORALL, x, op(CONS, nullptr, find(BOOLEAN)));
-    node_ptr forall = op(PSL_REPLPROP, replicator, property);
+    node_ptr replicator = op(PSL_OP_FORALL, x, op(CONS, nullptr, find(BOOLEAN)));
+    node_ptr forall = op(PSL_OP_REPLICATED, replicator, property);
     int layers_before = NodeList_get_length(SymbTable_get_layers(st));
     counted_checks = 0;
     EXPECT_EQ("boolean", type_name(forall));
@@ -258,22 +258,23 @@ TEST_F(TypeCheckerTest, ForallChecksEachValueAndRemovesItsLayers) {
 
     // Duplicate values are duplicate constants.
     node_ptr ones = list({num(1), num(1)});
-    node_ptr duplicated = op(PSL_REPLPROP, op(PSL_FORALL, x, op(CONS, nullptr, ones)), property);
+    node_ptr duplicated =
+        op(PSL_OP_REPLICATED, op(PSL_OP_FORALL, x, op(CONS, nullptr, ones)), property);
     take_errors();
     EXPECT_FALSE(TypeChecker_is_expression_wellformed(tc, duplicated, nullptr));
     EXPECT_NE(std::string::npos,
               take_errors().find("duplicate constants in the enum type of variable 'x'"));
 
     // A replicator over a declared name is ambiguous; its layer goes all the same.
-    node_ptr over_b =
-        op(PSL_REPLPROP, op(PSL_FORALL, atom("b"), op(CONS, nullptr, find(BOOLEAN))), property);
+    node_ptr over_b = op(PSL_OP_REPLICATED,
+                         op(PSL_OP_FORALL, atom("b"), op(CONS, nullptr, find(BOOLEAN))), property);
     EXPECT_FALSE(TypeChecker_is_expression_wellformed(tc, over_b, nullptr));
     EXPECT_NE(std::string::npos, take_errors().find("identifier 'b' is ambiguous\n"));
     EXPECT_EQ(layers_before, NodeList_get_length(SymbTable_get_layers(st)));
 
     // An error passing through the property removes the layer too.
     SymbLayer_declare_define(layer, name("loop"), nullptr, op(NOT, name("loop")));
-    node_ptr looping = op(PSL_REPLPROP, op(PSL_FORALL, x, op(CONS, nullptr, find(BOOLEAN))),
+    node_ptr looping = op(PSL_OP_REPLICATED, op(PSL_OP_FORALL, x, op(CONS, nullptr, find(BOOLEAN))),
                           op(AND, x, name("loop")));
     bool thrown = false;
     raised([&] { TypeChecker_is_expression_wellformed(tc, looping, nullptr); }, &thrown);

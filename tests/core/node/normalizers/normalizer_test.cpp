@@ -64,9 +64,9 @@ TEST_F(NormalizerTest, WordConstantsTakeTheEnvironmentsNumber) {
 }
 
 TEST_F(NormalizerTest, PslSubtreesGoToThePslNormalizer) {
-    node_ptr shared = find(PSL_ALWAYS, find(AND, atom("p"), find(PSL_NEXT, atom("q"))));
+    node_ptr shared = find(PSL_OP_ALWAYS, find(AND, atom("p"), find(PSL_OP_NEXT, atom("q"))));
     node_ptr unshared =
-        fresh(PSL_ALWAYS, fresh(AND, fresh_atom("p"), fresh(PSL_NEXT, fresh_atom("q"))));
+        fresh(PSL_OP_ALWAYS, fresh(AND, fresh_atom("p"), fresh(PSL_OP_NEXT, fresh_atom("q"))));
     EXPECT_EQ(shared, normalize(unshared));
 }
 

@@ -211,65 +211,68 @@ TEST_F(LayoutTest, SexpOfFailureSyntaxErrorAndWords) {
 
 TEST_F(LayoutTest, PslForms) {
     node_ptr p = atom("p"), q = atom("q"), r = atom("r");
-    node_ptr sere = op(PSL_SERE, p);
+    node_ptr sere = op(PSL_OP_SERE_BRACES, p);
     node_ptr boolean = op(BOOLEAN);
     PrintCase cases[] = {
-        {"always over non-sere", op(PSL_ALWAYS, p), "always (p)"},
-        {"always over sere", op(PSL_ALWAYS, sere), "always {p}"},
-        {"never", op(PSL_NEVER, op(AND, p, q)), "never ((p & q))"},
-        {"eventually", op(PSL_EVENTUALLYBANG, p), "eventually! (p)"},
-        {"sere of sere", op(PSL_SERE, sere), "{p}"},
-        {"sere concatenation", op(PSL_SERECONCAT, p, q), "{p; q}"},
-        {"sere fusion", op(PSL_SEREFUSION, p, q), "{p : q}"},
-        {"sere compound and", op(PSL_SERECOMPOUND, op(AND, p, q)), "{p & q}"},
-        {"sere compound &&", op(PSL_SERECOMPOUND, op(PSL_AND, p, q)), "{p && q}"},
-        {"sere compound or", op(PSL_SERECOMPOUND, op(OR, p, q)), "{p | q}"},
-        {"repeated star", op(PSL_SEREREPEATED, op(PSL_LBSPLAT, sere), number(3)), "{{p}[*3]}"},
-        {"repeated eq", op(PSL_SEREREPEATED, op(PSL_LBEQ, p), number(2)), "{p[=2]}"},
-        {"repeated goto", op(PSL_SEREREPEATED, op(PSL_LBMINUSGT, p)), "{p[->]}"},
-        {"repeated plus", op(PSL_SEREREPEATED, op(PSL_LBPLUSRB)), "{[+]}"},
-        {"concatenation", op(PSL_CONCATENATION, p), "{p}"},
-        {"replicated property", op(PSL_REPLPROP, p, q), "( p : q )"},
-        {"inf", op(PSL_INF), "inf"},
-        {"forall over boolean", op(PSL_FORALL, r, op(COLON, nullptr, boolean)),
+        {"always over non-sere", op(PSL_OP_ALWAYS, p), "always (p)"},
+        {"always over sere", op(PSL_OP_ALWAYS, sere), "always {p}"},
+        {"never", op(PSL_OP_NEVER, op(AND, p, q)), "never ((p & q))"},
+        {"eventually", op(PSL_OP_EVENTUALLY_S, p), "eventually! (p)"},
+        {"sere of sere", op(PSL_OP_SERE_BRACES, sere), "{p}"},
+        {"sere concatenation", op(PSL_OP_SERE_CONCAT, p, q), "{p; q}"},
+        {"sere fusion", op(PSL_OP_SERE_FUSION, p, q), "{p : q}"},
+        {"sere compound and", op(PSL_OP_SERE_COMPOUND, op(AND, p, q)), "{p & q}"},
+        {"sere compound &&", op(PSL_OP_SERE_COMPOUND, op(PSL_OP_DOUBLE_AMP, p, q)), "{p && q}"},
+        {"sere compound or", op(PSL_OP_SERE_COMPOUND, op(OR, p, q)), "{p | q}"},
+        {"repeated star", op(PSL_OP_SERE_REPEAT, op(PSL_OP_REP_STAR, sere), number(3)),
+         "{{p}[*3]}"},
+        {"repeated eq", op(PSL_OP_SERE_REPEAT, op(PSL_OP_REP_EQ, p), number(2)), "{p[=2]}"},
+        {"repeated goto", op(PSL_OP_SERE_REPEAT, op(PSL_OP_REP_GOTO, p)), "{p[->]}"},
+        {"repeated plus", op(PSL_OP_SERE_REPEAT, op(PSL_OP_REP_PLUS)), "{[+]}"},
+        {"concatenation", op(PSL_OP_BRACE_CONCAT, p), "{p}"},
+        {"replicated property", op(PSL_OP_REPLICATED, p, q), "( p : q )"},
+        {"inf", op(PSL_OP_INFINITY), "inf"},
+        {"forall over boolean", op(PSL_OP_FORALL, r, op(COLON, nullptr, boolean)),
          "forall r in boolean"},
-        {"forany over values", op(PSL_FORANY, r, op(COLON, number(2), p)), "forany r [2] in {p}"},
-        {"suffix implication", op(PSL_PIPEMINUSGT, op(COLON, sere, q)), "({p} |-> q)"},
-        {"strong diamond", op(PSL_DIAMONDMINUSGT, op(COLON, p, q), p), "(p <>-> q!)"},
-        {"next suffix", op(PSL_PIPEEQGT, op(COLON, p, q)), "(p |=> q)"},
-        {"within!", op(PSL_WITHINBANG, op(COLON, p, q), r), "within! (p, q) r"},
-        {"within_", op(PSL_WITHIN_, op(COLON, p, q), r), "within_ (p, q) r"},
-        {"whilenot", op(PSL_WHILENOT, p, q), "whilenot (p) q"},
-        {"whilenot!_", op(PSL_WHILENOTBANG_, p, q), "whilenot!_ (p) q"},
-        {"next_event_a!", op(PSL_NEXT_EVENT_ABANG, p, op(COLON, number(1), q)),
+        {"forany over values", op(PSL_OP_FORANY, r, op(COLON, number(2), p)),
+         "forany r [2] in {p}"},
+        {"suffix implication", op(PSL_OP_SUFFIX_OVERLAP, op(COLON, sere, q)), "({p} |-> q)"},
+        {"strong diamond", op(PSL_OP_SUFFIX_DIAMOND, op(COLON, p, q), p), "(p <>-> q!)"},
+        {"next suffix", op(PSL_OP_SUFFIX_NEXT, op(COLON, p, q)), "(p |=> q)"},
+        {"within!", op(PSL_OP_WITHIN_S, op(COLON, p, q), r), "within! (p, q) r"},
+        {"within_", op(PSL_OP_WITHIN_I, op(COLON, p, q), r), "within_ (p, q) r"},
+        {"whilenot", op(PSL_OP_WHILENOT, p, q), "whilenot (p) q"},
+        {"whilenot!_", op(PSL_OP_WHILENOT_SI, p, q), "whilenot!_ (p) q"},
+        {"next_event_a!", op(PSL_OP_NEXT_EVENT_A_S, p, op(COLON, number(1), q)),
          "next_event_a! (q) [1] (p)"},
-        {"next_event_e", op(PSL_NEXT_EVENT_E, p, op(COLON, number(1), q)),
+        {"next_event_e", op(PSL_OP_NEXT_EVENT_E, p, op(COLON, number(1), q)),
          "next_event_e (q) [1] (p)"},
-        {"next_event without count", op(PSL_NEXT_EVENT, p, op(COLON, nullptr, q)),
+        {"next_event without count", op(PSL_OP_NEXT_EVENT, p, op(COLON, nullptr, q)),
          "next_event (q) (p)"},
-        {"next_event! with count", op(PSL_NEXT_EVENTBANG, p, op(COLON, number(2), q)),
+        {"next_event! with count", op(PSL_OP_NEXT_EVENT_S, p, op(COLON, number(2), q)),
          "next_event! (q) [2] (p)"},
-        {"next_a!", op(PSL_NEXT_ABANG, p, op(COLON, number(1), number(3))), "next_a! [1] (p)"},
-        {"next without count", op(PSL_NEXT, p), "next (p)"},
-        {"next! without left count", op(PSL_NEXTBANG, p, op(COLON, nullptr, number(3))),
+        {"next_a!", op(PSL_OP_NEXT_A_S, p, op(COLON, number(1), number(3))), "next_a! [1] (p)"},
+        {"next without count", op(PSL_OP_NEXT, p), "next (p)"},
+        {"next! without left count", op(PSL_OP_NEXT_S, p, op(COLON, nullptr, number(3))),
          "next! (p)"},
-        {"next_e", op(PSL_NEXT_E, p, op(COLON, number(2), nullptr)), "next_e [2] (p)"},
-        {"X!", op(PSL_XBANG, p), "X!(p)"},
-        {"X with count", op(PSL_X, p, op(COLON, number(2), nullptr)), "X [2] (p)"},
-        {"before!", op(PSL_BEFOREBANG, p, q), "(p before! q)"},
-        {"until_", op(PSL_UNTIL_, p, q), "(p until_ q)"},
-        {"abort", op(PSL_ABORT, p, q), "(p abort q)"},
-        {"W", op(PSL_W, p, q), "(p W q)"},
-        {"||", op(PSL_OR, p, q), "(p || q)"},
-        {"&&", op(PSL_AND, p, q), "(p && q)"},
-        {"or", op(PSL_LOGICAL_OR, p, q), "(p or q)"},
-        {"caret", op(PSL_CARET, p, q), "(p ^ q)"},
-        {"tilde", op(PSL_TILDE, p, q), "(p ~ q)"},
-        {"eqeq", op(PSL_EQEQ, p, q), "(p == q)"},
-        {"range", op(PSL_RANGE, number(1), number(4)), "1:4"},
-        {"ite", op(PSL_ITE, op(COLON, p, q), r), "p ? q : r"},
-        {"select", op(PSL_WSELECT, p, op(COLON, number(3), number(1))), "select(p, 3, 1)"},
-        {"core inside psl", op(PSL_ALWAYS, op(PSL_AND, op(NOT, p), q)), "always ((!p && q))"},
+        {"next_e", op(PSL_OP_NEXT_E, p, op(COLON, number(2), nullptr)), "next_e [2] (p)"},
+        {"X!", op(PSL_OP_X_S, p), "X!(p)"},
+        {"X with count", op(PSL_OP_X, p, op(COLON, number(2), nullptr)), "X [2] (p)"},
+        {"before!", op(PSL_OP_BEFORE_S, p, q), "(p before! q)"},
+        {"until_", op(PSL_OP_UNTIL_I, p, q), "(p until_ q)"},
+        {"abort", op(PSL_OP_ABORT, p, q), "(p abort q)"},
+        {"W", op(PSL_OP_W, p, q), "(p W q)"},
+        {"||", op(PSL_OP_DOUBLE_BAR, p, q), "(p || q)"},
+        {"&&", op(PSL_OP_DOUBLE_AMP, p, q), "(p && q)"},
+        {"or", op(PSL_OP_OR_WORD, p, q), "(p or q)"},
+        {"caret", op(PSL_OP_CARET, p, q), "(p ^ q)"},
+        {"tilde", op(PSL_OP_TILDE, p, q), "(p ~ q)"},
+        {"eqeq", op(PSL_OP_DOUBLE_EQ, p, q), "(p == q)"},
+        {"range", op(PSL_OP_RANGE, number(1), number(4)), "1:4"},
+        {"ite", op(PSL_OP_ITE, op(COLON, p, q), r), "p ? q : r"},
+        {"select", op(PSL_OP_SELECT, p, op(COLON, number(3), number(1))), "select(p, 3, 1)"},
+        {"core inside psl", op(PSL_OP_ALWAYS, op(PSL_OP_DOUBLE_AMP, op(NOT, p), q)),
+         "always ((!p && q))"},
     };
     for (const PrintCase& c : cases) {
         EXPECT_EQ(c.expected, wff(c.expression)) << c.name;
@@ -280,9 +283,9 @@ TEST_F(LayoutTest, PslForms) {
 TEST_F(LayoutTest, PslChildrenKeepTheReceivedPriority) {
     node_ptr p = atom("p"), q = atom("q");
     // Under NOT (priority 17) the sum below the PSL node is printed with 17 and so enclosed.
-    EXPECT_EQ("!(p || (q + p))", wff(op(NOT, op(PSL_OR, p, op(PLUS, q, p)))));
-    EXPECT_EQ("(p || q + p)", wff(op(PSL_OR, p, op(PLUS, q, p))));
-    EXPECT_EQ("(p || (q + p)) * p", wff(op(TIMES, op(PSL_OR, p, op(PLUS, q, p)), p)));
+    EXPECT_EQ("!(p || (q + p))", wff(op(NOT, op(PSL_OP_DOUBLE_BAR, p, op(PLUS, q, p)))));
+    EXPECT_EQ("(p || q + p)", wff(op(PSL_OP_DOUBLE_BAR, p, op(PLUS, q, p))));
+    EXPECT_EQ("(p || (q + p)) * p", wff(op(TIMES, op(PSL_OP_DOUBLE_BAR, p, op(PLUS, q, p)), p)));
 }
 
 TEST_F(LayoutTest, PslUnsupportedOperatorsAreInternalErrors) {
@@ -292,11 +295,11 @@ TEST_F(LayoutTest, PslUnsupportedOperatorsAreInternalErrors) {
         const char* message;
     } cases[] = {
         {op(PSL_RANGE_BEGIN, p), "printer_psl_print_node: not supported type"},
-        {op(PSL_LBSPLAT, p), "printer_psl_print_node: not supported type"},
-        {op(PSL_LBPLUSRB), "printer_psl_print_node: not supported type"},
-        {op(PSL_SERECOMPOUND, op(XOR, p, p)),
+        {op(PSL_OP_REP_STAR, p), "printer_psl_print_node: not supported type"},
+        {op(PSL_OP_REP_PLUS), "printer_psl_print_node: not supported type"},
+        {op(PSL_OP_SERE_COMPOUND, op(XOR, p, p)),
          "printer_psl_print_node: Unsupported sere compound operator"},
-        {op(PSL_SEREREPEATED, op(PSL_AND, p, p)),
+        {op(PSL_OP_SERE_REPEAT, op(PSL_OP_DOUBLE_AMP, p, p)),
          "printer_psl_print_node: Unsupported sere repeated operator"},
     };
     for (const Case& c : cases) {
@@ -306,7 +309,7 @@ TEST_F(LayoutTest, PslUnsupportedOperatorsAreInternalErrors) {
         EXPECT_NE(std::string::npos, text.find(c.message)) << text;
     }
     // The s-expression printer has no PSL walker: a PSL node prints nothing.
-    EXPECT_EQ("", sexp(op(PSL_ALWAYS, p)));
+    EXPECT_EQ("", sexp(op(PSL_OP_ALWAYS, p)));
 }
 
 } // namespace

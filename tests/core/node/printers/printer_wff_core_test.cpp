@@ -249,7 +249,7 @@ TEST_F(WffPrinterTest, UnsupportedCodesAreInternalErrors) {
 
 TEST_F(WffPrinterTest, PslNodeInsideCoreExpressionGoesToThePslPrinter) {
     node_ptr p = atom("p");
-    EXPECT_EQ("(always (p) & p)", wff(find(AND, find(PSL_ALWAYS, p), p)));
+    EXPECT_EQ("(always (p) & p)", wff(find(AND, find(PSL_OP_ALWAYS, p), p)));
 }
 
 TEST_F(WffPrinterTest, NodeFormattingInStreamsUsesThePrinter) {

@@ -96,7 +96,7 @@ TEST_F(LogicRecognizerTest, MergeTakesTheGreaterCode) {
 }
 
 TEST_F(LogicRecognizerTest, PslExpressionIsUnknownWithAWarning) {
-    node_ptr psl = op(PSL_ALWAYS, atom("p"));
+    node_ptr psl = op(PSL_OP_ALWAYS, atom("p"));
     LogicType result = LOGIC_NONE;
     std::string text = error_output([&] { result = recognize(op(AND, atom("a"), psl)); });
     EXPECT_EQ(LOGIC_UNKNOWN, result);
@@ -110,7 +110,7 @@ TEST_F(LogicRecognizerTest, PslExpressionIsUnknownWithAWarning) {
 }
 
 TEST_F(LogicRecognizerTest, UnknownDominatesEveryMerge) {
-    node_ptr psl = op(PSL_ALWAYS, atom("p"));
+    node_ptr psl = op(PSL_OP_ALWAYS, atom("p"));
     LogicType result = LOGIC_NONE;
     error_output([&] { result = recognize(op(AND, op(AG, atom("a")), psl)); });
     EXPECT_EQ(LOGIC_UNKNOWN, result);
