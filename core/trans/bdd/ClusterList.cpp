@@ -95,22 +95,28 @@ bdd_ptr image(const ClusterList_ptr self, bdd_ptr states, bool quantify_inputs) 
 }
 
 // The counting image: a 0-1 ADD multiplied by each relation, the scheduled variables summed out.
+// A schedule may name a variable at several clusters (the last one names them all); a sum, unlike
+// an existential quantification, must take each variable once, at the first cluster naming it.
 bdd_ptr k_image(const ClusterList_ptr self, bdd_ptr states, int k, bool quantify_inputs) {
     DDMgr_ptr dd = self->dd;
     bool verbose = cluster_list_verbose_gt(self, 5);
     Logger_ptr logger = cluster_list_logger(self);
     long max_product = 0;
     add_ptr product = bdd_to_01_add(dd, states);
+    bdd_ptr summed = bdd_true(dd);
     for (node_ptr cell = self->first; cell != nullptr; cell = cdr(cell)) {
         Cluster_ptr cluster = cluster_at(cell);
-        bdd_ptr cube = quantify_inputs ? cluster->quantification_state_input
-                                       : cluster->quantification_state;
+        bdd_ptr scheduled = quantify_inputs ? cluster->quantification_state_input
+                                            : cluster->quantification_state;
+        bdd_ptr cube = bdd_cube_diff(dd, scheduled, summed);
+        bdd_and_accumulate(dd, &summed, cube);
         add_ptr trans = bdd_to_01_add(dd, cluster->trans);
         add_ptr multiplied = add_apply(dd, node_times, product, trans);
         add_free(dd, trans);
         add_free(dd, product);
         product = add_exist_abstract(dd, multiplied, cube);
         add_free(dd, multiplied);
+        bdd_free(dd, cube);
         if (verbose) {
             long size = add_size(dd, product);
             Logger_log(logger,
@@ -124,6 +130,7 @@ bdd_ptr k_image(const ClusterList_ptr self, bdd_ptr states, int k, bool quantify
     }
     bdd_ptr result = add_to_bdd_strict_threshold(dd, product, k - 1);
     add_free(dd, product);
+    bdd_free(dd, summed);
     return result;
 }
 
