@@ -288,6 +288,37 @@ public:
         commit("model");
     }
 
+    // Forgets the model: machines, encodings and the library's model state go, so that another
+    // model can be loaded.
+    void reset() {
+        for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+            (*it)();
+        }
+        owned.clear();
+        release_kept();
+        if (bdd_enc != nullptr) {
+            BddEnc_destroy(bdd_enc);
+            bdd_enc = nullptr;
+        }
+        if (bool_enc != nullptr) {
+            BoolEnc_destroy(bool_enc);
+            bool_enc = nullptr;
+        }
+        assignment_memo.clear();
+        CompileFlatten_quit_flattener(env);
+        BrannocCore_reset(env);
+        nodes = (NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR);
+        strings = (UStringMgr_ptr)BrannocEnv_get_value(env, ENV_STRING_MGR);
+        words = (WordNumberMgr_ptr)BrannocEnv_get_value(env, ENV_WORD_NUMBER_MGR);
+        st = (SymbTable_ptr)BrannocEnv_get_value(env, ENV_SYMB_TABLE);
+        exprs = (ExprMgr_ptr)BrannocEnv_get_value(env, ENV_EXPR_MANAGER);
+        errors = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
+        dd = (DDMgr_ptr)BrannocEnv_get_value(env, ENV_DD_MGR);
+        handler = (VarsHandler_ptr)BrannocEnv_get_value(env, ENV_DD_VARS_HANDLER);
+        builder = (FsmBuilder_ptr)BrannocEnv_get_value(env, ENV_FSM_BUILDER);
+        hierarchy = nullptr;
+    }
+
     SexpFsm_ptr scalar_fsm() {
         SexpFsm_ptr fsm = FsmBuilder_create_scalar_sexp_fsm(builder, hierarchy,
                                                             FlatHierarchy_get_vars(hierarchy));

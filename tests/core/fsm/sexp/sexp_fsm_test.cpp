@@ -220,20 +220,7 @@ TEST_F(SexpFsmTest, BooleanMachinesRefuseInfiniteVariablesAndFunctions) {
                                                nullptr);
         });
         EXPECT_NE(std::string::npos, reported.find(row.message)) << reported;
-        BddEnc_destroy(bdd_enc);
-        BoolEnc_destroy(bool_enc);
-        bdd_enc = nullptr;
-        bool_enc = nullptr;
-        CompileFlatten_quit_flattener(env);
-        BrannocCore_reset(env);
-        st = (SymbTable_ptr)BrannocEnv_get_value(env, ENV_SYMB_TABLE);
-        nodes = (NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR);
-        strings = (UStringMgr_ptr)BrannocEnv_get_value(env, ENV_STRING_MGR);
-        exprs = (ExprMgr_ptr)BrannocEnv_get_value(env, ENV_EXPR_MANAGER);
-        errors = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
-        builder = (FsmBuilder_ptr)BrannocEnv_get_value(env, ENV_FSM_BUILDER);
-        dd = (DDMgr_ptr)BrannocEnv_get_value(env, ENV_DD_MGR);
-        handler = (VarsHandler_ptr)BrannocEnv_get_value(env, ENV_DD_VARS_HANDLER);
+        reset();
     }
 }
 
