@@ -79,10 +79,12 @@ BddElfwdSavedOptions_ptr Bdd_elfwd_check_set_and_save_options(BrannocEnv_ptr env
     } else {
         Bdd_elfwd_check_options(env, mask, false);
     }
+    // All saved before any is set: setting forward_search also sets use_reachable_states.
     auto saved = (BddElfwdSavedOptions_ptr)MMalloc(sizeof(BddElfwdSavedOptions));
     for (int i = 0; i < 4; ++i) {
-        const ElfwdOption& option = elfwd_options[i];
-        saved->values[i] = option.get(opts);
+        saved->values[i] = elfwd_options[i].get(opts);
+    }
+    for (const ElfwdOption& option : elfwd_options) {
         if ((mask & option.bit) != 0) {
             put(opts, option, option.required);
         }
@@ -93,6 +95,7 @@ BddElfwdSavedOptions_ptr Bdd_elfwd_check_set_and_save_options(BrannocEnv_ptr env
 void Bdd_elfwd_restore_options(BrannocEnv_ptr env, unsigned int mask,
                                BddElfwdSavedOptions_ptr saved) {
     OptsHandler_ptr opts = options(env);
+    // In bit order, so that use_reachable_states comes after the forward_search that sets it.
     for (int i = 0; i < 4; ++i) {
         if ((mask & elfwd_options[i].bit) != 0) {
             put(opts, elfwd_options[i], saved->values[i]);
