@@ -38,8 +38,7 @@ BrannocEnv_ptr environment(const FsmBuilder_ptr self) {
     return EnvObject_get_environment(ENV_OBJECT(self));
 }
 
-template <typename T>
-T env_value(const FsmBuilder_ptr self, const char* key) {
+template <typename T> T env_value(const FsmBuilder_ptr self, const char* key) {
     return (T)BrannocEnv_get_value(environment(self), key);
 }
 
@@ -189,10 +188,11 @@ private:
 
 void check_finite(FsmBuilder_ptr self, SymbTable_ptr table, const Set_t vars) {
     auto errors = env_value<ErrorMgr_ptr>(self, ENV_ERROR_MANAGER);
-    for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it);
-         it = Set_GetNextIter(it)) {
-        if (SymbType_is_infinite_precision(SymbTable_get_var_type(table, Set_GetMember(vars, it)))) {
-            ErrorMgr_rpterr(errors, "Impossible to build a BDD FSM with infinite precision variables");
+    for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+        if (SymbType_is_infinite_precision(
+                SymbTable_get_var_type(table, Set_GetMember(vars, it)))) {
+            ErrorMgr_rpterr(errors,
+                            "Impossible to build a BDD FSM with infinite precision variables");
         }
     }
     if (SymbTable_get_functions_num(table) > 0) {
@@ -281,9 +281,9 @@ SexpFsm_ptr FsmBuilder_create_scalar_sexp_fsm(FsmBuilder_ptr self, FlatHierarchy
     return fsm;
 }
 
-BoolSexpFsm_ptr FsmBuilder_create_boolean_sexp_fsm(FsmBuilder_ptr self,
-                                                   FlatHierarchy_ptr hierarchy, const Set_t vars,
-                                                   BddEnc_ptr enc, SymbLayer_ptr det_layer) {
+BoolSexpFsm_ptr FsmBuilder_create_boolean_sexp_fsm(FsmBuilder_ptr self, FlatHierarchy_ptr hierarchy,
+                                                   const Set_t vars, BddEnc_ptr enc,
+                                                   SymbLayer_ptr det_layer) {
     (void)self;
     FlatHierarchy_ptr copy = copy_without_members(hierarchy);
     BoolSexpFsm_ptr fsm = nullptr;
@@ -324,8 +324,8 @@ BddFsm_ptr FsmBuilder_create_bdd_fsm_of_vars(FsmBuilder_ptr self, const SexpFsm_
     node_ptr relation = SexpFsm_get_trans(sexp_fsm);
     for (Set_Iterator_t it = Set_GetFirstIter(sorted); !Set_IsEndIter(it);
          it = Set_GetNextIter(it)) {
-        relation =
-            ExprMgr_and_nil(exprs, relation, SexpFsm_get_var_trans(sexp_fsm, Set_GetMember(sorted, it)));
+        relation = ExprMgr_and_nil(exprs, relation,
+                                   SexpFsm_get_var_trans(sexp_fsm, Set_GetMember(sorted, it)));
     }
     Set_ReleaseSet(sorted);
 

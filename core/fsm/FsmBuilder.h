@@ -27,9 +27,9 @@ void FsmBuilder_destroy(FsmBuilder_ptr self);
 SexpFsm_ptr FsmBuilder_create_scalar_sexp_fsm(FsmBuilder_ptr self, FlatHierarchy_ptr hierarchy,
                                               const Set_t vars);
 // The same machine booleanised through the encoding, new variables going to the layer.
-BoolSexpFsm_ptr FsmBuilder_create_boolean_sexp_fsm(FsmBuilder_ptr self,
-                                                   FlatHierarchy_ptr hierarchy, const Set_t vars,
-                                                   BddEnc_ptr enc, SymbLayer_ptr det_layer);
+BoolSexpFsm_ptr FsmBuilder_create_boolean_sexp_fsm(FsmBuilder_ptr self, FlatHierarchy_ptr hierarchy,
+                                                   const Set_t vars, BddEnc_ptr enc,
+                                                   SymbLayer_ptr det_layer);
 // Over the encoding's state, input and next-state variables.
 BddFsm_ptr FsmBuilder_create_bdd_fsm(FsmBuilder_ptr self, BddEnc_ptr enc,
                                      const SexpFsm_ptr sexp_fsm, TransType trans_type);

@@ -22,7 +22,8 @@ struct ElfwdOption {
 
 const ElfwdOption elfwd_options[] = {
     {BDD_ELFWD_OPT_FORWARD_SEARCH, true, opt_forward_search, set_forward_search,
-     unset_forward_search, "Forward Emerson-Lei must be used with option forward_search enabled.\n"},
+     unset_forward_search,
+     "Forward Emerson-Lei must be used with option forward_search enabled.\n"},
     {BDD_ELFWD_OPT_LTL_TABLEAU_FORWARD_SEARCH, true, opt_ltl_tableau_forward_search,
      set_ltl_tableau_forward_search, unset_ltl_tableau_forward_search,
      "Forward Emerson-Lei must be used with option ltl_tableau_forward_search enabled.\n"},

@@ -134,8 +134,8 @@ BddFsm_ptr BddFsm_copy(const BddFsm_ptr self) {
 }
 
 void BddFsm_copy_cache(BddFsm_ptr self, const BddFsm_ptr other, bool keep_family) {
-    BddFsmCache_ptr cache = keep_family ? BddFsmCache_soft_copy(other->cache)
-                                        : BddFsmCache_hard_copy(other->cache);
+    BddFsmCache_ptr cache =
+        keep_family ? BddFsmCache_soft_copy(other->cache) : BddFsmCache_hard_copy(other->cache);
     BddFsmCache_destroy(self->cache);
     self->cache = cache;
 }
@@ -262,8 +262,7 @@ bdd_ptr BddFsm_states_inputs_to_inputs(const BddFsm_ptr self, bdd_ptr states_inp
     return bdd_forsome(self->dd, states_inputs, states.get());
 }
 
-bdd_ptr BddFsm_states_to_states_get_inputs(const BddFsm_ptr self, bdd_ptr states,
-                                           bdd_ptr targets) {
+bdd_ptr BddFsm_states_to_states_get_inputs(const BddFsm_ptr self, bdd_ptr states, bdd_ptr targets) {
     DdHeld pairs(self->dd, BddFsm_get_weak_backward_image(self, targets));
     pairs.reset(bdd_and(self->dd, pairs.get(), states));
     return BddFsm_states_inputs_to_inputs(self, pairs.get());
@@ -278,8 +277,9 @@ bdd_ptr BddFsm_get_monolithic_trans_bdd(BddFsm_ptr self) {
 
 bdd_ptr BddFsm_get_states_inputs_constraints(BddFsm_ptr self, bool forward) {
     DDMgr_ptr dd = self->dd;
-    DdHeld from(dd, opt_use_reachable_states(bdd_fsm_options(self)) ? BddFsm_get_reachable_states(self)
-                                                                  : bdd_true(dd));
+    DdHeld from(dd, opt_use_reachable_states(bdd_fsm_options(self))
+                        ? BddFsm_get_reachable_states(self)
+                        : bdd_true(dd));
     if (forward) {
         return BddFsm_get_forward_image_states_inputs(self, from.get());
     }
@@ -293,8 +293,7 @@ bool BddFsm_expand_cached_reachable_states(BddFsm_ptr self, int k, int max_secon
     DDMgr_ptr dd = self->dd;
     BddFsmCache_ptr cache = self->cache;
     int64_t start = util_cpu_time();
-    NodeMgr_ptr nodes =
-        (NodeMgr_ptr)BrannocEnv_get_value(bdd_fsm_environment(self), ENV_NODE_MGR);
+    NodeMgr_ptr nodes = (NodeMgr_ptr)BrannocEnv_get_value(bdd_fsm_environment(self), ENV_NODE_MGR);
     Logger_ptr logger = bdd_fsm_logger(self);
     // The layers, newest first.
     node_ptr layers = nullptr;
@@ -482,8 +481,7 @@ bdd_ptr BddFsm_get_deadlock_states(BddFsm_ptr self) {
     if (self->cache->deadlock_states == nullptr) {
         DdHeld reachable(dd, BddFsm_get_reachable_states(self));
         DdHeld stuck(dd, BddFsm_get_not_successor_states(self));
-        return remember(&self->cache->deadlock_states,
-                        bdd_and(dd, reachable.get(), stuck.get()));
+        return remember(&self->cache->deadlock_states, bdd_and(dd, reachable.get(), stuck.get()));
     }
     return bdd_dup(self->cache->deadlock_states);
 }

@@ -71,8 +71,7 @@ bdd_ptr BddFsm_get_k_backward_image(const BddFsm_ptr self, bdd_ptr states, int k
 bdd_ptr BddFsm_states_inputs_to_states(const BddFsm_ptr self, bdd_ptr states_inputs);
 bdd_ptr BddFsm_states_inputs_to_inputs(const BddFsm_ptr self, bdd_ptr states_inputs);
 // The inputs that lead from some of the states to some of the targets.
-bdd_ptr BddFsm_states_to_states_get_inputs(const BddFsm_ptr self, bdd_ptr states,
-                                           bdd_ptr targets);
+bdd_ptr BddFsm_states_to_states_get_inputs(const BddFsm_ptr self, bdd_ptr states, bdd_ptr targets);
 bdd_ptr BddFsm_get_monolithic_trans_bdd(BddFsm_ptr self);
 // Forward: the successor pairs of the reachable states (option "use_reachable_states") or of all
 // states; backward: the pairs of the relation with a successor among those states.

@@ -44,7 +44,8 @@ void copy_reachable_part(BddFsmCache_ptr self, const BddFsmCache_ptr other) {
     self->reachable.reachable_states = dup_or_null(other->reachable.reachable_states);
     if (other->reachable.layers != nullptr) {
         int count = other->reachable.diameter;
-        self->reachable.layers = (bdd_ptr*)MMalloc(sizeof(bdd_ptr) * (size_t)(count > 0 ? count : 1));
+        self->reachable.layers =
+            (bdd_ptr*)MMalloc(sizeof(bdd_ptr) * (size_t)(count > 0 ? count : 1));
         for (int i = 0; i < count; ++i) {
             self->reachable.layers[i] = bdd_dup(other->reachable.layers[i]);
         }

@@ -45,8 +45,8 @@ bdd_ptr emerson_lei(BddFsm_ptr self, bdd_ptr constraint, bool forward) {
     int iteration = 0;
     while (result.get() != old.get()) {
         if (verbose) {
-            Logger_log(logger, "  size of res%d = %g <states>x<input>, %d BDD nodes\n",
-                       iteration++, BddEnc_count_states_inputs_of_bdd(self->enc, result.get()),
+            Logger_log(logger, "  size of res%d = %g <states>x<input>, %d BDD nodes\n", iteration++,
+                       BddEnc_count_states_inputs_of_bdd(self->enc, result.get()),
                        bdd_size(dd, result.get()));
         }
         old.reset(bdd_dup(result.get()));

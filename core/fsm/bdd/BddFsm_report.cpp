@@ -98,8 +98,7 @@ void BddFsm_check_machine(BddFsm_ptr self) {
     OStream_printf(out, "The transition relation is not total. A state without\n");
     OStream_printf(out, "successors is:\n");
     print_state(self, one.get(), out);
-    if (BddFsm_reachable_states_computed(self) ||
-        opt_use_reachable_states(bdd_fsm_options(self))) {
+    if (BddFsm_reachable_states_computed(self) || opt_use_reachable_states(bdd_fsm_options(self))) {
         if (BddFsm_is_deadlock_free(self)) {
             OStream_printf(out, "However, all the states without successors are\n");
             OStream_printf(out, "non-reachable, so the machine is deadlock-free.\n");

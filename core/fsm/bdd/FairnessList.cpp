@@ -43,7 +43,8 @@ node_ptr copy_chain(const FairnessList_ptr self, NodeMgr_ptr nodes, node_ptr n) 
     case BDD:
         return bdd_node(nodes, (bdd_ptr)car(n));
     default:
-        ErrorMgr_internal_error(error_manager(self), "fairness_list_copy_aux: unexpected  %d-type node.",
+        ErrorMgr_internal_error(error_manager(self),
+                                "fairness_list_copy_aux: unexpected  %d-type node.",
                                 node_get_type(n));
     }
 }

@@ -25,8 +25,7 @@ namespace {
 // Sets the library's verbosity for the life of a scope and restores it on every way out.
 class VerbosityScope {
 public:
-    VerbosityScope(OptsHandler_ptr opts, int level)
-        : opts_(opts), saved_(get_verbose_level(opts)) {
+    VerbosityScope(OptsHandler_ptr opts, int level) : opts_(opts), saved_(get_verbose_level(opts)) {
         set_verbose_level(opts_, level);
     }
     ~VerbosityScope() { set_verbose_level(opts_, saved_); }
@@ -50,9 +49,9 @@ Object_ptr bool_sexp_fsm_copy(const Object_ptr object) {
 void check_booleanizable(SymbTable_ptr table, const Set_t vars) {
     auto errors = (ErrorMgr_ptr)BrannocEnv_get_value(EnvObject_get_environment(ENV_OBJECT(table)),
                                                      ENV_ERROR_MANAGER);
-    for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it);
-         it = Set_GetNextIter(it)) {
-        if (SymbType_is_infinite_precision(SymbTable_get_var_type(table, Set_GetMember(vars, it)))) {
+    for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+        if (SymbType_is_infinite_precision(
+                SymbTable_get_var_type(table, Set_GetMember(vars, it)))) {
             ErrorMgr_rpterr(errors,
                             "Impossible to build a boolean FSM with infinite precision variables");
         }
@@ -109,8 +108,10 @@ void booleanize(BoolSexpFsm_ptr self) {
     node_ptr input_mask = convert.mask(SymbTable_is_symbol_input_var);
     FlatHierarchy_ptr h = SEXP_FSM(self)->hierarchy;
     node_ptr init = convert.conjunction(FlatHierarchy_get_init(h));
-    node_ptr invar = ExprMgr_and(exprs, state_mask, convert.conjunction(FlatHierarchy_get_invar(h)));
-    node_ptr trans = ExprMgr_and(exprs, input_mask, convert.conjunction(FlatHierarchy_get_trans(h)));
+    node_ptr invar =
+        ExprMgr_and(exprs, state_mask, convert.conjunction(FlatHierarchy_get_invar(h)));
+    node_ptr trans =
+        ExprMgr_and(exprs, input_mask, convert.conjunction(FlatHierarchy_get_trans(h)));
     node_ptr justice = convert.whole(FlatHierarchy_get_justice(h));
     node_ptr compassion = convert.whole(FlatHierarchy_get_compassion(h));
     FlatHierarchy_set_init(h, init);

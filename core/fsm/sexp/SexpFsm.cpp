@@ -103,16 +103,16 @@ node_ptr variable_part(SexpFsm_ptr self, node_ptr key, bool shared_equation) {
 
 void inline_constraints(SexpFsm_ptr self) {
     SexpInliner_ptr inliner = SexpInliner_create(self->symb_table, 0);
-    InlineRes_ptr invar = SexpInliner_inline(inliner, FlatHierarchy_get_invar(self->hierarchy),
-                                             nullptr);
-    InlineRes_ptr init = SexpInliner_inline(inliner, FlatHierarchy_get_init(self->hierarchy),
-                                            nullptr);
+    InlineRes_ptr invar =
+        SexpInliner_inline(inliner, FlatHierarchy_get_invar(self->hierarchy), nullptr);
+    InlineRes_ptr init =
+        SexpInliner_inline(inliner, FlatHierarchy_get_init(self->hierarchy), nullptr);
     SexpInliner_clear_equivalences(inliner);
     SexpInliner_clear_invariants(inliner);
     SexpInliner_force_equivalences(inliner, InlineRes_get_equivalences(invar));
     SexpInliner_force_invariants(inliner, InlineRes_get_invariants(invar));
-    InlineRes_ptr trans = SexpInliner_inline(inliner, FlatHierarchy_get_trans(self->hierarchy),
-                                             nullptr);
+    InlineRes_ptr trans =
+        SexpInliner_inline(inliner, FlatHierarchy_get_trans(self->hierarchy), nullptr);
     FlatHierarchy_set_invar(self->hierarchy, InlineRes_get_result(invar));
     FlatHierarchy_set_init(self->hierarchy, InlineRes_get_result(init));
     FlatHierarchy_set_trans(self->hierarchy, InlineRes_get_result(trans));
@@ -142,12 +142,12 @@ void build(SexpFsm_ptr self) {
         insert_assoc(self->hash_var_fsm, var, make_triple(nodes, init, invar, trans));
     }
 
-    node_ptr const_invar = filter.simplify(
-        FlatHierarchy_lookup_constant_constrains(self->hierarchy, INVAR), INVAR);
-    node_ptr const_trans = filter.simplify(
-        FlatHierarchy_lookup_constant_constrains(self->hierarchy, TRANS), TRANS);
-    node_ptr const_init = filter.simplify(
-        FlatHierarchy_lookup_constant_constrains(self->hierarchy, INIT), INIT);
+    node_ptr const_invar =
+        filter.simplify(FlatHierarchy_lookup_constant_constrains(self->hierarchy, INVAR), INVAR);
+    node_ptr const_trans =
+        filter.simplify(FlatHierarchy_lookup_constant_constrains(self->hierarchy, TRANS), TRANS);
+    node_ptr const_init =
+        filter.simplify(FlatHierarchy_lookup_constant_constrains(self->hierarchy, INIT), INIT);
     self->const_var_fsm = make_triple(nodes, const_init, const_invar, const_trans);
 
     node_ptr init = filter.simplify(FlatHierarchy_get_init(self->hierarchy), INIT);
@@ -278,14 +278,14 @@ SexpFsm_ptr SexpFsm_create_predicate_normalised_copy(const SexpFsm_ptr self,
                                                      PredicateNormaliser_ptr normaliser) {
     SexpFsm_ptr copy = SexpFsm_copy(self);
     FlatHierarchy_ptr h = copy->hierarchy;
-    FlatHierarchy_set_init(h, PredicateNormaliser_normalise_expr(normaliser,
-                                                                 FlatHierarchy_get_init(h)));
-    FlatHierarchy_set_invar(h, PredicateNormaliser_normalise_expr(normaliser,
-                                                                  FlatHierarchy_get_invar(h)));
-    FlatHierarchy_set_trans(h, PredicateNormaliser_normalise_expr(normaliser,
-                                                                  FlatHierarchy_get_trans(h)));
-    FlatHierarchy_set_input(h, PredicateNormaliser_normalise_expr(normaliser,
-                                                                  FlatHierarchy_get_input(h)));
+    FlatHierarchy_set_init(
+        h, PredicateNormaliser_normalise_expr(normaliser, FlatHierarchy_get_init(h)));
+    FlatHierarchy_set_invar(
+        h, PredicateNormaliser_normalise_expr(normaliser, FlatHierarchy_get_invar(h)));
+    FlatHierarchy_set_trans(
+        h, PredicateNormaliser_normalise_expr(normaliser, FlatHierarchy_get_trans(h)));
+    FlatHierarchy_set_input(
+        h, PredicateNormaliser_normalise_expr(normaliser, FlatHierarchy_get_input(h)));
     FlatHierarchy_set_justice(
         h, PredicateNormaliser_normalise_expr(normaliser, FlatHierarchy_get_justice(h)));
     FlatHierarchy_set_compassion(
@@ -383,8 +383,7 @@ void SexpFsm_apply_synchronous_product(SexpFsm_ptr self, const SexpFsm_ptr other
          it = Set_GetNextIter(it)) {
         node_ptr var = Set_GetMember(self->vars_set, it);
         node_ptr mine = find_assoc(self->hash_var_fsm, var);
-        node_ptr product =
-            triple_product(exprs, nodes, mine, find_assoc(other->hash_var_fsm, var));
+        node_ptr product = triple_product(exprs, nodes, mine, find_assoc(other->hash_var_fsm, var));
         if (mine != nullptr && !shared) {
             free_triple(nodes, mine);
         }

@@ -12,8 +12,8 @@ typedef struct SexpFsm_TAG {
     SymbTable_ptr symb_table; // not owned
     FlatHierarchy_ptr hierarchy;
     Set_t vars_set;
-    NodeList_ptr symbols; // made on demand
-    hash_ptr hash_var_fsm; // variable -> part triple, the triples shared by the family
+    NodeList_ptr symbols;   // made on demand
+    hash_ptr hash_var_fsm;  // variable -> part triple, the triples shared by the family
     node_ptr const_var_fsm; // the parts that mention no variable
     int* family_counter;
     bool inlining;

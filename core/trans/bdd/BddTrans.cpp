@@ -156,9 +156,8 @@ BddTrans_ptr BddTrans_generic_create(BrannocEnv_ptr env, TransType type, void* t
     return self;
 }
 
-BddTrans_ptr BddTrans_create(DDMgr_ptr dd, const ClusterList_ptr clusters,
-                             bdd_ptr state_vars_cube, bdd_ptr input_vars_cube,
-                             bdd_ptr next_state_vars_cube, TransType type,
+BddTrans_ptr BddTrans_create(DDMgr_ptr dd, const ClusterList_ptr clusters, bdd_ptr state_vars_cube,
+                             bdd_ptr input_vars_cube, bdd_ptr next_state_vars_cube, TransType type,
                              const ClusterOptions_ptr options) {
     if (type != TRANS_TYPE_THRESHOLD && type != TRANS_TYPE_IWLS95CP &&
         type != TRANS_TYPE_MONOLITHIC) {
@@ -217,8 +216,7 @@ bdd_ptr BddTrans_get_k_forward_image_state(const BddTrans_ptr self, bdd_ptr stat
     return self->compute_k_image(self->transition, states, k, TRANS_IMAGE_FORWARD_STATE);
 }
 
-bdd_ptr BddTrans_get_k_forward_image_state_input(const BddTrans_ptr self, bdd_ptr states,
-                                                 int k) {
+bdd_ptr BddTrans_get_k_forward_image_state_input(const BddTrans_ptr self, bdd_ptr states, int k) {
     return self->compute_k_image(self->transition, states, k, TRANS_IMAGE_FORWARD_STATE_INPUT);
 }
 
@@ -226,8 +224,7 @@ bdd_ptr BddTrans_get_k_backward_image_state(const BddTrans_ptr self, bdd_ptr sta
     return self->compute_k_image(self->transition, states, k, TRANS_IMAGE_BACKWARD_STATE);
 }
 
-bdd_ptr BddTrans_get_k_backward_image_state_input(const BddTrans_ptr self, bdd_ptr states,
-                                                  int k) {
+bdd_ptr BddTrans_get_k_backward_image_state_input(const BddTrans_ptr self, bdd_ptr states, int k) {
     return self->compute_k_image(self->transition, states, k, TRANS_IMAGE_BACKWARD_STATE_INPUT);
 }
 

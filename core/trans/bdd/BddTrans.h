@@ -47,9 +47,8 @@ BddTrans_ptr BddTrans_generic_create(BrannocEnv_ptr env, TransType type, void* t
                                      BddTransPrintShortInfoFun print_short_info,
                                      BddTransGetClusterListFun get_clusterlist);
 // The clustered relation of the kind from the list, which stays the caller's.
-BddTrans_ptr BddTrans_create(DDMgr_ptr dd, const ClusterList_ptr clusters,
-                             bdd_ptr state_vars_cube, bdd_ptr input_vars_cube,
-                             bdd_ptr next_state_vars_cube, TransType type,
+BddTrans_ptr BddTrans_create(DDMgr_ptr dd, const ClusterList_ptr clusters, bdd_ptr state_vars_cube,
+                             bdd_ptr input_vars_cube, bdd_ptr next_state_vars_cube, TransType type,
                              const ClusterOptions_ptr options);
 void BddTrans_destroy(BddTrans_ptr self);
 // A deep copy.
@@ -62,8 +61,7 @@ bdd_ptr BddTrans_get_backward_image_state_input(const BddTrans_ptr self, bdd_ptr
 bdd_ptr BddTrans_get_k_forward_image_state(const BddTrans_ptr self, bdd_ptr states, int k);
 bdd_ptr BddTrans_get_k_forward_image_state_input(const BddTrans_ptr self, bdd_ptr states, int k);
 bdd_ptr BddTrans_get_k_backward_image_state(const BddTrans_ptr self, bdd_ptr states, int k);
-bdd_ptr BddTrans_get_k_backward_image_state_input(const BddTrans_ptr self, bdd_ptr states,
-                                                  int k);
+bdd_ptr BddTrans_get_k_backward_image_state_input(const BddTrans_ptr self, bdd_ptr states, int k);
 
 bdd_ptr BddTrans_get_monolithic_bdd(const BddTrans_ptr self);
 // A new list owned by the caller.

@@ -112,8 +112,7 @@ void Cluster_set_quantification_state(Cluster_ptr self, DDMgr_ptr dd, bdd_ptr cu
 }
 
 ClusterIwls95_ptr ClusterIwls95_create(DDMgr_ptr dd, const ClusterOptions_ptr options, double v,
-                                       double w, double x, double y, double z, double m,
-                                       double M) {
+                                       double w, double x, double y, double z, double m, double M) {
     auto self = (ClusterIwls95_ptr)MMalloc(sizeof(ClusterIwls95));
     cluster_init(CLUSTER(self), dd);
     OBJECT(self)->copy = cluster_iwls95_copy;

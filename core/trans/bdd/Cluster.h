@@ -36,8 +36,7 @@ void Cluster_set_quantification_state(Cluster_ptr self, DDMgr_ptr dd, bdd_ptr cu
 // remaining clusters depend on, y next-state variables it depends on, z next-state variables the
 // remaining clusters depend on, m its lowest variable index and M that of the remaining clusters.
 ClusterIwls95_ptr ClusterIwls95_create(DDMgr_ptr dd, const ClusterOptions_ptr options, double v,
-                                       double w, double x, double y, double z, double m,
-                                       double M);
+                                       double w, double x, double y, double z, double m, double M);
 double ClusterIwls95_get_benefit(const ClusterIwls95_ptr self);
 
 #endif

@@ -60,8 +60,8 @@ bdd_ptr image(const ClusterList_ptr self, bdd_ptr states, bool quantify_inputs) 
     bdd_ptr product = bdd_dup(states);
     for (node_ptr cell = self->first; cell != nullptr; cell = cdr(cell)) {
         Cluster_ptr cluster = cluster_at(cell);
-        bdd_ptr cube = quantify_inputs ? cluster->quantification_state_input
-                                       : cluster->quantification_state;
+        bdd_ptr cube =
+            quantify_inputs ? cluster->quantification_state_input : cluster->quantification_state;
         bdd_ptr next = bdd_and_abstract(dd, product, cluster->trans, cube);
         bdd_free(dd, product);
         product = next;
@@ -69,14 +69,11 @@ bdd_ptr image(const ClusterList_ptr self, bdd_ptr states, bool quantify_inputs) 
             long trans_size = bdd_size(dd, cluster->trans);
             long cube_size = bdd_size(dd, cube);
             long product_size = bdd_size(dd, product);
-            Logger_log(logger,
-                       "          Size of intermediate trans   = %10ld (BDD nodes).\n",
+            Logger_log(logger, "          Size of intermediate trans   = %10ld (BDD nodes).\n",
                        trans_size);
-            Logger_log(logger,
-                       "          Size of intermediate EX vars = %10ld (BDD nodes).\n",
+            Logger_log(logger, "          Size of intermediate EX vars = %10ld (BDD nodes).\n",
                        cube_size);
-            Logger_log(logger,
-                       "          Size of intermediate product = %10ld (BDD nodes).\n",
+            Logger_log(logger, "          Size of intermediate product = %10ld (BDD nodes).\n",
                        product_size);
             max_trans = std::max(max_trans, trans_size);
             max_cube = std::max(max_cube, cube_size);
@@ -106,8 +103,8 @@ bdd_ptr k_image(const ClusterList_ptr self, bdd_ptr states, int k, bool quantify
     bdd_ptr summed = bdd_true(dd);
     for (node_ptr cell = self->first; cell != nullptr; cell = cdr(cell)) {
         Cluster_ptr cluster = cluster_at(cell);
-        bdd_ptr scheduled = quantify_inputs ? cluster->quantification_state_input
-                                            : cluster->quantification_state;
+        bdd_ptr scheduled =
+            quantify_inputs ? cluster->quantification_state_input : cluster->quantification_state;
         bdd_ptr cube = bdd_cube_diff(dd, scheduled, summed);
         bdd_and_accumulate(dd, &summed, cube);
         add_ptr trans = bdd_to_01_add(dd, cluster->trans);
@@ -119,8 +116,8 @@ bdd_ptr k_image(const ClusterList_ptr self, bdd_ptr states, int k, bool quantify
         bdd_free(dd, cube);
         if (verbose) {
             long size = add_size(dd, product);
-            Logger_log(logger,
-                       "          Size of intermediate product = %10ld (ADD nodes).\n", size);
+            Logger_log(logger, "          Size of intermediate product = %10ld (ADD nodes).\n",
+                       size);
             max_product = std::max(max_product, size);
         }
     }
@@ -168,8 +165,8 @@ ClusterList_ptr ClusterList_create(DDMgr_ptr dd) {
     self->first = nullptr;
     self->last = nullptr;
     self->dd = dd;
-    self->nodes = (NodeMgr_ptr)BrannocEnv_get_value(EnvObject_get_environment(ENV_OBJECT(dd)),
-                                                    ENV_NODE_MGR);
+    self->nodes =
+        (NodeMgr_ptr)BrannocEnv_get_value(EnvObject_get_environment(ENV_OBJECT(dd)), ENV_NODE_MGR);
     return self;
 }
 
@@ -263,7 +260,8 @@ bool ClusterListIterator_is_end(const ClusterListIterator_ptr iter) {
     return iter == nullptr;
 }
 
-Cluster_ptr ClusterList_get_cluster(const ClusterList_ptr self, const ClusterListIterator_ptr iter) {
+Cluster_ptr ClusterList_get_cluster(const ClusterList_ptr self,
+                                    const ClusterListIterator_ptr iter) {
     (void)self;
     return cluster_at(iter);
 }
@@ -378,8 +376,8 @@ bool ClusterList_check_schedule(const ClusterList_ptr self) {
     bool holds = true;
     for (size_t i = 0; i < clusters.size() && holds; ++i) {
         for (size_t j = i + 1; j < clusters.size() && holds; ++j) {
-            bdd_ptr shared = bdd_cube_intersection(
-                dd, clusters[i]->quantification_state_input, supports[j]);
+            bdd_ptr shared =
+                bdd_cube_intersection(dd, clusters[i]->quantification_state_input, supports[j]);
             holds = bdd_is_true(dd, shared) != 0;
             bdd_free(dd, shared);
         }

@@ -56,8 +56,7 @@ ClusterList_ptr ClusterList_apply_threshold(const ClusterList_ptr self,
 // IWLS95: optionally ordered first, then grouped with the cluster-size option as the limit,
 // then ordered by the IWLS95 benefit.
 ClusterList_ptr ClusterList_apply_iwls95_partition(const ClusterList_ptr self,
-                                                   bdd_ptr state_vars_cube,
-                                                   bdd_ptr input_vars_cube,
+                                                   bdd_ptr state_vars_cube, bdd_ptr input_vars_cube,
                                                    bdd_ptr next_state_vars_cube,
                                                    const ClusterOptions_ptr options);
 

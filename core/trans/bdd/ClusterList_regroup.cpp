@@ -96,8 +96,7 @@ public:
             bdd_ptr other_support = bdd_support(dd_, other->cluster->trans);
             bdd_ptr shared = bdd_cube_intersection(dd_, support, other_support);
             bdd_ptr all = bdd_cube_union(dd_, support, other_support);
-            auto affinity =
-                (float)((double)bdd_size(dd_, shared) / (double)bdd_size(dd_, all));
+            auto affinity = (float)((double)bdd_size(dd_, shared) / (double)bdd_size(dd_, all));
             bdd_free(dd_, all);
             bdd_free(dd_, shared);
             bdd_free(dd_, other_support);
@@ -238,11 +237,10 @@ ClusterList_ptr order_by_benefit(const ClusterList_ptr self, bdd_ptr state_vars_
             bdd_ptr quantified = bdd_cube_diff(dd, mine, others);
             bdd_ptr next = bdd_cube_intersection(dd, supports[i], next_state_vars_cube);
             ClusterIwls95_ptr candidate = ClusterIwls95_create(
-                dd, options, variables(dd, quantified), variables(dd, mine), x,
-                variables(dd, next), z, bdd_get_lowest_index(dd, mine), lowest);
+                dd, options, variables(dd, quantified), variables(dd, mine), x, variables(dd, next),
+                z, bdd_get_lowest_index(dd, mine), lowest);
             Cluster_set_trans(CLUSTER(candidate), dd, cluster->trans);
-            Cluster_set_quantification_state(CLUSTER(candidate), dd,
-                                             cluster->quantification_state);
+            Cluster_set_quantification_state(CLUSTER(candidate), dd, cluster->quantification_state);
             Cluster_set_quantification_state_input(CLUSTER(candidate), dd, quantified);
             candidates.push_back(candidate);
             bdd_free(dd, next);
@@ -300,8 +298,7 @@ ClusterList_ptr ClusterList_apply_threshold(const ClusterList_ptr self,
 }
 
 ClusterList_ptr ClusterList_apply_iwls95_partition(const ClusterList_ptr self,
-                                                   bdd_ptr state_vars_cube,
-                                                   bdd_ptr input_vars_cube,
+                                                   bdd_ptr state_vars_cube, bdd_ptr input_vars_cube,
                                                    bdd_ptr next_state_vars_cube,
                                                    const ClusterOptions_ptr options) {
     Logger_ptr logger = cluster_list_logger(self);
@@ -310,8 +307,8 @@ ClusterList_ptr ClusterList_apply_iwls95_partition(const ClusterList_ptr self,
         if (cluster_list_verbose_gt(self, 1)) {
             Logger_log(logger, "...Performing clusters preordering...");
         }
-        preordered = order_by_benefit(self, state_vars_cube, input_vars_cube,
-                                      next_state_vars_cube, options);
+        preordered =
+            order_by_benefit(self, state_vars_cube, input_vars_cube, next_state_vars_cube, options);
         if (cluster_list_verbose_gt(self, 1)) {
             Logger_log(logger, "...done\n");
         }
@@ -332,8 +329,8 @@ ClusterList_ptr ClusterList_apply_iwls95_partition(const ClusterList_ptr self,
     if (cluster_list_verbose_gt(self, 1)) {
         Logger_log(logger, "done\nOrdering clusters...");
     }
-    ClusterList_ptr result = order_by_benefit(grouped, state_vars_cube, input_vars_cube,
-                                              next_state_vars_cube, options);
+    ClusterList_ptr result =
+        order_by_benefit(grouped, state_vars_cube, input_vars_cube, next_state_vars_cube, options);
     if (cluster_list_verbose_gt(self, 1)) {
         Logger_log(logger, "...done\n");
     }

@@ -22,27 +22,25 @@ struct Fixture {
 // Booleans, enumerations and ranges, inputs, INVAR, case, arithmetic and comparisons, and zero to
 // two justice sets; a few dozen states each.
 const Fixture fixtures[] = {
-    {"counter with modes",
-     "MODULE main\n"
-     "VAR c : 0..5; m : {idle, run, done}; b : boolean;\n"
-     "IVAR go : boolean;\n"
-     "ASSIGN init(c) := 0; init(m) := idle;\n"
-     "  next(c) := case m = run & go : (c + 1) mod 6; TRUE : c; esac;\n"
-     "  next(m) := case m = idle & go : run; m = run & c = 5 : done;\n"
-     "                  m = done & go : idle; TRUE : m; esac;\n"
-     "TRANS next(b) = (b xor go)\n"
-     "INVAR !(m = done & c < 2)\n"
-     "JUSTICE m = run\n"
-     "JUSTICE b\n"},
-    {"stepper with dead ends",
-     "MODULE main\n"
-     "VAR x : 0..7; y : boolean;\n"
-     "IVAR i : 0..2;\n"
-     "INIT x < 2 & !y\n"
-     "INVAR x != 6\n"
-     "TRANS next(x) = x + i + 1 | (x > 4 & x < 7 & next(x) = 0 & i = 2)\n"
-     "TRANS next(y) = y\n"
-     "TRANS !(y & x = 3)\n"},
+    {"counter with modes", "MODULE main\n"
+                           "VAR c : 0..5; m : {idle, run, done}; b : boolean;\n"
+                           "IVAR go : boolean;\n"
+                           "ASSIGN init(c) := 0; init(m) := idle;\n"
+                           "  next(c) := case m = run & go : (c + 1) mod 6; TRUE : c; esac;\n"
+                           "  next(m) := case m = idle & go : run; m = run & c = 5 : done;\n"
+                           "                  m = done & go : idle; TRUE : m; esac;\n"
+                           "TRANS next(b) = (b xor go)\n"
+                           "INVAR !(m = done & c < 2)\n"
+                           "JUSTICE m = run\n"
+                           "JUSTICE b\n"},
+    {"stepper with dead ends", "MODULE main\n"
+                               "VAR x : 0..7; y : boolean;\n"
+                               "IVAR i : 0..2;\n"
+                               "INIT x < 2 & !y\n"
+                               "INVAR x != 6\n"
+                               "TRANS next(x) = x + i + 1 | (x > 4 & x < 7 & next(x) = 0 & i = 2)\n"
+                               "TRANS next(y) = y\n"
+                               "TRANS !(y & x = 3)\n"},
     {"two processes",
      "MODULE main\n"
      "VAR p : {n, t, c}; q : {n, t, c}; turn : boolean; broken : boolean;\n"
@@ -59,16 +57,15 @@ const Fixture fixtures[] = {
      " & next(q) = c) | (q = c & next(q) = n))\n"
      "TRANS next(turn) = (p = c ? FALSE : (q = c ? TRUE : turn))\n"
      "JUSTICE p = c\n"},
-    {"word register",
-     "MODULE main\n"
-     "VAR w : unsigned word[3]; k : 1..3;\n"
-     "IVAR add : boolean;\n"
-     "INIT w = 0ud3_0\n"
-     "ASSIGN next(k) := case k < 3 : k + 1; TRUE : 1; esac;\n"
-     "TRANS next(w) = (w = 0ud3_5 ? w : (add ? w + 0ud3_1 : w))\n"
-     "INVAR w < 0ud3_7 | k = 3\n"
-     "JUSTICE w = 0ud3_2\n"
-     "JUSTICE k = 2\n"},
+    {"word register", "MODULE main\n"
+                      "VAR w : unsigned word[3]; k : 1..3;\n"
+                      "IVAR add : boolean;\n"
+                      "INIT w = 0ud3_0\n"
+                      "ASSIGN next(k) := case k < 3 : k + 1; TRUE : 1; esac;\n"
+                      "TRANS next(w) = (w = 0ud3_5 ? w : (add ? w + 0ud3_1 : w))\n"
+                      "INVAR w < 0ud3_7 | k = 3\n"
+                      "JUSTICE w = 0ud3_2\n"
+                      "JUSTICE k = 2\n"},
 };
 
 class BddFsmDifferentialTest : public FsmEnv {
@@ -160,7 +157,7 @@ public:
         for (int k = 1; k <= 3; ++k) {
             StateSet forward, backward;
             PairSet forward_pairs, backward_pairs;
-            std::map<int, int> into;                  // t -> (s, i) pairs leading there
+            std::map<int, int> into;                      // t -> (s, i) pairs leading there
             std::map<std::pair<int, int>, int> into_pair; // (t, i) -> sources
             for (int s = 0; s < m.state_count(); ++s) {
                 int from_s = 0;
@@ -196,10 +193,9 @@ public:
                                     : BddTrans_get_k_forward_image_state(trans, sources.get(), k));
             DdHeld kind0_current(dd, BddEnc_next_state_var_to_state_var(bdd_enc, kind0.get()));
             EXPECT_EQ(forward, states_of(m, kind0_current.get())) << where << " k " << k;
-            DdHeld kind1(dd, k == 1
-                                 ? BddTrans_get_forward_image_state_input(trans, sources.get())
-                                 : BddTrans_get_k_forward_image_state_input(trans, sources.get(),
-                                                                            k));
+            DdHeld kind1(
+                dd, k == 1 ? BddTrans_get_forward_image_state_input(trans, sources.get())
+                           : BddTrans_get_k_forward_image_state_input(trans, sources.get(), k));
             DdHeld kind1_current(dd, BddEnc_next_state_var_to_state_var(bdd_enc, kind1.get()));
             EXPECT_EQ(forward_pairs, pairs_of(m, kind1_current.get())) << where << " k " << k;
             DdHeld kind2(dd, k == 1 ? BddTrans_get_backward_image_state(trans, targets.get())

@@ -88,8 +88,15 @@ public:
     std::string order_file;
 };
 
-TEST_F(FsmBuilderTest, TheEnvironmentHasABuilder) {
+TEST_F(FsmBuilderTest, TheEnvironmentHasABuilderAndTheClusterEntryPoints) {
     EXPECT_NE(nullptr, builder);
+    ClusterEntryPoints& clusters = EntryPoints_cluster();
+    EXPECT_EQ(&ClusterList_create, clusters.ClusterList_create);
+    EXPECT_EQ(&Cluster_create, clusters.Cluster_create);
+    EXPECT_EQ(&Cluster_set_trans, clusters.Cluster_set_trans);
+    EXPECT_EQ(&ClusterList_append_cluster, clusters.ClusterList_append_cluster);
+    EXPECT_EQ(&ClusterList_print_short_info, clusters.ClusterList_print_short_info);
+    EXPECT_EQ(&ClusterList_destroy, clusters.ClusterList_destroy);
     FsmBuilder_ptr own = FsmBuilder_create(env);
     ASSERT_NE(nullptr, own);
     FsmBuilder_destroy(own);
@@ -106,8 +113,7 @@ TEST_F(FsmBuilderTest, ATrueRelationIsOneTrueCluster) {
     node_ptr tautology = parse("x | !x");
     std::string log = logged([&] {
         set_verbose_level(opts, 3);
-        EXPECT_EQ(std::vector<bdd_ptr>{yes()},
-                  clusterize(find(AND, tautology, parse("!x | x"))));
+        EXPECT_EQ(std::vector<bdd_ptr>{yes()}, clusterize(find(AND, tautology, parse("!x | x"))));
         set_verbose_level(opts, 0);
     });
     EXPECT_EQ("FsmBuilder: created cluster for expression: True\n", log);

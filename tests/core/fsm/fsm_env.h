@@ -128,7 +128,9 @@ struct ExplicitModel {
     StateSet fair_cycles(const StateSet& within) const;
     // The states from which a path within the states visits every justice set infinitely often:
     // those that reach a fair cycle.
-    StateSet fair(const StateSet& within) const { return closure(within, fair_cycles(within), false); }
+    StateSet fair(const StateSet& within) const {
+        return closure(within, fair_cycles(within), false);
+    }
     // The states that a fair cycle within the states leads to.
     StateSet reverse_fair(const StateSet& within) const {
         return closure(within, fair_cycles(within), true);
@@ -511,7 +513,8 @@ public:
     bdd_ptr values_bdd(const std::map<node_ptr, bdd_enc_test::Value>& values) {
         node_ptr conjunction = ExprMgr_true(exprs);
         for (const auto& entry : values) {
-            conjunction = find(AND, conjunction, find(EQUAL, entry.first, value_node(entry.second)));
+            conjunction =
+                find(AND, conjunction, find(EQUAL, entry.first, value_node(entry.second)));
         }
         return BddEnc_expr_to_bdd(bdd_enc, conjunction, nullptr);
     }

@@ -74,8 +74,8 @@ TEST_F(McElfwdTest, TheCheckNamesEverySelectedOptionOutOfPlace) {
     put({true, true, false, false});
     EXPECT_FALSE(Bdd_elfwd_check_options(env, BDD_ELFWD_OPT_ALL, true));
     EXPECT_EQ(reachable_message, take_errors());
-    EXPECT_TRUE(Bdd_elfwd_check_options(env, BDD_ELFWD_OPT_ALL & ~BDD_ELFWD_OPT_USE_REACHABLE_STATES,
-                                        true));
+    EXPECT_TRUE(Bdd_elfwd_check_options(
+        env, BDD_ELFWD_OPT_ALL & ~BDD_ELFWD_OPT_USE_REACHABLE_STATES, true));
 }
 
 TEST_F(McElfwdTest, SaveSetAndRestore) {
@@ -84,7 +84,8 @@ TEST_F(McElfwdTest, SaveSetAndRestore) {
         put(earlier);
         set_verbose_level(opts, verbosity);
         take_errors();
-        BddElfwdSavedOptions_ptr saved = Bdd_elfwd_check_set_and_save_options(env, BDD_ELFWD_OPT_ALL);
+        BddElfwdSavedOptions_ptr saved =
+            Bdd_elfwd_check_set_and_save_options(env, BDD_ELFWD_OPT_ALL);
         std::string notes = take_errors();
         EXPECT_EQ(verbosity == 0 ? std::string()
                                  : std::string(forward_search_message) + tableau_message +

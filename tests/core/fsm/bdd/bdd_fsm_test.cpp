@@ -244,8 +244,7 @@ TEST_F(BddFsmTest, Statistics) {
     BrannocEnv_remove_value(env, ENV_BDD_FSM);
     EXPECT_TRUE(opt_forward_search(opts));
     EXPECT_TRUE(opt_print_reachable(opts));
-    EXPECT_EQ(hashes70 +
-                  "\nsystem diameter: 2\nreachable states: 2 (2^1) out of 3 (2^1.58496)\n" +
+    EXPECT_EQ(hashes70 + "\nsystem diameter: 2\nreachable states: 2 (2^1) out of 3 (2^1.58496)\n" +
                   hashes70 + "\n",
               take_output());
 
@@ -362,16 +361,16 @@ TEST_F(BddFsmTest, TheDotDumpNamesItsEntries) {
                              "next(w) := w + 0ud3_1;\n");
     BrannocEnv_set_value(env, ENV_BDD_FSM, fsm);
     test_support::CapturedFile empty;
-    EXPECT_EQ(0, BddFsm_dump_fsm(env, nullptr, nullptr, false, false, false, false, false,
-                                 empty.get()));
+    EXPECT_EQ(
+        0, BddFsm_dump_fsm(env, nullptr, nullptr, false, false, false, false, false, empty.get()));
     EXPECT_EQ(std::string::npos, empty.text().find("Init"));
     test_support::CapturedFile full;
     EXPECT_EQ(0, BddFsm_dump_fsm(env, parse("w + 0ud3_2"), "sum", true, true, true, true, true,
                                  full.get()));
     BrannocEnv_remove_value(env, ENV_BDD_FSM);
     std::string dot = full.text();
-    for (const char* name : {"Init", "Invar", "Trans", "Fair", "Reachables", "sum[0]", "sum[1]",
-                             "sum[2]"}) {
+    for (const char* name :
+         {"Init", "Invar", "Trans", "Fair", "Reachables", "sum[0]", "sum[1]", "sum[2]"}) {
         EXPECT_NE(std::string::npos, dot.find(name)) << name << "\n" << dot;
     }
 }

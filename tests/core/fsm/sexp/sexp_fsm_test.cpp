@@ -131,8 +131,8 @@ TEST_F(SexpFsmTest, CopiesShareThePartsAndOutliveTheOriginal) {
                                  "ASSIGN init(x) := TRUE; next(x) := !y;\n"
                                  "INVAR x | y\n"));
     node_ptr x = qname("x");
-    SexpFsm_ptr original = FsmBuilder_create_scalar_sexp_fsm(builder, hierarchy,
-                                                             FlatHierarchy_get_vars(hierarchy));
+    SexpFsm_ptr original =
+        FsmBuilder_create_scalar_sexp_fsm(builder, hierarchy, FlatHierarchy_get_vars(hierarchy));
     SexpFsm_ptr copy = own_fsm(SexpFsm_copy(original));
     node_ptr trans = SexpFsm_get_var_trans(original, x);
     EXPECT_EQ(trans, SexpFsm_get_var_trans(copy, x));
@@ -216,8 +216,7 @@ TEST_F(SexpFsmTest, BooleanMachinesRefuseInfiniteVariablesAndFunctions) {
         bdd_enc = BddEnc_create(st, bool_enc, handler, nullptr);
         std::string reported = refusal([&] {
             FsmBuilder_create_boolean_sexp_fsm(builder, hierarchy,
-                                               FlatHierarchy_get_vars(hierarchy), bdd_enc,
-                                               nullptr);
+                                               FlatHierarchy_get_vars(hierarchy), bdd_enc, nullptr);
         });
         EXPECT_NE(std::string::npos, reported.find(row.message)) << reported;
         reset();

@@ -26,7 +26,8 @@ public:
     // State variables 0 and 1, input 2, next-state variables 3 and 4: next(x0) = x0 xor i,
     // next(x1) = x0 & x1.
     BddTrans_ptr relation(TransType type) {
-        bdd_ptr first = table(5, [](int a) { return ((a >> 3) & 1) == ((a & 1) ^ ((a >> 2) & 1)); });
+        bdd_ptr first =
+            table(5, [](int a) { return ((a >> 3) & 1) == ((a & 1) ^ ((a >> 2) & 1)); });
         bdd_ptr second =
             table(5, [](int a) { return ((a >> 4) & 1) == ((a & 1) & ((a >> 1) & 1)); });
         ClusterList_ptr clusters = list({first, second});
@@ -88,9 +89,9 @@ TEST_F(BddTransTest, QueriesDispatchTheirKinds) {
     bdd_ptr set = var(0);
     using Query = bdd_ptr (*)(BddTrans_ptr, bdd_ptr);
     using KQuery = bdd_ptr (*)(BddTrans_ptr, bdd_ptr, int);
-    for (Query query : {BddTrans_get_forward_image_state, BddTrans_get_forward_image_state_input,
-                        BddTrans_get_backward_image_state,
-                        BddTrans_get_backward_image_state_input}) {
+    for (Query query :
+         {BddTrans_get_forward_image_state, BddTrans_get_forward_image_state_input,
+          BddTrans_get_backward_image_state, BddTrans_get_backward_image_state_input}) {
         bdd_free(dd, query(trans, set));
     }
     int k = 2;
@@ -125,8 +126,7 @@ TEST_F(BddTransTest, EveryKindGivesTheSameImagesAndPrintsBothSchedules) {
         EXPECT_EQ(expected_forward.get(), forward.get()) << type;
         std::string info = short_info(trans);
         std::string forward_header = "Forward Partitioning Schedule BDD cluster size (#nodes):\n";
-        std::string backward_header =
-            "Backward Partitioning Schedule BDD cluster size (#nodes):\n";
+        std::string backward_header = "Backward Partitioning Schedule BDD cluster size (#nodes):\n";
         ASSERT_EQ(0u, info.find(forward_header)) << info;
         size_t middle = info.find(backward_header);
         ASSERT_NE(std::string::npos, middle) << info;
@@ -153,8 +153,8 @@ TEST_F(BddTransTest, CopiesAreDeepAndProductsConjoin) {
 
     bdd_ptr extra = table(4, [](int a) { return ((a >> 3) & 1) == 0; }); // !next(x0)
     ClusterList_ptr other_clusters = list({extra});
-    BddTrans_ptr other = BddTrans_create(dd, other_clusters, cube({0, 1}), cube({2}),
-                                         cube({3, 4}), TRANS_TYPE_MONOLITHIC, current_options());
+    BddTrans_ptr other = BddTrans_create(dd, other_clusters, cube({0, 1}), cube({2}), cube({3, 4}),
+                                         TRANS_TYPE_MONOLITHIC, current_options());
     BddTrans_apply_synchronous_product(copy, other);
     DdHeld product(dd, BddTrans_get_monolithic_bdd(copy));
     EXPECT_EQ(keep(bdd_and(dd, monolithic.get(), extra)), product.get());

@@ -71,8 +71,8 @@ public:
     }
     std::vector<bdd_ptr> relations(ClusterList_ptr source) {
         std::vector<bdd_ptr> result;
-        for (ClusterListIterator_ptr it = ClusterList_begin(source); !ClusterListIterator_is_end(it);
-             it = ClusterListIterator_next(it)) {
+        for (ClusterListIterator_ptr it = ClusterList_begin(source);
+             !ClusterListIterator_is_end(it); it = ClusterListIterator_next(it)) {
             result.push_back(keep(Cluster_get_trans(ClusterList_get_cluster(source, it))));
         }
         return result;

@@ -69,8 +69,7 @@ TEST_F(ClusterListTest, ListEditing) {
     Cluster_set_trans(probe, dd, a);
     ClusterListIterator_ptr first_a = ClusterListIterator_next(ClusterList_begin(l));
     Cluster_ptr kept_a = ClusterList_get_cluster(l, first_a);
-    ClusterListIterator_ptr last_a =
-        ClusterListIterator_next(ClusterListIterator_next(first_a));
+    ClusterListIterator_ptr last_a = ClusterListIterator_next(ClusterListIterator_next(first_a));
     Cluster_ptr kept_last = ClusterList_get_cluster(l, last_a);
     EXPECT_EQ(2, ClusterList_remove_cluster(l, probe));
     EXPECT_EQ(0, ClusterList_remove_cluster(l, probe));
@@ -180,8 +179,8 @@ TEST_F(ClusterListTest, Iwls95KeepsEachDiagramOnce) {
     for (bool preorder : {true, false}) {
         preorder ? set_iwls95_preorder(opts) : unset_iwls95_preorder(opts);
         ClusterList_ptr source = list({a, a, b});
-        ClusterList_ptr ordered = own(
-            ClusterList_apply_iwls95_partition(source, state, input, next, current_options()));
+        ClusterList_ptr ordered =
+            own(ClusterList_apply_iwls95_partition(source, state, input, next, current_options()));
         std::vector<bdd_ptr> result = relations(ordered);
         std::sort(result.begin(), result.end());
         std::vector<bdd_ptr> expected = {a, b};
@@ -198,8 +197,7 @@ TEST_F(ClusterListTest, TheScheduleQuantifiesWhatNoLaterClusterNeeds) {
     ClusterList_build_schedule(l, state, input);
     // The last cluster quantifies everything; variables needed by none go at the first.
     std::vector<bdd_ptr> expected_state = {cube({0, 2}), cube({0, 2}), cube({0, 1, 2})};
-    std::vector<bdd_ptr> expected_state_input = {cube({0, 2}), cube({0, 2, 3}),
-                                                 cube({0, 1, 2, 3})};
+    std::vector<bdd_ptr> expected_state_input = {cube({0, 2}), cube({0, 2, 3}), cube({0, 1, 2, 3})};
     size_t i = 0;
     for (ClusterListIterator_ptr it = ClusterList_begin(l); !ClusterListIterator_is_end(it);
          it = ClusterListIterator_next(it), ++i) {
@@ -239,7 +237,8 @@ TEST_F(ClusterListTest, ImagesAndCountingImagesMatchTruthTables) {
         std::vector<int> reads = {0x13, 0x2b, 0x54};
         std::vector<bdd_ptr> clusters;
         for (size_t c = 0; c < 3; ++c) {
-            clusters.push_back(table(7, [&, c](int a) { return tables[c][(size_t)(a & reads[c])]; }));
+            clusters.push_back(
+                table(7, [&, c](int a) { return tables[c][(size_t)(a & reads[c])]; }));
         }
         bdd_ptr x = table(4, [&](int a) { return set[(size_t)a]; });
         ClusterList_ptr l = list({clusters[0], clusters[1], clusters[2]});
