@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,18 @@ void print_state(const BddFsm_ptr self, bdd_ptr state, OStream_ptr stream) {
     BddEnc_print_bdd(self->enc, state, nullptr, stream, nullptr);
     BddEnc_print_bdd_end(self->enc);
     NodeList_destroy(symbols);
+}
+
+// The report between two lines of 70 "#".
+void between_lines(OStream_ptr stream, const std::function<void()>& report) {
+    OStream_printf(stream, "%s", hashes70);
+    report();
+    OStream_printf(stream, "%s", hashes70);
+}
+
+OStream_ptr output_of(BrannocEnv_ptr env) {
+    return StreamMgr_get_output_ostream(
+        (StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER));
 }
 
 BddFsm_ptr environment_fsm(BrannocEnv_ptr env) {
@@ -197,27 +210,21 @@ int BddFsm_print_reachable_states(BrannocEnv_ptr env, OStream_ptr stream, bool p
     set_forward_search(opts);
     set_print_reachable(opts);
     BddFsm_ptr fsm = environment_fsm(env);
-    OStream_printf(stream, "%s", hashes70);
-    BddFsm_print_reachable_states_info(fsm, print_states, print_defines, print_formula, stream);
-    OStream_printf(stream, "%s", hashes70);
+    between_lines(stream, [&] {
+        BddFsm_print_reachable_states_info(fsm, print_states, print_defines, print_formula, stream);
+    });
     return 0;
 }
 
 int BddFsm_print_fair_states(BddFsm_ptr self, BrannocEnv_ptr env, bool print_states) {
-    OStream_ptr out =
-        StreamMgr_get_output_ostream((StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER));
-    OStream_printf(out, "%s", hashes70);
-    BddFsm_print_fair_states_info(self, print_states, out);
-    OStream_printf(out, "%s", hashes70);
+    OStream_ptr out = output_of(env);
+    between_lines(out, [&] { BddFsm_print_fair_states_info(self, print_states, out); });
     return 0;
 }
 
 int BddFsm_print_fair_transitions(BddFsm_ptr self, BrannocEnv_ptr env, bool print_transitions) {
-    OStream_ptr out =
-        StreamMgr_get_output_ostream((StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER));
-    OStream_printf(out, "%s", hashes70);
-    BddFsm_print_fair_transitions_info(self, print_transitions, out);
-    OStream_printf(out, "%s", hashes70);
+    OStream_ptr out = output_of(env);
+    between_lines(out, [&] { BddFsm_print_fair_transitions_info(self, print_transitions, out); });
     return 0;
 }
 

@@ -227,12 +227,7 @@ TEST_F(FsmBuilderTest, BddMachinesRefuseInfiniteVariablesAndFunctions) {
          "Impossible to build a BDD FSM with uninterpreted functions"},
     };
     for (const Row& row : rows) {
-        ASSERT_TRUE(read_model(row.model));
-        ASSERT_EQ(0, CompileFlatten_flatten_smv(env, false, false)) << take_errors();
-        hierarchy = (FlatHierarchy_ptr)BrannocEnv_get_value(env, ENV_FLAT_HIERARCHY);
-        // Nothing committed: the builder refuses before it reads any diagram.
-        bool_enc = BoolEnc_create(st);
-        bdd_enc = BddEnc_create(st, bool_enc, handler, nullptr);
+        ASSERT_NO_FATAL_FAILURE(load_uncommitted(row.model));
         SexpFsm_ptr sexp = scalar_fsm();
         std::string reported = error_of([&] { bdd_fsm(sexp); });
         EXPECT_NE(std::string::npos, reported.find(row.message)) << reported;

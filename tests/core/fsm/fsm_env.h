@@ -290,6 +290,16 @@ public:
         commit("model");
     }
 
+    // Reads and flattens the model and makes encodings that commit nothing: enough for a builder
+    // that refuses the model before it reads any diagram.
+    void load_uncommitted(const std::string& model) {
+        ASSERT_TRUE(read_model(model));
+        ASSERT_EQ(0, CompileFlatten_flatten_smv(env, false, false)) << take_errors();
+        hierarchy = (FlatHierarchy_ptr)BrannocEnv_get_value(env, ENV_FLAT_HIERARCHY);
+        bool_enc = BoolEnc_create(st);
+        bdd_enc = BddEnc_create(st, bool_enc, handler, nullptr);
+    }
+
     // Forgets the model: machines, encodings and the library's model state go, so that another
     // model can be loaded.
     void reset() {

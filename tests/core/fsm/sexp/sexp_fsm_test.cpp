@@ -209,11 +209,7 @@ TEST_F(SexpFsmTest, BooleanMachinesRefuseInfiniteVariablesAndFunctions) {
          "Impossible to build a boolean FSM with uninterpreted functions"},
     };
     for (const Row& row : rows) {
-        ASSERT_TRUE(read_model(row.model));
-        ASSERT_EQ(0, CompileFlatten_flatten_smv(env, false, false)) << take_errors();
-        hierarchy = (FlatHierarchy_ptr)BrannocEnv_get_value(env, ENV_FLAT_HIERARCHY);
-        bool_enc = BoolEnc_create(st);
-        bdd_enc = BddEnc_create(st, bool_enc, handler, nullptr);
+        ASSERT_NO_FATAL_FAILURE(load_uncommitted(row.model));
         std::string reported = refusal([&] {
             FsmBuilder_create_boolean_sexp_fsm(builder, hierarchy,
                                                FlatHierarchy_get_vars(hierarchy), bdd_enc, nullptr);
