@@ -12,6 +12,7 @@
 #include "core/compile/symb_table/symb_table.h"
 #include "core/fsm/FsmBuilder.h"
 #include "core/fsm/bdd/BddFsm.h"
+#include "core/fsm/sexp/BoolSexpFsm.h"
 #include "core/fsm/sexp/SexpFsm.h"
 #include "core/opt/opt.h"
 #include "core/utils/entry_points.h"

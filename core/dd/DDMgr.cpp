@@ -114,19 +114,6 @@ DdNode* dd_referenced(DDMgr_ptr self, DdNode* result, const char* message) {
     return result;
 }
 
-DdHeld::~DdHeld() {
-    if (node_ != nullptr) {
-        Quarl_RecursiveDeref(dd_->dd, node_);
-    }
-}
-
-void DdHeld::reset(DdNode* node) {
-    if (node_ != nullptr) {
-        Quarl_RecursiveDeref(dd_->dd, node_);
-    }
-    node_ = node;
-}
-
 DdReorderingPause::DdReorderingPause(DDMgr_ptr dd) : dd_(dd), method_(0) {
     was_on_ = Quarl_ReorderingStatus(dd->dd, &method_);
     if (was_on_) {

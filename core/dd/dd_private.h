@@ -4,6 +4,7 @@
 // The manager's record and the helpers its operation families share.
 
 #include "core/dd/dd.h"
+#include "core/dd/dd_held.h"
 #include "core/utils/object.h"
 
 #include <cstdint>
@@ -35,28 +36,6 @@ inline bool dd_is_complement(DdNode* f) {
 inline bool dd_is_constant(DdNode* f) {
     return dd_regular(f)->index == CONST_INDEX;
 }
-
-// Holds a referenced diagram and releases it on every way out unless it was taken.
-class DdHeld {
-public:
-    DdHeld(DDMgr_ptr dd, DdNode* node) : dd_(dd), node_(node) {}
-    ~DdHeld();
-    DdHeld(const DdHeld&) = delete;
-    DdHeld& operator=(const DdHeld&) = delete;
-    DdNode* get() const { return node_; }
-    // Gives the reference to the caller.
-    DdNode* take() {
-        DdNode* node = node_;
-        node_ = nullptr;
-        return node;
-    }
-    // Releases the held diagram and holds the new one.
-    void reset(DdNode* node);
-
-private:
-    DDMgr_ptr dd_;
-    DdNode* node_;
-};
 
 // Switches automatic reordering off and restores the former status on every way out.
 class DdReorderingPause {

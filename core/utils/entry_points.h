@@ -111,6 +111,12 @@ struct ParserEntryPoints {
     // PSL reader: parses the words that are not null as one property; 0 and the tree on success.
     int (*Parser_read_psl_from_string)(BrannocEnv_ptr env, int argc, const char** argv,
                                        node_ptr* result);
+    // Identifier-list reader, as the FSM builder reads a transition variable order. A syntax
+    // error goes through the error manager; the list read is the parser's own.
+    ParserIdList_ptr (*ParserIdList_create)(BrannocEnv_ptr env);
+    void (*ParserIdList_parse_from_file)(ParserIdList_ptr parser, FILE* file);
+    NodeList_ptr (*ParserIdList_get_id_list)(ParserIdList_ptr parser);
+    void (*ParserIdList_destroy)(ParserIdList_ptr parser);
 };
 
 // Decision-diagram manager and BDD encodings.

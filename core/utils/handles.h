@@ -42,5 +42,6 @@ typedef struct TraceStep_TAG* TraceIter;
 typedef struct SexpFsm_TAG* SexpFsm_ptr;
 typedef struct Cluster_TAG* Cluster_ptr;
 typedef struct ClusterList_TAG* ClusterList_ptr;
+typedef struct ParserIdList_TAG* ParserIdList_ptr;
 
 #endif

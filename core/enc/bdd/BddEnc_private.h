@@ -7,6 +7,7 @@
 
 #include "core/cinit/brannoc_env.h"
 #include "core/dd/dd.h"
+#include "core/dd/dd_held.h"
 #include "core/enc/base/BoolEncClient_private.h"
 #include "core/enc/bdd/BddEnc.h"
 #include "core/enc/bdd/BddEncCache.h"
@@ -98,30 +99,7 @@ bool bdd_enc_verbose_above(const BddEnc_ptr self, int level);
 // Holders.
 
 // Holds a referenced BDD or ADD and releases it on every way out unless it was taken.
-class BddEncHeld {
-public:
-    BddEncHeld(DDMgr_ptr dd, DdNode* node) : dd_(dd), node_(node) {}
-    ~BddEncHeld() { reset(nullptr); }
-    BddEncHeld(const BddEncHeld&) = delete;
-    BddEncHeld& operator=(const BddEncHeld&) = delete;
-    DdNode* get() const { return node_; }
-    DdNode* take() {
-        DdNode* node = node_;
-        node_ = nullptr;
-        return node;
-    }
-    // Releases the held diagram and holds the new one.
-    void reset(DdNode* node) {
-        if (node_ != nullptr) {
-            bdd_free(dd_, node_);
-        }
-        node_ = node;
-    }
-
-private:
-    DDMgr_ptr dd_;
-    DdNode* node_;
-};
+using BddEncHeld = DdHeld;
 
 // Holds an ADD array and destroys it on every way out unless it was taken.
 class BddEncArrayHeld {
