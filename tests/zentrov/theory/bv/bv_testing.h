@@ -99,6 +99,20 @@ public:
     ClauseStore clauses;
 };
 
+// An engine that keeps the literal vectors it is given.
+class CapturingEngine : public zent::DpllSolver {
+public:
+    using DpllSolver::DpllSolver;
+    zent::dpll::Clause* add_clause_inplace(std::vector<zent::dpll::Lit>& lits, bool theory,
+                                           bool tell_ghost) override {
+        added.push_back(lits);
+        flags.push_back({theory, tell_ghost});
+        return DpllSolver::add_clause_inplace(lits, theory, tell_ghost);
+    }
+    std::vector<std::vector<zent::dpll::Lit>> added;
+    std::vector<std::pair<bool, bool>> flags;
+};
+
 // Unit propagation over clauses of bit literals, atom 1 being true. For the
 // circuits of the clausifier, whose every output is a function of its
 // inputs, propagation from the inputs decides every atom; so a literal that

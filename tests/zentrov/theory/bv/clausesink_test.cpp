@@ -55,20 +55,6 @@ TEST(ClauseSink, ShorthandsWriteTheLiteralsAsGiven) {
     sink.set_termination_test(&test);
 }
 
-// An engine that keeps the literal vectors it is given.
-class CapturingEngine : public zent::DpllSolver {
-public:
-    using DpllSolver::DpllSolver;
-    zent::dpll::Clause* add_clause_inplace(std::vector<zent::dpll::Lit>& lits, bool theory,
-                                           bool tell_ghost) override {
-        added.push_back(lits);
-        flags.push_back({theory, tell_ghost});
-        return DpllSolver::add_clause_inplace(lits, theory, tell_ghost);
-    }
-    std::vector<std::vector<zent::dpll::Lit>> added;
-    std::vector<std::pair<bool, bool>> flags;
-};
-
 struct CapturingFixture {
     CapturingFixture() : engine(&config.dpll, &tm), sink(&engine) {}
     zent::Configuration config;
