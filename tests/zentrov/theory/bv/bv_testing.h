@@ -113,6 +113,13 @@ public:
     std::vector<std::pair<bool, bool>> flags;
 };
 
+// The tests are built unoptimised; the oracle below carries most of their
+// work, so it is compiled with optimisation.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("O2")
+#endif
+
 // Unit propagation over clauses of bit literals, atom 1 being true. For the
 // circuits of the clausifier, whose every output is a function of its
 // inputs, propagation from the inputs decides every atom; so a literal that
@@ -163,7 +170,13 @@ public:
             }
         }
         std::fill(values_.begin(), values_.end(), 0);
-        queue_.clear();
+        queue_.resize(values_.size());
+        // Raw arrays from here on: std::vector's accessors stay unoptimised.
+        values_ptr_ = values_.data();
+        queue_ptr_ = queue_.data();
+        lits_ptr_ = lits_.data();
+        start_ptr_ = start_.data();
+        queue_size_ = 0;
         if (!assign(l_true)) {
             return false;
         }
@@ -180,8 +193,10 @@ public:
         }
         const std::uint32_t* occ = occurrence_list_.data();
         const std::uint32_t* occ_start = occurrence_start_.data();
-        for (std::size_t head = 0; head < queue_.size(); ++head) {
-            const std::size_t k = index(-queue_[head]);
+        for (std::size_t head = 0; head < queue_size_; ++head) {
+            const BvLit lit = queue_ptr_[head];
+            const std::size_t k =
+                2 * static_cast<std::size_t>(lit < 0 ? -lit : lit) + (lit < 0 ? 0 : 1);
             for (std::uint32_t j = occ_start[k], end = occ_start[k + 1]; j < end; ++j) {
                 if (!examine(occ[j])) {
                     return false;
@@ -218,26 +233,25 @@ private:
         return 2 * static_cast<std::size_t>(b < 0 ? -b : b) + (b < 0 ? 1 : 0);
     }
     bool assign(BvLit b) {
-        const int v = value(b);
+        const std::size_t atom = static_cast<std::size_t>(b < 0 ? -b : b);
+        const int v = b < 0 ? -values_ptr_[atom] : values_ptr_[atom];
         if (v == -1) {
             return false;
         }
         if (v == 0) {
-            values_.data()[b < 0 ? -b : b] = static_cast<signed char>(b < 0 ? -1 : 1);
-            queue_.push_back(b);
+            values_ptr_[atom] = static_cast<signed char>(b < 0 ? -1 : 1);
+            queue_ptr_[queue_size_++] = b;
         }
         return true;
     }
-    // Written without helper calls: the tests run unoptimised.
     bool examine(std::uint32_t i) {
-        const BvLit* b = lits_.data() + start_.data()[i];
-        const BvLit* end = lits_.data() + start_.data()[i + 1];
-        const signed char* values = values_.data();
+        const BvLit* b = lits_ptr_ + start_ptr_[i];
+        const BvLit* end = lits_ptr_ + start_ptr_[i + 1];
         BvLit open = l_undef;
         int open_count = 0;
         for (; b != end; ++b) {
             const BvLit lit = *b;
-            const int v = lit < 0 ? -values[-lit] : values[lit];
+            const int v = lit < 0 ? -values_ptr_[-lit] : values_ptr_[lit];
             if (v == 1) {
                 return true;
             }
@@ -259,7 +273,16 @@ private:
     std::vector<std::uint32_t> short_clauses_;
     std::vector<signed char> values_;
     BvLitList queue_;
+    signed char* values_ptr_ = nullptr;
+    BvLit* queue_ptr_ = nullptr;
+    const BvLit* lits_ptr_ = nullptr;
+    const std::uint32_t* start_ptr_ = nullptr;
+    std::size_t queue_size_ = 0;
 };
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
 
 // The unsigned value that propagation gives the bits; -1 when a bit stays
 // open.
