@@ -102,7 +102,8 @@ int EagerBVModelEvaluator::EvaluatorVisitor::visit(const Term* u, bool entering)
         }
         return SKIP_CHILDREN;
     }
-    if (memo_->find(u) != memo_->end()) {
+    if (memo_->find(u) != memo_->end() || evaluator_->clausifier_->is_terminal(u)) {
+        // A terminal left without a value on entering stays without one.
         return VISIT_CHILDREN;
     }
     args_.clear();
