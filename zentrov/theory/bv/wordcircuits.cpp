@@ -310,7 +310,8 @@ void WordClausifier::word_sdiv(ClauseSink& sink, const Term* t) {
     const BvLitList& d = child_bits(t, 1);
     if (log_on(4)) {
         log(4) << "width: " << n.size() << " dividend: " << t->get_child(0) << "(" << n.size()
-               << ")-" << "divisor:" << t->get_child(1) << "(" << d.size() << ")\n"
+               << ")-"
+               << "divisor:" << t->get_child(1) << "(" << d.size() << ")\n"
                << endlog;
     }
     Bits q = new_bits(n.size());

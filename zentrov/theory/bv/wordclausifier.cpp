@@ -232,7 +232,8 @@ void WordClausifier::call_hook(ClauseSink& sink, const Term* u, SymbolTag::tag t
         if (log_on(1)) {
             log(1) << "Trying to bitblast the unsuported term " << u << " type:" << type
                    << " symbol:" << u->get_symbol()->get_name() << " number:" << (number ? 1 : 0)
-                   << " function:" << (term_manager_->is_function_type(type, nullptr, nullptr) ? 1 : 0)
+                   << " function:"
+                   << (term_manager_->is_function_type(type, nullptr, nullptr) ? 1 : 0)
                    << " bv:" << (bv ? 1 : 0) << " bool:" << (boolean ? 1 : 0) << endlog;
         }
         std::cout.flush();

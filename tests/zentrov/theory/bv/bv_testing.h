@@ -19,11 +19,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
-#include <random>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -334,8 +334,7 @@ inline void assume_number(BvLitList& out, const BvLitList& bits, const zent::QNu
 struct EngineFixture {
     explicit EngineFixture(TermManager& tm)
         : term_manager(&tm), dpll(new zent::DpllSolver(&config.dpll, &tm)),
-          sink(new RecordingEagerSink(dpll.get())),
-          clausifier(new zent::bv::WordClausifier(&tm)) {}
+          sink(new RecordingEagerSink(dpll.get())), clausifier(new zent::bv::WordClausifier(&tm)) {}
 
     static zent::dpll::Lit engine_lit(BvLit b) {
         return zent::dpll::make_lit(std::abs(b) - 2, b < 0);
@@ -449,7 +448,6 @@ inline void big_divmod(const zent::QNumber& a, const zent::QNumber& b, zent::QNu
 inline const Term* bv_number(TermManager& tm, std::uint64_t v, unsigned w) {
     return tm.make_bv_number(zent::QNumber(static_cast<long>(v)), w);
 }
-
 
 // A random term over the variables, with its value under an assignment.
 class RandomTerms {

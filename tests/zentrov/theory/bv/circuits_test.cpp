@@ -3,7 +3,7 @@
 // bits are forced (unit propagation over the clauses decides them) to the
 // value of the SMT-LIB semantics, which the engine's model confirms. The
 // host semantics are checked against the term manager's folding.
-#include "bv_testing.h"
+#include "tests/zentrov/theory/bv/bv_testing.h"
 
 #include "zentrov/simplify/stdtermsimplifier.h"
 
@@ -78,18 +78,20 @@ std::vector<Op> operators(unsigned w) {
     };
     for (unsigned hi = 0; hi < w; ++hi) {
         for (unsigned lo = 0; lo <= hi; ++lo) {
-            ops.push_back({"extract " + std::to_string(hi) + " " + std::to_string(lo), 1,
-                           [hi, lo](TermManager& tm, T x, T) { return tm.make_bv_extract(hi, lo, x); },
-                           [hi, lo](uint64_t a, uint64_t) { return (a >> lo) & mask(hi - lo + 1); }});
+            ops.push_back(
+                {"extract " + std::to_string(hi) + " " + std::to_string(lo), 1,
+                 [hi, lo](TermManager& tm, T x, T) { return tm.make_bv_extract(hi, lo, x); },
+                 [hi, lo](uint64_t a, uint64_t) { return (a >> lo) & mask(hi - lo + 1); }});
         }
     }
     for (unsigned n = 0; n <= 2; ++n) {
         ops.push_back({"zext " + std::to_string(n), 1,
                        [n](TermManager& tm, T x, T) { return tm.make_bv_zero_extend(n, x); },
                        [](uint64_t a, uint64_t) { return a; }});
-        ops.push_back({"sext " + std::to_string(n), 1,
-                       [n](TermManager& tm, T x, T) { return tm.make_bv_sign_extend(n, x); },
-                       [w, n](uint64_t a, uint64_t) { return from_signed(w + n, to_signed(w, a)); }});
+        ops.push_back(
+            {"sext " + std::to_string(n), 1,
+             [n](TermManager& tm, T x, T) { return tm.make_bv_sign_extend(n, x); },
+             [w, n](uint64_t a, uint64_t) { return from_signed(w + n, to_signed(w, a)); }});
     }
     // Rotation amounts beyond the width turn as often as the width allows.
     for (unsigned k = 0; k <= 2 * w + 1; ++k) {
@@ -102,27 +104,34 @@ std::vector<Op> operators(unsigned w) {
     }
     for (uint64_t c = 0; c <= m; ++c) {
         const std::string suffix = " " + std::to_string(c);
-        ops.push_back({"bvmul const first" + suffix, 1,
-                       [c, w](TermManager& tm, T x, T) { return tm.make_bv_mul(bv_number(tm, c, w), x); },
-                       [c, m](uint64_t a, uint64_t) { return (c * a) & m; }});
-        ops.push_back({"bvmul const second" + suffix, 1,
-                       [c, w](TermManager& tm, T x, T) { return tm.make_bv_mul(x, bv_number(tm, c, w)); },
-                       [c, m](uint64_t a, uint64_t) { return (c * a) & m; }});
-        ops.push_back({"bvshl const" + suffix, 1,
-                       [c, w](TermManager& tm, T x, T) { return tm.make_bv_lshl(x, bv_number(tm, c, w)); },
-                       [c, w](uint64_t a, uint64_t) { return host_shl(w, a, c); }});
-        ops.push_back({"bvlshr const" + suffix, 1,
-                       [c, w](TermManager& tm, T x, T) { return tm.make_bv_lshr(x, bv_number(tm, c, w)); },
-                       [c, w](uint64_t a, uint64_t) { return host_lshr(w, a, c); }});
-        ops.push_back({"bvashr const" + suffix, 1,
-                       [c, w](TermManager& tm, T x, T) { return tm.make_bv_ashr(x, bv_number(tm, c, w)); },
-                       [c, w](uint64_t a, uint64_t) { return host_ashr(w, a, c); }});
-        ops.push_back({"bvudiv by const" + suffix, 1,
-                       [c, w](TermManager& tm, T x, T) { return tm.make_bv_udiv(x, bv_number(tm, c, w)); },
-                       [c, w](uint64_t a, uint64_t) { return host_udiv(w, a, c); }});
-        ops.push_back({"bvsrem by const" + suffix, 1,
-                       [c, w](TermManager& tm, T x, T) { return tm.make_bv_srem(x, bv_number(tm, c, w)); },
-                       [c, w](uint64_t a, uint64_t) { return host_srem(w, a, c); }});
+        ops.push_back(
+            {"bvmul const first" + suffix, 1,
+             [c, w](TermManager& tm, T x, T) { return tm.make_bv_mul(bv_number(tm, c, w), x); },
+             [c, m](uint64_t a, uint64_t) { return (c * a) & m; }});
+        ops.push_back(
+            {"bvmul const second" + suffix, 1,
+             [c, w](TermManager& tm, T x, T) { return tm.make_bv_mul(x, bv_number(tm, c, w)); },
+             [c, m](uint64_t a, uint64_t) { return (c * a) & m; }});
+        ops.push_back(
+            {"bvshl const" + suffix, 1,
+             [c, w](TermManager& tm, T x, T) { return tm.make_bv_lshl(x, bv_number(tm, c, w)); },
+             [c, w](uint64_t a, uint64_t) { return host_shl(w, a, c); }});
+        ops.push_back(
+            {"bvlshr const" + suffix, 1,
+             [c, w](TermManager& tm, T x, T) { return tm.make_bv_lshr(x, bv_number(tm, c, w)); },
+             [c, w](uint64_t a, uint64_t) { return host_lshr(w, a, c); }});
+        ops.push_back(
+            {"bvashr const" + suffix, 1,
+             [c, w](TermManager& tm, T x, T) { return tm.make_bv_ashr(x, bv_number(tm, c, w)); },
+             [c, w](uint64_t a, uint64_t) { return host_ashr(w, a, c); }});
+        ops.push_back(
+            {"bvudiv by const" + suffix, 1,
+             [c, w](TermManager& tm, T x, T) { return tm.make_bv_udiv(x, bv_number(tm, c, w)); },
+             [c, w](uint64_t a, uint64_t) { return host_udiv(w, a, c); }});
+        ops.push_back(
+            {"bvsrem by const" + suffix, 1,
+             [c, w](TermManager& tm, T x, T) { return tm.make_bv_srem(x, bv_number(tm, c, w)); },
+             [c, w](uint64_t a, uint64_t) { return host_srem(w, a, c); }});
     }
     return ops;
 }
@@ -203,7 +212,8 @@ TEST_F(TruthTables, HostSemanticsAgreeWithTheTermManagersFolding) {
                     const Term* t = op.make(tm, bv_number(tm, a, w), bv_number(tm, b, w));
                     uint64_t folded = 0;
                     ASSERT_TRUE(folded_value(tm, t, folded)) << op.name << " " << t->to_str();
-                    EXPECT_EQ(folded, op.eval(a, b)) << op.name << " w" << w << " " << a << " " << b;
+                    EXPECT_EQ(folded, op.eval(a, b))
+                        << op.name << " w" << w << " " << a << " " << b;
                 }
             }
         }

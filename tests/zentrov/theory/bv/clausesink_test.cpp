@@ -1,6 +1,6 @@
 // The bit literal's log form, the clause shorthands of every sink and the
 // sink into the main engine.
-#include "bv_testing.h"
+#include "tests/zentrov/theory/bv/bv_testing.h"
 
 #include "zentrov/theory/bv/bvlit.h"
 

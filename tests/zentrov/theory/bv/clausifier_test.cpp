@@ -1,7 +1,7 @@
 // The frame of the word clausifier: its cache and trail under retraction,
 // terms it cannot give bits, stop requests, second bit sets, terminals and
 // its log lines.
-#include "bv_testing.h"
+#include "tests/zentrov/theory/bv/bv_testing.h"
 
 #include <map>
 #include <random>
@@ -52,7 +52,8 @@ TEST(WordClausifierCache, RetractionEqualsAReplayOfTheRemainingCalls) {
     const unsigned w = 3;
     std::vector<const Term*> vars;
     for (int i = 0; i < 3; ++i) {
-        vars.push_back(tm.make_constant(tm.make_symbol("v" + std::to_string(i), tm.get_bv_type(w))));
+        vars.push_back(
+            tm.make_constant(tm.make_symbol("v" + std::to_string(i), tm.get_bv_type(w))));
     }
     RandomTerms gen(tm, w, vars, rng);
     std::vector<const Term*> pool;
@@ -149,10 +150,10 @@ TEST_F(Unsupported, EveryUnrepresentableSortIsRefused) {
     const Term* r = constant("r", tm.get_rational_type());
     const Term* arr = constant("arr", tm.get_array_type(tm.get_bv_type(2), tm.get_bv_type(2)));
     const Term* cases[] = {
-        tm.make_equal(a, b),                        // floating point, combination off
-        r,                                          // a real root
+        tm.make_equal(a, b),                                 // floating point, combination off
+        r,                                                   // a real root
         tm.make_equal(tm.make_number(3), tm.make_number(4)), // integer numerals
-        tm.make_equal(arr, arr),                    // arrays
+        tm.make_equal(arr, arr),                             // arrays
     };
     for (const Term* t : cases) {
         WordClausifier c(&tm);
@@ -224,8 +225,8 @@ TEST(WordClausifierTerms, TerminalsAreOpaqueWords) {
     WordClausifier c(&tm);
     const zent::DataType* w4 = tm.get_bv_type(4);
     const Term* x = tm.make_constant(tm.make_symbol("x", w4));
-    const Term* f = tm.make_uninterpreted_function(
-        tm.make_symbol("f", tm.get_function_type({w4}, w4)), {x});
+    const Term* f =
+        tm.make_uninterpreted_function(tm.make_symbol("f", tm.get_function_type({w4}, w4)), {x});
     const zent::DataType* arr_type = tm.get_array_type(w4, w4);
     const Term* arr = tm.make_constant(tm.make_symbol("arr", arr_type));
     const Term* c0 = tm.make_constant(tm.make_symbol("c0", tm.get_bool_type()));

@@ -1,7 +1,7 @@
 // The eager model evaluator against the same semantics as the circuits:
 // values read from the bits in the engine's model or assignment, and values
 // folded from the structure of terms that were never bit-blasted.
-#include "bv_testing.h"
+#include "tests/zentrov/theory/bv/bv_testing.h"
 
 #include "zentrov/simplify/stdtermsimplifier.h"
 #include "zentrov/theory/bv/eagerbvmodelevaluator.h"
@@ -119,8 +119,8 @@ TEST_F(ModelEvaluation, TermsWithoutAValue) {
     EXPECT_EQ(evaluate(conv, true, true), nullptr);
     // An uninterpreted application and an ITE are terminals: 0 in a walk.
     const zent::DataType* w4 = tm.get_bv_type(4);
-    const Term* app = tm.make_uninterpreted_function(
-        tm.make_symbol("g", tm.get_function_type({w4}, w4)), {x});
+    const Term* app =
+        tm.make_uninterpreted_function(tm.make_symbol("g", tm.get_function_type({w4}, w4)), {x});
     EXPECT_EQ(evaluate(app, true, true), nullptr);
     EXPECT_EQ(evaluate(tm.make_bv_or(app, tm.make_bv_number(9, 4)), true, true),
               tm.make_bv_number(9, 4));

@@ -3,7 +3,7 @@
 // circuits wiring only, the proxy as an atom's literal, division by zero and
 // signed division, constant shifts and rotations, the cache's behaviour and
 // the model evaluator's answers.
-#include "bv_testing.h"
+#include "tests/zentrov/theory/bv/bv_testing.h"
 
 #include "zentrov/simplify/stdtermsimplifier.h"
 #include "zentrov/theory/bv/eagerbvmodelevaluator.h"
@@ -154,8 +154,8 @@ const Figure figures[] = {
          }
          EXPECT_EQ(b.sink.num_atoms(), atoms);
          EXPECT_TRUE(b.sink.clauses.empty());
-         EXPECT_EQ(b.bits(shl), (BvLitList{l_false, l_false, l_false, xb[0], xb[1], xb[2], xb[3],
-                                           xb[4]}));
+         EXPECT_EQ(b.bits(shl),
+                   (BvLitList{l_false, l_false, l_false, xb[0], xb[1], xb[2], xb[3], xb[4]}));
          EXPECT_EQ(b.bits(lshr8), BvLitList(8, l_false));
          EXPECT_EQ(b.bits(lshr200), BvLitList(8, l_false));
          EXPECT_EQ(b.bits(ashr9), BvLitList(8, xb[7]));
@@ -196,11 +196,11 @@ const Figure figures[] = {
          Bench b;
          const Term* x = b.bv("x", 6);
          b.clausifier.bit_blast(x, b.sink);
-         EXPECT_FALSE(b.clausifier.bit_blast_theory_eq(b.sink.new_atom(), x, b.tm.make_bv_not(x),
-                                                       b.sink));
+         EXPECT_FALSE(
+             b.clausifier.bit_blast_theory_eq(b.sink.new_atom(), x, b.tm.make_bv_not(x), b.sink));
          EXPECT_TRUE(b.sink.clauses.empty());
-         EXPECT_FALSE(b.clausifier.bit_blast_theory_eq(b.sink.new_atom(), b.num(5, 6),
-                                                       b.num(4, 6), b.sink));
+         EXPECT_FALSE(
+             b.clausifier.bit_blast_theory_eq(b.sink.new_atom(), b.num(5, 6), b.num(4, 6), b.sink));
          EXPECT_TRUE(b.sink.clauses.empty());
      }},
     {"8-bit division by the constant 0 gives 255 and the dividend",

@@ -3,7 +3,7 @@
 // every pattern of small formats, every rounding mode and every result width
 // up to 8; single precision against the table of known conversions and the
 // host's rounding.
-#include "bv_testing.h"
+#include "tests/zentrov/theory/bv/bv_testing.h"
 
 #include "zentrov/utils/ieeefloat.h"
 
@@ -43,7 +43,8 @@ bool expected_conversion(std::uint64_t pattern, unsigned e, unsigned m, unsigned
     if (exponent == mask(e)) {
         return false;
     }
-    IEEEFloat x = IEEEFloat::from_bits(QNumber(static_cast<long>(pattern)), IEEEFloat::format(e, m));
+    IEEEFloat x =
+        IEEEFloat::from_bits(QNumber(static_cast<long>(pattern)), IEEEFloat::format(e, m));
     x.rm = mode;
     QNumber n = x.to_integer(width);
     if (sgn(n) < 0) {
@@ -77,8 +78,8 @@ TEST_F(FpConversion, EveryPatternOfSmallFormatsMatchesIEEEFloat) {
         const Term* x = fp_var("x" + std::to_string(e) + std::to_string(m), e, m);
         for (unsigned width = 1; width <= 8; ++width) {
             for (int kind = 0; kind <= 4; ++kind) {
-                SCOPED_TRACE("format (" + std::to_string(e) + "," + std::to_string(m) +
-                             ") width " + std::to_string(width) + " mode " + std::to_string(kind));
+                SCOPED_TRACE("format (" + std::to_string(e) + "," + std::to_string(m) + ") width " +
+                             std::to_string(width) + " mode " + std::to_string(kind));
                 EngineFixture f(tm);
                 f.clausifier->set_fp_combination(true);
                 const Term* rounding = kind < 4 ? mode_term(tm, all_modes[kind]) : rm;
@@ -174,8 +175,8 @@ TEST_F(FpConversion, SinglePrecisionTable) {
         IEEEFloat::rounding_mode mode;
         std::int64_t result;
     };
-    const float tiny = from_float_bits(1);          // the smallest subnormal
-    const float below = std::ldexp(1.0f, -110);     // a normal far below one
+    const float tiny = from_float_bits(1);      // the smallest subnormal
+    const float below = std::ldexp(1.0f, -110); // a normal far below one
     const Row rows[] = {
         {2.5f, IEEEFloat::RNE, 2},
         {3.5f, IEEEFloat::RNE, 4},
@@ -215,6 +216,23 @@ TEST_F(FpConversion, SinglePrecisionTable) {
         EXPECT_EQ(variable.convert(row.value, row.mode), word32(row.result))
             << row.value << " mode " << row.mode;
     }
+    // Over a numeral the whole circuit folds to the constant result.
+    for (const Row& row : rows) {
+        RecordingSink sink;
+        WordClausifier c(&tm);
+        c.set_fp_combination(true);
+        const Term* k =
+            tm.make_fp_bits_number(QNumber(static_cast<long>(float_bits(row.value))), 8, 23);
+        const Term* t = tm.make_fp_to_bv(32, mode_term(tm, row.mode), k);
+        c.bit_blast(t, sink);
+        BvLitList bits;
+        ASSERT_TRUE(c.get_bits(t, bits));
+        EXPECT_EQ(sink.num_atoms(), 0) << row.value;
+        Propagator p(sink.clauses);
+        ASSERT_TRUE(p.run({}));
+        EXPECT_EQ(propagated_value(p, bits), word32(row.result))
+            << row.value << " mode " << row.mode;
+    }
     // Both zeros give 0 in every mode.
     for (int mode = 0; mode < 4; ++mode) {
         EXPECT_EQ(by_mode[mode].convert(0.0f), 0);
@@ -239,8 +257,8 @@ TEST_F(FpConversion, SinglePrecisionAgainstTheHost) {
         const float v = from_float_bits(pattern);
         const int mode = static_cast<int>(rng() % 4);
         std::uint64_t expected = 0;
-        ASSERT_TRUE(expected_conversion(pattern, 8, 23, 32, IEEEFloat::rounding_mode(mode),
-                                        expected));
+        ASSERT_TRUE(
+            expected_conversion(pattern, 8, 23, 32, IEEEFloat::rounding_mode(mode), expected));
         EXPECT_EQ(variable.convert(v, mode), static_cast<std::int64_t>(expected))
             << v << " mode " << mode;
         if (std::fabs(v) < 2147483648.0f) {
@@ -308,7 +326,8 @@ TEST(FpWords, CombinationSwitchesTheHandlersAndListsNewTerms) {
     EXPECT_TRUE(c.has_hook(zent::SymbolTag::FP_TO_BV));
     EXPECT_TRUE(c.has_hook(zent::SymbolTag::FP_AS_IEEEBV));
     const Term* as_bv = tm.make_fp_as_ieeebv(a);
-    const Term* atom = tm.make_and(tm.make_equal(a, b), tm.make_equal(as_bv, tm.make_fp_as_ieeebv(k)));
+    const Term* atom =
+        tm.make_and(tm.make_equal(a, b), tm.make_equal(as_bv, tm.make_fp_as_ieeebv(k)));
     const int atoms_before = sink.num_atoms();
     c.bit_blast(atom, sink);
     BvLitList ab, as_bits, kb;

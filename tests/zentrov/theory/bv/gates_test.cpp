@@ -1,6 +1,6 @@
 // The bit gates of the word clausifier: constant folding in the order of its
 // rules, and the clauses of the gates that take an atom.
-#include "bv_testing.h"
+#include "tests/zentrov/theory/bv/bv_testing.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Circuits of wide words against big-number arithmetic on random values.
-#include "bv_testing.h"
+#include "tests/zentrov/theory/bv/bv_testing.h"
 
 #include <functional>
 #include <random>
@@ -159,8 +159,10 @@ TEST(WideWords, CircuitsAgreeWithBigNumberArithmetic) {
     std::mt19937_64 rng(6064);
     TermManager tm;
     for (unsigned long w : {13ul, 64ul, 72ul}) {
-        const Term* x = tm.make_constant(tm.make_symbol("wx" + std::to_string(w), tm.get_bv_type(w)));
-        const Term* y = tm.make_constant(tm.make_symbol("wy" + std::to_string(w), tm.get_bv_type(w)));
+        const Term* x =
+            tm.make_constant(tm.make_symbol("wx" + std::to_string(w), tm.get_bv_type(w)));
+        const Term* y =
+            tm.make_constant(tm.make_symbol("wy" + std::to_string(w), tm.get_bv_type(w)));
         for (const WideOp& op : wide_operators()) {
             if (w > 64 && op.divides) {
                 continue;
@@ -198,7 +200,8 @@ TEST(WideWords, MultiplicationByWideConstants) {
     std::mt19937_64 rng(17);
     TermManager tm;
     for (unsigned long w : {40ul, 80ul}) {
-        const Term* x = tm.make_constant(tm.make_symbol("cx" + std::to_string(w), tm.get_bv_type(w)));
+        const Term* x =
+            tm.make_constant(tm.make_symbol("cx" + std::to_string(w), tm.get_bv_type(w)));
         for (int round = 0; round < 3; ++round) {
             const QNumber c = random_word(rng, w);
             RecordingSink sink;
