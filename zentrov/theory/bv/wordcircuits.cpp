@@ -284,49 +284,45 @@ void WordClausifier::word_mul(ClauseSink& sink, const Term* t) {
 
 void WordClausifier::word_udiv(ClauseSink& sink, const Term* t) {
     trace("word_udiv ", t);
-    const BvLitList& n = child_bits(t, 0);
-    Bits q = new_bits(n.size());
-    Bits r = new_bits(n.size());
-    word_udiv_simple(sink, n, child_bits(t, 1), *q, *r);
-    if (log_on(4)) {
-        log(4) << "Final unsigned quotient = " << outbits{*q} << endlog;
-        log(4) << "Final unsigned remainder = " << outbits{*r} << endlog;
-    }
-    add_to_cache(t, std::move(q));
+    division(sink, t, false, false);
 }
 
 void WordClausifier::word_urem(ClauseSink& sink, const Term* t) {
     trace("word_urem ", t);
-    const BvLitList& n = child_bits(t, 0);
-    Bits q = new_bits(n.size());
-    Bits r = new_bits(n.size());
-    word_udiv_simple(sink, n, child_bits(t, 1), *q, *r);
-    add_to_cache(t, std::move(r));
+    division(sink, t, false, true);
 }
 
 void WordClausifier::word_sdiv(ClauseSink& sink, const Term* t) {
     trace("word_sdiv ", t);
-    const BvLitList& n = child_bits(t, 0);
-    const BvLitList& d = child_bits(t, 1);
     if (log_on(4)) {
-        log(4) << "width: " << n.size() << " dividend: " << t->get_child(0) << "(" << n.size()
-               << ")-"
-               << "divisor:" << t->get_child(1) << "(" << d.size() << ")\n"
+        const std::size_t n = child_bits(t, 0).size();
+        log(4) << "width: " << n << " dividend: " << t->get_child(0) << "(" << n << ")-"
+               << "divisor:" << t->get_child(1) << "(" << child_bits(t, 1).size() << ")\n"
                << endlog;
     }
-    Bits q = new_bits(n.size());
-    Bits r = new_bits(n.size());
-    word_sdiv_simple(sink, n, d, *q, *r);
-    add_to_cache(t, std::move(q));
+    division(sink, t, true, false);
 }
 
 void WordClausifier::word_srem(ClauseSink& sink, const Term* t) {
     trace("word_srem ", t);
+    division(sink, t, true, true);
+}
+
+// Quotient and remainder come from one divider; the term keeps one of them.
+void WordClausifier::division(ClauseSink& sink, const Term* t, bool is_signed, bool remainder) {
     const BvLitList& n = child_bits(t, 0);
     Bits q = new_bits(n.size());
     Bits r = new_bits(n.size());
-    word_sdiv_simple(sink, n, child_bits(t, 1), *q, *r);
-    add_to_cache(t, std::move(r));
+    if (is_signed) {
+        word_sdiv_simple(sink, n, child_bits(t, 1), *q, *r);
+    } else {
+        word_udiv_simple(sink, n, child_bits(t, 1), *q, *r);
+        if (!remainder && log_on(4)) {
+            log(4) << "Final unsigned quotient = " << outbits{*q} << endlog;
+            log(4) << "Final unsigned remainder = " << outbits{*r} << endlog;
+        }
+    }
+    add_to_cache(t, remainder ? std::move(r) : std::move(q));
 }
 
 // ---- Shifts, rotations and wiring ------------------------------------------------

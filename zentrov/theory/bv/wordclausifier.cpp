@@ -469,30 +469,25 @@ void WordClausifier::word_not(ClauseSink&, const Term* t) {
 
 void WordClausifier::word_and(ClauseSink& sink, const Term* t) {
     trace("word_and ", t);
-    const BvLitList& x = child_bits(t, 0);
-    Bits bits = new_bits(x.size());
-    word_and(sink, *bits, x, child_bits(t, 1));
-    add_to_cache(t, std::move(bits));
+    bitwise(sink, t, &WordClausifier::bit_and);
 }
 
 void WordClausifier::word_or(ClauseSink& sink, const Term* t) {
     trace("word_or ", t);
-    const BvLitList& x = child_bits(t, 0);
-    const BvLitList& y = child_bits(t, 1);
-    Bits bits = new_bits(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        (*bits)[i] = bit_or(sink, x[i], y[i]);
-    }
-    add_to_cache(t, std::move(bits));
+    bitwise(sink, t, &WordClausifier::bit_or);
 }
 
 void WordClausifier::word_xor(ClauseSink& sink, const Term* t) {
     trace("word_xor ", t);
+    bitwise(sink, t, &WordClausifier::bit_xor);
+}
+
+void WordClausifier::bitwise(ClauseSink& sink, const Term* t, Gate gate) {
     const BvLitList& x = child_bits(t, 0);
     const BvLitList& y = child_bits(t, 1);
     Bits bits = new_bits(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) {
-        (*bits)[i] = bit_xor(sink, x[i], y[i]);
+        (*bits)[i] = (this->*gate)(sink, x[i], y[i]);
     }
     add_to_cache(t, std::move(bits));
 }

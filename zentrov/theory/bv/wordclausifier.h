@@ -37,6 +37,7 @@ public:
     };
 
     using Handler = void (WordClausifier::*)(ClauseSink& sink, const Term* t);
+    using Gate = BvLit (WordClausifier::*)(ClauseSink& sink, BvLit x, BvLit y);
 
     // Gives a pooled vector back to its pool.
     class PoolReturn {
@@ -205,6 +206,13 @@ private:
     // A numeral shift amount, as the width when it is the width or more;
     // false when t is no numeral.
     bool constant_amount(const Term* t, std::size_t width, std::size_t& amount) const;
+    // The handlers' shared bodies: a gate applied bit by bit, one divider
+    // whose quotient or remainder the term keeps, the unsigned and signed
+    // order atoms.
+    void bitwise(ClauseSink& sink, const Term* t, Gate gate);
+    void division(ClauseSink& sink, const Term* t, bool is_signed, bool remainder);
+    void unsigned_order(ClauseSink& sink, const Term* t, bool or_equal);
+    void signed_order(ClauseSink& sink, const Term* t, bool or_equal);
     // The one-bit result of a comparison made the output of the atom t,
     // through equivalence clauses when the chain did not end on l.
     void tie_to_proxy(ClauseSink& sink, BvLitList& bits, BvLit l);

@@ -122,62 +122,54 @@ void WordClausifier::tie_to_proxy(ClauseSink& sink, BvLitList& bits, BvLit l) {
 
 void WordClausifier::word_ult(ClauseSink& sink, const Term* t) {
     trace("word_ult ", t);
-    BvLit l = l_undef;
-    sink.get_proxy(t, &l);
-    Bits out = word_ult(sink, child_bits(t, 0), child_bits(t, 1), l);
-    tie_to_proxy(sink, *out, l);
-    add_to_cache(t, std::move(out));
+    unsigned_order(sink, t, false);
 }
 
 void WordClausifier::word_ule(ClauseSink& sink, const Term* t) {
     trace("word_ule ", t);
+    unsigned_order(sink, t, true);
+}
+
+void WordClausifier::word_slt(ClauseSink& sink, const Term* t) {
+    trace("word_slt ", t);
+    signed_order(sink, t, false);
+}
+
+void WordClausifier::word_sle(ClauseSink& sink, const Term* t) {
+    trace("word_sle ", t);
+    signed_order(sink, t, true);
+}
+
+void WordClausifier::unsigned_order(ClauseSink& sink, const Term* t, bool or_equal) {
     BvLit l = l_undef;
     sink.get_proxy(t, &l);
-    Bits out = word_ule(sink, child_bits(t, 0), child_bits(t, 1), l);
+    const BvLitList& x = child_bits(t, 0);
+    const BvLitList& y = child_bits(t, 1);
+    Bits out = or_equal ? word_ule(sink, x, y, l) : word_ult(sink, x, y, l);
     tie_to_proxy(sink, *out, l);
     add_to_cache(t, std::move(out));
 }
 
-namespace {
-
 // e <=> (if a = b then d else a AND NOT b): the signed order from the sign
-// bits a, b and the unsigned order d of the whole words.
-void signed_order(ClauseSink& sink, BvLit a, BvLit b, BvLit d, BvLit e) {
+// bits a, b and the unsigned order d of the whole words. The clauses are
+// written whatever a and b are.
+void WordClausifier::signed_order(ClauseSink& sink, const Term* t, bool or_equal) {
+    const BvLitList& x = child_bits(t, 0);
+    const BvLitList& y = child_bits(t, 1);
+    const BvLit d =
+        (*(or_equal ? word_ule(sink, x, y, l_undef) : word_ult(sink, x, y, l_undef)))[0];
+    BvLit e = l_undef;
+    if (!sink.get_proxy(t, &e)) {
+        e = sink.new_atom();
+    }
+    const BvLit a = x.back();
+    const BvLit b = y.back();
     sink.clause(-a, -b, -d, e);
     sink.clause(-a, -b, d, -e);
     sink.clause(a, b, -d, e);
     sink.clause(a, b, d, -e);
     sink.clause(-a, b, e);
     sink.clause(a, -b, -e);
-}
-
-} // namespace
-
-void WordClausifier::word_slt(ClauseSink& sink, const Term* t) {
-    trace("word_slt ", t);
-    const BvLitList& x = child_bits(t, 0);
-    const BvLitList& y = child_bits(t, 1);
-    const BvLit d = (*word_ult(sink, x, y, l_undef))[0];
-    BvLit e = l_undef;
-    if (!sink.get_proxy(t, &e)) {
-        e = sink.new_atom();
-    }
-    signed_order(sink, x.back(), y.back(), d, e);
-    Bits out = new_bits(1);
-    (*out)[0] = e;
-    add_to_cache(t, std::move(out));
-}
-
-void WordClausifier::word_sle(ClauseSink& sink, const Term* t) {
-    trace("word_sle ", t);
-    const BvLitList& x = child_bits(t, 0);
-    const BvLitList& y = child_bits(t, 1);
-    const BvLit d = (*word_ule(sink, x, y, l_undef))[0];
-    BvLit e = l_undef;
-    if (!sink.get_proxy(t, &e)) {
-        e = sink.new_atom();
-    }
-    signed_order(sink, x.back(), y.back(), d, e);
     Bits out = new_bits(1);
     (*out)[0] = e;
     add_to_cache(t, std::move(out));

@@ -37,6 +37,16 @@ struct Bench {
         EXPECT_TRUE(clausifier.get_bits(t, out));
         return out;
     }
+    // The bits of t, bit-blasted after x, checked to need no atom and no
+    // clause of their own.
+    BvLitList wiring_only(const Term* t, const Term* x) {
+        clausifier.bit_blast(x, sink);
+        const int atoms = sink.num_atoms();
+        clausifier.bit_blast(t, sink);
+        EXPECT_EQ(sink.num_atoms(), atoms);
+        EXPECT_TRUE(sink.clauses.empty());
+        return bits(t);
+    }
     // The value propagation gives t when x takes the value a.
     std::int64_t value_under(const Term* t, const Term* x, std::uint64_t a) {
         Propagator p(sink.clauses);
@@ -82,37 +92,21 @@ const Figure figures[] = {
      [] {
          Bench b;
          const Term* x = b.bv("x", 8);
-         b.clausifier.bit_blast(x, b.sink);
-         const int atoms = b.sink.num_atoms();
-         const Term* t = b.tm.make_bv_add(x, b.num(0, 8));
-         b.clausifier.bit_blast(t, b.sink);
-         EXPECT_EQ(b.bits(t), b.bits(x));
-         EXPECT_EQ(b.sink.num_atoms(), atoms);
-         EXPECT_TRUE(b.sink.clauses.empty());
+         const BvLitList bits = b.wiring_only(b.tm.make_bv_add(x, b.num(0, 8)), x);
+         EXPECT_EQ(bits, b.bits(x));
      }},
     {"x xor x is all false and makes no atom",
      [] {
          Bench b;
          const Term* x = b.bv("x", 5);
-         b.clausifier.bit_blast(x, b.sink);
-         const int atoms = b.sink.num_atoms();
-         const Term* t = b.tm.make_bv_xor(x, x);
-         b.clausifier.bit_blast(t, b.sink);
-         EXPECT_EQ(b.bits(t), BvLitList(5, l_false));
-         EXPECT_EQ(b.sink.num_atoms(), atoms);
-         EXPECT_TRUE(b.sink.clauses.empty());
+         EXPECT_EQ(b.wiring_only(b.tm.make_bv_xor(x, x), x), BvLitList(5, l_false));
      }},
     {"multiplication by the constant 1 is a copy of x and builds no adder",
      [] {
          Bench b;
          const Term* x = b.bv("x", 8);
-         b.clausifier.bit_blast(x, b.sink);
-         const int atoms = b.sink.num_atoms();
-         const Term* t = b.tm.make_bv_mul(b.num(1, 8), x);
-         b.clausifier.bit_blast(t, b.sink);
-         EXPECT_EQ(b.bits(t), b.bits(x));
-         EXPECT_EQ(b.sink.num_atoms(), atoms);
-         EXPECT_TRUE(b.sink.clauses.empty());
+         const BvLitList bits = b.wiring_only(b.tm.make_bv_mul(b.num(1, 8), x), x);
+         EXPECT_EQ(bits, b.bits(x));
      }},
     {"multiplication by 6 builds exactly one real adder, x*2 + x*4",
      [] {
