@@ -374,15 +374,7 @@ void WordClausifier::word_rol(ClauseSink&, const Term* t) {
     unsigned long k = 0;
     unsigned long width = 0;
     term_manager_->is_bv_rotate_left(t->get_symbol(), &k, &width);
-    const BvLitList& x = child_bits(t, 0);
-    const std::size_t w = x.size();
-    // The term layer reduces the amount; an unreduced one turns as often.
-    k %= w;
-    Bits out = new_bits(w);
-    for (std::size_t j = 0; j < w; ++j) {
-        (*out)[(j + k) % w] = x[j];
-    }
-    add_to_cache(t, std::move(out));
+    rotate_left(t, k);
 }
 
 void WordClausifier::word_ror(ClauseSink&, const Term* t) {
@@ -390,12 +382,19 @@ void WordClausifier::word_ror(ClauseSink&, const Term* t) {
     unsigned long k = 0;
     unsigned long width = 0;
     term_manager_->is_bv_rotate_right(t->get_symbol(), &k, &width);
+    const std::size_t w = child_bits(t, 0).size();
+    rotate_left(t, w - k % w);
+}
+
+// Bit j of the operand moves to position (j + k) mod w. The term layer
+// reduces the amount below the width; an unreduced one turns as often.
+void WordClausifier::rotate_left(const Term* t, unsigned long k) {
     const BvLitList& x = child_bits(t, 0);
     const std::size_t w = x.size();
     k %= w;
     Bits out = new_bits(w);
     for (std::size_t j = 0; j < w; ++j) {
-        (*out)[(j + w - k) % w] = x[j];
+        (*out)[(j + k) % w] = x[j];
     }
     add_to_cache(t, std::move(out));
 }

@@ -213,6 +213,7 @@ private:
     void division(ClauseSink& sink, const Term* t, bool is_signed, bool remainder);
     void unsigned_order(ClauseSink& sink, const Term* t, bool or_equal);
     void signed_order(ClauseSink& sink, const Term* t, bool or_equal);
+    void rotate_left(const Term* t, unsigned long k);
     // The one-bit result of a comparison made the output of the atom t,
     // through equivalence clauses when the chain did not end on l.
     void tie_to_proxy(ClauseSink& sink, BvLitList& bits, BvLit l);
