@@ -156,10 +156,29 @@ bool WordClausifier::is_terminal(const Term* t) const {
 BvLit WordClausifier::bit_blast(const Term* t, ClauseSink& sink) {
     stack_.clear();
     stack_.push_back(t);
-    if (!is_cached(t)) {
+    const bool provisional = !is_cached(t);
+    if (provisional) {
         trail_.push_back(t);
     }
     const std::size_t mark = trail_.size();
+    try {
+        walk(sink);
+    } catch (...) {
+        // The subterms given bits stay cached; the root's early entry goes.
+        if (provisional && !is_cached(t)) {
+            trail_.erase(trail_.begin() + static_cast<std::ptrdiff_t>(mark - 1));
+        }
+        throw;
+    }
+    if (trail_.size() > mark) {
+        // The second entry of t, appended by its own handler: t stays before
+        // the subterms it caused.
+        trail_.pop_back();
+    }
+    return (*lookup(t))[0];
+}
+
+void WordClausifier::walk(ClauseSink& sink) {
     while (!stack_.empty()) {
         const Term* u = stack_.back();
         const bool cached = is_cached(u);
@@ -193,12 +212,6 @@ BvLit WordClausifier::bit_blast(const Term* t, ClauseSink& sink) {
             unsupported(u);
         }
     }
-    if (trail_.size() > mark) {
-        // The second entry of t, appended by its own handler: t stays before
-        // the subterms it caused.
-        trail_.pop_back();
-    }
-    return (*lookup(t))[0];
 }
 
 void WordClausifier::call_hook(ClauseSink& sink, const Term* u, SymbolTag::tag tag) {

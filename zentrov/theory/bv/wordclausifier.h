@@ -190,6 +190,8 @@ protected:
 
 private:
     // ---- Helpers --------------------------------------------------------------
+    // Gives bits to the terms of the stack, children before parents.
+    void walk(ClauseSink& sink);
     bool log_on(int level) const { return level <= logger_->get_verbosity(); }
     // Starts a line of the given level in section "BV", after the prefix.
     Logger& log(int level);

@@ -134,6 +134,9 @@ TEST_F(Unsupported, ArgumentsWithoutBitsRaiseAnError) {
     EXPECT_TRUE(c.is_cached(x));
     EXPECT_FALSE(c.is_cached(int_eq));
     EXPECT_FALSE(c.is_cached(t));
+    for (const Term* u : c.get_trail()) {
+        EXPECT_TRUE(c.is_cached(u)) << u->to_str();
+    }
     // The clausifier stays usable, and retraction still works.
     const Term* z = tm.make_bv_add(x, y);
     c.bit_blast(z, sink);
@@ -192,6 +195,7 @@ TEST(WordClausifierStop, TerminationTestInterruptsTheWalk) {
     EXPECT_TRUE(c.is_cached(y));
     EXPECT_TRUE(c.is_cached(x));
     EXPECT_FALSE(c.is_cached(t));
+    EXPECT_EQ(c.get_trail(), (std::vector<const Term*>{y, x}));
     c.set_termination_test(nullptr);
     c.bit_blast(t, sink);
     EXPECT_TRUE(c.is_cached(t));
