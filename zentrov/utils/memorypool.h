@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace zent {
 
@@ -91,9 +92,29 @@ private:
 // A pool whose items hold one T each.
 template <class T> class ObjectPool : public MemoryPool<(sizeof(T) + 7) / 8 * 8, false> {
     static_assert(alignof(T) <= 8, "pool items are aligned to 8 bytes");
+    using Base = MemoryPool<(sizeof(T) + 7) / 8 * 8, false>;
 
 public:
-    using MemoryPool<(sizeof(T) + 7) / 8 * 8, false>::MemoryPool;
+    using Base::Base;
+
+    // A T built from the arguments in a recycled or fresh item: for a pool of
+    // vectors, alloc(n) is a vector of n value-initialised entries.
+    template <class... Args> T* alloc(Args&&... args) {
+        void* item = this->allocate();
+        try {
+            return new (item) T(std::forward<Args>(args)...);
+        } catch (...) {
+            this->deallocate(item);
+            throw;
+        }
+    }
+
+    // Destroys the object (a vector frees its storage) and recycles its item.
+    // The pool's destructor destroys nothing: every object goes back first.
+    void release(T* object) {
+        object->~T();
+        this->deallocate(object);
+    }
 };
 
 } // namespace zent

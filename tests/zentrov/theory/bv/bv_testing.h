@@ -1,0 +1,592 @@
+// Helpers of the bit-blasting tests: clause sinks that record what they
+// receive, a unit-propagation oracle over recorded clauses, an engine fixture
+// and the SMT-LIB semantics of the bit-vector operators on host integers and
+// on big numbers.
+#ifndef TESTS_ZENTROV_THEORY_BV_BV_TESTING_H
+#define TESTS_ZENTROV_THEORY_BV_BV_TESTING_H
+
+#include "zentrov/clause/lit.h"
+#include "zentrov/dpll/dpllsolver.h"
+#include "zentrov/terms/termmanager.h"
+#include "zentrov/theory/bv/clausesink.h"
+#include "zentrov/theory/bv/eagerclausesink.h"
+#include "zentrov/theory/bv/wordclausifier.h"
+#include "zentrov/utils/bvnumber.h"
+#include "zentrov/utils/configuration.h"
+#include "zentrov/utils/qnumber.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bvtesting {
+
+using zent::Term;
+using zent::TermManager;
+using zent::bv::BvLit;
+using zent::bv::BvLitList;
+using zent::bv::l_false;
+using zent::bv::l_true;
+using zent::bv::l_undef;
+
+// Clauses in one flat array, as the sinks record them.
+class ClauseStore {
+public:
+    void add(const BvLitList& clause) {
+        lits_.insert(lits_.end(), clause.begin(), clause.end());
+        start_.push_back(static_cast<std::uint32_t>(lits_.size()));
+    }
+    std::size_t size() const { return start_.size() - 1; }
+    bool empty() const { return size() == 0; }
+    BvLitList operator[](std::size_t i) const {
+        return BvLitList(lits_.begin() + start_[i], lits_.begin() + start_[i + 1]);
+    }
+    const BvLit* begin_of(std::size_t i) const { return lits_.data() + start_[i]; }
+    const BvLit* end_of(std::size_t i) const { return lits_.data() + start_[i + 1]; }
+    const BvLitList& literals() const { return lits_; }
+    const std::vector<std::uint32_t>& starts() const { return start_; }
+
+private:
+    BvLitList lits_;
+    std::vector<std::uint32_t> start_{0};
+};
+
+// A sink of its own atoms (from 2 up) that keeps every clause. Proxies are
+// off unless asked for; a proxy is a fresh atom per term.
+class RecordingSink : public zent::bv::ClauseSink {
+public:
+    BvLit new_atom() override { return next_atom++; }
+    bool get_proxy(const Term* t, BvLit* out) override {
+        if (!proxies) {
+            return false;
+        }
+        auto found = proxy_of.find(t);
+        if (found == proxy_of.end()) {
+            found = proxy_of.insert({t, new_atom()}).first;
+        }
+        *out = found->second;
+        return true;
+    }
+    void add_clause() override {
+        clauses.add(current_clause);
+        current_clause.clear();
+    }
+    int num_atoms() const { return next_atom - 2; }
+
+    BvLit next_atom = 2;
+    bool proxies = false;
+    std::map<const Term*, BvLit> proxy_of;
+    ClauseStore clauses;
+};
+
+// The sink into an engine, keeping a copy of every clause it is given.
+class RecordingEagerSink : public zent::bv::eager::EagerClauseSink {
+public:
+    using EagerClauseSink::EagerClauseSink;
+    void add_clause() override {
+        clauses.add(current_clause);
+        EagerClauseSink::add_clause();
+    }
+    ClauseStore clauses;
+};
+
+// An engine that keeps the literal vectors it is given.
+class CapturingEngine : public zent::DpllSolver {
+public:
+    using DpllSolver::DpllSolver;
+    zent::dpll::Clause* add_clause_inplace(std::vector<zent::dpll::Lit>& lits, bool theory,
+                                           bool tell_ghost) override {
+        added.push_back(lits);
+        flags.push_back({theory, tell_ghost});
+        return DpllSolver::add_clause_inplace(lits, theory, tell_ghost);
+    }
+    std::vector<std::vector<zent::dpll::Lit>> added;
+    std::vector<std::pair<bool, bool>> flags;
+};
+
+// The tests are built unoptimised; the oracle below carries most of their
+// work, so it is compiled with optimisation.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("O2")
+#endif
+
+// Unit propagation over clauses of bit literals, atom 1 being true. For the
+// circuits of the clausifier, whose every output is a function of its
+// inputs, propagation from the inputs decides every atom; so a literal that
+// propagation makes true is forced by the clauses, and an assignment that
+// leaves no clause false is the one model.
+class Propagator {
+public:
+    // The clauses are kept in flat arrays: the tests run unoptimised.
+    explicit Propagator(const ClauseStore& clauses)
+        : lits_(clauses.literals()), start_(clauses.starts()) {
+        int top = 1;
+        for (BvLit b : lits_) {
+            top = std::max(top, b < 0 ? -b : b);
+        }
+        values_.assign(static_cast<std::size_t>(top) + 1, 0);
+        occurrence_start_.assign(2 * values_.size() + 1, 0);
+        for (BvLit b : lits_) {
+            ++occurrence_start_[index(b) + 1];
+        }
+        for (std::size_t k = 1; k < occurrence_start_.size(); ++k) {
+            occurrence_start_[k] += occurrence_start_[k - 1];
+        }
+        occurrence_list_.resize(lits_.size());
+        std::vector<std::uint32_t> fill(occurrence_start_.begin(), occurrence_start_.end() - 1);
+        const std::size_t n = clauses.size();
+        for (std::uint32_t i = 0; i < n; ++i) {
+            int atoms = 0;
+            for (std::uint32_t j = start_[i]; j < start_[i + 1]; ++j) {
+                const BvLit b = lits_[j];
+                occurrence_list_[fill[index(b)]++] = i;
+                atoms += b != l_true && b != l_false;
+            }
+            // Only these can propagate before an atom is assigned.
+            if (atoms < 2) {
+                short_clauses_.push_back(i);
+            }
+        }
+    }
+
+    // Propagates from the assumed literals; false on a conflict.
+    bool run(const BvLitList& assumed) {
+        for (BvLit b : assumed) {
+            // An input that no clause mentions.
+            const std::size_t a = static_cast<std::size_t>(std::abs(b));
+            if (a >= values_.size()) {
+                values_.resize(a + 1, 0);
+                occurrence_start_.resize(2 * (a + 1) + 1, occurrence_start_.back());
+            }
+        }
+        std::fill(values_.begin(), values_.end(), 0);
+        queue_.resize(values_.size());
+        // Raw arrays from here on: std::vector's accessors stay unoptimised.
+        values_ptr_ = values_.data();
+        queue_ptr_ = queue_.data();
+        lits_ptr_ = lits_.data();
+        start_ptr_ = start_.data();
+        queue_size_ = 0;
+        if (!assign(l_true)) {
+            return false;
+        }
+        for (BvLit b : assumed) {
+            if (!assign(b)) {
+                return false;
+            }
+        }
+        const std::uint32_t* shorts = short_clauses_.data();
+        for (std::size_t i = 0, n = short_clauses_.size(); i < n; ++i) {
+            if (!examine(shorts[i])) {
+                return false;
+            }
+        }
+        const std::uint32_t* occ = occurrence_list_.data();
+        const std::uint32_t* occ_start = occurrence_start_.data();
+        for (std::size_t head = 0; head < queue_size_; ++head) {
+            const BvLit lit = queue_ptr_[head];
+            const std::size_t k =
+                2 * static_cast<std::size_t>(lit < 0 ? -lit : lit) + (lit < 0 ? 0 : 1);
+            for (std::uint32_t j = occ_start[k], end = occ_start[k + 1]; j < end; ++j) {
+                if (!examine(occ[j])) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // 1 true, -1 false, 0 undecided; literals beyond the clauses are open.
+    int value(BvLit b) const {
+        const std::size_t a = static_cast<std::size_t>(b < 0 ? -b : b);
+        if (a >= values_.size()) {
+            return b == l_true ? 1 : (b == l_false ? -1 : 0);
+        }
+        const int v = values_.data()[a];
+        return b < 0 ? -v : v;
+    }
+    bool all_satisfied() const {
+        for (std::size_t i = 0; i + 1 < start_.size(); ++i) {
+            bool sat = false;
+            for (std::uint32_t j = start_[i]; j < start_[i + 1]; ++j) {
+                sat = sat || value(lits_[j]) == 1;
+            }
+            if (!sat) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static std::size_t index(BvLit b) {
+        return 2 * static_cast<std::size_t>(b < 0 ? -b : b) + (b < 0 ? 1 : 0);
+    }
+    bool assign(BvLit b) {
+        const std::size_t atom = static_cast<std::size_t>(b < 0 ? -b : b);
+        const int v = b < 0 ? -values_ptr_[atom] : values_ptr_[atom];
+        if (v == -1) {
+            return false;
+        }
+        if (v == 0) {
+            values_ptr_[atom] = static_cast<signed char>(b < 0 ? -1 : 1);
+            queue_ptr_[queue_size_++] = b;
+        }
+        return true;
+    }
+    bool examine(std::uint32_t i) {
+        const BvLit* b = lits_ptr_ + start_ptr_[i];
+        const BvLit* end = lits_ptr_ + start_ptr_[i + 1];
+        BvLit open = l_undef;
+        int open_count = 0;
+        for (; b != end; ++b) {
+            const BvLit lit = *b;
+            const int v = lit < 0 ? -values_ptr_[-lit] : values_ptr_[lit];
+            if (v == 1) {
+                return true;
+            }
+            if (v == 0 && lit != open) {
+                open = lit;
+                ++open_count;
+            }
+        }
+        if (open_count == 0) {
+            return false;
+        }
+        return open_count > 1 || assign(open);
+    }
+
+    BvLitList lits_;
+    std::vector<std::uint32_t> start_;
+    std::vector<std::uint32_t> occurrence_list_;
+    std::vector<std::uint32_t> occurrence_start_;
+    std::vector<std::uint32_t> short_clauses_;
+    std::vector<signed char> values_;
+    BvLitList queue_;
+    signed char* values_ptr_ = nullptr;
+    BvLit* queue_ptr_ = nullptr;
+    const BvLit* lits_ptr_ = nullptr;
+    const std::uint32_t* start_ptr_ = nullptr;
+    std::size_t queue_size_ = 0;
+};
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
+
+// The unsigned value that propagation gives the bits; -1 when a bit stays
+// open.
+inline std::int64_t propagated_value(const Propagator& p, const BvLitList& bits) {
+    std::int64_t v = 0;
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        const int b = p.value(bits[i]);
+        if (b == 0) {
+            return -1;
+        }
+        if (b == 1) {
+            v |= std::int64_t(1) << i;
+        }
+    }
+    return v;
+}
+
+// The same for words of any width.
+inline bool propagated_number(const Propagator& p, const BvLitList& bits, zent::QNumber& out) {
+    out = zent::QNumber(0L);
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        const int b = p.value(bits[i]);
+        if (b == 0) {
+            return false;
+        }
+        if (b == 1) {
+            zent::BVNumber::set_bit(out, i, true);
+        }
+    }
+    return true;
+}
+
+// The literals that give the bits the value's bits.
+inline void assume_value(BvLitList& out, const BvLitList& bits, std::uint64_t value) {
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        const bool one = i < 64 && ((value >> i) & 1) != 0;
+        out.push_back(one ? bits[i] : -bits[i]);
+    }
+}
+
+inline void assume_number(BvLitList& out, const BvLitList& bits, const zent::QNumber& value) {
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        out.push_back(zent::BVNumber::test_bit(value, i) ? bits[i] : -bits[i]);
+    }
+}
+
+// A fresh engine with an eager sink and a direct clausifier over a term
+// manager of the caller's.
+struct EngineFixture {
+    explicit EngineFixture(TermManager& tm)
+        : term_manager(&tm), dpll(new zent::DpllSolver(&config.dpll, &tm)),
+          sink(new RecordingEagerSink(dpll.get())), clausifier(new zent::bv::WordClausifier(&tm)) {}
+
+    static zent::dpll::Lit engine_lit(BvLit b) {
+        return zent::dpll::make_lit(std::abs(b) - 2, b < 0);
+    }
+    // Solves under the assumed bit literals (constants are left out).
+    bool solve(const BvLitList& assumed) {
+        std::vector<zent::dpll::Lit> lits;
+        for (BvLit b : assumed) {
+            if (b != l_true && b != l_false) {
+                lits.push_back(engine_lit(b));
+            }
+        }
+        return dpll->solve(lits);
+    }
+    // The truth of a bit in the stored model.
+    bool model_bit(BvLit b) const {
+        if (b == l_true || b == l_false) {
+            return b == l_true;
+        }
+        return (sink->value(std::abs(b) - 2, true) ^ (b < 0)) == zent::l_True;
+    }
+    std::uint64_t model_value(const BvLitList& bits) const {
+        std::uint64_t v = 0;
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+            if (model_bit(bits[i])) {
+                v |= std::uint64_t(1) << i;
+            }
+        }
+        return v;
+    }
+    BvLitList bits(const Term* t) const {
+        BvLitList out;
+        EXPECT_TRUE(clausifier->get_bits(t, out)) << t->to_str();
+        return out;
+    }
+
+    TermManager* term_manager;
+    zent::Configuration config;
+    std::unique_ptr<zent::DpllSolver> dpll;
+    std::unique_ptr<RecordingEagerSink> sink;
+    std::unique_ptr<zent::bv::WordClausifier> clausifier;
+};
+
+// ---- SMT-LIB semantics on host integers (widths up to 63) -----------------
+
+inline std::uint64_t mask(unsigned w) {
+    return (std::uint64_t(1) << w) - 1;
+}
+inline std::int64_t to_signed(unsigned w, std::uint64_t a) {
+    return (a >> (w - 1)) & 1 ? static_cast<std::int64_t>(a) - (std::int64_t(1) << w)
+                              : static_cast<std::int64_t>(a);
+}
+inline std::uint64_t from_signed(unsigned w, std::int64_t a) {
+    return static_cast<std::uint64_t>(a) & mask(w);
+}
+inline std::uint64_t host_udiv(unsigned w, std::uint64_t a, std::uint64_t b) {
+    return b == 0 ? mask(w) : a / b;
+}
+inline std::uint64_t host_urem(unsigned, std::uint64_t a, std::uint64_t b) {
+    return b == 0 ? a : a % b;
+}
+// Truncating division of the signed values; by zero: all ones or 1, and the
+// dividend.
+inline std::uint64_t host_sdiv(unsigned w, std::uint64_t a, std::uint64_t b) {
+    const std::int64_t x = to_signed(w, a);
+    const std::int64_t y = to_signed(w, b);
+    if (y == 0) {
+        return x < 0 ? 1 : mask(w);
+    }
+    return from_signed(w, x / y);
+}
+inline std::uint64_t host_srem(unsigned w, std::uint64_t a, std::uint64_t b) {
+    const std::int64_t x = to_signed(w, a);
+    const std::int64_t y = to_signed(w, b);
+    return y == 0 ? a : from_signed(w, x % y);
+}
+inline std::uint64_t host_shl(unsigned w, std::uint64_t a, std::uint64_t b) {
+    return b >= w ? 0 : (a << b) & mask(w);
+}
+inline std::uint64_t host_lshr(unsigned w, std::uint64_t a, std::uint64_t b) {
+    return b >= w ? 0 : a >> b;
+}
+inline std::uint64_t host_ashr(unsigned w, std::uint64_t a, std::uint64_t b) {
+    const std::int64_t x = to_signed(w, a);
+    return from_signed(w, b >= w ? (x < 0 ? -1 : 0) : x >> b);
+}
+inline std::uint64_t host_rol(unsigned w, std::uint64_t a, unsigned long k) {
+    k %= w;
+    return ((a << k) | (a >> (w - k))) & mask(w);
+}
+inline std::uint64_t host_ror(unsigned w, std::uint64_t a, unsigned long k) {
+    return host_rol(w, a, (w - k % w) % w);
+}
+
+// ---- The same on big numbers -------------------------------------------------
+
+inline zent::QNumber big_mask(unsigned long w) {
+    return zent::BVNumber::pow2(w) - zent::QNumber(1L);
+}
+inline zent::QNumber big_trim(zent::QNumber x, unsigned long w) {
+    zent::BVNumber::trim(x, w);
+    return x;
+}
+// Floor quotient and remainder of non-negative integers.
+inline void big_divmod(const zent::QNumber& a, const zent::QNumber& b, zent::QNumber& q,
+                       zent::QNumber& r) {
+    q = (a / b).floor();
+    r = a - q * b;
+}
+
+inline const Term* bv_number(TermManager& tm, std::uint64_t v, unsigned w) {
+    return tm.make_bv_number(zent::QNumber(static_cast<long>(v)), w);
+}
+
+// A random term over the variables, with its value under an assignment.
+class RandomTerms {
+public:
+    RandomTerms(TermManager& tm, unsigned w, std::vector<const Term*> vars, std::mt19937& rng)
+        : tm_(tm), w_(w), vars_(std::move(vars)), rng_(rng) {}
+
+    struct Node {
+        const Term* term;
+        std::function<std::uint64_t(const std::vector<std::uint64_t>&)> eval;
+    };
+
+    Node word(int depth) {
+        const std::uint64_t m = mask(w_);
+        const unsigned w = w_;
+        if (depth == 0 || pick(5) == 0) {
+            if (pick(4) == 0) {
+                const std::uint64_t c = pick(unsigned(m) + 1);
+                return {bv_number(tm_, c, w), [c](const std::vector<std::uint64_t>&) { return c; }};
+            }
+            const unsigned i = pick(unsigned(vars_.size()));
+            return {vars_[i], [i](const std::vector<std::uint64_t>& v) { return v[i]; }};
+        }
+        Node a = word(depth - 1);
+        Node b = word(depth - 1);
+        auto ea = a.eval;
+        auto eb = b.eval;
+        switch (pick(19)) {
+        case 0:
+            return {tm_.make_bv_not(a.term), [=](const auto& v) { return ~ea(v) & m; }};
+        case 1:
+            return {tm_.make_bv_neg(a.term), [=](const auto& v) { return (0 - ea(v)) & m; }};
+        case 2:
+            return {tm_.make_bv_and(a.term, b.term), [=](const auto& v) { return ea(v) & eb(v); }};
+        case 3:
+            return {tm_.make_bv_or(a.term, b.term), [=](const auto& v) { return ea(v) | eb(v); }};
+        case 4:
+            return {tm_.make_bv_xor(a.term, b.term), [=](const auto& v) { return ea(v) ^ eb(v); }};
+        case 5:
+            return {tm_.make_bv_add(a.term, b.term),
+                    [=](const auto& v) { return (ea(v) + eb(v)) & m; }};
+        case 6:
+            return {tm_.make_bv_sub(a.term, b.term),
+                    [=](const auto& v) { return (ea(v) - eb(v)) & m; }};
+        case 7:
+            return {tm_.make_bv_mul(a.term, b.term),
+                    [=](const auto& v) { return (ea(v) * eb(v)) & m; }};
+        case 8:
+            return {tm_.make_bv_udiv(a.term, b.term),
+                    [=](const auto& v) { return host_udiv(w, ea(v), eb(v)); }};
+        case 9:
+            return {tm_.make_bv_urem(a.term, b.term),
+                    [=](const auto& v) { return host_urem(w, ea(v), eb(v)); }};
+        case 10:
+            return {tm_.make_bv_sdiv(a.term, b.term),
+                    [=](const auto& v) { return host_sdiv(w, ea(v), eb(v)); }};
+        case 11:
+            return {tm_.make_bv_srem(a.term, b.term),
+                    [=](const auto& v) { return host_srem(w, ea(v), eb(v)); }};
+        case 12:
+            return {tm_.make_bv_lshl(a.term, b.term),
+                    [=](const auto& v) { return host_shl(w, ea(v), eb(v)); }};
+        case 13:
+            return {tm_.make_bv_lshr(a.term, b.term),
+                    [=](const auto& v) { return host_lshr(w, ea(v), eb(v)); }};
+        case 14:
+            return {tm_.make_bv_ashr(a.term, b.term),
+                    [=](const auto& v) { return host_ashr(w, ea(v), eb(v)); }};
+        case 15: {
+            const unsigned k = pick(w + 1);
+            return {tm_.make_bv_rotate_left(k, a.term),
+                    [=](const auto& v) { return host_rol(w, ea(v), k); }};
+        }
+        case 16: {
+            // The two halves swapped: extraction and concatenation.
+            if (w == 1) {
+                return a;
+            }
+            const unsigned cut = 1 + pick(w - 1);
+            const Term* t = tm_.make_bv_concat(tm_.make_bv_extract(cut - 1, 0, a.term),
+                                               tm_.make_bv_extract(w - 1, cut, a.term));
+            return {t, [=](const auto& v) {
+                        const std::uint64_t x = ea(v);
+                        return ((x & mask(cut)) << (w - cut)) | (x >> cut);
+                    }};
+        }
+        case 17: {
+            // A one-bit comparison widened back.
+            const Term* c = tm_.make_bv_comp(a.term, b.term);
+            if (w == 1) {
+                return {c, [=](const auto& v) { return std::uint64_t(ea(v) == eb(v)); }};
+            }
+            return {tm_.make_bv_zero_extend(w - 1, c),
+                    [=](const auto& v) { return std::uint64_t(ea(v) == eb(v)); }};
+        }
+        default: {
+            const Term* low = w == 1 ? a.term : tm_.make_bv_extract(0, 0, a.term);
+            const Term* t = w == 1 ? low : tm_.make_bv_sign_extend(w - 1, low);
+            return {t, [=](const auto& v) { return (ea(v) & 1) ? m : 0; }};
+        }
+        }
+    }
+
+    Node atom(int depth) {
+        Node a = word(depth);
+        Node b = word(depth);
+        auto ea = a.eval;
+        auto eb = b.eval;
+        const unsigned w = w_;
+        switch (pick(5)) {
+        case 0:
+            return {tm_.make_equal(a.term, b.term),
+                    [=](const auto& v) { return std::uint64_t(ea(v) == eb(v)); }};
+        case 1:
+            return {tm_.make_bv_ult(a.term, b.term),
+                    [=](const auto& v) { return std::uint64_t(ea(v) < eb(v)); }};
+        case 2:
+            return {tm_.make_bv_ule(a.term, b.term),
+                    [=](const auto& v) { return std::uint64_t(ea(v) <= eb(v)); }};
+        case 3:
+            return {tm_.make_bv_slt(a.term, b.term), [=](const auto& v) {
+                        return std::uint64_t(to_signed(w, ea(v)) < to_signed(w, eb(v)));
+                    }};
+        default:
+            return {tm_.make_bv_sle(a.term, b.term), [=](const auto& v) {
+                        return std::uint64_t(to_signed(w, ea(v)) <= to_signed(w, eb(v)));
+                    }};
+        }
+    }
+
+    unsigned pick(unsigned n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(rng_); }
+
+private:
+    TermManager& tm_;
+    unsigned w_;
+    std::vector<const Term*> vars_;
+    std::mt19937& rng_;
+};
+
+} // namespace bvtesting
+
+#endif

@@ -1,0 +1,547 @@
+#include "zentrov/theory/bv/wordclausifier.h"
+
+#include "zentrov/utils/bvnumber.h"
+
+#include <iostream>
+#include <sstream>
+#include <utility>
+
+namespace zent {
+namespace bv {
+
+WordClausifier::WordClausifier(TermManager* term_manager)
+    : term_manager_(term_manager), logger_(new Logger()), owns_logger_(true),
+      termination_test_(nullptr), pool_(1024, 1.0f, 0), fp_combination_(false) {
+    register_hook(SymbolTag::TRUE, &WordClausifier::bool_true);
+    register_hook(SymbolTag::FALSE, &WordClausifier::bool_false);
+    register_hook(SymbolTag::AND, &WordClausifier::bool_and);
+    register_hook(SymbolTag::OR, &WordClausifier::bool_or);
+    register_hook(SymbolTag::NOT, &WordClausifier::bool_not);
+    register_hook(SymbolTag::IFF, &WordClausifier::bool_iff);
+    register_hook(SymbolTag::EQ, static_cast<Handler>(&WordClausifier::word_equal));
+    register_hook(SymbolTag::BV_CONCAT, &WordClausifier::word_concat);
+    register_hook(SymbolTag::BV_EXTRACT, &WordClausifier::word_sel);
+    register_hook(SymbolTag::BV_NOT, &WordClausifier::word_not);
+    register_hook(SymbolTag::BV_AND, static_cast<Handler>(&WordClausifier::word_and));
+    register_hook(SymbolTag::BV_OR, &WordClausifier::word_or);
+    register_hook(SymbolTag::BV_XOR, &WordClausifier::word_xor);
+    register_hook(SymbolTag::BV_ULT, static_cast<Handler>(&WordClausifier::word_ult));
+    register_hook(SymbolTag::BV_SLT, &WordClausifier::word_slt);
+    register_hook(SymbolTag::BV_ULE, static_cast<Handler>(&WordClausifier::word_ule));
+    register_hook(SymbolTag::BV_SLE, &WordClausifier::word_sle);
+    register_hook(SymbolTag::BV_COMP, &WordClausifier::word_equal_noproxy);
+    register_hook(SymbolTag::BV_NEG, static_cast<Handler>(&WordClausifier::word_neg));
+    register_hook(SymbolTag::BV_ADD, static_cast<Handler>(&WordClausifier::word_add));
+    register_hook(SymbolTag::BV_SUB, &WordClausifier::word_sub);
+    register_hook(SymbolTag::BV_MUL, &WordClausifier::word_mul);
+    register_hook(SymbolTag::BV_UDIV, &WordClausifier::word_udiv);
+    register_hook(SymbolTag::BV_SDIV, &WordClausifier::word_sdiv);
+    register_hook(SymbolTag::BV_UREM, &WordClausifier::word_urem);
+    register_hook(SymbolTag::BV_SREM, &WordClausifier::word_srem);
+    register_hook(SymbolTag::BV_LSHL, &WordClausifier::word_lsl);
+    register_hook(SymbolTag::BV_LSHR, &WordClausifier::word_lsr);
+    register_hook(SymbolTag::BV_ASHR, &WordClausifier::word_asr);
+    register_hook(SymbolTag::BV_ROL, &WordClausifier::word_rol);
+    register_hook(SymbolTag::BV_ROR, &WordClausifier::word_ror);
+    register_hook(SymbolTag::BV_ZEXT, &WordClausifier::word_zext);
+    register_hook(SymbolTag::BV_SEXT, &WordClausifier::word_sext);
+}
+
+WordClausifier::~WordClausifier() {
+    for (auto& entry : cache_) {
+        pool_.release(entry.second);
+    }
+    cache_.clear();
+    if (owns_logger_) {
+        delete logger_;
+    }
+}
+
+void WordClausifier::set_logger(Logger* logger) {
+    if (owns_logger_) {
+        delete logger_;
+        owns_logger_ = false;
+    }
+    logger_ = logger;
+}
+
+void WordClausifier::set_termination_test(const TerminationTest* test) {
+    termination_test_ = test;
+}
+
+// ---- Cache, pool and hooks -------------------------------------------------------
+
+const BvLitList* WordClausifier::lookup(const Term* t) const {
+    auto found = cache_.find(t);
+    return found == cache_.end() ? nullptr : found->second;
+}
+
+bool WordClausifier::is_cached(const Term* t) const {
+    return cache_.find(t) != cache_.end();
+}
+
+bool WordClausifier::get_bits(const Term* t, BvLitList& out) const {
+    const BvLitList* bits = lookup(t);
+    if (!bits) {
+        return false;
+    }
+    out = *bits;
+    return true;
+}
+
+void WordClausifier::add_to_cache(const Term* t, Bits bits) {
+    BvLitList*& slot = cache_[t];
+    if (slot) {
+        pool_.release(slot);
+    }
+    slot = bits.release();
+    trail_.push_back(t);
+}
+
+WordClausifier::Bits WordClausifier::new_bits(std::size_t n) {
+    return Bits(pool_.alloc(n, l_undef), PoolReturn(&pool_));
+}
+
+WordClausifier::Bits WordClausifier::new_BvLitList(const BvLitList& bits) {
+    return Bits(pool_.alloc(bits), PoolReturn(&pool_));
+}
+
+void WordClausifier::register_hook(SymbolTag::tag tag, Handler handler) {
+    if (hooks_.size() < static_cast<std::size_t>(tag) + 1) {
+        hooks_.resize(static_cast<std::size_t>(tag) + 1, nullptr);
+    }
+    hooks_[tag] = handler;
+}
+
+void WordClausifier::notify_interface_term(const Term* t, ClauseSink& sink) {
+    if (!is_cached(t)) {
+        bit_blast(t, sink);
+    }
+}
+
+bool WordClausifier::make_bits(const Term* t, BvLitList& out, ClauseSink& sink) {
+    const BvLitList* bits = lookup(t);
+    if (!bits) {
+        throw error("make_bits: the term has no bits: " + t->to_shallow_str());
+    }
+    out.resize(bits->size());
+    for (std::size_t i = 0; i < bits->size(); ++i) {
+        BvLit d = sink.new_atom();
+        out[i] = d;
+        sink.clause(-d, (*bits)[i]);
+        sink.clause(d, -(*bits)[i]);
+    }
+    return true;
+}
+
+bool WordClausifier::is_terminal(const Term* t) const {
+    const Symbol* s = t->get_symbol();
+    if (s->get_arity() == 0) {
+        return true;
+    }
+    switch (term_manager_->get_tag(s)) {
+    case SymbolTag::ITE:
+    case SymbolTag::ARRAY_READ:
+    case SymbolTag::ARRAY_WRITE:
+        return true;
+    case SymbolTag::UNKNOWN:
+        return term_manager_->is_uninterpreted_function(s);
+    default:
+        return false;
+    }
+}
+
+// ---- The walk ---------------------------------------------------------------------
+
+BvLit WordClausifier::bit_blast(const Term* t, ClauseSink& sink) {
+    stack_.clear();
+    stack_.push_back(t);
+    const bool provisional = !is_cached(t);
+    if (provisional) {
+        trail_.push_back(t);
+    }
+    const std::size_t mark = trail_.size();
+    try {
+        walk(sink);
+    } catch (...) {
+        // The subterms given bits stay cached; the root's early entry goes.
+        if (provisional && !is_cached(t)) {
+            trail_.erase(trail_.begin() + static_cast<std::ptrdiff_t>(mark - 1));
+        }
+        throw;
+    }
+    if (trail_.size() > mark) {
+        // The second entry of t, appended by its own handler: t stays before
+        // the subterms it caused.
+        trail_.pop_back();
+    }
+    return (*lookup(t))[0];
+}
+
+void WordClausifier::walk(ClauseSink& sink) {
+    while (!stack_.empty()) {
+        const Term* u = stack_.back();
+        const bool cached = is_cached(u);
+        if (log_on(4)) {
+            log(4) << "considering " << u << " s:" << (cached ? 1 : 0) << endlog;
+        }
+        if (cached) {
+            stack_.pop_back();
+            continue;
+        }
+        const SymbolTag::tag tag = term_manager_->get_tag(u->get_symbol());
+        if (has_hook(tag) && u->get_arity() > 0) {
+            bool pushed = false;
+            for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
+                const Term* child = u->get_child(i);
+                if (!is_cached(child)) {
+                    stack_.push_back(child);
+                    pushed = true;
+                }
+            }
+            if (pushed) {
+                continue;
+            }
+        }
+        stack_.pop_back();
+        call_hook(sink, u, tag);
+        if (!is_cached(u)) {
+            // Left uncached, the term would be pushed under its parent again
+            // and again.
+            stack_.clear();
+            unsupported(u);
+        }
+    }
+}
+
+void WordClausifier::call_hook(ClauseSink& sink, const Term* u, SymbolTag::tag tag) {
+    if (termination_test_) {
+        (*termination_test_)();
+    }
+    if (has_hook(tag)) {
+        if (log_on(3)) {
+            log(3) << "calling a hook for " << u << endlog;
+        }
+        (this->*hooks_[tag])(sink, u);
+        return;
+    }
+    if (log_on(1)) {
+        log(1) << "no hook for " << u << endlog;
+    }
+    const DataType* type = u->get_symbol()->get_output_type();
+    const bool bv = term_manager_->is_bv_type(type, nullptr);
+    const bool fp = term_manager_->is_fp_type(type, nullptr, nullptr);
+    const bool boolean = type == term_manager_->get_bool_type();
+    const bool number = term_manager_->is_number(u->get_symbol(), nullptr);
+    if (number && (bv || fp)) {
+        word_constant(sink, u);
+    } else if (bv || boolean) {
+        generic_variable(sink, u);
+    } else if (fp_combination_ && fp) {
+        fp_variable(sink, u);
+    } else if (fp_combination_ && term_manager_->is_fprounding_type(type)) {
+        fp_rounding_variable(sink, u);
+    } else {
+        if (log_on(1)) {
+            log(1) << "Trying to bitblast the unsuported term " << u << " type:" << type
+                   << " symbol:" << u->get_symbol()->get_name() << " number:" << (number ? 1 : 0)
+                   << " function:"
+                   << (term_manager_->is_function_type(type, nullptr, nullptr) ? 1 : 0)
+                   << " bv:" << (bv ? 1 : 0) << " bool:" << (boolean ? 1 : 0) << endlog;
+        }
+        std::cout.flush();
+    }
+}
+
+void WordClausifier::unsupported(const Term* t) const {
+    std::ostringstream text;
+    text << "BV:Word clausifier - can't bit-blast the term " << t->to_shallow_str() << " of sort "
+         << t->get_symbol()->get_output_type();
+    throw error(text.str());
+}
+
+void WordClausifier::retract_upto(const Term* t) {
+    while (!trail_.empty()) {
+        const Term* u = trail_.back();
+        trail_.pop_back();
+        auto found = cache_.find(u);
+        if (found != cache_.end()) {
+            pool_.release(found->second);
+            cache_.erase(u);
+        }
+        if (u == t) {
+            break;
+        }
+    }
+}
+
+// ---- Helpers ----------------------------------------------------------------------
+
+Logger& WordClausifier::log(int level) {
+    return (*logger_)("BV") << loglevel(level) << "BV:Word clausifier - ";
+}
+
+void WordClausifier::trace(const char* name, const Term* t) {
+    if (log_on(3)) {
+        log(3) << name << t << endlog;
+    }
+}
+
+const BvLitList& WordClausifier::child_bits(const Term* t, std::uint64_t i) const {
+    return *lookup(t->get_child(i));
+}
+
+unsigned long WordClausifier::bv_width(const Term* t) const {
+    unsigned long width = 0;
+    if (!term_manager_->is_bv_type(t->get_symbol()->get_output_type(), &width)) {
+        return 0;
+    }
+    return width;
+}
+
+WordClausifier::Bits WordClausifier::constant_bits(const QNumber& value, std::size_t width) {
+    Bits bits = new_bits(width);
+    for (std::size_t i = 0; i < width; ++i) {
+        (*bits)[i] = BVNumber::test_bit(value, i) ? l_true : l_false;
+    }
+    return bits;
+}
+
+bool WordClausifier::number_value(const Term* t, QNumber& value) const {
+    return term_manager_->is_number(t->get_symbol(), &value);
+}
+
+// ---- Bit gates --------------------------------------------------------------------
+
+BvLit WordClausifier::bit_not(BvLit x) {
+    if (log_on(3)) {
+        log(3) << "bit_not " << x << endlog;
+    }
+    return -x;
+}
+
+BvLit WordClausifier::bit_and(ClauseSink& sink, BvLit x, BvLit y) {
+    if (log_on(3)) {
+        log(3) << "bit_and " << x << " " << y << endlog;
+    }
+    if (x == y) {
+        return y;
+    }
+    if (x == -y || x == l_false || y == l_false) {
+        return l_false;
+    }
+    if (x == l_true) {
+        return y;
+    }
+    if (y == l_true) {
+        return x;
+    }
+    BvLit a = sink.new_atom();
+    sink.clause(-x, -y, a);
+    sink.clause(x, -a);
+    sink.clause(y, -a);
+    return a;
+}
+
+BvLit WordClausifier::bit_or(ClauseSink& sink, BvLit x, BvLit y) {
+    if (log_on(3)) {
+        log(3) << "bit_or " << x << " " << y << endlog;
+    }
+    if (x == l_true || y == l_true) {
+        return l_true;
+    }
+    if (x == l_false) {
+        return y;
+    }
+    if (y == l_false) {
+        return x;
+    }
+    if (x == y) {
+        return y;
+    }
+    if (x == -y) {
+        return l_true;
+    }
+    BvLit a = sink.new_atom();
+    sink.clause(-x, a);
+    sink.clause(-y, a);
+    sink.clause(x, y, -a);
+    return a;
+}
+
+BvLit WordClausifier::bit_xor(ClauseSink& sink, BvLit x, BvLit y) {
+    if (log_on(3)) {
+        log(3) << "bit xor " << x << " " << y << endlog;
+    }
+    if (x == l_false) {
+        return y;
+    }
+    if (x == l_true) {
+        return -y;
+    }
+    if (y == l_false) {
+        return x;
+    }
+    if (y == l_true) {
+        return -x;
+    }
+    if (x == y) {
+        return l_false;
+    }
+    if (x == -y) {
+        return l_true;
+    }
+    BvLit a = sink.new_atom();
+    sink.clause(-x, -y, -a);
+    sink.clause(x, y, -a);
+    sink.clause(-x, y, a);
+    sink.clause(x, -y, a);
+    return a;
+}
+
+BvLit WordClausifier::bit_ite(ClauseSink& sink, BvLit c, BvLit t, BvLit e) {
+    if (log_on(3)) {
+        log(3) << "bit ite " << c << " " << t << " " << e << endlog;
+    }
+    if (c == l_false) {
+        return e;
+    }
+    if (c == l_true) {
+        return t;
+    }
+    if (t == e) {
+        return e;
+    }
+    if (t == l_true && e == l_false) {
+        return c;
+    }
+    if (t == l_false && e == l_true) {
+        return -c;
+    }
+    BvLit a = sink.new_atom();
+    sink.clause(-c, -t, a);
+    sink.clause(-c, t, -a);
+    sink.clause(c, -e, a);
+    sink.clause(c, e, -a);
+    return a;
+}
+
+// ---- Handlers of Boolean connectives, variables and constants ----------------------
+
+void WordClausifier::bool_true(ClauseSink&, const Term* t) {
+    trace("bool_true ", t);
+    Bits bits = new_bits(1);
+    (*bits)[0] = l_true;
+    add_to_cache(t, std::move(bits));
+}
+
+void WordClausifier::bool_false(ClauseSink&, const Term* t) {
+    trace("bool_false ", t);
+    Bits bits = new_bits(1);
+    (*bits)[0] = l_false;
+    add_to_cache(t, std::move(bits));
+}
+
+void WordClausifier::bool_not(ClauseSink&, const Term* t) {
+    trace("bool not ", t);
+    Bits bits = new_bits(1);
+    (*bits)[0] = -child_bits(t, 0)[0];
+    add_to_cache(t, std::move(bits));
+}
+
+void WordClausifier::bool_and(ClauseSink& sink, const Term* t) {
+    trace("bool and  ", t);
+    Bits bits = new_bits(1);
+    (*bits)[0] = bit_and(sink, child_bits(t, 0)[0], child_bits(t, 1)[0]);
+    add_to_cache(t, std::move(bits));
+}
+
+void WordClausifier::bool_or(ClauseSink& sink, const Term* t) {
+    trace("bool or  ", t);
+    Bits bits = new_bits(1);
+    (*bits)[0] = bit_or(sink, child_bits(t, 0)[0], child_bits(t, 1)[0]);
+    add_to_cache(t, std::move(bits));
+}
+
+void WordClausifier::bool_iff(ClauseSink& sink, const Term* t) {
+    trace("bool iff  ", t);
+    Bits bits = new_bits(1);
+    (*bits)[0] = -bit_xor(sink, child_bits(t, 0)[0], child_bits(t, 1)[0]);
+    add_to_cache(t, std::move(bits));
+}
+
+void WordClausifier::word_not(ClauseSink&, const Term* t) {
+    trace("word_not ", t);
+    const BvLitList& x = child_bits(t, 0);
+    Bits bits = new_bits(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        (*bits)[i] = bit_not(x[i]);
+    }
+    add_to_cache(t, std::move(bits));
+}
+
+void WordClausifier::word_and(ClauseSink& sink, const Term* t) {
+    trace("word_and ", t);
+    bitwise(sink, t, &WordClausifier::bit_and);
+}
+
+void WordClausifier::word_or(ClauseSink& sink, const Term* t) {
+    trace("word_or ", t);
+    bitwise(sink, t, &WordClausifier::bit_or);
+}
+
+void WordClausifier::word_xor(ClauseSink& sink, const Term* t) {
+    trace("word_xor ", t);
+    bitwise(sink, t, &WordClausifier::bit_xor);
+}
+
+void WordClausifier::bitwise(ClauseSink& sink, const Term* t, Gate gate) {
+    const BvLitList& x = child_bits(t, 0);
+    const BvLitList& y = child_bits(t, 1);
+    Bits bits = new_bits(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        (*bits)[i] = (this->*gate)(sink, x[i], y[i]);
+    }
+    add_to_cache(t, std::move(bits));
+}
+
+void WordClausifier::word_constant(ClauseSink&, const Term* t) {
+    trace("word_constant ", t);
+    QNumber value;
+    number_value(t, value);
+    unsigned long width = bv_width(t);
+    if (width == 0) {
+        unsigned long e = 0;
+        unsigned long m = 0;
+        term_manager_->is_fp_type(t->get_symbol()->get_output_type(), &e, &m);
+        width = e + m + 1;
+    }
+    add_to_cache(t, constant_bits(value, width));
+}
+
+void WordClausifier::word_variable(ClauseSink& sink, const Term* t) {
+    trace("word_variable ", t);
+    Bits bits = new_bits(bv_width(t));
+    for (BvLit& b : *bits) {
+        b = sink.new_atom();
+    }
+    add_to_cache(t, std::move(bits));
+}
+
+void WordClausifier::bool_variable(ClauseSink& sink, const Term* t) {
+    trace("bool_variable ", t);
+    Bits bits = new_bits(1);
+    (*bits)[0] = sink.new_atom();
+    add_to_cache(t, std::move(bits));
+}
+
+void WordClausifier::generic_variable(ClauseSink& sink, const Term* t) {
+    if (term_manager_->is_bv_type(t->get_symbol()->get_output_type(), nullptr)) {
+        word_variable(sink, t);
+    } else {
+        bool_variable(sink, t);
+    }
+}
+
+} // namespace bv
+} // namespace zent
