@@ -376,6 +376,20 @@ PslNode_ptr remove_2ampersand(const Nodes& n, PslNode_ptr e, bool* changed) {
     return rebuild_changing(n, e, remove_2ampersand, changed);
 }
 
+// The chain without its rightmost element (the one psl_node_sere_get_rightmost finds, wherever
+// an equal element stands further left).
+PslNode_ptr without_rightmost(const Nodes& n, PslNode_ptr e) {
+    if (e == nullptr || (is_braces(e) && !psl_node_is_sere(left_of(e)))) {
+        return nullptr;
+    }
+    if (is_braces(e)) {
+        PslNode_ptr inner = without_rightmost(n, left_of(e));
+        return inner != nullptr ? n.braces(inner) : nullptr;
+    }
+    PslNode_ptr right = without_rightmost(n, right_of(e));
+    return right != nullptr ? n.make(psl_node_get_op(e), left_of(e), right) : left_of(e);
+}
+
 PslNode_ptr remove_fusion(const Nodes& n, PslNode_ptr e, bool* changed) {
     *changed = false;
     if (is_atomic(e) || psl_node_sere_is_propositional(e)) {
@@ -396,7 +410,7 @@ PslNode_ptr remove_fusion(const Nodes& n, PslNode_ptr e, bool* changed) {
         if (prop_right) {
             PslNode_ptr f = remove_fusion(n, left, &ignored);
             PslNode_ptr x = psl_node_sere_get_rightmost(f);
-            PslNode_ptr rest = n.prune(f, x);
+            PslNode_ptr rest = without_rightmost(n, f);
             PslNode_ptr joint = n.element_and(x, psl_node_sere_get_leftmost(right));
             return rest != nullptr ? n.concat(rest, joint) : joint;
         }
@@ -412,7 +426,7 @@ PslNode_ptr remove_fusion(const Nodes& n, PslNode_ptr e, bool* changed) {
         PslNode_ptr x = psl_node_sere_get_rightmost(f);
         PslNode_ptr y = psl_node_sere_get_leftmost(g);
         PslNode_ptr joint = n.element_and(x, y);
-        PslNode_ptr before = n.prune(f, x), after = n.prune(g, y);
+        PslNode_ptr before = without_rightmost(n, f), after = n.prune(g, y);
         if (before != nullptr && after != nullptr) {
             return n.concat(before, n.concat(joint, after));
         }

@@ -562,22 +562,39 @@ bool psl_node_is_equal(PslNode_ptr a, PslNode_ptr b) {
     }
 }
 
-PslNode_ptr psl_node_prune(NodeMgr_ptr nodemgr, PslNode_ptr e, PslNode_ptr x) {
-    if (e == nullptr || psl_node_is_equal(e, x)) {
-        return nullptr;
-    }
-    if (psl_node_sere_is_propositional(e) || is_atomic(e)) {
+namespace {
+
+// e without the first occurrence of x met left before right; *done once it is removed.
+PslNode_ptr prune_once(NodeMgr_ptr nodemgr, PslNode_ptr e, PslNode_ptr x, bool* done) {
+    if (e == nullptr || psl_node_sere_is_propositional(e) || is_atomic(e)) {
         return e;
     }
     PslNode_ptr left = psl_node_get_left(e), right = psl_node_get_right(e);
     if (psl_node_is_equal(left, x)) {
+        *done = true;
         return right;
     }
     if (psl_node_is_equal(right, x)) {
+        *done = true;
         return left;
     }
-    return psl_new_node(nodemgr, psl_node_get_op(e), psl_node_prune(nodemgr, left, x),
-                        psl_node_prune(nodemgr, right, x));
+    PslNode_ptr pruned = prune_once(nodemgr, left, x, done);
+    if (*done) {
+        return psl_new_node(nodemgr, psl_node_get_op(e), pruned, right);
+    }
+    pruned = prune_once(nodemgr, right, x, done);
+    return *done ? psl_new_node(nodemgr, psl_node_get_op(e), left, pruned) : e;
+}
+
+} // namespace
+
+PslNode_ptr psl_node_prune(NodeMgr_ptr nodemgr, PslNode_ptr e, PslNode_ptr x) {
+    if (e == nullptr || psl_node_is_equal(e, x)) {
+        return nullptr;
+    }
+    // One occurrence only: a chain may hold the element more than once.
+    bool done = false;
+    return prune_once(nodemgr, e, x, &done);
 }
 
 bool psl_node_is_propstar(PslNode_ptr e) {

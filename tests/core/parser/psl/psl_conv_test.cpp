@@ -152,6 +152,12 @@ TEST_F(PslConvTest, SereQueries) {
     // The first occurrence goes, the left child examined first.
     node_ptr chain = n(PSL_OP_SERE_CONCAT, pa, n(PSL_OP_SERE_CONCAT, pb, pa));
     EXPECT_EQ(n(PSL_OP_SERE_CONCAT, pb, pa), psl_node_prune(nodes, chain, pa));
+    // Only one occurrence goes, also when two branches hold it.
+    node_ptr pc = br(a("c"));
+    node_ptr twice =
+        n(PSL_OP_SERE_CONCAT, n(PSL_OP_SERE_CONCAT, pa, pb), n(PSL_OP_SERE_CONCAT, pa, pc));
+    EXPECT_EQ(n(PSL_OP_SERE_CONCAT, pb, n(PSL_OP_SERE_CONCAT, pa, pc)),
+              psl_node_prune(nodes, twice, pa));
     EXPECT_EQ(pa, psl_node_sere_get_leftmost(br(chain)));
     EXPECT_EQ(pa, psl_node_sere_get_rightmost(chain));
     node_ptr hole = br(us(a("b"), a("b")));
@@ -174,8 +180,7 @@ TEST_F(PslConvTest, SereElimination) {
     };
     const Case cases[] = {
         {"sequence {a ; b ; c}", conj(A, xs(conj(B, xs(C))))},
-        {"sequence {a ; b[*] ; c}",
-         disj(conj(A, xs(C)), conj(A, xs(us(B, conj(B, xs(C))))))},
+        {"sequence {a ; b[*] ; c}", disj(conj(A, xs(C)), conj(A, xs(us(B, conj(B, xs(C))))))},
         {"sequence {a ; b[*]}", A},
         {"sequence {a ; b[+]}", conj(A, xs(us(B, B)))},
         {"sequence {a ; [+]}", conj(A, xs(truth()))},
@@ -187,8 +192,7 @@ TEST_F(PslConvTest, SereElimination) {
         {"sequence {[*2]}", conj(truth(), xs(truth()))},
         {"{a} |=> {b} !", disj(neg(A), conj(A, xs(B)))},
         {"{a} |-> {b} !", disj(neg(A), conj(A, B))},
-        {"{a ; b} |-> {c ; d} !",
-         disj(neg(conj(A, xs(B))), conj(A, xs(conj(conj(B, C), xs(D)))))},
+        {"{a ; b} |-> {c ; d} !", disj(neg(conj(A, xs(B))), conj(A, xs(conj(conj(B, C), xs(D)))))},
         {"sequence {{a ; b} & {c}}", conj(conj(A, C), xs(B))},
         {"sequence {{a ; b} & {c ; d ; e}}", conj(conj(A, C), xs(conj(conj(B, D), xs(E))))},
         {"sequence {{a ; b} && {c}}", n(FALSE)},
@@ -198,6 +202,10 @@ TEST_F(PslConvTest, SereElimination) {
         {"sequence {{b[+]} : {c}}", us(B, conj(B, C))},
         {"sequence {{{a} | {b}} ; {c}}", disj(conj(A, xs(C)), conj(B, xs(C)))},
         {"sequence {{{a ; b} : {c ; d}} & {e}}", conj(conj(A, E), xs(conj(conj(B, C), xs(D))))},
+        // The fusion joins the rightmost element, also when an equal one stands before it.
+        {"sequence {{a ; b ; a} : {c}}", conj(A, xs(conj(B, xs(conj(A, C)))))},
+        {"{a ; b ; a}(c)",
+         disj(neg(conj(A, xs(conj(B, xs(A))))), conj(A, xs(conj(B, xs(conj(A, C))))))},
     };
     for (const Case& c : cases) {
         node_ptr result = PslNode_remove_sere(env, read(c.text));
