@@ -119,6 +119,39 @@ bool concat_fusion(PslNode_ptr e, bool holes_allowed) {
            });
 }
 
+// Pushes the parts the LTL-like and the OBE fragment both require of a Boolean connective, a
+// conditional, a context or a replicated property; false for any other operator.
+bool push_connective_parts(PslNode_ptr e, PslOp op, std::vector<PslNode_ptr>& pending) {
+    switch (op) {
+    case IMPLIES:
+    case IFF:
+    case OR:
+    case XOR:
+    case AND:
+    case PSL_OP_OR_WORD:
+    case PSL_OP_CARET:
+        pending.push_back(psl_node_get_left(e));
+        pending.push_back(psl_node_get_right(e));
+        return true;
+    case CASE:
+    case PSL_OP_ITE:
+        pending.push_back(car(psl_node_get_left(e)));
+        pending.push_back(cdr(psl_node_get_left(e)));
+        pending.push_back(psl_node_get_right(e));
+        return true;
+    case NOT:
+    case PSL_OP_TILDE:
+        pending.push_back(psl_node_get_left(e));
+        return true;
+    case CONTEXT:
+    case PSL_OP_REPLICATED:
+        pending.push_back(psl_node_get_right(e));
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool PslNode_is_trans_propositional(PslNode_ptr expr) {
@@ -178,40 +211,22 @@ bool PslNode_is_ltl(PslNode_ptr expr) {
         if (is_ctl(op)) {
             return false;
         }
-        if (is_atomic(e) || is_relation_or_arithmetic(op) || op == PSL_OP_DOUBLE_EQ) {
+        if (is_atomic(e) || is_relation_or_arithmetic(op) || op == PSL_OP_DOUBLE_EQ ||
+            push_connective_parts(e, op, pending)) {
             return true;
         }
         switch (op) {
-        case IMPLIES:
-        case IFF:
-        case OR:
-        case XOR:
-        case AND:
         case U:
         case PSL_OP_W:
-        case PSL_OP_OR_WORD:
-        case PSL_OP_CARET:
             pending.push_back(psl_node_get_left(e));
             pending.push_back(psl_node_get_right(e));
             return true;
-        case CASE:
-        case PSL_OP_ITE:
-            pending.push_back(car(psl_node_get_left(e)));
-            pending.push_back(cdr(psl_node_get_left(e)));
-            pending.push_back(psl_node_get_right(e));
-            return true;
-        case NOT:
         case G:
         case F:
         case PSL_OP_ALWAYS:
         case PSL_OP_NEVER:
         case PSL_OP_EVENTUALLY_S:
-        case PSL_OP_TILDE:
             pending.push_back(psl_node_get_left(e));
-            return true;
-        case CONTEXT:
-        case PSL_OP_REPLICATED:
-            pending.push_back(psl_node_get_right(e));
             return true;
         default:
             break;
@@ -250,41 +265,23 @@ bool PslNode_is_obe(PslNode_ptr expr) {
             (op >= PSL_OP_WHILENOT_S && op <= PSL_OP_W)) {
             return false;
         }
-        if (is_atomic(e) || is_relation_or_arithmetic(op) || op == PSL_OP_DOUBLE_EQ) {
+        if (is_atomic(e) || is_relation_or_arithmetic(op) || op == PSL_OP_DOUBLE_EQ ||
+            push_connective_parts(e, op, pending)) {
             return true;
         }
         switch (op) {
         case EU:
         case AU:
-        case IMPLIES:
-        case IFF:
-        case OR:
-        case XOR:
-        case AND:
-        case PSL_OP_OR_WORD:
-        case PSL_OP_CARET:
             pending.push_back(psl_node_get_left(e));
             pending.push_back(psl_node_get_right(e));
             return true;
-        case CASE:
-        case PSL_OP_ITE:
-            pending.push_back(car(psl_node_get_left(e)));
-            pending.push_back(cdr(psl_node_get_left(e)));
-            pending.push_back(psl_node_get_right(e));
-            return true;
-        case NOT:
         case EX:
         case AX:
         case EF:
         case AF:
         case EG:
         case AG:
-        case PSL_OP_TILDE:
             pending.push_back(psl_node_get_left(e));
-            return true;
-        case CONTEXT:
-        case PSL_OP_REPLICATED:
-            pending.push_back(psl_node_get_right(e));
             return true;
         default:
             return false;
