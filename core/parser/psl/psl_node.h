@@ -140,8 +140,47 @@ bool psl_node_is_repl_prop(PslNode_ptr e);
 bool psl_node_is_replicator(PslNode_ptr e);
 bool psl_node_is_num_equal(PslNode_ptr e1, PslNode_ptr e2);
 bool psl_node_is_id_equal(PslNode_ptr id1, PslNode_ptr id2);
-// No temporal operator and no SERE.
+// Fragments. No temporal operator and no SERE:
 bool PslNode_is_propositional(PslNode_ptr expr);
+// The same with a NEXT accepted at the top.
+bool PslNode_is_trans_propositional(PslNode_ptr expr);
+// A propositional expression that contains NEXT.
+bool PslNode_propositional_contains_next(PslNode_ptr expr);
+// The LTL-like fragment without SEREs.
+bool PslNode_is_ltl(PslNode_ptr expr);
+// The optional-branching (CTL-like) fragment.
+bool PslNode_is_obe(PslNode_ptr expr);
+// The subset the LTL translation with SERE elimination handles; prints on the error stream why
+// a property is not in it (nothing for a CTL operator). A repetition count or a next range
+// bound that is not a number is an error through the error manager.
+bool PslNode_is_handled_psl(BrannocEnv_ptr env, PslNode_ptr expr);
+// Handled SEREs and repetitions; top is true for a SERE that is a whole operand.
+bool psl_node_is_handled_sere(BrannocEnv_ptr env, PslNode_ptr expr, bool is_top_level);
+bool psl_node_is_handled_star(BrannocEnv_ptr env, PslNode_ptr expr, bool is_top_level);
+// Braces (possibly nested) around a propositional expression.
+bool psl_node_sere_is_propositional(PslNode_ptr expr);
+// No repetition anywhere.
+bool psl_node_is_star_free(PslNode_ptr expr);
+// Every repetition a star with a count; a count that is not a number is an error.
+bool psl_node_is_unbound_star_free(BrannocEnv_ptr env, PslNode_ptr expr);
+// Cannot match the empty word through an uncounted star.
+bool psl_node_is_emptystar_free(PslNode_ptr expr);
+
+// Queries on SERE chains. An element is braces whose content is not a SERE; a chain is a tree of
+// concatenations (and fusions) over elements.
+bool psl_node_sere_is_concat_fusion(PslNode_ptr e);
+// The same without holes (elements holding an until!, a next! or an eventually!).
+bool psl_node_sere_is_concat_fusion_holes_free(PslNode_ptr e);
+// A hole-free element or a chain of concatenations over such elements (braced fusions allowed).
+bool psl_node_sere_is_concat_holes_free(PslNode_ptr e);
+PslNode_ptr psl_node_sere_get_leftmost(PslNode_ptr e);
+PslNode_ptr psl_node_sere_get_rightmost(PslNode_ptr e);
+// Equality that looks through braces around non-propositional contents.
+bool psl_node_is_equal(PslNode_ptr a, PslNode_ptr b);
+// e without the first occurrence of the element x (the left child examined first).
+PslNode_ptr psl_node_prune(NodeMgr_ptr nodemgr, PslNode_ptr e, PslNode_ptr x);
+// b[*] with b propositional, seen through braces.
+bool psl_node_is_propstar(PslNode_ptr e);
 
 // Reverses a list of private cells in place; the new first cell.
 PslNode_ptr psl_node_cons_reverse(PslNode_ptr e);
