@@ -67,7 +67,7 @@ struct FlattenFrame {
 ConjSet_ptr ConjSet_create(Rbc_Manager_ptr rbcm) {
     ConjSet_ptr self = (ConjSet_ptr)MMalloc(sizeof(struct ConjSet_TAG));
     self->manager = rbcm;
-    self->assignments = new_assoc();
+    self->assignments = rbc_new_vertex_assoc();
     self->vars = NodeList_create();
     self->substArray = nullptr;
     self->substSize = 0;
@@ -124,7 +124,7 @@ void ConjSet_flattenize(ConjSet_ptr self) {
     cover_all_variables(self);
     // The dependencies of a variable are flattened before it; the pending variables are kept on
     // the heap, as chains of equivalences are far deeper than the machine stack.
-    hash_ptr visited = new_assoc();
+    hash_ptr visited = rbc_new_vertex_assoc();
     int capacity = 64;
     int depth = 0;
     FlattenFrame* frames = (FlattenFrame*)MMalloc(sizeof(FlattenFrame) * (size_t)capacity);

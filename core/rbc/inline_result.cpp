@@ -165,7 +165,7 @@ Rbc_ptr InlineResult_get_inlined_f_and_c(InlineResult_ptr self) {
 }
 
 void rbc_inlining_cache_init(Rbc_Manager_ptr rbcm) {
-    rbcm->inlineCache = new_assoc();
+    rbcm->inlineCache = rbc_new_vertex_assoc();
 }
 
 void rbc_inlining_cache_quit(Rbc_Manager_ptr rbcm) {

@@ -6,6 +6,21 @@
 #include "core/rbc/rbc_inline.h"
 #include "quarl/mm.h"
 
+namespace {
+
+// Vertex addresses share their low factors with the table sizes that pointer hashing by
+// remainder meets; mixing the bits first spreads them over every bin.
+int vertex_hash(const void* key, int size) {
+    const uint64_t mixed = (uint64_t)(uintptr_t)key * 0x9E3779B97F4A7C15ULL;
+    return (int)((mixed >> 32) % (uint64_t)size);
+}
+
+} // namespace
+
+hash_ptr rbc_new_vertex_assoc(void) {
+    return new_assoc_with_params(st_ptrcmp, vertex_hash);
+}
+
 Rbc_Manager_ptr Rbc_ManagerAlloc(BrannocEnv_ptr environment, int capacity) {
     if (capacity < 0) {
         return nullptr;
@@ -18,8 +33,8 @@ Rbc_Manager_ptr Rbc_ManagerAlloc(BrannocEnv_ptr environment, int capacity) {
         rbcm->varTable[i] = nullptr;
     }
     rbcm->varCapacity = capacity;
-    rbcm->varToCnf = new_assoc();
-    rbcm->nodeToCnf = new_assoc();
+    rbcm->varToCnf = rbc_new_vertex_assoc();
+    rbcm->nodeToCnf = rbc_new_vertex_assoc();
     rbcm->cnfToVar = new_assoc();
     rbcm->cnfToNode = new_assoc();
     rbcm->maxModelVar = 0;

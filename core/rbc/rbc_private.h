@@ -39,6 +39,9 @@ inline int rbc_key_int(node_ptr key) {
     return (int)(intptr_t)key;
 }
 
+// An assoc keyed by vertex references.
+hash_ptr rbc_new_vertex_assoc(void);
+
 ErrorMgr_ptr rbc_error_manager(Rbc_Manager_ptr rbcm);
 OptsHandler_ptr rbc_options(Rbc_Manager_ptr rbcm);
 Logger_ptr rbc_logger(Rbc_Manager_ptr rbcm);
