@@ -159,7 +159,7 @@ int davinci_set(Rbc_ptr f, char* data, int sign) {
         const char* label = f->symbol == RBCTOP ? "TRUE" : f->scratchRef;
         std::fprintf(stream,
                      "l(\"%s\",n(\"\",[a(\"OBJECT\",\"%s\"),a(\"COLOR\",\"#FFDDDD\"),"
-                     "a(\"BORDER\",\"double\"),a(\"_GO\",\"box\")],[])))",
+                     "a(\"BORDER\",\"double\"),a(\"_GO\",\"box\")],[]))))",
                      f->scratchRef, label);
         return 1;
     }

@@ -349,6 +349,24 @@ public:
         return text;
     }
 
+    // What the action writes on the environment's logger.
+    std::string logged(const std::function<void()>& action) {
+        FILE* file = std::tmpfile();
+        Logger_ptr saved =
+            (Logger_ptr)BrannocEnv_set_or_replace_value(env, ENV_LOGGER, Logger_create(file));
+        action();
+        std::fflush(file);
+        std::rewind(file);
+        std::string text;
+        for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+            text += (char)c;
+        }
+        Logger_destroy((Logger_ptr)BrannocEnv_set_or_replace_value(env, ENV_LOGGER, saved));
+        return text;
+    }
+
+    void set_verbosity(int level) { ASSERT_TRUE(set_verbose_level(opts, level)); }
+
     Rbc_Manager_ptr rbcm = nullptr;
 };
 
