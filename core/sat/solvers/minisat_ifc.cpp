@@ -9,8 +9,19 @@
 // MiniSat's truth constants are macros over an unqualified lbool.
 using Minisat::lbool;
 
+namespace {
+
+// The simplifying solver with access to each variable's stored decision phase, which the
+// library keeps but does not let set (the sign decided next: true decides false).
+class PhasedSolver : public Minisat::SimpSolver {
+public:
+    void set_phase(Minisat::Var v, bool decideFalse) { polarity[v] = decideFalse; }
+};
+
+} // namespace
+
 struct MiniSat_TAG {
-    Minisat::SimpSolver solver;
+    PhasedSolver solver;
     int polarityMode;
 };
 
@@ -28,16 +39,10 @@ Minisat::Lit to_lit(int literal) {
     return Minisat::mkLit(std::abs(literal) - 1, literal < 0);
 }
 
-// A variable's fixed decision phase under modes 0 and 1 (the solver's "user polarity" holds
-// the sign of the literal to decide); undefined under the others.
-lbool fixed_phase(int mode) {
-    if (mode == mode_true_first) {
-        return l_False;
-    }
-    if (mode == mode_false_first) {
-        return l_True;
-    }
-    return l_Undef;
+// Modes 0 and 1 give every variable its first phase; phase saving then keeps the value each
+// variable last had, as under mode 2, so a first model over free variables follows the mode.
+bool has_first_phase(int mode) {
+    return mode == mode_true_first || mode == mode_false_first;
 }
 
 void to_lits(const int* literals, int n, Minisat::vec<Minisat::Lit>& out) {
@@ -68,8 +73,11 @@ int MiniSat_Nof_Clauses(MiniSat_ptr solver) {
 }
 
 int MiniSat_New_Variable(MiniSat_ptr solver) {
-    Minisat::Var v = solver->solver.newVar(fixed_phase(solver->polarityMode), true);
+    Minisat::Var v = solver->solver.newVar(l_Undef, true);
     solver->solver.setFrozen(v, true);
+    if (has_first_phase(solver->polarityMode)) {
+        solver->solver.set_phase(v, solver->polarityMode == mode_false_first);
+    }
     return v + 1;
 }
 
@@ -125,9 +133,10 @@ void MiniSat_Get_Conflict_Lits(MiniSat_ptr solver, int* out) {
 void MiniSat_Set_Polarity_Mode(MiniSat_ptr solver, int mode) {
     solver->polarityMode = mode;
     solver->solver.rnd_pol = mode == mode_random;
-    const lbool phase = fixed_phase(mode);
-    for (Minisat::Var v = 0; v < solver->solver.nVars(); ++v) {
-        solver->solver.setPolarity(v, phase);
+    if (has_first_phase(mode)) {
+        for (Minisat::Var v = 0; v < solver->solver.nVars(); ++v) {
+            solver->solver.set_phase(v, mode == mode_false_first);
+        }
     }
 }
 

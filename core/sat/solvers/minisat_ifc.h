@@ -25,7 +25,9 @@ int MiniSat_Get_Value(MiniSat_ptr solver, int v);
 // The assumptions of the last solve that together made it unsatisfiable, as they were passed.
 int MiniSat_Get_Nof_Conflict_Lits(MiniSat_ptr solver);
 void MiniSat_Get_Conflict_Lits(MiniSat_ptr solver, int* out);
-// 0 true first, 1 false first, 2 each variable's saved phase, 3 random.
+// 0 true first, 1 false first, 2 each variable's saved phase, 3 random. Setting 0 or 1 gives
+// every variable, and each new one, that first phase; the phase each variable last had is
+// saved in every mode but 3.
 void MiniSat_Set_Polarity_Mode(MiniSat_ptr solver, int mode);
 int MiniSat_Get_Polarity_Mode(MiniSat_ptr solver);
 void MiniSat_Set_Random_Seed(MiniSat_ptr solver, double seed);
