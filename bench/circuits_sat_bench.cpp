@@ -210,8 +210,7 @@ void write_dimacs(const std::string& path, Be_Cnf_ptr cnf) {
         std::perror(path.c_str());
         std::exit(2);
     }
-    std::fprintf(f, "p cnf %d %zu\n", Be_Cnf_GetMaxVarIndex(cnf),
-                 Be_Cnf_GetClausesNumber(cnf) + 1);
+    std::fprintf(f, "p cnf %d %zu\n", Be_Cnf_GetMaxVarIndex(cnf), Be_Cnf_GetClausesNumber(cnf) + 1);
     for (Siter it = Slist_first(Be_Cnf_GetClausesList(cnf)); !Siter_is_end(it);
          it = Siter_next(it)) {
         for (const int* l = (const int*)Siter_element(it); *l != 0; ++l) {

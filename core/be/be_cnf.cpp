@@ -41,9 +41,8 @@ Be_Cnf_ptr Be_ConvertToCnf(Be_Manager_ptr mgr, be_ptr f, int polarity) {
     }
     Be_Cnf_ptr cnf = Be_Cnf_Create(f);
     int literal = 0;
-    const int maxVar =
-        Rbc_Convert2Cnf(rbc_manager(mgr), (Rbc_ptr)Be_Manager_Be2Spec(mgr, f), polarity,
-                        cnf->clausesList, cnf->varsList, &literal);
+    const int maxVar = Rbc_Convert2Cnf(rbc_manager(mgr), (Rbc_ptr)Be_Manager_Be2Spec(mgr, f),
+                                       polarity, cnf->clausesList, cnf->varsList, &literal);
     Be_Cnf_RemoveDuplicateLiterals(cnf);
     cnf->maxVarIndex = maxVar;
     if (opt_verbose_level_gt(opts, 1)) {
@@ -160,8 +159,8 @@ void Be_Cnf_PrintStat(Be_Cnf_ptr cnf, FILE* stream, const char* prefix) {
     std::fprintf(stream,
                  "%s Clause number: %i\n%s Var number: %i\n%s Max var index: %i\n"
                  "%s Average clause size: %.2f\n%s Max clause size: %i\n",
-                 prefix, clauses, prefix, (int)Be_Cnf_GetVarsNumber(cnf), prefix,
-                 cnf->maxVarIndex, prefix, (double)average, prefix, longest);
+                 prefix, clauses, prefix, (int)Be_Cnf_GetVarsNumber(cnf), prefix, cnf->maxVarIndex,
+                 prefix, (double)average, prefix, longest);
 }
 
 int Be_BeLiteral2BeIndex(Be_Manager_ptr, int literal) {

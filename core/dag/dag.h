@@ -22,15 +22,15 @@ typedef struct Dag_DfsCallbacks_TAG Dag_DfsCallbacks;
 typedef Dag_DfsCallbacks* Dag_DfsCallbacks_ptr;
 
 struct Dag_Vertex_TAG {
-    int symbol;             // kind of vertex, chosen by the client; never negative
-    char* data;             // client datum
-    Dag_Vertex_ptr* sons;   // owned array of son references, null for a leaf
-    unsigned int sonCount;  // entries of sons
-    Dag_Manager_ptr dag;    // owning manager
-    int mark;               // parents built over the vertex plus outstanding external marks
-    int visitStamp;         // code of the last traversal that entered the vertex
-    lsHandle unrefHandle;   // entry in the manager's unreferenced list, or null
-    char* scratchRef;       // scratch fields of traversal clients
+    int symbol;            // kind of vertex, chosen by the client; never negative
+    char* data;            // client datum
+    Dag_Vertex_ptr* sons;  // owned array of son references, null for a leaf
+    unsigned int sonCount; // entries of sons
+    Dag_Manager_ptr dag;   // owning manager
+    int mark;              // parents built over the vertex plus outstanding external marks
+    int visitStamp;        // code of the last traversal that entered the vertex
+    lsHandle unrefHandle;  // entry in the manager's unreferenced list, or null
+    char* scratchRef;      // scratch fields of traversal clients
     int scratchNum;
 };
 

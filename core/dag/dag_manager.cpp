@@ -183,8 +183,8 @@ int DagVertexComp(const void* key1, const void* key2) {
 
 Dag_Manager_ptr Dag_ManagerAlloc(void) {
     Dag_Manager_ptr dag = (Dag_Manager_ptr)MMalloc(sizeof(Dag_Manager));
-    dag->table = st_init_table_with_params(DagVertexComp, DagVertexHash, table_bins,
-                                           table_density, 0, table_growth);
+    dag->table = st_init_table_with_params(DagVertexComp, DagVertexHash, table_bins, table_density,
+                                           0, table_growth);
     srandom((unsigned int)getpid());
     for (int& coef : dag->hashCoef) {
         coef = (int)(random() % 32);

@@ -185,8 +185,7 @@ int Clg_Size(Clg_ptr graph) {
     return graph->size;
 }
 
-void Clg_Extract(BrannocEnv_ptr env, Clg_ptr graph, int type, Clg_Commit commit,
-                 void* userData) {
+void Clg_Extract(BrannocEnv_ptr env, Clg_ptr graph, int type, Clg_Commit commit, void* userData) {
     ErrorMgr_ptr errors = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
     if (type != CLG_DIMACS && type != CLG_ZCHAFF && type != CLG_NUSMV) {
         ErrorMgr_internal_error(errors, "Clg_Extract: Bad extract type\n");

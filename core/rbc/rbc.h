@@ -20,8 +20,11 @@ typedef Rbc_Manager* Rbc_Manager_ptr;
 enum RbcSymbol { RBCTOP = 0, RBCVAR = 1, RBCAND = 2, RBCIFF = 3, RBCITE = 4 };
 
 // CNF conversion algorithms, as numbered by the option "rbc_rbc2cnf_algorithm".
-enum Rbc_2CnfAlgorithm { RBC_INVALID_CONVERSION = 0, RBC_TSEITIN_CONVERSION = 1,
-                         RBC_SHERIDAN_CONVERSION = 2 };
+enum Rbc_2CnfAlgorithm {
+    RBC_INVALID_CONVERSION = 0,
+    RBC_TSEITIN_CONVERSION = 1,
+    RBC_SHERIDAN_CONVERSION = 2
+};
 
 // Manager.
 // Null for a negative capacity (the number of variable slots).
@@ -52,8 +55,8 @@ Rbc_ptr Rbc_MakeAnd(Rbc_Manager_ptr rbcm, Rbc_ptr left, Rbc_ptr right, int sign)
 Rbc_ptr Rbc_MakeOr(Rbc_Manager_ptr rbcm, Rbc_ptr left, Rbc_ptr right, int sign);
 Rbc_ptr Rbc_MakeIff(Rbc_Manager_ptr rbcm, Rbc_ptr left, Rbc_ptr right, int sign);
 Rbc_ptr Rbc_MakeXor(Rbc_Manager_ptr rbcm, Rbc_ptr left, Rbc_ptr right, int sign);
-Rbc_ptr Rbc_MakeIte(Rbc_Manager_ptr rbcm, Rbc_ptr condition, Rbc_ptr thenBranch,
-                    Rbc_ptr elseBranch, int sign);
+Rbc_ptr Rbc_MakeIte(Rbc_Manager_ptr rbcm, Rbc_ptr condition, Rbc_ptr thenBranch, Rbc_ptr elseBranch,
+                    int sign);
 
 // Accessors; none applies the reference's own sign to what it returns.
 // The first (last) son as stored, or f itself for a vertex without sons.

@@ -255,13 +255,13 @@ void convert_last(Rbc_ptr f, char* data, int sign) {
                                 f->symbol);
     }
     if (p > 1) {
-        cd->definitions = Clg_Conj(cd->clg, cd->definitions,
-                                   Clg_Disj(cd->clg, Clg_Lit(cd->clg, -x), pos));
+        cd->definitions =
+            Clg_Conj(cd->clg, cd->definitions, Clg_Disj(cd->clg, Clg_Lit(cd->clg, -x), pos));
         pos = Clg_Lit(cd->clg, x);
     }
     if (n > 1) {
-        cd->definitions = Clg_Conj(cd->clg, cd->definitions,
-                                   Clg_Disj(cd->clg, Clg_Lit(cd->clg, x), neg));
+        cd->definitions =
+            Clg_Conj(cd->clg, cd->definitions, Clg_Disj(cd->clg, Clg_Lit(cd->clg, x), neg));
         neg = Clg_Lit(cd->clg, -x);
     }
     rec->posGraph = pos;
@@ -319,12 +319,12 @@ int Rbc_Convert2CnfCompact(Rbc_Manager_ptr rbcm, Rbc_ptr f, int polarity, Slist_
 
     const int c = Rbc_get_node_cnf(rbcm, RBC_NO_VERTEX, &cd.counter);
     if (polarity >= 0) {
-        cd.definitions = Clg_Conj(cd.clg, cd.definitions,
-                                  Clg_Disj(cd.clg, Clg_Lit(cd.clg, -c), cd.curPos));
+        cd.definitions =
+            Clg_Conj(cd.clg, cd.definitions, Clg_Disj(cd.clg, Clg_Lit(cd.clg, -c), cd.curPos));
     }
     if (polarity <= 0) {
-        cd.definitions = Clg_Conj(cd.clg, cd.definitions,
-                                  Clg_Disj(cd.clg, Clg_Lit(cd.clg, c), cd.curNeg));
+        cd.definitions =
+            Clg_Conj(cd.clg, cd.definitions, Clg_Disj(cd.clg, Clg_Lit(cd.clg, c), cd.curNeg));
     }
     *literal = c;
     Clg_Extract(rbcm->environment, cd.definitions, CLG_NUSMV, commit_clause, clauses);

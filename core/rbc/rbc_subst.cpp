@@ -13,7 +13,7 @@ namespace {
 
 enum RebuildKind { SUBST, LOGICAL_SUBST, SHIFT, LOGICAL_SHIFT, SUBST_RBC, LOGICAL_SUBST_RBC };
 
-const char* const last_names[] = {"SubstLast",      "LogicalSubstLast", "ShiftLast",
+const char* const last_names[] = {"SubstLast",        "LogicalSubstLast", "ShiftLast",
                                   "LogicalShiftLast", "SubstRbcLast",     "LogicalSubstRbcLast"};
 
 struct RebuildData {
@@ -45,8 +45,7 @@ Rbc_ptr map_variable(RebuildData* cd, int p) {
     case SUBST:
         return Rbc_GetIthVar(cd->rbcm, checked_index(cd, cd->subst[p]));
     case LOGICAL_SUBST:
-        return Rbc_GetIthVar(cd->rbcm,
-                             cd->log2phy[checked_index(cd, cd->subst[cd->phy2log[p]])]);
+        return Rbc_GetIthVar(cd->rbcm, cd->log2phy[checked_index(cd, cd->subst[cd->phy2log[p]])]);
     case SHIFT:
         return Rbc_GetIthVar(cd->rbcm, p + cd->shift);
     case LOGICAL_SHIFT:

@@ -29,10 +29,9 @@ SatSolverResult stub_solve_without_groups(const SatIncSolver_ptr, const Olist_pt
 void refuse_permanent_group(const SatIncSolver_ptr self, SatSolverGroup group,
                             const char* function) {
     if (group == SatSolver_get_permanent_group(SAT_SOLVER(self))) {
-        ErrorMgr_internal_error(
-            (ErrorMgr_ptr)BrannocEnv_get_value(EnvObject_get_environment(ENV_OBJECT(self)),
-                                               ENV_ERROR_MANAGER),
-            "%s: the permanent group cannot be destroyed", function);
+        ErrorMgr_internal_error((ErrorMgr_ptr)BrannocEnv_get_value(
+                                    EnvObject_get_environment(ENV_OBJECT(self)), ENV_ERROR_MANAGER),
+                                "%s: the permanent group cannot be destroyed", function);
     }
 }
 

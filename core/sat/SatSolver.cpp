@@ -237,8 +237,7 @@ SatSolverResult SatSolver_solve_all_groups(const SatSolver_ptr self) {
     return result;
 }
 
-SatSolverResult SatSolver_solve_all_groups_assume(const SatSolver_ptr self,
-                                                  Slist_ptr assumptions) {
+SatSolverResult SatSolver_solve_all_groups_assume(const SatSolver_ptr self, Slist_ptr assumptions) {
     const int64_t start = sat_solver_begin_solve(self);
     const SatSolverResult result = self->solve_all_groups_assume(self, assumptions);
     sat_solver_end_solve(self, start);

@@ -11,8 +11,7 @@ typedef void (*SatSolver_add_fun)(const SatSolver_ptr self, const Be_Cnf_ptr cnf
                                   SatSolverGroup group);
 typedef void (*SatSolver_set_polarity_fun)(const SatSolver_ptr self, const Be_Cnf_ptr cnf,
                                            int polarity, SatSolverGroup group);
-typedef void (*SatSolver_set_preferred_variables_fun)(const SatSolver_ptr self,
-                                                      Slist_ptr cnfVars);
+typedef void (*SatSolver_set_preferred_variables_fun)(const SatSolver_ptr self, Slist_ptr cnfVars);
 typedef void (*SatSolver_clear_preferred_variables_fun)(const SatSolver_ptr self);
 typedef SatSolverResult (*SatSolver_solve_all_groups_fun)(const SatSolver_ptr self);
 typedef SatSolverResult (*SatSolver_solve_all_groups_assume_fun)(const SatSolver_ptr self,
@@ -35,10 +34,10 @@ typedef struct SatSolver_TAG {
 
     char* name;
     long lastSolvingTime;
-    Slist_ptr model;                 // owned; discarded by every solve
-    Slist_ptr conflicts;             // owned copy of the back end's; discarded by every solve
-    Olist_ptr existingGroups;        // the permanent group first
-    Olist_ptr unsatisfiableGroups;   // groups known to hold the false constant
+    Slist_ptr model;               // owned; discarded by every solve
+    Slist_ptr conflicts;           // owned copy of the back end's; discarded by every solve
+    Olist_ptr existingGroups;      // the permanent group first
+    Olist_ptr unsatisfiableGroups; // groups known to hold the false constant
     bool interpolationMode;
 
     SatSolver_add_fun add;

@@ -21,10 +21,9 @@ const FactoryTexts non_incremental = {"Creating a SAT solver instance '%s' ...\n
 const FactoryTexts incremental = {"Creating an incremental SAT solver instance '%s'...\n",
                                   "Created an incremental SAT solver instance '%s'\n"};
 
-SatMinisat_ptr create(BrannocEnv_ptr env, const char* name, bool proof,
-                      const FactoryTexts& texts) {
-    const bool verbose = opt_verbose_level_gt(
-        (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER), 0);
+SatMinisat_ptr create(BrannocEnv_ptr env, const char* name, bool proof, const FactoryTexts& texts) {
+    const bool verbose =
+        opt_verbose_level_gt((OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER), 0);
     Logger_ptr logger = (Logger_ptr)BrannocEnv_get_value(env, ENV_LOGGER);
     const char* shown = name != nullptr ? name : "";
     if (verbose) {

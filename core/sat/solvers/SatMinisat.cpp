@@ -111,8 +111,8 @@ void sat_minisat_set_polarity(const SatSolver_ptr solver, const Be_Cnf_ptr cnf, 
 void sat_minisat_set_preferred_variables(const SatSolver_ptr solver, Slist_ptr cnfVars) {
     SatMinisat_ptr self = minisat_of(solver);
     for (Siter it = Slist_first(cnfVars); !Siter_is_end(it); it = Siter_next(it)) {
-        const int m =
-            (int)(intptr_t)find_assoc(self->cnfToMinisat, int_key((int)(intptr_t)Siter_element(it)));
+        const int m = (int)(intptr_t)find_assoc(self->cnfToMinisat,
+                                                int_key((int)(intptr_t)Siter_element(it)));
         if (m != 0) {
             MiniSat_Set_Preferred_Variable(self->minisat, m - 1);
         }

@@ -10,8 +10,8 @@ typedef struct SatMinisat_TAG {
     SatIncSolver __parent__;
 
     MiniSat_ptr minisat;
-    hash_ptr cnfToMinisat; // CNF variable -> solver variable
-    hash_ptr minisatToCnf; // solver variable -> CNF variable; group variables are absent
+    hash_ptr cnfToMinisat;      // CNF variable -> solver variable
+    hash_ptr minisatToCnf;      // solver variable -> CNF variable; group variables are absent
     Slist_ptr minisatConflicts; // the conflict of the last solve, built on demand
     int* clauseBuffer;          // one clause in solver literals
     int clauseBufferSize;

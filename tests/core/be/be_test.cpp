@@ -69,7 +69,8 @@ TEST_F(BeTest, ShiftingAConstantTouchesNoMap) {
     be_ptr f = Be_And(be, v(1), Be_Not(be, v(2)));
     EXPECT_EQ(Be_And(be, v(3), Be_Not(be, v(4))), Be_LogicalShiftVar(be, f, 2, log2phy, phy2log));
     const int subst[] = {3, 0, 1, 2};
-    EXPECT_EQ(Be_And(be, v(0), Be_Not(be, v(1))), Be_LogicalVarSubst(be, f, subst, log2phy, phy2log));
+    EXPECT_EQ(Be_And(be, v(0), Be_Not(be, v(1))),
+              Be_LogicalVarSubst(be, f, subst, log2phy, phy2log));
 }
 
 TEST_F(BeTest, ConstantsConvertToNoClauseOrTheEmptyClause) {
@@ -101,14 +102,14 @@ int* clause(std::initializer_list<int> literals) {
 TEST_F(BeTest, RepeatedLiteralsOfAClauseGo) {
     Be_Cnf_ptr cnf = Be_Cnf_Create(Be_Truth(be));
     Slist_push(Be_Cnf_GetClausesList(cnf), clause({3, -5, 3, 7, -5}));
-    Slist_push(Be_Cnf_GetClausesList(cnf), clause({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
-                                                   15, 16, 17, 1, -2, 2, 18, 17}));
+    Slist_push(Be_Cnf_GetClausesList(cnf), clause({1,  2,  3,  4,  5,  6,  7, 8,  9, 10, 11,
+                                                   12, 13, 14, 15, 16, 17, 1, -2, 2, 18, 17}));
     Slist_push(Be_Cnf_GetClausesList(cnf), clause({}));
     Be_Cnf_RemoveDuplicateLiterals(cnf);
-    EXPECT_EQ(clause_set({{3, -5, 7},
-                          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, -2, 18},
-                          {}}),
-              clause_set(clauses_of(Be_Cnf_GetClausesList(cnf))));
+    EXPECT_EQ(
+        clause_set(
+            {{3, -5, 7}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, -2, 18}, {}}),
+        clause_set(clauses_of(Be_Cnf_GetClausesList(cnf))));
     std::vector<std::vector<int>> inOrder = clauses_of(Be_Cnf_GetClausesList(cnf));
     EXPECT_EQ((std::vector<int>{3, -5, 7}), inOrder[2]);
     Be_Cnf_SetFormulaLiteral(cnf, 4);
@@ -148,8 +149,7 @@ TEST_F(BeTest, ConversionLogsUnderVerbosity) {
     EXPECT_EQ("\nConverting the BE problem into CNF problem...\n"
               " Conversion returned maximum variable index = " +
                   std::to_string(Be_Cnf_GetMaxVarIndex(cnf)) +
-                  "\n Length of list of clauses = " +
-                  std::to_string(Be_Cnf_GetClausesNumber(cnf)) +
+                  "\n Length of list of clauses = " + std::to_string(Be_Cnf_GetClausesNumber(cnf)) +
                   "\n Length of list of variables = 2\n",
               text);
     Be_Cnf_Delete(cnf);

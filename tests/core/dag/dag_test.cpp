@@ -127,9 +127,9 @@ TEST_F(DagTest, TheTraversalCallsItsCallbacksInDepthFirstOrder) {
     Dag_Dfs(Dag_VertexNot(root), &recording, (char*)&r);
     // The second visit of a is skipped (answer 0), yet its parent hears of it.
     const std::vector<std::string> expected = {
-        "Set r-",  "First r-", "Set p+",  "First p+", "Set a+",  "First a+", "Last a+",
-        "Back p+", "Set b-",   "First b-", "Last b-", "Back p+", "Last p+",  "Back r-",
-        "Set a-",  "Back r-",  "Set c+",  "First c+", "Last c+", "Back r-",  "Last r-"};
+        "Set r-",  "First r-", "Set p+",   "First p+", "Set a+",  "First a+", "Last a+",
+        "Back p+", "Set b-",   "First b-", "Last b-",  "Back p+", "Last p+",  "Back r-",
+        "Set a-",  "Back r-",  "Set c+",   "First c+", "Last c+", "Back r-",  "Last r-"};
     EXPECT_EQ(expected, r.events);
 }
 

@@ -5,8 +5,8 @@
 // vertices, random circuits built through every constructor, and an exhaustive satisfiability
 // check of small clause sets.
 
-#include "core/rbc/rbc.h"
 #include "core/opt/opts_handler.h"
+#include "core/rbc/rbc.h"
 #include "core/rbc/rbc_private.h"
 #include "tests/core/library_env.h"
 

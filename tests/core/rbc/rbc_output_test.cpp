@@ -47,15 +47,16 @@ TEST_F(RbcOutputTest, SExpressionsWriteEveryOccurrenceWithItsNegations) {
     EXPECT_EQ("(NOT TRUE)", sexpr(zero()));
     // A shared sub-circuit is written at each occurrence.
     Rbc_ptr shared = Ite(x1, x2, var(3));
-    EXPECT_EQ(2u, occurrences(sexpr(And(Or(shared, var(4)), Or(shared, var(5)))), "(ITE X1 X2 X3)"));
+    EXPECT_EQ(2u,
+              occurrences(sexpr(And(Or(shared, var(4)), Or(shared, var(5)))), "(ITE X1 X2 X3)"));
 }
 
 TEST_F(RbcOutputTest, DaVinciWritesAVariableAloneAsOneBoxUnderTheRoot) {
     EXPECT_EQ("[ l(\"root\",n(\"\",[a(\"OBJECT\",\"\"),a(\"_GO\",\"box\")],[ "
               "l(\"e_1\",e(\"\",[a(\"EDGECOLOR\",\"blue\")],"
               "l(\"x1\",n(\"\",[a(\"OBJECT\",\"x1\"),a(\"COLOR\",\"#FFDDDD\"),"
-              "a(\"BORDER\",\"double\"),a(\"_GO\",\"box\")],[]))"  // the node
-              "))"                                                      // the edge
+              "a(\"BORDER\",\"double\"),a(\"_GO\",\"box\")],[]))" // the node
+              "))"                                                // the edge
               "])) ]",
               davinci(var(1)));
 }
@@ -108,11 +109,19 @@ TEST_F(RbcOutputTest, GdlWritesEachVertexOnceAndEveryEdgeBeforeItsTarget) {
     const std::string second = first == "x1" ? "x2" : "x1";
     EXPECT_EQ("graph: {\n"
               "    node: { title: \"and_1\" }\n"
-              "edge: { sourcename: \"and_1\" targetname: \"" + first + "\" }\n"
-              "    node: { title: \"" + first + "\" }\n"
-              "edge: { sourcename: \"and_1\" targetname: \"" + second + "\" }\n"
-              "    node: { title: \"" + second + "\" }\n"
-              "}",
+              "edge: { sourcename: \"and_1\" targetname: \"" +
+                  first +
+                  "\" }\n"
+                  "    node: { title: \"" +
+                  first +
+                  "\" }\n"
+                  "edge: { sourcename: \"and_1\" targetname: \"" +
+                  second +
+                  "\" }\n"
+                  "    node: { title: \"" +
+                  second +
+                  "\" }\n"
+                  "}",
               gdl(neg(f)));
     const std::string shared = gdl(And(x1, Iff(x1, x2)));
     EXPECT_EQ(1u, occurrences(shared, "title: \"x1\""));

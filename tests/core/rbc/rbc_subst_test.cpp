@@ -30,7 +30,8 @@ TEST_F(RbcSubstTest, ShiftingMovesEveryVariable) {
     EXPECT_EQ(f, Rbc_Shift(rbcm, f, 0));
     EXPECT_EQ(And(var(4), neg(var(5))), Rbc_Shift(rbcm, f, 3));
     EXPECT_EQ(neg(And(var(4), neg(var(5)))), Rbc_Shift(rbcm, neg(f), 3));
-    EXPECT_EQ(Ite(var(12), neg(var(10)), var(11)), Rbc_Shift(rbcm, Ite(var(2), neg(var(0)), var(1)), 10));
+    EXPECT_EQ(Ite(var(12), neg(var(10)), var(11)),
+              Rbc_Shift(rbcm, Ite(var(2), neg(var(0)), var(1)), 10));
 }
 
 TEST_F(RbcSubstTest, ReplacingAVariableByAConstantSimplifies) {
@@ -87,8 +88,7 @@ TEST_F(RbcSubstTest, RebuiltCircuitsMeanTheInputWithTheVariablesReplaced) {
         Rbc_ptr logicalShifted = Rbc_LogicalShift(rbcm, f, shift, log2phy.data(), phy2log.data());
         Rbc_ptr logicalRenamed =
             Rbc_LogicalSubst(rbcm, f, rename.data(), log2phy.data(), phy2log.data());
-        Rbc_ptr logicalSubstituted =
-            Rbc_LogicalSubstRbc(rbcm, f, circuits.data(), phy2log.data());
+        Rbc_ptr logicalSubstituted = Rbc_LogicalSubstRbc(rbcm, f, circuits.data(), phy2log.data());
         const size_t size = (size_t)Rbc_ManagerCapacity(rbcm);
         for (unsigned bits = 0; bits < (1u << vars_used); ++bits) {
             const std::vector<bool> values = values_of(bits, size);
@@ -109,10 +109,9 @@ TEST_F(RbcSubstTest, RebuiltCircuitsMeanTheInputWithTheVariablesReplaced) {
             std::vector<bool> wide = values;
             wide.resize(size, false);
             EXPECT_EQ(input_on([&](int p) { return at(p + shift); }), evaluate(shifted, wide));
-            EXPECT_EQ(input_on([&](int p) {
-                          return at(log2phy[(size_t)(phy2log[(size_t)p] + shift)]);
-                      }),
-                      evaluate(logicalShifted, wide));
+            EXPECT_EQ(
+                input_on([&](int p) { return at(log2phy[(size_t)(phy2log[(size_t)p] + shift)]); }),
+                evaluate(logicalShifted, wide));
             EXPECT_EQ(input_on([&](int p) {
                           return at(log2phy[(size_t)rename[(size_t)phy2log[(size_t)p]]]);
                       }),
@@ -131,8 +130,7 @@ TEST_F(RbcSubstTest, AnInvalidIndexOrAConstantIsAnInternalError) {
     bool thrown = false;
     std::string message = error_output([&] { Rbc_Subst(rbcm, f, subst.data()); }, &thrown);
     EXPECT_TRUE(thrown);
-    EXPECT_NE(std::string::npos,
-              message.find("SubstLast: Tried to substitute an invalid index"));
+    EXPECT_NE(std::string::npos, message.find("SubstLast: Tried to substitute an invalid index"));
     thrown = false;
     message = error_output([&] { Rbc_Shift(rbcm, one(), 1); }, &thrown);
     EXPECT_TRUE(thrown);

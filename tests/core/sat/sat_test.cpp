@@ -64,8 +64,7 @@ TEST_F(SatTest, TheFactoryAndTheSolversLogWhenVerbose) {
     EXPECT_EQ("Creating an incremental SAT solver instance 'minisat'...\n"
               "Created an incremental SAT solver instance 'minisat'\n",
               logged([&] { solver = Sat_CreateIncSolver(env, "minisat"); }));
-    const std::string solving =
-        logged([&] { SatSolver_solve_all_groups(SAT_SOLVER(solver)); });
+    const std::string solving = logged([&] { SatSolver_solve_all_groups(SAT_SOLVER(solver)); });
     EXPECT_TRUE(std::regex_match(solving, std::regex("Invoking solver 'MiniSat'...\n"
                                                      "Solver 'MiniSat' returned after "
                                                      "[0-9]+\\.[0-9]{6} secs \n")))
@@ -162,7 +161,7 @@ TEST_F(SatTest, PolaritiesOtherThanOneAndMinusOneAndThePermanentGroupAreRefused)
     error_output(
         [&] {
             SatIncSolver_move_to_permanent_and_destroy_group(solver,
-                                                            SatSolver_get_permanent_group(s));
+                                                             SatSolver_get_permanent_group(s));
         },
         &thrown);
     EXPECT_TRUE(thrown);
@@ -322,9 +321,9 @@ TEST_F(SatTest, RandomSequencesAgreeWithBruteForce) {
                         }
                     }
                 }
-                const SatSolverResult result =
-                    without ? SatIncSolver_solve_without_groups(solver, list)
-                            : SatIncSolver_solve_groups(solver, list);
+                const SatSolverResult result = without
+                                                   ? SatIncSolver_solve_without_groups(solver, list)
+                                                   : SatIncSolver_solve_groups(solver, list);
                 Olist_destroy(list);
                 const std::vector<Clause> clauses = mirror.with(active);
                 ASSERT_EQ(satisfiable(clauses, count) ? SAT_SOLVER_SATISFIABLE_PROBLEM

@@ -56,7 +56,8 @@ public:
     }
     std::vector<int> sorted_model() {
         std::vector<int> model = literals_of(SatSolver_get_model(solver));
-        std::sort(model.begin(), model.end(), [](int a, int b) { return std::abs(a) < std::abs(b); });
+        std::sort(model.begin(), model.end(),
+                  [](int a, int b) { return std::abs(a) < std::abs(b); });
         return model;
     }
 
@@ -238,7 +239,8 @@ TEST_F(SatMinisatTest, TheIntegerLayerSpeaksOneBasedLiterals) {
 }
 
 TEST_F(SatMinisatTest, InterpolationIsNotProvided) {
-    EXPECT_EXIT(SatSolver_new_itp_group(solver), testing::ExitedWithCode(4), "reached invalid code");
+    EXPECT_EXIT(SatSolver_new_itp_group(solver), testing::ExitedWithCode(4),
+                "reached invalid code");
 }
 
 } // namespace
