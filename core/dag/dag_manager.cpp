@@ -129,8 +129,25 @@ void collect(Dag_Manager_ptr dag, Dag_Vertex_ptr root, Dag_FreeFun freeData,
     MMfree(frames);
 }
 
-StVisitResult gather_vertex(void* key, void*, void* arg) {
-    lsNewEnd((lsList)arg, (lsGeneric)key, nullptr);
+struct Sweep {
+    Dag_Manager_ptr dag;
+    Dag_FreeFun freeData;
+    Dag_FreeFun freeScratch;
+};
+
+// Frees a vertex of a table that is itself about to go: the entry is not read again.
+StVisitResult release_vertex(void* key, void*, void* arg) {
+    const Sweep* sweep = (const Sweep*)arg;
+    Dag_Vertex_ptr v = (Dag_Vertex_ptr)key;
+    if (sweep->freeData != nullptr) {
+        sweep->freeData(v->data);
+    }
+    if (sweep->freeScratch != nullptr) {
+        sweep->freeScratch(v->scratchRef);
+    }
+    MMfree(v->sons);
+    sweep->dag->freed++;
+    MMfree(v);
     return ST_CONTINUE;
 }
 
@@ -206,29 +223,12 @@ void Dag_ManagerFree(Dag_Manager_ptr dag, Dag_FreeFun freeData, Dag_FreeFun free
     if (dag == nullptr) {
         return;
     }
-    // The newest vertex first: a collection cascades only to older vertices.
-    lsGeneric item;
-    while (lsFirstItem(dag->unrefList, &item, nullptr) == LS_OK) {
-        collect(dag, (Dag_Vertex_ptr)item, freeData, freeScratch);
-    }
-    // What is left is held by marks: shared vertices whose parents went first and the
-    // inserted ones. Their sons are freed in the same sweep, so none is read.
-    lsList rest = lsCreate();
-    st_foreach(dag->table, gather_vertex, rest);
-    st_foreach(dag->insertedVertices, gather_vertex, rest);
-    while (lsDelBegin(rest, &item) == LS_OK) {
-        Dag_Vertex_ptr v = (Dag_Vertex_ptr)item;
-        if (freeData != nullptr) {
-            freeData(v->data);
-        }
-        if (freeScratch != nullptr) {
-            freeScratch(v->scratchRef);
-        }
-        MMfree(v->sons);
-        dag->freed++;
-        MMfree(v);
-    }
-    lsDestroy(rest, nullptr);
+    // Every vertex is in the unique table or among the inserted ones, also those that marks
+    // kept alive after their parents went: one sweep releases them all, each once, without the
+    // collection's bookkeeping, as the tables go too.
+    Sweep sweep = {dag, freeData, freeScratch};
+    st_foreach(dag->table, release_vertex, &sweep);
+    st_foreach(dag->insertedVertices, release_vertex, &sweep);
     st_free_table(dag->table);
     st_free_table(dag->insertedVertices);
     lsDestroy(dag->unrefList, nullptr);
