@@ -6,6 +6,7 @@
 // elimination is what it cannot do. The answers must agree; the CPU times are reported with the
 // ratios (interface time, clauses added and solved, over the program's).
 //   circuits_sat_bench [--minisat=PROGRAM] [--quick]
+#include "bench/bench_process.h"
 #include "core/be/be.h"
 #include "core/cinit/brannoc_env.h"
 #include "core/cinit/cinit.h"
@@ -13,9 +14,9 @@
 #include "core/opt/opts_handler.h"
 #include "core/rbc/rbc.h"
 #include "core/sat/sat.h"
+#include "tests/core/rbc/circuit_eval.h"
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -168,42 +169,6 @@ struct Problem {
     std::function<be_ptr(Builder&)> build;
 };
 
-struct Run {
-    int status;
-    double seconds;
-};
-
-Run run_program(const std::string& program, const std::string& file, bool eliminate) {
-    std::fflush(stdout);
-    pid_t pid = fork();
-    if (pid < 0) {
-        std::perror("fork");
-        std::exit(2);
-    }
-    if (pid == 0) {
-        FILE* null = std::freopen("/dev/null", "w", stdout);
-        (void)null;
-        if (eliminate) {
-            execlp(program.c_str(), program.c_str(), file.c_str(), static_cast<char*>(nullptr));
-        } else {
-            execlp(program.c_str(), program.c_str(), "-no-elim", file.c_str(),
-                   static_cast<char*>(nullptr));
-        }
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage;
-    if (wait4(pid, &status, 0, &usage) != pid) {
-        std::perror("wait4");
-        std::exit(2);
-    }
-    Run r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.seconds = (double)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                (double)(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    return r;
-}
-
 void write_dimacs(const std::string& path, Be_Cnf_ptr cnf) {
     FILE* f = std::fopen(path.c_str(), "w");
     if (f == nullptr) {
@@ -225,46 +190,6 @@ void write_dimacs(const std::string& path, Be_Cnf_ptr cnf) {
     }
 }
 
-// The value of a circuit under a model of BE literals (unassigned variables false).
-bool evaluate(Rbc_ptr f, const std::map<int, bool>& values) {
-    std::map<Rbc_t*, bool> done;
-    std::vector<Rbc_t*> work = {Dag_VertexGetRef(f)};
-    while (!work.empty()) {
-        Rbc_t* v = work.back();
-        if (done.count(v) != 0) {
-            work.pop_back();
-            continue;
-        }
-        bool ready = true;
-        for (unsigned i = 0; i < v->sonCount; ++i) {
-            if (done.count(Dag_VertexGetRef(v->sons[i])) == 0) {
-                work.push_back(Dag_VertexGetRef(v->sons[i]));
-                ready = false;
-            }
-        }
-        if (!ready) {
-            continue;
-        }
-        work.pop_back();
-        auto son = [&](unsigned i) {
-            return done[Dag_VertexGetRef(v->sons[i])] != (Dag_VertexIsSet(v->sons[i]) != 0);
-        };
-        bool value = true;
-        if (v->symbol == RBCVAR) {
-            auto it = values.find(Rbc_GetVarIndex(v));
-            value = it != values.end() && it->second;
-        } else if (v->symbol == RBCAND) {
-            value = son(0) && son(1);
-        } else if (v->symbol == RBCIFF) {
-            value = son(0) == son(1);
-        } else if (v->symbol == RBCITE) {
-            value = son(0) ? son(1) : son(2);
-        }
-        done[v] = value;
-    }
-    return done[Dag_VertexGetRef(f)] != (Dag_VertexIsSet(f) != 0);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -280,15 +205,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/circuits_sat_bench.XXXXXX";
-    std::vector<char> dir(pattern.begin(), pattern.end());
-    dir.push_back('\0');
-    if (!mkdtemp(dir.data())) {
-        std::perror("mkdtemp");
-        return 2;
-    }
-    const std::string dirname(dir.data());
+    const std::string dirname = bench::make_temp_dir("circuits_sat_bench");
 
     std::vector<Problem> problems = {
         {"adder64", [](Builder& b) { return adder_miter(b, 64, false); }},
@@ -341,14 +258,20 @@ int main(int argc, char** argv) {
                     values[Be_BeLiteral2BeIndex(be, literal)] = literal > 0;
                 }
                 Slist_destroy(model);
-                modelHolds = evaluate((Rbc_ptr)Be_Manager_Be2Spec(be, f), values);
+                modelHolds =
+                    circuit_eval::circuit_value<bool>((Rbc_ptr)Be_Manager_Be2Spec(be, f),
+                                                      [&](int index) {
+                                                          auto it = values.find(index);
+                                                          return it != values.end() && it->second;
+                                                      },
+                                                      true);
             }
             SatSolver_destroy(solver);
 
             const std::string path = dirname + "/" + p.name + "-" + algorithm + ".cnf";
             write_dimacs(path, cnf);
-            const Run binary = run_program(minisat, path, true);
-            const Run noElim = run_program(minisat, path, false);
+            const bench::ProcessRun binary = bench::run_quietly({minisat, path});
+            const bench::ProcessRun noElim = bench::run_quietly({minisat, "-no-elim", path});
             std::remove(path.c_str());
             const bool ourSat = result == SAT_SOLVER_SATISFIABLE_PROBLEM;
             const int expected = ourSat ? 10 : 20;

@@ -236,7 +236,9 @@ TEST_F(DagTest, StatisticsPrintClusterSumsOnlyForAPositiveClusterSize) {
         std::vector<std::string> lines = stats(cluster);
         ASSERT_EQ(6u, lines.size());
         EXPECT_EQ("Min               0\n", lines[2]);
-        EXPECT_EQ("Max               1\n", lines[3]);
+        // The hash coefficients are drawn at random: the three may share a bin.
+        EXPECT_EQ(0u, lines[3].rfind("Max      ", 0));
+        EXPECT_GE(std::stoi(lines[3].substr(9)), 1);
         EXPECT_EQ("Total             3\n", lines[4]);
         EXPECT_EQ("Shared            1\n", lines[5]);
         EXPECT_EQ(0u, lines[0].rfind("Mean          0.000", 0));

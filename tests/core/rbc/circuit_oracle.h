@@ -9,6 +9,7 @@
 #include "core/rbc/rbc.h"
 #include "core/rbc/rbc_private.h"
 #include "tests/core/library_env.h"
+#include "tests/core/rbc/circuit_eval.h"
 
 #include <bitset>
 #include <climits>
@@ -34,107 +35,15 @@ inline Table variable_table(int index) {
     return t;
 }
 
-// The truth table of a circuit over variables below 8, computed over its vertices with an
-// explicit work list (shared vertices once).
+// The truth table of a circuit over variables below 8.
 inline Table truth_table(Rbc_ptr f) {
-    std::map<Rbc_t*, Table> done;
-    std::vector<Rbc_t*> work = {Dag_VertexGetRef(f)};
-    while (!work.empty()) {
-        Rbc_t* v = work.back();
-        if (done.count(v) != 0) {
-            work.pop_back();
-            continue;
-        }
-        bool ready = true;
-        for (unsigned i = 0; i < v->sonCount; ++i) {
-            Rbc_t* son = Dag_VertexGetRef(v->sons[i]);
-            if (done.count(son) == 0) {
-                work.push_back(son);
-                ready = false;
-            }
-        }
-        if (!ready) {
-            continue;
-        }
-        work.pop_back();
-        auto son = [&](unsigned i) {
-            Table t = done[Dag_VertexGetRef(v->sons[i])];
-            return Dag_VertexIsSet(v->sons[i]) ? ~t : t;
-        };
-        Table t;
-        switch (v->symbol) {
-        case RBCTOP:
-            t.set();
-            break;
-        case RBCVAR:
-            t = variable_table((int)(intptr_t)v->data);
-            break;
-        case RBCAND:
-            t = son(0) & son(1);
-            break;
-        case RBCIFF:
-            t = ~(son(0) ^ son(1));
-            break;
-        case RBCITE:
-            t = (son(0) & son(1)) | (~son(0) & son(2));
-            break;
-        default:
-            ADD_FAILURE() << "unknown symbol " << v->symbol;
-        }
-        done[v] = t;
-    }
-    Table t = done[Dag_VertexGetRef(f)];
-    return Dag_VertexIsSet(f) ? ~t : t;
+    return circuit_eval::circuit_value<Table>(f, variable_table, Table().set());
 }
 
 // The value of a circuit under an assignment of any number of variables (index -> value).
 inline bool evaluate(Rbc_ptr f, const std::vector<bool>& values) {
-    std::map<Rbc_t*, bool> done;
-    std::vector<Rbc_t*> work = {Dag_VertexGetRef(f)};
-    while (!work.empty()) {
-        Rbc_t* v = work.back();
-        if (done.count(v) != 0) {
-            work.pop_back();
-            continue;
-        }
-        bool ready = true;
-        for (unsigned i = 0; i < v->sonCount; ++i) {
-            Rbc_t* son = Dag_VertexGetRef(v->sons[i]);
-            if (done.count(son) == 0) {
-                work.push_back(son);
-                ready = false;
-            }
-        }
-        if (!ready) {
-            continue;
-        }
-        work.pop_back();
-        auto son = [&](unsigned i) {
-            return done[Dag_VertexGetRef(v->sons[i])] != (Dag_VertexIsSet(v->sons[i]) != 0);
-        };
-        bool value = false;
-        switch (v->symbol) {
-        case RBCTOP:
-            value = true;
-            break;
-        case RBCVAR:
-            value = values.at((size_t)(intptr_t)v->data);
-            break;
-        case RBCAND:
-            value = son(0) && son(1);
-            break;
-        case RBCIFF:
-            value = son(0) == son(1);
-            break;
-        case RBCITE:
-            value = son(0) ? son(1) : son(2);
-            break;
-        default:
-            ADD_FAILURE() << "unknown symbol " << v->symbol;
-        }
-        done[v] = value;
-    }
-    return done[Dag_VertexGetRef(f)] != (Dag_VertexIsSet(f) != 0);
+    return circuit_eval::circuit_value<bool>(
+        f, [&](int index) -> bool { return values.at((size_t)index); }, true);
 }
 
 enum class Op { And, Or, Iff, Xor, Ite, Not };
