@@ -85,7 +85,7 @@ inline Dag_Vertex_ptr Dag_VertexNotIf(Dag_Vertex_ptr ref, int sign) {
 int DagVertexHash(const void* vertex, int binCount);
 int DagVertexComp(const void* vertex1, const void* vertex2);
 
-// Seeds the system generator with the process id and draws the hash coefficients.
+// Seeds the system generator with the process id and draws the hash coefficients (1 to 31).
 Dag_Manager_ptr Dag_ManagerAlloc(void);
 // Releases every vertex, then the manager; the functions (either may be null) are called on each
 // collected vertex's data and scratchRef. Nothing for a null manager.

@@ -202,9 +202,11 @@ Dag_Manager_ptr Dag_ManagerAlloc(void) {
     Dag_Manager_ptr dag = (Dag_Manager_ptr)MMalloc(sizeof(Dag_Manager));
     dag->table = st_init_table_with_params(DagVertexComp, DagVertexHash, table_bins, table_density,
                                            0, table_growth);
+    // No coefficient is 0: a term that counted for nothing would put every vertex over one son
+    // in the same bin, and building a chain over a shared son would take quadratic time.
     srandom((unsigned int)getpid());
     for (int& coef : dag->hashCoef) {
-        coef = (int)(random() % 32);
+        coef = 1 + (int)(random() % 31);
     }
     dag->unrefList = lsCreate();
     dag->dfsCode = 0;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -213,6 +216,26 @@ TEST_F(DagTest, ChainsLongerThanTheMachineStackAreCollected) {
     Dag_ManagerGC(dag, nullptr, nullptr);
     EXPECT_EQ(freedBefore + 2 * length + 1, dag->freed);
     EXPECT_EQ(0, dag->table->entry_count);
+}
+
+// The coefficients depend on the process id: each child process draws its own.
+TEST(DagHashTest, NoHashCoefficientIsZeroWhateverTheProcess) {
+    for (int child = 0; child < 32; ++child) {
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Dag_Manager_ptr dag = Dag_ManagerAlloc();
+            int zeros = 0;
+            for (int coef : dag->hashCoef) {
+                zeros += coef == 0 ? 1 : 0;
+            }
+            _exit(zeros == 0 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child " << child;
+    }
 }
 
 TEST_F(DagTest, StatisticsPrintClusterSumsOnlyForAPositiveClusterSize) {
