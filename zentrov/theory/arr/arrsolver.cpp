@@ -5,9 +5,7 @@
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/arr/arrmodelcomputer.h"
 #include "zentrov/theory/euf/eufsolver.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "zentrov/utils/textfile.h"
 
 #include <sstream>
 
@@ -51,23 +49,21 @@ VisitAnswer Solver::ArrTermVisitor::visit(const Term* t, bool previsit) {
 }
 
 bool Solver::tell_atom(const Term* atom) {
-    ArrTermVisitor callback(this, TELL);
-    TermVisitor<ArrTermVisitor> walk(&callback, true, mgr_->get_visit_marks());
-    walk.visit(atom, true);
-    log(level2_, "ARRs") << "tell_atom: " << outshallowterm{mgr_, atom} << ": "
-                         << (callback.taken ? "taken" : "passed") << endlog;
-    if (callback.taken) {
-        log_data_structures();
-    }
-    return callback.taken;
+    return walk_atom(atom, TELL);
 }
 
 bool Solver::remove_atom(const Term* atom) {
-    ArrTermVisitor callback(this, REMOVE);
+    return walk_atom(atom, REMOVE);
+}
+
+bool Solver::walk_atom(const Term* atom, ArrVisitMode mode) {
+    ArrTermVisitor callback(this, mode);
     TermVisitor<ArrTermVisitor> walk(&callback, true, mgr_->get_visit_marks());
     walk.visit(atom, true);
-    log(level2_, "ARRs") << "remove_atom: " << outshallowterm{mgr_, atom} << ": "
-                         << (callback.taken ? "removed" : "passed") << endlog;
+    const char* done = mode == TELL ? "taken" : "removed";
+    log(level2_, "ARRs") << (mode == TELL ? "tell_atom: " : "remove_atom: ")
+                         << outshallowterm{mgr_, atom} << ": " << (callback.taken ? done : "passed")
+                         << endlog;
     if (callback.taken) {
         log_data_structures();
     }
@@ -383,13 +379,6 @@ Logger& Solver::log_lemma_structures() {
 }
 
 void Solver::show_structures(std::string filename) {
-    // A symbolic link planted under the name is not followed.
-    const int fd =
-        ::open(filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        log(0, "ARRs") << "ERROR, Unable to write to filename:" << filename << endlog;
-        return;
-    }
     std::string text;
     for (const auto& part : data_structure_parts()) {
         text += part.first;
@@ -397,15 +386,9 @@ void Solver::show_structures(std::string filename) {
             text += '\n';
         }
     }
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n <= 0) {
-            break;
-        }
-        written += static_cast<std::size_t>(n);
+    if (!write_text_file(filename, text, 0666)) {
+        log(0, "ARRs") << "ERROR, Unable to write to filename:" << filename << endlog;
     }
-    ::close(fd);
 }
 
 } // namespace arr

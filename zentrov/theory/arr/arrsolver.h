@@ -244,6 +244,13 @@ protected:
         std::vector<const Term*> path_;
     };
 
+    // tell_atom or remove_atom, as the mode says.
+    bool walk_atom(const Term* atom, ArrVisitMode mode);
+    // The nonlinear set from the writes, or from every array term in the
+    // stratified form.
+    void compute_nonlinear_from(const TermCount& table, bool stratified);
+    // Walks every member of t's class with a fresh visitor of the kind.
+    template <class Visitor> void pull_class(const Term* t);
     bool is_array(const Term* t, const DataType** index = nullptr,
                   const DataType** element = nullptr) const;
     void record_sort(const DataType* sort, const DataType* index, const DataType* element);

@@ -121,68 +121,61 @@ VisitAnswer Solver::ArrNonlinearStratVisitor::visit(const Term* t, bool previsit
 }
 
 void Solver::compute_nonlinear() {
-    nonlinear_.clear();
-    ++stats_.nonlinear_execs;
-    // Writes of each class not reached yet in table order.
-    TermCount remaining;
-    for (const auto& w : writes_) {
-        if (const Term* rw = euf_->get_representative(w.first)) {
-            ++remaining[rw];
-        }
-    }
-    for (const auto& w : writes_) {
-        const Term* rw = euf_->get_representative(w.first);
-        if (!rw) {
-            continue;
-        }
-        const bool later = --remaining[rw] > 0;
-        if (nonlinear_.find(rw) == nonlinear_.end() && later) {
-            pull_nonlinear(w.first);
-        }
-    }
+    compute_nonlinear_from(writes_, false);
 }
 
 void Solver::compute_nonlinear_strat() {
+    compute_nonlinear_from(arrays_, true);
+}
+
+// A class is pulled from its first term in table order when a later term of
+// the table shares it, unless an earlier pull reached its representative.
+void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
     nonlinear_.clear();
     ++stats_.nonlinear_execs;
     TermCount remaining;
-    for (const auto& a : arrays_) {
-        if (const Term* ra = euf_->get_representative(a.first)) {
-            ++remaining[ra];
+    for (const auto& entry : table) {
+        if (const Term* r = euf_->get_representative(entry.first)) {
+            ++remaining[r];
         }
     }
-    for (const auto& a : arrays_) {
-        log(level1_, "ARRs") << "a: " << outshallowterm{mgr_, a.first} << endlog;
-        const Term* ra = euf_->get_representative(a.first);
-        if (!ra) {
+    for (const auto& entry : table) {
+        const Term* t = entry.first;
+        if (stratified) {
+            log(level1_, "ARRs") << "a: " << outshallowterm{mgr_, t} << endlog;
+        }
+        const Term* r = euf_->get_representative(t);
+        if (!r) {
             continue;
         }
-        const bool later = --remaining[ra] > 0;
-        if (nonlinear_.find(ra) == nonlinear_.end() && later) {
-            pull_nonlinear_strat(a.first);
+        const bool later = --remaining[r] > 0;
+        if (nonlinear_.find(r) == nonlinear_.end() && later) {
+            if (stratified) {
+                pull_nonlinear_strat(t);
+            } else {
+                pull_nonlinear(t);
+            }
         }
     }
 }
 
-void Solver::pull_nonlinear(const Term* t) {
+template <class Visitor> void Solver::pull_class(const Term* t) {
     std::vector<const Term*> members;
     euf_->get_congruence_class(t, members);
     for (const Term* m : members) {
         // Marks of its own, cleared after each member.
-        ArrNonlinearVisitor callback(this, m);
-        TermVisitor<ArrNonlinearVisitor> walk(&callback, true);
+        Visitor callback(this, m);
+        TermVisitor<Visitor> walk(&callback, true);
         walk.visit(m, true);
     }
 }
 
+void Solver::pull_nonlinear(const Term* t) {
+    pull_class<ArrNonlinearVisitor>(t);
+}
+
 void Solver::pull_nonlinear_strat(const Term* t) {
-    std::vector<const Term*> members;
-    euf_->get_congruence_class(t, members);
-    for (const Term* m : members) {
-        ArrNonlinearStratVisitor callback(this, m);
-        TermVisitor<ArrNonlinearStratVisitor> walk(&callback, true);
-        walk.visit(m, true);
-    }
+    pull_class<ArrNonlinearStratVisitor>(t);
 }
 
 // ---- Sort strata ----------------------------------------------------------------------
