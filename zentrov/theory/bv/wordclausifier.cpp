@@ -99,11 +99,11 @@ void WordClausifier::add_to_cache(const Term* t, Bits bits) {
 }
 
 WordClausifier::Bits WordClausifier::new_bits(std::size_t n) {
-    return Bits(pool_.alloc(n, l_undef), PoolReturn(&pool_));
+    return Bits(pool_.alloc(n, l_undef), PoolReturn<BvLitList>(&pool_));
 }
 
 WordClausifier::Bits WordClausifier::new_BvLitList(const BvLitList& bits) {
-    return Bits(pool_.alloc(bits), PoolReturn(&pool_));
+    return Bits(pool_.alloc(bits), PoolReturn<BvLitList>(&pool_));
 }
 
 void WordClausifier::register_hook(SymbolTag::tag tag, Handler handler) {
@@ -135,20 +135,7 @@ bool WordClausifier::make_bits(const Term* t, BvLitList& out, ClauseSink& sink) 
 }
 
 bool WordClausifier::is_terminal(const Term* t) const {
-    const Symbol* s = t->get_symbol();
-    if (s->get_arity() == 0) {
-        return true;
-    }
-    switch (term_manager_->get_tag(s)) {
-    case SymbolTag::ITE:
-    case SymbolTag::ARRAY_READ:
-    case SymbolTag::ARRAY_WRITE:
-        return true;
-    case SymbolTag::UNKNOWN:
-        return term_manager_->is_uninterpreted_function(s);
-    default:
-        return false;
-    }
+    return is_terminal_term(*term_manager_, t);
 }
 
 // ---- The walk ---------------------------------------------------------------------
@@ -228,28 +215,25 @@ void WordClausifier::call_hook(ClauseSink& sink, const Term* u, SymbolTag::tag t
     if (log_on(1)) {
         log(1) << "no hook for " << u << endlog;
     }
-    const DataType* type = u->get_symbol()->get_output_type();
-    const bool bv = term_manager_->is_bv_type(type, nullptr);
-    const bool fp = term_manager_->is_fp_type(type, nullptr, nullptr);
-    const bool boolean = type == term_manager_->get_bool_type();
-    const bool number = term_manager_->is_number(u->get_symbol(), nullptr);
-    if (number && (bv || fp)) {
+    switch (opaque_word(*term_manager_, u, fp_combination_)) {
+    case OpaqueWord::constant:
         word_constant(sink, u);
-    } else if (bv || boolean) {
+        break;
+    case OpaqueWord::variable:
         generic_variable(sink, u);
-    } else if (fp_combination_ && fp) {
+        break;
+    case OpaqueWord::fp_variable:
         fp_variable(sink, u);
-    } else if (fp_combination_ && term_manager_->is_fprounding_type(type)) {
+        break;
+    case OpaqueWord::rounding_variable:
         fp_rounding_variable(sink, u);
-    } else {
+        break;
+    case OpaqueWord::none:
         if (log_on(1)) {
-            log(1) << "Trying to bitblast the unsuported term " << u << " type:" << type
-                   << " symbol:" << u->get_symbol()->get_name() << " number:" << (number ? 1 : 0)
-                   << " function:"
-                   << (term_manager_->is_function_type(type, nullptr, nullptr) ? 1 : 0)
-                   << " bv:" << (bv ? 1 : 0) << " bool:" << (boolean ? 1 : 0) << endlog;
+            log_unsupported(log(1), *term_manager_, u);
         }
         std::cout.flush();
+        break;
     }
 }
 
@@ -508,14 +492,8 @@ void WordClausifier::bitwise(ClauseSink& sink, const Term* t, Gate gate) {
 void WordClausifier::word_constant(ClauseSink&, const Term* t) {
     trace("word_constant ", t);
     QNumber value;
-    number_value(t, value);
-    unsigned long width = bv_width(t);
-    if (width == 0) {
-        unsigned long e = 0;
-        unsigned long m = 0;
-        term_manager_->is_fp_type(t->get_symbol()->get_output_type(), &e, &m);
-        width = e + m + 1;
-    }
+    unsigned long width = 0;
+    constant_word(*term_manager_, t, value, width);
     add_to_cache(t, constant_bits(value, width));
 }
 

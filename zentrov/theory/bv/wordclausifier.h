@@ -6,13 +6,13 @@
 #include "zentrov/terms/symboltag.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/bv/wordclausifierinterface.h"
+#include "zentrov/theory/bv/wordsupport.h"
 #include "zentrov/utils/exception.h"
 #include "zentrov/utils/hashmap.h"
 #include "zentrov/utils/ieeefloat.h"
 #include "zentrov/utils/memorypool.h"
 #include "zentrov/utils/qnumber.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,17 +39,8 @@ public:
     using Handler = void (WordClausifier::*)(ClauseSink& sink, const Term* t);
     using Gate = BvLit (WordClausifier::*)(ClauseSink& sink, BvLit x, BvLit y);
 
-    // Gives a pooled vector back to its pool.
-    class PoolReturn {
-    public:
-        explicit PoolReturn(ObjectPool<BvLitList>* pool = nullptr) : pool_(pool) {}
-        void operator()(BvLitList* bits) const { pool_->release(bits); }
-
-    private:
-        ObjectPool<BvLitList>* pool_;
-    };
     // A pooled vector with an owner.
-    using Bits = std::unique_ptr<BvLitList, PoolReturn>;
+    using Bits = Pooled<BvLitList>;
 
     explicit WordClausifier(TermManager* term_manager);
     ~WordClausifier() override;
@@ -205,9 +196,6 @@ private:
     Bits constant_bits(const QNumber& value, std::size_t width);
     // The value of a numeral term; false for any other term.
     bool number_value(const Term* t, QNumber& value) const;
-    // A numeral shift amount, as the width when it is the width or more;
-    // false when t is no numeral.
-    bool constant_amount(const Term* t, std::size_t width, std::size_t& amount) const;
     // The handlers' shared bodies: a gate applied bit by bit, one divider
     // whose quotient or remainder the term keeps, the unsigned and signed
     // order atoms.

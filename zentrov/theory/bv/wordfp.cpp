@@ -84,19 +84,6 @@ void WordClausifier::fp_as_ieeebv(ClauseSink&, const Term* t) {
     add_to_cache(t, new_BvLitList(child_bits(t, 0)));
 }
 
-namespace {
-
-std::size_t bit_length(unsigned long v) {
-    std::size_t n = 0;
-    while (v != 0) {
-        ++n;
-        v >>= 1;
-    }
-    return n;
-}
-
-} // namespace
-
 // The value of a finite x of format (e, m) is sig * 2^-sh with the integer
 // significand sig (hidden bit 0 for zeros and subnormals, read with the
 // smallest normal exponent) and sh = m - U for the unbiased exponent U. sh
@@ -123,7 +110,7 @@ void WordClausifier::fp_to_bv(ClauseSink& sink, const Term* t) {
     }
     const BvLit zero_exponent = word_equal(sink, *exponent, *zeros, l_undef);
 
-    const std::size_t k = bit_length(m + (1UL << e)) + 1;
+    const std::size_t k = fp_shift_width(e, m);
     Bits effective = new_bits(k);
     for (std::size_t i = 0; i < k; ++i) {
         (*effective)[i] = i < e ? (*exponent)[i] : l_false;
