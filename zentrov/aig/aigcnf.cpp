@@ -39,31 +39,31 @@ bool leaves_within(const Cut& a, const Cut& b) {
     return true;
 }
 
-// The table of a function of n variables re-read with its variable i at
-// position[i] of the result.
-std::uint16_t move_variables(std::uint16_t table, const int* position, int n) {
-    std::uint16_t out = 0;
-    for (unsigned m = 0; m < 16; ++m) {
-        unsigned index = 0;
-        for (int i = 0; i < n; ++i) {
-            index |= ((m >> position[i]) & 1u) << i;
-        }
-        out |= static_cast<std::uint16_t>(((table >> index) & 1u) << m);
-    }
-    return out;
+// The table with variables k and k + 1 exchanged.
+std::uint16_t swap_adjacent(std::uint16_t t, int k) {
+    static const std::uint16_t keep[3] = {0x9999, 0xC3C3, 0xF00F};
+    static const std::uint16_t up[3] = {0x2222, 0x0C0C, 0x00F0};
+    const unsigned shift = 1u << k;
+    return static_cast<std::uint16_t>((t & keep[k]) | ((t & up[k]) << shift) |
+                                      ((t >> shift) & up[k]));
 }
 
-// The table of a child cut over the merged cut's leaves.
+// The table of a child cut over the merged cut's leaves. Both leaf lists are
+// ordered alike, so leaf i moves up to a position p >= i; the variables it
+// passes are ones the child's table does not depend on.
 std::uint16_t expand(const Cut& merged, const Cut& c) {
-    int position[4] = {0, 0, 0, 0};
-    for (int i = 0; i < c.size; ++i) {
-        for (int j = 0; j < merged.size; ++j) {
-            if (merged.leaves[j] == c.leaves[i]) {
-                position[i] = j;
-            }
+    std::uint16_t t = c.truth_table;
+    int j = merged.size - 1;
+    for (int i = c.size - 1; i >= 0; --i) {
+        while (merged.leaves[j] != c.leaves[i]) {
+            --j;
         }
+        for (int k = i; k < j; ++k) {
+            t = swap_adjacent(t, k);
+        }
+        --j;
     }
-    return move_variables(c.truth_table, position, c.size);
+    return t;
 }
 
 struct RevAigId_lt {
@@ -262,8 +262,8 @@ void AigManager::compute_best_cuts(std::vector<unsigned long>& stack, edge a, Cu
             long parent_sum = 0;
             for (int k = 0; k < c.size; ++k) {
                 const int pc = parent_count(c.leaves[k]);
-                cost +=
-                    costs.find(c.leaves[k])->second / static_cast<std::uint32_t>(pc > 1 ? pc : 1);
+                const std::uint32_t leaf_cost = costs.find(c.leaves[k])->second;
+                cost += pc > 1 ? leaf_cost / static_cast<std::uint32_t>(pc) : leaf_cost;
                 parent_sum += pc;
             }
             if (best == 0 || cost < best_cost || (cost == best_cost && parent_sum > best_parents)) {

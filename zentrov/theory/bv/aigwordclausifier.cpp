@@ -11,8 +11,7 @@ namespace bv {
 
 AigWordClausifier::AigWordClausifier(TermManager* term_manager, bool logic_synthesis)
     : logic_synthesis_(logic_synthesis), input_counter_(2), term_manager_(term_manager),
-      logger_(new Logger()), owns_logger_(true), termination_test_(nullptr), pool_(1024, 1.0f, 0),
-      fp_combination_(false) {
+      frame_("BV:AIG Word clausifier - ") {
     register_hook(SymbolTag::BV_NOT, &AigWordClausifier::word_not);
     register_hook(SymbolTag::BV_OR, &AigWordClausifier::word_or);
     register_hook(SymbolTag::BV_AND, static_cast<Hook>(&AigWordClausifier::word_and));
@@ -46,84 +45,26 @@ AigWordClausifier::AigWordClausifier(TermManager* term_manager, bool logic_synth
     register_hook(SymbolTag::IFF, &AigWordClausifier::bool_iff);
 }
 
-AigWordClausifier::~AigWordClausifier() {
-    for (auto& entry : cache_) {
-        pool_.release(entry.second);
-    }
-    cache_.clear();
-    if (owns_logger_) {
-        delete logger_;
-    }
-}
+AigWordClausifier::~AigWordClausifier() = default;
 
 void AigWordClausifier::set_logger(Logger* logger) {
-    if (owns_logger_) {
-        delete logger_;
-        owns_logger_ = false;
-    }
-    logger_ = logger;
+    frame_.set_logger(logger);
 }
 
 void AigWordClausifier::set_termination_test(const TerminationTest* test) {
-    termination_test_ = test;
+    frame_.set_termination_test(test);
 }
 
 void AigWordClausifier::set_fp_combination(bool on) {
-    if (on == fp_combination_) {
-        return;
-    }
-    fp_combination_ = on;
-    if (on) {
-        register_hook(SymbolTag::FP_TO_BV, &AigWordClausifier::fp_to_bv);
-        register_hook(SymbolTag::FP_AS_IEEEBV, &AigWordClausifier::fp_as_ieeebv);
-    } else {
-        register_hook(SymbolTag::FP_TO_BV, nullptr);
-        register_hook(SymbolTag::FP_AS_IEEEBV, nullptr);
-    }
+    frame_.set_fp_combination(on, &AigWordClausifier::fp_to_bv, &AigWordClausifier::fp_as_ieeebv);
 }
 
 bool AigWordClausifier::get_new_fp_terms(std::vector<const Term*>& out) {
-    if (new_fp_terms_.empty()) {
-        return false;
-    }
-    out.swap(new_fp_terms_);
-    new_fp_terms_.clear();
-    return true;
-}
-
-// ---- Cache, pool and hooks -------------------------------------------------------
-
-const AigWordClausifier::Word* AigWordClausifier::lookup(const Term* t) const {
-    auto found = cache_.find(t);
-    return found == cache_.end() ? nullptr : found->second;
+    return frame_.get_new_fp_terms(out);
 }
 
 bool AigWordClausifier::is_cached(const Term* t) const {
-    return cache_.find(t) != cache_.end();
-}
-
-void AigWordClausifier::add_to_cache(const Term* t, WordPtr word) {
-    Word*& slot = cache_[t];
-    if (slot) {
-        pool_.release(slot);
-    }
-    slot = word.release();
-    cached_terms_.push_back(t);
-}
-
-AigWordClausifier::WordPtr AigWordClausifier::new_word(std::size_t n) {
-    return WordPtr(pool_.alloc(n), PoolReturn<Word>(&pool_));
-}
-
-AigWordClausifier::WordPtr AigWordClausifier::new_AigList(const Word& word) {
-    return WordPtr(pool_.alloc(word), PoolReturn<Word>(&pool_));
-}
-
-void AigWordClausifier::register_hook(SymbolTag::tag tag, Hook hook) {
-    if (hooks_.size() < static_cast<std::size_t>(tag) + 1) {
-        hooks_.resize(static_cast<std::size_t>(tag) + 1, nullptr);
-    }
-    hooks_[tag] = hook;
+    return frame_.is_cached(t);
 }
 
 bool AigWordClausifier::is_terminal(const Term* t) const {
@@ -131,98 +72,30 @@ bool AigWordClausifier::is_terminal(const Term* t) const {
 }
 
 void AigWordClausifier::retract_upto(const Term* t) {
-    while (!cached_terms_.empty()) {
-        const Term* u = cached_terms_.back();
-        cached_terms_.pop_back();
-        auto found = cache_.find(u);
-        if (found != cache_.end()) {
-            pool_.release(found->second);
-            cache_.erase(u);
-        }
-        if (u == t) {
-            break;
-        }
-    }
+    frame_.retract_upto(t);
 }
 
 // ---- The walk ---------------------------------------------------------------------
 
 AigWordClausifier::edge AigWordClausifier::bit_blast(const Term* t) {
-    stack_.clear();
-    stack_.push_back(t);
-    const bool provisional = !is_cached(t);
-    if (provisional) {
-        cached_terms_.push_back(t);
-    }
-    const std::size_t mark = cached_terms_.size();
-    try {
-        walk();
-    } catch (...) {
-        // The subterms given words stay cached; the root's early entry goes.
-        if (provisional && !is_cached(t)) {
-            cached_terms_.erase(cached_terms_.begin() + static_cast<std::ptrdiff_t>(mark - 1));
-        }
-        throw;
-    }
-    if (cached_terms_.size() > mark) {
-        // The second entry of t, appended by its own hook: t stays before
-        // the subterms it caused.
-        cached_terms_.pop_back();
-    }
-    return (*lookup(t))[0];
-}
-
-void AigWordClausifier::walk() {
-    while (!stack_.empty()) {
-        const Term* u = stack_.back();
-        const bool cached = is_cached(u);
-        if (log_on(4)) {
-            log(4) << "considering " << u << " s:" << (cached ? 1 : 0) << endlog;
-        }
-        if (cached) {
-            stack_.pop_back();
-            continue;
-        }
-        const SymbolTag::tag tag = term_manager_->get_tag(u->get_symbol());
-        if (has_hook(tag) && u->get_arity() > 0) {
-            bool pushed = false;
-            for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
-                const Term* child = u->get_child(i);
-                if (!is_cached(child)) {
-                    stack_.push_back(child);
-                    pushed = true;
-                }
-            }
-            if (pushed) {
-                continue;
-            }
-        }
-        stack_.pop_back();
-        call_hook(u, tag);
-        if (!is_cached(u)) {
-            // Left without a word, the term would be pushed under its parent
-            // again and again.
-            stack_.clear();
-            fail(u);
-        }
-    }
+    return frame_.bit_blast(
+        *term_manager_, t, [this](const Term* u, SymbolTag::tag tag) { call_hook(u, tag); },
+        [this](const Term* u) { fail(u); })[0];
 }
 
 void AigWordClausifier::call_hook(const Term* u, SymbolTag::tag tag) {
-    if (termination_test_) {
-        (*termination_test_)();
-    }
+    frame_.poll();
     if (log_on(3)) {
         log(3) << "calling a hook for " << u << endlog;
     }
     if (has_hook(tag)) {
-        (this->*hooks_[tag])(u);
+        (this->*frame_.hook(tag))(u);
         return;
     }
     if (log_on(1)) {
         log(1) << "no hook for " << u << endlog;
     }
-    switch (opaque_word(*term_manager_, u, fp_combination_)) {
+    switch (opaque_word(*term_manager_, u, frame_.fp_combination())) {
     case OpaqueWord::constant:
         word_constant(u);
         break;
@@ -402,10 +275,6 @@ void AigWordClausifier::pop_backtrack_point() {
 
 // ---- Helpers ----------------------------------------------------------------------
 
-Logger& AigWordClausifier::log(int level) {
-    return (*logger_)("BV") << loglevel(level) << "BV:AIG Word clausifier - ";
-}
-
 void AigWordClausifier::trace(const char* label, const Term* t) {
     if (log_on(3)) {
         log(3) << label << t << endlog;
@@ -474,7 +343,7 @@ void AigWordClausifier::fp_variable(const Term* t) {
     unsigned long e = 0;
     unsigned long m = 0;
     term_manager_->is_fp_type(t->get_symbol()->get_output_type(), &e, &m);
-    new_fp_terms_.push_back(t);
+    frame_.record_fp_term(t);
     add_to_cache(t, fresh_word(e + m + 1));
 }
 

@@ -8,6 +8,7 @@
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/bv/aigclausesink.h"
 #include "zentrov/theory/bv/wordclausifierinterface.h"
+#include "zentrov/theory/bv/wordframe.h"
 #include "zentrov/theory/bv/wordsupport.h"
 #include "zentrov/utils/exception.h"
 #include "zentrov/utils/hashmap.h"
@@ -15,6 +16,7 @@
 #include "zentrov/utils/memorypool.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zent {
@@ -81,20 +83,18 @@ public:
     // Gives t and every subterm without a word their words; edge 0 of t's.
     edge bit_blast(const Term* t);
     // The term's word, or null.
-    const Word* lookup(const Term* t) const;
+    const Word* lookup(const Term* t) const { return frame_.lookup(t); }
     // The word becomes the term's (replacing an earlier entry) and the term
     // is appended to the cached-term list.
-    void add_to_cache(const Term* t, WordPtr word);
+    void add_to_cache(const Term* t, WordPtr word) { frame_.add_to_cache(t, std::move(word)); }
     // A pooled word of n zero edges (no valid edge: every one is written).
-    WordPtr new_word(std::size_t n);
+    WordPtr new_word(std::size_t n) { return frame_.pooled(n); }
     // A pooled copy.
-    WordPtr new_AigList(const Word& word);
-    void register_hook(SymbolTag::tag tag, Hook hook);
-    bool has_hook(SymbolTag::tag tag) const {
-        return tag < hooks_.size() && hooks_[tag] != nullptr;
-    }
+    WordPtr new_AigList(const Word& word) { return frame_.pooled(word); }
+    void register_hook(SymbolTag::tag tag, Hook hook) { frame_.register_hook(tag, hook); }
+    bool has_hook(SymbolTag::tag tag) const { return frame_.has_hook(tag); }
     // The terms in the order retract_upto removes them again, last first.
-    const std::vector<const Term*>& get_cached_terms() const { return cached_terms_; }
+    const std::vector<const Term*>& get_cached_terms() const { return frame_.trail(); }
 
     AigManager& get_aig_manager() { return aig_; }
     std::string aig2str(edge a) const { return aig_.aig2str(a); }
@@ -190,17 +190,15 @@ private:
     edge gate_ite(edge c, edge t, edge e) { return aig_.aig_ite(c, t, e); }
 
     // ---- Helpers ------------------------------------------------------------------
-    // Gives words to the terms of the walk's stack, children before parents.
-    void walk();
     // The clause sink of one request over the caller's sink, recording new
     // labels in the open backtrack frame.
     AigClauseSink request_sink(ClauseSink& sink);
     // Encodes the cone of e by the encoder of the clausifier's mode.
     void encode(edge e, AigClauseSink& sink);
     void emit(ClauseSink& sink, BvLit a);
-    bool log_on(int level) const { return level <= logger_->get_verbosity(); }
+    bool log_on(int level) const { return frame_.log_on(level); }
     // Starts a line of the given level in section "BV", after the prefix.
-    Logger& log(int level);
+    Logger& log(int level) { return frame_.log(level); }
     // The level-3 line of an operation: its label and the term.
     void trace(const char* label, const Term* t);
     const Word& child_word(const Term* t, std::uint64_t i) const;
@@ -224,19 +222,12 @@ private:
     bool logic_synthesis_;
     int input_counter_;
     TermManager* term_manager_;
-    Logger* logger_;
-    bool owns_logger_;
-    const TerminationTest* termination_test_;
-    hsh::HashMap<const Term*, Word*> cache_;
+    // The logger, termination test, word cache with the cached-term list,
+    // hook table, word pool and floating-point switch.
+    WordFrame<Word, Hook> frame_;
     AigClauseSink::Labels labels_;
-    std::vector<const Term*> cached_terms_;
+    // Per open backtrack point, the nodes labelled since.
     std::vector<std::vector<unsigned long>> frames_;
-    std::vector<Hook> hooks_;
-    ObjectPool<Word> pool_;
-    bool fp_combination_;
-    std::vector<const Term*> new_fp_terms_;
-    // The explicit stack of bit_blast's walk.
-    std::vector<const Term*> stack_;
 };
 
 } // namespace bv

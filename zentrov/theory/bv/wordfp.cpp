@@ -9,26 +9,11 @@ namespace zent {
 namespace bv {
 
 void WordClausifier::set_fp_combination(bool on) {
-    if (on == fp_combination_) {
-        return;
-    }
-    fp_combination_ = on;
-    if (on) {
-        register_hook(SymbolTag::FP_TO_BV, &WordClausifier::fp_to_bv);
-        register_hook(SymbolTag::FP_AS_IEEEBV, &WordClausifier::fp_as_ieeebv);
-    } else {
-        register_hook(SymbolTag::FP_TO_BV, nullptr);
-        register_hook(SymbolTag::FP_AS_IEEEBV, nullptr);
-    }
+    frame_.set_fp_combination(on, &WordClausifier::fp_to_bv, &WordClausifier::fp_as_ieeebv);
 }
 
 bool WordClausifier::get_new_fp_terms(std::vector<const Term*>& out) {
-    if (new_fp_terms_.empty()) {
-        return false;
-    }
-    out.swap(new_fp_terms_);
-    new_fp_terms_.clear();
-    return true;
+    return frame_.get_new_fp_terms(out);
 }
 
 BvLitList WordClausifier::fp_rounding(IEEEFloat::rounding_mode mode) {
@@ -55,7 +40,7 @@ void WordClausifier::fp_variable(ClauseSink& sink, const Term* t) {
     for (BvLit& b : *bits) {
         b = sink.new_atom();
     }
-    new_fp_terms_.push_back(t);
+    frame_.record_fp_term(t);
     add_to_cache(t, std::move(bits));
 }
 

@@ -4,6 +4,8 @@
 // value, and the assignment it reaches satisfies every clause.
 #include "tests/zentrov/theory/bv/bv_testing.h"
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -230,6 +232,57 @@ TEST_F(AigCircuits, FloatingPointWordsOfSmallFormatsAgreeInEveryMode) {
                     }
                 }
             }
+        }
+    }
+}
+
+// Single precision with a rounding-mode variable, in both encoder modes:
+// the rounding cases, and values the exponent arithmetic must not wrap
+// (subnormals and tiny normals round to 1 or -1 toward the infinity of their
+// sign, zeros give 0 in every mode).
+TEST_F(AigCircuits, SinglePrecisionRoundingTable) {
+    auto bits_of = [](float v) {
+        std::uint32_t b = 0;
+        std::memcpy(&b, &v, sizeof b);
+        return static_cast<std::uint64_t>(b);
+    };
+    float tiny = 0;
+    const std::uint32_t one_ulp = 1;
+    std::memcpy(&tiny, &one_ulp, sizeof tiny);
+    const float below = std::ldexp(1.0f, -110);
+    struct Row {
+        float value;
+        IEEEFloat::rounding_mode mode;
+        std::int64_t result;
+    };
+    const Row rows[] = {
+        {2.5f, IEEEFloat::RNE, 2},   {3.5f, IEEEFloat::RNE, 4},
+        {-2.5f, IEEEFloat::RNE, -2}, {2.7f, IEEEFloat::RTZ, 2},
+        {-2.7f, IEEEFloat::RTZ, -2}, {2.1f, IEEEFloat::RTP, 3},
+        {-2.1f, IEEEFloat::RTP, -2}, {-2.1f, IEEEFloat::RTN, -3},
+        {0.5f, IEEEFloat::RNE, 0},   {0.7f, IEEEFloat::RNE, 1},
+        {1.5f, IEEEFloat::RNE, 2},   {0.3f, IEEEFloat::RNE, 0},
+        {7.0f, IEEEFloat::RNE, 7},   {7.0f, IEEEFloat::RTZ, 7},
+        {-7.0f, IEEEFloat::RTP, -7}, {-7.0f, IEEEFloat::RTN, -7},
+        {tiny, IEEEFloat::RTP, 1},   {-tiny, IEEEFloat::RTN, -1},
+        {tiny, IEEEFloat::RTN, 0},   {tiny, IEEEFloat::RNE, 0},
+        {below, IEEEFloat::RTP, 1},  {-below, IEEEFloat::RTN, -1},
+        {-below, IEEEFloat::RTZ, 0}, {0.0f, IEEEFloat::RTP, 0},
+        {-0.0f, IEEEFloat::RTN, 0},  {0.0f, IEEEFloat::RTN, 0},
+        {-0.0f, IEEEFloat::RTP, 0},  {123456.0f, IEEEFloat::RTN, 123456},
+    };
+    const Term* x = tm.make_constant(tm.make_symbol("as", tm.get_fp_type(8, 23)));
+    const Term* rm = tm.make_constant(tm.make_symbol("asrm", tm.get_fprounding_type()));
+    const Term* t = tm.make_fp_to_bv(32, rm, x);
+    for (bool ls : {false, true}) {
+        SCOPED_TRACE(ls ? "logic synthesis" : "tseitin");
+        AigWordClausifier c(&tm, ls);
+        c.set_fp_combination(true);
+        ModeCircuit k;
+        build_circuit(c, k, t, {x, rm});
+        for (const Row& row : rows) {
+            EXPECT_EQ(k.value({bits_of(row.value), row.mode}), row.result & 0xffffffff)
+                << row.value << " mode " << row.mode;
         }
     }
 }
