@@ -9,21 +9,11 @@
 namespace zent {
 namespace bv {
 
-namespace {
-
-using edge = AigManager::edge;
-
-edge negate(edge a) {
-    return AigManager::aig_not(a);
-}
-
-} // namespace
-
 // ---- Boolean and bitwise hooks ------------------------------------------------------
 
 void AigWordClausifier::bool_not(const Term* t) {
     WordPtr w = new_word(1);
-    (*w)[0] = negate(child_word(t, 0)[0]);
+    (*w)[0] = gate_not(child_word(t, 0)[0]);
     add_to_cache(t, std::move(w));
 }
 
@@ -50,7 +40,7 @@ void AigWordClausifier::word_not(const Term* t) {
     const Word& a = child_word(t, 0);
     WordPtr w = new_word(a.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
-        (*w)[i] = negate(a[i]);
+        (*w)[i] = gate_not(a[i]);
     }
     add_to_cache(t, std::move(w));
 }
@@ -89,7 +79,7 @@ void AigWordClausifier::full_adder(edge& sum, edge& carry, edge a, edge b, edge 
     const edge x = gate_xor(a, b);
     const edge p = gate_and(x, c);
     const edge q = gate_and(a, b);
-    carry = negate(gate_and(negate(q), negate(p)));
+    carry = gate_not(gate_and(gate_not(q), gate_not(p)));
     sum = gate_xor(x, c);
 }
 
@@ -115,7 +105,7 @@ AigWordClausifier::WordPtr AigWordClausifier::word_neg(const Word& a) {
     WordPtr flipped = new_word(a.size());
     WordPtr one = new_word(a.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
-        (*flipped)[i] = negate(a[i]);
+        (*flipped)[i] = gate_not(a[i]);
         (*one)[i] = i == 0 ? aig_.aig_true() : aig_.aig_false();
     }
     return word_add(*flipped, *one);

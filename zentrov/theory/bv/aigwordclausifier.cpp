@@ -349,19 +349,9 @@ void AigWordClausifier::fp_variable(const Term* t) {
 
 void AigWordClausifier::fp_rounding_variable(const Term* t) {
     trace("fp_rounding_variable ", t);
-    const Symbol* s = t->get_symbol();
-    WordPtr w;
-    if (term_manager_->is_fprounding_even(s)) {
-        w = new_AigList(fp_rounding(IEEEFloat::RNE));
-    } else if (term_manager_->is_fprounding_zero(s)) {
-        w = new_AigList(fp_rounding(IEEEFloat::RTZ));
-    } else if (term_manager_->is_fprounding_plus_inf(s)) {
-        w = new_AigList(fp_rounding(IEEEFloat::RTP));
-    } else if (term_manager_->is_fprounding_minus_inf(s)) {
-        w = new_AigList(fp_rounding(IEEEFloat::RTN));
-    } else {
-        w = fresh_word(2);
-    }
+    IEEEFloat::rounding_mode mode = IEEEFloat::RNE;
+    WordPtr w =
+        rounding_constant(*term_manager_, t, mode) ? new_AigList(fp_rounding(mode)) : fresh_word(2);
     add_to_cache(t, std::move(w));
 }
 

@@ -181,6 +181,7 @@ private:
     using GateFn = edge (AigWordClausifier::*)(edge a, edge b);
 
     // ---- Gates ------------------------------------------------------------------
+    static edge gate_not(edge a) { return AigManager::aig_not(a); }
     edge gate_and(edge a, edge b) { return aig_.aig_and(a, b); }
     edge gate_or(edge a, edge b) {
         return AigManager::aig_not(aig_.aig_and(AigManager::aig_not(a), AigManager::aig_not(b)));

@@ -8,16 +8,6 @@
 namespace zent {
 namespace bv {
 
-namespace {
-
-using edge = AigManager::edge;
-
-edge negate(edge a) {
-    return AigManager::aig_not(a);
-}
-
-} // namespace
-
 void AigWordClausifier::fp_as_ieeebv(const Term* t) {
     add_to_cache(t, new_AigList(child_word(t, 0)));
 }
@@ -61,7 +51,7 @@ void AigWordClausifier::fp_to_bv(const Term* t) {
     const std::size_t wide = std::max<std::size_t>(m + 1, width);
     WordPtr sig = new_word(wide);
     for (std::size_t i = 0; i < wide; ++i) {
-        (*sig)[i] = i < m ? x[i] : (i == m ? negate(zero_exponent) : aig_.aig_false());
+        (*sig)[i] = i < m ? x[i] : (i == m ? gate_not(zero_exponent) : aig_.aig_false());
     }
 
     WordPtr m_const = constant_edges(QNumber(static_cast<long>(m)), k);
@@ -75,7 +65,7 @@ void AigWordClausifier::fp_to_bv(const Term* t) {
 
     WordPtr back = word_sl(*truncated, *sh);
     const edge exact = (*word_equal(*sig, *back))[0];
-    const edge discarded = gate_and(negate(left), negate(exact));
+    const edge discarded = gate_and(gate_not(left), gate_not(exact));
 
     const edge increment =
         fp_increment(t->get_child(0), discarded, sign, *sig, *sh, *truncated, *back);
@@ -91,9 +81,9 @@ void AigWordClausifier::fp_to_bv(const Term* t) {
     }
     // Below one without an increment, and infinities and NaNs, whose
     // exponent reads as negative in e bits: 0.
-    const edge cleared = gate_and(negate(increment), gate_or(zero_exponent, (*unbiased)[e - 1]));
+    const edge cleared = gate_and(gate_not(increment), gate_or(zero_exponent, (*unbiased)[e - 1]));
     for (std::size_t i = 0; i < wide; ++i) {
-        (*magnitude)[i] = gate_and((*magnitude)[i], negate(cleared));
+        (*magnitude)[i] = gate_and((*magnitude)[i], gate_not(cleared));
     }
 
     WordPtr result = new_word(width);
@@ -115,7 +105,7 @@ AigWordClausifier::edge AigWordClausifier::fp_increment(const Term* rm, edge dis
         return aig_.aig_false();
     }
     if (term_manager_->is_fprounding_plus_inf(s)) {
-        return gate_and(discarded, negate(sign));
+        return gate_and(discarded, gate_not(sign));
     }
     if (term_manager_->is_fprounding_minus_inf(s)) {
         return gate_and(discarded, sign);
@@ -131,7 +121,7 @@ AigWordClausifier::edge AigWordClausifier::fp_increment(const Term* rm, edge dis
         is_mode[code] = (*word_equal(mode, constant))[0];
     }
     const edge rtn = gate_ite(is_mode[3], gate_and(discarded, sign), aig_.aig_false());
-    const edge rtp = gate_ite(is_mode[2], gate_and(discarded, negate(sign)), rtn);
+    const edge rtp = gate_ite(is_mode[2], gate_and(discarded, gate_not(sign)), rtn);
     const edge rtz = gate_ite(is_mode[1], aig_.aig_false(), rtp);
     return gate_ite(is_mode[0], nearest_even, rtz);
 }

@@ -46,16 +46,10 @@ void WordClausifier::fp_variable(ClauseSink& sink, const Term* t) {
 
 void WordClausifier::fp_rounding_variable(ClauseSink& sink, const Term* t) {
     trace("fp_rounding_variable ", t);
-    const Symbol* s = t->get_symbol();
+    IEEEFloat::rounding_mode mode = IEEEFloat::RNE;
     Bits bits;
-    if (term_manager_->is_fprounding_even(s)) {
-        bits = new_BvLitList(fp_rounding(IEEEFloat::RNE));
-    } else if (term_manager_->is_fprounding_zero(s)) {
-        bits = new_BvLitList(fp_rounding(IEEEFloat::RTZ));
-    } else if (term_manager_->is_fprounding_plus_inf(s)) {
-        bits = new_BvLitList(fp_rounding(IEEEFloat::RTP));
-    } else if (term_manager_->is_fprounding_minus_inf(s)) {
-        bits = new_BvLitList(fp_rounding(IEEEFloat::RTN));
+    if (rounding_constant(*term_manager_, t, mode)) {
+        bits = new_BvLitList(fp_rounding(mode));
     } else {
         bits = new_bits(2);
         (*bits)[0] = sink.new_atom();

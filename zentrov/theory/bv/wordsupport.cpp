@@ -96,6 +96,22 @@ bool constant_shift_amount(const TermManager& tm, const Term* t, std::size_t wid
     return true;
 }
 
+bool rounding_constant(const TermManager& tm, const Term* t, IEEEFloat::rounding_mode& mode) {
+    const Symbol* s = t->get_symbol();
+    if (tm.is_fprounding_even(s)) {
+        mode = IEEEFloat::RNE;
+    } else if (tm.is_fprounding_zero(s)) {
+        mode = IEEEFloat::RTZ;
+    } else if (tm.is_fprounding_plus_inf(s)) {
+        mode = IEEEFloat::RTP;
+    } else if (tm.is_fprounding_minus_inf(s)) {
+        mode = IEEEFloat::RTN;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 std::size_t fp_shift_width(unsigned long e, unsigned long m) {
     unsigned long v = m + (1UL << e);
     std::size_t n = 0;

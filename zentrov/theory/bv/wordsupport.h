@@ -5,6 +5,7 @@
 
 #include "zentrov/terms/term.h"
 #include "zentrov/terms/termmanager.h"
+#include "zentrov/utils/ieeefloat.h"
 #include "zentrov/utils/logger.h"
 #include "zentrov/utils/memorypool.h"
 #include "zentrov/utils/qnumber.h"
@@ -56,6 +57,9 @@ bool is_terminal_term(const TermManager& tm, const Term* t);
 // when t is no numeral.
 bool constant_shift_amount(const TermManager& tm, const Term* t, std::size_t width,
                            std::size_t& amount);
+
+// Whether t is one of the four rounding-mode constants, and which.
+bool rounding_constant(const TermManager& tm, const Term* t, IEEEFloat::rounding_mode& mode);
 
 // The width in which fp.to_bv forms its shift distance m - U for a format
 // (e, m): wide enough for every exponent and for its negation.
