@@ -143,6 +143,7 @@ HrcEntryPoints HrcRecorder::entry_points() {
     RECORD_ASSIGN(HrcNode_add_next_assign_expr, "next(", ")");
     RECORD_ASSIGN(HrcNode_add_init_assign_expr, "init(", ")");
     RECORD_ASSIGN(HrcNode_add_invar_assign_expr, "", "");
+    ep.HrcNode_can_declare_assign = [](HrcNode_ptr, node_ptr, int) { return true; };
     return ep;
 }
 
