@@ -427,41 +427,19 @@ HRC_NODE_LIST_DEFINITIONS(compute_properties, HrcNode_add_compute_property_expr)
 
 #undef HRC_NODE_LIST_DEFINITIONS
 
-void HrcNode_replace_init_assign_exprs(HrcNode_ptr self, Olist_ptr list) {
-    replace_assignments(self, list, SMALLINIT);
-}
+// The assignment lists: the kinds follow every change.
+#define HRC_NODE_ASSIGN_LIST_DEFINITIONS(stem, add, kind)                                         \
+    void HrcNode_replace_##stem(HrcNode_ptr self, Olist_ptr list) {                                \
+        replace_assignments(self, list, kind);                                                     \
+    }                                                                                              \
+    Oiter HrcNode_get_##stem##_iter(const HrcNode_ptr self) { return Olist_first(self->stem); }    \
+    void add(HrcNode_ptr self, node_ptr assign) { add_assignment(self, assign, kind); }
 
-Oiter HrcNode_get_init_assign_exprs_iter(const HrcNode_ptr self) {
-    return Olist_first(self->init_assign_exprs);
-}
+HRC_NODE_ASSIGN_LIST_DEFINITIONS(init_assign_exprs, HrcNode_add_init_assign_expr, SMALLINIT)
+HRC_NODE_ASSIGN_LIST_DEFINITIONS(invar_assign_exprs, HrcNode_add_invar_assign_expr, INVAR)
+HRC_NODE_ASSIGN_LIST_DEFINITIONS(next_assign_exprs, HrcNode_add_next_assign_expr, NEXT)
 
-void HrcNode_add_init_assign_expr(HrcNode_ptr self, node_ptr assign) {
-    add_assignment(self, assign, SMALLINIT);
-}
-
-void HrcNode_replace_invar_assign_exprs(HrcNode_ptr self, Olist_ptr list) {
-    replace_assignments(self, list, INVAR);
-}
-
-Oiter HrcNode_get_invar_assign_exprs_iter(const HrcNode_ptr self) {
-    return Olist_first(self->invar_assign_exprs);
-}
-
-void HrcNode_add_invar_assign_expr(HrcNode_ptr self, node_ptr assign) {
-    add_assignment(self, assign, INVAR);
-}
-
-void HrcNode_replace_next_assign_exprs(HrcNode_ptr self, Olist_ptr list) {
-    replace_assignments(self, list, NEXT);
-}
-
-Oiter HrcNode_get_next_assign_exprs_iter(const HrcNode_ptr self) {
-    return Olist_first(self->next_assign_exprs);
-}
-
-void HrcNode_add_next_assign_expr(HrcNode_ptr self, node_ptr assign) {
-    add_assignment(self, assign, NEXT);
-}
+#undef HRC_NODE_ASSIGN_LIST_DEFINITIONS
 
 void HrcNode_replace_constants(HrcNode_ptr self, Olist_ptr list) {
     replace_list(self, &HrcNode::constants, list, false);

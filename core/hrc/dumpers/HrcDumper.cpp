@@ -131,6 +131,20 @@ void hrc_dumper_dump_snippet(HrcDumper_ptr self, HrcDumperSnippet snippet,
     }
 }
 
+void hrc_dumper_dump_parts(HrcDumper_ptr self, HrcDumperSnippet snippet, const HrcDumperInfo* info,
+                           HrcDumperPart begin, HrcDumperPart end) {
+    if ((unsigned)snippet > (unsigned)HDS_ERROR) {
+        hrc_dumper_dump_snippet(self, snippet, info);
+        return;
+    }
+    if ((info->stage & HRC_STAGE_BEGIN) != 0) {
+        begin(self, snippet, info);
+    }
+    if ((info->stage & HRC_STAGE_END) != 0) {
+        end(self, snippet, info);
+    }
+}
+
 void hrc_dumper_dump_comment(HrcDumper_ptr self, const char* text) {
     (void)self;
     (void)text;

@@ -53,20 +53,25 @@ void hrc_dumper_debug_finalize(Object_ptr object, void* arg) {
     MMfree(self);
 }
 
-void hrc_dumper_debug_dump_snippet(HrcDumper_ptr self, HrcDumperSnippet snippet,
-                                   const HrcDumperInfo* info) {
-    if ((unsigned)snippet > (unsigned)HDS_ERROR) {
-        hrc_dumper_dump_snippet(self, snippet, info);
-        return;
+// One line per call: "Begin ", "End " or both, then the snippet's name.
+void write_begin(HrcDumper_ptr self, HrcDumperSnippet snippet, const HrcDumperInfo* info) {
+    hrc_dumper_write(self, "Begin ");
+    if ((info->stage & HRC_STAGE_END) == 0) {
+        hrc_dumper_write(self, snippet_names[snippet]);
+        hrc_dumper_nl(self);
     }
-    if ((info->stage & HRC_STAGE_BEGIN) != 0) {
-        hrc_dumper_write(self, "Begin ");
-    }
-    if ((info->stage & HRC_STAGE_END) != 0) {
-        hrc_dumper_write(self, "End ");
-    }
+}
+
+void write_end(HrcDumper_ptr self, HrcDumperSnippet snippet, const HrcDumperInfo* info) {
+    (void)info;
+    hrc_dumper_write(self, "End ");
     hrc_dumper_write(self, snippet_names[snippet]);
     hrc_dumper_nl(self);
+}
+
+void hrc_dumper_debug_dump_snippet(HrcDumper_ptr self, HrcDumperSnippet snippet,
+                                   const HrcDumperInfo* info) {
+    hrc_dumper_dump_parts(self, snippet, info, write_begin, write_end);
 }
 
 void hrc_dumper_debug_init(HrcDumperDebug_ptr self, BrannocEnv_ptr env, FILE* output) {

@@ -381,19 +381,10 @@ void dump_end(HrcDumper_ptr self, HrcDumperSnippet snippet, const HrcDumperInfo*
 
 void hrc_dumper_xml_dump_snippet(HrcDumper_ptr self, HrcDumperSnippet snippet,
                                  const HrcDumperInfo* info) {
-    if ((unsigned)snippet > (unsigned)HDS_ERROR) {
-        hrc_dumper_dump_snippet(self, snippet, info);
-        return;
-    }
     if (info->list_is_empty && is_silent_when_empty(snippet)) {
         return;
     }
-    if ((info->stage & HRC_STAGE_BEGIN) != 0) {
-        dump_begin(self, snippet, info);
-    }
-    if ((info->stage & HRC_STAGE_END) != 0) {
-        dump_end(self, snippet, info);
-    }
+    hrc_dumper_dump_parts(self, snippet, info, dump_begin, dump_end);
 }
 
 void hrc_dumper_xml_init(HrcDumperXml_ptr self, BrannocEnv_ptr env, FILE* output) {

@@ -27,6 +27,13 @@ void hrc_dumper_deinit(HrcDumper_ptr self);
 
 void hrc_dumper_dump_snippet(HrcDumper_ptr self, HrcDumperSnippet snippet,
                              const HrcDumperInfo* info);
+// The writer of a snippet's begin or end part.
+typedef void (*HrcDumperPart)(HrcDumper_ptr self, HrcDumperSnippet snippet,
+                              const HrcDumperInfo* info);
+// A code above the table goes to the base slot; otherwise the begin part when the stage has its
+// bit, then the end part when it has its bit.
+void hrc_dumper_dump_parts(HrcDumper_ptr self, HrcDumperSnippet snippet, const HrcDumperInfo* info,
+                           HrcDumperPart begin, HrcDumperPart end);
 [[noreturn]] void hrc_dumper_dump_comment(HrcDumper_ptr self, const char* text);
 [[noreturn]] void hrc_dumper_dump_header(HrcDumper_ptr self, const char* text);
 void hrc_dumper_dump_node(HrcDumper_ptr self, node_ptr node);
