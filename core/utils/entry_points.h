@@ -210,6 +210,8 @@ struct HrcEntryPoints {
     void (*HrcNode_add_next_assign_expr)(HrcNode_ptr self, node_ptr assign);
     void (*HrcNode_add_init_assign_expr)(HrcNode_ptr self, node_ptr assign);
     void (*HrcNode_add_invar_assign_expr)(HrcNode_ptr self, node_ptr assign);
+    // Whether one more assignment of the kind (SMALLINIT, NEXT, INVAR) may be declared.
+    bool (*HrcNode_can_declare_assign)(HrcNode_ptr self, node_ptr variable, int kind);
 };
 
 // Traces and the trace manager, as the SMT add-on fills traces from solver models and registers
