@@ -74,10 +74,6 @@ bool language_accepts(Trace_ptr self, node_ptr symbol) {
         return false;
     }
     int category = SymbTable_get_symbol_category(self->st, symbol);
-    if (category == SYMBOL_INVALID) {
-        ErrorMgr_internal_error(errors(self), "%s:%d:%s: Invalid symbol detected (%s)", __FILE__,
-                                __LINE__, __func__, printed(self, symbol).c_str());
-    }
     // A function name has a signature, not a type of its own.
     if (category != SYMBOL_FUNCTION) {
         SymbType_ptr type = TypeChecker_get_expression_type(SymbTable_get_type_checker(self->st),
@@ -228,6 +224,37 @@ int next_selected_section(const Trace_ptr self, TraceStep* step, TraceIteratorTy
         }
     }
     return TRACE_SECTION_END;
+}
+
+// Every symbol the language may take is declared; checked before anything is allocated.
+void check_symbols(SymbTable_ptr st, NodeList_ptr symbols, bool allow_bits) {
+    if (symbols == nullptr) {
+        return;
+    }
+    for (ListIter_ptr it = NodeList_get_first_iter(symbols); !ListIter_is_end(it);
+         it = ListIter_get_next(it)) {
+        node_ptr symbol = NodeList_get_elem_at(symbols, it);
+        if ((node_get_type(symbol) != BIT || allow_bits) &&
+            SymbTable_get_symbol_category(st, symbol) == SYMBOL_INVALID) {
+            BrannocEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(st));
+            char* text = sprint_node(
+                (MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER), symbol);
+            std::string name = text != nullptr ? text : "";
+            MMfree(text);
+            ErrorMgr_internal_error((ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER),
+                                    "%s:%d:%s: Invalid symbol detected (%s)", __FILE__, __LINE__,
+                                    __func__, name.c_str());
+        }
+    }
+}
+
+Trace_ptr trace_create(SymbTable_ptr st, const char* desc, TraceType type, NodeList_ptr symbols,
+                       bool is_volatile, bool allow_bits) {
+    check_symbols(st, symbols, allow_bits);
+    auto self = (Trace_ptr)MMalloc(sizeof(Trace));
+    std::memset(self, 0, sizeof(Trace));
+    trace_init(self, st, symbols, is_volatile, allow_bits, type, desc);
+    return self;
 }
 
 } // namespace
@@ -468,18 +495,12 @@ bool trace_step_is_last_state(const Trace_ptr self, const TraceStep* step) {
 
 Trace_ptr Trace_create(SymbTable_ptr st, const char* desc, TraceType type, NodeList_ptr symbols,
                        bool is_volatile) {
-    auto self = (Trace_ptr)MMalloc(sizeof(Trace));
-    std::memset(self, 0, sizeof(Trace));
-    trace_init(self, st, symbols, is_volatile, false, type, desc);
-    return self;
+    return trace_create(st, desc, type, symbols, is_volatile, false);
 }
 
 Trace_ptr Trace_create_allow_bits(SymbTable_ptr st, const char* desc, TraceType type,
                                   NodeList_ptr symbols, bool is_volatile) {
-    auto self = (Trace_ptr)MMalloc(sizeof(Trace));
-    std::memset(self, 0, sizeof(Trace));
-    trace_init(self, st, symbols, is_volatile, true, type, desc);
-    return self;
+    return trace_create(st, desc, type, symbols, is_volatile, true);
 }
 
 void Trace_destroy(Trace_ptr self) {
