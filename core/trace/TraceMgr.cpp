@@ -233,6 +233,22 @@ void skip_blanks(const char** text) {
     }
 }
 
+// The stream manager's indentation for the length of one command.
+class StreamIndent {
+public:
+    StreamIndent(StreamMgr_ptr streams, int indent)
+        : streams_(streams), saved_(StreamMgr_get_indent_size(streams)) {
+        StreamMgr_set_indent_size(streams, indent);
+    }
+    ~StreamIndent() { StreamMgr_set_indent_size(streams_, saved_); }
+    StreamIndent(const StreamIndent&) = delete;
+    StreamIndent& operator=(const StreamIndent&) = delete;
+
+private:
+    StreamMgr_ptr streams_;
+    int saved_;
+};
+
 } // namespace
 
 TraceMgr_ptr TraceMgr_create(BrannocEnv_ptr env) {
@@ -543,7 +559,8 @@ int TraceMgr_show_traces(TraceMgr_ptr self, int plugin, bool all, int trace_numb
                          TraceOpt_ptr opt, int count, int from_state, int to_state) {
     bool internal = plugin != 4 && TraceMgr_is_plugin_internal(self, plugin);
     StreamMgr_ptr out = streams(self);
-    StreamMgr_set_indent_size(out, 2);
+    // The command's own lines are indented; the library's later output is not.
+    StreamIndent indent(out, 2);
     static const char* const header =
         "<!-- ################### Trace number: %d ################### -->\n";
     if (all) {
