@@ -47,7 +47,7 @@ public:
             return "case " + boolean(depth - 1) + " : " + boolean(depth - 1) + "; TRUE : " +
                    boolean(depth - 1) + "; esac";
         case 7:
-            return "(" + integer(depth - 1) + " in {0, 2, 5})";
+            return "(" + integer(depth - 1) + (coin() ? " in {0, 2, 5})" : " in 1..2)");
         default:
             return boolean(depth - 1);
         }

@@ -35,6 +35,8 @@ node_ptr zent_evaluator_resolve_expr(BaseEvaluator_ptr self, node_ptr expr) {
     case DOT:
     case NUMBER_UNSIGNED_WORD:
     case NUMBER_SIGNED_WORD:
+    // A range of constants is a set of values, as a union is; the solver has no term for it.
+    case TWODOTS:
         return result;
     default:
         return ZentEnc_normalize_expr(ZENT_EVALUATOR(self)->enc, result);
