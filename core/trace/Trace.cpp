@@ -76,8 +76,8 @@ bool language_accepts(Trace_ptr self, node_ptr symbol) {
     int category = SymbTable_get_symbol_category(self->st, symbol);
     // A function name has a signature, not a type of its own.
     if (category != SYMBOL_FUNCTION) {
-        SymbType_ptr type = TypeChecker_get_expression_type(SymbTable_get_type_checker(self->st),
-                                                            symbol, nullptr);
+        SymbType_ptr type =
+            TypeChecker_get_expression_type(SymbTable_get_type_checker(self->st), symbol, nullptr);
         if (type != nullptr && SymbType_is_array(type)) {
             return false;
         }
@@ -161,7 +161,8 @@ void log_allocation_stats(Trace_ptr self) {
 void build_sections(Trace_ptr self) {
     for (ListIter_ptr it = NodeList_get_first_iter(self->symbols); !ListIter_is_end(it);
          it = ListIter_get_next(it)) {
-        int category = SymbTable_get_symbol_category(self->st, NodeList_get_elem_at(self->symbols, it));
+        int category =
+            SymbTable_get_symbol_category(self->st, NodeList_get_elem_at(self->symbols, it));
         if (category != SYMBOL_FUNCTION) {
             ++self->section_size[trace_category_to_section(category)];
         }
@@ -169,7 +170,8 @@ void build_sections(Trace_ptr self) {
     for (int section = TRACE_SECTION_FROZEN_VAR; section < TRACE_SECTION_END; ++section) {
         int size = self->section_size[section];
         if (size > 0) {
-            self->section_symbols[section] = (node_ptr*)MMalloc(sizeof(node_ptr) * (size_t)(size + 1));
+            self->section_symbols[section] =
+                (node_ptr*)MMalloc(sizeof(node_ptr) * (size_t)(size + 1));
             self->section_symbols[section][size] = self->end_marker;
         }
     }
@@ -237,8 +239,8 @@ void check_symbols(SymbTable_ptr st, NodeList_ptr symbols, bool allow_bits) {
         if ((node_get_type(symbol) != BIT || allow_bits) &&
             SymbTable_get_symbol_category(st, symbol) == SYMBOL_INVALID) {
             BrannocEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(st));
-            char* text = sprint_node(
-                (MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER), symbol);
+            char* text =
+                sprint_node((MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER), symbol);
             std::string name = text != nullptr ? text : "";
             MMfree(text);
             ErrorMgr_internal_error((ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER),
@@ -347,8 +349,8 @@ const char* trace_symb_category_to_string(int category) {
 
 int trace_symbol_get_category(const Trace_ptr self, node_ptr symbol) {
     if (!NodeList_belongs_to(self->symbols, symbol)) {
-        ErrorMgr_internal_error(errors(self), "%s:%d:%s: Symbol not found (%s)", __FILE__,
-                                __LINE__, __func__, printed(self, symbol).c_str());
+        ErrorMgr_internal_error(errors(self), "%s:%d:%s: Symbol not found (%s)", __FILE__, __LINE__,
+                                __func__, printed(self, symbol).c_str());
     }
     return SymbTable_get_symbol_category(self->st, symbol);
 }
@@ -438,8 +440,7 @@ void trace_free_step(TraceStep* step) {
     MMfree(step);
 }
 
-node_ptr* trace_step_get_array(Trace_ptr self, TraceStep* step, TraceSection section,
-                               bool create) {
+node_ptr* trace_step_get_array(Trace_ptr self, TraceStep* step, TraceSection section, bool create) {
     node_ptr** slot;
     switch (section) {
     case TRACE_SECTION_FROZEN_VAR:
@@ -463,8 +464,8 @@ node_ptr* trace_step_get_array(Trace_ptr self, TraceStep* step, TraceSection sec
         slot = &step->previous_defines->slots[section - TRACE_SECTION_INPUT_DEFINE + 1];
         break;
     default:
-        ErrorMgr_internal_error(errors(self), "%s:%d:%s: invalid section (%d)", __FILE__,
-                                __LINE__, __func__, (int)section);
+        ErrorMgr_internal_error(errors(self), "%s:%d:%s: invalid section (%d)", __FILE__, __LINE__,
+                                __func__, (int)section);
     }
     if (*slot == nullptr && create) {
         *slot = trace_new_values(self, section);
@@ -685,11 +686,10 @@ bool Trace_step_put_value(Trace_ptr self, TraceIter iter, node_ptr symbol, node_
         return false;
     }
     ExprMgr_ptr exprs = (ExprMgr_ptr)BrannocEnv_get_value(environment(self), ENV_EXPR_MANAGER);
-    node_ptr check = node_get_type(value) == UNION
-                         ? ExprMgr_setin(exprs, symbol, value, self->st)
-                         : ExprMgr_equal(exprs, symbol, value, self->st);
-    bool wellformed = TypeChecker_is_expression_wellformed(SymbTable_get_type_checker(self->st),
-                                                           check, nullptr);
+    node_ptr check = node_get_type(value) == UNION ? ExprMgr_setin(exprs, symbol, value, self->st)
+                                                   : ExprMgr_equal(exprs, symbol, value, self->st);
+    bool wellformed =
+        TypeChecker_is_expression_wellformed(SymbTable_get_type_checker(self->st), check, nullptr);
     values[index] = value;
     return wellformed;
 }
@@ -730,8 +730,8 @@ bool Trace_step_iter_fetch(TraceStepIter* iter, node_ptr* symbol, node_ptr* valu
     }
     Trace_ptr self = iter->trace;
     while (iter->section < TRACE_SECTION_END) {
-        node_ptr* values = trace_step_get_array(self, iter->step, (TraceSection)iter->section,
-                                                false);
+        node_ptr* values =
+            trace_step_get_array(self, iter->step, (TraceSection)iter->section, false);
         while (iter->index < self->section_size[iter->section]) {
             int index = iter->index++;
             if (values[index] != nullptr) {
@@ -856,9 +856,8 @@ bool Trace_is_complete(Trace_ptr self, NodeList_ptr vars, bool report) {
             int index;
             if (!trace_symbol_position(self, var, &section, &index)) {
                 if (report) {
-                    StreamMgr_nprint_error(out, wff,
-                                           "Variable does not belong to trace language : %N\n",
-                                           var);
+                    StreamMgr_nprint_error(
+                        out, wff, "Variable does not belong to trace language : %N\n", var);
                 }
                 result = false;
                 break;
@@ -869,8 +868,8 @@ bool Trace_is_complete(Trace_ptr self, NodeList_ptr vars, bool report) {
             if (!Trace_symbol_is_assigned(self, step, var)) {
                 if (report) {
                     StreamMgr_nprint_error(
-                        out, wff, "Trace is missing a value for variable at step %d : %N\n",
-                        number, var);
+                        out, wff, "Trace is missing a value for variable at step %d : %N\n", number,
+                        var);
                 }
                 result = false;
                 break;

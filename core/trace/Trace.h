@@ -142,8 +142,7 @@ node_ptr Trace_step_get_value(const Trace_ptr self, const TraceIter step, node_p
 bool Trace_symbol_is_assigned(const Trace_ptr self, const TraceIter step, node_ptr symbol);
 
 // Iteration in section order, then in language order within a section.
-TraceStepIter Trace_step_iter(const Trace_ptr self, const TraceIter step,
-                              TraceIteratorType filter);
+TraceStepIter Trace_step_iter(const Trace_ptr self, const TraceIter step, TraceIteratorType filter);
 // The next assigned pair; false at the end.
 bool Trace_step_iter_fetch(TraceStepIter* iter, node_ptr* symbol, node_ptr* value);
 TraceSymbolsIter Trace_symbols_iter(const Trace_ptr self, TraceIteratorType filter);

@@ -75,9 +75,14 @@ const char* text_of(node_ptr interned_text) {
 }
 
 const char* const plugin_keys[] = {
-    ENV_TRACE_EXPLAINER_CHANGES_ONLY, ENV_TRACE_EXPLAINER,        ENV_TRACE_TABLE_COLUMN,
-    ENV_TRACE_TABLE_ROW,              ENV_TRACE_XML_DUMPER,       ENV_TRACE_COMPACT,
-    ENV_TRACE_EMBEDDED_XML_DUMPER,    ENV_TRACE_EMPTY_INDEX,
+    ENV_TRACE_EXPLAINER_CHANGES_ONLY,
+    ENV_TRACE_EXPLAINER,
+    ENV_TRACE_TABLE_COLUMN,
+    ENV_TRACE_TABLE_ROW,
+    ENV_TRACE_XML_DUMPER,
+    ENV_TRACE_COMPACT,
+    ENV_TRACE_EMBEDDED_XML_DUMPER,
+    ENV_TRACE_EMPTY_INDEX,
 };
 
 enum StVisitResult destroy_executor_entry(void* key, void* value, void* arg) {
@@ -135,9 +140,9 @@ void register_executor(TraceMgr_ptr self, hash_ptr executors, const char* kind, 
         setcdr(pair, (node_ptr)executor);
         return;
     }
-    Logger_vlog(logger(self), options(self), 4, "Registering %s trace executor '%s'\n", kind,
-                name);
-    insert_assoc(executors, key, NodeMgr_cons(nodes(self), interned(self, desc), (node_ptr)executor));
+    Logger_vlog(logger(self), options(self), 4, "Registering %s trace executor '%s'\n", kind, name);
+    insert_assoc(executors, key,
+                 NodeMgr_cons(nodes(self), interned(self, desc), (node_ptr)executor));
 }
 
 void* executor_of(const TraceMgr_ptr self, hash_ptr executors, const char* name) {
@@ -336,13 +341,14 @@ int TraceMgr_execute_plugin(TraceMgr_ptr self, TraceOpt_ptr opt, int plugin, int
     if (trace_index < 0) {
         trace_index = TraceMgr_get_size(self) - 1;
     }
-    if (plugin >= TraceMgr_get_plugin_size(self)) {
+    if (plugin < 0) {
+        plugin = self->default_plugin;
+    }
+    // The default too may name no plugin: the option can be set before the plugins exist.
+    if (plugin < 0 || plugin >= TraceMgr_get_plugin_size(self)) {
         StreamMgr_print_error(streams(self), "Warning: Requested plugin %d is not available.\n",
                               plugin);
         return 1;
-    }
-    if (plugin < 0) {
-        plugin = self->default_plugin;
     }
     if (trace_index < 0 || trace_index >= TraceMgr_get_size(self)) {
         StreamMgr_print_error(streams(self), "Invalid trace number specified: %d\n",
@@ -386,8 +392,8 @@ void TraceMgr_register_complete_trace_executor(TraceMgr_ptr self, const char* na
     register_executor(self, self->complete_executors, "complete", name, desc, executor);
 }
 
-void TraceMgr_register_partial_trace_executor(TraceMgr_ptr self, const char* name,
-                                              const char* desc, PartialTraceExecutor_ptr executor) {
+void TraceMgr_register_partial_trace_executor(TraceMgr_ptr self, const char* name, const char* desc,
+                                              PartialTraceExecutor_ptr executor) {
     register_executor(self, self->partial_executors, "partial", name, desc, executor);
 }
 
@@ -595,8 +601,7 @@ int TraceMgr_show_traces(TraceMgr_ptr self, int plugin, bool all, int trace_numb
     } else if (to_state > 0 && to_state > length + 1) {
         StreamMgr_print_error(out, "Invalid end state specified: %d\n", to_state);
     } else if (to_state > 0 && from_state > to_state) {
-        StreamMgr_print_error(out, "Invalid state range specified: %d:%d\n", from_state,
-                              to_state);
+        StreamMgr_print_error(out, "Invalid state range specified: %d:%d\n", from_state, to_state);
     } else {
         TraceOpt_set_from_here(used, from_state);
         TraceOpt_set_to_here(used, to_state > 0 ? to_state : from_state);
@@ -620,8 +625,8 @@ int TraceMgr_show_plugins(TraceMgr_ptr self, bool all, int plugin) {
             return 1;
         }
         for (int i = 0; i < size; ++i) {
-            StreamMgr_print_output(out, i == self->default_plugin ? "[D]  %d\t %s\n"
-                                                                  : "     %d\t %s\n",
+            StreamMgr_print_output(out,
+                                   i == self->default_plugin ? "[D]  %d\t %s\n" : "     %d\t %s\n",
                                    i, TracePlugin_get_desc(TraceMgr_get_plugin_at_index(self, i)));
         }
         return 0;
@@ -630,8 +635,8 @@ int TraceMgr_show_plugins(TraceMgr_ptr self, bool all, int plugin) {
         StreamMgr_print_error(out, "Error: Plugin %d is not yet registered\n", plugin);
         return 1;
     }
-    StreamMgr_print_output(out, plugin == self->default_plugin ? "[D]  %d\t %s\n"
-                                                               : "     %d\t %s\n",
-                           plugin, TracePlugin_get_desc(TraceMgr_get_plugin_at_index(self, plugin)));
+    StreamMgr_print_output(
+        out, plugin == self->default_plugin ? "[D]  %d\t %s\n" : "     %d\t %s\n", plugin,
+        TracePlugin_get_desc(TraceMgr_get_plugin_at_index(self, plugin)));
     return 0;
 }

@@ -60,8 +60,8 @@ void TraceMgr_unregister_evaluator(TraceMgr_ptr self);
 void TraceMgr_register_complete_trace_executor(TraceMgr_ptr self, const char* name,
                                                const char* desc,
                                                CompleteTraceExecutor_ptr executor);
-void TraceMgr_register_partial_trace_executor(TraceMgr_ptr self, const char* name,
-                                              const char* desc, PartialTraceExecutor_ptr executor);
+void TraceMgr_register_partial_trace_executor(TraceMgr_ptr self, const char* name, const char* desc,
+                                              PartialTraceExecutor_ptr executor);
 // Null for an unknown name.
 CompleteTraceExecutor_ptr TraceMgr_get_complete_trace_executor(const TraceMgr_ptr self,
                                                                const char* name);

@@ -72,8 +72,7 @@ void trace_init(Trace_ptr self, SymbTable_ptr st, NodeList_ptr symbols, bool is_
 void trace_deinit(Trace_ptr self);
 // The array of the section at the step, or null when it has none there; allocated on first use
 // when create is set (define sections).
-node_ptr* trace_step_get_array(Trace_ptr self, TraceStep* step, TraceSection section,
-                               bool create);
+node_ptr* trace_step_get_array(Trace_ptr self, TraceStep* step, TraceSection section, bool create);
 TraceStep* trace_new_step(Trace_ptr self);
 void trace_free_step(TraceStep* step);
 node_ptr* trace_new_values(Trace_ptr self, TraceSection section);

@@ -189,8 +189,8 @@ int TraceMgr_execute_traces(TraceMgr_ptr self, CompleteTraceExecutor_ptr executo
     return 0;
 }
 
-int TraceMgr_execute_partial_traces(TraceMgr_ptr self, PartialTraceExecutor_ptr executor,
-                                    int first, int last) {
+int TraceMgr_execute_partial_traces(TraceMgr_ptr self, PartialTraceExecutor_ptr executor, int first,
+                                    int last) {
     BrannocEnv_ptr env = environment(self);
     NodeList_ptr language =
         SexpFsm_get_symbols_list((SexpFsm_ptr)BrannocEnv_get_value(env, ENV_SEXP_FSM));

@@ -47,7 +47,7 @@ void TraceMgr_init_plugins(TraceMgr_ptr self);
 // The traces numbered first to last, in order, up to the first failure: 0 when all ran, else 1.
 int TraceMgr_execute_traces(TraceMgr_ptr self, CompleteTraceExecutor_ptr executor, int first,
                             int last);
-int TraceMgr_execute_partial_traces(TraceMgr_ptr self, PartialTraceExecutor_ptr executor,
-                                    int first, int last);
+int TraceMgr_execute_partial_traces(TraceMgr_ptr self, PartialTraceExecutor_ptr executor, int first,
+                                    int last);
 
 #endif

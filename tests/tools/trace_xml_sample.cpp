@@ -57,8 +57,8 @@ int print_sample(BrannocEnv_ptr env, int plugin) {
     for (node_ptr symbol : {state, frozen, input}) {
         NodeList_append(symbols, symbol);
     }
-    Trace_ptr trace = Trace_create(st, "a <\"&'> description", TRACE_TYPE_CNTEXAMPLE, symbols,
-                                   false);
+    Trace_ptr trace =
+        Trace_create(st, "a <\"&'> description", TRACE_TYPE_CNTEXAMPLE, symbols, false);
     NodeList_destroy(symbols);
     TraceIter first = Trace_first_iter(trace);
     Trace_step_put_value(trace, first, state, NodeMgr_find_node(names.nodes, UNION, odd, plain));

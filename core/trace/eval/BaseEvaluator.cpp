@@ -41,7 +41,8 @@ void base_evaluator_finalize(Object_ptr object, void* arg) {
 node_ptr unknown_symbol(BaseEvaluator_ptr self, node_ptr key) {
     char* printed = sprint_node(
         (MasterPrinter_ptr)BrannocEnv_get_value(environment(self), ENV_WFF_PRINTER), key);
-    std::string message = std::string("Uknown symbol: '") + (printed != nullptr ? printed : "") + "'";
+    std::string message =
+        std::string("Uknown symbol: '") + (printed != nullptr ? printed : "") + "'";
     MMfree(printed);
     return ErrorMgr_failure_make(errors(self), message.c_str(), FAILURE_UNSPECIFIED, -1);
 }
@@ -88,11 +89,11 @@ node_ptr evaluate(BaseEvaluator_ptr self, node_ptr expr, bool in_next) {
         if (is_failure(condition)) {
             return condition;
         }
-        result = ExprMgr_is_true((ExprMgr_ptr)BrannocEnv_get_value(environment(self),
-                                                                   ENV_EXPR_MANAGER),
-                                 condition)
-                     ? evaluate(self, cdr(car(expr)), in_next)
-                     : evaluate(self, cdr(expr), in_next);
+        result =
+            ExprMgr_is_true((ExprMgr_ptr)BrannocEnv_get_value(environment(self), ENV_EXPR_MANAGER),
+                            condition)
+                ? evaluate(self, cdr(car(expr)), in_next)
+                : evaluate(self, cdr(expr), in_next);
         break;
     }
 
@@ -253,8 +254,7 @@ void base_evaluator_deinit(BaseEvaluator_ptr self) {
     object_deinit(OBJECT(self));
 }
 
-void BaseEvaluator_set_context(BaseEvaluator_ptr self, const SymbTable_ptr st,
-                               const hash_ptr env) {
+void BaseEvaluator_set_context(BaseEvaluator_ptr self, const SymbTable_ptr st, const hash_ptr env) {
     if (self->cache != nullptr) {
         free_assoc(self->cache);
     }

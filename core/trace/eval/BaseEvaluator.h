@@ -17,8 +17,7 @@
 BaseEvaluator_ptr BaseEvaluator_create(void);
 void BaseEvaluator_destroy(BaseEvaluator_ptr self);
 // The environment stays the caller's.
-void BaseEvaluator_set_context(BaseEvaluator_ptr self, const SymbTable_ptr st,
-                               const hash_ptr env);
+void BaseEvaluator_set_context(BaseEvaluator_ptr self, const SymbTable_ptr st, const hash_ptr env);
 // The value of the expression, or a FAILURE node that says why there is none.
 node_ptr BaseEvaluator_evaluate(BaseEvaluator_ptr self, node_ptr expr);
 

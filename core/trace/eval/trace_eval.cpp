@@ -5,8 +5,8 @@
 #include "core/node/node.h"
 #include "core/node/node_mgr.h"
 #include "core/node/printers/master_printer.h"
-#include "core/trace/Trace_private.h"
 #include "core/trace/TraceMgr.h"
+#include "core/trace/Trace_private.h"
 #include "core/trace/eval/BaseEvaluator.h"
 #include "core/utils/error_mgr.h"
 #include "quarl/mm.h"
@@ -139,8 +139,8 @@ bool trace_step_check_defines(const Trace_ptr trace, const TraceIter step, NodeL
             "Value mismatch for symbol " + printed(printer, define) + " (" +
             trace_symb_category_to_string(trace_symbol_get_category(trace, define)) +
             ") calculated: " + printed(printer, value) + ", expected: " + printed(printer, stored);
-        NodeList_append(failures, ErrorMgr_failure_make(errors, message.c_str(),
-                                                        FAILURE_UNSPECIFIED, -1));
+        NodeList_append(failures,
+                        ErrorMgr_failure_make(errors, message.c_str(), FAILURE_UNSPECIFIED, -1));
         result = false;
     };
     for_each_define(trace, step, TRACE_FILTER_STATE_DEFINES, check);

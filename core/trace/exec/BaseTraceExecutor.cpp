@@ -52,9 +52,8 @@ bool complete_trace_executor_execute(const CompleteTraceExecutor_ptr self, const
     error_unreachable_code();
 }
 
-Trace_ptr partial_trace_executor_execute(const PartialTraceExecutor_ptr self,
-                                         const Trace_ptr trace, const NodeList_ptr language,
-                                         int* n_steps) {
+Trace_ptr partial_trace_executor_execute(const PartialTraceExecutor_ptr self, const Trace_ptr trace,
+                                         const NodeList_ptr language, int* n_steps) {
     (void)self;
     (void)trace;
     (void)language;

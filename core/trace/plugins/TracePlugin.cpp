@@ -100,10 +100,11 @@ int trace_plugin_action(const TracePlugin_ptr self) {
 }
 
 void trace_plugin_print_symbol(TracePlugin_ptr self, node_ptr symbol) {
-    node_ptr shown =
-        self->anonymizer != nullptr ? NodeAnonymizerBase_map_expr(self->anonymizer, symbol) : symbol;
-    auto printer = (MasterPrinter_ptr)BrannocEnv_get_value(trace_plugin_environment(self),
-                                                           ENV_WFF_PRINTER);
+    node_ptr shown = self->anonymizer != nullptr
+                         ? NodeAnonymizerBase_map_expr(self->anonymizer, symbol)
+                         : symbol;
+    auto printer =
+        (MasterPrinter_ptr)BrannocEnv_get_value(trace_plugin_environment(self), ENV_WFF_PRINTER);
     print_node(printer, OStream_get_stream(TraceOpt_output_stream(self->opt)), shown);
 }
 
@@ -160,8 +161,8 @@ TracePluginRange trace_plugin_range(const TracePlugin_ptr self) {
     int from = TraceOpt_from_here(self->opt);
     int to = TraceOpt_to_here(self->opt);
     TracePluginRange range;
-    range.first = from != 0 ? Trace_ith_iter(self->trace, (unsigned int)from)
-                            : Trace_first_iter(self->trace);
+    range.first =
+        from != 0 ? Trace_ith_iter(self->trace, (unsigned int)from) : Trace_first_iter(self->trace);
     range.stop = to != 0 ? Trace_ith_iter(self->trace, (unsigned int)to + 1) : nullptr;
     range.first_number = from != 0 ? from : 1;
     return range;

@@ -32,12 +32,12 @@ struct Groups {
 Groups groups_of(TracePlugin_ptr self) {
     bool show_defines = TraceOpt_show_defines(self->opt);
     Groups groups;
-    groups.state = trace_plugin_visible_symbols(
-        self, show_defines ? TRACE_FILTER_STATE : TRACE_FILTER_SF_VARS);
+    groups.state = trace_plugin_visible_symbols(self, show_defines ? TRACE_FILTER_STATE
+                                                                   : TRACE_FILTER_SF_VARS);
     groups.combinatorial = trace_plugin_visible_symbols(
         self, show_defines ? TRACE_FILTER_STATE_INPUT_DEFINES : TRACE_FILTER_NONE);
-    groups.input = trace_plugin_visible_symbols(
-        self, show_defines ? TRACE_FILTER_INPUT : TRACE_FILTER_INPUT_VARS);
+    groups.input = trace_plugin_visible_symbols(self, show_defines ? TRACE_FILTER_INPUT
+                                                                   : TRACE_FILTER_INPUT_VARS);
     return groups;
 }
 
@@ -81,7 +81,8 @@ void print_symbols_on_columns(TracePlugin_ptr self) {
     OStream_ptr out = TraceOpt_output_stream(self->opt);
     Groups groups = groups_of(self);
     OStream_printf(out, "Name\t");
-    for (const std::vector<node_ptr>* group : {&groups.state, &groups.combinatorial, &groups.input}) {
+    for (const std::vector<node_ptr>* group :
+         {&groups.state, &groups.combinatorial, &groups.input}) {
         for (node_ptr symbol : *group) {
             TracePlugin_print_symbol(self, symbol);
             OStream_printf(out, "\t");

@@ -34,10 +34,11 @@ void trace_xml_dumper_finalize(Object_ptr object, void* arg) {
 }
 
 void trace_xml_dumper_print_symbol(TracePlugin_ptr self, node_ptr symbol) {
-    node_ptr shown =
-        self->anonymizer != nullptr ? NodeAnonymizerBase_map_expr(self->anonymizer, symbol) : symbol;
-    auto printer = (MasterPrinter_ptr)BrannocEnv_get_value(trace_plugin_environment(self),
-                                                           ENV_WFF_PRINTER);
+    node_ptr shown = self->anonymizer != nullptr
+                         ? NodeAnonymizerBase_map_expr(self->anonymizer, symbol)
+                         : symbol;
+    auto printer =
+        (MasterPrinter_ptr)BrannocEnv_get_value(trace_plugin_environment(self), ENV_WFF_PRINTER);
     char* text = sprint_node(printer, shown);
     Utils_str_escape_xml_file(text, OStream_get_stream(TraceOpt_output_stream(self->opt)));
     MMfree(text);
@@ -54,8 +55,8 @@ void trace_xml_dumper_print_assignment(TracePlugin_ptr self, node_ptr symbol, no
 
 // The visible pairs of the step under the filter, as an element; none when there is no such
 // pair, unless always is set.
-void print_element(TracePlugin_ptr self, TraceIter step, TraceIteratorType filter,
-                   const char* name, int number, bool always) {
+void print_element(TracePlugin_ptr self, TraceIter step, TraceIteratorType filter, const char* name,
+                   int number, bool always) {
     OStream_ptr out = TraceOpt_output_stream(self->opt);
     bool opened = false;
     if (filter != TRACE_FILTER_NONE) {

@@ -137,6 +137,19 @@ TEST_F(TraceMgrTest, PluginNumbersOutOfRangeAreRefusedWithTheirMessages) {
     EXPECT_EQ(0, result);
 }
 
+// The option can name a plugin that does not exist while there is no manager to refuse it.
+TEST_F(TraceMgrTest, ADefaultPluginThatDoesNotExistIsRefusedWhenUsed) {
+    TracePkg_quit(env);
+    set_option("default_trace_plugin", "9");
+    TracePkg_init(env);
+    register_traces({1});
+    take_errors();
+    int result = 0;
+    EXPECT_EQ("", print(-1, 0, nullptr, &result));
+    EXPECT_EQ(1, result);
+    EXPECT_EQ("Warning: Requested plugin 9 is not available.\n", take_errors());
+}
+
 TEST_F(TraceMgrTest, ThePluginListMarksTheDefault) {
     take_output();
     EXPECT_EQ(0, TraceMgr_show_plugins(mgr(), true, 0));
@@ -313,11 +326,21 @@ TEST_F(TraceMgrTest, LabelsNameStatesFromEitherEnd) {
         int index; // of the state, when valid
     };
     const Case cases[] = {
-        {"2.-1", true, true, 1},  {"2.0", true, false, 0},  {"1 . 3", true, true, 2},
-        {"1.3x", false, false, 0}, {" 1.4 ", true, true, 3}, {"1.5", true, false, 0},
-        {"1.-4", true, true, 0},  {"1.-5", true, false, 0}, {"3.1", true, false, 0},
-        {"0.1", true, false, 0},  {"-1.1", false, false, 0}, {"1", false, false, 0},
-        {".1", false, false, 0},  {"1.", false, false, 0},   {"99999999999.1", false, false, 0},
+        {"2.-1", true, true, 1},
+        {"2.0", true, false, 0},
+        {"1 . 3", true, true, 2},
+        {"1.3x", false, false, 0},
+        {" 1.4 ", true, true, 3},
+        {"1.5", true, false, 0},
+        {"1.-4", true, true, 0},
+        {"1.-5", true, false, 0},
+        {"3.1", true, false, 0},
+        {"0.1", true, false, 0},
+        {"-1.1", false, false, 0},
+        {"1", false, false, 0},
+        {".1", false, false, 0},
+        {"1.", false, false, 0},
+        {"99999999999.1", false, false, 0},
         {"1.99999999999", false, false, 0},
     };
     for (const Case& c : cases) {
@@ -379,9 +402,14 @@ TEST_F(TraceMgrTest, VisibilityHidesByPrefixAndFiltersByExpression) {
 
 TEST_F(TraceMgrTest, StartUpGivesEveryEnvironmentAFreshManager) {
     const char* keys[] = {
-        "env_trace_explainer_changes_only", "env_trace_explainer", "env_trace_table_column",
-        "env_trace_table_row",              "env_trace_xml_dumper", "env_trace_compact",
-        "env_trace_embedded_xml_dumper",    "etraceemptyindex",
+        "env_trace_explainer_changes_only",
+        "env_trace_explainer",
+        "env_trace_table_column",
+        "env_trace_table_row",
+        "env_trace_xml_dumper",
+        "env_trace_compact",
+        "env_trace_embedded_xml_dumper",
+        "etraceemptyindex",
     };
     const char* descriptions[] = {
         "BASIC TRACE EXPLAINER - shows changes only",

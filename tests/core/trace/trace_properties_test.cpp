@@ -78,8 +78,8 @@ public:
                     continue;
                 }
                 const std::vector<node_ptr>& values = candidates(text(symbol));
-                node_ptr value = values[std::uniform_int_distribution<size_t>(
-                    0, values.size() - 1)(rng)];
+                node_ptr value =
+                    values[std::uniform_int_distribution<size_t>(0, values.size() - 1)(rng)];
                 Trace_step_put_value(trace, step, symbol, value);
                 record->steps[(size_t)k][symbol] = value;
             }
@@ -148,7 +148,8 @@ TEST_F(TraceProperties, CopiesKeepTheStepsUpToTheStop) {
         EXPECT_FALSE(Trace_is_registered(whole));
 
         int k = std::uniform_int_distribution<int>(1, steps)(rng);
-        Trace_ptr prefix = keep_trace(Trace_copy(source, Trace_ith_iter(source, (unsigned)k), true));
+        Trace_ptr prefix =
+            keep_trace(Trace_copy(source, Trace_ith_iter(source, (unsigned)k), true));
         EXPECT_EQ(k - 1, Trace_get_length(prefix));
         std::vector<StepValues> head = contents(source);
         head.resize((size_t)k);
@@ -196,9 +197,10 @@ TEST_F(TraceProperties, ConcatenatingTheHalvesOfASplitGivesTheTraceBack) {
         // The defines of the transition that enters the tail's second step are dropped.
         if (k < steps) {
             for (auto it = values[(size_t)k].begin(); it != values[(size_t)k].end();) {
-                it = is_transition_symbol(it->first) && !SymbTable_is_symbol_input_var(st, it->first)
-                         ? values[(size_t)k].erase(it)
-                         : std::next(it);
+                it =
+                    is_transition_symbol(it->first) && !SymbTable_is_symbol_input_var(st, it->first)
+                        ? values[(size_t)k].erase(it)
+                        : std::next(it);
             }
         }
         EXPECT_EQ(values, contents(joined));
@@ -227,8 +229,7 @@ TEST_F(TraceProperties, FrozenValuesMissingInTheFirstTraceComeFromTheSecond) {
     Trace_ptr other = keep_trace(Trace_create(st, "o", TRACE_TYPE_CNTEXAMPLE, fewer, false));
     NodeList_destroy(fewer);
     error = error_of([&] { Trace_concat(joined, &other); });
-    EXPECT_NE(std::string::npos,
-              error.find("Trace languages mismatch detected. [L(t1) != L(t2)]"))
+    EXPECT_NE(std::string::npos, error.find("Trace languages mismatch detected. [L(t1) != L(t2)]"))
         << error;
 }
 
@@ -284,9 +285,9 @@ TEST_F(TraceProperties, EqualityIgnoresDefinesOnly) {
             }
             node_ptr now = Trace_step_get_value(changed, step, qname(change.symbol));
             Trace_step_put_value(changed, step, qname(change.symbol),
-                                 std::string(change.symbol) == "i" ? (now == yes() ? no() : yes())
-                                                                   : (now == num(1) ? num(2)
-                                                                                    : num(1)));
+                                 std::string(change.symbol) == "i"
+                                     ? (now == yes() ? no() : yes())
+                                     : (now == num(1) ? num(2) : num(1)));
             EXPECT_FALSE(Trace_equals(source, changed)) << change.symbol;
         }
         Trace_ptr longer = keep_trace(Trace_copy(source, nullptr, true));

@@ -74,8 +74,8 @@ TEST_F(TraceTest, ANewTraceHasOneEmptyUnregisteredThawedStep) {
     EXPECT_TRUE(Trace_step_put_value(other, Trace_first_iter(other), qname("x"), num(1)));
     EXPECT_FALSE(Trace_is_empty(other));
 
-    Trace_ptr shared = keep_trace(Trace_create(st, nullptr, TRACE_TYPE_SIMULATION,
-                                               model_symbols(), true));
+    Trace_ptr shared =
+        keep_trace(Trace_create(st, nullptr, TRACE_TYPE_SIMULATION, model_symbols(), true));
     EXPECT_TRUE(Trace_is_volatile(shared));
     EXPECT_EQ(st, Trace_get_symb_table(shared));
 }
@@ -90,9 +90,9 @@ TEST_F(TraceTest, TypesReadAsTheirTexts) {
     for (const auto& c : cases) {
         EXPECT_STREQ(c.second, TraceType_to_string(env, c.first));
     }
-    EXPECT_NE(std::string::npos,
-              error_of([&] { TraceType_to_string(env, (TraceType)7); })
-                  .find("unexpected trace type. (7)"));
+    EXPECT_NE(std::string::npos, error_of([&] {
+                                     TraceType_to_string(env, (TraceType)7);
+                                 }).find("unexpected trace type. (7)"));
 }
 
 TEST_F(TraceTest, SymbolsFallIntoTheSectionsOfTheirCategories) {
@@ -152,8 +152,8 @@ TEST_F(TraceTest, TheLanguageLeavesOutBitsArraysAndArtifacts) {
     NodeList_destroy(list);
 
     NodeList_ptr unknown = NodeList_create_from_element(qname("nowhere"));
-    std::string error = error_of(
-        [&] { keep_trace(Trace_create(st, "t", TRACE_TYPE_CNTEXAMPLE, unknown, true)); });
+    std::string error =
+        error_of([&] { keep_trace(Trace_create(st, "t", TRACE_TYPE_CNTEXAMPLE, unknown, true)); });
     EXPECT_NE(std::string::npos, error.find("Invalid symbol detected (nowhere)")) << error;
     NodeList_destroy(unknown);
     // A null list gives an empty language.
@@ -191,8 +191,7 @@ TEST_F(TraceTest, ValuesAreStoredWhereTheirSectionLives) {
     EXPECT_FALSE(Trace_step_put_value(trace, s1, qname("red"), yes()));
     // A set of values is checked by membership.
     EXPECT_TRUE(Trace_step_put_value(trace, s1, qname("x"), set_of(num(1), num(2))));
-    EXPECT_FALSE(
-        Trace_step_put_value(trace, s3, qname("x"), set_of(atom("red"), atom("green"))));
+    EXPECT_FALSE(Trace_step_put_value(trace, s3, qname("x"), set_of(atom("red"), atom("green"))));
     EXPECT_TRUE(Trace_symbol_is_assigned(trace, s1, qname("x")));
     EXPECT_FALSE(Trace_symbol_is_assigned(trace, s2, qname("x")));
 
@@ -204,9 +203,9 @@ TEST_F(TraceTest, ValuesAreStoredWhereTheirSectionLives) {
     EXPECT_NE(std::string::npos, error.find(": invalid iterator.")) << error;
     error = error_of([&] { Trace_step_iter(trace, nullptr, TRACE_FILTER_STATE); });
     EXPECT_NE(std::string::npos, error.find(": invalid iterator.")) << error;
-    EXPECT_NE(std::string::npos,
-              error_of([&] { trace_symbol_get_category(trace, qname("red")); })
-                  .find("Symbol not found (red)"));
+    EXPECT_NE(std::string::npos, error_of([&] {
+                                     trace_symbol_get_category(trace, qname("red"));
+                                 }).find("Symbol not found (red)"));
     // A null iterator fetches nothing.
     node_ptr symbol;
     node_ptr value;

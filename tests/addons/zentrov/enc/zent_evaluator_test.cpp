@@ -84,12 +84,16 @@ TEST_F(ZentEvaluatorTest, ConstantsStayAndSumsFold) {
     hash_ptr values = new_assoc();
     insert_assoc(values, qname("x"), num(1));
     BaseEvaluator_set_context(evaluator, st, values);
-    EXPECT_EQ(num(7), BaseEvaluator_evaluate(evaluator, SymbTable_get_define_flatten_body(st, qname("c"))));
-    EXPECT_EQ(num(5), BaseEvaluator_evaluate(evaluator, SymbTable_get_define_flatten_body(st, qname("s"))));
-    EXPECT_EQ(num(4), BaseEvaluator_evaluate(evaluator, SymbTable_get_define_flatten_body(st, qname("t"))));
+    EXPECT_EQ(num(7),
+              BaseEvaluator_evaluate(evaluator, SymbTable_get_define_flatten_body(st, qname("c"))));
+    EXPECT_EQ(num(5),
+              BaseEvaluator_evaluate(evaluator, SymbTable_get_define_flatten_body(st, qname("s"))));
+    EXPECT_EQ(num(4),
+              BaseEvaluator_evaluate(evaluator, SymbTable_get_define_flatten_body(st, qname("t"))));
     EXPECT_EQ(num(-2), BaseEvaluator_evaluate(evaluator, find(UMINUS, num(2), nullptr)));
     // A range of constants is a value, not something for the solver.
-    EXPECT_EQ(yes(), BaseEvaluator_evaluate(evaluator, SymbTable_get_define_flatten_body(st, qname("r"))));
+    EXPECT_EQ(yes(),
+              BaseEvaluator_evaluate(evaluator, SymbTable_get_define_flatten_body(st, qname("r"))));
     free_assoc(values);
     ZentEvaluator_destroy(ZENT_EVALUATOR(evaluator));
 }

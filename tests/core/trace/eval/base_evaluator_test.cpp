@@ -89,14 +89,14 @@ TEST_F(BaseEvaluatorTest, CasesEvaluateTheirBranchesInOrder) {
 // The arguments keep their order: the value is the application the flattener builds.
 TEST_F(BaseEvaluatorTest, FunctionApplicationsKeepTheirArgumentOrder) {
     context({{qname("x"), num(2)}, {qname("b"), yes()}});
-    node_ptr value = BaseEvaluator_evaluate(
-        evaluator, SymbTable_get_define_flatten_body(st, qname("applied")));
+    node_ptr value =
+        BaseEvaluator_evaluate(evaluator, SymbTable_get_define_flatten_body(st, qname("applied")));
     EXPECT_TRUE(same_tree(SymbTable_get_define_flatten_body(st, qname("constant")), value))
         << text(value);
     // A failing argument does not stop the application.
     context({{qname("b"), yes()}});
-    value = BaseEvaluator_evaluate(evaluator,
-                                   SymbTable_get_define_flatten_body(st, qname("applied")));
+    value =
+        BaseEvaluator_evaluate(evaluator, SymbTable_get_define_flatten_body(st, qname("applied")));
     EXPECT_EQ(NFUNCTION, node_get_type(value));
     EXPECT_EQ(yes(), car(cdr(value)));
     EXPECT_EQ(FAILURE, node_get_type(car(cdr(cdr(value)))));
@@ -104,9 +104,8 @@ TEST_F(BaseEvaluatorTest, FunctionApplicationsKeepTheirArgumentOrder) {
 
 TEST_F(BaseEvaluatorTest, UnsupportedOperatorsAreInternalErrors) {
     context({});
-    std::string error = error_of([&] {
-        BaseEvaluator_evaluate(evaluator, find(SPEC, qname("x"), nullptr));
-    });
+    std::string error =
+        error_of([&] { BaseEvaluator_evaluate(evaluator, find(SPEC, qname("x"), nullptr)); });
     EXPECT_NE(std::string::npos, error.find("Unsupported node type (" + std::to_string(SPEC) + ")"))
         << error;
 }

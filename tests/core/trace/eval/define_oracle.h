@@ -44,8 +44,8 @@ public:
             return "(signed(" + word(3, depth - 1) + ") " + pick({"<", ">="}) + " signed(" +
                    word(3, depth - 1) + "))";
         case 6:
-            return "case " + boolean(depth - 1) + " : " + boolean(depth - 1) + "; TRUE : " +
-                   boolean(depth - 1) + "; esac";
+            return "case " + boolean(depth - 1) + " : " + boolean(depth - 1) +
+                   "; TRUE : " + boolean(depth - 1) + "; esac";
         case 7:
             return "(" + integer(depth - 1) + (coin() ? " in {0, 2, 5})" : " in 1..2)");
         default:
@@ -151,8 +151,8 @@ public:
     // category.
     void load_random_model(unsigned seed, int count) {
         define_oracle::DefineGen gen(seed);
-        std::vector<std::string> bodies = {"a & b",        "!ib",          "a xor ib",
-                                           "next(a)",      "next(r) = r",  "next(u3) = iu",
+        std::vector<std::string> bodies = {"a & b",           "!ib",         "a xor ib",
+                                           "next(a)",         "next(r) = r", "next(u3) = iu",
                                            "next(r) = r + ir"};
         count += (int)bodies.size();
         for (int i = (int)bodies.size(); i < count; ++i) {

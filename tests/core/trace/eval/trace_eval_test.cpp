@@ -69,7 +69,8 @@ TEST_F(TraceEvalTest, FilledDefinesAreTheEncodingsValues) {
                 ASSERT_NE(nullptr, value) << text(define);
                 EXPECT_TRUE(node_is_leaf(value)) << text(define) << " = " << text(value);
                 EXPECT_TRUE(encoding_agrees(define, value, cube))
-                    << text(define) << " := " << shown(SymbTable_get_define_flatten_body(st, define))
+                    << text(define)
+                    << " := " << shown(SymbTable_get_define_flatten_body(st, define))
                     << " evaluated to " << text(value);
                 ++checked;
             }

@@ -137,8 +137,7 @@ TEST_F(TraceExecTest, LoopbacksMustHaveTheLastState) {
     Trace_step_force_loopback(trace, Trace_ith_iter(trace, 2));
     take_errors();
     EXPECT_FALSE(complete_trace_executor_check_loopbacks(complete, trace));
-    EXPECT_EQ("*** Error ***\nInconsistent loopback information found at step 2.\n",
-              take_errors());
+    EXPECT_EQ("*** Error ***\nInconsistent loopback information found at step 2.\n", take_errors());
 
     // A partial trace's loopback is checked on its companion step of the completion.
     Trace_ptr partial_trace = new_trace();
@@ -152,8 +151,7 @@ TEST_F(TraceExecTest, LoopbacksMustHaveTheLastState) {
     Trace_step_put_value(looping, Trace_ith_iter(looping, 4), qname("x"), num(0));
     EXPECT_TRUE(partial_trace_executor_check_loopbacks(partial, partial_trace, looping));
     EXPECT_FALSE(partial_trace_executor_check_loopbacks(partial, partial_trace, trace));
-    EXPECT_EQ("*** Error ***\nInconsistent loopback information found at step 1.\n",
-              take_errors());
+    EXPECT_EQ("*** Error ***\nInconsistent loopback information found at step 1.\n", take_errors());
 
     EXPECT_TRUE(partial_trace_executor_is_complete_state(partial, trace, Trace_first_iter(trace)));
     EXPECT_FALSE(partial_trace_executor_is_complete_state(partial, partial_trace,
@@ -166,8 +164,13 @@ TEST_F(TraceExecTest, OnlyCompleteTracesAreExecuted) {
     // A copy without the input of step 2.
     Trace_ptr incomplete = keep_trace(Trace_copy(complete, Trace_ith_iter(complete, 1), false));
     TraceIter second = Trace_append_step(incomplete);
-    put(incomplete, second, {{"x", num(1)}, {"b", yes()}, {"w", uword(1, 3)}, {"e", atom("red")},
-                             {"__h", no()}, {"m.v", no()}});
+    put(incomplete, second,
+        {{"x", num(1)},
+         {"b", yes()},
+         {"w", uword(1, 3)},
+         {"e", atom("red")},
+         {"__h", no()},
+         {"m.v", no()}});
     take_errors();
     EXPECT_EQ(1, Trace_execute_trace(env, incomplete, executor));
     EXPECT_EQ("Trace is missing a value for variable at step 2 : i\n"
@@ -197,8 +200,8 @@ TEST_F(TraceExecTest, ACompletedPartialTraceIsRegistered) {
 TEST_F(TraceExecTest, TheBaseExecuteSlotsAreUnreachable) {
     CompleteTraceExecutor_ptr bare = CompleteTraceExecutor_create(env);
     Trace_ptr trace = new_trace();
-    EXPECT_LIBRARY_DEATH(*this, CompleteTraceExecutor_execute(bare, trace, nullptr),
-                         4, "reached invalid code");
+    EXPECT_LIBRARY_DEATH(*this, CompleteTraceExecutor_execute(bare, trace, nullptr), 4,
+                         "reached invalid code");
     CompleteTraceExecutor_destroy(bare);
 }
 

@@ -46,11 +46,12 @@ protected:
 
 public:
     // The plugin's run on the trace with options made from the environment, adjusted.
-    std::string run(int plugin, Trace_ptr trace,
-                    const std::function<void(TraceOpt_ptr)>& setting = [](TraceOpt_ptr) {},
-                    int* result = nullptr) {
+    std::string run(
+        int plugin, Trace_ptr trace,
+        const std::function<void(TraceOpt_ptr)>& setting = [](TraceOpt_ptr) {},
+        int* result = nullptr) {
         std::unique_ptr<TraceOpt_TAG, void (*)(TraceOpt_ptr)> opt(TraceOpt_create_from_env(env),
-                                                                   TraceOpt_destroy);
+                                                                  TraceOpt_destroy);
         setting(opt.get());
         take_output();
         int status =
@@ -84,10 +85,12 @@ TEST_F(PluginTest, ARangeEndingBeforeItStartsIsRefusedBeforeAnythingIsPrinted) {
             TraceOpt_set_to_here(opt, 2);
         });
     });
-    EXPECT_NE(std::string::npos, error.find("invalid range detected (3-2). Aborting dump")) << error;
+    EXPECT_NE(std::string::npos, error.find("invalid range detected (3-2). Aborting dump"))
+        << error;
     EXPECT_EQ("", take_output());
     // From 3 with no end: states 3 to the last, numbered from 3.
-    std::string out = run(EXPLAINER_ALL, trace, [](TraceOpt_ptr opt) { TraceOpt_set_from_here(opt, 3); });
+    std::string out =
+        run(EXPLAINER_ALL, trace, [](TraceOpt_ptr opt) { TraceOpt_set_from_here(opt, 3); });
     EXPECT_EQ(std::string::npos, out.find("-> State: -1.2 <-")) << out;
     EXPECT_NE(std::string::npos, out.find("-> Input: -1.3 <-\n")) << out;
     EXPECT_NE(std::string::npos, out.find("-> State: -1.3 <-\n")) << out;
@@ -200,25 +203,29 @@ TEST_F(PluginTest, AnErrorWhilePrintingEndsTheRunWithMinusOne) {
     put(trace, Trace_first_iter(trace), {{"x", num(1)}});
     int result = 0;
     take_errors();
-    std::string out = run(EXPLAINER_ALL, trace, [](TraceOpt_ptr) {}, &result);
+    std::string out = run(
+        EXPLAINER_ALL, trace, [](TraceOpt_ptr) {}, &result);
     EXPECT_EQ(-1, result);
     EXPECT_NE("", take_errors()) << out;
     // The plugin and the streams go on.
     set_option("traces_show_defines", "0");
-    out = run(EXPLAINER_ALL, trace, [](TraceOpt_ptr) {}, &result);
+    out = run(
+        EXPLAINER_ALL, trace, [](TraceOpt_ptr) {}, &result);
     EXPECT_EQ(0, result);
     EXPECT_NE(std::string::npos, out.find("    x = 1\n")) << out;
 }
 
 TEST_F(PluginTest, TheAnonymizerLivesForOneRun) {
     Trace_ptr trace = steady_trace(1);
-    std::string hidden = run(EXPLAINER_ALL, trace, [](TraceOpt_ptr opt) { TraceOpt_set_obfuscate(opt, true); });
+    std::string hidden =
+        run(EXPLAINER_ALL, trace, [](TraceOpt_ptr opt) { TraceOpt_set_obfuscate(opt, true); });
     EXPECT_EQ(std::string::npos, hidden.find("x = ")) << hidden;
     EXPECT_NE(std::string::npos, hidden.find("ss_0 = 1")) << hidden;
     std::string plain = run(EXPLAINER_ALL, trace);
     EXPECT_NE(std::string::npos, plain.find("    x = 1\n")) << plain;
     // A fresh anonymizer numbers from the start again.
-    EXPECT_EQ(hidden, run(EXPLAINER_ALL, trace, [](TraceOpt_ptr opt) { TraceOpt_set_obfuscate(opt, true); }));
+    EXPECT_EQ(hidden, run(EXPLAINER_ALL, trace,
+                          [](TraceOpt_ptr opt) { TraceOpt_set_obfuscate(opt, true); }));
 }
 
 TEST_F(PluginTest, SetValuesPrintAsListsAndTheEmptyPluginPrintsNothing) {
@@ -226,8 +233,46 @@ TEST_F(PluginTest, SetValuesPrintAsListsAndTheEmptyPluginPrintsNothing) {
     put(trace, Trace_first_iter(trace), {{"x", set_of(num(1), num(2))}});
     EXPECT_NE(std::string::npos, run(EXPLAINER_ALL, trace).find("    x = 1, 2\n"));
     int result = -2;
-    EXPECT_EQ("", run(EMPTY, trace, [](TraceOpt_ptr) {}, &result));
+    EXPECT_EQ("", run(
+                      EMPTY, trace, [](TraceOpt_ptr) {}, &result));
     EXPECT_EQ(0, result);
+}
+
+TEST_F(PluginTest, OptionsComeFromTheEnvironment) {
+    TraceOpt_ptr opt = TraceOpt_create(streams);
+    EXPECT_TRUE(TraceOpt_show_defines(opt));
+    EXPECT_TRUE(TraceOpt_show_defines_with_next(opt));
+    EXPECT_FALSE(TraceOpt_obfuscate(opt));
+    EXPECT_EQ(nullptr, TraceOpt_hiding_prefix(opt));
+    EXPECT_EQ(nullptr, TraceOpt_regexp(opt));
+    TraceOpt_set_from_here(opt, 2);
+    TraceOpt_set_obfuscate(opt, true);
+    TraceOpt_update_from_env(opt, env);
+    EXPECT_STREQ("__", TraceOpt_hiding_prefix(opt));
+    EXPECT_EQ(2, TraceOpt_from_here(opt));
+    EXPECT_TRUE(TraceOpt_obfuscate(opt));
+    set_option("backward_compatibility", "1");
+    TraceOpt_update_from_env(opt, env);
+    EXPECT_FALSE(TraceOpt_show_defines_with_next(opt));
+    set_option("backward_compatibility", "0");
+    set_option("traces_show_defines_with_next", "0");
+    set_option("traces_regexp", "^x$");
+    TraceOpt_update_from_env(opt, env);
+    EXPECT_FALSE(TraceOpt_show_defines_with_next(opt));
+    EXPECT_NE(nullptr, TraceOpt_regexp(opt));
+    // A pattern that only extended syntax refuses.
+    set_option("traces_regexp", "(");
+    std::string error = error_of([&] { TraceOpt_update_from_env(opt, env); });
+    EXPECT_NE(std::string::npos, error.find("processing regular expression: (")) << error;
+    TraceOpt_destroy(opt);
+}
+
+TEST_F(PluginTest, WithoutNextDefinesOnlyTheStateInputDefinesPrecedeTheInputs) {
+    set_option("traces_show_defines_with_next", "0");
+    Trace_ptr trace = fixture_trace();
+    std::string out = run(EXPLAINER_ALL, trace);
+    EXPECT_NE(std::string::npos, out.find("    sid = FALSE\n  -> Input: -1.2 <-\n")) << out;
+    EXPECT_EQ(std::string::npos, out.find("sind = ")) << out;
 }
 
 } // namespace
