@@ -619,15 +619,17 @@ int TraceMgr_show_traces(TraceMgr_ptr self, int plugin, bool all, int trace_numb
 int TraceMgr_show_plugins(TraceMgr_ptr self, bool all, int plugin) {
     StreamMgr_ptr out = streams(self);
     int size = TraceMgr_get_plugin_size(self);
+    auto show = [&](int i) {
+        StreamMgr_print_output(out, i == self->default_plugin ? "[D]  %d\t %s\n" : "     %d\t %s\n",
+                               i, TracePlugin_get_desc(TraceMgr_get_plugin_at_index(self, i)));
+    };
     if (all || plugin < 0) {
         if (size == 0) {
             StreamMgr_print_error(out, "There are no registered plugins to be shown\n");
             return 1;
         }
         for (int i = 0; i < size; ++i) {
-            StreamMgr_print_output(out,
-                                   i == self->default_plugin ? "[D]  %d\t %s\n" : "     %d\t %s\n",
-                                   i, TracePlugin_get_desc(TraceMgr_get_plugin_at_index(self, i)));
+            show(i);
         }
         return 0;
     }
@@ -635,8 +637,6 @@ int TraceMgr_show_plugins(TraceMgr_ptr self, bool all, int plugin) {
         StreamMgr_print_error(out, "Error: Plugin %d is not yet registered\n", plugin);
         return 1;
     }
-    StreamMgr_print_output(
-        out, plugin == self->default_plugin ? "[D]  %d\t %s\n" : "     %d\t %s\n", plugin,
-        TracePlugin_get_desc(TraceMgr_get_plugin_at_index(self, plugin)));
+    show(plugin);
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "core/trace/plugins/TraceCompact.h"
 
-#include "core/trace/eval/trace_eval.h"
 #include "core/trace/plugins/TracePlugin_private.h"
 #include "core/utils/output_stream.h"
 #include "quarl/mm.h"
@@ -22,12 +21,10 @@ void trace_compact_finalize(Object_ptr object, void* arg) {
 int trace_compact_action(const TracePlugin_ptr self) {
     TraceOpt_ptr opt = self->opt;
     OStream_ptr out = TraceOpt_output_stream(opt);
-    bool show_defines = TraceOpt_show_defines(opt);
-    std::vector<node_ptr> columns = trace_plugin_visible_symbols(
-        self, show_defines ? TRACE_FILTER_INPUT : TRACE_FILTER_INPUT_VARS);
+    std::vector<node_ptr> columns =
+        trace_plugin_visible_symbols(self, trace_plugin_input_filter(self));
     for (TraceIteratorType filter :
-         {show_defines ? TRACE_FILTER_STATE : TRACE_FILTER_SF_VARS,
-          show_defines ? TRACE_FILTER_STATE_INPUT_DEFINES : TRACE_FILTER_NONE}) {
+         {trace_plugin_state_filter(self), trace_plugin_state_input_filter(self)}) {
         std::vector<node_ptr> group = trace_plugin_visible_symbols(self, filter);
         columns.insert(columns.end(), group.begin(), group.end());
     }
@@ -37,14 +34,9 @@ int trace_compact_action(const TracePlugin_ptr self) {
         OStream_printf(out, "\t");
     }
     OStream_printf(out, "\n");
-    TracePluginRange range = trace_plugin_range(self);
-    int n = range.first_number;
-    for (TraceIter step = range.first; step != range.stop && !TraceIter_is_end(step);
-         step = TraceIter_get_next(step), ++n) {
-        OStream_printf(out, "Step%d\t", n);
-        if (show_defines) {
-            trace_step_evaluate_defines(self->trace, step);
-        }
+    int n = trace_plugin_range(self).first_number;
+    for (TraceIter step : trace_plugin_printed_steps(self)) {
+        OStream_printf(out, "Step%d\t", n++);
         for (node_ptr symbol : columns) {
             node_ptr value = Trace_step_get_value(self->trace, step, symbol);
             if (value != nullptr) {

@@ -1,7 +1,6 @@
 #include "core/trace/plugins/TraceExplainer.h"
 
 #include "core/cinit/brannoc_env.h"
-#include "core/trace/eval/trace_eval.h"
 #include "core/trace/plugins/TracePlugin_private.h"
 #include "core/utils/output_stream.h"
 #include "quarl/mm.h"
@@ -66,8 +65,8 @@ int trace_explainer_action(const TracePlugin_ptr self) {
     TraceOpt_ptr opt = self->opt;
     Trace_ptr trace = self->trace;
     bool show_defines = TraceOpt_show_defines(opt);
-    TraceIteratorType inputs = show_defines ? TRACE_FILTER_INPUT : TRACE_FILTER_INPUT_VARS;
-    TraceIteratorType states = show_defines ? TRACE_FILTER_STATE : TRACE_FILTER_SF_VARS;
+    TraceIteratorType inputs = trace_plugin_input_filter(self);
+    TraceIteratorType states = trace_plugin_state_filter(self);
     TraceIteratorType transitions = !show_defines ? TRACE_FILTER_NONE
                                     : TraceOpt_show_defines_with_next(opt)
                                         ? TRACE_FILTER_COMBINATORIAL
@@ -78,14 +77,9 @@ int trace_explainer_action(const TracePlugin_ptr self) {
     OStream_printf(out, "Trace Type: %s \n", TraceType_to_string(env, Trace_get_type(trace)));
     OStream_inc_indent_size(out);
     Printer printer(self, TRACE_EXPLAINER(self)->changes_only);
-    TracePluginRange range = trace_plugin_range(self);
     int id = Trace_get_id(trace);
-    int n = range.first_number;
-    for (TraceIter step = range.first; step != range.stop && !TraceIter_is_end(step);
-         step = TraceIter_get_next(step), ++n) {
-        if (show_defines) {
-            trace_step_evaluate_defines(trace, step);
-        }
+    int n = trace_plugin_range(self).first_number;
+    for (TraceIter step : trace_plugin_printed_steps(self)) {
         printer.print(step, transitions);
         printer.print(step, inputs, true, id, n);
         if (Trace_step_is_loopback(trace, step)) {
@@ -93,6 +87,7 @@ int trace_explainer_action(const TracePlugin_ptr self) {
         }
         OStream_printf(out, "-> State: %d.%d <-\n", id, n);
         printer.print(step, states);
+        ++n;
     }
     OStream_dec_indent_size(out);
     return 0;

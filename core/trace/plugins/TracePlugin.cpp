@@ -5,6 +5,7 @@
 #include "core/node/anonymizers/NodeAnonymizerBase.h"
 #include "core/node/node.h"
 #include "core/node/printers/master_printer.h"
+#include "core/trace/eval/trace_eval.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/fatal_reports.h"
 #include "core/utils/output_stream.h"
@@ -141,6 +142,18 @@ bool trace_plugin_is_visible_symbol(TracePlugin_ptr self, node_ptr symbol) {
     return visible;
 }
 
+TraceIteratorType trace_plugin_input_filter(const TracePlugin_ptr self) {
+    return TraceOpt_show_defines(self->opt) ? TRACE_FILTER_INPUT : TRACE_FILTER_INPUT_VARS;
+}
+
+TraceIteratorType trace_plugin_state_filter(const TracePlugin_ptr self) {
+    return TraceOpt_show_defines(self->opt) ? TRACE_FILTER_STATE : TRACE_FILTER_SF_VARS;
+}
+
+TraceIteratorType trace_plugin_state_input_filter(const TracePlugin_ptr self) {
+    return TraceOpt_show_defines(self->opt) ? TRACE_FILTER_STATE_INPUT_DEFINES : TRACE_FILTER_NONE;
+}
+
 std::vector<node_ptr> trace_plugin_visible_symbols(TracePlugin_ptr self, TraceIteratorType filter) {
     std::vector<node_ptr> result;
     TraceSymbolsIter iter = Trace_symbols_iter(self->trace, filter);
@@ -166,4 +179,17 @@ TracePluginRange trace_plugin_range(const TracePlugin_ptr self) {
     range.stop = to != 0 ? Trace_ith_iter(self->trace, (unsigned int)to + 1) : nullptr;
     range.first_number = from != 0 ? from : 1;
     return range;
+}
+
+std::vector<TraceIter> trace_plugin_printed_steps(const TracePlugin_ptr self) {
+    std::vector<TraceIter> steps;
+    TracePluginRange range = trace_plugin_range(self);
+    for (TraceIter step = range.first; step != range.stop && !TraceIter_is_end(step);
+         step = TraceIter_get_next(step)) {
+        if (TraceOpt_show_defines(self->opt)) {
+            trace_step_evaluate_defines(self->trace, step);
+        }
+        steps.push_back(step);
+    }
+    return steps;
 }

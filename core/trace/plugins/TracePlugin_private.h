@@ -42,6 +42,11 @@ void trace_plugin_print_list(TracePlugin_ptr self, node_ptr list);
 void trace_plugin_print_assignment(TracePlugin_ptr self, node_ptr symbol, node_ptr value);
 
 bool trace_plugin_is_visible_symbol(TracePlugin_ptr self, node_ptr symbol);
+// The sections of the inputs and of the states a run shows: variables, and defines when the run
+// shows defines; and the state-input defines when it does.
+TraceIteratorType trace_plugin_input_filter(const TracePlugin_ptr self);
+TraceIteratorType trace_plugin_state_filter(const TracePlugin_ptr self);
+TraceIteratorType trace_plugin_state_input_filter(const TracePlugin_ptr self);
 // The visible symbols of the language in the sections of the filter, in language order.
 std::vector<node_ptr> trace_plugin_visible_symbols(TracePlugin_ptr self, TraceIteratorType filter);
 BrannocEnv_ptr trace_plugin_environment(const TracePlugin_ptr self);
@@ -55,5 +60,7 @@ typedef struct TracePluginRange_TAG {
 } TracePluginRange;
 
 TracePluginRange trace_plugin_range(const TracePlugin_ptr self);
+// The steps of the range, in order; when the run shows defines, their values are computed first.
+std::vector<TraceIter> trace_plugin_printed_steps(const TracePlugin_ptr self);
 
 #endif

@@ -1,6 +1,5 @@
 #include "core/trace/plugins/TraceTable.h"
 
-#include "core/trace/eval/trace_eval.h"
 #include "core/trace/plugins/TracePlugin_private.h"
 #include "core/utils/output_stream.h"
 #include "quarl/mm.h"
@@ -30,29 +29,12 @@ struct Groups {
 };
 
 Groups groups_of(TracePlugin_ptr self) {
-    bool show_defines = TraceOpt_show_defines(self->opt);
     Groups groups;
-    groups.state = trace_plugin_visible_symbols(self, show_defines ? TRACE_FILTER_STATE
-                                                                   : TRACE_FILTER_SF_VARS);
-    groups.combinatorial = trace_plugin_visible_symbols(
-        self, show_defines ? TRACE_FILTER_STATE_INPUT_DEFINES : TRACE_FILTER_NONE);
-    groups.input = trace_plugin_visible_symbols(self, show_defines ? TRACE_FILTER_INPUT
-                                                                   : TRACE_FILTER_INPUT_VARS);
+    groups.state = trace_plugin_visible_symbols(self, trace_plugin_state_filter(self));
+    groups.combinatorial =
+        trace_plugin_visible_symbols(self, trace_plugin_state_input_filter(self));
+    groups.input = trace_plugin_visible_symbols(self, trace_plugin_input_filter(self));
     return groups;
-}
-
-// The printed steps, their defines computed when they are shown.
-std::vector<TraceIter> printed_steps(TracePlugin_ptr self) {
-    std::vector<TraceIter> steps;
-    TracePluginRange range = trace_plugin_range(self);
-    for (TraceIter step = range.first; step != range.stop && !TraceIter_is_end(step);
-         step = TraceIter_get_next(step)) {
-        if (TraceOpt_show_defines(self->opt)) {
-            trace_step_evaluate_defines(self->trace, step);
-        }
-        steps.push_back(step);
-    }
-    return steps;
 }
 
 void print_cell(TracePlugin_ptr self, TraceIter step, node_ptr symbol) {
@@ -94,7 +76,7 @@ void print_symbols_on_columns(TracePlugin_ptr self) {
     size_t ni = groups.input.size();
     TraceIter first = Trace_first_iter(self->trace);
     int n = trace_plugin_range(self).first_number;
-    for (TraceIter step : printed_steps(self)) {
+    for (TraceIter step : trace_plugin_printed_steps(self)) {
         if (step != first) {
             OStream_printf(out, "C%d\t", n);
             print_dashes(out, ns);
@@ -128,7 +110,7 @@ void print_symbols_on_rows(TracePlugin_ptr self) {
     int n = trace_plugin_range(self).first_number;
     std::vector<Column> columns;
     OStream_printf(out, "Step\t");
-    for (TraceIter step : printed_steps(self)) {
+    for (TraceIter step : trace_plugin_printed_steps(self)) {
         if (step != first) {
             OStream_printf(out, "C%d\tI%d\t", n, n);
             columns.push_back({COMBINATORIAL, step});

@@ -3,7 +3,6 @@
 #include "core/cinit/brannoc_env.h"
 #include "core/node/anonymizers/NodeAnonymizerBase.h"
 #include "core/node/printers/master_printer.h"
-#include "core/trace/eval/trace_eval.h"
 #include "core/trace/plugins/TracePlugin_private.h"
 #include "core/utils/output_stream.h"
 #include "core/utils/utils.h"
@@ -89,8 +88,8 @@ int trace_xml_dumper_action(const TracePlugin_ptr self) {
     OStream_ptr out = TraceOpt_output_stream(opt);
     FILE* file = OStream_get_stream(out);
     bool show_defines = TraceOpt_show_defines(opt);
-    TraceIteratorType inputs = show_defines ? TRACE_FILTER_INPUT : TRACE_FILTER_INPUT_VARS;
-    TraceIteratorType states = show_defines ? TRACE_FILTER_STATE : TRACE_FILTER_SF_VARS;
+    TraceIteratorType inputs = trace_plugin_input_filter(self);
+    TraceIteratorType states = trace_plugin_state_filter(self);
     TraceIteratorType transitions = show_defines ? TRACE_FILTER_COMBINATORIAL : TRACE_FILTER_NONE;
     if (!TRACE_XML_DUMPER(self)->embedded) {
         OStream_printf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
@@ -99,25 +98,22 @@ int trace_xml_dumper_action(const TracePlugin_ptr self) {
     Utils_str_escape_xml_file(Trace_get_desc(trace), file);
     OStream_printf(out, "\" >\n");
     std::vector<int> loops;
-    TracePluginRange range = trace_plugin_range(self);
-    int n = range.first_number;
-    for (TraceIter step = range.first; step != range.stop && !TraceIter_is_end(step);
-         step = TraceIter_get_next(step), ++n) {
-        if (show_defines) {
-            trace_step_evaluate_defines(trace, step);
-        }
+    int first_number = trace_plugin_range(self).first_number;
+    int n = first_number;
+    for (TraceIter step : trace_plugin_printed_steps(self)) {
         if (Trace_step_is_loopback(trace, step)) {
             loops.push_back(n);
         }
         print_element(self, step, transitions, COMBINATORIAL, n, false);
         print_element(self, step, inputs, INPUT, n, false);
-        if (n != range.first_number) {
+        if (n != first_number) {
             OStream_printf(out, "\t</%s>\n", NODE);
         }
         OStream_printf(out, "\t<%s>\n", NODE);
         print_element(self, step, states, STATE, n, true);
+        ++n;
     }
-    if (n != range.first_number) {
+    if (n != first_number) {
         OStream_printf(out, "\t</%s>\n", NODE);
     }
     OStream_printf(out, "\t<%s> ", LOOPS);

@@ -138,6 +138,27 @@ public:
         return trace;
     }
 
+    // A trace of the fixture model that assigns every variable at every step (inputs from the
+    // second): f is 1, x counts the steps modulo 4, i is TRUE, the rest stays put.
+    Trace_ptr full_trace(int length) {
+        Trace_ptr trace = new_trace();
+        for (int k = 0; k <= length; ++k) {
+            TraceIter step = k == 0 ? Trace_first_iter(trace) : Trace_append_step(trace);
+            put(trace, step,
+                {{"f", num(1)},
+                 {"x", num(k % 4)},
+                 {"b", yes()},
+                 {"w", uword(1, 3)},
+                 {"e", atom("red")},
+                 {"__h", no()},
+                 {"m.v", no()}});
+            if (k > 0) {
+                put(trace, step, {{"i", yes()}});
+            }
+        }
+        return trace;
+    }
+
     // What printing the registered trace at the index gives on the output stream, with the
     // result of the print.
     std::string print(int plugin, int index, TraceOpt_ptr opt = nullptr, int* result = nullptr) {

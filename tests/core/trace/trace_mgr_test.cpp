@@ -53,29 +53,10 @@ public:
         self->destroyed = &destroyed;
         return COMPLETE_TRACE_EXECUTOR(self);
     }
-    // A trace over the fixture model that assigns every variable at every step.
-    Trace_ptr complete_trace(int length) {
-        Trace_ptr trace = new_trace();
-        for (int k = 0; k <= length; ++k) {
-            TraceIter step = k == 0 ? Trace_first_iter(trace) : Trace_append_step(trace);
-            put(trace, step,
-                {{"f", num(1)},
-                 {"x", num(k % 4)},
-                 {"b", yes()},
-                 {"w", uword(1, 3)},
-                 {"e", atom("red")},
-                 {"__h", no()},
-                 {"m.v", no()}});
-            if (k > 0) {
-                put(trace, step, {{"i", yes()}});
-            }
-        }
-        return trace;
-    }
     // Registers traces of the lengths given; the new manager numbers them from 1.
     void register_traces(std::initializer_list<int> lengths) {
         for (int length : lengths) {
-            register_trace(complete_trace(length));
+            register_trace(full_trace(length));
         }
     }
 
@@ -84,11 +65,11 @@ public:
 };
 
 TEST_F(TraceMgrTest, RegisteredTracesAreNumberedFromOne) {
-    Trace_ptr first = complete_trace(1);
+    Trace_ptr first = full_trace(1);
     EXPECT_EQ(0, register_trace(first));
     EXPECT_EQ(1, Trace_get_id(first));
     EXPECT_TRUE(Trace_is_registered(first));
-    Trace_ptr second = complete_trace(2);
+    Trace_ptr second = full_trace(2);
     EXPECT_EQ(1, register_trace(second));
     EXPECT_EQ(2, Trace_get_id(second));
     EXPECT_EQ(2, TraceMgr_get_size(mgr()));

@@ -3,9 +3,8 @@
 // solver's normaliser.
 
 #include "addons/src/addons/zentrov/enc/ZentEvaluator.h"
-#include "addons/src/addons/zentrov/zentrov.h"
 #include "core/utils/entry_points.h"
-#include "tests/core/trace/eval/define_oracle.h"
+#include "tests/addons/zentrov/enc/zent_trace_env.h"
 
 #include <random>
 #include <string>
@@ -13,28 +12,8 @@
 
 namespace {
 
-class ZentEvaluatorTest : public DefineOracleEnv {
-protected:
-    void SetUp() override {
-        DefineOracleEnv::SetUp();
-        Zentrov_init_opt(env);
-    }
-    void TearDown() override {
-        // The trace manager's evaluator goes before the encoder it uses.
-        TracePkg_init(env);
-        for (ZentEnc_ptr enc : encoders) {
-            ZentEnc_destroy(enc);
-        }
-        DefineOracleEnv::TearDown();
-    }
-
+class ZentEvaluatorTest : public ZentTraceEnv {
 public:
-    ZentEnc_ptr encoder() {
-        ZentEnc_ptr enc = ZentEnc_create_ext(bdd_enc, false, true, nullptr);
-        BaseEnc_commit_layer(BASE_ENC(enc), "model");
-        encoders.push_back(enc);
-        return enc;
-    }
     // The values the trace holds after its defines are filled.
     std::vector<std::vector<node_ptr>> filled(Trace_ptr trace) {
         Trace_Eval_evaluate_defines(trace);
@@ -49,8 +28,6 @@ public:
         }
         return result;
     }
-
-    std::vector<ZentEnc_ptr> encoders;
 };
 
 TEST_F(ZentEvaluatorTest, GivesTheValuesOfTheBaseEvaluator) {

@@ -3,7 +3,7 @@
 #include "core/utils/entry_points.h"
 #include "core/wff/expr_mgr.h"
 #include "tests/addons/zentrov/enc/zent_enc_env.h"
-#include "tests/core/trace/trace_env.h"
+#include "tests/addons/zentrov/enc/zent_trace_env.h"
 
 #include <gtest/gtest.h>
 
@@ -18,33 +18,13 @@ using ZentModels = ZentEncEnv;
 
 // Traces filled from solver models go through the trace package's entry points into real
 // traces and the environment's trace manager.
-class ZentModelsTraces : public TraceEnv {
-protected:
-    void SetUp() override {
-        TraceEnv::SetUp();
-        Zentrov_init_opt(env);
-    }
-    void TearDown() override {
-        for (ZentEnc_ptr enc : encoders) {
-            ZentEnc_destroy(enc);
-        }
-        TraceEnv::TearDown();
-    }
-
+class ZentModelsTraces : public ZentTraceEnv {
 public:
-    ZentEnc_ptr encoder() {
-        ZentEnc_ptr enc = ZentEnc_create_ext(bdd_enc, false, true, nullptr);
-        BaseEnc_commit_layer(BASE_ENC(enc), "model");
-        encoders.push_back(enc);
-        return enc;
-    }
     std::string value_at(Trace_ptr trace, int step, const char* name) {
         node_ptr value =
             Trace_step_get_value(trace, Trace_ith_iter(trace, (unsigned int)step), qname(name));
         return value != nullptr ? shown(value) : "-";
     }
-
-    std::vector<ZentEnc_ptr> encoders;
 };
 
 TEST_F(ZentModelsTraces, EveryVariableAtEveryTimeInputsOneStepLater) {

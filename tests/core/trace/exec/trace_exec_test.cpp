@@ -72,25 +72,6 @@ public:
         executors.push_back(BASE_TRACE_EXECUTOR(self));
         return PARTIAL_TRACE_EXECUTOR(self);
     }
-    // Every variable of the fixture model at every step, inputs from the second.
-    Trace_ptr complete_trace(int length) {
-        Trace_ptr trace = new_trace();
-        for (int k = 0; k <= length; ++k) {
-            TraceIter step = k == 0 ? Trace_first_iter(trace) : Trace_append_step(trace);
-            put(trace, step,
-                {{"f", num(1)},
-                 {"x", num(k % 4)},
-                 {"b", yes()},
-                 {"w", uword(1, 3)},
-                 {"e", atom("red")},
-                 {"__h", no()},
-                 {"m.v", no()}});
-            if (k > 0) {
-                put(trace, step, {{"i", yes()}});
-            }
-        }
-        return trace;
-    }
 
     std::vector<BaseTraceExecutor_ptr> executors;
     int runs = 0;
@@ -111,7 +92,7 @@ TEST_F(TraceExecTest, StreamsFallBackOnTheStreamManagers) {
 }
 
 TEST_F(TraceExecTest, TheDefineCheckReportsEveryInconsistentStep) {
-    Trace_ptr trace = complete_trace(2);
+    Trace_ptr trace = full_trace(2);
     Trace_Eval_evaluate_defines(trace);
     BaseTraceExecutor_ptr executor = BASE_TRACE_EXECUTOR(counting());
     take_errors();
@@ -131,7 +112,7 @@ TEST_F(TraceExecTest, TheDefineCheckReportsEveryInconsistentStep) {
 TEST_F(TraceExecTest, LoopbacksMustHaveTheLastState) {
     CompleteTraceExecutor_ptr complete = counting();
     PartialTraceExecutor_ptr partial = copying(true);
-    Trace_ptr trace = complete_trace(3); // x: 0 1 2 3
+    Trace_ptr trace = full_trace(3); // x: 0 1 2 3
     EXPECT_TRUE(complete_trace_executor_check_loopbacks(complete, trace));
     Trace_freeze(trace);
     Trace_step_force_loopback(trace, Trace_ith_iter(trace, 2));
@@ -147,7 +128,7 @@ TEST_F(TraceExecTest, LoopbacksMustHaveTheLastState) {
     Trace_freeze(partial_trace);
     Trace_step_force_loopback(partial_trace, Trace_ith_iter(partial_trace, 1));
     take_errors();
-    Trace_ptr looping = complete_trace(3);
+    Trace_ptr looping = full_trace(3);
     Trace_step_put_value(looping, Trace_ith_iter(looping, 4), qname("x"), num(0));
     EXPECT_TRUE(partial_trace_executor_check_loopbacks(partial, partial_trace, looping));
     EXPECT_FALSE(partial_trace_executor_check_loopbacks(partial, partial_trace, trace));
@@ -160,7 +141,7 @@ TEST_F(TraceExecTest, LoopbacksMustHaveTheLastState) {
 
 TEST_F(TraceExecTest, OnlyCompleteTracesAreExecuted) {
     CompleteTraceExecutor_ptr executor = counting();
-    Trace_ptr complete = complete_trace(2);
+    Trace_ptr complete = full_trace(2);
     // A copy without the input of step 2.
     Trace_ptr incomplete = keep_trace(Trace_copy(complete, Trace_ith_iter(complete, 1), false));
     TraceIter second = Trace_append_step(incomplete);
@@ -182,7 +163,7 @@ TEST_F(TraceExecTest, OnlyCompleteTracesAreExecuted) {
 }
 
 TEST_F(TraceExecTest, ACompletedPartialTraceIsRegistered) {
-    Trace_ptr trace = complete_trace(1);
+    Trace_ptr trace = full_trace(1);
     take_output();
     EXPECT_EQ(1, Trace_execute_partial_trace(env, trace, copying(false), model_symbols()));
     EXPECT_EQ(0, TraceMgr_get_size(mgr()));
