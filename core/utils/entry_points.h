@@ -218,7 +218,7 @@ struct HrcEntryPoints {
 // them. The trace package fills the record when it starts.
 struct TraceEntryPoints {
     // A new trace over the symbols (copied), with one empty first step.
-    Trace_ptr (*Trace_create)(SymbTable_ptr table, const char* description, int type,
+    Trace_ptr (*Trace_create)(SymbTable_ptr table, const char* description, TraceType type,
                               NodeList_ptr symbols, bool is_volatile);
     void (*Trace_destroy)(Trace_ptr trace);
     // The trace's own list of symbols.
@@ -231,8 +231,10 @@ struct TraceEntryPoints {
     int (*TraceMgr_register_trace)(TraceMgr_ptr mgr, Trace_ptr trace);
     bool (*TraceMgr_is_layer_registered)(TraceMgr_ptr mgr, const char* layer_name);
     int (*TraceMgr_get_default_plugin)(TraceMgr_ptr mgr);
-    // Prints a registered trace with a plugin and default options; -1 on failure.
-    int (*TraceMgr_execute_plugin)(TraceMgr_ptr mgr, int plugin, int trace);
+    // Prints a registered trace with a plugin (the default for a negative number) and options
+    // (the manager's own for null); the plugin's result, 1 when the plugin or trace is unknown,
+    // -1 when printing failed.
+    int (*TraceMgr_execute_plugin)(TraceMgr_ptr mgr, TraceOpt_ptr opt, int plugin, int trace);
     // The FSM's variables followed by its defines; owned by the FSM.
     NodeList_ptr (*SexpFsm_get_symbols_list)(SexpFsm_ptr fsm);
 };
