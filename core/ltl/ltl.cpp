@@ -190,11 +190,12 @@ bool construct_tableau(Ltl_StructCheckLtlSpec_ptr self) {
         }
         node_ptr conjunction = ExprMgr_true(exprs);
         for (node_ptr rest = left; rest != nullptr; rest = cdr(rest)) {
-            node_ptr spec = car(rest);
+            node_ptr spec = car(car(rest));
             node_ptr body = node_get_type(spec) == CONTEXT ? cdr(spec) : spec;
             conjunction = ExprMgr_and(exprs, conjunction, body);
         }
         FlatHierarchy_set_ltlspec(out, nullptr);
+        free_list(nodes, left);
         Ltl_spec_to_hierarchy(env, NodeMgr_find_node(nodes, NOT, conjunction, nullptr), nullptr,
                               self->ltl2smv, self->tableau_layer, out);
     }
@@ -274,12 +275,14 @@ void Ltl_CheckLtlSpec(BrannocEnv_ptr env, Prop_ptr prop) {
     SavedElfwdOptions restore(env, saved);
     Ltl_StructCheckLtlSpec_ptr self = Ltl_StructCheckLtlSpec_create(env, prop);
     CheckHeld held(self);
+    // Taken before the tableau's definitions join the symbol table: the machine keeps the list
+    // it makes first.
+    NodeList_ptr symbols = SexpFsm_get_symbols_list(scalar_fsm(env, prop));
     Ltl_StructCheckLtlSpec_build(self);
     Ltl_StructCheckLtlSpec_check(self);
     Ltl_StructCheckLtlSpec_print_result(self);
     if (!bdd_is_false(self->dd, self->s0) && opt_counter_examples(options(env))) {
-        Ltl_StructCheckLtlSpec_explain(self,
-                                       SexpFsm_get_symbols_list(scalar_fsm(env, self->prop)));
+        Ltl_StructCheckLtlSpec_explain(self, symbols);
     }
 }
 

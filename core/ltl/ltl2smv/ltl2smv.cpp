@@ -271,7 +271,9 @@ node_ptr expr_to_name(BrannocEnv_ptr env, node_ptr n, bool force, const char* pr
 node_ptr transform_ltl_expression(BrannocEnv_ptr env, node_ptr n, Polarity polarity,
                                   const char* prefix, const char* suffix) {
     ExprMgr_ptr e = exprs(env);
-    SymbTable_ptr st = table(env);
+    // The tableau's names are not declared yet: the constraints over them are built without
+    // asking the symbol table, whose type checker would remember them as undefined.
+    SymbTable_ptr st = nullptr;
     int type = node_get_type(n);
     if (is_term(type) || type == COUNT) {
         return n;
@@ -381,7 +383,7 @@ node_ptr boolean_declaration(BrannocEnv_ptr env, node_ptr name) {
 node_ptr single_justice(BrannocEnv_ptr env, unsigned int spec_number, node_ptr body,
                         const char* prefix, const char* suffix) {
     ExprMgr_ptr e = exprs(env);
-    SymbTable_ptr st = table(env);
+    SymbTable_ptr st = nullptr; // the names are not declared yet
     NodeMgr_ptr n = nodes(env);
     node_ptr fair = atom_of(env, generate_string(value<UStringMgr_ptr>(env, ENV_STRING_MGR),
                                                  "%s%u%s_one_fairness", prefix, spec_number,
