@@ -37,12 +37,10 @@ SymbType_ptr symbol_type(SymbTable_ptr table, node_ptr symbol) {
     error_unreachable_code();
 }
 
-// Whether every diagram variable the value depends on is assigned by the cube.
-bool determined(DDMgr_ptr dd, const AddArray_ptr value, add_ptr cube) {
+// Whether the value has no encoding bits: a variable with a single possible value.
+bool constant_value(const AddArray_ptr value) {
     for (int i = 0; i < AddArray_get_size(value); ++i) {
-        DdHeld support(dd, add_support(dd, AddArray_get_n(value, i)));
-        DdHeld rest(dd, add_cube_diff(dd, support.get(), cube));
-        if (!add_isleaf(rest.get())) {
+        if (!add_isleaf(AddArray_get_n(value, i))) {
             return false;
         }
     }
@@ -91,12 +89,13 @@ void put_values(Trace_ptr trace, TraceIter step, BddEnc_ptr enc, bdd_ptr values,
         if (!Compile_is_expr_booleanizable(table, symbol, false, nullptr)) {
             continue;
         }
-        if (!keep_single_values && !BddEnc_is_var_in_cube(enc, symbol, cube.get())) {
+        bool in_cube = BddEnc_is_var_in_cube(enc, symbol, cube.get());
+        if (!keep_single_values && !in_cube) {
             continue;
         }
         AddArray_ptr value = BddEnc_expr_to_addarray(enc, symbol, nullptr);
-        // A variable that the assignment leaves open keeps no value.
-        if (keep_single_values && !determined(dd, value, cube.get())) {
+        // A variable with bits none of which the assignment fixes keeps no value.
+        if (!in_cube && !constant_value(value)) {
             AddArray_destroy(dd, value);
             continue;
         }

@@ -1,0 +1,244 @@
+// CTL, COMPUTE and LTL checks on generated families: N processes sharing a semaphore for mutual
+// exclusion, and N components passing a token around a ring. Each model is read, flattened and
+// encoded in a fresh library environment; each check reports its verdict, its time and the
+// decision-diagram manager's peak node count so far (verdict lines and traces go to /dev/null).
+//   mc_families_bench [family [size ...]]     family: mutex, ring or all
+#include "bench/bench_timing.h"
+#include "core/cinit/brannoc_env.h"
+#include "core/cinit/cinit.h"
+#include "core/compile/FlatHierarchy.h"
+#include "core/compile/compile_instantiation.h"
+#include "core/dd/dd.h"
+#include "core/enc/base/BaseEnc.h"
+#include "core/enc/bdd/BddEnc.h"
+#include "core/enc/enc_pkg.h"
+#include "core/fsm/FsmBuilder.h"
+#include "core/ltl/ltl.h"
+#include "core/mc/mc.h"
+#include "core/node/node.h"
+#include "core/opt/opt.h"
+#include "core/opt/opts_handler.h"
+#include "core/parser/parser.h"
+#include "core/utils/stream_mgr.h"
+#include "quarl/quarl.h"
+#include "tests/core/mc/stand_in_prop.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using bench::Clock;
+using bench::seconds_since;
+
+std::string name(const char* prefix, int i) {
+    return prefix + std::to_string(i);
+}
+
+// N processes idle, trying and critical; a trying process enters when the semaphore is free,
+// one process moves per step. Fair when the semaphore is free infinitely often.
+std::string mutex(int n) {
+    std::string text = "MODULE main\nVAR\n  sem : boolean;\n";
+    for (int i = 0; i < n; ++i) {
+        text += "  " + name("s", i) + " : {idle, trying, critical};\n";
+    }
+    text += "IVAR turn : 0.." + std::to_string(n - 1) + ";\nDEFINE\n";
+    std::string enter = "FALSE";
+    std::string leave = "FALSE";
+    for (int i = 0; i < n; ++i) {
+        std::string mine = "turn = " + std::to_string(i) + " & " + name("s", i);
+        text += "  " + name("enter", i) + " := " + mine + " = trying & !sem;\n";
+        text += "  " + name("leave", i) + " := " + mine + " = critical;\n";
+        enter += " | " + name("enter", i);
+        leave += " | " + name("leave", i);
+    }
+    text += "ASSIGN\n  init(sem) := FALSE;\n  next(sem) := case " + enter + " : TRUE; " + leave +
+            " : FALSE; TRUE : sem; esac;\n";
+    for (int i = 0; i < n; ++i) {
+        std::string s = name("s", i);
+        std::string turn = "turn = " + std::to_string(i);
+        text += "  init(" + s + ") := idle;\n";
+        text += "  next(" + s + ") := case " + turn + " & " + s + " = idle : trying; " +
+                name("enter", i) + " : critical; " + name("leave", i) + " : idle; TRUE : " + s +
+                "; esac;\n";
+    }
+    text += "JUSTICE !sem\n";
+    return text;
+}
+
+// N components passing a token; a component with the token may enter its critical section and
+// leaves it by passing the token on. Fair when every component is critical infinitely often.
+std::string ring(int n) {
+    std::string text = "MODULE main\nVAR\n";
+    for (int i = 0; i < n; ++i) {
+        text += "  " + name("s", i) + " : {idle, trying, critical};\n";
+        text += "  " + name("t", i) + " : boolean;\n";
+    }
+    text += "IVAR turn : 0.." + std::to_string(n - 1) + ";\nASSIGN\n";
+    for (int i = 0; i < n; ++i) {
+        std::string s = name("s", i);
+        std::string t = name("t", i);
+        std::string previous = name("t", (i + n - 1) % n);
+        std::string previous_state = name("s", (i + n - 1) % n);
+        std::string mine = "turn = " + std::to_string(i);
+        std::string before = "turn = " + std::to_string((i + n - 1) % n);
+        text += "  init(" + s + ") := idle;\n";
+        text += "  init(" + t + ") := " + (i == 0 ? "TRUE" : "FALSE") + ";\n";
+        text += "  next(" + s + ") := case " + mine + " & " + s + " = idle : trying; " + mine +
+                " & " + s + " = trying & " + t + " : critical; " + mine + " & " + s +
+                " = critical : idle; TRUE : " + s + "; esac;\n";
+        text += "  next(" + t + ") := case " + mine + " & " + s + " = critical : FALSE; " + before +
+                " & " + previous_state + " = critical & " + previous + " : TRUE; TRUE : " + t +
+                "; esac;\n";
+    }
+    for (int i = 0; i < n; ++i) {
+        text += "JUSTICE " + name("s", i) + " = critical\n";
+    }
+    return text;
+}
+
+struct Check {
+    int kind; // 102 CTL, 103 LTL, 106 COMPUTE
+    const char* text;
+};
+
+const Check checks[] = {
+    {102, "AG !(s0 = critical & s1 = critical)"},
+    {102, "AG (s0 = trying -> AF s0 = critical)"},
+    {102, "AG EF s0 = idle"},
+    {106, "MIN [ s0 = idle , s0 = critical ]"},
+    {106, "MAX [ s0 = trying , s0 = critical ]"},
+    {103, "G !(s0 = critical & s1 = critical)"},
+    {103, "G (s0 = trying -> F s0 = critical)"},
+    {103, "G F s1 = critical"},
+};
+
+const char* keyword(int kind) {
+    switch (kind) {
+    case 102:
+        return "CTLWFF ";
+    case 103:
+        return "LTLWFF ";
+    default:
+        return "COMPWFF ";
+    }
+}
+
+std::string verdict(const mc_test::StandInProp& p) {
+    switch (p.status) {
+    case 2:
+        return "true";
+    case 3:
+        return p.trace > 0 ? "false+trace" : "false";
+    case 4:
+        return p.undefined ? "undefined" : p.number == -1 ? "infinity" : std::to_string(p.number);
+    default:
+        return "error";
+    }
+}
+
+void run(const char* family, int size, const std::string& text) {
+    char path[] = "/tmp/mc_families_bench_XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0 || write(fd, text.data(), text.size()) != (ssize_t)text.size()) {
+        std::fprintf(stderr, "cannot write the model\n");
+        return;
+    }
+    close(fd);
+    BrannocEnv_ptr env = BrannocEnv_create();
+    BrannocCore_init(env, nullptr, 0);
+    auto opts = (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
+    auto streams = (StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER);
+    StreamMgr_set_output_stream(streams, std::fopen("/dev/null", "w"));
+    int parsed = Parser_ReadSMVFromFile(env, path);
+    unlink(path);
+    if (parsed != 0 || CompileFlatten_flatten_smv(env, false, false) != 0) {
+        std::fprintf(stderr, "the model does not read\n");
+        BrannocCore_quit(env);
+        BrannocEnv_destroy(env);
+        return;
+    }
+    auto hierarchy = (FlatHierarchy_ptr)BrannocEnv_get_value(env, ENV_FLAT_HIERARCHY);
+    OptsHandler_set_option_value(opts, OPT_BDD_STATIC_ORDER_HEURISTICS, "none");
+    Enc_init_bool_encoding(env);
+    BaseEnc_commit_layer((BaseEnc_ptr)BrannocEnv_get_value(env, ENV_BOOL_ENCODER), "model");
+    Enc_init_bdd_encoding(env, "");
+    auto enc = (BddEnc_ptr)BrannocEnv_get_value(env, ENV_BDD_ENCODER);
+    BaseEnc_commit_layer((BaseEnc_ptr)enc, "model");
+    auto builder = (FsmBuilder_ptr)BrannocEnv_get_value(env, ENV_FSM_BUILDER);
+    DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+    SexpFsm_ptr sexp =
+        FsmBuilder_create_scalar_sexp_fsm(builder, hierarchy, FlatHierarchy_get_vars(hierarchy));
+    BrannocEnv_set_value(env, ENV_SEXP_FSM, sexp);
+    BddFsm_ptr fsm = FsmBuilder_create_bdd_fsm(builder, enc, sexp, TRANS_TYPE_THRESHOLD);
+    BrannocEnv_set_value(env, ENV_BDD_FSM, fsm);
+    for (const Check& check : checks) {
+        const char* argv[2] = {nullptr, check.text};
+        node_ptr tree = nullptr;
+        if (Parser_ReadCmdFromString(env, 2, argv, keyword(check.kind), ";\n", &tree) != 0) {
+            std::fprintf(stderr, "cannot read %s\n", check.text);
+            continue;
+        }
+        mc_test::StandInProp prop;
+        prop.formula = car(tree);
+        prop.kind = check.kind;
+        prop.env = env;
+        Clock::time_point start = Clock::now();
+        switch (check.kind) {
+        case 102:
+            Mc_CheckCTLSpec(env, (Prop_ptr)&prop);
+            break;
+        case 103:
+            Ltl_CheckLtlSpec(env, (Prop_ptr)&prop);
+            break;
+        default:
+            Mc_CheckCompute(env, (Prop_ptr)&prop);
+            break;
+        }
+        double seconds = seconds_since(start);
+        std::printf("%-6s %4d %-7s %-40s %-12s %9.3f %11ld\n", family, size,
+                    check.kind == 102 ? "CTL" : check.kind == 103 ? "LTL" : "COMPUTE",
+                    check.text, verdict(prop).c_str(), seconds,
+                    (long)Quarl_ReadPeakNodeCount(DDMgr_get_dd_manager(dd)));
+        std::fflush(stdout);
+    }
+    BrannocCore_quit(env);
+    BrannocEnv_destroy(env);
+}
+
+struct Family {
+    const char* name;
+    std::string (*model)(int);
+    std::vector<int> sizes;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<Family> families = {
+        {"mutex", mutex, {4, 8, 12, 16}},
+        {"ring", ring, {4, 6, 8, 10}},
+    };
+    const char* chosen = argc > 1 ? argv[1] : "all";
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i) {
+        sizes.push_back(std::atoi(argv[i]));
+    }
+    BrannocCore_init_data();
+    mc_test::install_stand_in();
+    std::printf("%-6s %4s %-7s %-40s %-12s %9s %11s\n", "family", "size", "kind", "property",
+                "verdict", "time(s)", "peak nodes");
+    for (const Family& family : families) {
+        if (std::strcmp(chosen, "all") != 0 && std::strcmp(chosen, family.name) != 0) {
+            continue;
+        }
+        for (int size : sizes.empty() ? family.sizes : sizes) {
+            run(family.name, size, family.model(size));
+        }
+    }
+    return 0;
+}
