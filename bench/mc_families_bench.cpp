@@ -2,6 +2,8 @@
 // exclusion, and N components passing a token around a ring. Each model is read, flattened and
 // encoded in a fresh library environment; each check reports its verdict, its time and the
 // decision-diagram manager's peak node count so far (verdict lines and traces go to /dev/null).
+// The reachable states of the model are computed (and timed) before the checks; the variables are
+// ordered by a file that keeps each variable's bits together.
 //   mc_families_bench [family [size ...]]     family: mutex, ring or all
 #include "bench/bench_timing.h"
 #include "core/cinit/brannoc_env.h"
@@ -70,6 +72,15 @@ std::string mutex(int n) {
     return text;
 }
 
+// The input first, then each process's variable with its bits together.
+std::string mutex_order(int n) {
+    std::string text = "turn\nsem\n";
+    for (int i = 0; i < n; ++i) {
+        text += name("s", i) + "\n";
+    }
+    return text;
+}
+
 // N components passing a token; a component with the token may enter its critical section and
 // leaves it by passing the token on. Fair when every component is critical infinitely often.
 std::string ring(int n) {
@@ -97,6 +108,15 @@ std::string ring(int n) {
     }
     for (int i = 0; i < n; ++i) {
         text += "JUSTICE " + name("s", i) + " = critical\n";
+    }
+    return text;
+}
+
+// The input first, then the components around the ring.
+std::string ring_order(int n) {
+    std::string text = "turn\n";
+    for (int i = 0; i < n; ++i) {
+        text += name("s", i) + "\n" + name("t", i) + "\n";
     }
     return text;
 }
@@ -141,11 +161,20 @@ std::string verdict(const mc_test::StandInProp& p) {
     }
 }
 
-void run(const char* family, int size, const std::string& text) {
+void run(const char* family, int size, const std::string& text, const std::string& order) {
     char path[] = "/tmp/mc_families_bench_XXXXXX";
     int fd = mkstemp(path);
     if (fd < 0 || write(fd, text.data(), text.size()) != (ssize_t)text.size()) {
         std::fprintf(stderr, "cannot write the model\n");
+        return;
+    }
+    close(fd);
+    // Each variable's bits stay together, in the order given by the family.
+    char order_file[] = "/tmp/mc_families_bench_order_XXXXXX";
+    fd = mkstemp(order_file);
+    if (fd < 0 || write(fd, order.data(), order.size()) != (ssize_t)order.size()) {
+        std::fprintf(stderr, "cannot write the variable order\n");
+        unlink(path);
         return;
     }
     close(fd);
@@ -158,6 +187,7 @@ void run(const char* family, int size, const std::string& text) {
     unlink(path);
     if (parsed != 0 || CompileFlatten_flatten_smv(env, false, false) != 0) {
         std::fprintf(stderr, "the model does not read\n");
+        unlink(order_file);
         BrannocCore_quit(env);
         BrannocEnv_destroy(env);
         return;
@@ -166,7 +196,8 @@ void run(const char* family, int size, const std::string& text) {
     OptsHandler_set_option_value(opts, OPT_BDD_STATIC_ORDER_HEURISTICS, "none");
     Enc_init_bool_encoding(env);
     BaseEnc_commit_layer((BaseEnc_ptr)BrannocEnv_get_value(env, ENV_BOOL_ENCODER), "model");
-    Enc_init_bdd_encoding(env, "");
+    Enc_init_bdd_encoding(env, order_file);
+    unlink(order_file);
     auto enc = (BddEnc_ptr)BrannocEnv_get_value(env, ENV_BDD_ENCODER);
     BaseEnc_commit_layer((BaseEnc_ptr)enc, "model");
     auto builder = (FsmBuilder_ptr)BrannocEnv_get_value(env, ENV_FSM_BUILDER);
@@ -176,6 +207,14 @@ void run(const char* family, int size, const std::string& text) {
     BrannocEnv_set_value(env, ENV_SEXP_FSM, sexp);
     BddFsm_ptr fsm = FsmBuilder_create_bdd_fsm(builder, enc, sexp, TRANS_TYPE_THRESHOLD);
     BrannocEnv_set_value(env, ENV_BDD_FSM, fsm);
+    // The reachable states first, which every check restricts to, so that the checks' times are
+    // their own.
+    Clock::time_point reach_start = Clock::now();
+    bdd_free(dd, BddFsm_get_reachable_states(fsm));
+    std::printf("%-6s %4d %-7s %-40s %-12s %9.3f %11ld\n", family, size, "-", "reachable states",
+                ("diameter " + std::to_string(BddFsm_get_diameter(fsm))).c_str(),
+                seconds_since(reach_start),
+                (long)Quarl_ReadPeakNodeCount(DDMgr_get_dd_manager(dd)));
     for (const Check& check : checks) {
         const char* argv[2] = {nullptr, check.text};
         node_ptr tree = nullptr;
@@ -213,6 +252,7 @@ void run(const char* family, int size, const std::string& text) {
 struct Family {
     const char* name;
     std::string (*model)(int);
+    std::string (*order)(int);
     std::vector<int> sizes;
 };
 
@@ -220,8 +260,8 @@ struct Family {
 
 int main(int argc, char** argv) {
     std::vector<Family> families = {
-        {"mutex", mutex, {4, 8, 12, 16}},
-        {"ring", ring, {4, 6, 8, 10}},
+        {"mutex", mutex, mutex_order, {4, 8, 16, 32, 48}},
+        {"ring", ring, ring_order, {4, 8, 12, 16}},
     };
     const char* chosen = argc > 1 ? argv[1] : "all";
     std::vector<int> sizes;
@@ -237,7 +277,7 @@ int main(int argc, char** argv) {
             continue;
         }
         for (int size : sizes.empty() ? family.sizes : sizes) {
-            run(family.name, size, family.model(size));
+            run(family.name, size, family.model(size), family.order(size));
         }
     }
     return 0;
