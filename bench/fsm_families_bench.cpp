@@ -5,51 +5,44 @@
 // states, and the decision-diagram manager's peak node count.
 //   fsm_families_bench [family [size ...]]     family: counter, queue, ring or all
 #include "bench/bench_timing.h"
+#include "bench/smv_bench_models.h"
 #include "core/cinit/brannoc_env.h"
 #include "core/cinit/cinit.h"
 #include "core/compile/FlatHierarchy.h"
-#include "core/compile/compile_instantiation.h"
 #include "core/dd/dd.h"
-#include "core/enc/base/BaseEnc.h"
 #include "core/enc/bdd/BddEnc.h"
-#include "core/enc/enc_pkg.h"
 #include "core/fsm/FsmBuilder.h"
 #include "core/opt/opt.h"
-#include "core/opt/opts_handler.h"
-#include "core/parser/parser.h"
 #include "quarl/quarl.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using bench::Clock;
+using bench::numbered;
 using bench::seconds_since;
-
-std::string name(const char* prefix, int i) {
-    return prefix + std::to_string(i);
-}
 
 // An n-bit counter that counts up when the input says so; fair when the top bit is set
 // infinitely often.
 std::string counter(int n) {
     std::string text = "MODULE main\nVAR\n";
     for (int i = 0; i < n; ++i) {
-        text += "  " + name("b", i) + " : boolean;\n";
+        text += "  " + numbered("b", i) + " : boolean;\n";
     }
     text += "IVAR inc : boolean;\nASSIGN\n";
     std::string carry = "inc";
     for (int i = 0; i < n; ++i) {
-        text += "  init(" + name("b", i) + ") := FALSE;\n";
-        text += "  next(" + name("b", i) + ") := " + name("b", i) + " xor (" + carry + ");\n";
-        carry += " & " + name("b", i);
+        text += "  init(" + numbered("b", i) + ") := FALSE;\n";
+        text +=
+            "  next(" + numbered("b", i) + ") := " + numbered("b", i) + " xor (" + carry + ");\n";
+        carry += " & " + numbered("b", i);
     }
-    text += "JUSTICE " + name("b", n - 1) + "\n";
+    text += "JUSTICE " + numbered("b", n - 1) + "\n";
     return text;
 }
 
@@ -58,53 +51,21 @@ std::string counter(int n) {
 std::string queue(int n) {
     std::string text = "MODULE main\nVAR\n";
     for (int i = 0; i < n; ++i) {
-        text += "  " + name("c", i) + " : 0..2;\n";
+        text += "  " + numbered("c", i) + " : 0..2;\n";
     }
     text += "IVAR op : {put, get, idle}; item : 1..2;\nASSIGN\n";
     for (int i = 0; i < n; ++i) {
-        std::string cell = name("c", i);
-        std::string after = i + 1 < n ? name("c", i + 1) : "0";
+        std::string cell = numbered("c", i);
+        std::string after = i + 1 < n ? numbered("c", i + 1) : "0";
         std::string first_empty = cell + " = 0";
         if (i > 0) {
-            first_empty += " & " + name("c", i - 1) + " != 0";
+            first_empty += " & " + numbered("c", i - 1) + " != 0";
         }
         text += "  init(" + cell + ") := 0;\n";
         text += "  next(" + cell + ") := case op = get : " + after + "; op = put & " + first_empty +
                 " : item; TRUE : " + cell + "; esac;\n";
     }
     text += "JUSTICE c0 = 0\n";
-    return text;
-}
-
-// N components passing a token around a ring; a component with the token may enter its critical
-// section, and leaves it by passing the token on. One component moves per step. Fair when every
-// component is critical infinitely often.
-std::string ring(int n) {
-    std::string text = "MODULE main\nVAR\n";
-    for (int i = 0; i < n; ++i) {
-        text += "  " + name("s", i) + " : {idle, trying, critical};\n";
-        text += "  " + name("t", i) + " : boolean;\n";
-    }
-    text += "IVAR turn : 0.." + std::to_string(n - 1) + ";\nASSIGN\n";
-    for (int i = 0; i < n; ++i) {
-        std::string s = name("s", i);
-        std::string t = name("t", i);
-        std::string previous = name("t", (i + n - 1) % n);
-        std::string previous_state = name("s", (i + n - 1) % n);
-        std::string mine = "turn = " + std::to_string(i);
-        std::string before = "turn = " + std::to_string((i + n - 1) % n);
-        text += "  init(" + s + ") := idle;\n";
-        text += "  init(" + t + ") := " + (i == 0 ? "TRUE" : "FALSE") + ";\n";
-        text += "  next(" + s + ") := case " + mine + " & " + s + " = idle : trying; " + mine +
-                " & " + s + " = trying & " + t + " : critical; " + mine + " & " + s +
-                " = critical : idle; TRUE : " + s + "; esac;\n";
-        text += "  next(" + t + ") := case " + mine + " & " + s + " = critical : FALSE; " + before +
-                " & " + previous_state + " = critical & " + previous + " : TRUE; TRUE : " + t +
-                "; esac;\n";
-    }
-    for (int i = 0; i < n; ++i) {
-        text += "JUSTICE " + name("s", i) + " = critical\n";
-    }
     return text;
 }
 
@@ -118,60 +79,42 @@ struct Result {
 
 Result run(const std::string& text, TransType type) {
     Result result;
-    char path[] = "/tmp/fsm_families_bench_XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0 || write(fd, text.data(), text.size()) != (ssize_t)text.size()) {
-        std::fprintf(stderr, "cannot write the model\n");
+    BrannocEnv_ptr env = bench::load_smv_model(text, "");
+    if (env == nullptr) {
         return result;
     }
-    close(fd);
-    BrannocEnv_ptr env = BrannocEnv_create();
-    BrannocCore_init(env, nullptr, 0);
-    auto opts = (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
-    int parsed = Parser_ReadSMVFromFile(env, path);
-    unlink(path);
-    if (parsed == 0 && CompileFlatten_flatten_smv(env, false, false) == 0) {
-        auto hierarchy = (FlatHierarchy_ptr)BrannocEnv_get_value(env, ENV_FLAT_HIERARCHY);
-        // The static order heuristics need the predicate extractor, which is not there yet.
-        OptsHandler_set_option_value(opts, OPT_BDD_STATIC_ORDER_HEURISTICS, "none");
-        Enc_init_bool_encoding(env);
-        BaseEnc_commit_layer((BaseEnc_ptr)BrannocEnv_get_value(env, ENV_BOOL_ENCODER), "model");
-        Enc_init_bdd_encoding(env, "");
-        auto enc = (BddEnc_ptr)BrannocEnv_get_value(env, ENV_BDD_ENCODER);
-        BaseEnc_commit_layer((BaseEnc_ptr)enc, "model");
-        auto builder = (FsmBuilder_ptr)BrannocEnv_get_value(env, ENV_FSM_BUILDER);
-        DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+    auto hierarchy = (FlatHierarchy_ptr)BrannocEnv_get_value(env, ENV_FLAT_HIERARCHY);
+    auto enc = (BddEnc_ptr)BrannocEnv_get_value(env, ENV_BDD_ENCODER);
+    auto builder = (FsmBuilder_ptr)BrannocEnv_get_value(env, ENV_FSM_BUILDER);
+    DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
 
-        Clock::time_point start = Clock::now();
-        SexpFsm_ptr sexp = FsmBuilder_create_scalar_sexp_fsm(builder, hierarchy,
-                                                             FlatHierarchy_get_vars(hierarchy));
-        BddFsm_ptr fsm = FsmBuilder_create_bdd_fsm(builder, enc, sexp, type);
-        result.build_s = seconds_since(start);
+    Clock::time_point start = Clock::now();
+    SexpFsm_ptr sexp =
+        FsmBuilder_create_scalar_sexp_fsm(builder, hierarchy, FlatHierarchy_get_vars(hierarchy));
+    BddFsm_ptr fsm = FsmBuilder_create_bdd_fsm(builder, enc, sexp, type);
+    result.build_s = seconds_since(start);
 
-        start = Clock::now();
-        bdd_ptr reachable = BddFsm_get_reachable_states(fsm);
-        result.diameter = BddFsm_get_diameter(fsm);
-        result.reach_s = seconds_since(start);
-        bdd_ptr mask = BddEnc_get_state_frozen_vars_mask_bdd(enc);
-        bdd_ptr legal = bdd_and(dd, reachable, mask);
-        result.reachable = BddEnc_count_states_of_bdd(enc, legal);
+    start = Clock::now();
+    bdd_ptr reachable = BddFsm_get_reachable_states(fsm);
+    result.diameter = BddFsm_get_diameter(fsm);
+    result.reach_s = seconds_since(start);
+    bdd_ptr mask = BddEnc_get_state_frozen_vars_mask_bdd(enc);
+    bdd_ptr legal = bdd_and(dd, reachable, mask);
+    result.reachable = BddEnc_count_states_of_bdd(enc, legal);
 
-        start = Clock::now();
-        bdd_ptr fair = BddFsm_get_fair_states(fsm);
-        result.fair_s = seconds_since(start);
-        bdd_ptr legal_fair = bdd_and(dd, fair, mask);
-        result.fair = BddEnc_count_states_of_bdd(enc, legal_fair);
-        result.peak_nodes = Quarl_ReadPeakNodeCount(DDMgr_get_dd_manager(dd));
-        result.ok = true;
+    start = Clock::now();
+    bdd_ptr fair = BddFsm_get_fair_states(fsm);
+    result.fair_s = seconds_since(start);
+    bdd_ptr legal_fair = bdd_and(dd, fair, mask);
+    result.fair = BddEnc_count_states_of_bdd(enc, legal_fair);
+    result.peak_nodes = Quarl_ReadPeakNodeCount(DDMgr_get_dd_manager(dd));
+    result.ok = true;
 
-        for (bdd_ptr f : {reachable, mask, legal, fair, legal_fair}) {
-            bdd_free(dd, f);
-        }
-        BddFsm_destroy(fsm);
-        SexpFsm_destroy(sexp);
-    } else {
-        std::fprintf(stderr, "the model does not read\n");
+    for (bdd_ptr f : {reachable, mask, legal, fair, legal_fair}) {
+        bdd_free(dd, f);
     }
+    BddFsm_destroy(fsm);
+    SexpFsm_destroy(sexp);
     BrannocCore_quit(env);
     BrannocEnv_destroy(env);
     return result;
@@ -189,7 +132,7 @@ int main(int argc, char** argv) {
     std::vector<Family> families = {
         {"counter", counter, {8, 10, 12, 14}},
         {"queue", queue, {4, 6, 8, 10}},
-        {"ring", ring, {4, 6, 8, 10}},
+        {"ring", bench::token_ring, {4, 6, 8, 10}},
     };
     const char* chosen = argc > 1 ? argv[1] : "all";
     std::vector<int> sizes;

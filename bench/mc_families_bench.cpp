@@ -6,20 +6,16 @@
 // ordered by a file that keeps each variable's bits together.
 //   mc_families_bench [family [size ...]]     family: mutex, ring or all
 #include "bench/bench_timing.h"
-#include "core/cinit/brannoc_env.h"
+#include "bench/smv_bench_models.h"
 #include "core/cinit/cinit.h"
 #include "core/compile/FlatHierarchy.h"
-#include "core/compile/compile_instantiation.h"
 #include "core/dd/dd.h"
-#include "core/enc/base/BaseEnc.h"
 #include "core/enc/bdd/BddEnc.h"
-#include "core/enc/enc_pkg.h"
 #include "core/fsm/FsmBuilder.h"
 #include "core/ltl/ltl.h"
 #include "core/mc/mc.h"
 #include "core/node/node.h"
 #include "core/opt/opt.h"
-#include "core/opt/opts_handler.h"
 #include "core/parser/parser.h"
 #include "core/utils/stream_mgr.h"
 #include "quarl/quarl.h"
@@ -29,44 +25,40 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using bench::Clock;
+using bench::numbered;
 using bench::seconds_since;
-
-std::string name(const char* prefix, int i) {
-    return prefix + std::to_string(i);
-}
 
 // N processes idle, trying and critical; a trying process enters when the semaphore is free,
 // one process moves per step. Fair when the semaphore is free infinitely often.
 std::string mutex(int n) {
     std::string text = "MODULE main\nVAR\n  sem : boolean;\n";
     for (int i = 0; i < n; ++i) {
-        text += "  " + name("s", i) + " : {idle, trying, critical};\n";
+        text += "  " + numbered("s", i) + " : {idle, trying, critical};\n";
     }
     text += "IVAR turn : 0.." + std::to_string(n - 1) + ";\nDEFINE\n";
     std::string enter = "FALSE";
     std::string leave = "FALSE";
     for (int i = 0; i < n; ++i) {
-        std::string mine = "turn = " + std::to_string(i) + " & " + name("s", i);
-        text += "  " + name("enter", i) + " := " + mine + " = trying & !sem;\n";
-        text += "  " + name("leave", i) + " := " + mine + " = critical;\n";
-        enter += " | " + name("enter", i);
-        leave += " | " + name("leave", i);
+        std::string mine = "turn = " + std::to_string(i) + " & " + numbered("s", i);
+        text += "  " + numbered("enter", i) + " := " + mine + " = trying & !sem;\n";
+        text += "  " + numbered("leave", i) + " := " + mine + " = critical;\n";
+        enter += " | " + numbered("enter", i);
+        leave += " | " + numbered("leave", i);
     }
     text += "ASSIGN\n  init(sem) := FALSE;\n  next(sem) := case " + enter + " : TRUE; " + leave +
             " : FALSE; TRUE : sem; esac;\n";
     for (int i = 0; i < n; ++i) {
-        std::string s = name("s", i);
+        std::string s = numbered("s", i);
         std::string turn = "turn = " + std::to_string(i);
         text += "  init(" + s + ") := idle;\n";
         text += "  next(" + s + ") := case " + turn + " & " + s + " = idle : trying; " +
-                name("enter", i) + " : critical; " + name("leave", i) + " : idle; TRUE : " + s +
-                "; esac;\n";
+                numbered("enter", i) + " : critical; " + numbered("leave", i) +
+                " : idle; TRUE : " + s + "; esac;\n";
     }
     text += "JUSTICE !sem\n";
     return text;
@@ -76,38 +68,7 @@ std::string mutex(int n) {
 std::string mutex_order(int n) {
     std::string text = "turn\nsem\n";
     for (int i = 0; i < n; ++i) {
-        text += name("s", i) + "\n";
-    }
-    return text;
-}
-
-// N components passing a token; a component with the token may enter its critical section and
-// leaves it by passing the token on. Fair when every component is critical infinitely often.
-std::string ring(int n) {
-    std::string text = "MODULE main\nVAR\n";
-    for (int i = 0; i < n; ++i) {
-        text += "  " + name("s", i) + " : {idle, trying, critical};\n";
-        text += "  " + name("t", i) + " : boolean;\n";
-    }
-    text += "IVAR turn : 0.." + std::to_string(n - 1) + ";\nASSIGN\n";
-    for (int i = 0; i < n; ++i) {
-        std::string s = name("s", i);
-        std::string t = name("t", i);
-        std::string previous = name("t", (i + n - 1) % n);
-        std::string previous_state = name("s", (i + n - 1) % n);
-        std::string mine = "turn = " + std::to_string(i);
-        std::string before = "turn = " + std::to_string((i + n - 1) % n);
-        text += "  init(" + s + ") := idle;\n";
-        text += "  init(" + t + ") := " + (i == 0 ? "TRUE" : "FALSE") + ";\n";
-        text += "  next(" + s + ") := case " + mine + " & " + s + " = idle : trying; " + mine +
-                " & " + s + " = trying & " + t + " : critical; " + mine + " & " + s +
-                " = critical : idle; TRUE : " + s + "; esac;\n";
-        text += "  next(" + t + ") := case " + mine + " & " + s + " = critical : FALSE; " + before +
-                " & " + previous_state + " = critical & " + previous + " : TRUE; TRUE : " + t +
-                "; esac;\n";
-    }
-    for (int i = 0; i < n; ++i) {
-        text += "JUSTICE " + name("s", i) + " = critical\n";
+        text += numbered("s", i) + "\n";
     }
     return text;
 }
@@ -116,7 +77,7 @@ std::string ring(int n) {
 std::string ring_order(int n) {
     std::string text = "turn\n";
     for (int i = 0; i < n; ++i) {
-        text += name("s", i) + "\n" + name("t", i) + "\n";
+        text += numbered("s", i) + "\n" + numbered("t", i) + "\n";
     }
     return text;
 }
@@ -162,44 +123,14 @@ std::string verdict(const mc_test::StandInProp& p) {
 }
 
 void run(const char* family, int size, const std::string& text, const std::string& order) {
-    char path[] = "/tmp/mc_families_bench_XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0 || write(fd, text.data(), text.size()) != (ssize_t)text.size()) {
-        std::fprintf(stderr, "cannot write the model\n");
+    BrannocEnv_ptr env = bench::load_smv_model(text, order);
+    if (env == nullptr) {
         return;
     }
-    close(fd);
-    // Each variable's bits stay together, in the order given by the family.
-    char order_file[] = "/tmp/mc_families_bench_order_XXXXXX";
-    fd = mkstemp(order_file);
-    if (fd < 0 || write(fd, order.data(), order.size()) != (ssize_t)order.size()) {
-        std::fprintf(stderr, "cannot write the variable order\n");
-        unlink(path);
-        return;
-    }
-    close(fd);
-    BrannocEnv_ptr env = BrannocEnv_create();
-    BrannocCore_init(env, nullptr, 0);
-    auto opts = (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
     auto streams = (StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER);
     StreamMgr_set_output_stream(streams, std::fopen("/dev/null", "w"));
-    int parsed = Parser_ReadSMVFromFile(env, path);
-    unlink(path);
-    if (parsed != 0 || CompileFlatten_flatten_smv(env, false, false) != 0) {
-        std::fprintf(stderr, "the model does not read\n");
-        unlink(order_file);
-        BrannocCore_quit(env);
-        BrannocEnv_destroy(env);
-        return;
-    }
     auto hierarchy = (FlatHierarchy_ptr)BrannocEnv_get_value(env, ENV_FLAT_HIERARCHY);
-    OptsHandler_set_option_value(opts, OPT_BDD_STATIC_ORDER_HEURISTICS, "none");
-    Enc_init_bool_encoding(env);
-    BaseEnc_commit_layer((BaseEnc_ptr)BrannocEnv_get_value(env, ENV_BOOL_ENCODER), "model");
-    Enc_init_bdd_encoding(env, order_file);
-    unlink(order_file);
     auto enc = (BddEnc_ptr)BrannocEnv_get_value(env, ENV_BDD_ENCODER);
-    BaseEnc_commit_layer((BaseEnc_ptr)enc, "model");
     auto builder = (FsmBuilder_ptr)BrannocEnv_get_value(env, ENV_FSM_BUILDER);
     DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
     SexpFsm_ptr sexp =
@@ -240,7 +171,9 @@ void run(const char* family, int size, const std::string& text, const std::strin
         }
         double seconds = seconds_since(start);
         std::printf("%-6s %4d %-7s %-40s %-12s %9.3f %11ld\n", family, size,
-                    check.kind == 102 ? "CTL" : check.kind == 103 ? "LTL" : "COMPUTE",
+                    check.kind == 102   ? "CTL"
+                    : check.kind == 103 ? "LTL"
+                                        : "COMPUTE",
                     check.text, verdict(prop).c_str(), seconds,
                     (long)Quarl_ReadPeakNodeCount(DDMgr_get_dd_manager(dd)));
         std::fflush(stdout);
@@ -261,7 +194,7 @@ struct Family {
 int main(int argc, char** argv) {
     std::vector<Family> families = {
         {"mutex", mutex, mutex_order, {4, 8, 16, 32, 48}},
-        {"ring", ring, ring_order, {4, 8, 12, 16}},
+        {"ring", bench::token_ring, ring_order, {4, 8, 12, 16}},
     };
     const char* chosen = argc > 1 ? argv[1] : "all";
     std::vector<int> sizes;

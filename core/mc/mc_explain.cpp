@@ -139,6 +139,32 @@ node_ptr fill_steps(const Explainer& x, node_ptr path, node_ptr base, int wanted
     return path;
 }
 
+// The prefix phase of the bounded explanations: inf steps forward from the head set, each to the
+// image of the set before (within f when given); once a set repeats, copies of it fill the
+// remaining steps. Null, with the added cells freed, when an image is empty.
+node_ptr prefix_steps(const Explainer& x, node_ptr path, bdd_ptr f, int inf, const char* name) {
+    node_ptr current = path;
+    for (int k = 0; k < inf; ++k) {
+        bdd_ptr s = Explainer::head(current);
+        if (x.verbose(1)) {
+            Logger_log(x.logger, "%s: iteration %d: states = %g, BDD nodes = %d\n", name, k,
+                       BddEnc_count_states_of_bdd(x.enc, s), bdd_size(x.dd, s));
+        }
+        DdHeld from(x.dd, f != nullptr ? bdd_and(x.dd, s, f) : bdd_dup(s));
+        DdHeld next(x.dd, BddFsm_get_forward_image(x.fsm, from.get()));
+        if (bdd_is_false(x.dd, next.get())) {
+            mc_path_free_until(x.enc, current, path);
+            return nullptr;
+        }
+        bool unchanged = next.get() == s;
+        current = x.push_step(current, next.get());
+        if (unchanged) {
+            return fill_steps(x, current, path, inf);
+        }
+    }
+    return current;
+}
+
 node_ptr explain_name(const Explainer& x, node_ptr path, node_ptr formula, node_ptr context) {
     SymbTable_ptr table = BaseEnc_get_symb_table(BASE_ENC(x.enc));
     ResolveSymbol_ptr resolved = SymbTable_resolve_symbol(table, formula, context);
@@ -194,8 +220,8 @@ node_ptr range(const Explainer& x, node_ptr low, node_ptr high) {
 
 void mc_path_free_until(BddEnc_ptr enc, node_ptr path, node_ptr stop) {
     DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
-    NodeMgr_ptr nodes = mc_env_value<NodeMgr_ptr>(
-        EnvObject_get_environment(ENV_OBJECT(dd)), ENV_NODE_MGR);
+    NodeMgr_ptr nodes =
+        mc_env_value<NodeMgr_ptr>(EnvObject_get_environment(ENV_OBJECT(dd)), ENV_NODE_MGR);
     while (path != nullptr && path != stop) {
         node_ptr next = cdr(path);
         bdd_free(dd, (bdd_ptr)car(path));
@@ -260,10 +286,10 @@ node_ptr explain_recur(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, node_ptr f
     case AX:
         return explain(fsm, enc, path, find(x, NOT, find(x, EX, find(x, NOT, car(n)))), context);
     case EF:
-        return explain(fsm, enc, path, find(x, EU, ExprMgr_true(mc_env_value<ExprMgr_ptr>(
-                                                          x.env, ENV_EXPR_MANAGER)),
-                                            car(n)),
-                       context);
+        return explain(
+            fsm, enc, path,
+            find(x, EU, ExprMgr_true(mc_env_value<ExprMgr_ptr>(x.env, ENV_EXPR_MANAGER)), car(n)),
+            context);
     case AF:
         return explain(fsm, enc, path, find(x, NOT, find(x, EG, find(x, NOT, car(n)))), context);
     case AG: {
@@ -275,8 +301,8 @@ node_ptr explain_recur(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, node_ptr f
         node_ptr not_f = find(x, NOT, car(n));
         node_ptr not_g = find(x, NOT, cdr(n));
         node_ptr until = find(x, EU, not_g, find(x, AND, not_f, not_g));
-        return explain(fsm, enc, path,
-                       find(x, NOT, find(x, OR, until, find(x, EG, not_g))), context);
+        return explain(fsm, enc, path, find(x, NOT, find(x, OR, until, find(x, EG, not_g))),
+                       context);
     }
     case EBF: {
         node_ptr all = ExprMgr_true(mc_env_value<ExprMgr_ptr>(x.env, ENV_EXPR_MANAGER));
@@ -415,8 +441,7 @@ node_ptr eu_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f, bd
     while (true) {
         if (x.verbose(1)) {
             Logger_log(x.logger, "eu_explain: iteration %d: states = %g, BDD nodes = %d\n", i,
-                       BddEnc_count_states_of_bdd(enc, visited.get()),
-                       bdd_size(dd, visited.get()));
+                       BddEnc_count_states_of_bdd(enc, visited.get()), bdd_size(dd, visited.get()));
         }
         ++i;
         frontier.reset(BddFsm_get_forward_image(fsm, frontier.get()));
@@ -520,27 +545,10 @@ node_ptr ebu_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f, b
         return nullptr;
     }
     Explainer x(fsm, enc);
-    DDMgr_ptr dd = x.dd;
     x.log_searching();
-    node_ptr current = path;
-    for (int k = 0; k < inf; ++k) {
-        bdd_ptr s = Explainer::head(current);
-        if (x.verbose(1)) {
-            Logger_log(x.logger, "ebu: iteration %d: states = %g, BDD nodes = %d\n", k,
-                       BddEnc_count_states_of_bdd(enc, s), bdd_size(dd, s));
-        }
-        DdHeld guarded(dd, bdd_and(dd, s, f));
-        DdHeld next(dd, BddFsm_get_forward_image(fsm, guarded.get()));
-        if (bdd_is_false(dd, next.get())) {
-            mc_path_free_until(enc, current, path);
-            return nullptr;
-        }
-        bool unchanged = next.get() == s;
-        current = x.push_step(current, next.get());
-        if (unchanged) {
-            current = fill_steps(x, current, path, inf);
-            break;
-        }
+    node_ptr current = prefix_steps(x, path, f, inf, "ebu");
+    if (current == nullptr) {
+        return nullptr;
     }
     node_ptr q = eu_explain(fsm, enc, current, f, g);
     if (q != nullptr) {
@@ -566,24 +574,9 @@ node_ptr ebg_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr g, i
     DDMgr_ptr dd = x.dd;
     StreamMgr_ptr streams = mc_env_value<StreamMgr_ptr>(x.env, ENV_STREAM_MANAGER);
     x.log_searching();
-    node_ptr current = path;
-    for (int k = 0; k < inf; ++k) {
-        bdd_ptr s = Explainer::head(current);
-        if (x.verbose(1)) {
-            Logger_log(x.logger, "ebg: iteration %d: states = %g, BDD nodes = %d\n", k,
-                       BddEnc_count_states_of_bdd(enc, s), bdd_size(dd, s));
-        }
-        DdHeld next(dd, BddFsm_get_forward_image(fsm, s));
-        if (bdd_is_false(dd, next.get())) {
-            mc_path_free_until(enc, current, path);
-            return nullptr;
-        }
-        bool unchanged = next.get() == s;
-        current = x.push_step(current, next.get());
-        if (unchanged) {
-            current = fill_steps(x, current, path, inf);
-            break;
-        }
+    node_ptr current = prefix_steps(x, path, nullptr, inf, "ebg");
+    if (current == nullptr) {
+        return nullptr;
     }
     node_ptr at_inf = current;
     DdHeld goal(dd, x.fair_target(g));
