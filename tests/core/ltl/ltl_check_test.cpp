@@ -267,7 +267,7 @@ const Branching branching_settings[] = {
 };
 
 // Every "is true" survives all fair lassos up to length 8; every "is false" comes with a fair
-// lasso of the model on which the formula is false.
+// lasso of the model on which the formula is false; forward Emerson-Lei agrees.
 TEST_F(LtlCheckTest, BranchingVerdictsSurviveEveryShortFairLasso) {
     std::mt19937 rng(127);
     int proved = 0;
@@ -318,6 +318,16 @@ TEST_F(LtlCheckTest, BranchingVerdictsSurviveEveryShortFairLasso) {
             std::string where = std::string(setting.name) + ": " + shown(f);
             Prop_ptr prop = ltl(f);
             check(prop);
+            // Forward Emerson-Lei (justice only) reaches the same verdict.
+            if (compassion.empty()) {
+                set_oreg_justice_emptiness_bdd_algorithm(
+                    opts, BDD_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM_EL_FWD);
+                Prop_ptr forward = ltl(f);
+                check(forward);
+                set_oreg_justice_emptiness_bdd_algorithm(
+                    opts, BDD_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM_EL_BWD);
+                EXPECT_EQ(data(prop).status, data(forward).status) << where << ": EL_fwd";
+            }
             if (data(prop).status == 2) {
                 ++proved;
                 for (const Lasso& w : lassos) {
