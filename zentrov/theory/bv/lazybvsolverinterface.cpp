@@ -5,6 +5,7 @@
 #include "zentrov/proof/proofmanager.h"
 #include "zentrov/terms/symboltag.h"
 #include "zentrov/terms/termmanager.h"
+#include "zentrov/theory/bv/interpolator.h"
 #include "zentrov/theory/bv/wordsupport.h"
 #include "zentrov/utils/exception.h"
 
@@ -73,6 +74,7 @@ LazyBVSolverInterface::~LazyBVSolverInterface() {
     for (TheoryEq* eq : assumed_eqs_) {
         eq->destroy();
     }
+    interpolator_.reset();
     // The engine logs through the solver's logger: it goes first.
     inner_dpll_.reset();
 }
@@ -521,6 +523,37 @@ ExternalProof* LazyBVSolverInterface::get_external_proof(ProofManager* manager, 
         manager->new_ExternalProof("bv-conflict", children.size(), children.data());
     manager->store_in_cache(p, node);
     return node;
+}
+
+// ---- Interpolation ------------------------------------------------------------------------
+
+Interpolator& LazyBVSolverInterface::get_interpolator() {
+    if (!interpolator_) {
+        interpolator_ = std::make_unique<Interpolator>(
+            term_manager_, &atom_map_, Interpolator::mode_of_option(config_->interpolation_mode),
+            config_->proof_simplification);
+    }
+    return *interpolator_;
+}
+
+BvProof* LazyBVSolverInterface::as_conflict(proof::Proof* p) {
+    BvProof* conflict = dynamic_cast<BvProof*>(p);
+    if (!conflict) {
+        throw error("bv: not a proof of a bit-vector conflict");
+    }
+    return conflict;
+}
+
+const Term* LazyBVSolverInterface::get_theory_interpolant(itp::TheoryAtomClassifier* classifier,
+                                                          proof::Proof* p) {
+    return get_interpolator().get_interpolant(classifier, as_conflict(p));
+}
+
+std::pair<proof::Proof*, proof::Proof*>
+LazyBVSolverInterface::split_mixed_proof(itp::TheoryAtomClassifier* classifier, proof::Proof* p,
+                                         itp::EqItpMap& map) {
+    // A conflict derives no equality: it has no B part.
+    return {get_interpolator().split_mixed_proof(classifier, as_conflict(p), map), nullptr};
 }
 
 // ---- Statistics ------------------------------------------------------------------------------

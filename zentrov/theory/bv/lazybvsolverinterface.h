@@ -26,6 +26,8 @@ class DpllSolver;
 namespace bv {
 namespace lazy {
 
+class Interpolator;
+
 // The clause sink into the inner engine: atom a is engine variable a - 2.
 // It gives no proxies.
 class LazyClauseSink : public ClauseSink {
@@ -87,6 +89,13 @@ public:
     bool is_alien(const Term* t) override;
     void notify_interface_term(const Term* t) override;
     Stats get_stats() const override;
+    // Both make the interpolation framework on first use; the proof must be
+    // one of this engine's conflicts.
+    const Term* get_theory_interpolant(itp::TheoryAtomClassifier* classifier,
+                                       proof::Proof* p) override;
+    std::pair<proof::Proof*, proof::Proof*> split_mixed_proof(itp::TheoryAtomClassifier* classifier,
+                                                              proof::Proof* p,
+                                                              itp::EqItpMap& map) override;
     ExternalProof* get_external_proof(ProofManager* manager, proof::Proof* p) override;
 
     void set_fp_bv_combination(FpBvCombination* combination) override;
@@ -133,6 +142,8 @@ private:
     const Term* equality_atom(const TheoryEq* eq) const;
     // Drops the last interface equality of the trail.
     void pop_assumed_eq();
+    Interpolator& get_interpolator();
+    static BvProof* as_conflict(proof::Proof* p);
     void share_new_fp_terms();
     void record_comb_bits(const Term* t);
 
@@ -153,6 +164,7 @@ private:
     bool has_interface_terms_;
     const Term* interface_anchor_;
     const Term* last_told_;
+    std::unique_ptr<Interpolator> interpolator_;
     bool handle_boolean_connectives_;
     hsh::HashMap<const Term*, BvLitList> comb_bits_;
     hsh::HashMap<int, const Term*> bit_owner_;
