@@ -4,10 +4,12 @@
 // ones; for every setting of the technique, the bit blaster and proof
 // simplification, and every proper non-empty set A of groups, A and not I
 // and I and B are unsatisfiable in fresh environments, and every
-// uninterpreted symbol of I occurs in A and in B. A request may fail with an
+// uninterpreted symbol of I occurs in A and in B; where z3 is installed, it
+// judges a third of the same queries. A request may fail with an
 // error, never give a failing interpolant; the lazy engine always answers.
 // Also the framework's own cases: modes, the split of mixed equalities, the
 // bit level's constant answers and its conjuncts.
+#include "tests/support/run_program.h"
 #include "tests/zentrov/theory/bv/bvsolver_testing.h"
 #include "zentrov/dpll/dpllsolver.h"
 #include "zentrov/dpll/iesimplifier.h"
@@ -23,8 +25,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,7 +73,43 @@ zent_result solve_fresh(zent_env env, const std::vector<zent_term>& formulas) {
 struct Tally {
     int checked = 0;
     int errors = 0;
+    // Every unsatisfiable query as an SMT-LIB 2 document, for z3.
+    std::string documents;
+    int queries = 0;
 };
+
+std::string document(zent_env env, const std::vector<zent_term>& formulas) {
+    zent_term all = zent_make_true(env);
+    for (zent_term f : formulas) {
+        all = zent_make_and(env, all, f);
+    }
+    char* text = zent_to_smtlib2(env, all);
+    std::string out = text ? text : "";
+    zent_free(text);
+    return out + "(check-sat)\n(reset)\n";
+}
+
+// z3, where it is installed, finds every query of the tally unsatisfiable.
+void z3_judges(const Tally& tally) {
+    const std::string z3 = test_support::find_on_path("z3");
+    if (z3.empty() || tally.queries == 0) {
+        return;
+    }
+    char name[] = "/tmp/zentrov_bv_itp_XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(name) << tally.documents;
+    const test_support::ProgramOutcome o = test_support::run_program(z3, "z3", {name});
+    unlink(name);
+    std::istringstream in(o.out);
+    int unsat = 0;
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_EQ("unsat", line) << "query " << unsat << "\n" << o.out;
+        ++unsat;
+    }
+    EXPECT_EQ(tally.queries, unsat);
+}
 
 // Groups of formulas over shared variables x0, x1 and one variable of each
 // group's own; the functions f and g are shared.
@@ -159,6 +201,10 @@ bool check_interpolants(GroupedProblem& gp, const Options& options, const std::s
             << where << ", A mask " << mask << ": A does not imply " << shown;
         EXPECT_EQ(ZENT_UNSAT, solve_fresh(env, i_and_b))
             << where << ", A mask " << mask << ": " << shown << " is consistent with B";
+        if (tally.checked % 3 == 0) {
+            tally.documents += document(env, a_not_i) + document(env, i_and_b);
+            tally.queries += 2;
+        }
         for (const std::string& s : symbols_of(env, itp)) {
             EXPECT_TRUE(a_syms.count(s) && b_syms.count(s))
                 << where << ", A mask " << mask << ": " << s << " is not shared in " << shown;
@@ -198,6 +244,7 @@ TEST(BvInterpolation, LazyInterpolantsPassTheChecks) {
     EXPECT_GE(unsat, 30);
     EXPECT_GT(tally.checked, 60);
     EXPECT_EQ(tally.errors, 0);
+    z3_judges(tally);
 }
 
 // The eager engine bit-blasts into the main search: its requests end in an
@@ -213,6 +260,7 @@ TEST(BvInterpolation, EagerRequestsNeverGiveAFailingInterpolant) {
         }
     }
     EXPECT_GE(unsat, 8);
+    z3_judges(tally);
 }
 
 // ---- The framework's own cases -------------------------------------------------------
