@@ -19,8 +19,7 @@ EagerBVSolverInterface::EagerBVSolverInterface(Configuration::Theory::Bv* config
                                                TermManager* term_manager, DpllSolver* dpll)
     : TheorySolver(term_manager), config_(config), dpll_(dpll),
       clausifier_(make_word_clausifier(term_manager, config->bit_blast_mode)), sink_(dpll),
-      conflict_eq_(nullptr), conflict_proxy_(tlit_Undef), has_interface_terms_(false),
-      interface_anchor_(nullptr), last_told_(nullptr), combination_(nullptr) {}
+      conflict_eq_(nullptr), conflict_proxy_(tlit_Undef), combination_(nullptr) {}
 
 EagerBVSolverInterface::~EagerBVSolverInterface() {
     for (auto& entry : pending_implied_) {
@@ -81,12 +80,12 @@ std::pair<bool, bool> EagerBVSolverInterface::tell_atom(const Term* atom) {
         log(4) << "don't have to handle this!: " << atom->get_symbol()->get_output_type() << endlog;
         return {false, false};
     }
-    last_told_ = atom;
+    atoms_.told(atom);
     if (clausifier_->is_cached(atom)) {
         return {true, true};
     }
     const BvLit l = clausifier_->bit_blast(atom, sink_);
-    roots_.insert(atom);
+    atoms_.started(atom);
     if (l == l_false) {
         lemmas_.push_back(TheoryLit(atom, true));
     } else if (l == l_true) {
@@ -107,15 +106,7 @@ void EagerBVSolverInterface::share_new_fp_terms() {
 }
 
 void EagerBVSolverInterface::retract_atom(const Term* atom) {
-    // An atom cached as part of another's walk keeps it.
-    if (roots_.erase(atom) && clausifier_->is_cached(atom)) {
-        clausifier_->retract_upto(atom);
-    }
-    last_told_ = nullptr;
-    if (atom == interface_anchor_) {
-        interface_anchor_ = nullptr;
-        has_interface_terms_ = false;
-    }
+    atoms_.retract(atom, *clausifier_);
 }
 
 bool EagerBVSolverInterface::is_alien(const Term* t) {
@@ -127,10 +118,7 @@ void EagerBVSolverInterface::notify_interface_term(const Term* t) {
         return;
     }
     clausifier_->notify_interface_term(t, sink_);
-    if (!has_interface_terms_) {
-        has_interface_terms_ = true;
-        interface_anchor_ = last_told_;
-    }
+    atoms_.interface_term_notified();
 }
 
 // ---- Interface equalities ------------------------------------------------------------
@@ -144,7 +132,7 @@ void EagerBVSolverInterface::clear_conflict() {
 }
 
 bool EagerBVSolverInterface::assume(TheoryEq* eq) {
-    if (!has_interface_terms_ || !is_bv(eq->lhs)) {
+    if (!atoms_.has_interface_terms() || !is_bv(eq->lhs)) {
         return true;
     }
     if (!check(false)) {

@@ -5,6 +5,7 @@
 #define ZENTROV_THEORY_BV_EAGERBVSOLVERINTERFACE_H
 
 #include "zentrov/dpll/theorysolver.h"
+#include "zentrov/theory/bv/atomtracker.h"
 #include "zentrov/theory/bv/eagerclausesink.h"
 #include "zentrov/theory/bv/wordclausifierinterface.h"
 #include "zentrov/theory/fp/fpbvcombination.h"
@@ -99,13 +100,8 @@ private:
     hsh::HashMap<TheoryLit, std::vector<TheoryLit>> explanations_;
     TheoryLit conflict_proxy_;
     std::deque<TheoryLit> lemmas_;
-    bool has_interface_terms_;
-    const Term* interface_anchor_;
-    const Term* last_told_;
+    AtomTracker atoms_;
     FpBvCombination* combination_;
-    // The atoms whose bit-blasting this engine started: only their walks
-    // are undone when they are retracted.
-    hsh::HashSet<const Term*> roots_;
 };
 
 } // namespace eager

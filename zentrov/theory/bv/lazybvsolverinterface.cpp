@@ -54,8 +54,7 @@ LazyBVSolverInterface::LazyBVSolverInterface(Configuration::Theory::Bv* config,
                                              TermManager* term_manager)
     : TheorySolver(term_manager), config_(config),
       clausifier_(make_word_clausifier(term_manager, config->bit_blast_mode)),
-      conflict_eq_(nullptr), conflict_proof_(nullptr), has_interface_terms_(false),
-      interface_anchor_(nullptr), last_told_(nullptr), handle_boolean_connectives_(false),
+      conflict_eq_(nullptr), conflict_proof_(nullptr), handle_boolean_connectives_(false),
       combination_(nullptr), log_name_("BV") {
     config->lazydpll.copy_to(&inner_config_.dpll);
     inner_dpll_ = std::make_unique<DpllSolver>(&inner_config_.dpll, term_manager);
@@ -163,7 +162,7 @@ std::pair<bool, bool> LazyBVSolverInterface::tell_atom(const Term* atom) {
         log(4) << "don't have to handle this!: " << atom->get_symbol()->get_output_type() << endlog;
         return {false, false};
     }
-    last_told_ = atom;
+    atoms_.told(atom);
     do_tell_atom(atom);
     return {true, true};
 }
@@ -175,7 +174,7 @@ void LazyBVSolverInterface::do_tell_atom(const Term* atom) {
     const bool root = !clausifier_->is_cached(atom);
     BvLit l = clausifier_->bit_blast(atom, *sink_);
     if (root) {
-        roots_.insert(atom);
+        atoms_.started(atom);
     }
     log(4) << "   is represented by " << l << ": " << (std::abs(l) - 2) << endlog;
     if (atom_map_.has_var(std::abs(l) - 2)) {
@@ -201,15 +200,7 @@ void LazyBVSolverInterface::retract_atom(const Term* atom) {
         return;
     }
     atom_map_.remove_atom(atom);
-    // An atom cached as part of another's walk keeps it.
-    if (roots_.erase(atom) && clausifier_->is_cached(atom)) {
-        clausifier_->retract_upto(atom);
-    }
-    last_told_ = nullptr;
-    if (atom == interface_anchor_) {
-        interface_anchor_ = nullptr;
-        has_interface_terms_ = false;
-    }
+    atoms_.retract(atom, *clausifier_);
 }
 
 bool LazyBVSolverInterface::is_alien(const Term* t) {
@@ -221,10 +212,7 @@ void LazyBVSolverInterface::notify_interface_term(const Term* t) {
         return;
     }
     clausifier_->notify_interface_term(t, *sink_);
-    if (!has_interface_terms_) {
-        has_interface_terms_ = true;
-        interface_anchor_ = last_told_;
-    }
+    atoms_.interface_term_notified();
 }
 
 // ---- Assumptions and levels ------------------------------------------------------------
@@ -241,7 +229,7 @@ const Term* LazyBVSolverInterface::equality_atom(const TheoryEq* eq) const {
 }
 
 bool LazyBVSolverInterface::assume(TheoryEq* eq) {
-    if (!has_interface_terms_) {
+    if (!atoms_.has_interface_terms()) {
         return true;
     }
     if (!is_bv(eq->lhs)) {

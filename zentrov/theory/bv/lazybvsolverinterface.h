@@ -8,6 +8,7 @@
 #include "zentrov/dpll/theorysolver.h"
 #include "zentrov/proof/proof.h"
 #include "zentrov/theory/bv/atommap.h"
+#include "zentrov/theory/bv/atomtracker.h"
 #include "zentrov/theory/bv/clausesink.h"
 #include "zentrov/theory/bv/wordclausifierinterface.h"
 #include "zentrov/theory/fp/fpbvcombination.h"
@@ -161,18 +162,13 @@ private:
     proof::Proof* conflict_proof_;
     hsh::HashMap<TheoryLit, TheoryEq*> eq_by_atom_;
     std::vector<TheoryEq*> assumed_eqs_;
-    bool has_interface_terms_;
-    const Term* interface_anchor_;
-    const Term* last_told_;
+    AtomTracker atoms_;
     std::unique_ptr<Interpolator> interpolator_;
     bool handle_boolean_connectives_;
     hsh::HashMap<const Term*, BvLitList> comb_bits_;
     hsh::HashMap<int, const Term*> bit_owner_;
     FpBvCombination* combination_;
     const char* log_name_;
-    // The atoms whose bit-blasting this engine started: only their walks
-    // are undone when they are retracted.
-    hsh::HashSet<const Term*> roots_;
     // Per open backtrack point, the length of the trail at its push.
     std::vector<std::size_t> trail_points_;
 };
