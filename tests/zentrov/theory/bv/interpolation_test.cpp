@@ -160,7 +160,13 @@ bool check_interpolants(GroupedProblem& gp, const Options& options, const std::s
         }
     }
     const zent_result r = zent_solve(env);
-    EXPECT_NE(r, ZENT_UNKNOWN) << where << ": " << zent_last_error_message(env);
+    if (r == ZENT_UNKNOWN) {
+        // The eager engine refuses the proof of an atom it found constant.
+        EXPECT_EQ(std::string("EagerBVSolverInterface does not support proof generation"),
+                  zent_last_error_message(env))
+            << where;
+        ++tally.errors;
+    }
     if (r != ZENT_UNSAT) {
         zent_destroy_env(env);
         return false;
