@@ -269,6 +269,25 @@ TEST(BvInterpolation, EagerRequestsNeverGiveAFailingInterpolant) {
     z3_judges(tally);
 }
 
+// With proofs on, the eager engine refuses the proof of the lemma of an atom
+// that bit-blasts to a constant: the check ends in that error, and nothing
+// of the refused lemma is left behind.
+TEST(BvInterpolation, EagerLemmaProofRefusalEndsTheCheck) {
+    zent_env env = make_env({{"proof_generation", "true"}, {"theory.bv.bit_blast_mode", "1"}});
+    const zent_type b4 = zent_get_bv_type(env, 4);
+    const zent_term x = zent_make_constant(env, zent_declare_function(env, "x", b4));
+    const zent_term p =
+        zent_make_constant(env, zent_declare_function(env, "p", zent_get_bool_type(env)));
+    const zent_term masked = zent_make_bv_and(env, x, zent_make_bv_number(env, "3", 4, 10));
+    const zent_term never = zent_make_equal(env, masked, zent_make_bv_number(env, "12", 4, 10));
+    ASSERT_FALSE(ZENT_ERROR_TERM(never)) << zent_last_error_message(env);
+    ASSERT_EQ(0, zent_assert_formula(env, zent_make_or(env, p, never)));
+    EXPECT_EQ(ZENT_UNKNOWN, zent_solve(env));
+    EXPECT_EQ(std::string("EagerBVSolverInterface does not support proof generation"),
+              zent_last_error_message(env));
+    zent_destroy_env(env);
+}
+
 // ---- The framework's own cases -------------------------------------------------------
 
 using zent::Term;
