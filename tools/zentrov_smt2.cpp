@@ -47,8 +47,6 @@ bool is_numeral(const TermManager& tm, const Term* t) {
 }
 
 const UndecidedTheory undecided_theories[] = {
-    {"bit-vectors",
-     [](const TermManager& tm, const Term* t) { return tm.is_bv_type(sort_of(t), nullptr); }},
     {"floating point",
      [](const TermManager& tm, const Term* t) {
          return tm.is_fp_type(sort_of(t), nullptr, nullptr) || tm.is_fprounding_type(sort_of(t));

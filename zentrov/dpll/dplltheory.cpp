@@ -342,6 +342,10 @@ lbool DpllSolver::add_theory_lemmas() {
             }
         }
         zent::sort(lits, TheoryClauseLitLess(this, &trail_pos_));
+        // Asked before the clause exists: a theory that refuses the proof
+        // leaves nothing behind.
+        dpll::proof::TheoryProof* lemma_proof =
+            proof_logging_ && index != 0 ? theory_manager_->get_lemma_proof(index) : nullptr;
         Clause* c = new_clause(lits, !permanent, true);
         if (index != 0) {
             tlemma_ids_[c->id()] = index;
@@ -352,8 +356,7 @@ lbool DpllSolver::add_theory_lemmas() {
         if (proof_logging_) {
             c->acquire();
             if (index != 0) {
-                store_proof(
-                    c, new dpll::proof::TheoryLemma(c, theory_manager_->get_lemma_proof(index)));
+                store_proof(c, new dpll::proof::TheoryLemma(c, lemma_proof));
             } else {
                 store_proof(c, new proof::AllSatNewClause(c));
             }

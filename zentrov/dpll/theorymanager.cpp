@@ -390,6 +390,11 @@ void TheoryManager::tell_atom(const Term* atom, int var) {
         TermVisitor<BooleanArguments> walk(&collect, true);
         walk.visit(atom, true);
     }
+    // An atom that no solver decides is refused before any solver sees it: a
+    // solver that bit-blasts it changes its engine at once.
+    if (const char* name = unsupported_theory(atom, 0)) {
+        throw error(std::string("theory not supported yet: ") + name);
+    }
     unsigned taken = 0;
     for (int i = 0; i < NUM_SOLVERS; ++i) {
         if (enabled_[i] && solvers_[i]->tell_atom(atom).second) {

@@ -306,20 +306,15 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
         return tm.make_constant(tm.make_symbol(n, t));
     };
     const Case cases[] = {
-        {"bit-vectors",
+        // The bit-vector solver would take the atom: it is refused before
+        // any solver sees it, so that nothing is bit-blasted into the engine.
+        {"bit-vector equality over a floating-point conversion",
          [&](zent::TermManager& tm) {
-             const zent::DataType* b8 = tm.get_bv_type(8);
-             return tm.make_bv_ult(cst(tm, "v", b8), cst(tm, "w", b8));
+             const zent::DataType* f32 = tm.get_fp_type(8, 23);
+             const Term* bits = tm.make_fp_as_ieeebv(cst(tm, "f", f32));
+             return tm.make_equal(bits, cst(tm, "w", tm.get_bv_type(32)));
          },
-         "bv"},
-        {"predicate over a bit-vector constant",
-         [&](zent::TermManager& tm) {
-             const zent::DataType* b1 = tm.get_bv_type(1);
-             const zent::Symbol* p =
-                 tm.make_symbol("p", tm.get_function_type({b1}, tm.get_bool_type()));
-             return tm.make_uninterpreted_function(p, {cst(tm, "w", b1)});
-         },
-         "bv"},
+         "fp"},
         {"predicate over a rounding mode",
          [&](zent::TermManager& tm) {
              const zent::DataType* rm = tm.get_fprounding_type();
@@ -350,7 +345,8 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
         e->set_theory_manager(nullptr);
     }
 
-    // Linear arithmetic and equality have their solvers: their atoms are taken.
+    // Linear arithmetic, equality and bit-vectors have their solvers: their
+    // atoms are taken, also an uninterpreted predicate over a bit-vector.
     {
         Engine e;
         zent::TheoryManager m(&e.config.theory, &e.tm, &e.get());
@@ -359,9 +355,14 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
         const zent::DataType* u = e.tm.get_simple_type("U", false);
         const zent::Symbol* f = e.tm.make_symbol("f", e.tm.get_function_type({u}, u));
         const Term* a = cst(e.tm, "a", u);
+        const zent::DataType* b8 = e.tm.get_bv_type(8);
+        const zent::Symbol* p =
+            e.tm.make_symbol("p", e.tm.get_function_type({b8}, e.tm.get_bool_type()));
         for (const Term* atom :
              {e.tm.make_leq(x, e.tm.make_number(3)), e.tm.make_equal(a, cst(e.tm, "b", u)),
-              e.tm.make_equal(e.tm.make_uninterpreted_function(f, {a}), a)}) {
+              e.tm.make_equal(e.tm.make_uninterpreted_function(f, {a}), a),
+              e.tm.make_bv_ult(cst(e.tm, "v", b8), cst(e.tm, "w", b8)),
+              e.tm.make_uninterpreted_function(p, {cst(e.tm, "v", b8)})}) {
             int v = -1;
             EXPECT_TRUE(e->make_proxy(atom, v));
             EXPECT_TRUE(m.is_theory_var(v));

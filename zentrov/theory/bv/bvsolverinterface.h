@@ -1,32 +1,83 @@
-// The front of the bit-vector theory. Its solvers are not built yet: it
-// holds no atom, and the theory manager refuses bit-vector atoms.
+// The bit-vector theory solver that the theory manager drives: a front that
+// hands every operation to the engine chosen by theory.bv.eager.
 #ifndef ZENTROV_THEORY_BV_BVSOLVERINTERFACE_H
 #define ZENTROV_THEORY_BV_BVSOLVERINTERFACE_H
 
-#include "zentrov/dpll/theorywithoutsolver.h"
+#include "zentrov/dpll/theorysolver.h"
 #include "zentrov/theory/fp/fpbvcombination.h"
 #include "zentrov/utils/configuration.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace zent {
 
 class DpllSolver;
 
-class BVSolverInterface : public TheoryWithoutSolver, public FpBvCombListener {
+// Eager: bit-blasting into the main engine; lazy: into an inner engine of
+// its own, with conflicts reported to the main one. The front itself
+// decides nothing; its own base services (polarity checker, equality
+// propagator) reach no engine.
+class BVSolverInterface : public TheorySolver, public FpBvCombListener {
 public:
+    // The configuration is not owned and must outlive the front; the lazy
+    // engine does not get the main engine.
     BVSolverInterface(Configuration::Theory::Bv* config, TermManager* term_manager,
-                      DpllSolver* dpll)
-        : TheoryWithoutSolver(term_manager), config_(config), dpll_(dpll),
-          fp_bv_combination_(nullptr) {}
+                      DpllSolver* dpll);
     ~BVSolverInterface() override;
 
-    const char* get_name() const override { return "bv"; }
-    // Not owned.
-    void set_fp_bv_combination(FpBvCombination* combination) { fp_bv_combination_ = combination; }
+    const char* get_name() const override;
+    void set_logger(Logger* logger) override;
+    void set_termination_test(const TerminationTest* test) override;
+    std::pair<bool, bool> tell_atom(const Term* atom) override;
+    void retract_atom(const Term* atom) override;
+    void new_decision_level() override;
+    void cancel_until(int level) override;
+    void push_backtrack_point() override;
+    void pop_backtrack_point() override;
+    bool assume(TheoryLit lit) override;
+    bool assume(TheoryEq* eq) override;
+    bool check(bool approximate) override;
+    void get_conflict(std::vector<TheoryLit>& out) override;
+    proof::Proof* get_conflict_proof() override;
+    TheoryLit get_next_implied() override;
+    bool get_explanation(TheoryLit lit, bool required, std::vector<TheoryLit>& out) override;
+    proof::Proof* get_implied_proof(TheoryLit lit) override;
+    bool has_lemmas() override;
+    LemmaResult get_lemma(std::vector<TheoryLit>& out) override;
+    proof::Proof* get_lemma_proof(void* handle) override;
+    void retract_lemma(void* handle) override;
+    void build_model() override;
+    const Term* get_model_value(const Term* t) override;
+    int get_model_value_hint(const Term* t) override;
+    void build_abstract_model() override;
+    bool equal_in_model(const Term* a, const Term* b) override;
+    bool is_alien(const Term* t) override;
+    void notify_interface_term(const Term* t) override;
+    void retract_interface_term(const Term* t) override;
+    bool is_interesting_interface_equality(const Term* a, const Term* b) override;
+    Stats get_stats() const override;
+    void set_classifier(itp::AtomClassifier* classifier) override;
+    const Term* get_theory_interpolant(itp::TheoryAtomClassifier* classifier,
+                                       proof::Proof* p) override;
+    std::pair<proof::Proof*, proof::Proof*> split_mixed_proof(itp::TheoryAtomClassifier* classifier,
+                                                              proof::Proof* p,
+                                                              itp::EqItpMap& map) override;
+    ExternalProof* get_external_proof(ProofManager* manager, proof::Proof* p) override;
 
-protected:
-    Configuration::Theory::Bv* config_;
-    DpllSolver* dpll_;
-    FpBvCombination* fp_bv_combination_;
+    void fp_bv_comb_notify_tell(const Term* t) override;
+    void set_fp_bv_combination(FpBvCombination* combination) override;
+    void fp_bv_comb_get_bits_value(const Term* t, std::vector<lbool>& out) override;
+
+    // The engine: an eager::EagerBVSolverInterface or a
+    // lazy::LazyBVSolverInterface.
+    TheorySolver* get_engine() const { return solver_.get(); }
+
+private:
+    std::unique_ptr<TheorySolver> solver_;
+    // The engine's view as a listener.
+    FpBvCombListener* listener_;
 };
 
 } // namespace zent

@@ -2,6 +2,7 @@
 
 #include "zentrov/utils/bvnumber.h"
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <utility>
@@ -148,6 +149,22 @@ void WordClausifier::unsupported(const Term* t) const {
 
 void WordClausifier::retract_upto(const Term* t) {
     frame_.retract_upto(t);
+    // Terms cached again later belong to the innermost open point.
+    for (std::size_t& mark : points_) {
+        mark = std::min(mark, get_trail().size());
+    }
+}
+
+void WordClausifier::push_backtrack_point() {
+    points_.push_back(get_trail().size());
+}
+
+void WordClausifier::pop_backtrack_point() {
+    if (points_.empty()) {
+        return;
+    }
+    frame_.truncate(points_.back());
+    points_.pop_back();
 }
 
 // ---- Helpers ----------------------------------------------------------------------

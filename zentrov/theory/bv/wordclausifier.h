@@ -71,6 +71,10 @@ public:
     bool get_new_fp_terms(std::vector<const Term*>& out) override;
     // Raises `error` when t has no bits.
     bool make_bits(const Term* t, BvLitList& out, ClauseSink& sink) override;
+    // The bits given from now on are forgotten again by the matching pop, in
+    // step with the engine that drops their clauses and atoms.
+    void push_backtrack_point() override;
+    void pop_backtrack_point() override;
 
     // ---- Cache and pool -----------------------------------------------------
     // The term's bits, or null.
@@ -216,6 +220,8 @@ private:
 
     TermManager* term_manager_;
     WordFrame<BvLitList, Handler> frame_;
+    // Per open backtrack point, the length of the trail at its push.
+    std::vector<std::size_t> points_;
 };
 
 } // namespace bv

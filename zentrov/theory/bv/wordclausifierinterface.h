@@ -8,9 +8,13 @@
 #include "zentrov/utils/logger.h"
 #include "zentrov/utils/terminationtest.h"
 
+#include <memory>
 #include <vector>
 
 namespace zent {
+
+class TermManager;
+
 namespace bv {
 
 // Gives terms bits and writes the circuits that define them into a clause
@@ -53,6 +57,11 @@ public:
     // equivalent to the cached bit of the same index.
     virtual bool make_bits(const Term* t, BvLitList& out, ClauseSink& sink) = 0;
 };
+
+// The word bit-blaster of a bit-blast mode: 0 the direct one, 1 the AIG one
+// with Tseitin clauses, 2 the AIG one with clauses by logic synthesis.
+std::unique_ptr<WordClausifierInterface> make_word_clausifier(TermManager* term_manager,
+                                                              int bit_blast_mode);
 
 } // namespace bv
 } // namespace zent

@@ -102,6 +102,18 @@ public:
             }
         }
     }
+    // Forgets the words of every term beyond the first n of the trail.
+    void truncate(std::size_t n) {
+        while (trail_.size() > n) {
+            const Term* u = trail_.back();
+            trail_.pop_back();
+            auto found = cache_.find(u);
+            if (found != cache_.end()) {
+                pool_.release(found->second);
+                cache_.erase(u);
+            }
+        }
+    }
     // The terms in the order they were given words.
     const std::vector<const Term*>& trail() const { return trail_; }
 

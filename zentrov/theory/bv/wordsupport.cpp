@@ -77,6 +77,31 @@ bool is_terminal_term(const TermManager& tm, const Term* t) {
     }
 }
 
+bool is_alien_to_bv(const TermManager& tm, const Term* t, bool connectives) {
+    const Symbol* s = t->get_symbol();
+    const SymbolTag::tag tag = tm.get_tag(s);
+    if ((tag >= SymbolTag::BV_CONCAT && tag <= SymbolTag::BV_SEXT) || tag == SymbolTag::FP_TO_BV ||
+        tag == SymbolTag::FP_AS_IEEEBV || tag == SymbolTag::INT_TO_BV) {
+        return false;
+    }
+    switch (tag) {
+    case SymbolTag::AND:
+    case SymbolTag::OR:
+    case SymbolTag::NOT:
+    case SymbolTag::IFF:
+        return !connectives;
+    case SymbolTag::EQ:
+        return is_alien_to_bv(tm, t->get_child(0), connectives) ||
+               is_alien_to_bv(tm, t->get_child(1), connectives);
+    default:
+        break;
+    }
+    if (!tm.is_bv_type(s->get_output_type(), nullptr)) {
+        return true;
+    }
+    return !(tm.is_constant(s) || tm.is_term_ite(s, nullptr) || tm.is_number(s, nullptr));
+}
+
 bool constant_shift_amount(const TermManager& tm, const Term* t, std::size_t width,
                            std::size_t& amount) {
     QNumber n;

@@ -53,6 +53,13 @@ void log_unsupported(Logger& log, const TermManager& tm, const Term* t);
 // uninterpreted functions.
 bool is_terminal_term(const TermManager& tm, const Term* t);
 
+// Whether a bit-vector solver finds t foreign: bit-vector operators and the
+// conversions into bit-vectors are its own, an equality is foreign when a
+// side is, and of the other terms only uninterpreted bit-vector constants,
+// if-then-else terms and numerals are its own. The Boolean connectives are
+// its own when it takes them (connectives).
+bool is_alien_to_bv(const TermManager& tm, const Term* t, bool connectives);
+
 // A numeral shift amount, as the width when it is the width or more; false
 // when t is no numeral.
 bool constant_shift_amount(const TermManager& tm, const Term* t, std::size_t width,

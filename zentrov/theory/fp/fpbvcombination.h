@@ -1,26 +1,48 @@
 // The sharing of bits between floating-point and bit-vector terms through
-// the search engine. The two theories' solvers are not built yet, so it
-// finds nothing to share.
+// the search engine. Floating point has no solver yet, so the combination of
+// the search engine shares no bit: it makes none and finds none.
 #ifndef ZENTROV_THEORY_FP_FPBVCOMBINATION_H
 #define ZENTROV_THEORY_FP_FPBVCOMBINATION_H
+
+#include "zentrov/clause/lbool.h"
+#include "zentrov/terms/term.h"
+
+#include <cstddef>
+#include <vector>
 
 namespace zent {
 
 class TermManager;
 class DpllSolver;
 class Logger;
+class FpBvCombination;
 
 // The part of a floating-point or bit-vector solver that the bit sharing
 // talks to.
 class FpBvCombListener {
 public:
     virtual ~FpBvCombListener();
+    // The combination to use from now on; not owned.
+    virtual void set_fp_bv_combination(FpBvCombination* combination) = 0;
+    // The term has shared bits now: the solver links its own bits of it.
+    virtual void fp_bv_comb_notify_tell(const Term* t) = 0;
+    // The solver's current value of each shared bit of t, bit 0 first.
+    virtual void fp_bv_comb_get_bits_value(const Term* t, std::vector<lbool>& out) = 0;
 };
 
-// What the floating-point and bit-vector solvers are connected to.
+// What the floating-point and bit-vector solvers are connected to. Bit i of
+// a term is bit i of its value, bit 0 the least significant.
 class FpBvCombination {
 public:
     virtual ~FpBvCombination();
+    // Creates the shared bits of t.
+    virtual void tell_term(const Term* t) = 0;
+    // The current value of each shared bit of t.
+    virtual void get_bits_value(const Term* t, std::vector<lbool>& out) = 0;
+    // The Boolean term of each shared bit of t.
+    virtual void get_bits(const Term* t, std::vector<const Term*>& out) = 0;
+    // The Boolean term of bit i of t, or null.
+    virtual const Term* get_bit(const Term* t, std::size_t i) = 0;
 };
 
 class FpBvDpllCombination : public FpBvCombination {
@@ -34,6 +56,12 @@ public:
     void set_fp_listener(FpBvCombListener* listener) { fp_listener_ = listener; }
     void set_bv_listener(FpBvCombListener* listener) { bv_listener_ = listener; }
     void set_logger(Logger* logger) { logger_ = logger; }
+
+    // No bit is shared: a term gets none, and the answers are empty.
+    void tell_term(const Term* t) override;
+    void get_bits_value(const Term* t, std::vector<lbool>& out) override;
+    void get_bits(const Term* t, std::vector<const Term*>& out) override;
+    const Term* get_bit(const Term* t, std::size_t i) override;
 
     // Makes the bit-sharing equalities known to the engine; true when new
     // atoms were made. False at once while a listener is missing.

@@ -7,6 +7,8 @@
 #include "zentrov/theory/fp/fpbvcombination.h"
 #include "zentrov/utils/configuration.h"
 
+#include <vector>
+
 namespace zent {
 
 class DpllSolver;
@@ -21,7 +23,12 @@ public:
 
     const char* get_name() const override { return "fp"; }
     // Not owned.
-    void set_fp_bv_combination(FpBvCombination* combination) { fp_bv_combination_ = combination; }
+    void set_fp_bv_combination(FpBvCombination* combination) override {
+        fp_bv_combination_ = combination;
+    }
+    // It has no bits of its own to link or to read.
+    void fp_bv_comb_notify_tell(const Term* t) override;
+    void fp_bv_comb_get_bits_value(const Term* t, std::vector<lbool>& out) override;
 
 protected:
     Configuration::Theory::Fp* config_;

@@ -1,7 +1,8 @@
 // Random expressions over Boolean, small integer and word variables, conjoined with assignments
 // of their variables: the solver's answer through the encoder must be the value that a reference
-// evaluator gives. Words are booleanised (no bit-vector solver yet); integers are answered where
-// the solver decides them and refused otherwise, never answered wrongly.
+// evaluator gives. Words are booleanised or, with native word support, bit-vectors for the
+// solver's bit-vector theory; integers are answered where the solver decides them and refused
+// otherwise, never answered wrongly.
 
 #include "tests/addons/zentrov/enc/zent_enc_env.h"
 
@@ -543,6 +544,17 @@ TEST_F(ZentEncOracle, BooleanAndBooleanisedWordExpressions) {
     declare_all();
     OptsHandler_set_bool_option_value(opts, "zent_native_word_support", false);
     for (unsigned seed : {1u, 2u}) {
+        Tally tally = run(seed, 25, true, false, 24);
+        EXPECT_EQ(0, tally.refused) << "seed " << seed;
+        EXPECT_GT(tally.sat, 20) << "seed " << seed;
+        EXPECT_GT(tally.unsat, 20) << "seed " << seed;
+    }
+}
+
+TEST_F(ZentEncOracle, NativeWordExpressions) {
+    declare_all();
+    OptsHandler_set_bool_option_value(opts, "zent_native_word_support", true);
+    for (unsigned seed : {3u, 4u}) {
         Tally tally = run(seed, 25, true, false, 24);
         EXPECT_EQ(0, tally.refused) << "seed " << seed;
         EXPECT_GT(tally.sat, 20) << "seed " << seed;
