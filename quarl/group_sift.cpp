@@ -421,8 +421,20 @@ int runMethod(DecisionDiagramManager* manager, int method, int lower, int upper)
         return quarlSifting(manager, lower, upper);
     case 5:
         return converge(manager, [&] { return quarlSifting(manager, lower, upper); });
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+        return quarlWindowReorder(manager, lower, upper, method);
     case 14:
         return groupSiftingWithCheck(manager, lower, upper);
+    case 15:
+        return converge(manager, [&] {
+            return groupSiftingWithCheck(manager, lower, upper) &&
+                   quarlWindowReorder(manager, lower, upper, 10);
+        });
     case 20:
         return groupSifting(manager, lower, upper, ddVarGroupCheck, 1);
     default:

@@ -570,9 +570,22 @@ static inline int quarlNextHigh(DecisionDiagramManager*, int x) {
 static inline int quarlNextLow(DecisionDiagramManager*, int x) {
     return x - 1;
 }
+// The state a reordering method runs in (caches flushed, garbage collected,
+// isolated projections counted, the interaction matrix built), and its end;
+// Quarl_ReduceHeap brackets every method so, white-box tests do likewise.
+int quarlReorderPrepare(DecisionDiagramManager* manager);
+void quarlReorderFinish(DecisionDiagramManager* manager);
 int quarlSifting(DecisionDiagramManager* manager, int lower, int upper);
 int quarlSwapping(DecisionDiagramManager* manager, int lower, int upper, int method);
 int quarlBddAlignToZdd(DecisionDiagramManager* manager);
+// Window permutation over [low, high]: methods 8 to 10 (2, 3, 4 levels),
+// 11 to 13 converging; 1 success, 0 failure.
+int quarlWindowReorder(DecisionDiagramManager* manager, int low, int high, int method);
+// All orders of levels w .. w + 3; the best stays and its code (1 to 24) is
+// returned, 0 on failure.
+int ddPermuteWindow4(DecisionDiagramManager* manager, int w);
+int ddWindowConv2(DecisionDiagramManager* manager, int low, int high);
+int ddWindowConv3(DecisionDiagramManager* manager, int low, int high);
 int quarlTreeSifting(DecisionDiagramManager* manager, int method);
 int quarlSymmCheck(DecisionDiagramManager* manager, int x, int y);
 int ddSecDiffCheck(DecisionDiagramManager* manager, int x, int y);

@@ -21,7 +21,7 @@ const int METHOD_NONE = 1;
 
 // Methods that tree sifting can run here.
 int methodAvailable(int method) {
-    return (method >= 2 && method <= 5) || method == 14 || method == 20;
+    return (method >= 2 && method <= 5) || (method >= 8 && method <= 15) || method == 20;
 }
 
 // Per-variable counts of the sort of sifting, module state.
@@ -763,6 +763,14 @@ int quarlSwapping(DecisionDiagramManager* manager, int lower, int upper, int met
         }
     }
     return 1;
+}
+
+int quarlReorderPrepare(DecisionDiagramManager* manager) {
+    return prepare(manager, 1);
+}
+
+void quarlReorderFinish(DecisionDiagramManager* manager) {
+    freeInteract(manager);
 }
 
 int Quarl_ReduceHeap(DecisionDiagramManager* manager, int method, int minsize) {
