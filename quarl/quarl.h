@@ -343,12 +343,21 @@ int Quarl_ClassifySupport(DecisionDiagramManager* manager, DdNode* f, DdNode* g,
                           DdNode** onlyF, DdNode** onlyG);
 int Quarl_PrintMinterm(DecisionDiagramManager* manager, DdNode* f);
 char* Quarl_PrintMintermString(DecisionDiagramManager* manager, DdNode* f, int* flag);
-// Dumps of n diagrams: a DOT digraph, a daVinci term list. Input names are indexed by variable
-// index, output names by position; either array may be null. 1 on success, 0 on failure.
+// Dumps of n diagrams: a DOT digraph, a BLIF model or its ".names" sections, a daVinci term
+// list, DDcal equations, factored forms. Input names are indexed by variable index, output names
+// by position; either array may be null. 1 on success, 0 on failure.
 int Quarl_DumpDot(DecisionDiagramManager* manager, int n, DdNode** f, const char** inames,
                   const char** onames, FILE* fp);
 int Quarl_DumpDaVinci(DecisionDiagramManager* manager, int n, DdNode** f, const char** inames,
                       const char** onames, FILE* fp);
+int Quarl_DumpBlif(DecisionDiagramManager* manager, int n, DdNode** f, const char** inames,
+                   const char** onames, const char* mname, FILE* fp);
+int Quarl_DumpBlifBody(DecisionDiagramManager* manager, int n, DdNode** f, const char** inames,
+                       const char** onames, FILE* fp);
+int Quarl_DumpDDcal(DecisionDiagramManager* manager, int n, DdNode** f, const char** inames,
+                    const char** onames, FILE* fp);
+int Quarl_DumpFactoredForm(DecisionDiagramManager* manager, int n, DdNode** f,
+                           const char** inames, const char** onames, FILE* fp);
 CubeGenerator* Quarl_FirstCube(DecisionDiagramManager* manager, DdNode* f, int** cube,
                                void** value);
 int Quarl_NextCube(CubeGenerator* gen, int** cube, void** value);

@@ -193,6 +193,16 @@ int dd_dump_davinci(DDMgr_ptr dd, int count, add_ptr* f, const char** input_name
     return Quarl_DumpDaVinci(mgr(dd), count, f, input_names, output_names, file);
 }
 
+int bdd_DumpBlif(DDMgr_ptr dd, int count, bdd_ptr* f, const char** input_names,
+                 const char** output_names, const char* model_name, FILE* file) {
+    return Quarl_DumpBlif(mgr(dd), count, f, input_names, output_names, model_name, file);
+}
+
+int bdd_DumpBlifBody(DDMgr_ptr dd, int count, bdd_ptr* f, const char** input_names,
+                     const char** output_names, FILE* file) {
+    return Quarl_DumpBlifBody(mgr(dd), count, f, input_names, output_names, file);
+}
+
 int dd_printminterm(DDMgr_ptr dd, bdd_ptr f) {
     return Quarl_PrintMinterm(mgr(dd), f);
 }
