@@ -113,6 +113,8 @@ int Quarl_ReduceHeap(DecisionDiagramManager* manager, int method, int minsize);
 int Quarl_zddReduceHeap(DecisionDiagramManager* manager, int method, int minsize);
 // order[level] is the variable index wanted at that level.
 int Quarl_ShuffleHeap(DecisionDiagramManager* manager, int* order);
+// Writes the symmetry groups that symmetric sifting left in levels lower .. upper.
+void Quarl_SymmProfile(DecisionDiagramManager* manager, int lower, int upper);
 // Groups count variables from index low; flags as in the group tree.
 VariableGroupTreeNode* Quarl_MakeTreeNode(DecisionDiagramManager* manager, unsigned int low,
                                           unsigned int size, unsigned int type);

@@ -587,6 +587,26 @@ int ddPermuteWindow4(DecisionDiagramManager* manager, int w);
 int ddWindowConv2(DecisionDiagramManager* manager, int low, int high);
 int ddWindowConv3(DecisionDiagramManager* manager, int low, int high);
 int quarlTreeSifting(DecisionDiagramManager* manager, int method);
+// Groups of adjacent levels are rings through group_next: a lone level points to
+// itself, the bottom of a group to its top, every other member to the next level.
+static inline unsigned int& quarlRingNext(DecisionDiagramManager* manager, int level) {
+    return manager->subtables[level].group_next;
+}
+static inline int quarlAlone(DecisionDiagramManager* manager, int level) {
+    return quarlRingNext(manager, level) == (unsigned int)level;
+}
+int quarlGroupBottom(DecisionDiagramManager* manager, int level);
+void quarlMakeRing(DecisionDiagramManager* manager, int top, int bottom);
+// The term of a level in the lower bounds of group moves: its keys (less an
+// isolated projection) when its variable is the moved one or interacts with it;
+// quarlBoundTerms sums the terms of levels from .. to.
+int quarlBoundTerm(DecisionDiagramManager* manager, int level, int moved);
+int quarlBoundTerms(DecisionDiagramManager* manager, int from, int to, int moved);
+// Exchanges the group ending at x with the group starting at y = x + 1; the live
+// size, or 0 after a failed swap. The levels of the last swap go to *lastX, *lastY.
+int quarlGroupMove(DecisionDiagramManager* manager, int x, int y, int* lastX, int* lastY);
+int quarlSymmSifting(DecisionDiagramManager* manager, int lower, int upper);
+int quarlSymmSiftingConv(DecisionDiagramManager* manager, int lower, int upper);
 int quarlSymmCheck(DecisionDiagramManager* manager, int x, int y);
 int ddSecDiffCheck(DecisionDiagramManager* manager, int x, int y);
 int ddVarGroupCheck(DecisionDiagramManager* manager, int x, int y);

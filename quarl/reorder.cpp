@@ -21,7 +21,7 @@ const int METHOD_NONE = 1;
 
 // Methods that tree sifting can run here.
 int methodAvailable(int method) {
-    return (method >= 2 && method <= 5) || (method >= 8 && method <= 15) || method == 20;
+    return (method >= 2 && method <= 15) || method == 20;
 }
 
 // Per-variable counts of the sort of sifting, module state.

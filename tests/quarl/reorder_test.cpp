@@ -197,7 +197,7 @@ const TreeKind DEFAULT_GROUPS{"DefaultGroups", {{0, 3, GROUP_DEFAULT}, {6, 4, GR
 const TreeKind FIXED_GROUPS{"FixedGroups", {{2, 3, GROUP_FIXED}, {8, 2, GROUP_FIXED}}};
 
 INSTANTIATE_TEST_SUITE_P(All, ReorderMethods,
-                         ::testing::Combine(::testing::Values(2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, 20),
+                         ::testing::Combine(::testing::Values(2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 20),
                                             ::testing::Values(NO_TREE, DEFAULT_GROUPS,
                                                               FIXED_GROUPS)),
                          [](const ::testing::TestParamInfo<std::tuple<int, TreeKind>>& info) {
@@ -306,7 +306,7 @@ TEST_F(ReorderTest, DriverRules) {
     EXPECT_EQ(Quarl_ReduceHeap(manager, 1, 0), 1);
     EXPECT_EQ(Quarl_ReadReorderings(manager), reorderings);
     // Methods not built here are refused before anything is counted.
-    EXPECT_EQ(Quarl_ReduceHeap(manager, 6, 0), 0);
+    EXPECT_EQ(Quarl_ReduceHeap(manager, 22, 0), 0);
     EXPECT_EQ(Quarl_ReadReorderings(manager), reorderings);
     ASSERT_EQ(Quarl_AddHook(manager, refusingReorderHook, HOOK_PRE_REORDERING), 1);
     EXPECT_EQ(Quarl_ReduceHeap(manager, 4, 0), 0);
