@@ -427,6 +427,10 @@ int runMethod(DecisionDiagramManager* manager, int method, int lower, int upper)
             return groupSiftingWithCheck(manager, lower, upper) &&
                    quarlWindowReorder(manager, lower, upper, 10);
         });
+    case 18:
+        return quarlLinearAndSifting(manager, lower, upper);
+    case 19:
+        return converge(manager, [&] { return quarlLinearAndSifting(manager, lower, upper); });
     case 20:
         return groupSifting(manager, lower, upper, ddVarGroupCheck, 1);
     default:

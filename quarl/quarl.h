@@ -115,6 +115,10 @@ int Quarl_zddReduceHeap(DecisionDiagramManager* manager, int method, int minsize
 int Quarl_ShuffleHeap(DecisionDiagramManager* manager, int* order);
 // Writes the symmetry groups that symmetric sifting left in levels lower .. upper.
 void Quarl_SymmProfile(DecisionDiagramManager* manager, int lower, int upper);
+// The matrix of the linear transformations that linear sifting kept, by
+// variable index; it exists from the first linear sifting on.
+int Quarl_ReadLinear(DecisionDiagramManager* manager, int x, int y);
+int Quarl_PrintLinear(DecisionDiagramManager* manager);
 // Groups count variables from index low; flags as in the group tree.
 VariableGroupTreeNode* Quarl_MakeTreeNode(DecisionDiagramManager* manager, unsigned int low,
                                           unsigned int size, unsigned int type);

@@ -564,6 +564,22 @@ extern int ddTotalNumberSwapping;
 extern void* (*quarlReorderingAllocator)(size_t bytes);
 DdNode* quarlDynamicAllocNode(DecisionDiagramManager* manager);
 int quarlSwapInPlace(DecisionDiagramManager* manager, int x, int y);
+// Makes sure that count slots are free, so that a level rebuild never fails halfway.
+int quarlReserveNodes(DecisionDiagramManager* manager, unsigned int count);
+// Puts a node into its table at its ordered place.
+void quarlPutInChain(UniqueSubtable* table, DdNode* node);
+// The node (index, T, E) of a table, referenced once more; made from a reserved
+// slot when absent, counting one more key.
+DdNode* quarlFindOrMake(DecisionDiagramManager* manager, UniqueSubtable* table, unsigned int* keys,
+                        int index, DdNode* T, DdNode* E);
+// Linear transformation of adjacent levels x, y = x + 1: the variable at x
+// becomes x XNOR y. The live size, 0 when memory ran out.
+int quarlLinearInPlace(DecisionDiagramManager* manager, int x, int y);
+int quarlLinearAndSifting(DecisionDiagramManager* manager, int lower, int upper);
+int quarlInitLinear(DecisionDiagramManager* manager);
+int quarlResizeLinear(DecisionDiagramManager* manager);
+// Variable a receives every interaction of variable b.
+void quarlUpdateInteractionMatrix(DecisionDiagramManager* manager, int a, int b);
 static inline int quarlNextHigh(DecisionDiagramManager*, int x) {
     return x + 1;
 }

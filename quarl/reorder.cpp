@@ -21,7 +21,7 @@ const int METHOD_NONE = 1;
 
 // Methods that tree sifting can run here.
 int methodAvailable(int method) {
-    return (method >= 2 && method <= 15) || method == 20;
+    return (method >= 2 && method <= 15) || (method >= 18 && method <= 20);
 }
 
 // Per-variable counts of the sort of sifting, module state.
@@ -59,53 +59,6 @@ int addChunk(DecisionDiagramManager* manager) {
         last->next = rest;
     }
     return 1;
-}
-
-// Makes sure that count slots are free, so that a swap never fails halfway.
-int reserveNodes(DecisionDiagramManager* manager, unsigned int count) {
-    unsigned int available = 0;
-    for (DdNode* node = manager->free_nodes; node != nullptr && available < count;
-         node = node->next) {
-        available++;
-    }
-    while (available < count) {
-        if (!addChunk(manager)) {
-            return 0;
-        }
-        available += DD_MEM_CHUNK;
-    }
-    return 1;
-}
-
-inline void putInChain(UniqueSubtable* table, DdNode* node) {
-    DdNode** previous = quarlFindInChain(
-        &table->buckets[quarlNodeHash(node->then_child, node->else_child, table->shift)],
-        node->then_child, node->else_child);
-    node->next = *previous;
-    *previous = node;
-}
-
-// The node (index, T, E) of a table, referenced once more; made from a
-// reserved slot when absent.
-DdNode* findOrMake(DecisionDiagramManager* manager, UniqueSubtable* table, unsigned int* keys,
-                   int index, DdNode* T, DdNode* E) {
-    DdNode** previous = quarlFindInChain(&table->buckets[quarlNodeHash(T, E, table->shift)], T, E);
-    DdNode* looking = *previous;
-    if (looking->then_child == T && looking->else_child == E) {
-        looking->ref_count++;
-        return looking;
-    }
-    DdNode* node = quarlDynamicAllocNode(manager);
-    node->index = (uint32_t)index;
-    node->ref_count = 1;
-    node->then_child = T;
-    node->else_child = E;
-    node->next = *previous;
-    *previous = node;
-    (*keys)++;
-    T->ref_count++;
-    regular(E)->ref_count++;
-    return node;
 }
 
 // Level x's bucket array for its staying nodes: the old one, or a resized
@@ -482,6 +435,51 @@ int runHooks(DecisionDiagramManager* manager, ReorderingHook* hooks, uintptr_t v
 
 } // namespace
 
+int quarlReserveNodes(DecisionDiagramManager* manager, unsigned int count) {
+    unsigned int available = 0;
+    for (DdNode* node = manager->free_nodes; node != nullptr && available < count;
+         node = node->next) {
+        available++;
+    }
+    while (available < count) {
+        if (!addChunk(manager)) {
+            return 0;
+        }
+        available += DD_MEM_CHUNK;
+    }
+    return 1;
+}
+
+void quarlPutInChain(UniqueSubtable* table, DdNode* node) {
+    DdNode** previous = quarlFindInChain(
+        &table->buckets[quarlNodeHash(node->then_child, node->else_child, table->shift)],
+        node->then_child, node->else_child);
+    node->next = *previous;
+    *previous = node;
+}
+
+DdNode* quarlFindOrMake(DecisionDiagramManager* manager, UniqueSubtable* table, unsigned int* keys,
+                   int index, DdNode* T, DdNode* E) {
+    DdNode** previous = quarlFindInChain(&table->buckets[quarlNodeHash(T, E, table->shift)], T, E);
+    DdNode* looking = *previous;
+    if (looking->then_child == T && looking->else_child == E) {
+        looking->ref_count++;
+        return looking;
+    }
+    DdNode* node = quarlDynamicAllocNode(manager);
+    node->index = (uint32_t)index;
+    node->ref_count = 1;
+    node->then_child = T;
+    node->else_child = E;
+    node->next = *previous;
+    *previous = node;
+    (*keys)++;
+    T->ref_count++;
+    regular(E)->ref_count++;
+    return node;
+}
+
+
 ReorderingMove* quarlNewMove(DecisionDiagramManager* manager, int x, int y, unsigned int flags,
                              int size, ReorderingMove* next) {
     ReorderingMove* move = (ReorderingMove*)quarlDynamicAllocNode(manager);
@@ -566,7 +564,7 @@ int quarlSwapInPlace(DecisionDiagramManager* manager, int x, int y) {
                 f->then_child->index == (uint32_t)Y || regular(f->else_child)->index == (uint32_t)Y;
         }
     }
-    if (!reserveNodes(manager, 2 * moving)) {
+    if (!quarlReserveNodes(manager, 2 * moving)) {
         fprintf(manager->err, "Error: quarlSwapInPlace out of memory\n");
         return 0;
     }
@@ -607,7 +605,7 @@ int quarlSwapInPlace(DecisionDiagramManager* manager, int x, int y) {
         }
         while (staying != nullptr) {
             DdNode* next = staying->next;
-            putInChain(xt, staying);
+            quarlPutInChain(xt, staying);
             staying = next;
         }
     }
@@ -638,7 +636,7 @@ int quarlSwapInPlace(DecisionDiagramManager* manager, int x, int y) {
             newThen = f11;
             f11->ref_count++;
         } else {
-            newThen = findOrMake(manager, xt, &xKeys, X, f11, f01);
+            newThen = quarlFindOrMake(manager, xt, &xKeys, X, f11, f01);
         }
         F0->ref_count--;
         DdNode* newElse;
@@ -647,13 +645,13 @@ int quarlSwapInPlace(DecisionDiagramManager* manager, int x, int y) {
             regular(f00)->ref_count++;
         } else {
             int negate = is_complement(f10);
-            DdNode* node = findOrMake(manager, xt, &xKeys, X, complement_if(f10, negate),
+            DdNode* node = quarlFindOrMake(manager, xt, &xKeys, X, complement_if(f10, negate),
                                       complement_if(f00, negate));
             newElse = complement_if(node, negate);
         }
         f->then_child = newThen;
         f->else_child = newElse;
-        putInChain(yt, f);
+        quarlPutInChain(yt, f);
         yKeys++;
     }
     // Old nodes of Y that nothing refers to any more go back to the free list.

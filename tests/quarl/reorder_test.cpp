@@ -137,6 +137,7 @@ class ReorderMethods : public ReorderTest,
 TEST_P(ReorderMethods, KeepFunctionsGroupsAndNeverGrow) {
     int method = std::get<0>(GetParam());
     const TreeKind& kind = std::get<1>(GetParam());
+    linearBasis = method == 18 || method == 19;
     buildFunctions(6);
     for (const auto& group : kind.groups) {
         ASSERT_NE(Quarl_MakeTreeNode(manager, group[0], group[1], group[2]), nullptr);
@@ -197,7 +198,7 @@ const TreeKind DEFAULT_GROUPS{"DefaultGroups", {{0, 3, GROUP_DEFAULT}, {6, 4, GR
 const TreeKind FIXED_GROUPS{"FixedGroups", {{2, 3, GROUP_FIXED}, {8, 2, GROUP_FIXED}}};
 
 INSTANTIATE_TEST_SUITE_P(All, ReorderMethods,
-                         ::testing::Combine(::testing::Values(2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 20),
+                         ::testing::Combine(::testing::Values(2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18, 19, 20),
                                             ::testing::Values(NO_TREE, DEFAULT_GROUPS,
                                                               FIXED_GROUPS)),
                          [](const ::testing::TestParamInfo<std::tuple<int, TreeKind>>& info) {
