@@ -379,7 +379,6 @@ TEST_F(DdBddTest, PickAllTermsFillsEveryMintermOrRefuses) {
     EXPECT_EQ(dd_checkzeroref(dd), 0);
 }
 
-} // namespace
 
 TEST_F(DdBddTest, BlifDumpsNameTheModelAndItsSignals) {
     DdNode* f = keep(bdd_and(dd, var(0), var(1)));
@@ -403,3 +402,5 @@ TEST_F(DdBddTest, BlifDumpsNameTheModelAndItsSignals) {
     EXPECT_NE(body.find(".names a "), std::string::npos);
     EXPECT_NE(body.find(" out\n1 1\n"), std::string::npos);
 }
+
+} // namespace
