@@ -427,12 +427,18 @@ int runMethod(DecisionDiagramManager* manager, int method, int lower, int upper)
             return groupSiftingWithCheck(manager, lower, upper) &&
                    quarlWindowReorder(manager, lower, upper, 10);
         });
+    case 16:
+        return quarlAnnealing(manager, lower, upper);
+    case 17:
+        return quarlGa(manager, lower, upper);
     case 18:
         return quarlLinearAndSifting(manager, lower, upper);
     case 19:
         return converge(manager, [&] { return quarlLinearAndSifting(manager, lower, upper); });
     case 20:
         return groupSifting(manager, lower, upper, ddVarGroupCheck, 1);
+    case 21:
+        return quarlExact(manager, lower, upper);
     default:
         return 0;
     }

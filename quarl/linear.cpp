@@ -47,7 +47,7 @@ uint64_t matrixBytes(int n) {
     return n > 0 ? sizeof(uint64_t) * (uint64_t)n * (uint64_t)rowWords(n) : 0;
 }
 
-void freeMatrix(DecisionDiagramManager* manager) {
+void freeLinearMatrix(DecisionDiagramManager* manager) {
     manager->memory_in_use -= matrixBytes(manager->linear_size);
     MMfree(manager->linear_matrix);
     manager->linear_matrix = nullptr;
@@ -333,7 +333,7 @@ int quarlInitLinear(DecisionDiagramManager* manager) {
         return 0;
     }
     if (manager->linear_matrix != nullptr) {
-        freeMatrix(manager);
+        freeLinearMatrix(manager);
     }
     manager->linear_matrix = matrix;
     manager->linear_size = n;
@@ -345,7 +345,7 @@ int quarlResizeLinear(DecisionDiagramManager* manager) {
     int n = manager->size;
     int old_n = manager->linear_size;
     uint64_t* matrix = newMatrix(n, manager->linear_matrix, old_n < n ? old_n : n);
-    freeMatrix(manager);
+    freeLinearMatrix(manager);
     if (matrix == nullptr) {
         manager->error_code = ERROR_OUT_OF_MEMORY;
         return 0;

@@ -592,6 +592,33 @@ static inline int quarlNextLow(DecisionDiagramManager*, int x) {
 int quarlReorderPrepare(DecisionDiagramManager* manager);
 void quarlReorderFinish(DecisionDiagramManager* manager);
 int quarlSifting(DecisionDiagramManager* manager, int lower, int upper);
+// Exchanges the variables at levels x < y by adjacent swaps, stopping early when
+// a size passes growth times the smallest seen; the moves are prepended.
+int quarlExchangePair(DecisionDiagramManager* manager, int x, int y, double growth,
+                      ReorderingMove** moves);
+int quarlAnnealing(DecisionDiagramManager* manager, int lower, int upper);
+// One jumping move of annealing: the variable at x (at one end of [low, high])
+// to the other end, then back unless kept.
+int ddJumpingAux(DecisionDiagramManager* manager, int x, int low, int high, double temperature);
+int quarlGa(DecisionDiagramManager* manager, int lower, int upper);
+// The genetic algorithm's pieces: imposing and sifting row i of the
+// population, and the cache keys of orders.
+int build_dd(DecisionDiagramManager* manager, int i, int lower, int upper);
+// State of the genetic algorithm's one run at a time: levels in the range, the
+// population size, the population rows (orders and sizes), the count of each
+// distinct order and the cache of orders built (null outside a run).
+namespace quarl_ga {
+extern int numvars;
+extern int popsize;
+extern int* storedd;
+extern int* repeat;
+extern st_table* computed;
+} // namespace quarl_ga
+int array_hash(const void* key, int n);
+int array_compare(const void* a, const void* b);
+int quarlExact(DecisionDiagramManager* manager, int lower, int upper);
+// Frees a subset table of exact reordering: its row block, then its row pointers.
+void freeMatrix(int** matrix);
 int quarlSwapping(DecisionDiagramManager* manager, int lower, int upper, int method);
 int quarlBddAlignToZdd(DecisionDiagramManager* manager);
 // Window permutation over [low, high]: methods 8 to 10 (2, 3, 4 levels),

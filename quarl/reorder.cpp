@@ -21,7 +21,7 @@ const int METHOD_NONE = 1;
 
 // Methods that tree sifting can run here.
 int methodAvailable(int method) {
-    return (method >= 2 && method <= 15) || (method >= 18 && method <= 20);
+    return method >= 2 && method <= 21;
 }
 
 // Per-variable counts of the sort of sifting, module state.
@@ -295,54 +295,6 @@ int exchangeLevelsUpTo(DecisionDiagramManager* manager, int x, int y, Reordering
     return size;
 }
 
-// Exchanges the variables at levels x < y; the moves are prepended.
-int exchangePair(DecisionDiagramManager* manager, int x, int y, ReorderingMove** moves) {
-    int xRef = x;
-    int yRef = y;
-    int limit = quarlLiveSize(manager);
-    int xNext = quarlNextHigh(manager, x);
-    int yNext = quarlNextLow(manager, y);
-    int size = limit;
-    for (;;) {
-        if (xNext == yNext) {
-            if (!(size = exchangeLevelsUpTo(manager, x, xNext, moves)) ||
-                !(size = exchangeLevelsUpTo(manager, yNext, y, moves)) ||
-                !(size = exchangeLevelsUpTo(manager, x, xNext, moves))) {
-                return 0;
-            }
-            int swap = x;
-            x = y;
-            y = swap;
-        } else if (x == yNext) {
-            if (!(size = exchangeLevelsUpTo(manager, x, xNext, moves))) {
-                return 0;
-            }
-            int swap = x;
-            x = y;
-            y = swap;
-        } else {
-            if (!(size = exchangeLevelsUpTo(manager, x, xNext, moves)) ||
-                !(size = exchangeLevelsUpTo(manager, yNext, y, moves))) {
-                return 0;
-            }
-            x = xNext;
-            y = yNext;
-        }
-        xNext = quarlNextHigh(manager, x);
-        yNext = quarlNextLow(manager, y);
-        if (xNext > yRef || (double)size > manager->max_growth * (double)limit) {
-            break;
-        }
-        if (size < limit) {
-            limit = size;
-        }
-    }
-    if (yNext >= xRef && !exchangeLevelsUpTo(manager, yNext, y, moves)) {
-        return 0;
-    }
-    return 1;
-}
-
 // Group tree upkeep over a node, its children and its next siblings.
 int checkPermutation(DecisionDiagramManager* manager, VariableGroupTreeNode* node,
                      const int* wanted) {
@@ -434,6 +386,55 @@ int runHooks(DecisionDiagramManager* manager, ReorderingHook* hooks, uintptr_t v
 }
 
 } // namespace
+
+int quarlExchangePair(DecisionDiagramManager* manager, int x, int y, double growth,
+                      ReorderingMove** moves) {
+    int xRef = x;
+    int yRef = y;
+    int limit = quarlLiveSize(manager);
+    int xNext = quarlNextHigh(manager, x);
+    int yNext = quarlNextLow(manager, y);
+    int size = limit;
+    for (;;) {
+        if (xNext == yNext) {
+            if (!(size = exchangeLevelsUpTo(manager, x, xNext, moves)) ||
+                !(size = exchangeLevelsUpTo(manager, yNext, y, moves)) ||
+                !(size = exchangeLevelsUpTo(manager, x, xNext, moves))) {
+                return 0;
+            }
+            int swap = x;
+            x = y;
+            y = swap;
+        } else if (x == yNext) {
+            if (!(size = exchangeLevelsUpTo(manager, x, xNext, moves))) {
+                return 0;
+            }
+            int swap = x;
+            x = y;
+            y = swap;
+        } else {
+            if (!(size = exchangeLevelsUpTo(manager, x, xNext, moves)) ||
+                !(size = exchangeLevelsUpTo(manager, yNext, y, moves))) {
+                return 0;
+            }
+            x = xNext;
+            y = yNext;
+        }
+        xNext = quarlNextHigh(manager, x);
+        yNext = quarlNextLow(manager, y);
+        if (xNext > yRef || (double)size > growth * (double)limit) {
+            break;
+        }
+        if (size < limit) {
+            limit = size;
+        }
+    }
+    if (yNext >= xRef && !exchangeLevelsUpTo(manager, yNext, y, moves)) {
+        return 0;
+    }
+    return 1;
+}
+
 
 int quarlReserveNodes(DecisionDiagramManager* manager, unsigned int count) {
     unsigned int available = 0;
@@ -754,7 +755,8 @@ int quarlSwapping(DecisionDiagramManager* manager, int lower, int upper, int met
         }
         int s0 = quarlLiveSize(manager);
         ReorderingMove* moves = nullptr;
-        int ok = exchangePair(manager, x, y, &moves) && siftingBackward(manager, s0, moves);
+        int ok = quarlExchangePair(manager, x, y, manager->max_growth, &moves) &&
+                 siftingBackward(manager, s0, moves);
         quarlFreeMoves(manager, moves);
         if (!ok) {
             return 0;

@@ -198,7 +198,8 @@ const TreeKind DEFAULT_GROUPS{"DefaultGroups", {{0, 3, GROUP_DEFAULT}, {6, 4, GR
 const TreeKind FIXED_GROUPS{"FixedGroups", {{2, 3, GROUP_FIXED}, {8, 2, GROUP_FIXED}}};
 
 INSTANTIATE_TEST_SUITE_P(All, ReorderMethods,
-                         ::testing::Combine(::testing::Values(2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18, 19, 20),
+                         ::testing::Combine(::testing::Values(2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                                              19, 20, 21),
                                             ::testing::Values(NO_TREE, DEFAULT_GROUPS,
                                                               FIXED_GROUPS)),
                          [](const ::testing::TestParamInfo<std::tuple<int, TreeKind>>& info) {
