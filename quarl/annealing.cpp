@@ -46,7 +46,7 @@ int annealingBackward(DecisionDiagramManager* manager, int s0, ReorderingMove* m
 int exchangeMove(DecisionDiagramManager* manager, int x, int y, double temperature) {
     int s0 = quarlLiveSize(manager);
     ReorderingMove* moves = nullptr;
-    if (!quarlExchangePair(manager, x, y, EXCHANGE_GROWTH, &moves)) {
+    if (!quarlExchangePair(quarlBddSide(manager), x, y, EXCHANGE_GROWTH, &moves)) {
         quarlFreeMoves(manager, moves);
         return 0;
     }

@@ -8,10 +8,7 @@
 #include <memory>
 
 int quarlGroupBottom(DecisionDiagramManager* manager, int level) {
-    while ((int)quarlRingNext(manager, level) > level) {
-        level = (int)quarlRingNext(manager, level);
-    }
-    return level;
+    return quarlBddSide(manager).bottom(level);
 }
 
 int quarlBoundTerm(DecisionDiagramManager* manager, int level, int moved) {
@@ -30,37 +27,45 @@ int quarlBoundTerms(DecisionDiagramManager* manager, int from, int to, int moved
     return sum;
 }
 
-void quarlMakeRing(DecisionDiagramManager* manager, int top, int bottom) {
+void quarlSideMakeRing(const ReorderSide& side, int top, int bottom) {
     for (int level = top; level < bottom; level++) {
-        quarlRingNext(manager, level) = (unsigned int)(level + 1);
+        side.ring(level) = (unsigned int)(level + 1);
     }
-    quarlRingNext(manager, bottom) = (unsigned int)top;
+    side.ring(bottom) = (unsigned int)top;
 }
 
-int quarlGroupMove(DecisionDiagramManager* manager, int x, int y, int* lastX, int* lastY) {
-    int xTop = (int)quarlRingNext(manager, x);
+void quarlMakeRing(DecisionDiagramManager* manager, int top, int bottom) {
+    quarlSideMakeRing(quarlBddSide(manager), top, bottom);
+}
+
+int quarlSideGroupMove(const ReorderSide& side, int x, int y, int* lastX, int* lastY) {
+    int xTop = (int)side.ring(x);
     int xSize = x - xTop + 1;
-    int yBottom = quarlGroupBottom(manager, y);
+    int yBottom = side.bottom(y);
     int ySize = yBottom - y + 1;
     int yTop = y;
-    int size = quarlLiveSize(manager);
+    int size = side.size();
     for (int i = 1; i <= ySize; i++) {
         for (int j = 1; j <= xSize; j++) {
-            size = quarlSwapInPlace(manager, x, y);
+            size = side.swap(x, y);
             if (size == 0) {
                 return 0;
             }
             *lastX = x;
             *lastY = y;
             y = x;
-            x = quarlNextLow(manager, y);
+            x = y - 1;
         }
         y = yTop + i;
-        x = quarlNextLow(manager, y);
+        x = y - 1;
     }
-    quarlMakeRing(manager, xTop, xTop + ySize - 1);
-    quarlMakeRing(manager, xTop + ySize, yBottom);
+    quarlSideMakeRing(side, xTop, xTop + ySize - 1);
+    quarlSideMakeRing(side, xTop + ySize, yBottom);
     return size;
+}
+
+int quarlGroupMove(DecisionDiagramManager* manager, int x, int y, int* lastX, int* lastY) {
+    return quarlSideGroupMove(quarlBddSide(manager), x, y, lastX, lastY);
 }
 
 namespace {

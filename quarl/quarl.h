@@ -115,6 +115,10 @@ int Quarl_zddReduceHeap(DecisionDiagramManager* manager, int method, int minsize
 int Quarl_ShuffleHeap(DecisionDiagramManager* manager, int* order);
 // Writes the symmetry groups that symmetric sifting left in levels lower .. upper.
 void Quarl_SymmProfile(DecisionDiagramManager* manager, int lower, int upper);
+void Quarl_zddSymmProfile(DecisionDiagramManager* manager, int lower, int upper);
+// A group of count ZDD variables from index low; flags as in the group tree.
+VariableGroupTreeNode* Quarl_MakeZddTreeNode(DecisionDiagramManager* manager, unsigned int low,
+                                             unsigned int size, unsigned int type);
 // The matrix of the linear transformations that linear sifting kept, by
 // variable index; it exists from the first linear sifting on.
 int Quarl_ReadLinear(DecisionDiagramManager* manager, int x, int y);

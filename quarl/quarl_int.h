@@ -594,7 +594,8 @@ void quarlReorderFinish(DecisionDiagramManager* manager);
 int quarlSifting(DecisionDiagramManager* manager, int lower, int upper);
 // Exchanges the variables at levels x < y by adjacent swaps, stopping early when
 // a size passes growth times the smallest seen; the moves are prepended.
-int quarlExchangePair(DecisionDiagramManager* manager, int x, int y, double growth,
+struct ReorderSide;
+int quarlExchangePair(const ReorderSide& side, int x, int y, double growth,
                       ReorderingMove** moves);
 int quarlAnnealing(DecisionDiagramManager* manager, int lower, int upper);
 // One jumping move of annealing: the variable at x (at one end of [low, high])
@@ -621,6 +622,10 @@ int quarlExact(DecisionDiagramManager* manager, int lower, int upper);
 void freeMatrix(int** matrix);
 int quarlSwapping(DecisionDiagramManager* manager, int lower, int upper, int method);
 int quarlBddAlignToZdd(DecisionDiagramManager* manager);
+// Reorders the ZDD variables to follow the BDD order, M ZDD variables per BDD
+// variable; 1 at once without ZDD variables.
+int quarlZddAlignToBdd(DecisionDiagramManager* manager);
+int quarlZddTreeSifting(DecisionDiagramManager* manager, int method);
 // Window permutation over [low, high]: methods 8 to 10 (2, 3, 4 levels),
 // 11 to 13 converging; 1 success, 0 failure.
 int quarlWindowReorder(DecisionDiagramManager* manager, int low, int high, int method);
@@ -630,6 +635,9 @@ int ddPermuteWindow4(DecisionDiagramManager* manager, int w);
 int ddWindowConv2(DecisionDiagramManager* manager, int low, int high);
 int ddWindowConv3(DecisionDiagramManager* manager, int low, int high);
 int quarlTreeSifting(DecisionDiagramManager* manager, int method);
+// Reordering methods 0 and 1: the manager's automatic method, and none.
+const int METHOD_SAME = 0;
+const int METHOD_NONE = 1;
 // Groups of adjacent levels are rings through group_next: a lone level points to
 // itself, the bottom of a group to its top, every other member to the next level.
 static inline unsigned int& quarlRingNext(DecisionDiagramManager* manager, int level) {
@@ -638,18 +646,78 @@ static inline unsigned int& quarlRingNext(DecisionDiagramManager* manager, int l
 static inline int quarlAlone(DecisionDiagramManager* manager, int level) {
     return quarlRingNext(manager, level) == (unsigned int)level;
 }
-int quarlGroupBottom(DecisionDiagramManager* manager, int level);
-void quarlMakeRing(DecisionDiagramManager* manager, int top, int bottom);
+int quarlZddSwapInPlace(DecisionDiagramManager* manager, int x, int y);
+// Adjacent ZDD swaps of the current ZDD reordering, process-wide.
+extern int zddTotalNumberSwapping;
 // The term of a level in the lower bounds of group moves: its keys (less an
 // isolated projection) when its variable is the moved one or interacts with it;
 // quarlBoundTerms sums the terms of levels from .. to.
 int quarlBoundTerm(DecisionDiagramManager* manager, int level, int moved);
 int quarlBoundTerms(DecisionDiagramManager* manager, int from, int to, int moved);
+int quarlZddSymmCheck(DecisionDiagramManager* manager, int x, int y);
+int quarlSymmCheck(DecisionDiagramManager* manager, int x, int y);
+// The BDD or the ZDD side of a manager, for the reordering code both run: its
+// levels, order, swap, size measure and symmetry test. The ZDD side has no
+// interaction matrix, so its moves have no lower bounds.
+struct ReorderSide {
+    DecisionDiagramManager* manager;
+    bool zdd;
+
+    UniqueSubtable* table(int level) const {
+        return zdd ? &manager->zdd_subtables[level] : &manager->subtables[level];
+    }
+    unsigned int& ring(int level) const { return table(level)->group_next; }
+    bool alone(int level) const { return ring(level) == (unsigned int)level; }
+    int index(int level) const { return zdd ? manager->inv_perm_zdd[level] : manager->inv_perm[level]; }
+    int level(int index) const { return zdd ? manager->perm_zdd[index] : manager->perm[index]; }
+    int levels() const { return zdd ? manager->zdd_size : manager->size; }
+    int swap(int x, int y) const {
+        return zdd ? quarlZddSwapInPlace(manager, x, y) : quarlSwapInPlace(manager, x, y);
+    }
+    int size() const {
+        return zdd ? (int)manager->zdd_keys
+                   : (int)(manager->keys - (unsigned int)manager->isolated_projections);
+    }
+    int symmetric(int x, int y) const {
+        return zdd ? quarlZddSymmCheck(manager, x, y) : quarlSymmCheck(manager, x, y);
+    }
+    // Swaps of the current reordering, compared with sift_max_swap.
+    int swaps() const { return zdd ? zddTotalNumberSwapping : ddTotalNumberSwapping; }
+    // The term of a level in the lower bounds of moves (none on the ZDD side).
+    int boundTerm(int level, int moved) const {
+        return zdd ? 0 : quarlBoundTerm(manager, level, moved);
+    }
+    int boundTerms(int from, int to, int moved) const {
+        return zdd ? 0 : quarlBoundTerms(manager, from, to, moved);
+    }
+    int bottom(int level) const {
+        while ((int)ring(level) > level) {
+            level = (int)ring(level);
+        }
+        return level;
+    }
+};
+static inline ReorderSide quarlBddSide(DecisionDiagramManager* manager) {
+    return ReorderSide{manager, false};
+}
+static inline ReorderSide quarlZddSide(DecisionDiagramManager* manager) {
+    return ReorderSide{manager, true};
+}
+// Exchanges the group ending at x with the group starting at y = x + 1 on a
+// side; the size, or 0 after a failed swap. The levels of the last swap go to
+// *lastX, *lastY.
+int quarlSideGroupMove(const ReorderSide& side, int x, int y, int* lastX, int* lastY);
+void quarlSideMakeRing(const ReorderSide& side, int top, int bottom);
+int quarlGroupBottom(DecisionDiagramManager* manager, int level);
+void quarlMakeRing(DecisionDiagramManager* manager, int top, int bottom);
 // Exchanges the group ending at x with the group starting at y = x + 1; the live
 // size, or 0 after a failed swap. The levels of the last swap go to *lastX, *lastY.
 int quarlGroupMove(DecisionDiagramManager* manager, int x, int y, int* lastX, int* lastY);
 int quarlSymmSifting(DecisionDiagramManager* manager, int lower, int upper);
 int quarlSymmSiftingConv(DecisionDiagramManager* manager, int lower, int upper);
+// Symmetric sifting on either side.
+int quarlSideSymmSifting(const ReorderSide& side, int lower, int upper, bool converge);
+void quarlSideSymmProfile(const ReorderSide& side, int lower, int upper);
 int quarlSymmCheck(DecisionDiagramManager* manager, int x, int y);
 int ddSecDiffCheck(DecisionDiagramManager* manager, int x, int y);
 int ddVarGroupCheck(DecisionDiagramManager* manager, int x, int y);

@@ -16,8 +16,6 @@ static_assert(sizeof(ReorderingMove) <= sizeof(DdNode), "a move record fills a n
 
 namespace {
 
-const int METHOD_SAME = 0;
-const int METHOD_NONE = 1;
 
 // Methods that tree sifting can run here.
 int methodAvailable(int method) {
@@ -282,12 +280,12 @@ int siftOne(DecisionDiagramManager* manager, int x, int lower, int upper) {
     return ok;
 }
 
-int exchangeLevelsUpTo(DecisionDiagramManager* manager, int x, int y, ReorderingMove** moves) {
-    int size = quarlSwapInPlace(manager, x, y);
+int exchangeLevelsUpTo(const ReorderSide& side, int x, int y, ReorderingMove** moves) {
+    int size = side.swap(x, y);
     if (size == 0) {
         return 0;
     }
-    ReorderingMove* move = quarlNewMove(manager, x, y, 0, size, *moves);
+    ReorderingMove* move = quarlNewMove(side.manager, x, y, 0, size, *moves);
     if (move == nullptr) {
         return 0;
     }
@@ -387,41 +385,41 @@ int runHooks(DecisionDiagramManager* manager, ReorderingHook* hooks, uintptr_t v
 
 } // namespace
 
-int quarlExchangePair(DecisionDiagramManager* manager, int x, int y, double growth,
+int quarlExchangePair(const ReorderSide& side, int x, int y, double growth,
                       ReorderingMove** moves) {
     int xRef = x;
     int yRef = y;
-    int limit = quarlLiveSize(manager);
-    int xNext = quarlNextHigh(manager, x);
-    int yNext = quarlNextLow(manager, y);
+    int limit = side.size();
+    int xNext = x + 1;
+    int yNext = y - 1;
     int size = limit;
     for (;;) {
         if (xNext == yNext) {
-            if (!(size = exchangeLevelsUpTo(manager, x, xNext, moves)) ||
-                !(size = exchangeLevelsUpTo(manager, yNext, y, moves)) ||
-                !(size = exchangeLevelsUpTo(manager, x, xNext, moves))) {
+            if (!(size = exchangeLevelsUpTo(side, x, xNext, moves)) ||
+                !(size = exchangeLevelsUpTo(side, yNext, y, moves)) ||
+                !(size = exchangeLevelsUpTo(side, x, xNext, moves))) {
                 return 0;
             }
             int swap = x;
             x = y;
             y = swap;
         } else if (x == yNext) {
-            if (!(size = exchangeLevelsUpTo(manager, x, xNext, moves))) {
+            if (!(size = exchangeLevelsUpTo(side, x, xNext, moves))) {
                 return 0;
             }
             int swap = x;
             x = y;
             y = swap;
         } else {
-            if (!(size = exchangeLevelsUpTo(manager, x, xNext, moves)) ||
-                !(size = exchangeLevelsUpTo(manager, yNext, y, moves))) {
+            if (!(size = exchangeLevelsUpTo(side, x, xNext, moves)) ||
+                !(size = exchangeLevelsUpTo(side, yNext, y, moves))) {
                 return 0;
             }
             x = xNext;
             y = yNext;
         }
-        xNext = quarlNextHigh(manager, x);
-        yNext = quarlNextLow(manager, y);
+        xNext = x + 1;
+        yNext = y - 1;
         if (xNext > yRef || (double)size > growth * (double)limit) {
             break;
         }
@@ -429,7 +427,7 @@ int quarlExchangePair(DecisionDiagramManager* manager, int x, int y, double grow
             limit = size;
         }
     }
-    if (yNext >= xRef && !exchangeLevelsUpTo(manager, yNext, y, moves)) {
+    if (yNext >= xRef && !exchangeLevelsUpTo(side, yNext, y, moves)) {
         return 0;
     }
     return 1;
@@ -755,7 +753,7 @@ int quarlSwapping(DecisionDiagramManager* manager, int lower, int upper, int met
         }
         int s0 = quarlLiveSize(manager);
         ReorderingMove* moves = nullptr;
-        int ok = quarlExchangePair(manager, x, y, manager->max_growth, &moves) &&
+        int ok = quarlExchangePair(quarlBddSide(manager), x, y, manager->max_growth, &moves) &&
                  siftingBackward(manager, s0, moves);
         quarlFreeMoves(manager, moves);
         if (!ok) {
@@ -809,9 +807,7 @@ int Quarl_ReduceHeap(DecisionDiagramManager* manager, int method, int minsize) {
     }
     fixTree(manager, manager->tree);
     freeInteract(manager);
-    // The ZDD order cannot follow yet: ZDD reordering is not built.
-    if (manager->zdd_realign && manager->zdd_size > 0) {
-        fprintf(manager->err, "Quarl_ReduceHeap: the ZDD order cannot be aligned\n");
+    if (manager->zdd_realign && !quarlZddAlignToBdd(manager)) {
         return 0;
     }
     unsigned int leaves = manager->constants.keys;
@@ -827,21 +823,6 @@ int Quarl_ReduceHeap(DecisionDiagramManager* manager, int method, int minsize) {
     }
     manager->reordering_time += util_cpu_time() - start;
     return result;
-}
-
-int Quarl_zddReduceHeap(DecisionDiagramManager* manager, int method, int minsize) {
-    if (manager->zdd_keys - manager->zdd_dead < (unsigned int)minsize) {
-        return 1;
-    }
-    if (method == METHOD_SAME) {
-        method = manager->autodyn_method_zdd;
-    }
-    if (method == METHOD_NONE) {
-        return 1;
-    }
-    fprintf(manager->err, "Quarl_zddReduceHeap: no reordering method is available (method %d)\n",
-            method);
-    return 0;
 }
 
 int Quarl_ShuffleHeap(DecisionDiagramManager* manager, int* order) {
