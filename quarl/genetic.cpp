@@ -7,7 +7,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace quarl_ga {
 
@@ -223,7 +225,9 @@ int quarlGa(DecisionDiagramManager* manager, int lower, int upper) {
         endRun();
         return 0;
     }
-    memset(repeat, 0, sizeof(int) * (size_t)popsize);
+    for (int i = 0; i < popsize; i++) {
+        repeat[i] = 0;
+    }
     for (int j = 0; j < numvars; j++) {
         row(0)[j] = manager->inv_perm[lower + j];
         row(1)[j] = manager->inv_perm[upper - j];
@@ -233,9 +237,9 @@ int quarlGa(DecisionDiagramManager* manager, int lower, int upper) {
         endRun();
         return 0;
     }
-    std::unique_ptr<char[]> used(new char[(size_t)numvars]);
+    std::vector<char> used((size_t)numvars);
     for (int i = 2; i < popsize; i++) {
-        memset(used.get(), 0, (size_t)numvars);
+        std::fill(used.begin(), used.end(), 0);
         for (int j = 0; j < numvars; j++) {
             int candidate;
             do {
