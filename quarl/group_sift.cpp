@@ -93,16 +93,6 @@ int recordedGroupMove(DecisionDiagramManager* manager, int x, int y, ReorderingM
     return size;
 }
 
-int recordMove(DecisionDiagramManager* manager, int x, int y, unsigned int flags, int size,
-               ReorderingMove** moves) {
-    ReorderingMove* move = quarlNewMove(manager, x, y, flags, size, *moves);
-    if (move == nullptr) {
-        return 0;
-    }
-    *moves = move;
-    return 1;
-}
-
 // Moves the group whose bottom is x down to xHigh.
 int moveDown(DecisionDiagramManager* manager, int x, int xHigh, GroupCheck check,
              ReorderingMove** moves) {
@@ -125,14 +115,14 @@ int moveDown(DecisionDiagramManager* manager, int x, int xHigh, GroupCheck check
             unsigned int top = quarlRingNext(manager, x);
             quarlRingNext(manager, x) = (unsigned int)y;
             quarlRingNext(manager, b) = top;
-            if (!recordMove(manager, x, y, GROUP_NEW, quarlLiveSize(manager), moves)) {
+            if (!quarlPushMove(manager, x, y, GROUP_NEW, quarlLiveSize(manager), moves)) {
                 return 0;
             }
             x = b;
         } else if (quarlAlone(manager, x) && quarlAlone(manager, y)) {
             R -= quarlBoundTerm(manager, y, moved) * (manager->inv_perm[y] != moved);
             size = quarlSwapInPlace(manager, x, y);
-            if (size == 0 || !recordMove(manager, x, y, 0, size, moves)) {
+            if (size == 0 || !quarlPushMove(manager, x, y, 0, size, moves)) {
                 return 0;
             }
             if ((double)size > (double)limit * manager->max_growth) {
@@ -170,14 +160,14 @@ int moveUp(DecisionDiagramManager* manager, int y, int xLow, GroupCheck check,
         if (check(manager, x, y)) {
             quarlRingNext(manager, x) = (unsigned int)y;
             quarlRingNext(manager, quarlGroupBottom(manager, y)) = (unsigned int)t;
-            if (!recordMove(manager, x, y, GROUP_NEW, quarlLiveSize(manager), moves)) {
+            if (!quarlPushMove(manager, x, y, GROUP_NEW, quarlLiveSize(manager), moves)) {
                 return 0;
             }
         } else {
             int size;
             if (quarlAlone(manager, x) && quarlAlone(manager, y)) {
                 size = quarlSwapInPlace(manager, x, y);
-                if (size == 0 || !recordMove(manager, x, y, 0, size, moves)) {
+                if (size == 0 || !quarlPushMove(manager, x, y, 0, size, moves)) {
                     return 0;
                 }
                 L += quarlBoundTerm(manager, y, moved);
@@ -409,7 +399,7 @@ int runMethod(DecisionDiagramManager* manager, int method, int lower, int upper)
     switch (method) {
     case 2:
     case 3:
-        return quarlSwapping(manager, lower, upper, method);
+        return quarlSideSwapping(quarlBddSide(manager), lower, upper, method);
     case 4:
         return quarlSifting(manager, lower, upper);
     case 5:

@@ -73,16 +73,6 @@ int giveBack(DecisionDiagramManager* manager, ReorderingMove* moves) {
     return 0;
 }
 
-int pushMove(DecisionDiagramManager* manager, int x, int y, unsigned int flags, int size,
-             ReorderingMove** moves) {
-    ReorderingMove* move = quarlNewMove(manager, x, y, flags, size, *moves);
-    if (move == nullptr) {
-        return 0;
-    }
-    *moves = move;
-    return 1;
-}
-
 // A swap at (x, y) followed by the transformation when it shrinks the
 // diagrams; the move is recorded and its size returned, 0 on failure.
 int linearStep(DecisionDiagramManager* manager, int x, int y, bool down, ReorderingMove** moves) {
@@ -91,7 +81,7 @@ int linearStep(DecisionDiagramManager* manager, int x, int y, bool down, Reorder
         return 0;
     }
     int t = quarlLinearInPlace(manager, x, y);
-    if (t == 0 || !pushMove(manager, x, y, PLAIN_SWAP, s, moves)) {
+    if (t == 0 || !quarlPushMove(manager, x, y, PLAIN_SWAP, s, moves)) {
         return 0;
     }
     if (t < s && quarlTestInteract(manager, manager->inv_perm[x], manager->inv_perm[y])) {
@@ -185,7 +175,7 @@ int undoMoves(DecisionDiagramManager* manager, ReorderingMove* moves, Reordering
             size = size == 0 ? 0 : quarlLinearInPlace(manager, x, y);
             flags = SWAP_THEN_LINEAR;
         }
-        if (size == 0 || !pushMove(manager, x, y, flags, size, undone)) {
+        if (size == 0 || !quarlPushMove(manager, x, y, flags, size, undone)) {
             return 0;
         }
     }
@@ -291,24 +281,7 @@ int quarlLinearInPlace(DecisionDiagramManager* manager, int x, int y) {
         f->else_child = newElse;
         quarlPutInChain(xt, f);
     }
-    for (unsigned int j = 0; j < yt->slots; j++) {
-        DdNode** previous = &yt->buckets[j];
-        DdNode* f = *previous;
-        while (f != sentinel) {
-            DdNode* next = f->next;
-            if (f->ref_count == 0) {
-                f->then_child->ref_count--;
-                regular(f->else_child)->ref_count--;
-                *previous = next;
-                f->next = manager->free_nodes;
-                manager->free_nodes = f;
-                yKeys--;
-            } else {
-                previous = &f->next;
-            }
-            f = next;
-        }
-    }
+    quarlFreeUnreferenced(manager, yt, sentinel, &yKeys);
     manager->isolated_projections +=
         isolatedProjection(manager, X) + isolatedProjection(manager, Y) - isolatedBefore;
     yt->keys = yKeys;

@@ -620,7 +620,7 @@ int array_compare(const void* a, const void* b);
 int quarlExact(DecisionDiagramManager* manager, int lower, int upper);
 // Frees a subset table of exact reordering: its row block, then its row pointers.
 void freeMatrix(int** matrix);
-int quarlSwapping(DecisionDiagramManager* manager, int lower, int upper, int method);
+
 int quarlBddAlignToZdd(DecisionDiagramManager* manager);
 // Reorders the ZDD variables to follow the BDD order, M ZDD variables per BDD
 // variable; 1 at once without ZDD variables.
@@ -716,6 +716,11 @@ int quarlGroupMove(DecisionDiagramManager* manager, int x, int y, int* lastX, in
 int quarlSymmSifting(DecisionDiagramManager* manager, int lower, int upper);
 int quarlSymmSiftingConv(DecisionDiagramManager* manager, int lower, int upper);
 // Symmetric sifting on either side.
+// Undoes the swaps of a move list, newest first, back to the newest position
+// of the smallest size among s0 and the moves.
+int quarlSiftingBackward(const ReorderSide& side, int s0, ReorderingMove* moves);
+// Random pairwise exchange (methods 2 and 3) on either side.
+int quarlSideSwapping(const ReorderSide& side, int lower, int upper, int method);
 int quarlSideSymmSifting(const ReorderSide& side, int lower, int upper, bool converge);
 void quarlSideSymmProfile(const ReorderSide& side, int lower, int upper);
 int quarlSymmCheck(DecisionDiagramManager* manager, int x, int y);
@@ -725,6 +730,13 @@ int ddVarGroupCheck(DecisionDiagramManager* manager, int x, int y);
 ReorderingMove* quarlNewMove(DecisionDiagramManager* manager, int x, int y, unsigned int flags,
                              int size, ReorderingMove* next);
 void quarlFreeMoves(DecisionDiagramManager* manager, ReorderingMove* moves);
+// Puts a new move record in front of *moves; 0 when no record can be had.
+int quarlPushMove(DecisionDiagramManager* manager, int x, int y, unsigned int flags, int size,
+                  ReorderingMove** moves);
+// Gives the nodes of a level that nothing refers to back to the free list,
+// lowering their children's counts; end is the level's chain end.
+void quarlFreeUnreferenced(DecisionDiagramManager* manager, UniqueSubtable* table, DdNode* end,
+                           unsigned int* keys);
 // Live size: keys less the projections held only by the manager.
 static inline int quarlLiveSize(DecisionDiagramManager* manager) {
     return (int)(manager->keys - (unsigned int)manager->isolated_projections);

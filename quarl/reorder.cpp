@@ -161,23 +161,6 @@ inline void notePeak(DecisionDiagramManager* manager) {
 
 // Undoes the moves of a list, newest first, back to the smallest size
 // among s0 and the moves.
-int siftingBackward(DecisionDiagramManager* manager, int s0, ReorderingMove* moves) {
-    int best = s0;
-    for (ReorderingMove* move = moves; move != nullptr; move = move->next) {
-        if (move->size < best) {
-            best = move->size;
-        }
-    }
-    for (ReorderingMove* move = moves; move != nullptr; move = move->next) {
-        if (move->size == best) {
-            return 1;
-        }
-        if (!quarlSwapInPlace(manager, (int)move->x, (int)move->y)) {
-            return 0;
-        }
-    }
-    return 1;
-}
 
 // Records the swap (x, y) that gave size: 0 when no record can be had, -1
 // when the size passed the growth bound, else 1 with the limit lowered.
@@ -263,17 +246,17 @@ int siftOne(DecisionDiagramManager* manager, int x, int lower, int upper) {
     ReorderingMove* up = nullptr;
     int ok;
     if (x == lower) {
-        ok = siftingDown(manager, x, upper, &down) && siftingBackward(manager, s0, down);
+        ok = siftingDown(manager, x, upper, &down) && quarlSiftingBackward(quarlBddSide(manager), s0, down);
     } else if (x == upper) {
-        ok = siftingUp(manager, x, lower, &up) && siftingBackward(manager, s0, up);
+        ok = siftingUp(manager, x, lower, &up) && quarlSiftingBackward(quarlBddSide(manager), s0, up);
     } else if (x - lower > upper - x) {
         ok = siftingDown(manager, x, upper, &down) &&
              siftingUp(manager, down != nullptr ? (int)down->y : x, lower, &up) &&
-             siftingBackward(manager, s0, up);
+             quarlSiftingBackward(quarlBddSide(manager), s0, up);
     } else {
         ok = siftingUp(manager, x, lower, &up) &&
              siftingDown(manager, up != nullptr ? (int)up->x : x, upper, &down) &&
-             siftingBackward(manager, s0, down);
+             quarlSiftingBackward(quarlBddSide(manager), s0, down);
     }
     quarlFreeMoves(manager, down);
     quarlFreeMoves(manager, up);
@@ -285,12 +268,7 @@ int exchangeLevelsUpTo(const ReorderSide& side, int x, int y, ReorderingMove** m
     if (size == 0) {
         return 0;
     }
-    ReorderingMove* move = quarlNewMove(side.manager, x, y, 0, size, *moves);
-    if (move == nullptr) {
-        return 0;
-    }
-    *moves = move;
-    return size;
+    return quarlPushMove(side.manager, x, y, 0, size, moves) ? size : 0;
 }
 
 // Group tree upkeep over a node, its children and its next siblings.
@@ -493,6 +471,50 @@ ReorderingMove* quarlNewMove(DecisionDiagramManager* manager, int x, int y, unsi
     return move;
 }
 
+void quarlFreeUnreferenced(DecisionDiagramManager* manager, UniqueSubtable* table, DdNode* end,
+                           unsigned int* keys) {
+    for (unsigned int j = 0; j < table->slots; j++) {
+        DdNode** previous = &table->buckets[j];
+        for (DdNode* f = *previous; f != end;) {
+            DdNode* next = f->next;
+            if (f->ref_count == 0) {
+                f->then_child->ref_count--;
+                regular(f->else_child)->ref_count--;
+                *previous = next;
+                f->next = manager->free_nodes;
+                manager->free_nodes = f;
+                (*keys)--;
+            } else {
+                previous = &f->next;
+            }
+            f = next;
+        }
+    }
+}
+
+int quarlSiftingBackward(const ReorderSide& side, int s0, ReorderingMove* moves) {
+    int best = s0;
+    for (ReorderingMove* move = moves; move != nullptr; move = move->next) {
+        best = move->size < best ? move->size : best;
+    }
+    for (ReorderingMove* move = moves; move != nullptr && move->size != best; move = move->next) {
+        if (!side.swap((int)move->x, (int)move->y)) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int quarlPushMove(DecisionDiagramManager* manager, int x, int y, unsigned int flags, int size,
+                  ReorderingMove** moves) {
+    ReorderingMove* move = quarlNewMove(manager, x, y, flags, size, *moves);
+    if (move == nullptr) {
+        return 0;
+    }
+    *moves = move;
+    return 1;
+}
+
 void quarlFreeMoves(DecisionDiagramManager* manager, ReorderingMove* moves) {
     while (moves != nullptr) {
         ReorderingMove* next = moves->next;
@@ -654,24 +676,7 @@ int quarlSwapInPlace(DecisionDiagramManager* manager, int x, int y) {
         yKeys++;
     }
     // Old nodes of Y that nothing refers to any more go back to the free list.
-    for (unsigned int j = 0; j < yt->slots; j++) {
-        DdNode** previous = &yt->buckets[j];
-        DdNode* f = *previous;
-        while (f != sentinel) {
-            DdNode* next = f->next;
-            if (f->ref_count == 0) {
-                f->then_child->ref_count--;
-                regular(f->else_child)->ref_count--;
-                *previous = next;
-                f->next = manager->free_nodes;
-                manager->free_nodes = f;
-                yKeys--;
-            } else {
-                previous = &f->next;
-            }
-            f = next;
-        }
-    }
+    quarlFreeUnreferenced(manager, yt, sentinel, &yKeys);
     manager->isolated_projections += isolated(manager, X) + isolated(manager, Y) - isolatedBefore;
     exchangeLevels(manager, x, y, xKeys, yKeys);
     manager->keys += xKeys + yKeys - oldXKeys - oldYKeys;
@@ -713,17 +718,21 @@ int quarlSifting(DecisionDiagramManager* manager, int lower, int upper) {
     return release(1);
 }
 
-int quarlSwapping(DecisionDiagramManager* manager, int lower, int upper, int method) {
+int quarlSideSwapping(const ReorderSide& side, int lower, int upper, int method) {
+    DecisionDiagramManager* manager = side.manager;
     int n = upper - lower + 1;
+    if (n < 2) {
+        return 1;
+    }
     for (int iteration = 0; iteration < n; iteration++) {
-        if (ddTotalNumberSwapping >= manager->sift_max_swap) {
+        if (side.swaps() >= manager->sift_max_swap) {
             break;
         }
         int x, y;
         if (method == 3) {
             int pivot = lower;
             for (int level = lower; level <= upper; level++) {
-                if (manager->subtables[level].keys > manager->subtables[pivot].keys) {
+                if (side.table(level)->keys > side.table(pivot)->keys) {
                     pivot = level;
                 }
             }
@@ -737,11 +746,16 @@ int quarlSwapping(DecisionDiagramManager* manager, int lower, int upper, int met
                     x = lower + (int)((int32_t)Quarl_Random() % m);
                 } while (x == y);
             }
+        } else if (side.zdd) {
+            do {
+                x = lower + (int)((int32_t)Quarl_Random() % n);
+                y = lower + (int)((int32_t)Quarl_Random() % n);
+            } while (x == y);
         } else {
             x = lower + (int)((int32_t)Quarl_Random() % n);
             do {
                 y = lower + (int)((int32_t)Quarl_Random() % n);
-            } while (y == x && n > 1);
+            } while (y == x);
         }
         if (x == y) {
             continue;
@@ -751,10 +765,10 @@ int quarlSwapping(DecisionDiagramManager* manager, int lower, int upper, int met
             x = y;
             y = swap;
         }
-        int s0 = quarlLiveSize(manager);
+        int s0 = side.size();
         ReorderingMove* moves = nullptr;
-        int ok = quarlExchangePair(quarlBddSide(manager), x, y, manager->max_growth, &moves) &&
-                 siftingBackward(manager, s0, moves);
+        int ok = quarlExchangePair(side, x, y, manager->max_growth, &moves) &&
+                 quarlSiftingBackward(side, s0, moves);
         quarlFreeMoves(manager, moves);
         if (!ok) {
             return 0;

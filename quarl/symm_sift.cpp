@@ -19,21 +19,12 @@ int groupSize(const ReorderSide& side, int level) {
     return bottom - (int)side.ring(bottom) + 1;
 }
 
-int keepMove(const ReorderSide& side, int x, int y, int size, ReorderingMove** moves) {
-    ReorderingMove* move = quarlNewMove(side.manager, x, y, 0, size, *moves);
-    if (move == nullptr) {
-        return 0;
-    }
-    *moves = move;
-    return 1;
-}
-
 // Exchanges the group ending at x with the group starting at y = x + 1 and
 // records the last swap; the size, 0 on failure.
 int symmGroupMove(const ReorderSide& side, int x, int y, ReorderingMove** moves) {
     int lastX = x, lastY = y;
     int size = quarlSideGroupMove(side, x, y, &lastX, &lastY);
-    if (size == 0 || !keepMove(side, lastX, lastY, size, moves)) {
+    if (size == 0 || !quarlPushMove(side.manager, lastX, lastY, 0, size, moves)) {
         return 0;
     }
     return size;
@@ -59,7 +50,7 @@ int symmSiftingDown(const ReorderSide& side, int x, int xHigh, ReorderingMove** 
         } else if (side.alone(x) && side.alone(y)) {
             R -= side.boundTerm(y, X);
             size = side.swap(x, y);
-            if (size == 0 || !keepMove(side, x, y, size, moves)) {
+            if (size == 0 || !quarlPushMove(side.manager, x, y, 0, size, moves)) {
                 return 0;
             }
             if (grewTooMuch(side, size, limit)) {
@@ -98,7 +89,7 @@ int symmSiftingUp(const ReorderSide& side, int y, int xLow, ReorderingMove** mov
             int size;
             if (side.alone(x) && side.alone(y)) {
                 size = side.swap(x, y);
-                if (size == 0 || !keepMove(side, x, y, size, moves)) {
+                if (size == 0 || !quarlPushMove(side.manager, x, y, 0, size, moves)) {
                     return 0;
                 }
                 L += side.boundTerm(y, Y);

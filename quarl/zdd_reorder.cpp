@@ -48,33 +48,6 @@ DdNode* zddFindOrMake(DecisionDiagramManager* manager, UniqueSubtable* table, un
     return node;
 }
 
-int recordMove(DecisionDiagramManager* manager, int x, int y, int size, ReorderingMove** moves) {
-    ReorderingMove* move = quarlNewMove(manager, x, y, 0, size, *moves);
-    if (move == nullptr) {
-        return 0;
-    }
-    *moves = move;
-    return 1;
-}
-
-// Back to the newest position of the smallest size below s0, or, when no move
-// went below it, to the size s0.
-int zddSiftingBackward(DecisionDiagramManager* manager, int s0, ReorderingMove* moves) {
-    int best = s0;
-    for (ReorderingMove* move = moves; move != nullptr; move = move->next) {
-        best = move->size < best ? move->size : best;
-    }
-    for (ReorderingMove* move = moves; move != nullptr; move = move->next) {
-        if (best < s0 ? move->size == best : (int)manager->zdd_keys == s0) {
-            return 1;
-        }
-        if (!quarlZddSwapInPlace(manager, (int)move->x, (int)move->y)) {
-            return 0;
-        }
-    }
-    return 1;
-}
-
 // Moves the variable at x one level at a time towards end (step +1 or -1),
 // stopping when a size passes max_growth times the best so far.
 int zddSiftingMove(DecisionDiagramManager* manager, int x, int end, int step,
@@ -83,7 +56,7 @@ int zddSiftingMove(DecisionDiagramManager* manager, int x, int end, int step,
     while (x != end) {
         int upper = step > 0 ? x : x - 1;
         int size = quarlZddSwapInPlace(manager, upper, upper + 1);
-        if (size == 0 || !recordMove(manager, upper, upper + 1, size, moves)) {
+        if (size == 0 || !quarlPushMove(manager, upper, upper + 1, 0, size, moves)) {
             return 0;
         }
         if ((double)size > manager->max_growth * (double)limit) {
@@ -102,18 +75,18 @@ int zddSiftOne(DecisionDiagramManager* manager, int x, int lower, int upper) {
     int ok;
     if (x == lower) {
         ok = zddSiftingMove(manager, x, upper, 1, &first) &&
-             zddSiftingBackward(manager, s0, first);
+             quarlSiftingBackward(quarlZddSide(manager), s0, first);
     } else if (x == upper) {
         ok = zddSiftingMove(manager, x, lower, -1, &first) &&
-             zddSiftingBackward(manager, s0, first);
+             quarlSiftingBackward(quarlZddSide(manager), s0, first);
     } else if (x - lower > upper - x) {
         ok = zddSiftingMove(manager, x, upper, 1, &first) &&
              zddSiftingMove(manager, first != nullptr ? (int)first->y : x, lower, -1, &second) &&
-             zddSiftingBackward(manager, s0, second);
+             quarlSiftingBackward(quarlZddSide(manager), s0, second);
     } else {
         ok = zddSiftingMove(manager, x, lower, -1, &first) &&
              zddSiftingMove(manager, first != nullptr ? (int)first->x : x, upper, 1, &second) &&
-             zddSiftingBackward(manager, s0, second);
+             quarlSiftingBackward(quarlZddSide(manager), s0, second);
     }
     quarlFreeMoves(manager, first);
     quarlFreeMoves(manager, second);
@@ -157,59 +130,6 @@ int zddSifting(DecisionDiagramManager* manager, int lower, int upper) {
     return 1;
 }
 
-int zddSwapping(DecisionDiagramManager* manager, int lower, int upper, int method) {
-    int n = upper - lower + 1;
-    if (n < 2) {
-        return 1;
-    }
-    for (int iteration = 0; iteration < n; iteration++) {
-        if (zddTotalNumberSwapping >= manager->sift_max_swap) {
-            break;
-        }
-        int x, y;
-        if (method == 3) {
-            int pivot = lower;
-            for (int level = lower; level <= upper; level++) {
-                if (manager->zdd_subtables[level].keys > manager->zdd_subtables[pivot].keys) {
-                    pivot = level;
-                }
-            }
-            y = pivot == upper ? pivot
-                               : pivot + 1 + (int)((int32_t)Quarl_Random() % (upper - pivot));
-            int m = pivot - lower - 1;
-            if (m < 1) {
-                x = lower;
-            } else {
-                do {
-                    x = lower + (int)((int32_t)Quarl_Random() % m);
-                } while (x == y);
-            }
-        } else {
-            do {
-                x = lower + (int)((int32_t)Quarl_Random() % n);
-                y = lower + (int)((int32_t)Quarl_Random() % n);
-            } while (x == y);
-        }
-        if (x == y) {
-            continue;
-        }
-        if (x > y) {
-            int swap = x;
-            x = y;
-            y = swap;
-        }
-        int s0 = (int)manager->zdd_keys;
-        ReorderingMove* moves = nullptr;
-        int ok = quarlExchangePair(quarlZddSide(manager), x, y, manager->max_growth, &moves) &&
-                 zddSiftingBackward(manager, s0, moves);
-        quarlFreeMoves(manager, moves);
-        if (!ok) {
-            return 0;
-        }
-    }
-    return 1;
-}
-
 // Group sifting on the ZDD side: groups are rings, never joined; one swap
 // exchanges two lone levels, a group move larger groups.
 struct ZddGroupSifter {
@@ -218,11 +138,11 @@ struct ZddGroupSifter {
     int exchange(int x, int y, ReorderingMove** moves) {
         if (side.alone(x) && side.alone(y)) {
             int size = side.swap(x, y);
-            return size != 0 && recordMove(side.manager, x, y, size, moves) ? size : 0;
+            return size != 0 && quarlPushMove(side.manager, x, y, 0, size, moves) ? size : 0;
         }
         int lastX = x, lastY = y;
         int size = quarlSideGroupMove(side, x, y, &lastX, &lastY);
-        return size != 0 && recordMove(side.manager, lastX, lastY, size, moves) ? size : 0;
+        return size != 0 && quarlPushMove(side.manager, lastX, lastY, 0, size, moves) ? size : 0;
     }
 
     // The group whose bottom is x down to xHigh.
@@ -345,7 +265,7 @@ int runZddMethod(DecisionDiagramManager* manager, int method, int lower, int upp
     switch (method) {
     case 2:
     case 3:
-        return zddSwapping(manager, lower, upper, method);
+        return quarlSideSwapping(quarlZddSide(manager), lower, upper, method);
     case 4:
     case 18:
         return zddSifting(manager, lower, upper);
@@ -551,23 +471,7 @@ int quarlZddSwapInPlace(DecisionDiagramManager* manager, int x, int y) {
         *head = f;
         yKeys++;
     }
-    for (unsigned int j = 0; j < yt->slots; j++) {
-        DdNode** previous = &yt->buckets[j];
-        for (DdNode* f = *previous; f != nullptr;) {
-            DdNode* next = f->next;
-            if (f->ref_count == 0) {
-                f->then_child->ref_count--;
-                f->else_child->ref_count--;
-                *previous = next;
-                f->next = manager->free_nodes;
-                manager->free_nodes = f;
-                yKeys--;
-            } else {
-                previous = &f->next;
-            }
-            f = next;
-        }
-    }
+    quarlFreeUnreferenced(manager, yt, nullptr, &yKeys);
     UniqueSubtable saved = *xt;
     xt->buckets = yt->buckets;
     xt->slots = yt->slots;
