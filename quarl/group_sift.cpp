@@ -487,22 +487,6 @@ int reorderGroup(DecisionDiagramManager* manager, VariableGroupTreeNode* group, 
     return 1;
 }
 
-int visitChain(DecisionDiagramManager* manager, VariableGroupTreeNode* group, int method) {
-    for (; group != nullptr; group = group->next_sibling) {
-        if (group->first_child != nullptr) {
-            if (!visitChain(manager, group->first_child, method)) {
-                return 0;
-            }
-        } else if (group->size <= 1) {
-            continue;
-        }
-        if (!reorderGroup(manager, group, method)) {
-            return 0;
-        }
-    }
-    return 1;
-}
-
 } // namespace
 
 int quarlTreeSifting(DecisionDiagramManager* manager, int method) {
@@ -518,7 +502,9 @@ int quarlTreeSifting(DecisionDiagramManager* manager, int method) {
     for (int level = 0; level < manager->size; level++) {
         quarlRingNext(manager, level) = (unsigned int)level;
     }
-    int result = visitChain(manager, manager->tree, method);
+    int result = quarlVisitGroups(manager->tree, [manager, method](VariableGroupTreeNode* group) {
+        return reorderGroup(manager, group, method);
+    });
     if (temporary) {
         Mtr_FreeTree(manager->tree);
         manager->tree = nullptr;

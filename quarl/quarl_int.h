@@ -3,6 +3,7 @@
 #ifndef QUARL_QUARL_INT_H
 #define QUARL_QUARL_INT_H
 
+#include "quarl/mtr.h"
 #include "quarl/quarl.h"
 #include "quarl/st.h"
 
@@ -721,6 +722,26 @@ int quarlSymmSiftingConv(DecisionDiagramManager* manager, int lower, int upper);
 int quarlSiftingBackward(const ReorderSide& side, int s0, ReorderingMove* moves);
 // Random pairwise exchange (methods 2 and 3) on either side.
 int quarlSideSwapping(const ReorderSide& side, int lower, int upper, int method);
+// Brings a group tree's first levels up to date with the order, a parent taking
+// the first level of a child that starts above it.
+void quarlFixTree(const ReorderSide& side, VariableGroupTreeNode* node);
+// Visits a chain of sibling groups for tree sifting: the children of a group
+// before the group, groups of one variable without children skipped.
+template <class Reorder> int quarlVisitGroups(VariableGroupTreeNode* group, Reorder reorder) {
+    for (; group != nullptr; group = group->next_sibling) {
+        if (group->first_child != nullptr) {
+            if (!quarlVisitGroups(group->first_child, reorder)) {
+                return 0;
+            }
+        } else if (group->size <= 1) {
+            continue;
+        }
+        if (!reorder(group)) {
+            return 0;
+        }
+    }
+    return 1;
+}
 int quarlSideSymmSifting(const ReorderSide& side, int lower, int upper, bool converge);
 void quarlSideSymmProfile(const ReorderSide& side, int lower, int upper);
 int quarlSymmCheck(DecisionDiagramManager* manager, int x, int y);

@@ -321,22 +321,6 @@ int updateTree(DecisionDiagramManager* manager, VariableGroupTreeNode* node, con
     return 1;
 }
 
-void fixTree(DecisionDiagramManager* manager, VariableGroupTreeNode* node) {
-    if (node == nullptr) {
-        return;
-    }
-    if (node->first_index < (uint32_t)manager->size) {
-        node->first_level = (uint32_t)manager->perm[node->first_index];
-    }
-    fixTree(manager, node->first_child);
-    fixTree(manager, node->next_sibling);
-    VariableGroupTreeNode* parent = node->parent;
-    if (parent != nullptr && parent->first_level > node->first_level) {
-        parent->first_level = node->first_level;
-        parent->first_index = node->first_index;
-    }
-}
-
 // Bubbles each variable of order up to its level; 0 after a failed swap.
 int bubbleToOrder(DecisionDiagramManager* manager, const int* order) {
     ddTotalNumberSwapping = 0;
@@ -503,6 +487,22 @@ int quarlSiftingBackward(const ReorderSide& side, int s0, ReorderingMove* moves)
         }
     }
     return 1;
+}
+
+void quarlFixTree(const ReorderSide& side, VariableGroupTreeNode* node) {
+    if (node == nullptr) {
+        return;
+    }
+    if (node->first_index < (uint32_t)side.levels()) {
+        node->first_level = (uint32_t)side.level((int)node->first_index);
+    }
+    quarlFixTree(side, node->first_child);
+    quarlFixTree(side, node->next_sibling);
+    VariableGroupTreeNode* parent = node->parent;
+    if (parent != nullptr && parent->first_level > node->first_level) {
+        parent->first_level = node->first_level;
+        parent->first_index = node->first_index;
+    }
 }
 
 int quarlPushMove(DecisionDiagramManager* manager, int x, int y, unsigned int flags, int size,
@@ -819,7 +819,7 @@ int Quarl_ReduceHeap(DecisionDiagramManager* manager, int method, int minsize) {
         freeInteract(manager);
         return 0;
     }
-    fixTree(manager, manager->tree);
+    quarlFixTree(quarlBddSide(manager), manager->tree);
     freeInteract(manager);
     if (manager->zdd_realign && !quarlZddAlignToBdd(manager)) {
         return 0;
@@ -875,7 +875,7 @@ int Quarl_ShuffleHeap(DecisionDiagramManager* manager, int* order) {
     wanted.reset();
     int result = bubbleToOrder(manager, order);
     freeInteract(manager);
-    fixTree(manager, manager->tree);
+    quarlFixTree(quarlBddSide(manager), manager->tree);
     return result;
 }
 
@@ -905,6 +905,6 @@ int quarlBddAlignToZdd(DecisionDiagramManager* manager) {
     int result = bubbleToOrder(manager, order);
     MMfree(order);
     freeInteract(manager);
-    fixTree(manager, manager->tree);
+    quarlFixTree(quarlBddSide(manager), manager->tree);
     return result;
 }

@@ -316,38 +316,6 @@ int reorderZddGroup(DecisionDiagramManager* manager, VariableGroupTreeNode* grou
     return 1;
 }
 
-int zddTreeSiftingAux(DecisionDiagramManager* manager, VariableGroupTreeNode* group, int method) {
-    for (; group != nullptr; group = group->next_sibling) {
-        if (group->first_child != nullptr) {
-            if (!zddTreeSiftingAux(manager, group->first_child, method)) {
-                return 0;
-            }
-        } else if (group->size <= 1) {
-            continue;
-        }
-        if (!reorderZddGroup(manager, group, method)) {
-            return 0;
-        }
-    }
-    return 1;
-}
-
-void zddFixTree(DecisionDiagramManager* manager, VariableGroupTreeNode* node) {
-    if (node == nullptr) {
-        return;
-    }
-    if (node->first_index < (uint32_t)manager->zdd_size) {
-        node->first_level = (uint32_t)manager->perm_zdd[node->first_index];
-    }
-    zddFixTree(manager, node->first_child);
-    zddFixTree(manager, node->next_sibling);
-    VariableGroupTreeNode* parent = node->parent;
-    if (parent != nullptr && parent->first_level > node->first_level) {
-        parent->first_level = node->first_level;
-        parent->first_index = node->first_index;
-    }
-}
-
 int runHooks(DecisionDiagramManager* manager, ReorderingHook* hooks, uintptr_t value) {
     for (ReorderingHook* hook = hooks; hook != nullptr; hook = hook->next) {
         if (hook->fn(manager, "ZDD", (void*)value) == 0) {
@@ -546,7 +514,10 @@ int quarlZddTreeSifting(DecisionDiagramManager* manager, int method) {
     for (int level = 0; level < manager->zdd_size; level++) {
         manager->zdd_subtables[level].group_next = (unsigned int)level;
     }
-    int result = zddTreeSiftingAux(manager, manager->zdd_tree, method);
+    int result =
+        quarlVisitGroups(manager->zdd_tree, [manager, method](VariableGroupTreeNode* group) {
+            return reorderZddGroup(manager, group, method);
+        });
     if (temporary) {
         Mtr_FreeTree(manager->zdd_tree);
         manager->zdd_tree = nullptr;
@@ -576,7 +547,7 @@ int Quarl_zddReduceHeap(DecisionDiagramManager* manager, int method, int minsize
     if (result == 0) {
         return 0;
     }
-    zddFixTree(manager, manager->zdd_tree);
+    quarlFixTree(quarlZddSide(manager), manager->zdd_tree);
     shrinkSparseLevels(manager);
     if (manager->bdd_realign && !quarlBddAlignToZdd(manager)) {
         return 0;
@@ -626,7 +597,7 @@ int quarlZddAlignToBdd(DecisionDiagramManager* manager) {
             }
         }
     }
-    zddFixTree(manager, manager->zdd_tree);
+    quarlFixTree(quarlZddSide(manager), manager->zdd_tree);
     return result;
 }
 
