@@ -1,5 +1,5 @@
-// Dumps of diagrams for outside tools: DOT graphs and daVinci terms. Leaves are written by the
-// manager's leaf printer.
+// Dumps of diagrams for outside tools: DOT graphs, BLIF models, daVinci terms, DDcal equations
+// and factored forms. Leaves are written by the manager's leaf printer.
 #include "quarl/quarl_int.h"
 
 #include <cstdio>
@@ -81,23 +81,31 @@ bool support_flags(DecisionDiagramManager* manager, int n, DdNode** f, std::vect
     return true;
 }
 
-bool written(int result) {
-    return result >= 0;
+// A write succeeded: no error from the call and none on the stream, whose writes may fail
+// after the call returned.
+bool written(FILE* fp, int result) {
+    return result >= 0 && ferror(fp) == 0;
+}
+
+// The leaf's label by the manager's printer; false when the stream has failed.
+bool write_leaf(DecisionDiagramManager* manager, FILE* fp, DdNode* leaf) {
+    manager->print_leaf_fn(manager, fp, leaf->leaf_value, manager->leaf_user_data);
+    return ferror(fp) == 0;
 }
 
 bool write_variable_name(FILE* fp, const char** inames, int index, const char* named,
                          const char* numbered) {
     if (inames != nullptr && inames[index] != nullptr) {
-        return written(fprintf(fp, named, inames[index]));
+        return written(fp, fprintf(fp, named, inames[index]));
     }
-    return written(fprintf(fp, numbered, index));
+    return written(fp, fprintf(fp, numbered, index));
 }
 
 bool write_output_name(FILE* fp, const char** onames, int i) {
     if (onames != nullptr) {
-        return written(fprintf(fp, "\"  %s  \"", onames[i]));
+        return written(fp, fprintf(fp, "\"  %s  \"", onames[i]));
     }
-    return written(fprintf(fp, "\"F%d\"", i));
+    return written(fp, fprintf(fp, "\"F%d\"", i));
 }
 
 // Every dumped leaf of the constant table with its label.
@@ -108,11 +116,10 @@ bool write_leaf_labels(DecisionDiagramManager* manager, FILE* fp, st_table* visi
             if (!st_lookup(visited, node, nullptr)) {
                 continue;
             }
-            if (!written(fprintf(fp, "\"%lx\" [label = \"", names.id(node)))) {
+            if (!written(fp, fprintf(fp, "\"%lx\" [label = \"", names.id(node)))) {
                 return false;
             }
-            manager->print_leaf_fn(manager, fp, node->leaf_value, manager->leaf_user_data);
-            if (!written(fprintf(fp, "\"];\n"))) {
+            if (!write_leaf(manager, fp, node) || !written(fp, fprintf(fp, "\"];\n"))) {
                 return false;
             }
         }
@@ -152,11 +159,11 @@ int dump_dot(DecisionDiagramManager* manager, int n, DdNode** f, const char** in
     int size = manager->size;
     auto in_support = [&](int level) { return support[(size_t)manager->inv_perm[level]] != 0; };
 
-    if (!written(fprintf(fp, "digraph \"DD\" {\n")) ||
-        !written(fprintf(fp, "size = \"7.5,10\"\ncenter = true;\nedge [dir = none];\n")) ||
-        !written(fprintf(fp, "{ node [shape = plaintext];\n")) ||
-        !written(fprintf(fp, "  edge [style = invis];\n")) ||
-        !written(fprintf(fp, "  \"CONST NODES\" [style = invis];\n"))) {
+    if (!written(fp, fprintf(fp, "digraph \"DD\" {\n")) ||
+        !written(fp, fprintf(fp, "size = \"7.5,10\"\ncenter = true;\nedge [dir = none];\n")) ||
+        !written(fp, fprintf(fp, "{ node [shape = plaintext];\n")) ||
+        !written(fp, fprintf(fp, "  edge [style = invis];\n")) ||
+        !written(fp, fprintf(fp, "  \"CONST NODES\" [style = invis];\n"))) {
         return 0;
     }
     for (int level = 0; level < size; level++) {
@@ -165,13 +172,13 @@ int dump_dot(DecisionDiagramManager* manager, int n, DdNode** f, const char** in
             return 0;
         }
     }
-    if (!written(fprintf(fp, "\"CONST NODES\"; \n}\n")) ||
-        !written(fprintf(fp, "{ rank = same; node [shape = box]; edge [style = invis];\n"))) {
+    if (!written(fp, fprintf(fp, "\"CONST NODES\"; \n}\n")) ||
+        !written(fp, fprintf(fp, "{ rank = same; node [shape = box]; edge [style = invis];\n"))) {
         return 0;
     }
     for (int i = 0; i < n; i++) {
         if (!write_output_name(fp, onames, i) ||
-            !written(fprintf(fp, i == n - 1 ? "; }\n" : " -> "))) {
+            !written(fp, fprintf(fp, i == n - 1 ? "; }\n" : " -> "))) {
             return 0;
         }
     }
@@ -179,23 +186,23 @@ int dump_dot(DecisionDiagramManager* manager, int n, DdNode** f, const char** in
         if (!in_support(level)) {
             continue;
         }
-        if (!written(fprintf(fp, "{ rank = same; ")) ||
+        if (!written(fp, fprintf(fp, "{ rank = same; ")) ||
             !write_variable_name(fp, inames, manager->inv_perm[level], "\" %s \";\n",
                                  "\" %d \";\n") ||
             !for_level_nodes(
                 manager, level, visited.table,
-                [&](DdNode* node) { return written(fprintf(fp, "\"%lx\";\n", names.id(node))); }) ||
-            !written(fprintf(fp, "}\n"))) {
+                [&](DdNode* node) { return written(fp, fprintf(fp, "\"%lx\";\n", names.id(node))); }) ||
+            !written(fp, fprintf(fp, "}\n"))) {
             return 0;
         }
     }
-    if (!written(fprintf(fp, "{ rank = same; \"CONST NODES\";\n{ node [shape = box]; ")) ||
-        !write_leaf_labels(manager, fp, visited.table, names) || !written(fprintf(fp, "}\n}\n"))) {
+    if (!written(fp, fprintf(fp, "{ rank = same; \"CONST NODES\";\n{ node [shape = box]; ")) ||
+        !write_leaf_labels(manager, fp, visited.table, names) || !written(fp, fprintf(fp, "}\n}\n"))) {
         return 0;
     }
     for (int i = 0; i < n; i++) {
         if (!write_output_name(fp, onames, i) ||
-            !written(fprintf(fp,
+            !written(fp, fprintf(fp,
                              is_complement(f[i]) ? " -> \"%lx\" [style = dotted];\n"
                                                  : " -> \"%lx\" [style = solid];\n",
                              names.id(regular(f[i]))))) {
@@ -208,9 +215,9 @@ int dump_dot(DecisionDiagramManager* manager, int n, DdNode** f, const char** in
         }
         bool ok = for_level_nodes(manager, level, visited.table, [&](DdNode* node) {
             DdNode* else_child = node->else_child;
-            return written(fprintf(fp, "\"%lx\" -> \"%lx\";\n", names.id(node),
+            return written(fp, fprintf(fp, "\"%lx\" -> \"%lx\";\n", names.id(node),
                                    names.id(node->then_child))) &&
-                   written(fprintf(fp,
+                   written(fp, fprintf(fp,
                                    is_complement(else_child)
                                        ? "\"%lx\" -> \"%lx\" [style = dotted];\n"
                                        : "\"%lx\" -> \"%lx\" [style = dashed];\n",
@@ -220,7 +227,7 @@ int dump_dot(DecisionDiagramManager* manager, int n, DdNode** f, const char** in
             return 0;
         }
     }
-    if (!write_leaf_labels(manager, fp, visited.table, names) || !written(fprintf(fp, "}\n"))) {
+    if (!write_leaf_labels(manager, fp, visited.table, names) || !written(fp, fprintf(fp, "}\n"))) {
         return 0;
     }
     return 1;
@@ -235,34 +242,33 @@ struct DaVinciWriter {
 
     bool term(DdNode* node) {
         if (st_lookup(done, node, nullptr)) {
-            return written(fprintf(fp, "r(\"%lx\")", names.id(node)));
+            return written(fp, fprintf(fp, "r(\"%lx\")", names.id(node)));
         }
         if (st_insert(done, node, nullptr) == ST_NO_MEMORY) {
             manager->error_code = ERROR_OUT_OF_MEMORY;
             return false;
         }
         if (node->index == CONST_INDEX) {
-            if (!written(
-                    fprintf(fp, "l(\"%lx\",n(\"constant\",[a(\"OBJECT\",\"", names.id(node)))) {
+            if (!written(fp, fprintf(fp, "l(\"%lx\",n(\"constant\",[a(\"OBJECT\",\"",
+                                     names.id(node)))) {
                 return false;
             }
-            manager->print_leaf_fn(manager, fp, node->leaf_value, manager->leaf_user_data);
-            return written(fprintf(fp, "\")],[]))"));
+            return write_leaf(manager, fp, node) && written(fp, fprintf(fp, "\")],[]))"));
         }
         int index = (int)node->index;
         bool ok = inames != nullptr && inames[index] != nullptr
-                      ? written(fprintf(fp, "l(\"%lx\",n(\"internal\",[a(\"OBJECT\",\"%s\"),",
+                      ? written(fp, fprintf(fp, "l(\"%lx\",n(\"internal\",[a(\"OBJECT\",\"%s\"),",
                                         names.id(node), inames[index]))
-                      : written(fprintf(fp, "l(\"%lx\",n(\"internal\",[a(\"OBJECT\",\"%d\"),",
+                      : written(fp, fprintf(fp, "l(\"%lx\",n(\"internal\",[a(\"OBJECT\",\"%d\"),",
                                         names.id(node), index));
         DdNode* else_child = node->else_child;
         return ok &&
-               written(fprintf(fp, "a(\"_GO\",\"ellipse\")],[e(\"then\",[a(\"EDGECOLOR\","
+               written(fp, fprintf(fp, "a(\"_GO\",\"ellipse\")],[e(\"then\",[a(\"EDGECOLOR\","
                                    "\"blue\"),a(\"_DIR\",\"none\")],")) &&
                term(node->then_child) &&
-               written(fprintf(fp, "),e(\"else\",[a(\"EDGECOLOR\",\"%s\"),a(\"_DIR\",\"none\")],",
+               written(fp, fprintf(fp, "),e(\"else\",[a(\"EDGECOLOR\",\"%s\"),a(\"_DIR\",\"none\")],",
                                is_complement(else_child) ? "red" : "green")) &&
-               term(regular(else_child)) && written(fprintf(fp, ")]))"));
+               term(regular(else_child)) && written(fp, fprintf(fp, ")]))"));
     }
 };
 
@@ -284,22 +290,293 @@ int dump_davinci(DecisionDiagramManager* manager, int n, DdNode** f, const char*
         return 0;
     }
     DaVinciWriter writer{manager, fp, inames, names, done.table};
-    if (!written(fprintf(fp, "["))) {
+    if (!written(fp, fprintf(fp, "["))) {
         return 0;
     }
     for (int i = 0; i < n; i++) {
         bool ok = onames != nullptr
-                      ? written(fprintf(fp, "l(\"%s\",n(\"root\",[a(\"OBJECT\",\"%s\")],",
+                      ? written(fp, fprintf(fp, "l(\"%s\",n(\"root\",[a(\"OBJECT\",\"%s\")],",
                                         onames[i], onames[i]))
-                      : written(fprintf(fp, "l(\"f%d\",n(\"root\",[a(\"OBJECT\",\"f%d\")],", i, i));
+                      : written(fp, fprintf(fp, "l(\"f%d\",n(\"root\",[a(\"OBJECT\",\"f%d\")],", i, i));
         if (!ok ||
-            !written(fprintf(fp, "[e(\"edge\",[a(\"EDGECOLOR\",\"%s\"),a(\"_DIR\",\"none\")],",
+            !written(fp, fprintf(fp, "[e(\"edge\",[a(\"EDGECOLOR\",\"%s\"),a(\"_DIR\",\"none\")],",
                              is_complement(f[i]) ? "red" : "blue")) ||
-            !writer.term(regular(f[i])) || !written(fprintf(fp, ")]))%s", i == n - 1 ? "" : ","))) {
+            !writer.term(regular(f[i])) || !written(fp, fprintf(fp, ")]))%s", i == n - 1 ? "" : ","))) {
             return 0;
         }
     }
-    return written(fprintf(fp, "]\n")) ? 1 : 0;
+    return written(fp, fprintf(fp, "]\n")) ? 1 : 0;
+}
+
+// The ".names" sections of a BLIF model: children before parents, each node once.
+struct BlifBodyWriter {
+    DecisionDiagramManager* manager;
+    FILE* fp;
+    const char** inames;
+    const NodeNames& names;
+    st_table* done;
+
+    bool node(DdNode* node) {
+        if (st_lookup(done, node, nullptr)) {
+            return true;
+        }
+        if (st_insert(done, node, nullptr) == ST_NO_MEMORY) {
+            manager->error_code = ERROR_OUT_OF_MEMORY;
+            return false;
+        }
+        if (node == manager->true_leaf) {
+            return written(fp, fprintf(fp, ".names %lx\n1\n", names.id(node)));
+        }
+        if (node == manager->false_leaf) {
+            return written(fp, fprintf(fp, ".names %lx\n", names.id(node)));
+        }
+        if (node->index == CONST_INDEX) {
+            return false;
+        }
+        DdNode* else_child = node->else_child;
+        if (!this->node(node->then_child) || !this->node(regular(else_child)) ||
+            !write_variable_name(fp, inames, (int)node->index, ".names %s", ".names %d")) {
+            return false;
+        }
+        return written(fp, fprintf(fp,
+                               is_complement(else_child) ? " %lx %lx %lx\n11- 1\n0-0 1\n"
+                                                         : " %lx %lx %lx\n11- 1\n0-1 1\n",
+                               names.id(node->then_child), names.id(regular(else_child)),
+                               names.id(node)));
+    }
+};
+
+int dump_blif_body(DecisionDiagramManager* manager, int n, DdNode** f, const char** inames,
+                   const char** onames, FILE* fp) {
+    TableHolder done{st_init_table(st_ptrcmp, st_ptrhash)};
+    if (done.table == nullptr) {
+        manager->error_code = ERROR_OUT_OF_MEMORY;
+        return 0;
+    }
+    NodeNames names;
+    BlifBodyWriter writer{manager, fp, inames, names, done.table};
+    for (int i = 0; i < n; i++) {
+        if (!writer.node(regular(f[i]))) {
+            return 0;
+        }
+    }
+    for (int i = 0; i < n; i++) {
+        bool ok = onames != nullptr
+                      ? written(fp, fprintf(fp, ".names %lx %s\n", names.id(regular(f[i])), onames[i]))
+                      : written(fp, fprintf(fp, ".names %lx f%d\n", names.id(regular(f[i])), i));
+        if (!ok || !written(fp, fprintf(fp, is_complement(f[i]) ? "0 1\n" : "1 1\n"))) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int dump_blif(DecisionDiagramManager* manager, int n, DdNode** f, const char** inames,
+              const char** onames, const char* model_name, FILE* fp) {
+    std::vector<char> support;
+    if (!support_flags(manager, n, f, &support)) {
+        return 0;
+    }
+    bool ok = model_name != nullptr ? written(fp, fprintf(fp, ".model %s\n.inputs", model_name))
+                                    : written(fp, fprintf(fp, ".model DD\n.inputs"));
+    if (!ok) {
+        return 0;
+    }
+    for (int index = 0; index < manager->size; index++) {
+        if (support[(size_t)index] && !write_variable_name(fp, inames, index, " %s", " %d")) {
+            return 0;
+        }
+    }
+    if (!written(fp, fprintf(fp, "\n.outputs"))) {
+        return 0;
+    }
+    for (int i = 0; i < n; i++) {
+        ok = onames != nullptr ? written(fp, fprintf(fp, " %s", onames[i]))
+                               : written(fp, fprintf(fp, " f%d", i));
+        if (!ok) {
+            return 0;
+        }
+    }
+    if (!written(fp, fprintf(fp, "\n")) || !dump_blif_body(manager, n, f, inames, onames, fp)) {
+        return 0;
+    }
+    return written(fp, fprintf(fp, ".end\n")) ? 1 : 0;
+}
+
+// A variable of a DDcal equation: its input name, or v and its index.
+bool write_ddcal_name(FILE* fp, const char** inames, int index, const char* after) {
+    if (inames != nullptr && inames[index] != nullptr) {
+        return written(fp, fprintf(fp, "%s%s", inames[index], after));
+    }
+    return written(fp, fprintf(fp, "v%d%s", index, after));
+}
+
+struct DDcalWriter {
+    DecisionDiagramManager* manager;
+    FILE* fp;
+    const char** inames;
+    const NodeNames& names;
+    st_table* done;
+
+    bool node(DdNode* node) {
+        if (st_lookup(done, node, nullptr)) {
+            return true;
+        }
+        if (st_insert(done, node, nullptr) == ST_NO_MEMORY) {
+            manager->error_code = ERROR_OUT_OF_MEMORY;
+            return false;
+        }
+        if (node->index == CONST_INDEX) {
+            if (node != manager->true_leaf && node != manager->false_leaf) {
+                return false;
+            }
+            return written(fp, fprintf(fp, "n%lx = ", names.id(node))) &&
+                   write_leaf(manager, fp, node) && written(fp, fprintf(fp, "\n"));
+        }
+        DdNode* else_child = node->else_child;
+        int index = (int)node->index;
+        return this->node(node->then_child) && this->node(regular(else_child)) &&
+               written(fp, fprintf(fp, "n%lx = ", names.id(node))) &&
+               write_ddcal_name(fp, inames, index, "") &&
+               written(fp, fprintf(fp, " * n%lx + ", names.id(node->then_child))) &&
+               write_ddcal_name(fp, inames, index, "'") &&
+               written(fp, fprintf(fp, " * n%lx%s\n", names.id(regular(else_child)),
+                               is_complement(else_child) ? "'" : ""));
+    }
+};
+
+bool write_plain_output_name(FILE* fp, const char** onames, int i) {
+    if (onames != nullptr) {
+        return written(fp, fprintf(fp, "%s", onames[i]));
+    }
+    return written(fp, fprintf(fp, "f%d", i));
+}
+
+int dump_ddcal(DecisionDiagramManager* manager, int n, DdNode** f, const char** inames,
+               const char** onames, FILE* fp) {
+    NodeNames names;
+    {
+        TableHolder visited{collect(manager, n, f)};
+        if (visited.table == nullptr) {
+            return 0;
+        }
+        if (n > 0) {
+            names.compute(f[0], visited.table);
+        }
+    }
+    std::vector<char> support;
+    if (!support_flags(manager, n, f, &support)) {
+        return 0;
+    }
+    int size = manager->size;
+    for (int level = 0; level < size; level++) {
+        int index = manager->inv_perm[level];
+        if (support[(size_t)index] && !write_ddcal_name(fp, inames, index, "")) {
+            return 0;
+        }
+        if (!written(fp, fprintf(fp, level == size - 1 ? "\n" : " * "))) {
+            return 0;
+        }
+    }
+    TableHolder done{st_init_table(st_ptrcmp, st_ptrhash)};
+    if (done.table == nullptr) {
+        manager->error_code = ERROR_OUT_OF_MEMORY;
+        return 0;
+    }
+    DDcalWriter writer{manager, fp, inames, names, done.table};
+    for (int i = 0; i < n; i++) {
+        if (!writer.node(regular(f[i])) || !write_plain_output_name(fp, onames, i) ||
+            !written(fp, fprintf(fp, " = n%lx%s\n", names.id(regular(f[i])),
+                             is_complement(f[i]) ? "'" : ""))) {
+            return 0;
+        }
+    }
+    if (!written(fp, fprintf(fp, "["))) {
+        return 0;
+    }
+    for (int i = 0; i < n; i++) {
+        if ((i > 0 && !written(fp, fprintf(fp, " "))) || !write_plain_output_name(fp, onames, i)) {
+            return 0;
+        }
+    }
+    return written(fp, fprintf(fp, "]\n")) ? 1 : 0;
+}
+
+struct FactoredFormWriter {
+    DecisionDiagramManager* manager;
+    FILE* fp;
+    const char** inames;
+
+    bool variable(int index, const char* prefix) {
+        if (inames != nullptr && inames[index] != nullptr) {
+            return written(fp, fprintf(fp, "%s%s", prefix, inames[index]));
+        }
+        return written(fp, fprintf(fp, "%sx%d", prefix, index));
+    }
+
+    // The sum-of-products form of a regular inner node.
+    bool form(DdNode* node) {
+        if (node->index == CONST_INDEX) {
+            return false;
+        }
+        DdNode* one = manager->true_leaf;
+        DdNode* zero = complement(one);
+        DdNode* then_child = node->then_child;
+        DdNode* else_child = node->else_child;
+        int index = (int)node->index;
+        if (then_child != manager->false_leaf) {
+            if (else_child != one && !variable(index, "")) {
+                return false;
+            }
+            if (then_child != one &&
+                (!written(fp, fprintf(fp, "%s(", else_child == one ? "" : " * ")) ||
+                 !form(then_child) || !written(fp, fprintf(fp, ")")))) {
+                return false;
+            }
+            if (else_child == zero || else_child == manager->false_leaf) {
+                return true;
+            }
+            if (!written(fp, fprintf(fp, " + "))) {
+                return false;
+            }
+        }
+        if (then_child != one && !variable(index, "!")) {
+            return false;
+        }
+        if (regular(else_child) != one &&
+            (!written(fp, fprintf(fp, "%s%s(", then_child == one ? "" : " * ",
+                              is_complement(else_child) ? "!" : "")) ||
+             !form(regular(else_child)) || !written(fp, fprintf(fp, ")")))) {
+            return false;
+        }
+        return true;
+    }
+};
+
+int dump_factored_form(DecisionDiagramManager* manager, int n, DdNode** f, const char** inames,
+                       const char** onames, FILE* fp) {
+    FactoredFormWriter writer{manager, fp, inames};
+    DdNode* one = manager->true_leaf;
+    for (int i = 0; i < n; i++) {
+        if (!write_plain_output_name(fp, onames, i) || !written(fp, fprintf(fp, " = "))) {
+            return 0;
+        }
+        bool ok;
+        if (f[i] == one) {
+            ok = written(fp, fprintf(fp, "CONST1"));
+        } else if (f[i] == complement(one) || f[i] == manager->false_leaf) {
+            ok = written(fp, fprintf(fp, "CONST0"));
+        } else if (is_complement(f[i])) {
+            ok = written(fp, fprintf(fp, "!(")) && writer.form(regular(f[i])) &&
+                 written(fp, fprintf(fp, ")"));
+        } else {
+            ok = writer.form(f[i]);
+        }
+        if (!ok || (i < n - 1 && !written(fp, fprintf(fp, "\n")))) {
+            return 0;
+        }
+    }
+    return 1;
 }
 
 } // namespace
@@ -312,4 +589,24 @@ int Quarl_DumpDot(DecisionDiagramManager* manager, int n, DdNode** f, const char
 int Quarl_DumpDaVinci(DecisionDiagramManager* manager, int n, DdNode** f, const char** inames,
                       const char** onames, FILE* fp) {
     return dump_davinci(manager, n, f, inames, onames, fp);
+}
+
+int Quarl_DumpBlif(DecisionDiagramManager* manager, int n, DdNode** f, const char** inames,
+                   const char** onames, const char* mname, FILE* fp) {
+    return dump_blif(manager, n, f, inames, onames, mname, fp);
+}
+
+int Quarl_DumpBlifBody(DecisionDiagramManager* manager, int n, DdNode** f, const char** inames,
+                       const char** onames, FILE* fp) {
+    return dump_blif_body(manager, n, f, inames, onames, fp);
+}
+
+int Quarl_DumpDDcal(DecisionDiagramManager* manager, int n, DdNode** f, const char** inames,
+                    const char** onames, FILE* fp) {
+    return dump_ddcal(manager, n, f, inames, onames, fp);
+}
+
+int Quarl_DumpFactoredForm(DecisionDiagramManager* manager, int n, DdNode** f,
+                           const char** inames, const char** onames, FILE* fp) {
+    return dump_factored_form(manager, n, f, inames, onames, fp);
 }

@@ -7,35 +7,11 @@
 #include <climits>
 #include <memory>
 
-namespace {
-
-typedef int (*GroupCheck)(DecisionDiagramManager* manager, int x, int y);
-
-// Live size at the start of sifting the current group, module state.
-int originalSize = 0;
-
-inline unsigned int& ringNext(DecisionDiagramManager* manager, int level) {
-    return manager->subtables[level].group_next;
+int quarlGroupBottom(DecisionDiagramManager* manager, int level) {
+    return quarlBddSide(manager).bottom(level);
 }
 
-inline int alone(DecisionDiagramManager* manager, int level) {
-    return ringNext(manager, level) == (unsigned int)level;
-}
-
-int bottomOf(DecisionDiagramManager* manager, int level) {
-    while ((int)ringNext(manager, level) > level) {
-        level = (int)ringNext(manager, level);
-    }
-    return level;
-}
-
-int noCheck(DecisionDiagramManager*, int, int) {
-    return 0;
-}
-
-// The term of a level in the bounds of group sifting: its keys (less an
-// isolated projection) when its variable is the moved one or interacts with it.
-int boundTerm(DecisionDiagramManager* manager, int level, int moved) {
+int quarlBoundTerm(DecisionDiagramManager* manager, int level, int moved) {
     int index = manager->inv_perm[level];
     if (index != moved && !quarlTestInteract(manager, index, moved)) {
         return 0;
@@ -43,52 +19,69 @@ int boundTerm(DecisionDiagramManager* manager, int level, int moved) {
     return quarlLevelKeys(manager, level);
 }
 
-int boundTerms(DecisionDiagramManager* manager, int from, int to, int moved) {
+int quarlBoundTerms(DecisionDiagramManager* manager, int from, int to, int moved) {
     int sum = 0;
     for (int z = from; z <= to; z++) {
-        sum += boundTerm(manager, z, moved);
+        sum += quarlBoundTerm(manager, z, moved);
     }
     return sum;
 }
 
-void makeRing(DecisionDiagramManager* manager, int top, int bottom) {
+void quarlSideMakeRing(const ReorderSide& side, int top, int bottom) {
     for (int level = top; level < bottom; level++) {
-        ringNext(manager, level) = (unsigned int)(level + 1);
+        side.ring(level) = (unsigned int)(level + 1);
     }
-    ringNext(manager, bottom) = (unsigned int)top;
+    side.ring(bottom) = (unsigned int)top;
 }
 
-// Exchanges the group ending at x with the group starting at x + 1; the live
-// size, or 0 after a failed swap. The levels of the last swap go to *last.
-int groupMove(DecisionDiagramManager* manager, int x, int y, int* lastX, int* lastY) {
-    int xTop = (int)ringNext(manager, x);
+void quarlMakeRing(DecisionDiagramManager* manager, int top, int bottom) {
+    quarlSideMakeRing(quarlBddSide(manager), top, bottom);
+}
+
+int quarlSideGroupMove(const ReorderSide& side, int x, int y, int* lastX, int* lastY) {
+    int xTop = (int)side.ring(x);
     int xSize = x - xTop + 1;
-    int yBottom = bottomOf(manager, y);
+    int yBottom = side.bottom(y);
     int ySize = yBottom - y + 1;
     int yTop = y;
-    int size = quarlLiveSize(manager);
+    int size = side.size();
     for (int i = 1; i <= ySize; i++) {
         for (int j = 1; j <= xSize; j++) {
-            size = quarlSwapInPlace(manager, x, y);
+            size = side.swap(x, y);
             if (size == 0) {
                 return 0;
             }
             *lastX = x;
             *lastY = y;
             y = x;
-            x = quarlNextLow(manager, y);
+            x = y - 1;
         }
         y = yTop + i;
-        x = quarlNextLow(manager, y);
+        x = y - 1;
     }
-    makeRing(manager, xTop, xTop + ySize - 1);
-    makeRing(manager, xTop + ySize, yBottom);
+    quarlSideMakeRing(side, xTop, xTop + ySize - 1);
+    quarlSideMakeRing(side, xTop + ySize, yBottom);
     return size;
+}
+
+int quarlGroupMove(DecisionDiagramManager* manager, int x, int y, int* lastX, int* lastY) {
+    return quarlSideGroupMove(quarlBddSide(manager), x, y, lastX, lastY);
+}
+
+namespace {
+
+typedef int (*GroupCheck)(DecisionDiagramManager* manager, int x, int y);
+
+// Live size at the start of sifting the current group, module state.
+int originalSize = 0;
+
+int noCheck(DecisionDiagramManager*, int, int) {
+    return 0;
 }
 
 int recordedGroupMove(DecisionDiagramManager* manager, int x, int y, ReorderingMove** moves) {
     int lastX = x, lastY = y;
-    int size = groupMove(manager, x, y, &lastX, &lastY);
+    int size = quarlGroupMove(manager, x, y, &lastX, &lastY);
     if (size == 0) {
         return 0;
     }
@@ -100,22 +93,12 @@ int recordedGroupMove(DecisionDiagramManager* manager, int x, int y, ReorderingM
     return size;
 }
 
-int recordMove(DecisionDiagramManager* manager, int x, int y, unsigned int flags, int size,
-               ReorderingMove** moves) {
-    ReorderingMove* move = quarlNewMove(manager, x, y, flags, size, *moves);
-    if (move == nullptr) {
-        return 0;
-    }
-    *moves = move;
-    return 1;
-}
-
 // Moves the group whose bottom is x down to xHigh.
 int moveDown(DecisionDiagramManager* manager, int x, int xHigh, GroupCheck check,
              ReorderingMove** moves) {
     int needed = manager->subtables[x].keys != 1;
-    for (int y = (int)ringNext(manager, x); !needed && ringNext(manager, y) != (unsigned int)x;
-         y = (int)ringNext(manager, y)) {
+    for (int y = (int)quarlRingNext(manager, x); !needed && quarlRingNext(manager, y) != (unsigned int)x;
+         y = (int)quarlRingNext(manager, y)) {
         needed = manager->subtables[y].keys != 1;
     }
     if (!needed) {
@@ -124,22 +107,22 @@ int moveDown(DecisionDiagramManager* manager, int x, int xHigh, GroupCheck check
     int moved = manager->inv_perm[x];
     int limit = quarlLiveSize(manager);
     int size = limit;
-    int R = boundTerms(manager, (int)ringNext(manager, x) + 1, xHigh, moved);
+    int R = quarlBoundTerms(manager, (int)quarlRingNext(manager, x) + 1, xHigh, moved);
     int y = quarlNextHigh(manager, x);
     while (y <= xHigh && size - R < limit) {
-        int b = bottomOf(manager, y);
+        int b = quarlGroupBottom(manager, y);
         if (check(manager, x, y)) {
-            unsigned int top = ringNext(manager, x);
-            ringNext(manager, x) = (unsigned int)y;
-            ringNext(manager, b) = top;
-            if (!recordMove(manager, x, y, GROUP_NEW, quarlLiveSize(manager), moves)) {
+            unsigned int top = quarlRingNext(manager, x);
+            quarlRingNext(manager, x) = (unsigned int)y;
+            quarlRingNext(manager, b) = top;
+            if (!quarlPushMove(manager, x, y, GROUP_NEW, quarlLiveSize(manager), moves)) {
                 return 0;
             }
             x = b;
-        } else if (alone(manager, x) && alone(manager, y)) {
-            R -= boundTerm(manager, y, moved) * (manager->inv_perm[y] != moved);
+        } else if (quarlAlone(manager, x) && quarlAlone(manager, y)) {
+            R -= quarlBoundTerm(manager, y, moved) * (manager->inv_perm[y] != moved);
             size = quarlSwapInPlace(manager, x, y);
-            if (size == 0 || !recordMove(manager, x, y, 0, size, moves)) {
+            if (size == 0 || !quarlPushMove(manager, x, y, 0, size, moves)) {
                 return 0;
             }
             if ((double)size > (double)limit * manager->max_growth) {
@@ -148,7 +131,7 @@ int moveDown(DecisionDiagramManager* manager, int x, int xHigh, GroupCheck check
             limit = size < limit ? size : limit;
             x = y;
         } else {
-            R -= boundTerms(manager, (int)ringNext(manager, x) + 1, b, moved);
+            R -= quarlBoundTerms(manager, (int)quarlRingNext(manager, x) + 1, b, moved);
             size = recordedGroupMove(manager, x, y, moves);
             if (size == 0) {
                 return 0;
@@ -157,7 +140,7 @@ int moveDown(DecisionDiagramManager* manager, int x, int xHigh, GroupCheck check
                 return 1;
             }
             limit = size < limit ? size : limit;
-            R += boundTerms(manager, (int)ringNext(manager, b) + 1, b, moved);
+            R += quarlBoundTerms(manager, (int)quarlRingNext(manager, b) + 1, b, moved);
             x = b;
         }
         y = quarlNextHigh(manager, x);
@@ -170,31 +153,31 @@ int moveUp(DecisionDiagramManager* manager, int y, int xLow, GroupCheck check,
            ReorderingMove** moves) {
     int moved = manager->inv_perm[y];
     int limit = quarlLiveSize(manager);
-    int L = limit - boundTerms(manager, xLow + 1, bottomOf(manager, y), moved);
+    int L = limit - quarlBoundTerms(manager, xLow + 1, quarlGroupBottom(manager, y), moved);
     int x = quarlNextLow(manager, y);
     while (x >= xLow && L <= limit) {
-        int t = (int)ringNext(manager, x);
+        int t = (int)quarlRingNext(manager, x);
         if (check(manager, x, y)) {
-            ringNext(manager, x) = (unsigned int)y;
-            ringNext(manager, bottomOf(manager, y)) = (unsigned int)t;
-            if (!recordMove(manager, x, y, GROUP_NEW, quarlLiveSize(manager), moves)) {
+            quarlRingNext(manager, x) = (unsigned int)y;
+            quarlRingNext(manager, quarlGroupBottom(manager, y)) = (unsigned int)t;
+            if (!quarlPushMove(manager, x, y, GROUP_NEW, quarlLiveSize(manager), moves)) {
                 return 0;
             }
         } else {
             int size;
-            if (alone(manager, x) && alone(manager, y)) {
+            if (quarlAlone(manager, x) && quarlAlone(manager, y)) {
                 size = quarlSwapInPlace(manager, x, y);
-                if (size == 0 || !recordMove(manager, x, y, 0, size, moves)) {
+                if (size == 0 || !quarlPushMove(manager, x, y, 0, size, moves)) {
                     return 0;
                 }
-                L += boundTerm(manager, y, moved);
+                L += quarlBoundTerm(manager, y, moved);
             } else {
                 size = recordedGroupMove(manager, x, y, moves);
                 if (size == 0) {
                     return 0;
                 }
-                int below = bottomOf(manager, (int)(*moves)->y);
-                L += boundTerms(manager, (int)ringNext(manager, below), below, moved);
+                int below = quarlGroupBottom(manager, (int)(*moves)->y);
+                L += quarlBoundTerms(manager, (int)quarlRingNext(manager, below), below, moved);
             }
             if ((double)size > (double)limit * manager->max_growth) {
                 return 1;
@@ -210,18 +193,18 @@ int moveUp(DecisionDiagramManager* manager, int y, int xLow, GroupCheck check,
 int undoMove(DecisionDiagramManager* manager, ReorderingMove* move) {
     int x = (int)move->x;
     int y = (int)move->y;
-    if (alone(manager, x) && alone(manager, y)) {
+    if (quarlAlone(manager, x) && quarlAlone(manager, y)) {
         return quarlSwapInPlace(manager, x, y) != 0;
     }
     if (move->flags == GROUP_NEW) {
-        int b = bottomOf(manager, y);
-        unsigned int top = ringNext(manager, b);
-        ringNext(manager, b) = (unsigned int)y;
-        ringNext(manager, x) = top;
+        int b = quarlGroupBottom(manager, y);
+        unsigned int top = quarlRingNext(manager, b);
+        quarlRingNext(manager, b) = (unsigned int)y;
+        quarlRingNext(manager, x) = top;
         return 1;
     }
     int lastX, lastY;
-    return groupMove(manager, x, y, &lastX, &lastY) != 0;
+    return quarlGroupMove(manager, x, y, &lastX, &lastY) != 0;
 }
 
 // Undoes moves back to the best size; up tells the direction of the last phase.
@@ -261,21 +244,21 @@ int siftGroup(DecisionDiagramManager* manager, int x, int xLow, int xHigh, Group
               int lazy) {
     int s0 = quarlLiveSize(manager);
     originalSize = s0;
-    if (alone(manager, x)) {
+    if (quarlAlone(manager, x)) {
         for (int y = x; y > xLow && check(manager, y - 1, y);) {
-            unsigned int top = ringNext(manager, y - 1);
-            ringNext(manager, y - 1) = (unsigned int)y;
-            ringNext(manager, x) = top;
+            unsigned int top = quarlRingNext(manager, y - 1);
+            quarlRingNext(manager, y - 1) = (unsigned int)y;
+            quarlRingNext(manager, x) = top;
             y = (int)top;
         }
         for (int y = x; y < xHigh && check(manager, y, y + 1);) {
-            int b = bottomOf(manager, y + 1);
-            ringNext(manager, b) = ringNext(manager, y);
-            ringNext(manager, y) = (unsigned int)(y + 1);
+            int b = quarlGroupBottom(manager, y + 1);
+            quarlRingNext(manager, b) = quarlRingNext(manager, y);
+            quarlRingNext(manager, y) = (unsigned int)(y + 1);
             y = b;
         }
     }
-    x = bottomOf(manager, x);
+    x = quarlGroupBottom(manager, x);
     ReorderingMove* moves = nullptr;
     int ok;
     int up;
@@ -283,21 +266,21 @@ int siftGroup(DecisionDiagramManager* manager, int x, int xLow, int xHigh, Group
         ok = moveDown(manager, x, xHigh, check, &moves);
         up = 0;
     } else if (x + 1 > xHigh) {
-        ok = moveUp(manager, (int)ringNext(manager, x), xLow, check, &moves);
+        ok = moveUp(manager, (int)quarlRingNext(manager, x), xLow, check, &moves);
         up = 1;
     } else if (x - xLow > xHigh - x) {
         ok = moveDown(manager, x, xHigh, check, &moves);
         if (ok) {
             int level = moves != nullptr ? (int)moves->y : x;
-            ok = moveUp(manager, (int)ringNext(manager, bottomOf(manager, level)), xLow, check,
+            ok = moveUp(manager, (int)quarlRingNext(manager, quarlGroupBottom(manager, level)), xLow, check,
                         &moves);
         }
         up = 1;
     } else {
-        ok = moveUp(manager, (int)ringNext(manager, x), xLow, check, &moves);
+        ok = moveUp(manager, (int)quarlRingNext(manager, x), xLow, check, &moves);
         if (ok) {
-            int level = moves != nullptr ? (int)moves->x : (int)ringNext(manager, x);
-            ok = moveDown(manager, bottomOf(manager, level), xHigh, check, &moves);
+            int level = moves != nullptr ? (int)moves->x : (int)quarlRingNext(manager, x);
+            ok = moveDown(manager, quarlGroupBottom(manager, level), xHigh, check, &moves);
         }
         up = 0;
     }
@@ -321,7 +304,7 @@ int groupSifting(DecisionDiagramManager* manager, int lower, int upper, GroupChe
     for (int i = 0; i < size; i++) {
         sifted.get()[i] = 0;
         int x = manager->perm[i];
-        if ((unsigned int)x >= ringNext(manager, x)) {
+        if ((unsigned int)x >= quarlRingNext(manager, x)) {
             entry.get()[i] = (int)manager->subtables[x].keys;
             order.get()[candidates++] = i;
         }
@@ -342,36 +325,36 @@ int groupSifting(DecisionDiagramManager* manager, int lower, int upper, GroupChe
         if (sifted.get()[var] || x < lower || x > upper || manager->subtables[x].bind_var == 1) {
             continue;
         }
-        int formed = alone(manager, x);
+        int formed = quarlAlone(manager, x);
         if (!siftGroup(manager, x, lower, upper, formed ? check : noCheck, lazy)) {
             return 0;
         }
         x = manager->perm[var];
-        if (!lazy && manager->groupcheck == 7 && alone(manager, x)) {
+        if (!lazy && manager->groupcheck == 7 && quarlAlone(manager, x)) {
             int merged = 0;
-            if (x != upper && !sifted.get()[manager->inv_perm[x + 1]] && alone(manager, x + 1) &&
+            if (x != upper && !sifted.get()[manager->inv_perm[x + 1]] && quarlAlone(manager, x + 1) &&
                 x != 0 && ddSecDiffCheck(manager, x, x + 1)) {
-                ringNext(manager, x) = (unsigned int)(x + 1);
-                ringNext(manager, x + 1) = (unsigned int)x;
+                quarlRingNext(manager, x) = (unsigned int)(x + 1);
+                quarlRingNext(manager, x + 1) = (unsigned int)x;
                 merged = 1;
             }
-            if (x != lower && !sifted.get()[manager->inv_perm[x - 1]] && alone(manager, x - 1) &&
+            if (x != lower && !sifted.get()[manager->inv_perm[x - 1]] && quarlAlone(manager, x - 1) &&
                 x - 1 != 0 && ddSecDiffCheck(manager, x - 1, x)) {
-                int b = bottomOf(manager, x);
-                ringNext(manager, x - 1) = (unsigned int)x;
-                ringNext(manager, b) = (unsigned int)(x - 1);
+                int b = quarlGroupBottom(manager, x);
+                quarlRingNext(manager, x - 1) = (unsigned int)x;
+                quarlRingNext(manager, b) = (unsigned int)(x - 1);
                 merged = 1;
             }
             if (merged) {
                 formed = 1;
-                if (!siftGroup(manager, bottomOf(manager, x), lower, upper, noCheck, lazy)) {
+                if (!siftGroup(manager, quarlGroupBottom(manager, x), lower, upper, noCheck, lazy)) {
                     return 0;
                 }
             }
         }
         x = manager->perm[var];
-        int b = bottomOf(manager, x);
-        int top = (int)ringNext(manager, b);
+        int b = quarlGroupBottom(manager, x);
+        int top = (int)quarlRingNext(manager, b);
         for (int level = top; level <= b; level++) {
             sifted.get()[manager->inv_perm[level]] = 1;
         }
@@ -379,7 +362,7 @@ int groupSifting(DecisionDiagramManager* manager, int lower, int upper, GroupChe
             manager->subtables[x].var_handled = 1;
         } else if (formed && b > top) {
             for (int level = top; level <= b; level++) {
-                ringNext(manager, level) = (unsigned int)level;
+                quarlRingNext(manager, level) = (unsigned int)level;
             }
         }
     }
@@ -416,15 +399,41 @@ int runMethod(DecisionDiagramManager* manager, int method, int lower, int upper)
     switch (method) {
     case 2:
     case 3:
-        return quarlSwapping(manager, lower, upper, method);
+        return quarlSideSwapping(quarlBddSide(manager), lower, upper, method);
     case 4:
         return quarlSifting(manager, lower, upper);
     case 5:
         return converge(manager, [&] { return quarlSifting(manager, lower, upper); });
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+        return quarlWindowReorder(manager, lower, upper, method);
+    case 6:
+        return quarlSymmSifting(manager, lower, upper);
+    case 7:
+        return quarlSymmSiftingConv(manager, lower, upper);
     case 14:
         return groupSiftingWithCheck(manager, lower, upper);
+    case 15:
+        return converge(manager, [&] {
+            return groupSiftingWithCheck(manager, lower, upper) &&
+                   quarlWindowReorder(manager, lower, upper, 10);
+        });
+    case 16:
+        return quarlAnnealing(manager, lower, upper);
+    case 17:
+        return quarlGa(manager, lower, upper);
+    case 18:
+        return quarlLinearAndSifting(manager, lower, upper);
+    case 19:
+        return converge(manager, [&] { return quarlLinearAndSifting(manager, lower, upper); });
     case 20:
         return groupSifting(manager, lower, upper, ddVarGroupCheck, 1);
+    case 21:
+        return quarlExact(manager, lower, upper);
     default:
         return 0;
     }
@@ -466,7 +475,7 @@ int reorderGroup(DecisionDiagramManager* manager, VariableGroupTreeNode* group, 
         }
     }
     if (group->parent != nullptr) {
-        makeRing(manager, lower, upper);
+        quarlMakeRing(manager, lower, upper);
     }
     uint32_t old = group->first_index;
     uint32_t handle = (uint32_t)manager->inv_perm[lower];
@@ -474,22 +483,6 @@ int reorderGroup(DecisionDiagramManager* manager, VariableGroupTreeNode* group, 
     for (VariableGroupTreeNode* p = group->parent; p != nullptr && p->first_index == old;
          p = p->parent) {
         p->first_index = handle;
-    }
-    return 1;
-}
-
-int visitChain(DecisionDiagramManager* manager, VariableGroupTreeNode* group, int method) {
-    for (; group != nullptr; group = group->next_sibling) {
-        if (group->first_child != nullptr) {
-            if (!visitChain(manager, group->first_child, method)) {
-                return 0;
-            }
-        } else if (group->size <= 1) {
-            continue;
-        }
-        if (!reorderGroup(manager, group, method)) {
-            return 0;
-        }
     }
     return 1;
 }
@@ -507,9 +500,11 @@ int quarlTreeSifting(DecisionDiagramManager* manager, int method) {
         manager->tree->first_index = manager->size > 0 ? (uint32_t)manager->inv_perm[0] : 0;
     }
     for (int level = 0; level < manager->size; level++) {
-        ringNext(manager, level) = (unsigned int)level;
+        quarlRingNext(manager, level) = (unsigned int)level;
     }
-    int result = visitChain(manager, manager->tree, method);
+    int result = quarlVisitGroups(manager->tree, [manager, method](VariableGroupTreeNode* group) {
+        return reorderGroup(manager, group, method);
+    });
     if (temporary) {
         Mtr_FreeTree(manager->tree);
         manager->tree = nullptr;

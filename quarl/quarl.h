@@ -113,6 +113,16 @@ int Quarl_ReduceHeap(DecisionDiagramManager* manager, int method, int minsize);
 int Quarl_zddReduceHeap(DecisionDiagramManager* manager, int method, int minsize);
 // order[level] is the variable index wanted at that level.
 int Quarl_ShuffleHeap(DecisionDiagramManager* manager, int* order);
+// Writes the symmetry groups that symmetric sifting left in levels lower .. upper.
+void Quarl_SymmProfile(DecisionDiagramManager* manager, int lower, int upper);
+void Quarl_zddSymmProfile(DecisionDiagramManager* manager, int lower, int upper);
+// A group of count ZDD variables from index low; flags as in the group tree.
+VariableGroupTreeNode* Quarl_MakeZddTreeNode(DecisionDiagramManager* manager, unsigned int low,
+                                             unsigned int size, unsigned int type);
+// The matrix of the linear transformations that linear sifting kept, by
+// variable index; it exists from the first linear sifting on.
+int Quarl_ReadLinear(DecisionDiagramManager* manager, int x, int y);
+int Quarl_PrintLinear(DecisionDiagramManager* manager);
 // Groups count variables from index low; flags as in the group tree.
 VariableGroupTreeNode* Quarl_MakeTreeNode(DecisionDiagramManager* manager, unsigned int low,
                                           unsigned int size, unsigned int type);
@@ -343,12 +353,21 @@ int Quarl_ClassifySupport(DecisionDiagramManager* manager, DdNode* f, DdNode* g,
                           DdNode** onlyF, DdNode** onlyG);
 int Quarl_PrintMinterm(DecisionDiagramManager* manager, DdNode* f);
 char* Quarl_PrintMintermString(DecisionDiagramManager* manager, DdNode* f, int* flag);
-// Dumps of n diagrams: a DOT digraph, a daVinci term list. Input names are indexed by variable
-// index, output names by position; either array may be null. 1 on success, 0 on failure.
+// Dumps of n diagrams: a DOT digraph, a BLIF model or its ".names" sections, a daVinci term
+// list, DDcal equations, factored forms. Input names are indexed by variable index, output names
+// by position; either array may be null. 1 on success, 0 on failure.
 int Quarl_DumpDot(DecisionDiagramManager* manager, int n, DdNode** f, const char** inames,
                   const char** onames, FILE* fp);
 int Quarl_DumpDaVinci(DecisionDiagramManager* manager, int n, DdNode** f, const char** inames,
                       const char** onames, FILE* fp);
+int Quarl_DumpBlif(DecisionDiagramManager* manager, int n, DdNode** f, const char** inames,
+                   const char** onames, const char* mname, FILE* fp);
+int Quarl_DumpBlifBody(DecisionDiagramManager* manager, int n, DdNode** f, const char** inames,
+                       const char** onames, FILE* fp);
+int Quarl_DumpDDcal(DecisionDiagramManager* manager, int n, DdNode** f, const char** inames,
+                    const char** onames, FILE* fp);
+int Quarl_DumpFactoredForm(DecisionDiagramManager* manager, int n, DdNode** f,
+                           const char** inames, const char** onames, FILE* fp);
 CubeGenerator* Quarl_FirstCube(DecisionDiagramManager* manager, DdNode* f, int** cube,
                                void** value);
 int Quarl_NextCube(CubeGenerator* gen, int** cube, void** value);

@@ -3,6 +3,7 @@
 #ifndef QUARL_QUARL_INT_H
 #define QUARL_QUARL_INT_H
 
+#include "quarl/mtr.h"
 #include "quarl/quarl.h"
 #include "quarl/st.h"
 
@@ -564,16 +565,185 @@ extern int ddTotalNumberSwapping;
 extern void* (*quarlReorderingAllocator)(size_t bytes);
 DdNode* quarlDynamicAllocNode(DecisionDiagramManager* manager);
 int quarlSwapInPlace(DecisionDiagramManager* manager, int x, int y);
+// Makes sure that count slots are free, so that a level rebuild never fails halfway.
+int quarlReserveNodes(DecisionDiagramManager* manager, unsigned int count);
+// Puts a node into its table at its ordered place.
+void quarlPutInChain(UniqueSubtable* table, DdNode* node);
+// The node (index, T, E) of a table, referenced once more; made from a reserved
+// slot when absent, counting one more key.
+DdNode* quarlFindOrMake(DecisionDiagramManager* manager, UniqueSubtable* table, unsigned int* keys,
+                        int index, DdNode* T, DdNode* E);
+// Linear transformation of adjacent levels x, y = x + 1: the variable at x
+// becomes x XNOR y. The live size, 0 when memory ran out.
+int quarlLinearInPlace(DecisionDiagramManager* manager, int x, int y);
+int quarlLinearAndSifting(DecisionDiagramManager* manager, int lower, int upper);
+int quarlInitLinear(DecisionDiagramManager* manager);
+int quarlResizeLinear(DecisionDiagramManager* manager);
+// Variable a receives every interaction of variable b.
+void quarlUpdateInteractionMatrix(DecisionDiagramManager* manager, int a, int b);
 static inline int quarlNextHigh(DecisionDiagramManager*, int x) {
     return x + 1;
 }
 static inline int quarlNextLow(DecisionDiagramManager*, int x) {
     return x - 1;
 }
+// The state a reordering method runs in (caches flushed, garbage collected,
+// isolated projections counted, the interaction matrix built), and its end;
+// Quarl_ReduceHeap brackets every method so, white-box tests do likewise.
+int quarlReorderPrepare(DecisionDiagramManager* manager);
+void quarlReorderFinish(DecisionDiagramManager* manager);
 int quarlSifting(DecisionDiagramManager* manager, int lower, int upper);
-int quarlSwapping(DecisionDiagramManager* manager, int lower, int upper, int method);
+// Exchanges the variables at levels x < y by adjacent swaps, stopping early when
+// a size passes growth times the smallest seen; the moves are prepended.
+struct ReorderSide;
+int quarlExchangePair(const ReorderSide& side, int x, int y, double growth,
+                      ReorderingMove** moves);
+int quarlAnnealing(DecisionDiagramManager* manager, int lower, int upper);
+// One jumping move of annealing: the variable at x (at one end of [low, high])
+// to the other end, then back unless kept.
+int ddJumpingAux(DecisionDiagramManager* manager, int x, int low, int high, double temperature);
+int quarlGa(DecisionDiagramManager* manager, int lower, int upper);
+// The genetic algorithm's pieces: imposing and sifting row i of the
+// population, and the cache keys of orders.
+int build_dd(DecisionDiagramManager* manager, int i, int lower, int upper);
+// State of the genetic algorithm's one run at a time: levels in the range, the
+// population size, the population rows (orders and sizes), the count of each
+// distinct order and the cache of orders built (null outside a run).
+namespace quarl_ga {
+extern int numvars;
+extern int popsize;
+extern int* storedd;
+extern int* repeat;
+extern st_table* computed;
+} // namespace quarl_ga
+int array_hash(const void* key, int n);
+int array_compare(const void* a, const void* b);
+int quarlExact(DecisionDiagramManager* manager, int lower, int upper);
+// Frees a subset table of exact reordering: its row block, then its row pointers.
+void freeMatrix(int** matrix);
+
 int quarlBddAlignToZdd(DecisionDiagramManager* manager);
+// Reorders the ZDD variables to follow the BDD order, M ZDD variables per BDD
+// variable; 1 at once without ZDD variables.
+int quarlZddAlignToBdd(DecisionDiagramManager* manager);
+int quarlZddTreeSifting(DecisionDiagramManager* manager, int method);
+// Window permutation over [low, high]: methods 8 to 10 (2, 3, 4 levels),
+// 11 to 13 converging; 1 success, 0 failure.
+int quarlWindowReorder(DecisionDiagramManager* manager, int low, int high, int method);
+// All orders of levels w .. w + 3; the best stays and its code (1 to 24) is
+// returned, 0 on failure.
+int ddPermuteWindow4(DecisionDiagramManager* manager, int w);
+int ddWindowConv2(DecisionDiagramManager* manager, int low, int high);
+int ddWindowConv3(DecisionDiagramManager* manager, int low, int high);
 int quarlTreeSifting(DecisionDiagramManager* manager, int method);
+// Reordering methods 0 and 1: the manager's automatic method, and none.
+const int METHOD_SAME = 0;
+const int METHOD_NONE = 1;
+// Groups of adjacent levels are rings through group_next: a lone level points to
+// itself, the bottom of a group to its top, every other member to the next level.
+static inline unsigned int& quarlRingNext(DecisionDiagramManager* manager, int level) {
+    return manager->subtables[level].group_next;
+}
+static inline int quarlAlone(DecisionDiagramManager* manager, int level) {
+    return quarlRingNext(manager, level) == (unsigned int)level;
+}
+int quarlZddSwapInPlace(DecisionDiagramManager* manager, int x, int y);
+// Adjacent ZDD swaps of the current ZDD reordering, process-wide.
+extern int zddTotalNumberSwapping;
+// The term of a level in the lower bounds of group moves: its keys (less an
+// isolated projection) when its variable is the moved one or interacts with it;
+// quarlBoundTerms sums the terms of levels from .. to.
+int quarlBoundTerm(DecisionDiagramManager* manager, int level, int moved);
+int quarlBoundTerms(DecisionDiagramManager* manager, int from, int to, int moved);
+int quarlZddSymmCheck(DecisionDiagramManager* manager, int x, int y);
+int quarlSymmCheck(DecisionDiagramManager* manager, int x, int y);
+// The BDD or the ZDD side of a manager, for the reordering code both run: its
+// levels, order, swap, size measure and symmetry test. The ZDD side has no
+// interaction matrix, so its moves have no lower bounds.
+struct ReorderSide {
+    DecisionDiagramManager* manager;
+    bool zdd;
+
+    UniqueSubtable* table(int level) const {
+        return zdd ? &manager->zdd_subtables[level] : &manager->subtables[level];
+    }
+    unsigned int& ring(int level) const { return table(level)->group_next; }
+    bool alone(int level) const { return ring(level) == (unsigned int)level; }
+    int index(int level) const { return zdd ? manager->inv_perm_zdd[level] : manager->inv_perm[level]; }
+    int level(int index) const { return zdd ? manager->perm_zdd[index] : manager->perm[index]; }
+    int levels() const { return zdd ? manager->zdd_size : manager->size; }
+    int swap(int x, int y) const {
+        return zdd ? quarlZddSwapInPlace(manager, x, y) : quarlSwapInPlace(manager, x, y);
+    }
+    int size() const {
+        return zdd ? (int)manager->zdd_keys
+                   : (int)(manager->keys - (unsigned int)manager->isolated_projections);
+    }
+    int symmetric(int x, int y) const {
+        return zdd ? quarlZddSymmCheck(manager, x, y) : quarlSymmCheck(manager, x, y);
+    }
+    // Swaps of the current reordering, compared with sift_max_swap.
+    int swaps() const { return zdd ? zddTotalNumberSwapping : ddTotalNumberSwapping; }
+    // The term of a level in the lower bounds of moves (none on the ZDD side).
+    int boundTerm(int level, int moved) const {
+        return zdd ? 0 : quarlBoundTerm(manager, level, moved);
+    }
+    int boundTerms(int from, int to, int moved) const {
+        return zdd ? 0 : quarlBoundTerms(manager, from, to, moved);
+    }
+    int bottom(int level) const {
+        while ((int)ring(level) > level) {
+            level = (int)ring(level);
+        }
+        return level;
+    }
+};
+static inline ReorderSide quarlBddSide(DecisionDiagramManager* manager) {
+    return ReorderSide{manager, false};
+}
+static inline ReorderSide quarlZddSide(DecisionDiagramManager* manager) {
+    return ReorderSide{manager, true};
+}
+// Exchanges the group ending at x with the group starting at y = x + 1 on a
+// side; the size, or 0 after a failed swap. The levels of the last swap go to
+// *lastX, *lastY.
+int quarlSideGroupMove(const ReorderSide& side, int x, int y, int* lastX, int* lastY);
+void quarlSideMakeRing(const ReorderSide& side, int top, int bottom);
+int quarlGroupBottom(DecisionDiagramManager* manager, int level);
+void quarlMakeRing(DecisionDiagramManager* manager, int top, int bottom);
+// Exchanges the group ending at x with the group starting at y = x + 1; the live
+// size, or 0 after a failed swap. The levels of the last swap go to *lastX, *lastY.
+int quarlGroupMove(DecisionDiagramManager* manager, int x, int y, int* lastX, int* lastY);
+int quarlSymmSifting(DecisionDiagramManager* manager, int lower, int upper);
+int quarlSymmSiftingConv(DecisionDiagramManager* manager, int lower, int upper);
+// Symmetric sifting on either side.
+// Undoes the swaps of a move list, newest first, back to the newest position
+// of the smallest size among s0 and the moves.
+int quarlSiftingBackward(const ReorderSide& side, int s0, ReorderingMove* moves);
+// Random pairwise exchange (methods 2 and 3) on either side.
+int quarlSideSwapping(const ReorderSide& side, int lower, int upper, int method);
+// Brings a group tree's first levels up to date with the order, a parent taking
+// the first level of a child that starts above it.
+void quarlFixTree(const ReorderSide& side, VariableGroupTreeNode* node);
+// Visits a chain of sibling groups for tree sifting: the children of a group
+// before the group, groups of one variable without children skipped.
+template <class Reorder> int quarlVisitGroups(VariableGroupTreeNode* group, Reorder reorder) {
+    for (; group != nullptr; group = group->next_sibling) {
+        if (group->first_child != nullptr) {
+            if (!quarlVisitGroups(group->first_child, reorder)) {
+                return 0;
+            }
+        } else if (group->size <= 1) {
+            continue;
+        }
+        if (!reorder(group)) {
+            return 0;
+        }
+    }
+    return 1;
+}
+int quarlSideSymmSifting(const ReorderSide& side, int lower, int upper, bool converge);
+void quarlSideSymmProfile(const ReorderSide& side, int lower, int upper);
 int quarlSymmCheck(DecisionDiagramManager* manager, int x, int y);
 int ddSecDiffCheck(DecisionDiagramManager* manager, int x, int y);
 int ddVarGroupCheck(DecisionDiagramManager* manager, int x, int y);
@@ -581,6 +751,13 @@ int ddVarGroupCheck(DecisionDiagramManager* manager, int x, int y);
 ReorderingMove* quarlNewMove(DecisionDiagramManager* manager, int x, int y, unsigned int flags,
                              int size, ReorderingMove* next);
 void quarlFreeMoves(DecisionDiagramManager* manager, ReorderingMove* moves);
+// Puts a new move record in front of *moves; 0 when no record can be had.
+int quarlPushMove(DecisionDiagramManager* manager, int x, int y, unsigned int flags, int size,
+                  ReorderingMove** moves);
+// Gives the nodes of a level that nothing refers to back to the free list,
+// lowering their children's counts; end is the level's chain end.
+void quarlFreeUnreferenced(DecisionDiagramManager* manager, UniqueSubtable* table, DdNode* end,
+                           unsigned int* keys);
 // Live size: keys less the projections held only by the manager.
 static inline int quarlLiveSize(DecisionDiagramManager* manager) {
     return (int)(manager->keys - (unsigned int)manager->isolated_projections);

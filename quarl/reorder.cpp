@@ -16,12 +16,10 @@ static_assert(sizeof(ReorderingMove) <= sizeof(DdNode), "a move record fills a n
 
 namespace {
 
-const int METHOD_SAME = 0;
-const int METHOD_NONE = 1;
 
 // Methods that tree sifting can run here.
 int methodAvailable(int method) {
-    return (method >= 2 && method <= 5) || method == 14 || method == 20;
+    return method >= 2 && method <= 21;
 }
 
 // Per-variable counts of the sort of sifting, module state.
@@ -59,53 +57,6 @@ int addChunk(DecisionDiagramManager* manager) {
         last->next = rest;
     }
     return 1;
-}
-
-// Makes sure that count slots are free, so that a swap never fails halfway.
-int reserveNodes(DecisionDiagramManager* manager, unsigned int count) {
-    unsigned int available = 0;
-    for (DdNode* node = manager->free_nodes; node != nullptr && available < count;
-         node = node->next) {
-        available++;
-    }
-    while (available < count) {
-        if (!addChunk(manager)) {
-            return 0;
-        }
-        available += DD_MEM_CHUNK;
-    }
-    return 1;
-}
-
-inline void putInChain(UniqueSubtable* table, DdNode* node) {
-    DdNode** previous = quarlFindInChain(
-        &table->buckets[quarlNodeHash(node->then_child, node->else_child, table->shift)],
-        node->then_child, node->else_child);
-    node->next = *previous;
-    *previous = node;
-}
-
-// The node (index, T, E) of a table, referenced once more; made from a
-// reserved slot when absent.
-DdNode* findOrMake(DecisionDiagramManager* manager, UniqueSubtable* table, unsigned int* keys,
-                   int index, DdNode* T, DdNode* E) {
-    DdNode** previous = quarlFindInChain(&table->buckets[quarlNodeHash(T, E, table->shift)], T, E);
-    DdNode* looking = *previous;
-    if (looking->then_child == T && looking->else_child == E) {
-        looking->ref_count++;
-        return looking;
-    }
-    DdNode* node = quarlDynamicAllocNode(manager);
-    node->index = (uint32_t)index;
-    node->ref_count = 1;
-    node->then_child = T;
-    node->else_child = E;
-    node->next = *previous;
-    *previous = node;
-    (*keys)++;
-    T->ref_count++;
-    regular(E)->ref_count++;
-    return node;
 }
 
 // Level x's bucket array for its staying nodes: the old one, or a resized
@@ -210,23 +161,6 @@ inline void notePeak(DecisionDiagramManager* manager) {
 
 // Undoes the moves of a list, newest first, back to the smallest size
 // among s0 and the moves.
-int siftingBackward(DecisionDiagramManager* manager, int s0, ReorderingMove* moves) {
-    int best = s0;
-    for (ReorderingMove* move = moves; move != nullptr; move = move->next) {
-        if (move->size < best) {
-            best = move->size;
-        }
-    }
-    for (ReorderingMove* move = moves; move != nullptr; move = move->next) {
-        if (move->size == best) {
-            return 1;
-        }
-        if (!quarlSwapInPlace(manager, (int)move->x, (int)move->y)) {
-            return 0;
-        }
-    }
-    return 1;
-}
 
 // Records the swap (x, y) that gave size: 0 when no record can be had, -1
 // when the size passed the growth bound, else 1 with the limit lowered.
@@ -312,82 +246,29 @@ int siftOne(DecisionDiagramManager* manager, int x, int lower, int upper) {
     ReorderingMove* up = nullptr;
     int ok;
     if (x == lower) {
-        ok = siftingDown(manager, x, upper, &down) && siftingBackward(manager, s0, down);
+        ok = siftingDown(manager, x, upper, &down) && quarlSiftingBackward(quarlBddSide(manager), s0, down);
     } else if (x == upper) {
-        ok = siftingUp(manager, x, lower, &up) && siftingBackward(manager, s0, up);
+        ok = siftingUp(manager, x, lower, &up) && quarlSiftingBackward(quarlBddSide(manager), s0, up);
     } else if (x - lower > upper - x) {
         ok = siftingDown(manager, x, upper, &down) &&
              siftingUp(manager, down != nullptr ? (int)down->y : x, lower, &up) &&
-             siftingBackward(manager, s0, up);
+             quarlSiftingBackward(quarlBddSide(manager), s0, up);
     } else {
         ok = siftingUp(manager, x, lower, &up) &&
              siftingDown(manager, up != nullptr ? (int)up->x : x, upper, &down) &&
-             siftingBackward(manager, s0, down);
+             quarlSiftingBackward(quarlBddSide(manager), s0, down);
     }
     quarlFreeMoves(manager, down);
     quarlFreeMoves(manager, up);
     return ok;
 }
 
-int exchangeLevelsUpTo(DecisionDiagramManager* manager, int x, int y, ReorderingMove** moves) {
-    int size = quarlSwapInPlace(manager, x, y);
+int exchangeLevelsUpTo(const ReorderSide& side, int x, int y, ReorderingMove** moves) {
+    int size = side.swap(x, y);
     if (size == 0) {
         return 0;
     }
-    ReorderingMove* move = quarlNewMove(manager, x, y, 0, size, *moves);
-    if (move == nullptr) {
-        return 0;
-    }
-    *moves = move;
-    return size;
-}
-
-// Exchanges the variables at levels x < y; the moves are prepended.
-int exchangePair(DecisionDiagramManager* manager, int x, int y, ReorderingMove** moves) {
-    int xRef = x;
-    int yRef = y;
-    int limit = quarlLiveSize(manager);
-    int xNext = quarlNextHigh(manager, x);
-    int yNext = quarlNextLow(manager, y);
-    int size = limit;
-    for (;;) {
-        if (xNext == yNext) {
-            if (!(size = exchangeLevelsUpTo(manager, x, xNext, moves)) ||
-                !(size = exchangeLevelsUpTo(manager, yNext, y, moves)) ||
-                !(size = exchangeLevelsUpTo(manager, x, xNext, moves))) {
-                return 0;
-            }
-            int swap = x;
-            x = y;
-            y = swap;
-        } else if (x == yNext) {
-            if (!(size = exchangeLevelsUpTo(manager, x, xNext, moves))) {
-                return 0;
-            }
-            int swap = x;
-            x = y;
-            y = swap;
-        } else {
-            if (!(size = exchangeLevelsUpTo(manager, x, xNext, moves)) ||
-                !(size = exchangeLevelsUpTo(manager, yNext, y, moves))) {
-                return 0;
-            }
-            x = xNext;
-            y = yNext;
-        }
-        xNext = quarlNextHigh(manager, x);
-        yNext = quarlNextLow(manager, y);
-        if (xNext > yRef || (double)size > manager->max_growth * (double)limit) {
-            break;
-        }
-        if (size < limit) {
-            limit = size;
-        }
-    }
-    if (yNext >= xRef && !exchangeLevelsUpTo(manager, yNext, y, moves)) {
-        return 0;
-    }
-    return 1;
+    return quarlPushMove(side.manager, x, y, 0, size, moves) ? size : 0;
 }
 
 // Group tree upkeep over a node, its children and its next siblings.
@@ -440,22 +321,6 @@ int updateTree(DecisionDiagramManager* manager, VariableGroupTreeNode* node, con
     return 1;
 }
 
-void fixTree(DecisionDiagramManager* manager, VariableGroupTreeNode* node) {
-    if (node == nullptr) {
-        return;
-    }
-    if (node->first_index < (uint32_t)manager->size) {
-        node->first_level = (uint32_t)manager->perm[node->first_index];
-    }
-    fixTree(manager, node->first_child);
-    fixTree(manager, node->next_sibling);
-    VariableGroupTreeNode* parent = node->parent;
-    if (parent != nullptr && parent->first_level > node->first_level) {
-        parent->first_level = node->first_level;
-        parent->first_index = node->first_index;
-    }
-}
-
 // Bubbles each variable of order up to its level; 0 after a failed swap.
 int bubbleToOrder(DecisionDiagramManager* manager, const int* order) {
     ddTotalNumberSwapping = 0;
@@ -482,6 +347,100 @@ int runHooks(DecisionDiagramManager* manager, ReorderingHook* hooks, uintptr_t v
 
 } // namespace
 
+int quarlExchangePair(const ReorderSide& side, int x, int y, double growth,
+                      ReorderingMove** moves) {
+    int xRef = x;
+    int yRef = y;
+    int limit = side.size();
+    int xNext = x + 1;
+    int yNext = y - 1;
+    int size = limit;
+    for (;;) {
+        if (xNext == yNext) {
+            if (!(size = exchangeLevelsUpTo(side, x, xNext, moves)) ||
+                !(size = exchangeLevelsUpTo(side, yNext, y, moves)) ||
+                !(size = exchangeLevelsUpTo(side, x, xNext, moves))) {
+                return 0;
+            }
+            int swap = x;
+            x = y;
+            y = swap;
+        } else if (x == yNext) {
+            if (!(size = exchangeLevelsUpTo(side, x, xNext, moves))) {
+                return 0;
+            }
+            int swap = x;
+            x = y;
+            y = swap;
+        } else {
+            if (!(size = exchangeLevelsUpTo(side, x, xNext, moves)) ||
+                !(size = exchangeLevelsUpTo(side, yNext, y, moves))) {
+                return 0;
+            }
+            x = xNext;
+            y = yNext;
+        }
+        xNext = x + 1;
+        yNext = y - 1;
+        if (xNext > yRef || (double)size > growth * (double)limit) {
+            break;
+        }
+        if (size < limit) {
+            limit = size;
+        }
+    }
+    if (yNext >= xRef && !exchangeLevelsUpTo(side, yNext, y, moves)) {
+        return 0;
+    }
+    return 1;
+}
+
+
+int quarlReserveNodes(DecisionDiagramManager* manager, unsigned int count) {
+    unsigned int available = 0;
+    for (DdNode* node = manager->free_nodes; node != nullptr && available < count;
+         node = node->next) {
+        available++;
+    }
+    while (available < count) {
+        if (!addChunk(manager)) {
+            return 0;
+        }
+        available += DD_MEM_CHUNK;
+    }
+    return 1;
+}
+
+void quarlPutInChain(UniqueSubtable* table, DdNode* node) {
+    DdNode** previous = quarlFindInChain(
+        &table->buckets[quarlNodeHash(node->then_child, node->else_child, table->shift)],
+        node->then_child, node->else_child);
+    node->next = *previous;
+    *previous = node;
+}
+
+DdNode* quarlFindOrMake(DecisionDiagramManager* manager, UniqueSubtable* table, unsigned int* keys,
+                   int index, DdNode* T, DdNode* E) {
+    DdNode** previous = quarlFindInChain(&table->buckets[quarlNodeHash(T, E, table->shift)], T, E);
+    DdNode* looking = *previous;
+    if (looking->then_child == T && looking->else_child == E) {
+        looking->ref_count++;
+        return looking;
+    }
+    DdNode* node = quarlDynamicAllocNode(manager);
+    node->index = (uint32_t)index;
+    node->ref_count = 1;
+    node->then_child = T;
+    node->else_child = E;
+    node->next = *previous;
+    *previous = node;
+    (*keys)++;
+    T->ref_count++;
+    regular(E)->ref_count++;
+    return node;
+}
+
+
 ReorderingMove* quarlNewMove(DecisionDiagramManager* manager, int x, int y, unsigned int flags,
                              int size, ReorderingMove* next) {
     ReorderingMove* move = (ReorderingMove*)quarlDynamicAllocNode(manager);
@@ -494,6 +453,66 @@ ReorderingMove* quarlNewMove(DecisionDiagramManager* manager, int x, int y, unsi
     move->size = size;
     move->next = next;
     return move;
+}
+
+void quarlFreeUnreferenced(DecisionDiagramManager* manager, UniqueSubtable* table, DdNode* end,
+                           unsigned int* keys) {
+    for (unsigned int j = 0; j < table->slots; j++) {
+        DdNode** previous = &table->buckets[j];
+        for (DdNode* f = *previous; f != end;) {
+            DdNode* next = f->next;
+            if (f->ref_count == 0) {
+                f->then_child->ref_count--;
+                regular(f->else_child)->ref_count--;
+                *previous = next;
+                f->next = manager->free_nodes;
+                manager->free_nodes = f;
+                (*keys)--;
+            } else {
+                previous = &f->next;
+            }
+            f = next;
+        }
+    }
+}
+
+int quarlSiftingBackward(const ReorderSide& side, int s0, ReorderingMove* moves) {
+    int best = s0;
+    for (ReorderingMove* move = moves; move != nullptr; move = move->next) {
+        best = move->size < best ? move->size : best;
+    }
+    for (ReorderingMove* move = moves; move != nullptr && move->size != best; move = move->next) {
+        if (!side.swap((int)move->x, (int)move->y)) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void quarlFixTree(const ReorderSide& side, VariableGroupTreeNode* node) {
+    if (node == nullptr) {
+        return;
+    }
+    if (node->first_index < (uint32_t)side.levels()) {
+        node->first_level = (uint32_t)side.level((int)node->first_index);
+    }
+    quarlFixTree(side, node->first_child);
+    quarlFixTree(side, node->next_sibling);
+    VariableGroupTreeNode* parent = node->parent;
+    if (parent != nullptr && parent->first_level > node->first_level) {
+        parent->first_level = node->first_level;
+        parent->first_index = node->first_index;
+    }
+}
+
+int quarlPushMove(DecisionDiagramManager* manager, int x, int y, unsigned int flags, int size,
+                  ReorderingMove** moves) {
+    ReorderingMove* move = quarlNewMove(manager, x, y, flags, size, *moves);
+    if (move == nullptr) {
+        return 0;
+    }
+    *moves = move;
+    return 1;
 }
 
 void quarlFreeMoves(DecisionDiagramManager* manager, ReorderingMove* moves) {
@@ -566,7 +585,7 @@ int quarlSwapInPlace(DecisionDiagramManager* manager, int x, int y) {
                 f->then_child->index == (uint32_t)Y || regular(f->else_child)->index == (uint32_t)Y;
         }
     }
-    if (!reserveNodes(manager, 2 * moving)) {
+    if (!quarlReserveNodes(manager, 2 * moving)) {
         fprintf(manager->err, "Error: quarlSwapInPlace out of memory\n");
         return 0;
     }
@@ -607,7 +626,7 @@ int quarlSwapInPlace(DecisionDiagramManager* manager, int x, int y) {
         }
         while (staying != nullptr) {
             DdNode* next = staying->next;
-            putInChain(xt, staying);
+            quarlPutInChain(xt, staying);
             staying = next;
         }
     }
@@ -638,7 +657,7 @@ int quarlSwapInPlace(DecisionDiagramManager* manager, int x, int y) {
             newThen = f11;
             f11->ref_count++;
         } else {
-            newThen = findOrMake(manager, xt, &xKeys, X, f11, f01);
+            newThen = quarlFindOrMake(manager, xt, &xKeys, X, f11, f01);
         }
         F0->ref_count--;
         DdNode* newElse;
@@ -647,34 +666,17 @@ int quarlSwapInPlace(DecisionDiagramManager* manager, int x, int y) {
             regular(f00)->ref_count++;
         } else {
             int negate = is_complement(f10);
-            DdNode* node = findOrMake(manager, xt, &xKeys, X, complement_if(f10, negate),
+            DdNode* node = quarlFindOrMake(manager, xt, &xKeys, X, complement_if(f10, negate),
                                       complement_if(f00, negate));
             newElse = complement_if(node, negate);
         }
         f->then_child = newThen;
         f->else_child = newElse;
-        putInChain(yt, f);
+        quarlPutInChain(yt, f);
         yKeys++;
     }
     // Old nodes of Y that nothing refers to any more go back to the free list.
-    for (unsigned int j = 0; j < yt->slots; j++) {
-        DdNode** previous = &yt->buckets[j];
-        DdNode* f = *previous;
-        while (f != sentinel) {
-            DdNode* next = f->next;
-            if (f->ref_count == 0) {
-                f->then_child->ref_count--;
-                regular(f->else_child)->ref_count--;
-                *previous = next;
-                f->next = manager->free_nodes;
-                manager->free_nodes = f;
-                yKeys--;
-            } else {
-                previous = &f->next;
-            }
-            f = next;
-        }
-    }
+    quarlFreeUnreferenced(manager, yt, sentinel, &yKeys);
     manager->isolated_projections += isolated(manager, X) + isolated(manager, Y) - isolatedBefore;
     exchangeLevels(manager, x, y, xKeys, yKeys);
     manager->keys += xKeys + yKeys - oldXKeys - oldYKeys;
@@ -716,17 +718,21 @@ int quarlSifting(DecisionDiagramManager* manager, int lower, int upper) {
     return release(1);
 }
 
-int quarlSwapping(DecisionDiagramManager* manager, int lower, int upper, int method) {
+int quarlSideSwapping(const ReorderSide& side, int lower, int upper, int method) {
+    DecisionDiagramManager* manager = side.manager;
     int n = upper - lower + 1;
+    if (n < 2) {
+        return 1;
+    }
     for (int iteration = 0; iteration < n; iteration++) {
-        if (ddTotalNumberSwapping >= manager->sift_max_swap) {
+        if (side.swaps() >= manager->sift_max_swap) {
             break;
         }
         int x, y;
         if (method == 3) {
             int pivot = lower;
             for (int level = lower; level <= upper; level++) {
-                if (manager->subtables[level].keys > manager->subtables[pivot].keys) {
+                if (side.table(level)->keys > side.table(pivot)->keys) {
                     pivot = level;
                 }
             }
@@ -740,11 +746,16 @@ int quarlSwapping(DecisionDiagramManager* manager, int lower, int upper, int met
                     x = lower + (int)((int32_t)Quarl_Random() % m);
                 } while (x == y);
             }
+        } else if (side.zdd) {
+            do {
+                x = lower + (int)((int32_t)Quarl_Random() % n);
+                y = lower + (int)((int32_t)Quarl_Random() % n);
+            } while (x == y);
         } else {
             x = lower + (int)((int32_t)Quarl_Random() % n);
             do {
                 y = lower + (int)((int32_t)Quarl_Random() % n);
-            } while (y == x && n > 1);
+            } while (y == x);
         }
         if (x == y) {
             continue;
@@ -754,15 +765,24 @@ int quarlSwapping(DecisionDiagramManager* manager, int lower, int upper, int met
             x = y;
             y = swap;
         }
-        int s0 = quarlLiveSize(manager);
+        int s0 = side.size();
         ReorderingMove* moves = nullptr;
-        int ok = exchangePair(manager, x, y, &moves) && siftingBackward(manager, s0, moves);
+        int ok = quarlExchangePair(side, x, y, manager->max_growth, &moves) &&
+                 quarlSiftingBackward(side, s0, moves);
         quarlFreeMoves(manager, moves);
         if (!ok) {
             return 0;
         }
     }
     return 1;
+}
+
+int quarlReorderPrepare(DecisionDiagramManager* manager) {
+    return prepare(manager, 1);
+}
+
+void quarlReorderFinish(DecisionDiagramManager* manager) {
+    freeInteract(manager);
 }
 
 int Quarl_ReduceHeap(DecisionDiagramManager* manager, int method, int minsize) {
@@ -799,11 +819,9 @@ int Quarl_ReduceHeap(DecisionDiagramManager* manager, int method, int minsize) {
         freeInteract(manager);
         return 0;
     }
-    fixTree(manager, manager->tree);
+    quarlFixTree(quarlBddSide(manager), manager->tree);
     freeInteract(manager);
-    // The ZDD order cannot follow yet: ZDD reordering is not built.
-    if (manager->zdd_realign && manager->zdd_size > 0) {
-        fprintf(manager->err, "Quarl_ReduceHeap: the ZDD order cannot be aligned\n");
+    if (manager->zdd_realign && !quarlZddAlignToBdd(manager)) {
         return 0;
     }
     unsigned int leaves = manager->constants.keys;
@@ -819,21 +837,6 @@ int Quarl_ReduceHeap(DecisionDiagramManager* manager, int method, int minsize) {
     }
     manager->reordering_time += util_cpu_time() - start;
     return result;
-}
-
-int Quarl_zddReduceHeap(DecisionDiagramManager* manager, int method, int minsize) {
-    if (manager->zdd_keys - manager->zdd_dead < (unsigned int)minsize) {
-        return 1;
-    }
-    if (method == METHOD_SAME) {
-        method = manager->autodyn_method_zdd;
-    }
-    if (method == METHOD_NONE) {
-        return 1;
-    }
-    fprintf(manager->err, "Quarl_zddReduceHeap: no reordering method is available (method %d)\n",
-            method);
-    return 0;
 }
 
 int Quarl_ShuffleHeap(DecisionDiagramManager* manager, int* order) {
@@ -872,7 +875,7 @@ int Quarl_ShuffleHeap(DecisionDiagramManager* manager, int* order) {
     wanted.reset();
     int result = bubbleToOrder(manager, order);
     freeInteract(manager);
-    fixTree(manager, manager->tree);
+    quarlFixTree(quarlBddSide(manager), manager->tree);
     return result;
 }
 
@@ -902,6 +905,6 @@ int quarlBddAlignToZdd(DecisionDiagramManager* manager) {
     int result = bubbleToOrder(manager, order);
     MMfree(order);
     freeInteract(manager);
-    fixTree(manager, manager->tree);
+    quarlFixTree(quarlBddSide(manager), manager->tree);
     return result;
 }

@@ -225,6 +225,12 @@ int dd_dump_dot(DDMgr_ptr dd, int count, add_ptr* f, const char** input_names,
                 const char** output_names, FILE* file);
 int dd_dump_davinci(DDMgr_ptr dd, int count, add_ptr* f, const char** input_names,
                     const char** output_names, FILE* file);
+// BLIF of count BDDs: a whole model (named "DD" when model_name is null) or its ".names"
+// sections only. 1 on success, 0 on failure.
+int bdd_DumpBlif(DDMgr_ptr dd, int count, bdd_ptr* f, const char** input_names,
+                 const char** output_names, const char* model_name, FILE* file);
+int bdd_DumpBlifBody(DDMgr_ptr dd, int count, bdd_ptr* f, const char** input_names,
+                     const char** output_names, FILE* file);
 int dd_print_stats(BrannocEnv_ptr env, DDMgr_ptr dd, FILE* stream);
 
 #endif

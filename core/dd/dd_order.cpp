@@ -123,7 +123,19 @@ int dd_set_order(DDMgr_ptr dd, int* permutation) {
     return Quarl_ShuffleHeap(mgr(dd), permutation);
 }
 
+// Linear sifting changes the variables' basis, while the library permutes and quantifies by
+// variable index: it would give wrong results, so the library never runs it.
+static void refuse_linear_method(DDMgr_ptr dd, const char* caller, int method) {
+    if (method == REORDER_LINEAR || method == REORDER_LINEAR_CONVERGE) {
+        ErrorMgr_rpterr(dd_error_manager(dd),
+                        "%s: the reordering method \"%s\" changes the variables' basis and "
+                        "cannot be used here",
+                        caller, DynOrderTypeConvertToString(method));
+    }
+}
+
 void dd_autodyn_enable(DDMgr_ptr dd, int method) {
+    refuse_linear_method(dd, "dd_autodyn_enable", method);
     Quarl_AutodynEnable(mgr(dd), method);
 }
 
@@ -146,6 +158,7 @@ int dd_get_reorderings(DDMgr_ptr dd) {
 }
 
 int dd_reorder(DDMgr_ptr dd, int method, int minsize) {
+    refuse_linear_method(dd, "dd_reorder", method);
     int result = Quarl_ReduceHeap(mgr(dd), method, minsize);
     if (result == 0) {
         dd_report(dd, "dd_reorder: reordering of ADD/BDD fails.");
@@ -191,6 +204,16 @@ int dd_dump_dot(DDMgr_ptr dd, int count, add_ptr* f, const char** input_names,
 int dd_dump_davinci(DDMgr_ptr dd, int count, add_ptr* f, const char** input_names,
                     const char** output_names, FILE* file) {
     return Quarl_DumpDaVinci(mgr(dd), count, f, input_names, output_names, file);
+}
+
+int bdd_DumpBlif(DDMgr_ptr dd, int count, bdd_ptr* f, const char** input_names,
+                 const char** output_names, const char* model_name, FILE* file) {
+    return Quarl_DumpBlif(mgr(dd), count, f, input_names, output_names, model_name, file);
+}
+
+int bdd_DumpBlifBody(DDMgr_ptr dd, int count, bdd_ptr* f, const char** input_names,
+                     const char** output_names, FILE* file) {
+    return Quarl_DumpBlifBody(mgr(dd), count, f, input_names, output_names, file);
 }
 
 int dd_printminterm(DDMgr_ptr dd, bdd_ptr f) {

@@ -220,6 +220,15 @@ bool opt_reorder_method_trigger(OptsHandler_ptr opts, const char*, const char* v
     if (action != ACTION_SET) {
         return true;
     }
+    // Linear sifting changes the variables' basis, which the library cannot follow.
+    if (value != nullptr &&
+        (std::strcmp(value, "linear") == 0 || std::strcmp(value, "linear_converge") == 0)) {
+        opt_print_error(env,
+                        "The reordering method \"%s\" changes the variables' basis and cannot "
+                        "be used here.\n",
+                        value);
+        return false;
+    }
     DDMgr_ptr dd = opt_dd_manager(env);
     if (dd == nullptr) {
         return true;

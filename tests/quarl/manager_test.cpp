@@ -439,14 +439,14 @@ TEST_F(QuarlTest, FailedAutomaticReorderingEndsTheOperationOnce) {
     }
     FILE* err = tmpfile();
     Quarl_SetStderr(manager, err);
-    Quarl_AutodynEnable(manager, 6); // a method not available
+    Quarl_AutodynEnable(manager, 22); // no such method
     Quarl_SetNextReordering(manager, 0);
     EXPECT_EQ(Quarl_bddAnd(manager, var(0), var(1)), nullptr);
     EXPECT_EQ(manager->reordered, 2);
     EXPECT_EQ(Quarl_addIthVar(manager, 0), nullptr);
     EXPECT_EQ(manager->reordered, 2);
     std::string text = readStream(err);
-    EXPECT_NE(text.find("Quarl_ReduceHeap: no reordering method is available (method 6)\n"),
+    EXPECT_NE(text.find("Quarl_ReduceHeap: no reordering method is available (method 22)\n"),
               std::string::npos);
     fclose(err);
     Quarl_SetStderr(manager, stderr);
@@ -462,8 +462,8 @@ TEST_F(QuarlTest, ExplicitReorderingReportsAMethodNotAvailable) {
     Quarl_SetStderr(manager, err);
     EXPECT_EQ(Quarl_ReduceHeap(manager, 1, 10), 1);   // nothing to do
     EXPECT_EQ(Quarl_ReduceHeap(manager, 4, 1000), 1); // below the minimum size
-    EXPECT_EQ(Quarl_ReduceHeap(manager, 6, 10), 0);
-    EXPECT_EQ(readStream(err), "Quarl_ReduceHeap: no reordering method is available (method 6)\n");
+    EXPECT_EQ(Quarl_ReduceHeap(manager, 22, 10), 0);
+    EXPECT_EQ(readStream(err), "Quarl_ReduceHeap: no reordering method is available (method 22)\n");
     fclose(err);
     Quarl_SetStderr(manager, stderr);
     EXPECT_EQ(Quarl_ReadReorderings(manager), 0);

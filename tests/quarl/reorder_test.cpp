@@ -1,7 +1,7 @@
 // Variable reordering: random BDDs over twelve variables keep their truth
 // tables under every method, tree and imposed order; the group tree, the
 // interaction matrix and the driver's rules give their exact texts and values.
-#include "tests/quarl/quarl_fixture.h"
+#include "tests/quarl/reorder_fixture.h"
 
 #include "quarl/mm.h"
 #include "quarl/mtr.h"
@@ -14,10 +14,6 @@
 
 namespace quarl_test {
 namespace {
-
-const int WIDE = 12;
-const unsigned int WIDE_ASSIGNMENTS = 1u << WIDE;
-using WideTable = std::vector<bool>;
 
 std::string groupsText(VariableGroupTreeNode* root) {
     testing::internal::CaptureStdout();
@@ -129,99 +125,6 @@ TEST(InteractionMatrix, SizeAndPairPositions) {
     Quarl_Quit(manager);
 }
 
-struct Held {
-    DdNode* node;
-    WideTable table;
-};
-
-class ReorderTest : public QuarlTest {
-protected:
-    void SetUp() override {
-        QuarlTest::SetUp();
-        err = tmpfile();
-        Quarl_SetStderr(manager, err);
-        for (int i = 0; i < WIDE; i++) {
-            var(i);
-        }
-    }
-    void TearDown() override {
-        for (Held& held : functions) {
-            release(held.node);
-        }
-        functions.clear();
-        EXPECT_EQ(Quarl_CheckZeroRef(manager), 0);
-        Quarl_SetStderr(manager, stderr);
-        fclose(err);
-        QuarlTest::TearDown();
-    }
-
-    bool eval(DdNode* f, unsigned int a) {
-        while (!quarlIsConstant(f)) {
-            DdNode* node = regular(f);
-            DdNode* child = ((a >> node->index) & 1) ? node->then_child : node->else_child;
-            f = complement_if(child, is_complement(f));
-        }
-        return f == one();
-    }
-
-    // Random functions built from random clauses and sums, so that the
-    // variables interact in an order-dependent way.
-    void buildFunctions(int count) {
-        for (int k = 0; k < count; k++) {
-            DdNode* f = keep(one());
-            for (int c = 0; c < 4; c++) {
-                DdNode* clause = keep(zero());
-                for (int l = 0; l < 3; l++) {
-                    DdNode* literal = complement_if(var((int)(rng() % WIDE)), rng() & 1);
-                    DdNode* next = keep(Quarl_bddOr(manager, clause, literal));
-                    release(clause);
-                    clause = next;
-                }
-                DdNode* pairXor =
-                    keep(Quarl_bddXor(manager, var((int)(rng() % WIDE)), var((int)(rng() % WIDE))));
-                DdNode* mixed =
-                    keep(Quarl_bddIte(manager, var((int)(rng() % WIDE)), clause, pairXor));
-                release(clause);
-                release(pairXor);
-                DdNode* next = keep(Quarl_bddAnd(manager, f, complement_if(mixed, c & 1)));
-                release(f);
-                release(mixed);
-                f = next;
-            }
-            WideTable table(WIDE_ASSIGNMENTS);
-            for (unsigned int a = 0; a < WIDE_ASSIGNMENTS; a++) {
-                table[a] = eval(f, a);
-            }
-            functions.push_back({f, table});
-        }
-    }
-
-    // Every function keeps its table and the manager stays consistent.
-    void verify(const std::string& step) {
-        for (const Held& held : functions) {
-            for (unsigned int a = 0; a < WIDE_ASSIGNMENTS; a += 7) {
-                ASSERT_EQ(eval(held.node, a), (bool)held.table[a]) << step;
-            }
-        }
-        ASSERT_EQ(Quarl_DebugCheck(manager), 0) << step;
-        ASSERT_EQ(checkKeysQuietly(manager), 0) << step;
-    }
-
-    std::vector<int> order() {
-        std::vector<int> levels;
-        for (int level = 0; level < Quarl_ReadSize(manager); level++) {
-            levels.push_back(Quarl_ReadInvPerm(manager, level));
-        }
-        return levels;
-    }
-
-    int live() { return quarlLiveSize(manager); }
-
-    FILE* err = nullptr;
-    std::mt19937 rng{5u};
-    std::vector<Held> functions;
-};
-
 struct TreeKind {
     const char* name;
     // Groups as (first index, count, flags).
@@ -234,6 +137,7 @@ class ReorderMethods : public ReorderTest,
 TEST_P(ReorderMethods, KeepFunctionsGroupsAndNeverGrow) {
     int method = std::get<0>(GetParam());
     const TreeKind& kind = std::get<1>(GetParam());
+    linearBasis = method == 18 || method == 19;
     buildFunctions(6);
     for (const auto& group : kind.groups) {
         ASSERT_NE(Quarl_MakeTreeNode(manager, group[0], group[1], group[2]), nullptr);
@@ -294,7 +198,8 @@ const TreeKind DEFAULT_GROUPS{"DefaultGroups", {{0, 3, GROUP_DEFAULT}, {6, 4, GR
 const TreeKind FIXED_GROUPS{"FixedGroups", {{2, 3, GROUP_FIXED}, {8, 2, GROUP_FIXED}}};
 
 INSTANTIATE_TEST_SUITE_P(All, ReorderMethods,
-                         ::testing::Combine(::testing::Values(2, 3, 4, 5, 14, 20),
+                         ::testing::Combine(::testing::Values(2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                                              19, 20, 21),
                                             ::testing::Values(NO_TREE, DEFAULT_GROUPS,
                                                               FIXED_GROUPS)),
                          [](const ::testing::TestParamInfo<std::tuple<int, TreeKind>>& info) {
@@ -403,7 +308,7 @@ TEST_F(ReorderTest, DriverRules) {
     EXPECT_EQ(Quarl_ReduceHeap(manager, 1, 0), 1);
     EXPECT_EQ(Quarl_ReadReorderings(manager), reorderings);
     // Methods not built here are refused before anything is counted.
-    EXPECT_EQ(Quarl_ReduceHeap(manager, 6, 0), 0);
+    EXPECT_EQ(Quarl_ReduceHeap(manager, 22, 0), 0);
     EXPECT_EQ(Quarl_ReadReorderings(manager), reorderings);
     ASSERT_EQ(Quarl_AddHook(manager, refusingReorderHook, HOOK_PRE_REORDERING), 1);
     EXPECT_EQ(Quarl_ReduceHeap(manager, 4, 0), 0);

@@ -379,4 +379,28 @@ TEST_F(DdBddTest, PickAllTermsFillsEveryMintermOrRefuses) {
     EXPECT_EQ(dd_checkzeroref(dd), 0);
 }
 
+
+TEST_F(DdBddTest, BlifDumpsNameTheModelAndItsSignals) {
+    DdNode* f = keep(bdd_and(dd, var(0), var(1)));
+    const char* inputs[] = {"a", "b"};
+    const char* outputs[] = {"out"};
+    auto dump = [&](bool whole) {
+        FILE* stream = tmpfile();
+        EXPECT_EQ(whole ? bdd_DumpBlif(dd, 1, &f, inputs, outputs, "m", stream)
+                        : bdd_DumpBlifBody(dd, 1, &f, inputs, outputs, stream),
+                  1);
+        rewind(stream);
+        std::string text;
+        for (int c; (c = fgetc(stream)) != EOF;) {
+            text += (char)c;
+        }
+        fclose(stream);
+        return text;
+    };
+    std::string body = dump(false);
+    EXPECT_EQ(dump(true), ".model m\n.inputs a b\n.outputs out\n" + body + ".end\n");
+    EXPECT_NE(body.find(".names a "), std::string::npos);
+    EXPECT_NE(body.find(" out\n1 1\n"), std::string::npos);
+}
+
 } // namespace

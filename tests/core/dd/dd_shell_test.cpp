@@ -104,6 +104,13 @@ TEST_F(DdShellTest, DynamicVariableOrderingActions) {
     EXPECT_EQ(dd_get_ordering_method(dd), REORDER_NONE);
     EXPECT_EQ(Dd_dynamic_var_ordering(env, dd, REORDER_SIFT, DD_DYN_ORDERING_DISABLE), 0);
     EXPECT_EQ(take_output(), "Dynamic variable ordering is already disabled.\n");
+    // Linear sifting changes the variables' basis: refused by the switches.
+    EXPECT_LIBRARY_DEATH(*this,
+                         Dd_dynamic_var_ordering(env, dd, REORDER_LINEAR, DD_DYN_ORDERING_ENABLE),
+                         1, "dd_autodyn_enable: the reordering method \"linear\" changes");
+    EXPECT_LIBRARY_DEATH(
+        *this, Dd_dynamic_var_ordering(env, dd, REORDER_LINEAR_CONVERGE, DD_DYN_ORDERING_FORCE), 1,
+        "dd_reorder: the reordering method \"linear_converge\" changes");
     EXPECT_LIBRARY_DEATH(*this, Dd_dynamic_var_ordering(env, dd, REORDER_SIFT, 4), 4,
                          "reached invalid code");
 }

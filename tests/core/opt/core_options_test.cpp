@@ -276,6 +276,14 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"default_trace_plugin", "1", true, "", "1"},
         SetCase{"reorder_method", "window4", true, "", "window4"},
         SetCase{"reorder_method", "nonsense", false, "", "sift"},
+        SetCase{"reorder_method", "linear", false,
+                "The reordering method \"linear\" changes the variables' basis and cannot be "
+                "used here.\n",
+                "sift"},
+        SetCase{"reorder_method", "linear_converge", false,
+                "The reordering method \"linear_converge\" changes the variables' basis and "
+                "cannot be used here.\n",
+                "sift"},
         SetCase{"partition_method", "Iwls95CP", true, "", "Iwls95CP"},
         SetCase{"forward_search", "yes", false, "", "1"}));
 
