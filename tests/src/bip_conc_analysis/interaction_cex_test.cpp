@@ -431,28 +431,39 @@ TEST_F(InteractionRepairTest, RemoveAndRestartReopenTheTree) {
     EXPECT_EQ(*work_list, (ConcLazyCEGAR::work_list_t{tree->root()}));
 }
 
-TEST_F(InteractionRepairTest, SleepSetsLimitCoverage) {
+// A node expanded while "pa" slept never took it: while sleep sets filter, it covers a node that
+// would take "pa" only after taking "pa" itself.
+TEST_F(InteractionRepairTest, SleepSetsWakeUpTheCoveringNode) {
     load(interaction_path_model("z == 2", "y == 0"));
     ART::ARTNode* root = root_at({{"a", "s0"}, {"b", "t0"}});
     ART::ARTNode* covering = step(*root, interaction("qb"), {}, {{"a", "s1"}, {"b", "t1"}});
     ART::ARTNode* other = step(*root, interaction("pa"), {}, {{"a", "s1"}, {"b", "t1"}});
-    // The covering node was expanded while "pa" slept: it never took "pa".
     covering->sleep_set().insert(interaction("pa"));
     covering->record_expansion_sleep_set();
     covering->mark_stamped(ART::ARTNode::EXPANDED);
+    ConcLazyCEGAR::work_list_t work_list;
 
     RunSettings plain;
     prepare_run(plain);
-    EXPECT_TRUE(engine->is_covered(*other, *analysis, *tree));
+    EXPECT_TRUE(engine->is_covered(*other, *analysis, *tree, work_list));
     RunSettings sleeping;
     sleeping.sleep_sets = true;
     prepare_run(sleeping);
-    EXPECT_FALSE(engine->is_covered(*other, *analysis, *tree));
     other->sleep_set().insert(interaction("pa"));
-    EXPECT_TRUE(engine->is_covered(*other, *analysis, *tree));
+    EXPECT_TRUE(engine->is_covered(*other, *analysis, *tree, work_list));
+    EXPECT_TRUE(covering->children().empty());
+    EXPECT_TRUE(work_list.empty());
+
+    other->sleep_set().clear();
+    EXPECT_TRUE(engine->is_covered(*other, *analysis, *tree, work_list));
+    ART::ARTNode* woken = covering->child(interaction("pa"));
+    ASSERT_NE(woken, nullptr);
+    EXPECT_EQ(work_list, (ConcLazyCEGAR::work_list_t{woken}));
+    EXPECT_TRUE(covering->expansion_sleep_set().empty());
+    EXPECT_TRUE(covering->sleep_set_allows_cover(*other));
     // Only expanded nodes cover.
     covering->unmark();
-    EXPECT_FALSE(engine->is_covered(*other, *analysis, *tree));
+    EXPECT_FALSE(engine->is_covered(*other, *analysis, *tree, work_list));
 }
 
 TEST_F(InteractionRepairTest, NewNodesEnterTheWorkListByPriority) {
