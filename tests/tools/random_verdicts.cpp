@@ -5,7 +5,7 @@
 //
 //   random_verdicts --orvanth4bip=PATH --tarnwick2=PATH [--seed=N] [--count=N]
 //                   [--settings=N|all|default] [--jobs=N] [--time_limit=S] [--state_limit=N]
-//                   [--keep=DIR] [--model=FILE]... [--print]
+//                   [--keep=DIR] [--model=FILE]... [--print] [--list_unknown]
 //
 // Models are those of seeds N to N+count-1 (default 1 and 100), or the given files. Each model
 // runs, per program, N settings drawn at random from every value of --refinement_heuristics,
@@ -15,7 +15,8 @@
 // has --time_limit (default 20) and at most `jobs` (default 2) run at once. A model whose
 // states exceed the state limit (default 100000) without a target is left out. --keep writes
 // each model with a defect into DIR, the failing command lines in its first lines. --print
-// writes the models' texts instead of running anything.
+// writes the models' texts instead of running anything; --list_unknown names every run that
+// ends "Unknown.".
 //
 // Prints each defect as it is found, then per program the runs, the verdicts, the share of
 // "Unknown." and the CPU time. Status 0 without defect, 1 with one, 255 on a usage error.
@@ -85,6 +86,7 @@ struct Configuration {
     std::string keep;
     std::vector<std::string> files;
     bool print = false;
+    bool list_unknown = false;
 };
 
 // splitmix64: the settings of a model depend on its seed alone.
@@ -175,7 +177,7 @@ int usage_error(const std::string& message) {
     std::cerr << "random_verdicts: " << message
               << "\nusage: random_verdicts --orvanth4bip=PATH --tarnwick2=PATH [--seed=N] "
                  "[--count=N] [--settings=N|all|default] [--jobs=N] [--time_limit=S] "
-                 "[--state_limit=N] [--keep=DIR] [--model=FILE]... [--print]"
+                 "[--state_limit=N] [--keep=DIR] [--model=FILE]... [--print] [--list_unknown]"
               << std::endl;
     return 255;
 }
@@ -215,6 +217,8 @@ std::optional<std::string> parse(int argc, char** argv, Configuration& configura
             configuration.files.push_back(value);
         } else if (argument == "--print") {
             configuration.print = true;
+        } else if (argument == "--list_unknown") {
+            configuration.list_unknown = true;
         } else {
             return "bad argument \"" + argument + "\"";
         }
@@ -365,6 +369,11 @@ int main(int argc, char** argv) {
                 tally.safe += said == "Safe." ? 1 : 0;
                 tally.not_safe += said == "Not safe." ? 1 : 0;
                 tally.unknown += said == "Unknown." ? 1 : 0;
+                if (said == "Unknown." && configuration.list_unknown) {
+                    std::cout << "UNKNOWN " << judged.name << " (explorer: " << judged.verdict
+                              << ", " << outcome.cpu_seconds
+                              << " CPU-s): " << checker_runs::command_line(job.run) << std::endl;
+                }
                 const std::string defect = checker_runs::defect(
                     outcome, judged.verdict, *judged.model, judged.connectors, program.kernel);
                 if (defect.empty()) {

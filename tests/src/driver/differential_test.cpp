@@ -8,6 +8,7 @@
 
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,33 +76,53 @@ struct Job {
     checker_runs::Run run;
 };
 
-// Whether the fixture asks to be run with every repair heuristic ("// settings: every
-// refinement heuristic"): a model whose fault showed under one repair only.
-bool every_heuristic(const std::string& file) {
+// What the fixture asks of its runs in a line "// settings: ...": every repair heuristic
+// ("every refinement heuristic", for a model whose fault showed under one repair only) and
+// options for every run (the words that start with "--").
+struct FixtureSettings {
+    bool every_heuristic = false;
+    std::vector<std::string> options;
+};
+
+FixtureSettings fixture_settings(const std::string& file) {
+    FixtureSettings settings;
     std::ifstream in(file);
     std::string line;
+    const std::string marker = "// settings:";
     while (std::getline(in, line)) {
-        if (line.find("// settings: every refinement heuristic") == 0) {
-            return true;
+        if (line.rfind(marker, 0) != 0) {
+            continue;
+        }
+        settings.every_heuristic = line.find("every refinement heuristic") != std::string::npos;
+        std::istringstream words(line.substr(marker.size()));
+        std::string word;
+        while (words >> word) {
+            if (word.back() == ',') {
+                word.pop_back();
+            }
+            if (word.rfind("--", 0) == 0) {
+                settings.options.push_back(word);
+            }
         }
     }
-    return false;
+    return settings;
 }
 
 // The runs of one model: the whole product (each abstraction once more) in full mode, otherwise
 // one run per program, or one per program and repair heuristic when the fixture asks for it.
 std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
     const std::string name = file.substr(file.find_last_of('/') + 1);
-    const bool all_heuristics = every_heuristic(file);
+    const FixtureSettings settings = fixture_settings(file);
+    const bool all_heuristics = settings.every_heuristic;
     std::vector<Job> jobs;
     for (std::size_t p = 0; p < programs().size(); ++p) {
         const Program& program = programs()[p];
         const auto add = [&](std::size_t r, std::size_t o, std::size_t h, std::size_t v,
                              const std::string& abstraction) {
-            jobs.push_back(Job{
-                name, p,
-                checker_runs::Run{program.path, program.name,
-                                  arguments(r, o, h, program.variants[v], abstraction, file), ""}});
+            std::vector<std::string> words =
+                arguments(r, o, h, program.variants[v], abstraction, file);
+            words.insert(words.begin(), settings.options.begin(), settings.options.end());
+            jobs.push_back(Job{name, p, checker_runs::Run{program.path, program.name, words, ""}});
         };
         if (full_product()) {
             for (std::size_t r = 0; r < reductions.size(); ++r) {

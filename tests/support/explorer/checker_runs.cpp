@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -47,6 +48,23 @@ std::map<std::string, std::string> printed_locations(const std::string& line) {
         at = end;
     }
     return locations;
+}
+
+// The internal transition a label "c.internal(a -> b)" of the kernel starts: component c from
+// place a to place b.
+std::optional<Move> started_internal(const std::string& label) {
+    const std::string marker = ".internal(";
+    const std::string arrow = " -> ";
+    const std::size_t dot = label.find(marker);
+    const std::size_t middle = label.find(arrow);
+    if (dot == std::string::npos || middle == std::string::npos || middle < dot ||
+        label.back() != ')') {
+        return std::nullopt;
+    }
+    const std::size_t from = dot + marker.size();
+    const std::size_t to = middle + arrow.size();
+    return Move{label.substr(0, dot), "", label.substr(from, middle - from),
+                label.substr(to, label.size() - 1 - to)};
 }
 
 bool initialised(const std::map<std::string, std::string>& locations) {
@@ -239,8 +257,9 @@ ConnectorPorts connector_ports(const tarnwick::explorer::Model& model) {
 // moves one component. In the kernel's paths an interaction is started by a label with its name
 // and its components then move one edge each, labelled with their ports (several ports written
 // together when the edges run at once), so those moves are gathered into the interaction's
-// step; any other label (a wait step, an internal edge or the start of one) moves components
-// alone.
+// step; an internal transition is started by a label "c.internal(a -> b)", which is its step
+// (a self-loop moves no place), and the edge that then moves c belongs to it; any other label
+// (a wait step) moves components alone.
 std::vector<Step> explorer_steps(const PrintedPath& path, const ConnectorPorts& connectors,
                                  bool kernel) {
     std::vector<Step> steps;
@@ -249,6 +268,8 @@ std::vector<Step> explorer_steps(const PrintedPath& path, const ConnectorPorts& 
         previous[component] = place_of(location);
     }
     bool init_done = initialised(path.start);
+    // The components whose internal transition the kernel started and that have not moved yet.
+    std::set<std::string> started_internals;
     // The kernel's started interactions: their index in `steps` and the ports still to move.
     std::vector<std::pair<std::size_t, std::multiset<std::string>>> open;
     // Takes the label's ports from the latest started interactions that await them; false when
@@ -320,8 +341,20 @@ std::vector<Step> explorer_steps(const PrintedPath& path, const ConnectorPorts& 
             steps.push_back(Step::interaction(printed.label));
             continue;
         }
+        if (const std::optional<Move> started = started_internal(printed.label)) {
+            // The step is the started transition (a self-loop too); the edge that then moves
+            // the component is part of it.
+            steps.push_back(Step::internal(started->component, started->from, started->to));
+            started_internals.insert(started->component);
+            continue;
+        }
         for (const Move& change : changes) {
-            steps.push_back(Step::internal(change.component, change.from, change.to));
+            if (started_internals.erase(change.component) == 0) {
+                steps.push_back(Step::internal(change.component, change.from, change.to));
+            }
+        }
+        if (printed.label == "internal") {
+            started_internals.clear();
         }
     }
     return steps;
