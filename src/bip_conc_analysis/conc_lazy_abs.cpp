@@ -465,9 +465,16 @@ void ConcLazyAbs::refine_keep_subtree(ART& art, const ConcProgramAnalysis& analy
         ConcAbstractState* state = recompute_state(*succ_cex_node, analysis);
         if (is_bottom(*state, *bottom, analysis)) {
             delete state;
+            ART::ARTNode* parent = succ_cex_node->parent();
             Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
                         << succ_cex_node->id() << "." << Logger::end;
             delete succ_cex_node;
+            if (!parent->fully_expanded()) {
+                // A reduced expansion chose its interactions with this successor among them;
+                // without it the interactions it left out may be needed, so the node is
+                // expanded anew.
+                reopen(*parent, work_list);
+            }
             break;
         }
         succ_cex_node->set_abstract_state(state);
@@ -502,34 +509,45 @@ void ConcLazyAbs::refine_remove_subtree(ART& art, const ConcProgramAnalysis& ana
                 << (*lit)->name() << Logger::end;
     ConcAbstractState* state = recompute_state(*succ_cex_node, analysis);
 
-    std::vector<ART::ARTNode*> doomed;
     const ART::ARTNode* uncover_from;
     const bool stays = !is_bottom(*state, *bottom, analysis);
     if (!stays) {
         delete state;
-        doomed.push_back(succ_cex_node);
         uncover_from = bt_point;
     } else {
         succ_cex_node->set_abstract_state(state);
-        for (const auto& entry : succ_cex_node->children()) {
-            doomed.push_back(entry.second);
-        }
         uncover_from = succ_cex_node;
     }
-    for (ART::ARTNode* node : doomed) {
-        Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
-                    << node->id() << "." << Logger::end;
-        delete node;
-    }
     if (stays) {
-        succ_cex_node->unmark();
-        succ_cex_node->sleep_set().clear();
-        // A node still waiting in the list is not entered twice.
-        if (std::find(work_list.begin(), work_list.end(), succ_cex_node) == work_list.end()) {
-            work_list.push_back(succ_cex_node);
+        reopen(*succ_cex_node, work_list);
+    } else {
+        Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
+                    << succ_cex_node->id() << "." << Logger::end;
+        delete succ_cex_node;
+        if (!bt_point->fully_expanded()) {
+            // As in the keep-subtree repair: the reduced expansion counted on this successor.
+            reopen(*bt_point, work_list);
         }
     }
     uncover_leaves(art, *uncover_from, work_list);
+}
+
+void ConcLazyAbs::reopen(ART::ARTNode& node, work_list_t& work_list) const {
+    std::vector<ART::ARTNode*> children;
+    for (const auto& entry : node.children()) {
+        children.push_back(entry.second);
+    }
+    for (ART::ARTNode* child : children) {
+        Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
+                    << child->id() << "." << Logger::end;
+        delete child;
+    }
+    node.unmark();
+    node.sleep_set().clear();
+    // A node still waiting in the list is not entered twice.
+    if (std::find(work_list.begin(), work_list.end(), &node) == work_list.end()) {
+        work_list.push_back(&node);
+    }
 }
 
 void ConcLazyAbs::refine_restart_tree(ART& art, work_list_t& work_list) const {

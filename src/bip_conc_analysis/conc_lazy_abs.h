@@ -73,6 +73,9 @@ public:
     virtual void refine_remove_subtree(ART& art, const ConcProgramAnalysis& analysis, CEx& cex,
                                        work_list_t& work_list) const;
     virtual void refine_restart_tree(ART& art, work_list_t& work_list) const;
+    // Deletes the node's children and puts it back in the work list, unmarked and with an empty
+    // sleep set, to be expanded anew from its present state.
+    void reopen(ART::ARTNode& node, work_list_t& work_list) const;
     // The partial-order reduction: the cycle proviso, full expansion, persistent sets.
     virtual bool is_po_reduce_cycle_detected(const ART::ARTNode& node,
                                              const ConcProgramAnalysis& analysis) const;
