@@ -113,6 +113,8 @@ public:
 
     const BIPKernelStat& stat() const { return stat_; }
     ReducedSets& reduced_sets() { return sets_; }
+    // The builder and precision of the analysis the rule reads, when it has them.
+    GuardContext guard_context() const;
     bool persistent_sets_enabled() const { return persistent_sets_enabled_; }
     bool sleep_sets_enabled() const { return sleep_sets_enabled_; }
 
@@ -122,7 +124,6 @@ private:
     ConcPredAbsStateWithKernel* successor(const ConcPredAbsStateWithKernel& state,
                                           BIPKernelStateNew* kernel,
                                           const BIPInteraction& interaction) const;
-    GuardContext guard_context() const;
     bool labels_child(const ARTWithKernel::ARTNode& node, const BIPInteraction& interaction) const;
 
     const InteractionModel* model_;

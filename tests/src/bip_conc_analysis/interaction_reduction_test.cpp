@@ -353,21 +353,21 @@ std::string random_body(std::mt19937& random, bool internal) {
     return body;
 }
 
-// From every reachable location of random models: the reduced set, with the internal edges of
-// the location, is persistent (every path of steps outside it only takes steps independent of
-// all its members), holds no visible step unless it is the full set, and is never empty while
-// something is enabled.
+// From every reachable location of random models: every candidate set (the kept one among them)
+// is persistent (every path of steps outside it only takes steps independent of all its
+// members) and holds no visible step, and the kept set is never empty while something is
+// enabled.
 TEST_F(ReductionTest, ReducedSetsArePersistentOracle) {
     std::mt19937 random(20261217);
     int reduced_locations = 0;
-    for (int round = 0; round < 80; ++round) {
+    for (int round = 0; round < 200; ++round) {
         const int components = std::uniform_int_distribution<int>(2, 4)(random);
         std::vector<std::string> bodies;
         for (int c = 0; c < components; ++c) {
             bodies.push_back(random_body(random, round % 2 == 1));
         }
         std::vector<std::string> connectors;
-        const int count = std::uniform_int_distribution<int>(2, 5)(random);
+        const int count = std::uniform_int_distribution<int>(2, 7)(random);
         for (int k = 0; k < count; ++k) {
             const int first = std::uniform_int_distribution<int>(0, components - 1)(random);
             const std::string p1 =
@@ -419,59 +419,73 @@ TEST_F(ReductionTest, ReducedSetsArePersistentOracle) {
                 places[model.cfas[c]->name()] =
                     state[c] == model.cfas[c]->entry() ? "" : state[c]->name();
             }
+            ART::ARTNode& node = node_at(places);
             InteractionReduction::interaction_list reduced;
             InteractionReduction::edge_set_t internal;
-            reduction->persistent_set(node_at(places), reduced, internal, counters(), nullptr);
-
-            std::set<const BIPInteraction*> members(reduced.begin(), reduced.end());
-            std::set<std::string> member_components;
-            bool visible = false;
-            std::size_t enabled_steps = 0;
+            reduction->persistent_set(node, reduced, internal, counters(), nullptr);
             std::size_t member_steps = 0;
             for (const Explorer::Step& step : steps) {
-                ++enabled_steps;
-                const bool member = step.interaction != nullptr
-                                        ? members.count(step.interaction) != 0
-                                        : internal.count(step.internal) != 0;
-                if (!member) {
-                    continue;
-                }
-                ++member_steps;
-                member_components.insert(step.components.begin(), step.components.end());
-                visible = visible ||
-                          (step.interaction != nullptr ? step.interaction->target_port_count() > 0
-                                                       : step.internal->from().cfa().has_target());
+                member_steps +=
+                    (step.interaction != nullptr
+                         ? std::count(reduced.begin(), reduced.end(), step.interaction) != 0
+                         : internal.count(step.internal) != 0)
+                        ? 1
+                        : 0;
             }
             ASSERT_EQ(member_steps, reduced.size() + internal.size()) << text;
-            if (enabled_steps > 0) {
+            if (!steps.empty()) {
                 ASSERT_GT(member_steps, 0u) << text;
             }
-            if (member_steps == enabled_steps) {
-                continue;
-            }
-            ++reduced_locations;
-            ASSERT_FALSE(visible) << text;
+            reduced_locations += member_steps < steps.size() ? 1 : 0;
 
-            // Paths of steps outside the set never touch a member's component.
-            std::set<Explorer::state_t> outside_seen{state};
-            std::vector<Explorer::state_t> outside{state};
-            while (!outside.empty()) {
-                const Explorer::state_t at = outside.back();
-                outside.pop_back();
-                for (const Explorer::Step& step : explorer.steps(at)) {
-                    const bool member = step.interaction != nullptr
-                                            ? members.count(step.interaction) != 0
-                                            : internal.count(step.internal) != 0;
-                    if (member) {
+            // Every candidate of the location (the kept set is one): no visible member, and
+            // paths of steps outside the set never touch a member's component.
+            for (const ReducedSets::members_t& candidate :
+                 reduction->reduced_sets().at(node.state()->conc_location()).candidates()) {
+                const ReducedSets::Location& at =
+                    reduction->reduced_sets().at(node.state()->conc_location());
+                std::set<const BIPInteraction*> members;
+                std::set<const CFAEdge*> internal_members;
+                for (const std::size_t index : candidate) {
+                    const ReductionStep& step = at.enabled()[index];
+                    if (step.interaction != nullptr) {
+                        members.insert(step.interaction);
+                    } else {
+                        internal_members.insert(step.internal_edge);
+                    }
+                }
+                const auto is_member = [&](const Explorer::Step& step) {
+                    return step.interaction != nullptr ? members.count(step.interaction) != 0
+                                                       : internal_members.count(step.internal) != 0;
+                };
+                std::set<std::string> member_components;
+                for (const Explorer::Step& step : steps) {
+                    if (!is_member(step)) {
                         continue;
                     }
-                    for (const std::string& component : step.components) {
-                        ASSERT_EQ(member_components.count(component), 0u)
-                            << text << "\nstep outside the set touches " << component;
-                    }
-                    for (const Explorer::state_t& next : step.successors) {
-                        if (outside_seen.insert(next).second) {
-                            outside.push_back(next);
+                    member_components.insert(step.components.begin(), step.components.end());
+                    ASSERT_FALSE(step.interaction != nullptr
+                                     ? step.interaction->target_port_count() > 0
+                                     : step.internal->from().cfa().has_target())
+                        << text;
+                }
+                std::set<Explorer::state_t> outside_seen{state};
+                std::vector<Explorer::state_t> outside{state};
+                while (!outside.empty()) {
+                    const Explorer::state_t at_state = outside.back();
+                    outside.pop_back();
+                    for (const Explorer::Step& step : explorer.steps(at_state)) {
+                        if (is_member(step)) {
+                            continue;
+                        }
+                        for (const std::string& component : step.components) {
+                            ASSERT_EQ(member_components.count(component), 0u)
+                                << text << "\nstep outside the set touches " << component;
+                        }
+                        for (const Explorer::state_t& next : step.successors) {
+                            if (outside_seen.insert(next).second) {
+                                outside.push_back(next);
+                            }
                         }
                     }
                 }

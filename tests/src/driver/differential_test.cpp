@@ -22,10 +22,10 @@ using namespace tarnwick::explorer;
 const std::string models_dir = TARNWICK_TEST_DATA "/src/models";
 
 // With TARNWICK_FULL_DIFFERENTIAL set, every model runs every combination of options (hours of
-// CPU under the sanitizers); otherwise each model runs one setting per program (one per repair
-// heuristic where the fixture asks for it), shifted per model so that every value of every option
-// occurs across the models. (Each run is a process of one to a few CPU-seconds under the
-// sanitizers.)
+// CPU under the sanitizers); otherwise each model runs every reduction setting, with one setting
+// of the other options per program (one per repair heuristic where the fixture asks for it),
+// shifted per model so that every value of every option occurs across the models. (Each run is a
+// process of one to a few CPU-seconds under the sanitizers.)
 bool full_product() {
     const char* full = std::getenv("TARNWICK_FULL_DIFFERENTIAL");
     return full != nullptr && *full != '\0' && std::string(full) != "0";
@@ -109,7 +109,8 @@ FixtureSettings fixture_settings(const std::string& file) {
 }
 
 // The runs of one model: the whole product (each abstraction once more) in full mode, otherwise
-// one run per program, or one per program and repair heuristic when the fixture asks for it.
+// one run per program and reduction setting, or one per program, reduction setting and repair
+// heuristic when the fixture asks for it.
 std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
     const std::string name = file.substr(file.find_last_of('/') + 1);
     const FixtureSettings settings = fixture_settings(file);
@@ -140,14 +141,16 @@ std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
             }
             continue;
         }
-        for (std::size_t h = 0; h < heuristics.size(); ++h) {
-            const std::size_t k = shift + h;
-            const std::size_t heuristic = all_heuristics ? h : (k / 8) % heuristics.size();
-            add(k % reductions.size(), (k / 4) % orders.size(), heuristic,
-                (k / 3) % program.variants.size(),
-                abstraction_types[(k + p) % abstraction_types.size()]);
-            if (!all_heuristics) {
-                break;
+        // Every reduction setting on every model.
+        for (std::size_t r = 0; r < reductions.size(); ++r) {
+            for (std::size_t h = 0; h < heuristics.size(); ++h) {
+                const std::size_t k = shift + h + r;
+                const std::size_t heuristic = all_heuristics ? h : (k / 8) % heuristics.size();
+                add(r, (k / 4) % orders.size(), heuristic, (k / 3) % program.variants.size(),
+                    abstraction_types[(k + p) % abstraction_types.size()]);
+                if (!all_heuristics) {
+                    break;
+                }
             }
         }
     }
