@@ -234,13 +234,7 @@ void PredAbsRefiner::extract_predicates(const brannoc::Expression& itp,
 }
 
 bool PredAbsRefiner::is_predicate_global(const Predicate& predicate) const {
-    Variables variables(transition_builder_->environment(), *predicate.expression());
-    for (const brannoc::Expression* v : variables.set()) {
-        if (v->to_string().find("_global_") != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
+    return is_global_predicate(transition_builder_->environment(), *predicate.expression());
 }
 
 std::string PredAbsRefiner::find_component_name(const Predicate& predicate) const {

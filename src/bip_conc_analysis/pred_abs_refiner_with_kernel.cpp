@@ -261,13 +261,7 @@ std::vector<ExprPtr> variables_of(brannoc::Environment& env, const Predicate& pr
 } // namespace
 
 bool PredAbsRefinerWithKernel::is_predicate_global(const Predicate& predicate) const {
-    brannoc::Environment& env = transition_builder_->environment();
-    for (const ExprPtr& variable : variables_of(env, predicate)) {
-        if (variable->to_string().find("_global_") != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
+    return is_global_predicate(transition_builder_->environment(), *predicate.expression());
 }
 
 std::string PredAbsRefinerWithKernel::find_component_name(const Predicate& predicate) const {

@@ -4,14 +4,16 @@
 // missing verdict is a defect; "Unknown." is counted, never a defect.
 //
 //   random_verdicts --orvanth4bip=PATH --tarnwick2=PATH [--seed=N] [--count=N]
-//                   [--settings=N|all|default] [--jobs=N] [--time_limit=S] [--state_limit=N]
+//                   [--settings=N|all|default] [--setting=OPTION,...] [--jobs=N]
+//                   [--time_limit=S] [--state_limit=N]
 //                   [--keep=DIR] [--model=FILE]... [--print] [--list_unknown]
 //
 // Models are those of seeds N to N+count-1 (default 1 and 100), or the given files. Each model
 // runs, per program, N settings drawn at random from every value of --refinement_heuristics,
 // --node_expansion_strategy, --system_precision_updating, --abstraction_type, --enable_POR,
 // --enable_sleep_set and the program's own switch (--interaction_execution, --guided_search);
-// "all" runs their whole product and "default" the default setting alone (default: 2). Every run
+// "all" runs their whole product and "default" the default setting alone (default: 2);
+// --setting runs the given options alone (each program without the other's switch). Every run
 // has --time_limit (default 20) and at most `jobs` (default 2) run at once. A model whose
 // states exceed the state limit (default 100000) without a target is left out. --keep writes
 // each model with a defect into DIR, the failing command lines in its first lines. --print
@@ -70,9 +72,10 @@ const std::vector<Option>& shared_options() {
 }
 
 struct Settings {
-    enum class Mode { Sample, All, Default };
+    enum class Mode { Sample, All, Default, Given };
     Mode mode = Mode::Sample;
     unsigned sample = 2;
+    std::vector<std::string> given; // option words of Mode::Given
 };
 
 struct Configuration {
@@ -105,6 +108,19 @@ std::vector<std::vector<std::string>> settings_for(const Program& program, const
     std::vector<std::vector<std::string>> all;
     if (settings.mode == Settings::Mode::Default) {
         all.emplace_back();
+        return all;
+    }
+    if (settings.mode == Settings::Mode::Given) {
+        // The other program's own switch is left out.
+        std::vector<std::string> words;
+        for (const std::string& word : settings.given) {
+            const bool own = word.rfind("--interaction_execution", 0) == 0 ||
+                             word.rfind("--guided_search", 0) == 0;
+            if (!own || word.rfind("--" + program.own_option, 0) == 0) {
+                words.push_back(word);
+            }
+        }
+        all.push_back(words);
         return all;
     }
     const auto words = [&options](const std::vector<std::size_t>& choice) {
@@ -176,7 +192,8 @@ bool parse_number(const std::string& text, std::uint64_t& value) {
 int usage_error(const std::string& message) {
     std::cerr << "random_verdicts: " << message
               << "\nusage: random_verdicts --orvanth4bip=PATH --tarnwick2=PATH [--seed=N] "
-                 "[--count=N] [--settings=N|all|default] [--jobs=N] [--time_limit=S] "
+                 "[--count=N] [--settings=N|all|default] [--setting=OPTION,...] [--jobs=N] "
+                 "[--time_limit=S] "
                  "[--state_limit=N] [--keep=DIR] [--model=FILE]... [--print] [--list_unknown]"
               << std::endl;
     return 255;
@@ -205,6 +222,15 @@ std::optional<std::string> parse(int argc, char** argv, Configuration& configura
                                           : value == "default" ? Settings::Mode::Default
                                                                : Settings::Mode::Sample;
             configuration.settings.sample = static_cast<unsigned>(number);
+        } else if (name == "--setting") {
+            configuration.settings.mode = Settings::Mode::Given;
+            std::istringstream words(value);
+            std::string word;
+            while (std::getline(words, word, ',')) {
+                if (!word.empty()) {
+                    configuration.settings.given.push_back(word);
+                }
+            }
         } else if (name == "--jobs" && numeric && number > 0) {
             configuration.jobs = static_cast<unsigned>(number);
         } else if (name == "--time_limit" && numeric) {
