@@ -15,6 +15,7 @@
 #include "src/cfa/cfa.h"
 #include "src/symexec/transition.h"
 #include "src/symexec/transition_builder.h"
+#include "src/utils/logger.h"
 
 namespace tarnwick {
 
@@ -125,12 +126,19 @@ inline bool place_path_predicates_globally(
     const std::vector<std::unique_ptr<brannoc::Expression>>& interpolants,
     const std::vector<const CFAEdge*>& path_edges, ConcPredAbsPrecision& precision) {
     brannoc::Environment& env = transition_builder.environment();
-    if (add_global_atoms(env, interpolants, precision)) {
-        return true;
+    bool added = add_global_atoms(env, interpolants, precision);
+    if (!added) {
+        std::vector<std::unique_ptr<brannoc::Expression>> guards;
+        append_guards(transition_builder, path_edges, guards);
+        added = add_global_atoms(env, guards, precision);
     }
-    std::vector<std::unique_ptr<brannoc::Expression>> guards;
-    append_guards(transition_builder, path_edges, guards);
-    return add_global_atoms(env, guards, precision);
+    if (added) {
+        vostrel::Logger::log << vostrel::Logger::level(2)
+                             << "PredAbsRefiner: No new predicate at the chosen places; the "
+                                "path's predicates become global predicates."
+                             << vostrel::Logger::end;
+    }
+    return added;
 }
 
 } // namespace tarnwick

@@ -182,10 +182,6 @@ bool PredAbsRefiner::refine_suffix(CEx& cex, ConcPrecision& precision) const {
         result = true;
     } else if (place_path_predicates_globally(*transition_builder_, nontrivial_interpolants,
                                               suffix_edges(cex, pivot), pred_precision)) {
-        Logger::log << Logger::level(2)
-                    << "PredAbsRefiner: No new predicate at the chosen places; the path's "
-                       "predicates become global predicates."
-                    << Logger::end;
         cex.set_bt_point(static_cast<int>(pivot));
         result = true;
     }

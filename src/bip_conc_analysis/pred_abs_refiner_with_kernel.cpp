@@ -189,10 +189,6 @@ bool PredAbsRefinerWithKernel::refine_suffix(CExWithKernel& cex, ConcPrecision& 
         result = true;
     } else if (place_path_predicates_globally(*transition_builder_, nontrivial_interpolants,
                                               suffix_edges(cex, pivot), pred_precision)) {
-        Logger::log << Logger::level(2)
-                    << "PredAbsRefiner: No new predicate at the chosen places; the path's "
-                       "predicates become global predicates."
-                    << Logger::end;
         cex.set_bt_point(pivot);
         result = true;
     }
