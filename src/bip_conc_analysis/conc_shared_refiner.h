@@ -3,6 +3,8 @@
 
 #include <memory>
 #include <ostream>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "expression_api/environment.h"
@@ -13,6 +15,7 @@
 #include "src/cfa/cfa.h"
 #include "src/symexec/transition.h"
 #include "src/symexec/transition_builder.h"
+#include "src/utils/logger.h"
 
 namespace tarnwick {
 
@@ -51,6 +54,33 @@ inline void append_atom_predicates(brannoc::Environment& env,
         }
         predicates.push_back(new Predicate(atom, builder.expression_assoc_variable(env, *atom)));
     }
+}
+
+// Whether a predicate belongs to the global predicates in the glocal mode: it mentions port data
+// ("_global_" variables, which any interaction may change), or variables of more than one
+// component ("$" and the instance's name): a component's region changes only with the
+// component's own steps, so it cannot hold what another component's step changes.
+inline bool is_global_predicate(brannoc::Environment& env, const brannoc::Expression& predicate) {
+    std::unique_ptr<std::set<brannoc::Expression*>> variables(
+        brannoc::ExpressionBuilder::get_instance().all_variables(env, predicate));
+    if (variables == nullptr) {
+        return false;
+    }
+    bool global = false;
+    std::string component;
+    for (brannoc::Expression* variable : *variables) {
+        const std::string name = variable->to_string();
+        delete variable;
+        const std::size_t dollar = name.find('$');
+        if (name.find("_global_") != std::string::npos) {
+            global = true;
+        } else if (dollar != std::string::npos) {
+            const std::string owner = name.substr(dollar + 1);
+            global = global || (!component.empty() && owner != component);
+            component = owner;
+        }
+    }
+    return global;
 }
 
 // Adds every atom of the expressions to the global predicates; true when one was new.
@@ -96,12 +126,19 @@ inline bool place_path_predicates_globally(
     const std::vector<std::unique_ptr<brannoc::Expression>>& interpolants,
     const std::vector<const CFAEdge*>& path_edges, ConcPredAbsPrecision& precision) {
     brannoc::Environment& env = transition_builder.environment();
-    if (add_global_atoms(env, interpolants, precision)) {
-        return true;
+    bool added = add_global_atoms(env, interpolants, precision);
+    if (!added) {
+        std::vector<std::unique_ptr<brannoc::Expression>> guards;
+        append_guards(transition_builder, path_edges, guards);
+        added = add_global_atoms(env, guards, precision);
     }
-    std::vector<std::unique_ptr<brannoc::Expression>> guards;
-    append_guards(transition_builder, path_edges, guards);
-    return add_global_atoms(env, guards, precision);
+    if (added) {
+        vostrel::Logger::log << vostrel::Logger::level(2)
+                             << "PredAbsRefiner: No new predicate at the chosen places; the "
+                                "path's predicates become global predicates."
+                             << vostrel::Logger::end;
+    }
+    return added;
 }
 
 } // namespace tarnwick

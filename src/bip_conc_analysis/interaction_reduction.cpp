@@ -132,7 +132,9 @@ void InteractionReduction::filter_sleep_set(ART::ARTNode& node, const interactio
 void InteractionReduction::propagate_sleep_set(ART::ARTNode& node, ART::ARTNode& child,
                                                BIPInteraction& interaction) const {
     for (BIPInteraction* sleeping : node.sleep_set()) {
-        if (!interference_.has_interference(*sleeping, interaction)) {
+        // An interaction with several choices of edges conflicts with itself: the child of one
+        // choice still takes the others.
+        if (sleeping != &interaction && !interference_.has_interference(*sleeping, interaction)) {
             child.sleep_set().insert(sleeping);
         }
     }

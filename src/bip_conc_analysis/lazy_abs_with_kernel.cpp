@@ -540,24 +540,21 @@ ARTNode* ConcLazyAbsWithKernel::closing_ancestor(const ARTNode& node,
                                                  const ConcProgramAnalysis& analysis,
                                                  bool* unguarded) const {
     const ConcLoc* location = ARTWithKernel::location_of(node.state());
+    // A branch that leaves the cycle unexplored does not excuse it: the interaction the kernel
+    // started there may turn out disabled by the data, and what the reduced sets on the cycle
+    // left out is then never taken.
     bool fully_expanded_on_cycle = false;
-    bool unexplored_exit = false;
     for (ARTNode* ancestor = node.parent(); ancestor != nullptr; ancestor = ancestor->parent()) {
         const ConcPredAbsStateWithKernel& state = kernel_state_of(*ancestor);
         if (ancestor->fully_expanded() && find_running_thread(*state.kernel_state()) == nullptr) {
             fully_expanded_on_cycle = true;
-        }
-        for (const auto& entry : ancestor->children()) {
-            if (entry.second != &node && entry.second->mark() == ARTNode::UNMARKED) {
-                unexplored_exit = true;
-            }
         }
         const ConcLoc* ancestor_location = ARTWithKernel::location_of(ancestor->state());
         if (location != nullptr && ancestor_location != nullptr &&
             location->locations().size() == ancestor_location->locations().size() &&
             location->equals(*ancestor_location) && ancestor->mark() == ARTNode::EXPANDED &&
             analysis.stop_operator()->should_stop(*node.state(), *ancestor->state())) {
-            *unguarded = !fully_expanded_on_cycle && !unexplored_exit;
+            *unguarded = !fully_expanded_on_cycle;
             return ancestor;
         }
     }

@@ -100,8 +100,7 @@ public:
 
 private:
     // The nearest expanded ancestor at the node's location that covers it, or null;
-    // `unguarded` tells that the cycle it closes holds no fully expanded scheduling point and
-    // no unexplored branch.
+    // `unguarded` tells that the cycle it closes holds no fully expanded scheduling point.
     ARTWithKernel::ARTNode* closing_ancestor(const ARTWithKernel::ARTNode& node,
                                              const ConcProgramAnalysis& analysis,
                                              bool* unguarded) const;

@@ -182,10 +182,6 @@ bool PredAbsRefiner::refine_suffix(CEx& cex, ConcPrecision& precision) const {
         result = true;
     } else if (place_path_predicates_globally(*transition_builder_, nontrivial_interpolants,
                                               suffix_edges(cex, pivot), pred_precision)) {
-        Logger::log << Logger::level(2)
-                    << "PredAbsRefiner: No new predicate at the chosen places; the path's "
-                       "predicates become global predicates."
-                    << Logger::end;
         cex.set_bt_point(static_cast<int>(pivot));
         result = true;
     }
@@ -234,13 +230,7 @@ void PredAbsRefiner::extract_predicates(const brannoc::Expression& itp,
 }
 
 bool PredAbsRefiner::is_predicate_global(const Predicate& predicate) const {
-    Variables variables(transition_builder_->environment(), *predicate.expression());
-    for (const brannoc::Expression* v : variables.set()) {
-        if (v->to_string().find("_global_") != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
+    return is_global_predicate(transition_builder_->environment(), *predicate.expression());
 }
 
 std::string PredAbsRefiner::find_component_name(const Predicate& predicate) const {

@@ -88,6 +88,7 @@ public:
     bool equals_last_cex_path(const CEx& cex) const;
     void set_last_cex_path(const CEx& cex) const;
     std::string find_component_name(const Predicate& predicate) const;
+    // Port data or variables of two components make a predicate global.
     bool is_predicate_global(const Predicate& predicate) const;
 
     std::int32_t direction() const { return direction_; }

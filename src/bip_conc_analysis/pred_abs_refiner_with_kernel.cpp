@@ -189,10 +189,6 @@ bool PredAbsRefinerWithKernel::refine_suffix(CExWithKernel& cex, ConcPrecision& 
         result = true;
     } else if (place_path_predicates_globally(*transition_builder_, nontrivial_interpolants,
                                               suffix_edges(cex, pivot), pred_precision)) {
-        Logger::log << Logger::level(2)
-                    << "PredAbsRefiner: No new predicate at the chosen places; the path's "
-                       "predicates become global predicates."
-                    << Logger::end;
         cex.set_bt_point(pivot);
         result = true;
     }
@@ -261,13 +257,7 @@ std::vector<ExprPtr> variables_of(brannoc::Environment& env, const Predicate& pr
 } // namespace
 
 bool PredAbsRefinerWithKernel::is_predicate_global(const Predicate& predicate) const {
-    brannoc::Environment& env = transition_builder_->environment();
-    for (const ExprPtr& variable : variables_of(env, predicate)) {
-        if (variable->to_string().find("_global_") != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
+    return is_global_predicate(transition_builder_->environment(), *predicate.expression());
 }
 
 std::string PredAbsRefinerWithKernel::find_component_name(const Predicate& predicate) const {

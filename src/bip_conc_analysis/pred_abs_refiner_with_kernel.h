@@ -67,7 +67,7 @@ private:
 class PredAbsRefinerWithKernel : public ItpRefinerWithKernel {
 public:
     // `precision_update_mode`: 0 every predicate global, 1 component predicates unless a
-    // predicate mentions a port-exported variable.
+    // predicate mentions a port-exported variable or variables of two components.
     PredAbsRefinerWithKernel(TransitionBuilder& transition_builder, std::int32_t direction,
                              std::int32_t precision_update_mode, std::int32_t backtrack_rule = 1);
 
@@ -91,6 +91,7 @@ public:
     bool equals_last_cex_path(const CExWithKernel& cex) const;
     void set_last_cex_path(const CExWithKernel& cex) const;
 
+    // Port data or variables of two components make a predicate global.
     bool is_predicate_global(const Predicate& predicate) const;
     // The text after the first "$" of the predicate's first variable.
     std::string find_component_name(const Predicate& predicate) const;

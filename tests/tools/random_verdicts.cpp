@@ -4,21 +4,25 @@
 // missing verdict is a defect; "Unknown." is counted, never a defect.
 //
 //   random_verdicts --orvanth4bip=PATH --tarnwick2=PATH [--seed=N] [--count=N]
-//                   [--settings=N|all|default] [--jobs=N] [--time_limit=S] [--state_limit=N]
+//                   [--settings=N|all|default] [--setting=OPTION,...] [--jobs=N]
+//                   [--time_limit=S] [--memory_limit=MB] [--state_limit=N]
 //                   [--keep=DIR] [--model=FILE]... [--print] [--list_unknown]
 //
 // Models are those of seeds N to N+count-1 (default 1 and 100), or the given files. Each model
 // runs, per program, N settings drawn at random from every value of --refinement_heuristics,
 // --node_expansion_strategy, --system_precision_updating, --abstraction_type, --enable_POR,
 // --enable_sleep_set and the program's own switch (--interaction_execution, --guided_search);
-// "all" runs their whole product and "default" the default setting alone (default: 2). Every run
-// has --time_limit (default 20) and at most `jobs` (default 2) run at once. A model whose
+// "all" runs their whole product and "default" the default setting alone (default: 2);
+// --setting runs the given options alone (each program without the other's switch). Every run
+// has --time_limit (default 20) and at most `jobs` (default 2) run at once; --memory_limit
+// bounds each run's address space (release builds only). A model whose
 // states exceed the state limit (default 100000) without a target is left out. --keep writes
 // each model with a defect into DIR, the failing command lines in its first lines. --print
 // writes the models' texts instead of running anything; --list_unknown names every run that
 // ends "Unknown.".
 //
-// Prints each defect as it is found, then per program the runs, the verdicts, the share of
+// Prints each defect as it is found (and each run stopped at the CPU or memory limit, which is
+// neither a verdict nor a defect), then per program the runs, the verdicts, the share of
 // "Unknown." and the CPU time. Status 0 without defect, 1 with one, 255 on a usage error.
 #include <algorithm>
 #include <cstdint>
@@ -70,9 +74,10 @@ const std::vector<Option>& shared_options() {
 }
 
 struct Settings {
-    enum class Mode { Sample, All, Default };
+    enum class Mode { Sample, All, Default, Given };
     Mode mode = Mode::Sample;
     unsigned sample = 2;
+    std::vector<std::string> given; // option words of Mode::Given
 };
 
 struct Configuration {
@@ -83,6 +88,7 @@ struct Configuration {
     unsigned jobs = 2;
     unsigned time_limit = 20;
     std::size_t state_limit = 100000;
+    unsigned memory_limit = 0; // megabytes of address space per run; 0: none
     std::string keep;
     std::vector<std::string> files;
     bool print = false;
@@ -105,6 +111,19 @@ std::vector<std::vector<std::string>> settings_for(const Program& program, const
     std::vector<std::vector<std::string>> all;
     if (settings.mode == Settings::Mode::Default) {
         all.emplace_back();
+        return all;
+    }
+    if (settings.mode == Settings::Mode::Given) {
+        // The other program's own switch is left out.
+        std::vector<std::string> words;
+        for (const std::string& word : settings.given) {
+            const bool own = word.rfind("--interaction_execution", 0) == 0 ||
+                             word.rfind("--guided_search", 0) == 0;
+            if (!own || word.rfind("--" + program.own_option, 0) == 0) {
+                words.push_back(word);
+            }
+        }
+        all.push_back(words);
         return all;
     }
     const auto words = [&options](const std::vector<std::size_t>& choice) {
@@ -145,6 +164,7 @@ struct Tally {
     std::uint64_t not_safe = 0;
     std::uint64_t unknown = 0;
     std::uint64_t defects = 0;
+    std::uint64_t exhausted = 0; // stopped at the CPU or memory limit
     double cpu_seconds = 0;
 };
 
@@ -176,7 +196,8 @@ bool parse_number(const std::string& text, std::uint64_t& value) {
 int usage_error(const std::string& message) {
     std::cerr << "random_verdicts: " << message
               << "\nusage: random_verdicts --orvanth4bip=PATH --tarnwick2=PATH [--seed=N] "
-                 "[--count=N] [--settings=N|all|default] [--jobs=N] [--time_limit=S] "
+                 "[--count=N] [--settings=N|all|default] [--setting=OPTION,...] [--jobs=N] "
+                 "[--time_limit=S] [--memory_limit=MB] "
                  "[--state_limit=N] [--keep=DIR] [--model=FILE]... [--print] [--list_unknown]"
               << std::endl;
     return 255;
@@ -205,10 +226,21 @@ std::optional<std::string> parse(int argc, char** argv, Configuration& configura
                                           : value == "default" ? Settings::Mode::Default
                                                                : Settings::Mode::Sample;
             configuration.settings.sample = static_cast<unsigned>(number);
+        } else if (name == "--setting") {
+            configuration.settings.mode = Settings::Mode::Given;
+            std::istringstream words(value);
+            std::string word;
+            while (std::getline(words, word, ',')) {
+                if (!word.empty()) {
+                    configuration.settings.given.push_back(word);
+                }
+            }
         } else if (name == "--jobs" && numeric && number > 0) {
             configuration.jobs = static_cast<unsigned>(number);
         } else if (name == "--time_limit" && numeric) {
             configuration.time_limit = static_cast<unsigned>(number);
+        } else if (name == "--memory_limit" && numeric) {
+            configuration.memory_limit = static_cast<unsigned>(number);
         } else if (name == "--state_limit" && numeric) {
             configuration.state_limit = static_cast<std::size_t>(number);
         } else if (name == "--keep" && !value.empty()) {
@@ -374,6 +406,13 @@ int main(int argc, char** argv) {
                               << ", " << outcome.cpu_seconds
                               << " CPU-s): " << checker_runs::command_line(job.run) << std::endl;
                 }
+                if (checker_runs::exhausted(outcome)) {
+                    ++tally.exhausted;
+                    std::cout << "EXHAUSTED " << judged.name << " (status " << outcome.status
+                              << ", " << outcome.cpu_seconds
+                              << " CPU-s): " << checker_runs::command_line(job.run) << std::endl;
+                    return;
+                }
                 const std::string defect = checker_runs::defect(
                     outcome, judged.verdict, *judged.model, judged.connectors, program.kernel);
                 if (defect.empty()) {
@@ -384,7 +423,8 @@ int main(int argc, char** argv) {
                 judged.failures.push_back(command);
                 std::cout << "DEFECT " << judged.name << " (explorer: " << judged.verdict
                           << "): " << command << "\n  " << defect << std::endl;
-            });
+            },
+            configuration.memory_limit);
         for (const Judged& judged : models) {
             if (!judged.failures.empty()) {
                 keep_model(configuration, judged);
@@ -410,9 +450,10 @@ int main(int argc, char** argv) {
                                                            static_cast<double>(tally.runs);
         std::cout << configuration.programs[p].name << ": " << tally.runs << " runs, " << tally.safe
                   << " safe, " << tally.not_safe << " not safe, " << tally.unknown << " unknown ("
-                  << std::fixed << std::setprecision(2) << unknown_share << " %), " << tally.defects
-                  << " defects, " << std::setprecision(1) << tally.cpu_seconds << " CPU-s"
-                  << std::defaultfloat << "\n";
+                  << std::fixed << std::setprecision(2) << unknown_share << " %), "
+                  << tally.exhausted << " stopped at a limit, " << tally.defects << " defects, "
+                  << std::setprecision(1) << tally.cpu_seconds << " CPU-s" << std::defaultfloat
+                  << "\n";
         defects += tally.defects;
     }
     return defects == 0 ? 0 : 1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "expression_api/expression_builder.h"
 #include "src/analysis/pred_abs_precision.h"
 #include "src/analysis/predicate.h"
 #include "src/bip_conc_analysis/conc_pred_abs_precision.h"
@@ -108,6 +109,39 @@ TEST_F(RefinerTest, PredicatesOverExportedDataAreGlobal) {
     EXPECT_TRUE(local_texts("c1").empty());
     EXPECT_FALSE(global_texts().empty());
     EXPECT_TRUE(all_mention(global_texts(), "_global_"));
+}
+
+// A predicate over variables of two components is global (a component's region changes with
+// its own steps only); otherwise it is its component's.
+TEST_F(RefinerTest, WhereAPredicateBelongs) {
+    load(once_model());
+    // The path's transitions declare the variables.
+    std::unique_ptr<CExWithKernel> cex = cex_of({{"c2"}, {"c1"}});
+    const brannoc::ExpressionBuilder& eb = brannoc::ExpressionBuilder::get_instance();
+    const auto variable = [&](const std::string& name) {
+        std::unique_ptr<brannoc::Declaration> declaration(api->declaration(name));
+        EXPECT_NE(declaration, nullptr) << name;
+        return std::unique_ptr<brannoc::Expression>(eb.expression_variable(*api, *declaration));
+    };
+    const std::unique_ptr<brannoc::Expression> y = variable("y$c1");
+    const std::unique_ptr<brannoc::Expression> v = variable("v$c2");
+    const std::unique_ptr<brannoc::Expression> zero(eb.expression_number(*api, "0"));
+    const std::unique_ptr<brannoc::Expression> y_and_v(eb.expression_plus(*api, *y, *v));
+    struct Case {
+        const brannoc::Expression* left;
+        bool global;
+        const char* component;
+    };
+    auto r = refiner(1);
+    for (const Case& c :
+         {Case{y.get(), false, "c1"}, Case{v.get(), false, "c2"}, Case{y_and_v.get(), true, ""}}) {
+        Predicate p(eb.expression_gt(*api, *c.left, *zero), nullptr);
+        SCOPED_TRACE(p.expression()->to_string());
+        EXPECT_EQ(r->is_predicate_global(p), c.global);
+        if (!c.global) {
+            EXPECT_EQ(r->find_component_name(p), c.component);
+        }
+    }
 }
 
 // A path that comes back with nothing new at the component's nodes lends its interpolants'

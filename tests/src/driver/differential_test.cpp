@@ -122,7 +122,8 @@ std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
                              const std::string& abstraction) {
             std::vector<std::string> words =
                 arguments(r, o, h, program.variants[v], abstraction, file);
-            words.insert(words.begin(), settings.options.begin(), settings.options.end());
+            // After the shifted options, before the model: the fixture's options win.
+            words.insert(words.end() - 1, settings.options.begin(), settings.options.end());
             jobs.push_back(Job{name, p, checker_runs::Run{program.path, program.name, words, ""}});
         };
         if (full_product()) {

@@ -1,6 +1,7 @@
 #include "tests/support/explorer/checker_runs.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -83,7 +84,8 @@ std::string command_line(const Run& run) {
 }
 
 void run_each(std::size_t count, const std::function<Run(std::size_t)>& make, unsigned jobs,
-              unsigned cpu_seconds, const std::function<void(std::size_t, Outcome)>& done) {
+              unsigned cpu_seconds, const std::function<void(std::size_t, Outcome)>& done,
+              unsigned memory_megabytes) {
     struct Child {
         std::size_t index;
         int out_fd;
@@ -115,6 +117,11 @@ void run_each(std::size_t count, const std::function<Run(std::size_t)>& make, un
         if (child == 0) {
             const rlimit limit{cpu_seconds, cpu_seconds};
             setrlimit(RLIMIT_CPU, &limit);
+            if (memory_megabytes != 0) {
+                const rlim_t bytes = static_cast<rlim_t>(memory_megabytes) << 20;
+                const rlimit memory{bytes, bytes};
+                setrlimit(RLIMIT_AS, &memory);
+            }
             if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) {
                 _exit(126);
             }
@@ -358,6 +365,11 @@ std::vector<Step> explorer_steps(const PrintedPath& path, const ConnectorPorts& 
         }
     }
     return steps;
+}
+
+bool exhausted(const Outcome& outcome) {
+    return outcome.status == 1000 + SIGXCPU || outcome.status == 1000 + SIGKILL ||
+           (outcome.status != 0 && outcome.err.find("std::bad_alloc") != std::string::npos);
 }
 
 std::string defect(const Outcome& outcome, tarnwick::explorer::Verdict expected,

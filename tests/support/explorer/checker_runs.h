@@ -33,10 +33,13 @@ struct Outcome {
 std::string command_line(const Run& run);
 
 // Runs `count` programs, the i-th made by `make(i)`, at most `jobs` at a time, each with a
-// CPU-time limit so that a run that does not end is killed instead of hanging the caller;
-// `done(i, outcome)` is called as each ends, in the order they end.
+// CPU-time limit so that a run that does not end is killed instead of hanging the caller, and,
+// when `memory_megabytes` is not 0, a limit on its address space (not for sanitizer builds,
+// which reserve far more than they use); `done(i, outcome)` is called as each ends, in the
+// order they end.
 void run_each(std::size_t count, const std::function<Run(std::size_t)>& make, unsigned jobs,
-              unsigned cpu_seconds, const std::function<void(std::size_t, Outcome)>& done);
+              unsigned cpu_seconds, const std::function<void(std::size_t, Outcome)>& done,
+              unsigned memory_megabytes = 0);
 
 // Every run, with the outcomes in the order of `runs`.
 std::vector<Outcome> run_all(const std::vector<Run>& runs, unsigned jobs, unsigned cpu_seconds);
@@ -77,6 +80,10 @@ ConnectorPorts connector_ports(const tarnwick::explorer::Model& model);
 // step can stand for (an internal step that moves several components).
 std::vector<tarnwick::explorer::Step> explorer_steps(const PrintedPath& path,
                                                      const ConnectorPorts& connectors, bool kernel);
+
+// Whether the run was stopped for its CPU time or memory (killed at the limit, or out of memory)
+// rather than ending by itself.
+bool exhausted(const Outcome& outcome);
 
 // What is wrong with a run's outcome, given the explorer's verdict on the model; empty when
 // nothing is. A run must end with status 0 and a verdict; "Safe." is wrong for a reachable
