@@ -13,16 +13,10 @@
 #include "expression_api/constraint.h"
 #include "src/analysis/predicate.h"
 #include "src/bip_conc_analysis/art_with_kernel.h"
-#include "src/bip_conc_analysis/cex_with_kernel.h"
-#include "src/bip_conc_analysis/conc_pred_abs_state_with_kernel.h"
-#include "src/bip_conc_analysis/conc_pred_abs_with_kernel_analysis.h"
-#include "src/bip_conc_analysis/lazy_abs_with_kernel.h"
-#include "src/bip_conc_analysis/pred_abs_refiner_with_kernel.h"
 #include "src/bip_conc_analysis/reduced_sets.h"
-#include "src/bip_kernel_new/bip_kernel_new.h"
-#include "src/cfa/cfa_transformer.h"
 #include "src/symexec/transition.h"
 #include "tests/src/bip_conc_analysis/interaction_engine_fixture.h"
+#include "tests/src/bip_kernel_new/kernel_run.h"
 #include "tests/support/explorer/bip_explorer.h"
 #include "tests/support/explorer/definition.h"
 #include "tests/support/explorer/random_model.h"
@@ -449,33 +443,12 @@ protected:
     // The same for the first program at its scheduling points.
     void check_kernel_engine(const std::string& text, const ConcreteStates& concrete,
                              OracleCounts& counts) {
-        BuiltModel built = build_model(text);
-        CFATransformer().transform_cfa(built.cfas);
-        std::unique_ptr<BIPInterferenceRelation> relation = build_interference(*built.interactions);
-        TransitionBuilder transitions(*api, *built.scope);
-        ConcPredAbsWithKernelAnalysis kernel_analysis(transitions);
-        auto* initial = new ConcPredAbsStateWithKernel;
-        auto* kernel_state = new BIPKernelStateNew;
-        for (const auto& cfa : built.cfas) {
-            const Symbol& component = *Symbol::symbol(cfa->name());
-            kernel_analysis.conc_precision().add_thread_precision(component,
-                                                                  new PredAbsPrecision());
-            initial->add_thread_state(
-                component, new PredAbsState(cfa->entry(), eb().bdd_expression_true(*api)));
-            kernel_state->update_thread_state(component, new BIPThreadState(1));
-        }
-        initial->set_kernel_state(kernel_state);
-        initial->set_global_state(new AbstractDataState(eb().bdd_expression_true(*api)));
-        BIPKernelNew kernel(built.interactions.get(), relation.get(), true, false);
-        CExWithKernelBuilder kernel_cex_builder(transitions, 3);
-        PredAbsRefinerWithKernel kernel_refiner(transitions, 0, 1, 1);
-        ConcLazyAbsWithKernel kernel_engine(kernel_cex_builder, kernel_refiner, kernel);
-        kernel_engine.set_por_enabled(true);
-        kernel_engine.set_time_limit(0.5);
-        std::unique_ptr<ConcCEGARWithKernelResult> outcome(
-            kernel_engine.reach(kernel_analysis, initial));
+        KernelRun kernel_run(*api, text, true, false);
+        kernel_run.engine->set_time_limit(0.5);
+        const ConcCEGARWithKernelResult& outcome = kernel_run.reach(*api);
+        BIPKernelNew& kernel = *kernel_run.kernel;
         const GuardContext context = kernel.guard_context();
-        std::vector<const ARTWithKernel::ARTNode*> nodes{outcome->art->root()};
+        std::vector<const ARTWithKernel::ARTNode*> nodes{outcome.art->root()};
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             for (const auto& entry : nodes[i]->children()) {
                 nodes.push_back(entry.second);
@@ -488,12 +461,10 @@ protected:
             ReducedSets::Location& at = kernel.reduced_sets().at(state->conc_location());
             const ReducedSets::members_t* kept = kernel.reduced_sets().choose(at, *state, context);
             if (kept != nullptr) {
-                check_kept_set(*state, at, *kept, kernel_analysis.conc_precision(), concrete, text,
-                               counts);
+                check_kept_set(*state, at, *kept, kernel_run.analysis->conc_precision(), concrete,
+                               text, counts);
             }
         }
-        delete outcome->cex;
-        delete outcome->art;
     }
 };
 
