@@ -327,11 +327,11 @@ void ConcLazyAbs::enforce_cycle_requirement(ART::ARTNode& node, ConcProgramAnaly
                                             work_list_t& work_list) const {
     ART::ARTNode* pred_node = node.parent();
     assert(pred_node != nullptr && "pred_node != 0");
+    // Found before the expansion below, which excuses the cycle.
+    ART::ARTNode* closing = reduction_.unguarded_cycle(node, analysis);
     fully_expand_node(*pred_node, analysis, work_list);
     // The node is covered by the ancestor that closes the cycle, which first wakes up what its
     // sleep set held back and the node's does not.
-    bool unguarded = false;
-    ART::ARTNode* closing = reduction_.closing_ancestor(node, analysis, &unguarded);
     if (closing != nullptr && sleep_sets_enabled() && closing->has_expansion_sleep_set() &&
         !closing->sleep_set_allows_cover(node)) {
         wake_up(*closing, node, analysis, work_list);

@@ -176,21 +176,19 @@ void InteractionReduction::woken_sleep_set(const ART::ARTNode& covering,
     }
 }
 
-ART::ARTNode* InteractionReduction::closing_ancestor(const ART::ARTNode& node,
-                                                     const ConcProgramAnalysis& analysis,
-                                                     bool* unguarded) const {
+ART::ARTNode* InteractionReduction::unguarded_cycle(const ART::ARTNode& node,
+                                                    const ConcProgramAnalysis& analysis) const {
     const ConcLoc* location = ART::location_of(node.state());
-    bool fully_expanded_on_cycle = false;
-    bool branch_leaves_cycle = false;
     const ART::ARTNode* on_path = &node;
+    // A fully expanded node or an unexplored branch on the way excuses the cycle: the walk ends.
     for (ART::ARTNode* ancestor = node.parent(); ancestor != nullptr;
          on_path = ancestor, ancestor = ancestor->parent()) {
         if (ancestor->fully_expanded()) {
-            fully_expanded_on_cycle = true;
+            return nullptr;
         }
         for (const auto& entry : ancestor->children()) {
             if (entry.second != on_path && entry.second->mark() == ART::ARTNode::UNMARKED) {
-                branch_leaves_cycle = true;
+                return nullptr;
             }
         }
         const ConcLoc* ancestor_location = ART::location_of(ancestor->state());
@@ -207,19 +205,15 @@ ART::ARTNode* InteractionReduction::closing_ancestor(const ART::ARTNode& node,
             }
         }
         if (same && analysis.stop_operator()->should_stop(*node.state(), *ancestor->state())) {
-            *unguarded = !fully_expanded_on_cycle && !branch_leaves_cycle;
             return ancestor;
         }
     }
-    *unguarded = false;
     return nullptr;
 }
 
 bool InteractionReduction::is_po_reduce_cycle_detected(const ART::ARTNode& node,
                                                        const ConcProgramAnalysis& analysis) const {
-    bool unguarded = false;
-    closing_ancestor(node, analysis, &unguarded);
-    return unguarded;
+    return unguarded_cycle(node, analysis) != nullptr;
 }
 
 void InteractionReduction::fully_expand_candidates(const ART::ARTNode& node, interaction_list& out,

@@ -87,10 +87,10 @@ public:
                          const BIPInteraction& interaction, ART::ARTNode& child) const;
 
     // The nearest expanded ancestor at the node's location that covers it (whatever the sleep
-    // sets: it must then wake up what its sleep set held back), or null; `unguarded` tells that
-    // the cycle it closes holds no fully expanded node and no unexplored branch.
-    ART::ARTNode* closing_ancestor(const ART::ARTNode& node, const ConcProgramAnalysis& analysis,
-                                   bool* unguarded) const;
+    // sets: it must then wake up what its sleep set held back) when no fully expanded node and
+    // no unexplored branch lie on the way; null otherwise.
+    ART::ARTNode* unguarded_cycle(const ART::ARTNode& node,
+                                  const ConcProgramAnalysis& analysis) const;
     // The node closes a cycle with an expanded ancestor that covers it, and the cycle holds no
     // fully expanded node and no unexplored branch.
     bool is_po_reduce_cycle_detected(const ART::ARTNode& node,

@@ -536,41 +536,37 @@ void ConcLazyAbsWithKernel::uncover_leaves(ARTWithKernel& art, const ARTNode& no
     }
 }
 
-ARTNode* ConcLazyAbsWithKernel::closing_ancestor(const ARTNode& node,
-                                                 const ConcProgramAnalysis& analysis,
-                                                 bool* unguarded) const {
+ARTNode* ConcLazyAbsWithKernel::unguarded_cycle(const ARTNode& node,
+                                                const ConcProgramAnalysis& analysis) const {
     const ConcLoc* location = ARTWithKernel::location_of(node.state());
     // A branch that leaves the cycle unexplored does not excuse it: the interaction the kernel
     // started there may turn out disabled by the data, and what the reduced sets on the cycle
-    // left out is then never taken.
-    bool fully_expanded_on_cycle = false;
+    // left out is then never taken. A fully expanded scheduling point does: the walk ends there.
     for (ARTNode* ancestor = node.parent(); ancestor != nullptr; ancestor = ancestor->parent()) {
-        const ConcPredAbsStateWithKernel& state = kernel_state_of(*ancestor);
-        if (ancestor->fully_expanded() && find_running_thread(*state.kernel_state()) == nullptr) {
-            fully_expanded_on_cycle = true;
+        if (ancestor->fully_expanded() &&
+            find_running_thread(*kernel_state_of(*ancestor).kernel_state()) == nullptr) {
+            return nullptr;
         }
         const ConcLoc* ancestor_location = ARTWithKernel::location_of(ancestor->state());
         if (location != nullptr && ancestor_location != nullptr &&
             location->locations().size() == ancestor_location->locations().size() &&
             location->equals(*ancestor_location) && ancestor->mark() == ARTNode::EXPANDED &&
             analysis.stop_operator()->should_stop(*node.state(), *ancestor->state())) {
-            *unguarded = !fully_expanded_on_cycle;
             return ancestor;
         }
     }
-    *unguarded = false;
     return nullptr;
 }
 
 bool ConcLazyAbsWithKernel::is_po_reduce_cycle_detected(const ARTNode& node,
                                                         const ConcProgramAnalysis& analysis) const {
-    bool unguarded = false;
-    closing_ancestor(node, analysis, &unguarded);
-    return unguarded;
+    return unguarded_cycle(node, analysis) != nullptr;
 }
 
 void ConcLazyAbsWithKernel::enforce_cycle_requirement(ARTNode& node, ConcProgramAnalysis& analysis,
                                                       work_list_t& work_list) const {
+    // Found before the expansion below, which excuses the cycle.
+    ARTNode* closing = unguarded_cycle(node, analysis);
     for (ARTNode* ancestor = node.parent(); ancestor != nullptr; ancestor = ancestor->parent()) {
         const ConcPredAbsStateWithKernel& state = kernel_state_of(*ancestor);
         if (find_running_thread(*state.kernel_state()) == nullptr && !ancestor->fully_expanded()) {
@@ -580,8 +576,6 @@ void ConcLazyAbsWithKernel::enforce_cycle_requirement(ARTNode& node, ConcProgram
     }
     // The node is covered by the ancestor that closes the cycle, whose sleep set (with the
     // subtree's down to the scheduling points) is narrowed to the node's.
-    bool unguarded = false;
-    ARTNode* closing = closing_ancestor(node, analysis, &unguarded);
     const BIPKernelStateNew& kernel_state = *kernel_state_of(node).kernel_state();
     if (closing != nullptr && kernel_->sleep_sets_enabled() &&
         !BIPKernelNew::sleep_set_allows_cover(*kernel_state_of(*closing).kernel_state(),

@@ -99,11 +99,10 @@ public:
     BIPKernelNew& kernel() const { return *kernel_; }
 
 private:
-    // The nearest expanded ancestor at the node's location that covers it, or null;
-    // `unguarded` tells that the cycle it closes holds no fully expanded scheduling point.
-    ARTWithKernel::ARTNode* closing_ancestor(const ARTWithKernel::ARTNode& node,
-                                             const ConcProgramAnalysis& analysis,
-                                             bool* unguarded) const;
+    // The nearest expanded ancestor at the node's location that covers it when no fully
+    // expanded scheduling point lies on the way; null otherwise.
+    ARTWithKernel::ARTNode* unguarded_cycle(const ARTWithKernel::ARTNode& node,
+                                            const ConcProgramAnalysis& analysis) const;
     // Makes the node explore what it would with its sleep set narrowed to the given one: an
     // expanded scheduling point starts what its sleep set held back (`BIPKernelNew::wake_up`);
     // any other node takes the smaller sleep set, a covered one is checked again and the steps

@@ -612,11 +612,8 @@ TEST_F(ReductionTest, CycleProviso) {
     root.sleep_set().insert(interaction("kc"));
     root.record_expansion_sleep_set();
     reduction->sleep_sets_enabled = true;
-    bool unguarded = false;
-    EXPECT_EQ(reduction->closing_ancestor(*n2, analysis, &unguarded), &root);
-    EXPECT_TRUE(unguarded);
-    EXPECT_EQ(reduction->closing_ancestor(*n1, analysis, &unguarded), nullptr) << "other place";
-    EXPECT_FALSE(unguarded);
+    EXPECT_EQ(reduction->unguarded_cycle(*n2, analysis), &root);
+    EXPECT_EQ(reduction->unguarded_cycle(*n1, analysis), nullptr) << "other place";
 
     // An ancestor that is not expanded closes no cycle.
     root.unmark();
