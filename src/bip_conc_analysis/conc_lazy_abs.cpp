@@ -9,6 +9,7 @@
 #include "src/analysis/undecided_answers.h"
 #include "src/bip_conc_analysis/cex.h"
 #include "src/bip_conc_analysis/conc_shared_stat.h"
+#include "src/bip_conc_analysis/pred_abs_refiner.h"
 #include "src/cfa/interaction.h"
 #include "src/cfa/interference.h"
 #include "src/frontend/ast_expression.h"
@@ -120,6 +121,9 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
             Logger::log << Logger::level(1) << "LazyAbs: Do refinement." << Logger::end;
 
             const double refinement_start = vostrel::get_cpu_time();
+            // A failed refinement restarts the tree first; only then do the path's predicates
+            // become global ones.
+            refiner().set_global_last_resort(heuristics == 2);
             const bool ok = do_refinement(analysis, *cex);
             stat_.refinement_count += 1;
             stat_.refinement_time += vostrel::get_cpu_time() - refinement_start;

@@ -9,6 +9,7 @@
 #include "src/bip_conc_analysis/cex_with_kernel.h"
 #include "src/bip_conc_analysis/conc_pred_abs_state_with_kernel.h"
 #include "src/bip_conc_analysis/conc_shared_stat.h"
+#include "src/bip_conc_analysis/pred_abs_refiner_with_kernel.h"
 #include "src/bip_kernel_new/bip_kernel_new.h"
 #include "src/bip_kernel_new/bip_kernel_state_new.h"
 #include "src/cfa/cfa.h"
@@ -214,6 +215,9 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
             Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Do refinement." << Logger::end;
             bool ok;
             {
+                // A failed refinement restarts the tree first; only then do the path's
+                // predicates become global ones.
+                refiner().set_global_last_resort(heuristics == RESTART_TREE);
                 Timed timed(stat_.refinement_count, stat_.refinement_time);
                 ok = do_refinement(analysis, *cex);
             }

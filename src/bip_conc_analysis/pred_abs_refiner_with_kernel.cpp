@@ -187,7 +187,8 @@ bool PredAbsRefinerWithKernel::refine_suffix(CExWithKernel& cex, ConcPrecision& 
     } else if (!equals_last_cex_path(cex) && !nontrivial.empty()) {
         set_highest_backtrack_point(cex, nontrivial);
         result = true;
-    } else if (place_path_predicates_globally(*transition_builder_, nontrivial_interpolants,
+    } else if (global_last_resort() &&
+               place_path_predicates_globally(*transition_builder_, nontrivial_interpolants,
                                               suffix_edges(cex, pivot), pred_precision)) {
         cex.set_bt_point(pivot);
         result = true;

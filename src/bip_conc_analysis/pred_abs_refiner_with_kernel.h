@@ -41,8 +41,16 @@ public:
     RefinerWithKernel& operator=(const RefinerWithKernel&) = delete;
 
     virtual bool refine(CExWithKernel& cex, ConcPrecision& precision) const = 0;
+    // Whether a path that yields no new predicate where the precision rule puts them may still
+    // lend its predicates to the global ones (on by default): a search that can still restart
+    // its tree turns this off and restarts first.
+    void set_global_last_resort(bool allowed) { global_last_resort_ = allowed; }
+    bool global_last_resort() const { return global_last_resort_; }
     virtual const RefinerWithKernelStat& stat() const = 0;
     virtual ~RefinerWithKernel() = default;
+
+private:
+    bool global_last_resort_ = true;
 };
 
 class ItpRefinerWithKernel : public RefinerWithKernel {};
