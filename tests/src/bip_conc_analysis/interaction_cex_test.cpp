@@ -320,6 +320,11 @@ TEST_F(InteractionRefinerTest, LocalPredicatesLandAtTheComponentsPlaces) {
     // and the refinement fails.
     std::unique_ptr<CEx> again = cex_of(*error);
     const std::size_t local_before = local_count("a");
+    // A search that can still restart its tree is told of the failure instead.
+    refiner->set_global_last_resort(false);
+    EXPECT_FALSE(refiner->refine(*again, *precision));
+    EXPECT_TRUE(precision->global_predicates().empty());
+    refiner->set_global_last_resort(true);
     EXPECT_TRUE(refiner->refine(*again, *precision));
     EXPECT_FALSE(precision->global_predicates().empty());
     EXPECT_EQ(local_count("a"), local_before);

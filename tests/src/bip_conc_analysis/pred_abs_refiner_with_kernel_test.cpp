@@ -163,6 +163,11 @@ TEST_F(RefinerTest, TheSamePathAgainGoesGlobalThenFails) {
     }
     cex->set_pivot(0);
     EXPECT_TRUE(r->equals_last_cex_path(*cex));
+    // A search that can still restart its tree is told of the failure instead.
+    r->set_global_last_resort(false);
+    EXPECT_FALSE(r->refine(*cex, *precision));
+    EXPECT_TRUE(global_texts().empty());
+    r->set_global_last_resort(true);
     EXPECT_TRUE(r->refine(*cex, *precision));
     EXPECT_EQ(local_texts("c1"), local);
     EXPECT_FALSE(global_texts().empty());
