@@ -1,19 +1,28 @@
 // Both verifier programs on generated families of BIP models, with and without partial-order
-// reduction (and sleep sets), under a CPU-time limit per run: the verdict, the ART figures and
-// the time per family, size N and target.
+// reduction and sleep sets, under a CPU-time limit per run: the verdict, the ART figures and the
+// time per family, size N and target.
 //
-//   bip_families_bench [--time_limit=S] [--sizes=2,3,4,...] [--families=philosophers,ring,prodcons]
+//   bip_families_bench [--time_limit=S] [--sizes=2,3,4,...]
+//                      [--families=philosophers,ring,prodcons,counters,pairs]
 //                      [--explorer=PATH] [--keep=DIR]
 //
-// Families, N components each (plus the forks or the consumer):
+// Families, N components each (plus the forks or the consumer); each has a safe target and an
+// unsafe one:
 // - philosophers: N dining philosophers taking the left fork, then the right; target "two
 //   neighbours eat" (safe) or "philosopher 0 eats" (unsafe);
 // - ring: a token ring of N nodes; target "two nodes critical" (safe) or "node 1 critical"
 //   (unsafe);
 // - prodcons: N producers, each counting to 9 on its own before handing one item to a consumer;
-//   target "the consumer got more than N items" (safe) or "the consumer got N items" (unsafe).
-// With --explorer (the bip_explore program of the test tree) the reachable states of each model
-// are counted too, up to 10^7.
+//   target "the consumer got more than N items" (safe) or "the consumer got N items" (unsafe);
+// - counters: N independent counters, each ticking to 3 through a guarded one-port connector and
+//   then finishing through another; target on the first only: "counter 0 ticks past 3" (safe)
+//   or "counter 0 finished" (unsafe);
+// - pairs: N independent producer/consumer pairs, each producer counting to 3 on its own before
+//   handing an item to its consumer, which takes two; target on the first pair only: "consumer
+//   0 got more than 2 items" (safe) or "consumer 0 got 2 items" (unsafe).
+// Without --sizes, each family runs its own sizes (counters 4, 8, 12; pairs 2, 4, 6, 8; the
+// others 2, 3, 4, 5, 6, 8). With --explorer (the bip_explore program of the test tree) the
+// reachable states of each model are counted too, up to 10^7.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -109,6 +118,78 @@ std::string prodcons(int n, bool safe) {
     return m.str();
 }
 
+std::string counters(int n, bool safe) {
+    std::ostringstream m;
+    m << "package Counters\n  port type Tick_t()\n\n"
+      << "  atom type Counter()\n    data int c\n    export port Tick_t tick()\n"
+      << "    export port Tick_t fin()\n    place run, done, bad\n"
+      << "    initial to run do { c = 0; }\n"
+      << "    on tick from run to run provided (c < 3) do { c = c + 1; }\n"
+      << "    on fin from run to done provided (c == 3)\n"
+      << "    on tick from done to bad provided (c > 3)\n  end\n\n"
+      << "  connector type Solo_t(Tick_t p)\n    define p\n  end\n\n"
+      << "  compound type Top()\n";
+    for (int i = 0; i < n; ++i) {
+        m << "    component Counter c" << i << "()\n";
+    }
+    for (int i = 0; i < n; ++i) {
+        m << "    connector Solo_t tick" << i << "(c" << i << ".tick)\n"
+          << "    connector Solo_t fin" << i << "(c" << i << ".fin)\n";
+    }
+    m << "  end\nend\n" << (safe ? "BIPTARGET (c0.bad)\n" : "BIPTARGET (c0.done)\n");
+    return m.str();
+}
+
+std::string pairs(int n, bool safe) {
+    std::ostringstream m;
+    m << "package Pairs\n  port type Item_t()\n\n"
+      << "  atom type Producer()\n    data int c\n    export port Item_t put()\n"
+      << "    place work\n    initial to work do { c = 0; }\n"
+      << "    internal from work to work provided (c < 3) do { c = c + 1; }\n"
+      << "    on put from work to work provided (c == 3) do { c = 0; }\n  end\n\n"
+      << "  atom type Consumer()\n    data int n\n    export port Item_t get()\n"
+      << "    place ready, alarm\n    initial to ready do { n = 0; }\n"
+      << "    on get from ready to ready provided (n < 2) do { n = n + 1; }\n"
+      << "    internal from ready to alarm provided (n " << (safe ? ">" : "==") << " 2)\n"
+      << "  end\n\n"
+      << "  connector type Hand_t(Item_t p, Item_t c)\n    define p c\n  end\n\n"
+      << "  compound type Top()\n";
+    for (int i = 0; i < n; ++i) {
+        m << "    component Producer p" << i << "()\n    component Consumer q" << i << "()\n";
+    }
+    for (int i = 0; i < n; ++i) {
+        m << "    connector Hand_t hand" << i << "(p" << i << ".put, q" << i << ".get)\n";
+    }
+    m << "  end\nend\nBIPTARGET (q0.alarm)\n";
+    return m.str();
+}
+
+std::string family_model(const std::string& family, int n, bool safe) {
+    if (family == "philosophers") {
+        return philosophers(n, safe);
+    }
+    if (family == "ring") {
+        return ring(n, safe);
+    }
+    if (family == "prodcons") {
+        return prodcons(n, safe);
+    }
+    if (family == "counters") {
+        return counters(n, safe);
+    }
+    return pairs(n, safe);
+}
+
+std::vector<int> default_sizes(const std::string& family) {
+    if (family == "counters") {
+        return {4, 8, 12};
+    }
+    if (family == "pairs") {
+        return {2, 4, 6, 8};
+    }
+    return {2, 3, 4, 5, 6, 8};
+}
+
 struct Outcome {
     std::string out;
     int status = -1;
@@ -171,8 +252,8 @@ std::string shell_quoted(const std::string& text) {
 
 int main(int argc, char** argv) {
     double time_limit = 60.0;
-    std::vector<int> sizes = {2, 3, 4, 5, 6, 8};
-    std::string families = "philosophers,ring,prodcons";
+    std::vector<int> sizes;
+    std::string families = "philosophers,ring,prodcons,counters,pairs";
     std::string explorer;
     std::string keep;
     for (int i = 1; i < argc; ++i) {
@@ -192,8 +273,8 @@ int main(int argc, char** argv) {
             keep = value("--keep=");
         } else {
             std::cerr << "usage: bip_families_bench [--time_limit=S] [--sizes=2,3,...] "
-                         "[--families=philosophers,ring,prodcons] [--explorer=PATH] "
-                         "[--keep=DIR]\n";
+                         "[--families=philosophers,ring,prodcons,counters,pairs] "
+                         "[--explorer=PATH] [--keep=DIR]\n";
             return 255;
         }
     }
@@ -216,28 +297,28 @@ int main(int argc, char** argv) {
         std::vector<std::string> reductions;
     };
     const std::vector<Program> programs = {
-        {"orvanth4bip", ORVANTH4BIP_PATH, {"", "--enable_POR", "--enable_POR --enable_sleep_set"}},
+        {"orvanth4bip",
+         ORVANTH4BIP_PATH,
+         {"", "--enable_POR", "--enable_sleep_set", "--enable_POR --enable_sleep_set"}},
         {"tarnwick2",
          TARNWICK2_PATH,
          {"", "--enable_POR", "--enable_sleep_set", "--enable_POR --enable_sleep_set"}},
     };
 
-    std::cout << std::left << std::setw(13) << "family" << std::setw(4) << "N" << std::setw(6)
+    std::cout << std::left << std::setw(13) << "family" << std::setw(4) << "N" << std::setw(8)
               << "target" << std::setw(11) << "states" << std::setw(12) << "program"
               << std::setw(32) << "reduction" << std::setw(11) << "verdict" << std::setw(10)
               << "ART size" << std::setw(10) << "created"
               << "time (s)\n";
-    for (const std::string family : {"philosophers", "ring", "prodcons"}) {
+    for (const std::string family : {"philosophers", "ring", "prodcons", "counters", "pairs"}) {
         if (families.find(family) == std::string::npos) {
             continue;
         }
-        for (const int n : sizes) {
-            for (const bool two : {true, false}) {
-                const std::string model = family == "philosophers" ? philosophers(n, two)
-                                          : family == "ring"       ? ring(n, two)
-                                                                   : prodcons(n, two);
+        for (const int n : sizes.empty() ? default_sizes(family) : sizes) {
+            for (const bool safe : {true, false}) {
+                const std::string model = family_model(family, n, safe);
                 const std::string file = directory + "/" + family + "_" + std::to_string(n) +
-                                         (two ? "_two" : "_one") + ".bip";
+                                         (safe ? "_safe" : "_unsafe") + ".bip";
                 std::ofstream(file) << model;
                 std::string states = "-";
                 if (!explorer.empty()) {
@@ -259,8 +340,8 @@ int main(int argc, char** argv) {
                             run(shell_quoted(program.path) +
                                 " --verbosity_level=-2 --time_limit=" + std::to_string(time_limit) +
                                 " " + reduction + " " + shell_quoted(file));
-                        std::cout << std::setw(13) << family << std::setw(4) << n << std::setw(6)
-                                  << (two ? "two" : "one") << std::setw(11) << states
+                        std::cout << std::setw(13) << family << std::setw(4) << n << std::setw(8)
+                                  << (safe ? "safe" : "unsafe") << std::setw(11) << states
                                   << std::setw(12) << program.name << std::setw(32)
                                   << (reduction.empty() ? "none" : reduction) << std::setw(11)
                                   << (outcome.status == 0

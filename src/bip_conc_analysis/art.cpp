@@ -200,6 +200,16 @@ void ART::ARTNode::record_expansion_sleep_set() {
     has_expansion_sleep_set_ = true;
 }
 
+void ART::ARTNode::narrow_expansion_sleep_set(const sleep_set_t& other) {
+    std::vector<const BIPInteraction*> kept;
+    for (const BIPInteraction* interaction : expansion_sleep_set_) {
+        if (other.contains(const_cast<BIPInteraction*>(interaction))) {
+            kept.push_back(interaction);
+        }
+    }
+    expansion_sleep_set_.swap(kept);
+}
+
 bool ART::ARTNode::sleep_set_allows_cover(const ARTNode& other) const {
     if (!has_expansion_sleep_set_) {
         return false;

@@ -85,8 +85,8 @@ public:
         // Every child under the interaction, in children-table order.
         std::vector<ARTNode*> children_of(const BIPInteraction* interaction) const;
         // A new child for the state (which the child owns) under the key, with no recorded
-        // edges yet; an existing child under an equal key is replaced (and deleted). An interaction named
-        // `internal_interaction_name` becomes this node's to free.
+        // edges yet; an existing child under an equal key is replaced (and deleted). An interaction
+        // named `internal_interaction_name` becomes this node's to free.
         ARTNode* add_child(const ChildKey& key, ConcAbstractState* state);
         ARTNode* add_child(BIPInteraction* interaction, ConcAbstractState* state) {
             return add_child(ChildKey{interaction, 0}, state);
@@ -135,6 +135,11 @@ public:
         // sleep set grows while its children are made).
         void record_expansion_sleep_set();
         bool has_expansion_sleep_set() const { return has_expansion_sleep_set_; }
+        const std::vector<const BIPInteraction*>& expansion_sleep_set() const {
+            return expansion_sleep_set_;
+        }
+        // Keeps of the expansion sleep set what `other` holds too.
+        void narrow_expansion_sleep_set(const sleep_set_t& other);
         // While sleep sets filter, this node may cover `other` only when it was expanded and the
         // sleep set it was expanded with is a subset of `other`'s sleep set.
         bool sleep_set_allows_cover(const ARTNode& other) const;

@@ -9,6 +9,7 @@
 #include "src/analysis/undecided_answers.h"
 #include "src/bip_conc_analysis/cex.h"
 #include "src/bip_conc_analysis/conc_shared_stat.h"
+#include "src/bip_conc_analysis/pred_abs_refiner.h"
 #include "src/cfa/interaction.h"
 #include "src/cfa/interference.h"
 #include "src/frontend/ast_expression.h"
@@ -18,23 +19,6 @@
 namespace tarnwick {
 
 using vostrel::Logger;
-
-namespace {
-
-// The name of the edge's port, empty for an edge without one.
-std::string port_name(const CFAEdge& edge) {
-    if (edge.port() == nullptr || edge.port()->name() == nullptr) {
-        return "";
-    }
-    return edge.port()->name()->name();
-}
-
-// An initialisation edge: an internal edge out of its automaton's entry.
-bool is_initialization(const CFAEdge& edge) {
-    return edge.from().cfa().entry() == &edge.from();
-}
-
-} // namespace
 
 void ConcLazyAbsStat::reset() {
     refinement_count = 0;
@@ -137,6 +121,9 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
             Logger::log << Logger::level(1) << "LazyAbs: Do refinement." << Logger::end;
 
             const double refinement_start = vostrel::get_cpu_time();
+            // A failed refinement restarts the tree first; only then do the path's predicates
+            // become global ones.
+            refiner().set_global_last_resort(heuristics == 2);
             const bool ok = do_refinement(analysis, *cex);
             stat_.refinement_count += 1;
             stat_.refinement_time += vostrel::get_cpu_time() - refinement_start;
@@ -171,7 +158,7 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
             enforce_cycle_requirement(*node, analysis, *work_list);
             covered = true;
             level = 2;
-        } else if (is_covered(*node, analysis, *art)) {
+        } else if (is_covered(*node, analysis, *art, *work_list)) {
             covered = true;
         }
         if (covered) {
@@ -199,49 +186,17 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
 std::vector<ConcLazyAbs::edge_list_t>
 ConcLazyAbs::interaction_edge_choices(const BIPInteraction& interaction,
                                       const ConcLoc& location) const {
-    std::vector<edge_list_t> choices(1);
     const CFA* connector = interaction.cfa();
     if (connector != nullptr && connector->nodes().size() == 2) {
-        const CFANode& entry_node = *connector->entry();
-        assert(entry_node.out_degree() == 1 && "entry_node.out_degree() == 1");
-        const CFAEdge* entry_edge = *entry_node.out_edges().begin();
-        assert(entry_edge != nullptr && "entry_edge != 0");
-        choices.front().push_back(entry_edge);
+        assert(connector->entry()->out_degree() == 1 && "entry_node.out_degree() == 1");
+        assert(*connector->entry()->out_edges().begin() != nullptr && "entry_edge != 0");
     }
     for (const auto& pair : interaction.ports()) {
-        const CFANode* temp_cfa_node = nullptr;
-        for (const auto& entry : location) {
-            if (entry.first->name() == pair->component_name()) {
-                temp_cfa_node = entry.second;
-            }
-        }
+        const CFANode* temp_cfa_node = location.location(*Symbol::symbol(pair->component_name()));
         assert(temp_cfa_node != nullptr && "temp_cfa_node != 0");
-        std::vector<const CFAEdge*> on_port;
-        for (const CFAEdge* edge : temp_cfa_node->out_edges()) {
-            if (!edge->internal() && port_name(*edge) == pair->port_name()) {
-                on_port.push_back(edge);
-            }
-        }
-        assert(!on_port.empty() && "temp_cfa_edge != 0");
-        if (on_port.empty()) {
-            return {};
-        }
-        // Each edge on the port is a choice of its own: extend every choice with each of them.
-        std::vector<edge_list_t> extended;
-        extended.reserve(choices.size() * on_port.size());
-        for (const edge_list_t& choice : choices) {
-            for (const CFAEdge* edge : on_port) {
-                extended.push_back(choice);
-                extended.back().push_back(edge);
-            }
-        }
-        choices.swap(extended);
+        (void)temp_cfa_node;
     }
-    if (choices.size() == 1 && choices.front().empty()) {
-        // Neither a message edge nor a port: the interaction moves nothing.
-        return {};
-    }
-    return choices;
+    return ReducedSets::interaction_edge_choices(interaction, location);
 }
 
 ConcAbstractState* ConcLazyAbs::timed_transfer(const ConcAbstractState& state, edge_list_t& edges,
@@ -315,7 +270,7 @@ ConcLazyAbs::expand_internal_edges(ART::ARTNode& node, const edge_set_t& interna
     edge_list_t initialization;
     std::vector<edge_list_t> alone;
     for (const CFAEdge* edge : internal_edges) {
-        if (is_initialization(*edge)) {
+        if (ReducedSets::is_initialization(*edge)) {
             initialization.push_back(edge);
         } else {
             alone.push_back(edge_list_t{edge});
@@ -344,29 +299,22 @@ void ConcLazyAbs::expand_node(ART::ARTNode& node, const ConcProgramAnalysis& ana
                               work_list_t& work_list) const {
     interaction_list candidates;
     edge_set_t internal_edges;
-    persistent_set(node, candidates, internal_edges);
+    persistent_set(node, candidates, internal_edges, analysis);
     node.record_expansion_sleep_set();
     interaction_list to_expand;
     reduction_.filter_sleep_set(node, candidates, to_expand, counters());
 
     std::vector<ART::ARTNode*> made;
     expand_interactions(node, to_expand, analysis, true, made);
-    interaction_list rest;
-    if (made.empty() && reduction_.complete_reduced_set(node, to_expand, rest, counters())) {
-        // Ports alone made the reduced set: none of it can move, so the interactions it left
-        // out are tried too.
-        Logger::log << Logger::level(2) << "LazyAbs: No successor in the reduced set of ART node "
-                    << node.id() << ", expand the other enabled interactions." << Logger::end;
-        expand_interactions(node, rest, analysis, true, made);
-    }
     expand_internal_edges(node, internal_edges, analysis);
     add_children_to_work_list(node, work_list, analysis);
     node.mark_stamped(ART::ARTNode::EXPANDED);
 }
 
 void ConcLazyAbs::persistent_set(ART::ARTNode& node, interaction_list& out,
-                                 edge_set_t& internal_edges) const {
-    reduction_.persistent_set(node, out, internal_edges, counters());
+                                 edge_set_t& internal_edges,
+                                 const ConcProgramAnalysis& analysis) const {
+    reduction_.persistent_set(node, out, internal_edges, counters(), &analysis);
 }
 
 void ConcLazyAbs::interact_with_interaction(const BIPInteraction& interaction,
@@ -383,15 +331,27 @@ void ConcLazyAbs::enforce_cycle_requirement(ART::ARTNode& node, ConcProgramAnaly
                                             work_list_t& work_list) const {
     ART::ARTNode* pred_node = node.parent();
     assert(pred_node != nullptr && "pred_node != 0");
+    // Found before the expansion below, which excuses the cycle.
+    ART::ARTNode* closing = reduction_.unguarded_cycle(node, analysis);
     fully_expand_node(*pred_node, analysis, work_list);
+    // The node is covered by the ancestor that closes the cycle, which first wakes up what its
+    // sleep set held back and the node's does not.
+    if (closing != nullptr && sleep_sets_enabled() && closing->has_expansion_sleep_set() &&
+        !closing->sleep_set_allows_cover(node)) {
+        wake_up(*closing, node, analysis, work_list);
+    }
 }
 
 void ConcLazyAbs::fully_expand_node(ART::ARTNode& node, const ConcProgramAnalysis& analysis,
                                     work_list_t& work_list) const {
     interaction_list candidates;
-    reduction_.fully_expand_candidates(node, candidates);
+    edge_set_t internal_edges;
+    reduction_.fully_expand_candidates(node, candidates, internal_edges);
     std::vector<ART::ARTNode*> made;
     expand_interactions(node, candidates, analysis, false, made);
+    for (ART::ARTNode* child : expand_internal_edges(node, internal_edges, analysis)) {
+        made.push_back(child);
+    }
     add_nodes_to_work_list(made, work_list, analysis);
     node.mark_stamped(ART::ARTNode::EXPANDED);
     reduction_.note_full_expansion(node, counters());
@@ -411,7 +371,7 @@ void ConcLazyAbs::uncover_leaves(ART& art, const ART::ARTNode& node, work_list_t
 }
 
 bool ConcLazyAbs::is_covered(const ART::ARTNode& node, const ConcProgramAnalysis& analysis,
-                             const ART& art) const {
+                             const ART& art, work_list_t& work_list) const {
     const ConcLoc* location = ART::location_of(node.state());
     if (location == nullptr) {
         return false;
@@ -422,20 +382,47 @@ bool ConcLazyAbs::is_covered(const ART::ARTNode& node, const ConcProgramAnalysis
     if (found == art.loc_nodes().end() || found->second == nullptr) {
         return false;
     }
-    for (const ART::ARTNode* other : *found->second) {
+    for (ART::ARTNode* other : *found->second) {
         if (other == &node || other->mark() != ART::ARTNode::EXPANDED) {
             continue;
         }
-        if (sleep_sets_enabled() && !other->sleep_set_allows_cover(node)) {
+        const bool sleep_allows = !sleep_sets_enabled() || other->sleep_set_allows_cover(node);
+        if (!sleep_allows && !other->has_expansion_sleep_set()) {
             continue;
         }
         Logger::log << Logger::level(3) << "LazyAbs: - Check entailment against ART node "
                     << other->id() << Logger::end;
-        if (analysis.stop_operator()->should_stop(*node.state(), *other->state())) {
-            return true;
+        if (!analysis.stop_operator()->should_stop(*node.state(), *other->state())) {
+            continue;
         }
+        if (!sleep_allows) {
+            wake_up(*other, node, analysis, work_list);
+        }
+        return true;
     }
     return false;
+}
+
+void ConcLazyAbs::wake_up(ART::ARTNode& covering, const ART::ARTNode& covered,
+                          const ConcProgramAnalysis& analysis, work_list_t& work_list) const {
+    interaction_list woken;
+    reduction_.wake_up(covering, covered, woken);
+    Logger::log << Logger::level(2) << "LazyAbs: ART node " << covering.id() << " covers ART node "
+                << covered.id() << " once it expands " << woken.size()
+                << " interactions of its sleep set." << Logger::end;
+    std::vector<ART::ARTNode*> made;
+    interaction_list before;
+    for (BIPInteraction* interaction : woken) {
+        std::vector<ART::ARTNode*> children;
+        expand_interactions(covering, interaction_list{interaction}, analysis, false, children);
+        for (ART::ARTNode* child : children) {
+            reduction_.woken_sleep_set(covering, before, *interaction, *child);
+            made.push_back(child);
+        }
+        covering.sleep_set().insert(interaction);
+        before.push_back(interaction);
+    }
+    add_nodes_to_work_list(made, work_list, analysis);
 }
 
 ConcAbstractState* ConcLazyAbs::recompute_state(const ART::ARTNode& child,
@@ -482,9 +469,16 @@ void ConcLazyAbs::refine_keep_subtree(ART& art, const ConcProgramAnalysis& analy
         ConcAbstractState* state = recompute_state(*succ_cex_node, analysis);
         if (is_bottom(*state, *bottom, analysis)) {
             delete state;
+            ART::ARTNode* parent = succ_cex_node->parent();
             Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
                         << succ_cex_node->id() << "." << Logger::end;
             delete succ_cex_node;
+            if (!parent->fully_expanded()) {
+                // A reduced expansion chose its interactions with this successor among them;
+                // without it the interactions it left out may be needed, so the node is
+                // expanded anew.
+                reopen(*parent, work_list);
+            }
             break;
         }
         succ_cex_node->set_abstract_state(state);
@@ -519,34 +513,45 @@ void ConcLazyAbs::refine_remove_subtree(ART& art, const ConcProgramAnalysis& ana
                 << (*lit)->name() << Logger::end;
     ConcAbstractState* state = recompute_state(*succ_cex_node, analysis);
 
-    std::vector<ART::ARTNode*> doomed;
     const ART::ARTNode* uncover_from;
     const bool stays = !is_bottom(*state, *bottom, analysis);
     if (!stays) {
         delete state;
-        doomed.push_back(succ_cex_node);
         uncover_from = bt_point;
     } else {
         succ_cex_node->set_abstract_state(state);
-        for (const auto& entry : succ_cex_node->children()) {
-            doomed.push_back(entry.second);
-        }
         uncover_from = succ_cex_node;
     }
-    for (ART::ARTNode* node : doomed) {
-        Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
-                    << node->id() << "." << Logger::end;
-        delete node;
-    }
     if (stays) {
-        succ_cex_node->unmark();
-        succ_cex_node->sleep_set().clear();
-        // A node still waiting in the list is not entered twice.
-        if (std::find(work_list.begin(), work_list.end(), succ_cex_node) == work_list.end()) {
-            work_list.push_back(succ_cex_node);
+        reopen(*succ_cex_node, work_list);
+    } else {
+        Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
+                    << succ_cex_node->id() << "." << Logger::end;
+        delete succ_cex_node;
+        if (!bt_point->fully_expanded()) {
+            // As in the keep-subtree repair: the reduced expansion counted on this successor.
+            reopen(*bt_point, work_list);
         }
     }
     uncover_leaves(art, *uncover_from, work_list);
+}
+
+void ConcLazyAbs::reopen(ART::ARTNode& node, work_list_t& work_list) const {
+    std::vector<ART::ARTNode*> children;
+    for (const auto& entry : node.children()) {
+        children.push_back(entry.second);
+    }
+    for (ART::ARTNode* child : children) {
+        Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
+                    << child->id() << "." << Logger::end;
+        delete child;
+    }
+    node.unmark();
+    node.sleep_set().clear();
+    // A node still waiting in the list is not entered twice.
+    if (std::find(work_list.begin(), work_list.end(), &node) == work_list.end()) {
+        work_list.push_back(&node);
+    }
 }
 
 void ConcLazyAbs::refine_restart_tree(ART& art, work_list_t& work_list) const {

@@ -60,8 +60,11 @@ public:
     void expand_node(ART::ARTNode& node, const ConcProgramAnalysis& analysis,
                      work_list_t& work_list) const override;
     virtual void uncover_leaves(ART& art, const ART::ARTNode& node, work_list_t& work_list) const;
+    // While sleep sets filter, a node that covers another without a sleep set at least as large
+    // as its own first expands what its sleep set held back and the other's does not
+    // (`wake_up`), whose new children join the work list.
     virtual bool is_covered(const ART::ARTNode& node, const ConcProgramAnalysis& analysis,
-                            const ART& art) const;
+                            const ART& art, work_list_t& work_list) const;
     virtual void refine_art(ART& art, const ARTRefinement& refinement,
                             const ConcProgramAnalysis& analysis, CEx& cex,
                             work_list_t& work_list) const;
@@ -70,6 +73,9 @@ public:
     virtual void refine_remove_subtree(ART& art, const ConcProgramAnalysis& analysis, CEx& cex,
                                        work_list_t& work_list) const;
     virtual void refine_restart_tree(ART& art, work_list_t& work_list) const;
+    // Deletes the node's children and puts it back in the work list, unmarked and with an empty
+    // sleep set, to be expanded anew from its present state.
+    void reopen(ART::ARTNode& node, work_list_t& work_list) const;
     // The partial-order reduction: the cycle proviso, full expansion, persistent sets.
     virtual bool is_po_reduce_cycle_detected(const ART::ARTNode& node,
                                              const ConcProgramAnalysis& analysis) const;
@@ -78,9 +84,9 @@ public:
     virtual void fully_expand_node(ART::ARTNode& node, const ConcProgramAnalysis& analysis,
                                    work_list_t& work_list) const;
 
-    // The interactions to expand at the node and the internal edges of its location.
-    void persistent_set(ART::ARTNode& node, interaction_list& out,
-                        edge_set_t& internal_edges) const;
+    // The interactions and internal edges to expand at the node.
+    void persistent_set(ART::ARTNode& node, interaction_list& out, edge_set_t& internal_edges,
+                        const ConcProgramAnalysis& analysis) const;
     // Every interaction of the model that interferes with the given one, itself included.
     void interact_with_interaction(const BIPInteraction& interaction,
                                    std::vector<BIPInteraction*>& out) const;
@@ -115,6 +121,9 @@ public:
     const InteractionReduction& reduction() const { return reduction_; }
 
 private:
+    // Expands at `covering` the interactions its sleep set held back that `covered`'s does not.
+    void wake_up(ART::ARTNode& covering, const ART::ARTNode& covered,
+                 const ConcProgramAnalysis& analysis, work_list_t& work_list) const;
     // The internal steps of the node: the joint initialisation step, and one step per other
     // internal edge.
     std::vector<ART::ARTNode*> expand_internal_edges(ART::ARTNode& node,

@@ -16,19 +16,6 @@
 
 namespace tarnwick {
 
-namespace {
-
-bool subset(const BIPKernelStateNew::sleep_set_t& a, const BIPKernelStateNew::sleep_set_t& b) {
-    for (const BIPInteraction* interaction : a) {
-        if (!b.contains(interaction)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 void ConcPredAbsWithKernelStateOrderStat::reset() {
     reset_state_order_stat(*this);
 }
@@ -84,12 +71,6 @@ bool ConcPredAbsWithKernelDomain::ConcPredAbsWithKernelStateOrder::subseteq(
     assert(kernel1 != nullptr && "kernel1 != 0");
     assert(kernel2 != nullptr && "kernel2 != 0");
     if (!kernel1->equals(*kernel2)) {
-        return false;
-    }
-    // While sleep sets filter, b explored only what its sleep set let through: it covers a only
-    // when that was no less than a would explore.
-    if ((kernel1->sleep_sets_filter() || kernel2->sleep_sets_filter()) &&
-        !subset(kernel2->expansion_sleep_set(), kernel1->expansion_sleep_set())) {
         return false;
     }
     const AbstractDataState* global1 = a_state1.global_state();

@@ -41,9 +41,9 @@ public:
     public:
         explicit ConcPredAbsWithKernelStateOrder(ConcPredAbsWithKernelDomain* domain)
             : AbstractStateOrder(domain) {}
-        // True when b covers a: equal kernel states (sleep sets aside), a proved entailment of
-        // the global regions and every component covered. While sleep sets filter, b must also
-        // have been expanded with a subset of a's sleep set. Other classes raise bad_cast.
+        // True when b covers a: equal kernel states (sleep sets aside: the engine weighs them),
+        // a proved entailment of the global regions and every component covered. Other classes
+        // raise bad_cast.
         bool subseteq(const ConcAbstractState& a, const ConcAbstractState& b) const override;
         ~ConcPredAbsWithKernelStateOrder() override = default;
         // Refreshes the component record and returns the record.

@@ -9,6 +9,7 @@
 #include "src/bip_conc_analysis/cex_with_kernel.h"
 #include "src/bip_conc_analysis/conc_pred_abs_state_with_kernel.h"
 #include "src/bip_conc_analysis/conc_shared_stat.h"
+#include "src/bip_conc_analysis/pred_abs_refiner_with_kernel.h"
 #include "src/bip_kernel_new/bip_kernel_new.h"
 #include "src/bip_kernel_new/bip_kernel_state_new.h"
 #include "src/cfa/cfa.h"
@@ -125,6 +126,10 @@ ConcLazyAbsWithKernel::ConcLazyAbsWithKernel(CExWithKernelBuilder& cex_builder,
                                              RefinerWithKernel& refiner, BIPKernelNew& kernel)
     : ConcLazyCEGARWithKernel(cex_builder, refiner), kernel_(&kernel) {}
 
+ConcLazyAbsWithKernel::~ConcLazyAbsWithKernel() {
+    kernel_->set_analysis(nullptr);
+}
+
 const Symbol*
 ConcLazyAbsWithKernel::find_running_thread(const BIPKernelStateNew& kernel_state) const {
     for (const Symbol* thread : kernel_state.threads()) {
@@ -144,6 +149,7 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
     stat_.reset();
     const std::uint64_t undecided_at_start = undecided_answers();
 
+    kernel_->set_analysis(&analysis);
     auto* art = new ARTWithKernel();
     ARTNode* root = art->create_node(initial_state);
     art->set_root(root);
@@ -209,6 +215,9 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
             Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Do refinement." << Logger::end;
             bool ok;
             {
+                // A failed refinement restarts the tree first; only then do the path's
+                // predicates become global ones.
+                refiner().set_global_last_resort(heuristics == RESTART_TREE);
                 Timed timed(stat_.refinement_count, stat_.refinement_time);
                 ok = do_refinement(analysis, *cex);
             }
@@ -440,7 +449,7 @@ void ConcLazyAbsWithKernel::fully_expand_node(ARTNode& node, const ConcProgramAn
 }
 
 bool ConcLazyAbsWithKernel::is_covered(const ARTNode& node, const ConcProgramAnalysis& analysis,
-                                       const ARTWithKernel& art, work_list_t&) const {
+                                       const ARTWithKernel& art, work_list_t& work_list) const {
     const ConcLoc* location = ARTWithKernel::location_of(node.state());
     if (location == nullptr) {
         return false;
@@ -452,18 +461,73 @@ bool ConcLazyAbsWithKernel::is_covered(const ARTNode& node, const ConcProgramAna
         return false;
     }
     const ConcStopOperator& stop = *analysis.stop_operator();
-    for (const ARTNode* other : *found->second) {
+    const BIPKernelStateNew& kernel_state = *kernel_state_of(node).kernel_state();
+    for (ARTNode* other : *found->second) {
         if (other == &node || other->mark() != ARTNode::EXPANDED) {
             continue;
         }
         Logger::log << Logger::level(3)
                     << "KernelMixedLazyAbs: - Check entailment against ART node " << other->id()
                     << Logger::end;
-        if (stop.should_stop(*node.state(), *other->state())) {
-            return true;
+        if (!stop.should_stop(*node.state(), *other->state())) {
+            continue;
         }
+        if (kernel_->sleep_sets_enabled() &&
+            !BIPKernelNew::sleep_set_allows_cover(*kernel_state_of(*other).kernel_state(),
+                                                  kernel_state)) {
+            Logger::log << Logger::level(2) << "KernelMixedLazyAbs: ART node " << other->id()
+                        << " covers ART node " << node.id()
+                        << " once its sleep set is narrowed to that node's." << Logger::end;
+            narrow_sleep_set(*other, kernel_state.sleep_set(), work_list, analysis);
+        }
+        return true;
     }
     return false;
+}
+
+void ConcLazyAbsWithKernel::narrow_sleep_set(ARTNode& node,
+                                             const BIPKernelStateNew::sleep_set_t& sleep_set,
+                                             work_list_t& work_list,
+                                             const ConcProgramAnalysis& analysis) const {
+    auto& state = const_cast<ConcPredAbsStateWithKernel&>(kernel_state_of(node));
+    BIPKernelStateNew& kernel_state = *state.kernel_state();
+    const bool scheduling_point = find_running_thread(kernel_state) == nullptr;
+    if (scheduling_point && node.mark() == ARTNode::EXPANDED) {
+        // The kernel expanded the node: it starts what its sleep set held back.
+        std::unique_ptr<BIPKernelNew::states_t> successors;
+        {
+            Timed timed(stat_.scheduler_count, stat_.scheduler_time);
+            successors.reset(kernel_->wake_up(node, sleep_set));
+        }
+        std::vector<ARTNode*> added;
+        for (ConcPredAbsStateWithKernel* successor : *successors) {
+            auto* label = new Label();
+            label->interaction = successor->kernel_state()->running_interaction();
+            ARTNode* child = node.add_child(label, successor);
+            log_added(*child);
+            added.push_back(child);
+        }
+        add_nodes_to_work_list(added, work_list, analysis);
+        return;
+    }
+    kernel_state.narrow_sleep_set(sleep_set);
+    if (node.mark() == ARTNode::COVERED) {
+        // What covered it may not cover it with the smaller sleep set: it is checked again.
+        node.unmark();
+        node.art().remove_from_work_lists(node);
+        work_list.push_back(&node);
+        return;
+    }
+    if (!scheduling_point) {
+        // Inside an interaction the steps carry the sleep set on to the next scheduling point.
+        std::vector<ARTNode*> children;
+        for (const auto& entry : node.children()) {
+            children.push_back(entry.second);
+        }
+        for (ARTNode* child : children) {
+            narrow_sleep_set(*child, sleep_set, work_list, analysis);
+        }
+    }
 }
 
 void ConcLazyAbsWithKernel::uncover_leaves(ARTWithKernel& art, const ARTNode& node,
@@ -476,41 +540,51 @@ void ConcLazyAbsWithKernel::uncover_leaves(ARTWithKernel& art, const ARTNode& no
     }
 }
 
-bool ConcLazyAbsWithKernel::is_po_reduce_cycle_detected(const ARTNode& node,
-                                                        const ConcProgramAnalysis& analysis) const {
+ARTNode* ConcLazyAbsWithKernel::unguarded_cycle(const ARTNode& node,
+                                                const ConcProgramAnalysis& analysis) const {
     const ConcLoc* location = ARTWithKernel::location_of(node.state());
-    bool fully_expanded_on_cycle = false;
-    bool unexplored_exit = false;
-    for (const ARTNode* ancestor = node.parent(); ancestor != nullptr;
-         ancestor = ancestor->parent()) {
-        const ConcPredAbsStateWithKernel& state = kernel_state_of(*ancestor);
-        if (ancestor->fully_expanded() && find_running_thread(*state.kernel_state()) == nullptr) {
-            fully_expanded_on_cycle = true;
-        }
-        for (const auto& entry : ancestor->children()) {
-            if (entry.second != &node && entry.second->mark() == ARTNode::UNMARKED) {
-                unexplored_exit = true;
-            }
+    // A branch that leaves the cycle unexplored does not excuse it: the interaction the kernel
+    // started there may turn out disabled by the data, and what the reduced sets on the cycle
+    // left out is then never taken. A fully expanded scheduling point does: the walk ends there.
+    for (ARTNode* ancestor = node.parent(); ancestor != nullptr; ancestor = ancestor->parent()) {
+        if (ancestor->fully_expanded() &&
+            find_running_thread(*kernel_state_of(*ancestor).kernel_state()) == nullptr) {
+            return nullptr;
         }
         const ConcLoc* ancestor_location = ARTWithKernel::location_of(ancestor->state());
         if (location != nullptr && ancestor_location != nullptr &&
             location->locations().size() == ancestor_location->locations().size() &&
             location->equals(*ancestor_location) && ancestor->mark() == ARTNode::EXPANDED &&
             analysis.stop_operator()->should_stop(*node.state(), *ancestor->state())) {
-            return !fully_expanded_on_cycle && !unexplored_exit;
+            return ancestor;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool ConcLazyAbsWithKernel::is_po_reduce_cycle_detected(const ARTNode& node,
+                                                        const ConcProgramAnalysis& analysis) const {
+    return unguarded_cycle(node, analysis) != nullptr;
 }
 
 void ConcLazyAbsWithKernel::enforce_cycle_requirement(ARTNode& node, ConcProgramAnalysis& analysis,
                                                       work_list_t& work_list) const {
+    // Found before the expansion below, which excuses the cycle.
+    ARTNode* closing = unguarded_cycle(node, analysis);
     for (ARTNode* ancestor = node.parent(); ancestor != nullptr; ancestor = ancestor->parent()) {
         const ConcPredAbsStateWithKernel& state = kernel_state_of(*ancestor);
         if (find_running_thread(*state.kernel_state()) == nullptr && !ancestor->fully_expanded()) {
             fully_expand_node(*ancestor, analysis, work_list);
-            return;
+            break;
         }
+    }
+    // The node is covered by the ancestor that closes the cycle, whose sleep set (with the
+    // subtree's down to the scheduling points) is narrowed to the node's.
+    const BIPKernelStateNew& kernel_state = *kernel_state_of(node).kernel_state();
+    if (closing != nullptr && kernel_->sleep_sets_enabled() &&
+        !BIPKernelNew::sleep_set_allows_cover(*kernel_state_of(*closing).kernel_state(),
+                                              kernel_state)) {
+        narrow_sleep_set(*closing, kernel_state.sleep_set(), work_list, analysis);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/bip_conc_analysis/lazy_cegar_with_kernel.h"
+#include "src/bip_kernel_new/bip_kernel_state_new.h"
 
 namespace tarnwick {
 
@@ -47,6 +48,8 @@ public:
     // Nothing given is owned.
     ConcLazyAbsWithKernel(CExWithKernelBuilder& cex_builder, RefinerWithKernel& refiner,
                           BIPKernelNew& kernel);
+    // Unlinks the kernel from the analysis of the last `reach`.
+    ~ConcLazyAbsWithKernel() override;
 
     // Status 0 "Not safe.", 1 "Safe." or 2 "Unknown."; the caller owns the result, its tree and
     // its counterexample.
@@ -58,6 +61,8 @@ public:
                      work_list_t& work_list) const override;
     virtual void uncover_leaves(ARTWithKernel& art, const ARTWithKernel::ARTNode& node,
                                 work_list_t& work_list) const;
+    // While sleep sets filter, a node that covers another without a sleep set at least as large
+    // as its own first has its sleep set narrowed to the other's (`narrow_sleep_set`).
     virtual bool is_covered(const ARTWithKernel::ARTNode& node, const ConcProgramAnalysis& analysis,
                             const ARTWithKernel& art, work_list_t& work_list) const;
     virtual void refine_art(ARTWithKernel& art, const ARTRefinement& refinement,
@@ -94,6 +99,17 @@ public:
     BIPKernelNew& kernel() const { return *kernel_; }
 
 private:
+    // The nearest expanded ancestor at the node's location that covers it when no fully
+    // expanded scheduling point lies on the way; null otherwise.
+    ARTWithKernel::ARTNode* unguarded_cycle(const ARTWithKernel::ARTNode& node,
+                                            const ConcProgramAnalysis& analysis) const;
+    // Makes the node explore what it would with its sleep set narrowed to the given one: an
+    // expanded scheduling point starts what its sleep set held back (`BIPKernelNew::wake_up`);
+    // any other node takes the smaller sleep set, a covered one is checked again and the steps
+    // of a running interaction pass the narrowing on to their children.
+    void narrow_sleep_set(ARTWithKernel::ARTNode& node,
+                          const BIPKernelStateNew::sleep_set_t& sleep_set, work_list_t& work_list,
+                          const ConcProgramAnalysis& analysis) const;
     // The successor's state recomputed from its parent's present state over the label.
     ConcAbstractState* recompute(const ARTWithKernel::ARTNode& parent,
                                  const ARTWithKernel::ARTNode& successor, const Label& label,

@@ -62,6 +62,19 @@ brannoc::Expression* guarded_interpolant(brannoc::Environment& env,
     return itp;
 }
 
+// The edges of the path's steps from the pivot on.
+std::vector<const CFAEdge*> suffix_edges(const CEx& cex, std::size_t pivot) {
+    std::vector<const CFAEdge*> edges;
+    for (std::size_t k = pivot + 1; k <= cex.length(); ++k) {
+        const ART::ARTNode* node = cex.node_at(k);
+        const ART::edges_t* step = node != nullptr ? node->incoming_transitions() : nullptr;
+        if (step != nullptr) {
+            edges.insert(edges.end(), step->begin(), step->end());
+        }
+    }
+    return edges;
+}
+
 } // namespace
 
 void ItpRefinerStat::reset() {
@@ -121,6 +134,7 @@ bool PredAbsRefiner::refine_suffix(CEx& cex, ConcPrecision& precision) const {
     bool added = false;
     bool failed = false;
     std::vector<const ConcLoc*> nontrivial;
+    std::vector<std::unique_ptr<brannoc::Expression>> nontrivial_interpolants;
     for (std::size_t i = pivot; i < itp_ids.size(); ++i) {
         const ART::ARTNode* node = cex.node_at(i + 1);
         assert(node != nullptr && "node != 0");
@@ -153,18 +167,23 @@ bool PredAbsRefiner::refine_suffix(CEx& cex, ConcPrecision& precision) const {
         }
         if (!eb.is_expression_true(env, *untimed) && !eb.is_expression_false(env, *untimed)) {
             nontrivial.push_back(loc);
+            nontrivial_interpolants.push_back(std::move(untimed));
         }
     }
 
     bool result = false;
     if (failed) {
+        // No interpolant: nothing can be learnt from this path.
         result = false;
     } else if (added) {
         result = true;
-    } else if (equals_last_cex_path(cex)) {
-        result = false;
-    } else if (!nontrivial.empty()) {
+    } else if (!equals_last_cex_path(cex) && !nontrivial.empty()) {
         set_highest_backtrack_point(cex, nontrivial);
+        result = true;
+    } else if (global_last_resort() &&
+               place_path_predicates_globally(*transition_builder_, nontrivial_interpolants,
+                                              suffix_edges(cex, pivot), pred_precision)) {
+        cex.set_bt_point(static_cast<int>(pivot));
         result = true;
     }
     set_last_cex_path(cex);
@@ -212,13 +231,7 @@ void PredAbsRefiner::extract_predicates(const brannoc::Expression& itp,
 }
 
 bool PredAbsRefiner::is_predicate_global(const Predicate& predicate) const {
-    Variables variables(transition_builder_->environment(), *predicate.expression());
-    for (const brannoc::Expression* v : variables.set()) {
-        if (v->to_string().find("_global_") != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
+    return is_global_predicate(transition_builder_->environment(), *predicate.expression());
 }
 
 std::string PredAbsRefiner::find_component_name(const Predicate& predicate) const {

@@ -43,8 +43,16 @@ public:
 
     // True when the tree is to be rebuilt from the counterexample's backtrack point.
     virtual bool refine(CEx& cex, ConcPrecision& precision) const = 0;
+    // Whether a path that yields no new predicate where the precision rule puts them may still
+    // lend its predicates to the global ones (on by default): a search that can still restart
+    // its tree turns this off and restarts first.
+    void set_global_last_resort(bool allowed) { global_last_resort_ = allowed; }
+    bool global_last_resort() const { return global_last_resort_; }
     virtual const RefinerStat& stat() const = 0;
     virtual ~Refiner() = default;
+
+private:
+    bool global_last_resort_ = true;
 };
 
 class ItpRefiner : public Refiner {};
@@ -88,6 +96,7 @@ public:
     bool equals_last_cex_path(const CEx& cex) const;
     void set_last_cex_path(const CEx& cex) const;
     std::string find_component_name(const Predicate& predicate) const;
+    // Port data or variables of two components make a predicate global.
     bool is_predicate_global(const Predicate& predicate) const;
 
     std::int32_t direction() const { return direction_; }

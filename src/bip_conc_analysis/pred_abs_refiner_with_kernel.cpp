@@ -51,6 +51,25 @@ brannoc::Expression* interpolant_or_null(brannoc::Environment& env,
     return result;
 }
 
+// The edges of the path's steps from the pivot on (a started interaction's message edge comes
+// with the first step of its threads).
+std::vector<const CFAEdge*> suffix_edges(const CExWithKernel& cex, int pivot) {
+    std::vector<const CFAEdge*> edges;
+    for (auto it = cex.labels.begin() + pivot; it != cex.labels.end(); ++it) {
+        const Label* label = *it;
+        if (label == nullptr) {
+            continue;
+        }
+        if (label->edge != nullptr) {
+            edges.push_back(label->edge);
+        }
+        if (label->edges != nullptr) {
+            edges.insert(edges.end(), label->edges->begin(), label->edges->end());
+        }
+    }
+    return edges;
+}
+
 // The verbosity as a signed number; 0 when the option is not registered.
 int verbosity() {
     vostrel::Options& options = vostrel::Options::get_instance();
@@ -115,8 +134,9 @@ bool PredAbsRefinerWithKernel::refine_suffix(CExWithKernel& cex, ConcPrecision& 
     brannoc::Environment& env = transition_builder_->environment();
     bool refined = false;
     bool failed = false;
-    // Steps (label indexes) whose interpolant is neither true nor false.
+    // Steps (label indexes) whose interpolant is neither true nor false, and the interpolants.
     std::vector<int> nontrivial;
+    std::vector<ExprPtr> nontrivial_interpolants;
     std::vector<int> groups_of_a;
     int i = pivot;
     for (auto it = cex.labels.begin() + pivot;
@@ -155,6 +175,7 @@ bool PredAbsRefinerWithKernel::refine_suffix(CExWithKernel& cex, ConcPrecision& 
         if (!builder().is_expression_true(env, *untimed_itp) &&
             !builder().is_expression_false(env, *untimed_itp)) {
             nontrivial.push_back(i);
+            nontrivial_interpolants.push_back(std::move(untimed_itp));
         }
     }
 
@@ -163,10 +184,13 @@ bool PredAbsRefinerWithKernel::refine_suffix(CExWithKernel& cex, ConcPrecision& 
         result = false;
     } else if (refined) {
         result = true;
-    } else if (equals_last_cex_path(cex)) {
-        result = false;
-    } else if (!nontrivial.empty()) {
+    } else if (!equals_last_cex_path(cex) && !nontrivial.empty()) {
         set_highest_backtrack_point(cex, nontrivial);
+        result = true;
+    } else if (global_last_resort() &&
+               place_path_predicates_globally(*transition_builder_, nontrivial_interpolants,
+                                              suffix_edges(cex, pivot), pred_precision)) {
+        cex.set_bt_point(pivot);
         result = true;
     }
     set_last_cex_path(cex);
@@ -234,13 +258,7 @@ std::vector<ExprPtr> variables_of(brannoc::Environment& env, const Predicate& pr
 } // namespace
 
 bool PredAbsRefinerWithKernel::is_predicate_global(const Predicate& predicate) const {
-    brannoc::Environment& env = transition_builder_->environment();
-    for (const ExprPtr& variable : variables_of(env, predicate)) {
-        if (variable->to_string().find("_global_") != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
+    return is_global_predicate(transition_builder_->environment(), *predicate.expression());
 }
 
 std::string PredAbsRefinerWithKernel::find_component_name(const Predicate& predicate) const {

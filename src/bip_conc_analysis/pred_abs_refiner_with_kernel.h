@@ -41,8 +41,16 @@ public:
     RefinerWithKernel& operator=(const RefinerWithKernel&) = delete;
 
     virtual bool refine(CExWithKernel& cex, ConcPrecision& precision) const = 0;
+    // Whether a path that yields no new predicate where the precision rule puts them may still
+    // lend its predicates to the global ones (on by default): a search that can still restart
+    // its tree turns this off and restarts first.
+    void set_global_last_resort(bool allowed) { global_last_resort_ = allowed; }
+    bool global_last_resort() const { return global_last_resort_; }
     virtual const RefinerWithKernelStat& stat() const = 0;
     virtual ~RefinerWithKernel() = default;
+
+private:
+    bool global_last_resort_ = true;
 };
 
 class ItpRefinerWithKernel : public RefinerWithKernel {};
@@ -67,7 +75,7 @@ private:
 class PredAbsRefinerWithKernel : public ItpRefinerWithKernel {
 public:
     // `precision_update_mode`: 0 every predicate global, 1 component predicates unless a
-    // predicate mentions a port-exported variable.
+    // predicate mentions a port-exported variable or variables of two components.
     PredAbsRefinerWithKernel(TransitionBuilder& transition_builder, std::int32_t direction,
                              std::int32_t precision_update_mode, std::int32_t backtrack_rule = 1);
 
@@ -91,6 +99,7 @@ public:
     bool equals_last_cex_path(const CExWithKernel& cex) const;
     void set_last_cex_path(const CExWithKernel& cex) const;
 
+    // Port data or variables of two components make a predicate global.
     bool is_predicate_global(const Predicate& predicate) const;
     // The text after the first "$" of the predicate's first variable.
     std::string find_component_name(const Predicate& predicate) const;

@@ -6,6 +6,7 @@
 
 #include "src/analysis/conc_program_analysis.h"
 #include "src/bip_conc_analysis/conc_pred_abs_state_with_kernel.h"
+#include "src/bip_conc_analysis/conc_pred_abs_with_kernel_analysis.h"
 #include "src/cfa/cfa.h"
 #include "src/cfa/interference.h"
 #include "src/utils/logger.h"
@@ -25,13 +26,13 @@ const std::string& port_name(const CFAEdge& edge) {
                                                                     : none;
 }
 
-// An internal transition that the kernel schedules: not an initialisation.
-bool is_internal_step(const CFAEdge& edge) {
-    return edge.internal() && !edge.wait() && &edge.from() != edge.from().cfa().entry();
-}
-
-bool contains(const std::vector<const BIPInteraction*>& list, const BIPInteraction* interaction) {
-    return std::find(list.begin(), list.end(), interaction) != list.end();
+void log_reduction(std::size_t before, std::size_t after) {
+    Logger::log << Logger::level(2) << "LazyAbs: Partial order reduction is enabled."
+                << Logger::end;
+    Logger::log << Logger::level(2) << "LazyAbs: Number of interactions before reduction " << before
+                << Logger::end;
+    Logger::log << Logger::level(2) << "LazyAbs: Number of interactions after reduction " << after
+                << Logger::end;
 }
 
 const ConcPredAbsStateWithKernel& kernel_state_of(const ARTWithKernel::ARTNode& node) {
@@ -60,17 +61,15 @@ BIPKernelNew::BIPKernelNew(const InteractionModel* model,
                            const BIPInterferenceRelation* interference,
                            bool persistent_sets_enabled, bool sleep_sets_enabled)
     : model_(model), interference_(interference), persistent_sets_enabled_(persistent_sets_enabled),
-      sleep_sets_enabled_(sleep_sets_enabled) {}
+      sleep_sets_enabled_(sleep_sets_enabled), sets_(model, interference) {}
 
-BIPKernelNew::~BIPKernelNew() {
-    for (auto& entry : reduced_set_cache_) {
-        delete entry.second;
+BIPKernelNew::~BIPKernelNew() = default;
+
+void BIPKernelNew::set_analysis(const ConcProgramAnalysis* analysis) {
+    if (analysis != analysis_) {
+        sets_.forget_expressions();
     }
-    for (auto& entry : enabling_set_cache_) {
-        delete entry.second;
-    }
-    reduced_set_cache_.clear();
-    enabling_set_cache_.clear();
+    analysis_ = analysis;
 }
 
 bool BIPKernelNew::exists_runnable_thread(const ConcPredAbsStateWithKernel& state) const {
@@ -97,14 +96,9 @@ bool BIPKernelNew::interferes(const BIPInteraction& a, const BIPInteraction& b) 
 
 void BIPKernelNew::interact_with_interaction(const BIPInteraction& interaction,
                                              std::vector<const BIPInteraction*>& out) const {
-    if (model_ == nullptr) {
-        return;
-    }
-    for (const auto& other : model_->interactions()) {
-        if (other != nullptr && interferes(interaction, *other)) {
-            out.push_back(other.get());
-        }
-    }
+    std::vector<BIPInteraction*> interfering;
+    sets_.interact_with_interaction(interaction, interfering);
+    out.insert(out.end(), interfering.begin(), interfering.end());
 }
 
 const CFAEdge* BIPKernelNew::internal_edge(const BIPInteraction& interaction) const {
@@ -134,168 +128,19 @@ const BIPInteraction* BIPKernelNew::internal_interaction(const CFAEdge& edge) {
     return made;
 }
 
-void BIPKernelNew::enabled_interactions(const ConcLoc& location, offered_ports_t& offered,
-                                        interactions_t& out) {
-    for (const auto& entry : location) {
-        std::vector<std::string> ports;
-        for (const CFAEdge* edge : entry.second->out_edges()) {
-            if (edge->internal()) {
-                continue;
-            }
-            assert(edge->port() != nullptr && "temp_edge->label() != 0");
-            ports.push_back(port_name(*edge));
-        }
-        offered.insert({entry.first, std::move(ports)});
-    }
-    if (model_ != nullptr) {
-        for (const auto& interaction : model_->interactions()) {
-            if (interaction == nullptr) {
-                continue;
-            }
-            bool enabled = true;
-            for (const auto& port : interaction->ports()) {
-                auto found = offered.find(Symbol::symbol(port->component_name()));
-                if (found == offered.end() || std::find(found->second.begin(), found->second.end(),
-                                                        port->port_name()) == found->second.end()) {
-                    enabled = false;
-                    break;
-                }
-            }
-            if (enabled) {
-                out.push_back(interaction.get());
-            }
-        }
-    }
-    // Internal transitions: a step of their component alone.
-    for (const auto& entry : location) {
-        for (const CFAEdge* edge : entry.second->out_edges()) {
-            if (is_internal_step(*edge)) {
-                out.push_back(internal_interaction(*edge));
-            }
-        }
+void BIPKernelNew::as_interactions(const ReducedSets::steps_t& steps, interactions_t& out) {
+    for (const ReductionStep& step : steps) {
+        out.push_back(step.interaction != nullptr ? step.interaction
+                                                  : internal_interaction(*step.internal_edge));
     }
 }
 
-bool BIPKernelNew::visible(const BIPInteraction& interaction) const {
-    return interaction.target_port_count() > 0;
-}
-
-void BIPKernelNew::push_enablers(const std::string& component, const CFANode& wait_location,
-                                 const interaction_set_t& visited,
-                                 std::vector<const BIPInteraction*>& work) {
-    if (wait_location.in_edges().empty()) {
-        return;
+GuardContext BIPKernelNew::guard_context() const {
+    const auto* analysis = dynamic_cast<const ConcPredAbsWithKernelAnalysis*>(analysis_);
+    if (analysis == nullptr) {
+        return GuardContext();
     }
-    const CFANode& front = (*wait_location.in_edges().begin())->from();
-    auto push = [&](const BIPInteraction* interaction) {
-        if (!visited.contains(interaction) && !contains(work, interaction)) {
-            work.push_back(interaction);
-        }
-    };
-    for (const CFAEdge* edge : front.in_edges()) {
-        if (edge->internal()) {
-            if (is_internal_step(*edge)) {
-                push(internal_interaction(*edge));
-            }
-            continue;
-        }
-        const std::string& label = port_name(*edge);
-        if (model_ == nullptr) {
-            continue;
-        }
-        for (const auto& interaction : model_->interactions()) {
-            if (interaction != nullptr && interaction->involved_port(component, label)) {
-                push(interaction.get());
-            }
-        }
-    }
-}
-
-bool BIPKernelNew::reduce(const ConcLoc& location, const offered_ports_t& offered,
-                          interactions_t& list) {
-    interaction_set_t enabled;
-    for (const BIPInteraction* interaction : list) {
-        enabled.insert(interaction);
-    }
-    interaction_set_t visited;
-    std::vector<const BIPInteraction*> work{list.front()};
-    while (!work.empty()) {
-        const BIPInteraction* interaction = work.back();
-        work.pop_back();
-        visited.insert(interaction);
-        auto push = [&](const BIPInteraction* other) {
-            if (!visited.contains(other) && !contains(work, other)) {
-                work.push_back(other);
-            }
-        };
-        if (enabled.contains(interaction)) {
-            std::vector<const BIPInteraction*> dependent;
-            interact_with_interaction(*interaction, dependent);
-            for (const BIPInteraction* other : dependent) {
-                push(other);
-            }
-            // The internal transitions of its components interfere with it too.
-            for (const auto& port : interaction->ports()) {
-                const CFANode* node = location.location(*Symbol::symbol(port->component_name()));
-                assert(node != nullptr && "lit != location->end()");
-                for (const CFAEdge* edge : node->out_edges()) {
-                    if (is_internal_step(*edge)) {
-                        push(internal_interaction(*edge));
-                    }
-                }
-            }
-            continue;
-        }
-        if (const CFAEdge* edge = internal_edge(*interaction)) {
-            if (edge->from().wait_location()) {
-                push_enablers(edge->from().cfa().name(), edge->from(), visited, work);
-            }
-            continue;
-        }
-        for (const auto& port : interaction->ports()) {
-            const Symbol* component = Symbol::symbol(port->component_name());
-            auto ports = offered.find(component);
-            assert(ports != offered.end() && "temp_it != enabled_ports.end()");
-            if (std::find(ports->second.begin(), ports->second.end(), port->port_name()) !=
-                ports->second.end()) {
-                continue;
-            }
-            const CFANode* node = location.location(*component);
-            assert(node != nullptr && "lit != location->end()");
-            for (const CFANode* candidate : node->cfa().nodes()) {
-                if (!candidate->wait_location()) {
-                    continue;
-                }
-                for (const CFAEdge* edge : candidate->out_edges()) {
-                    if (!edge->internal() && port_name(*edge) == port->port_name()) {
-                        push_enablers(port->component_name(), *candidate, visited, work);
-                        break;
-                    }
-                }
-            }
-        }
-    }
-    interactions_t reduced;
-    bool has_visible = false;
-    for (const BIPInteraction* interaction : list) {
-        if (visited.contains(interaction)) {
-            reduced.push_back(interaction);
-            has_visible = has_visible || visible(*interaction);
-        }
-    }
-    Logger::log << Logger::level(2) << "LazyAbs: Partial order reduction is enabled."
-                << Logger::end;
-    Logger::log << Logger::level(2) << "LazyAbs: Number of interactions before reduction "
-                << list.size() << Logger::end;
-    // A reduced set that moves a component of the target could hide the target: keep all.
-    if (has_visible) {
-        reduced = list;
-    }
-    Logger::log << Logger::level(2) << "LazyAbs: Number of interactions after reduction "
-                << reduced.size() << Logger::end;
-    const bool removed = reduced.size() < list.size();
-    list.swap(reduced);
-    return removed;
+    return GuardContext{&analysis->transition_builder(), &analysis->conc_precision()};
 }
 
 void BIPKernelNew::interaction_edge_lists(const ConcPredAbsStateWithKernel& state,
@@ -305,134 +150,58 @@ void BIPKernelNew::interaction_edge_lists(const ConcPredAbsStateWithKernel& stat
         out.push_back(edge_list_t{edge});
         return;
     }
-    const ConcLoc& location = state.conc_location();
-    edge_list_t prefix;
-    if (interaction.cfa() != nullptr && interaction.cfa()->entry() != nullptr &&
-        interaction.cfa()->entry()->out_degree() > 0) {
-        prefix.push_back(*interaction.cfa()->entry()->out_edges().begin());
+    for (auto& choice : ReducedSets::interaction_edge_choices(interaction, state.conc_location())) {
+        out.push_back(std::move(choice));
     }
-    std::vector<edge_list_t> lists{prefix};
-    for (const auto& port : interaction.ports()) {
-        const CFANode* node = location.location(*Symbol::symbol(port->component_name()));
-        std::vector<edge_list_t> longer;
-        if (node != nullptr) {
-            for (const CFAEdge* edge : node->out_edges()) {
-                if (edge->internal() || port_name(*edge) != port->port_name()) {
-                    continue;
-                }
-                for (const edge_list_t& list : lists) {
-                    longer.push_back(list);
-                    longer.back().push_back(edge);
-                }
-            }
-        }
-        lists.swap(longer);
-    }
-    out.insert(out.end(), lists.begin(), lists.end());
-}
-
-bool BIPKernelNew::can_complete(const ConcPredAbsStateWithKernel& state,
-                                const BIPInteraction& interaction) const {
-    std::vector<edge_list_t> lists;
-    interaction_edge_lists(state, interaction, lists);
-    for (edge_list_t& list : lists) {
-        if (analysis_ == nullptr) {
-            bool guarded = false;
-            for (const CFAEdge* edge : list) {
-                guarded = guarded || edge->guard() != nullptr;
-            }
-            if (!guarded) {
-                return true;
-            }
-            continue;
-        }
-        std::unique_ptr<ConcAbstractState> successor(
-            analysis_->transfer_relation()->transfer(state, list));
-        std::unique_ptr<ConcAbstractState> bottom(analysis_->domain()->bottom());
-        if (!analysis_->domain()->state_order()->subseteq(*successor, *bottom)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void BIPKernelNew::compute_interactions(ARTWithKernel::ARTNode& node, interactions_t& out) {
     const ConcPredAbsStateWithKernel& state = kernel_state_of(node);
-    const ConcLoc& location = state.conc_location();
-    const interactions_t* reduced = nullptr;
-    const interactions_t* enabled = nullptr;
-    auto cached = reduced_set_cache_.find(&location);
-    if (cached != reduced_set_cache_.end()) {
-        auto cached_enabled = enabling_set_cache_.find(&location);
-        assert(cached_enabled != enabling_set_cache_.end() && "eiit != enabling_set_cache_.end()");
-        reduced = cached->second;
-        enabled = cached_enabled->second;
+    bool computed = false;
+    ReducedSets::Location& entry = sets_.at(state.conc_location(), &computed);
+    const std::size_t n = entry.enabled().size();
+    const ReducedSets::members_t* kept = nullptr;
+    if (persistent_sets_enabled_ && n >= 2) {
+        kept = sets_.choose(entry, state, guard_context());
+        log_reduction(n, kept != nullptr ? kept->size() : n);
+    }
+    // A location met before counts an attempt whatever the switches.
+    if (!computed || (persistent_sets_enabled_ && n >= 2)) {
         ++stat_.attempts;
-    } else {
-        offered_ports_t offered;
-        auto* all = new interactions_t;
-        enabled_interactions(location, offered, *all);
-        auto* kept = new interactions_t(*all);
-        if (persistent_sets_enabled_ && all->size() >= 2) {
-            ++stat_.attempts;
-            reduce(location, offered, *kept);
-        }
-        cached_locations_.push_back(std::make_unique<ConcLoc>(location));
-        const ConcLoc* key = cached_locations_.back().get();
-        reduced_set_cache_.insert({key, kept});
-        enabling_set_cache_.insert({key, all});
-        reduced = kept;
-        enabled = all;
     }
-    // Guards were not read: a reduced set none of whose interactions can complete from this
-    // state would lose the others.
-    const interactions_t* chosen = reduced;
-    if (reduced->size() < enabled->size()) {
-        bool completes = false;
-        for (const BIPInteraction* interaction : *reduced) {
-            if (can_complete(state, *interaction)) {
-                completes = true;
-                break;
-            }
-        }
-        if (!completes) {
-            chosen = enabled;
-        }
+    if (kept == nullptr) {
+        as_interactions(entry.enabled(), out);
+        return;
     }
-    if (chosen->size() < enabled->size()) {
-        ++stat_.reductions;
-        node.set_fully_expanded(false);
+    ++stat_.reductions;
+    node.set_fully_expanded(false);
+    ReducedSets::steps_t members;
+    for (const std::size_t index : *kept) {
+        members.push_back(entry.enabled()[index]);
     }
-    out.insert(out.end(), chosen->begin(), chosen->end());
+    as_interactions(members, out);
 }
 
 void BIPKernelNew::compute_interactions(const ConcPredAbsStateWithKernel& state,
                                         interactions_t& out) {
-    const ConcLoc& location = state.conc_location();
-    offered_ports_t offered;
-    interactions_t all;
-    enabled_interactions(location, offered, all);
-    interactions_t kept(all);
-    if (persistent_sets_enabled_ && all.size() >= 2) {
+    std::unique_ptr<ReducedSets::Location> entry = sets_.compute(state.conc_location());
+    const std::size_t n = entry->enabled().size();
+    const ReducedSets::members_t* kept = nullptr;
+    if (persistent_sets_enabled_ && n >= 2) {
         ++stat_.attempts;
-        reduce(location, offered, kept);
-        if (kept.size() < all.size()) {
-            bool completes = false;
-            for (const BIPInteraction* interaction : kept) {
-                if (can_complete(state, *interaction)) {
-                    completes = true;
-                    break;
-                }
-            }
-            if (!completes) {
-                kept = all;
-            }
-        }
-        if (kept.size() < all.size()) {
-            ++stat_.reductions;
-        }
+        kept = sets_.choose(*entry, state, guard_context());
+        log_reduction(n, kept != nullptr ? kept->size() : n);
     }
-    out.insert(out.end(), kept.begin(), kept.end());
+    if (kept == nullptr) {
+        as_interactions(entry->enabled(), out);
+        return;
+    }
+    ++stat_.reductions;
+    ReducedSets::steps_t members;
+    for (const std::size_t index : *kept) {
+        members.push_back(entry->enabled()[index]);
+    }
+    as_interactions(members, out);
 }
 
 ConcPredAbsStateWithKernel* BIPKernelNew::successor(const ConcPredAbsStateWithKernel& state,
@@ -442,7 +211,6 @@ ConcPredAbsStateWithKernel* BIPKernelNew::successor(const ConcPredAbsStateWithKe
     kernel->set_data_transfer_done(false);
     kernel->set_running_interaction(&interaction);
     kernel->clear_chosen_edges();
-    kernel->set_sleep_sets_filter(sleep_sets_enabled_);
     for (const auto& port : interaction.ports()) {
         const Symbol* component = Symbol::symbol(port->component_name());
         const BIPThreadState* thread_val = source->get_thread_state(*component);
@@ -517,27 +285,29 @@ BIPKernelNew::states_t* BIPKernelNew::run(const ConcPredAbsStateWithKernel& stat
     return result;
 }
 
+bool BIPKernelNew::labels_child(const ARTWithKernel::ARTNode& node,
+                                const BIPInteraction& interaction) const {
+    for (const auto& child : node.children()) {
+        if (child.first->interaction == &interaction) {
+            return true;
+        }
+    }
+    return false;
+}
+
 BIPKernelNew::states_t* BIPKernelNew::run_fully(ARTWithKernel::ARTNode& node) {
     const ConcPredAbsStateWithKernel& state = kernel_state_of(node);
     const BIPKernelStateNew* kernel_state = state.kernel_state();
     assert(kernel_state != nullptr && "kernel_state != 0");
-    offered_ports_t offered;
     interactions_t list;
-    enabled_interactions(state.conc_location(), offered, list);
+    as_interactions(sets_.at(state.conc_location()).enabled(), list);
     auto* result = new states_t;
     if (list.empty()) {
         Logger::log << Logger::level(2) << "BIPKernel: There are no new interactions."
                     << Logger::end;
     }
     for (const BIPInteraction* interaction : list) {
-        bool labelled = false;
-        for (const auto& child : node.children()) {
-            if (child.first->interaction == interaction) {
-                labelled = true;
-                break;
-            }
-        }
-        if (labelled) {
+        if (labels_child(node, *interaction)) {
             continue;
         }
         auto* kernel = new BIPKernelStateNew(*kernel_state);
@@ -548,6 +318,51 @@ BIPKernelNew::states_t* BIPKernelNew::run_fully(ARTWithKernel::ARTNode& node) {
         --stat_.reductions;
     }
     node.set_fully_expanded(true);
+    return result;
+}
+
+bool BIPKernelNew::sleep_set_allows_cover(const BIPKernelStateNew& covering,
+                                          const BIPKernelStateNew& covered) {
+    for (const BIPInteraction* interaction : covering.expansion_sleep_set()) {
+        if (!covered.in_sleep_set(interaction)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+BIPKernelNew::states_t* BIPKernelNew::wake_up(ARTWithKernel::ARTNode& covering,
+                                              const BIPKernelStateNew::sleep_set_t& covered) {
+    auto& state = const_cast<ConcPredAbsStateWithKernel&>(kernel_state_of(covering));
+    BIPKernelStateNew* kernel_state = state.kernel_state();
+    assert(kernel_state != nullptr && "kernel_state != 0");
+    interactions_t enabled;
+    as_interactions(sets_.at(state.conc_location()).enabled(), enabled);
+    std::vector<const BIPInteraction*> woken;
+    for (const BIPInteraction* interaction : enabled) {
+        if (kernel_state->expansion_sleep_set().contains(interaction) &&
+            !covered.contains(interaction) && !labels_child(covering, *interaction)) {
+            woken.push_back(interaction);
+        }
+    }
+    kernel_state->narrow_expansion_sleep_set(covered);
+    auto* result = new states_t;
+    for (std::size_t i = 0; i < woken.size(); ++i) {
+        auto* kernel = new BIPKernelStateNew(*kernel_state);
+        kernel->clear_sleep_set();
+        for (const BIPInteraction* sleeping : kernel_state->expansion_sleep_set()) {
+            if (!interferes(*sleeping, *woken[i])) {
+                kernel->insert_sleep_set(sleeping);
+            }
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (!interferes(*woken[j], *woken[i])) {
+                kernel->insert_sleep_set(woken[j]);
+            }
+        }
+        kernel_state->insert_sleep_set(woken[i]);
+        result->push_back(successor(state, kernel, *woken[i]));
+    }
     return result;
 }
 

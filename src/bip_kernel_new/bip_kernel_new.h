@@ -12,6 +12,7 @@
 #include "src/bip_conc_analysis/art_with_kernel.h"
 #include "src/bip_conc_analysis/bucket_table.h"
 #include "src/bip_conc_analysis/conc_abstract_state.h"
+#include "src/bip_conc_analysis/reduced_sets.h"
 #include "src/bip_kernel_new/bip_kernel_state_new.h"
 #include "src/utils/stat.h"
 
@@ -38,7 +39,9 @@ public:
 // interactions whose ports every component offers, each in a successor of its own, reduced by
 // persistent sets and sleep sets behind their switches. An internal transition of a component
 // waiting at the transition's source is offered too, as a step of that component alone: the
-// kernel represents it by an interaction of its own (see `internal_edge`).
+// kernel represents it by an interaction of its own (see `internal_edge`). The reduced sets are
+// those both programs share (`ReducedSets`): a candidate closure replaces the enabled set at a
+// node only when the node's regions entail that one of its members can complete.
 class BIPKernelNew {
 public:
     using interactions_t = std::list<const BIPInteraction*>;
@@ -61,6 +64,18 @@ public:
 
     // One successor for every enabled interaction that labels no child of the node yet.
     states_t* run_fully(ARTWithKernel::ARTNode& node);
+    // While sleep sets filter, a scheduling point `covering` covers a state with kernel state
+    // `covered` only once it has started what its expansion sleep set held back and the
+    // covered sleep set does not: the successors for those enabled interactions that label no
+    // child of the node yet. The node's expansion sleep set becomes its meet with the covered
+    // sleep set; a successor's sleep set holds the interactions of that meet and of the
+    // successors made before it that do not interfere with its interaction.
+    states_t* wake_up(ARTWithKernel::ARTNode& covering,
+                      const BIPKernelStateNew::sleep_set_t& covered);
+    // Whether the sleep set a state was expanded with (its own until then) is no larger than
+    // `covered`'s: then it explored all `covered` would.
+    static bool sleep_set_allows_cover(const BIPKernelStateNew& covering,
+                                       const BIPKernelStateNew& covered);
 
     void compute_interactions(ARTWithKernel::ARTNode& node, interactions_t& out);
     void compute_interactions(const ConcPredAbsStateWithKernel& state, interactions_t& out);
@@ -91,42 +106,32 @@ public:
                                 const BIPInteraction& interaction,
                                 std::vector<edge_list_t>& out) const;
 
-    // With an analysis, a reduced set is kept only when one of its interactions can complete
-    // from the node's state by the analysis's list step; without one, only when one of them has
-    // a choice of edges without any guard.
-    void set_analysis(const ConcProgramAnalysis* analysis) { analysis_ = analysis; }
+    // The analysis whose transition builder and precision the rule reads; without one only
+    // sets with an unguarded member are kept. The rule's expressions of another analysis are
+    // freed: set no analysis before the expression library ends.
+    void set_analysis(const ConcProgramAnalysis* analysis);
 
     const BIPKernelStat& stat() const { return stat_; }
+    ReducedSets& reduced_sets() { return sets_; }
+    // The builder and precision of the analysis the rule reads, when it has them.
+    GuardContext guard_context() const;
     bool persistent_sets_enabled() const { return persistent_sets_enabled_; }
     bool sleep_sets_enabled() const { return sleep_sets_enabled_; }
 
 private:
-    using offered_ports_t =
-        BucketMap<const Symbol*, std::vector<std::string>, HashSymbol, EqSymbol>;
-    using cache_t = BucketMap<const ConcLoc*, interactions_t*, HashConcLoc, EqConcLoc>;
-    using interaction_set_t =
-        BucketSet<const BIPInteraction*, HashBIPInteraction, EqBIPInteraction>;
-
-    void enabled_interactions(const ConcLoc& location, offered_ports_t& offered,
-                              interactions_t& out);
-    // Replaces the list by its persistent subset; true when something was removed.
-    bool reduce(const ConcLoc& location, const offered_ports_t& offered, interactions_t& list);
-    void push_enablers(const std::string& component, const CFANode& wait_location,
-                       const interaction_set_t& visited, std::vector<const BIPInteraction*>& work);
-    bool can_complete(const ConcPredAbsStateWithKernel& state,
-                      const BIPInteraction& interaction) const;
-    bool visible(const BIPInteraction& interaction) const;
+    // The location's steps as the kernel's interactions.
+    void as_interactions(const ReducedSets::steps_t& steps, interactions_t& out);
     ConcPredAbsStateWithKernel* successor(const ConcPredAbsStateWithKernel& state,
                                           BIPKernelStateNew* kernel,
                                           const BIPInteraction& interaction) const;
+    bool labels_child(const ARTWithKernel::ARTNode& node, const BIPInteraction& interaction) const;
 
     const InteractionModel* model_;
     const BIPInterferenceRelation* interference_;
     bool persistent_sets_enabled_;
     bool sleep_sets_enabled_;
-    cache_t reduced_set_cache_;
-    cache_t enabling_set_cache_;
-    std::vector<std::unique_ptr<ConcLoc>> cached_locations_;
+    // The enabled steps and candidate sets per location, and the rule with its cache.
+    ReducedSets sets_;
     BIPKernelStat stat_;
     const ConcProgramAnalysis* analysis_ = nullptr;
     // The interactions standing for internal transitions, by edge id.

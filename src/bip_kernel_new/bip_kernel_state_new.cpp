@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <ostream>
+#include <vector>
 
 namespace tarnwick {
 
@@ -11,7 +12,7 @@ std::ostream& operator<<(std::ostream& out, const BIPThreadState& state) {
 
 BIPKernelStateNew::BIPKernelStateNew(const BIPKernelStateNew& other)
     : running_interaction_(other.running_interaction_),
-      data_transfer_done_(other.data_transfer_done_), sleep_sets_filter_(other.sleep_sets_filter_) {
+      data_transfer_done_(other.data_transfer_done_) {
     for (const auto& entry : other.thread_states_) {
         assert(entry.second != nullptr && "(*tcit).second != 0");
         thread_states_.insert({entry.first, new BIPThreadState(entry.second->status)});
@@ -133,6 +134,37 @@ void BIPKernelStateNew::save_expansion_sleep_set() {
         expansion_sleep_set_.insert(interaction);
     }
     expansion_sleep_set_saved_ = true;
+}
+
+namespace {
+
+void intersect(BIPKernelStateNew::sleep_set_t& set, const BIPKernelStateNew::sleep_set_t& other) {
+    std::vector<const BIPInteraction*> kept;
+    for (const BIPInteraction* interaction : set) {
+        if (other.contains(interaction)) {
+            kept.push_back(interaction);
+        }
+    }
+    set.clear();
+    for (const BIPInteraction* interaction : kept) {
+        set.insert(interaction);
+    }
+}
+
+} // namespace
+
+void BIPKernelStateNew::narrow_expansion_sleep_set(const sleep_set_t& other) {
+    if (!expansion_sleep_set_saved_) {
+        save_expansion_sleep_set();
+    }
+    intersect(expansion_sleep_set_, other);
+}
+
+void BIPKernelStateNew::narrow_sleep_set(const sleep_set_t& other) {
+    intersect(sleep_set_, other);
+    if (expansion_sleep_set_saved_) {
+        intersect(expansion_sleep_set_, other);
+    }
 }
 
 const BIPKernelStateNew::sleep_set_t& BIPKernelStateNew::expansion_sleep_set() const {

@@ -91,9 +91,10 @@ public:
     // it started), kept for coverage; until the kernel expands the state, the sleep set itself.
     void save_expansion_sleep_set();
     const sleep_set_t& expansion_sleep_set() const;
-    // Set in the states the kernel starts while sleep sets filter; copied with the state.
-    bool sleep_sets_filter() const { return sleep_sets_filter_; }
-    void set_sleep_sets_filter(bool filter) { sleep_sets_filter_ = filter; }
+    // Keeps of the expansion sleep set what `other` holds too (saving it first when it was not).
+    void narrow_expansion_sleep_set(const sleep_set_t& other);
+    // Keeps of the sleep set (and of the expansion sleep set, once saved) what `other` holds.
+    void narrow_sleep_set(const sleep_set_t& other);
 
 private:
     thread_states_t thread_states_;
@@ -104,7 +105,6 @@ private:
     chosen_edges_t chosen_edges_;
     sleep_set_t expansion_sleep_set_;
     bool expansion_sleep_set_saved_ = false;
-    bool sleep_sets_filter_ = false;
 };
 
 } // namespace tarnwick

@@ -251,8 +251,9 @@ TEST_F(InteractionCExTest, StatisticsText) {
 // Refinement of the spurious path of the fixture.
 class InteractionRefinerTest : public InteractionCExTest {
 protected:
-    void prepare(const std::string& z_goal, std::int32_t mode) {
-        load(interaction_path_model(z_goal, "y == 0"));
+    void prepare(const std::string& z_goal, std::int32_t mode,
+                 const std::string& y_goal = "y == 0") {
+        load(interaction_path_model(z_goal, y_goal));
         make_builder();
         error = build_path();
         precision = std::make_unique<ConcPredAbsPrecision>();
@@ -314,9 +315,44 @@ TEST_F(InteractionRefinerTest, LocalPredicatesLandAtTheComponentsPlaces) {
     const auto& stat = dynamic_cast<const ItpRefinerStat&>(refiner->stat());
     EXPECT_EQ(stat.generations, 4u);
 
-    // The same path again learns nothing new: the refinement fails.
+    // The same path again learns nothing new at a's places: the interpolants' atoms become
+    // global predicates, rebuilt from the pivot; then the guards' atoms; then nothing is left
+    // and the refinement fails.
     std::unique_ptr<CEx> again = cex_of(*error);
+    const std::size_t local_before = local_count("a");
+    // A search that can still restart its tree is told of the failure instead.
+    refiner->set_global_last_resort(false);
     EXPECT_FALSE(refiner->refine(*again, *precision));
+    EXPECT_TRUE(precision->global_predicates().empty());
+    refiner->set_global_last_resort(true);
+    EXPECT_TRUE(refiner->refine(*again, *precision));
+    EXPECT_FALSE(precision->global_predicates().empty());
+    EXPECT_EQ(local_count("a"), local_before);
+    EXPECT_EQ(again->bt_point_index(), again->pivot_index());
+    int rounds = 0;
+    while (rounds < 4 && refiner->refine(*cex_of(*error), *precision)) {
+        ++rounds;
+    }
+    EXPECT_LT(rounds, 4);
+}
+
+// A step whose guard is false by itself has only the interpolants true and false: its guard's
+// atoms become global predicates, so that the step's abstract post is computed (and empty).
+TEST_F(InteractionRefinerTest, AGuardFalseByItselfLendsItsAtoms) {
+    prepare("z == 2", 1, "y == 1 && y == 2");
+    std::unique_ptr<CEx> cex = cex_of(*error);
+    ASSERT_EQ(cex->status(), CEx::SPURIOUS);
+    EXPECT_TRUE(refiner->refine(*cex, *precision));
+    EXPECT_EQ(local_count("a") + local_count("b"), 0u);
+    // The guards of the path's steps: b's two atoms and a's last one.
+    std::size_t over_y = 0;
+    for (const Predicate* predicate : precision->global_predicates()) {
+        over_y += predicate->expression()->to_string().find("y_global_b") != std::string::npos;
+    }
+    EXPECT_EQ(over_y, 2u);
+    EXPECT_EQ(cex->bt_point_index(), cex->pivot_index());
+    // Nothing more to learn from the same path.
+    EXPECT_FALSE(refiner->refine(*cex_of(*error), *precision));
 }
 
 TEST_F(InteractionRefinerTest, GlobalModePutsEveryPredicateInTheGlobalSet) {
@@ -431,28 +467,82 @@ TEST_F(InteractionRepairTest, RemoveAndRestartReopenTheTree) {
     EXPECT_EQ(*work_list, (ConcLazyCEGAR::work_list_t{tree->root()}));
 }
 
-TEST_F(InteractionRepairTest, SleepSetsLimitCoverage) {
+// A successor that a repair finds empty leaves its parent without a member of the reduced set
+// the expansion counted on: a parent expanded with a reduced set is expanded anew, by either
+// path-based repair; a parent expanded fully keeps its other children.
+TEST_F(InteractionRepairTest, AnEmptySuccessorReopensAReducedParent) {
+    struct Case {
+        bool keep_subtree;
+        bool reduced;
+    };
+    for (const Case c :
+         {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(std::string(c.keep_subtree ? "keep" : "remove") +
+                     (c.reduced ? ", reduced" : ", full"));
+        // b's guard is false: once the refinement made its atoms global, b's step is empty.
+        load(interaction_path_model("z == 2", "y == 1 && y == 2"));
+        prepare_run();
+        ART::ARTNode* error = build_path();
+        auto* work_list = new ConcLazyCEGAR::work_list_t();
+        tree->register_work_list(work_list);
+        std::unique_ptr<CEx> cex(cex_builder->build_cex(*error));
+        ASSERT_EQ(cex->status(), CEx::SPURIOUS);
+        ASSERT_TRUE(refiner->refine(*cex, *analysis->precision()));
+        ART::ARTNode* parent = cex->node_at(2); // b's step leaves it
+        ART::ARTNode* sibling =
+            step(*parent, interaction("pa"), {edge("a", "s1", "s2")}, {{"a", "s2"}, {"b", "t0"}});
+        parent->mark_stamped(ART::ARTNode::EXPANDED);
+        parent->set_fully_expanded(!c.reduced);
+        if (c.keep_subtree) {
+            cex->set_bt_point(1);
+            engine->refine_keep_subtree(*tree, *analysis, *cex, *work_list);
+        } else {
+            cex->set_bt_point(2);
+            engine->refine_remove_subtree(*tree, *analysis, *cex, *work_list);
+        }
+        EXPECT_EQ(parent->child(ART::ChildKey{interaction("qb"), 0}), nullptr);
+        EXPECT_EQ(std::count(work_list->begin(), work_list->end(), parent), c.reduced ? 1 : 0);
+        EXPECT_EQ(parent->mark(), c.reduced ? ART::ARTNode::UNMARKED : ART::ARTNode::EXPANDED);
+        EXPECT_EQ(parent->children().size(), c.reduced ? 0u : 1u);
+        if (!c.reduced) {
+            EXPECT_EQ(parent->children().begin()->second, sibling);
+        }
+    }
+}
+
+// A node expanded while "pa" slept never took it: while sleep sets filter, it covers a node that
+// would take "pa" only after taking "pa" itself.
+TEST_F(InteractionRepairTest, SleepSetsWakeUpTheCoveringNode) {
     load(interaction_path_model("z == 2", "y == 0"));
     ART::ARTNode* root = root_at({{"a", "s0"}, {"b", "t0"}});
     ART::ARTNode* covering = step(*root, interaction("qb"), {}, {{"a", "s1"}, {"b", "t1"}});
     ART::ARTNode* other = step(*root, interaction("pa"), {}, {{"a", "s1"}, {"b", "t1"}});
-    // The covering node was expanded while "pa" slept: it never took "pa".
     covering->sleep_set().insert(interaction("pa"));
     covering->record_expansion_sleep_set();
     covering->mark_stamped(ART::ARTNode::EXPANDED);
+    ConcLazyCEGAR::work_list_t work_list;
 
     RunSettings plain;
     prepare_run(plain);
-    EXPECT_TRUE(engine->is_covered(*other, *analysis, *tree));
+    EXPECT_TRUE(engine->is_covered(*other, *analysis, *tree, work_list));
     RunSettings sleeping;
     sleeping.sleep_sets = true;
     prepare_run(sleeping);
-    EXPECT_FALSE(engine->is_covered(*other, *analysis, *tree));
     other->sleep_set().insert(interaction("pa"));
-    EXPECT_TRUE(engine->is_covered(*other, *analysis, *tree));
+    EXPECT_TRUE(engine->is_covered(*other, *analysis, *tree, work_list));
+    EXPECT_TRUE(covering->children().empty());
+    EXPECT_TRUE(work_list.empty());
+
+    other->sleep_set().clear();
+    EXPECT_TRUE(engine->is_covered(*other, *analysis, *tree, work_list));
+    ART::ARTNode* woken = covering->child(interaction("pa"));
+    ASSERT_NE(woken, nullptr);
+    EXPECT_EQ(work_list, (ConcLazyCEGAR::work_list_t{woken}));
+    EXPECT_TRUE(covering->expansion_sleep_set().empty());
+    EXPECT_TRUE(covering->sleep_set_allows_cover(*other));
     // Only expanded nodes cover.
     covering->unmark();
-    EXPECT_FALSE(engine->is_covered(*other, *analysis, *tree));
+    EXPECT_FALSE(engine->is_covered(*other, *analysis, *tree, work_list));
 }
 
 TEST_F(InteractionRepairTest, NewNodesEnterTheWorkListByPriority) {

@@ -110,6 +110,23 @@ TEST_F(InteractionEngineRun, EveryEdgeOnAPortIsAChoiceOfItsOwn) {
     }
 }
 
+TEST_F(InteractionEngineRun, AChoiceOfAnInteractionLeavesItsOtherChoicesAwake) {
+    // "step" has two choices at l0; the first leads nowhere, the second on to the target.
+    load(model_file("sleep_set_choices"));
+    for (const RunSettings& settings : interaction_settings) {
+        run(settings);
+        EXPECT_EQ(verdict(), "Not safe.");
+        // Both choices have a child; the one at l1 took "step" once more.
+        const ART::ARTNode* start = result->art->root()->children().begin()->second;
+        const std::vector<ART::ARTNode*> choices = start->children_of(interaction("step"));
+        EXPECT_EQ(choices.size(), 2u);
+        EXPECT_EQ(
+            std::count_if(choices.begin(), choices.end(),
+                          [](const ART::ARTNode* child) { return !child->children().empty(); }),
+            1);
+    }
+}
+
 TEST_F(InteractionEngineRun, AReducedSetWhoseMembersAllGiveBottomIsCompleted) {
     // Ports allow "first", whose guard never holds; the reduction keeps it alone.
     load(model_file("disabled_guard"));

@@ -86,7 +86,8 @@ protected:
                                     InteractionReduction::edge_set_t* internal = nullptr) {
         InteractionReduction::interaction_list out;
         InteractionReduction::edge_set_t edges;
-        reduction->persistent_set(node, out, internal != nullptr ? *internal : edges, counters());
+        reduction->persistent_set(node, out, internal != nullptr ? *internal : edges, counters(),
+                                  nullptr);
         return names(out);
     }
 
@@ -94,6 +95,21 @@ protected:
         std::vector<std::string> result;
         for (const BIPInteraction* interaction : list) {
             result.push_back(interaction->name());
+        }
+        return result;
+    }
+
+    static std::vector<std::vector<std::string>> candidate_names(const ReducedSets::Location& at) {
+        std::vector<std::vector<std::string>> result;
+        for (const ReducedSets::members_t& members : at.candidates()) {
+            result.emplace_back();
+            for (const std::size_t index : members) {
+                const ReductionStep& step = at.enabled()[index];
+                result.back().push_back(step.interaction != nullptr
+                                            ? step.interaction->name()
+                                            : "internal " + step.internal_edge->from().name() +
+                                                  " -> " + step.internal_edge->to().name());
+            }
         }
         return result;
     }
@@ -214,7 +230,7 @@ TEST_F(ReductionTest, OnePossibleInteraction) {
 
 // kab waits for a at l2, which only a's internal edge reaches, after ka1: the set seeded by kb
 // pulls both in through the internal edge. kb's set alone would let ka1, the internal edge and
-// then kab (which moves b) run outside it.
+// then kab (which moves b) run outside it. kc moves the target component: it seeds no candidate.
 TEST_F(ReductionTest, DisabledInteractionPullsInItsEnablersThroughInternalEdges) {
     load(atoms_model_text(
         {"    on p1 from l0 to l1\n    internal from l1 to l2\n    on p0 from l2 to l3\n",
@@ -222,40 +238,42 @@ TEST_F(ReductionTest, DisabledInteractionPullsInItsEnablersThroughInternalEdges)
         {"Solo_t ka1(a.p1)", "Solo_t kb(b.p1)", "Pair_t kab(a.p0, b.p0)", "Solo_t kc(c.p0)"},
         "c.l3"));
     ART::ARTNode& node = node_at({{"a", "l0"}, {"b", "l0"}, {"c", "l0"}});
-    const ConcLoc& location = node.state()->conc_location();
-    InteractionReduction::interaction_list set;
-    EXPECT_TRUE(reduction->seeded_set(location, *interaction("kb"), set));
-    EXPECT_EQ(names(set), (std::vector<std::string>{"ka1", "kb"}));
-    set.clear();
-    EXPECT_FALSE(reduction->seeded_set(location, *interaction("kc"), set)) << "c has the target";
-    EXPECT_EQ(names(set), std::vector<std::string>{"kc"});
+    std::unique_ptr<ReducedSets::Location> at =
+        reduction->reduced_sets().compute(node.state()->conc_location());
+    EXPECT_EQ(candidate_names(*at),
+              (std::vector<std::vector<std::string>>{{"ka1"}, {"ka1", "kb"}}));
     // The smallest invisible set wins.
     reduction->por_enabled = true;
     EXPECT_EQ(expand(node), std::vector<std::string>{"ka1"});
 }
 
-// An internal edge at the location is always expanded and interferes with its component's
-// interactions: kb alone would leave out ka, which the internal edge of a conflicts with.
-TEST_F(ReductionTest, InternalEdgesInterfereWithTheirComponentsInteractions) {
+// An internal step is a step of its component alone: it seeds a set of its own, which holds
+// every interaction of its component, and is expanded only when the kept set holds it.
+TEST_F(ReductionTest, InternalStepsInterfereWithTheirComponentsInteractions) {
     load(atoms_model_text({"    on p0 from l0 to l1\n    internal from l0 to l2\n",
                            "    on p0 from l0 to l1\n", "    on p0 from l0 to l1\n"},
                           {"Solo_t kb(b.p0)", "Solo_t ka(a.p0)", "Solo_t kc(c.p0)"}, "c.l3"));
     ART::ARTNode& node = node_at({{"a", "l0"}, {"b", "l0"}, {"c", "l0"}});
-    InteractionReduction::interaction_list set;
-    EXPECT_TRUE(reduction->seeded_set(node.state()->conc_location(), *interaction("kb"), set));
-    EXPECT_EQ(names(set), (std::vector<std::string>{"kb", "ka"}));
+    EXPECT_EQ(candidate_names(*reduction->reduced_sets().compute(node.state()->conc_location())),
+              (std::vector<std::vector<std::string>>{{"kb"}, {"ka", "internal l0 -> l2"}}));
     reduction->por_enabled = true;
     InteractionReduction::edge_set_t internal;
-    EXPECT_EQ(expand(node, &internal), std::vector<std::string>{"ka"});
+    EXPECT_EQ(expand(node, &internal), std::vector<std::string>{"kb"});
+    EXPECT_TRUE(internal.empty());
+    // Without the reduction every internal step is expanded.
+    reduction->por_enabled = false;
+    internal.clear();
+    EXPECT_EQ(expand(node, &internal), (std::vector<std::string>{"kb", "ka", "kc"}));
     EXPECT_EQ(internal.size(), 1u);
 
-    // With the target on a, its internal edge is visible: nothing is left out.
+    // With the target on a, its internal step is visible: a's set is no candidate.
     TearDown();
     load(atoms_model_text(
         {"    on p0 from l0 to l1\n    internal from l0 to l2\n", "    on p0 from l0 to l1\n"},
         {"Solo_t kb(b.p0)", "Solo_t ka(a.p0)"}, "a.l3"));
-    reduction->por_enabled = true;
-    EXPECT_EQ(expand(node_at({{"a", "l0"}, {"b", "l0"}})), (std::vector<std::string>{"kb", "ka"}));
+    EXPECT_EQ(candidate_names(*reduction->reduced_sets().compute(
+                  node_at({{"a", "l0"}, {"b", "l0"}}).state()->conc_location())),
+              (std::vector<std::vector<std::string>>{{"kb"}}));
 }
 
 // The brute-force oracle below checks the reduced sets of random models.
@@ -335,21 +353,21 @@ std::string random_body(std::mt19937& random, bool internal) {
     return body;
 }
 
-// From every reachable location of random models: the reduced set, with the internal edges of
-// the location, is persistent (every path of steps outside it only takes steps independent of
-// all its members), holds no visible step unless it is the full set, and is never empty while
-// something is enabled.
+// From every reachable location of random models: every candidate set (the kept one among them)
+// is persistent (every path of steps outside it only takes steps independent of all its
+// members) and holds no visible step, and the kept set is never empty while something is
+// enabled.
 TEST_F(ReductionTest, ReducedSetsArePersistentOracle) {
     std::mt19937 random(20261217);
     int reduced_locations = 0;
-    for (int round = 0; round < 80; ++round) {
+    for (int round = 0; round < 200; ++round) {
         const int components = std::uniform_int_distribution<int>(2, 4)(random);
         std::vector<std::string> bodies;
         for (int c = 0; c < components; ++c) {
             bodies.push_back(random_body(random, round % 2 == 1));
         }
         std::vector<std::string> connectors;
-        const int count = std::uniform_int_distribution<int>(2, 5)(random);
+        const int count = std::uniform_int_distribution<int>(2, 7)(random);
         for (int k = 0; k < count; ++k) {
             const int first = std::uniform_int_distribution<int>(0, components - 1)(random);
             const std::string p1 =
@@ -376,9 +394,11 @@ TEST_F(ReductionTest, ReducedSetsArePersistentOracle) {
         reduction->por_enabled = true;
         Explorer explorer{model};
 
+        // The components start together, as in the engines.
         Explorer::state_t initial;
         for (const auto& cfa : model.cfas) {
-            initial.push_back(cfa->entry());
+            ASSERT_EQ(cfa->entry()->out_degree(), 1u);
+            initial.push_back(&(*cfa->entry()->out_edges().begin())->to());
         }
         std::set<Explorer::state_t> seen{initial};
         std::vector<Explorer::state_t> pending{initial};
@@ -399,59 +419,73 @@ TEST_F(ReductionTest, ReducedSetsArePersistentOracle) {
                 places[model.cfas[c]->name()] =
                     state[c] == model.cfas[c]->entry() ? "" : state[c]->name();
             }
+            ART::ARTNode& node = node_at(places);
             InteractionReduction::interaction_list reduced;
             InteractionReduction::edge_set_t internal;
-            reduction->persistent_set(node_at(places), reduced, internal, counters());
-
-            std::set<const BIPInteraction*> members(reduced.begin(), reduced.end());
-            std::set<std::string> member_components;
-            bool visible = false;
-            std::size_t enabled_interactions = 0;
+            reduction->persistent_set(node, reduced, internal, counters(), nullptr);
+            std::size_t member_steps = 0;
             for (const Explorer::Step& step : steps) {
-                if (step.interaction != nullptr) {
-                    ++enabled_interactions;
-                }
-                const bool member = step.interaction != nullptr
-                                        ? members.count(step.interaction) != 0
-                                        : internal.count(step.internal) != 0;
-                if (!member) {
-                    continue;
-                }
-                member_components.insert(step.components.begin(), step.components.end());
-                visible = visible ||
-                          (step.interaction != nullptr ? step.interaction->target_port_count() > 0
-                                                       : step.internal->from().cfa().has_target());
+                member_steps +=
+                    (step.interaction != nullptr
+                         ? std::count(reduced.begin(), reduced.end(), step.interaction) != 0
+                         : internal.count(step.internal) != 0)
+                        ? 1
+                        : 0;
             }
-            ASSERT_EQ(reduced.size() <= enabled_interactions, true);
-            if (enabled_interactions > 0) {
-                ASSERT_FALSE(reduced.empty()) << text;
+            ASSERT_EQ(member_steps, reduced.size() + internal.size()) << text;
+            if (!steps.empty()) {
+                ASSERT_GT(member_steps, 0u) << text;
             }
-            if (reduced.size() == enabled_interactions) {
-                continue;
-            }
-            ++reduced_locations;
-            ASSERT_FALSE(visible) << text;
+            reduced_locations += member_steps < steps.size() ? 1 : 0;
 
-            // Paths of steps outside the set never touch a member's component.
-            std::set<Explorer::state_t> outside_seen{state};
-            std::vector<Explorer::state_t> outside{state};
-            while (!outside.empty()) {
-                const Explorer::state_t at = outside.back();
-                outside.pop_back();
-                for (const Explorer::Step& step : explorer.steps(at)) {
-                    const bool member = step.interaction != nullptr
-                                            ? members.count(step.interaction) != 0
-                                            : internal.count(step.internal) != 0;
-                    if (member) {
+            // Every candidate of the location (the kept set is one): no visible member, and
+            // paths of steps outside the set never touch a member's component.
+            for (const ReducedSets::members_t& candidate :
+                 reduction->reduced_sets().at(node.state()->conc_location()).candidates()) {
+                const ReducedSets::Location& at =
+                    reduction->reduced_sets().at(node.state()->conc_location());
+                std::set<const BIPInteraction*> members;
+                std::set<const CFAEdge*> internal_members;
+                for (const std::size_t index : candidate) {
+                    const ReductionStep& step = at.enabled()[index];
+                    if (step.interaction != nullptr) {
+                        members.insert(step.interaction);
+                    } else {
+                        internal_members.insert(step.internal_edge);
+                    }
+                }
+                const auto is_member = [&](const Explorer::Step& step) {
+                    return step.interaction != nullptr ? members.count(step.interaction) != 0
+                                                       : internal_members.count(step.internal) != 0;
+                };
+                std::set<std::string> member_components;
+                for (const Explorer::Step& step : steps) {
+                    if (!is_member(step)) {
                         continue;
                     }
-                    for (const std::string& component : step.components) {
-                        ASSERT_EQ(member_components.count(component), 0u)
-                            << text << "\nstep outside the set touches " << component;
-                    }
-                    for (const Explorer::state_t& next : step.successors) {
-                        if (outside_seen.insert(next).second) {
-                            outside.push_back(next);
+                    member_components.insert(step.components.begin(), step.components.end());
+                    ASSERT_FALSE(step.interaction != nullptr
+                                     ? step.interaction->target_port_count() > 0
+                                     : step.internal->from().cfa().has_target())
+                        << text;
+                }
+                std::set<Explorer::state_t> outside_seen{state};
+                std::vector<Explorer::state_t> outside{state};
+                while (!outside.empty()) {
+                    const Explorer::state_t at_state = outside.back();
+                    outside.pop_back();
+                    for (const Explorer::Step& step : explorer.steps(at_state)) {
+                        if (is_member(step)) {
+                            continue;
+                        }
+                        for (const std::string& component : step.components) {
+                            ASSERT_EQ(member_components.count(component), 0u)
+                                << text << "\nstep outside the set touches " << component;
+                        }
+                        for (const Explorer::state_t& next : step.successors) {
+                            if (outside_seen.insert(next).second) {
+                                outside.push_back(next);
+                            }
                         }
                     }
                 }
@@ -509,37 +543,6 @@ TEST_F(ReductionTest, SleepSetsFilterAndPropagate) {
     EXPECT_EQ(third->sleep_set().size(), 3u);
 }
 
-// The interactions of a reduced set can all give bottom: the rest of the enabled set is then
-// expanded (disabled_guard.bip: `first` is blocked by its guard, `second` reaches the target).
-TEST_F(ReductionTest, CompletionWhenEveryReducedInteractionGivesBottom) {
-    load(reduction_fixture_text("disabled_guard.bip"));
-    reduction->por_enabled = true;
-    ART::ARTNode& node = node_at({{"a", "a0"}, {"b", "b0"}});
-    InteractionReduction::interaction_list reduced;
-    InteractionReduction::edge_set_t internal;
-    reduction->persistent_set(node, reduced, internal, counters());
-    // `second` moves the target component b, so the set of `first` alone is the reduced one.
-    ASSERT_EQ(names(reduced), std::vector<std::string>{"first"});
-    EXPECT_EQ(reductions, 1u);
-    EXPECT_FALSE(node.fully_expanded());
-
-    InteractionReduction::interaction_list rest;
-    EXPECT_TRUE(reduction->complete_reduced_set(node, reduced, rest, counters()));
-    EXPECT_EQ(names(rest), std::vector<std::string>{"second"});
-    EXPECT_EQ(reductions, 0u);
-    EXPECT_TRUE(node.fully_expanded());
-
-    // A set that was not reduced has nothing to complete.
-    reduction->por_enabled = false;
-    InteractionReduction reduction_off(*model.interactions, *interference);
-    ART::ARTNode& full = node_at({{"a", "a0"}, {"b", "b1"}});
-    InteractionReduction::interaction_list all;
-    reduction_off.persistent_set(full, all, internal, counters());
-    InteractionReduction::interaction_list none;
-    EXPECT_FALSE(reduction_off.complete_reduced_set(full, all, none, counters()));
-    EXPECT_TRUE(none.empty());
-}
-
 // The candidates of a full expansion are the possible interactions without a child; a full
 // expansion takes one reduction back, never below 0.
 TEST_F(ReductionTest, FullExpansionCandidates) {
@@ -548,8 +551,10 @@ TEST_F(ReductionTest, FullExpansionCandidates) {
     ART::ARTNode& node = node_at({{"a", "l0"}, {"b", "l0"}});
     node.add_child(interaction("ka"), new ConcAbstractState());
     InteractionReduction::interaction_list out;
-    reduction->fully_expand_candidates(node, out);
+    InteractionReduction::edge_set_t internal;
+    reduction->fully_expand_candidates(node, out, internal);
     EXPECT_EQ(names(out), std::vector<std::string>{"kb"});
+    EXPECT_TRUE(internal.empty());
     node.set_fully_expanded(false);
     reduction->note_full_expansion(node, counters());
     EXPECT_TRUE(node.fully_expanded());
@@ -578,8 +583,8 @@ public:
 };
 
 // root (l0, l0) -ka-> n1 (l1, l0) -kb-> n2 (l0, l0) closes a cycle with the expanded root,
-// unless a node on it is fully expanded, a branch leaves it unexplored, or (while sleep sets
-// filter) the root was expanded with interactions asleep that n2 would explore.
+// unless a node on it is fully expanded or a branch leaves it unexplored. Sleep sets do not
+// matter: the root then wakes up what its sleep set held back.
 TEST_F(ReductionTest, CycleProviso) {
     load(atoms_model_text(
         {"    on p0 from l0 to l1\n    on p1 from l1 to l0\n", "    on p0 from l0 to l1\n"},
@@ -606,12 +611,9 @@ TEST_F(ReductionTest, CycleProviso) {
 
     root.sleep_set().insert(interaction("kc"));
     root.record_expansion_sleep_set();
-    EXPECT_TRUE(reduction->is_po_reduce_cycle_detected(*n2, analysis))
-        << "sleep sets do not filter";
     reduction->sleep_sets_enabled = true;
-    EXPECT_FALSE(reduction->is_po_reduce_cycle_detected(*n2, analysis));
-    n2->sleep_set().insert(interaction("kc"));
-    EXPECT_TRUE(reduction->is_po_reduce_cycle_detected(*n2, analysis));
+    EXPECT_EQ(reduction->unguarded_cycle(*n2, analysis), &root);
+    EXPECT_EQ(reduction->unguarded_cycle(*n1, analysis), nullptr) << "other place";
 
     // An ancestor that is not expanded closes no cycle.
     root.unmark();

@@ -197,8 +197,9 @@ TEST_F(KernelAnalysisTest, TopAndBottomAreDecidedByClassAlone) {
     EXPECT_FALSE(ConcPredAbsWithKernelDomain::is_bottom(*clone));
 }
 
-// While sleep sets filter, a node explored only what its sleep set let through: it covers
-// another only when its sleep set is a subset of the other's.
+// A node explored only what its sleep set let through: while sleep sets filter, it covers
+// another outright only when its sleep set is a subset of the other's (the engine weighs this;
+// the state order leaves sleep sets aside).
 TEST_F(KernelAnalysisTest, CoverageComparesSleepSetsWhileTheyFilter) {
     load(handshake_model);
     const BIPInteraction& ap = *built.interactions->interactions().at(0);
@@ -206,12 +207,11 @@ TEST_F(KernelAnalysisTest, CoverageComparesSleepSetsWhileTheyFilter) {
     auto& order = *analysis->domain()->state_order();
     struct Case {
         std::vector<const BIPInteraction*> covered_sleep, covering_sleep;
-        bool filter, covered;
+        bool allowed;
     };
     const Case cases[] = {
-        {{}, {}, true, true},        {{&ap}, {}, true, true},
-        {{}, {&ap}, true, false},    {{&ap, &bp}, {&bp}, true, true},
-        {{&ap}, {&bp}, true, false}, {{}, {&ap}, false, true},
+        {{}, {}, true},        {{&ap}, {}, true}, {{}, {&ap}, false}, {{&ap, &bp}, {&bp}, true},
+        {{&ap}, {&bp}, false},
     };
     for (const Case& c : cases) {
         std::unique_ptr<ConcPredAbsStateWithKernel> a(state_at({{"a", "I_a0"}, {"b", "I_a0"}}));
@@ -222,14 +222,14 @@ TEST_F(KernelAnalysisTest, CoverageComparesSleepSetsWhileTheyFilter) {
         for (const BIPInteraction* i : c.covering_sleep) {
             b->kernel_state()->insert_sleep_set(i);
         }
-        a->kernel_state()->set_sleep_sets_filter(c.filter);
-        b->kernel_state()->set_sleep_sets_filter(c.filter);
         b->kernel_state()->save_expansion_sleep_set();
         // What the kernel adds while expanding does not count.
         b->kernel_state()->insert_sleep_set(&ap);
         b->kernel_state()->insert_sleep_set(&bp);
-        EXPECT_EQ(order.subseteq(*a, *b), c.covered)
-            << c.covered_sleep.size() << " " << c.covering_sleep.size() << " " << c.filter;
+        EXPECT_EQ(BIPKernelNew::sleep_set_allows_cover(*b->kernel_state(), *a->kernel_state()),
+                  c.allowed)
+            << c.covered_sleep.size() << " " << c.covering_sleep.size();
+        EXPECT_TRUE(order.subseteq(*a, *b));
     }
 }
 

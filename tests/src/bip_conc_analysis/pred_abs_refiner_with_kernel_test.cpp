@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "expression_api/expression_builder.h"
 #include "src/analysis/pred_abs_precision.h"
 #include "src/analysis/predicate.h"
 #include "src/bip_conc_analysis/conc_pred_abs_precision.h"
@@ -110,22 +111,72 @@ TEST_F(RefinerTest, PredicatesOverExportedDataAreGlobal) {
     EXPECT_TRUE(all_mention(global_texts(), "_global_"));
 }
 
-// Refining a path that comes back with nothing new fails, even when the tree's nodes got new
-// states (and with them new location objects) in between: the path is compared by content.
-TEST_F(RefinerTest, TheSamePathTwiceFails) {
+// A predicate over variables of two components is global (a component's region changes with
+// its own steps only); otherwise it is its component's.
+TEST_F(RefinerTest, WhereAPredicateBelongs) {
+    load(once_model());
+    // The path's transitions declare the variables.
+    std::unique_ptr<CExWithKernel> cex = cex_of({{"c2"}, {"c1"}});
+    const brannoc::ExpressionBuilder& eb = brannoc::ExpressionBuilder::get_instance();
+    const auto variable = [&](const std::string& name) {
+        std::unique_ptr<brannoc::Declaration> declaration(api->declaration(name));
+        EXPECT_NE(declaration, nullptr) << name;
+        return std::unique_ptr<brannoc::Expression>(eb.expression_variable(*api, *declaration));
+    };
+    const std::unique_ptr<brannoc::Expression> y = variable("y$c1");
+    const std::unique_ptr<brannoc::Expression> v = variable("v$c2");
+    const std::unique_ptr<brannoc::Expression> zero(eb.expression_number(*api, "0"));
+    const std::unique_ptr<brannoc::Expression> y_and_v(eb.expression_plus(*api, *y, *v));
+    struct Case {
+        const brannoc::Expression* left;
+        bool global;
+        const char* component;
+    };
+    auto r = refiner(1);
+    for (const Case& c :
+         {Case{y.get(), false, "c1"}, Case{v.get(), false, "c2"}, Case{y_and_v.get(), true, ""}}) {
+        Predicate p(eb.expression_gt(*api, *c.left, *zero), nullptr);
+        SCOPED_TRACE(p.expression()->to_string());
+        EXPECT_EQ(r->is_predicate_global(p), c.global);
+        if (!c.global) {
+            EXPECT_EQ(r->find_component_name(p), c.component);
+        }
+    }
+}
+
+// A path that comes back with nothing new at the component's nodes lends its interpolants'
+// atoms to the global predicates, then its guards' atoms, and then fails; the path counts as the
+// same even when the tree's nodes got new states (and with them new location objects) in
+// between: it is compared by content.
+TEST_F(RefinerTest, TheSamePathAgainGoesGlobalThenFails) {
     load(once_model());
     fresh_precision();
     auto r = refiner(1);
     std::unique_ptr<CExWithKernel> cex = cex_of({{"c1"}, {"c1"}});
     ASSERT_TRUE(r->refine(*cex, *precision));
     EXPECT_EQ(r->last_cex_path().size(), 3u);
+    const std::vector<std::string> local = local_texts("c1");
+    EXPECT_TRUE(global_texts().empty());
 
     for (int k = 0; k <= cex->length(); ++k) {
         cex->node_at(k)->set_abstract_state(state_at_s());
     }
     cex->set_pivot(0);
     EXPECT_TRUE(r->equals_last_cex_path(*cex));
+    // A search that can still restart its tree is told of the failure instead.
+    r->set_global_last_resort(false);
     EXPECT_FALSE(r->refine(*cex, *precision));
+    EXPECT_TRUE(global_texts().empty());
+    r->set_global_last_resort(true);
+    EXPECT_TRUE(r->refine(*cex, *precision));
+    EXPECT_EQ(local_texts("c1"), local);
+    EXPECT_FALSE(global_texts().empty());
+    EXPECT_EQ(cex->bt_point_index(), 0);
+    int rounds = 0;
+    while (rounds < 4 && r->refine(*cex, *precision)) {
+        ++rounds;
+    }
+    EXPECT_LT(rounds, 4);
 
     // A shorter path that agrees counts as the same; a longer one does not.
     std::unique_ptr<CExWithKernel> shorter = cex_of({{"c1"}});
@@ -167,6 +218,24 @@ TEST_F(RefinerTest, NothingToLearnIsAFailure) {
     feasible->set_pivot(0);
     EXPECT_FALSE(refiner(1)->refine(*feasible, *precision));
     EXPECT_TRUE(local_texts("c1").empty());
+}
+
+// A step whose guard is false by itself has only the interpolants true and false: the guard's
+// atoms become global predicates, so that the step's abstract post is computed (and empty).
+TEST_F(RefinerTest, AGuardFalseByItselfLendsItsAtoms) {
+    ModelText m;
+    m.a_guard = "y > 0 && y < 0";
+    load(m);
+    fresh_precision();
+    auto r = refiner(1);
+    std::unique_ptr<CExWithKernel> cex = cex_of({{"c2"}, {"c1"}});
+    ASSERT_EQ(cex->status(), CExWithKernel::SPURIOUS);
+    EXPECT_TRUE(r->refine(*cex, *precision));
+    EXPECT_TRUE(local_texts("c1").empty());
+    EXPECT_EQ(global_texts().size(), 2u);
+    EXPECT_TRUE(all_mention(global_texts(), "y$c1"));
+    EXPECT_EQ(cex->bt_point_index(), cex->pivot_index());
+    EXPECT_FALSE(r->refine(*cex, *precision));
 }
 
 TEST_F(RefinerTest, StatisticsText) {

@@ -231,7 +231,13 @@ TEST_F(KernelTest, InterferingInteractionsStayTogether) {
                         "    connector Solo_t cs(c.s)\n"
                         "    connector Solo_t ap(a.p)\n"));
     auto k = kernel(true, false);
-    EXPECT_EQ(started(k->run(root_at(all_waiting))), (Names{"bc", "cs"}));
+    ARTWithKernel::ARTNode& root = root_at(all_waiting);
+    std::unique_ptr<ReducedSets::Location> at =
+        k->reduced_sets().compute(root.state()->conc_location());
+    ASSERT_EQ(at->candidates().size(), 2u);
+    EXPECT_EQ(at->candidates()[1], (ReducedSets::members_t{0, 1})) << "bc and cs";
+    // The smallest set wins.
+    EXPECT_EQ(started(k->run(root)), (Names{"ap"}));
     EXPECT_EQ(k->stat().reductions, 1u);
 }
 
@@ -244,25 +250,26 @@ TEST_F(KernelTest, AReducedSetThatMovesATargetComponentIsTheFullSet) {
     EXPECT_EQ(names, (Names{"cp", "cq"}));
     EXPECT_EQ(k->stat().reductions, 0u);
 
+    // With the target on a, ap seeds no set; bq's is started alone.
     load(model(plain_a,
                "    connector Solo_t ap(a.p)\n"
                "    connector Solo_t bq(b.q)\n",
                "a.a1"));
     auto visible = kernel(true, false);
-    EXPECT_EQ(started(visible->run(root_at(all_waiting))), (Names{"ap", "bq"}));
+    EXPECT_EQ(started(visible->run(root_at(all_waiting))), (Names{"bq"}));
 }
 
-// Enabled by ports alone, a guarded interaction may not complete; a reduced set made only of
-// such interactions would lose the others.
-TEST_F(KernelTest, AReducedSetWithoutACertainStepIsTheFullSet) {
+// Enabled by ports alone, a guarded interaction may not complete: without an analysis to show
+// that it can, its set is passed over for the next seed's.
+TEST_F(KernelTest, EverySeedIsTriedForASetThatCanComplete) {
     load(model("    on p from a0 to a1 provided (x > 0)\n", "    connector Solo_t ap(a.p)\n"
                                                             "    connector Solo_t bq(b.q)\n"));
     auto k = kernel(true, false);
     ARTWithKernel::ARTNode& root = root_at(all_waiting);
-    EXPECT_EQ(started(k->run(root)), (Names{"ap", "bq"}));
+    EXPECT_EQ(started(k->run(root)), (Names{"bq"}));
     EXPECT_EQ(k->stat().attempts, 1u);
-    EXPECT_EQ(k->stat().reductions, 0u);
-    EXPECT_TRUE(root.fully_expanded());
+    EXPECT_EQ(k->stat().reductions, 1u);
+    EXPECT_FALSE(root.fully_expanded());
 }
 
 TEST_F(KernelTest, SleepSetsAreInheritedByIndependentSiblingsAndFilterWhenOn) {
@@ -279,7 +286,6 @@ TEST_F(KernelTest, SleepSetsAreInheritedByIndependentSiblingsAndFilterWhenOn) {
         // bc interferes with bq, not with ap.
         EXPECT_TRUE(successors->at(2)->kernel_state()->in_sleep_set(&interaction("ap")));
         EXPECT_FALSE(successors->at(2)->kernel_state()->in_sleep_set(&interaction("bq")));
-        EXPECT_EQ(successors->at(2)->kernel_state()->sleep_sets_filter(), filter);
         EXPECT_EQ(started(successors), (Names{"ap", "bq", "bc"}));
         EXPECT_EQ(kernel_of(root).sleep_set().size(), 3u);
         EXPECT_EQ(kernel_of(root).expansion_sleep_set().size(), 0u);
@@ -400,7 +406,8 @@ TEST_F(KernelTest, EdgesOnTheStartedPortAreAlternatives) {
 }
 
 // An internal transition that leads a component to a place offering a port that a disabled
-// interaction of the closure misses enables it, so the reduced set keeps it.
+// interaction of the closure misses enables it, so the closure holds it; it seeds a set of its
+// own, and the smallest set is started.
 TEST_F(KernelTest, InternalTransitionsEnableAndInterfereInTheClosure) {
     load(model("    internal from a0 to a1\n"
                "    on p from a1 to a2\n",
@@ -408,11 +415,53 @@ TEST_F(KernelTest, InternalTransitionsEnableAndInterfereInTheClosure) {
                "    connector Pair_t ab(a.p, b.q)\n"
                "    connector Solo_t cr(c.r)\n"));
     auto k = kernel(true, false);
-    Names names = started(k->run(root_at(all_waiting)));
-    ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(names[0], "bq");
-    EXPECT_EQ(names[1], "a.internal(a0 -> a1)");
+    ARTWithKernel::ARTNode& root = root_at(all_waiting);
+    std::unique_ptr<ReducedSets::Location> at =
+        k->reduced_sets().compute(root.state()->conc_location());
+    std::vector<std::vector<std::string>> candidates;
+    for (const ReducedSets::members_t& members : at->candidates()) {
+        candidates.emplace_back();
+        for (const std::size_t index : members) {
+            const ReductionStep& step = at->enabled()[index];
+            candidates.back().push_back(step.interaction != nullptr
+                                            ? step.interaction->name()
+                                            : k->internal_interaction(*step.internal_edge)->name());
+        }
+    }
+    EXPECT_EQ(candidates, (std::vector<std::vector<std::string>>{
+                              {"cr"}, {"a.internal(a0 -> a1)"}, {"bq", "a.internal(a0 -> a1)"}}));
+    EXPECT_EQ(started(k->run(root)), (Names{"cr"}));
     EXPECT_EQ(k->stat().reductions, 1u);
+}
+
+// A scheduling point expanded while ap slept covers a node whose sleep set does not hold ap
+// only after starting ap: the new successor sleeps on what the meet of the two sleep sets and
+// the successors woken before it hold and does not interfere with ap.
+TEST_F(KernelTest, WakeUpStartsWhatTheSleepSetHeldBack) {
+    load(model(plain_a, "    connector Solo_t ap(a.p)\n"
+                        "    connector Solo_t bq(b.q)\n"
+                        "    connector Solo_t cr(c.r)\n"));
+    auto k = kernel(false, true);
+    ARTWithKernel::ARTNode& root = root_at(all_waiting);
+    auto& kernel_state = *dynamic_cast<ConcPredAbsStateWithKernel&>(*root.state()).kernel_state();
+    kernel_state.insert_sleep_set(&interaction("ap"));
+    kernel_state.insert_sleep_set(&interaction("bq"));
+    EXPECT_EQ(started(k->run(root)), (Names{"cr"}));
+    for (const auto& name : {"ap", "bq"}) {
+        EXPECT_TRUE(kernel_of(root).expansion_sleep_set().contains(&interaction(name)));
+    }
+    BIPKernelStateNew::sleep_set_t covered;
+    covered.insert(&interaction("bq"));
+    BIPKernelNew::states_t* woken = k->wake_up(root, covered);
+    ASSERT_EQ(woken->size(), 1u);
+    const BIPKernelStateNew& started_ap = *woken->front()->kernel_state();
+    EXPECT_EQ(started_ap.running_interaction(), &interaction("ap"));
+    EXPECT_EQ(started_ap.sleep_set().size(), 1u);
+    EXPECT_TRUE(started_ap.in_sleep_set(&interaction("bq")));
+    EXPECT_EQ(started(woken), (Names{"ap"}));
+    EXPECT_EQ(kernel_of(root).expansion_sleep_set().size(), 1u);
+    // Nothing more is held back for that sleep set.
+    EXPECT_TRUE(started(k->wake_up(root, covered)).empty());
 }
 
 TEST(BIPKernelStat, PrintsThePercentageOfSuccessfulReductions) {

@@ -4,15 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/src/driver/checker_runs.h"
 #include "tests/support/explorer/bip_explorer.h"
-#include "tests/support/explorer/definition.h"
 
 namespace {
 
@@ -21,9 +22,10 @@ using namespace tarnwick::explorer;
 const std::string models_dir = TARNWICK_TEST_DATA "/src/models";
 
 // With TARNWICK_FULL_DIFFERENTIAL set, every model runs every combination of options (hours of
-// CPU under the sanitizers); otherwise each model runs one setting per program, shifted per model
-// so that every value of every option occurs across the models. (Each run is a process of one to
-// a few CPU-seconds under the sanitizers.)
+// CPU under the sanitizers); otherwise each model runs every reduction setting, with one setting
+// of the other options per program (one per repair heuristic where the fixture asks for it),
+// shifted per model so that every value of every option occurs across the models. (Each run is a
+// process of one to a few CPU-seconds under the sanitizers.)
 bool full_product() {
     const char* full = std::getenv("TARNWICK_FULL_DIFFERENTIAL");
     return full != nullptr && *full != '\0' && std::string(full) != "0";
@@ -74,19 +76,55 @@ struct Job {
     checker_runs::Run run;
 };
 
+// What the fixture asks of its runs in a line "// settings: ...": every repair heuristic
+// ("every refinement heuristic", for a model whose fault showed under one repair only) and
+// options for every run (the words that start with "--").
+struct FixtureSettings {
+    bool every_heuristic = false;
+    std::vector<std::string> options;
+};
+
+FixtureSettings fixture_settings(const std::string& file) {
+    FixtureSettings settings;
+    std::ifstream in(file);
+    std::string line;
+    const std::string marker = "// settings:";
+    while (std::getline(in, line)) {
+        if (line.rfind(marker, 0) != 0) {
+            continue;
+        }
+        settings.every_heuristic = line.find("every refinement heuristic") != std::string::npos;
+        std::istringstream words(line.substr(marker.size()));
+        std::string word;
+        while (words >> word) {
+            if (word.back() == ',') {
+                word.pop_back();
+            }
+            if (word.rfind("--", 0) == 0) {
+                settings.options.push_back(word);
+            }
+        }
+    }
+    return settings;
+}
+
 // The runs of one model: the whole product (each abstraction once more) in full mode, otherwise
-// one run per program.
+// one run per program and reduction setting, or one per program, reduction setting and repair
+// heuristic when the fixture asks for it.
 std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
     const std::string name = file.substr(file.find_last_of('/') + 1);
+    const FixtureSettings settings = fixture_settings(file);
+    const bool all_heuristics = settings.every_heuristic;
     std::vector<Job> jobs;
     for (std::size_t p = 0; p < programs().size(); ++p) {
         const Program& program = programs()[p];
         const auto add = [&](std::size_t r, std::size_t o, std::size_t h, std::size_t v,
                              const std::string& abstraction) {
-            jobs.push_back(Job{
-                name, p,
-                checker_runs::Run{program.path, program.name,
-                                  arguments(r, o, h, program.variants[v], abstraction, file), ""}});
+            std::vector<std::string> words =
+                arguments(r, o, h, program.variants[v], abstraction, file);
+            // After the shifted options, before the model: the fixture's options win.
+            words.insert(words.end() - 1, settings.options.begin(), settings.options.end());
+            jobs.push_back(Job{name, p, checker_runs::Run{program.path, program.name, words, ""}});
         };
         if (full_product()) {
             for (std::size_t r = 0; r < reductions.size(); ++r) {
@@ -104,11 +142,17 @@ std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
             }
             continue;
         }
-        {
-            const std::size_t k = shift;
-            add(k % reductions.size(), (k / 4) % orders.size(), (k / 8) % heuristics.size(),
-                (k / 3) % program.variants.size(),
-                abstraction_types[(k + p) % abstraction_types.size()]);
+        // Every reduction setting on every model.
+        for (std::size_t r = 0; r < reductions.size(); ++r) {
+            for (std::size_t h = 0; h < heuristics.size(); ++h) {
+                const std::size_t k = shift + h + r;
+                const std::size_t heuristic = all_heuristics ? h : (k / 8) % heuristics.size();
+                add(r, (k / 4) % orders.size(), heuristic, (k / 3) % program.variants.size(),
+                    abstraction_types[(k + p) % abstraction_types.size()]);
+                if (!all_heuristics) {
+                    break;
+                }
+            }
         }
     }
     return jobs;
@@ -117,8 +161,7 @@ std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
 struct Expected {
     Verdict verdict;
     const Model* model;
-    // The ports of each connector's participants.
-    std::map<std::string, std::vector<std::string>> connectors;
+    checker_runs::ConnectorPorts connectors;
 };
 
 TEST(Differential, VerdictsAgreeWithTheExplorer) {
@@ -132,13 +175,8 @@ TEST(Differential, VerdictsAgreeWithTheExplorer) {
         const Model& model = models.emplace(name, Model::from_file(files[i])).first->second;
         const Result explored = explore(model);
         ASSERT_TRUE(explored.complete) << name;
-        std::map<std::string, std::vector<std::string>> connectors;
-        for (const Connector& connector : model.definition().connectors) {
-            for (const Participant& participant : connector.participants) {
-                connectors[connector.name].push_back(participant.port);
-            }
-        }
-        expected.emplace(name, Expected{explored.verdict, &model, connectors});
+        expected.emplace(name,
+                         Expected{explored.verdict, &model, checker_runs::connector_ports(model)});
         for (Job& job : jobs_for(files[i], i)) {
             jobs.push_back(std::move(job));
         }
@@ -156,35 +194,13 @@ TEST(Differential, VerdictsAgreeWithTheExplorer) {
         const auto& outcome = outcomes[i];
         const Expected& wanted = expected.at(job.model);
         SCOPED_TRACE(checker_runs::command_line(job.run));
-        ASSERT_EQ(outcome.status, 0) << outcome.err;
-        const std::string verdict = checker_runs::verdict(outcome.out);
-        seen[job.model][job.program].insert(verdict);
-        if (wanted.verdict == Verdict::Unreachable) {
-            EXPECT_EQ(verdict, "Safe.");
-            continue;
-        }
-        // The explorer finds a target; a checker without the arithmetic of the model may give
-        // up, never claim safety.
-        if (job.model == "nonlinear.bip") {
-            EXPECT_TRUE(verdict == "Not safe." || verdict == "Unknown.") << verdict;
-        } else {
-            EXPECT_EQ(verdict, "Not safe.");
-        }
-        if (verdict != "Not safe.") {
-            continue;
-        }
-        const bool kernel = programs()[job.program].kernel;
-        const checker_runs::PrintedPath printed =
-            checker_runs::read_counterexample(outcome.out, kernel ? "Transition" : "Interaction");
-        const std::vector<Step> steps =
-            checker_runs::explorer_steps(printed, wanted.connectors, kernel);
-        const ReplayResult replayed = replay(*wanted.model, steps);
-        std::string text;
-        for (const Step& step : steps) {
-            text += "  " + to_string(step) + "\n";
-        }
-        EXPECT_TRUE(replayed.executable) << "step " << replayed.failed_step << " of\n" << text;
-        EXPECT_TRUE(replayed.reaches_target) << text;
+        seen[job.model][job.program].insert(checker_runs::verdict(outcome.out));
+        // The explorer finds a target in the non-linear model; a checker without the arithmetic
+        // of the model may give up there, never claim safety. Elsewhere both must decide.
+        const bool decided = job.model != "nonlinear.bip";
+        EXPECT_EQ(checker_runs::defect(outcome, wanted.verdict, *wanted.model, wanted.connectors,
+                                       programs()[job.program].kernel, decided),
+                  "");
     }
     // Both programs give the same verdicts on every model; on the non-linear one either may
     // give up where the other finds the path.

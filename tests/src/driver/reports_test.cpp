@@ -43,7 +43,7 @@ private:
     std::string path_;
 };
 
-std::vector<test_support::ProgramOutcome> run_all(const std::vector<checker_runs::Run>& runs) {
+std::vector<checker_runs::Outcome> run_all(const std::vector<checker_runs::Run>& runs) {
     return checker_runs::run_all(runs, checker_runs::parallel_jobs(), 300);
 }
 

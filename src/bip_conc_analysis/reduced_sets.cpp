@@ -1,0 +1,661 @@
+#include "src/bip_conc_analysis/reduced_sets.h"
+
+#include <algorithm>
+#include <cassert>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_set>
+
+#include "expression_api/constraint.h"
+#include "expression_api/expression.h"
+#include "expression_api/expression_builder.h"
+#include "src/analysis/pred_abs_precision.h"
+#include "src/analysis/pred_abs_state.h"
+#include "src/analysis/predicate.h"
+#include "src/bip_conc_analysis/conc_pred_abs_precision.h"
+#include "src/bip_conc_analysis/conc_pred_abs_state.h"
+#include "src/bip_conc_analysis/conc_shared_refiner.h"
+#include "src/cfa/interference.h"
+#include "src/cfa/syntax_items.h"
+#include "src/symexec/transition.h"
+#include "src/symexec/transition_builder.h"
+
+namespace tarnwick {
+
+namespace {
+
+using ExpressionPtr = std::unique_ptr<brannoc::Expression>;
+
+const brannoc::ExpressionBuilder& builder() {
+    return brannoc::ExpressionBuilder::get_instance();
+}
+
+std::string port_name(const CFAEdge& edge) {
+    return edge.port() != nullptr ? syntax::text_of(edge.port()->name()) : std::string();
+}
+
+bool offers(const CFANode& node, const std::string& port) {
+    for (const CFAEdge* edge : node.out_edges()) {
+        if (!edge->internal() && !edge->wait() && port_name(*edge) == port) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool has_pair(const BIPInteraction& interaction, const std::string& port,
+              const std::string& component) {
+    for (const auto& pair : interaction.ports()) {
+        if (pair->port_name() == port && pair->component_name() == component) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool involves(const BIPInteraction& interaction, const std::string& component) {
+    for (const auto& pair : interaction.ports()) {
+        if (pair->component_name() == component) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const std::string& component_of(const CFAEdge& edge) {
+    return edge.from().cfa().name();
+}
+
+// Only a proof counts; an undecided answer is no verdict here and, unlike a coverage or emptiness
+// check, costs the search nothing but a reduction.
+bool unsatisfiable(brannoc::Environment& env, const brannoc::Expression& formula) {
+    std::unique_ptr<brannoc::SolverResult> result(brannoc::Constraint::solve(env, formula));
+    return result->result_kind() == brannoc::SolverResult::UNSATISFIABLE;
+}
+
+ExpressionPtr conjoin(brannoc::Environment& env, ExpressionPtr a, const brannoc::Expression& b) {
+    if (a == nullptr) {
+        return ExpressionPtr(b.clone());
+    }
+    return ExpressionPtr(builder().expression_and(env, *a, b));
+}
+
+// The closure of one seed over the steps of a location.
+class Closure {
+public:
+    Closure(const ReducedSets& sets, const ConcLoc& location, const ReducedSets::steps_t& enabled)
+        : sets_(sets), location_(location) {
+        for (std::size_t i = 0; i < enabled.size(); ++i) {
+            if (enabled[i].interaction != nullptr) {
+                enabled_interactions_.insert(enabled[i].interaction);
+            }
+        }
+    }
+
+    void add(BIPInteraction* interaction) {
+        if (interaction != nullptr && interactions_.insert(interaction).second) {
+            work_.push_back(ReductionStep{interaction, nullptr});
+        }
+    }
+    void add(const CFAEdge* edge) {
+        if (edge != nullptr && edges_.insert(edge).second) {
+            work_.push_back(ReductionStep{nullptr, edge});
+        }
+    }
+
+    void run() {
+        while (!work_.empty()) {
+            const ReductionStep step = work_.back();
+            work_.pop_back();
+            if (step.interaction != nullptr) {
+                visit(*step.interaction);
+            } else {
+                visit(*step.internal_edge);
+            }
+        }
+    }
+
+    bool holds(const ReductionStep& step) const {
+        return step.interaction != nullptr ? interactions_.count(step.interaction) != 0
+                                           : edges_.count(step.internal_edge) != 0;
+    }
+
+private:
+    const CFANode* location_of(const std::string& component) const {
+        const CFANode* node = location_.location(*Symbol::symbol(component));
+        assert(node != nullptr && "lit != location->end()");
+        return node;
+    }
+
+    void visit(const BIPInteraction& interaction) {
+        if (enabled_interactions_.count(&interaction) != 0) {
+            std::vector<BIPInteraction*> interfering;
+            sets_.interact_with_interaction(interaction, interfering);
+            for (BIPInteraction* other : interfering) {
+                add(other);
+            }
+            for (const auto& pair : interaction.ports()) {
+                add_internal_steps(*location_of(pair->component_name()));
+            }
+            return;
+        }
+        for (const auto& pair : interaction.ports()) {
+            const CFANode* at = location_of(pair->component_name());
+            if (offers(*at, pair->port_name())) {
+                continue;
+            }
+            for (const CFANode* node : at->cfa().nodes()) {
+                if (offers(*node, pair->port_name())) {
+                    std::unordered_set<const CFANode*> seen;
+                    add_enablers(*node, pair->component_name(), seen);
+                }
+            }
+        }
+    }
+
+    void visit(const CFAEdge& edge) {
+        const std::string& component = component_of(edge);
+        const CFANode* at = location_of(component);
+        if (at == &edge.from()) {
+            if (sets_.model() != nullptr) {
+                for (const auto& interaction : sets_.model()->interactions()) {
+                    if (interaction != nullptr && involves(*interaction, component)) {
+                        add(interaction.get());
+                    }
+                }
+            }
+            add_internal_steps(*at);
+            return;
+        }
+        std::unordered_set<const CFANode*> seen;
+        add_enablers(edge.from(), component, seen);
+    }
+
+    // The steps that bring the component into the node; a wait step stands for the steps that
+    // bring the component in front of it.
+    void add_enablers(const CFANode& node, const std::string& component,
+                      std::unordered_set<const CFANode*>& seen) {
+        if (!seen.insert(&node).second) {
+            return;
+        }
+        for (const CFAEdge* incoming : node.in_edges()) {
+            if (incoming->wait()) {
+                add_enablers(incoming->from(), component, seen);
+                continue;
+            }
+            if (incoming->internal()) {
+                if (ReducedSets::is_internal_step(*incoming)) {
+                    add(incoming);
+                }
+                continue;
+            }
+            const std::string label = port_name(*incoming);
+            if (label.empty() || sets_.model() == nullptr) {
+                continue;
+            }
+            for (const auto& interaction : sets_.model()->interactions()) {
+                if (interaction != nullptr && has_pair(*interaction, label, component)) {
+                    add(interaction.get());
+                }
+            }
+        }
+    }
+
+    void add_internal_steps(const CFANode& node) {
+        for (const CFAEdge* edge : node.out_edges()) {
+            if (ReducedSets::is_internal_step(*edge)) {
+                add(edge);
+            }
+        }
+    }
+
+    const ReducedSets& sets_;
+    const ConcLoc& location_;
+    std::unordered_set<const BIPInteraction*> enabled_interactions_;
+    std::vector<ReductionStep> work_;
+    std::unordered_set<const BIPInteraction*> interactions_;
+    std::unordered_set<const CFAEdge*> edges_;
+};
+
+const PredAbsState* component_state(const ConcPredAbsState& state, const Symbol& component) {
+    return dynamic_cast<const PredAbsState*>(state.thread_state(component));
+}
+
+// The component whose variables the expression reads, or null when it reads global variables,
+// several components' variables or none.
+const Symbol* single_component(brannoc::Environment& env, const brannoc::Expression& expression) {
+    std::unique_ptr<std::set<brannoc::Expression*>> variables(
+        builder().all_variables(env, expression));
+    const Symbol* component = nullptr;
+    bool single = variables != nullptr && !variables->empty();
+    if (variables != nullptr) {
+        for (brannoc::Expression* variable : *variables) {
+            const std::string name = variable->to_string();
+            delete variable;
+            const std::size_t dollar = name.find('$');
+            if (!single || name.find("_global_") != std::string::npos ||
+                dollar == std::string::npos) {
+                single = false;
+                continue;
+            }
+            const Symbol* owner = Symbol::symbol(name.substr(dollar + 1));
+            if (component != nullptr && component != owner) {
+                single = false;
+            }
+            component = owner;
+        }
+    }
+    return single ? component : nullptr;
+}
+
+} // namespace
+
+ReducedSets::Location::Location(const ConcLoc& location) : location_(location) {}
+
+ReducedSets::Location::~Location() {
+    for (Guard& guard : guards_) {
+        delete guard.disjunction;
+    }
+}
+
+ReducedSets::ReducedSets(const InteractionModel* model, const BIPInterferenceRelation* interference)
+    : model_(model), interference_(interference) {}
+
+ReducedSets::~ReducedSets() {
+    for (auto& entry : cache_) {
+        delete entry.second;
+    }
+    cache_.clear();
+}
+
+void ReducedSets::forget_expressions() {
+    for (auto& entry : cache_) {
+        for (Location::Guard& guard : entry.second->guards_) {
+            delete guard.disjunction;
+            guard = Location::Guard();
+        }
+    }
+    verdicts_.clear();
+    regions_.clear();
+}
+
+bool ReducedSets::is_initialization(const CFAEdge& edge) {
+    return edge.internal() && &edge.from() == edge.from().cfa().entry();
+}
+
+bool ReducedSets::is_internal_step(const CFAEdge& edge) {
+    return edge.internal() && !edge.wait() && !is_initialization(edge);
+}
+
+bool ReducedSets::visible(const ReductionStep& step) {
+    if (step.interaction != nullptr) {
+        return step.interaction->target_port_count() > 0;
+    }
+    return step.internal_edge != nullptr && step.internal_edge->from().cfa().has_target();
+}
+
+void ReducedSets::interact_with_interaction(const BIPInteraction& interaction,
+                                            std::vector<BIPInteraction*>& out) const {
+    if (model_ == nullptr) {
+        return;
+    }
+    for (const auto& other : model_->interactions()) {
+        if (other == nullptr) {
+            continue;
+        }
+        const bool interferes = interference_ != nullptr
+                                    ? interference_->has_interference(interaction, *other)
+                                    : BIPInterferenceBuilder::has_same_thread(interaction, *other);
+        if (interferes || other.get() == &interaction) {
+            out.push_back(other.get());
+        }
+    }
+}
+
+std::vector<std::vector<const CFAEdge*>>
+ReducedSets::interaction_edge_choices(const BIPInteraction& interaction, const ConcLoc& location) {
+    std::vector<std::vector<const CFAEdge*>> choices(1);
+    const CFA* connector = interaction.cfa();
+    if (connector != nullptr && connector->nodes().size() == 2 && connector->entry() != nullptr &&
+        !connector->entry()->out_edges().empty()) {
+        choices.front().push_back(*connector->entry()->out_edges().begin());
+    }
+    for (const auto& pair : interaction.ports()) {
+        const CFANode* at = location.location(*Symbol::symbol(pair->component_name()));
+        std::vector<const CFAEdge*> on_port;
+        if (at != nullptr) {
+            for (const CFAEdge* edge : at->out_edges()) {
+                if (!edge->internal() && !edge->wait() && port_name(*edge) == pair->port_name()) {
+                    on_port.push_back(edge);
+                }
+            }
+        }
+        if (on_port.empty()) {
+            return {};
+        }
+        std::vector<std::vector<const CFAEdge*>> extended;
+        extended.reserve(choices.size() * on_port.size());
+        for (const auto& choice : choices) {
+            for (const CFAEdge* edge : on_port) {
+                extended.push_back(choice);
+                extended.back().push_back(edge);
+            }
+        }
+        choices.swap(extended);
+    }
+    if (choices.size() == 1 && choices.front().empty()) {
+        // Neither a message edge nor a port: the interaction moves nothing.
+        return {};
+    }
+    return choices;
+}
+
+std::unique_ptr<ReducedSets::Location> ReducedSets::compute(const ConcLoc& location) const {
+    auto result = std::make_unique<Location>(location);
+    Location& entry = *result;
+    // The ports each component offers.
+    std::map<std::string, std::set<std::string>> offered;
+    for (const auto& place : location) {
+        std::set<std::string>& ports = offered[place.first->name()];
+        for (const CFAEdge* edge : place.second->out_edges()) {
+            if (edge->internal()) {
+                if (is_initialization(*edge)) {
+                    entry.initializations_.push_back(edge);
+                }
+                continue;
+            }
+            assert(edge->port() != nullptr && "temp_edge->label() != 0");
+            ports.insert(port_name(*edge));
+        }
+    }
+    if (model_ != nullptr) {
+        for (const auto& interaction : model_->interactions()) {
+            if (interaction == nullptr) {
+                continue;
+            }
+            bool enabled = true;
+            for (const auto& pair : interaction->ports()) {
+                const auto ports = offered.find(pair->component_name());
+                if (ports == offered.end() || ports->second.count(pair->port_name()) == 0) {
+                    enabled = false;
+                    break;
+                }
+            }
+            if (enabled) {
+                entry.enabled_.push_back(ReductionStep{interaction.get(), nullptr});
+            }
+        }
+    }
+    for (const auto& place : location) {
+        for (const CFAEdge* edge : place.second->out_edges()) {
+            if (is_internal_step(*edge)) {
+                entry.enabled_.push_back(ReductionStep{nullptr, edge});
+            }
+        }
+    }
+
+    const std::size_t n = entry.enabled_.size();
+    if (n < 2) {
+        return result;
+    }
+    std::vector<members_t> found;
+    for (const ReductionStep& seed : entry.enabled_) {
+        if (visible(seed)) {
+            continue;
+        }
+        Closure closure(*this, location, entry.enabled_);
+        if (seed.interaction != nullptr) {
+            closure.add(seed.interaction);
+        } else {
+            closure.add(seed.internal_edge);
+        }
+        closure.run();
+        members_t members;
+        bool is_visible = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (closure.holds(entry.enabled_[i])) {
+                members.push_back(i);
+                is_visible = is_visible || visible(entry.enabled_[i]);
+            }
+        }
+        if (!is_visible && members.size() < n &&
+            std::find(found.begin(), found.end(), members) == found.end()) {
+            found.push_back(std::move(members));
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const members_t& a, const members_t& b) { return a.size() < b.size(); });
+    entry.candidates_ = std::move(found);
+    entry.guards_.resize(entry.candidates_.size());
+    return result;
+}
+
+ReducedSets::Location& ReducedSets::at(const ConcLoc& location, bool* computed) {
+    const auto hit = cache_.find(&location);
+    if (hit != cache_.end()) {
+        if (computed != nullptr) {
+            *computed = false;
+        }
+        return *hit->second;
+    }
+    Location* entry = compute(location).release();
+    cache_.insert({&entry->location(), entry});
+    if (computed != nullptr) {
+        *computed = true;
+    }
+    return *entry;
+}
+
+void ReducedSets::build_guard(Location& location, std::size_t candidate,
+                              TransitionBuilder* transition_builder) const {
+    Location::Guard& guard = location.guards_[candidate];
+    if (guard.built && (guard.unguarded || guard.translated || transition_builder == nullptr)) {
+        return;
+    }
+    guard = Location::Guard();
+    guard.built = true;
+    std::set<const Symbol*, LtSymbol> components;
+    std::vector<std::vector<const CFAEdge*>> choices;
+    for (const std::size_t index : location.candidates_[candidate]) {
+        const ReductionStep& step = location.enabled_[index];
+        if (step.interaction != nullptr) {
+            for (auto& choice : interaction_edge_choices(*step.interaction, location.location_)) {
+                choices.push_back(std::move(choice));
+            }
+        } else {
+            choices.push_back({step.internal_edge});
+        }
+    }
+    for (const auto& choice : choices) {
+        bool unguarded = true;
+        for (const CFAEdge* edge : choice) {
+            unguarded = unguarded && edge->guard() == nullptr;
+            // The connector's edge reads the global region only.
+            const Symbol* component = Symbol::symbol(component_of(*edge));
+            if (location.location_.location(*component) != nullptr) {
+                components.insert(component);
+            }
+        }
+        guard.unguarded = guard.unguarded || unguarded;
+    }
+    guard.components.assign(components.begin(), components.end());
+    if (guard.unguarded || transition_builder == nullptr) {
+        return;
+    }
+    guard.translated = true;
+    brannoc::Environment& env = transition_builder->environment();
+    ExpressionPtr disjunction;
+    for (const auto& choice : choices) {
+        std::unique_ptr<Transition> transition(transition_builder->build_transition(choice));
+        const brannoc::Expression* condition = transition->guard();
+        if (condition == nullptr || builder().is_expression_true(env, *condition)) {
+            guard.unguarded = true;
+            return;
+        }
+        if (builder().is_expression_false(env, *condition)) {
+            continue;
+        }
+        disjunction = disjunction == nullptr
+                          ? ExpressionPtr(condition->clone())
+                          : ExpressionPtr(builder().expression_or(env, *disjunction, *condition));
+    }
+    guard.disjunction = disjunction.release();
+}
+
+ReducedSets::Verdict ReducedSets::rule(Location& location, std::size_t candidate,
+                                       const ConcAbstractState& state,
+                                       const GuardContext& context) {
+    assert(candidate < location.candidates_.size());
+    build_guard(location, candidate, context.builder);
+    const Location::Guard& guard = location.guards_[candidate];
+    if (guard.unguarded) {
+        return Verdict::ENTAILED;
+    }
+    const auto* pred_state = dynamic_cast<const ConcPredAbsState*>(&state);
+    if (context.builder == nullptr || context.precision == nullptr || pred_state == nullptr ||
+        pred_state->global_region() == nullptr) {
+        return Verdict::UNDECIDED;
+    }
+    brannoc::Environment& env = context.builder->environment();
+
+    // The regions the guards read: the global one and those of the members' components.
+    std::vector<const brannoc::Expression*> regions{pred_state->global_region()};
+    for (const Symbol* component : guard.components) {
+        const PredAbsState* thread = component_state(*pred_state, *component);
+        if (thread == nullptr || thread->region() == nullptr) {
+            return Verdict::UNDECIDED;
+        }
+        regions.push_back(thread->region());
+    }
+    verdict_key_t key{guard.disjunction != nullptr ? guard.disjunction->hash_code() : 0, 0,
+                      regions.front()->hash_code()};
+    for (std::size_t i = 0; i < guard.components.size(); ++i) {
+        key.push_back(static_cast<std::size_t>(guard.components[i]->id()));
+        key.push_back(regions[i + 1]->hash_code());
+    }
+    const auto cached = verdicts_.find(key);
+    if (cached != verdicts_.end()) {
+        ++cached_checks_;
+        return cached->second;
+    }
+
+    Verdict verdict = Verdict::REFUTED;
+    if (guard.disjunction != nullptr) {
+        // The concrete states of the regions: each abstraction variable equals its predicate.
+        ExpressionPtr premise;
+        for (const brannoc::Expression* region : regions) {
+            premise = conjoin(env, std::move(premise), *region);
+        }
+        const auto add_meaning = [&](const Predicate& p) {
+            ExpressionPtr meaning(
+                builder().expression_iff(env, *p.abstraction_variable(), *p.expression()));
+            premise = conjoin(env, std::move(premise), *meaning);
+        };
+        for (const Predicate* p : context.precision->global_predicates()) {
+            add_meaning(*p);
+        }
+        for (const Symbol* component : guard.components) {
+            if (const PredAbsPrecision* own = context.precision->thread_precision(*component)) {
+                for (auto it = own->global_begin(); it != own->global_end(); ++it) {
+                    add_meaning(**it);
+                }
+            }
+        }
+        ++solver_checks_;
+        ExpressionPtr negation(builder().expression_not(env, *guard.disjunction));
+        ExpressionPtr counterexample(builder().expression_and(env, *premise, *negation));
+        if (unsatisfiable(env, *counterexample)) {
+            verdict = Verdict::ENTAILED;
+        } else if (!add_guard_predicates) {
+            verdict = Verdict::UNDECIDED;
+        } else {
+            ExpressionPtr firing(builder().expression_and(env, *premise, *guard.disjunction));
+            verdict = unsatisfiable(env, *firing) ? Verdict::REFUTED : Verdict::UNDECIDED;
+        }
+    }
+    for (const brannoc::Expression* region : regions) {
+        regions_.emplace_back(region->clone());
+    }
+    verdicts_.emplace(std::move(key), verdict);
+    return verdict;
+}
+
+const ReducedSets::members_t* ReducedSets::choose(Location& location,
+                                                  const ConcAbstractState& state,
+                                                  const GuardContext& context) {
+    std::vector<std::size_t> undecided;
+    for (std::size_t c = 0; c < location.candidates_.size(); ++c) {
+        const Verdict verdict = rule(location, c, state, context);
+        if (verdict == Verdict::ENTAILED) {
+            return &location.candidates_[c];
+        }
+        if (verdict == Verdict::UNDECIDED) {
+            undecided.push_back(c);
+        }
+    }
+    if (add_guard_predicates && context.builder != nullptr && context.precision != nullptr) {
+        for (const std::size_t c : undecided) {
+            give_guard_predicates(location, location.candidates_[c], context);
+        }
+    }
+    return nullptr;
+}
+
+void ReducedSets::give_guard_predicates(const Location& location, const members_t& members,
+                                        const GuardContext& context) {
+    brannoc::Environment& env = context.builder->environment();
+    for (const std::size_t index : members) {
+        const ReductionStep& step = location.enabled_[index];
+        std::vector<std::vector<const CFAEdge*>> choices;
+        if (step.interaction != nullptr) {
+            choices = interaction_edge_choices(*step.interaction, location.location_);
+        } else {
+            choices.push_back({step.internal_edge});
+        }
+        std::set<const CFAEdge*> edges;
+        for (const auto& choice : choices) {
+            edges.insert(choice.begin(), choice.end());
+        }
+        for (const CFAEdge* edge : edges) {
+            if (edge->guard() == nullptr) {
+                continue;
+            }
+            std::unique_ptr<Transition> transition(context.builder->build_transition(*edge));
+            if (transition->guard() == nullptr) {
+                continue;
+            }
+            std::vector<Predicate*> predicates;
+            append_atom_predicates(env, *transition->guard(), predicates);
+            for (Predicate* p : predicates) {
+                const Symbol* component = single_component(env, *p->expression());
+                const CFANode* node =
+                    component != nullptr ? location.location_.location(*component) : nullptr;
+                bool added = false;
+                if (node == nullptr) {
+                    added = context.precision->add_global_predicate(p);
+                } else {
+                    // A wait step copies the region it leaves: the predicate goes in front of
+                    // it too.
+                    for (const CFAEdge* incoming : node->in_edges()) {
+                        if (incoming->wait()) {
+                            Predicate* copy = p->clone();
+                            if (!context.precision->add_thread_predicate(*component,
+                                                                         incoming->from(), copy)) {
+                                delete copy;
+                            }
+                        }
+                    }
+                    added = context.precision->add_thread_predicate(*component, *node, p);
+                }
+                if (added) {
+                    ++guard_predicates_added_;
+                } else {
+                    delete p;
+                }
+            }
+        }
+    }
+}
+
+} // namespace tarnwick

@@ -1,0 +1,460 @@
+// Runs both verifier programs on random BIP models (tests/support/explorer/random_model.h) and
+// judges every verdict by the explicit-state explorer: "Safe." on a reachable target, "Not
+// safe." on an unreachable one, a counterexample that does not replay to a target, a crash or a
+// missing verdict is a defect; "Unknown." is counted, never a defect.
+//
+//   random_verdicts --orvanth4bip=PATH --tarnwick2=PATH [--seed=N] [--count=N]
+//                   [--settings=N|all|default] [--setting=OPTION,...] [--jobs=N]
+//                   [--time_limit=S] [--memory_limit=MB] [--state_limit=N]
+//                   [--keep=DIR] [--model=FILE]... [--print] [--list_unknown]
+//
+// Models are those of seeds N to N+count-1 (default 1 and 100), or the given files. Each model
+// runs, per program, N settings drawn at random from every value of --refinement_heuristics,
+// --node_expansion_strategy, --system_precision_updating, --abstraction_type, --enable_POR,
+// --enable_sleep_set and the program's own switch (--interaction_execution, --guided_search);
+// "all" runs their whole product and "default" the default setting alone (default: 2);
+// --setting runs the given options alone (each program without the other's switch). Every run
+// has --time_limit (default 20) and at most `jobs` (default 2) run at once; --memory_limit
+// bounds each run's address space (release builds only). A model whose
+// states exceed the state limit (default 100000) without a target is left out. --keep writes
+// each model with a defect into DIR, the failing command lines in its first lines. --print
+// writes the models' texts instead of running anything; --list_unknown names every run that
+// ends "Unknown.".
+//
+// Prints each defect as it is found (and each run stopped at the CPU or memory limit, which is
+// neither a verdict nor a defect), then per program the runs, the verdicts, the share of
+// "Unknown." and the CPU time. Status 0 without defect, 1 with one, 255 on a usage error.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/explorer/bip_explorer.h"
+#include "tests/support/explorer/checker_runs.h"
+#include "tests/support/explorer/random_model.h"
+
+namespace {
+
+using namespace tarnwick::explorer;
+
+struct Program {
+    std::string name;
+    std::string path;
+    bool kernel = false;
+    // The program's own switch and its values.
+    std::string own_option;
+    std::vector<std::string> own_values;
+};
+
+struct Option {
+    std::string name;
+    std::vector<std::string> values;
+};
+
+const std::vector<Option>& shared_options() {
+    static const std::vector<Option> options = {
+        {"refinement_heuristics", {"keep_subtree", "remove_subtree", "restart_tree"}},
+        {"node_expansion_strategy", {"BFS", "DFS"}},
+        {"system_precision_updating", {"global", "glocal"}},
+        {"abstraction_type",
+         {"AllSmt", "Cartesian", "SimpleStructural", "LowLevelStructural", "Hybrid"}},
+        {"enable_POR", {"false", "true"}},
+        {"enable_sleep_set", {"false", "true"}},
+    };
+    return options;
+}
+
+struct Settings {
+    enum class Mode { Sample, All, Default, Given };
+    Mode mode = Mode::Sample;
+    unsigned sample = 2;
+    std::vector<std::string> given; // option words of Mode::Given
+};
+
+struct Configuration {
+    std::vector<Program> programs;
+    std::uint64_t seed = 1;
+    std::uint64_t count = 100;
+    Settings settings;
+    unsigned jobs = 2;
+    unsigned time_limit = 20;
+    std::size_t state_limit = 100000;
+    unsigned memory_limit = 0; // megabytes of address space per run; 0: none
+    std::string keep;
+    std::vector<std::string> files;
+    bool print = false;
+    bool list_unknown = false;
+};
+
+// splitmix64: the settings of a model depend on its seed alone.
+std::uint64_t mix(std::uint64_t value) {
+    value += 0x9e3779b97f4a7c15ULL;
+    value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
+    return value ^ (value >> 31);
+}
+
+// The option words of every setting a program runs on a model.
+std::vector<std::vector<std::string>> settings_for(const Program& program, const Settings& settings,
+                                                   std::uint64_t model_seed) {
+    std::vector<Option> options = shared_options();
+    options.push_back(Option{program.own_option, program.own_values});
+    std::vector<std::vector<std::string>> all;
+    if (settings.mode == Settings::Mode::Default) {
+        all.emplace_back();
+        return all;
+    }
+    if (settings.mode == Settings::Mode::Given) {
+        // The other program's own switch is left out.
+        std::vector<std::string> words;
+        for (const std::string& word : settings.given) {
+            const bool own = word.rfind("--interaction_execution", 0) == 0 ||
+                             word.rfind("--guided_search", 0) == 0;
+            if (!own || word.rfind("--" + program.own_option, 0) == 0) {
+                words.push_back(word);
+            }
+        }
+        all.push_back(words);
+        return all;
+    }
+    const auto words = [&options](const std::vector<std::size_t>& choice) {
+        std::vector<std::string> text;
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            text.push_back("--" + options[i].name + "=" + options[i].values[choice[i]]);
+        }
+        return text;
+    };
+    std::vector<std::size_t> choice(options.size(), 0);
+    if (settings.mode == Settings::Mode::All) {
+        while (true) {
+            all.push_back(words(choice));
+            std::size_t i = options.size();
+            while (i > 0 && ++choice[i - 1] == options[i - 1].values.size()) {
+                choice[i - 1] = 0;
+                --i;
+            }
+            if (i == 0) {
+                return all;
+            }
+        }
+    }
+    std::uint64_t state = mix(model_seed ^ mix(std::hash<std::string>{}(program.name)));
+    for (unsigned k = 0; k < settings.sample; ++k) {
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            state = mix(state);
+            choice[i] = static_cast<std::size_t>(state % options[i].values.size());
+        }
+        all.push_back(words(choice));
+    }
+    return all;
+}
+
+struct Tally {
+    std::uint64_t runs = 0;
+    std::uint64_t safe = 0;
+    std::uint64_t not_safe = 0;
+    std::uint64_t unknown = 0;
+    std::uint64_t defects = 0;
+    std::uint64_t exhausted = 0; // stopped at the CPU or memory limit
+    double cpu_seconds = 0;
+};
+
+// A model ready to be judged: its file, the explorer's verdict and what replays need.
+struct Judged {
+    std::string name; // "seed N" or the file
+    std::string file;
+    std::string text;
+    Verdict verdict = Verdict::Unreachable;
+    std::unique_ptr<Model> model;
+    checker_runs::ConnectorPorts connectors;
+    std::vector<std::string> failures; // command lines with a defect
+};
+
+struct Job {
+    std::size_t model;
+    std::size_t program;
+    checker_runs::Run run;
+};
+
+bool parse_number(const std::string& text, std::uint64_t& value) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    value = std::strtoull(text.c_str(), nullptr, 10);
+    return true;
+}
+
+int usage_error(const std::string& message) {
+    std::cerr << "random_verdicts: " << message
+              << "\nusage: random_verdicts --orvanth4bip=PATH --tarnwick2=PATH [--seed=N] "
+                 "[--count=N] [--settings=N|all|default] [--setting=OPTION,...] [--jobs=N] "
+                 "[--time_limit=S] [--memory_limit=MB] "
+                 "[--state_limit=N] [--keep=DIR] [--model=FILE]... [--print] [--list_unknown]"
+              << std::endl;
+    return 255;
+}
+
+std::optional<std::string> parse(int argc, char** argv, Configuration& configuration) {
+    std::string orvanth4bip;
+    std::string tarnwick2;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const std::string value = equals == std::string::npos ? "" : argument.substr(equals + 1);
+        std::uint64_t number = 0;
+        const bool numeric = parse_number(value, number);
+        if (name == "--orvanth4bip") {
+            orvanth4bip = value;
+        } else if (name == "--tarnwick2") {
+            tarnwick2 = value;
+        } else if (name == "--seed" && numeric) {
+            configuration.seed = number;
+        } else if (name == "--count" && numeric) {
+            configuration.count = number;
+        } else if (name == "--settings" && (numeric || value == "all" || value == "default")) {
+            configuration.settings.mode = value == "all"       ? Settings::Mode::All
+                                          : value == "default" ? Settings::Mode::Default
+                                                               : Settings::Mode::Sample;
+            configuration.settings.sample = static_cast<unsigned>(number);
+        } else if (name == "--setting") {
+            configuration.settings.mode = Settings::Mode::Given;
+            std::istringstream words(value);
+            std::string word;
+            while (std::getline(words, word, ',')) {
+                if (!word.empty()) {
+                    configuration.settings.given.push_back(word);
+                }
+            }
+        } else if (name == "--jobs" && numeric && number > 0) {
+            configuration.jobs = static_cast<unsigned>(number);
+        } else if (name == "--time_limit" && numeric) {
+            configuration.time_limit = static_cast<unsigned>(number);
+        } else if (name == "--memory_limit" && numeric) {
+            configuration.memory_limit = static_cast<unsigned>(number);
+        } else if (name == "--state_limit" && numeric) {
+            configuration.state_limit = static_cast<std::size_t>(number);
+        } else if (name == "--keep" && !value.empty()) {
+            configuration.keep = value;
+        } else if (name == "--model" && !value.empty()) {
+            configuration.files.push_back(value);
+        } else if (argument == "--print") {
+            configuration.print = true;
+        } else if (argument == "--list_unknown") {
+            configuration.list_unknown = true;
+        } else {
+            return "bad argument \"" + argument + "\"";
+        }
+    }
+    if (!configuration.print && (orvanth4bip.empty() || tarnwick2.empty())) {
+        return "the paths of both programs are needed";
+    }
+    // The runs start in a scratch directory.
+    for (std::string* path : {&orvanth4bip, &tarnwick2}) {
+        if (!path->empty()) {
+            std::error_code error;
+            const std::filesystem::path absolute = std::filesystem::absolute(*path, error);
+            if (!error) {
+                *path = absolute.string();
+            }
+        }
+    }
+    configuration.programs = {
+        {"orvanth4bip",
+         orvanth4bip,
+         true,
+         "interaction_execution",
+         {"serialization", "concurrent"}},
+        {"tarnwick2", tarnwick2, false, "guided_search", {"false", "true"}},
+    };
+    return std::nullopt;
+}
+
+// Loads and explores the model; empty when the explorer cannot judge it.
+std::optional<std::string> judge(Judged& judged, std::size_t state_limit) {
+    try {
+        judged.model = std::make_unique<Model>(Model::from_text(judged.text, judged.file));
+        Options options;
+        options.state_limit = state_limit;
+        const Result result = explore(*judged.model, options);
+        if (result.verdict == Verdict::StateLimitExceeded) {
+            return "more than " + std::to_string(state_limit) + " states";
+        }
+        judged.verdict = result.verdict;
+        judged.connectors = checker_runs::connector_ports(*judged.model);
+    } catch (const ExplorerError& error) {
+        return std::string(error.what());
+    }
+    return std::nullopt;
+}
+
+void keep_model(const Configuration& configuration, const Judged& judged) {
+    if (configuration.keep.empty()) {
+        return;
+    }
+    std::filesystem::create_directories(configuration.keep);
+    const std::string base = std::filesystem::path(judged.file).filename().string();
+    std::ofstream out(configuration.keep + "/" + base);
+    for (const std::string& failure : judged.failures) {
+        out << "// " << failure << "\n";
+    }
+    out << "// explorer: " << judged.verdict << "\n" << judged.text;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Configuration configuration;
+    if (const auto error = parse(argc, argv, configuration)) {
+        return usage_error(*error);
+    }
+    if (configuration.print) {
+        for (std::uint64_t s = 0; s < configuration.count; ++s) {
+            std::cout << random_model(configuration.seed + s) << "\n";
+        }
+        return 0;
+    }
+
+    std::error_code ignored;
+    std::string scratch_template =
+        (std::filesystem::temp_directory_path(ignored) / "random_verdicts_XXXXXX").string();
+    if (mkdtemp(scratch_template.data()) == nullptr) {
+        return usage_error("cannot create a scratch directory");
+    }
+    const std::string scratch = scratch_template;
+
+    std::vector<Tally> tallies(configuration.programs.size());
+    std::uint64_t reachable = 0;
+    std::uint64_t unreachable = 0;
+    std::uint64_t left_out = 0;
+    std::map<std::string, std::uint64_t> left_out_reasons;
+
+    // Models in batches, so that memory stays small and the jobs stay busy.
+    const std::uint64_t total =
+        configuration.files.empty() ? configuration.count : configuration.files.size();
+    const std::uint64_t batch = std::max<std::uint64_t>(8, configuration.jobs * 8);
+    for (std::uint64_t first = 0; first < total; first += batch) {
+        std::vector<Judged> models;
+        std::vector<Job> jobs;
+        for (std::uint64_t m = first; m < std::min(total, first + batch); ++m) {
+            Judged judged;
+            std::uint64_t model_seed = m;
+            if (configuration.files.empty()) {
+                model_seed = configuration.seed + m;
+                judged.name = "seed " + std::to_string(model_seed);
+                judged.text = random_model(model_seed);
+                judged.file = scratch + "/seed_" + std::to_string(model_seed) + ".bip";
+                std::ofstream(judged.file) << judged.text;
+            } else {
+                judged.name = configuration.files[m];
+                judged.file = configuration.files[m];
+                std::ifstream in(judged.file);
+                std::ostringstream text;
+                text << in.rdbuf();
+                judged.text = text.str();
+            }
+            if (const auto reason = judge(judged, configuration.state_limit)) {
+                ++left_out;
+                const std::string key =
+                    reason->rfind("more than", 0) == 0 ? "over the state limit" : "explorer errors";
+                if (left_out_reasons[key]++ < 3) {
+                    std::cout << "left out " << judged.name << ": " << *reason << std::endl;
+                }
+                continue;
+            }
+            ++(judged.verdict == Verdict::Reachable ? reachable : unreachable);
+            const std::size_t index = models.size();
+            for (std::size_t p = 0; p < configuration.programs.size(); ++p) {
+                const Program& program = configuration.programs[p];
+                for (std::vector<std::string> words :
+                     settings_for(program, configuration.settings, model_seed)) {
+                    words.push_back("--time_limit=" + std::to_string(configuration.time_limit));
+                    words.push_back("--verbosity_level=-2");
+                    words.push_back(judged.file);
+                    jobs.push_back(Job{index, p, {program.path, program.name, words, scratch}});
+                }
+            }
+            models.push_back(std::move(judged));
+        }
+        // A run that overruns its time limit by far is killed by the CPU limit.
+        const unsigned cpu_limit = configuration.time_limit * 3 + 30;
+        checker_runs::run_each(
+            jobs.size(), [&jobs](std::size_t i) { return jobs[i].run; }, configuration.jobs,
+            cpu_limit,
+            [&](std::size_t i, checker_runs::Outcome outcome) {
+                const Job& job = jobs[i];
+                Judged& judged = models[job.model];
+                const Program& program = configuration.programs[job.program];
+                Tally& tally = tallies[job.program];
+                ++tally.runs;
+                tally.cpu_seconds += outcome.cpu_seconds;
+                const std::string said = checker_runs::verdict(outcome.out);
+                tally.safe += said == "Safe." ? 1 : 0;
+                tally.not_safe += said == "Not safe." ? 1 : 0;
+                tally.unknown += said == "Unknown." ? 1 : 0;
+                if (said == "Unknown." && configuration.list_unknown) {
+                    std::cout << "UNKNOWN " << judged.name << " (explorer: " << judged.verdict
+                              << ", " << outcome.cpu_seconds
+                              << " CPU-s): " << checker_runs::command_line(job.run) << std::endl;
+                }
+                if (checker_runs::exhausted(outcome)) {
+                    ++tally.exhausted;
+                    std::cout << "EXHAUSTED " << judged.name << " (status " << outcome.status
+                              << ", " << outcome.cpu_seconds
+                              << " CPU-s): " << checker_runs::command_line(job.run) << std::endl;
+                    return;
+                }
+                const std::string defect = checker_runs::defect(
+                    outcome, judged.verdict, *judged.model, judged.connectors, program.kernel);
+                if (defect.empty()) {
+                    return;
+                }
+                ++tally.defects;
+                const std::string command = checker_runs::command_line(job.run);
+                judged.failures.push_back(command);
+                std::cout << "DEFECT " << judged.name << " (explorer: " << judged.verdict
+                          << "): " << command << "\n  " << defect << std::endl;
+            },
+            configuration.memory_limit);
+        for (const Judged& judged : models) {
+            if (!judged.failures.empty()) {
+                keep_model(configuration, judged);
+            }
+            if (configuration.files.empty()) {
+                std::filesystem::remove(judged.file, ignored);
+            }
+        }
+    }
+    std::filesystem::remove_all(scratch, ignored);
+
+    std::cout << "models: " << reachable + unreachable << " judged (" << reachable << " reachable, "
+              << unreachable << " unreachable), " << left_out << " left out";
+    for (const auto& [reason, count] : left_out_reasons) {
+        std::cout << "; " << count << " " << reason;
+    }
+    std::cout << "\n";
+    std::uint64_t defects = 0;
+    for (std::size_t p = 0; p < configuration.programs.size(); ++p) {
+        const Tally& tally = tallies[p];
+        const double unknown_share = tally.runs == 0 ? 0.0
+                                                     : 100.0 * static_cast<double>(tally.unknown) /
+                                                           static_cast<double>(tally.runs);
+        std::cout << configuration.programs[p].name << ": " << tally.runs << " runs, " << tally.safe
+                  << " safe, " << tally.not_safe << " not safe, " << tally.unknown << " unknown ("
+                  << std::fixed << std::setprecision(2) << unknown_share << " %), "
+                  << tally.exhausted << " stopped at a limit, " << tally.defects << " defects, "
+                  << std::setprecision(1) << tally.cpu_seconds << " CPU-s" << std::defaultfloat
+                  << "\n";
+        defects += tally.defects;
+    }
+    return defects == 0 ? 0 : 1;
+}
