@@ -1,6 +1,6 @@
 // One abstract post image with 4, 8 and 12 target predicates, by the AllSmt, the Cartesian
-// and the two structural engines: a step x' = x + 1, y' = y + x, z' = z from the region x > 0 over thresholds of x, y
-// and z and comparisons between them.
+// and the two structural engines: a step x' = x + 1, y' = y + x, z' = z from the region x > 0 over
+// thresholds of x, y and z and comparisons between them.
 #include "bench/abstraction_family.h"
 #include "bench/bench_timing.h"
 #include "core/node/node.h"

@@ -33,8 +33,8 @@ void run(long n) {
     }
     const zent::Term* f = tm.make_equal(x[0], x[1]);
     for (long i = 1; i < n; ++i) {
-        f = tm.make_and(f, tm.make_equal(x[static_cast<std::size_t>(i)],
-                                         x[static_cast<std::size_t>(i + 1)]));
+        f = tm.make_and(
+            f, tm.make_equal(x[static_cast<std::size_t>(i)], x[static_cast<std::size_t>(i + 1)]));
     }
     zent::RewriteStack stack;
     zent::ToplevelPropagator prop(&tm, &stack, true);
@@ -46,8 +46,8 @@ void run(long n) {
     for (const zent::Term* c : x) {
         substituted += prop.is_substituted(c) ? 1 : 0;
     }
-    std::printf("%8ld equalities: %9.1f ms, %6.2f us per equality, %ld substituted, result %s\n",
-                n, ms, 1e3 * ms / static_cast<double>(n), substituted,
+    std::printf("%8ld equalities: %9.1f ms, %6.2f us per equality, %ld substituted, result %s\n", n,
+                ms, 1e3 * ms / static_cast<double>(n), substituted,
                 g == tm.make_true() ? "true" : "not true");
 }
 

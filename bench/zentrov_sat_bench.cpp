@@ -4,8 +4,8 @@
 // with this program) and by the `minisat` program on the PATH; the answers
 // must agree, and the CPU times of both are reported with their ratio.
 //   zentrov_sat_bench [--minisat=PROGRAM] [--dimacs=PROGRAM]
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include "bench/bench_process.h"
+
 #include <unistd.h>
 
 #include <cstdint>
@@ -93,38 +93,6 @@ std::string pigeonhole(int n) {
     return text;
 }
 
-struct Run {
-    int status;     // exit status, -1 when the program did not exit normally
-    double seconds; // user plus system CPU time
-};
-
-Run run(const std::string& program, const std::string& file) {
-    std::fflush(stdout);
-    pid_t pid = fork();
-    if (pid < 0) {
-        std::perror("fork");
-        std::exit(2);
-    }
-    if (pid == 0) {
-        FILE* null = std::freopen("/dev/null", "w", stdout);
-        (void)null;
-        execlp(program.c_str(), program.c_str(), file.c_str(), static_cast<char*>(nullptr));
-        std::perror(program.c_str());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage;
-    if (wait4(pid, &status, 0, &usage) != pid) {
-        std::perror("wait4");
-        std::exit(2);
-    }
-    Run r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    return r;
-}
-
 const char* answer(int status) {
     return status == 10 ? "SAT" : status == 20 ? "UNSAT" : "ERROR";
 }
@@ -145,15 +113,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zentrov_sat_bench.XXXXXX";
-    std::vector<char> dir(pattern.begin(), pattern.end());
-    dir.push_back('\0');
-    if (!mkdtemp(dir.data())) {
-        std::perror("mkdtemp");
-        return 2;
-    }
-    const std::string dirname(dir.data());
+    const std::string dirname = bench::make_temp_dir("zentrov_sat_bench");
 
     std::vector<File> files;
     for (int vars : {200, 225, 250}) {
@@ -178,8 +138,8 @@ int main(int argc, char** argv) {
     double peer = 0;
     bool agree = true;
     for (const File& f : files) {
-        const Run a = run(dimacs, f.path);
-        const Run b = run(minisat, f.path);
+        const bench::ProcessRun a = bench::run_quietly({dimacs, f.path});
+        const bench::ProcessRun b = bench::run_quietly({minisat, f.path});
         ours += a.seconds;
         peer += b.seconds;
         const bool same = a.status == b.status && (a.status == 10 || a.status == 20);
