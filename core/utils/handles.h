@@ -43,5 +43,7 @@ typedef struct SexpFsm_TAG* SexpFsm_ptr;
 typedef struct Cluster_TAG* Cluster_ptr;
 typedef struct ClusterList_TAG* ClusterList_ptr;
 typedef struct ParserIdList_TAG* ParserIdList_ptr;
+typedef struct BeEnc_TAG* BeEnc_ptr;
+typedef struct BeFsm_TAG* BeFsm_ptr;
 
 #endif

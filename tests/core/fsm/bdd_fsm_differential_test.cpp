@@ -4,69 +4,18 @@
 // reverse-fair states with zero to two justice sets, and resumed reachability.
 
 #include "tests/core/fsm/fsm_env.h"
+#include "tests/core/fsm/fsm_fixtures.h"
 
 #include "core/enc/bdd/BddEnc.h"
 
 namespace {
 
 using fsm_test::ExplicitModel;
+using fsm_test::Fixture;
+using fsm_test::fixtures;
 using fsm_test::PairSet;
 using fsm_test::StateSet;
 using fsm_test::TransSetting;
-
-struct Fixture {
-    const char* name;
-    const char* model;
-};
-
-// Booleans, enumerations and ranges, inputs, INVAR, case, arithmetic and comparisons, and zero to
-// two justice sets; a few dozen states each.
-const Fixture fixtures[] = {
-    {"counter with modes", "MODULE main\n"
-                           "VAR c : 0..5; m : {idle, run, done}; b : boolean;\n"
-                           "IVAR go : boolean;\n"
-                           "ASSIGN init(c) := 0; init(m) := idle;\n"
-                           "  next(c) := case m = run & go : (c + 1) mod 6; TRUE : c; esac;\n"
-                           "  next(m) := case m = idle & go : run; m = run & c = 5 : done;\n"
-                           "                  m = done & go : idle; TRUE : m; esac;\n"
-                           "TRANS next(b) = (b xor go)\n"
-                           "INVAR !(m = done & c < 2)\n"
-                           "JUSTICE m = run\n"
-                           "JUSTICE b\n"},
-    {"stepper with dead ends", "MODULE main\n"
-                               "VAR x : 0..7; y : boolean;\n"
-                               "IVAR i : 0..2;\n"
-                               "INIT x < 2 & !y\n"
-                               "INVAR x != 6\n"
-                               "TRANS next(x) = x + i + 1 | (x > 4 & x < 7 & next(x) = 0 & i = 2)\n"
-                               "TRANS next(y) = y\n"
-                               "TRANS !(y & x = 3)\n"},
-    {"two processes",
-     "MODULE main\n"
-     "VAR p : {n, t, c}; q : {n, t, c}; turn : boolean; broken : boolean;\n"
-     "IVAR sel : boolean;\n"
-     "DEFINE crit := p = c | q = c;\n"
-     "ASSIGN init(p) := n; init(q) := n; init(broken) := FALSE;\n"
-     "TRANS broken -> next(broken) & next(p) = p\n"
-     "TRANS next(broken) & !broken -> p = n\n"
-     "TRANS sel -> next(q) = q\n"
-     "TRANS !sel -> next(p) = p\n"
-     "TRANS next(p) != p -> ((p = n & next(p) = t) | (p = t & q != c & (turn | q = n)"
-     " & next(p) = c) | (p = c & next(p) = n))\n"
-     "TRANS next(q) != q -> ((q = n & next(q) = t) | (q = t & p != c & (!turn | p = n)"
-     " & next(q) = c) | (q = c & next(q) = n))\n"
-     "TRANS next(turn) = (p = c ? FALSE : (q = c ? TRUE : turn))\n"
-     "JUSTICE p = c\n"},
-    {"word register", "MODULE main\n"
-                      "VAR w : unsigned word[3]; k : 1..3;\n"
-                      "IVAR add : boolean;\n"
-                      "INIT w = 0ud3_0\n"
-                      "ASSIGN next(k) := case k < 3 : k + 1; TRUE : 1; esac;\n"
-                      "TRANS next(w) = (w = 0ud3_5 ? w : (add ? w + 0ud3_1 : w))\n"
-                      "INVAR w < 0ud3_7 | k = 3\n"
-                      "JUSTICE w = 0ud3_2\n"
-                      "JUSTICE k = 2\n"},
-};
 
 class BddFsmDifferentialTest : public FsmEnv {
 public:
