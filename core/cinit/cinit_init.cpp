@@ -17,6 +17,7 @@
 #include "core/enc/enc_pkg.h"
 #include "core/fsm/fsm_pkg.h"
 #include "core/hrc/hrc_pkg.h"
+#include "core/mc/mc.h"
 #include "core/node/node.h"
 #include "core/opt/opt.h"
 #include "core/parser/parser_pkg.h"
@@ -94,6 +95,7 @@ void register_entry_points(void) {
     dd_enc.BddEnc_clean_evaluation_cache = BddEnc_clean_evaluation_cache;
     dd_enc.BddEnc_expr_to_add = BddEnc_expr_to_add;
     dd_enc.BddEnc_add_to_expr = BddEnc_add_to_expr;
+    dd_enc.print_spec = print_spec;
     SatBmcEntryPoints& sat = EntryPoints_sat_bmc();
     sat.Sat_NormalizeSatSolverName = Sat_NormalizeSatSolverName;
     sat.Sat_PrintAvailableSolvers = Sat_PrintAvailableSolvers;

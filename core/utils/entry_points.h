@@ -150,6 +150,16 @@ struct SatBmcEntryPoints {
     const char* (*Sat_NormalizeSatSolverName)(const char* name);
     void (*Sat_PrintAvailableSolvers)(FILE* file);
     void (*Bmc_Utils_ConvertLoopFromInteger)(int loop, char* buffer, int size);
+    // The invariant engines the BDD invariant check hands over to. The property is a Boolean
+    // expression; a trace built for the caller goes to *trace. Induction answers 0 (holds), 2
+    // (the step fails) or 3 (no SAT solver); Een-Sorensson 0 (holds), 1 (violated), 2 (undecided
+    // within max_k) or 3 (no SAT solver).
+    int (*Bmc_induction_algorithm)(BrannocEnv_ptr env, BeFsm_ptr be_fsm, node_ptr property,
+                                   Trace_ptr* trace, NodeList_ptr symbols);
+    int (*Bmc_een_sorensson_algorithm_without_dump)(BrannocEnv_ptr env, BeFsm_ptr be_fsm,
+                                                    BoolSexpFsm_ptr bool_fsm, node_ptr property,
+                                                    int max_k, bool use_extra_step,
+                                                    Trace_ptr* trace);
 };
 
 // Properties and traces.
@@ -159,6 +169,38 @@ struct PropTraceEntryPoints {
     // 101 none, 102 CTL, 103 LTL, 104 PSL, 105 invariant, 106 quantitative, 107 COMPID.
     int (*Prop_get_type)(Prop_ptr prop);
     node_ptr (*Prop_get_expr)(Prop_ptr prop);
+    // The formula, possibly in a CONTEXT node.
+    node_ptr (*Prop_get_expr_core)(Prop_ptr prop);
+    // The formula in a print format of option prop_print_method.
+    void (*Prop_print)(Prop_ptr prop, OStream_ptr stream, int format);
+    // Verdicts: status 0 none, 1 unchecked, 2 true, 3 false, 4 number; the trace number is the
+    // trace manager's index plus one, 0 for none.
+    int (*Prop_get_status)(Prop_ptr prop);
+    void (*Prop_set_status)(Prop_ptr prop, int status);
+    int (*Prop_get_trace)(Prop_ptr prop);
+    void (*Prop_set_trace)(Prop_ptr prop, int trace);
+    // The property's machines, null when not set; owned by the property.
+    SexpFsm_ptr (*Prop_get_scalar_sexp_fsm)(Prop_ptr prop);
+    BoolSexpFsm_ptr (*Prop_get_bool_sexp_fsm)(Prop_ptr prop);
+    BddFsm_ptr (*Prop_get_bdd_fsm)(Prop_ptr prop);
+    BeFsm_ptr (*Prop_get_be_fsm)(Prop_ptr prop);
+    // The machine after the cone of influence (when that option is on) or the environment's.
+    BddFsm_ptr (*Prop_compute_ground_bdd_fsm)(BrannocEnv_ptr env, Prop_ptr prop);
+    BeFsm_ptr (*Prop_compute_ground_be_fsm)(BrannocEnv_ptr env, Prop_ptr prop);
+    // Whether the formula reads inputs or next values.
+    bool (*Prop_needs_rewriting)(SymbTable_ptr table, Prop_ptr prop);
+    // Runs the check of the property's kind when its status is unchecked.
+    void (*Prop_verify)(Prop_ptr prop);
+    // The rewriter: machines of the mask (1 scalar, 2 Boolean, 4 BDD, 8 BE) for the property,
+    // the property itself or a rewritten one over monitor variables, and the verdict copied back.
+    PropRewriter_ptr (*Prop_Rewriter_create)(BrannocEnv_ptr env, Prop_ptr prop, int method,
+                                             int expected_kind, int fsm_mask, BddEnc_ptr enc);
+    Prop_ptr (*Prop_Rewriter_rewrite)(PropRewriter_ptr rewriter);
+    void (*Prop_Rewriter_update_original_property)(PropRewriter_ptr rewriter);
+    void (*Prop_Rewriter_destroy)(PropRewriter_ptr rewriter);
+    // Verifies every property of the kind in index order, or in the database's cone order.
+    void (*PropDb_verify_all_type)(PropDb_ptr db, int kind);
+    void (*PropDb_ordered_verify_all_type)(PropDb_ptr db, FlatHierarchy_ptr hierarchy, int kind);
 };
 
 // The SMT add-on's reader of the solver's own formula text. Handles are passed as the solver
@@ -231,6 +273,19 @@ struct TraceEntryPoints {
     int (*TraceMgr_get_default_plugin)(TraceMgr_ptr mgr);
     // Prints a registered trace with a plugin and default options; -1 on failure.
     int (*TraceMgr_execute_plugin)(TraceMgr_ptr mgr, int plugin, int trace);
+    // Merges the first step of *other into the last step of the trace, appends the other steps,
+    // destroys *other and clears the handle; returns the trace.
+    Trace_ptr (*Trace_concat)(Trace_ptr trace, Trace_ptr* other);
+    TraceIter (*Trace_last_iter)(Trace_ptr trace);
+    // The number the manager gave the trace.
+    int (*Trace_get_id)(Trace_ptr trace);
+    // The trace's own lists of its state and frozen variables and of its input variables.
+    NodeList_ptr (*Trace_get_sf_vars)(Trace_ptr trace);
+    NodeList_ptr (*Trace_get_i_vars)(Trace_ptr trace);
+    // A referenced BDD of the step's values of the symbols of the filter (6: state and frozen
+    // variables).
+    bdd_ptr (*TraceUtils_fetch_as_bdd)(Trace_ptr trace, TraceIter step, unsigned int filter,
+                                       BddEnc_ptr enc);
     // The FSM's variables followed by its defines; owned by the FSM.
     NodeList_ptr (*SexpFsm_get_symbols_list)(SexpFsm_ptr fsm);
 };

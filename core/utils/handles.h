@@ -45,5 +45,9 @@ typedef struct ClusterList_TAG* ClusterList_ptr;
 typedef struct ParserIdList_TAG* ParserIdList_ptr;
 typedef struct BeEnc_TAG* BeEnc_ptr;
 typedef struct BeFsm_TAG* BeFsm_ptr;
+typedef struct BddFsm_TAG* BddFsm_ptr;
+typedef struct BoolSexpFsm_TAG* BoolSexpFsm_ptr;
+typedef struct PropDb_TAG* PropDb_ptr;
+typedef struct PropRewriter_TAG* PropRewriter_ptr;
 
 #endif
