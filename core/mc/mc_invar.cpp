@@ -189,8 +189,8 @@ private:
     bdd_ptr bad_frontier_ = nullptr;
 };
 
-// Stores the forward layers in the machine when they know more than its cache: more layers, or
-// completeness. A complete search ends with a layer that repeats the one before, which goes
+// Stores the forward layers in the machine when a forward step was made and they know more than
+// its cache: more layers, or completeness. A complete search ends with a layer that repeats the one before, which goes
 // first, so that the diameter is that of plain reachability.
 void InvarCheck::cache_forward_layers(bool complete) {
     int layers = forward_steps_ + 1;
@@ -199,7 +199,8 @@ void InvarCheck::cache_forward_layers(bool complete) {
         forward_.drop_newest();
         --layers;
     }
-    if (layers > cached_diameter_ || (complete && !cached_complete_)) {
+    bool knows_more = layers > cached_diameter_ || (complete && !cached_complete_);
+    if (forward_steps_ > 0 && knows_more) {
         BddFsm_update_cached_reachable_states(fsm_, forward_.take(), layers, complete);
     }
 }
