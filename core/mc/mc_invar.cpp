@@ -164,6 +164,7 @@ private:
     int bug_in_cached_states(bdd_ptr init, bdd_ptr constraints, bdd_ptr bad, int cached,
                              Trace_ptr* counterexample);
     int hand_over(Trace_ptr* counterexample);
+    int read_engine_result(int result, TraceHeld* bmc_trace, Trace_ptr* counterexample);
     void cache_forward_layers(bool complete);
 
     BrannocEnv_ptr env_;
@@ -190,8 +191,8 @@ private:
 };
 
 // Stores the forward layers in the machine when a forward step was made and they know more than
-// its cache: more layers, or completeness. A complete search ends with a layer that repeats the one before, which goes
-// first, so that the diameter is that of plain reachability.
+// its cache: more layers, or completeness. A complete search ends with a layer that repeats the one
+// before, which goes first, so that the diameter is that of plain reachability.
 void InvarCheck::cache_forward_layers(bool complete) {
     int layers = forward_steps_ + 1;
     if (complete && forward_.length() > 1 &&
@@ -305,8 +306,15 @@ int InvarCheck::hand_over(Trace_ptr* counterexample) {
         throw;
     }
     BeFsm_destroy(restricted);
-    cache_forward_layers(false);
 
+    int verdict = read_engine_result(result, &bmc_trace, counterexample);
+    cache_forward_layers(false);
+    return verdict;
+}
+
+// The engines' codes: 0 holds, 1 violated, 2 undecided (a failed induction step comes with its
+// trace), 3 no SAT solver.
+int InvarCheck::read_engine_result(int result, TraceHeld* bmc_trace, Trace_ptr* counterexample) {
     ErrorMgr_ptr errors = (ErrorMgr_ptr)BrannocEnv_get_value(env_, ENV_ERROR_MANAGER);
     switch (result) {
     case 0:
@@ -314,22 +322,22 @@ int InvarCheck::hand_over(Trace_ptr* counterexample) {
         return 1;
     case 1:
         set_status(STATUS_FALSE);
-        if (counter_examples() && bmc_trace.trace != nullptr) {
+        if (counter_examples() && bmc_trace->trace != nullptr) {
             TraceEntryPoints& traces = EntryPoints_trace();
-            Trace_ptr middle = bmc_trace.trace;
+            Trace_ptr middle = bmc_trace->trace;
             DdHeld first(dd_, ENTRY_POINT(traces, TraceUtils_fetch_as_bdd)(
                                   middle, ENTRY_POINT(traces, Trace_first_iter)(middle), 6, enc_));
             DdHeld last(dd_, ENTRY_POINT(traces, TraceUtils_fetch_as_bdd)(
                                  middle, ENTRY_POINT(traces, Trace_last_iter)(middle), 6, enc_));
             *counterexample = paths_.complete_path(fsm_, first.get(), last.get(), forward_.get(),
-                                                   backward_.get(), symbols_, bmc_trace.take());
+                                                   backward_.get(), symbols_, bmc_trace->take());
         }
         return 0;
     case 2:
-        if (counter_examples() && bmc_trace.trace != nullptr) {
+        if (counter_examples() && bmc_trace->trace != nullptr) {
             auto manager = (TraceMgr_ptr)BrannocEnv_get_value(env_, ENV_TRACE_MGR);
-            int index = ENTRY_POINT(EntryPoints_trace(), TraceMgr_register_trace)(manager,
-                                                                                  bmc_trace.take());
+            int index = ENTRY_POINT(EntryPoints_trace(),
+                                    TraceMgr_register_trace)(manager, bmc_trace->take());
             ENTRY_POINT(EntryPoints_prop_trace(), Prop_set_trace)(prop_, index + 1);
         }
         set_status(STATUS_UNCHECKED);
