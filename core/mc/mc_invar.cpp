@@ -698,6 +698,7 @@ int Mc_check_invar(BrannocEnv_ptr env, Prop_ptr prop, const McCheckInvarOpts* op
     } catch (const BrannocError&) {
         result = 1;
     } catch (...) {
+        ErrorMgr_cancel_long_jmp(errors);
         apply(saved);
         throw;
     }

@@ -1,0 +1,219 @@
+// Invariants of generated model families under each strategy of the BDD invariant check:
+// counters (a value reached after 2^n - 1 steps), queues (no hole between items; the last cell
+// never filled) and token rings (mutual exclusion; the last component never critical). Each run
+// reads, flattens and encodes its model in a fresh library environment and reports the verdict,
+// the time of the check and the decision-diagram manager's peak node count.
+//   invar_families_bench [family [size ...]]     family: counter, queue, ring or all
+#include "bench/bench_timing.h"
+#include "bench/fsm_families.h"
+#include "core/cinit/brannoc_env.h"
+#include "core/cinit/cinit.h"
+#include "core/compile/FlatHierarchy.h"
+#include "core/compile/compile_flatten.h"
+#include "core/compile/compile_instantiation.h"
+#include "core/dd/dd.h"
+#include "core/enc/base/BaseEnc.h"
+#include "core/enc/bdd/BddEnc.h"
+#include "core/enc/enc_pkg.h"
+#include "core/fsm/FsmBuilder.h"
+#include "core/mc/mc.h"
+#include "core/node/node.h"
+#include "core/opt/opt.h"
+#include "core/opt/opts_handler.h"
+#include "core/parser/parser.h"
+#include "core/utils/entry_points.h"
+#include "quarl/quarl.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using bench::Clock;
+using bench::name;
+using bench::seconds_since;
+
+// The property the check needs: its formula, verdict and machine. The property package is not
+// part of this program; a plain record stands for it.
+struct BenchProp {
+    node_ptr formula;
+    int status;
+    BddFsm_ptr fsm;
+};
+
+BenchProp* prop_of(Prop_ptr prop) {
+    return (BenchProp*)prop;
+}
+
+void install_property_entry_points() {
+    PropTraceEntryPoints& p = EntryPoints_prop_trace();
+    p.Prop_get_expr_core = [](Prop_ptr prop) { return prop_of(prop)->formula; };
+    p.Prop_print = [](Prop_ptr, OStream_ptr, int) {};
+    p.Prop_get_status = [](Prop_ptr prop) { return prop_of(prop)->status; };
+    p.Prop_set_status = [](Prop_ptr prop, int status) { prop_of(prop)->status = status; };
+    p.Prop_get_trace = [](Prop_ptr) { return 0; };
+    p.Prop_set_trace = [](Prop_ptr, int) {};
+    p.Prop_get_scalar_sexp_fsm = [](Prop_ptr) { return (SexpFsm_ptr) nullptr; };
+    p.Prop_get_bool_sexp_fsm = [](Prop_ptr) { return (BoolSexpFsm_ptr) nullptr; };
+    p.Prop_get_bdd_fsm = [](Prop_ptr prop) { return prop_of(prop)->fsm; };
+    p.Prop_get_be_fsm = [](Prop_ptr) { return (BeFsm_ptr) nullptr; };
+    p.Prop_compute_ground_bdd_fsm = [](BrannocEnv_ptr, Prop_ptr prop) {
+        return prop_of(prop)->fsm;
+    };
+    p.Prop_needs_rewriting = [](SymbTable_ptr, Prop_ptr) { return false; };
+    p.Prop_Rewriter_create = [](BrannocEnv_ptr, Prop_ptr prop, int, int, int, BddEnc_ptr) {
+        return (PropRewriter_ptr)prop;
+    };
+    p.Prop_Rewriter_rewrite = [](PropRewriter_ptr rewriter) { return (Prop_ptr)rewriter; };
+    p.Prop_Rewriter_update_original_property = [](PropRewriter_ptr) {};
+    p.Prop_Rewriter_destroy = [](PropRewriter_ptr) {};
+}
+
+struct Invariant {
+    const char* what;
+    std::string text;
+};
+
+std::vector<Invariant> counter_invariants(int n) {
+    std::string all = name("b", 0);
+    for (int i = 1; i < n; ++i) {
+        all += " & " + name("b", i);
+    }
+    return {{"never full", "!(" + all + ")"}};
+}
+
+std::vector<Invariant> queue_invariants(int n) {
+    std::string no_hole = "TRUE";
+    for (int i = 0; i + 1 < n; ++i) {
+        no_hole += " & (" + name("c", i) + " = 0 -> " + name("c", i + 1) + " = 0)";
+    }
+    return {{"no hole", no_hole}, {"never full", name("c", n - 1) + " = 0"}};
+}
+
+std::vector<Invariant> ring_invariants(int n) {
+    std::string exclusive = "TRUE";
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            exclusive += " & !(" + name("s", i) + " = critical & " + name("s", j) + " = critical)";
+        }
+    }
+    return {{"exclusion", exclusive}, {"last never in", name("s", n - 1) + " != critical"}};
+}
+
+struct Strategy {
+    const char* name;
+    int strategy;
+    int heuristic;
+};
+
+const Strategy strategies[] = {
+    {"forward", 0, 0}, {"backward", 1, 0}, {"zigzag", 2, 0}, {"smallest", 2, 1}};
+
+struct Result {
+    bool ok = false;
+    int status = 0;
+    double check_s = 0;
+    long peak_nodes = 0;
+};
+
+Result run(const std::string& model, const std::string& invariant, const Strategy& strategy) {
+    Result result;
+    char path[] = "/tmp/invar_families_bench_XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0 || write(fd, model.data(), model.size()) != (ssize_t)model.size()) {
+        std::fprintf(stderr, "cannot write the model\n");
+        return result;
+    }
+    close(fd);
+    BrannocEnv_ptr env = BrannocEnv_create();
+    BrannocCore_init(env, nullptr, 0);
+    auto opts = (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
+    int parsed = Parser_ReadSMVFromFile(env, path);
+    unlink(path);
+    node_ptr tree = nullptr;
+    if (parsed == 0 && CompileFlatten_flatten_smv(env, false, false) == 0 &&
+        Parser_ReadNextExprFromString(env, invariant.c_str(), &tree) == 0) {
+        auto hierarchy = (FlatHierarchy_ptr)BrannocEnv_get_value(env, ENV_FLAT_HIERARCHY);
+        auto table = (SymbTable_ptr)BrannocEnv_get_value(env, ENV_SYMB_TABLE);
+        OptsHandler_set_option_value(opts, OPT_BDD_STATIC_ORDER_HEURISTICS, "none");
+        unset_counter_examples(opts);
+        set_check_invar_strategy(opts, strategy.strategy);
+        set_check_invar_fb_heuristic(opts, strategy.heuristic);
+        Enc_init_bool_encoding(env);
+        BaseEnc_commit_layer((BaseEnc_ptr)BrannocEnv_get_value(env, ENV_BOOL_ENCODER), "model");
+        Enc_init_bdd_encoding(env, "");
+        auto enc = (BddEnc_ptr)BrannocEnv_get_value(env, ENV_BDD_ENCODER);
+        BaseEnc_commit_layer((BaseEnc_ptr)enc, "model");
+        auto builder = (FsmBuilder_ptr)BrannocEnv_get_value(env, ENV_FSM_BUILDER);
+        SexpFsm_ptr sexp = FsmBuilder_create_scalar_sexp_fsm(builder, hierarchy,
+                                                             FlatHierarchy_get_vars(hierarchy));
+        BddFsm_ptr fsm = FsmBuilder_create_bdd_fsm(builder, enc, sexp, TRANS_TYPE_THRESHOLD);
+        BenchProp prop{Compile_FlattenSexp(table, cdr(car(tree)), nullptr), 1, fsm};
+
+        Clock::time_point start = Clock::now();
+        Mc_CheckInvarSilently(env, (Prop_ptr)&prop, nullptr);
+        result.check_s = seconds_since(start);
+        result.status = prop.status;
+        result.peak_nodes =
+            Quarl_ReadPeakNodeCount(DDMgr_get_dd_manager(BddEnc_get_dd_manager(enc)));
+        result.ok = true;
+        BddFsm_destroy(fsm);
+        SexpFsm_destroy(sexp);
+    } else {
+        std::fprintf(stderr, "the model or the invariant does not read\n");
+    }
+    BrannocCore_quit(env);
+    BrannocEnv_destroy(env);
+    return result;
+}
+
+struct Family {
+    const char* name;
+    std::string (*model)(int);
+    std::vector<Invariant> (*invariants)(int);
+    std::vector<int> sizes;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<Family> families = {
+        {"counter", bench::counter, counter_invariants, {8, 12, 14}},
+        {"queue", bench::queue, queue_invariants, {6, 10, 12}},
+        {"ring", bench::ring, ring_invariants, {6, 8, 10}},
+    };
+    const char* chosen = argc > 1 ? argv[1] : "all";
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i) {
+        sizes.push_back(std::atoi(argv[i]));
+    }
+    BrannocCore_init_data();
+    install_property_entry_points();
+    std::printf("%-8s %4s %-14s %-9s %-6s %10s %11s\n", "family", "size", "invariant", "strategy",
+                "holds", "check ms", "peak nodes");
+    for (const Family& family : families) {
+        if (std::strcmp(chosen, "all") != 0 && std::strcmp(chosen, family.name) != 0) {
+            continue;
+        }
+        for (int size : sizes.empty() ? family.sizes : sizes) {
+            std::string model = family.model(size);
+            for (const Invariant& invariant : family.invariants(size)) {
+                for (const Strategy& strategy : strategies) {
+                    Result r = run(model, invariant.text, strategy);
+                    if (!r.ok) {
+                        return 1;
+                    }
+                    std::printf("%-8s %4d %-14s %-9s %-6s %10.1f %11ld\n", family.name, size,
+                                invariant.what, strategy.name, r.status == 2 ? "yes" : "no",
+                                r.check_s * 1e3, r.peak_nodes);
+                    std::fflush(stdout);
+                }
+            }
+        }
+    }
+    return 0;
+}
