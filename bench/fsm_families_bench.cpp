@@ -6,6 +6,7 @@
 //   fsm_families_bench [family [size ...]]     family: counter, queue, ring or all
 #include "bench/bench_timing.h"
 #include "bench/fsm_families.h"
+#include "bench/fsm_model_env.h"
 #include "core/cinit/brannoc_env.h"
 #include "core/cinit/cinit.h"
 #include "core/compile/FlatHierarchy.h"
@@ -45,62 +46,40 @@ struct Result {
 
 Result run(const std::string& text, TransType type) {
     Result result;
-    char path[] = "/tmp/fsm_families_bench_XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0 || write(fd, text.data(), text.size()) != (ssize_t)text.size()) {
-        std::fprintf(stderr, "cannot write the model\n");
+    bench::ModelEnv model(text);
+    if (!model.ok) {
         return result;
     }
-    close(fd);
-    BrannocEnv_ptr env = BrannocEnv_create();
-    BrannocCore_init(env, nullptr, 0);
-    auto opts = (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
-    int parsed = Parser_ReadSMVFromFile(env, path);
-    unlink(path);
-    if (parsed == 0 && CompileFlatten_flatten_smv(env, false, false) == 0) {
-        auto hierarchy = (FlatHierarchy_ptr)BrannocEnv_get_value(env, ENV_FLAT_HIERARCHY);
-        // The static order heuristics need the predicate extractor, which is not there yet.
-        OptsHandler_set_option_value(opts, OPT_BDD_STATIC_ORDER_HEURISTICS, "none");
-        Enc_init_bool_encoding(env);
-        BaseEnc_commit_layer((BaseEnc_ptr)BrannocEnv_get_value(env, ENV_BOOL_ENCODER), "model");
-        Enc_init_bdd_encoding(env, "");
-        auto enc = (BddEnc_ptr)BrannocEnv_get_value(env, ENV_BDD_ENCODER);
-        BaseEnc_commit_layer((BaseEnc_ptr)enc, "model");
-        auto builder = (FsmBuilder_ptr)BrannocEnv_get_value(env, ENV_FSM_BUILDER);
-        DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+    BddEnc_ptr enc = model.enc;
+    DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
 
-        Clock::time_point start = Clock::now();
-        SexpFsm_ptr sexp = FsmBuilder_create_scalar_sexp_fsm(builder, hierarchy,
-                                                             FlatHierarchy_get_vars(hierarchy));
-        BddFsm_ptr fsm = FsmBuilder_create_bdd_fsm(builder, enc, sexp, type);
-        result.build_s = seconds_since(start);
+    Clock::time_point start = Clock::now();
+    SexpFsm_ptr sexp = FsmBuilder_create_scalar_sexp_fsm(model.builder, model.hierarchy,
+                                                         FlatHierarchy_get_vars(model.hierarchy));
+    BddFsm_ptr fsm = FsmBuilder_create_bdd_fsm(model.builder, enc, sexp, type);
+    result.build_s = seconds_since(start);
 
-        start = Clock::now();
-        bdd_ptr reachable = BddFsm_get_reachable_states(fsm);
-        result.diameter = BddFsm_get_diameter(fsm);
-        result.reach_s = seconds_since(start);
-        bdd_ptr mask = BddEnc_get_state_frozen_vars_mask_bdd(enc);
-        bdd_ptr legal = bdd_and(dd, reachable, mask);
-        result.reachable = BddEnc_count_states_of_bdd(enc, legal);
+    start = Clock::now();
+    bdd_ptr reachable = BddFsm_get_reachable_states(fsm);
+    result.diameter = BddFsm_get_diameter(fsm);
+    result.reach_s = seconds_since(start);
+    bdd_ptr mask = BddEnc_get_state_frozen_vars_mask_bdd(enc);
+    bdd_ptr legal = bdd_and(dd, reachable, mask);
+    result.reachable = BddEnc_count_states_of_bdd(enc, legal);
 
-        start = Clock::now();
-        bdd_ptr fair = BddFsm_get_fair_states(fsm);
-        result.fair_s = seconds_since(start);
-        bdd_ptr legal_fair = bdd_and(dd, fair, mask);
-        result.fair = BddEnc_count_states_of_bdd(enc, legal_fair);
-        result.peak_nodes = Quarl_ReadPeakNodeCount(DDMgr_get_dd_manager(dd));
-        result.ok = true;
+    start = Clock::now();
+    bdd_ptr fair = BddFsm_get_fair_states(fsm);
+    result.fair_s = seconds_since(start);
+    bdd_ptr legal_fair = bdd_and(dd, fair, mask);
+    result.fair = BddEnc_count_states_of_bdd(enc, legal_fair);
+    result.peak_nodes = Quarl_ReadPeakNodeCount(DDMgr_get_dd_manager(dd));
+    result.ok = true;
 
-        for (bdd_ptr f : {reachable, mask, legal, fair, legal_fair}) {
-            bdd_free(dd, f);
-        }
-        BddFsm_destroy(fsm);
-        SexpFsm_destroy(sexp);
-    } else {
-        std::fprintf(stderr, "the model does not read\n");
+    for (bdd_ptr f : {reachable, mask, legal, fair, legal_fair}) {
+        bdd_free(dd, f);
     }
-    BrannocCore_quit(env);
-    BrannocEnv_destroy(env);
+    BddFsm_destroy(fsm);
+    SexpFsm_destroy(sexp);
     return result;
 }
 

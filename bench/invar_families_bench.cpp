@@ -6,6 +6,7 @@
 //   invar_families_bench [family [size ...]]     family: counter, queue, ring or all
 #include "bench/bench_timing.h"
 #include "bench/fsm_families.h"
+#include "bench/fsm_model_env.h"
 #include "core/cinit/brannoc_env.h"
 #include "core/cinit/cinit.h"
 #include "core/compile/FlatHierarchy.h"
@@ -120,54 +121,33 @@ struct Result {
     long peak_nodes = 0;
 };
 
-Result run(const std::string& model, const std::string& invariant, const Strategy& strategy) {
+Result run(const std::string& text, const std::string& invariant, const Strategy& strategy) {
     Result result;
-    char path[] = "/tmp/invar_families_bench_XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0 || write(fd, model.data(), model.size()) != (ssize_t)model.size()) {
-        std::fprintf(stderr, "cannot write the model\n");
+    bench::ModelEnv model(text);
+    node_ptr tree = nullptr;
+    if (!model.ok || Parser_ReadNextExprFromString(model.env, invariant.c_str(), &tree) != 0) {
+        std::fprintf(stderr, "the invariant does not read\n");
         return result;
     }
-    close(fd);
-    BrannocEnv_ptr env = BrannocEnv_create();
-    BrannocCore_init(env, nullptr, 0);
-    auto opts = (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
-    int parsed = Parser_ReadSMVFromFile(env, path);
-    unlink(path);
-    node_ptr tree = nullptr;
-    if (parsed == 0 && CompileFlatten_flatten_smv(env, false, false) == 0 &&
-        Parser_ReadNextExprFromString(env, invariant.c_str(), &tree) == 0) {
-        auto hierarchy = (FlatHierarchy_ptr)BrannocEnv_get_value(env, ENV_FLAT_HIERARCHY);
-        auto table = (SymbTable_ptr)BrannocEnv_get_value(env, ENV_SYMB_TABLE);
-        OptsHandler_set_option_value(opts, OPT_BDD_STATIC_ORDER_HEURISTICS, "none");
-        unset_counter_examples(opts);
-        set_check_invar_strategy(opts, strategy.strategy);
-        set_check_invar_fb_heuristic(opts, strategy.heuristic);
-        Enc_init_bool_encoding(env);
-        BaseEnc_commit_layer((BaseEnc_ptr)BrannocEnv_get_value(env, ENV_BOOL_ENCODER), "model");
-        Enc_init_bdd_encoding(env, "");
-        auto enc = (BddEnc_ptr)BrannocEnv_get_value(env, ENV_BDD_ENCODER);
-        BaseEnc_commit_layer((BaseEnc_ptr)enc, "model");
-        auto builder = (FsmBuilder_ptr)BrannocEnv_get_value(env, ENV_FSM_BUILDER);
-        SexpFsm_ptr sexp = FsmBuilder_create_scalar_sexp_fsm(builder, hierarchy,
-                                                             FlatHierarchy_get_vars(hierarchy));
-        BddFsm_ptr fsm = FsmBuilder_create_bdd_fsm(builder, enc, sexp, TRANS_TYPE_THRESHOLD);
-        BenchProp prop{Compile_FlattenSexp(table, cdr(car(tree)), nullptr), 1, fsm};
+    unset_counter_examples(model.opts);
+    set_check_invar_strategy(model.opts, strategy.strategy);
+    set_check_invar_fb_heuristic(model.opts, strategy.heuristic);
+    auto table = (SymbTable_ptr)BrannocEnv_get_value(model.env, ENV_SYMB_TABLE);
+    SexpFsm_ptr sexp = FsmBuilder_create_scalar_sexp_fsm(model.builder, model.hierarchy,
+                                                         FlatHierarchy_get_vars(model.hierarchy));
+    BddFsm_ptr fsm =
+        FsmBuilder_create_bdd_fsm(model.builder, model.enc, sexp, TRANS_TYPE_THRESHOLD);
+    BenchProp prop{Compile_FlattenSexp(table, cdr(car(tree)), nullptr), 1, fsm};
 
-        Clock::time_point start = Clock::now();
-        Mc_CheckInvarSilently(env, (Prop_ptr)&prop, nullptr);
-        result.check_s = seconds_since(start);
-        result.status = prop.status;
-        result.peak_nodes =
-            Quarl_ReadPeakNodeCount(DDMgr_get_dd_manager(BddEnc_get_dd_manager(enc)));
-        result.ok = true;
-        BddFsm_destroy(fsm);
-        SexpFsm_destroy(sexp);
-    } else {
-        std::fprintf(stderr, "the model or the invariant does not read\n");
-    }
-    BrannocCore_quit(env);
-    BrannocEnv_destroy(env);
+    Clock::time_point start = Clock::now();
+    Mc_CheckInvarSilently(model.env, (Prop_ptr)&prop, nullptr);
+    result.check_s = seconds_since(start);
+    result.status = prop.status;
+    result.peak_nodes =
+        Quarl_ReadPeakNodeCount(DDMgr_get_dd_manager(BddEnc_get_dd_manager(model.enc)));
+    result.ok = true;
+    BddFsm_destroy(fsm);
+    SexpFsm_destroy(sexp);
     return result;
 }
 

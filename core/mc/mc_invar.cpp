@@ -166,6 +166,14 @@ private:
     int hand_over(Trace_ptr* counterexample);
     int read_engine_result(int result, TraceHeld* bmc_trace, Trace_ptr* counterexample);
     void cache_forward_layers(bool complete);
+    // Adds the image to the set, keeps what it added as the frontier and records the new set.
+    void grow(DdHeld* set, DdHeld* frontier, bdd_ptr image, McBddList* sets) {
+        DdHeld grown(dd_, bdd_or(dd_, set->get(), image));
+        DdHeld outside(dd_, bdd_not(dd_, set->get()));
+        frontier->reset(bdd_and(dd_, grown.get(), outside.get()));
+        set->reset(grown.take());
+        sets->push(bdd_dup(set->get()));
+    }
 
     BrannocEnv_ptr env_;
     BddFsm_ptr fsm_;
@@ -432,11 +440,7 @@ int InvarCheck::run(Prop_ptr prop, DirectionHeuristic direction, ContinueHeurist
         }
         if (direction(opts_, dd_, sets) == 0) {
             DdHeld image(dd_, BddFsm_get_forward_image(fsm_, frontier.get()));
-            DdHeld grown(dd_, bdd_or(dd_, reachable.get(), image.get()));
-            DdHeld outside(dd_, bdd_not(dd_, reachable.get()));
-            frontier.reset(bdd_and(dd_, grown.get(), outside.get()));
-            reachable.reset(grown.take());
-            forward_.push(bdd_dup(reachable.get()));
+            grow(&reachable, &frontier, image.get(), &forward_);
             meet.reset(bdd_and(dd_, bad.get(), frontier.get()));
             ++forward_steps_;
             log("Performed forward step.\n");
@@ -444,11 +448,7 @@ int InvarCheck::run(Prop_ptr prop, DirectionHeuristic direction, ContinueHeurist
             log("New frontier size: %d.\n", bdd_size(dd_, frontier.get()));
         } else {
             DdHeld image(dd_, BddFsm_get_backward_image(fsm_, bad_frontier.get()));
-            DdHeld grown(dd_, bdd_or(dd_, bad.get(), image.get()));
-            DdHeld outside(dd_, bdd_not(dd_, bad.get()));
-            bad_frontier.reset(bdd_and(dd_, grown.get(), outside.get()));
-            bad.reset(grown.take());
-            backward_.push(bdd_dup(bad.get()));
+            grow(&bad, &bad_frontier, image.get(), &backward_);
             meet.reset(bdd_and(dd_, bad.get(), reachable.get()));
             ++backward_steps_;
             log("Performed backward step.\n");

@@ -8,58 +8,56 @@
 #include "core/utils/entry_points.h"
 #include "core/utils/error_mgr.h"
 
+namespace {
+
+// From the state, one state of each older layer (the list is newest first), each with an input
+// of the step between them: successors through a backward search's layers (forward), or
+// predecessors through a forward search's. The path is built newest first, so that a walk back
+// comes out in time order.
+void walk_layers(BrannocEnv_ptr env, BddFsm_ptr fsm, bdd_ptr first, node_ptr layers, bool forward,
+                 McBddList* path) {
+    BddEnc_ptr enc = BddFsm_get_bdd_encoding(fsm);
+    DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+    auto errors = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
+    path->push(bdd_dup(first));
+    for (node_ptr layer = cdr(layers); layer != nullptr; layer = cdr(layer)) {
+        if (car(layer) == nullptr) {
+            ErrorMgr_internal_error(errors, forward ? "b_list == Nil" : "f_list == Nil");
+        }
+        bdd_ptr current = (bdd_ptr)car(path->get());
+        DdHeld image(dd, forward ? BddFsm_get_forward_image(fsm, current)
+                                 : BddFsm_get_backward_image(fsm, current));
+        DdHeld within(dd, bdd_and(dd, image.get(), (bdd_ptr)car(layer)));
+        if (bdd_is_false(dd, within.get())) {
+            ErrorMgr_internal_error(errors, "Intersection == emptyset");
+        }
+        DdHeld state(dd, BddEnc_pick_one_state(enc, within.get()));
+        DdHeld inputs(dd, forward ? BddFsm_states_to_states_get_inputs(fsm, current, state.get())
+                                  : BddFsm_states_to_states_get_inputs(fsm, state.get(), current));
+        path->push(BddEnc_pick_one_input(enc, inputs.get()));
+        path->push(state.take());
+    }
+}
+
+} // namespace
+
 Trace_ptr McPaths::complete_path(BddFsm_ptr fsm, bdd_ptr start, bdd_ptr goal, node_ptr forward,
                                  node_ptr backward, NodeList_ptr symbols, Trace_ptr middle) {
     BddEnc_ptr enc = BddFsm_get_bdd_encoding(fsm);
     auto nodes = (NodeMgr_ptr)BrannocEnv_get_value(env_, ENV_NODE_MGR);
-    auto errors = (ErrorMgr_ptr)BrannocEnv_get_value(env_, ENV_ERROR_MANAGER);
-    TraceEntryPoints& traces = EntryPoints_trace();
-
-    // From goal forward, one state of each older backward layer; built newest first.
     McBddList suffix(nodes, dd_);
     if (backward != nullptr) {
-        suffix.push(bdd_dup(goal));
-        for (node_ptr layer = cdr(backward); layer != nullptr; layer = cdr(layer)) {
-            if (car(layer) == nullptr) {
-                ErrorMgr_internal_error(errors, "b_list == Nil");
-            }
-            bdd_ptr current = (bdd_ptr)car(suffix.get());
-            DdHeld image(dd_, BddFsm_get_forward_image(fsm, current));
-            DdHeld next(dd_, bdd_and(dd_, image.get(), (bdd_ptr)car(layer)));
-            if (bdd_is_false(dd_, next.get())) {
-                ErrorMgr_internal_error(errors, "Intersection == emptyset");
-            }
-            DdHeld state(dd_, BddEnc_pick_one_state(enc, next.get()));
-            DdHeld inputs(dd_, BddFsm_states_to_states_get_inputs(fsm, current, state.get()));
-            suffix.push(BddEnc_pick_one_input(enc, inputs.get()));
-            suffix.push(state.take());
-        }
+        walk_layers(env_, fsm, goal, backward, true, &suffix);
         suffix.reverse_in_place();
     }
-
-    // Back from start, one state of each older forward layer; built in time order.
     McBddList prefix(nodes, dd_);
-    prefix.push(bdd_dup(start));
-    for (node_ptr layer = cdr(forward); layer != nullptr; layer = cdr(layer)) {
-        if (car(layer) == nullptr) {
-            ErrorMgr_internal_error(errors, "f_list == Nil");
-        }
-        bdd_ptr current = (bdd_ptr)car(prefix.get());
-        DdHeld image(dd_, BddFsm_get_backward_image(fsm, current));
-        DdHeld previous(dd_, bdd_and(dd_, image.get(), (bdd_ptr)car(layer)));
-        if (bdd_is_false(dd_, previous.get())) {
-            ErrorMgr_internal_error(errors, "Intersection == emptyset");
-        }
-        DdHeld state(dd_, BddEnc_pick_one_state(enc, previous.get()));
-        DdHeld inputs(dd_, BddFsm_states_to_states_get_inputs(fsm, state.get(), current));
-        prefix.push(BddEnc_pick_one_input(enc, inputs.get()));
-        prefix.push(state.take());
-    }
+    walk_layers(env_, fsm, start, forward, false, &prefix);
 
     Trace_ptr result = Mc_create_trace_from_bdd_state_input_list(
         enc, symbols, "AG alpha Counterexample", 0, prefix.get());
     Trace_ptr rest = Mc_create_trace_from_bdd_state_input_list(
         enc, symbols, "AG alpha Counterexample", 0, suffix.get());
+    TraceEntryPoints& traces = EntryPoints_trace();
     if (middle != nullptr) {
         ENTRY_POINT(traces, Trace_concat)(result, &middle);
     }

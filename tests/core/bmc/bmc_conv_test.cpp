@@ -97,12 +97,7 @@ public:
         }
     }
     bool value(be_ptr f, const std::map<int, bool>& assignment) {
-        std::function<bool(int)> variable = [&assignment](int index) {
-            auto it = assignment.find(index);
-            return it != assignment.end() && it->second;
-        };
-        return circuit_eval::circuit_value<bool>((Rbc_ptr)Be_Manager_Be2Spec(mgr, f), variable,
-                                                 true);
+        return circuit_eval::circuit_value_under((Rbc_ptr)Be_Manager_Be2Spec(mgr, f), assignment);
     }
 
     BeEnc_ptr be_enc = nullptr;

@@ -70,12 +70,8 @@ public:
             for (const Bit& bit : bits) {
                 assignment[bit.be_index] = dd_values[(size_t)bit.dd_index] != 0;
             }
-            std::function<bool(int)> variable = [&assignment](int index) {
-                auto it = assignment.find(index);
-                return it != assignment.end() && it->second;
-            };
-            if (circuit_eval::circuit_value<bool>((Rbc_ptr)Be_Manager_Be2Spec(mgr, be), variable,
-                                                  true)) {
+            if (circuit_eval::circuit_value_under((Rbc_ptr)Be_Manager_Be2Spec(mgr, be),
+                                                  assignment)) {
                 result.insert(s);
             }
         }

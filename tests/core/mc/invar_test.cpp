@@ -192,9 +192,12 @@ INSTANTIATE_TEST_SUITE_P(Models, InvarModelTest, ::testing::ValuesIn(fsm_test::f
                              return name;
                          });
 
-const char* const counter = "MODULE main\n"
-                            "VAR x : 0..7;\n"
-                            "ASSIGN init(x) := 0; next(x) := (x + 1) mod 8;\n";
+// x steps around 0..7 by the step.
+std::string cycle(int step) {
+    return "MODULE main\nVAR x : 0..7;\nASSIGN init(x) := 0; next(x) := (x + " +
+           std::to_string(step) + ") mod 8;\n";
+}
+const std::string counter = cycle(1);
 
 TEST_F(InvarTest, TheDiameterIsThatOfReachability) {
     // s0 -> s1 -> s1; s2 is never reached.
@@ -278,9 +281,7 @@ TEST_F(InvarTest, SearchesStepAsTheirHeuristicsSay) {
 
 TEST_F(InvarTest, BackwardSearchesStopAtTheBadFixpoint) {
     // The bad set grows to its fixpoint, and the forward list, [R0], goes nowhere.
-    ASSERT_NO_FATAL_FAILURE(load_with_be("MODULE main\n"
-                                         "VAR x : 0..7;\n"
-                                         "ASSIGN init(x) := 0; next(x) := (x + 2) mod 8;\n"));
+    ASSERT_NO_FATAL_FAILURE(load_with_be(cycle(2)));
     SexpFsm_ptr sexp = scalar_fsm();
     BddFsm_ptr fsm = bdd_fsm(sexp);
     use(strategies[1]);

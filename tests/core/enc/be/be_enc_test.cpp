@@ -281,12 +281,7 @@ public:
 
     // The value of a BE under an assignment of physical indices.
     bool value(be_ptr f, const std::map<int, bool>& assignment) {
-        std::function<bool(int)> variable = [&assignment](int index) {
-            auto it = assignment.find(index);
-            return it != assignment.end() && it->second;
-        };
-        return circuit_eval::circuit_value<bool>((Rbc_ptr)Be_Manager_Be2Spec(mgr, f), variable,
-                                                 true);
+        return circuit_eval::circuit_value_under((Rbc_ptr)Be_Manager_Be2Spec(mgr, f), assignment);
     }
     be_ptr random_be(std::mt19937& rng, const std::vector<be_ptr>& vars, int depth) {
         std::uniform_int_distribution<int> pick(0, depth <= 0 ? 0 : 5);
