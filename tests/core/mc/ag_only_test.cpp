@@ -15,22 +15,6 @@ using mc_test::FakeProp;
 class AgOnlyTest : public McEnv {
 public:
     void publish_encoding() { BrannocEnv_set_value(env, ENV_BDD_ENCODER, bdd_enc); }
-    node_ptr random_state_formula(std::mt19937& rng, const ExplicitModel& m, int depth) {
-        int choice = std::uniform_int_distribution<int>(0, depth <= 0 ? 1 : 4)(rng);
-        if (choice <= 1) {
-            node_ptr var = m.state_vars[std::uniform_int_distribution<size_t>(
-                0, m.state_vars.size() - 1)(rng)];
-            const auto& values =
-                m.states[std::uniform_int_distribution<size_t>(0, m.states.size() - 1)(rng)];
-            return find(EQUAL, var, value_node(values.at(var)));
-        }
-        if (choice == 2) {
-            return find(NOT, random_state_formula(rng, m, depth - 1));
-        }
-        return find(std::bernoulli_distribution(0.5)(rng) ? AND : OR,
-                    random_state_formula(rng, m, depth - 1),
-                    random_state_formula(rng, m, depth - 1));
-    }
 };
 
 class AgOnlyModelTest : public AgOnlyTest, public ::testing::WithParamInterface<Fixture> {};
@@ -70,13 +54,7 @@ TEST_P(AgOnlyModelTest, AgreesWithTheExplicitMachine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, AgOnlyModelTest, ::testing::ValuesIn(fsm_test::fixtures),
-                         [](const ::testing::TestParamInfo<Fixture>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name) {
-                                 c = std::isalnum((unsigned char)c) ? c : '_';
-                             }
-                             return name;
-                         });
+                         fsm_test::fixture_name);
 
 TEST_F(AgOnlyTest, FormulasItCannotDecideAreRefused) {
     ASSERT_NO_FATAL_FAILURE(load_with_be("MODULE main\n"

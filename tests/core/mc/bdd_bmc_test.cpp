@@ -1,10 +1,16 @@
 // The "bdd-bmc" strategy with stand-in SAT engines: when the hand-over happens, the machine the
 // engines get (initial states and invariant restricted by the frontier and the previous sets),
-// the property, and the verdict and text of every result code.
+// the property, and the verdict and text of every result code; on every fixture, engines that
+// search the restricted machine explicitly, and the real engines once registered, keep the
+// verdict of the searches.
 
+#include "core/bmc/bmc_opt.h"
+#include "tests/core/fsm/fsm_fixtures.h"
 #include "tests/core/mc/mc_env.h"
 
 #include <deque>
+#include <functional>
+#include <random>
 
 namespace {
 
@@ -54,6 +60,14 @@ public:
         call.max_k = max_k;
         call.bool_fsm = bool_fsm;
         calls.push_back(call);
+        if (explicit_engines) {
+            Trace_ptr path = path_trace(fsm, property);
+            if (path == nullptr) {
+                return 0;
+            }
+            *trace = path;
+            return call.engine == "induction" ? 2 : 1;
+        }
         if (give_trace) {
             *trace = path_trace(fsm, property);
         }
@@ -162,6 +176,8 @@ public:
     std::vector<EngineCall> calls;
     int code = 0;
     bool give_trace = false;
+    // Answer by an explicit search of the restricted machine instead of the code.
+    bool explicit_engines = false;
 };
 
 StateSet range_set(int low, int high) {
@@ -301,5 +317,84 @@ TEST_F(BddBmcTest, WithoutTheEnginesTheStrategyReportsTheMissingEntryPoint) {
     EXPECT_LIBRARY_DEATH(*this, Mc_CheckInvar(env, handle(prop)), 4,
                          "entry point Bmc_induction_algorithm is not registered");
 }
+
+// Hand-overs after zero to three turns on every fixture, for random invariants over states and
+// each algorithm, with engines that decide the restricted machine.
+class BddBmcHandOverTest : public BddBmcTest,
+                           public ::testing::WithParamInterface<fsm_test::Fixture> {
+public:
+    // Calls check on each property checked, with its shortest violation (-1 when it holds).
+    void each_hand_over(bool silent,
+                        const std::function<void(FakeProp*, int, const std::string&)>& check) {
+        ASSERT_NO_FATAL_FAILURE(load_with_be(GetParam().model));
+        model = explicit_model();
+        sexp = scalar_fsm();
+        symbols = SexpFsm_get_symbols_list(sexp);
+        register_bmc_options("classic", model.state_count());
+        set_check_invar_strategy(opts, 3);
+        set_check_invar_fb_heuristic(opts, 0);
+        set_check_invar_bddbmc_heuristic(opts, 0);
+        std::mt19937 rng(21);
+        for (int round = 0; round < 8; ++round) {
+            node_ptr p = random_state_formula(rng, model, 2);
+            int shortest = shortest_violation(model, p, false);
+            for (const char* algorithm : {"classic", "een-sorensson"}) {
+                ASSERT_TRUE(OptsHandler_set_option_value(opts, "bmc_invar_alg", algorithm));
+                for (int threshold = 0; threshold < 4; ++threshold) {
+                    set_check_invar_bddbmc_heuristic_threshold(opts, threshold);
+                    FakeProp* prop = invariant(p, sexp, bdd_fsm(sexp));
+                    if (silent) {
+                        Mc_CheckInvarSilently(env, handle(prop), nullptr);
+                    } else {
+                        Mc_CheckInvar(env, handle(prop));
+                    }
+                    take_output();
+                    check(prop, shortest,
+                          std::string(algorithm) + " after " + std::to_string(threshold) +
+                              " turns: " + shown(p));
+                }
+            }
+        }
+    }
+    static bool by_induction() { return std::string(get_bmc_invar_alg(self()->opts)) == "classic"; }
+};
+
+// The explicit search of the restricted machine as the engines: the verdict of the searches, a
+// shortest counterexample through the engine's path, and a failed induction step with its trace.
+TEST_P(BddBmcHandOverTest, TheRestrictedMachineKeepsTheVerdict) {
+    explicit_engines = true;
+    each_hand_over(false, [&](FakeProp* prop, int shortest, const std::string& where) {
+        if (shortest < 0) {
+            EXPECT_EQ(prop->status, 2) << where;
+        } else if (prop->status == 1) {
+            EXPECT_TRUE(by_induction()) << where;
+            EXPECT_EQ(prop->trace, (int)registered.size()) << where;
+        } else {
+            EXPECT_EQ(prop->status, 3) << where;
+            ASSERT_EQ(prop->trace, (int)registered.size()) << where;
+            EXPECT_TRUE(is_shortest_counterexample(model, prop->formula, false, registered.back()))
+                << where;
+        }
+    });
+}
+
+// The bounded model checker's engines, once its package has registered them: Een-Sorensson with
+// a bound as large as the machine gives the verdict of the searches; the induction step proves or
+// leaves undecided.
+TEST_P(BddBmcHandOverTest, TheEnginesGiveTheVerdictOfTheSearches) {
+    EntryPoints_sat_bmc() = saved_bmc;
+    if (saved_bmc.Bmc_induction_algorithm == nullptr ||
+        saved_bmc.Bmc_een_sorensson_algorithm_without_dump == nullptr) {
+        GTEST_SKIP() << "no SAT invariant engine is registered";
+    }
+    each_hand_over(true, [&](FakeProp* prop, int shortest, const std::string& where) {
+        if (!(by_induction() && prop->status == 1)) {
+            EXPECT_EQ(prop->status, shortest < 0 ? 2 : 3) << where;
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, BddBmcHandOverTest, ::testing::ValuesIn(fsm_test::fixtures),
+                         fsm_test::fixture_name);
 
 } // namespace

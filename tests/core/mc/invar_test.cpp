@@ -184,13 +184,7 @@ TEST_P(InvarModelTest, ForwardLayersAreTheBreadthFirstLayers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, InvarModelTest, ::testing::ValuesIn(fsm_test::fixtures),
-                         [](const ::testing::TestParamInfo<Fixture>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name) {
-                                 c = std::isalnum((unsigned char)c) ? c : '_';
-                             }
-                             return name;
-                         });
+                         fsm_test::fixture_name);
 
 // x steps around 0..7 by the step.
 std::string cycle(int step) {

@@ -23,6 +23,7 @@
 #include <climits>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -455,6 +456,24 @@ public:
             }
         }
         return -1;
+    }
+    // A random formula over the state variables: comparisons with values the machine gives them,
+    // under negations, conjunctions and disjunctions.
+    node_ptr random_state_formula(std::mt19937& rng, const fsm_test::ExplicitModel& m, int depth) {
+        int choice = std::uniform_int_distribution<int>(0, depth <= 0 ? 1 : 4)(rng);
+        if (choice <= 1) {
+            node_ptr var = m.state_vars[std::uniform_int_distribution<size_t>(
+                0, m.state_vars.size() - 1)(rng)];
+            const auto& values =
+                m.states[std::uniform_int_distribution<size_t>(0, m.states.size() - 1)(rng)];
+            return find(EQUAL, var, value_node(values.at(var)));
+        }
+        if (choice == 2) {
+            return find(NOT, random_state_formula(rng, m, depth - 1));
+        }
+        return find(std::bernoulli_distribution(0.5)(rng) ? AND : OR,
+                    random_state_formula(rng, m, depth - 1),
+                    random_state_formula(rng, m, depth - 1));
     }
     // Whether the trace is a shortest counterexample of the invariant.
     ::testing::AssertionResult is_shortest_counterexample(const fsm_test::ExplicitModel& m,

@@ -63,13 +63,7 @@ TEST_P(BeFsmTest, AgreesWithTheBddsOfTheBooleanMachine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, BeFsmTest, ::testing::ValuesIn(fsm_test::fixtures),
-                         [](const ::testing::TestParamInfo<Fixture>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name) {
-                                 c = std::isalnum((unsigned char)c) ? c : '_';
-                             }
-                             return name;
-                         });
+                         fsm_test::fixture_name);
 
 class BeFsmFilterTest : public BeFsmEnv {};
 
