@@ -208,15 +208,26 @@ private:
             return;
         }
         node_ptr lhs = car(body);
-        switch (node_get_type(lhs)) {
+        const int kind = node_get_type(lhs) == NEXT || node_get_type(lhs) == SMALLINIT
+                             ? node_get_type(lhs)
+                             : INVAR;
+        node_ptr variable = kind == INVAR ? lhs : car(lhs);
+        // An assignment the node cannot take is a multiple assignment, which the compiler's own
+        // check reports.
+        if (!HRC(HrcNode_can_declare_assign)(hrc_, variable, kind)) {
+            return;
+        }
+        // The node owns its assignment nodes, so they are not shared.
+        node_ptr assign = NodeMgr_new_node(s_.nodes, ASSIGN, variable, cdr(body));
+        switch (kind) {
         case NEXT:
-            HRC(HrcNode_add_next_assign_expr)(hrc_, s_.find(ASSIGN, car(lhs), cdr(body)));
+            HRC(HrcNode_add_next_assign_expr)(hrc_, assign);
             break;
         case SMALLINIT:
-            HRC(HrcNode_add_init_assign_expr)(hrc_, s_.find(ASSIGN, car(lhs), cdr(body)));
+            HRC(HrcNode_add_init_assign_expr)(hrc_, assign);
             break;
         default:
-            HRC(HrcNode_add_invar_assign_expr)(hrc_, s_.find(ASSIGN, lhs, cdr(body)));
+            HRC(HrcNode_add_invar_assign_expr)(hrc_, assign);
         }
     }
 
@@ -348,7 +359,9 @@ private:
             HRC(HrcNode_add_justice_expr)(hrc_, car(sec));
             break;
         case COMPASSION:
-            HRC(HrcNode_add_compassion_expr)(hrc_, car(sec));
+            // The node owns its pair cells; the parse tree keeps its own.
+            HRC(HrcNode_add_compassion_expr)(hrc_,
+                                             NodeMgr_cons(s_.nodes, car(car(sec)), cdr(car(sec))));
             break;
         case SPEC:
             HRC(HrcNode_add_ctl_property_expr)(hrc_, sec);
@@ -598,7 +611,9 @@ private:
         }
         node_ptr value = SymbTable_get_define_body(st_, name);
         if (node_get_type(value) != NUMBER) {
-            HRC(HrcNode_add_constants)(hrc_, NodeMgr_cons(s_.nodes, value, nullptr));
+            node_ptr cell = NodeMgr_cons(s_.nodes, value, nullptr);
+            HRC(HrcNode_add_constants)(hrc_, cell);
+            NodeMgr_free_node(s_.nodes, cell);
         }
         HRC(HrcNode_add_define)(hrc_, NodeMgr_cons(s_.nodes, car(decl), value));
     }

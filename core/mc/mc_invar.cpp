@@ -540,7 +540,7 @@ void print_result(BrannocEnv_ptr env, Prop_ptr prop) {
     }
     OStream_printf(out, "-- as demonstrated by the following execution sequence\n");
     ENTRY_POINT(EntryPoints_trace(), TraceMgr_execute_plugin)
-    ((TraceMgr_ptr)BrannocEnv_get_value(env, ENV_TRACE_MGR), -1, trace - 1);
+    ((TraceMgr_ptr)BrannocEnv_get_value(env, ENV_TRACE_MGR), nullptr, -1, trace - 1);
 }
 
 void McCheckInvarOpts_init(McCheckInvarOpts* options, BrannocEnv_ptr env) {

@@ -100,7 +100,7 @@ Trace_ptr Mc_create_trace_from_bdd_state_input_list(BddEnc_ptr enc, NodeList_ptr
         return nullptr;
     }
     Trace_ptr trace = ENTRY_POINT(EntryPoints_trace(), Trace_create)(
-        BaseEnc_get_symb_table(BASE_ENC(enc)), description, type, symbols, false);
+        BaseEnc_get_symb_table(BASE_ENC(enc)), description, (TraceType)type, symbols, false);
     return Mc_fill_trace_from_bdd_state_input_list(enc, trace, path);
 }
 

@@ -252,13 +252,15 @@ struct HrcEntryPoints {
     void (*HrcNode_add_next_assign_expr)(HrcNode_ptr self, node_ptr assign);
     void (*HrcNode_add_init_assign_expr)(HrcNode_ptr self, node_ptr assign);
     void (*HrcNode_add_invar_assign_expr)(HrcNode_ptr self, node_ptr assign);
+    // Whether one more assignment of the kind (SMALLINIT, NEXT, INVAR) may be declared.
+    bool (*HrcNode_can_declare_assign)(HrcNode_ptr self, node_ptr variable, int kind);
 };
 
 // Traces and the trace manager, as the SMT add-on fills traces from solver models and registers
 // them. The trace package fills the record when it starts.
 struct TraceEntryPoints {
     // A new trace over the symbols (copied), with one empty first step.
-    Trace_ptr (*Trace_create)(SymbTable_ptr table, const char* description, int type,
+    Trace_ptr (*Trace_create)(SymbTable_ptr table, const char* description, TraceType type,
                               NodeList_ptr symbols, bool is_volatile);
     void (*Trace_destroy)(Trace_ptr trace);
     // The trace's own list of symbols.
@@ -271,8 +273,10 @@ struct TraceEntryPoints {
     int (*TraceMgr_register_trace)(TraceMgr_ptr mgr, Trace_ptr trace);
     bool (*TraceMgr_is_layer_registered)(TraceMgr_ptr mgr, const char* layer_name);
     int (*TraceMgr_get_default_plugin)(TraceMgr_ptr mgr);
-    // Prints a registered trace with a plugin and default options; -1 on failure.
-    int (*TraceMgr_execute_plugin)(TraceMgr_ptr mgr, int plugin, int trace);
+    // Prints a registered trace with a plugin (the default for a negative number) and options
+    // (the manager's own for null); the plugin's result, 1 when the plugin or trace is unknown,
+    // -1 when printing failed.
+    int (*TraceMgr_execute_plugin)(TraceMgr_ptr mgr, TraceOpt_ptr opt, int plugin, int trace);
     // Merges the first step of *other into the last step of the trace, appends the other steps,
     // destroys *other and clears the handle; returns the trace.
     Trace_ptr (*Trace_concat)(Trace_ptr trace, Trace_ptr* other);

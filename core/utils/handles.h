@@ -39,6 +39,8 @@ typedef struct st_table* hash_ptr;
 typedef struct Set_TAG* Set_t;
 typedef struct Trace_TAG* Trace_ptr;
 typedef struct TraceStep_TAG* TraceIter;
+typedef struct TraceOpt_TAG* TraceOpt_ptr;
+enum TraceType : int;
 typedef struct SexpFsm_TAG* SexpFsm_ptr;
 typedef struct Cluster_TAG* Cluster_ptr;
 typedef struct ClusterList_TAG* ClusterList_ptr;

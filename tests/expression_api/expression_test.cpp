@@ -146,7 +146,10 @@ TEST_F(ExpressionTest, Printing) {
     EXPECT_EQ(empty.str(), "{}");
     std::ostringstream two;
     two << ExpressionSet{second.get(), first.get()};
-    EXPECT_EQ(two.str(), "{a, b}");
+    // In the order of the identifiers, which follow the first sight of each node in the process
+    // (a node may sit where one of an earlier library lifetime did).
+    bool a_first = brannoc::LtExpression{}(first.get(), second.get());
+    EXPECT_EQ(two.str(), a_first ? "{a, b}" : "{b, a}");
     std::unique_ptr<Expression> conjunction = handle(find(AND, a(), b()));
     EXPECT_EQ(brannoc::BrannocExpressionUtil::predicate_name(*conjunction), "\"(a & b)\"");
     std::ostringstream streamed;

@@ -58,7 +58,7 @@ AigManager::~AigManager() {
     delete sop_data_;
 }
 
-void AigManager::set_sop_data(std::vector<std::vector<char>>* data) {
+void AigManager::set_sop_data(SopData* data) {
     if (data != sop_data_) {
         delete sop_data_;
         sop_data_ = data;

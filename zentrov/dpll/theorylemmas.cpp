@@ -9,10 +9,8 @@
 #include "zentrov/proof/atomclassifier.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/euf/cardinalitychecker.h"
+#include "zentrov/utils/textfile.h"
 #include "zentrov/utils/varsetter.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <sstream>
@@ -230,22 +228,7 @@ void TheoryManager::dump_tlemma(TheoryLit lit, const std::vector<TheoryLit>& lit
     SmtLib2TermPrinter printer(term_manager_, nullptr, "", "", true, nullptr);
     printer.print_formula(text, f);
     text << "(check-sat)\n";
-    // A symbolic link planted under the name is not followed.
-    const int fd =
-        ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return;
-    }
-    const std::string s = text.str();
-    std::size_t written = 0;
-    while (written < s.size()) {
-        const ssize_t n = ::write(fd, s.data() + written, s.size() - written);
-        if (n <= 0) {
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
+    write_text_file(name, text.str(), 0666);
 }
 
 } // namespace zent

@@ -262,7 +262,8 @@ unsigned theory_of_tag(SymbolTag::tag tag) {
 
 // Collects the theories that the subterms of an atom need: their operators,
 // the numerals and rounding modes by their types, equalities and
-// if-then-else terms by the equality theory and the type of their sides.
+// if-then-else terms by the equality theory and the type of their sides,
+// and every array term by the array theory.
 class NeededTheories {
 public:
     explicit NeededTheories(const TermManager* tm) : tm_(tm), needed_(0) {}
@@ -272,6 +273,12 @@ public:
             return VISIT_CHILDREN;
         }
         const Symbol* s = t->get_symbol();
+        // An array term needs the array theory wherever it stands: the
+        // equality theory alone does not know, for one, how few values an
+        // array sort over finite sorts has.
+        if (tm_->is_array_type(s->get_output_type(), nullptr, nullptr)) {
+            needed_ |= 1u << TheoryManager::ARR;
+        }
         const DataType* type = nullptr;
         if (tm_->is_equality(s, &type) || tm_->is_term_ite(s, &type)) {
             needed_ |= (1u << TheoryManager::EUF) | theory_of_type(tm_, type);
@@ -345,9 +352,13 @@ const char* TheoryManager::unsupported_theory(const Term* atom, unsigned taken) 
     TermVisitor<NeededTheories> walk(&needs, true);
     walk.visit(atom, true);
     for (int i = 0; i < NUM_SOLVERS; ++i) {
-        const bool refuse = enabled_[i] && ((needs.needed() >> i) & 1) != 0 &&
-                            ((taken >> i) & 1) == 0 &&
-                            dynamic_cast<const TheoryWithoutSolver*>(solvers_[i].get());
+        // The array front makes no lemmas yet, and without them every array
+        // problem would look consistent: it takes array atoms, but they are
+        // refused all the same.
+        const bool undecided =
+            i == ARR || (((taken >> i) & 1) == 0 &&
+                         dynamic_cast<const TheoryWithoutSolver*>(solvers_[i].get()));
+        const bool refuse = enabled_[i] && ((needs.needed() >> i) & 1) != 0 && undecided;
         if (refuse) {
             return solvers_[i]->get_name();
         }

@@ -329,7 +329,8 @@ protected:
     // a ghost with a removable reason, or of a polarity that never occurs.
     bool filtered(dpll::Lit lit, const Term* atom) const;
     // The name of a theory that the atom needs and whose front holds no
-    // solver and did not take it, or null.
+    // solver and did not take it, or that the array front would take
+    // without deciding it; null when there is none.
     const char* unsupported_theory(const Term* atom, unsigned taken) const;
     // The polarity checker has both literals of e.
     void record_both_polarities(const Term* e);

@@ -13,4 +13,11 @@ std::ostream& operator<<(std::ostream& out, const outtlit& l) {
     return out << l.mgr->to_shallow_str_literal(l.lit.get_term());
 }
 
+std::ostream& operator<<(std::ostream& out, const outtlitlist& l) {
+    for (TheoryLit lit : *l.lits) {
+        out << outtlit{l.mgr, lit} << ' ';
+    }
+    return out;
+}
+
 } // namespace zent

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <vector>
 
 namespace zent {
 
@@ -50,6 +51,14 @@ struct outtlit {
 };
 
 std::ostream& operator<<(std::ostream& out, const outtlit& l);
+
+// Printing record: each literal as outtlit prints it, followed by a blank.
+struct outtlitlist {
+    const TermManager* mgr;
+    const std::vector<TheoryLit>* lits;
+};
+
+std::ostream& operator<<(std::ostream& out, const outtlitlist& l);
 
 namespace hsh {
 template <> struct hash<TheoryLit> {

@@ -6,6 +6,7 @@
 #include "core/compile/cmp_struct.h"
 #include "core/compile/compile_instantiation.h"
 #include "core/compile/symb_table/SymbTable.h"
+#include "core/hrc/hrc_pkg.h"
 #include "core/parser/parser.h"
 #include "core/parser/smv_parser.h"
 #include "tests/core/compile/flatten_env.h"
@@ -143,6 +144,7 @@ HrcEntryPoints HrcRecorder::entry_points() {
     RECORD_ASSIGN(HrcNode_add_next_assign_expr, "next(", ")");
     RECORD_ASSIGN(HrcNode_add_init_assign_expr, "init(", ")");
     RECORD_ASSIGN(HrcNode_add_invar_assign_expr, "", "");
+    ep.HrcNode_can_declare_assign = [](HrcNode_ptr, node_ptr, int) { return true; };
     return ep;
 }
 
@@ -155,6 +157,8 @@ protected:
         layer = nullptr;
         saved_hrc = EntryPoints_hrc();
         EntryPoints_hrc() = HrcRecorder::entry_points();
+        // The recording package stands in for the real one and its root.
+        Hrc_quit(env);
         HrcRecorder::nodes.clear();
         HrcRecorder::calls.clear();
         HrcRecorder::test = this;
@@ -162,6 +166,10 @@ protected:
     }
     void TearDown() override {
         CompileFlatten_quit_flattener(env);
+        // A recorded root is no hierarchy the package could destroy.
+        if (BrannocEnv_has_value(env, ENV_HRC_HIERARCHY)) {
+            BrannocEnv_remove_value(env, ENV_HRC_HIERARCHY);
+        }
         FlattenEnv::TearDown();
         EntryPoints_hrc() = saved_hrc;
         HrcRecorder::test = nullptr;
@@ -176,6 +184,10 @@ public:
     }
     // The environment's services after a reset of the library, which makes them anew.
     void refresh() {
+        // The reset started the real package again, root and entry points; the recording one
+        // stands in for it.
+        Hrc_quit(env);
+        EntryPoints_hrc() = HrcRecorder::entry_points();
         nodes = (NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR);
         strings = (UStringMgr_ptr)BrannocEnv_get_value(env, ENV_STRING_MGR);
         words = (WordNumberMgr_ptr)BrannocEnv_get_value(env, ENV_WORD_NUMBER_MGR);

@@ -138,7 +138,7 @@ public:
         }
         std::reverse(path.begin(), path.end());
         TraceEntryPoints& t = EntryPoints_trace();
-        Trace_ptr trace = t.Trace_create(st, "BMC Counterexample", 0, symbols, false);
+        Trace_ptr trace = t.Trace_create(st, "BMC Counterexample", (TraceType)0, symbols, false);
         for (size_t k = 0; k < path.size(); ++k) {
             TraceIter step = k == 0 ? t.Trace_first_iter(trace) : t.Trace_append_step(trace);
             for (const auto& entry : model.states[(size_t)path[k].first]) {

@@ -118,7 +118,7 @@ public:
     void install_traces() {
         using namespace mc_test;
         TraceEntryPoints& t = EntryPoints_trace();
-        t.Trace_create = [](SymbTable_ptr table, const char* description, int type,
+        t.Trace_create = [](SymbTable_ptr table, const char* description, TraceType type,
                             NodeList_ptr symbols, bool) {
             auto trace = new FakeTrace;
             trace->description = description;
@@ -186,7 +186,7 @@ public:
             fake(trace)->id = (int)self->registered.size();
             return (int)self->registered.size() - 1;
         };
-        t.TraceMgr_execute_plugin = [](TraceMgr_ptr, int plugin, int index) {
+        t.TraceMgr_execute_plugin = [](TraceMgr_ptr, TraceOpt_ptr, int plugin, int index) {
             McEnv* self = current();
             size_t at = index < 0 ? self->registered.size() - 1 : (size_t)index;
             FakeTrace* trace = fake(self->registered.at(at));

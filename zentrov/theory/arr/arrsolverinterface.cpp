@@ -1,9 +1,241 @@
+// The array front: construction, term classification, atoms, the check with
+// the axiom-instantiation engine, lemma delivery, models and statistics.
 #include "zentrov/theory/arr/arrsolverinterface.h"
+
+#include "zentrov/terms/termmanager.h"
+#include "zentrov/theory/euf/eufsolverinterface.h"
+
+#include <iostream>
+#include <string>
 
 namespace zent {
 
-arr::ArrSolverBase::~ArrSolverBase() = default;
+arr::ArrLemmaProof::~ArrLemmaProof() = default;
+
+ArrSolverInterface::ArrSolverInterface(Configuration::Theory::Arr* config,
+                                       TermManager* term_manager, TheorySolver* euf)
+    : ArrSolverBase(config, 3, 4, 6, 9, 10), TheorySolver(term_manager), mode_(config->mode),
+      lemma_counter_(0) {
+    // Mode 1 selects the lemmas-on-demand engine, which the front does not
+    // hold yet: it takes no atom.
+    if (mode_ != 1) {
+        axiom_solver_ = std::make_unique<arr::Solver>(
+            config, term_manager, static_cast<EufSolverInterface*>(euf)->get_solver());
+    }
+}
 
 ArrSolverInterface::~ArrSolverInterface() = default;
+
+void ArrSolverInterface::set_logger(Logger* logger) {
+    TheorySolver::set_logger(logger);
+    if (axiom_solver_) {
+        axiom_solver_->set_logger(logger);
+    }
+}
+
+void ArrSolverInterface::set_termination_test(const TerminationTest* test) {
+    if (axiom_solver_) {
+        axiom_solver_->set_termination_test(test);
+    }
+}
+
+void ArrSolverInterface::set_model_computer(arr::ModelComputer* computer) {
+    if (axiom_solver_ && config_->parent->parent->model_generation) {
+        axiom_solver_->set_model_computer(computer);
+    }
+}
+
+// ---- Term classification ----------------------------------------------------------
+
+bool ArrSolverInterface::should_own(const Term* t) const {
+    const DataType* args = nullptr;
+    return term_manager_->is_equality(t->get_symbol(), &args) &&
+           term_manager_->is_array_type(args, nullptr, nullptr);
+}
+
+bool ArrSolverInterface::is_alien(const Term* t) {
+    const TermManager& tm = *term_manager_;
+    const Symbol* s = t->get_symbol();
+    const DataType* args = nullptr;
+    if (tm.is_equality(s, &args)) {
+        return !tm.is_array_type(args, nullptr, nullptr);
+    }
+    if (tm.is_term_ite(s, nullptr) || tm.is_constant(s)) {
+        return tm.is_finite_domain_type(s->get_output_type(), nullptr);
+    }
+    const SymbolTag::tag tag = tm.get_tag(s);
+    if (tag == SymbolTag::ARRAY_READ || tag == SymbolTag::ARRAY_WRITE ||
+        tag == SymbolTag::ARRAY_CONST) {
+        return false;
+    }
+    return !tm.is_array_type(s->get_type(), nullptr, nullptr);
+}
+
+// ---- Atoms ---------------------------------------------------------------------------
+
+std::pair<bool, bool> ArrSolverInterface::tell_atom(const Term* atom) {
+    const bool owned = should_own(atom);
+    if (!axiom_solver_) {
+        return {owned, false};
+    }
+    bool handled = false;
+    if (write_lemma_atoms_.find(atom) != write_lemma_atoms_.end()) {
+        told_atoms_.insert(atom);
+        handled = true;
+    } else if (axiom_solver_->tell_atom(atom)) {
+        told_atoms_.insert(atom);
+        handled = true;
+    }
+    log(level1_, "ARR") << "tell_atom: " << outshallowterm{term_manager_, atom} << ": "
+                        << (owned ? "owned" : "pass") << (handled ? "/handled" : "") << endlog;
+    return {owned, handled};
+}
+
+void ArrSolverInterface::retract_atom(const Term* atom) {
+    if (told_atoms_.find(atom) == told_atoms_.end()) {
+        return;
+    }
+    if (write_lemma_atoms_.find(atom) == write_lemma_atoms_.end()) {
+        axiom_solver_->remove_atom(atom);
+    }
+    told_atoms_.erase(atom);
+    write_lemma_atoms_.erase(atom);
+}
+
+bool ArrSolverInterface::has_atom(const Term* atom) const {
+    return told_atoms_.find(atom) != told_atoms_.end();
+}
+
+// ---- Checks ----------------------------------------------------------------------------
+
+bool ArrSolverInterface::do_check(bool approximate) {
+    return axiom_solver_ ? do_check_normal(approximate) : true;
+}
+
+bool ArrSolverInterface::do_check_normal(bool approximate) {
+    if (approximate && !config_->check_on_approx) {
+        log(level2_, "ARR") << "check(" << 1 << "): true" << endlog;
+        return true;
+    }
+    if (!axiom_solver_->check()) {
+        log(level2_, "ARR") << "check(" << approximate << "): false" << endlog;
+        return false;
+    }
+    std::vector<arr::Solver::WriteLemma> writes;
+    std::vector<arr::Solver::ConstLemma> consts;
+    std::vector<arr::Solver::RoWLemma> rows;
+    std::vector<arr::Solver::ExtLemma> exts;
+    const bool lazy = config_->lazy_lemmas;
+    bool generated = false;
+    if (config_->enable_wr_lemmas) {
+        generated = axiom_solver_->generate_write_lemmas(writes);
+    }
+    if (!(lazy && generated)) {
+        generated = axiom_solver_->generate_const_lemmas(consts) || generated;
+    }
+    if (!(lazy && generated) && config_->enable_row_lemmas) {
+        generated = axiom_solver_->generate_row_lemmas(rows) || generated;
+    }
+    if (!(lazy && generated) && !approximate && config_->enable_ext_lemmas) {
+        generated = axiom_solver_->generate_ext_lemmas(exts) || generated;
+    }
+    if (generated) {
+        log(level2_, "ARR") << "gen(" << writes.size() << "/" << rows.size() << "/" << exts.size()
+                            << "/" << consts.size() << ")" << endlog;
+    }
+    const int flags = config_->permanent_lemma_inst ? 1 : 17;
+    arr::Solver::ArrayStats* stats = axiom_solver_->get_stats();
+    bool made = create_write_lemmas(writes, flags, stats);
+    made = create_const_lemmas(consts, flags, stats) || made;
+    made = create_row_lemmas(rows, flags, stats) || made;
+    made = create_ext_lemmas(exts, flags, stats) || made;
+    if (made) {
+        axiom_solver_->log_lemma_structures();
+        log(level1_, "ARR") << "lem(" << stats->wr_added << "/" << stats->row_added << "/"
+                            << stats->ext_added << "/" << stats->const_added << ")" << endlog;
+    }
+    log(level1_, "ARR") << "check(" << approximate << "): true" << endlog;
+    return true;
+}
+
+// ---- Lemma delivery ----------------------------------------------------------------------
+
+TheorySolver::LemmaResult ArrSolverInterface::get_lemma(std::vector<TheoryLit>& out) {
+    std::pair<Clause, ArrayLemmaInfo>& last = pending_lemmas_.back();
+    const ArrayLemmaInfo info = last.second;
+    lemma_infos_[info.id] = info;
+    out.swap(last.first);
+    pending_lemmas_.pop_back();
+    LemmaResult result;
+    result.handle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(info.handle));
+    result.flags = static_cast<int>(info.flags);
+    result.term = info.first;
+    return result;
+}
+
+proof::Proof* ArrSolverInterface::get_lemma_proof(void*) {
+    return new arr::ArrLemmaProof();
+}
+
+// ---- Models ---------------------------------------------------------------------------------
+
+void ArrSolverInterface::build_model() {
+    if (axiom_solver_) {
+        axiom_solver_->build_model();
+    }
+}
+
+const Term* ArrSolverInterface::get_model_value(const Term* t) {
+    return axiom_solver_ ? axiom_solver_->get_model_value(t) : nullptr;
+}
+
+bool ArrSolverInterface::equal_in_model(const Term* a, const Term* b) {
+    return axiom_solver_ && axiom_solver_->equal_in_model(a, b);
+}
+
+// ---- Statistics -------------------------------------------------------------------------------
+
+TheorySolver::Stats ArrSolverInterface::get_stats() const {
+    Stats stats;
+    if (!axiom_solver_) {
+        return stats;
+    }
+    const arr::Solver::ArrayStats& s = *axiom_solver_->get_stats();
+    auto add = [&stats](const char* name, std::uint64_t value) {
+        stats.emplace_back(name, std::to_string(value));
+    };
+    add("write lemmas added", s.wr_added);
+    add("row lemmas added", s.row_added);
+    add("ext lemmas added", s.ext_added);
+    add("const lemmas added", s.const_added);
+    add("write lemmas removed", s.wr_removed);
+    add("row lemmas removed", s.row_removed);
+    add("ext lemmas removed", s.ext_removed);
+    add("const lemmas removed", s.const_removed);
+    if (config_->enable_witness) {
+        add("wit execs", s.wit_execs);
+        add("wit impact", s.wit_impact);
+    }
+    if (config_->enable_nonlinear) {
+        add("nonlinear execs", s.nonlinear_execs);
+        add("nonlinear impact", s.nonlinear_impact);
+    }
+    if (config_->enable_ext_arg) {
+        add("ext_arg execs", s.ext_arg_execs);
+        add("ext_arg impact", s.ext_arg_impact);
+    }
+    if (config_->enable_foreign) {
+        add("foreign execs", s.foreign_execs);
+        add("foreign impact", s.foreign_impact);
+    }
+    add("row type 1 added", s.row_type1_added);
+    add("row type 2 added", s.row_type2_added);
+    if (!config_->debug_filename.empty()) {
+        std::cerr << "Write array data structures to file: " << config_->debug_filename << "."
+                  << std::endl;
+        axiom_solver_->show_structures(config_->debug_filename);
+    }
+    return stats;
+}
 
 } // namespace zent

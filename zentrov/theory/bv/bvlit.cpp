@@ -5,7 +5,7 @@
 namespace zent {
 namespace bv {
 
-std::ostream& operator<<(std::ostream& out, const outbits& b) {
+template <class T> std::ostream& operator<<(std::ostream& out, const outword<T>& b) {
     out << "[";
     for (std::size_t i = b.bits.size(); i > 0; --i) {
         out << " " << b.bits[i - 1];
@@ -15,6 +15,9 @@ std::ostream& operator<<(std::ostream& out, const outbits& b) {
     }
     return out << " ]";
 }
+
+template std::ostream& operator<<(std::ostream& out, const outword<BvLit>& b);
+template std::ostream& operator<<(std::ostream& out, const outword<unsigned long>& b);
 
 } // namespace bv
 } // namespace zent

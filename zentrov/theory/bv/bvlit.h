@@ -23,11 +23,12 @@ inline constexpr BvLit l_undef = 0;
 using BvLitList = std::vector<BvLit>;
 
 // Log form of a word, most significant bit first: "[ 5, -3, 1 ]".
-struct outbits {
-    const BvLitList& bits;
-};
+template <class T> struct outword { const std::vector<T>& bits; };
+using outbits = outword<BvLit>;
+// A word of AIG edges.
+using outedges = outword<unsigned long>;
 
-std::ostream& operator<<(std::ostream& out, const outbits& b);
+template <class T> std::ostream& operator<<(std::ostream& out, const outword<T>& b);
 
 } // namespace bv
 } // namespace zent

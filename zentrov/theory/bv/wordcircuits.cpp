@@ -332,7 +332,7 @@ void WordClausifier::word_lsl(ClauseSink& sink, const Term* t) {
     const BvLitList& x = child_bits(t, 0);
     const std::size_t w = x.size();
     std::size_t amount = 0;
-    if (!constant_amount(t->get_child(1), w, amount)) {
+    if (!constant_shift_amount(*term_manager_, t->get_child(1), w, amount)) {
         add_to_cache(t, word_sl(sink, x, child_bits(t, 1)));
         return;
     }
@@ -357,7 +357,7 @@ void WordClausifier::word_sr(ClauseSink& sink, const Term* t, bool arithmetic) {
     const BvLitList& x = child_bits(t, 0);
     const std::size_t w = x.size();
     std::size_t amount = 0;
-    if (!constant_amount(t->get_child(1), w, amount)) {
+    if (!constant_shift_amount(*term_manager_, t->get_child(1), w, amount)) {
         add_to_cache(t, word_sr(sink, x, child_bits(t, 1), arithmetic));
         return;
     }
@@ -445,24 +445,6 @@ void WordClausifier::word_sext(ClauseSink&, const Term* t) {
         (*out)[j] = j < x.size() ? x[j] : x.back();
     }
     add_to_cache(t, std::move(out));
-}
-
-bool WordClausifier::constant_amount(const Term* t, std::size_t width, std::size_t& amount) const {
-    QNumber n;
-    if (!number_value(t, n)) {
-        return false;
-    }
-    if (!(n < QNumber(static_cast<long>(width)))) {
-        amount = width;
-        return true;
-    }
-    amount = 0;
-    for (std::size_t i = 0; i < 63; ++i) {
-        if (BVNumber::test_bit(n, i)) {
-            amount |= std::size_t(1) << i;
-        }
-    }
-    return true;
 }
 
 } // namespace bv

@@ -10,8 +10,7 @@ namespace zent {
 namespace bv {
 
 WordClausifier::WordClausifier(TermManager* term_manager)
-    : term_manager_(term_manager), logger_(new Logger()), owns_logger_(true),
-      termination_test_(nullptr), pool_(1024, 1.0f, 0), fp_combination_(false) {
+    : term_manager_(term_manager), frame_("BV:Word clausifier - ") {
     register_hook(SymbolTag::TRUE, &WordClausifier::bool_true);
     register_hook(SymbolTag::FALSE, &WordClausifier::bool_false);
     register_hook(SymbolTag::AND, &WordClausifier::bool_and);
@@ -47,37 +46,20 @@ WordClausifier::WordClausifier(TermManager* term_manager)
     register_hook(SymbolTag::BV_SEXT, &WordClausifier::word_sext);
 }
 
-WordClausifier::~WordClausifier() {
-    for (auto& entry : cache_) {
-        pool_.release(entry.second);
-    }
-    cache_.clear();
-    if (owns_logger_) {
-        delete logger_;
-    }
-}
+WordClausifier::~WordClausifier() = default;
 
 void WordClausifier::set_logger(Logger* logger) {
-    if (owns_logger_) {
-        delete logger_;
-        owns_logger_ = false;
-    }
-    logger_ = logger;
+    frame_.set_logger(logger);
 }
 
 void WordClausifier::set_termination_test(const TerminationTest* test) {
-    termination_test_ = test;
+    frame_.set_termination_test(test);
 }
 
-// ---- Cache, pool and hooks -------------------------------------------------------
-
-const BvLitList* WordClausifier::lookup(const Term* t) const {
-    auto found = cache_.find(t);
-    return found == cache_.end() ? nullptr : found->second;
-}
+// ---- Cache --------------------------------------------------------------------------
 
 bool WordClausifier::is_cached(const Term* t) const {
-    return cache_.find(t) != cache_.end();
+    return frame_.is_cached(t);
 }
 
 bool WordClausifier::get_bits(const Term* t, BvLitList& out) const {
@@ -87,30 +69,6 @@ bool WordClausifier::get_bits(const Term* t, BvLitList& out) const {
     }
     out = *bits;
     return true;
-}
-
-void WordClausifier::add_to_cache(const Term* t, Bits bits) {
-    BvLitList*& slot = cache_[t];
-    if (slot) {
-        pool_.release(slot);
-    }
-    slot = bits.release();
-    trail_.push_back(t);
-}
-
-WordClausifier::Bits WordClausifier::new_bits(std::size_t n) {
-    return Bits(pool_.alloc(n, l_undef), PoolReturn(&pool_));
-}
-
-WordClausifier::Bits WordClausifier::new_BvLitList(const BvLitList& bits) {
-    return Bits(pool_.alloc(bits), PoolReturn(&pool_));
-}
-
-void WordClausifier::register_hook(SymbolTag::tag tag, Handler handler) {
-    if (hooks_.size() < static_cast<std::size_t>(tag) + 1) {
-        hooks_.resize(static_cast<std::size_t>(tag) + 1, nullptr);
-    }
-    hooks_[tag] = handler;
 }
 
 void WordClausifier::notify_interface_term(const Term* t, ClauseSink& sink) {
@@ -135,121 +93,49 @@ bool WordClausifier::make_bits(const Term* t, BvLitList& out, ClauseSink& sink) 
 }
 
 bool WordClausifier::is_terminal(const Term* t) const {
-    const Symbol* s = t->get_symbol();
-    if (s->get_arity() == 0) {
-        return true;
-    }
-    switch (term_manager_->get_tag(s)) {
-    case SymbolTag::ITE:
-    case SymbolTag::ARRAY_READ:
-    case SymbolTag::ARRAY_WRITE:
-        return true;
-    case SymbolTag::UNKNOWN:
-        return term_manager_->is_uninterpreted_function(s);
-    default:
-        return false;
-    }
+    return is_terminal_term(*term_manager_, t);
 }
 
 // ---- The walk ---------------------------------------------------------------------
 
 BvLit WordClausifier::bit_blast(const Term* t, ClauseSink& sink) {
-    stack_.clear();
-    stack_.push_back(t);
-    const bool provisional = !is_cached(t);
-    if (provisional) {
-        trail_.push_back(t);
-    }
-    const std::size_t mark = trail_.size();
-    try {
-        walk(sink);
-    } catch (...) {
-        // The subterms given bits stay cached; the root's early entry goes.
-        if (provisional && !is_cached(t)) {
-            trail_.erase(trail_.begin() + static_cast<std::ptrdiff_t>(mark - 1));
-        }
-        throw;
-    }
-    if (trail_.size() > mark) {
-        // The second entry of t, appended by its own handler: t stays before
-        // the subterms it caused.
-        trail_.pop_back();
-    }
-    return (*lookup(t))[0];
-}
-
-void WordClausifier::walk(ClauseSink& sink) {
-    while (!stack_.empty()) {
-        const Term* u = stack_.back();
-        const bool cached = is_cached(u);
-        if (log_on(4)) {
-            log(4) << "considering " << u << " s:" << (cached ? 1 : 0) << endlog;
-        }
-        if (cached) {
-            stack_.pop_back();
-            continue;
-        }
-        const SymbolTag::tag tag = term_manager_->get_tag(u->get_symbol());
-        if (has_hook(tag) && u->get_arity() > 0) {
-            bool pushed = false;
-            for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
-                const Term* child = u->get_child(i);
-                if (!is_cached(child)) {
-                    stack_.push_back(child);
-                    pushed = true;
-                }
-            }
-            if (pushed) {
-                continue;
-            }
-        }
-        stack_.pop_back();
-        call_hook(sink, u, tag);
-        if (!is_cached(u)) {
-            // Left uncached, the term would be pushed under its parent again
-            // and again.
-            stack_.clear();
-            unsupported(u);
-        }
-    }
+    return frame_.bit_blast(
+        *term_manager_, t,
+        [this, &sink](const Term* u, SymbolTag::tag tag) { call_hook(sink, u, tag); },
+        [this](const Term* u) { unsupported(u); })[0];
 }
 
 void WordClausifier::call_hook(ClauseSink& sink, const Term* u, SymbolTag::tag tag) {
-    if (termination_test_) {
-        (*termination_test_)();
-    }
+    frame_.poll();
     if (has_hook(tag)) {
         if (log_on(3)) {
             log(3) << "calling a hook for " << u << endlog;
         }
-        (this->*hooks_[tag])(sink, u);
+        (this->*frame_.hook(tag))(sink, u);
         return;
     }
     if (log_on(1)) {
         log(1) << "no hook for " << u << endlog;
     }
-    const DataType* type = u->get_symbol()->get_output_type();
-    const bool bv = term_manager_->is_bv_type(type, nullptr);
-    const bool fp = term_manager_->is_fp_type(type, nullptr, nullptr);
-    const bool boolean = type == term_manager_->get_bool_type();
-    const bool number = term_manager_->is_number(u->get_symbol(), nullptr);
-    if (number && (bv || fp)) {
+    switch (opaque_word(*term_manager_, u, frame_.fp_combination())) {
+    case OpaqueWord::constant:
         word_constant(sink, u);
-    } else if (bv || boolean) {
+        break;
+    case OpaqueWord::variable:
         generic_variable(sink, u);
-    } else if (fp_combination_ && fp) {
+        break;
+    case OpaqueWord::fp_variable:
         fp_variable(sink, u);
-    } else if (fp_combination_ && term_manager_->is_fprounding_type(type)) {
+        break;
+    case OpaqueWord::rounding_variable:
         fp_rounding_variable(sink, u);
-    } else {
+        break;
+    case OpaqueWord::none:
         if (log_on(1)) {
-            log(1) << "Trying to bitblast the unsuported term " << u << " type:" << type
-                   << " symbol:" << u->get_symbol()->get_name() << " number:" << (number ? 1 : 0)
-                   << " function:"
-                   << (term_manager_->is_function_type(type, nullptr, nullptr) ? 1 : 0)
-                   << " bv:" << (bv ? 1 : 0) << " bool:" << (boolean ? 1 : 0) << endlog;
+            log_unsupported(log(1), *term_manager_, u);
         }
         std::cout.flush();
+        break;
     }
 }
 
@@ -261,25 +147,10 @@ void WordClausifier::unsupported(const Term* t) const {
 }
 
 void WordClausifier::retract_upto(const Term* t) {
-    while (!trail_.empty()) {
-        const Term* u = trail_.back();
-        trail_.pop_back();
-        auto found = cache_.find(u);
-        if (found != cache_.end()) {
-            pool_.release(found->second);
-            cache_.erase(u);
-        }
-        if (u == t) {
-            break;
-        }
-    }
+    frame_.retract_upto(t);
 }
 
 // ---- Helpers ----------------------------------------------------------------------
-
-Logger& WordClausifier::log(int level) {
-    return (*logger_)("BV") << loglevel(level) << "BV:Word clausifier - ";
-}
 
 void WordClausifier::trace(const char* name, const Term* t) {
     if (log_on(3)) {
@@ -508,14 +379,8 @@ void WordClausifier::bitwise(ClauseSink& sink, const Term* t, Gate gate) {
 void WordClausifier::word_constant(ClauseSink&, const Term* t) {
     trace("word_constant ", t);
     QNumber value;
-    number_value(t, value);
-    unsigned long width = bv_width(t);
-    if (width == 0) {
-        unsigned long e = 0;
-        unsigned long m = 0;
-        term_manager_->is_fp_type(t->get_symbol()->get_output_type(), &e, &m);
-        width = e + m + 1;
-    }
+    unsigned long width = 0;
+    constant_word(*term_manager_, t, value, width);
     add_to_cache(t, constant_bits(value, width));
 }
 

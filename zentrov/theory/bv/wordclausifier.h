@@ -6,14 +6,16 @@
 #include "zentrov/terms/symboltag.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/bv/wordclausifierinterface.h"
+#include "zentrov/theory/bv/wordframe.h"
+#include "zentrov/theory/bv/wordsupport.h"
 #include "zentrov/utils/exception.h"
 #include "zentrov/utils/hashmap.h"
 #include "zentrov/utils/ieeefloat.h"
 #include "zentrov/utils/memorypool.h"
 #include "zentrov/utils/qnumber.h"
 
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zent {
@@ -39,17 +41,8 @@ public:
     using Handler = void (WordClausifier::*)(ClauseSink& sink, const Term* t);
     using Gate = BvLit (WordClausifier::*)(ClauseSink& sink, BvLit x, BvLit y);
 
-    // Gives a pooled vector back to its pool.
-    class PoolReturn {
-    public:
-        explicit PoolReturn(ObjectPool<BvLitList>* pool = nullptr) : pool_(pool) {}
-        void operator()(BvLitList* bits) const { pool_->release(bits); }
-
-    private:
-        ObjectPool<BvLitList>* pool_;
-    };
     // A pooled vector with an owner.
-    using Bits = std::unique_ptr<BvLitList, PoolReturn>;
+    using Bits = Pooled<BvLitList>;
 
     explicit WordClausifier(TermManager* term_manager);
     ~WordClausifier() override;
@@ -81,20 +74,18 @@ public:
 
     // ---- Cache and pool -----------------------------------------------------
     // The term's bits, or null.
-    const BvLitList* lookup(const Term* t) const;
+    const BvLitList* lookup(const Term* t) const { return frame_.lookup(t); }
     // The bits become the term's (replacing an earlier entry) and the term is
     // appended to the trail.
-    void add_to_cache(const Term* t, Bits bits);
+    void add_to_cache(const Term* t, Bits bits) { frame_.add_to_cache(t, std::move(bits)); }
     // A pooled vector of n entries, all l_undef.
-    Bits new_bits(std::size_t n);
+    Bits new_bits(std::size_t n) { return frame_.pooled(n, l_undef); }
     // A pooled copy.
-    Bits new_BvLitList(const BvLitList& bits);
-    void register_hook(SymbolTag::tag tag, Handler handler);
-    bool has_hook(SymbolTag::tag tag) const {
-        return tag < hooks_.size() && hooks_[tag] != nullptr;
-    }
+    Bits new_BvLitList(const BvLitList& bits) { return frame_.pooled(bits); }
+    void register_hook(SymbolTag::tag tag, Handler handler) { frame_.register_hook(tag, handler); }
+    bool has_hook(SymbolTag::tag tag) const { return frame_.has_hook(tag); }
     // The terms in the order they were given bits.
-    const std::vector<const Term*>& get_trail() const { return trail_; }
+    const std::vector<const Term*>& get_trail() const { return frame_.trail(); }
 
     // ---- Bit gates: the output literal, folded over constants first --------
     BvLit bit_not(BvLit x);
@@ -190,11 +181,9 @@ protected:
 
 private:
     // ---- Helpers --------------------------------------------------------------
-    // Gives bits to the terms of the stack, children before parents.
-    void walk(ClauseSink& sink);
-    bool log_on(int level) const { return level <= logger_->get_verbosity(); }
+    bool log_on(int level) const { return frame_.log_on(level); }
     // Starts a line of the given level in section "BV", after the prefix.
-    Logger& log(int level);
+    Logger& log(int level) { return frame_.log(level); }
     // The level-3 line of a handler: its name and the term.
     void trace(const char* name, const Term* t);
     // The cached bits of the i-th child, which the walk has given bits.
@@ -205,9 +194,6 @@ private:
     Bits constant_bits(const QNumber& value, std::size_t width);
     // The value of a numeral term; false for any other term.
     bool number_value(const Term* t, QNumber& value) const;
-    // A numeral shift amount, as the width when it is the width or more;
-    // false when t is no numeral.
-    bool constant_amount(const Term* t, std::size_t width, std::size_t& amount) const;
     // The handlers' shared bodies: a gate applied bit by bit, one divider
     // whose quotient or remainder the term keeps, the unsigned and signed
     // order atoms.
@@ -229,17 +215,7 @@ private:
     [[noreturn]] void unsupported(const Term* t) const;
 
     TermManager* term_manager_;
-    Logger* logger_;
-    bool owns_logger_;
-    const TerminationTest* termination_test_;
-    hsh::HashMap<const Term*, BvLitList*> cache_;
-    std::vector<const Term*> trail_;
-    std::vector<Handler> hooks_;
-    ObjectPool<BvLitList> pool_;
-    bool fp_combination_;
-    std::vector<const Term*> new_fp_terms_;
-    // The explicit stack of bit_blast's walk.
-    std::vector<const Term*> stack_;
+    WordFrame<BvLitList, Handler> frame_;
 };
 
 } // namespace bv

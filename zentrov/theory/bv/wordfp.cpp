@@ -9,26 +9,11 @@ namespace zent {
 namespace bv {
 
 void WordClausifier::set_fp_combination(bool on) {
-    if (on == fp_combination_) {
-        return;
-    }
-    fp_combination_ = on;
-    if (on) {
-        register_hook(SymbolTag::FP_TO_BV, &WordClausifier::fp_to_bv);
-        register_hook(SymbolTag::FP_AS_IEEEBV, &WordClausifier::fp_as_ieeebv);
-    } else {
-        register_hook(SymbolTag::FP_TO_BV, nullptr);
-        register_hook(SymbolTag::FP_AS_IEEEBV, nullptr);
-    }
+    frame_.set_fp_combination(on, &WordClausifier::fp_to_bv, &WordClausifier::fp_as_ieeebv);
 }
 
 bool WordClausifier::get_new_fp_terms(std::vector<const Term*>& out) {
-    if (new_fp_terms_.empty()) {
-        return false;
-    }
-    out.swap(new_fp_terms_);
-    new_fp_terms_.clear();
-    return true;
+    return frame_.get_new_fp_terms(out);
 }
 
 BvLitList WordClausifier::fp_rounding(IEEEFloat::rounding_mode mode) {
@@ -55,22 +40,16 @@ void WordClausifier::fp_variable(ClauseSink& sink, const Term* t) {
     for (BvLit& b : *bits) {
         b = sink.new_atom();
     }
-    new_fp_terms_.push_back(t);
+    frame_.record_fp_term(t);
     add_to_cache(t, std::move(bits));
 }
 
 void WordClausifier::fp_rounding_variable(ClauseSink& sink, const Term* t) {
     trace("fp_rounding_variable ", t);
-    const Symbol* s = t->get_symbol();
+    IEEEFloat::rounding_mode mode = IEEEFloat::RNE;
     Bits bits;
-    if (term_manager_->is_fprounding_even(s)) {
-        bits = new_BvLitList(fp_rounding(IEEEFloat::RNE));
-    } else if (term_manager_->is_fprounding_zero(s)) {
-        bits = new_BvLitList(fp_rounding(IEEEFloat::RTZ));
-    } else if (term_manager_->is_fprounding_plus_inf(s)) {
-        bits = new_BvLitList(fp_rounding(IEEEFloat::RTP));
-    } else if (term_manager_->is_fprounding_minus_inf(s)) {
-        bits = new_BvLitList(fp_rounding(IEEEFloat::RTN));
+    if (rounding_constant(*term_manager_, t, mode)) {
+        bits = new_BvLitList(fp_rounding(mode));
     } else {
         bits = new_bits(2);
         (*bits)[0] = sink.new_atom();
@@ -83,19 +62,6 @@ void WordClausifier::fp_as_ieeebv(ClauseSink&, const Term* t) {
     trace("fp_as_ieeebv ", t);
     add_to_cache(t, new_BvLitList(child_bits(t, 0)));
 }
-
-namespace {
-
-std::size_t bit_length(unsigned long v) {
-    std::size_t n = 0;
-    while (v != 0) {
-        ++n;
-        v >>= 1;
-    }
-    return n;
-}
-
-} // namespace
 
 // The value of a finite x of format (e, m) is sig * 2^-sh with the integer
 // significand sig (hidden bit 0 for zeros and subnormals, read with the
@@ -123,7 +89,7 @@ void WordClausifier::fp_to_bv(ClauseSink& sink, const Term* t) {
     }
     const BvLit zero_exponent = word_equal(sink, *exponent, *zeros, l_undef);
 
-    const std::size_t k = bit_length(m + (1UL << e)) + 1;
+    const std::size_t k = fp_shift_width(e, m);
     Bits effective = new_bits(k);
     for (std::size_t i = 0; i < k; ++i) {
         (*effective)[i] = i < e ? (*exponent)[i] : l_false;

@@ -4,6 +4,7 @@
 #include "addons/src/addons/zentrov/bmc/zent_bmc_pkg.h"
 #include "addons/src/addons/zentrov/bmc/zent_bmc_utils.h"
 #include "addons/src/addons/zentrov/enc/ZentEnc.h"
+#include "addons/src/addons/zentrov/enc/ZentEvaluator.h"
 #include "addons/src/addons/zentrov/simulate/zent_simulate.h"
 #include "core/bmc/bmc_pkg.h"
 #include "core/cinit/brannoc_env.h"
@@ -29,6 +30,7 @@ void Zentrov_init(BrannocEnv_ptr env) {
     zent_enc_reset_det_layers_counter(env);
     zent_bmc_init(env);
     zent_simulate_init(env);
+    EntryPoints_zentrov().Zentrov_register_evaluator = Zentrov_register_evaluator;
     BrannocEnv_set_flag(env, ZENTROV_INITIALIZED, true);
 }
 

@@ -3,6 +3,7 @@
 #include "core/utils/entry_points.h"
 #include "core/wff/expr_mgr.h"
 #include "tests/addons/zentrov/enc/zent_enc_env.h"
+#include "tests/addons/zentrov/enc/zent_trace_env.h"
 
 #include <gtest/gtest.h>
 
@@ -15,96 +16,25 @@ namespace {
 
 using ZentModels = ZentEncEnv;
 
-// A recording stand-in of the trace entry points: steps of (symbol -> value).
-struct RecordedTrace {
-    NodeList_ptr symbols;
-    std::vector<std::map<node_ptr, node_ptr>> steps;
-    std::string description;
-    int type;
-};
-std::vector<RecordedTrace*> traces;
-
-Trace_ptr record_create(SymbTable_ptr, const char* description, int type, NodeList_ptr symbols,
-                        bool) {
-    auto t = new RecordedTrace{NodeList_copy(symbols), {{}}, description, type};
-    traces.push_back(t);
-    return (Trace_ptr)t;
-}
-NodeList_ptr record_symbols(Trace_ptr trace) {
-    return ((RecordedTrace*)trace)->symbols;
-}
-TraceIter record_first(Trace_ptr) {
-    return (TraceIter)(intptr_t)1;
-}
-TraceIter record_append(Trace_ptr trace) {
-    auto t = (RecordedTrace*)trace;
-    t->steps.emplace_back();
-    return (TraceIter)(intptr_t)t->steps.size();
-}
-bool record_put(Trace_ptr trace, TraceIter step, node_ptr symbol, node_ptr value) {
-    ((RecordedTrace*)trace)->steps[(size_t)(intptr_t)step - 1][symbol] = value;
-    return true;
-}
-int registered = 0;
-int record_register(TraceMgr_ptr, Trace_ptr) {
-    ++registered;
-    return 7;
-}
-bool record_layer_known(TraceMgr_ptr, const char*) {
-    return false;
-}
-int record_default_plugin(TraceMgr_ptr) {
-    return 3;
-}
-int executed_plugin = -1;
-int record_execute(TraceMgr_ptr, int plugin, int trace) {
-    executed_plugin = plugin * 100 + trace;
-    return 0;
-}
-NodeList_ptr fsm_symbols = nullptr;
-NodeList_ptr record_fsm_symbols(SexpFsm_ptr) {
-    return fsm_symbols;
-}
-
-class ZentModelsTraces : public ZentEncEnv {
-protected:
-    void SetUp() override {
-        ZentEncEnv::SetUp();
-        TraceEntryPoints& t = EntryPoints_trace();
-        t.Trace_create = record_create;
-        t.Trace_get_symbols = record_symbols;
-        t.Trace_first_iter = record_first;
-        t.Trace_append_step = record_append;
-        t.Trace_step_put_value = record_put;
-        t.TraceMgr_register_trace = record_register;
-        t.TraceMgr_is_layer_registered = record_layer_known;
-        t.TraceMgr_get_default_plugin = record_default_plugin;
-        t.TraceMgr_execute_plugin = record_execute;
-        t.SexpFsm_get_symbols_list = record_fsm_symbols;
-        registered = 0;
-        executed_plugin = -1;
-    }
-    void TearDown() override {
-        for (RecordedTrace* t : traces) {
-            NodeList_destroy(t->symbols);
-            delete t;
-        }
-        traces.clear();
-        EntryPoints_trace() = TraceEntryPoints{};
-        ZentEncEnv::TearDown();
+// Traces filled from solver models go through the trace package's entry points into real
+// traces and the environment's trace manager.
+class ZentModelsTraces : public ZentTraceEnv {
+public:
+    std::string value_at(Trace_ptr trace, int step, const char* name) {
+        node_ptr value =
+            Trace_step_get_value(trace, Trace_ith_iter(trace, (unsigned int)step), qname(name));
+        return value != nullptr ? shown(value) : "-";
     }
 };
 
 TEST_F(ZentModelsTraces, EveryVariableAtEveryTimeInputsOneStepLater) {
-    state_var("b", boolean());
-    state_var("x", integer());
-    state_var("e", symbols({"ea", "eb", "ec"}));
-    input_var("i", boolean());
+    ASSERT_NO_FATAL_FAILURE(load_model("MODULE main\n"
+                                       "VAR b : boolean; x : -4..6; e : {ea, eb, ec};\n"
+                                       "IVAR i : boolean;\n"));
     ZentEnc_ptr enc = encoder();
     const int k = 2;
     ZentEnc_allocates_vars_upto_time(enc, k);
     // Values at each time fixed by the assertions.
-    ExprMgr_ptr exprs = (ExprMgr_ptr)BrannocEnv_get_value(env, ENV_EXPR_MANAGER);
     const char* values[k + 1] = {"b & x = 0 & e = ea & i", "!b & x = 5 & e = eb & !i",
                                  "b & x = -3 & e = ec & i"};
     for (int t = 0; t <= k; ++t) {
@@ -115,66 +45,79 @@ TEST_F(ZentModelsTraces, EveryVariableAtEveryTimeInputsOneStepLater) {
     for (const char* name : {"b", "x", "e", "i"}) {
         NodeList_append(symbols, qname(name));
     }
-    Trace_ptr trace = Zent_create_trace_from_zent_model(enc, symbols, 1, "sim", k);
+    Trace_ptr trace = keep_trace(Zent_create_trace_from_zent_model(enc, symbols, 1, "sim", k));
     NodeList_destroy(symbols);
-    auto recorded = (RecordedTrace*)trace;
-    ASSERT_EQ((size_t)k + 1, recorded->steps.size());
-    EXPECT_EQ(1, recorded->type);
-    EXPECT_EQ("sim", recorded->description);
-    node_ptr t_ = ExprMgr_true(exprs);
-    node_ptr f_ = ExprMgr_false(exprs);
-    std::vector<std::map<std::string, node_ptr>> expected = {
-        {{"b", t_}, {"x", ExprMgr_number(exprs, 0)}, {"e", qname("ea")}},
-        {{"b", f_}, {"x", ExprMgr_number(exprs, 5)}, {"e", qname("eb")}, {"i", t_}},
-        {{"b", t_}, {"x", ExprMgr_number(exprs, -3)}, {"e", qname("ec")}, {"i", f_}},
+    EXPECT_EQ(k, Trace_get_length(trace));
+    EXPECT_EQ(TRACE_TYPE_SIMULATION, Trace_get_type(trace));
+    EXPECT_STREQ("sim", Trace_get_desc(trace));
+    EXPECT_FALSE(Trace_is_registered(trace));
+    const char* expected[k + 1][4] = {
+        {"TRUE", "0", "ea", "-"},
+        {"FALSE", "5", "eb", "TRUE"},
+        {"TRUE", "-3", "ec", "FALSE"},
     };
     for (int t = 0; t <= k; ++t) {
-        const auto& step = recorded->steps[(size_t)t];
-        EXPECT_EQ(expected[(size_t)t].size(), step.size()) << t;
-        for (const auto& entry : expected[(size_t)t]) {
-            auto found = step.find(qname(entry.first.c_str()));
-            ASSERT_NE(found, step.end()) << entry.first << " at " << t;
-            EXPECT_EQ(shown(entry.second), shown(found->second)) << entry.first << " at " << t;
+        int column = 0;
+        for (const char* name : {"b", "x", "e", "i"}) {
+            EXPECT_EQ(expected[t][column++], value_at(trace, t + 1, name)) << name << " at " << t;
         }
     }
     // Time 0 alone: one step, no input value.
     NodeList_ptr only_input = NodeList_create_from_element(qname("i"));
-    auto single = (RecordedTrace*)Zent_create_trace_from_zent_model(enc, only_input, 0, "d", 0);
+    Trace_ptr single = keep_trace(Zent_create_trace_from_zent_model(enc, only_input, 0, "d", 0));
     NodeList_destroy(only_input);
-    ASSERT_EQ(1u, single->steps.size());
-    EXPECT_TRUE(single->steps[0].empty());
+    EXPECT_EQ(0, Trace_get_length(single));
+    EXPECT_TRUE(Trace_is_empty(single));
+    EXPECT_EQ("-", value_at(single, 1, "i"));
 
-    std::string error =
-        error_of([&] { Zent_fill_trace_from_zent_model(enc, -1, (Trace_ptr)single); });
+    std::string error = error_of([&] { Zent_fill_trace_from_zent_model(enc, -1, single); });
     EXPECT_NE(std::string::npos, error.find("Negative counter-example length not allowed (-1)"))
         << error;
 }
 
-TEST_F(ZentModelsTraces, CounterexamplesAreRegisteredAndPrinted) {
-    state_var("b", boolean());
-    frozen_var("f", boolean());
-    input_var("i", boolean());
+TEST_F(ZentModelsTraces, CounterexamplesAreRegisteredAndPrintedWithTheDefaultPlugin) {
+    ASSERT_NO_FATAL_FAILURE(load_model("MODULE main\n"
+                                       "VAR b : boolean;\n"
+                                       "IVAR i : boolean;\n"
+                                       "FROZENVAR f : boolean;\n"
+                                       "DEFINE d := b & f;\n"));
     ZentEnc_ptr enc = encoder();
-    ZentEnc_assert_expr(enc, flat("b & !f"));
+    ZentEnc_assert_expr(enc, flat("b & !f & next(!b)"));
     ASSERT_EQ(1, ZentEnc_solve(enc));
     take_output();
-    auto trace = (RecordedTrace*)Zent_models_create_and_print_trace(enc, 1);
-    EXPECT_EQ("ZENT BMC Counterexample", trace->description);
-    EXPECT_EQ(0, trace->type);
-    EXPECT_EQ(2, NodeList_get_length(trace->symbols)); // state and frozen variables
-    EXPECT_EQ(2u, trace->steps.size());
-    EXPECT_EQ("-- as demonstrated by the following execution sequence\n", take_output());
-    EXPECT_EQ(1, registered);
-    EXPECT_EQ(307, executed_plugin);
+    Trace_ptr trace = Zent_models_create_and_print_trace(enc, 1);
+    EXPECT_EQ(1, TraceMgr_get_size(mgr()));
+    EXPECT_EQ(trace, TraceMgr_get_trace_at_index(mgr(), 0));
+    EXPECT_STREQ("ZENT BMC Counterexample", Trace_get_desc(trace));
+    EXPECT_EQ(TRACE_TYPE_CNTEXAMPLE, Trace_get_type(trace));
+    // State and frozen variables only.
+    EXPECT_EQ(2, NodeList_get_length(Trace_get_symbols(trace)));
+    EXPECT_EQ(1, Trace_get_length(trace));
+    EXPECT_EQ("-- as demonstrated by the following execution sequence\n"
+              "Trace Description: ZENT BMC Counterexample \n"
+              "Trace Type: Counterexample \n"
+              "  -> State: 1.1 <-\n"
+              "    f = FALSE\n"
+              "    b = TRUE\n"
+              "  -> State: 1.2 <-\n"
+              "    b = FALSE\n",
+              take_output());
 
-    fsm_symbols = NodeList_create_from_element(qname("b"));
-    EXPECT_EQ(7, Zent_Bmc_Utils_extract_register_trace(nullptr, enc, 1, "bmc", 2));
-    NodeList_destroy(fsm_symbols);
-    fsm_symbols = nullptr;
-    EXPECT_EQ(2, registered);
-    ASSERT_EQ(2u, traces.size());
-    EXPECT_EQ("bmc", traces[1]->description);
-    EXPECT_EQ(3u, traces[1]->steps.size());
+    // With another default plugin the next counterexample prints with it.
+    set_option("default_trace_plugin", "5");
+    Zent_models_create_and_print_trace(enc, 1);
+    std::string compact = take_output();
+    EXPECT_NE(std::string::npos, compact.find("Steps\\Vars\t")) << compact;
+    EXPECT_EQ(2, TraceMgr_get_size(mgr()));
+
+    // The traces of bounded model checking cover the machine's symbols.
+    int index = Zent_Bmc_Utils_extract_register_trace(sexp_fsm(), enc, 1, "bmc", 2);
+    EXPECT_EQ(2, index);
+    Trace_ptr bmc = TraceMgr_get_trace_at_index(mgr(), index);
+    EXPECT_STREQ("bmc", Trace_get_desc(bmc));
+    EXPECT_EQ(2, Trace_get_length(bmc));
+    EXPECT_TRUE(Trace_symbol_in_language(bmc, qname("d")));
+    EXPECT_TRUE(Trace_symbol_in_language(bmc, qname("i")));
 }
 
 TEST_F(ZentModels, EnumerationsCollectCubes) {

@@ -8,11 +8,13 @@
 #include "zentrov/clause/lit.h"
 #include "zentrov/dpll/dpllsolver.h"
 #include "zentrov/terms/termmanager.h"
+#include "zentrov/theory/bv/aigwordclausifier.h"
 #include "zentrov/theory/bv/clausesink.h"
 #include "zentrov/theory/bv/eagerclausesink.h"
 #include "zentrov/theory/bv/wordclausifier.h"
 #include "zentrov/utils/bvnumber.h"
 #include "zentrov/utils/configuration.h"
+#include "zentrov/utils/ieeefloat.h"
 #include "zentrov/utils/qnumber.h"
 
 #include <gtest/gtest.h>
@@ -448,6 +450,200 @@ inline void big_divmod(const zent::QNumber& a, const zent::QNumber& b, zent::QNu
 inline const Term* bv_number(TermManager& tm, std::uint64_t v, unsigned w) {
     return tm.make_bv_number(zent::QNumber(static_cast<long>(v)), w);
 }
+
+struct Op {
+    std::string name;
+    int arity; // 1 over x, 2 over x and y
+    std::function<const Term*(TermManager&, const Term*, const Term*)> make;
+    std::function<std::uint64_t(std::uint64_t, std::uint64_t)> eval;
+};
+
+// Every operator of the clausifier's table at width w, with every index,
+// amount and constant that the width allows.
+inline std::vector<Op> operators(unsigned w) {
+    using T = const Term*;
+    const std::uint64_t m = mask(w);
+    std::vector<Op> ops = {
+        {"bvnot", 1, [](TermManager& tm, T x, T) { return tm.make_bv_not(x); },
+         [m](std::uint64_t a, std::uint64_t) { return ~a & m; }},
+        {"bvneg", 1, [](TermManager& tm, T x, T) { return tm.make_bv_neg(x); },
+         [m](std::uint64_t a, std::uint64_t) { return (0 - a) & m; }},
+        {"bvand", 2, [](TermManager& tm, T x, T y) { return tm.make_bv_and(x, y); },
+         [](std::uint64_t a, std::uint64_t b) { return a & b; }},
+        {"bvor", 2, [](TermManager& tm, T x, T y) { return tm.make_bv_or(x, y); },
+         [](std::uint64_t a, std::uint64_t b) { return a | b; }},
+        {"bvxor", 2, [](TermManager& tm, T x, T y) { return tm.make_bv_xor(x, y); },
+         [](std::uint64_t a, std::uint64_t b) { return a ^ b; }},
+        {"bvadd", 2, [](TermManager& tm, T x, T y) { return tm.make_bv_add(x, y); },
+         [m](std::uint64_t a, std::uint64_t b) { return (a + b) & m; }},
+        {"bvsub", 2, [](TermManager& tm, T x, T y) { return tm.make_bv_sub(x, y); },
+         [m](std::uint64_t a, std::uint64_t b) { return (a - b) & m; }},
+        {"bvmul", 2, [](TermManager& tm, T x, T y) { return tm.make_bv_mul(x, y); },
+         [m](std::uint64_t a, std::uint64_t b) { return (a * b) & m; }},
+        {"bvudiv", 2, [](TermManager& tm, T x, T y) { return tm.make_bv_udiv(x, y); },
+         [w](std::uint64_t a, std::uint64_t b) { return host_udiv(w, a, b); }},
+        {"bvurem", 2, [](TermManager& tm, T x, T y) { return tm.make_bv_urem(x, y); },
+         [w](std::uint64_t a, std::uint64_t b) { return host_urem(w, a, b); }},
+        {"bvsdiv", 2, [](TermManager& tm, T x, T y) { return tm.make_bv_sdiv(x, y); },
+         [w](std::uint64_t a, std::uint64_t b) { return host_sdiv(w, a, b); }},
+        {"bvsrem", 2, [](TermManager& tm, T x, T y) { return tm.make_bv_srem(x, y); },
+         [w](std::uint64_t a, std::uint64_t b) { return host_srem(w, a, b); }},
+        {"bvshl", 2, [](TermManager& tm, T x, T y) { return tm.make_bv_lshl(x, y); },
+         [w](std::uint64_t a, std::uint64_t b) { return host_shl(w, a, b); }},
+        {"bvlshr", 2, [](TermManager& tm, T x, T y) { return tm.make_bv_lshr(x, y); },
+         [w](std::uint64_t a, std::uint64_t b) { return host_lshr(w, a, b); }},
+        {"bvashr", 2, [](TermManager& tm, T x, T y) { return tm.make_bv_ashr(x, y); },
+         [w](std::uint64_t a, std::uint64_t b) { return host_ashr(w, a, b); }},
+        {"=", 2, [](TermManager& tm, T x, T y) { return tm.make_equal(x, y); },
+         [](std::uint64_t a, std::uint64_t b) { return std::uint64_t(a == b); }},
+        {"bvcomp", 2, [](TermManager& tm, T x, T y) { return tm.make_bv_comp(x, y); },
+         [](std::uint64_t a, std::uint64_t b) { return std::uint64_t(a == b); }},
+        {"bvult", 2, [](TermManager& tm, T x, T y) { return tm.make_bv_ult(x, y); },
+         [](std::uint64_t a, std::uint64_t b) { return std::uint64_t(a < b); }},
+        {"bvule", 2, [](TermManager& tm, T x, T y) { return tm.make_bv_ule(x, y); },
+         [](std::uint64_t a, std::uint64_t b) { return std::uint64_t(a <= b); }},
+        {"bvslt", 2, [](TermManager& tm, T x, T y) { return tm.make_bv_slt(x, y); },
+         [w](std::uint64_t a, std::uint64_t b) {
+             return std::uint64_t(to_signed(w, a) < to_signed(w, b));
+         }},
+        {"bvsle", 2, [](TermManager& tm, T x, T y) { return tm.make_bv_sle(x, y); },
+         [w](std::uint64_t a, std::uint64_t b) {
+             return std::uint64_t(to_signed(w, a) <= to_signed(w, b));
+         }},
+        {"concat", 2, [](TermManager& tm, T x, T y) { return tm.make_bv_concat(x, y); },
+         [w](std::uint64_t a, std::uint64_t b) { return (a << w) | b; }},
+        {"concat-self", 1, [](TermManager& tm, T x, T) { return tm.make_bv_concat(x, x); },
+         [w](std::uint64_t a, std::uint64_t) { return (a << w) | a; }},
+    };
+    for (unsigned hi = 0; hi < w; ++hi) {
+        for (unsigned lo = 0; lo <= hi; ++lo) {
+            ops.push_back(
+                {"extract " + std::to_string(hi) + " " + std::to_string(lo), 1,
+                 [hi, lo](TermManager& tm, T x, T) { return tm.make_bv_extract(hi, lo, x); },
+                 [hi, lo](std::uint64_t a, std::uint64_t) {
+                     return (a >> lo) & mask(hi - lo + 1);
+                 }});
+        }
+    }
+    for (unsigned n = 0; n <= 2; ++n) {
+        ops.push_back({"zext " + std::to_string(n), 1,
+                       [n](TermManager& tm, T x, T) { return tm.make_bv_zero_extend(n, x); },
+                       [](std::uint64_t a, std::uint64_t) { return a; }});
+        ops.push_back({"sext " + std::to_string(n), 1,
+                       [n](TermManager& tm, T x, T) { return tm.make_bv_sign_extend(n, x); },
+                       [w, n](std::uint64_t a, std::uint64_t) {
+                           return from_signed(w + n, to_signed(w, a));
+                       }});
+    }
+    // Rotation amounts beyond the width turn as often as the width allows.
+    for (unsigned k = 0; k <= 2 * w + 1; ++k) {
+        ops.push_back({"rotate_left " + std::to_string(k), 1,
+                       [k](TermManager& tm, T x, T) { return tm.make_bv_rotate_left(k, x); },
+                       [w, k](std::uint64_t a, std::uint64_t) { return host_rol(w, a, k); }});
+        ops.push_back({"rotate_right " + std::to_string(k), 1,
+                       [k](TermManager& tm, T x, T) { return tm.make_bv_rotate_right(k, x); },
+                       [w, k](std::uint64_t a, std::uint64_t) { return host_ror(w, a, k); }});
+    }
+    for (std::uint64_t c = 0; c <= m; ++c) {
+        const std::string suffix = " " + std::to_string(c);
+        ops.push_back(
+            {"bvmul const first" + suffix, 1,
+             [c, w](TermManager& tm, T x, T) { return tm.make_bv_mul(bv_number(tm, c, w), x); },
+             [c, m](std::uint64_t a, std::uint64_t) { return (c * a) & m; }});
+        ops.push_back(
+            {"bvmul const second" + suffix, 1,
+             [c, w](TermManager& tm, T x, T) { return tm.make_bv_mul(x, bv_number(tm, c, w)); },
+             [c, m](std::uint64_t a, std::uint64_t) { return (c * a) & m; }});
+        ops.push_back(
+            {"bvshl const" + suffix, 1,
+             [c, w](TermManager& tm, T x, T) { return tm.make_bv_lshl(x, bv_number(tm, c, w)); },
+             [c, w](std::uint64_t a, std::uint64_t) { return host_shl(w, a, c); }});
+        ops.push_back(
+            {"bvlshr const" + suffix, 1,
+             [c, w](TermManager& tm, T x, T) { return tm.make_bv_lshr(x, bv_number(tm, c, w)); },
+             [c, w](std::uint64_t a, std::uint64_t) { return host_lshr(w, a, c); }});
+        ops.push_back(
+            {"bvashr const" + suffix, 1,
+             [c, w](TermManager& tm, T x, T) { return tm.make_bv_ashr(x, bv_number(tm, c, w)); },
+             [c, w](std::uint64_t a, std::uint64_t) { return host_ashr(w, a, c); }});
+        ops.push_back(
+            {"bvudiv by const" + suffix, 1,
+             [c, w](TermManager& tm, T x, T) { return tm.make_bv_udiv(x, bv_number(tm, c, w)); },
+             [c, w](std::uint64_t a, std::uint64_t) { return host_udiv(w, a, c); }});
+        ops.push_back(
+            {"bvsrem by const" + suffix, 1,
+             [c, w](TermManager& tm, T x, T) { return tm.make_bv_srem(x, bv_number(tm, c, w)); },
+             [c, w](std::uint64_t a, std::uint64_t) { return host_srem(w, a, c); }});
+    }
+    return ops;
+}
+
+inline const zent::IEEEFloat::rounding_mode all_modes[] = {
+    zent::IEEEFloat::RNE, zent::IEEEFloat::RTZ, zent::IEEEFloat::RTP, zent::IEEEFloat::RTN};
+
+inline const Term* mode_term(TermManager& tm, zent::IEEEFloat::rounding_mode mode) {
+    switch (mode) {
+    case zent::IEEEFloat::RNE:
+        return tm.make_fprounding_even();
+    case zent::IEEEFloat::RTZ:
+        return tm.make_fprounding_zero();
+    case zent::IEEEFloat::RTP:
+        return tm.make_fprounding_plus_inf();
+    default:
+        return tm.make_fprounding_minus_inf();
+    }
+}
+
+// The two's-complement word of IEEEFloat's conversion; false for the
+// patterns that are not finite values.
+inline bool expected_conversion(std::uint64_t pattern, unsigned e, unsigned m, unsigned width,
+                                zent::IEEEFloat::rounding_mode mode, std::uint64_t& out) {
+    const std::uint64_t exponent = (pattern >> m) & mask(e);
+    if (exponent == mask(e)) {
+        return false;
+    }
+    zent::IEEEFloat x = zent::IEEEFloat::from_bits(zent::QNumber(static_cast<long>(pattern)),
+                                                   zent::IEEEFloat::format(e, m));
+    x.rm = mode;
+    zent::QNumber n = x.to_integer(width);
+    if (sgn(n) < 0) {
+        n += zent::BVNumber::pow2(width);
+    }
+    out = 0;
+    for (unsigned i = 0; i < width; ++i) {
+        if (zent::BVNumber::test_bit(n, i)) {
+            out |= std::uint64_t(1) << i;
+        }
+    }
+    return true;
+}
+
+// A word clausifier of a bit-blast mode (0 direct, 1 AIG with Tseitin
+// clauses, 2 AIG by logic synthesis) over a recording sink.
+struct ModeClausifier {
+    ModeClausifier(TermManager& tm, int mode)
+        : clausifier(mode == 0 ? static_cast<zent::bv::WordClausifierInterface*>(
+                                     new zent::bv::WordClausifier(&tm))
+                               : new zent::bv::AigWordClausifier(&tm, mode == 2)) {}
+
+    // Literals equal to the bits of t's circuit, built now.
+    BvLitList result_bits(const Term* t) {
+        clausifier->notify_interface_term(t, sink);
+        BvLitList out;
+        EXPECT_TRUE(clausifier->make_bits(t, out, sink)) << t->to_str();
+        return out;
+    }
+    // The bits of an opaque term, encoded as inputs.
+    BvLitList input_bits(const Term* x) {
+        result_bits(x);
+        BvLitList out;
+        EXPECT_TRUE(clausifier->get_bits(x, out)) << x->to_str();
+        return out;
+    }
+
+    RecordingSink sink;
+    std::unique_ptr<zent::bv::WordClausifierInterface> clausifier;
+};
 
 // A random term over the variables, with its value under an assignment.
 class RandomTerms {

@@ -19,46 +19,6 @@ using zent::IEEEFloat;
 using zent::QNumber;
 using zent::bv::WordClausifier;
 
-const IEEEFloat::rounding_mode all_modes[] = {IEEEFloat::RNE, IEEEFloat::RTZ, IEEEFloat::RTP,
-                                              IEEEFloat::RTN};
-
-const Term* mode_term(TermManager& tm, IEEEFloat::rounding_mode mode) {
-    switch (mode) {
-    case IEEEFloat::RNE:
-        return tm.make_fprounding_even();
-    case IEEEFloat::RTZ:
-        return tm.make_fprounding_zero();
-    case IEEEFloat::RTP:
-        return tm.make_fprounding_plus_inf();
-    default:
-        return tm.make_fprounding_minus_inf();
-    }
-}
-
-// The two's-complement word of IEEEFloat's conversion; false for the
-// patterns that are not finite values.
-bool expected_conversion(std::uint64_t pattern, unsigned e, unsigned m, unsigned width,
-                         IEEEFloat::rounding_mode mode, std::uint64_t& out) {
-    const std::uint64_t exponent = (pattern >> m) & mask(e);
-    if (exponent == mask(e)) {
-        return false;
-    }
-    IEEEFloat x =
-        IEEEFloat::from_bits(QNumber(static_cast<long>(pattern)), IEEEFloat::format(e, m));
-    x.rm = mode;
-    QNumber n = x.to_integer(width);
-    if (sgn(n) < 0) {
-        n += zent::BVNumber::pow2(width);
-    }
-    out = 0;
-    for (unsigned i = 0; i < width; ++i) {
-        if (zent::BVNumber::test_bit(n, i)) {
-            out |= std::uint64_t(1) << i;
-        }
-    }
-    return true;
-}
-
 struct FpConversion : ::testing::Test {
     const Term* fp_var(const std::string& name, unsigned e, unsigned m) {
         return tm.make_constant(tm.make_symbol(name, tm.get_fp_type(e, m)));

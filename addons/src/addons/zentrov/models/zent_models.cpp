@@ -500,7 +500,7 @@ Trace_ptr Zent_fill_trace_from_zent_model(ZentEnc_ptr self, int k, Trace_ptr tra
 Trace_ptr Zent_create_trace_from_zent_model(ZentEnc_ptr self, NodeList_ptr symbols, int type,
                                             const char* description, int k) {
     Trace_ptr trace = ENTRY_POINT(EntryPoints_trace(), Trace_create)(
-        zent_enc_symb_table(self), description, type, symbols, false);
+        zent_enc_symb_table(self), description, (TraceType)type, symbols, false);
     return Zent_fill_trace_from_zent_model(self, k, trace);
 }
 
@@ -531,6 +531,6 @@ Trace_ptr Zent_models_create_and_print_trace(ZentEnc_ptr self, int k) {
             "-- as demonstrated by the following execution sequence\n");
     int index = ENTRY_POINT(traces, TraceMgr_register_trace)(mgr, trace);
     ENTRY_POINT(traces, TraceMgr_execute_plugin)
-    (mgr, ENTRY_POINT(traces, TraceMgr_get_default_plugin)(mgr), index);
+    (mgr, nullptr, ENTRY_POINT(traces, TraceMgr_get_default_plugin)(mgr), index);
     return trace;
 }

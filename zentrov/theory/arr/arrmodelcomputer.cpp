@@ -1,0 +1,124 @@
+#include "zentrov/theory/arr/arrmodelcomputer.h"
+
+#include "zentrov/terms/termmanager.h"
+#include "zentrov/theory/euf/eufsolver.h"
+#include "zentrov/utils/sortimpl.h"
+
+#include <utility>
+
+namespace zent {
+namespace arr {
+
+namespace {
+
+bool is_array_term(const TermManager* mgr, const Term* t) {
+    return mgr->is_array_type(t->get_symbol()->get_output_type(), nullptr, nullptr);
+}
+
+} // namespace
+
+void ModelBuilder::add_read(const Term* read, const Term* array) {
+    reads_of_[array].push_back(read);
+}
+
+const Term* ModelBuilder::get_base_value(const std::vector<const Term*>& terms) const {
+    for (const Term* t : terms) {
+        if (mgr_->is_array_const(t->get_symbol(), nullptr, nullptr)) {
+            return t;
+        }
+        if (!mgr_->is_array_write(t->get_symbol(), nullptr, nullptr)) {
+            continue;
+        }
+        const Term* a = t;
+        while (mgr_->is_array_write(a->get_symbol(), nullptr, nullptr)) {
+            a = a->get_child(0);
+        }
+        if (mgr_->is_array_const(a->get_symbol(), nullptr, nullptr)) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+void ModelBuilder::build_model() {
+    class_of_.clear();
+    classes_.clear();
+    base_values_.clear();
+    std::vector<const Term*> reps;
+    euf_->get_all_representatives(reps);
+    for (const Term* r : reps) {
+        if (!is_array_term(mgr_, r)) {
+            continue;
+        }
+        const std::uint64_t k = classes_.size();
+        classes_.emplace_back();
+        euf_->get_congruence_class(r, classes_.back());
+        for (const Term* m : classes_.back()) {
+            class_of_[m] = k;
+        }
+        base_values_.push_back(get_base_value(classes_.back()));
+    }
+    for (const auto& entry : reads_of_) {
+        const Term* a = entry.first;
+        if (class_of_.find(a) != class_of_.end()) {
+            continue;
+        }
+        class_of_[a] = classes_.size();
+        classes_.push_back({a});
+        base_values_.push_back(get_base_value(classes_.back()));
+    }
+}
+
+const Term* ModelBuilder::get_value(const Term* t) {
+    if (!model_computer_ || !is_array_term(mgr_, t) || class_of_.size() == 0) {
+        return nullptr;
+    }
+    auto found = class_of_.find(t);
+    if (found == class_of_.end()) {
+        return nullptr;
+    }
+    const std::uint64_t k = found->second;
+    std::vector<const Term*> reads;
+    for (const Term* m : classes_[k]) {
+        auto r = reads_of_.find(m);
+        if (r != reads_of_.end()) {
+            reads.insert(reads.end(), r->second.begin(), r->second.end());
+        }
+    }
+    const Term* base = base_values_[k];
+    if (!base) {
+        base = model_computer_->get_base_array_value(t->get_symbol()->get_output_type());
+    }
+    const Term* default_value =
+        mgr_->is_array_const(base->get_symbol(), nullptr, nullptr) ? base->get_child(0) : nullptr;
+
+    using Entry = std::pair<const Term*, const Term*>;
+    std::vector<Entry> entries;
+    for (const Term* r : reads) {
+        const Term* idx = (*model_computer_)(r->get_child(1));
+        const Term* val = is_array_term(mgr_, r) ? get_value(r) : (*model_computer_)(r);
+        if (idx && val && val != default_value) {
+            entries.emplace_back(idx, val);
+        }
+    }
+    if (entries.empty()) {
+        return base;
+    }
+    // read_idx_lt: by the id of the index value's symbol.
+    sortimpl::sort(entries.data(), entries.size(), [](const Entry& x, const Entry& y) {
+        return x.first->get_symbol()->get_id() < y.first->get_symbol()->get_id();
+    });
+    const Term* value = base;
+    const Term* previous = nullptr;
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+        if (e->first == previous) {
+            continue;
+        }
+        previous = e->first;
+        value = mgr_->make_array_write(value, e->first, e->second);
+    }
+    return value;
+}
+
+} // namespace arr
+} // namespace zent

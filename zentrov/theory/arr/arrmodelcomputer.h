@@ -1,0 +1,58 @@
+// Array model values: each array term gets a constant array, or a chain of
+// writes over one, built from the equality classes, the registered reads
+// and the values that the other theories give to indices and elements.
+#ifndef ZENTROV_THEORY_ARR_ARRMODELCOMPUTER_H
+#define ZENTROV_THEORY_ARR_ARRMODELCOMPUTER_H
+
+#include "zentrov/dpll/arrmodelcomputer.h"
+#include "zentrov/terms/term.h"
+#include "zentrov/utils/hashmap.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zent {
+
+class TermManager;
+
+namespace euf {
+class Solver;
+}
+
+namespace arr {
+
+class ModelBuilder {
+public:
+    // Nothing is owned; a null model computer gives no values.
+    ModelBuilder(TermManager* mgr, ModelComputer* model_computer, euf::Solver* euf)
+        : mgr_(mgr), model_computer_(model_computer), euf_(euf) {}
+    ModelBuilder(const ModelBuilder&) = delete;
+    ModelBuilder& operator=(const ModelBuilder&) = delete;
+
+    // Registers a read of the array; a read given twice counts twice.
+    void add_read(const Term* read, const Term* array);
+    // Takes the array classes from the equality solver, then makes a class
+    // of its own for every array known only from its reads.
+    void build_model();
+    // The first constant array of the terms, or the constant array at the
+    // bottom of the first write chain that ends in one; null when none.
+    const Term* get_base_value(const std::vector<const Term*>& terms) const;
+    // The value of an array term after build_model; null for a term of
+    // another type, a term without a class, or without a model computer.
+    const Term* get_value(const Term* t);
+
+protected:
+    TermManager* mgr_;
+    ModelComputer* model_computer_;
+    euf::Solver* euf_;
+    hsh::HashMap<const Term*, std::uint64_t> class_of_;
+    std::vector<std::vector<const Term*>> classes_;
+    // One per class, null when the class holds no constant array.
+    std::vector<const Term*> base_values_;
+    hsh::HashMap<const Term*, std::vector<const Term*>> reads_of_;
+};
+
+} // namespace arr
+} // namespace zent
+
+#endif

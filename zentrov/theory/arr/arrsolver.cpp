@@ -1,0 +1,395 @@
+// The axiom-instantiation engine: its tables and their upkeep, models and
+// dumps.
+#include "zentrov/theory/arr/arrsolver.h"
+
+#include "zentrov/terms/termmanager.h"
+#include "zentrov/theory/arr/arrmodelcomputer.h"
+#include "zentrov/theory/euf/eufsolver.h"
+#include "zentrov/utils/textfile.h"
+
+#include <sstream>
+
+namespace zent {
+namespace arr {
+
+Solver::Solver(Configuration::Theory::Arr* config, TermManager* mgr, euf::Solver* euf)
+    : ArrSolverBase(config, 3, 4, 6, 9, 10), mgr_(mgr), euf_(euf), logger_(new Logger()),
+      owns_logger_(true), termination_test_(nullptr), consistent_(true), model_computer_(nullptr),
+      next_sort_id_(0) {}
+
+Solver::~Solver() {
+    if (owns_logger_) {
+        delete logger_;
+    }
+}
+
+void Solver::set_logger(Logger* logger) {
+    if (owns_logger_) {
+        delete logger_;
+    }
+    logger_ = logger;
+    owns_logger_ = false;
+}
+
+bool Solver::is_array(const Term* t, const DataType** index, const DataType** element) const {
+    return mgr_->is_array_type(t->get_symbol()->get_output_type(), index, element);
+}
+
+// ---- Atoms ------------------------------------------------------------------------
+
+VisitAnswer Solver::ArrTermVisitor::visit(const Term* t, bool previsit) {
+    if (previsit) {
+        return solver_->mgr_->is_term_ite(t->get_symbol(), nullptr) ? SKIP_CHILDREN
+                                                                    : VISIT_CHILDREN;
+    }
+    if (mode_ == TELL ? solver_->do_tell_atom(t) : solver_->do_remove_atom(t)) {
+        taken = true;
+    }
+    return VISIT_CHILDREN;
+}
+
+bool Solver::tell_atom(const Term* atom) {
+    return walk_atom(atom, TELL);
+}
+
+bool Solver::remove_atom(const Term* atom) {
+    return walk_atom(atom, REMOVE);
+}
+
+bool Solver::walk_atom(const Term* atom, ArrVisitMode mode) {
+    ArrTermVisitor callback(this, mode);
+    TermVisitor<ArrTermVisitor> walk(&callback, true, mgr_->get_visit_marks());
+    walk.visit(atom, true);
+    const char* done = mode == TELL ? "taken" : "removed";
+    log(level2_, "ARRs") << (mode == TELL ? "tell_atom: " : "remove_atom: ")
+                         << outshallowterm{mgr_, atom} << ": " << (callback.taken ? done : "passed")
+                         << endlog;
+    if (callback.taken) {
+        log_data_structures();
+    }
+    return callback.taken;
+}
+
+const Term* Solver::own_read(const Term* write) {
+    const Term* r = mgr_->make_array_read(write, write->get_child(1));
+    return mgr_->is_array_read(r->get_symbol(), nullptr, nullptr) && r->get_child(0) == write
+               ? r
+               : nullptr;
+}
+
+bool Solver::do_tell_atom(const Term* t) {
+    bool result = false;
+    const Symbol* s = t->get_symbol();
+    const DataType* index = nullptr;
+    const DataType* element = nullptr;
+    if (is_array(t, &index, &element)) {
+        add_inst(arrays_, t, true);
+        result = true;
+        if (config_->enable_nonlinear_strat) {
+            record_sort(s->get_output_type(), index, element);
+        }
+    }
+    if (mgr_->is_array_write(s, nullptr, nullptr)) {
+        add_inst(writes_, t, true);
+        if (config_->auto_wr_lemma) {
+            if (const Term* r = own_read(t)) {
+                add_read(t, r, true);
+            }
+        }
+        auto base = const_base_.find(t->get_child(0));
+        if (base != const_base_.end()) {
+            const Term* c = base->second;
+            const_base_[t] = c;
+        }
+        return true;
+    }
+    if (mgr_->is_array_read(s, nullptr, nullptr)) {
+        add_read(t->get_child(0), t, true);
+        return true;
+    }
+    if (mgr_->is_array_const(s, nullptr, nullptr)) {
+        add_inst(consts_, t, true);
+        const_base_[t] = t;
+        return true;
+    }
+    if (t->get_arity() == 0 || !mgr_->is_uninterpreted_function(s)) {
+        return result;
+    }
+    bool over_arrays = false;
+    for (std::uint64_t p = 0; p < t->get_arity(); ++p) {
+        const Term* x = t->get_child(p);
+        if (is_array(x)) {
+            uf_args_[x][t] = p;
+            over_arrays = true;
+        }
+    }
+    if (over_arrays) {
+        add_inst(uf_apps_, t, true);
+        result = true;
+    }
+    return result;
+}
+
+bool Solver::do_remove_atom(const Term* t) {
+    bool result = false;
+    const Symbol* s = t->get_symbol();
+    if (mgr_->is_array_write(s, nullptr, nullptr)) {
+        const bool last = remove_inst(writes_, t);
+        if (config_->auto_wr_lemma) {
+            if (const Term* r = own_read(t)) {
+                remove_read(t, r);
+            }
+        }
+        if (last) {
+            const_base_.erase(t);
+        }
+        result = true;
+    } else if (mgr_->is_array_read(s, nullptr, nullptr)) {
+        remove_read(t->get_child(0), t);
+        result = true;
+    } else if (mgr_->is_array_const(s, nullptr, nullptr)) {
+        if (remove_inst(consts_, t)) {
+            const_base_.erase(t);
+        }
+        result = true;
+    } else if (t->get_arity() > 0 && mgr_->is_uninterpreted_function(s)) {
+        // The entries of an application told in several atoms stay until
+        // the last of them goes.
+        const bool last = remove_inst(uf_apps_, t);
+        for (std::uint64_t p = 0; p < t->get_arity(); ++p) {
+            const Term* x = t->get_child(p);
+            if (!is_array(x)) {
+                continue;
+            }
+            result = true;
+            if (last) {
+                ArgPositions& apps = uf_args_[x];
+                apps.erase(t);
+                if (apps.size() == 0) {
+                    uf_args_.erase(x);
+                }
+            }
+        }
+    }
+    if (is_array(t)) {
+        remove_inst(arrays_, t);
+        if (config_->enable_nonlinear_strat) {
+            remove_sort(t);
+        }
+        return true;
+    }
+    return result;
+}
+
+void Solver::remove_atoms() {
+    log(level1_, "ARRs") << "Removing all atoms." << endlog;
+    log_data_structures();
+    const TermCount writes(writes_);
+    std::uint64_t n = 0;
+    for (const auto& w : writes) {
+        log(level1_, "ARRs") << "remove_write[" << n++ << "]: " << outshallowterm{mgr_, w.first}
+                             << endlog;
+        remove_atom(w.first);
+    }
+    log_data_structures();
+    std::vector<const Term*> reads;
+    for (const auto& entry : reads_map_) {
+        for (const auto& r : entry.second) {
+            reads.push_back(r.first);
+        }
+    }
+    std::uint64_t m = 0;
+    for (const Term* r : reads) {
+        log(level1_, "ARRs") << "remove_write[" << m++ << "]: " << outshallowterm{mgr_, r}
+                             << endlog;
+        remove_atom(r);
+    }
+    log_data_structures();
+    log(level1_, "ARRs") << "remove_array: total arrays removed = " << n + m << endlog;
+}
+
+// ---- Counting -------------------------------------------------------------------
+
+bool Solver::add_inst(TermCount& table, const Term* t, bool create) {
+    auto found = table.find(t);
+    if (found != table.end()) {
+        ++found->second;
+        return true;
+    }
+    if (!create) {
+        return false;
+    }
+    table.insert({t, 1});
+    return true;
+}
+
+bool Solver::add_inst(TermCount& table, const Term* t) {
+    return table[t]++ == 0;
+}
+
+bool Solver::remove_inst(TermCount& table, const Term* t) {
+    auto found = table.find(t);
+    if (found == table.end()) {
+        return false;
+    }
+    if (found->second > 1) {
+        --found->second;
+        return false;
+    }
+    table.erase(t);
+    return true;
+}
+
+bool Solver::add_read(const Term* array, const Term* read, bool create) {
+    bool result;
+    auto found = reads_map_.find(array);
+    if (found != reads_map_.end()) {
+        result = add_inst(found->second, read, create);
+    } else if (create) {
+        result = add_inst(reads_map_[array], read);
+    } else {
+        result = false;
+    }
+    if (result && model_computer_) {
+        model_computer_->notify(read->get_child(1));
+    }
+    return result;
+}
+
+bool Solver::remove_read(const Term* array, const Term* read) {
+    auto found = reads_map_.find(array);
+    if (found == reads_map_.end() || !remove_inst(found->second, read)) {
+        return false;
+    }
+    if (found->second.size() != 0) {
+        return true;
+    }
+    reads_map_.erase(array);
+    return true;
+}
+
+// ---- Checks and models -----------------------------------------------------------
+
+bool Solver::equal_in_model(const Term* a, const Term* b) const {
+    const Term* ra = euf_->get_representative(a);
+    return ra && ra == euf_->get_representative(b);
+}
+
+void Solver::build_model() {
+    if (!model_computer_) {
+        return;
+    }
+    model_builder_ = std::make_unique<ModelBuilder>(mgr_, model_computer_, euf_);
+    for (const auto& entry : reads_map_) {
+        for (const auto& r : entry.second) {
+            model_builder_->add_read(r.first, r.first->get_child(0));
+        }
+    }
+    model_builder_->build_model();
+}
+
+const Term* Solver::get_model_value(const Term* t) {
+    return model_builder_ ? model_builder_->get_value(t) : nullptr;
+}
+
+// ---- Lemmas ------------------------------------------------------------------------
+
+bool Solver::generate_write_lemmas(std::vector<WriteLemma>& out) {
+    out.clear();
+    return false;
+}
+
+bool Solver::generate_const_lemmas(std::vector<ConstLemma>& out) {
+    out.clear();
+    return false;
+}
+
+bool Solver::generate_row_lemmas(std::vector<RoWLemma>& out) {
+    out.clear();
+    return false;
+}
+
+bool Solver::generate_ext_lemmas(std::vector<ExtLemma>& out) {
+    out.clear();
+    return false;
+}
+
+// ---- Dumps -------------------------------------------------------------------------
+
+std::vector<std::pair<std::string, bool>> Solver::data_structure_parts() const {
+    std::vector<std::pair<std::string, bool>> parts;
+    const std::string dashes(32, '-');
+    auto text = [this](const Term* t) {
+        std::ostringstream out;
+        out << outshallowterm{mgr_, t};
+        return out.str();
+    };
+    parts.emplace_back("-------[ Data Structures ]------", true);
+    parts.emplace_back("arrays.size = " + std::to_string(arrays_.size()) + "\n", false);
+    std::uint64_t i = 0;
+    for (const auto& a : arrays_) {
+        parts.emplace_back("   arrays[" + std::to_string(i++) + "] = " + text(a.first) + " (" +
+                               std::to_string(a.second) + ")\n",
+                           false);
+    }
+    parts.emplace_back("bowtie.size = " + std::to_string(writes_.size()) + "\n", false);
+    i = 0;
+    for (const auto& w : writes_) {
+        parts.emplace_back("   bowtie[" + std::to_string(i++) + "] = " + text(w.first) + " (" +
+                               std::to_string(w.second) + ")\n",
+                           false);
+    }
+    parts.emplace_back("reads_map_.size = " + std::to_string(reads_map_.size()) + "\n", false);
+    i = 0;
+    for (const auto& entry : reads_map_) {
+        parts.emplace_back(
+            "    reads_map_[" + std::to_string(i++) + "] = " + text(entry.first) + " {", false);
+        for (const auto& r : entry.second) {
+            parts.emplace_back("\n                  : " + text(r.first) + " (" +
+                                   std::to_string(r.second) + ")",
+                               false);
+        }
+        parts.emplace_back("}.size = " + std::to_string(entry.second.size()) + "\n", false);
+    }
+    parts.emplace_back(dashes, true);
+    return parts;
+}
+
+Logger& Solver::log_data_structures() {
+    if (!config_->debug_data) {
+        return *logger_;
+    }
+    for (const auto& part : data_structure_parts()) {
+        log(level1_, "ARRs") << part.first;
+        if (part.second) {
+            *logger_ << endlog;
+        }
+    }
+    return *logger_;
+}
+
+Logger& Solver::log_lemma_structures() {
+    if (!config_->debug_lemmas) {
+        return *logger_;
+    }
+    log(level1_, "ARRs") << "------[ Lemma Structures ]------" << endlog;
+    log(level1_, "ARRs") << "  DISABLED " << endlog;
+    log(level1_, "ARRs") << std::string(32, '-') << endlog;
+    return *logger_;
+}
+
+void Solver::show_structures(std::string filename) {
+    std::string text;
+    for (const auto& part : data_structure_parts()) {
+        text += part.first;
+        if (part.second) {
+            text += '\n';
+        }
+    }
+    if (!write_text_file(filename, text, 0666)) {
+        log(0, "ARRs") << "ERROR, Unable to write to filename:" << filename << endlog;
+    }
+}
+
+} // namespace arr
+} // namespace zent

@@ -1,0 +1,301 @@
+// The axiom-instantiation array engine. It decides no equality itself: the
+// equality solver keeps the congruence classes, and the engine records the
+// array terms, writes, reads, constant arrays and applications over arrays
+// of the told atoms, from which instances of the array axioms are made as
+// lemma records for the array front.
+#ifndef ZENTROV_THEORY_ARR_ARRSOLVER_H
+#define ZENTROV_THEORY_ARR_ARRSOLVER_H
+
+#include "zentrov/terms/term.h"
+#include "zentrov/terms/termvisitor.h"
+#include "zentrov/theory/arr/arrsolverbase.h"
+#include "zentrov/utils/hashmap.h"
+#include "zentrov/utils/logger.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zent {
+
+class DataType;
+class TermManager;
+class TerminationTest;
+
+namespace euf {
+class Solver;
+}
+
+namespace arr {
+
+class ModelComputer;
+class ModelBuilder;
+
+class Solver : public ArrSolverBase {
+public:
+    // ---- Lemma records ---------------------------------------------------------
+    // A record is identified by its first two fields; the others ride along.
+
+    // write(a, i, e) and its own index i: write[i] = e.
+    struct WriteLemma {
+        const Term* write;
+        const Term* index;
+        bool operator==(const WriteLemma& o) const { return write == o.write && index == o.index; }
+    };
+    // write(a, i, e) and an index j: i = j or a[j] = write[j].
+    struct RoWLemma {
+        const Term* write;
+        const Term* index;
+        bool operator==(const RoWLemma& o) const { return write == o.write && index == o.index; }
+    };
+    // Two arrays, the smaller id first: equal, or different at a fresh index.
+    // diseqs: disequality atoms between the two classes, when asked for.
+    struct ExtLemma {
+        const Term* first;
+        const Term* second;
+        std::vector<const Term*> diseqs;
+        bool operator==(const ExtLemma& o) const { return first == o.first && second == o.second; }
+    };
+    // Two arrays, the smaller id first, and the term tied to each: if the
+    // arrays are equal, so are the terms.
+    struct ConstLemma {
+        const Term* first;
+        const Term* second;
+        const Term* first_value;
+        const Term* second_value;
+        bool operator==(const ConstLemma& o) const {
+            return first == o.first && second == o.second;
+        }
+    };
+
+    struct ArrLemma_hasher {
+        static std::size_t of(const Term* a, const Term* b) {
+            return (a->get_id() << 32) + b->get_id();
+        }
+        std::size_t operator()(const WriteLemma& l) const { return of(l.write, l.index); }
+        std::size_t operator()(const RoWLemma& l) const { return of(l.write, l.index); }
+        std::size_t operator()(const ExtLemma& l) const { return of(l.first, l.second); }
+        std::size_t operator()(const ConstLemma& l) const { return of(l.first, l.second); }
+    };
+
+    // The added and removed counters are kept by the front.
+    struct ArrayStats {
+        std::uint64_t wr_added = 0;
+        std::uint64_t wr_removed = 0;
+        std::uint64_t row_added = 0;
+        std::uint64_t row_removed = 0;
+        std::uint64_t ext_added = 0;
+        std::uint64_t ext_removed = 0;
+        std::uint64_t wit_execs = 0;
+        std::uint64_t wit_impact = 0;
+        std::uint64_t nonlinear_execs = 0;
+        std::uint64_t nonlinear_impact = 0;
+        std::uint64_t ext_arg_execs = 0;
+        std::uint64_t ext_arg_impact = 0;
+        std::uint64_t foreign_execs = 0;
+        std::uint64_t foreign_impact = 0;
+        std::uint64_t row_type1_added = 0;
+        std::uint64_t row_type2_added = 0;
+        std::uint64_t const_added = 0;
+        std::uint64_t const_removed = 0;
+    };
+
+    // The stratum of an array sort, and of the index and element sorts it
+    // passed its stratum on to, with the number of told terms and sorts
+    // behind it.
+    struct ArrSort {
+        std::uint64_t count = 0;
+        std::uint64_t stratum = 0;
+        // Whether this entry counts among those of its index and element
+        // sorts; an entry made by passing a stratum on does not.
+        bool holds_parts = false;
+    };
+
+    using TermCount = hsh::HashMap<const Term*, std::uint64_t>;
+    using TermSet = hsh::HashSet<const Term*>;
+    // Application -> position of the array among its arguments.
+    using ArgPositions = hsh::HashMap<const Term*, std::uint64_t>;
+
+    // Nothing is owned but a logger of its own.
+    Solver(Configuration::Theory::Arr* config, TermManager* mgr, euf::Solver* euf);
+    Solver(const Solver&) = delete;
+    Solver& operator=(const Solver&) = delete;
+    ~Solver() override;
+
+    // ---- Settings --------------------------------------------------------------
+    // Not owned; the engine's own logger is deleted.
+    void set_logger(Logger* logger);
+    void set_termination_test(const TerminationTest* test) { termination_test_ = test; }
+    // Not owned.
+    void set_model_computer(ModelComputer* computer) { model_computer_ = computer; }
+
+    // ---- Atoms -----------------------------------------------------------------
+    // True when some subterm of the atom concerns arrays.
+    bool tell_atom(const Term* atom);
+    // Takes back what tell_atom of the atom recorded.
+    bool remove_atom(const Term* atom);
+    // Removes every recorded write and read.
+    void remove_atoms();
+    bool do_tell_atom(const Term* t);
+    bool do_remove_atom(const Term* t);
+
+    // ---- Counting ----------------------------------------------------------------
+    bool add_inst(TermCount& table, const Term* t, bool create);
+    // True when t is new.
+    bool add_inst(TermCount& table, const Term* t);
+    // True when the last instance went.
+    bool remove_inst(TermCount& table, const Term* t);
+    bool add_read(const Term* array, const Term* read, bool create);
+    bool remove_read(const Term* array, const Term* read);
+
+    // ---- Checks and models ---------------------------------------------------------
+    // The engine finds no conflict of its own.
+    bool check() const { return consistent_; }
+    bool equal_in_model(const Term* a, const Term* b) const;
+    void build_model();
+    void build_abstract_model() {}
+    const Term* get_model_value(const Term* t);
+
+    // ---- Lemmas --------------------------------------------------------------------
+    // Each clears out, appends the new records and answers whether it made
+    // any. No instances are made yet, so the theory manager refuses array
+    // atoms.
+    bool generate_write_lemmas(std::vector<WriteLemma>& out);
+    bool generate_const_lemmas(std::vector<ConstLemma>& out);
+    bool generate_row_lemmas(std::vector<RoWLemma>& out);
+    bool generate_ext_lemmas(std::vector<ExtLemma>& out);
+    // Forget an instance, so that it may be made again.
+    void remove_write_lemma(const WriteLemma& rec) { write_lemmas_.erase(rec); }
+    void remove_row_lemma(const RoWLemma& rec) { row_lemmas_.erase(rec); }
+    void remove_ext_lemma(const ExtLemma& rec) { ext_lemmas_.erase(rec); }
+    void remove_const_lemma(const ConstLemma& rec) { const_lemmas_.erase(rec); }
+    ArrayStats* get_stats() { return &stats_; }
+
+    // ---- Bowtie relation, nonlinear sets and sort strata ------------------------------
+    // Groups the terms of the equality classes, joined along every told
+    // write and its base array.
+    void compute_bowtie_relation();
+    // A term of no group stands for itself.
+    const Term* bowtie_representative(const Term* t) const;
+    void compute_nonlinear();
+    void compute_nonlinear_strat();
+    void pull_nonlinear(const Term* t);
+    void pull_nonlinear_strat(const Term* t);
+    // Whether y's sort lies in x's stratum or above it.
+    bool preceq(const Term* x, const Term* y) const;
+    bool remove_sort(const Term* t);
+
+    // ---- Messages and dumps --------------------------------------------------------
+    // Starts a message of the section with its name and " - ".
+    Logger& log(int level, const char* section) {
+        return (*logger_)(section) << loglevel(level) << section << " - ";
+    }
+    // The tables, with theory.arr.debug_data.
+    Logger& log_data_structures();
+    // With theory.arr.debug_lemmas.
+    Logger& log_lemma_structures();
+    // The tables into a file, created or truncated.
+    void show_structures(std::string filename);
+
+protected:
+    enum ArrVisitMode { TELL = 0, REMOVE = 1 };
+
+    // The atom walk: every subterm once, after its arguments, and the
+    // arguments of an if-then-else left alone.
+    class ArrTermVisitor {
+    public:
+        ArrTermVisitor(Solver* solver, ArrVisitMode mode)
+            : solver_(solver), mode_(mode), taken(false) {}
+        VisitAnswer visit(const Term* t, bool previsit);
+
+    private:
+        Solver* solver_;
+        ArrVisitMode mode_;
+
+    public:
+        bool taken;
+    };
+
+    // The walk from a member of a class of equal writes: the chain of
+    // written arrays down to its first non-write array, and the arrays met
+    // in indices and elements.
+    class ArrNonlinearVisitor {
+    public:
+        ArrNonlinearVisitor(Solver* solver, const Term* root) : solver_(solver), root_(root) {}
+        VisitAnswer visit(const Term* t, bool previsit);
+
+    private:
+        Solver* solver_;
+        const Term* root_;
+    };
+
+    // The same walk over the sort strata: it enters no array of a lower
+    // stratum than the write it is under.
+    class ArrNonlinearStratVisitor {
+    public:
+        ArrNonlinearStratVisitor(Solver* solver, const Term* root) : solver_(solver), path_{root} {}
+        VisitAnswer visit(const Term* t, bool previsit);
+
+    private:
+        Solver* solver_;
+        // The writes taken on the way down, the current one last.
+        std::vector<const Term*> path_;
+    };
+
+    // tell_atom or remove_atom, as the mode says.
+    bool walk_atom(const Term* atom, ArrVisitMode mode);
+    // The nonlinear set from the writes, or from every array term in the
+    // stratified form.
+    void compute_nonlinear_from(const TermCount& table, bool stratified);
+    // Walks every member of t's class with a fresh visitor of the kind.
+    template <class Visitor> void pull_class(const Term* t);
+    bool is_array(const Term* t, const DataType** index = nullptr,
+                  const DataType** element = nullptr) const;
+    void record_sort(const DataType* sort, const DataType* index, const DataType* element);
+    void lower_sort(const DataType* sort);
+    // The read of a write at its own index, or null when the term manager
+    // folds it into something else.
+    const Term* own_read(const Term* write);
+    // The dump as message parts, each ended by endlog when the flag is set.
+    std::vector<std::pair<std::string, bool>> data_structure_parts() const;
+
+    ArrayStats stats_;
+    TermManager* mgr_;
+    euf::Solver* euf_;
+    Logger* logger_;
+    bool owns_logger_;
+    const TerminationTest* termination_test_;
+    bool consistent_;
+    ModelComputer* model_computer_;
+    std::unique_ptr<ModelBuilder> model_builder_;
+    TermCount arrays_;
+    std::uint64_t next_sort_id_;
+    hsh::HashMap<const DataType*, ArrSort> sorts_;
+    TermCount writes_;
+    // Array -> its reads; a write's read at its own index is kept under it.
+    hsh::HashMap<const Term*, TermCount> reads_map_;
+    // Array -> the applications it is an argument of. An application's
+    // entries go with its last told instance (uf_apps_).
+    hsh::HashMap<const Term*, ArgPositions> uf_args_;
+    TermCount uf_apps_;
+    // Equality representative -> applications; rebuilt by the
+    // extensionality instances.
+    hsh::HashMap<const Term*, ArgPositions> ext_args_;
+    hsh::HashMap<const Term*, const Term*> bowtie_rep_;
+    TermSet nonlinear_;
+    TermCount consts_;
+    // A constant array maps to itself, a write to the constant array at the
+    // bottom of its chain, when there is one.
+    hsh::HashMap<const Term*, const Term*> const_base_;
+    hsh::HashSet<WriteLemma, ArrLemma_hasher> write_lemmas_;
+    hsh::HashSet<RoWLemma, ArrLemma_hasher> row_lemmas_;
+    hsh::HashSet<ExtLemma, ArrLemma_hasher> ext_lemmas_;
+    hsh::HashSet<ConstLemma, ArrLemma_hasher> const_lemmas_;
+};
+
+} // namespace arr
+} // namespace zent
+
+#endif

@@ -1,0 +1,33 @@
+// What the array front and its axiom-instantiation engine share: the array
+// settings and the levels of their messages.
+#ifndef ZENTROV_THEORY_ARR_ARRSOLVERBASE_H
+#define ZENTROV_THEORY_ARR_ARRSOLVERBASE_H
+
+#include "zentrov/utils/configuration.h"
+
+namespace zent {
+namespace arr {
+
+class ArrSolverBase {
+public:
+    // The settings are not owned and outlive the solver.
+    ArrSolverBase(Configuration::Theory::Arr* config, int level1, int level2, int level3,
+                  int level4, int level5)
+        : config_(config), level1_(level1), level2_(level2), level3_(level3), level4_(level4),
+          level5_(level5) {}
+    virtual ~ArrSolverBase();
+
+protected:
+    Configuration::Theory::Arr* config_;
+    // The front and the axiom engine write only at the first two.
+    int level1_;
+    int level2_;
+    int level3_;
+    int level4_;
+    int level5_;
+};
+
+} // namespace arr
+} // namespace zent
+
+#endif
