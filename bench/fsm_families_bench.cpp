@@ -5,27 +5,20 @@
 // states, and the decision-diagram manager's peak node count.
 //   fsm_families_bench [family [size ...]]     family: counter, queue, ring or all
 #include "bench/bench_timing.h"
-#include "bench/fsm_families.h"
-#include "bench/fsm_model_env.h"
+#include "bench/smv_bench_models.h"
 #include "core/cinit/brannoc_env.h"
 #include "core/cinit/cinit.h"
 #include "core/compile/FlatHierarchy.h"
-#include "core/compile/compile_instantiation.h"
 #include "core/dd/dd.h"
-#include "core/enc/base/BaseEnc.h"
 #include "core/enc/bdd/BddEnc.h"
-#include "core/enc/enc_pkg.h"
 #include "core/fsm/FsmBuilder.h"
 #include "core/opt/opt.h"
-#include "core/opt/opts_handler.h"
-#include "core/parser/parser.h"
 #include "quarl/quarl.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -33,7 +26,7 @@ namespace {
 using bench::Clock;
 using bench::counter;
 using bench::queue;
-using bench::ring;
+using bench::token_ring;
 using bench::seconds_since;
 
 struct Result {
@@ -95,7 +88,7 @@ int main(int argc, char** argv) {
     std::vector<Family> families = {
         {"counter", counter, {8, 10, 12, 14}},
         {"queue", queue, {4, 6, 8, 10}},
-        {"ring", ring, {4, 6, 8, 10}},
+        {"ring", token_ring, {4, 6, 8, 10}},
     };
     const char* chosen = argc > 1 ? argv[1] : "all";
     std::vector<int> sizes;

@@ -5,8 +5,7 @@
 // the time of the check and the decision-diagram manager's peak node count.
 //   invar_families_bench [family [size ...]]     family: counter, queue, ring or all
 #include "bench/bench_timing.h"
-#include "bench/fsm_families.h"
-#include "bench/fsm_model_env.h"
+#include "bench/smv_bench_models.h"
 #include "core/cinit/brannoc_env.h"
 #include "core/cinit/cinit.h"
 #include "core/compile/FlatHierarchy.h"
@@ -35,7 +34,7 @@
 namespace {
 
 using bench::Clock;
-using bench::name;
+using bench::numbered;
 using bench::seconds_since;
 
 // The property the check needs: its formula, verdict and machine. The property package is not
@@ -67,11 +66,11 @@ void install_property_entry_points() {
     };
     p.Prop_needs_rewriting = [](SymbTable_ptr, Prop_ptr) { return false; };
     p.Prop_Rewriter_create = [](BrannocEnv_ptr, Prop_ptr prop, int, int, int, BddEnc_ptr) {
-        return (PropRewriter_ptr)prop;
+        return (Prop_Rewriter_ptr)prop;
     };
-    p.Prop_Rewriter_rewrite = [](PropRewriter_ptr rewriter) { return (Prop_ptr)rewriter; };
-    p.Prop_Rewriter_update_original_property = [](PropRewriter_ptr) {};
-    p.Prop_Rewriter_destroy = [](PropRewriter_ptr) {};
+    p.Prop_Rewriter_rewrite = [](Prop_Rewriter_ptr rewriter) { return (Prop_ptr)rewriter; };
+    p.Prop_Rewriter_update_original_property = [](Prop_Rewriter_ptr) {};
+    p.Prop_Rewriter_destroy = [](Prop_Rewriter_ptr) {};
 }
 
 struct Invariant {
@@ -80,9 +79,9 @@ struct Invariant {
 };
 
 std::vector<Invariant> counter_invariants(int n) {
-    std::string all = name("b", 0);
+    std::string all = numbered("b", 0);
     for (int i = 1; i < n; ++i) {
-        all += " & " + name("b", i);
+        all += " & " + numbered("b", i);
     }
     return {{"never full", "!(" + all + ")"}};
 }
@@ -90,19 +89,19 @@ std::vector<Invariant> counter_invariants(int n) {
 std::vector<Invariant> queue_invariants(int n) {
     std::string no_hole = "TRUE";
     for (int i = 0; i + 1 < n; ++i) {
-        no_hole += " & (" + name("c", i) + " = 0 -> " + name("c", i + 1) + " = 0)";
+        no_hole += " & (" + numbered("c", i) + " = 0 -> " + numbered("c", i + 1) + " = 0)";
     }
-    return {{"no hole", no_hole}, {"never full", name("c", n - 1) + " = 0"}};
+    return {{"no hole", no_hole}, {"never full", numbered("c", n - 1) + " = 0"}};
 }
 
 std::vector<Invariant> ring_invariants(int n) {
     std::string exclusive = "TRUE";
     for (int i = 0; i < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
-            exclusive += " & !(" + name("s", i) + " = critical & " + name("s", j) + " = critical)";
+            exclusive += " & !(" + numbered("s", i) + " = critical & " + numbered("s", j) + " = critical)";
         }
     }
-    return {{"exclusion", exclusive}, {"last never in", name("s", n - 1) + " != critical"}};
+    return {{"exclusion", exclusive}, {"last never in", numbered("s", n - 1) + " != critical"}};
 }
 
 struct Strategy {
@@ -164,7 +163,7 @@ int main(int argc, char** argv) {
     std::vector<Family> families = {
         {"counter", bench::counter, counter_invariants, {8, 12, 14}},
         {"queue", bench::queue, queue_invariants, {6, 10, 12}},
-        {"ring", bench::ring, ring_invariants, {6, 8, 10}},
+        {"ring", bench::token_ring, ring_invariants, {6, 8, 10}},
     };
     const char* chosen = argc > 1 ? argv[1] : "all";
     std::vector<int> sizes;

@@ -7,6 +7,7 @@
 #include "core/fsm/sexp/SexpFsm.h"
 #include "core/mc/mc.h"
 #include "core/mc/mc_private.h"
+#include "core/mc/mc_trace.h"
 #include "core/node/node.h"
 #include "core/opt/opt.h"
 #include "core/utils/entry_points.h"
@@ -130,7 +131,7 @@ bool check_AG_only(BrannocEnv_ptr env, BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr 
             McBddList path((NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR), dd);
             path.adopt(make_AG_counterexample(env, fsm, bad.get()));
             *trace_out = Mc_create_trace_from_bdd_state_input_list(
-                enc, symbols, "AG Only counterexample", 0, path.get());
+                enc, symbols, "AG Only counterexample", TRACE_TYPE_CNTEXAMPLE, path.get());
         }
         return false;
     }

@@ -91,7 +91,7 @@ int stopping_heuristic(OptsHandler_ptr opts, DDMgr_ptr dd, const Sets& sets) {
 // rewriter may not be destroyed before.
 class RewriterHeld {
 public:
-    explicit RewriterHeld(PropRewriter_ptr rewriter) : rewriter_(rewriter) {}
+    explicit RewriterHeld(Prop_Rewriter_ptr rewriter) : rewriter_(rewriter) {}
     ~RewriterHeld() {
         PropTraceEntryPoints& props = EntryPoints_prop_trace();
         ENTRY_POINT(props, Prop_Rewriter_update_original_property)(rewriter_);
@@ -101,7 +101,7 @@ public:
     RewriterHeld& operator=(const RewriterHeld&) = delete;
 
 private:
-    PropRewriter_ptr rewriter_;
+    Prop_Rewriter_ptr rewriter_;
 };
 
 // A trace that is destroyed unless it was taken.
@@ -364,7 +364,7 @@ int InvarCheck::run(Prop_ptr prop, DirectionHeuristic direction, ContinueHeurist
     if (bdd_bmc) {
         ENTRY_POINT(props, Prop_compute_ground_be_fsm)(env_, prop);
     }
-    PropRewriter_ptr rewriter = ENTRY_POINT(props, Prop_Rewriter_create)(
+    Prop_Rewriter_ptr rewriter = ENTRY_POINT(props, Prop_Rewriter_create)(
         env_, prop, 1, 0, bdd_bmc ? 12 : 4, BddFsm_get_bdd_encoding(fsm_));
     RewriterHeld held(rewriter);
     prop_ = ENTRY_POINT(props, Prop_Rewriter_rewrite)(rewriter);

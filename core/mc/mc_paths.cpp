@@ -5,6 +5,7 @@
 #include "core/enc/bdd/BddEnc.h"
 #include "core/mc/mc.h"
 #include "core/mc/mc_private.h"
+#include "core/mc/mc_trace.h"
 #include "core/utils/entry_points.h"
 #include "core/utils/error_mgr.h"
 
@@ -54,9 +55,9 @@ Trace_ptr McPaths::complete_path(BddFsm_ptr fsm, bdd_ptr start, bdd_ptr goal, no
     walk_layers(env_, fsm, start, forward, false, &prefix);
 
     Trace_ptr result = Mc_create_trace_from_bdd_state_input_list(
-        enc, symbols, "AG alpha Counterexample", 0, prefix.get());
+        enc, symbols, "AG alpha Counterexample", TRACE_TYPE_CNTEXAMPLE, prefix.get());
     Trace_ptr rest = Mc_create_trace_from_bdd_state_input_list(
-        enc, symbols, "AG alpha Counterexample", 0, suffix.get());
+        enc, symbols, "AG alpha Counterexample", TRACE_TYPE_CNTEXAMPLE, suffix.get());
     TraceEntryPoints& traces = EntryPoints_trace();
     if (middle != nullptr) {
         ENTRY_POINT(traces, Trace_concat)(result, &middle);

@@ -9,6 +9,7 @@
 // fault and ends the process as unreachable code.
 
 #include "core/utils/handles.h"
+#include "core/utils/list.h"
 
 #include <cstdio>
 
@@ -162,42 +163,61 @@ struct SatBmcEntryPoints {
                                                     Trace_ptr* trace);
 };
 
-// Properties and traces.
+// Properties and traces, and the property operations that the BDD checks of properties use.
+// Statuses are 0 none, 1 unchecked, 2 true, 3 false, 4 number.
 struct PropTraceEntryPoints {
     void (*Prop_print_db)(Prop_ptr prop, OStream_ptr stream, int format);
     bool (*TracePkg_set_default_trace_plugin)(TraceMgr_ptr mgr, int plugin);
     // 101 none, 102 CTL, 103 LTL, 104 PSL, 105 invariant, 106 quantitative, 107 COMPID.
     int (*Prop_get_type)(Prop_ptr prop);
     node_ptr (*Prop_get_expr)(Prop_ptr prop);
-    // The formula, possibly in a CONTEXT node.
+    // The formula in core form, possibly in a CONTEXT node.
     node_ptr (*Prop_get_expr_core)(Prop_ptr prop);
-    // The formula in a print format of option prop_print_method.
-    void (*Prop_print)(Prop_ptr prop, OStream_ptr stream, int format);
-    // Verdicts: status 0 none, 1 unchecked, 2 true, 3 false, 4 number; the trace number is the
-    // trace manager's index plus one, 0 for none.
-    int (*Prop_get_status)(Prop_ptr prop);
-    void (*Prop_set_status)(Prop_ptr prop, int status);
-    int (*Prop_get_trace)(Prop_ptr prop);
-    void (*Prop_set_trace)(Prop_ptr prop, int trace);
+    // "NoType", "CTL", "LTL", "PSL", "Invar" or "Quantitative".
+    const char* (*Prop_get_type_as_string)(Prop_ptr prop);
+    // The property in a print format (0 formula, 1 truncated, 2 index, 3 name).
+    void (*Prop_print)(Prop_ptr prop, OStream_ptr stream, int method);
     // The property's machines, null when not set; owned by the property.
     SexpFsm_ptr (*Prop_get_scalar_sexp_fsm)(Prop_ptr prop);
     BoolSexpFsm_ptr (*Prop_get_bool_sexp_fsm)(Prop_ptr prop);
     BddFsm_ptr (*Prop_get_bdd_fsm)(Prop_ptr prop);
     BeFsm_ptr (*Prop_get_be_fsm)(Prop_ptr prop);
-    // The machine after the cone of influence (when that option is on) or the environment's.
+    // The machine to check the property on, built when needed (after the cone of influence when
+    // that option is on); owned by the property.
     BddFsm_ptr (*Prop_compute_ground_bdd_fsm)(BrannocEnv_ptr env, Prop_ptr prop);
     BeFsm_ptr (*Prop_compute_ground_be_fsm)(BrannocEnv_ptr env, Prop_ptr prop);
+    // The verdict: the trace number is the trace manager's index plus one, 0 for none.
+    int (*Prop_get_status)(Prop_ptr prop);
+    void (*Prop_set_status)(Prop_ptr prop, int status);
+    int (*Prop_get_trace)(Prop_ptr prop);
+    void (*Prop_set_trace)(Prop_ptr prop, int trace);
+    void (*Prop_set_number)(Prop_ptr prop, int number);
+    void (*Prop_set_number_infinite)(Prop_ptr prop);
+    void (*Prop_set_number_undefined)(Prop_ptr prop);
+    // A new unchecked property of the formula and kind, and its destruction.
+    Prop_ptr (*Prop_create_partial)(BrannocEnv_ptr env, node_ptr formula, int kind);
+    void (*Prop_destroy)(Prop_ptr prop);
     // Whether the formula reads inputs or next values.
     bool (*Prop_needs_rewriting)(SymbTable_ptr table, Prop_ptr prop);
-    // Runs the check of the property's kind when its status is unchecked.
+    // Runs the check of the property's kind when it is unchecked.
     void (*Prop_verify)(Prop_ptr prop);
-    // The rewriter: machines of the mask (1 scalar, 2 Boolean, 4 BDD, 8 BE) for the property,
-    // the property itself or a rewritten one over monitor variables, and the verdict copied back.
-    PropRewriter_ptr (*Prop_Rewriter_create)(BrannocEnv_ptr env, Prop_ptr prop, int method,
-                                             int expected_kind, int fsm_mask, BddEnc_ptr enc);
-    Prop_ptr (*Prop_Rewriter_rewrite)(PropRewriter_ptr rewriter);
-    void (*Prop_Rewriter_update_original_property)(PropRewriter_ptr rewriter);
-    void (*Prop_Rewriter_destroy)(PropRewriter_ptr rewriter);
+    bool (*Prop_is_psl_ltl)(Prop_ptr prop);
+    // 0 when of that kind, else 1 after a message.
+    int (*Prop_check_type)(Prop_ptr prop, int kind);
+    // The rewriter of a property (machine mask: 1 scalar, 2 Boolean, 4 BDD, 8 BE) and the
+    // property to check, which is the given one unless it needs rewriting (then a new property
+    // over monitor variables).
+    Prop_Rewriter_ptr (*Prop_Rewriter_create)(BrannocEnv_ptr env, Prop_ptr prop, int method,
+                                              int flag, int fsm_mask, BddEnc_ptr enc);
+    Prop_ptr (*Prop_Rewriter_rewrite)(Prop_Rewriter_ptr rewriter);
+    // Copies status and trace number of the rewritten property to the given one.
+    void (*Prop_Rewriter_update_original_property)(Prop_Rewriter_ptr rewriter);
+    Prop_ptr (*Prop_Rewriter_get_original_property)(Prop_Rewriter_ptr rewriter);
+    void (*Prop_Rewriter_destroy)(Prop_Rewriter_ptr rewriter);
+    // A new list of the database's properties of the kind, in checking order.
+    lsList (*PropDb_prepare_prop_list)(PropDb_ptr db, int kind);
+    // Null past the end.
+    Prop_ptr (*PropDb_get_prop_at_index)(PropDb_ptr db, int index);
     // Verifies every property of the kind in index order, or in the database's cone order.
     void (*PropDb_verify_all_type)(PropDb_ptr db, int kind);
     void (*PropDb_ordered_verify_all_type)(PropDb_ptr db, FlatHierarchy_ptr hierarchy, int kind);

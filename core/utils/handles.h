@@ -16,6 +16,8 @@ typedef struct UStringMgr_TAG* UStringMgr_ptr;
 typedef struct OptsHandler_TAG* OptsHandler_ptr;
 typedef struct ErrorMgr_TAG* ErrorMgr_ptr;
 typedef struct Prop_TAG* Prop_ptr;
+typedef struct PropDb_TAG* PropDb_ptr;
+typedef struct Prop_Rewriter_TAG* Prop_Rewriter_ptr;
 typedef struct DDMgr_TAG* DDMgr_ptr;
 typedef struct TraceMgr_TAG* TraceMgr_ptr;
 typedef struct SymbTable_TAG* SymbTable_ptr;
@@ -42,14 +44,12 @@ typedef struct TraceStep_TAG* TraceIter;
 typedef struct TraceOpt_TAG* TraceOpt_ptr;
 enum TraceType : int;
 typedef struct SexpFsm_TAG* SexpFsm_ptr;
+typedef struct BddFsm_TAG* BddFsm_ptr;
 typedef struct Cluster_TAG* Cluster_ptr;
 typedef struct ClusterList_TAG* ClusterList_ptr;
 typedef struct ParserIdList_TAG* ParserIdList_ptr;
 typedef struct BeEnc_TAG* BeEnc_ptr;
 typedef struct BeFsm_TAG* BeFsm_ptr;
-typedef struct BddFsm_TAG* BddFsm_ptr;
 typedef struct BoolSexpFsm_TAG* BoolSexpFsm_ptr;
-typedef struct PropDb_TAG* PropDb_ptr;
-typedef struct PropRewriter_TAG* PropRewriter_ptr;
 
 #endif

@@ -1,7 +1,7 @@
 #ifndef TESTS_CORE_FSM_FSM_FIXTURES_H
 #define TESTS_CORE_FSM_FSM_FIXTURES_H
 
-// Small models for the machines' differential tests.
+// Small models for the machines and the checks on them.
 
 #include <gtest/gtest.h>
 

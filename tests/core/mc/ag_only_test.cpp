@@ -2,7 +2,7 @@
 // and the formulas it refuses.
 
 #include "tests/core/fsm/fsm_fixtures.h"
-#include "tests/core/mc/mc_env.h"
+#include "tests/core/mc/invar_env.h"
 
 #include <random>
 
@@ -12,7 +12,7 @@ using fsm_test::ExplicitModel;
 using fsm_test::Fixture;
 using mc_test::FakeProp;
 
-class AgOnlyTest : public McEnv {
+class AgOnlyTest : public InvarEnv {
 public:
     void publish_encoding() { BrannocEnv_set_value(env, ENV_BDD_ENCODER, bdd_enc); }
 };

@@ -6,7 +6,7 @@
 
 #include "core/bmc/bmc_opt.h"
 #include "tests/core/fsm/fsm_fixtures.h"
-#include "tests/core/mc/mc_env.h"
+#include "tests/core/mc/invar_env.h"
 
 #include <deque>
 #include <functional>
@@ -29,10 +29,10 @@ struct EngineCall {
     BoolSexpFsm_ptr bool_fsm = nullptr;
 };
 
-class BddBmcTest : public McEnv {
+class BddBmcTest : public InvarEnv {
 protected:
     void SetUp() override {
-        McEnv::SetUp();
+        InvarEnv::SetUp();
         SatBmcEntryPoints& bmc = EntryPoints_sat_bmc();
         bmc.Bmc_induction_algorithm = [](BrannocEnv_ptr, BeFsm_ptr fsm, node_ptr property,
                                          Trace_ptr* trace, NodeList_ptr) {

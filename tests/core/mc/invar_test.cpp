@@ -4,7 +4,7 @@
 // options a check switches.
 
 #include "tests/core/fsm/fsm_fixtures.h"
-#include "tests/core/mc/mc_env.h"
+#include "tests/core/mc/invar_env.h"
 
 #include <cstring>
 #include <random>
@@ -24,7 +24,7 @@ struct Strategy {
 const Strategy strategies[] = {
     {"forward", 0, 0}, {"backward", 1, 0}, {"zigzag", 2, 0}, {"smallest", 2, 1}};
 
-class InvarTest : public McEnv {
+class InvarTest : public InvarEnv {
 public:
     void use(const Strategy& s) {
         set_check_invar_strategy(opts, s.strategy);
