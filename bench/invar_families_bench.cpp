@@ -21,8 +21,10 @@
 #include "core/opt/opt.h"
 #include "core/opt/opts_handler.h"
 #include "core/parser/parser.h"
+#include "core/prop/prop_type.h"
 #include "core/utils/entry_points.h"
 #include "quarl/quarl.h"
+#include "tests/core/mc/stand_in_prop.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,42 +38,6 @@ namespace {
 using bench::Clock;
 using bench::numbered;
 using bench::seconds_since;
-
-// The property the check needs: its formula, verdict and machine. The property package is not
-// part of this program; a plain record stands for it.
-struct BenchProp {
-    node_ptr formula;
-    int status;
-    BddFsm_ptr fsm;
-};
-
-BenchProp* prop_of(Prop_ptr prop) {
-    return (BenchProp*)prop;
-}
-
-void install_property_entry_points() {
-    PropTraceEntryPoints& p = EntryPoints_prop_trace();
-    p.Prop_get_expr_core = [](Prop_ptr prop) { return prop_of(prop)->formula; };
-    p.Prop_print = [](Prop_ptr, OStream_ptr, int) {};
-    p.Prop_get_status = [](Prop_ptr prop) { return prop_of(prop)->status; };
-    p.Prop_set_status = [](Prop_ptr prop, int status) { prop_of(prop)->status = status; };
-    p.Prop_get_trace = [](Prop_ptr) { return 0; };
-    p.Prop_set_trace = [](Prop_ptr, int) {};
-    p.Prop_get_scalar_sexp_fsm = [](Prop_ptr) { return (SexpFsm_ptr) nullptr; };
-    p.Prop_get_bool_sexp_fsm = [](Prop_ptr) { return (BoolSexpFsm_ptr) nullptr; };
-    p.Prop_get_bdd_fsm = [](Prop_ptr prop) { return prop_of(prop)->fsm; };
-    p.Prop_get_be_fsm = [](Prop_ptr) { return (BeFsm_ptr) nullptr; };
-    p.Prop_compute_ground_bdd_fsm = [](BrannocEnv_ptr, Prop_ptr prop) {
-        return prop_of(prop)->fsm;
-    };
-    p.Prop_needs_rewriting = [](SymbTable_ptr, Prop_ptr) { return false; };
-    p.Prop_Rewriter_create = [](BrannocEnv_ptr, Prop_ptr prop, int, int, int, BddEnc_ptr) {
-        return (Prop_Rewriter_ptr)prop;
-    };
-    p.Prop_Rewriter_rewrite = [](Prop_Rewriter_ptr rewriter) { return (Prop_ptr)rewriter; };
-    p.Prop_Rewriter_update_original_property = [](Prop_Rewriter_ptr) {};
-    p.Prop_Rewriter_destroy = [](Prop_Rewriter_ptr) {};
-}
 
 struct Invariant {
     const char* what;
@@ -136,7 +102,11 @@ Result run(const std::string& text, const std::string& invariant, const Strategy
                                                          FlatHierarchy_get_vars(model.hierarchy));
     BddFsm_ptr fsm =
         FsmBuilder_create_bdd_fsm(model.builder, model.enc, sexp, TRANS_TYPE_THRESHOLD);
-    BenchProp prop{Compile_FlattenSexp(table, cdr(car(tree)), nullptr), 1, fsm};
+    mc_test::StandInProp prop;
+    prop.formula = Compile_FlattenSexp(table, cdr(car(tree)), nullptr);
+    prop.kind = Prop_Invar;
+    prop.bdd_fsm = fsm;
+    prop.env = model.env;
 
     Clock::time_point start = Clock::now();
     Mc_CheckInvarSilently(model.env, (Prop_ptr)&prop, nullptr);
@@ -171,7 +141,7 @@ int main(int argc, char** argv) {
         sizes.push_back(std::atoi(argv[i]));
     }
     BrannocCore_init_data();
-    install_property_entry_points();
+    mc_test::install_stand_in();
     std::printf("%-8s %4s %-14s %-9s %-6s %10s %11s\n", "family", "size", "invariant", "strategy",
                 "holds", "check ms", "peak nodes");
     for (const Family& family : families) {

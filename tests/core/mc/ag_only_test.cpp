@@ -10,7 +10,7 @@ namespace {
 
 using fsm_test::ExplicitModel;
 using fsm_test::Fixture;
-using mc_test::FakeProp;
+using mc_test::StandInProp;
 
 class AgOnlyTest : public InvarEnv {
 public:
@@ -28,8 +28,8 @@ TEST_P(AgOnlyModelTest, AgreesWithTheExplicitMachine) {
     std::mt19937 rng(13);
     for (int round = 0; round < 12; ++round) {
         node_ptr p = random_state_formula(rng, m, 2);
-        FakeProp* prop = invariant(find(AG, p), sexp, fsm);
-        prop->type = Prop_Ctl;
+        StandInProp* prop = invariant(find(AG, p), sexp, fsm);
+        prop->kind = Prop_Ctl;
         size_t before = registered.size();
         Mc_CheckAGOnlySpec(env, handle(prop));
         std::string out = take_output();
@@ -73,7 +73,7 @@ TEST_F(AgOnlyTest, FormulasItCannotDecideAreRefused) {
                                 find(AND, ag_p, q),           p,
                                 find(AG, find(EX, p)),        find(AG, find(AG, p))};
     for (node_ptr formula : refused) {
-        FakeProp* prop = invariant(formula, sexp, fsm);
+        StandInProp* prop = invariant(formula, sexp, fsm);
         take_errors();
         Mc_CheckAGOnlySpec(env, handle(prop));
         EXPECT_EQ(prop->status, 1) << shown(formula);
@@ -84,14 +84,14 @@ TEST_F(AgOnlyTest, FormulasItCannotDecideAreRefused) {
                                      "WARNING ********\n");
     }
     // One AG, possibly under conjunctions in contexts, is decided.
-    FakeProp* prop = invariant(find(CONTEXT, nullptr, ag_p), sexp, fsm);
+    StandInProp* prop = invariant(find(CONTEXT, nullptr, ag_p), sexp, fsm);
     Mc_CheckAGOnlySpec(env, handle(prop));
     EXPECT_EQ(prop->status, 3);
     take_output();
     // Without counterexamples only the verdict.
     unset_counter_examples(opts);
     size_t before = registered.size();
-    FakeProp* bare = invariant(ag_p, sexp, fsm);
+    StandInProp* bare = invariant(ag_p, sexp, fsm);
     Mc_CheckAGOnlySpec(env, handle(bare));
     EXPECT_EQ(take_output(), "-- specification " + shown(ag_p) + " is false\n");
     EXPECT_EQ(registered.size(), before);

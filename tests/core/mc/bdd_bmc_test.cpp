@@ -16,7 +16,7 @@ namespace {
 
 using fsm_test::ExplicitModel;
 using fsm_test::StateSet;
-using mc_test::FakeProp;
+using mc_test::StandInProp;
 
 // What an engine was given and what it answers.
 struct EngineCall {
@@ -164,8 +164,8 @@ public:
         set_check_invar_fb_heuristic(opts, 0);
         set_check_invar_bddbmc_heuristic(opts, 0);
     }
-    FakeProp* check(const char* formula) {
-        FakeProp* prop = invariant(flat(formula), sexp, bdd_fsm(sexp));
+    StandInProp* check(const char* formula) {
+        StandInProp* prop = invariant(flat(formula), sexp, bdd_fsm(sexp));
         Mc_CheckInvar(env, handle(prop));
         return prop;
     }
@@ -191,7 +191,7 @@ StateSet range_set(int low, int high) {
 TEST_F(BddBmcTest, WithNoStepsTheSearchHandsOverAtTurnZero) {
     ASSERT_NO_FATAL_FAILURE(load_counter());
     set_check_invar_bddbmc_heuristic_threshold(opts, 0);
-    FakeProp* prop = check("x != 5");
+    StandInProp* prop = check("x != 5");
     ASSERT_EQ(calls.size(), 1u);
     // The options' defaults until the BMC package registers them: the classic algorithm.
     EXPECT_EQ(calls[0].engine, "induction");
@@ -238,7 +238,7 @@ TEST_F(BddBmcTest, EveryResultCodeHasItsVerdict) {
     // Violated, with the engine's path between the two searches: a shortest counterexample.
     code = 1;
     give_trace = true;
-    FakeProp* violated = check("x != 6");
+    StandInProp* violated = check("x != 6");
     EXPECT_EQ(violated->status, 3);
     ASSERT_EQ(registered.size(), 1u);
     EXPECT_TRUE(is_shortest_counterexample(model, flat("x != 6"), false, registered.back()));
@@ -253,7 +253,7 @@ TEST_F(BddBmcTest, EveryResultCodeHasItsVerdict) {
     // Undecided with the engine's trace: the induction fails.
     code = 2;
     give_trace = true;
-    FakeProp* undecided = check("x != 6");
+    StandInProp* undecided = check("x != 6");
     EXPECT_EQ(undecided->status, 1);
     EXPECT_EQ(undecided->trace, 2);
     EXPECT_EQ(take_output(), "-- invariant x != 6-- cannot prove the invariant x != 6 is true or "
@@ -276,7 +276,7 @@ TEST_F(BddBmcTest, AMissingSolverIsAnErrorNeverAFalseInvariant) {
     set_check_invar_bddbmc_heuristic_threshold(opts, 2);
     // The induction engine answers 3 when its SAT solver is missing.
     code = 3;
-    FakeProp* prop = invariant(flat("x != 6"), sexp, bdd_fsm(sexp));
+    StandInProp* prop = invariant(flat("x != 6"), sexp, bdd_fsm(sexp));
     EXPECT_NE(error_of([&] { Mc_CheckInvar(env, handle(prop)); }).find("Error in BMC check!"),
               std::string::npos);
     EXPECT_EQ(prop->status, 1);
@@ -313,7 +313,7 @@ TEST_F(BddBmcTest, WithoutTheEnginesTheStrategyReportsTheMissingEntryPoint) {
     ASSERT_NO_FATAL_FAILURE(load_counter());
     set_check_invar_bddbmc_heuristic_threshold(opts, 0);
     EntryPoints_sat_bmc().Bmc_induction_algorithm = nullptr;
-    FakeProp* prop = invariant(flat("x != 6"), sexp, bdd_fsm(sexp));
+    StandInProp* prop = invariant(flat("x != 6"), sexp, bdd_fsm(sexp));
     EXPECT_LIBRARY_DEATH(*this, Mc_CheckInvar(env, handle(prop)), 4,
                          "entry point Bmc_induction_algorithm is not registered");
 }
@@ -325,7 +325,7 @@ class BddBmcHandOverTest : public BddBmcTest,
 public:
     // Calls check on each property checked, with its shortest violation (-1 when it holds).
     void each_hand_over(bool silent,
-                        const std::function<void(FakeProp*, int, const std::string&)>& check) {
+                        const std::function<void(StandInProp*, int, const std::string&)>& check) {
         ASSERT_NO_FATAL_FAILURE(load_with_be(GetParam().model));
         model = explicit_model();
         sexp = scalar_fsm();
@@ -342,7 +342,7 @@ public:
                 ASSERT_TRUE(OptsHandler_set_option_value(opts, "bmc_invar_alg", algorithm));
                 for (int threshold = 0; threshold < 4; ++threshold) {
                     set_check_invar_bddbmc_heuristic_threshold(opts, threshold);
-                    FakeProp* prop = invariant(p, sexp, bdd_fsm(sexp));
+                    StandInProp* prop = invariant(p, sexp, bdd_fsm(sexp));
                     if (silent) {
                         Mc_CheckInvarSilently(env, handle(prop), nullptr);
                     } else {
@@ -363,7 +363,7 @@ public:
 // shortest counterexample through the engine's path, and a failed induction step with its trace.
 TEST_P(BddBmcHandOverTest, TheRestrictedMachineKeepsTheVerdict) {
     explicit_engines = true;
-    each_hand_over(false, [&](FakeProp* prop, int shortest, const std::string& where) {
+    each_hand_over(false, [&](StandInProp* prop, int shortest, const std::string& where) {
         if (shortest < 0) {
             EXPECT_EQ(prop->status, 2) << where;
         } else if (prop->status == 1) {
@@ -387,7 +387,7 @@ TEST_P(BddBmcHandOverTest, TheEnginesGiveTheVerdictOfTheSearches) {
         saved_bmc.Bmc_een_sorensson_algorithm_without_dump == nullptr) {
         GTEST_SKIP() << "no SAT invariant engine is registered";
     }
-    each_hand_over(true, [&](FakeProp* prop, int shortest, const std::string& where) {
+    each_hand_over(true, [&](StandInProp* prop, int shortest, const std::string& where) {
         if (!(by_induction() && prop->status == 1)) {
             EXPECT_EQ(prop->status, shortest < 0 ? 2 : 3) << where;
         }

@@ -18,6 +18,7 @@
 #include "core/utils/tuple.h"
 #include "core/wff/rewrite/wff_rewrite.h"
 #include "tests/core/fsm/be_fsm_env.h"
+#include "tests/core/mc/stand_in_prop.h"
 
 #include <algorithm>
 #include <climits>
@@ -38,20 +39,9 @@ struct FakeTrace {
     int id = 0;
 };
 
-struct FakeProp {
-    node_ptr formula = nullptr;
-    int type = Prop_Invar;
-    int status = 1;
-    int trace = 0;
-    SexpFsm_ptr scalar = nullptr;
-    BoolSexpFsm_ptr boolean = nullptr;
-    BddFsm_ptr bdd = nullptr;
-    BeFsm_ptr be = nullptr;
-};
-
 struct FakeRewriter {
-    FakeProp* source = nullptr;
-    FakeProp* rewritten = nullptr;
+    StandInProp* source = nullptr;
+    StandInProp* rewritten = nullptr;
     int mask = 0;
     bool updated = false;
     SymbLayer_ptr layer = nullptr;
@@ -61,9 +51,6 @@ struct FakeRewriter {
 
 inline FakeTrace* fake(Trace_ptr trace) {
     return (FakeTrace*)trace;
-}
-inline FakeProp* fake(Prop_ptr prop) {
-    return (FakeProp*)prop;
 }
 inline TraceIter step_iter(size_t index) {
     return (TraceIter)(intptr_t)(index + 1);
@@ -198,48 +185,39 @@ public:
     }
 
     // Properties.
-    mc_test::FakeProp* invariant(node_ptr formula, SexpFsm_ptr scalar, BddFsm_ptr bdd) {
-        props.emplace_back(new mc_test::FakeProp);
-        mc_test::FakeProp* p = props.back().get();
+    mc_test::StandInProp* invariant(node_ptr formula, SexpFsm_ptr scalar, BddFsm_ptr bdd) {
+        props.emplace_back(new mc_test::StandInProp);
+        mc_test::StandInProp* p = props.back().get();
         p->formula = formula;
-        p->scalar = scalar;
-        p->bdd = bdd;
+        p->kind = Prop_Invar;
+        p->sexp_fsm = scalar;
+        p->bdd_fsm = bdd;
+        p->env = env;
         return p;
     }
-    static Prop_ptr handle(mc_test::FakeProp* p) { return (Prop_ptr)p; }
+    static Prop_ptr handle(mc_test::StandInProp* p) { return (Prop_ptr)p; }
 
+    // The stand-in property, with machines built on demand, a rewriter that puts monitors in a
+    // layer of their own and a verification that records the options it ran under.
     void install_props() {
         using namespace mc_test;
+        install_stand_in();
         PropTraceEntryPoints& p = EntryPoints_prop_trace();
-        p.Prop_get_type = [](Prop_ptr prop) { return fake(prop)->type; };
-        p.Prop_get_expr = [](Prop_ptr prop) { return fake(prop)->formula; };
-        p.Prop_get_expr_core = [](Prop_ptr prop) { return fake(prop)->formula; };
         p.Prop_print = [](Prop_ptr prop, OStream_ptr stream, int) {
             auto printer = (MasterPrinter_ptr)BrannocEnv_get_value(current()->env, ENV_WFF_PRINTER);
-            OStream_nprintf(stream, printer, "%N", fake(prop)->formula);
-        };
-        p.Prop_get_status = [](Prop_ptr prop) { return fake(prop)->status; };
-        p.Prop_set_status = [](Prop_ptr prop, int status) { fake(prop)->status = status; };
-        p.Prop_get_trace = [](Prop_ptr prop) { return fake(prop)->trace; };
-        p.Prop_set_trace = [](Prop_ptr prop, int trace) { fake(prop)->trace = trace; };
-        p.Prop_get_scalar_sexp_fsm = [](Prop_ptr prop) { return fake(prop)->scalar; };
-        p.Prop_get_bool_sexp_fsm = [](Prop_ptr prop) { return fake(prop)->boolean; };
-        p.Prop_get_bdd_fsm = [](Prop_ptr prop) { return fake(prop)->bdd; };
-        p.Prop_get_be_fsm = [](Prop_ptr prop) { return fake(prop)->be; };
-        p.Prop_compute_ground_bdd_fsm = [](BrannocEnv_ptr, Prop_ptr prop) {
-            return fake(prop)->bdd;
+            OStream_nprintf(stream, printer, "%N", of(prop)->formula);
         };
         p.Prop_compute_ground_be_fsm = [](BrannocEnv_ptr, Prop_ptr prop) {
             InvarEnv* self = current();
-            FakeProp* q = fake(prop);
-            if (q->be == nullptr) {
-                q->be = self->keep_be_fsm(
+            StandInProp* q = of(prop);
+            if (q->be_fsm == nullptr) {
+                q->be_fsm = self->keep_be_fsm(
                     BeFsm_create_from_sexp_fsm(self->be_enc, SEXP_FSM(self->boolean_of(q))));
             }
-            return q->be;
+            return q->be_fsm;
         };
         p.Prop_needs_rewriting = [](SymbTable_ptr table, Prop_ptr prop) {
-            return Wff_Rewrite_is_rewriting_needed(table, fake(prop)->formula, nullptr);
+            return Wff_Rewrite_is_rewriting_needed(table, of(prop)->formula, nullptr);
         };
         p.Prop_verify = [](Prop_ptr prop) {
             InvarEnv* self = current();
@@ -250,7 +228,7 @@ public:
             if (self->verify_action) {
                 self->verify_action();
             }
-            if (fake(prop)->status == 1) {
+            if (of(prop)->status == 1) {
                 Mc_CheckInvar(self->env, prop);
             }
         };
@@ -259,7 +237,7 @@ public:
             EXPECT_EQ(method, 1);
             EXPECT_EQ(kind, 0);
             auto rewriter = new FakeRewriter;
-            rewriter->source = fake(prop);
+            rewriter->source = of(prop);
             rewriter->mask = mask;
             current()->rewriter_masks.push_back(mask);
             return (Prop_Rewriter_ptr)rewriter;
@@ -278,27 +256,27 @@ public:
         };
     }
 
-    BoolSexpFsm_ptr boolean_of(mc_test::FakeProp* p) {
-        if (p->boolean == nullptr) {
+    BoolSexpFsm_ptr boolean_of(mc_test::StandInProp* p) {
+        if (p->bool_sexp_fsm == nullptr) {
             SymbLayer_ptr det = SymbTable_get_layer(st, "det");
             if (det == nullptr) {
                 det = SymbTable_create_layer(st, "det", SYMB_LAYER_POS_BOTTOM);
             }
-            p->boolean =
-                FsmBuilder_create_boolean_sexp_fsm(builder, SexpFsm_get_hierarchy(p->scalar),
-                                                   SexpFsm_get_vars(p->scalar), bdd_enc, det);
-            BoolSexpFsm_ptr made = p->boolean;
+            p->bool_sexp_fsm =
+                FsmBuilder_create_boolean_sexp_fsm(builder, SexpFsm_get_hierarchy(p->sexp_fsm),
+                                                   SexpFsm_get_vars(p->sexp_fsm), bdd_enc, det);
+            BoolSexpFsm_ptr made = p->bool_sexp_fsm;
             owned.push_back([made] { BoolSexpFsm_destroy(made); });
         }
-        return p->boolean;
+        return p->bool_sexp_fsm;
     }
 
     // A copy of the property, or, when it reads inputs or next values, a property over a monitor
     // of its formula whose machines are the products of the monitor's with the source's.
-    mc_test::FakeProp* rewrite(mc_test::FakeRewriter* r) {
+    mc_test::StandInProp* rewrite(mc_test::FakeRewriter* r) {
         using namespace mc_test;
-        FakeProp* source = r->source;
-        r->rewritten = new FakeProp(*source);
+        StandInProp* source = r->source;
+        r->rewritten = new StandInProp(*source);
         if (!Wff_Rewrite_is_rewriting_needed(st, source->formula, nullptr)) {
             return r->rewritten;
         }
@@ -317,17 +295,17 @@ public:
         }
         r->product = FsmBuilder_create_scalar_sexp_fsm(builder, r->monitors,
                                                        FlatHierarchy_get_vars(r->monitors));
-        SexpFsm_apply_synchronous_product(r->product, source->scalar);
-        r->rewritten->scalar = r->product;
-        r->rewritten->bdd =
+        SexpFsm_apply_synchronous_product(r->product, source->sexp_fsm);
+        r->rewritten->sexp_fsm = r->product;
+        r->rewritten->bdd_fsm =
             FsmBuilder_create_bdd_fsm(builder, bdd_enc, r->product, TRANS_TYPE_THRESHOLD);
-        r->rewritten->boolean = nullptr;
-        r->rewritten->be = nullptr;
+        r->rewritten->bool_sexp_fsm = nullptr;
+        r->rewritten->be_fsm = nullptr;
         if ((r->mask & 8) != 0) {
-            r->rewritten->boolean =
+            r->rewritten->bool_sexp_fsm =
                 FsmBuilder_create_boolean_sexp_fsm(builder, SexpFsm_get_hierarchy(r->product),
                                                    SexpFsm_get_vars(r->product), bdd_enc, r->layer);
-            r->rewritten->be = BeFsm_create_from_sexp_fsm(be_enc, SEXP_FSM(r->rewritten->boolean));
+            r->rewritten->be_fsm = BeFsm_create_from_sexp_fsm(be_enc, SEXP_FSM(r->rewritten->bool_sexp_fsm));
         }
         return r->rewritten;
     }
@@ -336,11 +314,11 @@ public:
         if (r->layer != nullptr) {
             const char* name = SymbLayer_get_name(r->layer);
             std::string bits = std::string(name) + "_bool";
-            BeFsm_destroy(r->rewritten->be);
-            if (r->rewritten->boolean != nullptr) {
-                BoolSexpFsm_destroy(r->rewritten->boolean);
+            BeFsm_destroy(r->rewritten->be_fsm);
+            if (r->rewritten->bool_sexp_fsm != nullptr) {
+                BoolSexpFsm_destroy(r->rewritten->bool_sexp_fsm);
             }
-            BddFsm_destroy(r->rewritten->bdd);
+            BddFsm_destroy(r->rewritten->bdd_fsm);
             SexpFsm_destroy(r->product);
             if (BaseEnc_layer_occurs(BASE_ENC(be_enc), name)) {
                 BaseEnc_remove_layer(BASE_ENC(be_enc), name);
@@ -514,7 +492,7 @@ public:
     };
     VerifiedWith verified_with{-1, -1, -1, -1};
     std::function<void()> verify_action;
-    std::vector<std::unique_ptr<mc_test::FakeProp>> props;
+    std::vector<std::unique_ptr<mc_test::StandInProp>> props;
     std::vector<Trace_ptr> registered;
     std::vector<int> rewriter_masks;
     int monitor_layers = 0;

@@ -13,7 +13,7 @@ namespace {
 
 using fsm_test::ExplicitModel;
 using fsm_test::Fixture;
-using mc_test::FakeProp;
+using mc_test::StandInProp;
 
 struct Strategy {
     const char* name;
@@ -63,7 +63,7 @@ public:
                        const std::string& where) {
         bool transitions = Wff_Rewrite_is_rewriting_needed(st, p, nullptr);
         int shortest = shortest_violation(m, p, transitions);
-        FakeProp* prop = invariant(p, sexp, bdd_fsm(sexp));
+        StandInProp* prop = invariant(p, sexp, bdd_fsm(sexp));
         size_t traces_before = registered.size();
         Mc_CheckInvar(env, handle(prop));
         std::string out = take_output();
@@ -151,7 +151,7 @@ TEST_P(InvarModelTest, ForwardLayersAreTheBreadthFirstLayers) {
         unreachable.erase(s);
     }
     if (!unreachable.empty()) {
-        FakeProp* prop = invariant(find(NOT, states_formula(m, unreachable)), sexp, fsm);
+        StandInProp* prop = invariant(find(NOT, states_formula(m, unreachable)), sexp, fsm);
         Mc_CheckInvar(env, handle(prop));
         EXPECT_EQ(prop->status, 2);
         EXPECT_EQ(cached_layers(m, fsm, &complete), layers);
@@ -164,7 +164,7 @@ TEST_P(InvarModelTest, ForwardLayersAreTheBreadthFirstLayers) {
     set_verbose_level(opts, 2);
     for (int round = 0; round < 6; ++round) {
         node_ptr p = random_invariant(rng, m, 0, 2);
-        FakeProp* prop = invariant(p, sexp, fsm);
+        StandInProp* prop = invariant(p, sexp, fsm);
         std::string log = logged([&] { Mc_CheckInvar(env, handle(prop)); });
         int shortest = shortest_violation(m, p, false);
         EXPECT_EQ(prop->status, shortest < 0 ? 2 : 3) << shown(p);
@@ -201,7 +201,7 @@ TEST_F(InvarTest, TheDiameterIsThatOfReachability) {
     SexpFsm_ptr sexp = scalar_fsm();
     BddFsm_ptr checked = bdd_fsm(sexp);
     use(strategies[0]);
-    FakeProp* prop = invariant(flat("s != s2"), sexp, checked);
+    StandInProp* prop = invariant(flat("s != s2"), sexp, checked);
     Mc_CheckInvar(env, handle(prop));
     EXPECT_EQ(prop->status, 2);
     bdd_ptr* layers;
@@ -222,7 +222,7 @@ TEST_F(InvarTest, BugsInTheInitialOrCachedStates) {
     BddFsm_ptr cached = bdd_fsm(sexp);
     BddFsm_expand_cached_reachable_states(cached, 4, -1);
     set_verbose_level(opts, 2);
-    FakeProp* initial = invariant(flat("x != 0"), sexp, fresh);
+    StandInProp* initial = invariant(flat("x != 0"), sexp, fresh);
     std::string log = logged([&] { Mc_CheckInvar(env, handle(initial)); });
     EXPECT_EQ(initial->status, 3);
     EXPECT_NE(log.find("No cached information found.\nSize of initial forward frontier states: "),
@@ -239,7 +239,7 @@ TEST_F(InvarTest, BugsInTheInitialOrCachedStates) {
     EXPECT_EQ(count, 1);
 
     // In the cached layers: found by bisection.
-    FakeProp* later = invariant(flat("x != 3"), sexp, cached);
+    StandInProp* later = invariant(flat("x != 3"), sexp, cached);
     log = logged([&] { Mc_CheckInvar(env, handle(later)); });
     EXPECT_EQ(later->status, 3);
     EXPECT_NE(log.find("Cached information found\nSize of current forward frontier states: "),
@@ -260,7 +260,7 @@ TEST_F(InvarTest, SearchesStepAsTheirHeuristicsSay) {
     SexpFsm_ptr sexp = scalar_fsm();
     // Zigzag: forward on even turns, backward on odd ones.
     use(strategies[2]);
-    FakeProp* prop = invariant(flat("x != 5"), sexp, bdd_fsm(sexp));
+    StandInProp* prop = invariant(flat("x != 5"), sexp, bdd_fsm(sexp));
     set_verbose_level(opts, 2);
     std::string log = logged([&] { Mc_CheckInvar(env, handle(prop)); });
     size_t at = 0;
@@ -280,7 +280,7 @@ TEST_F(InvarTest, BackwardSearchesStopAtTheBadFixpoint) {
     BddFsm_ptr fsm = bdd_fsm(sexp);
     use(strategies[1]);
     set_verbose_level(opts, 2);
-    FakeProp* prop = invariant(flat("x != 3"), sexp, fsm);
+    StandInProp* prop = invariant(flat("x != 3"), sexp, fsm);
     std::string log = logged([&] { Mc_CheckInvar(env, handle(prop)); });
     EXPECT_EQ(prop->status, 2);
     EXPECT_EQ(log.find("Performed forward step"), std::string::npos) << log;
@@ -311,7 +311,7 @@ TEST_F(InvarTest, AGivenSetOfReachableStatesDecidesWithoutLayers) {
     // A transition into a state the invariant excludes is no transition of the machine.
     const Case cases[] = {{"x < 3", 2}, {"x != 2", 3}, {"next(x) != 3", 2}, {"next(x) != 2", 3}};
     for (const Case& c : cases) {
-        FakeProp* prop = invariant(flat(c.formula), sexp, fsm);
+        StandInProp* prop = invariant(flat(c.formula), sexp, fsm);
         Mc_CheckInvar(env, handle(prop));
         EXPECT_EQ(prop->status, c.status) << c.formula;
         std::string out = take_output();
@@ -331,7 +331,7 @@ TEST_F(InvarTest, AGivenSetOfReachableStatesDecidesWithoutLayers) {
 TEST_F(InvarTest, VerdictLines) {
     ASSERT_NO_FATAL_FAILURE(load_with_be(counter));
     SexpFsm_ptr sexp = scalar_fsm();
-    FakeProp* prop = invariant(flat("x < 4"), sexp, bdd_fsm(sexp));
+    StandInProp* prop = invariant(flat("x < 4"), sexp, bdd_fsm(sexp));
     use(strategies[0]);
     Mc_CheckInvar(env, handle(prop));
     EXPECT_EQ(take_output(), "-- invariant x < 4 is false\n"
@@ -366,7 +366,7 @@ TEST_F(InvarTest, SilentChecksKeepTheirCounterexampleOrBuildNone) {
     SexpFsm_ptr sexp = scalar_fsm();
     use(strategies[0]);
     Trace_ptr trace = nullptr;
-    FakeProp* kept = invariant(flat("x < 6"), sexp, bdd_fsm(sexp));
+    StandInProp* kept = invariant(flat("x < 6"), sexp, bdd_fsm(sexp));
     Mc_CheckInvarSilently(env, handle(kept), &trace);
     EXPECT_EQ(kept->status, 3);
     EXPECT_EQ(take_output(), "");
@@ -375,14 +375,14 @@ TEST_F(InvarTest, SilentChecksKeepTheirCounterexampleOrBuildNone) {
     EXPECT_TRUE(is_shortest_counterexample(m, flat("x < 6"), false, trace));
     destroy_trace(trace);
 
-    FakeProp* bare = invariant(flat("x < 6"), sexp, bdd_fsm(sexp));
+    StandInProp* bare = invariant(flat("x < 6"), sexp, bdd_fsm(sexp));
     Mc_CheckInvarSilently(env, handle(bare), nullptr);
     EXPECT_EQ(bare->status, 3);
     EXPECT_TRUE(registered.empty());
     EXPECT_TRUE(opt_counter_examples(opts));
 
     // An error inside the check leaves counterexamples on as they were.
-    FakeProp* broken = invariant(flat("x < 6"), sexp, bdd_fsm(sexp));
+    StandInProp* broken = invariant(flat("x < 6"), sexp, bdd_fsm(sexp));
     broken->formula = find(EQUAL, name("nowhere"), num(1));
     EXPECT_NE(error_of([&] { Mc_CheckInvarSilently(env, handle(broken), nullptr); }), "no error");
     EXPECT_TRUE(opt_counter_examples(opts));
@@ -405,7 +405,7 @@ TEST_F(InvarTest, TheOptionsOfACheckAreSetAndRestored) {
     McCheckInvarOpts wanted = {1, 1, 1, 7, 20};
     int length_seen = 0;
     verify_action = [&] { length_seen = OptsHandler_get_int_option_value(opts, "bmc_length"); };
-    FakeProp* prop = invariant(flat("x < 6"), sexp, bdd_fsm(sexp));
+    StandInProp* prop = invariant(flat("x < 6"), sexp, bdd_fsm(sexp));
     EXPECT_EQ(Mc_check_invar(env, handle(prop), &wanted), 0);
     EXPECT_TRUE((verified_with == VerifiedWith{1, 1, 1, 7}));
     EXPECT_EQ(length_seen, 20);
