@@ -24,50 +24,10 @@
 namespace {
 
 using bench::Clock;
-using bench::numbered;
+using bench::counter;
+using bench::queue;
+using bench::token_ring;
 using bench::seconds_since;
-
-// An n-bit counter that counts up when the input says so; fair when the top bit is set
-// infinitely often.
-std::string counter(int n) {
-    std::string text = "MODULE main\nVAR\n";
-    for (int i = 0; i < n; ++i) {
-        text += "  " + numbered("b", i) + " : boolean;\n";
-    }
-    text += "IVAR inc : boolean;\nASSIGN\n";
-    std::string carry = "inc";
-    for (int i = 0; i < n; ++i) {
-        text += "  init(" + numbered("b", i) + ") := FALSE;\n";
-        text +=
-            "  next(" + numbered("b", i) + ") := " + numbered("b", i) + " xor (" + carry + ");\n";
-        carry += " & " + numbered("b", i);
-    }
-    text += "JUSTICE " + numbered("b", n - 1) + "\n";
-    return text;
-}
-
-// A queue of N cells holding 0 (empty), 1 or 2: an item enters at the first empty cell, the
-// front leaves and the rest move up. Fair when it empties infinitely often.
-std::string queue(int n) {
-    std::string text = "MODULE main\nVAR\n";
-    for (int i = 0; i < n; ++i) {
-        text += "  " + numbered("c", i) + " : 0..2;\n";
-    }
-    text += "IVAR op : {put, get, idle}; item : 1..2;\nASSIGN\n";
-    for (int i = 0; i < n; ++i) {
-        std::string cell = numbered("c", i);
-        std::string after = i + 1 < n ? numbered("c", i + 1) : "0";
-        std::string first_empty = cell + " = 0";
-        if (i > 0) {
-            first_empty += " & " + numbered("c", i - 1) + " != 0";
-        }
-        text += "  init(" + cell + ") := 0;\n";
-        text += "  next(" + cell + ") := case op = get : " + after + "; op = put & " + first_empty +
-                " : item; TRUE : " + cell + "; esac;\n";
-    }
-    text += "JUSTICE c0 = 0\n";
-    return text;
-}
 
 struct Result {
     bool ok = false;
@@ -79,19 +39,17 @@ struct Result {
 
 Result run(const std::string& text, TransType type) {
     Result result;
-    BrannocEnv_ptr env = bench::load_smv_model(text, "");
-    if (env == nullptr) {
+    bench::ModelEnv model(text);
+    if (!model.ok) {
         return result;
     }
-    auto hierarchy = (FlatHierarchy_ptr)BrannocEnv_get_value(env, ENV_FLAT_HIERARCHY);
-    auto enc = (BddEnc_ptr)BrannocEnv_get_value(env, ENV_BDD_ENCODER);
-    auto builder = (FsmBuilder_ptr)BrannocEnv_get_value(env, ENV_FSM_BUILDER);
+    BddEnc_ptr enc = model.enc;
     DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
 
     Clock::time_point start = Clock::now();
-    SexpFsm_ptr sexp =
-        FsmBuilder_create_scalar_sexp_fsm(builder, hierarchy, FlatHierarchy_get_vars(hierarchy));
-    BddFsm_ptr fsm = FsmBuilder_create_bdd_fsm(builder, enc, sexp, type);
+    SexpFsm_ptr sexp = FsmBuilder_create_scalar_sexp_fsm(model.builder, model.hierarchy,
+                                                         FlatHierarchy_get_vars(model.hierarchy));
+    BddFsm_ptr fsm = FsmBuilder_create_bdd_fsm(model.builder, enc, sexp, type);
     result.build_s = seconds_since(start);
 
     start = Clock::now();
@@ -115,8 +73,6 @@ Result run(const std::string& text, TransType type) {
     }
     BddFsm_destroy(fsm);
     SexpFsm_destroy(sexp);
-    BrannocCore_quit(env);
-    BrannocEnv_destroy(env);
     return result;
 }
 
@@ -132,7 +88,7 @@ int main(int argc, char** argv) {
     std::vector<Family> families = {
         {"counter", counter, {8, 10, 12, 14}},
         {"queue", queue, {4, 6, 8, 10}},
-        {"ring", bench::token_ring, {4, 6, 8, 10}},
+        {"ring", token_ring, {4, 6, 8, 10}},
     };
     const char* chosen = argc > 1 ? argv[1] : "all";
     std::vector<int> sizes;

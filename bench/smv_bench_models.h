@@ -1,14 +1,18 @@
 #ifndef BENCH_SMV_BENCH_MODELS_H
 #define BENCH_SMV_BENCH_MODELS_H
 
-// What the benchmarks of the BDD machines share: generated model texts, and a fresh library
-// environment with a model text read, flattened and committed to the Boolean and BDD encodings.
+// What the benchmarks of the BDD machines share: generated model texts (counters, queues, token
+// rings), and a fresh library environment with a model text read, flattened and committed to the
+// Boolean and BDD encodings.
 
 #include "core/cinit/brannoc_env.h"
 #include "core/cinit/cinit.h"
+#include "core/compile/FlatHierarchy.h"
 #include "core/compile/compile_instantiation.h"
 #include "core/enc/base/BaseEnc.h"
+#include "core/enc/bdd/BddEnc.h"
 #include "core/enc/enc_pkg.h"
+#include "core/fsm/FsmBuilder.h"
 #include "core/opt/opt.h"
 #include "core/opt/opts_handler.h"
 #include "core/parser/parser.h"
@@ -21,6 +25,47 @@ namespace bench {
 
 inline std::string numbered(const char* prefix, int i) {
     return prefix + std::to_string(i);
+}
+
+// An n-bit counter that counts up when the input says so; fair when the top bit is set
+// infinitely often.
+inline std::string counter(int n) {
+    std::string text = "MODULE main\nVAR\n";
+    for (int i = 0; i < n; ++i) {
+        text += "  " + numbered("b", i) + " : boolean;\n";
+    }
+    text += "IVAR inc : boolean;\nASSIGN\n";
+    std::string carry = "inc";
+    for (int i = 0; i < n; ++i) {
+        text += "  init(" + numbered("b", i) + ") := FALSE;\n";
+        text += "  next(" + numbered("b", i) + ") := " + numbered("b", i) + " xor (" + carry + ");\n";
+        carry += " & " + numbered("b", i);
+    }
+    text += "JUSTICE " + numbered("b", n - 1) + "\n";
+    return text;
+}
+
+// A queue of N cells holding 0 (empty), 1 or 2: an item enters at the first empty cell, the
+// front leaves and the rest move up. Fair when it empties infinitely often.
+inline std::string queue(int n) {
+    std::string text = "MODULE main\nVAR\n";
+    for (int i = 0; i < n; ++i) {
+        text += "  " + numbered("c", i) + " : 0..2;\n";
+    }
+    text += "IVAR op : {put, get, idle}; item : 1..2;\nASSIGN\n";
+    for (int i = 0; i < n; ++i) {
+        std::string cell = numbered("c", i);
+        std::string after = i + 1 < n ? numbered("c", i + 1) : "0";
+        std::string first_empty = cell + " = 0";
+        if (i > 0) {
+            first_empty += " & " + numbered("c", i - 1) + " != 0";
+        }
+        text += "  init(" + cell + ") := 0;\n";
+        text += "  next(" + cell + ") := case op = get : " + after + "; op = put & " + first_empty +
+                " : item; TRUE : " + cell + "; esac;\n";
+    }
+    text += "JUSTICE c0 = 0\n";
+    return text;
 }
 
 // N components passing a token around a ring; a component with the token may enter its critical
@@ -109,6 +154,38 @@ inline BrannocEnv_ptr load_smv_model(const std::string& text, const std::string&
     BaseEnc_commit_layer((BaseEnc_ptr)BrannocEnv_get_value(env, ENV_BDD_ENCODER), "model");
     return env;
 }
+
+// The environment of a model loaded by load_smv_model, with the objects the benchmarks use; quit
+// and destroyed with the object.
+class ModelEnv {
+public:
+    explicit ModelEnv(const std::string& text, const std::string& order = "")
+        : env(load_smv_model(text, order)) {
+        if (env == nullptr) {
+            return;
+        }
+        opts = (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
+        hierarchy = (FlatHierarchy_ptr)BrannocEnv_get_value(env, ENV_FLAT_HIERARCHY);
+        enc = (BddEnc_ptr)BrannocEnv_get_value(env, ENV_BDD_ENCODER);
+        builder = (FsmBuilder_ptr)BrannocEnv_get_value(env, ENV_FSM_BUILDER);
+        ok = true;
+    }
+    ~ModelEnv() {
+        if (env != nullptr) {
+            BrannocCore_quit(env);
+            BrannocEnv_destroy(env);
+        }
+    }
+    ModelEnv(const ModelEnv&) = delete;
+    ModelEnv& operator=(const ModelEnv&) = delete;
+
+    BrannocEnv_ptr env = nullptr;
+    bool ok = false;
+    OptsHandler_ptr opts = nullptr;
+    FlatHierarchy_ptr hierarchy = nullptr;
+    BddEnc_ptr enc = nullptr;
+    FsmBuilder_ptr builder = nullptr;
+};
 
 } // namespace bench
 

@@ -4,6 +4,7 @@
 
 #include "core/cinit/brannoc_env.h"
 #include "core/enc/OrdGroups.h"
+#include "core/enc/be/BeEnc.h"
 #include "core/enc/bool/BoolEnc.h"
 #include "core/enc/enc_private.h"
 #include "core/opt/opt.h"
@@ -122,10 +123,27 @@ void Enc_init_bdd_encoding(BrannocEnv_ptr env, const char* order_file_name) {
     log_above(env, 1, "Global BDD encoding initialized.\n");
 }
 
+void Enc_init_be_encoding(BrannocEnv_ptr env) {
+    if (BrannocEnv_has_value(env, ENV_BE_ENCODER)) {
+        StreamMgr_print_output(env_value<StreamMgr_ptr>(env, ENV_STREAM_MANAGER),
+                               "Warning: BE encoding already initialized for this environment\n");
+        return;
+    }
+    log_above(env, 1, "\nInitializing global BE encoding...\n");
+    BrannocEnv_set_value(env, ENV_BE_ENCODER,
+                         BeEnc_create(env_value<SymbTable_ptr>(env, ENV_SYMB_TABLE),
+                                      env_value<BoolEnc_ptr>(env, ENV_BOOL_ENCODER)));
+    log_above(env, 1, "Global BE encoding initialized.\n");
+}
+
 void Enc_quit_encodings(BrannocEnv_ptr env) {
     auto bdd_enc = (BddEnc_ptr)BrannocEnv_remove_value(env, ENV_BDD_ENCODER);
     if (bdd_enc != nullptr) {
         ENTRY_POINT(EntryPoints_dd_enc(), BddEnc_destroy)(bdd_enc);
+    }
+    auto be_enc = (BeEnc_ptr)BrannocEnv_remove_value(env, ENV_BE_ENCODER);
+    if (be_enc != nullptr) {
+        BeEnc_destroy(be_enc);
     }
     auto bool_enc = (BoolEnc_ptr)BrannocEnv_remove_value(env, ENV_BOOL_ENCODER);
     if (bool_enc != nullptr) {

@@ -1,7 +1,7 @@
 #ifndef CORE_ENC_ENC_PKG_H
 #define CORE_ENC_ENC_PKG_H
 
-// The encodings package: the environment's global Boolean and BDD encodings, the variable
+// The encodings package: the environment's global Boolean, BDD and BE encodings, the variable
 // ordering types and static order heuristics, and the interleaving of bits by index.
 
 #include "core/utils/handles.h"
@@ -32,7 +32,10 @@ void Enc_init_bool_encoding(BrannocEnv_ptr env);
 // Creates the global BDD encoding with the variable order read from the file, or as the ordering
 // options say when the name is empty or null; a second call only warns.
 void Enc_init_bdd_encoding(BrannocEnv_ptr env, const char* order_file_name);
-// Destroys the global BDD encoding and then the Boolean encoding, each when present.
+// Creates the global BE encoding over the global symbol table and Boolean encoding, committing
+// nothing; a second call only warns.
+void Enc_init_be_encoding(BrannocEnv_ptr env);
+// Destroys the global BDD, then the BE and then the Boolean encoding, each when present.
 void Enc_quit_encodings(BrannocEnv_ptr env);
 // Clears the BDD encoding's evaluation cache; returns 0 (an option-change callback).
 int Enc_clean_evaluation_cache(OptsHandler_ptr opts, BddEnc_ptr enc);

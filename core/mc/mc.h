@@ -1,14 +1,17 @@
 #ifndef CORE_MC_MC_H
 #define CORE_MC_MC_H
 
-// BDD-based checking of CTL and quantitative (COMPUTE) properties: the evaluation of CTL
-// formulas into the sets of states that satisfy them over fair paths of a BDD machine, the
-// fixpoint operators beneath it, the MIN and MAX distances, and the checks that print a verdict,
-// record it in the property and, for a false CTL property, build and register a counterexample.
+// BDD-based checking of properties: the evaluation of CTL formulas into the sets of states that
+// satisfy them over fair paths of a BDD machine, the fixpoint operators beneath it, the MIN and
+// MAX distances, the CTL and COMPUTE checks; invariants by forward, backward and alternating
+// reachability (handing over to SAT-based checking under "bdd-bmc") and the AG-only check
+// against the reachable states. Checks print a verdict, record it in the property and, for a
+// false property, build and register a counterexample (traces from paths: core/mc/mc_trace.h).
 //
-// Every BDD returned carries one reference owned by the caller; arguments are never consumed.
-// Options: "use_reachable_states" restricts every fixpoint to the reachable states,
-// "verbose_level" above 1 logs the approximations.
+// Properties, their machines and the rewriter are reached through the entry points of the
+// property package. Every BDD returned carries one reference owned by the caller; arguments are
+// never consumed. Options: "use_reachable_states" restricts every fixpoint to the reachable
+// states, "verbose_level" above 1 logs the approximations.
 
 #include "core/fsm/bdd/BddFsm.h"
 #include "core/utils/handles.h"
@@ -66,5 +69,50 @@ int Mc_check_psl_property(BrannocEnv_ptr env, Prop_ptr prop);
 // Every PSL property of the LTL fragment in the database (index -1) or the one at the index:
 // 0, or the first non-zero result.
 int Mc_check_psl_spec(BrannocEnv_ptr env, int index);
+
+// Verdict lines.
+
+// "invariant " and the property.
+void print_invar(OStream_ptr stream, Prop_ptr prop, int print_method);
+// "-- invariant <p> is true" or "is false", the counterexample that goes with it, or the line of
+// a failed induction; from the verdict stored in the property.
+void print_result(BrannocEnv_ptr env, Prop_ptr prop);
+
+// Invariants.
+
+// Options of the invariant check (-1: not set): strategy 0 forward, 1 backward, 2
+// forward-backward, 3 bdd-bmc; forward-backward heuristic 0 zigzag, 1 smallest; bdd-bmc heuristic
+// 0 steps, 1 size, and its threshold; the bound of bounded model checking.
+typedef struct McCheckInvarOpts_TAG {
+    int strategy;
+    int fb_heuristic;
+    int bddbmc_heuristic;
+    int bddbmc_threshold;
+    int bmc_length;
+} McCheckInvarOpts;
+
+void McCheckInvarOpts_init(McCheckInvarOpts* options, BrannocEnv_ptr env);
+void McCheckInvarOpts_init_invalid(McCheckInvarOpts* options);
+bool McCheckInvarOpts_is_valid(const McCheckInvarOpts* options);
+
+// With the strategy of option "check_invar_strategy": registers the counterexample and prints
+// the result.
+void Mc_CheckInvar(BrannocEnv_ptr env, Prop_ptr prop);
+// Prints nothing. A counterexample goes to *trace_out when it is given; without it
+// counterexamples are not built.
+void Mc_CheckInvarSilently(BrannocEnv_ptr env, Prop_ptr prop, Trace_ptr* trace_out);
+// The symbols of the traces are the property's scalar machine's, or the environment's.
+void Mc_CheckInvar_With_Strategy(BrannocEnv_ptr env, Prop_ptr prop, int strategy,
+                                 Trace_ptr* trace_out, bool silent);
+void Mc_CheckInvar_With_Strategy_And_Symbols(BrannocEnv_ptr env, Prop_ptr prop, int strategy,
+                                             Trace_ptr* trace_out, bool silent,
+                                             NodeList_ptr symbols);
+// Checks the property (every invariant of the database for null) with the five options of the
+// record, which are restored afterwards; 1 when an error was caught, else 0.
+int Mc_check_invar(BrannocEnv_ptr env, Prop_ptr prop, const McCheckInvarOpts* options);
+
+// AG-only: a conjunction of AG p, p without temporal operators, tested on the reachable states
+// with a shortest counterexample. Any other formula is refused with a warning and no verdict.
+void Mc_CheckAGOnlySpec(BrannocEnv_ptr env, Prop_ptr prop);
 
 #endif

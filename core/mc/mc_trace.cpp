@@ -15,6 +15,7 @@
 #include "core/node/node.h"
 #include "core/node/node_mgr.h"
 #include "core/opt/opt.h"
+#include "core/utils/entry_points.h"
 #include "core/utils/fatal_reports.h"
 #include "core/utils/node_list.h"
 #include "core/utils/object.h"
@@ -106,7 +107,7 @@ void put_values(Trace_ptr trace, TraceIter step, BddEnc_ptr enc, bdd_ptr values,
             DdHeld restricted(dd, add_if_then(dd, assignment.get(), AddArray_get_add(value)));
             leaf = add_value(dd, restricted.get());
         }
-        Trace_step_put_value(trace, step, symbol, leaf);
+        ENTRY_POINT(EntryPoints_trace(), Trace_step_put_value)(trace, step, symbol, leaf);
         AddArray_destroy(dd, value);
     }
 }
@@ -119,20 +120,21 @@ Trace_ptr Mc_create_trace_from_bdd_state_input_list(BddEnc_ptr enc, NodeList_ptr
     if (path == nullptr) {
         return nullptr;
     }
-    Trace_ptr trace = Trace_create(BaseEnc_get_symb_table(BASE_ENC(enc)), description, type,
-                                   symbols, false);
+    Trace_ptr trace = ENTRY_POINT(EntryPoints_trace(), Trace_create)(
+        BaseEnc_get_symb_table(BASE_ENC(enc)), description, type, symbols, false);
     return Mc_fill_trace_from_bdd_state_input_list(enc, trace, path);
 }
 
 Trace_ptr Mc_fill_trace_from_bdd_state_input_list(BddEnc_ptr enc, Trace_ptr trace, node_ptr path) {
-    TraceIter step = Trace_first_iter(trace);
+    TraceEntryPoints& traces = EntryPoints_trace();
+    TraceIter step = ENTRY_POINT(traces, Trace_first_iter)(trace);
     for (node_ptr cell = path; cell != nullptr;) {
         Mc_trace_step_put_state_from_bdd(trace, step, enc, (bdd_ptr)car(cell));
         node_ptr input = cdr(cell);
         if (input == nullptr) {
             break;
         }
-        step = Trace_append_step(trace);
+        step = ENTRY_POINT(traces, Trace_append_step)(trace);
         Mc_trace_step_put_input_from_bdd(trace, step, enc, (bdd_ptr)car(input));
         cell = cdr(input);
     }
@@ -141,10 +143,10 @@ Trace_ptr Mc_fill_trace_from_bdd_state_input_list(BddEnc_ptr enc, Trace_ptr trac
 
 void Mc_trace_step_put_state_from_bdd(Trace_ptr trace, TraceIter step, BddEnc_ptr enc,
                                       bdd_ptr state) {
-    put_values(trace, step, enc, state, Trace_get_sf_vars(trace));
+    put_values(trace, step, enc, state, ENTRY_POINT(EntryPoints_trace(), Trace_get_sf_vars)(trace));
 }
 
 void Mc_trace_step_put_input_from_bdd(Trace_ptr trace, TraceIter step, BddEnc_ptr enc,
                                       bdd_ptr input) {
-    put_values(trace, step, enc, input, Trace_get_i_vars(trace));
+    put_values(trace, step, enc, input, ENTRY_POINT(EntryPoints_trace(), Trace_get_i_vars)(trace));
 }

@@ -3,6 +3,7 @@
 #include "core/cinit/brannoc_env.h"
 #include "core/fsm/sexp/SexpFsm.h"
 #include "core/trace/TraceMgr_private.h"
+#include "core/trace/TraceUtils.h"
 #include "core/trace/eval/BaseEvaluator.h"
 #include "core/trace/exec/BaseTraceExecutor_private.h"
 #include "core/trace/plugins/TraceCompact.h"
@@ -37,6 +38,12 @@ void fill_entry_points() {
     traces.TraceMgr_is_layer_registered = TraceMgr_is_layer_registered;
     traces.TraceMgr_get_default_plugin = TraceMgr_get_default_plugin;
     traces.TraceMgr_execute_plugin = TraceMgr_execute_plugin;
+    traces.Trace_concat = Trace_concat;
+    traces.Trace_last_iter = Trace_last_iter;
+    traces.Trace_get_id = Trace_get_id;
+    traces.Trace_get_sf_vars = Trace_get_sf_vars;
+    traces.Trace_get_i_vars = Trace_get_i_vars;
+    traces.TraceUtils_fetch_as_bdd = TraceUtils_fetch_as_bdd;
     EntryPoints_prop_trace().TracePkg_set_default_trace_plugin = TracePkg_set_default_trace_plugin;
 }
 

@@ -151,6 +151,16 @@ struct SatBmcEntryPoints {
     const char* (*Sat_NormalizeSatSolverName)(const char* name);
     void (*Sat_PrintAvailableSolvers)(FILE* file);
     void (*Bmc_Utils_ConvertLoopFromInteger)(int loop, char* buffer, int size);
+    // The invariant engines the BDD invariant check hands over to. The property is a Boolean
+    // expression; a trace built for the caller goes to *trace. Induction answers 0 (holds), 2
+    // (the step fails) or 3 (no SAT solver); Een-Sorensson 0 (holds), 1 (violated), 2 (undecided
+    // within max_k) or 3 (no SAT solver).
+    int (*Bmc_induction_algorithm)(BrannocEnv_ptr env, BeFsm_ptr be_fsm, node_ptr property,
+                                   Trace_ptr* trace, NodeList_ptr symbols);
+    int (*Bmc_een_sorensson_algorithm_without_dump)(BrannocEnv_ptr env, BeFsm_ptr be_fsm,
+                                                    BoolSexpFsm_ptr bool_fsm, node_ptr property,
+                                                    int max_k, bool use_extra_step,
+                                                    Trace_ptr* trace);
 };
 
 // Properties and traces, and the property operations that the BDD checks of properties use.
@@ -169,9 +179,14 @@ struct PropTraceEntryPoints {
     void (*Prop_print)(Prop_ptr prop, OStream_ptr stream, int method);
     // The property's machines, null when not set; owned by the property.
     SexpFsm_ptr (*Prop_get_scalar_sexp_fsm)(Prop_ptr prop);
+    BoolSexpFsm_ptr (*Prop_get_bool_sexp_fsm)(Prop_ptr prop);
     BddFsm_ptr (*Prop_get_bdd_fsm)(Prop_ptr prop);
-    // The BDD machine to check the property on, built when needed; owned by the property.
+    BeFsm_ptr (*Prop_get_be_fsm)(Prop_ptr prop);
+    // The machine to check the property on, built when needed (after the cone of influence when
+    // that option is on); owned by the property.
     BddFsm_ptr (*Prop_compute_ground_bdd_fsm)(BrannocEnv_ptr env, Prop_ptr prop);
+    BeFsm_ptr (*Prop_compute_ground_be_fsm)(BrannocEnv_ptr env, Prop_ptr prop);
+    // The verdict: the trace number is the trace manager's index plus one, 0 for none.
     int (*Prop_get_status)(Prop_ptr prop);
     void (*Prop_set_status)(Prop_ptr prop, int status);
     int (*Prop_get_trace)(Prop_ptr prop);
@@ -182,13 +197,16 @@ struct PropTraceEntryPoints {
     // A new unchecked property of the formula and kind, and its destruction.
     Prop_ptr (*Prop_create_partial)(BrannocEnv_ptr env, node_ptr formula, int kind);
     void (*Prop_destroy)(Prop_ptr prop);
+    // Whether the formula reads inputs or next values.
+    bool (*Prop_needs_rewriting)(SymbTable_ptr table, Prop_ptr prop);
     // Runs the check of the property's kind when it is unchecked.
     void (*Prop_verify)(Prop_ptr prop);
     bool (*Prop_is_psl_ltl)(Prop_ptr prop);
     // 0 when of that kind, else 1 after a message.
     int (*Prop_check_type)(Prop_ptr prop, int kind);
     // The rewriter of a property (machine mask: 1 scalar, 2 Boolean, 4 BDD, 8 BE) and the
-    // property to check, which is the given one unless it needs rewriting.
+    // property to check, which is the given one unless it needs rewriting (then a new property
+    // over monitor variables).
     Prop_Rewriter_ptr (*Prop_Rewriter_create)(BrannocEnv_ptr env, Prop_ptr prop, int method,
                                               int flag, int fsm_mask, BddEnc_ptr enc);
     Prop_ptr (*Prop_Rewriter_rewrite)(Prop_Rewriter_ptr rewriter);
@@ -200,6 +218,9 @@ struct PropTraceEntryPoints {
     lsList (*PropDb_prepare_prop_list)(PropDb_ptr db, int kind);
     // Null past the end.
     Prop_ptr (*PropDb_get_prop_at_index)(PropDb_ptr db, int index);
+    // Verifies every property of the kind in index order, or in the database's cone order.
+    void (*PropDb_verify_all_type)(PropDb_ptr db, int kind);
+    void (*PropDb_ordered_verify_all_type)(PropDb_ptr db, FlatHierarchy_ptr hierarchy, int kind);
 };
 
 // The SMT add-on's reader of the solver's own formula text. Handles are passed as the solver
@@ -276,6 +297,19 @@ struct TraceEntryPoints {
     // (the manager's own for null); the plugin's result, 1 when the plugin or trace is unknown,
     // -1 when printing failed.
     int (*TraceMgr_execute_plugin)(TraceMgr_ptr mgr, TraceOpt_ptr opt, int plugin, int trace);
+    // Merges the first step of *other into the last step of the trace, appends the other steps,
+    // destroys *other and clears the handle; returns the trace.
+    Trace_ptr (*Trace_concat)(Trace_ptr trace, Trace_ptr* other);
+    TraceIter (*Trace_last_iter)(Trace_ptr trace);
+    // The number the manager gave the trace.
+    int (*Trace_get_id)(Trace_ptr trace);
+    // The trace's own lists of its state and frozen variables and of its input variables.
+    NodeList_ptr (*Trace_get_sf_vars)(Trace_ptr trace);
+    NodeList_ptr (*Trace_get_i_vars)(Trace_ptr trace);
+    // A referenced BDD of the step's values of the symbols of the filter (6: state and frozen
+    // variables).
+    bdd_ptr (*TraceUtils_fetch_as_bdd)(Trace_ptr trace, TraceIter step, unsigned int filter,
+                                       BddEnc_ptr enc);
     // The FSM's variables followed by its defines; owned by the FSM.
     NodeList_ptr (*SexpFsm_get_symbols_list)(SexpFsm_ptr fsm);
 };

@@ -48,5 +48,8 @@ typedef struct BddFsm_TAG* BddFsm_ptr;
 typedef struct Cluster_TAG* Cluster_ptr;
 typedef struct ClusterList_TAG* ClusterList_ptr;
 typedef struct ParserIdList_TAG* ParserIdList_ptr;
+typedef struct BeEnc_TAG* BeEnc_ptr;
+typedef struct BeFsm_TAG* BeFsm_ptr;
+typedef struct BoolSexpFsm_TAG* BoolSexpFsm_ptr;
 
 #endif

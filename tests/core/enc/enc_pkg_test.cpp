@@ -6,6 +6,7 @@
 
 #include "core/enc/OrdGroups.h"
 #include "core/enc/base/BoolEncClient.h"
+#include "core/enc/be/BeEnc.h"
 #include "core/enc/enc_pkg.h"
 #include "core/opt/opt.h"
 #include "core/set/set.h"
@@ -37,8 +38,14 @@ BddEnc_ptr fake_create(SymbTable_ptr table, BoolEnc_ptr bool_enc, VarsHandler_pt
     return (BddEnc_ptr)last_created;
 }
 
+// Whether the BE encoding was still there when the BDD encoding went.
+bool be_encoding_outlived_bdd = false;
+BrannocEnv_ptr current_env = nullptr;
+
 void fake_destroy(BddEnc_ptr enc) {
     ++destroyed;
+    be_encoding_outlived_bdd =
+        current_env != nullptr && BrannocEnv_has_value(current_env, ENV_BE_ENCODER);
     auto fake = (FakeBddEnc*)enc;
     OrdGroups_destroy(fake->groups);
     delete fake;
@@ -88,6 +95,7 @@ protected:
         compile.Compile_is_expr_booleanizable = finite_scalars;
         created = destroyed = cleaned = 0;
         last_created = nullptr;
+        current_env = env;
     }
     void TearDown() override {
         BrannocEnv_remove_value(env, ENV_FLAT_HIERARCHY);
@@ -182,6 +190,30 @@ TEST_F(EncPkgTest, TheBooleanEncodingIsMadeOnce) {
               "Warning: Boolean encoding already initialized for this environment\n");
     EXPECT_EQ(global_bool_enc(), first);
     Enc_quit_encodings(env);
+    EXPECT_FALSE(BrannocEnv_has_value(env, ENV_BOOL_ENCODER));
+}
+
+TEST_F(EncPkgTest, TheBeEncodingIsMadeOnceAndGoesAfterTheBddEncoding) {
+    node_ptr y = boolean("y");
+    commit_model();
+    Enc_init_be_encoding(env);
+    auto be_enc = (BeEnc_ptr)BrannocEnv_get_value(env, ENV_BE_ENCODER);
+    ASSERT_NE(be_enc, nullptr);
+    EXPECT_EQ(BaseEnc_get_symb_table(BASE_ENC(be_enc)), st);
+    EXPECT_EQ(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(be_enc)), global_bool_enc());
+    EXPECT_EQ(NodeList_get_length(BaseEnc_get_committed_layers(BASE_ENC(be_enc))), 0);
+    EXPECT_EQ(take_output(), "");
+    Enc_init_be_encoding(env);
+    EXPECT_EQ(take_output(), "Warning: BE encoding already initialized for this environment\n");
+    EXPECT_EQ(BrannocEnv_get_value(env, ENV_BE_ENCODER), be_enc);
+    BaseEnc_commit_layer(BASE_ENC(be_enc), "model");
+    EXPECT_NE(BeEnc_name_to_untimed(be_enc, y), nullptr);
+
+    Enc_init_bdd_encoding(env, nullptr);
+    Enc_quit_encodings(env);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(be_encoding_outlived_bdd);
+    EXPECT_FALSE(BrannocEnv_has_value(env, ENV_BE_ENCODER));
     EXPECT_FALSE(BrannocEnv_has_value(env, ENV_BOOL_ENCODER));
 }
 

@@ -11,11 +11,11 @@
 namespace {
 
 using fsm_test::ExplicitModel;
+using fsm_test::Fixture;
+using fsm_test::fixtures;
 using fsm_test::PairSet;
 using fsm_test::StateSet;
 using fsm_test::TransSetting;
-using fsm_test::Fixture;
-using fsm_test::fixtures;
 
 class BddFsmDifferentialTest : public FsmEnv {
 public:

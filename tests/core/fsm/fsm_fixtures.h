@@ -3,6 +3,11 @@
 
 // Small models for the machines and the checks on them.
 
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
 namespace fsm_test {
 
 struct Fixture {
@@ -58,6 +63,15 @@ inline const Fixture fixtures[] = {
                       "JUSTICE w = 0ud3_2\n"
                       "JUSTICE k = 2\n"},
 };
+
+// The fixture's name as a test name.
+inline std::string fixture_name(const ::testing::TestParamInfo<Fixture>& info) {
+    std::string name = info.param.name;
+    for (char& c : name) {
+        c = std::isalnum((unsigned char)c) ? c : '_';
+    }
+    return name;
+}
 
 } // namespace fsm_test
 

@@ -2,8 +2,8 @@
 #define TESTS_CORE_MC_STAND_IN_PROP_H
 
 // A small stand-in for the property package behind the property entry points: a formula, a
-// kind, a verdict, a number, a trace number and the machines, and a rewriter that never
-// rewrites.
+// kind, a verdict, a number, a trace number and the scalar, Boolean, BDD and BE machines, and a
+// rewriter that never rewrites.
 
 #include "core/cinit/brannoc_env.h"
 #include "core/utils/entry_points.h"
@@ -20,7 +20,9 @@ struct StandInProp {
     int trace = 0;
     bool undefined = false;
     SexpFsm_ptr sexp_fsm = nullptr;
+    BoolSexpFsm_ptr bool_sexp_fsm = nullptr;
     BddFsm_ptr bdd_fsm = nullptr;
+    BeFsm_ptr be_fsm = nullptr;
     BrannocEnv_ptr env = nullptr;
 };
 
@@ -28,6 +30,9 @@ inline StandInProp* of(Prop_ptr prop) {
     return (StandInProp*)prop;
 }
 
+inline int prop_kind(Prop_ptr prop) {
+    return of(prop)->kind;
+}
 inline node_ptr prop_expr(Prop_ptr prop) {
     return of(prop)->formula;
 }
@@ -55,8 +60,14 @@ inline void prop_print(Prop_ptr prop, OStream_ptr stream, int) {
 inline SexpFsm_ptr prop_sexp_fsm(Prop_ptr prop) {
     return of(prop)->sexp_fsm;
 }
+inline BoolSexpFsm_ptr prop_bool_sexp_fsm(Prop_ptr prop) {
+    return of(prop)->bool_sexp_fsm;
+}
 inline BddFsm_ptr prop_bdd_fsm(Prop_ptr prop) {
     return of(prop)->bdd_fsm;
+}
+inline BeFsm_ptr prop_be_fsm(Prop_ptr prop) {
+    return of(prop)->be_fsm;
 }
 inline BddFsm_ptr prop_ground_bdd_fsm(BrannocEnv_ptr env, Prop_ptr prop) {
     StandInProp* p = of(prop);
@@ -98,6 +109,9 @@ inline void prop_destroy(Prop_ptr prop) {
     delete of(prop);
 }
 // The rewriter of the stand-in never rewrites: the property needs no new layer.
+inline bool prop_needs_rewriting(SymbTable_ptr, Prop_ptr) {
+    return false;
+}
 inline Prop_Rewriter_ptr rewriter_create(BrannocEnv_ptr, Prop_ptr prop, int, int, int,
                                          BddEnc_ptr) {
     return (Prop_Rewriter_ptr)prop;
@@ -110,11 +124,15 @@ inline void rewriter_destroy(Prop_Rewriter_ptr) {}
 
 inline void install_stand_in() {
     PropTraceEntryPoints& p = EntryPoints_prop_trace();
+    p.Prop_get_type = prop_kind;
+    p.Prop_get_expr = prop_expr;
     p.Prop_get_expr_core = prop_expr;
     p.Prop_get_type_as_string = prop_kind_text;
     p.Prop_print = prop_print;
     p.Prop_get_scalar_sexp_fsm = prop_sexp_fsm;
+    p.Prop_get_bool_sexp_fsm = prop_bool_sexp_fsm;
     p.Prop_get_bdd_fsm = prop_bdd_fsm;
+    p.Prop_get_be_fsm = prop_be_fsm;
     p.Prop_compute_ground_bdd_fsm = prop_ground_bdd_fsm;
     p.Prop_get_status = prop_get_status;
     p.Prop_set_status = prop_set_status;
@@ -125,6 +143,7 @@ inline void install_stand_in() {
     p.Prop_set_number_undefined = prop_set_undefined;
     p.Prop_create_partial = prop_create_partial;
     p.Prop_destroy = prop_destroy;
+    p.Prop_needs_rewriting = prop_needs_rewriting;
     p.Prop_Rewriter_create = rewriter_create;
     p.Prop_Rewriter_rewrite = rewriter_rewrite;
     p.Prop_Rewriter_update_original_property = rewriter_update;

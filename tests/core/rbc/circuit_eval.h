@@ -72,6 +72,15 @@ Value circuit_value(Rbc_ptr f, const std::function<Value(int)>& variable, const 
     return Dag_VertexIsSet(f) ? complement(value) : value;
 }
 
+// The value under an assignment of variable indices (absent ones are false).
+inline bool circuit_value_under(Rbc_ptr f, const std::map<int, bool>& assignment) {
+    std::function<bool(int)> variable = [&assignment](int index) {
+        auto it = assignment.find(index);
+        return it != assignment.end() && it->second;
+    };
+    return circuit_value<bool>(f, variable, true);
+}
+
 } // namespace circuit_eval
 
 #endif

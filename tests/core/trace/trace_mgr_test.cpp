@@ -3,6 +3,7 @@
 
 #include "tests/core/trace/trace_env.h"
 
+#include "core/trace/TraceUtils.h"
 #include "core/trace/eval/BaseEvaluator.h"
 #include "core/trace/exec/BaseTraceExecutor_private.h"
 #include "core/trace/plugins/TracePlugin.h"
@@ -419,6 +420,8 @@ TEST_F(TraceMgrTest, StartUpGivesEveryEnvironmentAFreshManager) {
     // The entry points that lower packages and the add-ons call are the package's own.
     EXPECT_EQ(&TraceMgr_register_trace, EntryPoints_trace().TraceMgr_register_trace);
     EXPECT_EQ(&TraceMgr_execute_plugin, EntryPoints_trace().TraceMgr_execute_plugin);
+    EXPECT_EQ(&Trace_concat, EntryPoints_trace().Trace_concat);
+    EXPECT_EQ(&TraceUtils_fetch_as_bdd, EntryPoints_trace().TraceUtils_fetch_as_bdd);
     EXPECT_EQ(&TracePkg_set_default_trace_plugin,
               EntryPoints_prop_trace().TracePkg_set_default_trace_plugin);
     TracePkg_quit(env);

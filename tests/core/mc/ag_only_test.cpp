@@ -1,0 +1,101 @@
+// The AG-only check against the explicit machine: verdicts and shortest counterexamples of AG p,
+// and the formulas it refuses.
+
+#include "tests/core/fsm/fsm_fixtures.h"
+#include "tests/core/mc/invar_env.h"
+
+#include <random>
+
+namespace {
+
+using fsm_test::ExplicitModel;
+using fsm_test::Fixture;
+using mc_test::StandInProp;
+
+class AgOnlyTest : public InvarEnv {
+public:
+    void publish_encoding() { BrannocEnv_set_value(env, ENV_BDD_ENCODER, bdd_enc); }
+};
+
+class AgOnlyModelTest : public AgOnlyTest, public ::testing::WithParamInterface<Fixture> {};
+
+TEST_P(AgOnlyModelTest, AgreesWithTheExplicitMachine) {
+    ASSERT_NO_FATAL_FAILURE(load_with_be(GetParam().model));
+    publish_encoding();
+    ExplicitModel m = explicit_model();
+    SexpFsm_ptr sexp = scalar_fsm();
+    BddFsm_ptr fsm = bdd_fsm(sexp);
+    std::mt19937 rng(13);
+    for (int round = 0; round < 12; ++round) {
+        node_ptr p = random_state_formula(rng, m, 2);
+        StandInProp* prop = invariant(find(AG, p), sexp, fsm);
+        prop->kind = Prop_Ctl;
+        size_t before = registered.size();
+        Mc_CheckAGOnlySpec(env, handle(prop));
+        std::string out = take_output();
+        int shortest = shortest_violation(m, p, false);
+        EXPECT_EQ(out.rfind("-- specification " + shown(find(AG, p)) + " ", 0), 0u) << out;
+        if (shortest < 0) {
+            EXPECT_EQ(prop->status, 2) << shown(p);
+            EXPECT_EQ(out.substr(out.size() - 8), "is true\n");
+            EXPECT_EQ(registered.size(), before);
+            continue;
+        }
+        EXPECT_EQ(prop->status, 3) << shown(p);
+        ASSERT_EQ(registered.size(), before + 1);
+        EXPECT_EQ(prop->trace, (int)registered.size());
+        EXPECT_EQ(mc_test::fake(registered.back())->description, "AG Only counterexample");
+        EXPECT_TRUE(is_shortest_counterexample(m, p, false, registered.back())) << shown(p);
+        EXPECT_NE(out.find("is false\n-- as demonstrated by the following execution sequence\n"
+                           "[trace "),
+                  std::string::npos)
+            << out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, AgOnlyModelTest, ::testing::ValuesIn(fsm_test::fixtures),
+                         fsm_test::fixture_name);
+
+TEST_F(AgOnlyTest, FormulasItCannotDecideAreRefused) {
+    ASSERT_NO_FATAL_FAILURE(load_with_be("MODULE main\n"
+                                         "VAR x : 0..3;\n"
+                                         "ASSIGN init(x) := 0; next(x) := (x + 1) mod 4;\n"));
+    publish_encoding();
+    SexpFsm_ptr sexp = scalar_fsm();
+    BddFsm_ptr fsm = bdd_fsm(sexp);
+    node_ptr p = flat("x < 3");
+    node_ptr q = flat("x > 0");
+    node_ptr ag_p = find(AG, p);
+    // Two AG operators, AG under a negation or a disjunction (true as a whole although AG p is
+    // false), a conjunct without AG, nested temporal operators.
+    const node_ptr refused[] = {find(AND, ag_p, find(AG, q)), find(NOT, ag_p),
+                                find(OR, ag_p, find(TRUE)),   find(IMPLIES, ag_p, q),
+                                find(AND, ag_p, q),           p,
+                                find(AG, find(EX, p)),        find(AG, find(AG, p))};
+    for (node_ptr formula : refused) {
+        StandInProp* prop = invariant(formula, sexp, fsm);
+        take_errors();
+        Mc_CheckAGOnlySpec(env, handle(prop));
+        EXPECT_EQ(prop->status, 1) << shown(formula);
+        EXPECT_EQ(take_output(), "");
+        EXPECT_EQ(take_errors(), "\n********   WARNING   ********\nThe specification " +
+                                     shown(formula) +
+                                     " \nis not an AG-only formula: Skipped\n******** END "
+                                     "WARNING ********\n");
+    }
+    // One AG, possibly under conjunctions in contexts, is decided.
+    StandInProp* prop = invariant(find(CONTEXT, nullptr, ag_p), sexp, fsm);
+    Mc_CheckAGOnlySpec(env, handle(prop));
+    EXPECT_EQ(prop->status, 3);
+    take_output();
+    // Without counterexamples only the verdict.
+    unset_counter_examples(opts);
+    size_t before = registered.size();
+    StandInProp* bare = invariant(ag_p, sexp, fsm);
+    Mc_CheckAGOnlySpec(env, handle(bare));
+    EXPECT_EQ(take_output(), "-- specification " + shown(ag_p) + " is false\n");
+    EXPECT_EQ(registered.size(), before);
+    set_counter_examples(opts);
+}
+
+} // namespace
