@@ -40,7 +40,7 @@ void Configuration::Dpll::copy_to(Dpll* dest) const {
 
 Configuration::Theory::Euf::Euf(Theory* parent)
     : enabled(true), all_atoms_relevant(false), dyn_ack(0), dyn_ack_threshold(1),
-      dyn_ack_limit(1000), transitivity_lemmas(true), transitivity_lemmas_threshold(1),
+      dyn_ack_limit(1000), transitivity_lemmas(true), transitivity_lemmas_threshold(2),
       transitivity_lemmas_limit(1000), parent(parent) {}
 
 Configuration::Theory::La::La(Theory* parent)

@@ -168,7 +168,7 @@ TEST(ConfigurationSetter, DefaultRecordMatchesTheOptionTable) {
         {"theory.euf.dyn_ack_threshold", "unsigned", "1"},
         {"theory.euf.dyn_ack_limit", "unsigned", "1000"},
         {"theory.euf.transitivity_lemmas", "bool", "true"},
-        {"theory.euf.transitivity_lemmas_threshold", "unsigned", "1"},
+        {"theory.euf.transitivity_lemmas_threshold", "unsigned", "2"},
         {"theory.euf.transitivity_lemmas_limit", "unsigned", "1000"},
         {"theory.arr.enabled", "bool", "true"},
         {"theory.arr.mode", "int", "0"},

@@ -499,7 +499,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](zent::Configuration& c) { c.theory.euf.transitivity_lemmas = false; }},
         Settings{"transitivity_lemmas_limited",
                  [](zent::Configuration& c) {
-                     c.theory.euf.transitivity_lemmas_threshold = 2;
+                     c.theory.euf.transitivity_lemmas_threshold = 1;
                      c.theory.euf.transitivity_lemmas_limit = 2;
                      c.proof_generation = true;
                  }},

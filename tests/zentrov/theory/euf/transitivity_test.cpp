@@ -247,6 +247,7 @@ TEST_F(TransitivityTest, LemmaShapeAndProof) {
 // Congruence lemmas go first; transitivity lemmas follow them.
 TEST_F(TransitivityTest, CongruenceLemmasComeFirst) {
     config.theory.euf.dyn_ack = 2;
+    config.theory.euf.transitivity_lemmas_threshold = 1;
     s.set_record_congruences(true);
     const Term* f0 = v.app(v.f, {x(0)});
     const Term* f1 = v.app(v.f, {x(1)});
@@ -285,6 +286,7 @@ TEST_F(TransitivityTest, SolverCountsOnlyWhereTheLemmasMayGo) {
         cfg.theory.la.enabled = c.la;
         cfg.interpolation = c.interpolation;
         cfg.theory.euf.transitivity_lemmas = c.enabled;
+        cfg.theory.euf.transitivity_lemmas_threshold = 1;
         zent::EufSolverInterface euf(&cfg.theory.euf, &tm);
         for (int i = 0; i < 2; ++i) {
             euf.tell_atom(eq(i, i + 1));
