@@ -14,17 +14,15 @@ long gcd_cache[1024][1024];
 QNumber::GmpTemporaries QNumber::gmp_tmp __attribute__((init_priority(101)));
 
 QNumber::GmpTemporaries::GmpTemporaries() {
-    mpz_init(t1);
-    mpz_init(t2);
-    mpz_init(t3);
-    mpz_init(t4);
+    for (mpz_ptr t : {t1, t2, t3, t4, an, ad, bn, bd, pn, pd}) {
+        mpz_init(t);
+    }
 }
 
 QNumber::GmpTemporaries::~GmpTemporaries() {
-    mpz_clear(t1);
-    mpz_clear(t2);
-    mpz_clear(t3);
-    mpz_clear(t4);
+    for (mpz_ptr t : {t1, t2, t3, t4, an, ad, bn, bd, pn, pd}) {
+        mpz_clear(t);
+    }
 }
 
 namespace {
@@ -340,8 +338,13 @@ void QNumber::add_big(const QNumber& other, bool subtract) {
         mpz_mul_ui(d, d, e / g2);
         return;
     }
-    mpz_srcptr m = other.gmp_->num;
-    mpz_srcptr e = other.gmp_->den;
+    add_big_fraction(other.gmp_->num, other.gmp_->den, subtract);
+}
+
+void QNumber::add_big_fraction(mpz_srcptr m, mpz_srcptr e, bool subtract) {
+    mpz_ptr n = gmp_->num;
+    mpz_ptr d = gmp_->den;
+    GmpTemporaries& tmp = gmp_tmp;
     if (mpz_cmp_ui(d, 1) == 0 && mpz_cmp_ui(e, 1) == 0) {
         (subtract ? mpz_sub : mpz_add)(n, n, m);
         return;
@@ -464,9 +467,33 @@ QNumber QNumber::inv() const {
 }
 
 void QNumber::self_addmul(const QNumber& a, const QNumber& b) {
-    QNumber p(a);
-    p *= b;
-    *this += p;
+    if (a.den_ != 0 && b.den_ != 0) {
+        QNumber p(a);
+        if (p.mul_small(b)) {
+            *this += p;
+            return;
+        }
+    }
+    if (sgn(a) == 0 || sgn(b) == 0) {
+        return;
+    }
+    // The product in lowest terms in the scratch integers, then added: no
+    // big temporary is made.
+    GmpTemporaries& tmp = gmp_tmp;
+    mpz_srcptr an = a.num_mpz(tmp.an);
+    mpz_srcptr ad = a.den_mpz(tmp.ad);
+    mpz_srcptr bn = b.num_mpz(tmp.bn);
+    mpz_srcptr bd = b.den_mpz(tmp.bd);
+    mpz_gcd(tmp.t1, an, bd);
+    mpz_gcd(tmp.t2, bn, ad);
+    mpz_divexact(tmp.t3, an, tmp.t1);
+    mpz_divexact(tmp.t4, bn, tmp.t2);
+    mpz_mul(tmp.pn, tmp.t3, tmp.t4);
+    mpz_divexact(tmp.t3, ad, tmp.t2);
+    mpz_divexact(tmp.t4, bd, tmp.t1);
+    mpz_mul(tmp.pd, tmp.t3, tmp.t4);
+    make_big();
+    add_big_fraction(tmp.pn, tmp.pd, false);
 }
 
 void QNumber::self_neg() {

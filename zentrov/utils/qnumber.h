@@ -112,6 +112,8 @@ public:
         GmpTemporaries(const GmpTemporaries&) = delete;
         GmpTemporaries& operator=(const GmpTemporaries&) = delete;
         mpz_t t1, t2, t3, t4;
+        // The operands and the product of self_addmul.
+        mpz_t an, ad, bn, bd, pn, pd;
     };
     static GmpTemporaries gmp_tmp;
 
@@ -125,6 +127,8 @@ private:
     void add(const QNumber& other, bool subtract);
     bool add_small(const QNumber& other, bool subtract);
     void add_big(const QNumber& other, bool subtract);
+    // Adds m/e, in lowest terms with e > 0, to a big value.
+    void add_big_fraction(mpz_srcptr m, mpz_srcptr e, bool subtract);
     bool mul_small(const QNumber& other);
     void mul_big(const QNumber& other);
     QNumber reciprocal() const;
