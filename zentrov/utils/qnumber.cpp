@@ -45,17 +45,40 @@ inline unsigned long uabs(long a) {
     return a < 0 ? 0UL - static_cast<unsigned long>(a) : static_cast<unsigned long>(a);
 }
 
+inline int bit_length(long a) {
+    const unsigned long u = uabs(a);
+    return u == 0 ? 0 : 64 - __builtin_clzl(u);
+}
+
 inline bool fits_small(mpz_srcptr z) {
     return mpz_fits_slong_p(z) && mpz_get_si(z) != LONG_MIN;
 }
 
+// Binary gcd of two non-zero words: shifts and subtractions, no division.
+unsigned long binary_gcd(unsigned long x, unsigned long y) {
+    const int shift = __builtin_ctzl(x | y);
+    x >>= __builtin_ctzl(x);
+    do {
+        y >>= __builtin_ctzl(y);
+        if (x > y) {
+            std::swap(x, y);
+        }
+        y -= x;
+    } while (y != 0);
+    return x << shift;
+}
+
 // Euclid with the memo: every pair met on the way that lies inside the memo
-// is looked up there, and the first one computed is remembered.
+// is looked up there, and the first one computed is remembered. Two words
+// both beyond the memo go to the binary gcd.
 unsigned long memo_gcd(unsigned long x, unsigned long y) {
     if (y == 0) {
         return x;
     }
     for (;;) {
+        if (x > 1023 && y > 1023) {
+            return binary_gcd(x, y);
+        }
         if (x <= 1023 && y <= 1023) {
             long known = gcd_cache[x][y];
             if (known != 0) {
@@ -198,6 +221,17 @@ void QNumber::make_big() {
     den_ = 0;
 }
 
+void QNumber::shrink() {
+    if (den_ != 0 || !fits_small(gmp_->num) || !fits_small(gmp_->den)) {
+        return;
+    }
+    const long n = mpz_get_si(gmp_->num);
+    const long d = mpz_get_si(gmp_->den);
+    free_big();
+    num_ = n;
+    den_ = d;
+}
+
 bool QNumber::fix_int_min() {
     if (den_ != 0 && (num_ == LONG_MIN || den_ == LONG_MIN)) {
         make_big();
@@ -279,6 +313,7 @@ void QNumber::add(const QNumber& other, bool subtract) {
     }
     make_big();
     add_big(other, subtract);
+    shrink();
 }
 
 // a/b +- c/d on machine words, reducing by gcd(b, d) first; false (and the
@@ -376,6 +411,7 @@ QNumber& QNumber::operator*=(const QNumber& other) {
     }
     make_big();
     mul_big(other);
+    shrink();
     return *this;
 }
 
@@ -391,6 +427,11 @@ bool QNumber::mul_small(const QNumber& other) {
         }
         num_ = p;
         return true;
+    }
+    // Words far too long for the product are left to GMP at once: the
+    // cross gcds seldom take off more than a few bits.
+    if (bit_length(a) + bit_length(c) > 72 || bit_length(b) + bit_length(d) > 72) {
+        return false;
     }
     long g1 = small_gcd(a, d);
     long g2 = small_gcd(c, b);
@@ -494,6 +535,7 @@ void QNumber::self_addmul(const QNumber& a, const QNumber& b) {
     mpz_mul(tmp.pd, tmp.t3, tmp.t4);
     make_big();
     add_big_fraction(tmp.pn, tmp.pd, false);
+    shrink();
 }
 
 void QNumber::self_neg() {
