@@ -1,9 +1,12 @@
 #ifndef BENCH_BENCH_PEER_H
 #define BENCH_BENCH_PEER_H
 
-// Running the z3 binary on an SMT-LIB 2 file, for the benchmarks that
-// compare answers and times with it.
+// Running peer programs (z3, cvc5) on SMT-LIB 2 files, for the benchmarks
+// that compare answers and times with them.
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,51 +35,97 @@ inline double median(std::vector<double> v) {
     return m % 2 ? v[m / 2] : (v[m / 2 - 1] + v[m / 2]) / 2;
 }
 
-// The peer's answer and seconds, or an empty answer when it cannot run.
-inline std::pair<std::string, double> run_peer(const std::string& z3, const std::string& file) {
+// What a program printed (its first line), its wall seconds, and whether it
+// was stopped at the cap.
+struct ProgramRun {
+    std::string answer;
+    double seconds;
+    bool stopped;
+};
+
+// Runs the program with the arguments, standard error discarded; a cap of
+// 0 waits for the end. An empty answer when it cannot run.
+inline ProgramRun run_program(const std::vector<std::string>& args, double cap) {
     int fds[2];
     if (pipe(fds) != 0) {
-        return {"", 0};
+        return {"", 0, false};
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> argv = {const_cast<char*>(z3.c_str()), const_cast<char*>(file.c_str()),
-                               nullptr};
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
     const double start = now();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, z3.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (spawned != 0) {
         close(fds[0]);
-        return {"", 0};
+        return {"", 0, false};
     }
     std::string out;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) {
+    bool stopped = false;
+    for (;;) {
+        int wait_ms = -1;
+        if (cap > 0) {
+            const double left = start + cap - now();
+            if (left <= 0) {
+                kill(pid, SIGKILL);
+                stopped = true;
+                break;
+            }
+            wait_ms = static_cast<int>(left * 1000) + 1;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, wait_ms) < 0) {
+            continue;
+        }
+        if (p.revents == 0) {
+            continue;
+        }
+        char buf[256];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) {
+            break;
+        }
         out.append(buf, static_cast<std::size_t>(n));
     }
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     const double elapsed = now() - start;
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) {
+    out = out.substr(0, out.find('\n'));
+    while (!out.empty() && out.back() == '\r') {
         out.pop_back();
     }
-    return {out, elapsed};
+    return {stopped ? "" : out, elapsed, stopped};
 }
 
-inline std::string find_z3() {
+// The peer's answer and seconds, or an empty answer when it cannot run.
+inline std::pair<std::string, double> run_peer(const std::string& z3, const std::string& file) {
+    const ProgramRun r = run_program({z3, file}, 0);
+    return {r.answer, r.seconds};
+}
+
+// The program in /usr/bin or /usr/local/bin, or an empty text.
+inline std::string find_program(const std::string& name) {
     for (const char* dir : {"/usr/bin/", "/usr/local/bin/"}) {
-        const std::string path = std::string(dir) + "z3";
+        const std::string path = std::string(dir) + name;
         if (access(path.c_str(), X_OK) == 0) {
             return path;
         }
     }
     return "";
+}
+
+inline std::string find_z3() {
+    return find_program("z3");
 }
 
 } // namespace bench

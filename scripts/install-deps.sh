@@ -8,10 +8,10 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${1:-"$ROOT/build"}
 MINISAT_DIR="$BUILD_DIR/_deps/minisat"
 
-# libbdd-dev is the peer of the n-queens benchmark only; nothing else links it. z3 and cvc5 are run
-# by tests and benchmarks as peer programs (checkers of the SMT-LIB printer's output, differential
-# answers), never linked.
-PACKAGES="g++ cmake ninja-build bison flex libfl-dev libgmp-dev libgtest-dev ccache dpkg-dev zlib1g-dev libbdd-dev z3 cvc5"
+# libbdd-dev is the peer of the n-queens benchmark only; nothing else links it. z3 is run by a test
+# as a checker of the SMT-LIB printer's output, never linked. z3, cvc5 and minisat are run as peer
+# programs by the benchmarks, never linked.
+PACKAGES="g++ cmake ninja-build bison flex libfl-dev libgmp-dev libgtest-dev ccache dpkg-dev zlib1g-dev libbdd-dev z3 cvc5 minisat"
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -144,12 +144,12 @@ TEST_F(ExpressionTest, Printing) {
     std::ostringstream empty;
     empty << ExpressionSet{};
     EXPECT_EQ(empty.str(), "{}");
+    // A set is ordered by the handles' identifiers, which earlier tests in
+    // the process may have given to these nodes in either order.
+    const ExpressionSet pair{second.get(), first.get()};
     std::ostringstream two;
-    two << ExpressionSet{second.get(), first.get()};
-    // In the order of the identifiers, which follow the first sight of each node in the process
-    // (a node may sit where one of an earlier library lifetime did).
-    bool a_first = brannoc::LtExpression{}(first.get(), second.get());
-    EXPECT_EQ(two.str(), a_first ? "{a, b}" : "{b, a}");
+    two << pair;
+    EXPECT_EQ(two.str(), *pair.begin() == first.get() ? "{a, b}" : "{b, a}");
     std::unique_ptr<Expression> conjunction = handle(find(AND, a(), b()));
     EXPECT_EQ(brannoc::BrannocExpressionUtil::predicate_name(*conjunction), "\"(a & b)\"");
     std::ostringstream streamed;

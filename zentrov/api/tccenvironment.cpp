@@ -15,6 +15,9 @@ TCCEnvironment::TCCEnvironment(const Environment& parent) : num_consistent(0) {
     config.proof_generation = false;
     config.interpolation = false;
     config.unsat_core_generation = 0;
+    // The checks run without engine branching, so the integer solver has
+    // to branch on its own.
+    config.theory.la.laz_internal_branch_and_bound = true;
     env = std::make_unique<Environment>(&config, parent.get_term_manager());
 }
 

@@ -96,6 +96,9 @@ public:
             int dyn_ack;
             unsigned dyn_ack_threshold;
             unsigned dyn_ack_limit;
+            bool transitivity_lemmas;
+            unsigned transitivity_lemmas_threshold;
+            unsigned transitivity_lemmas_limit;
             Theory* parent;
         };
 

@@ -14,17 +14,15 @@ long gcd_cache[1024][1024];
 QNumber::GmpTemporaries QNumber::gmp_tmp __attribute__((init_priority(101)));
 
 QNumber::GmpTemporaries::GmpTemporaries() {
-    mpz_init(t1);
-    mpz_init(t2);
-    mpz_init(t3);
-    mpz_init(t4);
+    for (mpz_ptr t : {t1, t2, t3, t4, an, ad, bn, bd, pn, pd}) {
+        mpz_init(t);
+    }
 }
 
 QNumber::GmpTemporaries::~GmpTemporaries() {
-    mpz_clear(t1);
-    mpz_clear(t2);
-    mpz_clear(t3);
-    mpz_clear(t4);
+    for (mpz_ptr t : {t1, t2, t3, t4, an, ad, bn, bd, pn, pd}) {
+        mpz_clear(t);
+    }
 }
 
 namespace {
@@ -47,17 +45,40 @@ inline unsigned long uabs(long a) {
     return a < 0 ? 0UL - static_cast<unsigned long>(a) : static_cast<unsigned long>(a);
 }
 
+inline int bit_length(long a) {
+    const unsigned long u = uabs(a);
+    return u == 0 ? 0 : 64 - __builtin_clzl(u);
+}
+
 inline bool fits_small(mpz_srcptr z) {
     return mpz_fits_slong_p(z) && mpz_get_si(z) != LONG_MIN;
 }
 
+// Binary gcd of two non-zero words: shifts and subtractions, no division.
+unsigned long binary_gcd(unsigned long x, unsigned long y) {
+    const int shift = __builtin_ctzl(x | y);
+    x >>= __builtin_ctzl(x);
+    do {
+        y >>= __builtin_ctzl(y);
+        if (x > y) {
+            std::swap(x, y);
+        }
+        y -= x;
+    } while (y != 0);
+    return x << shift;
+}
+
 // Euclid with the memo: every pair met on the way that lies inside the memo
-// is looked up there, and the first one computed is remembered.
+// is looked up there, and the first one computed is remembered. Two words
+// both beyond the memo go to the binary gcd.
 unsigned long memo_gcd(unsigned long x, unsigned long y) {
     if (y == 0) {
         return x;
     }
     for (;;) {
+        if (x > 1023 && y > 1023) {
+            return binary_gcd(x, y);
+        }
         if (x <= 1023 && y <= 1023) {
             long known = gcd_cache[x][y];
             if (known != 0) {
@@ -200,6 +221,17 @@ void QNumber::make_big() {
     den_ = 0;
 }
 
+void QNumber::shrink() {
+    if (den_ != 0 || !fits_small(gmp_->num) || !fits_small(gmp_->den)) {
+        return;
+    }
+    const long n = mpz_get_si(gmp_->num);
+    const long d = mpz_get_si(gmp_->den);
+    free_big();
+    num_ = n;
+    den_ = d;
+}
+
 bool QNumber::fix_int_min() {
     if (den_ != 0 && (num_ == LONG_MIN || den_ == LONG_MIN)) {
         make_big();
@@ -281,6 +313,7 @@ void QNumber::add(const QNumber& other, bool subtract) {
     }
     make_big();
     add_big(other, subtract);
+    shrink();
 }
 
 // a/b +- c/d on machine words, reducing by gcd(b, d) first; false (and the
@@ -340,8 +373,13 @@ void QNumber::add_big(const QNumber& other, bool subtract) {
         mpz_mul_ui(d, d, e / g2);
         return;
     }
-    mpz_srcptr m = other.gmp_->num;
-    mpz_srcptr e = other.gmp_->den;
+    add_big_fraction(other.gmp_->num, other.gmp_->den, subtract);
+}
+
+void QNumber::add_big_fraction(mpz_srcptr m, mpz_srcptr e, bool subtract) {
+    mpz_ptr n = gmp_->num;
+    mpz_ptr d = gmp_->den;
+    GmpTemporaries& tmp = gmp_tmp;
     if (mpz_cmp_ui(d, 1) == 0 && mpz_cmp_ui(e, 1) == 0) {
         (subtract ? mpz_sub : mpz_add)(n, n, m);
         return;
@@ -373,6 +411,7 @@ QNumber& QNumber::operator*=(const QNumber& other) {
     }
     make_big();
     mul_big(other);
+    shrink();
     return *this;
 }
 
@@ -388,6 +427,11 @@ bool QNumber::mul_small(const QNumber& other) {
         }
         num_ = p;
         return true;
+    }
+    // Words far too long for the product are left to GMP at once: the
+    // cross gcds seldom take off more than a few bits.
+    if (bit_length(a) + bit_length(c) > 72 || bit_length(b) + bit_length(d) > 72) {
+        return false;
     }
     long g1 = small_gcd(a, d);
     long g2 = small_gcd(c, b);
@@ -464,9 +508,34 @@ QNumber QNumber::inv() const {
 }
 
 void QNumber::self_addmul(const QNumber& a, const QNumber& b) {
-    QNumber p(a);
-    p *= b;
-    *this += p;
+    if (a.den_ != 0 && b.den_ != 0) {
+        QNumber p(a);
+        if (p.mul_small(b)) {
+            *this += p;
+            return;
+        }
+    }
+    if (sgn(a) == 0 || sgn(b) == 0) {
+        return;
+    }
+    // The product in lowest terms in the scratch integers, then added: no
+    // big temporary is made.
+    GmpTemporaries& tmp = gmp_tmp;
+    mpz_srcptr an = a.num_mpz(tmp.an);
+    mpz_srcptr ad = a.den_mpz(tmp.ad);
+    mpz_srcptr bn = b.num_mpz(tmp.bn);
+    mpz_srcptr bd = b.den_mpz(tmp.bd);
+    mpz_gcd(tmp.t1, an, bd);
+    mpz_gcd(tmp.t2, bn, ad);
+    mpz_divexact(tmp.t3, an, tmp.t1);
+    mpz_divexact(tmp.t4, bn, tmp.t2);
+    mpz_mul(tmp.pn, tmp.t3, tmp.t4);
+    mpz_divexact(tmp.t3, ad, tmp.t2);
+    mpz_divexact(tmp.t4, bd, tmp.t1);
+    mpz_mul(tmp.pd, tmp.t3, tmp.t4);
+    make_big();
+    add_big_fraction(tmp.pn, tmp.pd, false);
+    shrink();
 }
 
 void QNumber::self_neg() {

@@ -20,7 +20,9 @@ class BVNumber;
 // Small form: num_ and den_ hold the fraction, den_ > 0, and neither word is
 // LONG_MIN. Big form: den_ == 0 and gmp_ points to an owned pair of GMP
 // integers. Both forms are always in lowest terms with a positive
-// denominator; a big value may hold a number that would fit the small form.
+// denominator. Arithmetic leaves a result that fits in the small form;
+// a big value made otherwise (a copy, an assignment to a big target) may
+// hold a number that would fit it.
 class QNumber {
 public:
     QNumber() : num_(0), den_(1) {}
@@ -112,6 +114,8 @@ public:
         GmpTemporaries(const GmpTemporaries&) = delete;
         GmpTemporaries& operator=(const GmpTemporaries&) = delete;
         mpz_t t1, t2, t3, t4;
+        // The operands and the product of self_addmul.
+        mpz_t an, ad, bn, bd, pn, pd;
     };
     static GmpTemporaries gmp_tmp;
 
@@ -122,9 +126,13 @@ private:
     };
 
     void free_big();
+    // Back to the small form when the big value fits it.
+    void shrink();
     void add(const QNumber& other, bool subtract);
     bool add_small(const QNumber& other, bool subtract);
     void add_big(const QNumber& other, bool subtract);
+    // Adds m/e, in lowest terms with e > 0, to a big value.
+    void add_big_fraction(mpz_srcptr m, mpz_srcptr e, bool subtract);
     bool mul_small(const QNumber& other);
     void mul_big(const QNumber& other);
     QNumber reciprocal() const;

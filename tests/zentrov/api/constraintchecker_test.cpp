@@ -137,6 +137,78 @@ TEST(ConstraintCheckerArithmetic, BoundsOnOneReal) {
     zent_destroy_env(env);
 }
 
+// Integers under the background x > 2: every polarity of x > 0, y > x,
+// x + y < 10 and x = 3 is checked against a search of a box that holds a
+// solution whenever there is one. The checks run without engine branching.
+TEST(ConstraintCheckerArithmetic, IntegerPolaritiesAgainstBoxSearch) {
+    zent_env env = make_env({});
+    const zent_type integer = zent_get_integer_type(env);
+    const zent_term x = zent_make_constant(env, zent_declare_function(env, "x", integer));
+    const zent_term y = zent_make_constant(env, zent_declare_function(env, "y", integer));
+    auto num = [&](const char* text) { return zent_make_number(env, text); };
+    auto lt = [&](zent_term a, zent_term b) { return zent_make_not(env, zent_make_leq(env, b, a)); };
+    const zent_term predicates[] = {
+        lt(num("0"), x),
+        lt(x, y),
+        lt(zent_make_plus(env, x, y), num("10")),
+        zent_make_equal(env, x, num("3")),
+    };
+    auto holds = [](int k, long vx, long vy) {
+        switch (k) {
+        case 0:
+            return vx > 0;
+        case 1:
+            return vy > vx;
+        case 2:
+            return vx + vy < 10;
+        default:
+            return vx == 3;
+        }
+    };
+    zent_tcc_env tcc = zent_create_tcc_env(env);
+    ASSERT_NE(tcc, nullptr);
+    ASSERT_EQ(zent_tcc_assert_formula(tcc, lt(num("2"), x)), 0);
+    for (zent_term p : predicates) {
+        ASSERT_EQ(zent_tcc_add_constraint(tcc, p), 0);
+    }
+    // Whether some point of the box satisfies the first n predicates with
+    // the signs' polarities.
+    auto exists = [&](int signs, int n) {
+        for (long vx = -30; vx <= 30; ++vx) {
+            for (long vy = -30; vy <= 30; ++vy) {
+                bool all = vx > 2;
+                for (int k = 0; k < n; ++k) {
+                    all = all && holds(k, vx, vy) == ((signs >> k & 1) != 0);
+                }
+                if (all) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    // Depth first, as an abstraction search assumes: each predicate both
+    // ways, checked after each assumption and undone on the way back.
+    std::function<void(int, int)> visit = [&](int signs, int n) {
+        SCOPED_TRACE(std::to_string(signs) + " over " + std::to_string(n));
+        zent_term out = zent_error_term;
+        const bool consistent = exists(signs, n);
+        EXPECT_EQ(zent_tcc_check(tcc, 0, &out), consistent ? 1 : 0);
+        if (n == 4 || !consistent) {
+            EXPECT_EQ(zent_tcc_solve(tcc, &out), consistent ? 1 : 0);
+            return;
+        }
+        for (int value : {1, 0}) {
+            ASSERT_EQ(zent_tcc_assume(tcc, predicates[n], value), 0);
+            visit(signs | value << n, n + 1);
+            ASSERT_EQ(zent_tcc_undo(tcc, predicates[n]), 0);
+        }
+    };
+    visit(0, 0);
+    zent_destroy_tcc_env(tcc);
+    zent_destroy_env(env);
+}
+
 // zent_tcc_solve answers as a check of the same formulas under the same
 // assumptions in the parent environment, which shares the terms.
 TEST_F(ConstraintChecker, SolveAgreesWithAssumptionChecks) {

@@ -18,13 +18,19 @@ const long box = 3;
 const std::vector<NamedOptions>& configs() {
     static const std::vector<NamedOptions> all = {
         {"default", {}},
-        {"no internal branch and bound", {{"theory.la.laz_internal_branch_and_bound", "false"}}},
+        {"internal branch and bound", {{"theory.la.laz_internal_branch_and_bound", "true"}}},
         {"cuts mode 0", {{"theory.la.laz_cuts_from_proofs_mode", "0"}}},
-        {"cuts mode 1", {{"theory.la.laz_cuts_from_proofs_mode", "1"}}},
+        {"cuts mode 1",
+         {{"theory.la.laz_cuts_from_proofs_mode", "1"},
+          {"theory.la.laz_internal_branch_and_bound", "true"}}},
         {"cuts mode 2", {{"theory.la.laz_cuts_from_proofs_mode", "2"}}},
         {"no equality elimination", {{"theory.la.laz_equality_elimination", "false"}}},
         {"proofs", {{"proof_generation", "true"}}},
-        {"unlimited internal branches", {{"theory.la.laz_internal_branch_and_bound_limit", "0"}}},
+        {"internal branch and bound with proofs",
+         {{"proof_generation", "true"}, {"theory.la.laz_internal_branch_and_bound", "true"}}},
+        {"unlimited internal branches",
+         {{"theory.la.laz_internal_branch_and_bound_limit", "0"},
+          {"theory.la.laz_internal_branch_and_bound", "true"}}},
     };
     return all;
 }

@@ -431,6 +431,11 @@ TEST(InterpolationOracle, LinearIntegerProblems) {
                3);
 }
 
+TEST(InterpolationOracle, LinearIntegerProblemsThroughTheInternalBranchAndBound) {
+    run_oracle([](zent_env env, std::mt19937& rng) { return linear_problem(env, rng, true); }, 6, 3,
+               {{"theory.la.laz_internal_branch_and_bound", "true"}});
+}
+
 TEST(InterpolationOracle, UninterpretedFunctionProblems) {
     run_oracle(euf_problem, 10, 4);
 }

@@ -159,7 +159,7 @@ TEST(ConfigurationSetter, DefaultRecordMatchesTheOptionTable) {
         {"theory.la.detect_euf_fragment", "bool", "false"},
         {"theory.la.deduction_enabled", "bool", "true"},
         {"theory.la.laz_equality_elimination", "bool", "true"},
-        {"theory.la.laz_internal_branch_and_bound", "bool", "true"},
+        {"theory.la.laz_internal_branch_and_bound", "bool", "false"},
         {"theory.la.laz_internal_branch_and_bound_limit", "int", "1"},
         {"theory.la.laz_cuts_from_proofs_mode", "int", "2"},
         {"theory.la.laz_enabled", "bool", "true"},
@@ -167,6 +167,9 @@ TEST(ConfigurationSetter, DefaultRecordMatchesTheOptionTable) {
         {"theory.euf.dyn_ack", "int", "0"},
         {"theory.euf.dyn_ack_threshold", "unsigned", "1"},
         {"theory.euf.dyn_ack_limit", "unsigned", "1000"},
+        {"theory.euf.transitivity_lemmas", "bool", "true"},
+        {"theory.euf.transitivity_lemmas_threshold", "unsigned", "2"},
+        {"theory.euf.transitivity_lemmas_limit", "unsigned", "1000"},
         {"theory.arr.enabled", "bool", "true"},
         {"theory.arr.mode", "int", "0"},
         {"theory.arr.lazy_lemmas", "bool", "true"},
@@ -228,8 +231,8 @@ TEST(ConfigurationSetter, DefaultRecordMatchesTheOptionTable) {
     };
     const Configuration c;
     const auto got = settings(c);
-    ASSERT_EQ(sizeof table / sizeof table[0], 126u);
-    EXPECT_EQ(got.size(), 126u);
+    ASSERT_EQ(sizeof table / sizeof table[0], 129u);
+    EXPECT_EQ(got.size(), 129u);
     for (const Row& row : table) {
         SCOPED_TRACE(row.key);
         auto it = got.find(row.key);
@@ -282,9 +285,9 @@ TEST(ConfigurationSetter, RegistersEveryOptionInItsGroup) {
     EXPECT_EQ(groups, (std::vector<std::string>{
                           "General options:", "Debug options:", "Printer options:",
                           "Preprocessor options:", "DPLL options:", "Theory options:"}));
-    EXPECT_EQ(per_group, (std::map<int, int>{{1, 8}, {2, 6}, {3, 2}, {4, 6}, {5, 24}, {6, 80}}));
-    EXPECT_EQ(types[0], 70);
-    EXPECT_EQ(types[1], 47);
+    EXPECT_EQ(per_group, (std::map<int, int>{{1, 8}, {2, 6}, {3, 2}, {4, 6}, {5, 24}, {6, 83}}));
+    EXPECT_EQ(types[0], 71);
+    EXPECT_EQ(types[1], 49);
     EXPECT_EQ(types[3], 6);
     EXPECT_EQ(types[4], 3);
 
@@ -310,10 +313,10 @@ TEST(ConfigurationSetter, RegistersEveryOptionInItsGroup) {
         if (line.compare(0, 2, " -") == 0)
             order.push_back(line.substr(2, line.find('=') - 2));
     }
-    ASSERT_EQ(order.size(), 126u);
+    ASSERT_EQ(order.size(), 129u);
     EXPECT_EQ(order[7], "random_seed");
-    EXPECT_EQ(order[107], "theory.fp.mode");
-    EXPECT_EQ(order[125], "theory.fp.acdcl_generalization_fair");
+    EXPECT_EQ(order[110], "theory.fp.mode");
+    EXPECT_EQ(order[128], "theory.fp.acdcl_generalization_fair");
 }
 
 TEST(ConfigurationSetter, DumpOrder) {
@@ -321,18 +324,18 @@ TEST(ConfigurationSetter, DumpOrder) {
     RecordingPrinter printer;
     std::ostringstream ignored;
     setter.dump(Configuration(), ignored, printer);
-    ASSERT_EQ(printer.keys.size(), 126u);
-    // Positions 1-37, 45-46, 38-44, 47-50, 65-68, 51-64, 90-106, 69-89, 107-126.
+    ASSERT_EQ(printer.keys.size(), 129u);
+    // Positions 1-37, 45-46, 38-44, 47-50, 65-71, 51-64, 93-109, 72-92, 110-129.
     EXPECT_EQ(printer.keys[36], "dpll.glucose_learnt_minimization");
     EXPECT_EQ(printer.keys[37], "dpll.interpolation_mode");
     EXPECT_EQ(printer.keys[39], "dpll.preprocessor.mode");
     EXPECT_EQ(printer.keys[46], "theory.eq_propagation");
     EXPECT_EQ(printer.keys[50], "theory.euf.enabled");
-    EXPECT_EQ(printer.keys[54], "theory.la.enabled");
-    EXPECT_EQ(printer.keys[68], "theory.bv.enabled");
-    EXPECT_EQ(printer.keys[85], "theory.arr.enabled");
-    EXPECT_EQ(printer.keys[106], "theory.fp.enabled");
-    EXPECT_EQ(printer.keys[125], "theory.fp.acdcl_generalization_fair");
+    EXPECT_EQ(printer.keys[57], "theory.la.enabled");
+    EXPECT_EQ(printer.keys[71], "theory.bv.enabled");
+    EXPECT_EQ(printer.keys[88], "theory.arr.enabled");
+    EXPECT_EQ(printer.keys[109], "theory.fp.enabled");
+    EXPECT_EQ(printer.keys[128], "theory.fp.acdcl_generalization_fair");
 }
 
 // --- Text round trip -----------------------------------------------------------
@@ -413,7 +416,7 @@ TEST(ConfigurationSetter, DumpWritesTextForm) {
               std::string::npos);
     EXPECT_NE(text.find("\ntheory.arr.debug_filename = \n"), std::string::npos);
     EXPECT_TRUE(out.flags() & std::ios::boolalpha);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 126);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 129);
 }
 
 // --- Every message, as one table -----------------------------------------------

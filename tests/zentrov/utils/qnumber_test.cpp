@@ -139,8 +139,31 @@ TEST(QNumberArithmetic, ProductWithZero) {
     EXPECT_EQ(frac.to_str(), "0");
     QNumber whole = big_q("3");
     whole *= QNumber(0);
-    EXPECT_FALSE(whole.is_small());
+    EXPECT_TRUE(whole.is_small());
     EXPECT_EQ(whole, 0);
+}
+
+// Big operands whose result fits come back to the small form; results
+// beyond it, and LONG_MIN, stay big.
+TEST(QNumberArithmetic, ResultsThatFitReturnToTheSmallForm) {
+    QNumber sum = big_q("12345678901234567890123");
+    sum -= big_q("12345678901234567890000");
+    EXPECT_TRUE(sum.is_small());
+    EXPECT_EQ(sum, 123);
+    QNumber product = big_q("12345678901234567890/7");
+    product *= big_q("7/1234567890123456789");
+    EXPECT_TRUE(product.is_small());
+    EXPECT_EQ(product, 10);
+    QNumber addmul(1);
+    addmul.self_addmul(big_q("100000000000000000000"), QNumber(1, 100000000000000000L));
+    EXPECT_TRUE(addmul.is_small());
+    EXPECT_EQ(addmul, 1001);
+    QNumber still = QNumber(LONG_MAX) + QNumber(LONG_MAX);
+    EXPECT_FALSE(still.is_small());
+    QNumber least = big_q("-9223372036854775807");
+    least -= QNumber(1);
+    EXPECT_FALSE(least.is_small());
+    EXPECT_EQ(least.to_str(), "-9223372036854775808");
 }
 
 TEST(QNumberArithmetic, Division) {

@@ -23,7 +23,8 @@ bool boolean_arguments_differ(const TermManager* mgr, const Term* s, const Term*
 
 EufDynAck::EufDynAck(TermManager* mgr, const Configuration::Theory::Euf* settings)
     : mgr_(mgr), settings_(settings), next_id_(1), active_lemmas_(0), companion_id_(0),
-      generated_(0), deleted_(0) {}
+      generated_(0), deleted_(0), active_transitivity_(0), transitivity_generated_(0),
+      transitivity_deleted_(0) {}
 
 void EufDynAck::add_dyn_ack_tag(SymbolTag::tag tag) {
     tags_.insert(static_cast<int>(tag));
@@ -95,7 +96,40 @@ std::uint64_t EufDynAck::make_dyn_ack_lemma(const TermPair& pair, std::vector<Th
     return id;
 }
 
+void EufDynAck::count_transitivity(const euf::Solver::TransitivityStep& step) {
+    const std::uint64_t limit = settings_->transitivity_lemmas_limit;
+    if (limit != 0 && active_transitivity_ + pending_transitivity_.size() >= limit) {
+        return;
+    }
+    const TermPair key = step.left->get_id() < step.right->get_id()
+                             ? TermPair(step.left, step.right)
+                             : TermPair(step.right, step.left);
+    DynAckInfo& info = transitivity_stats_[key];
+    if (info.active || ++info.count < settings_->transitivity_lemmas_threshold) {
+        return;
+    }
+    const Term* e = mgr_->make_equal(key.first, key.second);
+    if (!mgr_->is_equality(e->get_symbol(), nullptr)) {
+        return;
+    }
+    // Queued once: the pair stays active until its lemma is retracted.
+    info.active = true;
+    pending_transitivity_.push_back(TransitivityLemma{step.left_atom, step.right_atom, e});
+}
+
 std::uint64_t EufDynAck::get_lemma(std::vector<TheoryLit>& out) {
+    if (companion_id_ == 0 && pending_.empty()) {
+        const TransitivityLemma lemma = pending_transitivity_.front();
+        pending_transitivity_.pop_front();
+        const std::uint64_t id = new_dyn_ack_id();
+        transitivity_lemmas_[id] = lemma;
+        out.push_back(TheoryLit(lemma.left_atom, true));
+        out.push_back(TheoryLit(lemma.right_atom, true));
+        out.push_back(TheoryLit(lemma.equality));
+        ++transitivity_generated_;
+        ++active_transitivity_;
+        return id;
+    }
     std::uint64_t id;
     if (companion_id_ == 0) {
         id = make_dyn_ack_lemma(pending_.front(), out);
@@ -119,7 +153,42 @@ euf::EqDynAck* EufDynAck::get_lemma_proof(std::uint64_t handle) const {
     return new euf::EqDynAck(it->second.first, it->second.second);
 }
 
+euf::EqProof* EufDynAck::get_transitivity_proof(std::uint64_t handle) const {
+    auto it = transitivity_lemmas_.find(handle);
+    if (it == transitivity_lemmas_.end()) {
+        return nullptr;
+    }
+    const TransitivityLemma& lemma = it->second;
+    const Term* a = lemma.equality->get_child(0);
+    const Term* c = lemma.equality->get_child(1);
+    const Term* first = lemma.left_atom;
+    const Term* second = lemma.right_atom;
+    if (first->get_child(0) != a && first->get_child(1) != a) {
+        std::swap(first, second);
+    }
+    euf::EqTrans* chain = new euf::EqTrans(a, c);
+    for (const Term* atom : {first, second}) {
+        chain->steps.push_back(new euf::EqHyp(atom->get_child(0), atom->get_child(1), atom));
+    }
+    return new euf::EqNeq(lemma.equality, chain, nullptr);
+}
+
+const Term* EufDynAck::get_transitivity_equality(std::uint64_t handle) const {
+    auto it = transitivity_lemmas_.find(handle);
+    return it == transitivity_lemmas_.end() ? nullptr : it->second.equality;
+}
+
 void EufDynAck::retract_lemma(std::uint64_t handle) {
+    auto found = transitivity_lemmas_.find(handle);
+    if (found != transitivity_lemmas_.end()) {
+        const Term* a = found->second.equality->get_child(0);
+        const Term* b = found->second.equality->get_child(1);
+        transitivity_stats_.erase(a->get_id() < b->get_id() ? TermPair(a, b) : TermPair(b, a));
+        transitivity_lemmas_.erase(handle);
+        --active_transitivity_;
+        ++transitivity_deleted_;
+        return;
+    }
     auto it = lemmas_.find(handle);
     const TermPair pair = it->second;
     stats_.erase(pair);

@@ -6,6 +6,7 @@
 #include "zentrov/utils/exception.h"
 #include "zentrov/utils/varsetter.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace zent {
@@ -31,6 +32,7 @@ void Solver::explain_clear_helpers() {
     congr_cache_.clear();
     congruence_pairs_.clear();
     top_level_ = false;
+    transitivity_steps_.clear();
 }
 
 bool Solver::explain_find_in_cache(EqNode* a, EqNode* b, ProofCache& cache, EqProof*& proof) const {
@@ -104,12 +106,132 @@ EqProof* Solver::explain_edge(EqNode* n, EqNode* parent, hsh::HashSet<const Term
     return explain_by_congr(n, parent, set);
 }
 
+void Solver::forest_path(EqNode* a, EqNode* b, EqNode* w, std::vector<EqNode*>& path) {
+    path.clear();
+    for (EqNode* n = a; n != w; n = n->proof_parent) {
+        path.push_back(n);
+    }
+    const std::size_t middle = path.size();
+    for (EqNode* n = b; n != w; n = n->proof_parent) {
+        path.push_back(n);
+    }
+    path.push_back(w);
+    std::reverse(path.begin() + static_cast<std::ptrdiff_t>(middle), path.end());
+}
+
+const Term* Solver::equality_step_atom(const Term* a, const Term* b, const Term* atom) const {
+    if (!atom || !mgr_->is_equality(atom->get_symbol(), nullptr)) {
+        return nullptr;
+    }
+    const Term* l = atom->get_child(0);
+    const Term* r = atom->get_child(1);
+    return (l == a && r == b) || (l == b && r == a) ? atom : nullptr;
+}
+
+void Solver::record_transitivity(const std::vector<const Term*>& terms,
+                                 const std::vector<const Term*>& atoms) {
+    for (std::size_t i = 1; i < atoms.size(); ++i) {
+        if (atoms[i - 1] && atoms[i]) {
+            transitivity_steps_.push_back(
+                TransitivityStep{terms[i - 1], terms[i], terms[i + 1], atoms[i - 1], atoms[i]});
+        }
+    }
+}
+
+bool Solver::explain_path_with_shortcuts(const std::vector<EqNode*>& path,
+                                         hsh::HashSet<const Term*>& set, EqProof*& proof) {
+    const std::size_t steps = path.size() - 1;
+    hsh::HashMap<const EqNode*, std::size_t> position;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        position[path[i]] = i;
+    }
+    // The furthest position that a shortcut from each position reaches,
+    // and that shortcut.
+    std::vector<std::size_t> reach(path.size(), 0);
+    std::vector<const Shortcut*> taken(path.size(), nullptr);
+    bool any = false;
+    for (const Shortcut& s : shortcuts_) {
+        auto first = position.find(s.first);
+        auto second = position.find(s.second);
+        if (first == position.end() || second == position.end()) {
+            continue;
+        }
+        const std::size_t lo = std::min(first->second, second->second);
+        const std::size_t hi = std::max(first->second, second->second);
+        if (hi > lo + 1 && hi > reach[lo]) {
+            reach[lo] = hi;
+            taken[lo] = &s;
+            any = true;
+        }
+    }
+    if (!any) {
+        return false;
+    }
+    EqTrans* chain = proof_generation_
+                         ? new EqTrans(path.front()->get_term(), path.back()->get_term())
+                         : nullptr;
+    std::vector<const Term*> terms{path.front()->get_term()};
+    std::vector<const Term*> atoms;
+    for (std::size_t i = 0; i < steps;) {
+        const Term* from = path[i]->get_term();
+        std::size_t next = i + 1;
+        EqProof* step = nullptr;
+        const Term* atom;
+        if (taken[i]) {
+            next = reach[i];
+            atom = taken[i]->atom;
+            set.insert(atom);
+            if (proof_generation_) {
+                step = make_pair_hyp(from, path[next]->get_term(), atom);
+            }
+        } else {
+            atom = equality_step_atom(from, path[next]->get_term(),
+                                      get_hyp(from, path[next]->get_term()));
+            step = explain_edge(path[i], path[next], set);
+        }
+        if (chain) {
+            chain->steps.push_back(step);
+        }
+        terms.push_back(path[next]->get_term());
+        atoms.push_back(atom);
+        i = next;
+    }
+    if (record_transitivity_) {
+        record_transitivity(terms, atoms);
+    }
+    proof = chain;
+    return true;
+}
+
 EqProof* Solver::explain_by_trans(EqNode* a, EqNode* b, hsh::HashSet<const Term*>& set) {
     EqProof* cached;
     if (explain_find_in_cache(a, b, trans_cache_, cached)) {
         return cached;
     }
     EqNode* w = common_ancestor(a, b);
+    const bool shortcuts = use_shortcuts_ && !shortcuts_.empty();
+    if (shortcuts || record_transitivity_) {
+        std::vector<EqNode*> path;
+        forest_path(a, b, w, path);
+        EqProof* result = nullptr;
+        if (shortcuts && explain_path_with_shortcuts(path, set, result)) {
+            trans_cache_[ordered(a, b)] = result;
+            return result;
+        }
+        if (record_transitivity_) {
+            std::vector<const Term*> terms;
+            std::vector<const Term*> atoms;
+            for (std::size_t i = 0; i < path.size(); ++i) {
+                const Term* t = path[i]->get_term();
+                terms.push_back(t);
+                if (i > 0) {
+                    const Term* prev = path[i - 1]->get_term();
+                    atoms.push_back(equality_step_atom(prev, t, get_hyp(prev, t)));
+                }
+            }
+            record_transitivity(terms, atoms);
+        }
+    }
     EqProof* left = nullptr;
     EqProof* right = nullptr;
     if (a != w) {
@@ -200,6 +322,7 @@ EqProof* Solver::explain_by_congr(EqNode* x, EqNode* y, hsh::HashSet<const Term*
 // ---- Requests ---------------------------------------------------------------
 
 EqProof* Solver::get_conflict(std::vector<const Term*>& atoms, bool& negated) {
+    VarSetter<bool> shortcuts(use_shortcuts_, true, use_shortcuts_);
     explain_clear_helpers();
     return conflict_from_record(atoms, negated);
 }
@@ -319,6 +442,7 @@ EqProof* Solver::implied_false_predicate(const Term* atom, std::vector<const Ter
 
 EqProof* Solver::get_implied_reason(const Term* atom, bool negated, std::vector<const Term*>& atoms,
                                     bool& negated_first) {
+    VarSetter<bool> shortcuts(use_shortcuts_, true, use_shortcuts_);
     atoms.clear();
     EqNode* n = find_node(atom);
     const bool equality = mgr_->is_equality(atom->get_symbol(), nullptr);

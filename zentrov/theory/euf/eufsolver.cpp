@@ -37,8 +37,9 @@ Solver::Solver(TermManager* mgr)
     : mgr_(mgr), logger_(&own_logger_), eq_propagator_(nullptr), node_pool_(9362, 1.0f, 0),
       node_counter_(0), element_pool_(43690, 1.0f, 0), consistent_(true), deduction_level_(2),
       true_node_(nullptr), false_node_(nullptr), top_level_(false), record_congruences_(false),
-      proof_generation_(false), retracting_(false), root_selector_(nullptr), checkpoints_(0),
-      keep_told_(false), keep_told_limit_(0) {
+      record_transitivity_(false), use_shortcuts_(false), proof_generation_(false),
+      retracting_(false), root_selector_(nullptr), checkpoints_(0), keep_told_(false),
+      keep_told_limit_(0) {
     get_true_node();
     get_false_node();
 }
@@ -250,6 +251,9 @@ bool Solver::assert_eq(EqNode* a, EqNode* b, const Term* reason) {
     }
     if (reason) {
         if (a->root == b->root) {
+            if (!shortcut_atoms_.empty() && a != b) {
+                note_shortcut(a, b, reason);
+            }
             return true;
         }
         const TermPair key = term_key(a->get_term(), b->get_term());
@@ -316,6 +320,16 @@ bool Solver::assert_neq(EqNode* a, EqNode* b, const Term* reason) {
     o2.element = e2;
     push_undo(UNDO_NEQ, {ra}, {rb}, o1, o2);
     return true;
+}
+
+void Solver::note_shortcut(EqNode* a, EqNode* b, const Term* atom) {
+    if (shortcut_atoms_.find(atom) == shortcut_atoms_.end() ||
+        !equality_step_atom(a->get_term(), b->get_term(), atom) ||
+        reasons_.find(term_key(a->get_term(), b->get_term())) != reasons_.end()) {
+        return;
+    }
+    shortcuts_.push_back(Shortcut{a, b, atom});
+    push_undo(UNDO_SHORTCUT, {a}, {b});
 }
 
 DiseqElement* Solver::new_element(EqNode* other, const Term* atom) {
@@ -727,6 +741,10 @@ void Solver::debug_dump() {
             break;
         case UNDO_PROOF:
             out << "PROOF: " << c.first.node->class_id << " " << c.second.node->class_id << "\n";
+            break;
+        case UNDO_SHORTCUT:
+            out << "SHORTCUT: " << c.first.node->get_term()->get_id() << " "
+                << c.second.node->get_term()->get_id() << "\n";
             break;
         }
     }

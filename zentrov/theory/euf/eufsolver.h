@@ -55,6 +55,7 @@ public:
         UNDO_EQ = 5,
         UNDO_NEQ = 6,
         UNDO_PROOF = 7,
+        UNDO_SHORTCUT = 8,
     };
 
     union undo_operand {
@@ -150,6 +151,16 @@ public:
         const Term* second_num = nullptr;
     };
 
+    // Two consecutive steps of an explained chain, left = middle by the
+    // equality atom left_atom and middle = right by right_atom.
+    struct TransitivityStep {
+        const Term* left;
+        const Term* middle;
+        const Term* right;
+        const Term* left_atom;
+        const Term* right_atom;
+    };
+
     using IdPairMap = hsh::HashMap<std::pair<std::int32_t, std::int32_t>, EqNode*, hasher>;
     using TermPair = std::pair<const Term*, const Term*>;
     using NodePair = std::pair<const EqNode*, const EqNode*>;
@@ -177,6 +188,12 @@ public:
     bool get_proof_generation() const { return proof_generation_; }
     void set_record_congruences(bool on) { record_congruences_ = on; }
     bool get_record_congruences() const { return record_congruences_; }
+    void set_record_transitivity(bool on) { record_transitivity_ = on; }
+    bool get_record_transitivity() const { return record_transitivity_; }
+    // An equality atom asserted true between terms already equal is kept as
+    // a shortcut: conflicts and the reasons of deduced atoms name it in
+    // place of the chain it closes. Only the atoms added here are kept.
+    void add_shortcut_atom(const Term* atom) { shortcut_atoms_.insert(atom); }
 
     // ---- Adding and asserting ----------------------------------------------
     EqNode* tell_atom(const Term* atom);
@@ -234,6 +251,11 @@ public:
     // ascending term id, while congruences are recorded.
     const std::vector<TermPair>& get_recorded_congruences() const { return congruence_pairs_; }
     bool get_top_level_congruence() const { return top_level_; }
+    // The pairs of consecutive equality steps of the latest explanation's
+    // chains, in the order used, while transitivity is recorded.
+    const std::vector<TransitivityStep>& get_recorded_transitivity() const {
+        return transitivity_steps_;
+    }
 
     // Standard output: the undo stack and the classes.
     void debug_dump();
@@ -279,6 +301,19 @@ protected:
     EqProof* explain_by_congr(EqNode* x, EqNode* y, hsh::HashSet<const Term*>& set);
     bool explain_find_in_cache(EqNode* a, EqNode* b, ProofCache& cache, EqProof*& proof) const;
     EqProof* explain_edge(EqNode* n, EqNode* parent, hsh::HashSet<const Term*>& set);
+    // The chain a .. b of the explanation forest, through its common
+    // ancestor w.
+    static void forest_path(EqNode* a, EqNode* b, EqNode* w, std::vector<EqNode*>& path);
+    // The equality atom between the two terms, when the step between them
+    // is one.
+    const Term* equality_step_atom(const Term* a, const Term* b, const Term* atom) const;
+    // The chain with every live shortcut that skips part of it taken; false,
+    // with nothing done, when none does.
+    bool explain_path_with_shortcuts(const std::vector<EqNode*>& path,
+                                     hsh::HashSet<const Term*>& set, EqProof*& proof);
+    void record_transitivity(const std::vector<const Term*>& terms,
+                             const std::vector<const Term*>& atoms);
+    void note_shortcut(EqNode* a, EqNode* b, const Term* atom);
     EqProof* make_hyp_proof(const Term* atom) const;
     // The hypothesis of one asserted pair: an equality atom also joins its
     // own node to true or false, and that pair is named as it is.
@@ -326,6 +361,21 @@ protected:
     std::vector<TermPair> congruence_pairs_;
     bool top_level_;
     bool record_congruences_;
+    std::vector<TransitivityStep> transitivity_steps_;
+    bool record_transitivity_;
+    // Set while a conflict or the reason of a deduced atom is explained:
+    // those may name any atom asserted before them. The reason of an
+    // equality handed to another theory may not, as it stands for the state
+    // in which the equality was deduced.
+    bool use_shortcuts_;
+    struct Shortcut {
+        EqNode* first;
+        EqNode* second;
+        const Term* atom;
+    };
+    // In assertion order; each has its undo cell.
+    std::vector<Shortcut> shortcuts_;
+    hsh::HashSet<const Term*> shortcut_atoms_;
     bool proof_generation_;
     bool retracting_;
     EqRootSelector* root_selector_;

@@ -326,12 +326,48 @@ void EufSolverInterface::set_last_proof(euf::EqProof* p) {
     last_proof_ = p;
 }
 
+bool EufSolverInterface::transitivity_lemmas_enabled() const {
+    const Configuration* top = config_->parent ? config_->parent->parent : nullptr;
+    // Their atoms may mix the two sides of an interpolation query.
+    return config_->transitivity_lemmas && !(top && top->interpolation);
+}
+
+bool EufSolverInterface::uninterpreted_sort(const Term* t) const {
+    const TermManager& tm = *term_manager_;
+    const DataType* type = t->get_symbol()->get_output_type();
+    if (type == tm.get_integer_type() || type == tm.get_rational_type()) {
+        // Arithmetic equalities go to the arithmetic solver as well.
+        return !(config_->parent && config_->parent->la.enabled);
+    }
+    return type != tm.get_bool_type() && !tm.is_bv_type(type, nullptr) &&
+           !tm.is_fp_type(type, nullptr, nullptr) && !tm.is_fprounding_type(type) &&
+           !tm.is_array_type(type, nullptr, nullptr) &&
+           !tm.is_function_type(type, nullptr, nullptr) && !tm.is_finite_domain_type(type, nullptr);
+}
+
+void EufSolverInterface::count_transitivity() {
+    for (const euf::Solver::TransitivityStep& step : egraph_->get_recorded_transitivity()) {
+        // Interface equalities stand for the other theories' reasons.
+        if (uninterpreted_sort(step.left) &&
+            interface_eqs_.find(TheoryLit(step.left_atom)) == interface_eqs_.end() &&
+            interface_eqs_.find(TheoryLit(step.right_atom)) == interface_eqs_.end()) {
+            dyn_ack_.count_transitivity(step);
+        }
+    }
+}
+
 void EufSolverInterface::get_conflict(std::vector<TheoryLit>& out) {
     out.clear();
     premises_.clear();
     set_last_proof(nullptr);
     bool negated_first = false;
+    const bool transitivity = transitivity_lemmas_enabled();
+    egraph_->set_record_transitivity(transitivity);
     set_last_proof(egraph_->get_conflict(premises_, negated_first));
+    egraph_->set_record_transitivity(false);
+    if (transitivity) {
+        count_transitivity();
+    }
     translate(negated_first, out);
     Logger& line = log(4) << "get_conflict: ";
     for (TheoryLit l : out) {
@@ -476,12 +512,21 @@ proof::Proof* EufSolverInterface::get_implied_proof(TheoryLit) {
 TheorySolver::LemmaResult EufSolverInterface::get_lemma(std::vector<TheoryLit>& out) {
     out.clear();
     const std::uint64_t id = dyn_ack_.get_lemma(out);
+    if (const Term* e = dyn_ack_.get_transitivity_equality(id)) {
+        // Asserted once its sides are equal, it shortens the explanations
+        // that the e-graph gives from then on.
+        egraph_->add_shortcut_atom(e);
+    }
     return LemmaResult{reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)), LEMMA_NO_SCAN,
                        nullptr};
 }
 
 proof::Proof* EufSolverInterface::get_lemma_proof(void* handle) {
-    return dyn_ack_.get_lemma_proof(reinterpret_cast<std::uintptr_t>(handle));
+    const std::uint64_t id = reinterpret_cast<std::uintptr_t>(handle);
+    if (euf::EqProof* p = dyn_ack_.get_transitivity_proof(id)) {
+        return p;
+    }
+    return dyn_ack_.get_lemma_proof(id);
 }
 
 void EufSolverInterface::retract_lemma(void* handle) {
@@ -593,6 +638,12 @@ TheorySolver::Stats EufSolverInterface::get_stats() const {
                          std::to_string(dyn_ack_.get_generated()));
         out.emplace_back("dynamic ackermann lemmas deleted",
                          std::to_string(dyn_ack_.get_deleted()));
+    }
+    if (transitivity_lemmas_enabled()) {
+        out.emplace_back("transitivity lemmas generated",
+                         std::to_string(dyn_ack_.get_transitivity_generated()));
+        out.emplace_back("transitivity lemmas deleted",
+                         std::to_string(dyn_ack_.get_transitivity_deleted()));
     }
     return out;
 }

@@ -116,6 +116,8 @@ public:
     std::uint64_t make_dyn_ack_lemma(const EufDynAck::TermPair& pair, std::vector<TheoryLit>& out) {
         return dyn_ack_.make_dyn_ack_lemma(pair, out);
     }
+    // Transitivity lemmas: on by the settings, off when interpolating.
+    bool transitivity_lemmas_enabled() const;
 
 protected:
     friend class EufEq;
@@ -146,6 +148,10 @@ protected:
     // theories replaced by their explanations.
     void translate(bool negated_first, std::vector<TheoryLit>& out);
     void set_last_proof(euf::EqProof* p);
+    // Terms of a sort that no other enabled theory interprets.
+    bool uninterpreted_sort(const Term* t) const;
+    // Counts the transitivity steps of the conflict just explained.
+    void count_transitivity();
     euf::Interpolator& interpolator();
 
     Configuration::Theory::Euf* config_;

@@ -115,6 +115,9 @@ Solver::undo_cell Solver::pop_and_undo(bool keep_told) {
         element_pool_.deallocate(c.third.element);
         element_pool_.deallocate(c.fourth.element);
         break;
+    case UNDO_SHORTCUT:
+        shortcuts_.pop_back();
+        break;
     case UNDO_PROOF: {
         EqNode* x = c.first.node;
         EqNode* y = c.second.node;

@@ -202,6 +202,9 @@ private:
     int model_state_;
     bool dioph_changed_;
     int processed_upto_;
+    // Cuts are tried on the first branch-and-bound call and on every
+    // period-th one after it: each try costs a Diophantine check of the
+    // defining constraints, and a cut adds a row to the tableau.
     int cuts_countdown_;
     int cuts_period_;
     bool branch_on_equations_;

@@ -55,6 +55,8 @@ bool Solver::do_check(Values& values) {
     }
 }
 
+// Greedy: the violated variable with the shortest row, and among those the
+// one furthest out of its bounds, whose repair moves the most.
 int Solver::get_violating_basic(Values& values, std::size_t n) {
     if (n < greedy_threshold()) {
         int chosen = -1;
@@ -78,7 +80,7 @@ int Solver::get_violating_basic(Values& values, std::size_t n) {
             }
             std::size_t len = tableau_.get_row(v)->size();
             if (chosen < 0 || len < chosen_len ||
-                (len == chosen_len && cmp(violation, chosen_violation) < 0)) {
+                (len == chosen_len && cmp(violation, chosen_violation) > 0)) {
                 chosen = v;
                 chosen_len = len;
                 chosen_violation = violation;

@@ -444,19 +444,26 @@ TEST_F(EufInterfaceTest, StatisticsNames) {
         "egraph nodes created",      "egraph nodes deleted", "num asserted equalities",
         "num asserted inequalities", "num merges",           "num merges undone",
         "num atoms retold"};
-    for (int dyn_ack : {0, 1, 2}) {
-        config.theory.euf.dyn_ack = dyn_ack;
-        auto s = make();
-        std::vector<std::string> names;
-        for (const auto& entry : s->get_stats()) {
-            names.push_back(entry.first);
+    for (bool transitivity : {false, true}) {
+        for (int dyn_ack : {0, 1, 2}) {
+            config.theory.euf.dyn_ack = dyn_ack;
+            config.theory.euf.transitivity_lemmas = transitivity;
+            auto s = make();
+            std::vector<std::string> names;
+            for (const auto& entry : s->get_stats()) {
+                names.push_back(entry.first);
+            }
+            std::vector<std::string> expected = seven;
+            if (dyn_ack != 0) {
+                expected.push_back("dynamic ackermann lemmas generated");
+                expected.push_back("dynamic ackermann lemmas deleted");
+            }
+            if (transitivity) {
+                expected.push_back("transitivity lemmas generated");
+                expected.push_back("transitivity lemmas deleted");
+            }
+            EXPECT_EQ(names, expected) << dyn_ack << " " << transitivity;
         }
-        std::vector<std::string> expected = seven;
-        if (dyn_ack != 0) {
-            expected.push_back("dynamic ackermann lemmas generated");
-            expected.push_back("dynamic ackermann lemmas deleted");
-        }
-        EXPECT_EQ(names, expected) << dyn_ack;
     }
 }
 

@@ -172,15 +172,7 @@ public:
         if (boolean_arguments) {
             with_args = std::make_unique<BooleanArgumentGenerator>(v_, gen_);
         }
-        settings.apply(e_.config);
-        e_.config.model_generation = true;
-        // The sort is Int, but with no arithmetic its terms are uninterpreted
-        // and its numerals distinct.
-        e_.config.theory.la.enabled = false;
-        e_.config.dpll.store_tlemmas = true;
-        manager_.reset(new zent::TheoryManager(&e_.config.theory, &e_.tm, &e_.get(), &factory_));
-        e_->set_theory_manager(manager_.get());
-        factory_.euf->engine = &e_.get();
+        set_up(settings);
         // Distinct atoms, while the brute force stays cheap.
         std::vector<Lit> lits;
         for (int tries = 0; atoms_.size() < 7 && tries < 60; ++tries) {
@@ -201,6 +193,14 @@ public:
         }
         // Which assignments of all atoms the theory allows, found when asked.
         consistent_.assign(1u << atoms_.size(), -1);
+    }
+    // The atoms that the function makes over the problem's term manager, for
+    // clauses whose answer the caller knows.
+    Problem(const Settings& settings,
+            const std::function<std::vector<const Term*>(TermManager&)>& make_atoms)
+        : v_(e_.tm), gen_(v_, 0, 5), all_vars_(false) {
+        set_up(settings);
+        atoms_ = make_atoms(e_.tm);
     }
     ~Problem() { e_->set_theory_manager(nullptr); }
 
@@ -340,6 +340,18 @@ public:
     }
 
 private:
+    void set_up(const Settings& settings) {
+        settings.apply(e_.config);
+        e_.config.model_generation = true;
+        // The sort is Int, but with no arithmetic its terms are uninterpreted
+        // and its numerals distinct.
+        e_.config.theory.la.enabled = false;
+        e_.config.dpll.store_tlemmas = true;
+        manager_.reset(new zent::TheoryManager(&e_.config.theory, &e_.tm, &e_.get(), &factory_));
+        e_->set_theory_manager(manager_.get());
+        factory_.euf->engine = &e_.get();
+    }
+
     dplltesting::Engine e_;
     Vocabulary v_;
     Generator gen_;
@@ -413,27 +425,90 @@ void EufSearchTest::run_rounds(bool boolean_arguments) {
     EXPECT_GT(unsat, 0);
 }
 
+// u0 = un through n diamonds (u_i = v_i and v_i = u_i+1, or u_i = w_i and
+// w_i = u_i+1) over a sort of their own, and u0 != un: unsatisfiable, and
+// satisfiable with one diamond left out. The answers are known by
+// construction; every conflict, explanation and lemma is checked, and the
+// default settings learn transitivity lemmas on the way.
+TEST_P(EufSearchTest, DiamondsAnswerByConstruction) {
+    for (int n = 2; n <= 6; ++n) {
+        for (int missing : {-1, n / 2}) {
+            SCOPED_TRACE(testing::Message() << "depth " << n << " missing " << missing);
+            Problem pb(GetParam(), [n](TermManager& tm) {
+                const zent::DataType* u = tm.get_simple_type("U", false);
+                auto constant = [&tm, u](const std::string& name) {
+                    return tm.make_constant(tm.make_symbol(name, u));
+                };
+                std::vector<const Term*> x;
+                for (int i = 0; i <= n; ++i) {
+                    x.push_back(constant("u" + std::to_string(i)));
+                }
+                std::vector<const Term*> atoms;
+                for (int i = 0; i < n; ++i) {
+                    const Term* y = constant("v" + std::to_string(i));
+                    const Term* z = constant("w" + std::to_string(i));
+                    const Term* xi = x[static_cast<std::size_t>(i)];
+                    const Term* xj = x[static_cast<std::size_t>(i + 1)];
+                    for (const Term* a : {tm.make_equal(xi, y), tm.make_equal(y, xj),
+                                          tm.make_equal(xi, z), tm.make_equal(z, xj)}) {
+                        atoms.push_back(a);
+                    }
+                }
+                atoms.push_back(tm.make_equal(x.front(), x.back()));
+                return atoms;
+            });
+            for (int i = 0; i < n; ++i) {
+                if (i == missing) {
+                    continue;
+                }
+                for (int left : {0, 1}) {
+                    for (int right : {2, 3}) {
+                        pb.add({{4 * i + left, true}, {4 * i + right, true}});
+                    }
+                }
+            }
+            pb.add({{4 * n, false}});
+            ASSERT_EQ(pb.engine().solve(), missing >= 0);
+            pb.check_given();
+            const bool learns = n == 6 && missing < 0 && std::string(GetParam().name) == "plain";
+            for (const auto& [name, value] : pb.euf().get_stats()) {
+                if (learns && name == "transitivity lemmas generated") {
+                    EXPECT_GT(std::stoi(value), 0);
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Settings, EufSearchTest,
-    ::testing::Values(Settings{"plain", [](zent::Configuration&) {}},
-                      Settings{"dyn_ack_1",
-                               [](zent::Configuration& c) { c.theory.euf.dyn_ack = 1; }},
-                      Settings{"dyn_ack_2",
-                               [](zent::Configuration& c) {
-                                   c.theory.euf.dyn_ack = 2;
-                                   c.theory.euf.dyn_ack_limit = 3;
-                               }},
-                      Settings{"proofs",
-                               [](zent::Configuration& c) {
-                                   c.proof_generation = true;
-                                   c.theory.euf.dyn_ack = 2;
-                               }},
-                      Settings{"random_decisions",
-                               [](zent::Configuration& c) {
-                                   c.dpll.restart_strategy = 1;
-                                   c.dpll.restart_initial = 2;
-                                   c.dpll.branching_random_frequency = 0.3;
-                               }}),
+    ::testing::Values(
+        Settings{"plain", [](zent::Configuration&) {}},
+        Settings{"dyn_ack_1", [](zent::Configuration& c) { c.theory.euf.dyn_ack = 1; }},
+        Settings{"dyn_ack_2",
+                 [](zent::Configuration& c) {
+                     c.theory.euf.dyn_ack = 2;
+                     c.theory.euf.dyn_ack_limit = 3;
+                 }},
+        Settings{"proofs",
+                 [](zent::Configuration& c) {
+                     c.proof_generation = true;
+                     c.theory.euf.dyn_ack = 2;
+                 }},
+        Settings{"no_transitivity_lemmas",
+                 [](zent::Configuration& c) { c.theory.euf.transitivity_lemmas = false; }},
+        Settings{"transitivity_lemmas_limited",
+                 [](zent::Configuration& c) {
+                     c.theory.euf.transitivity_lemmas_threshold = 1;
+                     c.theory.euf.transitivity_lemmas_limit = 2;
+                     c.proof_generation = true;
+                 }},
+        Settings{"random_decisions",
+                 [](zent::Configuration& c) {
+                     c.dpll.restart_strategy = 1;
+                     c.dpll.restart_initial = 2;
+                     c.dpll.branching_random_frequency = 0.3;
+                 }}),
     [](const ::testing::TestParamInfo<Settings>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -24,6 +24,7 @@ using zent::la::LinearTerm;
 class LazBBTest : public ::testing::Test {
 protected:
     LazBBTest() : simplex(false, 0), mapper(tm()), cmap(mapper) {
+        engine.config.theory.la.laz_internal_branch_and_bound = true;
         logger.set_stream(log_text);
         logger.set_verbosity(4);
         logger.enable_all_sections(true);

@@ -233,17 +233,25 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, LazOracleTest,
     ::testing::Values(
         Variant{"default", [](zent::Configuration&) {}},
-        Variant{"no_internal_bb",
-                [](zent::Configuration& c) { c.theory.la.laz_internal_branch_and_bound = false; }},
+        Variant{"internal_bb",
+                [](zent::Configuration& c) { c.theory.la.laz_internal_branch_and_bound = true; }},
         Variant{"cuts_0",
                 [](zent::Configuration& c) { c.theory.la.laz_cuts_from_proofs_mode = 0; }},
         Variant{"cuts_1",
-                [](zent::Configuration& c) { c.theory.la.laz_cuts_from_proofs_mode = 1; }},
+                [](zent::Configuration& c) {
+                    c.theory.la.laz_cuts_from_proofs_mode = 1;
+                    c.theory.la.laz_internal_branch_and_bound = true;
+                }},
         Variant{"cuts_2",
                 [](zent::Configuration& c) { c.theory.la.laz_cuts_from_proofs_mode = 2; }},
         Variant{"no_equality_elimination",
                 [](zent::Configuration& c) { c.theory.la.laz_equality_elimination = false; }},
-        Variant{"proofs", [](zent::Configuration& c) { c.proof_generation = true; }}),
+        Variant{"proofs", [](zent::Configuration& c) { c.proof_generation = true; }},
+        Variant{"internal_bb_proofs",
+                [](zent::Configuration& c) {
+                    c.proof_generation = true;
+                    c.theory.la.laz_internal_branch_and_bound = true;
+                }}),
     laproblem::variant_name);
 
 } // namespace

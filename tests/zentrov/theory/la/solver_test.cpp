@@ -376,8 +376,9 @@ TEST(SolverTest, GreedyLeavingVariable) {
         bool s4_basic;
         int pivots;
     } cases[] = {
-        // Equal rows: the smaller violation (s4) leaves first.
-        {5, 2, false, 2},
+        // Equal rows: the larger violation (s3) leaves first, and the pivot
+        // repairs s4 too.
+        {5, 2, true, 1},
         // Equal violations: the smaller variable leaves.
         {3, 3, true, 1},
     };
@@ -429,9 +430,10 @@ private:
 };
 
 TEST(SolverTest, TerminationLeavesTheCheckUncommitted) {
+    // s3 >= 5 first; the pivot that repairs it breaks s4 <= -2.
     auto s = two_rows(0);
     s->tell_lower_bound(1, 3, dn(5));
-    s->tell_lower_bound(2, 4, dn(2));
+    s->tell_upper_bound(2, 4, dn(-2));
     EXPECT_TRUE(s->push_constraint(1));
     EXPECT_TRUE(s->push_constraint(2));
     StopAfter stop(1);

@@ -110,14 +110,14 @@ std::string model_message() {
     return message_of([&] { s.build_model({x}); });
 }
 
-// s3 = x1 + x2, s4 = x1 - x2 with s3 >= 5 and s4 >= 2: two pivots.
+// s3 = x1 + x2, s4 = x1 - x2 with s3 >= 5 and s4 <= -2: two pivots.
 std::unique_ptr<Solver> pivoted() {
     auto s = std::make_unique<Solver>(false, 0);
     s->set_remove_unconstrained(false);
     s->tell_equation(-1, row(3, {{1, q(1)}, {2, q(1)}}));
     s->tell_equation(-2, row(4, {{1, q(1)}, {2, q(-1)}}));
     s->tell_lower_bound(1, 3, DNumber(5, 0));
-    s->tell_lower_bound(2, 4, DNumber(2, 0));
+    s->tell_upper_bound(2, 4, DNumber(-2, 0));
     s->push_constraint(1);
     s->push_constraint(2);
     s->check(false);

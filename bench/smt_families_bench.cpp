@@ -1,0 +1,254 @@
+// The generated SMT-LIB 2 families of smt_families.h, each file decided by
+// zentrov_smt2, z3 and cvc5 in one run, with a wall-clock cap per run
+// (process start included):
+//   smt_families_bench [--cap=SECONDS] [--family=NAME] [--zentrov=PROGRAM]
+//   smt_families_bench --write=DIR      (writes the files, runs nothing)
+// Prints one line per file, the sums of the three programs per size and,
+// per family, the sums at the largest size that z3 decides completely
+// within the cap, with the ratios of zentrov to each peer. Answers that differ are marked and make
+// the exit status 1; a missing peer is reported and left out.
+#include "bench/bench_peer.h"
+#include "bench/smt_families.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#ifndef ZENTROV_SMT2_PATH
+#define ZENTROV_SMT2_PATH "zentrov_smt2"
+#endif
+
+namespace {
+
+using bench::families::LinearShape;
+
+struct Instance {
+    std::string name;
+    std::string text;
+};
+
+struct Size {
+    std::string label;
+    std::vector<Instance> instances;
+};
+
+struct Family {
+    std::string name;
+    std::vector<Size> sizes;
+};
+
+std::vector<Family> make_families() {
+    std::vector<Family> all;
+    Family diamonds{"uf-diamonds", {Size{"12-30", {}}}};
+    for (int depth : {12, 16, 20, 24, 30}) {
+        diamonds.sizes[0].instances.push_back(
+            Instance{"diamonds-" + std::to_string(depth), bench::families::diamonds(depth)});
+    }
+    all.push_back(diamonds);
+
+    // Integers in [-10, 10]; reals in the same box with a disjunction in one
+    // constraint of three.
+    const struct {
+        const char* family;
+        bool integer;
+        int disjunct;
+        std::vector<std::pair<int, int>> sizes;
+        int seeds;
+    } linear[] = {
+        {"lia-random", true, 4, {{20, 40}, {30, 60}}, 8},
+        {"lra-random", false, 3, {{30, 60}, {60, 150}}, 4},
+    };
+    for (const auto& l : linear) {
+        Family f{l.family, {}};
+        for (const auto& [vars, constraints] : l.sizes) {
+            const LinearShape shape{l.integer, vars, constraints, 3, 9, 10, 5, l.disjunct};
+            Size s{std::to_string(vars) + "x" + std::to_string(constraints), {}};
+            for (int seed = 1; seed <= l.seeds; ++seed) {
+                s.instances.push_back(
+                    Instance{std::string(l.family) + "-" + s.label + "-" + std::to_string(seed),
+                             bench::families::random_linear(shape, seed)});
+            }
+            f.sizes.push_back(s);
+        }
+        all.push_back(f);
+    }
+
+    Family shop{"idl-jobshop", {}};
+    Size s{"8x6", {}};
+    for (int seed = 1; seed <= 8; ++seed) {
+        // A makespan 5% or 10% over the lower bound: some fit, some not.
+        const int slack = seed % 2 ? 105 : 110;
+        s.instances.push_back(Instance{"jobshop-8x6-" + std::to_string(seed),
+                                       bench::families::job_shop(8, 6, slack, seed)});
+    }
+    shop.sizes.push_back(s);
+    all.push_back(shop);
+    return all;
+}
+
+bool write_file(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+bool decided(const bench::ProgramRun& r) {
+    return r.answer == "sat" || r.answer == "unsat";
+}
+
+struct Program {
+    const char* name;
+    std::string path;
+};
+
+std::string cell(const bench::ProgramRun& r, bool ran) {
+    if (!ran) {
+        return "-";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %s%.2f", r.answer.empty() ? "?" : r.answer.c_str(),
+                  r.stopped ? ">" : "", r.seconds);
+    return text;
+}
+
+// The sums of one size and the ratios of zentrov to each peer that ran.
+void print_sums(const std::string& what, const std::vector<double>& sum,
+                const std::vector<Program>& programs) {
+    std::printf("%s: zentrov %.2f s", what.c_str(), sum[0]);
+    for (std::size_t k = 1; k < programs.size(); ++k) {
+        if (!programs[k].path.empty()) {
+            std::printf(", %s %.2f s", programs[k].name, sum[k]);
+        }
+    }
+    for (std::size_t k = 1; k < programs.size(); ++k) {
+        if (!programs[k].path.empty() && sum[k] > 0) {
+            std::printf("%s zentrov/%s %.2f", k == 1 ? ";" : ",", programs[k].name,
+                        sum[0] / sum[k]);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    double cap = 60;
+    std::string only;
+    std::string write_dir;
+    std::vector<Program> programs = {{"zentrov", ZENTROV_SMT2_PATH},
+                                     {"z3", bench::find_program("z3")},
+                                     {"cvc5", bench::find_program("cvc5")}};
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--cap=", 0) == 0) {
+            cap = std::atof(a.c_str() + 6);
+        } else if (a.rfind("--family=", 0) == 0) {
+            only = a.substr(9);
+        } else if (a.rfind("--zentrov=", 0) == 0) {
+            programs[0].path = a.substr(10);
+        } else if (a.rfind("--write=", 0) == 0) {
+            write_dir = a.substr(8);
+        } else {
+            std::fprintf(stderr, "usage: smt_families_bench [--cap=SECONDS] [--family=NAME] "
+                                 "[--zentrov=PROGRAM] [--write=DIR]\n");
+            return 2;
+        }
+    }
+    const std::vector<Family> families = make_families();
+
+    if (!write_dir.empty()) {
+        for (const Family& f : families) {
+            for (const Size& s : f.sizes) {
+                for (const Instance& in : s.instances) {
+                    const std::string path = write_dir + "/" + in.name + ".smt2";
+                    if (!write_file(path, in.text)) {
+                        std::perror(path.c_str());
+                        return 2;
+                    }
+                }
+            }
+        }
+        return 0;
+    }
+
+    for (const Program& p : programs) {
+        if (p.path.empty()) {
+            std::printf("%s not found (install the Debian package %s): left out\n", p.name, p.name);
+        }
+    }
+    char dir_template[] = "/tmp/smt_families_XXXXXX";
+    const char* dir = mkdtemp(dir_template);
+    if (!dir) {
+        std::perror("mkdtemp");
+        return 2;
+    }
+    std::printf("cap %.0f s per run, wall seconds with process start; > marks a run stopped at "
+                "the cap\n",
+                cap);
+    std::printf("%-26s %-16s %-16s %-16s\n", "instance", "zentrov", "z3", "cvc5");
+    int differ = 0;
+    for (const Family& f : families) {
+        if (!only.empty() && f.name != only) {
+            continue;
+        }
+        // Per size: the sums of each program, and whether z3 decided all.
+        std::vector<std::vector<double>> sums;
+        std::vector<bool> z3_decided_all;
+        for (const Size& s : f.sizes) {
+            std::vector<double> sum(programs.size(), 0);
+            bool z3_all = !programs[1].path.empty();
+            for (const Instance& in : s.instances) {
+                const std::string file = std::string(dir) + "/" + in.name + ".smt2";
+                if (!write_file(file, in.text)) {
+                    std::perror(file.c_str());
+                    return 2;
+                }
+                std::vector<bench::ProgramRun> runs;
+                for (std::size_t k = 0; k < programs.size(); ++k) {
+                    bench::ProgramRun r{"", 0, false};
+                    if (!programs[k].path.empty()) {
+                        r = bench::run_program({programs[k].path, file}, cap);
+                    }
+                    sum[k] += r.seconds;
+                    runs.push_back(r);
+                }
+                std::remove(file.c_str());
+                z3_all = z3_all && decided(runs[1]);
+                bool differs = false;
+                for (std::size_t k = 1; k < runs.size(); ++k) {
+                    differs = differs || (decided(runs[0]) && decided(runs[k]) &&
+                                          runs[0].answer != runs[k].answer);
+                }
+                differ += differs ? 1 : 0;
+                std::printf("%-26s %-16s %-16s %-16s%s\n", in.name.c_str(),
+                            cell(runs[0], true).c_str(),
+                            cell(runs[1], !programs[1].path.empty()).c_str(),
+                            cell(runs[2], !programs[2].path.empty()).c_str(),
+                            differs ? "  ANSWERS DIFFER" : "");
+                std::fflush(stdout);
+            }
+            sums.push_back(sum);
+            z3_decided_all.push_back(z3_all);
+            print_sums("  size " + s.label, sum, programs);
+            std::printf("%s\n", z3_all ? "" : " (z3 left some undecided)");
+        }
+        std::size_t at = f.sizes.size();
+        while (at > 0 && !z3_decided_all[at - 1]) {
+            --at;
+        }
+        if (at == 0) {
+            std::printf("%s: z3 decides no size completely within the cap\n", f.name.c_str());
+            continue;
+        }
+        print_sums(f.name + " at " + f.sizes[at - 1].label, sums[at - 1], programs);
+        std::printf("\n");
+    }
+    rmdir(dir);
+    std::printf("answers differing: %d\n", differ);
+    return differ == 0 ? 0 : 1;
+}
