@@ -8,9 +8,9 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${1:-"$ROOT/build"}
 MINISAT_DIR="$BUILD_DIR/_deps/minisat"
 
-# libbdd-dev is the peer of the n-queens benchmark only; nothing else links it. z3 is run by a test
-# as a checker of the SMT-LIB printer's output, never linked. z3, cvc5 and minisat are run as peer
-# programs by the benchmarks, never linked.
+# libbdd-dev is the peer of the decision-diagram benchmarks only; nothing else links it. z3, cvc5
+# and minisat are run as peer programs by tests (checkers of the SMT-LIB printer's output,
+# differential answers, skipped where absent) and benchmarks, never linked.
 PACKAGES="g++ cmake ninja-build bison flex libfl-dev libgmp-dev libgtest-dev ccache dpkg-dev zlib1g-dev libbdd-dev z3 cvc5 minisat"
 
 as_root() {
