@@ -83,18 +83,17 @@ std::string command_line(const Run& run) {
     return text;
 }
 
-void run_each(std::size_t count, const std::function<Run(std::size_t)>& make, unsigned jobs,
-              unsigned cpu_seconds, const std::function<void(std::size_t, Outcome)>& done,
-              unsigned memory_megabytes) {
+void run_each(const std::function<std::optional<Run>()>& next, unsigned jobs, unsigned cpu_seconds,
+              const std::function<void(std::size_t, Outcome)>& done, unsigned memory_megabytes) {
     struct Child {
         std::size_t index;
         int out_fd;
         int err_fd;
     };
     std::map<pid_t, Child> running;
-    std::size_t next = 0;
-    const auto start = [&](std::size_t index) {
-        const Run run = make(index);
+    std::size_t started = 0;
+    bool more = true;
+    const auto start = [&](std::size_t index, const Run& run) {
         // Unnamed files: each is unlinked at once and read back through its descriptor.
         char out_name[] = "/tmp/tarnwick_run_out_XXXXXX";
         char err_name[] = "/tmp/tarnwick_run_err_XXXXXX";
@@ -139,9 +138,13 @@ void run_each(std::size_t count, const std::function<Run(std::size_t)>& make, un
         }
         running[child] = Child{index, out_fd, err_fd};
     };
-    while (next < count || !running.empty()) {
-        while (next < count && running.size() < std::max(jobs, 1u)) {
-            start(next++);
+    while (more || !running.empty()) {
+        while (more && running.size() < std::max(jobs, 1u)) {
+            const std::optional<Run> run = next();
+            more = run.has_value();
+            if (more) {
+                start(started++, *run);
+            }
         }
         if (running.empty()) {
             continue;
@@ -168,8 +171,15 @@ void run_each(std::size_t count, const std::function<Run(std::size_t)>& make, un
 
 std::vector<Outcome> run_all(const std::vector<Run>& runs, unsigned jobs, unsigned cpu_seconds) {
     std::vector<Outcome> outcomes(runs.size());
+    std::size_t given = 0;
     run_each(
-        runs.size(), [&runs](std::size_t i) { return runs[i]; }, jobs, cpu_seconds,
+        [&runs, &given]() -> std::optional<Run> {
+            if (given == runs.size()) {
+                return std::nullopt;
+            }
+            return runs[given++];
+        },
+        jobs, cpu_seconds,
         [&outcomes](std::size_t i, Outcome outcome) { outcomes[i] = std::move(outcome); });
     return outcomes;
 }
