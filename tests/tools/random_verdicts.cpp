@@ -358,7 +358,14 @@ int main(int argc, char** argv) {
             judged.name = "seed " + std::to_string(model_seed);
             judged.text = random_model(model_seed);
             judged.file = scratch + "/seed_" + std::to_string(model_seed) + ".bip";
-            std::ofstream(judged.file) << judged.text;
+            std::ofstream out(judged.file);
+            out << judged.text;
+            out.close();
+            if (!out) {
+                // The runs would read a cut model: no judgement can be made.
+                std::cerr << "random_verdicts: cannot write " << judged.file << std::endl;
+                std::exit(255);
+            }
         } else {
             judged.name = configuration.files[m];
             judged.file = configuration.files[m];
