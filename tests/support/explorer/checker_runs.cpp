@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "tests/support/explorer/definition.h"
+#include "tests/support/read_descriptor.h"
 
 namespace checker_runs {
 
@@ -18,19 +19,7 @@ namespace {
 
 using tarnwick::explorer::Move;
 using tarnwick::explorer::Step;
-
-// Reads a whole file from its start and closes the descriptor.
-std::string read_descriptor(int fd) {
-    std::string text;
-    lseek(fd, 0, SEEK_SET);
-    char buffer[4096];
-    ssize_t size;
-    while ((size = read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(size));
-    }
-    close(fd);
-    return text;
-}
+using test_support::read_descriptor;
 
 // The entries "[atom: c; loc: l]" of a printed concurrent location.
 std::map<std::string, std::string> printed_locations(const std::string& line) {
