@@ -430,8 +430,10 @@ int main(int argc, char** argv) {
         }
         if (checker_runs::exhausted(outcome)) {
             ++tally.exhausted;
+            // Much system time points at the machine (paging) rather than the program.
             std::cout << "EXHAUSTED " << judged.name << " (status " << outcome.status << ", "
-                      << outcome.cpu_seconds << " CPU-s): " << checker_runs::command_line(job.run)
+                      << outcome.cpu_seconds << " CPU-s, " << outcome.system_seconds
+                      << " of them system): " << checker_runs::command_line(job.run)
                       << std::endl;
             return;
         }

@@ -151,9 +151,11 @@ void run_each(const std::function<std::optional<Run>()>& next, unsigned jobs, un
         outcome.out = read_descriptor(child.out_fd);
         outcome.err = read_descriptor(child.err_fd);
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-        outcome.cpu_seconds =
-            static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        const auto seconds = [](const timeval& time) {
+            return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+        };
+        outcome.system_seconds = seconds(usage.ru_stime);
+        outcome.cpu_seconds = seconds(usage.ru_utime) + outcome.system_seconds;
         done(child.index, std::move(outcome));
     }
 }

@@ -27,7 +27,8 @@ struct Outcome {
     std::string err;
     // The exit status, or 1000 plus the signal that ended the program.
     int status = -1;
-    double cpu_seconds = 0; // user and system time of the run
+    double cpu_seconds = 0;    // user and system time of the run
+    double system_seconds = 0; // the system time alone
 };
 
 // "name arg1 arg2 ..." for messages.
