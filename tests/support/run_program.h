@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/read_descriptor.h"
+
 namespace test_support {
 
 struct ProgramOutcome {
@@ -28,19 +30,6 @@ inline std::string read_text_file(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// Reads a whole file from its start and closes the descriptor.
-inline std::string read_descriptor(int fd) {
-    std::string text;
-    lseek(fd, 0, SEEK_SET);
-    char buffer[4096];
-    ssize_t size;
-    while ((size = read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(size));
-    }
-    close(fd);
-    return text;
 }
 
 // The path of the program `name` on the PATH, or empty when there is none.

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -180,7 +181,7 @@ struct Judged {
 };
 
 struct Job {
-    std::size_t model;
+    std::uint64_t model;
     std::size_t program;
     checker_runs::Run run;
 };
@@ -338,102 +339,137 @@ int main(int argc, char** argv) {
     std::uint64_t left_out = 0;
     std::map<std::string, std::uint64_t> left_out_reasons;
 
-    // Models in batches, so that memory stays small and the jobs stay busy.
+    // Models are made and explored as the jobs ask for runs, so that the jobs stay busy; a
+    // model is dropped when its last run ended, so that memory stays small.
     const std::uint64_t total =
         configuration.files.empty() ? configuration.count : configuration.files.size();
-    const std::uint64_t batch = std::max<std::uint64_t>(8, configuration.jobs * 8);
-    for (std::uint64_t first = 0; first < total; first += batch) {
-        std::vector<Judged> models;
-        std::vector<Job> jobs;
-        for (std::uint64_t m = first; m < std::min(total, first + batch); ++m) {
-            Judged judged;
-            std::uint64_t model_seed = m;
-            if (configuration.files.empty()) {
-                model_seed = configuration.seed + m;
-                judged.name = "seed " + std::to_string(model_seed);
-                judged.text = random_model(model_seed);
-                judged.file = scratch + "/seed_" + std::to_string(model_seed) + ".bip";
-                std::ofstream(judged.file) << judged.text;
-            } else {
-                judged.name = configuration.files[m];
-                judged.file = configuration.files[m];
-                std::ifstream in(judged.file);
-                std::ostringstream text;
-                text << in.rdbuf();
-                judged.text = text.str();
+    std::uint64_t made = 0;
+    std::map<std::uint64_t, Judged> models; // by model number, while runs of it are open
+    std::map<std::uint64_t, std::size_t> open_runs;
+    std::deque<Job> pending;
+    std::map<std::size_t, Job> started; // by run number: the order `next` gives them
+    std::size_t given = 0;
+    const auto prepare_model = [&]() {
+        const std::uint64_t m = made++;
+        Judged judged;
+        std::uint64_t model_seed = m;
+        if (configuration.files.empty()) {
+            model_seed = configuration.seed + m;
+            judged.name = "seed " + std::to_string(model_seed);
+            judged.text = random_model(model_seed);
+            judged.file = scratch + "/seed_" + std::to_string(model_seed) + ".bip";
+            std::ofstream out(judged.file);
+            out << judged.text;
+            out.close();
+            if (!out) {
+                // The runs would read a cut model: no judgement can be made.
+                std::cerr << "random_verdicts: cannot write " << judged.file << std::endl;
+                std::exit(255);
             }
-            if (const auto reason = judge(judged, configuration.state_limit)) {
-                ++left_out;
-                const std::string key =
-                    reason->rfind("more than", 0) == 0 ? "over the state limit" : "explorer errors";
-                if (left_out_reasons[key]++ < 3) {
-                    std::cout << "left out " << judged.name << ": " << *reason << std::endl;
-                }
-                continue;
-            }
-            ++(judged.verdict == Verdict::Reachable ? reachable : unreachable);
-            const std::size_t index = models.size();
-            for (std::size_t p = 0; p < configuration.programs.size(); ++p) {
-                const Program& program = configuration.programs[p];
-                for (std::vector<std::string> words :
-                     settings_for(program, configuration.settings, model_seed)) {
-                    words.push_back("--time_limit=" + std::to_string(configuration.time_limit));
-                    words.push_back("--verbosity_level=-2");
-                    words.push_back(judged.file);
-                    jobs.push_back(Job{index, p, {program.path, program.name, words, scratch}});
-                }
-            }
-            models.push_back(std::move(judged));
+        } else {
+            judged.name = configuration.files[m];
+            judged.file = configuration.files[m];
+            std::ifstream in(judged.file);
+            std::ostringstream text;
+            text << in.rdbuf();
+            judged.text = text.str();
         }
-        // A run that overruns its time limit by far is killed by the CPU limit.
-        const unsigned cpu_limit = configuration.time_limit * 3 + 30;
-        checker_runs::run_each(
-            jobs.size(), [&jobs](std::size_t i) { return jobs[i].run; }, configuration.jobs,
-            cpu_limit,
-            [&](std::size_t i, checker_runs::Outcome outcome) {
-                const Job& job = jobs[i];
-                Judged& judged = models[job.model];
-                const Program& program = configuration.programs[job.program];
-                Tally& tally = tallies[job.program];
-                ++tally.runs;
-                tally.cpu_seconds += outcome.cpu_seconds;
-                const std::string said = checker_runs::verdict(outcome.out);
-                tally.safe += said == "Safe." ? 1 : 0;
-                tally.not_safe += said == "Not safe." ? 1 : 0;
-                tally.unknown += said == "Unknown." ? 1 : 0;
-                if (said == "Unknown." && configuration.list_unknown) {
-                    std::cout << "UNKNOWN " << judged.name << " (explorer: " << judged.verdict
-                              << ", " << outcome.cpu_seconds
-                              << " CPU-s): " << checker_runs::command_line(job.run) << std::endl;
-                }
-                if (checker_runs::exhausted(outcome)) {
-                    ++tally.exhausted;
-                    std::cout << "EXHAUSTED " << judged.name << " (status " << outcome.status
-                              << ", " << outcome.cpu_seconds
-                              << " CPU-s): " << checker_runs::command_line(job.run) << std::endl;
-                    return;
-                }
-                const std::string defect = checker_runs::defect(
-                    outcome, judged.verdict, *judged.model, judged.connectors, program.kernel);
-                if (defect.empty()) {
-                    return;
-                }
-                ++tally.defects;
-                const std::string command = checker_runs::command_line(job.run);
-                judged.failures.push_back(command);
-                std::cout << "DEFECT " << judged.name << " (explorer: " << judged.verdict
-                          << "): " << command << "\n  " << defect << std::endl;
-            },
-            configuration.memory_limit);
-        for (const Judged& judged : models) {
+        if (const auto reason = judge(judged, configuration.state_limit)) {
+            ++left_out;
+            const std::string key =
+                reason->rfind("more than", 0) == 0 ? "over the state limit" : "explorer errors";
+            if (left_out_reasons[key]++ < 3) {
+                std::cout << "left out " << judged.name << ": " << *reason << std::endl;
+            }
+            if (configuration.files.empty()) {
+                std::filesystem::remove(judged.file, ignored);
+            }
+            return;
+        }
+        ++(judged.verdict == Verdict::Reachable ? reachable : unreachable);
+        for (std::size_t p = 0; p < configuration.programs.size(); ++p) {
+            const Program& program = configuration.programs[p];
+            for (std::vector<std::string> words :
+                 settings_for(program, configuration.settings, model_seed)) {
+                words.push_back("--time_limit=" + std::to_string(configuration.time_limit));
+                words.push_back("--verbosity_level=-2");
+                words.push_back(judged.file);
+                pending.push_back(Job{m, p, {program.path, program.name, words, scratch}});
+                ++open_runs[m];
+            }
+        }
+        models.emplace(m, std::move(judged));
+    };
+    const auto next = [&]() -> std::optional<checker_runs::Run> {
+        while (pending.empty() && made < total) {
+            prepare_model();
+        }
+        if (pending.empty()) {
+            return std::nullopt;
+        }
+        const Job job = pending.front();
+        pending.pop_front();
+        started.emplace(given++, job);
+        return job.run;
+    };
+    const auto finish = [&](std::size_t i, const checker_runs::Outcome& outcome) {
+        const Job& job = started.at(i);
+        Judged& judged = models.at(job.model);
+        const Program& program = configuration.programs[job.program];
+        Tally& tally = tallies[job.program];
+        ++tally.runs;
+        tally.cpu_seconds += outcome.cpu_seconds;
+        const std::string said = checker_runs::verdict(outcome.out);
+        tally.safe += said == "Safe." ? 1 : 0;
+        tally.not_safe += said == "Not safe." ? 1 : 0;
+        tally.unknown += said == "Unknown." ? 1 : 0;
+        if (said == "Unknown." && configuration.list_unknown) {
+            std::cout << "UNKNOWN " << judged.name << " (explorer: " << judged.verdict << ", "
+                      << outcome.cpu_seconds << " CPU-s): " << checker_runs::command_line(job.run)
+                      << std::endl;
+        }
+        if (checker_runs::exhausted(outcome)) {
+            ++tally.exhausted;
+            // Much system time points at the machine (paging) rather than the program.
+            std::cout << "EXHAUSTED " << judged.name << " (status " << outcome.status << ", "
+                      << outcome.cpu_seconds << " CPU-s, " << outcome.system_seconds
+                      << " of them system): " << checker_runs::command_line(job.run)
+                      << std::endl;
+            return;
+        }
+        const std::string defect = checker_runs::defect(outcome, judged.verdict, *judged.model,
+                                                        judged.connectors, program.kernel);
+        if (defect.empty()) {
+            return;
+        }
+        ++tally.defects;
+        const std::string command = checker_runs::command_line(job.run);
+        judged.failures.push_back(command);
+        std::cout << "DEFECT " << judged.name << " (explorer: " << judged.verdict
+                  << "): " << command << "\n  " << defect << std::endl;
+    };
+    // A run that overruns its time limit by far is killed by the CPU limit.
+    const unsigned cpu_limit = configuration.time_limit * 3 + 30;
+    checker_runs::run_each(
+        next, configuration.jobs, cpu_limit,
+        [&](std::size_t i, checker_runs::Outcome outcome) {
+            finish(i, outcome);
+            const std::uint64_t m = started.at(i).model;
+            started.erase(i);
+            if (--open_runs.at(m) != 0) {
+                return;
+            }
+            open_runs.erase(m);
+            const Judged& judged = models.at(m);
             if (!judged.failures.empty()) {
                 keep_model(configuration, judged);
             }
             if (configuration.files.empty()) {
                 std::filesystem::remove(judged.file, ignored);
             }
-        }
-    }
+            models.erase(m);
+        },
+        configuration.memory_limit);
     std::filesystem::remove_all(scratch, ignored);
 
     std::cout << "models: " << reachable + unreachable << " judged (" << reachable << " reachable, "

@@ -424,14 +424,24 @@ TEST_F(InteractionRefinerTest, StatisticsText) {
 }
 
 // Tree repairs and coverage on the fixture's hand-built tree, with the engine of a run.
-using InteractionRepairTest = InteractionCExTest;
+class InteractionRepairTest : public InteractionCExTest {
+protected:
+    // Loads the path model with b's guard, prepares a run, builds the path and gives the tree a
+    // work list; the error node.
+    ART::ARTNode* start_repair(const std::string& y_goal) {
+        load(interaction_path_model("z == 2", y_goal));
+        prepare_run();
+        ART::ARTNode* error = build_path();
+        work_list = new ConcLazyCEGAR::work_list_t();
+        tree->register_work_list(work_list);
+        return error;
+    }
+
+    ConcLazyCEGAR::work_list_t* work_list = nullptr; // owned by the tree
+};
 
 TEST_F(InteractionRepairTest, KeepSubtreeRequeuesTheRestatedErrorLeaf) {
-    load(interaction_path_model("z == 2", "y == 0"));
-    prepare_run();
-    ART::ARTNode* error = build_path();
-    auto* work_list = new ConcLazyCEGAR::work_list_t();
-    tree->register_work_list(work_list);
+    ART::ARTNode* error = start_repair("y == 0");
     std::unique_ptr<CEx> cex(cex_builder->build_cex(*error));
     ASSERT_EQ(cex->status(), CEx::SPURIOUS);
     // Nothing learnt: every state on the path stays, the error leaf included.
@@ -445,11 +455,7 @@ TEST_F(InteractionRepairTest, KeepSubtreeRequeuesTheRestatedErrorLeaf) {
 }
 
 TEST_F(InteractionRepairTest, RemoveAndRestartReopenTheTree) {
-    load(interaction_path_model("z == 2", "y == 0"));
-    prepare_run();
-    ART::ARTNode* error = build_path();
-    auto* work_list = new ConcLazyCEGAR::work_list_t();
-    tree->register_work_list(work_list);
+    ART::ARTNode* error = start_repair("y == 0");
     work_list->push_back(error);
     std::unique_ptr<CEx> cex(cex_builder->build_cex(*error));
     cex->set_bt_point(1);
@@ -480,11 +486,7 @@ TEST_F(InteractionRepairTest, AnEmptySuccessorReopensAReducedParent) {
         SCOPED_TRACE(std::string(c.keep_subtree ? "keep" : "remove") +
                      (c.reduced ? ", reduced" : ", full"));
         // b's guard is false: once the refinement made its atoms global, b's step is empty.
-        load(interaction_path_model("z == 2", "y == 1 && y == 2"));
-        prepare_run();
-        ART::ARTNode* error = build_path();
-        auto* work_list = new ConcLazyCEGAR::work_list_t();
-        tree->register_work_list(work_list);
+        ART::ARTNode* error = start_repair("y == 1 && y == 2");
         std::unique_ptr<CEx> cex(cex_builder->build_cex(*error));
         ASSERT_EQ(cex->status(), CEx::SPURIOUS);
         ASSERT_TRUE(refiner->refine(*cex, *analysis->precision()));

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "tests/support/explorer/definition.h"
+#include "tests/support/read_descriptor.h"
 
 namespace checker_runs {
 
@@ -18,19 +19,7 @@ namespace {
 
 using tarnwick::explorer::Move;
 using tarnwick::explorer::Step;
-
-// Reads a whole file from its start and closes the descriptor.
-std::string read_descriptor(int fd) {
-    std::string text;
-    lseek(fd, 0, SEEK_SET);
-    char buffer[4096];
-    ssize_t size;
-    while ((size = read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(size));
-    }
-    close(fd);
-    return text;
-}
+using test_support::read_descriptor;
 
 // The entries "[atom: c; loc: l]" of a printed concurrent location.
 std::map<std::string, std::string> printed_locations(const std::string& line) {
@@ -83,18 +72,17 @@ std::string command_line(const Run& run) {
     return text;
 }
 
-void run_each(std::size_t count, const std::function<Run(std::size_t)>& make, unsigned jobs,
-              unsigned cpu_seconds, const std::function<void(std::size_t, Outcome)>& done,
-              unsigned memory_megabytes) {
+void run_each(const std::function<std::optional<Run>()>& next, unsigned jobs, unsigned cpu_seconds,
+              const std::function<void(std::size_t, Outcome)>& done, unsigned memory_megabytes) {
     struct Child {
         std::size_t index;
         int out_fd;
         int err_fd;
     };
     std::map<pid_t, Child> running;
-    std::size_t next = 0;
-    const auto start = [&](std::size_t index) {
-        const Run run = make(index);
+    std::size_t started = 0;
+    bool more = true;
+    const auto start = [&](std::size_t index, const Run& run) {
         // Unnamed files: each is unlinked at once and read back through its descriptor.
         char out_name[] = "/tmp/tarnwick_run_out_XXXXXX";
         char err_name[] = "/tmp/tarnwick_run_err_XXXXXX";
@@ -139,9 +127,13 @@ void run_each(std::size_t count, const std::function<Run(std::size_t)>& make, un
         }
         running[child] = Child{index, out_fd, err_fd};
     };
-    while (next < count || !running.empty()) {
-        while (next < count && running.size() < std::max(jobs, 1u)) {
-            start(next++);
+    while (more || !running.empty()) {
+        while (more && running.size() < std::max(jobs, 1u)) {
+            const std::optional<Run> run = next();
+            more = run.has_value();
+            if (more) {
+                start(started++, *run);
+            }
         }
         if (running.empty()) {
             continue;
@@ -159,17 +151,26 @@ void run_each(std::size_t count, const std::function<Run(std::size_t)>& make, un
         outcome.out = read_descriptor(child.out_fd);
         outcome.err = read_descriptor(child.err_fd);
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-        outcome.cpu_seconds =
-            static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        const auto seconds = [](const timeval& time) {
+            return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+        };
+        outcome.system_seconds = seconds(usage.ru_stime);
+        outcome.cpu_seconds = seconds(usage.ru_utime) + outcome.system_seconds;
         done(child.index, std::move(outcome));
     }
 }
 
 std::vector<Outcome> run_all(const std::vector<Run>& runs, unsigned jobs, unsigned cpu_seconds) {
     std::vector<Outcome> outcomes(runs.size());
+    std::size_t given = 0;
     run_each(
-        runs.size(), [&runs](std::size_t i) { return runs[i]; }, jobs, cpu_seconds,
+        [&runs, &given]() -> std::optional<Run> {
+            if (given == runs.size()) {
+                return std::nullopt;
+            }
+            return runs[given++];
+        },
+        jobs, cpu_seconds,
         [&outcomes](std::size_t i, Outcome outcome) { outcomes[i] = std::move(outcome); });
     return outcomes;
 }

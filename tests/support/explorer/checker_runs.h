@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,20 +27,21 @@ struct Outcome {
     std::string err;
     // The exit status, or 1000 plus the signal that ended the program.
     int status = -1;
-    double cpu_seconds = 0; // user and system time of the run
+    double cpu_seconds = 0;    // user and system time of the run
+    double system_seconds = 0; // the system time alone
 };
 
 // "name arg1 arg2 ..." for messages.
 std::string command_line(const Run& run);
 
-// Runs `count` programs, the i-th made by `make(i)`, at most `jobs` at a time, each with a
-// CPU-time limit so that a run that does not end is killed instead of hanging the caller, and,
-// when `memory_megabytes` is not 0, a limit on its address space (not for sanitizer builds,
-// which reserve far more than they use); `done(i, outcome)` is called as each ends, in the
-// order they end.
-void run_each(std::size_t count, const std::function<Run(std::size_t)>& make, unsigned jobs,
-              unsigned cpu_seconds, const std::function<void(std::size_t, Outcome)>& done,
-              unsigned memory_megabytes = 0);
+// Runs the programs that `next` gives, numbered from 0 in that order, until it gives none, at
+// most `jobs` at a time, each with a CPU-time limit so that a run that does not end is killed
+// instead of hanging the caller, and, when `memory_megabytes` is not 0, a limit on its address
+// space (not for sanitizer builds, which reserve far more than they use). `next` is asked again
+// whenever a slot is free, so it may prepare runs lazily; `done(i, outcome)` is called as each
+// run ends, in the order they end.
+void run_each(const std::function<std::optional<Run>()>& next, unsigned jobs, unsigned cpu_seconds,
+              const std::function<void(std::size_t, Outcome)>& done, unsigned memory_megabytes = 0);
 
 // Every run, with the outcomes in the order of `runs`.
 std::vector<Outcome> run_all(const std::vector<Run>& runs, unsigned jobs, unsigned cpu_seconds);

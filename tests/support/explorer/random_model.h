@@ -28,8 +28,8 @@ struct RandomModelParameters {
     // [-value_bound, value_bound].
     unsigned max_constant = 7;
     unsigned value_bound = 12;
-    unsigned max_connector_ports = 3; // ports of a multi-port connector, at least 2
-    unsigned max_multi_port_connectors = 3;
+    unsigned max_connector_ports = 3;       // ports of a multi-port connector, at least 2
+    unsigned max_multi_port_connectors = 3; // of each port type (with data, without)
     // Chances in percent.
     unsigned internal_percent = 25;    // a transition is internal
     unsigned guard_percent = 60;       // a transition has a data guard
