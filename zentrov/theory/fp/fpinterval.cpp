@@ -113,12 +113,18 @@ IEEEFloat pick_mid_packed(const IEEEFloat& a, const IEEEFloat& b) {
     sum += pb;
     if (a.get_sign() != b.get_sign() && sum == QNumber(-1))
         return IEEEFloat(f, IEEEFloat::RNE); // -x against +x
-    if (pa == pb) {
-        if (a.is_inf() && !a.get_sign())
-            return a;
-        sum = pa;
-        sum += 1;
-        return from_position(sum, f);
+    if (pa == pb && a.is_inf() && !a.get_sign())
+        return a;
+    if (a.get_sign() == b.get_sign() && !(pb < pa)) {
+        // From a, at least one step up: neighbours give b, equal values the successor.
+        QNumber step = pb;
+        step -= pa;
+        step /= QNumber(2);
+        step = step.floor();
+        if (step == QNumber(0))
+            step = QNumber(1);
+        step += pa;
+        return from_position(step, f);
     }
     sum /= QNumber(2);
     return from_position(sum.floor(), f);

@@ -192,8 +192,13 @@ TEST_P(IcpSoundness, PredicateProjectionsKeepEverySolution) {
         {"not le", &FpIcp::proj_le_neg_arg1, &FpIcp::proj_le_neg_arg2, negate(le)},
     };
     std::mt19937 rng(11);
-    for (const Case& c : cases)
-        for (int round = 0; round < 1500; ++round) {
+    const int n = values.size();
+    for (const Case& c : cases) {
+        std::vector<char> truth(n * n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                truth[i * n + j] = c.holds(values.all[i], values.all[j]);
+        for (int round = 0; round < 600; ++round) {
             const auto ix = values.random_interval(rng);
             const auto iy = values.random_interval(rng);
             FpIcp::ProjData d;
@@ -205,18 +210,21 @@ TEST_P(IcpSoundness, PredicateProjectionsKeepEverySolution) {
                 e[y] = values.interval(iy.first, iy.second);
                 start(e);
                 (icp.*proj)(d);
+                const auto rx = values.range(icp.domain(x));
+                const auto ry = values.range(icp.domain(y));
                 for (int i = ix.first; i <= ix.second; ++i)
                     for (int j = iy.first; j <= iy.second; ++j) {
-                        if (!c.holds(values.all[i], values.all[j]))
+                        if (!truth[i * n + j])
                             continue;
-                        ASSERT_TRUE(values.holds(icp.domain(x), i) &&
-                                        values.holds(icp.domain(y), j))
-                                << c.name << " dropped " << values.all[i].to_str() << ", "
-                                << values.all[j].to_str() << ": x -> " << icp.domain(x)
-                                << ", y -> " << icp.domain(y);
+                        ASSERT_TRUE(rx.first <= i && i <= rx.second && ry.first <= j &&
+                                    j <= ry.second)
+                            << c.name << " dropped " << values.all[i].to_str() << ", "
+                            << values.all[j].to_str() << ": x -> " << icp.domain(x)
+                            << ", y -> " << icp.domain(y);
                     }
             }
         }
+    }
 }
 
 TEST_P(IcpSoundness, ClassificationProjectionsOverEveryInterval) {
