@@ -19,6 +19,9 @@ using zent::IEEEFloat;
 using zent::QNumber;
 using zent::fp::FpValueInterval;
 
+inline const IEEEFloat::format F32(3, 2);
+inline const IEEEFloat::format F23(2, 3);
+
 // Every value of a format, NaN first, in the packed order.
 struct Values {
     explicit Values(const IEEEFloat::format& f) : f(f) {

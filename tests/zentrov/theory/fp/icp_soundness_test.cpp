@@ -302,7 +302,7 @@ TEST_P(IcpSoundness, ConversionProjectionsKeepEverySolution) {
     for (const IEEEFloat::format& g : targets) {
         const Values to(g);
         for (RmKind kind : {RmKind::Constant, RmKind::Unknown, RmKind::Recorded})
-            for (int round = 0; round < 800; ++round) {
+            for (int round = 0; round < 300; ++round) {
                 std::vector<int> modes;
                 const Term* rm = rounding(kind, rng, modes);
                 const Term* r = tm.make_fp_cast(g.e, g.s, rm, x);

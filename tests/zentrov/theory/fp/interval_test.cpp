@@ -28,7 +28,6 @@ using zent::fp::packed_eq;
 using zent::fp::packed_lt;
 namespace utils = zent::fp::utils;
 
-const IEEEFloat::format F32(3, 2);
 
 IEEEFloat num(double v, const IEEEFloat::format& f = F32) {
     return IEEEFloat::from_number(QNumber(static_cast<long>(v * 64), 64), f, IEEEFloat::RNE);
