@@ -10,8 +10,7 @@ namespace fp {
 FpIcp::FpIcp(Logger* logger, FpIntervalDomain& domain, bool use_inverse, int unused)
     : logger(logger), fp_domain(domain), tm(domain.tm), use_inverse(use_inverse),
       unused_parameter(unused), element(nullptr), constraint_pool(1024, 1.0f, 0),
-      single_propagation_limit(-1), last_leaf(nullptr), chain_length(0),
-      stats_target(&own_stats) {}
+      single_propagation_limit(-1), last_leaf(nullptr), chain_length(0), stats_target(&own_stats) {}
 
 FpIcp::~FpIcp() {
     for (ProjConstr* p : all_constraints_)
@@ -82,9 +81,13 @@ FpValueInterval& FpIcp::get_domain(const Term* t) {
     return w;
 }
 
-void FpIcp::set_lower(const Term* t, const IEEEFloat& v) { get_domain(t).lowers.back() = v; }
+void FpIcp::set_lower(const Term* t, const IEEEFloat& v) {
+    get_domain(t).lowers.back() = v;
+}
 
-void FpIcp::set_upper(const Term* t, const IEEEFloat& v) { get_domain(t).uppers.back() = v; }
+void FpIcp::set_upper(const Term* t, const IEEEFloat& v) {
+    get_domain(t).uppers.back() = v;
+}
 
 void FpIcp::set_empty(const Term* t) {
     FpValueInterval& iv = get_domain(t);
@@ -316,8 +319,7 @@ bool FpIcp::propagate(int pass_limit, bool stop_at_leaf) {
                 }
                 (*logger)("FPACDCL") << loglevel(3) << "Not deducing " << t->to_shallow_str()
                                      << " because detected chain of size " << chain_length
-                                     << " (limit is " << single_propagation_limit << ")"
-                                     << endlog;
+                                     << " (limit is " << single_propagation_limit << ")" << endlog;
                 working_domains.erase(t);
             }
             changed = true;
@@ -348,8 +350,7 @@ lbool bound_value(const FpValueElement& e, const FpBoundElement& b) {
 
 } // namespace
 
-bool FpIcp::check_sat(FpValueElement& e, const FpConstraint& c, int pass_limit,
-                      bool stop_at_leaf) {
+bool FpIcp::check_sat(FpValueElement& e, const FpConstraint& c, int pass_limit, bool stop_at_leaf) {
     element = &e;
     working_domains.clear();
     const auto* clause = dynamic_cast<const FpBoundsConstraint*>(&c);

@@ -43,7 +43,13 @@ public:
     };
 
     enum operation { OP_ADD = 0, OP_SUB = 1, OP_MUL = 2, OP_DIV = 3 };
-    enum specialval { SV_NAN = 0, SV_PLUS_INF = 1, SV_MINUS_INF = 2, SV_PLUS_ZERO = 3, SV_MINUS_ZERO = 4 };
+    enum specialval {
+        SV_NAN = 0,
+        SV_PLUS_INF = 1,
+        SV_MINUS_INF = 2,
+        SV_PLUS_ZERO = 3,
+        SV_MINUS_ZERO = 4
+    };
 
     // The propagator walks literals with this visitor to build projections.
     class ProjVisitor {
@@ -163,6 +169,7 @@ private:
                        const ProjData& d, bool assign);
     const Term* arith_direct(operation op, const ProjData& d);
     IEEEFloat::format format_of(const Term* t) const;
+    bool both_not_nan(const ProjData& d);
 
     std::vector<ProjConstr*> all_constraints_;
     hsh::HashSet<TheoryLit> predicates_built_;

@@ -25,7 +25,9 @@ IEEEFloat apply(FpIcp::operation op, IEEEFloat a, const IEEEFloat& b, unsigned m
     return a;
 }
 
-IEEEFloat get_max(const IEEEFloat& a, const IEEEFloat& b) { return packed_lt(a, b) ? b : a; }
+IEEEFloat get_max(const IEEEFloat& a, const IEEEFloat& b) {
+    return packed_lt(a, b) ? b : a;
+}
 
 bool single_inf(const FpValueInterval& iv) {
     return packed_eq(iv.lower(), iv.upper()) && iv.lower().is_inf();
@@ -47,8 +49,12 @@ bool may_be_zero(const FpValueInterval& iv) {
     nz.self_zero(true);
     return packed_le(iv.lower(), pz) && packed_le(nz, iv.upper());
 }
-bool plus_inf(const IEEEFloat& v) { return v.is_inf() && !v.get_sign(); }
-bool minus_inf(const IEEEFloat& v) { return v.is_inf() && v.get_sign(); }
+bool plus_inf(const IEEEFloat& v) {
+    return v.is_inf() && !v.get_sign();
+}
+bool minus_inf(const IEEEFloat& v) {
+    return v.is_inf() && v.get_sign();
+}
 bool may_be_inf(const FpValueInterval& iv) {
     return minus_inf(iv.lower()) || plus_inf(iv.upper());
 }
@@ -59,7 +65,9 @@ lbool neg_sign(lbool s) {
         return l_True;
     return l_Undef;
 }
-bool defined(lbool s) { return !s.is_undef(); }
+bool defined(lbool s) {
+    return !s.is_undef();
+}
 
 } // namespace
 
@@ -151,8 +159,7 @@ const Term* FpIcp::check_set_special(const Term* t, specialval k) {
     return t;
 }
 
-const Term* FpIcp::check_op_conflict(operation op, const Term* p, const ProjData& d,
-                                     bool assign) {
+const Term* FpIcp::check_op_conflict(operation op, const Term* p, const ProjData& d, bool assign) {
     const FpValueInterval& x = domain(d.first_arg);
     const FpValueInterval& y = domain(d.second_arg);
     if (!x.singleton() || !y.singleton())
@@ -339,10 +346,18 @@ const Term* FpIcp::arith_direct(operation op, const ProjData& d) {
     return update(op, r, L, U, d, true);
 }
 
-const Term* FpIcp::proj_add_direct(const ProjData& d) { return arith_direct(OP_ADD, d); }
-const Term* FpIcp::proj_sub_direct(const ProjData& d) { return arith_direct(OP_SUB, d); }
-const Term* FpIcp::proj_mul_direct(const ProjData& d) { return arith_direct(OP_MUL, d); }
-const Term* FpIcp::proj_div_direct(const ProjData& d) { return arith_direct(OP_DIV, d); }
+const Term* FpIcp::proj_add_direct(const ProjData& d) {
+    return arith_direct(OP_ADD, d);
+}
+const Term* FpIcp::proj_sub_direct(const ProjData& d) {
+    return arith_direct(OP_SUB, d);
+}
+const Term* FpIcp::proj_mul_direct(const ProjData& d) {
+    return arith_direct(OP_MUL, d);
+}
+const Term* FpIcp::proj_div_direct(const ProjData& d) {
+    return arith_direct(OP_DIV, d);
+}
 
 namespace {
 

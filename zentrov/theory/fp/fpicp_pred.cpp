@@ -13,8 +13,12 @@ IEEEFloat zero(const IEEEFloat::format& f, bool negative) {
     v.self_zero(negative);
     return v;
 }
-bool is_minus_zero(const IEEEFloat& v) { return v.is_zero() && v.get_sign(); }
-bool is_plus_zero(const IEEEFloat& v) { return v.is_zero() && !v.get_sign(); }
+bool is_minus_zero(const IEEEFloat& v) {
+    return v.is_zero() && v.get_sign();
+}
+bool is_plus_zero(const IEEEFloat& v) {
+    return v.is_zero() && !v.get_sign();
+}
 IEEEFloat up(IEEEFloat v) {
     if (is_minus_zero(v))
         v.self_zero(false);
@@ -155,10 +159,18 @@ const Term* FpIcp::do_proj_lt_arg2(const ProjData& d, bool allow) {
     return changed;
 }
 
-const Term* FpIcp::proj_le_arg1(const ProjData& d) { return do_proj_le_arg1(d, true); }
-const Term* FpIcp::proj_le_arg2(const ProjData& d) { return do_proj_le_arg2(d, true); }
-const Term* FpIcp::proj_lt_arg1(const ProjData& d) { return do_proj_lt_arg1(d, true); }
-const Term* FpIcp::proj_lt_arg2(const ProjData& d) { return do_proj_lt_arg2(d, true); }
+const Term* FpIcp::proj_le_arg1(const ProjData& d) {
+    return do_proj_le_arg1(d, true);
+}
+const Term* FpIcp::proj_le_arg2(const ProjData& d) {
+    return do_proj_le_arg2(d, true);
+}
+const Term* FpIcp::proj_lt_arg1(const ProjData& d) {
+    return do_proj_lt_arg1(d, true);
+}
+const Term* FpIcp::proj_lt_arg2(const ProjData& d) {
+    return do_proj_lt_arg2(d, true);
+}
 
 namespace {
 
@@ -171,20 +183,21 @@ FpIcp::ProjData exchanged(const FpIcp::ProjData& d) {
 } // namespace
 
 // not (x < y) is y <= x and not (x <= y) is y < x once NaN is excluded.
-#define ZENT_BOTH_NOT_NAN(d)                                                                   \
-    (domain((d).first_arg).get_nan() == l_False && domain((d).second_arg).get_nan() == l_False)
+bool FpIcp::both_not_nan(const ProjData& d) {
+    return domain(d.first_arg).get_nan() == l_False && domain(d.second_arg).get_nan() == l_False;
+}
 
 const Term* FpIcp::proj_lt_neg_arg1(const ProjData& d) {
-    return ZENT_BOTH_NOT_NAN(d) ? do_proj_le_arg2(exchanged(d), false) : nullptr;
+    return both_not_nan(d) ? do_proj_le_arg2(exchanged(d), false) : nullptr;
 }
 const Term* FpIcp::proj_lt_neg_arg2(const ProjData& d) {
-    return ZENT_BOTH_NOT_NAN(d) ? do_proj_le_arg1(exchanged(d), false) : nullptr;
+    return both_not_nan(d) ? do_proj_le_arg1(exchanged(d), false) : nullptr;
 }
 const Term* FpIcp::proj_le_neg_arg1(const ProjData& d) {
-    return ZENT_BOTH_NOT_NAN(d) ? do_proj_lt_arg2(exchanged(d), false) : nullptr;
+    return both_not_nan(d) ? do_proj_lt_arg2(exchanged(d), false) : nullptr;
 }
 const Term* FpIcp::proj_le_neg_arg2(const ProjData& d) {
-    return ZENT_BOTH_NOT_NAN(d) ? do_proj_lt_arg1(exchanged(d), false) : nullptr;
+    return both_not_nan(d) ? do_proj_lt_arg1(exchanged(d), false) : nullptr;
 }
 
 // --- identity and IEEE equality ----------------------------------------------
@@ -221,7 +234,9 @@ const Term* FpIcp::proj_eq_arg1(const ProjData& d) {
     return changed;
 }
 
-const Term* FpIcp::proj_eq_arg2(const ProjData& d) { return proj_eq_arg1(exchanged(d)); }
+const Term* FpIcp::proj_eq_arg2(const ProjData& d) {
+    return proj_eq_arg1(exchanged(d));
+}
 
 const Term* FpIcp::proj_fpeq_arg1(const ProjData& d) {
     const Term* x = d.first_arg;
@@ -255,13 +270,14 @@ const Term* FpIcp::proj_fpeq_arg1(const ProjData& d) {
     return changed;
 }
 
-const Term* FpIcp::proj_fpeq_arg2(const ProjData& d) { return proj_fpeq_arg1(exchanged(d)); }
+const Term* FpIcp::proj_fpeq_arg2(const ProjData& d) {
+    return proj_fpeq_arg1(exchanged(d));
+}
 
 namespace {
 
 // Removes y's single value v from x's ends.
-template <class Icp>
-const Term* remove_single(Icp& icp, const Term* x, const IEEEFloat& v) {
+template <class Icp> const Term* remove_single(Icp& icp, const Term* x, const IEEEFloat& v) {
     const Term* changed = nullptr;
     if (packed_eq(icp.domain(x).lower(), v)) {
         icp.set_lower(x, up(v));
@@ -301,10 +317,12 @@ const Term* FpIcp::proj_eq_neg_arg1(const ProjData& d) {
     return remove_single(*this, x, v);
 }
 
-const Term* FpIcp::proj_eq_neg_arg2(const ProjData& d) { return proj_eq_neg_arg1(exchanged(d)); }
+const Term* FpIcp::proj_eq_neg_arg2(const ProjData& d) {
+    return proj_eq_neg_arg1(exchanged(d));
+}
 
 const Term* FpIcp::proj_fpeq_neg_arg1(const ProjData& d) {
-    if (!ZENT_BOTH_NOT_NAN(d) || !domain(d.second_arg).singleton())
+    if (!both_not_nan(d) || !domain(d.second_arg).singleton())
         return nullptr;
     const IEEEFloat v = domain(d.second_arg).lower();
     return remove_single(*this, d.first_arg, v);
@@ -313,8 +331,6 @@ const Term* FpIcp::proj_fpeq_neg_arg1(const ProjData& d) {
 const Term* FpIcp::proj_fpeq_neg_arg2(const ProjData& d) {
     return proj_fpeq_neg_arg1(exchanged(d));
 }
-
-#undef ZENT_BOTH_NOT_NAN
 
 // --- classification ----------------------------------------------------------
 

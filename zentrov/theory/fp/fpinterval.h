@@ -25,7 +25,9 @@ inline bool packed_lt(const IEEEFloat& a, const IEEEFloat& b) {
 inline bool packed_eq(const IEEEFloat& a, const IEEEFloat& b) {
     return IEEEFloat::Packed(&a) == IEEEFloat::Packed(&b);
 }
-inline bool packed_le(const IEEEFloat& a, const IEEEFloat& b) { return !packed_lt(b, a); }
+inline bool packed_le(const IEEEFloat& a, const IEEEFloat& b) {
+    return !packed_lt(b, a);
+}
 
 // The interval [last(lowers), last(uppers)], both ends included. Every step
 // pushes one bound and its flag; an interval without steps is not

@@ -17,8 +17,7 @@ void FpIntervalDeductionManager::set_stats(FpIcp::stats& s) {
     icp.stats_target = &s;
 }
 
-void FpIntervalDeductionManager::set_rounding_value(const Term* rm,
-                                                    IEEEFloat::rounding_mode mode) {
+void FpIntervalDeductionManager::set_rounding_value(const Term* rm, IEEEFloat::rounding_mode mode) {
     icp.set_rounding_value(rm, mode);
 }
 

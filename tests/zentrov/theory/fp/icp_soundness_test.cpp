@@ -157,7 +157,8 @@ TEST_P(IcpSoundness, ArithmeticProjectionsKeepEverySolution) {
                         iy.first == iy.second && ir.first != ir.second) {
                         const int k = table[op][modes[0]][ix.first * n + iy.first];
                         if (k >= ir.first && k <= ir.second) {
-                            EXPECT_TRUE(nr.singleton() && zent::fp::packed_eq(nr.lower(), values.all[k]))
+                            EXPECT_TRUE(nr.singleton() &&
+                                        zent::fp::packed_eq(nr.lower(), values.all[k]))
                                 << names[op] << " " << values.all[ix.first].to_str() << " "
                                 << values.all[iy.first].to_str() << " gives " << nr;
                         }
@@ -219,8 +220,8 @@ TEST_P(IcpSoundness, PredicateProjectionsKeepEverySolution) {
                         ASSERT_TRUE(rx.first <= i && i <= rx.second && ry.first <= j &&
                                     j <= ry.second)
                             << c.name << " dropped " << values.all[i].to_str() << ", "
-                            << values.all[j].to_str() << ": x -> " << icp.domain(x)
-                            << ", y -> " << icp.domain(y);
+                            << values.all[j].to_str() << ": x -> " << icp.domain(x) << ", y -> "
+                            << icp.domain(y);
                     }
             }
         }
@@ -260,8 +261,8 @@ TEST_P(IcpSoundness, ClassificationProjectionsOverEveryInterval) {
                     if (!c.holds(values.all[i]))
                         continue;
                     ASSERT_TRUE(values.holds(icp.domain(x), i))
-                            << c.name << " dropped " << values.all[i].to_str() << " from "
-                            << values.interval(lo, hi) << " -> " << icp.domain(x);
+                        << c.name << " dropped " << values.all[i].to_str() << " from "
+                        << values.interval(lo, hi) << " -> " << icp.domain(x);
                 }
             }
 }
@@ -288,8 +289,8 @@ TEST_P(IcpSoundness, NegationProjectionsKeepEverySolution) {
                 if (k < ir.first || k > ir.second)
                     continue;
                 ASSERT_TRUE(values.holds(icp.domain(x), i) && values.holds(icp.domain(r), k))
-                        << "negation dropped " << values.all[i].to_str() << ": x -> "
-                        << icp.domain(x) << ", r -> " << icp.domain(r);
+                    << "negation dropped " << values.all[i].to_str() << ": x -> " << icp.domain(x)
+                    << ", r -> " << icp.domain(r);
             }
         }
     }
@@ -329,11 +330,23 @@ TEST_P(IcpSoundness, ConversionProjectionsKeepEverySolution) {
                             ASSERT_TRUE(values.holds(icp.domain(x), i) &&
                                         to.holds(icp.domain(r), k))
                                 << "conversion to (" << g.e << "," << g.s << ") mode " << m
-                                << " dropped " << values.all[i].to_str() << " -> "
-                                << v.to_str() << ": x " << values.interval(ix.first, ix.second)
-                                << " -> " << icp.domain(x) << ", r "
-                                << to.interval(ir.first, ir.second) << " -> " << icp.domain(r);
+                                << " dropped " << values.all[i].to_str() << " -> " << v.to_str()
+                                << ": x " << values.interval(ix.first, ix.second) << " -> "
+                                << icp.domain(x) << ", r " << to.interval(ir.first, ir.second)
+                                << " -> " << icp.domain(r);
                         }
+                    // A single argument under a known mode: the exact value.
+                    if (proj == &FpIcp::proj_cast_direct && modes.size() == 1 &&
+                        ix.first == ix.second && !values.all[ix.first].is_nan()) {
+                        IEEEFloat v = values.all[ix.first];
+                        v.rm = modes[0];
+                        v.set_format(g);
+                        const int k = to.index(v);
+                        if (ir.first <= k && k <= ir.second) {
+                            EXPECT_EQ(to.range(icp.domain(r)), std::make_pair(k, k))
+                                << values.all[ix.first].to_str() << " gives " << icp.domain(r);
+                        }
+                    }
                 }
             }
     }

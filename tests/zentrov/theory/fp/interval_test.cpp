@@ -28,7 +28,6 @@ using zent::fp::packed_eq;
 using zent::fp::packed_lt;
 namespace utils = zent::fp::utils;
 
-
 IEEEFloat num(double v, const IEEEFloat::format& f = F32) {
     return IEEEFloat::from_number(QNumber(static_cast<long>(v * 64), 64), f, IEEEFloat::RNE);
 }
@@ -128,8 +127,8 @@ TEST(FpSplitPoints, EveryPairLiesBetween) {
             const int q = v.index(avg);
             if (i != j && !a.is_nan() && !b.is_nan() && !(a.is_zero() && b.is_zero()) &&
                 !(a.is_inf() && b.is_inf())) {
-                EXPECT_TRUE(lo <= q && q <= hi) << a.to_str() << " " << b.to_str() << " -> "
-                                                << avg.to_str();
+                EXPECT_TRUE(lo <= q && q <= hi)
+                    << a.to_str() << " " << b.to_str() << " -> " << avg.to_str();
             }
         }
 }
@@ -180,14 +179,23 @@ TEST_F(FpDomainTest, Implication) {
     };
     IEEEFloat nz(F32, IEEEFloat::RNE);
     nz.self_zero(true);
-    const FpBoundElement* t_geq_pz = domain.new_element(TheoryLit(t, true), IEEEFloat(F32, IEEEFloat::RNE));
+    const FpBoundElement* t_geq_pz =
+        domain.new_element(TheoryLit(t, true), IEEEFloat(F32, IEEEFloat::RNE));
     const FpBoundElement* t_geq_nz = domain.new_element(TheoryLit(t, true), nz);
     const Case cases[] = {
-        {&domain.bottom, a, true},   {a, &domain.top, true},         {&domain.bottom, &domain.top, true},
-        {&domain.top, a, false},     {a, geq(u, 1), false},          {a, leq(t, 1), false},
-        {a, a, true},                {a, geq(t, 0.5), true},         {geq(t, 0.5), a, false},
-        {leq(t, 0.5), leq(t, 1), true}, {leq(t, 1), leq(t, 0.5), false},
-        {t_geq_pz, t_geq_nz, true},  {t_geq_nz, t_geq_pz, false},
+        {&domain.bottom, a, true},
+        {a, &domain.top, true},
+        {&domain.bottom, &domain.top, true},
+        {&domain.top, a, false},
+        {a, geq(u, 1), false},
+        {a, leq(t, 1), false},
+        {a, a, true},
+        {a, geq(t, 0.5), true},
+        {geq(t, 0.5), a, false},
+        {leq(t, 0.5), leq(t, 1), true},
+        {leq(t, 1), leq(t, 0.5), false},
+        {t_geq_pz, t_geq_nz, true},
+        {t_geq_nz, t_geq_pz, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(domain.leq(c.a, c.b), c.implies) << c.a->to_str() << " " << c.b->to_str();
@@ -225,7 +233,8 @@ TEST_F(FpDomainTest, Texts) {
     EXPECT_EQ(empty->to_str(), "C[ ]");
     const std::unique_ptr<zent::fp::FpBoundsConstraint> two(
         domain.get_constraint({geq(t, 1), leq(u, 3)}));
-    EXPECT_EQ(two->to_str(), "C[ MI(t >= " + num(1).to_str() + ") MI(u <= " + num(3).to_str() + ") ]");
+    EXPECT_EQ(two->to_str(),
+              "C[ MI(t >= " + num(1).to_str() + ") MI(u <= " + num(3).to_str() + ") ]");
     const Term* atom = tm.make_fp_lt(t, u);
     EXPECT_EQ(FpTLitConstraint(TheoryLit(atom, true)).to_str(),
               "C[ !" + atom->to_str() + "{" + std::to_string(atom->get_id()) + "} ]");

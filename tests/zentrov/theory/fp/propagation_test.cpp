@@ -27,7 +27,6 @@ using zent::fp::FpIntervalDomain;
 using zent::fp::FpTLitConstraint;
 using zent::fp::FpValueElement;
 
-
 // A solution: the value (position) of every term of interest.
 using Solution = std::map<const Term*, int>;
 
@@ -64,29 +63,37 @@ struct Propagation : ::testing::Test {
         const Term* cast = tm.make_fp_cast(3, 2, round, w);
         const Term* eq = tm.make_fp_equal(neg, cast);
         for (bool negated : {false, true}) {
-            out.push_back({"x + y <= z", TheoryLit(le, negated), {x, y, z}, {&v32, &v32, &v32},
-                           round,
-                           [=](const std::vector<int>& p, std::vector<Solution>& sols) {
-                               for (int m : modes) {
-                                   IEEEFloat s = apply_mode(v32.all[p[0]], m);
-                                   s += v32.all[p[1]];
-                                   if ((s <= v32.all[p[2]]) != negated)
-                                       sols.push_back({{x, p[0]}, {y, p[1]}, {z, p[2]},
-                                                       {sum, v32.index(s)}});
-                               }
-                           }});
-            out.push_back({"-x == cast(w)", TheoryLit(eq, negated), {x, w}, {&v32, &v23}, round,
-                           [=](const std::vector<int>& p, std::vector<Solution>& sols) {
-                               for (int m : modes) {
-                                   IEEEFloat n = v32.all[p[0]];
-                                   n.self_neg();
-                                   IEEEFloat c = apply_mode(v23.all[p[1]], m);
-                                   c.set_format(F32);
-                                   if ((n == c) != negated)
-                                       sols.push_back({{x, p[0]}, {w, p[1]},
-                                                       {neg, v32.index(n)}, {cast, v32.index(c)}});
-                               }
-                           }});
+            out.push_back(
+                {"x + y <= z",
+                 TheoryLit(le, negated),
+                 {x, y, z},
+                 {&v32, &v32, &v32},
+                 round,
+                 [=](const std::vector<int>& p, std::vector<Solution>& sols) {
+                     for (int m : modes) {
+                         IEEEFloat s = apply_mode(v32.all[p[0]], m);
+                         s += v32.all[p[1]];
+                         if ((s <= v32.all[p[2]]) != negated)
+                             sols.push_back({{x, p[0]}, {y, p[1]}, {z, p[2]}, {sum, v32.index(s)}});
+                     }
+                 }});
+            out.push_back(
+                {"-x == cast(w)",
+                 TheoryLit(eq, negated),
+                 {x, w},
+                 {&v32, &v23},
+                 round,
+                 [=](const std::vector<int>& p, std::vector<Solution>& sols) {
+                     for (int m : modes) {
+                         IEEEFloat n = v32.all[p[0]];
+                         n.self_neg();
+                         IEEEFloat c = apply_mode(v23.all[p[1]], m);
+                         c.set_format(F32);
+                         if ((n == c) != negated)
+                             sols.push_back(
+                                 {{x, p[0]}, {w, p[1]}, {neg, v32.index(n)}, {cast, v32.index(c)}});
+                     }
+                 }});
         }
         return out;
     }
@@ -195,10 +202,9 @@ TEST_F(Propagation, ChainLimitDropsTheFourthBound) {
         FpValueElement e;
         e[x] = v32.interval(v32.index(IEEEFloat::from_number(QNumber(-1), F32, IEEEFloat::RNE)),
                             v32.index(IEEEFloat::from_number(QNumber(7), F32, IEEEFloat::RNE)));
-        e[y] = v32.interval(
-            v32.index(IEEEFloat(F32, IEEEFloat::RNE)),
-            v32.index(IEEEFloat::from_number(QNumber(static_cast<long>(uppers[call])), F32,
-                                             IEEEFloat::RNE)));
+        e[y] = v32.interval(v32.index(IEEEFloat(F32, IEEEFloat::RNE)),
+                            v32.index(IEEEFloat::from_number(
+                                QNumber(static_cast<long>(uppers[call])), F32, IEEEFloat::RNE)));
         ASSERT_TRUE(icp.check_sat(e, lt, 1, true));
         EXPECT_EQ(icp.working_domains.find(x) != icp.working_domains.end(), call < 3) << call;
         EXPECT_EQ(icp.chain_length, call);
