@@ -170,6 +170,9 @@ private:
     const Term* arith_direct(operation op, const ProjData& d);
     IEEEFloat::format format_of(const Term* t) const;
     bool both_not_nan(const ProjData& d);
+    bool order_nan_rules(const Term* t, const Term* o, bool allow, const Term** result);
+    const Term* order_upper(const ProjData& d, bool allow, bool strict);
+    const Term* order_lower(const ProjData& d, bool allow, bool strict);
 
     std::vector<ProjConstr*> all_constraints_;
     hsh::HashSet<TheoryLit> predicates_built_;

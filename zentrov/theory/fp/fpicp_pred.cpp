@@ -55,78 +55,56 @@ IEEEFloat converted(IEEEFloat v, const IEEEFloat::format& f, unsigned mode) {
 
 // --- order predicates --------------------------------------------------------
 
-const Term* FpIcp::do_proj_le_arg1(const ProjData& d, bool allow) {
-    const Term* a = d.first_arg;
-    const Term* b = d.second_arg;
-    if (domain(b).get_nan() == l_True) {
-        set_empty(a);
-        return a;
-    }
-    const lbool an = domain(a).get_nan();
-    if (an == l_True)
-        return nullptr;
-    const Term* changed = nullptr;
-    if (an == l_Undef) {
-        if (!allow)
-            return nullptr;
-        set_nan(a, false);
-        changed = a;
-    }
-    IEEEFloat c = domain(b).upper();
-    if (is_minus_zero(c))
-        c.self_zero(false);
-    if (packed_lt(c, domain(a).upper())) {
-        set_upper(a, c);
-        changed = a;
-    }
-    return changed;
-}
+namespace {
 
-const Term* FpIcp::do_proj_le_arg2(const ProjData& d, bool allow) {
-    const Term* a = d.first_arg;
-    const Term* b = d.second_arg;
-    if (domain(a).get_nan() == l_True) {
-        set_empty(b);
-        return b;
-    }
-    const lbool bn = domain(b).get_nan();
-    if (bn == l_True)
-        return nullptr;
-    const Term* changed = nullptr;
-    if (bn == l_Undef) {
-        if (!allow)
-            return nullptr;
-        set_nan(b, false);
-        changed = b;
-    }
-    IEEEFloat c = domain(a).lower();
+// The bound that a <= b (a < b when strict) gives hi(a) from hi(b), and
+// lo(b) from lo(a).
+IEEEFloat upper_from(const IEEEFloat& hi_b, bool strict) {
+    if (strict)
+        return next_down(hi_b);
+    IEEEFloat c = hi_b;
+    if (is_minus_zero(c))
+        c.self_zero(false); // +0 <= -0 holds
+    return c;
+}
+IEEEFloat lower_from(const IEEEFloat& lo_a, bool strict) {
+    if (strict)
+        return next_up(lo_a);
+    IEEEFloat c = lo_a;
     if (is_plus_zero(c))
         c.self_zero(true);
-    if (packed_lt(domain(b).lower(), c)) {
-        set_lower(b, c);
-        changed = b;
-    }
-    return changed;
+    return c;
 }
 
-const Term* FpIcp::do_proj_lt_arg1(const ProjData& d, bool allow) {
-    const Term* a = d.first_arg;
-    const Term* b = d.second_arg;
-    if (domain(b).get_nan() == l_True) {
-        set_empty(a);
-        return a;
+} // namespace
+
+// The shared NaN rules of the order predicates: the narrowed term t against
+// the other side o. Returns false when the body stops, with *result set.
+bool FpIcp::order_nan_rules(const Term* t, const Term* o, bool allow, const Term** result) {
+    *result = nullptr;
+    if (domain(o).get_nan() == l_True) {
+        set_empty(t);
+        *result = t;
+        return false;
     }
-    const lbool an = domain(a).get_nan();
-    if (an == l_True)
-        return nullptr;
-    const Term* changed = nullptr;
-    if (an == l_Undef) {
+    const lbool n = domain(t).get_nan();
+    if (n == l_True)
+        return false;
+    if (n == l_Undef) {
         if (!allow)
-            return nullptr;
-        set_nan(a, false);
-        changed = a;
+            return false;
+        set_nan(t, false);
+        *result = t;
     }
-    const IEEEFloat c = next_down(domain(b).upper());
+    return true;
+}
+
+const Term* FpIcp::order_upper(const ProjData& d, bool allow, bool strict) {
+    const Term* a = d.first_arg;
+    const Term* changed = nullptr;
+    if (!order_nan_rules(a, d.second_arg, allow, &changed))
+        return changed;
+    const IEEEFloat c = upper_from(domain(d.second_arg).upper(), strict);
     if (packed_lt(c, domain(a).upper())) {
         set_upper(a, c);
         changed = a;
@@ -134,29 +112,30 @@ const Term* FpIcp::do_proj_lt_arg1(const ProjData& d, bool allow) {
     return changed;
 }
 
-const Term* FpIcp::do_proj_lt_arg2(const ProjData& d, bool allow) {
-    const Term* a = d.first_arg;
+const Term* FpIcp::order_lower(const ProjData& d, bool allow, bool strict) {
     const Term* b = d.second_arg;
-    if (domain(a).get_nan() == l_True) {
-        set_empty(b);
-        return b;
-    }
-    const lbool bn = domain(b).get_nan();
-    if (bn == l_True)
-        return nullptr;
     const Term* changed = nullptr;
-    if (bn == l_Undef) {
-        if (!allow)
-            return nullptr;
-        set_nan(b, false);
-        changed = b;
-    }
-    const IEEEFloat c = next_up(domain(a).lower());
+    if (!order_nan_rules(b, d.first_arg, allow, &changed))
+        return changed;
+    const IEEEFloat c = lower_from(domain(d.first_arg).lower(), strict);
     if (packed_lt(domain(b).lower(), c)) {
         set_lower(b, c);
         changed = b;
     }
     return changed;
+}
+
+const Term* FpIcp::do_proj_le_arg1(const ProjData& d, bool allow) {
+    return order_upper(d, allow, false);
+}
+const Term* FpIcp::do_proj_le_arg2(const ProjData& d, bool allow) {
+    return order_lower(d, allow, false);
+}
+const Term* FpIcp::do_proj_lt_arg1(const ProjData& d, bool allow) {
+    return order_upper(d, allow, true);
+}
+const Term* FpIcp::do_proj_lt_arg2(const ProjData& d, bool allow) {
+    return order_lower(d, allow, true);
 }
 
 const Term* FpIcp::proj_le_arg1(const ProjData& d) {
