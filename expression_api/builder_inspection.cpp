@@ -5,6 +5,7 @@
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/set/set.h"
 #include "core/utils/entry_points.h"
+#include "core/utils/error_mgr.h"
 #include "expression_api/builder_nodes.h"
 #include "expression_api/environment.h"
 #include "expression_api/expression_builder.h"
@@ -354,11 +355,21 @@ bool ExpressionBuilder::print_model(const Environment& env, const Expression* in
     if (out == nullptr) {
         return false;
     }
-    ENTRY_POINT(EntryPoints_compile(), Compile_WriteFlattenModel)
-    (impl.get_brannoc_environment(), out, table, SymbTable_get_class_layer_names(table, nullptr),
-     "MODULE main", hierarchy, false);
-    std::fclose(out);
-    return true;
+    // A model that could not be written whole (the writer raises the library's error) is a
+    // failure, and so is a close that fails.
+    auto errors = (ErrorMgr_ptr)BrannocEnv_get_value(impl.get_brannoc_environment(),
+                                                     ENV_ERROR_MANAGER);
+    bool written = true;
+    ErrorMgr_new_long_jmp(errors);
+    try {
+        ENTRY_POINT(EntryPoints_compile(), Compile_WriteFlattenModel)
+        (impl.get_brannoc_environment(), out, table,
+         SymbTable_get_class_layer_names(table, nullptr), "MODULE main", hierarchy, false);
+        ErrorMgr_cancel_long_jmp(errors);
+    } catch (const BrannocError&) {
+        written = false;
+    }
+    return std::fclose(out) == 0 && written;
 }
 
 } // namespace brannoc

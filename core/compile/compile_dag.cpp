@@ -2,6 +2,7 @@
 
 #include "core/cinit/brannoc_env.h"
 #include "core/compile/symb_table/SymbTable.h"
+#include "core/node/anonymizers/NodeAnonymizerBase.h"
 #include "core/node/node.h"
 #include "core/node/node_mgr.h"
 #include "core/node/normalizers/master_normalizer.h"
@@ -179,6 +180,11 @@ node_ptr Compile_convert_to_dag(BrannocEnv_ptr env, SymbTable_ptr symb_table, no
 }
 
 void Compile_write_dag_defines(BrannocEnv_ptr env, FILE* out, hash_ptr defs_map) {
+    Compile_write_dag_defines_mapped(env, out, defs_map, nullptr);
+}
+
+void Compile_write_dag_defines_mapped(BrannocEnv_ptr env, FILE* out, hash_ptr defs_map,
+                                      NodeAnonymizerBase_ptr anonymizer) {
     auto options = (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
     auto logger = (Logger_ptr)BrannocEnv_get_value(env, ENV_LOGGER);
     auto printer = (MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER);
@@ -195,7 +201,11 @@ void Compile_write_dag_defines(BrannocEnv_ptr env, FILE* out, hash_ptr defs_map)
             Logger_log(logger, "-- occurrences: %d\n", definition->uses + 1);
         }
         std::fprintf(out, "DEFINE ");
-        print_node(printer, out, definition->definition);
+        node_ptr written = definition->definition;
+        if (anonymizer != nullptr) {
+            written = NodeAnonymizerBase_map_expr(anonymizer, written);
+        }
+        print_node(printer, out, written);
         std::fprintf(out, " ;\n\n");
     }
 }
@@ -217,4 +227,8 @@ void Compile_destroy_dag_info(BrannocEnv_ptr env, hash_ptr info_map, hash_ptr de
         NodeMgr_free_node(nodes, definition->definition);
         MMfree(definition);
     }
+}
+
+int Compile_get_dag_defines_count(hash_ptr defs_map) {
+    return defs_map != nullptr ? defs_map->entry_count : 0;
 }

@@ -24,6 +24,11 @@ node_ptr Compile_convert_to_dag(BrannocEnv_ptr env, SymbTable_ptr symb_table, no
                                 hash_ptr info_map, hash_ptr defs_map);
 // Writes the definitions in the order they were introduced, each used at least once.
 void Compile_write_dag_defines(BrannocEnv_ptr env, FILE* out, hash_ptr defs_map);
+// The same with each definition, name and body, mapped through the anonymiser.
+void Compile_write_dag_defines_mapped(BrannocEnv_ptr env, FILE* out, hash_ptr defs_map,
+                                      NodeAnonymizerBase_ptr anonymizer);
+// The number of introduced definitions.
+int Compile_get_dag_defines_count(hash_ptr defs_map);
 // Frees the records of both maps (either may be null); the maps stay with the caller.
 void Compile_destroy_dag_info(BrannocEnv_ptr env, hash_ptr info_map, hash_ptr defs_map);
 

@@ -7,6 +7,7 @@
 #include "core/compile/cmp_struct.h"
 #include "core/compile/compile_booleanize.h"
 #include "core/compile/compile_instantiation.h"
+#include "core/compile/compile_write.h"
 #include "core/compile/dependency_pkg.h"
 #include "core/compile/flattening/flattening_pkg.h"
 #include "core/compile/symb_table/symb_table.h"
@@ -35,6 +36,7 @@ void Compile_init(BrannocEnv_ptr env) {
     entries.cmp_struct_set_read_model = [] { cmp_struct_set_read_model(cmps); };
     entries.FlatHierarchy_get_symb_table = FlatHierarchy_get_symb_table;
     entries.Compile_is_expr_booleanizable = Compile_is_expr_booleanizable;
+    entries.Compile_WriteFlattenModel = Compile_WriteFlattenModel;
     BrannocEnv_set_value(env, ENV_FSM_BUILDER, FsmBuilder_create(env));
     SymbTablePkg_init(env);
     FlatteningPkg_init(env);
