@@ -153,6 +153,13 @@ bool is_name(int type) {
     return type == ARRAY || type == ATOM || type == DOT || type == BIT || type == NFUNCTION;
 }
 
+// The end of the define chain, with the names of a body declared at top level in their flat
+// form, so that every occurrence of an identifier is the same node (the anonymiser maps nodes).
+node_ptr resolved_define(WriteRecord& w, node_ptr expr) {
+    return Compile_FlattenSexp(w.st, CompileFlatten_resolve_define_chains(w.st, expr, nullptr),
+                               nullptr);
+}
+
 node_ptr resolve_chains(WriteRecord& w, node_ptr expr) {
     if (expr == nullptr) {
         return nullptr;
@@ -184,7 +191,7 @@ node_ptr resolve_chains(WriteRecord& w, node_ptr expr) {
             ResolveSymbol_is_function(resolved)) {
             result = name;
         } else if (ResolveSymbol_is_define(resolved)) {
-            result = CompileFlatten_resolve_define_chains(w.st, name, nullptr);
+            result = resolved_define(w, name);
         }
     } else {
         result = w.find(type, resolve_chains(w, car(expr)), resolve_chains(w, cdr(expr)));
@@ -212,7 +219,7 @@ node_ptr define_body(WriteRecord& w, node_ptr name) {
     if (context != nullptr || w.force_flattening) {
         body = Compile_FlattenSexp(w.st, body, context);
     }
-    return CompileFlatten_resolve_define_chains(w.st, body, nullptr);
+    return resolved_define(w, body);
 }
 
 // Conjunctions and lists are written part by part; TRUE parts are skipped.
@@ -432,7 +439,7 @@ node_ptr array_define_of(WriteRecord& w, node_ptr name) {
 // An array body with its elements prepared like a DEFINE body, nested arrays kept.
 node_ptr prepare_array_body(WriteRecord& w, node_ptr body) {
     if (body == nullptr || node_get_type(body) != ARRAY_DEF) {
-        return w.anonymous(to_dag(w, CompileFlatten_resolve_define_chains(w.st, body, nullptr)));
+        return w.anonymous(to_dag(w, resolved_define(w, body)));
     }
     node_ptr elements = nullptr;
     for (node_ptr element = car(body); element != nullptr; element = cdr(element)) {
