@@ -357,8 +357,8 @@ bool ExpressionBuilder::print_model(const Environment& env, const Expression* in
     }
     // A model that could not be written whole (the writer raises the library's error) is a
     // failure, and so is a close that fails.
-    auto errors = (ErrorMgr_ptr)BrannocEnv_get_value(impl.get_brannoc_environment(),
-                                                     ENV_ERROR_MANAGER);
+    auto errors =
+        (ErrorMgr_ptr)BrannocEnv_get_value(impl.get_brannoc_environment(), ENV_ERROR_MANAGER);
     bool written = true;
     ErrorMgr_new_long_jmp(errors);
     try {

@@ -12,10 +12,10 @@
 #include "core/compile/dependency/FormulaDependency.h"
 #include "core/compile/symb_table/ResolveSymbol.h"
 #include "core/compile/symb_table/SymbTable.h"
-#include "core/enc/bdd/BddEnc.h"
-#include "core/enc/bool/BoolEnc.h"
 #include "core/enc/base/BaseEnc.h"
 #include "core/enc/base/BoolEncClient.h"
+#include "core/enc/bdd/BddEnc.h"
+#include "core/enc/bool/BoolEnc.h"
 #include "core/fsm/sexp/BoolSexpFsm.h"
 #include "core/fsm/sexp/SexpFsm.h"
 #include "core/node/anonymizers/NodeAnonymizerBase.h"
@@ -29,6 +29,7 @@
 #include "core/utils/stream_mgr.h"
 #include "quarl/mm.h"
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -246,15 +247,13 @@ node_ptr assign_key(WriteRecord& w, int kind, node_ptr var) {
 // The daggifier's counts of everything the flat writers write.
 void collect_dag_info(WriteRecord& w, FlatHierarchy_ptr hierarchy) {
     node_ptr members[] = {FlatHierarchy_get_init(hierarchy), FlatHierarchy_get_invar(hierarchy),
-                          FlatHierarchy_get_trans(hierarchy),
-                          FlatHierarchy_get_justice(hierarchy),
+                          FlatHierarchy_get_trans(hierarchy), FlatHierarchy_get_justice(hierarchy),
                           FlatHierarchy_get_compassion(hierarchy)};
     for (node_ptr member : members) {
         Compile_make_dag_info(w.env, resolve_chains(w, flatten(w, member)), w.dag_info);
     }
     Set_t vars = FlatHierarchy_get_vars(hierarchy);
-    for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it);
-         it = Set_GetNextIter(it)) {
+    for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
         node_ptr var = Set_GetMember(vars, it);
         for (int kind : {0, (int)SMALLINIT, (int)NEXT}) {
             node_ptr assigned = FlatHierarchy_lookup_assign(hierarchy, assign_key(w, kind, var));
@@ -327,8 +326,7 @@ void write_type(WriteRecord& w, SymbType_ptr type) {
 }
 
 // The variables of one kind of a layer; the elements of a variable array as the outermost array.
-void write_layer_vars(WriteRecord& w, SymbLayer_ptr layer, unsigned int mask,
-                      const char* keyword) {
+void write_layer_vars(WriteRecord& w, SymbLayer_ptr layer, unsigned int mask, const char* keyword) {
     Set_t restriction = w.restriction();
     std::set<node_ptr> arrays;
     bool iterated = false;
@@ -460,9 +458,8 @@ bool define_is_in_restriction(WriteRecord& w, node_ptr name) {
     if (restriction == nullptr) {
         return true;
     }
-    Set_t dependencies =
-        Formula_GetDependencies(w.st, SymbTable_get_define_body(w.st, name),
-                                SymbTable_get_define_context(w.st, name));
+    Set_t dependencies = Formula_GetDependencies(w.st, SymbTable_get_define_body(w.st, name),
+                                                 SymbTable_get_define_context(w.st, name));
     bool contained = Set_Contains(restriction, dependencies);
     Set_ReleaseSet(dependencies);
     return contained;
@@ -613,6 +610,29 @@ void write_constraints(WriteRecord& w, node_ptr init, node_ptr invar, node_ptr t
 
 // Properties.
 
+struct PropertyList {
+    const char* keyword;
+    node_ptr list;
+};
+
+// The property lists in the order they are written.
+std::array<PropertyList, 4> property_lists(FlatHierarchy_ptr hierarchy) {
+    return {{{"CTLSPEC\n", FlatHierarchy_get_spec(hierarchy)},
+             {"COMPUTE\n", FlatHierarchy_get_compute(hierarchy)},
+             {"LTLSPEC\n", FlatHierarchy_get_ltlspec(hierarchy)},
+             {"INVARSPEC\n", FlatHierarchy_get_invarspec(hierarchy)}}};
+}
+
+// The keyword and the name of a property, as it is written; its name is never mapped.
+void write_property_start(WriteRecord& w, const char* keyword, node_ptr property) {
+    std::fprintf(w.out, "%s", keyword);
+    if (cdr(property) != nullptr) {
+        std::fprintf(w.out, "NAME ");
+        w.print(cdr(property));
+        std::fprintf(w.out, " := ");
+    }
+}
+
 // The printed text with every line after the first starting as a comment line.
 void write_as_comment(WriteRecord& w, node_ptr expr) {
     char* text = sprint_node(w.printer, expr);
@@ -641,35 +661,17 @@ void write_psl_properties(WriteRecord& w, node_ptr psl, const char* not_supporte
                         "system.\n--- However, the PSL properties had been dumped here for "
                         "user's convenience,\n--- as the occurred in the original model. \n");
     for_each_part(psl, [&](node_ptr property) {
-        std::fprintf(w.out, "-- PSLSPEC\n--   ");
-        if (cdr(property) != nullptr) {
-            std::fprintf(w.out, "NAME ");
-            write_as_comment(w, cdr(property));
-            std::fprintf(w.out, " := ");
-        }
+        write_property_start(w, "-- PSLSPEC\n--   ", property);
         write_as_comment(w, w.anonymous(to_dag(w, car(property))));
         std::fprintf(w.out, "\n\n");
     });
 }
 
-struct PropertyList {
-    const char* keyword;
-    node_ptr list;
-};
-
 void write_flat_properties(WriteRecord& w, FlatHierarchy_ptr hierarchy) {
-    PropertyList lists[] = {{"CTLSPEC\n", FlatHierarchy_get_spec(hierarchy)},
-                            {"COMPUTE\n", FlatHierarchy_get_compute(hierarchy)},
-                            {"LTLSPEC\n", FlatHierarchy_get_ltlspec(hierarchy)},
-                            {"INVARSPEC\n", FlatHierarchy_get_invarspec(hierarchy)}};
-    for (const PropertyList& properties : lists) {
+    for (const PropertyList& properties : property_lists(hierarchy)) {
         for_each_part(properties.list, [&](node_ptr property) {
             std::fprintf(w.out, "%s ", properties.keyword);
-            if (cdr(property) != nullptr) {
-                std::fprintf(w.out, "NAME ");
-                w.print(cdr(property));
-                std::fprintf(w.out, " := ");
-            }
+            write_property_start(w, "", property);
             w.print(prepare(w, car(property), false));
             std::fprintf(w.out, w.obfuscated() ? "\n\n" : ";\n\n");
         });
@@ -796,7 +798,8 @@ void write_bool_fsm(WriteRecord& w, std::set<node_ptr>* written) {
                  input != nullptr ? input : "stdin");
     for (ListIter_ptr it = NodeList_get_first_iter(w.layers); !ListIter_is_end(it);
          it = ListIter_get_next(it)) {
-        std::fprintf(w.out, "%s ", SymbLayer_get_name((SymbLayer_ptr)NodeList_get_elem_at(w.layers, it)));
+        std::fprintf(w.out, "%s ",
+                     SymbLayer_get_name((SymbLayer_ptr)NodeList_get_elem_at(w.layers, it)));
     }
     std::fprintf(w.out, "\n\n%s\n", w.header);
     struct Kind {
@@ -806,8 +809,7 @@ void write_bool_fsm(WriteRecord& w, std::set<node_ptr>* written) {
     };
     const Kind kinds[] = {{"-- Input variables from layer '%s'\n", STT_INPUT_VAR, "IVAR\n"},
                           {"-- State variables from layer '%s'\n", STT_STATE_VAR, "VAR\n"},
-                          {"-- Frozen variables from layer '%s'\n", STT_FROZEN_VAR,
-                           "FROZENVAR\n"}};
+                          {"-- Frozen variables from layer '%s'\n", STT_FROZEN_VAR, "FROZENVAR\n"}};
     for (ListIter_ptr it = NodeList_get_first_iter(w.layers); !ListIter_is_end(it);
          it = ListIter_get_next(it)) {
         auto layer = (SymbLayer_ptr)NodeList_get_elem_at(w.layers, it);
@@ -832,18 +834,10 @@ node_ptr booleanize(WriteRecord& w, node_ptr expr) {
 
 void write_bool_properties(WriteRecord& w, FlatHierarchy_ptr hierarchy,
                            std::set<node_ptr>* written) {
-    PropertyList lists[] = {{"CTLSPEC\n", FlatHierarchy_get_spec(hierarchy)},
-                            {"COMPUTE\n", FlatHierarchy_get_compute(hierarchy)},
-                            {"LTLSPEC\n", FlatHierarchy_get_ltlspec(hierarchy)},
-                            {"INVARSPEC\n", FlatHierarchy_get_invarspec(hierarchy)}};
-    for (const PropertyList& properties : lists) {
+    for (const PropertyList& properties : property_lists(hierarchy)) {
         for_each_part(properties.list, [&](node_ptr property) {
-            std::fprintf(w.out, "\n%s", properties.keyword);
-            if (cdr(property) != nullptr) {
-                std::fprintf(w.out, "NAME ");
-                w.print(cdr(property));
-                std::fprintf(w.out, " := ");
-            }
+            std::fprintf(w.out, "\n");
+            write_property_start(w, properties.keyword, property);
             w.print(to_dag(w, booleanize(w, car(property))));
             std::fprintf(w.out, "\n");
         });
@@ -859,9 +853,10 @@ void write_bool_properties(WriteRecord& w, FlatHierarchy_ptr hierarchy,
     // is declared once, whatever its kind.
     bool pending = false;
     SymbLayerIter iter;
-    for (SymbLayer_gen_iter(w.det_layer, &iter, STT_VAR); !SymbLayer_iter_is_end(w.det_layer, &iter);
-         SymbLayer_iter_next(w.det_layer, &iter)) {
-        if (written == nullptr || written->count(SymbLayer_iter_get_symbol(w.det_layer, &iter)) == 0) {
+    for (SymbLayer_gen_iter(w.det_layer, &iter, STT_VAR);
+         !SymbLayer_iter_is_end(w.det_layer, &iter); SymbLayer_iter_next(w.det_layer, &iter)) {
+        if (written == nullptr ||
+            written->count(SymbLayer_iter_get_symbol(w.det_layer, &iter)) == 0) {
             pending = true;
         }
     }
@@ -949,8 +944,7 @@ void Compile_WriteRestrictedFlattenModel(BrannocEnv_ptr env, FILE* out, SymbTabl
 void Compile_WriteObfuscatedFlattenModel(BrannocEnv_ptr env, FILE* out, SymbTable_ptr symb_table,
                                          const array_t* layer_names, const char* header,
                                          FlatHierarchy_ptr hierarchy, bool print_map,
-                                         bool force_flattening,
-                                         NodeAnonymizerBase_ptr anonymizer) {
+                                         bool force_flattening, NodeAnonymizerBase_ptr anonymizer) {
     WriteRecord w(env, out, symb_table);
     w.kind = WriterKind::OBFUSCATED;
     w.layer_names = layer_names;
@@ -986,11 +980,8 @@ void Compile_WriteBoolModel(BrannocEnv_ptr env, FILE* out, BddEnc_ptr enc, NodeL
     start_daggifier(w);
     if (w.dag_info != nullptr) {
         collect_dag_info(w, hierarchy);
-        node_ptr lists[] = {FlatHierarchy_get_spec(hierarchy), FlatHierarchy_get_compute(hierarchy),
-                            FlatHierarchy_get_ltlspec(hierarchy),
-                            FlatHierarchy_get_invarspec(hierarchy)};
-        for (node_ptr list : lists) {
-            for_each_part(list, [&](node_ptr property) {
+        for (const PropertyList& properties : property_lists(hierarchy)) {
+            for_each_part(properties.list, [&](node_ptr property) {
                 Compile_make_dag_info(env, booleanize(w, car(property)), w.dag_info);
             });
         }

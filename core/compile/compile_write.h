@@ -36,8 +36,7 @@ void Compile_WriteRestrictedFlattenModel(BrannocEnv_ptr env, FILE* out, SymbTabl
 void Compile_WriteObfuscatedFlattenModel(BrannocEnv_ptr env, FILE* out, SymbTable_ptr symb_table,
                                          const array_t* layer_names, const char* header,
                                          FlatHierarchy_ptr hierarchy, bool print_map,
-                                         bool force_flattening,
-                                         NodeAnonymizerBase_ptr anonymizer);
+                                         bool force_flattening, NodeAnonymizerBase_ptr anonymizer);
 
 // The Boolean writers take the layers as a list of layer objects. The model writer makes the
 // properties Boolean through the BDD encoding, with the variables that determinisation needs in a

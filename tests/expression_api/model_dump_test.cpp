@@ -48,8 +48,7 @@ protected:
         Owned invariant(builder().expression_le(*api, *y, *x));
         ExpressionBuilder::ExpressionMap assignments{{next_y.get(), x.get()}};
         std::set<const Expression*> invariants{invariant.get()};
-        return builder().print_model(*api, init.get(), trans.get(), assignments, invariants,
-                                     file);
+        return builder().print_model(*api, init.get(), trans.get(), assignments, invariants, file);
     }
 
     static std::string read(const std::string& file) {

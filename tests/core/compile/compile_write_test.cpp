@@ -212,8 +212,8 @@ TEST_F(WriteTest, WrittenModelsReadBackAsTheSameModel) {
             Snapshot before = snapshot();
             std::map<std::string, std::string> verdicts_before = verdicts();
             std::string text = flat_model();
-            bool introduced = text.find("-- Symbols introduced by the dumper:") !=
-                              std::string::npos;
+            bool introduced =
+                text.find("-- Symbols introduced by the dumper:") != std::string::npos;
             EXPECT_TRUE(daggifier || !introduced) << text;
             EXPECT_TRUE(!daggifier || introduced || model != kModels[2]) << text;
             reload(text);
@@ -351,8 +351,8 @@ TEST_F(WriteTest, FsmAndSpecsWritersSplitTheModel) {
     std::string fsm = written([&](FILE* out) {
         Compile_WriteFlattenFsm(env, out, st, model_layers(), "MODULE main", hierarchy, true);
     });
-    std::string specs = written(
-        [&](FILE* out) { Compile_WriteFlattenSpecs(env, out, st, hierarchy, true); });
+    std::string specs =
+        written([&](FILE* out) { Compile_WriteFlattenSpecs(env, out, st, hierarchy, true); });
     EXPECT_EQ(flat_model(), fsm + specs);
     EXPECT_EQ(specs.compare(0, 8, "CTLSPEC\n"), 0) << specs;
 }
@@ -379,8 +379,7 @@ TEST_F(WriteTest, RestrictedModelDeclaresTheCone) {
         without_assignments(FlatHierarchy_get_trans(h)), FlatHierarchy_get_input(h),
         FlatHierarchy_get_justice(h), FlatHierarchy_get_compassion(h));
     std::vector<std::string> expected;
-    for (Set_Iterator_t it = Set_GetFirstIter(cone); !Set_IsEndIter(it);
-         it = Set_GetNextIter(it)) {
+    for (Set_Iterator_t it = Set_GetFirstIter(cone); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
         node_ptr var = Set_GetMember(cone, it);
         expected.push_back(text(var));
         FlatHierarchy_add_var(n, var);
@@ -395,8 +394,7 @@ TEST_F(WriteTest, RestrictedModelDeclaresTheCone) {
     Set_ReleaseSet(cone);
     EXPECT_EQ(expected, (std::vector<std::string>{"x"}));
     std::string text = written([&](FILE* out) {
-        Compile_WriteRestrictedFlattenModel(env, out, st, model_layers(), "MODULE main", n,
-                                            true);
+        Compile_WriteRestrictedFlattenModel(env, out, st, model_layers(), "MODULE main", n, true);
     });
     FlatHierarchy_destroy(n);
     EXPECT_NE(text.find("dx := (x + 1) mod 4;"), std::string::npos) << text;
@@ -424,8 +422,9 @@ TEST_F(WriteTest, ObfuscatedModelHidesTheNames) {
         std::map<std::string, std::string> verdicts_before = verdicts();
         std::vector<std::string> names;
         SymbTableIter iter;
-        for (SymbTable_gen_iter(st, &iter, STT_VAR | STT_DEFINE | STT_CONSTANT |
-                                               STT_VARIABLE_ARRAY | STT_ARRAY_DEFINE);
+        for (SymbTable_gen_iter(st, &iter,
+                                STT_VAR | STT_DEFINE | STT_CONSTANT | STT_VARIABLE_ARRAY |
+                                    STT_ARRAY_DEFINE);
              !SymbTable_iter_is_end(st, &iter); SymbTable_iter_next(st, &iter)) {
             node_ptr symbol = SymbTable_iter_get_symbol(st, &iter);
             // The innermost identifier: "m.c" is written as a whole, "c" alone may not appear.
@@ -556,8 +555,8 @@ TEST_F(WriteTest, FullDeviceFailsEveryWriter) {
                                                 true);
         },
         [&] {
-            Compile_WriteObfuscatedFlattenModel(env, full, st, model_layers(), "M", hierarchy,
-                                                true, true, NODE_ANONYMIZER_BASE(anonymizer));
+            Compile_WriteObfuscatedFlattenModel(env, full, st, model_layers(), "M", hierarchy, true,
+                                                true, NODE_ANONYMIZER_BASE(anonymizer));
         },
         [&] { Compile_WriteBoolModel(env, full, bdd_enc, layers, "M", fsm, true); },
         [&] { Compile_WriteBoolFsm(env, full, st, layers, "M", fsm, true); },
