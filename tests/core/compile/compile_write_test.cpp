@@ -591,3 +591,4 @@ TEST_F(WriteTest, ArrayDefinePrinting) {
 }
 
 } // namespace
+
