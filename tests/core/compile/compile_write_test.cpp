@@ -509,15 +509,12 @@ TEST_F(WriteTest, PslPropertiesAreComments) {
     ASSERT_NE(start, std::string::npos) << text;
     std::string comment = text.substr(start);
     comment = comment.substr(0, comment.find("\n\n"));
-    EXPECT_NE(comment.find("esac"), std::string::npos) << comment;
-    size_t lines = 0;
-    for (size_t at = 0; at != std::string::npos; at = comment.find('\n', at + 1)) {
-        size_t line_start = at == 0 ? 0 : at + 1;
-        EXPECT_EQ(comment.compare(line_start, 2, "--"), 0) << comment;
-        ++lines;
-    }
-    EXPECT_GT(lines, 5u) << comment;
-    EXPECT_NE(comment.find("\n--   "), std::string::npos);
+    EXPECT_EQ(comment.substr(comment.find("-- PSLSPEC")), "-- PSLSPEC\n"
+                                                          "--   NAME p := always ((v = 1 -> "
+                                                          "next! (case\n"
+                                                          "--   v = 1 : v = 2;\n"
+                                                          "--   TRUE : v = 0;\n"
+                                                          "--   esac)))");
     // The Boolean writer says so too, in its own words; both models around the comments read.
     BoolSexpFsm_ptr fsm = boolean_fsm();
     NodeList_ptr layers = NodeList_create();
@@ -591,4 +588,3 @@ TEST_F(WriteTest, ArrayDefinePrinting) {
 }
 
 } // namespace
-
