@@ -89,6 +89,26 @@ struct WriteRecord {
     WriteRecord(const WriteRecord&) = delete;
     WriteRecord& operator=(const WriteRecord&) = delete;
 
+    void set_flat_model(const array_t* names, const char* model_header, FlatHierarchy_ptr model,
+                        bool force) {
+        layer_names = names;
+        header = model_header;
+        hierarchy = model;
+        force_flattening = force;
+    }
+    void set_bool_fsm(BoolSexpFsm_ptr bool_fsm, NodeList_ptr layer_list, const char* fsm_header,
+                      bool force) {
+        kind = WriterKind::BOOLEAN;
+        fsm = SEXP_FSM(bool_fsm);
+        layers = layer_list;
+        header = fsm_header;
+        force_flattening = force;
+    }
+    void set_encoding(BddEnc_ptr bdd_enc) {
+        kind = WriterKind::BOOLEAN;
+        enc = bdd_enc;
+        bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(bdd_enc));
+    }
     bool obfuscated() const { return kind == WriterKind::OBFUSCATED; }
     Set_t restriction() const {
         return kind == WriterKind::RESTRICTED ? FlatHierarchy_get_vars(hierarchy) : nullptr;
@@ -901,10 +921,7 @@ void Compile_WriteFlattenModel(BrannocEnv_ptr env, FILE* out, SymbTable_ptr symb
                                const array_t* layer_names, const char* header,
                                FlatHierarchy_ptr hierarchy, bool force_flattening) {
     WriteRecord w(env, out, symb_table);
-    w.layer_names = layer_names;
-    w.header = header;
-    w.hierarchy = hierarchy;
-    w.force_flattening = force_flattening;
+    w.set_flat_model(layer_names, header, hierarchy, force_flattening);
     write_flat_model(w);
 }
 
@@ -912,10 +929,7 @@ void Compile_WriteFlattenFsm(BrannocEnv_ptr env, FILE* out, SymbTable_ptr symb_t
                              const array_t* layer_names, const char* header,
                              FlatHierarchy_ptr hierarchy, bool force_flattening) {
     WriteRecord w(env, out, symb_table);
-    w.layer_names = layer_names;
-    w.header = header;
-    w.hierarchy = hierarchy;
-    w.force_flattening = force_flattening;
+    w.set_flat_model(layer_names, header, hierarchy, force_flattening);
     write_flat_fsm(w);
     check_stream(w);
 }
@@ -934,10 +948,7 @@ void Compile_WriteRestrictedFlattenModel(BrannocEnv_ptr env, FILE* out, SymbTabl
                                          FlatHierarchy_ptr hierarchy, bool force_flattening) {
     WriteRecord w(env, out, symb_table);
     w.kind = WriterKind::RESTRICTED;
-    w.layer_names = layer_names;
-    w.header = header;
-    w.hierarchy = hierarchy;
-    w.force_flattening = force_flattening;
+    w.set_flat_model(layer_names, header, hierarchy, force_flattening);
     write_flat_model(w);
 }
 
@@ -947,10 +958,7 @@ void Compile_WriteObfuscatedFlattenModel(BrannocEnv_ptr env, FILE* out, SymbTabl
                                          bool force_flattening, NodeAnonymizerBase_ptr anonymizer) {
     WriteRecord w(env, out, symb_table);
     w.kind = WriterKind::OBFUSCATED;
-    w.layer_names = layer_names;
-    w.header = header;
-    w.hierarchy = hierarchy;
-    w.force_flattening = force_flattening;
+    w.set_flat_model(layer_names, header, hierarchy, force_flattening);
     w.anonymizer = anonymizer;
     write_flat_model(w);
     if (print_map && !NodeAnonymizerBase_is_map_empty(anonymizer)) {
@@ -964,13 +972,8 @@ void Compile_WriteBoolModel(BrannocEnv_ptr env, FILE* out, BddEnc_ptr enc, NodeL
                             const char* header, BoolSexpFsm_ptr bool_fsm, bool force_flattening) {
     SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
     WriteRecord w(env, out, st);
-    w.kind = WriterKind::BOOLEAN;
-    w.enc = enc;
-    w.bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(enc));
-    w.fsm = SEXP_FSM(bool_fsm);
-    w.layers = layers;
-    w.header = header;
-    w.force_flattening = force_flattening;
+    w.set_encoding(enc);
+    w.set_bool_fsm(bool_fsm, layers, header, force_flattening);
     SymbLayer_ptr det_layer = SymbTable_create_layer(st, nullptr, SYMB_LAYER_POS_DEFAULT);
     NodeList_append(layers, (node_ptr)det_layer);
     TemporaryLayer temporary{st, det_layer, layers};
@@ -998,12 +1001,8 @@ void Compile_WriteBoolFsm(BrannocEnv_ptr env, FILE* out, SymbTable_ptr symb_tabl
                           NodeList_ptr layers, const char* header, BoolSexpFsm_ptr bool_fsm,
                           bool force_flattening) {
     WriteRecord w(env, out, symb_table);
-    w.kind = WriterKind::BOOLEAN;
+    w.set_bool_fsm(bool_fsm, layers, header, force_flattening);
     w.bool_enc = BoolSexpFsm_get_bool_enc(bool_fsm);
-    w.fsm = SEXP_FSM(bool_fsm);
-    w.layers = layers;
-    w.header = header;
-    w.force_flattening = force_flattening;
     write_bool_fsm(w, nullptr);
     check_stream(w);
 }
@@ -1012,9 +1011,7 @@ void Compile_WriteBoolSpecs(BrannocEnv_ptr env, FILE* out, BddEnc_ptr enc,
                             FlatHierarchy_ptr hierarchy) {
     SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
     WriteRecord w(env, out, st);
-    w.kind = WriterKind::BOOLEAN;
-    w.enc = enc;
-    w.bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(enc));
+    w.set_encoding(enc);
     SymbLayer_ptr det_layer = SymbTable_create_layer(st, nullptr, SYMB_LAYER_POS_DEFAULT);
     TemporaryLayer temporary{st, det_layer, nullptr};
     w.det_layer = det_layer;
