@@ -62,6 +62,12 @@ const Term* BvLiaEncoder::implies_not(const Term* c, const Term* e) {
     return lia_manager_->make_or(lia_manager_->make_not(c), e);
 }
 
+// (not sign or when_set) and (sign or when_clear), as two constraints.
+void BvLiaEncoder::push_by_sign(const Term* sign, const Term* when_set, const Term* when_clear) {
+    push_constr(implies_not(sign, when_set));
+    push_constr(lia_manager_->make_or(sign, when_clear));
+}
+
 // floor((1/c) * x) for a non-zero c.
 const Term* BvLiaEncoder::floor_div(const Term* x, const QNumber& c) {
     return lia_manager_->make_floor(times(c.inv(), x));
@@ -516,8 +522,33 @@ const Term* BvLiaEncoder::encode_bv_times(const Term* t, bool) {
     return store(t, d);
 }
 
-const Term* BvLiaEncoder::encode_bv_div(const Term* t, bool) {
+// Signed quotient or remainder by a non-numeral, on the active list: the
+// unsigned one of the magnitudes, negated by the signs.
+const Term* BvLiaEncoder::encode_signed_div_rem(const Term* t, const Term* d, bool remainder) {
     TermManager& lm = *lia_manager_;
+    const unsigned long w = get_width(t);
+    const QNumber W = pow2(w);
+    const Term* a = get(t->get_child(0));
+    const Term* b = get(t->get_child(1));
+    const Term* va = get_fresh_range_var(W - 1);
+    const Term* vb = get_fresh_range_var(W - 1);
+    const Term* sa = get_sign_bit(t->get_child(0));
+    const Term* sb = get_sign_bit(t->get_child(1));
+    push_by_sign(sa, eq(va, do_get_bv_neg(a, w)), eq(va, a));
+    push_by_sign(sb, eq(vb, do_get_bv_neg(b, w)), eq(vb, b));
+    const auto qr = do_encode_bv_udiv_rem(va, vb, w);
+    const Term* r = remainder ? qr.second : qr.first;
+    const Term* nr = do_get_bv_neg(r, w);
+    // The remainder takes the dividend's sign, the quotient the product of
+    // both signs.
+    push_constr(implies_not(lm.make_and(lm.make_not(sa), lm.make_not(sb)), eq(d, r)));
+    push_constr(implies_not(lm.make_and(sa, lm.make_not(sb)), eq(d, nr)));
+    push_constr(implies_not(lm.make_and(lm.make_not(sa), sb), eq(d, remainder ? r : nr)));
+    push_constr(implies_not(lm.make_and(sa, sb), eq(d, remainder ? nr : r)));
+    return d;
+}
+
+const Term* BvLiaEncoder::encode_bv_div(const Term* t, bool) {
     const unsigned long w = get_width(t);
     const QNumber W = pow2(w);
     const Term* a = get(t->get_child(0));
@@ -534,20 +565,16 @@ const Term* BvLiaEncoder::encode_bv_div(const Term* t, bool) {
         const Term* sign = get_sign_bit(t->get_child(0));
         if (c == 0) {
             // 1 for a negative dividend, all ones otherwise.
-            push_constr(implies_not(sign, eq(d, num(1))));
-            push_constr(lm.make_or(sign, eq(d, num(W - 1))));
+            push_by_sign(sign, eq(d, num(1)), eq(d, num(W - 1)));
             return store(t, d);
         }
         const Term* v = get_fresh_range_var(W - 1);
         const Term* q = floor_div(v, c);
-        push_constr(implies_not(sign, eq(v, do_get_bv_neg(a, w))));
-        push_constr(lm.make_or(sign, eq(v, a)));
+        push_by_sign(sign, eq(v, do_get_bv_neg(a, w)), eq(v, a));
         if (BVNumber::test_bit(c, w - 1)) {
-            push_constr(implies_not(sign, eq(d, q)));
-            push_constr(lm.make_or(sign, eq(d, do_get_bv_neg(q, w))));
+            push_by_sign(sign, eq(d, q), eq(d, do_get_bv_neg(q, w)));
         } else {
-            push_constr(implies_not(sign, eq(d, do_get_bv_neg(q, w))));
-            push_constr(lm.make_or(sign, eq(d, q)));
+            push_by_sign(sign, eq(d, do_get_bv_neg(q, w)), eq(d, q));
         }
         return store(t, d);
     }
@@ -556,21 +583,7 @@ const Term* BvLiaEncoder::encode_bv_div(const Term* t, bool) {
         push_constr(eq(d, do_encode_bv_udiv_rem(a, b, w).first));
         return store(t, d);
     }
-    const Term* va = get_fresh_range_var(W - 1);
-    const Term* vb = get_fresh_range_var(W - 1);
-    const Term* sa = get_sign_bit(t->get_child(0));
-    const Term* sb = get_sign_bit(t->get_child(1));
-    push_constr(implies_not(sa, eq(va, do_get_bv_neg(a, w))));
-    push_constr(lm.make_or(sa, eq(va, a)));
-    push_constr(implies_not(sb, eq(vb, do_get_bv_neg(b, w))));
-    push_constr(lm.make_or(sb, eq(vb, b)));
-    const Term* q = do_encode_bv_udiv_rem(va, vb, w).first;
-    const Term* nq = do_get_bv_neg(q, w);
-    push_constr(implies_not(lm.make_and(lm.make_not(sa), lm.make_not(sb)), eq(d, q)));
-    push_constr(implies_not(lm.make_and(sa, lm.make_not(sb)), eq(d, nq)));
-    push_constr(implies_not(lm.make_and(lm.make_not(sa), sb), eq(d, nq)));
-    push_constr(implies_not(lm.make_and(sa, sb), eq(d, q)));
-    return store(t, d);
+    return store(t, encode_signed_div_rem(t, d, false));
 }
 
 const Term* BvLiaEncoder::encode_bv_rem(const Term* t, bool) {
@@ -596,12 +609,10 @@ const Term* BvLiaEncoder::encode_bv_rem(const Term* t, bool) {
         const Term* v = get_fresh_range_var(W - 1);
         const Term* r = get_fresh_range_var(W - 1);
         const Term* sign = get_sign_bit(t->get_child(0));
-        push_constr(implies_not(sign, eq(v, do_get_bv_neg(a, w))));
-        push_constr(lm.make_or(sign, eq(v, a)));
+        push_by_sign(sign, eq(v, do_get_bv_neg(a, w)), eq(v, a));
         push_constr(lm.make_int_modular_congruence(c, r, v));
         push_constr(leq(r, num(c - 1)));
-        push_constr(implies_not(sign, eq(d, do_get_bv_neg(r, w))));
-        push_constr(lm.make_or(sign, eq(d, r)));
+        push_by_sign(sign, eq(d, do_get_bv_neg(r, w)), eq(d, r));
         return store(t, d);
     }
     SideScope side(this);
@@ -609,21 +620,7 @@ const Term* BvLiaEncoder::encode_bv_rem(const Term* t, bool) {
         push_constr(eq(d, do_encode_bv_udiv_rem(a, b, w).second));
         return store(t, d);
     }
-    const Term* va = get_fresh_range_var(W - 1);
-    const Term* vb = get_fresh_range_var(W - 1);
-    const Term* sa = get_sign_bit(t->get_child(0));
-    const Term* sb = get_sign_bit(t->get_child(1));
-    push_constr(implies_not(sa, eq(va, do_get_bv_neg(a, w))));
-    push_constr(lm.make_or(sa, eq(va, a)));
-    push_constr(implies_not(sb, eq(vb, do_get_bv_neg(b, w))));
-    push_constr(lm.make_or(sb, eq(vb, b)));
-    const Term* r = do_encode_bv_udiv_rem(va, vb, w).second;
-    const Term* nr = do_get_bv_neg(r, w);
-    push_constr(implies_not(lm.make_and(lm.make_not(sa), lm.make_not(sb)), eq(d, r)));
-    push_constr(implies_not(lm.make_and(sa, lm.make_not(sb)), eq(d, nr)));
-    push_constr(implies_not(lm.make_and(lm.make_not(sa), sb), eq(d, r)));
-    push_constr(implies_not(lm.make_and(sa, sb), eq(d, nr)));
-    return store(t, d);
+    return store(t, encode_signed_div_rem(t, d, true));
 }
 
 const Term* BvLiaEncoder::encode_bv_leq(const Term* t, bool strict, bool is_unsigned) {
@@ -750,11 +747,9 @@ const Term* BvLiaEncoder::encode_bv_shift(const Term* t, bool) {
         if (within) {
             const Term* q = floor_div(A, pow2(k));
             const QNumber f = W - pow2(w - k);
-            push_constr(implies_not(sign, eq(d, plus(num(f), q))));
-            push_constr(lm.make_or(sign, eq(d, q)));
+            push_by_sign(sign, eq(d, plus(num(f), q)), eq(d, q));
         } else {
-            push_constr(implies_not(sign, eq(d, num(W - 1))));
-            push_constr(lm.make_or(sign, eq(d, num(0))));
+            push_by_sign(sign, eq(d, num(W - 1)), eq(d, num(0)));
         }
         return store(t, d);
     }
@@ -807,15 +802,13 @@ const Term* BvLiaEncoder::encode_bv_zext(const Term* t, bool) {
 }
 
 const Term* BvLiaEncoder::encode_bv_sext(const Term* t, bool) {
-    TermManager& lm = *lia_manager_;
     const Term* a = t->get_child(0);
     const Term* A = get(a);
     const unsigned long w = get_width(t);
     const Term* d = lia_variable(t, w - 1, 0);
     const QNumber f = pow2(w) - pow2(get_width(a));
     const Term* sign = get_sign_bit(a);
-    push_constr(implies_not(sign, eq(d, plus(A, num(f)))));
-    push_constr(lm.make_or(sign, eq(d, A)));
+    push_by_sign(sign, eq(d, plus(A, num(f))), eq(d, A));
     return store(t, d);
 }
 

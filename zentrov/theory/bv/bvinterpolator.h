@@ -136,10 +136,12 @@ private:
     const Term* leq(const Term* a, const Term* b);
     const Term* eq(const Term* a, const Term* b);
     const Term* implies_not(const Term* c, const Term* e);
+    void push_by_sign(const Term* sign, const Term* when_set, const Term* when_clear);
     const Term* floor_div(const Term* x, const QNumber& c);
     static QNumber pow2(unsigned long n);
     bool bv_numeral(const Term* t, QNumber* value) const;
     void encode_bitwise(const Term* t, int op);
+    const Term* encode_signed_div_rem(const Term* t, const Term* d, bool remainder);
 
     TermManager* bv_manager_;
     TermManager* lia_manager_;
