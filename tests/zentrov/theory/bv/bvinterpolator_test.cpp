@@ -182,7 +182,6 @@ TEST_F(Managers, DocumentedShapes) {
     const Term* X = nullptr;
     enc(tm.make_equal(x, y));
     X = enc.get(x);
-    const Term* Y = enc.get(y);
     auto times = [&](long k, const Term* v) { return lm.make_times(inum(QNumber(k)), v); };
 
     // Concatenation: 16*A + B.
