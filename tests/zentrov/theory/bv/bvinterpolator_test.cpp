@@ -50,6 +50,30 @@ bool satisfiable(TermManager& tm, const Term* f, bool bv) {
     return engine.solve();
 }
 
+// f with the meaning of its floor terms: floor(u) <= u < floor(u) + 1 (the
+// arithmetic engine alone takes them as plain integer terms).
+const Term* with_floor_axioms(TermManager& lm, const Term* f) {
+    std::vector<const Term*> stack{f};
+    std::set<const Term*> seen;
+    const Term* r = f;
+    while (!stack.empty()) {
+        const Term* t = stack.back();
+        stack.pop_back();
+        if (!seen.insert(t).second) {
+            continue;
+        }
+        if (t->get_symbol() == lm.get_floor_symbol()) {
+            const Term* u = t->get_child(0);
+            r = lm.make_and(r, lm.make_leq(t, u));
+            r = lm.make_and(r, lm.make_not(lm.make_leq(lm.make_plus(t, lm.make_number(1)), u)));
+        }
+        for (std::uint64_t i = 0; i < t->get_arity(); ++i) {
+            stack.push_back(t->get_child(i));
+        }
+    }
+    return r;
+}
+
 // A bit-vector manager simplifying as an environment's does (or not), and
 // an integer manager with the standard simplifier.
 class Managers : public ::testing::Test {
@@ -91,17 +115,28 @@ Precision precision_of(const std::string& name) {
                                         "bvult",        "bvule",      "bvslt",
                                         "bvsle",        "concat",     "concat-self",
                                         "extract",      "zext",       "sext",
-                                        "bvmul const",  "bvshl",      "bvlshr",
-                                        "bvashr",       "bvudiv by const"};
-    static const char* const no_wrong[] = {"bvneg", "bvsub", "bvmul", "bvudiv", "bvurem"};
-    for (const char* p : exact) {
-        if (name == p || name.rfind(std::string(p) + " ", 0) == 0) {
-            return EXACT;
-        }
-    }
+                                        "bvshl",        "bvlshr",     "bvashr",
+                                        "bvudiv by const"};
+    // A left shift by a numeral is not reduced modulo 2^w, and the simplifier
+    // turns products by powers of two into such shifts.
+    static const char* const no_wrong[] = {"bvneg",  "bvsub",  "bvmul", "bvudiv",
+                                           "bvurem", "bvsdiv", "bvsrem"};
+    static const char* const no_wrong_rows[] = {"bvshl const", "bvmul const first",
+                                                "bvmul const second"};
+    auto is = [&](const char* p) { return name == p || name.rfind(std::string(p) + " ", 0) == 0; };
     for (const char* p : no_wrong) {
         if (name == p) {
             return NO_WRONG_VALUE;
+        }
+    }
+    for (const char* p : no_wrong_rows) {
+        if (is(p)) {
+            return NO_WRONG_VALUE;
+        }
+    }
+    for (const char* p : exact) {
+        if (is(p)) {
+            return EXACT;
         }
     }
     return LOOSE;
@@ -133,7 +168,7 @@ TEST_F(Managers, EncodingsAgreeWithEvaluationOnEveryValue) {
             if (p == LOOSE) {
                 continue;
             }
-            const Term* all = lm.make_and(main, side);
+            const Term* all = with_floor_axioms(lm, lm.make_and(main, side));
             const Term* result = boolean ? enc.get(t) : enc.get(z);
             const std::uint64_t ny = op.arity == 2 ? mask(w) : 0;
             for (std::uint64_t vx = 0; vx <= mask(w); ++vx) {
