@@ -124,8 +124,8 @@ const Term* BvLiaEncoder::lia_variable(const Term* t, unsigned long h, unsigned 
 }
 
 const Term* BvLiaEncoder::get_fresh_var(bool sigma) {
-    return lia_manager_->make_constant(
-        lia_manager_->make_unique_symbol(sigma ? ".sigma" : ".bv", lia_manager_->get_integer_type()));
+    return lia_manager_->make_constant(lia_manager_->make_unique_symbol(
+        sigma ? ".sigma" : ".bv", lia_manager_->get_integer_type()));
 }
 
 const Term* BvLiaEncoder::get_fresh_bool_var() {
@@ -220,9 +220,8 @@ const Term* BvLiaEncoder::do_encode_bv_times(const Term* x, const Term* y, unsig
     return product ? product : num(0);
 }
 
-std::pair<const Term*, const Term*> BvLiaEncoder::do_encode_bv_udiv_rem(const Term* x,
-                                                                        const Term* y,
-                                                                        unsigned long w) {
+std::pair<const Term*, const Term*>
+BvLiaEncoder::do_encode_bv_udiv_rem(const Term* x, const Term* y, unsigned long w) {
     const Term* q = get_fresh_var(true);
     const Term* product = do_encode_bv_times(y, q, w);
     const Term* r = get_fresh_var(true);
@@ -634,8 +633,8 @@ const Term* BvLiaEncoder::encode_bv_leq(const Term* t, bool strict, bool is_unsi
     const QNumber h = pow2(get_width(t->get_child(0)) - 1);
     const Term* H = num(h);
     const Term* M = num(h - 1);
-    const Term* same = lm.make_or(lm.make_and(leq(H, a), leq(H, b)),
-                                  lm.make_and(leq(a, M), leq(b, M)));
+    const Term* same =
+        lm.make_or(lm.make_and(leq(H, a), leq(H, b)), lm.make_and(leq(a, M), leq(b, M)));
     return store(t, lm.make_and(implies_not(same, l), lm.make_or(same, leq(H, a))));
 }
 
@@ -679,9 +678,7 @@ void BvLiaEncoder::encode_bitwise(const Term* t, int op) {
     if (x) {
         const Term* link = nullptr;
         const Term* r = nullptr;
-        auto add = [&](const Term*& sum, const Term* term) {
-            sum = sum ? plus(sum, term) : term;
-        };
+        auto add = [&](const Term*& sum, const Term* term) { sum = sum ? plus(sum, term) : term; };
         for (const BvChunk& c : chunks) {
             const Term* y = lia_variable(x, c.first_bit + c.length - 1, c.first_bit);
             const QNumber f = pow2(c.first_bit);
@@ -838,9 +835,9 @@ const Term* BvLiaEncoder::encode_bv_extract(const Term* t, bool) {
         return store(t, high);
     }
     const Term* mid = lia_variable(a, h, l);
-    push_constr(eq(A, plus(lia_variable(a, l - 1, 0),
-                           plus(times(pow2(l), mid),
-                                times(pow2(h + 1), lia_variable(a, n - 1, h + 1))))));
+    push_constr(
+        eq(A, plus(lia_variable(a, l - 1, 0),
+                   plus(times(pow2(l), mid), times(pow2(h + 1), lia_variable(a, n - 1, h + 1))))));
     return store(t, mid);
 }
 
@@ -1017,7 +1014,8 @@ const Term* BvLiaEncoder::make_bv(const Term* f, bool is_unsigned) {
             both();
             r = args[0];
             for (std::size_t i = 1; i < args.size(); ++i) {
-                r = tag == SymbolTag::PLUS ? bm.make_bv_add(r, args[i]) : bm.make_bv_mul(r, args[i]);
+                r = tag == SymbolTag::PLUS ? bm.make_bv_add(r, args[i])
+                                           : bm.make_bv_mul(r, args[i]);
             }
             break;
         case SymbolTag::FLOOR: {
@@ -1114,9 +1112,8 @@ public:
 
 LiaInterpolator::LiaInterpolator(TermManager* bv_manager)
     : bv_manager_(bv_manager), logger_(nullptr), classifier_(nullptr), lia_manager_(nullptr),
-      simplifier_(nullptr), encoder_(nullptr), a_enc_(nullptr), b_enc_(nullptr),
-      a_side_(nullptr), b_side_(nullptr), trivial_itp_(nullptr), a_part_(nullptr),
-      b_part_(nullptr) {}
+      simplifier_(nullptr), encoder_(nullptr), a_enc_(nullptr), b_enc_(nullptr), a_side_(nullptr),
+      b_side_(nullptr), trivial_itp_(nullptr), a_part_(nullptr), b_part_(nullptr) {}
 
 LiaInterpolator::~LiaInterpolator() {
     release_query();
@@ -1210,8 +1207,7 @@ void LiaInterpolator::encode_into_lia(const Term* a, const Term* b) {
             classifier_->classify(t, false) != itp::TheoryAtomClassifier::AB_COMMON) {
             continue;
         }
-        const Term* c =
-            lm.make_constant(lm.make_unique_symbol(".shared", lm.get_integer_type()));
+        const Term* c = lm.make_constant(lm.make_unique_symbol(".shared", lm.get_integer_type()));
         shared[t] = c;
         a_enc_ = lm.make_and(a_enc_, lm.make_equal(c, e));
     }
@@ -1270,7 +1266,7 @@ const Term* LiaInterpolator::get_interpolant(bool use_side) {
     // interpolant is a constant, still checked.
     const Term* constant = nullptr;
     auto constant_of = [&](const Term* a, const Term* b) {
-        return a == lm->make_false() ? bv_manager_->make_false()
+        return a == lm->make_false()   ? bv_manager_->make_false()
                : b == lm->make_false() ? bv_manager_->make_true()
                                        : nullptr;
     };
@@ -1332,10 +1328,10 @@ bool LiaInterpolator::check_bv_interpolant(const Term* i) {
     engine.set_theory_manager(&theories);
     DpllClauseSink sink(bv_manager_, &engine, nullptr);
     TseitinCNFGenerator<DpllClauseSink> cnf(bv_manager_, &sink);
-    const Term* f = i == bm.make_true()    ? b_part_
-                    : i == bm.make_false() ? a_part_
-                                           : bm.make_or(bm.make_and(a_part_, bm.make_not(i)),
-                                                        bm.make_and(b_part_, i));
+    const Term* f = i == bm.make_true() ? b_part_
+                    : i == bm.make_false()
+                        ? a_part_
+                        : bm.make_or(bm.make_and(a_part_, bm.make_not(i)), bm.make_and(b_part_, i));
     if (f == bm.make_false()) {
         return true;
     }

@@ -110,13 +110,10 @@ enum Precision {
 };
 
 Precision precision_of(const std::string& name) {
-    static const char* const exact[] = {"bvnot",        "bvand",      "bvor",
-                                        "bvxor",        "bvadd",      "=",
-                                        "bvult",        "bvule",      "bvslt",
-                                        "bvsle",        "concat",     "concat-self",
-                                        "extract",      "zext",       "sext",
-                                        "bvshl",        "bvlshr",     "bvashr",
-                                        "bvudiv by const"};
+    static const char* const exact[] = {
+        "bvnot", "bvand", "bvor",   "bvxor",  "bvadd",          "=",       "bvult",
+        "bvule", "bvslt", "bvsle",  "concat", "concat-self",    "extract", "zext",
+        "sext",  "bvshl", "bvlshr", "bvashr", "bvudiv by const"};
     // A left shift by a numeral is not reduced modulo 2^w, and the simplifier
     // turns products by powers of two into such shifts.
     static const char* const no_wrong[] = {"bvneg",  "bvsub",  "bvmul", "bvudiv",
@@ -160,8 +157,8 @@ TEST_F(Managers, EncodingsAgreeWithEvaluationOnEveryValue) {
             tm.is_bv_type(t->get_symbol()->get_output_type(), &width);
             const Term* z = boolean ? nullptr : word("z_" + std::to_string(t->get_id()), width);
             // A Boolean result is left free by the formula.
-            const Term* p_free = tm.make_constant(tm.make_symbol(
-                "p_" + std::to_string(t->get_id()), tm.get_bool_type()));
+            const Term* p_free = tm.make_constant(
+                tm.make_symbol("p_" + std::to_string(t->get_id()), tm.get_bool_type()));
             const Term* f = boolean ? tm.make_iff(t, p_free) : tm.make_equal(t, z);
             BvLiaEncoder enc(&tm, &lm, false);
             const auto [main, side] = enc(f);
@@ -187,12 +184,10 @@ TEST_F(Managers, EncodingsAgreeWithEvaluationOnEveryValue) {
                     }
                     const Term* right = boolean ? (expected ? result : lm.make_not(result))
                                                 : int_is(result, static_cast<long>(expected));
-                    const std::string where = op.name + " at width " + std::to_string(w) +
-                                              " on " + std::to_string(vx) + ", " +
-                                              std::to_string(vy);
-                    EXPECT_FALSE(satisfiable(lm, lm.make_and(all, lm.make_and(values,
-                                                                               lm.make_not(right))),
-                                             false))
+                    const std::string where = op.name + " at width " + std::to_string(w) + " on " +
+                                              std::to_string(vx) + ", " + std::to_string(vy);
+                    EXPECT_FALSE(satisfiable(
+                        lm, lm.make_and(all, lm.make_and(values, lm.make_not(right))), false))
                         << where << ": a wrong value";
                     if (p == EXACT) {
                         EXPECT_TRUE(
@@ -284,8 +279,11 @@ TEST_F(Managers, SigmaRangesAndLinksByTheirValues) {
     };
     const Case cases[] = {
         // 3 + 3 + 3 = 9: sigma 0..2 gives 9, 5, 1, not -3.
-        {"(a + b) + c", tm.make_bv_add(tm.make_bv_add(a, b), cc), {{a, 3}, {b, 3}, {cc, 3}},
-         {9, 5, 1}, {-3}},
+        {"(a + b) + c",
+         tm.make_bv_add(tm.make_bv_add(a, b), cc),
+         {{a, 3}, {b, 3}, {cc, 3}},
+         {9, 5, 1},
+         {-3}},
         // 3 - 0: sigma 0..1 gives 3 and -1, not -5.
         {"a - b", tm.make_bv_sub(a, b), {{a, 3}, {b, 0}}, {3, -1}, {-5, 7}},
         // -5 at width 8: 0 - 5 - 256 s, s in 0..1.
@@ -381,8 +379,8 @@ TEST_F(Managers, BackTranslations) {
     const Term* half = lm.make_leq(lm.make_times(inum(QNumber(1, 2)), X), Z);
     lm.enable_simplifications(true);
     EXPECT_EQ(nullptr, enc.make_bv(half, true)) << half->to_str();
-    const Term* mixed = lm.make_floor(lm.make_plus(lm.make_times(inum(QNumber(1, 2)), X),
-                                                   lm.make_times(inum(QNumber(1, 3)), Z)));
+    const Term* mixed = lm.make_floor(
+        lm.make_plus(lm.make_times(inum(QNumber(1, 2)), X), lm.make_times(inum(QNumber(1, 3)), Z)));
     EXPECT_EQ(nullptr, enc.make_bv(lm.make_leq(mixed, Z), true));
 }
 
@@ -414,8 +412,7 @@ protected:
     }
     const Term* num(long v, unsigned long w = 4) { return tm.make_bv_number(QNumber(v), w); }
     // The colourings read the term manager through the groups' engine.
-    static zent::itp::AtomClassifier* engine_of(zent::itp::AtomClassifier& g,
-                                                zent::DpllSolver& e) {
+    static zent::itp::AtomClassifier* engine_of(zent::itp::AtomClassifier& g, zent::DpllSolver& e) {
         g.set_dpll_solver(&e);
         return &g;
     }
@@ -537,10 +534,13 @@ TEST_F(LiaItp, FixturesRefutedInIntegers) {
         std::vector<TheoryLit> bs;
     } cases[] = {
         {"sum",
-         {TheoryLit(tm.make_equal(x, tm.make_bv_add(a, num(1)))), TheoryLit(tm.make_equal(a, num(3)))},
-         {TheoryLit(tm.make_equal(x, tm.make_bv_add(b, num(1)))), TheoryLit(tm.make_bv_ult(b, num(2)))}},
+         {TheoryLit(tm.make_equal(x, tm.make_bv_add(a, num(1)))),
+          TheoryLit(tm.make_equal(a, num(3)))},
+         {TheoryLit(tm.make_equal(x, tm.make_bv_add(b, num(1)))),
+          TheoryLit(tm.make_bv_ult(b, num(2)))}},
         {"constant product",
-         {TheoryLit(tm.make_equal(x, tm.make_bv_mul(a, num(3)))), TheoryLit(tm.make_equal(a, num(2)))},
+         {TheoryLit(tm.make_equal(x, tm.make_bv_mul(a, num(3)))),
+          TheoryLit(tm.make_equal(a, num(2)))},
          {TheoryLit(tm.make_equal(x, b)), TheoryLit(tm.make_equal(b, num(7)))}},
         {"extraction",
          {TheoryLit(tm.make_equal(tm.make_bv_extract(3, 2, x), tm.make_bv_extract(1, 0, a))),
