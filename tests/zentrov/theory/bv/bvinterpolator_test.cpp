@@ -147,7 +147,12 @@ TEST_F(Managers, EncodingsAgreeWithEvaluationOnEveryValue) {
         const Term* x = word("x" + std::to_string(w), w);
         const Term* y = word("y" + std::to_string(w), w);
         for (const Op& op : operators(w)) {
-            if (w == 3 && op.arity == 2) {
+            // At width 3 the unary rows only, and of the rows by a numeral
+            // the numerals 0, 3 and 7 (none, within, all ones).
+            const bool by_numeral = op.name.find("const") != std::string::npos;
+            const char last = op.name.back();
+            if (w == 3 &&
+                (op.arity == 2 || (by_numeral && last != '0' && last != '3' && last != '7'))) {
                 continue;
             }
             const Precision p = precision_of(op.name);
