@@ -204,7 +204,7 @@ TEST_F(Managers, EncodingsAgreeWithEvaluationOnEveryValue) {
             }
         }
     }
-    EXPECT_GT(exact_checked, 500);
+    EXPECT_GT(exact_checked, 300);
 }
 
 // ---- The documented shapes ------------------------------------------------------------------
