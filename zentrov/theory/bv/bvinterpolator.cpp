@@ -1180,11 +1180,8 @@ void LiaInterpolator::init(itp::TheoryAtomClassifier* classifier, const BvProof*
     encoder_ = new BvLiaEncoder(bv_manager_, lia_manager_, false);
     try {
         encode_into_lia(a, b);
-    } catch (const BvLiaEncoder::unsupported& e) {
+    } catch (const BvLiaEncoder::unsupported&) {
         // No encoding, no interpolant from this technique.
-        if (logger_) {
-            (*logger_)("BV") << loglevel(2) << "LIA encoding failed: " << e.what() << endlog;
-        }
         delete encoder_;
         encoder_ = nullptr;
         return;
@@ -1303,9 +1300,6 @@ const Term* LiaInterpolator::get_interpolant(bool use_side) {
     itp::Interpolator interpolator(&engine, &theories, &groups);
     const Term* lia_itp =
         interpolator.get_interpolant(engine.get_unsat_proof(), itp::Interpolator::MCMILLAN);
-    if (logger_) {
-        (*logger_)("BV") << loglevel(4) << "LIA interpolant: " << lia_itp->to_str() << endlog;
-    }
     const Term* i = make_bv_interpolant(lia_itp);
     if (!i) {
         return nullptr;
