@@ -76,9 +76,9 @@ const Term* with_floor_axioms(TermManager& lm, const Term* f) {
 
 // A bit-vector manager simplifying as an environment's does (or not), and
 // an integer manager with the standard simplifier.
-class Managers : public ::testing::Test {
+class BvLiaEncoding : public ::testing::Test {
 protected:
-    Managers() : bv_simplifier(&tm), lia_simplifier(&lm) {
+    BvLiaEncoding() : bv_simplifier(&tm), lia_simplifier(&lm) {
         tm.set_simplifier(&bv_simplifier);
         tm.enable_simplifications(true);
         lm.set_simplifier(&lia_simplifier);
@@ -141,7 +141,7 @@ Precision precision_of(const std::string& name) {
 
 // For every value of the operands: the encoding (with its side conditions)
 // and the operands' values admit the evaluated result, and no other one.
-TEST_F(Managers, EncodingsAgreeWithEvaluationOnEveryValue) {
+TEST_F(BvLiaEncoding, EncodingsAgreeWithEvaluationOnEveryValue) {
     int exact_checked = 0;
     for (unsigned w : {2u, 3u}) {
         const Term* x = word("x" + std::to_string(w), w);
@@ -209,7 +209,7 @@ TEST_F(Managers, EncodingsAgreeWithEvaluationOnEveryValue) {
 
 // ---- The documented shapes ------------------------------------------------------------------
 
-TEST_F(Managers, DocumentedShapes) {
+TEST_F(BvLiaEncoding, DocumentedShapes) {
     tm.enable_simplifications(false);
     const Term* x = word("x", 8);
     const Term* y = word("y", 8);
@@ -268,7 +268,7 @@ TEST_F(Managers, DocumentedShapes) {
 // The ranges of the sigma variables and the constraints the shapes
 // carry, by the values they admit: (term, operand values, admitted
 // encodings, refused encodings).
-TEST_F(Managers, SigmaRangesAndLinksByTheirValues) {
+TEST_F(BvLiaEncoding, SigmaRangesAndLinksByTheirValues) {
     tm.enable_simplifications(false);
     const Term* a = word("a", 2);
     const Term* b = word("b", 2);
@@ -321,7 +321,7 @@ TEST_F(Managers, SigmaRangesAndLinksByTheirValues) {
 
 // The side list holds what needs per-bit variables: without it, a product
 // or quotient of two variables takes any value of its range.
-TEST_F(Managers, SideListHoldsNonConstantDefinitions) {
+TEST_F(BvLiaEncoding, SideListHoldsNonConstantDefinitions) {
     const Term* x = word("x", 3);
     const Term* y = word("y", 3);
     const Term* z = word("z", 3);
@@ -340,7 +340,7 @@ TEST_F(Managers, SideListHoldsNonConstantDefinitions) {
 
 // After the cache clearing a variable keeps its integer variable and a
 // sum gets a new sigma variable.
-TEST_F(Managers, ClearingKeepsConstantsOnly) {
+TEST_F(BvLiaEncoding, ClearingKeepsConstantsOnly) {
     const Term* x = word("x", 4);
     const Term* y = word("y", 4);
     const Term* sum = tm.make_bv_add(x, y);
@@ -358,7 +358,7 @@ TEST_F(Managers, ClearingKeepsConstantsOnly) {
 
 // Back-translations: a numeral next to a byte, a negative numeral, a
 // quotient; a sigma variable has none.
-TEST_F(Managers, BackTranslations) {
+TEST_F(BvLiaEncoding, BackTranslations) {
     const Term* x = word("x", 8);
     const Term* z = word("z", 8);
     BvLiaEncoder enc(&tm, &lm, false);
@@ -390,7 +390,7 @@ TEST_F(Managers, BackTranslations) {
 }
 
 // A leaf of another sort has no encoding.
-TEST_F(Managers, LeavesOfOtherSortsAreRefused) {
+TEST_F(BvLiaEncoding, LeavesOfOtherSortsAreRefused) {
     const zent::DataType* arr = tm.get_array_type(tm.get_bv_type(2), tm.get_bv_type(2));
     const Term* p = tm.make_constant(tm.make_symbol("p", arr));
     const Term* q = tm.make_constant(tm.make_symbol("q", arr));
@@ -400,9 +400,9 @@ TEST_F(Managers, LeavesOfOtherSortsAreRefused) {
 
 // ---- The interpolator ---------------------------------------------------------------------------
 
-class LiaItp : public ::testing::Test {
+class BvLiaItp : public ::testing::Test {
 protected:
-    LiaItp()
+    BvLiaItp()
         : simplifier(&tm), dpll(&config.dpll, &tm), colours(engine_of(groups, dpll)), itp(&tm) {
         tm.set_simplifier(&simplifier);
         tm.enable_simplifications(true);
@@ -480,7 +480,7 @@ protected:
     const Term* b;
 };
 
-TEST_F(LiaItp, TrivialCases) {
+TEST_F(BvLiaItp, TrivialCases) {
     const Term* xa = tm.make_bv_ult(x, a);
     const Term* a3 = tm.make_equal(a, num(3));
     const Term* yb = tm.make_bv_ult(y, b);
@@ -525,7 +525,7 @@ TEST_F(LiaItp, TrivialCases) {
 
 // Conflicts that integer arithmetic refutes: sums, constant products,
 // extractions, and the four divisions by zero.
-TEST_F(LiaItp, FixturesRefutedInIntegers) {
+TEST_F(BvLiaItp, FixturesRefutedInIntegers) {
     const Term* zero = num(0);
     auto plain = [&](auto make) {
         tm.enable_simplifications(false);
@@ -578,7 +578,7 @@ TEST_F(LiaItp, FixturesRefutedInIntegers) {
 
 // A product of two words is defined on the side list only: without the
 // side conditions the encoding is satisfiable and the answer null.
-TEST_F(LiaItp, RefutedOnlyWithTheSideConditions) {
+TEST_F(BvLiaItp, RefutedOnlyWithTheSideConditions) {
     const std::vector<TheoryLit> as = {TheoryLit(tm.make_equal(x, tm.make_bv_mul(a, a))),
                                        TheoryLit(tm.make_equal(a, num(2)))};
     const std::vector<TheoryLit> bs = {TheoryLit(tm.make_equal(x, b)),
@@ -594,7 +594,7 @@ TEST_F(LiaItp, RefutedOnlyWithTheSideConditions) {
 
 // A compound term over shared words in both halves is linked through one
 // ".shared" constant.
-TEST_F(LiaItp, SharedCompoundTermsAreLinked) {
+TEST_F(BvLiaItp, SharedCompoundTermsAreLinked) {
     const Term* sum = tm.make_bv_add(x, y);
     const std::vector<TheoryLit> as = {TheoryLit(tm.make_equal(sum, a)),
                                        TheoryLit(tm.make_equal(a, num(2)))};
@@ -617,7 +617,7 @@ TEST_F(LiaItp, SharedCompoundTermsAreLinked) {
 
 // Random conflicts of small words: every interpolant the technique gives
 // passes the checks, and it gives some.
-TEST_F(LiaItp, RandomConflictsGiveCheckedInterpolants) {
+TEST_F(BvLiaItp, RandomConflictsGiveCheckedInterpolants) {
     std::mt19937 rng(7);
     auto pick = [&](unsigned n) { return static_cast<unsigned>(rng() % n); };
     auto atom = [&](const Term* local) {
