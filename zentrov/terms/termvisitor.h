@@ -25,6 +25,34 @@ public:
     virtual VisitAnswer visit(const Term*, bool) { return VISIT_CHILDREN; }
 };
 
+// A scope guard over a mark vector of two bits per term id (2i and 2i+1):
+// when enabled, its destructor clears both bits of every listed term, without
+// growing the vector, and empties the list.
+class CacheCleaner {
+public:
+    CacheCleaner(bool enabled, std::vector<bool>* marks, std::vector<const Term*>* marked)
+        : enabled_(enabled), marks_(marks), marked_(marked) {}
+    CacheCleaner(const CacheCleaner&) = delete;
+    CacheCleaner& operator=(const CacheCleaner&) = delete;
+    ~CacheCleaner() {
+        if (!enabled_) {
+            return;
+        }
+        for (const Term* t : *marked_) {
+            const std::uint64_t bit = 2 * t->get_id();
+            for (std::uint64_t b = bit; b < bit + 2 && b < marks_->size(); ++b) {
+                (*marks_)[b] = false;
+            }
+        }
+        marked_->clear();
+    }
+
+private:
+    bool enabled_;
+    std::vector<bool>* marks_;
+    std::vector<const Term*>* marked_;
+};
+
 // Callback::visit(term, previsit) answers a VisitAnswer. Marks hold two bits
 // per term id: 2i is set once the term is done (visit-once mode), 2i+1 once
 // it is pre-visited. A lent mark vector is used in place of the visitor's own
@@ -76,30 +104,6 @@ public:
     void set_previsited(const Term* t, bool value) { set_bit(t, 2 * t->get_id() + 1, value); }
 
 private:
-    // Clears the bits of the terms the walk pre-visited, when asked to.
-    struct CacheCleaner {
-        CacheCleaner(bool clean_up, std::vector<bool>* marks, std::vector<const Term*>* visited)
-            : clean_up(clean_up), marks(marks), visited(visited) {}
-        ~CacheCleaner() {
-            if (!clean_up) {
-                return;
-            }
-            for (const Term* t : *visited) {
-                std::uint64_t bit = 2 * t->get_id();
-                if (bit + 1 < marks->size()) {
-                    (*marks)[bit] = false;
-                    (*marks)[bit + 1] = false;
-                } else if (bit < marks->size()) {
-                    (*marks)[bit] = false;
-                }
-            }
-            visited->clear();
-        }
-        bool clean_up;
-        std::vector<bool>* marks;
-        std::vector<const Term*>* visited;
-    };
-
     bool read_bit(std::uint64_t bit) const { return bit < marks_->size() && (*marks_)[bit]; }
     bool is_done(const Term* t) const { return read_bit(2 * t->get_id()); }
     bool is_previsited(const Term* t) const { return read_bit(2 * t->get_id() + 1); }

@@ -144,6 +144,23 @@ TEST_F(ZentTermVisitor, LentMarksGrowAndAreLeftCleanAfterAnException) {
     EXPECT_FALSE(marks[2 * a->get_id() + 1]);
 }
 
+// Enabled, the cleaner clears both bits of the listed terms only, never
+// grows the vector and empties the list; disabled, it leaves everything.
+TEST_F(ZentTermVisitor, CacheCleanerClearsListedTermsOnly) {
+    for (bool enabled : {true, false}) {
+        const std::size_t size = 2 * g->get_id() + 1;
+        std::vector<bool> marks(size, true);
+        std::vector<const Term*> listed{a, g};
+        { zent::CacheCleaner cleaner(enabled, &marks, &listed); }
+        EXPECT_EQ(size, marks.size());
+        EXPECT_EQ(enabled ? 0u : 2u, listed.size());
+        for (std::size_t i = 0; i < size; ++i) {
+            const bool cleared = i / 2 == a->get_id() || i / 2 == g->get_id();
+            EXPECT_EQ(!(enabled && cleared), marks[i]) << "bit " << i;
+        }
+    }
+}
+
 TEST_F(ZentTermVisitor, DeepTermsDoNotUseTheCallStack) {
     const zent::Symbol* s =
         tm.make_symbol("s", tm.get_function_type({tm.get_integer_type()}, tm.get_integer_type()));

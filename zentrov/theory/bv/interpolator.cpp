@@ -8,6 +8,7 @@
 #include "zentrov/proof/theoryatomclassifier.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/bv/bitinterpolator.h"
+#include "zentrov/theory/bv/bvinterpolator.h"
 #include "zentrov/theory/bv/lazybvsolverinterface.h"
 
 #include <cstdlib>
@@ -66,28 +67,47 @@ Interpolator::Interpolator(TermManager* term_manager, AtomMap* atom_map, Mode mo
     : term_manager_(term_manager),
       bit_(std::make_unique<BitInterpolator>(term_manager, atom_map, proof_simplification)),
       logger_(nullptr), mode_(mode) {
+    if (mode == 0 || mode == 1 || mode == 3) {
+        lia_ = std::make_unique<LiaInterpolator>(term_manager);
+    }
     if (mode == 0 || mode == 1 || mode == 2) {
         eq_subst_ = std::make_unique<EqSubstInterpolator>(term_manager);
     }
     set_logger(&own_logger_);
 }
 
-Interpolator::~Interpolator() = default;
+Interpolator::~Interpolator() {
+    eq_subst_.reset();
+    lia_.reset();
+    bit_.reset();
+}
 
 void Interpolator::set_logger(Logger* logger) {
     logger_ = logger;
     bit_->set_logger(logger);
+    if (lia_) {
+        lia_->set_logger(logger);
+    }
     if (eq_subst_) {
         eq_subst_->set_logger(logger);
     }
 }
 
 const Term* Interpolator::get_interpolant(itp::TheoryAtomClassifier* classifier, BvProof* proof) {
-    // The integer-arithmetic technique of modes 0, 1 and 3 is not there:
-    // those modes go on with the techniques that follow it.
-    if (mode_ == 0 || mode_ == 2 || mode_ == 1) {
+    if (mode_ == 0 || mode_ == 2) {
         if (const Term* r = eq_subst_->get_interpolant(classifier, proof)) {
             return r;
+        }
+    }
+    if (mode_ == 3 || mode_ == 0 || mode_ == 1) {
+        lia_->init(classifier, proof);
+        if (const Term* r = lia_->get_interpolant(false)) {
+            return r;
+        }
+        if (mode_ == 1) {
+            if (const Term* r = eq_subst_->get_interpolant(classifier, proof)) {
+                return r;
+            }
         }
     }
     return bit_->get_interpolant(classifier, proof);

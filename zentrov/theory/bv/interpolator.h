@@ -33,6 +33,7 @@ namespace lazy {
 class AtomMap;
 class BitInterpolator;
 class BvProof;
+class LiaInterpolator;
 
 // Equality substitution over the literals of a conflict, A literals on one
 // side and B-colourable ones (shared ones too) on the other.
@@ -86,11 +87,13 @@ public:
 
     Mode get_mode() const { return mode_; }
     bool has_eq_subst() const { return eq_subst_ != nullptr; }
+    bool has_lia() const { return lia_ != nullptr; }
     BitInterpolator& get_bit_interpolator() const { return *bit_; }
 
 private:
     TermManager* term_manager_;
     std::unique_ptr<BitInterpolator> bit_;
+    std::unique_ptr<LiaInterpolator> lia_;
     std::unique_ptr<EqSubstInterpolator> eq_subst_;
     Logger own_logger_;
     Logger* logger_;

@@ -328,12 +328,14 @@ TEST_F(BvItpFramework, OptionValuesGiveModesAndTechniques) {
     const struct {
         int option;
         int mode;
+        bool lia;
         bool eq_subst;
-    } cases[] = {{0, 0, true},  {-1, 0, true}, {1, 3, false},
-                 {2, 4, false}, {3, 1, true},  {4, 2, true}};
+    } cases[] = {{0, 0, true, true},   {-1, 0, true, true}, {1, 3, true, false},
+                 {2, 4, false, false}, {3, 1, true, true},  {4, 2, false, true}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.mode, Interpolator::mode_of_option(c.option)) << c.option;
         Interpolator itp(&tm, &atoms, Interpolator::mode_of_option(c.option), false);
+        EXPECT_EQ(c.lia, itp.has_lia()) << c.option;
         EXPECT_EQ(c.eq_subst, itp.has_eq_subst()) << c.option;
     }
 }
