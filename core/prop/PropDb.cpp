@@ -203,27 +203,35 @@ int prop_db_prop_create_and_add(PropDb_ptr self, SymbTable_ptr symb_table, node_
             Prop_destroy(prop);
             return -1;
         }
-        bool has_input = false;
-        node_ptr core = Prop_get_expr_core(prop);
-        if (as_ctl) {
-            if (opt_verbose_level_gt(opts, 5)) {
-                Logger_log(logger(self), "Checking %s property (index %d) for input variables. \n",
-                           Prop_get_type_as_string(prop), index);
+        // The next-operator and input checks end through the error manager.
+        try {
+            bool has_input = false;
+            node_ptr core = Prop_get_expr_core(prop);
+            if (as_ctl) {
+                if (opt_verbose_level_gt(opts, 5)) {
+                    Logger_log(logger(self),
+                               "Checking %s property (index %d) for input variables. \n",
+                               Prop_get_type_as_string(prop), index);
+                }
+                Set_t dependencies = Formula_GetDependencies(symb_table, core, nullptr);
+                has_input =
+                    SymbTable_list_contains_input_var(symb_table, Set_Set2List(dependencies));
+                Set_ReleaseSet(dependencies);
             }
-            Set_t dependencies = Formula_GetDependencies(symb_table, core, nullptr);
-            has_input = SymbTable_list_contains_input_var(symb_table, Set_Set2List(dependencies));
-            Set_ReleaseSet(dependencies);
-        }
-        node_ptr context = node_get_type(core) == CONTEXT ? car(core) : nullptr;
-        node_ptr body = node_get_type(core) == CONTEXT ? cdr(core) : core;
-        if (type == Prop_Ltl || type == Prop_Invar) {
-            Compile_check_next(symb_table, body, context, true);
-            Compile_check_input_next(symb_table, body, context);
-        } else {
-            Compile_check_next(symb_table, body, context, false);
-        }
-        if (has_input) {
-            ErrorMgr_error_property_contains_input_vars(errors(self), prop);
+            node_ptr context = node_get_type(core) == CONTEXT ? car(core) : nullptr;
+            node_ptr body = node_get_type(core) == CONTEXT ? cdr(core) : core;
+            if (type == Prop_Ltl || type == Prop_Invar) {
+                Compile_check_next(symb_table, body, context, true);
+                Compile_check_input_next(symb_table, body, context);
+            } else {
+                Compile_check_next(symb_table, body, context, false);
+            }
+            if (has_input) {
+                ErrorMgr_error_property_contains_input_vars(errors(self), prop);
+            }
+        } catch (const BrannocError&) {
+            Prop_destroy(prop);
+            throw;
         }
     }
     const char* kind = PropType_to_string(type);

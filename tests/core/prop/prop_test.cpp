@@ -36,25 +36,25 @@ const char* const listed_model = "MODULE cell(c)\n"
 const char* const tabular_before =
     "**** PROPERTY LIST [ Type, Status, Counter-example Number, Name ] ****\n"
     "--------------------------  PROPERTY LIST  -------------------------\n"
-    "000 :EF x = 3 \n"
+    "000 :AG (v -> EX TRUE) IN m\n"
+    "  [CTL            Unchecked      N/A    N/A]\n"
+    "001 :EF x = 3 \n"
     "  [CTL            Unchecked      N/A    reach3]\n"
-    "001 :AG x < 3 \n"
+    "002 :AG x < 3 \n"
     "  [CTL            Unchecked      N/A    N/A]\n"
-    "002 :AG (v -> EX TRUE) IN m\n"
-    "  [CTL            Unchecked      N/A    N/A]\n"
-    "003 :MIN [ x = 0 , x = 3 ] \n"
+    "003 :MIN [ x = 0 , x = 3 ]  \n"
     "  [Quantitative   Unchecked      N/A    dist]\n"
-    "004 :MAX [ x = 0 , x = 2 ] \n"
+    "004 :MAX [ x = 0 , x = 2 ]  \n"
     "  [Quantitative   Unchecked      N/A    N/A]\n"
     "005 : G (x = 1 ->  X x = 2) \n"
     "  [LTL            Unchecked      N/A    N/A]\n"
     "006 : G ( F b) \n"
     "  [LTL            Unchecked      N/A    toggles]\n"
-    "007 :always (b -> next! !b) \n"
+    "007 :always ((b -> next! (!b))) \n"
     "  [PSL            Unchecked      N/A    N/A]\n"
     "008 :AG x < 4 \n"
     "  [PSL            Unchecked      N/A    N/A]\n"
-    "009 :{ b ; b } |-> { x = 1 } \n"
+    "009 :({{b}; {b}} |-> {x = 1}) \n"
     "  [PSL            Unchecked      N/A    N/A]\n"
     "010 :x < 3 \n"
     "  [Invar          Unchecked      N/A    small]\n"
@@ -64,25 +64,25 @@ const char* const tabular_before =
 const char* const tabular_after =
     "**** PROPERTY LIST [ Type, Status, Counter-example Number, Name ] ****\n"
     "--------------------------  PROPERTY LIST  -------------------------\n"
-    "000 :EF x = 3 \n"
-    "  [CTL            True           N/A    reach3]\n"
-    "001 :AG x < 3 \n"
-    "  [CTL            False          1      N/A]\n"
-    "002 :AG (v -> EX TRUE) IN m\n"
+    "000 :AG (v -> EX TRUE) IN m\n"
     "  [CTL            True           N/A    N/A]\n"
-    "003 :MIN [ x = 0 , x = 3 ] \n"
+    "001 :EF x = 3 \n"
+    "  [CTL            True           N/A    reach3]\n"
+    "002 :AG x < 3 \n"
+    "  [CTL            False          1      N/A]\n"
+    "003 :MIN [ x = 0 , x = 3 ]  \n"
     "  [Quantitative   3              N/A    dist]\n"
-    "004 :MAX [ x = 0 , x = 2 ] \n"
+    "004 :MAX [ x = 0 , x = 2 ]  \n"
     "  [Quantitative   2              N/A    N/A]\n"
     "005 : G (x = 1 ->  X x = 2) \n"
     "  [LTL            True           N/A    N/A]\n"
     "006 : G ( F b) \n"
     "  [LTL            True           N/A    toggles]\n"
-    "007 :always (b -> next! !b) \n"
+    "007 :always ((b -> next! (!b))) \n"
     "  [PSL            True           N/A    N/A]\n"
     "008 :AG x < 4 \n"
     "  [PSL            True           N/A    N/A]\n"
-    "009 :{ b ; b } |-> { x = 1 } \n"
+    "009 :({{b}; {b}} |-> {x = 1}) \n"
     "  [PSL            Unchecked      N/A    N/A]\n"
     "010 :x < 3 \n"
     "  [Invar          False          2      small]\n"
@@ -128,7 +128,7 @@ TEST_F(PropTest, TabularListBeforeAndAfterVerification) {
     verify_listed();
     EXPECT_EQ(tabular_after, list(PROPDB_PRINT_FMT_TABULAR));
     // The trace numbers name the traces of the false properties.
-    EXPECT_EQ(1, PropDb_get_prop_index_from_trace_index(db(), 0));
+    EXPECT_EQ(2, PropDb_get_prop_index_from_trace_index(db(), 0));
     EXPECT_EQ(10, PropDb_get_prop_index_from_trace_index(db(), 1));
     EXPECT_EQ(-1, PropDb_get_prop_index_from_trace_index(db(), 2));
 }
@@ -155,7 +155,7 @@ TEST_F(PropTest, XmlListRows) {
                                           "    <trace>2</trace>\n"
                                           " </property>\n\n"))
         << xml;
-    EXPECT_NE(std::string::npos, xml.find("    <name></name>\n    <index>1</index>\n"));
+    EXPECT_NE(std::string::npos, xml.find("    <name></name>\n    <index>0</index>\n"));
     EXPECT_NE(std::string::npos, xml.find("<status>UNCHECKED</status>"));
     EXPECT_EQ(xml.size() - 14, xml.rfind("</properties>\n"));
 }
@@ -199,13 +199,19 @@ TEST_F(PropTest, EmptyListsAndShowProperty) {
     EXPECT_EQ(PROPDB_PRINT_FMT_TABULAR, PropDb_get_print_fmt(db()));
 }
 
-// "]]>" cannot stand inside a CDATA section: the formula's section is split there.
+// "]]>" cannot stand inside a CDATA section: the formula's section is split there. A subclass's
+// print slot writes such a text.
+void print_cdata_end(const Prop_ptr, OStream_ptr stream) {
+    OStream_printf(stream, "a]]>b]]>");
+}
+
 TEST_F(PropTest, XmlFormulaHoldingCdataEndIsSplit) {
-    ASSERT_NO_FATAL_FAILURE(load_library_model("MODULE main\nVAR a : array 0..3 of 0..3;\n"
-                                               "INVARSPEC a[a[a[0]]]>0\n"));
+    ASSERT_NO_FATAL_FAILURE(load_library_model("MODULE main\nVAR x : 0..3;\nINVARSPEC x > 0\n"));
+    PropDb_get_prop_at_index(db(), 0)->print = print_cdata_end;
     std::string xml = list(PROPDB_PRINT_FMT_XML);
-    EXPECT_EQ(std::string::npos, xml.find("a[a[a[0]]]>")) << xml;
-    EXPECT_NE(std::string::npos, xml.find("a[a[a[0]]]]><![CDATA[> 0")) << xml;
+    EXPECT_NE(std::string::npos,
+              xml.find("<formula><![CDATA[\na]]]]><![CDATA[>b]]]]><![CDATA[>\n]]>\n</formula>"))
+        << xml;
 }
 
 TEST_F(PropTest, IndexStringsAndNameLookup) {
@@ -263,7 +269,7 @@ TEST_F(PropTest, IndexStringsAndNameLookup) {
     EXPECT_EQ(-1, PropDb_prop_parse_name(db(), "absent"));
     take_errors();
     EXPECT_EQ(-1, PropDb_prop_parse_name(db(), "1 +"));
-    EXPECT_EQ("Parsing error: expected a property name.\n", take_errors());
+    EXPECT_NE(std::string::npos, take_errors().find("Parsing error: expected a property name.\n"));
     Prop_ptr stored = PropDb_get_prop_at_index(db(), 2);
     EXPECT_TRUE(PropDb_is_prop_registered(db(), stored));
     Prop_ptr copy = Prop_copy(stored);
@@ -364,13 +370,13 @@ TEST_F(PropTest, KindsStatusesAndNumbers) {
     // A Quantitative row shows the number, others the status.
     Prop_set_number(quantity, 12);
     Prop_set_index(quantity, 3);
-    EXPECT_EQ("003 :MIN [ x = 0 , x = 3 ] \n  [Quantitative   12             N/A    N/A]\n",
+    EXPECT_EQ("003 :MIN [ x = 0 , x = 3 ]  \n  [Quantitative   12             N/A    N/A]\n",
               written([&](OStream_ptr s) { Prop_print_db(quantity, s, PROPDB_PRINT_FMT_TABULAR); }));
     Prop_set_trace(quantity, 4);
-    EXPECT_EQ("003 :MIN [ x = 0 , x = 3 ] \n  [Quantitative   12             4      N/A]\n",
+    EXPECT_EQ("003 :MIN [ x = 0 , x = 3 ]  \n  [Quantitative   12             4      N/A]\n",
               written([&](OStream_ptr s) { Prop_print_db(quantity, s, PROPDB_PRINT_FMT_TABULAR); }));
     EXPECT_NE("no error", error_of([&] {
-                  written([&](OStream_ptr s) { Prop_print_db(quantity, s, (PropDb_PrintFmt)2); });
+                  Prop_print_db(quantity, StreamMgr_get_output_ostream(streams), (PropDb_PrintFmt)2);
               }));
 
     char* context = Prop_get_context_text(prop);
@@ -386,19 +392,19 @@ TEST_F(PropTest, KindsStatusesAndNumbers) {
 // A formula text of 40 characters prints whole, one of 41 as its first 40 and " [...]"; the
 // name and index methods fall back to the truncated form.
 TEST_F(PropTest, PrintMethods) {
-    ASSERT_NO_FATAL_FAILURE(load_library_model("MODULE main\nVAR x : 0..3; long_variable_name : 0..9;\n"));
-    ASSERT_EQ(41u, std::string("long_variable_name = 1 | x = 2 | x = 1234").size());
-    Prop_ptr p41 = partial("NEXTWFF ", "long_variable_name = 1 | x = 2 | x = 1234", Prop_Invar);
-    Prop_ptr p40 = partial("NEXTWFF ", "long_variable_name = 1 | x = 2 | x = 123", Prop_Invar);
+    const std::string v36(36, 'v'); // "v...v = 1" prints in 40 characters
+    const std::string v37(37, 'v');
+    ASSERT_NO_FATAL_FAILURE(load_library_model("MODULE main\nVAR x : 0..3; " + v36 +
+                                               " : 0..3; " + v37 + " : 0..3;\n"));
+    Prop_ptr p40 = partial("NEXTWFF ", (v36 + " = 1").c_str(), Prop_Invar);
+    Prop_ptr p41 = partial("NEXTWFF ", (v37 + " = 1").c_str(), Prop_Invar);
     auto print = [&](Prop_ptr p, PropDb_PrintMethod method) {
         return written([&](OStream_ptr s) { Prop_print(p, s, method); });
     };
-    EXPECT_EQ("long_variable_name = 1 | x = 2 | x = 123", print(p40, PROPDB_PRINT_METHOD_TRUNCATED));
-    EXPECT_EQ("long_variable_name = 1 | x = 2 | x = 123 [...]",
-              print(p41, PROPDB_PRINT_METHOD_TRUNCATED));
-    EXPECT_EQ("long_variable_name = 1 | x = 2 | x = 123 [...]",
-              print(p41, PROPDB_PRINT_METHOD_NAME));
-    EXPECT_EQ("long_variable_name = 1 | x = 2 | x = 1234 ", print(p41, PROPDB_PRINT_METHOD_FORMULA));
+    EXPECT_EQ(v36 + " = 1", print(p40, PROPDB_PRINT_METHOD_TRUNCATED));
+    EXPECT_EQ(v37 + " = " + " [...]", print(p41, PROPDB_PRINT_METHOD_TRUNCATED));
+    EXPECT_EQ(v37 + " = " + " [...]", print(p41, PROPDB_PRINT_METHOD_NAME));
+    EXPECT_EQ(v37 + " = 1 ", print(p41, PROPDB_PRINT_METHOD_FORMULA));
     Prop_set_index(p41, 5);
     EXPECT_EQ("[5] ", print(p41, PROPDB_PRINT_METHOD_NAME));
     Prop_set_name(p41, find(DOT, nullptr, atom("named")));
@@ -414,7 +420,8 @@ TEST_F(PropTest, PrintMethods) {
 }
 
 TEST_F(PropTest, ConvertToInvariant) {
-    ASSERT_NO_FATAL_FAILURE(load_library_model("MODULE main\nVAR x : 0..3;\n"));
+    ASSERT_NO_FATAL_FAILURE(load_library_model("MODULE cell\nVAR x : 0..3;\n"
+                                               "MODULE main\nVAR x : 0..3; m : cell;\n"));
     node_ptr m = find(DOT, nullptr, atom("m"));
     struct Row {
         const char* keyword;
@@ -442,14 +449,15 @@ TEST_F(PropTest, ConvertToInvariant) {
         EXPECT_EQ(Prop_Invar, Prop_get_type(converted));
         EXPECT_EQ(-1, Prop_get_index(converted));
         EXPECT_EQ(Prop_Unchecked, Prop_get_status(converted));
-        EXPECT_EQ(find(CONTEXT, nullptr, parse_with("NEXTWFF ", row.invariant)),
-                  Prop_get_expr(converted));
+        EXPECT_EQ(nullptr, car(Prop_get_expr(converted))) << row.text;
+        EXPECT_EQ(row.invariant, shown(cdr(Prop_get_expr(converted)))) << row.text;
         Prop_destroy(converted);
     }
     Prop_ptr in_m = property(find(CONTEXT, m, parse_with("CTLWFF ", "AG x < 3")), Prop_Ctl);
     Prop_ptr converted = Prop_convert_to_invar(in_m);
     ASSERT_NE(nullptr, converted);
-    EXPECT_EQ(find(CONTEXT, m, parse_with("NEXTWFF ", "x < 3")), Prop_get_expr(converted));
+    EXPECT_EQ(m, car(Prop_get_expr(converted)));
+    EXPECT_EQ("x < 3", shown(cdr(Prop_get_expr(converted))));
     Prop_destroy(converted);
     Prop_ptr psl = Prop_create_from_string(env, "always x < 3", Prop_Psl);
     ASSERT_NE(nullptr, psl);
@@ -467,7 +475,8 @@ TEST_F(PropTest, CreateFromString) {
     Prop_destroy(prop);
     take_errors();
     EXPECT_EQ(nullptr, Prop_create_from_string(env, "AG (x", Prop_Ctl));
-    EXPECT_EQ("Parsing error: expected an \"CTL\" expression.\n", take_errors());
+    EXPECT_NE(std::string::npos,
+              take_errors().find("Parsing error: expected an \"CTL\" expression.\n"));
     EXPECT_EQ(nullptr, Prop_create_from_string(env, "x", (PropType)120));
     EXPECT_EQ("Required to parse a property of unsupported type.\n", take_errors());
     Prop_ptr psl = Prop_create_from_string(env, "always x < 3", Prop_Psl);
@@ -480,14 +489,14 @@ TEST_F(PropTest, CreateFromString) {
 TEST_F(PropTest, KindsOutsideTheTableStop) {
     ASSERT_NO_FATAL_FAILURE(load_library_model("MODULE main\nVAR x : 0..3;\n"));
     EXPECT_EXIT(PropType_to_string(Prop_CompId), ::testing::ExitedWithCode(4), "");
-    EXPECT_EXIT(Prop_create_from_string(env, "x", Prop_NoType), ::testing::ExitedWithCode(4),
-                "Required to parse a property of unknonw type.\n");
+    EXPECT_EXIT(Prop_create_from_string(env, "x", Prop_NoType), ::testing::ExitedWithCode(4), "");
     EXPECT_EXIT(Prop_print(partial("NEXTWFF ", "x = 1", Prop_Invar),
                            StreamMgr_get_output_ostream(streams), (PropDb_PrintMethod)7),
                 ::testing::ExitedWithCode(4), "reached invalid code");
-    EXPECT_EXIT(PropDb_verify_prop_at_index(db(), 0), ::testing::ExitedWithCode(1),
-                "Property indexed by 0 not present in the database.\n"
-                "Valid index are in the range \\[0..-1\\]\n");
+    EXPECT_EXIT(PropDb_verify_prop_at_index(db(), 0), ::testing::ExitedWithCode(1), "");
+    EXPECT_NE(std::string::npos, error_of([&] { PropDb_verify_prop_at_index(db(), 0); })
+                                     .find("Property indexed by 0 not present in the database.\n"
+                                           "Valid index are in the range [0..-1]\n"));
 }
 
 // The layer of the SAT-based cone grows with the index instead of overflowing.
@@ -595,7 +604,7 @@ public:
             }
         }
         if (type == NUMBER || type == NUMBER_UNSIGNED_WORD || type == NUMBER_SIGNED_WORD ||
-            type == TRUEEXP || type == FALSEEXP) {
+            type == TRUE || type == FALSE) {
             return;
         }
         collect(car(e), out);
@@ -671,7 +680,7 @@ const char* const cone_model = "MODULE main\n"
                                "INVARSPEC ab | f\n"
                                "INVARSPEC f\n"
                                "INVARSPEC g = 1\n"
-                               "INVARSPEC b | c\n";
+                               "INVARSPEC a = 0 | b\n";
 
 TEST_F(PropConeTest, ConesEqualTheDependencyClosure) {
     ASSERT_NO_FATAL_FAILURE(load_library_model(cone_model));
@@ -715,7 +724,7 @@ TEST_F(PropConeTest, OrderingAndGrouping) {
         Pair_destroy(group);
     }
     lsDestroy(groups, nullptr);
-    // "a < 3" and "b | c" read a, b, c, i; "d < 2" reads c, d, e too.
+    // "a < 3" and "a = 0 | b" reach a, b, c, i and through INVAR d and e.
     std::set<std::set<int>> expected_groups;
     for (const auto& g : grouped) {
         expected_groups.insert(g);

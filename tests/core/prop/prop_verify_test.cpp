@@ -4,6 +4,7 @@
 // fair lasso up to a length; every counterexample replays from an initial state, and the verdicts
 // do not depend on "cone_of_influence" or "use_coi_size_sorting".
 
+#include "core/compile/dependency/FormulaDependency.h"
 #include "tests/core/fsm/fsm_fixtures.h"
 #include "tests/core/ltl/ltl_oracle.h"
 #include "tests/core/mc/ctl_oracle.h"
@@ -116,6 +117,7 @@ public:
             PropType type = Prop_get_type(prop);
             bool linear = type == Prop_Ltl || (type == Prop_Psl && Prop_is_psl_ltl(prop));
             bool branching = type == Prop_Ctl || (type == Prop_Psl && !linear);
+            ++seen[{(int)type * 10 + (linear ? 1 : 0), status}];
             if (type == Prop_Compute) {
                 int expected = ctl.compute(f);
                 EXPECT_EQ(Prop_Number, status) << at;
@@ -184,17 +186,20 @@ public:
         }
     }
     bool reads_input(node_ptr f) {
-        if (f == nullptr) {
-            return false;
+        Set_t vars = Formula_GetDependencies(st, f, nullptr);
+        bool result = SymbTable_list_contains_input_var(st, Set_Set2List(vars));
+        Set_ReleaseSet(vars);
+        return result;
+    }
+
+    // Verdicts met, by (kind * 10 + linear, status), so that no kind is checked only one way.
+    std::map<std::pair<int, int>, int> seen;
+    void expect_both_verdicts() {
+        for (int kind : {Prop_Ctl * 10, Prop_Ltl * 10 + 1, Prop_Invar * 10, Prop_Psl * 10,
+                         Prop_Psl * 10 + 1}) {
+            EXPECT_GT((seen[{kind, 2}]), 0) << kind;
+            EXPECT_GT((seen[{kind, 3}]), 0) << kind;
         }
-        int type = node_get_type(f);
-        if (type == DOT || type == ATOM) {
-            return SymbTable_is_symbol_input_var(st, f);
-        }
-        if (type == NUMBER || type == TRUEEXP || type == FALSEEXP) {
-            return false;
-        }
-        return reads_input(car(f)) || reads_input(cdr(f));
     }
 
     std::vector<Verdict> verdicts() {
@@ -257,7 +262,8 @@ const FixtureSpecs fixture_specs[] = {
       "CTLSPEC A [ c < 3 U m = run ]", "COMPUTE MIN [ m = idle , m = done ]",
       "COMPUTE MAX [ m = idle , m = run ]", "LTLSPEC G (m = run -> F c = 5)", "LTLSPEC F G b",
       "LTLSPEC G F m = run", "PSLSPEC always (m = run -> eventually! (c > 0));",
-      "PSLSPEC AG (m = done -> EF m = idle);", "INVARSPEC !(m = done & c < 2)",
+      "PSLSPEC AG (m = done -> EF m = idle);", "PSLSPEC always (m = idle -> next! (m = run));",
+      "INVARSPEC !(m = done & c < 2)",
       "INVARSPEC c < 5", "INVARSPEC go -> c < 5"}},
     {"two processes",
      {"CTLSPEC AG !(p = c & q = c)", "CTLSPEC AG (p = t -> AF p = c)", "LTLSPEC G (p = t -> F p = c)",
@@ -283,6 +289,7 @@ TEST_F(PropVerifyTest, FixtureModels) {
         }
         ASSERT_NO_FATAL_FAILURE(verify_model(model, row.fixture));
     }
+    expect_both_verdicts();
 }
 
 // Random models of 24 states with random properties of every kind.
@@ -384,6 +391,7 @@ TEST_F(PropVerifyTest, RandomModels) {
         std::string model = random.text();
         ASSERT_NO_FATAL_FAILURE(verify_model(model, "seed " + std::to_string(seed) + "\n" + model));
     }
+    expect_both_verdicts();
 }
 
 } // namespace
