@@ -263,6 +263,7 @@ const FixtureSpecs fixture_specs[] = {
       "COMPUTE MAX [ m = idle , m = run ]", "LTLSPEC G (m = run -> F c = 5)", "LTLSPEC F G b",
       "LTLSPEC G F m = run", "PSLSPEC always (m = run -> eventually! (c > 0));",
       "PSLSPEC AG (m = done -> EF m = idle);", "PSLSPEC always (m = idle -> next! (m = run));",
+      "PSLSPEC AG (m = idle -> AX m = run);",
       "INVARSPEC !(m = done & c < 2)",
       "INVARSPEC c < 5", "INVARSPEC go -> c < 5"}},
     {"two processes",
