@@ -60,8 +60,11 @@ BaseEnc_ptr bool_enc_of(BoolEncClient_ptr client) {
     return BASE_ENC(BoolEncClient_get_bool_enc(client));
 }
 
+// The layer exists only when the rewrite found that the property needs rewriting or was asked
+// to rewrite it anyway; the question is not asked again here, where a formula that failed to
+// rewrite would fail again during the unwinding of that error.
 bool needs_layer_cleanup(const Prop_Rewriter_ptr self) {
-    return Prop_needs_rewriting(self->symb_table, self->prop) || self->expected_kind == 1;
+    return self->layer != nullptr;
 }
 
 void remove_if_committed(BaseEnc_ptr enc, const char* name) {
@@ -321,8 +324,11 @@ Prop_ptr Prop_Rewriter_get_original_property(Prop_Rewriter_ptr self) {
 }
 
 void Prop_Rewriter_update_original_property(Prop_Rewriter_ptr self) {
-    Prop_set_trace(self->prop, Prop_get_trace(self->rewritten));
-    Prop_set_status(self->prop, Prop_get_status(self->rewritten));
+    // A rewrite that ended in an error left nothing to copy.
+    if (self->rewritten != nullptr) {
+        Prop_set_trace(self->prop, Prop_get_trace(self->rewritten));
+        Prop_set_status(self->prop, Prop_get_status(self->rewritten));
+    }
     self->updated = true;
 }
 

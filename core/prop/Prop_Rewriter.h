@@ -29,7 +29,8 @@ void Prop_Rewriter_destroy(Prop_Rewriter_ptr self);
 // The property to check, owned by the rewriter.
 Prop_ptr Prop_Rewriter_rewrite(Prop_Rewriter_ptr self);
 Prop_ptr Prop_Rewriter_get_original_property(Prop_Rewriter_ptr self);
-// Copies trace number and status of the rewritten property to the original one.
+// Copies trace number and status of the rewritten property to the original one (nothing when
+// the rewrite ended in an error).
 void Prop_Rewriter_update_original_property(Prop_Rewriter_ptr self);
 void Prop_Rewriter_make_monitor_vars_visible(Prop_Rewriter_ptr self);
 void Prop_Rewriter_make_monitor_vars_invisible(Prop_Rewriter_ptr self);
