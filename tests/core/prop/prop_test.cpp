@@ -749,3 +749,94 @@ TEST_F(PropConeTest, OrderingAndGrouping) {
 }
 
 } // namespace
+
+namespace {
+
+class PropRewriterTest : public PropEnv {
+public:
+    Prop_ptr stored(const char* keyword, const char* text, PropType type) {
+        Prop_ptr prop = property(find(CONTEXT, nullptr, parse_with(keyword, text)), type);
+        Prop_set_index(prop, 4);
+        return prop;
+    }
+    int temp_layers() {
+        int count = 0;
+        NodeList_ptr layers = SymbTable_get_layers(st);
+        for (ListIter_ptr it = NodeList_get_first_iter(layers); !ListIter_is_end(it);
+             it = ListIter_get_next(it)) {
+            std::string name = SymbLayer_get_name((SymbLayer_ptr)NodeList_get_elem_at(layers, it));
+            bool bits = name.size() > 5 && name.compare(name.size() - 5, 5, "_bool") == 0;
+            count += name.rfind("__TempLayer_", 0) == 0 && !bits ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+const char* const rewritten_model = "MODULE main\nVAR x : 0..3;\nIVAR i : boolean;\n"
+                                    "ASSIGN init(x) := 0; next(x) := i ? (x + 1) mod 4 : x;\n";
+
+TEST_F(PropRewriterTest, OnlyInvariantsAndLtlPropertiesAreRewritten) {
+    ASSERT_NO_FATAL_FAILURE(load_library_model(rewritten_model));
+    struct Row {
+        const char* keyword;
+        const char* text;
+        PropType type;
+        int expected_kind;
+        bool rewritten;
+    } rows[] = {
+        {"CTLWFF ", "AG x < 3", Prop_Ctl, 1, false},
+        {"COMPWFF ", "MIN [ x = 0 , x = 3 ]", Prop_Compute, 1, false},
+        {"NEXTWFF ", "x < 3", Prop_Invar, 0, false},
+        {"NEXTWFF ", "x < 3", Prop_Invar, 1, true},
+        {"NEXTWFF ", "i -> x < 3", Prop_Invar, 0, true},
+        {"LTLWFF ", "G (i -> x < 3)", Prop_Ltl, 0, true},
+    };
+    for (const Row& row : rows) {
+        Prop_ptr source = stored(row.keyword, row.text, row.type);
+        Prop_Rewriter_ptr rewriter = Prop_Rewriter_create(env, source, 1, row.expected_kind,
+                                                          PROP_REWRITER_BDD_FSM, bdd_enc);
+        EXPECT_EQ(source, Prop_Rewriter_get_original_property(rewriter));
+        Prop_ptr rewritten = Prop_Rewriter_rewrite(rewriter);
+        EXPECT_EQ(row.rewritten ? 1 : 0, temp_layers()) << row.text;
+        if (row.rewritten) {
+            EXPECT_NE(Prop_get_expr(source), Prop_get_expr(rewritten)) << row.text;
+            EXPECT_NE(nullptr, Prop_get_bdd_fsm(rewritten)) << row.text;
+        } else {
+            EXPECT_EQ(Prop_get_expr(source), Prop_get_expr(rewritten)) << row.text;
+            EXPECT_EQ(-1, Prop_get_index(rewritten)) << row.text;
+        }
+        Prop_verify(rewritten);
+        Prop_Rewriter_update_original_property(rewriter);
+        EXPECT_EQ(Prop_get_status(rewritten), Prop_get_status(source)) << row.text;
+        EXPECT_EQ(Prop_get_trace(rewritten), Prop_get_trace(source)) << row.text;
+        Prop_Rewriter_destroy(rewriter);
+        EXPECT_EQ(0, temp_layers()) << row.text;
+        EXPECT_EQ(nullptr, SymbTable_get_layer(st, "__TempLayer_0_bool"));
+    }
+}
+
+TEST_F(PropRewriterTest, VisibleMonitorsAndDestructionWithoutUpdate) {
+    ASSERT_NO_FATAL_FAILURE(load_library_model(rewritten_model));
+    Prop_ptr source = stored("NEXTWFF ", "i -> x < 3", Prop_Invar);
+    Prop_Rewriter_ptr rewriter =
+        Prop_Rewriter_create(env, source, 1, 0, PROP_REWRITER_BDD_FSM, bdd_enc);
+    Prop_Rewriter_make_monitor_vars_visible(rewriter);
+    Prop_Rewriter_rewrite(rewriter);
+    bool visible = false;
+    NodeList_ptr layers = SymbTable_get_layers(st);
+    for (ListIter_ptr it = NodeList_get_first_iter(layers); !ListIter_is_end(it);
+         it = ListIter_get_next(it)) {
+        const char* name = SymbLayer_get_name((SymbLayer_ptr)NodeList_get_elem_at(layers, it));
+        std::string text = name;
+        if (text.rfind("__TempLayer_", 0) == 0 && text.find("_bool") == std::string::npos) {
+            visible = SymbTable_is_layer_in_class(st, name, "Model Class");
+        }
+    }
+    EXPECT_TRUE(visible);
+    EXPECT_EXIT(Prop_Rewriter_destroy(rewriter), ::testing::ExitedWithCode(4),
+                "reached invalid code");
+    Prop_Rewriter_update_original_property(rewriter);
+    Prop_Rewriter_destroy(rewriter);
+}
+
+} // namespace
