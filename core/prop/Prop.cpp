@@ -215,7 +215,8 @@ bool prop_parse_formula(BrannocEnv_ptr env, const char* text, PropType type, nod
     node_ptr tree = nullptr;
     int status;
     if (type == Prop_Psl) {
-        status = guarded_read(env, [&] { return Parser_read_psl_from_string(env, 2, argv, &tree); });
+        status =
+            guarded_read(env, [&] { return Parser_read_psl_from_string(env, 2, argv, &tree); });
         if (status == 0 && tree != nullptr) {
             auto nodes = env_value<NodeMgr_ptr>(env, ENV_NODE_MGR);
             if (node_get_type(tree) == CONTEXT) {
@@ -465,8 +466,7 @@ bool Prop_is_psl_ltl(const Prop_ptr self) {
         return false;
     }
     BrannocEnv_ptr env = environment(self);
-    return PslNode_is_handled_psl(env,
-                                  PslNode_remove_forall_replicators(env, Prop_get_expr(self)));
+    return PslNode_is_handled_psl(env, PslNode_remove_forall_replicators(env, Prop_get_expr(self)));
 }
 
 bool Prop_is_psl_obe(const Prop_ptr self) {
@@ -637,9 +637,8 @@ void prop_print_db_xml(const Prop_ptr self, OStream_ptr stream) {
     }
     OStream_printf(stream, "</name>\n");
     OStream_printf(stream, "    <index>%d</index>\n", self->index);
-    std::string formula = printed([self](OStream_ptr text) {
-        Prop_print(self, text, PROPDB_PRINT_METHOD_FORMULA);
-    });
+    std::string formula =
+        printed([self](OStream_ptr text) { Prop_print(self, text, PROPDB_PRINT_METHOD_FORMULA); });
     OStream_printf(stream, "    <formula><![CDATA[\n");
     OStream_printf(stream, "%s", cdata_safe(formula).c_str());
     OStream_printf(stream, "\n]]>\n");

@@ -5,8 +5,8 @@
 // the property database, counterexample trace number, cone of influence and the machines that
 // the checkers verify it on. A library class: a subclass overrides the slots of Prop_private.h.
 
-#include "core/fsm/be/BeFsm.h"
 #include "core/fsm/bdd/BddFsm.h"
+#include "core/fsm/be/BeFsm.h"
 #include "core/fsm/sexp/BoolSexpFsm.h"
 #include "core/fsm/sexp/SexpFsm.h"
 #include "core/prop/prop_type.h"

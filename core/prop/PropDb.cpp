@@ -319,8 +319,7 @@ lsList PropDb_get_props_of_type(const PropDb_ptr self, PropType type) {
     return result;
 }
 
-Set_t PropDb_get_props_at_indices(const PropDb_ptr self, ErrorMgr_ptr errmgr,
-                                  const char* indices) {
+Set_t PropDb_get_props_at_indices(const PropDb_ptr self, ErrorMgr_ptr errmgr, const char* indices) {
     Set_t result = Set_MakeEmpty();
     std::string text = indices;
     size_t start = 0;
@@ -354,8 +353,9 @@ Set_t PropDb_get_props_at_indices(const PropDb_ptr self, ErrorMgr_ptr errmgr,
             Prop_ptr prop = PropDb_get_prop_at_index(self, i);
             if (prop == nullptr) {
                 Set_ReleaseSet(result);
-                ErrorMgr_rpterr(errmgr, "Property index %d is not valid (must be in the range [0,%d])",
-                                i, PropDb_get_size(self) - 1);
+                ErrorMgr_rpterr(errmgr,
+                                "Property index %d is not valid (must be in the range [0,%d])", i,
+                                PropDb_get_size(self) - 1);
             }
             result = Set_AddMember(result, (Set_Element_t)prop);
         }
@@ -383,7 +383,8 @@ int PropDb_prop_parse_name(const PropDb_ptr self, const char* text) {
         StreamMgr_print_error(streams(self), "Parsing error: expected a property name.\n");
         return -1;
     }
-    return PropDb_get_prop_name_index(self, CompileFlatten_concat_contexts(env, nullptr, car(tree)));
+    return PropDb_get_prop_name_index(self,
+                                      CompileFlatten_concat_contexts(env, nullptr, car(tree)));
 }
 
 int PropDb_get_prop_index_from_string(const PropDb_ptr self, const char* text) {
@@ -406,8 +407,9 @@ int PropDb_get_prop_index_from_string(const PropDb_ptr self, const char* text) {
     }
     if (index < 0 || index >= size) {
         StreamMgr_print_error(
-            streams(self), "Error: property index \"%d\" is not valid (must be in the range [0,%d]).\n",
-            index, size - 1);
+            streams(self),
+            "Error: property index \"%d\" is not valid (must be in the range [0,%d]).\n", index,
+            size - 1);
         return -1;
     }
     return index;
@@ -516,8 +518,7 @@ void PropDb_print_all(const PropDb_ptr self, OStream_ptr stream) {
 int PropDb_show_property(const PropDb_ptr self, bool print_props_num, PropDb_PrintFmt fmt,
                          PropType type, Prop_Status status, int prop_no, FILE* outstream) {
     if (print_props_num) {
-        std::fprintf(outstream, "Current number of stored properties: %d\n",
-                     PropDb_get_size(self));
+        std::fprintf(outstream, "Current number of stored properties: %d\n", PropDb_get_size(self));
         return 0;
     }
     PropDb_PrintFmt old = PropDb_set_print_fmt(self, fmt);
@@ -549,8 +550,8 @@ int PropDb_show_property(const PropDb_ptr self, bool print_props_num, PropDb_Pri
 void PropDb_verify_prop_at_index(const PropDb_ptr self, int index) {
     Prop_ptr prop = PropDb_get_prop_at_index(self, index);
     if (prop == nullptr) {
-        StreamMgr_print_error(streams(self), "Property indexed by %d not present in the database.\n",
-                              index);
+        StreamMgr_print_error(streams(self),
+                              "Property indexed by %d not present in the database.\n", index);
         StreamMgr_print_error(streams(self), "Valid index are in the range [0..%d]\n",
                               PropDb_get_size(self) - 1);
         ErrorMgr_brannoc_exit(errors(self), 1);
@@ -622,8 +623,8 @@ int PropDb_check_property(const PropDb_ptr self, PropType type, const char* form
         return done ? 0 : 1;
     }
     if (formula != nullptr) {
-        int added = PropDb_prop_parse_and_add(
-            self, env_value<SymbTable_ptr>(self, ENV_SYMB_TABLE), formula, type, nullptr);
+        int added = PropDb_prop_parse_and_add(self, env_value<SymbTable_ptr>(self, ENV_SYMB_TABLE),
+                                              formula, type, nullptr);
         if (added == -1) {
             return 1;
         }

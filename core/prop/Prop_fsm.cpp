@@ -148,7 +148,8 @@ SymbTable_ptr Prop_get_symb_table(const Prop_ptr self) {
     return nullptr;
 }
 
-Set_t Prop_compute_cone(const Prop_ptr self, FlatHierarchy_ptr hierarchy, SymbTable_ptr symb_table) {
+Set_t Prop_compute_cone(const Prop_ptr self, FlatHierarchy_ptr hierarchy,
+                        SymbTable_ptr symb_table) {
     Set_t dependencies = Formulae_GetDependenciesByType(
         symb_table, Prop_get_expr_core_for_coi(self), FlatHierarchy_get_justice(hierarchy),
         FlatHierarchy_get_compassion(hierarchy), COI_DEPENDENCY_FILTER, false);
@@ -178,9 +179,10 @@ void Prop_apply_coi_for_bdd(const BrannocEnv_ptr env, Prop_ptr self) {
         log_verbose(env, "Using previously built model for COI...\n");
         return;
     }
-    BddFsm_ptr bdd = FsmBuilder_create_bdd_fsm(
-        env_value<FsmBuilder_ptr>(env, ENV_FSM_BUILDER), env_value<BddEnc_ptr>(env, ENV_BDD_ENCODER),
-        self->scalar_fsm, (TransType)get_partition_method(options(env)));
+    BddFsm_ptr bdd =
+        FsmBuilder_create_bdd_fsm(env_value<FsmBuilder_ptr>(env, ENV_FSM_BUILDER),
+                                  env_value<BddEnc_ptr>(env, ENV_BDD_ENCODER), self->scalar_fsm,
+                                  (TransType)get_partition_method(options(env)));
     prop_set_bdd_fsm(self, bdd, false);
 }
 
@@ -190,7 +192,8 @@ void Prop_apply_coi_for_bmc(const BrannocEnv_ptr env, Prop_ptr self) {
         log_verbose(env, "Using cone of influence\n");
         std::string name = prop_coi_layer_name(self);
         auto symb_table = env_value<SymbTable_ptr>(env, ENV_SYMB_TABLE);
-        SymbLayer_ptr layer = SymbTable_create_layer(symb_table, name.c_str(), SYMB_LAYER_POS_DEFAULT);
+        SymbLayer_ptr layer =
+            SymbTable_create_layer(symb_table, name.c_str(), SYMB_LAYER_POS_DEFAULT);
         auto bdd_enc = env_value<BddEnc_ptr>(env, ENV_BDD_ENCODER);
         auto be_enc = env_value<BeEnc_ptr>(env, ENV_BE_ENCODER);
         BoolSexpFsm_ptr boolean = FsmBuilder_create_boolean_sexp_fsm(

@@ -45,7 +45,8 @@ public:
         BoolSexpFsm_ptr boolean = FsmBuilder_create_boolean_sexp_fsm(
             builder, hierarchy, FlatHierarchy_get_vars(hierarchy), bdd_enc, det);
         BrannocEnv_set_value(env, ENV_BOOL_FSM, boolean);
-        BrannocEnv_set_value(env, ENV_BE_FSM, BeFsm_create_from_sexp_fsm(be_enc, SEXP_FSM(boolean)));
+        BrannocEnv_set_value(env, ENV_BE_FSM,
+                             BeFsm_create_from_sexp_fsm(be_enc, SEXP_FSM(boolean)));
     }
 
     // The database's properties and the environment's machines and encodings go before the

@@ -175,8 +175,8 @@ TEST_F(PropTest, EmptyListsAndShowProperty) {
         char* buffer = nullptr;
         size_t size = 0;
         FILE* file = open_memstream(&buffer, &size);
-        *result = PropDb_show_property(db(), count, PROPDB_PRINT_FMT_TABULAR, type, status, index,
-                                       file);
+        *result =
+            PropDb_show_property(db(), count, PROPDB_PRINT_FMT_TABULAR, type, status, index, file);
         std::fclose(file);
         std::string text(buffer, size);
         std::free(buffer);
@@ -221,9 +221,11 @@ TEST_F(PropTest, IndexStringsAndNameLookup) {
         ASSERT_NE(-1, PropDb_prop_parse_and_add(db(), st, text, Prop_Invar, nullptr)) << text;
     }
     Set_t chosen = nullptr;
-    EXPECT_EQ("no error", error_of([&] { chosen = PropDb_get_props_at_indices(db(), errors, "0-2,4"); }));
+    EXPECT_EQ("no error",
+              error_of([&] { chosen = PropDb_get_props_at_indices(db(), errors, "0-2,4"); }));
     std::set<int> indices;
-    for (Set_Iterator_t it = Set_GetFirstIter(chosen); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    for (Set_Iterator_t it = Set_GetFirstIter(chosen); !Set_IsEndIter(it);
+         it = Set_GetNextIter(it)) {
         indices.insert(Prop_get_index((Prop_ptr)Set_GetMember(chosen, it)));
     }
     Set_ReleaseSet(chosen);
@@ -343,8 +345,10 @@ TEST_F(PropTest, KindsStatusesAndNumbers) {
     struct Status {
         Prop_Status status;
         const char* text;
-    } statuses[] = {{Prop_NoStatus, "NoStatus"}, {Prop_Unchecked, "Unchecked"},
-                    {Prop_True, "True"},         {Prop_False, "False"},
+    } statuses[] = {{Prop_NoStatus, "NoStatus"},
+                    {Prop_Unchecked, "Unchecked"},
+                    {Prop_True, "True"},
+                    {Prop_False, "False"},
                     {Prop_Number, "Number"}};
     for (const Status& s : statuses) {
         Prop_set_status(prop, s.status);
@@ -370,13 +374,16 @@ TEST_F(PropTest, KindsStatusesAndNumbers) {
     // A Quantitative row shows the number, others the status.
     Prop_set_number(quantity, 12);
     Prop_set_index(quantity, 3);
-    EXPECT_EQ("003 :MIN [ x = 0 , x = 3 ]  \n  [Quantitative   12             N/A    N/A]\n",
-              written([&](OStream_ptr s) { Prop_print_db(quantity, s, PROPDB_PRINT_FMT_TABULAR); }));
+    EXPECT_EQ(
+        "003 :MIN [ x = 0 , x = 3 ]  \n  [Quantitative   12             N/A    N/A]\n",
+        written([&](OStream_ptr s) { Prop_print_db(quantity, s, PROPDB_PRINT_FMT_TABULAR); }));
     Prop_set_trace(quantity, 4);
-    EXPECT_EQ("003 :MIN [ x = 0 , x = 3 ]  \n  [Quantitative   12             4      N/A]\n",
-              written([&](OStream_ptr s) { Prop_print_db(quantity, s, PROPDB_PRINT_FMT_TABULAR); }));
+    EXPECT_EQ(
+        "003 :MIN [ x = 0 , x = 3 ]  \n  [Quantitative   12             4      N/A]\n",
+        written([&](OStream_ptr s) { Prop_print_db(quantity, s, PROPDB_PRINT_FMT_TABULAR); }));
     EXPECT_NE("no error", error_of([&] {
-                  Prop_print_db(quantity, StreamMgr_get_output_ostream(streams), (PropDb_PrintFmt)2);
+                  Prop_print_db(quantity, StreamMgr_get_output_ostream(streams),
+                                (PropDb_PrintFmt)2);
               }));
 
     char* context = Prop_get_context_text(prop);
@@ -394,8 +401,8 @@ TEST_F(PropTest, KindsStatusesAndNumbers) {
 TEST_F(PropTest, PrintMethods) {
     const std::string v36(36, 'v'); // "v...v = 1" prints in 40 characters
     const std::string v37(37, 'v');
-    ASSERT_NO_FATAL_FAILURE(load_library_model("MODULE main\nVAR x : 0..3; " + v36 +
-                                               " : 0..3; " + v37 + " : 0..3;\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        load_library_model("MODULE main\nVAR x : 0..3; " + v36 + " : 0..3; " + v37 + " : 0..3;\n"));
     Prop_ptr p40 = partial("NEXTWFF ", (v36 + " = 1").c_str(), Prop_Invar);
     Prop_ptr p41 = partial("NEXTWFF ", (v37 + " = 1").c_str(), Prop_Invar);
     auto print = [&](Prop_ptr p, PropDb_PrintMethod method) {
@@ -409,9 +416,8 @@ TEST_F(PropTest, PrintMethods) {
     EXPECT_EQ("[5] ", print(p41, PROPDB_PRINT_METHOD_NAME));
     Prop_set_name(p41, find(DOT, nullptr, atom("named")));
     EXPECT_EQ("'named'", print(p41, PROPDB_PRINT_METHOD_NAME));
-    Prop_ptr in_context =
-        property(find(CONTEXT, find(DOT, nullptr, atom("m")), parse_with("NEXTWFF ", "x = 1")),
-                 Prop_Invar);
+    Prop_ptr in_context = property(
+        find(CONTEXT, find(DOT, nullptr, atom("m")), parse_with("NEXTWFF ", "x = 1")), Prop_Invar);
     EXPECT_EQ("x = 1IN m", print(in_context, PROPDB_PRINT_METHOD_TRUNCATED));
     EXPECT_EQ("x = 1 IN m", print(in_context, PROPDB_PRINT_METHOD_FORMULA));
     char* context = Prop_get_context_text(in_context);
@@ -439,7 +445,8 @@ TEST_F(PropTest, ConvertToInvariant) {
         {"COMPWFF ", "MIN [ x = 1 , x = 2 ]", Prop_Compute, nullptr},
     };
     for (const Row& row : rows) {
-        Prop_ptr prop = property(find(CONTEXT, nullptr, parse_with(row.keyword, row.text)), row.type);
+        Prop_ptr prop =
+            property(find(CONTEXT, nullptr, parse_with(row.keyword, row.text)), row.type);
         Prop_ptr converted = Prop_convert_to_invar(prop);
         if (row.invariant == nullptr) {
             EXPECT_EQ(nullptr, converted) << row.text;
@@ -506,7 +513,9 @@ TEST_F(PropTest, ConeLayerNames) {
     struct Row {
         int index;
         const char* name;
-    } rows[] = {{7, "determ_007"}, {1234, "determ_1234"}, {10000, "determ_10000"},
+    } rows[] = {{7, "determ_007"},
+                {1234, "determ_1234"},
+                {10000, "determ_10000"},
                 {2147483647, "determ_2147483647"}};
     for (const Row& row : rows) {
         Prop_set_index(prop, row.index);
@@ -657,7 +666,8 @@ public:
     }
     static std::set<node_ptr> members(Set_t set) {
         std::set<node_ptr> result;
-        for (Set_Iterator_t it = Set_GetFirstIter(set); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+        for (Set_Iterator_t it = Set_GetFirstIter(set); !Set_IsEndIter(it);
+             it = Set_GetNextIter(it)) {
             result.insert(Set_GetMember(set, it));
         }
         return result;
@@ -701,7 +711,8 @@ TEST_F(PropConeTest, OrderingAndGrouping) {
     while (lsDelBegin(ordered, &item) == LS_OK) {
         auto pair = (Pair_ptr)item;
         auto cone = (Set_t)Pair_get_second(pair);
-        sizes.push_back({Set_GiveCardinality(cone), Prop_get_index((Prop_ptr)Pair_get_first(pair))});
+        sizes.push_back(
+            {Set_GiveCardinality(cone), Prop_get_index((Prop_ptr)Pair_get_first(pair))});
         Set_ReleaseSet(cone);
         Pair_destroy(pair);
     }
@@ -715,7 +726,8 @@ TEST_F(PropConeTest, OrderingAndGrouping) {
         auto group = (Pair_ptr)item;
         std::set<int> indices;
         Set_t props = (Set_t)Pair_get_second(group);
-        for (Set_Iterator_t it = Set_GetFirstIter(props); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+        for (Set_Iterator_t it = Set_GetFirstIter(props); !Set_IsEndIter(it);
+             it = Set_GetNextIter(it)) {
             indices.insert(Prop_get_index((Prop_ptr)Set_GetMember(props, it)));
         }
         grouped.push_back(indices);
@@ -793,8 +805,8 @@ TEST_F(PropRewriterTest, OnlyInvariantsAndLtlPropertiesAreRewritten) {
     };
     for (const Row& row : rows) {
         Prop_ptr source = stored(row.keyword, row.text, row.type);
-        Prop_Rewriter_ptr rewriter = Prop_Rewriter_create(env, source, 1, row.expected_kind,
-                                                          PROP_REWRITER_BDD_FSM, bdd_enc);
+        Prop_Rewriter_ptr rewriter =
+            Prop_Rewriter_create(env, source, 1, row.expected_kind, PROP_REWRITER_BDD_FSM, bdd_enc);
         EXPECT_EQ(source, Prop_Rewriter_get_original_property(rewriter));
         Prop_ptr rewritten = Prop_Rewriter_rewrite(rewriter);
         EXPECT_EQ(row.rewritten ? 1 : 0, temp_layers()) << row.text;

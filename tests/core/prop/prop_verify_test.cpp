@@ -179,8 +179,9 @@ public:
                     for (const Lasso& w : lassos_of(path.states)) {
                         refuted = refuted || (fair_loop(m, w.states, w.loop) && !ltl.holds(f, w));
                     }
-                    EXPECT_TRUE(refuted) << at << ": the counterexample is no fair lasso "
-                                                  "violating the formula";
+                    EXPECT_TRUE(refuted) << at
+                                         << ": the counterexample is no fair lasso "
+                                            "violating the formula";
                 }
             }
         }
@@ -217,8 +218,7 @@ public:
         std::vector<Verdict> first;
         for (int setting = 0; setting < 4; ++setting) {
             (setting & 1) != 0 ? set_cone_of_influence(opts) : unset_cone_of_influence(opts);
-            (setting & 2) != 0 ? set_use_coi_size_sorting(opts)
-                               : unset_use_coi_size_sorting(opts);
+            (setting & 2) != 0 ? set_use_coi_size_sorting(opts) : unset_use_coi_size_sorting(opts);
             ASSERT_NO_FATAL_FAILURE(load_library_model(model));
             ASSERT_GT(PropDb_get_size(db()), 0) << where;
             std::vector<std::string> layers_before = layer_names();
@@ -263,13 +263,13 @@ const FixtureSpecs fixture_specs[] = {
       "COMPUTE MAX [ m = idle , m = run ]", "LTLSPEC G (m = run -> F c = 5)", "LTLSPEC F G b",
       "LTLSPEC G F m = run", "PSLSPEC always (m = run -> eventually! (c > 0));",
       "PSLSPEC AG (m = done -> EF m = idle);", "PSLSPEC always (m = idle -> next! (m = run));",
-      "PSLSPEC AG (m = idle -> AX m = run);",
-      "INVARSPEC !(m = done & c < 2)",
-      "INVARSPEC c < 5", "INVARSPEC go -> c < 5"}},
+      "PSLSPEC AG (m = idle -> AX m = run);", "INVARSPEC !(m = done & c < 2)", "INVARSPEC c < 5",
+      "INVARSPEC go -> c < 5"}},
     {"two processes",
-     {"CTLSPEC AG !(p = c & q = c)", "CTLSPEC AG (p = t -> AF p = c)", "LTLSPEC G (p = t -> F p = c)",
-      "LTLSPEC G !(p = c & q = c)", "INVARSPEC !crit | p != q", "INVARSPEC sel | p = n",
-      "COMPUTE MIN [ p = n , p = c ]", "PSLSPEC always (q = t -> next! (q != n));"}},
+     {"CTLSPEC AG !(p = c & q = c)", "CTLSPEC AG (p = t -> AF p = c)",
+      "LTLSPEC G (p = t -> F p = c)", "LTLSPEC G !(p = c & q = c)", "INVARSPEC !crit | p != q",
+      "INVARSPEC sel | p = n", "COMPUTE MIN [ p = n , p = c ]",
+      "PSLSPEC always (q = t -> next! (q != n));"}},
     {"word register",
      {"CTLSPEC AG w != 0ud3_5", "CTLSPEC AF w = 0ud3_3", "LTLSPEC G (k = 1 -> X k != 1)",
       "INVARSPEC w < 0ud3_7", "INVARSPEC add -> k < 3", "COMPUTE MAX [ k = 1 , k = 3 ]"}},
@@ -305,10 +305,11 @@ public:
             << "IVAR i : boolean;\n"
             << "ASSIGN init(a) := " << pick({"0", "{0, 2}", "1"}) << ";\n"
             << "  init(c) := " << pick({"p", "q", "{p, r}"}) << ";\n"
-            << "  next(a) := case i & b : (a + " << number(1, 3) << ") mod 4; c = "
-            << pick({"p", "q", "r"}) << " : " << number(0, 3) << "; TRUE : a; esac;\n"
-            << "  next(b) := case a = " << number(0, 3) << " : !b; i : b; TRUE : "
-            << pick({"TRUE", "FALSE"}) << "; esac;\n"
+            << "  next(a) := case i & b : (a + " << number(1, 3)
+            << ") mod 4; c = " << pick({"p", "q", "r"}) << " : " << number(0, 3)
+            << "; TRUE : a; esac;\n"
+            << "  next(b) := case a = " << number(0, 3)
+            << " : !b; i : b; TRUE : " << pick({"TRUE", "FALSE"}) << "; esac;\n"
             << "  next(c) := case b & a < " << number(1, 3) << " : " << pick({"p", "q", "r"})
             << "; !i : " << pick({"p", "q", "r"}) << "; TRUE : c; esac;\n";
         if (chance(2)) {
