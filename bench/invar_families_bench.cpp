@@ -21,10 +21,9 @@
 #include "core/opt/opt.h"
 #include "core/opt/opts_handler.h"
 #include "core/parser/parser.h"
-#include "core/prop/prop_type.h"
+#include "core/prop/Prop.h"
 #include "core/utils/entry_points.h"
 #include "quarl/quarl.h"
-#include "tests/core/mc/stand_in_prop.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,19 +101,18 @@ Result run(const std::string& text, const std::string& invariant, const Strategy
                                                          FlatHierarchy_get_vars(model.hierarchy));
     BddFsm_ptr fsm =
         FsmBuilder_create_bdd_fsm(model.builder, model.enc, sexp, TRANS_TYPE_THRESHOLD);
-    mc_test::StandInProp prop;
-    prop.formula = Compile_FlattenSexp(table, cdr(car(tree)), nullptr);
-    prop.kind = Prop_Invar;
-    prop.bdd_fsm = fsm;
-    prop.env = model.env;
+    Prop_ptr prop = Prop_create_partial(
+        model.env, Compile_FlattenSexp(table, cdr(car(tree)), nullptr), Prop_Invar);
+    Prop_set_bdd_fsm(prop, fsm);
 
     Clock::time_point start = Clock::now();
-    Mc_CheckInvarSilently(model.env, (Prop_ptr)&prop, nullptr);
+    Mc_CheckInvarSilently(model.env, prop, nullptr);
     result.check_s = seconds_since(start);
-    result.status = prop.status;
+    result.status = Prop_get_status(prop);
     result.peak_nodes =
         Quarl_ReadPeakNodeCount(DDMgr_get_dd_manager(BddEnc_get_dd_manager(model.enc)));
     result.ok = true;
+    Prop_destroy(prop);
     BddFsm_destroy(fsm);
     SexpFsm_destroy(sexp);
     return result;
@@ -141,7 +139,6 @@ int main(int argc, char** argv) {
         sizes.push_back(std::atoi(argv[i]));
     }
     BrannocCore_init_data();
-    mc_test::install_stand_in();
     std::printf("%-8s %4s %-14s %-9s %-6s %10s %11s\n", "family", "size", "invariant", "strategy",
                 "holds", "check ms", "peak nodes");
     for (const Family& family : families) {

@@ -17,9 +17,9 @@
 #include "core/node/node.h"
 #include "core/opt/opt.h"
 #include "core/parser/parser.h"
+#include "core/prop/Prop.h"
 #include "core/utils/stream_mgr.h"
 #include "quarl/quarl.h"
-#include "tests/core/mc/stand_in_prop.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -109,14 +109,16 @@ const char* keyword(int kind) {
     }
 }
 
-std::string verdict(const mc_test::StandInProp& p) {
-    switch (p.status) {
-    case 2:
+std::string verdict(Prop_ptr p) {
+    switch (Prop_get_status(p)) {
+    case Prop_True:
         return "true";
-    case 3:
-        return p.trace > 0 ? "false+trace" : "false";
-    case 4:
-        return p.undefined ? "undefined" : p.number == -1 ? "infinity" : std::to_string(p.number);
+    case Prop_False:
+        return Prop_get_trace(p) > 0 ? "false+trace" : "false";
+    case Prop_Number:
+        return Prop_get_number(p) == -3   ? "undefined"
+               : Prop_get_number(p) == -1 ? "infinity"
+                                          : std::to_string(Prop_get_number(p));
     default:
         return "error";
     }
@@ -153,20 +155,17 @@ void run(const char* family, int size, const std::string& text, const std::strin
             std::fprintf(stderr, "cannot read %s\n", check.text);
             continue;
         }
-        mc_test::StandInProp prop;
-        prop.formula = car(tree);
-        prop.kind = check.kind;
-        prop.env = env;
+        Prop_ptr prop = Prop_create_partial(env, car(tree), (PropType)check.kind);
         Clock::time_point start = Clock::now();
         switch (check.kind) {
         case 102:
-            Mc_CheckCTLSpec(env, (Prop_ptr)&prop);
+            Mc_CheckCTLSpec(env, prop);
             break;
         case 103:
-            Ltl_CheckLtlSpec(env, (Prop_ptr)&prop);
+            Ltl_CheckLtlSpec(env, prop);
             break;
         default:
-            Mc_CheckCompute(env, (Prop_ptr)&prop);
+            Mc_CheckCompute(env, prop);
             break;
         }
         double seconds = seconds_since(start);
@@ -177,6 +176,7 @@ void run(const char* family, int size, const std::string& text, const std::strin
                     check.text, verdict(prop).c_str(), seconds,
                     (long)Quarl_ReadPeakNodeCount(DDMgr_get_dd_manager(dd)));
         std::fflush(stdout);
+        Prop_destroy(prop);
     }
     BrannocCore_quit(env);
     BrannocEnv_destroy(env);
@@ -202,7 +202,6 @@ int main(int argc, char** argv) {
         sizes.push_back(std::atoi(argv[i]));
     }
     BrannocCore_init_data();
-    mc_test::install_stand_in();
     std::printf("%-6s %4s %-7s %-40s %-12s %9s %11s\n", "family", "size", "kind", "property",
                 "verdict", "time(s)", "peak nodes");
     for (const Family& family : families) {

@@ -1296,9 +1296,12 @@ int CompileFlatten_flatten_smv(BrannocEnv_ptr env, bool calc_constraints, bool e
     int unfilled = 1;
     ErrorMgr_new_long_jmp(s.errors);
     try {
-        unfilled = PropDb_fill(db, st, FlatHierarchy_get_spec(h), FlatHierarchy_get_compute(h),
-                               FlatHierarchy_get_ltlspec(h), FlatHierarchy_get_pslspec(h),
-                               FlatHierarchy_get_invarspec(h));
+        unfilled = db == nullptr ? 0
+                                 : PropDb_fill(db, st, FlatHierarchy_get_spec(h),
+                                               FlatHierarchy_get_compute(h),
+                                               FlatHierarchy_get_ltlspec(h),
+                                               FlatHierarchy_get_pslspec(h),
+                                               FlatHierarchy_get_invarspec(h));
         ErrorMgr_cancel_long_jmp(s.errors);
     } catch (const BrannocError&) {
         unfilled = 1;
@@ -1306,7 +1309,9 @@ int CompileFlatten_flatten_smv(BrannocEnv_ptr env, bool calc_constraints, bool e
     if (unfilled != 0) {
         FlatHierarchy_destroy(h);
         SymbTable_remove_layer(st, layer);
-        PropDb_clean(db);
+        if (db != nullptr) {
+            PropDb_clean(db);
+        }
         CompileFlatten_quit_flattener(env);
         cmp_struct_unset_read_model(cmps);
         return 1;

@@ -118,7 +118,15 @@ void ltl_struct_check_ltl_spec_finalize(Object_ptr object, void* arg) {
     if (self->s0 != nullptr) {
         bdd_free(self->dd, self->s0);
     }
-    MC_PROP(Prop_Rewriter_destroy)(self->rewriter);
+    if (self->rewriter != nullptr) {
+        // A check that ended in an error, or that did not rewrite, still hands its (unchanged)
+        // verdict back before the rewriter goes.
+        if (self->prop != MC_PROP(Prop_Rewriter_get_original_property)(self->rewriter) ||
+            !self->do_rewriting) {
+            MC_PROP(Prop_Rewriter_update_original_property)(self->rewriter);
+        }
+        MC_PROP(Prop_Rewriter_destroy)(self->rewriter);
+    }
     env_object_deinit(ENV_OBJECT(self));
     MMfree(self);
 }

@@ -285,7 +285,7 @@ TEST_F(HrcDumpTest, LineBreaksInSyntaxErrorsStayInsideTheComment) {
 
 TEST_F(HrcDumpTest, XmlEscapesNamesTypesAndErrorTexts) {
     ASSERT_TRUE(load("MODULE \"M<&\" VAR \"v&\" : {\"<a>\", b};\n"
-                     "MODULE main VAR \"i<\" : \"M<&\"; x : boolean; INVARSPEC x < 2 = 1\n"));
+                     "MODULE main VAR \"i<\" : \"M<&\"; x : boolean; INVARSPEC x & 0 < 2\n"));
     parser_add_syntax_error(env, "f&.smv", 1, "\"<tok>\"", "a & b");
     for (bool indent : {true, false}) {
         std::string text = dump(HRC_DUMP_FORMAT_XML, true, indent);

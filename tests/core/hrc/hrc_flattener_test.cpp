@@ -148,8 +148,9 @@ private:
             std::string label = "q" + std::to_string(k);
             switch (pick(0, 2)) {
             case 0:
+                // The property database refuses CTL properties over inputs.
                 text += "CTLSPEC " + (pick(0, 1) != 0 ? "NAME " + label + " := " : "") + "AG " +
-                        f + "\n";
+                        boolean(names, 2, false) + "\n";
                 break;
             case 1:
                 text += "LTLSPEC " + (pick(0, 1) != 0 ? "NAME " + label + " := " : "") + "G " +

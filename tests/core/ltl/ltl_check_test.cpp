@@ -209,7 +209,7 @@ TEST_F(LtlCheckTest, SinglePathVerdictsEqualTheWord) {
                 int layers = layer_count();
                 std::string out = check(prop);
                 bool expected = oracle.holds(f, lasso);
-                EXPECT_EQ(expected ? 2 : 3, data(prop).status) << where;
+                EXPECT_EQ(expected ? 2 : 3, (int)Prop_get_status(prop)) << where;
                 EXPECT_EQ(std::string("-- specification ") + shown(f) + "  " +
                               (expected ? "is true\n" : "is false\n"),
                           out.substr(0, out.find('\n') + 1))
@@ -221,7 +221,7 @@ TEST_F(LtlCheckTest, SinglePathVerdictsEqualTheWord) {
                 }
                 ++falsified;
                 if (setting.algorithm == BDD_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM_EL_FWD) {
-                    EXPECT_EQ(0, data(prop).trace) << where;
+                    EXPECT_EQ(0, Prop_get_trace(prop)) << where;
                     continue;
                 }
                 Trace_ptr trace = trace_of(prop);
@@ -326,16 +326,16 @@ TEST_F(LtlCheckTest, BranchingVerdictsSurviveEveryShortFairLasso) {
                 check(forward);
                 set_oreg_justice_emptiness_bdd_algorithm(
                     opts, BDD_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM_EL_BWD);
-                EXPECT_EQ(data(prop).status, data(forward).status) << where << ": EL_fwd";
+                EXPECT_EQ((int)Prop_get_status(prop), (int)Prop_get_status(forward)) << where << ": EL_fwd";
             }
-            if (data(prop).status == 2) {
+            if ((int)Prop_get_status(prop) == 2) {
                 ++proved;
                 for (const Lasso& w : lassos) {
                     ASSERT_TRUE(oracle.holds(f, w)) << where << ": a fair lasso falsifies it";
                 }
                 continue;
             }
-            ASSERT_EQ(3, data(prop).status) << where;
+            ASSERT_EQ(3, (int)Prop_get_status(prop)) << where;
             ++refuted;
             Trace_ptr trace = trace_of(prop);
             ASSERT_NE(nullptr, trace) << where;
@@ -357,11 +357,11 @@ TEST_F(LtlCheckTest, VerdictTextsModuleNumbersAndLayers) {
     ASSERT_NO_FATAL_FAILURE(load_checked(branching_model));
     int layers = layer_count();
     Prop_ptr always = ltl(parse_ltl("G (s = 0 -> X (s = 1 | s = 2))"));
-    EXPECT_EQ("-- specification " + shown(data(always).formula) + "  is true\n", check(always));
+    EXPECT_EQ("-- specification " + shown(Prop_get_expr(always)) + "  is true\n", check(always));
     EXPECT_EQ((void*)3, BrannocEnv_get_value(env, "ltl_spec_counter"));
     Prop_ptr never = ltl(parse_ltl("F s = 3"));
     std::string out = check(never);
-    EXPECT_EQ("-- specification " + shown(data(never).formula) +
+    EXPECT_EQ("-- specification " + shown(Prop_get_expr(never)) +
                   "  is false\n-- as demonstrated by the following execution sequence\n",
               out.substr(0, out.find("sequence\n") + 9));
     EXPECT_STREQ("LTL Counterexample", Trace_get_desc(trace_of(never)));
@@ -382,7 +382,7 @@ TEST_F(LtlCheckTest, CompassionWithoutFairPathsMakesEveryPropertyTrue) {
     for (const char* text : {"G s = 0", "F s = 0", "G F FALSE"}) {
         Prop_ptr prop = ltl(parse_ltl(text));
         check(prop);
-        EXPECT_EQ(2, data(prop).status) << text;
+        EXPECT_EQ(2, (int)Prop_get_status(prop)) << text;
     }
 }
 
@@ -395,8 +395,8 @@ TEST_F(LtlCheckTest, ForwardEmersonLeiOptionsComeBackOnEveryWayOut) {
     unset_ltl_tableau_forward_search(opts);
     Prop_ptr prop = ltl(parse_ltl("G s != 3"));
     check(prop);
-    EXPECT_EQ(3, data(prop).status);
-    EXPECT_EQ(0, data(prop).trace);
+    EXPECT_EQ(3, (int)Prop_get_status(prop));
+    EXPECT_EQ(0, Prop_get_trace(prop));
     EXPECT_TRUE(opt_counter_examples(opts));
     EXPECT_FALSE(opt_forward_search(opts));
     EXPECT_FALSE(opt_ltl_tableau_forward_search(opts));
@@ -407,7 +407,7 @@ TEST_F(LtlCheckTest, ForwardEmersonLeiOptionsComeBackOnEveryWayOut) {
     EXPECT_NE(std::string::npos, error.find("the LTL operator V (releases) is not supported"))
         << error;
     EXPECT_NE(std::string::npos, error.find("An error occured during tableau construction.\n"));
-    EXPECT_EQ(1, data(broken).status);
+    EXPECT_EQ(1, (int)Prop_get_status(broken));
     EXPECT_TRUE(opt_counter_examples(opts));
     EXPECT_FALSE(opt_forward_search(opts));
     EXPECT_FALSE(opt_ltl_tableau_forward_search(opts));
@@ -420,7 +420,7 @@ TEST_F(LtlCheckTest, TableauNamesBeyondAMillion) {
     BrannocEnv_set_value(env, "ltl_spec_counter", (void*)(intptr_t)(1234567 + 2));
     Prop_ptr prop = ltl(parse_ltl("G (c -> F a)"));
     check(prop);
-    EXPECT_EQ(3, data(prop).status);
+    EXPECT_EQ(3, (int)Prop_get_status(prop));
     EXPECT_TRUE(module_known("ltl_spec_1234567"));
     EXPECT_EQ((void*)(intptr_t)(1234568 + 2), BrannocEnv_get_value(env, "ltl_spec_counter"));
 }
@@ -463,10 +463,10 @@ TEST_F(LtlCheckTest, SpecificationsLeftByTheFirstTranslator) {
             });
             if (second) {
                 EXPECT_EQ("no error", error) << text;
-                EXPECT_EQ(data(direct).status, data(prop).status) << text;
+                EXPECT_EQ((int)Prop_get_status(direct), (int)Prop_get_status(prop)) << text;
             } else {
                 EXPECT_EQ("Ltl_CheckLtlSpec: Problems in Tableau generation.\n", error) << text;
-                EXPECT_EQ(1, data(prop).status) << text;
+                EXPECT_EQ(1, (int)Prop_get_status(prop)) << text;
             }
             EXPECT_EQ(layers, layer_count()) << text;
         }

@@ -10,7 +10,6 @@ namespace {
 
 using fsm_test::ExplicitModel;
 using fsm_test::Fixture;
-using mc_test::StandInProp;
 
 class AgOnlyTest : public InvarEnv {
 public:
@@ -28,22 +27,21 @@ TEST_P(AgOnlyModelTest, AgreesWithTheExplicitMachine) {
     std::mt19937 rng(13);
     for (int round = 0; round < 12; ++round) {
         node_ptr p = random_state_formula(rng, m, 2);
-        StandInProp* prop = invariant(find(AG, p), sexp, fsm);
-        prop->kind = Prop_Ctl;
+        Prop_ptr prop = invariant(find(AG, p), sexp, fsm, Prop_Ctl);
         size_t before = registered.size();
         Mc_CheckAGOnlySpec(env, handle(prop));
         std::string out = take_output();
         int shortest = shortest_violation(m, p, false);
         EXPECT_EQ(out.rfind("-- specification " + shown(find(AG, p)) + " ", 0), 0u) << out;
         if (shortest < 0) {
-            EXPECT_EQ(prop->status, 2) << shown(p);
+            EXPECT_EQ((int)Prop_get_status(prop), 2) << shown(p);
             EXPECT_EQ(out.substr(out.size() - 8), "is true\n");
             EXPECT_EQ(registered.size(), before);
             continue;
         }
-        EXPECT_EQ(prop->status, 3) << shown(p);
+        EXPECT_EQ((int)Prop_get_status(prop), 3) << shown(p);
         ASSERT_EQ(registered.size(), before + 1);
-        EXPECT_EQ(prop->trace, (int)registered.size());
+        EXPECT_EQ(Prop_get_trace(prop), (int)registered.size());
         EXPECT_EQ(mc_test::fake(registered.back())->description, "AG Only counterexample");
         EXPECT_TRUE(is_shortest_counterexample(m, p, false, registered.back())) << shown(p);
         EXPECT_NE(out.find("is false\n-- as demonstrated by the following execution sequence\n"
@@ -66,34 +64,40 @@ TEST_F(AgOnlyTest, FormulasItCannotDecideAreRefused) {
     node_ptr p = flat("x < 3");
     node_ptr q = flat("x > 0");
     node_ptr ag_p = find(AG, p);
-    // Two AG operators, AG under a negation or a disjunction (true as a whole although AG p is
-    // false), a conjunct without AG, nested temporal operators.
-    const node_ptr refused[] = {find(AND, ag_p, find(AG, q)), find(NOT, ag_p),
-                                find(OR, ag_p, find(TRUE)),   find(IMPLIES, ag_p, q),
-                                find(AND, ag_p, q),           p,
-                                find(AG, find(EX, p)),        find(AG, find(AG, p))};
+    // AG under a negation or a disjunction (true as a whole although AG p is false), a conjunct
+    // without AG, nested temporal operators.
+    const node_ptr refused[] = {find(NOT, ag_p),       find(OR, ag_p, find(TRUE)),
+                                find(IMPLIES, ag_p, q), find(AND, ag_p, q),
+                                p,                     find(AG, find(EX, p))};
     for (node_ptr formula : refused) {
-        StandInProp* prop = invariant(formula, sexp, fsm);
+        Prop_ptr prop = invariant(formula, sexp, fsm);
         take_errors();
         Mc_CheckAGOnlySpec(env, handle(prop));
-        EXPECT_EQ(prop->status, 1) << shown(formula);
+        EXPECT_EQ((int)Prop_get_status(prop), 1) << shown(formula);
         EXPECT_EQ(take_output(), "");
         EXPECT_EQ(take_errors(), "\n********   WARNING   ********\nThe specification " +
                                      shown(formula) +
-                                     " \nis not an AG-only formula: Skipped\n******** END "
+                                     "  \nis not an AG-only formula: Skipped\n******** END "
                                      "WARNING ********\n");
     }
+    // The core form of a property joins AG p & AG q into AG (p & q) and AG AG p into AG p.
+    for (node_ptr formula : {find(AND, ag_p, find(AG, q)), find(AG, find(AG, p))}) {
+        Prop_ptr joined = invariant(formula, sexp, fsm);
+        Mc_CheckAGOnlySpec(env, handle(joined));
+        EXPECT_EQ((int)Prop_get_status(joined), 3) << shown(formula);
+        take_output();
+    }
     // One AG, possibly under conjunctions in contexts, is decided.
-    StandInProp* prop = invariant(find(CONTEXT, nullptr, ag_p), sexp, fsm);
+    Prop_ptr prop = invariant(find(CONTEXT, nullptr, ag_p), sexp, fsm);
     Mc_CheckAGOnlySpec(env, handle(prop));
-    EXPECT_EQ(prop->status, 3);
+    EXPECT_EQ((int)Prop_get_status(prop), 3);
     take_output();
     // Without counterexamples only the verdict.
     unset_counter_examples(opts);
     size_t before = registered.size();
-    StandInProp* bare = invariant(ag_p, sexp, fsm);
+    Prop_ptr bare = invariant(ag_p, sexp, fsm);
     Mc_CheckAGOnlySpec(env, handle(bare));
-    EXPECT_EQ(take_output(), "-- specification " + shown(ag_p) + " is false\n");
+    EXPECT_EQ(take_output(), "-- specification " + shown(ag_p) + "  is false\n");
     EXPECT_EQ(registered.size(), before);
     set_counter_examples(opts);
 }

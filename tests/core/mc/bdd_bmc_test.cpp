@@ -16,7 +16,6 @@ namespace {
 
 using fsm_test::ExplicitModel;
 using fsm_test::StateSet;
-using mc_test::StandInProp;
 
 // What an engine was given and what it answers.
 struct EngineCall {
@@ -164,8 +163,8 @@ public:
         set_check_invar_fb_heuristic(opts, 0);
         set_check_invar_bddbmc_heuristic(opts, 0);
     }
-    StandInProp* check(const char* formula) {
-        StandInProp* prop = invariant(flat(formula), sexp, bdd_fsm(sexp));
+    Prop_ptr check(const char* formula) {
+        Prop_ptr prop = invariant(flat(formula), sexp, bdd_fsm(sexp));
         Mc_CheckInvar(env, handle(prop));
         return prop;
     }
@@ -191,7 +190,7 @@ StateSet range_set(int low, int high) {
 TEST_F(BddBmcTest, WithNoStepsTheSearchHandsOverAtTurnZero) {
     ASSERT_NO_FATAL_FAILURE(load_counter());
     set_check_invar_bddbmc_heuristic_threshold(opts, 0);
-    StandInProp* prop = check("x != 5");
+    Prop_ptr prop = check("x != 5");
     ASSERT_EQ(calls.size(), 1u);
     // The options' defaults until the BMC package registers them: the classic algorithm.
     EXPECT_EQ(calls[0].engine, "induction");
@@ -200,8 +199,8 @@ TEST_F(BddBmcTest, WithNoStepsTheSearchHandsOverAtTurnZero) {
     EXPECT_EQ(be_states(model, calls[0].init), StateSet{0});
     EXPECT_EQ(be_states(model, calls[0].invar), range_set(0, 7));
     EXPECT_EQ(states_of(model, to_bdd(calls[0].property)), (StateSet{0, 1, 2, 3, 4, 6, 7}));
-    EXPECT_EQ(prop->status, 2);
-    EXPECT_EQ(take_output(), "-- invariant x != 5 is true\n");
+    EXPECT_EQ((int)Prop_get_status(prop), 2);
+    EXPECT_EQ(take_output(), "-- invariant x != 5  is true\n");
 }
 
 TEST_F(BddBmcTest, TheEnginesGetTheMachineOutsideThePreviousSets) {
@@ -238,25 +237,25 @@ TEST_F(BddBmcTest, EveryResultCodeHasItsVerdict) {
     // Violated, with the engine's path between the two searches: a shortest counterexample.
     code = 1;
     give_trace = true;
-    StandInProp* violated = check("x != 6");
-    EXPECT_EQ(violated->status, 3);
+    Prop_ptr violated = check("x != 6");
+    EXPECT_EQ((int)Prop_get_status(violated), 3);
     ASSERT_EQ(registered.size(), 1u);
     EXPECT_TRUE(is_shortest_counterexample(model, flat("x != 6"), false, registered.back()));
-    EXPECT_EQ(take_output(), "-- invariant x != 6 is false\n"
+    EXPECT_EQ(take_output(), "-- invariant x != 6  is false\n"
                              "-- as demonstrated by the following execution sequence\n"
                              "[trace 1, plugin -1: AG alpha Counterexample, 7 states]\n");
     // Violated without a trace.
     give_trace = false;
-    EXPECT_EQ(check("x != 6")->status, 3);
-    EXPECT_EQ(take_output(), "-- invariant x != 6 is false\n-- Cannot build counter-example. "
+    EXPECT_EQ((int)Prop_get_status(check("x != 6")), 3);
+    EXPECT_EQ(take_output(), "-- invariant x != 6  is false\n-- Cannot build counter-example. "
                              "Layers informations are not available\n");
     // Undecided with the engine's trace: the induction fails.
     code = 2;
     give_trace = true;
-    StandInProp* undecided = check("x != 6");
-    EXPECT_EQ(undecided->status, 1);
-    EXPECT_EQ(undecided->trace, 2);
-    EXPECT_EQ(take_output(), "-- invariant x != 6-- cannot prove the invariant x != 6 is true or "
+    Prop_ptr undecided = check("x != 6");
+    EXPECT_EQ((int)Prop_get_status(undecided), 1);
+    EXPECT_EQ(Prop_get_trace(undecided), 2);
+    EXPECT_EQ(take_output(), "-- invariant x != 6 -- cannot prove the invariant x != 6  is true or "
                              "false : the induction fails\n"
                              "-- as demonstrated by the following execution sequence\n"
                              "[trace 2, plugin -1: BMC Counterexample, 3 states]\n");
@@ -267,8 +266,8 @@ TEST_F(BddBmcTest, EveryResultCodeHasItsVerdict) {
     take_output();
     // Proved.
     code = 0;
-    EXPECT_EQ(check("x != 6")->status, 2);
-    EXPECT_EQ(take_output(), "-- invariant x != 6 is true\n");
+    EXPECT_EQ((int)Prop_get_status(check("x != 6")), 2);
+    EXPECT_EQ(take_output(), "-- invariant x != 6  is true\n");
 }
 
 TEST_F(BddBmcTest, AMissingSolverIsAnErrorNeverAFalseInvariant) {
@@ -276,10 +275,10 @@ TEST_F(BddBmcTest, AMissingSolverIsAnErrorNeverAFalseInvariant) {
     set_check_invar_bddbmc_heuristic_threshold(opts, 2);
     // The induction engine answers 3 when its SAT solver is missing.
     code = 3;
-    StandInProp* prop = invariant(flat("x != 6"), sexp, bdd_fsm(sexp));
+    Prop_ptr prop = invariant(flat("x != 6"), sexp, bdd_fsm(sexp));
     EXPECT_NE(error_of([&] { Mc_CheckInvar(env, handle(prop)); }).find("Error in BMC check!"),
               std::string::npos);
-    EXPECT_EQ(prop->status, 1);
+    EXPECT_EQ((int)Prop_get_status(prop), 1);
     EXPECT_EQ(take_output(), "");
     code = 7;
     EXPECT_NE(error_of([&] { check("x != 6"); }).find("Unexpected result in BMC check!"),
@@ -301,8 +300,8 @@ TEST_F(BddBmcTest, InvariantsOverInputsAndNextValuesGetTheirBeMachine) {
     ASSERT_NO_FATAL_FAILURE(load_counter());
     set_check_invar_bddbmc_heuristic_threshold(opts, 100);
     // The searches decide before any hand-over, through the rewritten machines.
-    EXPECT_EQ(check("next(x) != 6 | x = 5")->status, 2);
-    EXPECT_EQ(check("next(x) != 6")->status, 3);
+    EXPECT_EQ((int)Prop_get_status(check("next(x) != 6 | x = 5")), 2);
+    EXPECT_EQ((int)Prop_get_status(check("next(x) != 6")), 3);
     EXPECT_TRUE(is_shortest_counterexample(model, flat("next(x) != 6"), true, registered.back()));
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(rewriter_masks, (std::vector<int>{12, 12}));
@@ -313,7 +312,7 @@ TEST_F(BddBmcTest, WithoutTheEnginesTheStrategyReportsTheMissingEntryPoint) {
     ASSERT_NO_FATAL_FAILURE(load_counter());
     set_check_invar_bddbmc_heuristic_threshold(opts, 0);
     EntryPoints_sat_bmc().Bmc_induction_algorithm = nullptr;
-    StandInProp* prop = invariant(flat("x != 6"), sexp, bdd_fsm(sexp));
+    Prop_ptr prop = invariant(flat("x != 6"), sexp, bdd_fsm(sexp));
     EXPECT_LIBRARY_DEATH(*this, Mc_CheckInvar(env, handle(prop)), 4,
                          "entry point Bmc_induction_algorithm is not registered");
 }
@@ -325,7 +324,7 @@ class BddBmcHandOverTest : public BddBmcTest,
 public:
     // Calls check on each property checked, with its shortest violation (-1 when it holds).
     void each_hand_over(bool silent,
-                        const std::function<void(StandInProp*, int, const std::string&)>& check) {
+                        const std::function<void(Prop_ptr, int, const std::string&)>& check) {
         ASSERT_NO_FATAL_FAILURE(load_with_be(GetParam().model));
         model = explicit_model();
         sexp = scalar_fsm();
@@ -342,7 +341,7 @@ public:
                 ASSERT_TRUE(OptsHandler_set_option_value(opts, "bmc_invar_alg", algorithm));
                 for (int threshold = 0; threshold < 4; ++threshold) {
                     set_check_invar_bddbmc_heuristic_threshold(opts, threshold);
-                    StandInProp* prop = invariant(p, sexp, bdd_fsm(sexp));
+                    Prop_ptr prop = invariant(p, sexp, bdd_fsm(sexp));
                     if (silent) {
                         Mc_CheckInvarSilently(env, handle(prop), nullptr);
                     } else {
@@ -363,16 +362,16 @@ public:
 // shortest counterexample through the engine's path, and a failed induction step with its trace.
 TEST_P(BddBmcHandOverTest, TheRestrictedMachineKeepsTheVerdict) {
     explicit_engines = true;
-    each_hand_over(false, [&](StandInProp* prop, int shortest, const std::string& where) {
+    each_hand_over(false, [&](Prop_ptr prop, int shortest, const std::string& where) {
         if (shortest < 0) {
-            EXPECT_EQ(prop->status, 2) << where;
-        } else if (prop->status == 1) {
+            EXPECT_EQ((int)Prop_get_status(prop), 2) << where;
+        } else if ((int)Prop_get_status(prop) == 1) {
             EXPECT_TRUE(by_induction()) << where;
-            EXPECT_EQ(prop->trace, (int)registered.size()) << where;
+            EXPECT_EQ(Prop_get_trace(prop), (int)registered.size()) << where;
         } else {
-            EXPECT_EQ(prop->status, 3) << where;
-            ASSERT_EQ(prop->trace, (int)registered.size()) << where;
-            EXPECT_TRUE(is_shortest_counterexample(model, prop->formula, false, registered.back()))
+            EXPECT_EQ((int)Prop_get_status(prop), 3) << where;
+            ASSERT_EQ(Prop_get_trace(prop), (int)registered.size()) << where;
+            EXPECT_TRUE(is_shortest_counterexample(model, Prop_get_expr(prop), false, registered.back()))
                 << where;
         }
     });
@@ -387,9 +386,9 @@ TEST_P(BddBmcHandOverTest, TheEnginesGiveTheVerdictOfTheSearches) {
         saved_bmc.Bmc_een_sorensson_algorithm_without_dump == nullptr) {
         GTEST_SKIP() << "no SAT invariant engine is registered";
     }
-    each_hand_over(true, [&](StandInProp* prop, int shortest, const std::string& where) {
-        if (!(by_induction() && prop->status == 1)) {
-            EXPECT_EQ(prop->status, shortest < 0 ? 2 : 3) << where;
+    each_hand_over(true, [&](Prop_ptr prop, int shortest, const std::string& where) {
+        if (!(by_induction() && (int)Prop_get_status(prop) == 1)) {
+            EXPECT_EQ((int)Prop_get_status(prop), shortest < 0 ? 2 : 3) << where;
         }
     });
 }

@@ -60,16 +60,16 @@ TEST_F(CtlCheckTest, VerdictLinesAndRecordedVerdicts) {
     ASSERT_NO_FATAL_FAILURE(load_checked(ring_model));
     Prop_ptr holds = ctl("AG (x < 4)");
     EXPECT_EQ("-- specification AG x < 4  is true\n", check(holds));
-    EXPECT_EQ(2, data(holds).status);
-    EXPECT_EQ(0, data(holds).trace);
+    EXPECT_EQ(2, (int)Prop_get_status(holds));
+    EXPECT_EQ(0, Prop_get_trace(holds));
 
     Prop_ptr fails = ctl("AG p");
     std::string out = check(fails);
     EXPECT_EQ("-- specification AG p  is false\n"
               "-- as demonstrated by the following execution sequence\n",
               out.substr(0, out.find("sequence\n") + 9));
-    EXPECT_EQ(3, data(fails).status);
-    ASSERT_GT(data(fails).trace, 0);
+    EXPECT_EQ(3, (int)Prop_get_status(fails));
+    ASSERT_GT(Prop_get_trace(fails), 0);
     Trace_ptr trace = trace_of(fails);
     ASSERT_NE(nullptr, trace);
     EXPECT_STREQ("CTL Counterexample", Trace_get_desc(trace));
@@ -80,7 +80,7 @@ TEST_F(CtlCheckTest, VerdictLinesAndRecordedVerdicts) {
     unset_counter_examples(opts);
     Prop_ptr quiet = ctl("AG p");
     EXPECT_EQ("-- specification AG p  is false\n", check(quiet));
-    EXPECT_EQ(0, data(quiet).trace);
+    EXPECT_EQ(0, Prop_get_trace(quiet));
     set_counter_examples(opts);
 }
 
@@ -106,14 +106,14 @@ TEST_F(CtlCheckTest, ComputeLinesAndNumbers) {
     for (const Row& row : rows) {
         Prop_ptr prop = quantitative(row.formula);
         std::string expected =
-            std::string("-- the result of ") + shown(data(prop).formula) + " " + row.verdict;
+            std::string("-- the result of ") + shown(Prop_get_expr(prop)) + " " + row.verdict;
         take_errors();
         EXPECT_EQ(expected, compute(prop)) << row.formula;
         EXPECT_EQ(row.warning, take_errors()) << row.formula;
-        EXPECT_EQ(4, data(prop).status) << row.formula;
-        EXPECT_EQ(row.undefined, data(prop).undefined) << row.formula;
+        EXPECT_EQ(4, (int)Prop_get_status(prop)) << row.formula;
+        EXPECT_EQ(row.undefined, (Prop_get_number(prop) == -3)) << row.formula;
         if (!row.undefined) {
-            EXPECT_EQ(row.number, data(prop).number) << row.formula;
+            EXPECT_EQ(row.number, Prop_get_number(prop)) << row.formula;
         }
     }
 }
@@ -130,7 +130,7 @@ TEST_F(CtlCheckTest, MaxWithoutFairStatesCountsWithoutFairness) {
     EXPECT_EQ("-- the result of MAX [ x = 0 , x = 3 ]  is 3\n", compute(prop));
     EXPECT_EQ("Warning: fair states are empty. Check FSM totality with check_fsm.\n",
               take_errors());
-    EXPECT_EQ(3, data(prop).number);
+    EXPECT_EQ(3, Prop_get_number(prop));
 }
 
 // A state that no transition enters keeps its pairs in EG: an initial state never re-entered
@@ -203,7 +203,7 @@ TEST_F(CtlCheckTest, CounterexamplesReplayOnTheExplicitMachine) {
         for (const char* text : row.formulas) {
             std::string where = std::string(row.fixture) + ": " + text;
             Prop_ptr prop = ctl(text);
-            node_ptr formula = data(prop).formula;
+            node_ptr formula = Prop_get_expr(prop);
             StateSet violating = oracle.complement(oracle.eval(formula));
             StateSet bad_initial;
             for (int s : oracle.meet(violating, oracle.fair)) {
@@ -212,7 +212,7 @@ TEST_F(CtlCheckTest, CounterexamplesReplayOnTheExplicitMachine) {
                 }
             }
             std::string out = check(prop);
-            ASSERT_EQ(bad_initial.empty() ? 2 : 3, data(prop).status) << where;
+            ASSERT_EQ(bad_initial.empty() ? 2 : 3, (int)Prop_get_status(prop)) << where;
             if (bad_initial.empty()) {
                 continue;
             }

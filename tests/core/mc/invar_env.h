@@ -1,10 +1,10 @@
 #ifndef TESTS_CORE_MC_INVAR_ENV_H
 #define TESTS_CORE_MC_INVAR_ENV_H
 
-// The invariant checks over the machines of a loaded model committed to a BE encoding too, with
-// small stand-ins for the packages built later: a property with its machines and verdict fields, a rewriter that puts
-// monitors for inputs and next values into a layer of their own, traces as tables of values and
-// a trace manager that numbers them. The explicit machine of the model replays counterexamples.
+// The invariant checks over the machines of a loaded model committed to a BE encoding too, on
+// properties of the property package whose verification and rewriting the test watches, with
+// traces as tables of values and a trace manager that numbers them. The explicit machine of the
+// model replays counterexamples.
 
 #include "core/compile/FlatHierarchy.h"
 #include "core/enc/be/BeEnc.h"
@@ -12,13 +12,13 @@
 #include "core/mc/mc.h"
 #include "core/node/printers/master_printer.h"
 #include "core/opt/opts_handler.h"
-#include "core/prop/prop_type.h"
+#include "core/prop/Prop.h"
+#include "core/prop/Prop_Rewriter.h"
 #include "core/utils/entry_points.h"
 #include "core/utils/output_stream.h"
 #include "core/utils/tuple.h"
 #include "core/wff/rewrite/wff_rewrite.h"
 #include "tests/core/fsm/be_fsm_env.h"
-#include "tests/core/mc/stand_in_prop.h"
 
 #include <algorithm>
 #include <climits>
@@ -37,16 +37,6 @@ struct FakeTrace {
     NodeList_ptr i_vars = nullptr;
     std::vector<std::map<node_ptr, node_ptr>> steps;
     int id = 0;
-};
-
-struct FakeRewriter {
-    StandInProp* source = nullptr;
-    StandInProp* rewritten = nullptr;
-    int mask = 0;
-    bool updated = false;
-    SymbLayer_ptr layer = nullptr;
-    FlatHierarchy_ptr monitors = nullptr;
-    SexpFsm_ptr product = nullptr;
 };
 
 inline FakeTrace* fake(Trace_ptr trace) {
@@ -77,8 +67,8 @@ protected:
             destroy_trace(trace);
         }
         registered.clear();
-        for (auto& prop : props) {
-            (void)prop;
+        for (Prop_ptr prop : props) {
+            Prop_destroy(prop);
         }
         props.clear();
         BrannocEnv_remove_value(env, ENV_BDD_ENCODER);
@@ -184,40 +174,34 @@ public:
         };
     }
 
-    // Properties.
-    mc_test::StandInProp* invariant(node_ptr formula, SexpFsm_ptr scalar, BddFsm_ptr bdd) {
-        props.emplace_back(new mc_test::StandInProp);
-        mc_test::StandInProp* p = props.back().get();
-        p->formula = formula;
-        p->kind = Prop_Invar;
-        p->sexp_fsm = scalar;
-        p->bdd_fsm = bdd;
-        p->env = env;
-        return p;
+    // Properties: unchecked invariants with copies of the machines, destroyed at the end.
+    Prop_ptr invariant(node_ptr formula, SexpFsm_ptr scalar, BddFsm_ptr bdd,
+                       PropType kind = Prop_Invar) {
+        Prop_ptr prop = Prop_create_partial(env, formula, kind);
+        if (scalar != nullptr) {
+            Prop_set_scalar_sexp_fsm(prop, scalar);
+        }
+        if (bdd != nullptr) {
+            Prop_set_bdd_fsm(prop, bdd);
+        }
+        props.push_back(prop);
+        return prop;
     }
-    static Prop_ptr handle(mc_test::StandInProp* p) { return (Prop_ptr)p; }
+    static Prop_ptr handle(Prop_ptr p) { return p; }
 
-    // The stand-in property, with machines built on demand, a rewriter that puts monitors in a
-    // layer of their own and a verification that records the options it ran under.
+    // The BE machine of a property comes from its Boolean machine; verification records the
+    // options it ran under, and rewriting the machines asked for.
     void install_props() {
-        using namespace mc_test;
-        install_stand_in();
         PropTraceEntryPoints& p = EntryPoints_prop_trace();
-        p.Prop_print = [](Prop_ptr prop, OStream_ptr stream, int) {
-            auto printer = (MasterPrinter_ptr)BrannocEnv_get_value(current()->env, ENV_WFF_PRINTER);
-            OStream_nprintf(stream, printer, "%N", of(prop)->formula);
-        };
         p.Prop_compute_ground_be_fsm = [](BrannocEnv_ptr, Prop_ptr prop) {
             InvarEnv* self = current();
-            StandInProp* q = of(prop);
-            if (q->be_fsm == nullptr) {
-                q->be_fsm = self->keep_be_fsm(
-                    BeFsm_create_from_sexp_fsm(self->be_enc, SEXP_FSM(self->boolean_of(q))));
+            if (Prop_get_be_fsm(prop) == nullptr) {
+                BeFsm_ptr fsm =
+                    BeFsm_create_from_sexp_fsm(self->be_enc, SEXP_FSM(self->boolean_of(prop)));
+                Prop_set_be_fsm(prop, fsm);
+                BeFsm_destroy(fsm);
             }
-            return q->be_fsm;
-        };
-        p.Prop_needs_rewriting = [](SymbTable_ptr table, Prop_ptr prop) {
-            return Wff_Rewrite_is_rewriting_needed(table, of(prop)->formula, nullptr);
+            return Prop_get_be_fsm(prop);
         };
         p.Prop_verify = [](Prop_ptr prop) {
             InvarEnv* self = current();
@@ -228,112 +212,30 @@ public:
             if (self->verify_action) {
                 self->verify_action();
             }
-            if (of(prop)->status == 1) {
-                Mc_CheckInvar(self->env, prop);
-            }
+            Prop_verify(prop);
         };
-        p.Prop_Rewriter_create = [](BrannocEnv_ptr, Prop_ptr prop, int method, int kind, int mask,
-                                    BddEnc_ptr) {
+        p.Prop_Rewriter_create = [](BrannocEnv_ptr env, Prop_ptr prop, int method, int kind,
+                                    int mask, BddEnc_ptr enc) {
             EXPECT_EQ(method, 1);
             EXPECT_EQ(kind, 0);
-            auto rewriter = new FakeRewriter;
-            rewriter->source = of(prop);
-            rewriter->mask = mask;
             current()->rewriter_masks.push_back(mask);
-            return (Prop_Rewriter_ptr)rewriter;
-        };
-        p.Prop_Rewriter_rewrite = [](Prop_Rewriter_ptr handle) {
-            return (Prop_ptr)current()->rewrite((FakeRewriter*)handle);
-        };
-        p.Prop_Rewriter_update_original_property = [](Prop_Rewriter_ptr handle) {
-            auto rewriter = (FakeRewriter*)handle;
-            rewriter->source->trace = rewriter->rewritten->trace;
-            rewriter->source->status = rewriter->rewritten->status;
-            rewriter->updated = true;
-        };
-        p.Prop_Rewriter_destroy = [](Prop_Rewriter_ptr handle) {
-            current()->destroy_rewriter((FakeRewriter*)handle);
+            return Prop_Rewriter_create(env, prop, method, kind, mask, enc);
         };
     }
 
-    BoolSexpFsm_ptr boolean_of(mc_test::StandInProp* p) {
-        if (p->bool_sexp_fsm == nullptr) {
+    BoolSexpFsm_ptr boolean_of(Prop_ptr p) {
+        if (Prop_get_bool_sexp_fsm(p) == nullptr) {
             SymbLayer_ptr det = SymbTable_get_layer(st, "det");
             if (det == nullptr) {
                 det = SymbTable_create_layer(st, "det", SYMB_LAYER_POS_BOTTOM);
             }
-            p->bool_sexp_fsm =
-                FsmBuilder_create_boolean_sexp_fsm(builder, SexpFsm_get_hierarchy(p->sexp_fsm),
-                                                   SexpFsm_get_vars(p->sexp_fsm), bdd_enc, det);
-            BoolSexpFsm_ptr made = p->bool_sexp_fsm;
-            owned.push_back([made] { BoolSexpFsm_destroy(made); });
+            SexpFsm_ptr scalar = Prop_get_scalar_sexp_fsm(p);
+            BoolSexpFsm_ptr made = FsmBuilder_create_boolean_sexp_fsm(
+                builder, SexpFsm_get_hierarchy(scalar), SexpFsm_get_vars(scalar), bdd_enc, det);
+            Prop_set_bool_sexp_fsm(p, made);
+            BoolSexpFsm_destroy(made);
         }
-        return p->bool_sexp_fsm;
-    }
-
-    // A copy of the property, or, when it reads inputs or next values, a property over a monitor
-    // of its formula whose machines are the products of the monitor's with the source's.
-    mc_test::StandInProp* rewrite(mc_test::FakeRewriter* r) {
-        using namespace mc_test;
-        StandInProp* source = r->source;
-        r->rewritten = new StandInProp(*source);
-        if (!Wff_Rewrite_is_rewriting_needed(st, source->formula, nullptr)) {
-            return r->rewritten;
-        }
-        std::string name = "monitors" + std::to_string(++monitor_layers);
-        r->layer = SymbTable_create_layer(st, name.c_str(), SYMB_LAYER_POS_DEFAULT);
-        r->monitors = FlatHierarchy_create(st);
-        Pair_ptr pair = Wff_Rewrite_rewrite_formula_generic(
-            env, WFF_REWRITE_METHOD_DELAYED, WFF_REWRITE_INPUT_NEXT, r->layer, r->monitors,
-            source->formula, INVARSPEC, true, false);
-        r->rewritten->formula = (node_ptr)Pair_get_first(pair);
-        Pair_destroy(pair);
-        BaseEnc_commit_layer(BASE_ENC(bool_enc), name.c_str());
-        BaseEnc_commit_layer(BASE_ENC(bdd_enc), name.c_str());
-        if ((r->mask & 8) != 0) {
-            BaseEnc_commit_layer(BASE_ENC(be_enc), name.c_str());
-        }
-        r->product = FsmBuilder_create_scalar_sexp_fsm(builder, r->monitors,
-                                                       FlatHierarchy_get_vars(r->monitors));
-        SexpFsm_apply_synchronous_product(r->product, source->sexp_fsm);
-        r->rewritten->sexp_fsm = r->product;
-        r->rewritten->bdd_fsm =
-            FsmBuilder_create_bdd_fsm(builder, bdd_enc, r->product, TRANS_TYPE_THRESHOLD);
-        r->rewritten->bool_sexp_fsm = nullptr;
-        r->rewritten->be_fsm = nullptr;
-        if ((r->mask & 8) != 0) {
-            r->rewritten->bool_sexp_fsm =
-                FsmBuilder_create_boolean_sexp_fsm(builder, SexpFsm_get_hierarchy(r->product),
-                                                   SexpFsm_get_vars(r->product), bdd_enc, r->layer);
-            r->rewritten->be_fsm = BeFsm_create_from_sexp_fsm(be_enc, SEXP_FSM(r->rewritten->bool_sexp_fsm));
-        }
-        return r->rewritten;
-    }
-    void destroy_rewriter(mc_test::FakeRewriter* r) {
-        EXPECT_TRUE(r->updated) << "a rewriter destroyed before the verdict went back";
-        if (r->layer != nullptr) {
-            const char* name = SymbLayer_get_name(r->layer);
-            std::string bits = std::string(name) + "_bool";
-            BeFsm_destroy(r->rewritten->be_fsm);
-            if (r->rewritten->bool_sexp_fsm != nullptr) {
-                BoolSexpFsm_destroy(r->rewritten->bool_sexp_fsm);
-            }
-            BddFsm_destroy(r->rewritten->bdd_fsm);
-            SexpFsm_destroy(r->product);
-            if (BaseEnc_layer_occurs(BASE_ENC(be_enc), name)) {
-                BaseEnc_remove_layer(BASE_ENC(be_enc), name);
-            }
-            BaseEnc_remove_layer(BASE_ENC(bdd_enc), name);
-            BaseEnc_remove_layer(BASE_ENC(bool_enc), name);
-            SymbLayer_ptr bit_layer = SymbTable_get_layer(st, bits.c_str());
-            if (bit_layer != nullptr) {
-                SymbTable_remove_layer(st, bit_layer);
-            }
-            SymbTable_remove_layer(st, r->layer);
-            FlatHierarchy_destroy(r->monitors);
-        }
-        delete r->rewritten;
-        delete r;
+        return Prop_get_bool_sexp_fsm(p);
     }
 
     // Explicit replay of counterexamples.
@@ -492,7 +394,7 @@ public:
     };
     VerifiedWith verified_with{-1, -1, -1, -1};
     std::function<void()> verify_action;
-    std::vector<std::unique_ptr<mc_test::StandInProp>> props;
+    std::vector<Prop_ptr> props;
     std::vector<Trace_ptr> registered;
     std::vector<int> rewriter_masks;
     int monitor_layers = 0;

@@ -13,7 +13,6 @@ namespace {
 
 using fsm_test::ExplicitModel;
 using fsm_test::Fixture;
-using mc_test::StandInProp;
 
 struct Strategy {
     const char* name;
@@ -63,17 +62,17 @@ public:
                        const std::string& where) {
         bool transitions = Wff_Rewrite_is_rewriting_needed(st, p, nullptr);
         int shortest = shortest_violation(m, p, transitions);
-        StandInProp* prop = invariant(p, sexp, bdd_fsm(sexp));
+        Prop_ptr prop = invariant(p, sexp, bdd_fsm(sexp));
         size_t traces_before = registered.size();
         Mc_CheckInvar(env, handle(prop));
         std::string out = take_output();
-        ASSERT_EQ(prop->status, shortest < 0 ? 2 : 3) << where << out;
+        ASSERT_EQ((int)Prop_get_status(prop), shortest < 0 ? 2 : 3) << where << out;
         if (shortest >= 0) {
             ASSERT_EQ(registered.size(), traces_before + 1) << where;
-            ASSERT_EQ(prop->trace, (int)registered.size()) << where;
+            ASSERT_EQ(Prop_get_trace(prop), (int)registered.size()) << where;
             EXPECT_EQ(mc_test::fake(registered.back())->description, "AG alpha Counterexample");
             EXPECT_TRUE(is_shortest_counterexample(m, p, transitions, registered.back())) << where;
-            EXPECT_NE(out.find(" is false\n-- as demonstrated by the following execution "
+            EXPECT_NE(out.find("  is false\n-- as demonstrated by the following execution "
                                "sequence\n"),
                       std::string::npos)
                 << out;
@@ -151,9 +150,9 @@ TEST_P(InvarModelTest, ForwardLayersAreTheBreadthFirstLayers) {
         unreachable.erase(s);
     }
     if (!unreachable.empty()) {
-        StandInProp* prop = invariant(find(NOT, states_formula(m, unreachable)), sexp, fsm);
+        Prop_ptr prop = invariant(find(NOT, states_formula(m, unreachable)), sexp, fsm);
         Mc_CheckInvar(env, handle(prop));
-        EXPECT_EQ(prop->status, 2);
+        EXPECT_EQ((int)Prop_get_status(prop), 2);
         EXPECT_EQ(cached_layers(m, fsm, &complete), layers);
         EXPECT_TRUE(complete);
         EXPECT_EQ(BddFsm_get_diameter(fsm), (int)layers.size());
@@ -164,10 +163,10 @@ TEST_P(InvarModelTest, ForwardLayersAreTheBreadthFirstLayers) {
     set_verbose_level(opts, 2);
     for (int round = 0; round < 6; ++round) {
         node_ptr p = random_invariant(rng, m, 0, 2);
-        StandInProp* prop = invariant(p, sexp, fsm);
+        Prop_ptr prop = invariant(p, sexp, fsm);
         std::string log = logged([&] { Mc_CheckInvar(env, handle(prop)); });
         int shortest = shortest_violation(m, p, false);
-        EXPECT_EQ(prop->status, shortest < 0 ? 2 : 3) << shown(p);
+        EXPECT_EQ((int)Prop_get_status(prop), shortest < 0 ? 2 : 3) << shown(p);
         if (complete) {
             EXPECT_EQ(log.find("Performed"), std::string::npos) << log;
         }
@@ -201,9 +200,9 @@ TEST_F(InvarTest, TheDiameterIsThatOfReachability) {
     SexpFsm_ptr sexp = scalar_fsm();
     BddFsm_ptr checked = bdd_fsm(sexp);
     use(strategies[0]);
-    StandInProp* prop = invariant(flat("s != s2"), sexp, checked);
+    Prop_ptr prop = invariant(flat("s != s2"), sexp, checked);
     Mc_CheckInvar(env, handle(prop));
-    EXPECT_EQ(prop->status, 2);
+    EXPECT_EQ((int)Prop_get_status(prop), 2);
     bdd_ptr* layers;
     int count;
     EXPECT_TRUE(BddFsm_get_cached_reachable_states(checked, &layers, &count));
@@ -222,9 +221,9 @@ TEST_F(InvarTest, BugsInTheInitialOrCachedStates) {
     BddFsm_ptr cached = bdd_fsm(sexp);
     BddFsm_expand_cached_reachable_states(cached, 4, -1);
     set_verbose_level(opts, 2);
-    StandInProp* initial = invariant(flat("x != 0"), sexp, fresh);
+    Prop_ptr initial = invariant(flat("x != 0"), sexp, fresh);
     std::string log = logged([&] { Mc_CheckInvar(env, handle(initial)); });
-    EXPECT_EQ(initial->status, 3);
+    EXPECT_EQ((int)Prop_get_status(initial), 3);
     EXPECT_NE(log.find("No cached information found.\nSize of initial forward frontier states: "),
               std::string::npos)
         << log;
@@ -239,9 +238,9 @@ TEST_F(InvarTest, BugsInTheInitialOrCachedStates) {
     EXPECT_EQ(count, 1);
 
     // In the cached layers: found by bisection.
-    StandInProp* later = invariant(flat("x != 3"), sexp, cached);
+    Prop_ptr later = invariant(flat("x != 3"), sexp, cached);
     log = logged([&] { Mc_CheckInvar(env, handle(later)); });
-    EXPECT_EQ(later->status, 3);
+    EXPECT_EQ((int)Prop_get_status(later), 3);
     EXPECT_NE(log.find("Cached information found\nSize of current forward frontier states: "),
               std::string::npos)
         << log;
@@ -260,7 +259,7 @@ TEST_F(InvarTest, SearchesStepAsTheirHeuristicsSay) {
     SexpFsm_ptr sexp = scalar_fsm();
     // Zigzag: forward on even turns, backward on odd ones.
     use(strategies[2]);
-    StandInProp* prop = invariant(flat("x != 5"), sexp, bdd_fsm(sexp));
+    Prop_ptr prop = invariant(flat("x != 5"), sexp, bdd_fsm(sexp));
     set_verbose_level(opts, 2);
     std::string log = logged([&] { Mc_CheckInvar(env, handle(prop)); });
     size_t at = 0;
@@ -280,9 +279,9 @@ TEST_F(InvarTest, BackwardSearchesStopAtTheBadFixpoint) {
     BddFsm_ptr fsm = bdd_fsm(sexp);
     use(strategies[1]);
     set_verbose_level(opts, 2);
-    StandInProp* prop = invariant(flat("x != 3"), sexp, fsm);
+    Prop_ptr prop = invariant(flat("x != 3"), sexp, fsm);
     std::string log = logged([&] { Mc_CheckInvar(env, handle(prop)); });
-    EXPECT_EQ(prop->status, 2);
+    EXPECT_EQ((int)Prop_get_status(prop), 2);
     EXPECT_EQ(log.find("Performed forward step"), std::string::npos) << log;
     EXPECT_NE(log.find("New bug diameter: 4.\n"), std::string::npos) << log;
     bdd_ptr* layers;
@@ -311,52 +310,52 @@ TEST_F(InvarTest, AGivenSetOfReachableStatesDecidesWithoutLayers) {
     // A transition into a state the invariant excludes is no transition of the machine.
     const Case cases[] = {{"x < 3", 2}, {"x != 2", 3}, {"next(x) != 3", 2}, {"next(x) != 2", 3}};
     for (const Case& c : cases) {
-        StandInProp* prop = invariant(flat(c.formula), sexp, fsm);
+        Prop_ptr prop = invariant(flat(c.formula), sexp, fsm);
         Mc_CheckInvar(env, handle(prop));
-        EXPECT_EQ(prop->status, c.status) << c.formula;
+        EXPECT_EQ((int)Prop_get_status(prop), c.status) << c.formula;
         std::string out = take_output();
         std::string expected = "-- invariant " + shown(flat(c.formula)) +
-                               (c.status == 2 ? " is true\n"
-                                              : " is false\n-- Cannot build counter-example. "
+                               (c.status == 2 ? "  is true\n"
+                                              : "  is false\n-- Cannot build counter-example. "
                                                 "Layers informations are not available\n");
         EXPECT_EQ(out, expected);
     }
     EXPECT_TRUE(registered.empty());
     unset_counter_examples(opts);
     Mc_CheckInvar(env, handle(invariant(flat("x != 2"), sexp, fsm)));
-    EXPECT_EQ(take_output(), "-- invariant x != 2 is false\n");
+    EXPECT_EQ(take_output(), "-- invariant x != 2  is false\n");
     set_counter_examples(opts);
 }
 
 TEST_F(InvarTest, VerdictLines) {
     ASSERT_NO_FATAL_FAILURE(load_with_be(counter));
     SexpFsm_ptr sexp = scalar_fsm();
-    StandInProp* prop = invariant(flat("x < 4"), sexp, bdd_fsm(sexp));
+    Prop_ptr prop = invariant(flat("x < 4"), sexp, bdd_fsm(sexp));
     use(strategies[0]);
     Mc_CheckInvar(env, handle(prop));
-    EXPECT_EQ(take_output(), "-- invariant x < 4 is false\n"
+    EXPECT_EQ(take_output(), "-- invariant x < 4  is false\n"
                              "-- as demonstrated by the following execution sequence\n"
                              "[trace 1, plugin -1: AG alpha Counterexample, 5 states]\n");
     // Undecided without a trace is no verdict.
-    prop->status = 1;
-    prop->trace = 0;
+    Prop_set_status(prop, (Prop_Status)1);
+    Prop_set_trace(prop, 0);
     EXPECT_NE(error_of([&] { print_result(env, handle(prop)); }).find("Unknown property state!"),
               std::string::npos);
     take_output();
     // An induction that fails, with its trace, and without counterexamples.
-    prop->trace = 1;
+    Prop_set_trace(prop, 1);
     print_result(env, handle(prop));
-    EXPECT_EQ(take_output(), "-- invariant x < 4-- cannot prove the invariant x < 4 is true or "
+    EXPECT_EQ(take_output(), "-- invariant x < 4 -- cannot prove the invariant x < 4  is true or "
                              "false : the induction fails\n"
                              "-- as demonstrated by the following execution sequence\n"
                              "[trace 1, plugin -1: AG alpha Counterexample, 5 states]\n");
     unset_counter_examples(opts);
     print_result(env, handle(prop));
-    EXPECT_EQ(take_output(), "-- invariant x < 4-- cannot prove the invariant x < 4 is true or "
+    EXPECT_EQ(take_output(), "-- invariant x < 4 -- cannot prove the invariant x < 4  is true or "
                              "false : the induction fails\n");
-    prop->status = 3;
+    Prop_set_status(prop, (Prop_Status)3);
     print_result(env, handle(prop));
-    EXPECT_EQ(take_output(), "-- invariant x < 4 is false\n");
+    EXPECT_EQ(take_output(), "-- invariant x < 4  is false\n");
     set_counter_examples(opts);
 }
 
@@ -366,24 +365,23 @@ TEST_F(InvarTest, SilentChecksKeepTheirCounterexampleOrBuildNone) {
     SexpFsm_ptr sexp = scalar_fsm();
     use(strategies[0]);
     Trace_ptr trace = nullptr;
-    StandInProp* kept = invariant(flat("x < 6"), sexp, bdd_fsm(sexp));
+    Prop_ptr kept = invariant(flat("x < 6"), sexp, bdd_fsm(sexp));
     Mc_CheckInvarSilently(env, handle(kept), &trace);
-    EXPECT_EQ(kept->status, 3);
+    EXPECT_EQ((int)Prop_get_status(kept), 3);
     EXPECT_EQ(take_output(), "");
     ASSERT_NE(trace, nullptr);
     EXPECT_TRUE(registered.empty());
     EXPECT_TRUE(is_shortest_counterexample(m, flat("x < 6"), false, trace));
     destroy_trace(trace);
 
-    StandInProp* bare = invariant(flat("x < 6"), sexp, bdd_fsm(sexp));
+    Prop_ptr bare = invariant(flat("x < 6"), sexp, bdd_fsm(sexp));
     Mc_CheckInvarSilently(env, handle(bare), nullptr);
-    EXPECT_EQ(bare->status, 3);
+    EXPECT_EQ((int)Prop_get_status(bare), 3);
     EXPECT_TRUE(registered.empty());
     EXPECT_TRUE(opt_counter_examples(opts));
 
     // An error inside the check leaves counterexamples on as they were.
-    StandInProp* broken = invariant(flat("x < 6"), sexp, bdd_fsm(sexp));
-    broken->formula = find(EQUAL, name("nowhere"), num(1));
+    Prop_ptr broken = invariant(find(EQUAL, name("nowhere"), num(1)), sexp, bdd_fsm(sexp));
     EXPECT_NE(error_of([&] { Mc_CheckInvarSilently(env, handle(broken), nullptr); }), "no error");
     EXPECT_TRUE(opt_counter_examples(opts));
 }
@@ -405,11 +403,11 @@ TEST_F(InvarTest, TheOptionsOfACheckAreSetAndRestored) {
     McCheckInvarOpts wanted = {1, 1, 1, 7, 20};
     int length_seen = 0;
     verify_action = [&] { length_seen = OptsHandler_get_int_option_value(opts, "bmc_length"); };
-    StandInProp* prop = invariant(flat("x < 6"), sexp, bdd_fsm(sexp));
+    Prop_ptr prop = invariant(flat("x < 6"), sexp, bdd_fsm(sexp));
     EXPECT_EQ(Mc_check_invar(env, handle(prop), &wanted), 0);
     EXPECT_TRUE((verified_with == VerifiedWith{1, 1, 1, 7}));
     EXPECT_EQ(length_seen, 20);
-    EXPECT_EQ(prop->status, 3);
+    EXPECT_EQ((int)Prop_get_status(prop), 3);
     take_output();
     McCheckInvarOpts after;
     McCheckInvarOpts_init(&after, env);

@@ -1,16 +1,16 @@
 #ifndef TESTS_CORE_MC_MC_ENV_H
 #define TESTS_CORE_MC_MC_ENV_H
 
-// The library with a model loaded and its machines built, a small stand-in for the property
-// package behind the property entry points (a formula, a kind, a verdict, a trace number and the
-// machines), and the reading of registered traces back into states of the explicit oracle.
+// The library with a model loaded and its machines built, properties of the property package
+// that the test owns, and the reading of registered traces back into states of the explicit
+// oracle.
 
 #include "core/fsm/FsmBuilder.h"
 #include "core/mc/mc.h"
+#include "core/prop/Prop.h"
 #include "core/trace/Trace.h"
 #include "core/trace/TraceMgr.h"
 #include "core/utils/output_stream.h"
-#include "tests/core/mc/stand_in_prop.h"
 #include "tests/core/trace/trace_env.h"
 
 #include <memory>
@@ -30,15 +30,9 @@ struct ReadPath {
 
 class McEnv : public TraceEnv {
 protected:
-    void SetUp() override {
-        TraceEnv::SetUp();
-        saved_entry_points = EntryPoints_prop_trace();
-        mc_test::install_stand_in();
-    }
     void TearDown() override {
-        props.clear();
+        drop_properties();
         TraceEnv::TearDown();
-        EntryPoints_prop_trace() = saved_entry_points;
     }
 
 public:
@@ -58,25 +52,27 @@ public:
     }
     // Forgets the model (machines, encodings, traces) so that another can be loaded.
     void reload(const std::string& model) {
-        props.clear();
+        drop_properties();
         model_fsm = nullptr;
         reset();
         EntryPoints_set_yylineno(0);
         ASSERT_NO_FATAL_FAILURE(load_checked(model));
     }
 
+    // An unchecked property that the test destroys at its end.
     Prop_ptr property(node_ptr formula, int kind) {
-        props.emplace_back(new mc_test::StandInProp);
-        mc_test::StandInProp* p = props.back().get();
-        p->formula = formula;
-        p->kind = kind;
-        p->env = env;
-        return (Prop_ptr)p;
+        props.push_back(Prop_create_partial(env, formula, (PropType)kind));
+        return props.back();
     }
-    mc_test::StandInProp& data(Prop_ptr prop) { return *mc_test::of(prop); }
+    void drop_properties() {
+        for (Prop_ptr prop : props) {
+            Prop_destroy(prop);
+        }
+        props.clear();
+    }
 
     Trace_ptr trace_of(Prop_ptr prop) {
-        int number = data(prop).trace;
+        int number = Prop_get_trace(prop);
         return number > 0 ? TraceMgr_get_trace_at_index(mgr(), number - 1) : nullptr;
     }
 
@@ -132,9 +128,8 @@ public:
         return path;
     }
 
-    std::vector<std::unique_ptr<mc_test::StandInProp>> props;
+    std::vector<Prop_ptr> props;
     BddFsm_ptr model_fsm = nullptr;
-    PropTraceEntryPoints saved_entry_points{};
 };
 
 #endif

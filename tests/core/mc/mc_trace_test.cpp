@@ -91,7 +91,7 @@ int verified = 0;
 bool fail_verification = false;
 
 int kind(Prop_ptr prop) {
-    return mc_test::of(prop)->kind;
+    return (int)Prop_get_type(prop);
 }
 lsList prepare(PropDb_ptr, int wanted) {
     lsList list = lsCreate();
@@ -105,9 +105,9 @@ lsList prepare(PropDb_ptr, int wanted) {
 Prop_ptr at_index(PropDb_ptr, int index) {
     return index < (int)database.size() ? database[(size_t)index] : nullptr;
 }
-// The stand-in marks a property of the LTL fragment by a number other than 0.
+// A test property is marked of the LTL fragment by a number other than 0.
 bool in_ltl_fragment(Prop_ptr prop) {
-    return mc_test::of(prop)->number != 0;
+    return Prop_get_number(prop) != 0;
 }
 int check_type(Prop_ptr prop, int wanted) {
     return kind(prop) == wanted ? 0 : 1;
@@ -115,11 +115,11 @@ int check_type(Prop_ptr prop, int wanted) {
 void verify(Prop_ptr prop) {
     ++verified;
     if (fail_verification) {
-        ErrorMgr_rpterr((ErrorMgr_ptr)BrannocEnv_get_value(mc_test::of(prop)->env,
+        ErrorMgr_rpterr((ErrorMgr_ptr)BrannocEnv_get_value(Prop_get_environment(prop),
                                                            ENV_ERROR_MANAGER),
                         "verification failed");
     }
-    mc_test::of(prop)->status = 2;
+    Prop_set_status(prop, Prop_True);
 }
 
 } // namespace psl
@@ -138,9 +138,9 @@ TEST_F(McTraceTest, PslEntryPointsVerifyTheLtlFragment) {
     EXPECT_EQ(0, Mc_check_psl_spec(env, -1));
 
     Prop_ptr branching = property(expanded("b"), 104);
-    data(branching).number = 0;
+    Prop_set_number(branching, 0);
     Prop_ptr linear = property(expanded("b"), 104);
-    data(linear).number = 1;
+    Prop_set_number(linear, 1);
     Prop_ptr ctl = property(expanded("b"), 102);
     psl::database = {branching, linear, ctl};
     // The model is not built: the partition method is named and nothing is verified.
@@ -154,7 +154,7 @@ TEST_F(McTraceTest, PslEntryPointsVerifyTheLtlFragment) {
     cmp_struct_set_build_model(cmps);
     EXPECT_EQ(0, Mc_check_psl_spec(env, -1));
     EXPECT_EQ(1, psl::verified);
-    EXPECT_EQ(2, data(linear).status);
+    EXPECT_EQ(2, (int)Prop_get_status(linear));
     EXPECT_EQ(1, Mc_check_psl_spec(env, 2));
     EXPECT_EQ(1, Mc_check_psl_spec(env, 7));
     EXPECT_EQ(0, Mc_check_psl_spec(env, 0));
