@@ -2,6 +2,7 @@
 
 #include "core/cinit/brannoc_env.h"
 #include "core/compile/FlatHierarchy.h"
+#include "core/compile/compile_write.h"
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/enc/base/BaseEnc.h"
 #include "core/enc/base/BoolEncClient.h"
@@ -11,7 +12,6 @@
 #include "core/opt/opt.h"
 #include "core/prop/Prop_private.h"
 #include "core/utils/array.h"
-#include "core/utils/entry_points.h"
 #include "core/utils/fatal_reports.h"
 #include "core/utils/logger.h"
 #include "core/utils/tuple.h"
@@ -76,9 +76,8 @@ void remove_if_committed(BaseEnc_ptr enc, const char* name) {
 // The layers of the monitors' flat model in the verbose dump.
 void dump_rewritten_model(Prop_Rewriter_ptr self, Prop_ptr rewritten) {
     BrannocEnv_ptr env = environment(self);
-    auto write = EntryPoints_compile().Compile_WriteFlattenModel;
     SexpFsm_ptr scalar = Prop_get_scalar_sexp_fsm(rewritten);
-    if (write == nullptr || scalar == nullptr) {
+    if (scalar == nullptr) {
         return;
     }
     array_t* layers = array_alloc(const char*, 1);
@@ -86,8 +85,9 @@ void dump_rewritten_model(Prop_Rewriter_ptr self, Prop_ptr rewritten) {
     if (SymbTable_has_layer(self->symb_table, name)) {
         array_insert_last(const char*, layers, name);
     }
-    write(env, Logger_get_stream(env_value<Logger_ptr>(env, ENV_LOGGER)), self->symb_table, layers,
-          "MODULE main", SexpFsm_get_hierarchy(scalar), true);
+    Compile_WriteFlattenFsm(env, Logger_get_stream(env_value<Logger_ptr>(env, ENV_LOGGER)),
+                            self->symb_table, layers, "MODULE main", SexpFsm_get_hierarchy(scalar),
+                            true);
     array_free(layers);
 }
 
