@@ -43,7 +43,7 @@ bool stray_nan(std::uint64_t p, const Fmt& f) {
 }
 
 IEEEFloat value(std::uint64_t p, const Fmt& f, IEEEFloat::rounding_mode mode) {
-    IEEEFloat v = IEEEFloat::from_bits(QNumber(static_cast<long>(p)), f.f());
+    IEEEFloat v = IEEEFloat::from_bits(QNumber::from_str(std::to_string(p)), f.f());
     v.rm = mode;
     return v;
 }
