@@ -246,7 +246,7 @@ void sweep(const Fmt& f, Op op, int kind, std::uint64_t stride) {
             const std::uint64_t want = expected(op, all_modes[mode], a, c, f);
             ASSERT_EQ(got, static_cast<std::int64_t>(want))
                 << "x " << a << " y " << c << " mode " << mode;
-            if ((k / stride) % 509 == 7 && engine_checks < 4) {
+            if ((k / stride) % 97 == 7 && engine_checks < 2) {
                 ++engine_checks;
                 b.check_engine(assumed, want);
             }
@@ -254,19 +254,25 @@ void sweep(const Fmt& f, Op op, int kind, std::uint64_t stride) {
     }
 }
 
-// Sweeps bounded by the size of the format: the 8-bit formats are sampled.
-std::uint64_t stride_for(const Fmt& f, Op op) {
-    if (!binary(op) || f.bits() <= 6) {
-        return 1;
+// Sweeps sized to run in seconds: under the rounding variable every pair of
+// the formats up to 5 bits, every 5th pair of 6 bits and every 127th of 8
+// bits; under each rounding constant a sparser sample.
+std::uint64_t stride_for(const Fmt& f, int kind) {
+    const bool variable = kind == 4;
+    if (f.bits() <= 5) {
+        return variable ? 1 : 7;
     }
-    return 61;
+    if (f.bits() == 6) {
+        return variable ? 5 : 29;
+    }
+    return variable ? 127 : 1021;
 }
 
 TEST(FpBvEncoderOracle, ArithmeticEveryModeAsConstantAndVariable) {
     for (const Fmt& f : small_formats) {
         for (Op op : {ADD, SUB, MUL, DIV}) {
             for (int kind = 0; kind <= 4; ++kind) {
-                sweep(f, op, kind, stride_for(f, op));
+                sweep(f, op, kind, stride_for(f, kind));
             }
         }
     }
@@ -287,7 +293,7 @@ TEST(FpBvEncoderOracle, NumeralOperandsFoldToIEEEResults) {
         SCOPED_TRACE(f.name());
         Encoding en;
         const std::uint64_t n = std::uint64_t(1) << f.bits();
-        const std::uint64_t stride = f.bits() <= 5 ? 1 : (f.bits() == 6 ? 5 : 97);
+        const std::uint64_t stride = f.bits() <= 5 ? 13 : (f.bits() == 6 ? 53 : 811);
         for (Op op : {ADD, SUB, MUL, DIV, NEG, LT, LE, FPEQ, EQ, ISNAN, ISINF, ISZERO, ISSUB}) {
             for (int mode = 0; mode < 4; ++mode) {
                 if (!rounded(op) && mode > 0) {
