@@ -400,6 +400,81 @@ TEST(FpBvEncoderOracle, ConversionsFromBitVectors) {
     }
 }
 
+// Formats where the usual word widths fall short: each case folded from
+// numerals and solved through the engine, against IEEEFloat.
+TEST(FpBvEncoderOracle, NarrowFormatsKeepTheirRoundingAndRange) {
+    struct Case {
+        const char* name;
+        Fmt from, to;
+        char kind; // 'u' unsigned conversion, 'c' cast, '*' product
+        IEEEFloat::rounding_mode mode;
+        std::uint64_t a, b;
+    };
+    const Case cases[] = {
+        // An overflow without a rounding step still honours the mode.
+        {"unsigned 15 toward zero", {0, 0}, {2, 5}, 'u', IEEEFloat::RTZ, 15, 0},
+        {"unsigned 15 toward -inf", {0, 0}, {2, 5}, 'u', IEEEFloat::RTN, 15, 0},
+        // A round and a sticky position below a narrowed exponent.
+        {"1.25*2^-4 into (3,2)", {5, 2}, {3, 2}, 'c', IEEEFloat::RNE, (11u << 2) | 1, 0},
+        {"2^-14 into (3,2)", {5, 2}, {3, 2}, 'c', IEEEFloat::RNE, 1u << 2, 0},
+        {"2^-14 into (3,2) upward", {5, 2}, {3, 2}, 'c', IEEEFloat::RTP, 1u << 2, 0},
+        // A subnormal that stays subnormal in a wider exponent.
+        {"2^-7 into (4,5)", {3, 5}, {4, 5}, 'c', IEEEFloat::RNE, 1, 0},
+        {"subnormal into (3,6)", {3, 5}, {3, 6}, 'c', IEEEFloat::RNE, 21, 0},
+        // Products of subnormals do not wrap into infinity.
+        {"largest subnormals squared", {2, 5}, {2, 5}, '*', IEEEFloat::RNE, 31, 31},
+        {"subnormals upward", {2, 5}, {2, 5}, '*', IEEEFloat::RTP, 1, 17},
+        {"(5,2) extremes", {5, 2}, {5, 2}, '*', IEEEFloat::RTZ, 0x7b, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IEEEFloat want;
+        if (c.kind == 'u') {
+            want = IEEEFloat::from_number(QNumber(static_cast<long>(c.a)), c.to.f(), c.mode);
+        } else if (c.kind == 'c') {
+            want = value(c.a, c.from, c.mode);
+            want.set_format(c.to.f());
+        } else {
+            want = value(c.a, c.from, c.mode);
+            want *= value(c.b, c.from, c.mode);
+        }
+        EXPECT_FALSE(want.is_inf());
+        for (bool numerals : {true, false}) {
+            Encoding en;
+            const Term* rm = mode_term(en.src, c.mode);
+            const Term* x = numerals && c.kind != 'u'
+                                ? en.src.make_fp_bits_number(QNumber(long(c.a)), c.from.e, c.from.m)
+                                : (c.kind == 'u' ? en.src.make_constant(en.src.make_symbol(
+                                                       "u", en.src.get_bv_type(4)))
+                                                 : en.var("x", c.from));
+            if (numerals && c.kind == 'u') {
+                x = en.src.make_bv_number(static_cast<int>(c.a), 4);
+            }
+            const Term* y =
+                numerals ? en.src.make_fp_bits_number(QNumber(long(c.b)), c.from.e, c.from.m)
+                         : en.var("y", c.from);
+            const Term* t = c.kind == 'u'   ? en.src.make_fp_from_ubv(c.to.e, c.to.m, rm, x)
+                            : c.kind == 'c' ? en.src.make_fp_cast(c.to.e, c.to.m, rm, x)
+                                            : en.src.make_fp_mul(rm, x, y);
+            if (numerals) {
+                std::vector<const Term*> side;
+                QNumber got;
+                ASSERT_TRUE(en.dst.is_number(en.encoder.get_bv_encoding(t, &side)->get_symbol(),
+                                             &got));
+                EXPECT_EQ(got.to_str(), want.get_bits().to_str());
+                continue;
+            }
+            Blasted b(en, t);
+            BvLitList assumed;
+            assume_value(assumed, b.input(en, x), c.a);
+            if (c.kind == '*') {
+                assume_value(assumed, b.input(en, y), c.b);
+            }
+            b.check_engine(assumed, to_u64(want.get_bits()));
+        }
+    }
+}
+
 // Single and double precision: random operands (and some special ones)
 // through the engine, against the host's arithmetic via IEEEFloat.
 TEST(FpBvEncoderOracle, SampledSingleAndDoublePrecisionThroughTheEngine) {
