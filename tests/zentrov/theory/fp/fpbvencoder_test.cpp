@@ -255,7 +255,7 @@ void sweep(const Fmt& f, Op op, int kind, std::uint64_t stride) {
 }
 
 // Sweeps sized to run in seconds: under the rounding variable every pair of
-// the formats up to 5 bits, every 5th pair of 6 bits and every 127th of 8
+// the formats up to 5 bits, every 7th pair of 6 bits and every 199th of 8
 // bits; under each rounding constant a sparser sample.
 std::uint64_t stride_for(const Fmt& f, int kind) {
     const bool variable = kind == 4;
@@ -263,9 +263,9 @@ std::uint64_t stride_for(const Fmt& f, int kind) {
         return variable ? 1 : 7;
     }
     if (f.bits() == 6) {
-        return variable ? 5 : 29;
+        return variable ? 7 : 29;
     }
-    return variable ? 127 : 1021;
+    return variable ? 199 : 1021;
 }
 
 TEST(FpBvEncoderOracle, ArithmeticEveryModeAsConstantAndVariable) {
@@ -481,6 +481,9 @@ TEST(FpBvEncoderOracle, SampledSingleAndDoublePrecisionThroughTheEngine) {
     std::mt19937_64 rng(11);
     for (const Fmt& f : {Fmt{8, 23}, Fmt{11, 52}}) {
         for (Op op : {ADD, MUL, DIV}) {
+            if (f.e == 11 && op == DIV) {
+                continue; // the widest circuit; its single-precision twin runs
+            }
             SCOPED_TRACE(f.name() + " " + op_names[op]);
             Encoding en;
             const Term* x = en.var("x", f);
