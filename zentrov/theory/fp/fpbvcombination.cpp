@@ -121,8 +121,8 @@ bool FpBvDpllCombination::debug_has_bit(const Term* t) {
     const std::string name = t->get_symbol()->get_name();
     const std::size_t open = name.find('[');
     const std::size_t close = name.rfind(']');
-    if (name.empty() || name[0] != '.' || open == std::string::npos ||
-        close == std::string::npos || close < open) {
+    if (name.empty() || name[0] != '.' || open == std::string::npos || close == std::string::npos ||
+        close < open) {
         return false;
     }
     auto digits = [&name](std::size_t from, std::size_t to) {

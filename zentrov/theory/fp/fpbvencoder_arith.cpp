@@ -86,8 +86,7 @@ const Term* FpBvEncoder::enc_add_sub(const Term* t, bool is_sub) {
     const Term* cap = num(m + 3, D);
     const Term* dist = enc_make_term_ite(dst_->make_bv_ult(dist1, cap), dist1, cap);
     debug_track_term(dist, "add_distance");
-    const Term* back =
-        dst_->make_bv_lshl(resize_unsigned(msmall, D), dst_->make_bv_sub(cap, dist));
+    const Term* back = dst_->make_bv_lshl(resize_unsigned(msmall, D), dst_->make_bv_sub(cap, dist));
     const Term* sticky = b_not(is_zero_word(bits(back, m, 0)));
     debug_track_term(sticky, "add_sticky_bit");
     const Term* smallal =
@@ -101,8 +100,8 @@ const Term* FpBvEncoder::enc_add_sub(const Term* t, bool is_sub) {
     debug_track_term(addres, "add_addres");
     const Term* rsign = bit(addres, m + 5);
     debug_track_term(rsign, "add_mant_res_sign");
-    const Term* mres = enc_make_term_ite(dst_->make_equal(rsign, num(0, 1)), addres,
-                                         dst_->make_bv_neg(addres));
+    const Term* mres =
+        enc_make_term_ite(dst_->make_equal(rsign, num(0, 1)), addres, dst_->make_bv_neg(addres));
     debug_track_term(mres, "add_mant_res");
     const Term* rexp = dst_->make_bv_add(sext(expbig, 1), num(2, e + 1));
     debug_track_term(rexp, "add_res_exp");
@@ -120,8 +119,7 @@ const Term* FpBvEncoder::enc_add_sub(const Term* t, bool is_sub) {
     const Term* sign = enc_make_ite(inf, enc_make_ite(infx, sx, sy), finite_sign);
 
     const std::int64_t bias = bias_of(f);
-    const Term* r =
-        do_rounding(rm, f, nan, inf, sign, rexp, mres, 0, false, 3 - bias, bias + 2);
+    const Term* r = do_rounding(rm, f, nan, inf, sign, rexp, mres, 0, false, 3 - bias, bias + 2);
     const Term* abs = bits(r, w - 1, 0);
     debug_track_term(abs, "add_absres");
     const Term* result = enc_make_term_cond({dst_->make_equal(abs, num(0, w)), dst_->make_true()},
@@ -170,16 +168,14 @@ const Term* FpBvEncoder::encode_mul(const Term* t) {
 
     const Term* mant = dst_->make_bv_mul(zext(mx, m + 1), zext(my, m + 1));
     debug_track_term(mant, "mul_mant");
-    const Term* exp =
-        dst_->make_bv_add(dst_->make_bv_add(sext(ex, 2), sext(ey, 2)), num(1, e + 2));
+    const Term* exp = dst_->make_bv_add(dst_->make_bv_add(sext(ex, 2), sext(ey, 2)), num(1, e + 2));
     debug_track_term(exp, "mul_exp");
     const Term* sign = b_not(dst_->make_bv_comp(sx, sy));
     const Term* inf = b_or(infx, infy);
-    const Term* nan =
-        b_or(b_or(nanx, nany), b_or(b_and(zerox, infy), b_and(infx, zeroy)));
+    const Term* nan = b_or(b_or(nanx, nany), b_or(b_and(zerox, infy), b_and(infx, zeroy)));
     const std::int64_t bias = bias_of(f);
-    const Term* result = do_rounding(rm, f, nan, inf, sign, exp, mant, 0, false,
-                                     2 * (1 - bias) + 1, 2 * bias + 1);
+    const Term* result =
+        do_rounding(rm, f, nan, inf, sign, exp, mant, 0, false, 2 * (1 - bias) + 1, 2 * bias + 1);
     debug_track_term(result, "mul_result");
     return result;
 }
@@ -257,8 +253,7 @@ const Term* FpBvEncoder::encode_div(const Term* t) {
     const Term* r = do_rounding(rm, f, nan, inf, sign, exp, mant, 2, false,
                                 1 - 2 * bias - static_cast<std::int64_t>(m),
                                 2 * bias + static_cast<std::int64_t>(m) - 1);
-    const Term* zero =
-        b_and(b_not(nan), b_or(b_and(b_not(inf), infy), b_and(zerox, b_not(zeroy))));
+    const Term* zero = b_and(b_not(nan), b_or(b_and(b_not(inf), infy), b_and(zerox, b_not(zeroy))));
     debug_track_term(zero, "div_zero_cond");
     const Term* result =
         b_or(b_and(sext(b_not(zero), w), r),

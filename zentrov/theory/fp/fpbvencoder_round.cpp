@@ -26,8 +26,8 @@ const Term* FpBvEncoder::enc_do_rounding(const Term* rm, const IEEEFloat::format
 
 const Term* FpBvEncoder::do_rounding(const Term* rm, const IEEEFloat::format& f, const Term* nan,
                                      const Term* inf, const Term* sign, const Term* exp,
-                                     const Term* mant, unsigned limit, bool extend,
-                                     std::int64_t lo, std::int64_t hi) {
+                                     const Term* mant, unsigned limit, bool extend, std::int64_t lo,
+                                     std::int64_t hi) {
     const unsigned e = static_cast<unsigned>(f.e);
     const unsigned m = static_cast<unsigned>(f.s);
     // Keep a round and a sticky position below the significand even when no
@@ -43,8 +43,7 @@ const Term* FpBvEncoder::do_rounding(const Term* rm, const IEEEFloat::format& f,
     const std::int64_t searched = limit == 0 ? M : std::min<std::int64_t>(M, limit);
     const std::int64_t lowest = lo - (searched - 1);
     const std::int64_t smallexp = 1 - bias;
-    const std::int64_t highest =
-        std::max({hi + 1, std::int64_t(1) << (e - 1), smallexp - lowest});
+    const std::int64_t highest = std::max({hi + 1, std::int64_t(1) << (e - 1), smallexp - lowest});
     const unsigned needed = signed_width(std::min(lowest, smallexp), highest);
     const unsigned W = std::max({std::max(digits(m), e) + 1, needed, width(exp)});
     exp = sext(exp, W - width(exp));
@@ -125,8 +124,7 @@ void FpBvEncoder::enc_normalization_shift_log(const Term*& exp, const Term*& man
     for (unsigned j = k; j-- > 0;) {
         const unsigned c = 1u << j;
         const Term* amount = num(c, W);
-        const Term* mask =
-            dst_->make_bv_number(BVNumber::pow2(2 * c) - BVNumber::pow2(c), W);
+        const Term* mask = dst_->make_bv_number(BVNumber::pow2(2 * c) - BVNumber::pow2(c), W);
         const Term* s = b_and(amount, sext(b_not(is_zero_word(b_and(x, mask))), W - 1));
         x = dst_->make_bv_lshr(x, s);
         pos = b_or(pos, s);
@@ -175,8 +173,8 @@ void FpBvEncoder::enc_denormalization_shift(const IEEEFloat::format& f, const Te
 
 // ---- Mantissa and exponent rounding -----------------------------------------------------
 
-const Term* FpBvEncoder::by_mode(const Term* rm, const Term* rne, const Term* rtz,
-                                 const Term* rtp, const Term* rtn) {
+const Term* FpBvEncoder::by_mode(const Term* rm, const Term* rne, const Term* rtz, const Term* rtp,
+                                 const Term* rtn) {
     if (rm == rm_rne_) {
         return rne;
     }
@@ -196,8 +194,8 @@ const Term* FpBvEncoder::by_mode(const Term* rm, const Term* rne, const Term* rt
 }
 
 void FpBvEncoder::enc_round_mantissa(const Term* rm, const IEEEFloat::format& f, const Term* sign,
-                                     const Term*& exp, const Term*& mant,
-                                     const Term*& correction, bool extend) {
+                                     const Term*& exp, const Term*& mant, const Term*& correction,
+                                     bool extend) {
     debug_track_term(mant, "round_mant_before");
     debug_track_term(rm, "round_rounding");
     const unsigned m = static_cast<unsigned>(f.s);
@@ -246,9 +244,8 @@ void FpBvEncoder::enc_round_mantissa(const Term* rm, const IEEEFloat::format& f,
     debug_track_term(mant, "mant_round_mant");
 }
 
-void FpBvEncoder::enc_round_exponent(const IEEEFloat::format& f, const Term* nan,
-                                     const Term* mant, const Term*& exp, const Term*& inf,
-                                     const Term*& correction) {
+void FpBvEncoder::enc_round_exponent(const IEEEFloat::format& f, const Term* nan, const Term* mant,
+                                     const Term*& exp, const Term*& inf, const Term*& correction) {
     const unsigned e = static_cast<unsigned>(f.e);
     const unsigned E = width(exp);
     if (E == e) {
@@ -291,8 +288,7 @@ const Term* FpBvEncoder::enc_pack_and_bias(const IEEEFloat::format& f, const Ter
     const Term* low = b_or(nan, b_and(b_not(inf), bit(mant, 0)));
     const Term* significand = low;
     if (m >= 2) {
-        significand =
-            concat(b_and(bits(mant, m - 1, 1), sext(b_not(special), m - 2)), low);
+        significand = concat(b_and(bits(mant, m - 1, 1), sext(b_not(special), m - 2)), low);
     }
     debug_track_term(significand, "pack_res_mant");
     const Term* exp_out = b_or(sext(special, e - 1), field);

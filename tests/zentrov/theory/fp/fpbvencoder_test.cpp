@@ -49,8 +49,8 @@ IEEEFloat value(std::uint64_t p, const Fmt& f, IEEEFloat::rounding_mode mode) {
 }
 
 enum Op { ADD, SUB, MUL, DIV, NEG, LT, LE, FPEQ, EQ, ISNAN, ISINF, ISZERO, ISSUB };
-const char* const op_names[] = {"add", "sub", "mul", "div", "neg", "lt", "le",
-                                "fp.eq", "=", "isnan", "isinf", "iszero", "issubnormal"};
+const char* const op_names[] = {"add",   "sub", "mul",   "div",   "neg",    "lt",         "le",
+                                "fp.eq", "=",   "isnan", "isinf", "iszero", "issubnormal"};
 
 bool binary(Op op) {
     return op <= DIV || (op >= LT && op <= EQ);
@@ -386,8 +386,8 @@ TEST(FpBvEncoderOracle, ConversionsFromBitVectors) {
                         assume_value(assumed, bb, v);
                         assume_value(assumed, rb, static_cast<std::uint64_t>(mode));
                         ASSERT_TRUE(p.run(assumed));
-                        const long number = is_signed ? static_cast<long>(to_signed(w, v))
-                                                      : static_cast<long>(v);
+                        const long number =
+                            is_signed ? static_cast<long>(to_signed(w, v)) : static_cast<long>(v);
                         const IEEEFloat want =
                             IEEEFloat::from_number(QNumber(number), f.f(), all_modes[mode]);
                         ASSERT_EQ(propagated_value(p, b.result),
@@ -442,25 +442,26 @@ TEST(FpBvEncoderOracle, NarrowFormatsKeepTheirRoundingAndRange) {
         for (bool numerals : {true, false}) {
             Encoding en;
             const Term* rm = mode_term(en.src, c.mode);
-            const Term* x = numerals && c.kind != 'u'
-                                ? en.src.make_fp_bits_number(QNumber(long(c.a)), c.from.e, c.from.m)
-                                : (c.kind == 'u' ? en.src.make_constant(en.src.make_symbol(
-                                                       "u", en.src.get_bv_type(4)))
-                                                 : en.var("x", c.from));
+            const Term* x =
+                numerals && c.kind != 'u'
+                    ? en.src.make_fp_bits_number(QNumber(long(c.a)), c.from.e, c.from.m)
+                    : (c.kind == 'u'
+                           ? en.src.make_constant(en.src.make_symbol("u", en.src.get_bv_type(4)))
+                           : en.var("x", c.from));
             if (numerals && c.kind == 'u') {
                 x = en.src.make_bv_number(static_cast<int>(c.a), 4);
             }
-            const Term* y =
-                numerals ? en.src.make_fp_bits_number(QNumber(long(c.b)), c.from.e, c.from.m)
-                         : en.var("y", c.from);
+            const Term* y = numerals
+                                ? en.src.make_fp_bits_number(QNumber(long(c.b)), c.from.e, c.from.m)
+                                : en.var("y", c.from);
             const Term* t = c.kind == 'u'   ? en.src.make_fp_from_ubv(c.to.e, c.to.m, rm, x)
                             : c.kind == 'c' ? en.src.make_fp_cast(c.to.e, c.to.m, rm, x)
                                             : en.src.make_fp_mul(rm, x, y);
             if (numerals) {
                 std::vector<const Term*> side;
                 QNumber got;
-                ASSERT_TRUE(en.dst.is_number(en.encoder.get_bv_encoding(t, &side)->get_symbol(),
-                                             &got));
+                ASSERT_TRUE(
+                    en.dst.is_number(en.encoder.get_bv_encoding(t, &side)->get_symbol(), &got));
                 EXPECT_EQ(got.to_str(), want.get_bits().to_str());
                 continue;
             }

@@ -261,9 +261,9 @@ TEST_F(Combination, DebugHasBitByName) {
         bool has;
     };
     const Row rows[] = {
-        {".12[3]", true, true},  {".[]", true, true},      {".12[3]_0", true, true},
-        {"12[3]", true, false},  {".1a[3]", true, false},  {".12[3", true, false},
-        {".12]3[", true, false}, {".12[x]", true, false},  {".7[1]", false, false},
+        {".12[3]", true, true},  {".[]", true, true},     {".12[3]_0", true, true},
+        {"12[3]", true, false},  {".1a[3]", true, false}, {".12[3", true, false},
+        {".12]3[", true, false}, {".12[x]", true, false}, {".7[1]", false, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
