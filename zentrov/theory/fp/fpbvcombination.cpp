@@ -1,5 +1,12 @@
 #include "zentrov/theory/fp/fpbvcombination.h"
 
+#include "zentrov/dpll/dpllsolver.h"
+#include "zentrov/terms/termmanager.h"
+#include "zentrov/utils/logger.h"
+
+#include <cctype>
+#include <string>
+
 namespace zent {
 
 FpBvCombListener::~FpBvCombListener() = default;
@@ -8,23 +15,166 @@ FpBvCombination::~FpBvCombination() = default;
 
 FpBvDpllCombination::~FpBvDpllCombination() = default;
 
-void FpBvDpllCombination::tell_term(const Term*) {}
-
-void FpBvDpllCombination::get_bits_value(const Term*, std::vector<lbool>& out) {
-    out.clear();
+Logger& FpBvDpllCombination::log() {
+    return (*logger_)("FPBV") << loglevel(4) << "FPBV comb - ";
 }
 
-void FpBvDpllCombination::get_bits(const Term*, std::vector<const Term*>& out) {
-    out.clear();
+std::size_t FpBvDpllCombination::num_bits(const Term* t) const {
+    const DataType* type = t->get_symbol()->get_output_type();
+    unsigned long w = 0;
+    unsigned long e = 0;
+    unsigned long m = 0;
+    if (term_manager_->is_bv_type(type, &w)) {
+        return w;
+    }
+    if (term_manager_->is_fp_type(type, &e, &m)) {
+        return e + m + 1;
+    }
+    return 0;
 }
 
-const Term* FpBvDpllCombination::get_bit(const Term*, std::size_t) {
-    return nullptr;
+const Term* FpBvDpllCombination::make_bit_var(const Term* t, std::size_t i) {
+    names_.str("");
+    names_.clear();
+    names_ << "." << t->get_id() << "[" << i << "]";
+    return term_manager_->make_constant(
+        term_manager_->make_unique_symbol(names_.str(), term_manager_->get_bool_type()));
+}
+
+void FpBvDpllCombination::tell_term(const Term* t) {
+    log() << "telling fp<->bv interface term: " << t << endlog;
+    const DataType* type = t->get_symbol()->get_output_type();
+    FpBvCombListener* listener = nullptr;
+    if (term_manager_->is_bv_type(type, nullptr)) {
+        listener = bv_listener_;
+    } else if (term_manager_->is_fp_type(type, nullptr, nullptr)) {
+        listener = fp_listener_;
+    }
+    const std::size_t n = num_bits(t);
+    std::vector<int>& entry = bits_[t];
+    for (std::size_t i = 0; i < n; ++i) {
+        int v = -1;
+        dpll_->make_proxy(make_bit_var(t, i), v);
+        entry.push_back(v);
+        dpll_->set_decision_var(v, false);
+    }
+    if (listener) {
+        listener->fp_bv_comb_notify_tell(t);
+    }
+}
+
+void FpBvDpllCombination::retract_term(const Term* t) {
+    log() << "retracting fp<->bv interface term: " << t << endlog;
+    auto found = bits_.find(t);
+    if (found == bits_.end()) {
+        return;
+    }
+    for (int v : found->second) {
+        if (v < dpll_->num_vars()) {
+            dpll_->set_decision_var(v, false);
+        }
+    }
+    bits_.erase(t);
+}
+
+void FpBvDpllCombination::get_bits_value(const Term* t, std::vector<lbool>& out) {
+    out.clear();
+    auto found = bits_.find(t);
+    if (found == bits_.end()) {
+        return;
+    }
+    for (int v : found->second) {
+        out.push_back(v < dpll_->num_vars() ? dpll_->var_value(v) : l_Undef);
+    }
+}
+
+void FpBvDpllCombination::get_bits(const Term* t, std::vector<const Term*>& out) {
+    out.clear();
+    auto found = bits_.find(t);
+    if (found == bits_.end()) {
+        return;
+    }
+    const std::vector<const Term*>& terms = dpll_->get_var_terms();
+    for (int v : found->second) {
+        out.push_back(v >= 0 && static_cast<std::size_t>(v) < terms.size() ? terms[v] : nullptr);
+    }
+}
+
+const Term* FpBvDpllCombination::get_bit(const Term* t, std::size_t i) {
+    auto found = bits_.find(t);
+    if (found == bits_.end() || i >= found->second.size()) {
+        return nullptr;
+    }
+    const int v = found->second[i];
+    const std::vector<const Term*>& terms = dpll_->get_var_terms();
+    return v >= 0 && static_cast<std::size_t>(v) < terms.size() ? terms[v] : nullptr;
+}
+
+bool FpBvDpllCombination::debug_has_bit(const Term* t) {
+    auto var = dpll_->get_term_vars().find(t);
+    if (var == dpll_->get_term_vars().end() || var->second == -1) {
+        return false;
+    }
+    if (!term_manager_->is_constant(t->get_symbol())) {
+        return false;
+    }
+    const std::string name = t->get_symbol()->get_name();
+    const std::size_t open = name.find('[');
+    const std::size_t close = name.rfind(']');
+    if (name.empty() || name[0] != '.' || open == std::string::npos || close == std::string::npos ||
+        close < open) {
+        return false;
+    }
+    auto digits = [&name](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(name[i]))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return digits(1, open) && digits(open + 1, close);
 }
 
 bool FpBvDpllCombination::activate_interface_equalities() {
-    // With both listeners there is still no shared bit to make an atom of.
-    return false;
+    if (!fp_listener_ || !bv_listener_) {
+        return false;
+    }
+    log() << "activating fp<->bv interface terms" << endlog;
+    bool activated = false;
+    std::vector<lbool> bv;
+    std::vector<lbool> fp;
+    for (auto& entry : bits_) {
+        const Term* t = entry.first;
+        const std::vector<int>& vars = entry.second;
+        // A term of neither theory has no bit to compare.
+        if (vars.empty()) {
+            continue;
+        }
+        if (dpll_->is_decision_var(vars[0])) {
+            log() << t << " is already active" << endlog;
+            continue;
+        }
+        bv_listener_->fp_bv_comb_get_bits_value(t, bv);
+        fp_listener_->fp_bv_comb_get_bits_value(t, fp);
+        if (bv.empty()) {
+            continue;
+        }
+        bool differ = false;
+        for (std::size_t i = 0; i < bv.size() && !differ; ++i) {
+            const lbool other = i < fp.size() ? fp[i] : l_Undef;
+            differ = bv[i] == l_Undef || !(bv[i] == other);
+        }
+        if (!differ) {
+            continue;
+        }
+        log() << "activated: " << t << endlog;
+        for (int v : vars) {
+            dpll_->set_decision_var(v, true);
+        }
+        activated = true;
+    }
+    return activated;
 }
 
 } // namespace zent

@@ -1,13 +1,16 @@
 // The sharing of bits between floating-point and bit-vector terms through
-// the search engine. Floating point has no solver yet, so the combination of
-// the search engine shares no bit: it makes none and finds none.
+// the search engine: every bit of a shared term is a Boolean constant with a
+// variable in the engine, left out of decisions until the two theories'
+// values of the term disagree.
 #ifndef ZENTROV_THEORY_FP_FPBVCOMBINATION_H
 #define ZENTROV_THEORY_FP_FPBVCOMBINATION_H
 
 #include "zentrov/clause/lbool.h"
 #include "zentrov/terms/term.h"
+#include "zentrov/utils/hashmap.h"
 
 #include <cstddef>
+#include <sstream>
 #include <vector>
 
 namespace zent {
@@ -37,12 +40,16 @@ public:
     virtual ~FpBvCombination();
     // Creates the shared bits of t.
     virtual void tell_term(const Term* t) = 0;
+    // Forgets them.
+    virtual void retract_term(const Term* t) = 0;
     // The current value of each shared bit of t.
     virtual void get_bits_value(const Term* t, std::vector<lbool>& out) = 0;
     // The Boolean term of each shared bit of t.
     virtual void get_bits(const Term* t, std::vector<const Term*>& out) = 0;
     // The Boolean term of bit i of t, or null.
     virtual const Term* get_bit(const Term* t, std::size_t i) = 0;
+    // Whether t is a shared-bit constant known to the engine.
+    virtual bool debug_has_bit(const Term* t) = 0;
 };
 
 class FpBvDpllCombination : public FpBvCombination {
@@ -57,14 +64,22 @@ public:
     void set_bv_listener(FpBvCombListener* listener) { bv_listener_ = listener; }
     void set_logger(Logger* logger) { logger_ = logger; }
 
-    // No bit is shared: a term gets none, and the answers are empty.
+    // The Boolean constant of bit i of t: "." id "[" i "]", made unique.
+    const Term* make_bit_var(const Term* t, std::size_t i);
+
+    // A bit-vector term of width w or a float of format (e, m) gets w or
+    // e + m + 1 non-decision bits; another term none. The listener of the
+    // term's theory is told.
     void tell_term(const Term* t) override;
+    void retract_term(const Term* t) override;
     void get_bits_value(const Term* t, std::vector<lbool>& out) override;
     void get_bits(const Term* t, std::vector<const Term*>& out) override;
     const Term* get_bit(const Term* t, std::size_t i) override;
+    bool debug_has_bit(const Term* t) override;
 
-    // Makes the bit-sharing equalities known to the engine; true when new
-    // atoms were made. False at once while a listener is missing.
+    // Makes the bits of every term whose two theories' values disagree (or
+    // are not all defined) decision variables; true when one was. False at
+    // once while a listener is missing.
     virtual bool activate_interface_equalities();
 
 protected:
@@ -73,6 +88,13 @@ protected:
     Logger* logger_;
     FpBvCombListener* fp_listener_;
     FpBvCombListener* bv_listener_;
+    // A shared term's engine variables, bit 0 first.
+    hsh::HashMap<const Term*, std::vector<int>> bits_;
+    std::ostringstream names_;
+
+private:
+    std::size_t num_bits(const Term* t) const;
+    Logger& log();
 };
 
 } // namespace zent

@@ -84,6 +84,8 @@ public:
         }
         told.push_back(t);
     }
+    void retract_term(const Term* t) override { bits_.erase(t); }
+    bool debug_has_bit(const Term*) override { return false; }
     void get_bits_value(const Term* t, std::vector<zent::lbool>& out) override { out = values[t]; }
     void get_bits(const Term* t, std::vector<const Term*>& out) override { out = bits_[t]; }
     const Term* get_bit(const Term* t, std::size_t i) override {
