@@ -111,6 +111,24 @@ void ProofManager::add_clause_leaves(const dpll::Clause* c, std::vector<External
     }
 }
 
+bool ProofManager::is_atomless_leaf(const proof::Proof* p) const {
+    const dpll::Clause* c = nullptr;
+    if (auto hyp = dynamic_cast<const ClauseHyp*>(p)) {
+        c = hyp->hyp_clause;
+    } else if (auto lemma = dynamic_cast<const TheoryLemma*>(p)) {
+        c = lemma->lemma_clause;
+    }
+    if (!c) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < c->size(); ++i) {
+        if (atom_of(dpll::lit_var((*c)[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 ExternalProof* ProofManager::get() {
     if (ExternalProof* done = find_in_cache(root_)) {
         return done;
@@ -151,10 +169,22 @@ ExternalProof* ProofManager::get() {
             }
             stack.pop_back();
             children.push_back(find_in_cache(chain->first));
-            for (const auto& step : chain->steps) {
+            for (std::size_t i = 0; i < chain->steps.size(); ++i) {
+                const auto& step = chain->steps[i];
                 const Term* atom = atom_of(dpll::lit_var(step.pivot));
                 if (!atom) {
-                    continue;
+                    // A pivot without atom, a backtrack label, is in no
+                    // record: one side's record is empty, and the resolvent
+                    // is the other side's.
+                    if (is_atomless_leaf(step.premise)) {
+                        continue;
+                    }
+                    if (i == 0 && is_atomless_leaf(chain->first)) {
+                        children[0] = find_in_cache(step.premise);
+                        continue;
+                    }
+                    throw Exception("resolution on a variable without atom whose premises both "
+                                    "keep literals in proof export");
                 }
                 children.push_back(get_term_proof(atom));
                 children.push_back(find_in_cache(step.premise));

@@ -77,6 +77,9 @@ private:
     const Term* literal_term(int lit) const;
     const Term* atom_of(int var) const;
     void add_clause_leaves(const dpll::Clause* c, std::vector<ExternalProof*>& out);
+    // A hypothesis or lemma all of whose literals have no atom, such as the
+    // unit of a backtrack label: its record is an empty clause.
+    bool is_atomless_leaf(const proof::Proof* p) const;
 
     TermManager* mgr_;
     DpllSolver* dpll_;

@@ -273,4 +273,45 @@ TEST(ProofExport, CombinedTheoryLemmasAreValid) {
     EXPECT_GT(outcome.rules["nelson-oppen"], 0);
 }
 
+// Scripts whose refutation comes from a backtrack label found false: the
+// engine's proof starts from the label's unit and resolves it against the
+// clause that falsified it. The label has no atom and so no literal in the
+// records; the export must keep the clause that falsified it. Each step is
+// "push" or an assertion; the check after the last step is unsat.
+TEST(ProofExport, RefutationsThroughAFalseBacktrackLabelCheck) {
+    const std::string decls = "(declare-fun x0 () (_ BitVec 3))"
+                              "(declare-fun x1 () (_ BitVec 3))";
+    const std::vector<std::vector<std::string>> scripts = {
+        // The disjunction leaves x0 = 0 at the root; division by x0 under
+        // the label contradicts it.
+        {"(or (= x0 #b000) (= (concat ((_ extract 0 0) x1) #b01) #b000))", "push",
+         "(= (bvsdiv x1 x0) (ite (not (bvult ((_ extract 1 1) x0) ((_ extract 2 2) x1))) x1 "
+         "#b011))"},
+    };
+    for (std::size_t k = 0; k < scripts.size(); ++k) {
+        zent_env env = make_env({{"proof_generation", "true"},
+                                 {"theory.bv.eager", "false"},
+                                 {"dpll.store_tlemmas", "true"}});
+        std::vector<zent_term> assertions;
+        for (const std::string& step : scripts[k]) {
+            if (step == "push") {
+                ASSERT_EQ(zent_push_backtrack_point(env), 0);
+            } else {
+                const std::string text = decls + "(assert " + step + ")";
+                zent_term f = zent_from_smtlib2(env, text.c_str());
+                ASSERT_FALSE(ZENT_ERROR_TERM(f)) << zent_last_error_message(env);
+                ASSERT_EQ(zent_assert_formula(env, f), 0);
+                assertions.push_back(f);
+            }
+        }
+        ASSERT_EQ(zent_solve(env), ZENT_UNSAT) << "script " << k;
+        zent_proof_manager pm = zent_get_proof_manager(env);
+        ASSERT_NE(pm, nullptr) << "script " << k;
+        RecordChecker checker(env, assertions, {});
+        EXPECT_EQ(checker.check(zent_get_proof(pm)), "") << "script " << k;
+        zent_destroy_proof_manager(pm);
+        zent_destroy_env(env);
+    }
+}
+
 } // namespace

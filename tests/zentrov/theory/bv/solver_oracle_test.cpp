@@ -96,7 +96,9 @@ public:
     }
 
 private:
-    std::string where() const { return setting_.name() + ", seed " + std::to_string(seed_); }
+    std::string where() const {
+        return setting_.name() + ", seed " + std::to_string(seed_) + ", run " + std::to_string(run_);
+    }
 
     void expect(zent_env env, Builder& b, std::vector<int> roots, const std::vector<int>& assumed) {
         std::vector<zent_term> terms;
@@ -236,6 +238,19 @@ TEST(BvSolverOracle, UninterpretedFunctionsAgreeWithAckermannReduction) {
         EXPECT_GT(tally.sat, 5) << s.name();
         EXPECT_GT(tally.unsat, 5) << s.name();
     }
+}
+
+// Seeds whose scripts end unsat through a backtrack label found false, the
+// refutation starting from the label's unit: their proofs check.
+TEST(BvSolverOracle, ProofsThroughFalseBacktrackLabelsCheck) {
+    const Setting lazy{false, 0, true};
+    Check tally;
+    for (unsigned seed : {10u, 7354u}) {
+        for (unsigned run = 0; run < 2; ++run) {
+            ScriptRun(lazy, run, seed, false, tally).run();
+        }
+    }
+    EXPECT_GT(tally.conflicts, 0);
 }
 
 } // namespace
