@@ -1,6 +1,7 @@
 #include "src/bip_conc_analysis/lazy_abs_with_kernel.h"
 
 #include <cassert>
+#include <deque>
 #include <memory>
 #include <ostream>
 
@@ -648,41 +649,107 @@ void ConcLazyAbsWithKernel::refine_keep_subtree(ARTWithKernel& art,
                 << "." << Logger::end;
     std::unique_ptr<ConcAbstractState> bottom(analysis.domain()->bottom());
     const ConcAbstractDomain::AbstractStateOrder& order = *analysis.domain()->state_order();
-
-    ARTNode* parent = bt_point;
-    const ARTNode* uncover_from = bt_point;
-    ARTNode* restated_end = nullptr;
-    for (auto lit = cex.bt_point_begin(); lit != cex.labels.end(); ++lit) {
-        assert(*lit && "*lit");
-        ARTNode* succ_cex_node = parent->child(**lit);
-        assert(succ_cex_node != nullptr && "succ_cex_node != 0");
+    // The node's state recomputed from its parent's, or null when it is empty.
+    const auto restated = [&](const ARTNode& node) -> ConcAbstractState* {
         Logger::log << Logger::level(2) << "LazyAbs: Compute post image of transition "
                     << Logger::end;
-        ConcAbstractState* state = recompute(*parent, *succ_cex_node, **lit, analysis);
+        ConcAbstractState* state = recompute(*node.parent(), node, *node.label(), analysis);
         if (order.subseteq(*state, *bottom)) {
             delete state;
-            Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
-                        << succ_cex_node->id() << "." << Logger::end;
-            delete succ_cex_node;
-            break;
+            return nullptr;
         }
-        succ_cex_node->set_abstract_state(state);
-        if (parent == bt_point) {
-            uncover_from = succ_cex_node;
+        return state;
+    };
+    const auto remove = [&](ARTNode* node) {
+        Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
+                    << node->id() << "." << Logger::end;
+        delete node;
+    };
+
+    const auto lit = cex.bt_point_begin();
+    ARTNode* first = lit != cex.labels.end() && *lit != nullptr ? bt_point->child(**lit) : nullptr;
+    assert(first != nullptr && "succ_cex_node != 0");
+    const ARTNode* uncover_from = bt_point;
+    // Not the path alone but every node below the backtrack point's successor on it is
+    // re-stated, parents first: a node left with its old state is no post image of its
+    // re-stated parent, and the cycle check of the reduction, which compares a node with its
+    // ancestors only, misses a cycle closed through such a node, so that what the reduced sets
+    // on the cycle left out is never taken.
+    std::deque<ARTNode*> pending;
+    if (first != nullptr) {
+        if (ConcAbstractState* state = restated(*first)) {
+            first->set_abstract_state(state);
+            uncover_from = first;
+            pending.push_back(first);
+        } else {
+            remove(first);
+            if (!bt_point->fully_expanded()) {
+                reopen(*bt_point, work_list);
+            }
         }
-        if (succ_cex_node == cex.end) {
-            restated_end = succ_cex_node;
+    }
+    bool end_kept = false;
+    while (!pending.empty()) {
+        ARTNode* node = pending.front();
+        pending.pop_front();
+        end_kept = end_kept || node == cex.end;
+        if (node->mark() == ARTNode::COVERED) {
+            // What covered it may not cover its new state.
+            node->unmark();
+            art.remove_from_work_lists(*node);
+            work_list.push_back(node);
         }
-        parent = succ_cex_node;
+        std::vector<std::pair<ARTNode*, ConcAbstractState*>> children;
+        bool emptied = false;
+        for (const auto& entry : node->children()) {
+            ConcAbstractState* state = restated(*entry.second);
+            emptied = emptied || state == nullptr;
+            children.emplace_back(entry.second, state);
+        }
+        if (emptied && !node->fully_expanded()) {
+            // The reduced set was chosen with the emptied successor among its members.
+            for (const auto& child : children) {
+                delete child.second;
+            }
+            reopen(*node, work_list);
+            continue;
+        }
+        for (const auto& [child, state] : children) {
+            if (state == nullptr) {
+                remove(child);
+                continue;
+            }
+            child->set_abstract_state(state);
+            pending.push_back(child);
+        }
     }
     uncover_leaves(art, *uncover_from, work_list);
-    if (restated_end != nullptr) {
+    if (end_kept) {
         // The error leaf left the work list when it was chosen; with its new state it is
         // explored again.
-        restated_end->unmark();
-        art.remove_from_work_lists(*restated_end);
-        work_list.push_back(restated_end);
+        cex.end->unmark();
+        art.remove_from_work_lists(*cex.end);
+        work_list.push_back(cex.end);
     }
+}
+
+void ConcLazyAbsWithKernel::reopen(ARTNode& node, work_list_t& work_list) const {
+    std::vector<ARTNode*> doomed;
+    for (const auto& entry : node.children()) {
+        doomed.push_back(entry.second);
+    }
+    for (ARTNode* child : doomed) {
+        Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
+                    << child->id() << "." << Logger::end;
+        delete child;
+    }
+    node.unmark();
+    if (auto* with_kernel = dynamic_cast<ConcPredAbsStateWithKernel*>(node.state());
+        with_kernel != nullptr && with_kernel->kernel_state() != nullptr) {
+        with_kernel->kernel_state()->clear_sleep_set();
+    }
+    node.art().remove_from_work_lists(node);
+    work_list.push_back(&node);
 }
 
 void ConcLazyAbsWithKernel::refine_remove_subtree(ARTWithKernel& art,
