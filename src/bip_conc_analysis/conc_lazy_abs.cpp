@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <deque>
 #include <memory>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "src/analysis/conc_program_analysis.h"
 #include "src/analysis/undecided_answers.h"
@@ -457,40 +460,90 @@ void ConcLazyAbs::refine_keep_subtree(ART& art, const ConcProgramAnalysis& analy
     Logger::log << Logger::level(2) << "LazyAbs: Backtrack point is ART node " << bt_point->id()
                 << "." << Logger::end;
     std::unique_ptr<ConcAbstractState> bottom(analysis.domain()->bottom());
-
-    const ART::ARTNode* uncover_from = bt_point;
-    std::size_t k = static_cast<std::size_t>(cex.bt_point_index());
-    for (auto lit = cex.bt_point_begin(); lit != cex.labels.end(); ++lit, ++k) {
-        assert(*lit != nullptr && "*lit");
-        ART::ARTNode* succ_cex_node = cex.node_at(k + 1);
-        assert(succ_cex_node != nullptr && "succ_cex_node != 0");
+    // The node's state recomputed from its parent's, or null when it is empty.
+    const auto restated = [&](const ART::ARTNode& node) -> ConcAbstractState* {
         Logger::log << Logger::level(2) << "LazyAbs: Compute post image of interaction "
-                    << (*lit)->name() << Logger::end;
-        ConcAbstractState* state = recompute_state(*succ_cex_node, analysis);
+                    << (node.interaction() != nullptr ? node.interaction()->name() : "")
+                    << Logger::end;
+        ConcAbstractState* state = recompute_state(node, analysis);
         if (is_bottom(*state, *bottom, analysis)) {
             delete state;
-            ART::ARTNode* parent = succ_cex_node->parent();
-            Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
-                        << succ_cex_node->id() << "." << Logger::end;
-            delete succ_cex_node;
-            if (!parent->fully_expanded()) {
+            return nullptr;
+        }
+        return state;
+    };
+    const auto remove = [](ART::ARTNode* node) {
+        Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
+                    << node->id() << "." << Logger::end;
+        delete node;
+    };
+
+    ART::ARTNode* first =
+        cex.bt_point_begin() != cex.labels.end()
+            ? cex.node_at(static_cast<std::size_t>(cex.bt_point_index()) + 1)
+            : nullptr;
+    assert(first != nullptr && "succ_cex_node != 0");
+    const ART::ARTNode* uncover_from = bt_point;
+    // Every node below the backtrack point's successor on the path is re-stated, parents first,
+    // not the path alone: a node left with its old state is no post image of its re-stated
+    // parent, and the cycle check of the reduction, which compares a node with its ancestors
+    // only, misses a cycle closed through such a node, so that what the reduced sets on the
+    // cycle left out is never taken.
+    std::deque<ART::ARTNode*> pending;
+    if (first != nullptr) {
+        if (ConcAbstractState* state = restated(*first)) {
+            first->set_abstract_state(state);
+            uncover_from = first;
+            pending.push_back(first);
+        } else {
+            remove(first);
+            if (!bt_point->fully_expanded()) {
                 // A reduced expansion chose its interactions with this successor among them;
                 // without it the interactions it left out may be needed, so the node is
                 // expanded anew.
-                reopen(*parent, work_list);
+                reopen(*bt_point, work_list);
             }
-            break;
         }
-        succ_cex_node->set_abstract_state(state);
-        if (k == static_cast<std::size_t>(cex.bt_point_index())) {
-            uncover_from = succ_cex_node;
+    }
+    bool end_kept = false;
+    while (!pending.empty()) {
+        ART::ARTNode* node = pending.front();
+        pending.pop_front();
+        end_kept = end_kept || node == cex.end;
+        if (node->mark() == ART::ARTNode::COVERED) {
+            // What covered it may not cover its new state.
+            node->unmark();
+            art.remove_from_work_lists(*node);
+            work_list.push_back(node);
         }
-        if (succ_cex_node == cex.end) {
-            // The error leaf with its new state is checked again.
-            succ_cex_node->unmark();
-            if (std::find(work_list.begin(), work_list.end(), succ_cex_node) == work_list.end()) {
-                work_list.push_back(succ_cex_node);
+        std::vector<std::pair<ART::ARTNode*, ConcAbstractState*>> children;
+        bool emptied = false;
+        for (const auto& entry : node->children()) {
+            ConcAbstractState* state = restated(*entry.second);
+            emptied = emptied || state == nullptr;
+            children.emplace_back(entry.second, state);
+        }
+        if (emptied && !node->fully_expanded()) {
+            for (const auto& child : children) {
+                delete child.second;
             }
+            reopen(*node, work_list);
+            continue;
+        }
+        for (const auto& [child, state] : children) {
+            if (state == nullptr) {
+                remove(child);
+                continue;
+            }
+            child->set_abstract_state(state);
+            pending.push_back(child);
+        }
+    }
+    if (end_kept) {
+        // The error leaf with its new state is checked again.
+        cex.end->unmark();
+        if (std::find(work_list.begin(), work_list.end(), cex.end) == work_list.end()) {
+            work_list.push_back(cex.end);
         }
     }
     uncover_leaves(art, *uncover_from, work_list);
