@@ -386,6 +386,52 @@ TEST_F(EngineTest, KeepSubtreeDropsAnEmptyLeaf) {
     EXPECT_TRUE(middle->children().empty());
 }
 
+// Not the path alone: every node below the backtrack point's successor is re-stated, so that no
+// node keeps a state that is no post image of its parent's new one; a covered one is checked
+// again, and an empty one goes.
+TEST_F(EngineTest, KeepSubtreeRestatesTheNodesOffThePath) {
+    ARTWithKernel art;
+    ARTNode* root = art.create_node(state(s, nullptr));
+    art.set_root(root);
+    root->mark_stamped(ARTNode::EXPANDED);
+    auto* started = new Label();
+    started->interaction = &go;
+    ARTNode* middle = root->add_child(started, state(s, &go));
+    middle->mark_stamped(ARTNode::EXPANDED);
+    auto edge = s->out_edges().begin();
+    auto* step = new Label();
+    step->edge = *edge;
+    ARTNode* leaf = middle->add_child(step, state(t1, nullptr));
+    auto* other_step = new Label();
+    other_step->edge = *++edge;
+    ARTNode* other = middle->add_child(other_step, state(t2, nullptr));
+    other->mark_stamped(ARTNode::COVERED);
+    auto* below_step = new Label();
+    below_step->edge = *edge;
+    leaf->add_child(below_step, state(t2, nullptr));
+    auto* work_list = new ARTWithKernel::work_list_t();
+    art.register_work_list(work_list);
+    const ConcAbstractState* other_before = other->state();
+
+    CExWithKernel cex(root, leaf);
+    cex.labels = {started, step};
+    cex.set_bt_point(0);
+    std::vector<const CFANode*> recomputed;
+    script.step = [&](const ConcAbstractState& from, const CFAEdge& e) {
+        recomputed.push_back(&e.to());
+        // The step below the path leaf comes out empty.
+        return &from == leaf->state() ? new State() : moved(from, e.to());
+    };
+    engine_ptr->refine_keep_subtree(art, analysis, cex, *work_list);
+    EXPECT_EQ(recomputed.size(), 3u);
+    EXPECT_NE(other->state(), other_before);
+    EXPECT_EQ(other->mark(), ARTNode::UNMARKED);
+    EXPECT_EQ(std::count(work_list->begin(), work_list->end(), other), 1);
+    EXPECT_EQ(std::count(work_list->begin(), work_list->end(), leaf), 1);
+    EXPECT_TRUE(leaf->children().empty());
+    EXPECT_EQ(art.size(), 4u);
+}
+
 TEST_F(EngineTest, TwoFailedRefinementsGiveUp) {
     start_from_root(bad);
     script.verdict = [](int) { return CExWithKernel::SPURIOUS; };
