@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <deque>
 #include <memory>
 #include <ostream>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "src/analysis/conc_program_analysis.h"
 #include "src/analysis/undecided_answers.h"
 #include "src/bip_conc_analysis/cex.h"
+#include "src/bip_conc_analysis/conc_shared_cegar.h"
 #include "src/bip_conc_analysis/conc_shared_stat.h"
 #include "src/bip_conc_analysis/pred_abs_refiner.h"
 #include "src/cfa/interaction.h"
@@ -472,73 +472,21 @@ void ConcLazyAbs::refine_keep_subtree(ART& art, const ConcProgramAnalysis& analy
         }
         return state;
     };
-    const auto remove = [](ART::ARTNode* node) {
-        Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
-                    << node->id() << "." << Logger::end;
-        delete node;
-    };
-
     ART::ARTNode* first =
         cex.bt_point_begin() != cex.labels.end()
             ? cex.node_at(static_cast<std::size_t>(cex.bt_point_index()) + 1)
             : nullptr;
     assert(first != nullptr && "succ_cex_node != 0");
     const ART::ARTNode* uncover_from = bt_point;
-    // Every node below the backtrack point's successor on the path is re-stated, parents first,
-    // not the path alone: a node left with its old state is no post image of its re-stated
-    // parent, and the cycle check of the reduction, which compares a node with its ancestors
-    // only, misses a cycle closed through such a node, so that what the reduced sets on the
-    // cycle left out is never taken.
-    std::deque<ART::ARTNode*> pending;
-    if (first != nullptr) {
-        if (ConcAbstractState* state = restated(*first)) {
-            first->set_abstract_state(state);
-            uncover_from = first;
-            pending.push_back(first);
-        } else {
-            remove(first);
-            if (!bt_point->fully_expanded()) {
-                // A reduced expansion chose its interactions with this successor among them;
-                // without it the interactions it left out may be needed, so the node is
-                // expanded anew.
-                reopen(*bt_point, work_list);
-            }
-        }
-    }
-    bool end_kept = false;
-    while (!pending.empty()) {
-        ART::ARTNode* node = pending.front();
-        pending.pop_front();
-        end_kept = end_kept || node == cex.end;
-        if (node->mark() == ART::ARTNode::COVERED) {
-            // What covered it may not cover its new state.
-            node->unmark();
-            art.remove_from_work_lists(*node);
-            work_list.push_back(node);
-        }
-        std::vector<std::pair<ART::ARTNode*, ConcAbstractState*>> children;
-        bool emptied = false;
-        for (const auto& entry : node->children()) {
-            ConcAbstractState* state = restated(*entry.second);
-            emptied = emptied || state == nullptr;
-            children.emplace_back(entry.second, state);
-        }
-        if (emptied && !node->fully_expanded()) {
-            for (const auto& child : children) {
-                delete child.second;
-            }
-            reopen(*node, work_list);
-            continue;
-        }
-        for (const auto& [child, state] : children) {
-            if (state == nullptr) {
-                remove(child);
-                continue;
-            }
-            child->set_abstract_state(state);
-            pending.push_back(child);
-        }
-    }
+    // A reduced expansion that loses a successor is expanded anew: the interactions it left out
+    // may be needed without it.
+    const bool end_kept = restate_subtree(
+        *bt_point, first, cex.end, uncover_from, restated,
+        [&](ART::ARTNode& node) { reopen(node, work_list); },
+        [&](ART::ARTNode& node) {
+            art.remove_from_work_lists(node);
+            work_list.push_back(&node);
+        });
     if (end_kept) {
         // The error leaf with its new state is checked again.
         cex.end->unmark();

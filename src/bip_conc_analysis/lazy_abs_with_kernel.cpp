@@ -1,7 +1,6 @@
 #include "src/bip_conc_analysis/lazy_abs_with_kernel.h"
 
 #include <cassert>
-#include <deque>
 #include <memory>
 #include <ostream>
 
@@ -9,6 +8,7 @@
 #include "src/analysis/undecided_answers.h"
 #include "src/bip_conc_analysis/cex_with_kernel.h"
 #include "src/bip_conc_analysis/conc_pred_abs_state_with_kernel.h"
+#include "src/bip_conc_analysis/conc_shared_cegar.h"
 #include "src/bip_conc_analysis/conc_shared_stat.h"
 #include "src/bip_conc_analysis/pred_abs_refiner_with_kernel.h"
 #include "src/bip_kernel_new/bip_kernel_new.h"
@@ -660,69 +660,17 @@ void ConcLazyAbsWithKernel::refine_keep_subtree(ARTWithKernel& art,
         }
         return state;
     };
-    const auto remove = [&](ARTNode* node) {
-        Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
-                    << node->id() << "." << Logger::end;
-        delete node;
-    };
-
     const auto lit = cex.bt_point_begin();
     ARTNode* first = lit != cex.labels.end() && *lit != nullptr ? bt_point->child(**lit) : nullptr;
     assert(first != nullptr && "succ_cex_node != 0");
     const ARTNode* uncover_from = bt_point;
-    // Not the path alone but every node below the backtrack point's successor on it is
-    // re-stated, parents first: a node left with its old state is no post image of its
-    // re-stated parent, and the cycle check of the reduction, which compares a node with its
-    // ancestors only, misses a cycle closed through such a node, so that what the reduced sets
-    // on the cycle left out is never taken.
-    std::deque<ARTNode*> pending;
-    if (first != nullptr) {
-        if (ConcAbstractState* state = restated(*first)) {
-            first->set_abstract_state(state);
-            uncover_from = first;
-            pending.push_back(first);
-        } else {
-            remove(first);
-            if (!bt_point->fully_expanded()) {
-                reopen(*bt_point, work_list);
-            }
-        }
-    }
-    bool end_kept = false;
-    while (!pending.empty()) {
-        ARTNode* node = pending.front();
-        pending.pop_front();
-        end_kept = end_kept || node == cex.end;
-        if (node->mark() == ARTNode::COVERED) {
-            // What covered it may not cover its new state.
-            node->unmark();
-            art.remove_from_work_lists(*node);
-            work_list.push_back(node);
-        }
-        std::vector<std::pair<ARTNode*, ConcAbstractState*>> children;
-        bool emptied = false;
-        for (const auto& entry : node->children()) {
-            ConcAbstractState* state = restated(*entry.second);
-            emptied = emptied || state == nullptr;
-            children.emplace_back(entry.second, state);
-        }
-        if (emptied && !node->fully_expanded()) {
-            // The reduced set was chosen with the emptied successor among its members.
-            for (const auto& child : children) {
-                delete child.second;
-            }
-            reopen(*node, work_list);
-            continue;
-        }
-        for (const auto& [child, state] : children) {
-            if (state == nullptr) {
-                remove(child);
-                continue;
-            }
-            child->set_abstract_state(state);
-            pending.push_back(child);
-        }
-    }
+    const bool end_kept = restate_subtree(
+        *bt_point, first, cex.end, uncover_from, restated,
+        [&](ARTNode& node) { reopen(node, work_list); },
+        [&](ARTNode& node) {
+            art.remove_from_work_lists(node);
+            work_list.push_back(&node);
+        });
     uncover_leaves(art, *uncover_from, work_list);
     if (end_kept) {
         // The error leaf left the work list when it was chosen; with its new state it is
