@@ -4,10 +4,13 @@
 #include <cassert>
 #include <memory>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "src/analysis/conc_program_analysis.h"
 #include "src/analysis/undecided_answers.h"
 #include "src/bip_conc_analysis/cex.h"
+#include "src/bip_conc_analysis/conc_shared_cegar.h"
 #include "src/bip_conc_analysis/conc_shared_stat.h"
 #include "src/bip_conc_analysis/pred_abs_refiner.h"
 #include "src/cfa/interaction.h"
@@ -457,40 +460,38 @@ void ConcLazyAbs::refine_keep_subtree(ART& art, const ConcProgramAnalysis& analy
     Logger::log << Logger::level(2) << "LazyAbs: Backtrack point is ART node " << bt_point->id()
                 << "." << Logger::end;
     std::unique_ptr<ConcAbstractState> bottom(analysis.domain()->bottom());
-
-    const ART::ARTNode* uncover_from = bt_point;
-    std::size_t k = static_cast<std::size_t>(cex.bt_point_index());
-    for (auto lit = cex.bt_point_begin(); lit != cex.labels.end(); ++lit, ++k) {
-        assert(*lit != nullptr && "*lit");
-        ART::ARTNode* succ_cex_node = cex.node_at(k + 1);
-        assert(succ_cex_node != nullptr && "succ_cex_node != 0");
+    // The node's state recomputed from its parent's, or null when it is empty.
+    const auto restated = [&](const ART::ARTNode& node) -> ConcAbstractState* {
         Logger::log << Logger::level(2) << "LazyAbs: Compute post image of interaction "
-                    << (*lit)->name() << Logger::end;
-        ConcAbstractState* state = recompute_state(*succ_cex_node, analysis);
+                    << (node.interaction() != nullptr ? node.interaction()->name() : "")
+                    << Logger::end;
+        ConcAbstractState* state = recompute_state(node, analysis);
         if (is_bottom(*state, *bottom, analysis)) {
             delete state;
-            ART::ARTNode* parent = succ_cex_node->parent();
-            Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
-                        << succ_cex_node->id() << "." << Logger::end;
-            delete succ_cex_node;
-            if (!parent->fully_expanded()) {
-                // A reduced expansion chose its interactions with this successor among them;
-                // without it the interactions it left out may be needed, so the node is
-                // expanded anew.
-                reopen(*parent, work_list);
-            }
-            break;
+            return nullptr;
         }
-        succ_cex_node->set_abstract_state(state);
-        if (k == static_cast<std::size_t>(cex.bt_point_index())) {
-            uncover_from = succ_cex_node;
-        }
-        if (succ_cex_node == cex.end) {
-            // The error leaf with its new state is checked again.
-            succ_cex_node->unmark();
-            if (std::find(work_list.begin(), work_list.end(), succ_cex_node) == work_list.end()) {
-                work_list.push_back(succ_cex_node);
-            }
+        return state;
+    };
+    ART::ARTNode* first =
+        cex.bt_point_begin() != cex.labels.end()
+            ? cex.node_at(static_cast<std::size_t>(cex.bt_point_index()) + 1)
+            : nullptr;
+    assert(first != nullptr && "succ_cex_node != 0");
+    const ART::ARTNode* uncover_from = bt_point;
+    // A reduced expansion that loses a successor is expanded anew: the interactions it left out
+    // may be needed without it.
+    const bool end_kept = restate_subtree(
+        *bt_point, first, cex.end, uncover_from, restated,
+        [&](ART::ARTNode& node) { reopen(node, work_list); },
+        [&](ART::ARTNode& node) {
+            art.remove_from_work_lists(node);
+            work_list.push_back(&node);
+        });
+    if (end_kept) {
+        // The error leaf with its new state is checked again.
+        cex.end->unmark();
+        if (std::find(work_list.begin(), work_list.end(), cex.end) == work_list.end()) {
+            work_list.push_back(cex.end);
         }
     }
     uncover_leaves(art, *uncover_from, work_list);

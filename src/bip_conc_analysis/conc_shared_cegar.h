@@ -2,6 +2,7 @@
 #define TARNWICK_BIP_CONC_ANALYSIS_CONC_SHARED_CEGAR_H
 
 #include <cstdint>
+#include <deque>
 #include <ostream>
 #include <queue>
 #include <string>
@@ -86,6 +87,74 @@ void append_keyed_by_priority(const std::vector<std::pair<Node*, std::uint64_t>>
                     << Logger::end;
         work_list.push_back(node);
     }
+}
+
+// The keep-subtree repair's walk: recomputes the state of `first`, a child of `parent`, and of
+// every node below it, parents first. Not the path alone: a node left with its old state is no
+// post image of its re-stated parent, and the reduction's cycle check, which compares a node
+// with its ancestors only, misses a cycle closed through such a node, so that what the reduced
+// sets on the cycle left out is never taken. `restated(node)` gives the node's state recomputed
+// from its parent's, owned by the caller, or null when it is empty; an empty node is deleted, and
+// a node not fully expanded that loses a child is expanded anew by `reopen(node)` (its reduced set
+// counted on that child). A covered node is unmarked and handed to `requeue(node)`. Returns
+// whether `end` is still in the tree, re-stated; `uncover_from` becomes `first` when it stays.
+template <class Node, class Restated, class Reopen, class Requeue>
+bool restate_subtree(Node& parent, Node* first, const Node* end, const Node*& uncover_from,
+                     Restated restated, Reopen reopen, Requeue requeue) {
+    using vostrel::Logger;
+    const auto remove = [](Node* node) {
+        Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
+                    << node->id() << "." << Logger::end;
+        delete node;
+    };
+    uncover_from = &parent;
+    std::deque<Node*> pending;
+    if (first != nullptr) {
+        if (auto* state = restated(*first)) {
+            first->set_abstract_state(state);
+            uncover_from = first;
+            pending.push_back(first);
+        } else {
+            remove(first);
+            if (!parent.fully_expanded()) {
+                reopen(parent);
+            }
+        }
+    }
+    bool end_kept = false;
+    while (!pending.empty()) {
+        Node* node = pending.front();
+        pending.pop_front();
+        end_kept = end_kept || node == end;
+        if (node->mark() == Node::COVERED) {
+            // What covered it may not cover its new state.
+            node->unmark();
+            requeue(*node);
+        }
+        std::vector<std::pair<Node*, decltype(restated(*node))>> children;
+        bool emptied = false;
+        for (const auto& entry : node->children()) {
+            auto* state = restated(*entry.second);
+            emptied = emptied || state == nullptr;
+            children.emplace_back(entry.second, state);
+        }
+        if (emptied && !node->fully_expanded()) {
+            for (const auto& child : children) {
+                delete child.second;
+            }
+            reopen(*node);
+            continue;
+        }
+        for (const auto& [child, state] : children) {
+            if (state == nullptr) {
+                remove(child);
+                continue;
+            }
+            child->set_abstract_state(state);
+            pending.push_back(child);
+        }
+    }
+    return end_kept;
 }
 
 } // namespace tarnwick

@@ -8,6 +8,7 @@
 #include "src/analysis/undecided_answers.h"
 #include "src/bip_conc_analysis/cex_with_kernel.h"
 #include "src/bip_conc_analysis/conc_pred_abs_state_with_kernel.h"
+#include "src/bip_conc_analysis/conc_shared_cegar.h"
 #include "src/bip_conc_analysis/conc_shared_stat.h"
 #include "src/bip_conc_analysis/pred_abs_refiner_with_kernel.h"
 #include "src/bip_kernel_new/bip_kernel_new.h"
@@ -648,41 +649,55 @@ void ConcLazyAbsWithKernel::refine_keep_subtree(ARTWithKernel& art,
                 << "." << Logger::end;
     std::unique_ptr<ConcAbstractState> bottom(analysis.domain()->bottom());
     const ConcAbstractDomain::AbstractStateOrder& order = *analysis.domain()->state_order();
-
-    ARTNode* parent = bt_point;
-    const ARTNode* uncover_from = bt_point;
-    ARTNode* restated_end = nullptr;
-    for (auto lit = cex.bt_point_begin(); lit != cex.labels.end(); ++lit) {
-        assert(*lit && "*lit");
-        ARTNode* succ_cex_node = parent->child(**lit);
-        assert(succ_cex_node != nullptr && "succ_cex_node != 0");
+    // The node's state recomputed from its parent's, or null when it is empty.
+    const auto restated = [&](const ARTNode& node) -> ConcAbstractState* {
         Logger::log << Logger::level(2) << "LazyAbs: Compute post image of transition "
                     << Logger::end;
-        ConcAbstractState* state = recompute(*parent, *succ_cex_node, **lit, analysis);
+        ConcAbstractState* state = recompute(*node.parent(), node, *node.label(), analysis);
         if (order.subseteq(*state, *bottom)) {
             delete state;
-            Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
-                        << succ_cex_node->id() << "." << Logger::end;
-            delete succ_cex_node;
-            break;
+            return nullptr;
         }
-        succ_cex_node->set_abstract_state(state);
-        if (parent == bt_point) {
-            uncover_from = succ_cex_node;
-        }
-        if (succ_cex_node == cex.end) {
-            restated_end = succ_cex_node;
-        }
-        parent = succ_cex_node;
-    }
+        return state;
+    };
+    const auto lit = cex.bt_point_begin();
+    ARTNode* first = lit != cex.labels.end() && *lit != nullptr ? bt_point->child(**lit) : nullptr;
+    assert(first != nullptr && "succ_cex_node != 0");
+    const ARTNode* uncover_from = bt_point;
+    const bool end_kept = restate_subtree(
+        *bt_point, first, cex.end, uncover_from, restated,
+        [&](ARTNode& node) { reopen(node, work_list); },
+        [&](ARTNode& node) {
+            art.remove_from_work_lists(node);
+            work_list.push_back(&node);
+        });
     uncover_leaves(art, *uncover_from, work_list);
-    if (restated_end != nullptr) {
+    if (end_kept) {
         // The error leaf left the work list when it was chosen; with its new state it is
         // explored again.
-        restated_end->unmark();
-        art.remove_from_work_lists(*restated_end);
-        work_list.push_back(restated_end);
+        cex.end->unmark();
+        art.remove_from_work_lists(*cex.end);
+        work_list.push_back(cex.end);
     }
+}
+
+void ConcLazyAbsWithKernel::reopen(ARTNode& node, work_list_t& work_list) const {
+    std::vector<ARTNode*> doomed;
+    for (const auto& entry : node.children()) {
+        doomed.push_back(entry.second);
+    }
+    for (ARTNode* child : doomed) {
+        Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
+                    << child->id() << "." << Logger::end;
+        delete child;
+    }
+    node.unmark();
+    if (auto* with_kernel = dynamic_cast<ConcPredAbsStateWithKernel*>(node.state());
+        with_kernel != nullptr && with_kernel->kernel_state() != nullptr) {
+        with_kernel->kernel_state()->clear_sleep_set();
+    }
+    node.art().remove_from_work_lists(node);
+    work_list.push_back(&node);
 }
 
 void ConcLazyAbsWithKernel::refine_remove_subtree(ARTWithKernel& art,

@@ -73,6 +73,9 @@ public:
     virtual void refine_remove_subtree(ARTWithKernel& art, const ConcProgramAnalysis& analysis,
                                        CExWithKernel& cex, work_list_t& work_list) const;
     virtual void refine_restart_tree(ARTWithKernel& art, work_list_t& work_list) const;
+    // Deletes the node's children and puts it, unmarked and with an empty sleep set, back into
+    // the work list to be expanded anew.
+    void reopen(ARTWithKernel::ARTNode& node, work_list_t& work_list) const;
     virtual bool is_po_reduce_cycle_detected(const ARTWithKernel::ARTNode& node,
                                              const ConcProgramAnalysis& analysis) const;
     virtual void enforce_cycle_requirement(ARTWithKernel::ARTNode& node,

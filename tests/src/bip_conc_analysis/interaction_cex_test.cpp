@@ -454,6 +454,26 @@ TEST_F(InteractionRepairTest, KeepSubtreeRequeuesTheRestatedErrorLeaf) {
     EXPECT_EQ(tree->size(), 5u);
 }
 
+// Not the path alone: a node off the path below the backtrack point's successor is re-stated
+// too, and checked again when it was covered.
+TEST_F(InteractionRepairTest, KeepSubtreeRestatesTheNodesOffThePath) {
+    ART::ARTNode* error = start_repair("y == 0");
+    std::unique_ptr<CEx> cex(cex_builder->build_cex(*error));
+    ASSERT_EQ(cex->status(), CEx::SPURIOUS);
+    ART::ARTNode* sibling = step(*cex->node_at(2), interaction("pa"), {edge("a", "s1", "s2")},
+                                 {{"a", "s2"}, {"b", "t0"}});
+    sibling->mark_stamped(ART::ARTNode::COVERED);
+    const ConcAbstractState* before = sibling->state();
+    cex->set_bt_point(1);
+    engine->refine_keep_subtree(*tree, *analysis, *cex, *work_list);
+    EXPECT_EQ(engine->lazy_abs_stat().transfer_count, 4u);
+    EXPECT_NE(sibling->state(), before);
+    EXPECT_EQ(sibling->mark(), ART::ARTNode::UNMARKED);
+    EXPECT_EQ(std::count(work_list->begin(), work_list->end(), sibling), 1);
+    EXPECT_EQ(std::count(work_list->begin(), work_list->end(), error), 1);
+    EXPECT_EQ(tree->size(), 6u);
+}
+
 TEST_F(InteractionRepairTest, RemoveAndRestartReopenTheTree) {
     ART::ARTNode* error = start_repair("y == 0");
     work_list->push_back(error);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -255,6 +256,34 @@ protected:
     ConcCEGARWithKernelResult* run(ConcLazyAbsWithKernel& engine) {
         return engine.reach(analysis, state(s, nullptr));
     }
+    // A hand-built path in the tree: root -go-> middle -(s to t1)-> leaf, the first two
+    // expanded; a counterexample over it with the root as backtrack point.
+    struct Path {
+        ARTNode* root;
+        ARTNode* middle;
+        ARTNode* leaf;
+        ARTWithKernel::work_list_t* work_list; // owned by the tree
+        std::unique_ptr<CExWithKernel> cex;
+    };
+    Path path_in(ARTWithKernel& art) {
+        Path path;
+        path.root = art.create_node(state(s, nullptr));
+        art.set_root(path.root);
+        path.root->mark_stamped(ARTNode::EXPANDED);
+        auto* started = new Label();
+        started->interaction = &go;
+        path.middle = path.root->add_child(started, state(s, &go));
+        path.middle->mark_stamped(ARTNode::EXPANDED);
+        auto* step = new Label();
+        step->edge = *s->out_edges().begin();
+        path.leaf = path.middle->add_child(step, state(t1, nullptr));
+        path.work_list = new ARTWithKernel::work_list_t();
+        art.register_work_list(path.work_list);
+        path.cex = std::make_unique<CExWithKernel>(path.root, path.leaf);
+        path.cex->labels = {started, step};
+        path.cex->set_bt_point(0);
+        return path;
+    }
     struct Owned {
         explicit Owned(ConcCEGARWithKernelResult* r) : result(r) {}
         ~Owned() {
@@ -355,35 +384,52 @@ TEST_F(EngineTest, KeepSubtreeRequeuesTheRestatedErrorLeaf) {
 
 TEST_F(EngineTest, KeepSubtreeDropsAnEmptyLeaf) {
     ARTWithKernel art;
-    ARTNode* root = art.create_node(state(s, nullptr));
-    art.set_root(root);
-    root->mark_stamped(ARTNode::EXPANDED);
-    auto* started = new Label();
-    started->interaction = &go;
-    ARTNode* middle = root->add_child(started, state(s, &go));
-    middle->mark_stamped(ARTNode::EXPANDED);
-    auto* step = new Label();
-    step->edge = *s->out_edges().begin();
-    ARTNode* leaf = middle->add_child(step, state(t1, nullptr));
-    auto* work_list = new ARTWithKernel::work_list_t();
-    art.register_work_list(work_list);
-
-    CExWithKernel cex(root, leaf);
-    cex.labels = {started, step};
-    cex.set_bt_point(0);
+    Path path = path_in(art);
     // The leaf is re-stated: it goes back into the work list, unmarked.
-    engine_ptr->refine_keep_subtree(art, analysis, cex, *work_list);
-    EXPECT_EQ(*work_list, ARTWithKernel::work_list_t{leaf});
-    EXPECT_EQ(leaf->mark(), ARTNode::UNMARKED);
+    engine_ptr->refine_keep_subtree(art, analysis, *path.cex, *path.work_list);
+    EXPECT_EQ(*path.work_list, ARTWithKernel::work_list_t{path.leaf});
+    EXPECT_EQ(path.leaf->mark(), ARTNode::UNMARKED);
     EXPECT_EQ(art.size(), 3u);
 
     // An empty recomputed leaf is deleted and nothing is queued.
-    work_list->clear();
+    path.work_list->clear();
     script.step = [](const ConcAbstractState&, const CFAEdge&) { return new State(); };
-    engine_ptr->refine_keep_subtree(art, analysis, cex, *work_list);
-    EXPECT_TRUE(work_list->empty());
+    engine_ptr->refine_keep_subtree(art, analysis, *path.cex, *path.work_list);
+    EXPECT_TRUE(path.work_list->empty());
     EXPECT_EQ(art.size(), 2u);
-    EXPECT_TRUE(middle->children().empty());
+    EXPECT_TRUE(path.middle->children().empty());
+}
+
+// Not the path alone: every node below the backtrack point's successor is re-stated, so that no
+// node keeps a state that is no post image of its parent's new one; a covered one is checked
+// again, and an empty one goes.
+TEST_F(EngineTest, KeepSubtreeRestatesTheNodesOffThePath) {
+    ARTWithKernel art;
+    Path path = path_in(art);
+    auto* other_step = new Label();
+    other_step->edge = *std::next(s->out_edges().begin());
+    ARTNode* other = path.middle->add_child(other_step, state(t2, nullptr));
+    other->mark_stamped(ARTNode::COVERED);
+    auto* below_step = new Label();
+    below_step->edge = other_step->edge;
+    path.leaf->add_child(below_step, state(t2, nullptr));
+    const ConcAbstractState* other_before = other->state();
+
+    std::size_t recomputed = 0;
+    script.step = [&](const ConcAbstractState& from, const CFAEdge& e) {
+        ++recomputed;
+        // The step below the path's leaf comes out empty.
+        return &from == path.leaf->state() ? new State() : moved(from, e.to());
+    };
+    engine_ptr->refine_keep_subtree(art, analysis, *path.cex, *path.work_list);
+    EXPECT_EQ(recomputed, 3u);
+    EXPECT_NE(other->state(), other_before);
+    EXPECT_EQ(other->mark(), ARTNode::UNMARKED);
+    const auto& queued = *path.work_list;
+    EXPECT_EQ(std::count(queued.begin(), queued.end(), other), 1);
+    EXPECT_EQ(std::count(queued.begin(), queued.end(), path.leaf), 1);
+    EXPECT_TRUE(path.leaf->children().empty());
+    EXPECT_EQ(art.size(), 4u);
 }
 
 TEST_F(EngineTest, TwoFailedRefinementsGiveUp) {

@@ -77,10 +77,12 @@ struct Job {
 };
 
 // What the fixture asks of its runs in a line "// settings: ...": every repair heuristic
-// ("every refinement heuristic", for a model whose fault showed under one repair only) and
-// options for every run (the words that start with "--").
+// ("every refinement heuristic", for a model whose fault showed under one repair only), every
+// node expansion order with each of them ("every search order") and options for every run (the
+// words that start with "--").
 struct FixtureSettings {
     bool every_heuristic = false;
+    bool every_order = false;
     std::vector<std::string> options;
 };
 
@@ -94,6 +96,7 @@ FixtureSettings fixture_settings(const std::string& file) {
             continue;
         }
         settings.every_heuristic = line.find("every refinement heuristic") != std::string::npos;
+        settings.every_order = line.find("every search order") != std::string::npos;
         std::istringstream words(line.substr(marker.size()));
         std::string word;
         while (words >> word) {
@@ -109,8 +112,8 @@ FixtureSettings fixture_settings(const std::string& file) {
 }
 
 // The runs of one model: the whole product (each abstraction once more) in full mode, otherwise
-// one run per program and reduction setting, or one per program, reduction setting and repair
-// heuristic when the fixture asks for it.
+// one run per program and reduction setting, or one per program, reduction setting, repair
+// heuristic and node expansion order as far as the fixture asks for them.
 std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
     const std::string name = file.substr(file.find_last_of('/') + 1);
     const FixtureSettings settings = fixture_settings(file);
@@ -145,10 +148,16 @@ std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
         // Every reduction setting on every model.
         for (std::size_t r = 0; r < reductions.size(); ++r) {
             for (std::size_t h = 0; h < heuristics.size(); ++h) {
-                const std::size_t k = shift + h + r;
-                const std::size_t heuristic = all_heuristics ? h : (k / 8) % heuristics.size();
-                add(r, (k / 4) % orders.size(), heuristic, (k / 3) % program.variants.size(),
-                    abstraction_types[(k + p) % abstraction_types.size()]);
+                for (std::size_t o = 0; o < orders.size(); ++o) {
+                    const std::size_t k = shift + h + r + o;
+                    const std::size_t heuristic = all_heuristics ? h : (k / 8) % heuristics.size();
+                    const std::size_t order = settings.every_order ? o : (k / 4) % orders.size();
+                    add(r, order, heuristic, (k / 3) % program.variants.size(),
+                        abstraction_types[(k + p) % abstraction_types.size()]);
+                    if (!settings.every_order) {
+                        break;
+                    }
+                }
                 if (!all_heuristics) {
                     break;
                 }
