@@ -36,11 +36,16 @@ inline const FailingCommand failing_commands[] = {
     {"push without a numeral", "(push)", "syntax error, unexpected ')', expecting NUMERAL"},
     {"pop without a backtrack point", "(pop 1)", "not enough backtrack points to pop"},
     {"numeral out of range", "(push 99999999999)", "numeral out of range: 99999999999"},
-    {"too many backtrack points", "(push 2147483647)", "more than 1000000 backtrack points"},
-    {"reset", "(reset)", "reset is not supported"},
     {"quantifier", "(assert (forall ((z Int)) (> z i0)))", "unsupported command: forall"},
     {"name of another term", "(assert (! (not p0) :named a1))", "name `a1' already used"},
     {"name of a declared symbol", "(assert (! p0 :named p0))", "symbol `p0' already defined"},
+};
+
+// Commands only the driver refuses (the library readers refuse every push and every command
+// they don't know; z3 carries these out).
+inline const FailingCommand driver_failing_commands[] = {
+    {"too many backtrack points", "(push 2147483647)", "more than 1000000 backtrack points"},
+    {"reset", "(reset)", "reset is not supported"},
 };
 
 // The message of an error line of the driver, without its line suffix.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -106,7 +107,11 @@ TEST(ZentrovSmt2Driver, FailingCommandEndsTheRun) {
     EXPECT_EQ(0, chatty.status) << chatty.err;
     EXPECT_EQ(success_lines(6) + "sat\n" + success_lines(1) + "unsat\nunsat\n", chatty.out);
 
-    for (const smt2_testing::FailingCommand& c : smt2_testing::failing_commands) {
+    std::vector<smt2_testing::FailingCommand> failing(std::begin(smt2_testing::failing_commands),
+                                                      std::end(smt2_testing::failing_commands));
+    failing.insert(failing.end(), std::begin(smt2_testing::driver_failing_commands),
+                   std::end(smt2_testing::driver_failing_commands));
+    for (const smt2_testing::FailingCommand& c : failing) {
         const Outcome quiet = run_script(script("", c.command));
         EXPECT_EQ(1, quiet.status) << c.kind << "\n" << quiet.err;
         EXPECT_EQ("", quiet.err) << c.kind;
