@@ -92,8 +92,32 @@ void TermManager::write_type_name(const DataType* t) {
     } else if (t == int_type_) {
         text_ << "int";
     } else {
-        text_ << t->to_str();
+        text_ << type_name(t);
     }
+}
+
+std::string TermManager::type_name(const DataType* t) {
+    const auto found = type_names_.find(t);
+    if (found != type_names_.end()) {
+        return found->second.first;
+    }
+    if (t->is_simple()) {
+        return t->to_str();
+    }
+    const std::size_t components = t->get_num_components();
+    constexpr std::size_t long_name = 64;
+    std::string name = "<";
+    for (std::size_t i = 0; i < components; ++i) {
+        const DataType* c = t->get_component(i);
+        std::string part = type_name(c);
+        if (!c->is_simple() && part.size() > long_name) {
+            part = "#" + std::to_string(type_names_.at(c).second);
+        }
+        name += part + ", ";
+    }
+    name += ">";
+    type_names_.emplace(t, std::make_pair(name, type_names_.size()));
+    return name;
 }
 
 const Symbol* TermManager::make_equality_symbol(const DataType* t) {

@@ -18,6 +18,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zent {
@@ -491,8 +493,12 @@ private:
     void initialize_standard_signature();
     const DataType* make_function_type_of(std::initializer_list<const DataType*> args,
                                           const DataType* result);
-    // "rat", "int" or the type's text, for symbol names indexed by a type.
+    // "rat", "int" or the type's name, for symbol names indexed by a type.
     void write_type_name(const DataType* t);
+    // The text of a simple type; a compound type's components' names in "<...>", where a
+    // compound component of a long name stands as "#k", k numbering the compound types named:
+    // names grow with the number of types, never with the text of their components.
+    std::string type_name(const DataType* t);
     void reset_text();
     void write_literal(std::ostream& out, const Term* t, int depth) const;
 
@@ -639,6 +645,8 @@ private:
     std::vector<const Term*> args_;
     const char* op_name_;
     std::ostringstream text_;
+    // The names given by type_name, with the number of each.
+    std::unordered_map<const DataType*, std::pair<std::string, std::size_t>> type_names_;
     bool typecheck_on_;
     bool simplify_on_;
     bool bool_args_refused_;

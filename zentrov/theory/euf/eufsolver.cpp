@@ -5,8 +5,8 @@
 #include "zentrov/terms/termmanager.h"
 
 #include <algorithm>
-#include <vector>
 #include <iostream>
+#include <vector>
 
 namespace zent {
 namespace euf {
