@@ -162,6 +162,9 @@ public:
     const DataType* get_simple_type(const std::string& name, bool lookup_only);
     const DataType* get_type_from_width(unsigned long w);
     const DataType* get_bv_type(unsigned long w);
+    // The widest formats get_fp_type makes.
+    static constexpr unsigned long max_fp_exponent_width = 24;
+    static constexpr unsigned long max_fp_significand_width = 1ul << 16;
     const DataType* get_fp_type(unsigned long e, unsigned long s);
     const DataType* get_array_type(const DataType* index, const DataType* element);
     const DataType* get_function_type(const std::vector<const DataType*>& args,

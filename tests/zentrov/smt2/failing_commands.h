@@ -46,6 +46,8 @@ inline const FailingCommand failing_commands[] = {
 inline const FailingCommand driver_failing_commands[] = {
     {"too many backtrack points", "(push 2147483647)", "more than 1000000 backtrack points"},
     {"reset", "(reset)", "reset is not supported"},
+    {"floating-point format too wide", "(assert (fp.isZero ((_ to_fp 8 2147483647) RNE 1.0)))",
+     "floating-point format too wide: 8 exponent and 2147483646 significand bits"},
 };
 
 // The message of an error line of the driver, without its line suffix.
