@@ -30,8 +30,9 @@ std::string repeated(const std::string& text, long times) {
 }
 
 // One component whose only transition runs `action` under `guard`, and `connectors` more
-// connectors of one name on its port.
-std::string bip_model(const std::string& guard, const std::string& action, long connectors = 0) {
+// connectors on its port, all named "same" or each of its own name.
+std::string bip_model(const std::string& guard, const std::string& action, long connectors = 0,
+                      bool same_name = false) {
     std::ostringstream m;
     m << "package Hostile\n  port type P()\n  atom type A()\n    data int x\n"
       << "    export port P p()\n    place s0, goal\n    initial to s0 do { x = 0; }\n"
@@ -39,7 +40,8 @@ std::string bip_model(const std::string& guard, const std::string& action, long 
       << "  connector type Solo(P p)\n    define p\n  end\n  compound type Top()\n"
       << "    component A a()\n    connector Solo go(a.p)\n";
     for (long i = 0; i < connectors; ++i) {
-        m << "    connector Solo same(a.p)\n";
+        m << "    connector Solo " << (same_name ? std::string("same") : "c" + std::to_string(i))
+          << "(a.p)\n";
     }
     m << "  end\nend\nBIPTARGET (a.goal)\n";
     return m.str();
@@ -61,6 +63,8 @@ const std::vector<Family>& families() {
         {"hex_literal", false, 50000,
          [](long n) { return bip_model("x < 0x" + std::string(n, 'F'), ""); }},
         {"connectors", false, 500, [](long n) { return bip_model("x == 0", "", n); }},
+        {"connectors_one_name", false, 500,
+         [](long n) { return bip_model("x == 0", "", n, true); }},
         {"nested_applications", true, 20000,
          [](long n) {
              return "(set-logic QF_UF)(declare-sort U 0)(declare-fun a () U)"
