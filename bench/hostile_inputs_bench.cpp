@@ -4,8 +4,9 @@
 //
 //   hostile_inputs_bench [--families=NAME,...] [--scale=K]
 //
-// BIP models run through orvanth4bip with --time_limit=120; SMT-LIB 2 scripts through
-// zentrov_smt2. --scale multiplies every size (default 1).
+// BIP models run through orvanth4bip with --time_limit=120, SMT-LIB 2 scripts through
+// zentrov_smt2 and SMV models through the test tree's hrc_dump. --scale multiplies every size
+// (default 1).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,36 +48,38 @@ std::string bip_model(const std::string& guard, const std::string& action, long 
     return m.str();
 }
 
+enum Reader { BIP, SMT, SMV };
+
 struct Family {
     std::string name;
-    bool smt; // an SMT-LIB 2 script, else a BIP model
+    Reader reader;
     long size;
     std::function<std::string(long)> make;
 };
 
 const std::vector<Family>& families() {
     static const std::vector<Family> all = {
-        {"statements", false, 400,
+        {"statements", BIP, 400,
          [](long n) { return bip_model("x == 0", repeated("x = x + 1; ", n)); }},
-        {"conditional_updates", false, 24,
+        {"conditional_updates", BIP, 24,
          [](long n) { return bip_model("x == 0", repeated("if (x > 0) then x = x + 1; fi ", n)); }},
-        {"hex_literal", false, 50000,
+        {"hex_literal", BIP, 50000,
          [](long n) { return bip_model("x < 0x" + std::string(n, 'F'), ""); }},
-        {"connectors", false, 500, [](long n) { return bip_model("x == 0", "", n); }},
-        {"connectors_one_name", false, 500,
+        {"connectors", BIP, 500, [](long n) { return bip_model("x == 0", "", n); }},
+        {"connectors_one_name", BIP, 500,
          [](long n) { return bip_model("x == 0", "", n, true); }},
-        {"nested_applications", true, 20000,
+        {"nested_applications", SMT, 20000,
          [](long n) {
              return "(set-logic QF_UF)(declare-sort U 0)(declare-fun a () U)"
                     "(declare-fun f (U) U)(assert (= a " +
                     repeated("(f ", n) + "a" + std::string(n, ')') + "))(check-sat)\n";
          }},
-        {"push_pop", true, 10000,
+        {"push_pop", SMT, 10000,
          [](long n) {
              return "(set-logic QF_LIA)(push " + std::to_string(n) + ")(check-sat)(pop " +
                     std::to_string(n) + ")\n";
          }},
-        {"sort_chain", true, 12,
+        {"sort_chain", SMT, 12,
          [](long n) {
              std::string s = "(set-logic QF_AX)(define-sort S0 () Int)\n";
              for (long i = 0; i < n; ++i) {
@@ -85,17 +88,19 @@ const std::vector<Family>& families() {
              }
              return s + "(declare-fun x () S" + std::to_string(n) + ")(assert (= x x))\n";
          }},
-        {"comment", true, 1000000,
+        {"comment", SMT, 1000000,
          [](long n) { return ";" + std::string(n, 'c') + "\n(set-logic QF_LIA)(check-sat)\n"; }},
-        {"string", true, 1000000,
+        {"string", SMT, 1000000,
          [](long n) {
              return "(set-info :source \"" + std::string(n, 's') + "\")(check-sat)\n";
          }},
-        {"quoted_symbol", true, 1000000,
+        {"quoted_symbol", SMT, 1000000,
          [](long n) {
              return "(set-logic QF_LIA)(declare-fun |" + std::string(n, 'q') +
                     "| () Int)(check-sat)\n";
          }},
+        {"smv_comment", SMV, 2000000,
+         [](long n) { return "--" + std::string(n, 'c') + "\nMODULE main\nVAR b : boolean;\n"; }},
     };
     return all;
 }
@@ -139,11 +144,21 @@ int main(int argc, char** argv) {
         bench::ProcessRun runs[2];
         long sizes[2] = {family.size * scale, 2 * family.size * scale};
         for (int k = 0; k < 2; ++k) {
-            const std::string path = dir + "/" + family.name + (family.smt ? ".smt2" : ".bip");
+            const char* const suffixes[] = {".bip", ".smt2", ".smv"};
+            const std::string path = dir + "/" + family.name + suffixes[family.reader];
             std::ofstream(path) << family.make(sizes[k]);
-            runs[k] = family.smt ? bench::run_quietly({ZENTROV_SMT2_PATH, path})
-                                 : bench::run_quietly({ORVANTH4BIP_PATH, "--time_limit=120",
-                                                       "--verbosity_level=-2", path});
+            switch (family.reader) {
+            case BIP:
+                runs[k] = bench::run_quietly(
+                    {ORVANTH4BIP_PATH, "--time_limit=120", "--verbosity_level=-2", path});
+                break;
+            case SMT:
+                runs[k] = bench::run_quietly({ZENTROV_SMT2_PATH, path});
+                break;
+            case SMV:
+                runs[k] = bench::run_quietly({HRC_DUMP_PATH, "smv", "0", "0", path});
+                break;
+            }
             std::remove(path.c_str());
         }
         std::printf("%-20s %9ld %9.3f %9.1f %9ld %9.3f %9.1f %6.2f\n", family.name.c_str(),
