@@ -95,6 +95,8 @@ protected:
                     << outcomes[i].err;
                 EXPECT_NE(outcomes[i].err.find(c.error), std::string::npos) << outcomes[i].err;
                 EXPECT_EQ(checker_runs::verdict(outcomes[i].out), "");
+                // The message shows a long text cut short.
+                EXPECT_LT(outcomes[i].err.size(), 1000u);
             } else {
                 EXPECT_EQ(outcomes[i].status, 0) << outcomes[i].err;
                 EXPECT_EQ(checker_runs::verdict(outcomes[i].out), c.verdict);
