@@ -37,7 +37,8 @@ std::string bip_model(const std::string& guard, const std::string& action, long 
     std::ostringstream m;
     m << "package Hostile\n  port type P()\n  atom type A()\n    data int x\n"
       << "    export port P p()\n    place s0, goal\n    initial to s0 do { x = 0; }\n"
-      << "    on p from s0 to goal provided (" << guard << ") do { " << action << " }\n  end\n"
+      << "    on p from s0 to goal provided (" << guard << ")"
+      << (action.empty() ? "" : " do { " + action + " }") << "\n  end\n"
       << "  connector type Solo(P p)\n    define p\n  end\n  compound type Top()\n"
       << "    component A a()\n    connector Solo go(a.p)\n";
     for (long i = 0; i < connectors; ++i) {

@@ -192,13 +192,17 @@ const DataType* TermManager::get_bv_type(unsigned long w) {
     return universe_->make_type(type_list_);
 }
 
-const DataType* TermManager::get_fp_type(unsigned long e, unsigned long s) {
+void TermManager::check_fp_widths(unsigned long e, unsigned long s) const {
     // Values of a format reach 2^(2^e) and carry s bits exactly: wider formats cannot be
     // handled, and are refused before any arithmetic.
     if (e > max_fp_exponent_width || s > max_fp_significand_width) {
         throw error("floating-point format too wide: " + std::to_string(e) + " exponent and " +
                     std::to_string(s) + " significand bits");
     }
+}
+
+const DataType* TermManager::get_fp_type(unsigned long e, unsigned long s) {
+    check_fp_widths(e, s);
     IEEEFloat::format f(e, s);
     const DataType* format_type;
     auto found = format_types_.find(f);

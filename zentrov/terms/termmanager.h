@@ -496,6 +496,9 @@ private:
     void initialize_standard_signature();
     const DataType* make_function_type_of(std::initializer_list<const DataType*> args,
                                           const DataType* result);
+    // Raises the error of a format wider than max_fp_exponent_width or
+    // max_fp_significand_width.
+    void check_fp_widths(unsigned long e, unsigned long s) const;
     // "rat", "int" or the type's name, for symbol names indexed by a type.
     void write_type_name(const DataType* t);
     // The text of a simple type; a compound type's components' names in "<...>", where a

@@ -24,7 +24,8 @@ struct Checker {
 const std::vector<Checker> hostile_checkers = {{ORVANTH4BIP_PATH, "orvanth4bip"},
                                                {TARNWICK2_PATH, "tarnwick2"}};
 
-// One component whose only transition runs `action` under `guard`, from s0 to the target.
+// One component whose only transition runs `action` (if any) under `guard`, from s0 to the
+// target.
 std::string one_transition_model(const std::string& guard, const std::string& action) {
     return "package Hostile\n"
            "  port type P()\n"
@@ -34,8 +35,8 @@ std::string one_transition_model(const std::string& guard, const std::string& ac
            "    place s0, goal\n"
            "    initial to s0 do { x = 0; }\n"
            "    on p from s0 to goal provided (" +
-           guard + ") do { " + action +
-           " }\n"
+           guard + ")" + (action.empty() ? "" : " do { " + action + " }") +
+           "\n"
            "  end\n"
            "  connector type Solo(P p)\n"
            "    define p\n"
