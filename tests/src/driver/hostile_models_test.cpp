@@ -16,12 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Checker {
+struct HostileProgram {
     std::string path;
     std::string name;
 };
 
-const std::vector<Checker> hostile_checkers = {{ORVANTH4BIP_PATH, "orvanth4bip"},
+const std::vector<HostileProgram> hostile_checkers = {{ORVANTH4BIP_PATH, "orvanth4bip"},
                                                {TARNWICK2_PATH, "tarnwick2"}};
 
 // One component whose only transition runs `action` (if any) under `guard`, from s0 to the
@@ -49,7 +49,7 @@ std::string one_transition_model(const std::string& guard, const std::string& ac
            "BIPTARGET (a.goal)\n";
 }
 
-std::string repeated(const std::string& text, int times) {
+std::string repeat_text(const std::string& text, int times) {
     std::string all;
     for (int i = 0; i < times; ++i) {
         all += text;
@@ -79,7 +79,7 @@ protected:
         for (const HostileCase& c : cases) {
             const std::string path = dir_ + "/" + c.name + ".bip";
             std::ofstream(path) << c.model;
-            for (const Checker& program : hostile_checkers) {
+            for (const HostileProgram& program : hostile_checkers) {
                 runs.push_back({program.path,
                                 program.name,
                                 {"--time_limit=60", "--verbosity_level=-2", path},
@@ -137,12 +137,12 @@ TEST_F(HostileModels, WideLiteralsAreRefused) {
 // the model is refused, below it the verdict stands.
 TEST_F(HostileModels, LongStatementListsAreBounded) {
     check({
-        {"deep", one_transition_model("x == 0", repeated("x = x + 1; ", 4000)), "",
+        {"deep", one_transition_model("x == 0", repeat_text("x = x + 1; ", 4000)), "",
          "nests deeper than 1000"},
-        {"shallow", one_transition_model("x == 0", repeated("x = x + 1; ", 300) + "x = x - 300;"),
+        {"shallow", one_transition_model("x == 0", repeat_text("x = x + 1; ", 300) + "x = x - 300;"),
          "Not safe.", ""},
         {"conditional_deep",
-         one_transition_model("x == 0", repeated("if (x > 0) then x = x + 1; fi ", 2000)), "",
+         one_transition_model("x == 0", repeat_text("if (x > 0) then x = x + 1; fi ", 2000)), "",
          "nests deeper than 1000"},
     });
 }
