@@ -203,7 +203,7 @@ TEST(ZentrovSmt2Driver, HostileScripts) {
          "(pop 20000)(assert (> i 0))(check-sat)",
          "sat\nsat\n"},
         {"chain of array sorts", sorts + "(declare-fun x () S24)(assert (not (= x x)))(check-sat)",
-         "unsupported\n"},
+         "unsat\n"},
         {"long comment", ";" + long_text + "\n(set-logic QF_LIA)(check-sat)", "sat\n"},
         {"long string", "(set-info :source \"" + long_text + "\")(check-sat)", "sat\n"},
         {"long quoted symbol",
