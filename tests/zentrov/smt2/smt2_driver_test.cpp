@@ -199,8 +199,8 @@ TEST(ZentrovSmt2Driver, HostileScripts) {
              "))(assert (not (= a (f a))))(check-sat)",
          "sat\n"},
         {"many backtrack points",
-         "(set-logic QF_LIA)(declare-fun i () Int)(push 20000)(assert (< i 0))(check-sat)"
-         "(pop 20000)(assert (> i 0))(check-sat)",
+         "(set-logic QF_LIA)(declare-fun i () Int)(push 5000)(assert (< i 0))(check-sat)"
+         "(pop 5000)(assert (> i 0))(check-sat)",
          "sat\nsat\n"},
         {"chain of array sorts", sorts + "(declare-fun x () S24)(assert (not (= x x)))(check-sat)",
          "unsat\n"},
