@@ -92,7 +92,10 @@ TEST(Orvanth4bipTest, HelpAndVersion) {
         {{"--help", "--bogus"}, help, "orvanth4bip: unrecognized option '--bogus'\n", 0},
         {{"--bogus", "--help"}, "", "orvanth4bip: unrecognized option '--bogus'\n" + usage, 255},
         {{"--help=false", "--version"}, version, "", 0},
-        {{"--help=TRUE"}, "", usage, 255},
+        {{"--help=TRUE"},
+         "",
+         "Wrong argument for option --help\nExpected true or false: got \"TRUE\"\n" + usage,
+         255},
     });
 }
 
