@@ -18,6 +18,7 @@ namespace bench {
 struct ProcessRun {
     int status;     // exit status, -1 when the program did not exit normally
     double seconds; // user plus system CPU time
+    long peak_kb;   // the largest resident set, in KB
 };
 
 inline ProcessRun run_quietly(const std::vector<std::string>& command) {
@@ -49,6 +50,7 @@ inline ProcessRun run_quietly(const std::vector<std::string>& command) {
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    run.peak_kb = usage.ru_maxrss;
     return run;
 }
 

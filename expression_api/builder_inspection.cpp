@@ -12,8 +12,10 @@
 #include "expression_api/expression_util.h"
 #include "expression_api/internal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace brannoc {
 
@@ -138,6 +140,55 @@ bool ExpressionBuilder::is_expression_timed(Environment& env, const Expression& 
 }
 
 // Structure.
+
+std::size_t ExpressionBuilder::depth(Environment& env, const Expression& e,
+                                     std::unordered_map<const void*, std::size_t>& known) const {
+    if (!ScalarExpression::is_expression_scalar(e)) {
+        return 1;
+    }
+    auto is_bottom = [](node_ptr n) {
+        const auto kind = static_cast<NodeType>(node_get_type(n));
+        return node_is_leaf(n) || Node_is_symbol(n) ||
+               BrannocExpressionUtil::is_identifier_node(kind) ||
+               BrannocExpressionUtil::is_constant_node(kind);
+    };
+    node_ptr top = operand_node(env, e);
+    if (top == nullptr || is_bottom(top)) {
+        return 1;
+    }
+    // Each node is pushed once unknown and taken down once its operands are known.
+    std::vector<node_ptr> pending{top};
+    while (!pending.empty()) {
+        node_ptr n = pending.back();
+        if (known.count(n) != 0) {
+            pending.pop_back();
+            continue;
+        }
+        std::size_t deepest = 0;
+        bool ready = true;
+        for (node_ptr child : {car(n), cdr(n)}) {
+            if (child == nullptr) {
+                continue;
+            }
+            if (is_bottom(child)) {
+                deepest = std::max<std::size_t>(deepest, 1);
+                continue;
+            }
+            const auto found = known.find(child);
+            if (found == known.end()) {
+                pending.push_back(child);
+                ready = false;
+            } else {
+                deepest = std::max(deepest, found->second);
+            }
+        }
+        if (ready) {
+            known.emplace(n, deepest + 1);
+            pending.pop_back();
+        }
+    }
+    return known.at(top);
+}
 
 unsigned int ExpressionBuilder::arity(Environment& env, const Expression& e) const {
     node_ptr n = operand_node(env, e);

@@ -159,6 +159,12 @@ public:
     bool is_expression_timed(Environment& env, const Expression& e) const;
 
     unsigned int arity(Environment& env, const Expression& e) const;
+    // The number of operator levels from the top to the deepest leaf of a scalar expression (1
+    // for a leaf, a symbol or a decision diagram), without recursion. `known` keeps the depths
+    // of shared nodes met so far, so that calls over growing expressions cost only their new
+    // nodes; it belongs to one environment.
+    std::size_t depth(Environment& env, const Expression& e,
+                      std::unordered_map<const void*, std::size_t>& known) const;
     // Null for an index out of range or a node without operands.
     ScalarExpression* get_argument(const ScalarExpression& e, unsigned int index) const;
     Type* type(Environment& env, const Expression& e) const;

@@ -5,7 +5,7 @@
 // assertions use a theory that has no decision procedure yet; commands not
 // carried out answer unsupported; under :print-success every other command
 // answers success. push and pop open and close backtrack points
-// (declarations stay global); exit ends the run. The first command that
+// (declarations stay global; at most a million open); reset fails; exit ends the run. The first command that
 // fails answers (error "message") in place of anything else and ends the run:
 // nothing after it is read or answered. Exit status 0; 1 after a failed
 // command, or when the script can't be read.
@@ -226,17 +226,23 @@ public:
         succeed();
     }
     void push(int n) override {
+        if (static_cast<std::size_t>(n) > max_levels - levels_) {
+            raise(zent::Exception("more than " + std::to_string(max_levels) +
+                                  " backtrack points"));
+        }
         for (int i = 0; i < n; ++i) {
             env_.push_backtrack_point();
+            ++levels_;
         }
         succeed();
     }
     void pop(int n) override {
-        if (static_cast<std::size_t>(n) > env_.num_backtrack_points()) {
+        if (static_cast<std::size_t>(n) > levels_) {
             raise(zent::Exception("not enough backtrack points to pop"));
         }
         for (int i = 0; i < n; ++i) {
             env_.pop_backtrack_point();
+            --levels_;
         }
         succeed();
     }
@@ -271,6 +277,7 @@ public:
     }
     void reset_assertions() override {
         env_.reset_assertions();
+        levels_ = 0;
         succeed();
     }
     void set_option(const std::string& keyword, int value) override {
@@ -301,7 +308,13 @@ public:
     void get_interpolant(const std::vector<char*>&) override { answer("unsupported"); }
     void check_allsat(const std::vector<const Term*>&) override { answer("unsupported"); }
     void get_unsat_assumptions() override { answer("unsupported"); }
-    void generic_command(const std::string&) override { answer("unsupported"); }
+    // A reset not carried out would leave later answers to the state before it.
+    void generic_command(const std::string& name) override {
+        if (name == "reset") {
+            raise(zent::Exception("reset is not supported"));
+        }
+        answer("unsupported");
+    }
     void generic_command(const std::string&, const std::vector<char*>&) override {
         answer("unsupported");
     }
@@ -339,10 +352,14 @@ private:
         out_ << "(error \"" << quoted << "\")" << std::endl;
     }
 
+    // The open backtrack points, at most max_levels.
+    static constexpr std::size_t max_levels = 1000000;
+
     zent::Environment& env_;
     std::ostream& out_;
     bool print_success_;
     bool exit_seen_;
+    std::size_t levels_ = 0;
 };
 
 } // namespace

@@ -20,6 +20,9 @@
 #include "core/wff/expr_mgr.h"
 #include "quarl/mm.h"
 
+#include <functional>
+#include <unordered_map>
+
 typedef struct PredicateNormaliser_TAG {
     EnvObject __parent__;
     hash_ptr memo;
@@ -127,8 +130,20 @@ struct Normaliser {
                op == CAST_TO_UNSIGNED_WORD;
     }
 
-    // op(a, b) with every conditional of a, then of b, lifted above the operator.
+    // op(a, b) with every conditional of a, then of b, lifted above the operator. Shared
+    // operands are lifted once: sequential conditional updates share their branches.
     node_ptr push_ite_up(int op, node_ptr a, node_ptr b) const {
+        const LiftKey key{op, a, b};
+        const auto known = lifted.find(key);
+        if (known != lifted.end()) {
+            return known->second;
+        }
+        node_ptr result = lift(op, a, b);
+        lifted.emplace(key, result);
+        return result;
+    }
+
+    node_ptr lift(int op, node_ptr a, node_ptr b) const {
         if (a != nullptr && node_get_type(a) == CASE) {
             node_ptr condition = car(car(a));
             if (op == NEXT || op == SMALLINIT || op == ATTIME) {
@@ -151,6 +166,23 @@ struct Normaliser {
         }
         return resolve(op, a, b);
     }
+
+    struct LiftKey {
+        int op;
+        node_ptr a;
+        node_ptr b;
+        bool operator==(const LiftKey& other) const {
+            return op == other.op && a == other.a && b == other.b;
+        }
+    };
+    struct HashLiftKey {
+        std::size_t operator()(const LiftKey& key) const {
+            const std::hash<const void*> h;
+            return (h(key.a) * 31 + h(key.b)) * 31 + static_cast<std::size_t>(key.op);
+        }
+    };
+    // The results of push_ite_up in this normalisation.
+    mutable std::unordered_map<LiftKey, node_ptr, HashLiftKey> lifted;
 
     node_ptr normalise(node_ptr expr, node_ptr context, bool expand) const;
     node_ptr rule(node_ptr expr, node_ptr context, bool expand) const;

@@ -22,6 +22,9 @@ namespace tarnwick {
 //    bucket, the most recently inserted element first; growth keeps that order.
 // Elements are nodes of their own, so references stay valid until the element is erased.
 template <class Entry, class KeyOf, class Hash, class Eq> class BucketTable {
+    // Declared before the iterators name it.
+    struct Node;
+
 public:
     using key_type = typename KeyOf::key_type;
 

@@ -106,21 +106,35 @@ ExprPtr step_formula(brannoc::Environment& env, TransitionBuilder& transitions,
 } // namespace
 
 CExWithKernel* CExWithKernelBuilder::build_noinc_cex(ARTWithKernel::ARTNode& node) const {
-    CExWithKernel* cex = create_cex_path(node);
+    // Owned here until it is handed back: an error of the library on the way frees it.
+    std::unique_ptr<CExWithKernel> cex(create_cex_path(node));
     assert(cex != nullptr && "cex != 0");
     const int n = cex->length();
     if (n == 0) {
-        return cex;
+        return cex.release();
     }
     brannoc::Environment& env = transition_builder_->environment();
     const brannoc::ExpressionBuilder& eb = builder();
 
     std::deque<PathUtilWithKernel::symbols_t*> domains;
+    std::vector<brannoc::Expression*> formulas(static_cast<std::size_t>(n), nullptr);
+    // Frees the domains and the formulas on every way out.
+    struct Owned {
+        std::deque<PathUtilWithKernel::symbols_t*>& domains;
+        std::vector<brannoc::Expression*>& formulas;
+        ~Owned() {
+            for (PathUtilWithKernel::symbols_t* domain : domains) {
+                delete domain;
+            }
+            for (brannoc::Expression* formula : formulas) {
+                delete formula;
+            }
+        }
+    } owned{domains, formulas};
     PathUtilWithKernel(*transition_builder_).collect_transition_domains(*cex, domains);
 
     std::unique_ptr<brannoc::ItpConstraint> constraint(
         brannoc::ItpConstraint::new_itp_constraint(env));
-    std::vector<brannoc::Expression*> formulas(static_cast<std::size_t>(n), nullptr);
     std::vector<int> groups(static_cast<std::size_t>(n), -1);
     std::set<const Symbol*, LtSymbol> later;
 
@@ -165,14 +179,8 @@ CExWithKernel* CExWithKernelBuilder::build_noinc_cex(ARTWithKernel::ARTNode& nod
         formulas[static_cast<std::size_t>(i)] = formula.release();
     }
 
-    for (PathUtilWithKernel::symbols_t* domain : domains) {
-        delete domain;
-    }
     cex->set_path_expressions(formulas);
     cex->set_itp_ids(groups);
-    for (brannoc::Expression* formula : formulas) {
-        delete formula;
-    }
 
     const double started = vostrel::get_cpu_time();
     std::unique_ptr<brannoc::SolverResult> answer(constraint->solve());
@@ -191,7 +199,7 @@ CExWithKernel* CExWithKernelBuilder::build_noinc_cex(ARTWithKernel::ARTNode& nod
         cex->set_status(CExWithKernel::UNDECIDED);
     }
     cex->set_constraint(constraint.release());
-    return cex;
+    return cex.release();
 }
 
 } // namespace tarnwick

@@ -162,6 +162,26 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
     art->register_work_list(work_list);
     work_list->push_back(root);
 
+    // Until the run ends, an error of the library frees the result with its tree and the
+    // counterexample in hand.
+    struct Unfinished {
+        ConcCEGARWithKernelResult* result;
+        CExWithKernel* in_hand = nullptr;
+        ~Unfinished() {
+            if (result != nullptr) {
+                delete result->cex;
+                delete result->art;
+                delete result;
+            }
+            delete in_hand;
+        }
+    } unfinished{result};
+    auto disarm = [&unfinished](ConcCEGARWithKernelResult* done) {
+        unfinished.result = nullptr;
+        unfinished.in_hand = nullptr;
+        return done;
+    };
+
     auto give_up = [&](CExWithKernel* cex) {
         result->complete = false;
         work_list->clear();
@@ -169,7 +189,7 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
             delete result->cex;
             result->cex = cex;
         }
-        return result;
+        return disarm(result);
     };
 
     while (!work_list->empty()) {
@@ -189,6 +209,7 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
             {
                 Timed timed(stat_.cex_count, stat_.cex_time);
                 cex = build_counter_example(*node);
+                unfinished.in_hand = cex;
             }
             if (cex->status() == CExWithKernel::UNDECIDED) {
                 // Neither a proof of the path nor of its infeasibility.
@@ -206,7 +227,7 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
                 work_list->clear();
                 delete result->cex;
                 result->cex = cex;
-                return result;
+                return disarm(result);
             }
             Logger::log << Logger::level(1)
                         << "KernelMixedLazyAbs: Counter example is abstract (spurious)."
@@ -240,6 +261,7 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
             }
             refine_art(*art, ARTRefinement{heuristics}, analysis, *cex, *work_list);
             delete cex;
+            unfinished.in_hand = nullptr;
             continue;
         }
 
@@ -270,7 +292,7 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
             result->status = ConcCEGARWithKernelResult::SAFE;
         }
     }
-    return result;
+    return disarm(result);
 }
 
 void ConcLazyAbsWithKernel::expand_node(ARTNode& node, const ConcProgramAnalysis& analysis,

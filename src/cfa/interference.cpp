@@ -8,7 +8,11 @@ std::size_t
 EqHashBIPInteractionInterference::operator()(const BIPInteractionInterference& pair) const {
     const std::uint64_t first = pair.first() != nullptr ? pair.first()->id() : 0;
     const std::uint64_t second = pair.second() != nullptr ? pair.second()->id() : 0;
-    return static_cast<std::size_t>(31 * (31 + first) + second);
+    // Both identifiers spread over the whole word: small multipliers send the pairs of a
+    // thousand interactions to a few thousand values.
+    std::uint64_t h = first * 0x9E3779B97F4A7C15ull;
+    h ^= second + 0x7F4A7C15ull + (h << 6) + (h >> 2);
+    return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
 bool EqHashBIPInteractionInterference::operator()(const BIPInteractionInterference& a,

@@ -16,8 +16,11 @@ std::string printed(const ASTNode& node) {
     return out.str();
 }
 
+// A long text is cut to its first 200 characters and "...".
 std::string message(const std::string& text, std::uint32_t line, const std::string& reason) {
-    return "line " + std::to_string(line) + ": cannot translate \"" + text + "\": " + reason;
+    constexpr std::size_t longest = 200;
+    const std::string shown = text.size() > longest ? text.substr(0, longest) + "..." : text;
+    return "line " + std::to_string(line) + ": cannot translate \"" + shown + "\": " + reason;
 }
 
 } // namespace

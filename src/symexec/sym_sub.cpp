@@ -231,6 +231,9 @@ int SymSub::leave_literal_expression(const ASTLiteralExpression* node) {
     std::string text;
     switch (node->literal_type()) {
     case ASTLiteralExpression::LIT_INT:
+        if (!integer_literal_fits(node->value())) {
+            throw ModelError(*node, "the integer is out of range");
+        }
         text = integer_literal_text(node->value());
         break;
     case ASTLiteralExpression::LIT_FLOAT:
@@ -381,6 +384,28 @@ std::string SymSub::integer_literal_text(const std::string& literal) {
         return digits.empty() ? digits : "0";
     }
     return digits.substr(first);
+}
+
+bool SymSub::integer_literal_fits(const std::string& literal) {
+    const bool hex =
+        literal.size() > 2 && literal[0] == '0' && (literal[1] == 'x' || literal[1] == 'X');
+    std::size_t begin = hex ? 2 : 0;
+    std::size_t end = begin;
+    while (end < literal.size() && (hex ? std::isxdigit(static_cast<unsigned char>(literal[end]))
+                                        : std::isdigit(static_cast<unsigned char>(literal[end]))) !=
+                                       0) {
+        ++end;
+    }
+    while (begin < end && literal[begin] == '0') {
+        ++begin;
+    }
+    // Wider than the solver's integers is decided by the number of digits alone.
+    if (end - begin > (hex ? 8u : 10u)) {
+        return false;
+    }
+    const unsigned long long value =
+        begin == end ? 0 : std::stoull(literal.substr(begin, end - begin), nullptr, hex ? 16 : 10);
+    return value <= max_integer_literal;
 }
 
 std::string SymSub::float_literal_text(const std::string& literal) {

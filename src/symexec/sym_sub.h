@@ -66,6 +66,10 @@ public:
     // The decimal text of an integer literal: hexadecimal by value, anything else as decimal
     // digits without suffix or leading zeros.
     static std::string integer_literal_text(const std::string& literal);
+    // Whether the literal's value is within the integers the logic carries (a wider literal
+    // would turn into a real and change what its operators mean).
+    static bool integer_literal_fits(const std::string& literal);
+    static constexpr unsigned long long max_integer_literal = 2147483646;
     // Six significant digits in the stream's general notation; empty when out of range.
     static std::string float_literal_text(const std::string& literal);
 

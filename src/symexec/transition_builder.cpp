@@ -3,6 +3,7 @@
 #include <cassert>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "expression_api/declaration.h"
 #include "expression_api/environment.h"
@@ -155,7 +156,16 @@ brannoc::Expression* TransitionBuilder::substitute_condition(const ASTExpression
     if (!condition.is_boolean_expression()) {
         throw ModelError(condition, "a condition must be a comparison or a connective");
     }
-    return sym_sub_.substitute(scope, map, condition);
+    return bounded(sym_sub_.substitute(scope, map, condition), condition);
+}
+
+brannoc::Expression* TransitionBuilder::bounded(brannoc::Expression* e, const ASTNode& node) {
+    ExpressionPtr owned(e);
+    if (owned != nullptr && builder().depth(env_, *owned, depths_) > max_depth) {
+        throw ModelError(node, "the formula nests deeper than " + std::to_string(max_depth) +
+                                   " operators");
+    }
+    return owned.release();
 }
 
 brannoc::Expression*
@@ -168,7 +178,8 @@ TransitionBuilder::process_expression_statement(const ASTExpressionStatement& s,
     if (assignment->right()->is_boolean_expression()) {
         throw ModelError(s, "a condition is assigned to a variable");
     }
-    brannoc::Expression* value = sym_sub_.substitute(scope, map, *assignment->right());
+    brannoc::Expression* value =
+        bounded(sym_sub_.substitute(scope, map, *assignment->right()), *assignment->right());
     sym_up_.update(scope, map, *assignment->left(), value);
     return builder().expression_true(env_);
 }
@@ -184,6 +195,7 @@ brannoc::Expression* TransitionBuilder::process_compound_statement(const ASTComp
         ExpressionPtr step(process_statement(*statement, scope, map));
         assert(step != nullptr && "temp_res != 0");
         formula = conjoin(env_, *formula, *step, statement.get());
+        formula.reset(bounded(formula.release(), *statement));
     }
     return formula.release();
 }
@@ -222,6 +234,7 @@ brannoc::Expression* TransitionBuilder::process_if_statement(const ASTIfStatemen
             merged = then_value->equals(*else_value)
                          ? std::move(then_value)
                          : checked(b.expression_ite(env_, *condition, *then_value, *else_value), s);
+            merged.reset(bounded(merged.release(), s));
         }
         const brannoc::Type* type =
             then_map.type(lval) != nullptr ? then_map.type(lval) : else_map.type(lval);
@@ -236,7 +249,8 @@ brannoc::Expression* TransitionBuilder::process_if_statement(const ASTIfStatemen
             merge(*entry.first);
         }
     }
-    return checked(b.expression_ite(env_, *condition, *then_formula, *else_formula), s).release();
+    return bounded(
+        checked(b.expression_ite(env_, *condition, *then_formula, *else_formula), s).release(), s);
 }
 
 Transition* TransitionBuilder::complete_transition(const LvalMap& map,

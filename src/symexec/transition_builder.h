@@ -24,6 +24,7 @@ class ASTCompoundStatement;
 class ASTExpression;
 class ASTExpressionStatement;
 class ASTIfStatement;
+class ASTNode;
 class ASTStatement;
 class LvalMap;
 class Scope;
@@ -54,6 +55,8 @@ public:
 class TransitionBuilder {
 public:
     using edge_list_t = std::vector<const CFAEdge*>;
+    // The deepest formula a statement, guard or value may build.
+    static constexpr std::size_t max_depth = 1000;
 
     // Both must outlive the builder.
     TransitionBuilder(brannoc::Environment& env, const Scope& global_scope);
@@ -102,6 +105,10 @@ private:
     // A guard or an if condition: a condition, never a number.
     brannoc::Expression* substitute_condition(const ASTExpression& condition, const Scope& scope,
                                               LvalMap& map);
+    // Takes `e` over and hands it back, or deletes it and raises a ModelError at `node` when it
+    // nests deeper than max_depth (a flat list of statements can build one deep formula, which
+    // the recursive passes after this one would not survive).
+    brannoc::Expression* bounded(brannoc::Expression* e, const ASTNode& node);
 
     brannoc::Environment& env_;
     const Scope& global_scope_;
@@ -109,6 +116,8 @@ private:
     SymUp sym_up_;
     cache_t cache_;
     TransitionBuilderStat stat_;
+    // The depths of the formula nodes built so far.
+    std::unordered_map<const void*, std::size_t> depths_;
 };
 
 } // namespace tarnwick

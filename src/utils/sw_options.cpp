@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <getopt.h>
 #include <iostream>
@@ -35,11 +36,12 @@ bool to_integer(const char* text, long long& value) {
     return end != text && errno != ERANGE;
 }
 
+// Finite values only: no infinity and no NaN.
 bool to_float(const char* text, float& value) {
     char* end = nullptr;
     errno = 0;
     value = std::strtof(text, &end);
-    return end != text && errno != ERANGE;
+    return end != text && errno != ERANGE && std::isfinite(value);
 }
 
 // Broken invariants of the registry end the process in every build.
@@ -295,9 +297,12 @@ int Options::parse_options(int argc, char** argv) {
 
 bool Options::store_argument(const std::string& name, const char* argument) {
     if (is_option_bool(name)) {
-        const bool value =
-            argument == nullptr || std::string(argument) == "true" || std::string(argument) == "1";
-        update_option(name, value);
+        const std::string text = argument != nullptr ? argument : "true";
+        if (text != "true" && text != "1" && text != "false" && text != "0") {
+            report_wrong_argument(name, "Expected true or false: got ", argument);
+            return false;
+        }
+        update_option(name, text == "true" || text == "1");
         return true;
     }
     if (is_option_string(name)) {

@@ -1,6 +1,8 @@
 // The assertion stack and the pipeline that takes formulas to the engine.
 #include "zentrov/api/environment.h"
 
+#include <algorithm>
+
 #include "zentrov/api/cnfgenerator.h"
 #include "zentrov/api/dpllclausesink.h"
 #include "zentrov/preprocess/constraintencoder.h"
@@ -53,7 +55,8 @@ void Environment::pop_backtrack_point() {
     if (tracer) {
         tracer->trace_pop_backtrack_point();
     }
-    if (num_backtrack_points() == 0) {
+    // The top point is found from the top: what lies above it goes anyway.
+    if (std::find(assertions.rbegin(), assertions.rend(), nullptr) == assertions.rend()) {
         throw error("no backtrack points to pop");
     }
     // An interrupted check may have stopped between taking a point off the stack and pushing it

@@ -26,6 +26,9 @@ std::uint64_t DataType::hash() const {
     if (id != 0) {
         return id;
     }
+    if (hash_ != 0) {
+        return hash_;
+    }
     std::uint64_t h = 0;
     for (const DataType* c : components) {
         h ^= c->hash() + (h << 6) + (h >> 2);
@@ -91,6 +94,7 @@ const DataType* TypeUniverse::make_type(const std::vector<const DataType*>& comp
         return *found;
     }
     DataType* t = new DataType(components);
+    t->hash_ = t->hash();
     try {
         types_.insert(t);
     } catch (...) {
@@ -111,7 +115,9 @@ bool TypeUniverse::datatype_equal(const DataType& a, const DataType& b) {
         return false;
     }
     for (std::size_t i = 0; i < a.components.size(); ++i) {
-        if (!datatype_equal(*a.components[i], *b.components[i])) {
+        // Interned components are equal exactly when they are the same.
+        if (a.components[i] != b.components[i] &&
+            !datatype_equal(*a.components[i], *b.components[i])) {
             return false;
         }
     }

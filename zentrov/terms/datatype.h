@@ -27,7 +27,7 @@ public:
     const DataType* get_component(std::uint64_t i) const;
     bool is_simple() const { return id != 0; }
 
-    // Not cached: walks the component tree on every call.
+    // Kept by the interned compound types, so that a type's hash costs its own components.
     std::uint64_t hash() const;
     std::string to_str() const;
 
@@ -44,6 +44,8 @@ private:
     std::uint64_t id;
     std::string name;
     std::vector<const DataType*> components;
+    // The hash of an interned compound type; 0 until it is interned.
+    std::uint64_t hash_ = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const DataType* type);

@@ -92,8 +92,32 @@ void TermManager::write_type_name(const DataType* t) {
     } else if (t == int_type_) {
         text_ << "int";
     } else {
-        text_ << t->to_str();
+        text_ << type_name(t);
     }
+}
+
+std::string TermManager::type_name(const DataType* t) {
+    const auto found = type_names_.find(t);
+    if (found != type_names_.end()) {
+        return found->second.first;
+    }
+    if (t->is_simple()) {
+        return t->to_str();
+    }
+    const std::size_t components = t->get_num_components();
+    constexpr std::size_t long_name = 64;
+    std::string name = "<";
+    for (std::size_t i = 0; i < components; ++i) {
+        const DataType* c = t->get_component(i);
+        std::string part = type_name(c);
+        if (!c->is_simple() && part.size() > long_name) {
+            part = "#" + std::to_string(type_names_.at(c).second);
+        }
+        name += part + ", ";
+    }
+    name += ">";
+    type_names_.emplace(t, std::make_pair(name, type_names_.size()));
+    return name;
 }
 
 const Symbol* TermManager::make_equality_symbol(const DataType* t) {
@@ -168,7 +192,17 @@ const DataType* TermManager::get_bv_type(unsigned long w) {
     return universe_->make_type(type_list_);
 }
 
+void TermManager::check_fp_widths(unsigned long e, unsigned long s) const {
+    // Values of a format reach 2^(2^e) and carry s bits exactly: wider formats cannot be
+    // handled, and are refused before any arithmetic.
+    if (e > max_fp_exponent_width || s > max_fp_significand_width) {
+        throw error("floating-point format too wide: " + std::to_string(e) + " exponent and " +
+                    std::to_string(s) + " significand bits");
+    }
+}
+
 const DataType* TermManager::get_fp_type(unsigned long e, unsigned long s) {
+    check_fp_widths(e, s);
     IEEEFloat::format f(e, s);
     const DataType* format_type;
     auto found = format_types_.find(f);

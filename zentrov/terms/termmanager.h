@@ -18,6 +18,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zent {
@@ -160,6 +162,9 @@ public:
     const DataType* get_simple_type(const std::string& name, bool lookup_only);
     const DataType* get_type_from_width(unsigned long w);
     const DataType* get_bv_type(unsigned long w);
+    // The widest formats get_fp_type makes.
+    static constexpr unsigned long max_fp_exponent_width = 24;
+    static constexpr unsigned long max_fp_significand_width = 1ul << 16;
     const DataType* get_fp_type(unsigned long e, unsigned long s);
     const DataType* get_array_type(const DataType* index, const DataType* element);
     const DataType* get_function_type(const std::vector<const DataType*>& args,
@@ -491,8 +496,15 @@ private:
     void initialize_standard_signature();
     const DataType* make_function_type_of(std::initializer_list<const DataType*> args,
                                           const DataType* result);
-    // "rat", "int" or the type's text, for symbol names indexed by a type.
+    // Raises the error of a format wider than max_fp_exponent_width or
+    // max_fp_significand_width.
+    void check_fp_widths(unsigned long e, unsigned long s) const;
+    // "rat", "int" or the type's name, for symbol names indexed by a type.
     void write_type_name(const DataType* t);
+    // The text of a simple type; a compound type's components' names in "<...>", where a
+    // compound component of a long name stands as "#k", k numbering the compound types named:
+    // names grow with the number of types, never with the text of their components.
+    std::string type_name(const DataType* t);
     void reset_text();
     void write_literal(std::ostream& out, const Term* t, int depth) const;
 
@@ -639,6 +651,8 @@ private:
     std::vector<const Term*> args_;
     const char* op_name_;
     std::ostringstream text_;
+    // The names given by type_name, with the number of each.
+    std::unordered_map<const DataType*, std::pair<std::string, std::size_t>> type_names_;
     bool typecheck_on_;
     bool simplify_on_;
     bool bool_args_refused_;

@@ -85,6 +85,7 @@ bool TermManager::is_fprounding_minus_inf(const Symbol* s) const {
 
 const Term* TermManager::make_fp_bits_number(const QNumber& bits, unsigned long e,
                                              unsigned long s) {
+    check_fp_widths(e, s);
     if (typecheck_on_) {
         unsigned long n = e + s + 1;
         if (!bits.is_integer()) {
@@ -112,6 +113,7 @@ const Term* TermManager::make_fp_bits_number(const QNumber& bits, unsigned long 
 
 const Term* TermManager::make_fp_rat_number(const QNumber& value, unsigned long e, unsigned long s,
                                             const Term* rm) {
+    check_fp_widths(e, s);
     IEEEFloat::rounding_mode mode;
     const Symbol* r = rm->get_symbol();
     if (r == fprounding_even_) {
@@ -130,18 +132,21 @@ const Term* TermManager::make_fp_rat_number(const QNumber& value, unsigned long 
 }
 
 const Term* TermManager::make_fp_plus_inf(unsigned long e, unsigned long s) {
+    check_fp_widths(e, s);
     IEEEFloat f(IEEEFloat::format(e, s), IEEEFloat::RNE);
     f.self_inf(false);
     return make_fp_bits_number(f.get_bits(), e, s);
 }
 
 const Term* TermManager::make_fp_minus_inf(unsigned long e, unsigned long s) {
+    check_fp_widths(e, s);
     IEEEFloat f(IEEEFloat::format(e, s), IEEEFloat::RNE);
     f.self_inf(true);
     return make_fp_bits_number(f.get_bits(), e, s);
 }
 
 const Term* TermManager::make_fp_nan(unsigned long e, unsigned long s) {
+    check_fp_widths(e, s);
     IEEEFloat f(IEEEFloat::format(e, s), IEEEFloat::RNE);
     f.self_nan();
     return make_fp_bits_number(f.get_bits(), e, s);

@@ -102,7 +102,20 @@ TEST(BIPInterferenceRelation, PairHashAndStorage) {
     const EqHashBIPInteractionInterference hash_and_equality;
     const BIPInteractionInterference ab(a, b);
     const BIPInteractionInterference ba(b, a);
-    EXPECT_EQ(hash_and_equality(ab), 961 + 31 * a->id() + b->id());
+    EXPECT_EQ(hash_and_equality(ab), hash_and_equality(BIPInteractionInterference(a, b)));
+    EXPECT_NE(hash_and_equality(ab), hash_and_equality(ba));
+    // The pairs of many interactions spread: no bucket of the relation grows with their number.
+    std::set<std::size_t> hashes;
+    std::vector<const Symbol*> symbols;
+    for (int i = 0; i < 300; ++i) {
+        symbols.push_back(Symbol::symbol("interference_spread_" + std::to_string(i)));
+    }
+    for (const Symbol* first : symbols) {
+        for (const Symbol* second : symbols) {
+            hashes.insert(hash_and_equality(BIPInteractionInterference(first, second)));
+        }
+    }
+    EXPECT_EQ(hashes.size(), symbols.size() * symbols.size());
     EXPECT_TRUE(hash_and_equality(ab, BIPInteractionInterference(a, b)));
     EXPECT_FALSE(hash_and_equality(ab, ba));
 

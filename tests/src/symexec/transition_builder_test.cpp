@@ -169,6 +169,17 @@ TEST(SymSubLiterals, TextsOfNumbers) {
                   c.text)
             << c.literal;
     }
+    // The integers the logic carries, by value whatever the digits, leading zeros or suffix.
+    const std::vector<std::pair<std::string, bool>> widths = {
+        {"2147483646", true},      {"2147483647", false},      {"0002147483646u", true},
+        {"0x7FFFFFFE", true},      {"0x7FFFFFFF", false},      {"0x00000000007ffffffeUL", true},
+        {"4294967297", false},     {"0x100000001", false},     {"0", true},
+        {"0x0", true},             {"99999999999", false},     {"18446744073709551617", false},
+        {"12lu", true},            {"000", true},
+    };
+    for (const auto& entry : widths) {
+        EXPECT_EQ(SymSub::integer_literal_fits(entry.first), entry.second) << entry.first;
+    }
     const std::vector<std::pair<std::string, std::string>> suffixes = {
         {"12u", "12"}, {"7", "7"}, {"x", "x"}, {"ab", "a"}, {"", ""}, {"1a2b", "1a2"}};
     for (const auto& entry : suffixes) {

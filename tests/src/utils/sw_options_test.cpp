@@ -98,12 +98,9 @@ TEST_F(OptionRegistryTest, BooleanValues) {
         {{"--dump_cfa"}, true},
         {{"--dump_cfa=true"}, true},
         {{"--dump_cfa=1"}, true},
-        {{"--dump_cfa=TRUE"}, false},
         {{"--dump_cfa=false"}, false},
-        {{"--dump_cfa=yes"}, false},
         {{"--dump_cfa=0"}, false},
-        {{"--dump_cfa="}, false},
-        {{"--dump_cfa", "--dump_cfa=no"}, false},
+        {{"--dump_cfa", "--dump_cfa=0"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -192,6 +189,17 @@ TEST_F(OptionRegistryTest, WrongValuesAreReportedWithTheOptionName) {
          "Wrong argument for option --time_limit\nExpected real number: got \"1e-60\"\n"},
         {"--time_limit=1e60",
          "Wrong argument for option --time_limit\nExpected real number: got \"1e60\"\n"},
+        {"--time_limit=nan",
+         "Wrong argument for option --time_limit\nExpected real number: got \"nan\"\n"},
+        {"--time_limit=-inf",
+         "Wrong argument for option --time_limit\nExpected real number: got \"-inf\"\n"},
+        {"--dump_cfa=maybe",
+         "Wrong argument for option --dump_cfa\nExpected true or false: got \"maybe\"\n"},
+        {"--dump_cfa=TRUE",
+         "Wrong argument for option --dump_cfa\nExpected true or false: got \"TRUE\"\n"},
+        {"--dump_cfa=no",
+         "Wrong argument for option --dump_cfa\nExpected true or false: got \"no\"\n"},
+        {"--dump_cfa=", "Wrong argument for option --dump_cfa\nExpected true or false: got \"\"\n"},
         {"--abstraction_type=foo", "Wrong argument for option --abstraction_type\n"
                                    "Expected valid enumerand: got \"foo\"\n"},
         {"--abstraction_type=CarteSIAN1", "Wrong argument for option --abstraction_type\n"

@@ -41,6 +41,15 @@ inline const FailingCommand failing_commands[] = {
     {"name of a declared symbol", "(assert (! p0 :named p0))", "symbol `p0' already defined"},
 };
 
+// Commands only the driver refuses (the library readers refuse every push and every command
+// they don't know; z3 carries these out).
+inline const FailingCommand driver_failing_commands[] = {
+    {"too many backtrack points", "(push 2147483647)", "more than 1000000 backtrack points"},
+    {"reset", "(reset)", "reset is not supported"},
+    {"floating-point format too wide", "(assert (fp.isZero ((_ to_fp 8 2147483647) RNE 1.0)))",
+     "floating-point format too wide: 8 exponent and 2147483646 significand bits"},
+};
+
 // The message of an error line of the driver, without its line suffix.
 inline std::string error_message(const std::string& line) {
     const std::string open = "(error \"";

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -106,7 +107,11 @@ TEST(ZentrovSmt2Driver, FailingCommandEndsTheRun) {
     EXPECT_EQ(0, chatty.status) << chatty.err;
     EXPECT_EQ(success_lines(6) + "sat\n" + success_lines(1) + "unsat\nunsat\n", chatty.out);
 
-    for (const smt2_testing::FailingCommand& c : smt2_testing::failing_commands) {
+    std::vector<smt2_testing::FailingCommand> failing(std::begin(smt2_testing::failing_commands),
+                                                      std::end(smt2_testing::failing_commands));
+    failing.insert(failing.end(), std::begin(smt2_testing::driver_failing_commands),
+                   std::end(smt2_testing::driver_failing_commands));
+    for (const smt2_testing::FailingCommand& c : failing) {
         const Outcome quiet = run_script(script("", c.command));
         EXPECT_EQ(1, quiet.status) << c.kind << "\n" << quiet.err;
         EXPECT_EQ("", quiet.err) << c.kind;
@@ -155,6 +160,65 @@ TEST(ZentrovSmt2Driver, StandardInputAndBadArguments) {
     const Outcome extra = run({"a.smt2", "b.smt2"});
     EXPECT_EQ(1, extra.status);
     EXPECT_EQ("usage: zentrov_smt2 [FILE]\n", extra.err);
+}
+
+} // namespace
+
+namespace {
+
+// Scripts made to break the driver, generated: deep terms, many backtrack points, a chain of
+// array sorts whose texts double at each step, and long comments, strings and quoted symbols.
+TEST(ZentrovSmt2Driver, HostileScripts) {
+    char path[] = "/tmp/zentrov_smt2_hostile_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    auto repeated = [](const std::string& text, int n) {
+        std::string all;
+        for (int i = 0; i < n; ++i) {
+            all += text;
+        }
+        return all;
+    };
+    std::string sorts = "(set-logic QF_AX)(define-sort S0 () Int)\n";
+    for (int i = 0; i < 24; ++i) {
+        sorts += "(define-sort S" + std::to_string(i + 1) + " () (Array S" + std::to_string(i) +
+                 " S" + std::to_string(i) + "))\n";
+    }
+    struct Script {
+        const char* name;
+        std::string text;
+        std::string answers;
+    };
+    const std::string long_text(300000, 'c');
+    const Script scripts[] = {
+        {"nested applications",
+         "(set-logic QF_UF)(declare-sort U 0)(declare-fun a () U)(declare-fun f (U) U)"
+         "(assert (= a " +
+             repeated("(f ", 40000) + "a" + std::string(40000, ')') +
+             "))(assert (not (= a (f a))))(check-sat)",
+         "sat\n"},
+        {"many backtrack points",
+         "(set-logic QF_LIA)(declare-fun i () Int)(push 5000)(assert (< i 0))(check-sat)"
+         "(pop 5000)(assert (> i 0))(check-sat)",
+         "sat\nsat\n"},
+        {"chain of array sorts", sorts + "(declare-fun x () S24)(assert (not (= x x)))(check-sat)",
+         "unsat\n"},
+        {"long comment", ";" + long_text + "\n(set-logic QF_LIA)(check-sat)", "sat\n"},
+        {"long string", "(set-info :source \"" + long_text + "\")(check-sat)", "sat\n"},
+        {"long quoted symbol",
+         "(set-logic QF_LIA)(declare-fun |" + long_text + "| () Int)(assert (> |" + long_text +
+             "| 0))(check-sat)",
+         "sat\n"},
+    };
+    for (const Script& s : scripts) {
+        std::ofstream(path, std::ios::trunc) << s.text;
+        const Outcome outcome = run({path});
+        EXPECT_EQ(0, outcome.status) << s.name << "\n" << outcome.err;
+        EXPECT_EQ(s.answers, outcome.out) << s.name;
+        EXPECT_EQ("", outcome.err) << s.name;
+    }
+    unlink(path);
 }
 
 } // namespace

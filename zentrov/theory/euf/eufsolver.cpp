@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <vector>
 
 namespace zent {
 namespace euf {
@@ -77,27 +78,56 @@ std::int64_t Solver::symbol_key(const Term* t) const {
 }
 
 EqNode* Solver::node_of_term(const Term* t, bool create) {
-    const std::uint64_t id = t->get_id();
-    if (term_nodes_.size() < id + 1) {
-        term_nodes_.resize(id + 1, nullptr);
-    }
-    if (term_nodes_[id]) {
+    auto known = [this](const Term* term) -> EqNode* {
+        const std::uint64_t id = term->get_id();
+        if (term_nodes_.size() < id + 1) {
+            term_nodes_.resize(id + 1, nullptr);
+        }
         return term_nodes_[id];
+    };
+    if (EqNode* n = known(t)) {
+        return n;
     }
     if (!create) {
         return nullptr;
     }
-    EqNode* s = get_symbol_node(t, true);
-    EqNode* list = &EqNode::nil_node;
-    const std::uint64_t arity = t->get_arity();
-    if (arity != 0 && !mgr_->is_term_ite(t->get_symbol(), nullptr)) {
-        for (std::uint64_t i = arity; i-- > 0;) {
-            list = cons(node_of_term(t->get_child(i), true), list, nullptr);
+    // The recursion over the operands, last operand first, on a stack of its own: terms may
+    // nest deeper than the call stack goes. Nodes are made in the order of the recursion.
+    struct Frame {
+        const Term* term;
+        EqNode* symbol;
+        EqNode* list;
+        std::uint64_t next; // operands still to enter, from the last
+    };
+    auto open = [this](const Term* term) {
+        EqNode* symbol = get_symbol_node(term, true);
+        const std::uint64_t arity = term->get_arity();
+        const bool operands = arity != 0 && !mgr_->is_term_ite(term->get_symbol(), nullptr);
+        return Frame{term, symbol, &EqNode::nil_node, operands ? arity : 0};
+    };
+    std::vector<Frame> frames{open(t)};
+    EqNode* done = nullptr;
+    while (!frames.empty()) {
+        Frame& top = frames.back();
+        if (done != nullptr) {
+            top.list = cons(done, top.list, nullptr);
+            done = nullptr;
         }
+        if (top.next > 0) {
+            const Term* child = top.term->get_child(--top.next);
+            if (EqNode* n = known(child)) {
+                done = n;
+            } else {
+                frames.push_back(open(child));
+            }
+            continue;
+        }
+        EqNode* n = cons(top.symbol, top.list, top.term);
+        term_nodes_[top.term->get_id()] = n;
+        frames.pop_back();
+        done = n;
     }
-    EqNode* n = cons(s, list, t);
-    term_nodes_[id] = n;
-    return n;
+    return done;
 }
 
 EqNode* Solver::get_symbol_node(const Term* t, bool create) {

@@ -1,0 +1,172 @@
+// Inputs made to blow up the readers and the model building, each at a size and at twice that
+// size: CPU seconds and peak memory of the program on each, and the ratio of the times (about 2
+// where the cost grows linearly).
+//
+//   hostile_inputs_bench [--families=NAME,...] [--scale=K]
+//
+// BIP models run through orvanth4bip with --time_limit=120, SMT-LIB 2 scripts through
+// zentrov_smt2 and SMV models through the test tree's hrc_dump. --scale multiplies every size
+// (default 1).
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_process.h"
+
+namespace {
+
+std::string repeated(const std::string& text, long times) {
+    std::string all;
+    all.reserve(text.size() * static_cast<std::size_t>(times));
+    for (long i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
+// One component whose only transition runs `action` under `guard`, and `connectors` more
+// connectors on its port, all named "same" or each of its own name.
+std::string bip_model(const std::string& guard, const std::string& action, long connectors = 0,
+                      bool same_name = false) {
+    std::ostringstream m;
+    m << "package Hostile\n  port type P()\n  atom type A()\n    data int x\n"
+      << "    export port P p()\n    place s0, goal\n    initial to s0 do { x = 0; }\n"
+      << "    on p from s0 to goal provided (" << guard << ")"
+      << (action.empty() ? "" : " do { " + action + " }") << "\n  end\n"
+      << "  connector type Solo(P p)\n    define p\n  end\n  compound type Top()\n"
+      << "    component A a()\n    connector Solo go(a.p)\n";
+    for (long i = 0; i < connectors; ++i) {
+        m << "    connector Solo " << (same_name ? std::string("same") : "c" + std::to_string(i))
+          << "(a.p)\n";
+    }
+    m << "  end\nend\nBIPTARGET (a.goal)\n";
+    return m.str();
+}
+
+enum Reader { BIP, SMT, SMV };
+
+struct Family {
+    std::string name;
+    Reader reader;
+    long size;
+    std::function<std::string(long)> make;
+};
+
+const std::vector<Family>& families() {
+    static const std::vector<Family> all = {
+        {"statements", BIP, 400,
+         [](long n) { return bip_model("x == 0", repeated("x = x + 1; ", n)); }},
+        {"conditional_updates", BIP, 24,
+         [](long n) { return bip_model("x == 0", repeated("if (x > 0) then x = x + 1; fi ", n)); }},
+        {"hex_literal", BIP, 50000,
+         [](long n) { return bip_model("x < 0x" + std::string(n, 'F'), ""); }},
+        {"connectors", BIP, 500, [](long n) { return bip_model("x == 0", "", n); }},
+        {"connectors_one_name", BIP, 500,
+         [](long n) { return bip_model("x == 0", "", n, true); }},
+        {"nested_applications", SMT, 20000,
+         [](long n) {
+             return "(set-logic QF_UF)(declare-sort U 0)(declare-fun a () U)"
+                    "(declare-fun f (U) U)(assert (= a " +
+                    repeated("(f ", n) + "a" + std::string(n, ')') + "))(check-sat)\n";
+         }},
+        {"push_pop", SMT, 10000,
+         [](long n) {
+             return "(set-logic QF_LIA)(push " + std::to_string(n) + ")(check-sat)(pop " +
+                    std::to_string(n) + ")\n";
+         }},
+        {"sort_chain", SMT, 12,
+         [](long n) {
+             std::string s = "(set-logic QF_AX)(define-sort S0 () Int)\n";
+             for (long i = 0; i < n; ++i) {
+                 s += "(define-sort S" + std::to_string(i + 1) + " () (Array S" +
+                      std::to_string(i) + " S" + std::to_string(i) + "))\n";
+             }
+             return s + "(declare-fun x () S" + std::to_string(n) + ")(assert (= x x))\n";
+         }},
+        {"comment", SMT, 1000000,
+         [](long n) { return ";" + std::string(n, 'c') + "\n(set-logic QF_LIA)(check-sat)\n"; }},
+        {"string", SMT, 1000000,
+         [](long n) {
+             return "(set-info :source \"" + std::string(n, 's') + "\")(check-sat)\n";
+         }},
+        {"quoted_symbol", SMT, 1000000,
+         [](long n) {
+             return "(set-logic QF_LIA)(declare-fun |" + std::string(n, 'q') +
+                    "| () Int)(check-sat)\n";
+         }},
+        {"smv_comment", SMV, 2000000,
+         [](long n) { return "--" + std::string(n, 'c') + "\nMODULE main\nVAR b : boolean;\n"; }},
+    };
+    return all;
+}
+
+bool wanted(const std::string& list, const std::string& name) {
+    if (list.empty()) {
+        return true;
+    }
+    std::stringstream names(list);
+    for (std::string item; std::getline(names, item, ',');) {
+        if (item == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string only;
+    long scale = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--families=", 0) == 0) {
+            only = arg.substr(11);
+        } else if (arg.rfind("--scale=", 0) == 0) {
+            scale = std::atol(arg.c_str() + 8);
+        } else {
+            std::cerr << "usage: hostile_inputs_bench [--families=NAME,...] [--scale=K]\n";
+            return 2;
+        }
+    }
+    const std::string dir = bench::make_temp_dir("hostile_inputs_bench");
+    std::printf("%-20s %9s %9s %9s %9s %9s %9s %6s\n", "family", "size", "seconds", "peak MB",
+                "size x2", "seconds", "peak MB", "ratio");
+    for (const Family& family : families()) {
+        if (!wanted(only, family.name)) {
+            continue;
+        }
+        bench::ProcessRun runs[2];
+        long sizes[2] = {family.size * scale, 2 * family.size * scale};
+        for (int k = 0; k < 2; ++k) {
+            const char* const suffixes[] = {".bip", ".smt2", ".smv"};
+            const std::string path = dir + "/" + family.name + suffixes[family.reader];
+            std::ofstream(path) << family.make(sizes[k]);
+            switch (family.reader) {
+            case BIP:
+                runs[k] = bench::run_quietly(
+                    {ORVANTH4BIP_PATH, "--time_limit=120", "--verbosity_level=-2", path});
+                break;
+            case SMT:
+                runs[k] = bench::run_quietly({ZENTROV_SMT2_PATH, path});
+                break;
+            case SMV:
+                runs[k] = bench::run_quietly({HRC_DUMP_PATH, "smv", "0", "0", path});
+                break;
+            }
+            std::remove(path.c_str());
+        }
+        std::printf("%-20s %9ld %9.3f %9.1f %9ld %9.3f %9.1f %6.2f\n", family.name.c_str(),
+                    sizes[0], runs[0].seconds, runs[0].peak_kb / 1024.0, sizes[1], runs[1].seconds,
+                    runs[1].peak_kb / 1024.0,
+                    runs[0].seconds > 0 ? runs[1].seconds / runs[0].seconds : 0.0);
+    }
+    std::filesystem::remove_all(dir);
+    return 0;
+}
