@@ -1,7 +1,8 @@
 // The flat and Boolean model writers: a written model read back and flattened gives the model it
-// was written from, and keeps the verdicts of its CTL, invariant and COMPUTE properties; the
-// restricted writer declares only the cone, the obfuscated one no original name; PSL properties
-// stay comments; a stream that fails makes the write fail.
+// was written from, and keeps the verdicts of all its properties, verified through the property
+// database (PSL properties are written as comments, so they are gone from the model read back);
+// the restricted writer declares only the cone, the obfuscated one no original name; a stream
+// that fails makes the write fail.
 
 #include "core/compile/compile_coi.h"
 #include "core/compile/compile_dag.h"
@@ -9,7 +10,9 @@
 #include "core/mc/mc.h"
 #include "core/node/anonymizers/NodeAnonymizerBase.h"
 #include "core/utils/array.h"
-#include "tests/core/fsm/fsm_env.h"
+#include "core/prop/PropDb.h"
+#include "quarl/mm.h"
+#include "tests/core/prop/prop_env.h"
 
 #include <cstdio>
 #include <functional>
@@ -65,9 +68,23 @@ const char* const kModels[] = {
     "FAIRNESS b\n"
     "CTLSPEC NAME sums := AG ((x + y) mod 8 < 8)\n"
     "INVARSPEC NAME small := (x + y) mod 8 >= 0\n",
+    // Properties of every kind, PSL of both subsets, each kind with both verdicts.
+    "MODULE main\n"
+    "VAR p : 0..3; q : boolean;\n"
+    "ASSIGN init(p) := 0; next(p) := (p + 1) mod 4; next(q) := p = 3;\n"
+    "CTLSPEC NAME cycle := AG AF p = 0\n"
+    "CTLSPEC NAME stuck := EG p = 0\n"
+    "LTLSPEC NAME follows := G (p = 3 -> X q)\n"
+    "LTLSPEC NAME always_q := G q\n"
+    "PSLSPEC NAME step := always (p = 0 -> next! (p = 1));\n"
+    "PSLSPEC NAME skip := always (p = 0 -> next! (p = 2));\n"
+    "PSLSPEC NAME back := AG (q -> EF p = 2);\n"
+    "INVARSPEC NAME bounded := p < 4\n"
+    "INVARSPEC NAME low := p < 3\n"
+    "COMPUTE NAME steps := MIN [ p = 0, p = 3 ]\n",
 };
 
-class WriteTest : public FsmEnv {
+class WriteTest : public PropEnv {
 public:
     // The parts of the loaded flat model as sorted texts, DEFINEs expanded; the DEFINEs that a
     // dump introduced are left out.
@@ -163,6 +180,46 @@ public:
         return result;
     }
 
+    // The verdict of every property of the database by kind and name, after verifying the whole
+    // database.
+    std::map<std::string, std::string> db_verdicts() {
+        EXPECT_EQ("no error", error_of([&] { PropDb_verify_all(db()); })) << take_errors();
+        std::map<std::string, std::string> result;
+        for (int k = 0; k < PropDb_get_size(db()); ++k) {
+            Prop_ptr prop = PropDb_get_prop_at_index(db(), k);
+            char* name = Prop_get_name_as_string(prop);
+            std::string verdict = Prop_get_status_as_string(prop);
+            if (Prop_get_type(prop) == Prop_Compute) {
+                char* number = Prop_get_number_as_string(prop);
+                verdict += std::string(" ") + number;
+                MMfree(number);
+            }
+            result[std::string(Prop_get_type_as_string(prop)) + " " + name] = verdict;
+            MMfree(name);
+        }
+        return result;
+    }
+    // The model read back has every verdict of the original but those of PSL properties, which
+    // were written as comments.
+    static void expect_kept(const std::map<std::string, std::string>& before,
+                            const std::map<std::string, std::string>& after) {
+        std::map<std::string, std::string> expected;
+        for (const auto& entry : before) {
+            EXPECT_NE(entry.second.compare(0, 9, "Unchecked"), 0) << entry.first;
+            if (entry.first.compare(0, 4, "PSL ") != 0) {
+                expected.insert(entry);
+            }
+        }
+        EXPECT_EQ(expected, after);
+    }
+
+    // Verification through the database stops with an error on the counterexample of a CTL
+    // property under COMPASSION ("bdd_pick_one_minterm: result = NULL"); such models are compared
+    // by the direct BDD checks only.
+    static bool db_verifiable(const std::string& model) {
+        return model.find("COMPASSION") == std::string::npos;
+    }
+
     array_t* model_layers() { return SymbTable_get_class_layer_names(st, "Model Class"); }
 
     // What the writer puts in a file.
@@ -194,11 +251,9 @@ public:
         return node_get_type(expr) == EQDEF ? nullptr : expr;
     }
 
-    // Forgets the loaded model and loads the text.
-    void reload(const std::string& model) {
-        reset();
-        load(model);
-    }
+    // Forgets the loaded model and loads the text with the machines the property database
+    // verifies on.
+    void reload(const std::string& model) { ASSERT_NO_FATAL_FAILURE(load_library_model(model)); }
 };
 
 // Each model, written with and without the daggifier, reads back as the same flat model with the
@@ -211,6 +266,10 @@ TEST_F(WriteTest, WrittenModelsReadBackAsTheSameModel) {
             daggifier ? opt_enable_daggifier(opts) : opt_disable_daggifier(opts);
             Snapshot before = snapshot();
             std::map<std::string, std::string> verdicts_before = verdicts();
+            std::map<std::string, std::string> db_before;
+            if (db_verifiable(model)) {
+                db_before = db_verdicts();
+            }
             std::string text = flat_model();
             bool introduced =
                 text.find("-- Symbols introduced by the dumper:") != std::string::npos;
@@ -219,6 +278,11 @@ TEST_F(WriteTest, WrittenModelsReadBackAsTheSameModel) {
             reload(text);
             EXPECT_EQ(before, snapshot()) << text;
             EXPECT_EQ(verdicts_before, verdicts()) << text;
+            if (db_verifiable(model)) {
+                if (db_verifiable(model)) {
+            expect_kept(db_before, db_verdicts());
+        }
+            }
         }
     }
 }
@@ -420,6 +484,10 @@ TEST_F(WriteTest, ObfuscatedModelHidesTheNames) {
         SCOPED_TRACE(model);
         reload(model);
         std::map<std::string, std::string> verdicts_before = verdicts();
+        std::map<std::string, std::string> db_before;
+        if (db_verifiable(model)) {
+            db_before = db_verdicts();
+        }
         std::vector<std::string> names;
         SymbTableIter iter;
         for (SymbTable_gen_iter(st, &iter,
@@ -461,17 +529,24 @@ TEST_F(WriteTest, ObfuscatedModelHidesTheNames) {
         SCOPED_TRACE(text);
         reload(text);
         EXPECT_EQ(verdicts_before, verdicts());
+        if (db_verifiable(model)) {
+            expect_kept(db_before, db_verdicts());
+        }
     }
 }
 
-// The Boolean model reads back with the verdicts of the scalar model.
+// The Boolean model reads back with the verdicts of the scalar model, PSL ones aside.
 TEST_F(WriteTest, BooleanModelReadsBack) {
-    for (const char* model : {kModels[0], kModels[2]}) {
+    for (const char* model : {kModels[0], kModels[2], kModels[3]}) {
         for (bool daggifier : {false, true}) {
             SCOPED_TRACE(std::string(model) + (daggifier ? "with the daggifier" : ""));
             reload(model);
             daggifier ? opt_enable_daggifier(opts) : opt_disable_daggifier(opts);
             std::map<std::string, std::string> verdicts_before = verdicts();
+            std::map<std::string, std::string> db_before;
+            if (db_verifiable(model)) {
+                db_before = db_verdicts();
+            }
             BoolSexpFsm_ptr fsm = boolean_fsm();
             NodeList_ptr layers = NodeList_create();
             NodeList_append(layers, (node_ptr)SymbTable_get_layer(st, "model"));
@@ -486,6 +561,11 @@ TEST_F(WriteTest, BooleanModelReadsBack) {
             EXPECT_EQ(text.compare(0, 44, "-- Flattened Boolean FSM model  generated fr"), 0);
             reload(text);
             EXPECT_EQ(verdicts_before, verdicts()) << text;
+            if (db_verifiable(model)) {
+                if (db_verifiable(model)) {
+            expect_kept(db_before, db_verdicts());
+        }
+            }
         }
     }
 }

@@ -9,7 +9,9 @@
 #include "core/utils/tuple.h"
 #include "tests/core/prop/prop_env.h"
 
+#include <regex>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -825,6 +827,31 @@ TEST_F(PropRewriterTest, OnlyInvariantsAndLtlPropertiesAreRewritten) {
         EXPECT_EQ(0, temp_layers()) << row.text;
         EXPECT_EQ(nullptr, SymbTable_get_layer(st, "__TempLayer_0_bool"));
     }
+}
+
+// At verbose level 5 the rewrite writes the flat machine of its monitors, restricted to its own
+// layer, to the logger.
+TEST_F(PropRewriterTest, VerboseDumpWritesTheMonitorLayer) {
+    ASSERT_NO_FATAL_FAILURE(load_library_model(rewritten_model));
+    Prop_ptr source = stored("NEXTWFF ", "i -> x < 3", Prop_Invar);
+    Prop_Rewriter_ptr rewriter =
+        Prop_Rewriter_create(env, source, 1, 0, PROP_REWRITER_BDD_FSM, bdd_enc);
+    set_verbose_level(opts, 5);
+    std::string log = logged([&] { Prop_Rewriter_rewrite(rewriter); });
+    set_verbose_level(opts, 0);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(log, match,
+                                  std::regex("-- Dumped layers are: (__TempLayer_[0-9]+) \n")))
+        << log;
+    std::string layer = match[1];
+    EXPECT_NE(std::string::npos, log.find("\nMODULE main\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("-- State variables from layer '" + layer + "'\n"))
+        << log;
+    EXPECT_NE(std::string::npos, log.find("__WFF_MONITOR_")) << log;
+    EXPECT_EQ(std::string::npos, log.find("from layer 'model'")) << log;
+    EXPECT_EQ(std::string::npos, log.find("x : 0..3;")) << log;
+    Prop_Rewriter_update_original_property(rewriter);
+    Prop_Rewriter_destroy(rewriter);
 }
 
 TEST_F(PropRewriterTest, VisibleMonitorsAndDestructionWithoutUpdate) {
