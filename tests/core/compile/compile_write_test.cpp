@@ -279,9 +279,7 @@ TEST_F(WriteTest, WrittenModelsReadBackAsTheSameModel) {
             EXPECT_EQ(before, snapshot()) << text;
             EXPECT_EQ(verdicts_before, verdicts()) << text;
             if (db_verifiable(model)) {
-                if (db_verifiable(model)) {
-            expect_kept(db_before, db_verdicts());
-        }
+                expect_kept(db_before, db_verdicts());
             }
         }
     }
@@ -562,9 +560,7 @@ TEST_F(WriteTest, BooleanModelReadsBack) {
             reload(text);
             EXPECT_EQ(verdicts_before, verdicts()) << text;
             if (db_verifiable(model)) {
-                if (db_verifiable(model)) {
-            expect_kept(db_before, db_verdicts());
-        }
+                expect_kept(db_before, db_verdicts());
             }
         }
     }

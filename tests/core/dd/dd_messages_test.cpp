@@ -292,9 +292,12 @@ TEST_F(DdMessagesTest, EveryFailureIsReportedWithItsMessage) {
          [](Row& r) { dd_get_index_at_level(r.dd, 100); }},
         {"dd_new_var_block: group = NULL", [](Row& r) { dd_new_var_block(r.dd, 0, 3); },
          [](Row& r) { dd_new_var_block(r.dd, 2, 3); }},
-        // Every exchange of the chain's levels needs new nodes; with no nodes in use a
-        // reordering has nothing to move and succeeds.
-        {"dd_reorder: reordering of ADD/BDD fails.", [](Row& r) { r.all({0, 1, 2, 3, 4, 5}); },
+        // A reordering refused by its pre-reordering hook.
+        {"dd_reorder: reordering of ADD/BDD fails.",
+         [](Row& r) {
+             DdHookFn refuse = [](DecisionDiagramManager*, const char*, void*) { return 0; };
+             Quarl_AddHook(DDMgr_get_dd_manager(r.dd), refuse, HOOK_PRE_REORDERING);
+         },
          [](Row& r) { dd_reorder(r.dd, REORDER_ANNEALING, 0); }},
     };
     for (const MessageCase& c : cases) {

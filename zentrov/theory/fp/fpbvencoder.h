@@ -117,6 +117,14 @@ private:
     const Term* enc_add_sub(const Term* t, bool is_sub);
     const Term* enc_add_sub_res_zero_sign(const Term* rm, const IEEEFloat::format& f, bool is_sub,
                                           const Term* x, const Term* y);
+    // The rounding mode and both operands of a product or quotient, decoded; the debug
+    // labels start with op.
+    struct BinaryOperands {
+        const Term *rm, *x, *y, *ex, *ey, *sx, *sy, *mx, *my;
+        const Term *infx, *infy, *nanx, *nany, *zerox, *zeroy;
+    };
+    BinaryOperands enc_binary_operands(const Term* t, const IEEEFloat::format& f,
+                                       const std::string& op);
     const Term* encode_mul(const Term* t);
     const Term* encode_div(const Term* t);
     const Term* encode_cast(const Term* t);

@@ -130,41 +130,55 @@ const Term* FpBvEncoder::enc_add_sub(const Term* t, bool is_sub) {
 
 // ---- Multiplication ---------------------------------------------------------------------
 
+FpBvEncoder::BinaryOperands FpBvEncoder::enc_binary_operands(const Term* t,
+                                                             const IEEEFloat::format& f,
+                                                             const std::string& op) {
+    const unsigned w = static_cast<unsigned>(f.e + f.s);
+    auto track = [&](const Term* u, const char* what) {
+        debug_track_term(u, (op + what).c_str());
+    };
+    BinaryOperands o;
+    o.rm = enc(t->get_child(0));
+    o.x = enc(t->get_child(1));
+    o.y = enc(t->get_child(2));
+    track(o.rm, "_arg0");
+    track(o.x, "_arg1");
+    track(o.y, "_arg2");
+    o.ex = enc_get_exponent(f, o.x, true);
+    o.ey = enc_get_exponent(f, o.y, true);
+    o.sx = bit(o.x, w);
+    o.sy = bit(o.y, w);
+    o.mx = enc_get_mantissa(f, o.x, true);
+    o.my = enc_get_mantissa(f, o.y, true);
+    o.infx = enc_is_inf(f, o.x);
+    o.infy = enc_is_inf(f, o.y);
+    o.nanx = enc_is_nan(f, o.x);
+    o.nany = enc_is_nan(f, o.y);
+    o.zerox = enc_is_zero(f, o.x);
+    o.zeroy = enc_is_zero(f, o.y);
+    track(o.ex, "_exp1");
+    track(o.ey, "_exp2");
+    track(o.sx, "_sign1");
+    track(o.sy, "_sign2");
+    track(o.mx, "_mant1");
+    track(o.my, "_mant2");
+    track(o.infx, "_inf1");
+    track(o.infy, "_inf2");
+    track(o.nanx, "_nan1");
+    track(o.nany, "_nan2");
+    track(o.zerox, "_zero1");
+    track(o.zeroy, "_zero2");
+    return o;
+}
+
 const Term* FpBvEncoder::encode_mul(const Term* t) {
     const IEEEFloat::format f = format_of(t);
     const unsigned e = static_cast<unsigned>(f.e);
     const unsigned m = static_cast<unsigned>(f.s);
-    const unsigned w = e + m;
-    const Term* rm = enc(t->get_child(0));
-    const Term* x = enc(t->get_child(1));
-    const Term* y = enc(t->get_child(2));
-    debug_track_term(rm, "mul_arg0");
-    debug_track_term(x, "mul_arg1");
-    debug_track_term(y, "mul_arg2");
-    const Term* ex = enc_get_exponent(f, x, true);
-    const Term* ey = enc_get_exponent(f, y, true);
-    const Term* sx = bit(x, w);
-    const Term* sy = bit(y, w);
-    const Term* mx = enc_get_mantissa(f, x, true);
-    const Term* my = enc_get_mantissa(f, y, true);
-    const Term* infx = enc_is_inf(f, x);
-    const Term* infy = enc_is_inf(f, y);
-    const Term* nanx = enc_is_nan(f, x);
-    const Term* nany = enc_is_nan(f, y);
-    const Term* zerox = enc_is_zero(f, x);
-    const Term* zeroy = enc_is_zero(f, y);
-    debug_track_term(ex, "mul_exp1");
-    debug_track_term(ey, "mul_exp2");
-    debug_track_term(sx, "mul_sign1");
-    debug_track_term(sy, "mul_sign2");
-    debug_track_term(mx, "mul_mant1");
-    debug_track_term(my, "mul_mant2");
-    debug_track_term(infx, "mul_inf1");
-    debug_track_term(infy, "mul_inf2");
-    debug_track_term(nanx, "mul_nan1");
-    debug_track_term(nany, "mul_nan2");
-    debug_track_term(zerox, "mul_zero1");
-    debug_track_term(zeroy, "mul_zero2");
+    const BinaryOperands o = enc_binary_operands(t, f, "mul");
+    const Term *rm = o.rm, *sx = o.sx, *sy = o.sy, *infx = o.infx, *infy = o.infy;
+    const Term *nanx = o.nanx, *nany = o.nany, *zerox = o.zerox, *zeroy = o.zeroy;
+    const Term *ex = o.ex, *ey = o.ey, *mx = o.mx, *my = o.my;
 
     const Term* mant = dst_->make_bv_mul(zext(mx, m + 1), zext(my, m + 1));
     debug_track_term(mant, "mul_mant");
@@ -187,36 +201,10 @@ const Term* FpBvEncoder::encode_div(const Term* t) {
     const unsigned e = static_cast<unsigned>(f.e);
     const unsigned m = static_cast<unsigned>(f.s);
     const unsigned w = e + m;
-    const Term* rm = enc(t->get_child(0));
-    const Term* x = enc(t->get_child(1));
-    const Term* y = enc(t->get_child(2));
-    debug_track_term(rm, "div_arg0");
-    debug_track_term(x, "div_arg1");
-    debug_track_term(y, "div_arg2");
-    const Term* ex = enc_get_exponent(f, x, true);
-    const Term* ey = enc_get_exponent(f, y, true);
-    const Term* sx = bit(x, w);
-    const Term* sy = bit(y, w);
-    const Term* mx = enc_get_mantissa(f, x, true);
-    const Term* my = enc_get_mantissa(f, y, true);
-    const Term* infx = enc_is_inf(f, x);
-    const Term* infy = enc_is_inf(f, y);
-    const Term* nanx = enc_is_nan(f, x);
-    const Term* nany = enc_is_nan(f, y);
-    const Term* zerox = enc_is_zero(f, x);
-    const Term* zeroy = enc_is_zero(f, y);
-    debug_track_term(ex, "div_exp1");
-    debug_track_term(ey, "div_exp2");
-    debug_track_term(sx, "div_sign1");
-    debug_track_term(sy, "div_sign2");
-    debug_track_term(mx, "div_mant1");
-    debug_track_term(my, "div_mant2");
-    debug_track_term(infx, "div_inf1");
-    debug_track_term(infy, "div_inf2");
-    debug_track_term(nanx, "div_nan1");
-    debug_track_term(nany, "div_nan2");
-    debug_track_term(zerox, "div_zero1");
-    debug_track_term(zeroy, "div_zero2");
+    const BinaryOperands o = enc_binary_operands(t, f, "div");
+    const Term *rm = o.rm, *sx = o.sx, *sy = o.sy, *infx = o.infx, *infy = o.infy;
+    const Term *nanx = o.nanx, *nany = o.nany, *zerox = o.zerox, *zeroy = o.zeroy;
+    const Term *ex = o.ex, *ey = o.ey, *mx = o.mx, *my = o.my;
 
     // The exponents of normalised subnormals and their difference must fit.
     const std::int64_t bias = bias_of(f);
