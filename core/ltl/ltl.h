@@ -27,8 +27,8 @@ Ltl_StructCheckLtlSpec_ptr Ltl_StructCheckLtlSpec_create(BrannocEnv_ptr env, Pro
 void Ltl_StructCheckLtlSpec_destroy(Ltl_StructCheckLtlSpec_ptr self);
 void Ltl_StructCheckLtlSpec_set_oreg2smv(Ltl_StructCheckLtlSpec_ptr self,
                                          Ltl_StructCheckLtlSpec_translator translator);
-// The translator of the LTL specifications that the first one leaves; none by default, and then
-// such specifications make the construction fail.
+// The translator of the LTL properties that the first one leaves; none by default, and then
+// such properties make the construction fail.
 void Ltl_StructCheckLtlSpec_set_ltl2smv(Ltl_StructCheckLtlSpec_ptr self,
                                         Ltl_StructCheckLtlSpec_translator translator);
 void Ltl_StructCheckLtlSpec_set_negate_formula(Ltl_StructCheckLtlSpec_ptr self, bool negate);

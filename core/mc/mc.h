@@ -54,13 +54,13 @@ int maxu(BddFsm_ptr fsm, bdd_ptr f, bdd_ptr g);
 
 // Checks of properties.
 
-// Prints "-- specification <property> is true" or "... is false" with a counterexample, and
+// Prints the property's verdict line, "is true" or "is false" with a counterexample, and
 // records status and trace in the property.
 void Mc_CheckCTLSpec(BrannocEnv_ptr env, Prop_ptr prop);
 // Prints "-- the result of <property> is <n>", "is infinity" or "is undefined" and records the
 // number.
 void Mc_CheckCompute(BrannocEnv_ptr env, Prop_ptr prop);
-// "specification ", the property and a blank.
+// The lead-in of a CTL, AG-only or LTL verdict line, the property and a blank.
 void print_spec(OStream_ptr stream, Prop_ptr prop, int print_method);
 // "the result of " and the property.
 void print_compute(OStream_ptr stream, Prop_ptr prop, int print_method);

@@ -16,7 +16,7 @@ typedef enum PropType {
 // "NoType", "CTL", "LTL", "PSL", "Invar" or "Quantitative". COMPID has no name: it prints
 // "COMPID unhandled!" and, like any value outside the kinds, ends as unreachable code.
 const char* PropType_to_string(PropType type);
-// The specification node that wraps a formula of the kind (SPEC, LTLSPEC, PSLSPEC, INVARSPEC,
+// The node that wraps a formula of the kind (SPEC, LTLSPEC, PSLSPEC, INVARSPEC,
 // COMPUTE); NoType and COMPID have none and end like PropType_to_string.
 int PropType_to_node_type(PropType type);
 // The parser's start keyword of the kind ("SIMPWFF ", "CTLWFF ", ...).

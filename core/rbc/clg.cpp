@@ -126,7 +126,7 @@ private:
 };
 
 void commit_clause(ClauseBuffer& clause, int type, Clg_Commit commit, void* userData) {
-    if (type != CLG_ZCHAFF) {
+    if (type != CLG_CODED) {
         commit(userData, clause.literals(), clause.length());
         return;
     }
@@ -187,7 +187,7 @@ int Clg_Size(Clg_ptr graph) {
 
 void Clg_Extract(BrannocEnv_ptr env, Clg_ptr graph, int type, Clg_Commit commit, void* userData) {
     ErrorMgr_ptr errors = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
-    if (type != CLG_DIMACS && type != CLG_ZCHAFF && type != CLG_NUSMV) {
+    if (type != CLG_DIMACS && type != CLG_CODED && type != CLG_NATIVE) {
         ErrorMgr_internal_error(errors, "Clg_Extract: Bad extract type\n");
     }
     if (graph == nullptr) {

@@ -15,7 +15,7 @@ typedef struct ClgManager_TAG* ClgManager_ptr;
 enum { CLG_CONJ = 10, CLG_DISJ = 11 };
 
 // Extraction types: literals as they are (20, 22) or coded as 2v for v and 2v + 1 for -v (21).
-enum { CLG_DIMACS = 20, CLG_ZCHAFF = 21, CLG_NUSMV = 22 };
+enum { CLG_DIMACS = 20, CLG_CODED = 21, CLG_NATIVE = 22 };
 
 struct Clg_Vertex_TAG {
     int label;

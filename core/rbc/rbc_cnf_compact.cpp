@@ -327,7 +327,7 @@ int Rbc_Convert2CnfCompact(Rbc_Manager_ptr rbcm, Rbc_ptr f, int polarity, Slist_
             Clg_Conj(cd.clg, cd.definitions, Clg_Disj(cd.clg, Clg_Lit(cd.clg, c), cd.curNeg));
     }
     *literal = c;
-    Clg_Extract(rbcm->environment, cd.definitions, CLG_NUSMV, commit_clause, clauses);
+    Clg_Extract(rbcm->environment, cd.definitions, CLG_NATIVE, commit_clause, clauses);
     ClgManager_destroy(cd.clg);
 
     Dag_DfsCallbacks freeing = {free_set, free_first, do_nothing, do_nothing};

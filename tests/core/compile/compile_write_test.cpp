@@ -285,7 +285,7 @@ TEST_F(WriteTest, WrittenModelsReadBackAsTheSameModel) {
     }
 }
 
-// The parts that the Part's layout fixes, on a small model: sections, keywords, blank lines.
+// The fixed layout of a written model, on a small model: sections, keywords, blank lines.
 TEST_F(WriteTest, FlatLayout) {
     load("MODULE main\n"
          "IVAR i : boolean;\n"

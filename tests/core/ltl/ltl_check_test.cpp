@@ -425,9 +425,9 @@ TEST_F(LtlCheckTest, TableauNamesBeyondAMillion) {
     EXPECT_EQ((void*)(intptr_t)(1234568 + 2), BrannocEnv_get_value(env, "ltl_spec_counter"));
 }
 
-// A first translator that leaves the formula as an LTL specification: without a second one the
+// A first translator that leaves the formula as an LTL property: without a second one the
 // construction fails; with the standard one the verdicts are those of the direct translation.
-node_ptr leave_as_specification(BrannocEnv_ptr env, unsigned int number, node_ptr formula) {
+node_ptr leave_as_ltl_property(BrannocEnv_ptr env, unsigned int number, node_ptr formula) {
     NodeMgr_ptr nodes = (NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR);
     UStringMgr_ptr strings = (UStringMgr_ptr)BrannocEnv_get_value(env, ENV_STRING_MGR);
     ExprMgr_ptr exprs = (ExprMgr_ptr)BrannocEnv_get_value(env, ENV_EXPR_MANAGER);
@@ -440,7 +440,7 @@ node_ptr leave_as_specification(BrannocEnv_ptr env, unsigned int number, node_pt
                             NodeMgr_cons(nodes, spec, nullptr));
 }
 
-TEST_F(LtlCheckTest, SpecificationsLeftByTheFirstTranslator) {
+TEST_F(LtlCheckTest, LtlPropertiesLeftByTheFirstTranslator) {
     ASSERT_NO_FATAL_FAILURE(load_checked(branching_model));
     int layers = layer_count();
     for (const char* text : {"G (s = 0 -> X (s = 1 | s = 2))", "F s = 3"}) {
@@ -454,7 +454,7 @@ TEST_F(LtlCheckTest, SpecificationsLeftByTheFirstTranslator) {
                     Ltl_StructCheckLtlSpec_ptr self;
                     ~Held() { Ltl_StructCheckLtlSpec_destroy(self); }
                 } held{Ltl_StructCheckLtlSpec_create(env, prop)};
-                Ltl_StructCheckLtlSpec_set_oreg2smv(held.self, leave_as_specification);
+                Ltl_StructCheckLtlSpec_set_oreg2smv(held.self, leave_as_ltl_property);
                 if (second) {
                     Ltl_StructCheckLtlSpec_set_ltl2smv(held.self, ltl2smv);
                 }

@@ -123,7 +123,7 @@ TEST_F(SmvModelTest, SharedNodesWhereTheGrammarAsksForThem) {
     EXPECT_NE(plain_context, NodeMgr_find_atom(nodes, plain_context));
 }
 
-TEST_F(SmvModelTest, NamesOfSpecificationsAndLinesOfSections) {
+TEST_F(SmvModelTest, NamesOfPropertiesAndLinesOfSections) {
     node_ptr modules = model("MODULE main\nSPEC NAME n := AG p\nLTLSPEC\nNAME s.t[1] := G q");
     ASSERT_NE(nullptr, modules);
     node_ptr ltl = car(cdr(car(modules)));

@@ -383,14 +383,14 @@ TEST_F(RbcCnfTest, ClauseGraphsEnumerateTheirClausesWithoutRepeatsOrTautologies)
     EXPECT_EQ(2, Clg_Size(conj));
     EXPECT_EQ(4, Clg_Size(disj));
     Collected out;
-    Clg_Extract(env, disj, CLG_NUSMV, collect, &out);
+    Clg_Extract(env, disj, CLG_NATIVE, collect, &out);
     // (1 & -2) | (3 & 1): 1 | 3, 1 | 1, -2 | 3, -2 | 1.
     EXPECT_EQ(clause_set({{1, 3}, {1}, {-2, 3}, {-2, 1}}), clause_set(out.clauses));
     Collected tautology;
     Clg_Extract(env, Clg_Disj(mgr, a, Clg_Conj(mgr, notA, c)), CLG_DIMACS, collect, &tautology);
     EXPECT_EQ(clause_set({{1, 3}}), clause_set(tautology.clauses));
     Collected coded;
-    Clg_Extract(env, Clg_Disj(mgr, a, b), CLG_ZCHAFF, collect, &coded);
+    Clg_Extract(env, Clg_Disj(mgr, a, b), CLG_CODED, collect, &coded);
     EXPECT_EQ(clause_set({{2, 5}}), clause_set(coded.clauses));
     bool thrown = false;
     const std::string message =

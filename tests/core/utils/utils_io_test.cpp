@@ -32,7 +32,7 @@ TEST_P(ParamLen, MeasuresClassifiesAndTakesTheModifier) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Specifications, ParamLen,
+    Conversions, ParamLen,
     ::testing::Values(ParamLenCase{"%d rest", 2, UTILS_IO_CLASS_INTEGER, UTILS_IO_MOD_NONE},
                       ParamLenCase{"%-08.3x", 7, UTILS_IO_CLASS_INTEGER, UTILS_IO_MOD_NONE},
                       ParamLenCase{"%hd", 3, UTILS_IO_CLASS_INTEGER, UTILS_IO_MOD_H},
@@ -124,7 +124,7 @@ TEST_P(UtilsIODeathTest, ConversionOutsideTheTableIsUnreachableCode) {
         ::testing::ExitedWithCode(4), "reached invalid code");
 }
 
-INSTANTIATE_TEST_SUITE_P(RefusedSpecifications, UtilsIODeathTest,
+INSTANTIATE_TEST_SUITE_P(RefusedConversions, UtilsIODeathTest,
                          ::testing::Values("%ls", "%Ld", "%n", "%jd", "%5N", "%*d", "%lf", "%hs",
                                            "%qd", "%", "%N"));
 

@@ -180,7 +180,7 @@ TEST_F(WffRewriteTest, InvariantShapedLtlBecomesAnInvariant) {
     EXPECT_EQ("p", invariant.formula);
 }
 
-TEST(WffRewriteDeathTest, UnknownSpecificationTypesStop) {
+TEST(WffRewriteDeathTest, UnknownPropertyTypesStop) {
     EXPECT_EXIT(Wff_Rewrite_rewrite_formula_generic(nullptr, WFF_REWRITE_METHOD_SAME_STEP,
                                                     WFF_REWRITE_INPUT_NEXT, nullptr, nullptr,
                                                     nullptr, 107, true, false),
