@@ -87,6 +87,15 @@ bool written(FILE* fp, int result) {
     return result >= 0 && ferror(fp) == 0;
 }
 
+// Records a first visit of node; false, with the manager's error set, when the table cannot grow.
+bool mark_visited(DecisionDiagramManager* manager, st_table* done, DdNode* node) {
+    if (st_insert(done, node, nullptr) == ST_NO_MEMORY) {
+        manager->error_code = ERROR_OUT_OF_MEMORY;
+        return false;
+    }
+    return true;
+}
+
 // The leaf's label by the manager's printer; false when the stream has failed.
 bool write_leaf(DecisionDiagramManager* manager, FILE* fp, DdNode* leaf) {
     manager->print_leaf_fn(manager, fp, leaf->leaf_value, manager->leaf_user_data);
@@ -244,8 +253,7 @@ struct DaVinciWriter {
         if (st_lookup(done, node, nullptr)) {
             return written(fp, fprintf(fp, "r(\"%lx\")", names.id(node)));
         }
-        if (st_insert(done, node, nullptr) == ST_NO_MEMORY) {
-            manager->error_code = ERROR_OUT_OF_MEMORY;
+        if (!mark_visited(manager, done, node)) {
             return false;
         }
         if (node->index == CONST_INDEX) {
@@ -320,8 +328,7 @@ struct BlifBodyWriter {
         if (st_lookup(done, node, nullptr)) {
             return true;
         }
-        if (st_insert(done, node, nullptr) == ST_NO_MEMORY) {
-            manager->error_code = ERROR_OUT_OF_MEMORY;
+        if (!mark_visited(manager, done, node)) {
             return false;
         }
         if (node == manager->true_leaf) {
@@ -422,8 +429,7 @@ struct DDcalWriter {
         if (st_lookup(done, node, nullptr)) {
             return true;
         }
-        if (st_insert(done, node, nullptr) == ST_NO_MEMORY) {
-            manager->error_code = ERROR_OUT_OF_MEMORY;
+        if (!mark_visited(manager, done, node)) {
             return false;
         }
         if (node->index == CONST_INDEX) {
