@@ -121,7 +121,34 @@ void CInit_BannerPrint_quarl(FILE* file);
 void CInit_BannerPrint_minisat(FILE* file);
 void CInit_BannerPrint_zchaff(FILE* file);
 
-// The batch run of the library's command-line tool.
+// The library's command-line tool.
+
+typedef bool (*BrannocCoreCmdLineCheck)(OptsHandler_ptr opts, const char* parameter,
+                                        BrannocEnv_ptr env);
+
+// Register a command-line option (word with its "-") that sets the named option of the handler,
+// or that calls the check function; conflicts are words separated by blanks. A later
+// registration of the same word replaces the earlier one.
+void BrannocCore_add_env_command_line_option(const char* word, const char* usage,
+                                             const char* parameter, const char* option_name,
+                                             bool is_public, bool deprecated,
+                                             const char* dependency, const char* conflicts);
+void BrannocCore_add_command_line_option(const char* word, const char* usage,
+                                         const char* parameter, BrannocCoreCmdLineCheck check,
+                                         bool is_public, bool deprecated, const char* dependency,
+                                         const char* conflicts);
+// Registers the tool's option table.
+void BrannocCore_init_cmd_options(BrannocEnv_ptr env);
+// Runs the tool on the arguments: *status is 0, 2 after the usage, -1 after a refused command
+// line; false only when the interactive loop ended with -4.
+bool BrannocCore_main(BrannocEnv_ptr env, int argc, const char** argv, int* status);
+// The batch run: reads the model of option input_file and checks its properties. A failing step
+// ends the run through the error manager with status 1.
 void cinitBatchMain(BrannocEnv_ptr env);
+// Sources the rc files (the data directory's master file, the home one, the current directory's
+// one): true when none of them was sourced successfully.
+bool CInit_BrannocrcSource(BrannocEnv_ptr env);
+// Writes the text wrapped at column 70 with the indentation (the tool's usage layout).
+void CInit_print_wrapped(FILE* file, const char* text, int indent);
 
 #endif

@@ -3,6 +3,7 @@
 // leaves the parse.
 
 #include "core/parser/parser.h"
+#include "core/parser/parser_id_list.h"
 
 #include "core/cinit/brannoc_env.h"
 #include "core/node/node.h"
@@ -174,6 +175,7 @@ void Parser_Init(BrannocEnv_ptr env) {
     OptsHandler_register_bool_option(options(env), OPT_PARSER_IS_LAX, false, true);
     EntryPoints_parser().brannoc_yylineno = &brannoc_yylineno;
     EntryPoints_parser().Parser_read_psl_from_string = Parser_read_psl_from_string;
+    parser_id_list_register_entry_points();
     // No input is being read until a reader opens one.
     brannoc_yylineno = 0;
 }

@@ -161,6 +161,11 @@ struct SatBmcEntryPoints {
                                                     BoolSexpFsm_ptr bool_fsm, node_ptr property,
                                                     int max_k, bool use_extra_step,
                                                     Trace_ptr* trace);
+    // The tool's batch run in BMC mode: the set-up of bounded model checking (0 on success), and
+    // the check of one LTL, LTL-like PSL or invariant property with the length of option
+    // "bmc_length" and the loop of "bmc_loopback".
+    int (*Bmc_batch_setup)(BrannocEnv_ptr env);
+    void (*Bmc_batch_check_property)(BrannocEnv_ptr env, Prop_ptr prop);
 };
 
 // Properties and traces, and the property operations that the BDD checks of properties use.
@@ -312,6 +317,9 @@ struct TraceEntryPoints {
                                        BddEnc_ptr enc);
     // The FSM's variables followed by its defines; owned by the FSM.
     NodeList_ptr (*SexpFsm_get_symbols_list)(SexpFsm_ptr fsm);
+    // Registers the BDD complete and partial trace executors of the machine under "bdd" with
+    // the environment's trace manager. Unset until the simulation package provides them.
+    void (*Trace_register_bdd_executors)(BrannocEnv_ptr env, BddFsm_ptr fsm, BddEnc_ptr enc);
 };
 
 // Quantifier-elimination engines and the abstraction-problem reader, built after the package

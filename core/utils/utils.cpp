@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <strings.h>
 #include <unistd.h>
@@ -79,6 +80,22 @@ bool Utils_file_can_be_written(const char* path) {
     }
     std::fclose(file);
     return true;
+}
+
+FILE* Utils_open_for_writing(const char* path, const char* mode) {
+    bool append = mode[0] == 'a';
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    int fd = open(path, flags, 0600);
+    if (fd < 0) {
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, append ? "a" : "w");
+    if (file == nullptr) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+    }
+    return file;
 }
 
 bool Utils_file_exists_in_directory(const char* filename, const char* directory) {

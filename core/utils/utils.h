@@ -31,6 +31,10 @@ bool Utils_exe_file_exists(const char* path);
 // Opening for appending creates an absent file.
 bool Utils_file_can_be_written(const char* path);
 bool Utils_file_exists_in_directory(const char* filename, const char* directory);
+// Opens the file for writing (mode "w") or appending (mode "a") without following a symbolic
+// link in its last component; a new file is readable and writable by its owner only. Null with
+// errno set on failure.
+FILE* Utils_open_for_writing(const char* path, const char* mode);
 // directories: a list split at any of the separator characters.
 bool Utils_file_exists_in_paths(const char* filename, const char* directories,
                                 const char* separators);
