@@ -34,6 +34,7 @@
 #include "core/utils/list.h"
 #include "core/utils/logger.h"
 #include "core/utils/node_list.h"
+#include "core/utils/object.h"
 #include "core/utils/output_stream.h"
 #include "core/utils/stream_mgr.h"
 #include "core/utils/tuple.h"
@@ -146,6 +147,18 @@ int type_bits(SymbType_ptr type, bool* known) {
     return 0;
 }
 
+bool has_enum_vars(SymbTable_ptr table) {
+    SymbTableIter iter;
+    for (SymbTable_gen_iter(table, &iter, STT_VAR); !SymbTable_iter_is_end(table, &iter);
+         SymbTable_iter_next(table, &iter)) {
+        SymbType_ptr type = SymbTable_get_var_type(table, SymbTable_iter_get_symbol(table, &iter));
+        if (SymbType_is_enum(type)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string printed(BrannocEnv_ptr env, node_ptr n) {
     char* text = sprint_node(wff_printer(env), n);
     std::string result = text != nullptr ? text : "";
@@ -255,7 +268,7 @@ int Compile_encode_variables(BrannocEnv_ptr env, const char* input_order_file,
     Enc_init_bdd_encoding(env, input_order_file);
     auto table = env_value<SymbTable_ptr>(env, ENV_SYMB_TABLE);
     SymbLayer_ptr model = SymbTable_get_layer(table, kModelLayer);
-    bool skip = bdd_enc_enum_only && SymbTable_get_enum_vars_num(table) == 0 &&
+    bool skip = bdd_enc_enum_only && !has_enum_vars(table) &&
                 (model == nullptr || SymbLayer_get_constants_num(model) == 0);
     if (!skip) {
         BaseEnc_commit_layer(env_value<BaseEnc_ptr>(env, ENV_BDD_ENCODER), kModelLayer);
@@ -584,7 +597,7 @@ node_ptr Compile_get_var_type(BrannocEnv_ptr env, SymbType_ptr type) {
             nullptr);
     }
     if (SymbType_is_integer(type)) {
-        return NodeMgr_find_node(nm, INTEGER, nullptr, nullptr);
+        return NodeMgr_find_node(nm, INT, nullptr, nullptr);
     }
     if (SymbType_is_real(type)) {
         return NodeMgr_find_node(nm, REAL, nullptr, nullptr);
@@ -602,7 +615,7 @@ void Compile_print_type(BrannocEnv_ptr env, OStream_ptr stream, node_ptr type, i
     case BOOLEAN:
         OStream_printf(stream, "boolean\n");
         return;
-    case INTEGER:
+    case INT:
         OStream_printf(stream, "integer\n");
         return;
     case REAL:
