@@ -22,7 +22,7 @@
 #include "core/fsm/sexp/SexpFsm.h"
 #include "core/node/node.h"
 #include "core/node/node_mgr.h"
-#include "core/node/normalizers/normalizer_base.h"
+#include "core/node/normalizers/master_normalizer.h"
 #include "core/node/printers/master_printer.h"
 #include "core/opt/opt.h"
 #include "core/opt/opts_handler.h"
@@ -591,9 +591,9 @@ node_ptr Compile_get_var_type(BrannocEnv_ptr env, SymbType_ptr type) {
         return NodeMgr_find_node(nm, BOOLEAN, nullptr, nullptr);
     }
     if (SymbType_is_enum(type)) {
-        auto normalizer = env_value<NormalizerBase_ptr>(env, ENV_NODE_NORMALIZER);
+        auto normalizer = env_value<MasterNormalizer_ptr>(env, ENV_NODE_NORMALIZER);
         return NodeMgr_find_node(
-            nm, SCALAR, NormalizerBase_normalize_node(normalizer, SymbType_get_enum_type_values(type)),
+            nm, SCALAR, MasterNormalizer_normalize_node(normalizer, SymbType_get_enum_type_values(type)),
             nullptr);
     }
     if (SymbType_is_integer(type)) {
@@ -840,10 +840,10 @@ int Compile_write_model_flat_bool(BrannocEnv_ptr env, const char* output_file, F
     auto bdd_enc = env_value<BddEnc_ptr>(env, ENV_BDD_ENCODER);
     auto bool_enc = env_value<BoolEnc_ptr>(env, ENV_BOOL_ENCODER);
     int result = 0;
+    NodeList_ptr layers = NodeList_create();
     ErrorMgr_new_long_jmp(errors);
     try {
         SymbTable_ptr table = BaseEnc_get_symb_table(BASE_ENC(bool_enc));
-        NodeList_ptr layers = NodeList_create();
         array_t* names = SymbTable_get_class_layer_names(table, nullptr);
         for (int i = 0; names != nullptr && i < array_n(names); ++i) {
             const char* name = array_fetch(const char*, names, i);
@@ -859,7 +859,6 @@ int Compile_write_model_flat_bool(BrannocEnv_ptr env, const char* output_file, F
         }
         Compile_WriteBoolModel(env, out, bdd_enc, layers, "MODULE main",
                                env_value<BoolSexpFsm_ptr>(env, ENV_BOOL_FSM), true);
-        NodeList_destroy(layers);
         const char* order_file = get_output_order_file(opts);
         if (BddEnc_get_reordering_count(bdd_enc) > 0 && order_file != nullptr &&
             out != StreamMgr_get_output_stream(streams(env))) {
@@ -876,6 +875,7 @@ int Compile_write_model_flat_bool(BrannocEnv_ptr env, const char* output_file, F
     } catch (const BrannocError&) {
         result = 1;
     }
+    NodeList_destroy(layers);
     std::fflush(out);
     return result;
 }
