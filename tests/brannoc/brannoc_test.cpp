@@ -1,0 +1,232 @@
+// The brannoc program end to end, one process per run: the command line's edge cases with their
+// exact texts and exit codes, the property list, and batch runs whose verdicts equal those the
+// library's property database computes for the same model in this process.
+
+#include "core/cinit/brannoc_env.h"
+#include "core/cinit/cinit.h"
+#include "core/compile/compile_cmd.h"
+#include "core/compile/compile_instantiation.h"
+#include "core/opt/opt.h"
+#include "core/opt/opts_handler.h"
+#include "core/parser/parser.h"
+#include "core/prop/Prop.h"
+#include "core/prop/PropDb.h"
+#include "core/utils/stream_mgr.h"
+#include "quarl/mm.h"
+#include "tests/support/run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using test_support::ProgramOutcome;
+
+const std::string kData = std::string(TARNWICK_TEST_DATA) + "/brannoc/";
+
+// The static order heuristics need the predicate extractor, which the library lacks.
+const std::vector<std::string> kBase = {"-quiet", "-bdd_soh", "none"};
+
+ProgramOutcome brannoc(std::vector<std::string> words, const std::string& directory = "") {
+    return test_support::run_program(BRANNOC_PATH, "brannoc", std::move(words), directory);
+}
+
+ProgramOutcome checked(std::vector<std::string> words, const std::string& directory = "") {
+    words.insert(words.begin(), kBase.begin(), kBase.end());
+    return brannoc(std::move(words), directory);
+}
+
+// The lines "-- ... is VALUE" of a run.
+std::vector<std::string> verdict_lines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("-- ", 0) == 0 && line.find(" is ") != std::string::npos &&
+            line.find("as demonstrated") == std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+std::string value_of(const std::string& line) {
+    return line.substr(line.rfind(" is ") + 4);
+}
+
+std::vector<std::string> sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The verdicts of the model's properties in database order, as the library computes them here.
+std::vector<std::string> oracle(const std::string& model) {
+    BrannocCore_init_data();
+    BrannocEnv_ptr env = BrannocEnv_create();
+    BrannocCore_init(env, nullptr, 0);
+    auto opts = (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
+    auto streams = (StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER);
+    StreamMgr_set_output_stream(streams, std::tmpfile());
+    OptsHandler_set_option_value(opts, "bdd_static_order_heuristics", "none");
+    std::vector<std::string> verdicts;
+    EXPECT_EQ(0, Parser_read_model(env, model.c_str()));
+    EXPECT_EQ(0, CompileFlatten_flatten_smv(env, true, false));
+    EXPECT_EQ(0, Compile_encode_variables(env, nullptr, false));
+    EXPECT_EQ(0, Compile_build_model(env, -1));
+    auto db = (PropDb_ptr)BrannocEnv_get_value(env, ENV_PROP_DB);
+    PropDb_verify_all(db);
+    for (int i = 0; i < PropDb_get_size(db); ++i) {
+        Prop_ptr prop = PropDb_get_prop_at_index(db, i);
+        if (Prop_get_type(prop) == Prop_Compute) {
+            char* number = Prop_get_number_as_string(prop);
+            verdicts.emplace_back(number);
+            MMfree(number);
+        } else {
+            verdicts.emplace_back(Prop_get_status(prop) == Prop_True ? "true" : "false");
+        }
+    }
+    StreamMgr_set_output_stream(streams, stdout);
+    BrannocCore_quit(env);
+    BrannocEnv_destroy(env);
+    return verdicts;
+}
+
+class BrannocTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/brannoc_test_XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string dir;
+};
+
+TEST_F(BrannocTest, RefusedCommandLines) {
+    const std::string m = kData + "counter.smv";
+    const struct {
+        std::vector<std::string> words;
+        std::string err;
+    } cases[] = {
+        {{"-mono", "-thresh", "10", m}, "Option -mono cannot be used with option -thresh\n"},
+        {{"-dp", m},
+         "WARNING: Disjunctive partitioning is no longer supported.\nCannot use option \"-dp\"\n"},
+        {{"-v", "2", "-v", "3", m},
+         "Warning: Option \"-v\" given more than once.\nWarning: Only the first occurrence will "
+         "be taken into account\nThe command line option \"3\" is unknown\n"
+         // The library's shut-down at verbose level 2.
+         "\nSuccessful termination\n"},
+        {{m, "-v", "2"}, "The command line option \"" + m + "\" is unknown\n"},
+        {{"-int"}, "unknown command 'source'\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words = c.words;
+        words.insert(words.begin(), "-quiet");
+        SCOPED_TRACE(c.err);
+        ProgramOutcome run = brannoc(words, dir);
+        EXPECT_EQ(255, run.status);
+        EXPECT_EQ("", run.out);
+        EXPECT_EQ(c.err, run.err);
+    }
+}
+
+TEST_F(BrannocTest, UsageAndPropertyList) {
+    ProgramOutcome help = brannoc({"-h"});
+    EXPECT_EQ(2, help.status);
+    EXPECT_EQ("", help.out);
+    // The banner comes first, then the usage.
+    size_t usage = help.err.find("Usage:  Brannoc [-h | -help] [options]* [input_file]\n");
+    ASSERT_NE(std::string::npos, usage) << help.err;
+    EXPECT_EQ(0u, help.err.find("*** This is Brannoc")) << help.err;
+    EXPECT_NE(std::string::npos, help.err.find("   -v vl\n      sets verbose level to \"vl\"\n"));
+
+    ProgramOutcome list = checked({"-lp", kData + "counter.smv"});
+    EXPECT_EQ(0, list.status);
+    EXPECT_EQ("", list.err);
+    EXPECT_EQ("**** PROPERTY LIST [ Type, Status, Counter-example Number, Name ] ****\n"
+              "--------------------------  PROPERTY LIST  -------------------------\n"
+              "000 :AG x <= 3 \n  [CTL            Unchecked      N/A    N/A]\n"
+              "001 :EF x = 3 \n  [CTL            Unchecked      N/A    N/A]\n"
+              "002 :AG x = 0 \n  [CTL            Unchecked      N/A    N/A]\n"
+              "003 :MIN [ x = 0 , x = 3 ]  \n  [Quantitative   Unchecked      N/A    N/A]\n"
+              "004 : G ( F b) \n  [LTL            Unchecked      N/A    N/A]\n"
+              "005 : G x < 3 \n  [LTL            Unchecked      N/A    N/A]\n"
+              "006 :always (x <= 3) \n  [PSL            Unchecked      N/A    N/A]\n"
+              "007 :x != 2 \n  [Invar          Unchecked      N/A    N/A]\n",
+              list.out);
+}
+
+TEST_F(BrannocTest, AFailingStepEndsTheRunWithStatusOne) {
+    ProgramOutcome run = checked({dir + "/absent.smv"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("\nfile " + dir + "/absent.smv: cannot open input file " + dir +
+                  "/absent.smv\n\nBrannoc terminated by a signal\n",
+              run.err);
+}
+
+struct Fixture {
+    const char* file;
+    // The reachable states and all states, counted by hand: the counter reaches every pair
+    // (x, b) but (1, TRUE) and (2, TRUE); the two processes every state but the two with both
+    // critical.
+    const char* reachable;
+    size_t psl_properties;
+};
+
+class BrannocVerdicts : public BrannocTest, public ::testing::WithParamInterface<Fixture> {};
+
+TEST_P(BrannocVerdicts, EqualTheDatabaseVerdicts) {
+    const std::string model = kData + GetParam().file;
+    std::vector<std::string> expected = oracle(model);
+    ASSERT_FALSE(expected.empty());
+    // One property per run.
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("property " + std::to_string(i));
+        ProgramOutcome run = checked({"-n", std::to_string(i), model});
+        EXPECT_EQ(0, run.status) << run.err;
+        std::vector<std::string> lines = verdict_lines(run.out);
+        ASSERT_EQ(1u, lines.size()) << run.out;
+        EXPECT_EQ(expected[i], value_of(lines[0]));
+    }
+    // All at once, with the reachable states; the cone of influence changes no verdict.
+    ProgramOutcome all = checked({"-r", model});
+    EXPECT_EQ(0, all.status) << all.err;
+    std::vector<std::string> lines = verdict_lines(all.out);
+    ASSERT_EQ(expected.size(), lines.size()) << all.out;
+    std::vector<std::string> values;
+    for (const std::string& line : lines) {
+        values.push_back(value_of(line));
+    }
+    EXPECT_EQ(sorted(expected), sorted(values));
+    EXPECT_NE(std::string::npos, all.out.find(GetParam().reachable)) << all.out;
+    ProgramOutcome coi = checked({"-coi", model});
+    EXPECT_EQ(0, coi.status) << coi.err;
+    EXPECT_EQ(sorted(lines), sorted(verdict_lines(coi.out)));
+    // The flat model written by -ofm gives the same verdicts (its PSL properties are comments).
+    const std::string flat = dir + "/flat.smv";
+    ProgramOutcome written = checked({"-ofm", flat, model});
+    EXPECT_EQ(0, written.status) << written.err;
+    EXPECT_EQ(sorted(lines), sorted(verdict_lines(written.out)));
+    ProgramOutcome again = checked({flat});
+    EXPECT_EQ(0, again.status) << again.err;
+    std::vector<std::string> flat_lines = verdict_lines(again.out);
+    EXPECT_EQ(lines.size() - GetParam().psl_properties, flat_lines.size()) << again.out;
+    for (const std::string& line : flat_lines) {
+        EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), line)) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, BrannocVerdicts,
+    ::testing::Values(Fixture{"counter.smv", "reachable states: 6 (2^2.58496) out of 8 (2^3)\n", 1},
+                      Fixture{"mutex.smv", "reachable states: 16 (2^4) out of 18 (2^4.16993)\n", 0}),
+    [](const ::testing::TestParamInfo<Fixture>& info) {
+        std::string name = info.param.file;
+        return name.substr(0, name.find('.'));
+    });
+
+} // namespace
