@@ -133,9 +133,9 @@ void BrannocCore_add_env_command_line_option(const char* word, const char* usage
                                              const char* parameter, const char* option_name,
                                              bool is_public, bool deprecated,
                                              const char* dependency, const char* conflicts);
-void BrannocCore_add_command_line_option(const char* word, const char* usage,
-                                         const char* parameter, BrannocCoreCmdLineCheck check,
-                                         bool is_public, bool deprecated, const char* dependency,
+void BrannocCore_add_command_line_option(const char* word, const char* usage, const char* parameter,
+                                         BrannocCoreCmdLineCheck check, bool is_public,
+                                         bool deprecated, const char* dependency,
                                          const char* conflicts);
 // Registers the tool's option table.
 void BrannocCore_init_cmd_options(BrannocEnv_ptr env);

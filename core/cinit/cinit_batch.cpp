@@ -35,8 +35,7 @@ struct Batch {
     StreamMgr_ptr streams;
     ErrorMgr_ptr errors;
 
-    template <typename T>
-    T value(const char* key) const {
+    template <typename T> T value(const char* key) const {
         return (T)BrannocEnv_get_value(env, key);
     }
 
@@ -73,7 +72,8 @@ struct Batch {
         }
         auto table = value<SymbTable_ptr>(ENV_SYMB_TABLE);
         Compile_WriteFlattenModel(env, out, table, SymbTable_get_class_layer_names(table, nullptr),
-                                  "MODULE main", value<FlatHierarchy_ptr>(ENV_FLAT_HIERARCHY), true);
+                                  "MODULE main", value<FlatHierarchy_ptr>(ENV_FLAT_HIERARCHY),
+                                  true);
         return std::fclose(out) == 0 ? 0 : 1;
     }
 
@@ -154,7 +154,8 @@ struct Batch {
             Logger_log(value<Logger_ptr>(ENV_LOGGER), "Verifying property %d...\n", prop_no);
         }
         if (prop_no < 0 || prop_no >= PropDb_get_size(db)) {
-            StreamMgr_print_error(streams, "Error: \"%d\" is not a valid property index\n", prop_no);
+            StreamMgr_print_error(streams, "Error: \"%d\" is not a valid property index\n",
+                                  prop_no);
             step(1);
         }
         Prop_ptr prop = PropDb_get_prop_at_index(db, prop_no);
@@ -184,8 +185,8 @@ struct Batch {
                 PropType type;
                 bool ignored;
             } kinds[] = {
-                {Prop_Ctl, opt_ignore_spec(opts)},     {Prop_Compute, opt_ignore_compute(opts)},
-                {Prop_Ltl, opt_ignore_ltlspec(opts)},  {Prop_Psl, opt_ignore_pslspec(opts)},
+                {Prop_Ctl, opt_ignore_spec(opts)},    {Prop_Compute, opt_ignore_compute(opts)},
+                {Prop_Ltl, opt_ignore_ltlspec(opts)}, {Prop_Psl, opt_ignore_pslspec(opts)},
                 {Prop_Invar, opt_ignore_invar(opts)},
             };
             for (const auto& kind : kinds) {

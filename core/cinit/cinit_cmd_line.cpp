@@ -58,8 +58,8 @@ void free_record(CoreCmdLineOpt* option) {
 }
 
 void add_option(const char* word, const char* usage, const char* parameter,
-                CoreCmdLineOptCheck check, const char* option_name, bool is_public,
-                bool deprecated, const char* dependency, const char* conflicts) {
+                CoreCmdLineOptCheck check, const char* option_name, bool is_public, bool deprecated,
+                const char* dependency, const char* conflicts) {
     auto option = (CoreCmdLineOpt*)MMalloc(sizeof(CoreCmdLineOpt));
     option->word = util_strsav(word);
     option->usage = util_strsav(usage);
@@ -230,7 +230,8 @@ void print_usage(BrannocEnv_ptr env) {
         CInit_print_wrapped(err, head.c_str(), 3);
         CInit_print_wrapped(err, option->usage, 6);
         if (option->dependency != nullptr) {
-            std::string note = format("NOTE: Requires option \"%s\"", {text_of(option->dependency)});
+            std::string note =
+                format("NOTE: Requires option \"%s\"", {text_of(option->dependency)});
             CInit_print_wrapped(err, note.c_str(), 6);
         }
         if (option->conflicts != nullptr && !Olist_is_empty(option->conflicts)) {
@@ -329,9 +330,9 @@ void BrannocCore_add_env_command_line_option(const char* word, const char* usage
                conflicts);
 }
 
-void BrannocCore_add_command_line_option(const char* word, const char* usage,
-                                         const char* parameter, BrannocCoreCmdLineCheck check,
-                                         bool is_public, bool deprecated, const char* dependency,
+void BrannocCore_add_command_line_option(const char* word, const char* usage, const char* parameter,
+                                         BrannocCoreCmdLineCheck check, bool is_public,
+                                         bool deprecated, const char* dependency,
                                          const char* conflicts) {
     add_option(word, usage, parameter, check, nullptr, is_public, deprecated, dependency,
                conflicts);
@@ -348,8 +349,9 @@ void BrannocCore_init_cmd_options(BrannocEnv_ptr env) {
     std::string rc_name = rc != nullptr ? rc : "";
     std::string text;
 
-    text = format("does not read any initialization file (%s/master%s, ~/%s) (default in batch mode)",
-                  {library, rc_name, rc_name});
+    text =
+        format("does not read any initialization file (%s/master%s, ~/%s) (default in batch mode)",
+               {library, rc_name, rc_name});
     MMfree(library);
     BrannocCore_add_env_command_line_option("-s", text.c_str(), nullptr, "ignore_init_file", true,
                                             false, nullptr, nullptr);
@@ -384,8 +386,8 @@ void BrannocCore_init_cmd_options(BrannocEnv_ptr env) {
     text = format("sets the sat_solver variable, used by BMC. The available SAT solvers are: %s",
                   {solvers});
     MMfree(solvers);
-    BrannocCore_add_env_command_line_option("-sat_solver", text.c_str(), "str", "sat_solver",
-                                            true, false, nullptr, nullptr);
+    BrannocCore_add_env_command_line_option("-sat_solver", text.c_str(), "str", "sat_solver", true,
+                                            false, nullptr, nullptr);
     BrannocCore_add_command_line_option("-sin",
                                         "enables (on) or disables sexp inlining (default is off)",
                                         "on|off", check_sin, true, false, nullptr, nullptr);
@@ -394,13 +396,13 @@ void BrannocCore_init_cmd_options(BrannocEnv_ptr env) {
                                         "on|off", check_rbc, true, false, nullptr, nullptr);
     BrannocCore_add_command_line_option("-mono", "enables monolithic transition relation", nullptr,
                                         set_mono, true, false, nullptr, "-thresh -iwls95 -cp");
-    BrannocCore_add_command_line_option("-iwls95", "enables Iwls95 conjunctive partitioning and sets",
-                                        "cp_t", set_iwls95, true, false, nullptr,
-                                        "-thresh -mono -cp");
+    BrannocCore_add_command_line_option("-iwls95",
+                                        "enables Iwls95 conjunctive partitioning and sets", "cp_t",
+                                        set_iwls95, true, false, nullptr, "-thresh -mono -cp");
     const char* thresh = "conjunctive partitioning with threshold of each partition set to "
                          "\"cp_t\" (DEFAULT, with cp_t=1000)";
-    BrannocCore_add_command_line_option("-thresh", thresh, "cp_t", set_thresh, true, false,
-                                        nullptr, "-iwls95 -mono -cp");
+    BrannocCore_add_command_line_option("-thresh", thresh, "cp_t", set_thresh, true, false, nullptr,
+                                        "-iwls95 -mono -cp");
     text = std::string(thresh) + ". Use -thresh instead of this.";
     BrannocCore_add_command_line_option("-cp", text.c_str(), "cp_t", set_thresh, true, true,
                                         nullptr, "-iwls95 -mono -thresh");
@@ -416,8 +418,8 @@ void BrannocCore_init_cmd_options(BrannocEnv_ptr env) {
                                         nullptr, set_fs, true, true, nullptr, "-df");
     BrannocCore_add_env_command_line_option("-df", "disables the computation of reachable states",
                                             nullptr, "forward_search", true, false, nullptr, "-f");
-    BrannocCore_add_command_line_option("-dp", "UNSUPPORTED", nullptr, set_dp, false, true,
-                                        nullptr, nullptr);
+    BrannocCore_add_command_line_option("-dp", "UNSUPPORTED", nullptr, set_dp, false, true, nullptr,
+                                        nullptr);
     struct EnvOption {
         const char* word;
         const char* parameter;
@@ -427,7 +429,8 @@ void BrannocCore_init_cmd_options(BrannocEnv_ptr env) {
     const EnvOption plain[] = {
         {"-old", nullptr, "backward_compatibility",
          "keeps backward compatibility with older versions of Brannoc"},
-        {"-ctt", nullptr, "check_fsm", "enables checking for the totality of the transition relation"},
+        {"-ctt", nullptr, "check_fsm",
+         "enables checking for the totality of the transition relation"},
         {"-lp", nullptr, "list_properties", "lists all properties in SMV model"},
         {"-n", "idx", "prop_no", "specifies which property of SMV model should be checked"},
         {"-is", nullptr, "ignore_spec", "does not check SPEC"},
@@ -451,10 +454,12 @@ void BrannocCore_init_cmd_options(BrannocEnv_ptr env) {
         {"-coi", nullptr, "cone_of_influence", "enables cone of influence reduction"},
         {"-noaffinity", nullptr, "affinity", "disables affinity clustering"},
         {"-iwl95preorder", nullptr, "iwls95preorder", "enables iwls95 preordering"},
-        {"-ofm", "fn_file", "output_flatten_model_file", "prints flattened model to file \"fn_file\""},
+        {"-ofm", "fn_file", "output_flatten_model_file",
+         "prints flattened model to file \"fn_file\""},
         {"-disable_daggifier", nullptr, "daggifier_enabled",
          "disables the SMV model dumper daggifier"},
-        {"-obm", "bn_file", "output_boolean_model_file", "prints boolean model to file \"bn_file\""},
+        {"-obm", "bn_file", "output_boolean_model_file",
+         "prints boolean model to file \"bn_file\""},
     };
     for (const EnvOption& o : plain) {
         BrannocCore_add_env_command_line_option(o.word, o.usage, o.parameter, o.option, true, false,
@@ -527,9 +532,8 @@ bool BrannocCore_main(BrannocEnv_ptr env, int argc, const char** argv, int* stat
         const char* parameter = nullptr;
         if (option->parameter != nullptr) {
             if (i + 1 >= argc) {
-                StreamMgr_print_error(streams,
-                                      "The \"%s\" command line option requires an argument.\n",
-                                      arg);
+                StreamMgr_print_error(
+                    streams, "The \"%s\" command line option requires an argument.\n", arg);
                 *status = -1;
                 return true;
             }

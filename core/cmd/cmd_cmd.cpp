@@ -115,8 +115,7 @@ std::string interpolate(BrannocEnv_ptr env, const std::string& word, int depth) 
             MMfree(text);
             if (value.find('$') != std::string::npos) {
                 if (depth >= kMaxInterpolationDepth) {
-                    StreamMgr_print_error(streams(env),
-                                          "option references nest too deeply: $%s\n",
+                    StreamMgr_print_error(streams(env), "option references nest too deeply: $%s\n",
                                           name.c_str());
                     out += word.substr(i, end - i);
                     i = end;

@@ -54,8 +54,7 @@ const char* const kModelLayer = "model";
 const char* const kDetermLayer = "determ";
 const char* const kArtifactsClass = "Artifacts Class";
 
-template <typename T>
-T env_value(BrannocEnv_ptr env, const char* key) {
+template <typename T> T env_value(BrannocEnv_ptr env, const char* key) {
     return (T)BrannocEnv_get_value(env, key);
 }
 
@@ -176,7 +175,8 @@ int Compile_check_if_flattening_was_built(BrannocEnv_ptr env, FILE* err) {
         return 0;
     }
     if (cmp_struct_get_read_model(cmps)) {
-        report(err, "The hierarchy must be flattened before. Use the \"flatten_hierarchy\" command.\n");
+        report(err,
+               "The hierarchy must be flattened before. Use the \"flatten_hierarchy\" command.\n");
     } else {
         report(err, "A model must be read before. Use the \"read_model\" command.\n");
     }
@@ -220,7 +220,8 @@ int Compile_check_if_bool_model_was_built(BrannocEnv_ptr env, FILE* err, bool fo
     }
     report(err, "The boolean model must be built before.\n");
     if (coi(env)) {
-        report(err, "(Use the command \"build_boolean_model -f\" as Cone Of Influence is enabled.)\n");
+        report(err,
+               "(Use the command \"build_boolean_model -f\" as Cone Of Influence is enabled.)\n");
     } else {
         report(err, "(Use the command \"build_boolean_model\")\n");
     }
@@ -316,8 +317,8 @@ int Compile_create_boolean_model(BrannocEnv_ptr env) {
     BoolSexpFsm_ptr fsm = nullptr;
     ErrorMgr_new_long_jmp(errors);
     try {
-        fsm = BoolSexpFsm_create_from_scalar_fsm(env_value<SexpFsm_ptr>(env, ENV_SEXP_FSM),
-                                                 bdd_enc, determ);
+        fsm = BoolSexpFsm_create_from_scalar_fsm(env_value<SexpFsm_ptr>(env, ENV_SEXP_FSM), bdd_enc,
+                                                 determ);
         ErrorMgr_cancel_long_jmp(errors);
     } catch (const BrannocError&) {
         SymbTable_remove_layer(table, determ);
@@ -344,8 +345,8 @@ int Compile_build_model(BrannocEnv_ptr env, int partition_method) {
     }
     log_verbose(env, 1, "\nCreating the BDD FSM...\n");
     auto enc = env_value<BddEnc_ptr>(env, ENV_BDD_ENCODER);
-    BddFsm_ptr fsm = FsmBuilder_create_bdd_fsm(env_value<FsmBuilder_ptr>(env, ENV_FSM_BUILDER),
-                                               enc, env_value<SexpFsm_ptr>(env, ENV_SEXP_FSM),
+    BddFsm_ptr fsm = FsmBuilder_create_bdd_fsm(env_value<FsmBuilder_ptr>(env, ENV_FSM_BUILDER), enc,
+                                               env_value<SexpFsm_ptr>(env, ENV_SEXP_FSM),
                                                get_partition_method(opts));
     BrannocEnv_set_value(env, ENV_BDD_FSM, fsm);
     log_verbose(env, 1, "Successfully created the BDD FSM\n");
@@ -388,7 +389,8 @@ void Compile_write_coi_prop(BrannocEnv_ptr env, Set_t cone, Set_t props, OStream
         verb = "share";
         OStream_printf(stream, "Propert%s", "ies\n");
         int number = 1;
-        for (Set_Iterator_t i = Set_GetFirstIter(props); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
+        for (Set_Iterator_t i = Set_GetFirstIter(props); !Set_IsEndIter(i);
+             i = Set_GetNextIter(i)) {
             OStream_printf(stream, "\t%d) ", number++);
             Prop_print((Prop_ptr)Set_GetMember(props, i), stream, (PropDb_PrintMethod)method);
             OStream_printf(stream, "\n");
@@ -465,9 +467,9 @@ void Compile_write_coi_prop_fsm(BrannocEnv_ptr env, FlatHierarchy_ptr hierarchy,
                                                       FlatHierarchy_get_pslspec(n)));
             break;
         case Prop_Invar:
-            FlatHierarchy_set_invarspec(
-                n, NodeMgr_cons(nm, NodeMgr_new_node(nm, INVARSPEC, expr, name),
-                                FlatHierarchy_get_invarspec(n)));
+            FlatHierarchy_set_invarspec(n, NodeMgr_cons(nm,
+                                                        NodeMgr_new_node(nm, INVARSPEC, expr, name),
+                                                        FlatHierarchy_get_invarspec(n)));
             break;
         case Prop_Compute:
             FlatHierarchy_set_compute(n, NodeMgr_cons(nm, NodeMgr_new_node(nm, COMPUTE, expr, name),
@@ -488,8 +490,8 @@ void Compile_write_coi_prop_fsm(BrannocEnv_ptr env, FlatHierarchy_ptr hierarchy,
     cleanup();
 }
 
-void Compile_write_global_coi_fsm(BrannocEnv_ptr env, FlatHierarchy_ptr hierarchy,
-                                  PropType type, OStream_ptr stream) {
+void Compile_write_global_coi_fsm(BrannocEnv_ptr env, FlatHierarchy_ptr hierarchy, PropType type,
+                                  OStream_ptr stream) {
     auto db = env_value<PropDb_ptr>(env, ENV_PROP_DB);
     SymbTable_ptr table = FlatHierarchy_get_symb_table(hierarchy);
     Set_t cone = Set_MakeEmpty();
@@ -593,7 +595,8 @@ node_ptr Compile_get_var_type(BrannocEnv_ptr env, SymbType_ptr type) {
     if (SymbType_is_enum(type)) {
         auto normalizer = env_value<MasterNormalizer_ptr>(env, ENV_NODE_NORMALIZER);
         return NodeMgr_find_node(
-            nm, SCALAR, MasterNormalizer_normalize_node(normalizer, SymbType_get_enum_type_values(type)),
+            nm, SCALAR,
+            MasterNormalizer_normalize_node(normalizer, SymbType_get_enum_type_values(type)),
             nullptr);
     }
     if (SymbType_is_integer(type)) {
@@ -689,8 +692,8 @@ void Compile_print_summary(BrannocEnv_ptr env, OStream_ptr stream, SymbTable_ptr
 void Compile_show_vars(BrannocEnv_ptr env, bool total_only, bool defs_only, bool no_stats,
                        bool state, bool frozen, bool input, OStream_ptr stream, bool verbose) {
     auto table = env_value<SymbTable_ptr>(env, ENV_SYMB_TABLE);
-    unsigned int mask = (state ? STT_STATE_VAR : 0) | (frozen ? STT_FROZEN_VAR : 0) |
-                        (input ? STT_INPUT_VAR : 0);
+    unsigned int mask =
+        (state ? STT_STATE_VAR : 0) | (frozen ? STT_FROZEN_VAR : 0) | (input ? STT_INPUT_VAR : 0);
     if (total_only) {
         NodeList_ptr list = to_list(default_class_vars(table, mask));
         Compile_print_summary(env, stream, table, list, "all selected variables", !verbose);
@@ -750,8 +753,8 @@ void Compile_show_vars(BrannocEnv_ptr env, bool total_only, bool defs_only, bool
         int f = Compile_get_bits(table, fbits);
         int i = Compile_get_bits(table, ibits);
         int s = Compile_get_bits(table, sbits);
-        OStream_printf(stream, "Number of bits: %d (%d frozen, %d input, %d state)\n", f + i + s,
-                       f, i, s);
+        OStream_printf(stream, "Number of bits: %d (%d frozen, %d input, %d state)\n", f + i + s, f,
+                       i, s);
     }
     NodeList_destroy(fbits);
     NodeList_destroy(ibits);
@@ -764,10 +767,10 @@ void Compile_print_predicates(BrannocEnv_ptr env) {
     NodeMgr_ptr nm = nodes(env);
     PredicateNormaliser_ptr normaliser = PredicateNormaliser_create(table);
     Set_t preds = Set_MakeEmpty();
-    for (node_ptr part : {FlatHierarchy_get_init(hierarchy), FlatHierarchy_get_invar(hierarchy),
-                          FlatHierarchy_get_trans(hierarchy), FlatHierarchy_get_input(hierarchy),
-                          FlatHierarchy_get_justice(hierarchy),
-                          FlatHierarchy_get_compassion(hierarchy)}) {
+    for (node_ptr part :
+         {FlatHierarchy_get_init(hierarchy), FlatHierarchy_get_invar(hierarchy),
+          FlatHierarchy_get_trans(hierarchy), FlatHierarchy_get_input(hierarchy),
+          FlatHierarchy_get_justice(hierarchy), FlatHierarchy_get_compassion(hierarchy)}) {
         PredicateNormaliser_get_predicates_only(
             normaliser, &preds, PredicateNormaliser_normalise_expr(normaliser, part));
     }
@@ -833,7 +836,8 @@ int Compile_print_usage(BrannocEnv_ptr env, OStream_ptr stream) {
 int Compile_write_model_flat_bool(BrannocEnv_ptr env, const char* output_file, FILE* out) {
     OptsHandler_ptr opts = options(env);
     if (opt_verbose_level_gt(opts, 0)) {
-        Logger_log(env_value<Logger_ptr>(env, ENV_LOGGER), "Writing boolean model into file \"%s\"..",
+        Logger_log(env_value<Logger_ptr>(env, ENV_LOGGER),
+                   "Writing boolean model into file \"%s\"..",
                    output_file != nullptr ? output_file : "stdout");
     }
     auto errors = env_value<ErrorMgr_ptr>(env, ENV_ERROR_MANAGER);

@@ -20,7 +20,8 @@ int Compile_check_if_model_was_built(BrannocEnv_ptr env, FILE* err, bool forced)
 int Compile_check_if_model_layer_is_in_bddenc(BrannocEnv_ptr env, FILE* err);
 
 // Construction; each returns 0.
-int Compile_encode_variables(BrannocEnv_ptr env, const char* input_order_file, bool bdd_enc_enum_only);
+int Compile_encode_variables(BrannocEnv_ptr env, const char* input_order_file,
+                             bool bdd_enc_enum_only);
 int Compile_create_flat_model(BrannocEnv_ptr env);
 int Compile_create_boolean_model(BrannocEnv_ptr env);
 // A partition method other than -1 is stored into option "partition_method" first.
@@ -31,8 +32,8 @@ node_ptr Compile_remove_assignments(BrannocEnv_ptr env, node_ptr expr);
 void Compile_write_coi_prop(BrannocEnv_ptr env, Set_t cone, Set_t props, OStream_ptr stream);
 void Compile_write_coi_prop_fsm(BrannocEnv_ptr env, FlatHierarchy_ptr hierarchy, Set_t cone,
                                 Set_t props, OStream_ptr stream);
-void Compile_write_global_coi_fsm(BrannocEnv_ptr env, FlatHierarchy_ptr hierarchy,
-                                  PropType type, OStream_ptr stream);
+void Compile_write_global_coi_fsm(BrannocEnv_ptr env, FlatHierarchy_ptr hierarchy, PropType type,
+                                  OStream_ptr stream);
 // With a prefix, group n goes to the file "prefix.n". 1 when a file cannot be opened.
 int Compile_write_properties_coi(BrannocEnv_ptr env, FlatHierarchy_ptr hierarchy, PropType type,
                                  bool only_list, const char* prefix);

@@ -51,8 +51,7 @@ public:
 
 // Runs one read under its own handler: an error of the text ends with status 1 (at the next
 // enclosing handler when there is one).
-template <typename Start>
-void run_read(ParserIdList_ptr self, Start start) {
+template <typename Start> void run_read(ParserIdList_ptr self, Start start) {
     ErrorMgr_ptr errors = error_manager(self);
     ErrorMgr_new_long_jmp(errors);
     try {

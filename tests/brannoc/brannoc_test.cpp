@@ -223,7 +223,8 @@ TEST_P(BrannocVerdicts, EqualTheDatabaseVerdicts) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, BrannocVerdicts,
     ::testing::Values(Fixture{"counter.smv", "reachable states: 6 (2^2.58496) out of 8 (2^3)\n", 1},
-                      Fixture{"mutex.smv", "reachable states: 16 (2^4) out of 18 (2^4.16993)\n", 0}),
+                      Fixture{"mutex.smv", "reachable states: 16 (2^4) out of 18 (2^4.16993)\n",
+                              0}),
     [](const ::testing::TestParamInfo<Fixture>& info) {
         std::string name = info.param.file;
         return name.substr(0, name.find('.'));

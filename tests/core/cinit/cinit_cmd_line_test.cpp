@@ -63,8 +63,9 @@ TEST_F(CmdLineTest, RefusedCommandLines) {
         {{"-mono", "-thresh", "10", "-iwls95", "5"},
          "Option -mono cannot be used with options -thresh -iwls95\n"},
         {{"-bmc_length", "5"}, "Option \"-bmc_length\" requires option \"-bmc\"\n"},
-        {{"-dp"}, "WARNING: Disjunctive partitioning is no longer supported.\nCannot use option "
-                  "\"-dp\"\n"},
+        {{"-dp"},
+         "WARNING: Disjunctive partitioning is no longer supported.\nCannot use option "
+         "\"-dp\"\n"},
         {{"-v", "2", "-v", "3", "m.smv"}, repeated + "The command line option \"3\" is unknown\n"},
         {{"m.smv", "-v", "2"}, "The command line option \"m.smv\" is unknown\n"},
         {{"-v"}, "The \"-v\" command line option requires an argument.\n"},
@@ -87,8 +88,8 @@ TEST_F(CmdLineTest, RefusedCommandLines) {
 TEST_F(CmdLineTest, AcceptedWordsSetTheirOptions) {
     set_batch(opts);
     BrannocCore_set_batch_fun(nullptr);
-    auto [status, text] = run({"-quiet", "-coi", "-sin", "on", "-thresh", "77", "-v", "0",
-                               "-df", "model.smv"});
+    auto [status, text] =
+        run({"-quiet", "-coi", "-sin", "on", "-thresh", "77", "-v", "0", "-df", "model.smv"});
     BrannocCore_set_batch_fun(cinitBatchMain);
     EXPECT_EQ(0, status);
     EXPECT_EQ("", text);

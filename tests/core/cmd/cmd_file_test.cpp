@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <tuple>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace {
 

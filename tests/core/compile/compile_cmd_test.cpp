@@ -19,24 +19,23 @@
 
 namespace {
 
-const char* const kModel =
-    "MODULE main\n"
-    "VAR\n"
-    "  b : boolean;\n"
-    "  e2 : {red, green};\n"
-    "  e5 : {v1, v2, v3, v4, v5};\n"
-    "  w : unsigned word[8];\n"
-    "FROZENVAR\n"
-    "  f : boolean;\n"
-    "IVAR\n"
-    "  i : boolean;\n"
-    "ASSIGN\n"
-    "  init(b) := FALSE;\n"
-    "  next(b) := i;\n"
-    "  next(e2) := b ? red : green;\n"
-    "INVARSPEC b | !b\n"
-    "INVARSPEC e2 = red\n"
-    "SPEC AG (w = w)\n";
+const char* const kModel = "MODULE main\n"
+                           "VAR\n"
+                           "  b : boolean;\n"
+                           "  e2 : {red, green};\n"
+                           "  e5 : {v1, v2, v3, v4, v5};\n"
+                           "  w : unsigned word[8];\n"
+                           "FROZENVAR\n"
+                           "  f : boolean;\n"
+                           "IVAR\n"
+                           "  i : boolean;\n"
+                           "ASSIGN\n"
+                           "  init(b) := FALSE;\n"
+                           "  next(b) := i;\n"
+                           "  next(e2) := b ? red : green;\n"
+                           "INVARSPEC b | !b\n"
+                           "INVARSPEC e2 = red\n"
+                           "SPEC AG (w = w)\n";
 
 std::string file_text(const std::string& path) {
     std::ifstream in(path);
@@ -191,14 +190,16 @@ TEST_F(CompileCmdTest, EnumerationsWithinAWidth) {
     }
     read("MODULE main\nVAR\n  e : {" + values + "};\n");
     flatten();
-    node_ptr type = Compile_get_var_type(env, SymbTable_get_var_type(st, find(DOT, nullptr, atom("e"))));
+    node_ptr type =
+        Compile_get_var_type(env, SymbTable_get_var_type(st, find(DOT, nullptr, atom("e"))));
     std::string whole = output([&](OStream_ptr s) { Compile_print_type(env, s, type, 0); });
     EXPECT_EQ("{" + values + "}\n", whole);
     // Limit 71: value8 passes it (72), so values are hidden from the end until the length is at
     // most 52; the last visible one keeps its ", ".
     std::string limited = output([&](OStream_ptr s) { Compile_print_type(env, s, type, 71); });
     EXPECT_EQ("{value0, value1, value2, value3, value4, value5, (other 24 values)}\n", limited);
-    EXPECT_EQ(type, Compile_get_var_type(env, SymbTable_get_var_type(st, find(DOT, nullptr, atom("e")))));
+    EXPECT_EQ(type,
+              Compile_get_var_type(env, SymbTable_get_var_type(st, find(DOT, nullptr, atom("e")))));
 }
 
 TEST_F(CompileCmdTest, RemoveAssignments) {
@@ -234,9 +235,8 @@ TEST_F(CompileCmdTest, ConeReports) {
     Set_ReleaseSet(two);
     Set_ReleaseSet(cone);
     // The restricted model of the invariants holds them and only the variables of their cone.
-    std::string model = output([&](OStream_ptr s) {
-        Compile_write_global_coi_fsm(env, hierarchy, Prop_Invar, s);
-    });
+    std::string model =
+        output([&](OStream_ptr s) { Compile_write_global_coi_fsm(env, hierarchy, Prop_Invar, s); });
     EXPECT_NE(std::string::npos, model.find("MODULE main")) << model;
     EXPECT_NE(std::string::npos, model.find("INVARSPEC")) << model;
     EXPECT_EQ(std::string::npos, model.find("SPEC AG")) << model;

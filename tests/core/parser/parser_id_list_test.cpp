@@ -78,12 +78,14 @@ TEST_F(ParserIdListTest, IdentifierForms) {
 
 TEST_F(ParserIdListTest, EqualIdentifiersAreOneSharedNode) {
     ASSERT_FALSE(read("a.b").first);
-    node_ptr first = NodeList_get_elem_at(ParserIdList_get_id_list(parser),
-                                          NodeList_get_first_iter(ParserIdList_get_id_list(parser)));
+    node_ptr first =
+        NodeList_get_elem_at(ParserIdList_get_id_list(parser),
+                             NodeList_get_first_iter(ParserIdList_get_id_list(parser)));
     ParserIdList_reset(parser);
     ASSERT_FALSE(read("a.b").first);
-    EXPECT_EQ(first, NodeList_get_elem_at(ParserIdList_get_id_list(parser),
-                                          NodeList_get_first_iter(ParserIdList_get_id_list(parser))));
+    EXPECT_EQ(first,
+              NodeList_get_elem_at(ParserIdList_get_id_list(parser),
+                                   NodeList_get_first_iter(ParserIdList_get_id_list(parser))));
 }
 
 TEST_F(ParserIdListTest, RepetitionsKeepTheLastPlaceWithOneWarningEach) {
