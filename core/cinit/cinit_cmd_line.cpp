@@ -46,17 +46,6 @@ char* copy_or_null(const char* text) {
     return text != nullptr ? util_strsav(text) : nullptr;
 }
 
-void free_record(CoreCmdLineOpt* option) {
-    MMfree(option->word);
-    MMfree(option->usage);
-    MMfree(option->parameter);
-    MMfree(option->option_name);
-    if (option->conflicts != nullptr) {
-        Olist_destroy(option->conflicts);
-    }
-    MMfree(option);
-}
-
 void add_option(const char* word, const char* usage, const char* parameter,
                 CoreCmdLineOptCheck check, const char* option_name, bool is_public, bool deprecated,
                 const char* dependency, const char* conflicts) {
@@ -83,7 +72,7 @@ void add_option(const char* word, const char* usage, const char* parameter,
     string_ptr key = intern(word);
     auto old = (CoreCmdLineOpt*)remove_assoc(table, (node_ptr)key);
     if (old != nullptr) {
-        free_record(old);
+        core_data_free_option(old);
     }
     insert_assoc(table, (node_ptr)key, (node_ptr)option);
 }

@@ -69,7 +69,13 @@ void set(TextField field, const char* text) {
 assoc_retval free_option(void* key, void* value, void* arg) {
     (void)key;
     (void)arg;
-    CoreCmdLineOpt* option = (CoreCmdLineOpt*)value;
+    core_data_free_option((CoreCmdLineOpt*)value);
+    return ASSOC_DELETE;
+}
+
+} // namespace
+
+void core_data_free_option(CoreCmdLineOpt* option) {
     MMfree(option->word);
     MMfree(option->usage);
     MMfree(option->parameter);
@@ -78,10 +84,7 @@ assoc_retval free_option(void* key, void* value, void* arg) {
         Olist_destroy(option->conflicts);
     }
     MMfree(option);
-    return ASSOC_DELETE;
 }
-
-} // namespace
 
 void core_data_free(void) {
     if (core_data == nullptr) {

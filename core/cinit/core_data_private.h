@@ -25,5 +25,7 @@ typedef struct CoreCmdLineOpt_TAG {
 
 // Frees the tool data, its option table with every record, and its string manager.
 void core_data_free(void);
+// Frees one option record with its texts and conflict list.
+void core_data_free_option(CoreCmdLineOpt* option);
 
 #endif

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 namespace test_support {
 
@@ -41,6 +42,20 @@ public:
 private:
     FILE* file_;
 };
+
+// What the stream received since the last call: reads the file from its start and truncates it.
+inline std::string take_text(FILE* file) {
+    std::fflush(file);
+    long end = std::ftell(file);
+    std::rewind(file);
+    std::string text((size_t)end, '\0');
+    text.resize(std::fread(&text[0], 1, text.size(), file));
+    std::rewind(file);
+    if (ftruncate(fileno(file), 0) != 0) {
+        text += "<truncate failed>";
+    }
+    return text;
+}
 
 } // namespace test_support
 

@@ -15,6 +15,7 @@
 #include "core/utils/stream_mgr.h"
 #include "quarl/mm.h"
 #include "quarl/util.h"
+#include "tests/support/captured_file.h"
 
 #include <gtest/gtest.h>
 
@@ -37,17 +38,6 @@ inline int record(BrannocEnv_ptr env, int argc, char** argv) {
     }
     calls.push_back(call);
     return 0;
-}
-
-inline std::string read_back(FILE* file) {
-    std::fflush(file);
-    long end = std::ftell(file);
-    std::rewind(file);
-    std::string text((size_t)end, '\0');
-    text.resize(std::fread(&text[0], 1, text.size(), file));
-    std::rewind(file);
-    EXPECT_EQ(0, ftruncate(fileno(file), 0));
-    return text;
 }
 
 } // namespace cmd_test
@@ -79,8 +69,12 @@ protected:
     }
 
 public:
-    std::string take_error() { return cmd_test::read_back(StreamMgr_get_error_stream(streams)); }
-    std::string take_output() { return cmd_test::read_back(StreamMgr_get_output_stream(streams)); }
+    std::string take_error() {
+        return test_support::take_text(StreamMgr_get_error_stream(streams));
+    }
+    std::string take_output() {
+        return test_support::take_text(StreamMgr_get_output_stream(streams));
+    }
 
     void add_alias(const char* name, const std::vector<std::string>& words) {
         auto alias = (CmdAliasDescr*)MMalloc(sizeof(CmdAliasDescr));
