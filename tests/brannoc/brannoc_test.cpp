@@ -168,6 +168,13 @@ TEST_F(BrannocTest, AFailingStepEndsTheRunWithStatusOne) {
               run.err);
 }
 
+TEST_F(BrannocTest, BoundedModelCheckingNeedsItsEntryPoints) {
+    ProgramOutcome run = checked({"-bmc", kData + "counter.smv"});
+    EXPECT_EQ(4, run.status);
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ(0u, run.err.find("entry point Bmc_batch_setup is not registered\n")) << run.err;
+}
+
 struct Fixture {
     const char* file;
     // The reachable states and all states, counted by hand: the counter reaches every pair
