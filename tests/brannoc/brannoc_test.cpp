@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,6 +174,22 @@ TEST_F(BrannocTest, BoundedModelCheckingNeedsItsEntryPoints) {
     EXPECT_EQ(4, run.status);
     EXPECT_EQ("", run.out);
     EXPECT_EQ(0u, run.err.find("entry point Bmc_batch_setup is not registered\n")) << run.err;
+}
+
+TEST_F(BrannocTest, TransitionOrderFilesAreIdentifierLists) {
+    const std::string model = kData + "counter.smv";
+    std::vector<std::string> plain = verdict_lines(checked({model}).out);
+    const std::string order = dir + "/t.ord";
+    std::ofstream(order) << "-- the clusters' order\nb\nx\n";
+    ProgramOutcome run = checked({"-t", order, model});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(plain, verdict_lines(run.out));
+    std::ofstream(order) << "b\nx[-1]\n";
+    run = checked({"-t", order, model});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("\nIn id list file line 2: at token \"-\": illegal character\n\nBrannoc terminated "
+              "by a signal\n",
+              run.err);
 }
 
 struct Fixture {
