@@ -183,6 +183,30 @@ TEST_F(CompileCmdTest, BitCountsAndVariableListing) {
     EXPECT_NE(std::string::npos, total.find("Number of all selected variables: 4\n")) << total;
 }
 
+TEST_F(CompileCmdTest, DefinesAndPredicates) {
+    read(std::string(kModel) + "DEFINE d := b & f;\n  n := w + 0ud8_1;\n");
+    flatten();
+    std::string defines = output([&](OStream_ptr s) {
+        Compile_show_vars(env, false, true, false, true, true, true, s, false);
+    });
+    EXPECT_NE(std::string::npos, defines.find("  d : boolean\n")) << defines;
+    EXPECT_NE(std::string::npos, defines.find("  n : unsigned word[8]\n")) << defines;
+    test_support::CapturedFile out;
+    StreamMgr_set_output_stream(streams, out.release());
+    Compile_print_predicates(env);
+    FILE* written = StreamMgr_reset_output_stream(streams);
+    StreamMgr_set_output_stream(streams, stdout);
+    std::fflush(written);
+    std::rewind(written);
+    std::string text(4096, '\0');
+    text.resize(std::fread(&text[0], 1, text.size(), written));
+    std::fclose(written);
+    // The only non-Boolean assignment splits into one predicate per value.
+    EXPECT_EQ("\nFSM consists of the following Predicates:\nnext(e2) := red\n\nnext(e2) := "
+              "green\n\n",
+              text);
+}
+
 TEST_F(CompileCmdTest, EnumerationsWithinAWidth) {
     std::string values;
     for (int i = 0; i < 30; ++i) {
