@@ -212,8 +212,7 @@ struct Encoding {
         if (out == dst.make_true() || out == dst.make_false()) {
             return out == dst.make_true();
         }
-        return dst.is_number(out->get_symbol(), &got) ? static_cast<std::int64_t>(to_u64(got))
-                                                      : -1;
+        return dst.is_number(out->get_symbol(), &got) ? static_cast<std::int64_t>(to_u64(got)) : -1;
     }
     TermManager src;
     TermManager dst;
@@ -282,7 +281,8 @@ void check_rows(Blasted& b, const std::vector<BvLitList>& inputs, std::size_t ro
     int failures = 0;
     for (std::size_t first = 0; first < rows && failures < 5; first += 64) {
         const unsigned count = static_cast<unsigned>(std::min<std::size_t>(64, rows - first));
-        const std::uint64_t used = count == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << count) - 1;
+        const std::uint64_t used =
+            count == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << count) - 1;
         for (unsigned j = 0; j < count; ++j) {
             row(first + j, in);
             for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -307,7 +307,9 @@ void check_rows(Blasted& b, const std::vector<BvLitList>& inputs, std::size_t ro
                     where << " " << values[i][j];
                 }
                 ADD_FAILURE() << "row " << first + j << ", inputs" << where.str()
-                              << (conflict ? ": conflict" : model ? "" : ": no model")
+                              << (conflict ? ": conflict"
+                                  : model  ? ""
+                                           : ": no model")
                               << ", value " << got << ", IEEE " << wants[j];
             }
         }
@@ -385,8 +387,8 @@ void sweep_numerals(const Table& table, std::size_t stride) {
     int failures = 0;
     for (int mode = 0; mode < (rounded(op) ? 4 : 1); ++mode) {
         const Term* rm = mode_term(en.src, all_modes[mode]);
-        for (std::size_t k = static_cast<std::size_t>(mode) % stride; k < table.pairs() && failures < 5;
-             k += stride) {
+        for (std::size_t k = static_cast<std::size_t>(mode) % stride;
+             k < table.pairs() && failures < 5; k += stride) {
             const std::uint8_t want = table.results[mode][k];
             if (want == 0xff) {
                 continue;
@@ -395,8 +397,8 @@ void sweep_numerals(const Table& table, std::size_t stride) {
                 en.folded(make_op(en.src, op, rm, en.numeral(k % n, f), en.numeral(k / n, f)));
             if (got != want) {
                 ++failures;
-                ADD_FAILURE() << "x " << k % n << " y " << k / n << " mode " << mode << ": "
-                              << got << ", IEEE " << int(want);
+                ADD_FAILURE() << "x " << k % n << " y " << k / n << " mode " << mode << ": " << got
+                              << ", IEEE " << int(want);
             }
         }
     }
@@ -422,7 +424,7 @@ std::string format_label(const ::testing::TestParamInfo<Fmt>& info) {
     return "e" + std::to_string(info.param.e) + "m" + std::to_string(info.param.m);
 }
 
-INSTANTIATE_TEST_SUITE_P(SmallFormats, EveryPair, ::testing::ValuesIn(small_formats),
+INSTANTIATE_TEST_SUITE_P(EncoderFormats, EveryPair, ::testing::ValuesIn(small_formats),
                          format_label);
 
 TEST_P(EveryPair, RoundedOperationsBothWaysEveryMode) {
@@ -510,9 +512,10 @@ TEST_P(EveryPair, ConversionsFromBitVectorsBothWays) {
             };
             Encoding numerals;
             for (std::uint64_t k = 0; k < want.size(); ++k) {
-                ASSERT_EQ(numerals.folded(convert(numerals, mode_term(numerals.src, all_modes[k / n]),
-                                                  numerals.src.make_bv_number(int(k % n), w))),
-                          want[k])
+                ASSERT_EQ(
+                    numerals.folded(convert(numerals, mode_term(numerals.src, all_modes[k / n]),
+                                            numerals.src.make_bv_number(int(k % n), w))),
+                    want[k])
                     << "numeral " << k % n << " mode " << k / n;
             }
             Encoding en;
