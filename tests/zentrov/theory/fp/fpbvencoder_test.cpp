@@ -617,9 +617,6 @@ TEST(FpBvEncoderOracle, SampledSingleAndDoublePrecisionThroughTheEngine) {
     std::mt19937_64 rng(11);
     for (const Fmt& f : {Fmt{8, 23}, Fmt{11, 52}}) {
         for (Op op : {ADD, MUL, DIV}) {
-            if (f.e == 11 && op == DIV) {
-                continue; // the widest circuit; its single-precision twin runs
-            }
             SCOPED_TRACE(f.name() + " " + op_names[op]);
             Encoding en;
             const Term* x = en.var("x", f);
