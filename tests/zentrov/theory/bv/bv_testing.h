@@ -282,6 +282,217 @@ private:
     std::size_t queue_size_ = 0;
 };
 
+// Unit propagation of 64 assignments at once, one per bit (lane) of a word:
+// each atom holds the lanes where it is true and those where it is false.
+// Every lane is an independent propagation over the same clauses, so what
+// it derives is forced by the clauses under that lane's inputs; a lane where
+// every clause ends with a true literal has found a model.
+//
+// The inner loops run without the sanitizers' checks, which would multiply
+// their cost; they index only arrays sized in the constructor.
+#if defined(__GNUC__)
+#define LANE_HOT __attribute__((no_sanitize("address", "undefined")))
+#define LANE_INLINE __attribute__((no_sanitize("address", "undefined"), always_inline)) inline
+#else
+#define LANE_HOT
+#define LANE_INLINE inline
+#endif
+class LanePropagator {
+public:
+    explicit LanePropagator(const ClauseStore& clauses)
+        : lits_(clauses.literals()), start_(clauses.starts()) {
+        std::size_t longest = 0;
+        clauses_ = start_.size() - 1;
+        for (std::size_t i = 0; i < clauses_; ++i) {
+            longest = std::max<std::size_t>(longest, start_[i + 1] - start_[i]);
+        }
+        for (BvLit b : lits_) {
+            atoms_ = std::max<std::size_t>(atoms_, static_cast<std::size_t>(b < 0 ? -b : b) + 1);
+        }
+        suffix_.assign(longest + 1, 0);
+        true_.assign(atoms_, 0);
+        false_.assign(atoms_, 0);
+        dirty_.assign(clauses_, 0);
+        index_clauses();
+        clear();
+    }
+
+    // Forgets every lane's assignment.
+    void clear() {
+        for (std::size_t a = 0; a < atoms_; ++a) {
+            true_ptr_[a] = false_ptr_[a] = 0;
+        }
+        true_ptr_[1] = ~std::uint64_t(0);
+        conflicts_ = 0;
+    }
+    // Gives the bits the value values[j] in lane j, for the lanes of
+    // `lanes`. Bits that no clause mentions are left alone.
+    void assume_word(const BvLitList& bits, const std::vector<std::uint64_t>& values,
+                     std::uint64_t lanes) {
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+            std::uint64_t ones = 0;
+            for (std::size_t j = 0; j < values.size() && j < 64; ++j) {
+                ones |= ((values[j] >> i) & 1) << j;
+            }
+            if (static_cast<std::size_t>(std::abs(bits[i])) < atoms_) {
+                set(bits[i], ones & lanes);
+                set(-bits[i], ~ones & lanes);
+            }
+        }
+    }
+    // Propagates to the fixpoint; the lanes with a conflict. The clauses are
+    // examined in their order, each once and then again whenever one of its
+    // literals becomes false in more lanes: the clausifier writes a gate's
+    // clauses after those of its inputs, so few rounds remain.
+    LANE_HOT std::uint64_t run() {
+        for (std::size_t c = 0; c < clauses_; ++c) {
+            dirty_ptr_[c] = 1;
+        }
+        for (bool again = true; again;) {
+            for (position_ = 0; position_ < clauses_; ++position_) {
+                if (dirty_ptr_[position_]) {
+                    dirty_ptr_[position_] = 0;
+                    examine(static_cast<std::uint32_t>(position_));
+                }
+            }
+            again = behind_;
+            behind_ = false;
+        }
+        return conflicts_;
+    }
+    // The lanes where some clause has no true literal.
+    std::uint64_t unsatisfied() const {
+        std::uint64_t out = 0;
+        for (std::size_t c = 0; c < clauses_; ++c) {
+            std::uint64_t sat = 0;
+            for (std::uint32_t j = start_ptr_[c]; j < start_ptr_[c + 1]; ++j) {
+                sat |= is_true(lits_ptr_[j]);
+            }
+            out |= ~sat;
+        }
+        return out;
+    }
+    // The value of the bits in a lane; -1 when a bit stays open.
+    std::int64_t value(const BvLitList& bits, unsigned lane) const {
+        std::int64_t v = 0;
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+            if (static_cast<std::size_t>(std::abs(bits[i])) >= atoms_) {
+                return -1;
+            }
+            const std::uint64_t t = (is_true(bits[i]) >> lane) & 1;
+            const std::uint64_t f = (is_false(bits[i]) >> lane) & 1;
+            if (t == f) {
+                return -1;
+            }
+            v |= static_cast<std::int64_t>(t) << i;
+        }
+        return v;
+    }
+
+private:
+    static std::size_t index(BvLit b) {
+        return 2 * static_cast<std::size_t>(b < 0 ? -b : b) + (b < 0 ? 1 : 0);
+    }
+    // The clauses of each literal.
+    void index_clauses() {
+        occurrence_start_.assign(2 * atoms_ + 1, 0);
+        for (BvLit b : lits_) {
+            ++occurrence_start_[index(b) + 1];
+        }
+        for (std::size_t a = 1; a < occurrence_start_.size(); ++a) {
+            occurrence_start_[a] += occurrence_start_[a - 1];
+        }
+        occurrences_.resize(lits_.size());
+        std::vector<std::uint32_t> fill(occurrence_start_.begin(), occurrence_start_.end() - 1);
+        for (std::uint32_t c = 0; c < clauses_; ++c) {
+            for (std::uint32_t j = start_[c]; j < start_[c + 1]; ++j) {
+                occurrences_[fill[index(lits_[j])]++] = c;
+            }
+        }
+        // Raw arrays from here on: std::vector's accessors stay unoptimised.
+        lits_ptr_ = lits_.data();
+        start_ptr_ = start_.data();
+        suffix_ptr_ = suffix_.data();
+        occurrence_start_ptr_ = occurrence_start_.data();
+        occurrences_ptr_ = occurrences_.data();
+        dirty_ptr_ = dirty_.data();
+        true_ptr_ = true_.data();
+        false_ptr_ = false_.data();
+    }
+    LANE_INLINE std::uint64_t is_true(BvLit b) const {
+        return b < 0 ? false_ptr_[-b] : true_ptr_[b];
+    }
+    LANE_INLINE std::uint64_t is_false(BvLit b) const {
+        return b < 0 ? true_ptr_[-b] : false_ptr_[b];
+    }
+    // Makes b true in the lanes (those already conflicting left out); where
+    // it was false they conflict. The clauses where -b occurs are marked.
+    LANE_INLINE void set(BvLit b, std::uint64_t lanes) {
+        const std::size_t a = static_cast<std::size_t>(b < 0 ? -b : b);
+        lanes &= ~conflicts_ & ~is_true(b);
+        if (lanes == 0) {
+            return;
+        }
+        conflicts_ |= is_false(b) & lanes;
+        (b < 0 ? false_ptr_ : true_ptr_)[a] |= lanes;
+        const std::size_t k = 2 * a + (b < 0 ? 0 : 1);
+        for (std::uint32_t j = occurrence_start_ptr_[k]; j < occurrence_start_ptr_[k + 1]; ++j) {
+            const std::uint32_t c = occurrences_ptr_[j];
+            dirty_ptr_[c] = 1;
+            behind_ = behind_ || c <= position_;
+        }
+    }
+    LANE_HOT void examine(std::uint32_t c) {
+        const BvLit* b = lits_ptr_ + start_ptr_[c];
+        const std::size_t k = start_ptr_[c + 1] - start_ptr_[c];
+        std::uint64_t* suffix = suffix_ptr_;
+        std::uint64_t sat = 0;
+        suffix[k] = ~std::uint64_t(0);
+        for (std::size_t j = k; j-- > 0;) {
+            sat |= is_true(b[j]);
+            suffix[j] = suffix[j + 1] & is_false(b[j]);
+        }
+        const std::uint64_t open = ~sat & ~conflicts_;
+        if (open == 0) {
+            return;
+        }
+        conflicts_ |= suffix[0] & open;
+        std::uint64_t prefix = ~std::uint64_t(0);
+        for (std::size_t j = 0; j < k; ++j) {
+            // Lanes where every other literal is false and this one open.
+            const std::uint64_t unit = prefix & suffix[j + 1] & open & ~suffix[0];
+            if (unit != 0) {
+                set(b[j], unit);
+            }
+            prefix &= is_false(b[j]);
+        }
+    }
+
+    BvLitList lits_;
+    std::vector<std::uint32_t> start_;
+    std::vector<std::uint64_t> suffix_;
+    std::vector<std::uint32_t> occurrence_start_;
+    std::vector<std::uint32_t> occurrences_;
+    std::vector<char> dirty_;
+    std::vector<std::uint64_t> true_;
+    std::vector<std::uint64_t> false_;
+    const BvLit* lits_ptr_ = nullptr;
+    const std::uint32_t* start_ptr_ = nullptr;
+    std::uint64_t* suffix_ptr_ = nullptr;
+    const std::uint32_t* occurrence_start_ptr_ = nullptr;
+    const std::uint32_t* occurrences_ptr_ = nullptr;
+    char* dirty_ptr_ = nullptr;
+    std::uint64_t* true_ptr_ = nullptr;
+    std::uint64_t* false_ptr_ = nullptr;
+    std::size_t clauses_ = 0;
+    std::size_t atoms_ = 2;
+    std::size_t position_ = 0;
+    bool behind_ = false;
+    std::uint64_t conflicts_ = 0;
+};
+#undef LANE_HOT
+#undef LANE_INLINE
+
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC pop_options
 #endif

@@ -1,13 +1,16 @@
-// The floating-point encoder against IEEEFloat: every operand pair of small
-// formats (a sample of the 8-bit ones) under every rounding mode, as a
-// rounding constant and as a rounding variable, bit-blasted with its side
-// constraints; numeral operands folded by the simplifier; casts between the
-// formats and conversions from bit-vectors; sampled single and double
-// precision through the search engine.
+// The floating-point encoder against IEEEFloat. Every operand pair of the
+// small formats under every rounding mode, two ways: numeral operands folded
+// by the simplifier, and variables bit-blasted with their side constraints
+// through the direct word clausifier, propagated from the inputs (64
+// assignments at a time) and sampled through the search engine. Casts between
+// every ordered pair of the formats, conversions from bit-vectors, the cases
+// of the narrow formats, and sampled single and double precision through the
+// engine.
 #include "tests/zentrov/theory/bv/bv_testing.h"
 
 #include "zentrov/simplify/stdtermsimplifier.h"
 #include "zentrov/theory/fp/fpbvencoder.h"
+#include "zentrov/utils/bvnumber.h"
 #include "zentrov/utils/exception.h"
 #include "zentrov/utils/ieeefloat.h"
 
@@ -24,13 +27,27 @@ struct Fmt {
     unsigned e, m;
     IEEEFloat::format f() const { return IEEEFloat::format(e, m); }
     unsigned bits() const { return e + m + 1; }
+    std::uint64_t count() const { return std::uint64_t(1) << bits(); }
     std::string name() const { return "(" + std::to_string(e) + "," + std::to_string(m) + ")"; }
 };
 
-const Fmt small_formats[] = {{2, 2}, {3, 2}, {2, 3}, {3, 1}, {3, 4}, {2, 5}, {5, 2}};
+void PrintTo(const Fmt& f, std::ostream* out) {
+    *out << f.name();
+}
+
+// The formats swept whole: the narrowest one accepted, two with a one-bit
+// significand, and formats where the usual word widths of the circuits fall
+// short (exponent wider than the significand, a two-bit exponent).
+const Fmt small_formats[] = {{2, 1}, {2, 2}, {3, 1}, {3, 2}, {2, 3}, {3, 4}, {2, 5}, {5, 2}};
 
 std::uint64_t to_u64(const QNumber& q) {
-    return std::stoull(q.to_str());
+    std::uint64_t v = 0;
+    for (unsigned i = 0; i < 64; ++i) {
+        if (zent::BVNumber::test_bit(q, i)) {
+            v |= std::uint64_t(1) << i;
+        }
+    }
+    return v;
 }
 
 // A NaN pattern other than the canonical one.
@@ -43,7 +60,8 @@ bool stray_nan(std::uint64_t p, const Fmt& f) {
 }
 
 IEEEFloat value(std::uint64_t p, const Fmt& f, IEEEFloat::rounding_mode mode) {
-    IEEEFloat v = IEEEFloat::from_bits(QNumber::from_str(std::to_string(p)), f.f());
+    const QNumber bits = p >> 62 ? QNumber::from_str(std::to_string(p)) : QNumber(long(p));
+    IEEEFloat v = IEEEFloat::from_bits(bits, f.f());
     v.rm = mode;
     return v;
 }
@@ -51,22 +69,18 @@ IEEEFloat value(std::uint64_t p, const Fmt& f, IEEEFloat::rounding_mode mode) {
 enum Op { ADD, SUB, MUL, DIV, NEG, LT, LE, FPEQ, EQ, ISNAN, ISINF, ISZERO, ISSUB };
 const char* const op_names[] = {"add",   "sub", "mul",   "div",   "neg",    "lt",         "le",
                                 "fp.eq", "=",   "isnan", "isinf", "iszero", "issubnormal"};
+const Op rounded_ops[] = {ADD, SUB, MUL, DIV};
+const Op exact_ops[] = {NEG, LT, LE, FPEQ, EQ, ISNAN, ISINF, ISZERO, ISSUB};
 
 bool binary(Op op) {
     return op <= DIV || (op >= LT && op <= EQ);
-}
-bool boolean(Op op) {
-    return op >= LT;
 }
 bool rounded(Op op) {
     return op <= DIV;
 }
 
 // IEEE's answer: a pattern, or 0/1 for an atom.
-std::uint64_t expected(Op op, IEEEFloat::rounding_mode mode, std::uint64_t a, std::uint64_t b,
-                       const Fmt& f) {
-    IEEEFloat x = value(a, f, mode);
-    const IEEEFloat y = value(b, f, mode);
+std::uint64_t expected(Op op, IEEEFloat x, const IEEEFloat& y, std::uint64_t a, std::uint64_t b) {
     switch (op) {
     case ADD:
         x += y;
@@ -101,6 +115,44 @@ std::uint64_t expected(Op op, IEEEFloat::rounding_mode mode, std::uint64_t a, st
         return x.is_subnormal();
     }
 }
+
+std::uint64_t expected(Op op, IEEEFloat::rounding_mode mode, std::uint64_t a, std::uint64_t b,
+                       const Fmt& f) {
+    return expected(op, value(a, f, mode), value(b, f, mode), a, b);
+}
+
+// IEEE's answers for every operand pair of a format (x the low index), one
+// table per rounding mode; 0xff for a pair with a stray NaN.
+struct Table {
+    Table(const Fmt& f, Op op) : f(f), op(op) {
+        const std::uint64_t n = f.count();
+        const std::uint64_t rows = binary(op) ? n : 1;
+        std::vector<IEEEFloat> values;
+        for (std::uint64_t p = 0; p < n; ++p) {
+            values.push_back(stray_nan(p, f) ? IEEEFloat(f.f(), IEEEFloat::RNE)
+                                             : value(p, f, IEEEFloat::RNE));
+        }
+        for (int mode = 0; mode < (rounded(op) ? 4 : 1); ++mode) {
+            std::vector<std::uint8_t>& t = results[mode];
+            t.resize(n * rows);
+            for (std::uint64_t c = 0; c < rows; ++c) {
+                for (std::uint64_t a = 0; a < n; ++a) {
+                    if (stray_nan(a, f) || stray_nan(c, f)) {
+                        t[a + c * n] = 0xff;
+                        continue;
+                    }
+                    IEEEFloat x = values[a];
+                    x.rm = all_modes[mode];
+                    t[a + c * n] = static_cast<std::uint8_t>(expected(op, x, values[c], a, c));
+                }
+            }
+        }
+    }
+    std::size_t pairs() const { return results[0].size(); }
+    Fmt f;
+    Op op;
+    std::vector<std::uint8_t> results[4];
+};
 
 const Term* make_op(TermManager& tm, Op op, const Term* rm, const Term* x, const Term* y) {
     switch (op) {
@@ -144,6 +196,23 @@ struct Encoding {
     }
     const Term* rm_var() {
         return src.make_constant(src.make_symbol("rm", src.get_fprounding_type()));
+    }
+    const Term* numeral(std::uint64_t p, const Fmt& f) {
+        return src.make_fp_bits_number(QNumber(static_cast<long>(p)), f.e, f.m);
+    }
+    // The encoding of a term over numerals: its numeral (0/1 for an atom),
+    // or -1 when it is not folded or comes with side constraints.
+    std::int64_t folded(const Term* t) {
+        std::vector<const Term*> side;
+        const Term* out = encoder.get_bv_encoding(t, &side);
+        QNumber got;
+        if (!side.empty()) {
+            return -1;
+        }
+        if (out == dst.make_true() || out == dst.make_false()) {
+            return out == dst.make_true();
+        }
+        return dst.is_number(out->get_symbol(), &got) ? static_cast<std::int64_t>(to_u64(got)) : -1;
     }
     TermManager src;
     TermManager dst;
@@ -195,207 +264,273 @@ struct Blasted {
     BvLitList result;
 };
 
+// Rows of input values (one per input word) with the expected result, -1
+// for inputs that the side constraints exclude. Each row is propagated from
+// its inputs alone: an excluded one must conflict; any other must end in a
+// model (every clause satisfied) whose result is forced to the expected
+// value. Every stride-th row also goes through the search engine, which
+// must find the value and refute every other.
+void check_rows(Blasted& b, const std::vector<BvLitList>& inputs, std::size_t rows,
+                const std::function<void(std::size_t, std::uint64_t*)>& row,
+                const std::function<std::int64_t(std::size_t)>& want, std::size_t engine_stride) {
+    // The clauses given to the engine so far, before any of its own checks.
+    LanePropagator lanes(b.engine.sink->clauses);
+    std::vector<std::vector<std::uint64_t>> values(inputs.size(), std::vector<std::uint64_t>(64));
+    std::uint64_t in[3] = {0, 0, 0};
+    std::vector<std::int64_t> wants(64);
+    int failures = 0;
+    for (std::size_t first = 0; first < rows && failures < 5; first += 64) {
+        const unsigned count = static_cast<unsigned>(std::min<std::size_t>(64, rows - first));
+        const std::uint64_t used =
+            count == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << count) - 1;
+        for (unsigned j = 0; j < count; ++j) {
+            row(first + j, in);
+            for (std::size_t i = 0; i < inputs.size(); ++i) {
+                values[i][j] = in[i];
+            }
+            wants[j] = want(first + j);
+        }
+        lanes.clear();
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            lanes.assume_word(inputs[i], values[i], used);
+        }
+        const std::uint64_t conflicts = lanes.run();
+        const std::uint64_t open = lanes.unsatisfied() & ~conflicts;
+        for (unsigned j = 0; j < count && failures < 5; ++j) {
+            const bool conflict = (conflicts >> j) & 1;
+            const std::int64_t got = conflict ? -1 : lanes.value(b.result, j);
+            const bool model = !conflict && !((open >> j) & 1);
+            if (wants[j] < 0 ? !conflict : !model || got != wants[j]) {
+                ++failures;
+                std::ostringstream where;
+                for (std::size_t i = 0; i < inputs.size(); ++i) {
+                    where << " " << values[i][j];
+                }
+                ADD_FAILURE() << "row " << first + j << ", inputs" << where.str()
+                              << (conflict ? ": conflict"
+                                  : model  ? ""
+                                           : ": no model")
+                              << ", value " << got << ", IEEE " << wants[j];
+            }
+        }
+    }
+    // The engine's checks add clauses: after the propagation above.
+    for (std::size_t k = engine_stride / 2; k < rows && failures == 0; k += engine_stride) {
+        if (want(k) < 0) {
+            continue;
+        }
+        row(k, in);
+        BvLitList assumed;
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            assume_value(assumed, inputs[i], in[i]);
+        }
+        SCOPED_TRACE("engine on row " + std::to_string(k));
+        b.check_engine(assumed, static_cast<std::uint64_t>(want(k)));
+    }
+}
+
 std::string mode_name(int kind) {
     static const char* const names[] = {"RNE", "RTZ", "RTP", "RTN", "variable"};
     return names[kind];
 }
 
-// Every pair (or every stride-th) of one operation in one format, with the
-// rounding mode as constant kind (0..3) or as a variable (4) fixed to each.
-void sweep(const Fmt& f, Op op, int kind, std::uint64_t stride) {
+// The second way for one operation: variables, with the rounding mode as
+// constant kind (0..3) or as a variable (4) fixed to each; every stride-th
+// operand pair.
+void sweep_variables(const Table& table, int kind, std::size_t stride) {
+    const Fmt& f = table.f;
+    const Op op = table.op;
     SCOPED_TRACE(std::string(op_names[op]) + " " + f.name() + " " + mode_name(kind));
     Encoding en;
     const Term* x = en.var("x", f);
     const Term* y = en.var("y", f);
     const Term* rm = kind < 4 ? mode_term(en.src, all_modes[kind]) : en.rm_var();
-    const Term* t = make_op(en.src, op, rm, x, y);
-    Blasted b(en, t);
-    const BvLitList xb = b.input(en, x);
-    const BvLitList yb = b.input(en, y);
-    const BvLitList rb = b.input(en, rm);
-    ASSERT_EQ(xb.size(), f.bits());
-    Propagator p(b.engine.sink->clauses);
-    const std::uint64_t n = std::uint64_t(1) << f.bits();
-    const std::uint64_t pairs = binary(op) ? n * n : n;
-    int engine_checks = 0;
-    for (int mode = 0; mode < 4; ++mode) {
-        if (kind < 4 && mode != kind) {
-            continue;
-        }
-        if (!rounded(op) && kind == 4) {
-            continue;
-        }
-        for (std::uint64_t k = 0; k < pairs; k += stride) {
-            const std::uint64_t a = k % n;
-            const std::uint64_t c = binary(op) ? k / n : 0;
-            BvLitList assumed;
-            assume_value(assumed, xb, a);
-            if (binary(op)) {
-                assume_value(assumed, yb, c);
-            }
-            if (kind == 4) {
-                assume_value(assumed, rb, static_cast<std::uint64_t>(mode));
-            }
-            if (stray_nan(a, f) || (binary(op) && stray_nan(c, f))) {
-                // The side constraints leave the canonical NaN alone.
-                ASSERT_FALSE(p.run(assumed)) << a << " " << c;
+    Blasted b(en, make_op(en.src, op, rm, x, y));
+    std::vector<BvLitList> inputs{b.input(en, x)};
+    ASSERT_EQ(inputs[0].size(), f.bits());
+    if (binary(op)) {
+        inputs.push_back(b.input(en, y));
+    }
+    if (kind == 4) {
+        inputs.push_back(b.input(en, rm));
+        ASSERT_EQ(inputs.back().size(), 2u);
+    }
+    const std::size_t n = f.count();
+    const std::size_t pairs = table.pairs();
+    const std::size_t rows = (pairs + stride - 1) / stride;
+    const int modes = kind == 4 ? 4 : 1;
+    const int fixed = kind == 4 || !rounded(op) ? 0 : kind;
+    check_rows(
+        b, inputs, rows * modes,
+        [&](std::size_t k, std::uint64_t* in) {
+            const std::size_t pair = k % rows * stride;
+            in[0] = pair % n;
+            in[1] = pair / n;
+            in[binary(op) ? 2 : 1] = k / rows;
+        },
+        [&](std::size_t k) {
+            const std::uint8_t r = table.results[fixed + k / rows][k % rows * stride];
+            return r == 0xff ? std::int64_t(-1) : std::int64_t(r);
+        },
+        std::max<std::size_t>(rows * modes / 3, 1));
+}
+
+// The first way: numeral operands fold to the numeral of IEEE's result (or
+// true or false) without any side constraint. One encoder for every pair:
+// the numerals' encodings are shared, the operations' are fresh.
+void sweep_numerals(const Table& table, std::size_t stride) {
+    const Fmt& f = table.f;
+    const Op op = table.op;
+    SCOPED_TRACE(std::string(op_names[op]) + " " + f.name() + " numerals");
+    Encoding en;
+    const std::size_t n = f.count();
+    int failures = 0;
+    for (int mode = 0; mode < (rounded(op) ? 4 : 1); ++mode) {
+        const Term* rm = mode_term(en.src, all_modes[mode]);
+        for (std::size_t k = static_cast<std::size_t>(mode) % stride;
+             k < table.pairs() && failures < 5; k += stride) {
+            const std::uint8_t want = table.results[mode][k];
+            if (want == 0xff) {
                 continue;
             }
-            ASSERT_TRUE(p.run(assumed)) << a << " " << c;
-            const std::int64_t got = propagated_value(p, b.result);
-            const std::uint64_t want = expected(op, all_modes[mode], a, c, f);
-            ASSERT_EQ(got, static_cast<std::int64_t>(want))
-                << "x " << a << " y " << c << " mode " << mode;
-            if ((k / stride) % 97 == 7 && engine_checks < 2) {
-                ++engine_checks;
-                b.check_engine(assumed, want);
+            const std::int64_t got =
+                en.folded(make_op(en.src, op, rm, en.numeral(k % n, f), en.numeral(k / n, f)));
+            if (got != want) {
+                ++failures;
+                ADD_FAILURE() << "x " << k % n << " y " << k / n << " mode " << mode << ": " << got
+                              << ", IEEE " << int(want);
             }
         }
     }
 }
 
-// Sweeps sized to run in seconds: under the rounding variable every pair of
-// the formats up to 5 bits, every 7th pair of 6 bits and every 199th of 8
-// bits; under each rounding constant a sparser sample.
-std::uint64_t stride_for(const Fmt& f, int kind) {
-    const bool variable = kind == 4;
-    if (f.bits() <= 5) {
-        return variable ? 1 : 7;
-    }
-    if (f.bits() == 6) {
-        return variable ? 7 : 29;
-    }
-    return variable ? 199 : 1021;
+// Sweeps sized to run in seconds under the sanitizers. Under the rounding
+// variable every pair of every format goes through the clauses; under each
+// rounding constant the 8-bit formats are sampled (every 16th pair). The
+// numeral way folds a fresh circuit per pair (a few hundred terms): every
+// pair of the 4-bit format, a sample of the others.
+std::size_t constant_mode_stride(const Fmt& f) {
+    return f.bits() <= 6 ? 1 : 16;
+}
+std::size_t numeral_stride(const Fmt& f, Op op) {
+    const std::size_t stride = f.bits() <= 4 ? 1 : f.bits() == 5 ? 7 : f.bits() == 6 ? 29 : 509;
+    // A quarter as many operations per pair: a quarter of the stride.
+    return rounded(op) || stride == 1 ? stride : (stride + 3) / 4;
 }
 
-TEST(FpBvEncoderOracle, ArithmeticEveryModeAsConstantAndVariable) {
-    for (const Fmt& f : small_formats) {
-        for (Op op : {ADD, SUB, MUL, DIV}) {
-            for (int kind = 0; kind <= 4; ++kind) {
-                sweep(f, op, kind, stride_for(f, kind));
+struct EveryPair : ::testing::TestWithParam<Fmt> {};
+
+std::string format_label(const ::testing::TestParamInfo<Fmt>& info) {
+    return "e" + std::to_string(info.param.e) + "m" + std::to_string(info.param.m);
+}
+
+INSTANTIATE_TEST_SUITE_P(EncoderFormats, EveryPair, ::testing::ValuesIn(small_formats),
+                         format_label);
+
+TEST_P(EveryPair, RoundedOperationsBothWaysEveryMode) {
+    for (Op op : rounded_ops) {
+        const Table table(GetParam(), op);
+        sweep_numerals(table, numeral_stride(GetParam(), op));
+        for (int kind = 0; kind < 4; ++kind) {
+            sweep_variables(table, kind, constant_mode_stride(GetParam()));
+        }
+        sweep_variables(table, 4, 1);
+    }
+}
+
+TEST_P(EveryPair, NegationComparisonsEqualityAndClassificationBothWays) {
+    for (Op op : exact_ops) {
+        const Table table(GetParam(), op);
+        sweep_numerals(table, binary(op) ? numeral_stride(GetParam(), op) : 1);
+        sweep_variables(table, 0, 1);
+    }
+}
+
+// Every value cast to every other format, each mode: as numerals under the
+// rounding constants, as a variable under a rounding variable fixed to each.
+TEST_P(EveryPair, CastsToEveryOtherFormatBothWays) {
+    const Fmt& from = GetParam();
+    for (const Fmt& to : small_formats) {
+        if (from.e == to.e && from.m == to.m) {
+            continue;
+        }
+        SCOPED_TRACE(from.name() + " to " + to.name());
+        std::vector<std::int64_t> want(from.count() * 4);
+        for (std::uint64_t k = 0; k < want.size(); ++k) {
+            const std::uint64_t a = k % from.count();
+            want[k] = -1;
+            if (!stray_nan(a, from)) {
+                IEEEFloat v = value(a, from, all_modes[k / from.count()]);
+                v.set_format(to.f());
+                want[k] = static_cast<std::int64_t>(to_u64(v.get_bits()));
             }
         }
-    }
-}
-
-TEST(FpBvEncoderOracle, NegationComparisonsEqualityAndClassification) {
-    for (const Fmt& f : small_formats) {
-        for (Op op : {NEG, LT, LE, FPEQ, EQ, ISNAN, ISINF, ISZERO, ISSUB}) {
-            sweep(f, op, 0, binary(op) && f.bits() > 6 ? 7 : 1);
+        Encoding numerals;
+        for (std::uint64_t k = 0; k < want.size(); ++k) {
+            if (want[k] >= 0) {
+                const Term* rm = mode_term(numerals.src, all_modes[k / from.count()]);
+                ASSERT_EQ(numerals.folded(numerals.src.make_fp_cast(
+                              to.e, to.m, rm, numerals.numeral(k % from.count(), from))),
+                          want[k])
+                    << "numeral " << k % from.count() << " mode " << k / from.count();
+            }
         }
-    }
-}
-
-// Numeral operands fold to the numeral of IEEE's result without any side
-// constraint.
-TEST(FpBvEncoderOracle, NumeralOperandsFoldToIEEEResults) {
-    for (const Fmt& f : small_formats) {
-        SCOPED_TRACE(f.name());
         Encoding en;
-        const std::uint64_t n = std::uint64_t(1) << f.bits();
-        const std::uint64_t stride = f.bits() <= 5 ? 13 : (f.bits() == 6 ? 53 : 811);
-        for (Op op : {ADD, SUB, MUL, DIV, NEG, LT, LE, FPEQ, EQ, ISNAN, ISINF, ISZERO, ISSUB}) {
-            for (int mode = 0; mode < 4; ++mode) {
-                if (!rounded(op) && mode > 0) {
-                    continue;
-                }
-                for (std::uint64_t k = mode; k < n * n; k += stride) {
-                    const std::uint64_t a = k % n;
-                    const std::uint64_t c = k / n;
-                    if (stray_nan(a, f) || stray_nan(c, f)) {
-                        continue;
-                    }
-                    const Term* xa = en.src.make_fp_bits_number(QNumber(long(a)), f.e, f.m);
-                    const Term* yc = en.src.make_fp_bits_number(QNumber(long(c)), f.e, f.m);
-                    const Term* t = make_op(en.src, op, mode_term(en.src, all_modes[mode]), xa, yc);
-                    std::vector<const Term*> side;
-                    const Term* out = en.encoder.get_bv_encoding(t, &side);
-                    EXPECT_TRUE(side.empty());
-                    const std::uint64_t want = expected(op, all_modes[mode], a, c, f);
-                    if (boolean(op)) {
-                        ASSERT_EQ(out, want ? en.dst.make_true() : en.dst.make_false())
-                            << op_names[op] << " " << a << " " << c;
-                    } else {
-                        QNumber got;
-                        ASSERT_TRUE(en.dst.is_number(out->get_symbol(), &got)) << out->to_str();
-                        ASSERT_EQ(to_u64(got), want)
-                            << op_names[op] << " " << a << " " << c << " mode " << mode;
-                    }
-                }
-            }
-        }
+        const Term* x = en.var("x", from);
+        const Term* rm = en.rm_var();
+        Blasted b(en, en.src.make_fp_cast(to.e, to.m, rm, x));
+        check_rows(
+            b, {b.input(en, x), b.input(en, rm)}, want.size(),
+            [&](std::size_t k, std::uint64_t* in) {
+                in[0] = k % from.count();
+                in[1] = k / from.count();
+            },
+            [&](std::size_t k) { return want[k]; }, want.size() / 2);
     }
 }
 
-// Every value of every format cast to every other, each mode.
-TEST(FpBvEncoderOracle, CastsBetweenEveryOrderedPairOfFormats) {
-    for (const Fmt& from : small_formats) {
-        for (const Fmt& to : small_formats) {
-            if (from.e == to.e && from.m == to.m) {
-                continue;
+// Every bit-vector of widths 1 to 6, unsigned and signed, into the format,
+// both ways.
+TEST_P(EveryPair, ConversionsFromBitVectorsBothWays) {
+    const Fmt& f = GetParam();
+    for (unsigned w = 1; w <= 6; ++w) {
+        for (bool is_signed : {false, true}) {
+            SCOPED_TRACE(f.name() + " width " + std::to_string(w) +
+                         (is_signed ? " signed" : " unsigned"));
+            const std::uint64_t n = std::uint64_t(1) << w;
+            std::vector<std::int64_t> want(n * 4);
+            for (std::uint64_t k = 0; k < want.size(); ++k) {
+                const std::uint64_t v = k % n;
+                const long number =
+                    is_signed ? static_cast<long>(to_signed(w, v)) : static_cast<long>(v);
+                want[k] = static_cast<std::int64_t>(to_u64(
+                    IEEEFloat::from_number(QNumber(number), f.f(), all_modes[k / n]).get_bits()));
             }
-            SCOPED_TRACE(from.name() + " to " + to.name());
+            auto convert = [&](Encoding& en, const Term* rm, const Term* bv) {
+                return is_signed ? en.src.make_fp_from_sbv(f.e, f.m, rm, bv)
+                                 : en.src.make_fp_from_ubv(f.e, f.m, rm, bv);
+            };
+            Encoding numerals;
+            for (std::uint64_t k = 0; k < want.size(); ++k) {
+                ASSERT_EQ(
+                    numerals.folded(convert(numerals, mode_term(numerals.src, all_modes[k / n]),
+                                            numerals.src.make_bv_number(int(k % n), w))),
+                    want[k])
+                    << "numeral " << k % n << " mode " << k / n;
+            }
             Encoding en;
-            const Term* x = en.var("x", from);
+            const Term* bv = en.src.make_constant(en.src.make_symbol("b", en.src.get_bv_type(w)));
             const Term* rm = en.rm_var();
-            Blasted b(en, en.src.make_fp_cast(to.e, to.m, rm, x));
-            const BvLitList xb = b.input(en, x);
-            const BvLitList rb = b.input(en, rm);
-            Propagator p(b.engine.sink->clauses);
-            for (int mode = 0; mode < 4; ++mode) {
-                for (std::uint64_t a = 0; a < (std::uint64_t(1) << from.bits()); ++a) {
-                    if (stray_nan(a, from)) {
-                        continue;
-                    }
-                    BvLitList assumed;
-                    assume_value(assumed, xb, a);
-                    assume_value(assumed, rb, static_cast<std::uint64_t>(mode));
-                    ASSERT_TRUE(p.run(assumed));
-                    IEEEFloat v = value(a, from, all_modes[mode]);
-                    v.set_format(to.f());
-                    ASSERT_EQ(propagated_value(p, b.result),
-                              static_cast<std::int64_t>(to_u64(v.get_bits())))
-                        << "value " << a << " mode " << mode;
-                }
-            }
-        }
-    }
-}
-
-// Every bit-vector of widths 1 to 6, unsigned and signed, into every format.
-TEST(FpBvEncoderOracle, ConversionsFromBitVectors) {
-    for (const Fmt& f : small_formats) {
-        for (unsigned w = 1; w <= 6; ++w) {
-            for (bool is_signed : {false, true}) {
-                SCOPED_TRACE(f.name() + " width " + std::to_string(w) +
-                             (is_signed ? " signed" : " unsigned"));
-                Encoding en;
-                const Term* bv =
-                    en.src.make_constant(en.src.make_symbol("b", en.src.get_bv_type(w)));
-                const Term* rm = en.rm_var();
-                const Term* t = is_signed ? en.src.make_fp_from_sbv(f.e, f.m, rm, bv)
-                                          : en.src.make_fp_from_ubv(f.e, f.m, rm, bv);
-                Blasted b(en, t);
-                const BvLitList bb = b.input(en, bv);
-                const BvLitList rb = b.input(en, rm);
-                ASSERT_EQ(bb.size(), w);
-                Propagator p(b.engine.sink->clauses);
-                for (int mode = 0; mode < 4; ++mode) {
-                    for (std::uint64_t v = 0; v < (std::uint64_t(1) << w); ++v) {
-                        BvLitList assumed;
-                        assume_value(assumed, bb, v);
-                        assume_value(assumed, rb, static_cast<std::uint64_t>(mode));
-                        ASSERT_TRUE(p.run(assumed));
-                        const long number =
-                            is_signed ? static_cast<long>(to_signed(w, v)) : static_cast<long>(v);
-                        const IEEEFloat want =
-                            IEEEFloat::from_number(QNumber(number), f.f(), all_modes[mode]);
-                        ASSERT_EQ(propagated_value(p, b.result),
-                                  static_cast<std::int64_t>(to_u64(want.get_bits())))
-                            << "value " << v << " mode " << mode;
-                    }
-                }
-            }
+            Blasted b(en, convert(en, rm, bv));
+            const BvLitList bb = b.input(en, bv);
+            ASSERT_EQ(bb.size(), w);
+            check_rows(
+                b, {bb, b.input(en, rm)}, want.size(),
+                [&](std::size_t k, std::uint64_t* in) {
+                    in[0] = k % n;
+                    in[1] = k / n;
+                },
+                [&](std::size_t k) { return want[k]; }, want.size() / 2);
         }
     }
 }
@@ -482,9 +617,6 @@ TEST(FpBvEncoderOracle, SampledSingleAndDoublePrecisionThroughTheEngine) {
     std::mt19937_64 rng(11);
     for (const Fmt& f : {Fmt{8, 23}, Fmt{11, 52}}) {
         for (Op op : {ADD, MUL, DIV}) {
-            if (f.e == 11 && op == DIV) {
-                continue; // the widest circuit; its single-precision twin runs
-            }
             SCOPED_TRACE(f.name() + " " + op_names[op]);
             Encoding en;
             const Term* x = en.var("x", f);
