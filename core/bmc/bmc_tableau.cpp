@@ -374,7 +374,7 @@ be_ptr BmcInt_Tableau_GetAtTime(const BeEnc_ptr be_enc, const node_ptr ltl_wff, 
         if (inner == ARRAY) {
             boolean_array(be_enc, name);
         } else if (!((inner == DOT || inner == BIT) &&
-                     SymbTable_is_symbol_declared(table_of(be_enc), name))) {
+                     SymbTable_is_symbol_bool_var(table_of(be_enc), name))) {
             ErrorMgr_internal_error(errors, "Unexpected scalar or undefined node\n");
         }
         result = variable_at(be_enc, name, time, k, true);

@@ -55,10 +55,13 @@ FILE* open_test_file(BrannocEnv_ptr env, const char* name) {
     return file;
 }
 
+// One variable per state variable, named as the formulas name it: by its BE index, which need
+// not run from 0 to n - 1.
 void write_header(FILE* file, BeEnc_ptr enc) {
     std::fprintf(file, "MODULE main\nVAR\n");
-    for (int i = 0; i < BeEnc_get_state_vars_num(enc); ++i) {
-        std::fprintf(file, "p%d: boolean;\n", i);
+    for (int index = BeEnc_get_first_untimed_var_index(enc, BE_VAR_TYPE_CURR); index >= 0;
+         index = BeEnc_get_next_var_index(enc, index, BE_VAR_TYPE_CURR)) {
+        std::fprintf(file, "p%d: boolean;\n", index);
     }
 }
 
@@ -79,10 +82,11 @@ void write_property(FILE* file, BeEnc_ptr enc, node_ptr wff, int k, int l, int m
 std::string bmc_test_bexpr_output(BeEnc_ptr be_enc, node_ptr wff) {
     std::string out;
     switch (node_get_type(wff)) {
+    // The model reader takes 0 and 1 for integers, not truth values.
     case FALSE:
-        return "0";
+        return "FALSE";
     case TRUE:
-        return "1";
+        return "TRUE";
     case IMPLIES:
         binary(out, be_enc, wff, " -> ");
         return out;

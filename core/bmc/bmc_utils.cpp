@@ -25,6 +25,7 @@
 #include "core/utils/stream_mgr.h"
 #include "core/wff/lr/master_logic_recognizer.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -41,6 +42,14 @@ T env_value(BrannocEnv_ptr env, const char* key) {
 
 OptsHandler_ptr options_of(BrannocEnv_ptr env) {
     return env_value<OptsHandler_ptr>(env, ENV_OPTS_HANDLER);
+}
+
+// Whether the text is one decimal integer and nothing else: util_str2int alone would take a text
+// without digits, or a number followed by a blank and more, as a number.
+bool whole_integer(const char* text) {
+    char* end = nullptr;
+    std::strtol(text, &end, 10);
+    return end != text && *end == '\0';
 }
 
 } // namespace
@@ -88,7 +97,7 @@ int Bmc_Utils_ConvertLoopFromString(const char* text, int* outcome) {
         result = BMC_ALL_LOOPBACKS;
     } else if (Bmc_Utils_IsNoLoopbackString(text)) {
         result = BMC_NO_LOOPBACK;
-    } else if (util_str2int(text, &result) != 0) {
+    } else if (!whole_integer(text) || util_str2int(text, &result) != 0) {
         result = 0;
         status = BMC_OUTCOME_ERROR;
     } else if (Bmc_Utils_IsNoLoopback(result) || Bmc_Utils_IsAllLoopbacks(result)) {
@@ -197,6 +206,7 @@ node_ptr Bmc_Utils_get_vars_list_for_uniqueness_fsm(BeEnc_ptr be_enc, SexpFsm_pt
         }
         NodeList_destroy(bits);
     }
+    NodeList_destroy(vars);
     return reverse(reversed);
 }
 
@@ -248,15 +258,16 @@ be_ptr bmc_utils_costraint_from_string(BeEnc_ptr be_enc, BddEnc_ptr bdd_enc, con
                                        bool accept_next, node_ptr* node_expr) {
     BrannocEnv_ptr env = env_of(be_enc);
     auto errors = env_value<ErrorMgr_ptr>(env, ENV_ERROR_MANAGER);
-    node_ptr parsed = nullptr;
-    int status = accept_next ? Parser_ReadNextExprFromString(env, str, &parsed)
-                             : Parser_ReadSimpExprFromString(env, str, &parsed);
     be_ptr result = nullptr;
-    if (status == 0 && parsed != nullptr &&
-        node_get_type(parsed) == (accept_next ? NEXTWFF : SIMPWFF)) {
-        node_ptr constraint = car(parsed);
-        ErrorMgr_new_long_jmp(errors);
-        try {
+    // A parse that the parser itself ends is a failed parse too.
+    ErrorMgr_new_long_jmp(errors);
+    try {
+        node_ptr parsed = nullptr;
+        int status = accept_next ? Parser_ReadNextExprFromString(env, str, &parsed)
+                                 : Parser_ReadSimpExprFromString(env, str, &parsed);
+        if (status == 0 && parsed != nullptr &&
+            node_get_type(parsed) == (accept_next ? NEXTWFF : SIMPWFF)) {
+            node_ptr constraint = car(parsed);
             TypeChecker_ptr checker = BaseEnc_get_type_checker(BASE_ENC(bdd_enc));
             if (!TypeChecker_is_expression_wellformed(checker, constraint, nullptr)) {
                 ErrorMgr_error_type_system_violation(errors);
@@ -266,13 +277,13 @@ be_ptr bmc_utils_costraint_from_string(BeEnc_ptr be_enc, BddEnc_ptr bdd_enc, con
             if (node_expr != nullptr) {
                 *node_expr = constraint;
             }
-            ErrorMgr_cancel_long_jmp(errors);
-        } catch (const BrannocError&) {
-            if (node_expr != nullptr) {
-                *node_expr = nullptr;
-            }
-            result = nullptr;
         }
+        ErrorMgr_cancel_long_jmp(errors);
+    } catch (const BrannocError&) {
+        if (node_expr != nullptr) {
+            *node_expr = nullptr;
+        }
+        result = nullptr;
     }
     if (result == nullptr) {
         ErrorMgr_rpterr(errors, "Conversion from expression to BE (aka RBC) failed.");

@@ -82,7 +82,7 @@ TEST_F(BmcDumpTest, FileNamesFromTheTemplate) {
     EXPECT_EQ(Prop_Unchecked, Prop_get_status(fourth));
 
     // Outside the database, "@n" is "undef"; "@@" is a plain "@"; "@F" the file as given.
-    Prop_ptr loose = property(expanded("G b"), 103);
+    Prop_ptr loose = property(ltl_text("G b"), 103);
     Bmc_GenSolveLtl(env, loose, 1, BMC_ALL_LOOPBACKS, true, false, BMC_DUMP_DIMACS, "@@k@k_@n");
     EXPECT_TRUE(exists("@k0_undef.dimacs"));
     EXPECT_TRUE(exists("@k1_undef.dimacs"));
@@ -129,7 +129,7 @@ TEST_F(BmcDumpTest, DimacsTextAndConstants) {
 
 TEST_F(BmcDumpTest, AFileThatCannotBeWrittenIsReportedAndSolvingGoesOn) {
     ASSERT_NO_FATAL_FAILURE(load_bmc_model(dump_model));
-    Prop_ptr prop = property(expanded("G x < 3"), 103);
+    Prop_ptr prop = property(ltl_text("G x < 3"), 103);
     take_output();
     Bmc_GenSolveLtl(env, prop, 0, BMC_NO_LOOPBACK, false, true, BMC_DUMP_DIMACS,
                     "no_such_dir/p");

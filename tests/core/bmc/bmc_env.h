@@ -65,6 +65,11 @@ public:
     BeFsm_ptr be_fsm() { return (BeFsm_ptr)BrannocEnv_get_value(env, ENV_BE_FSM); }
     Be_Manager_ptr be_mgr() { return BeEnc_get_be_manager(be_enc); }
 
+    // An LTL formula read from text, flattened with its defines expanded.
+    node_ptr ltl_text(const std::string& text) {
+        return Compile_FlattenSexpExpandDefine(st, parse_ltl(text), nullptr);
+    }
+
     // The negation normal form of the negated formula, over Boolean variables.
     node_ptr negated_nnf(node_ptr f) {
         return Wff2Nnf(env, Wff_make_not(nodes, Compile_detexpr2bexpr(bdd_enc, f)));

@@ -255,7 +255,7 @@ TEST_F(BmcLtlTest, DatabasePropertiesWithARelativeLoopback) {
 // digits is shown whole.
 TEST_F(BmcLtlTest, SkippedBoundsAndLoopTexts) {
     ASSERT_NO_FATAL_FAILURE(load_bmc_model("MODULE main\nVAR v : boolean;\nASSIGN next(v) := v;\n"));
-    Prop_ptr prop = property(expanded("G (v | !v)"), 103);
+    Prop_ptr prop = property(ltl_text("G (v | !v)"), 103);
     take_errors();
     take_output();
     Bmc_GenSolveLtl(env, prop, 3, 2, true, true, 0, nullptr);

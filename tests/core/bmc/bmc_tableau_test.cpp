@@ -19,7 +19,11 @@ namespace {
 class BmcTableauTest : public BmcEnv {
 public:
     be_ptr at(const char* name, int t) { return BeEnc_name_to_timed(be_enc, expanded(name), t); }
-    node_ptr wff(const char* text) { return Compile_detexpr2bexpr(bdd_enc, expanded(text)); }
+    // The name the tableau tests give the variable.
+    std::string p(const char* name) {
+        return "p" + std::to_string(Be_Var2Index(be_mgr(), BeEnc_name_to_untimed(be_enc, expanded(name))));
+    }
+    node_ptr wff(const char* text) { return Compile_detexpr2bexpr(bdd_enc, ltl_text(text)); }
     std::string raised(const std::function<void()>& action) { return error_of(action); }
 };
 
@@ -178,11 +182,12 @@ TEST_F(BmcTableauFilesTest, EveryClaimOfTheNormalModeHolds) {
                                        BMC_NO_LOOPBACK));
     ++written;
     std::string text = read(BMC_TEST_TABLEAU_FILE);
-    EXPECT_EQ(0u, text.find("MODULE main\nVAR\np0: boolean;\np1: boolean;\np2: boolean;\n\n\n"
+    EXPECT_EQ(0u, text.find("MODULE main\nVAR\n" + p("a") + ": boolean;\n" + p("b") +
+                            ": boolean;\n" + p("c") + ": boolean;\n\n\n"
                             "-- Property 0 (k=1, l=X, max_depth=1, max_conns=2): \nLTLSPEC \n"))
         << text;
     EXPECT_NE(std::string::npos, text.find("-- Property 1 (k=1, l=0, max_depth=1, max_conns=2): "));
-    EXPECT_NE(std::string::npos, text.find("X(X(p0))))\n"));
+    EXPECT_NE(std::string::npos, text.find("X(X(" + p("a") + ")))\n"));
     std::vector<std::string> claims = formulas(text);
     ASSERT_EQ((size_t)written, claims.size());
     // The file is a model of its own; the BDD checker proves every claim.
@@ -209,7 +214,8 @@ TEST_F(BmcTableauFilesTest, CrossComparisonFilesAndGeneratedShapes) {
     std::vector<std::string> bdd_claims = formulas(bdd);
     ASSERT_EQ(2u, bmc_claims.size());
     ASSERT_EQ(2u, bdd_claims.size());
-    EXPECT_EQ("(X(G((((1 & (p0 <-> X(X(p0)))) & (p1 <-> X(X(p1)))) & (p2 <-> X(X(p2)))))) -> " +
+    auto same = [&](const char* v) { return "(" + p(v) + " <-> X(X(" + p(v) + ")))"; };
+    EXPECT_EQ("(X(G(((" + same("a") + " & " + same("b") + ") & " + same("c") + "))) -> " +
                   bmc_claims[0] + ")",
               bdd_claims[0]);
     EXPECT_EQ(bmc_claims[1], bdd_claims[1]);

@@ -27,6 +27,8 @@ TEST_F(BmcUtilsTest, LoopbackTexts) {
         {"x", 0, BMC_OUTCOME_ERROR},
         {" *", 0, BMC_OUTCOME_ERROR},
         {"3a", 0, BMC_OUTCOME_ERROR},
+        {"12 3", 0, BMC_OUTCOME_ERROR},
+        {"", 0, BMC_OUTCOME_ERROR},
         {"-2147483646", INT_MIN + 2, BMC_OUTCOME_ERROR},
         {"-2147483645", INT_MIN + 3, BMC_OUTCOME_ERROR},
         {nullptr, 0, BMC_OUTCOME_ERROR},
