@@ -110,7 +110,8 @@ int Bmc_GenSolveLtl(BrannocEnv_ptr env, Prop_ptr ltlprop, const int k, const int
         BoundHeld step;
         if (dump_type != BMC_DUMP_NONE) {
             step.cnf = Be_ConvertToCnf(mgr, problem, 1);
-            Bmc_Dump_WriteProblem(be_enc, step.cnf, prop, bound, l, dump_type,
+            // The property as given: the rewriter's copy has no index in the database.
+            Bmc_Dump_WriteProblem(be_enc, step.cnf, ltlprop, bound, l, dump_type,
                                   dump_fname_template);
         }
         if (!must_solve) {

@@ -4,8 +4,9 @@
 // The library with a model loaded with every machine (the BE machine under "+8_be_fsm"), the
 // bounded model checker's options registered, MiniSat answering by name, and an explicit oracle
 // of bounded LTL: paths of k steps of the explicit machine read as loop-free words (with the
-// bounded semantics of the checker: G false, X false at k, inputs false at k, V discharged by
-// k) or as lassos closing at a loop position, evaluated on the formula's negation normal form.
+// bounded semantics of the checker: G false, X false at k, no literal of an input true at k, V
+// discharged by k) or as lassos closing at a loop position, evaluated on the formula's negation
+// normal form.
 
 #include "core/bmc/bmc_opt.h"
 #include "core/bmc/bmc_pkg.h"
@@ -216,6 +217,10 @@ public:
             return true;
         }
         default:
+            // An input does not exist at the last time: neither it nor its negation holds.
+            if (t == k && SymbTable_is_symbol_input_var(st, f)) {
+                return false;
+            }
             return atom_at(f, word[(size_t)t]) == positive;
         }
     }

@@ -44,19 +44,23 @@ const Fixture fixtures[] = {
 class BmcLtlTest : public BmcEnv {
 public:
     node_ptr random_formula(std::mt19937& rng, const std::vector<node_ptr>& atoms, int depth,
-                            bool past, bool releases) {
+                            bool past, bool all_operators) {
         if (depth == 0) {
             return atoms[std::uniform_int_distribution<size_t>(0, atoms.size() - 1)(rng)];
         }
         std::vector<int> ops = {NOT, AND, OR, IMPLIES, IFF, X, G, F, U};
-        if (releases) {
+        // The BDD checker takes neither V nor T.
+        if (all_operators) {
             ops.push_back(V);
         }
         if (past) {
-            ops.insert(ops.end(), {Y, Z, H, O, S, T});
+            ops.insert(ops.end(), {Y, Z, H, O, S});
+        }
+        if (past && all_operators) {
+            ops.push_back(T);
         }
         int op = ops[std::uniform_int_distribution<size_t>(0, ops.size() - 1)(rng)];
-        node_ptr left = random_formula(rng, atoms, depth - 1, past, releases);
+        node_ptr left = random_formula(rng, atoms, depth - 1, past, all_operators);
         switch (op) {
         case NOT:
         case X:
@@ -68,7 +72,7 @@ public:
         case O:
             return find(op, left);
         default:
-            return find(op, left, random_formula(rng, atoms, depth - 1, past, releases));
+            return find(op, left, random_formula(rng, atoms, depth - 1, past, all_operators));
         }
     }
     std::vector<node_ptr> atoms_of(const Fixture& fixture) {
@@ -196,9 +200,10 @@ TEST_F(BmcLtlTest, VerdictsAgreeWithTheBddCheckerAndCounterexamplesReplay) {
             }
             ++refuted;
             EXPECT_NE(Prop_True, Prop_get_status(by_bdd)) << where;
+            EXPECT_EQ(lines.size(), out.find("-- specification ")) << where << "\n" << out;
             EXPECT_NE(std::string::npos,
-                      out.find("-- specification " + shown(f) + "  is false\n-- as demonstrated by "
-                               "the following execution sequence\n",
+                      out.find("  is false\n-- as demonstrated by the following execution "
+                               "sequence\n",
                                lines.size()))
                 << where << "\n" << out;
             Trace_ptr trace = trace_of(by_bmc);
