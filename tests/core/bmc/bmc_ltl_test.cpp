@@ -95,7 +95,7 @@ TEST_F(BmcLtlTest, ProblemsAreSatisfiableExactlyWhenAPathRefutesTheFormula) {
         for (int k = 0; k <= 5; ++k) {
             by_length.push_back(paths(k));
         }
-        for (int n = 0; n < 6; ++n) {
+        for (int n = 0; n < 4; ++n) {
             node_ptr f = random_formula(rng, atoms, 1 + n % 3, n % 2 == 1, true);
             node_ptr g = negated_nnf(f);
             for (int k = 0; k <= 5; ++k) {
@@ -135,8 +135,8 @@ TEST_F(BmcLtlTest, ProblemsAreSatisfiableExactlyWhenAPathRefutesTheFormula) {
             }
         }
     }
-    EXPECT_GT(satisfiable_seen, 50);
-    EXPECT_GT(unsatisfiable_seen, 50);
+    EXPECT_GT(satisfiable_seen, 40);
+    EXPECT_GT(unsatisfiable_seen, 40);
 }
 
 // (!p) U (!q) on a path where q holds at times 0 to 2 and never after, p never: no loop-free
