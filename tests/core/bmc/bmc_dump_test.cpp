@@ -25,33 +25,8 @@ const char* const dump_model = "MODULE main\nVAR b : boolean; x : 0..3;\nIVAR i 
                                "LTLSPEC G x < 3\nLTLSPEC F b\nLTLSPEC G (f | !f)\n"
                                "LTLSPEC G (x = 2 -> X x != 0)\n";
 
-class BmcDumpTest : public BmcEnv {
-protected:
-    void SetUp() override {
-        BmcEnv::SetUp();
-        char dir[] = "/tmp/bmc_dump_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(dir));
-        scratch = dir;
-        char here[4096];
-        ASSERT_NE(nullptr, getcwd(here, sizeof(here)));
-        previous = here;
-        ASSERT_EQ(0, chdir(scratch.c_str()));
-    }
-    void TearDown() override {
-        EXPECT_EQ(0, chdir(previous.c_str()));
-        std::string command = "rm -rf '" + scratch + "'";
-        EXPECT_EQ(0, std::system(command.c_str()));
-        BmcEnv::TearDown();
-    }
-
+class BmcDumpTest : public BmcFilesEnv {
 public:
-    static std::string read(const std::string& name) {
-        std::ifstream in(name);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    static bool exists(const std::string& name) { return std::ifstream(name).good(); }
     std::string dimacs_of(be_ptr problem, int k) {
         Be_Cnf_ptr cnf = Be_ConvertToCnf(be_mgr(), problem, 1);
         FILE* file = std::tmpfile();
@@ -65,9 +40,6 @@ public:
         std::fclose(file);
         return text;
     }
-
-    std::string scratch;
-    std::string previous;
 };
 
 TEST_F(BmcDumpTest, FileNamesFromTheTemplate) {

@@ -19,8 +19,12 @@
 #include "tests/core/ltl/ltl_oracle.h"
 #include "tests/core/prop/prop_env.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace bmc_test {
@@ -69,6 +73,14 @@ public:
     // An LTL formula read from text, flattened with its defines expanded.
     node_ptr ltl_text(const std::string& text) {
         return Compile_FlattenSexpExpandDefine(st, parse_ltl(text), nullptr);
+    }
+
+    // The same over Boolean variables.
+    node_ptr wff(const std::string& text) { return Compile_detexpr2bexpr(bdd_enc, ltl_text(text)); }
+    // The name the tableau tests give the variable: "p" and its BE index.
+    std::string p(const char* name) {
+        be_ptr var = BeEnc_name_to_untimed(be_enc, expanded(name));
+        return "p" + std::to_string(Be_Var2Index(be_mgr(), var));
     }
 
     // The negation normal form of the negated formula, over Boolean variables.
@@ -301,6 +313,40 @@ public:
     SatBmcEntryPoints saved_sat{};
     fsm_test::ExplicitModel m;
     int false_input = -1;
+};
+
+// The same, working in a fresh scratch directory of its own, for the files that the dumps and
+// the tableau tests write into the current directory.
+class BmcFilesEnv : public BmcEnv {
+protected:
+    void SetUp() override {
+        BmcEnv::SetUp();
+        char dir[] = "/tmp/bmc_files_XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(dir));
+        scratch = dir;
+        char here[4096];
+        ASSERT_NE(nullptr, getcwd(here, sizeof(here)));
+        previous = here;
+        ASSERT_EQ(0, chdir(scratch.c_str()));
+    }
+    void TearDown() override {
+        EXPECT_EQ(0, chdir(previous.c_str()));
+        std::string command = "rm -rf '" + scratch + "'";
+        EXPECT_EQ(0, std::system(command.c_str()));
+        BmcEnv::TearDown();
+    }
+
+public:
+    static std::string read(const std::string& name) {
+        std::ifstream in(name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static bool exists(const std::string& name) { return std::ifstream(name).good(); }
+
+    std::string scratch;
+    std::string previous;
 };
 
 #endif

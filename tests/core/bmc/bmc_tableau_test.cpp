@@ -19,11 +19,6 @@ namespace {
 class BmcTableauTest : public BmcEnv {
 public:
     be_ptr at(const char* name, int t) { return BeEnc_name_to_timed(be_enc, expanded(name), t); }
-    // The name the tableau tests give the variable.
-    std::string p(const char* name) {
-        return "p" + std::to_string(Be_Var2Index(be_mgr(), BeEnc_name_to_untimed(be_enc, expanded(name))));
-    }
-    node_ptr wff(const char* text) { return Compile_detexpr2bexpr(bdd_enc, ltl_text(text)); }
     std::string raised(const std::function<void()>& action) { return error_of(action); }
 };
 
@@ -118,34 +113,18 @@ TEST_F(BmcTableauTest, Errors) {
     }
 }
 
-class BmcTableauFilesTest : public BmcTableauTest {
+class BmcTableauFilesTest : public BmcFilesEnv {
 protected:
     void SetUp() override {
-        BmcTableauTest::SetUp();
-        char dir[] = "/tmp/bmc_tableau_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(dir));
-        scratch = dir;
-        char here[4096];
-        ASSERT_NE(nullptr, getcwd(here, sizeof(here)));
-        previous = here;
-        ASSERT_EQ(0, chdir(scratch.c_str()));
+        BmcFilesEnv::SetUp();
         Bmc_TestReset();
     }
     void TearDown() override {
         Bmc_TestReset();
-        EXPECT_EQ(0, chdir(previous.c_str()));
-        std::string command = "rm -rf '" + scratch + "'";
-        EXPECT_EQ(0, std::system(command.c_str()));
-        BmcTableauTest::TearDown();
+        BmcFilesEnv::TearDown();
     }
 
 public:
-    static std::string read(const char* name) {
-        std::ifstream in(name);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     // The formulas of the file's LTLSPECs.
     static std::vector<std::string> formulas(const std::string& text) {
         std::vector<std::string> result;
@@ -156,9 +135,6 @@ public:
         }
         return result;
     }
-
-    std::string scratch;
-    std::string previous;
 };
 
 const char* const free_model = "MODULE main\nVAR a : boolean; b : boolean; c : boolean;\n";
