@@ -24,8 +24,7 @@
 
 namespace {
 
-template <typename T>
-T env_value(BrannocEnv_ptr env, const char* key) {
+template <typename T> T env_value(BrannocEnv_ptr env, const char* key) {
     return (T)BrannocEnv_get_value(env, key);
 }
 
@@ -93,7 +92,8 @@ int Bmc_GenSolveLtl(BrannocEnv_ptr env, Prop_ptr ltlprop, const int k, const int
             if (Bmc_Utils_IsNoLoopback(l)) {
                 Logger_log(logger, "\nGenerating problem with bound %d, no loopback...\n", bound);
             } else if (Bmc_Utils_IsAllLoopbacks(l)) {
-                Logger_log(logger, "\nGenerating problem with bound %d, all possible loopbacks...\n",
+                Logger_log(logger,
+                           "\nGenerating problem with bound %d, all possible loopbacks...\n",
                            bound);
             } else if (l >= 0 && l < bound) {
                 Logger_log(logger, "\nGenerating problem with bound %d, loopback %s...\n", bound,
@@ -102,11 +102,13 @@ int Bmc_GenSolveLtl(BrannocEnv_ptr env, Prop_ptr ltlprop, const int k, const int
         }
         if (Bmc_Utils_IsSingleLoopback(l) && (l < 0 || l >= bound)) {
             StreamMgr_print_error(
-                streams, "\nWarning: problem with bound %d and loopback %s is not allowed: skipped\n",
-                bound, loop_text);
+                streams,
+                "\nWarning: problem with bound %d and loopback %s is not allowed: skipped\n", bound,
+                loop_text);
             continue;
         }
-        be_ptr problem = Bmc_Utils_apply_inlining(mgr, Bmc_Gen_LtlProblem(be_fsm, formula, bound, l));
+        be_ptr problem =
+            Bmc_Utils_apply_inlining(mgr, Bmc_Gen_LtlProblem(be_fsm, formula, bound, l));
         BoundHeld step;
         if (dump_type != BMC_DUMP_NONE) {
             step.cnf = Be_ConvertToCnf(mgr, problem, 1);
@@ -134,8 +136,7 @@ int Bmc_GenSolveLtl(BrannocEnv_ptr env, Prop_ptr ltlprop, const int k, const int
         switch (answer) {
         case SAT_SOLVER_SATISFIABLE_PROBLEM: {
             StreamMgr_print_output(streams, "-- ");
-            print_spec(StreamMgr_get_output_ostream(streams), ltlprop,
-                       get_prop_print_method(opts));
+            print_spec(StreamMgr_get_output_ostream(streams), ltlprop, get_prop_print_method(opts));
             StreamMgr_print_output(streams, "  is false\n");
             Prop_set_status(prop, Prop_False);
             if (opt_counter_examples(opts)) {
@@ -168,8 +169,8 @@ int Bmc_GenSolveLtl(BrannocEnv_ptr env, Prop_ptr ltlprop, const int k, const int
                                             "during problem solving.\n");
         case SAT_SOLVER_TIMEOUT:
         case SAT_SOLVER_MEMOUT:
-            ErrorMgr_internal_error(errors,
-                                    "Sorry, solver ran out of resources and aborted the execution.\n");
+            ErrorMgr_internal_error(
+                errors, "Sorry, solver ran out of resources and aborted the execution.\n");
         default:
             ErrorMgr_internal_error(errors, "Bmc_GenSolveLtl: Unexpected value in sat result");
         }

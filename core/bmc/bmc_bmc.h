@@ -10,8 +10,7 @@
 
 // The negated property's tableau for bound k and absolute loopback l conjoined with the path of
 // k steps from the initial states; the formula is the negated property in negation normal form.
-be_ptr Bmc_Gen_LtlProblem(const BeFsm_ptr be_fsm, const node_ptr ltl_wff, const int k,
-                          const int l);
+be_ptr Bmc_Gen_LtlProblem(const BeFsm_ptr be_fsm, const node_ptr ltl_wff, const int k, const int l);
 
 // Checks an unchecked property at bound k (bounds 0 .. k when increase_length is set) with the
 // loopback in its relative form; solve false only builds and dumps. 0 normally, 1 when the SAT

@@ -6,16 +6,16 @@
 #include "core/enc/base/BoolEncClient.h"
 #include "core/enc/bool/BitValues.h"
 #include "core/enc/bool/BoolEnc.h"
-#include "core/rbc/rbc.h"
-#include "core/wff/expr_mgr.h"
-#include "core/wff/wff.h"
-#include "quarl/mm.h"
 #include "core/node/node.h"
 #include "core/node/node_mgr.h"
 #include "core/node/printers/master_printer.h"
+#include "core/rbc/rbc.h"
 #include "core/utils/assoc.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/object.h"
+#include "core/wff/expr_mgr.h"
+#include "core/wff/wff.h"
+#include "quarl/mm.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -336,8 +336,10 @@ node_ptr Bmc_Conv_Be2Bexp(BeEnc_ptr be_enc, be_ptr be) {
     Be_Manager_ptr mgr = BeEnc_get_be_manager(be_enc);
     auto rbcm = (Rbc_Manager_ptr)Be_Manager_GetSpecManager(mgr);
     auto circuit = (Rbc_ptr)Be_Manager_Be2Spec(mgr, be);
-    Be2BexpData data{be_enc, (NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR),
-                     (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER), {}};
+    Be2BexpData data{be_enc,
+                     (NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR),
+                     (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER),
+                     {}};
     data.stack.reserve(10);
     Dag_DfsCallbacks callbacks = {be2bexp_set, be2bexp_first, be2bexp_back, be2bexp_last};
     Rbc_Dfs_clean_exported(circuit, rbcm);
@@ -405,9 +407,9 @@ void Bmc_Conv_get_BeModel2SymbModel(BeEnc_ptr be_enc, Slist_ptr be_model, int k,
                                             positive ? ExprMgr_true(exprs) : ExprMgr_false(exprs)));
         }
         for (node_ptr owner : scalars) {
-            push(&result, NodeMgr_find_node(
-                              nodes, EQUAL, owner,
-                              BoolEnc_get_value_from_var_bits(bool_enc, records[owner])));
+            push(&result,
+                 NodeMgr_find_node(nodes, EQUAL, owner,
+                                   BoolEnc_get_value_from_var_bits(bool_enc, records[owner])));
             BitValues_destroy(records[owner]);
         }
         for (node_ptr item = *list; item != nullptr;) {

@@ -100,9 +100,8 @@ void graph_to_file(BeEnc_ptr enc, Be_Cnf_ptr cnf, const char* filename, int dump
 
 } // namespace
 
-void Bmc_Dump_WriteProblem(const BeEnc_ptr be_enc, const Be_Cnf_ptr cnf, Prop_ptr prop,
-                           const int k, const int loop, const int dump_type,
-                           const char* dump_fname_template) {
+void Bmc_Dump_WriteProblem(const BeEnc_ptr be_enc, const Be_Cnf_ptr cnf, Prop_ptr prop, const int k,
+                           const int loop, const int dump_type, const char* dump_fname_template) {
     if (dump_type == BMC_DUMP_NONE) {
         return;
     }
@@ -169,8 +168,7 @@ void Bmc_Dump_DimacsProblem(const BeEnc_ptr be_enc, const Be_Cnf_ptr cnf, const 
     BrannocEnv_ptr env = env_of(be_enc);
     bool verbose = opt_verbose_level_gt(options_of(be_enc), 0);
     if (verbose) {
-        Logger_log(logger_of(be_enc), "Dumping problem to Dimacs file (problem length is %d)\n",
-                   k);
+        Logger_log(logger_of(be_enc), "Dumping problem to Dimacs file (problem length is %d)\n", k);
     }
     Be_Manager_ptr mgr = BeEnc_get_be_manager(be_enc);
     auto printer = (MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER);

@@ -19,9 +19,8 @@ enum Bmc_DumpType {
 };
 
 // k is the bound, l the loopback (as its text goes into the name); nothing for BMC_DUMP_NONE.
-void Bmc_Dump_WriteProblem(const BeEnc_ptr be_enc, const Be_Cnf_ptr cnf, Prop_ptr prop,
-                           const int k, const int loop, const int dump_type,
-                           const char* dump_fname_template);
+void Bmc_Dump_WriteProblem(const BeEnc_ptr be_enc, const Be_Cnf_ptr cnf, Prop_ptr prop, const int k,
+                           const int loop, const int dump_type, const char* dump_fname_template);
 // 0 on success, 1 when the file cannot be opened.
 int Bmc_Dump_DimacsProblemFilename(const BeEnc_ptr be_enc, const Be_Cnf_ptr cnf,
                                    const char* filename, const int k);

@@ -69,14 +69,13 @@ be_ptr Bmc_Model_GetFairness(const BeFsm_ptr be_fsm, const int k, const int l) {
     return result;
 }
 
-be_ptr Bmc_Model_Invar_Dual_forward_unrolling(const BeFsm_ptr be_fsm, const be_ptr invar,
-                                              int i) {
+be_ptr Bmc_Model_Invar_Dual_forward_unrolling(const BeFsm_ptr be_fsm, const be_ptr invar, int i) {
     if (i == 0) {
         return Bmc_Model_GetInvarAtTime(be_fsm, 0);
     }
     Be_Manager_ptr mgr = manager_of(be_fsm);
-    be_ptr step = Be_And(mgr, Bmc_Model_GetTransAtTime(be_fsm, i - 1),
-                         Bmc_Model_GetInvarAtTime(be_fsm, i));
+    be_ptr step =
+        Be_And(mgr, Bmc_Model_GetTransAtTime(be_fsm, i - 1), Bmc_Model_GetInvarAtTime(be_fsm, i));
     return Be_And(mgr, step, at_time(be_fsm, invar, i - 1));
 }
 
@@ -96,8 +95,8 @@ be_ptr Bmc_Gen_InvarInductStep(const BeFsm_ptr be_fsm, const node_ptr wff) {
 
 be_ptr Bmc_Gen_InvarProblem(const BeFsm_ptr be_fsm, const node_ptr wff) {
     Be_Manager_ptr mgr = manager_of(be_fsm);
-    return Be_Not(mgr, Be_And(mgr, Bmc_Gen_InvarBaseStep(be_fsm, wff),
-                              Bmc_Gen_InvarInductStep(be_fsm, wff)));
+    return Be_Not(
+        mgr, Be_And(mgr, Bmc_Gen_InvarBaseStep(be_fsm, wff), Bmc_Gen_InvarInductStep(be_fsm, wff)));
 }
 
 be_ptr Bmc_Gen_UnrollingFragment(const BeFsm_ptr be_fsm, const int i) {
@@ -105,7 +104,7 @@ be_ptr Bmc_Gen_UnrollingFragment(const BeFsm_ptr be_fsm, const int i) {
         return Bmc_Model_GetInit0(be_fsm);
     }
     Be_Manager_ptr mgr = manager_of(be_fsm);
-    return Be_And(mgr, Bmc_Model_GetInvarAtTime(be_fsm, i - 1),
-                  Be_And(mgr, Bmc_Model_GetTransAtTime(be_fsm, i - 1),
-                         Bmc_Model_GetInvarAtTime(be_fsm, i)));
+    return Be_And(
+        mgr, Bmc_Model_GetInvarAtTime(be_fsm, i - 1),
+        Be_And(mgr, Bmc_Model_GetTransAtTime(be_fsm, i - 1), Bmc_Model_GetInvarAtTime(be_fsm, i)));
 }

@@ -21,8 +21,7 @@ be_ptr Bmc_Model_GetPathWithInit(const BeFsm_ptr be_fsm, const int k);
 // True without justice; false without a loop; else every justice BE somewhere in l .. k - 1.
 be_ptr Bmc_Model_GetFairness(const BeFsm_ptr be_fsm, const int k, const int l);
 // INVAR[0] for i = 0, else (TRANS[i - 1] and INVAR[i]) and P[i - 1].
-be_ptr Bmc_Model_Invar_Dual_forward_unrolling(const BeFsm_ptr be_fsm, const be_ptr invar,
-                                              int i);
+be_ptr Bmc_Model_Invar_Dual_forward_unrolling(const BeFsm_ptr be_fsm, const be_ptr invar, int i);
 
 // The property is a Boolean library expression.
 be_ptr Bmc_Gen_InvarBaseStep(const BeFsm_ptr be_fsm, const node_ptr wff);

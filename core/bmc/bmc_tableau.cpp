@@ -25,8 +25,7 @@ BrannocEnv_ptr env_of(void* object) {
     return EnvObject_get_environment(ENV_OBJECT(object));
 }
 
-template <typename T>
-T env_value(BeEnc_ptr enc, const char* key) {
+template <typename T> T env_value(BeEnc_ptr enc, const char* key) {
     return (T)BrannocEnv_get_value(env_of(enc), key);
 }
 
@@ -39,21 +38,20 @@ hash_ptr memo_of(BeEnc_ptr enc) {
 }
 
 node_ptr memo_key(BeEnc_ptr enc, node_ptr wff, int time, int k, int l) {
-    return bmc_tableau_memoization_get_key(env_value<NodeMgr_ptr>(enc, ENV_NODE_MGR), wff, time,
-                                           k, l);
+    return bmc_tableau_memoization_get_key(env_value<NodeMgr_ptr>(enc, ENV_NODE_MGR), wff, time, k,
+                                           l);
 }
 
 bool use_pltl(BeFsm_ptr fsm, node_ptr wff) {
-    OptsHandler_ptr opts = (OptsHandler_ptr)BrannocEnv_get_value(
-        env_of(BeFsm_get_be_encoding(fsm)), ENV_OPTS_HANDLER);
+    OptsHandler_ptr opts =
+        (OptsHandler_ptr)BrannocEnv_get_value(env_of(BeFsm_get_be_encoding(fsm)), ENV_OPTS_HANDLER);
     return !isPureFuture(wff) || opt_bmc_force_pltl_tableau(opts);
 }
 
 [[noreturn]] void scalar_array(BeEnc_ptr enc, node_ptr name) {
     StreamMgr_ptr streams = env_value<StreamMgr_ptr>(enc, ENV_STREAM_MANAGER);
     StreamMgr_print_error(streams, "Detected scalar array variable '");
-    StreamMgr_nprint_error(streams, env_value<MasterPrinter_ptr>(enc, ENV_WFF_PRINTER), "%N",
-                           name);
+    StreamMgr_nprint_error(streams, env_value<MasterPrinter_ptr>(enc, ENV_WFF_PRINTER), "%N", name);
     StreamMgr_print_error(streams, "'");
     ErrorMgr_internal_error(env_value<ErrorMgr_ptr>(enc, ENV_ERROR_MANAGER),
                             "Scalar array variable has been found where a boolean variable had "
@@ -70,8 +68,8 @@ be_ptr variable_at(BeEnc_ptr enc, node_ptr name, int t, int k, bool negated) {
     return negated ? Be_Not(BeEnc_get_be_manager(enc), var) : var;
 }
 
-// Whether an ARRAY node names a declared Boolean variable; errors for the others.
-bool boolean_array(BeEnc_ptr enc, node_ptr name) {
+// An ARRAY node must name a declared Boolean variable.
+void boolean_array(BeEnc_ptr enc, node_ptr name) {
     SymbTable_ptr st = table_of(enc);
     if (!SymbTable_is_symbol_declared(st, name)) {
         ErrorMgr_internal_error(env_value<ErrorMgr_ptr>(enc, ENV_ERROR_MANAGER),
@@ -80,7 +78,6 @@ bool boolean_array(BeEnc_ptr enc, node_ptr name) {
     if (!SymbTable_is_symbol_bool_var(st, name)) {
         scalar_array(enc, name);
     }
-    return true;
 }
 
 be_ptr until_aux(BeEnc_ptr enc, node_ptr p, node_ptr q, int time, int k, int l, int steps) {
@@ -141,8 +138,8 @@ int pure_future_aux(node_ptr wff, hash_ptr memo) {
     case IFF:
     case U:
     case V:
-        result = pure_future_aux(car(wff), memo) == PURE ? pure_future_aux(cdr(wff), memo)
-                                                         : NOT_PURE;
+        result =
+            pure_future_aux(car(wff), memo) == PURE ? pure_future_aux(cdr(wff), memo) : NOT_PURE;
         break;
     default:
         result = pure_future_aux(car(wff), memo);
@@ -270,8 +267,8 @@ be_ptr Bmc_Tableau_GetAllLoops(const BeFsm_ptr be_fsm, const node_ptr ltl_wff, c
         be_ptr fair = Bmc_Model_GetFairness(be_fsm, k, l);
         be_ptr loop = Bmc_Tableau_GetLoopCondition(enc, k, l);
         if (pltl) {
-            be_ptr q =
-                Be_And(mgr, loop, Be_And(mgr, fair, Bmc_TableauPLTL_GetTableau(enc, ltl_wff, k, l)));
+            be_ptr q = Be_And(mgr, loop,
+                              Be_And(mgr, fair, Bmc_TableauPLTL_GetTableau(enc, ltl_wff, k, l)));
             if (!Be_IsFalse(mgr, q)) {
                 result = Be_Or(mgr, result, q);
             }
@@ -287,8 +284,7 @@ be_ptr Bmc_Tableau_GetAllLoops(const BeFsm_ptr be_fsm, const node_ptr ltl_wff, c
     return result;
 }
 
-be_ptr Bmc_Tableau_GetAllLoopsDepth1(const BeFsm_ptr be_fsm, const node_ptr ltl_wff,
-                                     const int k) {
+be_ptr Bmc_Tableau_GetAllLoopsDepth1(const BeFsm_ptr be_fsm, const node_ptr ltl_wff, const int k) {
     BeEnc_ptr enc = BeFsm_get_be_encoding(be_fsm);
     Be_Manager_ptr mgr = BeEnc_get_be_manager(enc);
     bool pltl = use_pltl(be_fsm, ltl_wff);
@@ -385,7 +381,7 @@ be_ptr BmcInt_Tableau_GetAtTime(const BeEnc_ptr be_enc, const node_ptr ltl_wff, 
     case IFF: {
         be_ptr right = BmcInt_Tableau_GetAtTime(be_enc, cdr(ltl_wff), time, k, l);
         be_ptr left = BmcInt_Tableau_GetAtTime(be_enc, car(ltl_wff), time, k, l);
-        result = type == AND ? Be_And(mgr, left, right)
+        result = type == AND  ? Be_And(mgr, left, right)
                  : type == OR ? Be_Or(mgr, left, right)
                               : Be_Iff(mgr, left, right);
         break;
@@ -451,8 +447,8 @@ be_ptr bmc_tableauGetEventuallyAtTime(const BeEnc_ptr be_enc, const node_ptr ltl
     return result;
 }
 
-be_ptr bmc_tableauGetGloballyAtTime(const BeEnc_ptr be_enc, const node_ptr ltl_wff,
-                                    const int time, const int k, const int l) {
+be_ptr bmc_tableauGetGloballyAtTime(const BeEnc_ptr be_enc, const node_ptr ltl_wff, const int time,
+                                    const int k, const int l) {
     Be_Manager_ptr mgr = BeEnc_get_be_manager(be_enc);
     if (Bmc_Utils_IsNoLoopback(l)) {
         return Be_Falsity(mgr);

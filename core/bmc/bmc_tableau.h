@@ -25,8 +25,7 @@ be_ptr Bmc_Tableau_GetSingleLoop(const BeFsm_ptr be_fsm, const node_ptr ltl_wff,
 be_ptr Bmc_Tableau_GetAllLoops(const BeFsm_ptr be_fsm, const node_ptr ltl_wff, const int k,
                                const int l);
 // Formulas of temporal depth 1 without justice constraints, k >= 1.
-be_ptr Bmc_Tableau_GetAllLoopsDepth1(const BeFsm_ptr be_fsm, const node_ptr ltl_wff,
-                                     const int k);
+be_ptr Bmc_Tableau_GetAllLoopsDepth1(const BeFsm_ptr be_fsm, const node_ptr ltl_wff, const int k);
 // The conjunction over the state variables v of v[l] iff v[k].
 be_ptr Bmc_Tableau_GetLoopCondition(const BeEnc_ptr be_enc, const int k, const int l);
 // The disjunction of the loop conditions for l = 0 .. k - 1; false for k = 0.
@@ -39,8 +38,8 @@ be_ptr bmc_tableauGetNextAtTime(const BeEnc_ptr be_enc, const node_ptr ltl_wff, 
                                 const int k, const int l);
 be_ptr bmc_tableauGetEventuallyAtTime(const BeEnc_ptr be_enc, const node_ptr ltl_wff,
                                       const int time, const int k, const int l);
-be_ptr bmc_tableauGetGloballyAtTime(const BeEnc_ptr be_enc, const node_ptr ltl_wff,
-                                    const int time, const int k, const int l);
+be_ptr bmc_tableauGetGloballyAtTime(const BeEnc_ptr be_enc, const node_ptr ltl_wff, const int time,
+                                    const int k, const int l);
 be_ptr bmc_tableauGetUntilAtTime(const BeEnc_ptr be_enc, const node_ptr p, const node_ptr q,
                                  const int time, const int k, const int l);
 be_ptr bmc_tableauGetReleasesAtTime(const BeEnc_ptr be_enc, const node_ptr p, const node_ptr q,
@@ -50,8 +49,7 @@ bool isPureFuture(const node_ptr pltl_wff);
 
 // The tableau memo of the symbol table; any name but "btlh" is unreachable code.
 hash_ptr Bmc_Tableau_get_handled_hash(SymbTable_ptr symb_table, const char* hash_str);
-node_ptr bmc_tableau_memoization_get_key(NodeMgr_ptr nodemgr, node_ptr wff, int time, int k,
-                                         int l);
+node_ptr bmc_tableau_memoization_get_key(NodeMgr_ptr nodemgr, node_ptr wff, int time, int k, int l);
 be_ptr bmc_tableau_memoization_lookup(hash_ptr memo, node_ptr key);
 void bmc_tableau_memoization_insert(hash_ptr memo, node_ptr key, be_ptr be);
 
@@ -67,7 +65,6 @@ int Bmc_TableauPLTL_tau(const node_ptr pltl_wff);
 // The tableau of the tableau tests: the past-LTL one when the formula is not pure future or
 // bmc_force_pltl_tableau is set, else the pure-future one at time 0; no loop or fairness
 // condition is added.
-be_ptr Bmc_GetTestTableau(const BeEnc_ptr be_enc, const node_ptr ltl_wff, const int k,
-                          const int l);
+be_ptr Bmc_GetTestTableau(const BeEnc_ptr be_enc, const node_ptr ltl_wff, const int k, const int l);
 
 #endif

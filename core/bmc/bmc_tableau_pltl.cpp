@@ -101,8 +101,8 @@ public:
             result = evaluate(car(f), nullptr, t - 1, t - 1, CONJUNCTION, 1);
             break;
         case Z:
-            result = t == 0 ? Be_Truth(mgr_)
-                            : evaluate(car(f), nullptr, t - 1, t - 1, CONJUNCTION, 1);
+            result =
+                t == 0 ? Be_Truth(mgr_) : evaluate(car(f), nullptr, t - 1, t - 1, CONJUNCTION, 1);
             break;
         default:
             ErrorMgr_internal_error(errors_, "Unexpected operator, node type %d", type);

@@ -144,8 +144,7 @@ std::string bmc_test_bexpr_output(BeEnc_ptr be_enc, node_ptr wff) {
     }
 }
 
-node_ptr bmc_test_gen_wff(BeEnc_ptr be_enc, int max_depth, int max_conns,
-                          bool use_past_operators) {
+node_ptr bmc_test_gen_wff(BeEnc_ptr be_enc, int max_depth, int max_conns, bool use_past_operators) {
     NodeMgr_ptr nodes = nodes_of(be_enc);
     int n = BeEnc_get_state_vars_num(be_enc);
     int op = (int)std::floor((n + 15) * r()) + 1;
@@ -210,8 +209,8 @@ node_ptr bmc_test_mk_loopback_ltl(BeEnc_ptr be_enc, int k, int l) {
     for (int index = BeEnc_get_first_untimed_var_index(be_enc, BE_VAR_TYPE_CURR); index >= 0;
          index = BeEnc_get_next_var_index(be_enc, index, BE_VAR_TYPE_CURR)) {
         node_ptr v = BeEnc_index_to_name(be_enc, index);
-        conjunction = Wff_make_and(
-            nodes, conjunction, Wff_make_iff(nodes, v, Wff_make_opnext_times(nodes, v, k - l)));
+        conjunction = Wff_make_and(nodes, conjunction,
+                                   Wff_make_iff(nodes, v, Wff_make_opnext_times(nodes, v, k - l)));
     }
     return Wff_make_opnext_times(nodes, Wff_make_globally(nodes, conjunction), l);
 }
@@ -223,7 +222,9 @@ int Bmc_Test_test_tableau(BrannocEnv_ptr env, node_ptr wff, int wff_class, int m
     BeEnc_ptr enc = BeFsm_get_be_encoding(fsm);
     NodeMgr_ptr nodes = nodes_of(enc);
     if (wff == nullptr) {
-        auto gen = [&]() { return bmc_test_gen_wff(enc, max_depth, max_conns, use_past_operators); };
+        auto gen = [&]() {
+            return bmc_test_gen_wff(enc, max_depth, max_conns, use_past_operators);
+        };
         node_ptr right;
         switch (wff_class) {
         case 0:

@@ -23,8 +23,7 @@
 int Bmc_Test_test_tableau(BrannocEnv_ptr env, node_ptr wff, int wff_class, int max_depth,
                           int max_conns, bool use_past_operators, bool crossComparison, int k,
                           int l);
-node_ptr bmc_test_gen_wff(BeEnc_ptr be_enc, int max_depth, int max_conns,
-                          bool use_past_operators);
+node_ptr bmc_test_gen_wff(BeEnc_ptr be_enc, int max_depth, int max_conns, bool use_past_operators);
 // X^l G(and over the state variables v of (v <-> X^(k - l) v)).
 node_ptr bmc_test_mk_loopback_ltl(BeEnc_ptr be_enc, int k, int l);
 // The text of a formula with the state variables written p<index>.

@@ -157,8 +157,8 @@ void bmc_trace_utils_complete_trace(Trace_ptr trace, const BoolEnc_ptr bool_enc)
                 (step == first && SymbTable_is_symbol_input_var(st, v))) {
                 continue;
             }
-            node_ptr value = SymbTable_is_symbol_bool_var(st, v) ? ExprMgr_false(exprs)
-                                                                 : defaults.value(v, 0);
+            node_ptr value =
+                SymbTable_is_symbol_bool_var(st, v) ? ExprMgr_false(exprs) : defaults.value(v, 0);
             if (value != nullptr) {
                 Trace_step_put_value(trace, step, v, value);
             }

@@ -35,8 +35,7 @@ BrannocEnv_ptr env_of(void* object) {
     return EnvObject_get_environment(ENV_OBJECT(object));
 }
 
-template <typename T>
-T env_value(BrannocEnv_ptr env, const char* key) {
+template <typename T> T env_value(BrannocEnv_ptr env, const char* key) {
     return (T)BrannocEnv_get_value(env, key);
 }
 
@@ -143,9 +142,8 @@ int Bmc_Utils_GetSuccTime(int time, int k, int l) {
     return time < k - 1 ? time + 1 : l;
 }
 
-void Bmc_Utils_ExpandMacrosInFilename(const char* filename_to_be_expanded,
-                                      const SubstString* table, int table_len,
-                                      char* filename_expanded, size_t buf_len) {
+void Bmc_Utils_ExpandMacrosInFilename(const char* filename_to_be_expanded, const SubstString* table,
+                                      int table_len, char* filename_expanded, size_t buf_len) {
     std::strncpy(filename_expanded, filename_to_be_expanded, buf_len);
     filename_expanded[buf_len - 1] = '\0';
     for (int i = 0; i < table_len; ++i) {
@@ -155,8 +153,8 @@ void Bmc_Utils_ExpandMacrosInFilename(const char* filename_to_be_expanded,
 
 // Counterexamples.
 
-Trace_ptr Bmc_Utils_generate_cntexample(BeEnc_ptr be_enc, SatSolver_ptr solver, be_ptr,
-                                        int k, const char* trace_name, NodeList_ptr symbols) {
+Trace_ptr Bmc_Utils_generate_cntexample(BeEnc_ptr be_enc, SatSolver_ptr solver, be_ptr, int k,
+                                        const char* trace_name, NodeList_ptr symbols) {
     return Bmc_create_trace_from_cnf_model(be_enc, symbols, trace_name, TRACE_TYPE_CNTEXAMPLE,
                                            SatSolver_get_model(solver), k);
 }
@@ -293,21 +291,21 @@ be_ptr bmc_utils_costraint_from_string(BeEnc_ptr be_enc, BddEnc_ptr bdd_enc, con
 
 } // namespace
 
-be_ptr Bmc_Utils_simple_costraint_from_string(BeEnc_ptr be_enc, BddEnc_ptr bdd_enc,
-                                              const char* str, node_ptr* node_expr) {
+be_ptr Bmc_Utils_simple_costraint_from_string(BeEnc_ptr be_enc, BddEnc_ptr bdd_enc, const char* str,
+                                              node_ptr* node_expr) {
     return bmc_utils_costraint_from_string(be_enc, bdd_enc, str, false, node_expr);
 }
 
-be_ptr Bmc_Utils_next_costraint_from_string(BeEnc_ptr be_enc, BddEnc_ptr bdd_enc,
-                                            const char* str, node_ptr* node_expr) {
+be_ptr Bmc_Utils_next_costraint_from_string(BeEnc_ptr be_enc, BddEnc_ptr bdd_enc, const char* str,
+                                            node_ptr* node_expr) {
     return bmc_utils_costraint_from_string(be_enc, bdd_enc, str, true, node_expr);
 }
 
 // Lists of formulas.
 
-int Bmc_WffListMatchProperty(BrannocEnv_ptr, node_ptr wff_list, BMC_PF_MATCH p_fun,
-                             void* p_arg, int max_matches, int* index_array,
-                             BMC_PF_MATCH_ANSWER p_answer, void* p_answer_arg) {
+int Bmc_WffListMatchProperty(BrannocEnv_ptr, node_ptr wff_list, BMC_PF_MATCH p_fun, void* p_arg,
+                             int max_matches, int* index_array, BMC_PF_MATCH_ANSWER p_answer,
+                             void* p_answer_arg) {
     if (max_matches == -1) {
         max_matches = 2047;
     }

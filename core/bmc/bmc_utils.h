@@ -50,9 +50,8 @@ int Bmc_Utils_Check_k_l(int k, int l);
 // a loop-free path ends.
 int Bmc_Utils_GetSuccTime(int time, int k, int l);
 // Copies the template (at most size bytes) and applies the macros in table order.
-void Bmc_Utils_ExpandMacrosInFilename(const char* filename_to_be_expanded,
-                                      const SubstString* table, int table_len,
-                                      char* filename_expanded, size_t buf_len);
+void Bmc_Utils_ExpandMacrosInFilename(const char* filename_to_be_expanded, const SubstString* table,
+                                      int table_len, char* filename_expanded, size_t buf_len);
 
 // Counterexamples of k + 1 steps from the solver's model; be_problem is not used.
 Trace_ptr Bmc_Utils_generate_cntexample(BeEnc_ptr be_enc, SatSolver_ptr solver, be_ptr be_problem,
@@ -61,8 +60,7 @@ Trace_ptr Bmc_Utils_generate_cntexample(BeEnc_ptr be_enc, SatSolver_ptr solver, 
 Trace_ptr Bmc_Utils_generate_and_print_cntexample(BeEnc_ptr be_enc, TraceMgr_ptr trace_mgr,
                                                   SatSolver_ptr solver, be_ptr be_problem, int k,
                                                   const char* trace_name, NodeList_ptr symbols);
-Trace_ptr Bmc_Utils_fill_cntexample(BeEnc_ptr be_enc, SatSolver_ptr solver, int k,
-                                    Trace_ptr trace);
+Trace_ptr Bmc_Utils_fill_cntexample(BeEnc_ptr be_enc, SatSolver_ptr solver, int k, Trace_ptr trace);
 
 // New lists of the untimed BE variables of the state variables (bits of scalar ones).
 node_ptr Bmc_Utils_get_vars_list_for_uniqueness_fsm(BeEnc_ptr be_enc, SexpFsm_ptr fsm);
@@ -79,18 +77,18 @@ void Bmc_Utils_add_be_into_inc_solver_positively(SatIncSolver_ptr solver, SatSol
 
 // The untimed BE of a constraint read from text (simple expression, or one with next); the
 // parsed constraint goes to *node_expr when given.
-be_ptr Bmc_Utils_simple_costraint_from_string(BeEnc_ptr be_enc, BddEnc_ptr bdd_enc,
-                                              const char* str, node_ptr* node_expr);
-be_ptr Bmc_Utils_next_costraint_from_string(BeEnc_ptr be_enc, BddEnc_ptr bdd_enc,
-                                            const char* str, node_ptr* node_expr);
+be_ptr Bmc_Utils_simple_costraint_from_string(BeEnc_ptr be_enc, BddEnc_ptr bdd_enc, const char* str,
+                                              node_ptr* node_expr);
+be_ptr Bmc_Utils_next_costraint_from_string(BeEnc_ptr be_enc, BddEnc_ptr bdd_enc, const char* str,
+                                            node_ptr* node_expr);
 
 // The members of the list for which the check answers false, at most max_matches of them (-1:
 // 2047); their indexes go to index_array (ended by -1) and each to the answer function.
 typedef bool (*BMC_PF_MATCH)(node_ptr wff, int index, void* arg);
 typedef void (*BMC_PF_MATCH_ANSWER)(node_ptr wff, int index, void* arg);
-int Bmc_WffListMatchProperty(BrannocEnv_ptr env, node_ptr wff_list, BMC_PF_MATCH p_fun,
-                             void* p_arg, int max_matches, int* index_array,
-                             BMC_PF_MATCH_ANSWER p_answer, void* p_answer_arg);
+int Bmc_WffListMatchProperty(BrannocEnv_ptr env, node_ptr wff_list, BMC_PF_MATCH p_fun, void* p_arg,
+                             int max_matches, int* index_array, BMC_PF_MATCH_ANSWER p_answer,
+                             void* p_answer_arg);
 
 // A new CONS list of the members of a fairness list that are propositional, in list order (the
 // formulas are shared). Above verbosity 0 the logger is warned of the positions of the others.

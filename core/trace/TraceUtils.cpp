@@ -69,15 +69,15 @@ bdd_ptr TraceUtils_fetch_as_bdd(const Trace_ptr trace, const TraceIter step,
     return result;
 }
 
-be_ptr TraceUtils_fetch_as_be(const Trace_ptr trace, const TraceIter step,
-                              TraceIteratorType filter, BeEnc_ptr be_enc, BddEnc_ptr bdd_enc) {
+be_ptr TraceUtils_fetch_as_be(const Trace_ptr trace, const TraceIter step, TraceIteratorType filter,
+                              BeEnc_ptr be_enc, BddEnc_ptr bdd_enc) {
     ExprMgr_ptr exprs = exprs_of(trace);
     Be_Manager_ptr mgr = BeEnc_get_be_manager(be_enc);
     be_ptr result = Be_Truth(mgr);
     for_each_pair(trace, step, filter, [&](node_ptr symbol, node_ptr value) {
         node_ptr equality = ExprMgr_equal(exprs, symbol, value, nullptr);
-        result = Be_And(mgr, result,
-                        Bmc_Conv_Bexp2Be(be_enc, Compile_detexpr2bexpr(bdd_enc, equality)));
+        result =
+            Be_And(mgr, result, Bmc_Conv_Bexp2Be(be_enc, Compile_detexpr2bexpr(bdd_enc, equality)));
     });
     return result;
 }

@@ -20,7 +20,7 @@ bdd_ptr TraceUtils_fetch_as_bdd(const Trace_ptr trace, const TraceIter step,
                                 TraceIteratorType filter, BddEnc_ptr enc);
 // An untimed BE of the encoding, made Boolean over the BDD encoding; true for a step without
 // values.
-be_ptr TraceUtils_fetch_as_be(const Trace_ptr trace, const TraceIter step,
-                              TraceIteratorType filter, BeEnc_ptr be_enc, BddEnc_ptr bdd_enc);
+be_ptr TraceUtils_fetch_as_be(const Trace_ptr trace, const TraceIter step, TraceIteratorType filter,
+                              BeEnc_ptr be_enc, BddEnc_ptr bdd_enc);
 
 #endif

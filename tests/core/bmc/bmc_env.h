@@ -59,8 +59,8 @@ public:
         for (int i = 0; i < m.input_count(); ++i) {
             bool all_false = true;
             for (const auto& entry : m.inputs[(size_t)i]) {
-                all_false = all_false && entry.second.kind == bdd_enc_test::Value::BOOL &&
-                            !entry.second.b;
+                all_false =
+                    all_false && entry.second.kind == bdd_enc_test::Value::BOOL && !entry.second.b;
             }
             if (all_false) {
                 false_input = i;

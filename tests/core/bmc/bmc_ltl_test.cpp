@@ -109,9 +109,10 @@ TEST_F(BmcLtlTest, ProblemsAreSatisfiableExactlyWhenAPathRefutesTheFormula) {
                         bool no_loop = refutes_loop_free(f, p);
                         bool some_loop = false;
                         for (int j = 0; j < k && !some_loop; ++j) {
-                            some_loop = (l == j || l == BMC_ALL_LOOPBACKS) && refutes_lasso(f, p, j);
+                            some_loop =
+                                (l == j || l == BMC_ALL_LOOPBACKS) && refutes_lasso(f, p, j);
                         }
-                        bool hit = l == BMC_NO_LOOPBACK    ? no_loop
+                        bool hit = l == BMC_NO_LOOPBACK     ? no_loop
                                    : l == BMC_ALL_LOOPBACKS ? no_loop || some_loop
                                                             : some_loop;
                         if (hit) {
@@ -151,8 +152,8 @@ TEST_F(BmcLtlTest, ReleaseWithoutLoopIsDischargedInThePastTableau) {
         forced ? set_bmc_force_pltl_tableau(opts) : unset_bmc_force_pltl_tableau(opts);
         forget_tableaux();
         for (int k = 0; k <= 3; ++k) {
-            EXPECT_FALSE(satisfiable(Bmc_Gen_LtlProblem(be_fsm(), negated_nnf(flat), k,
-                                                        BMC_NO_LOOPBACK)))
+            EXPECT_FALSE(
+                satisfiable(Bmc_Gen_LtlProblem(be_fsm(), negated_nnf(flat), k, BMC_NO_LOOPBACK)))
                 << "forced " << forced << " k " << k;
         }
     }
@@ -185,8 +186,8 @@ TEST_F(BmcLtlTest, VerdictsAgreeWithTheBddCheckerAndCounterexamplesReplay) {
             std::string lines;
             int bound = 0;
             for (; bound <= 5; ++bound) {
-                std::string line = "-- no counterexample found with bound " +
-                                   std::to_string(bound) + "\n";
+                std::string line =
+                    "-- no counterexample found with bound " + std::to_string(bound) + "\n";
                 if (out.compare(lines.size(), line.size(), line) != 0) {
                     break;
                 }
@@ -205,7 +206,8 @@ TEST_F(BmcLtlTest, VerdictsAgreeWithTheBddCheckerAndCounterexamplesReplay) {
                       out.find("  is false\n-- as demonstrated by the following execution "
                                "sequence\n",
                                lines.size()))
-                << where << "\n" << out;
+                << where << "\n"
+                << out;
             Trace_ptr trace = trace_of(by_bmc);
             ASSERT_NE(nullptr, trace) << where;
             EXPECT_STREQ("BMC Counterexample", Trace_get_desc(trace));
@@ -232,8 +234,8 @@ TEST_F(BmcLtlTest, VerdictsAgreeWithTheBddCheckerAndCounterexamplesReplay) {
 // last state returns to the one before it); bound 0 is skipped. G !b fails on a lasso of two
 // states; x cannot stay at 3, so the second property has no counterexample this short.
 TEST_F(BmcLtlTest, DatabasePropertiesWithARelativeLoopback) {
-    ASSERT_NO_FATAL_FAILURE(
-        load_bmc_model(std::string(fixtures[0].model) + "LTLSPEC G !b\nLTLSPEC G (x = 3 -> F x = 0)\n"));
+    ASSERT_NO_FATAL_FAILURE(load_bmc_model(std::string(fixtures[0].model) +
+                                           "LTLSPEC G !b\nLTLSPEC G (x = 3 -> F x = 0)\n"));
     Prop_ptr first = PropDb_get_prop_at_index(db(), 0);
     Prop_ptr second = PropDb_get_prop_at_index(db(), 1);
     ASSERT_NE(nullptr, second);
@@ -259,7 +261,8 @@ TEST_F(BmcLtlTest, DatabasePropertiesWithARelativeLoopback) {
 // Loopback 2 with bound 3: bounds 0, 1 and 2 are skipped with the warning; a loopback of several
 // digits is shown whole.
 TEST_F(BmcLtlTest, SkippedBoundsAndLoopTexts) {
-    ASSERT_NO_FATAL_FAILURE(load_bmc_model("MODULE main\nVAR v : boolean;\nASSIGN next(v) := v;\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        load_bmc_model("MODULE main\nVAR v : boolean;\nASSIGN next(v) := v;\n"));
     Prop_ptr prop = property(ltl_text("G (v | !v)"), 103);
     take_errors();
     take_output();

@@ -23,12 +23,13 @@ public:
 };
 
 TEST_F(BmcTableauTest, PastDepth) {
-    ASSERT_NO_FATAL_FAILURE(load_bmc_model("MODULE main\nVAR p : boolean; q : boolean; r : boolean;\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        load_bmc_model("MODULE main\nVAR p : boolean; q : boolean; r : boolean;\n"));
     struct Case {
         const char* text;
         int tau;
-    } cases[] = {{"p S (q S r)", 2}, {"Y p & H q", 1}, {"X p", 0}, {"p U Y q", 1},
-                 {"Z (O (H p))", 3}, {"TRUE", 0}};
+    } cases[] = {{"p S (q S r)", 2}, {"Y p & H q", 1},   {"X p", 0},
+                 {"p U Y q", 1},     {"Z (O (H p))", 3}, {"TRUE", 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.tau, Bmc_TableauPLTL_tau(wff(c.text))) << c.text;
     }
@@ -148,7 +149,8 @@ TEST_F(BmcTableauFilesTest, EveryClaimOfTheNormalModeHolds) {
             for (int l : {BMC_NO_LOOPBACK, 0, k - 1}) {
                 bool past = (wff_class + k) % 2 == 0 || wff_class >= 5;
                 (k == 2) ? set_bmc_force_pltl_tableau(opts) : unset_bmc_force_pltl_tableau(opts);
-                EXPECT_EQ(0, Bmc_Test_test_tableau(env, nullptr, wff_class, 1, 2, past, false, k, l));
+                EXPECT_EQ(0,
+                          Bmc_Test_test_tableau(env, nullptr, wff_class, 1, 2, past, false, k, l));
                 ++written;
             }
         }
@@ -159,7 +161,8 @@ TEST_F(BmcTableauFilesTest, EveryClaimOfTheNormalModeHolds) {
     ++written;
     std::string text = read(BMC_TEST_TABLEAU_FILE);
     EXPECT_EQ(0u, text.find("MODULE main\nVAR\n" + p("a") + ": boolean;\n" + p("b") +
-                            ": boolean;\n" + p("c") + ": boolean;\n\n\n"
+                            ": boolean;\n" + p("c") +
+                            ": boolean;\n\n\n"
                             "-- Property 0 (k=1, l=X, max_depth=1, max_conns=2): \nLTLSPEC \n"))
         << text;
     EXPECT_NE(std::string::npos, text.find("-- Property 1 (k=1, l=0, max_depth=1, max_conns=2): "));

@@ -43,8 +43,9 @@ TEST_F(BmcUtilsTest, LoopbackTexts) {
     struct Text {
         int value;
         const char* text;
-    } texts[] = {{BMC_ALL_LOOPBACKS, "*"}, {BMC_NO_LOOPBACK, "X"}, {0, "0"}, {-1, "-1"},
-                 {123, "123"}, {INT_MIN, "-2147483648"}};
+    } texts[] = {
+        {BMC_ALL_LOOPBACKS, "*"}, {BMC_NO_LOOPBACK, "X"}, {0, "0"}, {-1, "-1"}, {123, "123"},
+        {INT_MIN, "-2147483648"}};
     for (const Text& t : texts) {
         char buffer[BMC_LOOP_TEXT_SIZE];
         Bmc_Utils_ConvertLoopFromInteger(t.value, buffer, sizeof(buffer));
@@ -65,8 +66,14 @@ TEST_F(BmcUtilsTest, BoundsLoopbacksAndSuccessorTimes) {
         int k;
         int l;
         int outcome;
-    } checks[] = {{10, 9, 5}, {10, 10, 0}, {10, 0, 5}, {0, BMC_NO_LOOPBACK, 5},
-                  {0, BMC_ALL_LOOPBACKS, 5}, {-1, BMC_NO_LOOPBACK, 0}, {3, -1, 0}, {0, 0, 0}};
+    } checks[] = {{10, 9, 5},
+                  {10, 10, 0},
+                  {10, 0, 5},
+                  {0, BMC_NO_LOOPBACK, 5},
+                  {0, BMC_ALL_LOOPBACKS, 5},
+                  {-1, BMC_NO_LOOPBACK, 0},
+                  {3, -1, 0},
+                  {0, 0, 0}};
     for (const Check& c : checks) {
         EXPECT_EQ(c.outcome, Bmc_Utils_Check_k_l(c.k, c.l)) << c.k << " " << c.l;
     }
@@ -120,9 +127,10 @@ TEST_F(BmcUtilsTest, OptionsAndTheirChecks) {
     struct LoopCase {
         const char* text;
         bool accepted;
-    } loops[] = {{"-1", true}, {"9", true},    {"X", true},           {"*", true},
-                 {"10", false}, {"-11", false}, {"X1", false},         {"x", false},
-                 {" *", false}, {"4.5", false}, {"-2147483646", false}, {"-2147483645", false}};
+    } loops[] = {
+        {"-1", true},           {"9", true},           {"X", true},  {"*", true},   {"10", false},
+        {"-11", false},         {"X1", false},         {"x", false}, {" *", false}, {"4.5", false},
+        {"-2147483646", false}, {"-2147483645", false}};
     take_errors();
     for (const LoopCase& c : loops) {
         EXPECT_EQ(c.accepted, set_bmc_pb_loop(opts, c.text)) << c.text;
