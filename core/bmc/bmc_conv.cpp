@@ -3,14 +3,23 @@
 #include "core/cinit/brannoc_env.h"
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/enc/base/BaseEnc.h"
+#include "core/enc/base/BoolEncClient.h"
+#include "core/enc/bool/BitValues.h"
+#include "core/enc/bool/BoolEnc.h"
 #include "core/node/node.h"
 #include "core/node/node_mgr.h"
 #include "core/node/printers/master_printer.h"
+#include "core/rbc/rbc.h"
 #include "core/utils/assoc.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/object.h"
+#include "core/wff/expr_mgr.h"
+#include "core/wff/wff.h"
+#include "quarl/mm.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace {
@@ -270,4 +279,149 @@ node_ptr Bmc_Conv_BexpList2BeList(BeEnc_ptr be_enc, node_ptr bexp_list) {
     }
     node_ptr result = reverse(reversed);
     return result;
+}
+
+namespace {
+
+// The conversion stack of the walk over a circuit.
+struct Be2BexpData {
+    BeEnc_ptr be_enc;
+    NodeMgr_ptr nodes;
+    ErrorMgr_ptr errors;
+    std::vector<node_ptr> stack;
+};
+
+int be2bexp_set(Dag_Vertex_ptr, char*, int) {
+    return -1;
+}
+
+void be2bexp_first(Dag_Vertex_ptr, char*, int) {}
+
+void be2bexp_back(Dag_Vertex_ptr, char*, int) {}
+
+void be2bexp_last(Dag_Vertex_ptr vertex, char* data, int sign) {
+    auto* d = (Be2BexpData*)data;
+    node_ptr result;
+    switch (vertex->symbol) {
+    case RBCTOP:
+        d->stack.push_back(sign ? Wff_make_falsity(d->nodes) : Wff_make_truth(d->nodes));
+        return;
+    case RBCVAR: {
+        int index = Rbc_GetVarIndex(vertex);
+        int untimed = BeEnc_index_to_untimed_index(d->be_enc, index);
+        int time = BeEnc_index_to_time(d->be_enc, index);
+        result = Wff_make_opnext_times(d->nodes, BeEnc_index_to_name(d->be_enc, untimed),
+                                       time < 0 ? 0 : time);
+        break;
+    }
+    case RBCAND:
+    case RBCIFF: {
+        node_ptr right = d->stack.back();
+        d->stack.pop_back();
+        node_ptr left = d->stack.back();
+        d->stack.pop_back();
+        result = NodeMgr_find_node(d->nodes, vertex->symbol == RBCAND ? AND : IFF, left, right);
+        break;
+    }
+    default:
+        ErrorMgr_internal_error(d->errors, "rbc had an invalid value.\n");
+    }
+    d->stack.push_back(sign ? NodeMgr_find_node(d->nodes, NOT, result, nullptr) : result);
+}
+
+} // namespace
+
+node_ptr Bmc_Conv_Be2Bexp(BeEnc_ptr be_enc, be_ptr be) {
+    BrannocEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(be_enc));
+    Be_Manager_ptr mgr = BeEnc_get_be_manager(be_enc);
+    auto rbcm = (Rbc_Manager_ptr)Be_Manager_GetSpecManager(mgr);
+    auto circuit = (Rbc_ptr)Be_Manager_Be2Spec(mgr, be);
+    Be2BexpData data{be_enc,
+                     (NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR),
+                     (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER),
+                     {}};
+    data.stack.reserve(10);
+    Dag_DfsCallbacks callbacks = {be2bexp_set, be2bexp_first, be2bexp_back, be2bexp_last};
+    Rbc_Dfs_clean_exported(circuit, rbcm);
+    Rbc_Dfs_exported(circuit, &callbacks, (char*)&data, rbcm);
+    return data.stack.back();
+}
+
+void Bmc_Conv_get_BeModel2SymbModel(BeEnc_ptr be_enc, Slist_ptr be_model, int k, bool scalar,
+                                    node_ptr* frozen, node_ptr** states, node_ptr** inputs) {
+    BrannocEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(be_enc));
+    auto nodes = (NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR);
+    auto exprs = (ExprMgr_ptr)BrannocEnv_get_value(env, ENV_EXPR_MANAGER);
+    Be_Manager_ptr mgr = BeEnc_get_be_manager(be_enc);
+    BoolEnc_ptr bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(be_enc));
+    *frozen = nullptr;
+    *states = (node_ptr*)MMalloc(sizeof(node_ptr) * (size_t)(k + 1));
+    *inputs = (node_ptr*)MMalloc(sizeof(node_ptr) * (size_t)(k + 1));
+    for (int t = 0; t <= k; ++t) {
+        (*states)[t] = nullptr;
+        (*inputs)[t] = nullptr;
+    }
+    auto push = [&](node_ptr* list, node_ptr item) {
+        *list = NodeMgr_new_node(nodes, AND, item, *list);
+    };
+    for (Siter it = Slist_first(be_model); !Siter_is_end(it); it = Siter_next(it)) {
+        int literal = (int)(intptr_t)Siter_element(it);
+        int index = Be_BeLiteral2BeIndex(mgr, literal);
+        int untimed = BeEnc_index_to_untimed_index(be_enc, index);
+        int time = BeEnc_index_to_time(be_enc, index);
+        node_ptr name = BeEnc_index_to_name(be_enc, untimed);
+        node_ptr assignment =
+            Be_BeLiteral_IsSignPositive(mgr, literal) ? name : ExprMgr_not(exprs, name);
+        if (BeEnc_is_index_untimed_curr(be_enc, untimed) && time >= 0 && time <= k) {
+            push(&(*states)[time], assignment);
+        } else if (BeEnc_is_index_untimed_input(be_enc, untimed) && time >= 0 && time <= k) {
+            push(&(*inputs)[time], assignment);
+        } else {
+            push(frozen, assignment);
+        }
+    }
+    if (!scalar) {
+        return;
+    }
+    // Bits collected per scalar variable, every other assignment as an equality.
+    auto rewrite = [&](node_ptr* list) {
+        std::vector<node_ptr> scalars;
+        std::map<node_ptr, BitValues_ptr> records;
+        node_ptr result = nullptr;
+        for (node_ptr item = *list; item != nullptr; item = cdr(item)) {
+            node_ptr assignment = car(item);
+            bool positive = node_get_type(assignment) != NOT;
+            node_ptr var = positive ? assignment : car(assignment);
+            if (BoolEnc_is_var_bit(bool_enc, var)) {
+                node_ptr owner = BoolEnc_get_scalar_var_from_bit(bool_enc, var);
+                auto found = records.find(owner);
+                if (found == records.end()) {
+                    found = records.emplace(owner, BitValues_create(bool_enc, owner)).first;
+                    scalars.push_back(owner);
+                }
+                BitValues_set(found->second, BoolEnc_get_index_from_bit(bool_enc, var),
+                              positive ? BIT_VALUE_TRUE : BIT_VALUE_FALSE);
+                continue;
+            }
+            push(&result, NodeMgr_find_node(nodes, EQUAL, var,
+                                            positive ? ExprMgr_true(exprs) : ExprMgr_false(exprs)));
+        }
+        for (node_ptr owner : scalars) {
+            push(&result,
+                 NodeMgr_find_node(nodes, EQUAL, owner,
+                                   BoolEnc_get_value_from_var_bits(bool_enc, records[owner])));
+            BitValues_destroy(records[owner]);
+        }
+        for (node_ptr item = *list; item != nullptr;) {
+            node_ptr next = cdr(item);
+            NodeMgr_free_node(nodes, item);
+            item = next;
+        }
+        *list = result;
+    };
+    for (int t = 0; t <= k; ++t) {
+        rewrite(&(*states)[t]);
+        rewrite(&(*inputs)[t]);
+    }
+    rewrite(frozen);
 }

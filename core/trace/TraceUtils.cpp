@@ -1,6 +1,8 @@
 #include "core/trace/TraceUtils.h"
 
+#include "core/bmc/bmc_conv.h"
 #include "core/cinit/brannoc_env.h"
+#include "core/compile/compile_booleanize.h"
 #include "core/dd/dd.h"
 #include "core/enc/bdd/BddEnc.h"
 #include "core/node/node.h"
@@ -63,6 +65,19 @@ bdd_ptr TraceUtils_fetch_as_bdd(const Trace_ptr trace, const TraceIter step,
             BddEnc_expr_to_bdd(enc, ExprMgr_equal(exprs, symbol, value, st), nullptr);
         bdd_and_accumulate(dd, &result, equality);
         bdd_free(dd, equality);
+    });
+    return result;
+}
+
+be_ptr TraceUtils_fetch_as_be(const Trace_ptr trace, const TraceIter step, TraceIteratorType filter,
+                              BeEnc_ptr be_enc, BddEnc_ptr bdd_enc) {
+    ExprMgr_ptr exprs = exprs_of(trace);
+    Be_Manager_ptr mgr = BeEnc_get_be_manager(be_enc);
+    be_ptr result = Be_Truth(mgr);
+    for_each_pair(trace, step, filter, [&](node_ptr symbol, node_ptr value) {
+        node_ptr equality = ExprMgr_equal(exprs, symbol, value, nullptr);
+        result =
+            Be_And(mgr, result, Bmc_Conv_Bexp2Be(be_enc, Compile_detexpr2bexpr(bdd_enc, equality)));
     });
     return result;
 }

@@ -564,9 +564,11 @@ void be_enc_finalize(Object_ptr object, void* arg) {
     (void)arg;
     BeEnc_ptr self = BE_ENC(object);
     clear_shift_memo(self);
-    clear_assoc(SymbTable_get_handled_hash_ptr(
-        symb_table(self), BE_ENC_CONVERSION_MEMO_KEY, nullptr, nullptr, nullptr, nullptr,
-        SymbTable_clear_handled_remove_action_hash, nullptr));
+    for (const char* memo : {BE_ENC_CONVERSION_MEMO_KEY, BE_ENC_TABLEAU_MEMO_KEY}) {
+        clear_assoc(SymbTable_get_handled_hash_ptr(
+            symb_table(self), memo, nullptr, nullptr, nullptr, nullptr,
+            SymbTable_clear_handled_remove_action_hash, nullptr));
+    }
     st_free_table(self->shift_memo);
     free_assoc(self->name_to_var);
     NodeList_destroy(self->free_phy_indices);

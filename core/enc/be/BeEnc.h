@@ -25,6 +25,8 @@ typedef struct BeEnc_TAG* BeEnc_ptr;
 // The symbol table's handled hash under which expressions converted to BEs are memoised (by the
 // BMC conversions); an encoding empties it when it goes, since its BEs go with it.
 #define BE_ENC_CONVERSION_MEMO_KEY "bcbh"
+// The same for the tableaux of bounded model checking.
+#define BE_ENC_TABLEAU_MEMO_KEY "btlh"
 
 #define BE_ENC(x) ((BeEnc_ptr)(x))
 

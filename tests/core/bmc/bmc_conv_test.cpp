@@ -9,6 +9,7 @@
 #include "core/rbc/rbc.h"
 #include "tests/core/rbc/circuit_eval.h"
 
+#include <functional>
 #include <map>
 #include <random>
 
@@ -222,6 +223,45 @@ TEST_F(BmcConvTest, LongChainsAreWalkedWithoutRecursion) {
             }
         }
     }
+}
+
+// BEs back to expressions: variables under one X per time step, and random untimed circuits of
+// AND, OR, NOT and IFF that convert back to themselves.
+TEST_F(BmcConvTest, BesBackToExpressions) {
+    node_ptr a = qname("a");
+    be_ptr a2 = BeEnc_name_to_timed(be_enc, a, 2);
+    node_ptr xxa = find(X, find(X, a));
+    EXPECT_EQ(xxa, Bmc_Conv_Be2Bexp(be_enc, a2));
+    EXPECT_EQ(find(NOT, xxa), Bmc_Conv_Be2Bexp(be_enc, Be_Not(mgr, a2)));
+    EXPECT_EQ(qname("f"), Bmc_Conv_Be2Bexp(be_enc, BeEnc_name_to_timed(be_enc, qname("f"), 3)));
+    EXPECT_EQ(find(TRUE), Bmc_Conv_Be2Bexp(be_enc, Be_Truth(mgr)));
+    EXPECT_EQ(find(FALSE), Bmc_Conv_Be2Bexp(be_enc, Be_Falsity(mgr)));
+    std::mt19937 rng(31);
+    std::vector<be_ptr> leaves = {var("a"), var("b"), var("f"), var("i")};
+    std::function<be_ptr(int)> random_be = [&](int depth) -> be_ptr {
+        int choice = std::uniform_int_distribution<int>(0, depth <= 0 ? 0 : 4)(rng);
+        if (choice == 0) {
+            return leaves[std::uniform_int_distribution<size_t>(0, 3)(rng)];
+        }
+        be_ptr left = random_be(depth - 1);
+        switch (choice) {
+        case 1:
+            return Be_Not(mgr, left);
+        case 2:
+            return Be_And(mgr, left, random_be(depth - 1));
+        case 3:
+            return Be_Or(mgr, left, random_be(depth - 1));
+        default:
+            return Be_Iff(mgr, left, random_be(depth - 1));
+        }
+    };
+    for (int round = 0; round < 200; ++round) {
+        be_ptr be = random_be(4);
+        EXPECT_EQ(be, Bmc_Conv_Bexp2Be(be_enc, Bmc_Conv_Be2Bexp(be_enc, be))) << round;
+    }
+    be_ptr ite = Be_Ite(mgr, var("a"), var("b"), var("i"));
+    EXPECT_NE(std::string::npos,
+              error_of([&] { Bmc_Conv_Be2Bexp(be_enc, ite); }).find("rbc had an invalid value.\n"));
 }
 
 } // namespace

@@ -380,7 +380,13 @@ public:
     }
 
     // Registers the bounded model checker's options as its package does.
+    // Plain options in place of the package's (whose check would refuse an unknown name).
     void register_bmc_options(const char* algorithm, int length) {
+        for (const char* name : {"bmc_invar_alg", "bmc_length"}) {
+            if (OptsHandler_is_option_registered(opts, name)) {
+                OptsHandler_unregister_option(opts, name);
+            }
+        }
         OptsHandler_register_generic_option(opts, "bmc_invar_alg", algorithm, true);
         OptsHandler_register_int_option(opts, "bmc_length", length, true);
     }
