@@ -504,7 +504,14 @@ private:
     ExprP bvterm() {
         switch (below(4)) {
         case 0: return bvconst(bv_width_, rng_());
-        case 1: return make(Expr::BVADD, {var("b" + std::to_string(below(2))), bvconst(bv_width_, rng_())});
+        case 1: {
+            auto e = std::make_shared<Expr>();
+            e->op = Expr::BVADD;
+            e->args = {var("b" + std::to_string(below(2))), bvconst(bv_width_, rng_())};
+            e->value.kind = Value::BV;
+            e->value.width = bv_width_;
+            return e;
+        }
         default: return var("b" + std::to_string(below(2)));
         }
     }

@@ -284,4 +284,49 @@ TEST(FpBvSolvers, BitVectorLeavesWithoutCombinationAreRefused) {
     }
 }
 
+// Fixed problems in both modes and every bit-blast mode. A rounding-mode
+// variable inside a conversion to a bit-vector shares its two bits with
+// floating point; fp.min and fp.max of a NaN and a number give the number.
+TEST(FpBvSolvers, FixedProblemsInEveryMode) {
+    const struct {
+        const char* formula;
+        zent_result answer;
+    } cases[] = {
+        {"(and (or (= r RTZ) (= r RTN)) (fp.eq x (fp #b0 #b100 #b0100)) "
+         "(= ((_ fp.to_sbv 4) r x) #b0011))",
+         ZENT_UNSAT},
+        {"(and (or (= r RTP) (= r RTN)) (fp.eq x (fp #b0 #b100 #b0100)) "
+         "(= ((_ fp.to_sbv 4) r x) #b0011))",
+         ZENT_SAT},
+        {"(fp.isNaN (fp.min (fp #b0 #b011 #b0000) (_ NaN 3 5)))", ZENT_UNSAT},
+        {"(fp.isNaN (fp.max (_ NaN 3 5) x))", ZENT_SAT},
+        {"(and (not (fp.isNaN x)) (fp.isNaN (fp.max (_ NaN 3 5) x)))", ZENT_UNSAT},
+        {"(and (fp.lt x y) (fp.lt y x))", ZENT_UNSAT},
+        {"(and (fp.eq x y) (not (= x y)))", ZENT_SAT},
+        {"(and (= (fp.add r x y) (fp #b0 #b100 #b0000)) (fp.isZero y) (not (= x (fp #b0 #b100 "
+         "#b0000))))",
+         ZENT_UNSAT},
+    };
+    for (const char* mode : {"0", "1"}) {
+        for (const char* blast : {"0", "1", "2"}) {
+            for (const auto& c : cases) {
+                zent_config cfg = zent_create_config();
+                ASSERT_EQ(0, zent_set_option(cfg, "theory.fp.mode", mode));
+                ASSERT_EQ(0, zent_set_option(cfg, "theory.fp.bit_blast_mode", blast));
+                zent_env env = zent_create_env(cfg);
+                zent_destroy_config(cfg);
+                zent_declare_function(env, "x", zent_get_fp_type(env, 3, 4));
+                zent_declare_function(env, "y", zent_get_fp_type(env, 3, 4));
+                zent_declare_function(env, "r", zent_get_fp_roundingmode_type(env));
+                zent_term t = zent_from_string(env, c.formula);
+                ASSERT_FALSE(ZENT_ERROR_TERM(t)) << zent_last_error_message(env);
+                ASSERT_EQ(0, zent_assert_formula(env, t));
+                EXPECT_EQ(c.answer, zent_solve(env))
+                    << c.formula << ", mode " << mode << ", bit-blast mode " << blast;
+                zent_destroy_env(env);
+            }
+        }
+    }
+}
+
 } // namespace
