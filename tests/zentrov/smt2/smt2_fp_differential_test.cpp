@@ -30,8 +30,8 @@ TEST(ZentrovSmt2FpDifferential, RandomScriptsAnswerAsThePeers) {
             const Format format = n % 2 ? Format{5, 10} : Format{3, 4};
             const Format other = n % 2 ? Format{3, 4} : Format{2, 3};
             const std::string script = generator.script(format, other, 10).text("ALL");
-            const test_support::ProgramOutcome o = test_support::run_program(
-                ZENTROV_SMT2_PATH, "zentrov_smt2", {file.write(script)});
+            const test_support::ProgramOutcome o =
+                test_support::run_program(ZENTROV_SMT2_PATH, "zentrov_smt2", {file.write(script)});
             EXPECT_EQ(0, o.status) << script << o.out << o.err;
             const std::vector<std::string> ours = lines_of(o.out);
             for (const std::string& answer : ours) {
@@ -44,8 +44,8 @@ TEST(ZentrovSmt2FpDifferential, RandomScriptsAnswerAsThePeers) {
                 ASSERT_LE(theirs.size(), ours.size()) << peer.name << "\n" << script;
                 for (std::size_t i = 0; i < theirs.size(); ++i) {
                     if (is_verdict(theirs[i])) {
-                        EXPECT_EQ(theirs[i], ours[i])
-                            << peer.name << ", check " << i << "\n" << script;
+                        EXPECT_EQ(theirs[i], ours[i]) << peer.name << ", check " << i << "\n"
+                                                      << script;
                         ++compared;
                     }
                 }

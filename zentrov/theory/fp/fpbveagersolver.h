@@ -33,8 +33,7 @@ namespace fp {
 class FpBvEagerSolver : public TheorySolver, public FpBvCombListener {
 public:
     // None of the three is owned; the settings must outlive the solver.
-    FpBvEagerSolver(Configuration::Theory::Fp* config, TermManager* term_manager,
-                    DpllSolver* dpll);
+    FpBvEagerSolver(Configuration::Theory::Fp* config, TermManager* term_manager, DpllSolver* dpll);
     ~FpBvEagerSolver() override;
 
     void set_logger(Logger* logger) override;

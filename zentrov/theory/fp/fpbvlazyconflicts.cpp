@@ -67,8 +67,8 @@ void FpBvLazySolver::get_conflict(std::vector<TheoryLit>& out) {
         out.insert(out.end(), reasons.begin(), reasons.end());
         if (proofs) {
             if (!chain) {
-                chain = new proof::TheoryCombinationChain(
-                    new dpll::proof::TheoryProof(this, fp_proof));
+                chain =
+                    new proof::TheoryCombinationChain(new dpll::proof::TheoryProof(this, fp_proof));
                 conflict_proof_ = chain;
             }
             chain->add_to_chain(eq->second->new_copy(), p);

@@ -69,7 +69,9 @@ struct Value {
     std::uint64_t bits = 0;
     Format format{0, 0};
     unsigned width = 0;
-    IEEEFloat fp() const { return IEEEFloat::from_bits(QNumber(static_cast<long>(bits)), format.f()); }
+    IEEEFloat fp() const {
+        return IEEEFloat::from_bits(QNumber(static_cast<long>(bits)), format.f());
+    }
     double d() const { return to_double(bits, format); }
     bool nan() const { return std::isnan(d()); }
 };
@@ -89,19 +91,50 @@ using ExprP = std::shared_ptr<const Expr>;
 
 struct Expr {
     enum Op {
-        VAR, FCONST, RMCONST, BVCONST, BOOL_CONST,
+        VAR,
+        FCONST,
+        RMCONST,
+        BVCONST,
+        BOOL_CONST,
         // Floats.
-        ADD, SUB, MUL, DIV, NEG, ABS, MIN, MAX, CAST, FROM_SBV, FROM_UBV, FROM_IEEEBV, ITE, UF,
+        ADD,
+        SUB,
+        MUL,
+        DIV,
+        NEG,
+        ABS,
+        MIN,
+        MAX,
+        CAST,
+        FROM_SBV,
+        FROM_UBV,
+        FROM_IEEEBV,
+        ITE,
+        UF,
         // Bit-vectors.
         BVADD,
         // Atoms.
-        FP_EQ, FP_LT, FP_LEQ, FP_GT, FP_GEQ, EQ, IS_NAN, IS_INF, IS_ZERO, IS_SUBNORMAL,
-        IS_NORMAL, IS_NEG, TO_SBV_EQ,
+        FP_EQ,
+        FP_LT,
+        FP_LEQ,
+        FP_GT,
+        FP_GEQ,
+        EQ,
+        IS_NAN,
+        IS_INF,
+        IS_ZERO,
+        IS_SUBNORMAL,
+        IS_NORMAL,
+        IS_NEG,
+        TO_SBV_EQ,
         // Connectives.
-        NOT, AND, OR, IMPLIES,
+        NOT,
+        AND,
+        OR,
+        IMPLIES,
     } op;
-    std::string name;   // VAR, UF
-    Value value;        // constants; the sort of a VAR
+    std::string name;    // VAR, UF
+    Value value;         // constants; the sort of a VAR
     Format format{0, 0}; // float results
     std::vector<ExprP> args;
 };
@@ -121,8 +154,8 @@ inline std::string print(const ExprP& x) {
         return s;
     };
     auto app = [&](const std::string& f) { return "(" + f + args() + ")"; };
-    const std::string to_fp = "(_ to_fp " + std::to_string(e.format.e) + " " +
-                              std::to_string(e.format.s + 1) + ")";
+    const std::string to_fp =
+        "(_ to_fp " + std::to_string(e.format.e) + " " + std::to_string(e.format.s + 1) + ")";
     switch (e.op) {
     case Expr::VAR:
         return e.name;
@@ -140,14 +173,22 @@ inline std::string print(const ExprP& x) {
         return "#b" + binary(e.value.bits, e.value.width);
     case Expr::BOOL_CONST:
         return e.value.b ? "true" : "false";
-    case Expr::ADD: return app("fp.add");
-    case Expr::SUB: return app("fp.sub");
-    case Expr::MUL: return app("fp.mul");
-    case Expr::DIV: return app("fp.div");
-    case Expr::NEG: return app("fp.neg");
-    case Expr::ABS: return app("fp.abs");
-    case Expr::MIN: return app("fp.min");
-    case Expr::MAX: return app("fp.max");
+    case Expr::ADD:
+        return app("fp.add");
+    case Expr::SUB:
+        return app("fp.sub");
+    case Expr::MUL:
+        return app("fp.mul");
+    case Expr::DIV:
+        return app("fp.div");
+    case Expr::NEG:
+        return app("fp.neg");
+    case Expr::ABS:
+        return app("fp.abs");
+    case Expr::MIN:
+        return app("fp.min");
+    case Expr::MAX:
+        return app("fp.max");
     case Expr::CAST:
     case Expr::FROM_SBV:
     case Expr::FROM_IEEEBV:
@@ -155,31 +196,50 @@ inline std::string print(const ExprP& x) {
     case Expr::FROM_UBV:
         return app("(_ to_fp_unsigned " + std::to_string(e.format.e) + " " +
                    std::to_string(e.format.s + 1) + ")");
-    case Expr::ITE: return app("ite");
-    case Expr::UF: return app(e.name);
-    case Expr::BVADD: return app("bvadd");
-    case Expr::FP_EQ: return app("fp.eq");
-    case Expr::FP_LT: return app("fp.lt");
-    case Expr::FP_LEQ: return app("fp.leq");
-    case Expr::FP_GT: return app("fp.gt");
-    case Expr::FP_GEQ: return app("fp.geq");
-    case Expr::EQ: return app("=");
-    case Expr::IS_NAN: return app("fp.isNaN");
-    case Expr::IS_INF: return app("fp.isInfinite");
-    case Expr::IS_ZERO: return app("fp.isZero");
-    case Expr::IS_SUBNORMAL: return app("fp.isSubnormal");
-    case Expr::IS_NORMAL: return app("fp.isNormal");
-    case Expr::IS_NEG: return app("fp.isSignMinus");
+    case Expr::ITE:
+        return app("ite");
+    case Expr::UF:
+        return app(e.name);
+    case Expr::BVADD:
+        return app("bvadd");
+    case Expr::FP_EQ:
+        return app("fp.eq");
+    case Expr::FP_LT:
+        return app("fp.lt");
+    case Expr::FP_LEQ:
+        return app("fp.leq");
+    case Expr::FP_GT:
+        return app("fp.gt");
+    case Expr::FP_GEQ:
+        return app("fp.geq");
+    case Expr::EQ:
+        return app("=");
+    case Expr::IS_NAN:
+        return app("fp.isNaN");
+    case Expr::IS_INF:
+        return app("fp.isInfinite");
+    case Expr::IS_ZERO:
+        return app("fp.isZero");
+    case Expr::IS_SUBNORMAL:
+        return app("fp.isSubnormal");
+    case Expr::IS_NORMAL:
+        return app("fp.isNormal");
+    case Expr::IS_NEG:
+        return app("fp.isSignMinus");
     case Expr::TO_SBV_EQ:
         // args: low, high, rm, x, b: low <= x <= high implies to_sbv(rm, x) = b.
         return "(=> (and (fp.leq " + print(e.args[0]) + " " + print(e.args[3]) + ") (fp.leq " +
                print(e.args[3]) + " " + print(e.args[1]) + ")) (= ((_ fp.to_sbv " +
                std::to_string(e.args[4]->value.width) + ") " + print(e.args[2]) + " " +
                print(e.args[3]) + ") " + print(e.args[4]) + "))";
-    case Expr::NOT: return app("not");
-    case Expr::AND: return app("and");
-    case Expr::OR: return app("or");
-    case Expr::IMPLIES: return app("=>");
+    case Expr::NOT:
+        return app("not");
+    case Expr::AND:
+        return app("and");
+    case Expr::OR:
+        return app("or");
+    case Expr::IMPLIES:
+        return app("=>");
     }
     return "?";
 }
@@ -187,14 +247,19 @@ inline std::string print(const ExprP& x) {
 // Rounds a double holding a value of a small format to an integer.
 inline double round_integral(double v, unsigned rm) {
     switch (rm) {
-    case 1: return std::trunc(v);
-    case 2: return std::ceil(v);
-    case 3: return std::floor(v);
+    case 1:
+        return std::trunc(v);
+    case 2:
+        return std::ceil(v);
+    case 3:
+        return std::floor(v);
     default: {
         const double f = std::floor(v);
         const double diff = v - f;
-        if (diff < 0.5) return f;
-        if (diff > 0.5) return f + 1;
+        if (diff < 0.5)
+            return f;
+        if (diff > 0.5)
+            return f + 1;
         return std::fmod(f, 2.0) == 0 ? f : f + 1;
     }
     }
@@ -221,10 +286,17 @@ inline Value eval(const ExprP& x, const Model& m, bool& ok) {
         const IEEEFloat b = arg(2).fp();
         a.rm = static_cast<unsigned>(r.bits);
         switch (op) {
-        case '+': a += b; break;
-        case '-': a -= b; break;
-        case '*': a *= b; break;
-        default: a /= b;
+        case '+':
+            a += b;
+            break;
+        case '-':
+            a -= b;
+            break;
+        case '*':
+            a *= b;
+            break;
+        default:
+            a /= b;
         }
         return float_value(a, e.format);
     };
@@ -242,10 +314,14 @@ inline Value eval(const ExprP& x, const Model& m, bool& ok) {
     case Expr::BVCONST:
     case Expr::BOOL_CONST:
         return e.value;
-    case Expr::ADD: return arith('+');
-    case Expr::SUB: return arith('-');
-    case Expr::MUL: return arith('*');
-    case Expr::DIV: return arith('/');
+    case Expr::ADD:
+        return arith('+');
+    case Expr::SUB:
+        return arith('-');
+    case Expr::MUL:
+        return arith('*');
+    case Expr::DIV:
+        return arith('/');
     case Expr::NEG: {
         IEEEFloat a = arg(0).fp();
         a.self_neg();
@@ -262,8 +338,10 @@ inline Value eval(const ExprP& x, const Model& m, bool& ok) {
     case Expr::MAX: {
         const Value a = arg(0);
         const Value b = arg(1);
-        if (a.nan()) return b;
-        if (b.nan()) return a;
+        if (a.nan())
+            return b;
+        if (b.nan())
+            return a;
         const bool a_first = e.op == Expr::MIN ? a.d() < b.d() : a.d() > b.d();
         return a_first ? a : b;
     }
@@ -278,7 +356,7 @@ inline Value eval(const ExprP& x, const Model& m, bool& ok) {
         const Value r = arg(0);
         const Value b = arg(1);
         const long n = e.op == Expr::FROM_SBV ? static_cast<long>(signed_of(b.bits, b.width))
-                                               : static_cast<long>(b.bits);
+                                              : static_cast<long>(b.bits);
         return float_value(IEEEFloat::from_number(QNumber(n), e.format.f(),
                                                   static_cast<IEEEFloat::rounding_mode>(r.bits)),
                            e.format);
@@ -303,20 +381,29 @@ inline Value eval(const ExprP& x, const Model& m, bool& ok) {
         v.bits = (v.bits + arg(1).bits) & ((std::uint64_t(1) << v.width) - 1);
         return v;
     }
-    case Expr::FP_EQ: return boolean(arg(0).d() == arg(1).d());
-    case Expr::FP_LT: return boolean(arg(0).d() < arg(1).d());
-    case Expr::FP_LEQ: return boolean(arg(0).d() <= arg(1).d());
-    case Expr::FP_GT: return boolean(arg(0).d() > arg(1).d());
-    case Expr::FP_GEQ: return boolean(arg(0).d() >= arg(1).d());
+    case Expr::FP_EQ:
+        return boolean(arg(0).d() == arg(1).d());
+    case Expr::FP_LT:
+        return boolean(arg(0).d() < arg(1).d());
+    case Expr::FP_LEQ:
+        return boolean(arg(0).d() <= arg(1).d());
+    case Expr::FP_GT:
+        return boolean(arg(0).d() > arg(1).d());
+    case Expr::FP_GEQ:
+        return boolean(arg(0).d() >= arg(1).d());
     case Expr::EQ: {
         const Value a = arg(0);
         const Value b = arg(1);
         return boolean(a.kind == Value::BOOL ? a.b == b.b : a.bits == b.bits);
     }
-    case Expr::IS_NAN: return boolean(arg(0).nan());
-    case Expr::IS_INF: return boolean(std::isinf(arg(0).d()));
-    case Expr::IS_ZERO: return boolean(arg(0).d() == 0);
-    case Expr::IS_SUBNORMAL: return boolean(arg(0).fp().is_subnormal());
+    case Expr::IS_NAN:
+        return boolean(arg(0).nan());
+    case Expr::IS_INF:
+        return boolean(std::isinf(arg(0).d()));
+    case Expr::IS_ZERO:
+        return boolean(arg(0).d() == 0);
+    case Expr::IS_SUBNORMAL:
+        return boolean(arg(0).fp().is_subnormal());
     case Expr::IS_NORMAL: {
         const Value a = arg(0);
         const double d = a.d();
@@ -337,10 +424,14 @@ inline Value eval(const ExprP& x, const Model& m, bool& ok) {
         const double r = round_integral(xv.d(), static_cast<unsigned>(arg(2).bits));
         return boolean(static_cast<double>(signed_of(b.bits, b.width)) == r);
     }
-    case Expr::NOT: return boolean(!arg(0).b);
-    case Expr::AND: return boolean(arg(0).b && arg(1).b);
-    case Expr::OR: return boolean(arg(0).b || arg(1).b);
-    case Expr::IMPLIES: return boolean(!arg(0).b || arg(1).b);
+    case Expr::NOT:
+        return boolean(!arg(0).b);
+    case Expr::AND:
+        return boolean(arg(0).b && arg(1).b);
+    case Expr::OR:
+        return boolean(arg(0).b || arg(1).b);
+    case Expr::IMPLIES:
+        return boolean(!arg(0).b || arg(1).b);
     }
     ok = false;
     return Value();
@@ -368,15 +459,23 @@ struct Script {
     std::string text(const std::string& logic) const {
         std::string s = "(set-logic " + logic + ")\n";
         for (const Declaration& d : declarations) {
-            s += "(declare-fun " + d.name + (d.kind == "uf" ? " (" + format.sort() + ") " : " () ") +
-                 d.sort_text + ")\n";
+            s += "(declare-fun " + d.name +
+                 (d.kind == "uf" ? " (" + format.sort() + ") " : " () ") + d.sort_text + ")\n";
         }
         for (const Command& c : commands) {
             switch (c.kind) {
-            case Command::ASSERT: s += "(assert " + print(c.formula) + ")\n"; break;
-            case Command::PUSH: s += "(push 1)\n"; break;
-            case Command::POP: s += "(pop 1)\n"; break;
-            case Command::CHECK: s += "(check-sat)\n"; break;
+            case Command::ASSERT:
+                s += "(assert " + print(c.formula) + ")\n";
+                break;
+            case Command::PUSH:
+                s += "(push 1)\n";
+                break;
+            case Command::POP:
+                s += "(pop 1)\n";
+                break;
+            case Command::CHECK:
+                s += "(check-sat)\n";
+                break;
             }
         }
         return s;
@@ -448,9 +547,10 @@ private:
         for (const Declaration& d : decls_) {
             if (d.name == name) {
                 e->format = d.format;
-                e->value.kind = d.kind == "fp" ? Value::FLOAT : d.kind == "rm" ? Value::RM
-                                : d.kind == "bv"                               ? Value::BV
-                                                                               : Value::BOOL;
+                e->value.kind = d.kind == "fp"   ? Value::FLOAT
+                                : d.kind == "rm" ? Value::RM
+                                : d.kind == "bv" ? Value::BV
+                                                 : Value::BOOL;
                 e->value.format = d.format;
                 e->value.width = d.width;
             }
@@ -461,9 +561,15 @@ private:
         IEEEFloat v(f.f(), IEEEFloat::RNE);
         for (;;) {
             switch (below(6)) {
-            case 0: v.self_zero(below(2)); break;
-            case 1: v.self_inf(below(2)); break;
-            case 2: v.self_nan(); break;
+            case 0:
+                v.self_zero(below(2));
+                break;
+            case 1:
+                v.self_inf(below(2));
+                break;
+            case 2:
+                v.self_nan();
+                break;
             default: {
                 const std::uint64_t bits = rng_() & ((std::uint64_t(1) << f.width()) - 1);
                 try {
@@ -503,7 +609,8 @@ private:
     }
     ExprP bvterm() {
         switch (below(4)) {
-        case 0: return bvconst(bv_width_, rng_());
+        case 0:
+            return bvconst(bv_width_, rng_());
         case 1: {
             auto e = std::make_shared<Expr>();
             e->op = Expr::BVADD;
@@ -512,7 +619,8 @@ private:
             e->value.width = bv_width_;
             return e;
         }
-        default: return var("b" + std::to_string(below(2)));
+        default:
+            return var("b" + std::to_string(below(2)));
         }
     }
 
@@ -528,12 +636,18 @@ private:
             choices.push_back(13);
         }
         switch (choices[below(static_cast<unsigned>(choices.size()))]) {
-        case 0: return make(Expr::ADD, {rm(), term(depth - 1), term(depth - 1)}, f_);
-        case 1: return make(Expr::SUB, {rm(), term(depth - 1), term(depth - 1)}, f_);
-        case 2: return make(Expr::MUL, {rm(), term(depth - 1), term(depth - 1)}, f_);
-        case 3: return make(Expr::DIV, {rm(), term(depth - 1), term(depth - 1)}, f_);
-        case 4: return make(Expr::NEG, {term(depth - 1)}, f_);
-        case 5: return make(Expr::ABS, {term(depth - 1)}, f_);
+        case 0:
+            return make(Expr::ADD, {rm(), term(depth - 1), term(depth - 1)}, f_);
+        case 1:
+            return make(Expr::SUB, {rm(), term(depth - 1), term(depth - 1)}, f_);
+        case 2:
+            return make(Expr::MUL, {rm(), term(depth - 1), term(depth - 1)}, f_);
+        case 3:
+            return make(Expr::DIV, {rm(), term(depth - 1), term(depth - 1)}, f_);
+        case 4:
+            return make(Expr::NEG, {term(depth - 1)}, f_);
+        case 5:
+            return make(Expr::ABS, {term(depth - 1)}, f_);
         case 6:
             // Never two zeros: the sign of the result would be unspecified.
             return make(below(2) ? Expr::MIN : Expr::MAX, {term(depth - 1), fconst(f_, false)}, f_);
@@ -541,10 +655,14 @@ private:
             return make(Expr::CAST, {rm(), make(Expr::CAST, {rm(), term(depth - 1)}, g_)}, f_);
         case 8:
             return make(Expr::ITE, {formula(depth - 1), term(depth - 1), term(depth - 1)}, f_);
-        case 9: return make(Expr::CAST, {rm(), fconst(g_)}, f_);
-        case 10: return make(Expr::FROM_SBV, {rm(), bvterm()}, f_);
-        case 11: return make(Expr::FROM_UBV, {rm(), bvterm()}, f_);
-        case 12: return make(Expr::FROM_IEEEBV, {var("c0")}, f_);
+        case 9:
+            return make(Expr::CAST, {rm(), fconst(g_)}, f_);
+        case 10:
+            return make(Expr::FROM_SBV, {rm(), bvterm()}, f_);
+        case 11:
+            return make(Expr::FROM_UBV, {rm(), bvterm()}, f_);
+        case 12:
+            return make(Expr::FROM_IEEEBV, {var("c0")}, f_);
         default: {
             auto e = std::make_shared<Expr>();
             e->op = Expr::UF;
@@ -563,10 +681,10 @@ private:
         if (mixed_ && below(6) == 0) {
             // An in-range conversion to a signed word of the bit-vector width.
             const double bound = std::ldexp(1.0, static_cast<int>(bv_width_) - 1) - 1;
-            IEEEFloat lo = IEEEFloat::from_number(QNumber(static_cast<long>(-bound)), f_.f(),
-                                                  IEEEFloat::RTP);
-            IEEEFloat hi = IEEEFloat::from_number(QNumber(static_cast<long>(bound)), f_.f(),
-                                                  IEEEFloat::RTN);
+            IEEEFloat lo =
+                IEEEFloat::from_number(QNumber(static_cast<long>(-bound)), f_.f(), IEEEFloat::RTP);
+            IEEEFloat hi =
+                IEEEFloat::from_number(QNumber(static_cast<long>(bound)), f_.f(), IEEEFloat::RTN);
             auto lo_e = std::make_shared<Expr>();
             lo_e->op = Expr::FCONST;
             lo_e->value = float_value(lo, f_);
@@ -578,7 +696,7 @@ private:
         if (below(12) == 0) {
             return make(Expr::EQ, {var("r0"), rm()});
         }
-        static const Expr::Op binary_ops[] = {Expr::FP_EQ, Expr::FP_LT, Expr::FP_LEQ,
+        static const Expr::Op binary_ops[] = {Expr::FP_EQ, Expr::FP_LT,  Expr::FP_LEQ,
                                               Expr::FP_GT, Expr::FP_GEQ, Expr::EQ};
         static const Expr::Op unary_ops[] = {Expr::IS_NAN,       Expr::IS_INF,    Expr::IS_ZERO,
                                              Expr::IS_SUBNORMAL, Expr::IS_NORMAL, Expr::IS_NEG};
@@ -593,10 +711,14 @@ private:
             return atom(depth);
         }
         switch (below(4)) {
-        case 0: return make(Expr::NOT, {formula(depth - 1)});
-        case 1: return make(Expr::AND, {formula(depth - 1), formula(depth - 1)});
-        case 2: return make(Expr::OR, {formula(depth - 1), formula(depth - 1)});
-        default: return make(Expr::IMPLIES, {formula(depth - 1), formula(depth - 1)});
+        case 0:
+            return make(Expr::NOT, {formula(depth - 1)});
+        case 1:
+            return make(Expr::AND, {formula(depth - 1), formula(depth - 1)});
+        case 2:
+            return make(Expr::OR, {formula(depth - 1), formula(depth - 1)});
+        default:
+            return make(Expr::IMPLIES, {formula(depth - 1), formula(depth - 1)});
         }
     }
 

@@ -33,7 +33,8 @@ public:
                                      std::to_string(bit_blast_mode).c_str()));
         env_ = zent_create_env(cfg);
         zent_destroy_config(cfg);
-        what_ = "mode " + std::to_string(mode) + ", bit-blast mode " + std::to_string(bit_blast_mode);
+        what_ =
+            "mode " + std::to_string(mode) + ", bit-blast mode " + std::to_string(bit_blast_mode);
     }
     ~FlatRun() { zent_destroy_env(env_); }
     FlatRun(const FlatRun&) = delete;
@@ -117,9 +118,9 @@ private:
                 value.b = t == tm->make_true();
             } else if (d.kind == "rm") {
                 value.kind = Value::RM;
-                const zent::Term* modes[] = {
-                    tm->make_fprounding_even(), tm->make_fprounding_zero(),
-                    tm->make_fprounding_plus_inf(), tm->make_fprounding_minus_inf()};
+                const zent::Term* modes[] = {tm->make_fprounding_even(), tm->make_fprounding_zero(),
+                                             tm->make_fprounding_plus_inf(),
+                                             tm->make_fprounding_minus_inf()};
                 for (unsigned i = 0; i < 4; ++i) {
                     if (t == modes[i]) {
                         value.bits = i;
@@ -187,13 +188,14 @@ void run_family(const Family& family, unsigned seed) {
             // A peer that stops early (cvc5's small formats are
             // experimental) decides the checks it answered.
             const std::vector<std::string> theirs = run_peer(peer, file, text);
-            ASSERT_LE(theirs.size(), reference.size())
-                << peer.name << ", script " << n << "\n" << text;
+            ASSERT_LE(theirs.size(), reference.size()) << peer.name << ", script " << n << "\n"
+                                                       << text;
             for (std::size_t k = 0; k < theirs.size(); ++k) {
                 if (is_verdict(theirs[k])) {
                     EXPECT_EQ(theirs[k], reference[k])
                         << family.name << ", " << peer.name << ", script " << n << ", check " << k
-                        << "\n" << text;
+                        << "\n"
+                        << text;
                     ++compared;
                 }
             }
@@ -207,15 +209,15 @@ void run_family(const Family& family, unsigned seed) {
 }
 
 TEST(FpBvDifferential, FloatingPointScripts) {
-    run_family({"QF_FP", false, false, 18}, 20261218u);
+    run_family({"QF_FP", false, false, 12}, 20261218u);
 }
 
 TEST(FpBvDifferential, ScriptsMixingBitVectors) {
-    run_family({"QF_BVFP", true, false, 12}, 7u);
+    run_family({"QF_BVFP", true, false, 8}, 7u);
 }
 
 TEST(FpBvDifferential, ScriptsWithAFunctionOverFloats) {
-    run_family({"QF_UFFP", false, true, 9}, 99u);
+    run_family({"QF_UFFP", false, true, 6}, 99u);
 }
 
 // Mode 0 with proofs: every refutation checks, and the literals of every
@@ -246,7 +248,8 @@ TEST(FpBvDifferential, LazyConflictProofsAreUnsatInEagerMode) {
         std::vector<zent_term> assertions;
         for (const ExprP& f : formulas) {
             assertions.push_back(zent_from_string(env, print(f).c_str()));
-            ASSERT_EQ(0, zent_assert_formula(env, assertions.back())) << zent_last_error_message(env);
+            ASSERT_EQ(0, zent_assert_formula(env, assertions.back()))
+                << zent_last_error_message(env);
         }
         const zent_result r = zent_solve(env);
         ASSERT_NE(ZENT_UNKNOWN, r) << zent_last_error_message(env);

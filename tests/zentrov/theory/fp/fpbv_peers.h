@@ -66,15 +66,15 @@ inline std::vector<Peer> installed_peers() {
     }
     const std::string cvc5 = test_support::find_on_path("cvc5");
     if (!cvc5.empty()) {
-        peers.push_back({"cvc5", cvc5, {"--lang=smt2", "--incremental", "--fp-exp", "--tlimit-per=60000"}});
+        peers.push_back(
+            {"cvc5", cvc5, {"--lang=smt2", "--incremental", "--fp-exp", "--tlimit-per=60000"}});
     }
     return peers;
 }
 
 // The peer's answers, one line per check. The reader's fp.isSignMinus is
 // the standard's fp.isNegative.
-inline std::vector<std::string> run_peer(const Peer& peer, ScriptFile& file,
-                                         std::string script) {
+inline std::vector<std::string> run_peer(const Peer& peer, ScriptFile& file, std::string script) {
     const std::string ours = "fp.isSignMinus";
     for (std::size_t at = script.find(ours); at != std::string::npos; at = script.find(ours, at)) {
         script.replace(at, ours.size(), "fp.isNegative");

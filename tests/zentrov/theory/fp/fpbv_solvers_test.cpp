@@ -70,8 +70,7 @@ struct Fixture {
 // An equality whose explanation is one literal and, when asked, a proof.
 class ExplainedEq : public zent::TheoryEq {
 public:
-    ExplainedEq(const Term* a, const Term* b, TheoryLit reason)
-        : TheoryEq(a, b), reason_(reason) {}
+    ExplainedEq(const Term* a, const Term* b, TheoryLit reason) : TheoryEq(a, b), reason_(reason) {}
     bool explain(std::vector<TheoryLit>& out, zent::dpll::proof::TheoryProof** proof) override {
         out.push_back(reason_);
         if (proof) {
@@ -102,27 +101,32 @@ TEST(FpBvSolvers, FixedTexts) {
         {"front interpolant in mode 1", [&] { front.get_theory_interpolant(nullptr, nullptr); },
          ": interpolation not supported"},
         {"eager conflict proof", [&] { eager.get_conflict_proof(); }, "can't produce proofs"},
-        {"eager lemma", [&] {
+        {"eager lemma",
+         [&] {
              std::vector<TheoryLit> out;
              eager.get_lemma(out);
          },
          "can't generate lemmas"},
-        {"lazy proof splitting", [&] {
+        {"lazy proof splitting",
+         [&] {
              zent::itp::EqItpMap map(&fx.tm);
              lazy.split_mixed_proof(nullptr, nullptr, map);
          },
          "FpBvLazySolver::split_mixed_proof unimplemented"},
-        {"lazy explanation", [&] {
+        {"lazy explanation",
+         [&] {
              std::vector<TheoryLit> out;
              lazy.get_explanation(TheoryLit(fx.p), true, out);
          },
          "can't explain"},
-        {"mode outside 0 to 2", [&] {
+        {"mode outside 0 to 2",
+         [&] {
              fx.config.theory.fp.mode = 3;
              zent::FPSolverInterface bad(&fx.config.theory.fp, &fx.tm, &fx.dpll);
          },
          "invalid value for option theory.fp.mode"},
-        {"negative mode", [&] {
+        {"negative mode",
+         [&] {
              fx.config.theory.fp.mode = -1;
              zent::FPSolverInterface bad(&fx.config.theory.fp, &fx.tm, &fx.dpll);
          },
@@ -201,11 +205,13 @@ TEST(FpBvSolvers, LazyConflictThroughAnInterfaceEquality) {
         EXPECT_FALSE(lazy.check(false));
         std::vector<TheoryLit> out;
         lazy.get_conflict(out);
-        std::sort(out.begin(), out.end(),
-                  [](TheoryLit a, TheoryLit b) { return a.get_term()->get_id() < b.get_term()->get_id(); });
+        std::sort(out.begin(), out.end(), [](TheoryLit a, TheoryLit b) {
+            return a.get_term()->get_id() < b.get_term()->get_id();
+        });
         std::vector<TheoryLit> expected{TheoryLit(lt), TheoryLit(fx.p)};
-        std::sort(expected.begin(), expected.end(),
-                  [](TheoryLit a, TheoryLit b) { return a.get_term()->get_id() < b.get_term()->get_id(); });
+        std::sort(expected.begin(), expected.end(), [](TheoryLit a, TheoryLit b) {
+            return a.get_term()->get_id() < b.get_term()->get_id();
+        });
         EXPECT_EQ(expected, out);
         EXPECT_EQ("1", lazy.get_stats()[0].second);
         zent::proof::Proof* p = lazy.get_conflict_proof();
@@ -240,7 +246,8 @@ TEST(FpBvSolvers, TriviallyFalseInterfaceEquality) {
     const Term* one = fx.tm.make_fp_bits_number(zent::QNumber(0x30), 3, 4);
     const Term* two = fx.tm.make_fp_bits_number(zent::QNumber(0x40), 3, 4);
     const Term* atom = fx.tm.make_fp_le(fx.x, one);
-    for (TheorySolver* s : {static_cast<TheorySolver*>(&eager), static_cast<TheorySolver*>(&lazy)}) {
+    for (TheorySolver* s :
+         {static_cast<TheorySolver*>(&eager), static_cast<TheorySolver*>(&lazy)}) {
         ExplainedEq eq(one, two, TheoryLit(fx.p));
         EXPECT_TRUE(s->assume(&eq)) << "no interface term announced yet";
         s->tell_atom(atom);
