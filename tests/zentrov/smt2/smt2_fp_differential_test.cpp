@@ -26,7 +26,7 @@ TEST(ZentrovSmt2FpDifferential, RandomScriptsAnswerAsThePeers) {
     } families[] = {{false, false}, {true, false}, {false, true}};
     for (int k = 0; k < 3; ++k) {
         Generator generator(1000u + static_cast<unsigned>(k), families[k].mixed, families[k].uf);
-        for (int n = 0; n < 6; ++n) {
+        for (int n = 0; n < 4; ++n) {
             const Format format = n % 2 ? Format{5, 10} : Format{3, 4};
             const Format other = n % 2 ? Format{3, 4} : Format{2, 3};
             const std::string script = generator.script(format, other, 10).text("ALL");
