@@ -70,7 +70,8 @@ Instance identity(const Format& f, int which) {
         name = "add-assoc-sat";
         break;
     case 2: // doubling is adding to itself
-        claim = "(= (fp.mul RNE x (fp #b0 #b" + std::string(f.e - 1, '0') + "1 #b" +
+        // 2.0: biased exponent 2^(e-1), significand 0.
+        claim = "(= (fp.mul RNE x (fp #b0 #b1" + std::string(f.e - 1, '0') + " #b" +
                 std::string(f.s, '0') + ")) (fp.add RNE x x))";
         name = "double-unsat";
         break;
