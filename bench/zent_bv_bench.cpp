@@ -8,6 +8,7 @@
 // Prints one line per instance and the median time ratios to z3; answers
 // that differ are marked, and a missing z3 is reported and the peer
 // skipped.
+#include "bench/bench_flat.h"
 #include "bench/bench_peer.h"
 #include "zentrov/api/zentrov.h"
 
@@ -220,23 +221,8 @@ struct Setting {
 // The flat interface in one engine setting, the assertions read from the
 // file's text.
 std::pair<std::string, double> run_flat(const Instance& in, const Setting& s) {
-    const double start = bench::now();
-    zent_config cfg = zent_create_config();
-    zent_set_option(cfg, "theory.bv.eager", s.eager ? "true" : "false");
-    zent_set_option(cfg, "theory.bv.bit_blast_mode", std::to_string(s.mode).c_str());
-    zent_env env = zent_create_env(cfg);
-    zent_destroy_config(cfg);
-    const zent_term f = zent_from_smtlib2(env, in.text.c_str());
-    std::string answer;
-    if (ZENT_ERROR_TERM(f)) {
-        answer = std::string("error (") + zent_last_error_message(env) + ")";
-    } else {
-        zent_assert_formula(env, f);
-        const zent_result r = zent_solve(env);
-        answer = r == ZENT_SAT ? "sat" : r == ZENT_UNSAT ? "unsat" : "unknown";
-    }
-    zent_destroy_env(env);
-    return {answer, bench::now() - start};
+    return bench::solve_flat(in.text, {{"theory.bv.eager", s.eager ? "true" : "false"},
+                                       {"theory.bv.bit_blast_mode", std::to_string(s.mode)}});
 }
 
 } // namespace

@@ -47,10 +47,6 @@ bool is_numeral(const TermManager& tm, const Term* t) {
 }
 
 const UndecidedTheory undecided_theories[] = {
-    {"floating point",
-     [](const TermManager& tm, const Term* t) {
-         return tm.is_fp_type(sort_of(t), nullptr, nullptr) || tm.is_fprounding_type(sort_of(t));
-     }},
     {"arrays", [](const TermManager& tm,
                   const Term* t) { return tm.is_array_type(sort_of(t), nullptr, nullptr); }},
     {"non-linear arithmetic",

@@ -6,6 +6,7 @@
 #include "zentrov/dpll/dpllsolver.h"
 #include "zentrov/dpll/ghostfilter.h"
 #include "zentrov/dpll/theoryeqpropagator.h"
+#include "zentrov/dpll/theorywithoutsolver.h"
 #include "zentrov/preprocess/polaritychecker.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/arr/arrsolverinterface.h"
@@ -354,10 +355,13 @@ const char* TheoryManager::unsupported_theory(const Term* atom, unsigned taken) 
     for (int i = 0; i < NUM_SOLVERS; ++i) {
         // The array front makes no lemmas yet, and without them every array
         // problem would look consistent: it takes array atoms, but they are
-        // refused all the same.
-        const bool undecided =
-            i == ARR || (((taken >> i) & 1) == 0 &&
-                         dynamic_cast<const TheoryWithoutSolver*>(solvers_[i].get()));
+        // refused all the same. A floating-point front without an inner
+        // solver decides nothing.
+        const TheorySolver* s = solvers_[i].get();
+        const auto* fp = dynamic_cast<const FPSolverInterface*>(s);
+        const bool without_solver = dynamic_cast<const TheoryWithoutSolver*>(s) ||
+                                    (fp && !fp->get_inner_solver());
+        const bool undecided = i == ARR || (((taken >> i) & 1) == 0 && without_solver);
         const bool refuse = enabled_[i] && ((needs.needed() >> i) & 1) != 0 && undecided;
         if (refuse) {
             return solvers_[i]->get_name();

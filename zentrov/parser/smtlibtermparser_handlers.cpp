@@ -702,8 +702,8 @@ class FpAbsHandler : public PlainHandler {
     }
 };
 
-// The smaller of two values (the larger with Max); of two zeros the one of
-// the right sign.
+// The smaller of two values (the larger with Max); of a NaN and another
+// value the other one; of two zeros the one of the right sign.
 template <bool Max> class FpMinMaxHandler : public PlainHandler {
     const Term* build(TermManager* mgr, const char* name, const DataType*,
                       const Args& args) override {
@@ -713,7 +713,9 @@ template <bool Max> class FpMinMaxHandler : public PlainHandler {
         const Term* first = Max ? mgr->make_fp_lt(b, a) : mgr->make_fp_lt(a, b);
         const Term* second = Max ? mgr->make_fp_lt(a, b) : mgr->make_fp_lt(b, a);
         const Term* zeros = mgr->make_term_ite(fp_get_sign_minus(mgr, a), Max ? b : a, Max ? a : b);
-        return mgr->make_term_ite(first, a, mgr->make_term_ite(second, b, zeros));
+        const Term* unordered = mgr->make_term_ite(
+            mgr->make_fp_isnan(a), b, mgr->make_term_ite(mgr->make_fp_isnan(b), a, zeros));
+        return mgr->make_term_ite(first, a, mgr->make_term_ite(second, b, unordered));
     }
 };
 

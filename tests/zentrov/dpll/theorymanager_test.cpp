@@ -295,7 +295,8 @@ TEST_F(ManagerTest, CardinalityIsCheckedOnlyWithModels) {
 }
 
 // With the theories' own classes, an atom of a theory without a solver is
-// refused and gets no variable; a disabled theory refuses nothing.
+// refused and gets no variable (floating point in mode 2, whose solver is
+// not built yet); a disabled theory refuses nothing.
 TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
     struct Case {
         const char* name;
@@ -326,6 +327,7 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
     };
     for (const Case& c : cases) {
         Engine e;
+        e.config.theory.fp.mode = 2;
         zent::TheoryManager m(&e.config.theory, &e.tm, &e.get());
         e->set_theory_manager(&m);
         const Term* atom = c.atom(e.tm);
@@ -342,6 +344,26 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
             EXPECT_EQ(e->num_vars(), 0) << c.name;
             EXPECT_EQ(e->proxy_for_term(atom), -1) << c.name;
         }
+        e->set_theory_manager(nullptr);
+    }
+
+    // In modes 0 and 1 floating point has its solver: the same atoms and a
+    // floating-point predicate are taken.
+    for (int mode = 0; mode < 2; ++mode) {
+        Engine e;
+        e.config.theory.fp.mode = mode;
+        zent::TheoryManager m(&e.config.theory, &e.tm, &e.get());
+        e->set_theory_manager(&m);
+        for (const Case& c : cases) {
+            const Term* atom = c.atom(e.tm);
+            int v = -1;
+            EXPECT_TRUE(e->make_proxy(atom, v)) << c.name << ", mode " << mode;
+            EXPECT_TRUE(m.is_theory_var(v)) << c.name << ", mode " << mode;
+        }
+        const Term* isnan = e.tm.make_fp_isnan(cst(e.tm, "g", e.tm.get_fp_type(3, 4)));
+        int v = -1;
+        EXPECT_TRUE(e->make_proxy(isnan, v));
+        EXPECT_TRUE(m.is_theory_var(v));
         e->set_theory_manager(nullptr);
     }
 

@@ -195,13 +195,21 @@ TEST_F(SmtLib2Vocabulary, ConstructionsEqualDirectlyBuiltTerms) {
          [&] {
              return m.make_term_ite(
                  m.make_fp_lt(f, g), f,
-                 m.make_term_ite(m.make_fp_lt(g, f), g, m.make_term_ite(fp_sign_minus(f), f, g)));
+                 m.make_term_ite(m.make_fp_lt(g, f), g,
+                                 m.make_term_ite(m.make_fp_isnan(f), g,
+                                                 m.make_term_ite(m.make_fp_isnan(g), f,
+                                                                 m.make_term_ite(fp_sign_minus(f),
+                                                                                 f, g)))));
          }},
         {"(fp.max f g)",
          [&] {
              return m.make_term_ite(
                  m.make_fp_lt(g, f), f,
-                 m.make_term_ite(m.make_fp_lt(f, g), g, m.make_term_ite(fp_sign_minus(f), g, f)));
+                 m.make_term_ite(m.make_fp_lt(f, g), g,
+                                 m.make_term_ite(m.make_fp_isnan(f), g,
+                                                 m.make_term_ite(m.make_fp_isnan(g), f,
+                                                                 m.make_term_ite(fp_sign_minus(f),
+                                                                                 g, f)))));
          }},
         {"(_ NaN 8 24)", [&] { return m.make_fp_nan(8, 23); }},
         {"(_ +oo 8 24)", [&] { return m.make_fp_plus_inf(8, 23); }},

@@ -1,8 +1,8 @@
 // The SMT-LIB 2 driver on random QF_BV scripts at widths 8 to 64 against z3
 // and cvc5, run as peer programs where they are installed: every check-sat
 // is answered sat or unsat, and each answer is the one of every peer that
-// decides the same check. Scripts over floating point or arrays are still
-// answered unsupported.
+// decides the same check. Scripts over arrays are still answered
+// unsupported.
 #include <gtest/gtest.h>
 
 #include "tests/support/run_program.h"
@@ -275,10 +275,9 @@ TEST(ZentrovSmt2BvDifferential, RandomScriptsAnswerAsThePeers) {
     EXPECT_GT(unsat, 20);
 }
 
-// Bit-vectors are decided, also beside the theories that are not: a check
-// over floating point or arrays is still unsupported, one over bit-vectors
-// alone is answered.
-TEST(ZentrovSmt2BvDifferential, FloatingPointAndArraysStayUnsupported) {
+// Bit-vectors are decided, also beside floating point; a check over arrays
+// is still unsupported.
+TEST(ZentrovSmt2BvDifferential, ArraysStayUnsupported) {
     ScriptFile file;
     const std::string declarations = "(set-logic ALL)\n(declare-fun b () (_ BitVec 8))\n"
                                      "(declare-fun f () (_ FloatingPoint 8 24))\n"
@@ -289,8 +288,8 @@ TEST(ZentrovSmt2BvDifferential, FloatingPointAndArraysStayUnsupported) {
     } cases[] = {
         {"(bvult (bvmul b b) #x02)", "sat"},
         {"(and (bvult b #x02) (bvugt (bvadd b #x01) #x02))", "unsat"},
-        {"(fp.isNaN f)", "unsupported"},
-        {"(fp.eq ((_ to_fp 8 24) RTZ b) f)", "unsupported"},
+        {"(fp.isNaN f)", "sat"},
+        {"(and (fp.eq ((_ to_fp 8 24) RTZ b) f) (fp.isNaN f))", "unsat"},
         {"(= (select a b) b)", "unsupported"},
         {"(= (select (store a b #x01) b) #x02)", "unsupported"},
     };

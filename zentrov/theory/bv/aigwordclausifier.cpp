@@ -350,8 +350,12 @@ void AigWordClausifier::fp_variable(const Term* t) {
 void AigWordClausifier::fp_rounding_variable(const Term* t) {
     trace("fp_rounding_variable ", t);
     IEEEFloat::rounding_mode mode = IEEEFloat::RNE;
-    WordPtr w =
-        rounding_constant(*term_manager_, t, mode) ? new_AigList(fp_rounding(mode)) : fresh_word(2);
+    const bool constant = rounding_constant(*term_manager_, t, mode);
+    if (!constant) {
+        // Shared with floating point like a float.
+        frame_.record_fp_term(t);
+    }
+    WordPtr w = constant ? new_AigList(fp_rounding(mode)) : fresh_word(2);
     add_to_cache(t, std::move(w));
 }
 

@@ -54,6 +54,8 @@ void WordClausifier::fp_rounding_variable(ClauseSink& sink, const Term* t) {
         bits = new_bits(2);
         (*bits)[0] = sink.new_atom();
         (*bits)[1] = sink.new_atom();
+        // Shared with floating point like a float.
+        frame_.record_fp_term(t);
     }
     add_to_cache(t, std::move(bits));
 }

@@ -30,7 +30,8 @@ std::size_t FpBvDpllCombination::num_bits(const Term* t) const {
     if (term_manager_->is_fp_type(type, &e, &m)) {
         return e + m + 1;
     }
-    return 0;
+    // A rounding mode is its 2-bit code.
+    return term_manager_->is_fprounding_type(type) ? 2 : 0;
 }
 
 const Term* FpBvDpllCombination::make_bit_var(const Term* t, std::size_t i) {
@@ -47,7 +48,8 @@ void FpBvDpllCombination::tell_term(const Term* t) {
     FpBvCombListener* listener = nullptr;
     if (term_manager_->is_bv_type(type, nullptr)) {
         listener = bv_listener_;
-    } else if (term_manager_->is_fp_type(type, nullptr, nullptr)) {
+    } else if (term_manager_->is_fp_type(type, nullptr, nullptr) ||
+               term_manager_->is_fprounding_type(type)) {
         listener = fp_listener_;
     }
     const std::size_t n = num_bits(t);

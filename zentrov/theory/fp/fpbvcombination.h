@@ -67,9 +67,10 @@ public:
     // The Boolean constant of bit i of t: "." id "[" i "]", made unique.
     const Term* make_bit_var(const Term* t, std::size_t i);
 
-    // A bit-vector term of width w or a float of format (e, m) gets w or
-    // e + m + 1 non-decision bits; another term none. The listener of the
-    // term's theory is told.
+    // A bit-vector term of width w, a float of format (e, m) or a rounding
+    // mode gets w, e + m + 1 or 2 non-decision bits; another term none. The
+    // listener of the term's theory (floating point for a rounding mode) is
+    // told.
     void tell_term(const Term* t) override;
     void retract_term(const Term* t) override;
     void get_bits_value(const Term* t, std::vector<lbool>& out) override;

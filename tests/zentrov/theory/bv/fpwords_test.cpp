@@ -270,8 +270,11 @@ TEST(FpWords, RoundingModeBits) {
     EXPECT_GE(bits[0], 2);
     EXPECT_GE(bits[1], 2);
     EXPECT_EQ(sink.num_atoms(), 2);
+    // The variable's two bits are shared with floating point, the
+    // constants' are not.
     std::vector<const Term*> fresh;
-    EXPECT_FALSE(c.get_new_fp_terms(fresh));
+    EXPECT_TRUE(c.get_new_fp_terms(fresh));
+    EXPECT_EQ(fresh, std::vector<const Term*>{rm});
 }
 
 TEST(FpWords, CombinationSwitchesTheHandlersAndListsNewTerms) {

@@ -1,0 +1,736 @@
+// Random floating-point scripts over small formats: expressions of the
+// tests' own, printed as SMT-LIB 2 and evaluated with IEEEFloat as the
+// oracle of models. Optionally mixed with bit-vectors (conversions both
+// ways, in range) and an uninterpreted function over floats.
+#ifndef TESTS_ZENTROV_THEORY_FP_FP_SCRIPTS_H
+#define TESTS_ZENTROV_THEORY_FP_FP_SCRIPTS_H
+
+#include "zentrov/utils/ieeefloat.h"
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fpscripts {
+
+using zent::IEEEFloat;
+using zent::QNumber;
+
+// (exponent width, significand width without the hidden bit).
+struct Format {
+    unsigned e;
+    unsigned s;
+    unsigned width() const { return e + s + 1; }
+    IEEEFloat::format f() const { return IEEEFloat::format(e, s); }
+    std::string sort() const {
+        return "(_ FloatingPoint " + std::to_string(e) + " " + std::to_string(s + 1) + ")";
+    }
+};
+
+inline std::string binary(std::uint64_t v, unsigned w) {
+    std::string s;
+    for (unsigned i = w; i-- > 0;) {
+        s += ((v >> i) & 1) ? '1' : '0';
+    }
+    return s;
+}
+
+// The value of an IEEE pattern of a small format as a double (exact).
+inline double to_double(std::uint64_t bits, const Format& f) {
+    const std::uint64_t mant = bits & ((std::uint64_t(1) << f.s) - 1);
+    const std::uint64_t exp = (bits >> f.s) & ((std::uint64_t(1) << f.e) - 1);
+    const bool sign = (bits >> (f.e + f.s)) & 1;
+    const int bias = (1 << (f.e - 1)) - 1;
+    double v;
+    if (exp == (std::uint64_t(1) << f.e) - 1) {
+        v = mant ? NAN : INFINITY;
+    } else if (exp == 0) {
+        v = std::ldexp(static_cast<double>(mant), 1 - bias - static_cast<int>(f.s));
+    } else {
+        v = std::ldexp(static_cast<double>(mant | (std::uint64_t(1) << f.s)),
+                       static_cast<int>(exp) - bias - static_cast<int>(f.s));
+    }
+    return sign ? -v : v;
+}
+
+inline std::uint64_t bits_of(const IEEEFloat& x) {
+    return std::stoull(x.get_bits().to_str());
+}
+
+// A value: Boolean, float (bits and format), rounding mode (0..3) or
+// bit-vector (value and width).
+struct Value {
+    enum Kind { BOOL, FLOAT, RM, BV } kind = BOOL;
+    bool b = false;
+    std::uint64_t bits = 0;
+    Format format{0, 0};
+    unsigned width = 0;
+    IEEEFloat fp() const {
+        return IEEEFloat::from_bits(QNumber(static_cast<long>(bits)), format.f());
+    }
+    double d() const { return to_double(bits, format); }
+    bool nan() const { return std::isnan(d()); }
+};
+
+inline Value float_value(const IEEEFloat& x, const Format& f) {
+    Value v;
+    v.kind = Value::FLOAT;
+    v.format = f;
+    v.bits = bits_of(x);
+    return v;
+}
+
+using Model = std::map<std::string, Value>;
+
+struct Expr;
+using ExprP = std::shared_ptr<const Expr>;
+
+struct Expr {
+    enum Op {
+        VAR,
+        FCONST,
+        RMCONST,
+        BVCONST,
+        BOOL_CONST,
+        // Floats.
+        ADD,
+        SUB,
+        MUL,
+        DIV,
+        NEG,
+        ABS,
+        MIN,
+        MAX,
+        CAST,
+        FROM_SBV,
+        FROM_UBV,
+        FROM_IEEEBV,
+        ITE,
+        UF,
+        // Bit-vectors.
+        BVADD,
+        // Atoms.
+        FP_EQ,
+        FP_LT,
+        FP_LEQ,
+        FP_GT,
+        FP_GEQ,
+        EQ,
+        IS_NAN,
+        IS_INF,
+        IS_ZERO,
+        IS_SUBNORMAL,
+        IS_NORMAL,
+        IS_NEG,
+        TO_SBV_EQ,
+        // Connectives.
+        NOT,
+        AND,
+        OR,
+        IMPLIES,
+    } op;
+    std::string name;    // VAR, UF
+    Value value;         // constants; the sort of a VAR
+    Format format{0, 0}; // float results
+    std::vector<ExprP> args;
+};
+
+inline const char* rm_name(unsigned m) {
+    static const char* const names[] = {"RNE", "RTZ", "RTP", "RTN"};
+    return names[m];
+}
+
+inline std::string print(const ExprP& x) {
+    const Expr& e = *x;
+    auto args = [&](std::size_t from = 0) {
+        std::string s;
+        for (std::size_t i = from; i < e.args.size(); ++i) {
+            s += " " + print(e.args[i]);
+        }
+        return s;
+    };
+    auto app = [&](const std::string& f) { return "(" + f + args() + ")"; };
+    const std::string to_fp =
+        "(_ to_fp " + std::to_string(e.format.e) + " " + std::to_string(e.format.s + 1) + ")";
+    switch (e.op) {
+    case Expr::VAR:
+        return e.name;
+    case Expr::FCONST: {
+        const Format& f = e.value.format;
+        if (e.value.nan()) {
+            return "(_ NaN " + std::to_string(f.e) + " " + std::to_string(f.s + 1) + ")";
+        }
+        return "(fp #b" + binary(e.value.bits >> (f.e + f.s), 1) + " #b" +
+               binary(e.value.bits >> f.s, f.e) + " #b" + binary(e.value.bits, f.s) + ")";
+    }
+    case Expr::RMCONST:
+        return rm_name(static_cast<unsigned>(e.value.bits));
+    case Expr::BVCONST:
+        return "#b" + binary(e.value.bits, e.value.width);
+    case Expr::BOOL_CONST:
+        return e.value.b ? "true" : "false";
+    case Expr::ADD:
+        return app("fp.add");
+    case Expr::SUB:
+        return app("fp.sub");
+    case Expr::MUL:
+        return app("fp.mul");
+    case Expr::DIV:
+        return app("fp.div");
+    case Expr::NEG:
+        return app("fp.neg");
+    case Expr::ABS:
+        return app("fp.abs");
+    case Expr::MIN:
+        return app("fp.min");
+    case Expr::MAX:
+        return app("fp.max");
+    case Expr::CAST:
+    case Expr::FROM_SBV:
+    case Expr::FROM_IEEEBV:
+        return app(to_fp);
+    case Expr::FROM_UBV:
+        return app("(_ to_fp_unsigned " + std::to_string(e.format.e) + " " +
+                   std::to_string(e.format.s + 1) + ")");
+    case Expr::ITE:
+        return app("ite");
+    case Expr::UF:
+        return app(e.name);
+    case Expr::BVADD:
+        return app("bvadd");
+    case Expr::FP_EQ:
+        return app("fp.eq");
+    case Expr::FP_LT:
+        return app("fp.lt");
+    case Expr::FP_LEQ:
+        return app("fp.leq");
+    case Expr::FP_GT:
+        return app("fp.gt");
+    case Expr::FP_GEQ:
+        return app("fp.geq");
+    case Expr::EQ:
+        return app("=");
+    case Expr::IS_NAN:
+        return app("fp.isNaN");
+    case Expr::IS_INF:
+        return app("fp.isInfinite");
+    case Expr::IS_ZERO:
+        return app("fp.isZero");
+    case Expr::IS_SUBNORMAL:
+        return app("fp.isSubnormal");
+    case Expr::IS_NORMAL:
+        return app("fp.isNormal");
+    case Expr::IS_NEG:
+        return app("fp.isSignMinus");
+    case Expr::TO_SBV_EQ:
+        // args: low, high, rm, x, b: low <= x <= high implies to_sbv(rm, x) = b.
+        return "(=> (and (fp.leq " + print(e.args[0]) + " " + print(e.args[3]) + ") (fp.leq " +
+               print(e.args[3]) + " " + print(e.args[1]) + ")) (= ((_ fp.to_sbv " +
+               std::to_string(e.args[4]->value.width) + ") " + print(e.args[2]) + " " +
+               print(e.args[3]) + ") " + print(e.args[4]) + "))";
+    case Expr::NOT:
+        return app("not");
+    case Expr::AND:
+        return app("and");
+    case Expr::OR:
+        return app("or");
+    case Expr::IMPLIES:
+        return app("=>");
+    }
+    return "?";
+}
+
+// Rounds a double holding a value of a small format to an integer.
+inline double round_integral(double v, unsigned rm) {
+    switch (rm) {
+    case 1:
+        return std::trunc(v);
+    case 2:
+        return std::ceil(v);
+    case 3:
+        return std::floor(v);
+    default: {
+        const double f = std::floor(v);
+        const double diff = v - f;
+        if (diff < 0.5)
+            return f;
+        if (diff > 0.5)
+            return f + 1;
+        return std::fmod(f, 2.0) == 0 ? f : f + 1;
+    }
+    }
+}
+
+inline std::int64_t signed_of(std::uint64_t v, unsigned w) {
+    return (v >> (w - 1)) & 1 ? static_cast<std::int64_t>(v) - (std::int64_t(1) << w)
+                              : static_cast<std::int64_t>(v);
+}
+
+// The value of x under the model; ok becomes false where the oracle can't
+// tell (an uninterpreted function).
+inline Value eval(const ExprP& x, const Model& m, bool& ok) {
+    const Expr& e = *x;
+    auto arg = [&](std::size_t i) { return eval(e.args[i], m, ok); };
+    auto boolean = [](bool b) {
+        Value v;
+        v.b = b;
+        return v;
+    };
+    auto arith = [&](char op) {
+        const Value r = arg(0);
+        IEEEFloat a = arg(1).fp();
+        const IEEEFloat b = arg(2).fp();
+        a.rm = static_cast<unsigned>(r.bits);
+        switch (op) {
+        case '+':
+            a += b;
+            break;
+        case '-':
+            a -= b;
+            break;
+        case '*':
+            a *= b;
+            break;
+        default:
+            a /= b;
+        }
+        return float_value(a, e.format);
+    };
+    switch (e.op) {
+    case Expr::VAR: {
+        auto found = m.find(e.name);
+        if (found == m.end()) {
+            ok = false;
+            return e.value;
+        }
+        return found->second;
+    }
+    case Expr::FCONST:
+    case Expr::RMCONST:
+    case Expr::BVCONST:
+    case Expr::BOOL_CONST:
+        return e.value;
+    case Expr::ADD:
+        return arith('+');
+    case Expr::SUB:
+        return arith('-');
+    case Expr::MUL:
+        return arith('*');
+    case Expr::DIV:
+        return arith('/');
+    case Expr::NEG: {
+        IEEEFloat a = arg(0).fp();
+        a.self_neg();
+        return float_value(a, e.format);
+    }
+    case Expr::ABS: {
+        IEEEFloat a = arg(0).fp();
+        if (!a.is_nan() && a.get_sign()) {
+            a.self_neg();
+        }
+        return float_value(a, e.format);
+    }
+    case Expr::MIN:
+    case Expr::MAX: {
+        const Value a = arg(0);
+        const Value b = arg(1);
+        if (a.nan())
+            return b;
+        if (b.nan())
+            return a;
+        const bool a_first = e.op == Expr::MIN ? a.d() < b.d() : a.d() > b.d();
+        return a_first ? a : b;
+    }
+    case Expr::CAST: {
+        IEEEFloat a = arg(1).fp();
+        a.rm = static_cast<unsigned>(arg(0).bits);
+        a.set_format(e.format.f());
+        return float_value(a, e.format);
+    }
+    case Expr::FROM_SBV:
+    case Expr::FROM_UBV: {
+        const Value r = arg(0);
+        const Value b = arg(1);
+        const long n = e.op == Expr::FROM_SBV ? static_cast<long>(signed_of(b.bits, b.width))
+                                              : static_cast<long>(b.bits);
+        return float_value(IEEEFloat::from_number(QNumber(n), e.format.f(),
+                                                  static_cast<IEEEFloat::rounding_mode>(r.bits)),
+                           e.format);
+    }
+    case Expr::FROM_IEEEBV: {
+        const Value b = arg(0);
+        IEEEFloat v(e.format.f(), IEEEFloat::RNE);
+        try {
+            v = IEEEFloat::from_bits(QNumber(static_cast<long>(b.bits)), e.format.f());
+        } catch (const IEEEFloat::error&) {
+            v.self_nan();
+        }
+        return float_value(v, e.format);
+    }
+    case Expr::ITE:
+        return arg(0).b ? arg(1) : arg(2);
+    case Expr::UF:
+        ok = false;
+        return arg(0);
+    case Expr::BVADD: {
+        Value v = arg(0);
+        v.bits = (v.bits + arg(1).bits) & ((std::uint64_t(1) << v.width) - 1);
+        return v;
+    }
+    case Expr::FP_EQ:
+        return boolean(arg(0).d() == arg(1).d());
+    case Expr::FP_LT:
+        return boolean(arg(0).d() < arg(1).d());
+    case Expr::FP_LEQ:
+        return boolean(arg(0).d() <= arg(1).d());
+    case Expr::FP_GT:
+        return boolean(arg(0).d() > arg(1).d());
+    case Expr::FP_GEQ:
+        return boolean(arg(0).d() >= arg(1).d());
+    case Expr::EQ: {
+        const Value a = arg(0);
+        const Value b = arg(1);
+        return boolean(a.kind == Value::BOOL ? a.b == b.b : a.bits == b.bits);
+    }
+    case Expr::IS_NAN:
+        return boolean(arg(0).nan());
+    case Expr::IS_INF:
+        return boolean(std::isinf(arg(0).d()));
+    case Expr::IS_ZERO:
+        return boolean(arg(0).d() == 0);
+    case Expr::IS_SUBNORMAL:
+        return boolean(arg(0).fp().is_subnormal());
+    case Expr::IS_NORMAL: {
+        const Value a = arg(0);
+        const double d = a.d();
+        return boolean(!std::isnan(d) && !std::isinf(d) && d != 0 && !a.fp().is_subnormal());
+    }
+    case Expr::IS_NEG: {
+        const Value a = arg(0);
+        return boolean(!a.nan() && ((a.bits >> (a.format.e + a.format.s)) & 1));
+    }
+    case Expr::TO_SBV_EQ: {
+        const double lo = arg(0).d();
+        const double hi = arg(1).d();
+        const Value xv = arg(3);
+        if (!(lo <= xv.d() && xv.d() <= hi)) {
+            return boolean(true);
+        }
+        const Value b = arg(4);
+        const double r = round_integral(xv.d(), static_cast<unsigned>(arg(2).bits));
+        return boolean(static_cast<double>(signed_of(b.bits, b.width)) == r);
+    }
+    case Expr::NOT:
+        return boolean(!arg(0).b);
+    case Expr::AND:
+        return boolean(arg(0).b && arg(1).b);
+    case Expr::OR:
+        return boolean(arg(0).b || arg(1).b);
+    case Expr::IMPLIES:
+        return boolean(!arg(0).b || arg(1).b);
+    }
+    ok = false;
+    return Value();
+}
+
+struct Declaration {
+    std::string name;
+    // "fp", "rm", "bv", "bool" or "uf".
+    std::string kind;
+    Format format{0, 0};
+    unsigned width = 0;
+    std::string sort_text;
+};
+
+struct Command {
+    enum Kind { ASSERT, PUSH, POP, CHECK } kind;
+    ExprP formula;
+};
+
+struct Script {
+    Format format{0, 0};
+    std::vector<Declaration> declarations;
+    std::vector<Command> commands;
+
+    std::string text(const std::string& logic) const {
+        std::string s = "(set-logic " + logic + ")\n";
+        for (const Declaration& d : declarations) {
+            s += "(declare-fun " + d.name +
+                 (d.kind == "uf" ? " (" + format.sort() + ") " : " () ") + d.sort_text + ")\n";
+        }
+        for (const Command& c : commands) {
+            switch (c.kind) {
+            case Command::ASSERT:
+                s += "(assert " + print(c.formula) + ")\n";
+                break;
+            case Command::PUSH:
+                s += "(push 1)\n";
+                break;
+            case Command::POP:
+                s += "(pop 1)\n";
+                break;
+            case Command::CHECK:
+                s += "(check-sat)\n";
+                break;
+            }
+        }
+        return s;
+    }
+};
+
+// Scripts over one main format f, a second format for casts, rounding-mode
+// constants and one rounding-mode variable; with mixed, bit-vector
+// variables and the conversions; with uf, a function from f to f.
+class Generator {
+public:
+    Generator(unsigned seed, bool mixed, bool uf) : rng_(seed), mixed_(mixed), uf_(uf) {}
+
+    Script script(const Format& f, const Format& other, int steps) {
+        f_ = f;
+        g_ = other;
+        bv_width_ = f.e + 1;
+        Script s;
+        s.format = f;
+        for (int i = 0; i < 3; ++i) {
+            s.declarations.push_back({"x" + std::to_string(i), "fp", f, 0, f.sort()});
+        }
+        s.declarations.push_back({"r0", "rm", f, 0, "RoundingMode"});
+        s.declarations.push_back({"p0", "bool", f, 0, "Bool"});
+        if (mixed_) {
+            const std::string bw = "(_ BitVec " + std::to_string(bv_width_) + ")";
+            s.declarations.push_back({"b0", "bv", f, bv_width_, bw});
+            s.declarations.push_back({"b1", "bv", f, bv_width_, bw});
+            s.declarations.push_back(
+                {"c0", "bv", f, f.width(), "(_ BitVec " + std::to_string(f.width()) + ")"});
+        }
+        if (uf_) {
+            s.declarations.push_back({"g", "uf", f, 0, f.sort()});
+        }
+        decls_ = s.declarations;
+        int depth = 0;
+        for (int i = 0; i < steps; ++i) {
+            const unsigned c = below(10);
+            if (c < 5) {
+                s.commands.push_back({Command::ASSERT, formula(2)});
+            } else if (c < 6) {
+                ++depth;
+                s.commands.push_back({Command::PUSH, nullptr});
+            } else if (c < 7 && depth > 0) {
+                --depth;
+                s.commands.push_back({Command::POP, nullptr});
+            } else {
+                s.commands.push_back({Command::CHECK, nullptr});
+            }
+        }
+        s.commands.push_back({Command::CHECK, nullptr});
+        return s;
+    }
+
+private:
+    unsigned below(unsigned n) { return rng_() % n; }
+
+    ExprP make(Expr::Op op, std::vector<ExprP> args, Format f = Format{0, 0}) {
+        auto e = std::make_shared<Expr>();
+        e->op = op;
+        e->args = std::move(args);
+        e->format = f;
+        return e;
+    }
+    ExprP var(const std::string& name) {
+        auto e = std::make_shared<Expr>();
+        e->op = Expr::VAR;
+        e->name = name;
+        for (const Declaration& d : decls_) {
+            if (d.name == name) {
+                e->format = d.format;
+                e->value.kind = d.kind == "fp"   ? Value::FLOAT
+                                : d.kind == "rm" ? Value::RM
+                                : d.kind == "bv" ? Value::BV
+                                                 : Value::BOOL;
+                e->value.format = d.format;
+                e->value.width = d.width;
+            }
+        }
+        return e;
+    }
+    ExprP fconst(const Format& f, bool allow_zero = true, bool allow_nan = true) {
+        IEEEFloat v(f.f(), IEEEFloat::RNE);
+        for (;;) {
+            switch (below(6)) {
+            case 0:
+                v.self_zero(below(2));
+                break;
+            case 1:
+                v.self_inf(below(2));
+                break;
+            case 2:
+                v.self_nan();
+                break;
+            default: {
+                const std::uint64_t bits = rng_() & ((std::uint64_t(1) << f.width()) - 1);
+                try {
+                    v = IEEEFloat::from_bits(QNumber(static_cast<long>(bits)), f.f());
+                } catch (const IEEEFloat::error&) {
+                    v.self_nan();
+                }
+            }
+            }
+            if ((allow_zero || !v.is_zero()) && (allow_nan || !v.is_nan())) {
+                break;
+            }
+        }
+        auto e = std::make_shared<Expr>();
+        e->op = Expr::FCONST;
+        e->format = f;
+        e->value = float_value(v, f);
+        return e;
+    }
+    ExprP rm() {
+        if (below(4) == 0) {
+            return var("r0");
+        }
+        auto e = std::make_shared<Expr>();
+        e->op = Expr::RMCONST;
+        e->value.kind = Value::RM;
+        e->value.bits = below(4);
+        return e;
+    }
+    ExprP bvconst(unsigned w, std::uint64_t v) {
+        auto e = std::make_shared<Expr>();
+        e->op = Expr::BVCONST;
+        e->value.kind = Value::BV;
+        e->value.width = w;
+        e->value.bits = v & ((std::uint64_t(1) << w) - 1);
+        return e;
+    }
+    ExprP bvterm() {
+        switch (below(4)) {
+        case 0:
+            return bvconst(bv_width_, rng_());
+        case 1: {
+            auto e = std::make_shared<Expr>();
+            e->op = Expr::BVADD;
+            e->args = {var("b" + std::to_string(below(2))), bvconst(bv_width_, rng_())};
+            e->value.kind = Value::BV;
+            e->value.width = bv_width_;
+            return e;
+        }
+        default:
+            return var("b" + std::to_string(below(2)));
+        }
+    }
+
+    ExprP term(int depth) {
+        if (depth == 0 || below(4) == 0) {
+            return below(4) == 0 ? fconst(f_) : var("x" + std::to_string(below(3)));
+        }
+        std::vector<unsigned> choices = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        if (mixed_) {
+            choices.insert(choices.end(), {10, 11, 12});
+        }
+        if (uf_) {
+            choices.push_back(13);
+        }
+        switch (choices[below(static_cast<unsigned>(choices.size()))]) {
+        case 0:
+            return make(Expr::ADD, {rm(), term(depth - 1), term(depth - 1)}, f_);
+        case 1:
+            return make(Expr::SUB, {rm(), term(depth - 1), term(depth - 1)}, f_);
+        case 2:
+            return make(Expr::MUL, {rm(), term(depth - 1), term(depth - 1)}, f_);
+        case 3:
+            return make(Expr::DIV, {rm(), term(depth - 1), term(depth - 1)}, f_);
+        case 4:
+            return make(Expr::NEG, {term(depth - 1)}, f_);
+        case 5:
+            return make(Expr::ABS, {term(depth - 1)}, f_);
+        case 6:
+            // Never two zeros: the sign of the result would be unspecified.
+            return make(below(2) ? Expr::MIN : Expr::MAX, {term(depth - 1), fconst(f_, false)}, f_);
+        case 7:
+            return make(Expr::CAST, {rm(), make(Expr::CAST, {rm(), term(depth - 1)}, g_)}, f_);
+        case 8:
+            return make(Expr::ITE, {formula(depth - 1), term(depth - 1), term(depth - 1)}, f_);
+        case 9:
+            return make(Expr::CAST, {rm(), fconst(g_)}, f_);
+        case 10:
+            return make(Expr::FROM_SBV, {rm(), bvterm()}, f_);
+        case 11:
+            return make(Expr::FROM_UBV, {rm(), bvterm()}, f_);
+        case 12:
+            return make(Expr::FROM_IEEEBV, {var("c0")}, f_);
+        default: {
+            auto e = std::make_shared<Expr>();
+            e->op = Expr::UF;
+            e->name = "g";
+            e->format = f_;
+            e->args = {term(depth - 1)};
+            return e;
+        }
+        }
+    }
+
+    ExprP atom(int depth) {
+        if (below(10) == 0) {
+            return var("p0");
+        }
+        if (mixed_ && below(6) == 0) {
+            // An in-range conversion to a signed word of the bit-vector width.
+            const double bound = std::ldexp(1.0, static_cast<int>(bv_width_) - 1) - 1;
+            IEEEFloat lo =
+                IEEEFloat::from_number(QNumber(static_cast<long>(-bound)), f_.f(), IEEEFloat::RTP);
+            IEEEFloat hi =
+                IEEEFloat::from_number(QNumber(static_cast<long>(bound)), f_.f(), IEEEFloat::RTN);
+            auto lo_e = std::make_shared<Expr>();
+            lo_e->op = Expr::FCONST;
+            lo_e->value = float_value(lo, f_);
+            auto hi_e = std::make_shared<Expr>();
+            hi_e->op = Expr::FCONST;
+            hi_e->value = float_value(hi, f_);
+            return make(Expr::TO_SBV_EQ, {lo_e, hi_e, rm(), term(depth), bvterm()});
+        }
+        if (below(12) == 0) {
+            return make(Expr::EQ, {var("r0"), rm()});
+        }
+        static const Expr::Op binary_ops[] = {Expr::FP_EQ, Expr::FP_LT,  Expr::FP_LEQ,
+                                              Expr::FP_GT, Expr::FP_GEQ, Expr::EQ};
+        static const Expr::Op unary_ops[] = {Expr::IS_NAN,       Expr::IS_INF,    Expr::IS_ZERO,
+                                             Expr::IS_SUBNORMAL, Expr::IS_NORMAL, Expr::IS_NEG};
+        if (below(3) == 0) {
+            return make(unary_ops[below(6)], {term(depth)});
+        }
+        return make(binary_ops[below(6)], {term(depth), term(depth)});
+    }
+
+    ExprP formula(int depth) {
+        if (depth == 0 || below(3) == 0) {
+            return atom(depth);
+        }
+        switch (below(4)) {
+        case 0:
+            return make(Expr::NOT, {formula(depth - 1)});
+        case 1:
+            return make(Expr::AND, {formula(depth - 1), formula(depth - 1)});
+        case 2:
+            return make(Expr::OR, {formula(depth - 1), formula(depth - 1)});
+        default:
+            return make(Expr::IMPLIES, {formula(depth - 1), formula(depth - 1)});
+        }
+    }
+
+    std::mt19937 rng_;
+    bool mixed_;
+    bool uf_;
+    Format f_{0, 0};
+    Format g_{0, 0};
+    unsigned bv_width_ = 4;
+    std::vector<Declaration> decls_;
+};
+
+} // namespace fpscripts
+
+#endif

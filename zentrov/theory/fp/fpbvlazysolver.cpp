@@ -1,0 +1,401 @@
+// The lazy solver's atoms, trail, levels, checks, models and the
+// translating combination.
+#include "zentrov/theory/fp/fpbvlazysolver.h"
+
+#include "zentrov/dpll/iesimplifier.h"
+#include "zentrov/theory/fp/fpbveagersolver.h"
+#include "zentrov/theory/fp/fptermhelpers.h"
+
+namespace zent {
+namespace fp {
+
+// ---- The translating combination ------------------------------------------------------
+
+FpBvLazySolver::FpBvEncCombination::~FpBvEncCombination() = default;
+
+const Term* FpBvLazySolver::FpBvEncCombination::source(const Term* t) const {
+    auto found = table_->find(t);
+    return found == table_->end() ? nullptr : found->second.first;
+}
+
+void FpBvLazySolver::FpBvEncCombination::tell_term(const Term*) {}
+
+void FpBvLazySolver::FpBvEncCombination::retract_term(const Term*) {}
+
+void FpBvLazySolver::FpBvEncCombination::get_bits_value(const Term* t, std::vector<lbool>& out) {
+    if (const Term* s = source(t)) {
+        combination_->get_bits_value(s, out);
+    } else {
+        out.clear();
+    }
+}
+
+void FpBvLazySolver::FpBvEncCombination::get_bits(const Term* t, std::vector<const Term*>& out) {
+    if (const Term* s = source(t)) {
+        combination_->get_bits(s, out);
+    } else {
+        out.clear();
+    }
+}
+
+const Term* FpBvLazySolver::FpBvEncCombination::get_bit(const Term* t, std::size_t i) {
+    const Term* s = source(t);
+    return s ? combination_->get_bit(s, i) : nullptr;
+}
+
+bool FpBvLazySolver::FpBvEncCombination::debug_has_bit(const Term*) {
+    return false;
+}
+
+// ---- Construction and services ----------------------------------------------------------
+
+FpBvLazySolver::FpBvLazySolver(Configuration::Theory::Fp* config, TermManager* term_manager)
+    : TheorySolver(term_manager), config_(config), simplifier_(&bv_manager_),
+      encoder_(term_manager, &bv_manager_), conflict_eq_(nullptr), has_alien_terms_(false),
+      flag_atom_(nullptr), last_told_(nullptr), conflict_proof_(nullptr), num_checks_(0),
+      combination_(nullptr) {
+    bv_manager_.set_simplifier(&simplifier_);
+    bv_manager_.enable_simplifications(true);
+    private_ = std::make_unique<bv::lazy::LazyBVSolverInterface>(&config->bv, &bv_manager_);
+    private_->set_handle_boolean_connectives(true);
+    private_->set_logger(logger_, "FP");
+    encoder_.set_logger(logger_);
+}
+
+FpBvLazySolver::~FpBvLazySolver() {
+    if (conflict_proof_) {
+        conflict_proof_->unref();
+    }
+    if (conflict_eq_) {
+        conflict_eq_->destroy();
+    }
+    for (TheoryEq* eq : eq_trail_) {
+        eq->destroy();
+    }
+    private_.reset();
+}
+
+Logger& FpBvLazySolver::log() {
+    return (*logger_)("FP") << loglevel(4) << "FP:BV - ";
+}
+
+void FpBvLazySolver::set_logger(Logger* logger) {
+    TheorySolver::set_logger(logger);
+    private_->set_logger(logger, "FP");
+    encoder_.set_logger(logger);
+}
+
+void FpBvLazySolver::set_termination_test(const TerminationTest* test) {
+    TheorySolver::set_termination_test(test);
+    private_->set_termination_test(test);
+    encoder_.set_termination_test(const_cast<TerminationTest*>(test));
+}
+
+bool FpBvLazySolver::proofs_on() const {
+    return config_->parent->parent->proof_generation;
+}
+
+// ---- Atoms ----------------------------------------------------------------------------
+
+bool FpBvLazySolver::should_handle(const Term* atom) const {
+    return fp_should_handle(term_manager_, atom);
+}
+
+std::pair<bool, bool> FpBvLazySolver::tell_atom(const Term* atom) {
+    log() << "tell_atom: " << term_manager_->to_shallow_str_literal(atom) << endlog;
+    if (should_handle(atom)) {
+        last_told_ = atom;
+        pending_atoms_.push_back(atom);
+        return {true, true};
+    }
+    log() << "don't have to handle this!: " << atom->get_symbol()->get_output_type() << endlog;
+    return {false, false};
+}
+
+void FpBvLazySolver::tell_pending() {
+    while (!pending_atoms_.empty()) {
+        const Term* atom = pending_atoms_.front();
+        pending_atoms_.pop_front();
+        if (!encoder_.get_cached(atom)) {
+            do_tell_atom(atom);
+        }
+    }
+}
+
+const Term* FpBvLazySolver::tell_side_constraints(const std::vector<const Term*>& side) {
+    if (side.empty()) {
+        return nullptr;
+    }
+    const Term* all = bv_manager_.make_true();
+    for (const Term* s : side) {
+        all = bv_manager_.make_and(all, s);
+    }
+    private_->tell_unlabeled_atom(all);
+    return all;
+}
+
+void FpBvLazySolver::share_new_bv_terms(const Term* origin) {
+    side_scratch_.clear();
+    if (!encoder_.get_new_bv_terms(side_scratch_)) {
+        return;
+    }
+    if (!combination_) {
+        throw unshared_bv_leaves_error(origin);
+    }
+    const std::vector<const Term*> leaves = side_scratch_;
+    for (const Term* b : leaves) {
+        combination_->tell_term(b);
+        const Term* c = encoder_.get_cached(b);
+        encodings_[c] = {b, nullptr};
+        private_->fp_bv_comb_notify_tell(c);
+    }
+}
+
+void FpBvLazySolver::do_tell_atom(const Term* atom) {
+    side_scratch_.clear();
+    const Term* e = encoder_.get_bv_encoding(atom, &side_scratch_);
+    if (!combination_) {
+        std::vector<const Term*> leaves;
+        if (encoder_.get_new_bv_terms(leaves)) {
+            // Refused before the private solver sees it.
+            encoder_.retract_upto(atom);
+            throw unshared_bv_leaves_error(atom);
+        }
+    }
+    const std::vector<const Term*> side = side_scratch_;
+    if (!private_->tell_atom(e).second) {
+        // A constant or a leaf that the private solver does not take as an
+        // atom still gets its inner variable.
+        private_->do_tell_atom(e);
+    }
+    encodings_[e] = {atom, tell_side_constraints(side)};
+    share_new_bv_terms(atom);
+}
+
+void FpBvLazySolver::fp_bv_comb_notify_tell(const Term* t) {
+    std::vector<const Term*> side;
+    const Term* e = encoder_.get_bv_encoding(t, &side);
+    encodings_[e] = {t, tell_side_constraints(side)};
+    private_->fp_bv_comb_notify_tell(e);
+    share_new_bv_terms(t);
+}
+
+void FpBvLazySolver::set_fp_bv_combination(FpBvCombination* combination) {
+    combination_ = combination;
+    enc_combination_.set(&encodings_, combination);
+    private_->set_fp_bv_combination(&enc_combination_);
+}
+
+void FpBvLazySolver::fp_bv_comb_get_bits_value(const Term* t, std::vector<lbool>& out) {
+    const Term* e = encoder_.get_cached(t);
+    if (!e) {
+        out.clear();
+        return;
+    }
+    private_->fp_bv_comb_get_bits_value(e, out);
+}
+
+void FpBvLazySolver::retract_atom(const Term* atom) {
+    log() << "retract_atom: " << atom->to_shallow_str() << endlog;
+    if (const Term* e = encoder_.get_cached(atom)) {
+        auto found = encodings_.find(e);
+        if (found != encodings_.end() && found->second.second) {
+            private_->retract_atom(found->second.second);
+        }
+        private_->retract_atom(e);
+        last_told_ = nullptr;
+        encodings_.erase(e);
+        if (atom == flag_atom_) {
+            has_alien_terms_ = false;
+            flag_atom_ = nullptr;
+        }
+        encoder_.retract_upto(atom);
+    }
+    while (!pending_atoms_.empty()) {
+        const Term* last = pending_atoms_.back();
+        pending_atoms_.pop_back();
+        if (last == atom) {
+            break;
+        }
+    }
+}
+
+bool FpBvLazySolver::is_alien(const Term* t) {
+    return fp::is_alien(term_manager_, t);
+}
+
+void FpBvLazySolver::notify_interface_term(const Term* t) {
+    if (const Term* e = encoder_.get_cached(t)) {
+        private_->notify_interface_term(e);
+    }
+    if (term_manager_->is_fp_type(t->get_symbol()->get_output_type(), nullptr, nullptr) &&
+        !has_alien_terms_) {
+        has_alien_terms_ = true;
+        flag_atom_ = last_told_;
+    }
+}
+
+void FpBvLazySolver::retract_interface_term(const Term*) {}
+
+// ---- Trail and levels -----------------------------------------------------------------------
+
+bool FpBvLazySolver::assume(TheoryLit lit) {
+    const Term* atom = lit.get_term();
+    (*logger_)("FP") << loglevel(4) << "FP:BV - "
+                     << "Assumming: (" << atom->get_id() << ") " << (lit.is_negated() ? "!" : "")
+                     << term_manager_->to_shallow_str_literal(atom) << "\n";
+    trail_.push_back(lit);
+    constraint_atoms_.insert(atom);
+    return true;
+}
+
+bool FpBvLazySolver::assume(TheoryEq* eq) {
+    if (!has_alien_terms_) {
+        return true;
+    }
+    const DataType* type = eq->lhs->get_symbol()->get_output_type();
+    if (!term_manager_->is_fp_type(type, nullptr, nullptr) &&
+        !term_manager_->is_fprounding_type(type)) {
+        log() << "not my problem .." << endlog;
+        return true;
+    }
+    log() << "Asserting theory eq: " << eq->lhs->get_id() << " = " << eq->rhs->get_id() << endlog;
+    const Term* q = make_interface_equality(term_manager_, eq->lhs, eq->rhs);
+    if (q == term_manager_->make_true()) {
+        return true;
+    }
+    if (q == term_manager_->make_false()) {
+        if (conflict_eq_) {
+            conflict_eq_->destroy();
+        }
+        conflict_eq_ = eq->new_copy();
+        return false;
+    }
+    pending_atoms_.push_back(q);
+    trail_.push_back(TheoryLit(q));
+    constraint_atoms_.insert(q);
+    TheoryEq* copy = eq->new_copy();
+    eq_trail_.push_back(copy);
+    eq_table_[TheoryLit(q)] = copy;
+    return true;
+}
+
+void FpBvLazySolver::new_decision_level() {
+    log() << "creating new level" << endlog;
+    trail_marks_.push_back(trail_.size());
+    eq_marks_.push_back(eq_trail_.size());
+}
+
+void FpBvLazySolver::cancel_until(int level) {
+    log() << "canceling until: " << level << endlog;
+    const std::size_t n = static_cast<std::size_t>(level < 0 ? 0 : level);
+    if (trail_marks_.size() <= n) {
+        return;
+    }
+    while (trail_.size() > trail_marks_[n]) {
+        constraint_atoms_.erase(trail_.back().get_term());
+        trail_.pop_back();
+    }
+    trail_marks_.resize(n);
+    while (eq_trail_.size() > eq_marks_[n]) {
+        TheoryEq* eq = eq_trail_.back();
+        eq_trail_.pop_back();
+        const TheoryLit q(make_interface_equality(term_manager_, eq->lhs, eq->rhs));
+        auto found = eq_table_.find(q);
+        if (found != eq_table_.end() && found->second == eq) {
+            eq_table_.erase(q);
+        }
+        eq->destroy();
+    }
+    eq_marks_.resize(n);
+}
+
+void FpBvLazySolver::push_backtrack_point() {
+    tell_pending();
+    private_->push_backtrack_point();
+}
+
+void FpBvLazySolver::pop_backtrack_point() {
+    private_->pop_backtrack_point();
+}
+
+// ---- The check ------------------------------------------------------------------------------
+
+bool FpBvLazySolver::do_assume(TheoryLit lit) {
+    const Term* e = encoder_.get_cached(lit.get_term());
+    const TheoryLit b(e, lit.is_negated());
+    if (assumed_by_.find(b) == assumed_by_.end()) {
+        assumed_by_[b] = lit;
+    }
+    return private_->assume(b);
+}
+
+bool FpBvLazySolver::check(bool approximate) {
+    log() << "Checking theory, approximation:" << (approximate ? 1 : 0) << endlog;
+    if (conflict_eq_) {
+        return false;
+    }
+    if (approximate) {
+        return true;
+    }
+    ++num_checks_;
+    tell_pending();
+    assumed_by_.clear();
+    private_->new_decision_level();
+    bool result = true;
+    for (TheoryLit lit : trail_) {
+        if (!encoder_.get_cached(lit.get_term())) {
+            // Queued again and dropped from the queue by a retraction.
+            do_tell_atom(lit.get_term());
+        }
+        if (!do_assume(lit)) {
+            auto found = eq_table_.find(lit);
+            if (found != eq_table_.end()) {
+                conflict_eq_ = found->second->new_copy();
+            }
+            result = false;
+            break;
+        }
+    }
+    if (result) {
+        result = private_->check(false);
+    }
+    private_->cancel_until(0);
+    return result;
+}
+
+// ---- Models ---------------------------------------------------------------------------------
+
+void FpBvLazySolver::build_model() {
+    private_->build_model();
+}
+
+void FpBvLazySolver::build_abstract_model() {
+    private_->build_abstract_model();
+}
+
+const Term* FpBvLazySolver::get_model_value(const Term* t) {
+    const DataType* type = t->get_symbol()->get_output_type();
+    if (!term_manager_->is_fp_type(type, nullptr, nullptr) &&
+        !term_manager_->is_fprounding_type(type)) {
+        return nullptr;
+    }
+    const Term* e = encoder_.get_cached(t);
+    if (!e) {
+        return nullptr;
+    }
+    return fp_model_value(term_manager_, &bv_manager_, encoder_, t, private_->get_model_value(e));
+}
+
+bool FpBvLazySolver::equal_in_model(const Term* a, const Term* b) {
+    const Term* ea = encoder_.get_cached(a);
+    const Term* eb = encoder_.get_cached(b);
+    if (!ea || !eb) {
+        return false;
+    }
+    const Term* va = private_->get_model_value(ea);
+    return va && va == private_->get_model_value(eb);
+}
+
+} // namespace fp
+} // namespace zent
