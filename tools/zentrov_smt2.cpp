@@ -51,8 +51,6 @@ const UndecidedTheory undecided_theories[] = {
      [](const TermManager& tm, const Term* t) {
          return tm.is_fp_type(sort_of(t), nullptr, nullptr) || tm.is_fprounding_type(sort_of(t));
      }},
-    {"arrays", [](const TermManager& tm,
-                  const Term* t) { return tm.is_array_type(sort_of(t), nullptr, nullptr); }},
     {"non-linear arithmetic",
      [](const TermManager& tm, const Term* t) {
          const zent::Symbol* s = t->get_symbol();

@@ -352,11 +352,9 @@ const char* TheoryManager::unsupported_theory(const Term* atom, unsigned taken) 
     TermVisitor<NeededTheories> walk(&needs, true);
     walk.visit(atom, true);
     for (int i = 0; i < NUM_SOLVERS; ++i) {
-        // The array front makes no lemmas yet, and without them every array
-        // problem would look consistent: it takes array atoms, but they are
-        // refused all the same.
+        // The lemmas-on-demand array engine is not in the front yet.
         const bool undecided =
-            i == ARR || (((taken >> i) & 1) == 0 &&
+            (i == ARR && config_->arr.mode == 1) || (((taken >> i) & 1) == 0 &&
                          dynamic_cast<const TheoryWithoutSolver*>(solvers_[i].get()));
         const bool refuse = enabled_[i] && ((needs.needed() >> i) & 1) != 0 && undecided;
         if (refuse) {

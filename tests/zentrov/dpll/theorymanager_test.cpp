@@ -383,9 +383,9 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
     e->set_theory_manager(nullptr);
 }
 
-// The array front makes no lemmas yet: in both modes every atom with an
-// array term is refused, and withdrawn from the front that took it.
-TEST(TheoryRefusal, ArrayAtomsAreRefusedInBothModes) {
+// Without the lemmas-on-demand engine, mode 1 refuses every atom with an
+// array term and withdraws it from the front that took it; mode 0 takes it.
+TEST(TheoryRefusal, ArrayAtomsAreRefusedInModeOneOnly) {
     struct Case {
         const char* name;
         std::function<const Term*(zent::TermManager&)> atom;
@@ -436,6 +436,11 @@ TEST(TheoryRefusal, ArrayAtomsAreRefusedInBothModes) {
             e->set_theory_manager(&m);
             const Term* atom = c.atom(e.tm);
             int v = -1;
+            if (mode == 0) {
+                EXPECT_TRUE(e->make_proxy(atom, v)) << c.name;
+                e->set_theory_manager(nullptr);
+                continue;
+            }
             try {
                 e->make_proxy(atom, v);
                 ADD_FAILURE() << c.name << ": accepted in mode " << mode;

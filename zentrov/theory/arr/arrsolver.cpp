@@ -292,28 +292,6 @@ const Term* Solver::get_model_value(const Term* t) {
     return model_builder_ ? model_builder_->get_value(t) : nullptr;
 }
 
-// ---- Lemmas ------------------------------------------------------------------------
-
-bool Solver::generate_write_lemmas(std::vector<WriteLemma>& out) {
-    out.clear();
-    return false;
-}
-
-bool Solver::generate_const_lemmas(std::vector<ConstLemma>& out) {
-    out.clear();
-    return false;
-}
-
-bool Solver::generate_row_lemmas(std::vector<RoWLemma>& out) {
-    out.clear();
-    return false;
-}
-
-bool Solver::generate_ext_lemmas(std::vector<ExtLemma>& out) {
-    out.clear();
-    return false;
-}
-
 // ---- Dumps -------------------------------------------------------------------------
 
 std::vector<std::pair<std::string, bool>> Solver::data_structure_parts() const {

@@ -149,6 +149,12 @@ bool ArrSolverInterface::do_check_normal(bool approximate) {
     made = create_const_lemmas(consts, flags, stats) || made;
     made = create_row_lemmas(rows, flags, stats) || made;
     made = create_ext_lemmas(exts, flags, stats) || made;
+    // A pair of arrays over different constant bases that the writes may
+    // make equal is not decided here: no answer rests on it.
+    if (!approximate && !made && axiom_solver_->has_undecided_pair()) {
+        throw Exception("arrays over different constant bases with a small index sort: "
+                        "undecided");
+    }
     if (made) {
         axiom_solver_->log_lemma_structures();
         log(level1_, "ARR") << "lem(" << stats->wr_added << "/" << stats->row_added << "/"

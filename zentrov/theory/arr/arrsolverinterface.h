@@ -45,7 +45,10 @@ public:
         ArrayLemmaInfo(const arr::Solver::ExtLemma& l, std::uint64_t id, int flags)
             : ArrayLemmaInfo(id, EXTENSIONALITY, flags, l.first, l.second) {}
         ArrayLemmaInfo(const arr::Solver::ConstLemma& l, std::uint64_t id, int flags)
-            : ArrayLemmaInfo(id, CONST_ARRAY, flags, l.first, l.second) {}
+            : ArrayLemmaInfo(id, CONST_ARRAY, flags, l.first, l.second) {
+            first_value = l.first_value;
+            second_value = l.second_value;
+        }
 
         std::uint64_t id = 0;
         int kind = 0;
@@ -54,6 +57,10 @@ public:
         std::uint32_t flags = 0;
         const Term* first = nullptr;
         const Term* second = nullptr;
+        // The two values of a constant-array lemma, which tell its record
+        // apart from the others of the same pair.
+        const Term* first_value = nullptr;
+        const Term* second_value = nullptr;
 
     private:
         ArrayLemmaInfo(std::uint64_t id, int kind, int flags, const Term* first, const Term* second)

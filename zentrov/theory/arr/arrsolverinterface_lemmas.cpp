@@ -191,7 +191,9 @@ void ArrSolverInterface::retract_lemma(void* handle) {
             break;
         case ArrayLemmaInfo::CONST_ARRAY:
             log(level1_, "ARR") << "rmv(0/0/0/1/0)" << endlog;
-            axiom_solver_->remove_const_lemma({low, high, nullptr, nullptr});
+            axiom_solver_->remove_const_lemma(
+                ordered ? arr::Solver::ConstLemma{low, high, info.first_value, info.second_value}
+                        : arr::Solver::ConstLemma{low, high, info.second_value, info.first_value});
             ++stats.const_removed;
             break;
         default:
