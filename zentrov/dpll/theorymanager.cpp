@@ -352,10 +352,8 @@ const char* TheoryManager::unsupported_theory(const Term* atom, unsigned taken) 
     TermVisitor<NeededTheories> walk(&needs, true);
     walk.visit(atom, true);
     for (int i = 0; i < NUM_SOLVERS; ++i) {
-        // The lemmas-on-demand array engine is not in the front yet.
-        const bool undecided =
-            (i == ARR && config_->arr.mode == 1) || (((taken >> i) & 1) == 0 &&
-                         dynamic_cast<const TheoryWithoutSolver*>(solvers_[i].get()));
+        const bool undecided = ((taken >> i) & 1) == 0 &&
+                               dynamic_cast<const TheoryWithoutSolver*>(solvers_[i].get());
         const bool refuse = enabled_[i] && ((needs.needed() >> i) & 1) != 0 && undecided;
         if (refuse) {
             return solvers_[i]->get_name();

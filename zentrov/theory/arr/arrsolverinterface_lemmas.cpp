@@ -159,7 +159,8 @@ bool ArrSolverInterface::create_const_lemmas(const std::vector<arr::Solver::Cons
 // ---- Retraction --------------------------------------------------------------------------
 
 void ArrSolverInterface::retract_lemma(void* handle) {
-    if (!axiom_solver_) {
+    if (lod_solver_) {
+        lod_solver_->retract_lemma(handle);
         return;
     }
     const std::uint64_t id = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));

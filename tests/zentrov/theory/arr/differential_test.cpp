@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace arr_differential {
 
 using zent::Term;
 
@@ -440,7 +440,8 @@ std::string describe(const std::vector<std::vector<std::string>>& frames) {
 TEST(ArrDifferential, RandomScriptsAgreeAndTheirModelsHold) {
     const std::string z3 = test_support::find_on_path("z3");
     const std::string cvc5 = test_support::find_on_path("cvc5");
-    const Setting settings[] = {{0, true, false}, {0, false, true}};
+    const Setting settings[] = {{0, true, false}, {0, false, true}, {1, true, false},
+                                {1, false, true}};
     int decided = 0;
     for (unsigned seed = 1; seed <= 120; ++seed) {
         ScriptMaker maker(seed);
@@ -483,4 +484,4 @@ TEST(ArrDifferential, RandomScriptsAgreeAndTheirModelsHold) {
     EXPECT_GT(decided, 0);
 }
 
-} // namespace
+} // namespace arr_differential
