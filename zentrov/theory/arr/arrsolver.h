@@ -33,6 +33,11 @@ namespace arr {
 class ModelComputer;
 class ModelBuilder;
 
+// Whether the writes of the chains of x and y (two arrays over constant
+// bases) may cover every value of their index sort, so that the two may be
+// equal although their bases differ.
+bool writes_may_cover(const TermManager& tm, const Term* x, const Term* y);
+
 class Solver : public ArrSolverBase {
 public:
     // ---- Lemma records ---------------------------------------------------------
@@ -283,14 +288,12 @@ protected:
     const Term* rep(const Term* t) const;
     // The limit of a generator under theory.arr.lazy_lemmas, 0 for none.
     std::uint64_t limit_of(int max) const;
-    // Whether the writes of the chains of x and y may cover every value of
-    // their index sort.
-    bool small_index_domain(const Term* x, const Term* y) const;
-    std::uint64_t chain_writes(const Term* t) const;
     template <class Inserted>
     std::uint64_t row_lemmas_of(const Term* w, const Term* b, std::vector<RoWLemma>& out,
                                 hsh::HashSet<RoWLemma, ArrLemma_hasher>& seen, Inserted& inserted,
                                 std::uint64_t budget);
+    // Gives the model builder the reads of base arrays that reach writes.
+    void add_lifted_reads();
     // The dump as message parts, each ended by endlog when the flag is set.
     std::vector<std::pair<std::string, bool>> data_structure_parts() const;
 

@@ -4,6 +4,7 @@
 
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/euf/eufsolverinterface.h"
+#include "zentrov/utils/exception.h"
 
 #include <iostream>
 #include <string>
@@ -15,7 +16,7 @@ arr::ArrLemmaProof::~ArrLemmaProof() = default;
 ArrSolverInterface::ArrSolverInterface(Configuration::Theory::Arr* config,
                                        TermManager* term_manager, TheorySolver* euf)
     : ArrSolverBase(config, 3, 4, 6, 9, 10), TheorySolver(term_manager), mode_(config->mode),
-      lemma_counter_(0) {
+      euf_(euf), lemma_counter_(0) {
     if (mode_ == 1) {
         lod_solver_ = std::make_unique<arr::ArraySolverLOD>(
             config, term_manager, static_cast<EufSolverInterface*>(euf));
@@ -173,6 +174,10 @@ bool ArrSolverInterface::do_check_normal(bool approximate) {
         log(level2_, "ARR") << "check(" << 1 << "): true" << endlog;
         return true;
     }
+    // The equality solver may stand where it explained an implied literal;
+    // a query brings it back to the whole assignment before the generators
+    // read its classes.
+    euf_->equal_in_model(term_manager_->make_true(), term_manager_->make_true());
     if (!axiom_solver_->check()) {
         log(level2_, "ARR") << "check(" << approximate << "): false" << endlog;
         return false;

@@ -133,6 +133,7 @@ protected:
     bool is_false(const Term* t) const;
 
     int mode_;
+    TheorySolver* euf_;
     // Null in mode 1.
     std::unique_ptr<arr::Solver> axiom_solver_;
     // Null unless mode is 1.

@@ -81,31 +81,34 @@ bool Solver::generate_write_lemmas(std::vector<WriteLemma>& out) {
 
 // ---- Constant-array lemmas ------------------------------------------------------------
 
-bool Solver::small_index_domain(const Term* x, const Term* y) const {
+namespace {
+
+std::uint64_t chain_writes(const TermManager& tm, const Term* t) {
+    std::uint64_t n = 0;
+    while (tm.is_array_write(t->get_symbol(), nullptr, nullptr)) {
+        ++n;
+        t = t->get_child(0);
+    }
+    return n;
+}
+
+} // namespace
+
+bool writes_may_cover(const TermManager& tm, const Term* x, const Term* y) {
     const DataType* index = nullptr;
-    if (!is_array(x, &index)) {
+    if (!tm.is_array_type(x->get_symbol()->get_output_type(), &index, nullptr)) {
         return false;
     }
-    const TermManager& tm = *mgr_;
     if (index == tm.get_integer_type() || index == tm.get_rational_type()) {
         return false;
     }
     QNumber count;
     if (tm.is_finite_domain_type(index, &count) || tm.is_fp_type(index, nullptr, nullptr)) {
-        const long writes = static_cast<long>(chain_writes(x) + chain_writes(y));
+        const long writes = static_cast<long>(chain_writes(tm, x) + chain_writes(tm, y));
         return !(QNumber(writes) < count);
     }
     // An uninterpreted index sort may have as few values as there are writes.
     return true;
-}
-
-std::uint64_t Solver::chain_writes(const Term* t) const {
-    std::uint64_t n = 0;
-    while (mgr_->is_array_write(t->get_symbol(), nullptr, nullptr)) {
-        ++n;
-        t = t->get_child(0);
-    }
-    return n;
 }
 
 bool Solver::generate_const_lemmas(std::vector<ConstLemma>& out) {
@@ -156,7 +159,7 @@ bool Solver::generate_const_lemmas(std::vector<ConstLemma>& out) {
             }
             // Writes that cover every index make arrays over different
             // bases equal; the pair is then left to the final check.
-            if (small_index_domain(x, t)) {
+            if (writes_may_cover(*mgr_, x, t)) {
                 undecided_pairs_.emplace_back(x, t);
                 continue;
             }

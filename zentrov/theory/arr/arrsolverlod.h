@@ -168,6 +168,8 @@ protected:
     std::uint64_t num_ext_lemmas;
     std::uint64_t num_refinement_lemmas;
     std::uint64_t num_euf_conflicts;
+    // Set by the constant-array phase when it left a pair undecided.
+    bool undecided_pair = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const ArraySolverLOD::ToCheck& item);

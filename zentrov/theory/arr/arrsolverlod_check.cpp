@@ -2,9 +2,13 @@
 // the other theories, the propagation of reads, and the refinement lemmas.
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/arr/arrmodelcomputer.h"
+#include "zentrov/theory/arr/arrsolver.h"
 #include "zentrov/theory/arr/arrsolverlod.h"
 #include "zentrov/theory/euf/eufsolverinterface.h"
+#include "zentrov/utils/exception.h"
 #include "zentrov/utils/sortimpl.h"
+
+#include <algorithm>
 
 namespace zent {
 namespace arr {
@@ -96,8 +100,19 @@ bool ArraySolverLOD::check(bool approx) {
     if (!build_internal_model()) {
         return true;
     }
+    // The equality solver may stand where it explained an implied literal;
+    // a query brings it back to the whole assignment.
+    euf->equal_in_model(mgr->make_true(), mgr->make_true());
+    const std::size_t before = refinement_lemmas.size();
+    undecided_pair = false;
     constant_array_phase();
     read_phase();
+    // A pair of arrays over different constant bases that the writes may
+    // make equal is not decided here: no answer rests on it.
+    if (undecided_pair && refinement_lemmas.size() == before) {
+        throw Exception("arrays over different constant bases with a small index sort: "
+                        "undecided");
+    }
     return true;
 }
 
@@ -117,6 +132,10 @@ void ArraySolverLOD::constant_array_phase() {
             }
             const Term* f = other->second->get_child(0);
             if (value(f) == ve) {
+                continue;
+            }
+            if (writes_may_cover(*mgr, x, y)) {
+                undecided_pair = true;
                 continue;
             }
             reason_lits.clear();
@@ -328,18 +347,30 @@ bool ArraySolverLOD::check_queue() {
                 }
             }
         }
+        // The arrays equal to c: by the array equalities of the trail, and
+        // by every equality the equality solver derived (congruences of
+        // nested arrays and of functions included), which the private
+        // closure does not see.
+        std::vector<const Term*> members;
+        std::vector<const Term*> more;
         if (arr_euf.has_node(c)) {
-            std::vector<const Term*> members;
             arr_euf.get_congruence_class(c, members);
-            for (const Term* y : members) {
-                if (y != c) {
-                    ToCheck next;
-                    next.r = r;
-                    next.c = y;
-                    next.p = c;
-                    next.t = ToCheck::EQ;
-                    queue.push_back(next);
-                }
+        }
+        egraph()->get_congruence_class(c, more);
+        for (const Term* y : more) {
+            if (std::find(members.begin(), members.end(), y) == members.end()) {
+                members.push_back(y);
+            }
+        }
+        for (const Term* y : members) {
+            if (y != c && mgr->is_array_type(y->get_symbol()->get_output_type(), nullptr,
+                                             nullptr)) {
+                ToCheck next;
+                next.r = r;
+                next.c = y;
+                next.p = c;
+                next.t = ToCheck::EQ;
+                queue.push_back(next);
             }
         }
     }
@@ -360,7 +391,14 @@ void ArraySolverLOD::calculate_reason(const ToCheck& start, std::vector<const Te
             break;
         case ToCheck::EQ: {
             std::vector<const Term*> atoms;
-            arr_euf.get_congruence_reason(item.c, item.p, atoms);
+            const bool in_closure = arr_euf.has_node(item.c) && arr_euf.has_node(item.p) &&
+                                    arr_euf.get_representative(item.c) ==
+                                        arr_euf.get_representative(item.p);
+            if (in_closure) {
+                arr_euf.get_congruence_reason(item.c, item.p, atoms);
+            } else {
+                egraph()->get_congruence_reason(item.c, item.p, atoms);
+            }
             reason_atoms.insert(reason_atoms.end(), atoms.begin(), atoms.end());
             break;
         }

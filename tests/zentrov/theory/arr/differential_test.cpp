@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -73,6 +74,23 @@ bool same(const Val& x, const Val& y) {
         }
     }
     return true;
+}
+
+// A text equal for equal values: array entries equal to the default are
+// left out.
+std::string canonical(const Val& v) {
+    if (v.kind != Val::ARRAY) {
+        return std::to_string(v.n);
+    }
+    const std::string base = canonical(*v.a->second);
+    std::string out = "[" + base;
+    for (const auto& e : v.a->first) {
+        const std::string element = canonical(e.second);
+        if (element != base) {
+            out += " " + std::to_string(e.first) + ":" + element;
+        }
+    }
+    return out + "]";
 }
 
 struct Unevaluable {
@@ -137,26 +155,16 @@ private:
             return model_value(t);
         }
         if (tm_.is_uninterpreted_function(s)) {
-            std::vector<long> key;
+            std::string key;
             for (std::uint64_t i = 0; i < t->get_arity(); ++i) {
-                const Val a = eval(t->get_child(i));
-                if (a.kind == Val::ARRAY) {
-                    // Arrays as arguments: compared by the solver's value
-                    // term, which is canonical only within one model; the
-                    // congruence test is skipped for them.
-                    key.clear();
-                    break;
-                }
-                key.push_back(a.n);
+                key += canonical(eval(t->get_child(i))) + ",";
             }
             const Val v = model_value(t);
-            if (!key.empty()) {
-                auto entry = apps_.find({s, key});
-                if (entry == apps_.end()) {
-                    apps_.insert({{s, key}, v});
-                } else if (!same(entry->second, v)) {
-                    incongruent = t->to_str();
-                }
+            auto entry = apps_.find({s, key});
+            if (entry == apps_.end()) {
+                apps_.insert({{s, key}, v});
+            } else if (!same(entry->second, v)) {
+                incongruent = t->to_str();
             }
             return v;
         }
@@ -212,7 +220,7 @@ private:
     zent_env env_;
     zent::TermManager& tm_;
     std::map<const Term*, Val> memo_;
-    std::map<std::pair<const zent::Symbol*, std::vector<long>>, Val> apps_;
+    std::map<std::pair<const zent::Symbol*, std::string>, Val> apps_;
 };
 
 // ---- Random scripts -----------------------------------------------------------------
@@ -482,6 +490,105 @@ TEST(ArrDifferential, RandomScriptsAgreeAndTheirModelsHold) {
         }
     }
     EXPECT_GT(decided, 0);
+}
+
+// The top-level commands of a printed script.
+std::vector<std::string> commands_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::string current;
+    int depth = 0;
+    for (char c : text) {
+        if (depth == 0 && c != '(') {
+            continue;
+        }
+        current += c;
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth == 0) {
+            out.push_back(current);
+            current.clear();
+        }
+    }
+    return out;
+}
+
+// Every theory lemma of random runs, both modes, is valid: its negation is
+// unsatisfiable for z3.
+TEST(ArrDifferential, TheoryLemmasAreValid) {
+    const std::string z3 = test_support::find_on_path("z3");
+    if (z3.empty()) {
+        GTEST_SKIP() << "z3 is not installed";
+    }
+    int checked = 0;
+    for (const int mode : {0, 1}) {
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            ScriptMaker maker(seed + 1000);
+            const std::vector<std::string> frame = maker.frame();
+            zent_config cfg = zent_create_config();
+            zent_set_option(cfg, "theory.arr.mode", std::to_string(mode).c_str());
+            zent_set_option(cfg, "preprocessor.toplevel_propagation", "false");
+            zent_env env = zent_create_env(cfg);
+            std::string text = declarations;
+            for (const std::string& a : frame) {
+                text += "(assert " + a + ")\n";
+            }
+            const zent_term f = zent_from_smtlib2(env, text.c_str());
+            ASSERT_NE(f.repr, nullptr) << zent_last_error_message(env);
+            zent_assert_formula(env, f);
+            zent_solve(env);
+            std::size_t n = 0;
+            zent_term* lemmas = zent_get_theory_lemmas(env, &n);
+            std::vector<std::string> decls;
+            std::vector<std::string> negations;
+            for (std::size_t k = 0; k < n && k < 60; ++k) {
+                char* printed = zent_to_smtlib2_ext(env, zent_make_not(env, lemmas[k]), "QF_AUFLIA", 0);
+                ASSERT_NE(printed, nullptr) << zent_last_error_message(env);
+                for (const std::string& c : commands_of(printed)) {
+                    if (c.rfind("(declare-", 0) == 0) {
+                        if (std::find(decls.begin(), decls.end(), c) == decls.end()) {
+                            decls.push_back(c);
+                        }
+                    } else if (c.rfind("(assert", 0) == 0) {
+                        negations.push_back(c);
+                    }
+                }
+                zent_free(printed);
+            }
+            zent_free(lemmas);
+            zent_destroy_env(env);
+            zent_destroy_config(cfg);
+            if (negations.empty()) {
+                continue;
+            }
+            std::string script = "(set-logic QF_AUFLIA)\n";
+            for (const std::string& d : decls) {
+                script += d + "\n";
+            }
+            for (const std::string& a : negations) {
+                script += "(push 1)\n" + a + "\n(check-sat)\n(pop 1)\n";
+            }
+            char path[] = "/tmp/zent_arr_lemmas_XXXXXX";
+            const int fd = mkstemp(path);
+            ASSERT_GE(fd, 0);
+            close(fd);
+            std::ofstream(path) << script;
+            const test_support::ProgramOutcome run =
+                test_support::run_program(z3, "z3", {"-smt2", path});
+            unlink(path);
+            std::istringstream lines(run.out);
+            std::size_t k = 0;
+            for (std::string line; std::getline(lines, line);) {
+                if (line == "sat" || line == "unsat" || line == "unknown") {
+                    EXPECT_EQ(line, "unsat") << "mode " << mode << ", seed " << seed
+                                             << ": the lemma is not valid: " << negations[k];
+                    ++k;
+                    ++checked;
+                }
+            }
+            EXPECT_EQ(k, negations.size()) << run.out << run.err;
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 } // namespace arr_differential
