@@ -65,6 +65,9 @@ private:
 bool ArraySolverLOD::build_internal_model() {
     model_values.clear();
     evaluated.assign(evaluated.size(), false);
+    if (!model_computer) {
+        throw Exception("array check without a model computer");
+    }
     return model_computer->compute();
 }
 

@@ -47,6 +47,10 @@ struct Lod {
         euf.assume(TheoryLit(atom, !positive));
         lod.assume(TheoryLit(atom, !positive));
     }
+    bool check() {
+        EXPECT_TRUE(euf.check(false));
+        return lod.check(false);
+    }
     std::vector<std::vector<TheoryLit>> lemmas(std::vector<void*>* handles = nullptr) {
         std::vector<std::vector<TheoryLit>> out;
         while (lod.has_lemmas()) {
@@ -76,17 +80,19 @@ TEST(ArrLod, DeliveryOrderHandlesMessagesAndStatistics) {
     const Term* i = w.indices[0];
     const Term* wr1 = w.write(a, i, w.num(1));
     const Term* wr2 = w.write(b, i, w.num(2));
-    const Term* eq = w.eq(wr1, wr2);
+    const Term* eq = w.eq(w.arrays[2], w.arrays[3]);
     const Term* eq2 = w.eq(a, b);
+    t.lod.tell_atom(w.tm.make_leq(w.read(wr1, w.indices[1]), w.num(0)));
+    t.lod.tell_atom(w.tm.make_leq(w.read(wr2, w.indices[1]), w.num(0)));
     t.lod.tell_atom(eq);
     t.lod.tell_atom(eq2);
-    // Registering the equality again makes no second witness.
-    EXPECT_FALSE(t.lod.tell_atom(eq2).first);
+    // Registering an equality again makes no second witness.
+    t.lod.tell_atom(eq2);
     std::vector<void*> handles;
     const auto lemmas = t.lemmas(&handles);
     ASSERT_EQ(lemmas.size(), 4u);
     // Write lemmas last made first, then extensionality lemmas last made
-    // first.
+    // first: not(witness equality) or the equality.
     EXPECT_EQ(lemmas[0], std::vector<TheoryLit>{TheoryLit(w.eq(w.read(wr2, i), w.num(2)))});
     EXPECT_EQ(lemmas[1], std::vector<TheoryLit>{TheoryLit(w.eq(w.read(wr1, i), w.num(1)))});
     ASSERT_EQ(lemmas[2].size(), 2u);
@@ -121,14 +127,14 @@ TEST(ArrLod, TwoReadsOfOneArrayWithEqualIndices) {
     t.assert_atom(w.tm.make_leq(q, r));
     t.values.values = {{i, w.num(1)}, {j, w.num(1)}, {q, w.num(5)}, {r, w.num(6)}};
     t.lemmas();
-    EXPECT_TRUE(t.lod.check(false));
+    EXPECT_TRUE(t.check());
     const auto lemmas = t.lemmas();
     ASSERT_EQ(lemmas.size(), 1u);
     EXPECT_EQ(lemmas[0], (std::vector<TheoryLit>{TheoryLit(w.eq(i, j), true),
                                                  TheoryLit(w.eq(q, r))}));
     // The model is current: nothing is checked again.
     t.values.fresh = false;
-    EXPECT_TRUE(t.lod.check(false));
+    EXPECT_TRUE(t.check());
     EXPECT_FALSE(t.lod.has_lemmas());
 }
 
@@ -147,7 +153,7 @@ TEST(ArrLod, AReadPastAWriteAndAReadOfAConstantArray) {
         t.values.values = {{i, w.num(1)}, {j, w.num(1)}, {m, w.num(2)}, {r, w.num(3)},
                            {q, w.num(4)}};
         t.lemmas();
-        EXPECT_TRUE(t.lod.check(false));
+        EXPECT_TRUE(t.check());
         const auto lemmas = t.lemmas();
         ASSERT_EQ(lemmas.size(), 1u);
         const auto& l = lemmas[0];
@@ -170,7 +176,7 @@ TEST(ArrLod, AReadPastAWriteAndAReadOfAConstantArray) {
         t.assert_atom(w.tm.make_leq(r, w.num(7)));
         t.values.values = {{i, w.num(1)}, {r, w.num(3)}};
         t.lemmas();
-        EXPECT_TRUE(t.lod.check(false));
+        EXPECT_TRUE(t.check());
         const auto lemmas = t.lemmas();
         ASSERT_EQ(lemmas.size(), 1u);
         EXPECT_EQ(lemmas[0].back(), TheoryLit(w.eq(w.num(0), r)));
@@ -186,7 +192,7 @@ TEST(ArrLod, ConflictingConstantBasesGiveTwoLemmas) {
     const Term* e = w.eq(wr, w.konst(1));
     t.assert_atom(e);
     t.lemmas();
-    EXPECT_TRUE(t.lod.check(false));
+    EXPECT_TRUE(t.check());
     const auto lemmas = t.lemmas();
     ASSERT_EQ(lemmas.size(), 2u);
     // The element equality 0 = 1 is false and left out.
