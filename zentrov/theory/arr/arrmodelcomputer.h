@@ -40,8 +40,23 @@ public:
     // The value of an array term after build_model; null for a term of
     // another type, a term without a class, or without a model computer.
     const Term* get_value(const Term* t);
+    // Whether the values of a write, of its array, index and element, and
+    // of a read and its array, agree with the array axioms; true when some
+    // value is missing and nothing can be compared.
+    bool holds_write(const Term* write);
+    bool holds_read(const Term* read);
 
 protected:
+    // The value of a term of any type; null when there is none.
+    const Term* value_of(const Term* t);
+    // An array value as its default and its entries, the outermost write
+    // of an index first; false when it is not a write chain over a
+    // constant array.
+    bool entries_of(const Term* value, const Term** default_value,
+                    std::vector<std::pair<const Term*, const Term*>>& entries) const;
+    const Term* lookup(const Term* value, const Term* index) const;
+    bool same_value(const Term* x, const Term* y) const;
+
     TermManager* mgr_;
     ModelComputer* model_computer_;
     euf::Solver* euf_;

@@ -5,6 +5,7 @@
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/arr/arrmodelcomputer.h"
 #include "zentrov/theory/euf/eufsolver.h"
+#include "zentrov/utils/exception.h"
 #include "zentrov/utils/textfile.h"
 
 #include <sstream>
@@ -287,6 +288,19 @@ void Solver::build_model() {
     }
     add_lifted_reads();
     model_builder_->build_model();
+    // A model that breaks an axiom is never handed out.
+    for (const auto& w : writes_) {
+        if (!model_builder_->holds_write(w.first)) {
+            throw Exception("array model does not satisfy a write: " + w.first->to_str());
+        }
+    }
+    for (const auto& entry : reads_map_) {
+        for (const auto& r : entry.second) {
+            if (!model_builder_->holds_read(r.first)) {
+                throw Exception("array model does not satisfy a read: " + r.first->to_str());
+            }
+        }
+    }
 }
 
 // The read-over-write lemmas lift the reads of a write's class down to its

@@ -7,6 +7,7 @@
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/arr/arrmodelcomputer.h"
 #include "zentrov/theory/euf/eufsolverinterface.h"
+#include "zentrov/utils/exception.h"
 
 #include <ostream>
 #include <sstream>
@@ -383,8 +384,20 @@ TheorySolver::LemmaResult ArraySolverLOD::get_lemma(std::vector<TheoryLit>& out)
 // ---- Models and statistics ----------------------------------------------------------------
 
 void ArraySolverLOD::build_model() {
-    if (model_builder) {
-        model_builder->build_model();
+    if (!model_builder) {
+        return;
+    }
+    model_builder->build_model();
+    // A model that breaks an axiom is never handed out.
+    for (const auto& w : write_atom) {
+        if (!model_builder->holds_write(w.first)) {
+            throw Exception("array model does not satisfy a write: " + w.first->to_str());
+        }
+    }
+    for (const auto& r : read_atoms) {
+        if (!model_builder->holds_read(r.first)) {
+            throw Exception("array model does not satisfy a read: " + r.first->to_str());
+        }
     }
 }
 
