@@ -1,8 +1,8 @@
 // The SMT-LIB 2 driver on random QF_BV scripts at widths 8 to 64 against z3
 // and cvc5, run as peer programs where they are installed: every check-sat
 // is answered sat or unsat, and each answer is the one of every peer that
-// decides the same check. Scripts over floating point or arrays are still
-// answered unsupported.
+// decides the same check. Scripts over floating point are still answered
+// unsupported.
 #include <gtest/gtest.h>
 
 #include "tests/support/run_program.h"
@@ -276,9 +276,9 @@ TEST(ZentrovSmt2BvDifferential, RandomScriptsAnswerAsThePeers) {
 }
 
 // Bit-vectors are decided, also beside the theories that are not: a check
-// over floating point or arrays is still unsupported, one over bit-vectors
-// alone is answered.
-TEST(ZentrovSmt2BvDifferential, FloatingPointAndArraysStayUnsupported) {
+// over floating point is still unsupported, one over bit-vectors alone or
+// with arrays is answered.
+TEST(ZentrovSmt2BvDifferential, FloatingPointStaysUnsupportedArraysAreDecided) {
     ScriptFile file;
     const std::string declarations = "(set-logic ALL)\n(declare-fun b () (_ BitVec 8))\n"
                                      "(declare-fun f () (_ FloatingPoint 8 24))\n"
@@ -291,8 +291,8 @@ TEST(ZentrovSmt2BvDifferential, FloatingPointAndArraysStayUnsupported) {
         {"(and (bvult b #x02) (bvugt (bvadd b #x01) #x02))", "unsat"},
         {"(fp.isNaN f)", "unsupported"},
         {"(fp.eq ((_ to_fp 8 24) RTZ b) f)", "unsupported"},
-        {"(= (select a b) b)", "unsupported"},
-        {"(= (select (store a b #x01) b) #x02)", "unsupported"},
+        {"(= (select a b) b)", "sat"},
+        {"(= (select (store a b #x01) b) #x02)", "unsat"},
     };
     for (const auto& c : cases) {
         const std::string script = declarations + "(assert " + c.assertion + ")\n(check-sat)\n";
