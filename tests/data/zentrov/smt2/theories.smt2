@@ -1,4 +1,4 @@
-; Theories without a decision procedure yet are answered unsupported; bit-vectors are decided.
+; Theories without a decision procedure yet are answered unsupported; bit-vectors and arrays are decided.
 (set-option :print-success false)
 (declare-fun p () Bool)
 (declare-fun b () (_ BitVec 8))
