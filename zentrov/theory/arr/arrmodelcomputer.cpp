@@ -193,6 +193,15 @@ bool ModelBuilder::holds_write(const Term* write) {
     return same_value(w, mgr_->make_array_write(a, i, e));
 }
 
+bool ModelBuilder::holds_const(const Term* constant) {
+    const Term* c = value_of(constant);
+    const Term* v = value_of(constant->get_child(0));
+    if (!c || !v) {
+        return true;
+    }
+    return same_value(c, mgr_->make_array_const(constant->get_symbol()->get_output_type(), v));
+}
+
 bool ModelBuilder::holds_read(const Term* read) {
     const Term* r = value_of(read);
     const Term* a = value_of(read->get_child(0));

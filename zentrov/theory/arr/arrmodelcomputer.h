@@ -40,11 +40,12 @@ public:
     // The value of an array term after build_model; null for a term of
     // another type, a term without a class, or without a model computer.
     const Term* get_value(const Term* t);
-    // Whether the values of a write, of its array, index and element, and
-    // of a read and its array, agree with the array axioms; true when some
+    // Whether the values of a write, of its array, index and element, of a
+    // read and its array, and of a constant array and its element, agree with the array axioms; true when some
     // value is missing and nothing can be compared.
     bool holds_write(const Term* write);
     bool holds_read(const Term* read);
+    bool holds_const(const Term* constant);
 
 protected:
     // The value of a term of any type; null when there is none.

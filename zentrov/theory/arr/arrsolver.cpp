@@ -294,6 +294,12 @@ void Solver::build_model() {
             throw Exception("array model does not satisfy a write: " + w.first->to_str());
         }
     }
+    for (const auto& c : consts_) {
+        if (!model_builder_->holds_const(c.first)) {
+            throw Exception("array model does not satisfy a constant array: " +
+                            c.first->to_str());
+        }
+    }
     for (const auto& entry : reads_map_) {
         for (const auto& r : entry.second) {
             if (!model_builder_->holds_read(r.first)) {
