@@ -6,7 +6,7 @@
 //   zent_arr_bench [scale]
 // Prints one line per instance and the median time ratio of each mode to
 // z3; answers that differ are marked, and a missing z3 is reported and the
-// peer skipped.
+// peer skipped. A run past its time budget answers unknown.
 #include "bench/bench_peer.h"
 #include "zentrov/api/zentrov.h"
 
@@ -109,12 +109,21 @@ Instance offsets(int n, unsigned seed) {
     return in;
 }
 
+// A run longer than this ends with unknown.
+const double budget_seconds = 30;
+
+int over_budget(void* data) {
+    return bench::now() > *static_cast<const double*>(data) ? 1 : 0;
+}
+
 std::pair<std::string, double> run_ours(const Instance& in, int mode) {
     const double start = bench::now();
+    double end = start + budget_seconds;
     zent_config cfg = zent_create_config();
     zent_set_option(cfg, "theory.arr.mode", mode == 1 ? "1" : "0");
     zent_env env = zent_create_env(cfg);
     zent_destroy_config(cfg);
+    zent_set_termination_test(env, &over_budget, &end);
     const std::string text = in.declarations + in.assertions;
     const zent_term f = zent_from_smtlib2(env, text.c_str());
     std::string answer;
