@@ -67,6 +67,40 @@ void ModelBuilder::build_model() {
         classes_.push_back({a});
         base_values_.push_back(get_base_value(classes_.back()));
     }
+    share_base_values();
+}
+
+// A write and its base array agree outside one index, so a class without a
+// constant array of its own takes the base value of the class across a
+// write, in either direction, up and down the chains.
+void ModelBuilder::share_base_values() {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> steps;
+    for (std::uint64_t k = 0; k < classes_.size(); ++k) {
+        for (const Term* m : classes_[k]) {
+            if (!mgr_->is_array_write(m->get_symbol(), nullptr, nullptr)) {
+                continue;
+            }
+            auto base = class_of_.find(m->get_child(0));
+            if (base != class_of_.end() && base->second != k) {
+                steps.emplace_back(k, base->second);
+            }
+        }
+    }
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (const auto& step : steps) {
+            const Term*& up = base_values_[step.first];
+            const Term*& down = base_values_[step.second];
+            if (!up && down) {
+                up = down;
+                changed = true;
+            } else if (up && !down) {
+                down = up;
+                changed = true;
+            }
+        }
+    }
 }
 
 const Term* ModelBuilder::get_value(const Term* t) {

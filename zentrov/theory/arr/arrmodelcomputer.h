@@ -34,6 +34,9 @@ public:
     // Takes the array classes from the equality solver, then makes a class
     // of its own for every array known only from its reads.
     void build_model();
+    // Gives the classes without a constant array the base value of a class
+    // joined to them by a write.
+    void share_base_values();
     // The first constant array of the terms, or the constant array at the
     // bottom of the first write chain that ends in one; null when none.
     const Term* get_base_value(const std::vector<const Term*>& terms) const;
