@@ -252,9 +252,11 @@ bool ToplevelPropagator::is_substitution(const Term* fact, const Term*& var, con
             continue;
         }
         if ((*finder)(this, mgr_, fact, var, value, keep)) {
-            // The model could not give the eliminated terms values that
-            // agree with the array values: array terms stay in the problem.
-            return !(model_generation_ && (mentions_array(var) || mentions_array(value)));
+            // The model could not give eliminated terms values that agree
+            // with the array values: array terms stay in the problem unless
+            // their fact is kept.
+            return keep || !model_generation_ ||
+                   !(mentions_array(var) || mentions_array(value));
         }
     }
     return false;
