@@ -353,15 +353,12 @@ const char* TheoryManager::unsupported_theory(const Term* atom, unsigned taken) 
     TermVisitor<NeededTheories> walk(&needs, true);
     walk.visit(atom, true);
     for (int i = 0; i < NUM_SOLVERS; ++i) {
-        // The array front makes no lemmas yet, and without them every array
-        // problem would look consistent: it takes array atoms, but they are
-        // refused all the same. A floating-point front without an inner
-        // solver decides nothing.
+        // A floating-point front without an inner solver decides nothing.
         const TheorySolver* s = solvers_[i].get();
         const auto* fp = dynamic_cast<const FPSolverInterface*>(s);
         const bool without_solver = dynamic_cast<const TheoryWithoutSolver*>(s) ||
                                     (fp && !fp->get_inner_solver());
-        const bool undecided = i == ARR || (((taken >> i) & 1) == 0 && without_solver);
+        const bool undecided = ((taken >> i) & 1) == 0 && without_solver;
         const bool refuse = enabled_[i] && ((needs.needed() >> i) & 1) != 0 && undecided;
         if (refuse) {
             return solvers_[i]->get_name();

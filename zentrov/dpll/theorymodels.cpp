@@ -2,6 +2,7 @@
 // the statistics of the manager.
 #include "zentrov/dpll/theorymanager.h"
 
+#include "zentrov/simplify/termsimplifications.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/euf/cardinalitychecker.h"
 #include "zentrov/theory/euf/eufsolverinterface.h"
@@ -153,8 +154,37 @@ TheorySolver* TManagerModelComputer::foreign_solver(const Term* t) {
 const Term* TManagerModelComputer::operator()(const Term* t) {
     VarSetter<bool> off(manager_->enabled_[own_index_], false, manager_->enabled_[own_index_]);
     TermManager* tm = manager_->term_manager_;
-    if (tm->get_tag(t->get_symbol()) != SymbolTag::ARRAY_READ) {
-        return manager_->get_model_value(t);
+    const SymbolTag::tag tag = tm->get_tag(t->get_symbol());
+    if (tag != SymbolTag::ARRAY_READ) {
+        const Term* v = manager_->get_model_value(t);
+        if (!v || tm->is_array_type(t->get_symbol()->get_output_type(), nullptr, nullptr) ||
+            termsimpl::is_value(tm, v, true)) {
+            return v;
+        }
+        if (v != t) {
+            // A representative of the class that is no value: its value.
+            const Term* w = (*this)(v);
+            return w ? w : v;
+        }
+        if (TheorySolver* s = foreign_solver(t)) {
+            if (const Term* own = s->get_model_value(t)) {
+                return own;
+            }
+        }
+        if (t->get_arity() == 0 || tag == SymbolTag::UNKNOWN) {
+            return v;
+        }
+        // An interpreted operator that no solver holds, such as a sum under
+        // a read: its value from the values of its arguments.
+        std::vector<const Term*> args;
+        for (std::uint64_t k = 0; k < t->get_arity(); ++k) {
+            const Term* a = (*this)(t->get_child(k));
+            if (!a) {
+                return v;
+            }
+            args.push_back(a);
+        }
+        return tm->make_term(t->get_symbol(), args);
     }
     if (TheorySolver* s = foreign_solver(t)) {
         return s->get_model_value(t);
@@ -180,6 +210,21 @@ int TManagerModelComputer::get_hint(const Term* t) {
 
 void TManagerModelComputer::notify(const Term* t) {
     TheoryManager& m = *manager_;
+    // The arguments of an interpreted operator, such as a sum as an index,
+    // are shared too: the solvers then give them values from which the
+    // operator's value follows.
+    TermManager* tm = m.term_manager_;
+    const SymbolTag::tag tag = tm->get_tag(t->get_symbol());
+    if (t->get_arity() > 0 && tag != SymbolTag::UNKNOWN && tag != SymbolTag::ARRAY_READ &&
+        tag != SymbolTag::ARRAY_WRITE && tag != SymbolTag::ARRAY_CONST && tag != SymbolTag::ITE) {
+        for (std::uint64_t k = 0; k < t->get_arity(); ++k) {
+            const Term* c = t->get_child(k);
+            if (!tm->is_number(c->get_symbol(), nullptr) &&
+                !tm->is_array_type(c->get_symbol()->get_output_type(), nullptr, nullptr)) {
+                notify(c);
+            }
+        }
+    }
     const bool known = m.interface_terms_.find(t) != m.interface_terms_.end();
     bool told = false;
     for (int i = 0; i < TheoryManager::NUM_SOLVERS; ++i) {

@@ -222,6 +222,25 @@ const Term* ToplevelPropagator::operator()(const Term* formula, int limit) {
     return f;
 }
 
+bool ToplevelPropagator::mentions_array(const Term* t) const {
+    std::vector<const Term*> stack{t};
+    TermSet seen;
+    while (!stack.empty()) {
+        const Term* u = stack.back();
+        stack.pop_back();
+        if (!seen.insert(u).second) {
+            continue;
+        }
+        if (mgr_->is_array_type(u->get_symbol()->get_output_type(), nullptr, nullptr)) {
+            return true;
+        }
+        for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
+            stack.push_back(u->get_child(i));
+        }
+    }
+    return false;
+}
+
 bool ToplevelPropagator::is_substitution(const Term* fact, const Term*& var, const Term*& value,
                                          bool& keep) {
     auto found = finders_.find(mgr_->get_tag(fact->get_symbol()));
@@ -233,7 +252,11 @@ bool ToplevelPropagator::is_substitution(const Term* fact, const Term*& var, con
             continue;
         }
         if ((*finder)(this, mgr_, fact, var, value, keep)) {
-            return true;
+            // The model could not give eliminated terms values that agree
+            // with the array values: array terms stay in the problem unless
+            // their fact is kept.
+            return keep || !model_generation_ ||
+                   !(mentions_array(var) || mentions_array(value));
         }
     }
     return false;

@@ -141,6 +141,8 @@ public:
 
     // ---- Steps of the propagation, also used by the finders -----------------
     bool is_substitution(const Term* fact, const Term*& var, const Term*& value, bool& keep);
+    // Whether some subterm of t has an array type.
+    bool mentions_array(const Term* t) const;
     void find_candidate_substitutions(const Term* formula, std::vector<TermPair>& candidates,
                                       DepMap& deps);
     void compute_subst_dependencies(const Term* x, const Term* v, const TermSet& candidates,

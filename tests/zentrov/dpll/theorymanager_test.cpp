@@ -405,70 +405,38 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
     e->set_theory_manager(nullptr);
 }
 
-// The array front makes no lemmas yet: in both modes every atom with an
-// array term is refused, and withdrawn from the front that took it.
-TEST(TheoryRefusal, ArrayAtomsAreRefusedInBothModes) {
-    struct Case {
-        const char* name;
-        std::function<const Term*(zent::TermManager&)> atom;
-    };
+// Both array engines take every atom with an array term.
+TEST(TheoryRefusal, ArrayAtomsAreTakenInBothModes) {
     auto cst = [](zent::TermManager& tm, const char* n, const zent::DataType* t) {
         return tm.make_constant(tm.make_symbol(n, t));
     };
     auto arrays = [](zent::TermManager& tm) {
         return tm.get_array_type(tm.get_integer_type(), tm.get_integer_type());
     };
-    const Case cases[] = {
-        {"equality of arrays",
-         [&](zent::TermManager& tm) {
-             return tm.make_equal(cst(tm, "a", arrays(tm)), cst(tm, "b", arrays(tm)));
-         }},
-        {"read in arithmetic",
-         [&](zent::TermManager& tm) {
-             const Term* i = cst(tm, "i", tm.get_integer_type());
-             return tm.make_leq(tm.make_array_read(cst(tm, "a", arrays(tm)), i), tm.make_number(3));
-         }},
-        {"equality of writes' reads",
-         [&](zent::TermManager& tm) {
-             const Term* a = cst(tm, "a", arrays(tm));
-             const Term* i = cst(tm, "i", tm.get_integer_type());
-             return tm.make_equal(
-                 tm.make_array_read(tm.make_array_write(a, i, tm.make_number(1)), i),
-                 tm.make_number(2));
-         }},
-        {"function of an array",
-         [&](zent::TermManager& tm) {
-             const zent::Symbol* f =
-                 tm.make_symbol("f", tm.get_function_type({arrays(tm)}, tm.get_integer_type()));
-             return tm.make_equal(tm.make_uninterpreted_function(f, {cst(tm, "a", arrays(tm))}),
-                                  tm.make_uninterpreted_function(f, {cst(tm, "b", arrays(tm))}));
-         }},
-        {"predicate over an array",
-         [&](zent::TermManager& tm) {
-             const zent::Symbol* p =
-                 tm.make_symbol("p", tm.get_function_type({arrays(tm)}, tm.get_bool_type()));
-             return tm.make_uninterpreted_function(p, {cst(tm, "a", arrays(tm))});
-         }},
+    const std::function<const Term*(zent::TermManager&)> atoms[] = {
+        [&](zent::TermManager& tm) {
+            return tm.make_equal(cst(tm, "a", arrays(tm)), cst(tm, "b", arrays(tm)));
+        },
+        [&](zent::TermManager& tm) {
+            const Term* i = cst(tm, "i", tm.get_integer_type());
+            return tm.make_leq(tm.make_array_read(cst(tm, "a", arrays(tm)), i), tm.make_number(3));
+        },
+        [&](zent::TermManager& tm) {
+            const zent::Symbol* p =
+                tm.make_symbol("p", tm.get_function_type({arrays(tm)}, tm.get_bool_type()));
+            return tm.make_uninterpreted_function(p, {cst(tm, "a", arrays(tm))});
+        },
     };
     for (const int mode : {0, 1}) {
-        for (const Case& c : cases) {
+        for (const auto& make : atoms) {
             Engine e;
             e.config.theory.arr.mode = mode;
             zent::TheoryManager m(&e.config.theory, &e.tm, &e.get());
             e->set_theory_manager(&m);
-            const Term* atom = c.atom(e.tm);
+            const Term* atom = make(e.tm);
             int v = -1;
-            try {
-                e->make_proxy(atom, v);
-                ADD_FAILURE() << c.name << ": accepted in mode " << mode;
-            } catch (const zent::TheoryManager::error& err) {
-                EXPECT_EQ(std::string(err.what()), "theory not supported yet: arr")
-                    << c.name << ", mode " << mode;
-            }
-            EXPECT_EQ(e->num_vars(), 0) << c.name;
-            const auto* front = dynamic_cast<const zent::ArrSolverInterface*>(m.get_solver(4));
-            ASSERT_NE(front, nullptr);
-            EXPECT_FALSE(front->has_atom(atom)) << c.name << ", mode " << mode;
+            EXPECT_TRUE(e->make_proxy(atom, v)) << atom->to_str() << ", mode " << mode;
+            EXPECT_TRUE(m.is_theory_var(v)) << atom->to_str() << ", mode " << mode;
             e->set_theory_manager(nullptr);
         }
     }

@@ -181,9 +181,16 @@ TEST_F(ToplevelTest, ArrayReadsKeepTheirEquality) {
     for (const Term* f : unchanged) {
         EXPECT_EQ(prop(f, 0), f) << text(f);
     }
-    // A free constant on the other side is taken by the plain equality.
-    prop(eq(tm.make_array_read(b, num(7)), v), 0);
-    EXPECT_TRUE(prop.is_substituted(v));
+    // A free constant on the other side is taken by the plain equality, but
+    // with model generation the array read stays in the problem.
+    const Term* defined = eq(tm.make_array_read(b, num(7)), v);
+    EXPECT_EQ(prop(defined, 0), defined);
+    EXPECT_FALSE(prop.is_substituted(v));
+    RewriteStack plain_stack;
+    ToplevelPropagator plain{&tm, &plain_stack, false};
+    zent::tpsubst::register_standard_substitutions(&plain);
+    plain(defined, 0);
+    EXPECT_TRUE(plain.is_substituted(v));
 }
 
 TEST_F(ToplevelTest, CyclesAreBrokenByErasingOneCandidate) {

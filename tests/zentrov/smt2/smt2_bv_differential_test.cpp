@@ -1,8 +1,7 @@
 // The SMT-LIB 2 driver on random QF_BV scripts at widths 8 to 64 against z3
 // and cvc5, run as peer programs where they are installed: every check-sat
 // is answered sat or unsat, and each answer is the one of every peer that
-// decides the same check. Scripts over arrays are still answered
-// unsupported.
+// decides the same check.
 #include <gtest/gtest.h>
 
 #include "tests/support/run_program.h"
@@ -275,9 +274,8 @@ TEST(ZentrovSmt2BvDifferential, RandomScriptsAnswerAsThePeers) {
     EXPECT_GT(unsat, 20);
 }
 
-// Bit-vectors are decided, also beside floating point; a check over arrays
-// is still unsupported.
-TEST(ZentrovSmt2BvDifferential, ArraysStayUnsupported) {
+// Bit-vectors are decided, also beside floating point and arrays.
+TEST(ZentrovSmt2BvDifferential, BesideFloatingPointAndArrays) {
     ScriptFile file;
     const std::string declarations = "(set-logic ALL)\n(declare-fun b () (_ BitVec 8))\n"
                                      "(declare-fun f () (_ FloatingPoint 8 24))\n"
@@ -290,8 +288,8 @@ TEST(ZentrovSmt2BvDifferential, ArraysStayUnsupported) {
         {"(and (bvult b #x02) (bvugt (bvadd b #x01) #x02))", "unsat"},
         {"(fp.isNaN f)", "sat"},
         {"(and (fp.eq ((_ to_fp 8 24) RTZ b) f) (fp.isNaN f))", "unsat"},
-        {"(= (select a b) b)", "unsupported"},
-        {"(= (select (store a b #x01) b) #x02)", "unsupported"},
+        {"(= (select a b) b)", "sat"},
+        {"(= (select (store a b #x01) b) #x02)", "unsat"},
     };
     for (const auto& c : cases) {
         const std::string script = declarations + "(assert " + c.assertion + ")\n(check-sat)\n";

@@ -67,6 +67,40 @@ void ModelBuilder::build_model() {
         classes_.push_back({a});
         base_values_.push_back(get_base_value(classes_.back()));
     }
+    share_base_values();
+}
+
+// A write and its base array agree outside one index, so a class without a
+// constant array of its own takes the base value of the class across a
+// write, in either direction, up and down the chains.
+void ModelBuilder::share_base_values() {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> steps;
+    for (std::uint64_t k = 0; k < classes_.size(); ++k) {
+        for (const Term* m : classes_[k]) {
+            if (!mgr_->is_array_write(m->get_symbol(), nullptr, nullptr)) {
+                continue;
+            }
+            auto base = class_of_.find(m->get_child(0));
+            if (base != class_of_.end() && base->second != k) {
+                steps.emplace_back(k, base->second);
+            }
+        }
+    }
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (const auto& step : steps) {
+            const Term*& up = base_values_[step.first];
+            const Term*& down = base_values_[step.second];
+            if (!up && down) {
+                up = down;
+                changed = true;
+            } else if (up && !down) {
+                down = up;
+                changed = true;
+            }
+        }
+    }
 }
 
 const Term* ModelBuilder::get_value(const Term* t) {
@@ -118,6 +152,99 @@ const Term* ModelBuilder::get_value(const Term* t) {
         value = mgr_->make_array_write(value, e->first, e->second);
     }
     return value;
+}
+
+// ---- Checks of the values against the axioms ----------------------------------------
+
+const Term* ModelBuilder::value_of(const Term* t) {
+    if (!model_computer_) {
+        return nullptr;
+    }
+    return is_array_term(mgr_, t) ? get_value(t) : (*model_computer_)(t);
+}
+
+bool ModelBuilder::entries_of(const Term* value, const Term** default_value,
+                              std::vector<std::pair<const Term*, const Term*>>& entries) const {
+    entries.clear();
+    const Term* t = value;
+    while (mgr_->is_array_write(t->get_symbol(), nullptr, nullptr)) {
+        entries.emplace_back(t->get_child(1), t->get_child(2));
+        t = t->get_child(0);
+    }
+    if (!mgr_->is_array_const(t->get_symbol(), nullptr, nullptr)) {
+        return false;
+    }
+    *default_value = t->get_child(0);
+    return true;
+}
+
+const Term* ModelBuilder::lookup(const Term* value, const Term* index) const {
+    const Term* t = value;
+    while (mgr_->is_array_write(t->get_symbol(), nullptr, nullptr)) {
+        if (t->get_child(1) == index) {
+            return t->get_child(2);
+        }
+        t = t->get_child(0);
+    }
+    return mgr_->is_array_const(t->get_symbol(), nullptr, nullptr) ? t->get_child(0) : nullptr;
+}
+
+// Scalar values are compared by identity, array values entry by entry.
+bool ModelBuilder::same_value(const Term* x, const Term* y) const {
+    if (x == y) {
+        return true;
+    }
+    const Term* dx = nullptr;
+    const Term* dy = nullptr;
+    std::vector<std::pair<const Term*, const Term*>> ex;
+    std::vector<std::pair<const Term*, const Term*>> ey;
+    if (!entries_of(x, &dx, ex) || !entries_of(y, &dy, ey) || !same_value(dx, dy)) {
+        return false;
+    }
+    for (const auto& e : ex) {
+        const Term* other = lookup(y, e.first);
+        if (!other || !same_value(lookup(x, e.first), other)) {
+            return false;
+        }
+    }
+    for (const auto& e : ey) {
+        const Term* other = lookup(x, e.first);
+        if (!other || !same_value(lookup(y, e.first), other)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ModelBuilder::holds_write(const Term* write) {
+    const Term* w = value_of(write);
+    const Term* a = value_of(write->get_child(0));
+    const Term* i = value_of(write->get_child(1));
+    const Term* e = value_of(write->get_child(2));
+    if (!w || !a || !i || !e) {
+        return true;
+    }
+    return same_value(w, mgr_->make_array_write(a, i, e));
+}
+
+bool ModelBuilder::holds_const(const Term* constant) {
+    const Term* c = value_of(constant);
+    const Term* v = value_of(constant->get_child(0));
+    if (!c || !v) {
+        return true;
+    }
+    return same_value(c, mgr_->make_array_const(constant->get_symbol()->get_output_type(), v));
+}
+
+bool ModelBuilder::holds_read(const Term* read) {
+    const Term* r = value_of(read);
+    const Term* a = value_of(read->get_child(0));
+    const Term* i = value_of(read->get_child(1));
+    if (!r || !a || !i) {
+        return true;
+    }
+    const Term* found = lookup(a, i);
+    return found && same_value(found, r);
 }
 
 } // namespace arr

@@ -34,14 +34,33 @@ public:
     // Takes the array classes from the equality solver, then makes a class
     // of its own for every array known only from its reads.
     void build_model();
+    // Gives the classes without a constant array the base value of a class
+    // joined to them by a write.
+    void share_base_values();
     // The first constant array of the terms, or the constant array at the
     // bottom of the first write chain that ends in one; null when none.
     const Term* get_base_value(const std::vector<const Term*>& terms) const;
     // The value of an array term after build_model; null for a term of
     // another type, a term without a class, or without a model computer.
     const Term* get_value(const Term* t);
+    // Whether the values of a write, of its array, index and element, of a
+    // read and its array, and of a constant array and its element, agree with the array axioms; true when some
+    // value is missing and nothing can be compared.
+    bool holds_write(const Term* write);
+    bool holds_read(const Term* read);
+    bool holds_const(const Term* constant);
 
 protected:
+    // The value of a term of any type; null when there is none.
+    const Term* value_of(const Term* t);
+    // An array value as its default and its entries, the outermost write
+    // of an index first; false when it is not a write chain over a
+    // constant array.
+    bool entries_of(const Term* value, const Term** default_value,
+                    std::vector<std::pair<const Term*, const Term*>>& entries) const;
+    const Term* lookup(const Term* value, const Term* index) const;
+    bool same_value(const Term* x, const Term* y) const;
+
     TermManager* mgr_;
     ModelComputer* model_computer_;
     euf::Solver* euf_;

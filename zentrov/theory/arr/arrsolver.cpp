@@ -5,6 +5,7 @@
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/arr/arrmodelcomputer.h"
 #include "zentrov/theory/euf/eufsolver.h"
+#include "zentrov/utils/exception.h"
 #include "zentrov/utils/textfile.h"
 
 #include <sstream>
@@ -285,33 +286,85 @@ void Solver::build_model() {
             model_builder_->add_read(r.first, r.first->get_child(0));
         }
     }
+    add_lifted_reads();
     model_builder_->build_model();
+    // A model that breaks an axiom is never handed out.
+    for (const auto& w : writes_) {
+        if (!model_builder_->holds_write(w.first)) {
+            throw Exception("array model does not satisfy a write: " + w.first->to_str());
+        }
+    }
+    for (const auto& c : consts_) {
+        if (!model_builder_->holds_const(c.first)) {
+            throw Exception("array model does not satisfy a constant array: " +
+                            c.first->to_str());
+        }
+    }
+    for (const auto& entry : reads_map_) {
+        for (const auto& r : entry.second) {
+            if (!model_builder_->holds_read(r.first)) {
+                throw Exception("array model does not satisfy a read: " + r.first->to_str());
+            }
+        }
+    }
+}
+
+// The read-over-write lemmas lift the reads of a write's class down to its
+// base array, but those of the base array up to the write only where the
+// nonlinear set asks for it: the model still needs them there, or the
+// write's value would not be its base array's value written at one index.
+// Each read of the base array's class whose index value differs from the
+// write's index value is given to the write's class, up every chain.
+void Solver::add_lifted_reads() {
+    auto class_key = [this](const Term* t) {
+        const Term* r = euf_->get_representative(t);
+        return r ? r : t;
+    };
+    // Class -> reads seen there, registered or lifted.
+    hsh::HashMap<const Term*, std::vector<const Term*>> reads_of;
+    hsh::HashMap<const Term*, TermSet> present;
+    for (const auto& entry : reads_map_) {
+        const Term* k = class_key(entry.first);
+        for (const auto& r : entry.second) {
+            if (present[k].insert(r.first).second) {
+                reads_of[k].push_back(r.first);
+            }
+        }
+    }
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (const auto& entry : writes_) {
+            const Term* w = entry.first;
+            const Term* vi = (*model_computer_)(w->get_child(1));
+            if (!vi) {
+                continue;
+            }
+            const Term* from = class_key(w->get_child(0));
+            const Term* to = class_key(w);
+            if (from == to) {
+                continue;
+            }
+            auto reads = reads_of.find(from);
+            if (reads == reads_of.end()) {
+                continue;
+            }
+            const std::vector<const Term*> candidates = reads->second;
+            for (const Term* r : candidates) {
+                const Term* vj = (*model_computer_)(r->get_child(1));
+                if (!vj || vj == vi || !present[to].insert(r).second) {
+                    continue;
+                }
+                reads_of[to].push_back(r);
+                model_builder_->add_read(r, w);
+                changed = true;
+            }
+        }
+    }
 }
 
 const Term* Solver::get_model_value(const Term* t) {
     return model_builder_ ? model_builder_->get_value(t) : nullptr;
-}
-
-// ---- Lemmas ------------------------------------------------------------------------
-
-bool Solver::generate_write_lemmas(std::vector<WriteLemma>& out) {
-    out.clear();
-    return false;
-}
-
-bool Solver::generate_const_lemmas(std::vector<ConstLemma>& out) {
-    out.clear();
-    return false;
-}
-
-bool Solver::generate_row_lemmas(std::vector<RoWLemma>& out) {
-    out.clear();
-    return false;
-}
-
-bool Solver::generate_ext_lemmas(std::vector<ExtLemma>& out) {
-    out.clear();
-    return false;
 }
 
 // ---- Dumps -------------------------------------------------------------------------

@@ -33,6 +33,11 @@ namespace arr {
 class ModelComputer;
 class ModelBuilder;
 
+// Whether the writes of the chains of x and y (two arrays over constant
+// bases) may cover every value of their index sort, so that the two may be
+// equal although their bases differ.
+bool writes_may_cover(const TermManager& tm, const Term* x, const Term* y);
+
 class Solver : public ArrSolverBase {
 public:
     // ---- Lemma records ---------------------------------------------------------
@@ -65,8 +70,11 @@ public:
         const Term* second;
         const Term* first_value;
         const Term* second_value;
+        // All four fields: two reads of one array equal to a constant
+        // array are two lemmas.
         bool operator==(const ConstLemma& o) const {
-            return first == o.first && second == o.second;
+            return first == o.first && second == o.second && first_value == o.first_value &&
+                   second_value == o.second_value;
         }
     };
 
@@ -160,12 +168,29 @@ public:
 
     // ---- Lemmas --------------------------------------------------------------------
     // Each clears out, appends the new records and answers whether it made
-    // any. No instances are made yet, so the theory manager refuses array
-    // atoms.
+    // any. Stopped by the termination test, a generator takes back the
+    // records it put into its instantiated set.
     bool generate_write_lemmas(std::vector<WriteLemma>& out);
     bool generate_const_lemmas(std::vector<ConstLemma>& out);
     bool generate_row_lemmas(std::vector<RoWLemma>& out);
     bool generate_ext_lemmas(std::vector<ExtLemma>& out);
+    // The records of write w from the reads of b's class; budget 0 is none.
+    std::uint64_t generate_row_lemmas(const Term* w, const Term* b, std::vector<RoWLemma>& out,
+                                      hsh::HashSet<RoWLemma, ArrLemma_hasher>& seen,
+                                      std::uint64_t budget);
+    bool do_generate_ext_lemmas(std::vector<ExtLemma>& out,
+                                hsh::HashSet<ExtLemma, ArrLemma_hasher>& seen, bool cross);
+    bool check_ext_arg_condition(const Term* a, const Term* b);
+    bool check_foreign(const Term* a, const Term* b);
+    bool find_witness(const Term* a, const Term* b);
+    // Whether a read of each set has equal indices and an unmergeable value;
+    // the last such pair goes to the result places that are given.
+    bool unmergeable_indicies(const TermSet& reads_a, const TermSet& reads_b, const Term** out_a,
+                              const Term** out_b);
+    // Whether two arrays over different constant bases, equal in the
+    // equality solver, were left without a lemma by the last constant-array
+    // generation because their writes may cover the index sort.
+    bool has_undecided_pair() const;
     // Forget an instance, so that it may be made again.
     void remove_write_lemma(const WriteLemma& rec) { write_lemmas_.erase(rec); }
     void remove_row_lemma(const RoWLemma& rec) { row_lemmas_.erase(rec); }
@@ -258,6 +283,17 @@ protected:
     // The read of a write at its own index, or null when the term manager
     // folds it into something else.
     const Term* own_read(const Term* write);
+    void poll() const;
+    // The equality representative, null for a term the solver does not know.
+    const Term* rep(const Term* t) const;
+    // The limit of a generator under theory.arr.lazy_lemmas, 0 for none.
+    std::uint64_t limit_of(int max) const;
+    template <class Inserted>
+    std::uint64_t row_lemmas_of(const Term* w, const Term* b, std::vector<RoWLemma>& out,
+                                hsh::HashSet<RoWLemma, ArrLemma_hasher>& seen, Inserted& inserted,
+                                std::uint64_t budget);
+    // Gives the model builder the reads of base arrays that reach writes.
+    void add_lifted_reads();
     // The dump as message parts, each ended by endlog when the flag is set.
     std::vector<std::pair<std::string, bool>> data_structure_parts() const;
 
@@ -293,6 +329,8 @@ protected:
     hsh::HashSet<RoWLemma, ArrLemma_hasher> row_lemmas_;
     hsh::HashSet<ExtLemma, ArrLemma_hasher> ext_lemmas_;
     hsh::HashSet<ConstLemma, ArrLemma_hasher> const_lemmas_;
+    // Pairs of the last constant-array generation left without a lemma.
+    std::vector<std::pair<const Term*, const Term*>> undecided_pairs_;
 };
 
 } // namespace arr

@@ -129,7 +129,8 @@ void Solver::compute_nonlinear_strat() {
 }
 
 // A class is pulled from its first term in table order when a later term of
-// the table shares it, unless an earlier pull reached its representative.
+// the table or a constant array shares it, unless an earlier pull reached its
+// representative.
 void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
     nonlinear_.clear();
     ++stats_.nonlinear_execs;
@@ -137,6 +138,15 @@ void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
     for (const auto& entry : table) {
         if (const Term* r = euf_->get_representative(entry.first)) {
             ++remaining[r];
+        }
+    }
+    // A write equal to a constant array is shared too: the constant array
+    // fixes every index, so the reads of the write's base array must reach
+    // the write.
+    TermSet const_classes;
+    for (const auto& entry : consts_) {
+        if (const Term* r = euf_->get_representative(entry.first)) {
+            const_classes.insert(r);
         }
     }
     for (const auto& entry : table) {
@@ -149,7 +159,7 @@ void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
             continue;
         }
         const bool later = --remaining[r] > 0;
-        if (nonlinear_.find(r) == nonlinear_.end() && later) {
+        if (nonlinear_.find(r) == nonlinear_.end() && (later || const_classes.find(r) != const_classes.end())) {
             if (stratified) {
                 pull_nonlinear_strat(t);
             } else {

@@ -4,6 +4,7 @@
 
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/euf/eufsolverinterface.h"
+#include "zentrov/utils/exception.h"
 
 #include <iostream>
 #include <string>
@@ -15,10 +16,12 @@ arr::ArrLemmaProof::~ArrLemmaProof() = default;
 ArrSolverInterface::ArrSolverInterface(Configuration::Theory::Arr* config,
                                        TermManager* term_manager, TheorySolver* euf)
     : ArrSolverBase(config, 3, 4, 6, 9, 10), TheorySolver(term_manager), mode_(config->mode),
-      lemma_counter_(0) {
-    // Mode 1 selects the lemmas-on-demand engine, which the front does not
-    // hold yet: it takes no atom.
-    if (mode_ != 1) {
+      euf_(euf), lemma_counter_(0) {
+    if (mode_ == 1) {
+        lod_solver_ = std::make_unique<arr::ArraySolverLOD>(
+            config, term_manager, static_cast<EufSolverInterface*>(euf));
+        lod_solver_->set_logger(logger_);
+    } else {
         axiom_solver_ = std::make_unique<arr::Solver>(
             config, term_manager, static_cast<EufSolverInterface*>(euf)->get_solver());
     }
@@ -28,18 +31,27 @@ ArrSolverInterface::~ArrSolverInterface() = default;
 
 void ArrSolverInterface::set_logger(Logger* logger) {
     TheorySolver::set_logger(logger);
+    if (lod_solver_) {
+        lod_solver_->set_logger(logger);
+    }
     if (axiom_solver_) {
         axiom_solver_->set_logger(logger);
     }
 }
 
 void ArrSolverInterface::set_termination_test(const TerminationTest* test) {
+    if (lod_solver_) {
+        lod_solver_->set_termination_test(test);
+    }
     if (axiom_solver_) {
         axiom_solver_->set_termination_test(test);
     }
 }
 
 void ArrSolverInterface::set_model_computer(arr::ModelComputer* computer) {
+    if (lod_solver_) {
+        lod_solver_->set_model_computer(computer);
+    }
     if (axiom_solver_ && config_->parent->parent->model_generation) {
         axiom_solver_->set_model_computer(computer);
     }
@@ -74,10 +86,10 @@ bool ArrSolverInterface::is_alien(const Term* t) {
 // ---- Atoms ---------------------------------------------------------------------------
 
 std::pair<bool, bool> ArrSolverInterface::tell_atom(const Term* atom) {
-    const bool owned = should_own(atom);
-    if (!axiom_solver_) {
-        return {owned, false};
+    if (lod_solver_) {
+        return lod_solver_->tell_atom(atom);
     }
+    const bool owned = should_own(atom);
     bool handled = false;
     if (write_lemma_atoms_.find(atom) != write_lemma_atoms_.end()) {
         told_atoms_.insert(atom);
@@ -92,6 +104,10 @@ std::pair<bool, bool> ArrSolverInterface::tell_atom(const Term* atom) {
 }
 
 void ArrSolverInterface::retract_atom(const Term* atom) {
+    if (lod_solver_) {
+        lod_solver_->retract_atom(atom);
+        return;
+    }
     if (told_atoms_.find(atom) == told_atoms_.end()) {
         return;
     }
@@ -108,8 +124,49 @@ bool ArrSolverInterface::has_atom(const Term* atom) const {
 
 // ---- Checks ----------------------------------------------------------------------------
 
+void ArrSolverInterface::new_decision_level() {
+    if (lod_solver_) {
+        lod_solver_->new_decision_level();
+    }
+}
+
+void ArrSolverInterface::cancel_until(int level) {
+    if (lod_solver_) {
+        lod_solver_->cancel_until(level);
+    }
+}
+
+void ArrSolverInterface::push_backtrack_point() {
+    if (lod_solver_) {
+        lod_solver_->push_backtrack_point();
+    }
+}
+
+void ArrSolverInterface::pop_backtrack_point() {
+    if (lod_solver_) {
+        lod_solver_->pop_backtrack_point();
+    }
+}
+
+bool ArrSolverInterface::assume(TheoryLit lit) {
+    if (lod_solver_) {
+        lod_solver_->assume(lit);
+    }
+    return true;
+}
+
 bool ArrSolverInterface::do_check(bool approximate) {
-    return axiom_solver_ ? do_check_normal(approximate) : true;
+    return lod_solver_ ? lod_solver_->check(approximate) : do_check_normal(approximate);
+}
+
+void ArrSolverInterface::get_conflict(std::vector<TheoryLit>& out) {
+    if (lod_solver_) {
+        lod_solver_->get_conflict(out);
+    }
+}
+
+bool ArrSolverInterface::has_lemmas() {
+    return lod_solver_ ? lod_solver_->has_lemmas() : !pending_lemmas_.empty();
 }
 
 bool ArrSolverInterface::do_check_normal(bool approximate) {
@@ -117,6 +174,10 @@ bool ArrSolverInterface::do_check_normal(bool approximate) {
         log(level2_, "ARR") << "check(" << 1 << "): true" << endlog;
         return true;
     }
+    // The equality solver may stand where it explained an implied literal;
+    // a query brings it back to the whole assignment before the generators
+    // read its classes.
+    euf_->equal_in_model(term_manager_->make_true(), term_manager_->make_true());
     if (!axiom_solver_->check()) {
         log(level2_, "ARR") << "check(" << approximate << "): false" << endlog;
         return false;
@@ -126,29 +187,71 @@ bool ArrSolverInterface::do_check_normal(bool approximate) {
     std::vector<arr::Solver::RoWLemma> rows;
     std::vector<arr::Solver::ExtLemma> exts;
     const bool lazy = config_->lazy_lemmas;
-    bool generated = false;
-    if (config_->enable_wr_lemmas) {
-        generated = axiom_solver_->generate_write_lemmas(writes);
-    }
-    if (!(lazy && generated)) {
-        generated = axiom_solver_->generate_const_lemmas(consts) || generated;
-    }
-    if (!(lazy && generated) && config_->enable_row_lemmas) {
-        generated = axiom_solver_->generate_row_lemmas(rows) || generated;
-    }
-    if (!(lazy && generated) && !approximate && config_->enable_ext_lemmas) {
-        generated = axiom_solver_->generate_ext_lemmas(exts) || generated;
-    }
-    if (generated) {
-        log(level2_, "ARR") << "gen(" << writes.size() << "/" << rows.size() << "/" << exts.size()
-                            << "/" << consts.size() << ")" << endlog;
-    }
     const int flags = config_->permanent_lemma_inst ? 1 : 17;
     arr::Solver::ArrayStats* stats = axiom_solver_->get_stats();
-    bool made = create_write_lemmas(writes, flags, stats);
-    made = create_const_lemmas(consts, flags, stats) || made;
-    made = create_row_lemmas(rows, flags, stats) || made;
-    made = create_ext_lemmas(exts, flags, stats) || made;
+    // The kinds in their order: whether the kind is asked, its generator and
+    // its clause builder.
+    const bool asked[4] = {config_->enable_wr_lemmas, true, config_->enable_row_lemmas,
+                           !approximate && config_->enable_ext_lemmas};
+    auto generate = [&](int kind) {
+        switch (kind) {
+        case 0:
+            return axiom_solver_->generate_write_lemmas(writes);
+        case 1:
+            return axiom_solver_->generate_const_lemmas(consts);
+        case 2:
+            return axiom_solver_->generate_row_lemmas(rows);
+        default:
+            return axiom_solver_->generate_ext_lemmas(exts);
+        }
+    };
+    auto create = [&](int kind) {
+        switch (kind) {
+        case 0:
+            return create_write_lemmas(writes, flags, stats);
+        case 1:
+            return create_const_lemmas(consts, flags, stats);
+        case 2:
+            return create_row_lemmas(rows, flags, stats);
+        default:
+            return create_ext_lemmas(exts, flags, stats);
+        }
+    };
+    bool made = false;
+    int next = 0;
+    // A lazy round whose records all came out trivial or filtered goes on
+    // with the kinds after it, so that a check never ends without lemmas
+    // while some kind still has instances.
+    while (next < 4 && !made) {
+        bool generated = false;
+        int kind = next;
+        for (; kind < 4; ++kind) {
+            if (asked[kind] && generate(kind)) {
+                generated = true;
+                if (lazy) {
+                    break;
+                }
+            }
+        }
+        if (generated) {
+            log(level2_, "ARR") << "gen(" << writes.size() << "/" << rows.size() << "/"
+                                << exts.size() << "/" << consts.size() << ")" << endlog;
+        }
+        for (int k = next; k < 4 && k <= kind; ++k) {
+            made = create(k) || made;
+        }
+        next = kind + 1;
+        writes.clear();
+        consts.clear();
+        rows.clear();
+        exts.clear();
+    }
+    // A pair of arrays over different constant bases that the writes may
+    // make equal is not decided here: no answer rests on it.
+    if (!approximate && !made && axiom_solver_->has_undecided_pair()) {
+        throw Exception("arrays over different constant bases with a small index sort: "
+                        "undecided");
+    }
     if (made) {
         axiom_solver_->log_lemma_structures();
         log(level1_, "ARR") << "lem(" << stats->wr_added << "/" << stats->row_added << "/"
@@ -161,6 +264,9 @@ bool ArrSolverInterface::do_check_normal(bool approximate) {
 // ---- Lemma delivery ----------------------------------------------------------------------
 
 TheorySolver::LemmaResult ArrSolverInterface::get_lemma(std::vector<TheoryLit>& out) {
+    if (lod_solver_) {
+        return lod_solver_->get_lemma(out);
+    }
     std::pair<Clause, ArrayLemmaInfo>& last = pending_lemmas_.back();
     const ArrayLemmaInfo info = last.second;
     lemma_infos_[info.id] = info;
@@ -180,12 +286,18 @@ proof::Proof* ArrSolverInterface::get_lemma_proof(void*) {
 // ---- Models ---------------------------------------------------------------------------------
 
 void ArrSolverInterface::build_model() {
+    if (lod_solver_) {
+        lod_solver_->build_model();
+    }
     if (axiom_solver_) {
         axiom_solver_->build_model();
     }
 }
 
 const Term* ArrSolverInterface::get_model_value(const Term* t) {
+    if (lod_solver_) {
+        return lod_solver_->get_model_value(t);
+    }
     return axiom_solver_ ? axiom_solver_->get_model_value(t) : nullptr;
 }
 
@@ -196,10 +308,10 @@ bool ArrSolverInterface::equal_in_model(const Term* a, const Term* b) {
 // ---- Statistics -------------------------------------------------------------------------------
 
 TheorySolver::Stats ArrSolverInterface::get_stats() const {
-    Stats stats;
-    if (!axiom_solver_) {
-        return stats;
+    if (lod_solver_) {
+        return lod_solver_->get_stats();
     }
+    Stats stats;
     const arr::Solver::ArrayStats& s = *axiom_solver_->get_stats();
     auto add = [&stats](const char* name, std::uint64_t value) {
         stats.emplace_back(name, std::to_string(value));

@@ -10,6 +10,7 @@
 #include "zentrov/proof/proof.h"
 #include "zentrov/theory/arr/arrsolver.h"
 #include "zentrov/theory/arr/arrsolverbase.h"
+#include "zentrov/theory/arr/arrsolverlod.h"
 #include "zentrov/utils/configuration.h"
 #include "zentrov/utils/hashmap.h"
 
@@ -45,7 +46,10 @@ public:
         ArrayLemmaInfo(const arr::Solver::ExtLemma& l, std::uint64_t id, int flags)
             : ArrayLemmaInfo(id, EXTENSIONALITY, flags, l.first, l.second) {}
         ArrayLemmaInfo(const arr::Solver::ConstLemma& l, std::uint64_t id, int flags)
-            : ArrayLemmaInfo(id, CONST_ARRAY, flags, l.first, l.second) {}
+            : ArrayLemmaInfo(id, CONST_ARRAY, flags, l.first, l.second) {
+            first_value = l.first_value;
+            second_value = l.second_value;
+        }
 
         std::uint64_t id = 0;
         int kind = 0;
@@ -54,6 +58,10 @@ public:
         std::uint32_t flags = 0;
         const Term* first = nullptr;
         const Term* second = nullptr;
+        // The two values of a constant-array lemma, which tell its record
+        // apart from the others of the same pair.
+        const Term* first_value = nullptr;
+        const Term* second_value = nullptr;
 
     private:
         ArrayLemmaInfo(std::uint64_t id, int kind, int flags, const Term* first, const Term* second)
@@ -80,18 +88,19 @@ public:
     std::pair<bool, bool> tell_atom(const Term* atom) override;
     void retract_atom(const Term* atom) override;
     bool has_atom(const Term* atom) const;
-    void new_decision_level() override {}
-    void cancel_until(int) override {}
-    void push_backtrack_point() override {}
-    void pop_backtrack_point() override {}
-    bool assume(TheoryLit) override { return true; }
+    void new_decision_level() override;
+    void cancel_until(int level) override;
+    void push_backtrack_point() override;
+    void pop_backtrack_point() override;
+    bool assume(TheoryLit lit) override;
     bool assume(TheoryEq*) override { return true; }
     bool check(bool approximate) override { return do_check(approximate); }
     bool do_check(bool approximate);
     bool do_check_normal(bool approximate);
-    // Array axioms reach the search core as lemmas, never as conflicts.
-    void get_conflict(std::vector<TheoryLit>&) override {}
-    bool has_lemmas() override { return !pending_lemmas_.empty(); }
+    // With the axiom engine array axioms reach the search core as lemmas,
+    // never as conflicts.
+    void get_conflict(std::vector<TheoryLit>& out) override;
+    bool has_lemmas() override;
     // Hands out the last lemma made first; only while has_lemmas().
     LemmaResult get_lemma(std::vector<TheoryLit>& out) override;
     proof::Proof* get_lemma_proof(void* handle) override;
@@ -124,8 +133,11 @@ protected:
     bool is_false(const Term* t) const;
 
     int mode_;
-    // Null in mode 1, whose engine is not part of the front yet.
+    TheorySolver* euf_;
+    // Null in mode 1.
     std::unique_ptr<arr::Solver> axiom_solver_;
+    // Null unless mode is 1.
+    std::unique_ptr<arr::ArraySolverLOD> lod_solver_;
     std::uint64_t lemma_counter_;
     hsh::HashMap<std::uint64_t, ArrayLemmaInfo> lemma_infos_;
     // Served from the back.

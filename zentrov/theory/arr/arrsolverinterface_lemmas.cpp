@@ -159,7 +159,8 @@ bool ArrSolverInterface::create_const_lemmas(const std::vector<arr::Solver::Cons
 // ---- Retraction --------------------------------------------------------------------------
 
 void ArrSolverInterface::retract_lemma(void* handle) {
-    if (!axiom_solver_) {
+    if (lod_solver_) {
+        lod_solver_->retract_lemma(handle);
         return;
     }
     const std::uint64_t id = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
@@ -191,7 +192,9 @@ void ArrSolverInterface::retract_lemma(void* handle) {
             break;
         case ArrayLemmaInfo::CONST_ARRAY:
             log(level1_, "ARR") << "rmv(0/0/0/1/0)" << endlog;
-            axiom_solver_->remove_const_lemma({low, high, nullptr, nullptr});
+            axiom_solver_->remove_const_lemma(
+                ordered ? arr::Solver::ConstLemma{low, high, info.first_value, info.second_value}
+                        : arr::Solver::ConstLemma{low, high, info.second_value, info.first_value});
             ++stats.const_removed;
             break;
         default:

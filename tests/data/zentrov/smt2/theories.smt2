@@ -1,4 +1,4 @@
-; Theories without a decision procedure yet are answered unsupported; bit-vectors and floating point are decided.
+; Theories without a decision procedure yet are answered unsupported; bit-vectors, arrays and floating point are decided.
 (set-option :print-success false)
 (declare-fun p () Bool)
 (declare-fun b () (_ BitVec 8))

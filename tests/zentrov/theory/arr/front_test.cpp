@@ -331,7 +331,7 @@ TEST(ArrFront, RetractionHandsTheRecordsBack) {
     engine.write_lemmas_.insert({wr, w.indices[0]});
     engine.row_lemmas_.insert({wr, w.indices[1]});
     engine.ext_lemmas_.insert({a, b, {}});
-    engine.const_lemmas_.insert({a, c, nullptr, nullptr});
+    engine.const_lemmas_.insert({a, c, w.indices[2], w.num(2)});
     Solver::ArrayStats& stats = *engine.get_stats();
     front.create_write_lemmas({{wr, w.indices[0]}}, 17, &stats);
     front.create_const_lemmas({{c, a, w.num(2), w.indices[2]}}, 17, &stats);
@@ -613,8 +613,9 @@ TEST(ArrFront, ModelsOnlyWithModelGeneration) {
     }
 }
 
-// Mode 1 holds no engine: it takes no atom and has nothing to give.
-TEST(ArrFront, ModeOneTakesNoAtom) {
+// Mode 1 forwards to the lemmas-on-demand engine: it takes the atom, but
+// keeps no atoms and compares nothing in the model itself.
+TEST(ArrFront, ModeOneForwardsToTheLemmasOnDemandEngine) {
     Rig r;
     r.w.config.theory.arr.mode = 1;
     r.make();
@@ -622,13 +623,19 @@ TEST(ArrFront, ModeOneTakesNoAtom) {
     Front& front = *r.front;
     EXPECT_EQ(r.front->engine, nullptr);
     const Term* atom = w.eq(w.arrays[0], w.arrays[1]);
-    EXPECT_EQ(front.tell_atom(atom), std::make_pair(true, false));
+    EXPECT_EQ(front.tell_atom(atom), std::make_pair(true, true));
     EXPECT_FALSE(front.has_atom(atom));
-    front.retract_atom(atom);
-    EXPECT_TRUE(front.check(false));
-    EXPECT_FALSE(front.has_lemmas());
     EXPECT_FALSE(front.equal_in_model(w.arrays[0], w.arrays[0]));
-    EXPECT_TRUE(front.get_stats().empty());
+    // The extensionality lemma of the equality is queued at once.
+    EXPECT_TRUE(front.has_lemmas());
+    std::vector<TheoryLit> out;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(front.get_lemma(out).handle), 1u);
+    EXPECT_EQ(out.size(), 2u);
+    EXPECT_FALSE(front.has_lemmas());
+    const auto stats = front.get_stats();
+    ASSERT_EQ(stats.size(), 4u);
+    EXPECT_EQ(stats[1], std::make_pair(std::string("ext lemmas added"), std::string("1")));
+    front.retract_atom(atom);
     front.build_model();
     EXPECT_EQ(front.get_model_value(w.arrays[0]), nullptr);
     zent::proof::Proof* p = front.get_lemma_proof(nullptr);

@@ -1,0 +1,514 @@
+// The axiom-instantiation engine's lemma generators, their filters and the
+// sets that keep every instance unique.
+#include "zentrov/terms/termmanager.h"
+#include "zentrov/theory/arr/arrsolver.h"
+#include "zentrov/theory/euf/eufsolver.h"
+#include "zentrov/utils/terminationtest.h"
+
+namespace zent {
+namespace arr {
+
+namespace {
+
+// Takes back the records a generator put into an instantiated set when the
+// termination test stops it, so that the next check makes them again.
+template <class Record> class InsertedRecords {
+public:
+    explicit InsertedRecords(hsh::HashSet<Record, Solver::ArrLemma_hasher>& set) : set_(set) {}
+    ~InsertedRecords() {
+        if (!done_) {
+            for (const Record& r : added_) {
+                set_.erase(r);
+            }
+        }
+    }
+    InsertedRecords(const InsertedRecords&) = delete;
+    InsertedRecords& operator=(const InsertedRecords&) = delete;
+    // True when the record is new to the set.
+    bool insert(const Record& r) {
+        if (!set_.insert(r).second) {
+            return false;
+        }
+        added_.push_back(r);
+        return true;
+    }
+    void keep() { done_ = true; }
+
+private:
+    hsh::HashSet<Record, Solver::ArrLemma_hasher>& set_;
+    std::vector<Record> added_;
+    bool done_ = false;
+};
+
+} // namespace
+
+void Solver::poll() const {
+    if (termination_test_) {
+        (*termination_test_)();
+    }
+}
+
+const Term* Solver::rep(const Term* t) const {
+    return euf_->get_representative(t);
+}
+
+std::uint64_t Solver::limit_of(int max) const {
+    return config_->lazy_lemmas && max != 0 ? static_cast<std::uint64_t>(max) : 0;
+}
+
+// ---- Write lemmas -------------------------------------------------------------------
+
+bool Solver::generate_write_lemmas(std::vector<WriteLemma>& out) {
+    poll();
+    out.clear();
+    if (arrays_.size() == 0) {
+        return false;
+    }
+    const std::uint64_t limit = limit_of(config_->max_wr_lemmas);
+    InsertedRecords<WriteLemma> inserted(write_lemmas_);
+    for (const auto& w : writes_) {
+        const WriteLemma rec{w.first, w.first->get_child(1)};
+        if (inserted.insert(rec)) {
+            out.push_back(rec);
+            if (limit != 0 && out.size() >= limit) {
+                break;
+            }
+        }
+    }
+    inserted.keep();
+    return !out.empty();
+}
+
+// ---- Constant-array lemmas ------------------------------------------------------------
+
+namespace {
+
+std::uint64_t chain_writes(const TermManager& tm, const Term* t) {
+    std::uint64_t n = 0;
+    while (tm.is_array_write(t->get_symbol(), nullptr, nullptr)) {
+        ++n;
+        t = t->get_child(0);
+    }
+    return n;
+}
+
+} // namespace
+
+bool writes_may_cover(const TermManager& tm, const Term* x, const Term* y) {
+    const DataType* index = nullptr;
+    if (!tm.is_array_type(x->get_symbol()->get_output_type(), &index, nullptr)) {
+        return false;
+    }
+    if (index == tm.get_integer_type() || index == tm.get_rational_type()) {
+        return false;
+    }
+    QNumber count;
+    if (tm.is_finite_domain_type(index, &count) || tm.is_fp_type(index, nullptr, nullptr)) {
+        const long writes = static_cast<long>(chain_writes(tm, x) + chain_writes(tm, y));
+        return !(QNumber(writes) < count);
+    }
+    // An uninterpreted index sort may have as few values as there are writes.
+    return true;
+}
+
+bool Solver::generate_const_lemmas(std::vector<ConstLemma>& out) {
+    poll();
+    out.clear();
+    undecided_pairs_.clear();
+    if (consts_.size() == 0) {
+        return false;
+    }
+    InsertedRecords<ConstLemma> inserted(const_lemmas_);
+    std::vector<const Term*> members;
+    for (const auto& entry : consts_) {
+        const Term* c = entry.first;
+        const Term* v = c->get_child(0);
+        const Term* rv = rep(v);
+        euf_->get_congruence_class(c, members);
+        for (const Term* x : members) {
+            auto reads = reads_map_.find(x);
+            if (x == c || reads == reads_map_.end()) {
+                continue;
+            }
+            for (const auto& r : reads->second) {
+                if (rep(r.first) == rv) {
+                    continue;
+                }
+                const ConstLemma rec = x->get_id() < c->get_id()
+                                           ? ConstLemma{x, c, r.first, v}
+                                           : ConstLemma{c, x, v, r.first};
+                if (inserted.insert(rec)) {
+                    out.push_back(rec);
+                }
+            }
+        }
+    }
+    for (const auto& entry : const_base_) {
+        const Term* t = entry.first;
+        const Term* v = entry.second->get_child(0);
+        const Term* rv = rep(v);
+        euf_->get_congruence_class(t, members);
+        for (const Term* x : members) {
+            auto base = const_base_.find(x);
+            if (x == t || base == const_base_.end()) {
+                continue;
+            }
+            const Term* v2 = base->second->get_child(0);
+            if (rep(v2) == rv) {
+                continue;
+            }
+            // Writes that cover every index make arrays over different
+            // bases equal; the pair is then left to the final check.
+            if (writes_may_cover(*mgr_, x, t)) {
+                undecided_pairs_.emplace_back(x, t);
+                continue;
+            }
+            const ConstLemma rec = x->get_id() < t->get_id() ? ConstLemma{x, t, v2, v}
+                                                             : ConstLemma{t, x, v, v2};
+            if (inserted.insert(rec)) {
+                out.push_back(rec);
+            }
+        }
+    }
+    inserted.keep();
+    return !out.empty();
+}
+
+bool Solver::has_undecided_pair() const {
+    for (const auto& p : undecided_pairs_) {
+        const Term* r = rep(p.first);
+        if (r && r == rep(p.second)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- Read-over-write lemmas -------------------------------------------------------------
+
+bool Solver::generate_row_lemmas(std::vector<RoWLemma>& out) {
+    out.clear();
+    if (arrays_.size() == 0) {
+        return false;
+    }
+    std::uint64_t budget = limit_of(config_->max_row_lemmas);
+    const bool limited = budget != 0;
+    if (config_->enable_nonlinear) {
+        if (config_->enable_nonlinear_strat) {
+            compute_nonlinear_strat();
+        } else {
+            compute_nonlinear();
+        }
+    }
+    hsh::HashSet<RoWLemma, ArrLemma_hasher> seen;
+    for (const RoWLemma& l : row_lemmas_) {
+        const Term* r = rep(l.index);
+        seen.insert({l.write, r ? r : l.index});
+    }
+    InsertedRecords<RoWLemma> inserted(row_lemmas_);
+    std::uint64_t total = 0;
+    // Lowers the budget by n; false when it is used up.
+    auto spend = [&budget, limited](std::uint64_t n) {
+        if (!limited) {
+            return true;
+        }
+        if (budget <= n) {
+            return false;
+        }
+        budget -= n;
+        return true;
+    };
+    for (const auto& entry : writes_) {
+        poll();
+        const Term* w = entry.first;
+        const Term* a = w->get_child(0);
+        if (!config_->enable_nonlinear || nonlinear_.find(a) != nonlinear_.end()) {
+            const std::uint64_t n = row_lemmas_of(w, a, out, seen, inserted, budget);
+            stats_.row_type1_added += n;
+            total += n;
+            if (!spend(n)) {
+                break;
+            }
+        } else {
+            ++stats_.nonlinear_impact;
+        }
+        const std::uint64_t n = row_lemmas_of(w, w, out, seen, inserted, budget);
+        stats_.row_type2_added += n;
+        total += n;
+        if (!spend(n)) {
+            break;
+        }
+    }
+    inserted.keep();
+    return total > 0;
+}
+
+std::uint64_t Solver::generate_row_lemmas(const Term* w, const Term* b, std::vector<RoWLemma>& out,
+                                          hsh::HashSet<RoWLemma, ArrLemma_hasher>& seen,
+                                          std::uint64_t budget) {
+    InsertedRecords<RoWLemma> inserted(row_lemmas_);
+    const std::uint64_t n = row_lemmas_of(w, b, out, seen, inserted, budget);
+    inserted.keep();
+    return n;
+}
+
+template <class Inserted>
+std::uint64_t Solver::row_lemmas_of(const Term* w, const Term* b, std::vector<RoWLemma>& out,
+                                    hsh::HashSet<RoWLemma, ArrLemma_hasher>& seen,
+                                    Inserted& inserted, std::uint64_t budget) {
+    const Term* i = w->get_child(1);
+    std::uint64_t n = 0;
+    std::vector<const Term*> members;
+    euf_->get_congruence_class(b, members);
+    if (members.empty()) {
+        members.push_back(b);
+    }
+    for (const Term* x : members) {
+        auto reads = reads_map_.find(x);
+        if (reads == reads_map_.end()) {
+            continue;
+        }
+        for (const auto& r : reads->second) {
+            const Term* j = r.first->get_child(1);
+            if (!euf_->has_node(j)) {
+                continue;
+            }
+            const Term* rj = rep(j);
+            if (rj == i) {
+                continue;
+            }
+            const RoWLemma rec{w, rj};
+            if (!seen.insert(rec).second) {
+                continue;
+            }
+            out.push_back(rec);
+            inserted.insert(rec);
+            ++n;
+            if (budget != 0 && n >= budget) {
+                return n;
+            }
+        }
+    }
+    return n;
+}
+
+// ---- Extensionality lemmas ------------------------------------------------------------------
+
+bool Solver::generate_ext_lemmas(std::vector<ExtLemma>& out) {
+    poll();
+    out.clear();
+    if (arrays_.size() == 0) {
+        return false;
+    }
+    compute_bowtie_relation();
+    hsh::HashSet<ExtLemma, ArrLemma_hasher> seen;
+    for (const ExtLemma& l : ext_lemmas_) {
+        const Term* x = rep(l.first);
+        const Term* y = rep(l.second);
+        // A record whose arrays the equality solver has lost stays as it is.
+        x = x ? x : l.first;
+        y = y ? y : l.second;
+        seen.insert(y->get_id() < x->get_id() ? ExtLemma{y, x, {}} : ExtLemma{x, y, {}});
+    }
+    bool made = false;
+    try {
+        made = do_generate_ext_lemmas(out, seen, false);
+        if (!made) {
+            made = do_generate_ext_lemmas(out, seen, true);
+        }
+    } catch (...) {
+        for (const ExtLemma& l : out) {
+            ext_lemmas_.erase(l);
+        }
+        throw;
+    }
+    return made;
+}
+
+bool Solver::do_generate_ext_lemmas(std::vector<ExtLemma>& out,
+                                    hsh::HashSet<ExtLemma, ArrLemma_hasher>& seen, bool cross) {
+    const std::uint64_t limit = limit_of(config_->max_ext_lemmas);
+    if (config_->enable_ext_arg || config_->enable_foreign) {
+        ext_args_.clear();
+        for (const auto& entry : uf_args_) {
+            const Term* r = rep(entry.first);
+            if (!r) {
+                continue;
+            }
+            ArgPositions& apps = ext_args_[r];
+            for (const auto& app : entry.second) {
+                apps.insert(app);
+            }
+        }
+    }
+    const int mode = (config_->enable_ext_arg ? 1 : 0) + (config_->enable_foreign ? 16 : 0);
+    std::uint64_t count = 0;
+    std::vector<const Term*> arrays;
+    arrays.reserve(arrays_.size());
+    for (const auto& a : arrays_) {
+        arrays.push_back(a.first);
+    }
+    for (std::size_t ia = 0; ia < arrays.size(); ++ia) {
+        poll();
+        const Term* ra = rep(arrays[ia]);
+        // An array the equality solver does not know takes no part.
+        if (!ra) {
+            continue;
+        }
+        for (std::size_t ib = ia + 1; ib < arrays.size(); ++ib) {
+            const Term* rb = rep(arrays[ib]);
+            if (!rb) {
+                continue;
+            }
+            const bool swap = rb->get_id() < ra->get_id();
+            ExtLemma rec{swap ? rb : ra, swap ? ra : rb, {}};
+            const Term* bx = bowtie_representative(rec.first);
+            if (bx != bowtie_representative(rec.second)) {
+                const DataType* index = nullptr;
+                is_array(bx, &index);
+                if (!cross ||
+                    !(mgr_->is_finite_domain_type(index, nullptr) || model_computer_)) {
+                    continue;
+                }
+            }
+            if (!seen.insert(rec).second) {
+                continue;
+            }
+            if (config_->enable_witness && find_witness(ra, rb)) {
+                continue;
+            }
+            if (euf_->unmergeable_terms(ra, rb)) {
+                ext_lemmas_.insert(rec);
+                out.push_back(rec);
+                ++count;
+                if (config_->enable_ext_polarity) {
+                    log(level1_, "ARRs") << "collect_disequalities" << endlog;
+                    euf_->collect_disequalities(ra, rb, out.back().diseqs);
+                }
+                continue;
+            }
+            if (ra == rb) {
+                continue;
+            }
+            bool pass = true;
+            if (mode == 1) {
+                pass = check_ext_arg_condition(ra, rb);
+            } else if (mode == 16) {
+                pass = check_foreign(ra, rb);
+            } else if (mode == 17) {
+                pass = check_foreign(ra, rb) && check_ext_arg_condition(ra, rb);
+            }
+            if (pass) {
+                ext_lemmas_.insert(rec);
+                out.push_back(rec);
+                ++count;
+                if (limit != 0 && count >= limit) {
+                    return true;
+                }
+            }
+        }
+    }
+    return count > 0;
+}
+
+// ---- Filters ----------------------------------------------------------------------------
+
+bool Solver::check_ext_arg_condition(const Term* a, const Term* b) {
+    ++stats_.ext_arg_execs;
+    auto fa = ext_args_.find(a);
+    auto fb = ext_args_.find(b);
+    if (fa != ext_args_.end() && fb != ext_args_.end() && fa->second.size() != 0 &&
+        fb->second.size() != 0) {
+        for (const auto& p1 : fa->second) {
+            for (const auto& p2 : fb->second) {
+                std::int64_t s1 = 0;
+                std::int64_t s2 = 0;
+                if (!euf_->get_node_symbol_id(p1.first, s1)) {
+                    s1 = 0;
+                }
+                if (!euf_->get_node_symbol_id(p2.first, s2)) {
+                    s2 = 0;
+                }
+                if (s1 != s2 || p1.second != p2.second) {
+                    continue;
+                }
+                const Term* t1 = p1.first;
+                const Term* t2 = p2.first;
+                bool same = t1->get_arity() == t2->get_arity();
+                for (std::uint64_t q = 0; same && q < t1->get_arity(); ++q) {
+                    if (q != p1.second) {
+                        same = bowtie_representative(t1->get_child(q)) ==
+                               bowtie_representative(t2->get_child(q));
+                    }
+                }
+                if (same) {
+                    return true;
+                }
+            }
+        }
+    }
+    ++stats_.ext_arg_impact;
+    return false;
+}
+
+bool Solver::check_foreign(const Term* a, const Term* b) {
+    ++stats_.foreign_execs;
+    if (ext_args_.find(a) != ext_args_.end() && ext_args_.find(b) != ext_args_.end()) {
+        return true;
+    }
+    ++stats_.foreign_impact;
+    return false;
+}
+
+bool Solver::find_witness(const Term* a, const Term* b) {
+    ++stats_.wit_execs;
+    auto collect = [this](const Term* x, TermSet& out) {
+        std::vector<const Term*> members;
+        euf_->get_congruence_class(x, members);
+        for (const Term* m : members) {
+            auto reads = reads_map_.find(m);
+            if (reads != reads_map_.end()) {
+                for (const auto& r : reads->second) {
+                    out.insert(r.first);
+                }
+            }
+        }
+    };
+    TermSet ra;
+    TermSet rb;
+    collect(a, ra);
+    collect(b, rb);
+    const bool found = unmergeable_indicies(ra, rb, nullptr, nullptr);
+    if (found) {
+        ++stats_.wit_impact;
+    }
+    return found;
+}
+
+bool Solver::unmergeable_indicies(const TermSet& reads_a, const TermSet& reads_b,
+                                  const Term** out_a, const Term** out_b) {
+    bool result = false;
+    if (reads_a.size() != 0 && reads_b.size() != 0) {
+        for (const Term* r1 : reads_a) {
+            poll();
+            const Term* k = rep(r1->get_child(1));
+            for (const Term* r2 : reads_b) {
+                if (rep(r2->get_child(1)) == k && euf_->unmergeable_terms(r1, r2)) {
+                    if (out_a) {
+                        *out_a = r1;
+                    }
+                    if (out_b) {
+                        *out_b = r2;
+                    }
+                    result = true;
+                }
+            }
+        }
+    }
+    log(level2_, "ARRs") << "unmergeable indicies: " << std::boolalpha << result
+                         << std::noboolalpha << endlog;
+    return result;
+}
+
+} // namespace arr
+} // namespace zent

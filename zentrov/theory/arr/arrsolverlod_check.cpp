@@ -1,0 +1,480 @@
+// The complete check of the lemmas-on-demand array engine: the model of
+// the other theories, the propagation of reads, and the refinement lemmas.
+#include "zentrov/terms/termmanager.h"
+#include "zentrov/theory/arr/arrmodelcomputer.h"
+#include "zentrov/theory/arr/arrsolver.h"
+#include "zentrov/theory/arr/arrsolverlod.h"
+#include "zentrov/theory/euf/eufsolverinterface.h"
+#include "zentrov/utils/exception.h"
+#include "zentrov/utils/sortimpl.h"
+
+#include <algorithm>
+
+namespace zent {
+namespace arr {
+
+namespace {
+
+// Computes model values bottom-up; its marks persist between walks.
+class ModelEvaluator {
+public:
+    ModelEvaluator(TermManager* mgr, ModelComputer* computer,
+                   hsh::HashMap<const Term*, const Term*>* cache)
+        : mgr_(mgr), computer_(computer), cache_(cache) {}
+
+    VisitAnswer visit(const Term* y, bool previsit) {
+        const bool ite = mgr_->is_term_ite(y->get_symbol(), nullptr);
+        if (previsit) {
+            return ite ? SKIP_CHILDREN : VISIT_CHILDREN;
+        }
+        if (cache_->find(y) != cache_->end()) {
+            return VISIT_CHILDREN;
+        }
+        const Symbol* s = y->get_symbol();
+        const Term* v = nullptr;
+        if (mgr_->is_number(s, nullptr) || s == mgr_->get_true_symbol() ||
+            s == mgr_->get_false_symbol()) {
+            v = y;
+        } else {
+            const Term* m = (*computer_)(y);
+            if (m && m != y) {
+                v = m;
+            } else if (ite) {
+                v = y;
+            } else {
+                std::vector<const Term*> args;
+                for (std::uint64_t k = 0; k < y->get_arity(); ++k) {
+                    auto found = cache_->find(y->get_child(k));
+                    args.push_back(found == cache_->end() ? y->get_child(k) : found->second);
+                }
+                v = args.empty() ? y : mgr_->make_term(s, args);
+            }
+        }
+        (*cache_)[y] = v;
+        return VISIT_CHILDREN;
+    }
+
+private:
+    TermManager* mgr_;
+    ModelComputer* computer_;
+    hsh::HashMap<const Term*, const Term*>* cache_;
+};
+
+} // namespace
+
+bool ArraySolverLOD::build_internal_model() {
+    model_values.clear();
+    evaluated.assign(evaluated.size(), false);
+    if (!model_computer) {
+        throw Exception("array check without a model computer");
+    }
+    return model_computer->compute();
+}
+
+const Term* ArraySolverLOD::compute_model_value(const Term* x,
+                                                hsh::HashMap<const Term*, const Term*>& cache) {
+    if (!model_computer) {
+        return x;
+    }
+    auto found = cache.find(x);
+    if (found != cache.end()) {
+        return found->second;
+    }
+    ModelEvaluator callback(mgr, model_computer, &cache);
+    TermVisitor<ModelEvaluator> walk(&callback, true, &evaluated);
+    walk.visit(x, false);
+    found = cache.find(x);
+    return found == cache.end() ? x : found->second;
+}
+
+bool ArraySolverLOD::check(bool approx) {
+    model_builder.reset();
+    if (approx) {
+        if (owns_euf && !euf->check(true)) {
+            ++num_euf_conflicts;
+            return false;
+        }
+        return true;
+    }
+    if (owns_euf && !euf->check(false)) {
+        ++num_euf_conflicts;
+        return false;
+    }
+    if (!build_internal_model()) {
+        return true;
+    }
+    // The equality solver may stand where it explained an implied literal;
+    // a query brings it back to the whole assignment.
+    euf->equal_in_model(mgr->make_true(), mgr->make_true());
+    const std::size_t before = refinement_lemmas.size();
+    undecided_pair = false;
+    constant_array_phase();
+    read_phase();
+    // A pair of arrays over different constant bases that the writes may
+    // make equal is not decided here: no answer rests on it.
+    if (undecided_pair && refinement_lemmas.size() == before) {
+        throw Exception("arrays over different constant bases with a small index sort: "
+                        "undecided");
+    }
+    return true;
+}
+
+void ArraySolverLOD::constant_array_phase() {
+    euf::Solver& e = *egraph();
+    std::vector<const Term*> members;
+    const hsh::HashMap<const Term*, const Term*> bases(base_const);
+    for (const auto& entry : bases) {
+        const Term* x = entry.first;
+        const Term* element = entry.second->get_child(0);
+        const Term* ve = value(element);
+        e.get_congruence_class(x, members);
+        for (const Term* y : members) {
+            auto other = bases.find(y);
+            if (y == x || other == bases.end()) {
+                continue;
+            }
+            const Term* f = other->second->get_child(0);
+            if (value(f) == ve) {
+                continue;
+            }
+            if (writes_may_cover(*mgr, x, y)) {
+                undecided_pair = true;
+                continue;
+            }
+            reason_lits.clear();
+            e.get_congruence_reason(x, y, reason_lits);
+            lemma.clear();
+            for (const Term* a : reason_lits) {
+                lemma.push_back(TheoryLit(a, true));
+            }
+            const Term* eq = mgr->make_equal(element, f);
+            if (!is_false(eq)) {
+                lemma.push_back(TheoryLit(eq));
+            }
+            refinement_lemmas.push_back(std::move(lemma));
+            lemma.clear();
+        }
+    }
+}
+
+void ArraySolverLOD::read_phase() {
+    arr_euf.push_checkpoint();
+    reached.clear();
+    queue.clear();
+    reads.clear();
+    for (const auto& entry : read_atoms) {
+        reads.push_back(entry.first);
+    }
+    for (TheoryLit l : trail) {
+        if (l == tlit_Undef || l.is_negated() || !is_array_eq(l.get_term())) {
+            continue;
+        }
+        ToCheck item;
+        item.r = l.get_term();
+        queue.push_back(item);
+    }
+    if (!reads.empty() || !queue.empty()) {
+        if (config->parent->parent->model_generation) {
+            model_builder = std::make_unique<ModelBuilder>(mgr, model_computer, egraph());
+        }
+        assign_term_levels(reads);
+        zent::sort(reads, TermLevelLt{&levels});
+        lemma.clear();
+        bool stopped = false;
+        if (!reads.empty()) {
+            int current = levels[reads.front()];
+            for (const Term* r : reads) {
+                const int level = levels[r];
+                if (level != current) {
+                    if (!check_queue()) {
+                        refinement_lemmas.push_back(std::move(lemma));
+                        lemma.clear();
+                        if (config->lazy_lemmas) {
+                            queue.clear();
+                            stopped = true;
+                            break;
+                        }
+                    }
+                    current = level;
+                }
+                auto w = witness_eq.find(r);
+                if (w != witness_eq.end() &&
+                    euf->equal_in_model(w->second->get_child(0), w->second->get_child(1))) {
+                    continue;
+                }
+                ToCheck item;
+                item.r = r;
+                item.c = r->get_child(0);
+                item.t = ToCheck::INIT;
+                queue.push_back(item);
+            }
+        }
+        if (!stopped && !check_queue()) {
+            refinement_lemmas.push_back(std::move(lemma));
+            lemma.clear();
+        }
+    }
+    arr_euf.backtrack(1);
+}
+
+void ArraySolverLOD::assign_term_levels(const std::vector<const Term*>& rs) {
+    levels.clear();
+    int level = 0;
+    for (TheoryLit l : trail) {
+        if (l == tlit_Undef) {
+            ++level;
+            continue;
+        }
+        levels[l.get_term()] = level;
+    }
+    for (const Term* r : rs) {
+        const int hint = model_computer->get_hint(r);
+        if (hint != -1) {
+            levels[r] = hint;
+            continue;
+        }
+        int best = -1;
+        auto atoms = read_atoms.find(r);
+        if (atoms != read_atoms.end()) {
+            for (const Term* a : atoms->second) {
+                auto found = levels.find(a);
+                if (found != levels.end() && (best == -1 || found->second < best)) {
+                    best = found->second;
+                }
+            }
+        }
+        levels[r] = best;
+    }
+}
+
+// Reads without a level come after all others, by id.
+bool ArraySolverLOD::TermLevelLt::operator()(const Term* x, const Term* y) const {
+    auto fx = levels->find(x);
+    auto fy = levels->find(y);
+    const int lx = fx == levels->end() ? -1 : fx->second;
+    const int ly = fy == levels->end() ? -1 : fy->second;
+    if (lx != ly) {
+        if (lx == -1) {
+            return false;
+        }
+        if (ly == -1) {
+            return true;
+        }
+        return lx < ly;
+    }
+    return x->get_id() < y->get_id();
+}
+
+const ArraySolverLOD::ToCheck* ArraySolverLOD::reached_item(const Term* array,
+                                                            const Term* index_value) const {
+    auto on = reached.find(array);
+    if (on == reached.end()) {
+        return nullptr;
+    }
+    auto item = on->second.find(index_value);
+    return item == on->second.end() ? nullptr : &item->second;
+}
+
+bool ArraySolverLOD::check_queue() {
+    while (!queue.empty()) {
+        const ToCheck item = queue.front();
+        queue.pop_front();
+        log(4) << "Handling " << item.to_str() << " .." << endlog;
+        if (!item.c) {
+            const Term* atom = item.r;
+            if (!arr_euf.has_node(atom)) {
+                arr_euf.tell_atom(atom);
+            }
+            arr_euf.push_constraint(atom, true);
+            arr_euf.check();
+            const Term* a = atom->get_child(0);
+            const Term* b = atom->get_child(1);
+            std::vector<ToCheck> adds;
+            for (const Term* from : {a, b}) {
+                auto on = reached.find(from);
+                if (on == reached.end()) {
+                    continue;
+                }
+                for (const auto& e : on->second) {
+                    ToCheck next;
+                    next.r = e.second.r;
+                    next.c = from == a ? b : a;
+                    next.p = from;
+                    next.t = ToCheck::EQ;
+                    adds.push_back(next);
+                }
+            }
+            queue.insert(queue.end(), adds.begin(), adds.end());
+            continue;
+        }
+        const Term* r = item.r;
+        const Term* c = item.c;
+        if (model_builder) {
+            model_builder->add_read(r, c);
+        }
+        const Term* vi = value(r->get_child(1));
+        const Term* vr = value(r);
+        if (mgr->is_array_const(c->get_symbol(), nullptr, nullptr) &&
+            value(c->get_child(0)) != vr) {
+            const_lemma(item, c->get_child(0));
+            return false;
+        }
+        if (const ToCheck* seen = reached_item(c, vi)) {
+            if (value(seen->r) == vr) {
+                continue;
+            }
+            const ToCheck y = *seen;
+            read_lemma(item, y);
+            return false;
+        }
+        reached[c][vi] = item;
+        if (mgr->is_array_write(c->get_symbol(), nullptr, nullptr) &&
+            value(c->get_child(1)) != vi) {
+            ToCheck next;
+            next.r = r;
+            next.c = c->get_child(0);
+            next.p = c;
+            next.t = ToCheck::DOWN;
+            queue.push_back(next);
+        }
+        auto on = writes_on.find(c);
+        if (on != writes_on.end()) {
+            for (const Term* w : on->second) {
+                if (value(w->get_child(1)) != vi) {
+                    ToCheck next;
+                    next.r = r;
+                    next.c = w;
+                    next.p = c;
+                    next.t = ToCheck::UP;
+                    queue.push_back(next);
+                }
+            }
+        }
+        // The arrays equal to c: by the array equalities of the trail, and
+        // by every equality the equality solver derived (congruences of
+        // nested arrays and of functions included), which the private
+        // closure does not see.
+        std::vector<const Term*> members;
+        std::vector<const Term*> more;
+        if (arr_euf.has_node(c)) {
+            arr_euf.get_congruence_class(c, members);
+        }
+        egraph()->get_congruence_class(c, more);
+        for (const Term* y : more) {
+            if (std::find(members.begin(), members.end(), y) == members.end()) {
+                members.push_back(y);
+            }
+        }
+        for (const Term* y : members) {
+            if (y != c && mgr->is_array_type(y->get_symbol()->get_output_type(), nullptr,
+                                             nullptr)) {
+                ToCheck next;
+                next.r = r;
+                next.c = y;
+                next.p = c;
+                next.t = ToCheck::EQ;
+                queue.push_back(next);
+            }
+        }
+    }
+    return true;
+}
+
+void ArraySolverLOD::calculate_reason(const ToCheck& start, std::vector<const Term*>& reason_atoms,
+                                      std::vector<const Term*>& index_terms) {
+    ToCheck item = start;
+    const Term* vi = value(start.r->get_child(1));
+    while (item.p) {
+        switch (item.t) {
+        case ToCheck::UP:
+            index_terms.push_back(item.c->get_child(1));
+            break;
+        case ToCheck::DOWN:
+            index_terms.push_back(item.p->get_child(1));
+            break;
+        case ToCheck::EQ: {
+            std::vector<const Term*> atoms;
+            const bool in_closure = arr_euf.has_node(item.c) && arr_euf.has_node(item.p) &&
+                                    arr_euf.get_representative(item.c) ==
+                                        arr_euf.get_representative(item.p);
+            if (in_closure) {
+                arr_euf.get_congruence_reason(item.c, item.p, atoms);
+            } else {
+                egraph()->get_congruence_reason(item.c, item.p, atoms);
+            }
+            reason_atoms.insert(reason_atoms.end(), atoms.begin(), atoms.end());
+            break;
+        }
+        default:
+            break;
+        }
+        const ToCheck* prev = reached_item(item.p, vi);
+        if (!prev) {
+            break;
+        }
+        item = *prev;
+    }
+}
+
+void ArraySolverLOD::read_lemma(const ToCheck& x, const ToCheck& y) {
+    std::vector<const Term*> reasons;
+    std::vector<const Term*> indices;
+    calculate_reason(y, reasons, indices);
+    calculate_reason(x, reasons, indices);
+    lemma.clear();
+    for (const Term* a : reasons) {
+        lemma.push_back(TheoryLit(a, true));
+    }
+    const Term* i = x.r->get_child(1);
+    const Term* j = y.r->get_child(1);
+    lemma_lits.clear();
+    for (const Term* m : indices) {
+        const Term* im = mgr->make_equal(i, m);
+        const Term* jm = mgr->make_equal(j, m);
+        if (is_false(im) || is_false(jm) || lemma_lits.find(im) != lemma_lits.end() ||
+            lemma_lits.find(jm) != lemma_lits.end()) {
+            continue;
+        }
+        const Term* choice;
+        if (known_atoms.find(im) == known_atoms.end()) {
+            choice = jm;
+        } else if (known_atoms.find(jm) == known_atoms.end()) {
+            choice = im;
+        } else {
+            choice = jm->get_id() < im->get_id() ? jm : im;
+        }
+        lemma.push_back(TheoryLit(choice));
+        lemma_lits.insert(choice);
+        known_atoms.insert(choice);
+    }
+    const Term* ji = mgr->make_equal(j, i);
+    if (!is_true(ji)) {
+        lemma.push_back(TheoryLit(ji, true));
+    }
+    lemma.push_back(TheoryLit(mgr->make_equal(y.r, x.r)));
+}
+
+void ArraySolverLOD::const_lemma(const ToCheck& x, const Term* element) {
+    std::vector<const Term*> reasons;
+    std::vector<const Term*> indices;
+    calculate_reason(x, reasons, indices);
+    lemma.clear();
+    for (const Term* a : reasons) {
+        lemma.push_back(TheoryLit(a, true));
+    }
+    const Term* i = x.r->get_child(1);
+    lemma_lits.clear();
+    for (const Term* m : indices) {
+        const Term* im = mgr->make_equal(i, m);
+        if (is_false(im) || lemma_lits.find(im) != lemma_lits.end()) {
+            continue;
+        }
+        lemma.push_back(TheoryLit(im));
+        lemma_lits.insert(im);
+        known_atoms.insert(im);
+    }
+    lemma.push_back(TheoryLit(mgr->make_equal(element, x.r)));
+}
+
+} // namespace arr
+} // namespace zent
