@@ -699,6 +699,10 @@ lbool DpllSolver::do_solve(const std::vector<Lit>& assumptions) {
         return l_False;
     }
     ++stats_.checks;
+    if (var_order_reset_pending_) {
+        var_order_reset_pending_ = false;
+        reset_var_order();
+    }
     preprocessed_ = false;
     solved_since_push_ = true;
     model_.clear();

@@ -238,6 +238,7 @@ public:
 
     // ---- Variables and clauses for incremental use --------------------------
     void get_backtrack_points(std::vector<int>& out) const;
+    std::size_t num_backtrack_points() const { return bt_labels_.size(); }
     // 0: a label was decided; 1: a label is false; 2: all labels are decided.
     int search_btpoints();
     void set_decision_var(int var, bool b);
@@ -455,6 +456,9 @@ protected:
     std::vector<Lit> bt_labels_;
     hsh::HashSet<int> bt_label_vars_;
     bool solved_since_push_;
+    // A pop asked for the variable order to be reset; the next solve does it once, however many
+    // points were popped.
+    bool var_order_reset_pending_ = false;
     std::vector<int> bt_clause_id_marks_;
     hsh::HashMap<int, unsigned> tlemma_ids_;
     std::vector<Clause*> stored_tlemmas_;
