@@ -252,7 +252,7 @@ int DpllSolver::pop_backtrack_point() {
     }
     pop_var();
     if (config_->pop_btpoint_reset_var_order) {
-        var_order_reset_pending_ = true;
+        reset_var_order();
     }
     if (preprocessor_) {
         preprocessor_->flush_model_reconstruction_stack();

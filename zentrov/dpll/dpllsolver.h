@@ -456,9 +456,10 @@ protected:
     std::vector<Lit> bt_labels_;
     hsh::HashSet<int> bt_label_vars_;
     bool solved_since_push_;
-    // A pop asked for the variable order to be reset; the next solve does it once, however many
-    // points were popped.
-    bool var_order_reset_pending_ = false;
+    // No activity has changed and no variable has left the order since it was last reset: a
+    // reset would only insert the variables made since, which are in it already. Pops in a row
+    // reset it once.
+    bool var_order_fresh_ = false;
     std::vector<int> bt_clause_id_marks_;
     hsh::HashMap<int, unsigned> tlemma_ids_;
     std::vector<Clause*> stored_tlemmas_;

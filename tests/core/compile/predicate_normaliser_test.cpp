@@ -68,6 +68,34 @@ TEST_F(PredicateNormaliserTest, ConditionalsArePushedAboveTerms) {
     }
 }
 
+// The form the solver takes keeps conditionals over integers inside arithmetic and comparisons,
+// where lifting them would copy every later term once per earlier condition; others are lifted.
+TEST_F(PredicateNormaliserTest, SolverFormKeepsConditionalsOverIntegers) {
+    state_var("i", integer());
+    struct Row {
+        const char* input;
+        const char* solver;
+        const char* lifted;
+    } rows[] = {
+        {"(case c : i; TRUE : i + 1; esac) + 1 = 3", "(case c : i; TRUE : i + 1; esac) + 1 = 3",
+         "case c : i + 1 = 3; TRUE : (i + 1) + 1 = 3; esac"},
+        {"(case c : i; TRUE : 2; esac) < i", "(case c : i; TRUE : 2; esac) < i",
+         "case c : i < i; TRUE : 2 < i; esac"},
+        // A range is not a number of the solver: its conditionals are lifted.
+        {"(case c : r; TRUE : r + 1; esac) = 3", "case c : r = 3; TRUE : r + 1 = 3; esac",
+         "case c : r = 3; TRUE : r + 1 = 3; esac"},
+        {"next(case c : a; TRUE : b; esac)", "case next(c) : next(a); TRUE : next(b); esac",
+         "case next(c) : next(a); TRUE : next(b); esac"},
+    };
+    for (const Row& row : rows) {
+        node_ptr expr = parse(row.input);
+        EXPECT_EQ(row.solver, shown(PredicateNormaliser_normalise_for_solver(normaliser, expr)))
+            << row.input;
+        EXPECT_EQ(row.lifted, shown(PredicateNormaliser_normalise_expr(normaliser, expr)))
+            << row.input;
+    }
+}
+
 TEST_F(PredicateNormaliserTest, DefinesExpandOnlyWhenAsked) {
     define("d", "", "case c : r; TRUE : 0; esac");
     node_ptr expr = parse("d = 1");
