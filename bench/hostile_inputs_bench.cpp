@@ -62,7 +62,7 @@ const std::vector<Family>& families() {
     static const std::vector<Family> all = {
         {"statements", BIP, 400,
          [](long n) { return bip_model("x == 0", repeated("x = x + 1; ", n)); }},
-        {"conditional_updates", BIP, 24,
+        {"conditional_updates", BIP, 120,
          [](long n) { return bip_model("x == 0", repeated("if (x > 0) then x = x + 1; fi ", n)); }},
         {"hex_literal", BIP, 50000,
          [](long n) { return bip_model("x < 0x" + std::string(n, 'F'), ""); }},

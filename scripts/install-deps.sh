@@ -10,8 +10,9 @@ MINISAT_DIR="$BUILD_DIR/_deps/minisat"
 
 # libbdd-dev is the peer of the decision-diagram benchmarks only; nothing else links it. z3, cvc5
 # and minisat are run as peer programs by tests (checkers of the SMT-LIB printer's output,
-# differential answers, skipped where absent) and benchmarks, never linked.
-PACKAGES="g++ cmake ninja-build bison flex libfl-dev libgmp-dev libgtest-dev ccache dpkg-dev zlib1g-dev libbdd-dev z3 cvc5 minisat"
+# differential answers, skipped where absent) and benchmarks, never linked. clang and its
+# runtime (libFuzzer) build test.sh's second tree.
+PACKAGES="g++ clang libclang-rt-dev cmake ninja-build bison flex libfl-dev libgmp-dev libgtest-dev ccache dpkg-dev zlib1g-dev libbdd-dev z3 cvc5 minisat"
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -51,9 +51,11 @@ struct Normaliser {
     MasterPrinter_ptr printer;
     MasterNormalizer_ptr normalizer;
     WordNumberMgr_ptr words;
+    // Conditionals over integers and reals stay inside arithmetic and comparisons.
+    bool keep_number_conditionals;
 
-    explicit Normaliser(PredicateNormaliser_ptr normaliser)
-        : self(normaliser), env(EnvObject_get_environment(ENV_OBJECT(normaliser))),
+    explicit Normaliser(PredicateNormaliser_ptr normaliser, bool keep_numbers = false)
+        : self(normaliser), keep_number_conditionals(keep_numbers), env(EnvObject_get_environment(ENV_OBJECT(normaliser))),
           nodes((NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR)),
           exprs((ExprMgr_ptr)BrannocEnv_get_value(env, ENV_EXPR_MANAGER)),
           errors((ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER)),
@@ -130,6 +132,39 @@ struct Normaliser {
                op == CAST_TO_UNSIGNED_WORD;
     }
 
+    static bool is_arithmetic(int op) {
+        switch (op) {
+        case PLUS:
+        case MINUS:
+        case TIMES:
+        case UMINUS:
+        case EQUAL:
+        case NOTEQUAL:
+        case LT:
+        case GT:
+        case LE:
+        case GE:
+            return true;
+        default:
+            return false;
+        }
+    }
+    bool is_number_term(node_ptr expr) const {
+        if (expr == nullptr) {
+            return true;
+        }
+        SymbType_ptr type = type_of(expr, nullptr);
+        return type != nullptr && SymbType_is_infinite_precision(type);
+    }
+    // Lifting the conditionals of a chain of conditional updates copies every later term once
+    // per earlier condition; kept in place, the chain stays as long as the statements.
+    bool keeps_conditionals(int op, node_ptr a, node_ptr b) const {
+        return keep_number_conditionals && is_arithmetic(op) &&
+               ((a != nullptr && node_get_type(a) == CASE) ||
+                (b != nullptr && node_get_type(b) == CASE)) &&
+               is_number_term(a) && is_number_term(b);
+    }
+
     // op(a, b) with every conditional of a, then of b, lifted above the operator. Shared
     // operands are lifted once: sequential conditional updates share their branches.
     node_ptr push_ite_up(int op, node_ptr a, node_ptr b) const {
@@ -144,6 +179,9 @@ struct Normaliser {
     }
 
     node_ptr lift(int op, node_ptr a, node_ptr b) const {
+        if (keeps_conditionals(op, a, b)) {
+            return resolve(op, a, b);
+        }
         if (a != nullptr && node_get_type(a) == CASE) {
             node_ptr condition = car(car(a));
             if (op == NEXT || op == SMALLINIT || op == ATTIME) {
@@ -196,7 +234,8 @@ node_ptr Normaliser::normalise(node_ptr expr, node_ptr context, bool expand) con
     if (expr == nullptr) {
         return nullptr;
     }
-    node_ptr key = find(CONTEXT, find(CONTEXT, context, expr), NODE_FROM_INT(expand ? 1 : 0));
+    node_ptr key = find(CONTEXT, find(CONTEXT, context, expr),
+                        NODE_FROM_INT((expand ? 1 : 0) + (keep_number_conditionals ? 2 : 0)));
     node_ptr known = find_assoc(self->memo, key);
     if (known != nullptr) {
         return known;
@@ -491,12 +530,13 @@ node_ptr normalise_constraints(const Normaliser& n, node_ptr expr, bool expand) 
     return n.normalise(expr, nullptr, expand);
 }
 
-node_ptr normalise_top(PredicateNormaliser_ptr self, node_ptr expr, bool expand) {
+node_ptr normalise_top(PredicateNormaliser_ptr self, node_ptr expr, bool expand,
+                       bool keep_numbers = false) {
     if (expr == nullptr) {
         return nullptr;
     }
     ParserLineScope line(-1);
-    return normalise_constraints(Normaliser(self), expr, expand);
+    return normalise_constraints(Normaliser(self, keep_numbers), expr, expand);
 }
 
 // Predicates of a normalised expression.
@@ -683,6 +723,10 @@ node_ptr PredicateNormaliser_normalise_expr(PredicateNormaliser_ptr self, node_p
 
 node_ptr PredicateNormaliser_normalise_expr_no_expand(PredicateNormaliser_ptr self, node_ptr expr) {
     return normalise_top(self, expr, false);
+}
+
+node_ptr PredicateNormaliser_normalise_for_solver(PredicateNormaliser_ptr self, node_ptr expr) {
+    return normalise_top(self, expr, false, true);
 }
 
 node_ptr PredicateNormaliser_normalise_specification(PredicateNormaliser_ptr self, node_ptr spec) {

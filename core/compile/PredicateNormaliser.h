@@ -25,6 +25,10 @@ void PredicateNormaliser_destroy(PredicateNormaliser_ptr self);
 node_ptr PredicateNormaliser_normalise_expr(PredicateNormaliser_ptr self, node_ptr expr);
 // The same with DEFINE names kept.
 node_ptr PredicateNormaliser_normalise_expr_no_expand(PredicateNormaliser_ptr self, node_ptr expr);
+// The form without DEFINE expansion that the SMT encoding takes: conditionals over integers and
+// reals stay inside arithmetic and comparisons (the solver takes them as terms), so that a chain
+// of conditional updates grows linearly; every other conditional is lifted.
+node_ptr PredicateNormaliser_normalise_for_solver(PredicateNormaliser_ptr self, node_ptr expr);
 // The normal form of a property formula, type-checked as a property.
 node_ptr PredicateNormaliser_normalise_specification(PredicateNormaliser_ptr self, node_ptr spec);
 

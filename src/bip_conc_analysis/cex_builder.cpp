@@ -88,21 +88,35 @@ CEx* CExBuilder::create_cex_path(ART::ARTNode& node) const {
 }
 
 CEx* CExBuilder::build_noinc_cex(ART::ARTNode& node) const {
-    CEx* cex = create_cex_path(node);
+    // Owned here until it is handed back: an error of the library on the way frees it.
+    std::unique_ptr<CEx> cex(create_cex_path(node));
     assert(cex != nullptr && "cex != 0");
     const std::size_t n = cex->length();
     if (n == 0) {
-        return cex;
+        return cex.release();
     }
     brannoc::Environment& env = transition_builder_->environment();
     const brannoc::ExpressionBuilder& eb = brannoc::ExpressionBuilder::get_instance();
 
     std::deque<PathUtil::symbols_t*> domains;
+    std::vector<brannoc::Expression*> formulas(n, nullptr);
+    // Frees the domains and the formulas on every way out.
+    struct Owned {
+        std::deque<PathUtil::symbols_t*>& domains;
+        std::vector<brannoc::Expression*>& formulas;
+        ~Owned() {
+            for (PathUtil::symbols_t* domain : domains) {
+                delete domain;
+            }
+            for (brannoc::Expression* formula : formulas) {
+                delete formula;
+            }
+        }
+    } owned{domains, formulas};
     PathUtil(*transition_builder_).collect_transition_domains(*cex, domains);
 
     std::unique_ptr<brannoc::ItpConstraint> constraint(
         brannoc::ItpConstraint::new_itp_constraint(env));
-    std::vector<brannoc::Expression*> formulas(n, nullptr);
     std::vector<std::int32_t> groups(n, -1);
     PathUtil::symbols_t later(193);
 
@@ -114,7 +128,8 @@ CEx* CExBuilder::build_noinc_cex(ART::ARTNode& node) const {
                 ? eb.expression_and(env, *transition->formula(), *transition->guard())
                 : transition->formula()->clone());
         transition.reset();
-        brannoc::Expression* formula = eb.expression_timed(env, *step, static_cast<int>(i));
+        formulas[i] = eb.expression_timed(env, *step, static_cast<int>(i));
+        brannoc::Expression*& formula = formulas[i];
 
         const PathUtil::symbols_t* dom_syms = domains[i];
         assert(dom_syms != nullptr && "dom_syms != 0");
@@ -137,7 +152,6 @@ CEx* CExBuilder::build_noinc_cex(ART::ARTNode& node) const {
         }
         later.insert(dom_syms->begin(), dom_syms->end());
         add_variable_symbols(env, *step, later);
-        formulas[i] = formula;
 
         const int group = constraint->create_itp_group();
         groups[i] = group;
@@ -147,14 +161,8 @@ CEx* CExBuilder::build_noinc_cex(ART::ARTNode& node) const {
         assert(itp && "itp");
         (void)itp;
     }
-    for (PathUtil::symbols_t* d : domains) {
-        delete d;
-    }
     cex->set_path_expressions(formulas);
     cex->set_itp_ids(groups);
-    for (brannoc::Expression* f : formulas) {
-        delete f;
-    }
 
     const double start = vostrel::get_cpu_time();
     std::unique_ptr<brannoc::SolverResult> answer(constraint->solve());
@@ -175,7 +183,7 @@ CEx* CExBuilder::build_noinc_cex(ART::ARTNode& node) const {
         break;
     }
     cex->set_constraint(constraint.release());
-    return cex;
+    return cex.release();
 }
 
 } // namespace tarnwick

@@ -74,6 +74,27 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
     art->register_work_list(work_list);
     work_list->push_back(root);
 
+    // Until the run ends, an error of the library frees the result with its tree and the
+    // counterexample in hand.
+    struct Unfinished {
+        ConcCEGARResult* result;
+        CEx* in_hand = nullptr;
+        ~Unfinished() {
+            if (result != nullptr) {
+                if (result->cex != in_hand) {
+                    delete result->cex;
+                }
+                delete result->art;
+                delete result;
+            }
+            delete in_hand;
+        }
+    } unfinished{result};
+    auto done = [&unfinished](ConcCEGARResult* finished) {
+        unfinished.result = nullptr;
+        unfinished.in_hand = nullptr;
+        return finished;
+    };
     const auto keep_cex = [result](CEx* cex) {
         if (result->cex != cex) {
             delete result->cex;
@@ -86,7 +107,7 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
             Logger::log << "LazyAbs: Timeout." << Logger::end;
             result->complete = false;
             work_list->clear();
-            return result;
+            return done(result);
         }
         ART::ARTNode* node = choose_node(*work_list);
         assert(node != nullptr && "node != 0");
@@ -95,6 +116,7 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
             Logger::log << Logger::level(1) << "LazyAbs: Build a counter example." << Logger::end;
             const double cex_start = vostrel::get_cpu_time();
             CEx* cex = build_counter_example(*node);
+            unfinished.in_hand = cex;
             stat_.cex_count += 1;
             stat_.cex_time += vostrel::get_cpu_time() - cex_start;
 
@@ -106,7 +128,7 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
                 result->complete = false;
                 work_list->clear();
                 keep_cex(cex);
-                return result;
+                return done(result);
             }
             if (cex->status() != CEx::SPURIOUS) {
                 Logger::log << Logger::level(1)
@@ -115,7 +137,7 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
                 result->status = ConcCEGARResult::NOT_SAFE;
                 work_list->clear();
                 keep_cex(cex);
-                return result;
+                return done(result);
             }
             Logger::log << Logger::level(1) << "LazyAbs: Counter example is abstract (spurious)."
                         << Logger::end;
@@ -142,13 +164,14 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
                     result->complete = false;
                     work_list->clear();
                     keep_cex(cex);
-                    return result;
+                    return done(result);
                 }
                 Logger::log << Logger::level(1) << "LazyAbs: Refine ART." << Logger::end;
                 heuristics = 2;
             }
             refine_art(*art, ARTRefinement{heuristics}, analysis, *cex, *work_list);
             delete cex;
+            unfinished.in_hand = nullptr;
             continue;
         }
 
@@ -183,7 +206,7 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
             result->status = ConcCEGARResult::SAFE;
         }
     }
-    return result;
+    return done(result);
 }
 
 std::vector<ConcLazyAbs::edge_list_t>

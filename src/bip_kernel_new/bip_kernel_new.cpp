@@ -60,7 +60,7 @@ void BIPKernelStat::print(std::ostream& out) const {
 BIPKernelNew::BIPKernelNew(const InteractionModel* model,
                            const BIPInterferenceRelation* interference,
                            bool persistent_sets_enabled, bool sleep_sets_enabled)
-    : model_(model), interference_(interference), persistent_sets_enabled_(persistent_sets_enabled),
+    : interference_(interference), persistent_sets_enabled_(persistent_sets_enabled),
       sleep_sets_enabled_(sleep_sets_enabled), sets_(model, interference) {}
 
 BIPKernelNew::~BIPKernelNew() = default;

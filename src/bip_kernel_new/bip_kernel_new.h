@@ -126,7 +126,6 @@ private:
                                           const BIPInteraction& interaction) const;
     bool labels_child(const ARTWithKernel::ARTNode& node, const BIPInteraction& interaction) const;
 
-    const InteractionModel* model_;
     const BIPInterferenceRelation* interference_;
     bool persistent_sets_enabled_;
     bool sleep_sets_enabled_;

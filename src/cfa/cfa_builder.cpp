@@ -54,7 +54,8 @@ std::unique_ptr<ASTStatement> parameter_prefix(const ASTAtomDeclaration& declara
 
 } // namespace
 
-CFABuilder::CFABuilder(Scope& scope) : scope_(scope) {}
+// The type checker's scope is not kept: everything the automata need is in the syntax tree.
+CFABuilder::CFABuilder(Scope&) {}
 
 CFABuilder::~CFABuilder() = default;
 

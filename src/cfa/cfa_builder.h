@@ -48,8 +48,6 @@ private:
     bool targets_component(const std::string& component) const;
 
     std::vector<std::unique_ptr<CFA>> cfas_;
-    // The type checker's scope; everything the automata need is in the syntax tree.
-    Scope& scope_;
     std::unique_ptr<CFA> current_cfa_;
     std::vector<syntax::QualifiedName> targets_;
     const ASTDeclaration* components_ = nullptr;

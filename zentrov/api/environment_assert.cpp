@@ -23,9 +23,7 @@ int Environment::depth() const {
     if (config.shallow_incrementality) {
         return static_cast<int>(bt_labels.size());
     }
-    std::vector<int> points;
-    dpll->get_backtrack_points(points);
-    return static_cast<int>(points.size());
+    return static_cast<int>(dpll->num_backtrack_points());
 }
 
 void Environment::assert_formula(const Term* f) {

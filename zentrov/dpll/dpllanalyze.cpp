@@ -33,6 +33,7 @@ Proof* shared(Proof* p) {
 } // namespace
 
 void DpllSolver::var_bump_activity(int v) {
+    var_order_fresh_ = false;
     if ((activity_[v] += var_inc_) > 1e100) {
         for (double& a : activity_) {
             a *= 1e-100;

@@ -113,6 +113,10 @@ void DpllSolver::set_decision_var_dep(int dependent, int master) {
 }
 
 void DpllSolver::reset_var_order() {
+    if (var_order_fresh_) {
+        return;
+    }
+    var_order_fresh_ = true;
     order_heap_.clear();
     for (int v = 0; v < num_vars(); ++v) {
         activity_[v] = 0.0;

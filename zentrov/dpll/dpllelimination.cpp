@@ -173,6 +173,7 @@ bool DpllPreprocessor::boolean_preprocessing_loop() {
         }
     } while (!subsumption_queue_.empty());
     engine_.order_heap_.filter(DpllSolver::VarFilter{&engine_});
+    engine_.var_order_fresh_ = false;
     return true;
 }
 

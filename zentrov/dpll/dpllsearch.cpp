@@ -290,6 +290,7 @@ Lit DpllSolver::pick_branch_lit() {
                 return lit_Undef;
             }
             cand = order_heap_.remove_min();
+            var_order_fresh_ = false;
             if (cand >= num_vars()) {
                 cand = -1;
             }
@@ -619,6 +620,7 @@ bool DpllSolver::simplify() {
     }
     if (level == 0) {
         order_heap_.filter(VarFilter{this});
+        var_order_fresh_ = false;
     }
     simp_db_assigns_ = static_cast<std::int64_t>(trail_.size());
     simp_db_props_ = static_cast<std::int64_t>(clauses_literals_ + learnts_literals_);

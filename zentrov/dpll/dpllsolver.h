@@ -238,6 +238,7 @@ public:
 
     // ---- Variables and clauses for incremental use --------------------------
     void get_backtrack_points(std::vector<int>& out) const;
+    std::size_t num_backtrack_points() const { return bt_labels_.size(); }
     // 0: a label was decided; 1: a label is false; 2: all labels are decided.
     int search_btpoints();
     void set_decision_var(int var, bool b);
@@ -455,6 +456,10 @@ protected:
     std::vector<Lit> bt_labels_;
     hsh::HashSet<int> bt_label_vars_;
     bool solved_since_push_;
+    // No activity has changed and no variable has left the order since it was last reset: a
+    // reset would only insert the variables made since, which are in it already. Pops in a row
+    // reset it once.
+    bool var_order_fresh_ = false;
     std::vector<int> bt_clause_id_marks_;
     hsh::HashMap<int, unsigned> tlemma_ids_;
     std::vector<Clause*> stored_tlemmas_;

@@ -147,18 +147,26 @@ void DpllSolver::check_theory(bool approximate) {
     }
 }
 
+namespace {
+
+// The marks and heads are pushed as the theory head stands, and the head never passes below
+// one without lowering it: each stack ascends, and the entries above a limit are a top run.
+void limit_top_run(std::vector<std::uint64_t>& stack, std::uint64_t limit) {
+    for (std::size_t i = stack.size(); i-- > 0 && stack[i] > limit;) {
+        stack[i] = limit;
+    }
+}
+
+} // namespace
+
 void DpllSolver::limit_theory_head(std::uint64_t head) {
     theory_head_ = std::min(theory_head_, head);
-    for (std::uint64_t& mark : bt_theory_marks_) {
-        mark = std::min(mark, theory_head_);
-    }
+    limit_top_run(bt_theory_marks_, theory_head_);
 }
 
 void DpllSolver::retell_theories_from(std::uint64_t position) {
     limit_theory_head(position);
-    for (std::uint64_t& head : theory_head_stack_) {
-        head = std::min(head, position);
-    }
+    limit_top_run(theory_head_stack_, position);
 }
 
 void DpllSolver::to_theory_clause(std::vector<Lit>& set, std::size_t first) {

@@ -68,6 +68,35 @@ TEST_F(PredicateNormaliserTest, ConditionalsArePushedAboveTerms) {
     }
 }
 
+// The form the solver takes keeps conditionals over integers inside arithmetic and comparisons,
+// where lifting them would copy every later term once per earlier condition; others are lifted
+// as ever (a null `solver` is the lifted form).
+TEST_F(PredicateNormaliserTest, SolverFormKeepsConditionalsOverIntegers) {
+    state_var("i", integer());
+    struct Row {
+        const char* input;
+        const char* solver;
+        const char* lifted;
+    } rows[] = {
+        {"(case c : i; TRUE : i + 1; esac) + 1 = 3", "case c : i; TRUE : i + 1; esac + 1 = 3",
+         "case c : i + 1 = 3; TRUE : (i + 1) + 1 = 3; esac"},
+        {"(case c : i; TRUE : 2; esac) < i", "case c : i; TRUE : 2; esac < i", "(!c & 2 < i)"},
+        {"(case c : u2; TRUE : 0ud2_1; esac) = 0ud2_3", nullptr, nullptr},
+        {"next(case c : a; TRUE : b; esac)", nullptr,
+         "case next(c) : next(a); TRUE : next(b); esac"},
+    };
+    for (const Row& row : rows) {
+        node_ptr expr = parse(row.input);
+        const std::string lifted = shown(PredicateNormaliser_normalise_expr(normaliser, expr));
+        if (row.lifted != nullptr) {
+            EXPECT_EQ(row.lifted, lifted) << row.input;
+        }
+        EXPECT_EQ(row.solver != nullptr ? row.solver : lifted,
+                  shown(PredicateNormaliser_normalise_for_solver(normaliser, expr)))
+            << row.input;
+    }
+}
+
 TEST_F(PredicateNormaliserTest, DefinesExpandOnlyWhenAsked) {
     define("d", "", "case c : r; TRUE : 0; esac");
     node_ptr expr = parse("d = 1");

@@ -151,18 +151,21 @@ TEST_F(HostileModels, LongStatementListsAreBounded) {
          "nests deeper than 1000"},
         {"shallow", one_transition_model("x == 0", repeat_text("x = x + 1; ", 300) + "x = x - 300;"),
          "Not safe.", ""},
+        // Each conditional update reads the value the one before left.
+        {"conditional_shallow",
+         one_transition_model("x == 0", repeat_text("if (x > 0) then x = x + 1; fi ", 250)),
+         "Not safe.", ""},
         {"conditional_deep",
          one_transition_model("x == 0", repeat_text("if (x > 0) then x = x + 1; fi ", 2000)), "",
          "nests deeper than 1000"},
     });
 }
 
-// A guard the library refuses ends the run with its message, and frees what the search built
-// (tarnwick2's search does not yet); a product of variables is decided.
+// A guard the library refuses ends the run with its message, and frees what the search built;
+// a product of variables is decided.
 TEST_F(HostileModels, RefusedGuardsEndCleanly) {
     check({
-        {"division_by_zero", one_transition_model("x / 0 <= 2", ""), "", "Division by zero",
-         false, "orvanth4bip"},
+        {"division_by_zero", one_transition_model("x / 0 <= 2", ""), "", "Division by zero"},
         {"product", one_transition_model("x * x <= 2", ""), "Not safe.", ""},
     });
 }

@@ -202,6 +202,11 @@ TEST(ZentrovSmt2Driver, HostileScripts) {
          "(set-logic QF_LIA)(declare-fun i () Int)(push 5000)(assert (< i 0))(check-sat)"
          "(pop 5000)(assert (> i 0))(check-sat)",
          "sat\nsat\n"},
+        {"backtrack points popped after a check",
+         "(set-logic QF_LIA)(declare-fun i () Int)(push 10000)(check-sat)(pop 10000)"
+         "(push 3000)(assert (< i 0))(push 3000)(assert (> i 0))(check-sat)(pop 3000)(check-sat)"
+         "(pop 3000)(assert (= i 0))(check-sat)",
+         "sat\nunsat\nsat\nsat\n"},
         {"chain of array sorts", sorts + "(declare-fun x () S24)(assert (not (= x x)))(check-sat)",
          "unsat\n"},
         {"long comment", ";" + long_text + "\n(set-logic QF_LIA)(check-sat)", "sat\n"},

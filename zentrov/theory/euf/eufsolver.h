@@ -383,6 +383,8 @@ protected:
     bool keep_told_;
     std::uint64_t keep_told_limit_;
     std::vector<PendingTermInfo> kept_atoms_;
+    // The entries of kept_atoms_ that are atoms (neither markers nor dropped).
+    std::size_t kept_atom_count_ = 0;
     Stats stats_;
 };
 

@@ -91,6 +91,7 @@ Solver::undo_cell Solver::pop_and_undo(bool keep_told) {
     case UNDO_TELL:
         if (keep_told) {
             kept_atoms_.push_back(reinterpret_cast<PendingTermInfo>(c.fourth.term));
+            ++kept_atom_count_;
         }
         break;
     case UNDO_MERGE:
@@ -289,6 +290,7 @@ void Solver::retell_kept_atoms() {
             kept_atoms_.pop_back();
         } else {
             kept_atoms_.pop_back();
+            --kept_atom_count_;
             tell_atom(reinterpret_cast<const Term*>(w));
             ++stats_.atoms_retold;
         }
@@ -296,14 +298,16 @@ void Solver::retell_kept_atoms() {
 }
 
 void Solver::set_backtrack_keep_told_checkpoint_limit(std::uint64_t limit) {
-    if (limit < keep_told_limit_) {
+    // Only atoms are dropped: with none kept, the markers need no walk.
+    if (limit < keep_told_limit_ && kept_atom_count_ > 0) {
         std::uint64_t m = 0;
         for (std::size_t i = kept_atoms_.size(); i-- > 0;) {
             const PendingTermInfo w = kept_atoms_[i];
             if (w & 1) {
                 m = w >> 1;
-            } else if (m > limit) {
+            } else if (w != 0 && m > limit) {
                 kept_atoms_[i] = 0;
+                --kept_atom_count_;
             }
         }
     }
@@ -334,6 +338,7 @@ void Solver::reset() {
     clear_implied();
     consistent_ = true;
     kept_atoms_.clear();
+    kept_atom_count_ = 0;
 }
 
 } // namespace euf

@@ -353,6 +353,7 @@ void LaSolverInterface::new_decision_level() {
         return;
     }
     level_push_counts_.push_back(pushed_at_level_);
+    pushed_below_level_ += pushed_at_level_;
     pushed_at_level_ = 0;
     if (config_->delay_alien) {
         delayed_.push_back(-1);
@@ -379,11 +380,7 @@ void LaSolverInterface::pop_backtrack_point() {
 }
 
 int LaSolverInterface::total_pushed() const {
-    int n = pushed_at_level_;
-    for (int k : level_push_counts_) {
-        n += k;
-    }
-    return n;
+    return pushed_at_level_ + pushed_below_level_;
 }
 
 void LaSolverInterface::forget_since_backtrack_point() {
@@ -577,6 +574,7 @@ void LaSolverInterface::cancel_until(int level) {
             drop_iface_eq(pop_from_simplex());
         }
         pushed_at_level_ = level_push_counts_.back();
+        pushed_below_level_ -= pushed_at_level_;
         level_push_counts_.pop_back();
     }
     pending_.clear();

@@ -167,6 +167,8 @@ protected:
     la::ConstraintMapper constraint_mapper_;
     std::vector<int> level_push_counts_;
     int pushed_at_level_;
+    // The sum of level_push_counts_.
+    int pushed_below_level_ = 0;
     hsh::HashMap<const Term*, SplitInfo> split_info_;
     bool has_int_;
     bool last_check_sat_;

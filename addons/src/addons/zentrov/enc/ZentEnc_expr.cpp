@@ -823,7 +823,7 @@ node_ptr normalize_functions(Ctx& c, node_ptr e) {
 zent_term ZentEnc_expr_to_term(ZentEnc_ptr self, node_ptr expr) {
     Ctx c(self);
     PredicateNormaliser_ptr normaliser = PredicateNormaliser_create(c.st);
-    expr = PredicateNormaliser_normalise_expr_no_expand(normaliser, expr);
+    expr = PredicateNormaliser_normalise_for_solver(normaliser, expr);
     PredicateNormaliser_destroy(normaliser);
     if (SymbTable_get_functions_num(c.st) > 0) {
         expr = normalize_functions(c, expr);
