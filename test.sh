@@ -2,7 +2,7 @@
 # Installs what is missing, checks the include layering, builds the programs and tests with
 # AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, and runs every test. Then
 # builds a second tree with clang (-O1, libFuzzer coverage, no sanitizers, warnings as errors)
-# and runs its bounded fuzz tests and its unit tests but those that run the programs.
+# and runs its bounded fuzz tests.
 #   ./test.sh [ctest options]
 set -eu
 ROOT=$(cd "$(dirname "$0")" && pwd)
@@ -25,5 +25,4 @@ CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD/clang" -G Ninja -DCMAKE_BUILD_T
       -DMINISAT_ROOT="$BUILD/_deps/minisat"
 cmake --build "$BUILD/clang"
 cd "$BUILD/clang"
-ctest --output-on-failure -j "$jobs" \
-      -E '^(random_verdicts|src_driver_tests|src_orvanth4bip_tests|src_tarnwick2_tests)$' "$@"
+ctest --output-on-failure -j "$jobs" -L fuzz "$@"
