@@ -169,6 +169,7 @@ public:
     const std::vector<const Term*>& get_bt_labels() const { return bt_labels; }
 
     void set_termination_test(const TerminationTest* test);
+    const TerminationTest* get_termination_test() const { return termination_test; }
     void set_external_solver(dpll::ExternalDpllInterface* solver);
     void reset_assertions();
 

@@ -376,7 +376,17 @@ int Environment::allsat(AllSatModelFoundHook* hook, const std::vector<const Term
     if (unsat_core_store) {
         unsat_core_store->new_search();
     }
-    const int r = dpll->allsat(hook, vars);
+    int r;
+    try {
+        r = dpll->allsat(hook, vars);
+    } catch (const Exception&) {
+        // Stopped by the termination test or by the hook, the engine may be anywhere in its
+        // search, with blocking clauses of a part of the models: it is rebuilt from the stack
+        // before the next check or pop, and the enumeration proves nothing.
+        interrupted = true;
+        status = -1;
+        throw;
+    }
     if (r == -2) {
         status = 1;
     } else {
