@@ -104,7 +104,8 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
             assert(node != nullptr && "node != 0");
 
             if (analysis.error_condition()->is_error(*node->state())) {
-                Logger::log << Logger::level(1) << "LazyAbs: Build a counter example." << Logger::end;
+                Logger::log << Logger::level(1) << "LazyAbs: Build a counter example."
+                            << Logger::end;
                 const double cex_start = vostrel::get_cpu_time();
                 CEx* cex = build_counter_example(*node);
                 in_hand.reset(cex);
@@ -130,8 +131,8 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
                     keep_cex(in_hand.release());
                     return result;
                 }
-                Logger::log << Logger::level(1) << "LazyAbs: Counter example is abstract (spurious)."
-                            << Logger::end;
+                Logger::log << Logger::level(1)
+                            << "LazyAbs: Counter example is abstract (spurious)." << Logger::end;
                 Logger::log << Logger::level(3) << "LazyAbs: Print counter-example \n"
                             << *cex << Logger::end;
                 Logger::log << Logger::level(1) << "LazyAbs: Do refinement." << Logger::end;
@@ -145,7 +146,8 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
                 stat_.refinement_time += vostrel::get_cpu_time() - refinement_start;
 
                 if (ok) {
-                    Logger::log << Logger::level(1) << "LazyAbs: Refinement succeeds" << Logger::end;
+                    Logger::log << Logger::level(1) << "LazyAbs: Refinement succeeds"
+                                << Logger::end;
                     Logger::log << Logger::level(1) << "LazyAbs: Refine ART." << Logger::end;
                 } else {
                     Logger::log << Logger::level(1) << "LazyAbs: Refinement fails." << Logger::end;
@@ -490,10 +492,9 @@ void ConcLazyAbs::refine_keep_subtree(ART& art, const ConcProgramAnalysis& analy
         }
         return state;
     };
-    ART::ARTNode* first =
-        cex.bt_point_begin() != cex.labels.end()
-            ? cex.node_at(static_cast<std::size_t>(cex.bt_point_index()) + 1)
-            : nullptr;
+    ART::ARTNode* first = cex.bt_point_begin() != cex.labels.end()
+                              ? cex.node_at(static_cast<std::size_t>(cex.bt_point_index()) + 1)
+                              : nullptr;
     assert(first != nullptr && "succ_cex_node != 0");
     const ART::ARTNode* uncover_from = bt_point;
     // A reduced expansion that loses a successor is expanded anew: the interactions it left out

@@ -246,7 +246,8 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
                             << Logger::end;
                 Logger::log << Logger::level(3) << "KernelMixedLazyAbs: Print counter-example \n"
                             << *cex << Logger::end;
-                Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Do refinement." << Logger::end;
+                Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Do refinement."
+                            << Logger::end;
                 bool ok;
                 {
                     // A failed refinement restarts the tree first; only then do the path's
@@ -258,7 +259,8 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
                 if (ok) {
                     Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refinement succeeds"
                                 << Logger::end;
-                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refine ART." << Logger::end;
+                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refine ART."
+                                << Logger::end;
                 } else {
                     Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refinement fails."
                                 << Logger::end;
@@ -268,7 +270,8 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
                                     << Logger::end;
                         return give_up(cex);
                     }
-                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refine ART." << Logger::end;
+                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refine ART."
+                                << Logger::end;
                     heuristics = RESTART_TREE;
                 }
                 refine_art(*art, ARTRefinement{heuristics}, analysis, *cex, *work_list);

@@ -25,8 +25,7 @@ template <class Search> auto TCCEnvironment::guarded(Search search) {
     }
 }
 
-TCCEnvironment::TCCEnvironment(const Environment& parent)
-    : termination(parent), num_consistent(0) {
+TCCEnvironment::TCCEnvironment(const Environment& parent) : termination(parent), num_consistent(0) {
     parent.get_config().copy_to(&config);
     config.preprocessor.toplevel_propagation = false;
     // Atoms are proxied in the engine directly: nothing may replace them.
