@@ -237,6 +237,7 @@ private:
     void new_model_store();
 
     int do_check();
+    int do_allsat(AllSatModelFoundHook* hook, const std::vector<const Term*>& important);
     void reset_after_interrupted();
     int assumption_restore_substituted(const Term* t);
     void compute_model();

@@ -299,6 +299,23 @@ const Term* Environment::get_model_value(const Term* t) {
 }
 
 int Environment::allsat(AllSatModelFoundHook* hook, const std::vector<const Term*>& important) {
+    try {
+        return do_allsat(hook, important);
+    } catch (const TerminationTest::terminated&) {
+        // Stopped while the stack was turned into clauses or in the search, with blocking
+        // clauses of a part of the models: the components are rebuilt from the stack before
+        // the next check or pop, and the enumeration proves nothing.
+        interrupted = true;
+        status = -1;
+        throw;
+    } catch (const DpllSolver::interrupted&) {
+        interrupted = true;
+        status = -1;
+        throw;
+    }
+}
+
+int Environment::do_allsat(AllSatModelFoundHook* hook, const std::vector<const Term*>& important) {
     TypecheckOff guard(mgr, &TermManager::enable_typechecking, false,
                        mgr->is_typechecking_enabled());
     if (tracer) {
@@ -376,17 +393,7 @@ int Environment::allsat(AllSatModelFoundHook* hook, const std::vector<const Term
     if (unsat_core_store) {
         unsat_core_store->new_search();
     }
-    int r;
-    try {
-        r = dpll->allsat(hook, vars);
-    } catch (const Exception&) {
-        // Stopped by the termination test or by the hook, the engine may be anywhere in its
-        // search, with blocking clauses of a part of the models: it is rebuilt from the stack
-        // before the next check or pop, and the enumeration proves nothing.
-        interrupted = true;
-        status = -1;
-        throw;
-    }
+    const int r = dpll->allsat(hook, vars);
     if (r == -2) {
         status = 1;
     } else {
