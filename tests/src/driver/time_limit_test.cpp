@@ -150,14 +150,14 @@ TEST_F(TimeLimit, HoldsInsideOneAbstractionAndOneKernelStep) {
         {"random_301607",
          tarnwick::explorer::random_model(301607),
          {"--abstraction_type=Hybrid", "--system_precision_updating=glocal", "--enable_POR=true",
-          "--time_limit=1", "--verbosity_level=-2"}},
+          "--time_limit=1"}},
         {"updates_hybrid",
          conditional_updates_model(28),
-         {"--abstraction_type=Hybrid", "--time_limit=1", "--verbosity_level=-2"}},
+         {"--abstraction_type=Hybrid", "--time_limit=1"}},
         {"updates_structural",
          conditional_updates_model(28),
-         {"--abstraction_type=SimpleStructural", "--time_limit=1", "--verbosity_level=-2"}},
-        {"connectors", many_connectors_model(2000), {"--time_limit=1", "--verbosity_level=-2"}},
+         {"--abstraction_type=SimpleStructural", "--time_limit=1"}},
+        {"connectors", many_connectors_model(2000), {"--time_limit=1"}},
     });
 }
 

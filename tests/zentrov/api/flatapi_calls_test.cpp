@@ -398,7 +398,7 @@ TEST(FlatApiCalls, PopAfterInterruptedCheck) {
     }
 }
 
-int count_enumerated(zent_term*, int, void* data) {
+int count_models(zent_term*, int, void* data) {
     ++*static_cast<int*>(data);
     return 1;
 }
@@ -418,7 +418,7 @@ Answers follow_up(Fixture& f, zent_term r) {
     Answers answers{0, ZENT_UNKNOWN, ZENT_UNKNOWN};
     zent_term important[] = {f.p, f.q, r};
     EXPECT_EQ(zent_push_backtrack_point(f.env), 0);
-    EXPECT_EQ(zent_all_sat(f.env, important, 3, count_enumerated, &answers.models), answers.models)
+    EXPECT_EQ(zent_all_sat(f.env, important, 3, count_models, &answers.models), answers.models)
         << f.error();
     EXPECT_EQ(zent_pop_backtrack_point(f.env), 0) << f.error();
     EXPECT_EQ(zent_push_backtrack_point(f.env), 0);
@@ -448,7 +448,7 @@ TEST(FlatApiCalls, PopAfterInterruptedEnumeration) {
         } else {
             zent_set_termination_test(f.env, stop_at_once, nullptr);
             int models = 0;
-            EXPECT_EQ(zent_all_sat(f.env, important, 3, count_enumerated, &models), -1);
+            EXPECT_EQ(zent_all_sat(f.env, important, 3, count_models, &models), -1);
             zent_set_termination_test(f.env, nullptr, nullptr);
         }
         ASSERT_EQ(zent_pop_backtrack_point(f.env), 0) << f.error();
@@ -548,17 +548,12 @@ TEST(FlatApiCalls, Inspection) {
     EXPECT_EQ(visits, 4);
 }
 
-int count_enumerated(zent_term*, int, void* data) {
-    ++*static_cast<int*>(data);
-    return 1;
-}
-
 TEST(FlatApiCalls, AllSatCountsModels) {
     Fixture f;
     zent_assert_formula(f.env, zent_make_or(f.env, f.p, f.q));
     int models = 0;
     zent_term important[2] = {f.p, f.q};
-    EXPECT_EQ(zent_all_sat(f.env, important, 2, count_enumerated, &models), 3);
+    EXPECT_EQ(zent_all_sat(f.env, important, 2, count_models, &models), 3);
     EXPECT_EQ(models, 3);
     EXPECT_EQ(zent_solve(f.env), ZENT_UNSAT);
 }
