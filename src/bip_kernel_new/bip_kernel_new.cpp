@@ -10,7 +10,6 @@
 #include "src/cfa/cfa.h"
 #include "src/cfa/interference.h"
 #include "src/utils/logger.h"
-#include "src/utils/time_limit.h"
 
 namespace tarnwick {
 
@@ -86,8 +85,6 @@ bool BIPKernelNew::exists_runnable_thread(const ConcPredAbsStateWithKernel& stat
 }
 
 bool BIPKernelNew::interferes(const BIPInteraction& a, const BIPInteraction& b) const {
-    // The pairs of a step grow with the square of the interactions.
-    vostrel::poll_deadline();
     if (&a == &b) {
         return !a.ports().empty();
     }

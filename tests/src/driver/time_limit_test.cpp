@@ -144,8 +144,8 @@ TEST_F(TimeLimit, ZeroEndsTheModelBuilding) {
 
 // Each of these runs far past a minute without the limit: the hybrid abstraction of one
 // transition of a random model (an enumeration under many theory checks), the abstractions of
-// a chain of conditional updates, and a kernel step over four million pairs of interactions.
-TEST_F(TimeLimit, HoldsInsideOneAbstractionAndOneKernelStep) {
+// a chain of conditional updates, and the interference of four million pairs of interactions.
+TEST_F(TimeLimit, HoldsInsideOneAbstractionAndTheModelBuilding) {
     check({
         {"random_301607",
          tarnwick::explorer::random_model(301607),
