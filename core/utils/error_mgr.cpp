@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 
 namespace {
 
@@ -34,6 +35,13 @@ FILE* error_file(ErrorMgr_ptr self) {
     return StreamMgr_get_error_stream(self->streams);
 }
 
+double process_cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (double)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           (double)(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 } // namespace
 
 static void error_mgr_finalize(Object_ptr object, void* arg);
@@ -46,6 +54,7 @@ static void error_mgr_init(ErrorMgr_ptr self, BrannocEnv_ptr env) {
     self->streams = (StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER);
     self->strings = (UStringMgr_ptr)BrannocEnv_get_value(env, ENV_STRING_MGR);
     self->the_node = nullptr;
+    self->deadline = -1.0;
     OBJECT(self)->finalize = error_mgr_finalize;
 }
 
@@ -144,6 +153,34 @@ void ErrorMgr_brannoc_exit(ErrorMgr_ptr self, int status) {
     }
     StreamMgr_flush_streams(self->streams);
     std::exit(status);
+}
+
+// Deadline of long operations.
+
+void ErrorMgr_set_deadline(ErrorMgr_ptr self, double cpu_seconds) {
+    self->deadline = cpu_seconds < 0.0 ? -1.0 : cpu_seconds;
+}
+
+double ErrorMgr_get_deadline(const ErrorMgr_ptr self) {
+    return self->deadline;
+}
+
+bool ErrorMgr_deadline_passed(const ErrorMgr_ptr self) {
+    return self->deadline >= 0.0 && process_cpu_seconds() > self->deadline;
+}
+
+void ErrorMgr_check_deadline(ErrorMgr_ptr self) {
+    if (ErrorMgr_deadline_passed(self)) {
+        ErrorMgr_interrupt(self);
+    }
+}
+
+void ErrorMgr_interrupt(ErrorMgr_ptr self) {
+    if (self->depth > 0) {
+        --self->depth;
+        throw BrannocError(LONG_JMP_VALUE, true);
+    }
+    ErrorMgr_brannoc_exit(self, ERROR_EXIT_STATUS);
 }
 
 // General reporting.

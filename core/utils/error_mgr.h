@@ -18,6 +18,10 @@
 //
 // The throw has already removed the handler from the stack. Every block pairs its
 // ErrorMgr_new_long_jmp with exactly one ErrorMgr_cancel_long_jmp or one throw.
+//
+// A CPU-time deadline set on the manager stops the long operations that poll it (the
+// enumerations of quantifier elimination and the solver searches they run) by the same throw,
+// marked as an interruption and without a message: what the operation built is no result.
 
 #include "core/utils/handles.h"
 
@@ -26,13 +30,19 @@
 
 class BrannocError : public std::exception {
 public:
-    explicit BrannocError(int value) : value_(value) {}
+    explicit BrannocError(int value, bool interrupted = false)
+        : value_(value), interrupted_(interrupted) {}
     // The value the handler receives: 2 for every fatal error.
     int value() const noexcept { return value_; }
-    const char* what() const noexcept override { return "library error"; }
+    // The deadline stopped the operation; nothing was wrong with it.
+    bool interrupted() const noexcept { return interrupted_; }
+    const char* what() const noexcept override {
+        return interrupted_ ? "library time limit reached" : "library error";
+    }
 
 private:
     int value_;
+    bool interrupted_;
 };
 
 // Kinds of failure nodes.
@@ -78,6 +88,20 @@ void ErrorMgr_reset_long_jmp(ErrorMgr_ptr self);
 void ErrorMgr_long_jmp(ErrorMgr_ptr self);
 // Goes to the innermost handler, or ends the process with the status.
 [[noreturn]] void ErrorMgr_brannoc_exit(ErrorMgr_ptr self, int status);
+
+// Deadline of long operations.
+
+// Process CPU seconds (user plus system) after which polling operations stop; negative for none
+// (the initial state).
+void ErrorMgr_set_deadline(ErrorMgr_ptr self, double cpu_seconds);
+double ErrorMgr_get_deadline(const ErrorMgr_ptr self);
+// Reads the clock only when a deadline is set.
+bool ErrorMgr_deadline_passed(const ErrorMgr_ptr self);
+// ErrorMgr_interrupt once the deadline has passed; otherwise returns.
+void ErrorMgr_check_deadline(ErrorMgr_ptr self);
+// With a handler active: removes it and throws BrannocError(2) marked as an interruption.
+// Otherwise the process ends with status 1, as for any error without a handler.
+[[noreturn]] void ErrorMgr_interrupt(ErrorMgr_ptr self);
 
 // General reporting.
 

@@ -17,6 +17,7 @@ typedef struct ErrorMgr_TAG {
     StreamMgr_ptr streams;
     UStringMgr_ptr strings;
     node_ptr the_node;
+    double deadline; // process CPU seconds; negative: none
 } ErrorMgr;
 
 // Number of active handlers.

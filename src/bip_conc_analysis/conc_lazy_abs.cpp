@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/utils/error_mgr.h"
 #include "src/analysis/conc_program_analysis.h"
+#include "src/analysis/search_deadline.h"
 #include "src/analysis/undecided_answers.h"
 #include "src/bip_conc_analysis/cex.h"
 #include "src/bip_conc_analysis/conc_shared_cegar.h"
@@ -17,6 +19,7 @@
 #include "src/cfa/interference.h"
 #include "src/frontend/ast_expression.h"
 #include "src/utils/logger.h"
+#include "src/utils/time_limit.h"
 #include "src/utils/util.h"
 
 namespace tarnwick {
@@ -101,103 +104,119 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
         }
         result->cex = cex;
     };
+    // The counterexample being refined when the time limit struck is dropped.
+    const auto time_out = [&]() {
+        Logger::log << "LazyAbs: Timeout." << Logger::end;
+        result->complete = false;
+        work_list->clear();
+        delete unfinished.in_hand;
+        return done(result);
+    };
 
-    while (!work_list->empty()) {
-        if (time_limit_ >= 0 && vostrel::get_cpu_time() - start > time_limit_) {
-            Logger::log << "LazyAbs: Timeout." << Logger::end;
-            result->complete = false;
-            work_list->clear();
-            return done(result);
-        }
-        ART::ARTNode* node = choose_node(*work_list);
-        assert(node != nullptr && "node != 0");
-
-        if (analysis.error_condition()->is_error(*node->state())) {
-            Logger::log << Logger::level(1) << "LazyAbs: Build a counter example." << Logger::end;
-            const double cex_start = vostrel::get_cpu_time();
-            CEx* cex = build_counter_example(*node);
-            unfinished.in_hand = cex;
-            stat_.cex_count += 1;
-            stat_.cex_time += vostrel::get_cpu_time() - cex_start;
-
-            if (cex->undecided()) {
-                // No verdict on the path: it can be neither reported nor refined away.
-                Logger::log << Logger::level(1)
-                            << "LazyAbs: Counter example is undecided by the solver."
-                            << Logger::end;
-                result->complete = false;
-                work_list->clear();
-                keep_cex(cex);
-                return done(result);
+    // An abstraction or a kernel step stopped by the time limit ends the search as the poll
+    // does: whatever it left undone, the tree proves nothing.
+    SearchDeadline deadline(start, time_limit_);
+    try {
+        while (!work_list->empty()) {
+            if (time_limit_ >= 0 && vostrel::get_cpu_time() - start > time_limit_) {
+                return time_out();
             }
-            if (cex->status() != CEx::SPURIOUS) {
-                Logger::log << Logger::level(1)
-                            << "LazyAbs: Counter-example is concrete (not spurious)."
+            ART::ARTNode* node = choose_node(*work_list);
+            assert(node != nullptr && "node != 0");
+
+            if (analysis.error_condition()->is_error(*node->state())) {
+                Logger::log << Logger::level(1) << "LazyAbs: Build a counter example."
                             << Logger::end;
-                result->status = ConcCEGARResult::NOT_SAFE;
-                work_list->clear();
-                keep_cex(cex);
-                return done(result);
-            }
-            Logger::log << Logger::level(1) << "LazyAbs: Counter example is abstract (spurious)."
-                        << Logger::end;
-            Logger::log << Logger::level(3) << "LazyAbs: Print counter-example \n"
-                        << *cex << Logger::end;
-            Logger::log << Logger::level(1) << "LazyAbs: Do refinement." << Logger::end;
+                const double cex_start = vostrel::get_cpu_time();
+                CEx* cex = build_counter_example(*node);
+                unfinished.in_hand = cex;
+                stat_.cex_count += 1;
+                stat_.cex_time += vostrel::get_cpu_time() - cex_start;
 
-            const double refinement_start = vostrel::get_cpu_time();
-            // A failed refinement restarts the tree first; only then do the path's predicates
-            // become global ones.
-            refiner().set_global_last_resort(heuristics == 2);
-            const bool ok = do_refinement(analysis, *cex);
-            stat_.refinement_count += 1;
-            stat_.refinement_time += vostrel::get_cpu_time() - refinement_start;
-
-            if (ok) {
-                Logger::log << Logger::level(1) << "LazyAbs: Refinement succeeds" << Logger::end;
-                Logger::log << Logger::level(1) << "LazyAbs: Refine ART." << Logger::end;
-            } else {
-                Logger::log << Logger::level(1) << "LazyAbs: Refinement fails." << Logger::end;
-                if (heuristics == 2) {
-                    Logger::log << Logger::level(1) << "LazyAbs: Quit due to failed refinement."
+                if (cex->undecided()) {
+                    // No verdict on the path: it can be neither reported nor refined away.
+                    Logger::log << Logger::level(1)
+                                << "LazyAbs: Counter example is undecided by the solver."
                                 << Logger::end;
                     result->complete = false;
                     work_list->clear();
                     keep_cex(cex);
                     return done(result);
                 }
-                Logger::log << Logger::level(1) << "LazyAbs: Refine ART." << Logger::end;
-                heuristics = 2;
+                if (cex->status() != CEx::SPURIOUS) {
+                    Logger::log << Logger::level(1)
+                                << "LazyAbs: Counter-example is concrete (not spurious)."
+                                << Logger::end;
+                    result->status = ConcCEGARResult::NOT_SAFE;
+                    work_list->clear();
+                    keep_cex(cex);
+                    return done(result);
+                }
+                Logger::log << Logger::level(1)
+                            << "LazyAbs: Counter example is abstract (spurious)." << Logger::end;
+                Logger::log << Logger::level(3) << "LazyAbs: Print counter-example \n"
+                            << *cex << Logger::end;
+                Logger::log << Logger::level(1) << "LazyAbs: Do refinement." << Logger::end;
+
+                const double refinement_start = vostrel::get_cpu_time();
+                // A failed refinement restarts the tree first; only then do the path's predicates
+                // become global ones.
+                refiner().set_global_last_resort(heuristics == 2);
+                const bool ok = do_refinement(analysis, *cex);
+                stat_.refinement_count += 1;
+                stat_.refinement_time += vostrel::get_cpu_time() - refinement_start;
+
+                if (ok) {
+                    Logger::log << Logger::level(1) << "LazyAbs: Refinement succeeds"
+                                << Logger::end;
+                    Logger::log << Logger::level(1) << "LazyAbs: Refine ART." << Logger::end;
+                } else {
+                    Logger::log << Logger::level(1) << "LazyAbs: Refinement fails." << Logger::end;
+                    if (heuristics == 2) {
+                        Logger::log << Logger::level(1) << "LazyAbs: Quit due to failed refinement."
+                                    << Logger::end;
+                        result->complete = false;
+                        work_list->clear();
+                        keep_cex(cex);
+                        return done(result);
+                    }
+                    Logger::log << Logger::level(1) << "LazyAbs: Refine ART." << Logger::end;
+                    heuristics = 2;
+                }
+                refine_art(*art, ARTRefinement{heuristics}, analysis, *cex, *work_list);
+                delete cex;
+                unfinished.in_hand = nullptr;
+                continue;
             }
-            refine_art(*art, ARTRefinement{heuristics}, analysis, *cex, *work_list);
-            delete cex;
-            unfinished.in_hand = nullptr;
-            continue;
-        }
 
-        bool covered = false;
-        std::int32_t level = 1;
-        if ((por_enabled() || sleep_sets_enabled()) &&
-            is_po_reduce_cycle_detected(*node, analysis)) {
-            Logger::log << Logger::level(2) << "LazyAbs: ART node " << node->id()
-                        << " forms a cycle, enforce cycle requirement." << Logger::end;
-            enforce_cycle_requirement(*node, analysis, *work_list);
-            covered = true;
-            level = 2;
-        } else if (is_covered(*node, analysis, *art, *work_list)) {
-            covered = true;
+            bool covered = false;
+            std::int32_t level = 1;
+            if ((por_enabled() || sleep_sets_enabled()) &&
+                is_po_reduce_cycle_detected(*node, analysis)) {
+                Logger::log << Logger::level(2) << "LazyAbs: ART node " << node->id()
+                            << " forms a cycle, enforce cycle requirement." << Logger::end;
+                enforce_cycle_requirement(*node, analysis, *work_list);
+                covered = true;
+                level = 2;
+            } else if (is_covered(*node, analysis, *art, *work_list)) {
+                covered = true;
+            }
+            if (covered) {
+                Logger::log << Logger::level(level) << "LazyAbs: ART node " << node->id()
+                            << " is covered." << Logger::end;
+                node->mark_stamped(ART::ARTNode::COVERED);
+            } else {
+                Logger::log << Logger::level(1) << "LazyAbs: Expand node " << node->id() << " "
+                            << node->state()->conc_location().to_string() << Logger::end;
+                expand_node(*node, analysis, *work_list);
+            }
         }
-        if (covered) {
-            Logger::log << Logger::level(level) << "LazyAbs: ART node " << node->id()
-                        << " is covered." << Logger::end;
-            node->mark_stamped(ART::ARTNode::COVERED);
-        } else {
-            Logger::log << Logger::level(1) << "LazyAbs: Expand node " << node->id() << " "
-                        << node->state()->conc_location().to_string() << Logger::end;
-            expand_node(*node, analysis, *work_list);
-        }
+    } catch (const BrannocError& error) {
+        deadline.caught(error);
+        return time_out();
+    } catch (const vostrel::TimeLimitReached&) {
+        return time_out();
     }
-
     if (result->status == ConcCEGARResult::UNKNOWN) {
         if (undecided_answers() != undecided_before) {
             // A check the solver left open may have pruned a reachable state.
@@ -495,10 +514,9 @@ void ConcLazyAbs::refine_keep_subtree(ART& art, const ConcProgramAnalysis& analy
         }
         return state;
     };
-    ART::ARTNode* first =
-        cex.bt_point_begin() != cex.labels.end()
-            ? cex.node_at(static_cast<std::size_t>(cex.bt_point_index()) + 1)
-            : nullptr;
+    ART::ARTNode* first = cex.bt_point_begin() != cex.labels.end()
+                              ? cex.node_at(static_cast<std::size_t>(cex.bt_point_index()) + 1)
+                              : nullptr;
     assert(first != nullptr && "succ_cex_node != 0");
     const ART::ARTNode* uncover_from = bt_point;
     // A reduced expansion that loses a successor is expanded anew: the interactions it left out

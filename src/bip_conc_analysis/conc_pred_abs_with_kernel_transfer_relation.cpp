@@ -176,6 +176,15 @@ brannoc::Expression* ConcPredAbsWithKernelTransferRelation::and_post_image(
     }
     pred_map_t pre2;
     pred_map_t post2;
+    // The copies go however the post ends: the time limit may stop the abstraction.
+    struct Copies {
+        pred_map_t& pre;
+        pred_map_t& post;
+        ~Copies() {
+            PredAbsTransferUtil::clean_predicates(pre);
+            PredAbsTransferUtil::clean_predicates(post);
+        }
+    } copies{pre2, post2};
     ExpressionPtr formula(
         util.abstracted_transition_and_predicates(transition, pre, post, pre2, post2));
     Logger::log << Logger::level(3)
@@ -199,8 +208,6 @@ brannoc::Expression* ConcPredAbsWithKernelTransferRelation::and_post_image(
     raise_max(stat_.max_post_time, elapsed);
     engine.reset();
     cache_.insert(key.release(), result->clone());
-    PredAbsTransferUtil::clean_predicates(pre2);
-    PredAbsTransferUtil::clean_predicates(post2);
     return result.release();
 }
 

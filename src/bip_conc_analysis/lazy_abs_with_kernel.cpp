@@ -4,7 +4,9 @@
 #include <memory>
 #include <ostream>
 
+#include "core/utils/error_mgr.h"
 #include "src/analysis/conc_program_analysis.h"
+#include "src/analysis/search_deadline.h"
 #include "src/analysis/undecided_answers.h"
 #include "src/bip_conc_analysis/cex_with_kernel.h"
 #include "src/bip_conc_analysis/conc_pred_abs_state_with_kernel.h"
@@ -16,6 +18,7 @@
 #include "src/cfa/cfa.h"
 #include "src/cfa/interaction.h"
 #include "src/utils/logger.h"
+#include "src/utils/time_limit.h"
 #include "src/utils/util.h"
 
 namespace tarnwick {
@@ -191,98 +194,116 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
         }
         return disarm(result);
     };
+    auto time_out = [&]() {
+        Logger::log << "KernelMixedLazyAbs: Timeout." << Logger::end;
+        delete unfinished.in_hand;
+        unfinished.in_hand = nullptr;
+        return give_up(nullptr);
+    };
 
-    while (!work_list->empty()) {
-        if (time_limit_ >= 0 && vostrel::get_cpu_time() - start > time_limit_) {
-            Logger::log << "KernelMixedLazyAbs: Timeout." << Logger::end;
-            return give_up(nullptr);
-        }
-        ARTNode* node = choose_node(*work_list);
-        assert(node != nullptr && "node != 0");
-        const ConcPredAbsStateWithKernel& state = kernel_state_of(*node);
+    // An abstraction or a kernel step stopped by the time limit ends the search as the poll
+    // does: whatever it left undone, the tree proves nothing.
+    SearchDeadline deadline(start, time_limit_);
+    try {
+        while (!work_list->empty()) {
+            if (time_limit_ >= 0 && vostrel::get_cpu_time() - start > time_limit_) {
+                return time_out();
+            }
+            ARTNode* node = choose_node(*work_list);
+            assert(node != nullptr && "node != 0");
+            const ConcPredAbsStateWithKernel& state = kernel_state_of(*node);
 
-        if (analysis.error_condition()->is_error(state) &&
-            find_running_thread(*state.kernel_state()) == nullptr) {
-            Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Build a counter example."
-                        << Logger::end;
-            CExWithKernel* cex;
-            {
-                Timed timed(stat_.cex_count, stat_.cex_time);
-                cex = build_counter_example(*node);
-                unfinished.in_hand = cex;
-            }
-            if (cex->status() == CExWithKernel::UNDECIDED) {
-                // Neither a proof of the path nor of its infeasibility.
-                Logger::log << Logger::level(1)
-                            << "KernelMixedLazyAbs: Feasibility of the counter example is "
-                               "undecided."
+            if (analysis.error_condition()->is_error(state) &&
+                find_running_thread(*state.kernel_state()) == nullptr) {
+                Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Build a counter example."
                             << Logger::end;
-                return give_up(cex);
-            }
-            if (cex->status() != CExWithKernel::SPURIOUS) {
-                Logger::log << Logger::level(1)
-                            << "KernelMixedLazyAbs: Counter-example is concrete (not spurious)."
-                            << Logger::end;
-                result->status = ConcCEGARWithKernelResult::NOT_SAFE;
-                work_list->clear();
-                delete result->cex;
-                result->cex = cex;
-                return disarm(result);
-            }
-            Logger::log << Logger::level(1)
-                        << "KernelMixedLazyAbs: Counter example is abstract (spurious)."
-                        << Logger::end;
-            Logger::log << Logger::level(3) << "KernelMixedLazyAbs: Print counter-example \n"
-                        << *cex << Logger::end;
-            Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Do refinement." << Logger::end;
-            bool ok;
-            {
-                // A failed refinement restarts the tree first; only then do the path's
-                // predicates become global ones.
-                refiner().set_global_last_resort(heuristics == RESTART_TREE);
-                Timed timed(stat_.refinement_count, stat_.refinement_time);
-                ok = do_refinement(analysis, *cex);
-            }
-            if (ok) {
-                Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refinement succeeds"
-                            << Logger::end;
-                Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refine ART." << Logger::end;
-            } else {
-                Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refinement fails."
-                            << Logger::end;
-                if (heuristics == RESTART_TREE) {
+                CExWithKernel* cex;
+                {
+                    Timed timed(stat_.cex_count, stat_.cex_time);
+                    cex = build_counter_example(*node);
+                    unfinished.in_hand = cex;
+                }
+                if (cex->status() == CExWithKernel::UNDECIDED) {
+                    // Neither a proof of the path nor of its infeasibility.
                     Logger::log << Logger::level(1)
-                                << "KernelMixedLazyAbs: Quit due to failed refinement."
+                                << "KernelMixedLazyAbs: Feasibility of the counter example is "
+                                   "undecided."
                                 << Logger::end;
                     return give_up(cex);
                 }
-                Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refine ART." << Logger::end;
-                heuristics = RESTART_TREE;
+                if (cex->status() != CExWithKernel::SPURIOUS) {
+                    Logger::log << Logger::level(1)
+                                << "KernelMixedLazyAbs: Counter-example is concrete (not spurious)."
+                                << Logger::end;
+                    result->status = ConcCEGARWithKernelResult::NOT_SAFE;
+                    work_list->clear();
+                    delete result->cex;
+                    result->cex = cex;
+                    return disarm(result);
+                }
+                Logger::log << Logger::level(1)
+                            << "KernelMixedLazyAbs: Counter example is abstract (spurious)."
+                            << Logger::end;
+                Logger::log << Logger::level(3) << "KernelMixedLazyAbs: Print counter-example \n"
+                            << *cex << Logger::end;
+                Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Do refinement."
+                            << Logger::end;
+                bool ok;
+                {
+                    // A failed refinement restarts the tree first; only then do the path's
+                    // predicates become global ones.
+                    refiner().set_global_last_resort(heuristics == RESTART_TREE);
+                    Timed timed(stat_.refinement_count, stat_.refinement_time);
+                    ok = do_refinement(analysis, *cex);
+                }
+                if (ok) {
+                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refinement succeeds"
+                                << Logger::end;
+                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refine ART."
+                                << Logger::end;
+                } else {
+                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refinement fails."
+                                << Logger::end;
+                    if (heuristics == RESTART_TREE) {
+                        Logger::log << Logger::level(1)
+                                    << "KernelMixedLazyAbs: Quit due to failed refinement."
+                                    << Logger::end;
+                        return give_up(cex);
+                    }
+                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refine ART."
+                                << Logger::end;
+                    heuristics = RESTART_TREE;
+                }
+                refine_art(*art, ARTRefinement{heuristics}, analysis, *cex, *work_list);
+                delete cex;
+                unfinished.in_hand = nullptr;
+                continue;
             }
-            refine_art(*art, ARTRefinement{heuristics}, analysis, *cex, *work_list);
-            delete cex;
-            unfinished.in_hand = nullptr;
-            continue;
-        }
 
-        std::int32_t covered_level = -1;
-        if (por_enabled_ && is_po_reduce_cycle_detected(*node, analysis)) {
-            Logger::log << Logger::level(2) << "KernelMixedLazyAbs: ART node " << node->id()
-                        << " forms a cycle, enforce cycle requirement." << Logger::end;
-            enforce_cycle_requirement(*node, analysis, *work_list);
-            covered_level = 2;
-        } else if (is_covered(*node, analysis, *art, *work_list)) {
-            covered_level = 1;
+            std::int32_t covered_level = -1;
+            if (por_enabled_ && is_po_reduce_cycle_detected(*node, analysis)) {
+                Logger::log << Logger::level(2) << "KernelMixedLazyAbs: ART node " << node->id()
+                            << " forms a cycle, enforce cycle requirement." << Logger::end;
+                enforce_cycle_requirement(*node, analysis, *work_list);
+                covered_level = 2;
+            } else if (is_covered(*node, analysis, *art, *work_list)) {
+                covered_level = 1;
+            }
+            if (covered_level >= 0) {
+                Logger::log << Logger::level(covered_level) << "KernelMixedLazyAbs: ART node "
+                            << node->id() << " is covered." << Logger::end;
+                node->mark_stamped(ARTNode::COVERED);
+            } else {
+                Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Expand node " << node->id()
+                            << " " << location_text(*node) << Logger::end;
+                expand_node(*node, analysis, *work_list);
+            }
         }
-        if (covered_level >= 0) {
-            Logger::log << Logger::level(covered_level) << "KernelMixedLazyAbs: ART node "
-                        << node->id() << " is covered." << Logger::end;
-            node->mark_stamped(ARTNode::COVERED);
-        } else {
-            Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Expand node " << node->id()
-                        << " " << location_text(*node) << Logger::end;
-            expand_node(*node, analysis, *work_list);
-        }
+    } catch (const BrannocError& error) {
+        deadline.caught(error);
+        return time_out();
+    } catch (const vostrel::TimeLimitReached&) {
+        return time_out();
     }
     if (result->status == ConcCEGARWithKernelResult::UNKNOWN) {
         if (undecided_answers() != undecided_at_start) {

@@ -1,6 +1,7 @@
 #include "src/cfa/interference.h"
 
 #include "src/cfa/interaction.h"
+#include "src/utils/time_limit.h"
 
 namespace tarnwick {
 
@@ -58,6 +59,7 @@ void BIPInterferenceBuilder::build_interaction_interference(
     for (std::size_t i = 0; i < interactions.size(); ++i) {
         const Symbol* first = Symbol::symbol(interactions[i]->name());
         for (std::size_t j = i + 1; j < interactions.size(); ++j) {
+            vostrel::poll_deadline();
             const Symbol* second = Symbol::symbol(interactions[j]->name());
             if (has_same_thread(*interactions[i], *interactions[j])) {
                 relation.add_interaction_interference(BIPInteractionInterference(first, second));

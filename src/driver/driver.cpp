@@ -12,6 +12,7 @@
 #include "src/symexec/transition_builder.h"
 #include "src/utils/logger.h"
 #include "src/utils/stat.h"
+#include "src/utils/time_limit.h"
 #include "zentrov/utils/exception.h"
 
 #include <fstream>
@@ -107,6 +108,7 @@ bool build_front_end(const std::string& path, const std::string& stem, bool dump
     }
 
     front_end.translation_unit = std::move(context.unit);
+    vostrel::check_deadline();
     Logger::log << "Main: Type check AST." << Logger::end;
     front_end.scope = type_check(*front_end.translation_unit);
     if (!front_end.scope) {
@@ -114,6 +116,7 @@ bool build_front_end(const std::string& path, const std::string& stem, bool dump
         return false;
     }
 
+    vostrel::check_deadline();
     Logger::log << "Main: Build CFA." << Logger::end;
     front_end.cfas = build_cfa(*front_end.translation_unit, *front_end.scope);
     if (front_end.cfas.empty()) {
@@ -121,6 +124,7 @@ bool build_front_end(const std::string& path, const std::string& stem, bool dump
         return false;
     }
 
+    vostrel::check_deadline();
     Logger::log << "Main: Extract interaction." << Logger::end;
     front_end.interaction_model = tarnwick::extract_interactions(*front_end.translation_unit);
     if (!front_end.interaction_model) {
@@ -128,6 +132,7 @@ bool build_front_end(const std::string& path, const std::string& stem, bool dump
         return false;
     }
 
+    vostrel::check_deadline();
     Logger::log << "Main: Build BIP interaction interference relation." << Logger::end;
     front_end.interference_relation = tarnwick::build_interference(*front_end.interaction_model);
     if (!front_end.interference_relation) {
@@ -135,6 +140,7 @@ bool build_front_end(const std::string& path, const std::string& stem, bool dump
         return false;
     }
 
+    vostrel::check_deadline();
     if (dump_cfa) {
         const std::string file = stem + ".dot";
         Logger::log << "Main: Dump CFA into file " << file << "." << Logger::end;
@@ -156,6 +162,7 @@ void build_every_transition(tarnwick::TransitionBuilder& builder, const FrontEnd
     for (const tarnwick::CFA* cfa : automata) {
         for (const tarnwick::CFANode* node : cfa->nodes()) {
             for (const tarnwick::CFAEdge* edge : node->out_edges()) {
+                vostrel::check_deadline();
                 std::unique_ptr<tarnwick::Transition>(builder.build_transition(*edge));
             }
         }
@@ -189,7 +196,10 @@ bool run_reporting_errors(brannoc::Environment* environment, const std::function
         work();
         cancel();
         return true;
-    } catch (const BrannocError&) {
+    } catch (const BrannocError& error) {
+        if (error.interrupted()) {
+            throw vostrel::TimeLimitReached();
+        }
         std::cerr << "Main: Library error: the analysis was stopped." << std::endl;
     } catch (const tarnwick::ModelError& error) {
         cancel();
@@ -197,6 +207,9 @@ bool run_reporting_errors(brannoc::Environment* environment, const std::function
     } catch (const zent::Exception& error) {
         cancel();
         std::cerr << "Main: Solver error: " << error.what() << std::endl;
+    } catch (const vostrel::TimeLimitReached&) {
+        cancel();
+        throw;
     }
     return false;
 }

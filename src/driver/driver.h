@@ -65,6 +65,8 @@ struct FrontEnd {
 // Opens, parses and type-checks the model, builds its automata, interactions and interference
 // relation and, when `dump_cfa` is set, draws the automata into `<stem>.dot`, logging each step
 // as a "Main: " line. False after the failing step's line; what was built stays in `front_end`.
+// Between the steps and in the long ones the checker's deadline is polled
+// (vostrel::TimeLimitReached).
 bool build_front_end(const std::string& path, const std::string& stem, bool dump_cfa,
                      FrontEnd& front_end);
 
@@ -83,7 +85,8 @@ void print_stat_block(std::ostream& out, const std::string& title, const std::st
 
 // Runs the analysis part of a run. A model error raised while building a transition, a library
 // error (with a handler opened on the environment's error manager when one is given) and a
-// solver error end the work with their message on standard error; false then.
+// solver error end the work with their message on standard error; false then. The time limit
+// (vostrel::TimeLimitReached, or the library's interruption turned into it) passes on.
 bool run_reporting_errors(brannoc::Environment* environment, const std::function<void()>& work);
 
 #endif

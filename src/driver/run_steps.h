@@ -10,6 +10,7 @@
 #include "src/driver/driver.h"
 #include "src/utils/logger.h"
 #include "src/utils/sw_options.h"
+#include "src/utils/time_limit.h"
 #include "src/utils/util.h"
 
 // Sets the log verbosity from the options and logs the revision and time lines.
@@ -19,6 +20,30 @@ inline void start_run_log(const vostrel::Options& options) {
         static_cast<std::int32_t>(options.get_unsigned_option("verbosity_level")));
     Logger::log << "Main: SVN revision is 1:1" << Logger::end;
     Logger::log << "Main: Log time is " << vostrel::get_local_time() << Logger::end;
+}
+
+// The time limit holds for the model building before the search as well: from here on, the
+// building steps end by vostrel::TimeLimitReached once the limit of CPU time has passed.
+inline void start_building_deadline(const vostrel::Options& options) {
+    const double time_limit = options.get_float_option("time_limit");
+    vostrel::set_deadline(time_limit >= 0.0 ? vostrel::get_cpu_time() + time_limit : -1.0);
+}
+
+// The building is done: the search keeps its own time limit.
+inline void end_building_deadline() {
+    vostrel::check_deadline();
+    vostrel::set_deadline(-1.0);
+}
+
+// What a run stopped by its time limit before the search prints: the engine's time-out line and
+// the report of an unknown, incomplete result without a tree.
+template <class Result, class PrintResult>
+void print_time_limit_outcome(const char* timeout_line, Result& result,
+                              const PrintResult& print_result) {
+    vostrel::Logger::log << timeout_line << vostrel::Logger::end;
+    result.status = Result::UNKNOWN;
+    result.complete = false;
+    print_result(result);
 }
 
 // A check the solver left open proves nothing: a safe verdict becomes unknown then.

@@ -70,6 +70,7 @@ void analyse(MainComponents& components, const vostrel::Options& options) {
     tarnwick::ConcLazyAbsWithKernel& lazy_abstraction = *engine;
     components.lazy_abstraction = std::move(engine);
 
+    end_building_deadline();
     Logger::log << "Main: Perform abstract reachability analysis." << Logger::end;
     const double time_limit = options.get_float_option("time_limit");
     if (time_limit >= 0.0) {
@@ -112,25 +113,32 @@ int main(int argc, char** argv) {
     }
 
     start_run_log(options);
+    start_building_deadline(options);
+    try {
+        const std::string path = argv[index];
+        components.file_stem = file_stem_of(path);
+        if (!build_front_end(path, components.file_stem, options.get_bool_option("dump_cfa"),
+                             components.front_end)) {
+            quit_gracefully(components);
+            return -1;
+        }
+        // Every control location but the entry gets a wait location; the drawing shows the
+        // automata before.
+        tarnwick::CFATransformer().transform_cfa(components.front_end.cfas);
 
-    const std::string path = argv[index];
-    components.file_stem = file_stem_of(path);
-    if (!build_front_end(path, components.file_stem, options.get_bool_option("dump_cfa"),
-                         components.front_end)) {
-        quit_gracefully(components);
-        return -1;
-    }
-    // Every control location but the entry gets a wait location; the drawing shows the
-    // automata before.
-    tarnwick::CFATransformer().transform_cfa(components.front_end.cfas);
-
-    brannoc::Manager::initialize();
-    components.manager_initialized = true;
-    components.environment = brannoc::Manager::environment();
-    if (!run_reporting_errors(components.environment,
-                              [&components, &options] { analyse(components, options); })) {
-        quit_gracefully(components);
-        return -1;
+        brannoc::Manager::initialize();
+        components.manager_initialized = true;
+        components.environment = brannoc::Manager::environment();
+        if (!run_reporting_errors(components.environment,
+                                  [&components, &options] { analyse(components, options); })) {
+            quit_gracefully(components);
+            return -1;
+        }
+    } catch (const vostrel::TimeLimitReached&) {
+        tarnwick::ConcCEGARWithKernelResult result;
+        print_time_limit_outcome("KernelMixedLazyAbs: Timeout.", result, [](const auto& outcome) {
+            print_stat(std::cout, &outcome, nullptr, nullptr, nullptr);
+        });
     }
     quit_gracefully(components);
     return 0;

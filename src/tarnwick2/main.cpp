@@ -71,6 +71,7 @@ void analyse(MainComponents& components, const vostrel::Options& options) {
         engine.set_sleep_sets_enabled(true);
     }
 
+    end_building_deadline();
     Logger::log << "Main: Perform abstract reachability analysis." << Logger::end;
     const double time_limit = options.get_float_option("time_limit");
     if (time_limit >= 0.0) {
@@ -123,22 +124,30 @@ int main(int argc, char** argv) {
     }
 
     start_run_log(options);
+    start_building_deadline(options);
+    try {
+        const std::string path = argv[index];
+        components.stem = file_stem_of(path);
+        if (!build_front_end(path, components.stem, options.get_bool_option("dump_cfa"),
+                             components.front_end)) {
+            quit_gracefully(components);
+            return -1;
+        }
 
-    const std::string path = argv[index];
-    components.stem = file_stem_of(path);
-    if (!build_front_end(path, components.stem, options.get_bool_option("dump_cfa"),
-                         components.front_end)) {
-        quit_gracefully(components);
-        return -1;
-    }
-
-    brannoc::Manager::initialize();
-    components.library_started = true;
-    components.environment = brannoc::Manager::environment();
-    if (!run_reporting_errors(components.environment,
-                              [&components, &options] { analyse(components, options); })) {
-        quit_gracefully(components);
-        return -1;
+        brannoc::Manager::initialize();
+        components.library_started = true;
+        components.environment = brannoc::Manager::environment();
+        if (!run_reporting_errors(components.environment,
+                                  [&components, &options] { analyse(components, options); })) {
+            quit_gracefully(components);
+            return -1;
+        }
+    } catch (const vostrel::TimeLimitReached&) {
+        tarnwick::ConcCEGARResult result(nullptr, tarnwick::ConcCEGARResult::UNKNOWN, nullptr,
+                                         false);
+        print_time_limit_outcome("LazyAbs: Timeout.", result, [](const auto& outcome) {
+            print_stat(std::cout, &outcome, nullptr, nullptr);
+        });
     }
     quit_gracefully(components);
     return 0;

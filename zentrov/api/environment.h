@@ -169,6 +169,7 @@ public:
     const std::vector<const Term*>& get_bt_labels() const { return bt_labels; }
 
     void set_termination_test(const TerminationTest* test);
+    const TerminationTest* get_termination_test() const { return termination_test; }
     void set_external_solver(dpll::ExternalDpllInterface* solver);
     void reset_assertions();
 
@@ -236,6 +237,7 @@ private:
     void new_model_store();
 
     int do_check();
+    int do_allsat(AllSatModelFoundHook* hook, const std::vector<const Term*>& important);
     void reset_after_interrupted();
     int assumption_restore_substituted(const Term* t);
     void compute_model();

@@ -299,6 +299,23 @@ const Term* Environment::get_model_value(const Term* t) {
 }
 
 int Environment::allsat(AllSatModelFoundHook* hook, const std::vector<const Term*>& important) {
+    try {
+        return do_allsat(hook, important);
+    } catch (const TerminationTest::terminated&) {
+        // Stopped while the stack was turned into clauses or in the search, with blocking
+        // clauses of a part of the models: the components are rebuilt from the stack before
+        // the next check or pop, and the enumeration proves nothing.
+        interrupted = true;
+        status = -1;
+        throw;
+    } catch (const DpllSolver::interrupted&) {
+        interrupted = true;
+        status = -1;
+        throw;
+    }
+}
+
+int Environment::do_allsat(AllSatModelFoundHook* hook, const std::vector<const Term*>& important) {
     TypecheckOff guard(mgr, &TermManager::enable_typechecking, false,
                        mgr->is_typechecking_enabled());
     if (tracer) {

@@ -7,7 +7,25 @@
 
 namespace zent {
 
-TCCEnvironment::TCCEnvironment(const Environment& parent) : num_consistent(0) {
+void TCCEnvironment::ParentTermination::operator()() const {
+    if (const TerminationTest* test = parent_.get_termination_test()) {
+        (*test)();
+    }
+}
+
+template <class Search> auto TCCEnvironment::guarded(Search search) {
+    if (broken) {
+        throw Environment::error("the constraint checker was interrupted");
+    }
+    try {
+        return search();
+    } catch (...) {
+        broken = true;
+        throw;
+    }
+}
+
+TCCEnvironment::TCCEnvironment(const Environment& parent) : termination(parent), num_consistent(0) {
     parent.get_config().copy_to(&config);
     config.preprocessor.toplevel_propagation = false;
     // Atoms are proxied in the engine directly: nothing may replace them.
@@ -19,6 +37,7 @@ TCCEnvironment::TCCEnvironment(const Environment& parent) : num_consistent(0) {
     // to branch on its own.
     config.theory.la.laz_internal_branch_and_bound = true;
     env = std::make_unique<Environment>(&config, parent.get_term_manager());
+    env->set_termination_test(&termination);
 }
 
 const Term* TCCEnvironment::atom_of(const TermManager* mgr, const Term* t, int* nots) {
@@ -50,7 +69,7 @@ void TCCEnvironment::add_constraint(const Term* t) {
 
 void TCCEnvironment::assert_formula(const Term* f) {
     env->assert_formula(f);
-    env->check();
+    guarded([this] { return env->check(); });
     // The check made the formula's variables, as decision variables.
     enable_dpll_branching(false);
 }
@@ -98,7 +117,7 @@ const Term* TCCEnvironment::blame(int var) const {
 }
 
 int TCCEnvironment::check(const Term*& out) {
-    if (env->get_dpll_solver()->solve(assumptions)) {
+    if (guarded([this] { return env->get_dpll_solver()->solve(assumptions); })) {
         num_consistent = assumptions.size();
         return 1;
     }
@@ -117,7 +136,7 @@ bool TCCEnvironment::solve(const Term*& out) {
     } off{this};
     enable_dpll_branching(true);
     DpllSolver* dpll = env->get_dpll_solver();
-    if (dpll->solve(assumptions)) {
+    if (guarded([this, dpll] { return dpll->solve(assumptions); })) {
         num_consistent = assumptions.size();
         return true;
     }

@@ -9,6 +9,7 @@
 #include "zentrov/clause/lit.h"
 #include "zentrov/utils/configuration.h"
 #include "zentrov/utils/hashmap.h"
+#include "zentrov/utils/terminationtest.h"
 
 #include <cstddef>
 #include <memory>
@@ -18,7 +19,9 @@ namespace zent {
 
 class TCCEnvironment {
 public:
-    // The parent's term manager must outlive the checker.
+    // The parent must outlive the checker: its term manager is the checker's, and the checker's
+    // searches poll the parent's termination test, as it stands at each poll. A search stopped
+    // by it leaves the checker unusable: every later check and solve is refused with an error.
     explicit TCCEnvironment(const Environment& parent);
     TCCEnvironment(const TCCEnvironment&) = delete;
     TCCEnvironment& operator=(const TCCEnvironment&) = delete;
@@ -42,7 +45,22 @@ private:
     static const Term* atom_of(const TermManager* mgr, const Term* t, int* nots);
     const Term* blame(int var) const;
 
+    // Forwards to the parent's termination test.
+    class ParentTermination : public TerminationTest {
+    public:
+        explicit ParentTermination(const Environment& parent) : parent_(parent) {}
+        void operator()() const override;
+
+    private:
+        const Environment& parent_;
+    };
+
+    // The engine's search under the assumptions; an interruption marks the checker broken.
+    template <class Search> auto guarded(Search search);
+
     Configuration config;
+    ParentTermination termination;
+    bool broken = false;
     std::unique_ptr<Environment> env;
     std::vector<dpll::Lit> assumptions;
     hsh::HashMap<const Term*, const Term*> constraints;

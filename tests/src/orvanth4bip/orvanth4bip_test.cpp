@@ -259,7 +259,7 @@ TEST(Orvanth4bipTest, OptionValuesAreAcceptedAroundTheModelPath) {
          "",
          0,
          false},
-        {{"--dump_precision=false", "--enable_POR", "--enable_sleep_set=1", "--time_limit=0",
+        {{"--dump_precision=false", "--enable_POR", "--enable_sleep_set=1", "--time_limit=600",
           "--print_values", "--print_default_setting", "well_typed.bip"},
          por,
          "",

@@ -40,6 +40,41 @@ protected:
     zent_tcc_env tcc;
 };
 
+int stop(void*) {
+    return 1;
+}
+
+// The checker's searches poll the parent's termination test; a search it stopped leaves the
+// checker refusing every later search (-1, never an answer), while a fresh checker over the
+// same parent answers again.
+TEST_F(ConstraintChecker, StoppedByTheParentsTerminationTestItAnswersNoMore) {
+    const zent_term ab = eq(0, 1);
+    const zent_term bc = eq(1, 2);
+    const zent_term ac = eq(0, 2);
+    for (zent_term t : {ab, bc, ac}) {
+        ASSERT_EQ(zent_tcc_add_constraint(tcc, t), 0);
+    }
+    ASSERT_EQ(zent_tcc_assume(tcc, ab, 1), 0);
+    ASSERT_EQ(zent_tcc_assume(tcc, bc, 1), 0);
+    ASSERT_EQ(zent_tcc_assume(tcc, ac, 0), 0);
+    zent_term out = zent_error_term;
+    ASSERT_EQ(zent_set_termination_test(env, stop, nullptr), 0);
+    EXPECT_EQ(zent_tcc_check(tcc, 0, &out), -1);
+    ASSERT_EQ(zent_set_termination_test(env, nullptr, nullptr), 0);
+    EXPECT_EQ(zent_tcc_check(tcc, 0, &out), -1);
+    EXPECT_EQ(zent_tcc_solve(tcc, &out), -1);
+
+    zent_tcc_env fresh = zent_create_tcc_env(env);
+    for (zent_term t : {ab, bc, ac}) {
+        ASSERT_EQ(zent_tcc_add_constraint(fresh, t), 0);
+    }
+    ASSERT_EQ(zent_tcc_assume(fresh, ab, 1), 0);
+    ASSERT_EQ(zent_tcc_assume(fresh, bc, 1), 0);
+    ASSERT_EQ(zent_tcc_assume(fresh, ac, 0), 0);
+    EXPECT_EQ(zent_tcc_check(fresh, 0, &out), 0);
+    zent_destroy_tcc_env(fresh);
+}
+
 TEST_F(ConstraintChecker, BlamesTheFirstAssumptionAfterTheConsistentPrefix) {
     const zent_term ab = eq(0, 1);
     const zent_term bc = eq(1, 2);
@@ -146,7 +181,9 @@ TEST(ConstraintCheckerArithmetic, IntegerPolaritiesAgainstBoxSearch) {
     const zent_term x = zent_make_constant(env, zent_declare_function(env, "x", integer));
     const zent_term y = zent_make_constant(env, zent_declare_function(env, "y", integer));
     auto num = [&](const char* text) { return zent_make_number(env, text); };
-    auto lt = [&](zent_term a, zent_term b) { return zent_make_not(env, zent_make_leq(env, b, a)); };
+    auto lt = [&](zent_term a, zent_term b) {
+        return zent_make_not(env, zent_make_leq(env, b, a));
+    };
     const zent_term predicates[] = {
         lt(num("0"), x),
         lt(x, y),

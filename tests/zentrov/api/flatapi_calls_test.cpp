@@ -398,6 +398,74 @@ TEST(FlatApiCalls, PopAfterInterruptedCheck) {
     }
 }
 
+int count_models(zent_term*, int, void* data) {
+    ++*static_cast<int*>(data);
+    return 1;
+}
+
+// The models over p, q, r and the answers to two follow-up checks, in the state the test left.
+struct Answers {
+    int models;
+    zent_result without_p;
+    zent_result without_p_and_q;
+    bool operator==(const Answers& o) const {
+        return models == o.models && without_p == o.without_p &&
+               without_p_and_q == o.without_p_and_q;
+    }
+};
+
+Answers follow_up(Fixture& f, zent_term r) {
+    Answers answers{0, ZENT_UNKNOWN, ZENT_UNKNOWN};
+    zent_term important[] = {f.p, f.q, r};
+    EXPECT_EQ(zent_push_backtrack_point(f.env), 0);
+    EXPECT_EQ(zent_all_sat(f.env, important, 3, count_models, &answers.models), answers.models)
+        << f.error();
+    EXPECT_EQ(zent_pop_backtrack_point(f.env), 0) << f.error();
+    EXPECT_EQ(zent_push_backtrack_point(f.env), 0);
+    zent_assert_formula(f.env, zent_make_not(f.env, f.p));
+    answers.without_p = zent_solve(f.env);
+    zent_assert_formula(f.env, zent_make_not(f.env, f.q));
+    answers.without_p_and_q = zent_solve(f.env);
+    EXPECT_EQ(zent_pop_backtrack_point(f.env), 0) << f.error();
+    return answers;
+}
+
+// An enumeration stopped inside a backtrack point, by the termination test or by its callback:
+// it fails, the point pops, and the searches after it answer as a fresh solver over the same
+// assertions does.
+TEST(FlatApiCalls, PopAfterInterruptedEnumeration) {
+    for (int by_callback = 0; by_callback < 2; ++by_callback) {
+        SCOPED_TRACE(by_callback == 1 ? "callback" : "termination test");
+        Fixture f;
+        zent_term r =
+            zent_make_constant(f.env, zent_declare_function(f.env, "r", zent_get_bool_type(f.env)));
+        ASSERT_EQ(zent_assert_formula(f.env, zent_make_or(f.env, f.p, f.q)), 0);
+        ASSERT_EQ(zent_push_backtrack_point(f.env), 0);
+        ASSERT_EQ(zent_assert_formula(f.env, zent_make_or(f.env, zent_make_not(f.env, f.p), r)), 0);
+        zent_term important[] = {f.p, f.q, r};
+        if (by_callback == 1) {
+            EXPECT_EQ(zent_all_sat(f.env, important, 3, refuse_model, nullptr), -1);
+        } else {
+            zent_set_termination_test(f.env, stop_at_once, nullptr);
+            int models = 0;
+            EXPECT_EQ(zent_all_sat(f.env, important, 3, count_models, &models), -1);
+            zent_set_termination_test(f.env, nullptr, nullptr);
+        }
+        ASSERT_EQ(zent_pop_backtrack_point(f.env), 0) << f.error();
+        EXPECT_EQ(zent_num_backtrack_points(f.env), 0u);
+
+        Fixture fresh;
+        zent_term fresh_r = zent_make_constant(
+            fresh.env, zent_declare_function(fresh.env, "r", zent_get_bool_type(fresh.env)));
+        ASSERT_EQ(zent_assert_formula(fresh.env, zent_make_or(fresh.env, fresh.p, fresh.q)), 0);
+        const Answers expected = follow_up(fresh, fresh_r);
+        EXPECT_EQ(expected.models, 6);
+        EXPECT_EQ(expected.without_p, ZENT_SAT);
+        EXPECT_EQ(expected.without_p_and_q, ZENT_UNSAT);
+        EXPECT_TRUE(follow_up(f, r) == expected);
+    }
+}
+
 TEST(FlatApiCalls, Version) {
     char* v = zent_get_version();
     ASSERT_NE(v, nullptr);
@@ -478,11 +546,6 @@ TEST(FlatApiCalls, Inspection) {
     EXPECT_EQ(zent_visit_term(f.env, zent_make_uf(f.env, g, xx), count_visits, &visits), 0);
     // g(x, x) and x, each before and after its arguments, x once.
     EXPECT_EQ(visits, 4);
-}
-
-int count_models(zent_term*, int, void* data) {
-    ++*static_cast<int*>(data);
-    return 1;
 }
 
 TEST(FlatApiCalls, AllSatCountsModels) {

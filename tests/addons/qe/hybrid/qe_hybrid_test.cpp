@@ -6,11 +6,14 @@
 #include "addons/src/addons/qe/hybrid/qe_hybrid.h"
 #include "addons/src/addons/qe/zent/qe_zent.h"
 #include "addons/src/addons/zentrov/enc/TCCZentEnc_private.h"
+#include "core/cinit/brannoc_env.h"
 #include "core/compile/symb_table/SymbLayer.h"
 #include "core/dd/dd.h"
 #include "core/set/set.h"
 #include "core/utils/assoc.h"
 #include "core/utils/entry_points.h"
+#include "core/utils/error_mgr.h"
+#include "core/utils/error_mgr_private.h"
 #include "core/wff/expr_mgr.h"
 #include "tests/addons/qe/qe_env.h"
 
@@ -167,6 +170,39 @@ TEST_F(QeHybrid, DispatcherRunsTheHybridEngine) {
         env, exists(qname("x"), flat("(p0 <-> x > 1) & (p1 <-> x < 0) & x >= -1 & x <= 2")),
         options);
     EXPECT_EQ(to_bdd(flat("!(p0 & p1)")), to_bdd(result)) << shown(result);
+}
+
+// A deadline that has passed stops both engines under every switch with the interruption of the
+// error manager, never with a partial projection; without it the next calls project as before.
+TEST_F(QeHybrid, PassedDeadlineInterruptsAndLeavesTheEnginesUsable) {
+    declare();
+    auto errors = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
+    const Row& row = TABLE[1];
+    node_ptr formula = flat(row.formula);
+    Set_t important = important_of(row.important);
+    const bdd_ptr expected = smt_projection(formula, important);
+    const auto interrupted = [&](const std::function<void()>& call) {
+        ErrorMgr_set_deadline(errors, 0.0);
+        ErrorMgr_new_long_jmp(errors);
+        bool stopped = false;
+        try {
+            call();
+            ErrorMgr_cancel_long_jmp(errors);
+        } catch (const BrannocError& error) {
+            stopped = error.interrupted();
+        }
+        ErrorMgr_set_deadline(errors, -1.0);
+        return stopped;
+    };
+    EXPECT_TRUE(interrupted([&] { smt_projection(formula, important); }));
+    EXPECT_EQ(expected, smt_projection(formula, important));
+    for (const QeHybridOpts& o : all_options()) {
+        EXPECT_TRUE(interrupted([&] { hybrid(formula, important, o); })) << describe(o);
+        EXPECT_EQ(nullptr, SymbTable_get_layer(st, "__qehybrid_balayer__")) << describe(o);
+        EXPECT_EQ(expected, hybrid(formula, important, o)) << describe(o);
+    }
+    EXPECT_EQ(0, ErrorMgr_get_long_jmp_depth(errors));
+    Set_ReleaseSet(important);
 }
 
 TEST_F(QeHybrid, LayerLastsOneCall) {

@@ -28,13 +28,23 @@ struct Walk {
     NodeMgr_ptr dst_nodes;
     QeHybridAtomFun atom;
     void* user;
+    ErrorMgr_ptr errors;
+    unsigned steps = 0;
 
     Walk(ExprMgr_ptr se, SymbTable_ptr sst, ExprMgr_ptr de, SymbTable_ptr dst, QeHybridAtomFun fun,
          void* data)
         : src_exprs(se), src_st(sst), dst_exprs(de), dst_st(dst),
           src_nodes((NodeMgr_ptr)BrannocEnv_get_value(env_of(se), ENV_NODE_MGR)),
           dst_nodes((NodeMgr_ptr)BrannocEnv_get_value(env_of(de), ENV_NODE_MGR)), atom(fun),
-          user(data) {}
+          user(data), errors((ErrorMgr_ptr)BrannocEnv_get_value(env_of(se), ENV_ERROR_MANAGER)) {}
+
+    // The walks visit shared subformulas once per path: the deadline is read every 256 steps.
+    // The nodes built so far are shared ones, so stopping leaks nothing.
+    void poll_deadline() {
+        if ((++steps & 255) == 0) {
+            ErrorMgr_check_deadline(errors);
+        }
+    }
 
     static BrannocEnv_ptr env_of(ExprMgr_ptr exprs) {
         return EnvObject_get_environment(ENV_OBJECT(exprs));
@@ -176,6 +186,7 @@ struct Walk {
     }
 
     node_ptr formula(node_ptr f, bool in_next) {
+        poll_deadline();
         auto rec = [&](node_ptr g) { return formula(g, in_next); };
         int type = node_get_type(f);
         switch (type) {
@@ -227,6 +238,7 @@ struct Walk {
     }
 
     node_ptr refinement(node_ptr f) {
+        poll_deadline();
         auto rec = [&](node_ptr g) { return refinement(g); };
         int type = node_get_type(f);
         switch (type) {

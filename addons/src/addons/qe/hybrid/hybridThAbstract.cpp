@@ -1,13 +1,20 @@
 // Projections of a BDD, or of a list of BDDs whose conjunction it is, that follow a branch of a
 // theory constraint only while the incremental constraint checker finds the assumed constraints
 // consistent. An answer the checker cannot give (-1) never removes a branch.
+//
+// The walks poll the deadline of the library's error manager at every step. Once it has passed,
+// every step left returns FALSE at once, so that the recursion frees what it holds, and the
+// walk ends by the interruption: a partial projection is never a result.
 
 #include "addons/src/addons/qe/hybrid/qe_hybrid_int.h"
 
+#include "core/cinit/brannoc_env.h"
 #include "core/dd/dd.h"
 #include "core/enc/bdd/BddEnc.h"
 #include "core/node/node.h"
 #include "core/node/node_types.h"
+#include "core/utils/error_mgr.h"
+#include "core/utils/object.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -48,7 +55,9 @@ public:
            QeHybridVarToConstraint constraint, bool dagostino, void* user)
         : enc_(enc), dd_(BddEnc_get_dd_manager(enc)), tcc_(tcc),
           checker_(TCCZentEnc_get_tcc_environment(tcc)), keep_(keep), is_atom_(is_atom),
-          constraint_(constraint), dagostino_(dagostino), user_(user) {}
+          constraint_(constraint), dagostino_(dagostino), user_(user),
+          errors_((ErrorMgr_ptr)BrannocEnv_get_value(EnvObject_get_environment(ENV_OBJECT(enc)),
+                                                     ENV_ERROR_MANAGER)) {}
     ~Walker() {
         if (stack_ != nullptr) {
             BddArrayStack_destroy(stack_);
@@ -88,7 +97,19 @@ public:
         }
     }
 
+    // The walk's result, or the interruption when the deadline stopped it.
+    bdd_ptr finish(bdd_ptr result) {
+        if (out_of_time_) {
+            bdd_free(dd_, result);
+            ErrorMgr_interrupt(errors_);
+        }
+        return result;
+    }
+
     bdd_ptr plain(bdd_ptr f) {
+        if (out_of_time()) {
+            return bdd_false(dd_);
+        }
         if (bdd_is_true(dd_, f)) {
             return confirmed_leaf();
         }
@@ -119,7 +140,7 @@ public:
     }
 
     bdd_ptr plain_list(BddArray_ptr list) {
-        if (BddArray_any_zero(list)) {
+        if (out_of_time() || BddArray_any_zero(list)) {
             return bdd_false(dd_);
         }
         if (BddArray_all_one(list)) {
@@ -158,7 +179,7 @@ public:
     }
 
     Jump backjump_list(BddArray_ptr list) {
-        if (BddArray_any_zero(list)) {
+        if (out_of_time() || BddArray_any_zero(list)) {
             return Jump(bdd_false(dd_), -1);
         }
         zent_term reason = no_term();
@@ -186,7 +207,7 @@ public:
     }
 
     Jump backjump(bdd_ptr f) {
-        if (bdd_is_false(dd_, f)) {
+        if (out_of_time() || bdd_is_false(dd_, f)) {
             return Jump(bdd_false(dd_), -1);
         }
         zent_term reason = no_term();
@@ -219,6 +240,13 @@ private:
     }
 
     node_ptr name_at_index(int index) { return BddEnc_get_var_name_from_index(enc_, index); }
+
+    bool out_of_time() {
+        if (!out_of_time_ && ErrorMgr_deadline_passed(errors_)) {
+            out_of_time_ = true;
+        }
+        return out_of_time_;
+    }
 
     // The constraint of a variable that is not a Boolean atom, or null.
     node_ptr constraint_of(node_ptr name) {
@@ -446,6 +474,8 @@ private:
     QeHybridVarToConstraint constraint_;
     bool dagostino_;
     void* user_;
+    ErrorMgr_ptr errors_;
+    bool out_of_time_ = false;
     BddArrayStack_ptr stack_ = nullptr;
     int last_kept_ = 0;
     int assumed_ = 0; // assumptions of the plain walks in force
@@ -466,7 +496,7 @@ bdd_ptr Qe_Hybrid_BddThAbstract(bdd_ptr f, BddEnc_ptr enc, TCCZentEnc_ptr tcc, Q
                                 void* user) {
     ReorderingOff off(BddEnc_get_dd_manager(enc));
     Walker walker(enc, tcc, keep, is_atom, constraint, false, user);
-    return walker.plain(f);
+    return walker.finish(walker.plain(f));
 }
 
 bdd_ptr Qe_Hybrid_BddListThAbstract(BddArray_ptr list, BddEnc_ptr enc, TCCZentEnc_ptr tcc,
@@ -476,7 +506,7 @@ bdd_ptr Qe_Hybrid_BddListThAbstract(BddArray_ptr list, BddEnc_ptr enc, TCCZentEn
     ReorderingOff off(BddEnc_get_dd_manager(enc));
     Walker walker(enc, tcc, keep, is_atom, constraint, dagostino, user);
     walker.make_stack(list);
-    return walker.plain_list(list);
+    return walker.finish(walker.plain_list(list));
 }
 
 bdd_ptr Qe_Hybrid_BddListThAbstract_backjumping(BddArray_ptr list, BddEnc_ptr enc,
@@ -494,7 +524,7 @@ bdd_ptr Qe_Hybrid_BddListThAbstract_backjumping(BddArray_ptr list, BddEnc_ptr en
     bdd_ptr support = BddArray_get_supportbdd(list);
     walker.prepare_levels(support);
     bdd_free(dd, support);
-    return walker.backjump_list(list).first;
+    return walker.finish(walker.backjump_list(list).first);
 }
 
 bdd_ptr Qe_Hybrid_BddThAbstract_backjumping(bdd_ptr f, BddEnc_ptr enc, TCCZentEnc_ptr tcc,
@@ -510,5 +540,5 @@ bdd_ptr Qe_Hybrid_BddThAbstract_backjumping(bdd_ptr f, BddEnc_ptr enc, TCCZentEn
     bdd_ptr support = bdd_support(dd, f);
     walker.prepare_levels(support);
     bdd_free(dd, support);
-    return walker.backjump(f).first;
+    return walker.finish(walker.backjump(f).first);
 }

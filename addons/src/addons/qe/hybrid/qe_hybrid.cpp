@@ -23,6 +23,7 @@
 #include "core/utils/assoc.h"
 #include "core/utils/bimap.h"
 #include "core/utils/entry_points.h"
+#include "core/utils/error_mgr.h"
 #include "core/utils/ustring.h"
 #include "core/wff/expr_mgr.h"
 
@@ -135,6 +136,7 @@ public:
         dd = BddEnc_get_dd_manager(bdd_enc);
         ctx.tcc = TCCZentEnc_create(bdd_enc, backjumping);
         try {
+            ZentEnc_stop_at_deadline(ZENT_ENC(ctx.tcc));
             qe_commit_language(env, BASE_ENC(ctx.tcc));
         } catch (...) {
             TCCZentEnc_destroy(ctx.tcc);
@@ -220,8 +222,13 @@ bdd_ptr Qe_Hybrid_allsmt(QeHybridOpts opts, BrannocEnv_ptr env, Set_t important,
     if (opts.backjumping_enabled) {
         node_ptr refinement =
             Qe_Hybrid_refinement(abstraction, exprs, st, exprs, st, bool_to_predicate, &ctx);
-        zent_tcc_assert_formula(TCCZentEnc_get_tcc_environment(ctx.tcc),
-                                TCCZentEnc_expr_to_term(ctx.tcc, refinement));
+        if (zent_tcc_assert_formula(TCCZentEnc_get_tcc_environment(ctx.tcc),
+                                    TCCZentEnc_expr_to_term(ctx.tcc, refinement)) != 0) {
+            // Without the refinement the walk would read the fresh variables as free.
+            ZentEnc_interrupt_when_out_of_time(ZENT_ENC(ctx.tcc));
+            ErrorMgr_internal_error((ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER),
+                                    "the constraint checker refused the predicate definitions");
+        }
         return Qe_Hybrid_BddListThAbstract_backjumping(
             call.list, call.bdd_enc, ctx.tcc, is_important_var, boolean_atom,
             backjumping_var_to_constraint, opts.dagostino_enabled, &ctx);

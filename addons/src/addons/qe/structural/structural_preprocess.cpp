@@ -72,14 +72,26 @@ bool is_name_leaf(int type) {
 
 class Normaliser {
 public:
-    explicit Normaliser(SymbTable_ptr st) : pn_(PredicateNormaliser_create(st)) {}
+    explicit Normaliser(SymbTable_ptr st)
+        : pn_(PredicateNormaliser_create(st)),
+          errors_((ErrorMgr_ptr)BrannocEnv_get_value(env_of(st), ENV_ERROR_MANAGER)) {}
     ~Normaliser() { PredicateNormaliser_destroy(pn_); }
     Normaliser(const Normaliser&) = delete;
     Normaliser& operator=(const Normaliser&) = delete;
     node_ptr operator()(node_ptr node) { return PredicateNormaliser_normalise_expr(pn_, node); }
 
+    // The walks visit shared subformulas once per path: the deadline of the error manager is
+    // read every 256 steps. What they built is shared nodes, so stopping leaks nothing.
+    void poll_deadline() {
+        if ((++steps_ & 255) == 0) {
+            ErrorMgr_check_deadline(errors_);
+        }
+    }
+
 private:
     PredicateNormaliser_ptr pn_;
+    ErrorMgr_ptr errors_;
+    unsigned steps_ = 0;
 };
 
 node_ptr next_to_leaves(StructuralContext_ptr ctx, Normaliser& normalise, node_ptr node,
@@ -87,6 +99,7 @@ node_ptr next_to_leaves(StructuralContext_ptr ctx, Normaliser& normalise, node_p
     if (node == nullptr) {
         return nullptr;
     }
+    normalise.poll_deadline();
     int type = node_get_type(node);
     switch (type) {
     case FAILURE:

@@ -107,6 +107,7 @@ node_ptr exist_elim(ZentEnc_ptr enc, node_ptr formula, Set_t vars, QeZentOpts op
     zent_term result = zent_exist_elim(enc->env, term, eliminated.data(), eliminated.size(),
                                        options.engine, flags);
     if (ZENT_ERROR_TERM(result)) {
+        ZentEnc_interrupt_when_out_of_time(enc);
         const char* message = zent_last_error_message(enc->env);
         ErrorMgr_internal_error(errors, "existential elimination failed: %s",
                                 message != nullptr && message[0] != '\0' ? message
@@ -120,6 +121,7 @@ node_ptr exist_elim(ZentEnc_ptr enc, node_ptr formula, Set_t vars, QeZentOpts op
 ZentEnc_ptr new_encoder(BrannocEnv_ptr env) {
     auto bdd_enc = (BddEnc_ptr)BrannocEnv_get_value(env, ENV_BDD_ENCODER);
     ZentEnc_ptr enc = ZentEnc_create(bdd_enc, true);
+    ZentEnc_stop_at_deadline(enc);
     qe_commit_language(env, BASE_ENC(enc));
     return enc;
 }

@@ -334,9 +334,30 @@ void ZentEnc_pop_backtrack_point(ZentEnc_ptr self) {
     }
 }
 
+namespace {
+
+int deadline_passed(void* errors) {
+    return ErrorMgr_deadline_passed((ErrorMgr_ptr)errors) ? 1 : 0;
+}
+
+ErrorMgr_ptr errors_of_encoder(const ZentEnc_ptr self) {
+    return (ErrorMgr_ptr)BrannocEnv_get_value(zent_enc_lib_env(self), ENV_ERROR_MANAGER);
+}
+
+} // namespace
+
+void ZentEnc_stop_at_deadline(ZentEnc_ptr self) {
+    zent_set_termination_test(self->env, deadline_passed, errors_of_encoder(self));
+}
+
+void ZentEnc_interrupt_when_out_of_time(const ZentEnc_ptr self) {
+    ErrorMgr_check_deadline(errors_of_encoder(self));
+}
+
 int ZentEnc_solve(ZentEnc_ptr self) {
     zent_result result = zent_solve(self->env);
     if (result == ZENT_UNKNOWN) {
+        ZentEnc_interrupt_when_out_of_time(self);
         zent_enc_internal_error(self, "%s:%d:%s: Solver replied UNKNOWN", SOURCE, __LINE__,
                                 "ZentEnc_solve");
     }

@@ -26,6 +26,12 @@ void ZentEnc_set_native_word_support(ZentEnc_ptr self, bool flag);
 bool ZentEnc_get_native_word_support(const ZentEnc_ptr self);
 bool ZentEnc_get_frozen_var_optimization(const ZentEnc_ptr self);
 int ZentEnc_get_backtrack_count(const ZentEnc_ptr self);
+// From now on the solver's searches stop once the deadline of the library's error manager has
+// passed; a search stopped so answers as one that failed.
+void ZentEnc_stop_at_deadline(ZentEnc_ptr self);
+// The interruption of the library's error manager when its deadline has passed; otherwise
+// returns. For a failed solver call, before it is reported as an error.
+void ZentEnc_interrupt_when_out_of_time(const ZentEnc_ptr self);
 
 int ZentEnc_push_backtrack_point(ZentEnc_ptr self);
 void ZentEnc_pop_backtrack_point(ZentEnc_ptr self);

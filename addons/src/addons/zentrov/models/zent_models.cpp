@@ -46,6 +46,8 @@ int run_all_sat(ZentEnc_ptr self, std::vector<zent_term>& atoms, zent_all_sat_mo
     int result =
         zent_all_sat(self->env, atoms.empty() ? nullptr : atoms.data(), atoms.size(), func, data);
     if (result == -1) {
+        // An enumeration stopped at the deadline is no projection: it ends as an interruption.
+        ZentEnc_interrupt_when_out_of_time(self);
         const char* message = zent_last_error_message(self->env);
         ErrorMgr_internal_error(errors_of(self), "all-SAT enumeration failed: %s",
                                 message != nullptr ? message : "");

@@ -1,0 +1,164 @@
+// The time limit of both programs holds before the search and inside one abstraction: runs that
+// would take far longer end with the engine's time-out line and an unknown result. The runs are
+// bounded by a CPU limit far above the time limit; no time is measured here.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/src/driver/checker_runs.h"
+#include "tests/support/explorer/random_model.h"
+
+namespace {
+
+struct TimedProgram {
+    std::string path;
+    std::string name;
+    std::string timeout_line;
+};
+
+const std::vector<TimedProgram> timed_programs = {
+    {ORVANTH4BIP_PATH, "orvanth4bip", "KernelMixedLazyAbs: Timeout.\n"},
+    {TARNWICK2_PATH, "tarnwick2", "LazyAbs: Timeout.\n"}};
+
+// One component with `statements` on its transition to a place whose leaving needs x == 2.
+std::string conditional_updates_model(int count) {
+    std::string statements;
+    for (int i = 0; i < count; ++i) {
+        statements += "if (x > 0) then x = x + 1; fi ";
+    }
+    return "package P\n"
+           "  port type Sync()\n"
+           "  atom type A()\n"
+           "    data int x\n"
+           "    export port Sync go()\n"
+           "    export port Sync check()\n"
+           "    place s0, s1, goal\n"
+           "    initial to s0 do { x = 1; }\n"
+           "    on go from s0 to s1 do { " +
+           statements +
+           "}\n"
+           "    on check from s1 to goal provided (x == 2)\n"
+           "  end\n"
+           "  connector type Solo(Sync p)\n"
+           "    define p\n"
+           "  end\n"
+           "  compound type Top()\n"
+           "    component A a()\n"
+           "    connector Solo c(a.go)\n"
+           "    connector Solo d(a.check)\n"
+           "  end\n"
+           "end\n"
+           "BIPTARGET (a.goal)\n";
+}
+
+// `count` one-port connectors on the same port: the interactions interfere pairwise.
+std::string many_connectors_model(int count) {
+    std::string connectors;
+    for (int i = 0; i < count; ++i) {
+        connectors += "    connector Solo c" + std::to_string(i) + "(a.go)\n";
+    }
+    return "package P\n"
+           "  port type Sync()\n"
+           "  atom type A()\n"
+           "    data int x\n"
+           "    export port Sync go()\n"
+           "    place s0, goal\n"
+           "    initial to s0 do { x = 0; }\n"
+           "    on go from s0 to goal provided (x == 1)\n"
+           "  end\n"
+           "  connector type Solo(Sync p)\n"
+           "    define p\n"
+           "  end\n"
+           "  compound type Top()\n"
+           "    component A a()\n" +
+           connectors +
+           "  end\n"
+           "end\n"
+           "BIPTARGET (a.goal)\n";
+}
+
+struct TimedCase {
+    std::string name;
+    std::string model;
+    std::vector<std::string> options;
+};
+
+class TimeLimit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/tarnwick_time_limit_XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir_ = name;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // Every case under both programs: status 0, the time-out line and "Unknown.".
+    void check(const std::vector<TimedCase>& cases) {
+        std::vector<checker_runs::Run> runs;
+        std::vector<std::pair<const TimedCase*, const TimedProgram*>> of_runs;
+        for (const TimedCase& c : cases) {
+            const std::string path = dir_ + "/" + c.name + ".bip";
+            std::ofstream(path) << c.model;
+            for (const TimedProgram& program : timed_programs) {
+                std::vector<std::string> arguments = c.options;
+                arguments.push_back(path);
+                runs.push_back({program.path, program.name, arguments, ""});
+                of_runs.emplace_back(&c, &program);
+            }
+        }
+        const auto outcomes = checker_runs::run_all(runs, checker_runs::parallel_jobs(), 300);
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            SCOPED_TRACE(checker_runs::command_line(runs[i]));
+            EXPECT_EQ(outcomes[i].status, 0) << outcomes[i].err;
+            EXPECT_NE(outcomes[i].out.find(of_runs[i].second->timeout_line), std::string::npos)
+                << outcomes[i].out;
+            EXPECT_EQ(checker_runs::verdict(outcomes[i].out), "Unknown.");
+            EXPECT_NE(outcomes[i].out.find("Search completeness : no\n"), std::string::npos);
+        }
+    }
+
+    std::string dir_;
+};
+
+// A limit of zero ends the run at the first check after parsing, before any automaton is built:
+// the report is the time-out line and the result alone.
+TEST_F(TimeLimit, ZeroEndsTheModelBuilding) {
+    const std::string path = dir_ + "/updates.bip";
+    std::ofstream(path) << conditional_updates_model(2);
+    for (const TimedProgram& program : timed_programs) {
+        const auto outcomes = checker_runs::run_all(
+            {{program.path, program.name, {"--time_limit=0", path}, ""}}, 1, 300);
+        EXPECT_EQ(outcomes[0].status, 0) << outcomes[0].err;
+        EXPECT_EQ(checker_runs::mask_times(outcomes[0].out),
+                  "Main: SVN revision is 1:1\nMain: Log time is <time>\n\n"
+                  "Main: Parse input file " +
+                      path + ".\n" + program.timeout_line +
+                      "Analysis result: \n---------------  \nStatus : Unknown.\n"
+                      "Search completeness : no\n\n\n")
+            << program.name;
+    }
+}
+
+// Each of these runs far past a minute without the limit: the hybrid abstraction of one
+// transition of a random model (an enumeration under many theory checks), the abstractions of
+// a chain of conditional updates, and the interference of four million pairs of interactions.
+TEST_F(TimeLimit, HoldsInsideOneAbstractionAndTheModelBuilding) {
+    check({
+        {"random_301607",
+         tarnwick::explorer::random_model(301607),
+         {"--abstraction_type=Hybrid", "--system_precision_updating=glocal", "--enable_POR=true",
+          "--time_limit=1"}},
+        {"updates_hybrid",
+         conditional_updates_model(28),
+         {"--abstraction_type=Hybrid", "--time_limit=1"}},
+        {"updates_structural",
+         conditional_updates_model(28),
+         {"--abstraction_type=SimpleStructural", "--time_limit=1"}},
+        {"connectors", many_connectors_model(2000), {"--time_limit=1"}},
+    });
+}
+
+} // namespace
