@@ -38,6 +38,22 @@ TEST_F(AbstractionUtils, SmallinitRemovalStripsOnlyTheOuterWrapper) {
               abstraction_remove_smallinit(env, find(OR, inner, num(1))));
 }
 
+// A case ending in FAILURE keeps its terminator: the failure's children are no expressions.
+TEST_F(AbstractionUtils, CaseTerminatorsAreLeftAlone) {
+    state_var("a", boolean());
+    node_ptr failure = ErrorMgr_failure_make(errors, "case conditions are not exhaustive", 0, 3);
+    node_ptr wrapped = find(CASE, find(COLON, find(SMALLINIT, qname("a")), qname("a")), failure);
+    EXPECT_EQ(find(CASE, find(COLON, qname("a"), qname("a")), failure),
+              abstraction_remove_smallinit(env, wrapped));
+    node_ptr plain = find(CASE, find(COLON, qname("a"), find(TRUE)), failure);
+    node_ptr next_a = abstraction_make_next(env, qname("a"));
+    EXPECT_EQ(find(CASE, find(COLON, next_a, find(TRUE)), failure),
+              abstraction_make_next(env, plain));
+    Set_t vars = abstraction_get_vars_of_expr(env, find(AND, failure, qname("a")));
+    EXPECT_EQ(1, Set_GiveCardinality(vars));
+    Set_ReleaseSet(vars);
+}
+
 TEST_F(AbstractionUtils, FreshSymbolsAreResolvedNames) {
     EXPECT_EQ(qname("p_0"), abstraction_make_fresh_indexed_symbol(st, "p_", 0));
     EXPECT_EQ(qname("a_12"), abstraction_make_fresh_indexed_symbol(st, "a_", 12));
@@ -101,12 +117,11 @@ TEST_F(AbstractionUtils, BddFsmFromTwoBdds) {
     mirror();
     bdd_ptr init = BddEnc_expr_to_bdd(bdd_enc, flat("b & !c"), nullptr);
     bdd_ptr trans = BddEnc_expr_to_bdd(bdd_enc, flat("next(b) = !b & next(c) = b"), nullptr);
-    BddFsm_ptr fsm =
-        abstraction_bddfsm_from_bdd(env, init, trans, JusticeList_create(dd),
-                                    CompassionList_create(dd));
+    BddFsm_ptr fsm = abstraction_bddfsm_from_bdd(env, init, trans, JusticeList_create(dd),
+                                                 CompassionList_create(dd));
     bdd_ptr got = BddFsm_get_init(fsm);
     EXPECT_EQ(init, got);
-    bdd_ptr image = BddTrans_get_forward_image_state(BddFsm_get_trans(fsm), init);
+    bdd_ptr image = BddFsm_get_forward_image(fsm, init);
     bdd_ptr expected = BddEnc_expr_to_bdd(bdd_enc, flat("!b & c"), nullptr);
     EXPECT_EQ(expected, image);
     bdd_free(dd, expected);

@@ -28,16 +28,18 @@ public:
         state_var("i", integer());
         state_var("r", SymbType_create(env, SYMB_TYPE_REAL, nullptr));
     }
+    // The parser's nodes are fresh; expressions are made of shared ones.
+    node_ptr shared(node_ptr parsed) { return NodeMgr_find_atom(nodes, parsed); }
     std::string dst_type_text(SymbType_ptr type) {
-        char* text = SymbType_sprint(
-            type, (MasterPrinter_ptr)BrannocEnv_get_value(dst, ENV_WFF_PRINTER));
+        char* text =
+            SymbType_sprint(type, (MasterPrinter_ptr)BrannocEnv_get_value(dst, ENV_WFF_PRINTER));
         std::string result = text;
         free(text);
         return result;
     }
     std::string src_type_text(SymbType_ptr type) {
-        char* text = SymbType_sprint(
-            type, (MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER));
+        char* text =
+            SymbType_sprint(type, (MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER));
         std::string result = text;
         free(text);
         return result;
@@ -50,13 +52,30 @@ TEST_F(Porting, RandomExpressionsRoundTripToTheIdenticalNode) {
     declare_model();
     ErrorMgr_ptr errs = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
     std::vector<node_ptr> leaves = {
-        qname("b"), qname("c"), qname("u"), qname("e"), qname("k"), qname("w"), qname("s"),
-        qname("i"), qname("r"), atom("lo"), find(TRUE), find(FALSE), num(0), num(-7),
-        uword(5, 4), uword(5, 4), find(NUMBER_SIGNED_WORD,
-                                      (node_ptr)WordNumberMgr_signed_integer_to_word_number(
-                                          words, -2, 3)),
-        parse("1.5"), parse("2e3"), parse("f'1/2"), find(BIT, qname("w"), NODE_FROM_INT(2)),
-        find(NEXT, qname("b")), find(BOOLEAN)};
+        qname("b"),
+        qname("c"),
+        qname("u"),
+        qname("e"),
+        qname("k"),
+        qname("w"),
+        qname("s"),
+        qname("i"),
+        qname("r"),
+        atom("lo"),
+        find(TRUE),
+        find(FALSE),
+        num(0),
+        num(-7),
+        uword(5, 4),
+        uword(5, 4),
+        find(NUMBER_SIGNED_WORD,
+             (node_ptr)WordNumberMgr_signed_integer_to_word_number(words, -2, 3)),
+        shared(parse("1.5")),
+        shared(parse("2e3")),
+        shared(parse("f'1/2")),
+        find(BIT, qname("w"), NODE_FROM_INT(2)),
+        find(NEXT, qname("b")),
+        find(BOOLEAN)};
     for (node_ptr leaf : leaves) {
         ASSERT_NE(nullptr, leaf);
     }
@@ -71,8 +90,8 @@ TEST_F(Porting, RandomExpressionsRoundTripToTheIdenticalNode) {
         case 2:
             return find(rng() % 2 == 0 ? NOT : NEXT, gen(depth - 1));
         case 3: {
-            node_ptr failure = ErrorMgr_failure_make(errs, "case conditions are not exhaustive",
-                                                     0, (int)(rng() % 9));
+            node_ptr failure = ErrorMgr_failure_make(errs, "case conditions are not exhaustive", 0,
+                                                     (int)(rng() % 9));
             return find(CASE, find(COLON, gen(depth - 1), gen(depth - 1)), failure);
         }
         default:
@@ -95,7 +114,7 @@ TEST_F(Porting, BitsKeepTheirIndexAndWordConstantsAreNormalised) {
     declare_model();
     node_ptr bit = to_dst(find(BIT, qname("w"), NODE_FROM_INT(3)));
     EXPECT_EQ(BIT, node_get_type(bit));
-    EXPECT_EQ(3, node_get_int(cdr(bit)));
+    EXPECT_EQ(NODE_FROM_INT(3), cdr(bit));
     EXPECT_EQ(to_dst(qname("w")), car(bit));
     node_ptr left = to_dst(find(EQUAL, qname("w"), uword(9, 4)));
     node_ptr right = to_dst(find(LT, uword(9, 4), qname("w")));
@@ -108,8 +127,8 @@ TEST_F(Porting, BitsKeepTheirIndexAndWordConstantsAreNormalised) {
 TEST_F(Porting, BddsKeepTheirTruthTable) {
     declare_model();
     mirror();
-    for (const char* text : {"b & !c", "b | u", "e = hi -> k = 2", "k < 2 & !b", "TRUE", "FALSE",
-                             "w[0:0] = 0ud1_1 xor c"}) {
+    for (const char* text :
+         {"b & !c", "b | u", "e = hi -> k = 2", "k < 2 & !b", "TRUE", "FALSE", "w = 0ud4_5 | c"}) {
         bdd_ptr f = BddEnc_expr_to_bdd(bdd_enc, flat(text), nullptr);
         bdd_ptr there = e2e_port_bdd(env, dst, f);
         bdd_ptr direct = BddEnc_expr_to_bdd(dst_bdd_enc, to_dst(flat(text)), nullptr);
@@ -126,9 +145,11 @@ TEST_F(Porting, BddsKeepTheirTruthTable) {
 TEST_F(Porting, EveryPortableTypeKindKeepsItsShape) {
     declare_model();
     SymbType_ptr args[2] = {boolean(), word(4)};
-    NFunction_ptr signature = NFunction_create_uninterpreted(2, args, integer());
+    SymbType_ptr result = integer();
+    NFunction_ptr signature = NFunction_create_uninterpreted(2, args, result);
     SymbType_destroy(args[0]);
     SymbType_destroy(args[1]);
+    SymbType_destroy(result);
     std::vector<SymbType_ptr> types = {
         boolean(),
         integer(),
@@ -148,8 +169,8 @@ TEST_F(Porting, EveryPortableTypeKindKeepsItsShape) {
         SymbType_destroy(type);
     }
     // A shared enumeration becomes an enumeration of one nameless atom.
-    SymbType_ptr shared = SymbType_create_memory_sharing_type(
-        env, SYMB_TYPE_ENUM, list({atom("lo"), atom("hi")}));
+    SymbType_ptr shared =
+        SymbType_create_memory_sharing_type(env, SYMB_TYPE_ENUM, list({atom("lo"), atom("hi")}));
     SymbType_ptr ported = e2e_port_type(env, dst, shared);
     node_ptr values = SymbType_get_enum_type_values(ported);
     ASSERT_NE(nullptr, values);
@@ -159,31 +180,42 @@ TEST_F(Porting, EveryPortableTypeKindKeepsItsShape) {
     SymbType_destroy_memory_sharing_type(shared);
 }
 
+// The target environment reports; here it is the one whose handler is active.
 TEST_F(Porting, UnportableTypesAreCatchableInternalErrors) {
     for (SymbTypeKind kind : {SYMB_TYPE_CONTINUOUS, SYMB_TYPE_STRING, SYMB_TYPE_SET_INT}) {
-        SymbType_ptr type = SymbType_create(env, kind, nullptr);
-        std::string text = error_of([&] { (void)e2e_port_type(env, dst, type); });
+        SymbType_ptr type = SymbType_create(dst, kind, nullptr);
+        std::string text = error_of([&] { (void)e2e_port_type(dst, env, type); });
         EXPECT_NE(std::string::npos, text.find("reached invalid code")) << text;
         SymbType_destroy(type);
     }
     // Declaring a continuous variable into the other table fails the same way.
-    state_var("t", SymbType_create(env, SYMB_TYPE_CONTINUOUS, nullptr));
-    SymbLayer_ptr target = SymbTable_create_layer(dst_st, "model", SYMB_LAYER_POS_DEFAULT);
-    std::string text = error_of([&] { e2e_declare_from_layer(st, layer, dst_st, target); });
+    SymbLayer_ptr source = SymbTable_create_layer(dst_st, "model", SYMB_LAYER_POS_DEFAULT);
+    node_ptr t = NodeMgr_find_node(
+        dst_nodes, DOT, nullptr,
+        NodeMgr_find_node(dst_nodes, ATOM,
+                          (node_ptr)UStringMgr_find_string(
+                              (UStringMgr_ptr)BrannocEnv_get_value(dst, ENV_STRING_MGR), "t"),
+                          nullptr));
+    SymbLayer_declare_state_var(source, t, SymbType_create(dst, SYMB_TYPE_CONTINUOUS, nullptr));
+    std::string text = error_of([&] { e2e_declare_from_layer(dst_st, source, st, layer); });
     EXPECT_NE(std::string::npos, text.find("reached invalid code")) << text;
+    EXPECT_FALSE(SymbTable_is_symbol_declared(st, qname("t")));
 }
 
 TEST_F(Porting, EverySymbolKindIsDeclaredOnceInTheTarget) {
     declare_model();
     define("d", "", "b & c");
-    state_array("v", [this] { return boolean(); }, 0, 1);
+    state_array(
+        "v", [this] { return boolean(); }, 0, 1);
     array_define("ad", "", {"b", "c"});
     parameter("p", "", "b");
     SymbType_ptr args[1] = {boolean()};
-    SymbLayer_declare_function(layer, qname("f"), nullptr,
-                               SymbType_create_nfunction(
-                                   env, NFunction_create_uninterpreted(1, args, integer())));
+    SymbType_ptr result = integer();
+    SymbLayer_declare_function(
+        layer, qname("f"), nullptr,
+        SymbType_create_nfunction(env, NFunction_create_uninterpreted(1, args, result)));
     SymbType_destroy(args[0]);
+    SymbType_destroy(result);
 
     Set_t skip_layers = Set_MakeEmpty();
     Set_t skip_symbols = Set_AddMember(Set_MakeEmpty(), (Set_Element_t)qname("c"));
@@ -192,18 +224,23 @@ TEST_F(Porting, EverySymbolKindIsDeclaredOnceInTheTarget) {
     ASSERT_NE(nullptr, target);
     EXPECT_FALSE(SymbTable_is_symbol_declared(dst_st, to_dst(qname("c"))));
     struct Row {
-        const char* name;
+        node_ptr name;
         bool (*is)(const SymbTable_ptr, node_ptr);
     };
     const Row rows[] = {
-        {"lo", SymbTable_is_symbol_constant},     {"b", SymbTable_is_symbol_state_var},
-        {"u", SymbTable_is_symbol_input_var},     {"s", SymbTable_is_symbol_frozen_var},
-        {"d", SymbTable_is_symbol_define},        {"v", SymbTable_is_symbol_variable_array},
-        {"v[1]", SymbTable_is_symbol_state_var},  {"ad", SymbTable_is_symbol_array_define},
-        {"p", SymbTable_is_symbol_parameter},     {"f", SymbTable_is_symbol_function},
+        {atom("lo"), SymbTable_is_symbol_constant},
+        {qname("b"), SymbTable_is_symbol_state_var},
+        {qname("u"), SymbTable_is_symbol_input_var},
+        {qname("s"), SymbTable_is_symbol_frozen_var},
+        {qname("d"), SymbTable_is_symbol_define},
+        {qname("v"), SymbTable_is_symbol_variable_array},
+        {qname("v[1]"), SymbTable_is_symbol_state_var},
+        {qname("ad"), SymbTable_is_symbol_array_define},
+        {qname("p"), SymbTable_is_symbol_parameter},
+        {qname("f"), SymbTable_is_symbol_function},
     };
     for (const Row& row : rows) {
-        EXPECT_TRUE(row.is(dst_st, to_dst(qname(row.name)))) << row.name;
+        EXPECT_TRUE(row.is(dst_st, to_dst(row.name))) << shown(row.name);
     }
     EXPECT_EQ(to_dst(SymbTable_get_define_body(st, qname("d"))),
               SymbTable_get_define_body(dst_st, to_dst(qname("d"))));
@@ -215,7 +252,8 @@ TEST_F(Porting, EverySymbolKindIsDeclaredOnceInTheTarget) {
     EXPECT_EQ(before + 1, SymbLayer_get_symbols_num(target));
     // Skipped layers are not copied.
     SymbTable_create_layer(st, "extra", SYMB_LAYER_POS_DEFAULT);
-    skip_layers = Set_AddMember(skip_layers, (Set_Element_t)UStringMgr_find_string(strings, "model"));
+    skip_layers =
+        Set_AddMember(skip_layers, (Set_Element_t)UStringMgr_find_string(strings, "model"));
     e2e_copy_table(st, dst_st, skip_layers, skip_symbols, false);
     EXPECT_TRUE(SymbTable_has_layer(dst_st, "extra"));
     Set_ReleaseSet(skip_layers);

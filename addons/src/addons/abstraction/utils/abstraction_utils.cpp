@@ -33,25 +33,8 @@ SymbTable_ptr symb_table(BrannocEnv_ptr env) {
     return (SymbTable_ptr)BrannocEnv_get_value(env, ENV_SYMB_TABLE);
 }
 
-bool is_constant(int type) {
-    switch (type) {
-    case FALSE:
-    case TRUE:
-    case NUMBER:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Each name of the class through the action, over a copy of the class's names.
-template <typename Action>
-void for_class(SymbTable_ptr st, const char* class_name, Action action) {
+template <typename Action> void for_class(SymbTable_ptr st, const char* class_name, Action action) {
     for (const std::string& name : abstraction_class_layer_names(st, class_name)) {
         action(name.c_str());
     }
@@ -68,9 +51,8 @@ const char* bool_layer_name(SymbTable_ptr st, const char* layer_name) {
 node_ptr abstraction_make_fresh_symbol(SymbTable_ptr st, const char* name) {
     BrannocEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(st));
     UStringMgr_ptr strings = (UStringMgr_ptr)BrannocEnv_get_value(env, ENV_STRING_MGR);
-    node_ptr atom =
-        NodeMgr_find_node(node_mgr(env), ATOM, (node_ptr)UStringMgr_find_string(strings, name),
-                          nullptr);
+    node_ptr atom = NodeMgr_find_node(node_mgr(env), ATOM,
+                                      (node_ptr)UStringMgr_find_string(strings, name), nullptr);
     ResolveSymbol_ptr resolved = SymbTable_resolve_symbol(st, atom, nullptr);
     MasterNormalizer_ptr normalizer =
         (MasterNormalizer_ptr)BrannocEnv_get_value(env, ENV_NODE_NORMALIZER);
@@ -101,7 +83,8 @@ node_ptr abstraction_make_next(BrannocEnv_ptr env, node_ptr expr) {
         return expr;
     }
     default:
-        if (is_constant(type)) {
+        // Constants and FAILURE, whose children are no expressions.
+        if (node_is_leaf(expr)) {
             return expr;
         }
         return NodeMgr_find_node(node_mgr(env), type, abstraction_make_next(env, car(expr)),
@@ -123,7 +106,7 @@ node_ptr abstraction_remove_smallinit(BrannocEnv_ptr env, node_ptr expr) {
     case SMALLINIT:
         return car(expr);
     default:
-        if (is_constant(type)) {
+        if (node_is_leaf(expr)) {
             return expr;
         }
         return NodeMgr_find_node(node_mgr(env), type, abstraction_remove_smallinit(env, car(expr)),
@@ -155,7 +138,7 @@ void extract_vars_of_expr(BrannocEnv_ptr env, node_ptr expr, Set_t* vars) {
         }
         return;
     default:
-        if (is_constant(type)) {
+        if (node_is_leaf(expr)) {
             return;
         }
         extract_vars_of_expr(env, car(expr), vars);
@@ -200,9 +183,8 @@ BddFsm_ptr abstraction_bddfsm_from_bdd(BrannocEnv_ptr env, bdd_ptr init, bdd_ptr
     Cluster_set_trans(cluster, dd, trans);
     ClusterList_append_cluster(clusters, cluster);
     ClusterOptions_ptr cluster_options = ClusterOptions_create(opts);
-    BddTrans_ptr relation =
-        BddTrans_create(dd, clusters, state_cube, input_cube, next_cube,
-                        (TransType)get_partition_method(opts), cluster_options);
+    BddTrans_ptr relation = BddTrans_create(dd, clusters, state_cube, input_cube, next_cube,
+                                            (TransType)get_partition_method(opts), cluster_options);
     ClusterOptions_destroy(cluster_options);
     ClusterList_destroy(clusters);
 

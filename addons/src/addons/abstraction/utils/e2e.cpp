@@ -54,8 +54,7 @@ node_ptr e2e_port_node(BrannocEnv_ptr src, BrannocEnv_ptr dst, node_ptr node) {
     }
     case NUMBER_UNSIGNED_WORD:
     case NUMBER_SIGNED_WORD: {
-        WordNumberMgr_ptr words =
-            (WordNumberMgr_ptr)BrannocEnv_get_value(dst, ENV_WORD_NUMBER_MGR);
+        WordNumberMgr_ptr words = (WordNumberMgr_ptr)BrannocEnv_get_value(dst, ENV_WORD_NUMBER_MGR);
         WordNumber_ptr number =
             WordNumberMgr_normalize_word_number(words, (WordNumber_ptr)car(node));
         return NodeMgr_find_node(nodes, node_get_type(node), (node_ptr)number, nullptr);
@@ -94,8 +93,8 @@ SymbType_ptr e2e_port_type(BrannocEnv_ptr src, BrannocEnv_ptr dst, SymbType_ptr 
         return SymbType_create(dst, kind, nullptr);
     case SYMB_TYPE_SIGNED_WORD:
     case SYMB_TYPE_UNSIGNED_WORD: {
-        node_ptr width = NodeMgr_find_node(nodes, NUMBER,
-                                           NODE_FROM_INT(SymbType_get_word_width(type)), nullptr);
+        node_ptr width =
+            NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(SymbType_get_word_width(type)), nullptr);
         return SymbType_create(dst, kind, width);
     }
     case SYMB_TYPE_ENUM: {
@@ -105,8 +104,8 @@ SymbType_ptr e2e_port_type(BrannocEnv_ptr src, BrannocEnv_ptr dst, SymbType_ptr 
         }
         MasterNormalizer_ptr normalizer =
             (MasterNormalizer_ptr)BrannocEnv_get_value(src, ENV_NODE_NORMALIZER);
-        node_ptr values = MasterNormalizer_normalize_node(
-            normalizer, SymbType_get_enum_type_values(type));
+        node_ptr values =
+            MasterNormalizer_normalize_node(normalizer, SymbType_get_enum_type_values(type));
         return SymbType_create(dst, kind, e2e_port_node(src, dst, values));
     }
     default:
@@ -133,8 +132,7 @@ NFunction_ptr e2e_port_nfunction(BrannocEnv_ptr src, BrannocEnv_ptr dst, NFuncti
 
 Set_t e2e_port_node_set(BrannocEnv_ptr src, BrannocEnv_ptr dst, Set_t set) {
     Set_t result = Set_MakeEmpty();
-    for (Set_Iterator_t it = Set_GetFirstIter(set); !Set_IsEndIter(it);
-         it = Set_GetNextIter(it)) {
+    for (Set_Iterator_t it = Set_GetFirstIter(set); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
         node_ptr ported = e2e_port_node(src, dst, (node_ptr)Set_GetMember(set, it));
         result = Set_AddMember(result, (Set_Element_t)ported);
     }
