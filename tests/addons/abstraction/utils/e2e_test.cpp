@@ -34,14 +34,7 @@ public:
         char* text =
             SymbType_sprint(type, (MasterPrinter_ptr)BrannocEnv_get_value(dst, ENV_WFF_PRINTER));
         std::string result = text;
-        free(text);
-        return result;
-    }
-    std::string src_type_text(SymbType_ptr type) {
-        char* text =
-            SymbType_sprint(type, (MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER));
-        std::string result = text;
-        free(text);
+        MMfree(text);
         return result;
     }
 };
@@ -164,7 +157,7 @@ TEST_F(Porting, EveryPortableTypeKindKeepsItsShape) {
     for (SymbType_ptr type : types) {
         SymbType_ptr ported = e2e_port_type(env, dst, type);
         EXPECT_EQ(SymbType_get_tag(type), SymbType_get_tag(ported));
-        EXPECT_EQ(src_type_text(type), dst_type_text(ported));
+        EXPECT_EQ(type_text(type), dst_type_text(ported));
         SymbType_destroy(ported);
         SymbType_destroy(type);
     }

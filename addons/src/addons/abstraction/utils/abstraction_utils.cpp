@@ -46,6 +46,20 @@ const char* bool_layer_name(SymbTable_ptr st, const char* layer_name) {
     return BoolEnc_scalar_layer_to_bool_layer(bool_enc, layer_name);
 }
 
+// Each layer of the source class, or its Boolean counterpart, added to or removed from the
+// target class.
+void update_class(SymbTable_ptr st, const char* src_class, const char* dst_class, bool bool_layers,
+                  bool add) {
+    for_class(st, src_class, [&](const char* name) {
+        const char* layer = bool_layers ? bool_layer_name(st, name) : name;
+        if (add) {
+            SymbTable_layer_add_to_class(st, layer, dst_class);
+        } else {
+            SymbTable_layer_remove_from_class(st, layer, dst_class);
+        }
+    });
+}
+
 } // namespace
 
 node_ptr abstraction_make_fresh_symbol(SymbTable_ptr st, const char* name) {
@@ -206,28 +220,22 @@ void abstraction_remove_layer_class(SymbTable_ptr st, const char* class_name, Ba
 
 void abstraction_add_layers_of_class_to_class(SymbTable_ptr st, const char* src_class,
                                               const char* dst_class) {
-    for_class(st, src_class,
-              [&](const char* name) { SymbTable_layer_add_to_class(st, name, dst_class); });
+    update_class(st, src_class, dst_class, false, true);
 }
 
 void abstraction_add_bool_layers_of_class_to_class(SymbTable_ptr st, const char* src_class,
                                                    const char* dst_class) {
-    for_class(st, src_class, [&](const char* name) {
-        SymbTable_layer_add_to_class(st, bool_layer_name(st, name), dst_class);
-    });
+    update_class(st, src_class, dst_class, true, true);
 }
 
 void abstraction_remove_layers_of_class_from_class(SymbTable_ptr st, const char* src_class,
                                                    const char* dst_class) {
-    for_class(st, src_class,
-              [&](const char* name) { SymbTable_layer_remove_from_class(st, name, dst_class); });
+    update_class(st, src_class, dst_class, false, false);
 }
 
 void abstraction_remove_bool_layers_of_class_from_class(SymbTable_ptr st, const char* src_class,
                                                         const char* dst_class) {
-    for_class(st, src_class, [&](const char* name) {
-        SymbTable_layer_remove_from_class(st, bool_layer_name(st, name), dst_class);
-    });
+    update_class(st, src_class, dst_class, true, false);
 }
 
 std::vector<std::string> abstraction_class_layer_names(SymbTable_ptr st, const char* class_name) {
