@@ -116,6 +116,27 @@ TEST_F(Porting, BitsKeepTheirIndexAndWordConstantsAreNormalised) {
     EXPECT_EQ((node_ptr)WordNumberMgr_integer_to_word_number(dst_words, 9, 4), car(cdr(left)));
 }
 
+// Failure messages and real constants hold texts: the target's own records, not the source's.
+TEST_F(Porting, TextsAreInternedInTheTarget) {
+    ErrorMgr_ptr errs = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
+    UStringMgr_ptr dst_strings = (UStringMgr_ptr)BrannocEnv_get_value(dst, ENV_STRING_MGR);
+    node_ptr failure = ErrorMgr_failure_make(errs, "case conditions are not exhaustive", 2, 7);
+    node_ptr ported = to_dst(failure);
+    EXPECT_EQ((node_ptr)UStringMgr_find_string(dst_strings, "case conditions are not exhaustive"),
+              car(car(ported)));
+    EXPECT_EQ(cdr(car(failure)), cdr(car(ported))); // the kind
+    EXPECT_EQ(cdr(failure), cdr(ported));           // the line
+    for (const char* text : {"1.5", "2e3", "f'1/2"}) {
+        node_ptr number = shared(parse(text));
+        node_ptr there = to_dst(number);
+        EXPECT_EQ(node_get_type(number), node_get_type(there));
+        EXPECT_EQ((node_ptr)UStringMgr_find_string(
+                      dst_strings, UStringMgr_get_string_text((string_ptr)car(number))),
+                  car(there))
+            << text;
+    }
+}
+
 // Canonical diagrams: the same BDD coming back means the same truth table.
 TEST_F(Porting, BddsKeepTheirTruthTable) {
     declare_model();

@@ -26,6 +26,15 @@ BrannocEnv_ptr table_env(SymbTable_ptr st) {
     return EnvObject_get_environment(ENV_OBJECT(st));
 }
 
+// The string record of the same text in the target; none for none.
+node_ptr port_text(BrannocEnv_ptr dst, node_ptr text) {
+    if (text == nullptr) {
+        return nullptr;
+    }
+    UStringMgr_ptr strings = (UStringMgr_ptr)BrannocEnv_get_value(dst, ENV_STRING_MGR);
+    return (node_ptr)UStringMgr_find_string(strings, UStringMgr_get_string_text((string_ptr)text));
+}
+
 } // namespace
 
 node_ptr e2e_port_node(BrannocEnv_ptr src, BrannocEnv_ptr dst, node_ptr node) {
@@ -34,24 +43,24 @@ node_ptr e2e_port_node(BrannocEnv_ptr src, BrannocEnv_ptr dst, node_ptr node) {
     }
     NodeMgr_ptr nodes = node_mgr(dst);
     switch (node_get_type(node)) {
-    case FAILURE:
     case BOOLEAN:
     case FALSE:
     case TRUE:
     case NUMBER:
+        return NodeMgr_find_atom(nodes, node);
+    // Texts are interned in the target too, so that nothing of the target refers to the
+    // source's managers, which may go first.
+    case FAILURE: {
+        node_ptr message = car(node);
+        node_ptr ported = NodeMgr_find_node(nodes, node_get_type(message),
+                                            port_text(dst, car(message)), cdr(message));
+        return NodeMgr_find_node(nodes, FAILURE, ported, cdr(node));
+    }
+    case ATOM:
     case NUMBER_FRAC:
     case NUMBER_REAL:
     case NUMBER_EXP:
-        return NodeMgr_find_atom(nodes, node);
-    case ATOM: {
-        string_ptr name = (string_ptr)car(node);
-        string_ptr ported = nullptr;
-        if (name != nullptr) {
-            UStringMgr_ptr strings = (UStringMgr_ptr)BrannocEnv_get_value(dst, ENV_STRING_MGR);
-            ported = UStringMgr_find_string(strings, UStringMgr_get_string_text(name));
-        }
-        return NodeMgr_find_node(nodes, ATOM, (node_ptr)ported, nullptr);
-    }
+        return NodeMgr_find_node(nodes, node_get_type(node), port_text(dst, car(node)), cdr(node));
     case NUMBER_UNSIGNED_WORD:
     case NUMBER_SIGNED_WORD: {
         WordNumberMgr_ptr words = (WordNumberMgr_ptr)BrannocEnv_get_value(dst, ENV_WORD_NUMBER_MGR);

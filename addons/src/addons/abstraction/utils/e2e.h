@@ -11,6 +11,8 @@
 #include "core/set/set.h"
 #include "core/utils/handles.h"
 
+// The equal node of the target; names, failure messages and real constants get the target's
+// string records.
 node_ptr e2e_port_node(BrannocEnv_ptr src, BrannocEnv_ptr dst, node_ptr node);
 // A new reference owned by the caller.
 bdd_ptr e2e_port_bdd(BrannocEnv_ptr src, BrannocEnv_ptr dst, bdd_ptr bdd);
