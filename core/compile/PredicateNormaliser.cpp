@@ -55,14 +55,15 @@ struct Normaliser {
     bool keep_number_conditionals;
 
     explicit Normaliser(PredicateNormaliser_ptr normaliser, bool keep_numbers = false)
-        : self(normaliser), keep_number_conditionals(keep_numbers), env(EnvObject_get_environment(ENV_OBJECT(normaliser))),
+        : self(normaliser), env(EnvObject_get_environment(ENV_OBJECT(normaliser))),
           nodes((NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR)),
           exprs((ExprMgr_ptr)BrannocEnv_get_value(env, ENV_EXPR_MANAGER)),
           errors((ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER)),
           streams((StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER)),
           printer((MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER)),
           normalizer((MasterNormalizer_ptr)BrannocEnv_get_value(env, ENV_NODE_NORMALIZER)),
-          words((WordNumberMgr_ptr)BrannocEnv_get_value(env, ENV_WORD_NUMBER_MGR)) {}
+          words((WordNumberMgr_ptr)BrannocEnv_get_value(env, ENV_WORD_NUMBER_MGR)),
+          keep_number_conditionals(keep_numbers) {}
 
     node_ptr find(int type, node_ptr left, node_ptr right) const {
         return NodeMgr_find_node(nodes, type, left, right);
