@@ -44,8 +44,8 @@ private:
 
 class CModelFoundHook : public ModelFoundHook {
 public:
-    CModelFoundHook(Environment* env, zent_solve_diversify_model_callback func, void* data)
-        : env_(env), func_(func), data_(data) {}
+    CModelFoundHook(zent_solve_diversify_model_callback func, void* data)
+        : func_(func), data_(data) {}
 
     bool operator()(ModelStore::ModelIterator begin, ModelStore::ModelIterator end) const override {
         CModelIterator record{begin, end};
@@ -55,7 +55,6 @@ public:
     }
 
 private:
-    Environment* env_;
     zent_solve_diversify_model_callback func_;
     void* data_;
 };
@@ -265,7 +264,7 @@ int zent_solve_diversify(zent_env env, zent_term* terms, size_t count,
         if (!func) {
             throw bad_handle("invalid callback (null)");
         }
-        CModelFoundHook hook(e, func, user_data);
+        CModelFoundHook hook(func, user_data);
         return e->diversify(&hook, terms_of(terms, count));
     });
 }
