@@ -877,6 +877,7 @@ void bdd_enc_init(BddEnc_ptr self, SymbTable_ptr symb_table, BoolEnc_ptr bool_en
     self->state_frozen_cube = nullptr;
     self->print_scopes = nullptr;
     self->enforce_constant = false;
+    self->eval_depth = 0;
     self->input_mask_add = nullptr;
     self->state_frozen_mask_add = nullptr;
     self->all_mask_add = nullptr;

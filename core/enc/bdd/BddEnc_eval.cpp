@@ -32,6 +32,28 @@ namespace {
 const int MAX_LEAF_TESTED_ADDS = 512;
 
 // The scanner's line set to an expression's line while it is evaluated.
+// Evaluation recurses along the expression; deeper nesting than this would overflow the stack, so
+// it is refused as an error.
+constexpr int max_eval_depth = 5000;
+
+class DepthScope {
+public:
+    explicit DepthScope(BddEnc_ptr enc) : enc_(enc) {
+        if (enc_->eval_depth >= max_eval_depth) {
+            ErrorMgr_rpterr(bdd_enc_errors(enc_),
+                            "expression nested more than %d levels deep, too deep to encode\n",
+                            max_eval_depth);
+        }
+        ++enc_->eval_depth;
+    }
+    ~DepthScope() { --enc_->eval_depth; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+
+private:
+    BddEnc_ptr enc_;
+};
+
 class LineScope {
 public:
     explicit LineScope(node_ptr expr) : saved_(EntryPoints_get_yylineno()) {
@@ -623,6 +645,7 @@ AddArray_ptr bdd_enc_eval(BddEnc_ptr self, node_ptr expr, node_ptr context) {
     }
     BddEncArrayHeld result(dd, nullptr);
     {
+        DepthScope depth(self);
         LineScope line(expr);
         result.reset(eval_recur(self, expr, context));
     }

@@ -68,6 +68,7 @@ typedef struct BddEnc_TAG {
 
     node_ptr print_scopes; // CONS cells of print scopes, innermost first
     bool enforce_constant;
+    int eval_depth; // nested evaluations in progress
 
     add_ptr input_mask_add; // null when not valid
     add_ptr state_frozen_mask_add;

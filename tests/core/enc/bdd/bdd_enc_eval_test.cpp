@@ -412,6 +412,22 @@ TEST_F(BddEncEvalTest, EvaluationErrors) {
     }
 }
 
+// Nesting deeper than the evaluation's bound is refused before it can overflow the stack; the bound
+// is restored on the way out, so a shallower expression still evaluates afterwards.
+TEST_F(BddEncEvalTest, NestingBeyondTheBoundIsAnError) {
+    const auto chain = [&](int depth) {
+        node_ptr expr = qname("b");
+        for (int i = 0; i < depth; ++i) {
+            expr = find(AND, i % 2 == 0 ? qname("k") : qname("b"), expr);
+        }
+        return expr;
+    };
+    std::string report = error_of([&] { BddEnc_expr_to_bdd(bdd_enc, chain(6000), nullptr); });
+    EXPECT_NE(std::string::npos, report.find("expression nested more than 5000 levels deep"))
+        << report;
+    EXPECT_EQ(to_bdd(parse("b & k")), to_bdd(chain(3000)));
+}
+
 TEST_F(BddEncEvalTest, AssignmentsConstrainTheAssignedVariable) {
     const struct {
         const char* assignment;
