@@ -47,15 +47,6 @@ bool is_numeral(const TermManager& tm, const Term* t) {
 }
 
 const UndecidedTheory undecided_theories[] = {
-<<<<<<< HEAD
-    {"arrays", [](const TermManager& tm,
-                  const Term* t) { return tm.is_array_type(sort_of(t), nullptr, nullptr); }},
-=======
-    {"floating point",
-     [](const TermManager& tm, const Term* t) {
-         return tm.is_fp_type(sort_of(t), nullptr, nullptr) || tm.is_fprounding_type(sort_of(t));
-     }},
->>>>>>> arrays2
     {"non-linear arithmetic",
      [](const TermManager& tm, const Term* t) {
          const zent::Symbol* s = t->get_symbol();
