@@ -21,13 +21,13 @@
 
 namespace {
 
-const char* const KEY_DEFINES = "l2sDefDecl";
-const char* const KEY_TRANS = "l2sTraDecl";
-const char* const KEY_INIT = "l2sIniDecl";
-const char* const KEY_JUSTICE = "l2sJusDecl";
-const char* const KEY_VARS = "l2sVarDecl";
-const char* const KEY_NAMES = "l2sE2N";
-const char* const KEY_COUNTER = "l2sUPN";
+constexpr const char* KEY_DEFINES = "l2sDefDecl";
+constexpr const char* KEY_TRANS = "l2sTraDecl";
+constexpr const char* KEY_INIT = "l2sIniDecl";
+constexpr const char* KEY_JUSTICE = "l2sJusDecl";
+constexpr const char* KEY_VARS = "l2sVarDecl";
+constexpr const char* KEY_NAMES = "l2sE2N";
+constexpr const char* KEY_COUNTER = "l2sUPN";
 const char* const KEY_SPEC = "l2sSN";
 
 const char* const DEFAULT_PREFIX = "LTL_";

@@ -66,9 +66,9 @@ private:
 
 } // namespace
 
-BitInterpolator::BitInterpolator(TermManager* term_manager, AtomMap* atom_map,
+BitInterpolator::BitInterpolator(TermManager* term_manager, AtomMap* /*atom_map*/,
                                  bool proof_simplification)
-    : term_manager_(term_manager), atom_map_(atom_map), classifier_(nullptr),
+    : term_manager_(term_manager), classifier_(nullptr),
       proof_simplification_(proof_simplification), logger_(nullptr) {}
 
 BitInterpolator::~BitInterpolator() = default;

@@ -69,7 +69,6 @@ private:
     const Term* bit_term(const Term* t, std::size_t i) const;
 
     TermManager* term_manager_;
-    AtomMap* atom_map_;
     itp::AtomClassifier* classifier_;
     bool proof_simplification_;
     hsh::HashMap<int, std::pair<const Term*, std::size_t>> bits_;

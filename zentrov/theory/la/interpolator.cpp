@@ -48,11 +48,11 @@ std::string class_name(const proof::Proof* p) {
 
 } // namespace
 
-Interpolator::Interpolator(TermManager* term_manager, Solver* solver, ItpLinearTermMapper* mapper,
-                           Mode mode, bool use_floor)
-    : term_manager_(term_manager), solver_(solver), mapper_(mapper), classifier_(nullptr),
+Interpolator::Interpolator(TermManager* term_manager, Solver* /*solver*/,
+                           ItpLinearTermMapper* mapper, Mode mode, bool use_floor)
+    : term_manager_(term_manager), mapper_(mapper), classifier_(nullptr),
       mode_(mode), use_floor_(use_floor), epsilon_var_(mapper->get_epsilon_var()),
-      zero_constraint_(mapper->get_zero_constraint()), zero_proof_(nullptr), dump_counter_(1),
+      zero_constraint_(mapper->get_zero_constraint()), zero_proof_(nullptr),
       in_bb_(false), split_mode_(false), eq_map_(nullptr), root_atom_(nullptr), h1_(nullptr),
       h2_(nullptr) {}
 

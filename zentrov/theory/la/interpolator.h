@@ -172,7 +172,6 @@ private:
     void store_split(const proof::Proof* p, const SplitData& d);
 
     TermManager* term_manager_;
-    Solver* solver_;
     ItpLinearTermMapper* mapper_;
     itp::TheoryAtomClassifier* classifier_;
     Mode mode_;
@@ -186,7 +185,6 @@ private:
     std::unordered_map<const proof::Proof*, SplitData> split_cache_;
     std::vector<std::unique_ptr<Equation>> arena_;
     LaHyp* zero_proof_;
-    int dump_counter_;
     hsh::HashMap<int, TightVar> tight_vars_;
     std::vector<const Equation*> side_conditions_;
     hsh::HashMap<int, TheoryLit> bb_lits_;

@@ -7,7 +7,7 @@
 namespace zent {
 namespace la {
 
-Tableau::Tableau(int verbosity) : verbosity_(verbosity), elim_integral_(true), built_(false) {}
+Tableau::Tableau(int /*verbosity*/) : elim_integral_(true), built_(false) {}
 
 bool Tableau::has_variable(int v) const {
     return is_basic(v) || columns_.find(v) != columns_.end();

@@ -82,7 +82,6 @@ private:
     void drop_empty_columns();
     void erase_from_column(int v, int basic);
 
-    int verbosity_;
     VarMap<Equation*, true, true> rows_;
     ColumnMap columns_;
     std::vector<std::pair<int, Equation*>> eliminated_;
