@@ -22,6 +22,7 @@
 #include "core/wff/wff.h"
 
 #include <string>
+#include <vector>
 
 using bmc_detail::env_value;
 using bmc_detail::RewriterHeld;
@@ -173,7 +174,7 @@ int Bmc_induction_algorithm(BrannocEnv_ptr env, BeFsm_ptr be_fsm, node_ptr binva
         }
         return BMC_INVAR_UNDECIDED;
     }
-    return BMC_INVAR_UNDECIDED;
+    error_unreachable_code();
 }
 
 int Bmc_een_sorensson_algorithm(BrannocEnv_ptr env, BeFsm_ptr be_fsm, BoolSexpFsm_ptr bool_fsm,
