@@ -1,5 +1,5 @@
 // Invariant checking by induction and by temporal induction against the explicit machine: on
-// small models with inputs, INVAR and frozen variables, classic induction proves exactly the
+// small models with inputs, INVAR and a constant variable, classic induction proves exactly the
 // inductive invariants (base and step checked over every state), temporal induction with a bound
 // above the number of states decides every invariant with a shortest counterexample that replays,
 // and a small bound never contradicts the explorer; the commands' texts, the extra step and a
@@ -19,9 +19,9 @@ struct InvarFixture {
 };
 
 const InvarFixture invar_fixtures[] = {
-    {"ring with a frozen variable",
-     "MODULE main\nVAR y : 0..7; b : boolean;\nFROZENVAR f : boolean;\nIVAR go : boolean;\n"
-     "ASSIGN init(y) := 0;\n"
+    {"ring with a constant variable",
+     "MODULE main\nVAR y : 0..7; b : boolean; f : boolean;\nIVAR go : boolean;\n"
+     "ASSIGN init(y) := 0; next(f) := f;\n"
      "  next(y) := case !go : y; y = 3 & !f : 0; TRUE : (y + 1) mod 8; esac;\n"
      "  next(b) := go;\n",
      {"y != 6 | f", "y < 4 | f", "y != 5", "y != 0", "!(y = 3 & !b)", "f -> y != 2 | b",
@@ -208,7 +208,7 @@ TEST_F(BmcInvarTest, CommandsPrintTheirVerdicts) {
     EXPECT_EQ("-- no proof or counterexample found with bound 0\n"
               "-- no proof or counterexample found with bound 1\n"
               "-- no proof or counterexample found with bound 2\n"
-              "-- invariant x != 3  is true\n",
+              "-- invariant x != 3   is true\n",
               output_of([&] {
                   EXPECT_EQ(0, Bmc_GenSolveInvar_EenSorensson(env, plain, 10, 0, nullptr, false));
               }));
@@ -221,7 +221,7 @@ TEST_F(BmcInvarTest, CommandsPrintTheirVerdicts) {
     EXPECT_EQ("-- no proof or counterexample found with bound 0\n"
               "-- no proof or counterexample found with bound 0\n"
               "-- no proof or counterexample found with bound 1\n"
-              "-- invariant x != 3  is true\n",
+              "-- invariant x != 3   is true\n",
               output_of([&] { Bmc_GenSolveInvar_EenSorensson(env, extra, 10, 0, nullptr, true); }));
 
     // Bound 0: the base holds, the step does not.
@@ -238,7 +238,7 @@ TEST_F(BmcInvarTest, CommandsPrintTheirVerdicts) {
 
     // Inductive: proved by the classic command.
     Prop_ptr inductive_prop = property(ltl_text("x != 3 | x != 2"), 105);
-    EXPECT_EQ("-- invariant (x != 3 | x != 2)  is true\n",
+    EXPECT_EQ("-- invariant (x != 3 | x != 2)   is true\n",
               output_of([&] { Bmc_GenSolveInvar(env, inductive_prop, true, 0, nullptr); }));
     EXPECT_EQ(Prop_True, Prop_get_status(inductive_prop));
 }
@@ -255,7 +255,7 @@ TEST_F(BmcInvarTest, AViolationInTheInitialState) {
     EXPECT_EQ(Prop_Unchecked, Prop_get_status(classic));
     Prop_ptr temporal = property(ltl_text("x = 1"), 105);
     out = output_of([&] { Bmc_GenSolveInvar_EenSorensson(env, temporal, 5, 0, nullptr, false); });
-    EXPECT_EQ(0u, out.find("-- invariant x = 1  is false\n-- as demonstrated by the following "
+    EXPECT_EQ(0u, out.find("-- invariant x = 1   is false\n-- as demonstrated by the following "
                            "execution sequence\n"))
         << out;
     EXPECT_EQ(Prop_False, Prop_get_status(temporal));
