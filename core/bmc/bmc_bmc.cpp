@@ -1,6 +1,7 @@
 #include "core/bmc/bmc_bmc.h"
 
 #include "core/bmc/bmc_dump.h"
+#include "core/bmc/bmc_held.h"
 #include "core/bmc/bmc_model.h"
 #include "core/bmc/bmc_tableau.h"
 #include "core/bmc/bmc_utils.h"
@@ -22,35 +23,8 @@
 #include "core/utils/stream_mgr.h"
 #include "core/wff/wff.h"
 
-namespace {
-
-template <typename T> T env_value(BrannocEnv_ptr env, const char* key) {
-    return (T)BrannocEnv_get_value(env, key);
-}
-
-// The solver and CNF of one bound, released on every way out.
-struct BoundHeld {
-    SatSolver_ptr solver = nullptr;
-    Be_Cnf_ptr cnf = nullptr;
-    ~BoundHeld() {
-        if (solver != nullptr) {
-            SatSolver_destroy(solver);
-        }
-        if (cnf != nullptr) {
-            Be_Cnf_Delete(cnf);
-        }
-    }
-};
-
-struct RewriterHeld {
-    Prop_Rewriter_ptr rewriter;
-    ~RewriterHeld() {
-        Prop_Rewriter_update_original_property(rewriter);
-        Prop_Rewriter_destroy(rewriter);
-    }
-};
-
-} // namespace
+using bmc_detail::env_value;
+using bmc_detail::RewriterHeld;
 
 be_ptr Bmc_Gen_LtlProblem(const BeFsm_ptr be_fsm, const node_ptr ltl_wff, const int k,
                           const int l) {
@@ -68,7 +42,6 @@ int Bmc_GenSolveLtl(BrannocEnv_ptr env, Prop_ptr ltlprop, const int k, const int
     auto opts = env_value<OptsHandler_ptr>(env, ENV_OPTS_HANDLER);
     auto streams = env_value<StreamMgr_ptr>(env, ENV_STREAM_MANAGER);
     auto logger = env_value<Logger_ptr>(env, ENV_LOGGER);
-    auto errors = env_value<ErrorMgr_ptr>(env, ENV_ERROR_MANAGER);
     auto nodes = env_value<NodeMgr_ptr>(env, ENV_NODE_MGR);
     auto bdd_enc = env_value<BddEnc_ptr>(env, ENV_BDD_ENCODER);
     if (opt_cone_of_influence(opts)) {
@@ -77,7 +50,7 @@ int Bmc_GenSolveLtl(BrannocEnv_ptr env, Prop_ptr ltlprop, const int k, const int
     if (Prop_get_be_fsm(ltlprop) == nullptr) {
         Prop_set_environment_fsms(env, ltlprop);
     }
-    RewriterHeld held{Prop_Rewriter_create(env, ltlprop, 1, 0, PROP_REWRITER_BE_FSM, bdd_enc)};
+    RewriterHeld held(Prop_Rewriter_create(env, ltlprop, 1, 0, PROP_REWRITER_BE_FSM, bdd_enc));
     Prop_ptr prop = Prop_Rewriter_rewrite(held.rewriter);
     BeFsm_ptr be_fsm = Prop_get_be_fsm(prop);
     BeEnc_ptr be_enc = BeFsm_get_be_encoding(be_fsm);
@@ -109,7 +82,7 @@ int Bmc_GenSolveLtl(BrannocEnv_ptr env, Prop_ptr ltlprop, const int k, const int
         }
         be_ptr problem =
             Bmc_Utils_apply_inlining(mgr, Bmc_Gen_LtlProblem(be_fsm, formula, bound, l));
-        BoundHeld step;
+        bmc_detail::SolverHeld step;
         if (dump_type != BMC_DUMP_NONE) {
             step.cnf = Be_ConvertToCnf(mgr, problem, 1);
             // The property as given: the rewriter's copy has no index in the database.
@@ -119,22 +92,11 @@ int Bmc_GenSolveLtl(BrannocEnv_ptr env, Prop_ptr ltlprop, const int k, const int
         if (!must_solve) {
             continue;
         }
-        const char* solver_name = get_sat_solver(opts);
-        step.solver = Sat_CreateNonIncSolver(env, solver_name);
-        if (step.solver == nullptr) {
-            StreamMgr_print_error(streams, "Non-incremental sat solver '%s' is not available.\n",
-                                  solver_name);
+        bmc_detail::Solved answer = bmc_detail::solve_problem(env, mgr, problem, step);
+        if (answer == bmc_detail::Solved::NO_SOLVER) {
             return 1;
         }
-        if (step.cnf == nullptr) {
-            step.cnf = Be_ConvertToCnf(mgr, problem, 1);
-        }
-        SatSolverGroup group = SatSolver_get_permanent_group(step.solver);
-        SatSolver_add(step.solver, step.cnf, group);
-        SatSolver_set_polarity(step.solver, step.cnf, 1, group);
-        SatSolverResult answer = SatSolver_solve_all_groups(step.solver);
-        switch (answer) {
-        case SAT_SOLVER_SATISFIABLE_PROBLEM: {
+        if (answer == bmc_detail::Solved::SATISFIABLE) {
             StreamMgr_print_output(streams, "-- ");
             print_spec(StreamMgr_get_output_ostream(streams), ltlprop, get_prop_print_method(opts));
             StreamMgr_print_output(streams, "  is false\n");
@@ -151,29 +113,17 @@ int Bmc_GenSolveLtl(BrannocEnv_ptr env, Prop_ptr ltlprop, const int k, const int
             }
             return 0;
         }
-        case SAT_SOLVER_UNSATISFIABLE_PROBLEM:
-            StreamMgr_print_output(streams, "-- no counterexample found with bound %d", bound);
-            if (Bmc_Utils_IsNoLoopback(l)) {
-                StreamMgr_print_output(streams, " and no loop");
-            } else if (!Bmc_Utils_IsAllLoopbacks(l)) {
-                StreamMgr_print_output(streams, " and loop at %s", loop_text);
-            }
-            if (opt_verbose_level_gt(opts, 2)) {
-                Logger_log(logger, " for ");
-                print_spec(Logger_get_ostream(logger), ltlprop, get_prop_print_method(opts));
-            }
-            StreamMgr_print_output(streams, "\n");
-            break;
-        case SAT_SOLVER_INTERNAL_ERROR:
-            ErrorMgr_internal_error(errors, "Sorry, solver answered with a fatal Internal Failure "
-                                            "during problem solving.\n");
-        case SAT_SOLVER_TIMEOUT:
-        case SAT_SOLVER_MEMOUT:
-            ErrorMgr_internal_error(
-                errors, "Sorry, solver ran out of resources and aborted the execution.\n");
-        default:
-            ErrorMgr_internal_error(errors, "Bmc_GenSolveLtl: Unexpected value in sat result");
+        StreamMgr_print_output(streams, "-- no counterexample found with bound %d", bound);
+        if (Bmc_Utils_IsNoLoopback(l)) {
+            StreamMgr_print_output(streams, " and no loop");
+        } else if (!Bmc_Utils_IsAllLoopbacks(l)) {
+            StreamMgr_print_output(streams, " and loop at %s", loop_text);
         }
+        if (opt_verbose_level_gt(opts, 2)) {
+            Logger_log(logger, " for ");
+            print_spec(Logger_get_ostream(logger), ltlprop, get_prop_print_method(opts));
+        }
+        StreamMgr_print_output(streams, "\n");
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "core/bmc/bmc_pkg.h"
 
+#include "core/bmc/bmc_invar.h"
 #include "core/bmc/bmc_opt.h"
 #include "core/bmc/bmc_test.h"
 #include "core/bmc/bmc_utils.h"
@@ -11,7 +12,11 @@
 #include "core/utils/entry_points.h"
 
 void Bmc_init_opt(BrannocEnv_ptr env) {
-    EntryPoints_sat_bmc().Bmc_Utils_ConvertLoopFromInteger = Bmc_Utils_ConvertLoopFromInteger;
+    SatBmcEntryPoints& entry_points = EntryPoints_sat_bmc();
+    entry_points.Bmc_Utils_ConvertLoopFromInteger = Bmc_Utils_ConvertLoopFromInteger;
+    entry_points.Bmc_induction_algorithm = Bmc_induction_algorithm;
+    entry_points.Bmc_een_sorensson_algorithm_without_dump =
+        Bmc_een_sorensson_algorithm_without_dump;
     auto opts = (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
     if (OptsHandler_is_option_registered(opts, OPT_BMC_INITIALIZED) &&
         OptsHandler_get_bool_option_value(opts, OPT_BMC_INITIALIZED)) {

@@ -4,7 +4,9 @@
 // search the restricted machine explicitly, and the real engines once registered, keep the
 // verdict of the searches.
 
+#include "core/bmc/bmc_invar.h"
 #include "core/bmc/bmc_opt.h"
+#include "core/bmc/bmc_pkg.h"
 #include "tests/core/fsm/fsm_fixtures.h"
 #include "tests/core/mc/invar_env.h"
 
@@ -371,21 +373,25 @@ TEST_P(BddBmcHandOverTest, TheRestrictedMachineKeepsTheVerdict) {
         } else {
             EXPECT_EQ((int)Prop_get_status(prop), 3) << where;
             ASSERT_EQ(Prop_get_trace(prop), (int)registered.size()) << where;
-            EXPECT_TRUE(is_shortest_counterexample(model, Prop_get_expr(prop), false, registered.back()))
+            EXPECT_TRUE(
+                is_shortest_counterexample(model, Prop_get_expr(prop), false, registered.back()))
                 << where;
         }
     });
 }
 
-// The bounded model checker's engines, once its package has registered them: Een-Sorensson with
-// a bound as large as the machine gives the verdict of the searches; the induction step proves or
-// leaves undecided.
+// The bounded model checker's engines as its package registers them: Een-Sorensson with a bound
+// as large as the machine gives the verdict of the searches; the induction step proves or leaves
+// undecided.
 TEST_P(BddBmcHandOverTest, TheEnginesGiveTheVerdictOfTheSearches) {
     EntryPoints_sat_bmc() = saved_bmc;
-    if (saved_bmc.Bmc_induction_algorithm == nullptr ||
-        saved_bmc.Bmc_een_sorensson_algorithm_without_dump == nullptr) {
-        GTEST_SKIP() << "no SAT invariant engine is registered";
-    }
+    Bmc_init_opt(env);
+    ASSERT_EQ(EntryPoints_sat_bmc().Bmc_induction_algorithm, &Bmc_induction_algorithm);
+    ASSERT_EQ(EntryPoints_sat_bmc().Bmc_een_sorensson_algorithm_without_dump,
+              &Bmc_een_sorensson_algorithm_without_dump);
+    // The engines' traces are the trace package's own, which the stand-in trace calls cannot
+    // read.
+    unset_counter_examples(opts);
     each_hand_over(true, [&](Prop_ptr prop, int shortest, const std::string& where) {
         if (!(by_induction() && (int)Prop_get_status(prop) == 1)) {
             EXPECT_EQ((int)Prop_get_status(prop), shortest < 0 ? 2 : 3) << where;

@@ -1,0 +1,54 @@
+#ifndef CORE_BMC_BMC_HELD_H
+#define CORE_BMC_BMC_HELD_H
+
+// What the checking procedures hold while they solve: a solver with its CNF, and a property
+// rewriter that copies its results back, each released on every way out.
+
+#include "core/be/be.h"
+#include "core/cinit/brannoc_env.h"
+#include "core/prop/Prop_Rewriter.h"
+#include "core/sat/SatSolver.h"
+
+namespace bmc_detail {
+
+template <typename T> T env_value(BrannocEnv_ptr env, const char* key) {
+    return (T)BrannocEnv_get_value(env, key);
+}
+
+struct SolverHeld {
+    SatSolver_ptr solver = nullptr;
+    Be_Cnf_ptr cnf = nullptr;
+    SolverHeld() = default;
+    SolverHeld(const SolverHeld&) = delete;
+    SolverHeld& operator=(const SolverHeld&) = delete;
+    ~SolverHeld() {
+        if (solver != nullptr) {
+            SatSolver_destroy(solver);
+        }
+        if (cnf != nullptr) {
+            Be_Cnf_Delete(cnf);
+        }
+    }
+};
+
+struct RewriterHeld {
+    Prop_Rewriter_ptr rewriter;
+    explicit RewriterHeld(Prop_Rewriter_ptr r) : rewriter(r) {}
+    RewriterHeld(const RewriterHeld&) = delete;
+    RewriterHeld& operator=(const RewriterHeld&) = delete;
+    ~RewriterHeld() {
+        Prop_Rewriter_update_original_property(rewriter);
+        Prop_Rewriter_destroy(rewriter);
+    }
+};
+
+enum class Solved { SATISFIABLE, UNSATISFIABLE, NO_SOLVER };
+
+// Solves the problem (its CNF of polarity 1, converted unless held already) with a fresh solver
+// of option sat_solver, kept in held for the model. Without the solver the error stream gets its
+// message; a failing solver is an internal error.
+Solved solve_problem(BrannocEnv_ptr env, Be_Manager_ptr mgr, be_ptr problem, SolverHeld& held);
+
+} // namespace bmc_detail
+
+#endif
