@@ -79,25 +79,8 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
 
     // Until the run ends, an error of the library frees the result with its tree and the
     // counterexample in hand.
-    struct Unfinished {
-        ConcCEGARResult* result;
-        CEx* in_hand = nullptr;
-        ~Unfinished() {
-            if (result != nullptr) {
-                if (result->cex != in_hand) {
-                    delete result->cex;
-                }
-                delete result->art;
-                delete result;
-            }
-            delete in_hand;
-        }
-    } unfinished{result};
-    auto done = [&unfinished](ConcCEGARResult* finished) {
-        unfinished.result = nullptr;
-        unfinished.in_hand = nullptr;
-        return finished;
-    };
+    UnfinishedSearch<ConcCEGARResult, CEx> unfinished(result);
+    auto done = [&unfinished](ConcCEGARResult* finished) { return unfinished.finish(finished); };
     const auto keep_cex = [result](CEx* cex) {
         if (result->cex != cex) {
             delete result->cex;

@@ -32,6 +32,33 @@ inline std::string cegar_status_text(std::int32_t status) {
     }
 }
 
+// A search's result with its tree and the counterexample in hand, freed if the search ends by an
+// error; `finish` hands the result over.
+template <class Result, class CEx> struct UnfinishedSearch {
+    Result* result;
+    CEx* in_hand = nullptr;
+
+    explicit UnfinishedSearch(Result* started) : result(started) {}
+    ~UnfinishedSearch() {
+        if (result != nullptr) {
+            if (result->cex != in_hand) {
+                delete result->cex;
+            }
+            delete result->art;
+            delete result;
+        }
+        delete in_hand;
+    }
+    UnfinishedSearch(const UnfinishedSearch&) = delete;
+    UnfinishedSearch& operator=(const UnfinishedSearch&) = delete;
+
+    Result* finish(Result* finished) {
+        result = nullptr;
+        in_hand = nullptr;
+        return finished;
+    }
+};
+
 // Status, tree counters (when there is a tree) and search completeness, one per line.
 template <class Result> void print_cegar_result(const Result& result, std::ostream& out) {
     out << "Status : " << result.str_status() << std::endl;

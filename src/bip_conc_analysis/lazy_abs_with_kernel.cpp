@@ -167,23 +167,8 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
 
     // Until the run ends, an error of the library frees the result with its tree and the
     // counterexample in hand.
-    struct Unfinished {
-        ConcCEGARWithKernelResult* result;
-        CExWithKernel* in_hand = nullptr;
-        ~Unfinished() {
-            if (result != nullptr) {
-                delete result->cex;
-                delete result->art;
-                delete result;
-            }
-            delete in_hand;
-        }
-    } unfinished{result};
-    auto disarm = [&unfinished](ConcCEGARWithKernelResult* done) {
-        unfinished.result = nullptr;
-        unfinished.in_hand = nullptr;
-        return done;
-    };
+    UnfinishedSearch<ConcCEGARWithKernelResult, CExWithKernel> unfinished(result);
+    auto disarm = [&unfinished](ConcCEGARWithKernelResult* done) { return unfinished.finish(done); };
 
     auto give_up = [&](CExWithKernel* cex) {
         result->complete = false;
