@@ -38,10 +38,6 @@ struct UndecidedTheory {
     bool (*makes)(const TermManager& tm, const Term* t);
 };
 
-const DataType* sort_of(const Term* t) {
-    return t->get_symbol()->get_output_type();
-}
-
 bool is_numeral(const TermManager& tm, const Term* t) {
     return tm.is_number(t->get_symbol(), nullptr);
 }

@@ -199,11 +199,9 @@ TEST_F(DdBddTest, OperationsFollowTruthTables) {
         EXPECT_EQ(bdd_intersected(dd, F, G) != 0, (f & g) != 0);
 
         uint32_t support = ALL_ROWS;
-        int dependent = 0;
         for (int i = 0; i < VARS; ++i) {
             if (depends_on(f, i)) {
                 support &= projection(i);
-                dependent |= 1 << i;
             }
         }
         EXPECT_EQ(mask_of(keep(bdd_support(dd, F)), VARS), support);

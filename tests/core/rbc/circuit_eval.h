@@ -22,6 +22,22 @@ template <size_t N> std::bitset<N> complement(const std::bitset<N>& b) {
     return ~b;
 }
 
+inline bool both(bool a, bool b) {
+    return a && b;
+}
+
+template <size_t N> std::bitset<N> both(const std::bitset<N>& a, const std::bitset<N>& b) {
+    return a & b;
+}
+
+inline bool either(bool a, bool b) {
+    return a || b;
+}
+
+template <size_t N> std::bitset<N> either(const std::bitset<N>& a, const std::bitset<N>& b) {
+    return a | b;
+}
+
 // variable(index) gives a variable's value, top the constant's.
 template <typename Value>
 Value circuit_value(Rbc_ptr f, const std::function<Value(int)>& variable, const Value& top) {
@@ -55,13 +71,13 @@ Value circuit_value(Rbc_ptr f, const std::function<Value(int)>& variable, const 
             value = variable(Rbc_GetVarIndex(v));
             break;
         case RBCAND:
-            value = Value(son(0) & son(1));
+            value = both(son(0), son(1));
             break;
         case RBCIFF:
             value = complement(Value(son(0) ^ son(1)));
             break;
         case RBCITE:
-            value = Value((son(0) & son(1)) | (complement(son(0)) & son(2)));
+            value = either(both(son(0), son(1)), both(complement(son(0)), son(2)));
             break;
         default: // the constant
             break;
