@@ -18,6 +18,12 @@
 namespace tarnwick {
 namespace {
 
+// The dynamic type of an object reached through a call (a pointer's target).
+template <class T> const std::type_info& dynamic_type(const T& object) {
+    return typeid(object);
+}
+
+
 using StatePtr = std::unique_ptr<AbstractState>;
 
 class PredAbsDomainTest : public testing::PredicateTest {
@@ -180,14 +186,14 @@ TEST_F(PredAbsDomainTest, ClonesAndIds) {
     EXPECT_EQ(copy->node(), here);
     EXPECT_NE(copy->data_state(), state->data_state());
     EXPECT_TRUE(copy->data_state()->expression()->equals(*atom(3)));
-    EXPECT_EQ(typeid(*copy), typeid(PredAbsState));
+    EXPECT_EQ(dynamic_type(*copy), typeid(PredAbsState));
 
     StatePtr top(domain->top());
     StatePtr bottom(domain->bottom());
     EXPECT_GT(bottom->id(), top->id());
     for (const StatePtr* source : {&top, &bottom}) {
         StatePtr clone((*source)->clone());
-        EXPECT_EQ(typeid(*clone), typeid(**source));
+        EXPECT_EQ(dynamic_type(*clone), dynamic_type(**source));
         EXPECT_GT(clone->id(), (*source)->id());
         EXPECT_EQ(clone->node(), nullptr);
         EXPECT_EQ(clone->data_state(), nullptr);
@@ -214,7 +220,7 @@ TEST_F(PredAbsDomainTest, MeetRules) {
     // A top operand gives a clone of the other one: the ordinary state keeps its id.
     for (bool top_first : {false, true}) {
         StatePtr result = top_first ? check_meet(*top, *strong, 0) : check_meet(*strong, *top, 0);
-        EXPECT_EQ(typeid(*result), typeid(PredAbsState));
+        EXPECT_EQ(dynamic_type(*result), typeid(PredAbsState));
         EXPECT_EQ(result->id(), strong->id());
         EXPECT_TRUE(result->data_state()->expression()->equals(*atom(3)));
     }
@@ -250,7 +256,7 @@ TEST_F(PredAbsDomainTest, MeetRules) {
     StatePtr above = at(here, lt(9));
     last = AbstractState::fresh_id;
     StatePtr both = check_meet(*strong, *above, 1);
-    ASSERT_EQ(typeid(*both), typeid(PredAbsState));
+    ASSERT_EQ(dynamic_type(*both), typeid(PredAbsState));
     EXPECT_EQ(both->node(), here);
     EXPECT_GT(both->id(), last);
     EXPECT_TRUE(both->data_state()->expression()->equals(*land(atom(3), lt(9))));
@@ -276,7 +282,7 @@ TEST_F(PredAbsDomainTest, OrderAndMeetAgreeWithTruthTables) {
             if ((m1 & m2) == 0) {
                 ASSERT_TRUE(PredAbsDomain::is_bottom(*met)) << m1 << " and " << m2;
             } else {
-                ASSERT_EQ(typeid(*met), typeid(PredAbsState));
+                ASSERT_EQ(dynamic_type(*met), typeid(PredAbsState));
                 ASSERT_TRUE(met->data_state()->expression()->equals(*regions[m1 & m2]))
                     << m1 << " and " << m2;
             }
@@ -298,7 +304,7 @@ TEST_F(PredAbsDomainTest, UndecidedAnswersAreNoProof) {
     EXPECT_FALSE(order().subseteq(*strong, *weak));
     EXPECT_EQ(undecided_answers(), 1u);
     StatePtr kept(meet().meet(*strong, *below));
-    ASSERT_EQ(typeid(*kept), typeid(PredAbsState));
+    ASSERT_EQ(dynamic_type(*kept), typeid(PredAbsState));
     EXPECT_TRUE(kept->data_state()->expression()->equals(*land(atom(3), lt(2))));
     EXPECT_EQ(undecided_answers(), 2u);
     EXPECT_EQ(order().stat()->solving.solvings, 2u);

@@ -333,7 +333,7 @@ TEST_F(EngineTest, EmptyWorkListIsSafe) {
 // An answer the solver could not give on the way leaves the verdict open.
 TEST_F(EngineTest, UndecidedAnswersForbidSafe) {
     start_from_root(go);
-    script.schedule = [this, inner = script.schedule](const ARTNode& node) {
+    script.schedule = [inner = script.schedule](const ARTNode& node) {
         if (node.parent() == nullptr) {
             note_undecided_answer();
         }

@@ -94,7 +94,7 @@ public:
 class TermBuilder {
 public:
     TermBuilder(zent_env env, const Problem& p, zent_type sort, int num_bools, int num_consts)
-        : env_(env), p_(p), sort_(sort) {
+        : env_(env), p_(p) {
         zent_type b = zent_get_bool_type(env);
         for (int i = 0; i < num_bools; ++i) {
             bools.push_back(zent_make_constant(
@@ -168,7 +168,6 @@ public:
 private:
     zent_env env_;
     const Problem& p_;
-    zent_type sort_;
     zent_decl f_ = zent_error_decl;
     zent_decl g_ = zent_error_decl;
     std::map<int, zent_term> built_;

@@ -8,6 +8,12 @@
 
 namespace {
 
+// The dynamic type of an object reached through a call (a pointer's target).
+template <class T> const std::type_info& dynamic_type(const T& object) {
+    return typeid(object);
+}
+
+
 using namespace simplifytesting;
 namespace ts = zent::termsimpl;
 using Tag = zent::SymbolTag::tag;
@@ -85,7 +91,8 @@ TEST_F(StdSimplifier, TheTableHoldsOneSimplifierPerOperator) {
     for (const auto& row : table) {
         zent::StdTermSimplifier::simpl_fun* f = simplifier->get_simplification(row.first);
         ASSERT_NE(f, nullptr) << zent::SymbolTag::to_str(row.first);
-        EXPECT_EQ(std::type_index(typeid(*f)), row.second) << zent::SymbolTag::to_str(row.first);
+        EXPECT_EQ(std::type_index(dynamic_type(*f)), row.second)
+            << zent::SymbolTag::to_str(row.first);
         objects.insert(f);
     }
     EXPECT_EQ(objects.size(), 61u);
@@ -102,7 +109,7 @@ TEST_F(StdSimplifier, ASecondSimplifierForATagIsRefused) {
     } catch (const zent::Exception& e) {
         EXPECT_EQ(e.get_msg(), "simplification for SymbolTag::EQ already registered");
     }
-    EXPECT_EQ(std::type_index(typeid(*simplifier->get_simplification(T::EQ))),
+    EXPECT_EQ(std::type_index(dynamic_type(*simplifier->get_simplification(T::EQ))),
               std::type_index(typeid(ts::EqLeqSimpl)));
     const Term* x = int_var("x");
     EXPECT_EQ(tm.make_equal(x, x), tm.make_true());

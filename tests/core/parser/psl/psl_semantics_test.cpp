@@ -32,7 +32,7 @@ struct Lasso {
 
 class Semantics {
 public:
-    Semantics(BrannocEnv_ptr env, const Lasso& word) : env_(env), word_(word) {
+    Semantics(BrannocEnv_ptr env, const Lasso& word) : word_(word) {
         strings_ = (UStringMgr_ptr)BrannocEnv_get_value(env, ENV_STRING_MGR);
         horizon_ = 24 * word.size();
     }
@@ -494,7 +494,6 @@ private:
         }
     }
 
-    BrannocEnv_ptr env_;
     Lasso word_;
     UStringMgr_ptr strings_;
     long horizon_;
