@@ -347,7 +347,8 @@ void ConcLazyAbsWithKernel::expand_node(ARTNode& node, const ConcProgramAnalysis
     } else if (interaction_execution_ == CONCURRENT) {
         const CFAEdge* message = message_edge(started);
         for (const edge_list_t& threads_edges : runnable_choices()) {
-            auto* edges = new edge_list_t();
+            // Owned here until a label takes it: a stopped transfer leaves it behind.
+            std::unique_ptr<edge_list_t> edges(new edge_list_t());
             if (message != nullptr) {
                 edges->push_back(message);
             }
@@ -363,7 +364,7 @@ void ConcLazyAbsWithKernel::expand_node(ARTNode& node, const ConcProgramAnalysis
                 post = transfer.transfer(state, *edges);
             }
             auto* label = new Label();
-            label->edges = edges;
+            label->edges = edges.release();
             add_successor(post, label);
         }
         add_children_to_work_list(node, work_list, analysis);
@@ -371,7 +372,7 @@ void ConcLazyAbsWithKernel::expand_node(ARTNode& node, const ConcProgramAnalysis
         Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Executing message passing in  "
                     << started->name() << "." << Logger::end;
         for (const edge_list_t& threads_edges : runnable_choices()) {
-            auto* edges = new edge_list_t(threads_edges);
+            std::unique_ptr<edge_list_t> edges(new edge_list_t(threads_edges));
             ConcAbstractState* post;
             {
                 Timed timed(stat_.transfer_count, stat_.transfer_time);
@@ -379,7 +380,7 @@ void ConcLazyAbsWithKernel::expand_node(ARTNode& node, const ConcProgramAnalysis
             }
             auto* label = new Label();
             label->edge = message;
-            label->edges = edges;
+            label->edges = edges.release();
             add_successor(post, label);
         }
         add_children_to_work_list(node, work_list, analysis);
