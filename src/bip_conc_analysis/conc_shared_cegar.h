@@ -160,10 +160,18 @@ bool restate_subtree(Node& parent, Node* first, const Node* end, const Node*& un
         }
         std::vector<std::pair<Node*, decltype(restated(*node))>> children;
         bool emptied = false;
-        for (const auto& entry : node->children()) {
-            auto* state = restated(*entry.second);
-            emptied = emptied || state == nullptr;
-            children.emplace_back(entry.second, state);
+        try {
+            for (const auto& entry : node->children()) {
+                auto* state = restated(*entry.second);
+                emptied = emptied || state == nullptr;
+                children.emplace_back(entry.second, state);
+            }
+        } catch (...) {
+            // A stopped transfer leaves the states restated so far to be freed here.
+            for (const auto& child : children) {
+                delete child.second;
+            }
+            throw;
         }
         if (emptied && !node->fully_expanded()) {
             for (const auto& child : children) {
