@@ -23,6 +23,7 @@
 #include "core/wff/expr_mgr.h"
 #include "quarl/st.h"
 
+#include <deque>
 #include <memory>
 
 namespace {
@@ -187,24 +188,95 @@ AddArray_ptr leafwise(BddEnc_ptr self, node_ptr expr, node_ptr context, AddLeafO
     return left.take();
 }
 
-// type: AND, OR or another connective (a CONS list counts as AND).
-AddArray_ptr binary_add_op(BddEnc_ptr self, node_ptr expr, node_ptr context, int type,
+// A connective without short cuts (AND, OR and lists go through eval_chain).
+AddArray_ptr binary_add_op(BddEnc_ptr self, node_ptr expr, node_ptr context,
                            AddArrayBinaryOp op) {
     DDMgr_ptr dd = self->dd;
-    ExprMgr_ptr exprs = bdd_enc_exprs(self);
-    if ((type == AND && ExprMgr_is_false(exprs, cdr(expr))) ||
-        (type == OR && ExprMgr_is_true(exprs, cdr(expr)))) {
-        return bdd_enc_eval(self, cdr(expr), context);
-    }
     BddEncArrayHeld left(dd, bdd_enc_eval(self, car(expr), context));
-    if (AddArray_get_size(left.get()) == 1) {
-        add_ptr value = AddArray_get_add(left.get());
-        if ((type == AND && add_is_false(dd, value)) || (type == OR && add_is_true(dd, value))) {
-            return left.take();
-        }
-    }
     BddEncArrayHeld right(dd, bdd_enc_eval(self, cdr(expr), context));
     return AddArray_word_apply_binary(dd, left.get(), right.get(), op);
+}
+
+// A node that continues a chain of `type` (a CONS ending the list is a plain operand).
+bool continues_chain(node_ptr expr, int type) {
+    return expr != nullptr && node_get_type(expr) == type &&
+           !(type == CONS && cdr(expr) == nullptr);
+}
+
+// A tree of one connective (AND, OR or a CONS list, `logic` saying which short cuts apply),
+// evaluated with an explicit stack so that chains of thousands of cubes or conjuncts need no deep
+// recursion. Each node short-cuts on an absorbing right constant or left value, and every node
+// below the root is cached as bdd_enc_eval would cache it.
+AddArray_ptr eval_chain(BddEnc_ptr self, node_ptr expr, node_ptr context, int type, int logic,
+                        AddArrayBinaryOp op) {
+    DDMgr_ptr dd = self->dd;
+    ExprMgr_ptr exprs = bdd_enc_exprs(self);
+    auto absorbing_expr = [&](node_ptr e) {
+        return (logic == AND && ExprMgr_is_false(exprs, e)) ||
+               (logic == OR && ExprMgr_is_true(exprs, e));
+    };
+    auto absorbing_value = [&](AddArray_ptr a) {
+        if (AddArray_get_size(a) != 1) {
+            return false;
+        }
+        add_ptr value = AddArray_get_add(a);
+        return (logic == AND && add_is_false(dd, value)) || (logic == OR && add_is_true(dd, value));
+    };
+    struct Frame {
+        Frame(DDMgr_ptr dd, node_ptr n) : node(n), left(dd, nullptr) {}
+        node_ptr node;
+        BddEncArrayHeld left;
+        int stage = 0; // 0: nothing evaluated, 1: left operand pending, 2: right operand pending
+    };
+    std::deque<Frame> frames;
+    frames.emplace_back(dd, expr);
+    BddEncArrayHeld value(dd, nullptr);
+    for (;;) {
+        Frame& frame = frames.back();
+        bool done = false;
+        if (frame.stage == 0) {
+            node_ptr key = NodeMgr_find_node(bdd_enc_nodes(self), CONTEXT, context, frame.node);
+            AddArray_ptr cached =
+                frames.size() > 1 ? BddEncCache_get_evaluation(self->cache, key) : nullptr;
+            if (cached != nullptr && cached != BDD_ENC_EVALUATING_MARK) {
+                value.reset(cached);
+                done = true;
+            } else if (absorbing_expr(cdr(frame.node))) {
+                value.reset(bdd_enc_eval(self, cdr(frame.node), context));
+                done = true;
+            } else {
+                frame.stage = 1;
+                if (continues_chain(car(frame.node), type)) {
+                    frames.emplace_back(dd, car(frame.node));
+                    continue;
+                }
+                value.reset(bdd_enc_eval(self, car(frame.node), context));
+            }
+        }
+        if (!done && frame.stage == 1) {
+            frame.left.reset(value.take());
+            if (absorbing_value(frame.left.get())) {
+                value.reset(frame.left.take());
+                done = true;
+            } else {
+                frame.stage = 2;
+                if (continues_chain(cdr(frame.node), type)) {
+                    frames.emplace_back(dd, cdr(frame.node));
+                    continue;
+                }
+                value.reset(bdd_enc_eval(self, cdr(frame.node), context));
+            }
+        }
+        if (!done) {
+            value.reset(AddArray_word_apply_binary(dd, frame.left.get(), value.get(), op));
+        }
+        if (frames.size() == 1) {
+            return value.take();
+        }
+        node_ptr key = NodeMgr_find_node(bdd_enc_nodes(self), CONTEXT, context, frame.node);
+        BddEncCache_set_evaluation(self->cache, key, AddArray_duplicate(value.get()));
+        frames.pop_back();
+    }
 }
 
 AddArray_ptr eval_ite(BddEnc_ptr self, node_ptr expr, node_ptr context) {
@@ -445,21 +517,21 @@ AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr context) {
         return eval_next(self, expr, context);
     case CONS:
         if (cdr(expr) != nullptr) {
-            return binary_add_op(self, expr, context, AND, add_and);
+            return eval_chain(self, expr, context, CONS, AND, add_and);
         }
         return bdd_enc_eval(self, car(expr), context);
     case AND:
-        return binary_add_op(self, expr, context, AND, add_and);
+        return eval_chain(self, expr, context, AND, AND, add_and);
     case OR:
-        return binary_add_op(self, expr, context, OR, add_or);
+        return eval_chain(self, expr, context, OR, OR, add_or);
     case XOR:
-        return binary_add_op(self, expr, context, XOR, add_xor);
+        return binary_add_op(self, expr, context, add_xor);
     case XNOR:
-        return binary_add_op(self, expr, context, XNOR, add_xnor);
+        return binary_add_op(self, expr, context, add_xnor);
     case IMPLIES:
-        return binary_add_op(self, expr, context, IMPLIES, add_implies);
+        return binary_add_op(self, expr, context, add_implies);
     case IFF:
-        return binary_add_op(self, expr, context, IFF, add_iff);
+        return binary_add_op(self, expr, context, add_iff);
     case NOT: {
         BddEncArrayHeld operand(dd, bdd_enc_eval(self, car(expr), context));
         return AddArray_word_apply_unary(dd, operand.get(), add_not);

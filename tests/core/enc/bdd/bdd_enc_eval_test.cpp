@@ -412,20 +412,43 @@ TEST_F(BddEncEvalTest, EvaluationErrors) {
     }
 }
 
-// Nesting deeper than the evaluation's bound is refused before it can overflow the stack; the bound
-// is restored on the way out, so a shallower expression still evaluates afterwards.
-TEST_F(BddEncEvalTest, NestingBeyondTheBoundIsAnError) {
-    const auto chain = [&](int depth) {
-        node_ptr expr = qname("b");
+// Chains of one connective (a disjunction of many cubes, a long list of constraints) are evaluated
+// without recursion along the chain, whichever side they grow on; other nesting deeper than the
+// evaluation's bound is refused before it can overflow the stack, and the bound is restored on the
+// way out.
+TEST_F(BddEncEvalTest, LongChainsEvaluateAndOtherDeepNestingIsAnError) {
+    const int depth = 12000;
+    const auto chain = [&](int type, bool left_deep, node_ptr a, node_ptr b) {
+        node_ptr expr = b;
         for (int i = 0; i < depth; ++i) {
-            expr = find(AND, i % 2 == 0 ? qname("k") : qname("b"), expr);
+            node_ptr operand = i % 2 == 0 ? a : b;
+            expr = left_deep ? find(type, expr, operand) : find(type, operand, expr);
         }
         return expr;
     };
-    std::string report = error_of([&] { BddEnc_expr_to_bdd(bdd_enc, chain(6000), nullptr); });
+    node_ptr b = qname("b");
+    node_ptr k = qname("k");
+    for (bool left_deep : {true, false}) {
+        SCOPED_TRACE(left_deep ? "left-deep" : "right-deep");
+        EXPECT_EQ(to_bdd(parse("b & k")), to_bdd(chain(AND, left_deep, k, b)));
+        EXPECT_EQ(to_bdd(parse("b | k")), to_bdd(chain(OR, left_deep, k, b)));
+        EXPECT_EQ(to_bdd(parse("b & k")), to_bdd(chain(CONS, left_deep, k, b)));
+        // An absorbing operand part way decides the chain.
+        EXPECT_EQ(to_bdd(parse("FALSE")), to_bdd(chain(AND, left_deep, parse("b & !b"), b)));
+        EXPECT_EQ(to_bdd(parse("TRUE")), to_bdd(chain(OR, left_deep, parse("b | !b"), k)));
+    }
+    // Mixed chains: the sub-chains below a different connective are chains of their own.
+    node_ptr mixed = find(OR, chain(AND, true, k, b), chain(AND, false, b, k));
+    EXPECT_EQ(to_bdd(parse("b & k")), to_bdd(mixed));
+
+    node_ptr deep_xor = b;
+    for (int i = 0; i < 6000; ++i) {
+        deep_xor = find(XOR, k, deep_xor);
+    }
+    std::string report = error_of([&] { BddEnc_expr_to_bdd(bdd_enc, deep_xor, nullptr); });
     EXPECT_NE(std::string::npos, report.find("expression nested more than 5000 levels deep"))
         << report;
-    EXPECT_EQ(to_bdd(parse("b & k")), to_bdd(chain(3000)));
+    EXPECT_EQ(to_bdd(parse("b xor k")), to_bdd(find(XOR, k, b)));
 }
 
 TEST_F(BddEncEvalTest, AssignmentsConstrainTheAssignedVariable) {
