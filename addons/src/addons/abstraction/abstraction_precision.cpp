@@ -101,6 +101,18 @@ node_ptr mirror_variable(const Services& s, node_ptr var) {
     return s.normalise(Compile_FlattenSexp(s.st, var, nullptr));
 }
 
+// A file names the bit k of a scalar variable v as "v.k", as bits are printed.
+node_ptr file_mirror_variable(const Services& s, node_ptr var) {
+    if (node_get_type(var) == DOT && cdr(var) != nullptr && node_get_type(cdr(var)) == NUMBER) {
+        node_ptr scalar = mirror_variable(s, car(var));
+        if (SymbTable_is_symbol_var(s.st, scalar) && !SymbTable_is_symbol_bool_var(s.st, scalar)) {
+            auto bool_enc = (BoolEnc_ptr)BrannocEnv_get_value(s.env, ENV_BOOL_ENCODER);
+            return BoolEnc_make_var_bit(bool_enc, scalar, node_get_int(cdr(var)));
+        }
+    }
+    return mirror_variable(s, var);
+}
+
 // A variable of finite domain; otherwise the message.
 bool mirror_passes(const Services& s, node_ptr var) {
     if (!SymbTable_is_symbol_var(s.st, var)) {
@@ -277,7 +289,7 @@ int read_precision_from_file(BrannocEnv_ptr env, const char* file_name) {
             }
             add_predicate(s, expr);
         } else {
-            node_ptr var = mirror_variable(s, car(element));
+            node_ptr var = file_mirror_variable(s, car(element));
             if (!mirror_passes(s, var)) {
                 return 1;
             }
