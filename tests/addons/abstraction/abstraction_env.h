@@ -14,6 +14,7 @@
 #include "core/compile/compile_flatten.h"
 #include "core/compile/compile_instantiation.h"
 #include "core/enc/bdd/BddEnc.h"
+#include "core/node/normalizers/master_normalizer.h"
 #include "core/parser/parser.h"
 #include "core/utils/entry_points.h"
 #include "tests/core/compile/compile_env.h"
@@ -65,7 +66,9 @@ public:
     node_ptr expr(const char* text) {
         node_ptr parsed = nullptr;
         EXPECT_EQ(0, Parser_ReadSimpExprFromString(env, text, &parsed)) << text;
-        return Compile_FlattenSexp(st, car(parsed), nullptr);
+        auto normalizer = (MasterNormalizer_ptr)BrannocEnv_get_value(env, ENV_NODE_NORMALIZER);
+        return MasterNormalizer_normalize_node(normalizer,
+                                               Compile_FlattenSexp(st, car(parsed), nullptr));
     }
     // Runs the call under an error handler; true when it raised the library's error.
     template <typename F> bool raises(F call) {

@@ -305,7 +305,6 @@ TEST_F(AbstractionMgrTest, MisuseIsACatchableLibraryError) {
     EXPECT_TRUE(raises([&] { AbstractionMgr_add_mirror(m, expr("x = 1")); }));
 }
 
-node_ptr expr_stand_in_result = nullptr;
 int expr_stand_in_calls = 0;
 
 node_ptr expr_stand_in(BrannocEnv_ptr concrete, BrannocEnv_ptr abstract, BiMap_ptr predicates,

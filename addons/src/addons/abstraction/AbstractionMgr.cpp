@@ -23,6 +23,7 @@
 #include "core/node/node_types.h"
 #include "core/node/printers/master_printer.h"
 #include "core/opt/opt.h"
+#include "core/parser/smv_parser.h"
 #include "core/prop/prop_pkg.h"
 #include "core/trace/TraceMgr.h"
 #include "core/trace/trace_pkg.h"
@@ -169,7 +170,12 @@ void publish_sexp(AbstractionMgr_ptr self, BddFsm_ptr fsm) {
     SymbTable_ptr st = symb_table(abs);
     BddEnc_ptr enc = value<BddEnc_ptr>(abs, ENV_BDD_ENCODER);
     DDMgr_ptr dd = value<DDMgr_ptr>(abs, ENV_DD_MGR);
+    // The flattener would enter the concrete model's parsed modules, nodes of the other
+    // environment; the abstract model has no modules.
+    node_ptr concrete_tree = parsed_tree;
+    parsed_tree = nullptr;
     CompileFlatten_init_flattener(abs);
+    parsed_tree = concrete_tree;
     FlatHierarchy_ptr hierarchy = FlatHierarchy_create(st);
     array_t* layers = SymbTable_get_class_layer_names(st, ABSTRACTION_MODEL_CLASS);
     NodeList_ptr vars = SymbTable_get_layers_sf_i_vars(st, layers);
