@@ -151,6 +151,14 @@ node_ptr compile(BrannocEnv_ptr env, node_ptr pattern) {
     }
 }
 
+void print_bound(OStream_ptr stream, MasterPrinter_ptr printer, node_ptr bound) {
+    if (node_get_type(bound) == DELAY_EVENT) {
+        OStream_nprintf(stream, printer, "DELAY_EVENT(%N, %N)", car(bound), cdr(bound));
+    } else {
+        OStream_nprintf(stream, printer, "%N", bound);
+    }
+}
+
 void prop_pattern_print(const Prop_ptr prop, OStream_ptr stream) {
     node_ptr pattern = PROP_PATTERN(prop)->pattern;
     if (pattern == nullptr) {
@@ -185,12 +193,11 @@ void prop_pattern_print(const Prop_ptr prop, OStream_ptr stream) {
                         car(car(expr)), cdr(car(expr)));
         node_ptr b1 = car(cdr(expr));
         node_ptr b2 = cdr(cdr(expr));
-        if (node_get_type(b1) == DELAY_EVENT && node_get_type(b2) == DELAY_EVENT) {
-            OStream_nprintf(stream, printer, "DELAY_EVENT(%N, %N), ", car(b1), cdr(b1));
-            OStream_nprintf(stream, printer, "DELAY_EVENT(%N, %N))", car(b2), cdr(b2));
-        } else {
-            OStream_nprintf(stream, printer, "%N, %N)", b1, b2);
-        }
+        // A delayed event prints in its pattern form, alone or with another bound.
+        print_bound(stream, printer, b1);
+        OStream_printf(stream, ", ");
+        print_bound(stream, printer, b2);
+        OStream_printf(stream, ")");
         break;
     }
     default:
