@@ -184,6 +184,39 @@ TEST_F(PatternsTest, CommandUsage) {
     EXPECT_EQ(1, Cmd_CommandExecute(env, "compile_patterns -h"));
 }
 
+TEST_F(PatternsTest, TabularRowsAndUnsupportedForms) {
+    flatten("MODULE main\nVAR p : boolean; q : boolean; e1 : boolean; e2 : boolean;\n"
+            "DEFINE_PROPERTY a := INITIALLY_HOLDS(p, 1, 1);\n"
+            "DEFINE_PROPERTY b := ALWAYS_OCCURS_AFTER(p, q, DELAY_EVENT(e1, 1), "
+            "DELAY_EVENT(e2, 2));\n");
+    auto hierarchy = (FlatHierarchy_ptr)BrannocEnv_get_value(env, ENV_FLAT_HIERARCHY);
+    node_ptr pairs = FlatHierarchy_get_property_patterns(hierarchy);
+    PropPattern_ptr a = PropPattern_create_partial(env, car(car(pairs)));
+    Prop_set_name(PROP(a), cdr(car(pairs)));
+    Prop_set_index(PROP(a), 7);
+    test_support::CapturedFile out;
+    OStream_ptr stream = OStream_create(out.get());
+    Prop_print_db(PROP(a), stream, PROPDB_PRINT_FMT_TABULAR);
+    PropPattern_CompilePattern(a);
+    Prop_set_index(PROP(a), 7);
+    Prop_print_db(PROP(a), stream, PROPDB_PRINT_FMT_TABULAR);
+    OStream_destroy_safe(stream);
+    std::string rows = out.text();
+    EXPECT_EQ(0u, rows.find("007 :INITIALLY_HOLDS(p, 1, 1)\n    :"));
+    EXPECT_NE(std::string::npos, rows.find("\n    : X p \n  [LTL"));
+    EXPECT_NE(std::string::npos, rows.find("Unchecked"));
+    take_errors();
+    EXPECT_TRUE(raises([&] { Prop_print_db(PROP(a), nullptr, PROPDB_PRINT_FMT_XML); }));
+    EXPECT_NE(std::string::npos, take_errors().find("Dump in XML not yet implemented"));
+    PropPattern_destroy(a);
+    PropPattern_ptr b = PropPattern_create_partial(env, car(car(cdr(pairs))));
+    EXPECT_TRUE(raises([&] { PropPattern_CompilePattern(b); }));
+    EXPECT_NE(std::string::npos,
+              take_errors().find("ALWAYS_OCCURS_AFTER pattern with delayed events DC(E,t) are "
+                                 "not yet supported"));
+    PropPattern_destroy(b);
+}
+
 // A compiled pattern and the same formula as LTLSPEC get the same verdict.
 TEST_F(PatternsTest, CompiledPatternAgreesWithTheLtlChecker) {
     const char* const shapes[] = {"next(p) := p;\n", "next(p) := !p;\n"};
