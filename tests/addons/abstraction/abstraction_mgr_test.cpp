@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,13 @@ TEST_F(AbstractionMgrTest, HundredAndOneCyclesOpenModel101) {
     }
     EXPECT_EQ("model101", layer());
     EXPECT_TRUE(SymbTable_is_layer_in_class(abs_st(), "model100", "Model Class"));
+    // The make timer ran once per make; its line and the hybrid engine's two.
+    test_support::CapturedFile bench;
+    Abstraction_print_benchmark(env, bench.get());
+    Abstraction_Hybrid_print_benchmark(env, bench.get());
+    std::string lines = bench.text();
+    EXPECT_EQ(3, std::count(lines.begin(), lines.end(), '\n')) << lines;
+    EXPECT_EQ(0u, lines.find("model.smv # ")) << lines;
     // Without a make an unmake changes nothing.
     EXPECT_EQ(0, AbstractionMgr_unmake(mgr()));
     EXPECT_EQ("model101", layer());
