@@ -16,6 +16,7 @@ HrcEntryPoints hrc_entry_points;
 ZentReaderEntryPoints zent_reader_entry_points;
 TraceEntryPoints trace_entry_points;
 QeEntryPoints qe_entry_points;
+AbstractionEntryPoints abstraction_entry_points;
 ZentrovEntryPoints zentrov_entry_points;
 ClusterEntryPoints cluster_entry_points;
 int runtime_yylineno = 0;
@@ -64,6 +65,9 @@ TraceEntryPoints& EntryPoints_trace() {
 }
 QeEntryPoints& EntryPoints_qe() {
     return qe_entry_points;
+}
+AbstractionEntryPoints& EntryPoints_abstraction() {
+    return abstraction_entry_points;
 }
 ZentrovEntryPoints& EntryPoints_zentrov() {
     return zentrov_entry_points;

@@ -338,6 +338,46 @@ struct QeEntryPoints {
     int (*ParserAprob_parse_from_file)(BrannocEnv_ptr env, node_ptr* problem, FILE* file);
 };
 
+// The abstraction engines, which the abstraction package's dispatch reaches; the engines' package
+// fills the record. Each takes the concrete and the abstract environment, the predicates map
+// (concrete predicate to abstract variable), the list of mirrored concrete variables and bits,
+// and points to its own part of the abstraction options.
+struct AbstractionEntryPoints {
+    // A new abstract BDD FSM.
+    BddFsm_ptr (*Abstraction_Zent_bddfsm_from_sexpfsm)(BrannocEnv_ptr concrete,
+                                                       BrannocEnv_ptr abstract,
+                                                       struct BiMap_TAG* predicates,
+                                                       NodeList_ptr mirrors, SexpFsm_ptr fsm,
+                                                       const void* options);
+    BddFsm_ptr (*Abstraction_Hybrid_bddfsm_from_sexpfsm)(BrannocEnv_ptr concrete,
+                                                         BrannocEnv_ptr abstract,
+                                                         struct BiMap_TAG* predicates,
+                                                         NodeList_ptr mirrors, SexpFsm_ptr fsm,
+                                                         const void* options);
+    BddFsm_ptr (*Abstraction_Structural_bddfsm_from_sexpfsm)(BrannocEnv_ptr concrete,
+                                                             BrannocEnv_ptr abstract,
+                                                             struct BiMap_TAG* predicates,
+                                                             NodeList_ptr mirrors,
+                                                             SexpFsm_ptr fsm, const void* options);
+    BddFsm_ptr (*Abstraction_Bdd_bddfsm_from_bddfsm)(BrannocEnv_ptr concrete,
+                                                     BrannocEnv_ptr abstract,
+                                                     struct BiMap_TAG* predicates,
+                                                     NodeList_ptr mirrors, BddFsm_ptr fsm);
+    // An abstract expression.
+    node_ptr (*Abstraction_Zent_expr_from_expr)(BrannocEnv_ptr concrete, BrannocEnv_ptr abstract,
+                                                struct BiMap_TAG* predicates, NodeList_ptr mirrors,
+                                                node_ptr expr, const void* options);
+    // A referenced abstract BDD owned by the caller, or null.
+    bdd_ptr (*Abstraction_Bdd_bdd_from_clusterlist)(BrannocEnv_ptr concrete,
+                                                    BrannocEnv_ptr abstract,
+                                                    struct BiMap_TAG* predicates,
+                                                    NodeList_ptr mirrors,
+                                                    ClusterList_ptr clusters);
+    bdd_ptr (*Abstraction_Hybrid_bdd_from_expr)(BrannocEnv_ptr concrete, BrannocEnv_ptr abstract,
+                                                struct BiMap_TAG* predicates, NodeList_ptr mirrors,
+                                                node_ptr expr, const void* options);
+};
+
 // The SMT add-on's model stages, evaluator and trace executors, built after its package.
 struct ZentrovEntryPoints {
     // Runs the model stages of the go command that have not run yet; 0 on success.
@@ -374,6 +414,7 @@ ZentReaderEntryPoints& EntryPoints_zent_reader();
 HrcEntryPoints& EntryPoints_hrc();
 TraceEntryPoints& EntryPoints_trace();
 QeEntryPoints& EntryPoints_qe();
+AbstractionEntryPoints& EntryPoints_abstraction();
 ZentrovEntryPoints& EntryPoints_zentrov();
 ClusterEntryPoints& EntryPoints_cluster();
 

@@ -145,8 +145,8 @@ TEST_F(AddonsStartup, StartAndStopOrdersOptionsAndWalkers) {
     EXPECT_EQ("zent", value("abstraction.engine"));
     EXPECT_EQ("itp", value("cegar.refinement"));
     EXPECT_FALSE(OptsHandler_set_enum_option_value(opts(), "abstraction.engine", "cvc"));
-    // No manager is held until the abstraction manager is built.
-    EXPECT_EQ(nullptr, BrannocEnv_get_value(env, ABSTRACTION_MGR));
+    void* first_mgr = BrannocEnv_get_value(env, ABSTRACTION_MGR);
+    EXPECT_NE(nullptr, first_mgr);
     EXPECT_EQ((void*)1, BrannocEnv_get_value(env, QE_OUTPUT_IDX));
     EXPECT_TRUE(BrannocEnv_get_flag(env, ZENTROV_INITIALIZED));
     EXPECT_TRUE(walkers_registered());
@@ -155,6 +155,7 @@ TEST_F(AddonsStartup, StartAndStopOrdersOptionsAndWalkers) {
     for (const std::string& name : ADDON_OPTIONS) {
         EXPECT_TRUE(OptsHandler_is_option_registered(opts(), name.c_str())) << name;
     }
+    EXPECT_NE(nullptr, BrannocEnv_get_value(env, ABSTRACTION_MGR));
     EXPECT_TRUE(walkers_registered());
 
     Addons_Quit(env);
@@ -162,6 +163,7 @@ TEST_F(AddonsStartup, StartAndStopOrdersOptionsAndWalkers) {
         EXPECT_FALSE(OptsHandler_is_option_registered(opts(), name.c_str())) << name;
     }
     EXPECT_FALSE(walkers_registered());
+    EXPECT_FALSE(BrannocEnv_has_value(env, ABSTRACTION_MGR));
     EXPECT_FALSE(BrannocEnv_get_flag(env, ZENTROV_INITIALIZED));
     // The SMT add-on's options stay, registered once per option handler.
     EXPECT_TRUE(OptsHandler_is_option_registered(opts(), OPT_ZENT_NATIVE_WORD_SUPPORT));

@@ -1,5 +1,7 @@
 #include "addons/src/addons/abstraction/abstraction.h"
 
+#include "addons/src/addons/abstraction/AbstractionMgr.h"
+
 #include "addons/src/addons/addons_log.h"
 
 #include "addons/src/addons/qe/qe_utils.h"
@@ -8,25 +10,21 @@
 #include "core/opt/opts_handler.h"
 #include "core/utils/logger.h"
 
-AbstractionMgr_ptr AbstractionMgr_create(BrannocEnv_ptr env) {
-    (void)env;
-    return nullptr;
-}
-
-void AbstractionMgr_destroy(AbstractionMgr_ptr self) {
-    (void)self;
-}
-
 void abstraction_init_opts(OptsHandler_ptr opts) {
     static const Opts_EnumRec engines[] = {{"zent", ABSTRACTION_ENGINE_ZENT},
                                            {"bdd", ABSTRACTION_ENGINE_BDD},
                                            {"hybrid", ABSTRACTION_ENGINE_HYBRID},
                                            {"structural", ABSTRACTION_ENGINE_STRUCTURAL}};
     OptsHandler_register_enum_option(opts, ABSTRACTION_ENGINE, "zent", engines, 4, true);
+    abstraction_zent_init_opts(opts);
+    abstraction_hybrid_init_opts(opts);
+    abstraction_structural_init_opts(opts);
 }
 
 void abstraction_quit_opts(OptsHandler_ptr opts) {
     OptsHandler_unregister_option(opts, ABSTRACTION_ENGINE);
+    abstraction_zent_quit_opts(opts);
+    abstraction_hybrid_quit_opts(opts);
 }
 
 void Abstraction_init(BrannocEnv_ptr env) {
