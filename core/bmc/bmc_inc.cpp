@@ -220,12 +220,12 @@ struct IncPrepared {
     }
 };
 
-template <typename... Args> void log_above(BrannocEnv_ptr env, int level, const char* fmt,
-                                           Args... args) {
-    if (opt_verbose_level_gt(env_value<OptsHandler_ptr>(env, ENV_OPTS_HANDLER), level)) {
-        Logger_log(env_value<Logger_ptr>(env, ENV_LOGGER), fmt, args...);
-    }
-}
+#define log_above(env, level, ...)                                                                 \
+    do {                                                                                           \
+        if (opt_verbose_level_gt(env_value<OptsHandler_ptr>(env, ENV_OPTS_HANDLER), level)) {     \
+            Logger_log(env_value<Logger_ptr>(env, ENV_LOGGER), __VA_ARGS__);                       \
+        }                                                                                          \
+    } while (0)
 
 std::string bound_line(int k) {
     return "-- no proof or counterexample found with bound " + std::to_string(k);

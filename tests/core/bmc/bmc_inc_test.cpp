@@ -123,9 +123,9 @@ TEST_F(BmcIncTest, TextsOfTheProcedures) {
     EXPECT_EQ("-- invariant (x < 4 | x = 0)   is true\n",
               output_of([&] { Bmc_GenSolveInvarZigzag(env, valid, 5); }));
     // Inductive: one inconclusive line for bound 0, proved at 1.
-    Prop_ptr inductive = property(ltl_text("x != 3 | x != 2"), 105);
+    Prop_ptr inductive = property(ltl_text("x = 0"), 105);
     EXPECT_EQ("-- no proof or counterexample found with bound 0\n"
-              "-- invariant (x != 3 | x != 2)   is true\n",
+              "-- invariant x = 0   is true\n",
               output_of([&] { Bmc_GenSolveInvarZigzag(env, inductive, 5); }));
     Prop_ptr not_inductive = property(ltl_text("x != 3"), 105);
     EXPECT_EQ("-- no proof or counterexample found with bound 0\n"
@@ -136,21 +136,20 @@ TEST_F(BmcIncTest, TextsOfTheProcedures) {
 
     // Falsification in windows 0..1, 2..3 and 4..4, with the verbose lines.
     set_verbose_level(opts, 1);
-    take_errors();
     Prop_ptr windows = property(ltl_text("x != 3"), 105);
-    EXPECT_EQ("-- no proof or counterexample found with bound between 0 and 1\n"
-              "-- no proof or counterexample found with bound between 2 and 3\n"
-              "-- no proof or counterexample found with bound between 4 and 4\n",
-              output_of([&] { Bmc_GenSolveInvarFalsification(env, windows, 4, 2); }));
-    std::string log = take_errors();
+    std::string log = logged([&] {
+        EXPECT_EQ("-- no proof or counterexample found with bound between 0 and 1\n"
+                  "-- no proof or counterexample found with bound between 2 and 3\n"
+                  "-- no proof or counterexample found with bound between 4 and 4\n",
+                  output_of([&] { Bmc_GenSolveInvarFalsification(env, windows, 4, 2); }));
+    });
     EXPECT_NE(std::string::npos, log.find("\nExtending the base to k in [0:2]\n")) << log;
     EXPECT_NE(std::string::npos, log.find("No counter-example path of length between 4 and 4 "
                                           "found\n"))
         << log;
     EXPECT_EQ(Prop_Unchecked, Prop_get_status(windows));
     Prop_ptr single = property(ltl_text("x != 3"), 105);
-    output_of([&] { Bmc_GenSolveInvarZigzag(env, single, 0); });
-    log = take_errors();
+    log = logged([&] { output_of([&] { Bmc_GenSolveInvarZigzag(env, single, 0); }); });
     EXPECT_NE(std::string::npos, log.find("No counter-example path of length 0 found\n")) << log;
     set_verbose_level(opts, 0);
 

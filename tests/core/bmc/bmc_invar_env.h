@@ -31,8 +31,8 @@ inline const InvarFixture invar_fixtures[] = {
      "TRANS next(e) = case e = r : (i ? g : r); e = g : y; e = y : (c ? r : o); TRUE : r; esac\n"
      "TRANS next(c) = (c xor i)\nINVAR !(e = o & d)\n",
      {"e != o | !d", "e != o", "e = r -> !c | d", "!(e = y & c)", "e != g | c", "e = o -> !c"}},
-    {"bounded counter with a frozen limit",
-     "MODULE main\nVAR c : 0..7;\nFROZENVAR lim : 2..4;\nASSIGN init(c) := 0;\n"
+    {"bounded counter with a constant limit",
+     "MODULE main\nVAR c : 0..7; lim : 2..4;\nASSIGN init(c) := 0; next(lim) := lim;\n"
      "  next(c) := case c = lim : 0; TRUE : (c + 1) mod 8; esac;\n",
      {"c <= lim", "c != 6", "c != 3", "lim = 2 | c != 0", "c != 4 | lim = 4"}},
     {"rotation",

@@ -45,9 +45,7 @@ TEST_F(BmcPkgTest, SetUpBuildsTheMachineOnceStartedAndQuitTakesItDown) {
               guard(false));
     EXPECT_EQ(1, Bmc_check_if_model_was_built(env, nullptr, false));
     set_verbose_level(opts, 1);
-    take_errors();
-    EXPECT_EQ(0, Bmc_Pkg_bmc_setup(env, false));
-    std::string log = take_errors();
+    std::string log = logged([&] { EXPECT_EQ(0, Bmc_Pkg_bmc_setup(env, false)); });
     EXPECT_EQ(0u, log.find("Initializing the BMC package... \n")) << log;
     EXPECT_NE(std::string::npos, log.find("Building the BMC FSM... \nDone \n")) << log;
     ASSERT_TRUE(BrannocEnv_has_value(env, ENV_BE_ENCODER));
@@ -58,19 +56,16 @@ TEST_F(BmcPkgTest, SetUpBuildsTheMachineOnceStartedAndQuitTakesItDown) {
     EXPECT_EQ(0, guard(false).first);
 
     // Again: the machine is rebuilt, the package not started twice.
-    EXPECT_EQ(0, Bmc_Pkg_bmc_setup(env, false));
-    log = take_errors();
+    log = logged([&] { EXPECT_EQ(0, Bmc_Pkg_bmc_setup(env, false)); });
     EXPECT_EQ("Building the BMC FSM... \nDone \n", log);
     ASSERT_TRUE(BrannocEnv_has_value(env, ENV_BE_FSM));
 
-    Bmc_Quit(env);
-    EXPECT_EQ("Quitting the BMC package... \nDone \n", take_errors());
+    EXPECT_EQ("Quitting the BMC package... \nDone \n", logged([&] { Bmc_Quit(env); }));
     EXPECT_FALSE(BrannocEnv_has_value(env, ENV_BE_FSM));
     EXPECT_FALSE(cmp_struct_get_bmc_init(cmps));
     EXPECT_TRUE(cmp_struct_get_bmc_setup(cmps));
     // Stopping a stopped package only logs.
-    Bmc_Quit(env);
-    EXPECT_EQ("Quitting the BMC package... \nDone \n", take_errors());
+    EXPECT_EQ("Quitting the BMC package... \nDone \n", logged([&] { Bmc_Quit(env); }));
     set_verbose_level(opts, 0);
 }
 
@@ -80,9 +75,7 @@ TEST_F(BmcPkgTest, TheConeOfInfluenceDelaysTheMachine) {
     cmp_struct_set_build_bool_model(cmps);
     set_cone_of_influence(opts);
     set_verbose_level(opts, 1);
-    take_errors();
-    EXPECT_EQ(0, Bmc_Pkg_bmc_setup(env, false));
-    std::string log = take_errors();
+    std::string log = logged([&] { EXPECT_EQ(0, Bmc_Pkg_bmc_setup(env, false)); });
     EXPECT_NE(std::string::npos, log.find("Construction of BE model is delayed due to use of COI\n"))
         << log;
     EXPECT_EQ(std::string::npos, log.find("Building the BMC FSM")) << log;
