@@ -223,6 +223,15 @@ NodeList_ptr sbmc_find_formula_vars(BrannocEnv_ptr env, node_ptr ltlspec) {
         ~SetHeld() { sbmc_set_destroy(set); }
     } visited_held{visited};
     NodeList_ptr result = NodeList_create();
+    // The result goes to the caller only when the walk ends.
+    struct ResultHeld {
+        NodeList_ptr list;
+        ~ResultHeld() {
+            if (list != nullptr) {
+                NodeList_destroy(list);
+            }
+        }
+    } result_held{result};
     NodeList_ptr work = NodeList_create();
     struct ListHeld {
         NodeList_ptr list;
@@ -307,6 +316,7 @@ NodeList_ptr sbmc_find_formula_vars(BrannocEnv_ptr env, node_ptr ltlspec) {
                                     __LINE__);
         }
     }
+    result_held.list = nullptr;
     return result;
 }
 

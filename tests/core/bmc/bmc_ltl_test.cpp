@@ -356,7 +356,7 @@ TEST_F(BmcLtlTest, IncrementalCheckingAgreesWithThePlainCheck) {
 // A PSL property of the LTL-like fragment goes to either checker; a CTL-like one is refused.
 TEST_F(BmcLtlTest, PslPropertiesAreRoutedByTheirFragment) {
     ASSERT_NO_FATAL_FAILURE(load_bmc_model(std::string(fixtures[0].model) +
-                                           "PSLSPEC always (x < 2)\nPSLSPEC AG (x < 2)\n"));
+                                           "PSLSPEC always (x < 2);\nPSLSPEC AG (x < 2);\n"));
     Prop_ptr ltl_like = PropDb_get_prop_at_index(db(), 0);
     Prop_ptr ctl_like = PropDb_get_prop_at_index(db(), 1);
     ASSERT_NE(nullptr, ctl_like);

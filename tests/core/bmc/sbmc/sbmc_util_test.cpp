@@ -135,7 +135,7 @@ TEST_F(SbmcTest, SolverWrapperGroups) {
     EXPECT_EQ("Incremental sat solver 'NoSuchSolver' is not available.\n", take_errors());
 }
 
-// A lasso of k + 1 states from an initial state whose last state equals the one where the loop
+// A lasso of k + 1 states (the ring with b alternating) from an initial state whose last state equals the one where the loop
 // variable holds; without the loop variable the trace has no loop.
 TEST_F(SbmcTest, LassoCounterexamplesReplay) {
     ASSERT_NO_FATAL_FAILURE(load_bmc_model(kRing));
@@ -155,8 +155,9 @@ TEST_F(SbmcTest, LassoCounterexamplesReplay) {
         SEXP_FSM((BoolSexpFsm_ptr)BrannocEnv_get_value(env, ENV_BOOL_FSM)));
     node_ptr state_vars = Bmc_Utils_get_vars_list_for_uniqueness_fsm(
         be_enc, SEXP_FSM((BoolSexpFsm_ptr)BrannocEnv_get_value(env, ENV_BOOL_FSM)));
-    for (int k : {3, 4}) {
-        for (int j : {0, 1, 2}) {
+    // b alternates: a state returns after an even number of steps.
+    for (int k : {2, 3, 4}) {
+        for (int j = k % 2; j < k; j += 2) {
             std::string where = "k=" + std::to_string(k) + " loop=" + std::to_string(j);
             sbmc_MetaSolver_ptr ms = sbmc_MS_create(be_enc);
             Be_Manager_ptr mgr = be_mgr();
