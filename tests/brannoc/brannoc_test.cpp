@@ -120,6 +120,7 @@ TEST_F(BrannocTest, RefusedCommandLines) {
          "Warning: Option \"-v\" given more than once.\nWarning: Only the first occurrence will "
          "be taken into account\nThe command line option \"3\" is unknown\n"
          // The library's shut-down at verbose level 2.
+         "Quitting the BMC package... \nResetting the SBMC module...\nDone \nDone \n"
          "\nSuccessful termination\n"},
         {{m, "-v", "2"}, "The command line option \"" + m + "\" is unknown\n"},
         {{"-int"}, "unknown command 'source'\n"},
