@@ -10,10 +10,13 @@
 #include "core/bmc/bmc_inc.h"
 #include "core/bmc/bmc_invar.h"
 #include "core/bmc/bmc_pkg.h"
+#include "core/bmc/bmc_utils.h"
 #include "core/cinit/brannoc_env.h"
 #include "core/cinit/cinit.h"
 #include "core/compile/compile_cmd.h"
 #include "core/compile/compile_flatten.h"
+#include "core/node/node.h"
+#include "core/node/node_mgr.h"
 #include "core/opt/opt.h"
 #include "core/parser/parser.h"
 #include "core/prop/Prop.h"
@@ -24,6 +27,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -37,10 +41,10 @@ std::string shift_register(int n) {
     for (int i = 0; i < n; ++i) {
         text += "  " + numbered("b", i) + " : boolean;\n";
     }
-    text += "IVAR in : boolean;\nASSIGN\n";
+    text += "IVAR d : boolean;\nASSIGN\n";
     for (int i = 0; i < n; ++i) {
         text += "  init(" + numbered("b", i) + ") := FALSE;\n";
-        text += "  next(" + numbered("b", i) + ") := " + (i == 0 ? "in" : numbered("b", i - 1)) +
+        text += "  next(" + numbered("b", i) + ") := " + (i == 0 ? "d" : numbered("b", i - 1)) +
                 ";\n";
     }
     return text;
@@ -60,32 +64,49 @@ struct Result {
     double check_s = 0;
 };
 
-// Loads the model with its BE machine, and runs the check on a new property of the kind.
+// Loads the model with its BE machine in a fresh environment, and runs the check on a new
+// property of the kind.
 Result run(const std::string& text, const std::string& formula, PropType kind,
            const std::function<void(BrannocEnv_ptr, Prop_ptr)>& check) {
     Result result;
-    bench::ModelEnv model(text);
+    std::string file = bench::temporary_file("bmc_inc_bench", text);
+    BrannocEnv_ptr env = BrannocEnv_create();
+    BrannocCore_init(env, nullptr, 0);
+    auto opts = (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
+    OptsHandler_set_option_value(opts, OPT_BDD_STATIC_ORDER_HEURISTICS, "none");
+    unset_counter_examples(opts);
+    auto streams = (StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER);
+    StreamMgr_set_output_stream(streams, std::tmpfile());
     node_ptr tree = nullptr;
-    std::string framed = kind == Prop_Ltl ? "G " + formula : formula;
-    if (!model.ok || Parser_ReadNextExprFromString(model.env, framed.c_str(), &tree) != 0 ||
-        Compile_create_boolean_model(model.env) != 0) {
-        std::fprintf(stderr, "the model does not build\n");
-        return result;
+    bool built = !file.empty() && Parser_read_model(env, file.c_str()) == 0 &&
+                 CompileFlatten_flatten_smv(env, true, false) == 0 &&
+                 Compile_encode_variables(env, nullptr, false) == 0 &&
+                 Compile_create_flat_model(env) == 0 && Compile_create_boolean_model(env) == 0 &&
+                 Parser_ReadNextExprFromString(env, formula.c_str(), &tree) == 0;
+    if (!file.empty()) {
+        unlink(file.c_str());
     }
-    unset_counter_examples(model.opts);
-    Bmc_Pkg_bmc_setup(model.env, false);
-    auto streams = (StreamMgr_ptr)BrannocEnv_get_value(model.env, ENV_STREAM_MANAGER);
-    FILE* sink = std::tmpfile();
-    StreamMgr_set_output_stream(streams, sink);
-    auto table = (SymbTable_ptr)BrannocEnv_get_value(model.env, ENV_SYMB_TABLE);
-    Prop_ptr prop =
-        Prop_create_partial(model.env, Compile_FlattenSexp(table, cdr(car(tree)), nullptr), kind);
-    Clock::time_point start = Clock::now();
-    check(model.env, prop);
-    result.check_s = seconds_since(start);
-    result.status = Prop_get_status(prop);
-    result.ok = true;
-    Prop_destroy(prop);
+    if (built) {
+        Bmc_Pkg_bmc_setup(env, false);
+        auto table = (SymbTable_ptr)BrannocEnv_get_value(env, ENV_SYMB_TABLE);
+        node_ptr expr = Compile_FlattenSexp(table, cdr(car(tree)), nullptr);
+        if (kind == Prop_Ltl) {
+            // G of the invariant.
+            expr = NodeMgr_find_node((NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR), G,
+                                     expr, nullptr);
+        }
+        Prop_ptr prop = Prop_create_partial(env, expr, kind);
+        Clock::time_point start = Clock::now();
+        check(env, prop);
+        result.check_s = seconds_since(start);
+        result.status = Prop_get_status(prop);
+        result.ok = true;
+        Prop_destroy(prop);
+    } else {
+        std::fprintf(stderr, "the model does not build\n");
+    }
+    BrannocCore_quit(env);
+    BrannocEnv_destroy(env);
     return result;
 }
 
