@@ -209,6 +209,22 @@ TEST_F(BrannocTest, BoundedModelCheckingRunsEveryProperty) {
         EXPECT_EQ(0, outcome.status) << run.golden << "\n" << outcome.err;
         EXPECT_EQ(file_text(kData + run.golden), masked(outcome.out)) << run.golden;
     }
+    // Each decided verdict of the length-4 run equals the BDD verdict of its property: the lines
+    // refer to the properties 0, 1, 2, 4, 5, 6 and 7 (3 has no counterexample this short).
+    std::vector<std::string> bdd = oracle(kData + "bmc_ring.smv");
+    std::vector<std::string> lines =
+        verdict_lines(checked({"-bmc", "-bmc_length", "4", kData + "bmc_ring.smv"}).out);
+    const size_t index[] = {0, 1, 2, 4, 5, 6, 7};
+    ASSERT_EQ(7u, lines.size());
+    ASSERT_EQ(8u, bdd.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string verdict = value_of(lines[i]);
+        if (verdict == "true" || verdict == "false") {
+            EXPECT_EQ(bdd[index[i]], verdict) << lines[i];
+        } else {
+            EXPECT_EQ("true or false : the induction fails", verdict) << lines[i];
+        }
+    }
     ProgramOutcome wrong = checked({"-bmc", "-n", "9", kData + "bmc_ring.smv"});
     EXPECT_EQ(1, wrong.status);
     EXPECT_NE(std::string::npos, wrong.err.find("Error: \"9\" is not a valid property index\n"))
