@@ -120,6 +120,7 @@ TEST_F(BrannocTest, RefusedCommandLines) {
          "Warning: Option \"-v\" given more than once.\nWarning: Only the first occurrence will "
          "be taken into account\nThe command line option \"3\" is unknown\n"
          // The library's shut-down at verbose level 2.
+         "Quitting the BMC package... \nResetting the SBMC module...\nDone \nDone \n"
          "\nSuccessful termination\n"},
         {{m, "-v", "2"}, "The command line option \"" + m + "\" is unknown\n"},
         {{"-int"}, "unknown command 'source'\n"},
@@ -169,11 +170,65 @@ TEST_F(BrannocTest, AFailingStepEndsTheRunWithStatusOne) {
               run.err);
 }
 
-TEST_F(BrannocTest, BoundedModelCheckingNeedsItsEntryPoints) {
-    ProgramOutcome run = checked({"-bmc", kData + "counter.smv"});
-    EXPECT_EQ(4, run.status);
-    EXPECT_EQ("", run.out);
-    EXPECT_EQ(0u, run.err.find("entry point Bmc_batch_setup is not registered\n")) << run.err;
+// The values of a printed trace masked: the golden files keep the run's verdicts and the shape of
+// its traces.
+std::string masked(const std::string& out) {
+    std::istringstream in(out);
+    std::string result;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("    ", 0) == 0 && line.find(" = ") != std::string::npos) {
+            line = "    " + line.substr(4, line.find(" = ") - 4) + " = ?";
+        }
+        result += line + "\n";
+    }
+    return result;
+}
+
+std::string file_text(const std::string& name) {
+    std::ifstream in(name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Bounded model checking of the model's LTL, LTL-like PSL and invariant properties: the verdict
+// lines against the golden files, at two lengths and with the loop option.
+TEST_F(BrannocTest, BoundedModelCheckingRunsEveryProperty) {
+    const struct {
+        std::vector<std::string> words;
+        const char* golden;
+    } runs[] = {
+        {{"-bmc", "-bmc_length", "4"}, "bmc_ring_4.out"},
+        {{"-bmc", "-bmc_length", "1"}, "bmc_ring_1.out"},
+        {{"-bmc", "-bmc_length", "3", "-n", "1"}, "bmc_ring_n1.out"},
+    };
+    for (const auto& run : runs) {
+        std::vector<std::string> words = run.words;
+        words.push_back(kData + "bmc_ring.smv");
+        ProgramOutcome outcome = checked(words);
+        EXPECT_EQ(0, outcome.status) << run.golden << "\n" << outcome.err;
+        EXPECT_EQ(file_text(kData + run.golden), masked(outcome.out)) << run.golden;
+    }
+    // Each decided verdict of the length-4 run equals the BDD verdict of its property: the lines
+    // refer to the properties 0, 1, 2, 4, 5, 6 and 7 (3 has no counterexample this short).
+    std::vector<std::string> bdd = oracle(kData + "bmc_ring.smv");
+    std::vector<std::string> lines =
+        verdict_lines(checked({"-bmc", "-bmc_length", "4", kData + "bmc_ring.smv"}).out);
+    const size_t index[] = {0, 1, 2, 4, 5, 6, 7};
+    ASSERT_EQ(7u, lines.size());
+    ASSERT_EQ(8u, bdd.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string verdict = value_of(lines[i]);
+        if (verdict == "true" || verdict == "false") {
+            EXPECT_EQ(bdd[index[i]], verdict) << lines[i];
+        } else {
+            EXPECT_EQ("true or false : the induction fails", verdict) << lines[i];
+        }
+    }
+    ProgramOutcome wrong = checked({"-bmc", "-n", "9", kData + "bmc_ring.smv"});
+    EXPECT_EQ(1, wrong.status);
+    EXPECT_NE(std::string::npos, wrong.err.find("Error: \"9\" is not a valid property index\n"))
+        << wrong.err;
 }
 
 TEST_F(BrannocTest, TransitionOrderFilesAreIdentifierLists) {

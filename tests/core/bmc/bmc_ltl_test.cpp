@@ -5,6 +5,7 @@
 // against the BDD LTL checker, its counterexamples replayed on the model.
 
 #include "core/bmc/bmc_bmc.h"
+#include "core/bmc/bmc_inc.h"
 #include "core/bmc/bmc_model.h"
 #include "core/bmc/bmc_tableau.h"
 #include "core/ltl/ltl.h"
@@ -279,6 +280,104 @@ TEST_F(BmcLtlTest, SkippedBoundsAndLoopTexts) {
     Bmc_GenSolveLtl(env, prop, 1, BMC_NO_LOOPBACK, false, true, 0, nullptr);
     EXPECT_EQ("-- no counterexample found with bound 1 and no loop\n", take_output());
     EXPECT_EQ("", take_errors());
+}
+
+// The incremental check prints the same lines and sets the same status as the plain one for every
+// model, formula, bound and loopback of the brute-force check, one bound or all bounds up to it;
+// its counterexamples replay and refute the formula.
+TEST_F(BmcLtlTest, IncrementalCheckingAgreesWithThePlainCheck) {
+    std::mt19937 rng(2026);
+    int refuted = 0;
+    for (const Fixture& fixture : fixtures) {
+        ASSERT_NO_FATAL_FAILURE(load_bmc_model(fixture.model));
+        std::vector<node_ptr> atoms = atoms_of(fixture);
+        for (int n = 0; n < 4; ++n) {
+            node_ptr f = random_formula(rng, atoms, 1 + n % 3, n % 2 == 1, true);
+            for (int k = 0; k <= 5; ++k) {
+                std::vector<int> loops = {BMC_NO_LOOPBACK, BMC_ALL_LOOPBACKS, -1};
+                for (int l = 0; l <= k; ++l) {
+                    loops.push_back(l);
+                }
+                for (int l : loops) {
+                    for (bool all_bounds : {false, true}) {
+                        if (all_bounds && k < 5) {
+                            continue;
+                        }
+                        std::string where = std::string(fixture.name) + ": " + shown(f) +
+                                            " k=" + std::to_string(k) + " l=" + std::to_string(l) +
+                                            (all_bounds ? " from 0" : "");
+                        unset_counter_examples(opts);
+                        Prop_ptr plain = property(f, 103);
+                        take_output();
+                        take_errors();
+                        EXPECT_EQ(0, Bmc_GenSolveLtl(env, plain, k, l, all_bounds, true, 0,
+                                                     nullptr));
+                        std::string plain_out = take_output();
+                        std::string plain_err = take_errors();
+                        Prop_ptr inc = property(f, 103);
+                        EXPECT_EQ(0, Bmc_GenSolveLtlInc(env, inc, k, l, all_bounds)) << where;
+                        EXPECT_EQ(plain_out, take_output()) << where;
+                        EXPECT_EQ(plain_err, take_errors()) << where;
+                        EXPECT_EQ(Prop_get_status(plain), Prop_get_status(inc)) << where;
+                        if (Prop_get_status(inc) != Prop_False) {
+                            continue;
+                        }
+                        ++refuted;
+                        set_counter_examples(opts);
+                        Prop_ptr traced = property(f, 103);
+                        Bmc_GenSolveLtlInc(env, traced, k, l, all_bounds);
+                        take_output();
+                        Trace_ptr trace = trace_of(traced);
+                        ASSERT_NE(nullptr, trace) << where;
+                        EXPECT_STREQ("BMC Counterexample", Trace_get_desc(trace));
+                        mc_test::ReadPath read = replay(m, trace, where);
+                        ASSERT_FALSE(read.states.empty());
+                        EXPECT_TRUE(m.initial[(size_t)read.states.front()]) << where;
+                        bmc_test::Path path;
+                        path.states = read.states;
+                        for (size_t t = 1; t < read.inputs.size(); ++t) {
+                            path.inputs.push_back(std::max(0, read.inputs[t]));
+                        }
+                        int bound = (int)path.states.size() - 1;
+                        bool refutes = refutes_loop_free(f, path);
+                        for (int j = 0; j < bound && !refutes; ++j) {
+                            refutes = refutes_lasso(f, path, j);
+                        }
+                        EXPECT_TRUE(refutes) << where;
+                    }
+                }
+            }
+            drop_properties();
+        }
+    }
+    EXPECT_GT(refuted, 20);
+}
+
+// A PSL property of the LTL-like fragment goes to either checker; a CTL-like one is refused.
+TEST_F(BmcLtlTest, PslPropertiesAreRoutedByTheirFragment) {
+    ASSERT_NO_FATAL_FAILURE(load_bmc_model(std::string(fixtures[0].model) +
+                                           "PSLSPEC always (x < 2);\nPSLSPEC AG (x < 2);\n"));
+    Prop_ptr ltl_like = PropDb_get_prop_at_index(db(), 0);
+    Prop_ptr ctl_like = PropDb_get_prop_at_index(db(), 1);
+    ASSERT_NE(nullptr, ctl_like);
+    unset_counter_examples(opts);
+    take_output();
+    take_errors();
+    EXPECT_EQ(0, Bmc_Gen_check_psl_property(env, ltl_like, false, false, false, 1,
+                                            BMC_ALL_LOOPBACKS));
+    EXPECT_EQ("-- no counterexample found with bound 0\n-- no counterexample found with bound 1\n",
+              take_output());
+    EXPECT_EQ(0, Bmc_Gen_check_psl_property(env, ltl_like, false, true, true, 2,
+                                            BMC_ALL_LOOPBACKS));
+    std::string out = take_output();
+    EXPECT_EQ(0u, out.find("-- ")) << out;
+    EXPECT_NE(std::string::npos, out.find("  is false\n")) << out;
+    EXPECT_EQ(Prop_False, Prop_get_status(ltl_like));
+    EXPECT_EQ(1, Bmc_Gen_check_psl_property(env, ctl_like, false, false, false, 3,
+                                            BMC_ALL_LOOPBACKS));
+    EXPECT_EQ("BMC can be used only with Psl/ltl properties.\n", take_errors());
+    EXPECT_EQ("", take_output());
+    EXPECT_EQ(Prop_Unchecked, Prop_get_status(ctl_like));
 }
 
 } // namespace
