@@ -17,6 +17,7 @@
 #include "core/utils/error_mgr.h"
 #include "core/utils/fatal_reports.h"
 #include "core/utils/logger.h"
+#include "core/utils/object.h"
 #include "core/utils/stream_mgr.h"
 #include "quarl/mm.h"
 

@@ -148,7 +148,7 @@ node_ptr pick_path(BDDPartialTraceExecutor* self, const std::vector<DdNode*>& re
     NodeMgr_ptr nodes = (NodeMgr_ptr)BrannocEnv_get_value(env_of(self->enc), ENV_NODE_MGR);
     DdNode* later = BddEnc_pick_one_state_rand(self->enc, reached.back());
     picked.items.push_back(later);
-    node_ptr path = NodeMgr_cons(nodes, (node_ptr)later, Nil);
+    node_ptr path = NodeMgr_cons(nodes, (node_ptr)later, nullptr);
     DdHeld others(dd, BddEnc_get_state_next_state_frozen_vars_cube(self->enc));
     for (size_t i = reached.size() - 1; i > 0; --i) {
         DdHeld before(dd, BddFsm_get_constrained_backward_image(self->fsm, later,
