@@ -120,7 +120,7 @@ SimulateTransSet_ptr SimulateTransSet_create(BddFsm_ptr fsm, BddEnc_ptr enc, bdd
         }
         if (!committed_layers_have(enc, false) && self->next_state_num > 0) {
             self->next_state_num = 1;
-            self->next_states = (bdd_ptr*)MMalloc(sizeof(bdd_ptr));
+            self->next_states = (bdd_ptr*)std::calloc(1, sizeof(bdd_ptr));
             self->next_states[0] = bdd_true(dd);
         } else if (self->next_state_num > 0) {
             self->next_states =
@@ -138,8 +138,10 @@ SimulateTransSet_ptr SimulateTransSet_create(BddFsm_ptr fsm, BddEnc_ptr enc, bdd
                 (bdd_ptr**)std::calloc((size_t)self->next_state_num, sizeof(bdd_ptr*));
             if (default_class_has_inputs(self->st)) {
                 for (int i = 0; i < self->next_state_num; ++i) {
-                    bdd_ptr inputs =
+                    bdd_ptr found =
                         BddFsm_states_to_states_get_inputs(fsm, from_state, self->next_states[i]);
+                    bdd_ptr inputs = BddEnc_apply_input_vars_mask_bdd(enc, found);
+                    bdd_free(dd, found);
                     double count = BddEnc_count_inputs_of_bdd(enc, inputs);
                     int n = 0;
                     try {

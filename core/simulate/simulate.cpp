@@ -24,6 +24,7 @@
 #include "core/trace/TraceUtils.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/logger.h"
+#include "core/utils/node_list.h"
 #include "core/utils/stream_mgr.h"
 
 #include <csignal>
@@ -69,11 +70,12 @@ SexpFsm_ptr scalar_fsm(BrannocEnv_ptr env) {
     return env_value<SexpFsm_ptr>(env, ENV_SEXP_FSM);
 }
 
-// The states of f restricted to state and frozen variables.
+// The states of f restricted to state and frozen variables, one code per value.
 bdd_ptr states_only(BddEnc_ptr enc, bdd_ptr f) {
     DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
     DdHeld inputs(dd, BddEnc_get_input_vars_cube(enc));
-    return bdd_forsome(dd, f, inputs.get());
+    DdHeld states(dd, bdd_forsome(dd, f, inputs.get()));
+    return BddEnc_apply_state_frozen_vars_mask_bdd(enc, states.get());
 }
 
 bool is_empty_state(DDMgr_ptr dd, bdd_ptr f) {
@@ -103,9 +105,11 @@ bdd_ptr labelled_state(BrannocEnv_ptr env, TraceMgr_ptr traces, TraceLabel label
 void print_state(BrannocEnv_ptr env, bdd_ptr state, bool changes_only) {
     auto enc = env_value<BddEnc_ptr>(env, ENV_BDD_ENCODER);
     OStream_ptr out = StreamMgr_get_output_ostream(streams_of(env));
-    BddEnc_print_bdd_begin(enc, SexpFsm_get_vars_list(scalar_fsm(env)), changes_only);
+    NodeList_ptr vars = SexpFsm_get_vars_list(scalar_fsm(env));
+    BddEnc_print_bdd_begin(enc, vars, changes_only);
     BddEnc_print_bdd(enc, state, nullptr, out, nullptr);
     BddEnc_print_bdd_end(enc);
+    NodeList_destroy(vars);
 }
 
 // The interrupt handler of the interactive choice only raises this flag; the pending read then

@@ -36,12 +36,18 @@ protected:
     }
 
 public:
-    void load(const char* model) {
+    // Without the explicit machine for models too large to enumerate.
+    void load(const char* model, bool with_explicit = true) {
         for (auto e : executors) {
             BaseTraceExecutor_destroy(e);
         }
         executors.clear();
-        ASSERT_NO_FATAL_FAILURE(load_bmc_model(model));
+        if (with_explicit) {
+            ASSERT_NO_FATAL_FAILURE(load_bmc_model(model));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(load_library_model(model));
+            Bmc_init_opt(env);
+        }
         executors.push_back(
             BASE_TRACE_EXECUTOR(BDDCompleteTraceExecutor_create(model_fsm, bdd_enc)));
         executors.push_back(
@@ -350,7 +356,7 @@ TEST_F(BmcSimulateTest, ManyFreeVariables) {
         model += "v" + std::to_string(i) + " : boolean; ";
     }
     model += "\n";
-    ASSERT_NO_FATAL_FAILURE(load(model.c_str()));
+    ASSERT_NO_FATAL_FAILURE(load(model.c_str(), false));
     ASSERT_EQ(0, Bmc_Simulate_bmc_pick_state(env, nullptr, nullptr, 0, 1, false, false));
     EXPECT_EQ(0, Bmc_Simulate(env, be_fsm(), bdd_enc, Be_Truth(be_mgr()), false, 3, false, false,
                               1));

@@ -54,13 +54,19 @@ protected:
     }
 
 public:
-    void load(const char* model) {
+    // Without the explicit machine for models too large to enumerate.
+    void load(const char* model, bool with_explicit = true) {
         for (auto e : executors) {
             BaseTraceExecutor_destroy(e);
         }
         executors.clear();
         Simulate_Pkg_quit(env);
-        ASSERT_NO_FATAL_FAILURE(load_bmc_model(model));
+        if (with_explicit) {
+            ASSERT_NO_FATAL_FAILURE(load_bmc_model(model));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(load_library_model(model));
+            Bmc_init_opt(env);
+        }
         executors.push_back(
             BASE_TRACE_EXECUTOR(BDDCompleteTraceExecutor_create(model_fsm, bdd_enc)));
         executors.push_back(
@@ -227,29 +233,41 @@ TEST_F(SimulateTest, ConstraintsFromText) {
 TEST_F(SimulateTest, TransitionSetNumbering) {
     ASSERT_NO_FATAL_FAILURE(load(inputs_model));
     bdd_ptr from = constraint("s = 0");
-    bdd_ptr next = constraint("s != 0");
+    bdd_ptr image = BddFsm_get_forward_image(model_fsm, from);
+    bdd_ptr next = BddEnc_apply_state_frozen_vars_mask_bdd(bdd_enc, image);
+    bdd_free(dd, image);
+    EXPECT_EQ(2.0, BddEnc_count_states_of_bdd(bdd_enc, next));
     SimulateTransSet_ptr set = SimulateTransSet_create(model_fsm, bdd_enc, from, next, 2);
     EXPECT_EQ(2, SimulateTransSet_get_next_state_num(set));
     take_output();
     EXPECT_EQ(3, SimulateTransSet_print(set, false, StreamMgr_get_output_ostream(streams)) + 1);
     std::string out = take_output();
     EXPECT_EQ(0u, out.find("\n***************  AVAILABLE STATES  *************\n")) << out;
-    for (const char* line : {"\n0) ----", "\n1) ----", "\n2) ----", "This state is reachable through:"}) {
+    for (const char* line : {"0) ----", "1) ----", "2) ----", "This state is reachable through:"}) {
         EXPECT_NE(std::string::npos, out.find(line)) << out;
     }
     bdd_ptr s1 = constraint("s = 1");
     bdd_ptr s2 = constraint("s = 2");
+    for (bdd_ptr* f : {&s1, &s2}) {
+        bdd_ptr masked = BddEnc_apply_state_frozen_vars_mask_bdd(bdd_enc, *f);
+        bdd_free(dd, *f);
+        *f = masked;
+    }
+    // The inputs of one state take consecutive numbers.
+    std::vector<bdd_ptr> states;
     for (int index = 0; index < 3; ++index) {
         bdd_ptr state = nullptr;
         bdd_ptr input = nullptr;
         SimulateTransSet_get_state_input_at(set, index, &state, &input);
-        EXPECT_EQ(index < 2 ? s1 : s2, state) << index;
         EXPECT_NE(nullptr, input) << index;
+        states.push_back(state);
         bdd_free(dd, state);
         if (input != nullptr) {
             bdd_free(dd, input);
         }
     }
+    EXPECT_EQ(s1, states[1]);
+    EXPECT_TRUE(states[0] == s2 ? states[2] == s1 : states[0] == s1 && states[2] == s2);
     SimulateTransSet_destroy(set);
     set = SimulateTransSet_create(model_fsm, bdd_enc, from, bdd_false(dd), 0);
     EXPECT_EQ(-1, SimulateTransSet_print(set, false, StreamMgr_get_output_ostream(streams)));
@@ -265,7 +283,7 @@ TEST_F(SimulateTest, TransitionSetNumbering) {
 TEST_F(SimulateTest, InteractiveChoiceOnScriptedInput) {
     ASSERT_NO_FATAL_FAILURE(load(ten_model));
     set_shown_states_level(opts, 3);
-    script("x > 9\nx + + 1\nx < 2 | x = 7\n2\n");
+    script("x > 9\nx = = 1\nx < 2 | x = 7\n2\n");
     take_output();
     take_errors();
     ASSERT_EQ(0, Simulate_pick_state(env, nullptr, 2, true, false, nullptr));
@@ -373,7 +391,7 @@ TEST_F(SimulateTest, ManyFreeVariables) {
         model += "v" + std::to_string(i) + " : boolean; ";
     }
     model += "\n";
-    ASSERT_NO_FATAL_FAILURE(load(model.c_str()));
+    ASSERT_NO_FATAL_FAILURE(load(model.c_str(), false));
     for (int mode : {0, 1}) {
         ASSERT_EQ(0, Simulate_pick_state(env, nullptr, mode, false, false, nullptr));
         ASSERT_EQ(0, Simulate_simulate(env, false, mode, 3, false, false, false, nullptr));

@@ -40,7 +40,7 @@ const Model models[] = {
      "  next(y) := case !go : y; y = 3 & !f : 0; TRUE : (y + 1) mod 8; esac;\n"
      "  next(b) := go;\n",
      {"high", "y = 3 & b"}},
-    {"stepper with dead ends", fsm_test::fixtures[1].model, {"x = 5", "y"}},
+    {"stepper with dead ends", fsm_test::fixtures[1].model, {"x = 5", "x = 7"}},
     {"two processes", fsm_test::fixtures[2].model, {"p = c & q = t"}},
 };
 
@@ -54,6 +54,11 @@ protected:
 public:
     void load(const Model& model) {
         drop_executors();
+        // The test's own traces go before the model they are over.
+        for (Trace_ptr trace : unregistered) {
+            Trace_destroy(trace);
+        }
+        unregistered.clear();
         ASSERT_NO_FATAL_FAILURE(load_bmc_model(model.text));
         bdd_complete = COMPLETE_TRACE_EXECUTOR(BDDCompleteTraceExecutor_create(model_fsm, bdd_enc));
         bdd_partial = PARTIAL_TRACE_EXECUTOR(BDDPartialTraceExecutor_create(model_fsm, bdd_enc));
