@@ -40,7 +40,7 @@ const Model models[] = {
      "  next(y) := case !go : y; y = 3 & !f : 0; TRUE : (y + 1) mod 8; esac;\n"
      "  next(b) := go;\n",
      {"high", "y = 3 & b"}},
-    {"stepper with dead ends", fsm_test::fixtures[1].model, {"x = 5", "x = 7"}},
+    {"stepper with dead ends", fsm_test::fixtures[1].model, {"x = 5", "x = 4"}},
     {"two processes", fsm_test::fixtures[2].model, {"p = c & q = t"}},
 };
 
@@ -379,7 +379,10 @@ TEST_F(ModelExecTest, PartialTracesAreCompletedExactlyWhenARunFits) {
             }
             // Every fourth trace keeps whole states, so that the restarting executor restarts.
             bool whole = n % 4 == 0;
-            Trace_ptr partial = trace_of_path(states, inputs, [&] { return whole || rng() % 3 != 0; });
+            Trace_ptr partial =
+                trace_of_path(states, inputs, [&] { return whole || rng() % 3 != 0; });
+            // Frozen: no step is a loopback unless marked, whatever values are missing.
+            Trace_freeze(partial);
             bool fits_a_run = completable(partial);
             for (PartialTraceExecutor_ptr executor : {bdd_partial, sat_partial, sat_restart}) {
                 int steps = -7;
