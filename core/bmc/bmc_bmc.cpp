@@ -2,6 +2,8 @@
 
 #include "core/bmc/bmc_dump.h"
 #include "core/bmc/bmc_held.h"
+#include "core/bmc/bmc_inc.h"
+#include "core/bmc/bmc_opt.h"
 #include "core/bmc/bmc_model.h"
 #include "core/bmc/bmc_tableau.h"
 #include "core/bmc/bmc_utils.h"
@@ -126,4 +128,19 @@ int Bmc_GenSolveLtl(BrannocEnv_ptr env, Prop_ptr ltlprop, const int k, const int
         StreamMgr_print_output(streams, "\n");
     }
     return 0;
+}
+
+int Bmc_Gen_check_psl_property(BrannocEnv_ptr env, Prop_ptr prop, bool dump, bool inc_sat,
+                               bool single_prob, int k, int rel_loop) {
+    if (!Prop_is_psl_ltl(prop)) {
+        StreamMgr_print_error(env_value<StreamMgr_ptr>(env, ENV_STREAM_MANAGER),
+                              "BMC can be used only with Psl/ltl properties.\n");
+        return 1;
+    }
+    if (inc_sat) {
+        return Bmc_GenSolveLtlInc(env, prop, k, rel_loop, !single_prob);
+    }
+    return Bmc_GenSolveLtl(env, prop, k, rel_loop, !single_prob, true,
+                           dump ? BMC_DUMP_DIMACS : BMC_DUMP_NONE,
+                           get_bmc_dimacs_filename(env_value<OptsHandler_ptr>(env, ENV_OPTS_HANDLER)));
 }

@@ -19,4 +19,10 @@ int Bmc_GenSolveLtl(BrannocEnv_ptr env, Prop_ptr ltlprop, const int k, const int
                     const bool must_inc_length, const bool must_solve, const int dump_type,
                     const char* dump_fname_template);
 
+// A PSL property of the LTL-like fragment goes to the incremental checker (incremental true) or
+// to Bmc_GenSolveLtl (dumping in DIMACS form when dump is true); its result is returned. Any other
+// property is refused with 1.
+int Bmc_Gen_check_psl_property(BrannocEnv_ptr env, Prop_ptr prop, bool dump, bool inc_sat,
+                               bool single_prob, int k, int rel_loop);
+
 #endif
