@@ -120,23 +120,6 @@ struct IncSolver {
     }
 };
 
-struct TraceHeld {
-    Trace_ptr trace = nullptr;
-    explicit TraceHeld(Trace_ptr t) : trace(t) {}
-    TraceHeld(const TraceHeld&) = delete;
-    TraceHeld& operator=(const TraceHeld&) = delete;
-    ~TraceHeld() {
-        if (trace != nullptr) {
-            Trace_destroy(trace);
-        }
-    }
-    Trace_ptr take() {
-        Trace_ptr t = trace;
-        trace = nullptr;
-        return t;
-    }
-};
-
 // Prints the variables of the filter at the step under a header line.
 void print_candidate(BrannocEnv_ptr env, Trace_ptr trace, TraceIter step, int index,
                      bool in_simulation, hash_ptr memory) {

@@ -46,20 +46,6 @@ DdNode* initial_set(BddFsm_ptr fsm, DDMgr_ptr dd) {
     return bdd_and(dd, init.get(), invar.get());
 }
 
-void announce(BaseTraceExecutor_ptr self, int step) {
-    if (BaseTraceExecutor_get_verbosity(self) > 0) {
-        FILE* out = BaseTraceExecutor_get_output_stream(self);
-        std::fprintf(out, "-- executing step %d ... ", step);
-        std::fflush(out);
-    }
-}
-
-void say(BaseTraceExecutor_ptr self, const char* text) {
-    if (BaseTraceExecutor_get_verbosity(self) > 0) {
-        std::fputs(text, BaseTraceExecutor_get_output_stream(self));
-    }
-}
-
 void conjoin(DDMgr_ptr dd, DdHeld& held, DdNode* f) {
     held.reset(bdd_and(dd, held.get(), f));
 }
@@ -98,31 +84,19 @@ bool bdd_complete_execute(const CompleteTraceExecutor_ptr executor, const Trace_
             DdHeld combinatorial(dd, view(trace, step, TRACE_FILTER_COMBINATORIAL, self->enc));
             conjoin(dd, constraint, combinatorial.get());
             DdHeld state(dd, view(trace, step, TRACE_FILTER_STATE, self->enc));
-            announce(base, count + 1);
+            trace_executor_announce_step(base, count + 1);
             DdHeld image(dd, BddFsm_get_constrained_forward_image(self->fsm, current.get(),
                                                                   constraint.get()));
             if (bdd_entailed(dd, state.get(), image.get()) == 0) {
-                say(base, "failed!\n");
+                trace_executor_step_outcome(base, "failed!\n");
                 break;
             }
-            say(base, "done\n");
+            trace_executor_step_outcome(base, "done\n");
             ++count;
             current.reset(state.take());
         }
     }
-    bool success = false;
-    FILE* out = BaseTraceExecutor_get_output_stream(base);
-    if (count != Trace_get_length(trace)) {
-        std::fprintf(out, "Trace execution failed!\n");
-    } else if (complete_trace_executor_check_loopbacks(executor, trace)) {
-        std::fprintf(out, "Trace %d execution completed successfully.\n%d steps performed.\n",
-                     Trace_get_id(trace), count);
-        success = true;
-    }
-    if (n_steps != nullptr) {
-        *n_steps = count;
-    }
-    return success;
+    return complete_trace_executor_finish(executor, trace, count, n_steps);
 }
 
 // Releases every BDD of the list on every way out.
@@ -176,7 +150,6 @@ Trace_ptr bdd_partial_execute(const PartialTraceExecutor_ptr executor, const Tra
     auto base = BASE_TRACE_EXECUTOR(executor);
     DDMgr_ptr dd = BddEnc_get_dd_manager(self->enc);
     FILE* err = BaseTraceExecutor_get_error_stream(base);
-    FILE* out = BaseTraceExecutor_get_output_stream(base);
     int count = 0;
     Trace_ptr result = nullptr;
     TraceIter step = Trace_first_iter(trace);
@@ -193,7 +166,7 @@ Trace_ptr bdd_partial_execute(const PartialTraceExecutor_ptr executor, const Tra
     } else {
         step = TraceIter_get_next(step);
         for (; !TraceIter_is_end(step); step = TraceIter_get_next(step)) {
-            announce(base, count + 1);
+            trace_executor_announce_step(base, count + 1);
             DdNode* constraint = view(trace, step, TRACE_FILTER_INPUT, self->enc);
             constraints.items.push_back(constraint);
             DdHeld part(dd, view(trace, step, TRACE_FILTER_COMBINATORIAL, self->enc));
@@ -205,11 +178,11 @@ Trace_ptr bdd_partial_execute(const PartialTraceExecutor_ptr executor, const Tra
                                                                  constraints.items.back());
             if (bdd_is_false(dd, image) != 0) {
                 bdd_free(dd, image);
-                say(base, "failed!\n");
+                trace_executor_step_outcome(base, "failed!\n");
                 passed = false;
                 break;
             }
-            say(base, "done\n");
+            trace_executor_step_outcome(base, "done\n");
             reached.items.push_back(image);
             ++count;
         }
@@ -223,33 +196,8 @@ Trace_ptr bdd_partial_execute(const PartialTraceExecutor_ptr executor, const Tra
         result = Mc_create_trace_from_bdd_state_input_list(self->enc, language, "BDD Execution",
                                                            TRACE_TYPE_EXECUTION, path);
         free_list((NodeMgr_ptr)BrannocEnv_get_value(env_of(self->enc), ENV_NODE_MGR), path);
-        if (Trace_get_length(result) == Trace_get_length(trace) &&
-            partial_trace_executor_check_loopbacks(executor, trace, result)) {
-            std::fprintf(out, "-- Trace was successfully completed.\n");
-        } else {
-            Trace_destroy(result);
-            result = nullptr;
-        }
     }
-    if (result == nullptr) {
-        std::fprintf(out, "-- Trace could not be completed.\n");
-    }
-    if (n_steps != nullptr) {
-        *n_steps = count;
-    }
-    return result;
-}
-
-void bdd_complete_finalize(Object_ptr object, void* arg) {
-    (void)arg;
-    complete_trace_executor_deinit(COMPLETE_TRACE_EXECUTOR(object));
-    MMfree(object);
-}
-
-void bdd_partial_finalize(Object_ptr object, void* arg) {
-    (void)arg;
-    partial_trace_executor_deinit(PARTIAL_TRACE_EXECUTOR(object));
-    MMfree(object);
+    return partial_trace_executor_finish(executor, trace, result, count, n_steps);
 }
 
 } // namespace
@@ -258,7 +206,6 @@ BDDCompleteTraceExecutor_ptr BDDCompleteTraceExecutor_create(const BddFsm_ptr fs
                                                              const BddEnc_ptr enc) {
     auto self = (BDDCompleteTraceExecutor_ptr)MMalloc(sizeof(BDDCompleteTraceExecutor));
     complete_trace_executor_init(COMPLETE_TRACE_EXECUTOR(self), env_of(enc));
-    OBJECT(self)->finalize = bdd_complete_finalize;
     COMPLETE_TRACE_EXECUTOR(self)->execute = bdd_complete_execute;
     self->fsm = fsm;
     self->enc = enc;
@@ -273,7 +220,6 @@ BDDPartialTraceExecutor_ptr BDDPartialTraceExecutor_create(const BddFsm_ptr fsm,
                                                            const BddEnc_ptr enc) {
     auto self = (BDDPartialTraceExecutor_ptr)MMalloc(sizeof(BDDPartialTraceExecutor));
     partial_trace_executor_init(PARTIAL_TRACE_EXECUTOR(self), env_of(enc));
-    OBJECT(self)->finalize = bdd_partial_finalize;
     PARTIAL_TRACE_EXECUTOR(self)->execute = bdd_partial_execute;
     self->fsm = fsm;
     self->enc = enc;

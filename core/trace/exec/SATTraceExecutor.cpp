@@ -94,20 +94,6 @@ bool solve_with(BrannocEnv_ptr env, SatIncSolver_ptr solver, SatSolverGroup grou
     return satisfiable(env, answer);
 }
 
-void announce(BaseTraceExecutor_ptr self, int step) {
-    if (BaseTraceExecutor_get_verbosity(self) > 0) {
-        FILE* out = BaseTraceExecutor_get_output_stream(self);
-        std::fprintf(out, "-- executing step %d ... ", step);
-        std::fflush(out);
-    }
-}
-
-void say(BaseTraceExecutor_ptr self, const char* text) {
-    if (BaseTraceExecutor_get_verbosity(self) > 0) {
-        std::fputs(text, BaseTraceExecutor_get_output_stream(self));
-    }
-}
-
 // INVAR and TRANS and next(INVAR), untimed.
 be_ptr transition_constraint(BeFsm_ptr fsm, BeEnc_ptr enc) {
     Be_Manager_ptr mgr = BeEnc_get_be_manager(enc);
@@ -167,7 +153,7 @@ bool sat_complete_execute(const CompleteTraceExecutor_ptr executor, const Trace_
             std::fprintf(err, "Warning: trace has no transitions.\n");
         }
         for (; !TraceIter_is_end(step); step = TraceIter_get_next(step)) {
-            announce(base, count + 1);
+            trace_executor_announce_step(base, count + 1);
             group = SatIncSolver_create_group(held.solver);
             be_ptr problem =
                 Be_And(mgr, previous, step_constraint(trace, step, self->be_enc, self->bdd_enc));
@@ -175,29 +161,17 @@ bool sat_complete_execute(const CompleteTraceExecutor_ptr executor, const Trace_
             bool passed = solve_with(env, held.solver, group);
             SatIncSolver_destroy_group(held.solver, group);
             if (!passed) {
-                say(base, "failed!\n");
+                trace_executor_step_outcome(base, "failed!\n");
                 break;
             }
-            say(base, "ok\n");
+            trace_executor_step_outcome(base, "ok\n");
             ++count;
             previous = TraceUtils_fetch_as_be(trace, step, TRACE_FILTER_STATE, self->be_enc,
                                               self->bdd_enc);
         }
     }
     held.release();
-    bool success = false;
-    FILE* out = BaseTraceExecutor_get_output_stream(base);
-    if (count != Trace_get_length(trace)) {
-        std::fprintf(out, "Trace execution failed!\n");
-    } else if (complete_trace_executor_check_loopbacks(executor, trace)) {
-        std::fprintf(out, "Trace %d execution completed successfully.\n%d steps performed.\n",
-                     Trace_get_id(trace), count);
-        success = true;
-    }
-    if (n_steps != nullptr) {
-        *n_steps = count;
-    }
-    return success;
+    return complete_trace_executor_finish(executor, trace, count, n_steps);
 }
 
 // Owns a trace until it is handed on.
@@ -261,21 +235,21 @@ Trace_ptr sat_partial_run(SATPartialTraceExecutor* self, Trace_ptr trace, NodeLi
         StreamMgr_print_error(streams, "Warning: trace has no transitions.\n");
     }
     for (; !TraceIter_is_end(step); step = TraceIter_get_next(step)) {
-        announce(base, *count + 1);
+        trace_executor_announce_step(base, *count + 1);
         be_ptr problem =
             Be_And(mgr, transition, step_constraint(trace, step, self->be_enc, self->bdd_enc));
         Bmc_Utils_add_be_into_inc_solver_positively(
             held.solver, group, BeEnc_untimed_expr_to_timed(self->be_enc, problem, time),
             self->be_enc);
         if (!solve_with(env, held.solver, group)) {
-            say(base, "failed!\n");
+            trace_executor_step_outcome(base, "failed!\n");
             return nullptr;
         }
-        say(base, "ok\n");
+        trace_executor_step_outcome(base, "ok\n");
         ++time;
         if (self->restart &&
             partial_trace_executor_is_complete_state(PARTIAL_TRACE_EXECUTOR(self), trace, step)) {
-            say(base, "-- complete state found, performing restart.\n");
+            trace_executor_step_outcome(base, "-- complete state found, performing restart.\n");
             result.append(Bmc_Utils_generate_cntexample(
                 self->be_enc, held.plain(), nullptr, time,
                 result.trace == nullptr ? "BMC Execution" : nullptr, language));
@@ -309,30 +283,7 @@ Trace_ptr sat_partial_execute(const PartialTraceExecutor_ptr executor, const Tra
     auto self = (SATPartialTraceExecutor*)executor;
     int count = 0;
     Trace_ptr result = sat_partial_run(self, trace, language, &count);
-    if (result != nullptr && (count != Trace_get_length(trace) ||
-                              !partial_trace_executor_check_loopbacks(executor, trace, result))) {
-        Trace_destroy(result);
-        result = nullptr;
-    }
-    FILE* out = BaseTraceExecutor_get_output_stream(BASE_TRACE_EXECUTOR(executor));
-    std::fprintf(out, result != nullptr ? "-- Trace was successfully completed.\n"
-                                        : "-- Trace could not be completed.\n");
-    if (n_steps != nullptr) {
-        *n_steps = count;
-    }
-    return result;
-}
-
-void sat_complete_finalize(Object_ptr object, void* arg) {
-    (void)arg;
-    complete_trace_executor_deinit(COMPLETE_TRACE_EXECUTOR(object));
-    MMfree(object);
-}
-
-void sat_partial_finalize(Object_ptr object, void* arg) {
-    (void)arg;
-    partial_trace_executor_deinit(PARTIAL_TRACE_EXECUTOR(object));
-    MMfree(object);
+    return partial_trace_executor_finish(executor, trace, result, count, n_steps);
 }
 
 } // namespace
@@ -342,7 +293,6 @@ SATCompleteTraceExecutor_ptr SATCompleteTraceExecutor_create(const BeFsm_ptr be_
                                                              const BddEnc_ptr bdd_enc) {
     auto self = (SATCompleteTraceExecutor_ptr)MMalloc(sizeof(SATCompleteTraceExecutor));
     complete_trace_executor_init(COMPLETE_TRACE_EXECUTOR(self), env_of(be_enc));
-    OBJECT(self)->finalize = sat_complete_finalize;
     COMPLETE_TRACE_EXECUTOR(self)->execute = sat_complete_execute;
     self->fsm = be_fsm;
     self->be_enc = be_enc;
@@ -359,7 +309,6 @@ SATPartialTraceExecutor_ptr SATPartialTraceExecutor_create(const BeFsm_ptr be_fs
                                                            const BddEnc_ptr bdd_enc, bool restart) {
     auto self = (SATPartialTraceExecutor_ptr)MMalloc(sizeof(SATPartialTraceExecutor));
     partial_trace_executor_init(PARTIAL_TRACE_EXECUTOR(self), env_of(be_enc));
-    OBJECT(self)->finalize = sat_partial_finalize;
     PARTIAL_TRACE_EXECUTOR(self)->execute = sat_partial_execute;
     self->fsm = be_fsm;
     self->be_enc = be_enc;
