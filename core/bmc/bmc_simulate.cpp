@@ -209,8 +209,7 @@ int Bmc_Simulate_bmc_pick_state(BrannocEnv_ptr env, TraceLabel label, be_ptr con
     int index;
     if (label != nullptr) {
         Trace_ptr from = TraceMgr_get_trace_at_index(traces, TraceLabel_get_trace(label));
-        Trace_ptr trace =
-            Trace_copy(from, TraceMgr_get_iterator_from_label(traces, label), false);
+        Trace_ptr trace = Trace_copy(from, TraceMgr_get_iterator_from_label(traces, label), false);
         Trace_set_desc(trace, BMC_SIM_DESCRIPTION);
         Trace_set_type(trace, TRACE_TYPE_SIMULATION);
         index = TraceMgr_register_trace(traces, trace);
@@ -218,8 +217,8 @@ int Bmc_Simulate_bmc_pick_state(BrannocEnv_ptr env, TraceLabel label, be_ptr con
         bmc_simulate_set_curr_sim_trace(env, trace, index);
     } else {
         index = Bmc_pick_state_from_constr(env, env_value<BeFsm_ptr>(env, ENV_BE_FSM),
-                                           env_value<BddEnc_ptr>(env, ENV_BDD_ENCODER),
-                                           constraint, mode, display_all);
+                                           env_value<BddEnc_ptr>(env, ENV_BDD_ENCODER), constraint,
+                                           mode, display_all);
     }
     if (index == -1) {
         StreamMgr_print_error(streams_of(env),
@@ -248,8 +247,8 @@ int Bmc_Simulate(BrannocEnv_ptr env, BeFsm_ptr be_fsm, BddEnc_ptr bdd_enc, be_pt
     NonIncSolver held;
     held.solver = Sat_CreateNonIncSolver(env, name);
     if (held.solver == nullptr) {
-        StreamMgr_print_error(streams_of(env), "Non-incremental sat solver '%s' is not available.\n",
-                              name);
+        StreamMgr_print_error(streams_of(env),
+                              "Non-incremental sat solver '%s' is not available.\n", name);
         return 1;
     }
     if (mode == 2) {
@@ -321,9 +320,8 @@ int Bmc_StepWiseSimulation(BrannocEnv_ptr env, BeFsm_ptr be_fsm, BddEnc_ptr bdd_
         constraint = Be_Truth(mgr);
     }
     be_ptr c = time_shift ? BeEnc_shift_curr_to_next(be_enc, constraint) : constraint;
-    be_ptr permanent =
-        Be_And(mgr, Be_And(mgr, BeFsm_get_trans(be_fsm), invar),
-               Be_And(mgr, BeEnc_shift_curr_to_next(be_enc, invar), c));
+    be_ptr permanent = Be_And(mgr, Be_And(mgr, BeFsm_get_trans(be_fsm), invar),
+                              Be_And(mgr, BeEnc_shift_curr_to_next(be_enc, invar), c));
     Bmc_Utils_add_be_into_inc_solver_positively(held.solver, SatSolver_get_permanent_group(solver),
                                                 BeEnc_untimed_expr_to_timed(be_enc, permanent, 0),
                                                 be_enc);
@@ -349,8 +347,8 @@ int Bmc_StepWiseSimulation(BrannocEnv_ptr env, BeFsm_ptr be_fsm, BddEnc_ptr bdd_
             StreamMgr_print_error(streams, "The model reached a deadlock state: iteration %d.\n",
                                   step - 1);
             if (!Be_IsTrue(mgr, constraint)) {
-                StreamMgr_print_error(streams,
-                                      "This might be due to the constraints that are too strong.\n");
+                StreamMgr_print_error(
+                    streams, "This might be due to the constraints that are too strong.\n");
             }
         } else {
             StreamMgr_print_error(streams,
@@ -392,9 +390,9 @@ Olist_ptr Bmc_simulate_check_feasible_constraints(BrannocEnv_ptr env, BeFsm_ptr 
     Be_Manager_ptr mgr = BeEnc_get_be_manager(be_enc);
     be_ptr invar = BeFsm_get_invar(be_fsm);
     be_ptr start = from_state != nullptr ? from_state : BeFsm_get_init(be_fsm);
-    be_ptr permanent = Be_And(mgr, Be_And(mgr, start, invar),
-                              Be_And(mgr, BeFsm_get_trans(be_fsm),
-                                     BeEnc_shift_curr_to_next(be_enc, invar)));
+    be_ptr permanent =
+        Be_And(mgr, Be_And(mgr, start, invar),
+               Be_And(mgr, BeFsm_get_trans(be_fsm), BeEnc_shift_curr_to_next(be_enc, invar)));
     Bmc_Utils_add_be_into_inc_solver_positively(held.solver, SatSolver_get_permanent_group(solver),
                                                 BeEnc_untimed_expr_to_timed(be_enc, permanent, 0),
                                                 be_enc);

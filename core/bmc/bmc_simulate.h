@@ -53,8 +53,7 @@ int Bmc_Simulate_bmc_simulate_check_feasible_constraints(BrannocEnv_ptr env, Oli
 // one the user chooses: an initial state, or (in simulation, with an incremental solver) a next
 // state as a trace of two steps.
 Trace_ptr bmc_simulate_interactive_step(SatSolver_ptr solver, BeEnc_ptr be_enc, BddEnc_ptr bdd_enc,
-                                        NodeList_ptr symbols, bool in_simulation,
-                                        bool display_all);
+                                        NodeList_ptr symbols, bool in_simulation, bool display_all);
 // Prints the step's variables of the filter, skipping those whose value the memory (when given)
 // already holds.
 void bmc_simulate_trace_step_print(BrannocEnv_ptr env, Trace_ptr trace, TraceIter step,

@@ -7,14 +7,14 @@
 #include "core/enc/base/BaseEnc.h"
 #include "core/enc/bdd/BddEnc.h"
 #include "core/fsm/bdd/BddFsm.h"
+#include "core/node/node.h"
 #include "core/trace/TraceMgr.h"
 #include "core/trace/trace_pkg.h"
-#include "core/node/node.h"
 #include "core/utils/array.h"
-#include "core/utils/object.h"
 #include "core/utils/assoc.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/node_list.h"
+#include "core/utils/object.h"
 #include "quarl/mm.h"
 
 #include <climits>
@@ -134,8 +134,7 @@ SimulateTransSet_ptr SimulateTransSet_create(BddFsm_ptr fsm, BddEnc_ptr enc, bdd
         }
         if (from_state != nullptr && self->next_state_num > 0) {
             self->inputs_num = (int*)std::calloc((size_t)self->next_state_num, sizeof(int));
-            self->inputs =
-                (bdd_ptr**)std::calloc((size_t)self->next_state_num, sizeof(bdd_ptr*));
+            self->inputs = (bdd_ptr**)std::calloc((size_t)self->next_state_num, sizeof(bdd_ptr*));
             if (default_class_has_inputs(self->st)) {
                 for (int i = 0; i < self->next_state_num; ++i) {
                     bdd_ptr found =
@@ -213,12 +212,12 @@ int SimulateTransSet_get_inputs_num_at_state(const SimulateTransSet_ptr self, in
 }
 
 bdd_ptr SimulateTransSet_get_input_at_state(const SimulateTransSet_ptr self, int state_index,
-                                           int input_index) {
+                                            int input_index) {
     return bdd_dup(self->inputs[state_index][input_index]);
 }
 
-void SimulateTransSet_get_state_input_at(const SimulateTransSet_ptr self, int index,
-                                         bdd_ptr* state, bdd_ptr* input) {
+void SimulateTransSet_get_state_input_at(const SimulateTransSet_ptr self, int index, bdd_ptr* state,
+                                         bdd_ptr* input) {
     *state = nullptr;
     *input = nullptr;
     int number = 0;
@@ -279,9 +278,8 @@ int SimulateTransSet_print(const SimulateTransSet_ptr self, bool changes_only, O
         for (SymbLayer_gen_iter(layer, &iter, STT_VAR); !SymbLayer_iter_is_end(layer, &iter);
              SymbLayer_iter_next(layer, &iter)) {
             node_ptr symbol = SymbLayer_iter_get_symbol(layer, &iter);
-            NodeList_append(SymbTable_is_symbol_input_var(self->st, symbol) ? input_vars
-                                                                            : state_vars,
-                            symbol);
+            NodeList_append(
+                SymbTable_is_symbol_input_var(self->st, symbol) ? input_vars : state_vars, symbol);
         }
     }
     NodeList_ptr shown_states = TracePkg_get_filtered_symbols(traces, state_vars);

@@ -23,10 +23,10 @@ int SimulateTransSet_get_next_state_num(const SimulateTransSet_ptr self);
 bdd_ptr SimulateTransSet_get_next_state(const SimulateTransSet_ptr self, int state_index);
 int SimulateTransSet_get_inputs_num_at_state(const SimulateTransSet_ptr self, int state_index);
 bdd_ptr SimulateTransSet_get_input_at_state(const SimulateTransSet_ptr self, int state_index,
-                                           int input_index);
+                                            int input_index);
 // The pair numbered by the choice index; *input is null for a state without inputs.
-void SimulateTransSet_get_state_input_at(const SimulateTransSet_ptr self, int index,
-                                         bdd_ptr* state, bdd_ptr* input);
+void SimulateTransSet_get_state_input_at(const SimulateTransSet_ptr self, int index, bdd_ptr* state,
+                                         bdd_ptr* input);
 void SimulateTransSet_get_state_input_rand(const SimulateTransSet_ptr self, bdd_ptr* state,
                                            bdd_ptr* input);
 void SimulateTransSet_get_state_input_det(const SimulateTransSet_ptr self, bdd_ptr* state,

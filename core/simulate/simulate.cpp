@@ -185,7 +185,8 @@ private:
     bool active_ = true;
 };
 
-const char* simple_expressions_error = "Parsing error: constraints must be \"simple expressions\".\n";
+const char* simple_expressions_error =
+    "Parsing error: constraints must be \"simple expressions\".\n";
 
 bool contains_next(node_ptr expr) {
     if (expr == nullptr) {
@@ -219,8 +220,9 @@ void choose_interactively(BrannocEnv_ptr env, BddFsm_ptr fsm, bdd_ptr from_state
     while (count > limit) {
         if (count != announced) {
             StreamMgr_print_output(
-                streams, "Too many (%.0g) future states to visualize. Please specify further "
-                         "constraints: \n",
+                streams,
+                "Too many (%.0g) future states to visualize. Please specify further "
+                "constraints: \n",
                 count);
             announced = count;
         }
@@ -228,8 +230,8 @@ void choose_interactively(BrannocEnv_ptr env, BddFsm_ptr fsm, bdd_ptr from_state
         if (!Simulate_prompt_line(streams, line, &choice_interrupted)) {
             return;
         }
-        DdHeld constraint(dd, simulate_get_constraints_from_string(env, line.c_str(), enc, false,
-                                                                   false));
+        DdHeld constraint(
+            dd, simulate_get_constraints_from_string(env, line.c_str(), enc, false, false));
         if (constraint.get() == nullptr) {
             StreamMgr_print_error(streams, "Try again\n");
             continue;
@@ -365,8 +367,8 @@ bdd_ptr Simulate_ChooseOneState(BrannocEnv_ptr env, BddFsm_ptr fsm, bdd_ptr stat
 }
 
 void Simulate_ChooseOneStateInput(BrannocEnv_ptr env, BddFsm_ptr fsm, bdd_ptr from_state,
-                                  bdd_ptr next_states, int mode, bool display_all,
-                                  bdd_ptr* input, bdd_ptr* state) {
+                                  bdd_ptr next_states, int mode, bool display_all, bdd_ptr* input,
+                                  bdd_ptr* state) {
     simulate_choose_next(env, fsm, from_state, next_states, mode, display_all, input, state);
 }
 
@@ -501,39 +503,47 @@ node_ptr Simulate_MultipleSteps(BrannocEnv_ptr env, BddFsm_ptr fsm, bdd_ptr cons
                        : time_shift          ? BddEnc_state_var_to_next_state_var(enc, constraint)
                                              : bdd_dup(constraint));
     Logger_ptr logger = env_value<Logger_ptr>(env, ENV_LOGGER);
-    for (int step = 1; step <= steps; ++step) {
-        const char* header =
-            mode == 1   ? "**********  Random mode Simulation step %d  **********\n"
-            : mode == 2 ? "********  Interactive mode Simulation step %d  *********\n"
-                        : "*******  Deterministic mode Simulation step %d  *******\n";
-        Logger_vlog(logger, opts_of(env), 2, header, step);
-        DdHeld image(dd, BddFsm_get_constrained_forward_image(fsm, current, shifted.get()));
-        DdHeld next_states(dd, states_only(enc, image.get()));
-        if (bdd_is_false(dd, next_states.get()) != 0) {
-            StreamMgr_print_error(streams, "No future state exists");
-            StreamMgr_print_error(streams, step == 1 ? ": trace not built.\n" : ".");
-            StreamMgr_print_error(streams, "Simulation stopped at step %d.\n", step);
-            break;
-        }
-        bdd_ptr input = nullptr;
-        bdd_ptr state = nullptr;
-        Simulate_ChooseOneStateInput(env, fsm, current, next_states.get(), mode, display_all,
-                                     &input, &state);
-        if (is_empty_state(dd, state)) {
-            if (state != nullptr) {
-                bdd_free(dd, state);
+    // A library error while choosing releases the walk made so far.
+    try {
+        for (int step = 1; step <= steps; ++step) {
+            const char* header =
+                mode == 1   ? "**********  Random mode Simulation step %d  **********\n"
+                : mode == 2 ? "********  Interactive mode Simulation step %d  *********\n"
+                            : "*******  Deterministic mode Simulation step %d  *******\n";
+            Logger_vlog(logger, opts_of(env), 2, header, step);
+            DdHeld image(dd, BddFsm_get_constrained_forward_image(fsm, current, shifted.get()));
+            DdHeld next_states(dd, states_only(enc, image.get()));
+            if (bdd_is_false(dd, next_states.get()) != 0) {
+                StreamMgr_print_error(streams, "No future state exists");
+                StreamMgr_print_error(streams, step == 1 ? ": trace not built.\n" : ".");
+                StreamMgr_print_error(streams, "Simulation stopped at step %d.\n", step);
+                break;
             }
-            if (input != nullptr) {
-                bdd_free(dd, input);
+            bdd_ptr input = nullptr;
+            bdd_ptr state = nullptr;
+            Simulate_ChooseOneStateInput(env, fsm, current, next_states.get(), mode, display_all,
+                                         &input, &state);
+            if (is_empty_state(dd, state)) {
+                if (state != nullptr) {
+                    bdd_free(dd, state);
+                }
+                if (input != nullptr) {
+                    bdd_free(dd, input);
+                }
+                StreamMgr_print_error(
+                    streams, "\nCan't find a future state. Simulation stopped at step %d.\n", step);
+                break;
             }
-            StreamMgr_print_error(streams,
-                                  "\nCan't find a future state. Simulation stopped at step %d.\n",
-                                  step);
-            break;
+            append(input != nullptr ? input : bdd_true(dd));
+            append(state);
+            current = state;
         }
-        append(input != nullptr ? input : bdd_true(dd));
-        append(state);
-        current = state;
+    } catch (...) {
+        for (node_ptr cell = result; cell != nullptr; cell = cdr(cell)) {
+            bdd_free(dd, (bdd_ptr)car(cell));
+        }
+        free_list(nodes, result);
+        throw;
     }
     return result;
 }
@@ -552,8 +562,7 @@ int Simulate_simulate(BrannocEnv_ptr env, bool time_shift, int mode, int steps, 
     auto traces = env_value<TraceMgr_ptr>(env, ENV_TRACE_MGR);
     NodeMgr_ptr nodes = nodes_of(env);
     TraceLabel label = SimulateState_get_trace_label(sim);
-    StreamMgr_print_output(streams,
-                           "********  Simulation Starting From State %d.%d   ********\n",
+    StreamMgr_print_output(streams, "********  Simulation Starting From State %d.%d   ********\n",
                            TraceLabel_get_trace(label) + 1, TraceLabel_get_state(label) + 1);
     auto fsm = env_value<BddFsm_ptr>(env, ENV_BDD_FSM);
     BddEnc_ptr enc = BddFsm_get_bdd_encoding(fsm);

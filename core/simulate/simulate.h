@@ -29,8 +29,8 @@ bdd_ptr Simulate_ChooseOneState(BrannocEnv_ptr env, BddFsm_ptr fsm, bdd_ptr stat
                                 bool display_all);
 // A next state of the set and an input that leads to it (references, null when none).
 void Simulate_ChooseOneStateInput(BrannocEnv_ptr env, BddFsm_ptr fsm, bdd_ptr from_state,
-                                  bdd_ptr next_states, int mode, bool display_all,
-                                  bdd_ptr* input, bdd_ptr* state);
+                                  bdd_ptr next_states, int mode, bool display_all, bdd_ptr* input,
+                                  bdd_ptr* state);
 // A new list of referenced BDDs: the starting state, then each step's input and state; null
 // without a simulation state.
 node_ptr Simulate_MultipleSteps(BrannocEnv_ptr env, BddFsm_ptr fsm, bdd_ptr constraint,

@@ -125,8 +125,8 @@ node_ptr pick_path(BDDPartialTraceExecutor* self, const std::vector<DdNode*>& re
     node_ptr path = NodeMgr_cons(nodes, (node_ptr)later, nullptr);
     DdHeld others(dd, BddEnc_get_state_next_state_frozen_vars_cube(self->enc));
     for (size_t i = reached.size() - 1; i > 0; --i) {
-        DdHeld before(dd, BddFsm_get_constrained_backward_image(self->fsm, later,
-                                                                constraints[i - 1]));
+        DdHeld before(dd,
+                      BddFsm_get_constrained_backward_image(self->fsm, later, constraints[i - 1]));
         conjoin(dd, before, reached[i - 1]);
         DdNode* state = BddEnc_pick_one_state(self->enc, before.get());
         picked.items.push_back(state);

@@ -46,11 +46,12 @@ StreamMgr_ptr streams_of(BrannocEnv_ptr env) {
 struct IncSolver {
     SatIncSolver_ptr solver = nullptr;
     explicit IncSolver(BrannocEnv_ptr env) {
-        const char* name = get_sat_solver((OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER));
+        const char* name =
+            get_sat_solver((OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER));
         solver = Sat_CreateIncSolver(env, name);
         if (solver == nullptr) {
-            StreamMgr_print_error(streams_of(env), "Incremental sat solver '%s' is not available.\n",
-                                  name);
+            StreamMgr_print_error(streams_of(env),
+                                  "Incremental sat solver '%s' is not available.\n", name);
         }
     }
     IncSolver(const IncSolver&) = delete;
@@ -136,8 +137,8 @@ bool sat_complete_execute(const CompleteTraceExecutor_ptr executor, const Trace_
     be_ptr previous =
         TraceUtils_fetch_as_be(trace, step, TRACE_FILTER_STATE, self->be_enc, self->bdd_enc);
     SatSolverGroup group = SatIncSolver_create_group(held.solver);
-    be_ptr start = Be_And(mgr, previous,
-                          Be_And(mgr, BeFsm_get_init(self->fsm), BeFsm_get_invar(self->fsm)));
+    be_ptr start =
+        Be_And(mgr, previous, Be_And(mgr, BeFsm_get_init(self->fsm), BeFsm_get_invar(self->fsm)));
     Bmc_Utils_add_be_into_inc_solver_positively(held.solver, group, start, self->be_enc);
     bool initial = solve_with(env, held.solver, group);
     SatIncSolver_destroy_group(held.solver, group);
@@ -255,8 +256,8 @@ Trace_ptr sat_partial_run(SATPartialTraceExecutor* self, Trace_ptr trace, NodeLi
                 result.trace == nullptr ? "BMC Execution" : nullptr, language));
             SatIncSolver_destroy_group(held.solver, group);
             group = SatIncSolver_create_group(held.solver);
-            be_ptr state =
-                TraceUtils_fetch_as_be(trace, step, TRACE_FILTER_STATE, self->be_enc, self->bdd_enc);
+            be_ptr state = TraceUtils_fetch_as_be(trace, step, TRACE_FILTER_STATE, self->be_enc,
+                                                  self->bdd_enc);
             Bmc_Utils_add_be_into_inc_solver_positively(
                 held.solver, group, BeEnc_untimed_expr_to_timed(self->be_enc, state, 0),
                 self->be_enc);

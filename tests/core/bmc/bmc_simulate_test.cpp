@@ -93,8 +93,8 @@ public:
 TEST_F(BmcSimulateTest, PickedStatesAreInitialAndConstraintsAreMet) {
     ASSERT_NO_FATAL_FAILURE(load(counter_model));
     for (int mode : {0, 1}) {
-        EXPECT_EQ(0, Bmc_Simulate_bmc_pick_state(env, nullptr, constraint("b"), 0, mode, false,
-                                                 false));
+        EXPECT_EQ(
+            0, Bmc_Simulate_bmc_pick_state(env, nullptr, constraint("b"), 0, mode, false, false));
         Trace_ptr trace = bmc_simulate_get_curr_sim_trace(env);
         ASSERT_NE(nullptr, trace);
         EXPECT_EQ(TraceMgr_get_size(mgr()) - 1, bmc_simulate_get_curr_sim_trace_index(env));
@@ -109,15 +109,15 @@ TEST_F(BmcSimulateTest, PickedStatesAreInitialAndConstraintsAreMet) {
         expect_replays(trace, "picked");
     }
     take_errors();
-    EXPECT_EQ(1, Bmc_Simulate_bmc_pick_state(env, nullptr, constraint("x = 2"), 0, 0, false,
-                                             false));
+    EXPECT_EQ(1,
+              Bmc_Simulate_bmc_pick_state(env, nullptr, constraint("x = 2"), 0, 0, false, false));
     EXPECT_EQ("No trace: constraint and initial state are inconsistent\n", take_errors());
     EXPECT_EQ(nullptr, bmc_simulate_get_curr_sim_trace(env));
     EXPECT_EQ(-1, bmc_simulate_get_curr_sim_trace_index(env));
     // From a label: the labelled trace up to the labelled state.
     ASSERT_EQ(0, Bmc_Simulate_bmc_pick_state(env, nullptr, nullptr, 0, 0, false, false));
-    ASSERT_EQ(0, Bmc_Simulate(env, be_fsm(), bdd_enc, Be_Truth(be_mgr()), false, 3, false, false,
-                              0));
+    ASSERT_EQ(0,
+              Bmc_Simulate(env, be_fsm(), bdd_enc, Be_Truth(be_mgr()), false, 3, false, false, 0));
     int from = bmc_simulate_get_curr_sim_trace_index(env);
     EXPECT_EQ(0, Bmc_Simulate_bmc_pick_state(env, TraceLabel_create(nodes, from, 2), nullptr, 0, 0,
                                              false, false));
@@ -136,16 +136,16 @@ TEST_F(BmcSimulateTest, SimulatedTracesMeetTheirConstraintsAndReplay) {
             for (bool stepwise : {false, true}) {
                 std::string where = "mode " + std::to_string(mode) + (shift ? " shift" : "") +
                                     (stepwise ? " stepwise" : " at once");
-                ASSERT_EQ(0, Bmc_Simulate_bmc_pick_state(env, nullptr, nullptr, 0, 0, false,
-                                                         false));
+                ASSERT_EQ(0,
+                          Bmc_Simulate_bmc_pick_state(env, nullptr, nullptr, 0, 0, false, false));
                 be_ptr be = constraint("x < 3");
                 if (stepwise) {
-                    EXPECT_EQ(4, Bmc_StepWiseSimulation(env, be_fsm(), bdd_enc, mgr(), 4, be,
-                                                        shift, false, false, mode, false))
+                    EXPECT_EQ(4, Bmc_StepWiseSimulation(env, be_fsm(), bdd_enc, mgr(), 4, be, shift,
+                                                        false, false, mode, false))
                         << where;
                 } else {
-                    EXPECT_EQ(0, Bmc_Simulate(env, be_fsm(), bdd_enc, be, shift, 4, false, false,
-                                              mode))
+                    EXPECT_EQ(
+                        0, Bmc_Simulate(env, be_fsm(), bdd_enc, be, shift, 4, false, false, mode))
                         << where;
                 }
                 Trace_ptr trace = bmc_simulate_get_curr_sim_trace(env);
@@ -169,17 +169,17 @@ TEST_F(BmcSimulateTest, DeadlocksAreReported) {
     ASSERT_NO_FATAL_FAILURE(load(dead_end_model));
     ASSERT_EQ(0, Bmc_Simulate_bmc_pick_state(env, nullptr, nullptr, 0, 0, false, false));
     take_output();
-    EXPECT_EQ(0, Bmc_Simulate(env, be_fsm(), bdd_enc, Be_Truth(be_mgr()), false, 5, false, false,
-                              0));
+    EXPECT_EQ(0,
+              Bmc_Simulate(env, be_fsm(), bdd_enc, Be_Truth(be_mgr()), false, 5, false, false, 0));
     EXPECT_EQ("The model deadlocks before requested length 5!\n", take_output());
     EXPECT_EQ(0, Trace_get_length(bmc_simulate_get_curr_sim_trace(env)));
     // One step from x = 1 leads to x = 2, which has no successor.
-    ASSERT_EQ(0, Bmc_Simulate(env, be_fsm(), bdd_enc, Be_Truth(be_mgr()), false, 1, false, false,
-                              0));
+    ASSERT_EQ(0,
+              Bmc_Simulate(env, be_fsm(), bdd_enc, Be_Truth(be_mgr()), false, 1, false, false, 0));
     take_output();
     take_errors();
-    EXPECT_EQ(2, Bmc_StepWiseSimulation(env, be_fsm(), bdd_enc, mgr(), 3, Be_Truth(be_mgr()),
-                                        false, true, false, 0, false));
+    EXPECT_EQ(2, Bmc_StepWiseSimulation(env, be_fsm(), bdd_enc, mgr(), 3, Be_Truth(be_mgr()), false,
+                                        true, false, 0, false));
     EXPECT_EQ("The model reached a deadlock state: iteration 1.\n", take_errors());
     EXPECT_EQ("", take_output());
     EXPECT_EQ(2, Trace_get_length(bmc_simulate_get_curr_sim_trace(env)));
@@ -187,8 +187,8 @@ TEST_F(BmcSimulateTest, DeadlocksAreReported) {
                                          false, true, false, 0, false));
     // A constraint that no step meets adds the hint.
     ASSERT_EQ(0, Bmc_Simulate_bmc_pick_state(env, nullptr, nullptr, 0, 0, false, false));
-    EXPECT_EQ(1, Bmc_StepWiseSimulation(env, be_fsm(), bdd_enc, mgr(), 2, constraint("x = 3"),
-                                        true, false, false, 0, false));
+    EXPECT_EQ(1, Bmc_StepWiseSimulation(env, be_fsm(), bdd_enc, mgr(), 2, constraint("x = 3"), true,
+                                        false, false, 0, false));
     EXPECT_EQ("The model reached a deadlock state: iteration 0.\n"
               "This might be due to the constraints that are too strong.\n",
               take_errors());
@@ -197,15 +197,15 @@ TEST_F(BmcSimulateTest, DeadlocksAreReported) {
 TEST_F(BmcSimulateTest, OperationsWithoutATraceFail) {
     ASSERT_NO_FATAL_FAILURE(load(counter_model));
     take_errors();
-    EXPECT_EQ(1, Bmc_Simulate(env, be_fsm(), bdd_enc, Be_Truth(be_mgr()), false, 2, false, false,
-                              0));
+    EXPECT_EQ(1,
+              Bmc_Simulate(env, be_fsm(), bdd_enc, Be_Truth(be_mgr()), false, 2, false, false, 0));
     EXPECT_EQ(-1, Bmc_StepWiseSimulation(env, be_fsm(), bdd_enc, mgr(), 2, Be_Truth(be_mgr()),
                                          false, false, false, 0, false));
     Olist_ptr texts = Olist_create();
     Olist_ptr bes = Olist_create();
     Olist_ptr exprs_list = Olist_create();
-    EXPECT_EQ(1, Bmc_Simulate_bmc_simulate_check_feasible_constraints(env, texts, bes, exprs_list,
-                                                                      true));
+    EXPECT_EQ(
+        1, Bmc_Simulate_bmc_simulate_check_feasible_constraints(env, texts, bes, exprs_list, true));
     std::string line = "No simulation trace: pick a state first.\n";
     EXPECT_EQ(line + line + line, take_errors());
     Olist_destroy(texts);
@@ -217,7 +217,7 @@ TEST_F(BmcSimulateTest, OperationsWithoutATraceFail) {
 // meets it.
 TEST_F(BmcSimulateTest, FeasibilityEqualsTheSuccessorCheck) {
     ASSERT_NO_FATAL_FAILURE(load(counter_model));
-    const std::vector<const char*> texts = {"next(x) = x", "next(x) = x + 1", "next(x) = 0",
+    const std::vector<const char*> texts = {"next(x) = x", "next(x) = x + 1",     "next(x) = 0",
                                             "next(b) & i", "next(x) = 3 & x = 0", "b & !next(b)"};
     ASSERT_EQ(0, Bmc_Simulate_bmc_pick_state(env, nullptr, nullptr, 0, 1, false, false));
     for (int round = 0; round < 5; ++round) {
@@ -233,8 +233,8 @@ TEST_F(BmcSimulateTest, FeasibilityEqualsTheSuccessorCheck) {
             Olist_append(list, copy);
         }
         take_output();
-        ASSERT_EQ(0, Bmc_Simulate_bmc_simulate_check_feasible_constraints(env, list, bes, parsed,
-                                                                          false));
+        ASSERT_EQ(
+            0, Bmc_Simulate_bmc_simulate_check_feasible_constraints(env, list, bes, parsed, false));
         std::string expected;
         for (Oiter it = Olist_first(parsed); !Oiter_is_end(it); it = Oiter_next(it)) {
             node_ptr f = Compile_FlattenSexpExpandDefine(st, (node_ptr)Oiter_element(it), nullptr);
@@ -255,8 +255,8 @@ TEST_F(BmcSimulateTest, FeasibilityEqualsTheSuccessorCheck) {
         Olist_destroy(list);
         Olist_destroy(bes);
         Olist_destroy(parsed);
-        ASSERT_EQ(0, Bmc_Simulate(env, be_fsm(), bdd_enc, Be_Truth(be_mgr()), false, 1, false,
-                                  false, 1));
+        ASSERT_EQ(
+            0, Bmc_Simulate(env, be_fsm(), bdd_enc, Be_Truth(be_mgr()), false, 1, false, false, 1));
     }
     // The human-readable table, and a list without constraints.
     Olist_ptr list = Olist_create();
@@ -266,15 +266,16 @@ TEST_F(BmcSimulateTest, FeasibilityEqualsTheSuccessorCheck) {
     std::strcpy(text, "next(x) = x");
     Olist_append(list, text);
     take_output();
-    ASSERT_EQ(0, Bmc_Simulate_bmc_simulate_check_feasible_constraints(env, list, bes, parsed, true));
+    ASSERT_EQ(0,
+              Bmc_Simulate_bmc_simulate_check_feasible_constraints(env, list, bes, parsed, true));
     EXPECT_EQ("#num\ttruth\tconstraint\n0\t1\tnext(x) = x\n\n", take_output());
     Olist_destroy(bes);
     Olist_destroy(parsed);
     bes = Olist_create();
     parsed = Olist_create();
     for (bool human : {true, false}) {
-        ASSERT_EQ(0,
-                  Bmc_Simulate_bmc_simulate_check_feasible_constraints(env, list, bes, parsed, human));
+        ASSERT_EQ(
+            0, Bmc_Simulate_bmc_simulate_check_feasible_constraints(env, list, bes, parsed, human));
         EXPECT_EQ("\n", take_output());
     }
     // A text that is no next expression.
@@ -282,9 +283,11 @@ TEST_F(BmcSimulateTest, FeasibilityEqualsTheSuccessorCheck) {
     std::strcpy(bad, "x + + 1");
     Olist_append(list, bad);
     take_errors();
-    EXPECT_EQ(1, Bmc_Simulate_bmc_simulate_check_feasible_constraints(env, list, bes, parsed, true));
-    EXPECT_NE(std::string::npos, take_errors().find("In constraint: x + + 1\n"
-                                                    "Parsing error: expected a next expression.\n"));
+    EXPECT_EQ(1,
+              Bmc_Simulate_bmc_simulate_check_feasible_constraints(env, list, bes, parsed, true));
+    EXPECT_NE(std::string::npos,
+              take_errors().find("In constraint: x + + 1\n"
+                                 "Parsing error: expected a next expression.\n"));
     Olist_destroy(list);
     Olist_destroy(bes);
     Olist_destroy(parsed);
@@ -303,7 +306,8 @@ TEST_F(BmcSimulateTest, InteractiveChoiceOnScriptedInput) {
     std::string out = take_output();
     EXPECT_NE(std::string::npos, out.find("\n***************  AVAILABLE STATES  *************\n"))
         << out;
-    EXPECT_NE(std::string::npos, out.find("\n================= State =================\n1) ------"));
+    EXPECT_NE(std::string::npos,
+              out.find("\n================= State =================\n1) ------"));
     EXPECT_NE(std::string::npos,
               out.find("\nChoose a state from the above (0-1): Choose a state from the above "
                        "(0-1): \nChosen state is: 1\n"))
@@ -316,8 +320,8 @@ TEST_F(BmcSimulateTest, InteractiveChoiceOnScriptedInput) {
     EXPECT_NE(std::string::npos, take_output().find("\nChosen state is: 0\n"));
     // Step-wise, interactive: from x = 0 the next states (b, x) are reachable through inputs.
     script("1\n0\n");
-    EXPECT_EQ(2, Bmc_StepWiseSimulation(env, be_fsm(), bdd_enc, mgr(), 2, Be_Truth(be_mgr()),
-                                        false, false, false, 2, true));
+    EXPECT_EQ(2, Bmc_StepWiseSimulation(env, be_fsm(), bdd_enc, mgr(), 2, Be_Truth(be_mgr()), false,
+                                        false, false, 2, true));
     out = take_output();
     EXPECT_NE(std::string::npos, out.find("\nThis state is reachable through:\n")) << out;
     trace = bmc_simulate_get_curr_sim_trace(env);
@@ -358,10 +362,10 @@ TEST_F(BmcSimulateTest, ManyFreeVariables) {
     model += "\n";
     ASSERT_NO_FATAL_FAILURE(load(model.c_str(), false));
     ASSERT_EQ(0, Bmc_Simulate_bmc_pick_state(env, nullptr, nullptr, 0, 1, false, false));
-    EXPECT_EQ(0, Bmc_Simulate(env, be_fsm(), bdd_enc, Be_Truth(be_mgr()), false, 3, false, false,
-                              1));
-    EXPECT_EQ(2, Bmc_StepWiseSimulation(env, be_fsm(), bdd_enc, mgr(), 2, Be_Truth(be_mgr()),
-                                        false, false, false, 1, false));
+    EXPECT_EQ(0,
+              Bmc_Simulate(env, be_fsm(), bdd_enc, Be_Truth(be_mgr()), false, 3, false, false, 1));
+    EXPECT_EQ(2, Bmc_StepWiseSimulation(env, be_fsm(), bdd_enc, mgr(), 2, Be_Truth(be_mgr()), false,
+                                        false, false, 1, false));
     expect_replays(bmc_simulate_get_curr_sim_trace(env), "forty variables");
 }
 

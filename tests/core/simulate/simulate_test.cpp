@@ -75,7 +75,9 @@ public:
     bdd_ptr constraint(const char* text, bool nexts = false, bool inputs = false) {
         return simulate_get_constraints_from_string(env, text, bdd_enc, nexts, inputs);
     }
-    Trace_ptr current() { return TraceMgr_get_trace_at_index(mgr(), TraceMgr_get_current_trace_number(mgr())); }
+    Trace_ptr current() {
+        return TraceMgr_get_trace_at_index(mgr(), TraceMgr_get_current_trace_number(mgr()));
+    }
     void expect_replays(Trace_ptr trace, const std::string& where) {
         for (auto e : executors) {
             int steps = -7;
@@ -208,7 +210,8 @@ TEST_F(SimulateTest, ConstraintsFromText) {
         {"x = 1", false, false, nullptr},
         {"x = 1 & i", false, false, "Parsing error: constraints cannot contain input variables.\n"},
         {"x = 1 & i", false, true, nullptr},
-        {"next(x) = 1", false, false, "Parsing error: constraints must be \"simple expressions\".\n"},
+        {"next(x) = 1", false, false,
+         "Parsing error: constraints must be \"simple expressions\".\n"},
         {"next(x) = 1", true, false, nullptr},
         {"x = = 1", false, false, "Parsing error: constraints must be \"simple expressions\".\n"},
     };
@@ -401,6 +404,31 @@ TEST_F(SimulateTest, ManyFreeVariables) {
     take_errors();
     ASSERT_EQ(0, Simulate_simulate(env, false, 2, 1, false, false, false, nullptr));
     EXPECT_NE(std::string::npos, take_errors().find("Can't find a future state."));
+}
+
+} // namespace simulate_test
+
+namespace simulate_test {
+
+// A next state reached through more inputs than an int counts is refused with a library error,
+// and the interrupt handler in place before the choice is back.
+TEST_F(SimulateTest, InputsBeyondAnIntAreRefused) {
+    std::string model = "MODULE main\nVAR s : boolean;\nIVAR ";
+    for (int i = 0; i < 32; ++i) {
+        model += "i" + std::to_string(i) + " : boolean; ";
+    }
+    model += "\nASSIGN init(s) := FALSE; next(s) := s;\n";
+    ASSERT_NO_FATAL_FAILURE(load(model.c_str(), false));
+    ASSERT_EQ(0, Simulate_pick_state(env, nullptr, 0, false, false, nullptr));
+    struct sigaction before = {};
+    sigaction(SIGINT, nullptr, &before);
+    script("0\n");
+    std::string errors =
+        error_of([&] { Simulate_simulate(env, false, 2, 1, false, false, false, nullptr); });
+    EXPECT_NE(std::string::npos, errors.find("Too many inputs to be enumerated")) << errors;
+    struct sigaction after = {};
+    sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(before.sa_handler, after.sa_handler);
 }
 
 } // namespace simulate_test

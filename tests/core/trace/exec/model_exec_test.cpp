@@ -66,8 +66,8 @@ public:
             COMPLETE_TRACE_EXECUTOR(SATCompleteTraceExecutor_create(be_fsm(), be_enc, bdd_enc));
         sat_partial = PARTIAL_TRACE_EXECUTOR(
             SATPartialTraceExecutor_create(be_fsm(), be_enc, bdd_enc, false));
-        sat_restart = PARTIAL_TRACE_EXECUTOR(
-            SATPartialTraceExecutor_create(be_fsm(), be_enc, bdd_enc, true));
+        sat_restart =
+            PARTIAL_TRACE_EXECUTOR(SATPartialTraceExecutor_create(be_fsm(), be_enc, bdd_enc, true));
         for (auto e : {BASE_TRACE_EXECUTOR(bdd_complete), BASE_TRACE_EXECUTOR(sat_complete),
                        BASE_TRACE_EXECUTOR(bdd_partial), BASE_TRACE_EXECUTOR(sat_partial),
                        BASE_TRACE_EXECUTOR(sat_restart)}) {
@@ -88,8 +88,9 @@ public:
 
     // A trace of the explicit states and inputs (inputs[0] unused); a value is left out where
     // keep says so.
-    Trace_ptr trace_of_path(const std::vector<int>& states, const std::vector<int>& inputs,
-                            const std::function<bool()>& keep = [] { return true; }) {
+    Trace_ptr trace_of_path(
+        const std::vector<int>& states, const std::vector<int>& inputs,
+        const std::function<bool()>& keep = [] { return true; }) {
         Trace_ptr trace = new_trace();
         for (size_t t = 0; t < states.size(); ++t) {
             TraceIter step = t == 0 ? Trace_first_iter(trace) : Trace_append_step(trace);
@@ -304,8 +305,7 @@ TEST_F(ModelExecTest, BrokenRunsAreRejected) {
                 std::string out = take_output();
                 EXPECT_FALSE(v.accepted) << model.name;
                 EXPECT_EQ(expected, v.steps) << model.name;
-                EXPECT_NE(std::string::npos, out.find("failed!\nTrace execution failed!\n"))
-                    << out;
+                EXPECT_NE(std::string::npos, out.find("failed!\nTrace execution failed!\n")) << out;
             }
         }
         int non_initial = -1;
@@ -387,8 +387,8 @@ TEST_F(ModelExecTest, PartialTracesAreCompletedExactlyWhenARunFits) {
             for (PartialTraceExecutor_ptr executor : {bdd_partial, sat_partial, sat_restart}) {
                 int steps = -7;
                 take_output();
-                Trace_ptr result = PartialTraceExecutor_execute(executor, partial,
-                                                                model_symbols(), &steps);
+                Trace_ptr result =
+                    PartialTraceExecutor_execute(executor, partial, model_symbols(), &steps);
                 std::string out = take_output();
                 take_errors();
                 bool expected = fits_a_run && !(executor == sat_restart && states.size() == 1);
