@@ -1,5 +1,6 @@
 #include "core/trace/exec/SATTraceExecutor.h"
 
+#include "core/bmc/bmc_held.h"
 #include "core/bmc/bmc_model.h"
 #include "core/bmc/bmc_utils.h"
 #include "core/cinit/brannoc_env.h"
@@ -66,33 +67,13 @@ struct IncSolver {
     SatSolver_ptr plain() const { return (SatSolver_ptr)solver; }
 };
 
-// True for a satisfiable answer, false for an unsatisfiable one; any other answer is an internal
-// error, so that a failing solver never passes a step.
-bool satisfiable(BrannocEnv_ptr env, SatSolverResult answer) {
-    auto errors = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
-    switch (answer) {
-    case SAT_SOLVER_SATISFIABLE_PROBLEM:
-        return true;
-    case SAT_SOLVER_UNSATISFIABLE_PROBLEM:
-        return false;
-    case SAT_SOLVER_INTERNAL_ERROR:
-        ErrorMgr_internal_error(errors, "Sorry, solver answered with a fatal Internal Failure "
-                                        "during problem solving.\n");
-    case SAT_SOLVER_TIMEOUT:
-    case SAT_SOLVER_MEMOUT:
-        ErrorMgr_internal_error(errors,
-                                "Sorry, solver ran out of resources and aborted the execution.\n");
-    }
-    ErrorMgr_internal_error(errors, "%s: Unexpected value in sat result", __func__);
-}
-
 // Solves the permanent group with the one given.
 bool solve_with(BrannocEnv_ptr env, SatIncSolver_ptr solver, SatSolverGroup group) {
     Olist_ptr groups = Olist_create();
     Olist_append(groups, (void*)(intptr_t)group);
     SatSolverResult answer = SatIncSolver_solve_groups(solver, groups);
     Olist_destroy(groups);
-    return satisfiable(env, answer);
+    return bmc_detail::satisfiable(env, answer, "SAT trace execution");
 }
 
 // INVAR and TRANS and next(INVAR), untimed.

@@ -138,7 +138,9 @@ TEST_F(BmcSimulateTest, SimulatedTracesMeetTheirConstraintsAndReplay) {
                                     (stepwise ? " stepwise" : " at once");
                 ASSERT_EQ(0,
                           Bmc_Simulate_bmc_pick_state(env, nullptr, nullptr, 0, 0, false, false));
-                be_ptr be = constraint("x < 3");
+                // Step by step without shift the constraint binds the next state too, so that no
+                // step ends where the next cannot start.
+                be_ptr be = constraint(stepwise && !shift ? "x < 3 & next(x) < 3" : "x < 3");
                 if (stepwise) {
                     EXPECT_EQ(4, Bmc_StepWiseSimulation(env, be_fsm(), bdd_enc, mgr(), 4, be, shift,
                                                         false, false, mode, false))
@@ -153,10 +155,6 @@ TEST_F(BmcSimulateTest, SimulatedTracesMeetTheirConstraintsAndReplay) {
                 std::vector<int> states = states_of(trace);
                 for (size_t t = shift ? 1 : 0; t < states.size(); ++t) {
                     ASSERT_GE(states[t], 0);
-                    // Step-wise without shift constrains the state each step starts from.
-                    if (stepwise && !shift && t + 1 == states.size()) {
-                        continue;
-                    }
                     EXPECT_TRUE(eval(c, m.states[(size_t)states[t]]).b) << where << " step " << t;
                 }
                 expect_replays(trace, where);
