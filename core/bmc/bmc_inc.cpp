@@ -203,6 +203,13 @@ struct IncPrepared {
     }
 };
 
+// A text without arguments is printed as it is.
+void log_above(BrannocEnv_ptr env, int level, const char* text) {
+    if (opt_verbose_level_gt(env_value<OptsHandler_ptr>(env, ENV_OPTS_HANDLER), level)) {
+        Logger_log(env_value<Logger_ptr>(env, ENV_LOGGER), "%s", text);
+    }
+}
+
 template <typename... Args>
 void log_above(BrannocEnv_ptr env, int level, const char* fmt, Args... args) {
     if (opt_verbose_level_gt(env_value<OptsHandler_ptr>(env, ENV_OPTS_HANDLER), level)) {
