@@ -49,6 +49,10 @@ enum class Solved { SATISFIABLE, UNSATISFIABLE, NO_SOLVER };
 // message; a failing solver is an internal error.
 Solved solve_problem(BrannocEnv_ptr env, Be_Manager_ptr mgr, be_ptr problem, SolverHeld& held);
 
+// True for satisfiable, false for unsatisfiable; any other answer is an internal error (the
+// procedure names it), so that a failing solver never passes for an answer.
+bool satisfiable(BrannocEnv_ptr env, SatSolverResult answer, const char* procedure);
+
 } // namespace bmc_detail
 
 #endif

@@ -55,6 +55,8 @@ void bmc_add_be_into_solver_positively(SatIncSolver_ptr solver, SatSolverGroup g
     Bmc_Utils_add_be_into_inc_solver_positively(solver, group, prob, be_enc);
 }
 
+using bmc_detail::satisfiable;
+
 namespace {
 
 struct IncSolverHeld {
@@ -112,27 +114,6 @@ SatIncSolver_ptr create_solver(BrannocEnv_ptr env) {
     return solver;
 }
 
-// True for satisfiable, false for unsatisfiable; any other answer is an internal error.
-bool satisfiable(BrannocEnv_ptr env, SatSolverResult answer, const char* procedure) {
-    auto errors = env_value<ErrorMgr_ptr>(env, ENV_ERROR_MANAGER);
-    switch (answer) {
-    case SAT_SOLVER_SATISFIABLE_PROBLEM:
-        return true;
-    case SAT_SOLVER_UNSATISFIABLE_PROBLEM:
-        return false;
-    case SAT_SOLVER_INTERNAL_ERROR:
-        ErrorMgr_internal_error(errors, "Sorry, solver answered with a fatal Internal Failure "
-                                        "during problem solving.\n");
-    case SAT_SOLVER_TIMEOUT:
-    case SAT_SOLVER_MEMOUT:
-        ErrorMgr_internal_error(errors,
-                                "Sorry, solver ran out of resources and aborted the execution.\n");
-    default:
-        ErrorMgr_internal_error(errors, "%s:%d:%s: Unexpected value in satResult (%d)", __FILE__,
-                                __LINE__, procedure, (int)answer);
-    }
-}
-
 // The property on its ground BE machine, rewritten; the rewriter copies status and trace back
 // when this goes.
 struct IncPrepared {
@@ -167,7 +148,9 @@ struct IncPrepared {
     node_ptr uniqueness_vars() const {
         return Bmc_Utils_get_vars_list_for_uniqueness_fsm(be_enc, SEXP_FSM(bool_fsm()));
     }
-    be_ptr at(be_ptr untimed, int t) const { return BeEnc_untimed_expr_to_timed(be_enc, untimed, t); }
+    be_ptr at(be_ptr untimed, int t) const {
+        return BeEnc_untimed_expr_to_timed(be_enc, untimed, t);
+    }
     void assert_be(SatIncSolver_ptr solver, SatSolverGroup group, be_ptr be) const {
         bmc_add_be_into_solver_positively(solver, group, be, be_enc);
     }
@@ -232,6 +215,26 @@ std::string bound_line(int k) {
 }
 
 } // namespace
+
+bool bmc_detail::satisfiable(BrannocEnv_ptr env, SatSolverResult answer, const char* procedure) {
+    auto errors = env_value<ErrorMgr_ptr>(env, ENV_ERROR_MANAGER);
+    switch (answer) {
+    case SAT_SOLVER_SATISFIABLE_PROBLEM:
+        return true;
+    case SAT_SOLVER_UNSATISFIABLE_PROBLEM:
+        return false;
+    case SAT_SOLVER_INTERNAL_ERROR:
+        ErrorMgr_internal_error(errors, "Sorry, solver answered with a fatal Internal Failure "
+                                        "during problem solving.\n");
+    case SAT_SOLVER_TIMEOUT:
+    case SAT_SOLVER_MEMOUT:
+        ErrorMgr_internal_error(errors,
+                                "Sorry, solver ran out of resources and aborted the execution.\n");
+    default:
+        ErrorMgr_internal_error(errors, "%s:%d:%s: Unexpected value in satResult (%d)", __FILE__,
+                                __LINE__, procedure, (int)answer);
+    }
+}
 
 int Bmc_GenSolveLtlInc(BrannocEnv_ptr env, Prop_ptr ltlprop, const int k, const int relative_loop,
                        const bool must_inc_length) {
@@ -500,11 +503,11 @@ int Bmc_GenSolveInvarFalsification(BrannocEnv_ptr env, Prop_ptr invarprop, const
         window.clear();
         p.assert_be(solver.solver, solver.permanent(),
                     Bmc_Model_GetUnrolling(p.be_fsm, stop - 1, stop));
-        p.inconclusive(invarprop, step == 1 ? bound_line(k)
-                                            : "-- no proof or counterexample found with bound "
-                                              "between " +
-                                                  std::to_string(k) + " and " +
-                                                  std::to_string(stop - 1));
+        p.inconclusive(invarprop, step == 1
+                                      ? bound_line(k)
+                                      : "-- no proof or counterexample found with bound "
+                                        "between " +
+                                            std::to_string(k) + " and " + std::to_string(stop - 1));
     }
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "core/bmc/bmc_bmc.h"
 #include "core/bmc/bmc_invar.h"
 #include "core/bmc/bmc_opt.h"
+#include "core/bmc/bmc_simulate.h"
+#include "core/bmc/bmc_trace_executors.h"
 #include "core/bmc/bmc_test.h"
 #include "core/bmc/bmc_utils.h"
 #include "core/bmc/sbmc/sbmc_util.h"
@@ -87,7 +89,7 @@ void Bmc_Init(BrannocEnv_ptr env) {
     }
     SBmc_Init(env);
     cmp_struct_set_bmc_init(cmps);
-    // The current BMC simulation trace is cleared here once BMC simulation exists.
+    bmc_simulate_set_curr_sim_trace(env, nullptr, -1);
 }
 
 void Bmc_Pkg_build_master_be_fsm(BrannocEnv_ptr env) {
@@ -114,8 +116,9 @@ int Bmc_Pkg_bmc_setup(BrannocEnv_ptr env, bool force) {
     Bmc_Init(env);
     if (!opt_cone_of_influence(value<OptsHandler_ptr>(env, ENV_OPTS_HANDLER)) || force) {
         Bmc_Pkg_build_master_be_fsm(env);
-        // The SAT trace executors ("sat" complete, "sat" partial, "sat_r" partial) over the
-        // master BE machine are registered with the trace manager here, in that order.
+        Bmc_register_trace_executors(env, value<BeFsm_ptr>(env, ENV_BE_FSM),
+                                     value<BeEnc_ptr>(env, ENV_BE_ENCODER),
+                                     value<BddEnc_ptr>(env, ENV_BDD_ENCODER));
         cmp_struct_set_bmc_setup(cmps);
     } else {
         log_above_0(env, "Construction of BE model is delayed due to use of COI\n");
@@ -149,7 +152,7 @@ void Bmc_Quit(BrannocEnv_ptr env) {
     if (BrannocEnv_has_value(env, ENV_BE_FSM)) {
         BeFsm_destroy((BeFsm_ptr)BrannocEnv_remove_value(env, ENV_BE_FSM));
     }
-    // The current BMC simulation trace is cleared here once BMC simulation exists.
+    bmc_simulate_set_curr_sim_trace(env, nullptr, -1);
     Be_Quit();
     Bmc_QuitData();
     SBmc_Quit(env);

@@ -3,7 +3,7 @@
 
 #include "core/utils/handles.h"
 
-// Nothing to start: the simulation state is made by the first simulation.
+// Nothing to start: the simulation state is made by the first simulation; stopping destroys it.
 void Simulate_Pkg_init(BrannocEnv_ptr env);
 void Simulate_Pkg_quit(BrannocEnv_ptr env);
 

@@ -6,6 +6,7 @@
 #include "core/trace/TraceUtils.h"
 #include "core/trace/eval/BaseEvaluator.h"
 #include "core/trace/exec/BaseTraceExecutor_private.h"
+#include "core/trace/exec/BDDTraceExecutor.h"
 #include "core/trace/plugins/TraceCompact.h"
 #include "core/trace/plugins/TraceEmpty.h"
 #include "core/trace/plugins/TraceExplainer.h"
@@ -44,6 +45,7 @@ void fill_entry_points() {
     traces.Trace_get_sf_vars = Trace_get_sf_vars;
     traces.Trace_get_i_vars = Trace_get_i_vars;
     traces.TraceUtils_fetch_as_bdd = TraceUtils_fetch_as_bdd;
+    traces.Trace_register_bdd_executors = Trace_register_bdd_executors;
     EntryPoints_prop_trace().TracePkg_set_default_trace_plugin = TracePkg_set_default_trace_plugin;
 }
 

@@ -228,6 +228,54 @@ bool partial_trace_executor_is_complete_state(const PartialTraceExecutor_ptr sel
     return true;
 }
 
+void trace_executor_announce_step(BaseTraceExecutor_ptr self, int step) {
+    if (BaseTraceExecutor_get_verbosity(self) > 0) {
+        FILE* out = BaseTraceExecutor_get_output_stream(self);
+        std::fprintf(out, "-- executing step %d ... ", step);
+        std::fflush(out);
+    }
+}
+
+void trace_executor_step_outcome(BaseTraceExecutor_ptr self, const char* text) {
+    if (BaseTraceExecutor_get_verbosity(self) > 0) {
+        std::fputs(text, BaseTraceExecutor_get_output_stream(self));
+    }
+}
+
+bool complete_trace_executor_finish(const CompleteTraceExecutor_ptr self, const Trace_ptr trace,
+                                    int count, int* n_steps) {
+    bool success = false;
+    FILE* out = BaseTraceExecutor_get_output_stream(BASE_TRACE_EXECUTOR(self));
+    if (count != Trace_get_length(trace)) {
+        std::fprintf(out, "Trace execution failed!\n");
+    } else if (complete_trace_executor_check_loopbacks(self, trace)) {
+        std::fprintf(out, "Trace %d execution completed successfully.\n%d steps performed.\n",
+                     Trace_get_id(trace), count);
+        success = true;
+    }
+    if (n_steps != nullptr) {
+        *n_steps = count;
+    }
+    return success;
+}
+
+Trace_ptr partial_trace_executor_finish(const PartialTraceExecutor_ptr self, const Trace_ptr partial,
+                                        Trace_ptr completed, int count, int* n_steps) {
+    if (completed != nullptr && (count != Trace_get_length(partial) ||
+                                 Trace_get_length(completed) != Trace_get_length(partial) ||
+                                 !partial_trace_executor_check_loopbacks(self, partial, completed))) {
+        Trace_destroy(completed);
+        completed = nullptr;
+    }
+    std::fprintf(BaseTraceExecutor_get_output_stream(BASE_TRACE_EXECUTOR(self)),
+                 completed != nullptr ? "-- Trace was successfully completed.\n"
+                                      : "-- Trace could not be completed.\n");
+    if (n_steps != nullptr) {
+        *n_steps = count;
+    }
+    return completed;
+}
+
 // Running.
 
 int Trace_execute_trace(BrannocEnv_ptr env, const Trace_ptr trace,

@@ -53,4 +53,16 @@ bool partial_trace_executor_check_loopbacks(const PartialTraceExecutor_ptr self,
 bool partial_trace_executor_is_complete_state(const PartialTraceExecutor_ptr self,
                                               const Trace_ptr trace, const TraceIter step);
 
+// The step announcement and the step's outcome, shown above verbosity 0.
+void trace_executor_announce_step(BaseTraceExecutor_ptr self, int step);
+void trace_executor_step_outcome(BaseTraceExecutor_ptr self, const char* text);
+// The ending of a complete execution: the count against the trace's length, the loopbacks and
+// the success lines; the count goes to n_steps when given.
+bool complete_trace_executor_finish(const CompleteTraceExecutor_ptr self, const Trace_ptr trace,
+                                    int count, int* n_steps);
+// The ending of a partial execution: keeps the completed trace when it has the length of the
+// partial one and its loopbacks agree (else destroys it), prints the outcome, stores the count.
+Trace_ptr partial_trace_executor_finish(const PartialTraceExecutor_ptr self, const Trace_ptr partial,
+                                        Trace_ptr completed, int count, int* n_steps);
+
 #endif
