@@ -322,7 +322,7 @@ bdd_ptr input_between(BddEnc_ptr enc, bdd_ptr from, bdd_ptr to, bdd_ptr trans, b
     DdHeld edges(dd, bdd_and(dd, trans, from));
     edges.reset(bdd_and(dd, edges.get(), next.get()));
     edges.reset(bdd_and(dd, edges.get(), condition));
-    DdHeld states(dd, BddEnc_get_state_vars_cube(enc));
+    DdHeld states(dd, BddEnc_get_state_frozen_vars_cube(enc));
     DdHeld next_states(dd, BddEnc_get_next_state_vars_cube(enc));
     DdHeld cube(dd, bdd_and(dd, states.get(), next_states.get()));
     DdHeld inputs(dd, bdd_forsome(dd, edges.get(), cube.get()));

@@ -148,17 +148,19 @@ bool fair_loop(const std::vector<Edge>& loop, const Fairness& fairness) {
     return true;
 }
 
-// Random machines over s : 0..3 with inputs i (steering) and j (free), and fairness conditions
-// mixing both.
+// Random machines over s : 0..3 and a frozen k with inputs i (steering) and j (free), and
+// fairness conditions mixing states and inputs.
 const char* const kConditions[] = {"i",         "!i",        "j",          "i & j",
                                    "s = 1 & i", "s = 2 | j", "s = 0",      "s = 3",
-                                   "!j & s != 1", "s = 2 & !i", "i xor j",  "s != 0 & j"};
+                                   "!j & s != 1", "s = 2 & !i", "i xor j",  "s != 0 & j",
+                                   "k & i",     "!k | j"};
 
 class LtlFairnessInputsTest : public McEnv {
 public:
     std::string random_model(std::mt19937& rng, std::string* fairness_text) {
         std::uniform_int_distribution<int> state(0, 3);
-        std::string text = "MODULE main\nVAR s : 0..3;\nIVAR i : boolean; j : boolean;\n"
+        std::string text = "MODULE main\nVAR s : 0..3;\nFROZENVAR k : boolean;\n"
+                           "IVAR i : boolean; j : boolean;\n"
                            "ASSIGN init(s) := " +
                            std::to_string(state(rng)) + ";\nTRANS next(s) = case\n";
         for (int s = 0; s < 4; ++s) {
@@ -362,6 +364,19 @@ TEST_F(LtlFairnessInputsTest, VerdictsAndLassosEqualTheExplicitSearch) {
         FlatHierarchy_set_justice(hierarchy, nullptr);
         ExplicitModel m = explicit_model();
         FlatHierarchy_set_justice(hierarchy, justice);
+        // The frozen variable keeps its value.
+        node_ptr k = expanded("k");
+        for (int s = 0; s < m.state_count(); ++s) {
+            for (std::vector<int>& targets : m.raw[(size_t)s]) {
+                std::vector<int> kept;
+                for (int t : targets) {
+                    if (m.states[(size_t)t].at(k).b == m.states[(size_t)s].at(k).b) {
+                        kept.push_back(t);
+                    }
+                }
+                targets = kept;
+            }
+        }
         Fairness fairness = fairness_of(m);
         for (int k = 0; k < 4; ++k) {
             const Shape& shape = kShapes[(round + k) % 4];
