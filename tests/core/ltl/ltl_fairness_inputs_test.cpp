@@ -10,7 +10,7 @@
 #include <random>
 #include <set>
 
-namespace {
+namespace ltl_fairness_inputs {
 
 using fsm_test::ExplicitModel;
 
@@ -430,4 +430,4 @@ TEST_F(LtlFairnessInputsTest, VerdictsAndLassosEqualTheExplicitSearch) {
     EXPECT_GT(proved, 10);
 }
 
-} // namespace
+} // namespace ltl_fairness_inputs
