@@ -114,6 +114,7 @@ TEST_F(BrannocTest, RefusedCommandLines) {
         std::string err;
     } cases[] = {
         {{"-mono", "-thresh", "10", m}, "Option -mono cannot be used with option -thresh\n"},
+        {{"-bmc_length", "5", m}, "Option \"-bmc_length\" requires option \"-bmc\"\n"},
         {{"-dp", m},
          "WARNING: Disjunctive partitioning is no longer supported.\nCannot use option \"-dp\"\n"},
         {{"-v", "2", "-v", "3", m},
@@ -145,6 +146,26 @@ TEST_F(BrannocTest, UsageAndPropertyList) {
     ASSERT_NE(std::string::npos, usage) << help.err;
     EXPECT_EQ(0u, help.err.find("*** This is Brannoc")) << help.err;
     EXPECT_NE(std::string::npos, help.err.find("   -v vl\n      sets verbose level to \"vl\"\n"));
+    // The public options, sorted without regard to case.
+    std::vector<std::string> words;
+    std::istringstream lines(help.err.substr(usage));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("   -", 0) == 0 && line.rfind("   -h | -help", 0) != 0) {
+            words.push_back(line.substr(3, line.find(' ', 3) - 3));
+        }
+    }
+    const std::vector<std::string> expected = {
+        "-AG", "-bdd_soh", "-bmc", "-bmc_length", "-coi", "-cp", "-cpp", "-ctt", "-dcx", "-df",
+        "-disable_daggifier", "-disable_sexp2bdd_caching", "-disable_syntactic_checks",
+        "-dynamic", "-f", "-flt", "-i", "-ic", "-ii", "-ils", "-int", "-ips", "-is",
+        "-iwl95preorder", "-iwls95", "-keep_single_value_vars", "-load", "-lp", "-m", "-mono",
+        "-n", "-noaffinity", "-o", "-obm", "-ofm", "-ojeba", "-old", "-old_div_op", "-pre", "-r",
+        "-reorder", "-rin", "-s", "-sat_solver", "-sin", "-source", "-t", "-thresh", "-v"};
+    EXPECT_EQ(expected, words);
+    EXPECT_NE(std::string::npos,
+              help.err.find("   -bmc_length k\n      sets bmc_length variable, used by BMC\n"
+                            "      NOTE: Requires option \"-bmc\"\n"))
+        << help.err;
 
     ProgramOutcome list = checked({"-lp", kData + "counter.smv"});
     EXPECT_EQ(0, list.status);

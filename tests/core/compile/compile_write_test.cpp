@@ -213,13 +213,6 @@ public:
         EXPECT_EQ(expected, after);
     }
 
-    // Verification through the database stops with an error on the counterexample of a CTL
-    // property under COMPASSION ("bdd_pick_one_minterm: result = NULL"); such models are compared
-    // by the direct BDD checks only.
-    static bool db_verifiable(const std::string& model) {
-        return model.find("COMPASSION") == std::string::npos;
-    }
-
     array_t* model_layers() { return SymbTable_get_class_layer_names(st, "Model Class"); }
 
     // What the writer puts in a file.
@@ -266,10 +259,7 @@ TEST_F(WriteTest, WrittenModelsReadBackAsTheSameModel) {
             daggifier ? opt_enable_daggifier(opts) : opt_disable_daggifier(opts);
             Snapshot before = snapshot();
             std::map<std::string, std::string> verdicts_before = verdicts();
-            std::map<std::string, std::string> db_before;
-            if (db_verifiable(model)) {
-                db_before = db_verdicts();
-            }
+            std::map<std::string, std::string> db_before = db_verdicts();
             std::string text = flat_model();
             bool introduced =
                 text.find("-- Symbols introduced by the dumper:") != std::string::npos;
@@ -278,9 +268,7 @@ TEST_F(WriteTest, WrittenModelsReadBackAsTheSameModel) {
             reload(text);
             EXPECT_EQ(before, snapshot()) << text;
             EXPECT_EQ(verdicts_before, verdicts()) << text;
-            if (db_verifiable(model)) {
-                expect_kept(db_before, db_verdicts());
-            }
+            expect_kept(db_before, db_verdicts());
         }
     }
 }
@@ -482,10 +470,7 @@ TEST_F(WriteTest, ObfuscatedModelHidesTheNames) {
         SCOPED_TRACE(model);
         reload(model);
         std::map<std::string, std::string> verdicts_before = verdicts();
-        std::map<std::string, std::string> db_before;
-        if (db_verifiable(model)) {
-            db_before = db_verdicts();
-        }
+        std::map<std::string, std::string> db_before = db_verdicts();
         std::vector<std::string> names;
         SymbTableIter iter;
         for (SymbTable_gen_iter(st, &iter,
@@ -527,9 +512,7 @@ TEST_F(WriteTest, ObfuscatedModelHidesTheNames) {
         SCOPED_TRACE(text);
         reload(text);
         EXPECT_EQ(verdicts_before, verdicts());
-        if (db_verifiable(model)) {
-            expect_kept(db_before, db_verdicts());
-        }
+        expect_kept(db_before, db_verdicts());
     }
 }
 
@@ -541,10 +524,7 @@ TEST_F(WriteTest, BooleanModelReadsBack) {
             reload(model);
             daggifier ? opt_enable_daggifier(opts) : opt_disable_daggifier(opts);
             std::map<std::string, std::string> verdicts_before = verdicts();
-            std::map<std::string, std::string> db_before;
-            if (db_verifiable(model)) {
-                db_before = db_verdicts();
-            }
+            std::map<std::string, std::string> db_before = db_verdicts();
             BoolSexpFsm_ptr fsm = boolean_fsm();
             NodeList_ptr layers = NodeList_create();
             NodeList_append(layers, (node_ptr)SymbTable_get_layer(st, "model"));
@@ -559,9 +539,7 @@ TEST_F(WriteTest, BooleanModelReadsBack) {
             EXPECT_EQ(text.compare(0, 44, "-- Flattened Boolean FSM model  generated fr"), 0);
             reload(text);
             EXPECT_EQ(verdicts_before, verdicts()) << text;
-            if (db_verifiable(model)) {
-                expect_kept(db_before, db_verdicts());
-            }
+            expect_kept(db_before, db_verdicts());
         }
     }
 }
