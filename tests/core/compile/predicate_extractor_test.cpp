@@ -177,7 +177,7 @@ TEST_F(PredicateExtractorTest, RandomConstraintsAreDecidedByTheirPredicates) {
             text = gen.boolean(3);
             expr = parse(text);
         }
-        if (expr == nullptr || car(expr) == nullptr && node_get_type(expr) == EQDEF) {
+        if (expr == nullptr || (node_get_type(expr) == EQDEF && cdr(expr) == nullptr)) {
             continue;
         }
         PredicateExtractor_ptr local = PredicateExtractor_create(st, false);
