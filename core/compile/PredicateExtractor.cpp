@@ -197,7 +197,10 @@ Set_t Extractor::process(node_ptr expr, node_ptr context) const {
     if (known != nullptr) {
         return known;
     }
-    TypeChecker_get_expression_type(self->checker, expr, context);
+    // The type checker has reported an ill-typed expression; the error is passed on.
+    if (SymbType_is_error(TypeChecker_get_expression_type(self->checker, expr, context))) {
+        ErrorMgr_rpterr((ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER), nullptr);
+    }
     Set_t result = rule(expr, context);
     insert_assoc(self->memo, key, (node_ptr)result);
     return result;

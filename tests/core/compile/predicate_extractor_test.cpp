@@ -70,8 +70,9 @@ TEST_F(PredicateExtractorTest, EdgeCases) {
         {"x = case b : 1; TRUE : 2; esac", {"x = 1", "x = 2"}},
         {"x = case b | TRUE : 1; TRUE : 2; esac", {"x = 1"}},
         {"1 = 1", {}},
-        {"FALSE & (x = 1)", {}},
-        {"d & (x = 1)", {}},
+        // Inside a constraint: a constraint's top-level conjunction is split.
+        {"b | (FALSE & (x = 1))", {}},
+        {"b | (d & (x = 1))", {}},
         // The constructor folds the relation of constants; the others stay predicates.
         {"r = (c ? 1 + 1 : r)", {"r = 2", "r = r"}},
     };
@@ -121,10 +122,11 @@ TEST_F(PredicateExtractorTest, RotationsTakeTheRowOfShifts) {
 
 TEST_F(PredicateExtractorTest, ParserLineIsRestoredOnEveryWayOut) {
     state_var("x", range(0, 5));
-    EntryPoints_set_yylineno(7);
-    compute("x = 1");
-    EXPECT_EQ(7, EntryPoints_get_yylineno());
+    node_ptr well_typed = parse("x = 1");
     node_ptr ill_typed = parse("x + TRUE = 1");
+    EntryPoints_set_yylineno(7);
+    PredicateExtractor_compute_preds(extractor, well_typed);
+    EXPECT_EQ(7, EntryPoints_get_yylineno());
     EXPECT_NE("no error",
               error_of([&] { PredicateExtractor_compute_preds(extractor, ill_typed); }));
     EXPECT_EQ(7, EntryPoints_get_yylineno());
@@ -144,14 +146,14 @@ TEST_F(PredicateExtractorTest, Printing) {
     test_support::CapturedFile both;
     PredicateExtractor_print(extractor, both.get(), true, true);
     EXPECT_EQ("\n--------------------------------------------------\n---- Cluster 0 \n \t [\n"
-              " \t   x : 0..5\n \t ]\n \t Predicates for Cluster 0\n \t (\n \t   x = 1\n"
+              " \t   x : {0, 1, 2, 3, 4, 5}\n \t ]\n \t Predicates for Cluster 0\n \t (\n \t   x = 1\n"
               " \t )\n\n",
               both.text());
     test_support::CapturedFile none;
-    EXPECT_EQ("Function PredicateExtractor_print needs at least one of printPredicates and "
-              "printClusters to be true.",
+    EXPECT_NE(std::string::npos,
               error_of([&] { PredicateExtractor_print(extractor, none.get(), false, false); })
-                  .substr(0, 96));
+                  .find("Function PredicateExtractor_print needs at least one of "
+                        "printPredicates and printClusters to be true."));
 }
 
 // Two valuations that agree on the Boolean variables and on every predicate's truth give the

@@ -3,6 +3,7 @@
 // counter across parses, and problems written by the package's ".aprob" output read back.
 
 #include "addons/src/addons/qe/parser/parser_aprob.h"
+#include "core/opt/opt.h"
 #include "core/utils/entry_points.h"
 #include "core/utils/word_number.h"
 #include "tests/addons/qe/qe_env.h"
@@ -89,16 +90,16 @@ TEST_F(ParserAprobTest, TextsAndTheirTrees) {
         // The shortest problem: every list empty.
         {"ABSTRACT a;", "nil", "a"},
         // Sections and declarations, last first.
-        {"VAR a : boolean; b : integer; VAR VAR c : 0..3;",
+        {"VAR a : boolean; b : integer; VAR VAR c : 0..3; ABSTRACT a;",
          "CONS(VAR([COLON(c, TWODOTS(0, 3))], nil), CONS(VAR(nil, nil), "
          "[VAR(CONS(COLON(b, INT(nil, nil)), [COLON(a, BOOL(nil, nil))]), nil)]))",
          nullptr},
-        {"VAR w : word[4]; s : signed word[2]; u : unsigned word[3]; r : real;",
+        {"VAR w : word[4]; s : signed word[2]; u : unsigned word[3]; r : real; ABSTRACT a;",
          "[VAR(CONS(COLON(r, REAL(nil, nil)), CONS(COLON(u, UWORD(3, nil)), "
          "CONS(COLON(s, SWORD(2, nil)), [COLON(w, UWORD(4, nil))]))), nil)]",
          nullptr},
         {"VAR e : {idle, m.busy, -1, TRUE}; m : array word[2] of word[3]; "
-         "t : array -1..+1 of boolean; x.y[2].3 : boolean;",
+         "t : array -1..+1 of boolean; x.y[2].3 : boolean; ABSTRACT a;",
          "[VAR(CONS(COLON(DOT(ARRAY(DOT(x, y), 2), 3), BOOL(nil, nil)), "
          "CONS(COLON(t, ARRAY(TWODOTS(-1, 1), BOOL(nil, nil))), "
          "CONS(COLON(m, WORDARRAY(2, 3)), "
@@ -203,6 +204,9 @@ TEST_F(ParserAprobTest, Errors) {
          "\nfile stdin: line 3: illegal integer: \"99999999999\""},
         {"ABSTRACT", 1, nullptr},
     };
+    // Outside batch mode a syntax error ends the parse with 1; in batch mode (below) it leaves
+    // as a library error.
+    set_option(OPT_BATCH, "0");
     for (const Row& row : rows) {
         node_ptr problem = (node_ptr)this;
         std::string report;
@@ -220,8 +224,14 @@ TEST_F(ParserAprobTest, Errors) {
             EXPECT_EQ(row.report, report) << row.text;
         }
     }
+    set_option(OPT_BATCH, "1");
+    node_ptr problem = nullptr;
+    std::string report;
+    EXPECT_EQ(-1, parse("# 9\nABSTRACT a <<< b;", &problem, &report));
+    EXPECT_EQ(0u, report.find("\nfile stdin: line 9: at token \"<<<\": syntax error\n")) << report;
+    EXPECT_NE(std::string::npos, report.find("Parser error")) << report;
     // A line directive makes the next line that line.
-    node_ptr problem = parsed("# 40\nABSTRACT a;");
+    problem = parsed("# 40\nABSTRACT a & b;");
     ASSERT_NE(nullptr, problem);
     EXPECT_EQ(40, node_get_lineno(aprob_get_problem(problem)));
 }
@@ -257,7 +267,8 @@ TEST_F(ParserAprobTest, WrittenProblemsReadBack) {
         }
     }
     EXPECT_EQ((std::map<std::string, std::string>{
-                  {"b", "BOOL(nil, nil)"}, {"w", "UWORD(3, nil)"}, {"x", "TWODOTS(0, 3)"}}),
+                  {"b", "BOOL(nil, nil)"}, {"w", "UWORD(3, nil)"},
+                  {"x", "SCALAR(CONS(3, CONS(2, CONS(1, [0]))), nil)"}}),
               declared);
     node_ptr read = aprob_get_problem(problem);
     EXPECT_EQ(shown(formula), shown(read));

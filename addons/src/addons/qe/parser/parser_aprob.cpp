@@ -55,6 +55,10 @@ int trapped_parse(BrannocEnv_ptr env) {
         ErrorMgr_cancel_long_jmp(errors);
     } catch (const BrannocError&) {
         ErrorMgr_rpterr(errors, "Parser error");
+    } catch (...) {
+        // Running out of memory passes on, with the trap closed.
+        ErrorMgr_cancel_long_jmp(errors);
+        throw;
     }
     return status != 0 ? 1 : 0;
 }
