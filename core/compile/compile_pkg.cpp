@@ -4,6 +4,7 @@
 
 #include "core/cinit/brannoc_env.h"
 #include "core/compile/FlatHierarchy.h"
+#include "core/compile/PredicateExtractor.h"
 #include "core/compile/cmp_struct.h"
 #include "core/compile/compile_booleanize.h"
 #include "core/compile/compile_instantiation.h"
@@ -37,6 +38,11 @@ void Compile_init(BrannocEnv_ptr env) {
     entries.FlatHierarchy_get_symb_table = FlatHierarchy_get_symb_table;
     entries.Compile_is_expr_booleanizable = Compile_is_expr_booleanizable;
     entries.Compile_WriteFlattenModel = Compile_WriteFlattenModel;
+    entries.PredicateExtractor_create = PredicateExtractor_create;
+    entries.PredicateExtractor_compute_preds_from_hierarchy =
+        PredicateExtractor_compute_preds_from_hierarchy;
+    entries.PredicateExtractor_get_var_cluster = PredicateExtractor_get_var_cluster;
+    entries.PredicateExtractor_destroy = PredicateExtractor_destroy;
     BrannocEnv_set_value(env, ENV_FSM_BUILDER, FsmBuilder_create(env));
     SymbTablePkg_init(env);
     FlatteningPkg_init(env);

@@ -30,7 +30,7 @@ using test_support::ProgramOutcome;
 
 const std::string kData = std::string(TARNWICK_TEST_DATA) + "/brannoc/";
 
-// The static order heuristics need the predicate extractor, which the library lacks.
+// Runs keep the BDD variable order free of the static heuristics.
 const std::vector<std::string> kBase = {"-quiet", "-bdd_soh", "none"};
 
 ProgramOutcome brannoc(std::vector<std::string> words, const std::string& directory = "") {

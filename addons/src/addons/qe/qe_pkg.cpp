@@ -1,4 +1,5 @@
 #include "addons/src/addons/qe/aprob/aprob_walkers.h"
+#include "addons/src/addons/qe/parser/parser_aprob.h"
 
 #include "addons/src/addons/addons_log.h"
 #include "addons/src/addons/qe/qe.h"
@@ -62,6 +63,7 @@ void Qe_init(BrannocEnv_ptr env) {
     qe_zent_init_benchmark(env);
     qe_structural_init_entry_points();
     qe_hybrid_init_entry_points();
+    EntryPoints_qe().ParserAprob_parse_from_file = ParserAprob_parse_from_file;
     qe_init_opts(Addons_get_options(env));
     qe_output_init(env);
 }
