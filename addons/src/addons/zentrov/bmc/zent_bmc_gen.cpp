@@ -8,6 +8,7 @@
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/fsm/sexp/SexpFsm.h"
 #include "core/node/node.h"
+#include "core/node/node_mgr.h"
 #include "core/node/printers/master_printer.h"
 #include "core/parser/psl/psl_node.h"
 #include "core/utils/node_list.h"

@@ -7,6 +7,7 @@
 
 #include "addons/src/addons/zentrov/enc/ZentEnc.h"
 #include "core/utils/handles.h"
+#include "core/wff/expr_mgr.h"
 
 node_ptr ZentBmc_untimed_expr_to_time(ExprMgr_ptr exprs, node_ptr expr, int time);
 node_ptr ZentBmc_shift_curr_to_next(ExprMgr_ptr exprs, node_ptr expr);

@@ -12,6 +12,7 @@
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/fsm/sexp/SexpFsm.h"
 #include "core/node/node.h"
+#include "core/node/node_mgr.h"
 #include "core/node/printers/master_printer.h"
 #include "core/set/set.h"
 #include "core/utils/error_mgr.h"
@@ -21,6 +22,8 @@
 #include "core/wff/wff.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <unordered_map>
 
 namespace {
