@@ -589,6 +589,9 @@ node_ptr zentrov_booleanize_enum_preds(BddEnc_ptr bdd_enc, SymbLayer_ptr det_lay
 
 int Zentrov_booleanize_write_flatten_expr(FILE* out, ZentEnc_ptr enc, SymbLayer_ptr det_layer,
                                           node_ptr expr, int step) {
+    if (expr == nullptr) {
+        return 0;
+    }
     SymbTable_ptr st = zent_enc_symb_table(enc);
     PredicateNormaliser_ptr normaliser = PredicateNormaliser_create(st);
     node_ptr normal = PredicateNormaliser_normalise_expr(normaliser, expr);
