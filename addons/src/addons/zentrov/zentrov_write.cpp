@@ -796,6 +796,18 @@ int Zentrov_write_model_flat(BrannocEnv_ptr env, FlatHierarchy_ptr hierarchy, co
             return 1;
         }
     }
+    // The global SMT encoding is made on first need, over the global BDD encoding.
+    if (Zent_get_zent_encoding(env) == nullptr && BrannocEnv_has_value(env, ENV_BDD_ENCODER)) {
+        Zent_init_zent_encoding(env);
+    }
+    ZentEnc_ptr enc = Zent_get_zent_encoding(env);
+    if (enc == nullptr) {
+        StreamMgr_print_error(streams, "SMT model not built. Use the 'go_zent' command.\n");
+        if (file_name != nullptr) {
+            fclose(out);
+        }
+        return 1;
+    }
     SymbTable_ptr st = FlatHierarchy_get_symb_table(hierarchy);
     array_t* layers =
         SymbTable_get_class_layer_names(st, SymbTable_get_default_layers_class_name(st));
@@ -804,7 +816,7 @@ int Zentrov_write_model_flat(BrannocEnv_ptr env, FlatHierarchy_ptr hierarchy, co
     int result = 0;
     ErrorMgr_new_long_jmp(errors);
     try {
-        Zentrov_write_hierarchy(out, out, Zent_get_zent_encoding(env), layer, layers, nullptr,
+        Zentrov_write_hierarchy(out, out, enc, layer, layers, nullptr,
                                 nullptr, hierarchy, 0, 2);
         ErrorMgr_cancel_long_jmp(errors);
     } catch (const BrannocError&) {
