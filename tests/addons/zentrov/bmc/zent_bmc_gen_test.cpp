@@ -213,6 +213,104 @@ TEST_F(ZentBmcGenTest, InvariantPiecesAgreeWithTheExplicitPaths) {
     }
 }
 
+// The step-side pieces read on paths from any state: induction, Een-Sorensson's step and extra
+// problems, and the zig-zag and dual unrollings with their uniqueness.
+TEST_F(ZentBmcGenTest, StepPiecesAgreeWithPathsFromAnyState) {
+    for (const ZbFixture& fixture : zb_fixtures) {
+        ASSERT_NO_FATAL_FAILURE(load(fixture.model));
+        for (const char* text : {fixture.atoms[0], fixture.atoms[1]}) {
+            node_ptr p = expanded(text);
+            auto holds = [&](int state) { return atom_at(p, letter(state, 0)); };
+            for (int k = 0; k <= 3; ++k) {
+                // Every path of k steps from any state.
+                std::vector<std::vector<int>> all;
+                std::vector<int> path;
+                std::function<void()> grow = [&] {
+                    if ((int)path.size() == k + 1) {
+                        all.push_back(path);
+                        return;
+                    }
+                    for (int i = 0; i < m.input_count(); ++i) {
+                        for (int t : m.successors(path.back(), i)) {
+                            path.push_back(t);
+                            grow();
+                            path.pop_back();
+                        }
+                    }
+                };
+                for (int s = 0; s < m.state_count(); ++s) {
+                    path = {s};
+                    grow();
+                }
+                auto distinct = [](const std::vector<int>& states, int upto) {
+                    for (int j = 0; j < upto; ++j) {
+                        for (int i = 0; i < j; ++i) {
+                            if (states[(size_t)i] == states[(size_t)j]) {
+                                return false;
+                            }
+                        }
+                    }
+                    return true;
+                };
+                bool step_expected = false;
+                bool extra_expected = false;
+                bool chain_expected = false;
+                bool dual_expected = false;
+                for (const auto& states : all) {
+                    bool good = true;
+                    for (int t = 0; t < k; ++t) {
+                        good = good && holds(states[(size_t)t]);
+                    }
+                    step_expected = step_expected ||
+                                    (good && !holds(states[(size_t)k]) && distinct(states, k));
+                    bool later_initial = false;
+                    for (int t = 1; t <= k; ++t) {
+                        later_initial = later_initial || m.initial[(size_t)states[(size_t)t]];
+                    }
+                    extra_expected = extra_expected || (m.initial[(size_t)states[0]] &&
+                                                        !later_initial && distinct(states, k));
+                    chain_expected = chain_expected || good;
+                    bool last_new = true;
+                    for (int i = 0; i < k; ++i) {
+                        last_new = last_new && states[(size_t)i] != states[(size_t)k];
+                    }
+                    dual_expected = dual_expected || (good && last_new);
+                }
+                node_ptr base = nullptr;
+                node_ptr step = nullptr;
+                node_ptr extra = nullptr;
+                ZentBmc_Gen_InvarProblem_EenSorensson(fsm, enc, p, k, &base, &step, &extra);
+                std::string where = std::string(fixture.name) + " " + text + " k=" + std::to_string(k);
+                EXPECT_EQ(step_expected, smt_sat(step)) << where;
+                EXPECT_EQ(extra_expected, smt_sat(extra)) << where;
+                node_ptr chain = ExprMgr_true(exprs);
+                for (int t = 0; t <= k; ++t) {
+                    chain = ExprMgr_and(exprs, chain, Zent_Bmc_Gen_InvarProblem_Zigzag_common(enc, fsm, p, t));
+                }
+                EXPECT_EQ(chain_expected, smt_sat(chain)) << where;
+                node_ptr dual = ExprMgr_and(exprs, chain, Zent_Bmc_Gen_InvarProblem_Dual_step(enc, fsm, p, k));
+                EXPECT_EQ(dual_expected, smt_sat(dual)) << where;
+                if (k == 1) {
+                    bool induct_fails = false;
+                    for (const auto& states : all) {
+                        induct_fails = induct_fails || (holds(states[0]) && !holds(states[1]));
+                    }
+                    EXPECT_EQ(induct_fails,
+                              smt_sat(ExprMgr_not(exprs, ZentBmc_Gen_InvarInductStep(enc, fsm, p))))
+                        << where;
+                }
+            }
+            bool some_initial = false;
+            for (int s = 0; s < m.state_count(); ++s) {
+                some_initial = some_initial || m.initial[(size_t)s];
+            }
+            EXPECT_EQ(some_initial,
+                      smt_sat(ExprMgr_and(exprs, Zent_Bmc_Gen_InvarProblem_Zigzag_base_init(enc, fsm),
+                                          ZentBmc_Model_GetInvarAtTime(enc, fsm, 0))));
+        }
+    }
+}
+
 TEST_F(ZentBmcGenTest, EdgeCasesOfTheModelPieces) {
     ASSERT_NO_FATAL_FAILURE(load(zb_fixtures[0].model));
     node_ptr b = expanded("b");
