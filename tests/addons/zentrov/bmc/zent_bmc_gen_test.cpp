@@ -490,7 +490,7 @@ TEST_F(ZentSereTest, RangesAndUnsupportedForms) {
     };
     EXPECT_EQ(std::make_pair(1, 1), range(a));
     EXPECT_EQ(std::make_pair(2, 2), range(psl_node_make_sere_concat(nodes, a, b)));
-    EXPECT_EQ(std::make_pair(1, 0), range(psl_new_node(nodes, PSL_OP_SERE_FUSION, a, b)));
+    EXPECT_EQ(std::make_pair(1, 1), range(psl_new_node(nodes, PSL_OP_SERE_FUSION, a, b)));
     EXPECT_EQ(std::make_pair(0, -1), range(psl_node_make_sere_star(nodes, a)));
     node_ptr star_or_one =
         psl_node_make_sere_compound(nodes, psl_node_make_sere_star(nodes, a), OR, b);

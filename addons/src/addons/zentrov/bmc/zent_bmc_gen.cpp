@@ -125,7 +125,7 @@ node_ptr compute_range(BrannocEnv_ptr env, node_ptr e) {
             return make_range(env, std::min(min1, min2), unbounded ? -1 : std::max(max1, max2));
         }
         if (psl_node_sere_is_fusion(e)) {
-            int high = max1 + max2 - 1 < 2 ? 0 : max1 + max2 - 1;
+            int high = max1 + max2 < 2 ? 0 : max1 + max2 - 1;
             return make_range(env, std::max(1, min1 + min2 - 1), unbounded ? -1 : high);
         }
         return make_range(env, min1 + min2, unbounded ? -1 : max1 + max2);
