@@ -84,6 +84,7 @@ struct Printer {
     void text(const char* s) { fputs(s, out); }
     [[noreturn]] void unreachable(const char* message) {
         fprintf(stdout, "%s", message);
+        fflush(stdout);
         ErrorMgr_internal_error(errors_of(env), "%s", message);
     }
 

@@ -80,17 +80,39 @@ TEST_F(ZentrovWrite, FileThatCannotBeOpened) {
     EXPECT_EQ("Unable to open file \"no/such/dir/dump.txt\".\n", take_errors());
 }
 
-// A model with mod is refused by a library error: 1, the layer gone, the file closed.
-TEST_F(ZentrovWrite, ModIsALibraryError) {
-    ASSERT_NO_FATAL_FAILURE(load_bmc_model(
-        "MODULE main\nVAR n : 0..3;\nINIT n = 0\nTRANS next(n) = (n + 1) mod 4\n"));
+// What the dump cannot write is a library error: the writer gives 1 with its layer removed and
+// its file closed, and the process goes on; mod, rotations and floor in the printer likewise.
+TEST_F(ZentrovWrite, UnwritableFormsAreLibraryErrors) {
+    ASSERT_NO_FATAL_FAILURE(load_bmc_model("MODULE main\nVAR w : signed word[4]; n : 0..3;\n"));
     int result = -1;
     std::string error = error_of([&] { result = Zentrov_write_model_flat(env, hierarchy, "m.txt"); });
-    if (error == "no error") {
-        EXPECT_EQ(1, result);
-    }
+    EXPECT_EQ("no error", error);
+    EXPECT_EQ(1, result);
+    EXPECT_NE(std::string::npos, take_errors().find("Signed words are not supported by zentrov"));
     EXPECT_EQ(nullptr, SymbTable_get_layer(st, ZENTROV_DET_LAYER_NAME));
     EXPECT_TRUE(exists("m.txt"));
+    node_ptr n = expanded("n");
+    node_ptr two = find(NUMBER, NODE_FROM_INT(2));
+    struct Case {
+        int kind;
+        const char* text;
+    } cases[] = {{MOD, "DIVIDE AND MOD NOT ALLOWED"},
+                 {DIVIDE, "DIVIDE AND MOD NOT ALLOWED"},
+                 {LROTATE, "ROTATIONAL SHIFT NOT ALLOWED"},
+                 {RROTATE, "ROTATIONAL SHIFT NOT ALLOWED"},
+                 {FLOOR, "FLOOR NOT ALLOWED"}};
+    for (const Case& c : cases) {
+        FILE* out = tmpfile();
+        testing::internal::CaptureStdout();
+        std::string printed_error = error_of([&] {
+            print_sexp_zentrov_custom(out, SymbTable_get_type_checker(st), find(c.kind, n, two), 0,
+                                      nullptr);
+        });
+        std::string printed = testing::internal::GetCapturedStdout();
+        fclose(out);
+        EXPECT_NE(std::string::npos, printed_error.find(c.text)) << printed_error;
+        EXPECT_EQ(c.text, printed);
+    }
 }
 
 // Each FORMULA line of a section, read back, is equivalent to the encoder's piece at that step.
