@@ -115,74 +115,87 @@ TEST_F(ZentrovWrite, UnwritableFormsAreLibraryErrors) {
     }
 }
 
-// Each FORMULA line of a section, read back, is equivalent to the encoder's piece at that step.
-TEST_F(ZentrovWrite, FormulasReadBackAsTheEncodersPieces) {
-    const char* models[] = {
-        "MODULE main\nVAR x : boolean; y : boolean;\nINIT x & !y\nINVAR x | y\n"
-        "TRANS next(x) = (x xor y) & (next(y) -> x)\n",
-        "MODULE main\nVAR b : boolean; n : 0..3;\nINIT n = 0\nINVAR n != 3 | b\n"
-        "TRANS next(n) = (b ? n : 2) & (next(b) = (n = 1))\n",
-    };
-    for (const char* model : models) {
-        std::string text = dump(model);
-        ZentEnc_ptr enc = Zent_get_zent_encoding(env);
-        ASSERT_NE(nullptr, enc);
-        zent_env z = ZentEnc_get_environment(enc);
-        zent_push_backtrack_point(z);
-        // The declared names stand for the encoder's variables at their times.
-        std::istringstream lines(text);
-        std::string line;
-        std::string section;
-        std::map<std::string, std::vector<zent_term>> formulas;
-        zent_term links = zent_make_true(z);
-        while (std::getline(lines, line)) {
-            if (line.rfind("VAR ", 0) == 0) {
-                std::string name = line.substr(4, line.find(" : ") - 4);
-                size_t at = name.rfind("__AT");
-                int time = std::stoi(name.substr(at + 4));
-                zent_decl decl = zent_declare_variable(z, name.c_str(), zent_get_bool_type(z));
-                node_ptr var = variable_named(name, time);
-                ASSERT_NE(nullptr, var) << name;
-                zent_term own = ZentEnc_expr_to_term(enc, ZentBmc_untimed_expr_to_time(exprs, var, time));
-                links = zent_make_and(z, links, zent_make_iff(z, zent_make_constant(z, decl), own));
-            } else if (line.rfind("# ", 0) == 0) {
-                section = line;
-            } else if (line.rfind("FORMULA ", 0) == 0) {
-                zent_term t = zent_zentrov_read(z, line.substr(8).c_str());
-                ASSERT_FALSE(ZENT_ERROR_TERM(t)) << line << ": " << zent_last_error_message(z);
-                formulas[section].push_back(t);
+// Each FORMULA line of a section, read back with the declared names standing for the encoder's
+// variables at their times, is equivalent to the encoder's piece of that section.
+void check_read_back(ZentrovWrite& t, const std::string& text) {
+    ZentEnc_ptr enc = Zent_get_zent_encoding(t.env);
+    ASSERT_NE(nullptr, enc);
+    zent_env z = ZentEnc_get_environment(enc);
+    std::istringstream lines(text);
+    std::string line;
+    std::string section;
+    std::map<std::string, std::vector<zent_term>> formulas;
+    zent_term links = zent_make_true(z);
+    while (std::getline(lines, line)) {
+        if (line.rfind("VAR ", 0) == 0) {
+            size_t colon = line.find(" : ");
+            std::string name = line.substr(4, colon - 4);
+            std::string type = line.substr(colon + 3);
+            int time = std::stoi(name.substr(name.rfind("__AT") + 4));
+            node_ptr var = t.variable_named(name, time);
+            ASSERT_NE(nullptr, var) << name;
+            zent_term own =
+                ZentEnc_expr_to_term(enc, ZentBmc_untimed_expr_to_time(t.exprs, var, time));
+            bool boolean = type == "boolean";
+            zent_type zt = boolean ? zent_get_bool_type(z)
+                           : type == "integer" ? zent_get_integer_type(z)
+                                               : zent_get_rational_type(z);
+            zent_decl decl = zent_find_decl(z, name.c_str());
+            if (ZENT_ERROR_DECL(decl)) {
+                decl = zent_declare_variable(z, name.c_str(), zt);
             }
+            zent_term named = zent_make_constant(z, decl);
+            links = zent_make_and(z, links, boolean ? zent_make_iff(z, named, own)
+                                                    : zent_make_equal(z, named, own));
+        } else if (line.rfind("# ", 0) == 0) {
+            section = line;
+        } else if (line.rfind("FORMULA ", 0) == 0) {
+            zent_term read = zent_zentrov_read(z, line.substr(8).c_str());
+            ASSERT_FALSE(ZENT_ERROR_TERM(read)) << line << ": " << zent_last_error_message(z);
+            formulas[section].push_back(read);
         }
-        ZentEnc_ptr own = enc;
-        auto piece = [&](const std::string& name) -> node_ptr {
-            SexpFsm_ptr fsm = scalar_fsm();
-            if (name == "# INITIAL CONDITION") {
-                return ZentBmc_untimed_expr_to_time(exprs, SexpFsm_get_init(fsm), 0);
-            }
-            if (name == "# INVARIANT at step 0" || name == "# INVARIANT at step 1") {
-                return ZentBmc_untimed_expr_to_time(exprs, SexpFsm_get_invar(fsm), name.back() - '0');
-            }
-            return ZentBmc_Model_GetTransAtTime(own, fsm, 0);
-        };
-        int compared = 0;
-        for (const char* name : {"# INITIAL CONDITION", "# INVARIANT at step 0",
-                                 "# INVARIANT at step 1", "# TRANS at step 0-1"}) {
-            zent_term read_back = zent_make_true(z);
-            for (zent_term t : formulas[name]) {
-                read_back = zent_make_and(z, read_back, t);
-            }
-            zent_term expected = ZentEnc_expr_to_term(enc, piece(name));
-            zent_push_backtrack_point(z);
-            zent_assert_formula(z, links);
-            zent_assert_formula(z, zent_make_not(z, zent_make_iff(z, read_back, expected)));
-            EXPECT_EQ(ZENT_UNSAT, zent_solve(z)) << model << name << "\n" << text;
-            zent_pop_backtrack_point(z);
-            ++compared;
-        }
-        EXPECT_EQ(4, compared);
-        zent_pop_backtrack_point(z);
-        Zent_quit_encodings(env);
     }
+    SexpFsm_ptr fsm = t.scalar_fsm();
+    ASSERT_FALSE(formulas["# TRANS at step 0-1"].empty()) << text;
+    for (const char* name : {"# INITIAL CONDITION", "# INVARIANT at step 0",
+                             "# INVARIANT at step 1", "# TRANS at step 0-1"}) {
+        std::string section_name = name;
+        node_ptr piece =
+            section_name == "# INITIAL CONDITION"
+                ? ZentBmc_untimed_expr_to_time(t.exprs, SexpFsm_get_init(fsm), 0)
+            : section_name == "# TRANS at step 0-1"
+                ? ZentBmc_Model_GetTransAtTime(enc, fsm, 0)
+                : ZentBmc_untimed_expr_to_time(t.exprs, SexpFsm_get_invar(fsm),
+                                               section_name.back() - '0');
+        zent_term read_back = zent_make_true(z);
+        for (zent_term f : formulas[name]) {
+            read_back = zent_make_and(z, read_back, f);
+        }
+        zent_term expected = ZentEnc_expr_to_term(enc, piece);
+        zent_push_backtrack_point(z);
+        zent_assert_formula(z, links);
+        zent_assert_formula(z, zent_make_not(z, zent_make_iff(z, read_back, expected)));
+        EXPECT_EQ(ZENT_UNSAT, zent_solve(z)) << name << "\n" << text;
+        zent_pop_backtrack_point(z);
+    }
+}
+
+TEST_F(ZentrovWrite, BooleanFormulasReadBackAsTheEncodersPieces) {
+    std::string text = dump("MODULE main\nVAR x : boolean; y : boolean;\nINIT x & !y\n"
+                            "INVAR x | y\nTRANS next(x) = (x xor y) & (next(y) -> x)\n");
+    check_read_back(*this, text);
+}
+
+// Integer variables: the model is only flattened and encoded, as no Boolean machine takes it.
+TEST_F(ZentrovWrite, IntegerFormulasReadBackAsTheEncodersPieces) {
+    ASSERT_NO_FATAL_FAILURE(load("MODULE main\nVAR x : boolean; n : integer; m : integer;\n"
+                                 "INIT n = 0 & x & m = n + 2\nINVAR n >= 0 | !x\n"
+                                 "TRANS next(n) = n + 1 - m & (next(x) <-> n < 3) & next(m) = 2 * m\n"));
+    BrannocEnv_set_value(env, ENV_BDD_ENCODER, bdd_enc);
+    ASSERT_EQ(0, Zentrov_write_model_flat(env, hierarchy, "int.txt")) << take_errors();
+    std::string text = read("int.txt");
+    EXPECT_NE(std::string::npos, text.find("VAR n__AT1 : integer\n")) << text;
+    check_read_back(*this, text);
 }
 
 } // namespace
