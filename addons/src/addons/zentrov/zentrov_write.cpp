@@ -399,7 +399,7 @@ bool needs_quotes(const std::string& name) {
     return false;
 }
 
-void gather(SymbTable_ptr st, array_t* layers, NodeList_ptr state, NodeList_ptr frozen,
+void retrieve_symb_from_layers(SymbTable_ptr st, array_t* layers, NodeList_ptr state, NodeList_ptr frozen,
             NodeList_ptr input, NodeList_ptr other) {
     if (layers == nullptr) {
         return;
@@ -695,7 +695,7 @@ void Zentrov_write_all_vars_in_layers(FILE* out, ZentEnc_ptr enc, array_t* layer
     NodeList_ptr state = NodeList_create();
     NodeList_ptr frozen = NodeList_create();
     NodeList_ptr input = NodeList_create();
-    gather(zent_enc_symb_table(enc), layers, state, frozen, input, nullptr);
+    retrieve_symb_from_layers(zent_enc_symb_table(enc), layers, state, frozen, input, nullptr);
     BddEnc_ptr bdd_enc = ZentEnc_get_bdd_enc(enc);
     write_vardecls_at_time(out, bdd_enc, input, step);
     write_vardecls_at_time(out, bdd_enc, frozen, step);
@@ -718,8 +718,8 @@ int Zentrov_write_hierarchy(FILE* init_out, FILE* step_out, ZentEnc_ptr enc,
     NodeList_ptr os = NodeList_create();
     NodeList_ptr of = NodeList_create();
     NodeList_ptr oi = NodeList_create();
-    gather(st, model_layers, ms, mf, mi, defines);
-    gather(st, other_layers, os, of, oi, defines);
+    retrieve_symb_from_layers(st, model_layers, ms, mf, mi, defines);
+    retrieve_symb_from_layers(st, other_layers, os, of, oi, defines);
     node_ptr init = FlatHierarchy_get_init(hierarchy);
     node_ptr invar = FlatHierarchy_get_invar(hierarchy);
     node_ptr trans = FlatHierarchy_get_trans(hierarchy);
