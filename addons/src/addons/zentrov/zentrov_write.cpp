@@ -18,7 +18,6 @@
 #include "core/enc/bool/BoolEnc.h"
 #include "core/node/node.h"
 #include "core/node/node_mgr.h"
-#include "core/utils/ustring.h"
 #include "core/node/printers/master_printer.h"
 #include "core/opt/opt.h"
 #include "core/set/set.h"
@@ -27,6 +26,7 @@
 #include "core/utils/logger.h"
 #include "core/utils/node_list.h"
 #include "core/utils/stream_mgr.h"
+#include "core/utils/ustring.h"
 #include "core/wff/expr_mgr.h"
 
 #include <cctype>
@@ -136,8 +136,9 @@ struct Printer {
             int t = node_get_int(r);
             int timed = step == -1 ? t + 1 : t;
             if (!(step < 0 || step == timed)) {
-                ErrorMgr_internal_error(errors_of(env), "Nested ATTIME node, or an attempt to print "
-                                                        "timed expression to a different time value");
+                ErrorMgr_internal_error(errors_of(env),
+                                        "Nested ATTIME node, or an attempt to print "
+                                        "timed expression to a different time value");
             }
             print(l, timed);
             return;
@@ -399,8 +400,8 @@ bool needs_quotes(const std::string& name) {
     return false;
 }
 
-void retrieve_symb_from_layers(SymbTable_ptr st, array_t* layers, NodeList_ptr state, NodeList_ptr frozen,
-            NodeList_ptr input, NodeList_ptr other) {
+void retrieve_symb_from_layers(SymbTable_ptr st, array_t* layers, NodeList_ptr state,
+                               NodeList_ptr frozen, NodeList_ptr input, NodeList_ptr other) {
     if (layers == nullptr) {
         return;
     }
@@ -416,7 +417,7 @@ void retrieve_symb_from_layers(SymbTable_ptr st, array_t* layers, NodeList_ptr s
             NodeList_ptr target = SymbTable_is_symbol_state_var(st, sym)    ? state
                                   : SymbTable_is_symbol_input_var(st, sym)  ? input
                                   : SymbTable_is_symbol_frozen_var(st, sym) ? frozen
-                                                                             : other;
+                                                                            : other;
             if (target != nullptr) {
                 NodeList_append(target, sym);
             }
@@ -579,10 +580,11 @@ node_ptr zentrov_booleanize_enum_preds(BddEnc_ptr bdd_enc, SymbLayer_ptr det_lay
     }
     default: {
         std::string message = std::string(__FILE__) + ":" + std::to_string(__LINE__) +
-                               ":zentrov_booleanize_enum_preds: Unknown expression\n";
+                              ":zentrov_booleanize_enum_preds: Unknown expression\n";
         StreamMgr_ptr streams = env_value<StreamMgr_ptr>(env, ENV_STREAM_MANAGER);
         StreamMgr_print_error(streams, "%s", message.c_str());
-        StreamMgr_nprint_error(streams, env_value<MasterPrinter_ptr>(env, ENV_WFF_PRINTER), "%N\n", e);
+        StreamMgr_nprint_error(streams, env_value<MasterPrinter_ptr>(env, ENV_WFF_PRINTER), "%N\n",
+                               e);
         ErrorMgr_internal_error(errors_of(env), "%s", message.c_str());
     }
     }
@@ -659,8 +661,9 @@ void write_defines_at_time(FILE* out, BddEnc_ptr bdd_enc, SymbLayer_ptr det_laye
             node_ptr normal = PredicateNormaliser_normalise_expr(normaliser, body);
             PredicateNormaliser_destroy(normaliser);
             node_ptr boolean = zentrov_booleanize_enum_preds(bdd_enc, det_layer, normal);
-            fprintf(out, "DEFINE %s : %s := (", timed_name(env, name, step).c_str(),
-                    type_text(env, TypeChecker_get_expression_type(checker, body, nullptr)).c_str());
+            fprintf(
+                out, "DEFINE %s : %s := (", timed_name(env, name, step).c_str(),
+                type_text(env, TypeChecker_get_expression_type(checker, body, nullptr)).c_str());
             print_sexp_zentrov_custom(out, checker, boolean, step, nullptr);
             fprintf(out, ")\n");
         }
@@ -681,9 +684,8 @@ void write_predicate_defns_at_time(FILE* out, BddEnc_ptr bdd_enc, SymbLayer_ptr 
         node_ptr normal = PredicateNormaliser_normalise_expr(normaliser, car(list));
         PredicateNormaliser_destroy(normaliser);
         fprintf(out, "FORMULA ");
-        print_sexp_zentrov_custom(out, checker,
-                                  zentrov_booleanize_enum_preds(bdd_enc, det_layer, normal), step,
-                                  nullptr);
+        print_sexp_zentrov_custom(
+            out, checker, zentrov_booleanize_enum_preds(bdd_enc, det_layer, normal), step, nullptr);
         fprintf(out, "\n");
     }
 }
@@ -706,9 +708,9 @@ void Zentrov_write_all_vars_in_layers(FILE* out, ZentEnc_ptr enc, array_t* layer
 }
 
 int Zentrov_write_hierarchy(FILE* init_out, FILE* step_out, ZentEnc_ptr enc,
-                            SymbLayer_ptr det_layer, array_t* model_layers,
-                            array_t* other_layers, node_ptr predicates,
-                            FlatHierarchy_ptr hierarchy, int first_trans_step, int steps) {
+                            SymbLayer_ptr det_layer, array_t* model_layers, array_t* other_layers,
+                            node_ptr predicates, FlatHierarchy_ptr hierarchy, int first_trans_step,
+                            int steps) {
     SymbTable_ptr st = zent_enc_symb_table(enc);
     BddEnc_ptr bdd_enc = ZentEnc_get_bdd_enc(enc);
     NodeList_ptr ms = NodeList_create();
@@ -781,7 +783,8 @@ int Zentrov_write_hierarchy(FILE* init_out, FILE* step_out, ZentEnc_ptr enc,
     return 0;
 }
 
-int Zentrov_write_model_flat(BrannocEnv_ptr env, FlatHierarchy_ptr hierarchy, const char* file_name) {
+int Zentrov_write_model_flat(BrannocEnv_ptr env, FlatHierarchy_ptr hierarchy,
+                             const char* file_name) {
     auto opts = env_value<OptsHandler_ptr>(env, ENV_OPTS_HANDLER);
     auto streams = env_value<StreamMgr_ptr>(env, ENV_STREAM_MANAGER);
     auto logger = env_value<Logger_ptr>(env, ENV_LOGGER);
@@ -812,13 +815,13 @@ int Zentrov_write_model_flat(BrannocEnv_ptr env, FlatHierarchy_ptr hierarchy, co
     SymbTable_ptr st = FlatHierarchy_get_symb_table(hierarchy);
     array_t* layers =
         SymbTable_get_class_layer_names(st, SymbTable_get_default_layers_class_name(st));
-    SymbLayer_ptr layer = SymbTable_create_layer(st, ZENTROV_DET_LAYER_NAME, SYMB_LAYER_POS_DEFAULT);
+    SymbLayer_ptr layer =
+        SymbTable_create_layer(st, ZENTROV_DET_LAYER_NAME, SYMB_LAYER_POS_DEFAULT);
     ErrorMgr_ptr errors = errors_of(env);
     int result = 0;
     ErrorMgr_new_long_jmp(errors);
     try {
-        Zentrov_write_hierarchy(out, out, enc, layer, layers, nullptr,
-                                nullptr, hierarchy, 0, 2);
+        Zentrov_write_hierarchy(out, out, enc, layer, layers, nullptr, nullptr, hierarchy, 0, 2);
         ErrorMgr_cancel_long_jmp(errors);
     } catch (const BrannocError&) {
         result = 1;

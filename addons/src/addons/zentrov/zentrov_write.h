@@ -15,10 +15,12 @@
 #define ZENTROV_DET_LAYER_NAME "________ZENTROV_______LAYER_____"
 
 // 0 on success, 1 when the file cannot be opened or the writing fails.
-int Zentrov_write_model_flat(BrannocEnv_ptr env, FlatHierarchy_ptr hierarchy, const char* file_name);
-int Zentrov_write_hierarchy(FILE* init_out, FILE* step_out, ZentEnc_ptr enc, SymbLayer_ptr det_layer,
-                            array_t* model_layers, array_t* other_layers, node_ptr predicates,
-                            FlatHierarchy_ptr hierarchy, int first_trans_step, int steps);
+int Zentrov_write_model_flat(BrannocEnv_ptr env, FlatHierarchy_ptr hierarchy,
+                             const char* file_name);
+int Zentrov_write_hierarchy(FILE* init_out, FILE* step_out, ZentEnc_ptr enc,
+                            SymbLayer_ptr det_layer, array_t* model_layers, array_t* other_layers,
+                            node_ptr predicates, FlatHierarchy_ptr hierarchy, int first_trans_step,
+                            int steps);
 void write_vardecls_at_time(FILE* out, BddEnc_ptr bdd_enc, NodeList_ptr vars, int step);
 void write_defines_at_time(FILE* out, BddEnc_ptr bdd_enc, SymbLayer_ptr det_layer,
                            NodeList_ptr defines, int step);

@@ -128,8 +128,9 @@ TEST_F(ZentBmcGenTest, LtlProblemsAgreeWithTheSatGenerator) {
                         optimised ? set_bmc_optimized_tableau(opts)
                                   : unset_bmc_optimized_tableau(opts);
                         bool answer = smt_sat(Zent_Bmc_Gen_LtlProblem(fsm, enc, smt_formula, k, l));
-                        EXPECT_EQ(expected, answer) << fixture.name << ": " << shown(f) << " k=" << k
-                                                    << " l=" << l << " optimised=" << optimised;
+                        EXPECT_EQ(expected, answer)
+                            << fixture.name << ": " << shown(f) << " k=" << k << " l=" << l
+                            << " optimised=" << optimised;
                     }
                     (expected ? sat_seen : unsat_seen)++;
                 }
@@ -199,13 +200,13 @@ TEST_F(ZentBmcGenTest, InvariantPiecesAgreeWithTheExplicitPaths) {
                 for (const auto& path : paths(0)) {
                     base_fails = base_fails || !holds(path, 0);
                 }
-                EXPECT_EQ(base_fails,
-                          smt_sat(find(NOT, ZentBmc_Gen_InvarBaseStep(enc, fsm, p))))
+                EXPECT_EQ(base_fails, smt_sat(find(NOT, ZentBmc_Gen_InvarBaseStep(enc, fsm, p))))
                     << fixture.name << " " << text;
                 // The unrolling fragments of 0 .. k from an initial state: exactly the paths.
                 node_ptr unrolled = exprs == nullptr ? nullptr : ExprMgr_true(exprs);
                 for (int t = 0; t <= k; ++t) {
-                    unrolled = ExprMgr_and(exprs, unrolled, Zent_Bmc_Gen_unrolling_fragment(enc, fsm, t));
+                    unrolled =
+                        ExprMgr_and(exprs, unrolled, Zent_Bmc_Gen_unrolling_fragment(enc, fsm, t));
                 }
                 EXPECT_EQ(!all.empty(), smt_sat(unrolled)) << fixture.name << " k=" << k;
             }
@@ -261,8 +262,8 @@ TEST_F(ZentBmcGenTest, StepPiecesAgreeWithPathsFromAnyState) {
                     for (int t = 0; t < k; ++t) {
                         good = good && holds(states[(size_t)t]);
                     }
-                    step_expected = step_expected ||
-                                    (good && !holds(states[(size_t)k]) && distinct(states, k));
+                    step_expected =
+                        step_expected || (good && !holds(states[(size_t)k]) && distinct(states, k));
                     bool later_initial = false;
                     for (int t = 1; t <= k; ++t) {
                         later_initial = later_initial || m.initial[(size_t)states[(size_t)t]];
@@ -280,15 +281,18 @@ TEST_F(ZentBmcGenTest, StepPiecesAgreeWithPathsFromAnyState) {
                 node_ptr step = nullptr;
                 node_ptr extra = nullptr;
                 ZentBmc_Gen_InvarProblem_EenSorensson(fsm, enc, p, k, &base, &step, &extra);
-                std::string where = std::string(fixture.name) + " " + text + " k=" + std::to_string(k);
+                std::string where =
+                    std::string(fixture.name) + " " + text + " k=" + std::to_string(k);
                 EXPECT_EQ(step_expected, smt_sat(step)) << where;
                 EXPECT_EQ(extra_expected, smt_sat(extra)) << where;
                 node_ptr chain = ExprMgr_true(exprs);
                 for (int t = 0; t <= k; ++t) {
-                    chain = ExprMgr_and(exprs, chain, Zent_Bmc_Gen_InvarProblem_Zigzag_common(enc, fsm, p, t));
+                    chain = ExprMgr_and(exprs, chain,
+                                        Zent_Bmc_Gen_InvarProblem_Zigzag_common(enc, fsm, p, t));
                 }
                 EXPECT_EQ(chain_expected, smt_sat(chain)) << where;
-                node_ptr dual = ExprMgr_and(exprs, chain, Zent_Bmc_Gen_InvarProblem_Dual_step(enc, fsm, p, k));
+                node_ptr dual =
+                    ExprMgr_and(exprs, chain, Zent_Bmc_Gen_InvarProblem_Dual_step(enc, fsm, p, k));
                 EXPECT_EQ(dual_expected, smt_sat(dual)) << where;
                 if (k == 1) {
                     bool induct_fails = false;
@@ -304,9 +308,9 @@ TEST_F(ZentBmcGenTest, StepPiecesAgreeWithPathsFromAnyState) {
             for (int s = 0; s < m.state_count(); ++s) {
                 some_initial = some_initial || m.initial[(size_t)s];
             }
-            EXPECT_EQ(some_initial,
-                      smt_sat(ExprMgr_and(exprs, Zent_Bmc_Gen_InvarProblem_Zigzag_base_init(enc, fsm),
-                                          ZentBmc_Model_GetInvarAtTime(enc, fsm, 0))));
+            EXPECT_EQ(some_initial, smt_sat(ExprMgr_and(
+                                        exprs, Zent_Bmc_Gen_InvarProblem_Zigzag_base_init(enc, fsm),
+                                        ZentBmc_Model_GetInvarAtTime(enc, fsm, 0))));
         }
     }
 }
@@ -327,8 +331,8 @@ TEST_F(ZentBmcGenTest, EdgeCasesOfTheModelPieces) {
               ZentBmcInt_Tableau_GetAtTime(enc, find(F, b), 3, 3, BMC_NO_LOOPBACK));
     // An input at the last time is FALSE.
     node_ptr i = expanded("i");
-    EXPECT_TRUE(ExprMgr_is_false(exprs, ZentBmcInt_Tableau_GetAtTime(enc, find(NOT, i), 3, 3,
-                                                                      BMC_NO_LOOPBACK)));
+    EXPECT_TRUE(ExprMgr_is_false(
+        exprs, ZentBmcInt_Tableau_GetAtTime(enc, find(NOT, i), 3, 3, BMC_NO_LOOPBACK)));
     EXPECT_EQ(Zent_Bmc_Gen_unrolling_fragment(enc, fsm, 0), ZentBmc_Model_GetInit0(enc, fsm));
     EXPECT_TRUE(ExprMgr_is_false(exprs, Zent_Bmc_Gen_SereProblem(enc, fsm, b, b, 0)));
 
@@ -341,8 +345,8 @@ TEST_F(ZentBmcGenTest, EdgeCasesOfTheModelPieces) {
 TEST_F(ZentBmcGenTest, UnsupportedTableauFormulaIsALibraryError) {
     ASSERT_NO_FATAL_FAILURE(load(zb_fixtures[0].model));
     node_ptr b = expanded("b");
-    std::string error =
-        error_of([&] { ZentBmcInt_Tableau_GetAtTime(enc, find(XOR, b, b), 0, 2, BMC_NO_LOOPBACK); });
+    std::string error = error_of(
+        [&] { ZentBmcInt_Tableau_GetAtTime(enc, find(XOR, b, b), 0, 2, BMC_NO_LOOPBACK); });
     EXPECT_NE(std::string::npos, error.find("unsupported node: ")) << error;
 }
 
@@ -350,7 +354,8 @@ TEST_F(ZentBmcGenTest, UnsupportedTableauFormulaIsALibraryError) {
 class ZentSereTest : public ZentBmcGenTest {
 public:
     // Whether r matches word[start .. stop) exactly; nullopt-like -1 for unsupported.
-    int matches(node_ptr r, const std::vector<std::map<node_ptr, bool>>& word, int start, int stop) {
+    int matches(node_ptr r, const std::vector<std::map<node_ptr, bool>>& word, int start,
+                int stop) {
         int op = psl_node_get_op(r);
         if (op == PSL_OP_SERE_BRACES) {
             node_ptr inner = car(r);
@@ -500,9 +505,9 @@ TEST_F(ZentSereTest, RangesAndUnsupportedForms) {
     // The union of a repetition and a step matches longer intervals.
     EXPECT_FALSE(ExprMgr_is_false(exprs, Zent_Bmc_Gen_SereSat(env, star_or_one, 4, 0, 3)));
     // A counted repetition other than [*0] is not supported.
-    node_ptr twice = psl_new_node(nodes, PSL_OP_SERE_REPEAT,
-                                  psl_new_node(nodes, PSL_OP_REP_STAR, a, nullptr),
-                                  psl_node_make_number(nodes, 2));
+    node_ptr twice =
+        psl_new_node(nodes, PSL_OP_SERE_REPEAT, psl_new_node(nodes, PSL_OP_REP_STAR, a, nullptr),
+                     psl_node_make_number(nodes, 2));
     EXPECT_EQ(nullptr, Zent_Bmc_Gen_SereSat(env, twice, 3, 0, 2));
 }
 

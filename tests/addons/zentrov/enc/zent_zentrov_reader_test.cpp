@@ -61,11 +61,13 @@ TEST_F(ZentrovReader, TextsReadAsTheFlatConstruction) {
              return zent_make_or(z, zent_make_not(z, v("a")),
                                  zent_make_or(z, zent_make_not(z, v("b")), v("c")));
          }},
-        {"a <-> b <-> c", [&] { return zent_make_iff(z, v("a"), zent_make_iff(z, v("b"), v("c"))); }},
+        {"a <-> b <-> c",
+         [&] { return zent_make_iff(z, v("a"), zent_make_iff(z, v("b"), v("c"))); }},
         {"a IMPLIES b", [&] { return zent_make_or(z, zent_make_not(z, v("a")), v("b")); }},
         {"a xor b", [&] { return zent_make_not(z, zent_make_iff(z, v("a"), v("b"))); }},
         {"a NAND b", [&] { return zent_make_not(z, zent_make_and(z, v("a"), v("b"))); }},
-        {"not a OR !b", [&] { return zent_make_or(z, zent_make_not(z, v("a")), zent_make_not(z, v("b"))); }},
+        {"not a OR !b",
+         [&] { return zent_make_or(z, zent_make_not(z, v("a")), zent_make_not(z, v("b"))); }},
         {"x - y - w = 0",
          [&] {
              zent_term d = zent_make_plus(z, zent_make_plus(z, v("x"), neg(v("y"))), neg(v("w")));
@@ -75,8 +77,13 @@ TEST_F(ZentrovReader, TextsReadAsTheFlatConstruction) {
         {"x < y", [&] { return zent_make_not(z, zent_make_leq(z, v("y"), v("x"))); }},
         {"x > y", [&] { return zent_make_not(z, zent_make_leq(z, v("x"), v("y"))); }},
         {"x >= y", [&] { return zent_make_leq(z, v("y"), v("x")); }},
-        {"x != 2 * y", [&] { return zent_make_not(z, zent_make_equal(z, v("x"), zent_make_times(z, n("2"), v("y")))); }},
-        {"And AND a and b", [&] { return zent_make_and(z, zent_make_and(z, v("And"), v("a")), v("b")); }},
+        {"x != 2 * y",
+         [&] {
+             return zent_make_not(z,
+                                  zent_make_equal(z, v("x"), zent_make_times(z, n("2"), v("y"))));
+         }},
+        {"And AND a and b",
+         [&] { return zent_make_and(z, zent_make_and(z, v("And"), v("a")), v("b")); }},
         {"\"a b\"", [&] { return v("\"a b\""); }},
         {"m.x$1?@:y", [&] { return v("m.x$1?@:y"); }},
         {"x <= 1.5", [&] { return zent_make_leq(z, v("x"), n("1.5")); }},
@@ -107,16 +114,11 @@ TEST_F(ZentrovReader, MalformedTextsGiveTheErrorTermAndTheNextParseStartsClean) 
         int newlines;
     };
     const Case cases[] = {
-        {"1.", "unknown character", 0},
-        {"a &", "syntax error", 0},
-        {"a &\n\n", "syntax error", 2},
-        {"a # b", "unknown character", 0},
-        {"(a", "syntax error", 0},
-        {"a b", "syntax error", 0},
-        {"", "syntax error", 0},
-        {std::string(20000, '('), "memory exhausted", 0},
-        {"nope & a", nullptr, 0},
-        {"f(x)", nullptr, 0},
+        {"1.", "unknown character", 0}, {"a &", "syntax error", 0},
+        {"a &\n\n", "syntax error", 2}, {"a # b", "unknown character", 0},
+        {"(a", "syntax error", 0},      {"a b", "syntax error", 0},
+        {"", "syntax error", 0},        {std::string(20000, '('), "memory exhausted", 0},
+        {"nope & a", nullptr, 0},       {"f(x)", nullptr, 0},
         {"g(x, y)", nullptr, 0},
     };
     for (const Case& c : cases) {

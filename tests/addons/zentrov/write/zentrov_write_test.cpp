@@ -85,7 +85,8 @@ TEST_F(ZentrovWrite, FileThatCannotBeOpened) {
 TEST_F(ZentrovWrite, UnwritableFormsAreLibraryErrors) {
     ASSERT_NO_FATAL_FAILURE(load_bmc_model("MODULE main\nVAR w : signed word[4]; n : 0..3;\n"));
     int result = -1;
-    std::string error = error_of([&] { result = Zentrov_write_model_flat(env, hierarchy, "m.txt"); });
+    std::string error =
+        error_of([&] { result = Zentrov_write_model_flat(env, hierarchy, "m.txt"); });
     EXPECT_EQ("no error", error);
     EXPECT_EQ(1, result);
     EXPECT_NE(std::string::npos, take_errors().find("Signed words are not supported by zentrov"));
@@ -137,7 +138,7 @@ void check_read_back(ZentrovWrite& t, const std::string& text) {
             zent_term own =
                 ZentEnc_expr_to_term(enc, ZentBmc_untimed_expr_to_time(t.exprs, var, time));
             bool boolean = type == "boolean";
-            zent_type zt = boolean ? zent_get_bool_type(z)
+            zent_type zt = boolean             ? zent_get_bool_type(z)
                            : type == "integer" ? zent_get_integer_type(z)
                                                : zent_get_rational_type(z);
             zent_decl decl = zent_find_decl(z, name.c_str());
@@ -145,8 +146,8 @@ void check_read_back(ZentrovWrite& t, const std::string& text) {
                 decl = zent_declare_variable(z, name.c_str(), zt);
             }
             zent_term named = zent_make_constant(z, decl);
-            links = zent_make_and(z, links, boolean ? zent_make_iff(z, named, own)
-                                                    : zent_make_equal(z, named, own));
+            links = zent_make_and(
+                z, links, boolean ? zent_make_iff(z, named, own) : zent_make_equal(z, named, own));
         } else if (line.rfind("# ", 0) == 0) {
             section = line;
         } else if (line.rfind("FORMULA ", 0) == 0) {
@@ -160,13 +161,12 @@ void check_read_back(ZentrovWrite& t, const std::string& text) {
     for (const char* name : {"# INITIAL CONDITION", "# INVARIANT at step 0",
                              "# INVARIANT at step 1", "# TRANS at step 0-1"}) {
         std::string section_name = name;
-        node_ptr piece =
-            section_name == "# INITIAL CONDITION"
-                ? ZentBmc_untimed_expr_to_time(t.exprs, SexpFsm_get_init(fsm), 0)
-            : section_name == "# TRANS at step 0-1"
-                ? ZentBmc_Model_GetTransAtTime(enc, fsm, 0)
-                : ZentBmc_untimed_expr_to_time(t.exprs, SexpFsm_get_invar(fsm),
-                                               section_name.back() - '0');
+        node_ptr piece = section_name == "# INITIAL CONDITION"
+                             ? ZentBmc_untimed_expr_to_time(t.exprs, SexpFsm_get_init(fsm), 0)
+                         : section_name == "# TRANS at step 0-1"
+                             ? ZentBmc_Model_GetTransAtTime(enc, fsm, 0)
+                             : ZentBmc_untimed_expr_to_time(t.exprs, SexpFsm_get_invar(fsm),
+                                                            section_name.back() - '0');
         zent_term read_back = zent_make_true(z);
         for (zent_term f : formulas[name]) {
             read_back = zent_make_and(z, read_back, f);
@@ -188,9 +188,10 @@ TEST_F(ZentrovWrite, BooleanFormulasReadBackAsTheEncodersPieces) {
 
 // Integer variables: the model is only flattened and encoded, as no Boolean machine takes it.
 TEST_F(ZentrovWrite, IntegerFormulasReadBackAsTheEncodersPieces) {
-    ASSERT_NO_FATAL_FAILURE(load("MODULE main\nVAR x : boolean; n : integer; m : integer;\n"
-                                 "INIT n = 0 & x & m = n + 2\nINVAR n >= 0 | !x\n"
-                                 "TRANS next(n) = n + 1 - m & (next(x) <-> n < 3) & next(m) = 2 * m\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        load("MODULE main\nVAR x : boolean; n : integer; m : integer;\n"
+             "INIT n = 0 & x & m = n + 2\nINVAR n >= 0 | !x\n"
+             "TRANS next(n) = n + 1 - m & (next(x) <-> n < 3) & next(m) = 2 * m\n"));
     BrannocEnv_set_value(env, ENV_BDD_ENCODER, bdd_enc);
     ASSERT_EQ(0, Zentrov_write_model_flat(env, hierarchy, "int.txt")) << take_errors();
     std::string text = read("int.txt");

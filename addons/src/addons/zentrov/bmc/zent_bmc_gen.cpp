@@ -50,7 +50,8 @@ node_ptr state_differs(ZentEnc_ptr enc, SexpFsm_ptr fsm, NodeList_ptr vars, int 
     node_ptr result = ExprMgr_false(exprs);
     for (ListIter_ptr it = NodeList_get_first_iter(vars); !ListIter_is_end(it);
          it = ListIter_get_next(it)) {
-        result = ExprMgr_or(exprs, result, compare(exprs, st, NodeList_get_elem_at(vars, it), j, i, true));
+        result = ExprMgr_or(exprs, result,
+                            compare(exprs, st, NodeList_get_elem_at(vars, it), j, i, true));
     }
     return result;
 }
@@ -79,7 +80,8 @@ bool is_compound(node_ptr e, int op) {
 }
 
 bool is_propositional(node_ptr e) {
-    return psl_node_sere_is_propositional(e) || (!psl_node_is_sere(e) && PslNode_is_propositional(e));
+    return psl_node_sere_is_propositional(e) ||
+           (!psl_node_is_sere(e) && PslNode_is_propositional(e));
 }
 
 node_ptr compute_range(BrannocEnv_ptr env, node_ptr e) {
@@ -194,7 +196,8 @@ node_ptr ZentBmc_Gen_InvarProblem_EenSorensson(SexpFsm_ptr fsm, ZentEnc_ptr enc,
     if (extra != nullptr) {
         first = ExprMgr_and(exprs, init0, path);
         for (int i = 1; i <= k; ++i) {
-            first = ExprMgr_and(exprs, first, ExprMgr_not(exprs, ZentBmc_Model_GetInitI(enc, fsm, i)));
+            first =
+                ExprMgr_and(exprs, first, ExprMgr_not(exprs, ZentBmc_Model_GetInitI(enc, fsm, i)));
         }
     }
     node_ptr good =
@@ -220,9 +223,11 @@ node_ptr Zent_Bmc_Gen_InvarProblem_Falsification(ZentEnc_ptr enc, SexpFsm_ptr fs
                                                  int i, int k) {
     ExprMgr_ptr exprs = zent_bmc_exprs(enc);
     node_ptr result = ZentBmc_Model_GetPathWithInit(enc, fsm, k);
-    result = ExprMgr_and(exprs, result, ZentBmc_untimed_to_timed_and_interval(exprs, invar, 0, i - 1));
-    return ExprMgr_and(exprs, result,
-                       ZentBmc_untimed_to_timed_or_interval(exprs, ExprMgr_not(exprs, invar), i, k));
+    result =
+        ExprMgr_and(exprs, result, ZentBmc_untimed_to_timed_and_interval(exprs, invar, 0, i - 1));
+    return ExprMgr_and(
+        exprs, result,
+        ZentBmc_untimed_to_timed_or_interval(exprs, ExprMgr_not(exprs, invar), i, k));
 }
 
 node_ptr Zent_Bmc_Gen_InvarProblem_Falsification_incremental(ZentEnc_ptr enc, SexpFsm_ptr fsm,
@@ -278,7 +283,8 @@ node_ptr Zent_Bmc_Gen_InvarProblem_Dual_step(ZentEnc_ptr enc, SexpFsm_ptr fsm, n
     ExprMgr_ptr exprs = zent_bmc_exprs(enc);
     node_ptr step = k > 0 ? ExprMgr_and(exprs, step_into(enc, fsm, k), at(exprs, invar, k - 1))
                           : invar_at(enc, fsm, 0);
-    return ExprMgr_and(exprs, step, Zent_Bmc_Gen_InvarProblem_Zigzag_uniqueness(enc, fsm, invar, k));
+    return ExprMgr_and(exprs, step,
+                       Zent_Bmc_Gen_InvarProblem_Zigzag_uniqueness(enc, fsm, invar, k));
 }
 
 node_ptr ZentBmc_GetLoopCondition(SymbTable_ptr symb_table, NodeList_ptr vars, int k, int l) {
@@ -287,8 +293,8 @@ node_ptr ZentBmc_GetLoopCondition(SymbTable_ptr symb_table, NodeList_ptr vars, i
     node_ptr result = ExprMgr_true(exprs);
     for (ListIter_ptr it = NodeList_get_first_iter(vars); !ListIter_is_end(it);
          it = ListIter_get_next(it)) {
-        result = ExprMgr_and(exprs, result,
-                             compare(exprs, symb_table, NodeList_get_elem_at(vars, it), k, l, false));
+        result = ExprMgr_and(
+            exprs, result, compare(exprs, symb_table, NodeList_get_elem_at(vars, it), k, l, false));
     }
     return result;
 }
@@ -298,8 +304,9 @@ node_ptr ZentBmc_Gen_FP(SexpFsm_ptr fsm, ZentEnc_ptr enc, int k, node_ptr* out) 
     NodeList_ptr vars = Zent_Bmc_Model_GetStateVars(enc, fsm);
     node_ptr loops = ExprMgr_false(exprs);
     for (int l = 0; l < k; ++l) {
-        node_ptr loop = ExprMgr_and(exprs, ZentBmc_Model_GetFairness(enc, fsm, k, l),
-                                    ZentBmc_GetLoopCondition(SexpFsm_get_symb_table(fsm), vars, k, l));
+        node_ptr loop =
+            ExprMgr_and(exprs, ZentBmc_Model_GetFairness(enc, fsm, k, l),
+                        ZentBmc_GetLoopCondition(SexpFsm_get_symb_table(fsm), vars, k, l));
         loops = ExprMgr_or(exprs, loops, loop);
     }
     NodeList_destroy(vars);
@@ -344,7 +351,8 @@ node_ptr Zent_Bmc_Gen_SereProblem(ZentEnc_ptr enc, SexpFsm_ptr fsm, node_ptr ser
         if (match == nullptr) {
             return nullptr;
         }
-        return ExprMgr_and(exprs, ExprMgr_and(exprs, ZentBmc_Model_GetInit0(enc, fsm), match), final);
+        return ExprMgr_and(exprs, ExprMgr_and(exprs, ZentBmc_Model_GetInit0(enc, fsm), match),
+                           final);
     }
     NodeMgr_ptr nodes = nodes_of(env);
     node_ptr invar = SexpFsm_get_invar(fsm);
@@ -373,7 +381,8 @@ node_ptr zent_bmc_gen_seresat_range_compute(BrannocEnv_ptr env, node_ptr sere) {
     if (range == nullptr) {
         auto streams = (StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER);
         auto printer = (MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER);
-        StreamMgr_print_error(streams, "zent_bmc_gen_seresat_range_compute: not handled expression:\n");
+        StreamMgr_print_error(streams,
+                              "zent_bmc_gen_seresat_range_compute: not handled expression:\n");
         StreamMgr_nprint_error(streams, printer, "%N", sere);
         StreamMgr_print_error(streams, "\n");
         return nullptr;
@@ -402,7 +411,8 @@ node_ptr Zent_Bmc_Gen_SereSat(BrannocEnv_ptr env, node_ptr r, int k, int start, 
         if (stop != start + 1) {
             return ExprMgr_false(exprs);
         }
-        node_ptr formula = psl_node_is_serebrackets(r) ? psl_node_sere_propositional_get_expr(r) : r;
+        node_ptr formula =
+            psl_node_is_serebrackets(r) ? psl_node_sere_propositional_get_expr(r) : r;
         if (stop == k && PslNode_propositional_contains_next(formula)) {
             return ExprMgr_false(exprs);
         }
@@ -416,7 +426,8 @@ node_ptr Zent_Bmc_Gen_SereSat(BrannocEnv_ptr env, node_ptr r, int k, int start, 
     }
     if (is_compound(r, OR) || is_compound(r, PSL_OP_DOUBLE_AMP)) {
         bool union_op = is_compound(r, OR);
-        node_ptr first = Zent_Bmc_Gen_SereSat(env, psl_node_sere_compound_get_left(r), k, start, stop);
+        node_ptr first =
+            Zent_Bmc_Gen_SereSat(env, psl_node_sere_compound_get_left(r), k, start, stop);
         if (first == nullptr) {
             return nullptr;
         }
@@ -431,7 +442,8 @@ node_ptr Zent_Bmc_Gen_SereSat(BrannocEnv_ptr env, node_ptr r, int k, int start, 
         return union_op ? ExprMgr_or(exprs, first, second) : ExprMgr_and(exprs, first, second);
     }
     if (is_compound(r, NOT)) {
-        node_ptr inner = Zent_Bmc_Gen_SereSat(env, psl_node_sere_compound_get_left(r), k, start, stop);
+        node_ptr inner =
+            Zent_Bmc_Gen_SereSat(env, psl_node_sere_compound_get_left(r), k, start, stop);
         return inner == nullptr ? nullptr : ExprMgr_not(exprs, inner);
     }
     if (psl_node_sere_is_star(r) && psl_node_sere_star_get_count(r) == nullptr &&

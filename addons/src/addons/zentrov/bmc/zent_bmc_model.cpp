@@ -42,7 +42,8 @@ node_ptr masks(ZentEnc_ptr enc, SexpFsm_ptr fsm, bool inputs, bool next_too) {
     for (ListIter_ptr it = NodeList_get_first_iter(vars); !ListIter_is_end(it);
          it = ListIter_get_next(it)) {
         node_ptr var = NodeList_get_elem_at(vars, it);
-        bool state = SymbTable_is_symbol_state_var(st, var) || SymbTable_is_symbol_frozen_var(st, var);
+        bool state =
+            SymbTable_is_symbol_state_var(st, var) || SymbTable_is_symbol_frozen_var(st, var);
         bool input = SymbTable_is_symbol_input_var(st, var);
         if (!(state || (inputs && input)) || !has_mask(enc, var)) {
             continue;
@@ -131,8 +132,8 @@ node_ptr ZentBmc_Model_GetPathWithInit(ZentEnc_ptr enc, SexpFsm_ptr fsm, int k) 
 
 node_ptr ZentBmc_Model_GetFairness(ZentEnc_ptr enc, SexpFsm_ptr fsm, int k, int l) {
     ExprMgr_ptr exprs = zent_bmc_exprs(enc);
-    node_ptr list =
-        Bmc_CheckFairnessListForPropositionalFormulae(zent_enc_lib_env(enc), SexpFsm_get_justice(fsm));
+    node_ptr list = Bmc_CheckFairnessListForPropositionalFormulae(zent_enc_lib_env(enc),
+                                                                  SexpFsm_get_justice(fsm));
     if (list == nullptr) {
         return ExprMgr_true(exprs);
     }

@@ -103,8 +103,7 @@ int positions(int t, int k, int l) {
     StreamMgr_print_error(streams, "unsupported node: %s\n", text);
     std::string message = std::string("unsupported node: ") + text + "\n";
     free(text);
-    ErrorMgr_internal_error(env_value<ErrorMgr_ptr>(enc, ENV_ERROR_MANAGER), "%s",
-                            message.c_str());
+    ErrorMgr_internal_error(env_value<ErrorMgr_ptr>(enc, ENV_ERROR_MANAGER), "%s", message.c_str());
 }
 
 node_ptr compute_at_time(ZentEnc_ptr enc, node_ptr f, int t, int k, int l) {
@@ -228,8 +227,9 @@ node_ptr ZentBmc_Tableau_GetLoopCondition(ZentEnc_ptr enc, SexpFsm_ptr fsm, int 
         }
         node_ptr at_l = ZentBmc_untimed_expr_to_time(exprs, var, l);
         node_ptr at_k = ZentBmc_untimed_expr_to_time(exprs, var, k);
-        node_ptr same = SymbTable_is_symbol_bool_var(st, var) ? ExprMgr_iff(exprs, at_l, at_k)
-                                                              : ExprMgr_equal(exprs, at_l, at_k, st);
+        node_ptr same = SymbTable_is_symbol_bool_var(st, var)
+                            ? ExprMgr_iff(exprs, at_l, at_k)
+                            : ExprMgr_equal(exprs, at_l, at_k, st);
         result = ExprMgr_and(exprs, result, same);
     }
     NodeList_destroy(vars);
@@ -245,9 +245,8 @@ node_ptr ZentBmc_Tableau_GetNoLoop(ZentEnc_ptr enc, SexpFsm_ptr fsm, node_ptr fo
     if (ExprMgr_is_false(exprs, fairness)) {
         return fairness;
     }
-    return ExprMgr_and(
-        exprs, fairness,
-        ZentBmcInt_Tableau_GetAtTime(enc, formula, 0, k, Bmc_Utils_GetNoLoopback()));
+    return ExprMgr_and(exprs, fairness,
+                       ZentBmcInt_Tableau_GetAtTime(enc, formula, 0, k, Bmc_Utils_GetNoLoopback()));
 }
 
 node_ptr ZentBmc_Tableau_GetSingleLoop(ZentEnc_ptr enc, SexpFsm_ptr fsm, node_ptr formula, int k,
@@ -300,15 +299,16 @@ node_ptr ZentBmc_Tableau_GetAllLoopsDepth1(ZentEnc_ptr enc, SexpFsm_ptr fsm, nod
                                 "Unexpected formula with depth zero had been found.\n");
     case V: {
         node_ptr globally = ZentBmcInt_Tableau_GetAtTime(
-            enc, NodeMgr_find_node(env_value<NodeMgr_ptr>(enc, ENV_NODE_MGR), G, cdr(formula),
-                                   nullptr),
+            enc,
+            NodeMgr_find_node(env_value<NodeMgr_ptr>(enc, ENV_NODE_MGR), G, cdr(formula), nullptr),
             0, k, 0);
         return ExprMgr_and(exprs, globally, any_loop());
     }
     case X:
         if (k == 0) {
-            node_ptr body = ExprMgr_and(exprs, ZentBmcInt_Tableau_GetAtTime(enc, car(formula), 0, 0, 0),
-                                        ZentBmc_Model_GetFairness(enc, fsm, 0, 0));
+            node_ptr body =
+                ExprMgr_and(exprs, ZentBmcInt_Tableau_GetAtTime(enc, car(formula), 0, 0, 0),
+                            ZentBmc_Model_GetFairness(enc, fsm, 0, 0));
             return ExprMgr_and(exprs, ZentBmc_Tableau_GetLoopCondition(enc, fsm, 0, 0), body);
         }
         return ExprMgr_false(exprs);

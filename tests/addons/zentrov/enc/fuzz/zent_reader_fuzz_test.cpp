@@ -15,16 +15,18 @@
 
 namespace {
 
-const std::string zent_reader_corpus_dir = TARNWICK_TEST_DATA "/addons/zentrov/enc/zent_reader_corpus";
+const std::string zent_reader_corpus_dir =
+    TARNWICK_TEST_DATA "/addons/zentrov/enc/zent_reader_corpus";
 
 int run_reader(const std::string& input) {
     return LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
 }
 
 const std::vector<std::string> zent_reader_dictionary = {
-    "(", ")", ",", "&", "|", "!", "->", "<->", "=", "!=", "<=", ">=", "<", ">", "-", "+", "*",
-    "TRUE", "false", "AND", "or", "xor", "NAND", "iff", "IMPLIES", "not", "\"", "\"a b\"", "f(",
-    "1.", "1.5", "007", "\n", "\t", "#", "[", "]", "{", "}", ":", "~", "x", "a", "\xff",
+    "(",    ")",   ",",       "&",   "|",  "!",       "->",   "<->",   "=",   "!=",  "<=",
+    ">=",   "<",   ">",       "-",   "+",  "*",       "TRUE", "false", "AND", "or",  "xor",
+    "NAND", "iff", "IMPLIES", "not", "\"", "\"a b\"", "f(",   "1.",    "1.5", "007", "\n",
+    "\t",   "#",   "[",       "]",   "{",  "}",       ":",    "~",     "x",   "a",   "\xff",
 };
 
 TEST(ZentReaderFuzz, CorpusThenBoundedMutations) {
@@ -33,8 +35,7 @@ TEST(ZentReaderFuzz, CorpusThenBoundedMutations) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     fuzz_corpus::for_each_input(
-        corpus, zent_reader_dictionary, 20261218u, 3000, 0,
-        [](std::string&, int, std::mt19937&) {},
+        corpus, zent_reader_dictionary, 20261218u, 3000, 0, [](std::string&, int, std::mt19937&) {},
         [](const std::string& input) { EXPECT_EQ(0, run_reader(input)); });
     EXPECT_EQ("", testing::internal::GetCapturedStderr());
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
