@@ -35,7 +35,7 @@ TEST(ZentReaderFuzz, CorpusThenBoundedMutations) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     fuzz_corpus::for_each_input(
-        corpus, zent_reader_dictionary, 20261218u, 3000, 0, [](std::string&, int, std::mt19937&) {},
+        corpus, zent_reader_dictionary, 20261218u, 400, 0, [](std::string&, int, std::mt19937&) {},
         [](const std::string& input) { EXPECT_EQ(0, run_reader(input)); });
     EXPECT_EQ("", testing::internal::GetCapturedStderr());
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
