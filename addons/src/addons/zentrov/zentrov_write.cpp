@@ -32,9 +32,32 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
+
+// Lists and normalisers are released also when a library error leaves the writer.
+struct ListDeleter {
+    void operator()(NodeList_TAG* list) const { NodeList_destroy(list); }
+};
+typedef std::unique_ptr<NodeList_TAG, ListDeleter> OwnedList;
+struct NormaliserDeleter {
+    void operator()(PredicateNormaliser_TAG* normaliser) const {
+        PredicateNormaliser_destroy(normaliser);
+    }
+};
+
+OwnedList new_list() {
+    return OwnedList(NodeList_create());
+}
+
+// The expression with its predicates normalised over the table.
+node_ptr normalised(SymbTable_ptr st, node_ptr expr) {
+    std::unique_ptr<PredicateNormaliser_TAG, NormaliserDeleter> normaliser(
+        PredicateNormaliser_create(st));
+    return PredicateNormaliser_normalise_expr(normaliser.get(), expr);
+}
 
 template <typename T> T env_value(BrannocEnv_ptr env, const char* key) {
     return (T)BrannocEnv_get_value(env, key);
@@ -596,9 +619,7 @@ int Zentrov_booleanize_write_flatten_expr(FILE* out, ZentEnc_ptr enc, SymbLayer_
         return 0;
     }
     SymbTable_ptr st = zent_enc_symb_table(enc);
-    PredicateNormaliser_ptr normaliser = PredicateNormaliser_create(st);
-    node_ptr normal = PredicateNormaliser_normalise_expr(normaliser, expr);
-    PredicateNormaliser_destroy(normaliser);
+    node_ptr normal = normalised(st, expr);
     node_ptr boolean = zentrov_booleanize_enum_preds(ZentEnc_get_bdd_enc(enc), det_layer, normal);
     return Zentrov_write_flatten_expr(out, SymbTable_get_type_checker(st), boolean, step);
 }
@@ -626,9 +647,8 @@ void write_vardecls_at_time(FILE* out, BddEnc_ptr bdd_enc, NodeList_ptr vars, in
             fprintf(out, "VAR %s : %s\n", timed_name(env, var, step).c_str(),
                     type_text(env, type).c_str());
         } else {
-            NodeList_ptr bits = BoolEnc_get_var_bits(bool_enc, var);
-            write_vardecls_at_time(out, bdd_enc, bits, step);
-            NodeList_destroy(bits);
+            OwnedList bits(BoolEnc_get_var_bits(bool_enc, var));
+            write_vardecls_at_time(out, bdd_enc, bits.get(), step);
         }
     }
 }
@@ -657,9 +677,7 @@ void write_defines_at_time(FILE* out, BddEnc_ptr bdd_enc, SymbLayer_ptr det_laye
                                       "write_defines_at_time: Flattening failed\n");
                 continue;
             }
-            PredicateNormaliser_ptr normaliser = PredicateNormaliser_create(st);
-            node_ptr normal = PredicateNormaliser_normalise_expr(normaliser, body);
-            PredicateNormaliser_destroy(normaliser);
+            node_ptr normal = normalised(st, body);
             node_ptr boolean = zentrov_booleanize_enum_preds(bdd_enc, det_layer, normal);
             fprintf(
                 out, "DEFINE %s : %s := (", timed_name(env, name, step).c_str(),
@@ -680,9 +698,7 @@ void write_predicate_defns_at_time(FILE* out, BddEnc_ptr bdd_enc, SymbLayer_ptr 
     TypeChecker_ptr checker = SymbTable_get_type_checker(st);
     fprintf(out, "\n# PREDICATES and MIRRORS BEHAVIOUR at step %d\n", step);
     for (node_ptr list = predicates; list != nullptr; list = cdr(list)) {
-        PredicateNormaliser_ptr normaliser = PredicateNormaliser_create(st);
-        node_ptr normal = PredicateNormaliser_normalise_expr(normaliser, car(list));
-        PredicateNormaliser_destroy(normaliser);
+        node_ptr normal = normalised(st, car(list));
         fprintf(out, "FORMULA ");
         print_sexp_zentrov_custom(
             out, checker, zentrov_booleanize_enum_preds(bdd_enc, det_layer, normal), step, nullptr);
@@ -694,17 +710,15 @@ void Zentrov_write_all_vars_in_layers(FILE* out, ZentEnc_ptr enc, array_t* layer
     if (out == nullptr) {
         return;
     }
-    NodeList_ptr state = NodeList_create();
-    NodeList_ptr frozen = NodeList_create();
-    NodeList_ptr input = NodeList_create();
-    retrieve_symb_from_layers(zent_enc_symb_table(enc), layers, state, frozen, input, nullptr);
+    OwnedList state = new_list();
+    OwnedList frozen = new_list();
+    OwnedList input = new_list();
+    retrieve_symb_from_layers(zent_enc_symb_table(enc), layers, state.get(), frozen.get(),
+                              input.get(), nullptr);
     BddEnc_ptr bdd_enc = ZentEnc_get_bdd_enc(enc);
-    write_vardecls_at_time(out, bdd_enc, input, step);
-    write_vardecls_at_time(out, bdd_enc, frozen, step);
-    write_vardecls_at_time(out, bdd_enc, state, step);
-    NodeList_destroy(state);
-    NodeList_destroy(frozen);
-    NodeList_destroy(input);
+    write_vardecls_at_time(out, bdd_enc, input.get(), step);
+    write_vardecls_at_time(out, bdd_enc, frozen.get(), step);
+    write_vardecls_at_time(out, bdd_enc, state.get(), step);
 }
 
 int Zentrov_write_hierarchy(FILE* init_out, FILE* step_out, ZentEnc_ptr enc,
@@ -713,13 +727,15 @@ int Zentrov_write_hierarchy(FILE* init_out, FILE* step_out, ZentEnc_ptr enc,
                             int steps) {
     SymbTable_ptr st = zent_enc_symb_table(enc);
     BddEnc_ptr bdd_enc = ZentEnc_get_bdd_enc(enc);
-    NodeList_ptr ms = NodeList_create();
-    NodeList_ptr mf = NodeList_create();
-    NodeList_ptr mi = NodeList_create();
-    NodeList_ptr defines = NodeList_create();
-    NodeList_ptr os = NodeList_create();
-    NodeList_ptr of = NodeList_create();
-    NodeList_ptr oi = NodeList_create();
+    OwnedList owned[] = {new_list(), new_list(), new_list(), new_list(),
+                         new_list(), new_list(), new_list()};
+    NodeList_ptr ms = owned[0].get();
+    NodeList_ptr mf = owned[1].get();
+    NodeList_ptr mi = owned[2].get();
+    NodeList_ptr defines = owned[3].get();
+    NodeList_ptr os = owned[4].get();
+    NodeList_ptr of = owned[5].get();
+    NodeList_ptr oi = owned[6].get();
     retrieve_symb_from_layers(st, model_layers, ms, mf, mi, defines);
     retrieve_symb_from_layers(st, other_layers, os, of, oi, defines);
     node_ptr init = FlatHierarchy_get_init(hierarchy);
@@ -776,9 +792,6 @@ int Zentrov_write_hierarchy(FILE* init_out, FILE* step_out, ZentEnc_ptr enc,
         for (int t = 0; t < steps; ++t) {
             write_predicate_defns_at_time(step_out, bdd_enc, det_layer, predicates, t);
         }
-    }
-    for (NodeList_ptr list : {ms, mf, mi, defines, os, of, oi}) {
-        NodeList_destroy(list);
     }
     return 0;
 }
