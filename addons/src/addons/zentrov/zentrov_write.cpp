@@ -48,7 +48,7 @@ struct NormaliserDeleter {
     }
 };
 
-OwnedList new_list() {
+OwnedList owned_list() {
     return OwnedList(NodeList_create());
 }
 
@@ -710,9 +710,9 @@ void Zentrov_write_all_vars_in_layers(FILE* out, ZentEnc_ptr enc, array_t* layer
     if (out == nullptr) {
         return;
     }
-    OwnedList state = new_list();
-    OwnedList frozen = new_list();
-    OwnedList input = new_list();
+    OwnedList state = owned_list();
+    OwnedList frozen = owned_list();
+    OwnedList input = owned_list();
     retrieve_symb_from_layers(zent_enc_symb_table(enc), layers, state.get(), frozen.get(),
                               input.get(), nullptr);
     BddEnc_ptr bdd_enc = ZentEnc_get_bdd_enc(enc);
@@ -727,8 +727,8 @@ int Zentrov_write_hierarchy(FILE* init_out, FILE* step_out, ZentEnc_ptr enc,
                             int steps) {
     SymbTable_ptr st = zent_enc_symb_table(enc);
     BddEnc_ptr bdd_enc = ZentEnc_get_bdd_enc(enc);
-    OwnedList owned[] = {new_list(), new_list(), new_list(), new_list(),
-                         new_list(), new_list(), new_list()};
+    OwnedList owned[] = {owned_list(), owned_list(), owned_list(), owned_list(),
+                         owned_list(), owned_list(), owned_list()};
     NodeList_ptr ms = owned[0].get();
     NodeList_ptr mf = owned[1].get();
     NodeList_ptr mi = owned[2].get();

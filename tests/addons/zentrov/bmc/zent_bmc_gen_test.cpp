@@ -96,7 +96,7 @@ public:
         }
         return find(op, left, random_formula(rng, atoms, depth - 1));
     }
-    node_ptr smt_nnf_negation(node_ptr f) { return zent_bmc_make_nnf(st, find(NOT, f)); }
+    node_ptr smt_nnf_negation(node_ptr f) { return Wff2Nnf(env, find(NOT, f)); }
 
     ZentEnc_ptr enc = nullptr;
     SexpFsm_ptr fsm = nullptr;
