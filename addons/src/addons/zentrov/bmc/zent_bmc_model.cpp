@@ -54,6 +54,7 @@ node_ptr masks(ZentEnc_ptr enc, SexpFsm_ptr fsm, bool inputs, bool next_too) {
             result = ExprMgr_and(exprs, result, ZentBmc_shift_curr_to_next(exprs, mask));
         }
     }
+    NodeList_destroy(vars);
     return result;
 }
 
@@ -161,5 +162,6 @@ NodeList_ptr Zent_Bmc_Model_GetStateVars(ZentEnc_ptr enc, SexpFsm_ptr fsm) {
             NodeList_append(result, var);
         }
     }
+    NodeList_destroy(vars);
     return result;
 }
