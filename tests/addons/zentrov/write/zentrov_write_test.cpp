@@ -158,6 +158,11 @@ void check_read_back(ZentrovWrite& t, const std::string& text) {
     }
     SexpFsm_ptr fsm = t.scalar_fsm();
     ASSERT_FALSE(formulas["# TRANS at step 0-1"].empty()) << text;
+    // The links alone are satisfiable, so no comparison below holds vacuously.
+    zent_push_backtrack_point(z);
+    zent_assert_formula(z, links);
+    EXPECT_EQ(ZENT_SAT, zent_solve(z));
+    zent_pop_backtrack_point(z);
     for (const char* name : {"# INITIAL CONDITION", "# INVARIANT at step 0",
                              "# INVARIANT at step 1", "# TRANS at step 0-1"}) {
         std::string section_name = name;
