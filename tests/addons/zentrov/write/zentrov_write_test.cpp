@@ -204,4 +204,19 @@ TEST_F(ZentrovWrite, IntegerFormulasReadBackAsTheEncodersPieces) {
     check_read_back(*this, text);
 }
 
+// mod over integers reaches the printer: the writer gives 1, removes its layer and closes its
+// file, and the process goes on.
+TEST_F(ZentrovWrite, ModelWithModGivesOne) {
+    ASSERT_NO_FATAL_FAILURE(
+        load("MODULE main\nVAR n : integer;\nINIT n = 0\nTRANS next(n) = (n + 1) mod 3\n"));
+    BrannocEnv_set_value(env, ENV_BDD_ENCODER, bdd_enc);
+    testing::internal::CaptureStdout();
+    int result = Zentrov_write_model_flat(env, hierarchy, "mod.txt");
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1, result);
+    EXPECT_EQ("DIVIDE AND MOD NOT ALLOWED", printed);
+    EXPECT_EQ(nullptr, SymbTable_get_layer(st, ZENTROV_DET_LAYER_NAME));
+    EXPECT_NE(std::string::npos, read("mod.txt").find("# TRANS at step 0-1\nFORMULA "));
+}
+
 } // namespace
