@@ -1,5 +1,6 @@
 #include "tests/addons/zentrov/enc/zent_enc_env.h"
 
+#include "core/utils/entry_points.h"
 #include "core/utils/word_number.h"
 
 #include <gtest/gtest.h>
@@ -107,8 +108,14 @@ TEST_F(ZentCompat, WordTextsAndUnsupportedEntries) {
     EXPECT_EQ(0, zent_add_theory(zenv, 5));
     EXPECT_EQ(-1, zent_to_zent_file(stdout, x));
     EXPECT_EQ(-1, zent_tcc_all_sat());
-    // No native reader is registered yet.
+    // Without a registered reader the text gives the error term; the add-on's start registers it.
+    ZentReaderEntryPoints saved = EntryPoints_zent_reader();
+    EntryPoints_zent_reader().zent_from_zent_string = nullptr;
     EXPECT_TRUE(ZENT_ERROR_TERM(zent_from_zent_string(zenv, "x <= 3")));
+    Zentrov_init(env);
+    EXPECT_EQ(zent_make_leq(zenv, x, num("3")).repr, zent_from_zent_string(zenv, "x <= 3").repr);
+    Zentrov_quit(env);
+    EntryPoints_zent_reader() = saved;
 }
 
 } // namespace

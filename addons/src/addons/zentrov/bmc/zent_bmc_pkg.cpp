@@ -2,11 +2,6 @@
 
 #include "core/cinit/brannoc_env.h"
 
-// The LTL tableau and the SERE length ranges keep no memo until they are built.
-void zent_bmc_quit_tableau_memoization(void) {}
-
-void zent_bmc_quit_sere_range_memoization(void) {}
-
 void zent_bmc_init(BrannocEnv_ptr env) {
     if (!BrannocEnv_get_flag(env, ENV_ZENT_BMC_INIT)) {
         BrannocEnv_set_flag(env, ENV_ZENT_BMC_INIT, true);
