@@ -141,6 +141,9 @@ protected:
     hsh::HashMap<const Term*, const Term*> witness_eq;
     hsh::HashMap<const Term*, hsh::HashSet<const Term*>> read_atoms;
     std::vector<const Term*> reads;
+    // The witness reads that the last read phase skipped: their values are
+    // free, and the model check passes them over.
+    hsh::HashSet<const Term*> unconstrained_reads;
     hsh::HashMap<const Term*, const Term*> write_atom;
     std::vector<TheoryLit> write_lemmas;
     hsh::HashSet<const Term*> array_eqs;

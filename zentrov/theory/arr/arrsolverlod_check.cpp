@@ -37,7 +37,7 @@ public:
             v = y;
         } else {
             const Term* m = (*computer_)(y);
-            if (m && m != y) {
+            if (m) {
                 v = m;
             } else if (ite) {
                 v = y;
@@ -162,6 +162,7 @@ void ArraySolverLOD::read_phase() {
     reached.clear();
     queue.clear();
     reads.clear();
+    unconstrained_reads.clear();
     for (const auto& entry : read_atoms) {
         reads.push_back(entry.first);
     }
@@ -200,6 +201,7 @@ void ArraySolverLOD::read_phase() {
                 auto w = witness_eq.find(r);
                 if (w != witness_eq.end() &&
                     euf->equal_in_model(w->second->get_child(0), w->second->get_child(1))) {
+                    unconstrained_reads.insert(r);
                     continue;
                 }
                 ToCheck item;
