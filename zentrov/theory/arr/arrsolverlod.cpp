@@ -395,7 +395,8 @@ void ArraySolverLOD::build_model() {
         }
     }
     for (const auto& r : read_atoms) {
-        if (!model_builder->holds_read(r.first)) {
+        if (unconstrained_reads.find(r.first) == unconstrained_reads.end() &&
+            !model_builder->holds_read(r.first)) {
             throw Exception("array model does not satisfy a read: " + r.first->to_str());
         }
     }

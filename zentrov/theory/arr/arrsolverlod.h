@@ -122,6 +122,13 @@ protected:
     const Term* witness_index(const Term* eq, bool create);
     const Term* value(const Term* t) { return compute_model_value(t, model_values); }
     euf::Solver* egraph() const;
+    struct ConstBase {
+        const Term* constant;
+        // The array at the bottom of the chain that is equal to the
+        // constant array; null when the constant array is the bottom.
+        const Term* bottom;
+    };
+    void constant_bases(hsh::HashMap<const Term*, ConstBase>& out) const;
     void constant_array_phase();
     void read_phase();
     void read_lemma(const ToCheck& x, const ToCheck& y);
@@ -141,6 +148,9 @@ protected:
     hsh::HashMap<const Term*, const Term*> witness_eq;
     hsh::HashMap<const Term*, hsh::HashSet<const Term*>> read_atoms;
     std::vector<const Term*> reads;
+    // The witness reads that the last read phase skipped: their values are
+    // free, and the model check passes them over.
+    hsh::HashSet<const Term*> unconstrained_reads;
     hsh::HashMap<const Term*, const Term*> write_atom;
     std::vector<TheoryLit> write_lemmas;
     hsh::HashSet<const Term*> array_eqs;

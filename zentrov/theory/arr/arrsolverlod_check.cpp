@@ -37,7 +37,7 @@ public:
             v = y;
         } else {
             const Term* m = (*computer_)(y);
-            if (m && m != y) {
+            if (m) {
                 v = m;
             } else if (ite) {
                 v = y;
@@ -119,21 +119,57 @@ bool ArraySolverLOD::check(bool approx) {
     return true;
 }
 
+// The constant array under each write chain: its own constant base, or a
+// constant array in the equality class of the array at its bottom (an
+// array read of a nested array, say), with that array as the bottom.
+void ArraySolverLOD::constant_bases(hsh::HashMap<const Term*, ConstBase>& out) const {
+    euf::Solver& e = *egraph();
+    out.clear();
+    for (const auto& entry : base_const) {
+        out[entry.first] = ConstBase{entry.second, nullptr};
+    }
+    std::vector<const Term*> members;
+    for (const auto& w : write_atom) {
+        const Term* x = w.first;
+        if (out.find(x) != out.end()) {
+            continue;
+        }
+        const Term* bottom = x;
+        while (mgr->is_array_write(bottom->get_symbol(), nullptr, nullptr)) {
+            bottom = bottom->get_child(0);
+        }
+        if (!e.has_node(bottom)) {
+            continue;
+        }
+        e.get_congruence_class(bottom, members);
+        for (const Term* m : members) {
+            if (mgr->is_array_const(m->get_symbol(), nullptr, nullptr)) {
+                out[x] = ConstBase{m, bottom};
+                break;
+            }
+        }
+    }
+}
+
 void ArraySolverLOD::constant_array_phase() {
     euf::Solver& e = *egraph();
     std::vector<const Term*> members;
-    const hsh::HashMap<const Term*, const Term*> bases(base_const);
+    hsh::HashMap<const Term*, ConstBase> bases;
+    constant_bases(bases);
     for (const auto& entry : bases) {
         const Term* x = entry.first;
-        const Term* element = entry.second->get_child(0);
+        const Term* element = entry.second.constant->get_child(0);
         const Term* ve = value(element);
+        if (!e.has_node(x)) {
+            continue;
+        }
         e.get_congruence_class(x, members);
         for (const Term* y : members) {
             auto other = bases.find(y);
             if (y == x || other == bases.end()) {
                 continue;
             }
-            const Term* f = other->second->get_child(0);
+            const Term* f = other->second.constant->get_child(0);
             if (value(f) == ve) {
                 continue;
             }
@@ -143,9 +179,18 @@ void ArraySolverLOD::constant_array_phase() {
             }
             reason_lits.clear();
             e.get_congruence_reason(x, y, reason_lits);
+            // The equalities that put a constant array under a chain.
+            for (const ConstBase b : {entry.second, other->second}) {
+                if (b.bottom) {
+                    e.get_congruence_reason(b.bottom, b.constant, reason_lits);
+                }
+            }
             lemma.clear();
+            lemma_lits.clear();
             for (const Term* a : reason_lits) {
-                lemma.push_back(TheoryLit(a, true));
+                if (lemma_lits.insert(a).second) {
+                    lemma.push_back(TheoryLit(a, true));
+                }
             }
             const Term* eq = mgr->make_equal(element, f);
             if (!is_false(eq)) {
@@ -162,6 +207,7 @@ void ArraySolverLOD::read_phase() {
     reached.clear();
     queue.clear();
     reads.clear();
+    unconstrained_reads.clear();
     for (const auto& entry : read_atoms) {
         reads.push_back(entry.first);
     }
@@ -200,6 +246,7 @@ void ArraySolverLOD::read_phase() {
                 auto w = witness_eq.find(r);
                 if (w != witness_eq.end() &&
                     euf->equal_in_model(w->second->get_child(0), w->second->get_child(1))) {
+                    unconstrained_reads.insert(r);
                     continue;
                 }
                 ToCheck item;

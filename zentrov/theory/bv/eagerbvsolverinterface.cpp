@@ -19,16 +19,9 @@ EagerBVSolverInterface::EagerBVSolverInterface(Configuration::Theory::Bv* config
                                                TermManager* term_manager, DpllSolver* dpll)
     : TheorySolver(term_manager), config_(config), dpll_(dpll),
       clausifier_(make_word_clausifier(term_manager, config->bit_blast_mode)), sink_(dpll),
-      conflict_eq_(nullptr), conflict_proxy_(tlit_Undef), combination_(nullptr) {}
+      teqs_(dpll), combination_(nullptr) {}
 
-EagerBVSolverInterface::~EagerBVSolverInterface() {
-    for (auto& entry : pending_implied_) {
-        entry.second->destroy();
-    }
-    if (conflict_eq_) {
-        conflict_eq_->destroy();
-    }
-}
+EagerBVSolverInterface::~EagerBVSolverInterface() = default;
 
 Logger& EagerBVSolverInterface::log(int level) {
     return (*logger_)("BV") << loglevel(level) << "BV:Interface - ";
@@ -123,14 +116,6 @@ void EagerBVSolverInterface::notify_interface_term(const Term* t) {
 
 // ---- Interface equalities ------------------------------------------------------------
 
-void EagerBVSolverInterface::clear_conflict() {
-    if (conflict_eq_) {
-        conflict_eq_->destroy();
-        conflict_eq_ = nullptr;
-    }
-    conflict_proxy_ = tlit_Undef;
-}
-
 bool EagerBVSolverInterface::assume(TheoryEq* eq) {
     if (!atoms_.has_interface_terms() || !is_bv(eq->lhs)) {
         return true;
@@ -144,8 +129,7 @@ bool EagerBVSolverInterface::assume(TheoryEq* eq) {
         return true;
     }
     if (equal == term_manager_->make_false()) {
-        clear_conflict();
-        conflict_eq_ = eq->new_copy();
+        teqs_.set_conflict(eq);
         return false;
     }
     const Term* e = make_interface_equality(term_manager_, eq->lhs, eq->rhs);
@@ -163,73 +147,32 @@ bool EagerBVSolverInterface::assume(TheoryEq* eq) {
         const int v = std::abs(l) - 2;
         dpll_->set_frozen(v, true);
         if (!clausifier_->bit_blast_theory_eq(l, eq->lhs, eq->rhs, sink_)) {
-            clear_conflict();
-            conflict_eq_ = eq->new_copy();
+            teqs_.set_conflict(eq);
             return false;
         }
         dpll_->set_decision_var(v, false);
     }
     const TheoryLit proxy(p);
-    auto pending = pending_implied_.find(proxy);
-    if (pending != pending_implied_.end()) {
-        pending->second->destroy();
-        pending_implied_.erase(proxy);
-    }
+    teqs_.drop_pending(proxy);
     if (dpll_->var_value(var_of(p)) == l_False) {
-        clear_conflict();
-        conflict_eq_ = eq->new_copy();
-        conflict_proxy_ = proxy;
+        teqs_.set_conflict(eq, proxy);
         return true;
     }
-    pending_implied_[proxy] = eq->new_copy();
-    implied_queue_.push_back(proxy);
+    teqs_.imply(proxy, eq);
     return true;
 }
 
 bool EagerBVSolverInterface::check(bool) {
-    if (!conflict_eq_) {
-        return true;
-    }
-    if (conflict_proxy_ == tlit_Undef) {
-        return false;
-    }
-    const int v = var_of(conflict_proxy_.get_term());
-    if (v >= 0 && dpll_->var_value(v) == l_False) {
-        return false;
-    }
-    clear_conflict();
-    return true;
+    return teqs_.check();
 }
 
 void EagerBVSolverInterface::get_conflict(std::vector<TheoryLit>& out) {
     out.clear();
-    if (!conflict_eq_) {
-        return;
-    }
-    conflict_eq_->explain(out, nullptr);
-    if (conflict_proxy_ != tlit_Undef) {
-        out.push_back(~conflict_proxy_);
-    }
-    clear_conflict();
+    teqs_.get_conflict(out);
 }
 
 TheoryLit EagerBVSolverInterface::get_next_implied() {
-    while (!implied_queue_.empty()) {
-        const TheoryLit p = implied_queue_.front();
-        implied_queue_.pop_front();
-        auto pending = pending_implied_.find(p);
-        if (pending == pending_implied_.end()) {
-            continue; // assumed again after it was queued: the later entry reports it
-        }
-        TheoryEq* eq = pending->second;
-        pending_implied_.erase(p);
-        std::vector<TheoryLit>& why = explanations_[p];
-        why.clear();
-        eq->explain(why, nullptr);
-        eq->destroy();
-        return p;
-    }
-    return tlit_Undef;
+    return teqs_.get_next_implied();
 }
 
 bool EagerBVSolverInterface::get_explanation(TheoryLit lit, bool required,
@@ -237,18 +180,11 @@ bool EagerBVSolverInterface::get_explanation(TheoryLit lit, bool required,
     if (!required && config_->delay_propagated_eqs) {
         return false;
     }
-    auto found = explanations_.find(lit);
-    if (found == explanations_.end()) {
-        return false;
-    }
-    out = std::move(found->second);
-    explanations_.erase(lit);
-    return true;
+    return teqs_.get_explanation(lit, out);
 }
 
 void EagerBVSolverInterface::cancel_until(int) {
-    implied_queue_.clear();
-    clear_conflict();
+    teqs_.cancel();
 }
 
 // ---- Lemmas ---------------------------------------------------------------------------

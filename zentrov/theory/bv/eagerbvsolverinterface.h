@@ -7,6 +7,7 @@
 #include "zentrov/dpll/theorysolver.h"
 #include "zentrov/theory/bv/atomtracker.h"
 #include "zentrov/theory/bv/eagerclausesink.h"
+#include "zentrov/theory/bv/eagerteqs.h"
 #include "zentrov/theory/bv/wordclausifierinterface.h"
 #include "zentrov/theory/fp/fpbvcombination.h"
 #include "zentrov/utils/configuration.h"
@@ -86,19 +87,13 @@ private:
     bool is_bv(const Term* t) const;
     // The main engine's variable of a Boolean term, or -1.
     int var_of(const Term* t) const;
-    // Drops the pending conflict.
-    void clear_conflict();
 
     Configuration::Theory::Bv* config_;
     DpllSolver* dpll_;
     std::unique_ptr<WordClausifierInterface> clausifier_;
     EagerClauseSink sink_;
-    hsh::HashMap<TheoryLit, TheoryEq*> pending_implied_;
-    std::deque<TheoryLit> implied_queue_;
-    TheoryEq* conflict_eq_;
+    EagerTeqs teqs_;
     hsh::HashMap<const Term*, const Term*> proxies_;
-    hsh::HashMap<TheoryLit, std::vector<TheoryLit>> explanations_;
-    TheoryLit conflict_proxy_;
     std::deque<TheoryLit> lemmas_;
     AtomTracker atoms_;
     FpBvCombination* combination_;

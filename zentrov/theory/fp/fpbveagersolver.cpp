@@ -24,8 +24,8 @@ TheorySolver::error unshared_bv_leaves_error(const Term* origin) {
 FpBvEagerSolver::FpBvEagerSolver(Configuration::Theory::Fp* config, TermManager* term_manager,
                                  DpllSolver* dpll)
     : TheorySolver(term_manager), config_(config), dpll_(dpll), sink_(dpll),
-      simplifier_(&bv_manager_), encoder_(term_manager, &bv_manager_), conflict_eq_(nullptr),
-      conflict_lit_(tlit_Undef), has_interface_terms_(false), flag_atom_(nullptr),
+      simplifier_(&bv_manager_), encoder_(term_manager, &bv_manager_), teqs_(dpll),
+      has_interface_terms_(false), flag_atom_(nullptr),
       last_told_(nullptr), combination_(nullptr) {
     bv_manager_.set_simplifier(&simplifier_);
     bv_manager_.enable_simplifications(true);
@@ -35,12 +35,6 @@ FpBvEagerSolver::FpBvEagerSolver(Configuration::Theory::Fp* config, TermManager*
 }
 
 FpBvEagerSolver::~FpBvEagerSolver() {
-    for (auto& entry : implying_eqs_) {
-        entry.second->destroy();
-    }
-    if (conflict_eq_) {
-        conflict_eq_->destroy();
-    }
     clausifier_.reset();
 }
 
@@ -226,14 +220,6 @@ void FpBvEagerSolver::notify_interface_term(const Term* t) {
 
 // ---- Interface equalities -------------------------------------------------------------
 
-void FpBvEagerSolver::clear_conflict() {
-    if (conflict_eq_) {
-        conflict_eq_->destroy();
-        conflict_eq_ = nullptr;
-    }
-    conflict_lit_ = tlit_Undef;
-}
-
 bool FpBvEagerSolver::do_tell_teq(const Term* q, BvLit lit) {
     std::vector<const Term*> side;
     const Term* e = encoder_.get_bv_encoding(q, &side);
@@ -279,8 +265,7 @@ bool FpBvEagerSolver::assume(TheoryEq* eq) {
         return true;
     }
     if (q == term_manager_->make_false()) {
-        clear_conflict();
-        conflict_eq_ = eq->new_copy();
+        teqs_.set_conflict(eq);
         return false;
     }
     auto known = teq_atoms_.find(q);
@@ -297,92 +282,44 @@ bool FpBvEagerSolver::assume(TheoryEq* eq) {
         // Read back by the theory after the engine's preprocessing.
         dpll_->set_frozen(v, true);
         if (!do_tell_teq(q, v + 2)) {
-            clear_conflict();
-            conflict_eq_ = eq->new_copy();
+            teqs_.set_conflict(eq);
             return false;
         }
         dpll_->set_decision_var(v, false);
     }
     const TheoryLit dlit(d);
-    auto pending = implying_eqs_.find(dlit);
-    if (pending != implying_eqs_.end()) {
-        pending->second->destroy();
-        implying_eqs_.erase(dlit);
-    }
+    teqs_.drop_pending(dlit);
     const int v = var_of(d);
     const lbool value = v < 0 ? l_Undef : dpll_->var_value(v);
     if (value == l_Undef) {
-        implying_eqs_[dlit] = eq->new_copy();
-        pending_implied_.push_back(dlit);
+        teqs_.imply(dlit, eq);
     } else if (value == l_False) {
-        clear_conflict();
-        conflict_eq_ = eq->new_copy();
-        conflict_lit_ = dlit;
+        teqs_.set_conflict(eq, dlit);
     }
     return true;
 }
 
 bool FpBvEagerSolver::check(bool) {
-    if (!conflict_eq_) {
-        return true;
-    }
-    if (conflict_lit_ == tlit_Undef) {
-        return false;
-    }
-    const int v = var_of(conflict_lit_.get_term());
-    if (v >= 0 && dpll_->var_value(v) == l_False) {
-        return false;
-    }
-    clear_conflict();
-    return true;
+    return teqs_.check();
 }
 
 void FpBvEagerSolver::get_conflict(std::vector<TheoryLit>& out) {
-    if (!conflict_eq_) {
-        return;
-    }
-    conflict_eq_->explain(out, nullptr);
-    if (conflict_lit_ != tlit_Undef) {
-        out.push_back(~conflict_lit_);
-    }
-    clear_conflict();
+    teqs_.get_conflict(out);
 }
 
 TheoryLit FpBvEagerSolver::get_next_implied() {
-    while (!pending_implied_.empty()) {
-        const TheoryLit d = pending_implied_.front();
-        pending_implied_.pop_front();
-        auto pending = implying_eqs_.find(d);
-        if (pending == implying_eqs_.end()) {
-            continue; // queued twice: the first hand-out took the copy
-        }
-        TheoryEq* eq = pending->second;
-        implying_eqs_.erase(d);
-        std::vector<TheoryLit>& why = explanations_[d];
-        why.clear();
-        eq->explain(why, nullptr);
-        eq->destroy();
-        return d;
-    }
-    return tlit_Undef;
+    return teqs_.get_next_implied();
 }
 
 bool FpBvEagerSolver::get_explanation(TheoryLit lit, bool required, std::vector<TheoryLit>& out) {
     if (!required && config_->bv.delay_propagated_eqs) {
         return false;
     }
-    auto found = explanations_.find(lit);
-    if (found == explanations_.end()) {
-        return false;
-    }
-    out.swap(found->second);
-    explanations_.erase(lit);
-    return true;
+    return teqs_.get_explanation(lit, out);
 }
 
 void FpBvEagerSolver::cancel_until(int) {
-    pending_implied_.clear();
-    clear_conflict();
+    teqs_.cancel();
 }
 
 bool FpBvEagerSolver::has_lemmas() {

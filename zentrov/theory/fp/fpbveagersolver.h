@@ -9,6 +9,7 @@
 #include "zentrov/simplify/stdtermsimplifier.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/bv/eagerclausesink.h"
+#include "zentrov/theory/bv/eagerteqs.h"
 #include "zentrov/theory/bv/wordclausifierinterface.h"
 #include "zentrov/theory/fp/fpbvcombination.h"
 #include "zentrov/theory/fp/fpbvencoder.h"
@@ -82,7 +83,6 @@ private:
     // one such a leaf would be tied to nothing, and the term that made it is
     // refused.
     void share_new_bv_terms(const Term* origin);
-    void clear_conflict();
     int var_of(const Term* t) const;
 
     Configuration::Theory::Fp* config_;
@@ -92,12 +92,8 @@ private:
     TermManager bv_manager_;
     StdTermSimplifier simplifier_;
     FpBvEncoder encoder_;
-    hsh::HashMap<TheoryLit, TheoryEq*> implying_eqs_;
-    std::deque<TheoryLit> pending_implied_;
-    TheoryEq* conflict_eq_;
+    bv::eager::EagerTeqs teqs_;
     hsh::HashMap<const Term*, const Term*> teq_atoms_;
-    hsh::HashMap<TheoryLit, std::vector<TheoryLit>> explanations_;
-    TheoryLit conflict_lit_;
     hsh::HashMap<const Term*, const Term*> encoding_owners_;
     bool has_interface_terms_;
     const Term* flag_atom_;

@@ -5,9 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace arr_fixtures {
+
+// Ends a solve that runs past its time.
+struct Budget {
+    std::chrono::steady_clock::time_point end;
+    static int test(void* data) {
+        return std::chrono::steady_clock::now() > static_cast<Budget*>(data)->end ? 1 : 0;
+    }
+};
 
 struct Env {
     explicit Env(int mode, bool lazy = true) {
@@ -45,7 +56,8 @@ const char* const int_arrays = "(declare-fun a () (Array Int Int))"
                                "(declare-fun d () (Array Int Int))"
                                "(declare-fun x () (Array Int Int))"
                                "(declare-fun i () Int)(declare-fun j () Int)"
-                               "(declare-fun k () Int)(declare-fun m () Int)";
+                               "(declare-fun k () Int)(declare-fun m () Int)"
+                               "(declare-fun n () (Array Int (Array Int Int)))";
 
 TEST(ArrFixtures, Answers) {
     struct Case {
@@ -94,21 +106,102 @@ TEST(ArrFixtures, Answers) {
         {"satisfiable writes",
          "(assert (= x (store a i 7)))(assert (= (select x j) 3))(assert (not (= a b)))",
          ZENT_SAT},
+        // The witness reads of an equality that holds take any values.
+        {"a true array equality with its witness",
+         "(assert (= b (store ((as const (Array Int Int)) 1) j k)))", ZENT_SAT},
+        // A chain whose bottom array equals a constant array: over integer
+        // indices it never equals an array over another constant.
+        {"a constant array equal to the bottom of a chain",
+         "(assert (= b ((as const (Array Int Int)) 1)))(assert (= (store b j k) (store a i 0)))"
+         "(assert (= a ((as const (Array Int Int)) 0)))",
+         ZENT_UNSAT},
+        {"a constant array under a read of a nested array",
+         "(assert (= (store (select (store n i ((as const (Array Int Int)) 1)) i) j k)"
+         " ((as const (Array Int Int)) 0)))",
+         ZENT_UNSAT},
+        {"a constant array under a read of a nested array, or a way out",
+         "(assert (or (= (store (select (store n i ((as const (Array Int Int)) 1)) i) j k)"
+         " ((as const (Array Int Int)) 0)) (= k 5)))",
+         ZENT_SAT},
     };
     for (const Case& c : cases) {
-        for (const bool lazy : {true, false}) {
-            Env e(0, lazy);
-            const zent_result r = e.solve(std::string(int_arrays) + c.assertions);
-            // A sat whose array model breaks an axiom ends as unknown with
-            // the model check's message, never as a wrong model.
-            if (c.expected == ZENT_SAT && r == ZENT_UNKNOWN) {
-                EXPECT_NE(std::string(zent_last_error_message(e.env)).find("array model"),
-                          std::string::npos)
-                    << c.name;
-                continue;
+        for (const int mode : {0, 1}) {
+            for (const bool lazy : {true, false}) {
+                Env e(mode, lazy);
+                const zent_result r = e.solve(std::string(int_arrays) + c.assertions);
+                const std::string context = std::string(c.name) + ", mode " +
+                                            std::to_string(mode) + (lazy ? ", lazy" : "") +
+                                            ": " + zent_last_error_message(e.env);
+                // The axiom-instantiation engine sees no constant array
+                // through an equality at the bottom of a chain, and may
+                // leave a write unread: its model check then ends the run as
+                // unknown, never as a wrong answer.
+                if (mode == 0 && r == ZENT_UNKNOWN) {
+                    EXPECT_NE(std::string(zent_last_error_message(e.env)).find("array model"),
+                              std::string::npos)
+                        << context;
+                    continue;
+                }
+                EXPECT_EQ(r, c.expected) << context;
             }
-            EXPECT_EQ(r, c.expected) << c.name << (lazy ? ", lazy" : "") << ": "
-                                     << zent_last_error_message(e.env);
+        }
+    }
+}
+
+// Swaps of two entries done in one order and, with each pair's indices
+// exchanged, in another give equal arrays; dropping one swap over distinct
+// indices makes them differ. Index and element sorts are uninterpreted.
+std::string swap_chains(const std::vector<std::pair<int, int>>& pairs, int indices, int drop) {
+    auto swap = [](const std::string& arr, int x, int y) {
+        const std::string ix = "i" + std::to_string(x);
+        const std::string iy = "i" + std::to_string(y);
+        return "(store (store " + arr + " " + ix + " (select " + arr + " " + iy + ")) " + iy +
+               " (select " + arr + " " + ix + "))";
+    };
+    std::string left = "a";
+    std::string right = "a";
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        left = swap(left, pairs[k].first, pairs[k].second);
+        if (static_cast<int>(k) != drop) {
+            right = swap(right, pairs[k].second, pairs[k].first);
+        }
+    }
+    std::string out = "(declare-sort Index 0)(declare-sort Element 0)"
+                      "(declare-fun a () (Array Index Element))";
+    std::string distinct = "(assert (distinct";
+    for (int k = 0; k < indices; ++k) {
+        out += "(declare-fun i" + std::to_string(k) + " () Index)";
+        distinct += " i" + std::to_string(k);
+    }
+    out += "(assert (not (= " + left + " " + right + ")))";
+    return drop < 0 ? out : out + distinct + "))";
+}
+
+// Once stalled in mode 1: reads that the equality solver had made equal got
+// different model values, and the same satisfied lemma came back forever.
+TEST(ArrFixtures, SwapChainsOverUninterpretedSorts) {
+    struct Case {
+        std::vector<std::pair<int, int>> pairs;
+        int indices;
+        int drop;
+        zent_result expected;
+    };
+    const Case cases[] = {
+        {{{0, 2}, {0, 1}, {0, 1}}, 3, -1, ZENT_UNSAT},
+        {{{2, 0}, {1, 3}, {3, 2}, {0, 1}}, 4, -1, ZENT_UNSAT},
+        {{{0, 1}, {2, 3}, {1, 2}, {3, 0}}, 4, 2, ZENT_SAT},
+        {{{0, 1}, {2, 3}, {0, 0}, {3, 0}}, 4, 2, ZENT_UNSAT},
+    };
+    for (const Case& c : cases) {
+        for (const int mode : {0, 1}) {
+            Env e(mode);
+            // A guard against a stall, far above the time either mode needs.
+            Budget budget{std::chrono::steady_clock::now() + std::chrono::seconds(60)};
+            zent_set_termination_test(e.env, &Budget::test, &budget);
+            const std::string script = swap_chains(c.pairs, c.indices, c.drop);
+            EXPECT_EQ(e.solve(script), c.expected)
+                << "mode " << mode << ": " << zent_last_error_message(e.env) << "\n"
+                << script;
         }
     }
 }

@@ -1,0 +1,140 @@
+// The interface equalities of an engine that hands its atoms to the main
+// search engine: each equality has a Boolean variable there, which the
+// equality's explanation implies, or which is false and then conflicts
+// with it.
+#ifndef ZENTROV_THEORY_BV_EAGERTEQS_H
+#define ZENTROV_THEORY_BV_EAGERTEQS_H
+
+#include "zentrov/dpll/dpllsolver.h"
+#include "zentrov/dpll/theorysolver.h"
+#include "zentrov/terms/theorylit.h"
+#include "zentrov/utils/hashmap.h"
+
+#include <deque>
+#include <utility>
+#include <vector>
+
+namespace zent {
+namespace bv {
+namespace eager {
+
+class EagerTeqs {
+public:
+    // Not owned.
+    explicit EagerTeqs(DpllSolver* dpll) : dpll_(dpll) {}
+    EagerTeqs(const EagerTeqs&) = delete;
+    EagerTeqs& operator=(const EagerTeqs&) = delete;
+    ~EagerTeqs() {
+        for (auto& entry : pending_) {
+            entry.second->destroy();
+        }
+        if (conflict_eq_) {
+            conflict_eq_->destroy();
+        }
+    }
+
+    // Drops the pending conflict.
+    void clear_conflict() {
+        if (conflict_eq_) {
+            conflict_eq_->destroy();
+            conflict_eq_ = nullptr;
+        }
+        conflict_lit_ = tlit_Undef;
+    }
+    // A copy of eq conflicts, alone or (lit given) with lit false.
+    void set_conflict(TheoryEq* eq, TheoryLit lit = tlit_Undef) {
+        clear_conflict();
+        conflict_eq_ = eq->new_copy();
+        conflict_lit_ = lit;
+    }
+    // Forgets the implication of lit that is still to be handed out.
+    void drop_pending(TheoryLit lit) {
+        auto pending = pending_.find(lit);
+        if (pending != pending_.end()) {
+            pending->second->destroy();
+            pending_.erase(lit);
+        }
+    }
+    // A copy of eq implies lit.
+    void imply(TheoryLit lit, TheoryEq* eq) {
+        pending_[lit] = eq->new_copy();
+        queue_.push_back(lit);
+    }
+
+    // False while a conflict stands: one without a variable, or one whose
+    // variable is still false.
+    bool check() {
+        if (!conflict_eq_) {
+            return true;
+        }
+        if (conflict_lit_ == tlit_Undef) {
+            return false;
+        }
+        const int v = dpll_->proxy_for_term(conflict_lit_.get_term());
+        if (v >= 0 && dpll_->var_value(v) == l_False) {
+            return false;
+        }
+        clear_conflict();
+        return true;
+    }
+    // Appends the conflict's explanation and the negated variable, and
+    // drops the conflict.
+    void get_conflict(std::vector<TheoryLit>& out) {
+        if (!conflict_eq_) {
+            return;
+        }
+        conflict_eq_->explain(out, nullptr);
+        if (conflict_lit_ != tlit_Undef) {
+            out.push_back(~conflict_lit_);
+        }
+        clear_conflict();
+    }
+    // The next implied variable, its explanation kept for get_explanation;
+    // tlit_Undef when none is left.
+    TheoryLit get_next_implied() {
+        while (!queue_.empty()) {
+            const TheoryLit lit = queue_.front();
+            queue_.pop_front();
+            auto pending = pending_.find(lit);
+            if (pending == pending_.end()) {
+                continue; // queued twice: the first hand-out took the copy
+            }
+            TheoryEq* eq = pending->second;
+            pending_.erase(lit);
+            std::vector<TheoryLit>& why = explanations_[lit];
+            why.clear();
+            eq->explain(why, nullptr);
+            eq->destroy();
+            return lit;
+        }
+        return tlit_Undef;
+    }
+    // Takes the kept explanation of lit; false when there is none.
+    bool get_explanation(TheoryLit lit, std::vector<TheoryLit>& out) {
+        auto found = explanations_.find(lit);
+        if (found == explanations_.end()) {
+            return false;
+        }
+        out = std::move(found->second);
+        explanations_.erase(lit);
+        return true;
+    }
+    void cancel() {
+        queue_.clear();
+        clear_conflict();
+    }
+
+private:
+    DpllSolver* dpll_;
+    hsh::HashMap<TheoryLit, TheoryEq*> pending_;
+    std::deque<TheoryLit> queue_;
+    TheoryEq* conflict_eq_ = nullptr;
+    TheoryLit conflict_lit_ = tlit_Undef;
+    hsh::HashMap<TheoryLit, std::vector<TheoryLit>> explanations_;
+};
+
+} // namespace eager
+} // namespace bv
+} // namespace zent
+
+#endif
