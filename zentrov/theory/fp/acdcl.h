@@ -223,6 +223,20 @@ public:
                     if (logs(4))
                         log(4) << "no decision possible" << endlog;
                     level_starts.pop_back();
+                    // Bounded propagation may have left a constraint false
+                    // under the complete assignment: that is a conflict.
+                    for (Constraint* c : constraints) {
+                        if (!Traits::holds_completely(deduction, trail, c)) {
+                            if (logs(4))
+                                log(4) << "violated by the assignment: " << str(c) << endlog;
+                            conflict = c;
+                            prop_head = trail.elements.size();
+                            ++conflicts;
+                            break;
+                        }
+                    }
+                    if (conflict)
+                        break;
                     copy_stats();
                     return SATISFIABLE;
                 }

@@ -15,6 +15,19 @@ namespace fp {
 
 namespace {
 
+int to_concrete_rounding(TermManager* tm, const Term* t) {
+    const Symbol* s = t->get_symbol();
+    if (tm->is_fprounding_even(s))
+        return 0;
+    if (tm->is_fprounding_zero(s))
+        return 1;
+    if (tm->is_fprounding_plus_inf(s))
+        return 2;
+    if (tm->is_fprounding_minus_inf(s))
+        return 3;
+    return 4;
+}
+
 struct FpAcdclTraits {
     using Element = const FpBoundElement*;
     using MutableElement = FpBoundElement;
@@ -28,7 +41,123 @@ struct FpAcdclTraits {
     using Abduction = FpIntervalAbductionManager;
     using Chooser = FpIntervalChoiceHeuristic;
     using ProofManager = FpIntervalProofManager;
+
+    // Whether c holds once every leaf has a single value: a clause by its
+    // bounds, a literal by evaluating its atom exactly (propagation alone
+    // can leave it undecided, for example between -0 and +0).
+    static bool holds_completely(Deduction& deduction, Trail& trail, const Constraint* c);
 };
+
+// The exact value of an FP term under single-valued leaves; false when it
+// cannot be told.
+bool exact_value(FpIntervalDeductionManager& deduction, FpBoundsTrail& trail, const Term* t,
+                 IEEEFloat& out) {
+    TermManager* tm = trail.tm;
+    unsigned long e = 0;
+    unsigned long s = 0;
+    if (!tm->is_fp_type(t->get_symbol()->get_output_type(), &e, &s))
+        return false;
+    QNumber bits;
+    if (tm->is_number(t->get_symbol(), &bits)) {
+        out = IEEEFloat::from_bits(bits, IEEEFloat::format(e, s));
+        return true;
+    }
+    if (utils::is_terminal(*tm, t, true)) {
+        auto it = trail.values.find(t);
+        if (it == trail.values.end() || !it->second.is_init() || !it->second.singleton())
+            return false;
+        out = it->second.lower();
+        return true;
+    }
+    auto mode_of = [&](const Term* rm, unsigned& mode) {
+        const int m = to_concrete_rounding(tm, rm);
+        if (m < 4) {
+            mode = static_cast<unsigned>(m);
+            return true;
+        }
+        auto it = deduction.icp.rounding_values.find(rm);
+        if (it == deduction.icp.rounding_values.end())
+            return false;
+        mode = it->second;
+        return true;
+    };
+    unsigned mode = 0;
+    switch (tm->get_tag(t->get_symbol())) {
+    case SymbolTag::FP_NEG:
+        if (!exact_value(deduction, trail, t->get_child(0), out))
+            return false;
+        out.self_neg();
+        return true;
+    case SymbolTag::FP_CAST:
+        if (!mode_of(t->get_child(0), mode) || !exact_value(deduction, trail, t->get_child(1), out))
+            return false;
+        out.rm = mode;
+        out.set_format(IEEEFloat::format(e, s));
+        return true;
+    case SymbolTag::FP_ADD:
+    case SymbolTag::FP_SUB:
+    case SymbolTag::FP_MUL:
+    case SymbolTag::FP_DIV: {
+        IEEEFloat b;
+        if (!mode_of(t->get_child(0), mode) || !exact_value(deduction, trail, t->get_child(1), out) ||
+            !exact_value(deduction, trail, t->get_child(2), b))
+            return false;
+        out.rm = mode;
+        const SymbolTag::tag tag = tm->get_tag(t->get_symbol());
+        if (tag == SymbolTag::FP_ADD)
+            out += b;
+        else if (tag == SymbolTag::FP_SUB)
+            out -= b;
+        else if (tag == SymbolTag::FP_MUL)
+            out *= b;
+        else
+            out /= b;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool FpAcdclTraits::holds_completely(Deduction& deduction, Trail& trail, const Constraint* c) {
+    const auto* lc = dynamic_cast<const FpTLitConstraint*>(c);
+    if (!lc)
+        return deduction.icp.check_sat(trail.values, *c, 0, false);
+    TermManager* tm = trail.tm;
+    const Term* atom = lc->lit.get_term();
+    IEEEFloat a;
+    IEEEFloat b;
+    bool value = false;
+    const SymbolTag::tag tag = tm->get_tag(atom->get_symbol());
+    switch (tag) {
+    case SymbolTag::FP_ISNAN:
+    case SymbolTag::FP_ISINF:
+    case SymbolTag::FP_ISZERO:
+    case SymbolTag::FP_ISSUBNORMAL:
+        if (!exact_value(deduction, trail, atom->get_child(0), a))
+            return deduction.icp.check_sat(trail.values, *c, 0, false);
+        value = tag == SymbolTag::FP_ISNAN   ? a.is_nan()
+                : tag == SymbolTag::FP_ISINF ? a.is_inf()
+                : tag == SymbolTag::FP_ISZERO ? a.is_zero()
+                                              : a.is_subnormal();
+        break;
+    case SymbolTag::EQ:
+    case SymbolTag::FP_EQ:
+    case SymbolTag::FP_LT:
+    case SymbolTag::FP_LE:
+        if (!exact_value(deduction, trail, atom->get_child(0), a) ||
+            !exact_value(deduction, trail, atom->get_child(1), b))
+            return deduction.icp.check_sat(trail.values, *c, 0, false);
+        value = tag == SymbolTag::EQ      ? packed_eq(a, b)
+                : tag == SymbolTag::FP_EQ ? a == b
+                : tag == SymbolTag::FP_LT ? a < b
+                                          : a <= b;
+        break;
+    default:
+        return deduction.icp.check_sat(trail.values, *c, 0, false);
+    }
+    return value != lc->lit.is_negated();
+}
 
 using Engine = acdcl::Acdcl<FpAcdclTraits>;
 
@@ -69,19 +198,6 @@ public:
 private:
     TermManager* tm_;
 };
-
-int to_concrete_rounding(TermManager* tm, const Term* t) {
-    const Symbol* s = t->get_symbol();
-    if (tm->is_fprounding_even(s))
-        return 0;
-    if (tm->is_fprounding_zero(s))
-        return 1;
-    if (tm->is_fprounding_plus_inf(s))
-        return 2;
-    if (tm->is_fprounding_minus_inf(s))
-        return 3;
-    return 4;
-}
 
 class SymbolicRoundingVisitor {
 public:

@@ -93,9 +93,9 @@ struct Problem {
     std::vector<std::vector<Lit>> clauses;
 };
 
-class Generator {
+class ProblemGenerator {
 public:
-    Generator(unsigned seed, const Tables& t) : rng_(seed), t_(t) {}
+    ProblemGenerator(unsigned seed, const Tables& t) : rng_(seed), t_(t) {}
 
     Problem problem(bool units_only) {
         Problem p;

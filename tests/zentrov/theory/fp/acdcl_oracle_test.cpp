@@ -64,9 +64,10 @@ bool decide_directly(const Tables& tables, const Problem& p, int g, bool fair,
     }
     Oracle oracle(tables, p);
     if (solver.check(false)) {
-        std::vector<int> vars;
-        for (int v = 0; v < p.num_vars; ++v)
-            vars.push_back(model_position(tables, tm, solver.get_model_value(tb.vars[v])));
+        std::vector<int> vars(p.num_vars, 0);
+        for (const Node& n : p.nodes)
+            if (n.kind == Node::VAR)
+                vars[n.index] = model_position(tables, tm, solver.get_model_value(tb.vars[n.index]));
         int rm = 0;
         for (const std::vector<Lit>& c : units) {
             const Atom& a = p.atoms[c[0].atom];
@@ -93,7 +94,7 @@ bool decide_directly(const Tables& tables, const Problem& p, int g, bool fair,
 }
 
 TEST_P(AcdclOracle, LiteralSetsAgreeWithEnumeration) {
-    Generator gen(GetParam().seed, tables);
+    ProblemGenerator gen(GetParam().seed, tables);
     int answers[2] = {0, 0};
     for (int n = 0; n < 40; ++n) {
         const Problem p = gen.problem(true);
@@ -155,8 +156,16 @@ public:
             return res == ZENT_UNSAT ? "unsat" : "unknown";
         zent::TermManager* tm = zent::capi::env_of(env_)->get_term_manager();
         std::vector<int> values;
-        for (zent_term v : vars) {
-            const zent_term m = zent_get_model_value(env_, v);
+        std::vector<bool> used(vars.size(), false);
+        for (const Node& n : p_.nodes)
+            if (n.kind == Node::VAR)
+                used[n.index] = true;
+        for (std::size_t k = 0; k < vars.size(); ++k) {
+            if (!used[k]) {
+                values.push_back(0);
+                continue;
+            }
+            const zent_term m = zent_get_model_value(env_, vars[k]);
             zent::QNumber bits;
             const Term* t = static_cast<const Term*>(m.repr);
             if (ZENT_ERROR_TERM(m) || !tm->is_number(t->get_symbol(), &bits)) {
@@ -195,7 +204,7 @@ private:
 };
 
 TEST_P(AcdclOracle, ClauseSetsAgreeWithEnumerationAndMode1) {
-    Generator gen(GetParam().seed + 1000, tables);
+    ProblemGenerator gen(GetParam().seed + 1000, tables);
     for (int n = 0; n < 16; ++n) {
         const Problem p = gen.problem(false);
         Oracle oracle(tables, p);

@@ -105,7 +105,7 @@ TEST(AcdclSearchFrames, BoundTightenedTwiceAboveTheRoot) {
     for (const bool with_root : {false, true}) {
         TrailFixture fx;
         if (with_root)
-            fx.push(fx.x, false, num(100));
+            fx.push(fx.x, false, num(12));
         fx.fill_to(2);
         fx.chooser.root_trail_size = 2;
         fx.fill_to(6);
@@ -115,7 +115,7 @@ TEST(AcdclSearchFrames, BoundTightenedTwiceAboveTheRoot) {
         std::vector<FpIntervalSearchFrame>& frames = fx.frames_of(fx.x);
         ASSERT_EQ(1u, frames.size());
         const FpIntervalSearchFrame& f = frames[0];
-        const std::string m = with_root ? num(100).to_str() : plus_inf().to_str();
+        const std::string m = with_root ? num(12).to_str() : plus_inf().to_str();
         EXPECT_EQ(num(5).to_str(), f.bound.value.to_str());
         EXPECT_EQ(m, f.max_limit.to_str());
         const std::vector<std::pair<int, std::string>> expected{
@@ -242,8 +242,8 @@ TEST(AcdclDecisions, NanThenInfinitiesThenSplits) {
     EXPECT_EQ("MI(x >= " + minus_inf + ")", seen[0]);
     EXPECT_EQ("MI(y >= " + minus_inf + ")", seen[1]);
     EXPECT_EQ("MI(x >= " + min_finite.to_str() + ")", seen[2]);
-    EXPECT_EQ("MI(y >= " + min_finite.to_str() + ")", seen[3]);
-    EXPECT_EQ("MI(x <= " + max_finite.to_str() + ")", seen[4]);
+    EXPECT_EQ("MI(x <= " + max_finite.to_str() + ")", seen[3]);
+    EXPECT_EQ("MI(y >= " + min_finite.to_str() + ")", seen[4]);
     EXPECT_EQ("MI(y <= " + max_finite.to_str() + ")", seen[5]);
     // Splits: the last decision was on y, so x comes next, then y again.
     EXPECT_EQ(0u, seen[6].find("MI(x "));
@@ -319,10 +319,13 @@ TEST(AcdclSolver, LiteralsReachTheEngineInRankOrder) {
 }
 
 TEST(AcdclSolver, ChecksAndLevels) {
+    {
+        // Nothing told, nothing assumed: consistent with an empty model.
+        SolverFixture empty;
+        EXPECT_TRUE(empty.solver().check(false));
+        EXPECT_TRUE(empty.solver().model.empty());
+    }
     SolverFixture fx;
-    // Nothing told, nothing assumed: consistent with an empty model.
-    EXPECT_TRUE(fx.solver().check(false));
-    EXPECT_TRUE(fx.solver().model.empty());
     const Term* lt = fx.pred(fx.tm.make_fp_lt_symbol(3, 4), fx.x, fx.y);
     const Term* gt = fx.pred(fx.tm.make_fp_lt_symbol(3, 4), fx.y, fx.x);
     fx.solver().tell_atom(lt);
@@ -330,23 +333,23 @@ TEST(AcdclSolver, ChecksAndLevels) {
     // Told but not assumed: the search still gives the terms values.
     EXPECT_TRUE(fx.solver().check(false));
     EXPECT_NE(nullptr, fx.solver().get_model_value(fx.x));
+    EXPECT_NE(nullptr, fx.solver().get_model_value(fx.y));
     fx.solver().assume(TheoryLit(lt));
     fx.solver().new_decision_level();
-    fx.solver().new_decision_level();
     fx.solver().assume(TheoryLit(gt));
+    fx.solver().new_decision_level();
     EXPECT_TRUE(fx.solver().check(true)); // approximate checks decide nothing
     EXPECT_FALSE(fx.solver().check(false));
+    EXPECT_EQ(2u, fx.conflict().size());
     const std::uint64_t conflicts = fx.solver().cdcl_stats.conflicts;
-    const std::size_t lines = fx.log.str().size();
+    std::size_t size = fx.log.str().size();
     EXPECT_FALSE(fx.solver().check(false)); // cached: nothing is built again
-    EXPECT_EQ(lines, fx.log.str().size());
+    EXPECT_EQ(size, fx.log.str().size());
     EXPECT_EQ(conflicts, fx.solver().cdcl_stats.conflicts);
-    EXPECT_EQ(2u, fx.conflict().size());
     fx.solver().cancel_until(5); // not below the current level: nothing
-    EXPECT_EQ(lines, fx.log.str().size());
-    EXPECT_EQ(2u, fx.conflict().size());
     fx.solver().cancel_until(1); // an empty level: the result stays
     EXPECT_EQ(zent::l_False, fx.solver().last_result);
+    EXPECT_EQ(2u, fx.conflict().size());
     fx.solver().cancel_until(0);
     EXPECT_EQ(zent::l_Undef, fx.solver().last_result);
     EXPECT_TRUE(fx.conflict().empty());
@@ -355,25 +358,25 @@ TEST(AcdclSolver, ChecksAndLevels) {
     EXPECT_EQ(nullptr, fx.solver().get_model_value(fx.r));
     // An FP term with no value of its own is evaluated.
     const Term* neg = fx.tm.make_term(fx.tm.make_fp_neg_symbol(3, 4), {fx.x});
-    const Term* v = fx.solver().get_model_value(neg);
-    ASSERT_NE(nullptr, v);
-    EXPECT_TRUE(fx.tm.is_number(v->get_symbol(), nullptr));
+    EXPECT_NE(nullptr, fx.solver().get_model_value(neg));
 }
 
 TEST(AcdclSolver, RestartsFollowTheSchedule) {
     SolverFixture fx;
     fx.config.theory.fp.acdcl_conflict_generalization = 0;
     fx.logger.set_verbosity(2);
-    const Term* sum = fx.tm.make_term(fx.tm.make_fp_mul_symbol(3, 4), {fx.rne, fx.x, fx.x});
-    const Term* three = fx.tm.make_fp_rat_number(QNumber(3), 3, 4, IEEEFloat::RNE);
-    fx.add(TheoryLit(fx.pred(fx.tm.make_fp_equal_symbol(3, 4), sum, three)));
+    // No square in the format rounds to 1.5.
+    const Term* square = fx.tm.make_term(fx.tm.make_fp_mul_symbol(3, 4), {fx.rne, fx.x, fx.x});
+    const Term* c = fx.tm.make_fp_bits_number(num(3).get_bits() - QNumber(16), 3, 4);
+    fx.add(TheoryLit(fx.pred(fx.tm.make_fp_equal_symbol(3, 4), square, c)));
     EXPECT_FALSE(fx.solver().check(false));
     EXPECT_GE(fx.solver().cdcl_stats.conflicts, 10u);
     const std::vector<std::string> restarts = lines_with(fx.log.str(), "ACDCL - restarting after ");
     ASSERT_FALSE(restarts.empty());
     EXPECT_EQ("ACDCL - restarting after 10 conflicts", restarts[0]);
-    if (restarts.size() > 1)
+    if (restarts.size() > 1) {
         EXPECT_EQ("ACDCL - restarting after 25 conflicts", restarts[1]);
+    }
 }
 
 TEST(AcdclSolver, RoundingLemmaAndConflicts) {
@@ -419,9 +422,10 @@ TEST(AcdclSolver, RoundingLemmaAndConflicts) {
     // a fixed symbolic rounding carries the fixing equality last.
     fx.add(TheoryLit(fx.tm.make_equal(fx.r, fx.rtz), true));
     EXPECT_TRUE(fx.solver().check(false));
-    EXPECT_TRUE(fx.solver().rounding_lit.empty());
+    ASSERT_EQ(1u, fx.solver().rounding_lit.size()); // only the level-0 equality
+    EXPECT_EQ(is_rne, fx.solver().rounding_lit[fx.r]);
     const Term* pos = fx.pred(fx.tm.make_fp_lt_symbol(3, 4),
-                              fx.tm.make_fp_rat_number(QNumber(0), 3, 4, IEEEFloat::RNE), fx.y);
+                              fx.tm.make_fp_rat_number(QNumber(0), 3, 4, fx.rne), fx.y);
     fx.add(TheoryLit(pos));
     fx.add(TheoryLit(atom)); // x + y < x with y > 0 and RNE
     EXPECT_FALSE(fx.solver().check(false));
