@@ -97,9 +97,10 @@ class ProblemGenerator {
 public:
     ProblemGenerator(unsigned seed, const Tables& t) : rng_(seed), t_(t) {}
 
-    Problem problem(bool units_only) {
+    // max_vars: one to three variables.
+    Problem problem(bool units_only, int max_vars) {
         Problem p;
-        p.num_vars = 1 + static_cast<int>(rng_() % 3);
+        p.num_vars = 1 + static_cast<int>(rng_() % static_cast<unsigned>(max_vars));
         p.uses_rm = rng_() % 2 == 0;
         const int n_clauses = 1 + static_cast<int>(rng_() % 4);
         for (int c = 0; c < n_clauses; ++c) {
