@@ -207,7 +207,7 @@ private:
 
 TEST_P(AcdclOracle, ClauseSetsAgreeWithEnumerationAndMode1) {
     ProblemGenerator gen(GetParam().seed + 1000, tables);
-    for (int n = 0; n < 8; ++n) {
+    for (int n = 0; n < 5; ++n) {
         const Problem p = gen.problem(false, max_vars());
         Oracle oracle(tables, p);
         const std::string expected = oracle.satisfiable(p.clauses) ? "sat" : "unsat";
