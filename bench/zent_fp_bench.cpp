@@ -4,7 +4,7 @@
 // decided by zentrov_smt2 (theory.fp.mode 1) and by the z3 binary in the same
 // run, then by the flat interface in mode 0. Last, the time to create and
 // destroy an environment with default settings (which builds the eager
-// floating-point solver) beside one in mode 2 (no floating-point solver).
+// floating-point solver) beside one in mode 2 (the interval solver).
 //   zent_fp_bench [scale]
 // Prints one line per instance and the median time ratios to z3; answers
 // that differ are marked, and a missing z3 is reported and the peer skipped.
@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
     const int rounds = 200;
     std::printf("environment create+destroy, defaults (eager solver): %.1f us\n",
                 1e6 * environment_cost(nullptr, rounds));
-    std::printf("environment create+destroy, mode 2 (no solver): %.1f us\n",
+    std::printf("environment create+destroy, mode 2 (interval solver): %.1f us\n",
                 1e6 * environment_cost("2", rounds));
     return differ == 0 ? 0 : 1;
 }

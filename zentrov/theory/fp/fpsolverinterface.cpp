@@ -1,5 +1,6 @@
 #include "zentrov/theory/fp/fpsolverinterface.h"
 
+#include "zentrov/theory/fp/fpacdclsolver.h"
 #include "zentrov/theory/fp/fpbveagersolver.h"
 #include "zentrov/theory/fp/fpbvlazysolver.h"
 
@@ -22,6 +23,9 @@ FPSolverInterface::FPSolverInterface(Configuration::Theory::Fp* config, TermMana
         break;
     }
     case 2:
+        // Its listener operations are unsupported: the combination never
+        // reaches them.
+        solver_ = new fp::FpAcdclSolver(config, term_manager);
         break;
     default:
         throw error("invalid value for option theory.fp.mode");

@@ -15,10 +15,9 @@ namespace zent {
 class DpllSolver;
 
 // Mode 0: FP by bit-vector encoding in a private lazy bit-vector solver;
-// mode 1: the encoding bit-blasted into the main engine; mode 2: no solver
-// yet, so the front answers as the base does and takes no atom. The front's
-// own base services (polarity checker, equality propagator, model hints)
-// reach no solver.
+// mode 1: the encoding bit-blasted into the main engine; mode 2: abstract
+// CDCL over intervals. The front's own base services (polarity checker,
+// equality propagator, model hints) reach no solver.
 class FPSolverInterface : public TheorySolver, public FpBvCombListener {
 public:
     // None of the three is owned. A mode outside 0 to 2 raises
@@ -69,7 +68,6 @@ public:
     void set_fp_bv_combination(FpBvCombination* combination) override;
     void fp_bv_comb_get_bits_value(const Term* t, std::vector<lbool>& out) override;
 
-    // Null in mode 2: the front then decides nothing.
     TheorySolver* get_inner_solver() const { return solver_; }
 
 private:

@@ -164,26 +164,6 @@ TEST(FpBvSolvers, FixedTexts) {
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), assumed)) << fx.log.str();
 }
 
-// Mode 2 has no solver yet: the front answers as the base and its listener
-// operations change nothing.
-TEST(FpBvSolvers, ModeTwoFrontAnswersAsTheBase) {
-    Fixture fx;
-    fx.config.theory.fp.mode = 2;
-    zent::FPSolverInterface front(&fx.config.theory.fp, &fx.tm, &fx.dpll);
-    EXPECT_EQ(nullptr, front.get_inner_solver());
-    EXPECT_EQ(std::make_pair(false, false), front.tell_atom(fx.tm.make_fp_isnan(fx.x)));
-    EXPECT_TRUE(front.check(false));
-    EXPECT_EQ(zent::tlit_Undef, front.get_next_implied());
-    EXPECT_EQ(nullptr, front.get_model_value(fx.x));
-    std::vector<zent::lbool> bits{zent::l_True, zent::l_False};
-    front.fp_bv_comb_get_bits_value(fx.x, bits);
-    EXPECT_EQ((std::vector<zent::lbool>{zent::l_True, zent::l_False}), bits);
-    front.set_fp_bv_combination(nullptr);
-    front.fp_bv_comb_notify_tell(fx.x);
-    EXPECT_EQ("fp: interpolation not supported",
-              error_of([&] { front.get_theory_interpolant(nullptr, nullptr); }));
-}
-
 // x < y with the interface equality x = y (implied by p): the lazy solver's
 // conflict is {x < y, p}; its proof is a chain of one link whose root keeps
 // the equality literal; the proof is handed out once.
