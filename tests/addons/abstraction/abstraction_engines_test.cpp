@@ -4,6 +4,7 @@
 #include "tests/addons/abstraction/abstraction_env.h"
 
 #include "addons/src/addons/abstraction/abstraction_bdd.h"
+#include "addons/src/addons/abstraction/abstraction_structural.h"
 #include "addons/src/addons/abstraction/utils/e2e.h"
 #include "addons/src/addons/abstraction/zent/abstraction_zent.h"
 #include "core/compile/symb_table/SymbLayer.h"
@@ -323,6 +324,9 @@ public:
         for (const char* name : {ABSTRACTION_BDD_LAYER, ABSTRACTION_ZENT_LAYER}) {
             EXPECT_FALSE(SymbTable_has_layer(st, name)) << label << " " << name;
         }
+        EXPECT_FALSE(SymbTable_has_layer(abs_st(), ABSTRACTION_STRUCTURAL_LAYER)) << label;
+        EXPECT_TRUE(abstraction_class_layer_names(abs_st(), ABSTRACTION_STRUCTURAL_CLASS).empty())
+            << label;
         EXPECT_EQ(model_class, abstraction_class_layer_names(st, ABSTRACTION_MODEL_CLASS))
             << label;
     }
@@ -338,6 +342,7 @@ const std::vector<std::pair<int, int>> kExactEngines = {
     {ABSTRACTION_ENGINE_ZENT, QE_ZENT_FM},
     {ABSTRACTION_ENGINE_ZENT, QE_ZENT_LW},
     {ABSTRACTION_ENGINE_ZENT, QE_ZENT_ALLSMT},
+    {ABSTRACTION_ENGINE_STRUCTURAL, 0},
 };
 
 TEST_P(EnginesOnModels, EnginesEqualTheEnumeratedAbstraction) {

@@ -2,6 +2,7 @@
 
 #include "addons/src/addons/abstraction/AbstractionMgr.h"
 #include "addons/src/addons/abstraction/abstraction_bdd.h"
+#include "addons/src/addons/abstraction/abstraction_structural.h"
 #include "addons/src/addons/abstraction/zent/abstraction_zent.h"
 
 #include "addons/src/addons/addons_log.h"
@@ -30,6 +31,13 @@ void abstraction_quit_opts(OptsHandler_ptr opts) {
     abstraction_hybrid_quit_opts(opts);
 }
 
+static BddFsm_ptr structural_entry(BrannocEnv_ptr concrete, BrannocEnv_ptr abstract,
+                                   BiMap_ptr predicates, NodeList_ptr mirrors, SexpFsm_ptr fsm,
+                                   const void* options) {
+    return Abstraction_Structural_overapprox_bddfsm_from_sexpfsm(
+        concrete, abstract, predicates, mirrors, fsm, *(const QeStructuralOpts*)options);
+}
+
 // The engines the manager's dispatch reaches.
 static void abstraction_fill_entry_points() {
     AbstractionEntryPoints& engines = EntryPoints_abstraction();
@@ -37,6 +45,7 @@ static void abstraction_fill_entry_points() {
     engines.Abstraction_Bdd_bdd_from_clusterlist = Abstraction_Bdd_bdd_from_clusterlist;
     engines.Abstraction_Zent_bddfsm_from_sexpfsm = Abstraction_Zent_overapprox_bddfsm_from_sexpfsm;
     engines.Abstraction_Zent_expr_from_expr = Abstraction_Zent_expr_from_expr;
+    engines.Abstraction_Structural_bddfsm_from_sexpfsm = structural_entry;
 }
 
 void Abstraction_init(BrannocEnv_ptr env) {
