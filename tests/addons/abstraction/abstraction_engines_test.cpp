@@ -4,6 +4,7 @@
 #include "tests/addons/abstraction/abstraction_env.h"
 
 #include "addons/src/addons/abstraction/abstraction_bdd.h"
+#include "addons/src/addons/abstraction/abstraction_hybrid.h"
 #include "addons/src/addons/abstraction/abstraction_structural.h"
 #include "addons/src/addons/abstraction/utils/e2e.h"
 #include "addons/src/addons/abstraction/zent/abstraction_zent.h"
@@ -325,6 +326,8 @@ public:
             EXPECT_FALSE(SymbTable_has_layer(st, name)) << label << " " << name;
         }
         EXPECT_FALSE(SymbTable_has_layer(abs_st(), ABSTRACTION_STRUCTURAL_LAYER)) << label;
+        EXPECT_FALSE(SymbTable_has_layer(abs_st(), ABSTRACTION_HYBRID_BA_LAYER)) << label;
+        EXPECT_FALSE(SymbTable_has_layer(st, ABSTRACTION_HYBRID_ABSTRACT_LAYERS)) << label;
         EXPECT_TRUE(abstraction_class_layer_names(abs_st(), ABSTRACTION_STRUCTURAL_CLASS).empty())
             << label;
         EXPECT_EQ(model_class, abstraction_class_layer_names(st, ABSTRACTION_MODEL_CLASS))
@@ -358,6 +361,25 @@ TEST_P(EnginesOnModels, EnginesEqualTheEnumeratedAbstraction) {
             expect_exact(engine_options(engine.first, engine.second), label);
             expect_no_leftovers(label);
         }
+    }
+}
+
+TEST_P(EnginesOnModels, HybridEqualsTheEnumeratedAbstractionUnderEverySetting) {
+    size_t m = GetParam();
+    build(kEngineModels[m].text);
+    model_class = abstraction_class_layer_names(st, ABSTRACTION_MODEL_CLASS);
+    choose_precision(kEngineModels[m], 3 + (unsigned)m);
+    const int thresholds[] = {1, 2, 300};
+    for (int bits = 0; bits < 16; ++bits) {
+        AbstractionOpts options = engine_options(ABSTRACTION_ENGINE_HYBRID, 0);
+        options.hybrid.partitioning_enabled = (bits & 1) != 0;
+        options.hybrid.dagostino_enabled = (bits & 2) != 0;
+        options.hybrid.threshold_enabled = (bits & 4) != 0;
+        options.hybrid.backjumping_enabled = (bits & 8) != 0;
+        options.hybrid.threshold_value = thresholds[bits % 3];
+        std::string label = "model " + std::to_string(m) + " hybrid " + std::to_string(bits);
+        expect_exact(options, label);
+        expect_no_leftovers(label);
     }
 }
 

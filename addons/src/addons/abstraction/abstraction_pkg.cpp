@@ -2,6 +2,7 @@
 
 #include "addons/src/addons/abstraction/AbstractionMgr.h"
 #include "addons/src/addons/abstraction/abstraction_bdd.h"
+#include "addons/src/addons/abstraction/abstraction_hybrid.h"
 #include "addons/src/addons/abstraction/abstraction_structural.h"
 #include "addons/src/addons/abstraction/zent/abstraction_zent.h"
 
@@ -38,6 +39,13 @@ static BddFsm_ptr structural_entry(BrannocEnv_ptr concrete, BrannocEnv_ptr abstr
         concrete, abstract, predicates, mirrors, fsm, *(const QeStructuralOpts*)options);
 }
 
+static BddFsm_ptr hybrid_entry(BrannocEnv_ptr concrete, BrannocEnv_ptr abstract,
+                               BiMap_ptr predicates, NodeList_ptr mirrors, SexpFsm_ptr fsm,
+                               const void* options) {
+    return Abstraction_Hybrid_overapprox_bddfsm_from_sexpfsm(
+        *(const QeHybridOpts*)options, concrete, abstract, predicates, mirrors, fsm);
+}
+
 // The engines the manager's dispatch reaches.
 static void abstraction_fill_entry_points() {
     AbstractionEntryPoints& engines = EntryPoints_abstraction();
@@ -46,6 +54,8 @@ static void abstraction_fill_entry_points() {
     engines.Abstraction_Zent_bddfsm_from_sexpfsm = Abstraction_Zent_overapprox_bddfsm_from_sexpfsm;
     engines.Abstraction_Zent_expr_from_expr = Abstraction_Zent_expr_from_expr;
     engines.Abstraction_Structural_bddfsm_from_sexpfsm = structural_entry;
+    engines.Abstraction_Hybrid_bddfsm_from_sexpfsm = hybrid_entry;
+    engines.Abstraction_Hybrid_bdd_from_expr = Abstraction_Hybrid_bdd_from_expr;
 }
 
 void Abstraction_init(BrannocEnv_ptr env) {
