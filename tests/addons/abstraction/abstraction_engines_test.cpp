@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -512,6 +515,89 @@ TEST_F(EnginesTest, ZentExpressionWithoutPrecisionIsItsSatisfiability) {
             << row.text;
     }
     expect_no_leftovers("satisfiability");
+}
+
+} // namespace
+
+namespace {
+
+class HybridOrderTest : public EnginesTest {
+protected:
+    void SetUp() override {
+        EnginesTest::SetUp();
+        OptsHandler_register_generic_option(opts, ABSTRACTION_HYBRID_OUTPUT_ORDER_FILE, "", true);
+        build(kEngineModels[0].text);
+        model_class = abstraction_class_layer_names(st, ABSTRACTION_MODEL_CLASS);
+        AbstractionMgr_add_predicate(mgr(), expr("e = g"));
+        AbstractionMgr_add_mirror(mgr(), expr("b"));
+    }
+    void TearDown() override {
+        OptsHandler_unregister_option(opts, ABSTRACTION_HYBRID_OUTPUT_ORDER_FILE);
+        OptsHandler_unregister_option(opts, ABSTRACTION_HYBRID_INPUT_ORDER_FILE);
+        EnginesTest::TearDown();
+    }
+
+public:
+    // The hybrid engine called directly, under an error handler.
+    bool hybrid_raises() {
+        auto fsm = (SexpFsm_ptr)BrannocEnv_get_value(env, ENV_SEXP_FSM);
+        QeHybridOpts hybrid = Qe_Hybrid_get_default();
+        bool raised = raises([&] {
+            BddFsm_ptr result = Abstraction_Hybrid_overapprox_bddfsm_from_sexpfsm(
+                hybrid, env, abs_env(), abstractionmgr_get_predicates_map(mgr()),
+                abstractionmgr_get_mirrors(mgr()), fsm);
+            BddFsm_destroy(result);
+        });
+        take_errors();
+        return raised;
+    }
+    std::string read(const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_F(HybridOrderTest, OrderFilesRoundTripAndRefuseBadInput) {
+    // Written at the end of the abstraction, then read back as the input order.
+    std::string out = dir + "/order.txt";
+    set_option(ABSTRACTION_HYBRID_OUTPUT_ORDER_FILE, out.c_str());
+    expect_exact(engine_options(ABSTRACTION_ENGINE_HYBRID, 0), "writing the order");
+    std::string written = read(out);
+    EXPECT_NE(std::string::npos, written.find("AA e = g\n")) << written;
+    EXPECT_NE(std::string::npos, written.find("MM b\n")) << written;
+    OptsHandler_unregister_option(opts, ABSTRACTION_HYBRID_OUTPUT_ORDER_FILE);
+    OptsHandler_register_generic_option(opts, ABSTRACTION_HYBRID_INPUT_ORDER_FILE, "", true);
+    set_option(ABSTRACTION_HYBRID_INPUT_ORDER_FILE, out.c_str());
+    expect_exact(engine_options(ABSTRACTION_ENGINE_HYBRID, 0), "reading the order");
+    expect_no_leftovers("order files");
+
+    // Each bad input file ends the call through the error manager, leaving nothing behind.
+    struct Row {
+        const char* name;
+        const char* content; // null: no such file
+    };
+    for (Row row : {Row{"missing", nullptr}, Row{"no_line_feed", "AA e = g"},
+                    Row{"unknown_letters", "XX b\n"}, Row{"not_a_predicate", "AA e = y\n"},
+                    Row{"not_boolean", "MM e\n"}, Row{"unparsable", "MM b +\n"}}) {
+        std::string path = dir + "/" + row.name;
+        if (row.content != nullptr) {
+            std::ofstream(path) << row.content;
+        }
+        set_option(ABSTRACTION_HYBRID_INPUT_ORDER_FILE, path.c_str());
+        EXPECT_TRUE(hybrid_raises()) << row.name;
+        expect_no_leftovers(row.name);
+    }
+}
+
+TEST_F(HybridOrderTest, OutputOrderFileDoesNotFollowALink) {
+    std::string target = dir + "/target.txt";
+    std::ofstream(target) << "kept\n";
+    std::string link = dir + "/link.txt";
+    ASSERT_EQ(0, symlink(target.c_str(), link.c_str()));
+    set_option(ABSTRACTION_HYBRID_OUTPUT_ORDER_FILE, link.c_str());
+    EXPECT_TRUE(hybrid_raises());
+    EXPECT_EQ("kept\n", read(target));
+    expect_no_leftovers("planted link");
 }
 
 } // namespace
