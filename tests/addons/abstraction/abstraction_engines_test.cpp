@@ -95,14 +95,12 @@ public:
             result.push_back(var);
             return result;
         }
-        for (int i = 0;; ++i) {
-            node_ptr bit = BoolEnc_make_var_bit(conc_bool_enc(), var, i);
-            if (BddEnc_get_var_index_from_name(conc_enc(), bit) < 0 ||
-                !SymbTable_is_symbol_var(st, bit)) {
-                break;
-            }
-            result.push_back(bit);
+        NodeList_ptr bits = BoolEnc_get_var_bits(conc_bool_enc(), var);
+        for (ListIter_ptr it = NodeList_get_first_iter(bits); !ListIter_is_end(it);
+             it = ListIter_get_next(it)) {
+            result.push_back(NodeList_get_elem_at(bits, it));
         }
+        NodeList_destroy(bits);
         return result;
     }
 
@@ -438,10 +436,9 @@ TEST_F(EnginesTest, BddEngineLeavesNoLayerAfterAnError) {
     }));
     take_errors();
     expect_no_leftovers("port error");
-    EXPECT_FALSE(BddEnc_get_var_index_from_name(
-                     conc_enc(), e2e_port_node(abs_env(), env,
-                                               AbstractionMgr_get_abstract_variable(
-                                                   mgr(), expr("x < 2")))) >= 0);
+    EXPECT_FALSE(SymbTable_is_symbol_declared(
+        st, e2e_port_node(abs_env(), env,
+                          AbstractionMgr_get_abstract_variable(mgr(), expr("x < 2")))));
     // A layer of that name already there is a library error and stays as it was.
     SymbTable_create_layer(st, ABSTRACTION_BDD_LAYER, SYMB_LAYER_POS_DEFAULT);
     EXPECT_TRUE(raises([&] {
@@ -469,8 +466,9 @@ TEST_F(EnginesTest, ZentEngineAlgorithmsLogAndRefuseOthers) {
         bool logs;
     };
     for (Row row : {Row{QE_ZENT_FM, true}, Row{QE_ZENT_ALLSMT, false}}) {
+        testing::internal::CaptureStderr();
         expect_exact(engine_options(ABSTRACTION_ENGINE_ZENT, row.algorithm), "logging");
-        std::string log = take_errors();
+        std::string log = testing::internal::GetCapturedStderr() + take_errors();
         for (const char* line : {"Computing abstract INIT\n", "Computation of abstract INIT done\n",
                                  "Computing abstract TRANS\n",
                                  "Computation of abstract TRANS done\n"}) {
@@ -508,9 +506,12 @@ TEST_F(EnginesTest, ZentExpressionWithoutPrecisionIsItsSatisfiability) {
         bool sat;
     };
     for (Row row : {Row{"x = 3", true}, Row{"x = 1 & x = 2", false}, Row{"next(x) = 4", true}}) {
+        node_ptr parsed = nullptr;
+        ASSERT_EQ(0, Parser_ReadNextExprFromString(env, row.text, &parsed));
+        node_ptr formula = Compile_FlattenSexp(st, car(parsed), nullptr);
         node_ptr result = Abstraction_Zent_expr_from_expr(
             env, abs_env(), abstractionmgr_get_predicates_map(mgr()),
-            abstractionmgr_get_mirrors(mgr()), expr(row.text), &zent);
+            abstractionmgr_get_mirrors(mgr()), formula, &zent);
         EXPECT_EQ(row.sat ? ExprMgr_true(abs_exprs) : ExprMgr_false(abs_exprs), result)
             << row.text;
     }

@@ -38,7 +38,13 @@ protected:
     }
 
 public:
-    node_ptr abstracted(const char* text) { return abstract_property(mgr(), normaliser, expr(text)); }
+    node_ptr abstracted(node_ptr formula) { return abstract_property(mgr(), normaliser, formula); }
+    node_ptr abstracted(const char* text) { return abstracted(expr(text)); }
+    // A temporal operator over a state formula.
+    node_ptr temporal(int type, const char* text) {
+        auto nodes = (NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR);
+        return NodeMgr_find_node(nodes, type, expr(text), nullptr);
+    }
     std::string abstract_text(node_ptr node) {
         char* printed = sprint_node((MasterPrinter_ptr)BrannocEnv_get_value(abs_env(), ENV_WFF_PRINTER), node);
         std::string result = printed;
@@ -53,25 +59,26 @@ public:
 
 TEST_F(CegarPropertyTest, AtomsBecomePredicatesAndMirrors) {
     struct Row {
-        const char* property;
+        int op;
+        const char* formula;
         int predicates;
         int mirrors;
     };
     // Cumulative: a predicate or mirror met again is not added twice.
     const Row rows[] = {
-        {"AG (x < 4 -> b)", 1, 1},
-        {"AG (b | x < 4)", 1, 1},
-        {"AF (x = 2 & !c)", 2, 2},
-        {"G (b xor (x = 2))", 2, 2},
+        {AG, "x < 4 -> b", 1, 1},
+        {AG, "b | x < 4", 1, 1},
+        {AF, "x = 2 & !c", 2, 2},
+        {G, "b xor (x = 2)", 2, 2},
     };
     for (const Row& row : rows) {
-        abstracted(row.property);
+        abstracted(temporal(row.op, row.formula));
         EXPECT_EQ(row.predicates, NodeList_get_length(abstractionmgr_get_predicates(mgr())))
-            << row.property;
+            << row.formula;
         EXPECT_EQ(row.mirrors, NodeList_get_length(abstractionmgr_get_mirrors(mgr())))
-            << row.property;
+            << row.formula;
     }
-    node_ptr result = abstracted("AG (x < 4 -> b)");
+    node_ptr result = abstracted(temporal(AG, "x < 4 -> b"));
     EXPECT_EQ("AG (" + var_text("x < 4") + " -> b)", abstract_text(result));
 }
 

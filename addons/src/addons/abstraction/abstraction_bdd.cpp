@@ -60,7 +60,7 @@ public:
         auto abs_st = (SymbTable_ptr)BrannocEnv_get_value(abstract, ENV_SYMB_TABLE);
 
         vars_ = abstraction_get_vars_of_bddenc(enc_);
-        layer_ = SymbTable_create_layer(st_, ABSTRACTION_BDD_LAYER, SYMB_LAYER_POS_DEFAULT);
+        layer_ = abstraction_create_temporary_layer(st_, ABSTRACTION_BDD_LAYER, SYMB_LAYER_POS_DEFAULT);
         NodeList_ptr abs_vars = BiMap_codomain(predicates);
         for (ListIter_ptr it = NodeList_get_first_iter(abs_vars); !ListIter_is_end(it);
              it = ListIter_get_next(it)) {

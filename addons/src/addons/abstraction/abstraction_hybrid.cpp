@@ -82,7 +82,7 @@ public:
              it = ListIter_get_next(it)) {
             NodeList_append(important_, NodeList_get_elem_at(abs_vars, it));
         }
-        layer_ = SymbTable_create_layer(abs_st_, ABSTRACTION_HYBRID_BA_LAYER, SYMB_LAYER_POS_DEFAULT);
+        layer_ = abstraction_create_temporary_layer(abs_st_, ABSTRACTION_HYBRID_BA_LAYER, SYMB_LAYER_POS_DEFAULT);
         ba_map_ = BiMap_create();
         cache_ = new_assoc();
     }
@@ -156,7 +156,7 @@ public:
     }
 
     void commit_abstract_layers() {
-        abstract_layers_ = SymbTable_create_layer(conc_st_, ABSTRACTION_HYBRID_ABSTRACT_LAYERS,
+        abstract_layers_ = abstraction_create_temporary_layer(conc_st_, ABSTRACTION_HYBRID_ABSTRACT_LAYERS,
                                                   SYMB_LAYER_POS_TOP);
         e2e_declare_from_layer_class(abs_st_, ABSTRACTION_MODEL_CLASS, conc_st_, abstract_layers_);
         BaseEnc_commit_layer(BASE_ENC(conc_bool_enc_), ABSTRACTION_HYBRID_ABSTRACT_LAYERS);

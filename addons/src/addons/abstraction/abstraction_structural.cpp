@@ -52,7 +52,7 @@ public:
 
     // Called on a constructed object, so that the destructor undoes a partial set-up.
     void set_up() {
-        layer_ = SymbTable_create_layer(abs_st_, ABSTRACTION_STRUCTURAL_LAYER,
+        layer_ = abstraction_create_temporary_layer(abs_st_, ABSTRACTION_STRUCTURAL_LAYER,
                                         SYMB_LAYER_POS_DEFAULT);
         if (!SymbTable_layer_class_exists(abs_st_, ABSTRACTION_STRUCTURAL_CLASS)) {
             SymbTable_create_layer_class(abs_st_, ABSTRACTION_STRUCTURAL_CLASS);

@@ -55,7 +55,7 @@ public:
     void set_up() {
         enc_ = ZentEnc_create(bdd_enc_, true);
         abstraction_commit_layer_class(st_, ABSTRACTION_MODEL_CLASS, BASE_ENC(enc_));
-        layer_ = SymbTable_create_layer(st_, ABSTRACTION_ZENT_LAYER, SYMB_LAYER_POS_TOP);
+        layer_ = abstraction_create_temporary_layer(st_, ABSTRACTION_ZENT_LAYER, SYMB_LAYER_POS_TOP);
         BiMapIter iter;
         for (BiMap_gen_iter(predicates_, &iter); !BiMap_iter_is_end(predicates_, &iter);
              BiMap_iter_next(&iter)) {
@@ -213,6 +213,53 @@ public:
             throw;
         }
         Set_ReleaseSet(vars);
+        return drop_finite_leftovers(result, keep);
+    }
+
+    // The solver may leave Boolean-encoded variables it could not eliminate in its answer; they
+    // are finite, so the BDDs of the concrete encoding quantify them away exactly.
+    node_ptr drop_finite_leftovers(node_ptr expr, Set_t keep) {
+        Set_t left = variables_to_eliminate(expr, keep);
+        Set_t finite = Set_MakeEmpty();
+        for (Set_Iterator_t it = Set_GetFirstIter(left); !Set_IsEndIter(it);
+             it = Set_GetNextIter(it)) {
+            node_ptr var = (node_ptr)Set_GetMember(left, it);
+            node_ptr base = node_get_type(var) == NEXT ? car(var) : var;
+            SymbType_ptr type =
+                SymbTable_is_symbol_var(st_, base) ? SymbTable_get_var_type(st_, base) : nullptr;
+            if (type != nullptr && !SymbType_is_infinite_precision(type)) {
+                finite = Set_AddMember(finite, var);
+            }
+        }
+        Set_ReleaseSet(left);
+        if (Set_IsEmpty(finite)) {
+            Set_ReleaseSet(finite);
+            return expr;
+        }
+        auto dd = (DDMgr_ptr)BrannocEnv_get_value(concrete_, ENV_DD_MGR);
+        bdd_ptr cube = nullptr;
+        bdd_ptr f = nullptr;
+        node_ptr result = nullptr;
+        try {
+            cube = BddEnc_get_unfiltered_vars_cube(bdd_enc_, finite);
+            f = BddEnc_expr_to_bdd(bdd_enc_, expr, nullptr);
+            bdd_ptr g = bdd_forsome(dd, f, cube);
+            bdd_free(dd, f);
+            f = g;
+            result = BddEnc_bdd_to_expr(bdd_enc_, f);
+        } catch (...) {
+            if (cube != nullptr) {
+                bdd_free(dd, cube);
+            }
+            if (f != nullptr) {
+                bdd_free(dd, f);
+            }
+            Set_ReleaseSet(finite);
+            throw;
+        }
+        bdd_free(dd, cube);
+        bdd_free(dd, f);
+        Set_ReleaseSet(finite);
         return result;
     }
 
