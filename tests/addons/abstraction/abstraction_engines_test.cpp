@@ -22,6 +22,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -645,6 +646,66 @@ TEST_F(HybridOrderTest, OutputOrderFileDoesNotFollowALink) {
     EXPECT_TRUE(hybrid_raises());
     EXPECT_EQ("kept\n", read(target));
     expect_no_leftovers("planted link");
+}
+
+} // namespace
+
+namespace {
+
+// Before a make the abstract variables are in no abstract encoding, so the engines fail part
+// way; and a call while the engine's layer exists (a nested call) is refused.
+TEST_F(EnginesTest, EnginesLeaveNothingAfterAnError) {
+    build(kEngineModels[1].text);
+    model_class = abstraction_class_layer_names(st, ABSTRACTION_MODEL_CLASS);
+    AbstractionMgr_add_predicate(mgr(), expr("x < 2"));
+    AbstractionMgr_add_mirror(mgr(), expr("c"));
+    auto fsm = (SexpFsm_ptr)BrannocEnv_get_value(env, ENV_SEXP_FSM);
+    BiMap_ptr preds = abstractionmgr_get_predicates_map(mgr());
+    NodeList_ptr mirrors = abstractionmgr_get_mirrors(mgr());
+    QeStructuralOpts structural = Abstraction_Structural_get_default(opts);
+    QeHybridOpts hybrid = Qe_Hybrid_get_default();
+    QeZentOpts zent = Abstraction_Zent_get_default(opts);
+    zent.engine = QE_ZENT_ALLSMT;
+    struct Row {
+        const char* name;
+        std::function<void()> call;
+        SymbTable_ptr table;
+        const char* layer;
+        bool fails_before_make;
+    };
+    const std::vector<Row> rows = {
+        {"structural",
+         [&] {
+             BddFsm_destroy(Abstraction_Structural_overapprox_bddfsm_from_sexpfsm(
+                 env, abs_env(), preds, mirrors, fsm, structural));
+         },
+         abs_st(), ABSTRACTION_STRUCTURAL_LAYER, false},
+        {"hybrid",
+         [&] {
+             BddFsm_destroy(Abstraction_Hybrid_overapprox_bddfsm_from_sexpfsm(
+                 hybrid, env, abs_env(), preds, mirrors, fsm));
+         },
+         abs_st(), ABSTRACTION_HYBRID_BA_LAYER, true},
+        {"zent",
+         [&] {
+             BddFsm_destroy(Abstraction_Zent_overapprox_bddfsm_from_sexpfsm(
+                 env, abs_env(), preds, mirrors, fsm, &zent));
+         },
+         st, ABSTRACTION_ZENT_LAYER, true},
+    };
+    for (const Row& row : rows) {
+        if (row.fails_before_make) {
+            EXPECT_TRUE(raises(row.call)) << row.name;
+            take_errors();
+            expect_no_leftovers(row.name);
+        }
+        SymbLayer_ptr planted = SymbTable_create_layer(row.table, row.layer, SYMB_LAYER_POS_DEFAULT);
+        EXPECT_TRUE(raises(row.call)) << row.name;
+        EXPECT_NE(std::string::npos, take_errors().find("exists already")) << row.name;
+        EXPECT_TRUE(SymbTable_has_layer(row.table, row.layer)) << row.name;
+        SymbTable_remove_layer(row.table, planted);
+        expect_no_leftovers(row.name);
+    }
 }
 
 } // namespace
