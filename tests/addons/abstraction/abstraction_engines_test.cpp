@@ -299,7 +299,15 @@ public:
         exact_abstraction(&want_init, &want_trans);
         bdd_ptr got[2] = {masked(init, false), masked(trans, true)};
         bdd_ptr want[2] = {masked(want_init, false), masked(want_trans, true)};
-        EXPECT_EQ(want[0], got[0]) << label << " INIT: " << shown(want[0]) << " / " << shown(got[0]);
+        std::string precision;
+        for (NodeList_ptr list : {abstractionmgr_get_predicates(mgr()), abstractionmgr_get_mirrors(mgr())}) {
+            for (ListIter_ptr it = NodeList_get_first_iter(list); !ListIter_is_end(it); it = ListIter_get_next(it)) {
+                char* t = sprint_node((MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER), NodeList_get_elem_at(list, it));
+                precision += std::string(t) + "; ";
+                MMfree(t);
+            }
+        }
+        EXPECT_EQ(want[0], got[0]) << precision << label << " INIT: " << shown(want[0]) << " / " << shown(got[0]);
         EXPECT_EQ(want[1], got[1]) << label << " TRANS: " << shown(want[1]) << " / " << shown(got[1]);
         for (bdd_ptr f : {init, trans, want_init, want_trans, got[0], got[1], want[0], want[1]}) {
             bdd_free(abs_dd(), f);
