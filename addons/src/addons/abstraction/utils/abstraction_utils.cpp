@@ -258,3 +258,13 @@ void abstraction_invalid_code(BrannocEnv_ptr env, const char* file, int line,
     ErrorMgr_ptr errors = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
     ErrorMgr_internal_error(errors, "%s:%d:%s: reached invalid code\n", file, line, function);
 }
+
+SymbLayer_ptr abstraction_create_temporary_layer(SymbTable_ptr st, const char* name,
+                                                 SymbLayerPolicy policy) {
+    if (SymbTable_has_layer(st, name)) {
+        BrannocEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(st));
+        ErrorMgr_internal_error((ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER),
+                                "the layer \"%s\" exists already\n", name);
+    }
+    return SymbTable_create_layer(st, name, policy);
+}

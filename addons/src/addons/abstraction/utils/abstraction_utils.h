@@ -5,6 +5,7 @@
 // names, next-state shifting, SMALLINIT removal, variables of expressions and encodings, layer
 // classes, and BDD FSMs over given initial and transition BDDs.
 
+#include "core/compile/symb_table/SymbLayer.h"
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/dd/dd.h"
 #include "core/fsm/bdd/FairnessList.h"
@@ -53,6 +54,11 @@ void abstraction_remove_bool_layers_of_class_from_class(SymbTable_ptr st, const 
 
 // A copy of the layer names of the class, in class order; none for a missing class.
 std::vector<std::string> abstraction_class_layer_names(SymbTable_ptr st, const char* class_name);
+
+// A new layer of an engine call; a layer of that name already there (a nested call) is an
+// internal error, since a second layer of one name would hide the first.
+SymbLayer_ptr abstraction_create_temporary_layer(SymbTable_ptr st, const char* name,
+                                                 SymbLayerPolicy policy);
 
 // "FILE:LINE:FUNCTION: reached invalid code" as the environment's internal error, which an
 // active error handler catches.
