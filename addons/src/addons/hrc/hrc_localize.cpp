@@ -32,6 +32,21 @@
 namespace {
 
 typedef std::map<node_ptr, Set_t> SymbolToFormals;
+
+// Runs its action when the scope ends, an error included.
+template <class F> class Finally {
+public:
+    explicit Finally(F action) : action_(action) {}
+    ~Finally() { action_(); }
+    Finally(const Finally&) = delete;
+    Finally& operator=(const Finally&) = delete;
+
+private:
+    F action_;
+};
+template <class F> Finally<F> finally(F action) {
+    return Finally<F>(action);
+}
 typedef std::set<std::pair<node_ptr, node_ptr>> Visited;
 
 struct HrcLocalizer {
@@ -45,6 +60,29 @@ struct HrcLocalizer {
     std::map<HrcNode_ptr, SymbolToFormals> parameter_maps;
     std::map<HrcNode_ptr, Set_t> node_symbols;
     std::map<node_ptr, Set_t> define_symbols;
+
+    HrcLocalizer() = default;
+    HrcLocalizer(const HrcLocalizer&) = delete;
+    HrcLocalizer& operator=(const HrcLocalizer&) = delete;
+    ~HrcLocalizer() {
+        Set_ReleaseSet(worklist);
+        Set_ReleaseSet(to_declare);
+        for (auto& entry : parameter_maps) {
+            for (auto& formals : entry.second) {
+                Set_ReleaseSet(formals.second);
+            }
+        }
+        for (auto& entry : node_symbols) {
+            Set_ReleaseSet(entry.second);
+        }
+        for (auto& entry : define_symbols) {
+            Set_ReleaseSet(entry.second);
+        }
+        // Copies left behind by an error, never linked.
+        for (auto& entry : localized_nodes) {
+            HrcNode_destroy(entry.second);
+        }
+    }
 };
 
 NodeMgr_ptr node_manager(const HrcLocalizer* self) {
@@ -659,6 +697,7 @@ void declare_symbols(HrcLocalizer* self, HrcNode_ptr node, node_ptr prefix, Set_
     }
     HrcNode_ptr copy = hrc_localize_get_node_from_instance_name(self, node, prefix);
     HrcVarDependencies_ptr record = HrcVarDependencies_create(nodes);
+    auto release = finally([&] { HrcVarDependencies_destroy(record); });
     for (Set_Iterator_t it = Set_GetFirstIter(declared); !Set_IsEndIter(it);
          it = Set_GetNextIter(it)) {
         node_ptr v = (node_ptr)Set_GetMember(declared, it);
@@ -703,13 +742,13 @@ void declare_symbols(HrcLocalizer* self, HrcNode_ptr node, node_ptr prefix, Set_
     }
     hrc_localize_process_added_parameters(
         self, hrc_localize_merge_parameters(self, node, copy, prefix, nullptr, record));
-    HrcVarDependencies_destroy(record);
 }
 
 void process_new_symbol(HrcLocalizer* self, HrcNode_ptr node, HrcNode_ptr copy, node_ptr prefix,
                         node_ptr s, const SymbolToFormals& parameters) {
     SymbTable_ptr st = self->symb_table;
     HrcVarDependencies_ptr record = HrcVarDependencies_create(node_manager(self));
+    auto release = finally([&] { HrcVarDependencies_destroy(record); });
     const bool define = is_define_like(st, s);
     const bool formal = hrc_localize_get_actual_par(self, node, s, prefix) != nullptr;
     if (define || !formal) {
@@ -735,7 +774,6 @@ void process_new_symbol(HrcLocalizer* self, HrcNode_ptr node, HrcNode_ptr copy, 
     hrc_localize_process_added_parameters(
         self, hrc_localize_merge_parameters(self, node, copy, prefix, formal ? s : nullptr,
                                             record));
-    HrcVarDependencies_destroy(record);
 }
 
 // One pass over an instance and its subtree.
@@ -743,7 +781,12 @@ void hrc_localize_hierarchy_rec(HrcLocalizer* self, HrcNode_ptr node) {
     node_ptr prefix = instance_name_of(self, node);
     Set_t work = self->worklist;
     self->worklist = Set_MakeEmpty();
-    Set_t prefix_symbols = hrc_localize_get_prefix_symbols(self, work, prefix);
+    Set_t prefix_symbols = nullptr;
+    auto release = finally([&] {
+        Set_ReleaseSet(work);
+        Set_ReleaseSet(prefix_symbols);
+    });
+    prefix_symbols = hrc_localize_get_prefix_symbols(self, work, prefix);
     const SymbolToFormals& parameters = hrc_localize_build_parameters_map(self, node, prefix);
     for (Set_Iterator_t it = Set_GetFirstIter(work); !Set_IsEndIter(it);
          it = Set_GetNextIter(it)) {
@@ -754,12 +797,12 @@ void hrc_localize_hierarchy_rec(HrcLocalizer* self, HrcNode_ptr node) {
         }
     }
     auto found = self->localized_nodes.find(prefix);
-    Set_t new_symbols = prefix_symbols;
     if (found != self->localized_nodes.end()) {
         Set_t present = hrc_localize_lookup_node_symbols(self, found->second, prefix);
-        new_symbols = Set_Difference(new_symbols, present);
+        prefix_symbols = Set_Difference(prefix_symbols, present);
         Set_ReleaseSet(present);
     }
+    Set_t new_symbols = prefix_symbols;
     if (!Set_IsEmpty(new_symbols)) {
         HrcNode_ptr copy = hrc_localize_get_node_from_instance_name(self, node, prefix);
         for (Set_Iterator_t it = Set_GetFirstIter(new_symbols); !Set_IsEndIter(it);
@@ -769,17 +812,19 @@ void hrc_localize_hierarchy_rec(HrcLocalizer* self, HrcNode_ptr node) {
         }
     }
     declare_symbols(self, node, prefix, new_symbols);
-    Set_ReleaseSet(new_symbols);
     Set_t additions = self->worklist;
+    self->worklist = nullptr;
+    auto release_additions = finally([&] { Set_ReleaseSet(additions); });
     for (Siter it = Slist_first(HrcNode_get_child_hrc_nodes(node)); !Siter_is_end(it);
          it = Siter_next(it)) {
         self->worklist = Set_Copy(work);
         hrc_localize_hierarchy_rec(self, (HrcNode_ptr)Siter_element(it));
         additions = Set_Union(additions, self->worklist);
         Set_ReleaseSet(self->worklist);
+        self->worklist = nullptr;
     }
-    Set_ReleaseSet(work);
     self->worklist = additions;
+    additions = nullptr;
 }
 
 // Links the copies as their originals are linked.
@@ -798,12 +843,6 @@ void hrc_localize_connect_hierarchy(HrcLocalizer* self, HrcNode_ptr node, HrcNod
         HrcNode_set_parent(found->second, copy);
         HrcNode_add_child_hrc_node(copy, found->second);
         hrc_localize_connect_hierarchy(self, child, found->second);
-    }
-}
-
-void free_formals_map(SymbolToFormals* map) {
-    for (auto& entry : *map) {
-        Set_ReleaseSet(entry.second);
     }
 }
 
@@ -846,20 +885,22 @@ HrcNode_ptr hrc_localize_localize_hierarchy(HrcNode_ptr root, Set_t names, bool 
     Set_ReleaseSet(instance_symbols);
 
     Set_t processed = Set_MakeEmpty();
+    Set_t waiting = nullptr;
+    auto release = finally([&] {
+        Set_ReleaseSet(processed);
+        Set_ReleaseSet(waiting);
+    });
     while (!Set_IsEmpty(self.worklist) || !Set_IsEmpty(self.to_declare)) {
         processed = Set_Union(processed, self.worklist);
         // A symbol waiting for its declaration through a whole pass is declared by no instance:
         // it is dropped, so that the loop ends.
-        Set_t waiting = Set_Copy(self.to_declare);
+        waiting = Set_Copy(self.to_declare);
         hrc_localize_hierarchy_rec(&self, root);
         self.to_declare = Set_Difference(self.to_declare, waiting);
         Set_ReleaseSet(waiting);
+        waiting = nullptr;
         self.worklist = Set_Difference(self.worklist, processed);
     }
-    Set_ReleaseSet(processed);
-    Set_ReleaseSet(self.worklist);
-    Set_ReleaseSet(self.to_declare);
-
     HrcNode_ptr result = nullptr;
     auto found = self.localized_nodes.find(nullptr);
     if (found != self.localized_nodes.end()) {
@@ -877,15 +918,8 @@ HrcNode_ptr hrc_localize_localize_hierarchy(HrcNode_ptr root, Set_t names, bool 
         }
         HrcNode_replace_constants(result, constants);
     }
-    for (auto& entry : self.parameter_maps) {
-        free_formals_map(&entry.second);
-    }
-    for (auto& entry : self.node_symbols) {
-        Set_ReleaseSet(entry.second);
-    }
-    for (auto& entry : self.define_symbols) {
-        Set_ReleaseSet(entry.second);
-    }
+    // The copies now belong to the new root.
+    self.localized_nodes.clear();
     return result;
 }
 
