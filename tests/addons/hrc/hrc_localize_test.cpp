@@ -144,6 +144,20 @@ public:
         return file.text();
     }
 
+    // The description of the localised hierarchy flattened into a table of its own.
+    std::vector<std::string> describe_localized(HrcNode_ptr h) {
+        SymbTable_ptr table = SymbTable_create(env);
+        HrcFlattener_ptr flattener = HrcFlattener_create(env, h, table, nullptr);
+        HrcFlattener_flatten_hierarchy(flattener);
+        FlatHierarchy_ptr flat = HrcFlattener_get_flat_hierarchy(flattener);
+        std::vector<std::string> lines =
+            describe(table, HrcFlattener_get_symbol_layer(flattener), flat);
+        FlatHierarchy_destroy(flat);
+        HrcFlattener_destroy(flattener);
+        SymbTable_destroy(table);
+        return lines;
+    }
+
     std::vector<HrcNode_ptr> made;
 };
 
@@ -168,6 +182,26 @@ TEST_F(LocalizeTest, DeclaresTheConeOfInfluenceOfTheNames) {
     }
     HrcNode_ptr h = localize({"b.c"}, true);
     EXPECT_EQ((Names{"a.c", "b.c", "go"}), declared(h));
+    // The variables of the cone keep their assignments, flattened as in the original, and the
+    // invariant over the name is kept: the localised machine agrees with the original on them.
+    std::vector<std::string> original = describe_compiled();
+    std::vector<std::string> localized = describe_localized(h);
+    const Names localized_lines(localized.begin(), localized.end());
+    int compared = 0;
+    for (const std::string& line : original) {
+        for (const char* kept : {"ASSIGN init b.c ", "ASSIGN next b.c ", "ASSIGN init a.c ",
+                                 "ASSIGN next a.c ", "PROPERTY INVAR b.c <= 3",
+                                 "INVAR b.c <= 3"}) {
+            if (line.rfind(kept, 0) == 0) {
+                ++compared;
+                EXPECT_EQ(1u, localized_lines.count(line)) << line;
+            }
+        }
+        if (line.find("idle") != std::string::npos) {
+            EXPECT_EQ(0u, localized_lines.count(line)) << line;
+        }
+    }
+    EXPECT_EQ(6, compared);
     EXPECT_EQ((Names{"a.full", "b.full"}), declared(h, true));
 }
 
