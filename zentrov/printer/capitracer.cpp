@@ -148,6 +148,21 @@ const char* plain_call(SymbolTag::tag tag) {
     case SymbolTag::BV_ASHR: return "zent_make_bv_ashr(env";
     case SymbolTag::ARRAY_READ: return "zent_make_array_read(env";
     case SymbolTag::ARRAY_WRITE: return "zent_make_array_write(env";
+    case SymbolTag::FP_EQ: return "zent_make_fp_equal(env";
+    case SymbolTag::FP_LT: return "zent_make_fp_lt(env";
+    case SymbolTag::FP_LE: return "zent_make_fp_leq(env";
+    case SymbolTag::FP_NEG: return "zent_make_fp_neg(env";
+    case SymbolTag::FP_ADD: return "zent_make_fp_plus(env";
+    case SymbolTag::FP_SUB: return "zent_make_fp_minus(env";
+    case SymbolTag::FP_MUL: return "zent_make_fp_times(env";
+    case SymbolTag::FP_DIV: return "zent_make_fp_div(env";
+    case SymbolTag::FP_AS_IEEEBV: return "zent_make_fp_as_ieeebv(env";
+    case SymbolTag::FP_ISNAN: return "zent_make_fp_isnan(env";
+    case SymbolTag::FP_ISINF: return "zent_make_fp_isinf(env";
+    case SymbolTag::FP_ISZERO: return "zent_make_fp_iszero(env";
+    case SymbolTag::FP_ISSUBNORMAL: return "zent_make_fp_issubnormal(env";
+    case SymbolTag::INT_FROM_UBV: return "zent_make_int_from_ubv(env";
+    case SymbolTag::INT_FROM_SBV: return "zent_make_int_from_sbv(env";
     default: return nullptr;
     }
 }
@@ -257,6 +272,7 @@ std::string CApiTracer::do_get_type(const DataType* type) {
         };
         text.str("");
         unsigned long width = 0;
+        unsigned long fp_significand = 0;
         const DataType* index = nullptr;
         const DataType* element = nullptr;
         std::vector<const DataType*> arguments;
@@ -267,6 +283,11 @@ std::string CApiTracer::do_get_type(const DataType* type) {
             text << indent << "zent_type " << v << " = zent_get_rational_type(env);\n";
         } else if (t == term_manager->get_integer_type()) {
             text << indent << "zent_type " << v << " = zent_get_integer_type(env);\n";
+        } else if (term_manager->is_fprounding_type(t)) {
+            text << indent << "zent_type " << v << " = zent_get_fp_roundingmode_type(env);\n";
+        } else if (term_manager->is_fp_type(t, &width, &fp_significand)) {
+            text << indent << "zent_type " << v << " = zent_get_fp_type(env, " << width << ", "
+                 << fp_significand << ");\n";
         } else if (term_manager->is_bv_type(t, &width)) {
             text << indent << "zent_type " << v << " = zent_get_bv_type(env, " << width << ");\n";
         } else if (term_manager->is_array_type(t, &index, &element)) {
@@ -331,17 +352,53 @@ std::string CApiTracer::do_get_str(const Symbol* symbol) {
     QNumber value;
     if (term_manager->is_number(symbol, &value)) {
         unsigned long width = 0;
+        unsigned long significand = 0;
+        if (term_manager->is_fp_type(symbol->get_output_type(), &width, &significand)) {
+            return "zent_make_fp_bits_number(env, \"" + value.to_str() + "\", " +
+                   std::to_string(width) + ", " + std::to_string(significand) + ")";
+        }
         if (term_manager->is_bv_type(symbol->get_output_type(), &width)) {
             return "zent_make_bv_number(env, \"" + value.to_str() + "\", " +
                    std::to_string(width) + ", 10)";
         }
         return "zent_make_number(env, \"" + value.to_str() + "\")";
     }
+    if (term_manager->is_fprounding_even(symbol)) {
+        return "zent_make_fp_roundingmode_nearest_even(env)";
+    }
+    if (term_manager->is_fprounding_zero(symbol)) {
+        return "zent_make_fp_roundingmode_zero(env)";
+    }
+    if (term_manager->is_fprounding_plus_inf(symbol)) {
+        return "zent_make_fp_roundingmode_plus_inf(env)";
+    }
+    if (term_manager->is_fprounding_minus_inf(symbol)) {
+        return "zent_make_fp_roundingmode_minus_inf(env)";
+    }
     SymbolTag::tag tag = term_manager->get_tag(symbol);
     unsigned long a = 0;
     unsigned long b = 0;
     unsigned long w = 0;
+    unsigned long e = 0;
     switch (tag) {
+    case SymbolTag::FP_CAST:
+        term_manager->is_fp_cast(symbol, &a, &b, &e, &w);
+        return "zent_make_fp_cast(env, " + std::to_string(e) + ", " + std::to_string(w);
+    case SymbolTag::FP_FROM_SBV:
+        term_manager->is_fp_from_sbv(symbol, &w, &e, &a);
+        return "zent_make_fp_from_sbv(env, " + std::to_string(e) + ", " + std::to_string(a);
+    case SymbolTag::FP_FROM_UBV:
+        term_manager->is_fp_from_ubv(symbol, &w, &e, &a);
+        return "zent_make_fp_from_ubv(env, " + std::to_string(e) + ", " + std::to_string(a);
+    case SymbolTag::FP_FROM_IEEEBV:
+        term_manager->is_fp_from_ieeebv(symbol, &e, &a);
+        return "zent_make_fp_from_ieeebv(env, " + std::to_string(e) + ", " + std::to_string(a);
+    case SymbolTag::FP_TO_BV:
+        term_manager->is_fp_to_bv(symbol, &e, &a, &w);
+        return "zent_make_fp_to_bv(env, " + std::to_string(w);
+    case SymbolTag::INT_TO_BV:
+        term_manager->is_int_to_bv(symbol, &w);
+        return "zent_make_int_to_bv(env, " + std::to_string(w);
     case SymbolTag::TRUE: return "zent_make_true(env)";
     case SymbolTag::FALSE: return "zent_make_false(env)";
     case SymbolTag::INT_MOD_CONGR: {

@@ -373,11 +373,41 @@ TEST(ZentCApiTrace, WrittenProgramsAnswerAsTheTracedRun) {
             zent_term arr = zent_make_constant(env, zent_declare_function(env, "m", at));
             zent_term v = zent_make_constant(env, zent_declare_function(env, "v", bv));
             zent_term w = zent_make_constant(env, zent_declare_function(env, "w", bv));
+            zent_type ft = zent_get_fp_type(env, 3, 4);
+            zent_term fx = zent_make_constant(env, zent_declare_function(env, "fx", ft));
+            zent_term fy = zent_make_constant(env, zent_declare_function(env, "fy", ft));
+            zent_term rm = zent_make_constant(
+                env, zent_declare_function(env, "rm", zent_get_fp_roundingmode_type(env)));
+            auto fp_atom = [&]() -> zent_term {
+                zent_term one = zent_make_fp_bits_number(env, "24", 3, 4);
+                switch (rng() % 6) {
+                case 0:
+                    return zent_make_fp_leq(
+                        env, zent_make_fp_plus(env, zent_make_fp_roundingmode_nearest_even(env), fx, one),
+                        fy);
+                case 1: return zent_make_fp_isnan(env, zent_make_fp_div(env, rm, fx, fy));
+                case 2:
+                    return zent_make_equal(
+                        env, zent_make_fp_to_bv(env, 4, zent_make_fp_roundingmode_zero(env), fx), v);
+                case 3:
+                    return zent_make_fp_equal(
+                        env, zent_make_fp_from_sbv(env, 3, 4, rm, w),
+                        zent_make_fp_cast(env, 3, 4, rm, zent_make_fp_neg(env, fy)));
+                case 4:
+                    return zent_make_equal(env, zent_make_int_from_ubv(env, v),
+                                           zent_make_plus(env, ints[0], zent_make_int_from_sbv(env, w)));
+                default:
+                    return zent_make_equal(env, zent_make_int_to_bv(env, 4, ints[1]),
+                                           zent_make_fp_as_ieeebv(env, zent_make_fp_from_ieeebv(
+                                                                           env, 3, 4, zent_make_bv_concat(env, v, zent_make_bv_extract(env, 3, 0, w)))) );
+                }
+            };
             auto atom = [&]() -> zent_term {
                 zent_term x = ints[rng() % 2];
                 zent_term y = ints[rng() % 2];
                 zent_term k = zent_make_number(env, std::to_string((int)(rng() % 7) - 3).c_str());
-                switch (rng() % 6) {
+                switch (rng() % 7) {
+                case 6: return fp_atom();
                 case 0: return bools[rng() % 3];
                 case 1: return zent_make_leq(env, zent_make_plus(env, x, k), y);
                 case 2: {
@@ -431,6 +461,11 @@ TEST(ZentCApiTrace, WrittenProgramsAnswerAsTheTracedRun) {
                 }
                 }
             }
+            // One check that is unsatisfiable whatever came before.
+            zent_push_backtrack_point(env);
+            zent_assert_formula(env, zent_make_and(env, bools[0], zent_make_not(env, bools[0])));
+            answers += zent_solve(env) == ZENT_UNSAT ? "unsat\n" : "not unsat\n";
+            zent_pop_backtrack_point(env);
             zent_destroy_env(env);
         }
         std::string object = dir.file("trace.o");
