@@ -10,6 +10,7 @@
 #include "zentrov/preprocess/toplevelpropagator.h"
 #include "zentrov/preprocess/tpsubst.h"
 #include "zentrov/printer/apitracer.h"
+#include "zentrov/printer/capitracer.h"
 #include "zentrov/printer/smtlib2apitracer.h"
 #include "zentrov/printer/smtlibprinter.h"
 #include "zentrov/proof/atomclassifier.h"
@@ -189,12 +190,13 @@ void Environment::construct(const Configuration* cfg) {
                 }
                 trace_stream = nullptr;
             }
-            // 2 asks for the C trace, which is not built: no tracer, as for
-            // any other value.
             const int kind = config.debug.api_call_trace;
             if (trace_stream && (kind == 1 || kind == 3)) {
                 tracer = new SmtLib2ApiTracer(&config, mgr, *trace_stream, kind == 1,
                                               config.debug.api_call_trace_dump_config);
+            } else if (trace_stream && kind == 2) {
+                tracer = new CApiTracer(&config, mgr, *trace_stream,
+                                        config.debug.api_call_trace_dump_config);
             }
         }
     } catch (...) {

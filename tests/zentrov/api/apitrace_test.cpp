@@ -200,7 +200,7 @@ TEST(ZentApiTrace, OptionValuesAndFiles) {
     };
     const Case cases[] = {{"0", false, false},
                           {"1", true, true},
-                          {"2", true, false}, // the C trace is not built
+                          {"2", true, true},
                           {"3", true, true}};
     for (const Case& c : cases) {
         TempDir dir;

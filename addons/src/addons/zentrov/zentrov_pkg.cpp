@@ -6,6 +6,7 @@
 #include "addons/src/addons/zentrov/enc/ZentEnc.h"
 #include "addons/src/addons/zentrov/enc/ZentEvaluator.h"
 #include "addons/src/addons/zentrov/enc/zent_zentrov_reader.h"
+#include "addons/src/addons/zentrov/exec/SMTTraceExecutor.h"
 #include "addons/src/addons/zentrov/simulate/zent_simulate.h"
 #include "core/bmc/bmc_pkg.h"
 #include "core/cinit/brannoc_env.h"
@@ -32,6 +33,7 @@ void Zentrov_init(BrannocEnv_ptr env) {
     zent_bmc_init(env);
     zent_simulate_init(env);
     EntryPoints_zentrov().Zentrov_register_evaluator = Zentrov_register_evaluator;
+    EntryPoints_zentrov().Zentrov_register_executors = Zentrov_register_executors;
     EntryPoints_zent_reader().zent_from_zent_string = zent_zentrov_read_repr;
     BrannocEnv_set_flag(env, ZENTROV_INITIALIZED, true);
 }
