@@ -3,6 +3,7 @@
 
 // The records of the executor bases and the checks their derived classes share.
 
+#include "core/trace/Trace.h"
 #include "core/trace/exec/BaseTraceExecutor.h"
 #include "core/utils/object_private.h"
 
@@ -64,5 +65,33 @@ bool complete_trace_executor_finish(const CompleteTraceExecutor_ptr self, const 
 // partial one and its loopbacks agree (else destroys it), prints the outcome, stores the count.
 Trace_ptr partial_trace_executor_finish(const PartialTraceExecutor_ptr self, const Trace_ptr partial,
                                         Trace_ptr completed, int count, int* n_steps);
+
+// Owns a completed trace, possibly built in pieces, until it is handed on.
+struct TraceExecutorHeldTrace {
+    Trace_ptr trace = nullptr;
+    TraceExecutorHeldTrace() = default;
+    TraceExecutorHeldTrace(const TraceExecutorHeldTrace&) = delete;
+    TraceExecutorHeldTrace& operator=(const TraceExecutorHeldTrace&) = delete;
+    ~TraceExecutorHeldTrace() { drop(); }
+    void drop() {
+        if (trace != nullptr) {
+            Trace_destroy(trace);
+            trace = nullptr;
+        }
+    }
+    Trace_ptr take() {
+        Trace_ptr t = trace;
+        trace = nullptr;
+        return t;
+    }
+    // Appends the piece (or starts with it); the piece's first state merges into the last.
+    void append(Trace_ptr piece) {
+        if (trace == nullptr) {
+            trace = piece;
+        } else {
+            Trace_concat(trace, &piece);
+        }
+    }
+};
 
 #endif

@@ -156,32 +156,6 @@ bool sat_complete_execute(const CompleteTraceExecutor_ptr executor, const Trace_
     return complete_trace_executor_finish(executor, trace, count, n_steps);
 }
 
-// Owns a trace until it is handed on.
-struct TraceHeld {
-    Trace_ptr trace = nullptr;
-    TraceHeld() = default;
-    TraceHeld(const TraceHeld&) = delete;
-    TraceHeld& operator=(const TraceHeld&) = delete;
-    ~TraceHeld() {
-        if (trace != nullptr) {
-            Trace_destroy(trace);
-        }
-    }
-    Trace_ptr take() {
-        Trace_ptr t = trace;
-        trace = nullptr;
-        return t;
-    }
-    // Appends the piece (or starts with it).
-    void append(Trace_ptr piece) {
-        if (trace == nullptr) {
-            trace = piece;
-        } else {
-            Trace_concat(trace, &piece);
-        }
-    }
-};
-
 // Runs the unrolling; the result is the completed trace (possibly in pieces) or null. The count
 // is -1 when the start is not initial.
 Trace_ptr sat_partial_run(SATPartialTraceExecutor* self, Trace_ptr trace, NodeList_ptr language,
@@ -210,7 +184,7 @@ Trace_ptr sat_partial_run(SATPartialTraceExecutor* self, Trace_ptr trace, NodeLi
         return nullptr;
     }
     be_ptr transition = transition_constraint(self->fsm, self->be_enc);
-    TraceHeld result;
+    TraceExecutorHeldTrace result;
     int time = 0;
     step = TraceIter_get_next(step);
     if (TraceIter_is_end(step)) {

@@ -142,34 +142,6 @@ bool smt_complete_execute(const CompleteTraceExecutor_ptr executor, const Trace_
     return success;
 }
 
-// Owns a trace until it is handed on.
-struct TraceHeld {
-    Trace_ptr trace = nullptr;
-    TraceHeld() = default;
-    TraceHeld(const TraceHeld&) = delete;
-    TraceHeld& operator=(const TraceHeld&) = delete;
-    ~TraceHeld() { drop(); }
-    void drop() {
-        if (trace != nullptr) {
-            Trace_destroy(trace);
-            trace = nullptr;
-        }
-    }
-    Trace_ptr take() {
-        Trace_ptr t = trace;
-        trace = nullptr;
-        return t;
-    }
-    // Appends the piece (or starts with it); the piece's first state merges into the last.
-    void append(Trace_ptr piece) {
-        if (trace == nullptr) {
-            trace = piece;
-        } else {
-            Trace_concat(trace, &piece);
-        }
-    }
-};
-
 // The run of either mode; the completed trace or null. The count is -1 when the first state is
 // not initial.
 Trace_ptr smt_partial_run(SMTPartialTraceExecutor* self, Trace_ptr trace, NodeList_ptr language,
@@ -189,7 +161,7 @@ Trace_ptr smt_partial_run(SMTPartialTraceExecutor* self, Trace_ptr trace, NodeLi
         return nullptr;
     }
     node_ptr transition = transition_of(exprs, self->fsm);
-    TraceHeld result;
+    TraceExecutorHeldTrace result;
     int time = 0;
     for (step = TraceIter_get_next(step); !TraceIter_is_end(step);
          step = TraceIter_get_next(step)) {
