@@ -12,35 +12,14 @@
 #include "core/prop/PropDb.h"
 #include "core/trace/Trace.h"
 #include "tests/core/bmc/bmc_env.h"
+#include "tests/core/bmc/bmc_fixtures.h"
 
 #include <random>
 
 namespace {
 
-struct Fixture {
-    const char* name;
-    const char* model;
-    std::vector<const char*> atoms;
-};
-
-const Fixture fixtures[] = {
-    {"counter",
-     "MODULE main\nVAR b : boolean; x : 0..3;\nIVAR i : boolean;\n"
-     "ASSIGN init(x) := 0;\n  next(x) := case i : (x + 1) mod 4; TRUE : x; esac;\n"
-     "  next(b) := case x = 3 : !b; TRUE : i; esac;\n",
-     {"b", "x = 2", "i", "x < 2"}},
-    {"counter with justice",
-     "MODULE main\nVAR b : boolean; x : 0..3;\nIVAR i : boolean;\n"
-     "ASSIGN init(x) := 0;\n  next(x) := case i : (x + 1) mod 4; TRUE : x; esac;\n"
-     "  next(b) := case x = 3 : !b; TRUE : i; esac;\nJUSTICE x = 2\nJUSTICE !b\n",
-     {"b", "x = 2", "i", "x < 2"}},
-    {"lights",
-     "MODULE main\nVAR e : {r, g, y, o}; c : boolean; d : boolean;\nIVAR i : boolean;\n"
-     "ASSIGN init(e) := r; init(c) := FALSE;\n"
-     "TRANS next(e) = case e = r : (i ? g : r); e = g : y; e = y : (c ? r : o); TRUE : r; esac\n"
-     "TRANS next(c) = (c xor i)\nINVAR !(e = o & d)\n",
-     {"c", "e = g", "d", "i", "e = r"}},
-};
+using bmc_test::Fixture;
+using bmc_test::fixtures;
 
 class BmcLtlTest : public BmcEnv {
 public:
