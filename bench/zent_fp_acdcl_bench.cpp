@@ -199,7 +199,8 @@ int main(int argc, char** argv) {
         if (!z3.empty())
             peer = bench::run_program({z3, file}, cap);
         std::vector<std::string> answers;
-        for (const bench::ProgramRun* r : {&m2, &m1, &peer})
+        const bench::ProgramRun* runs[] = {&m2, &m1, &peer};
+        for (const bench::ProgramRun* r : runs)
             if (!r->stopped && (r->answer == "sat" || r->answer == "unsat"))
                 answers.push_back(r->answer);
         bool same = true;
