@@ -39,7 +39,7 @@ struct Format {
     // A small integer as a term of the format.
     std::string num(int v) const {
         return "((_ to_fp " + std::to_string(e) + " " + std::to_string(s + 1) + ") RNE " +
-               std::to_string(v) + ".0)";
+               (v < 0 ? "(- " + std::to_string(-v) + ".0)" : std::to_string(v) + ".0") + ")";
     }
 };
 
