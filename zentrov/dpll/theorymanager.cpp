@@ -13,6 +13,7 @@
 #include "zentrov/theory/bv/bvsolverinterface.h"
 #include "zentrov/theory/euf/cardinalitychecker.h"
 #include "zentrov/theory/euf/eufsolverinterface.h"
+#include "zentrov/theory/fp/fpacdclsolver.h"
 #include "zentrov/theory/fp/fpbvcombination.h"
 #include "zentrov/theory/fp/fpsolverinterface.h"
 #include "zentrov/theory/la/lasolverinterface.h"
@@ -359,7 +360,12 @@ const char* TheoryManager::unsupported_theory(const Term* atom, unsigned taken) 
         const bool without_solver = dynamic_cast<const TheoryWithoutSolver*>(s) ||
                                     (fp && !fp->get_inner_solver());
         const bool undecided = ((taken >> i) & 1) == 0 && without_solver;
-        const bool refuse = enabled_[i] && ((needs.needed() >> i) & 1) != 0 && undecided;
+        // The interval solver has no link to the bit-vector solver: an atom over floats and
+        // bit-vectors together would be decided in two unconnected halves.
+        const bool unlinked = fp && dynamic_cast<const fp::FpAcdclSolver*>(fp->get_inner_solver()) &&
+                              ((needs.needed() >> BV) & 1) != 0;
+        const bool refuse =
+            enabled_[i] && ((needs.needed() >> i) & 1) != 0 && (undecided || unlinked);
         if (refuse) {
             return solvers_[i]->get_name();
         }

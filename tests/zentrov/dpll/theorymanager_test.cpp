@@ -307,8 +307,9 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
         return tm.make_constant(tm.make_symbol(n, t));
     };
     const Case cases[] = {
-        // The bit-vector solver would take the atom: it is refused before
-        // any solver sees it, so that nothing is bit-blasted into the engine.
+        // The bit-vector solver would take the atom, and the interval solver
+        // of mode 2 has no link to it: the atom is refused before any solver
+        // sees it, so that nothing is bit-blasted into the engine.
         {"bit-vector equality over a floating-point conversion",
          [&](zent::TermManager& tm) {
              const zent::DataType* f32 = tm.get_fp_type(8, 23);
@@ -323,7 +324,7 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
                  tm.make_symbol("q", tm.get_function_type({rm}, tm.get_bool_type()));
              return tm.make_uninterpreted_function(q, {cst(tm, "r", rm)});
          },
-         "fp"},
+         nullptr},
     };
     for (const Case& c : cases) {
         Engine e;
@@ -332,6 +333,12 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
         e->set_theory_manager(&m);
         const Term* atom = c.atom(e.tm);
         int v = -1;
+        if (c.refused_by == nullptr) {
+            EXPECT_TRUE(e->make_proxy(atom, v)) << c.name << ", mode 2";
+            EXPECT_TRUE(m.is_theory_var(v)) << c.name << ", mode 2";
+            e->set_theory_manager(nullptr);
+            continue;
+        }
         for (int attempt = 0; attempt < 2; ++attempt) {
             try {
                 e->make_proxy(atom, v);
@@ -347,8 +354,9 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
         e->set_theory_manager(nullptr);
     }
 
-    // In modes 0 and 1 floating point has its solver: the same atoms and a
-    // floating-point predicate are taken.
+    // In modes 0 and 1 floating point has its solvers, linked to the
+    // bit-vector solver: the same atoms and a floating-point predicate are
+    // taken.
     for (int mode = 0; mode < 2; ++mode) {
         Engine e;
         e.config.theory.fp.mode = mode;
