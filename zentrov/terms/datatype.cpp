@@ -1,7 +1,7 @@
 #include "zentrov/terms/datatype.h"
 
+#include <algorithm>
 #include <ostream>
-#include <sstream>
 
 namespace zent {
 
@@ -36,27 +36,36 @@ std::uint64_t DataType::hash() const {
     return h;
 }
 
-void DataType::write(std::ostream& out) const {
+void DataType::write(std::string& out, std::size_t& budget) const {
+    auto put = [&](const std::string& text) {
+        const std::size_t n = std::min(text.size(), budget);
+        out.append(text, 0, n);
+        budget -= n;
+    };
     if (id != 0) {
-        if (name.empty()) {
-            out << "T(" << id << ")";
-        } else {
-            out << name;
-        }
+        put(name.empty() ? "T(" + std::to_string(id) + ")" : name);
         return;
     }
-    out << "<";
+    put("<");
     for (const DataType* c : components) {
-        c->write(out);
-        out << ", ";
+        if (budget == 0) {
+            return;
+        }
+        c->write(out, budget);
+        put(", ");
     }
-    out << ">";
+    put(">");
 }
 
 std::string DataType::to_str() const {
-    std::ostringstream out;
-    write(out);
-    return out.str();
+    std::string out;
+    std::size_t budget = max_text_length + 1;
+    write(out, budget);
+    if (out.size() > max_text_length) {
+        out.resize(max_text_length);
+        out += "...";
+    }
+    return out;
 }
 
 std::ostream& operator<<(std::ostream& out, const DataType* type) {

@@ -29,7 +29,10 @@ public:
 
     // Kept by the interned compound types, so that a type's hash costs its own components.
     std::uint64_t hash() const;
+    // The type's text; past max_text_length characters it is cut and ends in "...", since
+    // shared components make the text of nested types grow exponentially.
     std::string to_str() const;
+    static constexpr std::size_t max_text_length = 4096;
 
 private:
     friend class TypeUniverse;
@@ -39,7 +42,8 @@ private:
     DataType(const DataType&) = delete;
     DataType& operator=(const DataType&) = delete;
 
-    void write(std::ostream& out) const;
+    // Writes at most `budget` more characters, counting them off.
+    void write(std::string& out, std::size_t& budget) const;
 
     std::uint64_t id;
     std::string name;

@@ -84,6 +84,26 @@ TEST(ZentTypeUniverse, CompoundTypesAreUniqueByStructure) {
     EXPECT_EQ(out.str(), nested->to_str());
 }
 
+// Each level of <T, T, > doubles the text of a shared component: the text is cut at the bound,
+// so printing a type deep in such a chain stays cheap.
+TEST(ZentTypeUniverse, TextOfDeeplySharedTypesIsCutAtTheBound) {
+    TypeUniverse u;
+    const DataType* t = u.make_type("A");
+    std::string full = "A";
+    for (int level = 0; level < 10; ++level) {
+        t = u.make_type(std::vector<const DataType*>{t, t});
+        full = "<" + full + ", " + full + ", >";
+    }
+    ASSERT_GT(full.size(), DataType::max_text_length);
+    EXPECT_EQ(t->to_str(), full.substr(0, DataType::max_text_length) + "...");
+    for (int level = 0; level < 200; ++level) {
+        t = u.make_type(std::vector<const DataType*>{t, t});
+    }
+    EXPECT_EQ(t->to_str().size(), DataType::max_text_length + 3);
+    const DataType* fits = u.make_type(std::string(DataType::max_text_length, 'x'));
+    EXPECT_EQ(fits->to_str(), std::string(DataType::max_text_length, 'x'));
+}
+
 TEST(ZentTypeUniverse, StructuralEqualityComparesIdsNotNames) {
     TypeUniverse u1;
     TypeUniverse u2;
