@@ -35,8 +35,6 @@ struct EngineModel {
     std::vector<const char*> predicates;
     // Mirrored variables: Boolean ones whole, scalar ones bit by bit.
     std::vector<const char*> mirrors;
-    // The solver's existential elimination refuses words: algorithms 0 and 1 skip such models.
-    bool words;
 };
 
 const std::vector<EngineModel> kEngineModels = {
@@ -55,8 +53,7 @@ const std::vector<EngineModel> kEngineModels = {
      "  init(w) := 0ud3_3;\n"
      "  next(w) := b ? w + 0ud3_1 : w;\n",
      {"b", "e = g", "w < 0ud3_4", "w[0:0] = 0ud1_1", "e = r & b", "w = 0ud3_3 | e = y"},
-     {"b", "e", "w"},
-     true},
+     {"b", "e", "w"}},
     {"MODULE main\n"
      "VAR\n"
      "  x : 0..5;\n"
@@ -67,8 +64,7 @@ const std::vector<EngineModel> kEngineModels = {
      "INVAR x != 3\n"
      "TRANS (next(x) = (x + 1) mod 6 | (d & next(x) = 0)) & next(c) = (x > 2)\n",
      {"x < 2", "x = 5", "c", "x mod 2 = 0", "c -> x > 1"},
-     {"c", "x"},
-     false},
+     {"c", "x"}},
     {"MODULE main\n"
      "VAR\n"
      "  u : unsigned word[3];\n"
@@ -80,8 +76,7 @@ const std::vector<EngineModel> kEngineModels = {
      "  next(u) := u + v;\n"
      "  next(v) := i ? 0ud3_1 : 0ud3_2;\n",
      {"u = v", "u < v", "v = 0ud3_1", "u[2:2] = 0ud1_1", "u + v = 0ud3_0"},
-     {"u", "v"},
-     true},
+     {"u", "v"}},
 };
 
 class EnginesTest : public AbstractionEnv {
@@ -388,9 +383,6 @@ TEST_P(EnginesOnModels, EnginesEqualTheEnumeratedAbstraction) {
     for (unsigned seed = 1; seed <= 3; ++seed) {
         for (auto engine : kExactEngines) {
             bool zent = engine.first == ABSTRACTION_ENGINE_ZENT;
-            if (kEngineModels[m].words && zent && engine.second != QE_ZENT_ALLSMT) {
-                continue;
-            }
             // The SMT encoder takes no bit of a scalar variable as an important variable.
             choose_precision(kEngineModels[m], seed + 10 * (unsigned)m, !zent);
             std::string label = "model " + std::to_string(m) + " seed " + std::to_string(seed) +
@@ -419,10 +411,6 @@ TEST_P(EnginesOnModels, HybridEqualsTheEnumeratedAbstractionUnderEverySetting) {
         options.hybrid.threshold_enabled = (bits & 4) != 0;
         options.hybrid.backjumping_enabled = (bits & 8) != 0;
         options.hybrid.threshold_value = thresholds[bits % 3];
-        if (options.hybrid.backjumping_enabled && m == 2) {
-            // The backjumping checker refuses a formula of this model (word arithmetic).
-            continue;
-        }
         std::string label = "model " + std::to_string(m) + " hybrid " + std::to_string(bits);
         expect_exact(options, label);
         expect_no_leftovers(label);
@@ -439,9 +427,6 @@ TEST_P(EnginesOnModels, ZentExpressionsEqualTheEnumeratedAbstraction) {
     model_class = abstraction_class_layer_names(st, ABSTRACTION_MODEL_CLASS);
     choose_precision(kEngineModels[m], 7 + (unsigned)m, false);
     for (int algorithm : {QE_ZENT_FM, QE_ZENT_LW, QE_ZENT_ALLSMT}) {
-        if (kEngineModels[m].words && algorithm != QE_ZENT_ALLSMT) {
-            continue;
-        }
         for (const char* text : kEngineModels[m].predicates) {
             expect_exact_expr(algorithm, text, "algorithm " + std::to_string(algorithm));
         }
