@@ -9,6 +9,7 @@
 #include "addons/src/addons/abstraction/utils/e2e.h"
 #include "addons/src/addons/abstraction/zent/abstraction_zent.h"
 #include "core/compile/symb_table/SymbLayer.h"
+#include "core/enc/base/BaseEnc.h"
 #include "core/enc/bool/BoolEnc.h"
 #include "core/fsm/bdd/BddFsm.h"
 #include "core/fsm/sexp/SexpFsm.h"
@@ -356,6 +357,21 @@ public:
             << label;
         EXPECT_EQ(model_class, abstraction_class_layer_names(st, ABSTRACTION_MODEL_CLASS))
             << label;
+        // Nor does any encoding of either environment keep an engine's layer committed.
+        for (BrannocEnv_ptr e : {env, abs_env()}) {
+            for (const char* key : {ENV_BOOL_ENCODER, ENV_BDD_ENCODER}) {
+                if (!BrannocEnv_has_value(e, key)) {
+                    continue;
+                }
+                auto enc = (BaseEnc_ptr)BrannocEnv_get_value(e, key);
+                for (const char* name :
+                     {ABSTRACTION_BDD_LAYER, ABSTRACTION_ZENT_LAYER, ABSTRACTION_STRUCTURAL_LAYER,
+                      ABSTRACTION_HYBRID_BA_LAYER, ABSTRACTION_HYBRID_ABSTRACT_LAYERS}) {
+                    EXPECT_FALSE(BaseEnc_layer_occurs(enc, name))
+                        << label << " " << key << " " << name;
+                }
+            }
+        }
     }
 
     std::vector<std::string> model_class;
@@ -642,8 +658,9 @@ TEST_F(HybridOrderTest, OutputOrderFileDoesNotFollowALink) {
 
 namespace {
 
-// Before a make the abstract variables are in no abstract encoding, so the engines fail part
-// way; and a call while the engine's layer exists (a nested call) is refused.
+// Before a make the abstract variables are in no abstract encoding and the abstract model's
+// layers do not exist, so the engines fail part way; and a call while the engine's layer exists
+// (a nested call) is refused.
 TEST_F(EnginesTest, EnginesLeaveNothingAfterAnError) {
     build(kEngineModels[1].text);
     model_class = abstraction_class_layer_names(st, ABSTRACTION_MODEL_CLASS);
@@ -669,7 +686,7 @@ TEST_F(EnginesTest, EnginesLeaveNothingAfterAnError) {
              BddFsm_destroy(Abstraction_Structural_overapprox_bddfsm_from_sexpfsm(
                  env, abs_env(), preds, mirrors, fsm, structural));
          },
-         abs_st(), ABSTRACTION_STRUCTURAL_LAYER, false},
+         abs_st(), ABSTRACTION_STRUCTURAL_LAYER, true},
         {"hybrid",
          [&] {
              BddFsm_destroy(Abstraction_Hybrid_overapprox_bddfsm_from_sexpfsm(
@@ -686,7 +703,11 @@ TEST_F(EnginesTest, EnginesLeaveNothingAfterAnError) {
     for (const Row& row : rows) {
         if (row.fails_before_make) {
             EXPECT_TRUE(raises(row.call)) << row.name;
-            take_errors();
+            std::string report = take_errors();
+            if (row.table == abs_st() && std::string(row.name) == "structural") {
+                // The abstract model's layers are not there to commit.
+                EXPECT_NE(std::string::npos, report.find("cannot commit layer")) << report;
+            }
             expect_no_leftovers(row.name);
         }
         SymbLayer_ptr planted = SymbTable_create_layer(row.table, row.layer, SYMB_LAYER_POS_DEFAULT);
