@@ -8,6 +8,7 @@
 #include "addons/src/addons/abstraction/abstraction_structural.h"
 #include "addons/src/addons/abstraction/utils/e2e.h"
 #include "addons/src/addons/abstraction/zent/abstraction_zent.h"
+#include "addons/src/addons/zentrov/enc/ZentEnc.h"
 #include "core/compile/symb_table/SymbLayer.h"
 #include "core/enc/base/BaseEnc.h"
 #include "core/enc/bool/BoolEnc.h"
@@ -717,6 +718,195 @@ TEST_F(EnginesTest, EnginesLeaveNothingAfterAnError) {
         SymbTable_remove_layer(row.table, planted);
         expect_no_leftovers(row.name);
     }
+}
+
+} // namespace
+
+namespace {
+
+// An integer bounded by INVAR: the concrete states are the values within the bounds, found and
+// judged by the solver itself (each state, transition and predicate a satisfiability check).
+// All-SMT, hybrid and structural give that enumeration's abstraction; the elimination
+// algorithms contain it.
+class IntegerEnginesTest : public EnginesTest {
+public:
+    // The model up to its scalar machine: integers have no Boolean model.
+    void build_scalar(const std::string& model) {
+        std::string path = dir + "/model.smv";
+        std::ofstream(path) << model;
+        ASSERT_EQ(0, Parser_read_model(env, path.c_str()));
+        ASSERT_EQ(0, CompileFlatten_flatten_smv(env, true, false));
+        ASSERT_EQ(0, Compile_encode_variables(env, nullptr, false));
+        ASSERT_EQ(0, Compile_create_flat_model(env));
+    }
+
+    bool sat(ZentEnc_ptr enc, node_ptr formula) {
+        ZentEnc_push_backtrack_point(enc);
+        ZentEnc_assert_expr(enc, formula);
+        bool result = ZentEnc_solve(enc) == ZENT_SAT;
+        ZentEnc_pop_backtrack_point(enc);
+        return result;
+    }
+
+    void enumerated(bdd_ptr* init, bdd_ptr* trans) {
+        auto fsm = (SexpFsm_ptr)BrannocEnv_get_value(env, ENV_SEXP_FSM);
+        auto exprs = (ExprMgr_ptr)BrannocEnv_get_value(env, ENV_EXPR_MANAGER);
+        ZentEnc_ptr enc = ZentEnc_create(conc_enc(), true);
+        abstraction_commit_layer_class(st, ABSTRACTION_MODEL_CLASS, BASE_ENC(enc));
+        node_ptr invar = SexpFsm_get_invar(fsm);
+        // The states within the INVAR bounds, each with its abstract cube.
+        std::vector<node_ptr> states;
+        std::vector<bdd_ptr> cubes;
+        BiMap_ptr map = abstractionmgr_get_predicates_map(mgr());
+        for (int k = -2; k <= 7; ++k) {
+            for (bool c : {false, true}) {
+                std::string text = "x = " + std::to_string(k) + (c ? " & c" : " & !c");
+                node_ptr s = expr(text.c_str());
+                if (!sat(enc, ExprMgr_and(exprs, invar, s))) {
+                    continue;
+                }
+                bdd_ptr cube = bdd_true(abs_dd());
+                BiMapIter iter;
+                for (BiMap_gen_iter(map, &iter); !BiMap_iter_is_end(map, &iter);
+                     BiMap_iter_next(&iter)) {
+                    node_ptr pred = BiMap_iter_get_domain_element(map, &iter);
+                    int index = BddEnc_get_var_index_from_name(
+                        abs_enc(), BiMap_iter_get_codomain_element(map, &iter));
+                    bdd_ptr lit = literal(abs_dd(), index, sat(enc, ExprMgr_and(exprs, pred, s)));
+                    bdd_and_accumulate(abs_dd(), &cube, lit);
+                    bdd_free(abs_dd(), lit);
+                }
+                node_ptr mirror = BiMap_get(abstractionmgr_get_mirrors_map(mgr()), expr("c"));
+                if (mirror != nullptr) {
+                    bdd_ptr lit =
+                        literal(abs_dd(), BddEnc_get_var_index_from_name(abs_enc(), mirror), c);
+                    bdd_and_accumulate(abs_dd(), &cube, lit);
+                    bdd_free(abs_dd(), lit);
+                }
+                states.push_back(s);
+                cubes.push_back(cube);
+            }
+        }
+        EXPECT_EQ(10u, states.size());
+        *init = bdd_false(abs_dd());
+        *trans = bdd_false(abs_dd());
+        node_ptr start = ExprMgr_and(exprs, SexpFsm_get_init(fsm), invar);
+        node_ptr step = ExprMgr_and(exprs, SexpFsm_get_trans(fsm), invar);
+        for (size_t i = 0; i < states.size(); ++i) {
+            if (sat(enc, ExprMgr_and(exprs, start, states[i]))) {
+                bdd_or_accumulate(abs_dd(), init, cubes[i]);
+            }
+            for (size_t j = 0; j < states.size(); ++j) {
+                node_ptr next = ExprMgr_next(exprs, states[j], st);
+                if (sat(enc, ExprMgr_and(exprs, ExprMgr_and(exprs, step, states[i]), next))) {
+                    bdd_ptr target = BddEnc_state_var_to_next_state_var(abs_enc(), cubes[j]);
+                    bdd_ptr both = bdd_and(abs_dd(), cubes[i], target);
+                    bdd_or_accumulate(abs_dd(), trans, both);
+                    bdd_free(abs_dd(), both);
+                    bdd_free(abs_dd(), target);
+                }
+            }
+        }
+        for (bdd_ptr cube : cubes) {
+            bdd_free(abs_dd(), cube);
+        }
+        ZentEnc_destroy(enc);
+    }
+
+    // The engine's abstraction against the enumeration: equal, or containing it.
+    void expect_abstraction(AbstractionOpts options, bool exact, const std::string& label) {
+        AbstractionMgr_set_output_mask(mgr(), ABSTRACTION_OUTPUT_BDD);
+        ASSERT_EQ(0, AbstractionMgr_make(mgr(), options)) << label << take_errors();
+        auto fsm = (BddFsm_ptr)BrannocEnv_get_value(abs_env(), ENV_BDD_FSM);
+        bdd_ptr got[2] = {BddFsm_get_init(fsm), BddTrans_get_monolithic_bdd(BddFsm_get_trans(fsm))};
+        bdd_ptr want[2] = {nullptr, nullptr};
+        enumerated(&want[0], &want[1]);
+        for (int k = 0; k < 2; ++k) {
+            const char* what = k == 0 ? " INIT: " : " TRANS: ";
+            if (exact) {
+                EXPECT_EQ(want[k], got[k]) << label << what << shown(want[k]) << " / "
+                                           << shown(got[k]);
+            } else {
+                EXPECT_TRUE(bdd_entailed(abs_dd(), want[k], got[k]))
+                    << label << what << shown(want[k]) << " / " << shown(got[k]);
+            }
+            bdd_free(abs_dd(), want[k]);
+            bdd_free(abs_dd(), got[k]);
+        }
+        EXPECT_EQ(0, AbstractionMgr_unmake(mgr()));
+    }
+};
+
+const char* const kBoundedInteger = "MODULE main\n"
+                                    "VAR\n"
+                                    "  x : integer;\n"
+                                    "  c : boolean;\n"
+                                    "IVAR\n"
+                                    "  d : boolean;\n"
+                                    "INIT x = 0 | x = 2\n"
+                                    "INVAR 0 <= x & x <= 5 & x != 3\n"
+                                    "TRANS (next(x) = 0 <-> (d | x = 5))\n"
+                                    "  & (next(x) = 0 | next(x) = x + 1) & next(c) = (x > 2)\n";
+
+TEST_F(IntegerEnginesTest, IntegersBoundedByInvar) {
+    build_scalar(kBoundedInteger);
+    if (HasFatalFailure()) {
+        ADD_FAILURE() << take_errors();
+        return;
+    }
+    model_class = abstraction_class_layer_names(st, ABSTRACTION_MODEL_CLASS);
+    const std::vector<std::vector<const char*>> precisions = {
+        {"x < 2", "x = 5"}, {"x >= 4", "c -> x > 1"}, {"x < 2", "x = 5", "x >= 4", "c"}};
+    for (size_t p = 0; p < precisions.size(); ++p) {
+        struct Row {
+            int engine;
+            int algorithm;
+            bool exact;
+        };
+        for (Row row : {Row{ABSTRACTION_ENGINE_ZENT, QE_ZENT_ALLSMT, true},
+                        Row{ABSTRACTION_ENGINE_ZENT, QE_ZENT_FM, false},
+                        Row{ABSTRACTION_ENGINE_ZENT, QE_ZENT_LW, false},
+                        Row{ABSTRACTION_ENGINE_HYBRID, 0, true},
+                        Row{ABSTRACTION_ENGINE_STRUCTURAL, 0, true}}) {
+            fresh_manager();
+            for (const char* text : precisions[p]) {
+                AbstractionMgr_add_predicate(mgr(), expr(text));
+            }
+            if (p != 1) {
+                AbstractionMgr_add_mirror(mgr(), expr("c"));
+            }
+            std::string label = "precision " + std::to_string(p) + " engine " +
+                                std::to_string(row.engine) + "/" + std::to_string(row.algorithm);
+            expect_abstraction(engine_options(row.engine, row.algorithm), row.exact, label);
+            expect_no_leftovers(label);
+        }
+    }
+}
+
+// The solver's elimination leaves an integer inside an if-then-else term where it stands: a
+// library error naming it, never an answer that still depends on it.
+TEST_F(IntegerEnginesTest, EliminationThatLeavesAnIntegerIsAnError) {
+    build_scalar("MODULE main\n"
+                 "VAR x : integer;\n"
+                 "    c : boolean;\n"
+                 "INVAR 0 <= x & x <= 5\n"
+                 "TRANS next(x) = (case x = 5 : 0; TRUE : x + 1; esac) & next(c) = (x > 2)\n");
+    model_class = abstraction_class_layer_names(st, ABSTRACTION_MODEL_CLASS);
+    AbstractionMgr_add_predicate(mgr(), expr("x < 2"));
+    AbstractionMgr_add_mirror(mgr(), expr("c"));
+    auto fsm = (SexpFsm_ptr)BrannocEnv_get_value(env, ENV_SEXP_FSM);
+    QeZentOpts zent = Abstraction_Zent_get_default(opts);
+    zent.engine = QE_ZENT_FM;
+    EXPECT_TRUE(raises([&] {
+        BddFsm_destroy(Abstraction_Zent_overapprox_bddfsm_from_sexpfsm(
+            env, abs_env(), abstractionmgr_get_predicates_map(mgr()),
+            abstractionmgr_get_mirrors(mgr()), fsm, &zent));
+    }));
+    std::string report = take_errors();
+    EXPECT_NE(std::string::npos,
+              report.find("existential elimination left the variable x in its answer"))
+        << report;
+    expect_no_leftovers("integer left");
 }
 
 } // namespace

@@ -26,12 +26,14 @@
 #include "core/node/node.h"
 #include "core/node/node_mgr.h"
 #include "core/node/normalizers/master_normalizer.h"
+#include "core/node/printers/master_printer.h"
 #include "core/set/set.h"
-#include "quarl/mm.h"
+#include "core/utils/error_mgr.h"
 #include "core/wff/expr_mgr.h"
+#include "quarl/mm.h"
 
+#include <string>
 #include <vector>
-
 
 namespace {
 
@@ -234,6 +236,17 @@ public:
                 SymbTable_is_symbol_var(st_, base) ? SymbTable_get_var_type(st_, base) : nullptr;
             if (type != nullptr && !SymbType_is_infinite_precision(type)) {
                 finite = Set_AddMember(finite, var);
+            } else if (type != nullptr) {
+                // Not even an over-approximation: the answer still depends on the variable.
+                Set_ReleaseSet(finite);
+                Set_ReleaseSet(left);
+                char* name = sprint_node(
+                    (MasterPrinter_ptr)BrannocEnv_get_value(concrete_, ENV_WFF_PRINTER), var);
+                std::string text = name;
+                MMfree(name);
+                ErrorMgr_internal_error(
+                    (ErrorMgr_ptr)BrannocEnv_get_value(concrete_, ENV_ERROR_MANAGER),
+                    "existential elimination left the variable %s in its answer", text.c_str());
             }
         }
         Set_ReleaseSet(left);
