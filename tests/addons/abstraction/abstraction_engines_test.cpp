@@ -730,16 +730,6 @@ namespace {
 // algorithms contain it.
 class IntegerEnginesTest : public EnginesTest {
 public:
-    // The model up to its scalar machine: integers have no Boolean model.
-    void build_scalar(const std::string& model) {
-        std::string path = dir + "/model.smv";
-        std::ofstream(path) << model;
-        ASSERT_EQ(0, Parser_read_model(env, path.c_str()));
-        ASSERT_EQ(0, CompileFlatten_flatten_smv(env, true, false));
-        ASSERT_EQ(0, Compile_encode_variables(env, nullptr, false));
-        ASSERT_EQ(0, Compile_create_flat_model(env));
-    }
-
     bool sat(ZentEnc_ptr enc, node_ptr formula) {
         ZentEnc_push_backtrack_point(enc);
         ZentEnc_assert_expr(enc, formula);
@@ -849,7 +839,7 @@ const char* const kBoundedInteger = "MODULE main\n"
                                     "  & (next(x) = 0 | next(x) = x + 1) & next(c) = (x > 2)\n";
 
 TEST_F(IntegerEnginesTest, IntegersBoundedByInvar) {
-    build_scalar(kBoundedInteger);
+    build(kBoundedInteger, false);
     if (HasFatalFailure()) {
         ADD_FAILURE() << take_errors();
         return;
@@ -886,11 +876,12 @@ TEST_F(IntegerEnginesTest, IntegersBoundedByInvar) {
 // The solver's elimination leaves an integer inside an if-then-else term where it stands: a
 // library error naming it, never an answer that still depends on it.
 TEST_F(IntegerEnginesTest, EliminationThatLeavesAnIntegerIsAnError) {
-    build_scalar("MODULE main\n"
-                 "VAR x : integer;\n"
-                 "    c : boolean;\n"
-                 "INVAR 0 <= x & x <= 5\n"
-                 "TRANS next(x) = (case x = 5 : 0; TRUE : x + 1; esac) & next(c) = (x > 2)\n");
+    build("MODULE main\n"
+          "VAR x : integer;\n"
+          "    c : boolean;\n"
+          "INVAR 0 <= x & x <= 5\n"
+          "TRANS next(x) = (case x = 5 : 0; TRUE : x + 1; esac) & next(c) = (x > 2)\n",
+          false);
     model_class = abstraction_class_layer_names(st, ABSTRACTION_MODEL_CLASS);
     AbstractionMgr_add_predicate(mgr(), expr("x < 2"));
     AbstractionMgr_add_mirror(mgr(), expr("c"));

@@ -5,11 +5,10 @@
 // the library is reset to load that text.
 
 #include "addons/src/addons/hrc/hrc_localize.h"
-#include "core/hrc/HrcFlattener.h"
 #include "core/hrc/HrcNode.h"
 #include "core/mc/mc.h"
+#include "tests/addons/hrc/localized_text.h"
 #include "tests/core/mc/mc_env.h"
-#include "tests/support/captured_file.h"
 
 #include <algorithm>
 #include <string>
@@ -40,16 +39,9 @@ public:
         if (h == nullptr) {
             return "";
         }
-        SymbTable_ptr table = SymbTable_create(env);
-        HrcFlattener_ptr flattener = HrcFlattener_create(env, h, table, nullptr);
-        HrcFlattener_flatten_hierarchy(flattener);
-        test_support::CapturedFile file;
-        HrcFlattener_write_flatten_model(flattener, file.get());
-        FlatHierarchy_destroy(HrcFlattener_get_flat_hierarchy(flattener));
-        HrcFlattener_destroy(flattener);
-        SymbTable_destroy(table);
+        std::string text = localized_flat_text(env, h);
         HrcNode_destroy_recur(h);
-        return file.text();
+        return text;
     }
 };
 
