@@ -301,6 +301,8 @@ const char* const kOpenProblem = "VAR a : boolean; n : 0..2;\nABSTRACT exists n 
 const char* const kWordProblem =
     "VAR w : unsigned word[3]; b : boolean; v : unsigned word[3];\n"
     "ABSTRACT exists w, v : (w + v = 0ud3_5 & (b -> w < 0ud3_3));";
+const char* const kWordFreeProblem = "VAR w : unsigned word[3]; v : unsigned word[3];\n"
+                                     "ABSTRACT exists w : (w + v = 0ud3_5 & w < 0ud3_3);";
 const char* const kScalarFreeProblem =
     "VAR x : 0..3; b : boolean; y : 0..3;\nABSTRACT exists x : (x > y & (b | x = 2));";
 
@@ -309,7 +311,7 @@ TEST_F(QeGo, EveryEngineEqualsTheBddQuantification) {
         const char* name;
         QeOpts options;
         bool words;
-        bool scalar_free;
+        bool scalar_free; // a free range; with the hybrid engine a free word too
     };
     const std::vector<Row> rows = {
         {"hybrid", options(QE_ENGINE_HYBRID, QE_ZENT_ALLSMT, QE_STRUCTURAL_CORE_HYBRID), true,
@@ -329,9 +331,10 @@ TEST_F(QeGo, EveryEngineEqualsTheBddQuantification) {
     };
     for (const Row& row : rows) {
         for (const char* problem :
-             {kFiniteProblem, kOpenProblem, kWordProblem, kScalarFreeProblem}) {
+             {kFiniteProblem, kOpenProblem, kWordProblem, kScalarFreeProblem, kWordFreeProblem}) {
             if ((problem == kWordProblem && !row.words) ||
-                (problem == kScalarFreeProblem && !row.scalar_free)) {
+                (problem == kScalarFreeProblem && !row.scalar_free) ||
+                (problem == kWordFreeProblem && !(row.words && row.scalar_free))) {
                 continue;
             }
             SCOPED_TRACE(std::string(row.name) + ": " + problem);
