@@ -1,10 +1,12 @@
-// Localised models against their originals under the BDD checker: an invariant over the names
-// has the same verdict on the model localised with variables followed as on the original; without
+// Localised models against their originals under the BDD checker: the model localised with
+// variables followed declares the cone of influence of the names, and an invariant over the names
+// has the same verdict on it as on the original; without
 // following, the variables read are free, so the localised model only over-approximates. The
 // localised hierarchy, which shares the environment's nodes, is flattened to text and freed before
 // the library is reset to load that text.
 
 #include "addons/src/addons/hrc/hrc_localize.h"
+#include "core/compile/compile_coi.h"
 #include "core/hrc/HrcNode.h"
 #include "core/mc/mc.h"
 #include "tests/addons/hrc/localized_text.h"
@@ -24,6 +26,26 @@ public:
         bdd_ptr reachable = keep(BddFsm_get_reachable_states(fsm));
         bdd_ptr sat = keep(eval_ctl_spec(fsm, bdd_enc, flat(invariant), nullptr));
         return bdd_entailed(dd, reachable, sat) != 0;
+    }
+
+    // The variables of the compiler's cone of influence of the names in the loaded model.
+    std::vector<std::string> cone_variables(const std::vector<std::string>& names) {
+        Set_t set = Set_MakeEmpty();
+        for (const std::string& name : names) {
+            set = Set_AddMember(set, (Set_Element_t)qname(name));
+        }
+        Set_t found = ComputeCOI(st, hierarchy, set);
+        Set_ReleaseSet(set);
+        std::vector<std::string> result;
+        for (Set_Iterator_t it = Set_GetFirstIter(found); !Set_IsEndIter(it);
+             it = Set_GetNextIter(it)) {
+            node_ptr v = (node_ptr)Set_GetMember(found, it);
+            if (SymbTable_is_symbol_var(st, v)) {
+                result.push_back(shown(v));
+            }
+        }
+        Set_ReleaseSet(found);
+        return result;
     }
 
     // The flat model of the loaded hierarchy localised to the names.
@@ -113,6 +135,7 @@ TEST_F(LocalizedVerdicts, InvariantsOverTheNamesKeepTheirVerdicts) {
         SCOPED_TRACE(row.invariant);
         ASSERT_NO_FATAL_FAILURE(reload(row.model));
         bool original = holds(row.invariant);
+        const std::vector<std::string> cone = cone_variables(row.names);
         const std::string texts[2] = {localized_text(row.names, false),
                                       localized_text(row.names, true)};
         for (bool follow : {true, false}) {
@@ -122,6 +145,10 @@ TEST_F(LocalizedVerdicts, InvariantsOverTheNamesKeepTheirVerdicts) {
             bool localized = holds(row.invariant);
             if (follow) {
                 EXPECT_EQ(original, localized) << text;
+                // It declares the cone of influence of the names on the original.
+                for (const std::string& v : cone) {
+                    EXPECT_TRUE(SymbTable_is_symbol_var(st, qname(v))) << v << "\n" << text;
+                }
             } else {
                 EXPECT_TRUE(original || !localized) << text;
             }
