@@ -738,16 +738,23 @@ public:
         return result;
     }
 
-    void enumerated(bdd_ptr* init, bdd_ptr* trans) {
+    // The concrete machine as the solver enumerates it: the states within the INVAR bounds, each
+    // with the values of the predicates and of c; the initial ones; the transitions.
+    struct Enumeration {
+        std::vector<std::vector<bool>> predicates;
+        std::vector<bool> c;
+        std::vector<bool> initial;
+        std::vector<std::pair<size_t, size_t>> steps;
+    };
+
+    Enumeration enumerate(const std::vector<const char*>& predicates) {
         auto fsm = (SexpFsm_ptr)BrannocEnv_get_value(env, ENV_SEXP_FSM);
         auto exprs = (ExprMgr_ptr)BrannocEnv_get_value(env, ENV_EXPR_MANAGER);
         ZentEnc_ptr enc = ZentEnc_create(conc_enc(), true);
         abstraction_commit_layer_class(st, ABSTRACTION_MODEL_CLASS, BASE_ENC(enc));
         node_ptr invar = SexpFsm_get_invar(fsm);
-        // The states within the INVAR bounds, each with its abstract cube.
+        Enumeration result;
         std::vector<node_ptr> states;
-        std::vector<bdd_ptr> cubes;
-        BiMap_ptr map = abstractionmgr_get_predicates_map(mgr());
         for (int k = -2; k <= 7; ++k) {
             for (bool c : {false, true}) {
                 std::string text = "x = " + std::to_string(k) + (c ? " & c" : " & !c");
@@ -755,62 +762,82 @@ public:
                 if (!sat(enc, ExprMgr_and(exprs, invar, s))) {
                     continue;
                 }
-                bdd_ptr cube = bdd_true(abs_dd());
-                BiMapIter iter;
-                for (BiMap_gen_iter(map, &iter); !BiMap_iter_is_end(map, &iter);
-                     BiMap_iter_next(&iter)) {
-                    node_ptr pred = BiMap_iter_get_domain_element(map, &iter);
-                    int index = BddEnc_get_var_index_from_name(
-                        abs_enc(), BiMap_iter_get_codomain_element(map, &iter));
-                    bdd_ptr lit = literal(abs_dd(), index, sat(enc, ExprMgr_and(exprs, pred, s)));
-                    bdd_and_accumulate(abs_dd(), &cube, lit);
-                    bdd_free(abs_dd(), lit);
-                }
-                node_ptr mirror = BiMap_get(abstractionmgr_get_mirrors_map(mgr()), expr("c"));
-                if (mirror != nullptr) {
-                    bdd_ptr lit =
-                        literal(abs_dd(), BddEnc_get_var_index_from_name(abs_enc(), mirror), c);
-                    bdd_and_accumulate(abs_dd(), &cube, lit);
-                    bdd_free(abs_dd(), lit);
+                std::vector<bool> values;
+                for (const char* pred : predicates) {
+                    values.push_back(sat(enc, ExprMgr_and(exprs, expr(pred), s)));
                 }
                 states.push_back(s);
-                cubes.push_back(cube);
+                result.predicates.push_back(values);
+                result.c.push_back(c);
             }
         }
         EXPECT_EQ(10u, states.size());
-        *init = bdd_false(abs_dd());
-        *trans = bdd_false(abs_dd());
         node_ptr start = ExprMgr_and(exprs, SexpFsm_get_init(fsm), invar);
         node_ptr step = ExprMgr_and(exprs, SexpFsm_get_trans(fsm), invar);
         for (size_t i = 0; i < states.size(); ++i) {
-            if (sat(enc, ExprMgr_and(exprs, start, states[i]))) {
-                bdd_or_accumulate(abs_dd(), init, cubes[i]);
-            }
+            result.initial.push_back(sat(enc, ExprMgr_and(exprs, start, states[i])));
             for (size_t j = 0; j < states.size(); ++j) {
                 node_ptr next = ExprMgr_next(exprs, states[j], st);
                 if (sat(enc, ExprMgr_and(exprs, ExprMgr_and(exprs, step, states[i]), next))) {
-                    bdd_ptr target = BddEnc_state_var_to_next_state_var(abs_enc(), cubes[j]);
-                    bdd_ptr both = bdd_and(abs_dd(), cubes[i], target);
-                    bdd_or_accumulate(abs_dd(), trans, both);
-                    bdd_free(abs_dd(), both);
-                    bdd_free(abs_dd(), target);
+                    result.steps.emplace_back(i, j);
                 }
             }
+        }
+        ZentEnc_destroy(enc);
+        return result;
+    }
+
+    // The enumeration's abstraction under the manager's precision.
+    void enumerated(const Enumeration& m, const std::vector<const char*>& predicates,
+                    bool mirrored, bdd_ptr* init, bdd_ptr* trans) {
+        std::vector<bdd_ptr> cubes;
+        for (size_t i = 0; i < m.c.size(); ++i) {
+            bdd_ptr cube = bdd_true(abs_dd());
+            for (size_t p = 0; p < predicates.size(); ++p) {
+                node_ptr var = AbstractionMgr_get_abstract_variable(mgr(), expr(predicates[p]));
+                bdd_ptr lit = literal(abs_dd(), BddEnc_get_var_index_from_name(abs_enc(), var),
+                                      m.predicates[i][p]);
+                bdd_and_accumulate(abs_dd(), &cube, lit);
+                bdd_free(abs_dd(), lit);
+            }
+            if (mirrored) {
+                node_ptr mirror = BiMap_get(abstractionmgr_get_mirrors_map(mgr()), expr("c"));
+                bdd_ptr lit =
+                    literal(abs_dd(), BddEnc_get_var_index_from_name(abs_enc(), mirror), m.c[i]);
+                bdd_and_accumulate(abs_dd(), &cube, lit);
+                bdd_free(abs_dd(), lit);
+            }
+            cubes.push_back(cube);
+        }
+        *init = bdd_false(abs_dd());
+        *trans = bdd_false(abs_dd());
+        for (size_t i = 0; i < cubes.size(); ++i) {
+            if (m.initial[i]) {
+                bdd_or_accumulate(abs_dd(), init, cubes[i]);
+            }
+        }
+        for (const auto& step : m.steps) {
+            bdd_ptr target = BddEnc_state_var_to_next_state_var(abs_enc(), cubes[step.second]);
+            bdd_ptr both = bdd_and(abs_dd(), cubes[step.first], target);
+            bdd_or_accumulate(abs_dd(), trans, both);
+            bdd_free(abs_dd(), both);
+            bdd_free(abs_dd(), target);
         }
         for (bdd_ptr cube : cubes) {
             bdd_free(abs_dd(), cube);
         }
-        ZentEnc_destroy(enc);
     }
 
     // The engine's abstraction against the enumeration: equal, or containing it.
-    void expect_abstraction(AbstractionOpts options, bool exact, const std::string& label) {
+    void expect_abstraction(AbstractionOpts options, const Enumeration& m,
+                            const std::vector<const char*>& predicates, bool mirrored, bool exact,
+                            const std::string& label) {
         AbstractionMgr_set_output_mask(mgr(), ABSTRACTION_OUTPUT_BDD);
         ASSERT_EQ(0, AbstractionMgr_make(mgr(), options)) << label << take_errors();
         auto fsm = (BddFsm_ptr)BrannocEnv_get_value(abs_env(), ENV_BDD_FSM);
         bdd_ptr got[2] = {BddFsm_get_init(fsm), BddTrans_get_monolithic_bdd(BddFsm_get_trans(fsm))};
         bdd_ptr want[2] = {nullptr, nullptr};
-        enumerated(&want[0], &want[1]);
+        enumerated(m, predicates, mirrored, &want[0], &want[1]);
         for (int k = 0; k < 2; ++k) {
             const char* what = k == 0 ? " INIT: " : " TRANS: ";
             if (exact) {
@@ -848,6 +875,8 @@ TEST_F(IntegerEnginesTest, IntegersBoundedByInvar) {
     const std::vector<std::vector<const char*>> precisions = {
         {"x < 2", "x = 5"}, {"x >= 4", "c -> x > 1"}, {"x < 2", "x = 5", "x >= 4", "c"}};
     for (size_t p = 0; p < precisions.size(); ++p) {
+        const Enumeration m = enumerate(precisions[p]);
+        bool mirrored = p != 1;
         struct Row {
             int engine;
             int algorithm;
@@ -862,12 +891,13 @@ TEST_F(IntegerEnginesTest, IntegersBoundedByInvar) {
             for (const char* text : precisions[p]) {
                 AbstractionMgr_add_predicate(mgr(), expr(text));
             }
-            if (p != 1) {
+            if (mirrored) {
                 AbstractionMgr_add_mirror(mgr(), expr("c"));
             }
             std::string label = "precision " + std::to_string(p) + " engine " +
                                 std::to_string(row.engine) + "/" + std::to_string(row.algorithm);
-            expect_abstraction(engine_options(row.engine, row.algorithm), row.exact, label);
+            expect_abstraction(engine_options(row.engine, row.algorithm), m, precisions[p],
+                               mirrored, row.exact, label);
             expect_no_leftovers(label);
         }
     }
