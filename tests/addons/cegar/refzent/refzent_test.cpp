@@ -108,7 +108,8 @@ public:
         refiner = Refzent_create(cfg, mgr(), prop_index);
     }
     std::string text(node_ptr node) {
-        char* printed = sprint_node((MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER), node);
+        char* printed =
+            sprint_node((MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER), node);
         std::string result = printed;
         MMfree(printed);
         return result;
@@ -199,7 +200,8 @@ TEST_F(RefzentTest, ConcretisationOfAbstractExpressions) {
     EXPECT_EQ(expr("x < 4"), cegar_concretization(mgr(), memo, p));
     EXPECT_EQ(expr("b"), cegar_concretization(mgr(), memo, b));
     EXPECT_EQ("(!(x < 4) | b)",
-              text(cegar_concretization(mgr(), memo, ExprMgr_or(abs_exprs, ExprMgr_not(abs_exprs, p), b))));
+              text(cegar_concretization(mgr(), memo,
+                                        ExprMgr_or(abs_exprs, ExprMgr_not(abs_exprs, p), b))));
     EXPECT_EQ(expr("TRUE"), cegar_concretization(mgr(), memo, ExprMgr_true(abs_exprs)));
     // A number stands for no abstract formula.
     EXPECT_TRUE(raises([&] { cegar_concretization(mgr(), memo, ExprMgr_number(abs_exprs, 3)); }));
@@ -327,6 +329,9 @@ TEST_P(RefzentFairnessTest, FairnessOnTheLoop) {
         EXPECT_TRUE(has_fairness_layer());
         if (!row.genuine) {
             EXPECT_EQ(row.refinement, refinement()) << method;
+            // A check the solver left undecided names no constraint.
+            refiner->fairness_result = -1;
+            EXPECT_TRUE(refinement().empty()) << method;
         }
         Refzent_unmake(refiner);
         EXPECT_FALSE(has_fairness_layer());
@@ -406,8 +411,8 @@ const char* const kAssignments = "MODULE main\n"
                                  "TRANS next(z) != z\n";
 
 // Weakest preconditions of a table of assignments: a case without TRUE default (exhaustive, so
-// that the BDD model builds) ends in the FAILURE terminator, one with a default in that default, and a variable without assignment
-// has none.
+// that the BDD model builds) ends in the FAILURE terminator, one with a default in that default,
+// and a variable without assignment has none.
 TEST_F(RefzentTest, WeakestPreconditionsOfAssignments) {
     setup(kAssignments, "x = a", Prop_Invar);
     predicate("x = a");
@@ -457,8 +462,8 @@ TEST_F(RefzentTest, WorklistDropsVariablesWithoutAssignment) {
     predicate("z = 1");
     mirror("c1");
     // c1 cannot rise: it follows c2, which stays FALSE.
-    int index = abstract_trace({{{"z = 1", "FALSE"}, {"c1", "FALSE"}},
-                                {{"z = 1", "FALSE"}, {"c1", "TRUE"}}});
+    int index = abstract_trace(
+        {{{"z = 1", "FALSE"}, {"c1", "FALSE"}}, {{"z = 1", "FALSE"}, {"c1", "TRUE"}}});
     create(REFZENT_WP);
     Refzent_make(refiner, index);
     EXPECT_FALSE(Refzent_genuine(refiner));
