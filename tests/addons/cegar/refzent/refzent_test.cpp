@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -180,6 +181,7 @@ TEST_F(RefzentTest, AtomsOfExpressions) {
         {"b", {"b"}},
         {"x + 1 = 3 xor !c", {"x + 1 = 3", "c"}},
         {"TRUE", {"TRUE"}},
+        {"case c : b; esac", {"c", "b"}},
     };
     for (const Row& row : rows) {
         NodeList_ptr atoms = NodeList_create();
@@ -471,6 +473,25 @@ TEST_F(RefzentTest, WorklistDropsVariablesWithoutAssignment) {
     EXPECT_EQ((std::vector<std::string>{"c2", "FALSE"}), refinement());
     EXPECT_EQ(2, refiner->precondition_counter);
     EXPECT_EQ(std::vector<std::string>{"FALSE"}, texts(refiner->precondition_worklist));
+    Refzent_unmake(refiner);
+}
+
+// The terminator of a case without default is no predicate: the preconditions of x = a name the
+// conditions of x's assignment and never FAILURE.
+TEST_F(RefzentTest, TerminatorIsNoPredicate) {
+    setup(kAssignments, "x = a", Prop_Invar);
+    predicate("x = a");
+    // x is never a after a step.
+    int index = abstract_trace({{{"x = a", "FALSE"}}, {{"x = a", "TRUE"}}});
+    create(REFZENT_WP);
+    Refzent_make(refiner, index);
+    EXPECT_FALSE(Refzent_genuine(refiner));
+    std::vector<std::string> preds = refinement();
+    EXPECT_NE(preds.end(), std::find(preds.begin(), preds.end(), "c1"));
+    EXPECT_NE(preds.end(), std::find(preds.begin(), preds.end(), "c2"));
+    for (const std::string& pred : preds) {
+        EXPECT_EQ(std::string::npos, pred.find("FAILURE")) << pred;
+    }
     Refzent_unmake(refiner);
 }
 

@@ -783,6 +783,10 @@ void cegar_extract_predicates(SymbTable_ptr symb_table, node_ptr expr, NodeList_
             }
         }
     }
+    // The terminator of a case without default is no predicate of a state.
+    if (node_get_type(expr) == FAILURE) {
+        return;
+    }
     if ((leaf || has_non_boolean_argument) && is_boolean(symb_table, expr)) {
         NodeList_append(list, expr);
     }
