@@ -495,6 +495,49 @@ TEST_F(RefzentTest, TerminatorIsNoPredicate) {
     Refzent_unmake(refiner);
 }
 
+// An enumeration with a value that leaves a bit free: the preconditions of e = r go through
+// the enumeration-valued assignment without a solver term of its own.
+TEST_F(RefzentTest, PreconditionsThroughAnEnumeration) {
+    setup("MODULE main\n"
+          "VAR\n"
+          "  e : {r, g, y};\n"
+          "ASSIGN\n"
+          "  init(e) := r;\n"
+          "  next(e) := case e = r : g; e = g : y; TRUE : r; esac;\n",
+          "G F e = r", Prop_Ltl);
+    predicate("e = r");
+    // e = r never again: from g the light goes to y, then back to r.
+    int index = abstract_trace(
+        {{{"e = r", "TRUE"}}, {{"e = r", "FALSE"}}, {{"e = r", "FALSE"}}, {{"e = r", "FALSE"}}}, 2);
+    auto bool_enc = (BoolEnc_ptr)BrannocEnv_get_value(env, ENV_BOOL_ENCODER);
+    for (int method : kMethods) {
+        create(method);
+        bool names_e = false;
+        EXPECT_FALSE(raises([&] {
+            Refzent_make(refiner, index);
+            EXPECT_FALSE(Refzent_genuine(refiner)) << method;
+            for (const std::string& pred : refinement()) {
+                names_e = names_e || pred.find('e') != std::string::npos;
+            }
+        })) << method
+            << take_errors();
+        EXPECT_TRUE(names_e) << method;
+        if (method == REFZENT_WP) {
+            NodeList_ptr bits = BoolEnc_get_var_bits(bool_enc, expr("e"));
+            for (ListIter_ptr it = NodeList_get_first_iter(bits); !ListIter_is_end(it);
+                 it = ListIter_get_next(it)) {
+                node_ptr wp = nullptr;
+                EXPECT_FALSE(raises([&] {
+                    wp = weakest_precondition(refiner, NodeList_get_elem_at(bits, it));
+                })) << take_errors();
+                EXPECT_NE(nullptr, wp);
+            }
+            NodeList_destroy(bits);
+        }
+        Refzent_unmake(refiner);
+    }
+}
+
 // A method outside 0-2 is an internal error that a handler catches.
 TEST_F(RefzentTest, UnknownMethodIsInvalidCode) {
     setup(kCounter, "x != 3", Prop_Invar);
