@@ -44,9 +44,7 @@
 #include "quarl/mm.h"
 #include "zentrov/api/zentrov.h"
 
-#include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace {
