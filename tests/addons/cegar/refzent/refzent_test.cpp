@@ -348,6 +348,25 @@ INSTANTIATE_TEST_SUITE_P(Constraints, RefzentFairnessTest,
                                            FairnessRow{"COMPASSION (t, s);\n", false, {"t", "s"}},
                                            FairnessRow{"COMPASSION (s, t);\n", true, {}}));
 
+// A path without loop shows no fair behaviour: under a justice constraint it is not genuine, even
+// where the constraint holds, and the constraint is returned.
+TEST_F(RefzentTest, PathWithoutLoopIsNotFair) {
+    setup("MODULE main\nVAR\n  t : boolean;\nASSIGN\n  init(t) := FALSE;\n  next(t) := !t;\n"
+          "JUSTICE t;\n",
+          "AG !t", Prop_Ctl);
+    mirror("t");
+    int index = abstract_trace({{{"t", "FALSE"}}, {{"t", "TRUE"}}});
+    for (int method : kMethods) {
+        create(method);
+        Refzent_make(refiner, index);
+        EXPECT_FALSE(Refzent_genuine(refiner)) << method;
+        EXPECT_EQ(1, refiner->plain_result);
+        EXPECT_EQ(0, refiner->fairness_result);
+        EXPECT_EQ(std::vector<std::string>{"t"}, refinement()) << method;
+        Refzent_unmake(refiner);
+    }
+}
+
 // Interpolation over a lasso of k steps: a group per step and one for the loop, k + 1
 // interpolants; without a loop a group per step.
 TEST_F(RefzentTest, InterpolationGroups) {
