@@ -662,9 +662,23 @@ TEST_F(ZentSimulateTest, ShiftingStatesToNext) {
         {"x + f > 1 -> !b", "next(x) + f > 1 -> !next(b)"},
         {"(i ? x : 2) = 1", "(i ? next(x) : 2) = 1"},
     };
+    // Compared on every move of the machine.
     for (const Case& c : table) {
         node_ptr shifted = zent_simulate_shift_state_to_next(enc, expanded(c.given));
-        EXPECT_EQ(text(expanded(c.shifted)), text(shifted)) << c.given;
+        node_ptr expected = expanded(c.shifted);
+        for (int s = 0; s < m.state_count(); ++s) {
+            for (int i = 0; i < m.input_count(); ++i) {
+                for (int t = 0; t < m.state_count(); ++t) {
+                    Values values = m.states[(size_t)s];
+                    values.insert(m.inputs[(size_t)i].begin(), m.inputs[(size_t)i].end());
+                    for (const auto& entry : m.states[(size_t)t]) {
+                        values[find(NEXT, entry.first)] = entry.second;
+                    }
+                    ASSERT_EQ(eval(expected, values).b, eval(shifted, values).b)
+                        << c.given << " at " << s << " " << i << " " << t;
+                }
+            }
+        }
     }
     EXPECT_EQ(nullptr, zent_simulate_shift_state_to_next(enc, nullptr));
     for (const char* bad : {"next(x) = 1"}) {
