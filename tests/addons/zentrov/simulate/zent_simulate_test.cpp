@@ -9,6 +9,7 @@
 #include "addons/src/addons/zentrov/exec/SMTTraceExecutor.h"
 #include "addons/src/addons/zentrov/simulate/zent_simulate.h"
 #include "addons/src/addons/zentrov/zentrov.h"
+#include "core/parser/psl/psl_node.h"
 #include "core/trace/exec/BDDTraceExecutor.h"
 #include "core/utils/olist.h"
 #include "tests/core/trace/exec/exec_models.h"
@@ -39,7 +40,10 @@ struct ModelCases {
 };
 
 const ModelCases cases[] = {
-    {0, "x != 2", "next(x) != x | i", "b",
+    {0,
+     "x != 2",
+     "next(x) != x | i",
+     "b",
      {"next(x) = 3", "i & next(x) = x", "next(b) != b", "x = 0 & next(x) = 2"}},
     {1, "e != y", "next(c) = c", "d", {"next(e) = o", "next(c) & i", "next(e) = y & !c"}},
     {2, "!high", "go & next(y) != 3", "f", {"next(y) = 7", "!go & next(y) != y", "next(b) = go"}},
@@ -66,7 +70,8 @@ public:
         zent_simulate_init(env);
         bdd_complete = COMPLETE_TRACE_EXECUTOR(BDDCompleteTraceExecutor_create(model_fsm, bdd_enc));
         checker = zent_bmc_new_encoder(bdd_enc);
-        smt_complete = COMPLETE_TRACE_EXECUTOR(SMTCompleteTraceExecutor_create(sexp_fsm(), checker));
+        smt_complete =
+            COMPLETE_TRACE_EXECUTOR(SMTCompleteTraceExecutor_create(sexp_fsm(), checker));
     }
     void drop() {
         zent_simulate_quit(env);
@@ -100,8 +105,8 @@ public:
     }
     int run(const char* constraint, int steps, bool look_ahead, bool simple,
             const char* property = nullptr, int mode = 0, bool all = false) {
-        return Zentrov_simulate(env, nullptr, property, constraint, mode, steps, property == nullptr,
-                                look_ahead, simple, all, false);
+        return Zentrov_simulate(env, nullptr, property, constraint, mode, steps,
+                                property == nullptr, look_ahead, simple, all, false);
     }
 
     void expect_replays(Trace_ptr trace, const std::string& where) {
@@ -258,7 +263,8 @@ TEST_F(ZentSimulateTest, WalksReplayKeepTheirConstraintAndDeadlockWhereTheMachin
         ASSERT_NO_FATAL_FAILURE(load(model));
         for (bool look_ahead : {false, true}) {
             for (bool simple : {true, false}) {
-                std::string where = std::string(model.name) + (look_ahead ? " look-ahead " : " step ") +
+                std::string where = std::string(model.name) +
+                                    (look_ahead ? " look-ahead " : " step ") +
                                     (simple ? c.simple : c.next);
                 ASSERT_EQ(0, pick(nullptr)) << where << take_errors();
                 ASSERT_NE(nullptr, sim());
@@ -329,7 +335,8 @@ TEST_F(ZentSimulateTest, PickedStatesAreInitialAndMeetTheConstraint) {
         node_ptr constraint = expanded(c.start);
         bool possible = false;
         for (int s = 0; s < m.state_count(); ++s) {
-            possible = possible || (m.initial[(size_t)s] && eval(constraint, m.states[(size_t)s]).b);
+            possible =
+                possible || (m.initial[(size_t)s] && eval(constraint, m.states[(size_t)s]).b);
         }
         take_errors();
         int result = pick(c.start);
@@ -343,7 +350,8 @@ TEST_F(ZentSimulateTest, PickedStatesAreInitialAndMeetTheConstraint) {
         EXPECT_EQ(0, Trace_get_length(sim()));
         EXPECT_EQ(TRACE_TYPE_SIMULATION, Trace_get_type(sim()));
         EXPECT_STREQ(ZENT_SIMULATION_DESCRIPTION, Trace_get_desc(sim()));
-        EXPECT_EQ(sim(), TraceMgr_get_trace_at_index(mgr(), TraceMgr_get_current_trace_number(mgr())));
+        EXPECT_EQ(sim(),
+                  TraceMgr_get_trace_at_index(mgr(), TraceMgr_get_current_trace_number(mgr())));
         int s = state_at(m, sim(), Trace_first_iter(sim()));
         ASSERT_GE(s, 0);
         EXPECT_TRUE(m.initial[(size_t)s]);
@@ -482,8 +490,8 @@ TEST_F(ZentSimulateTest, FeasibilityDigitsAreTheMachines) {
                 digits += feasible ? "1" : "0";
             }
             take_output();
-            EXPECT_EQ(0, Zentrov_simulate_check_feasable_constraints(env, constraints, streams,
-                                                                     false));
+            EXPECT_EQ(
+                0, Zentrov_simulate_check_feasable_constraints(env, constraints, streams, false));
             EXPECT_EQ("\n" + digits + "\n", take_output()) << models[c.model].name << " " << round;
             if (round == 2) {
                 EXPECT_EQ(0, Zentrov_simulate_check_feasable_constraints(env, constraints, streams,
@@ -587,10 +595,11 @@ TEST_F(ZentSimulateTest, InteractivePicksAndTheEndOfInput) {
     EXPECT_EQ(allowed, std::set<Texts>(listing.states.begin(), listing.states.end())) << out;
     EXPECT_EQ(allowed.size(), listing.states.size());
     std::string n = std::to_string(allowed.size() - 1);
-    EXPECT_NE(std::string::npos,
-              out.find("\nChoose a state from the above (0-" + n + "): Choose a state from the "
-                       "above (0-" + n + "): Choose a state from the above (0-" + n +
-                       "): \nChosen state is: 1\n"))
+    EXPECT_NE(std::string::npos, out.find("\nChoose a state from the above (0-" + n +
+                                          "): Choose a state from the "
+                                          "above (0-" +
+                                          n + "): Choose a state from the above (0-" + n +
+                                          "): \nChosen state is: 1\n"))
         << out;
     EXPECT_EQ(listing.states[1], texts_of(state_at(m, sim(), Trace_first_iter(sim()))));
 
@@ -641,7 +650,8 @@ TEST_F(ZentSimulateTest, UndecidedSolversRaiseErrors) {
     Olist_destroy(constraints);
 
     ASSERT_EQ(0, pick(nullptr));
-    error = error_of([&] { zent_simulate_look_ahead(sexp_fsm(), undecided, nullptr, true, nullptr, 2); });
+    error = error_of(
+        [&] { zent_simulate_look_ahead(sexp_fsm(), undecided, nullptr, true, nullptr, 2); });
     EXPECT_NE(std::string::npos, error.find("Solver replied UNKNOWN")) << error;
     EXPECT_EQ(std::string::npos, error.find("deadlock")) << error;
     EXPECT_EQ(0, Trace_get_length(sim()));
@@ -650,8 +660,8 @@ TEST_F(ZentSimulateTest, UndecidedSolversRaiseErrors) {
 // State variables move to the next state; inputs, frozen variables and constants stay.
 TEST_F(ZentSimulateTest, ShiftingStatesToNext) {
     ASSERT_NO_FATAL_FAILURE(load_text(std::string("MODULE main\nVAR x : 0..3; b : boolean;\n"
-                                             "IVAR i : boolean;\nFROZENVAR f : 0..3;\n"
-                                             "DEFINE d := x + f;\n")));
+                                                  "IVAR i : boolean;\nFROZENVAR f : 0..3;\n"
+                                                  "DEFINE d := x + f;\n")));
     struct Case {
         const char* given;
         const char* shifted;
@@ -682,12 +692,39 @@ TEST_F(ZentSimulateTest, ShiftingStatesToNext) {
     }
     EXPECT_EQ(nullptr, zent_simulate_shift_state_to_next(enc, nullptr));
     for (const char* bad : {"next(x) = 1"}) {
-        std::string error = error_of([&] { zent_simulate_shift_state_to_next(enc, expanded(bad)); });
+        std::string error =
+            error_of([&] { zent_simulate_shift_state_to_next(enc, expanded(bad)); });
         EXPECT_NE(std::string::npos, error.find("invalid NEXT node")) << error;
     }
     node_ptr timed = find(ATTIME, expanded("x = 1"), find(NUMBER, NODE_FROM_INT(0)));
-    EXPECT_NE(std::string::npos,
-              error_of([&] { zent_simulate_shift_state_to_next(enc, timed); }).find("invalid ATTIME node"));
+    EXPECT_NE(std::string::npos, error_of([&] {
+                                     zent_simulate_shift_state_to_next(enc, timed);
+                                 }).find("invalid ATTIME node"));
+}
+
+} // namespace zent_sim_test
+
+namespace zent_sim_test {
+
+// A SERE property gets a fresh end-of-match variable in the simulation layer; the library's PSL
+// translation refuses the intersection that marks the match, which leaves the trace as it was,
+// and the next property replaces the layer.
+TEST_F(ZentSimulateTest, SerePropertiesGetAnEndVariable) {
+    ASSERT_NO_FATAL_FAILURE(load(models[0]));
+    ASSERT_EQ(0, pick("x = 0"));
+    PslNode_ptr sere = psl_node_make_sere_propositional(
+        nodes,
+        psl_node_make_sere_concat(nodes, psl_node_make_sere_propositional(nodes, expanded("x = 0")),
+                                  psl_node_make_sere_propositional(nodes, expanded("x = 1"))));
+    Prop_ptr prop = property(sere, Prop_Psl);
+    std::string error =
+        error_of([&] { zent_simulate_look_ahead(sexp_fsm(), enc, nullptr, true, prop, 2); });
+    EXPECT_NE(std::string::npos, error.find("__sere_end_0__")) << error;
+    EXPECT_TRUE(SymbTable_is_symbol_state_var(st, find(DOT, nullptr, atom("__sere_end_0__"))));
+    EXPECT_EQ(0, Trace_get_length(sim()));
+    ASSERT_EQ(0, run(nullptr, 2, true, true, "G !(x = 3)"));
+    EXPECT_FALSE(SymbTable_is_symbol_var(st, find(DOT, nullptr, atom("__sere_end_0__"))));
+    EXPECT_EQ(2, Trace_get_length(sim()));
 }
 
 } // namespace zent_sim_test

@@ -198,16 +198,12 @@ Prop_ptr zent_simulate_rewrite_formula(BrannocEnv_ptr env, Prop_ptr prop, SymbLa
         engine.monitor_var = end;
         PslNode_ptr e = PslNode_convert_from_node_ptr(formula);
         PslNode_ptr s = PslNode_convert_from_node_ptr(end);
-        PslNode_ptr start =
-            psl_node_make_sere_concat(nodes, psl_node_make_sere_propositional(nodes,
-                                                                              psl_node_make_true(
-                                                                                  nodes)),
-                                      e);
+        PslNode_ptr start = psl_node_make_sere_concat(
+            nodes, psl_node_make_sere_propositional(nodes, psl_node_make_true(nodes)), e);
         PslNode_ptr until_end = psl_node_make_sere_concat(
             nodes,
-            psl_node_make_sere_star(
-                nodes, psl_node_make_sere_propositional(nodes, psl_new_node(nodes, NOT, s,
-                                                                            nullptr))),
+            psl_node_make_sere_star(nodes, psl_node_make_sere_propositional(
+                                               nodes, psl_new_node(nodes, NOT, s, nullptr))),
             psl_node_make_sere_propositional(nodes, s));
         PslNode_ptr match = psl_node_make_sere_2ampersand(nodes, start, until_end);
         PslNode_ptr implication =
@@ -318,8 +314,7 @@ Trace_ptr choose_interactively(SexpFsm_ptr fsm, ZentEnc_ptr enc, int time, bool 
             enc, symbols, TRACE_TYPE_SIMULATION, ZENT_SIMULATION_DESCRIPTION, time));
     }
     print_candidates(env, candidates.traces, time == 1, display_all);
-    int choice =
-        zent_simulate_ask_for_state(streams_of(env), (int)candidates.traces.size() - 1);
+    int choice = zent_simulate_ask_for_state(streams_of(env), (int)candidates.traces.size() - 1);
     ZentEnc_pop_backtrack_point(enc);
     return candidates.take((size_t)choice);
 }
@@ -379,10 +374,10 @@ int Zentrov_simulate_pick_state(BrannocEnv_ptr env, TraceMgr_ptr trace_mgr, cons
         index = zent_pick_state_from_constr(env_value<SexpFsm_ptr>(env, ENV_SEXP_FSM), enc, flat,
                                             mode, display_all);
         if (index == -1) {
-            StreamMgr_print_error(streams,
-                                  ExprMgr_is_true(zent_bmc_exprs(enc), flat)
-                                      ? "No trace: initial state is inconsistent\n"
-                                      : "No trace: constraint and initial state are inconsistent\n");
+            StreamMgr_print_error(
+                streams, ExprMgr_is_true(zent_bmc_exprs(enc), flat)
+                             ? "No trace: initial state is inconsistent\n"
+                             : "No trace: constraint and initial state are inconsistent\n");
             return 1;
         }
     }
@@ -396,9 +391,9 @@ int zent_pick_state_from_constr(SexpFsm_ptr fsm, ZentEnc_ptr enc, node_ptr const
                                 bool display_all) {
     BrannocEnv_ptr env = env_of(enc);
     ExprMgr_ptr exprs = zent_bmc_exprs(enc);
-    node_ptr start = ExprMgr_and(
-        exprs, or_true(exprs, SexpFsm_get_init(fsm)),
-        ExprMgr_and(exprs, or_true(exprs, SexpFsm_get_invar(fsm)), flat_constraint(enc, constraint)));
+    node_ptr start = ExprMgr_and(exprs, or_true(exprs, SexpFsm_get_init(fsm)),
+                                 ExprMgr_and(exprs, or_true(exprs, SexpFsm_get_invar(fsm)),
+                                             flat_constraint(enc, constraint)));
     zent_simulate_set_curr_sim_trace(nullptr);
     ZentEnc_reset_assertions(enc);
     ZentEnc_assert_expr(enc, ZentBmc_untimed_expr_to_time(exprs, start, 0));
@@ -420,9 +415,9 @@ int zent_pick_state_from_constr(SexpFsm_ptr fsm, ZentEnc_ptr enc, node_ptr const
 
 // Simulating.
 
-int Zentrov_simulate(BrannocEnv_ptr env, void* unused, const char* property,
-                     const char* constraint, int mode, int steps, bool no_property,
-                     bool look_ahead, bool simple, bool display_all, bool print) {
+int Zentrov_simulate(BrannocEnv_ptr env, void* unused, const char* property, const char* constraint,
+                     int mode, int steps, bool no_property, bool look_ahead, bool simple,
+                     bool display_all, bool print) {
     (void)unused;
     StreamMgr_ptr streams = streams_of(env);
     ZentEnc_ptr enc = Zent_get_zent_encoding(env);
@@ -510,11 +505,11 @@ void zent_simulate(SexpFsm_ptr fsm, ZentEnc_ptr enc, node_ptr constraint, bool s
             piece = choose_interactively(fsm, enc, 1, display_all);
         } else {
             if (opt_verbose_level_gt(opts_of(env), 0)) {
-                Logger_log(env_value<Logger_ptr>(env, ENV_LOGGER),
-                           "-- Simulated step %d of %d\n", step, steps);
+                Logger_log(env_value<Logger_ptr>(env, ENV_LOGGER), "-- Simulated step %d of %d\n",
+                           step, steps);
             }
-            piece = Zent_create_trace_from_zent_model(enc, symbols, TRACE_TYPE_UNSPECIFIED,
-                                                      nullptr, 1);
+            piece =
+                Zent_create_trace_from_zent_model(enc, symbols, TRACE_TYPE_UNSPECIFIED, nullptr, 1);
         }
         append(piece);
         ZentEnc_pop_backtrack_point(enc);
@@ -545,8 +540,8 @@ void zent_simulate_look_ahead(SexpFsm_ptr fsm, ZentEnc_ptr enc, node_ptr constra
         ExprMgr_and(exprs, step_constraint(enc, constraint, simple),
                     ExprMgr_and(exprs, trans, ZentBmc_shift_curr_to_next(exprs, invar)));
     ZentEnc_reset_assertions(enc);
-    ZentEnc_assert_expr(enc, ZentBmc_untimed_expr_to_time(exprs, ExprMgr_and(exprs, start, invar),
-                                                         0));
+    ZentEnc_assert_expr(enc,
+                        ZentBmc_untimed_expr_to_time(exprs, ExprMgr_and(exprs, start, invar), 0));
     zent_env solver = ZentEnc_get_environment(enc);
     for (int step = 1; step <= steps; ++step) {
         ZentEnc_assert_expr(enc, ZentBmc_untimed_expr_to_time(exprs, step_formula, step - 1));
@@ -582,8 +577,8 @@ int Zentrov_simulate_check_feasable_constraints(BrannocEnv_ptr env, Olist_ptr co
                              ? TraceUtils_fetch_as_sexp(engine.trace, Trace_last_iter(engine.trace),
                                                         TRACE_FILTER_STATE)
                              : nullptr;
-        truths = zent_simulate_check_feasible_constraints(
-            env_value<SexpFsm_ptr>(env, ENV_SEXP_FSM), enc, constraints, state);
+        truths = zent_simulate_check_feasible_constraints(env_value<SexpFsm_ptr>(env, ENV_SEXP_FSM),
+                                                          enc, constraints, state);
     } catch (...) {
         ZentEnc_destroy(enc);
         throw;
@@ -649,8 +644,8 @@ node_ptr zent_simulate_shift_state_to_next(ZentEnc_ptr enc, node_ptr expr) {
     SymbTable_ptr st = table_of(enc);
     switch (node_get_type(expr)) {
     case ATTIME:
-        ErrorMgr_internal_error(errors_of(env), "%s:%d:%s: invalid ATTIME node", __FILE__,
-                                __LINE__, __func__);
+        ErrorMgr_internal_error(errors_of(env), "%s:%d:%s: invalid ATTIME node", __FILE__, __LINE__,
+                                __func__);
     case NEXT:
         ErrorMgr_internal_error(errors_of(env), "%s:%d:%s: invalid NEXT node", __FILE__, __LINE__,
                                 __func__);

@@ -29,9 +29,9 @@ Trace_ptr zent_simulate_get_curr_sim_trace();
 int Zentrov_simulate_pick_state(BrannocEnv_ptr env, TraceMgr_ptr trace_mgr, const char* label,
                                 const char* constraint, int mode, bool display_all, bool print);
 // The second argument is not read. 1 on a parse failure or without a simulation trace.
-int Zentrov_simulate(BrannocEnv_ptr env, void* unused, const char* property,
-                     const char* constraint, int mode, int steps, bool no_property,
-                     bool look_ahead, bool simple, bool display_all, bool print);
+int Zentrov_simulate(BrannocEnv_ptr env, void* unused, const char* property, const char* constraint,
+                     int mode, int steps, bool no_property, bool look_ahead, bool simple,
+                     bool display_all, bool print);
 // constraints: next expressions (node_ptr). Prints one truth per constraint.
 int Zentrov_simulate_check_feasable_constraints(BrannocEnv_ptr env, Olist_ptr constraints,
                                                 StreamMgr_ptr streams, bool verbose);
