@@ -230,6 +230,7 @@ void set_up_monitor(ZentEnc_ptr enc, Prop_ptr property, int& counter) {
     std::string name = ZENT_SIMULATION_LAYER_PREFIX + std::to_string(counter);
     engine.layer = SymbTable_create_layer(st, name.c_str(), SYMB_LAYER_POS_DEFAULT);
     engine.layer_table = st;
+    engine.layer_enc = enc;
     Prop_ptr rewritten = zent_simulate_rewrite_formula(env, property, engine.layer);
     destroy_monitor();
     try {
@@ -244,7 +245,6 @@ void set_up_monitor(ZentEnc_ptr enc, Prop_ptr property, int& counter) {
                          name.c_str());
     BaseEnc_commit_layer(BASE_ENC(bdd_enc), name.c_str());
     BaseEnc_commit_layer(BASE_ENC(enc), name.c_str());
-    engine.layer_enc = enc;
 }
 
 // The candidates of the interactive choice.
