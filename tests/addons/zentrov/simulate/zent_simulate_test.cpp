@@ -707,8 +707,8 @@ TEST_F(ZentSimulateTest, ShiftingStatesToNext) {
 namespace zent_sim_test {
 
 // A SERE property gets a fresh end-of-match variable in the simulation layer; the library's PSL
-// translation refuses the intersection that marks the match, which leaves the trace as it was,
-// and the next property replaces the layer.
+// translation refuses the premise that marks the match (an uncounted repetition), with its own
+// messages, which leaves the trace as it was, and the next property replaces the layer.
 TEST_F(ZentSimulateTest, SerePropertiesGetAnEndVariable) {
     ASSERT_NO_FATAL_FAILURE(load(models[0]));
     ASSERT_EQ(0, pick("x = 0"));
@@ -720,6 +720,13 @@ TEST_F(ZentSimulateTest, SerePropertiesGetAnEndVariable) {
     std::string error =
         error_of([&] { zent_simulate_look_ahead(sexp_fsm(), enc, nullptr, true, prop, 2); });
     EXPECT_NE(std::string::npos, error.find("__sere_end_0__")) << error;
+    EXPECT_NE(std::string::npos,
+              error.find("'\nPremise in suffix implication contains an unsupported feature.\n"))
+        << error;
+    EXPECT_NE(std::string::npos,
+              error.find("The specified PSL property requires features that are not implemented "
+                         "yet."))
+        << error;
     EXPECT_TRUE(SymbTable_is_symbol_state_var(st, find(DOT, nullptr, atom("__sere_end_0__"))));
     EXPECT_EQ(0, Trace_get_length(sim()));
     ASSERT_EQ(0, run(nullptr, 2, true, true, "G !(x = 3)"));
