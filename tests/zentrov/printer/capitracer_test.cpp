@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -346,19 +347,333 @@ int run(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Random call sequences over Booleans, integers, an uninterpreted function, bit-vectors and
-// arrays with pushes, pops, assumptions and all-SAT: the written program answers as the run.
+// Linked into the written program in place of the flat-API calls whose answers the program
+// itself does not print (the program is compiled with each name defined as its answer_
+// counterpart): each passes the call on and prints what it answered, as the traced run does.
+const char* const answer_printers = R"(#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include "zentrov.h"
+
+static int by_text(const void *a, const void *b)
+{
+    return strcmp(*(char *const *)a, *(char *const *)b);
+}
+
+static char *joined_sorted(zent_term *terms, size_t n)
+{
+    char **texts = (char **)malloc(sizeof(char *) * (n ? n : 1));
+    size_t i, length = 1;
+    char *line;
+    for (i = 0; i < n; ++i) {
+        texts[i] = zent_term_repr(terms[i]);
+        length += strlen(texts[i]) + 1;
+    }
+    qsort(texts, n, sizeof(char *), by_text);
+    line = (char *)malloc(length);
+    line[0] = '\0';
+    for (i = 0; i < n; ++i) {
+        strcat(line, " ");
+        strcat(line, texts[i]);
+        zent_free(texts[i]);
+    }
+    free(texts);
+    return line;
+}
+
+static void print_terms(const char *label, zent_term *terms, size_t n)
+{
+    char *line;
+    if (terms) {
+        line = joined_sorted(terms, n);
+        printf("%s %d:%s\n", label, (int)n, line);
+        free(line);
+    } else {
+        printf("%s: error\n", label);
+    }
+    fflush(stdout);
+}
+
+zent_term answer_get_model_value(zent_env env, zent_term t)
+{
+    zent_term v = zent_get_model_value(env, t);
+    char *a = zent_term_repr(t);
+    char *b = ZENT_ERROR_TERM(v) ? NULL : zent_term_repr(v);
+    printf("value %s = %s\n", a, b ? b : "error");
+    zent_free(a);
+    zent_free(b);
+    fflush(stdout);
+    return v;
+}
+
+static char **entries = NULL;
+static size_t num_entries = 0;
+
+int answer_model_iterator_next(zent_model_iterator it, zent_term *t, zent_term *v)
+{
+    int res = zent_model_iterator_next(it, t, v);
+    if (res == 0) {
+        char *a = zent_term_repr(*t);
+        char *b = zent_term_repr(*v);
+        entries = (char **)realloc(entries, sizeof(char *) * (num_entries + 1));
+        entries[num_entries] = (char *)malloc(strlen(a) + strlen(b) + 4);
+        sprintf(entries[num_entries++], "%s = %s", a, b);
+        zent_free(a);
+        zent_free(b);
+    }
+    return res;
+}
+
+void answer_destroy_model_iterator(zent_model_iterator it)
+{
+    size_t i;
+    zent_destroy_model_iterator(it);
+    if (num_entries > 0) {
+        qsort(entries, num_entries, sizeof(char *), by_text);
+    }
+    printf("model %d\n", (int)num_entries);
+    for (i = 0; i < num_entries; ++i) {
+        printf("  %s\n", entries[i]);
+        free(entries[i]);
+    }
+    free(entries);
+    entries = NULL;
+    num_entries = 0;
+    fflush(stdout);
+}
+
+zent_term *answer_get_unsat_core(zent_env env, size_t *size)
+{
+    zent_term *core = zent_get_unsat_core(env, size);
+    print_terms("core", core, core ? *size : 0);
+    return core;
+}
+
+zent_term *answer_get_unsat_assumptions(zent_env env, size_t *size)
+{
+    zent_term *lits = zent_get_unsat_assumptions(env, size);
+    print_terms("unsat assumptions", lits, lits ? *size : 0);
+    return lits;
+}
+
+zent_term answer_get_interpolant(zent_env env, int *groups_of_a, size_t count)
+{
+    zent_term itp = zent_get_interpolant(env, groups_of_a, count);
+    char *text = ZENT_ERROR_TERM(itp) ? NULL : zent_term_repr(itp);
+    printf("interpolant %s\n", text ? text : "error");
+    zent_free(text);
+    fflush(stdout);
+    return itp;
+}
+
+struct all_sat_models {
+    zent_all_sat_model_callback func;
+    void *user_data;
+    char **models;
+    int count;
+};
+
+static int record_model(zent_term *model, int size, void *user_data)
+{
+    struct all_sat_models *m = (struct all_sat_models *)user_data;
+    m->models = (char **)realloc(m->models, sizeof(char *) * (m->count + 1));
+    m->models[m->count++] = joined_sorted(model, (size_t)size);
+    return m->func(model, size, m->user_data);
+}
+
+int answer_all_sat(zent_env env, zent_term *important, size_t count,
+                   zent_all_sat_model_callback func, void *user_data)
+{
+    struct all_sat_models m = {func, user_data, NULL, 0};
+    int i;
+    int res = zent_all_sat(env, important, count, record_model, &m);
+    if (m.count > 0) {
+        qsort(m.models, m.count, sizeof(char *), by_text);
+    }
+    printf("all-sat models %d\n", m.count);
+    for (i = 0; i < m.count; ++i) {
+        printf(" %s\n", m.models[i]);
+        free(m.models[i]);
+    }
+    free(m.models);
+    fflush(stdout);
+    return res;
+}
+)";
+
+const char* const answered_calls[] = {"get_model_value",        "model_iterator_next",
+                                      "destroy_model_iterator", "get_unsat_core",
+                                      "get_unsat_assumptions",  "get_interpolant",
+                                      "all_sat"};
+
+std::string repr(zent_term t) {
+    char* text = zent_term_repr(t);
+    std::string result = text ? text : "error";
+    zent_free(text);
+    return result;
+}
+
+std::string joined_sorted(const zent_term* terms, std::size_t n) {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < n; ++i) {
+        texts.push_back(repr(terms[i]));
+    }
+    std::sort(texts.begin(), texts.end());
+    std::string line;
+    for (const std::string& t : texts) {
+        line += " " + t;
+    }
+    return line;
+}
+
+std::string terms_answer(const std::string& label, const zent_term* terms, std::size_t n) {
+    if (!terms) {
+        return label + ": error\n";
+    }
+    return label + " " + std::to_string(n) + ":" + joined_sorted(terms, n) + "\n";
+}
+
+// What the answer printers and the written program print, from the traced run's side.
+struct TracedAnswers {
+    zent_env env;
+    std::string text;
+    int allsat_calls = 0;
+    std::vector<std::string> models;
+    // A call that the environment rejected; the written program fails its assertion there.
+    bool rejected = false;
+
+    void result(zent_result r) {
+        text += r == ZENT_SAT ? "sat\n" : r == ZENT_UNSAT ? "unsat\n" : "unknown\n";
+    }
+    void model_value(zent_term t) {
+        zent_term v = zent_get_model_value(env, t);
+        text += "value " + repr(t) + " = " + (ZENT_ERROR_TERM(v) ? "error" : repr(v)) + "\n";
+        rejected = ZENT_ERROR_TERM(v);
+    }
+    void model() {
+        zent_model_iterator it = zent_create_model_iterator(env);
+        if (ZENT_ERROR_MODEL_ITERATOR(it)) {
+            rejected = true;
+            return;
+        }
+        std::vector<std::string> entries;
+        while (zent_model_iterator_has_next(it)) {
+            zent_term t;
+            zent_term v;
+            ASSERT_EQ(0, zent_model_iterator_next(it, &t, &v));
+            entries.push_back(repr(t) + " = " + repr(v));
+        }
+        zent_destroy_model_iterator(it);
+        std::sort(entries.begin(), entries.end());
+        text += "model " + std::to_string(entries.size()) + "\n";
+        for (const std::string& e : entries) {
+            text += "  " + e + "\n";
+        }
+    }
+    void unsat_core() {
+        std::size_t size = 0;
+        zent_term* core = zent_get_unsat_core(env, &size);
+        text += terms_answer("core", core, size);
+        rejected = !core;
+        zent_free(core);
+    }
+    void unsat_assumptions() {
+        std::size_t size = 0;
+        zent_term* lits = zent_get_unsat_assumptions(env, &size);
+        text += terms_answer("unsat assumptions", lits, size);
+        rejected = !lits;
+        zent_free(lits);
+    }
+    void interpolant(std::vector<int> groups) {
+        zent_term itp = zent_get_interpolant(env, groups.data(), groups.size());
+        text += "interpolant " + (ZENT_ERROR_TERM(itp) ? std::string("error") : repr(itp)) + "\n";
+        rejected = ZENT_ERROR_TERM(itp);
+    }
+    static int record(zent_term* model, int size, void* user_data) {
+        auto* self = static_cast<TracedAnswers*>(user_data);
+        // The program's callback prints the term identifiers of its own run; they are masked.
+        self->text += "allsat_callback(" + std::to_string(++self->allsat_calls) + "): \n";
+        self->models.push_back(joined_sorted(model, static_cast<std::size_t>(size)));
+        return 1;
+    }
+    void all_sat(std::vector<zent_term> important) {
+        models.clear();
+        int res = zent_all_sat(env, important.data(), important.size(), record, this);
+        ASSERT_NE(-1, res) << zent_last_error_message(env);
+        std::sort(models.begin(), models.end());
+        text += "all-sat models " + std::to_string(models.size()) + "\n";
+        for (const std::string& m : models) {
+            text += " " + m + "\n";
+        }
+        text += res == 0 ? "unsat\n" : "sat\n";
+    }
+};
+
+// The program's output with the term identifiers of its all-SAT callback lines left out.
+std::string without_allsat_ids(const std::string& output) {
+    std::istringstream in(output);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("allsat_callback(", 0) == 0) {
+            line = line.substr(0, line.find(": ") + 2);
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+// Random call sequences over Booleans, integers, reals, an uninterpreted function,
+// bit-vectors, arrays and floating point with pushes, pops, resets, assumptions, all-SAT,
+// models, unsat cores and (over the theories that interpolate) interpolation groups: the
+// written program, run with the answer printers, answers as the traced run did.
 TEST(ZentCApiTrace, WrittenProgramsAnswerAsTheTracedRun) {
+    TempDir dir;
+    std::string printers = dir.file("answers.c");
+    std::ofstream(printers) << answer_printers;
+    std::string renames;
+    for (const char* call : answered_calls) {
+        renames += std::string(" -Dzent_") + call + "=answer_" + call;
+    }
+    std::string printers_object = dir.file("answers.o");
+    ASSERT_EQ(0, run(std::string(TEST_C_COMPILER) + " -std=c99 -w " TEST_LINK_FLAGS " -I" +
+                     ZENTROV_API_DIR + " -c " + printers + " -o " + printers_object));
     std::mt19937 rng(11);
     std::string all_answers;
-    for (int round = 0; round < 2; ++round) {
-        TempDir dir;
-        std::string path = dir.file("trace.c");
-        std::string answers;
+    const char* const kinds_of_answer[] = {"\nsat\n",          "\nunsat\n",
+                                           "\nvalue ",          "\nmodel ",
+                                           "\ncore ",           "\nunsat assumptions ",
+                                           "\nall-sat models ", "\ninterpolant "};
+    auto all_seen = [&]() {
+        for (const char* seen : kinds_of_answer) {
+            if (("\n" + all_answers).find(seen) == std::string::npos) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Even rounds: models, unsat cores, assumptions and all-SAT over every theory; odd rounds:
+    // interpolation groups over Booleans, real arithmetic and the uninterpreted function. A
+    // round ends early at a call that the environment rejects; more rounds follow until every
+    // kind of answer has been compared.
+    for (int round = 0; round < 2 || (round < 8 && !all_seen()); ++round) {
+        const bool interpolating = round % 2 == 1;
+        std::string path = dir.file("trace" + std::to_string(round) + ".c");
+        TracedAnswers answers;
         {
-            zent_env env = traced_env(path);
+            flatapi_testing::Options options = {{"debug.api_call_trace", "2"},
+                                                {"debug.api_call_trace_filename", path},
+                                                {"debug.api_call_trace_dump_config", "true"},
+                                                {"model_generation", "true"}};
+            if (interpolating) {
+                options.push_back({"interpolation", "true"});
+            } else {
+                options.push_back({"unsat_core_generation", "2"});
+            }
+            zent_env env = make_env(options);
+            answers.env = env;
             zent_type bt = zent_get_bool_type(env);
             zent_type it = zent_get_integer_type(env);
+            zent_type rt = zent_get_rational_type(env);
             zent_type bv = zent_get_bv_type(env, 4);
             zent_type at = zent_get_array_type(env, it, it);
             zent_type fargs[] = {it};
@@ -371,6 +686,7 @@ TEST(ZentCApiTrace, WrittenProgramsAnswerAsTheTracedRun) {
             for (const char* n : {"x", "y"}) {
                 ints.push_back(zent_make_constant(env, zent_declare_function(env, n, it)));
             }
+            zent_term real = zent_make_constant(env, zent_declare_function(env, "z", rt));
             zent_term arr = zent_make_constant(env, zent_declare_function(env, "m", at));
             zent_term v = zent_make_constant(env, zent_declare_function(env, "v", bv));
             zent_term w = zent_make_constant(env, zent_declare_function(env, "w", bv));
@@ -384,41 +700,60 @@ TEST(ZentCApiTrace, WrittenProgramsAnswerAsTheTracedRun) {
                 switch (rng() % 6) {
                 case 0:
                     return zent_make_fp_leq(
-                        env, zent_make_fp_plus(env, zent_make_fp_roundingmode_nearest_even(env), fx, one),
+                        env,
+                        zent_make_fp_plus(env, zent_make_fp_roundingmode_nearest_even(env), fx,
+                                          one),
                         fy);
                 case 1: return zent_make_fp_isnan(env, zent_make_fp_div(env, rm, fx, fy));
                 case 2:
                     return zent_make_equal(
-                        env, zent_make_fp_to_bv(env, 4, zent_make_fp_roundingmode_zero(env), fx), v);
+                        env, zent_make_fp_to_bv(env, 4, zent_make_fp_roundingmode_zero(env), fx),
+                        v);
                 case 3:
                     return zent_make_fp_equal(
                         env, zent_make_fp_from_sbv(env, 3, 4, rm, w),
                         zent_make_fp_cast(env, 3, 4, rm, zent_make_fp_neg(env, fy)));
                 case 4:
-                    return zent_make_equal(env, zent_make_int_from_ubv(env, v),
-                                           zent_make_plus(env, ints[0], zent_make_int_from_sbv(env, w)));
+                    return zent_make_equal(
+                        env, zent_make_int_from_ubv(env, v),
+                        zent_make_plus(env, ints[0], zent_make_int_from_sbv(env, w)));
                 default:
-                    return zent_make_equal(env, zent_make_int_to_bv(env, 4, ints[1]),
-                                           zent_make_fp_as_ieeebv(env, zent_make_fp_from_ieeebv(
-                                                                           env, 3, 4, zent_make_bv_concat(env, v, zent_make_bv_extract(env, 3, 0, w)))) );
+                    return zent_make_equal(
+                        env, zent_make_int_to_bv(env, 4, ints[1]),
+                        zent_make_fp_as_ieeebv(
+                            env, zent_make_fp_from_ieeebv(
+                                     env, 3, 4,
+                                     zent_make_bv_concat(env, v,
+                                                         zent_make_bv_extract(env, 3, 0, w)))));
                 }
             };
             auto atom = [&]() -> zent_term {
                 zent_term x = ints[rng() % 2];
                 zent_term y = ints[rng() % 2];
                 zent_term k = zent_make_number(env, std::to_string((int)(rng() % 7) - 3).c_str());
-                switch (rng() % 7) {
-                case 6: return fp_atom();
+                unsigned kind = rng() % (interpolating ? 4 : 8);
+                if (interpolating && kind == 1) {
+                    kind = 3;
+                }
+                switch (kind) {
                 case 0: return bools[rng() % 3];
                 case 1: return zent_make_leq(env, zent_make_plus(env, x, k), y);
                 case 2: {
                     zent_term a1[] = {x};
                     return zent_make_equal(env, zent_make_uf(env, f, a1), y);
                 }
-                case 3:
+                case 3: {
+                    const char* const halves[] = {"1/2", "-3/2", "5/4"};
+                    zent_term scaled =
+                        zent_make_times(env, zent_make_number(env, halves[rng() % 3]), real);
+                    return zent_make_leq(env, zent_make_plus(env, scaled, k),
+                                         zent_make_number(env, halves[rng() % 3]));
+                }
+                case 4: return fp_atom();
+                case 5:
                     return zent_make_bv_ult(
                         env, v, zent_make_bv_number(env, std::to_string(rng() % 16).c_str(), 4, 10));
-                case 4: return zent_make_equal(env, zent_make_bv_plus(env, v, w), v);
+                case 6: return zent_make_equal(env, zent_make_bv_plus(env, v, w), v);
                 default:
                     return zent_make_equal(
                         env, zent_make_array_read(env, zent_make_array_write(env, arr, x, k), y),
@@ -435,54 +770,164 @@ TEST(ZentCApiTrace, WrittenProgramsAnswerAsTheTracedRun) {
                 default: return zent_make_not(env, formula(depth - 1));
                 }
             };
+            // Terms whose model values are asked for.
+            auto valued = [&]() -> zent_term {
+                switch (rng() % (interpolating ? 4 : 7)) {
+                case 0: return bools[rng() % 3];
+                case 1: return ints[rng() % 2];
+                case 2: {
+                    zent_term a1[] = {ints[rng() % 2]};
+                    return zent_make_uf(env, f, a1);
+                }
+                case 3: return real;
+                case 4: return zent_make_bv_plus(env, v, w);
+                case 5: return fx;
+                default: return zent_make_array_read(env, arr, ints[0]);
+                }
+            };
+            std::vector<int> groups;
+            auto new_group = [&]() {
+                groups.push_back(zent_create_itp_group(env));
+                ASSERT_EQ(0, zent_set_itp_group(env, groups.back()));
+            };
+            if (interpolating) {
+                new_group();
+                new_group();
+            }
             int depth = 0;
-            for (int step = 0; step < 24; ++step) {
-                switch (rng() % 6) {
+            // What the last check answered: 1 sat, 0 unsat, -1 anything else.
+            int last = -1;
+            for (int step = 0; step < 40 && !answers.rejected; ++step) {
+                unsigned call = rng() % 10;
+                if (interpolating && call == 5) {
+                    // All-SAT does not go with the proofs that interpolation keeps.
+                    call = 9;
+                }
+                switch (call) {
                 case 0:
-                case 1: zent_assert_formula(env, formula(3)); break;
+                case 1:
+                    zent_assert_formula(env, formula(3));
+                    last = -1;
+                    break;
                 case 2:
                     zent_push_backtrack_point(env);
                     ++depth;
+                    last = -1;
                     break;
                 case 3:
                     if (depth > 0) {
                         zent_pop_backtrack_point(env);
                         --depth;
+                        last = -1;
                     }
                     break;
                 case 4: {
                     zent_term assumptions[] = {atom(), zent_make_not(env, bools[rng() % 3])};
                     zent_result r = zent_solve_with_assumptions(env, assumptions, 2);
-                    answers += r == ZENT_SAT ? "sat\n" : r == ZENT_UNSAT ? "unsat\n" : "unknown\n";
+                    answers.result(r);
+                    last = r == ZENT_SAT ? 1 : -1;
+                    if (r == ZENT_UNSAT) {
+                        answers.unsat_assumptions();
+                    }
                     break;
                 }
+                case 5: {
+                    std::vector<zent_term> important(bools.begin(), bools.end());
+                    std::shuffle(important.begin(), important.end(), rng);
+                    important.resize(1 + rng() % 3);
+                    // Its blocking clauses stay until the point is popped.
+                    zent_push_backtrack_point(env);
+                    ASSERT_NO_FATAL_FAILURE(answers.all_sat(important));
+                    zent_pop_backtrack_point(env);
+                    last = -1;
+                    break;
+                }
+                case 6:
+                    if (interpolating) {
+                        if (rng() % 2 == 0) {
+                            ASSERT_NO_FATAL_FAILURE(new_group());
+                        } else {
+                            ASSERT_EQ(0, zent_set_itp_group(env, groups[rng() % groups.size()]));
+                        }
+                    } else if (rng() % 4 == 0) {
+                        zent_reset_env(env);
+                        depth = 0;
+                        last = -1;
+                    }
+                    break;
                 default: {
                     zent_result r = zent_solve(env);
-                    answers += r == ZENT_SAT ? "sat\n" : r == ZENT_UNSAT ? "unsat\n" : "unknown\n";
+                    answers.result(r);
+                    last = r == ZENT_SAT ? 1 : r == ZENT_UNSAT ? 0 : -1;
                 }
+                }
+                if (last == 1 && !interpolating && rng() % 2 == 0) {
+                    if (rng() % 3 == 0) {
+                        ASSERT_NO_FATAL_FAILURE(answers.model());
+                    } else {
+                        answers.model_value(valued());
+                    }
+                } else if (last == 0 && rng() % 4 == 0) {
+                    if (interpolating) {
+                        std::vector<int> a;
+                        for (int g : groups) {
+                            if (rng() % 2 == 0) {
+                                a.push_back(g);
+                            }
+                        }
+                        answers.interpolant(a);
+                    } else {
+                        answers.unsat_core();
+                    }
                 }
             }
             // One check that is unsatisfiable whatever came before.
-            zent_push_backtrack_point(env);
-            zent_assert_formula(env, zent_make_and(env, bools[0], zent_make_not(env, bools[0])));
-            answers += zent_solve(env) == ZENT_UNSAT ? "unsat\n" : "not unsat\n";
-            zent_pop_backtrack_point(env);
+            if (!answers.rejected) {
+                zent_push_backtrack_point(env);
+                zent_assert_formula(env,
+                                    zent_make_and(env, bools[0], zent_make_not(env, bools[0])));
+                answers.result(zent_solve(env));
+                if (!interpolating) {
+                    answers.unsat_core();
+                }
+                zent_pop_backtrack_point(env);
+            }
+            // And an interpolant of a contradiction over shared symbols.
+            if (interpolating && !answers.rejected) {
+                zent_push_backtrack_point(env);
+                ASSERT_NO_FATAL_FAILURE(new_group());
+                zent_term a = zent_make_and(
+                    env, bools[0], zent_make_leq(env, real, zent_make_number(env, "0")));
+                zent_assert_formula(env, a);
+                ASSERT_NO_FATAL_FAILURE(new_group());
+                zent_term b = zent_make_or(
+                    env, zent_make_not(env, bools[0]),
+                    zent_make_leq(env, zent_make_number(env, "1/2"), real));
+                zent_assert_formula(env, b);
+                answers.result(zent_solve(env));
+                answers.interpolant({groups[groups.size() - 2]});
+                zent_pop_backtrack_point(env);
+            }
             zent_destroy_env(env);
         }
-        std::string object = dir.file("trace.o");
-        std::string program = dir.file("trace");
-        std::string output = dir.file("out.txt");
+        std::string object = dir.file("trace" + std::to_string(round) + ".o");
+        std::string program = dir.file("trace" + std::to_string(round));
+        std::string output = dir.file("out" + std::to_string(round) + ".txt");
         ASSERT_EQ(0, run(std::string(TEST_C_COMPILER) + " -std=c99 -w " TEST_LINK_FLAGS " -I" +
-                         ZENTROV_API_DIR + " -c " + path + " -o " + object))
+                         ZENTROV_API_DIR + renames + " -c " + path + " -o " + object))
             << read_file(path);
         ASSERT_EQ(0, run(std::string(TEST_CXX_COMPILER) + " " TEST_LINK_FLAGS " " + object + " " +
-                         ZENTROV_LIBRARY + " -lgmp -o " + program));
-        ASSERT_EQ(0, run(program + " > " + output));
-        EXPECT_EQ(answers, read_file(output)) << read_file(path);
-        all_answers += answers;
+                         printers_object + " " + ZENTROV_LIBRARY + " -lgmp -o " + program));
+        // A rejected call ends the written program at its assertion.
+        ASSERT_EQ(answers.rejected, run(program + " > " + output + " 2>/dev/null") != 0)
+            << read_file(path) << "\nprinted:\n" << read_file(output) << "\ntraced run:\n"
+            << answers.text;
+        EXPECT_EQ(answers.text, without_allsat_ids(read_file(output))) << read_file(path);
+        all_answers += answers.text;
     }
-    EXPECT_NE(std::string::npos, all_answers.find("unsat\n"));
-    EXPECT_NE(std::string::npos, ("\n" + all_answers).find("\nsat\n"));
+    for (const char* seen : kinds_of_answer) {
+        EXPECT_NE(std::string::npos, ("\n" + all_answers).find(seen)) << seen << all_answers;
+    }
 }
 
 #endif
