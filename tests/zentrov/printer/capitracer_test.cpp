@@ -315,7 +315,15 @@ TEST(ZentCApiTrace, NamesAndDeclarationsBeforeFirstUse) {
     zent_destroy_env(env);
     const std::string text = read_file(path);
     EXPECT_NE(std::string::npos, text.find("zent_get_simple_type(env, \"U\\\"x\");")) << text;
-    EXPECT_NE(std::string::npos, text.find("zent_declare_function(env, \"g\\\\\", tp")) << text;
+    // A function is declared with its function type, not its result type.
+    const std::string function_type = " = zent_get_function_type(env, tps, 1, ";
+    std::size_t made = text.find(function_type);
+    ASSERT_NE(std::string::npos, made) << text;
+    std::size_t name = text.rfind("zent_type ", made) + 10;
+    EXPECT_NE(std::string::npos,
+              text.find("zent_declare_function(env, \"g\\\\\", " +
+                        text.substr(name, made - name) + ");"))
+        << text;
     std::size_t decl = text.find(g_decl);
     std::size_t first_use = std::min(text.find(ga_statement), text.find(gc_statement));
     ASSERT_NE(std::string::npos, decl) << text;
