@@ -741,6 +741,7 @@ TEST(ZentCApiTrace, WrittenProgramsAnswerAsTheTracedRun) {
                 zent_term k = zent_make_number(env, std::to_string((int)(rng() % 7) - 3).c_str());
                 unsigned kind = rng() % (interpolating ? 4 : 8);
                 if (interpolating && kind == 1) {
+                    // Interpolants of integer inequalities end in an error of the interpolator.
                     kind = 3;
                 }
                 switch (kind) {
@@ -780,7 +781,7 @@ TEST(ZentCApiTrace, WrittenProgramsAnswerAsTheTracedRun) {
             };
             // Terms whose model values are asked for.
             auto valued = [&]() -> zent_term {
-                switch (rng() % (interpolating ? 4 : 7)) {
+                switch (rng() % 7) {
                 case 0: return bools[rng() % 3];
                 case 1: return ints[rng() % 2];
                 case 2: {
@@ -869,6 +870,8 @@ TEST(ZentCApiTrace, WrittenProgramsAnswerAsTheTracedRun) {
                     last = r == ZENT_SAT ? 1 : r == ZENT_UNSAT ? 0 : -1;
                 }
                 }
+                // With interpolation on, model values end in "invalid model" errors; the other
+                // rounds compare them.
                 if (last == 1 && !interpolating && rng() % 2 == 0) {
                     if (rng() % 3 == 0) {
                         ASSERT_NO_FATAL_FAILURE(answers.model());
