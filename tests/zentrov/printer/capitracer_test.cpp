@@ -354,9 +354,12 @@ int run(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Linked into the written program in place of the flat-API calls whose answers the program
-// itself does not print (the program is compiled with each name defined as its answer_
-// counterpart): each passes the call on and prints what it answered, as the traced run does.
+// Linked into the written program in place of some flat-API calls (the program is compiled
+// with each name defined as its answer_ counterpart): each passes the call on; those whose
+// answers the program itself does not print print them as the traced run does (cores and
+// unsat assumptions by their positions among the assertions and assumptions, interpolants by
+// whether they follow from their groups and contradict the others), the others keep what
+// those need.
 const char* const answer_printers = R"(#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
