@@ -487,49 +487,105 @@ static void print_positions(const char *label, zent_term *terms, size_t n, zent_
     fflush(stdout);
 }
 
+/* Whether the formulas of the open backtrack points hold together with each term equal to its
+   value, copied into a fresh environment. */
+static int consistent(zent_env env, zent_term *terms, zent_term *values, size_t n)
+{
+    zent_config cfg = zent_create_config();
+    zent_env fresh = zent_create_env(cfg);
+    size_t i;
+    int result;
+    zent_destroy_config(cfg);
+    for (i = 0; i < num_live; ++i) {
+        zent_assert_formula(fresh, zent_make_copy_from(fresh, live[i], env));
+    }
+    for (i = 0; i < n; ++i) {
+        zent_term t = zent_make_copy_from(fresh, terms[i], env);
+        zent_term v = zent_make_copy_from(fresh, values[i], env);
+        zent_assert_formula(fresh, zent_is_bool_type(fresh, zent_term_get_type(t))
+                                       ? zent_make_iff(fresh, t, v)
+                                       : zent_make_equal(fresh, t, v));
+    }
+    result = zent_solve(fresh) == ZENT_SAT;
+    zent_destroy_env(fresh);
+    return result;
+}
+
+/* The symbol and the arity of a term, which do not depend on the order of its arguments. */
+static char *head(zent_term t)
+{
+    char *name = zent_decl_get_name(zent_term_get_decl(t));
+    char *text = (char *)malloc(strlen(name) + 24);
+    sprintf(text, "%s/%d", name, (int)zent_term_arity(t));
+    zent_free(name);
+    return text;
+}
+
 zent_term answer_get_model_value(zent_env env, zent_term t)
 {
     zent_term v = zent_get_model_value(env, t);
-    char *b = ZENT_ERROR_TERM(v) ? NULL : zent_term_repr(v);
-    printf("value %s\n", b ? b : "error");
-    zent_free(b);
+    char *h = head(t);
+    if (ZENT_ERROR_TERM(v)) {
+        printf("value of %s: error\n", h);
+    } else {
+        printf("value of %s: consistent %d\n", h, consistent(env, &t, &v, 1));
+    }
+    free(h);
     fflush(stdout);
     return v;
 }
 
+static zent_term *entry_terms = NULL;
+static zent_term *entry_values = NULL;
 static char **entries = NULL;
 static size_t num_entries = 0;
+static size_t num_constants = 0;
+static zent_env model_env;
+
+zent_model_iterator answer_create_model_iterator(zent_env env)
+{
+    model_env = env;
+    return zent_create_model_iterator(env);
+}
 
 int answer_model_iterator_next(zent_model_iterator it, zent_term *t, zent_term *v)
 {
     int res = zent_model_iterator_next(it, t, v);
     if (res == 0) {
-        char *a = zent_term_repr(*t);
-        char *b = zent_term_repr(*v);
-        entries = (char **)realloc(entries, sizeof(char *) * (num_entries + 1));
-        entries[num_entries] = (char *)malloc(strlen(a) + strlen(b) + 4);
-        sprintf(entries[num_entries++], "%s = %s", a, b);
-        zent_free(a);
-        zent_free(b);
+        entry_terms = (zent_term *)realloc(entry_terms, sizeof(zent_term) * (num_entries + 1));
+        entry_values = (zent_term *)realloc(entry_values, sizeof(zent_term) * (num_entries + 1));
+        entry_terms[num_entries] = *t;
+        entry_values[num_entries++] = *v;
+        if (zent_term_arity(*t) == 0) {
+            entries = (char **)realloc(entries, sizeof(char *) * (num_constants + 1));
+            entries[num_constants++] = zent_term_repr(*t);
+        }
     }
     return res;
 }
 
+/* The constants that the model gives values to, and whether the values are consistent. */
 void answer_destroy_model_iterator(zent_model_iterator it)
 {
     size_t i;
     zent_destroy_model_iterator(it);
-    if (num_entries > 0) {
-        qsort(entries, num_entries, sizeof(char *), by_text);
+    if (num_constants > 0) {
+        qsort(entries, num_constants, sizeof(char *), by_text);
     }
-    printf("model %d\n", (int)num_entries);
-    for (i = 0; i < num_entries; ++i) {
-        printf("  %s\n", entries[i]);
-        free(entries[i]);
+    printf("model of");
+    for (i = 0; i < num_constants; ++i) {
+        printf(" %s", entries[i]);
+        zent_free(entries[i]);
     }
+    printf(": consistent %d\n", consistent(model_env, entry_terms, entry_values, num_entries));
     free(entries);
+    free(entry_terms);
+    free(entry_values);
     entries = NULL;
+    entry_terms = NULL;
+    entry_values = NULL;
     num_entries = 0;
+    num_constants = 0;
     fflush(stdout);
 }
 
@@ -633,19 +689,11 @@ int answer_all_sat(zent_env env, zent_term *important, size_t count,
 }
 )";
 
-const char* const answered_calls[] = {"get_model_value",
-                                      "model_iterator_next",
-                                      "destroy_model_iterator",
-                                      "get_unsat_core",
-                                      "get_unsat_assumptions",
-                                      "get_interpolant",
-                                      "all_sat",
-                                      "assert_formula",
-                                      "push_backtrack_point",
-                                      "pop_backtrack_point",
-                                      "reset_env",
-                                      "set_itp_group",
-                                      "solve_with_assumptions"};
+const char* const answered_calls[] = {
+    "get_model_value", "create_model_iterator", "model_iterator_next", "destroy_model_iterator",
+    "get_unsat_core",  "get_unsat_assumptions", "get_interpolant",     "all_sat",
+    "assert_formula",  "push_backtrack_point",  "pop_backtrack_point", "reset_env",
+    "set_itp_group",   "solve_with_assumptions"};
 
 std::string repr(zent_term t) {
     char* text = zent_term_repr(t);
@@ -744,10 +792,37 @@ struct TracedAnswers {
     void result(zent_result r) {
         text += r == ZENT_SAT ? "sat\n" : r == ZENT_UNSAT ? "unsat\n" : "unknown\n";
     }
+    // Whether the formulas of the open backtrack points hold together with each term equal to
+    // its value, copied into a fresh environment.
+    bool consistent(const std::vector<std::pair<zent_term, zent_term>>& values) {
+        zent_env fresh = make_env({});
+        for (const auto& f : live) {
+            zent_assert_formula(fresh, zent_make_copy_from(fresh, f.first, env));
+        }
+        for (const auto& tv : values) {
+            zent_term t = zent_make_copy_from(fresh, tv.first, env);
+            zent_term v = zent_make_copy_from(fresh, tv.second, env);
+            zent_assert_formula(fresh, zent_is_bool_type(fresh, zent_term_get_type(t))
+                                           ? zent_make_iff(fresh, t, v)
+                                           : zent_make_equal(fresh, t, v));
+        }
+        bool result = zent_solve(fresh) == ZENT_SAT;
+        zent_destroy_env(fresh);
+        EXPECT_TRUE(result);
+        return result;
+    }
+    // Models differ with the order in which the runs made their terms: the answers are the
+    // symbol and arity of the term, the constants of a model and whether the values are
+    // consistent.
     void model_value(zent_term t) {
         zent_term v = zent_get_model_value(env, t);
-        text += "value " + (ZENT_ERROR_TERM(v) ? std::string("error") : repr(v)) + "\n";
+        char* name = zent_decl_get_name(zent_term_get_decl(t));
+        text += "value of " + std::string(name) + "/" + std::to_string(zent_term_arity(t)) + ": ";
+        zent_free(name);
         rejected = ZENT_ERROR_TERM(v);
+        text +=
+            rejected ? std::string("error") : "consistent " + std::to_string(consistent({{t, v}}));
+        text += "\n";
     }
     void model() {
         zent_model_iterator it = zent_create_model_iterator(env);
@@ -755,19 +830,24 @@ struct TracedAnswers {
             rejected = true;
             return;
         }
-        std::vector<std::string> entries;
+        std::vector<std::pair<zent_term, zent_term>> values;
+        std::vector<std::string> constants;
         while (zent_model_iterator_has_next(it)) {
             zent_term t;
             zent_term v;
             ASSERT_EQ(0, zent_model_iterator_next(it, &t, &v));
-            entries.push_back(repr(t) + " = " + repr(v));
+            values.emplace_back(t, v);
+            if (zent_term_arity(t) == 0) {
+                constants.push_back(repr(t));
+            }
         }
         zent_destroy_model_iterator(it);
-        std::sort(entries.begin(), entries.end());
-        text += "model " + std::to_string(entries.size()) + "\n";
-        for (const std::string& e : entries) {
-            text += "  " + e + "\n";
+        std::sort(constants.begin(), constants.end());
+        text += "model of";
+        for (const std::string& c : constants) {
+            text += " " + c;
         }
+        text += ": consistent " + std::to_string(consistent(values)) + "\n";
     }
     void unsat_core() {
         std::size_t size = 0;
@@ -853,7 +933,7 @@ TEST(ZentCApiTrace, WrittenProgramsAnswerAsTheTracedRun) {
     std::mt19937 rng(getenv("ZSEED") ? atoi(getenv("ZSEED")) : 11);
     std::string all_answers;
     const char* const kinds_of_answer[] = {"\nsat\n",           "\nunsat\n",
-                                           "\nvalue ",          "\nmodel ",
+                                           "\nvalue of ",       "\nmodel of",
                                            "\ncore ",           "\nunsat assumptions ",
                                            "\nall-sat models ", "\ninterpolant "};
     auto all_seen = [&]() {
