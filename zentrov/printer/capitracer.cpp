@@ -341,7 +341,7 @@ void CApiTracer::queue_declaration(const Symbol* symbol) {
         return;
     }
     declared_symbols.insert(symbol);
-    std::string type = do_get_type(symbol->get_output_type());
+    std::string type = do_get_type(symbol->get_type());
     pending_declarations.emplace_back(
         symbol, std::string(indent) + "zent_decl d" + std::to_string(symbol->get_id()) +
                     " = zent_declare_function(env, " + c_string(symbol->get_name()) + ", " +
