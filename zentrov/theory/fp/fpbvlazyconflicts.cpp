@@ -102,6 +102,20 @@ ExternalProof* FpBvLazySolver::get_external_proof(ProofManager* manager, proof::
     return node;
 }
 
+const Term* FpBvLazySolver::get_theory_interpolant(itp::TheoryAtomClassifier* classifier,
+                                                   proof::Proof* p) {
+    FpBvProof* conflict = dynamic_cast<FpBvProof*>(p);
+    if (!conflict) {
+        throw error("FpBvLazySolver: not a proof of this solver");
+    }
+    if (!interpolator_) {
+        const int mode = config_->interpolation_mode;
+        interpolator_ = std::make_unique<FpLazyBvInterpolator>(
+            term_manager_, mode % 2 == 0, interpolation_algorithm_of_mode(mode));
+    }
+    return interpolator_->get_interpolant(classifier, conflict);
+}
+
 std::pair<proof::Proof*, proof::Proof*>
 FpBvLazySolver::split_mixed_proof(itp::TheoryAtomClassifier*, proof::Proof*, itp::EqItpMap&) {
     throw error("FpBvLazySolver::split_mixed_proof unimplemented");
