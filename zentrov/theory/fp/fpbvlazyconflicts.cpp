@@ -1,6 +1,7 @@
 // The lazy solver's conflicts, their proofs and export, and its statistics.
 #include "zentrov/proof/proofmanager.h"
 #include "zentrov/theory/fp/fpbvlazysolver.h"
+#include "zentrov/theory/fp/fpintervalinterpolator.h"
 
 #include <string>
 

@@ -11,19 +11,6 @@
 namespace zent {
 namespace fp {
 
-itp::Interpolator::Algorithm interpolation_algorithm_of_mode(int mode) {
-    switch (mode) {
-    case 2:
-    case 3:
-        return itp::Interpolator::SYMMETRIC;
-    case 4:
-    case 5:
-        return itp::Interpolator::MCMILLAN_PRIME;
-    default:
-        return itp::Interpolator::MCMILLAN;
-    }
-}
-
 FpLazyBvInterpolator::FpLazyBvInterpolator(TermManager* term_manager, bool eq_inlining_first,
                                            itp::Interpolator::Algorithm algorithm)
     : term_manager_(term_manager), eq_inlining_first_(eq_inlining_first), algorithm_(algorithm),

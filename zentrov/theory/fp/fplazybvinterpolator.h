@@ -23,11 +23,6 @@ namespace fp {
 
 class FpBvProof;
 
-// The system that theory.fp.interpolation_mode names: McMillan's for 0 and 1,
-// the symmetric one for 2 and 3, inverse McMillan for 4 and 5, McMillan's for
-// any other value. Even modes try equality inlining first.
-itp::Interpolator::Algorithm interpolation_algorithm_of_mode(int mode);
-
 class FpLazyBvInterpolator {
 public:
     class error : public Exception {
