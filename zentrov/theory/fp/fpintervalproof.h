@@ -31,6 +31,7 @@ namespace fp {
 
 struct FpBoundElement;
 class FpConstraint;
+class FpTLitConstraint;
 class FpIntervalDomain;
 
 // With a variable: variable >= constant (an FP numeral whose address sits in
@@ -192,7 +193,7 @@ public:
     // One reference for the caller.
     FpIntervalLemma* new_tlemma(const FpBoundElement* d,
                                 const std::vector<const FpBoundElement*>& premises,
-                                const FpConstraint* c);
+                                const FpTLitConstraint* c);
     FpIntervalLemma* new_tlemma(const FpBoundElement* p, const FpBoundElement* q);
     // Takes over one reference of each premise.
     FpIntervalRes* new_res(FpIntervalProof* first, FpBoundLit pivot, FpIntervalProof* second);
@@ -221,6 +222,9 @@ public:
 private:
     bool is_bottom(const FpBoundElement* e) const;
     FpIntervalLemma* intern(FpIntervalLemma* lemma);
+    // Drops the references of the steps and pending markings of an
+    // unfinished proof.
+    void drop_steps();
     // Whether a proof is under construction (between begin_proof and end_proof).
     bool building_;
 };
