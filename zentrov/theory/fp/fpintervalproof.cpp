@@ -2,6 +2,7 @@
 
 #include "zentrov/printer/smtlibprinter.h"
 #include "zentrov/terms/termmanager.h"
+#include "zentrov/theory/euf/eqproof.h"
 #include "zentrov/theory/fp/fpintervaldomain.h"
 #include "zentrov/utils/ieeefloat.h"
 #include "zentrov/utils/sortimpl.h"
@@ -127,6 +128,11 @@ void FpIntervalRes::debug_dump_rec(std::ostream& out, int indent, bool terms) co
 FpIntervalSymbolicRounding::~FpIntervalSymbolicRounding() {
     if (inner)
         inner->unref();
+}
+
+FpRoundingEqProof::~FpRoundingEqProof() {
+    if (conflict)
+        conflict->unref();
 }
 
 // ---- Proof manager ----------------------------------------------------------
@@ -375,8 +381,9 @@ void FpIntervalProofManager::set_unsat_proof() {
 }
 
 void FpIntervalProofManager::notify_redundant(const FpBoundElement* p, const FpBoundElement* q) {
+    // Nothing to rewrite when the analysis kept no proof (decisions only).
     if (!current_proof)
-        throw error("fp proof: a redundant bound needs a finished proof");
+        return;
     FpIntervalLemma* lemma = new_tlemma(p, q);
     current_proof = new_res(lemma, make_pivot_lit(p, false), current_proof);
 }

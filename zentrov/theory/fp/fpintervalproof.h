@@ -132,12 +132,14 @@ public:
     std::vector<const Term*> rounding_eqs;
 };
 
-// A conflict among equalities of rounding-mode terms; the equality proof
-// belongs to the rounding solver.
+// A conflict among equalities of rounding-mode terms. Takes over the one
+// reference that the rounding solver's get_conflict hands out with the
+// equality proof; the solver is not owned.
 class FpRoundingEqProof : public FpIntervalProof {
 public:
     FpRoundingEqProof(euf::Solver* rounding_solver, euf::EqProof* conflict)
         : rounding_solver(rounding_solver), conflict(conflict) {}
+    ~FpRoundingEqProof() override;
 
     euf::Solver* rounding_solver;
     euf::EqProof* conflict;
@@ -186,7 +188,7 @@ public:
     void set_unsat_proof();
     FpIntervalProof* get_unsat_proof() const { return unsat_proof; }
     // p leaves a bounds clause because the weaker q of its term and direction
-    // is in it.
+    // is in it; nothing happens while no finished proof is held.
     void notify_redundant(const FpBoundElement* p, const FpBoundElement* q);
 
     FpBoundLit make_pivot_lit(const FpBoundElement* e, bool negate);
