@@ -31,6 +31,7 @@ namespace fp {
 
 struct FpBoundElement;
 class FpConstraint;
+class FpTLitConstraint;
 class FpIntervalDomain;
 
 // With a variable: variable >= constant (an FP numeral whose address sits in
@@ -131,12 +132,14 @@ public:
     std::vector<const Term*> rounding_eqs;
 };
 
-// A conflict among equalities of rounding-mode terms; the equality proof
-// belongs to the rounding solver.
+// A conflict among equalities of rounding-mode terms. Takes over the one
+// reference that the rounding solver's get_conflict hands out with the
+// equality proof; the solver is not owned.
 class FpRoundingEqProof : public FpIntervalProof {
 public:
     FpRoundingEqProof(euf::Solver* rounding_solver, euf::EqProof* conflict)
         : rounding_solver(rounding_solver), conflict(conflict) {}
+    ~FpRoundingEqProof() override;
 
     euf::Solver* rounding_solver;
     euf::EqProof* conflict;
@@ -185,14 +188,14 @@ public:
     void set_unsat_proof();
     FpIntervalProof* get_unsat_proof() const { return unsat_proof; }
     // p leaves a bounds clause because the weaker q of its term and direction
-    // is in it.
+    // is in it; nothing happens while no finished proof is held.
     void notify_redundant(const FpBoundElement* p, const FpBoundElement* q);
 
     FpBoundLit make_pivot_lit(const FpBoundElement* e, bool negate);
     // One reference for the caller.
     FpIntervalLemma* new_tlemma(const FpBoundElement* d,
                                 const std::vector<const FpBoundElement*>& premises,
-                                const FpConstraint* c);
+                                const FpTLitConstraint* c);
     FpIntervalLemma* new_tlemma(const FpBoundElement* p, const FpBoundElement* q);
     // Takes over one reference of each premise.
     FpIntervalRes* new_res(FpIntervalProof* first, FpBoundLit pivot, FpIntervalProof* second);
@@ -221,6 +224,9 @@ public:
 private:
     bool is_bottom(const FpBoundElement* e) const;
     FpIntervalLemma* intern(FpIntervalLemma* lemma);
+    // Drops the references of the steps and pending markings of an
+    // unfinished proof.
+    void drop_steps();
     // Whether a proof is under construction (between begin_proof and end_proof).
     bool building_;
 };
