@@ -6,6 +6,7 @@
 #include "zentrov/proof/eqsubstinterpolator.h"
 #include "zentrov/proof/theoryatomclassifier.h"
 #include "zentrov/terms/termmanager.h"
+#include "zentrov/terms/termvisitor.h"
 #include "zentrov/theory/euf/interpolator.h"
 #include "zentrov/utils/textfile.h"
 
@@ -45,6 +46,11 @@ const Term* FpIntervalInterpolator::get_interpolant(TheoryAtomClassifier* classi
     lit_colors.clear();
     bound_colors.clear();
     proof_colors.clear();
+    fixed_eqs.clear();
+    fixed_roundings.clear();
+    fixed_colors.clear();
+    fixed_used.clear();
+    fixed_in_term_.clear();
     classifier_ = classifier;
     if (auto* lemma = dynamic_cast<FpRoundingLemma*>(proof)) {
         switch (classifier_->classify(lemma->rounding_var, false)) {
@@ -58,7 +64,20 @@ const Term* FpIntervalInterpolator::get_interpolant(TheoryAtomClassifier* classi
         }
     }
     if (auto* wrapped = dynamic_cast<FpIntervalSymbolicRounding*>(proof)) {
-        return substitute_roundings(wrapped, do_get_interpolant(wrapped->inner));
+        if (!wrapped->rounding_eqs.empty()) {
+            share_rounding_constants();
+        }
+        for (const Term* eq : wrapped->rounding_eqs) {
+            const Term* r = eq->get_child(0);
+            if (is_rounding_constant(r)) {
+                r = eq->get_child(1);
+            }
+            fixed_eqs.push_back(eq);
+            fixed_roundings.push_back(r);
+            fixed_colors.push_back(color_hyp_lit(TheoryLit(eq)));
+            fixed_used.push_back(false);
+        }
+        return do_get_interpolant(wrapped->inner);
     }
     if (auto* eq = dynamic_cast<FpRoundingEqProof*>(proof)) {
         return get_rounding_eq_interpolant(eq);
@@ -72,23 +91,24 @@ bool FpIntervalInterpolator::is_rounding_constant(const Term* t) const {
            term_manager_->is_fprounding_plus_inf(s) || term_manager_->is_fprounding_minus_inf(s);
 }
 
-const Term* FpIntervalInterpolator::substitute_roundings(FpIntervalSymbolicRounding* proof,
-                                                         const Term* itp) {
-    std::vector<const Term*> from;
-    std::vector<const Term*> to;
-    for (const Term* eq : proof->rounding_eqs) {
-        const Term* first = eq->get_child(0);
-        const Term* second = eq->get_child(1);
-        if (is_rounding_constant(first)) {
-            std::swap(first, second);
-        }
-        from.push_back(first);
-        to.push_back(second);
+const std::vector<std::size_t>& FpIntervalInterpolator::fixed_roundings_in(const Term* t) {
+    auto found = fixed_in_term_.find(t);
+    if (found != fixed_in_term_.end()) {
+        return found->second;
     }
-    return term_manager_->substitute(itp, from, to);
+    std::vector<std::size_t> positions;
+    walk_distinct_subterms(t, walk_stack_, walk_seen_, [&](const Term* u) {
+        for (std::size_t i = 0; i < fixed_roundings.size(); ++i) {
+            if (fixed_roundings[i] == u) {
+                positions.push_back(i);
+            }
+        }
+        return VISIT_CHILDREN;
+    });
+    return fixed_in_term_[t] = positions;
 }
 
-const Term* FpIntervalInterpolator::get_rounding_eq_interpolant(FpRoundingEqProof* proof) {
+void FpIntervalInterpolator::share_rounding_constants() {
     if (rounding_eqs.empty()) {
         const Term* c[4] = {term_manager_->make_fprounding_even(),
                             term_manager_->make_fprounding_zero(),
@@ -104,6 +124,10 @@ const Term* FpIntervalInterpolator::get_rounding_eq_interpolant(FpRoundingEqProo
         classifier_->add_A_atom(e);
         classifier_->add_B_atom(e);
     }
+}
+
+const Term* FpIntervalInterpolator::get_rounding_eq_interpolant(FpRoundingEqProof* proof) {
+    share_rounding_constants();
     euf::Interpolator interpolator(term_manager_, proof->rounding_solver);
     return interpolator.get_interpolant(classifier_, proof->conflict);
 }
@@ -136,7 +160,15 @@ const Term* FpIntervalInterpolator::do_get_interpolant(FpIntervalProof* proof) {
             throw error("unknown proof step");
         }
     }
-    return find_in_cache(proof);
+    // The root proves the negated fixed equalities its lemmas used.
+    const Term* itp = find_in_cache(proof);
+    for (std::size_t i = 0; i < fixed_eqs.size(); ++i) {
+        if (fixed_used[i]) {
+            const TheoryLit eq(fixed_eqs[i]);
+            itp = resolve(itp, FpBoundLit(eq), hyp_interpolant(eq, fixed_colors[i]));
+        }
+    }
+    return itp;
 }
 
 void FpIntervalInterpolator::collect_hyps(FpIntervalProof* proof,
@@ -166,19 +198,24 @@ const Term* FpIntervalInterpolator::get_eq_interpolant(FpIntervalProof* proof) {
     collect_hyps(proof, hyps);
     std::vector<TheoryLit> a;
     std::vector<TheoryLit> b;
-    for (FpIntervalHyp* hyp : hyps) {
-        switch (classifier_->classify_atom(hyp->lit.get_term())) {
+    auto place = [&](TheoryLit lit) {
+        switch (classifier_->classify_atom(lit.get_term())) {
         case TheoryAtomClassifier::A_LOCAL:
-            a.push_back(hyp->lit);
-            proof_colors[hyp] = A;
-            break;
+            a.push_back(lit);
+            return A;
         case TheoryAtomClassifier::B_LOCAL:
-            b.push_back(hyp->lit);
-            proof_colors[hyp] = B;
-            break;
+            b.push_back(lit);
+            return B;
         default:
             throw error("bad status hyp");
         }
+    };
+    for (FpIntervalHyp* hyp : hyps) {
+        proof_colors[hyp] = place(hyp->lit);
+    }
+    // The lemmas hold only under the fixed rounding modes.
+    for (const Term* eq : fixed_eqs) {
+        place(TheoryLit(eq));
     }
     cache.clear();
     itp::EqSubstInterpolator inliner(term_manager_, classifier_);
@@ -199,7 +236,7 @@ void FpIntervalInterpolator::assign_colors(FpIntervalProof* proof) {
         }
         cache[p] = nullptr;
         if (auto* hyp = dynamic_cast<FpIntervalHyp*>(p)) {
-            color_hyp(hyp);
+            proof_colors[hyp] = color_hyp_lit(hyp->lit);
         } else if (auto* lemma = dynamic_cast<FpIntervalLemma*>(p)) {
             color_lemma(lemma);
         } else if (auto* res = dynamic_cast<FpIntervalRes*>(p)) {
@@ -220,13 +257,12 @@ bool is_color(int status) {
 
 } // namespace
 
-void FpIntervalInterpolator::color_hyp(FpIntervalHyp* hyp) {
-    const Term* atom = hyp->lit.get_term();
+FpIntervalInterpolator::Color FpIntervalInterpolator::color_hyp_lit(TheoryLit lit) {
+    const Term* atom = lit.get_term();
     const int asserted = classifier_->classify_atom(atom);
     if (!is_color(asserted)) {
         throw error("unclassifiable hyp");
     }
-    proof_colors[hyp] = static_cast<Color>(asserted);
     const int symbols = classifier_->classify(atom, false);
     if (symbols == TheoryAtomClassifier::B_LOCAL || symbols == TheoryAtomClassifier::A_LOCAL) {
         if (asserted != symbols) {
@@ -236,6 +272,7 @@ void FpIntervalInterpolator::color_hyp(FpIntervalHyp* hyp) {
         throw error("uncolorable atom in hyp");
     }
     lit_colors[atom] = static_cast<Color>(symbols);
+    return static_cast<Color>(asserted);
 }
 
 void FpIntervalInterpolator::color_lemma(FpIntervalLemma* lemma) {
@@ -345,21 +382,25 @@ const Term* FpIntervalInterpolator::lit_term(TheoryLit lit) {
     return lit.is_negated() ? term_manager_->make_not(lit.get_term()) : lit.get_term();
 }
 
-void FpIntervalInterpolator::handle_hyp(FpIntervalHyp* hyp) {
-    work_stack.pop_back();
-    const Term* l = lit_term(hyp->lit);
-    const Term* itp;
-    switch (color(hyp)) {
+const Term* FpIntervalInterpolator::hyp_interpolant(TheoryLit lit, Color stored) {
+    const Term* l = lit_term(lit);
+    switch (effective(stored, false)) {
     case A:
-        itp = color(hyp->lit) == A ? term_manager_->make_false() : l;
-        break;
+        return color(lit) == A ? term_manager_->make_false() : l;
     case B:
-        itp = color(hyp->lit) == B ? term_manager_->make_true() : term_manager_->make_not(l);
-        break;
+        return color(lit) == B ? term_manager_->make_true() : term_manager_->make_not(l);
     default:
         throw error("bad color for hyp");
     }
-    store_in_cache(hyp, itp);
+}
+
+void FpIntervalInterpolator::handle_hyp(FpIntervalHyp* hyp) {
+    work_stack.pop_back();
+    auto it = proof_colors.find(hyp);
+    if (it == proof_colors.end()) {
+        throw error("uncolored proof");
+    }
+    store_in_cache(hyp, hyp_interpolant(hyp->lit, it->second));
 }
 
 void FpIntervalInterpolator::handle_lemma(FpIntervalLemma* lemma) {
@@ -369,13 +410,37 @@ void FpIntervalInterpolator::handle_lemma(FpIntervalLemma* lemma) {
         throw error("bad color for lemma");
     }
     const Term* itp = term_manager_->make_false();
-    for (const FpBoundLit& l : lemma->lits) {
-        const Color k = color(l);
+    auto add = [&](Color k, const Term* l) {
         if (k != A && k != B && k != AB) {
             throw error("bad status for literal in lemma");
         }
         if (k == AB || (k == B && side == A) || (k == A && side == B)) {
-            itp = term_manager_->make_or(itp, lit_term(l.to_lit(term_manager_)));
+            itp = term_manager_->make_or(itp, l);
+        }
+    };
+    for (const FpBoundLit& l : lemma->lits) {
+        add(color(l), lit_term(l.to_lit(term_manager_)));
+    }
+    if (!fixed_eqs.empty()) {
+        // The negated fixed equalities of the rounding-mode terms it mentions.
+        std::vector<bool> used(fixed_eqs.size(), false);
+        for (const FpBoundLit& l : lemma->lits) {
+            for (std::size_t i : fixed_roundings_in(l.is_bound() ? l.var : l.get_term())) {
+                used[i] = true;
+            }
+        }
+        for (std::size_t i = 0; i < fixed_eqs.size(); ++i) {
+            if (!used[i]) {
+                continue;
+            }
+            fixed_used[i] = true;
+            // Its rounding-mode term occurs in the lemma: never of the other side.
+            const Color stored = lit_colors[fixed_eqs[i]];
+            if ((stored == B && side == A) || (stored == A && side == B)) {
+                throw error("mixed lemma");
+            }
+            const Color k = color(TheoryLit(fixed_eqs[i]));
+            add(k, term_manager_->make_not(fixed_eqs[i]));
         }
     }
     if (side == B) {
@@ -402,25 +467,26 @@ void FpIntervalInterpolator::handle_res(FpIntervalRes* res) {
     work_stack.pop_back();
     const Term* itp = find_in_cache(res->first);
     for (const auto& step : res->chain) {
-        const Term* t = find_in_cache(step.second);
-        switch (color(step.first)) {
-        case B:
-            itp = term_manager_->make_and(itp, t);
-            break;
-        case A:
-            itp = term_manager_->make_or(itp, t);
-            break;
-        case AB: {
-            const Term* p = term_manager_->make_not(lit_term((~step.first).to_lit(term_manager_)));
-            itp = term_manager_->make_and(term_manager_->make_or(term_manager_->make_not(p), itp),
-                                          term_manager_->make_or(p, t));
-            break;
-        }
-        default:
-            throw error("bad status for pivot");
-        }
+        itp = resolve(itp, step.first, find_in_cache(step.second));
     }
     store_in_cache(res, itp);
+}
+
+const Term* FpIntervalInterpolator::resolve(const Term* itp, FpBoundLit pivot,
+                                            const Term* premise) {
+    switch (color(pivot)) {
+    case B:
+        return term_manager_->make_and(itp, premise);
+    case A:
+        return term_manager_->make_or(itp, premise);
+    case AB: {
+        const Term* p = term_manager_->make_not(lit_term((~pivot).to_lit(term_manager_)));
+        return term_manager_->make_and(term_manager_->make_or(term_manager_->make_not(p), itp),
+                                       term_manager_->make_or(p, premise));
+    }
+    default:
+        throw error("bad status for pivot");
+    }
 }
 
 // ---- Debugging --------------------------------------------------------------------------
@@ -435,16 +501,21 @@ void FpIntervalInterpolator::debug_dump_interpolation_check(FpIntervalProof* pro
     cache = saved;
     const Term* a = term_manager_->make_true();
     const Term* b = term_manager_->make_true();
-    for (FpIntervalHyp* hyp : hyps) {
-        auto it = proof_colors.find(hyp);
-        const Color c = it == proof_colors.end() ? AB : it->second;
+    auto add = [&](TheoryLit lit, Color c) {
         if (c == A) {
-            a = term_manager_->make_and(a, lit_term(hyp->lit));
+            a = term_manager_->make_and(a, lit_term(lit));
         } else if (c == B) {
-            b = term_manager_->make_and(b, lit_term(hyp->lit));
+            b = term_manager_->make_and(b, lit_term(lit));
         } else {
             throw error("bad status hyp");
         }
+    };
+    for (FpIntervalHyp* hyp : hyps) {
+        auto it = proof_colors.find(hyp);
+        add(hyp->lit, it == proof_colors.end() ? AB : it->second);
+    }
+    for (std::size_t i = 0; i < fixed_eqs.size(); ++i) {
+        add(TheoryLit(fixed_eqs[i]), fixed_colors[i]);
     }
     const unsigned n = ++check_dumps_;
     auto dump = [&](const std::string& name, const Term* f) {

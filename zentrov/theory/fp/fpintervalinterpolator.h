@@ -3,6 +3,15 @@
 // (McMillan's, the symmetric one or inverse McMillan) over the resolution
 // proof of bound literals. Rounding-mode lemmas, proofs under fixed rounding
 // modes and conflicts among rounding-mode equalities are handled first.
+//
+// A proof under fixed rounding modes holds lemmas that are valid only while
+// the rounding-mode terms in them have the fixed modes. Each such lemma is
+// read as if it held the negated equalities (r = c) of the rounding-mode
+// terms r that occur in its literals, and the root is resolved with those
+// equalities as hypotheses of the sides that assert them; equality inlining
+// counts them among the hypotheses. Replacing the rounding-mode terms of the
+// interpolant by their modes instead is unsound when a side uses a mode that
+// only the other side fixes.
 #ifndef ZENTROV_THEORY_FP_FPINTERVALINTERPOLATOR_H
 #define ZENTROV_THEORY_FP_FPINTERVALINTERPOLATOR_H
 
@@ -91,6 +100,13 @@ public:
     // The interface equalities between the four rounding-mode constants,
     // made at the first rounding-equality proof.
     std::vector<const Term*> rounding_eqs;
+    // Of a proof under fixed rounding modes: the equalities r = c, their
+    // rounding-mode terms r, their stored proof colours (the sides that
+    // assert them), and whether a lemma used each; empty otherwise.
+    std::vector<const Term*> fixed_eqs;
+    std::vector<const Term*> fixed_roundings;
+    std::vector<Color> fixed_colors;
+    std::vector<bool> fixed_used;
 
 private:
     // The stored colour as the algorithm uses it, for a literal or a node.
@@ -98,12 +114,22 @@ private:
     // The hypotheses reached from the proof, each node once (cache as the
     // visited set).
     void collect_hyps(FpIntervalProof* proof, std::vector<FpIntervalHyp*>& out);
-    void color_hyp(FpIntervalHyp* hyp);
+    // Colours the literal's atom as a hypothesis's; returns the stored proof
+    // colour.
+    Color color_hyp_lit(TheoryLit lit);
     void color_lemma(FpIntervalLemma* lemma);
+    // The interpolant of a hypothesis of the given stored proof colour.
+    const Term* hyp_interpolant(TheoryLit lit, Color stored);
+    // Resolves the accumulated interpolant on a pivot with a premise's.
+    const Term* resolve(const Term* itp, FpBoundLit pivot, const Term* premise);
+    // Positions in fixed_roundings of the rounding-mode terms in t.
+    const std::vector<std::size_t>& fixed_roundings_in(const Term* t);
     // The atom or its negation.
     const Term* lit_term(TheoryLit lit);
     const Term* get_rounding_eq_interpolant(FpRoundingEqProof* proof);
-    const Term* substitute_roundings(FpIntervalSymbolicRounding* proof, const Term* itp);
+    // Makes the rounding-mode constants shared: adds the equalities between
+    // them to both sides of the classifier.
+    void share_rounding_constants();
     bool is_rounding_constant(const Term* t) const;
 
     TermManager* term_manager_;
@@ -112,6 +138,9 @@ private:
     itp::TheoryAtomClassifier* classifier_;
     // Numbers the files of debug_dump_interpolation_check.
     unsigned check_dumps_;
+    hsh::HashMap<const Term*, std::vector<std::size_t>> fixed_in_term_;
+    std::vector<const Term*> walk_stack_;
+    hsh::HashSet<const Term*> walk_seen_;
 };
 
 } // namespace fp
