@@ -5,6 +5,7 @@
 // steps and misuse, bound literals, statistics and the lemma dumps.
 #include "tests/zentrov/theory/fp/acdcl_oracle.h"
 
+#include "zentrov/api/zentrov.h"
 #include "zentrov/proof/proofmanager.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/fp/fpacdclsolver.h"
@@ -778,6 +779,48 @@ TEST(FpAcdclSolverReports, ExportOfAnUnknownNodeIsNull) {
     EXPECT_EQ(nullptr, fx.solver->get_external_proof(&pm, res));
     res->unref();
     other->unref();
+}
+
+// The rule names of every record below p.
+void rule_names(zent_proof p, std::set<std::string>& out) {
+    if (zent_proof_is_term(p))
+        return;
+    out.insert(zent_proof_get_name(p));
+    for (std::size_t i = 0; i < zent_proof_get_arity(p); ++i)
+        rule_names(zent_proof_get_child(p, i), out);
+}
+
+// Through the flat interface: a refutation in mode 2 carries the interval
+// solver's records, wrapped for the rounding equality it rests on.
+TEST(FpAcdclSolverReports, ProofsThroughTheFlatInterface) {
+    zent_config cfg = zent_create_config();
+    EXPECT_EQ(0, zent_set_option(cfg, "proof_generation", "true"));
+    EXPECT_EQ(0, zent_set_option(cfg, "theory.fp.mode", "2"));
+    zent_env env = zent_create_env(cfg);
+    zent_destroy_config(cfg);
+    const zent_type f = zent_get_fp_type(env, 3, 2);
+    zent_declare_function(env, "x", f);
+    zent_declare_function(env, "y", f);
+    zent_declare_function(env, "r", zent_get_fp_roundingmode_type(env));
+    const char* const facts[] = {
+        "(fp.lt x y)", "(fp.lt y (fp.add r x (fp #b0 #b000 #b01)))", "(or (= r RTZ) (= r RNE))",
+        "(fp.leq (fp #b0 #b011 #b00) x)", "(fp.leq x (fp #b0 #b011 #b11))"};
+    for (const char* f : facts) {
+        zent_term t = zent_from_string(env, f);
+        ASSERT_FALSE(ZENT_ERROR_TERM(t)) << f;
+        ASSERT_EQ(0, zent_assert_formula(env, t)) << f;
+    }
+    ASSERT_EQ(ZENT_UNSAT, zent_solve(env));
+    zent_proof_manager pm = zent_get_proof_manager(env);
+    ASSERT_NE(nullptr, pm);
+    zent_proof root = zent_get_proof(pm);
+    ASSERT_NE(nullptr, root);
+    std::set<std::string> names;
+    rule_names(root, names);
+    for (const char* rule : {"fp-rounding-proof", "fp-acdcl-res", "fp-icp-lemma", "fp-hyp"})
+        EXPECT_EQ(1u, names.count(rule)) << rule;
+    zent_destroy_proof_manager(pm);
+    zent_destroy_env(env);
 }
 
 // ---- Lemma dumps --------------------------------------------------------------
