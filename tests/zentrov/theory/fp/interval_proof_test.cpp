@@ -61,8 +61,8 @@ Clause::value_type key(const FpBoundLit& l) {
 // the oracle and checks the lemmas by enumeration.
 class ProofChecker {
 public:
-    ProofChecker(TermManager& tm, const Tables& t, const Problem& p, const TermBuilder& tb,
-                 int rm, const std::vector<TheoryLit>& conflict)
+    ProofChecker(TermManager& tm, const Tables& t, const Problem& p, const TermBuilder& tb, int rm,
+                 const std::vector<TheoryLit>& conflict)
         : tm_(tm), t_(t), oracle_(t, p), rm_(rm), conflict_(conflict.begin(), conflict.end()) {
         for (std::size_t i = 0; i < tb.nodes.size(); ++i)
             node_of_[tb.nodes[i]] = static_cast<int>(i);
@@ -249,7 +249,8 @@ private:
 
 // The export of one node checked against the node, premises through `seen`.
 void check_export(TermManager& tm, ProofManager& pm, const FpIntervalProof* p,
-                  const ExternalProof* e, std::map<const FpIntervalProof*, const ExternalProof*>& seen,
+                  const ExternalProof* e,
+                  std::map<const FpIntervalProof*, const ExternalProof*>& seen,
                   std::set<const ExternalProof*>& records) {
     ASSERT_NE(nullptr, e);
     auto it = seen.find(p);
@@ -303,8 +304,8 @@ TEST(FpIntervalProofs, RefutationsCheckedByEnumeration) {
         const Problem p = gen.problem(true, 3);
         const std::string text = Printer(tables, p).script();
         for (int g = 1; g < 4; ++g) {
-            const std::string what =
-                "problem " + std::to_string(n) + ", generalization " + std::to_string(g) + "\n" + text;
+            const std::string what = "problem " + std::to_string(n) + ", generalization " +
+                                     std::to_string(g) + "\n" + text;
             zent::Configuration config;
             config.proof_generation = true;
             config.theory.fp.acdcl_conflict_generalization = g;
@@ -642,7 +643,11 @@ TEST_F(ManagerFixture, BrokenPreconditionsRaise) {
         std::function<void(Manager&)> call;
     };
     const Case cases[] = {
-        {"end without a step", [&](Manager& m) { m.begin_proof(); m.end_proof(); }},
+        {"end without a step",
+         [&](Manager& m) {
+             m.begin_proof();
+             m.end_proof();
+         }},
         {"end without a begin", [&](Manager& m) { m.end_proof(); }},
         {"constraint without proof",
          [&](Manager& m) {
@@ -802,9 +807,9 @@ TEST(FpAcdclSolverReports, ProofsThroughTheFlatInterface) {
     zent_declare_function(env, "x", f);
     zent_declare_function(env, "y", f);
     zent_declare_function(env, "r", zent_get_fp_roundingmode_type(env));
-    const char* const facts[] = {
-        "(fp.lt x y)", "(fp.lt y (fp.add r x (fp #b0 #b000 #b01)))", "(or (= r RTZ) (= r RNE))",
-        "(fp.leq (fp #b0 #b011 #b00) x)", "(fp.leq x (fp #b0 #b011 #b11))"};
+    const char* const facts[] = {"(fp.lt x y)", "(fp.lt y (fp.add r x (fp #b0 #b000 #b01)))",
+                                 "(or (= r RTZ) (= r RNE))", "(fp.leq (fp #b0 #b011 #b00) x)",
+                                 "(fp.leq x (fp #b0 #b011 #b11))"};
     for (const char* f : facts) {
         zent_term t = zent_from_string(env, f);
         ASSERT_FALSE(ZENT_ERROR_TERM(t)) << f;
@@ -832,9 +837,7 @@ TEST_F(ManagerFixture, LemmaDumpsDoNotFollowPlantedLinks) {
     const std::string d(dir);
     char old_cwd[4096];
     ASSERT_NE(nullptr, getcwd(old_cwd, sizeof old_cwd));
-    {
-        std::ofstream(d + "/target") << "keep\n";
-    }
+    { std::ofstream(d + "/target") << "keep\n"; }
     ASSERT_EQ(0, symlink((d + "/target").c_str(), (d + "/iclemma_0.smt2").c_str()));
     ASSERT_EQ(0, chdir(dir));
 
