@@ -12,6 +12,7 @@
 #include "zentrov/theory/bv/lazybvsolverinterface.h"
 #include "zentrov/theory/fp/fpbvcombination.h"
 #include "zentrov/theory/fp/fpbvencoder.h"
+#include "zentrov/theory/fp/fplazybvinterpolator.h"
 #include "zentrov/utils/configuration.h"
 #include "zentrov/utils/hashmap.h"
 
@@ -93,6 +94,9 @@ public:
     void notify_interface_term(const Term* t) override;
     void retract_interface_term(const Term* t) override;
     Stats get_stats() const override;
+    // p must be an FpBvProof.
+    const Term* get_theory_interpolant(itp::TheoryAtomClassifier* classifier,
+                                       proof::Proof* p) override;
     std::pair<proof::Proof*, proof::Proof*> split_mixed_proof(itp::TheoryAtomClassifier* classifier,
                                                               proof::Proof* p,
                                                               itp::EqItpMap& map) override;
@@ -160,6 +164,8 @@ private:
     // Of the last complete check: the trail literal that assumed each
     // literal of the private solver.
     hsh::HashMap<TheoryLit, TheoryLit> assumed_by_;
+    // Made at the first interpolant.
+    std::unique_ptr<FpLazyBvInterpolator> interpolator_;
 };
 
 } // namespace fp

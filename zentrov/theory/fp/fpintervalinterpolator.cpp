@@ -1,0 +1,506 @@
+#include "zentrov/theory/fp/fpintervalinterpolator.h"
+
+#include "zentrov/dpll/iesimplifier.h"
+#include "zentrov/printer/smtlib2apitracer.h"
+#include "zentrov/printer/smtlibprinter.h"
+#include "zentrov/proof/eqsubstinterpolator.h"
+#include "zentrov/proof/theoryatomclassifier.h"
+#include "zentrov/terms/termmanager.h"
+#include "zentrov/theory/euf/interpolator.h"
+#include "zentrov/utils/textfile.h"
+
+#include <sstream>
+
+namespace zent {
+namespace fp {
+
+using itp::TheoryAtomClassifier;
+
+itp::Interpolator::Algorithm interpolation_algorithm_of_mode(int mode) {
+    switch (mode) {
+    case 2:
+    case 3:
+        return itp::Interpolator::SYMMETRIC;
+    case 4:
+    case 5:
+        return itp::Interpolator::MCMILLAN_PRIME;
+    default:
+        return itp::Interpolator::MCMILLAN;
+    }
+}
+
+FpIntervalInterpolator::FpIntervalInterpolator(TermManager* term_manager, bool eq_inlining_first,
+                                               itp::Interpolator::Algorithm algorithm)
+    : term_manager_(term_manager), eq_inlining_first_(eq_inlining_first), algorithm_(algorithm),
+      classifier_(nullptr), check_dumps_(0) {}
+
+FpIntervalInterpolator::~FpIntervalInterpolator() = default;
+
+// ---- Entry ------------------------------------------------------------------------------
+
+const Term* FpIntervalInterpolator::get_interpolant(TheoryAtomClassifier* classifier,
+                                                    FpIntervalProof* proof) {
+    cache.clear();
+    work_stack.clear();
+    lit_colors.clear();
+    bound_colors.clear();
+    proof_colors.clear();
+    classifier_ = classifier;
+    if (auto* lemma = dynamic_cast<FpRoundingLemma*>(proof)) {
+        switch (classifier_->classify(lemma->rounding_var, false)) {
+        case TheoryAtomClassifier::A_LOCAL:
+            return term_manager_->make_false();
+        case TheoryAtomClassifier::B_LOCAL:
+        case TheoryAtomClassifier::AB_COMMON:
+            return term_manager_->make_true();
+        default:
+            throw error("uncolorable rounding variable");
+        }
+    }
+    if (auto* wrapped = dynamic_cast<FpIntervalSymbolicRounding*>(proof)) {
+        return substitute_roundings(wrapped, do_get_interpolant(wrapped->inner));
+    }
+    if (auto* eq = dynamic_cast<FpRoundingEqProof*>(proof)) {
+        return get_rounding_eq_interpolant(eq);
+    }
+    return do_get_interpolant(proof);
+}
+
+bool FpIntervalInterpolator::is_rounding_constant(const Term* t) const {
+    const Symbol* s = t->get_symbol();
+    return term_manager_->is_fprounding_even(s) || term_manager_->is_fprounding_zero(s) ||
+           term_manager_->is_fprounding_plus_inf(s) || term_manager_->is_fprounding_minus_inf(s);
+}
+
+const Term* FpIntervalInterpolator::substitute_roundings(FpIntervalSymbolicRounding* proof,
+                                                         const Term* itp) {
+    std::vector<const Term*> from;
+    std::vector<const Term*> to;
+    for (const Term* eq : proof->rounding_eqs) {
+        const Term* first = eq->get_child(0);
+        const Term* second = eq->get_child(1);
+        if (is_rounding_constant(first)) {
+            std::swap(first, second);
+        }
+        from.push_back(first);
+        to.push_back(second);
+    }
+    return term_manager_->substitute(itp, from, to);
+}
+
+const Term* FpIntervalInterpolator::get_rounding_eq_interpolant(FpRoundingEqProof* proof) {
+    if (rounding_eqs.empty()) {
+        const Term* c[4] = {term_manager_->make_fprounding_even(),
+                            term_manager_->make_fprounding_zero(),
+                            term_manager_->make_fprounding_plus_inf(),
+                            term_manager_->make_fprounding_minus_inf()};
+        for (int i = 0; i < 4; ++i) {
+            for (int j = i + 1; j < 4; ++j) {
+                rounding_eqs.push_back(make_interface_equality(term_manager_, c[i], c[j]));
+            }
+        }
+    }
+    for (const Term* e : rounding_eqs) {
+        classifier_->add_A_atom(e);
+        classifier_->add_B_atom(e);
+    }
+    euf::Interpolator interpolator(term_manager_, proof->rounding_solver);
+    return interpolator.get_interpolant(classifier_, proof->conflict);
+}
+
+// ---- The labelled system ----------------------------------------------------------------
+
+const Term* FpIntervalInterpolator::do_get_interpolant(FpIntervalProof* proof) {
+    // Inlining would take a missing proof for one without hypotheses.
+    if (!proof) {
+        throw error("unknown proof step");
+    }
+    if (eq_inlining_first_) {
+        if (const Term* itp = get_eq_interpolant(proof)) {
+            return itp;
+        }
+    }
+    assign_colors(proof);
+    work_stack.push_back(proof);
+    while (!work_stack.empty()) {
+        FpIntervalProof* p = work_stack.back();
+        if (find_in_cache(p)) {
+            work_stack.pop_back();
+        } else if (auto* hyp = dynamic_cast<FpIntervalHyp*>(p)) {
+            handle_hyp(hyp);
+        } else if (auto* lemma = dynamic_cast<FpIntervalLemma*>(p)) {
+            handle_lemma(lemma);
+        } else if (auto* res = dynamic_cast<FpIntervalRes*>(p)) {
+            handle_res(res);
+        } else {
+            throw error("unknown proof step");
+        }
+    }
+    return find_in_cache(proof);
+}
+
+void FpIntervalInterpolator::collect_hyps(FpIntervalProof* proof,
+                                          std::vector<FpIntervalHyp*>& out) {
+    work_stack.assign(1, proof);
+    while (!work_stack.empty()) {
+        FpIntervalProof* p = work_stack.back();
+        work_stack.pop_back();
+        if (cache.find(p) != cache.end()) {
+            continue;
+        }
+        cache[p] = nullptr;
+        if (auto* hyp = dynamic_cast<FpIntervalHyp*>(p)) {
+            out.push_back(hyp);
+        } else if (auto* res = dynamic_cast<FpIntervalRes*>(p)) {
+            // Reversed, so that the first premise is taken next.
+            for (auto it = res->chain.rbegin(); it != res->chain.rend(); ++it) {
+                work_stack.push_back(it->second);
+            }
+            work_stack.push_back(res->first);
+        }
+    }
+}
+
+const Term* FpIntervalInterpolator::get_eq_interpolant(FpIntervalProof* proof) {
+    std::vector<FpIntervalHyp*> hyps;
+    collect_hyps(proof, hyps);
+    std::vector<TheoryLit> a;
+    std::vector<TheoryLit> b;
+    for (FpIntervalHyp* hyp : hyps) {
+        switch (classifier_->classify_atom(hyp->lit.get_term())) {
+        case TheoryAtomClassifier::A_LOCAL:
+            a.push_back(hyp->lit);
+            proof_colors[hyp] = A;
+            break;
+        case TheoryAtomClassifier::B_LOCAL:
+            b.push_back(hyp->lit);
+            proof_colors[hyp] = B;
+            break;
+        default:
+            throw error("bad status hyp");
+        }
+    }
+    cache.clear();
+    itp::EqSubstInterpolator inliner(term_manager_, classifier_);
+    const Term* itp = inliner.get_interpolant(a, b);
+    if (!itp) {
+        proof_colors.clear();
+    }
+    return itp;
+}
+
+void FpIntervalInterpolator::assign_colors(FpIntervalProof* proof) {
+    work_stack.assign(1, proof);
+    while (!work_stack.empty()) {
+        FpIntervalProof* p = work_stack.back();
+        work_stack.pop_back();
+        if (cache.find(p) != cache.end()) {
+            continue;
+        }
+        cache[p] = nullptr;
+        if (auto* hyp = dynamic_cast<FpIntervalHyp*>(p)) {
+            color_hyp(hyp);
+        } else if (auto* lemma = dynamic_cast<FpIntervalLemma*>(p)) {
+            color_lemma(lemma);
+        } else if (auto* res = dynamic_cast<FpIntervalRes*>(p)) {
+            for (auto it = res->chain.rbegin(); it != res->chain.rend(); ++it) {
+                work_stack.push_back(it->second);
+            }
+            work_stack.push_back(res->first);
+        }
+    }
+}
+
+namespace {
+
+bool is_color(int status) {
+    return status == TheoryAtomClassifier::A_LOCAL || status == TheoryAtomClassifier::B_LOCAL ||
+           status == TheoryAtomClassifier::AB_COMMON;
+}
+
+} // namespace
+
+void FpIntervalInterpolator::color_hyp(FpIntervalHyp* hyp) {
+    const Term* atom = hyp->lit.get_term();
+    const int asserted = classifier_->classify_atom(atom);
+    if (!is_color(asserted)) {
+        throw error("unclassifiable hyp");
+    }
+    proof_colors[hyp] = static_cast<Color>(asserted);
+    const int symbols = classifier_->classify(atom, false);
+    if (symbols == TheoryAtomClassifier::B_LOCAL || symbols == TheoryAtomClassifier::A_LOCAL) {
+        if (asserted != symbols) {
+            throw error("mismatch between hyp and lit color");
+        }
+    } else if (symbols != TheoryAtomClassifier::AB_COMMON) {
+        throw error("uncolorable atom in hyp");
+    }
+    lit_colors[atom] = static_cast<Color>(symbols);
+}
+
+void FpIntervalInterpolator::color_lemma(FpIntervalLemma* lemma) {
+    if (lemma->lits.empty()) {
+        throw error("uncolorable atom in lemma");
+    }
+    const FpBoundLit& first = lemma->lits.front();
+    std::size_t start = 0;
+    int side;
+    if (!first.is_bound()) {
+        side = classifier_->classify_atom(first.get_term());
+        start = 1;
+    } else {
+        side = classifier_->classify(first.to_lit(term_manager_).get_term(), false);
+    }
+    if (!is_color(side)) {
+        throw error("uncolorable atom in lemma");
+    }
+    proof_colors[lemma] = static_cast<Color>(side);
+    for (std::size_t i = start; i < lemma->lits.size(); ++i) {
+        const FpBoundLit& l = lemma->lits[i];
+        // A theory literal has no variable to classify.
+        const int status = l.is_bound() ? classifier_->classify(l.var, false)
+                                        : static_cast<int>(TheoryAtomClassifier::AB_MIXED);
+        Color c;
+        switch (status) {
+        case TheoryAtomClassifier::B_LOCAL:
+            if (side == A) {
+                throw error("mixed lemma");
+            }
+            c = B;
+            break;
+        case TheoryAtomClassifier::AB_COMMON:
+            c = AB;
+            break;
+        case TheoryAtomClassifier::A_LOCAL:
+            if (side == B) {
+                throw error("mixed lemma");
+            }
+            c = A;
+            break;
+        default:
+            throw error("uncolorable bound in lemma");
+        }
+        bound_colors[l.is_negated() ? ~l : l] = c;
+    }
+}
+
+FpIntervalInterpolator::Color FpIntervalInterpolator::effective(Color stored,
+                                                                bool of_literal) const {
+    if (stored != AB) {
+        return stored;
+    }
+    switch (algorithm_) {
+    case itp::Interpolator::MCMILLAN:
+        return B;
+    case itp::Interpolator::SYMMETRIC:
+        return of_literal ? AB : B;
+    case itp::Interpolator::MCMILLAN_PRIME:
+        return A;
+    default:
+        // No system: the colour stays shared.
+        return AB;
+    }
+}
+
+FpIntervalInterpolator::Color FpIntervalInterpolator::color(TheoryLit lit) const {
+    auto it = lit_colors.find(lit.get_term());
+    if (it == lit_colors.end()) {
+        throw error("uncolored lit");
+    }
+    return effective(it->second, true);
+}
+
+FpIntervalInterpolator::Color FpIntervalInterpolator::color(FpBoundLit lit) const {
+    if (!lit.is_bound()) {
+        return color(lit.to_lit(term_manager_));
+    }
+    auto it = bound_colors.find(lit.is_negated() ? ~lit : lit);
+    if (it == bound_colors.end()) {
+        throw error("uncolored bound");
+    }
+    return effective(it->second, true);
+}
+
+FpIntervalInterpolator::Color FpIntervalInterpolator::color(FpIntervalProof* p) const {
+    auto it = proof_colors.find(p);
+    if (it == proof_colors.end()) {
+        throw error("uncolored proof");
+    }
+    return effective(it->second, false);
+}
+
+const Term* FpIntervalInterpolator::find_in_cache(FpIntervalProof* p) const {
+    if (cache.empty()) {
+        return nullptr;
+    }
+    auto it = cache.find(p);
+    return it == cache.end() ? nullptr : it->second;
+}
+
+void FpIntervalInterpolator::store_in_cache(FpIntervalProof* p, const Term* itp) {
+    cache[p] = itp;
+}
+
+const Term* FpIntervalInterpolator::lit_term(TheoryLit lit) {
+    return lit.is_negated() ? term_manager_->make_not(lit.get_term()) : lit.get_term();
+}
+
+void FpIntervalInterpolator::handle_hyp(FpIntervalHyp* hyp) {
+    work_stack.pop_back();
+    const Term* l = lit_term(hyp->lit);
+    const Term* itp;
+    switch (color(hyp)) {
+    case A:
+        itp = color(hyp->lit) == A ? term_manager_->make_false() : l;
+        break;
+    case B:
+        itp = color(hyp->lit) == B ? term_manager_->make_true() : term_manager_->make_not(l);
+        break;
+    default:
+        throw error("bad color for hyp");
+    }
+    store_in_cache(hyp, itp);
+}
+
+void FpIntervalInterpolator::handle_lemma(FpIntervalLemma* lemma) {
+    work_stack.pop_back();
+    const Color side = color(lemma);
+    if (side != A && side != B) {
+        throw error("bad color for lemma");
+    }
+    const Term* itp = term_manager_->make_false();
+    for (const FpBoundLit& l : lemma->lits) {
+        const Color k = color(l);
+        if (k != A && k != B && k != AB) {
+            throw error("bad status for literal in lemma");
+        }
+        if (k == AB || (k == B && side == A) || (k == A && side == B)) {
+            itp = term_manager_->make_or(itp, lit_term(l.to_lit(term_manager_)));
+        }
+    }
+    if (side == B) {
+        itp = term_manager_->make_not(itp);
+    }
+    store_in_cache(lemma, itp);
+}
+
+void FpIntervalInterpolator::handle_res(FpIntervalRes* res) {
+    bool pushed = false;
+    auto visit = [&](FpIntervalProof* p) {
+        if (!find_in_cache(p)) {
+            work_stack.push_back(p);
+            pushed = true;
+        }
+    };
+    visit(res->first);
+    for (const auto& step : res->chain) {
+        visit(step.second);
+    }
+    if (pushed) {
+        return;
+    }
+    work_stack.pop_back();
+    const Term* itp = find_in_cache(res->first);
+    for (const auto& step : res->chain) {
+        const Term* t = find_in_cache(step.second);
+        switch (color(step.first)) {
+        case B:
+            itp = term_manager_->make_and(itp, t);
+            break;
+        case A:
+            itp = term_manager_->make_or(itp, t);
+            break;
+        case AB: {
+            const Term* p = term_manager_->make_not(lit_term((~step.first).to_lit(term_manager_)));
+            itp = term_manager_->make_and(term_manager_->make_or(term_manager_->make_not(p), itp),
+                                          term_manager_->make_or(p, t));
+            break;
+        }
+        default:
+            throw error("bad status for pivot");
+        }
+    }
+    store_in_cache(res, itp);
+}
+
+// ---- Debugging --------------------------------------------------------------------------
+
+void FpIntervalInterpolator::debug_dump_interpolation_check(FpIntervalProof* proof,
+                                                            const Term* interpolant) {
+    // The walk below reuses the cache as its visited set.
+    const auto saved = cache;
+    cache.clear();
+    std::vector<FpIntervalHyp*> hyps;
+    collect_hyps(proof, hyps);
+    cache = saved;
+    const Term* a = term_manager_->make_true();
+    const Term* b = term_manager_->make_true();
+    for (FpIntervalHyp* hyp : hyps) {
+        auto it = proof_colors.find(hyp);
+        const Color c = it == proof_colors.end() ? AB : it->second;
+        if (c == A) {
+            a = term_manager_->make_and(a, lit_term(hyp->lit));
+        } else if (c == B) {
+            b = term_manager_->make_and(b, lit_term(hyp->lit));
+        } else {
+            throw error("bad status hyp");
+        }
+    }
+    const unsigned n = ++check_dumps_;
+    auto dump = [&](const std::string& name, const Term* f) {
+        std::ostringstream text;
+        SmtLib2TermPrinter printer(term_manager_, nullptr, "", "", true, nullptr);
+        printer.print_formula(text, f);
+        text << "(check-sat)\n";
+        write_text_file(name, text.str(), 0666);
+    };
+    dump("a_impl_itp_" + std::to_string(n) + ".smt2",
+         term_manager_->make_and(a, term_manager_->make_not(interpolant)));
+    dump("b_and__itp_" + std::to_string(n) + ".smt2", term_manager_->make_and(b, interpolant));
+}
+
+void FpIntervalInterpolator::debug_dump_interpolation_query(FpIntervalProof* proof,
+                                                            const std::string& file_name) {
+    const auto saved = cache;
+    cache.clear();
+    std::vector<FpIntervalHyp*> hyps;
+    collect_hyps(proof, hyps);
+    cache = saved;
+    std::vector<const Term*> a;
+    std::vector<const Term*> b;
+    for (FpIntervalHyp* hyp : hyps) {
+        const Term* l = lit_term(hyp->lit);
+        switch (classifier_->classify_atom(hyp->lit.get_term())) {
+        case TheoryAtomClassifier::A_LOCAL:
+            a.push_back(l);
+            break;
+        case TheoryAtomClassifier::B_LOCAL:
+            b.push_back(l);
+            break;
+        case TheoryAtomClassifier::AB_COMMON:
+            a.push_back(l);
+            b.push_back(l);
+            break;
+        default:
+            throw error("bad status hyp");
+        }
+    }
+    std::ostringstream text;
+    {
+        SmtLib2ApiTracer tracer(nullptr, term_manager_, text, false, false);
+        tracer.trace_set_interpolation_group(1);
+        for (const Term* l : a) {
+            tracer.trace_assert_formula(l);
+        }
+        tracer.trace_set_interpolation_group(2);
+        for (const Term* l : b) {
+            tracer.trace_assert_formula(l);
+        }
+        tracer.trace_check();
+        tracer.trace_get_interpolant({1});
+    }
+    write_text_file(file_name, text.str(), 0666);
+}
+
+} // namespace fp
+} // namespace zent

@@ -1,0 +1,120 @@
+// Craig interpolants of the interval solver's refutations: by inlining the
+// equalities among the hypotheses, or by a labelled interpolation system
+// (McMillan's, the symmetric one or inverse McMillan) over the resolution
+// proof of bound literals. Rounding-mode lemmas, proofs under fixed rounding
+// modes and conflicts among rounding-mode equalities are handled first.
+#ifndef ZENTROV_THEORY_FP_FPINTERVALINTERPOLATOR_H
+#define ZENTROV_THEORY_FP_FPINTERVALINTERPOLATOR_H
+
+#include "zentrov/proof/interpolator.h"
+#include "zentrov/terms/term.h"
+#include "zentrov/terms/theorylit.h"
+#include "zentrov/theory/fp/fpintervalproof.h"
+#include "zentrov/utils/exception.h"
+#include "zentrov/utils/hashmap.h"
+
+#include <string>
+#include <vector>
+
+namespace zent {
+
+class TermManager;
+
+namespace itp {
+class TheoryAtomClassifier;
+}
+
+namespace fp {
+
+// The system that theory.fp.interpolation_mode names: McMillan's for 0 and 1,
+// the symmetric one for 2 and 3, inverse McMillan for 4 and 5, McMillan's for
+// any other value. Even modes try equality inlining first.
+itp::Interpolator::Algorithm interpolation_algorithm_of_mode(int mode);
+
+class FpIntervalInterpolator {
+public:
+    class error : public Exception {
+    public:
+        explicit error(const std::string& msg) : Exception(msg) {}
+    };
+
+    // The classifier's A_LOCAL, B_LOCAL and AB_COMMON.
+    enum Color { A = 0, B = 1, AB = 2 };
+
+    // The term manager is not owned.
+    FpIntervalInterpolator(TermManager* term_manager, bool eq_inlining_first,
+                           itp::Interpolator::Algorithm algorithm);
+    FpIntervalInterpolator(const FpIntervalInterpolator&) = delete;
+    FpIntervalInterpolator& operator=(const FpIntervalInterpolator&) = delete;
+    ~FpIntervalInterpolator();
+
+    // The classifier is not owned; the caller keeps its reference to the
+    // proof for the call.
+    const Term* get_interpolant(itp::TheoryAtomClassifier* classifier, FpIntervalProof* proof);
+    // Equality inlining, then the labelled system.
+    const Term* do_get_interpolant(FpIntervalProof* proof);
+    // Null when inlining finds none.
+    const Term* get_eq_interpolant(FpIntervalProof* proof);
+    void assign_colors(FpIntervalProof* proof);
+    void handle_hyp(FpIntervalHyp* hyp);
+    void handle_lemma(FpIntervalLemma* lemma);
+    void handle_res(FpIntervalRes* res);
+    // Null when the node has none.
+    const Term* find_in_cache(FpIntervalProof* p) const;
+    void store_in_cache(FpIntervalProof* p, const Term* itp);
+    // Effective colours.
+    Color color(TheoryLit lit) const;
+    Color color(FpBoundLit lit) const;
+    Color color(FpIntervalProof* p) const;
+
+    // ---- Debugging; nothing in the system calls these ----------------------
+    // Writes "a_impl_itp_<n>.smt2" (A and not the interpolant) and
+    // "b_and__itp_<n>.smt2" (B and the interpolant) in the working directory,
+    // both unsatisfiable for a correct interpolant. Needs the proof colours
+    // of the last interpolation. A symbolic link under either name is not
+    // followed.
+    void debug_dump_interpolation_check(FpIntervalProof* proof, const Term* interpolant);
+    // Writes the SMT-LIB 2 interpolation query of the proof's hypotheses; a
+    // symbolic link under the name is not followed.
+    void debug_dump_interpolation_query(FpIntervalProof* proof, const std::string& file_name);
+
+    bool eq_inlining_first() const { return eq_inlining_first_; }
+    int algorithm() const { return algorithm_; }
+
+    // Filled by the walks of the last call; a test may read and change them.
+    hsh::HashMap<FpIntervalProof*, const Term*> cache;
+    std::vector<FpIntervalProof*> work_stack;
+    hsh::HashMap<const Term*, Color> lit_colors;
+    // Keys have the negation bit cleared.
+    hsh::HashMap<FpBoundLit, Color> bound_colors;
+    hsh::HashMap<FpIntervalProof*, Color> proof_colors;
+    // The interface equalities between the four rounding-mode constants,
+    // made at the first rounding-equality proof.
+    std::vector<const Term*> rounding_eqs;
+
+private:
+    // The stored colour as the algorithm uses it, for a literal or a node.
+    Color effective(Color stored, bool of_literal) const;
+    // The hypotheses reached from the proof, each node once (cache as the
+    // visited set).
+    void collect_hyps(FpIntervalProof* proof, std::vector<FpIntervalHyp*>& out);
+    void color_hyp(FpIntervalHyp* hyp);
+    void color_lemma(FpIntervalLemma* lemma);
+    // The atom or its negation.
+    const Term* lit_term(TheoryLit lit);
+    const Term* get_rounding_eq_interpolant(FpRoundingEqProof* proof);
+    const Term* substitute_roundings(FpIntervalSymbolicRounding* proof, const Term* itp);
+    bool is_rounding_constant(const Term* t) const;
+
+    TermManager* term_manager_;
+    bool eq_inlining_first_;
+    int algorithm_;
+    itp::TheoryAtomClassifier* classifier_;
+    // Numbers the files of debug_dump_interpolation_check.
+    unsigned check_dumps_;
+};
+
+} // namespace fp
+} // namespace zent
+
+#endif
