@@ -669,6 +669,9 @@ ExternalProof* FpAcdclSolver::get_external_proof(ProofManager* pm, proof::Proof*
             rule = "fp-acdcl-res";
             premise(r->first);
             for (const auto& step : r->chain) {
+                // Only the unused pivot of a chain's start may be undefined.
+                if (step.first == boundlit_Undef)
+                    return nullptr;
                 children.push_back(term_proof(step.first.to_lit(tm)));
                 premise(step.second);
             }

@@ -216,8 +216,8 @@ FpBoundLit FpIntervalProofManager::make_pivot_lit(const FpBoundElement* e, bool 
         throw error("fp proof: a bound literal needs a bound on a term");
     const IEEEFloat::format& f = e->value.get_format();
     if (e->is_lower())
-        return FpBoundLit(e->get_term(),
-                          tm->make_fp_bits_number(e->value.get_bits(), f.e, f.s), negate);
+        return FpBoundLit(e->get_term(), tm->make_fp_bits_number(e->value.get_bits(), f.e, f.s),
+                          negate);
     IEEEFloat next(e->value);
     if (next.is_inf() && !next.get_sign()) {
         // t <= +inf always holds, as does t >= NaN.
@@ -570,8 +570,8 @@ void FpIntervalProofManager::debug_dump_lemmas(const FpIntervalProof* p) {
         const Term* disjunction = tm->make_false();
         for (const FpBoundLit& l : lemmas[n]->lits) {
             const TheoryLit t = l.to_lit(tm);
-            disjunction =
-                tm->make_or(disjunction, t.is_negated() ? tm->make_not(t.get_term()) : t.get_term());
+            disjunction = tm->make_or(disjunction,
+                                      t.is_negated() ? tm->make_not(t.get_term()) : t.get_term());
         }
         std::ostringstream text;
         text << ";; lemma: " << static_cast<const void*>(lemmas[n]) << "\n";
