@@ -4,6 +4,7 @@
 // mode. Then hand-built proofs for the colour rules, the labelled systems,
 // the rounding proofs, every failure message and the debugging dumps.
 #include "tests/zentrov/theory/fp/fp_itp_testing.h"
+#include "zentrov/dpll/iesimplifier.h"
 #include "zentrov/proof/interpolator.h"
 #include "zentrov/theory/euf/eufsolver.h"
 #include "zentrov/theory/fp/fpacdclsolver.h"
@@ -173,6 +174,386 @@ TEST(FpIntervalInterpolatorOracle, RandomConflictsUnderEveryMode) {
     EXPECT_GE(counts.unsat, 30);
     EXPECT_GE(counts.interpolants, 6 * 25);
     EXPECT_GE(counts.symbolic, 3);
+}
+
+} // namespace
+
+namespace {
+
+// Hand-built proofs over floats of format (3, 2): a0 of A, b0 of B, s0 and
+// s1 shared. The proofs need not be sound: the rules, not the clauses, are
+// under test.
+class FpItpRules : public ::testing::Test {
+protected:
+    FpItpRules() { atoms.set_dpll_solver(h.dpll()); }
+
+    // A classifier that knows the atoms of each side.
+    TheoryAtomClassifier& sides(const std::vector<const Term*>& a,
+                                const std::vector<const Term*>& b) {
+        classifier = std::make_unique<TheoryAtomClassifier>(&atoms);
+        for (const Term* t : a) {
+            classifier->add_A_atom(t);
+        }
+        for (const Term* t : b) {
+            classifier->add_B_atom(t);
+        }
+        return *classifier;
+    }
+    // The usual sides: A asserts atom_a, B asserts atom_b, and both use s0
+    // and s1.
+    TheoryAtomClassifier& usual() { return sides({atom_a, share_a}, {atom_b, share_b}); }
+
+    const Term* num(unsigned bits) { return tm->make_fp_bits_number(zent::QNumber(bits), 3, 2); }
+    // var >= the value of the bit pattern, or its negation.
+    FpBoundLit bound(const Term* var, unsigned bits, bool negated = false) {
+        return FpBoundLit(var, num(bits), negated);
+    }
+    const Term* term_of(FpBoundLit l) {
+        const TheoryLit t = l.to_lit(tm);
+        return t.is_negated() ? tm->make_not(t.get_term()) : t.get_term();
+    }
+    std::string message_of(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const FpIntervalInterpolator::error& e) {
+            return e.what();
+        }
+        return "<none>";
+    }
+
+    Harness h{{}, Format{3, 2}};
+    zent::TermManager* tm = h.tm();
+    zent::itp::AtomClassifier atoms;
+    std::unique_ptr<TheoryAtomClassifier> classifier;
+    const Term* a0 = h.term("a0");
+    const Term* b0 = h.term("b0");
+    const Term* s0 = h.term("s0");
+    const Term* s1 = h.term("s1");
+    const Term* atom_a = h.term("(fp.leq a0 s0)");
+    const Term* atom_b = h.term("(fp.lt s0 b0)");
+    const Term* atom_s = h.term("(fp.leq s0 s1)");
+    const Term* share_a = h.term("(fp.lt s1 s0)");
+    const Term* share_b = h.term("(fp.eq s1 s0)");
+    // 1.0 and 2.0 of the format.
+    const unsigned one = 0x0c;
+    const unsigned two = 0x10;
+};
+
+TEST_F(FpItpRules, SharedAtomOfAnAHypothesisUnderEachSystem) {
+    const struct {
+        int mode;
+        bool is_literal; // else false
+    } cases[] = {{1, true}, {3, true}, {5, false}};
+    for (const auto& c : cases) {
+        Held hyp(new FpIntervalHyp(TheoryLit(atom_s, true)));
+        auto itp = interpolator_of_mode(tm, c.mode);
+        const Term* i = itp->get_interpolant(&sides({atom_s, share_a}, {share_b}),
+                                             static_cast<FpIntervalProof*>(hyp.p));
+        EXPECT_EQ(i, c.is_literal ? tm->make_not(atom_s) : tm->make_false()) << c.mode;
+    }
+}
+
+TEST_F(FpItpRules, InliningSucceedsWithoutColouring) {
+    // A: a0 = s0 and a0 < 1; B: 2 <= s0. Inlining gives s0 < 1.
+    const Term* eq = h.term("(= a0 s0)");
+    const Term* lt = h.term("(fp.lt a0 (fp #b0 #b011 #b00))");
+    const Term* geq = h.term("(fp.leq (fp #b0 #b100 #b00) s0)");
+    auto* res = new FpIntervalRes(new FpIntervalHyp(TheoryLit(eq)));
+    res->chain.push_back({FpBoundLit(TheoryLit(lt)), new FpIntervalHyp(TheoryLit(lt))});
+    res->chain.push_back({FpBoundLit(TheoryLit(geq)), new FpIntervalHyp(TheoryLit(geq))});
+    Held proof(res);
+    FpIntervalInterpolator itp(tm, true, Interpolator::MCMILLAN);
+    TheoryAtomClassifier& c = sides({eq, lt}, {geq});
+    const Term* i = itp.get_interpolant(&c, res);
+    EXPECT_EQ(i, h.term("(fp.lt s0 (fp #b0 #b011 #b00))"));
+    EXPECT_TRUE(itp.lit_colors.empty());
+    EXPECT_TRUE(itp.bound_colors.empty());
+    EXPECT_EQ(itp.proof_colors.size(), 3u);
+
+    // A hypothesis that both sides assert is refused before any system.
+    sides({eq, lt, geq}, {geq});
+    EXPECT_EQ(message_of([&] { itp.get_interpolant(classifier.get(), res); }), "bad status hyp");
+    EXPECT_TRUE(itp.lit_colors.empty());
+}
+
+TEST_F(FpItpRules, LemmaLoopSkipsItsTheoryLiteral) {
+    // {~atom_a, ~[a0 >= 1], [s0 >= 2]}: alone, its theory literal has no
+    // colour (no hypothesis gave it one); the bounds have theirs.
+    Held lemma(new FpIntervalLemma(
+        {FpBoundLit(TheoryLit(atom_a, true)), bound(a0, one, true), bound(s0, two)}));
+    FpIntervalInterpolator itp(tm, false, Interpolator::MCMILLAN);
+    EXPECT_EQ(message_of([&] {
+                  itp.get_interpolant(&usual(), static_cast<FpIntervalProof*>(lemma.p));
+              }),
+              "uncolored lit");
+    EXPECT_EQ(itp.bound_colors.size(), 2u);
+    EXPECT_EQ(itp.bound_colors[bound(a0, one)], FpIntervalInterpolator::A);
+    EXPECT_EQ(itp.bound_colors[bound(s0, two)], FpIntervalInterpolator::AB);
+    EXPECT_TRUE(itp.lit_colors.find(atom_a) == itp.lit_colors.end());
+}
+
+TEST_F(FpItpRules, SharedPivotUnderSymmetricAndMcMillan) {
+    // I1 of the A lemma {~[a0 >= 1], ~[s0 >= 2]}, I2 of the lemma
+    // {[s0 >= 2], [b0 >= 1]} (shared by its first literal: B under both
+    // systems), resolved on [s0 >= 2]; the A lemma is reached twice.
+    auto* first = new FpIntervalLemma({bound(a0, one, true), bound(s0, two, true)});
+    auto* second = new FpIntervalLemma({bound(s0, two), bound(b0, one)});
+    auto* res = new FpIntervalRes(first);
+    res->chain.push_back({bound(s0, two), second});
+    ++first->ref_count;
+    res->chain.push_back({bound(a0, one), first});
+    Held proof(res);
+    const Term* ge = term_of(bound(s0, two));
+    const Term* lt = tm->make_not(ge);
+    const Term* a_ge = term_of(bound(a0, one));
+
+    FpIntervalInterpolator sym(tm, false, Interpolator::SYMMETRIC);
+    const Term* i1 = tm->make_or(tm->make_false(), lt);
+    const Term* i2 = tm->make_not(tm->make_or(tm->make_false(), ge));
+    const Term* p = tm->make_not(tm->make_not(ge));
+    const Term* expected =
+        tm->make_and(tm->make_or(tm->make_not(p), i1), tm->make_or(p, i2));
+    EXPECT_EQ(sym.get_interpolant(&usual(), res), tm->make_or(expected, i1));
+    EXPECT_EQ(sym.cache.size(), 3u);
+
+    FpIntervalInterpolator mcm(tm, false, Interpolator::MCMILLAN);
+    const Term* j2 = tm->make_not(tm->make_false());
+    EXPECT_EQ(mcm.get_interpolant(&usual(), res), tm->make_or(tm->make_and(i1, j2), i1));
+    (void)a_ge;
+}
+
+TEST_F(FpItpRules, RoundingLemmaBySideOfItsVariable) {
+    const struct {
+        const char* var;
+        const Term* expected;
+    } cases[] = {{"ra", tm->make_false()}, {"rb", tm->make_true()}, {"rs", tm->make_true()}};
+    for (const auto& c : cases) {
+        const Term* r = h.term(c.var);
+        Held lemma(new zent::fp::FpRoundingLemma(r));
+        FpIntervalInterpolator itp(tm, true, Interpolator::MCMILLAN);
+        TheoryAtomClassifier& cl = sides({h.term("(= ra RNE)"), h.term("(= rs RTZ)")},
+                                         {h.term("(= rb RNE)"), h.term("(= rs RTP)")});
+        EXPECT_EQ(itp.get_interpolant(&cl, static_cast<FpIntervalProof*>(lemma.p)), c.expected)
+            << c.var;
+    }
+}
+
+TEST_F(FpItpRules, SymbolicRoundingWithoutEqualitiesIsTheInnerInterpolant) {
+    auto* lemma = new FpIntervalLemma({FpBoundLit(TheoryLit(atom_a, true))});
+    auto* res = new FpIntervalRes(lemma);
+    res->chain.push_back({FpBoundLit(TheoryLit(atom_a)), new FpIntervalHyp(TheoryLit(atom_a))});
+    Held inner(res);
+    ++res->ref_count;
+    Held wrapped(new FpIntervalSymbolicRounding(res, {}));
+    for (int mode = 0; mode <= 5; ++mode) {
+        auto itp = interpolator_of_mode(tm, mode);
+        const Term* plain = itp->get_interpolant(&usual(), res);
+        EXPECT_EQ(itp->get_interpolant(&usual(), static_cast<FpIntervalProof*>(wrapped.p)), plain)
+            << mode;
+    }
+}
+
+// A side that relies on a rounding mode which only the other side fixes:
+// replacing the mode's term by its constant in the interpolant would give
+// an I that A does not imply.
+TEST_F(FpItpRules, RoundingModeFixedByTheOtherSide) {
+    const std::vector<std::vector<std::string>> a_sides = {
+        {"(= a0 (fp #b0 #b011 #b00))", "(= a1 (fp #b0 #b000 #b01))", "(= s0 (fp.add rs a0 a1))"},
+        {"(= a0 (fp #b0 #b011 #b00))", "(= a1 (fp #b0 #b000 #b01))", "(= s0 (fp.add rs a0 a1))",
+         "(= rs RTP)"}};
+    const std::vector<std::vector<std::string>> b_sides = {
+        {"(= rs RNE)", "(not (= s0 (fp #b0 #b011 #b00)))"}, {"(= s0 (fp #b0 #b011 #b00))"}};
+    for (std::size_t k = 0; k < a_sides.size(); ++k) {
+        std::vector<Literal> a;
+        std::vector<Literal> b;
+        for (const std::string& s : a_sides[k]) {
+            Literal l;
+            ASSERT_TRUE(to_literal(h, h.parse(s), l));
+            a.push_back(l);
+        }
+        for (const std::string& s : b_sides[k]) {
+            Literal l;
+            ASSERT_TRUE(to_literal(h, h.parse(s), l));
+            b.push_back(l);
+        }
+        zent::Configuration config;
+        config.proof_generation = true;
+        FpAcdclSolver solver(&config.theory.fp, tm);
+        for (const Literal& l : a) {
+            solver.tell_atom(l.atom);
+            solver.assume(l.lit());
+        }
+        for (const Literal& l : b) {
+            solver.tell_atom(l.atom);
+            solver.assume(l.lit());
+        }
+        ASSERT_FALSE(solver.check(false));
+        Held proof(solver.get_conflict_proof());
+        auto* root = dynamic_cast<FpIntervalSymbolicRounding*>(proof.p);
+        ASSERT_NE(root, nullptr);
+        for (int mode = 0; mode <= 5; ++mode) {
+            Classifier c(h, a, b);
+            const Term* i = interpolator_of_mode(tm, mode)->get_interpolant(c.theory.get(), root);
+            h.check_interpolant(formulas(a), formulas(b), Harness::wrap(i),
+                                "case " + std::to_string(k) + ", mode " + std::to_string(mode));
+        }
+    }
+}
+
+TEST_F(FpItpRules, RoundingEqualityConflictThroughTheEqualityInterpolator) {
+    zent::euf::Solver rounding(tm);
+    rounding.set_proof_generation(true);
+    const Term* modes[] = {tm->make_fprounding_even(), tm->make_fprounding_zero(),
+                           tm->make_fprounding_plus_inf(), tm->make_fprounding_minus_inf()};
+    for (int i = 0; i < 4; ++i) {
+        for (int j = i + 1; j < 4; ++j) {
+            const Term* e = zent::make_interface_equality(tm, modes[i], modes[j]);
+            rounding.tell_atom(e);
+            rounding.push_constraint(e, false);
+        }
+    }
+    const Term* in_a = h.term("(= rs RNE)");
+    const Term* in_b = h.term("(= rs RTZ)");
+    rounding.push_checkpoint();
+    rounding.tell_atom(in_a);
+    rounding.push_constraint(in_a, true);
+    rounding.tell_atom(in_b);
+    rounding.push_constraint(in_b, true);
+    ASSERT_FALSE(rounding.check());
+    std::vector<const Term*> conflict;
+    bool negated = false;
+    zent::euf::EqProof* eq_proof = rounding.get_conflict(conflict, negated);
+    ASSERT_NE(eq_proof, nullptr);
+    Held proof(new FpRoundingEqProof(&rounding, eq_proof));
+    FpIntervalInterpolator itp(tm, true, Interpolator::MCMILLAN);
+    const Term* i =
+        itp.get_interpolant(&sides({in_a}, {in_b}), static_cast<FpIntervalProof*>(proof.p));
+    EXPECT_EQ(itp.rounding_eqs.size(), 6u);
+    h.check_interpolant({h.parse("(= rs RNE)")}, {h.parse("(= rs RTZ)")}, Harness::wrap(i),
+                        "rounding equalities");
+    // Made once.
+    const std::vector<const Term*> made = itp.rounding_eqs;
+    itp.get_interpolant(&sides({in_a}, {in_b}), static_cast<FpIntervalProof*>(proof.p));
+    EXPECT_EQ(itp.rounding_eqs, made);
+}
+
+TEST_F(FpItpRules, EveryFailureMessage) {
+    const auto invalid = static_cast<Interpolator::Algorithm>(7);
+    const Term* unknown_atom = h.term("(fp.leq a1 b1)");
+    auto hyp = [&](const Term* atom) { return new FpIntervalHyp(TheoryLit(atom)); };
+    struct Case {
+        const char* message;
+        std::function<void(FpIntervalInterpolator&)> run;
+        Interpolator::Algorithm algorithm;
+        bool inlining = false;
+    };
+    const std::vector<Case> cases = {
+        {"uncolored lit", [&](FpIntervalInterpolator& i) { i.color(TheoryLit(atom_a)); },
+         Interpolator::MCMILLAN},
+        {"uncolored bound", [&](FpIntervalInterpolator& i) { i.color(bound(s0, one)); },
+         Interpolator::MCMILLAN},
+        {"uncolored proof",
+         [&](FpIntervalInterpolator& i) {
+             Held p(hyp(atom_a));
+             i.color(static_cast<FpIntervalProof*>(p.p));
+         },
+         Interpolator::MCMILLAN},
+        {"unclassifiable hyp",
+         [&](FpIntervalInterpolator& i) {
+             Held p(hyp(unknown_atom));
+             i.get_interpolant(&usual(), static_cast<FpIntervalProof*>(p.p));
+         },
+         Interpolator::MCMILLAN},
+        {"uncolorable atom in lemma",
+         [&](FpIntervalInterpolator& i) {
+             Held p(new FpIntervalLemma({FpBoundLit(TheoryLit(unknown_atom, true))}));
+             i.get_interpolant(&usual(), static_cast<FpIntervalProof*>(p.p));
+         },
+         Interpolator::MCMILLAN},
+        {"mixed lemma",
+         [&](FpIntervalInterpolator& i) {
+             Held p(new FpIntervalLemma({FpBoundLit(TheoryLit(atom_a, true)), bound(b0, one)}));
+             i.get_interpolant(&usual(), static_cast<FpIntervalProof*>(p.p));
+         },
+         Interpolator::MCMILLAN},
+        {"uncolorable bound in lemma",
+         [&](FpIntervalInterpolator& i) {
+             Held p(new FpIntervalLemma(
+                 {FpBoundLit(TheoryLit(atom_a, true)), bound(h.term("a1"), one)}));
+             i.get_interpolant(&usual(), static_cast<FpIntervalProof*>(p.p));
+         },
+         Interpolator::MCMILLAN},
+        {"bad color for hyp",
+         [&](FpIntervalInterpolator& i) {
+             Held p(hyp(atom_s));
+             i.get_interpolant(&sides({atom_s}, {atom_s}), static_cast<FpIntervalProof*>(p.p));
+         },
+         invalid},
+        {"bad color for lemma",
+         [&](FpIntervalInterpolator& i) {
+             Held p(new FpIntervalLemma({bound(s0, one)}));
+             i.get_interpolant(&usual(), static_cast<FpIntervalProof*>(p.p));
+         },
+         invalid},
+        // A colour outside the three, planted in the maps the walks filled.
+        {"bad status for literal in lemma",
+         [&](FpIntervalInterpolator& i) {
+             auto* lemma = new FpIntervalLemma({bound(a0, one)});
+             Held p(lemma);
+             i.get_interpolant(&usual(), lemma);
+             i.bound_colors[bound(a0, one)] = static_cast<FpIntervalInterpolator::Color>(3);
+             i.work_stack.assign(1, lemma);
+             i.handle_lemma(lemma);
+         },
+         Interpolator::MCMILLAN},
+        {"bad status for pivot",
+         [&](FpIntervalInterpolator& i) {
+             auto* lemma = new FpIntervalLemma({bound(a0, one)});
+             auto* res = new FpIntervalRes(lemma);
+             ++lemma->ref_count;
+             res->chain.push_back({bound(a0, one), lemma});
+             Held p(res);
+             i.get_interpolant(&usual(), res);
+             i.cache[res] = nullptr;
+             i.bound_colors[bound(a0, one)] = static_cast<FpIntervalInterpolator::Color>(3);
+             i.work_stack.assign(1, res);
+             i.handle_res(res);
+         },
+         Interpolator::MCMILLAN},
+        {"bad status hyp",
+         [&](FpIntervalInterpolator& i) {
+             Held p(hyp(atom_s));
+             i.get_interpolant(&sides({atom_s}, {atom_s}), static_cast<FpIntervalProof*>(p.p));
+         },
+         Interpolator::MCMILLAN, true},
+        {"unknown proof step",
+         [&](FpIntervalInterpolator& i) {
+             auto* res = new FpIntervalRes(hyp(atom_a));
+             res->chain.push_back({bound(s0, one), new FpRoundingLemma(h.term("ra"))});
+             Held p(res);
+             i.get_interpolant(&usual(), res);
+         },
+         Interpolator::MCMILLAN},
+        // Inlining would take a missing proof for one without hypotheses.
+        {"unknown proof step",
+         [&](FpIntervalInterpolator& i) { i.get_interpolant(&usual(), nullptr); },
+         Interpolator::MCMILLAN, true},
+        {"uncolorable rounding variable",
+         [&](FpIntervalInterpolator& i) {
+             Held p(new FpRoundingLemma(h.term("rb")));
+             i.get_interpolant(&usual(), static_cast<FpIntervalProof*>(p.p));
+         },
+         Interpolator::MCMILLAN},
+    };
+    for (const Case& c : cases) {
+        FpIntervalInterpolator itp(tm, c.inlining, c.algorithm);
+        EXPECT_EQ(message_of([&] { c.run(itp); }), c.message);
+        // The interpolator stays usable: an A hypothesis of an A atom.
+        Held p(hyp(atom_a));
+        EXPECT_EQ(itp.get_interpolant(&usual(), static_cast<FpIntervalProof*>(p.p)),
+                  tm->make_false())
+            << c.message;
+    }
 }
 
 } // namespace
