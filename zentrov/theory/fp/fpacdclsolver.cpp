@@ -8,6 +8,7 @@
 #include "zentrov/theory/fp/fpboundstrail.h"
 #include "zentrov/theory/euf/eqproof.h"
 #include "zentrov/theory/fp/fpintervaldeduction.h"
+#include "zentrov/theory/fp/fpintervalinterpolator.h"
 #include "zentrov/theory/fp/fpintervalproof.h"
 #include "zentrov/theory/fp/fpintervalsearch.h"
 #include "zentrov/theory/fp/fptermhelpers.h"
@@ -269,6 +270,7 @@ FpAcdclSolver::FpAcdclSolver(Configuration::Theory::Fp* config, TermManager* tm)
 
 FpAcdclSolver::~FpAcdclSolver() {
     delete rounding_solver;
+    delete interpolator;
     if (owns_logger)
         delete logger;
     if (conflict_proof)
@@ -694,6 +696,19 @@ ExternalProof* FpAcdclSolver::get_external_proof(ProofManager* pm, proof::Proof*
         pm->store_in_cache(p, pm->new_ExternalProof(rule, children.size(), children.data()));
     }
     return pm->find_in_cache(root);
+}
+
+const Term* FpAcdclSolver::get_theory_interpolant(itp::TheoryAtomClassifier* classifier,
+                                                  proof::Proof* p) {
+    auto* proof = dynamic_cast<FpIntervalProof*>(p);
+    if (!proof)
+        throw error("fp: not a proof of this solver");
+    if (!interpolator) {
+        const int mode = config->interpolation_mode;
+        interpolator = new FpIntervalInterpolator(term_manager_, mode % 2 == 0,
+                                                  interpolation_algorithm_of_mode(mode));
+    }
+    return interpolator->get_interpolant(classifier, proof);
 }
 
 std::pair<proof::Proof*, proof::Proof*>

@@ -57,6 +57,9 @@ public:
     void notify_interface_term(const Term* t) override;
     void retract_interface_term(const Term* t) override;
     Stats get_stats() const override;
+    // Made on first use from theory.fp.interpolation_mode and kept.
+    const Term* get_theory_interpolant(itp::TheoryAtomClassifier* classifier,
+                                       proof::Proof* p) override;
     std::pair<proof::Proof*, proof::Proof*> split_mixed_proof(itp::TheoryAtomClassifier* classifier,
                                                               proof::Proof* p,
                                                               itp::EqItpMap& map) override;

@@ -5,8 +5,13 @@
 // steps and misuse, bound literals, statistics and the lemma dumps.
 #include "tests/zentrov/theory/fp/acdcl_oracle.h"
 
+#include "zentrov/api/capi.h"
+#include "zentrov/api/environment.h"
 #include "zentrov/api/zentrov.h"
+#include "zentrov/proof/atomclassifier.h"
 #include "zentrov/proof/proofmanager.h"
+#include "zentrov/proof/theoryatomclassifier.h"
+#include "zentrov/theory/fp/fpintervalinterpolator.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/fp/fpacdclsolver.h"
 #include "zentrov/theory/fp/fpintervaldomain.h"
@@ -784,6 +789,68 @@ TEST(FpAcdclSolverReports, ExportOfAnUnknownNodeIsNull) {
     EXPECT_EQ(nullptr, fx.solver->get_external_proof(&pm, res));
     res->unref();
     other->unref();
+}
+
+// theory.fp.interpolation_mode gives the solver one interpolator, made at
+// the first query and kept: even modes inline equalities first.
+TEST(FpAcdclSolverReports, OneInterpolatorFromTheModeTable) {
+    struct Case {
+        int mode;
+        bool inlining;
+        int algorithm;
+    };
+    const Case cases[] = {{0, true, 0}, {1, false, 0}, {2, true, 1}, {3, false, 1},
+                          {4, true, 2}, {5, false, 2}, {7, false, 0}, {-2, true, 0}};
+    // The classifier reads the term manager through an environment's engine.
+    zent_config cfg = zent_create_config();
+    zent_env env = zent_create_env(cfg);
+    zent_destroy_config(cfg);
+    zent::Environment* e = zent::capi::env_of(env);
+    TermManager& tm = *e->get_term_manager();
+    zent::itp::AtomClassifier atoms;
+    atoms.set_dpll_solver(e->get_dpll_solver());
+    const zent::DataType* f = tm.get_fp_type(3, 2);
+    const Term* x = tm.make_constant(tm.make_symbol("x", f));
+    const Term* y = tm.make_constant(tm.make_symbol("y", f));
+    const TheoryLit a(tm.make_fp_lt(x, y));
+    const TheoryLit b(tm.make_fp_lt(y, x));
+    zent::itp::TheoryAtomClassifier classifier(&atoms);
+    classifier.add_A_atom(a.get_term());
+    classifier.add_B_atom(b.get_term());
+    for (const Case& c : cases) {
+        zent::Configuration config;
+        config.proof_generation = true;
+        config.theory.fp.interpolation_mode = c.mode;
+        FpAcdclSolver solver(&config.theory.fp, &tm);
+        for (TheoryLit l : {a, b}) {
+            solver.tell_atom(l.get_term());
+            solver.assume(l);
+        }
+        ASSERT_FALSE(solver.check(false));
+        zent::proof::Proof* proof = solver.get_conflict_proof();
+        ASSERT_NE(nullptr, proof);
+        EXPECT_EQ(nullptr, solver.interpolator);
+        EXPECT_NE(nullptr, solver.get_theory_interpolant(&classifier, proof)) << c.mode;
+        zent::fp::FpIntervalInterpolator* made = solver.interpolator;
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(c.inlining, made->eq_inlining_first()) << c.mode;
+        EXPECT_EQ(c.algorithm, made->algorithm()) << c.mode;
+        solver.get_theory_interpolant(&classifier, proof);
+        EXPECT_EQ(made, solver.interpolator);
+        proof->unref();
+    }
+    zent::Configuration config;
+    FpAcdclSolver solver(&config.theory.fp, &tm);
+    struct Other : zent::proof::Proof {};
+    auto* other = new Other();
+    try {
+        solver.get_theory_interpolant(&classifier, other);
+        ADD_FAILURE() << "a foreign proof interpolated";
+    } catch (const zent::TheorySolver::error& err) {
+        EXPECT_STREQ("fp: not a proof of this solver", err.what());
+    }
+    other->unref();
+    zent_destroy_env(env);
 }
 
 // The rule names of every record below p.
