@@ -27,7 +27,7 @@ namespace fpitp {
 using Options = std::vector<std::pair<std::string, std::string>>;
 
 // (exponent width, significand width without the hidden bit).
-struct Format {
+struct TinyFormat {
     unsigned e;
     unsigned s;
     unsigned width() const { return e + s + 1; }
@@ -56,7 +56,7 @@ struct Side {
 class LiteralGen {
 public:
     // With roundings, symbolic rounding modes and their equalities are frequent.
-    LiteralGen(unsigned seed, Format f, bool roundings = false)
+    LiteralGen(unsigned seed, TinyFormat f, bool roundings = false)
         : rng_(seed), f_(f), roundings_(roundings) {}
 
     std::string literal(const Side& side) {
@@ -126,7 +126,7 @@ private:
     const std::string& pick(const std::vector<std::string>& v) { return v[below(v.size())]; }
 
     std::mt19937 rng_;
-    Format f_;
+    TinyFormat f_;
     bool roundings_;
 };
 
@@ -144,7 +144,7 @@ inline int collect_constants(zent_env env, zent_term t, int preorder, void* data
 // format and rounding-mode constants ra (A), rb (B) and rs (shared).
 class Harness {
 public:
-    Harness(const Options& options, Format f) : f_(f) {
+    Harness(const Options& options, TinyFormat f) : f_(f) {
         zent_config cfg = zent_create_config();
         for (const auto& o : options) {
             EXPECT_EQ(zent_set_option(cfg, o.first.c_str(), o.second.c_str()), 0) << o.first;
@@ -228,11 +228,11 @@ public:
         EXPECT_EQ(solve_fresh(i_b), ZENT_UNSAT) << what << ": I = " << shown << " is consistent with B";
     }
 
-    Format format() const { return f_; }
+    TinyFormat format() const { return f_; }
 
 private:
     zent_env env_;
-    Format f_;
+    TinyFormat f_;
 };
 
 // A theory literal and its formula.

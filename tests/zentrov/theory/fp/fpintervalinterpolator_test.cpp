@@ -81,7 +81,7 @@ struct OracleCounts {
 
 // One random split conflict refuted by the interval solver and interpolated
 // under every mode.
-void check_random_conflict(unsigned seed, Format f, bool roundings, OracleCounts& counts) {
+void check_random_conflict(unsigned seed, TinyFormat f, bool roundings, OracleCounts& counts) {
     Harness h({}, f);
     LiteralGen gen(seed, f, roundings);
     std::vector<Literal> a;
@@ -163,7 +163,7 @@ void check_random_conflict(unsigned seed, Format f, bool roundings, OracleCounts
 
 TEST(FpIntervalInterpolatorOracle, RandomConflictsUnderEveryMode) {
     OracleCounts counts;
-    for (Format f : {Format{2, 2}, Format{3, 2}}) {
+    for (TinyFormat f : {TinyFormat{2, 2}, TinyFormat{3, 2}}) {
         for (unsigned seed = 1; seed <= 50; ++seed) {
             check_random_conflict(seed, f, seed % 2 == 0, counts);
             if (::testing::Test::HasFailure()) {
@@ -221,7 +221,7 @@ protected:
         return "<none>";
     }
 
-    Harness h{{}, Format{3, 2}};
+    Harness h{{}, TinyFormat{3, 2}};
     zent::TermManager* tm = h.tm();
     zent::itp::AtomClassifier atoms;
     std::unique_ptr<TheoryAtomClassifier> classifier;
