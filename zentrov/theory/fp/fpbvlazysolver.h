@@ -116,6 +116,8 @@ public:
     // solver.
     bool do_assume(TheoryLit lit);
     bool has_alien_terms() const { return has_alien_terms_; }
+    // Null until the first interpolant.
+    const FpLazyBvInterpolator* get_interpolator() const { return interpolator_.get(); }
     bool has_bv_comb_terms() const { return private_->has_bv_comb_terms(); }
     bool has_atom(const Term* t) const { return encoder_.get_cached(t) != nullptr; }
     bool has_constraint(const Term* t) const {
