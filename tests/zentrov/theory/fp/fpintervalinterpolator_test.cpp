@@ -557,3 +557,97 @@ TEST_F(FpItpRules, EveryFailureMessage) {
 }
 
 } // namespace
+
+namespace {
+
+// Runs in a fresh directory under /tmp and goes back on exit.
+class InScratchDir {
+public:
+    InScratchDir() {
+        char buf[4096];
+        EXPECT_NE(getcwd(buf, sizeof buf), nullptr);
+        old_ = buf;
+        char templ[] = "/tmp/fpitp_dump_XXXXXX";
+        EXPECT_NE(mkdtemp(templ), nullptr);
+        dir_ = templ;
+        EXPECT_EQ(chdir(dir_.c_str()), 0);
+    }
+    ~InScratchDir() {
+        EXPECT_EQ(chdir(old_.c_str()), 0);
+        const std::string rm = "rm -rf '" + dir_ + "'";
+        EXPECT_EQ(std::system(rm.c_str()), 0);
+    }
+    InScratchDir(const InScratchDir&) = delete;
+    InScratchDir& operator=(const InScratchDir&) = delete;
+
+private:
+    std::string old_;
+    std::string dir_;
+};
+
+std::string read_file(const std::string& name) {
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool is_link(const std::string& name) {
+    struct stat st;
+    return lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The debugging dumps write their files in the working directory; a link
+// planted under a dump's name is neither followed nor replaced.
+TEST(FpItpDumps, PlantedLinksAreNotFollowed) {
+    InScratchDir scratch;
+    Harness h({}, TinyFormat{3, 2});
+    std::vector<Literal> a;
+    std::vector<Literal> b;
+    for (const char* t : {"(fp.leq (fp #b0 #b100 #b00) a0)", "(fp.leq a0 s0)"}) {
+        Literal l;
+        ASSERT_TRUE(to_literal(h, h.parse(t), l));
+        a.push_back(l);
+    }
+    for (const char* t : {"(fp.lt s0 b0)", "(fp.leq b0 (fp #b0 #b011 #b00))"}) {
+        Literal l;
+        ASSERT_TRUE(to_literal(h, h.parse(t), l));
+        b.push_back(l);
+    }
+    zent::Configuration config;
+    config.proof_generation = true;
+    FpAcdclSolver solver(&config.theory.fp, h.tm());
+    for (const std::vector<Literal>* side : {&a, &b}) {
+        for (const Literal& l : *side) {
+            solver.tell_atom(l.atom);
+            solver.assume(l.lit());
+        }
+    }
+    ASSERT_FALSE(solver.check(false));
+    Held proof(solver.get_conflict_proof());
+    auto* root = static_cast<FpIntervalProof*>(proof.p);
+    Classifier c(h, a, b);
+    FpIntervalInterpolator itp(h.tm(), false, Interpolator::MCMILLAN);
+    const Term* i = itp.get_interpolant(c.theory.get(), root);
+
+    { std::ofstream("target") << "keep"; }
+    ASSERT_EQ(symlink("target", "a_impl_itp_1.smt2"), 0);
+    ASSERT_EQ(symlink("target", "query.smt2"), 0);
+    itp.debug_dump_interpolation_check(root, i);
+    itp.debug_dump_interpolation_query(root, "query.smt2");
+    EXPECT_EQ(read_file("target"), "keep");
+    EXPECT_TRUE(is_link("a_impl_itp_1.smt2"));
+    EXPECT_TRUE(is_link("query.smt2"));
+
+    // The files that could be written, numbered per call.
+    const std::string b1 = read_file("b_and__itp_1.smt2");
+    EXPECT_NE(b1.find("(assert "), std::string::npos);
+    EXPECT_NE(b1.find("(check-sat)\n"), std::string::npos);
+    itp.debug_dump_interpolation_check(root, i);
+    EXPECT_NE(read_file("a_impl_itp_2.smt2").find("(check-sat)\n"), std::string::npos);
+    itp.debug_dump_interpolation_query(root, "query2.smt2");
+    const std::string q = read_file("query2.smt2");
+    EXPECT_NE(q.find("(check-sat)\n(get-interpolant (.g1))\n"), std::string::npos) << q;
+}
+
+} // namespace
