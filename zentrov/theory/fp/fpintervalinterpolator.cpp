@@ -110,10 +110,9 @@ const std::vector<std::size_t>& FpIntervalInterpolator::fixed_roundings_in(const
 
 void FpIntervalInterpolator::share_rounding_constants() {
     if (rounding_eqs.empty()) {
-        const Term* c[4] = {term_manager_->make_fprounding_even(),
-                            term_manager_->make_fprounding_zero(),
-                            term_manager_->make_fprounding_plus_inf(),
-                            term_manager_->make_fprounding_minus_inf()};
+        const Term* c[4] = {
+            term_manager_->make_fprounding_even(), term_manager_->make_fprounding_zero(),
+            term_manager_->make_fprounding_plus_inf(), term_manager_->make_fprounding_minus_inf()};
         for (int i = 0; i < 4; ++i) {
             for (int j = i + 1; j < 4; ++j) {
                 rounding_eqs.push_back(make_interface_equality(term_manager_, c[i], c[j]));

@@ -25,9 +25,8 @@ std::vector<std::string> random_group(LiteralGen& gen, const Side& side) {
     std::vector<std::string> out;
     const unsigned n = 2 + gen.below(3);
     for (unsigned i = 0; i < n; ++i) {
-        out.push_back(gen.below(4) == 0
-                          ? "(or " + gen.literal(side) + " " + gen.literal(side) + ")"
-                          : gen.literal(side));
+        out.push_back(gen.below(4) == 0 ? "(or " + gen.literal(side) + " " + gen.literal(side) + ")"
+                                        : gen.literal(side));
     }
     return out;
 }

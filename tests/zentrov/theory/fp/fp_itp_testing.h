@@ -179,9 +179,7 @@ public:
     const zent::Term* term(const std::string& text) {
         return static_cast<const zent::Term*>(parse(text).repr);
     }
-    static zent_term wrap(const zent::Term* t) {
-        return zent::capi::mk(t);
-    }
+    static zent_term wrap(const zent::Term* t) { return zent::capi::mk(t); }
 
     std::set<std::string> constants_of(const std::vector<zent_term>& formulas) const {
         std::set<std::string> out;
@@ -221,11 +219,11 @@ public:
         }
         std::vector<zent_term> a_not_i = a;
         a_not_i.push_back(zent_make_not(env_, itp));
-        EXPECT_EQ(solve_fresh(a_not_i), ZENT_UNSAT)
-            << what << ": A does not imply I = " << shown;
+        EXPECT_EQ(solve_fresh(a_not_i), ZENT_UNSAT) << what << ": A does not imply I = " << shown;
         std::vector<zent_term> i_b = b;
         i_b.push_back(itp);
-        EXPECT_EQ(solve_fresh(i_b), ZENT_UNSAT) << what << ": I = " << shown << " is consistent with B";
+        EXPECT_EQ(solve_fresh(i_b), ZENT_UNSAT)
+            << what << ": I = " << shown << " is consistent with B";
     }
 
     TinyFormat format() const { return f_; }

@@ -98,8 +98,8 @@ TEST_F(FpLazyItp, InliningNeedsNoIntervalSolver) {
 TEST_F(FpLazyItp, IntervalRefutationUsesInliningAndTheSameSystem) {
     conflict({"(= a0 s0)", "(fp.leq (fp #b0 #b100 #b00) a0)"},
              {"(fp.lt s0 b0)", "(fp.leq b0 (fp #b0 #b011 #b00))"});
-    for (auto algorithm : {Interpolator::MCMILLAN, Interpolator::SYMMETRIC,
-                           Interpolator::MCMILLAN_PRIME}) {
+    for (auto algorithm :
+         {Interpolator::MCMILLAN, Interpolator::SYMMETRIC, Interpolator::MCMILLAN_PRIME}) {
         zent::Configuration config;
         config.proof_generation = true;
         config.theory.fp.acdcl_single_propagation_limit = 100;
@@ -159,10 +159,9 @@ TEST_F(FpLazyItp, SolverMakesOneInterpolatorFromTheMode) {
         int mode;
         bool inlining;
         Interpolator::Algorithm algorithm;
-    } cases[] = {{0, true, Interpolator::MCMILLAN},  {1, false, Interpolator::MCMILLAN},
-                 {2, true, Interpolator::SYMMETRIC}, {3, false, Interpolator::SYMMETRIC},
-                 {4, true, Interpolator::MCMILLAN_PRIME},
-                 {5, false, Interpolator::MCMILLAN_PRIME}};
+    } cases[] = {{0, true, Interpolator::MCMILLAN},       {1, false, Interpolator::MCMILLAN},
+                 {2, true, Interpolator::SYMMETRIC},      {3, false, Interpolator::SYMMETRIC},
+                 {4, true, Interpolator::MCMILLAN_PRIME}, {5, false, Interpolator::MCMILLAN_PRIME}};
     conflict({"(fp.leq (fp #b0 #b100 #b00) a0)", "(fp.leq a0 s0)"},
              {"(fp.lt s0 b0)", "(fp.leq b0 (fp #b0 #b011 #b00))"});
     for (const auto& c : cases) {
