@@ -170,8 +170,8 @@ const Term* FpIntervalInterpolator::do_get_interpolant(FpIntervalProof* proof) {
     return itp;
 }
 
-void FpIntervalInterpolator::collect_hyps(FpIntervalProof* proof,
-                                          std::vector<FpIntervalHyp*>& out) {
+void FpIntervalInterpolator::visit_once(FpIntervalProof* proof,
+                                        const std::function<void(FpIntervalProof*)>& visit) {
     work_stack.assign(1, proof);
     while (!work_stack.empty()) {
         FpIntervalProof* p = work_stack.back();
@@ -180,16 +180,25 @@ void FpIntervalInterpolator::collect_hyps(FpIntervalProof* proof,
             continue;
         }
         cache[p] = nullptr;
-        if (auto* hyp = dynamic_cast<FpIntervalHyp*>(p)) {
-            out.push_back(hyp);
-        } else if (auto* res = dynamic_cast<FpIntervalRes*>(p)) {
+        if (auto* res = dynamic_cast<FpIntervalRes*>(p)) {
             // Reversed, so that the first premise is taken next.
             for (auto it = res->chain.rbegin(); it != res->chain.rend(); ++it) {
                 work_stack.push_back(it->second);
             }
             work_stack.push_back(res->first);
+        } else {
+            visit(p);
         }
     }
+}
+
+void FpIntervalInterpolator::collect_hyps(FpIntervalProof* proof,
+                                          std::vector<FpIntervalHyp*>& out) {
+    visit_once(proof, [&](FpIntervalProof* p) {
+        if (auto* hyp = dynamic_cast<FpIntervalHyp*>(p)) {
+            out.push_back(hyp);
+        }
+    });
 }
 
 const Term* FpIntervalInterpolator::get_eq_interpolant(FpIntervalProof* proof) {
@@ -226,25 +235,13 @@ const Term* FpIntervalInterpolator::get_eq_interpolant(FpIntervalProof* proof) {
 }
 
 void FpIntervalInterpolator::assign_colors(FpIntervalProof* proof) {
-    work_stack.assign(1, proof);
-    while (!work_stack.empty()) {
-        FpIntervalProof* p = work_stack.back();
-        work_stack.pop_back();
-        if (cache.find(p) != cache.end()) {
-            continue;
-        }
-        cache[p] = nullptr;
+    visit_once(proof, [&](FpIntervalProof* p) {
         if (auto* hyp = dynamic_cast<FpIntervalHyp*>(p)) {
             proof_colors[hyp] = color_hyp_lit(hyp->lit);
         } else if (auto* lemma = dynamic_cast<FpIntervalLemma*>(p)) {
             color_lemma(lemma);
-        } else if (auto* res = dynamic_cast<FpIntervalRes*>(p)) {
-            for (auto it = res->chain.rbegin(); it != res->chain.rend(); ++it) {
-                work_stack.push_back(it->second);
-            }
-            work_stack.push_back(res->first);
         }
-    }
+    });
 }
 
 namespace {

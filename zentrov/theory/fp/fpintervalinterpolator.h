@@ -22,6 +22,7 @@
 #include "zentrov/utils/exception.h"
 #include "zentrov/utils/hashmap.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,8 +112,9 @@ public:
 private:
     // The stored colour as the algorithm uses it, for a literal or a node.
     Color effective(Color stored, bool of_literal) const;
-    // The hypotheses reached from the proof, each node once (cache as the
-    // visited set).
+    // Calls visit on every node reached from the proof other than a
+    // resolution node, each once, depth first (the cache is the visited set).
+    void visit_once(FpIntervalProof* proof, const std::function<void(FpIntervalProof*)>& visit);
     void collect_hyps(FpIntervalProof* proof, std::vector<FpIntervalHyp*>& out);
     // Colours the literal's atom as a hypothesis's; returns the stored proof
     // colour.

@@ -57,6 +57,44 @@ struct Held {
     zent::proof::Proof* p;
 };
 
+// The interval solver's refutation of the literals of A and B; the solver
+// lives as long as the proof, whose rounding-equality nodes point into it.
+class Refutation {
+public:
+    Refutation(zent::TermManager* tm, const std::vector<Literal>& a, const std::vector<Literal>& b)
+        : solver_(nullptr) {
+        config_.proof_generation = true;
+        solver_ = std::make_unique<FpAcdclSolver>(&config_.theory.fp, tm);
+        for (const std::vector<Literal>* side : {&a, &b}) {
+            for (const Literal& l : *side) {
+                solver_->tell_atom(l.atom);
+                solver_->assume(l.lit());
+            }
+        }
+        unsat_ = !solver_->check(false);
+        if (unsat_) {
+            proof_ = solver_->get_conflict_proof();
+        }
+    }
+    ~Refutation() {
+        if (proof_) {
+            proof_->unref();
+        }
+    }
+    Refutation(const Refutation&) = delete;
+    Refutation& operator=(const Refutation&) = delete;
+
+    // Null when the solver found the literals consistent.
+    FpIntervalProof* root() const { return dynamic_cast<FpIntervalProof*>(proof_); }
+    bool unsat() const { return unsat_; }
+
+private:
+    zent::Configuration config_;
+    std::unique_ptr<FpAcdclSolver> solver_;
+    zent::proof::Proof* proof_ = nullptr;
+    bool unsat_ = false;
+};
+
 std::unique_ptr<FpIntervalInterpolator> interpolator_of_mode(zent::TermManager* tm, int mode) {
     return std::make_unique<FpIntervalInterpolator>(
         tm, mode % 2 == 0, zent::fp::interpolation_algorithm_of_mode(mode));
@@ -111,25 +149,13 @@ void check_random_conflict(unsigned seed, TinyFormat f, bool roundings, OracleCo
             add(gen.literal(in_a ? Harness::side_a() : Harness::side_b()), in_a);
         }
     }
-    zent::Configuration config;
-    config.proof_generation = true;
-    FpAcdclSolver solver(&config.theory.fp, h.tm());
-    for (const Literal& l : a) {
-        solver.tell_atom(l.atom);
-        solver.assume(l.lit());
-    }
-    for (const Literal& l : b) {
-        solver.tell_atom(l.atom);
-        solver.assume(l.lit());
-    }
-    if (solver.check(false)) {
+    const Refutation refutation(h.tm(), a, b);
+    if (!refutation.unsat()) {
         return;
     }
     ++counts.unsat;
-    Held proof(solver.get_conflict_proof());
-    ASSERT_NE(proof.p, nullptr) << "seed " << seed;
-    auto* root = dynamic_cast<FpIntervalProof*>(proof.p);
-    ASSERT_NE(root, nullptr);
+    FpIntervalProof* root = refutation.root();
+    ASSERT_NE(root, nullptr) << "seed " << seed;
     if (dynamic_cast<FpIntervalSymbolicRounding*>(root)) {
         ++counts.symbolic;
     }
@@ -374,20 +400,9 @@ TEST_F(FpItpRules, RoundingModeFixedByTheOtherSide) {
             ASSERT_TRUE(to_literal(h, h.parse(s), l));
             b.push_back(l);
         }
-        zent::Configuration config;
-        config.proof_generation = true;
-        FpAcdclSolver solver(&config.theory.fp, tm);
-        for (const Literal& l : a) {
-            solver.tell_atom(l.atom);
-            solver.assume(l.lit());
-        }
-        for (const Literal& l : b) {
-            solver.tell_atom(l.atom);
-            solver.assume(l.lit());
-        }
-        ASSERT_FALSE(solver.check(false));
-        Held proof(solver.get_conflict_proof());
-        auto* root = dynamic_cast<FpIntervalSymbolicRounding*>(proof.p);
+        const Refutation refutation(tm, a, b);
+        ASSERT_TRUE(refutation.unsat());
+        auto* root = dynamic_cast<FpIntervalSymbolicRounding*>(refutation.root());
         ASSERT_NE(root, nullptr);
         for (int mode = 0; mode <= 5; ++mode) {
             Classifier c(h, a, b);
@@ -612,18 +627,9 @@ TEST(FpItpDumps, PlantedLinksAreNotFollowed) {
         ASSERT_TRUE(to_literal(h, h.parse(t), l));
         b.push_back(l);
     }
-    zent::Configuration config;
-    config.proof_generation = true;
-    FpAcdclSolver solver(&config.theory.fp, h.tm());
-    for (const std::vector<Literal>* side : {&a, &b}) {
-        for (const Literal& l : *side) {
-            solver.tell_atom(l.atom);
-            solver.assume(l.lit());
-        }
-    }
-    ASSERT_FALSE(solver.check(false));
-    Held proof(solver.get_conflict_proof());
-    auto* root = static_cast<FpIntervalProof*>(proof.p);
+    const Refutation refutation(h.tm(), a, b);
+    FpIntervalProof* root = refutation.root();
+    ASSERT_NE(root, nullptr);
     Classifier c(h, a, b);
     FpIntervalInterpolator itp(h.tm(), false, Interpolator::MCMILLAN);
     const Term* i = itp.get_interpolant(c.theory.get(), root);
