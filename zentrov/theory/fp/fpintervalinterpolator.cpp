@@ -53,15 +53,7 @@ const Term* FpIntervalInterpolator::get_interpolant(TheoryAtomClassifier* classi
     fixed_in_term_.clear();
     classifier_ = classifier;
     if (auto* lemma = dynamic_cast<FpRoundingLemma*>(proof)) {
-        switch (classifier_->classify(lemma->rounding_var, false)) {
-        case TheoryAtomClassifier::A_LOCAL:
-            return term_manager_->make_false();
-        case TheoryAtomClassifier::B_LOCAL:
-        case TheoryAtomClassifier::AB_COMMON:
-            return term_manager_->make_true();
-        default:
-            throw error("uncolorable rounding variable");
-        }
+        return get_rounding_lemma_interpolant(lemma);
     }
     if (auto* wrapped = dynamic_cast<FpIntervalSymbolicRounding*>(proof)) {
         if (!wrapped->rounding_eqs.empty()) {
@@ -83,6 +75,35 @@ const Term* FpIntervalInterpolator::get_interpolant(TheoryAtomClassifier* classi
         return get_rounding_eq_interpolant(eq);
     }
     return do_get_interpolant(proof);
+}
+
+const Term* FpIntervalInterpolator::get_rounding_lemma_interpolant(FpRoundingLemma* lemma) {
+    const Term* r = lemma->rounding_var;
+    switch (classifier_->classify(r, false)) {
+    case TheoryAtomClassifier::A_LOCAL:
+        return term_manager_->make_false();
+    case TheoryAtomClassifier::B_LOCAL:
+        return term_manager_->make_true();
+    case TheoryAtomClassifier::AB_COMMON:
+        break;
+    default:
+        throw error("uncolorable rounding variable");
+    }
+    // The lemma's negation says r has none of the four modes. A shared r may
+    // have equalities that only A asserts: A implies their negations, and
+    // with the others they leave r no mode.
+    const Term* itp = term_manager_->make_true();
+    const Term* modes[] = {term_manager_->make_fprounding_even(),
+                           term_manager_->make_fprounding_zero(),
+                           term_manager_->make_fprounding_plus_inf(),
+                           term_manager_->make_fprounding_minus_inf()};
+    for (const Term* c : modes) {
+        const Term* eq = term_manager_->make_equal(r, c);
+        if (classifier_->classify_atom(eq) == TheoryAtomClassifier::A_LOCAL) {
+            itp = term_manager_->make_and(itp, term_manager_->make_not(eq));
+        }
+    }
+    return itp;
 }
 
 bool FpIntervalInterpolator::is_rounding_constant(const Term* t) const {

@@ -12,6 +12,10 @@
 // counts them among the hypotheses. Replacing the rounding-mode terms of the
 // interpolant by their modes instead is unsound when a side uses a mode that
 // only the other side fixes.
+//
+// A rounding lemma (r has one of the four modes) of a shared r is
+// interpolated by the negations of those of its equalities that only A
+// asserts; "true" alone holds only when B asserts all of them.
 #ifndef ZENTROV_THEORY_FP_FPINTERVALINTERPOLATOR_H
 #define ZENTROV_THEORY_FP_FPINTERVALINTERPOLATOR_H
 
@@ -128,6 +132,7 @@ private:
     const std::vector<std::size_t>& fixed_roundings_in(const Term* t);
     // The atom or its negation.
     const Term* lit_term(TheoryLit lit);
+    const Term* get_rounding_lemma_interpolant(FpRoundingLemma* lemma);
     const Term* get_rounding_eq_interpolant(FpRoundingEqProof* proof);
     // Makes the rounding-mode constants shared: adds the equalities between
     // them to both sides of the classifier.

@@ -66,18 +66,23 @@ public:
 
     std::string atom(const Side& side) {
         if (!side.roundings.empty() && below(roundings_ ? 4 : 10) == 0) {
-            return "(= " + pick(side.roundings) + " " + concrete_rounding() + ")";
+            const std::string r = pick(side.roundings);
+            return "(= " + r + " " + concrete_rounding() + ")";
         }
         static const char* const binary_ops[] = {"fp.leq", "fp.lt", "fp.eq", "="};
         static const char* const unary_ops[] = {"fp.isNaN", "fp.isZero", "fp.isInfinite",
                                                 "fp.isSubnormal"};
+        // Every draw in its own statement: the same problems whatever order a
+        // compiler gives the operands.
         if (below(5) == 0) {
-            return std::string("(") + unary_ops[below(4)] + " " + term(side, 1) + ")";
+            const char* op = unary_ops[below(4)];
+            return std::string("(") + op + " " + term(side, 1) + ")";
         }
         // A variable on one side keeps most atoms to the symbols of one side.
+        const char* op = binary_ops[below(4)];
         const std::string lhs = pick(side.floats);
-        return std::string("(") + binary_ops[below(4)] + " " +
-               (below(2) ? lhs + " " + term(side, 1) : term(side, 1) + " " + lhs) + ")";
+        const std::string rhs = term(side, 1);
+        return std::string("(") + op + " " + (below(2) ? lhs + " " + rhs : rhs + " " + lhs) + ")";
     }
 
     std::string term(const Side& side, int depth) {
@@ -90,9 +95,13 @@ public:
             return "(fp.neg " + term(side, depth - 1) + ")";
         case 1:
             return "(fp.abs " + term(side, depth - 1) + ")";
-        default:
-            return std::string("(") + ops[below(4)] + " " + rounding(side) + " " +
-                   term(side, depth - 1) + " " + term(side, depth - 1) + ")";
+        default: {
+            const char* op = ops[below(4)];
+            const std::string r = rounding(side);
+            const std::string x = term(side, depth - 1);
+            const std::string y = term(side, depth - 1);
+            return std::string("(") + op + " " + r + " " + x + " " + y + ")";
+        }
         }
     }
 

@@ -138,9 +138,10 @@ void check_random_conflict(unsigned seed, TinyFormat f, bool roundings, OracleCo
         add("(= s0 (" + std::string(ops[gen.below(4)]) + " " + r + " a0 a1))", true);
         add("(= a0 " + gen.constant() + ")", true);
         add("(= a1 " + gen.constant() + ")", true);
-        add("(= " + r + " " + gen.concrete_rounding() + ")", !shared || gen.below(2) == 0);
-        add(gen.below(2) ? "(= s0 " + gen.constant() + ")" : "(fp.leq s0 " + gen.constant() + ")",
-            false);
+        const std::string fix = "(= " + r + " " + gen.concrete_rounding() + ")";
+        add(fix, !shared || gen.below(2) == 0);
+        const bool equal = gen.below(2) != 0;
+        add((equal ? "(= s0 " : "(fp.leq s0 ") + gen.constant() + ")", false);
     } else {
         const unsigned na = 2 + gen.below(3);
         const unsigned nb = 2 + gen.below(3);
@@ -346,20 +347,31 @@ TEST_F(FpItpRules, SharedPivotUnderSymmetricAndMcMillan) {
     (void)a_ge;
 }
 
+// A rounding lemma is interpolated by its variable's side; for a shared
+// variable, by the negations of the lemma's equalities that only A asserts
+// ("true" would be consistent with B's negated equalities here: rs = RTZ).
 TEST_F(FpItpRules, RoundingLemmaBySideOfItsVariable) {
+    const Term* rs_rtz = h.term("(= rs RTZ)");
     const struct {
         const char* var;
         const Term* expected;
-    } cases[] = {{"ra", tm->make_false()}, {"rb", tm->make_true()}, {"rs", tm->make_true()}};
+    } cases[] = {{"ra", tm->make_false()},
+                 {"rb", tm->make_true()},
+                 {"rs", tm->make_and(tm->make_true(), tm->make_not(rs_rtz))}};
     for (const auto& c : cases) {
         const Term* r = h.term(c.var);
         Held lemma(new zent::fp::FpRoundingLemma(r));
         FpIntervalInterpolator itp(tm, true, Interpolator::MCMILLAN);
-        TheoryAtomClassifier& cl = sides({h.term("(= ra RNE)"), h.term("(= rs RTZ)")},
-                                         {h.term("(= rb RNE)"), h.term("(= rs RTP)")});
+        TheoryAtomClassifier& cl =
+            sides({h.term("(= ra RNE)"), rs_rtz}, {h.term("(= rb RNE)"), h.term("(= rs RTP)")});
         EXPECT_EQ(itp.get_interpolant(&cl, static_cast<FpIntervalProof*>(lemma.p)), c.expected)
             << c.var;
     }
+    // Checked: A has rs != RTZ, B the other three negated equalities.
+    h.check_interpolant({h.parse("(not (= rs RTZ))")},
+                        {h.parse("(not (= rs RNE))"), h.parse("(not (= rs RTP))"),
+                         h.parse("(not (= rs RTN))")},
+                        Harness::wrap(cases[2].expected), "rounding lemma");
 }
 
 TEST_F(FpItpRules, SymbolicRoundingWithoutEqualitiesIsTheInnerInterpolant) {
