@@ -93,10 +93,9 @@ const Term* FpIntervalInterpolator::get_rounding_lemma_interpolant(FpRoundingLem
     // have equalities that only A asserts: A implies their negations, and
     // with the others they leave r no mode.
     const Term* itp = term_manager_->make_true();
-    const Term* modes[] = {term_manager_->make_fprounding_even(),
-                           term_manager_->make_fprounding_zero(),
-                           term_manager_->make_fprounding_plus_inf(),
-                           term_manager_->make_fprounding_minus_inf()};
+    const Term* modes[] = {
+        term_manager_->make_fprounding_even(), term_manager_->make_fprounding_zero(),
+        term_manager_->make_fprounding_plus_inf(), term_manager_->make_fprounding_minus_inf()};
     for (const Term* c : modes) {
         const Term* eq = term_manager_->make_equal(r, c);
         if (classifier_->classify_atom(eq) == TheoryAtomClassifier::A_LOCAL) {

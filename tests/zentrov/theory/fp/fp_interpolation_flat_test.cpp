@@ -25,10 +25,26 @@ std::vector<std::string> random_group(LiteralGen& gen, const Side& side) {
     std::vector<std::string> out;
     const unsigned n = 2 + gen.below(3);
     for (unsigned i = 0; i < n; ++i) {
-        out.push_back(gen.below(4) == 0 ? "(or " + gen.literal(side) + " " + gen.literal(side) + ")"
-                                        : gen.literal(side));
+        if (gen.below(4) == 0) {
+            const std::string first = gen.literal(side);
+            out.push_back("(or " + first + " " + gen.literal(side) + ")");
+        } else {
+            out.push_back(gen.literal(side));
+        }
     }
     return out;
+}
+
+std::string problem_text(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::string s = "\nA:";
+    for (const std::string& t : a) {
+        s += " " + t;
+    }
+    s += "\nB:";
+    for (const std::string& t : b) {
+        s += " " + t;
+    }
+    return s + "\n";
 }
 
 void check_flat(int fp_mode, int itp_mode, unsigned seed, TinyFormat f, FlatCounts& counts) {
@@ -42,9 +58,11 @@ void check_flat(int fp_mode, int itp_mode, unsigned seed, TinyFormat f, FlatCoun
     if (seed % 3 == 1) {
         // A rounded result whose mode one group fixes, compared by B.
         static const char* const ops[] = {"fp.add", "fp.sub", "fp.mul", "fp.div"};
-        a_text = {"(= s0 (" + std::string(ops[gen.below(4)]) + " rs a0 a1))",
-                  "(= a0 " + gen.constant() + ")", "(= a1 " + gen.constant() + ")"};
-        (gen.below(2) ? a_text : b_text).push_back("(= rs " + gen.concrete_rounding() + ")");
+        a_text.push_back("(= s0 (" + std::string(ops[gen.below(4)]) + " rs a0 a1))");
+        a_text.push_back("(= a0 " + gen.constant() + ")");
+        a_text.push_back("(= a1 " + gen.constant() + ")");
+        const std::string fix = "(= rs " + gen.concrete_rounding() + ")";
+        (gen.below(2) ? a_text : b_text).push_back(fix);
         b_text.push_back("(fp.leq " + gen.constant() + " s0)");
         b_text.push_back("(fp.leq s0 " + gen.constant() + ")");
     } else {
@@ -53,7 +71,8 @@ void check_flat(int fp_mode, int itp_mode, unsigned seed, TinyFormat f, FlatCoun
     }
     const std::string what = "fp mode " + std::to_string(fp_mode) + ", interpolation mode " +
                              std::to_string(itp_mode) + ", seed " + std::to_string(seed) +
-                             ", format (" + std::to_string(f.e) + "," + std::to_string(f.s) + ")";
+                             ", format (" + std::to_string(f.e) + "," + std::to_string(f.s) + ")" +
+                             problem_text(a_text, b_text);
     zent_env env = h.env();
     const int ga = zent_create_itp_group(env);
     const int gb = zent_create_itp_group(env);
@@ -75,6 +94,11 @@ void check_flat(int fp_mode, int itp_mode, unsigned seed, TinyFormat f, FlatCoun
         return;
     }
     ++counts.unsat;
+    // The verdict itself, by the default solver.
+    std::vector<zent_term> both = a;
+    both.insert(both.end(), b.begin(), b.end());
+    ASSERT_EQ(h.solve_fresh(both), ZENT_UNSAT)
+        << what << ": unsat, but the default solver disagrees";
     int groups[] = {ga};
     zent_term itp = zent_get_interpolant(env, groups, 1);
     if (ZENT_ERROR_TERM(itp)) {
