@@ -292,6 +292,26 @@ void FpIntervalProofManager::add_marking_proof(std::size_t index, const FpBoundE
     pending_markings[index].emplace_back(lq, l);
 }
 
+void FpIntervalProofManager::append_markings(std::vector<Step>& markings) {
+    // Marks of one position only get stronger, so a literal that a marking
+    // has resolved away never comes back: a later marking on the same pivot
+    // (the requirement met again after the mark grew) would find nothing to
+    // resolve and is left out.
+    std::vector<FpBoundLit> done;
+    for (Step& m : markings) {
+        bool repeated = false;
+        for (const FpBoundLit& d : done)
+            repeated = repeated || d == m.first;
+        if (repeated) {
+            m.second->unref();
+            continue;
+        }
+        done.push_back(m.first);
+        steps.push_back(m);
+    }
+    markings.clear();
+}
+
 void FpIntervalProofManager::add_res_proof(std::size_t index, const FpBoundElement* p,
                                            const FpBoundElement* q, const FpConstraint* c,
                                            const std::vector<const FpBoundElement*>& premises) {
@@ -319,7 +339,7 @@ void FpIntervalProofManager::add_res_proof(std::size_t index, const FpBoundEleme
     }
     auto it = pending_markings.find(index);
     if (it != pending_markings.end()) {
-        steps.insert(steps.end(), it->second.begin(), it->second.end());
+        append_markings(it->second);
         pending_markings.erase(index);
     }
     steps.emplace_back(pivot, proof);
@@ -333,7 +353,7 @@ void FpIntervalProofManager::end_proof() {
         current_proof = nullptr;
     }
     for (auto& entry : pending_markings)
-        steps.insert(steps.end(), entry.second.begin(), entry.second.end());
+        append_markings(entry.second);
     pending_markings.clear();
     if (steps.size() == 1) {
         current_proof = steps[0].second;

@@ -227,6 +227,8 @@ private:
     // Drops the references of the steps and pending markings of an
     // unfinished proof.
     void drop_steps();
+    // Appends the markings of one trail position to the steps, each pivot once.
+    void append_markings(std::vector<Step>& markings);
     // Whether a proof is under construction (between begin_proof and end_proof).
     bool building_;
 };

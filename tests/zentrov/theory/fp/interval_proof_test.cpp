@@ -11,10 +11,10 @@
 #include "zentrov/proof/atomclassifier.h"
 #include "zentrov/proof/proofmanager.h"
 #include "zentrov/proof/theoryatomclassifier.h"
-#include "zentrov/theory/fp/fpintervalinterpolator.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/fp/fpacdclsolver.h"
 #include "zentrov/theory/fp/fpintervaldomain.h"
+#include "zentrov/theory/fp/fpintervalinterpolator.h"
 #include "zentrov/theory/fp/fpintervalproof.h"
 #include "zentrov/utils/configuration.h"
 #include "zentrov/utils/exception.h"
@@ -639,6 +639,29 @@ TEST_F(ManagerFixture, BoundsClauseStepsAndMarkings) {
     EXPECT_EQ(marking, dynamic_cast<const FpIntervalRes*>(pm.current_proof)->chain[0].second);
 }
 
+TEST_F(ManagerFixture, MarkingOnAResolvedPivotIsLeftOut) {
+    // Position 4 is required to give y >= 1, the mark grows to y >= 2 and
+    // y >= 3, then y >= 1 is required again: its marking would resolve a
+    // literal that the first one already replaced.
+    FpTLitConstraint* c = literal(TheoryLit(a));
+    pm.begin_proof();
+    pm.add_res_proof(10, &domain.bottom, &domain.bottom, c, {geq(x, 1), geq(y, 1)});
+    pm.add_marking_proof(4, geq(y, 2), geq(y, 1));
+    pm.add_marking_proof(4, geq(y, 3), geq(y, 2));
+    pm.add_res_proof(9, geq(x, 1), geq(x, 1), c, {geq(y, 1)});
+    pm.add_marking_proof(4, geq(y, 3), geq(y, 1));
+    FpIntervalProof* late = pm.pending_markings.find(4)->second.back().second;
+    ++late->ref_count;
+    pm.end_proof();
+    const auto* r = dynamic_cast<const FpIntervalRes*>(pm.current_proof);
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(3u, r->chain.size());
+    EXPECT_EQ(2, late->ref_count);
+    late->unref();
+    const std::vector<FpBoundLit> expected{pm.make_pivot_lit(geq(y, 3), true)};
+    EXPECT_TRUE(pm.debug_check_unsat_proof(r, &expected));
+}
+
 TEST_F(ManagerFixture, BrokenPreconditionsRaise) {
     FpTLitConstraint unknown{TheoryLit(a)};
     FpTLitConstraint known(TheoryLit(a, true));
@@ -799,7 +822,7 @@ TEST(FpAcdclSolverReports, OneInterpolatorFromTheModeTable) {
         bool inlining;
         int algorithm;
     };
-    const Case cases[] = {{0, true, 0}, {1, false, 0}, {2, true, 1}, {3, false, 1},
+    const Case cases[] = {{0, true, 0}, {1, false, 0}, {2, true, 1},  {3, false, 1},
                           {4, true, 2}, {5, false, 2}, {7, false, 0}, {-2, true, 0}};
     // The classifier reads the term manager through an environment's engine.
     zent_config cfg = zent_create_config();
