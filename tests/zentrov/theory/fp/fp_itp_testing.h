@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
@@ -138,6 +139,16 @@ private:
     TinyFormat f_;
     bool roundings_;
 };
+
+// The message of the Error that f raises, or "<none>".
+template <class Error> std::string message_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "<none>";
+}
 
 // The uninterpreted constants of a term, by name.
 inline int collect_constants(zent_env env, zent_term t, int preorder, void* data) {

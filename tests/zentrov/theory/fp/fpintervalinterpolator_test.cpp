@@ -239,13 +239,8 @@ protected:
         const TheoryLit t = l.to_lit(tm);
         return t.is_negated() ? tm->make_not(t.get_term()) : t.get_term();
     }
-    std::string message_of(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const FpIntervalInterpolator::error& e) {
-            return e.what();
-        }
-        return "<none>";
+    static std::string message_of(const std::function<void()>& f) {
+        return fpitp::message_of<FpIntervalInterpolator::error>(f);
     }
 
     Harness h{{}, TinyFormat{3, 2}};
@@ -368,10 +363,10 @@ TEST_F(FpItpRules, RoundingLemmaBySideOfItsVariable) {
             << c.var;
     }
     // Checked: A has rs != RTZ, B the other three negated equalities.
-    h.check_interpolant({h.parse("(not (= rs RTZ))")},
-                        {h.parse("(not (= rs RNE))"), h.parse("(not (= rs RTP))"),
-                         h.parse("(not (= rs RTN))")},
-                        Harness::wrap(cases[2].expected), "rounding lemma");
+    h.check_interpolant(
+        {h.parse("(not (= rs RTZ))")},
+        {h.parse("(not (= rs RNE))"), h.parse("(not (= rs RTP))"), h.parse("(not (= rs RTN))")},
+        Harness::wrap(cases[2].expected), "rounding lemma");
 }
 
 TEST_F(FpItpRules, SymbolicRoundingWithoutEqualitiesIsTheInnerInterpolant) {

@@ -49,13 +49,8 @@ protected:
         }
         classifier = std::make_unique<Classifier>(h, a, b);
     }
-    std::string message_of(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const FpLazyBvInterpolator::error& e) {
-            return e.what();
-        }
-        return "<none>";
+    static std::string message_of(const std::function<void()>& f) {
+        return fpitp::message_of<FpLazyBvInterpolator::error>(f);
     }
 
     Harness h{{}, TinyFormat{3, 2}};
