@@ -103,7 +103,7 @@ public:
     hsh::HashMap<FpBoundLit, Color> bound_colors;
     hsh::HashMap<FpIntervalProof*, Color> proof_colors;
     // The interface equalities between the four rounding-mode constants,
-    // made at the first rounding-equality proof.
+    // made at the first proof that needs the constants shared.
     std::vector<const Term*> rounding_eqs;
     // Of a proof under fixed rounding modes: the equalities r = c, their
     // rounding-mode terms r, their stored proof colours (the sides that
