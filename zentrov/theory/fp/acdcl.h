@@ -182,6 +182,8 @@ public:
             proof_of.insert({c, record});
         }
         dependencies.register_constraint(c);
+        if (proof_manager)
+            proof_manager->set_proof(*c);
         if (logs(4))
             log(4) << "added constraint: " << str(c) << endlog;
     }
@@ -337,8 +339,13 @@ public:
                 Element m = it->second;
                 if (logs(4))
                     log(4) << "updating marking of " << str(m) << " from " << str(e) << endlog;
-                if (domain.leq(e, m))
+                if (domain.leq(e, m)) {
+                    if (proof_manager)
+                        proof_manager->add_marking_proof(j, e, m);
                     it->second = e;
+                } else if (proof_manager) {
+                    proof_manager->add_marking_proof(j, m, e);
+                }
                 if (logs(4))
                     log(4) << "   updated to " << str(it->second) << endlog;
                 continue;
@@ -365,6 +372,8 @@ public:
             }
             return static_cast<int>(level_starts.size()) - 1;
         }
+        if (proof_manager)
+            proof_manager->begin_proof();
         marking.clear();
         generalized.clear();
         generalize(trail.elements.size() - 1, &domain.bottom, conflict, false, generalized);
@@ -380,6 +389,9 @@ public:
         InternalProof* r = InternalProof::make_inner();
         record = r;
         add_record(r, conflict);
+        if (proof_manager)
+            proof_manager->add_res_proof(trail.elements.size(), &domain.bottom, &domain.bottom,
+                                         conflict, generalized);
         while (count >= 1 && !trail.elements.empty()) {
             const std::uint64_t t = trail.elements.size() - 1;
             auto it = marking.find(t);
@@ -392,16 +404,26 @@ public:
             --count;
             Element m = it->second;
             Constraint* reason = reasons[t];
+            Element kept = trail.elements[t];
+            // The proof step below still needs the popped element.
+            if (proof_manager)
+                trail.elements[t] = &domain.bottom;
             pop_trail();
             generalized.clear();
             generalize(t - 1, m, reason, false, generalized);
             update_marking(generalized, count, backjump);
             add_record(r, reason);
+            if (proof_manager) {
+                proof_manager->add_res_proof(t, kept, m, reason, generalized);
+                free_mark(kept);
+            }
             marking.erase(t);
             free_mark(m);
         }
         if (level_starts.empty())
             explain_all_marks(r);
+        if (proof_manager)
+            proof_manager->end_proof();
         sorted_marks.clear();
         for (const auto& entry : marking)
             sorted_marks.push_back(std::make_pair(entry.first, entry.second));
@@ -410,8 +432,11 @@ public:
         for (const auto& pm : sorted_marks)
             learnt.push_back(pm.second);
         marking.clear();
-        if (level_starts.empty())
+        if (level_starts.empty()) {
+            if (proof_manager)
+                proof_manager->set_unsat_proof();
             return -1;
+        }
         if (learnt.size() == 1)
             return 0;
         return static_cast<int>(backjump);
@@ -420,6 +445,9 @@ public:
     InternalProof* build_unsat_proof() {
         if (decisions_only)
             return nullptr;
+        // Before the first marking: a mark strengthened at once is a proof step.
+        if (proof_manager)
+            proof_manager->begin_proof();
         marking.clear();
         generalized.clear();
         generalize(trail.elements.size() - 1, &domain.bottom, conflict, true, generalized);
@@ -428,8 +456,15 @@ public:
         update_marking(generalized, count, backjump);
         InternalProof* r = InternalProof::make_inner();
         add_record(r, conflict);
+        if (proof_manager)
+            proof_manager->add_res_proof(trail.elements.size(), &domain.bottom, &domain.bottom,
+                                         conflict, generalized);
         explain_all_marks(r);
         marking.clear();
+        if (proof_manager) {
+            proof_manager->end_proof();
+            proof_manager->set_unsat_proof();
+        }
         return r;
     }
 
@@ -485,8 +520,8 @@ private:
     }
 
     // Explains every marked position from the top of the trail down to
-    // position 0, adding each reason's record: the record then reaches every
-    // input constraint the conflict rests on.
+    // position 0, adding each reason's record and proof step: the record
+    // then reaches every input constraint the conflict rests on.
     void explain_all_marks(InternalProof* r) {
         int count = 0;
         std::uint64_t backjump = 0;
@@ -498,13 +533,21 @@ private:
             }
             Element m = it->second;
             Constraint* reason = reasons[f];
+            Element kept = trail.elements[f];
+            generalized.clear();
             if (f > 0) {
+                if (proof_manager)
+                    trail.elements[f] = &domain.bottom;
                 pop_trail();
-                generalized.clear();
                 generalize(f - 1, m, reason, true, generalized);
                 update_marking(generalized, count, backjump);
             }
             add_record(r, reason);
+            if (proof_manager) {
+                proof_manager->add_res_proof(f, kept, m, reason, generalized);
+                if (f > 0)
+                    free_mark(kept);
+            }
         }
     }
 };

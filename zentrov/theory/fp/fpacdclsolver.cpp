@@ -1,14 +1,21 @@
 #include "zentrov/theory/fp/fpacdclsolver.h"
 
 #include "zentrov/dpll/iesimplifier.h"
+#include "zentrov/proof/proofmanager.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/terms/termvisitor.h"
 #include "zentrov/theory/euf/eufsolver.h"
 #include "zentrov/theory/fp/fpboundstrail.h"
+#include "zentrov/theory/euf/eqproof.h"
 #include "zentrov/theory/fp/fpintervaldeduction.h"
+#include "zentrov/theory/fp/fpintervalinterpolator.h"
+#include "zentrov/theory/fp/fpintervalproof.h"
 #include "zentrov/theory/fp/fpintervalsearch.h"
 #include "zentrov/theory/fp/fptermhelpers.h"
 #include "zentrov/utils/sortimpl.h"
+
+#include <iomanip>
+#include <sstream>
 
 namespace zent {
 namespace fp {
@@ -263,6 +270,7 @@ FpAcdclSolver::FpAcdclSolver(Configuration::Theory::Fp* config, TermManager* tm)
 
 FpAcdclSolver::~FpAcdclSolver() {
     delete rounding_solver;
+    delete interpolator;
     if (owns_logger)
         delete logger;
     if (conflict_proof)
@@ -350,8 +358,6 @@ bool FpAcdclSolver::check(bool approximate) {
         return true;
     if (last_result != l_Undef)
         return last_result == l_True;
-    if (proof_generation_on(config))
-        throw error("fp: proofs not supported yet");
     try {
         return complete_check();
     } catch (...) {
@@ -380,6 +386,11 @@ bool FpAcdclSolver::complete_check() {
             if (m0 < 4 && m1 < 4 && (m0 == m1) == lit.is_negated()) {
                 model.clear();
                 conflict_lits.assign(1, lit);
+                // The literal is its own refutation: no interval proof.
+                if (conflict_proof) {
+                    conflict_proof->unref();
+                    conflict_proof = nullptr;
+                }
                 if (logs(2))
                     log(2) << "constant rounding literal is false" << endlog;
                 return false;
@@ -401,6 +412,9 @@ bool FpAcdclSolver::complete_check() {
     abduction.set_stats(abduction_stats);
     Engine engine(logger, domain, deduction, trail, dependencies, decider, abduction, chooser,
                   &cdcl_stats);
+    FpIntervalProofManager proofs(tm, &domain);
+    if (proof_generation_on(config))
+        engine.proof_manager = &proofs;
     if (g == 0)
         engine.decisions_only = true;
     init_rounding_solver_if_needed();
@@ -497,6 +511,21 @@ bool FpAcdclSolver::complete_check() {
     conflict_lits.insert(conflict_lits.end(), rounding_conflict_lits.begin(),
                          rounding_conflict_lits.end());
     last_result = l_False;
+    if (proof_generation_on(config)) {
+        if (conflict_proof)
+            conflict_proof->unref();
+        FpIntervalProof* unsat = proofs.get_unsat_proof();
+        // None when the search learnt from decisions only.
+        if (unsat)
+            ++unsat->ref_count;
+        conflict_proof = unsat;
+        if (unsat && !rounding_conflict_lits.empty()) {
+            std::vector<const Term*> eqs;
+            for (TheoryLit l : rounding_conflict_lits)
+                eqs.push_back(l.get_term());
+            conflict_proof = new FpIntervalSymbolicRounding(unsat, std::move(eqs));
+        }
+    }
     return false;
 }
 
@@ -536,6 +565,10 @@ TheorySolver::LemmaResult FpAcdclSolver::get_lemma(std::vector<TheoryLit>& out) 
     return result;
 }
 
+proof::Proof* FpAcdclSolver::get_lemma_proof(void* handle) {
+    return new FpRoundingLemma(static_cast<const Term*>(handle));
+}
+
 void FpAcdclSolver::retract_lemma(void*) {}
 
 void FpAcdclSolver::build_model() {}
@@ -571,6 +604,111 @@ void FpAcdclSolver::notify_interface_term(const Term* t) {
 void FpAcdclSolver::retract_interface_term(const Term* t) {
     if (term_manager_->is_fp_type(t->get_symbol()->get_output_type(), nullptr, nullptr))
         unimplemented();
+}
+
+TheorySolver::Stats FpAcdclSolver::get_stats() const {
+    Stats out;
+    std::ostringstream buf;
+    auto add = [&](const char* name, std::uint64_t value) {
+        buf.str("");
+        buf << value;
+        out.emplace_back(name, buf.str());
+    };
+    add("acdcl decisions", cdcl_stats.decisions);
+    add("acdcl conflicts", cdcl_stats.conflicts);
+    add("acdcl propagations", cdcl_stats.propagations);
+    add("acdcl learnts", cdcl_stats.learnts);
+    add("acdcl restarts", cdcl_stats.restarts);
+    add("interval propagation calls", icp_stats.calls);
+    add("interval propagation attempts", icp_stats.attempts);
+    add("interval propagations", icp_stats.propagations);
+    add("conflict generalization calls", abduction_stats.calls);
+    add("conflict search generalization attempts", abduction_stats.search_attempts);
+    add("conflict search generalizations", abduction_stats.search_generalizations);
+    add("conflict syntactic generalizations", abduction_stats.syntactic_generalizations);
+    buf.str("");
+    buf << std::fixed << std::setprecision(3) << abduction_stats.time;
+    out.emplace_back("conflict generalization time", buf.str());
+    return out;
+}
+
+ExternalProof* FpAcdclSolver::get_external_proof(ProofManager* pm, proof::Proof* root) {
+    TermManager* tm = term_manager_;
+    auto term_proof = [&](TheoryLit l) {
+        const Term* t = l.get_term();
+        return pm->get_term_proof(l.is_negated() ? tm->make_not(t) : t);
+    };
+    std::vector<proof::Proof*> stack{root};
+    std::vector<ExternalProof*> children;
+    while (!stack.empty()) {
+        proof::Proof* p = stack.back();
+        if (pm->find_in_cache(p)) {
+            stack.pop_back();
+            continue;
+        }
+        if (!p)
+            break;
+        children.clear();
+        const char* rule = nullptr;
+        bool missing = false;
+        // A premise's step, or the premise pushed for a later visit.
+        auto premise = [&](proof::Proof* q) {
+            ExternalProof* e = pm->find_in_cache(q);
+            if (!e) {
+                stack.push_back(q);
+                missing = true;
+            }
+            children.push_back(e);
+        };
+        if (auto* h = dynamic_cast<FpIntervalHyp*>(p)) {
+            rule = "fp-hyp";
+            children.push_back(term_proof(h->lit));
+        } else if (auto* l = dynamic_cast<FpIntervalLemma*>(p)) {
+            rule = "fp-icp-lemma";
+            for (const FpBoundLit& b : l->lits)
+                children.push_back(term_proof(b.to_lit(tm)));
+        } else if (auto* r = dynamic_cast<FpIntervalRes*>(p)) {
+            rule = "fp-acdcl-res";
+            premise(r->first);
+            for (const auto& step : r->chain) {
+                // Only the unused pivot of a chain's start may be undefined.
+                if (step.first == boundlit_Undef)
+                    return nullptr;
+                children.push_back(term_proof(step.first.to_lit(tm)));
+                premise(step.second);
+            }
+        } else if (auto* rl = dynamic_cast<FpRoundingLemma*>(p)) {
+            rule = "fp-rounding-lemma";
+            children.push_back(pm->get_term_proof(rl->rounding_var));
+        } else if (auto* sr = dynamic_cast<FpIntervalSymbolicRounding*>(p)) {
+            rule = "fp-rounding-proof";
+            premise(sr->inner);
+            for (const Term* eq : sr->rounding_eqs)
+                children.push_back(pm->get_term_proof(eq));
+        } else if (dynamic_cast<FpRoundingEqProof*>(p)) {
+            rule = "fp-rounding-eqproof";
+        } else {
+            break;
+        }
+        if (missing)
+            continue;
+        stack.pop_back();
+        pm->store_in_cache(p, pm->new_ExternalProof(rule, children.size(), children.data()));
+    }
+    return pm->find_in_cache(root);
+}
+
+const Term* FpAcdclSolver::get_theory_interpolant(itp::TheoryAtomClassifier* classifier,
+                                                  proof::Proof* p) {
+    auto* proof = dynamic_cast<FpIntervalProof*>(p);
+    if (!proof)
+        throw error("fp: not a proof of this solver");
+    if (!interpolator) {
+        const int mode = config->interpolation_mode;
+        interpolator = new FpIntervalInterpolator(term_manager_, mode % 2 == 0,
+                                                  interpolation_algorithm_of_mode(mode));
+    }
+    return interpolator->get_interpolant(classifier, proof);
 }
 
 std::pair<proof::Proof*, proof::Proof*>
@@ -675,7 +813,7 @@ bool FpAcdclSolver::check_rounding_eqs() {
     if (!ok) {
         std::vector<const Term*> atoms;
         bool negated = false;
-        rounding_solver->get_conflict(atoms, negated);
+        euf::EqProof* eq_proof = rounding_solver->get_conflict(atoms, negated);
         model.clear();
         conflict_lits.clear();
         for (std::size_t i = 0; i < atoms.size(); ++i) {
@@ -684,6 +822,13 @@ bool FpAcdclSolver::check_rounding_eqs() {
                 to_concrete_rounding(term_manager_, a->get_child(1)) < 4)
                 continue;
             conflict_lits.push_back(TheoryLit(a, i == 0 && negated));
+        }
+        if (proof_generation_on(config)) {
+            if (conflict_proof)
+                conflict_proof->unref();
+            conflict_proof = eq_proof ? new FpRoundingEqProof(rounding_solver, eq_proof) : nullptr;
+        } else if (eq_proof) {
+            eq_proof->unref();
         }
     }
     rounding_solver->backtrack(1);

@@ -47,6 +47,7 @@ public:
     proof::Proof* get_conflict_proof() override;
     bool has_lemmas() override;
     LemmaResult get_lemma(std::vector<TheoryLit>& out) override;
+    proof::Proof* get_lemma_proof(void* handle) override;
     void retract_lemma(void* handle) override;
     void build_model() override;
     const Term* get_model_value(const Term* t) override;
@@ -55,9 +56,15 @@ public:
     bool is_alien(const Term* t) override;
     void notify_interface_term(const Term* t) override;
     void retract_interface_term(const Term* t) override;
+    Stats get_stats() const override;
+    // Made on first use from theory.fp.interpolation_mode and kept.
+    const Term* get_theory_interpolant(itp::TheoryAtomClassifier* classifier,
+                                       proof::Proof* p) override;
     std::pair<proof::Proof*, proof::Proof*> split_mixed_proof(itp::TheoryAtomClassifier* classifier,
                                                               proof::Proof* p,
                                                               itp::EqItpMap& map) override;
+    // Null for a proof that holds a null node or a node of another kind.
+    ExternalProof* get_external_proof(ProofManager* manager, proof::Proof* root) override;
 
     void set_fp_bv_combination(FpBvCombination* combination) override;
     void fp_bv_comb_notify_tell(const Term* t) override;

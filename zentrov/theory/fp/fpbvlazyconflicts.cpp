@@ -1,6 +1,7 @@
 // The lazy solver's conflicts, their proofs and export, and its statistics.
 #include "zentrov/proof/proofmanager.h"
 #include "zentrov/theory/fp/fpbvlazysolver.h"
+#include "zentrov/theory/fp/fpintervalinterpolator.h"
 
 #include <string>
 
@@ -100,6 +101,20 @@ ExternalProof* FpBvLazySolver::get_external_proof(ProofManager* manager, proof::
         manager->new_ExternalProof("fp-conflict", children.size(), children.data());
     manager->store_in_cache(p, node);
     return node;
+}
+
+const Term* FpBvLazySolver::get_theory_interpolant(itp::TheoryAtomClassifier* classifier,
+                                                   proof::Proof* p) {
+    FpBvProof* conflict = dynamic_cast<FpBvProof*>(p);
+    if (!conflict) {
+        throw error("FpBvLazySolver: not a proof of this solver");
+    }
+    if (!interpolator_) {
+        const int mode = config_->interpolation_mode;
+        interpolator_ = std::make_unique<FpLazyBvInterpolator>(
+            term_manager_, mode % 2 == 0, interpolation_algorithm_of_mode(mode));
+    }
+    return interpolator_->get_interpolant(classifier, conflict);
 }
 
 std::pair<proof::Proof*, proof::Proof*>

@@ -12,6 +12,7 @@
 #include "zentrov/theory/bv/lazybvsolverinterface.h"
 #include "zentrov/theory/fp/fpbvcombination.h"
 #include "zentrov/theory/fp/fpbvencoder.h"
+#include "zentrov/theory/fp/fplazybvinterpolator.h"
 #include "zentrov/utils/configuration.h"
 #include "zentrov/utils/hashmap.h"
 
@@ -93,6 +94,9 @@ public:
     void notify_interface_term(const Term* t) override;
     void retract_interface_term(const Term* t) override;
     Stats get_stats() const override;
+    // p must be an FpBvProof.
+    const Term* get_theory_interpolant(itp::TheoryAtomClassifier* classifier,
+                                       proof::Proof* p) override;
     std::pair<proof::Proof*, proof::Proof*> split_mixed_proof(itp::TheoryAtomClassifier* classifier,
                                                               proof::Proof* p,
                                                               itp::EqItpMap& map) override;
@@ -112,6 +116,8 @@ public:
     // solver.
     bool do_assume(TheoryLit lit);
     bool has_alien_terms() const { return has_alien_terms_; }
+    // Null until the first interpolant.
+    const FpLazyBvInterpolator* get_interpolator() const { return interpolator_.get(); }
     bool has_bv_comb_terms() const { return private_->has_bv_comb_terms(); }
     bool has_atom(const Term* t) const { return encoder_.get_cached(t) != nullptr; }
     bool has_constraint(const Term* t) const {
@@ -160,6 +166,8 @@ private:
     // Of the last complete check: the trail literal that assumed each
     // literal of the private solver.
     hsh::HashMap<TheoryLit, TheoryLit> assumed_by_;
+    // Made at the first interpolant.
+    std::unique_ptr<FpLazyBvInterpolator> interpolator_;
 };
 
 } // namespace fp

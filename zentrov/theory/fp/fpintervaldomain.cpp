@@ -1,5 +1,6 @@
 #include "zentrov/theory/fp/fpintervaldomain.h"
 
+#include "zentrov/theory/fp/fpintervalproof.h"
 #include "zentrov/utils/hashmap.h"
 
 #include <ostream>
@@ -43,8 +44,6 @@ std::ostream& FpBoundsConstraint::print(std::ostream& out) const {
     }
     return out << " ]";
 }
-
-void FpIntervalProofManager::notify_redundant(const FpBoundElement*, const FpBoundElement*) {}
 
 FpIntervalDomain::FpIntervalDomain(TermManager* tm) : tm(tm), pool_(1024, 1.0f, 0) {}
 

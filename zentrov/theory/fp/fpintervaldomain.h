@@ -56,14 +56,7 @@ public:
     std::ostream& print(std::ostream& out) const override;
 };
 
-// Told which bounds drop out of a learnt clause; the interval proofs build on it.
-class FpIntervalProofManager {
-public:
-    virtual ~FpIntervalProofManager() = default;
-    // `redundant` drops out because `stronger`, on the same term and in the
-    // same direction, is weaker as a clause literal.
-    virtual void notify_redundant(const FpBoundElement* redundant, const FpBoundElement* stronger);
-};
+class FpIntervalProofManager;
 
 class FpIntervalDomain {
 public:

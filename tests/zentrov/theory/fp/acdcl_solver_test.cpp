@@ -496,14 +496,6 @@ TEST(AcdclSolver, ConversionsFromBitVectorsAreRefused) {
     EXPECT_EQ("", solver_error([&] { other.solver().check(false); }));
 }
 
-TEST(AcdclSolver, ProofsAreNotSupportedYet) {
-    SolverFixture fx;
-    fx.config.proof_generation = true;
-    fx.add(TheoryLit(fx.pred(fx.tm.make_fp_lt_symbol(3, 4), fx.x, fx.y)));
-    EXPECT_TRUE(fx.solver().check(true));
-    EXPECT_EQ("fp: proofs not supported yet", solver_error([&] { fx.solver().check(false); }));
-}
-
 TEST(AcdclSolver, FrontBuildsTheIntervalSolverInMode2) {
     zent::Configuration config;
     TermManager tm;

@@ -4,6 +4,7 @@
 
 #include "zentrov/theory/fp/fpboundstrail.h"
 #include "zentrov/theory/fp/fpintervaldomain.h"
+#include "zentrov/theory/fp/fpintervalproof.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,13 @@ using zent::Term;
 using zent::TermManager;
 using zent::TheoryLit;
 using zent::fp::FpBoundElement;
+using zent::fp::FpBoundLit;
 using zent::fp::FpBoundsTrail;
 using zent::fp::FpIntervalDomain;
+using zent::fp::FpIntervalLemma;
+using zent::fp::FpIntervalProof;
 using zent::fp::FpIntervalProofManager;
+using zent::fp::FpIntervalRes;
 using zent::fp::FpTLitConstraint;
 using zent::fp::packed_eq;
 using zent::fp::packed_lt;
@@ -146,13 +151,6 @@ TEST(FpSplitPoints, TerminalTerms) {
     EXPECT_FALSE(utils::is_terminal(tm, one, true));
 }
 
-struct Recorder : FpIntervalProofManager {
-    void notify_redundant(const FpBoundElement* dropped, const FpBoundElement* by) override {
-        calls.emplace_back(dropped->to_str(), by->to_str());
-    }
-    std::vector<std::pair<std::string, std::string>> calls;
-};
-
 struct FpDomainTest : ::testing::Test {
     FpDomainTest() : domain(&tm) {
         t = fp_var(tm, "t", F32);
@@ -201,23 +199,46 @@ TEST_F(FpDomainTest, Implication) {
         EXPECT_EQ(domain.leq(c.a, c.b), c.implies) << c.a->to_str() << " " << c.b->to_str();
 }
 
+// The (dropped, kept) literal pairs that remove_redundant rewrote the
+// manager's current proof with, oldest first.
+std::vector<std::pair<FpBoundLit, FpBoundLit>> redundancy_steps(FpIntervalProofManager& pm,
+                                                                const FpIntervalProof* start) {
+    std::vector<std::pair<FpBoundLit, FpBoundLit>> steps;
+    const FpIntervalProof* p = pm.current_proof;
+    while (p != start) {
+        const auto* r = dynamic_cast<const FpIntervalRes*>(p);
+        const auto* l = r ? dynamic_cast<const FpIntervalLemma*>(r->first) : nullptr;
+        if (!l || r->chain.size() != 1 || l->lits.size() != 2)
+            return {};
+        EXPECT_EQ(r->chain[0].first, ~l->lits[0]);
+        steps.insert(steps.begin(), {~l->lits[0], l->lits[1]});
+        p = r->chain[0].second;
+    }
+    return steps;
+}
+
 TEST_F(FpDomainTest, RemoveRedundant) {
-    Recorder pm;
+    FpIntervalProofManager pm(&tm, &domain);
+    FpIntervalProof* start = pm.new_tlemma(geq(u, 0), geq(u, -1));
+    pm.current_proof = start;
     std::vector<const FpBoundElement*> clause = {geq(t, 2), geq(t, 1), leq(t, 5), leq(u, 3)};
     const std::vector<const FpBoundElement*> expected = {clause[1], clause[2], clause[3]};
     domain.remove_redundant(clause, &pm);
     EXPECT_EQ(clause, expected);
-    ASSERT_EQ(pm.calls.size(), 1u);
-    EXPECT_EQ(pm.calls[0].first, geq(t, 2)->to_str());
-    EXPECT_EQ(pm.calls[0].second, geq(t, 1)->to_str());
+    const auto steps = redundancy_steps(pm, start);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].first, pm.make_pivot_lit(geq(t, 2), false));
+    EXPECT_EQ(steps[0].second, pm.make_pivot_lit(geq(t, 1), false));
 
-    Recorder twice;
+    FpIntervalProof* again = pm.current_proof;
     std::vector<const FpBoundElement*> equal = {geq(t, 1), geq(t, 1)};
     const auto both = equal;
-    domain.remove_redundant(equal, &twice);
+    domain.remove_redundant(equal, &pm);
     EXPECT_EQ(equal, both);
-    ASSERT_EQ(twice.calls.size(), 1u);
-    EXPECT_EQ(twice.calls[0].first, both[1]->to_str());
+    const auto twice = redundancy_steps(pm, again);
+    ASSERT_EQ(twice.size(), 1u);
+    EXPECT_EQ(twice[0].first, pm.make_pivot_lit(both[1], false));
+    EXPECT_EQ(twice[0].second, pm.make_pivot_lit(both[0], false));
 
     std::vector<const FpBoundElement*> none;
     domain.remove_redundant(none, nullptr);
