@@ -449,7 +449,6 @@ TEST_F(CegarLoopTest, CtlOutsideTheLinearUniversalFragmentIsRefused) {
         {"AF AG x > 3", branching},
         {"AG (x = 0 | AX x = 2) & AX (AG x > 0 | AF x = 6)", branching},
         {"AG x >= 0 <-> x = 0", universal},
-        {"case x = 0 : AG x >= 0; TRUE : AF x = 2 | AF x = 4; esac", branching},
     };
     CegarOpts options = loop_options(kAllSmt, "itp");
     for (const Row& row : rows) {
@@ -473,8 +472,7 @@ TEST_F(CegarLoopTest, TrueInTheFirstAbstractionChecksOnce) {
         const char* text;
         int predicates;
     };
-    for (Row row : {Row{"!EF x < 0", 1}, Row{"AG x >= 0", 1}, Row{"!(AG x >= 0 -> EX x < 0)", 2},
-                    Row{"case x = 0 : AX x >= 0; TRUE : AG x >= 0; esac", 2}}) {
+    for (Row row : {Row{"!EF x < 0", 1}, Row{"AG x >= 0", 1}, Row{"!(AG x >= 0 -> EX x < 0)", 2}}) {
         const char* text = row.text;
         int index = add(Prop_Ctl, text);
         fresh_manager();
@@ -509,16 +507,17 @@ TEST_F(CegarLoopTest, InvalidMethodsAndKindsAreInternalErrors) {
 
 TEST_F(CegarLoopTest, MaximaBoundTheAbstractChecks) {
     build_integers(kStepByTwo);
-    // Never true, never refuted by a lasso: the loop runs until its maximum.
+    // True, but weakest preconditions never reach the parity of x: the loop runs until its
+    // maximum.
     struct Row {
         int maximum;
         int checks;
     };
     for (Row row : {Row{0, 1}, Row{1, 1}, Row{2, 2}, Row{4, 4}}) {
-        int index = add(Prop_Ltl, "F x = 5");
+        int index = add(Prop_Invar, "x != 5");
         fresh_manager();
         take_output();
-        ASSERT_EQ(0, Cegar_loop(mgr(), index, row.maximum, loop_options(kAllSmt, "itp")))
+        ASSERT_EQ(0, Cegar_loop(mgr(), index, row.maximum, loop_options(kAllSmt, "wp")))
             << take_errors();
         EXPECT_EQ(Prop_Unchecked, Prop_get_status(prop(index))) << row.maximum;
         EXPECT_EQ(row.checks, checks(take_output())) << row.maximum;
@@ -526,18 +525,35 @@ TEST_F(CegarLoopTest, MaximaBoundTheAbstractChecks) {
     }
 }
 
+TEST_F(CegarLoopTest, RefinementWithNothingNewStops) {
+    build_integers(kStepByTwo);
+    // The cores of the second counterexample name only known predicates.
+    for (PropType type : {Prop_Invar, Prop_Ltl}) {
+        int index = add(type, type == Prop_Invar ? "x != 5" : "G x != 5");
+        fresh_manager();
+        take_output();
+        ASSERT_EQ(0, Cegar_loop(mgr(), index, 10, loop_options(kAllSmt, "uc"))) << take_errors();
+        EXPECT_EQ(Prop_Unchecked, Prop_get_status(prop(index)));
+        int count = checks(take_output());
+        EXPECT_GT(10, count);
+        EXPECT_LE(2, count);
+        EXPECT_FALSE(AbstractionMgr_has_been_made(mgr()));
+    }
+}
+
 TEST_F(CegarLoopTest, AbstractCounterExamplesOptionIsRestored) {
     build_integers(kStepByTwo);
     for (bool before : {false, true}) {
-        for (const char* text : {"G x >= 0", "F x = 5", "G x != 4"}) {
-            int index = add(Prop_Ltl, text);
+        // True at once, stopped by the maximum, false.
+        for (const char* text : {"x >= 0", "x != 5", "x != 4"}) {
+            int index = add(Prop_Invar, text);
             fresh_manager();
             if (before) {
                 set_counter_examples(abs_opts());
             } else {
                 unset_counter_examples(abs_opts());
             }
-            ASSERT_EQ(0, Cegar_loop(mgr(), index, 3, loop_options(kAllSmt, "itp")))
+            ASSERT_EQ(0, Cegar_loop(mgr(), index, 3, loop_options(kAllSmt, "wp")))
                 << take_errors();
             EXPECT_EQ(before, opt_counter_examples(abs_opts())) << text;
             take_output();

@@ -118,6 +118,13 @@ bool has_path_operator(node_ptr f) {
 
 Fragment fragment(node_ptr f, bool positive);
 
+bool has_next(node_ptr f) {
+    if (f == nullptr || is_leaf(node_get_type(f))) {
+        return false;
+    }
+    return node_get_type(f) == NEXT || has_next(car(f)) || has_next(cdr(f));
+}
+
 // The fragment of a formula that must be free of path operators.
 Fragment state_formula(node_ptr f, bool positive) {
     Fragment result = fragment(f, positive);
@@ -342,7 +349,8 @@ public:
              it = ListIter_get_next(it)) {
             node_ptr element = NodeList_get_elem_at(refinement, it);
             int type = node_get_type(element);
-            if (type == TRUE || type == FALSE) {
+            // A relation between two times is no predicate of a state.
+            if (type == TRUE || type == FALSE || has_next(element)) {
                 continue;
             }
             if (SymbTable_is_symbol_var(st, element)) {
