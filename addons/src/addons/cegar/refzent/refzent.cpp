@@ -5,6 +5,7 @@
 // unsat cores.
 
 #include "addons/src/addons/cegar/refzent/refzent.h"
+#include "addons/src/addons/cegar/refzent/refzent_private.h"
 
 #include "addons/src/addons/abstraction/utils/abstraction_utils.h"
 #include "addons/src/addons/abstraction/utils/e2e.h"
@@ -23,6 +24,7 @@
 #include "core/compile/symb_table/SymbType.h"
 #include "core/compile/symb_table/symb_table.h"
 #include "core/compile/type_checking/TypeChecker.h"
+#include "core/dd/dd_held.h"
 #include "core/enc/base/BaseEnc.h"
 #include "core/enc/bdd/BddEnc.h"
 #include "core/enc/bool/BoolEnc.h"
@@ -54,44 +56,6 @@ namespace {
 template <typename T> T value(BrannocEnv_ptr env, const char* key) {
     return (T)BrannocEnv_get_value(env, key);
 }
-
-// A fairness variable of the refiner's layer and the constraint it stands for.
-struct FairnessEntry {
-    node_ptr var;
-    node_ptr constraint; // J, or CONS(p, q) of a compassion pair
-    bool compassion;
-};
-
-} // namespace
-
-struct Refzent_TAG {
-    int method;
-    AbstractionMgr_ptr manager;
-    BrannocEnv_ptr concrete;
-    BrannocEnv_ptr abstract;
-    Prop_ptr property;
-    ZentEnc_ptr encoder;
-    PredicateNormaliser_ptr normaliser;
-    Trace_ptr trace;
-    int plain_result;
-    int trace_length;
-    hash_ptr concretization_memo;
-    std::vector<int> groups;
-    int group_count;
-    int precondition_counter;
-    NodeList_ptr precondition_worklist;
-    // Null values stand for "no precondition".
-    std::unordered_map<node_ptr, node_ptr>* precondition_memo;
-    int fairness_result;
-    std::vector<FairnessEntry> fairness_map;
-    SymbLayer_ptr fairness_layer;
-    // Whether the layer reached the encodings, so that unmake removes exactly what was added.
-    bool fairness_in_bool_enc;
-    bool fairness_in_bdd_enc;
-    bool fairness_in_encoder;
-};
-
-namespace {
 
 SymbTable_ptr concrete_st(Refzent_ptr self) {
     return value<SymbTable_ptr>(self->concrete, ENV_SYMB_TABLE);
@@ -212,7 +176,7 @@ void declare_fairness_var(Refzent_ptr self, node_ptr constraint, bool compassion
     node_ptr var = abstraction_make_fresh_indexed_symbol(
         concrete_st(self), REFZENT_FAIRNESS_VAR_PREFIX, (unsigned)self->fairness_map.size());
     SymbLayer_declare_state_var(self->fairness_layer, var, SymbTablePkg_boolean_type(self->concrete));
-    self->fairness_map.push_back(FairnessEntry{var, constraint, compassion});
+    self->fairness_map.push_back(RefzentFairnessEntry{var, constraint, compassion});
 }
 
 // The fairness variable as the encoder sees it: at time 0.
@@ -242,7 +206,7 @@ int test_fairness(Refzent_ptr self) {
     BaseEnc_commit_layer(BASE_ENC(self->encoder), REFZENT_FAIRNESS_LAYER);
     self->fairness_in_encoder = true;
 
-    for (const FairnessEntry& entry : self->fairness_map) {
+    for (const RefzentFairnessEntry& entry : self->fairness_map) {
         node_ptr holds;
         if (entry.compassion) {
             holds = ExprMgr_implies(exprs, somewhere_on_loop(self, car(entry.constraint), l, k - 1),
@@ -257,7 +221,7 @@ int test_fairness(Refzent_ptr self) {
         return self->plain_result;
     }
     std::vector<zent_term> assumptions;
-    for (const FairnessEntry& entry : self->fairness_map) {
+    for (const RefzentFairnessEntry& entry : self->fairness_map) {
         assumptions.push_back(
             ZentEnc_expr_to_term(self->encoder, timed_fairness_var(self, entry.var)));
     }
@@ -279,7 +243,7 @@ void fairness_refinement(Refzent_ptr self, NodeList_ptr result) {
     }
     for (size_t i = 0; i < size; ++i) {
         node_ptr var = ZentEnc_term_to_untimed_expr(self->encoder, terms[i]);
-        for (const FairnessEntry& entry : self->fairness_map) {
+        for (const RefzentFairnessEntry& entry : self->fairness_map) {
             if (entry.var != var) {
                 continue;
             }
@@ -435,22 +399,44 @@ bool bit_value_of_conjunct(Refzent_ptr self, node_ptr conjunct, node_ptr* bit, n
     return false;
 }
 
-void collect_bit_values(Refzent_ptr self, node_ptr bexpr,
+// The values of a conjunction of equivalences next(bit) <-> value; false for another form.
+bool collect_bit_values(Refzent_ptr self, node_ptr bexpr,
                         std::unordered_map<node_ptr, node_ptr>& values) {
     if (bexpr == nullptr || node_get_type(bexpr) == TRUE) {
-        return;
+        return true;
     }
     if (node_get_type(bexpr) == AND || node_get_type(bexpr) == CONS) {
-        collect_bit_values(self, car(bexpr), values);
-        collect_bit_values(self, cdr(bexpr), values);
-        return;
+        return collect_bit_values(self, car(bexpr), values) &&
+               collect_bit_values(self, cdr(bexpr), values);
     }
     node_ptr bit = nullptr;
     node_ptr val = nullptr;
     if (!bit_value_of_conjunct(self, bexpr, &bit, &val)) {
-        INVALID_CODE(self->concrete);
+        return false;
     }
     values[bit] = val;
+    return true;
+}
+
+// The values of the bits under a deterministic bit-level assignment of any shape (the
+// booleaniser may interleave the next bits with tests on the current ones): next(bit) holds
+// exactly where some next state with that bit satisfies the assignment.
+void bit_values_by_bdd(Refzent_ptr self, node_ptr bexpr, NodeList_ptr bits,
+                       std::unordered_map<node_ptr, node_ptr>& values) {
+    BddEnc_ptr bdd_enc = concrete_bdd_enc(self);
+    auto dd = value<DDMgr_ptr>(self->concrete, ENV_DD_MGR);
+    ExprMgr_ptr exprs = concrete_exprs(self);
+    DdHeld relation(dd, BddEnc_expr_to_bdd(bdd_enc, bexpr, nullptr));
+    DdHeld next_cube(dd, BddEnc_get_next_state_vars_cube(bdd_enc));
+    for (ListIter_ptr it = NodeList_get_first_iter(bits); !ListIter_is_end(it);
+         it = ListIter_get_next(it)) {
+        node_ptr bit = NodeList_get_elem_at(bits, it);
+        DdHeld next_bit(dd, BddEnc_expr_to_bdd(
+                                bdd_enc, ExprMgr_next(exprs, bit, concrete_st(self)), nullptr));
+        DdHeld both(dd, bdd_and(dd, relation.get(), next_bit.get()));
+        DdHeld current(dd, bdd_forsome(dd, both.get(), next_cube.get()));
+        values[bit] = BddEnc_bdd_to_expr(bdd_enc, current.get());
+    }
 }
 
 // The preconditions of every bit of the scalar variable assigned by trans, into the memo.
@@ -471,7 +457,11 @@ void bit_preconditions(Refzent_ptr self, node_ptr var, node_ptr trans) {
     for (node_ptr assign : assigns) {
         std::unordered_map<node_ptr, node_ptr> values;
         if (node_get_type(assign) != FAILURE) {
-            collect_bit_values(self, Compile_detexpr2bexpr(concrete_bdd_enc(self), assign), values);
+            node_ptr bexpr = Compile_detexpr2bexpr(concrete_bdd_enc(self), assign);
+            if (!collect_bit_values(self, bexpr, values)) {
+                values.clear();
+                bit_values_by_bdd(self, bexpr, bits, values);
+            }
         }
         for (ListIter_ptr it = NodeList_get_first_iter(bits); !ListIter_is_end(it);
              it = ListIter_get_next(it)) {
