@@ -424,9 +424,9 @@ bool collect_bit_values(Refzent_ptr self, node_ptr bexpr,
     return true;
 }
 
-// The values of the bits under a deterministic bit-level assignment of any shape (the
-// booleaniser may interleave the next bits with tests on the current ones): next(bit) holds
-// exactly where some next state with that bit satisfies the assignment.
+// The values of the bits under a bit-level assignment of any shape (the booleaniser may
+// interleave the next bits with tests on the current ones): next(bit) is forced true exactly
+// where no next state without it satisfies the assignment.
 void bit_values_by_bdd(Refzent_ptr self, node_ptr bexpr, NodeList_ptr bits,
                        std::unordered_map<node_ptr, node_ptr>& values) {
     BddEnc_ptr bdd_enc = concrete_bdd_enc(self);
@@ -437,11 +437,13 @@ void bit_values_by_bdd(Refzent_ptr self, node_ptr bexpr, NodeList_ptr bits,
     for (ListIter_ptr it = NodeList_get_first_iter(bits); !ListIter_is_end(it);
          it = ListIter_get_next(it)) {
         node_ptr bit = NodeList_get_elem_at(bits, it);
-        DdHeld next_bit(
-            dd, BddEnc_expr_to_bdd(bdd_enc, ExprMgr_next(exprs, bit, concrete_st(self)), nullptr));
-        DdHeld both(dd, bdd_and(dd, relation.get(), next_bit.get()));
-        DdHeld current(dd, bdd_forsome(dd, both.get(), next_cube.get()));
-        values[bit] = BddEnc_bdd_to_expr(bdd_enc, current.get());
+        DdHeld next_bit(dd, BddEnc_expr_to_bdd(
+                                bdd_enc, ExprMgr_next(exprs, bit, concrete_st(self)), nullptr));
+        DdHeld next_not_bit(dd, bdd_not(dd, next_bit.get()));
+        DdHeld without(dd, bdd_and(dd, relation.get(), next_not_bit.get()));
+        DdHeld may_be_false(dd, bdd_forsome(dd, without.get(), next_cube.get()));
+        DdHeld forced(dd, bdd_not(dd, may_be_false.get()));
+        values[bit] = BddEnc_bdd_to_expr(bdd_enc, forced.get());
     }
 }
 
@@ -478,7 +480,9 @@ void bit_preconditions(Refzent_ptr self, node_ptr var, node_ptr trans) {
             } else if (found != values.end()) {
                 bit_values[bit].push_back(found->second);
             } else {
-                INVALID_CODE(self->concrete);
+                // A bit the encoding of the value leaves free, as the BDD form gives it: any
+                // value stands for the same scalar value.
+                bit_values[bit].push_back(ExprMgr_false(concrete_exprs(self)));
             }
         }
     }
@@ -494,6 +498,20 @@ void bit_preconditions(Refzent_ptr self, node_ptr var, node_ptr trans) {
         (*self->precondition_memo)[bit] = result;
     }
     NodeList_destroy(bits);
+}
+
+// The expression normalised by the encoder when the solver has terms of its type; symbolic
+// enumerations, sets and the like are taken only inside the Boolean formulas around them.
+node_ptr encoder_normal_form(Refzent_ptr self, node_ptr expr) {
+    SymbTable_ptr st = concrete_st(self);
+    SymbType_ptr type =
+        TypeChecker_get_expression_type(SymbTable_get_type_checker(st), expr, nullptr);
+    if (type == nullptr ||
+        !(SymbType_is_boolean(type) || SymbType_is_pure_int_enum(type) ||
+          SymbType_is_integer(type) || SymbType_is_real(type) || SymbType_is_word(type))) {
+        return expr;
+    }
+    return ZentEnc_normalize_expr(self->encoder, expr);
 }
 
 // The assignment equation of a variable of the FSM, or null.
@@ -517,7 +535,7 @@ node_ptr compute_precondition(Refzent_ptr self, node_ptr expr) {
             return expr;
         }
         node_ptr trans = assignment_of(self, expr);
-        return trans == nullptr ? nullptr : ZentEnc_normalize_expr(self->encoder, cdr(trans));
+        return trans == nullptr ? nullptr : encoder_normal_form(self, cdr(trans));
     }
     case TRUE:
     case FALSE:
@@ -555,7 +573,7 @@ node_ptr compute_precondition(Refzent_ptr self, node_ptr expr) {
         if (type == COLON || type == CONS) {
             return rebuilt;
         }
-        return ZentEnc_normalize_expr(self->encoder, rebuilt);
+        return encoder_normal_form(self, rebuilt);
     }
     }
 }
