@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,7 +109,8 @@ public:
         refiner = Refzent_create(cfg, mgr(), prop_index);
     }
     std::string text(node_ptr node) {
-        char* printed = sprint_node((MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER), node);
+        char* printed =
+            sprint_node((MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER), node);
         std::string result = printed;
         MMfree(printed);
         return result;
@@ -179,6 +181,7 @@ TEST_F(RefzentTest, AtomsOfExpressions) {
         {"b", {"b"}},
         {"x + 1 = 3 xor !c", {"x + 1 = 3", "c"}},
         {"TRUE", {"TRUE"}},
+        {"case c : b; esac", {"c", "b"}},
     };
     for (const Row& row : rows) {
         NodeList_ptr atoms = NodeList_create();
@@ -199,7 +202,8 @@ TEST_F(RefzentTest, ConcretisationOfAbstractExpressions) {
     EXPECT_EQ(expr("x < 4"), cegar_concretization(mgr(), memo, p));
     EXPECT_EQ(expr("b"), cegar_concretization(mgr(), memo, b));
     EXPECT_EQ("(!(x < 4) | b)",
-              text(cegar_concretization(mgr(), memo, ExprMgr_or(abs_exprs, ExprMgr_not(abs_exprs, p), b))));
+              text(cegar_concretization(mgr(), memo,
+                                        ExprMgr_or(abs_exprs, ExprMgr_not(abs_exprs, p), b))));
     EXPECT_EQ(expr("TRUE"), cegar_concretization(mgr(), memo, ExprMgr_true(abs_exprs)));
     // A number stands for no abstract formula.
     EXPECT_TRUE(raises([&] { cegar_concretization(mgr(), memo, ExprMgr_number(abs_exprs, 3)); }));
@@ -327,6 +331,9 @@ TEST_P(RefzentFairnessTest, FairnessOnTheLoop) {
         EXPECT_TRUE(has_fairness_layer());
         if (!row.genuine) {
             EXPECT_EQ(row.refinement, refinement()) << method;
+            // A check the solver left undecided names no constraint.
+            refiner->fairness_result = -1;
+            EXPECT_TRUE(refinement().empty()) << method;
         }
         Refzent_unmake(refiner);
         EXPECT_FALSE(has_fairness_layer());
@@ -406,8 +413,8 @@ const char* const kAssignments = "MODULE main\n"
                                  "TRANS next(z) != z\n";
 
 // Weakest preconditions of a table of assignments: a case without TRUE default (exhaustive, so
-// that the BDD model builds) ends in the FAILURE terminator, one with a default in that default, and a variable without assignment
-// has none.
+// that the BDD model builds) ends in the FAILURE terminator, one with a default in that default,
+// and a variable without assignment has none.
 TEST_F(RefzentTest, WeakestPreconditionsOfAssignments) {
     setup(kAssignments, "x = a", Prop_Invar);
     predicate("x = a");
@@ -457,8 +464,8 @@ TEST_F(RefzentTest, WorklistDropsVariablesWithoutAssignment) {
     predicate("z = 1");
     mirror("c1");
     // c1 cannot rise: it follows c2, which stays FALSE.
-    int index = abstract_trace({{{"z = 1", "FALSE"}, {"c1", "FALSE"}},
-                                {{"z = 1", "FALSE"}, {"c1", "TRUE"}}});
+    int index = abstract_trace(
+        {{{"z = 1", "FALSE"}, {"c1", "FALSE"}}, {{"z = 1", "FALSE"}, {"c1", "TRUE"}}});
     create(REFZENT_WP);
     Refzent_make(refiner, index);
     EXPECT_FALSE(Refzent_genuine(refiner));
@@ -466,6 +473,25 @@ TEST_F(RefzentTest, WorklistDropsVariablesWithoutAssignment) {
     EXPECT_EQ((std::vector<std::string>{"c2", "FALSE"}), refinement());
     EXPECT_EQ(2, refiner->precondition_counter);
     EXPECT_EQ(std::vector<std::string>{"FALSE"}, texts(refiner->precondition_worklist));
+    Refzent_unmake(refiner);
+}
+
+// The terminator of a case without default is no predicate: the preconditions of x = a name the
+// conditions of x's assignment and never FAILURE.
+TEST_F(RefzentTest, TerminatorIsNoPredicate) {
+    setup(kAssignments, "x = a", Prop_Invar);
+    predicate("x = a");
+    // x is never a after a step.
+    int index = abstract_trace({{{"x = a", "FALSE"}}, {{"x = a", "TRUE"}}});
+    create(REFZENT_WP);
+    Refzent_make(refiner, index);
+    EXPECT_FALSE(Refzent_genuine(refiner));
+    std::vector<std::string> preds = refinement();
+    EXPECT_NE(preds.end(), std::find(preds.begin(), preds.end(), "c1"));
+    EXPECT_NE(preds.end(), std::find(preds.begin(), preds.end(), "c2"));
+    for (const std::string& pred : preds) {
+        EXPECT_EQ(std::string::npos, pred.find("FAILURE")) << pred;
+    }
     Refzent_unmake(refiner);
 }
 

@@ -75,7 +75,9 @@ BoolEnc_ptr concrete_bool_enc(Refzent_ptr self) {
 ErrorMgr_ptr concrete_errors(Refzent_ptr self) {
     return value<ErrorMgr_ptr>(self->concrete, ENV_ERROR_MANAGER);
 }
-zent_env solver(Refzent_ptr self) { return ZentEnc_get_environment(self->encoder); }
+zent_env solver(Refzent_ptr self) {
+    return ZentEnc_get_environment(self->encoder);
+}
 
 // A failed solver call: the deadline's interruption when it has passed, else an internal error
 // with the solver's message.
@@ -87,18 +89,18 @@ zent_env solver(Refzent_ptr self) { return ZentEnc_get_environment(self->encoder
 }
 
 bool is_boolean(SymbTable_ptr st, node_ptr expr) {
-    SymbType_ptr type = TypeChecker_get_expression_type(SymbTable_get_type_checker(st), expr, nullptr);
+    SymbType_ptr type =
+        TypeChecker_get_expression_type(SymbTable_get_type_checker(st), expr, nullptr);
     return type != nullptr && SymbType_is_boolean(type);
 }
 
-bool is_invariant(Refzent_ptr self) { return Prop_get_type(self->property) == Prop_Invar; }
+bool is_invariant(Refzent_ptr self) {
+    return Prop_get_type(self->property) == Prop_Invar;
+}
 
-const char* const kItpOptions[][2] = {{"model_generation", "true"},
-                                      {"interpolation", "true"},
-                                      {"theory.eq_propagation", "false"},
-                                      {"theory.bv.eager", "false"},
-                                      {"theory.euf.dyn_ack", "0"},
-                                      {nullptr, nullptr}};
+const char* const kItpOptions[][2] = {
+    {"model_generation", "true"}, {"interpolation", "true"},   {"theory.eq_propagation", "false"},
+    {"theory.bv.eager", "false"}, {"theory.euf.dyn_ack", "0"}, {nullptr, nullptr}};
 const char* const kWpOptions[][2] = {{"model_generation", "true"}, {nullptr, nullptr}};
 const char* const kUcOptions[][2] = {
     {"model_generation", "true"}, {"unsat_core_generation", "1"}, {nullptr, nullptr}};
@@ -131,11 +133,11 @@ void make_a2c_step(Refzent_ptr self, TraceIter step, int t) {
             constraint = ExprMgr_equal(exprs, e2e_port_node(self->abstract, self->concrete, var),
                                        e2e_port_node(self->abstract, self->concrete, val), st);
         } else {
-            node_ptr concrete =
-                cegar_concretization(self->manager, self->concretization_memo, var);
+            node_ptr concrete = cegar_concretization(self->manager, self->concretization_memo, var);
             constraint = node_get_type(val) == TRUE ? concrete : ExprMgr_not(exprs, concrete);
         }
-        ZentEnc_assert_expr(self->encoder, ZentEnc_expr_to_timed_expr(self->encoder, constraint, t));
+        ZentEnc_assert_expr(self->encoder,
+                            ZentEnc_expr_to_timed_expr(self->encoder, constraint, t));
     }
 }
 
@@ -175,7 +177,8 @@ node_ptr somewhere_on_loop(Refzent_ptr self, node_ptr formula, int first, int la
 void declare_fairness_var(Refzent_ptr self, node_ptr constraint, bool compassion) {
     node_ptr var = abstraction_make_fresh_indexed_symbol(
         concrete_st(self), REFZENT_FAIRNESS_VAR_PREFIX, (unsigned)self->fairness_map.size());
-    SymbLayer_declare_state_var(self->fairness_layer, var, SymbTablePkg_boolean_type(self->concrete));
+    SymbLayer_declare_state_var(self->fairness_layer, var,
+                                SymbTablePkg_boolean_type(self->concrete));
     self->fairness_map.push_back(RefzentFairnessEntry{var, constraint, compassion});
 }
 
@@ -265,12 +268,13 @@ void itp_refinement(Refzent_ptr self, NodeList_ptr result) {
         if (ZENT_ERROR_TERM(itp)) {
             solver_failure(self, "zent_get_interpolant");
         }
-        cegar_extract_predicates(concrete_st(self),
-                                 ZentEnc_term_to_timed_expr(self->encoder, itp), result);
+        cegar_extract_predicates(concrete_st(self), ZentEnc_term_to_timed_expr(self->encoder, itp),
+                                 result);
     }
     for (ListIter_ptr it = NodeList_get_first_iter(result); !ListIter_is_end(it);) {
         ListIter_ptr next = ListIter_get_next(it);
-        node_ptr untimed = ZentEnc_expr_to_untimed_expr(self->encoder, NodeList_get_elem_at(result, it));
+        node_ptr untimed =
+            ZentEnc_expr_to_untimed_expr(self->encoder, NodeList_get_elem_at(result, it));
         NodeList_insert_before(result, it, untimed);
         NodeList_remove_elem_at(result, it);
         it = next;
@@ -280,7 +284,8 @@ void itp_refinement(Refzent_ptr self, NodeList_ptr result) {
 // The property's atoms as the encoder writes them.
 void initial_worklist(Refzent_ptr self) {
     SymbTable_ptr st = concrete_st(self);
-    node_ptr core = Compile_FlattenSexpExpandDefine(st, Prop_get_expr_core(self->property), nullptr);
+    node_ptr core =
+        Compile_FlattenSexpExpandDefine(st, Prop_get_expr_core(self->property), nullptr);
     core = PredicateNormaliser_normalise_expr(self->normaliser, core);
     if (is_invariant(self)) {
         cegar_extract_predicates(st, ZentEnc_normalize_expr(self->encoder, core),
@@ -292,8 +297,9 @@ void initial_worklist(Refzent_ptr self) {
     cegar_extract_predicates(st, core, atoms);
     for (ListIter_ptr it = NodeList_get_first_iter(atoms); !ListIter_is_end(it);
          it = ListIter_get_next(it)) {
-        cegar_extract_predicates(st, ZentEnc_normalize_expr(self->encoder, NodeList_get_elem_at(atoms, it)),
-                                 self->precondition_worklist);
+        cegar_extract_predicates(
+            st, ZentEnc_normalize_expr(self->encoder, NodeList_get_elem_at(atoms, it)),
+            self->precondition_worklist);
     }
     NodeList_destroy(atoms);
 }
@@ -418,9 +424,9 @@ bool collect_bit_values(Refzent_ptr self, node_ptr bexpr,
     return true;
 }
 
-// The values of the bits under a deterministic bit-level assignment of any shape (the
-// booleaniser may interleave the next bits with tests on the current ones): next(bit) holds
-// exactly where some next state with that bit satisfies the assignment.
+// The values of the bits under a bit-level assignment of any shape (the booleaniser may
+// interleave the next bits with tests on the current ones): next(bit) is forced true exactly
+// where no next state without it satisfies the assignment.
 void bit_values_by_bdd(Refzent_ptr self, node_ptr bexpr, NodeList_ptr bits,
                        std::unordered_map<node_ptr, node_ptr>& values) {
     BddEnc_ptr bdd_enc = concrete_bdd_enc(self);
@@ -433,9 +439,11 @@ void bit_values_by_bdd(Refzent_ptr self, node_ptr bexpr, NodeList_ptr bits,
         node_ptr bit = NodeList_get_elem_at(bits, it);
         DdHeld next_bit(dd, BddEnc_expr_to_bdd(
                                 bdd_enc, ExprMgr_next(exprs, bit, concrete_st(self)), nullptr));
-        DdHeld both(dd, bdd_and(dd, relation.get(), next_bit.get()));
-        DdHeld current(dd, bdd_forsome(dd, both.get(), next_cube.get()));
-        values[bit] = BddEnc_bdd_to_expr(bdd_enc, current.get());
+        DdHeld next_not_bit(dd, bdd_not(dd, next_bit.get()));
+        DdHeld without(dd, bdd_and(dd, relation.get(), next_not_bit.get()));
+        DdHeld may_be_false(dd, bdd_forsome(dd, without.get(), next_cube.get()));
+        DdHeld forced(dd, bdd_not(dd, may_be_false.get()));
+        values[bit] = BddEnc_bdd_to_expr(bdd_enc, forced.get());
     }
 }
 
@@ -446,9 +454,9 @@ void bit_preconditions(Refzent_ptr self, node_ptr var, node_ptr trans) {
     std::vector<node_ptr> assigns;
     std::vector<node_ptr> conditions;
     extract_assign_cases_recur(self, normalised, nullptr, assigns, conditions);
-    node_ptr terminator = ErrorMgr_failure_make(concrete_errors(self),
-                                                "case conditions are not exhaustive",
-                                                FAILURE_CASE_NOT_EXHAUSTIVE, node_get_lineno(trans));
+    node_ptr terminator =
+        ErrorMgr_failure_make(concrete_errors(self), "case conditions are not exhaustive",
+                              FAILURE_CASE_NOT_EXHAUSTIVE, node_get_lineno(trans));
     if (conditions.size() == assigns.size()) {
         assigns.push_back(terminator);
     }
@@ -472,7 +480,9 @@ void bit_preconditions(Refzent_ptr self, node_ptr var, node_ptr trans) {
             } else if (found != values.end()) {
                 bit_values[bit].push_back(found->second);
             } else {
-                INVALID_CODE(self->concrete);
+                // A bit the encoding of the value leaves free, as the BDD form gives it: any
+                // value stands for the same scalar value.
+                bit_values[bit].push_back(ExprMgr_false(concrete_exprs(self)));
             }
         }
     }
@@ -482,13 +492,26 @@ void bit_preconditions(Refzent_ptr self, node_ptr var, node_ptr trans) {
         const std::vector<node_ptr>& values = bit_values[bit];
         node_ptr result = values.back();
         for (size_t i = conditions.size(); i-- > 0;) {
-            result = NodeMgr_find_node(nodes, CASE,
-                                       NodeMgr_find_node(nodes, COLON, conditions[i], values[i]),
-                                       result);
+            result = NodeMgr_find_node(
+                nodes, CASE, NodeMgr_find_node(nodes, COLON, conditions[i], values[i]), result);
         }
         (*self->precondition_memo)[bit] = result;
     }
     NodeList_destroy(bits);
+}
+
+// The expression normalised by the encoder when the solver has terms of its type; symbolic
+// enumerations, sets and the like are taken only inside the Boolean formulas around them.
+node_ptr encoder_normal_form(Refzent_ptr self, node_ptr expr) {
+    SymbTable_ptr st = concrete_st(self);
+    SymbType_ptr type =
+        TypeChecker_get_expression_type(SymbTable_get_type_checker(st), expr, nullptr);
+    if (type == nullptr ||
+        !(SymbType_is_boolean(type) || SymbType_is_pure_int_enum(type) ||
+          SymbType_is_integer(type) || SymbType_is_real(type) || SymbType_is_word(type))) {
+        return expr;
+    }
+    return ZentEnc_normalize_expr(self->encoder, expr);
 }
 
 // The assignment equation of a variable of the FSM, or null.
@@ -512,7 +535,7 @@ node_ptr compute_precondition(Refzent_ptr self, node_ptr expr) {
             return expr;
         }
         node_ptr trans = assignment_of(self, expr);
-        return trans == nullptr ? nullptr : ZentEnc_normalize_expr(self->encoder, cdr(trans));
+        return trans == nullptr ? nullptr : encoder_normal_form(self, cdr(trans));
     }
     case TRUE:
     case FALSE:
@@ -550,7 +573,7 @@ node_ptr compute_precondition(Refzent_ptr self, node_ptr expr) {
         if (type == COLON || type == CONS) {
             return rebuilt;
         }
-        return ZentEnc_normalize_expr(self->encoder, rebuilt);
+        return encoder_normal_form(self, rebuilt);
     }
     }
 }
@@ -579,7 +602,9 @@ void release_fairness(Refzent_ptr self) {
 
 } // namespace
 
-void Refzent_cfg_init(RefzentCfg* cfg) { cfg->method = 0; }
+void Refzent_cfg_init(RefzentCfg* cfg) {
+    cfg->method = 0;
+}
 
 Refzent_ptr Refzent_create(RefzentCfg cfg, AbstractionMgr_ptr mgr, int prop_index) {
     Refzent_ptr self = new Refzent_TAG();
@@ -776,6 +801,10 @@ void cegar_extract_predicates(SymbTable_ptr symb_table, node_ptr expr, NodeList_
             }
         }
     }
+    // The terminator of a case without default is no predicate of a state.
+    if (node_get_type(expr) == FAILURE) {
+        return;
+    }
     if ((leaf || has_non_boolean_argument) && is_boolean(symb_table, expr)) {
         NodeList_append(list, expr);
     }
@@ -824,8 +853,8 @@ node_ptr cegar_concretization(AbstractionMgr_ptr mgr, hash_ptr memo, node_ptr ex
         default: {
             node_ptr left = cegar_concretization(mgr, memo, car(expr));
             node_ptr right = cegar_concretization(mgr, memo, cdr(expr));
-            result = NodeMgr_find_node(value<NodeMgr_ptr>(concrete, ENV_NODE_MGR), type, left,
-                                       right);
+            result =
+                NodeMgr_find_node(value<NodeMgr_ptr>(concrete, ENV_NODE_MGR), type, left, right);
         }
         }
     }
