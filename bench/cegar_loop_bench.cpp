@@ -2,7 +2,7 @@
 // and the invariant x(n) = 0 needs one refinement per link (n + 1 abstract checks). Per engine
 // (BDD, SMT elimination and all-SMT, hybrid, structural), method and size: the verdict, the
 // abstract checks, the predicates and mirrors at the end and the time of the loop.
-//   cegar_loop_bench [method [size ...]]     method: itp, wp, uc or all
+//   cegar_loop_bench [method [size ...]]     method: itp, wp, uc or all; sizes for every engine
 #include "addons/src/addons/abstraction/AbstractionMgr.h"
 #include "addons/src/addons/abstraction/abstraction.h"
 #include "addons/src/addons/addons.h"
@@ -49,15 +49,18 @@ struct Engine {
     const char* name;
     int engine;
     int algorithm;
+    std::vector<int> sizes; // by default
 };
 
+// The elimination algorithms recurse once per node of the eliminated term, which outgrows the
+// stack from the chain of 8 on.
 const Engine engines[] = {
-    {"bdd", ABSTRACTION_ENGINE_BDD, 0},
-    {"zent-fm", ABSTRACTION_ENGINE_ZENT, QE_ZENT_FM},
-    {"zent-lw", ABSTRACTION_ENGINE_ZENT, QE_ZENT_LW},
-    {"zent-allsmt", ABSTRACTION_ENGINE_ZENT, QE_ZENT_ALLSMT},
-    {"hybrid", ABSTRACTION_ENGINE_HYBRID, 0},
-    {"structural", ABSTRACTION_ENGINE_STRUCTURAL, 0},
+    {"bdd", ABSTRACTION_ENGINE_BDD, 0, {2, 4, 8, 12}},
+    {"zent-fm", ABSTRACTION_ENGINE_ZENT, QE_ZENT_FM, {2, 4, 6}},
+    {"zent-lw", ABSTRACTION_ENGINE_ZENT, QE_ZENT_LW, {2, 4, 6}},
+    {"zent-allsmt", ABSTRACTION_ENGINE_ZENT, QE_ZENT_ALLSMT, {2, 4, 8, 12}},
+    {"hybrid", ABSTRACTION_ENGINE_HYBRID, 0, {2, 4, 8, 12}},
+    {"structural", ABSTRACTION_ENGINE_STRUCTURAL, 0, {2, 4, 8, 12}},
 };
 
 struct Result {
@@ -149,9 +152,6 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         sizes.push_back(std::atoi(argv[i]));
     }
-    if (sizes.empty()) {
-        sizes = {2, 4, 8, 12};
-    }
     BrannocCore_init_data();
     std::printf("%-11s %-6s %4s %-8s %6s %10s %7s %10s\n", "engine", "method", "size", "verdict",
                 "checks", "predicates", "mirrors", "loop ms");
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
             continue;
         }
         for (const Engine& engine : engines) {
-            for (int n : sizes) {
+            for (int n : sizes.empty() ? engine.sizes : sizes) {
                 Result r = run(chain(n), n, engine, method);
                 if (!r.ok) {
                     return 1;
