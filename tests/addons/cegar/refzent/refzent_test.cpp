@@ -348,6 +348,25 @@ INSTANTIATE_TEST_SUITE_P(Constraints, RefzentFairnessTest,
                                            FairnessRow{"COMPASSION (t, s);\n", false, {"t", "s"}},
                                            FairnessRow{"COMPASSION (s, t);\n", true, {}}));
 
+// A path without loop shows no fair behaviour: under a justice constraint it is not genuine, even
+// where the constraint holds, and the constraint is returned.
+TEST_F(RefzentTest, PathWithoutLoopIsNotFair) {
+    setup("MODULE main\nVAR\n  t : boolean;\nASSIGN\n  init(t) := FALSE;\n  next(t) := !t;\n"
+          "JUSTICE t;\n",
+          "AG !t", Prop_Ctl);
+    mirror("t");
+    int index = abstract_trace({{{"t", "FALSE"}}, {{"t", "TRUE"}}});
+    for (int method : kMethods) {
+        create(method);
+        Refzent_make(refiner, index);
+        EXPECT_FALSE(Refzent_genuine(refiner)) << method;
+        EXPECT_EQ(1, refiner->plain_result);
+        EXPECT_EQ(0, refiner->fairness_result);
+        EXPECT_EQ(std::vector<std::string>{"t"}, refinement()) << method;
+        Refzent_unmake(refiner);
+    }
+}
+
 // Interpolation over a lasso of k steps: a group per step and one for the loop, k + 1
 // interpolants; without a loop a group per step.
 TEST_F(RefzentTest, InterpolationGroups) {
@@ -493,6 +512,49 @@ TEST_F(RefzentTest, TerminatorIsNoPredicate) {
         EXPECT_EQ(std::string::npos, pred.find("FAILURE")) << pred;
     }
     Refzent_unmake(refiner);
+}
+
+// An enumeration with a value that leaves a bit free: the preconditions of e = r go through
+// the enumeration-valued assignment without a solver term of its own.
+TEST_F(RefzentTest, PreconditionsThroughAnEnumeration) {
+    setup("MODULE main\n"
+          "VAR\n"
+          "  e : {r, g, y};\n"
+          "ASSIGN\n"
+          "  init(e) := r;\n"
+          "  next(e) := case e = r : g; e = g : y; TRUE : r; esac;\n",
+          "G F e = r", Prop_Ltl);
+    predicate("e = r");
+    // e = r never again: from g the light goes to y, then back to r.
+    int index = abstract_trace(
+        {{{"e = r", "TRUE"}}, {{"e = r", "FALSE"}}, {{"e = r", "FALSE"}}, {{"e = r", "FALSE"}}}, 2);
+    auto bool_enc = (BoolEnc_ptr)BrannocEnv_get_value(env, ENV_BOOL_ENCODER);
+    for (int method : kMethods) {
+        create(method);
+        bool names_e = false;
+        EXPECT_FALSE(raises([&] {
+            Refzent_make(refiner, index);
+            EXPECT_FALSE(Refzent_genuine(refiner)) << method;
+            for (const std::string& pred : refinement()) {
+                names_e = names_e || pred.find('e') != std::string::npos;
+            }
+        })) << method
+            << take_errors();
+        EXPECT_TRUE(names_e) << method;
+        if (method == REFZENT_WP) {
+            NodeList_ptr bits = BoolEnc_get_var_bits(bool_enc, expr("e"));
+            for (ListIter_ptr it = NodeList_get_first_iter(bits); !ListIter_is_end(it);
+                 it = ListIter_get_next(it)) {
+                node_ptr wp = nullptr;
+                EXPECT_FALSE(raises([&] {
+                    wp = weakest_precondition(refiner, NodeList_get_elem_at(bits, it));
+                })) << take_errors();
+                EXPECT_NE(nullptr, wp);
+            }
+            NodeList_destroy(bits);
+        }
+        Refzent_unmake(refiner);
+    }
 }
 
 // A method outside 0-2 is an internal error that a handler catches.

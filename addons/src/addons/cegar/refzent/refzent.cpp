@@ -44,9 +44,7 @@
 #include "quarl/mm.h"
 #include "zentrov/api/zentrov.h"
 
-#include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -437,8 +435,8 @@ void bit_values_by_bdd(Refzent_ptr self, node_ptr bexpr, NodeList_ptr bits,
     for (ListIter_ptr it = NodeList_get_first_iter(bits); !ListIter_is_end(it);
          it = ListIter_get_next(it)) {
         node_ptr bit = NodeList_get_elem_at(bits, it);
-        DdHeld next_bit(dd, BddEnc_expr_to_bdd(
-                                bdd_enc, ExprMgr_next(exprs, bit, concrete_st(self)), nullptr));
+        DdHeld next_bit(
+            dd, BddEnc_expr_to_bdd(bdd_enc, ExprMgr_next(exprs, bit, concrete_st(self)), nullptr));
         DdHeld next_not_bit(dd, bdd_not(dd, next_bit.get()));
         DdHeld without(dd, bdd_and(dd, relation.get(), next_not_bit.get()));
         DdHeld may_be_false(dd, bdd_forsome(dd, without.get(), next_cube.get()));
