@@ -1,7 +1,9 @@
 #include "core/enc/base/BaseEnc_private.h"
 
+#include "core/cinit/brannoc_env.h"
 #include "core/compile/symb_table/SymbLayer.h"
 #include "core/compile/symb_table/SymbTable.h"
+#include "core/utils/error_mgr.h"
 #include "core/utils/node_list.h"
 #include "core/utils/object_private.h"
 #include "quarl/mm.h"
@@ -49,6 +51,12 @@ void base_enc_finalize(Object_ptr object, void* arg) {
 
 void base_enc_commit_layer(BaseEnc_ptr self, const char* layer_name) {
     SymbLayer_ptr layer = layer_of(self, layer_name);
+    if (layer == nullptr) {
+        auto errors = (ErrorMgr_ptr)BrannocEnv_get_value(
+            EnvObject_get_environment(ENV_OBJECT(self)), ENV_ERROR_MANAGER);
+        ErrorMgr_internal_error(errors, "cannot commit layer \"%s\": the symbol table has none",
+                                layer_name);
+    }
     SymbLayer_committed_to_enc(layer);
     ListIter_ptr iter = NodeList_get_first_iter(self->committed);
     while (!ListIter_is_end(iter) &&

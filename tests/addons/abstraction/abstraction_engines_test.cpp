@@ -8,7 +8,9 @@
 #include "addons/src/addons/abstraction/abstraction_structural.h"
 #include "addons/src/addons/abstraction/utils/e2e.h"
 #include "addons/src/addons/abstraction/zent/abstraction_zent.h"
+#include "addons/src/addons/zentrov/enc/ZentEnc.h"
 #include "core/compile/symb_table/SymbLayer.h"
+#include "core/enc/base/BaseEnc.h"
 #include "core/enc/bool/BoolEnc.h"
 #include "core/fsm/bdd/BddFsm.h"
 #include "core/fsm/sexp/SexpFsm.h"
@@ -35,8 +37,6 @@ struct EngineModel {
     std::vector<const char*> predicates;
     // Mirrored variables: Boolean ones whole, scalar ones bit by bit.
     std::vector<const char*> mirrors;
-    // The solver's existential elimination refuses words: algorithms 0 and 1 skip such models.
-    bool words;
 };
 
 const std::vector<EngineModel> kEngineModels = {
@@ -55,8 +55,7 @@ const std::vector<EngineModel> kEngineModels = {
      "  init(w) := 0ud3_3;\n"
      "  next(w) := b ? w + 0ud3_1 : w;\n",
      {"b", "e = g", "w < 0ud3_4", "w[0:0] = 0ud1_1", "e = r & b", "w = 0ud3_3 | e = y"},
-     {"b", "e", "w"},
-     true},
+     {"b", "e", "w"}},
     {"MODULE main\n"
      "VAR\n"
      "  x : 0..5;\n"
@@ -67,8 +66,7 @@ const std::vector<EngineModel> kEngineModels = {
      "INVAR x != 3\n"
      "TRANS (next(x) = (x + 1) mod 6 | (d & next(x) = 0)) & next(c) = (x > 2)\n",
      {"x < 2", "x = 5", "c", "x mod 2 = 0", "c -> x > 1"},
-     {"c", "x"},
-     false},
+     {"c", "x"}},
     {"MODULE main\n"
      "VAR\n"
      "  u : unsigned word[3];\n"
@@ -80,8 +78,7 @@ const std::vector<EngineModel> kEngineModels = {
      "  next(u) := u + v;\n"
      "  next(v) := i ? 0ud3_1 : 0ud3_2;\n",
      {"u = v", "u < v", "v = 0ud3_1", "u[2:2] = 0ud1_1", "u + v = 0ud3_0"},
-     {"u", "v"},
-     true},
+     {"u", "v"}},
 };
 
 class EnginesTest : public AbstractionEnv {
@@ -146,6 +143,10 @@ public:
 
     // The exact abstraction of the concrete BDD FSM (no frozen variables) by enumeration of the
     // state-bit assignments: expected initial states and transitions in the abstract environment.
+    // Every assignment of the bits is a concrete state, whether or not its code is the one the
+    // encoding's mask picks for its value: a value with several codes (a range that does not
+    // fill its bits) is abstracted through each, as the engines read the Boolean encoding, so a
+    // mirrored bit that a value leaves free takes both values.
     void exact_abstraction(bdd_ptr* init, bdd_ptr* trans, node_ptr phi = nullptr,
                            bdd_ptr* phi_abs = nullptr) {
         BddEnc_ptr enc = conc_enc();
@@ -159,17 +160,14 @@ public:
         ASSERT_LE(bits.size(), 8u);
         bdd_ptr input_cube = BddEnc_get_input_vars_cube(enc);
         bdd_ptr quantify = bdd_and(dd, state_cube, input_cube);
-        bdd_ptr mask = BddEnc_get_state_frozen_vars_mask_bdd(enc);
         bdd_ptr invar = BddFsm_get_state_constraints(fsm);
         bdd_ptr r_init = BddFsm_get_init(fsm);
         bdd_and_accumulate(dd, &r_init, invar);
-        bdd_and_accumulate(dd, &r_init, mask);
         bdd_ptr r_trans = BddTrans_get_monolithic_bdd(BddFsm_get_trans(fsm));
         bdd_ptr input = BddFsm_get_input_constraints(fsm);
         bdd_ptr input_mask = BddEnc_get_input_vars_mask_bdd(enc);
         bdd_ptr next_invar = BddEnc_state_var_to_next_state_var(enc, invar);
-        bdd_ptr next_mask = BddEnc_state_var_to_next_state_var(enc, mask);
-        for (bdd_ptr f : {invar, mask, input, input_mask, next_invar, next_mask}) {
+        for (bdd_ptr f : {invar, input, input_mask, next_invar}) {
             bdd_and_accumulate(dd, &r_trans, f);
         }
 
@@ -220,9 +218,8 @@ public:
         *init = bdd_false(abs_dd());
         *trans = bdd_false(abs_dd());
         if (phi != nullptr) {
-            // Over every valid state: no state constraint restricts an expression.
+            // Over every state: no state constraint restricts an expression.
             bdd_ptr phi_bdd = BddEnc_expr_to_bdd(enc, phi, nullptr);
-            bdd_and_accumulate(dd, &phi_bdd, mask);
             *phi_abs = bdd_false(abs_dd());
             for (size_t s = 0; s < count; ++s) {
                 bdd_ptr meet = bdd_and(dd, states[s], phi_bdd);
@@ -260,8 +257,8 @@ public:
         for (auto& pred : preds) {
             bdd_free(dd, pred.first);
         }
-        for (bdd_ptr f : {state_cube, input_cube, quantify, mask, invar, r_init, r_trans, input,
-                          input_mask, next_invar, next_mask}) {
+        for (bdd_ptr f : {state_cube, input_cube, quantify, invar, r_init, r_trans, input,
+                          input_mask, next_invar}) {
             bdd_free(dd, f);
         }
     }
@@ -361,6 +358,21 @@ public:
             << label;
         EXPECT_EQ(model_class, abstraction_class_layer_names(st, ABSTRACTION_MODEL_CLASS))
             << label;
+        // Nor does any encoding of either environment keep an engine's layer committed.
+        for (BrannocEnv_ptr e : {env, abs_env()}) {
+            for (const char* key : {ENV_BOOL_ENCODER, ENV_BDD_ENCODER}) {
+                if (!BrannocEnv_has_value(e, key)) {
+                    continue;
+                }
+                auto enc = (BaseEnc_ptr)BrannocEnv_get_value(e, key);
+                for (const char* name :
+                     {ABSTRACTION_BDD_LAYER, ABSTRACTION_ZENT_LAYER, ABSTRACTION_STRUCTURAL_LAYER,
+                      ABSTRACTION_HYBRID_BA_LAYER, ABSTRACTION_HYBRID_ABSTRACT_LAYERS}) {
+                    EXPECT_FALSE(BaseEnc_layer_occurs(enc, name))
+                        << label << " " << key << " " << name;
+                }
+            }
+        }
     }
 
     std::vector<std::string> model_class;
@@ -388,9 +400,6 @@ TEST_P(EnginesOnModels, EnginesEqualTheEnumeratedAbstraction) {
     for (unsigned seed = 1; seed <= 3; ++seed) {
         for (auto engine : kExactEngines) {
             bool zent = engine.first == ABSTRACTION_ENGINE_ZENT;
-            if (kEngineModels[m].words && zent && engine.second != QE_ZENT_ALLSMT) {
-                continue;
-            }
             // The SMT encoder takes no bit of a scalar variable as an important variable.
             choose_precision(kEngineModels[m], seed + 10 * (unsigned)m, !zent);
             std::string label = "model " + std::to_string(m) + " seed " + std::to_string(seed) +
@@ -419,10 +428,6 @@ TEST_P(EnginesOnModels, HybridEqualsTheEnumeratedAbstractionUnderEverySetting) {
         options.hybrid.threshold_enabled = (bits & 4) != 0;
         options.hybrid.backjumping_enabled = (bits & 8) != 0;
         options.hybrid.threshold_value = thresholds[bits % 3];
-        if (options.hybrid.backjumping_enabled && m == 2) {
-            // The backjumping checker refuses a formula of this model (word arithmetic).
-            continue;
-        }
         std::string label = "model " + std::to_string(m) + " hybrid " + std::to_string(bits);
         expect_exact(options, label);
         expect_no_leftovers(label);
@@ -439,9 +444,6 @@ TEST_P(EnginesOnModels, ZentExpressionsEqualTheEnumeratedAbstraction) {
     model_class = abstraction_class_layer_names(st, ABSTRACTION_MODEL_CLASS);
     choose_precision(kEngineModels[m], 7 + (unsigned)m, false);
     for (int algorithm : {QE_ZENT_FM, QE_ZENT_LW, QE_ZENT_ALLSMT}) {
-        if (kEngineModels[m].words && algorithm != QE_ZENT_ALLSMT) {
-            continue;
-        }
         for (const char* text : kEngineModels[m].predicates) {
             expect_exact_expr(algorithm, text, "algorithm " + std::to_string(algorithm));
         }
@@ -449,10 +451,7 @@ TEST_P(EnginesOnModels, ZentExpressionsEqualTheEnumeratedAbstraction) {
     expect_no_leftovers("expressions");
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, EnginesOnModels, ::testing::Values(0u, 2u));
-// On the range variable under INVAR with part of its bits mirrored, the engines' abstractions
-// still keep an INVAR constraint on an unmirrored bit that the enumeration does not have.
-INSTANTIATE_TEST_SUITE_P(DISABLED_RangeUnderInvar, EnginesOnModels, ::testing::Values(1u));
+INSTANTIATE_TEST_SUITE_P(Models, EnginesOnModels, ::testing::Values(0u, 1u, 2u));
 
 TEST_F(EnginesTest, BddEngineEdgeCases) {
     build(kEngineModels[0].text);
@@ -660,8 +659,9 @@ TEST_F(HybridOrderTest, OutputOrderFileDoesNotFollowALink) {
 
 namespace {
 
-// Before a make the abstract variables are in no abstract encoding, so the engines fail part
-// way; and a call while the engine's layer exists (a nested call) is refused.
+// Before a make the abstract variables are in no abstract encoding and the abstract model's
+// layers do not exist, so the engines fail part way; and a call while the engine's layer exists
+// (a nested call) is refused.
 TEST_F(EnginesTest, EnginesLeaveNothingAfterAnError) {
     build(kEngineModels[1].text);
     model_class = abstraction_class_layer_names(st, ABSTRACTION_MODEL_CLASS);
@@ -687,7 +687,7 @@ TEST_F(EnginesTest, EnginesLeaveNothingAfterAnError) {
              BddFsm_destroy(Abstraction_Structural_overapprox_bddfsm_from_sexpfsm(
                  env, abs_env(), preds, mirrors, fsm, structural));
          },
-         abs_st(), ABSTRACTION_STRUCTURAL_LAYER, false},
+         abs_st(), ABSTRACTION_STRUCTURAL_LAYER, true},
         {"hybrid",
          [&] {
              BddFsm_destroy(Abstraction_Hybrid_overapprox_bddfsm_from_sexpfsm(
@@ -704,7 +704,11 @@ TEST_F(EnginesTest, EnginesLeaveNothingAfterAnError) {
     for (const Row& row : rows) {
         if (row.fails_before_make) {
             EXPECT_TRUE(raises(row.call)) << row.name;
-            take_errors();
+            std::string report = take_errors();
+            if (row.table == abs_st() && std::string(row.name) == "structural") {
+                // The abstract model's layers are not there to commit.
+                EXPECT_NE(std::string::npos, report.find("cannot commit layer")) << report;
+            }
             expect_no_leftovers(row.name);
         }
         SymbLayer_ptr planted = SymbTable_create_layer(row.table, row.layer, SYMB_LAYER_POS_DEFAULT);
@@ -714,6 +718,216 @@ TEST_F(EnginesTest, EnginesLeaveNothingAfterAnError) {
         SymbTable_remove_layer(row.table, planted);
         expect_no_leftovers(row.name);
     }
+}
+
+} // namespace
+
+namespace {
+
+// An integer bounded by INVAR: the concrete states are the values within the bounds, found and
+// judged by the solver itself (each state, transition and predicate a satisfiability check).
+// All-SMT, hybrid and structural give that enumeration's abstraction; the elimination
+// algorithms contain it.
+class IntegerEnginesTest : public EnginesTest {
+public:
+    bool sat(ZentEnc_ptr enc, node_ptr formula) {
+        ZentEnc_push_backtrack_point(enc);
+        ZentEnc_assert_expr(enc, formula);
+        bool result = ZentEnc_solve(enc) == ZENT_SAT;
+        ZentEnc_pop_backtrack_point(enc);
+        return result;
+    }
+
+    // The concrete machine as the solver enumerates it: the states within the INVAR bounds, each
+    // with the values of the predicates and of c; the initial ones; the transitions.
+    struct Enumeration {
+        std::vector<std::vector<bool>> predicates;
+        std::vector<bool> c;
+        std::vector<bool> initial;
+        std::vector<std::pair<size_t, size_t>> steps;
+    };
+
+    Enumeration enumerate(const std::vector<const char*>& predicates) {
+        auto fsm = (SexpFsm_ptr)BrannocEnv_get_value(env, ENV_SEXP_FSM);
+        auto exprs = (ExprMgr_ptr)BrannocEnv_get_value(env, ENV_EXPR_MANAGER);
+        ZentEnc_ptr enc = ZentEnc_create(conc_enc(), true);
+        abstraction_commit_layer_class(st, ABSTRACTION_MODEL_CLASS, BASE_ENC(enc));
+        node_ptr invar = SexpFsm_get_invar(fsm);
+        Enumeration result;
+        std::vector<node_ptr> states;
+        for (int k = -2; k <= 7; ++k) {
+            for (bool c : {false, true}) {
+                std::string text = "x = " + std::to_string(k) + (c ? " & c" : " & !c");
+                node_ptr s = expr(text.c_str());
+                if (!sat(enc, ExprMgr_and(exprs, invar, s))) {
+                    continue;
+                }
+                std::vector<bool> values;
+                for (const char* pred : predicates) {
+                    values.push_back(sat(enc, ExprMgr_and(exprs, expr(pred), s)));
+                }
+                states.push_back(s);
+                result.predicates.push_back(values);
+                result.c.push_back(c);
+            }
+        }
+        EXPECT_EQ(10u, states.size());
+        node_ptr start = ExprMgr_and(exprs, SexpFsm_get_init(fsm), invar);
+        node_ptr step = ExprMgr_and(exprs, SexpFsm_get_trans(fsm), invar);
+        for (size_t i = 0; i < states.size(); ++i) {
+            result.initial.push_back(sat(enc, ExprMgr_and(exprs, start, states[i])));
+            for (size_t j = 0; j < states.size(); ++j) {
+                node_ptr next = ExprMgr_next(exprs, states[j], st);
+                if (sat(enc, ExprMgr_and(exprs, ExprMgr_and(exprs, step, states[i]), next))) {
+                    result.steps.emplace_back(i, j);
+                }
+            }
+        }
+        ZentEnc_destroy(enc);
+        return result;
+    }
+
+    // The enumeration's abstraction under the manager's precision.
+    void enumerated(const Enumeration& m, const std::vector<const char*>& predicates,
+                    bool mirrored, bdd_ptr* init, bdd_ptr* trans) {
+        std::vector<bdd_ptr> cubes;
+        for (size_t i = 0; i < m.c.size(); ++i) {
+            bdd_ptr cube = bdd_true(abs_dd());
+            for (size_t p = 0; p < predicates.size(); ++p) {
+                node_ptr var = AbstractionMgr_get_abstract_variable(mgr(), expr(predicates[p]));
+                bdd_ptr lit = literal(abs_dd(), BddEnc_get_var_index_from_name(abs_enc(), var),
+                                      m.predicates[i][p]);
+                bdd_and_accumulate(abs_dd(), &cube, lit);
+                bdd_free(abs_dd(), lit);
+            }
+            if (mirrored) {
+                node_ptr mirror = BiMap_get(abstractionmgr_get_mirrors_map(mgr()), expr("c"));
+                bdd_ptr lit =
+                    literal(abs_dd(), BddEnc_get_var_index_from_name(abs_enc(), mirror), m.c[i]);
+                bdd_and_accumulate(abs_dd(), &cube, lit);
+                bdd_free(abs_dd(), lit);
+            }
+            cubes.push_back(cube);
+        }
+        *init = bdd_false(abs_dd());
+        *trans = bdd_false(abs_dd());
+        for (size_t i = 0; i < cubes.size(); ++i) {
+            if (m.initial[i]) {
+                bdd_or_accumulate(abs_dd(), init, cubes[i]);
+            }
+        }
+        for (const auto& step : m.steps) {
+            bdd_ptr target = BddEnc_state_var_to_next_state_var(abs_enc(), cubes[step.second]);
+            bdd_ptr both = bdd_and(abs_dd(), cubes[step.first], target);
+            bdd_or_accumulate(abs_dd(), trans, both);
+            bdd_free(abs_dd(), both);
+            bdd_free(abs_dd(), target);
+        }
+        for (bdd_ptr cube : cubes) {
+            bdd_free(abs_dd(), cube);
+        }
+    }
+
+    // The engine's abstraction against the enumeration: equal, or containing it.
+    void expect_abstraction(AbstractionOpts options, const Enumeration& m,
+                            const std::vector<const char*>& predicates, bool mirrored, bool exact,
+                            const std::string& label) {
+        AbstractionMgr_set_output_mask(mgr(), ABSTRACTION_OUTPUT_BDD);
+        ASSERT_EQ(0, AbstractionMgr_make(mgr(), options)) << label << take_errors();
+        auto fsm = (BddFsm_ptr)BrannocEnv_get_value(abs_env(), ENV_BDD_FSM);
+        bdd_ptr got[2] = {BddFsm_get_init(fsm), BddTrans_get_monolithic_bdd(BddFsm_get_trans(fsm))};
+        bdd_ptr want[2] = {nullptr, nullptr};
+        enumerated(m, predicates, mirrored, &want[0], &want[1]);
+        for (int k = 0; k < 2; ++k) {
+            const char* what = k == 0 ? " INIT: " : " TRANS: ";
+            if (exact) {
+                EXPECT_EQ(want[k], got[k]) << label << what << shown(want[k]) << " / "
+                                           << shown(got[k]);
+            } else {
+                EXPECT_TRUE(bdd_entailed(abs_dd(), want[k], got[k]))
+                    << label << what << shown(want[k]) << " / " << shown(got[k]);
+            }
+            bdd_free(abs_dd(), want[k]);
+            bdd_free(abs_dd(), got[k]);
+        }
+        EXPECT_EQ(0, AbstractionMgr_unmake(mgr()));
+    }
+};
+
+const char* const kBoundedInteger = "MODULE main\n"
+                                    "VAR\n"
+                                    "  x : integer;\n"
+                                    "  c : boolean;\n"
+                                    "IVAR\n"
+                                    "  d : boolean;\n"
+                                    "INIT x = 0 | x = 2\n"
+                                    "INVAR 0 <= x & x <= 5 & x != 3\n"
+                                    "TRANS (next(x) = 0 <-> (d | x = 5))\n"
+                                    "  & (next(x) = 0 | next(x) = x + 1) & next(c) = (x > 2)\n";
+
+TEST_F(IntegerEnginesTest, IntegersBoundedByInvar) {
+    build(kBoundedInteger, false);
+    if (HasFatalFailure()) {
+        ADD_FAILURE() << take_errors();
+        return;
+    }
+    model_class = abstraction_class_layer_names(st, ABSTRACTION_MODEL_CLASS);
+    const std::vector<std::vector<const char*>> precisions = {
+        {"x < 2", "x = 5"}, {"x >= 4", "c -> x > 1"}, {"x < 2", "x = 5", "x >= 4", "c"}};
+    for (size_t p = 0; p < precisions.size(); ++p) {
+        const Enumeration m = enumerate(precisions[p]);
+        bool mirrored = p != 1;
+        struct Row {
+            int engine;
+            int algorithm;
+            bool exact;
+        };
+        for (Row row : {Row{ABSTRACTION_ENGINE_ZENT, QE_ZENT_ALLSMT, true},
+                        Row{ABSTRACTION_ENGINE_ZENT, QE_ZENT_FM, false},
+                        Row{ABSTRACTION_ENGINE_ZENT, QE_ZENT_LW, false},
+                        Row{ABSTRACTION_ENGINE_HYBRID, 0, true},
+                        Row{ABSTRACTION_ENGINE_STRUCTURAL, 0, true}}) {
+            fresh_manager();
+            for (const char* text : precisions[p]) {
+                AbstractionMgr_add_predicate(mgr(), expr(text));
+            }
+            if (mirrored) {
+                AbstractionMgr_add_mirror(mgr(), expr("c"));
+            }
+            std::string label = "precision " + std::to_string(p) + " engine " +
+                                std::to_string(row.engine) + "/" + std::to_string(row.algorithm);
+            expect_abstraction(engine_options(row.engine, row.algorithm), m, precisions[p],
+                               mirrored, row.exact, label);
+            expect_no_leftovers(label);
+        }
+    }
+}
+
+// The solver's elimination leaves an integer inside an if-then-else term where it stands: a
+// library error naming it, never an answer that still depends on it.
+TEST_F(IntegerEnginesTest, EliminationThatLeavesAnIntegerIsAnError) {
+    build("MODULE main\n"
+          "VAR x : integer;\n"
+          "    c : boolean;\n"
+          "INVAR 0 <= x & x <= 5\n"
+          "TRANS next(x) = (case x = 5 : 0; TRUE : x + 1; esac) & next(c) = (x > 2)\n",
+          false);
+    model_class = abstraction_class_layer_names(st, ABSTRACTION_MODEL_CLASS);
+    AbstractionMgr_add_predicate(mgr(), expr("x < 2"));
+    AbstractionMgr_add_mirror(mgr(), expr("c"));
+    auto fsm = (SexpFsm_ptr)BrannocEnv_get_value(env, ENV_SEXP_FSM);
+    QeZentOpts zent = Abstraction_Zent_get_default(opts);
+    zent.engine = QE_ZENT_FM;
+    EXPECT_TRUE(raises([&] {
+        BddFsm_destroy(Abstraction_Zent_overapprox_bddfsm_from_sexpfsm(
+            env, abs_env(), abstractionmgr_get_predicates_map(mgr()),
+            abstractionmgr_get_mirrors(mgr()), fsm, &zent));
+    }));
+    std::string report = take_errors();
+    EXPECT_NE(std::string::npos,
+              report.find("existential elimination left the variable x in its answer"))
+        << report;
+    expect_no_leftovers("integer left");
 }
 
 } // namespace

@@ -51,15 +51,18 @@ public:
     SymbTable_ptr abs_st() { return (SymbTable_ptr)BrannocEnv_get_value(abs_env(), ENV_SYMB_TABLE); }
 
     // Read, flattened, encoded and built (flat, Boolean and BDD model).
-    void build(const std::string& model) {
+    // Without finite, up to the scalar machine only: a model with integers has no Boolean one.
+    void build(const std::string& model, bool finite = true) {
         std::string path = dir + "/model.smv";
         std::ofstream(path) << model;
         ASSERT_EQ(0, Parser_read_model(env, path.c_str()));
         ASSERT_EQ(0, CompileFlatten_flatten_smv(env, true, false));
         ASSERT_EQ(0, Compile_encode_variables(env, nullptr, false));
         ASSERT_EQ(0, Compile_create_flat_model(env));
-        ASSERT_EQ(0, Compile_create_boolean_model(env));
-        ASSERT_EQ(0, Compile_build_model(env, -1));
+        if (finite) {
+            ASSERT_EQ(0, Compile_create_boolean_model(env));
+            ASSERT_EQ(0, Compile_build_model(env, -1));
+        }
     }
     std::string take_output() { return take_text(StreamMgr_get_output_stream(streams)); }
     // The expression as a shared node of the concrete environment.

@@ -4,6 +4,7 @@
 #include "addons/src/addons/hrc/hrc_localize.h"
 #include "core/compile/compile_coi.h"
 #include "core/hrc/HrcFlattener.h"
+#include "tests/addons/hrc/localized_text.h"
 #include "tests/core/hrc/hrc_env.h"
 
 #include <set>
@@ -132,17 +133,7 @@ public:
     }
 
     // The localised hierarchy flattened into a table of its own: its flat model text.
-    std::string flat_text(HrcNode_ptr h) {
-        SymbTable_ptr table = SymbTable_create(env);
-        HrcFlattener_ptr flattener = HrcFlattener_create(env, h, table, nullptr);
-        HrcFlattener_flatten_hierarchy(flattener);
-        test_support::CapturedFile file;
-        HrcFlattener_write_flatten_model(flattener, file.get());
-        FlatHierarchy_destroy(HrcFlattener_get_flat_hierarchy(flattener));
-        HrcFlattener_destroy(flattener);
-        SymbTable_destroy(table);
-        return file.text();
-    }
+    std::string flat_text(HrcNode_ptr h) { return localized_flat_text(env, h); }
 
     // The description of the localised hierarchy flattened into a table of its own.
     std::vector<std::string> describe_localized(HrcNode_ptr h) {

@@ -1,10 +1,16 @@
 #include "tests/addons/qe/qe_env.h"
 
+#include "addons/src/addons/qe/parser/parser_aprob.h"
+#include "core/compile/compile_flatten.h"
+#include "core/enc/bool/BoolEnc.h"
+#include "tests/support/captured_file.h"
+
 #include "addons/src/addons/qe/structural/qe_structural.h"
 #include "core/compile/symb_table/SymbType.h"
 #include "core/compile/type_checking/TypeChecker.h"
 #include "core/dd/dd.h"
 #include "core/node/normalizers/master_normalizer.h"
+#include "core/opt/opt.h"
 #include "core/opt/opts_handler.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +204,183 @@ TEST_F(QePkg, AbstractionProblemNodes) {
     });
     EXPECT_NE(std::string::npos, error.find("checker_aprob_check_expr: not supported type"))
         << error;
+}
+
+// Qe_go against the BDD existential quantification of the problem's body: every engine, whether
+// the environment has encodings or Qe_go starts its own.
+class QeGo : public QeEnv {
+public:
+    struct Outcome {
+        bool ok = false;
+        std::string failure;
+    };
+
+    // Reads the problem with the options; the result equals, on valid encodings, the body with
+    // the quantified variables' bits quantified away.
+    Outcome go(const std::string& text, const QeOpts& options) {
+        test_support::CapturedFile file;
+        std::fputs(text.c_str(), file.get());
+        std::rewind(file.get());
+        node_ptr result = nullptr;
+        Outcome outcome;
+        std::string error = error_of([&] { result = Qe_go(env, file.get(), options); });
+        SymbLayer_ptr layer = SymbTable_get_layer(st, QE_LAYER_NAME);
+        if (error != "no error" || result == nullptr) {
+            outcome.failure = error + take_errors();
+        } else {
+            node_ptr problem = nullptr;
+            EXPECT_EQ(0, ParserAProb_parse_from_string(env, &problem, text.c_str()));
+            node_ptr formula = aprob_get_problem(problem);
+            if (node_get_type(formula) != EXISTS) {
+                formula = exists(nullptr, formula);
+            }
+            outcome.ok = equal_by_bdds(layer, car(formula),
+                                       Compile_FlattenSexpExpandDefine(st, cdr(formula), nullptr),
+                                       result);
+        }
+        if (layer != nullptr) {
+            SymbTable_remove_layer(st, layer);
+        }
+        return outcome;
+    }
+
+    // The quantified names as the parser wrote them (a variable, or pairs of them).
+    bool equal_by_bdds(SymbLayer_ptr layer, node_ptr names, node_ptr body_expr, node_ptr result) {
+        BoolEnc_ptr own_bool = BoolEnc_create(st);
+        BddEnc_ptr own_bdd = BddEnc_create(st, own_bool, handler, nullptr);
+        BaseEnc_commit_layer(BASE_ENC(own_bool), SymbLayer_get_name(layer));
+        BaseEnc_commit_layer(BASE_ENC(own_bdd), SymbLayer_get_name(layer));
+        Set_t vars = Set_MakeEmpty();
+        std::vector<node_ptr> stack{names};
+        while (!stack.empty()) {
+            node_ptr n = stack.back();
+            stack.pop_back();
+            if (n != nullptr && node_get_type(n) == CONS) {
+                stack.push_back(car(n));
+                stack.push_back(cdr(n));
+            } else if (n != nullptr) {
+                vars = Set_AddMember(vars,
+                                     (Set_Element_t)Compile_FlattenSexp(st, n, nullptr));
+            }
+        }
+        bdd_ptr cube = BddEnc_get_unfiltered_vars_cube(own_bdd, vars);
+        bdd_ptr body = BddEnc_expr_to_bdd(own_bdd, body_expr, nullptr);
+        bdd_ptr mask = BddEnc_get_state_frozen_vars_mask_bdd(own_bdd);
+        bdd_ptr valid_body = bdd_and(dd, body, mask);
+        bdd_ptr projected = bdd_forsome(dd, valid_body, cube);
+        bdd_ptr want = bdd_and(dd, projected, mask);
+        bdd_ptr got_raw = BddEnc_expr_to_bdd(own_bdd, result, nullptr);
+        bdd_ptr got = bdd_and(dd, got_raw, mask);
+        bool same = want == got;
+        EXPECT_TRUE(same) << shown(result);
+        for (bdd_ptr f : {cube, body, mask, valid_body, projected, want, got_raw, got}) {
+            bdd_free(dd, f);
+        }
+        Set_ReleaseSet(vars);
+        BddEnc_destroy(own_bdd);
+        BoolEnc_destroy(own_bool);
+        return same;
+    }
+
+    QeOpts options(int engine, int zent_engine, int core) {
+        QeOpts o;
+        Qe_get_default(&o, opts);
+        o.engine = engine;
+        o.zent.engine = zent_engine;
+        o.structural.core_engine = core;
+        o.structural.zent_opts.engine = zent_engine;
+        return o;
+    }
+};
+
+// Free variables: Boolean only in the first problems, a range in the last.
+const char* const kFiniteProblem =
+    "VAR x : 0..3; b : boolean; d : boolean; c : {r, g};\n"
+    "ABSTRACT exists x, c : ((x > 1 <-> d) & (b | x = 2) & (c = g -> x != 3));";
+const char* const kOpenProblem = "VAR a : boolean; n : 0..2;\nABSTRACT exists n : (a -> n = 1);";
+const char* const kWordProblem =
+    "VAR w : unsigned word[3]; b : boolean; v : unsigned word[3];\n"
+    "ABSTRACT exists w, v : (w + v = 0ud3_5 & (b -> w < 0ud3_3));";
+const char* const kWordFreeProblem = "VAR w : unsigned word[3]; v : unsigned word[3];\n"
+                                     "ABSTRACT exists w : (w + v = 0ud3_5 & w < 0ud3_3);";
+const char* const kScalarFreeProblem =
+    "VAR x : 0..3; b : boolean; y : 0..3;\nABSTRACT exists x : (x > y & (b | x = 2));";
+
+TEST_F(QeGo, EveryEngineEqualsTheBddQuantification) {
+    struct Row {
+        const char* name;
+        QeOpts options;
+        bool words;
+        bool scalar_free; // a free range; with the hybrid engine a free word too
+    };
+    const std::vector<Row> rows = {
+        {"hybrid", options(QE_ENGINE_HYBRID, QE_ZENT_ALLSMT, QE_STRUCTURAL_CORE_HYBRID), true,
+         true},
+        {"zent allsmt", options(QE_ENGINE_ZENT, QE_ZENT_ALLSMT, QE_STRUCTURAL_CORE_ZENT), true,
+         false},
+        {"zent fm", options(QE_ENGINE_ZENT, QE_ZENT_FM, QE_STRUCTURAL_CORE_ZENT), false, true},
+        {"zent lw", options(QE_ENGINE_ZENT, QE_ZENT_LW, QE_STRUCTURAL_CORE_ZENT), false, true},
+        {"zent, hybrid core", options(QE_ENGINE_ZENT, QE_ZENT_ALLSMT, QE_STRUCTURAL_CORE_HYBRID),
+         true, false},
+        {"structural, SMT core",
+         options(QE_ENGINE_STRUCTURAL, QE_ZENT_ALLSMT, QE_STRUCTURAL_CORE_ZENT), true, false},
+        {"structural, SMT core, fm",
+         options(QE_ENGINE_STRUCTURAL, QE_ZENT_FM, QE_STRUCTURAL_CORE_ZENT), false, true},
+        {"structural, hybrid core",
+         options(QE_ENGINE_STRUCTURAL, QE_ZENT_ALLSMT, QE_STRUCTURAL_CORE_HYBRID), true, true},
+    };
+    for (const Row& row : rows) {
+        for (const char* problem :
+             {kFiniteProblem, kOpenProblem, kWordProblem, kScalarFreeProblem, kWordFreeProblem}) {
+            if ((problem == kWordProblem && !row.words) ||
+                (problem == kScalarFreeProblem && !row.scalar_free) ||
+                (problem == kWordFreeProblem && !(row.words && row.scalar_free))) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(row.name) + ": " + problem);
+            Outcome outcome = go(problem, row.options);
+            EXPECT_TRUE(outcome.ok) << outcome.failure;
+            // The encodings Qe_go started are gone.
+            EXPECT_FALSE(BrannocEnv_has_value(env, ENV_BDD_ENCODER));
+            EXPECT_FALSE(BrannocEnv_has_value(env, ENV_BOOL_ENCODER));
+        }
+    }
+}
+
+TEST_F(QeGo, EncodingsOfTheEnvironmentStay) {
+    state_var("m", boolean());
+    ready();
+    for (int engine : {QE_ENGINE_HYBRID, QE_ENGINE_ZENT, QE_ENGINE_STRUCTURAL}) {
+        SCOPED_TRACE(engine);
+        Outcome outcome =
+            go(kFiniteProblem, options(engine, QE_ZENT_ALLSMT, QE_STRUCTURAL_CORE_ZENT));
+        EXPECT_TRUE(outcome.ok) << outcome.failure;
+        EXPECT_EQ((void*)bdd_enc, BrannocEnv_get_value(env, ENV_BDD_ENCODER));
+        EXPECT_FALSE(BaseEnc_layer_occurs(BASE_ENC(bdd_enc), QE_LAYER_NAME));
+        EXPECT_TRUE(BaseEnc_layer_occurs(BASE_ENC(bdd_enc), "model"));
+    }
+}
+
+TEST_F(QeGo, ReportedFailures) {
+    // Outside batch mode a syntax error is a failed parse, not a library error.
+    set_option(OPT_BATCH, "0");
+    struct Row {
+        const char* text;
+        const char* report;
+    };
+    for (Row row : {Row{"ABSTRACT a &;", "Cannot parse file.\n"},
+                    Row{"VAR a : boolean; PRED a; ABSTRACT a;", "Cannot declare predicates.\n"},
+                    Row{"VAR a : boolean; MIRROR a; ABSTRACT a;", "Cannot declare mirrors.\n"},
+                    Row{"VAR a : boolean; ABSTRACT a + 1;", "Invalid formula.\n"},
+                    Row{"VAR a : boolean; b : boolean; ABSTRACT b & exists a : a;",
+                        "Invalid formula.\n"}}) {
+        Outcome outcome =
+            go(row.text, options(QE_ENGINE_ZENT, QE_ZENT_ALLSMT, QE_STRUCTURAL_CORE_ZENT));
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_NE(std::string::npos, outcome.failure.find(row.report)) << row.text << "\n"
+                                                                       << outcome.failure;
+        EXPECT_FALSE(BrannocEnv_has_value(env, ENV_BDD_ENCODER));
+    }
 }
 
 } // namespace

@@ -10,9 +10,12 @@
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/compile/type_checking/TypeChecker.h"
 #include "core/enc/base/BaseEnc.h"
+#include "core/enc/base/BoolEncClient.h"
 #include "core/enc/bdd/BddEnc.h"
+#include "core/enc/bool/BoolEnc.h"
 #include "core/enc/enc_pkg.h"
 #include "core/node/node.h"
+#include "core/node/node_mgr.h"
 #include "core/node/node_types.h"
 #include "core/node/node_walker.h"
 #include "core/node/normalizers/master_normalizer.h"
@@ -23,8 +26,11 @@
 #include "core/utils/logger.h"
 #include "core/utils/node_list.h"
 #include "core/utils/stream_mgr.h"
+#include "core/wff/expr_mgr.h"
 
 #include "core/dd/dd.h"
+
+#include <vector>
 
 namespace {
 
@@ -46,6 +52,57 @@ void destroy_walker(NodeWalker_ptr walker) {
 
 FILE* error_stream(BrannocEnv_ptr env) {
     return StreamMgr_get_error_stream((StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER));
+}
+
+bool has_quantifier(node_ptr n) {
+    if (n == nullptr) {
+        return false;
+    }
+    switch (node_get_type(n)) {
+    case EXISTS:
+        return true;
+    case ATOM:
+    case NUMBER:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+        return false;
+    default:
+        return has_quantifier(car(n)) || has_quantifier(cdr(n));
+    }
+}
+
+node_ptr flatten_variables(SymbTable_ptr st, NodeMgr_ptr nodes, node_ptr list) {
+    if (list == nullptr) {
+        return nullptr;
+    }
+    if (node_get_type(list) == CONS) {
+        return NodeMgr_find_node(nodes, CONS, flatten_variables(st, nodes, car(list)),
+                                 flatten_variables(st, nodes, cdr(list)));
+    }
+    return ENTRY_POINT(EntryPoints_flattener(), Compile_FlattenSexpExpandDefine)(st, list, nullptr);
+}
+
+// The library's flattener has no rule for EXISTS: its variable lists and bodies are flattened
+// apart, the parts without a quantifier whole. Null when a part does not flatten.
+node_ptr flatten_problem(SymbTable_ptr st, NodeMgr_ptr nodes, node_ptr n) {
+    if (!has_quantifier(n)) {
+        return ENTRY_POINT(EntryPoints_flattener(), Compile_FlattenSexpExpandDefine)(st, n,
+                                                                                     nullptr);
+    }
+    if (node_get_type(n) == EXISTS) {
+        node_ptr vars = flatten_variables(st, nodes, car(n));
+        node_ptr body = flatten_problem(st, nodes, cdr(n));
+        return body == nullptr ? nullptr : NodeMgr_find_node(nodes, EXISTS, vars, body);
+    }
+    node_ptr left = flatten_problem(st, nodes, car(n));
+    node_ptr right = flatten_problem(st, nodes, cdr(n));
+    if ((car(n) != nullptr && left == nullptr) || (cdr(n) != nullptr && right == nullptr)) {
+        return nullptr;
+    }
+    return NodeMgr_find_node(nodes, node_get_type(n), left, right);
 }
 
 } // namespace
@@ -132,7 +189,9 @@ node_ptr Qe_quantifier_elimination(BrannocEnv_ptr env, node_ptr formula, QeOpts 
     case QE_ENGINE_HYBRID: {
         auto bdd_enc = (BddEnc_ptr)BrannocEnv_get_value(env, ENV_BDD_ENCODER);
         auto dd = (DDMgr_ptr)BrannocEnv_get_value(env, ENV_DD_MGR);
-        Set_t important = qe_get_free_variables(env, formula);
+        Set_t free_vars = qe_get_free_variables(env, formula);
+        Set_t important = qe_get_boolean_variables(env, free_vars);
+        Set_ReleaseSet(free_vars);
         bdd_ptr b =
             ENTRY_POINT(qe, Qe_Hybrid_allsmt)(&options.hybrid, env, important, cdr(formula));
         Set_ReleaseSet(important);
@@ -178,25 +237,76 @@ node_ptr Qe_go(BrannocEnv_ptr env, FILE* file, QeOpts options) {
         fprintf(err, "Cannot declare mirrors.\n");
         return nullptr;
     }
-    node_ptr formula = ENTRY_POINT(EntryPoints_flattener(),
-                                   Compile_FlattenSexpExpandDefine)(st, cdr(cdr(rest)), nullptr);
+    node_ptr formula = flatten_problem(
+        st, (NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR), cdr(cdr(rest)));
+    if (formula == nullptr) {
+        fprintf(err, "Invalid formula.\n");
+        return nullptr;
+    }
     formula = MasterNormalizer_normalize_node(
         (MasterNormalizer_ptr)BrannocEnv_get_value(env, ENV_NODE_NORMALIZER), formula);
     if (!TypeChecker_is_expression_wellformed(SymbTable_get_type_checker(st), formula, nullptr)) {
         fprintf(err, "Invalid formula.\n");
         return nullptr;
     }
-    if (options.engine != QE_ENGINE_HYBRID &&
-        options.structural.core_engine != QE_STRUCTURAL_CORE_HYBRID) {
-        return Qe_quantifier_elimination(env, formula, options);
+    // The engines take one EXISTS: a formula without one has nothing to eliminate; only the
+    // structural engine takes quantifiers inside the body.
+    if (node_get_type(formula) != EXISTS) {
+        formula = NodeMgr_find_node((NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR), EXISTS,
+                                    nullptr, formula);
     }
-    OptsHandler_ptr opts = Addons_get_options(env);
-    set_bdd_static_order_heuristics(opts, 0);
-    Enc_init_bool_encoding(env);
-    Enc_init_bdd_encoding(env, get_input_order_file(opts));
-    BaseEnc_commit_layer(BASE_ENC(BrannocEnv_get_value(env, ENV_BOOL_ENCODER)), QE_LAYER_NAME);
-    BaseEnc_commit_layer(BASE_ENC(BrannocEnv_get_value(env, ENV_BDD_ENCODER)), QE_LAYER_NAME);
-    node_ptr result = Qe_quantifier_elimination(env, formula, options);
-    Enc_quit_encodings(env);
-    return result;
+    if (options.engine != QE_ENGINE_STRUCTURAL && has_quantifier(cdr(formula))) {
+        fprintf(err, "Invalid formula.\n");
+        return nullptr;
+    }
+    // Every engine encodes over the environment's BDD encoding: the encodings Qe_go starts are
+    // stopped again; those it finds get "qe_layer" only for the elimination.
+    bool start_bool = !BrannocEnv_has_value(env, ENV_BOOL_ENCODER);
+    bool start_bdd = !BrannocEnv_has_value(env, ENV_BDD_ENCODER);
+    auto stop = [&] {
+        if (start_bdd && BrannocEnv_has_value(env, ENV_BDD_ENCODER)) {
+            ENTRY_POINT(EntryPoints_dd_enc(), BddEnc_destroy)(
+                (BddEnc_ptr)BrannocEnv_remove_value(env, ENV_BDD_ENCODER));
+        }
+        if (start_bool && BrannocEnv_has_value(env, ENV_BOOL_ENCODER)) {
+            BoolEnc_destroy((BoolEnc_ptr)BrannocEnv_remove_value(env, ENV_BOOL_ENCODER));
+        }
+    };
+    if (start_bdd) {
+        OptsHandler_ptr opts = Addons_get_options(env);
+        set_bdd_static_order_heuristics(opts, 0);
+        if (start_bool) {
+            Enc_init_bool_encoding(env);
+        }
+        try {
+            Enc_init_bdd_encoding(env, get_input_order_file(opts));
+        } catch (...) {
+            stop();
+            throw;
+        }
+    }
+    auto bdd_enc = (BddEnc_ptr)BrannocEnv_get_value(env, ENV_BDD_ENCODER);
+    BaseEnc_ptr encoders[] = {BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(bdd_enc))),
+                              BASE_ENC(bdd_enc)};
+    std::vector<BaseEnc_ptr> committed;
+    auto finish = [&] {
+        for (auto it = committed.rbegin(); it != committed.rend(); ++it) {
+            BaseEnc_remove_layer(*it, QE_LAYER_NAME);
+        }
+        stop();
+    };
+    try {
+        for (BaseEnc_ptr encoder : encoders) {
+            if (encoder != nullptr && !BaseEnc_layer_occurs(encoder, QE_LAYER_NAME)) {
+                BaseEnc_commit_layer(encoder, QE_LAYER_NAME);
+                committed.push_back(encoder);
+            }
+        }
+        node_ptr result = Qe_quantifier_elimination(env, formula, options);
+        finish();
+        return result;
+    } catch (...) {
+        finish();
+        throw;
+    }
 }

@@ -4,14 +4,19 @@
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/compile/symb_table/SymbType.h"
 #include "core/enc/base/BaseEnc.h"
+#include "core/enc/base/BoolEncClient.h"
+#include "core/enc/bdd/BddEnc.h"
+#include "core/enc/bool/BoolEnc.h"
 #include "core/node/node.h"
 #include "core/node/node_types.h"
 #include "core/opt/opt.h"
 #include "core/set/set.h"
 #include "core/utils/fatal_reports.h"
+#include "core/utils/node_list.h"
 #include "core/utils/stream_mgr.h"
 #include "core/utils/timer_bench.h"
 #include "core/utils/utils.h"
+#include "core/wff/expr_mgr.h"
 #include "quarl/util.h"
 
 #include <cerrno>
@@ -369,6 +374,37 @@ Set_t qe_get_free_variables(BrannocEnv_ptr env, node_ptr formula) {
     Set_t result = Set_MakeEmpty();
     if (formula != nullptr) {
         free_variables(env, symb_table(env), formula, &result);
+    }
+    return result;
+}
+
+Set_t qe_get_boolean_variables(BrannocEnv_ptr env, Set_t vars) {
+    SymbTable_ptr st = symb_table(env);
+    auto bdd_enc = (BddEnc_ptr)BrannocEnv_get_value(env, ENV_BDD_ENCODER);
+    BoolEnc_ptr bool_enc =
+        bdd_enc != nullptr ? BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(bdd_enc)) : nullptr;
+    auto exprs = (ExprMgr_ptr)BrannocEnv_get_value(env, ENV_EXPR_MANAGER);
+    Set_t result = Set_MakeEmpty();
+    for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it);
+         it = Set_GetNextIter(it)) {
+        node_ptr var = (node_ptr)Set_GetMember(vars, it);
+        bool is_next = node_get_type(var) == NEXT;
+        node_ptr base = is_next ? car(var) : var;
+        SymbType_ptr type =
+            SymbTable_is_symbol_var(st, base) ? SymbTable_get_var_type(st, base) : nullptr;
+        if (bool_enc == nullptr || type == nullptr || SymbType_is_boolean(type) ||
+            SymbType_is_infinite_precision(type)) {
+            result = Set_AddMember(result, (Set_Element_t)var);
+            continue;
+        }
+        NodeList_ptr bits = BoolEnc_get_var_bits(bool_enc, base);
+        for (ListIter_ptr b = NodeList_get_first_iter(bits); !ListIter_is_end(b);
+             b = ListIter_get_next(b)) {
+            node_ptr bit = NodeList_get_elem_at(bits, b);
+            result = Set_AddMember(
+                result, (Set_Element_t)(is_next ? ExprMgr_next(exprs, bit, st) : bit));
+        }
+        NodeList_destroy(bits);
     }
     return result;
 }

@@ -27,6 +27,10 @@ Set_t qe_get_variables(BrannocEnv_ptr env, node_ptr formula);
 void qe_visit_variables(BrannocEnv_ptr env, node_ptr formula, QeVariableVisitor visitor,
                         void* data);
 Set_t qe_get_free_variables(BrannocEnv_ptr env, node_ptr formula);
+// A new set of the variables as the BDD-based engines take them: Boolean and infinite ones (and
+// their next) themselves, other finite ones by the Boolean-encoding bits of the environment's
+// BDD encoding.
+Set_t qe_get_boolean_variables(BrannocEnv_ptr env, Set_t vars);
 bool qe_is_formula(BrannocEnv_ptr env, node_ptr expr);
 bool qe_is_quantifier_free_formula(BrannocEnv_ptr env, node_ptr formula);
 

@@ -107,6 +107,36 @@ TEST_F(ZentEnc, EncodableVariables) {
     NodeList_destroy(in);
 }
 
+// Without native words and with neither enumerations nor constants in the table, word
+// predicates still go through their bits: every value pair against the arithmetic.
+TEST_F(ZentEnc, WordsThroughTheirBitsWithoutEnumerations) {
+    state_var("u", word(3));
+    state_var("v", word(3));
+    commit();
+    ZentEnc_ptr enc = encoder(nullptr, false);
+    ZentEnc_set_native_word_support(enc, false);
+    BaseEnc_commit_layer(BASE_ENC(enc), "model");
+    struct Row {
+        const char* predicate;
+        std::function<bool(unsigned, unsigned)> holds;
+    };
+    const std::vector<Row> rows = {
+        {"u + v = 0ud3_0", [](unsigned a, unsigned b) { return (a + b) % 8 == 0; }},
+        {"u < v", [](unsigned a, unsigned b) { return a < b; }},
+        {"u[2:2] = 0ud1_1", [](unsigned a, unsigned) { return a >= 4; }},
+        {"(u << 1) = v", [](unsigned a, unsigned b) { return ((a << 1) & 7) == b; }},
+    };
+    for (const Row& row : rows) {
+        for (unsigned a = 0; a < 8; ++a) {
+            for (unsigned b = 0; b < 8; ++b) {
+                std::string text = "u = 0ud3_" + std::to_string(a) + " & v = 0ud3_" +
+                                   std::to_string(b) + " & (" + row.predicate + ")";
+                EXPECT_EQ(row.holds(a, b) ? 1 : 0, solve_under(enc, flat(text))) << text;
+            }
+        }
+    }
+}
+
 TEST_F(ZentEnc, DeterminisationLayerNames) {
     state_var("b", boolean());
     ZentEnc_ptr enc = encoder();

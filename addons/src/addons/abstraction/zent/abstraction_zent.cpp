@@ -26,12 +26,14 @@
 #include "core/node/node.h"
 #include "core/node/node_mgr.h"
 #include "core/node/normalizers/master_normalizer.h"
+#include "core/node/printers/master_printer.h"
 #include "core/set/set.h"
-#include "quarl/mm.h"
+#include "core/utils/error_mgr.h"
 #include "core/wff/expr_mgr.h"
+#include "quarl/mm.h"
 
+#include <string>
 #include <vector>
-
 
 namespace {
 
@@ -51,9 +53,14 @@ public:
         normalizer_ = (MasterNormalizer_ptr)BrannocEnv_get_value(concrete, ENV_NODE_NORMALIZER);
     }
 
-    // Called on a constructed object, so that the destructor undoes a partial set-up.
-    void set_up() {
+    // Called on a constructed object, so that the destructor undoes a partial set-up. The
+    // elimination algorithms eliminate words bit by bit, which the encoder then encodes through
+    // their bits: the solver's elimination has no bit-vector theory.
+    void set_up(int algorithm) {
         enc_ = ZentEnc_create(bdd_enc_, true);
+        if (algorithm == QE_ZENT_FM || algorithm == QE_ZENT_LW) {
+            ZentEnc_set_native_word_support(enc_, false);
+        }
         abstraction_commit_layer_class(st_, ABSTRACTION_MODEL_CLASS, BASE_ENC(enc_));
         layer_ = abstraction_create_temporary_layer(st_, ABSTRACTION_ZENT_LAYER, SYMB_LAYER_POS_TOP);
         BiMapIter iter;
@@ -229,6 +236,17 @@ public:
                 SymbTable_is_symbol_var(st_, base) ? SymbTable_get_var_type(st_, base) : nullptr;
             if (type != nullptr && !SymbType_is_infinite_precision(type)) {
                 finite = Set_AddMember(finite, var);
+            } else if (type != nullptr) {
+                // Not even an over-approximation: the answer still depends on the variable.
+                Set_ReleaseSet(finite);
+                Set_ReleaseSet(left);
+                char* name = sprint_node(
+                    (MasterPrinter_ptr)BrannocEnv_get_value(concrete_, ENV_WFF_PRINTER), var);
+                std::string text = name;
+                MMfree(name);
+                ErrorMgr_internal_error(
+                    (ErrorMgr_ptr)BrannocEnv_get_value(concrete_, ENV_ERROR_MANAGER),
+                    "existential elimination left the variable %s in its answer", text.c_str());
             }
         }
         Set_ReleaseSet(left);
@@ -444,7 +462,7 @@ BddFsm_ptr Abstraction_Zent_overapprox_bddfsm_from_sexpfsm(BrannocEnv_ptr concre
     const QeZentOpts& opts = *(const QeZentOpts*)options;
     auto abs_dd = (DDMgr_ptr)BrannocEnv_get_value(abstract, ENV_DD_MGR);
     ZentAbstraction ctx(concrete, abstract, predicates, mirrors);
-    ctx.set_up();
+    ctx.set_up(opts.engine);
     AbstractBdds bdds(abs_dd);
     switch (opts.engine) {
     case QE_ZENT_FM:
@@ -466,7 +484,7 @@ node_ptr Abstraction_Zent_expr_from_expr(BrannocEnv_ptr concrete, BrannocEnv_ptr
                                          node_ptr expr, const void* options) {
     const QeZentOpts& opts = *(const QeZentOpts*)options;
     ZentAbstraction ctx(concrete, abstract, predicates, mirrors);
-    ctx.set_up();
+    ctx.set_up(opts.engine);
     switch (opts.engine) {
     case QE_ZENT_ALLSMT:
         return expr_by_allsmt(ctx, concrete, abstract, expr);

@@ -47,6 +47,11 @@ void top_conjuncts(node_ptr node, std::vector<node_ptr>& out) {
     }
     out.push_back(node);
 }
+
+// Everything of the context after its fields: the pivot, the SMT encoder, the pivot values.
+void structural_context_set_up(StructuralContext_ptr self, const char* pivot_name,
+                               const char* pivot_values);
+
 } // namespace
 
 struct StructuralContext_TAG {
@@ -86,9 +91,22 @@ StructuralContext_ptr StructuralContext_create(BddEnc_ptr bdd_enc, array_t* laye
     self->split_vars = NodeList_create();
     self->split_values = NodeList_create();
 
+    try {
+        structural_context_set_up(self, pivot_name, pivot_values);
+    } catch (...) {
+        StructuralContext_destroy(self);
+        throw;
+    }
+    return self;
+}
+
+namespace {
+
+void structural_context_set_up(StructuralContext_ptr self, const char* pivot_name,
+                               const char* pivot_values) {
     auto nodes = (NodeMgr_ptr)BrannocEnv_get_value(self->env, ENV_NODE_MGR);
     auto exprs = (ExprMgr_ptr)BrannocEnv_get_value(self->env, ENV_EXPR_MANAGER);
-    SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(bdd_enc));
+    SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(self->bdd_enc));
     if (pivot_name != nullptr) {
         self->pivot_var = NodeMgr_find_node(nodes, DOT, nullptr, sym_intern(self->env, pivot_name));
         if (pivot_values != nullptr) {
@@ -127,8 +145,9 @@ StructuralContext_ptr StructuralContext_create(BddEnc_ptr bdd_enc, array_t* laye
             start = comma + 1;
         }
     }
-    return self;
 }
+
+} // namespace
 
 void StructuralContext_destroy(StructuralContext_ptr self) {
     std::vector<Set_t> sets;
@@ -169,7 +188,9 @@ void StructuralContext_destroy(StructuralContext_ptr self) {
         brannoc_FREE((void*)array_fetch(const char*, self->layer_names, i));
     }
     array_free(self->layer_names);
-    ZentEnc_destroy(self->zent_enc);
+    if (self->zent_enc != nullptr) {
+        ZentEnc_destroy(self->zent_enc);
+    }
     NodeList_destroy(self->split_vars);
     NodeList_destroy(self->split_values);
     free_assoc(self->simplify_marks);
@@ -355,9 +376,14 @@ int StructuralContext_get_memoization_hits(StructuralContext_ptr self) {
 
 ZentEnc_ptr StructuralContext_create_ZentEnc(StructuralContext_ptr self) {
     ZentEnc_ptr enc = ZentEnc_create(self->bdd_enc, true);
-    StructuralContext_reset_ZentEnc(self, enc);
-    BaseEnc_commit_layers(BASE_ENC(enc), self->layer_names);
-    StructuralContext_reset_ZentEnc(self, enc);
+    try {
+        StructuralContext_reset_ZentEnc(self, enc);
+        BaseEnc_commit_layers(BASE_ENC(enc), self->layer_names);
+        StructuralContext_reset_ZentEnc(self, enc);
+    } catch (...) {
+        ZentEnc_destroy(enc);
+        throw;
+    }
     return enc;
 }
 

@@ -1050,8 +1050,9 @@ node_ptr compute_abstraction(StructuralContext_ptr ctx, StructuralElimEnv_ptr en
     if (StructuralContext_get_option_hybrid(ctx)) {
         node_ptr conj = plain(ctx, StructuralElimEnv_get_asserted_conjunction(env));
         QeHybridOpts options = StructuralContext_get_hybrid_cfg(ctx);
+        OwnedSet bits(qe_get_boolean_variables(s.env, important));
         bdd_ptr projection =
-            ENTRY_POINT(EntryPoints_qe(), Qe_Hybrid_allsmt)(&options, s.env, important, conj);
+            ENTRY_POINT(EntryPoints_qe(), Qe_Hybrid_allsmt)(&options, s.env, bits.get(), conj);
         if (genbdds) {
             return Structural_bdd_leaf(ctx, projection);
         }

@@ -308,11 +308,13 @@ node_ptr same_variable_rewrite(Ctx& c, node_ptr e, int time) {
 
 node_ptr normalize_functions(Ctx& c, node_ptr e);
 
-// Predicates over finite-domain scalars go through the Boolean compilation; others may need
-// their if-then-else moved out.
+// Predicates over finite-domain scalars go through the Boolean compilation, and so do those over
+// words when words are encoded through their bits (the solver has no term for the word itself);
+// others may need their if-then-else moved out.
 node_ptr predicate_prestep(Ctx& c, node_ptr e, int time) {
     int type = node_get_type(e);
-    if ((SymbTable_contains_enum_variables(c.st) || SymbTable_get_constants_num(c.st) > 0) &&
+    if ((SymbTable_contains_enum_variables(c.st) || SymbTable_get_constants_num(c.st) > 0 ||
+         !c.self->native_word_support) &&
         Compile_is_expr_booleanizable(c.st, e, c.self->native_word_support, nullptr)) {
         if (type == EQUAL || type == NOTEQUAL || type == EQDEF) {
             node_ptr rewritten = same_variable_rewrite(c, e, time);
