@@ -2,7 +2,8 @@
 // and the invariant x(n) = 0 needs one refinement per link (n + 1 abstract checks). Per engine
 // (BDD, SMT elimination and all-SMT, hybrid, structural), method and size: the verdict, the
 // abstract checks, the predicates and mirrors at the end and the time of the loop.
-//   cegar_loop_bench [method [size ...]]     method: itp, wp, uc or all; sizes for every engine
+//   [CEGAR_BENCH_ENGINE=name] cegar_loop_bench [method [size ...]]
+//   method: itp, wp, uc or all; sizes for every engine; one engine by its name in the table
 #include "addons/src/addons/abstraction/AbstractionMgr.h"
 #include "addons/src/addons/abstraction/abstraction.h"
 #include "addons/src/addons/addons.h"
@@ -52,13 +53,13 @@ struct Engine {
     std::vector<int> sizes; // by default
 };
 
-// The elimination algorithms recurse once per node of the eliminated term, which outgrows the
-// stack from the chain of 8 on.
+// The SMT engine's algorithms recurse once per node of their long disjunctions (decoding the
+// eliminated term, porting the enumerated cubes), which outgrows the stack from the chain of 8 on.
 const Engine engines[] = {
     {"bdd", ABSTRACTION_ENGINE_BDD, 0, {2, 4, 8, 12}},
     {"zent-fm", ABSTRACTION_ENGINE_ZENT, QE_ZENT_FM, {2, 4, 6}},
     {"zent-lw", ABSTRACTION_ENGINE_ZENT, QE_ZENT_LW, {2, 4, 6}},
-    {"zent-allsmt", ABSTRACTION_ENGINE_ZENT, QE_ZENT_ALLSMT, {2, 4, 8, 12}},
+    {"zent-allsmt", ABSTRACTION_ENGINE_ZENT, QE_ZENT_ALLSMT, {2, 4, 6}},
     {"hybrid", ABSTRACTION_ENGINE_HYBRID, 0, {2, 4, 8, 12}},
     {"structural", ABSTRACTION_ENGINE_STRUCTURAL, 0, {2, 4, 8, 12}},
 };
@@ -148,6 +149,7 @@ Result run(const std::string& text, int n, const Engine& engine, const char* met
 
 int main(int argc, char** argv) {
     const char* chosen = argc > 1 ? argv[1] : "all";
+    const char* only_engine = std::getenv("CEGAR_BENCH_ENGINE");
     std::vector<int> sizes;
     for (int i = 2; i < argc; ++i) {
         sizes.push_back(std::atoi(argv[i]));
@@ -160,6 +162,9 @@ int main(int argc, char** argv) {
             continue;
         }
         for (const Engine& engine : engines) {
+            if (only_engine != nullptr && std::strcmp(only_engine, engine.name) != 0) {
+                continue;
+            }
             for (int n : sizes.empty() ? engine.sizes : sizes) {
                 Result r = run(chain(n), n, engine, method);
                 if (!r.ok) {

@@ -21,6 +21,7 @@
 #include "core/opt/opts_handler.h"
 #include "core/prop/Prop.h"
 #include "core/prop/PropDb.h"
+#include "core/set/set.h"
 #include "core/trace/TraceMgr.h"
 #include "core/utils/stream_mgr.h"
 
@@ -341,6 +342,23 @@ public:
             value<MasterNormalizer_ptr>(concrete, ENV_NODE_NORMALIZER), flat);
     }
 
+    bool names_input(node_ptr expr) const {
+        SymbTable_ptr st = value<SymbTable_ptr>(concrete, ENV_SYMB_TABLE);
+        Set_t vars = abstraction_get_vars_of_expr(concrete, expr);
+        bool found = false;
+        for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it);
+             it = Set_GetNextIter(it)) {
+            auto var = (node_ptr)Set_GetMember(vars, it);
+            int type = node_get_type(var);
+            if (type == BIT || type == NEXT) {
+                var = car(var);
+            }
+            found = found || SymbTable_is_symbol_input_var(st, var);
+        }
+        Set_ReleaseSet(vars);
+        return found;
+    }
+
     // Adds the refinement's new predicates and mirrors; whether there was one.
     bool refine(NodeList_ptr refinement) {
         SymbTable_ptr st = value<SymbTable_ptr>(concrete, ENV_SYMB_TABLE);
@@ -360,7 +378,12 @@ public:
                 }
                 continue;
             }
-            node_ptr pred = PredicateNormaliser_normalise_expr(normaliser, flattened(element));
+            node_ptr flat = flattened(element);
+            // A formula over inputs is no predicate of a state.
+            if (names_input(flat)) {
+                continue;
+            }
+            node_ptr pred = PredicateNormaliser_normalise_expr(normaliser, flat);
             if (!AbstractionMgr_has_predicate(mgr, pred)) {
                 AbstractionMgr_add_predicate(mgr, pred);
                 added = true;
