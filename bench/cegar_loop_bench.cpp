@@ -60,8 +60,8 @@ const Engine engines[] = {
     {"zent-fm", ABSTRACTION_ENGINE_ZENT, QE_ZENT_FM, {2, 4, 6}},
     {"zent-lw", ABSTRACTION_ENGINE_ZENT, QE_ZENT_LW, {2, 4, 6}},
     {"zent-allsmt", ABSTRACTION_ENGINE_ZENT, QE_ZENT_ALLSMT, {2, 4, 6}},
-    {"hybrid", ABSTRACTION_ENGINE_HYBRID, 0, {2, 4, 8, 12}},
-    {"structural", ABSTRACTION_ENGINE_STRUCTURAL, 0, {2, 4, 8, 12}},
+    {"hybrid", ABSTRACTION_ENGINE_HYBRID, 0, {2, 4, 8}},
+    {"structural", ABSTRACTION_ENGINE_STRUCTURAL, 0, {2, 4, 8}},
 };
 
 struct Result {
