@@ -1,5 +1,6 @@
 // The refinement loop on a chain of copies: x0 keeps its value, x(i) takes x(i-1), all start at 0,
-// and the invariant x(n) = 0 needs one refinement per link (n + 1 abstract checks). Per engine
+// and the invariant x(n) = 0 holds only through the whole chain, which the refinements uncover
+// link by link (interpolation, weakest preconditions) or at once (unsat cores). Per engine
 // (BDD, SMT elimination and all-SMT, hybrid, structural), method and size: the verdict, the
 // abstract checks, the predicates and mirrors at the end and the time of the loop.
 //   [CEGAR_BENCH_ENGINE=name] cegar_loop_bench [method [size ...]]
