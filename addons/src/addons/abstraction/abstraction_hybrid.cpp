@@ -565,14 +565,11 @@ private:
     const char* name_;
 };
 
-} // namespace
-
-BddFsm_ptr Abstraction_Hybrid_overapprox_bddfsm_from_sexpfsm(QeHybridOpts options,
-                                                             BrannocEnv_ptr concrete,
-                                                             BrannocEnv_ptr abstract,
-                                                             BiMap_ptr predicates,
-                                                             NodeList_ptr mirrors,
-                                                             SexpFsm_ptr fsm) {
+// The abstract initial states and transitions; the engine's temporary layers are gone when this
+// returns.
+void hybrid_abstraction(QeHybridOpts options, BrannocEnv_ptr concrete, BrannocEnv_ptr abstract,
+                        BiMap_ptr predicates, NodeList_ptr mirrors, SexpFsm_ptr fsm,
+                        HeldBdd& abs_init, HeldBdd& abs_trans) {
     HybridAbstraction ctx(concrete, abstract, predicates, mirrors);
     ctx.set_up();
     auto opts = (OptsHandler_ptr)BrannocEnv_get_value(concrete, ENV_OPTS_HANDLER);
@@ -632,16 +629,26 @@ BddFsm_ptr Abstraction_Hybrid_overapprox_bddfsm_from_sexpfsm(QeHybridOpts option
     if (options.backjumping_enabled) {
         ctx.commit_abstract_layers();
     }
-    HeldBdd abs_init(ctx.abs_dd());
-    HeldBdd abs_trans(ctx.abs_dd());
-    {
-        TimerRun timer(concrete, ABSTRACTION_HYBRID_QE);
-        abs_trans.bdd = ctx.eliminate(options, ft, trans_bdds.whole, trans_bdds.parts);
-        abs_init.bdd = ctx.eliminate(options, fi, init_bdds.whole, init_bdds.parts);
-    }
+    TimerRun timer(concrete, ABSTRACTION_HYBRID_QE);
+    abs_trans.bdd = ctx.eliminate(options, ft, trans_bdds.whole, trans_bdds.parts);
+    abs_init.bdd = ctx.eliminate(options, fi, init_bdds.whole, init_bdds.parts);
+}
+
+} // namespace
+
+BddFsm_ptr Abstraction_Hybrid_overapprox_bddfsm_from_sexpfsm(QeHybridOpts options,
+                                                             BrannocEnv_ptr concrete,
+                                                             BrannocEnv_ptr abstract,
+                                                             BiMap_ptr predicates,
+                                                             NodeList_ptr mirrors,
+                                                             SexpFsm_ptr fsm) {
+    auto dd = (DDMgr_ptr)BrannocEnv_get_value(abstract, ENV_DD_MGR);
+    HeldBdd abs_init(dd);
+    HeldBdd abs_trans(dd);
+    hybrid_abstraction(options, concrete, abstract, predicates, mirrors, fsm, abs_init, abs_trans);
+    // Made once the temporary layer left the encoding: the FSM's variable cubes are the model's.
     return abstraction_bddfsm_from_bdd(abstract, abs_init.bdd, abs_trans.bdd,
-                                       JusticeList_create(ctx.abs_dd()),
-                                       CompassionList_create(ctx.abs_dd()));
+                                       JusticeList_create(dd), CompassionList_create(dd));
 }
 
 bdd_ptr Abstraction_Hybrid_bdd_from_expr(BrannocEnv_ptr concrete, BrannocEnv_ptr abstract,

@@ -406,11 +406,11 @@ struct HeldBdd {
     HeldBdd& operator=(const HeldBdd&) = delete;
 };
 
-} // namespace
-
-BddFsm_ptr Abstraction_Structural_overapprox_bddfsm_from_sexpfsm(
-    BrannocEnv_ptr concrete, BrannocEnv_ptr abstract, BiMap_ptr predicates, NodeList_ptr mirrors,
-    SexpFsm_ptr fsm, QeStructuralOpts options) {
+// The abstract initial states and transitions; the engine's temporary layer is gone when this
+// returns.
+void structural_abstraction(BrannocEnv_ptr concrete, BrannocEnv_ptr abstract,
+                            BiMap_ptr predicates, NodeList_ptr mirrors, SexpFsm_ptr fsm,
+                            QeStructuralOpts options, HeldBdd& abs_init, HeldBdd& abs_trans) {
     StructuralAbstraction ctx(concrete, abstract, predicates, mirrors, options);
     ctx.set_up();
     ExprMgr_ptr exprs = ctx.exprs();
@@ -418,14 +418,24 @@ BddFsm_ptr Abstraction_Structural_overapprox_bddfsm_from_sexpfsm(
     node_ptr invar = ctx.port_formula(SexpFsm_get_invar(fsm));
     node_ptr trans = ctx.port_formula(SexpFsm_get_trans(fsm));
     node_ptr pv = ExprMgr_and(exprs, ctx.p(), invar);
-    HeldBdd abs_init(ctx.dd());
-    HeldBdd abs_trans(ctx.dd());
     abs_init.bdd =
         ctx.abstract_formula(ctx.booleanize_formula(init), ctx.booleanize_formula(pv));
     node_ptr j = ExprMgr_and(exprs, pv, abstraction_make_next(abstract, pv));
     abs_trans.bdd =
         ctx.abstract_formula(ctx.booleanize_formula(trans), ctx.booleanize_formula(j));
+}
+
+} // namespace
+
+BddFsm_ptr Abstraction_Structural_overapprox_bddfsm_from_sexpfsm(
+    BrannocEnv_ptr concrete, BrannocEnv_ptr abstract, BiMap_ptr predicates, NodeList_ptr mirrors,
+    SexpFsm_ptr fsm, QeStructuralOpts options) {
+    auto dd = (DDMgr_ptr)BrannocEnv_get_value(abstract, ENV_DD_MGR);
+    HeldBdd abs_init(dd);
+    HeldBdd abs_trans(dd);
+    structural_abstraction(concrete, abstract, predicates, mirrors, fsm, options, abs_init,
+                           abs_trans);
+    // Made once the temporary layer left the encoding: the FSM's variable cubes are the model's.
     return abstraction_bddfsm_from_bdd(abstract, abs_init.bdd, abs_trans.bdd,
-                                       JusticeList_create(ctx.dd()),
-                                       CompassionList_create(ctx.dd()));
+                                       JusticeList_create(dd), CompassionList_create(dd));
 }

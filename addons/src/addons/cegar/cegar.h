@@ -42,6 +42,13 @@ node_ptr make_term(BrannocEnv_ptr env, int type, const node_ptr* args, int count
 node_ptr abstract_property(AbstractionMgr_ptr mgr, PredicateNormaliser_ptr normaliser,
                            node_ptr expr);
 
+// Checks the property at the index of the concrete property database by abstraction and
+// refinement, with at most max_iterations abstract checks: 0 when done (the property is true,
+// false, or keeps its status when the maximum is reached or a refinement brings nothing new), 1
+// when refused (the FSM's theories for interpolation, a CTL property outside the universal
+// fragment or without path counterexamples, an abstract property that does not type check).
+int Cegar_loop(AbstractionMgr_ptr mgr, int prop_index, int max_iterations, CegarOpts opts);
+
 void Cegar_init(BrannocEnv_ptr env);
 void Cegar_quit(BrannocEnv_ptr env);
 
