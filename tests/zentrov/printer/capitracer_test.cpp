@@ -363,7 +363,7 @@ int run(const std::string& command) {
 const char* const answer_printers = R"(#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include "zentrov.h"
+)" "#include \"zentrov.h\"\n" R"(
 
 static int by_text(const void *a, const void *b)
 {
