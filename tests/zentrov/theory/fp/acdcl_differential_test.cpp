@@ -9,6 +9,8 @@
 #include "tests/zentrov/theory/fp/fp_flatrun.h"
 #include "tests/zentrov/theory/fp/fp_scripts.h"
 #include "tests/zentrov/theory/fp/fpbv_peers.h"
+#include "zentrov/theory/fp/fpacdclsolver.h"
+#include "zentrov/utils/configuration.h"
 
 #include <gtest/gtest.h>
 
@@ -468,12 +470,54 @@ TEST(AcdclDifferential, Float32Scripts) {
     compare_with_peers("Float32", 32u, Format{8, 23}, Format{5, 10}, 8, 6);
 }
 
+// The search drops a lemma given out under a backtrack point at its pop: the
+// rounding's lemma is queued again, else the interval search would take any
+// mode for the rounding while the model names another.
+TEST(AcdclDifferential, RoundingLemmaGivenUnderAPopIsGivenAgain) {
+    zent::Configuration config;
+    zent::TermManager tm;
+    zent::fp::FpAcdclSolver solver(&config.theory.fp, &tm);
+    const zent::Term* r = tm.make_constant(tm.make_symbol("r", tm.get_fprounding_type()));
+    const zent::Term* x = tm.make_constant(tm.make_symbol("x", tm.get_fp_type(3, 4)));
+    const zent::Term* atom =
+        tm.make_term(tm.make_fp_iszero_symbol(3, 4), {tm.make_term(tm.make_fp_mul_symbol(3, 4), {r, x, x})});
+    solver.push_backtrack_point();
+    solver.tell_atom(atom);
+    std::vector<zent::TheoryLit> lemma;
+    ASSERT_TRUE(solver.has_lemmas());
+    solver.get_lemma(lemma);
+    EXPECT_FALSE(solver.has_lemmas());
+    solver.pop_backtrack_point();
+    ASSERT_TRUE(solver.has_lemmas());
+    std::vector<zent::TheoryLit> again;
+    solver.get_lemma(again);
+    EXPECT_EQ(lemma, again);
+
+    // x * x is a zero only when rounded down or to zero, or x is a zero:
+    // with only RTP left the problem is unsat, before the pop and after.
+    zent_config cfg = zent_create_config();
+    ASSERT_EQ(0, zent_set_option(cfg, "theory.fp.mode", "2"));
+    zent_env env = zent_create_env(cfg);
+    zent_destroy_config(cfg);
+    zent_declare_function(env, "x", zent_get_fp_type(env, 3, 4));
+    zent_declare_function(env, "r", zent_get_fp_roundingmode_type(env));
+    for (const char* text : {"(fp.isZero (fp.mul r x x))", "(not (fp.isZero x))",
+                             "(not (= r RTN))", "(not (= r RTZ))", "(not (= r RNE))"}) {
+        ASSERT_EQ(0, zent_assert_formula(env, zent_from_string(env, text))) << text;
+    }
+    ASSERT_EQ(0, zent_push_backtrack_point(env));
+    EXPECT_EQ(ZENT_UNSAT, zent_solve(env)) << zent_last_error_message(env);
+    ASSERT_EQ(0, zent_pop_backtrack_point(env));
+    EXPECT_EQ(ZENT_UNSAT, zent_solve(env)) << zent_last_error_message(env);
+    zent_destroy_env(env);
+}
+
 // Mode 2 refuses atoms over floats and bit-vectors together: such checks end
 // in an error; the others agree with mode 1, also after an error.
-TEST(AcdclDifferential, MixedBitVectorScriptsAreNeverWrong) {
-    Generator generator(77u, true, false);
+void mixed_scripts(unsigned seed, int scripts) {
+    Generator generator(seed, true, false);
     Tally tally;
-    for (int n = 0; n < 12; ++n) {
+    for (int n = 0; n < scripts; ++n) {
         const Script script = generator.script(Format{3, 4}, Format{2, 3}, 8);
         const std::string what = "mixed, script " + std::to_string(n);
         const BoundedOutcome ours = run_mode2(script, mode2_options(n), true, what);
@@ -497,4 +541,9 @@ TEST(AcdclDifferential, MixedBitVectorScriptsAreNeverWrong) {
     EXPECT_GT(tally.errors, 0);
 }
 
+TEST(AcdclDifferential, MixedBitVectorScriptsAreNeverWrong) {
+    mixed_scripts(77u, 12);
+}
+
 } // namespace
+
