@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -509,6 +510,50 @@ TEST(AcdclDifferential, RoundingLemmaGivenUnderAPopIsGivenAgain) {
     EXPECT_EQ(ZENT_UNSAT, zent_solve(env)) << zent_last_error_message(env);
     ASSERT_EQ(0, zent_pop_backtrack_point(env));
     EXPECT_EQ(ZENT_UNSAT, zent_solve(env)) << zent_last_error_message(env);
+    zent_destroy_env(env);
+}
+
+// x = NaN where x excludes NaN is a conflict of that literal: the
+// propagation once made x a NaN instead, the trail's interval of x went
+// empty unnoticed, and the next literal examined took the blame, giving a
+// conflict without the literal that excluded NaN (a wrong unsat).
+TEST(AcdclDifferential, EqualityToNaNOfATermWithoutNaN) {
+    for (int g = 0; g < 4; ++g) {
+        zent::Configuration config;
+        config.theory.fp.acdcl_conflict_generalization = g;
+        zent::TermManager tm;
+        tm.enable_simplifications(false);
+        zent::fp::FpAcdclSolver solver(&config.theory.fp, &tm);
+        const zent::DataType* f = tm.get_fp_type(5, 10);
+        const zent::Term* x = tm.make_constant(tm.make_symbol("x", f));
+        const zent::Term* nan = tm.make_fp_bits_number(QNumber(64513), 5, 10);
+        const zent::Term* is_nan = tm.make_term(tm.make_fp_isnan_symbol(5, 10), {x});
+        // t = ite(isNaN x, NaN, x), a leaf of the interval search.
+        const zent::Term* t = tm.make_term_ite(is_nan, nan, x);
+        const zent::TheoryLit x_is_t(tm.make_equal(x, t));
+        const zent::TheoryLit t_is_nan(tm.make_equal(t, nan));
+        const zent::TheoryLit not_nan(is_nan, true);
+        const zent::TheoryLit u_is_nan(tm.make_equal(tm.make_term_ite(is_nan, x, t), nan));
+        for (zent::TheoryLit l : {u_is_nan, t_is_nan, not_nan, x_is_t}) {
+            solver.tell_atom(l.get_term());
+            solver.assume(l);
+        }
+        ASSERT_FALSE(solver.check(false)) << "generalisation " << g;
+        std::vector<zent::TheoryLit> conflict;
+        solver.get_conflict(conflict);
+        for (zent::TheoryLit l : {t_is_nan, not_nan, x_is_t}) {
+            EXPECT_NE(conflict.end(), std::find(conflict.begin(), conflict.end(), l))
+                << "generalisation " << g << ": " << l.get_term()->to_str();
+        }
+    }
+    // Through the interface: fp.max ignores a NaN argument.
+    zent_config cfg = zent_create_config();
+    ASSERT_EQ(0, zent_set_option(cfg, "theory.fp.mode", "2"));
+    zent_env env = zent_create_env(cfg);
+    zent_destroy_config(cfg);
+    zent_declare_function(env, "x", zent_get_fp_type(env, 5, 10));
+    zent_assert_formula(env, zent_from_string(env, "(fp.isNaN (fp.max x (_ NaN 5 11)))"));
+    EXPECT_EQ(ZENT_SAT, zent_solve(env)) << zent_last_error_message(env);
     zent_destroy_env(env);
 }
 
