@@ -239,6 +239,7 @@ private:
     int do_check();
     int do_allsat(AllSatModelFoundHook* hook, const std::vector<const Term*>& important);
     void reset_after_interrupted();
+    void assert_pending();
     int assumption_restore_substituted(const Term* t);
     void compute_model();
     void prepare_model();

@@ -205,6 +205,17 @@ std::ostream& Environment::dump_assertion_stack() {
 }
 
 void Environment::do_assert_stack() {
+    try {
+        assert_pending();
+    } catch (...) {
+        // An assertion counted as processed may be half converted: it is
+        // converted again, with all the others, after a rebuild.
+        interrupted = true;
+        throw;
+    }
+}
+
+void Environment::assert_pending() {
     const bool merge = !config.interpolation && config.unsat_core_generation == 0;
     const Term* gathered = nullptr;
     while (num_processed < assertions.size()) {

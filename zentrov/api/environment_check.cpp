@@ -28,10 +28,13 @@ bool is_connective_or_constant(const TermManager* mgr, const Symbol* s) {
 
 } // namespace
 
+// A check left by an exception (a stop or an error) may have left an
+// assertion half converted or the search in the middle: the next operation
+// rebuilds the components from the assertions.
 int Environment::check() {
     try {
         return do_check();
-    } catch (const TerminationTest::terminated&) {
+    } catch (...) {
         interrupted = true;
         status = -1;
         throw;
@@ -181,7 +184,7 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
         }
         status = 0;
         return 0;
-    } catch (const TerminationTest::terminated&) {
+    } catch (...) {
         interrupted = true;
         status = -1;
         throw;

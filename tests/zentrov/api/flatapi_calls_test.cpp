@@ -358,6 +358,31 @@ TEST(FlatApiCalls, PoppedLabelsAreForgottenAfterRebuilds) {
     }
 }
 
+// A check that fails while an assertion is turned into clauses (here an atom
+// that the interval solver refuses, after the other conjunct went in) leaves
+// no half of the assertion behind: the same stack fails again rather than
+// answering without the refused part, and the pop that drops it answers again.
+TEST(FlatApiCalls, AssertionRefusedHalfwayIsRefusedAgain) {
+    Fixture f(Options{{"model_generation", "true"}, {"theory.fp.mode", "2"}});
+    zent_declare_function(f.env, "x", zent_get_fp_type(f.env, 3, 4));
+    zent_declare_function(f.env, "c", zent_get_bv_type(f.env, 8));
+    zent_assert_formula(f.env, zent_from_string(f.env, "(fp.isZero x)"));
+    ASSERT_EQ(zent_push_backtrack_point(f.env), 0);
+    const char* const refused[] = {"(and (fp.isZero x) (fp.isZero ((_ to_fp 3 5) c)))",
+                                   "(not (fp.isZero ((_ to_fp 3 5) c)))"};
+    for (const char* text : refused) {
+        ASSERT_EQ(zent_assert_formula(f.env, zent_from_string(f.env, text)), 0) << f.error();
+    }
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(zent_solve(f.env), ZENT_UNKNOWN) << "round " << round;
+        EXPECT_EQ(f.error(), "theory not supported yet: fp");
+    }
+    ASSERT_EQ(zent_pop_backtrack_point(f.env), 0) << f.error();
+    EXPECT_EQ(zent_solve(f.env), ZENT_SAT) << f.error();
+    zent_assert_formula(f.env, zent_from_string(f.env, "(not (fp.isZero x))"));
+    EXPECT_EQ(zent_solve(f.env), ZENT_UNSAT) << f.error();
+}
+
 // A check interrupted while the stack is turned into clauses, under plain, interpolating and
 // shallow stacks: the point pushed before it can still be popped, the interpolation groups stay,
 // and the searches after it answer as if nothing had happened.

@@ -343,6 +343,19 @@ void FpAcdclSolver::cancel_until(int n) {
     }
 }
 
+void FpAcdclSolver::push_backtrack_point() {
+    lemma_marks_.push_back(lemmas_given_.size());
+}
+
+void FpAcdclSolver::pop_backtrack_point() {
+    if (lemma_marks_.empty())
+        return;
+    const std::size_t mark = lemma_marks_.back();
+    lemma_marks_.pop_back();
+    pending_lemmas.insert(pending_lemmas.end(), lemmas_given_.begin() + mark, lemmas_given_.end());
+    lemmas_given_.resize(mark);
+}
+
 bool FpAcdclSolver::assume(TheoryLit lit) {
     assumed.push_back(lit);
     last_result = l_Undef;
@@ -554,6 +567,8 @@ TheorySolver::LemmaResult FpAcdclSolver::get_lemma(std::vector<TheoryLit>& out) 
     TermManager* tm = term_manager_;
     const Term* r = pending_lemmas.back();
     pending_lemmas.pop_back();
+    if (!lemma_marks_.empty())
+        lemmas_given_.push_back(r);
     out.push_back(TheoryLit(tm->make_equal(r, tm->make_fprounding_even())));
     out.push_back(TheoryLit(tm->make_equal(r, tm->make_fprounding_zero())));
     out.push_back(TheoryLit(tm->make_equal(r, tm->make_fprounding_plus_inf())));

@@ -40,6 +40,8 @@ public:
     void retract_atom(const Term* atom) override;
     void new_decision_level() override;
     void cancel_until(int n) override;
+    void push_backtrack_point() override;
+    void pop_backtrack_point() override;
     bool assume(TheoryLit lit) override;
     bool assume(TheoryEq* eq) override;
     bool check(bool approximate) override;
@@ -112,6 +114,11 @@ private:
     hsh::HashSet<const Term*> conversion_atoms_;
     // Whether the rounding solver holds the checkpoint of a running check.
     bool rounding_checkpoint_;
+    // The roundings whose lemma was given out under an open backtrack point,
+    // and where each point starts: the search drops such a lemma at the
+    // pop, so the rounding is queued again.
+    std::vector<const Term*> lemmas_given_;
+    std::vector<std::size_t> lemma_marks_;
 };
 
 } // namespace fp

@@ -194,7 +194,11 @@ const Term* FpIcp::proj_eq_arg1(const ProjData& d) {
         return nullptr;
     }
     if (yn == l_True) {
-        set_nan(x, true);
+        // A term that excludes NaN cannot equal a NaN.
+        if (xn == l_False)
+            set_empty(x);
+        else
+            set_nan(x, true);
         return x;
     }
     const Term* changed = nullptr;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -44,8 +45,11 @@ public:
     FlatRun(const FlatRun&) = delete;
     FlatRun& operator=(const FlatRun&) = delete;
 
-    // The verdict of every check; every sat model is checked.
-    std::vector<std::string> run(const Script& script) {
+    // The verdict of every check; every sat model is checked. after_check,
+    // when given, sees each verdict as soon as it is known.
+    std::vector<std::string>
+    run(const Script& script,
+        const std::function<void(const std::string&)>& after_check = nullptr) {
         std::map<std::string, zent_term> vars;
         for (const Declaration& d : script.declarations) {
             zent_type t;
@@ -92,8 +96,12 @@ public:
                     EXPECT_NE(ZENT_UNKNOWN, r) << what_ << ": " << zent_last_error_message(env_);
                 }
                 verdicts.push_back(r == ZENT_SAT ? "sat" : r == ZENT_UNSAT ? "unsat" : "unknown");
+                settled_ = false;
                 if (r == ZENT_SAT) {
                     check_model(script, vars, frames);
+                }
+                if (after_check) {
+                    after_check(verdicts.back());
                 }
                 break;
             }
@@ -101,6 +109,10 @@ public:
         }
         return verdicts;
     }
+
+    // Whether the last check answered sat with a model under which the
+    // evaluator could tell every active assertion.
+    bool settled() const { return settled_; }
 
 private:
     void check_model(const Script& script, const std::map<std::string, zent_term>& vars,
@@ -144,6 +156,7 @@ private:
         if (has_uf) {
             return; // the oracle has no value of the function
         }
+        bool all = true;
         for (const std::vector<ExprP>& frame : frames) {
             for (const ExprP& f : frame) {
                 bool ok = true;
@@ -151,13 +164,16 @@ private:
                 if (ok) {
                     EXPECT_TRUE(v.b) << what_ << ": the model falsifies " << print(f);
                 }
+                all = all && ok && v.b;
             }
         }
+        settled_ = all;
     }
 
     zent_env env_;
     std::string what_;
     bool tolerate_errors_;
+    bool settled_ = false;
 };
 
 } // namespace fpscripts

@@ -394,6 +394,9 @@ inline Value eval(const ExprP& x, const Model& m, bool& ok) {
     case Expr::EQ: {
         const Value a = arg(0);
         const Value b = arg(1);
+        if (a.kind == Value::FLOAT && a.nan() && b.nan()) {
+            return boolean(true); // one NaN, whatever the bits
+        }
         return boolean(a.kind == Value::BOOL ? a.b == b.b : a.bits == b.bits);
     }
     case Expr::IS_NAN:
