@@ -97,9 +97,12 @@ void FpIcp::set_empty(const Term* t) {
     iv.lowers.back() = zero;
 }
 
+// Narrows only: a term made NaN whose interval excludes NaN becomes empty.
 void FpIcp::set_nan(const Term* t, bool nan) {
     FpValueInterval& iv = get_domain(t);
-    if (nan) {
+    if (nan && !iv.lower().is_nan()) {
+        set_empty(t);
+    } else if (nan) {
         IEEEFloat v(format_of(t), IEEEFloat::RNE);
         v.self_nan();
         iv.lowers.back() = v;

@@ -227,12 +227,9 @@ std::string oracle_case_name(const ::testing::TestParamInfo<OracleCase>& info) {
     return "e" + std::to_string(info.param.e) + "s" + std::to_string(info.param.s);
 }
 
-INSTANTIATE_TEST_SUITE_P(TinyFormats, AcdclOracle, ::testing::Values(OracleCase{2, 2, 11u}),
-                         oracle_case_name);
-
-// The search does not end on some literal sets of these formats.
-INSTANTIATE_TEST_SUITE_P(DISABLED_TinyFormats, AcdclOracle,
-                         ::testing::Values(OracleCase{3, 2, 22u}, OracleCase{2, 3, 33u}),
+INSTANTIATE_TEST_SUITE_P(TinyFormats, AcdclOracle,
+                         ::testing::Values(OracleCase{2, 2, 11u}, OracleCase{3, 2, 22u},
+                                           OracleCase{2, 3, 33u}),
                          oracle_case_name);
 
 } // namespace

@@ -1,8 +1,8 @@
 // Every projection against brute force over the formats (3,2) and (2,3):
 // after a projection, each interval still holds the value its term takes in
 // every solution of the constraint within the given intervals, under every
-// rounding mode the rounding term may have. Exact evaluation is checked
-// against the operation tables.
+// rounding mode the rounding term may have, and no interval grows. Exact
+// evaluation is checked against the operation tables.
 #include "tests/zentrov/theory/fp/fp_testing.h"
 
 #include "zentrov/theory/fp/fpicp.h"
@@ -24,6 +24,15 @@ using zent::fp::FpIntervalDomain;
 using zent::fp::FpValueElement;
 
 enum class RmKind { Constant, Unknown, Recorded };
+
+// A projection only narrows: the interval after it is empty or lies within
+// the positions [before.first, before.second] it had.
+bool icp_narrowed(const Values& v, std::pair<int, int> before, const zent::fp::FpValueInterval& after) {
+    if (after.is_empty())
+        return true;
+    const std::pair<int, int> r = v.range(after);
+    return before.first <= r.first && r.second <= before.second;
+}
 
 struct IcpSoundness : ::testing::TestWithParam<IEEEFloat::format> {
     IcpSoundness() : values(GetParam()), domain(&tm), icp(&logger, domain, true, 1) {
@@ -132,6 +141,12 @@ TEST_P(IcpSoundness, ArithmeticProjectionsKeepEverySolution) {
                     const auto rx = values.range(nx);
                     const auto ry = values.range(ny);
                     const auto rr = values.range(nr);
+                    EXPECT_TRUE(icp_narrowed(values, ix, nx) && icp_narrowed(values, iy, ny) &&
+                                icp_narrowed(values, ir, nr))
+                        << names[op] << " projection " << p << " widened: x "
+                        << values.interval(ix.first, ix.second) << " -> " << nx << ", y "
+                        << values.interval(iy.first, iy.second) << " -> " << ny << ", r "
+                        << values.interval(ir.first, ir.second) << " -> " << nr;
                     auto in = [](std::pair<int, int> range, int i) {
                         return range.first <= i && i <= range.second;
                     };
@@ -213,6 +228,11 @@ TEST_P(IcpSoundness, PredicateProjectionsKeepEverySolution) {
                 (icp.*proj)(d);
                 const auto rx = values.range(icp.domain(x));
                 const auto ry = values.range(icp.domain(y));
+                EXPECT_TRUE(icp_narrowed(values, ix, icp.domain(x)) &&
+                            icp_narrowed(values, iy, icp.domain(y)))
+                    << c.name << " widened: x " << values.interval(ix.first, ix.second) << " -> "
+                    << icp.domain(x) << ", y " << values.interval(iy.first, iy.second) << " -> "
+                    << icp.domain(y);
                 for (int i = ix.first; i <= ix.second; ++i)
                     for (int j = iy.first; j <= iy.second; ++j) {
                         if (!truth[i * n + j])
@@ -257,6 +277,8 @@ TEST_P(IcpSoundness, ClassificationProjectionsOverEveryInterval) {
                 e[x] = values.interval(lo, hi);
                 start(e);
                 (icp.*c.proj)(d);
+                EXPECT_TRUE(icp_narrowed(values, {lo, hi}, icp.domain(x)))
+                    << c.name << " widened " << values.interval(lo, hi) << " -> " << icp.domain(x);
                 for (int i = lo; i <= hi; ++i) {
                     if (!c.holds(values.all[i]))
                         continue;
@@ -282,6 +304,11 @@ TEST_P(IcpSoundness, NegationProjectionsKeepEverySolution) {
             e[r] = values.interval(ir.first, ir.second);
             start(e);
             (icp.*proj)(d);
+            EXPECT_TRUE(icp_narrowed(values, ix, icp.domain(x)) &&
+                        icp_narrowed(values, ir, icp.domain(r)))
+                << "negation widened: x " << values.interval(ix.first, ix.second) << " -> "
+                << icp.domain(x) << ", r " << values.interval(ir.first, ir.second) << " -> "
+                << icp.domain(r);
             for (int i = ix.first; i <= ix.second; ++i) {
                 IEEEFloat v = values.all[i];
                 v.self_neg();
@@ -319,6 +346,11 @@ TEST_P(IcpSoundness, ConversionProjectionsKeepEverySolution) {
                     e[r] = to.interval(ir.first, ir.second);
                     start(e);
                     (icp.*proj)(d);
+                    EXPECT_TRUE(icp_narrowed(values, ix, icp.domain(x)) &&
+                                icp_narrowed(to, ir, icp.domain(r)))
+                        << "conversion widened: x " << values.interval(ix.first, ix.second)
+                        << " -> " << icp.domain(x) << ", r " << to.interval(ir.first, ir.second)
+                        << " -> " << icp.domain(r);
                     for (int i = ix.first; i <= ix.second; ++i)
                         for (int m : modes) {
                             IEEEFloat v = values.all[i];
