@@ -9,6 +9,7 @@
 #include "zentrov/utils/logger.h"
 #include "zentrov/utils/sortimpl.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -131,6 +132,7 @@ public:
             log(4) << "enqueuing: " << str(e) << " with reason: " << str(reason) << endlog;
         trail.push(e);
         reasons.push_back(reason);
+        index_strongest(trail.elements.size() - 1);
         if (level_starts.empty())
             chooser.root_trail_size = trail.elements.size();
     }
@@ -156,6 +158,7 @@ public:
 
     void pop_trail() {
         reasons.pop_back();
+        unindex_top();
         trail.pop();
     }
 
@@ -322,18 +325,10 @@ public:
                 log(4) << "looking at: " << str(e) << endlog;
             std::uint64_t j = 0;
             std::uint64_t lvl = 0;
-            bool found = false;
-            for (std::size_t p = 0; p < n; ++p) {
-                while (lvl < level_starts.size() && level_starts[lvl] <= p)
-                    ++lvl;
-                if (domain.leq(trail.elements[p], e)) {
-                    j = p;
-                    found = true;
-                    break;
-                }
-            }
-            if (!found)
-                lvl = 0;
+            if (lowest_implying(e, n, j))
+                lvl = static_cast<std::uint64_t>(
+                    std::upper_bound(level_starts.begin(), level_starts.end(), j) -
+                    level_starts.begin());
             auto it = marking.find(j);
             if (it != marking.end()) {
                 Element m = it->second;
@@ -513,6 +508,68 @@ private:
         if (it != proof_of.end() && it->second)
             r->add_child(it->second);
     }
+
+    // The lowest of the first n trail positions whose element implies e.
+    // Only a position whose element is strictly stronger than every earlier
+    // one of its term and direction can be the lowest, and those positions
+    // get stronger upward, so a binary search over them finds it.
+    bool lowest_implying(Element e, std::size_t n, std::uint64_t& j) const {
+        if (e->lit == typename Traits::Lit()) {
+            for (std::size_t p = 0; p < n; ++p)
+                if (domain.leq(trail.elements[p], e)) {
+                    j = p;
+                    return true;
+                }
+            return false;
+        }
+        auto it = strongest.find(e->lit);
+        if (it == strongest.end())
+            return false;
+        const std::vector<std::uint64_t>& ps = it->second;
+        std::size_t lo = 0;
+        std::size_t hi = ps.size();
+        while (hi > 0 && ps[hi - 1] >= n)
+            --hi;
+        if (hi == 0 || !domain.leq(trail.elements[ps[hi - 1]], e))
+            return false;
+        --hi;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (domain.leq(trail.elements[ps[mid]], e))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        j = ps[lo];
+        return true;
+    }
+
+    // Records position p when its element is strictly stronger than the
+    // strongest earlier one of its term and direction.
+    void index_strongest(std::uint64_t p) {
+        Element e = trail.elements[p];
+        strongest_key.push_back(typename Traits::Lit());
+        if (e == &domain.top || e == &domain.bottom)
+            return;
+        std::vector<std::uint64_t>& ps = strongest[e->lit];
+        if (!ps.empty() && domain.leq(trail.elements[ps.back()], e))
+            return;
+        ps.push_back(p);
+        strongest_key.back() = e->lit;
+    }
+
+    void unindex_top() {
+        const typename Traits::Lit key = strongest_key.back();
+        strongest_key.pop_back();
+        if (key != typename Traits::Lit())
+            strongest[key].pop_back();
+    }
+
+    // Per term and direction, the trail positions whose element is stronger
+    // than every earlier one; per trail position, the key it was recorded
+    // under or the null literal.
+    hsh::HashMap<typename Traits::Lit, std::vector<std::uint64_t>> strongest;
+    std::vector<typename Traits::Lit> strongest_key;
 
     void free_mark(Element m) {
         if (m != &domain.top && m != &domain.bottom)

@@ -98,8 +98,13 @@ void FpIntervalAbductionManager::abduce(FpIntervalChoiceHeuristic& ch, FpBoundsT
         const Term* t = entry.first;
         if (!entry.second.is_init() || !utils::is_terminal(*tm, t, true))
             continue;
-        if (t == t0 || deps.find(t) != deps.end())
-            value_elem[t] = entry.second;
+        if (t != t0 && deps.find(t) == deps.end())
+            continue;
+        // Only the current bounds are read; the trail's history can be long.
+        FpValueInterval& iv = value_elem[t];
+        iv.lowers.assign(1, entry.second.lower());
+        iv.uppers.assign(1, entry.second.upper());
+        iv.infos.assign(1, FpValueInterval::INFO_UPPER);
     }
     if (go) {
         conflict_constraint = &c;
