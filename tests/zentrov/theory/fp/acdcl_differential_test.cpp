@@ -38,7 +38,7 @@ using namespace fpscripts;
 using Options = std::vector<std::pair<std::string, std::string>>;
 
 // CPU seconds for one check of mode 2 (sanitized builds are slow).
-constexpr unsigned kSecondsPerCheck = 3;
+constexpr unsigned kSecondsPerCheck = 2;
 
 // ---- Mode 2 in a child process ----------------------------------------------
 
@@ -410,6 +410,7 @@ void compare_with_peers(const std::string& name, unsigned seed, const Format& fo
         const Script script = generator.script(format, other, steps);
         const std::string text = script.text("QF_FP");
         const std::string what = name + ", script " + std::to_string(n);
+        SCOPED_TRACE(what);
         const BoundedOutcome ours = run_mode2(script, mode2_options(n), false, what);
         const std::vector<std::string> eager = FlatRun(1, 0).run(script);
         ASSERT_EQ(eager.size(), ours.verdicts.size()) << what;
@@ -565,6 +566,7 @@ void mixed_scripts(unsigned seed, int scripts) {
     for (int n = 0; n < scripts; ++n) {
         const Script script = generator.script(Format{3, 4}, Format{2, 3}, 8);
         const std::string what = "mixed, script " + std::to_string(n);
+        SCOPED_TRACE(what);
         const BoundedOutcome ours = run_mode2(script, mode2_options(n), true, what);
         const std::vector<std::string> eager = FlatRun(1, 0).run(script);
         ASSERT_EQ(eager.size(), ours.verdicts.size()) << what;

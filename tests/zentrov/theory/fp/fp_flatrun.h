@@ -110,6 +110,18 @@ public:
         return verdicts;
     }
 
+    static std::string model_text(const Model& model) {
+        std::string text;
+        for (const auto& entry : model) {
+            const Value& v = entry.second;
+            text += " " + entry.first + "=" +
+                    (v.kind == Value::BOOL ? std::string(v.b ? "true" : "false")
+                     : v.kind == Value::RM ? std::string(rm_name(static_cast<unsigned>(v.bits)))
+                                           : std::to_string(v.bits));
+        }
+        return text;
+    }
+
     // Whether the last check answered sat with a model under which the
     // evaluator could tell every active assertion.
     bool settled() const { return settled_; }
@@ -162,7 +174,8 @@ private:
                 bool ok = true;
                 const Value v = eval(f, model, ok);
                 if (ok) {
-                    EXPECT_TRUE(v.b) << what_ << ": the model falsifies " << print(f);
+                    EXPECT_TRUE(v.b) << what_ << ": the model falsifies " << print(f) << " under"
+                                     << model_text(model);
                 }
                 all = all && ok && v.b;
             }
