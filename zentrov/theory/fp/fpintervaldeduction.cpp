@@ -43,6 +43,8 @@ bool FpIntervalDeductionManager::deduce(FpBoundsTrail& trail, const FpConstraint
         const IEEEFloat& lo = packed_lt(v.lower(), w.lower()) ? w.lower() : v.lower();
         const IEEEFloat& hi = packed_lt(w.upper(), v.upper()) ? w.upper() : v.upper();
         if (packed_lt(hi, lo)) {
+            for (const FpBoundElement* e : out)
+                domain.free_element(e);
             out.clear();
             return false;
         }
