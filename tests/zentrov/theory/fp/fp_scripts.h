@@ -651,9 +651,11 @@ private:
             return make(Expr::NEG, {term(depth - 1)}, f_);
         case 5:
             return make(Expr::ABS, {term(depth - 1)}, f_);
-        case 6:
+        case 6: {
             // Never two zeros: the sign of the result would be unspecified.
-            return make(below(2) ? Expr::MIN : Expr::MAX, {term(depth - 1), fconst(f_, false)}, f_);
+            const Expr::Op op = below(2) ? Expr::MIN : Expr::MAX;
+            return make(op, {term(depth - 1), fconst(f_, false)}, f_);
+        }
         case 7:
             return make(Expr::CAST, {rm(), make(Expr::CAST, {rm(), term(depth - 1)}, g_)}, f_);
         case 8:
@@ -703,10 +705,14 @@ private:
                                               Expr::FP_GT, Expr::FP_GEQ, Expr::EQ};
         static const Expr::Op unary_ops[] = {Expr::IS_NAN,       Expr::IS_INF,    Expr::IS_ZERO,
                                              Expr::IS_SUBNORMAL, Expr::IS_NORMAL, Expr::IS_NEG};
+        // Each draw in its own statement: the order of a call's arguments
+        // is the compiler's, and the scripts must not depend on it.
         if (below(3) == 0) {
-            return make(unary_ops[below(6)], {term(depth)});
+            const Expr::Op op = unary_ops[below(6)];
+            return make(op, {term(depth)});
         }
-        return make(binary_ops[below(6)], {term(depth), term(depth)});
+        const Expr::Op op = binary_ops[below(6)];
+        return make(op, {term(depth), term(depth)});
     }
 
     ExprP formula(int depth) {
