@@ -38,6 +38,16 @@ bool FpIntervalDeductionManager::deduce(FpBoundsTrail& trail, const FpConstraint
             continue;
         const FpValueInterval& w = entry.second;
         const FpValueInterval& v = trail.get_interval(t);
+        // The trail keeps the tighter bound of each side: when the two meet
+        // empty, c conflicts with the trail here, not at the next constraint.
+        const IEEEFloat& lo = packed_lt(v.lower(), w.lower()) ? w.lower() : v.lower();
+        const IEEEFloat& hi = packed_lt(w.upper(), v.upper()) ? w.upper() : v.upper();
+        if (packed_lt(hi, lo)) {
+            for (const FpBoundElement* e : out)
+                domain.free_element(e);
+            out.clear();
+            return false;
+        }
         if (!packed_eq(w.lower(), v.lower()))
             out.push_back(domain.new_element(TheoryLit(t, true), w.lower()));
         if (!packed_eq(w.upper(), v.upper()))

@@ -296,17 +296,24 @@ void check_export(TermManager& tm, ProofManager& pm, const FpIntervalProof* p,
     }
 }
 
-// The solver's refutations of random literal sets over (2,2), with symbolic
-// and concrete rounding modes: checked by the checker above, by the manager's
-// own check, and exported.
-TEST(FpIntervalProofs, RefutationsCheckedByEnumeration) {
-    const Tables tables(IEEEFloat::format(2, 2));
-    ProblemGenerator gen(11u, tables);
+struct Tally {
     int refuted = 0;
     int wrapped = 0;
     int lemmas = 0;
-    for (int n = 0; n < 24; ++n) {
+};
+
+// The solver's refutations of the generator's problems first to last over the
+// tables' format, with symbolic and concrete rounding modes: checked by the
+// checker above, by the manager's own check, and exported.
+void check_refutations(const Tables& tables, unsigned seed, int first, int last, Tally& tally) {
+    ProblemGenerator gen(seed, tables);
+    int& refuted = tally.refuted;
+    int& wrapped = tally.wrapped;
+    int& lemmas = tally.lemmas;
+    for (int n = 0; n <= last; ++n) {
         const Problem p = gen.problem(true, 3);
+        if (n < first)
+            continue;
         const std::string text = Printer(tables, p).script();
         for (int g = 1; g < 4; ++g) {
             const std::string what = "problem " + std::to_string(n) + ", generalization " +
@@ -373,9 +380,23 @@ TEST(FpIntervalProofs, RefutationsCheckedByEnumeration) {
             proof->unref();
         }
     }
-    EXPECT_GT(refuted, 10);
-    EXPECT_GT(wrapped, 0);
-    EXPECT_GT(lemmas, refuted);
+}
+
+TEST(FpIntervalProofs, RefutationsCheckedByEnumeration) {
+    Tally tally;
+    check_refutations(Tables(IEEEFloat::format(2, 2)), 11u, 0, 23, tally);
+    EXPECT_GT(tally.refuted, 10);
+    EXPECT_GT(tally.wrapped, 0);
+    EXPECT_GT(tally.lemmas, tally.refuted);
+}
+
+// x2 = -0 * (inf * x0), a NaN, emptied x2, which excluded NaN, unnoticed: the
+// next literal, not (c + x0 / c' >= -x0), took the blame in a lemma that
+// x0 = NaN falsifies. Problem 12 of seed 7, refuted under each generalization.
+TEST(FpIntervalProofs, NoLemmaFromATrailEmptiedUnnoticed) {
+    Tally tally;
+    check_refutations(Tables(IEEEFloat::format(2, 2)), 7u, 12, 12, tally);
+    EXPECT_EQ(3, tally.refuted);
 }
 
 // A hand-made broken proof: both checks reject it.
