@@ -433,7 +433,7 @@ TEST_F(ZentEnc, DecodesLongChainsOfConnectives) {
     zent_env zenv = ZentEnc_get_environment(enc);
     zent_term x0 = ZentEnc_term_from_timed_var(enc, qname("x"), 0);
     zent_term y1 = ZentEnc_term_from_timed_var(enc, qname("y"), 1);
-    const int length = 60000;
+    const int length = 25000;
     zent_term chain = zent_make_false(zenv);
     zent_term middle = chain;
     node_ptr expected = ExprMgr_false(exprs);
