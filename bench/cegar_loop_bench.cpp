@@ -54,13 +54,13 @@ struct Engine {
     std::vector<int> sizes; // by default
 };
 
-// The SMT engine's algorithms recurse once per node of their long disjunctions (decoding the
-// eliminated term, porting the enumerated cubes), which outgrows the stack from the chain of 8 on.
+// The SMT engine's elimination by Fourier-Motzkin and its enumeration take about a minute on the
+// chain of 8 (long disjunctions of cubes); the elimination by case splits stays fast.
 const Engine engines[] = {
     {"bdd", ABSTRACTION_ENGINE_BDD, 0, {2, 4, 8, 12}},
-    {"zent-fm", ABSTRACTION_ENGINE_ZENT, QE_ZENT_FM, {2, 4, 6}},
-    {"zent-lw", ABSTRACTION_ENGINE_ZENT, QE_ZENT_LW, {2, 4, 6}},
-    {"zent-allsmt", ABSTRACTION_ENGINE_ZENT, QE_ZENT_ALLSMT, {2, 4, 6}},
+    {"zent-fm", ABSTRACTION_ENGINE_ZENT, QE_ZENT_FM, {2, 4, 6, 8}},
+    {"zent-lw", ABSTRACTION_ENGINE_ZENT, QE_ZENT_LW, {2, 4, 8, 12}},
+    {"zent-allsmt", ABSTRACTION_ENGINE_ZENT, QE_ZENT_ALLSMT, {2, 4, 6, 8}},
     {"hybrid", ABSTRACTION_ENGINE_HYBRID, 0, {2, 4, 8}},
     {"structural", ABSTRACTION_ENGINE_STRUCTURAL, 0, {2, 4, 8}},
 };

@@ -19,6 +19,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -205,19 +206,55 @@ struct TimeFinder {
     SymbTable_ptr symb_table;
     std::unordered_map<node_ptr, int> memo;
 
-    int run(node_ptr e) {
-        if (e == nullptr) {
-            return EXPR_UNTIMED_DONTCARE;
+    // The operators with an explicit stack, so that long chains do not recurse deeply.
+    int run(node_ptr root) {
+        struct Frame {
+            node_ptr e;
+            bool children_done;
+        };
+        std::vector<Frame> todo{{root, false}};
+        std::vector<int> times;
+        while (!todo.empty()) {
+            Frame frame = todo.back();
+            todo.pop_back();
+            node_ptr e = frame.e;
+            if (e == nullptr) {
+                times.push_back(EXPR_UNTIMED_DONTCARE);
+                continue;
+            }
+            if (frame.children_done) {
+                int right = times.back();
+                times.pop_back();
+                int left = times.back();
+                times.pop_back();
+                int time = combine_times(left, right);
+                memo[e] = time;
+                times.push_back(time);
+                continue;
+            }
+            auto found = memo.find(e);
+            if (found != memo.end()) {
+                times.push_back(found->second);
+                continue;
+            }
+            if (is_operator(node_get_type(e))) {
+                todo.push_back({e, true});
+                todo.push_back({cdr(e), false});
+                todo.push_back({car(e), false});
+                continue;
+            }
+            int time = compute(e);
+            memo[e] = time;
+            times.push_back(time);
         }
-        auto found = memo.find(e);
-        if (found != memo.end()) {
-            return found->second;
-        }
-        int time = compute(e);
-        memo[e] = time;
-        return time;
+        return times.back();
     }
 
+    static bool is_operator(int type) {
+        return type != ATTIME && !is_identifier(type) && !is_time_constant(type);
+    }
+
+    // A time step, identifier or constant.
     int compute(node_ptr e) {
         int type = node_get_type(e);
         if (type == ATTIME) {
@@ -239,10 +276,7 @@ struct TimeFinder {
             return is_frozen_identifier(symb_table, e) ? EXPR_UNTIMED_DONTCARE
                                                        : EXPR_UNTIMED_CURRENT;
         }
-        if (is_time_constant(type)) {
-            return EXPR_UNTIMED_CURRENT;
-        }
-        return combine_times(run(car(e)), run(cdr(e)));
+        return EXPR_UNTIMED_CURRENT;
     }
 };
 
@@ -318,18 +352,50 @@ struct Untimer {
     int time;
     FlaggedNodeMemo memo;
 
-    node_ptr run(node_ptr e, bool in_next) {
-        if (e == nullptr) {
-            return nullptr;
+    // The operators with an explicit stack, so that long chains do not recurse deeply.
+    node_ptr run(node_ptr root, bool in_next) {
+        struct Frame {
+            node_ptr e;
+            bool children_done;
+        };
+        std::vector<Frame> todo{{root, false}};
+        std::vector<node_ptr> results;
+        while (!todo.empty()) {
+            Frame frame = todo.back();
+            todo.pop_back();
+            node_ptr e = frame.e;
+            if (e == nullptr) {
+                results.push_back(nullptr);
+                continue;
+            }
+            auto key = std::make_pair(e, in_next ? 1 : 0);
+            if (frame.children_done) {
+                node_ptr right = results.back();
+                results.pop_back();
+                node_ptr left = results.back();
+                results.pop_back();
+                node_ptr result = expr_find(mgr, node_get_type(e), left, right);
+                memo[key] = result;
+                results.push_back(result);
+                continue;
+            }
+            auto found = memo.find(key);
+            if (found != memo.end()) {
+                results.push_back(found->second);
+                continue;
+            }
+            int type = node_get_type(e);
+            if (type != ATTIME && type != NEXT && !is_identifier(type) && !is_time_constant(type)) {
+                todo.push_back({e, true});
+                todo.push_back({cdr(e), false});
+                todo.push_back({car(e), false});
+                continue;
+            }
+            node_ptr result = compute(e, in_next);
+            memo[key] = result;
+            results.push_back(result);
         }
-        auto key = std::make_pair(e, in_next ? 1 : 0);
-        auto found = memo.find(key);
-        if (found != memo.end()) {
-            return found->second;
-        }
-        node_ptr result = compute(e, in_next);
-        memo[key] = result;
-        return result;
+        return results.back();
     }
 
     node_ptr next_of(node_ptr e, node_ptr x, bool in_next) {
@@ -357,10 +423,7 @@ struct Untimer {
         if (type == NEXT) {
             return next_of(e, car(e), in_next);
         }
-        if (is_identifier(type) || is_time_constant(type)) {
-            return e;
-        }
-        return expr_find(mgr, type, run(car(e), in_next), run(cdr(e), in_next));
+        return e; // an identifier or constant
     }
 
     bool is_frozen_var(node_ptr x) {

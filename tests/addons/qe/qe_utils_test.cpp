@@ -44,6 +44,20 @@ TEST_F(QeUtils, VariablesAndFreeVariables) {
     }
 }
 
+// Long chains, as eliminations and enumerations answer, are walked without deep recursion.
+TEST_F(QeUtils, VariablesOfALongChain) {
+    state_var("x", integer());
+    state_var("b", boolean());
+    node_ptr chain = flat("b");
+    node_ptr cube = find(AND, flat("x > 2"), flat("next(b)"));
+    for (int i = 0; i < 200000; ++i) {
+        chain = find(OR, chain, cube);
+    }
+    Set_t vars = qe_get_variables(env, chain);
+    EXPECT_EQ((std::vector<std::string>{"b", "x", "next(b)"}), names_of(vars));
+    Set_ReleaseSet(vars);
+}
+
 TEST_F(QeUtils, FormulaAndQuantifierFreeTests) {
     state_var("x", integer());
     state_var("b", boolean());

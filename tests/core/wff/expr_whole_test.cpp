@@ -109,6 +109,18 @@ TEST_F(ExprWholeTest, UntimedExpressions) {
                         "Invalid nested NEXT");
 }
 
+// Long chains, as an enumeration of models answers, without deep recursion.
+TEST_F(ExprWholeTest, UntimedLongChains) {
+    node_ptr timed = at(x, 3);
+    node_ptr untimed = x;
+    for (int i = 0; i < 200000; ++i) {
+        timed = op(OR, timed, op(AND, at(x, 3), at(y, 4)));
+        untimed = op(OR, untimed, op(AND, x, op(NEXT, y)));
+    }
+    EXPECT_EQ(3, ExprMgr_get_time(mgr, st, timed));
+    EXPECT_EQ(untimed, ExprMgr_untimed(mgr, st, timed));
+}
+
 TEST_F(ExprWholeTest, TimedTest) {
     EXPECT_TRUE(ExprMgr_is_timed(mgr, op(AND, x, at(y, 1)), nullptr));
     EXPECT_FALSE(ExprMgr_is_timed(mgr, op(AND, x, op(NEXT, at(y, 1))), nullptr));

@@ -77,31 +77,31 @@ bool is_leaf(node_ptr n) {
     }
 }
 
-// Calls the visitor with every variable leaf, once per occurrence, in walk order.
+// Calls the visitor with every variable leaf, once per occurrence, in walk order (left before
+// right). With an explicit stack, so that long chains do not recurse deeply; the tail of a case
+// chain is skipped when it is the failure.
 void visit_leaves(SymbTable_ptr st, node_ptr n, QeVariableVisitor visitor, void* data) {
-    if (n == nullptr) {
-        return;
-    }
-    if (is_leaf(n)) {
-        if (leaf_is_variable(st, n)) {
-            visitor(data, n);
+    struct Pending {
+        node_ptr node;
+        bool case_tail;
+    };
+    std::vector<Pending> todo{{n, false}};
+    while (!todo.empty()) {
+        Pending p = todo.back();
+        todo.pop_back();
+        node_ptr m = p.node;
+        if (m == nullptr || (p.case_tail && node_get_type(m) == FAILURE)) {
+            continue;
         }
-        return;
-    }
-    if (node_get_type(n) == CASE) {
-        node_ptr rest = n;
-        while (rest != nullptr && node_get_type(rest) == CASE) {
-            visit_leaves(st, car(rest), visitor, data);
-            rest = cdr(rest);
+        if (is_leaf(m)) {
+            if (leaf_is_variable(st, m)) {
+                visitor(data, m);
+            }
+            continue;
         }
-        if (rest != nullptr && node_get_type(rest) != FAILURE) {
-            visit_leaves(st, rest, visitor, data);
-        }
-        return;
-    }
-    visit_leaves(st, car(n), visitor, data);
-    if (cdr(n) != nullptr) {
-        visit_leaves(st, cdr(n), visitor, data);
+        bool is_case = node_get_type(m) == CASE;
+        todo.push_back({cdr(m), is_case});
+        todo.push_back({car(m), false});
     }
 }
 

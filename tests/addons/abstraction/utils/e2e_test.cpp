@@ -103,6 +103,20 @@ TEST_F(Porting, RandomExpressionsRoundTripToTheIdenticalNode) {
     EXPECT_EQ(nullptr, to_dst(nullptr));
 }
 
+// A disjunction of many cubes, as the enumeration collects it, ports without deep recursion.
+TEST_F(Porting, LongChainsRoundTripToTheIdenticalNode) {
+    declare_model();
+    node_ptr cube = find(AND, qname("b"), find(NOT, find(NEXT, qname("c"))));
+    node_ptr chain = find(FALSE);
+    for (int i = 0; i < 200000; ++i) {
+        chain = find(OR, chain, find(AND, cube, find(EQUAL, qname("k"), num(i % 4))));
+    }
+    node_ptr there = to_dst(chain);
+    EXPECT_EQ(chain, to_src(there));
+    EXPECT_EQ(OR, node_get_type(there));
+    EXPECT_EQ(to_dst(cdr(chain)), cdr(there));
+}
+
 TEST_F(Porting, BitsKeepTheirIndexAndWordConstantsAreNormalised) {
     declare_model();
     node_ptr bit = to_dst(find(BIT, qname("w"), NODE_FROM_INT(3)));

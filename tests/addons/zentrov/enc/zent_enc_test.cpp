@@ -423,6 +423,46 @@ TEST_F(ZentEnc, DecodesVariablesAndNumbers) {
                   floats, zent_make_number(ZentEnc_get_environment(floats), "1/3"))));
 }
 
+// A disjunction of many cubes, as an enumeration or an elimination answers, decodes without
+// deep recursion into the expression built connective by connective, and each partial chain is
+// remembered.
+TEST_F(ZentEnc, DecodesLongChainsOfConnectives) {
+    state_var("x", integer());
+    state_var("y", integer());
+    ZentEnc_ptr enc = encoder();
+    zent_env zenv = ZentEnc_get_environment(enc);
+    zent_term x0 = ZentEnc_term_from_timed_var(enc, qname("x"), 0);
+    zent_term y1 = ZentEnc_term_from_timed_var(enc, qname("y"), 1);
+    const int length = 25000;
+    zent_term chain = zent_make_false(zenv);
+    zent_term middle = chain;
+    node_ptr expected = ExprMgr_false(exprs);
+    node_ptr expected_untimed = ExprMgr_false(exprs);
+    node_ptr expected_middle = expected;
+    for (int i = 0; i < length; ++i) {
+        std::string number = std::to_string(i);
+        zent_term a = zent_make_equal(zenv, x0, zent_make_number(zenv, number.c_str()));
+        zent_term b = zent_make_equal(zenv, y1, zent_make_number(zenv, number.c_str()));
+        zent_term cube = zent_make_and(zenv, a, zent_make_not(zenv, b));
+        chain = zent_make_or(zenv, chain, cube);
+        node_ptr a_expr = ZentEnc_term_to_timed_expr(enc, a);
+        node_ptr b_expr = ZentEnc_term_to_timed_expr(enc, b);
+        expected = ExprMgr_or(exprs, expected,
+                              ExprMgr_and(exprs, a_expr, ExprMgr_not(exprs, b_expr)));
+        expected_untimed = ExprMgr_or(
+            exprs, expected_untimed,
+            ExprMgr_and(exprs, ZentEnc_term_to_untimed_expr_optimized(enc, a),
+                        ExprMgr_not(exprs, ZentEnc_term_to_untimed_expr_optimized(enc, b))));
+        if (i == length / 2) {
+            middle = chain;
+            expected_middle = expected;
+        }
+    }
+    EXPECT_EQ(expected, ZentEnc_term_to_timed_expr(enc, chain));
+    EXPECT_EQ(expected_middle, ZentEnc_term_to_timed_expr(enc, middle));
+    EXPECT_EQ(expected_untimed, ZentEnc_term_to_untimed_expr_optimized(enc, chain));
+}
+
 TEST_F(ZentEnc, DecodesWordConstantsWithTheirSign) {
     state_var("s", word(8, true));
     ZentEnc_ptr enc = encoder();

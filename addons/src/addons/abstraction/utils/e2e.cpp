@@ -35,12 +35,8 @@ node_ptr port_text(BrannocEnv_ptr dst, node_ptr text) {
     return (node_ptr)UStringMgr_find_string(strings, UStringMgr_get_string_text((string_ptr)text));
 }
 
-} // namespace
-
-node_ptr e2e_port_node(BrannocEnv_ptr src, BrannocEnv_ptr dst, node_ptr node) {
-    if (node == nullptr) {
-        return nullptr;
-    }
+// The node of the target for a node without node children; null for the others.
+node_ptr port_leaf(BrannocEnv_ptr dst, node_ptr node) {
     NodeMgr_ptr nodes = node_mgr(dst);
     switch (node_get_type(node)) {
     case BOOLEAN:
@@ -68,14 +64,60 @@ node_ptr e2e_port_node(BrannocEnv_ptr src, BrannocEnv_ptr dst, node_ptr node) {
             WordNumberMgr_normalize_word_number(words, (WordNumber_ptr)car(node));
         return NodeMgr_find_node(nodes, node_get_type(node), (node_ptr)number, nullptr);
     }
-    case BIT:
-        return NodeMgr_find_node(nodes, BIT, e2e_port_node(src, dst, car(node)), cdr(node));
-    default: {
-        node_ptr right = e2e_port_node(src, dst, cdr(node));
-        node_ptr left = e2e_port_node(src, dst, car(node));
-        return NodeMgr_find_node(nodes, node_get_type(node), left, right);
+    default:
+        return nullptr;
     }
+}
+
+} // namespace
+
+// With an explicit stack, so that long chains (disjunctions of many cubes) port without deep
+// recursion; the right child is ported before the left one.
+node_ptr e2e_port_node(BrannocEnv_ptr src, BrannocEnv_ptr dst, node_ptr node) {
+    (void)src;
+    if (node == nullptr) {
+        return nullptr;
     }
+    NodeMgr_ptr nodes = node_mgr(dst);
+    struct Frame {
+        node_ptr node;
+        bool children_ported;
+    };
+    std::vector<Frame> todo{{node, false}};
+    std::vector<node_ptr> ported;
+    while (!todo.empty()) {
+        Frame frame = todo.back();
+        todo.pop_back();
+        node_ptr n = frame.node;
+        if (n == nullptr) {
+            ported.push_back(nullptr);
+            continue;
+        }
+        int type = node_get_type(n);
+        if (frame.children_ported) {
+            node_ptr left = ported.back();
+            ported.pop_back();
+            if (type == BIT) {
+                ported.push_back(NodeMgr_find_node(nodes, BIT, left, cdr(n)));
+                continue;
+            }
+            node_ptr right = ported.back();
+            ported.pop_back();
+            ported.push_back(NodeMgr_find_node(nodes, type, left, right));
+            continue;
+        }
+        node_ptr leaf = port_leaf(dst, n);
+        if (leaf != nullptr) {
+            ported.push_back(leaf);
+            continue;
+        }
+        todo.push_back({n, true});
+        todo.push_back({car(n), false});
+        if (type != BIT) {
+            todo.push_back({cdr(n), false});
+        }
+    }
+    return ported.back();
 }
 
 bdd_ptr e2e_port_bdd(BrannocEnv_ptr src, BrannocEnv_ptr dst, bdd_ptr bdd) {

@@ -205,6 +205,68 @@ node_ptr decode_function(Dec& d, zent_term term, bool is_signed, bool untimed) {
     return ExprMgr_function(d.exprs, name, list);
 }
 
+// The connectives, whose chains grow with the formula, are decoded by the caller's loop.
+enum class Connective { none, conj, disj, negation, iff, implies, exclusive, ite };
+
+Connective connective_of(zent_env env, zent_term term) {
+    if (zent_term_is_true(env, term) == 1 || zent_term_is_false(env, term) == 1 ||
+        zent_term_is_number(env, term) == 1) {
+        return Connective::none;
+    }
+    if (zent_term_is_and(env, term) == 1) {
+        return Connective::conj;
+    }
+    if (zent_term_is_or(env, term) == 1) {
+        return Connective::disj;
+    }
+    if (zent_term_is_not(env, term) == 1 || zent_term_is_bv_not(env, term) == 1) {
+        return Connective::negation;
+    }
+    if (zent_term_is_iff(env, term) == 1) {
+        return Connective::iff;
+    }
+    if (zent_term_is_implies(env, term) == 1) {
+        return Connective::implies;
+    }
+    if (zent_term_is_xor(env, term) == 1) {
+        return Connective::exclusive;
+    }
+    if (zent_term_is_bool_ite(env, term) == 1) {
+        return Connective::ite;
+    }
+    return Connective::none;
+}
+
+size_t arity_of(Connective op) {
+    return op == Connective::negation ? 1 : op == Connective::ite ? 3 : 2;
+}
+
+// The connective applied to its decoded arguments.
+node_ptr combine(Dec& d, Connective op, const node_ptr* args) {
+    ExprMgr_ptr x = d.exprs;
+    switch (op) {
+    case Connective::conj:
+        return ExprMgr_and(x, args[0], args[1]);
+    case Connective::disj:
+        return ExprMgr_or(x, args[0], args[1]);
+    case Connective::negation:
+        return ExprMgr_not(x, args[0]);
+    case Connective::iff:
+        return ExprMgr_iff(x, args[0], args[1]);
+    case Connective::implies:
+        return ExprMgr_implies(x, args[0], args[1]);
+    case Connective::exclusive:
+        return ExprMgr_xor(x, args[0], args[1]);
+    case Connective::ite:
+        return ExprMgr_ite(x, args[0], args[1], args[2], d.st);
+    case Connective::none:
+        break;
+    }
+    zent_enc_internal_error(d.self, "%s:%d:%s: not a connective", SOURCE, __LINE__,
+                            "zent_enc_term_to_expr_recur");
+}
+
+// A term other than a connective.
 node_ptr decode(Dec& d, zent_term term, bool is_signed, bool untimed) {
     zent_env env = d.env;
     auto D = [&](size_t i) {
@@ -248,35 +310,14 @@ node_ptr decode(Dec& d, zent_term term, bool is_signed, bool untimed) {
         return NodeMgr_find_node(d.nodes, CONSTARRAY,
                                  zent_enc_get_array_type_node(d.self, zent_term_get_type(term)), v);
     }
-    if (zent_term_is_and(env, term) == 1) {
-        return ExprMgr_and(x, D(0), D(1));
-    }
     if (zent_term_is_bv_and(env, term) == 1) {
         return repaired([](ExprMgr_ptr m, node_ptr a, node_ptr b) { return ExprMgr_and(m, a, b); });
-    }
-    if (zent_term_is_or(env, term) == 1) {
-        return ExprMgr_or(x, D(0), D(1));
     }
     if (zent_term_is_bv_or(env, term) == 1) {
         return repaired([](ExprMgr_ptr m, node_ptr a, node_ptr b) { return ExprMgr_or(m, a, b); });
     }
-    if (zent_term_is_not(env, term) == 1 || zent_term_is_bv_not(env, term) == 1) {
-        return ExprMgr_not(x, D(0));
-    }
-    if (zent_term_is_iff(env, term) == 1) {
-        return ExprMgr_iff(x, D(0), D(1));
-    }
-    if (zent_term_is_implies(env, term) == 1) {
-        return ExprMgr_implies(x, D(0), D(1));
-    }
-    if (zent_term_is_xor(env, term) == 1) {
-        return ExprMgr_xor(x, D(0), D(1));
-    }
     if (zent_term_is_bv_xor(env, term) == 1) {
         return repaired([](ExprMgr_ptr m, node_ptr a, node_ptr b) { return ExprMgr_xor(m, a, b); });
-    }
-    if (zent_term_is_bool_ite(env, term) == 1) {
-        return ExprMgr_ite(x, D(0), D(1), D(2), d.st);
     }
     if (zent_term_is_term_ite(env, term) == 1) {
         node_ptr a = D(1);
@@ -417,23 +458,64 @@ node_ptr zent_enc_term_to_expr_recur(ZentEnc_ptr self, zent_term term, bool is_s
                                      SymbTable_ptr symb_table, bool untimed) {
     (void)symb_table;
     Dec d(self);
-    node_ptr key =
-        NodeMgr_find_node(d.nodes, CONS, (node_ptr)term.repr,
-                          NodeMgr_find_node(d.nodes, CONS, NODE_FROM_INT(is_signed ? 1 : 0),
-                                            NODE_FROM_INT(untimed ? 1 : 0)));
-    node_ptr hit = find_assoc(self->decoding_memo, key);
-    if (hit != nullptr) {
-        return hit;
+    auto key_of = [&](zent_term t) {
+        return NodeMgr_find_node(d.nodes, CONS, (node_ptr)t.repr,
+                                 NodeMgr_find_node(d.nodes, CONS, NODE_FROM_INT(is_signed ? 1 : 0),
+                                                   NODE_FROM_INT(untimed ? 1 : 0)));
+    };
+    auto remember = [&](node_ptr key, node_ptr result) {
+        if (result == nullptr) {
+            StreamMgr_print_error((StreamMgr_ptr)BrannocEnv_get_value(d.lib, ENV_STREAM_MANAGER),
+                                  "%s:%d:%s: reached invalid code\n", SOURCE, __LINE__,
+                                  "zent_enc_term_to_expr_recur");
+            ErrorMgr_internal_error(d.errors, "ZentEnc: a decoding yielded no expression");
+        }
+        insert_assoc(self->decoding_memo, key, result);
+        return result;
+    };
+    // Connectives with an explicit stack, arguments left to right, so that long chains (the
+    // disjunctions of an elimination) decode without deep recursion; the other terms are
+    // shallow and go through decode.
+    struct Frame {
+        zent_term term;
+        node_ptr key;
+        Connective op;
+        bool arguments_done;
+    };
+    std::vector<Frame> todo;
+    std::vector<node_ptr> decoded;
+    todo.push_back({term, key_of(term), Connective::none, false});
+    while (!todo.empty()) {
+        Frame frame = todo.back();
+        todo.pop_back();
+        if (frame.arguments_done) {
+            size_t arity = arity_of(frame.op);
+            node_ptr args[3];
+            for (size_t i = 0; i < arity; ++i) {
+                args[i] = decoded[decoded.size() - arity + i];
+            }
+            decoded.resize(decoded.size() - arity);
+            decoded.push_back(remember(frame.key, combine(d, frame.op, args)));
+            continue;
+        }
+        node_ptr hit = find_assoc(self->decoding_memo, frame.key);
+        if (hit != nullptr) {
+            decoded.push_back(hit);
+            continue;
+        }
+        frame.op = connective_of(d.env, frame.term);
+        if (frame.op == Connective::none) {
+            decoded.push_back(remember(frame.key, decode(d, frame.term, is_signed, untimed)));
+            continue;
+        }
+        frame.arguments_done = true;
+        todo.push_back(frame);
+        for (size_t i = arity_of(frame.op); i > 0; --i) {
+            zent_term arg = zent_term_get_arg(frame.term, i - 1);
+            todo.push_back({arg, key_of(arg), Connective::none, false});
+        }
     }
-    node_ptr result = decode(d, term, is_signed, untimed);
-    if (result == nullptr) {
-        StreamMgr_print_error((StreamMgr_ptr)BrannocEnv_get_value(d.lib, ENV_STREAM_MANAGER),
-                              "%s:%d:%s: reached invalid code\n", SOURCE, __LINE__,
-                              "zent_enc_term_to_expr_recur");
-        ErrorMgr_internal_error(d.errors, "ZentEnc: a decoding yielded no expression");
-    }
-    insert_assoc(self->decoding_memo, key, result);
-    return result;
+    return decoded.back();
 }
 
 node_ptr ZentEnc_term_to_timed_expr(ZentEnc_ptr self, zent_term term) {
