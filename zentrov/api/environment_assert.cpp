@@ -14,8 +14,10 @@
 #include "zentrov/proof/atomclassifier.h"
 #include "zentrov/simplify/termnormalizer.h"
 #include "zentrov/terms/termmanager.h"
+#include "zentrov/utils/varmethodsetter.h"
 
 #include <iostream>
+#include <optional>
 
 namespace zent {
 
@@ -217,6 +219,14 @@ void Environment::do_assert_stack() {
 
 void Environment::assert_pending() {
     const bool merge = !config.interpolation && config.unsat_core_generation == 0;
+    // Each formula is converted in its own group; the group the caller selected stays selected
+    // for the next assertions.
+    std::optional<VarMethodSetter<int, itp::AtomClassifier>> selected_group;
+    if (classifier) {
+        const int selected = classifier->get_current_group();
+        selected_group.emplace(classifier, &itp::AtomClassifier::set_current_group, selected,
+                               selected);
+    }
     const Term* gathered = nullptr;
     while (num_processed < assertions.size()) {
         const std::size_t i = num_processed;

@@ -601,6 +601,50 @@ TEST(InterpolationCalls, TriviallyFalseGroupNeedsNoProof) {
     EXPECT_EQ(zent_term_is_true(f.env, zent_get_interpolant(f.env, a0.data(), 1)), 1);
 }
 
+// A check converts each pending formula in its own group; the group selected before it stays
+// selected for the formulas asserted after it. Group 1 alone is contradictory (v <= 0 and
+// v >= 1), group 0 holds an unrelated x: the interpolant of group 1 is false, that of group 0
+// true.
+TEST(InterpolationCalls, ACheckKeepsTheSelectedGroup) {
+    const std::vector<std::pair<const char*, std::function<zent_result(ItpFixture&)>>> checks = {
+        {"solve", [](ItpFixture& f) { return zent_solve(f.env); }},
+        {"solve with assumptions",
+         [](ItpFixture& f) {
+             zent_term y = f.y;
+             return zent_solve_with_assumptions(f.env, &y, 1);
+         }},
+    };
+    for (const auto& check : checks) {
+        SCOPED_TRACE(check.first);
+        ItpFixture f(on);
+        zent_term v =
+            zent_make_constant(f.env, zent_declare_function(f.env, "v", zent_get_rational_type(f.env)));
+        const int g0 = zent_create_itp_group(f.env);
+        const int g1 = zent_create_itp_group(f.env);
+        zent_set_itp_group(f.env, g1);
+        zent_term low = zent_make_leq(f.env, v, zent_make_number(f.env, "0"));
+        zent_assert_formula(f.env, low);
+        zent_set_itp_group(f.env, g0);
+        zent_assert_formula(f.env, f.x);
+        zent_set_itp_group(f.env, g1);
+        // Converts the formulas of groups 1 and 0, in that order.
+        ASSERT_EQ(check.second(f), ZENT_SAT) << f.error();
+        zent_term high = zent_make_leq(f.env, zent_make_number(f.env, "1"), v);
+        zent_assert_formula(f.env, high);
+        ASSERT_EQ(zent_solve(f.env), ZENT_UNSAT);
+        std::vector<int> a1{g1};
+        zent_term itp = zent_get_interpolant(f.env, a1.data(), 1);
+        ASSERT_FALSE(ZENT_ERROR_TERM(itp)) << f.error();
+        EXPECT_EQ(solve_fresh(f.env, {low, high, zent_make_not(f.env, itp)}), ZENT_UNSAT);
+        EXPECT_EQ(solve_fresh(f.env, {f.x, itp}), ZENT_UNSAT);
+        std::vector<int> a0{g0};
+        itp = zent_get_interpolant(f.env, a0.data(), 1);
+        ASSERT_FALSE(ZENT_ERROR_TERM(itp)) << f.error();
+        EXPECT_EQ(solve_fresh(f.env, {f.x, zent_make_not(f.env, itp)}), ZENT_UNSAT);
+        EXPECT_EQ(solve_fresh(f.env, {low, high, itp}), ZENT_UNSAT);
+    }
+}
+
 TEST(InterpolationCalls, PoppedGroupsLeaveTheQuery) {
     // x > 0 in group 0 against x < 0 in group 1; a popped group 2 with an
     // unrelated contradiction does not enter B.

@@ -945,9 +945,9 @@ TEST(ZentCApiTrace, WrittenProgramsAnswerAsTheTracedRun) {
         return true;
     };
     // Even rounds: models, unsat cores, assumptions and all-SAT over every theory; odd rounds:
-    // interpolation groups over Booleans, real arithmetic and the uninterpreted function. A
-    // round ends early at a call that the environment rejects; more rounds follow until every
-    // kind of answer has been compared.
+    // models and interpolation groups over Booleans, real arithmetic and the uninterpreted
+    // function. A round ends early at a call that the environment rejects; more rounds follow
+    // until every kind of answer has been compared.
     for (int round = 0; round < 2 || (round < 8 && !all_seen()); ++round) {
         const bool interpolating = round % 2 == 1;
         std::string path = dir.file("trace" + std::to_string(round) + ".c");
@@ -1173,9 +1173,7 @@ TEST(ZentCApiTrace, WrittenProgramsAnswerAsTheTracedRun) {
                     last = r == ZENT_SAT ? 1 : r == ZENT_UNSAT ? 0 : -1;
                 }
                 }
-                // With interpolation on, model values end in "invalid model" errors; the other
-                // rounds compare them.
-                if (last == 1 && !interpolating && rng() % 2 == 0) {
+                if (last == 1 && rng() % 2 == 0) {
                     if (rng() % 3 == 0) {
                         ASSERT_NO_FATAL_FAILURE(answers.model());
                     } else {
