@@ -9,6 +9,7 @@
 #include "zentrov/theory/fp/fpintervalabduction.h"
 #include "zentrov/theory/fp/fpintervaldecision.h"
 #include "zentrov/theory/fp/fpintervaldeduction.h"
+#include "zentrov/theory/fp/fpintervalproof.h"
 #include "zentrov/theory/fp/fpintervalsearch.h"
 #include "zentrov/utils/logger.h"
 
