@@ -128,6 +128,7 @@ void FpBvEagerSolver::share_new_bv_terms(const Term* origin) {
 
 void FpBvEagerSolver::do_tell_atom(const Term* atom, BvLit lit) {
     std::vector<const Term*> side;
+    const bool encoded = !encoder_.get_cached(atom);
     const Term* e = encoder_.get_bv_encoding(atom, &side);
     if (!combination_) {
         // Refused before any clause reaches the engine.
@@ -138,6 +139,7 @@ void FpBvEagerSolver::do_tell_atom(const Term* atom, BvLit lit) {
         }
     }
     encoding_owners_[e] = atom;
+    roots_[atom] = {e, encoded, !clausifier_->is_cached(e)};
     const BvLit c = clausifier_->bit_blast(e, sink_);
     sink_.clause(lit, -c);
     sink_.clause(-lit, c);
@@ -188,18 +190,30 @@ void FpBvEagerSolver::set_fp_bv_combination(FpBvCombination* combination) {
 
 void FpBvEagerSolver::retract_atom(const Term* atom) {
     log() << "retract_atom: " << atom->to_shallow_str() << endlog;
-    const Term* e = encoder_.get_cached(atom);
-    if (!e) {
+    auto found = roots_.find(atom);
+    if (found == roots_.end()) {
         return;
     }
-    clausifier_->retract_upto(e);
+    const TellRoots roots = found->second;
+    roots_.erase(atom);
+    // A walk that an earlier atom started belongs to that atom: cutting the
+    // trail back to it (or, for a term no longer on the trail, emptying the
+    // trail) would take the bits of atoms that stay.
+    if (roots.blasted && clausifier_->is_cached(roots.encoding)) {
+        clausifier_->retract_upto(roots.encoding);
+    }
     last_told_ = nullptr;
     if (atom == flag_atom_) {
         has_interface_terms_ = false;
         flag_atom_ = nullptr;
     }
-    encoding_owners_.erase(e);
-    encoder_.retract_upto(atom);
+    auto owner = encoding_owners_.find(roots.encoding);
+    if (owner != encoding_owners_.end() && owner->second == atom) {
+        encoding_owners_.erase(roots.encoding);
+    }
+    if (roots.encoded && encoder_.get_cached(atom)) {
+        encoder_.retract_upto(atom);
+    }
 }
 
 bool FpBvEagerSolver::is_alien(const Term* t) {

@@ -85,6 +85,16 @@ private:
     void share_new_bv_terms(const Term* origin);
     int var_of(const Term* t) const;
 
+    // What the tell of an atom started: the encoder's walk of the atom and
+    // the clausifier's walk of its encoding. Retraction undoes only these,
+    // so that an atom whose encoding an earlier atom (or interface equality)
+    // made leaves that encoding and its bits alone.
+    struct TellRoots {
+        const Term* encoding;
+        bool encoded;
+        bool blasted;
+    };
+
     Configuration::Theory::Fp* config_;
     DpllSolver* dpll_;
     std::unique_ptr<bv::WordClausifierInterface> clausifier_;
@@ -95,6 +105,7 @@ private:
     bv::eager::EagerTeqs teqs_;
     hsh::HashMap<const Term*, const Term*> teq_atoms_;
     hsh::HashMap<const Term*, const Term*> encoding_owners_;
+    hsh::HashMap<const Term*, TellRoots> roots_;
     bool has_interface_terms_;
     const Term* flag_atom_;
     const Term* last_told_;

@@ -64,7 +64,10 @@ const Term* FpBvEncoder::get_bv_encoding(const Term* t, std::vector<const Term*>
     ite_table_.clear();
     stack_.clear();
     stack_.push_back(t);
-    encoded_.push_back(t);
+    // A root cached before this call keeps its earlier place.
+    if (cache_.find(t) == cache_.end()) {
+        encoded_.push_back(t);
+    }
     while (!stack_.empty()) {
         const Term* u = stack_.back();
         if (cache_.find(u) != cache_.end()) {

@@ -94,12 +94,15 @@ TEST_F(EncoderFrame, RetractUptoForgetsTheTermAndEverythingAfterIt) {
     encoder.get_bv_encoding(x, &side);
     encoder.get_bv_encoding(lt, &side);
     encoder.get_bv_encoding(neg, &side);
-    encoder.get_bv_encoding(x, &side); // cached, pushed again as a root
+    const Term* ex = encoder.get_cached(x);
+    // Asked again after lt: x keeps its place before lt, so that retracting
+    // lt leaves the encoding that earlier terms share.
+    encoder.get_bv_encoding(x, &side);
     encoder.retract_upto(lt);
     EXPECT_EQ(encoder.get_cached(lt), nullptr);
     EXPECT_EQ(encoder.get_cached(y), nullptr);
     EXPECT_EQ(encoder.get_cached(neg), nullptr);
-    EXPECT_EQ(encoder.get_cached(x), nullptr);
+    EXPECT_EQ(encoder.get_cached(x), ex);
     // The four rounding constants stay.
     EXPECT_NE(encoder.get_cached(src.make_fprounding_even()), nullptr);
 }
