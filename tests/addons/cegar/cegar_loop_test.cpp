@@ -188,6 +188,10 @@ bool explore(const CounterModel& model, const CounterProperty& prop) {
     return !cycle(model.init);
 }
 
+std::string loop_label(const char* text, const LoopEngine& engine, const char* method) {
+    return std::string(text) + " / " + engine.name + " / " + method;
+}
+
 class CegarLoopTest : public AbstractionEnv {
 public:
     PropDb_ptr db() { return (PropDb_ptr)BrannocEnv_get_value(env, ENV_PROP_DB); }
@@ -228,6 +232,31 @@ public:
                                                  ? ABSTRACTION_INPUT_BDD
                                                  : ABSTRACTION_INPUT_SEXP);
         return options;
+    }
+
+    // One loop on the property with the engine and method: a decided verdict must be the
+    // expected one and a false one's counterexample must replay. Whether it decided.
+    bool loop_decides(PropType type, const char* text, const LoopEngine& engine,
+                      const char* method, Prop_Status want,
+                      const std::function<void(int, const std::string&)>& replays) {
+        std::string label = loop_label(text, engine, method);
+        int index = add(type, text);
+        fresh_manager();
+        CegarOpts options = loop_options(engine, method);
+        int result = -1;
+        EXPECT_FALSE(raises([&] { result = Cegar_loop(mgr(), index, 12, options); }))
+            << label << take_errors();
+        EXPECT_EQ(0, result) << label << take_errors();
+        Prop_Status got = Prop_get_status(prop(index));
+        bool decided = got == Prop_True || got == Prop_False;
+        if (decided) {
+            EXPECT_EQ(want, got) << label;
+        }
+        if (got == Prop_False) {
+            replays(Prop_get_trace(prop(index)), label);
+        }
+        take_output();
+        return decided;
     }
 
     // Abstract checks counted in the output; the output is taken.
@@ -331,10 +360,6 @@ public:
     }
 };
 
-std::string loop_label(const char* text, const LoopEngine& engine, const char* method) {
-    return std::string(text) + " / " + engine.name + " / " + method;
-}
-
 class FiniteLoopVerdicts : public CegarLoopTest, public ::testing::WithParamInterface<size_t> {};
 
 TEST_P(FiniteLoopVerdicts, VerdictsEqualTheBddChecker) {
@@ -357,25 +382,11 @@ TEST_P(FiniteLoopVerdicts, VerdictsEqualTheBddChecker) {
             }
             // Every engine meets every method over the properties of a model.
             size_t e = (size_t)(&engine - kLoopEngines);
-            for (const char* method : {kLoopMethods[(n + e) % 3]}) {
-                std::string label = loop_label(p.text, engine, method);
-                int index = add(p.type, p.text);
-                fresh_manager();
-                CegarOpts options = loop_options(engine, method);
-                int result = -1;
-                EXPECT_FALSE(raises([&] { result = Cegar_loop(mgr(), index, 12, options); }))
-                    << label << take_errors();
-                EXPECT_EQ(0, result) << label << take_errors();
-                Prop_Status got = Prop_get_status(prop(index));
-                if (got == Prop_True || got == Prop_False) {
-                    ++decided;
-                    EXPECT_EQ(want, got) << label;
-                }
-                if (got == Prop_False) {
-                    expect_replays(Prop_get_trace(prop(index)), label);
-                }
-                take_output();
-            }
+            const char* method = kLoopMethods[(n + e) % 3];
+            decided += loop_decides(p.type, p.text, engine, method, want,
+                                    [&](int trace, const std::string& label) {
+                                        expect_replays(trace, label);
+                                    });
         }
         EXPECT_GT(decided, 0) << p.text;
     }
@@ -404,25 +415,11 @@ TEST_P(CounterLoopVerdicts, VerdictsEqualTheExplorer) {
                 continue;
             }
             size_t e = (size_t)(&engine - kLoopEngines);
-            for (const char* method : {kLoopMethods[(n + e) % 3]}) {
-                std::string label = loop_label(p.text, engine, method);
-                int index = add(p.type, p.text);
-                fresh_manager();
-                CegarOpts options = loop_options(engine, method);
-                int result = -1;
-                EXPECT_FALSE(raises([&] { result = Cegar_loop(mgr(), index, 12, options); }))
-                    << label << take_errors();
-                EXPECT_EQ(0, result) << label << take_errors();
-                Prop_Status got = Prop_get_status(prop(index));
-                if (got == Prop_True || got == Prop_False) {
-                    ++decided;
-                    EXPECT_EQ(want, got) << label;
-                }
-                if (got == Prop_False) {
-                    expect_counter_replays(model, Prop_get_trace(prop(index)), label);
-                }
-                take_output();
-            }
+            const char* method = kLoopMethods[(n + e) % 3];
+            decided += loop_decides(p.type, p.text, engine, method, want,
+                                    [&](int trace, const std::string& label) {
+                                        expect_counter_replays(model, trace, label);
+                                    });
         }
     }
     EXPECT_LE(properties.size(), (size_t)decided);

@@ -30,6 +30,8 @@ CegarOpts Cegar_get_opts(OptsHandler_ptr opts);
 // for a null BDD.
 void debug_print_bdd_support(BrannocEnv_ptr env, bdd_ptr bdd);
 
+// Whether the property walk takes nodes of the type as leaves (arity 0).
+bool cegar_is_leaf(int type);
 // The number of arguments the property walk gives the node type (-1 for a list); another type
 // is an internal error.
 int cegar_arity(BrannocEnv_ptr env, int type);

@@ -49,29 +49,6 @@ Fragment worst(Fragment a, Fragment b) {
     return std::max(a, b);
 }
 
-bool is_leaf(int type) {
-    switch (type) {
-    case FAILURE:
-    case ARRAY:
-    case FALSE:
-    case TRUE:
-    case ATOM:
-    case NUMBER:
-    case DOT:
-    case BIT:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case UWCONST:
-    case SWCONST:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool is_path_operator(int type) {
     switch (type) {
     case EX:
@@ -110,7 +87,7 @@ bool is_existential(int type) {
 }
 
 bool has_path_operator(node_ptr f) {
-    if (f == nullptr || is_leaf(node_get_type(f))) {
+    if (f == nullptr || cegar_is_leaf(node_get_type(f))) {
         return false;
     }
     return is_path_operator(node_get_type(f)) || has_path_operator(car(f)) ||
@@ -120,7 +97,7 @@ bool has_path_operator(node_ptr f) {
 Fragment fragment(node_ptr f, bool positive);
 
 bool has_next(node_ptr f) {
-    if (f == nullptr || is_leaf(node_get_type(f))) {
+    if (f == nullptr || cegar_is_leaf(node_get_type(f))) {
         return false;
     }
     return node_get_type(f) == NEXT || has_next(car(f)) || has_next(cdr(f));

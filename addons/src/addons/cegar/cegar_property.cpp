@@ -101,7 +101,7 @@ void debug_print_bdd_support(BrannocEnv_ptr env, bdd_ptr bdd) {
                             expr);
 }
 
-int cegar_arity(BrannocEnv_ptr env, int type) {
+bool cegar_is_leaf(int type) {
     switch (type) {
     case FAILURE:
     case ARRAY:
@@ -118,7 +118,17 @@ int cegar_arity(BrannocEnv_ptr env, int type) {
     case NUMBER_EXP:
     case UWCONST:
     case SWCONST:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int cegar_arity(BrannocEnv_ptr env, int type) {
+    if (cegar_is_leaf(type)) {
         return 0;
+    }
+    switch (type) {
     case EBU:
     case ABU:
     case NOT:
