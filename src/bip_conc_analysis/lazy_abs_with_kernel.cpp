@@ -312,15 +312,15 @@ void ConcLazyAbsWithKernel::expand_node(ARTNode& node, const ConcProgramAnalysis
 
     // Adds the successor as a child under the label unless it is empty.
     auto add_successor = [&](ConcAbstractState* post, Label* label) {
-        if (order.subseteq(*post, *bottom)) {
+        std::unique_ptr<ConcAbstractState> owned_post(post);
+        std::unique_ptr<Label> owned_label(label);
+        if (order.subseteq(*owned_post, *bottom)) {
             Logger::log << Logger::level(1)
                         << "KernelMixedLazyAbs: Successor abstract state is a bottom."
                         << Logger::end;
-            delete post;
-            delete label;
             return;
         }
-        log_added(*node.add_child(label, post));
+        log_added(*node.add_child(owned_label.release(), owned_post.release()));
     };
     // The alternatives of every runnable thread, threads in thread-set order.
     auto runnable_choices = [&]() {
@@ -439,11 +439,18 @@ void ConcLazyAbsWithKernel::fully_expand_node(ARTNode& node, const ConcProgramAn
     std::vector<ARTNode*> added;
     std::unique_ptr<ConcAbstractState> bottom(analysis.domain()->bottom());
     const ConcAbstractDomain::AbstractStateOrder& order = *analysis.domain()->state_order();
-    if (successors == nullptr) {
-        successors = std::make_unique<BIPKernelNew::states_t>();
+    // Owned here until the tree takes them, so a transfer that throws (a time limit) leaks
+    // none of them.
+    std::vector<std::unique_ptr<ConcPredAbsStateWithKernel>> pending;
+    if (successors != nullptr) {
+        pending.reserve(successors->size());
+        for (ConcPredAbsStateWithKernel* successor : *successors) {
+            pending.emplace_back(successor);
+        }
+        successors->clear();
     }
-    for (ConcPredAbsStateWithKernel* successor : *successors) {
-        auto* label = new Label();
+    for (std::unique_ptr<ConcPredAbsStateWithKernel>& successor : pending) {
+        auto label = std::make_unique<Label>();
         label->interaction = successor->kernel_state() != nullptr
                                  ? successor->kernel_state()->running_interaction()
                                  : nullptr;
@@ -452,25 +459,23 @@ void ConcLazyAbsWithKernel::fully_expand_node(ARTNode& node, const ConcProgramAn
                         << "KernelMixedLazyAbs: Compute post image of the involved message "
                            "passing "
                         << Logger::end;
-            ConcAbstractState* post;
+            std::unique_ptr<ConcAbstractState> post;
             {
                 Timed timed(stat_.transfer_count, stat_.transfer_time);
-                post = analysis.transfer_relation()->transfer(*successor, *message, false);
+                post.reset(analysis.transfer_relation()->transfer(*successor, *message, false));
             }
-            delete successor;
+            successor.reset();
             if (order.subseteq(*post, *bottom)) {
                 Logger::log << Logger::level(2)
                             << "KernelMixedLazyAbs: Successor of this interaction is bottom."
                             << Logger::end;
-                delete label;
-                delete post;
                 continue;
             }
-            ARTNode* child = node.add_child(label, post);
+            ARTNode* child = node.add_child(label.release(), post.release());
             log_added(*child);
             added.push_back(child);
         } else {
-            ARTNode* child = node.add_child(label, successor);
+            ARTNode* child = node.add_child(label.release(), successor.release());
             log_added(*child);
             added.push_back(child);
         }
