@@ -53,10 +53,18 @@ void FpBvDpllCombination::tell_term(const Term* t) {
         listener = fp_listener_;
     }
     const std::size_t n = num_bits(t);
+    // A term told again after a pop keeps its bit constants, which the
+    // solvers may still hold, and gets their new variables: the old ones were
+    // popped and may belong to other terms now.
+    std::vector<const Term*>& terms = bit_terms_[t];
+    while (terms.size() < n) {
+        terms.push_back(make_bit_var(t, terms.size()));
+    }
     std::vector<int>& entry = bits_[t];
+    entry.clear();
     for (std::size_t i = 0; i < n; ++i) {
         int v = -1;
-        dpll_->make_proxy(make_bit_var(t, i), v);
+        dpll_->make_proxy(terms[i], v);
         entry.push_back(v);
         dpll_->set_decision_var(v, false);
     }
@@ -151,6 +159,10 @@ bool FpBvDpllCombination::activate_interface_equalities() {
         const std::vector<int>& vars = entry.second;
         // A term of neither theory has no bit to compare.
         if (vars.empty()) {
+            continue;
+        }
+        // Bits popped and not told again.
+        if (vars.back() >= dpll_->num_vars()) {
             continue;
         }
         if (dpll_->is_decision_var(vars[0])) {

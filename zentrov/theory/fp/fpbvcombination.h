@@ -91,6 +91,8 @@ protected:
     FpBvCombListener* bv_listener_;
     // A shared term's engine variables, bit 0 first.
     hsh::HashMap<const Term*, std::vector<int>> bits_;
+    // A shared term's bit constants, kept across pops.
+    hsh::HashMap<const Term*, std::vector<const Term*>> bit_terms_;
     std::ostringstream names_;
 
 private:
