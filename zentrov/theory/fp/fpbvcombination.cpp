@@ -53,24 +53,34 @@ void FpBvDpllCombination::tell_term(const Term* t) {
         listener = fp_listener_;
     }
     const std::size_t n = num_bits(t);
-    // A term told again after a pop keeps its bit constants, which the
-    // solvers may still hold, and gets their new variables: the old ones were
-    // popped and may belong to other terms now.
-    std::vector<const Term*>& terms = bit_terms_[t];
-    while (terms.size() < n) {
-        terms.push_back(make_bit_var(t, terms.size()));
+    // An entry whose variables were popped with a backtrack point is gone.
+    auto found = bits_.find(t);
+    if (found != bits_.end() && !is_live(t, found->second)) {
+        retract_term(t);
     }
     std::vector<int>& entry = bits_[t];
-    entry.clear();
     for (std::size_t i = 0; i < n; ++i) {
         int v = -1;
-        dpll_->make_proxy(terms[i], v);
+        dpll_->make_proxy(make_bit_var(t, i), v);
         entry.push_back(v);
         dpll_->set_decision_var(v, false);
     }
     if (listener) {
         listener->fp_bv_comb_notify_tell(t);
     }
+}
+
+bool FpBvDpllCombination::is_live(const Term* t, const std::vector<int>& vars) const {
+    const std::vector<const Term*>& terms = dpll_->get_var_terms();
+    const std::string stem = "." + std::to_string(t->get_id()) + "[";
+    for (int v : vars) {
+        if (v < 0 || v >= dpll_->num_vars() || static_cast<std::size_t>(v) >= terms.size() ||
+            !terms[v] ||
+            std::string(terms[v]->get_symbol()->get_name()).compare(0, stem.size(), stem) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void FpBvDpllCombination::retract_term(const Term* t) {
@@ -162,7 +172,7 @@ bool FpBvDpllCombination::activate_interface_equalities() {
             continue;
         }
         // Bits popped and not told again.
-        if (vars.back() >= dpll_->num_vars()) {
+        if (!is_live(t, vars)) {
             continue;
         }
         if (dpll_->is_decision_var(vars[0])) {

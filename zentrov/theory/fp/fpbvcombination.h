@@ -91,12 +91,12 @@ protected:
     FpBvCombListener* bv_listener_;
     // A shared term's engine variables, bit 0 first.
     hsh::HashMap<const Term*, std::vector<int>> bits_;
-    // A shared term's bit constants, kept across pops.
-    hsh::HashMap<const Term*, std::vector<const Term*>> bit_terms_;
     std::ostringstream names_;
 
 private:
     std::size_t num_bits(const Term* t) const;
+    // Whether every variable is still the proxy of a bit constant of t.
+    bool is_live(const Term* t, const std::vector<int>& vars) const;
     Logger& log();
 };
 
