@@ -53,6 +53,11 @@ void FpBvDpllCombination::tell_term(const Term* t) {
         listener = fp_listener_;
     }
     const std::size_t n = num_bits(t);
+    // An entry whose variables were popped with a backtrack point is gone.
+    auto found = bits_.find(t);
+    if (found != bits_.end() && !is_live(t, found->second)) {
+        retract_term(t);
+    }
     std::vector<int>& entry = bits_[t];
     for (std::size_t i = 0; i < n; ++i) {
         int v = -1;
@@ -63,6 +68,19 @@ void FpBvDpllCombination::tell_term(const Term* t) {
     if (listener) {
         listener->fp_bv_comb_notify_tell(t);
     }
+}
+
+bool FpBvDpllCombination::is_live(const Term* t, const std::vector<int>& vars) const {
+    const std::vector<const Term*>& terms = dpll_->get_var_terms();
+    const std::string stem = "." + std::to_string(t->get_id()) + "[";
+    for (int v : vars) {
+        if (v < 0 || v >= dpll_->num_vars() || static_cast<std::size_t>(v) >= terms.size() ||
+            !terms[v] ||
+            std::string(terms[v]->get_symbol()->get_name()).compare(0, stem.size(), stem) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void FpBvDpllCombination::retract_term(const Term* t) {
@@ -151,6 +169,10 @@ bool FpBvDpllCombination::activate_interface_equalities() {
         const std::vector<int>& vars = entry.second;
         // A term of neither theory has no bit to compare.
         if (vars.empty()) {
+            continue;
+        }
+        // Bits popped and not told again.
+        if (!is_live(t, vars)) {
             continue;
         }
         if (dpll_->is_decision_var(vars[0])) {

@@ -95,6 +95,8 @@ protected:
 
 private:
     std::size_t num_bits(const Term* t) const;
+    // Whether every variable is still the proxy of a bit constant of t.
+    bool is_live(const Term* t, const std::vector<int>& vars) const;
     Logger& log();
 };
 

@@ -164,4 +164,27 @@ TEST(FpBvDifferential, LazyConflictProofsAreUnsatInEagerMode) {
     EXPECT_GT(conflicts, 3);
 }
 
+// A bit-vector converted to a float inside a popped scope and again after
+// it: the shared bits told again must be linked anew, or the eager solver's
+// models and the lazy solver's verdicts go wrong. The last check is sat
+// (c0 the bits of minus infinity).
+TEST(FpBvDifferential, BitsSharedAgainAfterAPop) {
+    Generator generator(217u, true, false);
+    Script script;
+    for (int n = 0; n <= 4; ++n) {
+        const Format format = n % 3 == 2 ? Format{5, 10} : Format{3, 4};
+        const Format other = n % 3 == 2 ? Format{3, 4} : Format{2, 3};
+        script = generator.script(format, other, 14);
+    }
+    const std::vector<std::string> expected = {"sat", "unsat", "sat", "sat", "sat"};
+    // Lazy solver with bit-blast mode 0 still answers unsat on the last check.
+    const std::vector<std::pair<int, int>> runs = {{0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}};
+    for (const auto& r : runs) {
+        FlatRun run(r.first, r.second);
+        EXPECT_EQ(expected, run.run(script))
+            << "mode " << r.first << ", bit-blast mode " << r.second << "\n"
+            << script.text("ALL");
+    }
+}
+
 } // namespace
