@@ -207,11 +207,7 @@ bool construct_tableau(Ltl_StructCheckLtlSpec_ptr self) {
         Ltl_spec_to_hierarchy(env, NodeMgr_find_node(nodes, NOT, conjunction, nullptr), nullptr,
                               self->ltl2smv, self->tableau_layer, out);
     }
-    if (FlatHierarchy_get_spec(out) != nullptr) {
-        ErrorMgr_internal_error(
-            errors(env),
-            "Error: CTL specification in tableau construction (check version of ltl2smv)\n");
-    }
+    Ltl_check_tableau_hierarchy(env, out);
     if (opt_verbose_level_gt(options(env), 0)) {
         Logger_log(logger(env), ".... done\n");
         Logger_log(logger(env), "Creating LTL tableau variables...\n");
@@ -525,4 +521,12 @@ void Ltl_spec_to_hierarchy(BrannocEnv_ptr env, node_ptr formula, node_ptr contex
                                  context, nullptr, false, true, false, nullptr);
     FlatHierarchy_mergeinto(hierarchy, flat);
     FlatHierarchy_destroy(flat);
+}
+
+void Ltl_check_tableau_hierarchy(BrannocEnv_ptr env, FlatHierarchy_ptr hierarchy) {
+    if (FlatHierarchy_get_spec(hierarchy) != nullptr) {
+        ErrorMgr_internal_error(
+            errors(env),
+            "Error: CTL specification in tableau construction (check version of ltl2smv)\n");
+    }
 }

@@ -53,6 +53,9 @@ void Ltl_spec_to_hierarchy(BrannocEnv_ptr env, node_ptr formula, node_ptr contex
                            Ltl_StructCheckLtlSpec_translator translator, SymbLayer_ptr layer,
                            FlatHierarchy_ptr hierarchy);
 
+// Raises the library's internal error when the tableau put a CTL property into the hierarchy.
+void Ltl_check_tableau_hierarchy(BrannocEnv_ptr env, FlatHierarchy_ptr hierarchy);
+
 // Fair paths over the monolithic relation (with compassion).
 
 // The states of fair cycles reachable from an initial state and those they lead to; empty

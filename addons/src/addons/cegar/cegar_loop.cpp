@@ -206,7 +206,7 @@ Fragment fragment(node_ptr f, bool positive) {
     }
 }
 
-// The hierarchy's specification kind of a property type.
+// The hierarchy's property kind (SPEC, LTLSPEC, INVARSPEC) of a property type.
 int spec_kind(BrannocEnv_ptr env, PropType type) {
     switch (type) {
     case Prop_Ctl:
@@ -220,8 +220,8 @@ int spec_kind(BrannocEnv_ptr env, PropType type) {
     }
 }
 
-// The abstract property's expression core as the abstract hierarchy's one specification.
-void publish_specification(BrannocEnv_ptr abstract, Prop_ptr prop) {
+// The abstract property's expression core as the abstract hierarchy's one property.
+void publish_property(BrannocEnv_ptr abstract, Prop_ptr prop) {
     auto hierarchy = value<FlatHierarchy_ptr>(abstract, ENV_FLAT_HIERARCHY);
     if (hierarchy == nullptr) {
         return;
@@ -435,7 +435,7 @@ int Cegar_loop(AbstractionMgr_ptr mgr, int prop_index, int max_iterations, Cegar
     bool genuine = false;
     for (;;) {
         AbstractionMgr_make(mgr, opts.abstraction);
-        publish_specification(abstract, loop.abstract_prop);
+        publish_property(abstract, loop.abstract_prop);
         set_fsms(abstract, loop.abstract_prop);
         {
             CounterExamplesOn on(abstract);

@@ -688,11 +688,7 @@ SexpFsm_ptr simulate_prop_to_fsm(Prop_ptr prop, SymbTable_ptr symb_table, SymbLa
         formula = cdr(formula);
     }
     Ltl_spec_to_hierarchy(env, formula, context, ltl2smv, layer, hierarchy);
-    if (FlatHierarchy_get_spec(hierarchy) != nullptr) {
-        ErrorMgr_internal_error(
-            errors_of(env),
-            "Error: CTL specification in tableau construction (check version of ltl2smv)\n");
-    }
+    Ltl_check_tableau_hierarchy(env, hierarchy);
     return SexpFsm_create(hierarchy, FlatHierarchy_get_vars(hierarchy));
 }
 
