@@ -1,28 +1,63 @@
 #!/bin/sh
-# Installs what is missing, checks the include layering, builds the programs and tests with
-# AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, and runs every test. Then
-# builds a second tree with clang (-O1, libFuzzer coverage, no sanitizers, warnings as errors)
-# and runs its bounded fuzz tests.
+# Installs what is missing, checks the include layering, builds the programs, tests, benchmarks
+# and fuzz targets in one clang tree with AddressSanitizer and UndefinedBehaviorSanitizer
+# (libraries at -O1 with libFuzzer's coverage instrumentation, warnings as errors), runs every
+# test, then the bounded fuzz runs. Ends with the CPU seconds of each phase.
 #   ./test.sh [ctest options]
 set -eu
 ROOT=$(cd "$(dirname "$0")" && pwd)
 BUILD="$ROOT/build"
-"$ROOT/scripts/install-deps.sh" "$BUILD"
-"$ROOT/scripts/check-layering.sh" "$ROOT"
-cmake -S "$ROOT" -B "$BUILD/check" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+TREE="$BUILD/check"
+jobs=$(nproc 2>/dev/null || echo 2)
+# A cold cache gains nothing from ccache and pays its preprocessing on every miss.
+if [ "${CI:-}" = true ]; then
+    export CCACHE_DISABLE=1
+fi
+
+# CPU seconds (user + system) of the finished children of this shell, read through a file so that
+# `times` runs in this shell and not in a subshell.
+cpu_file=$(mktemp)
+phases=$(mktemp)
+children_cpu() {
+    times >"$cpu_file"
+    awk 'NR == 2 { split($1, u, "m"); split($2, s, "m"); printf "%.1f", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$cpu_file"
+}
+# phase NAME COMMAND...: runs the command and records its CPU seconds under NAME.
+phase() {
+    current=$1
+    shift
+    before=$(children_cpu)
+    "$@"
+    after=$(children_cpu)
+    awk -v name="$current" -v a="$before" -v b="$after" \
+        'BEGIN { printf "  %-24s %9.1f\n", name, b - a }' >>"$phases"
+    current=
+}
+report() {
+    status=$?
+    if [ -n "$current" ]; then
+        after=$(children_cpu)
+        awk -v name="$current (failed)" -v a="$before" -v b="$after" \
+            'BEGIN { printf "  %-24s %9.1f\n", name, b - a }' >>"$phases"
+    fi
+    echo "CPU seconds by phase:"
+    cat "$phases"
+    awk '{ total += $NF } END { printf "  %-24s %9.1f\n", "total", total }' "$phases"
+    rm -f "$cpu_file" "$phases"
+    exit "$status"
+}
+current=
+trap report EXIT
+
+phase install "$ROOT/scripts/install-deps.sh" "$BUILD"
+phase "layering check" "$ROOT/scripts/check-layering.sh" "$ROOT"
+phase configure cmake -S "$ROOT" -B "$TREE" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
       -DTARNWICK_TEST_CXX_FLAGS="-O0 -g0" \
       -DTARNWICK_SANITIZE=ON -DTARNWICK_WERROR=ON -DTARNWICK_BUILD_BENCH=ON \
-      -DMINISAT_ROOT="$BUILD/_deps/minisat"
-cmake --build "$BUILD/check"
-cd "$BUILD/check"
-jobs=$(nproc 2>/dev/null || echo 2)
-ctest --output-on-failure -j "$jobs" "$@"
-CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD/clang" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_CXX_FLAGS_RELEASE="-O1 -fsanitize=fuzzer-no-link" \
-      -DCMAKE_C_FLAGS_RELEASE="-O1 -fsanitize=fuzzer-no-link" \
-      -DTARNWICK_TEST_CXX_FLAGS="-O0 -g0" -DTARNWICK_WERROR=ON -DTARNWICK_BUILD_BENCH=OFF \
-      -DMINISAT_ROOT="$BUILD/_deps/minisat"
-cmake --build "$BUILD/clang"
-cd "$BUILD/clang"
-ctest --output-on-failure -j "$jobs" -L fuzz "$@"
+      -DTARNWICK_FUZZ_COVERAGE=ON -DMINISAT_ROOT="$BUILD/_deps/minisat"
+phase build cmake --build "$TREE"
+cd "$TREE"
+phase tests ctest --output-on-failure -j "$jobs" -LE fuzz "$@"
+phase "fuzz runs" ctest --output-on-failure -j "$jobs" -L fuzz "$@"
