@@ -8,6 +8,7 @@
 #include "core/bmc/bmc_inc.h"
 #include "core/bmc/bmc_invar.h"
 #include "tests/core/bmc/bmc_invar_env.h"
+#include "tests/support/test_scale.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ public:
 
 TEST_F(BmcIncTest, VerdictsAgreeWithTheExplicitMachine) {
     int proved = 0, refuted = 0;
+    std::size_t case_index = 0;
     for (const InvarFixture& fixture : invar_fixtures) {
         ASSERT_NO_FATAL_FAILURE(load_bmc_model(fixture.model));
         const bool has_inputs = m.input_count() > 0;
@@ -59,7 +61,12 @@ TEST_F(BmcIncTest, VerdictsAgreeWithTheExplicitMachine) {
                 if (entry.procedure == Procedure::DUAL_BACKWARD && has_inputs) {
                     continue;
                 }
+                // One bound a procedure, taking turns; both on request.
+                ++case_index;
                 for (int max_k : {1, m.state_count() + 1}) {
+                    if (!test_support::sampled(case_index + (max_k == 1 ? 0 : 1), 2)) {
+                        continue;
+                    }
                     std::string where = std::string(fixture.name) + ": " + text + " by " +
                                         entry.name + " up to " + std::to_string(max_k);
                     Prop_ptr prop = property(f, 105);
@@ -107,8 +114,8 @@ TEST_F(BmcIncTest, VerdictsAgreeWithTheExplicitMachine) {
             }
         }
     }
-    EXPECT_GT(proved, 20);
-    EXPECT_GT(refuted, 20);
+    EXPECT_GT(proved, test_support::sample_size(10, 20));
+    EXPECT_GT(refuted, test_support::sample_size(10, 20));
 }
 
 const char* const kSteps = "MODULE main\nVAR x : 0..3;\nASSIGN init(x) := 0;\n"

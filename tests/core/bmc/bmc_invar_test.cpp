@@ -9,6 +9,7 @@
 #include "core/fsm/sexp/SexpFsm.h"
 #include "core/trace/Trace.h"
 #include "tests/core/bmc/bmc_invar_env.h"
+#include "tests/support/test_scale.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ class BmcInvarTest : public bmc_test::BmcInvarEnv {};
 
 TEST_F(BmcInvarTest, AlgorithmsAgreeWithTheExplicitMachine) {
     int inductive_seen = 0, true_not_inductive_seen = 0, false_seen = 0, false_initially_seen = 0;
+    std::size_t invariant_index = 0;
     for (const InvarFixture& fixture : invar_fixtures) {
         ASSERT_NO_FATAL_FAILURE(load_bmc_model(fixture.model));
         NodeList_ptr symbols = SexpFsm_get_symbols_list(SEXP_FSM(bool_fsm()));
@@ -53,7 +55,12 @@ TEST_F(BmcInvarTest, AlgorithmsAgreeWithTheExplicitMachine) {
                 }
             }
 
+            // One setting of the extra step an invariant, taking turns; both on request.
+            ++invariant_index;
             for (bool extra : {false, true}) {
+                if (!test_support::sampled(invariant_index + (extra ? 1 : 0), 2)) {
+                    continue;
+                }
                 std::string run = where + (extra ? " (extra step)" : "");
                 TraceOwner counterexample;
                 int result = Bmc_een_sorensson_algorithm_without_dump(env, be_fsm(), bool_fsm(), p,

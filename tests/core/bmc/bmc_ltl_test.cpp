@@ -13,6 +13,7 @@
 #include "core/trace/Trace.h"
 #include "tests/core/bmc/bmc_env.h"
 #include "tests/core/bmc/bmc_fixtures.h"
+#include "tests/support/test_scale.h"
 
 #include <random>
 
@@ -68,6 +69,7 @@ TEST_F(BmcLtlTest, ProblemsAreSatisfiableExactlyWhenAPathRefutesTheFormula) {
     std::mt19937 rng(2026);
     int satisfiable_seen = 0;
     int unsatisfiable_seen = 0;
+    std::size_t problem_index = 0;
     for (const Fixture& fixture : fixtures) {
         ASSERT_NO_FATAL_FAILURE(load_bmc_model(fixture.model));
         std::vector<node_ptr> atoms = atoms_of(fixture);
@@ -100,7 +102,12 @@ TEST_F(BmcLtlTest, ProblemsAreSatisfiableExactlyWhenAPathRefutesTheFormula) {
                             break;
                         }
                     }
+                    // Two tableau settings a problem, taking turns; all four on request.
+                    ++problem_index;
                     for (int setting = 0; setting < 4; ++setting) {
+                        if (!test_support::sampled(problem_index + (std::size_t)setting, 2)) {
+                            continue;
+                        }
                         (setting & 1) ? set_bmc_force_pltl_tableau(opts)
                                       : unset_bmc_force_pltl_tableau(opts);
                         (setting & 2) ? set_bmc_optimized_tableau(opts)
@@ -267,6 +274,7 @@ TEST_F(BmcLtlTest, SkippedBoundsAndLoopTexts) {
 TEST_F(BmcLtlTest, IncrementalCheckingAgreesWithThePlainCheck) {
     std::mt19937 rng(2026);
     int refuted = 0;
+    std::size_t case_index = 0;
     for (const Fixture& fixture : fixtures) {
         ASSERT_NO_FATAL_FAILURE(load_bmc_model(fixture.model));
         std::vector<node_ptr> atoms = atoms_of(fixture);
@@ -280,6 +288,9 @@ TEST_F(BmcLtlTest, IncrementalCheckingAgreesWithThePlainCheck) {
                 for (int l : loops) {
                     for (bool all_bounds : {false, true}) {
                         if (all_bounds && k < 5) {
+                            continue;
+                        }
+                        if (!test_support::sampled(case_index++, 2)) {
                             continue;
                         }
                         std::string where = std::string(fixture.name) + ": " + shown(f) +

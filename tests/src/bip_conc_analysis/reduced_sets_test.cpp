@@ -21,6 +21,7 @@
 #include "tests/support/explorer/definition.h"
 #include "tests/support/explorer/random_model.h"
 #include "tests/support/explorer/semantics.h"
+#include "tests/support/test_scale.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -481,7 +482,8 @@ TEST_F(PersistenceOracle, KeptSetsAreSoundInBothPrograms) {
     parameters.value_bound = 4;
     parameters.max_multi_port_connectors = 2;
     std::vector<std::string> texts{model_file("guards_decide_member")};
-    for (std::uint64_t seed = 1; texts.size() < 33 && seed < 200; ++seed) {
+    const std::size_t sample = test_support::sample_size<std::size_t>(17, 33);
+    for (std::uint64_t seed = 1; texts.size() < sample && seed < 200; ++seed) {
         texts.push_back(explorer::random_model(seed, parameters));
     }
     OracleCounts interaction_counts;

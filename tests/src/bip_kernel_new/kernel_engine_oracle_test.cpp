@@ -12,6 +12,7 @@
 #include "tests/expression_api/api_env.h"
 #include "tests/src/bip_kernel_new/kernel_run.h"
 #include "tests/support/explorer/bip_explorer.h"
+#include "tests/support/test_scale.h"
 
 namespace tarnwick {
 namespace kernel_engine_oracle_test {
@@ -44,6 +45,9 @@ TEST_F(KernelEngineOracle, VerdictsOfTheFixtures) {
         {true, true, 0},
         {true, true, 1},
     };
+    // Two settings a fixture, taking turns through the table; every setting on request.
+    const std::size_t per_fixture = test_support::sample_size<std::size_t>(2, 4);
+    std::size_t k = 0;
     for (const std::string& path : explorer::model_files(models_dir)) {
         const std::optional<explorer::Verdict> stated = explorer::stated_verdict(path);
         if (!stated.has_value() || path.find("_4.bip") != std::string::npos) {
@@ -53,7 +57,8 @@ TEST_F(KernelEngineOracle, VerdictsOfTheFixtures) {
         std::ostringstream text;
         text << in.rdbuf();
         const bool nonlinear = path.find("nonlinear") != std::string::npos;
-        for (const Setting& s : settings) {
+        for (std::size_t j = 0; j < per_fixture; ++j, ++k) {
+            const Setting& s = settings[k % 4];
             reset_undecided_answers();
             const std::int32_t status = verdict(text.str(), s);
             const std::string what = path + " por " + std::to_string(s.por) + " sleep " +

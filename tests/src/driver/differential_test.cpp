@@ -14,6 +14,7 @@
 
 #include "tests/src/driver/checker_runs.h"
 #include "tests/support/explorer/bip_explorer.h"
+#include "tests/support/test_scale.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ using namespace tarnwick::explorer;
 const std::string models_dir = TARNWICK_TEST_DATA "/src/models";
 
 // With TARNWICK_FULL_DIFFERENTIAL set, every model runs every combination of options (hours of
-// CPU under the sanitizers); otherwise each model runs every reduction setting, with one setting
+// CPU under the sanitizers); otherwise each model runs both reductions together and one other
+// reduction setting in turn (every reduction setting with TARNWICK_FULL_TESTS), with one setting
 // of the other options per program (one per repair heuristic where the fixture asks for it),
 // shifted per model so that every value of every option occurs across the models. (Each run is a
 // process of one to a few CPU-seconds under the sanitizers.)
@@ -83,6 +85,7 @@ struct Job {
 struct FixtureSettings {
     bool every_heuristic = false;
     bool every_order = false;
+    bool every_reduction = false;
     std::vector<std::string> options;
 };
 
@@ -97,6 +100,7 @@ FixtureSettings fixture_settings(const std::string& file) {
         }
         settings.every_heuristic = line.find("every refinement heuristic") != std::string::npos;
         settings.every_order = line.find("every search order") != std::string::npos;
+        settings.every_reduction = line.find("every reduction") != std::string::npos;
         std::istringstream words(line.substr(marker.size()));
         std::string word;
         while (words >> word) {
@@ -145,8 +149,13 @@ std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
             }
             continue;
         }
-        // Every reduction setting on every model.
+        // Both reductions together on every model and one other reduction setting in turn; every
+        // setting on request or where the fixture asks for it.
         for (std::size_t r = 0; r < reductions.size(); ++r) {
+            if (!settings.every_reduction && !test_support::full_tests() &&
+                r != reductions.size() - 1 && r != shift % (reductions.size() - 1)) {
+                continue;
+            }
             for (std::size_t h = 0; h < heuristics.size(); ++h) {
                 for (std::size_t o = 0; o < orders.size(); ++o) {
                     const std::size_t k = shift + h + r + o;
