@@ -266,8 +266,7 @@ std::vector<bdd_ptr> stay_relations(FsmBuilder_ptr self, BddEnc_ptr enc,
     SymbTable_ptr table = SexpFsm_get_symb_table(sexp_fsm);
     std::vector<bdd_ptr> result;
     Set_t vars = SexpFsm_get_vars(sexp_fsm);
-    for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it);
-         it = Set_GetNextIter(it)) {
+    for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
         node_ptr var = Set_GetMember(vars, it);
         if (SymbTable_is_symbol_state_var(table, var)) {
             node_ptr stays = ExprMgr_equal(exprs, ExprMgr_next(exprs, var, table), var, table);

@@ -214,17 +214,16 @@ BddTrans_ptr BddTrans_create(DDMgr_ptr dd, const ClusterList_ptr clusters, bdd_p
 
 void BddTrans_split_by_inputs(BddTrans_ptr self, const ClusterList_ptr conjuncts,
                               bdd_ptr state_vars_cube, bdd_ptr input_vars_cube,
-                              const bdd_ptr* stay_relations, int stay_count,
-                              const int* next_index, int size) {
+                              const bdd_ptr* stay_relations, int stay_count, const int* next_index,
+                              int size) {
     if (self->compute_image != clustered_image) {
         return;
     }
     ClusteredTransition* transition = clustered(self->transition);
     drop_partition(transition);
-    transition->by_inputs =
-        InputPartition_create(ClusterList_get_dd_manager(transition->forward), conjuncts,
-                              state_vars_cube, input_vars_cube, stay_relations, stay_count,
-                              next_index, size);
+    transition->by_inputs = InputPartition_create(ClusterList_get_dd_manager(transition->forward),
+                                                  conjuncts, state_vars_cube, input_vars_cube,
+                                                  stay_relations, stay_count, next_index, size);
 }
 
 void BddTrans_destroy(BddTrans_ptr self) {

@@ -57,8 +57,8 @@ BddTrans_ptr BddTrans_create(DDMgr_ptr dd, const ClusterList_ptr clusters, bdd_p
 // next-state variable (-1 for others). Other relations are left as they are.
 void BddTrans_split_by_inputs(BddTrans_ptr self, const ClusterList_ptr conjuncts,
                               bdd_ptr state_vars_cube, bdd_ptr input_vars_cube,
-                              const bdd_ptr* stay_relations, int stay_count,
-                              const int* next_index, int size);
+                              const bdd_ptr* stay_relations, int stay_count, const int* next_index,
+                              int size);
 void BddTrans_destroy(BddTrans_ptr self);
 // A deep copy.
 BddTrans_ptr BddTrans_copy(const BddTrans_ptr self);

@@ -246,8 +246,7 @@ private:
         DdHeld literals(dd_, bdd_true(dd_));
         for (size_t b = 0; b < inputs.size(); ++b) {
             DdHeld x(dd_, bdd_new_var_with_index(dd_, inputs[b]));
-            DdHeld literal(dd_, ((value >> b) & 1) != 0 ? bdd_dup(x.get())
-                                                        : bdd_not(dd_, x.get()));
+            DdHeld literal(dd_, ((value >> b) & 1) != 0 ? bdd_dup(x.get()) : bdd_not(dd_, x.get()));
             bdd_ptr sofar = literals.get();
             literals.reset(bdd_and(dd_, sofar, literal.get()));
         }
@@ -486,8 +485,7 @@ bdd_ptr InputPartition_get_image_state(InputPartition_ptr self, bdd_ptr states) 
     bdd_ptr image = made.add(bdd_false(dd));
     for (const Part& part : self->parts) {
         DdHeld quantified(dd, bdd_and(dd, part.quantified, inputs.get()));
-        bdd_ptr successors =
-            made.add(bdd_and_abstract(dd, states, part.changes, quantified.get()));
+        bdd_ptr successors = made.add(bdd_and_abstract(dd, states, part.changes, quantified.get()));
         for (const std::pair<int, int>& rename : part.renames) {
             DdHeld to(dd, bdd_new_var_with_index(dd, rename.second));
             successors = made.add(bdd_compose(dd, successors, to.get(), rename.first));
