@@ -16,12 +16,14 @@ const int MAX_CHANGES_NODES = 1000;
 enum class Status { UNKNOWN, SPLIT, UNSPLIT };
 
 // What one value of the split inputs does: the conjunction of the conjuncts that do more than
-// keep their variables, the current-state bits of the variables it does not keep (quantified)
-// and the next-state bits the changes name, each with its current-state bit.
+// keep their variables, the current-state bits of the variables it does not keep (quantified),
+// and the renaming of the next-state bits the changes name to their current-state bits: the
+// relation next = current over them and the cube of those next-state bits.
 struct Part {
     bdd_ptr changes;
     bdd_ptr quantified;
-    std::vector<std::pair<int, int>> renames;
+    bdd_ptr renaming;
+    bdd_ptr renamed_bits;
 };
 
 std::vector<int> variables_of(DDMgr_ptr dd, bdd_ptr cube) {
@@ -65,7 +67,8 @@ struct InputPartition_TAG {
     std::vector<Part> parts;
     bdd_ptr split_cube = nullptr;
     bdd_ptr next_cube = nullptr;
-    bdd_ptr stay_all = nullptr; // every state variable keeps its value
+    bdd_ptr stay_all = nullptr;      // every state variable keeps its value
+    bool one_code_per_value = false; // every set is closed
     // The intermediate results of the last image, held so that the computed table keeps its
     // entries for them: the next image's set shares most of its nodes with this one's.
     std::vector<bdd_ptr> last;
@@ -82,8 +85,9 @@ void free_if_set(DDMgr_ptr dd, bdd_ptr* f) {
 
 void clear_parts(InputPartition_ptr self) {
     for (Part& part : self->parts) {
-        bdd_free(self->dd, part.changes);
-        bdd_free(self->dd, part.quantified);
+        for (bdd_ptr f : {part.changes, part.quantified, part.renaming, part.renamed_bits}) {
+            bdd_free(self->dd, f);
+        }
     }
     self->parts.clear();
     free_if_set(self->dd, &self->split_cube);
@@ -128,6 +132,8 @@ public:
         for (bdd_ptr stay : self_->stays) {
             bdd_and_accumulate(dd_, &self_->stay_all, stay);
         }
+        DdHeld same_codes(dd_, same_bits(nexts_));
+        self_->one_code_per_value = same_codes.get() == self_->stay_all;
         for (long value = 0; value < (1L << inputs.size()); ++value) {
             if (!add_value(inputs, value) || self_->parts.size() > nexts_.size() + 1) {
                 return false;
@@ -137,6 +143,18 @@ public:
     }
 
 private:
+    // The conjunction of next = current over the next-state bits.
+    bdd_ptr same_bits(const std::vector<int>& nexts) {
+        bdd_ptr result = bdd_true(dd_);
+        for (int y : nexts) {
+            DdHeld next(dd_, bdd_new_var_with_index(dd_, y));
+            DdHeld current(dd_, bdd_new_var_with_index(dd_, current_of_[y]));
+            DdHeld same(dd_, bdd_iff(dd_, next.get(), current.get()));
+            bdd_and_accumulate(dd_, &result, same.get());
+        }
+        return result;
+    }
+
     bool pair_bits() {
         int size = (int)self_->next_index.size();
         current_of_.assign(size, -1);
@@ -323,14 +341,15 @@ private:
                 return true;
             }
         }
-        Part part{changes, quantified, {}};
         DdHeld named(dd_, bdd_support(dd_, changes));
+        std::vector<int> renamed_bits;
         for (int v : variables_of(dd_, named.get())) {
             if (v < size && current_of_[v] >= 0) {
-                part.renames.emplace_back(v, current_of_[v]);
+                renamed_bits.push_back(v);
             }
         }
-        self_->parts.push_back(part);
+        self_->parts.push_back(
+            Part{changes, quantified, same_bits(renamed_bits), cube_of(dd_, renamed_bits)});
         return true;
     }
 
@@ -455,8 +474,10 @@ InputPartition_ptr InputPartition_copy(const InputPartition_ptr self) {
     copy->input_cube = bdd_dup(self->input_cube);
     copy->next_index = self->next_index;
     copy->status = self->status;
+    copy->one_code_per_value = self->one_code_per_value;
     for (const Part& part : self->parts) {
-        copy->parts.push_back(Part{bdd_dup(part.changes), bdd_dup(part.quantified), part.renames});
+        copy->parts.push_back(Part{bdd_dup(part.changes), bdd_dup(part.quantified),
+                                   bdd_dup(part.renaming), bdd_dup(part.renamed_bits)});
     }
     auto dup = [](bdd_ptr f) { return f != nullptr ? bdd_dup(f) : nullptr; };
     copy->split_cube = dup(self->split_cube);
@@ -476,7 +497,7 @@ bdd_ptr InputPartition_get_image_state(InputPartition_ptr self, bdd_ptr states) 
         return nullptr;
     }
     std::vector<int> forward = to_next(self);
-    if (!closed_under_codes(self, states, forward)) {
+    if (!self->one_code_per_value && !closed_under_codes(self, states, forward)) {
         return nullptr;
     }
     // Inputs of the set that the relation does not name go with every value's quantification.
@@ -486,10 +507,7 @@ bdd_ptr InputPartition_get_image_state(InputPartition_ptr self, bdd_ptr states) 
     for (const Part& part : self->parts) {
         DdHeld quantified(dd, bdd_and(dd, part.quantified, inputs.get()));
         bdd_ptr successors = made.add(bdd_and_abstract(dd, states, part.changes, quantified.get()));
-        for (const std::pair<int, int>& rename : part.renames) {
-            DdHeld to(dd, bdd_new_var_with_index(dd, rename.second));
-            successors = made.add(bdd_compose(dd, successors, to.get(), rename.first));
-        }
+        successors = made.add(bdd_and_abstract(dd, successors, part.renaming, part.renamed_bits));
         image = made.add(bdd_or(dd, image, successors));
     }
     made.swap(self->last);
