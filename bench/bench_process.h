@@ -1,8 +1,8 @@
 #ifndef BENCH_BENCH_PROCESS_H
 #define BENCH_BENCH_PROCESS_H
 
-// Running a peer program on a file with its output discarded, timed in CPU seconds, and the
-// private directory the benchmarks write their files into.
+// Running a peer program on a file with its output discarded or kept in a file, timed in CPU
+// seconds, and the private directory the benchmarks write their files into.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,7 +21,8 @@ struct ProcessRun {
     long peak_kb;   // the largest resident set, in KB
 };
 
-inline ProcessRun run_quietly(const std::vector<std::string>& command) {
+// Runs the command with its standard output sent to the file (discarded for "/dev/null").
+inline ProcessRun run_into(const std::vector<std::string>& command, const std::string& output) {
     std::fflush(stdout);
     pid_t pid = fork();
     if (pid < 0) {
@@ -29,8 +30,8 @@ inline ProcessRun run_quietly(const std::vector<std::string>& command) {
         std::exit(2);
     }
     if (pid == 0) {
-        FILE* null = std::freopen("/dev/null", "w", stdout);
-        (void)null;
+        FILE* out = std::freopen(output.c_str(), "w", stdout);
+        (void)out;
         std::vector<char*> argv;
         for (const std::string& word : command) {
             argv.push_back(const_cast<char*>(word.c_str()));
@@ -52,6 +53,10 @@ inline ProcessRun run_quietly(const std::vector<std::string>& command) {
                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     run.peak_kb = usage.ru_maxrss;
     return run;
+}
+
+inline ProcessRun run_quietly(const std::vector<std::string>& command) {
+    return run_into(command, "/dev/null");
 }
 
 // A new directory of a unique name under TMPDIR (or /tmp); ends the program when it cannot.

@@ -17,7 +17,16 @@
 // The peer's C interface (its handles are ints); declared here so that its
 // C++ layer stays out of the way.
 extern "C" {
+typedef struct s_bddPair bddPair;
 int bdd_init(int nodes, int cache);
+int bdd_setcacheratio(int ratio);
+int bdd_appex(int f, int g, int op, int vars);
+int bdd_makeset(int* vars, int count);
+bddPair* bdd_newpair(void);
+int bdd_setpair(bddPair* pair, int old_var, int new_var);
+void bdd_freepair(bddPair* pair);
+int bdd_replace(int f, bddPair* pair);
+double bdd_satcountset(int f, int vars);
 int bdd_setvarnum(int count);
 void* bdd_gbc_hook(void* handler);
 void bdd_disable_reorder(void);
@@ -39,7 +48,6 @@ void bdd_done(void);
 }
 
 namespace peer_bdd {
-
 
 inline int leafValues[4];
 

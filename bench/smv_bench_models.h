@@ -2,8 +2,8 @@
 #define BENCH_SMV_BENCH_MODELS_H
 
 // What the benchmarks of the BDD machines share: generated model texts (counters, queues, token
-// rings), and a fresh library environment with a model text read, flattened and committed to the
-// Boolean and BDD encodings.
+// rings, chains of counters), and a fresh library environment with a model text read, flattened and
+// committed to the Boolean and BDD encodings.
 
 #include "core/cinit/brannoc_env.h"
 #include "core/cinit/cinit.h"
@@ -38,7 +38,8 @@ inline std::string counter(int n) {
     std::string carry = "inc";
     for (int i = 0; i < n; ++i) {
         text += "  init(" + numbered("b", i) + ") := FALSE;\n";
-        text += "  next(" + numbered("b", i) + ") := " + numbered("b", i) + " xor (" + carry + ");\n";
+        text +=
+            "  next(" + numbered("b", i) + ") := " + numbered("b", i) + " xor (" + carry + ");\n";
         carry += " & " + numbered("b", i);
     }
     text += "JUSTICE " + numbered("b", n - 1) + "\n";
@@ -97,6 +98,60 @@ inline std::string token_ring(int n) {
     for (int i = 0; i < n; ++i) {
         text += "JUSTICE " + numbered("s", i) + " = critical\n";
     }
+    return text;
+}
+
+// K counters modulo 3 in a chain: an input picks a counter, and counter i steps only while
+// counter i-1 is 0. One invariant (true).
+inline std::string counter_chain(int k) {
+    std::string text = "MODULE main\nVAR\n";
+    for (int i = 0; i < k; ++i) {
+        text += "  " + numbered("c", i) + " : 0..2;\n";
+    }
+    text += "IVAR sel : 0.." + std::to_string(k - 1) + ";\nASSIGN\n";
+    for (int i = 0; i < k; ++i) {
+        std::string c = numbered("c", i);
+        std::string guard = "sel = " + std::to_string(i);
+        if (i > 0) {
+            guard += " & " + numbered("c", i - 1) + " = 0";
+        }
+        text += "  init(" + c + ") := 0;\n";
+        text += "  next(" + c + ") := case " + guard + " : (" + c + " + 1) mod 3; TRUE : " + c +
+                "; esac;\n";
+    }
+    text += "INVARSPEC c0 < 3\n";
+    return text;
+}
+
+// N cells around a ring, the first `tokens` of them holding a token: an input picks a cell,
+// whose token moves on when the next cell is free. Three invariants (true): some cell holds a
+// token, not every cell does, and no tokens + 1 consecutive cells from the first do.
+inline std::string token_ring_tokens(int n, int tokens) {
+    std::string text = "MODULE main\nVAR\n";
+    for (int i = 0; i < n; ++i) {
+        text += "  " + numbered("t", i) + " : boolean;\n";
+    }
+    text += "IVAR sel : 0.." + std::to_string(n - 1) + ";\nASSIGN\n";
+    for (int i = 0; i < n; ++i) {
+        std::string t = numbered("t", i);
+        std::string before = numbered("t", (i + n - 1) % n);
+        std::string after = numbered("t", (i + 1) % n);
+        text += "  init(" + t + ") := " + (i < tokens ? "TRUE" : "FALSE") + ";\n";
+        text += "  next(" + t + ") := case sel = " + std::to_string(i) + " & " + t + " & !" +
+                after + " : FALSE; sel = " + std::to_string((i + n - 1) % n) + " & " + before +
+                " & !" + t + " : TRUE; TRUE : " + t + "; esac;\n";
+    }
+    std::string some = "t0";
+    std::string all = "t0";
+    for (int i = 1; i < n; ++i) {
+        some += " | " + numbered("t", i);
+        all += " & " + numbered("t", i);
+    }
+    std::string block = "t0";
+    for (int i = 1; i <= tokens && i < n; ++i) {
+        block += " & " + numbered("t", i);
+    }
+    text += "INVARSPEC " + some + "\nINVARSPEC !(" + all + ")\nINVARSPEC !(" + block + ")\n";
     return text;
 }
 

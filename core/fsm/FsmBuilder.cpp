@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <vector>
 
 typedef struct FsmBuilder_TAG {
     EnvObject __parent__;
@@ -244,6 +245,37 @@ NodeList_ptr trans_order(FsmBuilder_ptr self, BddEnc_ptr enc) {
     return BddEnc_get_var_ordering(enc, false);
 }
 
+// For every diagram variable, the index of its next-state variable when it is one of the state
+// variables of the cube, else -1.
+std::vector<int> next_indices(BddEnc_ptr enc, bdd_ptr state_vars_cube) {
+    DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+    std::vector<int> result(dd_get_size(dd), -1);
+    for (bdd_ptr cube = state_vars_cube; !bdd_is_true(dd, cube); cube = bdd_then(dd, cube)) {
+        int index = bdd_index(dd, cube);
+        DdHeld current(dd, bdd_new_var_with_index(dd, index));
+        DdHeld next(dd, BddEnc_state_var_to_next_state_var(enc, current.get()));
+        result[index] = bdd_index(dd, next.get());
+    }
+    return result;
+}
+
+// The relation next(v) = v of every state variable of the machine, referenced.
+std::vector<bdd_ptr> stay_relations(FsmBuilder_ptr self, BddEnc_ptr enc,
+                                    const SexpFsm_ptr sexp_fsm) {
+    auto exprs = env_value<ExprMgr_ptr>(self, ENV_EXPR_MANAGER);
+    SymbTable_ptr table = SexpFsm_get_symb_table(sexp_fsm);
+    std::vector<bdd_ptr> result;
+    Set_t vars = SexpFsm_get_vars(sexp_fsm);
+    for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+        node_ptr var = Set_GetMember(vars, it);
+        if (SymbTable_is_symbol_state_var(table, var)) {
+            node_ptr stays = ExprMgr_equal(exprs, ExprMgr_next(exprs, var, table), var, table);
+            result.push_back(BddEnc_expr_to_bdd(enc, stays, nullptr));
+        }
+    }
+    return result;
+}
+
 bdd_ptr expr_to_bdd(BddEnc_ptr enc, node_ptr expr) {
     return expr != nullptr ? BddEnc_expr_to_bdd(enc, expr, nullptr)
                            : bdd_true(BddEnc_get_dd_manager(enc));
@@ -336,6 +368,13 @@ BddFsm_ptr FsmBuilder_create_bdd_fsm_of_vars(FsmBuilder_ptr self, const SexpFsm_
     BddTrans_ptr trans = BddTrans_create(dd, clusters, state_vars_cube, input_vars_cube,
                                          next_state_vars_cube, trans_type, cluster_options);
     ClusterOptions_destroy(cluster_options);
+    std::vector<int> next_index = next_indices(enc, state_vars_cube);
+    std::vector<bdd_ptr> stays = stay_relations(self, enc, sexp_fsm);
+    BddTrans_split_by_inputs(trans, clusters, state_vars_cube, input_vars_cube, stays.data(),
+                             (int)stays.size(), next_index.data(), (int)next_index.size());
+    for (bdd_ptr stay : stays) {
+        bdd_free(dd, stay);
+    }
     ClusterList_destroy(clusters);
 
     JusticeList_ptr justice = JusticeList_create(dd);

@@ -3,6 +3,8 @@
 #include "core/cinit/brannoc_env.h"
 #include "core/dd/dd.h"
 #include "core/trans/GenericTrans_private.h"
+#include "core/trans/bdd/ClusterList_private.h"
+#include "core/trans/bdd/InputPartition.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/fatal_reports.h"
 #include "core/utils/object_private.h"
@@ -23,10 +25,12 @@ typedef struct BddTrans_TAG {
 
 namespace {
 
-// The clustered structure: a forward and a backward list over the same relation.
+// The clustered structure: a forward and a backward list over the same relation, and the
+// relation split by its inputs' values for forward images where that was asked for (or NULL).
 struct ClusteredTransition {
     ClusterList_ptr forward;
     ClusterList_ptr backward;
+    InputPartition_ptr by_inputs;
 };
 
 ClusteredTransition* clustered(void* transition) {
@@ -43,10 +47,20 @@ void* clustered_copy(void* transition) {
     auto copy = (ClusteredTransition*)MMalloc(sizeof(ClusteredTransition));
     copy->forward = ClusterList_copy(clustered(transition)->forward);
     copy->backward = ClusterList_copy(clustered(transition)->backward);
+    InputPartition_ptr by_inputs = clustered(transition)->by_inputs;
+    copy->by_inputs = by_inputs != nullptr ? InputPartition_copy(by_inputs) : nullptr;
     return copy;
 }
 
+void drop_partition(ClusteredTransition* self) {
+    if (self->by_inputs != nullptr) {
+        InputPartition_destroy(self->by_inputs);
+        self->by_inputs = nullptr;
+    }
+}
+
 void clustered_destroy(void* transition) {
+    drop_partition(clustered(transition));
     ClusterList_destroy(clustered(transition)->forward);
     ClusterList_destroy(clustered(transition)->backward);
     MMfree(transition);
@@ -55,8 +69,16 @@ void clustered_destroy(void* transition) {
 bdd_ptr clustered_image(void* transition, bdd_ptr set, int kind) {
     ClusteredTransition* self = clustered(transition);
     switch (kind) {
-    case TRANS_IMAGE_FORWARD_STATE:
+    case TRANS_IMAGE_FORWARD_STATE: {
+        // The lists' products are logged at verbosity above 5; the split has none.
+        if (self->by_inputs != nullptr && !cluster_list_verbose_gt(self->forward, 5)) {
+            bdd_ptr image = InputPartition_get_image_state(self->by_inputs, set);
+            if (image != nullptr) {
+                return image;
+            }
+        }
         return ClusterList_get_image_state(self->forward, set);
+    }
     case TRANS_IMAGE_FORWARD_STATE_INPUT:
         return ClusterList_get_image_state_input(self->forward, set);
     case TRANS_IMAGE_BACKWARD_STATE:
@@ -93,6 +115,7 @@ ClusterList_ptr clustered_clusterlist(void* transition) {
 }
 
 void clustered_product(void* transition, void* other) {
+    drop_partition(clustered(transition));
     ClusterList_apply_synchronous_product(clustered(transition)->forward,
                                           clustered(other)->forward);
     ClusterList_apply_synchronous_product(clustered(transition)->backward,
@@ -164,6 +187,7 @@ BddTrans_ptr BddTrans_create(DDMgr_ptr dd, const ClusterList_ptr clusters, bdd_p
         error_unreachable_code();
     }
     auto transition = (ClusteredTransition*)MMalloc(sizeof(ClusteredTransition));
+    transition->by_inputs = nullptr;
     switch (type) {
     case TRANS_TYPE_THRESHOLD:
         transition->forward = ClusterList_apply_threshold(clusters, options);
@@ -186,6 +210,20 @@ BddTrans_ptr BddTrans_create(DDMgr_ptr dd, const ClusterList_ptr clusters, bdd_p
                                    clustered_copy, clustered_destroy, clustered_image,
                                    clustered_k_image, clustered_monolithic, clustered_product,
                                    clustered_print, clustered_clusterlist);
+}
+
+void BddTrans_split_by_inputs(BddTrans_ptr self, const ClusterList_ptr conjuncts,
+                              bdd_ptr state_vars_cube, bdd_ptr input_vars_cube,
+                              const bdd_ptr* stay_relations, int stay_count, const int* next_index,
+                              int size) {
+    if (self->compute_image != clustered_image) {
+        return;
+    }
+    ClusteredTransition* transition = clustered(self->transition);
+    drop_partition(transition);
+    transition->by_inputs = InputPartition_create(ClusterList_get_dd_manager(transition->forward),
+                                                  conjuncts, state_vars_cube, input_vars_cube,
+                                                  stay_relations, stay_count, next_index, size);
 }
 
 void BddTrans_destroy(BddTrans_ptr self) {

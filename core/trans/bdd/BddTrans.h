@@ -50,6 +50,15 @@ BddTrans_ptr BddTrans_generic_create(BrannocEnv_ptr env, TransType type, void* t
 BddTrans_ptr BddTrans_create(DDMgr_ptr dd, const ClusterList_ptr clusters, bdd_ptr state_vars_cube,
                              bdd_ptr input_vars_cube, bdd_ptr next_state_vars_cube, TransType type,
                              const ClusterOptions_ptr options);
+// Lets the forward images of a clustered relation go value by value of its inputs where that
+// pays (core/trans/bdd/InputPartition.h): conjuncts are the relation's conjuncts before any
+// regrouping (the list stays the caller's), stay_relations the relations next(v) = v of its
+// state variables, next_index gives for each variable index below size the index of its
+// next-state variable (-1 for others). Other relations are left as they are.
+void BddTrans_split_by_inputs(BddTrans_ptr self, const ClusterList_ptr conjuncts,
+                              bdd_ptr state_vars_cube, bdd_ptr input_vars_cube,
+                              const bdd_ptr* stay_relations, int stay_count, const int* next_index,
+                              int size);
 void BddTrans_destroy(BddTrans_ptr self);
 // A deep copy.
 BddTrans_ptr BddTrans_copy(const BddTrans_ptr self);

@@ -62,6 +62,16 @@ inline const Fixture fixtures[] = {
                       "INVAR w < 0ud3_7 | k = 3\n"
                       "JUSTICE w = 0ud3_2\n"
                       "JUSTICE k = 2\n"},
+    // An input picks the one variable that moves; f is left free.
+    {"scheduled counters", "MODULE main\n"
+                           "VAR a : 0..2; b : 0..2; c : 0..2; f : boolean;\n"
+                           "IVAR sel : 0..2;\n"
+                           "ASSIGN init(a) := 0; init(b) := 0; init(c) := 1;\n"
+                           "  next(a) := case sel = 0 : (a + 1) mod 3; TRUE : a; esac;\n"
+                           "  next(b) := case sel = 1 & a = 0 : (b + 1) mod 3; TRUE : b; esac;\n"
+                           "  next(c) := case sel = 2 & b != 1 : 0; sel = 2 : (c + 1) mod 3;\n"
+                           "                  TRUE : c; esac;\n"
+                           "JUSTICE c = 2\n"},
 };
 
 // The fixture's name as a test name.

@@ -1,0 +1,253 @@
+// Reachability and invariants of two families with the library's tool beside the peer C BDD
+// library: the chain of K counters modulo 3 (an input picks a counter; counter i steps only while
+// counter i-1 is 0), checked with `brannoc -r`, and the ring of N cells with N/2 tokens (an input
+// picks a cell whose token moves on), checked for its three invariants with `brannoc`. The peer
+// computes the same reachable states with a disjunctive partition by the input's values, each
+// part quantifying only the variables its value changes, and checks the same invariants. Each
+// row gives both processor times (the tool's whole run; the peer's from start-up to shut-down),
+// their ratio, and whether the diameters, state counts and verdicts agree.
+//   reach_families_bench [chain|ring|all [size ...]]
+#include "bench/bench_process.h"
+#include "bench/peer_bdd.h"
+#include "bench/smv_bench_models.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+double process_seconds() {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return (double)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           (double)(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// What a run found: the number of reachable layers, the reachable states, the verdicts in order.
+struct Outcome {
+    double seconds = 0;
+    int diameter = -1;
+    double states = -1;
+    std::string verdicts;
+    bool ok = false;
+};
+
+// The peer's transition relation: one part per value of the input, each a relation over the
+// current and next bits of the variables that value changes (and the bits it reads), with the
+// cube of the current bits it changes and their renaming from next to current.
+struct PeerPart {
+    int relation;
+    int changed;
+    bddPair* back;
+};
+
+// Breadth-first reachability from init; the frames of the unchanged variables stay implicit.
+int peer_reach(int init, const std::vector<PeerPart>& parts, int* layers) {
+    int reached = bdd_addref(init);
+    int frontier = bdd_addref(init);
+    *layers = 1;
+    while (frontier != bdd_false()) {
+        int image = bdd_addref(bdd_false());
+        for (const PeerPart& part : parts) {
+            int moved = bdd_addref(bdd_appex(frontier, part.relation, 0, part.changed));
+            int renamed = bdd_addref(bdd_replace(moved, part.back));
+            bdd_delref(moved);
+            int both = bdd_addref(bdd_or(image, renamed));
+            bdd_delref(renamed);
+            bdd_delref(image);
+            image = both;
+        }
+        int grown = bdd_addref(bdd_or(reached, image));
+        bdd_delref(image);
+        bdd_delref(frontier);
+        frontier = bdd_addref(bdd_and(grown, bdd_not(reached)));
+        bdd_delref(reached);
+        reached = grown;
+        if (frontier != bdd_false()) {
+            ++*layers;
+        }
+    }
+    bdd_delref(frontier);
+    return reached;
+}
+
+void peer_start(int variables) {
+    bdd_init(2000000, 500000);
+    bdd_gbc_hook(nullptr);
+    bdd_setcacheratio(4);
+    bdd_setvarnum(variables);
+    bdd_disable_reorder();
+}
+
+int literal(int var, bool value) {
+    return value ? bdd_ithvar(var) : bdd_nithvar(var);
+}
+
+// Counter i has bits 4i (high) and 4i + 2 (low), each followed by its next-state bit; its values
+// 0, 1, 2 are the codes 00, 01, 10.
+Outcome peer_chain(int k) {
+    Outcome result;
+    double start = process_seconds();
+    peer_start(4 * k);
+    auto value = [](int i, int v, int next) {
+        int high = literal(4 * i + next, (v & 2) != 0);
+        int low = literal(4 * i + 2 + next, (v & 1) != 0);
+        return bdd_addref(bdd_and(high, low));
+    };
+    std::vector<PeerPart> parts;
+    int all_bits = bdd_true();
+    int init = bdd_true();
+    for (int i = 0; i < k; ++i) {
+        int step = bdd_false();
+        for (int v = 0; v < 3; ++v) {
+            step = bdd_addref(bdd_or(step, bdd_and(value(i, v, 0), value(i, (v + 1) % 3, 1))));
+        }
+        if (i > 0) {
+            step = bdd_addref(bdd_and(step, value(i - 1, 0, 0)));
+        }
+        int bits[2] = {4 * i, 4 * i + 2};
+        PeerPart part{step, bdd_addref(bdd_makeset(bits, 2)), bdd_newpair()};
+        bdd_setpair(part.back, 4 * i + 1, 4 * i);
+        bdd_setpair(part.back, 4 * i + 3, 4 * i + 2);
+        parts.push_back(part);
+        all_bits = bdd_addref(bdd_and(all_bits, bdd_makeset(bits, 2)));
+        init = bdd_addref(bdd_and(init, value(i, 0, 0)));
+    }
+    int reached = peer_reach(init, parts, &result.diameter);
+    result.states = bdd_satcountset(reached, all_bits);
+    // INVARSPEC c0 < 3: no reachable state has the unused code of c0.
+    result.verdicts = bdd_and(reached, value(0, 3, 0)) == bdd_false() ? "T" : "F";
+    for (const PeerPart& part : parts) {
+        bdd_freepair(part.back);
+    }
+    bdd_done();
+    result.seconds = process_seconds() - start;
+    result.ok = true;
+    return result;
+}
+
+// Cell i has bit 2i, followed by its next-state bit.
+Outcome peer_ring(int n, int tokens) {
+    Outcome result;
+    double start = process_seconds();
+    peer_start(2 * n);
+    std::vector<PeerPart> parts;
+    int init = bdd_true();
+    for (int i = 0; i < n; ++i) {
+        int j = (i + 1) % n;
+        int move = bdd_and(bdd_and(bdd_ithvar(2 * i), bdd_nithvar(2 * j)),
+                           bdd_and(bdd_nithvar(2 * i + 1), bdd_ithvar(2 * j + 1)));
+        int bits[2] = {2 * i, 2 * j};
+        PeerPart part{bdd_addref(move), bdd_addref(bdd_makeset(bits, 2)), bdd_newpair()};
+        bdd_setpair(part.back, 2 * i + 1, 2 * i);
+        bdd_setpair(part.back, 2 * j + 1, 2 * j);
+        parts.push_back(part);
+        init = bdd_addref(bdd_and(init, literal(2 * i, i < tokens)));
+    }
+    int reached = peer_reach(init, parts, &result.diameter);
+    int some = bdd_false();
+    int every = bdd_true();
+    int block = bdd_true();
+    for (int i = 0; i < n; ++i) {
+        some = bdd_addref(bdd_or(some, bdd_ithvar(2 * i)));
+        every = bdd_addref(bdd_and(every, bdd_ithvar(2 * i)));
+        if (i <= tokens) {
+            block = bdd_addref(bdd_and(block, bdd_ithvar(2 * i)));
+        }
+    }
+    for (int bad : {bdd_not(some), every, block}) {
+        result.verdicts += bdd_and(reached, bad) == bdd_false() ? "T" : "F";
+    }
+    for (const PeerPart& part : parts) {
+        bdd_freepair(part.back);
+    }
+    bdd_done();
+    result.seconds = process_seconds() - start;
+    result.ok = true;
+    return result;
+}
+
+// The tool's run on the model text with the options, read back from its output.
+Outcome tool(const std::string& dir, const std::string& name, const std::string& text,
+             const std::vector<std::string>& options) {
+    Outcome result;
+    std::string model = dir + "/" + name + ".smv";
+    std::string output = dir + "/" + name + ".out";
+    std::ofstream(model) << text;
+    std::vector<std::string> command = {BRANNOC_PATH};
+    command.insert(command.end(), options.begin(), options.end());
+    command.push_back(model);
+    bench::ProcessRun run = bench::run_into(command, output);
+    result.seconds = run.seconds;
+    std::ifstream in(output);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("system diameter: ", 0) == 0) {
+            result.diameter = std::atoi(line.c_str() + 17);
+        } else if (line.rfind("reachable states: ", 0) == 0) {
+            result.states = std::atof(line.c_str() + 18);
+        } else if (line.rfind("-- invariant ", 0) == 0) {
+            result.verdicts += line.find(" is true") != std::string::npos ? "T" : "F";
+        }
+    }
+    result.ok = run.status == 0;
+    unlink(model.c_str());
+    unlink(output.c_str());
+    return result;
+}
+
+bool same_count(double a, double b) {
+    // The tool prints six significant digits.
+    return a < 0 || b < 0 || std::fabs(a - b) <= 1e-5 * std::fabs(b);
+}
+
+void row(const char* family, int size, const Outcome& ours, const Outcome& peer, double goal,
+         const char* goal_text) {
+    bool agree = ours.ok && peer.ok && ours.verdicts == peer.verdicts &&
+                 (ours.diameter < 0 || ours.diameter == peer.diameter) &&
+                 same_count(ours.states, peer.states);
+    double ratio = peer.seconds > 0 ? ours.seconds / peer.seconds : 0;
+    bool meets = goal_text[0] == 'r' ? ratio <= goal : ours.seconds < goal;
+    std::printf("%-6s %4d %10.2f %10.2f %7.2f %6d %-6s %-6s %-6s %s\n", family, size, ours.seconds,
+                peer.seconds, ratio, peer.diameter, ours.verdicts.c_str(), agree ? "yes" : "NO",
+                meets ? "meets" : "misses", goal_text);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* chosen = argc > 1 ? argv[1] : "all";
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i) {
+        sizes.push_back(std::atoi(argv[i]));
+    }
+    std::string dir = bench::make_temp_dir("reach_families_bench");
+    std::printf("%-6s %4s %10s %10s %7s %6s %-6s %-6s %-6s %s\n", "family", "size", "tool cpu",
+                "peer cpu", "ratio", "diam", "holds", "agree", "goal", "");
+    if (std::strcmp(chosen, "all") == 0 || std::strcmp(chosen, "chain") == 0) {
+        for (int k : sizes.empty() ? std::vector<int>{20, 40, 60, 80} : sizes) {
+            std::string name = "chain" + std::to_string(k);
+            Outcome ours = tool(dir, name, bench::counter_chain(k), {"-r"});
+            row("chain", k, ours, peer_chain(k), 2.0, "ratio <= 2");
+        }
+    }
+    if (std::strcmp(chosen, "all") == 0 || std::strcmp(chosen, "ring") == 0) {
+        for (int n : sizes.empty() ? std::vector<int>{24, 32, 40} : sizes) {
+            std::string name = "ring" + std::to_string(n);
+            Outcome ours = tool(dir, name, bench::token_ring_tokens(n, n / 2), {});
+            row("ring", n, ours, peer_ring(n, n / 2), 10.0, "tool < 10 s");
+        }
+    }
+    rmdir(dir.c_str());
+    return 0;
+}

@@ -1,0 +1,516 @@
+#include "core/trans/bdd/InputPartition.h"
+
+#include "core/dd/dd_held.h"
+#include "core/trans/bdd/Cluster.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Inputs beyond this many bits are not split: the values would be too many.
+const int MAX_SPLIT_BITS = 10;
+// A value whose changes need a larger conjunction leaves the relation to the cluster lists.
+const int MAX_CHANGES_NODES = 1000;
+
+enum class Status { UNKNOWN, SPLIT, UNSPLIT };
+
+// What one value of the split inputs does: the conjunction of the conjuncts that do more than
+// keep their variables, the current-state bits of the variables it does not keep (quantified),
+// and the renaming of the next-state bits the changes name to their current-state bits: the
+// relation next = current over them and the cube of those next-state bits.
+struct Part {
+    bdd_ptr changes;
+    bdd_ptr quantified;
+    bdd_ptr renaming;
+    bdd_ptr renamed_bits;
+};
+
+std::vector<int> variables_of(DDMgr_ptr dd, bdd_ptr cube) {
+    std::vector<int> result;
+    for (bdd_ptr c = cube; !bdd_is_true(dd, c); c = bdd_then(dd, c)) {
+        result.push_back(bdd_index(dd, c));
+    }
+    return result;
+}
+
+bdd_ptr cube_of(DDMgr_ptr dd, const std::vector<int>& indices) {
+    bdd_ptr result = bdd_true(dd);
+    for (int index : indices) {
+        DdHeld x(dd, bdd_new_var_with_index(dd, index));
+        bdd_and_accumulate(dd, &result, x.get());
+    }
+    return result;
+}
+
+// f with each (from, to) variable renamed; every to is absent from f.
+bdd_ptr renamed(DDMgr_ptr dd, bdd_ptr f, const std::vector<std::pair<int, int>>& renames) {
+    DdHeld result(dd, bdd_dup(f));
+    for (const std::pair<int, int>& rename : renames) {
+        DdHeld to(dd, bdd_new_var_with_index(dd, rename.second));
+        bdd_ptr before = result.get();
+        result.reset(bdd_compose(dd, before, to.get(), rename.first));
+    }
+    return result.take();
+}
+
+} // namespace
+
+struct InputPartition_TAG {
+    DDMgr_ptr dd;
+    std::vector<bdd_ptr> conjuncts;
+    std::vector<bdd_ptr> stays;
+    bdd_ptr state_cube;
+    bdd_ptr input_cube;
+    std::vector<int> next_index;
+    Status status = Status::UNKNOWN;
+    std::vector<Part> parts;
+    bdd_ptr split_cube = nullptr;
+    bdd_ptr next_cube = nullptr;
+    bdd_ptr stay_all = nullptr;      // every state variable keeps its value
+    bool one_code_per_value = false; // every set is closed
+    // The intermediate results of the last image, held so that the computed table keeps its
+    // entries for them: the next image's set shares most of its nodes with this one's.
+    std::vector<bdd_ptr> last;
+};
+
+namespace {
+
+void free_if_set(DDMgr_ptr dd, bdd_ptr* f) {
+    if (*f != nullptr) {
+        bdd_free(dd, *f);
+        *f = nullptr;
+    }
+}
+
+void clear_parts(InputPartition_ptr self) {
+    for (Part& part : self->parts) {
+        for (bdd_ptr f : {part.changes, part.quantified, part.renaming, part.renamed_bits}) {
+            bdd_free(self->dd, f);
+        }
+    }
+    self->parts.clear();
+    free_if_set(self->dd, &self->split_cube);
+    free_if_set(self->dd, &self->next_cube);
+    free_if_set(self->dd, &self->stay_all);
+}
+
+class Builder {
+public:
+    explicit Builder(InputPartition_ptr self) : self_(self), dd_(self->dd) {}
+    ~Builder() {
+        for (bdd_ptr relation : keeping_) {
+            if (relation != nullptr) {
+                bdd_free(dd_, relation);
+            }
+        }
+    }
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
+
+    bool build() {
+        if (!pair_bits() || !group_bits()) {
+            return false;
+        }
+        DdHeld support(dd_, bdd_true(dd_));
+        for (bdd_ptr conjunct : self_->conjuncts) {
+            DdHeld own(dd_, bdd_support(dd_, conjunct));
+            bdd_ptr all = support.get();
+            support.reset(bdd_and(dd_, all, own.get()));
+            if (!describe(conjunct, own.get())) {
+                return false;
+            }
+        }
+        DdHeld split(dd_, bdd_cube_intersection(dd_, support.get(), self_->input_cube));
+        std::vector<int> inputs = variables_of(dd_, split.get());
+        if (inputs.empty() || (int)inputs.size() > MAX_SPLIT_BITS) {
+            return false;
+        }
+        self_->split_cube = split.take();
+        self_->next_cube = cube_of(dd_, nexts_);
+        self_->stay_all = bdd_true(dd_);
+        for (bdd_ptr stay : self_->stays) {
+            bdd_and_accumulate(dd_, &self_->stay_all, stay);
+        }
+        DdHeld same_codes(dd_, same_bits(nexts_));
+        self_->one_code_per_value = same_codes.get() == self_->stay_all;
+        for (long value = 0; value < (1L << inputs.size()); ++value) {
+            if (!add_value(inputs, value) || self_->parts.size() > nexts_.size() + 1) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    // The conjunction of next = current over the next-state bits.
+    bdd_ptr same_bits(const std::vector<int>& nexts) {
+        bdd_ptr result = bdd_true(dd_);
+        for (int y : nexts) {
+            DdHeld next(dd_, bdd_new_var_with_index(dd_, y));
+            DdHeld current(dd_, bdd_new_var_with_index(dd_, current_of_[y]));
+            DdHeld same(dd_, bdd_iff(dd_, next.get(), current.get()));
+            bdd_and_accumulate(dd_, &result, same.get());
+        }
+        return result;
+    }
+
+    bool pair_bits() {
+        int size = (int)self_->next_index.size();
+        current_of_.assign(size, -1);
+        for (int x : variables_of(dd_, self_->state_cube)) {
+            int y = x < size ? self_->next_index[x] : -1;
+            if (y < 0 || y >= size || current_of_[y] >= 0) {
+                return false;
+            }
+            current_of_[y] = x;
+            nexts_.push_back(y);
+        }
+        return !nexts_.empty();
+    }
+
+    // Each next-state bit belongs to the stay relation of one variable, which names its
+    // current-state bits and nothing else.
+    bool group_bits() {
+        int size = (int)current_of_.size();
+        group_of_.assign(size, -1);
+        for (size_t g = 0; g < self_->stays.size(); ++g) {
+            DdHeld support(dd_, bdd_support(dd_, self_->stays[g]));
+            std::vector<int> bits = variables_of(dd_, support.get());
+            std::vector<int> nexts;
+            for (int v : bits) {
+                if (v < size && current_of_[v] >= 0) {
+                    nexts.push_back(v);
+                }
+            }
+            for (int v : bits) {
+                bool paired = v < size && current_of_[v] >= 0;
+                bool current = false;
+                for (int y : nexts) {
+                    current = current || current_of_[y] == v;
+                }
+                if ((!paired && !current) || (paired && group_of_[v] >= 0)) {
+                    return false;
+                }
+                if (paired) {
+                    group_of_[v] = (int)g;
+                }
+            }
+            group_nexts_.push_back(nexts);
+        }
+        for (int y : nexts_) {
+            if (group_of_[y] < 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Records the conjunct's next-state bits and, when they make whole variables, the relation
+    // by which it keeps them. Fails when the conjunct reads the code rather than the value of a
+    // variable it does not change.
+    bool describe(bdd_ptr conjunct, bdd_ptr support) {
+        std::vector<int> names;
+        std::vector<char> read(self_->stays.size(), 0);
+        std::vector<char> named(self_->stays.size(), 0);
+        for (int v : variables_of(dd_, support)) {
+            if (v < (int)current_of_.size() && current_of_[v] >= 0) {
+                names.push_back(v);
+                named[group_of_[v]] = 1;
+            }
+        }
+        for (int v : variables_of(dd_, support)) {
+            if (v < (int)current_of_.size() && self_->next_index[v] >= 0) {
+                read[group_of_[self_->next_index[v]]] = 1;
+            }
+        }
+        bdd_ptr keeps = bdd_true(dd_);
+        size_t whole = 0;
+        for (size_t g = 0; g < self_->stays.size(); ++g) {
+            if (named[g] != 0) {
+                bdd_and_accumulate(dd_, &keeps, self_->stays[g]);
+                whole += group_nexts_[g].size();
+            } else if (read[g] != 0 && !reads_values(conjunct, g)) {
+                bdd_free(dd_, keeps);
+                return false;
+            }
+        }
+        if (names.empty() || whole != names.size()) {
+            bdd_free(dd_, keeps);
+            keeps = nullptr;
+        }
+        keeping_.push_back(keeps);
+        next_names_.push_back(names);
+        return true;
+    }
+
+    // The conjunct gives every code of a value of the variable the same meaning: moving the
+    // variable to any code of its value (through its next-state bits, which the conjunct does
+    // not name) changes nothing.
+    bool reads_values(bdd_ptr conjunct, size_t group) {
+        std::vector<std::pair<int, int>> back;
+        std::vector<int> currents;
+        for (int y : group_nexts_[group]) {
+            back.emplace_back(y, current_of_[y]);
+            currents.push_back(current_of_[y]);
+        }
+        DdHeld cube(dd_, cube_of(dd_, currents));
+        DdHeld moved(dd_, bdd_and_abstract(dd_, conjunct, self_->stays[group], cube.get()));
+        DdHeld same(dd_, renamed(dd_, moved.get(), back));
+        return same.get() == conjunct;
+    }
+
+    bool add_value(const std::vector<int>& inputs, long value) {
+        DdHeld literals(dd_, bdd_true(dd_));
+        for (size_t b = 0; b < inputs.size(); ++b) {
+            DdHeld x(dd_, bdd_new_var_with_index(dd_, inputs[b]));
+            DdHeld literal(dd_, ((value >> b) & 1) != 0 ? bdd_dup(x.get()) : bdd_not(dd_, x.get()));
+            bdd_ptr sofar = literals.get();
+            literals.reset(bdd_and(dd_, sofar, literal.get()));
+        }
+        int size = (int)current_of_.size();
+        std::vector<char> changed(size, 0);
+        std::vector<size_t> keeping;
+        std::vector<size_t> changing;
+        std::vector<bdd_ptr> cofactors(self_->conjuncts.size(), nullptr);
+        for (size_t j = 0; j < self_->conjuncts.size(); ++j) {
+            bdd_ptr cofactor = bdd_cofactor(dd_, self_->conjuncts[j], literals.get());
+            cofactors[j] = cofactor;
+            if (bdd_is_true(dd_, cofactor)) {
+                continue;
+            }
+            if (keeping_[j] == cofactor) {
+                keeping.push_back(j);
+            } else {
+                changing.push_back(j);
+                for (int y : next_names_[j]) {
+                    changed[y] = 1;
+                }
+            }
+        }
+        // A variable kept by one conjunct and changed by another is not kept.
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (size_t k = 0; k < keeping.size() && !moved; ++k) {
+                size_t j = keeping[k];
+                for (int y : next_names_[j]) {
+                    moved = moved || changed[y] != 0;
+                }
+                if (moved) {
+                    for (int y : next_names_[j]) {
+                        changed[y] = 1;
+                    }
+                    changing.push_back(j);
+                    keeping.erase(keeping.begin() + (long)k);
+                }
+            }
+        }
+        std::vector<char> kept(size, 0);
+        for (size_t j : keeping) {
+            for (int y : next_names_[j]) {
+                kept[y] = 1;
+            }
+        }
+        bool fits = true;
+        bdd_ptr changes = bdd_true(dd_);
+        for (size_t j : changing) {
+            if (fits) {
+                bdd_and_accumulate(dd_, &changes, cofactors[j]);
+                fits = bdd_size(dd_, changes) <= MAX_CHANGES_NODES;
+            }
+        }
+        for (bdd_ptr cofactor : cofactors) {
+            bdd_free(dd_, cofactor);
+        }
+        std::vector<int> unkept;
+        for (int y : nexts_) {
+            if (kept[y] == 0) {
+                unkept.push_back(current_of_[y]);
+            }
+        }
+        // A value that moves more than half of the variables gains nothing from the split.
+        if (!fits || 2 * unkept.size() > nexts_.size()) {
+            bdd_free(dd_, changes);
+            return false;
+        }
+        bdd_ptr quantified = cube_of(dd_, unkept);
+        for (const Part& part : self_->parts) {
+            if (part.changes == changes && part.quantified == quantified) {
+                bdd_free(dd_, changes);
+                bdd_free(dd_, quantified);
+                return true;
+            }
+        }
+        DdHeld named(dd_, bdd_support(dd_, changes));
+        std::vector<int> renamed_bits;
+        for (int v : variables_of(dd_, named.get())) {
+            if (v < size && current_of_[v] >= 0) {
+                renamed_bits.push_back(v);
+            }
+        }
+        self_->parts.push_back(
+            Part{changes, quantified, same_bits(renamed_bits), cube_of(dd_, renamed_bits)});
+        return true;
+    }
+
+    InputPartition_ptr self_;
+    DDMgr_ptr dd_;
+    std::vector<int> current_of_; // by next-state bit: its current-state bit, or -1
+    std::vector<int> nexts_;      // the next-state bits of the state variables
+    std::vector<int> group_of_;   // by next-state bit: the stay relation naming it
+    std::vector<std::vector<int>> group_nexts_;
+    std::vector<bdd_ptr> keeping_; // by conjunct: its stay relation, or NULL
+    std::vector<std::vector<int>> next_names_;
+};
+
+bool ready(InputPartition_ptr self) {
+    if (self->status == Status::UNKNOWN) {
+        bool split = Builder(self).build();
+        if (!split) {
+            clear_parts(self);
+        }
+        self->status = split ? Status::SPLIT : Status::UNSPLIT;
+    }
+    return self->status == Status::SPLIT;
+}
+
+// Referenced diagrams released together, unless handed over.
+class HeldList {
+public:
+    explicit HeldList(DDMgr_ptr dd) : dd_(dd) {}
+    ~HeldList() {
+        for (bdd_ptr f : bdds_) {
+            bdd_free(dd_, f);
+        }
+    }
+    HeldList(const HeldList&) = delete;
+    HeldList& operator=(const HeldList&) = delete;
+    bdd_ptr add(bdd_ptr f) {
+        bdds_.push_back(f);
+        return f;
+    }
+    // Exchanges the held diagrams with the list's.
+    void swap(std::vector<bdd_ptr>& other) { bdds_.swap(other); }
+
+private:
+    DDMgr_ptr dd_;
+    std::vector<bdd_ptr> bdds_;
+};
+
+bool names_any(DDMgr_ptr dd, bdd_ptr support, bdd_ptr cube) {
+    DdHeld shared(dd, bdd_cube_intersection(dd, support, cube));
+    return !bdd_is_true(dd, shared.get());
+}
+
+// The renaming of every state bit to its next-state bit, over the manager's current variables.
+std::vector<int> to_next(InputPartition_ptr self) {
+    int size = dd_get_size(self->dd);
+    std::vector<int> result(size);
+    for (int i = 0; i < size; ++i) {
+        result[i] = i;
+    }
+    for (int x : variables_of(self->dd, self->state_cube)) {
+        result[x] = self->next_index[x];
+    }
+    return result;
+}
+
+// The set holds, with a state, every state that differs from it only in the codes of values.
+bool closed_under_codes(InputPartition_ptr self, bdd_ptr states, std::vector<int>& forward) {
+    DDMgr_ptr dd = self->dd;
+    DdHeld moved(dd, bdd_and_abstract(dd, states, self->stay_all, self->state_cube));
+    DdHeld closed(dd, bdd_permute(dd, states, forward.data()));
+    return moved.get() == closed.get();
+}
+
+} // namespace
+
+InputPartition_ptr InputPartition_create(DDMgr_ptr dd, const ClusterList_ptr conjuncts,
+                                         bdd_ptr state_vars_cube, bdd_ptr input_vars_cube,
+                                         const bdd_ptr* stay_relations, int stay_count,
+                                         const int* next_index, int size) {
+    auto self = new InputPartition_TAG;
+    self->dd = dd;
+    for (ClusterListIterator_ptr iter = ClusterList_begin(conjuncts);
+         !ClusterListIterator_is_end(iter); iter = ClusterListIterator_next(iter)) {
+        bdd_ptr relation = Cluster_get_trans(ClusterList_get_cluster(conjuncts, iter));
+        if (bdd_is_true(dd, relation)) {
+            bdd_free(dd, relation);
+        } else {
+            self->conjuncts.push_back(relation);
+        }
+    }
+    for (int i = 0; i < stay_count; ++i) {
+        self->stays.push_back(bdd_dup(stay_relations[i]));
+    }
+    self->state_cube = bdd_dup(state_vars_cube);
+    self->input_cube = bdd_dup(input_vars_cube);
+    self->next_index.assign(next_index, next_index + size);
+    return self;
+}
+
+void InputPartition_destroy(InputPartition_ptr self) {
+    clear_parts(self);
+    for (std::vector<bdd_ptr>* bdds : {&self->conjuncts, &self->stays, &self->last}) {
+        for (bdd_ptr f : *bdds) {
+            bdd_free(self->dd, f);
+        }
+    }
+    bdd_free(self->dd, self->state_cube);
+    bdd_free(self->dd, self->input_cube);
+    delete self;
+}
+
+InputPartition_ptr InputPartition_copy(const InputPartition_ptr self) {
+    auto copy = new InputPartition_TAG;
+    copy->dd = self->dd;
+    for (bdd_ptr relation : self->conjuncts) {
+        copy->conjuncts.push_back(bdd_dup(relation));
+    }
+    for (bdd_ptr stay : self->stays) {
+        copy->stays.push_back(bdd_dup(stay));
+    }
+    copy->state_cube = bdd_dup(self->state_cube);
+    copy->input_cube = bdd_dup(self->input_cube);
+    copy->next_index = self->next_index;
+    copy->status = self->status;
+    copy->one_code_per_value = self->one_code_per_value;
+    for (const Part& part : self->parts) {
+        copy->parts.push_back(Part{bdd_dup(part.changes), bdd_dup(part.quantified),
+                                   bdd_dup(part.renaming), bdd_dup(part.renamed_bits)});
+    }
+    auto dup = [](bdd_ptr f) { return f != nullptr ? bdd_dup(f) : nullptr; };
+    copy->split_cube = dup(self->split_cube);
+    copy->next_cube = dup(self->next_cube);
+    copy->stay_all = dup(self->stay_all);
+    return copy;
+}
+
+bdd_ptr InputPartition_get_image_state(InputPartition_ptr self, bdd_ptr states) {
+    if (!ready(self)) {
+        return nullptr;
+    }
+    DDMgr_ptr dd = self->dd;
+    DdHeld support(dd, bdd_support(dd, states));
+    if (names_any(dd, support.get(), self->next_cube) ||
+        names_any(dd, support.get(), self->split_cube)) {
+        return nullptr;
+    }
+    std::vector<int> forward = to_next(self);
+    if (!self->one_code_per_value && !closed_under_codes(self, states, forward)) {
+        return nullptr;
+    }
+    // Inputs of the set that the relation does not name go with every value's quantification.
+    DdHeld inputs(dd, bdd_cube_intersection(dd, support.get(), self->input_cube));
+    HeldList made(dd);
+    bdd_ptr image = made.add(bdd_false(dd));
+    for (const Part& part : self->parts) {
+        DdHeld quantified(dd, bdd_and(dd, part.quantified, inputs.get()));
+        bdd_ptr successors = made.add(bdd_and_abstract(dd, states, part.changes, quantified.get()));
+        successors = made.add(bdd_and_abstract(dd, successors, part.renaming, part.renamed_bits));
+        image = made.add(bdd_or(dd, image, successors));
+    }
+    made.swap(self->last);
+    // The successors are over current-state bits; the image is over next-state ones.
+    return bdd_permute(dd, image, forward.data());
+}

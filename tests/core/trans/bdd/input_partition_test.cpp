@@ -1,0 +1,113 @@
+// The relation split by its inputs' values against the image computed from the whole relation,
+// over every closed set of a small machine with a three-valued variable of two codes for one
+// value; sets that are not closed, that name next-state bits, or relations that read codes are
+// left to the cluster lists.
+
+#include "tests/core/trans/bdd/cluster_env.h"
+
+#include "core/trans/bdd/InputPartition.h"
+
+#include <vector>
+
+namespace {
+
+// Bits: a1 a1' a0 a0' (a = a1 ? 2 : a0), b b', c c', input s1 s0 (sel = 2 s1 + s0; 3 moves
+// nothing).
+int bit(int assignment, int index) {
+    return (assignment >> index) & 1;
+}
+int a_now(int x) {
+    return bit(x, 0) != 0 ? 2 : bit(x, 2);
+}
+int a_next(int x) {
+    return bit(x, 1) != 0 ? 2 : bit(x, 3);
+}
+int sel(int x) {
+    return 2 * bit(x, 8) + bit(x, 9);
+}
+
+class InputPartitionTest : public ClusterEnv {
+protected:
+    void TearDown() override {
+        if (partition != nullptr) {
+            InputPartition_destroy(partition);
+        }
+        ClusterEnv::TearDown();
+    }
+
+public:
+    // next(a) := case sel = 0 & b : (a + 1) mod 3; TRUE : a; esac, next(b) := case sel = 1
+    // & a = 0 : !b; TRUE : b; esac and next(c) := case sel = 2 : !c; TRUE : c; esac. With
+    // reads_code, b's conjunct tests the bit a0 instead of the value of a.
+    void make(bool reads_code) {
+        bdd_ptr a_step = table(10, [](int x) {
+            int want = sel(x) == 0 && bit(x, 4) != 0 ? (a_now(x) + 1) % 3 : a_now(x);
+            return a_next(x) == want;
+        });
+        bdd_ptr b_step = table(10, [reads_code](int x) {
+            bool zero = reads_code ? bit(x, 2) == 0 : a_now(x) == 0;
+            int want = sel(x) == 1 && zero ? 1 - bit(x, 4) : bit(x, 4);
+            return bit(x, 5) == want;
+        });
+        bdd_ptr c_step =
+            table(10, [](int x) { return bit(x, 7) == (sel(x) == 2 ? 1 - bit(x, 6) : bit(x, 6)); });
+        conjuncts = list({a_step, b_step, c_step});
+        bdd_ptr stays[3] = {table(4, [](int x) { return a_now(x) == a_next(x); }),
+                            table(6, [](int x) { return bit(x, 4) == bit(x, 5); }),
+                            table(8, [](int x) { return bit(x, 6) == bit(x, 7); })};
+        int next_index[10] = {1, -1, 3, -1, 5, -1, 7, -1, -1, -1};
+        partition = InputPartition_create(dd, conjuncts, cube({0, 2, 4, 6}), cube({8, 9}), stays, 3,
+                                          next_index, 10);
+    }
+    // The image of the set computed from the conjunction of the conjuncts.
+    bdd_ptr whole_image(bdd_ptr states) {
+        bdd_ptr relation = bdd_true(dd);
+        for (bdd_ptr conjunct : relations(conjuncts)) {
+            bdd_and_accumulate(dd, &relation, conjunct);
+        }
+        keep(relation);
+        return keep(bdd_and_abstract(dd, states, relation, cube({0, 2, 4, 6, 8, 9})));
+    }
+    // The states (a, b, c) in the set of values, with every code of each value.
+    bdd_ptr closed_set(int values) {
+        return table(8, [values](int x) {
+            return ((values >> (4 * a_now(x) + 2 * bit(x, 4) + bit(x, 6))) & 1) != 0;
+        });
+    }
+
+    ClusterList_ptr conjuncts = nullptr;
+    InputPartition_ptr partition = nullptr;
+};
+
+TEST_F(InputPartitionTest, ImagesOfClosedSetsEqualTheWholeRelations) {
+    make(false);
+    for (int values = 0; values < 4096; values += 7) {
+        bdd_ptr states = closed_set(values);
+        bdd_ptr image = InputPartition_get_image_state(partition, states);
+        ASSERT_NE(nullptr, image) << values;
+        EXPECT_EQ(whole_image(states), keep(image)) << values;
+    }
+}
+
+TEST_F(InputPartitionTest, LeavesOtherSetsAndCodeReadingRelations) {
+    make(false);
+    bdd_ptr one_code = table(6, [](int x) { return bit(x, 0) && bit(x, 2); }); // a1 a0 only
+    EXPECT_EQ(nullptr, InputPartition_get_image_state(partition, one_code));
+    bdd_ptr next_bits = table(6, [](int x) { return bit(x, 5) != 0; });
+    EXPECT_EQ(nullptr, InputPartition_get_image_state(partition, next_bits));
+    bdd_ptr inputs = table(10, [](int x) { return sel(x) == 0; });
+    EXPECT_EQ(nullptr, InputPartition_get_image_state(partition, inputs));
+    // A copy answers as the original.
+    InputPartition_ptr copy = InputPartition_copy(partition);
+    bdd_ptr states = closed_set(0x915);
+    EXPECT_EQ(keep(InputPartition_get_image_state(partition, states)),
+              keep(InputPartition_get_image_state(copy, states)));
+    InputPartition_destroy(copy);
+
+    InputPartition_destroy(partition);
+    partition = nullptr;
+    make(true);
+    EXPECT_EQ(nullptr, InputPartition_get_image_state(partition, closed_set(0xfff)));
+}
+
+} // namespace
