@@ -315,9 +315,10 @@ BIPKernelNew::states_t* BIPKernelNew::run(ARTWithKernel::ARTNode& node) {
             return kernel_state->in_sleep_set(interaction);
         });
         ++stat_.attempts;
+        // What the sleep set holds back is explored from an earlier sibling (and woken up
+        // where coverage needs it): the node's expansion stays as full as its reduced set.
         if (list.size() < before) {
             ++stat_.reductions;
-            node.set_fully_expanded(false);
         }
     }
     // Coverage compares the sleep set the node is expanded with, not the one it ends with.

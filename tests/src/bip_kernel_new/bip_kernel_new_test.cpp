@@ -318,7 +318,8 @@ TEST_F(KernelTest, SleepSetsAreInheritedByIndependentSiblingsAndFilterWhenOn) {
             ->insert_sleep_set(&interaction("ap"));
         EXPECT_EQ(started(k->run(child)), filter ? (Names{"bq", "bc"}) : (Names{"ap", "bq", "bc"}));
         EXPECT_EQ(k->stat().reductions, filter ? 1u : 0u);
-        EXPECT_EQ(child.fully_expanded(), !filter);
+        // What sleeps was explored from a sibling: the cycle proviso has nothing to add.
+        EXPECT_TRUE(child.fully_expanded());
         EXPECT_EQ(kernel_of(child).expansion_sleep_set().size(), 1u);
     }
 }
