@@ -1,7 +1,7 @@
 #include "src/bip_conc_analysis/lazy_abs_with_kernel.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <memory>
 #include <ostream>
 #include <unordered_map>
@@ -171,7 +171,9 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
     // Until the run ends, an error of the library frees the result with its tree and the
     // counterexample in hand.
     UnfinishedSearch<ConcCEGARWithKernelResult, CExWithKernel> unfinished(result);
-    auto disarm = [&unfinished](ConcCEGARWithKernelResult* done) { return unfinished.finish(done); };
+    auto disarm = [&unfinished](ConcCEGARWithKernelResult* done) {
+        return unfinished.finish(done);
+    };
 
     auto give_up = [&](CExWithKernel* cex) {
         result->complete = false;
@@ -193,109 +195,112 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
     // does: whatever it left undone, the tree proves nothing.
     SearchDeadline deadline(start, time_limit_);
     try {
-    // The tree is closed once the work list is empty and no cycle through coverage escapes the
-    // proviso.
-    for (;;) {
-        while (!work_list->empty()) {
-            if (time_limit_ >= 0 && vostrel::get_cpu_time() - start > time_limit_) {
-                return time_out();
-            }
-            ARTNode* node = choose_node(*work_list);
-            assert(node != nullptr && "node != 0");
-            const ConcPredAbsStateWithKernel& state = kernel_state_of(*node);
+        // The tree is closed once the work list is empty and no cycle through coverage escapes the
+        // proviso.
+        for (;;) {
+            while (!work_list->empty()) {
+                if (time_limit_ >= 0 && vostrel::get_cpu_time() - start > time_limit_) {
+                    return time_out();
+                }
+                ARTNode* node = choose_node(*work_list);
+                assert(node != nullptr && "node != 0");
+                const ConcPredAbsStateWithKernel& state = kernel_state_of(*node);
 
-            if (analysis.error_condition()->is_error(state) &&
-                find_running_thread(*state.kernel_state()) == nullptr) {
-                Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Build a counter example."
-                            << Logger::end;
-                CExWithKernel* cex;
-                {
-                    Timed timed(stat_.cex_count, stat_.cex_time);
-                    cex = build_counter_example(*node);
-                    unfinished.in_hand = cex;
-                }
-                if (cex->status() == CExWithKernel::UNDECIDED) {
-                    // Neither a proof of the path nor of its infeasibility.
+                if (analysis.error_condition()->is_error(state) &&
+                    find_running_thread(*state.kernel_state()) == nullptr) {
                     Logger::log << Logger::level(1)
-                                << "KernelMixedLazyAbs: Feasibility of the counter example is "
-                                   "undecided."
-                                << Logger::end;
-                    return give_up(cex);
-                }
-                if (cex->status() != CExWithKernel::SPURIOUS) {
-                    Logger::log << Logger::level(1)
-                                << "KernelMixedLazyAbs: Counter-example is concrete (not spurious)."
-                                << Logger::end;
-                    result->status = ConcCEGARWithKernelResult::NOT_SAFE;
-                    work_list->clear();
-                    delete result->cex;
-                    result->cex = cex;
-                    return disarm(result);
-                }
-                Logger::log << Logger::level(1)
-                            << "KernelMixedLazyAbs: Counter example is abstract (spurious)."
-                            << Logger::end;
-                Logger::log << Logger::level(3) << "KernelMixedLazyAbs: Print counter-example \n"
-                            << *cex << Logger::end;
-                Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Do refinement."
-                            << Logger::end;
-                bool ok;
-                {
-                    // A failed refinement restarts the tree first; only then do the path's
-                    // predicates become global ones.
-                    refiner().set_global_last_resort(heuristics == RESTART_TREE);
-                    Timed timed(stat_.refinement_count, stat_.refinement_time);
-                    ok = do_refinement(analysis, *cex);
-                }
-                if (ok) {
-                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refinement succeeds"
-                                << Logger::end;
-                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refine ART."
-                                << Logger::end;
-                } else {
-                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refinement fails."
-                                << Logger::end;
-                    if (heuristics == RESTART_TREE) {
+                                << "KernelMixedLazyAbs: Build a counter example." << Logger::end;
+                    CExWithKernel* cex;
+                    {
+                        Timed timed(stat_.cex_count, stat_.cex_time);
+                        cex = build_counter_example(*node);
+                        unfinished.in_hand = cex;
+                    }
+                    if (cex->status() == CExWithKernel::UNDECIDED) {
+                        // Neither a proof of the path nor of its infeasibility.
                         Logger::log << Logger::level(1)
-                                    << "KernelMixedLazyAbs: Quit due to failed refinement."
+                                    << "KernelMixedLazyAbs: Feasibility of the counter example is "
+                                       "undecided."
                                     << Logger::end;
                         return give_up(cex);
                     }
-                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refine ART."
+                    if (cex->status() != CExWithKernel::SPURIOUS) {
+                        Logger::log
+                            << Logger::level(1)
+                            << "KernelMixedLazyAbs: Counter-example is concrete (not spurious)."
+                            << Logger::end;
+                        result->status = ConcCEGARWithKernelResult::NOT_SAFE;
+                        work_list->clear();
+                        delete result->cex;
+                        result->cex = cex;
+                        return disarm(result);
+                    }
+                    Logger::log << Logger::level(1)
+                                << "KernelMixedLazyAbs: Counter example is abstract (spurious)."
                                 << Logger::end;
-                    heuristics = RESTART_TREE;
+                    Logger::log << Logger::level(3)
+                                << "KernelMixedLazyAbs: Print counter-example \n"
+                                << *cex << Logger::end;
+                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Do refinement."
+                                << Logger::end;
+                    bool ok;
+                    {
+                        // A failed refinement restarts the tree first; only then do the path's
+                        // predicates become global ones.
+                        refiner().set_global_last_resort(heuristics == RESTART_TREE);
+                        Timed timed(stat_.refinement_count, stat_.refinement_time);
+                        ok = do_refinement(analysis, *cex);
+                    }
+                    if (ok) {
+                        Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refinement succeeds"
+                                    << Logger::end;
+                        Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refine ART."
+                                    << Logger::end;
+                    } else {
+                        Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refinement fails."
+                                    << Logger::end;
+                        if (heuristics == RESTART_TREE) {
+                            Logger::log << Logger::level(1)
+                                        << "KernelMixedLazyAbs: Quit due to failed refinement."
+                                        << Logger::end;
+                            return give_up(cex);
+                        }
+                        Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refine ART."
+                                    << Logger::end;
+                        heuristics = RESTART_TREE;
+                    }
+                    refine_art(*art, ARTRefinement{heuristics}, analysis, *cex, *work_list);
+                    delete cex;
+                    unfinished.in_hand = nullptr;
+                    continue;
                 }
-                refine_art(*art, ARTRefinement{heuristics}, analysis, *cex, *work_list);
-                delete cex;
-                unfinished.in_hand = nullptr;
+
+                std::int32_t covered_level = -1;
+                ARTNode* covering = por_enabled_ ? unguarded_cycle(*node, analysis) : nullptr;
+                if (covering != nullptr) {
+                    Logger::log << Logger::level(2) << "KernelMixedLazyAbs: ART node " << node->id()
+                                << " forms a cycle, enforce cycle requirement." << Logger::end;
+                    enforce_cycle(*node, *covering, analysis, *work_list);
+                    covered_level = 2;
+                } else if ((covering = covering_node(*node, analysis, *art, *work_list)) !=
+                           nullptr) {
+                    covered_level = 1;
+                }
+                if (covered_level >= 0) {
+                    Logger::log << Logger::level(covered_level) << "KernelMixedLazyAbs: ART node "
+                                << node->id() << " is covered." << Logger::end;
+                    node->cover_by(*covering);
+                } else {
+                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Expand node "
+                                << node->id() << " " << location_text(*node) << Logger::end;
+                    expand_node(*node, analysis, *work_list);
+                }
+            }
+            if (por_enabled_ && close_reduced_cycles(*art, analysis, *work_list)) {
                 continue;
             }
-
-            std::int32_t covered_level = -1;
-            ARTNode* covering = por_enabled_ ? unguarded_cycle(*node, analysis) : nullptr;
-            if (covering != nullptr) {
-                Logger::log << Logger::level(2) << "KernelMixedLazyAbs: ART node " << node->id()
-                            << " forms a cycle, enforce cycle requirement." << Logger::end;
-                enforce_cycle(*node, *covering, analysis, *work_list);
-                covered_level = 2;
-            } else if ((covering = covering_node(*node, analysis, *art, *work_list)) != nullptr) {
-                covered_level = 1;
-            }
-            if (covered_level >= 0) {
-                Logger::log << Logger::level(covered_level) << "KernelMixedLazyAbs: ART node "
-                            << node->id() << " is covered." << Logger::end;
-                node->cover_by(*covering);
-            } else {
-                Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Expand node " << node->id()
-                            << " " << location_text(*node) << Logger::end;
-                expand_node(*node, analysis, *work_list);
-            }
+            break;
         }
-        if (por_enabled_ && close_reduced_cycles(*art, analysis, *work_list)) {
-            continue;
-        }
-        break;
-    }
     } catch (const BrannocError& error) {
         deadline.caught(error);
         return time_out();

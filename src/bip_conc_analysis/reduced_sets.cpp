@@ -431,8 +431,7 @@ std::unique_ptr<ReducedSets::Location> ReducedSets::compute(const ConcLoc& locat
     return result;
 }
 
-ReducedSets::members_t ReducedSets::closure(const Location& location,
-                                             const steps_t& seeds) const {
+ReducedSets::members_t ReducedSets::closure(const Location& location, const steps_t& seeds) const {
     Closure closure(*this, location.location_, location.enabled_);
     for (const ReductionStep& seed : seeds) {
         if (seed.interaction != nullptr) {

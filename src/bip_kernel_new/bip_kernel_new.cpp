@@ -220,8 +220,8 @@ const ReducedSets::members_t* BIPKernelNew::reduce(ReducedSets::Location& locati
     progress = false;
     // The candidates come smallest first: none can beat a target closure no larger than the
     // first, and the rule's solver calls are saved.
-    if (target != nullptr && (location.candidates().empty() ||
-                              target->size() <= location.candidates().front().size())) {
+    if (target != nullptr &&
+        (location.candidates().empty() || target->size() <= location.candidates().front().size())) {
         progress = true;
         return target;
     }
@@ -307,6 +307,10 @@ BIPKernelNew::states_t* BIPKernelNew::run(ARTWithKernel::ARTNode& node) {
     assert(abs_state != nullptr && "abs_state != 0");
     BIPKernelStateNew* kernel_state = abs_state->kernel_state();
     assert(kernel_state != nullptr && "kernel_state != 0");
+    if (node.children().empty()) {
+        // Expanded anew after a repair: nothing of an earlier reduction is left.
+        node.set_fully_expanded(true);
+    }
     interactions_t list;
     compute_interactions(node, list);
     if (sleep_sets_enabled_) {
