@@ -160,11 +160,13 @@ TEST_F(TimeLimit, HoldsInsideOneAbstractionAndTheModelBuilding) {
          "tarnwick2"},
         {"updates_hybrid",
          conditional_updates_model(28),
-         {"--abstraction_type=Hybrid", "--time_limit=1"}},
+         {"--abstraction_type=Hybrid", "--time_limit=1"},
+         ""},
         {"updates_structural",
          conditional_updates_model(28),
-         {"--abstraction_type=SimpleStructural", "--time_limit=1"}},
-        {"connectors", many_connectors_model(2000), {"--time_limit=1"}},
+         {"--abstraction_type=SimpleStructural", "--time_limit=1"},
+         ""},
+        {"connectors", many_connectors_model(2000), {"--time_limit=1"}, ""},
     });
 }
 
