@@ -4,7 +4,7 @@
 //
 //   bip_families_bench [--time_limit=S] [--sizes=2,3,4,...]
 //                      [--families=philosophers,ring,prodcons,counters,pairs]
-//                      [--explorer=PATH] [--keep=DIR]
+//                      [--explorer=PATH] [--keep=DIR] [--por]
 //
 // Families, N components each (plus the forks or the consumer); each has a safe target and an
 // unsafe one:
@@ -14,15 +14,23 @@
 //   (unsafe);
 // - prodcons: N producers, each counting to 9 on its own before handing one item to a consumer;
 //   target "the consumer got more than N items" (safe) or "the consumer got N items" (unsafe);
-// - counters: N independent counters, each ticking to 3 through a guarded one-port connector and
-//   then finishing through another; target on the first only: "counter 0 ticks past 3" (safe)
+// - counters: N independent counters, each ticking to 5 through a guarded one-port connector and
+//   then finishing through another; target on the first only: "counter 0 ticks past 5" (safe)
 //   or "counter 0 finished" (unsafe);
 // - pairs: N independent producer/consumer pairs, each producer counting to 3 on its own before
 //   handing an item to its consumer, which takes two; target on the first pair only: "consumer
 //   0 got more than 2 items" (safe) or "consumer 0 got 2 items" (unsafe).
-// Without --sizes, each family runs its own sizes (counters 4, 8, 12; pairs 2, 4, 6, 8; the
+// Without --sizes, each family runs its own sizes (counters 8, 12, 16, 24; pairs 2, 4, 6, 8; the
 // others 2, 3, 4, 5, 6, 8). With --explorer (the bip_explore program of the test tree) the
 // reachable states of each model are counted too, up to 10^7.
+//
+// --por prints one row per family, size, target and program with --enable_POR, alone and with
+// --enable_sleep_set: verdict, ART size and CPU seconds of each, whether sleep sets add nodes
+// and, for the first program, its ART size over the second's. Its sizes (unless --sizes): counters
+// 8, 12, 16, 24; philosophers 5 to 14; ring 4, 8, 16, 24, 32 (the families counters,
+// philosophers and ring unless --families). It ends with the goals: counters decided by both
+// programs with the first within 10 times the second's nodes, philosophers and rings decided
+// within 60 CPU seconds, and sleep sets adding no node on any row.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -124,9 +132,9 @@ std::string counters(int n, bool safe) {
       << "  atom type Counter()\n    data int c\n    export port Tick_t tick()\n"
       << "    export port Tick_t fin()\n    place run, done, bad\n"
       << "    initial to run do { c = 0; }\n"
-      << "    on tick from run to run provided (c < 3) do { c = c + 1; }\n"
-      << "    on fin from run to done provided (c == 3)\n"
-      << "    on tick from done to bad provided (c > 3)\n  end\n\n"
+      << "    on tick from run to run provided (c < 5) do { c = c + 1; }\n"
+      << "    on fin from run to done provided (c == 5)\n"
+      << "    on tick from done to bad provided (c > 5)\n  end\n\n"
       << "  connector type Solo_t(Tick_t p)\n    define p\n  end\n\n"
       << "  compound type Top()\n";
     for (int i = 0; i < n; ++i) {
@@ -182,7 +190,7 @@ std::string family_model(const std::string& family, int n, bool safe) {
 
 std::vector<int> default_sizes(const std::string& family) {
     if (family == "counters") {
-        return {4, 8, 12};
+        return {8, 12, 16, 24};
     }
     if (family == "pairs") {
         return {2, 4, 6, 8};
@@ -248,6 +256,120 @@ std::string shell_quoted(const std::string& text) {
     return "'" + text + "'";
 }
 
+// One program run: its verdict, ART size and CPU seconds as it prints them.
+struct Figures {
+    std::string verdict = "-";
+    std::string nodes = "-";
+    std::string seconds = "-";
+
+    bool decided() const { return verdict == "Safe." || verdict == "Not safe."; }
+    long long node_count() const { return nodes == "-" ? -1 : std::atoll(nodes.c_str()); }
+    double cpu() const { return seconds == "-" ? -1.0 : std::atof(seconds.c_str()); }
+};
+
+Figures run_program(const std::string& path, const std::string& options, double time_limit,
+                    const std::string& file) {
+    const Outcome outcome = run(shell_quoted(path) +
+                                " --verbosity_level=-2 --time_limit=" + std::to_string(time_limit) +
+                                " " + options + " " + shell_quoted(file));
+    Figures figures;
+    figures.verdict = outcome.status == 0 ? figure(outcome.out, "Status")
+                                          : "status " + std::to_string(outcome.status);
+    figures.nodes = figure(outcome.out, "ART size");
+    figures.seconds = analysis_time(outcome.out);
+    return figures;
+}
+
+std::string fixed(double value, int digits) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(digits) << value;
+    return text.str();
+}
+
+std::vector<int> por_sizes(const std::string& family) {
+    if (family == "counters") {
+        return {8, 12, 16, 24};
+    }
+    if (family == "philosophers") {
+        return {5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+    }
+    if (family == "ring") {
+        return {4, 8, 16, 24, 32};
+    }
+    return default_sizes(family);
+}
+
+// The --por table and its goals; the status is 0 when every goal is met.
+int por_summary(const std::string& families, const std::vector<int>& sizes, double time_limit,
+                const std::string& directory, const std::string& orvanth4bip,
+                const std::string& tarnwick2) {
+    std::cout << std::left << std::setw(13) << "family" << std::setw(4) << "N" << std::setw(8)
+              << "target" << std::setw(12) << "program" << std::setw(11) << "POR" << std::setw(9)
+              << "nodes" << std::setw(9) << "CPU-s" << std::setw(11) << "POR+sleep" << std::setw(9)
+              << "nodes" << std::setw(9) << "CPU-s" << std::setw(12) << "sleep adds"
+              << "x tarnwick2\n";
+    std::vector<std::string> missed;
+    for (const std::string family : {"philosophers", "ring", "prodcons", "counters", "pairs"}) {
+        if (families.find(family) == std::string::npos) {
+            continue;
+        }
+        for (const int n : sizes.empty() ? por_sizes(family) : sizes) {
+            for (const bool safe : {true, false}) {
+                const std::string file = directory + "/" + family + "_" + std::to_string(n) +
+                                         (safe ? "_safe" : "_unsafe") + ".bip";
+                std::ofstream(file) << family_model(family, n, safe);
+                const std::string what =
+                    family + " " + std::to_string(n) + " " + (safe ? "safe" : "unsafe");
+                Figures por[2];
+                Figures both[2];
+                const std::string paths[2] = {orvanth4bip, tarnwick2};
+                for (int p = 1; p >= 0; --p) {
+                    por[p] = run_program(paths[p], "--enable_POR", time_limit, file);
+                    both[p] =
+                        run_program(paths[p], "--enable_POR --enable_sleep_set", time_limit, file);
+                }
+                for (int p = 0; p < 2; ++p) {
+                    const std::string program = p == 0 ? "orvanth4bip" : "tarnwick2";
+                    const bool adds = por[p].node_count() >= 0 && both[p].node_count() >= 0 &&
+                                      both[p].decided() && por[p].decided() &&
+                                      both[p].node_count() > por[p].node_count();
+                    std::string ratio = "-";
+                    if (p == 0 && por[0].node_count() > 0 && por[1].node_count() > 0) {
+                        ratio = fixed(static_cast<double>(por[0].node_count()) /
+                                          static_cast<double>(por[1].node_count()),
+                                      2);
+                    }
+                    std::cout << std::setw(13) << family << std::setw(4) << n << std::setw(8)
+                              << (safe ? "safe" : "unsafe") << std::setw(12) << program
+                              << std::setw(11) << por[p].verdict << std::setw(9) << por[p].nodes
+                              << std::setw(9) << fixed(por[p].cpu(), 2) << std::setw(11)
+                              << both[p].verdict << std::setw(9) << both[p].nodes << std::setw(9)
+                              << fixed(both[p].cpu(), 2) << std::setw(12) << (adds ? "yes" : "no")
+                              << ratio << std::endl;
+                    if (adds) {
+                        missed.push_back(what + " " + program + ": sleep sets add nodes");
+                    }
+                    for (const Figures* f : {&por[p], &both[p]}) {
+                        if (!f->decided()) {
+                            missed.push_back(what + " " + program + ": " + f->verdict);
+                        } else if (family != "counters" && f->cpu() > 60.0) {
+                            missed.push_back(what + " " + program + ": over 60 CPU-s");
+                        }
+                    }
+                }
+                if (family == "counters" && por[0].node_count() > 10 * por[1].node_count()) {
+                    missed.push_back(what + ": orvanth4bip over 10 times tarnwick2's nodes");
+                }
+            }
+        }
+    }
+    std::cout << "\ngoals " << (missed.empty() ? "met" : "missed") << std::endl;
+    for (const std::string& line : missed) {
+        std::cout << "  " << line << std::endl;
+    }
+    return missed.empty() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -256,6 +378,8 @@ int main(int argc, char** argv) {
     std::string families = "philosophers,ring,prodcons,counters,pairs";
     std::string explorer;
     std::string keep;
+    bool por = false;
+    bool families_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const auto value = [&argument](const std::string& prefix) {
@@ -267,6 +391,9 @@ int main(int argc, char** argv) {
             sizes = parse_sizes(value("--sizes="));
         } else if (!value("--families=").empty()) {
             families = value("--families=");
+            families_given = true;
+        } else if (argument == "--por") {
+            por = true;
         } else if (!value("--explorer=").empty()) {
             explorer = value("--explorer=");
         } else if (!value("--keep=").empty()) {
@@ -274,7 +401,7 @@ int main(int argc, char** argv) {
         } else {
             std::cerr << "usage: bip_families_bench [--time_limit=S] [--sizes=2,3,...] "
                          "[--families=philosophers,ring,prodcons,counters,pairs] "
-                         "[--explorer=PATH] [--keep=DIR]\n";
+                         "[--explorer=PATH] [--keep=DIR] [--por]\n";
             return 255;
         }
     }
@@ -289,6 +416,10 @@ int main(int argc, char** argv) {
             return 255;
         }
         directory = name;
+    }
+    if (por) {
+        return por_summary(families_given ? families : "philosophers,ring,counters", sizes,
+                           time_limit, directory, ORVANTH4BIP_PATH, TARNWICK2_PATH);
     }
 
     struct Program {

@@ -59,6 +59,11 @@ ARTWithKernel::ARTNode::ARTNode(ARTWithKernel& art, ConcAbstractState* state)
 
 ARTWithKernel::ARTNode::~ARTNode() {
     assert(this != art_.root_ && "this != art_.root_");
+    release_cover();
+    for (ARTNode* covered : covered_) {
+        covered->covering_ = nullptr;
+    }
+    covered_.clear();
     art_.detach_node(*this);
     std::vector<ARTNode*> doomed;
     for (const auto& entry : children_) {
@@ -116,14 +121,36 @@ void ARTWithKernel::ARTNode::set_abstract_state(ConcAbstractState* state) {
     }
 }
 
-void ARTWithKernel::ARTNode::mark_stamped(Mark mark) {
+void ARTWithKernel::ARTNode::set_mark(Mark mark) {
+    if (mark != COVERED) {
+        release_cover();
+    }
     mark_ = mark;
+}
+
+void ARTWithKernel::ARTNode::mark_stamped(Mark mark) {
+    set_mark(mark);
     stamp_ = ++time_stamp;
 }
 
 void ARTWithKernel::ARTNode::unmark() {
-    mark_ = UNMARKED;
+    set_mark(UNMARKED);
     stamp_ = 0;
+}
+
+void ARTWithKernel::ARTNode::cover_by(ARTNode& by) {
+    release_cover();
+    covering_ = &by;
+    by.covered_.push_back(this);
+    mark_stamped(COVERED);
+}
+
+void ARTWithKernel::ARTNode::release_cover() {
+    if (covering_ != nullptr) {
+        auto& list = covering_->covered_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        covering_ = nullptr;
+    }
 }
 
 namespace {

@@ -107,7 +107,7 @@ public:
         const Label* label() const { return label_; }
         ARTNode* parent() const { return parent_; }
         Mark mark() const { return mark_; }
-        void set_mark(Mark mark) { mark_ = mark; }
+        void set_mark(Mark mark);
         bool fully_expanded() const { return fully_expanded_; }
         void set_fully_expanded(bool fully_expanded) { fully_expanded_ = fully_expanded; }
         std::uint64_t stamp() const { return stamp_; }
@@ -117,10 +117,17 @@ public:
         void mark_stamped(Mark mark);
         // Back to UNMARKED with stamp 0.
         void unmark();
+        // Marks the node COVERED (stamped) by `by`, which it keeps as its covering node.
+        void cover_by(ARTNode& by);
+        // The node that covers this one while it is COVERED; null otherwise, also once the
+        // covering node has left the tree.
+        ARTNode* covering() const { return covering_; }
 
     private:
         friend class ARTWithKernel;
         ARTNode(ARTWithKernel& art, ConcAbstractState* state);
+        // Forgets the covering node, on both sides.
+        void release_cover();
 
         std::uint64_t id_;
         ARTWithKernel& art_;
@@ -131,6 +138,9 @@ public:
         Mark mark_ = UNMARKED;
         bool fully_expanded_ = true;
         std::uint64_t stamp_ = 0;
+        ARTNode* covering_ = nullptr;
+        // The nodes this one covers.
+        std::vector<ARTNode*> covered_;
     };
 
     ARTWithKernel() = default;

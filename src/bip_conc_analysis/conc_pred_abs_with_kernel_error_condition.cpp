@@ -8,10 +8,7 @@
 
 namespace tarnwick {
 
-namespace {
-
-// A wait location stands for the location in front of it, where the component was stopped.
-bool at_target(const CFANode& location) {
+bool at_target_location(const CFANode& location) {
     if (location.target()) {
         return true;
     }
@@ -21,8 +18,6 @@ bool at_target(const CFANode& location) {
     return false;
 }
 
-} // namespace
-
 bool ConcPredAbsWithKernelErrorCondition::is_error(const ConcAbstractState& state) const {
     const auto& with_kernel = dynamic_cast<const ConcPredAbsStateWithKernel&>(state);
     bool error = true;
@@ -30,7 +25,7 @@ bool ConcPredAbsWithKernelErrorCondition::is_error(const ConcAbstractState& stat
         const auto* pa_state = dynamic_cast<const PredAbsState*>(entry.second);
         assert(pa_state != nullptr && "pa_state != 0");
         const CFANode* location = pa_state->node();
-        if (location != nullptr && location->cfa().has_target() && !at_target(*location)) {
+        if (location != nullptr && location->cfa().has_target() && !at_target_location(*location)) {
             error = false;
         }
     }

@@ -1,8 +1,11 @@
 #include "src/bip_conc_analysis/lazy_abs_with_kernel.h"
 
+#include <algorithm>
 #include <cassert>
 #include <memory>
 #include <ostream>
+#include <unordered_map>
+#include <utility>
 
 #include "core/utils/error_mgr.h"
 #include "src/analysis/conc_program_analysis.h"
@@ -168,7 +171,9 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
     // Until the run ends, an error of the library frees the result with its tree and the
     // counterexample in hand.
     UnfinishedSearch<ConcCEGARWithKernelResult, CExWithKernel> unfinished(result);
-    auto disarm = [&unfinished](ConcCEGARWithKernelResult* done) { return unfinished.finish(done); };
+    auto disarm = [&unfinished](ConcCEGARWithKernelResult* done) {
+        return unfinished.finish(done);
+    };
 
     auto give_up = [&](CExWithKernel* cex) {
         result->complete = false;
@@ -190,99 +195,111 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
     // does: whatever it left undone, the tree proves nothing.
     SearchDeadline deadline(start, time_limit_);
     try {
-        while (!work_list->empty()) {
-            if (time_limit_ >= 0 && vostrel::get_cpu_time() - start > time_limit_) {
-                return time_out();
-            }
-            ARTNode* node = choose_node(*work_list);
-            assert(node != nullptr && "node != 0");
-            const ConcPredAbsStateWithKernel& state = kernel_state_of(*node);
+        // The tree is closed once the work list is empty and no cycle through coverage escapes the
+        // proviso.
+        for (;;) {
+            while (!work_list->empty()) {
+                if (time_limit_ >= 0 && vostrel::get_cpu_time() - start > time_limit_) {
+                    return time_out();
+                }
+                ARTNode* node = choose_node(*work_list);
+                assert(node != nullptr && "node != 0");
+                const ConcPredAbsStateWithKernel& state = kernel_state_of(*node);
 
-            if (analysis.error_condition()->is_error(state) &&
-                find_running_thread(*state.kernel_state()) == nullptr) {
-                Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Build a counter example."
-                            << Logger::end;
-                CExWithKernel* cex;
-                {
-                    Timed timed(stat_.cex_count, stat_.cex_time);
-                    cex = build_counter_example(*node);
-                    unfinished.in_hand = cex;
-                }
-                if (cex->status() == CExWithKernel::UNDECIDED) {
-                    // Neither a proof of the path nor of its infeasibility.
+                if (analysis.error_condition()->is_error(state) &&
+                    find_running_thread(*state.kernel_state()) == nullptr) {
                     Logger::log << Logger::level(1)
-                                << "KernelMixedLazyAbs: Feasibility of the counter example is "
-                                   "undecided."
-                                << Logger::end;
-                    return give_up(cex);
-                }
-                if (cex->status() != CExWithKernel::SPURIOUS) {
-                    Logger::log << Logger::level(1)
-                                << "KernelMixedLazyAbs: Counter-example is concrete (not spurious)."
-                                << Logger::end;
-                    result->status = ConcCEGARWithKernelResult::NOT_SAFE;
-                    work_list->clear();
-                    delete result->cex;
-                    result->cex = cex;
-                    return disarm(result);
-                }
-                Logger::log << Logger::level(1)
-                            << "KernelMixedLazyAbs: Counter example is abstract (spurious)."
-                            << Logger::end;
-                Logger::log << Logger::level(3) << "KernelMixedLazyAbs: Print counter-example \n"
-                            << *cex << Logger::end;
-                Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Do refinement."
-                            << Logger::end;
-                bool ok;
-                {
-                    // A failed refinement restarts the tree first; only then do the path's
-                    // predicates become global ones.
-                    refiner().set_global_last_resort(heuristics == RESTART_TREE);
-                    Timed timed(stat_.refinement_count, stat_.refinement_time);
-                    ok = do_refinement(analysis, *cex);
-                }
-                if (ok) {
-                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refinement succeeds"
-                                << Logger::end;
-                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refine ART."
-                                << Logger::end;
-                } else {
-                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refinement fails."
-                                << Logger::end;
-                    if (heuristics == RESTART_TREE) {
+                                << "KernelMixedLazyAbs: Build a counter example." << Logger::end;
+                    CExWithKernel* cex;
+                    {
+                        Timed timed(stat_.cex_count, stat_.cex_time);
+                        cex = build_counter_example(*node);
+                        unfinished.in_hand = cex;
+                    }
+                    if (cex->status() == CExWithKernel::UNDECIDED) {
+                        // Neither a proof of the path nor of its infeasibility.
                         Logger::log << Logger::level(1)
-                                    << "KernelMixedLazyAbs: Quit due to failed refinement."
+                                    << "KernelMixedLazyAbs: Feasibility of the counter example is "
+                                       "undecided."
                                     << Logger::end;
                         return give_up(cex);
                     }
-                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refine ART."
+                    if (cex->status() != CExWithKernel::SPURIOUS) {
+                        Logger::log
+                            << Logger::level(1)
+                            << "KernelMixedLazyAbs: Counter-example is concrete (not spurious)."
+                            << Logger::end;
+                        result->status = ConcCEGARWithKernelResult::NOT_SAFE;
+                        work_list->clear();
+                        delete result->cex;
+                        result->cex = cex;
+                        return disarm(result);
+                    }
+                    Logger::log << Logger::level(1)
+                                << "KernelMixedLazyAbs: Counter example is abstract (spurious)."
                                 << Logger::end;
-                    heuristics = RESTART_TREE;
+                    Logger::log << Logger::level(3)
+                                << "KernelMixedLazyAbs: Print counter-example \n"
+                                << *cex << Logger::end;
+                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Do refinement."
+                                << Logger::end;
+                    bool ok;
+                    {
+                        // A failed refinement restarts the tree first; only then do the path's
+                        // predicates become global ones.
+                        refiner().set_global_last_resort(heuristics == RESTART_TREE);
+                        Timed timed(stat_.refinement_count, stat_.refinement_time);
+                        ok = do_refinement(analysis, *cex);
+                    }
+                    if (ok) {
+                        Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refinement succeeds"
+                                    << Logger::end;
+                        Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refine ART."
+                                    << Logger::end;
+                    } else {
+                        Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refinement fails."
+                                    << Logger::end;
+                        if (heuristics == RESTART_TREE) {
+                            Logger::log << Logger::level(1)
+                                        << "KernelMixedLazyAbs: Quit due to failed refinement."
+                                        << Logger::end;
+                            return give_up(cex);
+                        }
+                        Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refine ART."
+                                    << Logger::end;
+                        heuristics = RESTART_TREE;
+                    }
+                    refine_art(*art, ARTRefinement{heuristics}, analysis, *cex, *work_list);
+                    delete cex;
+                    unfinished.in_hand = nullptr;
+                    continue;
                 }
-                refine_art(*art, ARTRefinement{heuristics}, analysis, *cex, *work_list);
-                delete cex;
-                unfinished.in_hand = nullptr;
+
+                std::int32_t covered_level = -1;
+                ARTNode* covering = por_enabled_ ? unguarded_cycle(*node, analysis) : nullptr;
+                if (covering != nullptr) {
+                    Logger::log << Logger::level(2) << "KernelMixedLazyAbs: ART node " << node->id()
+                                << " forms a cycle, enforce cycle requirement." << Logger::end;
+                    enforce_cycle(*node, *covering, analysis, *work_list);
+                    covered_level = 2;
+                } else if ((covering = covering_node(*node, analysis, *art, *work_list)) !=
+                           nullptr) {
+                    covered_level = 1;
+                }
+                if (covered_level >= 0) {
+                    Logger::log << Logger::level(covered_level) << "KernelMixedLazyAbs: ART node "
+                                << node->id() << " is covered." << Logger::end;
+                    node->cover_by(*covering);
+                } else {
+                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Expand node "
+                                << node->id() << " " << location_text(*node) << Logger::end;
+                    expand_node(*node, analysis, *work_list);
+                }
+            }
+            if (por_enabled_ && close_reduced_cycles(*art, analysis, *work_list)) {
                 continue;
             }
-
-            std::int32_t covered_level = -1;
-            if (por_enabled_ && is_po_reduce_cycle_detected(*node, analysis)) {
-                Logger::log << Logger::level(2) << "KernelMixedLazyAbs: ART node " << node->id()
-                            << " forms a cycle, enforce cycle requirement." << Logger::end;
-                enforce_cycle_requirement(*node, analysis, *work_list);
-                covered_level = 2;
-            } else if (is_covered(*node, analysis, *art, *work_list)) {
-                covered_level = 1;
-            }
-            if (covered_level >= 0) {
-                Logger::log << Logger::level(covered_level) << "KernelMixedLazyAbs: ART node "
-                            << node->id() << " is covered." << Logger::end;
-                node->mark_stamped(ARTNode::COVERED);
-            } else {
-                Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Expand node " << node->id()
-                            << " " << location_text(*node) << Logger::end;
-                expand_node(*node, analysis, *work_list);
-            }
+            break;
         }
     } catch (const BrannocError& error) {
         deadline.caught(error);
@@ -434,7 +451,7 @@ void ConcLazyAbsWithKernel::fully_expand_node(ARTNode& node, const ConcProgramAn
     std::unique_ptr<BIPKernelNew::states_t> successors;
     {
         Timed timed(stat_.scheduler_count, stat_.scheduler_time);
-        successors.reset(kernel_->run_fully(node));
+        successors.reset(kernel_->complete(node));
     }
     std::vector<ARTNode*> added;
     std::unique_ptr<ConcAbstractState> bottom(analysis.domain()->bottom());
@@ -485,15 +502,22 @@ void ConcLazyAbsWithKernel::fully_expand_node(ARTNode& node, const ConcProgramAn
 
 bool ConcLazyAbsWithKernel::is_covered(const ARTNode& node, const ConcProgramAnalysis& analysis,
                                        const ARTWithKernel& art, work_list_t& work_list) const {
+    return covering_node(node, analysis, art, work_list) != nullptr;
+}
+
+ARTNode* ConcLazyAbsWithKernel::covering_node(const ARTNode& node,
+                                              const ConcProgramAnalysis& analysis,
+                                              const ARTWithKernel& art,
+                                              work_list_t& work_list) const {
     const ConcLoc* location = ARTWithKernel::location_of(node.state());
     if (location == nullptr) {
-        return false;
+        return nullptr;
     }
     Logger::log << Logger::level(2) << "KernelMixedLazyAbs: Check coverage ART node " << node.id()
                 << "." << Logger::end;
     const auto found = art.loc_nodes().find(location);
     if (found == art.loc_nodes().end()) {
-        return false;
+        return nullptr;
     }
     const ConcStopOperator& stop = *analysis.stop_operator();
     const BIPKernelStateNew& kernel_state = *kernel_state_of(node).kernel_state();
@@ -515,9 +539,9 @@ bool ConcLazyAbsWithKernel::is_covered(const ARTNode& node, const ConcProgramAna
                         << " once its sleep set is narrowed to that node's." << Logger::end;
             narrow_sleep_set(*other, kernel_state.sleep_set(), work_list, analysis);
         }
-        return true;
+        return other;
     }
-    return false;
+    return nullptr;
 }
 
 void ConcLazyAbsWithKernel::narrow_sleep_set(ARTNode& node,
@@ -605,7 +629,14 @@ bool ConcLazyAbsWithKernel::is_po_reduce_cycle_detected(const ARTNode& node,
 void ConcLazyAbsWithKernel::enforce_cycle_requirement(ARTNode& node, ConcProgramAnalysis& analysis,
                                                       work_list_t& work_list) const {
     // Found before the expansion below, which excuses the cycle.
-    ARTNode* closing = unguarded_cycle(node, analysis);
+    if (ARTNode* closing = unguarded_cycle(node, analysis)) {
+        enforce_cycle(node, *closing, analysis, work_list);
+    }
+}
+
+void ConcLazyAbsWithKernel::enforce_cycle(ARTNode& node, ARTNode& closing,
+                                          const ConcProgramAnalysis& analysis,
+                                          work_list_t& work_list) const {
     for (ARTNode* ancestor = node.parent(); ancestor != nullptr; ancestor = ancestor->parent()) {
         const ConcPredAbsStateWithKernel& state = kernel_state_of(*ancestor);
         if (find_running_thread(*state.kernel_state()) == nullptr && !ancestor->fully_expanded()) {
@@ -616,11 +647,131 @@ void ConcLazyAbsWithKernel::enforce_cycle_requirement(ARTNode& node, ConcProgram
     // The node is covered by the ancestor that closes the cycle, whose sleep set (with the
     // subtree's down to the scheduling points) is narrowed to the node's.
     const BIPKernelStateNew& kernel_state = *kernel_state_of(node).kernel_state();
-    if (closing != nullptr && kernel_->sleep_sets_enabled() &&
-        !BIPKernelNew::sleep_set_allows_cover(*kernel_state_of(*closing).kernel_state(),
+    if (kernel_->sleep_sets_enabled() &&
+        !BIPKernelNew::sleep_set_allows_cover(*kernel_state_of(closing).kernel_state(),
                                               kernel_state)) {
-        narrow_sleep_set(*closing, kernel_state.sleep_set(), work_list, analysis);
+        narrow_sleep_set(closing, kernel_state.sleep_set(), work_list, analysis);
     }
+}
+
+bool ConcLazyAbsWithKernel::close_reduced_cycles(ARTWithKernel& art,
+                                                 const ConcProgramAnalysis& analysis,
+                                                 work_list_t& work_list) const {
+    // The nodes, parents first.
+    std::vector<ARTNode*> nodes;
+    std::unordered_map<const ARTNode*, std::size_t> index_of;
+    std::vector<ARTNode*> pending{art.root()};
+    while (!pending.empty()) {
+        ARTNode* node = pending.back();
+        pending.pop_back();
+        index_of.emplace(node, nodes.size());
+        nodes.push_back(node);
+        for (const auto& entry : node->children()) {
+            pending.push_back(entry.second);
+        }
+    }
+    const auto scheduling_point = [&](const ARTNode& node) {
+        return find_running_thread(*kernel_state_of(node).kernel_state()) == nullptr;
+    };
+    // A concrete run through the tree goes from a node to a child, or from a covered node on to
+    // the node covering it; at a fully expanded scheduling point it makes progress.
+    bool changed = false;
+    std::vector<std::vector<std::size_t>> successors(nodes.size());
+    for (std::size_t v = 0; v < nodes.size(); ++v) {
+        ARTNode& node = *nodes[v];
+        if (node.mark() == ARTNode::EXPANDED && node.fully_expanded() && scheduling_point(node)) {
+            continue;
+        }
+        for (const auto& entry : node.children()) {
+            successors[v].push_back(index_of.at(entry.second));
+        }
+        if (node.mark() != ARTNode::COVERED) {
+            continue;
+        }
+        ARTNode* covering = node.covering();
+        if (covering == nullptr || covering->mark() != ARTNode::EXPANDED) {
+            // What covered it has gone: it is explored again.
+            node.unmark();
+            art.remove_from_work_lists(node);
+            work_list.push_back(&node);
+            changed = true;
+            continue;
+        }
+        successors[v].push_back(index_of.at(covering));
+    }
+    // Strongly connected components (Tarjan's algorithm without recursion); each that holds a
+    // cycle gets one of its scheduling points completed.
+    const std::size_t none = nodes.size();
+    std::vector<std::size_t> order(nodes.size(), none);
+    std::vector<std::size_t> low(nodes.size(), 0);
+    std::vector<bool> on_stack(nodes.size(), false);
+    std::vector<std::size_t> stack;
+    std::vector<std::pair<std::size_t, std::size_t>> calls;
+    std::size_t counter = 0;
+    std::vector<ARTNode*> to_complete;
+    for (std::size_t start = 0; start < nodes.size(); ++start) {
+        if (order[start] != none) {
+            continue;
+        }
+        calls.emplace_back(start, 0);
+        order[start] = low[start] = counter++;
+        stack.push_back(start);
+        on_stack[start] = true;
+        while (!calls.empty()) {
+            auto& [v, next] = calls.back();
+            if (next < successors[v].size()) {
+                const std::size_t w = successors[v][next++];
+                if (order[w] == none) {
+                    order[w] = low[w] = counter++;
+                    stack.push_back(w);
+                    on_stack[w] = true;
+                    calls.emplace_back(w, 0);
+                } else if (on_stack[w]) {
+                    low[v] = std::min(low[v], order[w]);
+                }
+                continue;
+            }
+            const std::size_t done = v;
+            calls.pop_back();
+            if (!calls.empty()) {
+                low[calls.back().first] = std::min(low[calls.back().first], low[done]);
+            }
+            if (low[done] != order[done]) {
+                continue;
+            }
+            std::vector<std::size_t> component;
+            std::size_t w;
+            do {
+                w = stack.back();
+                stack.pop_back();
+                on_stack[w] = false;
+                component.push_back(w);
+            } while (w != done);
+            if (component.size() < 2) {
+                continue;
+            }
+            // The shallowest reduced scheduling point of the cycle (parents come first).
+            std::size_t chosen = none;
+            for (const std::size_t u : component) {
+                const ARTNode& node = *nodes[u];
+                if (node.mark() == ARTNode::EXPANDED && !node.fully_expanded() &&
+                    scheduling_point(node) && (chosen == none || u < chosen)) {
+                    chosen = u;
+                }
+            }
+            if (chosen != none) {
+                to_complete.push_back(nodes[chosen]);
+            }
+        }
+    }
+    for (ARTNode* node : to_complete) {
+        Logger::log << Logger::level(2) << "KernelMixedLazyAbs: ART node " << node->id()
+                    << " lies on a cycle through coverage, enforce cycle requirement."
+                    << Logger::end;
+        fully_expand_node(*node, analysis, work_list);
+        changed = true;
+    }
+    return changed;
 }
 
 void ConcLazyAbsWithKernel::refine_art(ARTWithKernel& art, const ARTRefinement& refinement,

@@ -102,6 +102,20 @@ public:
     BIPKernelNew& kernel() const { return *kernel_; }
 
 private:
+    // The first expanded node at the node's location that covers it (see `is_covered`), or null.
+    ARTWithKernel::ARTNode* covering_node(const ARTWithKernel::ARTNode& node,
+                                          const ConcProgramAnalysis& analysis,
+                                          const ARTWithKernel& art, work_list_t& work_list) const;
+    // Completes the nearest scheduling point above the node that is not fully expanded; the
+    // node will be covered by `closing`, an ancestor, whose sleep set is narrowed to the node's.
+    void enforce_cycle(ARTWithKernel::ARTNode& node, ARTWithKernel::ARTNode& closing,
+                       const ConcProgramAnalysis& analysis, work_list_t& work_list) const;
+    // Once the work list is empty: covered nodes whose covering node left the tree are queued
+    // again, and every cycle through coverage that passes no fully expanded scheduling point
+    // (the ancestor check sees only those closed on an ancestor) gets its shallowest reduced
+    // scheduling point completed. Whether anything changed.
+    bool close_reduced_cycles(ARTWithKernel& art, const ConcProgramAnalysis& analysis,
+                              work_list_t& work_list) const;
     // The nearest expanded ancestor at the node's location that covers it when no fully
     // expanded scheduling point lies on the way; null otherwise.
     ARTWithKernel::ARTNode* unguarded_cycle(const ARTWithKernel::ARTNode& node,

@@ -431,6 +431,25 @@ std::unique_ptr<ReducedSets::Location> ReducedSets::compute(const ConcLoc& locat
     return result;
 }
 
+ReducedSets::members_t ReducedSets::closure(const Location& location, const steps_t& seeds) const {
+    Closure closure(*this, location.location_, location.enabled_);
+    for (const ReductionStep& seed : seeds) {
+        if (seed.interaction != nullptr) {
+            closure.add(seed.interaction);
+        } else {
+            closure.add(seed.internal_edge);
+        }
+    }
+    closure.run();
+    members_t members;
+    for (std::size_t i = 0; i < location.enabled_.size(); ++i) {
+        if (closure.holds(location.enabled_[i])) {
+            members.push_back(i);
+        }
+    }
+    return members;
+}
+
 ReducedSets::Location& ReducedSets::at(const ConcLoc& location, bool* computed) {
     const auto hit = cache_.find(&location);
     if (hit != cache_.end()) {

@@ -136,6 +136,9 @@ public:
     // than one component, when no candidate passes.
     const members_t* choose(Location& location, const ConcAbstractState& state,
                             const GuardContext& context);
+    // The enabled steps (ascending indexes) of the closure of the given steps under the rules
+    // above; the seeds need not be enabled, and the closure may hold visible steps.
+    members_t closure(const Location& location, const steps_t& seeds) const;
     // The rule for one candidate.
     Verdict rule(Location& location, std::size_t candidate, const ConcAbstractState& state,
                  const GuardContext& context);

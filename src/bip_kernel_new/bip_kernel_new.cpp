@@ -7,6 +7,7 @@
 #include "src/analysis/conc_program_analysis.h"
 #include "src/bip_conc_analysis/conc_pred_abs_state_with_kernel.h"
 #include "src/bip_conc_analysis/conc_pred_abs_with_kernel_analysis.h"
+#include "src/bip_conc_analysis/conc_pred_abs_with_kernel_error_condition.h"
 #include "src/cfa/cfa.h"
 #include "src/cfa/interference.h"
 #include "src/utils/logger.h"
@@ -155,14 +156,92 @@ void BIPKernelNew::interaction_edge_lists(const ConcPredAbsStateWithKernel& stat
     }
 }
 
+void BIPKernelNew::as_interactions(const ReducedSets::Location& location,
+                                   const ReducedSets::members_t& members, interactions_t& out) {
+    ReducedSets::steps_t steps;
+    for (const std::size_t index : members) {
+        steps.push_back(location.enabled()[index]);
+    }
+    as_interactions(steps, out);
+}
+
+std::optional<ReducedSets::members_t>
+BIPKernelNew::compute_progress_set(const ReducedSets::Location& location) const {
+    std::optional<ReducedSets::members_t> best;
+    for (const auto& place : location.location()) {
+        const CFANode& at = *place.second;
+        if (!at.cfa().has_target() || at_target_location(at)) {
+            continue;
+        }
+        const std::string& component = place.first->name();
+        ReducedSets::steps_t seeds;
+        if (sets_.model() != nullptr) {
+            for (const auto& interaction : sets_.model()->interactions()) {
+                if (interaction == nullptr) {
+                    continue;
+                }
+                for (const auto& pair : interaction->ports()) {
+                    if (pair->component_name() == component) {
+                        seeds.push_back(ReductionStep{interaction.get(), nullptr});
+                        break;
+                    }
+                }
+            }
+        }
+        for (const CFAEdge* edge : at.out_edges()) {
+            if (ReducedSets::is_internal_step(*edge)) {
+                seeds.push_back(ReductionStep{nullptr, edge});
+            }
+        }
+        ReducedSets::members_t members = sets_.closure(location, seeds);
+        if (!best.has_value() || members.size() < best->size()) {
+            best = std::move(members);
+        }
+    }
+    return best;
+}
+
+const ReducedSets::members_t* BIPKernelNew::progress_set(const ReducedSets::Location& location) {
+    auto found = progress_sets_.find(&location);
+    if (found == progress_sets_.end()) {
+        std::optional<ReducedSets::members_t> members = compute_progress_set(location);
+        if (members.has_value() && members->size() >= location.enabled().size()) {
+            members.reset();
+        }
+        found = progress_sets_.emplace(&location, std::move(members)).first;
+    }
+    return found->second.has_value() ? &*found->second : nullptr;
+}
+
+const ReducedSets::members_t* BIPKernelNew::reduce(ReducedSets::Location& location,
+                                                   const ConcPredAbsStateWithKernel& state,
+                                                   const ReducedSets::members_t* target,
+                                                   bool& progress) {
+    progress = false;
+    // The candidates come smallest first: none can beat a target closure no larger than the
+    // first, and the rule's solver calls are saved.
+    if (target != nullptr &&
+        (location.candidates().empty() || target->size() <= location.candidates().front().size())) {
+        progress = true;
+        return target;
+    }
+    const ReducedSets::members_t* kept = sets_.choose(location, state, guard_context());
+    if (target != nullptr && (kept == nullptr || target->size() <= kept->size())) {
+        progress = true;
+        return target;
+    }
+    return kept;
+}
+
 void BIPKernelNew::compute_interactions(ARTWithKernel::ARTNode& node, interactions_t& out) {
     const ConcPredAbsStateWithKernel& state = kernel_state_of(node);
     bool computed = false;
     ReducedSets::Location& entry = sets_.at(state.conc_location(), &computed);
     const std::size_t n = entry.enabled().size();
     const ReducedSets::members_t* kept = nullptr;
+    bool progress = false;
     if (persistent_sets_enabled_ && n >= 2) {
-        kept = sets_.choose(entry, state, guard_context());
+        kept = reduce(entry, state, progress_set(entry), progress);
         log_reduction(n, kept != nullptr ? kept->size() : n);
     }
     // A location met before counts an attempt whatever the switches.
@@ -174,12 +253,10 @@ void BIPKernelNew::compute_interactions(ARTWithKernel::ARTNode& node, interactio
         return;
     }
     ++stat_.reductions;
-    node.set_fully_expanded(false);
-    ReducedSets::steps_t members;
-    for (const std::size_t index : *kept) {
-        members.push_back(entry.enabled()[index]);
+    if (!progress) {
+        node.set_fully_expanded(false);
     }
-    as_interactions(members, out);
+    as_interactions(entry, *kept, out);
 }
 
 void BIPKernelNew::compute_interactions(const ConcPredAbsStateWithKernel& state,
@@ -187,9 +264,15 @@ void BIPKernelNew::compute_interactions(const ConcPredAbsStateWithKernel& state,
     std::unique_ptr<ReducedSets::Location> entry = sets_.compute(state.conc_location());
     const std::size_t n = entry->enabled().size();
     const ReducedSets::members_t* kept = nullptr;
+    std::optional<ReducedSets::members_t> target;
     if (persistent_sets_enabled_ && n >= 2) {
         ++stat_.attempts;
-        kept = sets_.choose(*entry, state, guard_context());
+        target = compute_progress_set(*entry);
+        if (target.has_value() && target->size() >= n) {
+            target.reset();
+        }
+        bool progress = false;
+        kept = reduce(*entry, state, target.has_value() ? &*target : nullptr, progress);
         log_reduction(n, kept != nullptr ? kept->size() : n);
     }
     if (kept == nullptr) {
@@ -197,11 +280,7 @@ void BIPKernelNew::compute_interactions(const ConcPredAbsStateWithKernel& state,
         return;
     }
     ++stat_.reductions;
-    ReducedSets::steps_t members;
-    for (const std::size_t index : *kept) {
-        members.push_back(entry->enabled()[index]);
-    }
-    as_interactions(members, out);
+    as_interactions(*entry, *kept, out);
 }
 
 ConcPredAbsStateWithKernel* BIPKernelNew::successor(const ConcPredAbsStateWithKernel& state,
@@ -228,6 +307,10 @@ BIPKernelNew::states_t* BIPKernelNew::run(ARTWithKernel::ARTNode& node) {
     assert(abs_state != nullptr && "abs_state != 0");
     BIPKernelStateNew* kernel_state = abs_state->kernel_state();
     assert(kernel_state != nullptr && "kernel_state != 0");
+    if (node.children().empty()) {
+        // Expanded anew after a repair: nothing of an earlier reduction is left.
+        node.set_fully_expanded(true);
+    }
     interactions_t list;
     compute_interactions(node, list);
     if (sleep_sets_enabled_) {
@@ -236,9 +319,10 @@ BIPKernelNew::states_t* BIPKernelNew::run(ARTWithKernel::ARTNode& node) {
             return kernel_state->in_sleep_set(interaction);
         });
         ++stat_.attempts;
+        // What the sleep set holds back is explored from an earlier sibling (and woken up
+        // where coverage needs it): the node's expansion stays as full as its reduced set.
         if (list.size() < before) {
             ++stat_.reductions;
-            node.set_fully_expanded(false);
         }
     }
     // Coverage compares the sleep set the node is expanded with, not the one it ends with.
@@ -301,6 +385,37 @@ BIPKernelNew::states_t* BIPKernelNew::run_fully(ARTWithKernel::ARTNode& node) {
     assert(kernel_state != nullptr && "kernel_state != 0");
     interactions_t list;
     as_interactions(sets_.at(state.conc_location()).enabled(), list);
+    auto* result = new states_t;
+    if (list.empty()) {
+        Logger::log << Logger::level(2) << "BIPKernel: There are no new interactions."
+                    << Logger::end;
+    }
+    for (const BIPInteraction* interaction : list) {
+        if (labels_child(node, *interaction)) {
+            continue;
+        }
+        auto* kernel = new BIPKernelStateNew(*kernel_state);
+        kernel->clear_sleep_set();
+        result->push_back(successor(state, kernel, *interaction));
+    }
+    if (stat_.reductions > 0) {
+        --stat_.reductions;
+    }
+    node.set_fully_expanded(true);
+    return result;
+}
+
+BIPKernelNew::states_t* BIPKernelNew::complete(ARTWithKernel::ARTNode& node) {
+    const ConcPredAbsStateWithKernel& state = kernel_state_of(node);
+    const BIPKernelStateNew* kernel_state = state.kernel_state();
+    assert(kernel_state != nullptr && "kernel_state != 0");
+    ReducedSets::Location& entry = sets_.at(state.conc_location());
+    interactions_t list;
+    if (const ReducedSets::members_t* target = progress_set(entry)) {
+        as_interactions(entry, *target, list);
+    } else {
+        as_interactions(entry.enabled(), list);
+    }
     auto* result = new states_t;
     if (list.empty()) {
         Logger::log << Logger::level(2) << "BIPKernel: There are no new interactions."

@@ -6,7 +6,9 @@
 #include <iosfwd>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "src/bip_conc_analysis/art_with_kernel.h"
@@ -41,7 +43,13 @@ public:
 // waiting at the transition's source is offered too, as a step of that component alone: the
 // kernel represents it by an interaction of its own (see `internal_edge`). The reduced sets are
 // those both programs share (`ReducedSets`): a candidate closure replaces the enabled set at a
-// node only when the node's regions entail that one of its members can complete.
+// node only when the node's regions entail that one of its members can complete. Besides them
+// the kernel may start a target closure (`progress_set`): the closure of every step of a
+// component that still has to reach its target location. Every path to the target moves that
+// component, and its first move is in the closure and enabled, so the closure needs neither the
+// regions' rule nor invisibility, and a node expanded with it makes progress on every such path:
+// it counts as fully expanded for the cycle proviso. Where it is no larger than the smallest
+// candidate it is preferred.
 class BIPKernelNew {
 public:
     using interactions_t = std::list<const BIPInteraction*>;
@@ -64,6 +72,14 @@ public:
 
     // One successor for every enabled interaction that labels no child of the node yet.
     states_t* run_fully(ARTWithKernel::ARTNode& node);
+    // The cycle proviso's expansion: one successor for every interaction of the node's target
+    // closure (every enabled one when there is none) that labels no child of the node yet, with
+    // an empty sleep set; the node counts as fully expanded afterwards.
+    states_t* complete(ARTWithKernel::ARTNode& node);
+    // The target closure of the location, when it leaves some enabled step out: the smallest
+    // closure, over the components with target locations not at one, of all the component's
+    // interactions and its internal steps at its location. Null when there is none.
+    const ReducedSets::members_t* progress_set(const ReducedSets::Location& location);
     // While sleep sets filter, a scheduling point `covering` covers a state with kernel state
     // `covered` only once it has started what its expansion sleep set held back and the
     // covered sleep set does not: the successors for those enabled interactions that label no
@@ -121,6 +137,16 @@ public:
 private:
     // The location's steps as the kernel's interactions.
     void as_interactions(const ReducedSets::steps_t& steps, interactions_t& out);
+    void as_interactions(const ReducedSets::Location& location,
+                         const ReducedSets::members_t& members, interactions_t& out);
+    // The target closure computed afresh (see `progress_set`), whether or not it reduces.
+    std::optional<ReducedSets::members_t>
+    compute_progress_set(const ReducedSets::Location& location) const;
+    // The set the reduction keeps at the state, or null for every enabled step; `progress` tells
+    // whether it is the target closure.
+    const ReducedSets::members_t* reduce(ReducedSets::Location& location,
+                                         const ConcPredAbsStateWithKernel& state,
+                                         const ReducedSets::members_t* target, bool& progress);
     ConcPredAbsStateWithKernel* successor(const ConcPredAbsStateWithKernel& state,
                                           BIPKernelStateNew* kernel,
                                           const BIPInteraction& interaction) const;
@@ -139,6 +165,9 @@ private:
         internal_interactions_;
     BucketMap<std::uint64_t, const CFAEdge*, std::hash<std::uint64_t>, std::equal_to<std::uint64_t>>
         internal_edges_;
+    // The target closures of the cached locations; none where it would not reduce.
+    std::unordered_map<const ReducedSets::Location*, std::optional<ReducedSets::members_t>>
+        progress_sets_;
 };
 
 } // namespace tarnwick

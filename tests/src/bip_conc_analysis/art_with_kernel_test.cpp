@@ -190,6 +190,46 @@ TEST_F(ARTTest, GrowthKeepsLeavesLocationsAndCounters) {
     EXPECT_EQ(art.loc_nodes().size(), 3u);
 }
 
+// A covered node knows its covering node until it is marked otherwise or the covering node
+// leaves the tree; a covering node that goes first leaves no dangling link behind.
+TEST_F(ARTTest, CoveringLinksLastWhileBothNodesDo) {
+    ARTWithKernel art;
+    ARTWithKernel::ARTNode* root = art.create_node(at(a0, b0));
+    art.set_root(root);
+    ARTWithKernel::ARTNode* n1 = root->add_child(edge_label(p), at(a1, b0));
+    ARTWithKernel::ARTNode* n2 = n1->add_child(edge_label(q), at(a1, b1));
+    ARTWithKernel::ARTNode* n3 = root->add_child(edge_label(r), at(a1, b1));
+    ARTWithKernel::ARTNode* n4 = root->add_child(edge_label(q), at(a1, b0));
+    n2->mark_stamped(ARTWithKernel::ARTNode::EXPANDED);
+    n1->mark_stamped(ARTWithKernel::ARTNode::EXPANDED);
+
+    n3->cover_by(*n2);
+    EXPECT_EQ(n3->mark(), ARTWithKernel::ARTNode::COVERED);
+    EXPECT_GT(n3->stamp(), n1->stamp());
+    EXPECT_EQ(n3->covering(), n2);
+    n4->cover_by(*n1);
+    n4->unmark();
+    EXPECT_EQ(n4->covering(), nullptr);
+    n4->cover_by(*n1);
+    n4->mark_stamped(ARTWithKernel::ARTNode::EXPANDED);
+    EXPECT_EQ(n4->covering(), nullptr);
+    n4->cover_by(*n1);
+
+    // The covering nodes go with n1's subtree; the covered ones stay, without a link.
+    delete n1;
+    EXPECT_EQ(n3->covering(), nullptr);
+    EXPECT_EQ(n4->covering(), nullptr);
+    EXPECT_EQ(n3->mark(), ARTWithKernel::ARTNode::COVERED);
+
+    // A covered node that goes first leaves its covering node's list.
+    ARTWithKernel::ARTNode* n5 = root->add_child(edge_label(p), at(a0, b1));
+    n3->mark_stamped(ARTWithKernel::ARTNode::EXPANDED);
+    n5->cover_by(*n3);
+    delete n5;
+    delete n3;
+    EXPECT_EQ(art.size(), 2u);
+}
+
 TEST_F(ARTTest, DeletingASubtreeCleansEveryIndex) {
     ARTWithKernel art;
     ARTWithKernel::ARTNode* root = art.create_node(at(a0, b0));

@@ -241,22 +241,42 @@ TEST_F(KernelTest, InterferingInteractionsStayTogether) {
     EXPECT_EQ(k->stat().reductions, 1u);
 }
 
-// A reduced set moving a component of the target must not hide an interleaving that reaches
-// it: both components walk on their own, and the target needs both after their first step.
-TEST_F(KernelTest, AReducedSetThatMovesATargetComponentIsTheFullSet) {
+// A component short of its target must move on every path to it, first by a step of its target
+// closure: that closure is started alone, needs no rule and leaves the node fully expanded.
+// Both components of visibility.bip walk on their own and the target needs both after their
+// first step: a's closure goes first; once a is at its target, b's would.
+TEST_F(KernelTest, TheTargetClosureOfAComponentShortOfItsTargetIsStartedAlone) {
     load(read_model("visibility.bip"));
     auto k = kernel(true, false);
-    Names names = started(k->run(root_at({{"a", "I_a0"}, {"b", "I_b0"}})));
-    EXPECT_EQ(names, (Names{"cp", "cq"}));
-    EXPECT_EQ(k->stat().reductions, 0u);
+    ARTWithKernel::ARTNode& visibility = root_at({{"a", "I_a0"}, {"b", "I_b0"}});
+    EXPECT_EQ(started(k->run(visibility)), (Names{"cp"}));
+    EXPECT_EQ(k->stat().reductions, 1u);
+    EXPECT_TRUE(visibility.fully_expanded());
+    EXPECT_EQ(started(k->run(root_at({{"a", "I_a1"}, {"b", "I_b0"}}))), (Names{"cq"}));
 
-    // With the target on a, ap seeds no set; bq's is started alone.
+    // With the target on a, ap's closure beats bq's invisible one of the same size.
     load(model(plain_a,
                "    connector Solo_t ap(a.p)\n"
                "    connector Solo_t bq(b.q)\n",
                "a.a1"));
     auto visible = kernel(true, false);
-    EXPECT_EQ(started(visible->run(root_at(all_waiting))), (Names{"bq"}));
+    EXPECT_EQ(started(visible->run(root_at(all_waiting))), (Names{"ap"}));
+
+    // A smaller invisible candidate wins, under the rule; the cycle proviso then completes the
+    // target closure (ap and ac), not every enabled interaction.
+    load(model(plain_a,
+               "    connector Solo_t ap(a.p)\n"
+               "    connector Pair_t ac(a.p, c.s)\n"
+               "    connector Solo_t bq(b.q)\n"
+               "    connector Solo_t cr(c.r)\n",
+               "a.a1"));
+    auto smaller = kernel(true, false);
+    ARTWithKernel::ARTNode& root = root_at(all_waiting);
+    EXPECT_EQ(started(smaller->run(root)), (Names{"bq"}));
+    EXPECT_FALSE(root.fully_expanded());
+    child_at(root, {{"a", "I_a0"}, {"b", "b1"}, {"c", "I_c0"}, {"d", "d0"}}, &interaction("bq"));
+    EXPECT_EQ(started(smaller->complete(root)), (Names{"ap", "ac", "cr"}));
+    EXPECT_TRUE(root.fully_expanded());
 }
 
 // Enabled by ports alone, a guarded interaction may not complete: without an analysis to show
@@ -298,7 +318,8 @@ TEST_F(KernelTest, SleepSetsAreInheritedByIndependentSiblingsAndFilterWhenOn) {
             ->insert_sleep_set(&interaction("ap"));
         EXPECT_EQ(started(k->run(child)), filter ? (Names{"bq", "bc"}) : (Names{"ap", "bq", "bc"}));
         EXPECT_EQ(k->stat().reductions, filter ? 1u : 0u);
-        EXPECT_EQ(child.fully_expanded(), !filter);
+        // What sleeps was explored from a sibling: the cycle proviso has nothing to add.
+        EXPECT_TRUE(child.fully_expanded());
         EXPECT_EQ(kernel_of(child).expansion_sleep_set().size(), 1u);
     }
 }

@@ -77,6 +77,112 @@ TEST_F(KernelEngineOracle, VerdictsOfTheFixtures) {
     }
 }
 
+// Models whose target is one interaction away while another component cycles on its own: a
+// reduction that follows the cycle and closes it by coverage never takes that interaction unless
+// the cycle proviso holds however the cycle is closed.
+const std::string t0_type = "  atom type T0()\n"
+                            "    data int x0\n"
+                            "    export port Sync p0()\n"
+                            "    export port Sync p1()\n"
+                            "    export port Sync p2()\n"
+                            "    place L0, L1\n"
+                            "    initial to L0 do { x0 = -1; }\n"
+                            "    on p0 from L0 to L1\n"
+                            "    on p1 from L1 to L0\n"
+                            "    on p2 from L0 to L1 provided (x0 == -1)\n"
+                            "  end\n";
+
+// A cycle between B and C entered from A by two ways: under breadth-first search each way is
+// closed by a node of the other branch.
+const std::string x_type = "  atom type X()\n"
+                           "    data int v\n"
+                           "    export port Sync a()\n"
+                           "    export port Sync b()\n"
+                           "    export port Sync c()\n"
+                           "    export port Sync d()\n"
+                           "    place A, B, C\n"
+                           "    initial to A do { v = 0; }\n"
+                           "    on a from A to B do { v = 1 - v; }\n"
+                           "    on b from A to C\n"
+                           "    on c from B to C do { v = 1 - v; }\n"
+                           "    on d from C to B\n"
+                           "  end\n";
+
+std::string ignoring_model(const std::string& components, const std::string& connectors) {
+    return "package Q\n"
+           "  port type Sync()\n" +
+           t0_type + x_type +
+           "  connector type Solo(Sync p)\n"
+           "    define p\n"
+           "  end\n"
+           "  connector type Pair(Sync p, Sync q)\n"
+           "    define p q\n"
+           "  end\n"
+           "  compound type Top()\n" +
+           components + connectors +
+           "  end\n"
+           "end\n"
+           "BIPTARGET (c0.L1)\n";
+}
+
+TEST_F(KernelEngineOracle, CyclesLeftByTheReductionNeverHideTheTarget) {
+    const std::string three = "    component T0 c0()\n"
+                              "    component T0 c1()\n"
+                              "    component T0 c2()\n";
+    const std::string crossing = "    component T0 c0()\n"
+                                 "    component X c1()\n"
+                                 "    component T0 c2()\n";
+    // The target's own closure (k5 with c2's and c0's other steps) is larger than the cycle's.
+    const std::string target_side = "    connector Pair k5(c2.p0, c0.p2)\n"
+                                    "    connector Solo k8(c2.p2)\n"
+                                    "    connector Solo k9(c0.p0)\n";
+    const std::string models[] = {
+        // Two interactions of one component with the same effect: a sibling closes the cycle.
+        ignoring_model(three, "    connector Solo k1(c1.p0)\n"
+                              "    connector Solo k2(c1.p1)\n"
+                              "    connector Pair k5(c2.p0, c0.p2)\n"
+                              "    connector Solo k6(c1.p2)\n"),
+        // The cycle closed on an ancestor.
+        ignoring_model(three, "    connector Solo k1(c1.p0)\n"
+                              "    connector Solo k2(c1.p1)\n" +
+                                  target_side),
+        // Two components.
+        ignoring_model("    component T0 c0()\n"
+                       "    component T0 c1()\n",
+                       "    connector Solo k1(c1.p0)\n"
+                       "    connector Solo k2(c1.p1)\n"
+                       "    connector Solo k6(c1.p2)\n"
+                       "    connector Solo k9(c0.p2)\n"),
+        // Cousins close the cycle, with data.
+        ignoring_model(crossing, "    connector Solo ka(c1.a)\n"
+                                 "    connector Solo kb(c1.b)\n"
+                                 "    connector Solo kc(c1.c)\n"
+                                 "    connector Solo kd(c1.d)\n" +
+                                     target_side),
+    };
+    std::size_t run = 0;
+    for (const std::string& text : models) {
+        const explorer::Result explored = explorer::explore(explorer::Model::from_text(text));
+        ASSERT_EQ(explored.verdict, explorer::Verdict::Reachable) << text;
+        for (const bool sleep : {false, true}) {
+            for (const std::int32_t strategy : {0, 1}) {
+                for (const std::int32_t execution : {0, 1}) {
+                    reset_undecided_answers();
+                    testing::KernelRun kernel_run(*api, text, true, sleep);
+                    kernel_run.engine->set_interaction_execution(execution);
+                    kernel_run.engine->set_node_expansion_strategy(strategy);
+                    kernel_run.engine->set_refinement_heuristics(
+                        static_cast<std::int32_t>(run++ % 3));
+                    kernel_run.engine->set_time_limit(60);
+                    EXPECT_EQ(kernel_run.reach(*api).status, ConcCEGARWithKernelResult::NOT_SAFE)
+                        << text << "sleep " << sleep << " order " << strategy << " execution "
+                        << execution;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace kernel_engine_oracle_test
 } // namespace tarnwick

@@ -84,6 +84,8 @@ struct TimedCase {
     std::string name;
     std::string model;
     std::vector<std::string> options;
+    // The one program the case runs under; empty for both.
+    std::string only;
 };
 
 class TimeLimit : public ::testing::Test {
@@ -103,6 +105,9 @@ protected:
             const std::string path = dir_ + "/" + c.name + ".bip";
             std::ofstream(path) << c.model;
             for (const TimedProgram& program : timed_programs) {
+                if (!c.only.empty() && c.only != program.name) {
+                    continue;
+                }
                 std::vector<std::string> arguments = c.options;
                 arguments.push_back(path);
                 runs.push_back({program.path, program.name, arguments, ""});
@@ -143,21 +148,25 @@ TEST_F(TimeLimit, ZeroEndsTheModelBuilding) {
 }
 
 // Each of these runs far past a minute without the limit: the hybrid abstraction of one
-// transition of a random model (an enumeration under many theory checks), the abstractions of
-// a chain of conditional updates, and the interference of four million pairs of interactions.
+// transition of a random model (an enumeration under many theory checks; the first program's
+// reduction decides that model without the transition), the abstractions of a chain of
+// conditional updates, and the interference of four million pairs of interactions.
 TEST_F(TimeLimit, HoldsInsideOneAbstractionAndTheModelBuilding) {
     check({
         {"random_301607",
          tarnwick::explorer::random_model(301607),
          {"--abstraction_type=Hybrid", "--system_precision_updating=glocal", "--enable_POR=true",
-          "--time_limit=1"}},
+          "--time_limit=1"},
+         "tarnwick2"},
         {"updates_hybrid",
          conditional_updates_model(28),
-         {"--abstraction_type=Hybrid", "--time_limit=1"}},
+         {"--abstraction_type=Hybrid", "--time_limit=1"},
+         ""},
         {"updates_structural",
          conditional_updates_model(28),
-         {"--abstraction_type=SimpleStructural", "--time_limit=1"}},
-        {"connectors", many_connectors_model(2000), {"--time_limit=1"}},
+         {"--abstraction_type=SimpleStructural", "--time_limit=1"},
+         ""},
+        {"connectors", many_connectors_model(2000), {"--time_limit=1"}, ""},
     });
 }
 
