@@ -271,8 +271,10 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
                             << " forms a cycle, enforce cycle requirement." << Logger::end;
                 enforce_cycle_requirement(*node, analysis, *work_list);
                 covered_level = 2;
-            } else if (is_covered(*node, analysis, *art, *work_list)) {
+            } else if (const ARTNode* covering =
+                           covering_node(*node, analysis, *art, *work_list)) {
                 covered_level = 1;
+                keep_cover_acyclic(*node, *covering, analysis, *work_list);
             }
             if (covered_level >= 0) {
                 Logger::log << Logger::level(covered_level) << "KernelMixedLazyAbs: ART node "
@@ -431,10 +433,92 @@ void ConcLazyAbsWithKernel::run_kernel(ARTNode& node, work_list_t& work_list,
 
 void ConcLazyAbsWithKernel::fully_expand_node(ARTNode& node, const ConcProgramAnalysis& analysis,
                                               work_list_t& work_list) const {
+    expand_missing(node, analysis, work_list, false);
+}
+
+bool ConcLazyAbsWithKernel::relevant(const BIPInteraction& interaction,
+                                     const ConcLoc& location) const {
+    const CFAEdge* internal = kernel_->internal_edge(interaction);
+    ReductionStep step;
+    if (internal != nullptr) {
+        step.internal_edge = internal;
+    } else {
+        step.interaction = const_cast<BIPInteraction*>(&interaction);
+    }
+    return kernel_->reduced_sets().relevant(step, location);
+}
+
+bool ConcLazyAbsWithKernel::ignores_relevant(const ARTNode& point) const {
+    const ConcPredAbsStateWithKernel& state = kernel_state_of(point);
+    const ConcLoc& location = state.conc_location();
+    ReducedSets& sets = kernel_->reduced_sets();
+    ReducedSets::Location& entry = sets.at(location);
+    const BIPKernelStateNew::sleep_set_t& held = state.kernel_state()->expansion_sleep_set();
+    for (std::size_t i = 0; i < entry.enabled().size(); ++i) {
+        const ReductionStep& step = entry.enabled()[i];
+        const BIPInteraction* interaction = step.interaction != nullptr
+                                                ? step.interaction
+                                                : kernel_->internal_interaction(*step.internal_edge);
+        bool started = false;
+        for (const auto& child : point.children()) {
+            started = started || child.first->interaction == interaction;
+        }
+        if (started || (kernel_->sleep_sets_enabled() && held.contains(interaction)) ||
+            !sets.relevant(step, location)) {
+            continue;
+        }
+        // A step no concrete state of the node can take stays so along steps independent of it.
+        if (!sets.refuted(entry, i, state, kernel_->guard_context())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ConcLazyAbsWithKernel::keep_cover_acyclic(const ARTNode& node, const ARTNode& covering,
+                                               const ConcProgramAnalysis& analysis,
+                                               work_list_t& work_list) const {
+    ARTNode* parent = node.parent();
+    if (!por_enabled_ || parent == nullptr || covering.stamp() > parent->stamp()) {
+        return;
+    }
+    // The scheduling point that started the interaction ending in the node.
+    ARTNode* point = parent;
+    while (point != nullptr && find_running_thread(*kernel_state_of(*point).kernel_state()) != nullptr) {
+        point = point->parent();
+    }
+    if (point == nullptr || point->fully_expanded() || !ignores_relevant(*point)) {
+        return;
+    }
+    Logger::log << Logger::level(2) << "KernelMixedLazyAbs: ART node " << node.id()
+                << " is covered by ART node " << covering.id()
+                << ", expanded before its parent: ART node " << point->id()
+                << " starts every interaction the target may depend on." << Logger::end;
+    expand_missing(*point, analysis, work_list, true);
+}
+
+void ConcLazyAbsWithKernel::expand_missing(ARTNode& node, const ConcProgramAnalysis& analysis,
+                                           work_list_t& work_list, bool relevant_only) const {
     std::unique_ptr<BIPKernelNew::states_t> successors;
     {
         Timed timed(stat_.scheduler_count, stat_.scheduler_time);
         successors.reset(kernel_->run_fully(node));
+    }
+    if (relevant_only && successors != nullptr) {
+        // Steps linked to no target component never matter.
+        const ConcLoc& location = kernel_state_of(node).conc_location();
+        BIPKernelNew::states_t kept;
+        for (ConcPredAbsStateWithKernel* successor : *successors) {
+            const BIPInteraction* started = successor->kernel_state() != nullptr
+                                                ? successor->kernel_state()->running_interaction()
+                                                : nullptr;
+            if (started == nullptr || relevant(*started, location)) {
+                kept.push_back(successor);
+            } else {
+                delete successor;
+            }
+        }
+        successors->swap(kept);
     }
     std::vector<ARTNode*> added;
     std::unique_ptr<ConcAbstractState> bottom(analysis.domain()->bottom());
@@ -485,15 +569,27 @@ void ConcLazyAbsWithKernel::fully_expand_node(ARTNode& node, const ConcProgramAn
 
 bool ConcLazyAbsWithKernel::is_covered(const ARTNode& node, const ConcProgramAnalysis& analysis,
                                        const ARTWithKernel& art, work_list_t& work_list) const {
+    return covering_node(node, analysis, art, work_list) != nullptr;
+}
+
+const ARTNode* ConcLazyAbsWithKernel::covering_node(const ARTNode& node,
+                                                    const ConcProgramAnalysis& analysis,
+                                                    const ARTWithKernel& art,
+                                                    work_list_t& work_list) const {
     const ConcLoc* location = ARTWithKernel::location_of(node.state());
     if (location == nullptr) {
-        return false;
+        return nullptr;
+    }
+    // While persistent sets reduce, only scheduling points are covered: a cover link into the
+    // middle of an interaction could close a cycle past every scheduling point on it.
+    if (por_enabled_ && find_running_thread(*kernel_state_of(node).kernel_state()) != nullptr) {
+        return nullptr;
     }
     Logger::log << Logger::level(2) << "KernelMixedLazyAbs: Check coverage ART node " << node.id()
                 << "." << Logger::end;
     const auto found = art.loc_nodes().find(location);
     if (found == art.loc_nodes().end()) {
-        return false;
+        return nullptr;
     }
     const ConcStopOperator& stop = *analysis.stop_operator();
     const BIPKernelStateNew& kernel_state = *kernel_state_of(node).kernel_state();
@@ -515,9 +611,9 @@ bool ConcLazyAbsWithKernel::is_covered(const ARTNode& node, const ConcProgramAna
                         << " once its sleep set is narrowed to that node's." << Logger::end;
             narrow_sleep_set(*other, kernel_state.sleep_set(), work_list, analysis);
         }
-        return true;
+        return other;
     }
-    return false;
+    return nullptr;
 }
 
 void ConcLazyAbsWithKernel::narrow_sleep_set(ARTNode& node,

@@ -102,6 +102,28 @@ public:
     BIPKernelNew& kernel() const { return *kernel_; }
 
 private:
+    // The expanded node that covers the node (see `is_covered`), or null.
+    const ARTWithKernel::ARTNode* covering_node(const ARTWithKernel::ARTNode& node,
+                                                const ConcProgramAnalysis& analysis,
+                                                const ARTWithKernel& art,
+                                                work_list_t& work_list) const;
+    // The cycle proviso for every way a branch is closed. Stamps grow along the tree's edges, so
+    // every cycle of tree steps and cover links (which end at scheduling points) holds a link
+    // from a node's parent to a node expanded no later than that parent; the scheduling point
+    // that started the parent's interaction then starts every interaction the target may
+    // depend on that its reduced set left out.
+    void keep_cover_acyclic(const ARTWithKernel::ARTNode& node,
+                            const ARTWithKernel::ARTNode& covering,
+                            const ConcProgramAnalysis& analysis, work_list_t& work_list) const;
+    // Whether the scheduling point's expansion left out an interaction enabled at its location
+    // that the target may depend on and that its regions do not prove unable to complete.
+    bool ignores_relevant(const ARTWithKernel::ARTNode& point) const;
+    bool relevant(const BIPInteraction& interaction, const ConcLoc& location) const;
+    // The successors of the scheduling point for the enabled interactions that start no child
+    // yet (with `relevant_only`, those the target may depend on); the point counts as fully
+    // expanded afterwards.
+    void expand_missing(ARTWithKernel::ARTNode& node, const ConcProgramAnalysis& analysis,
+                        work_list_t& work_list, bool relevant_only) const;
     // The nearest expanded ancestor at the node's location that covers it when no fully
     // expanded scheduling point lies on the way; null otherwise.
     ARTWithKernel::ARTNode* unguarded_cycle(const ARTWithKernel::ARTNode& node,
