@@ -330,8 +330,9 @@ void ConcLazyAbs::expand_node(ART::ARTNode& node, const ConcProgramAnalysis& ana
     interaction_list candidates;
     edge_set_t internal_edges;
     persistent_set(node, candidates, internal_edges, analysis);
-    node.set_ignores_relevant(!node.fully_expanded() &&
-                              reduction_.ignores_relevant(node, candidates, internal_edges, &analysis));
+    node.set_ignores_relevant(
+        !node.fully_expanded() &&
+        reduction_.ignores_relevant(node, candidates, internal_edges, &analysis));
     node.record_expansion_sleep_set();
     interaction_list to_expand;
     reduction_.filter_sleep_set(node, candidates, to_expand, counters());
@@ -433,8 +434,8 @@ void ConcLazyAbs::keep_cover_acyclic(const ART::ARTNode& node, const ART::ARTNod
 }
 
 const ART::ARTNode* ConcLazyAbs::covering_node(const ART::ARTNode& node,
-                                               const ConcProgramAnalysis& analysis,
-                                               const ART& art, work_list_t& work_list) const {
+                                               const ConcProgramAnalysis& analysis, const ART& art,
+                                               work_list_t& work_list) const {
     const ConcLoc* location = ART::location_of(node.state());
     if (location == nullptr) {
         return nullptr;

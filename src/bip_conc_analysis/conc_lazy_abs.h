@@ -122,9 +122,8 @@ public:
 
 private:
     // The expanded node that covers the node (see `is_covered`), or null.
-    const ART::ARTNode* covering_node(const ART::ARTNode& node,
-                                      const ConcProgramAnalysis& analysis, const ART& art,
-                                      work_list_t& work_list) const;
+    const ART::ARTNode* covering_node(const ART::ARTNode& node, const ConcProgramAnalysis& analysis,
+                                      const ART& art, work_list_t& work_list) const;
     // The cycle proviso for every way a branch is closed. Stamps grow along the tree's edges, so
     // every cycle of tree steps and cover links holds a link from a node's parent to a node
     // expanded no later than that parent; when the parent's reduced expansion left out a step

@@ -118,11 +118,10 @@ bool InteractionReduction::ignores_relevant(const ART::ARTNode& node,
     ReducedSets::Location& entry = sets_.at(*location);
     for (std::size_t i = 0; i < entry.enabled().size(); ++i) {
         const ReductionStep& step = entry.enabled()[i];
-        const bool kept =
-            step.interaction != nullptr
-                ? std::find(candidates.begin(), candidates.end(), step.interaction) !=
-                      candidates.end()
-                : internal_edges.count(step.internal_edge) != 0;
+        const bool kept = step.interaction != nullptr
+                              ? std::find(candidates.begin(), candidates.end(), step.interaction) !=
+                                    candidates.end()
+                              : internal_edges.count(step.internal_edge) != 0;
         // A step no concrete state of the node can take stays so along steps independent of it.
         if (!kept && sets_.relevant(step, *location) &&
             !sets_.refuted(entry, i, *node.state(), guard_context(analysis))) {

@@ -271,8 +271,7 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
                             << " forms a cycle, enforce cycle requirement." << Logger::end;
                 enforce_cycle_requirement(*node, analysis, *work_list);
                 covered_level = 2;
-            } else if (const ARTNode* covering =
-                           covering_node(*node, analysis, *art, *work_list)) {
+            } else if (const ARTNode* covering = covering_node(*node, analysis, *art, *work_list)) {
                 covered_level = 1;
                 keep_cover_acyclic(*node, *covering, analysis, *work_list);
             }
@@ -456,9 +455,9 @@ bool ConcLazyAbsWithKernel::ignores_relevant(const ARTNode& point) const {
     const BIPKernelStateNew::sleep_set_t& held = state.kernel_state()->expansion_sleep_set();
     for (std::size_t i = 0; i < entry.enabled().size(); ++i) {
         const ReductionStep& step = entry.enabled()[i];
-        const BIPInteraction* interaction = step.interaction != nullptr
-                                                ? step.interaction
-                                                : kernel_->internal_interaction(*step.internal_edge);
+        const BIPInteraction* interaction =
+            step.interaction != nullptr ? step.interaction
+                                        : kernel_->internal_interaction(*step.internal_edge);
         bool started = false;
         for (const auto& child : point.children()) {
             started = started || child.first->interaction == interaction;
@@ -484,7 +483,8 @@ void ConcLazyAbsWithKernel::keep_cover_acyclic(const ARTNode& node, const ARTNod
     }
     // The scheduling point that started the interaction ending in the node.
     ARTNode* point = parent;
-    while (point != nullptr && find_running_thread(*kernel_state_of(*point).kernel_state()) != nullptr) {
+    while (point != nullptr &&
+           find_running_thread(*kernel_state_of(*point).kernel_state()) != nullptr) {
         point = point->parent();
     }
     if (point == nullptr || point->fully_expanded() || !ignores_relevant(*point)) {

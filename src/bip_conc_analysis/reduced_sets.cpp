@@ -547,8 +547,7 @@ ReducedSets::Location& ReducedSets::at(const ConcLoc& location, bool* computed) 
     return *entry;
 }
 
-void ReducedSets::build_guard(Location& location, const members_t& members,
-                              Location::Guard& guard,
+void ReducedSets::build_guard(Location& location, const members_t& members, Location::Guard& guard,
                               TransitionBuilder* transition_builder) const {
     if (guard.built && (guard.unguarded || guard.translated || transition_builder == nullptr)) {
         return;

@@ -403,14 +403,13 @@ TEST_F(AbstractorTest, DivisionTruncatesTowardZero) {
         const int q = a / d;
         // Rounding toward minus infinity differs from q exactly where the two disagree.
         for (int guess : {q, q - 1, q + 1}) {
-            SCOPED_TRACE(std::to_string(a) + " / " + std::to_string(d) + " == " +
-                         std::to_string(guess));
+            SCOPED_TRACE(std::to_string(a) + " / " + std::to_string(d) +
+                         " == " + std::to_string(guess));
             const bool right = guess == q;
             ExprPtr folded =
                 equal(ExprPtr(b.expression_div(*api, *number(a), *number(d))), number(guess));
             ExprPtr raw = equal(op(DIVIDE, n(a), n(d)), n(guess));
-            ExprPtr variable =
-                land(equal(v("x"), n(a)), equal(op(DIVIDE, v("x"), n(d)), n(guess)));
+            ExprPtr variable = land(equal(v("x"), n(a)), equal(op(DIVIDE, v("x"), n(d)), n(guess)));
             EXPECT_EQ(Constraint::is_satisfiable(*api, *folded), right);
             EXPECT_EQ(Constraint::is_satisfiable(*api, *raw), right);
             EXPECT_EQ(Constraint::is_satisfiable(*api, *variable), right);
