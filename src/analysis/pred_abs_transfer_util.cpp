@@ -1,15 +1,20 @@
 #include "src/analysis/pred_abs_transfer_util.h"
 
 #include <cassert>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "expression_api/abstractor.h"
 #include "expression_api/declaration.h"
+#include "expression_api/expression_builder.h"
 #include "src/bip_type_system/symbol.h"
 #include "src/symexec/lval.h"
 #include "src/symexec/lval_map.h"
 #include "src/symexec/transition.h"
 #include "src/utils/constant.h"
+#include "src/utils/logger.h"
 
 namespace tarnwick {
 
@@ -62,11 +67,77 @@ PredAbsTransferUtil::PredAbsTransferUtil(brannoc::Environment& env, bool reduce_
                                          bool reduce_pre)
     : env_(env), reduce_post_(reduce_post), reduce_pre_(reduce_pre) {}
 
+namespace {
+
+// Whether the scalar expression multiplies two operands neither of which is a number.
+bool has_nonlinear_product(brannoc::Environment& env, const brannoc::Expression& expression) {
+    const brannoc::ExpressionBuilder& b = brannoc::ExpressionBuilder::get_instance();
+    const auto* scalar = dynamic_cast<const brannoc::ScalarExpression*>(&expression);
+    if (scalar == nullptr) {
+        return false;
+    }
+    // Iterative: a deep expression must not exhaust the stack.
+    std::vector<std::unique_ptr<brannoc::ScalarExpression>> pending;
+    pending.emplace_back(dynamic_cast<brannoc::ScalarExpression*>(scalar->clone()));
+    std::set<std::size_t> seen;
+    while (!pending.empty()) {
+        std::unique_ptr<brannoc::ScalarExpression> e = std::move(pending.back());
+        pending.pop_back();
+        if (e == nullptr || !seen.insert(e->hash_code()).second) {
+            continue;
+        }
+        std::vector<std::unique_ptr<brannoc::ScalarExpression>> operands;
+        for (unsigned int i = 0;; ++i) {
+            std::unique_ptr<brannoc::ScalarExpression> operand(b.get_argument(*e, i));
+            if (operand == nullptr) {
+                break;
+            }
+            operands.push_back(std::move(operand));
+        }
+        if (b.is_expression_times(env, *e) && operands.size() == 2 &&
+            !b.is_expression_number(env, *operands[0]) &&
+            !b.is_expression_number(env, *operands[1])) {
+            return true;
+        }
+        for (auto& operand : operands) {
+            pending.push_back(std::move(operand));
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool PredAbsTransferUtil::enumerates_nonlinear(const brannoc::Abstractor& engine,
+                                               const pred_map_t& pre,
+                                               const brannoc::Expression& transition,
+                                               const pred_map_t& post) const {
+    // The Cartesian engine asks one question per predicate and keeps an undecided one open;
+    // the others enumerate models, which the solver refuses for non-linear terms.
+    if (dynamic_cast<const brannoc::CartesianAbstractor*>(&engine) != nullptr) {
+        return false;
+    }
+    if (has_nonlinear_product(env_, transition)) {
+        return true;
+    }
+    for (const pred_map_t* map : {&pre, &post}) {
+        for (const auto& entry : *map) {
+            if (entry.second != nullptr && has_nonlinear_product(env_, *entry.second)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 brannoc::Expression* PredAbsTransferUtil::do_abstract_post(brannoc::Abstractor& engine,
                                                            const brannoc::Expression& region,
                                                            const pred_map_t& pre,
                                                            const brannoc::Expression& transition,
                                                            const pred_map_t& post) const {
+    if (enumerates_nonlinear(engine, pre, transition, post)) {
+        return unconstrained_post();
+    }
     return engine.abstract_post2(env_, region, pre, transition, post);
 }
 
@@ -74,7 +145,18 @@ brannoc::Expression* PredAbsTransferUtil::do_abstract_and_post(
     brannoc::Abstractor& engine, const brannoc::Expression& first,
     const brannoc::Expression& second, const pred_map_t& pre, const brannoc::Expression& transition,
     const pred_map_t& post) const {
+    if (enumerates_nonlinear(engine, pre, transition, post)) {
+        return unconstrained_post();
+    }
     return engine.abstract_and_post2(env_, first, second, pre, transition, post);
+}
+
+brannoc::Expression* PredAbsTransferUtil::unconstrained_post() const {
+    vostrel::Logger::log << vostrel::Logger::level(1)
+                         << "PredAbsTransferUtil: the abstraction cannot enumerate the models of "
+                            "a non-linear step; every predicate after it is left open."
+                         << vostrel::Logger::end;
+    return brannoc::ExpressionBuilder::get_instance().bdd_expression_true(env_);
 }
 
 brannoc::Expression* PredAbsTransferUtil::abstracted_transition_and_predicates(

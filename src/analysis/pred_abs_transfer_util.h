@@ -39,7 +39,10 @@ public:
     PredAbsTransferUtil(const PredAbsTransferUtil&) = delete;
     PredAbsTransferUtil& operator=(const PredAbsTransferUtil&) = delete;
 
-    // The engine's image of the region; a new expression owned by the caller.
+    // The engine's image of the region; a new expression owned by the caller. An engine that
+    // enumerates models cannot take a step or predicate that multiplies two variables (the
+    // solver refuses such models, a known limit): the image is then true, every predicate left
+    // open.
     brannoc::Expression* do_abstract_post(brannoc::Abstractor& engine,
                                           const brannoc::Expression& region, const pred_map_t& pre,
                                           const brannoc::Expression& transition,
@@ -95,6 +98,11 @@ public:
     double predicate_reduction() const { return predicate_reduction_; }
 
 private:
+    // Whether the engine would have to enumerate models over a non-linear product.
+    bool enumerates_nonlinear(const brannoc::Abstractor& engine, const pred_map_t& pre,
+                              const brannoc::Expression& transition, const pred_map_t& post) const;
+    brannoc::Expression* unconstrained_post() const;
+
     // The variables of an expression, added to the set.
     void add_variables(const brannoc::Expression& expression, expression_set_t& set) const;
     // The predicates over their variables renamed to the given SSA index, or to the index the

@@ -125,6 +125,9 @@ public:
         void set_fully_expanded(bool fully_expanded) { fully_expanded_ = fully_expanded; }
         std::uint64_t stamp() const { return stamp_; }
         void set_stamp(std::uint64_t stamp) { stamp_ = stamp; }
+        // The node's reduced set left out an enabled step that the target may depend on.
+        bool ignores_relevant() const { return ignores_relevant_; }
+        void set_ignores_relevant(bool ignores) { ignores_relevant_ = ignores; }
 
         // Marks the node and gives it the next stamp.
         void mark_stamped(Mark mark);
@@ -163,6 +166,7 @@ public:
         ChildKey key_;
         Mark mark_ = UNMARKED;
         bool fully_expanded_ = true;
+        bool ignores_relevant_ = false;
         std::uint64_t stamp_ = 0;
         // Internal interactions labelling children of this node, freed with them.
         std::vector<BIPInteraction*> internal_interactions_;

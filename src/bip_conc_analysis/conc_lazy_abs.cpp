@@ -181,8 +181,10 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
                 enforce_cycle_requirement(*node, analysis, *work_list);
                 covered = true;
                 level = 2;
-            } else if (is_covered(*node, analysis, *art, *work_list)) {
+            } else if (const ART::ARTNode* covering =
+                           covering_node(*node, analysis, *art, *work_list)) {
                 covered = true;
+                keep_cover_acyclic(*node, *covering, analysis, *work_list);
             }
             if (covered) {
                 Logger::log << Logger::level(level) << "LazyAbs: ART node " << node->id()
@@ -328,6 +330,9 @@ void ConcLazyAbs::expand_node(ART::ARTNode& node, const ConcProgramAnalysis& ana
     interaction_list candidates;
     edge_set_t internal_edges;
     persistent_set(node, candidates, internal_edges, analysis);
+    node.set_ignores_relevant(
+        !node.fully_expanded() &&
+        reduction_.ignores_relevant(node, candidates, internal_edges, &analysis));
     node.record_expansion_sleep_set();
     interaction_list to_expand;
     reduction_.filter_sleep_set(node, candidates, to_expand, counters());
@@ -400,15 +405,46 @@ void ConcLazyAbs::uncover_leaves(ART& art, const ART::ARTNode& node, work_list_t
 
 bool ConcLazyAbs::is_covered(const ART::ARTNode& node, const ConcProgramAnalysis& analysis,
                              const ART& art, work_list_t& work_list) const {
+    return covering_node(node, analysis, art, work_list) != nullptr;
+}
+
+void ConcLazyAbs::keep_cover_acyclic(const ART::ARTNode& node, const ART::ARTNode& covering,
+                                     const ConcProgramAnalysis& analysis,
+                                     work_list_t& work_list) const {
+    ART::ARTNode* parent = node.parent();
+    if (!por_enabled() || parent == nullptr || parent->fully_expanded() ||
+        !parent->ignores_relevant() || covering.stamp() > parent->stamp()) {
+        return;
+    }
+    Logger::log << Logger::level(2) << "LazyAbs: ART node " << node.id()
+                << " is covered by ART node " << covering.id()
+                << ", expanded before its parent: the parent takes every step the target may "
+                   "depend on."
+                << Logger::end;
+    interaction_list candidates;
+    edge_set_t internal_edges;
+    reduction_.relevant_candidates(*parent, candidates, internal_edges);
+    std::vector<ART::ARTNode*> made;
+    expand_interactions(*parent, candidates, analysis, false, made);
+    for (ART::ARTNode* child : expand_internal_edges(*parent, internal_edges, analysis)) {
+        made.push_back(child);
+    }
+    add_nodes_to_work_list(made, work_list, analysis);
+    parent->set_ignores_relevant(false);
+}
+
+const ART::ARTNode* ConcLazyAbs::covering_node(const ART::ARTNode& node,
+                                               const ConcProgramAnalysis& analysis, const ART& art,
+                                               work_list_t& work_list) const {
     const ConcLoc* location = ART::location_of(node.state());
     if (location == nullptr) {
-        return false;
+        return nullptr;
     }
     Logger::log << Logger::level(2) << "LazyAbs: Check coverage ART node " << node.id() << "."
                 << Logger::end;
     const auto found = art.loc_nodes().find(location);
     if (found == art.loc_nodes().end() || found->second == nullptr) {
-        return false;
+        return nullptr;
     }
     for (ART::ARTNode* other : *found->second) {
         if (other == &node || other->mark() != ART::ARTNode::EXPANDED) {
@@ -426,9 +462,9 @@ bool ConcLazyAbs::is_covered(const ART::ARTNode& node, const ConcProgramAnalysis
         if (!sleep_allows) {
             wake_up(*other, node, analysis, work_list);
         }
-        return true;
+        return other;
     }
-    return false;
+    return nullptr;
 }
 
 void ConcLazyAbs::wake_up(ART::ARTNode& covering, const ART::ARTNode& covered,

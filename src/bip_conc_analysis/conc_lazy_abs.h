@@ -121,6 +121,16 @@ public:
     const InteractionReduction& reduction() const { return reduction_; }
 
 private:
+    // The expanded node that covers the node (see `is_covered`), or null.
+    const ART::ARTNode* covering_node(const ART::ARTNode& node, const ConcProgramAnalysis& analysis,
+                                      const ART& art, work_list_t& work_list) const;
+    // The cycle proviso for every way a branch is closed. Stamps grow along the tree's edges, so
+    // every cycle of tree steps and cover links holds a link from a node's parent to a node
+    // expanded no later than that parent; when the parent's reduced expansion left out a step
+    // the target may depend on, the parent takes every such step, so that every such cycle
+    // holds a node that takes them all (steps linked to no target component never matter).
+    void keep_cover_acyclic(const ART::ARTNode& node, const ART::ARTNode& covering,
+                            const ConcProgramAnalysis& analysis, work_list_t& work_list) const;
     // Expands at `covering` the interactions its sleep set held back that `covered`'s does not.
     void wake_up(ART::ARTNode& covering, const ART::ARTNode& covered,
                  const ConcProgramAnalysis& analysis, work_list_t& work_list) const;

@@ -145,7 +145,12 @@ brannoc::Expression* ConcPredAbsTransferRelation::and_post_image(
         return cached->clone();
     }
     if (post.empty()) {
-        brannoc::Expression* result = builder().bdd_expression_true(env);
+        // Without predicates only a step that no state can take is empty: a guard that is
+        // false by itself (constants only) leaves no predicate for a refinement to find.
+        const bool impossible = transition.guard() != nullptr &&
+                                builder().is_expression_false(env, *transition.guard());
+        brannoc::Expression* result =
+            impossible ? builder().bdd_expression_false(env) : builder().bdd_expression_true(env);
         cache_.insert(key.release(), result->clone());
         return result;
     }

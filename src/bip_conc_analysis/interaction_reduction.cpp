@@ -107,6 +107,30 @@ void InteractionReduction::persistent_set(ART::ARTNode& node, interaction_list& 
     out.splice(out.end(), interactions);
 }
 
+bool InteractionReduction::ignores_relevant(const ART::ARTNode& node,
+                                            const interaction_list& candidates,
+                                            const edge_set_t& internal_edges,
+                                            const ConcProgramAnalysis* analysis) const {
+    const ConcLoc* location = ART::location_of(node.state());
+    if (location == nullptr) {
+        return false;
+    }
+    ReducedSets::Location& entry = sets_.at(*location);
+    for (std::size_t i = 0; i < entry.enabled().size(); ++i) {
+        const ReductionStep& step = entry.enabled()[i];
+        const bool kept = step.interaction != nullptr
+                              ? std::find(candidates.begin(), candidates.end(), step.interaction) !=
+                                    candidates.end()
+                              : internal_edges.count(step.internal_edge) != 0;
+        // A step no concrete state of the node can take stays so along steps independent of it.
+        if (!kept && sets_.relevant(step, *location) &&
+            !sets_.refuted(entry, i, *node.state(), guard_context(analysis))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void InteractionReduction::filter_sleep_set(ART::ARTNode& node, const interaction_list& candidates,
                                             interaction_list& out,
                                             ReductionCounters counters) const {
@@ -214,6 +238,27 @@ ART::ARTNode* InteractionReduction::unguarded_cycle(const ART::ARTNode& node,
 bool InteractionReduction::is_po_reduce_cycle_detected(const ART::ARTNode& node,
                                                        const ConcProgramAnalysis& analysis) const {
     return unguarded_cycle(node, analysis) != nullptr;
+}
+
+void InteractionReduction::relevant_candidates(const ART::ARTNode& node, interaction_list& out,
+                                               edge_set_t& internal_edges) const {
+    const ConcLoc* location = ART::location_of(node.state());
+    if (location == nullptr) {
+        return;
+    }
+    interaction_list all;
+    edge_set_t all_internal;
+    fully_expand_candidates(node, all, all_internal);
+    for (BIPInteraction* interaction : all) {
+        if (sets_.relevant(ReductionStep{interaction, nullptr}, *location)) {
+            out.push_back(interaction);
+        }
+    }
+    for (const CFAEdge* edge : all_internal) {
+        if (sets_.relevant(ReductionStep{nullptr, edge}, *location)) {
+            internal_edges.insert(edge);
+        }
+    }
 }
 
 void InteractionReduction::fully_expand_candidates(const ART::ARTNode& node, interaction_list& out,

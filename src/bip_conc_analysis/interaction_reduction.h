@@ -67,6 +67,12 @@ public:
     void interact_with_interaction(const BIPInteraction& interaction,
                                    std::vector<BIPInteraction*>& out) const;
 
+    // Whether the node's candidates (interactions and internal steps, before the sleep-set
+    // filter) leave out a step enabled at its location that the target may depend on and that
+    // the node's regions do not prove unable to complete.
+    bool ignores_relevant(const ART::ARTNode& node, const interaction_list& candidates,
+                          const edge_set_t& internal_edges,
+                          const ConcProgramAnalysis* analysis) const;
     // The candidates not in the node's sleep set, in order, when sleep sets filter (counting one
     // attempt, and a reduction when something was left out); otherwise all candidates.
     void filter_sleep_set(ART::ARTNode& node, const interaction_list& candidates,
@@ -100,6 +106,9 @@ public:
     // without a child; no cache and no statistics.
     void fully_expand_candidates(const ART::ARTNode& node, interaction_list& out,
                                  edge_set_t& internal_edges) const;
+    // Those of `fully_expand_candidates` that the target may depend on.
+    void relevant_candidates(const ART::ARTNode& node, interaction_list& out,
+                             edge_set_t& internal_edges) const;
     // After a full expansion: the node is fully expanded and one reduction is taken back.
     void note_full_expansion(ART::ARTNode& node, ReductionCounters counters) const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -254,8 +255,10 @@ const Symbol* single_component(brannoc::Environment& env, const brannoc::Express
 ReducedSets::Location::Location(const ConcLoc& location) : location_(location) {}
 
 ReducedSets::Location::~Location() {
-    for (Guard& guard : guards_) {
-        delete guard.disjunction;
+    for (std::vector<Guard>* guards : {&guards_, &step_guards_}) {
+        for (Guard& guard : *guards) {
+            delete guard.disjunction;
+        }
     }
 }
 
@@ -271,9 +274,12 @@ ReducedSets::~ReducedSets() {
 
 void ReducedSets::forget_expressions() {
     for (auto& entry : cache_) {
-        for (Location::Guard& guard : entry.second->guards_) {
-            delete guard.disjunction;
-            guard = Location::Guard();
+        for (std::vector<Location::Guard>* guards :
+             {&entry.second->guards_, &entry.second->step_guards_}) {
+            for (Location::Guard& guard : *guards) {
+                delete guard.disjunction;
+                guard = Location::Guard();
+            }
         }
     }
     verdicts_.clear();
@@ -293,6 +299,100 @@ bool ReducedSets::visible(const ReductionStep& step) {
         return step.interaction->target_port_count() > 0;
     }
     return step.internal_edge != nullptr && step.internal_edge->from().cfa().has_target();
+}
+
+void ReducedSets::compute_relevance(const ConcLoc& location) {
+    relevance_known_ = true;
+    // Union-find over the components by the interactions they share.
+    std::map<const Symbol*, const Symbol*> parent;
+    const auto find = [&parent](const Symbol* component) {
+        const Symbol* root = component;
+        for (auto it = parent.find(root); it != parent.end() && it->second != root;
+             it = parent.find(root)) {
+            root = it->second;
+        }
+        return root;
+    };
+    const auto unite = [&](const Symbol* a, const Symbol* b) {
+        const Symbol* root_a = find(a);
+        const Symbol* root_b = find(b);
+        if (root_a != root_b) {
+            parent[root_a] = root_b;
+        }
+    };
+    for (const auto& entry : location) {
+        parent[entry.first] = entry.first;
+    }
+    const auto first_component = [](const BIPInteraction& interaction) -> const Symbol* {
+        return interaction.ports().empty()
+                   ? nullptr
+                   : Symbol::symbol(interaction.ports().front()->component_name());
+    };
+    if (model_ != nullptr) {
+        for (const auto& interaction : model_->interactions()) {
+            const Symbol* first = interaction != nullptr ? first_component(*interaction) : nullptr;
+            if (first == nullptr) {
+                continue;
+            }
+            parent.emplace(first, first);
+            for (const auto& pair : interaction->ports()) {
+                const Symbol* component = Symbol::symbol(pair->component_name());
+                parent.emplace(component, component);
+                unite(component, first);
+            }
+        }
+        // Whatever else the relation counts as interference links the components too.
+        if (interference_ != nullptr) {
+            const auto& all = model_->interactions();
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                for (std::size_t j = i + 1; j < all.size(); ++j) {
+                    const Symbol* a = all[i] != nullptr ? first_component(*all[i]) : nullptr;
+                    const Symbol* b = all[j] != nullptr ? first_component(*all[j]) : nullptr;
+                    if (a != nullptr && b != nullptr && find(a) != find(b) &&
+                        interference_->has_interference(*all[i], *all[j])) {
+                        unite(a, b);
+                    }
+                }
+            }
+        }
+    }
+    std::set<const Symbol*> target_roots;
+    for (const auto& entry : location) {
+        if (entry.second != nullptr && entry.second->cfa().has_target()) {
+            target_roots.insert(find(entry.first));
+        }
+    }
+    for (const auto& entry : parent) {
+        if (target_roots.count(find(entry.first)) != 0) {
+            relevant_components_.insert(entry.first);
+        }
+    }
+}
+
+bool ReducedSets::relevant(const ReductionStep& step, const ConcLoc& location) {
+    if (!relevance_known_) {
+        compute_relevance(location);
+    }
+    if (step.interaction != nullptr) {
+        if (step.interaction->ports().empty()) {
+            return true;
+        }
+        for (const auto& pair : step.interaction->ports()) {
+            if (relevant_components_.count(Symbol::symbol(pair->component_name())) != 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    if (step.internal_edge != nullptr) {
+        const CFA* cfa = &step.internal_edge->from().cfa();
+        for (const auto& entry : location) {
+            if (entry.second != nullptr && &entry.second->cfa() == cfa) {
+                return relevant_components_.count(entry.first) != 0;
+            }
+        }
+    }
+    return true;
 }
 
 void ReducedSets::interact_with_interaction(const BIPInteraction& interaction,
@@ -466,9 +566,8 @@ ReducedSets::Location& ReducedSets::at(const ConcLoc& location, bool* computed) 
     return *entry;
 }
 
-void ReducedSets::build_guard(Location& location, std::size_t candidate,
+void ReducedSets::build_guard(Location& location, const members_t& members, Location::Guard& guard,
                               TransitionBuilder* transition_builder) const {
-    Location::Guard& guard = location.guards_[candidate];
     if (guard.built && (guard.unguarded || guard.translated || transition_builder == nullptr)) {
         return;
     }
@@ -476,7 +575,7 @@ void ReducedSets::build_guard(Location& location, std::size_t candidate,
     guard.built = true;
     std::set<const Symbol*, LtSymbol> components;
     std::vector<std::vector<const CFAEdge*>> choices;
-    for (const std::size_t index : location.candidates_[candidate]) {
+    for (const std::size_t index : members) {
         const ReductionStep& step = location.enabled_[index];
         if (step.interaction != nullptr) {
             for (auto& choice : interaction_edge_choices(*step.interaction, location.location_)) {
@@ -526,10 +625,25 @@ ReducedSets::Verdict ReducedSets::rule(Location& location, std::size_t candidate
                                        const ConcAbstractState& state,
                                        const GuardContext& context) {
     assert(candidate < location.candidates_.size());
-    build_guard(location, candidate, context.builder);
-    const Location::Guard& guard = location.guards_[candidate];
+    Location::Guard& guard = location.guards_[candidate];
+    build_guard(location, location.candidates_[candidate], guard, context.builder);
+    return decide(guard, state, context, false);
+}
+
+bool ReducedSets::refuted(Location& location, std::size_t step, const ConcAbstractState& state,
+                          const GuardContext& context) {
+    assert(step < location.enabled_.size());
+    location.step_guards_.resize(location.enabled_.size());
+    Location::Guard& guard = location.step_guards_[step];
+    build_guard(location, members_t{step}, guard, context.builder);
+    return decide(guard, state, context, true) == Verdict::REFUTED;
+}
+
+ReducedSets::Verdict ReducedSets::decide(const Location::Guard& guard,
+                                         const ConcAbstractState& state,
+                                         const GuardContext& context, bool refutation) {
     if (guard.unguarded) {
-        return Verdict::ENTAILED;
+        return refutation ? Verdict::UNDECIDED : Verdict::ENTAILED;
     }
     const auto* pred_state = dynamic_cast<const ConcPredAbsState*>(&state);
     if (context.builder == nullptr || context.precision == nullptr || pred_state == nullptr ||
@@ -553,6 +667,7 @@ ReducedSets::Verdict ReducedSets::rule(Location& location, std::size_t candidate
         key.push_back(static_cast<std::size_t>(guard.components[i]->id()));
         key.push_back(regions[i + 1]->hash_code());
     }
+    key.push_back(refutation ? 1 : 0);
     const auto cached = verdicts_.find(key);
     if (cached != verdicts_.end()) {
         ++cached_checks_;
@@ -584,7 +699,10 @@ ReducedSets::Verdict ReducedSets::rule(Location& location, std::size_t candidate
         ++solver_checks_;
         ExpressionPtr negation(builder().expression_not(env, *guard.disjunction));
         ExpressionPtr counterexample(builder().expression_and(env, *premise, *negation));
-        if (unsatisfiable(env, *counterexample)) {
+        if (refutation) {
+            ExpressionPtr firing(builder().expression_and(env, *premise, *guard.disjunction));
+            verdict = unsatisfiable(env, *firing) ? Verdict::REFUTED : Verdict::UNDECIDED;
+        } else if (unsatisfiable(env, *counterexample)) {
             verdict = Verdict::ENTAILED;
         } else if (!add_guard_predicates) {
             verdict = Verdict::UNDECIDED;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "src/bip_conc_analysis/bucket_table.h"
@@ -114,6 +115,8 @@ public:
         std::vector<members_t> candidates_;
         std::vector<const CFAEdge*> initializations_;
         std::vector<Guard> guards_;
+        // Per enabled step, for `refuted`.
+        std::vector<Guard> step_guards_;
     };
 
     // Neither the model nor the relation is owned; a null model has no interactions, a null
@@ -142,6 +145,10 @@ public:
     // The rule for one candidate.
     Verdict rule(Location& location, std::size_t candidate, const ConcAbstractState& state,
                  const GuardContext& context);
+    // Whether no concrete state of the regions lets the enabled step (an index into the
+    // location's enabled steps) complete: proved unsatisfiable; any other answer is no.
+    bool refuted(Location& location, std::size_t step, const ConcAbstractState& state,
+                 const GuardContext& context);
 
     // Frees every expression the rule keeps (guards, verdicts and the regions behind them):
     // before the expression library ends, or when the analysis changes.
@@ -153,6 +160,10 @@ public:
                                    std::vector<BIPInteraction*>& out) const;
     // Whether the step moves a component with target locations.
     static bool visible(const ReductionStep& step);
+    // Whether the step moves a component linked to a component with target locations through
+    // interactions, directly or over other components. A step that is not cannot change what
+    // any step that is does, nor the target: a search may leave it out for good.
+    bool relevant(const ReductionStep& step, const ConcLoc& location);
     // An internal transition the reduction schedules: neither an initialisation nor a wait step.
     static bool is_internal_step(const CFAEdge& edge);
     static bool is_initialization(const CFAEdge& edge);
@@ -178,13 +189,23 @@ private:
     // global region) and id. Equal guards of different locations share their verdicts.
     using verdict_key_t = std::vector<std::size_t>;
 
-    void build_guard(Location& location, std::size_t candidate, TransitionBuilder* builder) const;
+    void build_guard(Location& location, const members_t& members, Location::Guard& guard,
+                     TransitionBuilder* builder) const;
+    // With `refutation`, REFUTED when no member can complete and UNDECIDED otherwise; without,
+    // the rule's verdict.
+    Verdict decide(const Location::Guard& guard, const ConcAbstractState& state,
+                   const GuardContext& context, bool refutation);
     void give_guard_predicates(const Location& location, const members_t& members,
                                const GuardContext& context);
+
+    // The components of the location linked to a component with target locations.
+    void compute_relevance(const ConcLoc& location);
 
     const InteractionModel* model_;
     const BIPInterferenceRelation* interference_;
     cache_t cache_;
+    bool relevance_known_ = false;
+    std::set<const Symbol*> relevant_components_;
     std::map<verdict_key_t, Verdict> verdicts_;
     // Copies of the regions verdicts were decided for: they keep the regions' ids alive, so
     // that an equal region met again finds its verdict.

@@ -4,6 +4,7 @@
 #include "core/dd/dd.h"
 #include "core/node/node_types.h"
 #include "core/utils/entry_points.h"
+#include "expression_api/itp_constraint.h"
 #include "expression_api/options.h"
 #include "tests/expression_api/constraint_fixture.h"
 
@@ -370,6 +371,61 @@ TEST_F(AbstractorTest, StructuralAndHybridEngines) {
         } else {
             EXPECT_DEATH(delete abstractor->abstract_expression(*api, *formula, map),
                          std::string("entry point ") + engine.entry + " is not registered");
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The language divides with truncation toward zero: the constraint, the interpolating
+// constraint and every engine agree on it, whether the quotient is folded by the constructors,
+// left to the encoder (raw nodes) or taken of a variable.
+TEST_F(AbstractorTest, DivisionTruncatesTowardZero) {
+    const std::vector<std::pair<const char*, EngineMaker>> engines = {
+        {"AllSmt", maker<AllSmtBooleanAbstractor>()},
+        {"Cartesian", maker<CartesianAbstractor>()},
+        {"SimpleStructural", maker<SimpleStructuralAbstractor>()},
+        {"LowLevelStructural", maker<LowLevelStructuralAbstractor>()},
+        {"Hybrid", maker<HybridAbstractor>()}};
+    // A negative operand written as a negation, as the programs build it.
+    const auto number = [&](int value) {
+        return value < 0 ? ExprPtr(b.expression_uminus(*api, *n(-value))) : n(value);
+    };
+    const auto equal = [&](const ExprPtr& a, const ExprPtr& c) {
+        return ExprPtr(b.expression_equal(*api, *a, *c));
+    };
+    const int cases[][2] = {{1, -2}, {-1, 2}, {7, -2}, {-7, 2}, {-7, -2}, {-4, 2}, {5, 3}, {0, -3}};
+    for (const auto& entry : cases) {
+        const int a = entry[0];
+        const int d = entry[1];
+        const int q = a / d;
+        // Rounding toward minus infinity differs from q exactly where the two disagree.
+        for (int guess : {q, q - 1, q + 1}) {
+            SCOPED_TRACE(std::to_string(a) + " / " + std::to_string(d) +
+                         " == " + std::to_string(guess));
+            const bool right = guess == q;
+            ExprPtr folded =
+                equal(ExprPtr(b.expression_div(*api, *number(a), *number(d))), number(guess));
+            ExprPtr raw = equal(op(DIVIDE, n(a), n(d)), n(guess));
+            ExprPtr variable = land(equal(v("x"), n(a)), equal(op(DIVIDE, v("x"), n(d)), n(guess)));
+            EXPECT_EQ(Constraint::is_satisfiable(*api, *folded), right);
+            EXPECT_EQ(Constraint::is_satisfiable(*api, *raw), right);
+            EXPECT_EQ(Constraint::is_satisfiable(*api, *variable), right);
+            std::unique_ptr<brannoc::ItpConstraint> itp(
+                brannoc::ItpConstraint::new_itp_constraint(*api));
+            ASSERT_TRUE(itp->set_current_itp_group(*api, itp->create_itp_group()));
+            itp->assert_expression(*variable);
+            EXPECT_EQ(itp->is_satisfiable(), right);
+            for (const auto& engine : engines) {
+                SCOPED_TRACE(engine.first);
+                std::unique_ptr<Abstractor> abstractor = engine.second();
+                for (const ExprPtr* formula : {&raw, &variable}) {
+                    ExprPtr image(abstractor->abstract_expression(*api, **formula, PredicateMap()));
+                    EXPECT_EQ(same(*image, *bdd_false()), !right);
+                }
+            }
         }
     }
 }

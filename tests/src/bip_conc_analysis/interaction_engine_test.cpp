@@ -64,7 +64,8 @@ TEST_F(InteractionEngineRun, VerdictsAgreeWithTheFixturesStatedVerdicts) {
                          std::to_string(settings.sleep_sets) + " heuristics " +
                          std::to_string(settings.heuristics));
             run(settings);
-            if (name == "nonlinear.bip" && verdict() == "Unknown.") {
+            // A model with non-linear arithmetic may be left undecided.
+            if (name.rfind("nonlinear", 0) == 0 && verdict() == "Unknown.") {
                 EXPECT_FALSE(result->complete);
                 continue;
             }

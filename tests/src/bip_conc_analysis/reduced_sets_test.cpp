@@ -176,6 +176,47 @@ TEST_F(ReducedSetsRule, GuardsTheRegionsLeaveOpenBecomePredicates) {
     EXPECT_EQ(sets->rule(at, 0, *decided, context), ReducedSets::Verdict::REFUTED);
 }
 
+// Only c, which holds the target, matters for it: a and b share no interaction with it. A step
+// is refuted only where the regions prove that it cannot complete.
+TEST_F(ReducedSetsRule, RelevanceAndRefutationOfSteps) {
+    std::unique_ptr<ConcAbstractState> open(state_with_a_region(nullptr));
+    const ConcLoc location(*open);
+    ReducedSets::Location& at = sets->at(location);
+    const auto index = [&](const char* name) {
+        for (std::size_t i = 0; i < at.enabled().size(); ++i) {
+            if (at.enabled()[i].interaction == interaction(name)) {
+                return i;
+            }
+        }
+        ADD_FAILURE() << name;
+        return std::size_t{0};
+    };
+    EXPECT_FALSE(sets->relevant(at.enabled()[index("pa")], location));
+    EXPECT_FALSE(sets->relevant(at.enabled()[index("qb")], location));
+    EXPECT_TRUE(sets->relevant(at.enabled()[index("rc")], location));
+
+    sets->add_guard_predicates = false;
+    const Predicate& three = predicate("a", "a0", "x$a", true, 3);
+    std::unique_ptr<brannoc::BddExpression> three_bdd(
+        dynamic_cast<brannoc::ScalarExpression&>(*three.abstraction_variable()).to_bdd(*api));
+    ExpressionPtr not_three(eb().expression_not(*api, *three_bdd));
+    struct Case {
+        const brannoc::Expression* a_region;
+        bool refuted;
+    };
+    const Case cases[] = {
+        {nullptr, false},         // x unknown
+        {three_bdd.get(), true},  // x == 3: neither x < 2 nor x == 5
+        {not_three.get(), false}, // x < 2 may hold
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<ConcAbstractState> state(state_with_a_region(c.a_region));
+        EXPECT_EQ(sets->refuted(at, index("pa"), *state, context), c.refuted);
+        // An unguarded step is never refuted.
+        EXPECT_FALSE(sets->refuted(at, index("rc"), *state, context));
+    }
+}
+
 // The persistence oracle.
 
 struct OracleCounts {

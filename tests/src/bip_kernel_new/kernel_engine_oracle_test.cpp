@@ -70,6 +70,8 @@ TEST_F(KernelEngineOracle, VerdictsOfTheFixtures) {
                 } else {
                     EXPECT_EQ(status, ConcCEGARWithKernelResult::NOT_SAFE) << what;
                 }
+            } else if (nonlinear) {
+                EXPECT_NE(status, ConcCEGARWithKernelResult::NOT_SAFE) << what;
             } else {
                 EXPECT_EQ(status, ConcCEGARWithKernelResult::SAFE) << what;
             }

@@ -176,6 +176,11 @@ std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
     return jobs;
 }
 
+// The models whose arithmetic is not linear: their names start with "nonlinear".
+bool nonlinear(const std::string& model) {
+    return model.rfind("nonlinear", 0) == 0;
+}
+
 struct Expected {
     Verdict verdict;
     const Model* model;
@@ -213,19 +218,19 @@ TEST(Differential, VerdictsAgreeWithTheExplorer) {
         const Expected& wanted = expected.at(job.model);
         SCOPED_TRACE(checker_runs::command_line(job.run));
         seen[job.model][job.program].insert(checker_runs::verdict(outcome.out));
-        // The explorer finds a target in the non-linear model; a checker without the arithmetic
-        // of the model may give up there, never claim safety. Elsewhere both must decide.
-        const bool decided = job.model != "nonlinear.bip";
+        // On the non-linear models a checker without their arithmetic may give up, never fail
+        // or claim a wrong verdict. Elsewhere both must decide.
+        const bool decided = !nonlinear(job.model);
         EXPECT_EQ(checker_runs::defect(outcome, wanted.verdict, *wanted.model, wanted.connectors,
                                        programs()[job.program].kernel, decided),
                   "");
     }
-    // Both programs give the same verdicts on every model; on the non-linear one either may
-    // give up where the other finds the path.
+    // Both programs give the same verdicts on every model; on the non-linear ones either may
+    // give up where the other decides.
     for (const auto& [model, by_program] : seen) {
         SCOPED_TRACE(model);
         ASSERT_EQ(by_program.size(), 2u);
-        if (model != "nonlinear.bip") {
+        if (!nonlinear(model)) {
             EXPECT_EQ(by_program.at(0), by_program.at(1));
         }
     }
