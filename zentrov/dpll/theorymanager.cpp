@@ -265,37 +265,52 @@ unsigned theory_of_tag(SymbolTag::tag tag) {
 // Collects the theories that the subterms of an atom need: their operators,
 // the numerals and rounding modes by their types, equalities and
 // if-then-else terms by the equality theory and the type of their sides,
-// and every array term by the array theory.
+// and every array term by the array theory. A subterm's theories, with
+// those of its own subterms, are kept in `known`; a known subterm is not
+// entered again.
 class NeededTheories {
 public:
-    explicit NeededTheories(const TermManager* tm) : tm_(tm), needed_(0) {}
+    NeededTheories(const TermManager* tm, hsh::HashMap<const Term*, unsigned>* known)
+        : tm_(tm), known_(known) {}
 
     VisitAnswer visit(const Term* t, bool previsit) {
-        if (!previsit) {
-            return VISIT_CHILDREN;
+        const bool is_known = known_->find(t) != known_->end();
+        if (previsit || is_known) {
+            return is_known ? SKIP_CHILDREN : VISIT_CHILDREN;
         }
+        unsigned needed = own_theories(t);
+        for (std::uint64_t i = 0; i < t->get_arity(); ++i) {
+            needed |= known_->find(t->get_child(i))->second;
+        }
+        known_->insert({t, needed});
+        return VISIT_CHILDREN;
+    }
+
+private:
+    unsigned own_theories(const Term* t) const {
+        unsigned needed = 0;
         const Symbol* s = t->get_symbol();
         // An array term needs the array theory wherever it stands: the
         // equality theory alone does not know, for one, how few values an
         // array sort over finite sorts has.
         if (tm_->is_array_type(s->get_output_type(), nullptr, nullptr)) {
-            needed_ |= 1u << TheoryManager::ARR;
+            needed |= 1u << TheoryManager::ARR;
         }
         const DataType* type = nullptr;
         if (tm_->is_equality(s, &type) || tm_->is_term_ite(s, &type)) {
-            needed_ |= (1u << TheoryManager::EUF) | theory_of_type(tm_, type);
+            needed |= (1u << TheoryManager::EUF) | theory_of_type(tm_, type);
         } else if (tm_->is_uninterpreted_function(s)) {
-            needed_ |= (1u << TheoryManager::EUF) | finite_sort_theory(s);
+            needed |= (1u << TheoryManager::EUF) | finite_sort_theory(s);
         } else if (tm_->is_number(s, nullptr) || tm_->is_fprounding_even(s) ||
                    tm_->is_fprounding_zero(s) || tm_->is_fprounding_plus_inf(s) ||
                    tm_->is_fprounding_minus_inf(s)) {
-            needed_ |= theory_of_type(tm_, s->get_output_type());
+            needed |= theory_of_type(tm_, s->get_output_type());
         } else if (!tm_->is_interpreted(s)) {
-            needed_ |= finite_sort_theory(s);
+            needed |= finite_sort_theory(s);
         } else {
-            needed_ |= theory_of_tag(tm_->get_tag(s));
+            needed |= theory_of_tag(tm_->get_tag(s));
         }
-        return VISIT_CHILDREN;
+        return needed;
     }
     // An uninterpreted term of a finite sort other than Bool needs that
     // sort's theory: the equality theory alone does not bound the number of
@@ -307,25 +322,39 @@ public:
             (tm_->is_finite_domain_type(out, nullptr) || tm_->is_fp_type(out, nullptr, nullptr));
         return finite ? theory_of_type(tm_, out) : 0;
     }
-    unsigned needed() const { return needed_; }
 
-private:
     const TermManager* tm_;
-    unsigned needed_;
+    hsh::HashMap<const Term*, unsigned>* known_;
 };
 
 // Collects the Boolean terms that stand as arguments below the root, outside
 // if-then-else terms (whose arguments the equality solver does not enter).
-// A connective there is refused: no clause would define its value.
+// A connective there is refused: no clause would define its value. Subterms
+// found to hold no Boolean argument are kept in `clean` and not entered again.
 class BooleanArguments {
 public:
-    BooleanArguments(const TermManager* tm, const Term* root, std::vector<const Term*>* out)
-        : tm_(tm), root_(root), out_(out) {}
+    BooleanArguments(const TermManager* tm, const Term* root, std::vector<const Term*>* out,
+                     hsh::HashSet<const Term*>* clean)
+        : tm_(tm), root_(root), out_(out), clean_(clean) {}
 
     VisitAnswer visit(const Term* t, bool previsit) {
         const Symbol* s = t->get_symbol();
-        if (!previsit || tm_->is_term_ite(s, nullptr)) {
-            return previsit ? SKIP_CHILDREN : VISIT_CHILDREN;
+        if (!previsit) {
+            // Every argument of t has been visited or was clean already.
+            bool clean = t != root_;
+            for (std::uint64_t i = 0; clean && i < t->get_arity() && !tm_->is_term_ite(s, nullptr);
+                 ++i) {
+                clean = clean_->find(t->get_child(i)) != clean_->end();
+            }
+            if (clean &&
+                (tm_->is_term_ite(s, nullptr) || s == tm_->get_true_symbol() ||
+                 s == tm_->get_false_symbol() || s->get_output_type() != tm_->get_bool_type())) {
+                clean_->insert(t);
+            }
+            return VISIT_CHILDREN;
+        }
+        if (tm_->is_term_ite(s, nullptr) || (t != root_ && clean_->find(t) != clean_->end())) {
+            return SKIP_CHILDREN;
         }
         if (t == root_ || s->get_output_type() != tm_->get_bool_type()) {
             return VISIT_CHILDREN;
@@ -345,14 +374,19 @@ private:
     const TermManager* tm_;
     const Term* root_;
     std::vector<const Term*>* out_;
+    hsh::HashSet<const Term*>* clean_;
 };
 
 } // namespace
 
-const char* TheoryManager::unsupported_theory(const Term* atom, unsigned taken) const {
-    NeededTheories needs(term_manager_);
+unsigned TheoryManager::needed_theories(const Term* atom) {
+    NeededTheories needs(term_manager_, &needed_theories_);
     TermVisitor<NeededTheories> walk(&needs, true);
     walk.visit(atom, true);
+    return needed_theories_.find(atom)->second;
+}
+
+const char* TheoryManager::unsupported_theory(unsigned needed, unsigned taken) const {
     for (int i = 0; i < NUM_SOLVERS; ++i) {
         // A floating-point front without an inner solver decides nothing.
         const TheorySolver* s = solvers_[i].get();
@@ -362,15 +396,21 @@ const char* TheoryManager::unsupported_theory(const Term* atom, unsigned taken) 
         const bool undecided = ((taken >> i) & 1) == 0 && without_solver;
         // The interval solver has no link to the bit-vector solver: an atom over floats and
         // bit-vectors together would be decided in two unconnected halves.
-        const bool unlinked = fp && dynamic_cast<const fp::FpAcdclSolver*>(fp->get_inner_solver()) &&
-                              ((needs.needed() >> BV) & 1) != 0;
-        const bool refuse =
-            enabled_[i] && ((needs.needed() >> i) & 1) != 0 && (undecided || unlinked);
+        const bool unlinked = fp &&
+                              dynamic_cast<const fp::FpAcdclSolver*>(fp->get_inner_solver()) &&
+                              ((needed >> BV) & 1) != 0;
+        const bool refuse = enabled_[i] && ((needed >> i) & 1) != 0 && (undecided || unlinked);
         if (refuse) {
             return solvers_[i]->get_name();
         }
     }
     return nullptr;
+}
+
+void TheoryManager::collect_boolean_arguments(const Term* atom, std::vector<const Term*>* out) {
+    BooleanArguments collect(term_manager_, atom, out, &without_boolean_arguments_);
+    TermVisitor<BooleanArguments> walk(&collect, true);
+    walk.visit(atom, true);
 }
 
 void TheoryManager::tell_atom(const Term* atom, int var) {
@@ -393,13 +433,12 @@ void TheoryManager::tell_atom(const Term* atom, int var) {
     }
     std::vector<const Term*> boolean_args;
     if (enabled_[EUF]) {
-        BooleanArguments collect(term_manager_, atom, &boolean_args);
-        TermVisitor<BooleanArguments> walk(&collect, true);
-        walk.visit(atom, true);
+        collect_boolean_arguments(atom, &boolean_args);
     }
     // An atom that no solver decides is refused before any solver sees it: a
     // solver that bit-blasts it changes its engine at once.
-    if (const char* name = unsupported_theory(atom, 0)) {
+    const unsigned needed = needed_theories(atom);
+    if (const char* name = unsupported_theory(needed, 0)) {
         throw error(std::string("theory not supported yet: ") + name);
     }
     unsigned taken = 0;
@@ -408,7 +447,7 @@ void TheoryManager::tell_atom(const Term* atom, int var) {
             taken |= 1u << i;
         }
     }
-    if (const char* name = unsupported_theory(atom, taken)) {
+    if (const char* name = unsupported_theory(needed, taken)) {
         // Refused: the atom is withdrawn from the solvers that took it and
         // never becomes a plain Boolean.
         for (int i = 0; i < NUM_SOLVERS; ++i) {

@@ -328,10 +328,16 @@ protected:
     // Whether a literal at a level above 0 is kept away from the solvers:
     // a ghost with a removable reason, or of a polarity that never occurs.
     bool filtered(dpll::Lit lit, const Term* atom) const;
-    // The name of a theory that the atom needs and whose front holds no
-    // solver and did not take it, or that the array front would take
+    // The theories (bits by solver index) that the subterms of the atom
+    // need. Kept for every subterm walked, so that a subterm shared by many
+    // atoms is walked once.
+    unsigned needed_theories(const Term* atom);
+    // The name of a theory among the needed ones whose front holds no
+    // solver and did not take the atom, or that the array front would take
     // without deciding it; null when there is none.
-    const char* unsupported_theory(const Term* atom, unsigned taken) const;
+    const char* unsupported_theory(unsigned needed, unsigned taken) const;
+    // Collects the Boolean arguments of the atom (see BooleanArguments).
+    void collect_boolean_arguments(const Term* atom, std::vector<const Term*>* out);
     // The polarity checker has both literals of e.
     void record_both_polarities(const Term* e);
     // Gives each Boolean argument of a told atom a variable whose literals
@@ -377,6 +383,10 @@ protected:
     hsh::HashSet<int> no_scan_vars_;
     // Variables of Boolean terms that are arguments in told atoms.
     hsh::HashSet<int> boolean_arg_vars_;
+    // Subterm -> the theories needed by it and its subterms.
+    hsh::HashMap<const Term*, unsigned> needed_theories_;
+    // Subterms below which no Boolean argument stands.
+    hsh::HashSet<const Term*> without_boolean_arguments_;
     bool scan_suppressed_;
     std::vector<TCombUndoFrame> undo_;
     std::vector<TSBasicStats> stats_;

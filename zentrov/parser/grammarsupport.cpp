@@ -2,7 +2,6 @@
 
 #include "zentrov/utils/exception.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <istream>
@@ -42,14 +41,9 @@ bool narrow_numeral(const char* text, long limit, long* value) {
 
 namespace scanner {
 
-namespace {
-const int refill_limit = 8192;
-}
-
 int read_to_parenthesis(std::istream* in, char* buffer, int max_size) {
-    int limit = std::min(max_size, refill_limit);
     int n = 0;
-    while (n < limit) {
+    while (n < max_size) {
         int c = in->get();
         if (c == std::char_traits<char>::eof()) {
             break;
@@ -63,7 +57,7 @@ int read_to_parenthesis(std::istream* in, char* buffer, int max_size) {
 }
 
 int read_block(std::istream* in, char* buffer, int max_size) {
-    in->read(buffer, std::min(max_size, refill_limit));
+    in->read(buffer, max_size);
     if (in->fail() && !in->eof()) {
         return 0;
     }

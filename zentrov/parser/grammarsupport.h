@@ -49,11 +49,11 @@ bool narrow_numeral(const char* text, long limit, long* value);
 
 namespace scanner {
 
-// A refill of the SMT-LIB 2 scanner: characters taken one at a time, at
-// most 8192 and no more than max_size, stopping after the first ')'.
+// A refill of the SMT-LIB 2 scanner: characters taken one at a time, no
+// more than max_size, stopping after the first ')'.
 int read_to_parenthesis(std::istream* in, char* buffer, int max_size);
-// A refill of the SMT-LIB 1.2 scanner: one read of at most 8192 characters
-// and no more than max_size; 0 at the end or after a failure.
+// A refill of the SMT-LIB 1.2 scanner: one read of no more than max_size
+// characters; 0 at the end or after a failure.
 int read_block(std::istream* in, char* buffer, int max_size);
 // A fatal error of a scanner: std::bad_alloc when memory ran out, else
 // zent::Exception with the message. The scanner's own report, which would

@@ -133,6 +133,10 @@ bool TypeUniverse::datatype_equal(const DataType& a, const DataType& b) {
     return true;
 }
 
+bool TypeUniverse::interned_equal(const DataType& a, const DataType& b) {
+    return a.id == b.id && a.components == b.components;
+}
+
 bool TypeUniverse::is_subtype(const DataType* a, const DataType* b) const {
     if (a == b) {
         return true;

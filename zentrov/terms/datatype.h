@@ -64,9 +64,11 @@ public:
     struct DataType_hash {
         std::size_t operator()(const DataType* t) const { return t->hash(); }
     };
+    // The type set's equality: datatype_equal for types whose components belong to one
+    // universe, where structurally equal types are the same object.
     struct DataType_eq {
         bool operator()(const DataType* a, const DataType* b) const {
-            return datatype_equal(*a, *b);
+            return interned_equal(*a, *b);
         }
     };
 
@@ -96,6 +98,9 @@ public:
     static bool datatype_equal(const DataType& a, const DataType& b);
 
 private:
+    // Compares components by identity, so nested types cost no walk down their depth.
+    static bool interned_equal(const DataType& a, const DataType& b);
+
     using TypeSet =
         hsh::Hashtable<DataType*, hsh::GetKey_identity, DataType*, DataType_hash, DataType_eq>;
 

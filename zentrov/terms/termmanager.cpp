@@ -104,20 +104,40 @@ std::string TermManager::type_name(const DataType* t) {
     if (t->is_simple()) {
         return t->to_str();
     }
-    const std::size_t components = t->get_num_components();
+    auto named = [this](const DataType* c) {
+        return c->is_simple() || type_names_.find(c) != type_names_.end();
+    };
+    // Compound types are named innermost first, components in order, on a stack of their own:
+    // sorts may nest far deeper than the call stack goes. Each entry holds a type and the
+    // position of the next component to look at.
     constexpr std::size_t long_name = 64;
-    std::string name = "<";
-    for (std::size_t i = 0; i < components; ++i) {
-        const DataType* c = t->get_component(i);
-        std::string part = type_name(c);
-        if (!c->is_simple() && part.size() > long_name) {
-            part = "#" + std::to_string(type_names_.at(c).second);
+    std::vector<std::pair<const DataType*, std::size_t>> stack = {{t, 0}};
+    while (!stack.empty()) {
+        const DataType* type = stack.back().first;
+        std::size_t next = stack.back().second;
+        const std::size_t components = type->get_num_components();
+        while (next < components && named(type->get_component(next))) {
+            ++next;
         }
-        name += part + ", ";
+        stack.back().second = next;
+        if (next < components) {
+            stack.emplace_back(type->get_component(next), 0);
+            continue;
+        }
+        std::string name = "<";
+        for (std::size_t i = 0; i < components; ++i) {
+            const DataType* c = type->get_component(i);
+            std::string part = c->is_simple() ? c->to_str() : type_names_.at(c).first;
+            if (!c->is_simple() && part.size() > long_name) {
+                part = "#" + std::to_string(type_names_.at(c).second);
+            }
+            name += part + ", ";
+        }
+        name += ">";
+        type_names_.emplace(type, std::make_pair(name, type_names_.size()));
+        stack.pop_back();
     }
-    name += ">";
-    type_names_.emplace(t, std::make_pair(name, type_names_.size()));
-    return name;
+    return type_names_.at(t).first;
 }
 
 const Symbol* TermManager::make_equality_symbol(const DataType* t) {

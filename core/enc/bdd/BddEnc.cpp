@@ -16,6 +16,7 @@
 #include "quarl/mm.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -108,17 +109,27 @@ void release_bdd(DDMgr_ptr dd, bdd_ptr* f) {
     }
 }
 
-// The ADD of the conjunction, replacing the old one.
-void conjoin(DDMgr_ptr dd, add_ptr* cube, add_ptr var) {
-    add_ptr result = add_and(dd, *cube, var);
-    add_free(dd, *cube);
-    *cube = result;
+void init_cube(DDMgr_ptr dd, BddEncCube* cube) {
+    cube->add = add_true(dd);
+    cube->pending = array_alloc(int, 16);
+    cube->pending_count = 0;
 }
 
-void remove_from_cube(DDMgr_ptr dd, add_ptr* cube, add_ptr var) {
-    add_ptr result = add_cube_diff(dd, *cube, var);
-    add_free(dd, *cube);
-    *cube = result;
+void deinit_cube(DDMgr_ptr dd, BddEncCube* cube) {
+    add_free(dd, cube->add);
+    array_free(cube->pending);
+}
+
+void add_to_cube(BddEncCube* cube, int index) {
+    array_insert(int, cube->pending, cube->pending_count, index);
+    ++cube->pending_count;
+}
+
+void remove_from_cube(BddEnc_ptr self, BddEncCube* cube, add_ptr var) {
+    DDMgr_ptr dd = self->dd;
+    add_ptr result = add_cube_diff(dd, bdd_enc_cube_add(self, cube), var);
+    add_free(dd, cube->add);
+    cube->add = result;
 }
 
 SymbLayer_ptr bool_layer_of(BddEnc_ptr self, SymbLayer_ptr layer) {
@@ -337,13 +348,12 @@ void invalidate_all_masks(BddEnc_ptr self) {
     release_bdd(self->dd, &self->all_mask_bdd);
 }
 
-// Registers the variable at the index in the cache and the maps; its ADD variable, referenced.
-add_ptr register_var(BddEnc_ptr self, node_ptr name, int index) {
-    add_ptr var = add_new_var_with_index(self->dd, index);
-    BddEncCache_new_boolean_var(self->cache, name, var);
+// Registers the variable at the index in the cache and the maps.
+void register_var(BddEnc_ptr self, node_ptr name, int index) {
+    BddEncHeld var(self->dd, add_new_var_with_index(self->dd, index));
+    BddEncCache_new_boolean_var(self->cache, name, var.get());
     array_insert(node_ptr, self->index_to_name, index, name);
     insert_assoc(self->name_to_index, name, NODE_FROM_INT(index));
-    return var;
 }
 
 void unregister_var(BddEnc_ptr self, node_ptr name, int index) {
@@ -367,16 +377,16 @@ void create_state_var(BddEnc_ptr self, node_ptr var, int level) {
     node_ptr next_name = NodeMgr_find_node(bdd_enc_nodes(self), NEXT, var, nullptr);
     log_node(self, 4, "BddEnc: creating state variable %N\n", var);
     log_created(self, "  BDD variable index %d, level %d\n", current);
-    BddEncHeld current_var(dd, register_var(self, var, current));
+    register_var(self, var, current);
     append_var(dd, &self->state_bits, current);
     append_var(dd, &self->state_frozen_bits, current);
     append_var(dd, &self->all_bits, current);
     log_created(self, "  BDD next state variable index %d, level %d\n", next);
-    BddEncHeld next_var(dd, register_var(self, next_name, next));
+    register_var(self, next_name, next);
     append_var(dd, &self->next_bits, next);
     self->state_var_count += 2;
-    conjoin(dd, &self->state_cube, current_var.get());
-    conjoin(dd, &self->next_cube, next_var.get());
+    add_to_cube(&self->state_cube, current);
+    add_to_cube(&self->next_cube, next);
     invalidate_state_cubes(self);
     set_permutation(self->cur_to_next_perm, current, next);
     set_permutation(self->cur_to_next_perm, next, next);
@@ -391,8 +401,8 @@ void create_input_var(BddEnc_ptr self, node_ptr var, int level) {
     int index = dd_get_index_at_level(dd, level);
     log_node(self, 4, "BddEnc: creating input variable %N\n", var);
     log_created(self, "  BDD input variable index %d, level %d\n", index);
-    BddEncHeld add_var(dd, register_var(self, var, index));
-    conjoin(dd, &self->input_cube, add_var.get());
+    register_var(self, var, index);
+    add_to_cube(&self->input_cube, index);
     release_bdd(dd, &self->input_cube_bdd);
     ++self->input_var_count;
     append_var(dd, &self->input_bits, index);
@@ -408,8 +418,8 @@ void create_frozen_var(BddEnc_ptr self, node_ptr var, int level) {
     int index = dd_get_index_at_level(dd, level);
     log_node(self, 4, "BddEnc: creating frozen variable %N\n", var);
     log_created(self, "  BDD variable index %d, level %d\n", index);
-    BddEncHeld add_var(dd, register_var(self, var, index));
-    conjoin(dd, &self->frozen_cube, add_var.get());
+    register_var(self, var, index);
+    add_to_cube(&self->frozen_cube, index);
     release_bdd(dd, &self->frozen_cube_bdd);
     release_bdd(dd, &self->state_frozen_cube);
     ++self->frozen_var_count;
@@ -429,8 +439,8 @@ void remove_state_var(BddEnc_ptr self, node_ptr var) {
     int next = bdd_enc_var_index(self, next_name);
     BddEncHeld current_var(dd, BddEncCache_lookup_boolean_var(self->cache, var));
     BddEncHeld next_var(dd, BddEncCache_lookup_boolean_var(self->cache, next_name));
-    remove_from_cube(dd, &self->state_cube, current_var.get());
-    remove_from_cube(dd, &self->next_cube, next_var.get());
+    remove_from_cube(self, &self->state_cube, current_var.get());
+    remove_from_cube(self, &self->next_cube, next_var.get());
     invalidate_state_cubes(self);
     remove_var(dd, &self->state_bits, current);
     remove_var(dd, &self->state_frozen_bits, current);
@@ -447,7 +457,7 @@ void remove_input_var(BddEnc_ptr self, node_ptr var) {
     DDMgr_ptr dd = self->dd;
     int index = bdd_enc_var_index(self, var);
     BddEncHeld add_var(dd, BddEncCache_lookup_boolean_var(self->cache, var));
-    remove_from_cube(dd, &self->input_cube, add_var.get());
+    remove_from_cube(self, &self->input_cube, add_var.get());
     release_bdd(dd, &self->input_cube_bdd);
     remove_var(dd, &self->input_bits, index);
     remove_var(dd, &self->all_bits, index);
@@ -462,7 +472,7 @@ void remove_frozen_var(BddEnc_ptr self, node_ptr var) {
     DDMgr_ptr dd = self->dd;
     int index = bdd_enc_var_index(self, var);
     BddEncHeld add_var(dd, BddEncCache_lookup_boolean_var(self->cache, var));
-    remove_from_cube(dd, &self->frozen_cube, add_var.get());
+    remove_from_cube(self, &self->frozen_cube, add_var.get());
     release_bdd(dd, &self->frozen_cube_bdd);
     release_bdd(dd, &self->state_frozen_cube);
     remove_var(dd, &self->frozen_bits, index);
@@ -803,10 +813,10 @@ void bdd_enc_deinit(BddEnc_ptr self) {
         NodeMgr_free_node(nodes, NodeList_get_elem_at(self->free_index_runs, iter));
     }
     NodeList_destroy(self->free_index_runs);
-    add_free(dd, self->input_cube);
-    add_free(dd, self->state_cube);
-    add_free(dd, self->next_cube);
-    add_free(dd, self->frozen_cube);
+    deinit_cube(dd, &self->input_cube);
+    deinit_cube(dd, &self->state_cube);
+    deinit_cube(dd, &self->next_cube);
+    deinit_cube(dd, &self->frozen_cube);
     release_bdd(dd, &self->input_cube_bdd);
     release_bdd(dd, &self->state_cube_bdd);
     release_bdd(dd, &self->next_cube_bdd);
@@ -866,10 +876,10 @@ void bdd_enc_init(BddEnc_ptr self, SymbTable_ptr symb_table, BoolEnc_ptr bool_en
     init_var_array(&self->all_bits);
     self->free_index_runs = NodeList_create();
     self->max_used_level = 0;
-    self->input_cube = add_true(dd);
-    self->state_cube = add_true(dd);
-    self->next_cube = add_true(dd);
-    self->frozen_cube = add_true(dd);
+    init_cube(dd, &self->input_cube);
+    init_cube(dd, &self->state_cube);
+    init_cube(dd, &self->next_cube);
+    init_cube(dd, &self->frozen_cube);
     self->input_cube_bdd = nullptr;
     self->state_cube_bdd = nullptr;
     self->next_cube_bdd = nullptr;
@@ -1101,6 +1111,32 @@ int bdd_enc_var_index(const BddEnc_ptr self, node_ptr name) {
 
 bdd_ptr* bdd_enc_var_array_data(const BddEncVarArray* array) {
     return reinterpret_cast<bdd_ptr*>(array->vars->data);
+}
+
+add_ptr bdd_enc_cube_add(BddEnc_ptr self, BddEncCube* cube) {
+    const int count = cube->pending_count;
+    if (count == 0) {
+        return cube->add;
+    }
+    DDMgr_ptr dd = self->dd;
+    std::vector<std::pair<int, int>> by_level; // (level, index)
+    by_level.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int index = array_fetch(int, cube->pending, i);
+        by_level.emplace_back(dd_get_level_at_index(dd, index), index);
+    }
+    std::sort(by_level.begin(), by_level.end());
+    // From the lowest level up, each conjunction puts one node on top of the batch.
+    BddEncHeld batch(dd, add_true(dd));
+    for (auto it = by_level.rbegin(); it != by_level.rend(); ++it) {
+        BddEncHeld var(dd, add_new_var_with_index(dd, it->second));
+        batch.reset(add_and(dd, var.get(), batch.get()));
+    }
+    add_ptr result = add_and(dd, cube->add, batch.get());
+    add_free(dd, cube->add);
+    cube->add = result;
+    cube->pending_count = 0;
+    return cube->add;
 }
 
 // The interface.

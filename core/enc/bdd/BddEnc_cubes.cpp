@@ -146,19 +146,19 @@ SymbType_ptr symbol_type(BddEnc_ptr self, node_ptr symbol) {
 } // namespace
 
 bdd_ptr BddEnc_get_state_vars_cube(BddEnc_ptr self) {
-    return cube_bdd(self, self->state_cube, &self->state_cube_bdd);
+    return cube_bdd(self, bdd_enc_cube_add(self, &self->state_cube), &self->state_cube_bdd);
 }
 
 bdd_ptr BddEnc_get_next_state_vars_cube(BddEnc_ptr self) {
-    return cube_bdd(self, self->next_cube, &self->next_cube_bdd);
+    return cube_bdd(self, bdd_enc_cube_add(self, &self->next_cube), &self->next_cube_bdd);
 }
 
 bdd_ptr BddEnc_get_frozen_vars_cube(BddEnc_ptr self) {
-    return cube_bdd(self, self->frozen_cube, &self->frozen_cube_bdd);
+    return cube_bdd(self, bdd_enc_cube_add(self, &self->frozen_cube), &self->frozen_cube_bdd);
 }
 
 bdd_ptr BddEnc_get_input_vars_cube(BddEnc_ptr self) {
-    return cube_bdd(self, self->input_cube, &self->input_cube_bdd);
+    return cube_bdd(self, bdd_enc_cube_add(self, &self->input_cube), &self->input_cube_bdd);
 }
 
 bdd_ptr BddEnc_get_state_frozen_vars_cube(BddEnc_ptr self) {

@@ -21,6 +21,15 @@ typedef struct BddEncVarArray_TAG {
     int count;
 } BddEncVarArray;
 
+// The conjunction of a set of variables. New variables wait in `pending` until the cube is read
+// and then join it in one batch, built from the lowest level up: conjoined one at a time below
+// the cube, each would copy the whole cube.
+typedef struct BddEncCube_TAG {
+    add_ptr add;
+    array_t* pending; // int diagram indices, the first pending_count of them
+    int pending_count;
+} BddEncCube;
+
 typedef struct BddEnc_TAG {
     BoolEncClient __parent__;
 
@@ -56,10 +65,10 @@ typedef struct BddEnc_TAG {
     NodeList_ptr free_index_runs; // CONS(first index, count) cells, by first index
     int max_used_level;
 
-    add_ptr input_cube;
-    add_ptr state_cube;
-    add_ptr next_cube;
-    add_ptr frozen_cube;
+    BddEncCube input_cube;
+    BddEncCube state_cube;
+    BddEncCube next_cube;
+    BddEncCube frozen_cube;
     bdd_ptr input_cube_bdd; // null when not valid
     bdd_ptr state_cube_bdd;
     bdd_ptr next_cube_bdd;
@@ -189,6 +198,8 @@ void bdd_enc_dissolve_committed_groups(BddEnc_ptr self);
 int bdd_enc_var_index(const BddEnc_ptr self, node_ptr name);
 // The variables of the array as a plain array of its count; a view, not a copy.
 bdd_ptr* bdd_enc_var_array_data(const BddEncVarArray* array);
+// The cube with its pending variables joined; not referenced.
+add_ptr bdd_enc_cube_add(BddEnc_ptr self, BddEncCube* cube);
 
 // Evaluation.
 

@@ -208,6 +208,17 @@ TEST_F(ParserReadersTest, ModelsFromStandardInputStartAtLineZero) {
     });
 }
 
+// Tokens far longer than a refill of the scanner, read from a file, come whole.
+TEST_F(ParserReadersTest, LongTokensFromAFileAreReadWhole) {
+    const std::string name(300000, 'v');
+    const std::string quoted = "\"" + std::string(300000, 'q') + "\"";
+    std::string path = write_file("long", "INIT " + name + " & " + quoted + " ;");
+    node_ptr tree = nullptr;
+    EXPECT_EQ(0, Parser_ReadCmdFromFile(env, path.c_str(), &tree));
+    EXPECT_EQ("(INIT (AND (ATOM " + name + ") (ATOM " + quoted + ")) Nil)", sexp(tree));
+    EXPECT_EQ("", take_error());
+}
+
 TEST_F(ParserReadersTest, MissingFiles) {
     std::string missing = dir + "/missing.smv";
     EXPECT_EQ("\nfile stdin: line 1: cannot open input file " + missing + "\n",

@@ -302,6 +302,8 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
         const char* name;
         std::function<const Term*(zent::TermManager&)> atom;
         const char* refused_by;
+        // An atom over the same terms and more, refused like the first.
+        std::function<const Term*(zent::TermManager&, const Term*)> wider = nullptr;
     };
     auto cst = [](zent::TermManager& tm, const char* n, const zent::DataType* t) {
         return tm.make_constant(tm.make_symbol(n, t));
@@ -316,7 +318,11 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
              const Term* bits = tm.make_fp_as_ieeebv(cst(tm, "f", f32));
              return tm.make_equal(bits, cst(tm, "w", tm.get_bv_type(32)));
          },
-         "fp"},
+         "fp",
+         [&](zent::TermManager& tm, const Term* atom) {
+             const Term* a = atom->get_child(0);
+             return tm.make_bv_ult(tm.make_bv_add(a, atom->get_child(1)), a);
+         }},
         {"predicate over a rounding mode",
          [&](zent::TermManager& tm) {
              const zent::DataType* rm = tm.get_fprounding_type();
@@ -350,6 +356,11 @@ TEST(TheoryRefusal, AtomsOfTheoriesWithoutSolversAreRefused) {
             }
             EXPECT_EQ(e->num_vars(), 0) << c.name;
             EXPECT_EQ(e->proxy_for_term(atom), -1) << c.name;
+        }
+        if (c.wider) {
+            const Term* wider = c.wider(e.tm, atom);
+            EXPECT_THROW(e->make_proxy(wider, v), zent::TheoryManager::error) << c.name;
+            EXPECT_EQ(e->proxy_for_term(wider), -1) << c.name;
         }
         e->set_theory_manager(nullptr);
     }

@@ -186,4 +186,20 @@ TEST_F(SmtLib1Benchmark, TokensOfTheScanner) {
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
 }
 
+// Identifiers and numerals far longer than a refill of the scanner are read whole.
+TEST_F(SmtLib1Benchmark, LongTokensAreReadWhole) {
+    const std::string name(200000, 'n');
+    const std::string digits(200000, '7');
+    const Term* t = read1(tm, bench(":extrafuns ((" + name + " Int) (" + name + "m Int))\n" +
+                                    ":formula (= " + name + "m " + digits + ")"));
+    const zent::Symbol* n = tm.get_signature()->get_symbol(name.c_str());
+    const zent::Symbol* m = tm.get_signature()->get_symbol((name + "m").c_str());
+    ASSERT_NE(nullptr, n);
+    ASSERT_NE(nullptr, m);
+    QNumber value;
+    ASSERT_TRUE(tm.is_number(t->get_child(1)->get_symbol(), &value));
+    EXPECT_EQ(QNumber::from_str(digits), value);
+    EXPECT_EQ(m, t->get_child(0)->get_symbol());
+}
+
 } // namespace

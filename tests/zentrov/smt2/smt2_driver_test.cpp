@@ -167,7 +167,8 @@ TEST(ZentrovSmt2Driver, StandardInputAndBadArguments) {
 namespace {
 
 // Scripts made to break the driver, generated: deep terms, many backtrack points, a chain of
-// array sorts whose texts double at each step, and long comments, strings and quoted symbols.
+// array sorts whose texts double at each step, a deeply nested array sort, and long comments,
+// strings, symbols, keywords and numerals.
 TEST(ZentrovSmt2Driver, HostileScripts) {
     char path[] = "/tmp/zentrov_smt2_hostile_XXXXXX";
     const int fd = mkstemp(path);
@@ -191,6 +192,13 @@ TEST(ZentrovSmt2Driver, HostileScripts) {
         std::string answers;
     };
     const std::string long_text(300000, 'c');
+    // x = 11...1 and 9x = 10^k - d, k the number of ones.
+    auto nines = [](int d) {
+        const std::string ones(100000, '1');
+        return "(set-logic QF_LIA)(declare-fun x () Int)(assert (= x " + ones +
+               "))(assert (= (* 9 x) (- 1" + std::string(ones.size(), '0') + " " +
+               std::to_string(d) + ")))(check-sat)";
+    };
     const Script scripts[] = {
         {"nested applications",
          "(set-logic QF_UF)(declare-sort U 0)(declare-fun a () U)(declare-fun f (U) U)"
@@ -214,6 +222,21 @@ TEST(ZentrovSmt2Driver, HostileScripts) {
         {"long quoted symbol",
          "(set-logic QF_LIA)(declare-fun |" + long_text + "| () Int)(assert (> |" + long_text +
              "| 0))(check-sat)",
+         "sat\n"},
+        // Two symbols that differ only in their last character, both declared.
+        {"long symbols",
+         "(set-logic QF_LIA)(declare-fun " + long_text + "a () Int)(declare-fun " + long_text +
+             "b () Int)(assert (= " + long_text + "a 1))(assert (= " + long_text +
+             "b 2))(check-sat)",
+         "sat\n"},
+        {"long keyword", "(set-info :" + long_text + " 1)(check-sat)", "sat\n"},
+        // 9 times 11...1 is 10^k - 1: every digit of both numerals counts.
+        {"long numerals", nines(1), "sat\n"},
+        {"long numerals, one digit off", nines(2), "unsat\n"},
+        {"deeply nested array sort",
+         "(set-logic QF_AX)(declare-fun a () " + repeated("(Array Int ", 30000) + "Int" +
+             std::string(30000, ')') + ")(declare-fun b () " + repeated("(Array Int ", 30000) +
+             "Int" + std::string(30000, ')') + ")(assert (not (= a b)))(check-sat)",
          "sat\n"},
     };
     for (const Script& s : scripts) {

@@ -84,6 +84,33 @@ TEST(ZentTypeUniverse, CompoundTypesAreUniqueByStructure) {
     EXPECT_EQ(out.str(), nested->to_str());
 }
 
+// Chains nested deep are found again level by level, and two chains that differ only at their
+// innermost type share no compound type.
+TEST(ZentTypeUniverse, DeepChainsAreFoundAgainByStructure) {
+    TypeUniverse u;
+    const DataType* array = u.make_type("Array");
+    const DataType* index = u.make_type("Int");
+    const int depth = 50000;
+    auto chain = [&](const DataType* innermost) {
+        std::vector<const DataType*> levels = {innermost};
+        for (int level = 0; level < depth; ++level) {
+            levels.push_back(
+                u.make_type(std::vector<const DataType*>{array, index, levels.back()}));
+        }
+        return levels;
+    };
+    const std::vector<const DataType*> first = chain(index);
+    const std::size_t size = u.size();
+    EXPECT_EQ(chain(index), first);
+    EXPECT_EQ(u.size(), size);
+    const std::vector<const DataType*> other = chain(array);
+    EXPECT_EQ(u.size(), size + depth);
+    for (int level = 1; level <= depth; ++level) {
+        ASSERT_NE(other[level], first[level]) << level;
+    }
+    EXPECT_FALSE(TypeUniverse::datatype_equal(*other[10], *first[10]));
+}
+
 // Each level of <T, T, > doubles the text of a shared component: the text is cut at the bound,
 // so printing a type deep in such a chain stays cheap.
 TEST(ZentTypeUniverse, TextOfDeeplySharedTypesIsCutAtTheBound) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -119,6 +121,53 @@ TEST_F(ZentTermManager, EqualityAndIteSymbolsAreMadeOncePerType) {
     EXPECT_TRUE(tm.is_term_ite(tm.make_term_ite_symbol(R()), &arg));
     EXPECT_EQ(arg, R());
     EXPECT_FALSE(tm.is_term_ite(eq8, nullptr));
+}
+
+// Compound types are named innermost first, components in order, a long component standing as
+// "#k" for the k-th type named: names agree with a recursive naming, and a sort nested far
+// deeper than the call stack goes is named too.
+TEST(ZentTypeNames, NestedSortsAreNamedInnermostFirst) {
+    TermManager tm;
+    std::map<const DataType*, std::pair<std::string, std::size_t>> named;
+    std::function<std::string(const DataType*)> recursive = [&](const DataType* t) {
+        if (t->is_simple()) {
+            return t->to_str();
+        }
+        if (named.count(t) != 0) {
+            return named.at(t).first;
+        }
+        std::string text = "<";
+        for (std::uint64_t i = 0; i < t->get_num_components(); ++i) {
+            const DataType* c = t->get_component(i);
+            std::string part = recursive(c);
+            text += (!c->is_simple() && part.size() > 64 ? "#" + std::to_string(named.at(c).second)
+                                                         : part) +
+                    ", ";
+        }
+        text += ">";
+        named.emplace(t, std::make_pair(text, named.size()));
+        return text;
+    };
+    const DataType* i = tm.get_integer_type();
+    std::vector<const DataType*> square = {i};
+    std::vector<const DataType*> chain = {i};
+    for (int k = 0; k < 12; ++k) {
+        square.push_back(tm.get_array_type(square.back(), square.back()));
+    }
+    for (int k = 0; k < 30; ++k) {
+        chain.push_back(tm.get_array_type(i, chain.back()));
+    }
+    for (const DataType* t : {chain[30], square[12], chain[10], square[3], chain[29]}) {
+        EXPECT_EQ(tm.make_equality_symbol(t)->get_name(), "`=_" + recursive(t) + "`");
+    }
+    // The recursive naming goes one level at a time, which names in the same order.
+    const DataType* deep = chain.back();
+    std::string expected;
+    for (int k = 0; k < 100000; ++k) {
+        deep = tm.get_array_type(i, deep);
+        expected = recursive(deep);
+    }
+    EXPECT_EQ(tm.make_equality_symbol(deep)->get_name(), "`=_" + expected + "`");
 }
 
 TEST_F(ZentTermManager, WidthAndFormatTypesAreInterned) {

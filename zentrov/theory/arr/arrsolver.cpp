@@ -72,10 +72,17 @@ bool Solver::walk_atom(const Term* atom, ArrVisitMode mode) {
 }
 
 const Term* Solver::own_read(const Term* write) {
+    auto known = own_reads_.find(write);
+    if (known != own_reads_.end()) {
+        return known->second;
+    }
     const Term* r = mgr_->make_array_read(write, write->get_child(1));
-    return mgr_->is_array_read(r->get_symbol(), nullptr, nullptr) && r->get_child(0) == write
-               ? r
-               : nullptr;
+    const Term* own =
+        mgr_->is_array_read(r->get_symbol(), nullptr, nullptr) && r->get_child(0) == write
+            ? r
+            : nullptr;
+    own_reads_.insert({write, own});
+    return own;
 }
 
 bool Solver::do_tell_atom(const Term* t) {

@@ -331,6 +331,9 @@ protected:
     hsh::HashSet<ConstLemma, ArrLemma_hasher> const_lemmas_;
     // Pairs of the last constant-array generation left without a lemma.
     std::vector<std::pair<const Term*, const Term*>> undecided_pairs_;
+    // Write -> its own read (or null), made once: every atom over a write
+    // tells the write again.
+    hsh::HashMap<const Term*, const Term*> own_reads_;
 };
 
 } // namespace arr

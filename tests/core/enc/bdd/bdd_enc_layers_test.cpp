@@ -272,6 +272,67 @@ TEST_F(BddEncLayersTest, OrderWrittenToTheOutputStreamLeavesTheOptionAlone) {
     EXPECT_STREQ("kept.ord", get_output_order_file(opts));
 }
 
+// The cubes of each kind stay the conjunctions of the variables encoded, read or not between
+// commits, after a commit that puts new variables before old ones, and after layers with
+// unread variables go.
+TEST_F(BddEncLayersTest, CubesFollowTheVariablesOfEveryLayer) {
+    commit_x_wanting_y_first();
+    SymbLayer_ptr other_kinds = new_layer("other_kinds");
+    declare_input(other_kinds, "i", boolean());
+    SymbLayer_declare_frozen_var(other_kinds, qname("f"), boolean());
+    commit("other_kinds");
+    // The conjunction of the diagram variables of the names, "next(x)" for a next state.
+    auto expected = [&](std::initializer_list<const char*> names) {
+        bdd_ptr cube = keep(bdd_true(dd));
+        for (const char* var : names) {
+            const int index = dd_get_index_at_level(dd, level_of(var));
+            cube = keep(bdd_and(dd, cube, keep(bdd_new_var_with_index(dd, index))));
+        }
+        return cube;
+    };
+    auto check = [&](std::initializer_list<const char*> state,
+                     std::initializer_list<const char*> next, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(expected(state), keep(BddEnc_get_state_vars_cube(bdd_enc)));
+        EXPECT_EQ(expected(next), keep(BddEnc_get_next_state_vars_cube(bdd_enc)));
+        EXPECT_EQ(expected({"i"}), keep(BddEnc_get_input_vars_cube(bdd_enc)));
+        EXPECT_EQ(expected({"f"}), keep(BddEnc_get_frozen_vars_cube(bdd_enc)));
+    };
+    check({"x"}, {"next(x)"}, "first commit");
+    SymbLayer_ptr later = new_layer("later");
+    declare_state(later, "y", boolean());
+    for (int k = 0; k < 40; ++k) {
+        declare_state(later, ("z" + std::to_string(k)).c_str(), boolean());
+    }
+    commit("later");
+    ASSERT_LT(level_of("y"), level_of("x"));
+    SymbLayer_ptr unread = new_layer("unread");
+    declare_state(unread, "w", boolean());
+    commit("unread");
+    std::vector<std::string> names = {"x", "y", "w"};
+    for (int k = 0; k < 40; ++k) {
+        names.push_back("z" + std::to_string(k));
+    }
+    bdd_ptr state = keep(bdd_true(dd));
+    bdd_ptr next = keep(bdd_true(dd));
+    for (const std::string& var : names) {
+        const int index = dd_get_index_at_level(dd, level_of(var));
+        const int next_index = dd_get_index_at_level(dd, level_of("next(" + var + ")"));
+        state = keep(bdd_and(dd, state, keep(bdd_new_var_with_index(dd, index))));
+        next = keep(bdd_and(dd, next, keep(bdd_new_var_with_index(dd, next_index))));
+    }
+    EXPECT_EQ(state, keep(BddEnc_get_state_vars_cube(bdd_enc)));
+    EXPECT_EQ(next, keep(BddEnc_get_next_state_vars_cube(bdd_enc)));
+    // Committed and dropped before any cube is read.
+    SymbLayer_ptr gone = new_layer("gone");
+    declare_state(gone, "g", boolean());
+    commit("gone");
+    drop("gone");
+    drop("unread");
+    drop("later");
+    check({"x"}, {"next(x)"}, "layers dropped");
+}
+
 TEST_F(BddEncLayersTest, WordsGetNoDiagramVariablesUnlessEncodedBitwise) {
     set_option("bdd_encode_word_bits", "0");
     state_var("x", boolean());
