@@ -1,7 +1,8 @@
-// The brannoc program on hostile models generated here: properties and definitions nested far
-// deeper than any walk's stack allows, replicators over huge ranges and errors on the way. Each
-// run ends with status 0 or 1 and a message, never by a signal, and in the sanitizer build
-// without a report (so no leak on its error path either).
+// The brannoc program on hostile inputs generated here: properties and definitions nested far
+// deeper than any walk's stack allows, replicators over huge ranges, errors on the way and
+// symbolic links planted under its output files. Each run ends with status 0 or 1 and a message,
+// never by a signal, and in the sanitizer build without a report (so no leak on its error path
+// either).
 
 #include "tests/support/run_program.h"
 
@@ -54,6 +55,7 @@ protected:
         dir_ = pattern;
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
+    const std::string& dir() const { return dir_; }
 
     void check(const std::vector<HostileModel>& models) {
         for (const HostileModel& m : models) {
@@ -125,6 +127,52 @@ TEST_F(BrannocHostile, AFailedCheckLeavesNothingAllocated) {
         {"division before another property", hostile_model("SPEC AG (y mod 0 = 1)\nINVARSPEC x\n"),
          "Division by zero"},
     });
+}
+
+// Every file the tool writes is opened without following a symbolic link planted under its
+// name, whether the link's target exists or not; a new file is its owner's only.
+TEST_F(BrannocHostile, OutputFilesFollowNoLink) {
+    const std::string model = dir() + "/toggle.smv";
+    std::ofstream(model) << hostile_model("SPEC AG x\n");
+    const std::string kept = dir() + "/kept";
+    std::ofstream(kept) << "kept\n";
+    const std::string absent = dir() + "/absent";
+    const struct {
+        std::vector<std::string> words;
+        std::string error;
+    } runs[] = {
+        {{"-reorder", "-o"}, "output_order: unable to open file "},
+        {{"-ofm"}, "Unable to open file \""},
+        {{"-obm"}, "Unable to open file \""},
+    };
+    for (const auto& run : runs) {
+        for (const std::string& target : {kept, absent}) {
+            SCOPED_TRACE(run.words.front() + " " + target);
+            const std::string link = dir() + "/link";
+            std::filesystem::remove(link);
+            std::filesystem::create_symlink(target, link);
+            std::vector<std::string> words = {"-quiet", "-bdd_soh", "none"};
+            words.insert(words.end(), run.words.begin(), run.words.end());
+            words.push_back(link);
+            words.push_back(model);
+            ProgramOutcome outcome = test_support::run_program(BRANNOC_PATH, "brannoc", words);
+            EXPECT_EQ(1, outcome.status);
+            EXPECT_NE(std::string::npos, outcome.err.find(run.error + link)) << outcome.err;
+            EXPECT_EQ("kept\n", test_support::read_text_file(kept));
+            EXPECT_FALSE(std::filesystem::exists(absent));
+        }
+        const std::string fresh = dir() + "/fresh";
+        std::filesystem::remove(fresh);
+        std::vector<std::string> words = {"-quiet", "-bdd_soh", "none"};
+        words.insert(words.end(), run.words.begin(), run.words.end());
+        words.push_back(fresh);
+        words.push_back(model);
+        ProgramOutcome outcome = test_support::run_program(BRANNOC_PATH, "brannoc", words);
+        EXPECT_EQ(0, outcome.status) << outcome.err;
+        EXPECT_EQ(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                  std::filesystem::status(fresh).permissions());
+        EXPECT_FALSE(test_support::read_text_file(fresh).empty());
+    }
 }
 
 } // namespace
