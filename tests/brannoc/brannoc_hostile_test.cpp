@@ -40,6 +40,15 @@ std::string define_chain(int length) {
     return text;
 }
 
+// main instantiates m0, each mi instantiates m(i+1), and the last one declares a variable.
+std::string module_chain(int length) {
+    std::string text = "MODULE main\nVAR m : m0;\nINVARSPEC TRUE\n";
+    for (int i = 0; i < length; ++i) {
+        text += "MODULE m" + std::to_string(i) + "\nVAR s : m" + std::to_string(i + 1) + ";\n";
+    }
+    return text + "MODULE m" + std::to_string(length) + "\nVAR x : boolean;\n";
+}
+
 struct HostileModel {
     const char* name;
     std::string model;
@@ -79,9 +88,9 @@ private:
     std::string dir_;
 };
 
-// Walked recursively, these properties would overflow any stack: each run ends with the nesting
-// error of whichever walk gets there first.
-TEST_F(BrannocHostile, PropertiesNestedTooDeepAreRefused) {
+// Walked recursively, these properties, sections and module instances would overflow any stack:
+// each run ends with the nesting error of whichever walk gets there first.
+TEST_F(BrannocHostile, NestingTooDeepIsRefused) {
     const int deep = 50000;
     const std::string nested = "nested ";
     check({
@@ -96,6 +105,7 @@ TEST_F(BrannocHostile, PropertiesNestedTooDeepAreRefused) {
         {"defined deep", hostile_model("DEFINE d := " + repeated("!", deep) + "x;\nSPEC AG d\n"),
          nested},
         {"init", hostile_model("INIT " + repeated("!", deep) + "x\n"), nested},
+        {"module instances", module_chain(20000), nested},
     });
 }
 

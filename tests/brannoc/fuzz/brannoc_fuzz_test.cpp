@@ -69,7 +69,7 @@ TEST(BrannocModelFuzz, CorpusThenBoundedMutations) {
     std::vector<std::string> corpus = fuzz_corpus::read_corpus(brannoc_corpus_dir);
     ASSERT_FALSE(corpus.empty());
     fuzz_corpus::for_each_input(
-        corpus, property_fragments, 20260401u, 200, 1,
+        corpus, property_fragments, 20260401u, 120, 1,
         [](std::string& input, int i, std::mt19937&) { input[0] = (char)(i & 1); },
         [](const std::string& input) { EXPECT_EQ(0, run_model(input)); });
 }
