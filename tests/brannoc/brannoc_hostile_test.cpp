@@ -127,6 +127,8 @@ TEST_F(BrannocHostile, ReplicatorsOverHugeRangesAreRefused) {
         {"just beyond", hostile_model("PSLSPEC forany i in {0:5000} : always (y = i);\n"),
          "replicator with more than 5000 values, too many to expand"},
         {"within", hostile_model("PSLSPEC forall i in {1:300} : always (x | !x);\n"), ""},
+        // The grammar recovers from the missing bound to report it, with no value left.
+        {"recovered", hostile_model("PSLSPEC forall i in {0:} : always x;\n"), "PSL parse error"},
     });
 }
 

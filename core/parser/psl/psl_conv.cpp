@@ -609,7 +609,7 @@ private:
         }
         NodeList_prepend(ids_, id);
         PslNode_ptr cell = psl_node_get_replicator_normalized_value_set(env_, replicator);
-        refuse_too_many_values(cell);
+        check_value_count(cell);
         PslNode_ptr joined = nullptr;
         while (cell != nullptr) {
             PslNode_ptr instance = subst_id(body, id, psl_node_cons_get_element(cell), true);
@@ -623,19 +623,22 @@ private:
         return result;
     }
 
-    // The join of the instances nests one level per value.
-    void refuse_too_many_values(PslNode_ptr values) const {
+    // The join of the instances nests one level per value, and has no formula without values.
+    void check_value_count(PslNode_ptr values) const {
         int count = 0;
         for (PslNode_ptr cell = values; cell != nullptr; cell = psl_node_cons_get_next(cell)) {
             ++count;
         }
-        if (count <= max_replicator_values) {
+        if (count != 0 && count <= max_replicator_values) {
             return;
         }
         while (values != nullptr) {
             PslNode_ptr next = psl_node_cons_get_next(values);
             NodeMgr_free_node(n_.manager(), values);
             values = next;
+        }
+        if (count == 0) {
+            ErrorMgr_rpterr(error_manager(env_), "replicator without values\n");
         }
         ErrorMgr_rpterr(error_manager(env_),
                         "replicator with more than %d values, too many to expand\n",
