@@ -6,6 +6,7 @@
 #include "core/set/set.h"
 #include "core/utils/entry_points.h"
 #include "core/utils/error_mgr.h"
+#include "core/utils/utils.h"
 #include "expression_api/builder_nodes.h"
 #include "expression_api/environment.h"
 #include "expression_api/expression_builder.h"
@@ -402,7 +403,7 @@ bool ExpressionBuilder::print_model(const Environment& env, const Expression* in
     }
     FlatHierarchy_set_invarspec(hierarchy, properties);
 
-    std::FILE* out = std::fopen(file_name.c_str(), "wt");
+    std::FILE* out = Utils_open_for_writing(file_name.c_str(), "w");
     if (out == nullptr) {
         return false;
     }

@@ -87,6 +87,8 @@ SolverResult* Constraint::solve(Environment& env, const Expression& expression) 
 ConstraintImpl::ConstraintImpl(Environment& env, bool interpolating)
     : env_(EnvironmentImpl::get(env)), encoder_(env_.new_zentrov_encoder(interpolating)) {
     env_.configure_zentrov_encoder_for_general_solving(encoder_);
+    // A search under a time limit stops at the library's deadline.
+    ZentEnc_stop_at_deadline(encoder_);
 }
 
 ConstraintImpl::~ConstraintImpl() {
@@ -100,6 +102,8 @@ SolverResult* ConstraintImpl::solve() {
     case ZENT_UNSAT:
         return new SolverResult(SolverResult::UNSATISFIABLE);
     default:
+        // A search the deadline stopped is the library's interruption, not an answer.
+        ZentEnc_interrupt_when_out_of_time(encoder_);
         return new SolverResult(SolverResult::UNDECIDED);
     }
 }

@@ -4,12 +4,16 @@
 // -model the satisfying assignment follows as "v" lines; with a verbosity
 // above 0 the search's counters come first as "c" lines. A model is checked
 // against every clause read before it is reported. Errors exit with 1.
+// Variables are numbered up to 10^8; the engine gets the ones the clauses
+// name, whatever count the header declares.
 #include "zentrov/dpll/dpllsolver.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/utils/configuration.h"
 #include "zentrov/utils/exception.h"
 #include "zentrov/utils/logger.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +25,14 @@
 
 namespace {
 
+// Variables are numbered from 1 up to this bound, in the header as in the clauses.
+constexpr long max_variable = 100000000;
+
 struct Cnf {
+    // The larger of the header's count and the highest variable of a clause.
     int vars = 0;
+    // The highest variable of a clause: the engine gets only those.
+    int used = 0;
     std::vector<std::vector<int>> clauses;
 };
 
@@ -34,6 +44,25 @@ public:
 private:
     std::string msg_;
 };
+
+// A count of the problem line: a non-negative decimal that fits a long.
+bool read_count(const char*& p, long& count) {
+    char* end = nullptr;
+    errno = 0;
+    count = std::strtol(p, &end, 10);
+    const bool read = end != p && errno == 0 && count >= 0;
+    p = end;
+    return read;
+}
+
+// The variable count of "p cnf VARIABLES CLAUSES"; false for any other line.
+bool read_header(const char* p, long& vars) {
+    int prefix = 0;
+    std::sscanf(p, "p cnf %n", &prefix);
+    long clauses = 0;
+    p += prefix;
+    return prefix != 0 && read_count(p, vars) && read_count(p, clauses);
+}
 
 Cnf read_dimacs(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -59,11 +88,14 @@ Cnf read_dimacs(const char* path) {
             continue;
         }
         if (*p == 'p') {
-            int clauses = 0;
-            if (header || std::sscanf(p, "p cnf %d %d", &cnf.vars, &clauses) != 2 || cnf.vars < 0 ||
-                clauses < 0) {
+            long vars = 0;
+            if (header || !read_header(p, vars)) {
                 throw ParseError("bad problem line");
             }
+            if (vars > max_variable) {
+                throw ParseError("variable count out of range");
+            }
+            cnf.vars = std::max(cnf.vars, static_cast<int>(vars));
             header = true;
             while (*p && *p != '\n') {
                 ++p;
@@ -81,13 +113,11 @@ Cnf read_dimacs(const char* path) {
             clause.clear();
             continue;
         }
-        long v = lit < 0 ? -lit : lit;
-        if (v > 100000000) {
+        if (lit > max_variable || lit < -max_variable) {
             throw ParseError("variable out of range");
         }
-        if (v > cnf.vars) {
-            cnf.vars = static_cast<int>(v);
-        }
+        cnf.used = std::max(cnf.used, static_cast<int>(lit < 0 ? -lit : lit));
+        cnf.vars = std::max(cnf.vars, cnf.used);
         clause.push_back(static_cast<int>(lit));
     }
     if (!clause.empty()) {
@@ -144,7 +174,7 @@ int main(int argc, char** argv) {
         logger.set_verbosity(verbosity);
         zent::DpllSolver engine(&config.dpll, &tm);
         engine.set_logger(&logger, "", "");
-        for (int v = 0; v < cnf.vars; ++v) {
+        for (int v = 0; v < cnf.used; ++v) {
             engine.new_var();
         }
         std::vector<zent::dpll::Lit> lits;
@@ -178,8 +208,9 @@ int main(int argc, char** argv) {
             std::string line = "v";
             for (int v = 0; v < cnf.vars; ++v) {
                 line += ' ';
-                line +=
-                    std::to_string(engine.get_model_value(v) == zent::l_False ? -(v + 1) : v + 1);
+                // A variable no clause uses may take either value.
+                const bool negative = v < cnf.used && engine.get_model_value(v) == zent::l_False;
+                line += std::to_string(negative ? -(v + 1) : v + 1);
                 if (line.size() > 70) {
                     std::printf("%s\n", line.c_str());
                     line = "v";

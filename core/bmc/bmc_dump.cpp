@@ -65,7 +65,7 @@ int dimacs_to_file(BeEnc_ptr enc, Be_Cnf_ptr cnf, const char* filename, int k) {
     if (opt_verbose_level_gt(options_of(enc), 1)) {
         Logger_log(logger_of(enc), "\nOpening file '%s' for writing...\n", filename);
     }
-    FILE* file = std::fopen(filename, "w");
+    FILE* file = Utils_open_for_writing(filename, "w");
     if (file == nullptr) {
         report_open_failure(enc, filename, errno, "DIMACS");
         return 1;
@@ -80,7 +80,7 @@ void graph_to_file(BeEnc_ptr enc, Be_Cnf_ptr cnf, const char* filename, int dump
     if (verbose) {
         Logger_log(logger_of(enc), "\nOpening file '%s' for writing...\n", filename);
     }
-    FILE* file = std::fopen(filename, "w");
+    FILE* file = Utils_open_for_writing(filename, "w");
     if (file == nullptr) {
         report_open_failure(enc, filename, errno,
                             dump_type == BMC_DUMP_DA_VINCI ? "DA VINCI" : "GDL");

@@ -9,6 +9,7 @@
 #include "core/utils/error_mgr.h"
 #include "core/utils/fatal_reports.h"
 #include "core/utils/object.h"
+#include "core/utils/utils.h"
 #include "core/wff/wff.h"
 
 #include <cerrno>
@@ -46,7 +47,7 @@ void binary(std::string& out, BeEnc_ptr enc, node_ptr wff, const char* op) {
 }
 
 FILE* open_test_file(BrannocEnv_ptr env, const char* name) {
-    FILE* file = std::fopen(name, generated_formulas == 0 ? "w" : "a");
+    FILE* file = Utils_open_for_writing(name, generated_formulas == 0 ? "w" : "a");
     if (file == nullptr) {
         ErrorMgr_rpterr((ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER),
                         "Cannot open the tableau test file \"%s\" (%s).\n", name,
@@ -277,7 +278,8 @@ int Bmc_Test_test_tableau(BrannocEnv_ptr env, node_ptr wff, int wff_class, int m
         std::fclose(file);
     } else {
         FILE* bmc = open_test_file(env, BMC_TEST_TABLEAU_BMC_FILE);
-        FILE* bdd = std::fopen(BMC_TEST_TABLEAU_BDD_FILE, generated_formulas == 0 ? "w" : "a");
+        FILE* bdd =
+            Utils_open_for_writing(BMC_TEST_TABLEAU_BDD_FILE, generated_formulas == 0 ? "w" : "a");
         if (bdd == nullptr) {
             int error = errno;
             std::fclose(bmc);

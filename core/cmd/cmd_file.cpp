@@ -300,7 +300,8 @@ FILE* Cmd_FileOpen(BrannocEnv_ptr env, const char* name, const char* mode, char*
         if (real_name == nullptr) {
             real_name = Utils_util_tilde_expand(name);
         }
-        file = std::fopen(real_name, mode);
+        file =
+            mode[0] == 'r' ? std::fopen(real_name, mode) : Utils_open_for_writing(real_name, mode);
         if (file == nullptr && !silent) {
             std::perror(real_name);
         }

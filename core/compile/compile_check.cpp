@@ -14,6 +14,7 @@
 #include "core/utils/logger.h"
 #include "core/utils/object.h"
 #include "core/utils/parser_line.h"
+#include "core/utils/stack_guard.h"
 #include "core/utils/stream_mgr.h"
 
 #include <unordered_set>
@@ -138,6 +139,7 @@ private:
         if (chain == nullptr) {
             return;
         }
+        StackGuard_check(s_.env);
         s_.at_line(chain);
         switch (node_get_type(chain)) {
         case AND:
@@ -243,6 +245,7 @@ private:
         if (e == nullptr || is_leaf_constant(node_get_type(e))) {
             return;
         }
+        StackGuard_check(s_.env);
         switch (node_get_type(e)) {
         case CONTEXT:
             walk(cdr(e), car(e), in_next, allowed);
@@ -330,6 +333,7 @@ public:
         if (e == nullptr || is_leaf_constant(node_get_type(e))) {
             return false;
         }
+        StackGuard_check(s_.env);
         switch (node_get_type(e)) {
         case CONTEXT:
             return check(cdr(e), car(e), in_next, allowed);
@@ -440,6 +444,7 @@ public:
         if (e == nullptr || is_leaf_constant(node_get_type(e))) {
             return;
         }
+        StackGuard_check(s_.env);
         node_ptr key = s_.find(CONTEXT, c, e);
         if (find_assoc(memo_, key) != nullptr) {
             return;
@@ -496,6 +501,7 @@ void check_assignment_inputs(Services& s, FlatHierarchy_ptr h, node_ptr chain) {
     if (chain == nullptr) {
         return;
     }
+    StackGuard_check(s.env);
     switch (node_get_type(chain)) {
     case AND:
         check_assignment_inputs(s, h, car(chain));
@@ -552,6 +558,7 @@ public:
         if (e == nullptr || !visited_.insert(e).second) {
             return;
         }
+        StackGuard_check(s_.env);
         int type = node_get_type(e);
         if (type == FAILURE) {
             ErrorMgr_internal_error(s_.errors, "unexpected FAILURE node");

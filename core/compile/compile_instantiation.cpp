@@ -23,6 +23,7 @@
 #include "core/utils/error_mgr.h"
 #include "core/utils/logger.h"
 #include "core/utils/object.h"
+#include "core/utils/stack_guard.h"
 #include "core/utils/stream_mgr.h"
 #include "core/utils/ustring.h"
 #include "core/utils/word_number.h"
@@ -134,6 +135,7 @@ public:
     // mirroring it into the hierarchy node `hrc` when there is one.
     void module(node_ptr module_name, node_ptr inst, node_ptr actuals, node_ptr* assign,
                 HrcNode_ptr hrc) {
+        StackGuard_check(s_.env);
         HrcNode_ptr outer = hrc_;
         hrc_ = hrc;
         node_ptr name = NodeMgr_find_atom(s_.nodes, module_name);

@@ -10,6 +10,7 @@
 #include "core/opt/opt.h"
 #include "core/utils/logger.h"
 #include "core/utils/node_list.h"
+#include "core/utils/stack_guard.h"
 #include "quarl/mm.h"
 
 #include <cstdint>
@@ -59,12 +60,14 @@ bool carries(node_ptr node, node_ptr op) {
 
 struct TemporalRewriter {
     NodeMgr_ptr nodes;
+    BrannocEnv_ptr env;
 
     node_ptr find(int type, node_ptr left, node_ptr right) const {
         return NodeMgr_find_node(nodes, type, left, right);
     }
 
     node_ptr pop(node_ptr n) const {
+        StackGuard_check(env);
         for (;;) {
             if (n == nullptr) {
                 return nullptr;
@@ -136,6 +139,7 @@ struct TemporalRewriter {
         if (n == nullptr) {
             return nullptr;
         }
+        StackGuard_check(env);
         int type = node_get_type(n);
         if (is_kept_leaf(type)) {
             return n;
@@ -163,7 +167,7 @@ struct TemporalRewriter {
 };
 
 TemporalRewriter rewriter(BrannocEnv_ptr env) {
-    return TemporalRewriter{(NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR)};
+    return TemporalRewriter{(NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR), env};
 }
 
 void log_rewrite(BrannocEnv_ptr env, node_ptr formula, node_ptr result, const char* unchanged,

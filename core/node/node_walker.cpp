@@ -7,6 +7,7 @@
 #include "core/utils/logger.h"
 #include "core/utils/node_list.h"
 #include "core/utils/object_private.h"
+#include "core/utils/stack_guard.h"
 #include "quarl/mm.h"
 #include "quarl/util.h"
 
@@ -97,6 +98,8 @@ const char* NodeWalker_get_name(const NodeWalker_ptr self) {
 }
 
 bool NodeWalker_can_handle(const NodeWalker_ptr self, node_ptr node) {
+    // Every walker asks before it takes a sub-node, itself or through its master.
+    StackGuard_check(EnvObject_get_environment(ENV_OBJECT(self)));
     // The no-value pointer is no node either: it goes where the null node goes.
     if (node == nullptr || node == NODE_NO_VALUE) {
         return self->can_handle_null;

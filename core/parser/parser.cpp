@@ -405,9 +405,10 @@ int Parser_read_psl_from_string(BrannocEnv_ptr env, int argc, const char** argv,
         YY_BUFFER_STATE buffer;
         ~DeleteBuffer() { psl_yy_delete_buffer(buffer); }
     } delete_buffer{scan};
-    const int status = psl_yyparse();
-    *result = psl_parsed_tree;
-    return status != 0 ? 1 : 0;
+    // A property recovered from a syntax error is not the one written.
+    const int status = psl_yyparse() != 0 || psl_yynerrs != 0 ? 1 : 0;
+    *result = status == 0 ? psl_parsed_tree : nullptr;
+    return status;
 }
 
 int Parser_read_psl_from_file(BrannocEnv_ptr env, const char* filename, node_ptr* result) {
@@ -428,7 +429,7 @@ int Parser_read_psl_from_file(BrannocEnv_ptr env, const char* filename, node_ptr
     int status = 1;
     ErrorMgr_new_long_jmp(errors);
     try {
-        status = psl_yyparse();
+        status = psl_yyparse() != 0 || psl_yynerrs != 0 ? 1 : 0;
         if (status == 0) {
             // The property must be all the file holds, but for white space.
             std::string left = psl_scanner_unread();

@@ -856,7 +856,9 @@ module_element
           /* Reduced without a lookahead: the PSL parser reads the property from here. */
           psl_parsed_tree = nullptr;
           psl_property_name = nullptr;
-          if (psl_yyparse() != 0) {
+          /* A property the PSL parser recovered from a syntax error in is not the one
+             written: the model is refused. */
+          if (psl_yyparse() != 0 || psl_yynerrs != 0) {
               YYABORT;
           }
           $$ = new_lined_node(PSLSPEC, psl_parsed_tree, psl_property_name, $1);

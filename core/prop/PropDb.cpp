@@ -59,6 +59,36 @@ FlatHierarchy_ptr flat_hierarchy(const PropDb_ptr self) {
     return env_value<FlatHierarchy_ptr>(self, ENV_FLAT_HIERARCHY);
 }
 
+// A list of (property, cone) pairs ordered by cone size: the pairs still in it are freed with it
+// on every way out, an error of a cone or of a check included.
+class OrderedProperties {
+public:
+    explicit OrderedProperties(lsList list) : list_(list) {}
+    ~OrderedProperties() {
+        if (list_ == nullptr) {
+            return;
+        }
+        lsGeneric item;
+        while (lsDelBegin(list_, &item) == LS_OK) {
+            Set_ReleaseSet((Set_t)Pair_get_second((Pair_ptr)item));
+            Pair_destroy((Pair_ptr)item);
+        }
+        lsDestroy(list_, nullptr);
+    }
+    OrderedProperties(const OrderedProperties&) = delete;
+    OrderedProperties& operator=(const OrderedProperties&) = delete;
+
+    lsList get() const { return list_; }
+    lsList release() {
+        lsList list = list_;
+        list_ = nullptr;
+        return list;
+    }
+
+private:
+    lsList list_;
+};
+
 void prop_db_finalize(Object_ptr object, void* arg) {
     (void)arg;
     auto self = PROP_DB(object);
@@ -195,11 +225,22 @@ int prop_db_prop_create_and_add(PropDb_ptr self, SymbTable_ptr symb_table, node_
     Prop_ptr prop = Prop_create_partial(env, formula, type);
     Prop_set_index(prop, index);
     if (checked) {
-        if (!TypeChecker_check_property(SymbTable_get_type_checker(symb_table), prop)) {
-            StreamMgr_print_error(streams(self), "ERROR: Property \"");
-            Prop_print(prop, StreamMgr_get_error_ostream(streams(self)),
-                       (PropDb_PrintMethod)get_prop_print_method(opts));
-            StreamMgr_print_error(streams(self), "\b\" is not correct or not well typed.\n");
+        // The type check, and the printing of a property too deep to print, may end through the
+        // error manager.
+        bool well_typed = false;
+        try {
+            well_typed = TypeChecker_check_property(SymbTable_get_type_checker(symb_table), prop);
+            if (!well_typed) {
+                StreamMgr_print_error(streams(self), "ERROR: Property \"");
+                Prop_print(prop, StreamMgr_get_error_ostream(streams(self)),
+                           (PropDb_PrintMethod)get_prop_print_method(opts));
+                StreamMgr_print_error(streams(self), "\b\" is not correct or not well typed.\n");
+            }
+        } catch (const BrannocError&) {
+            Prop_destroy(prop);
+            throw;
+        }
+        if (!well_typed) {
             Prop_destroy(prop);
             return -1;
         }
@@ -595,9 +636,9 @@ void PropDb_ordered_verify_all(const PropDb_ptr self, FlatHierarchy_ptr hierarch
 
 void PropDb_ordered_verify_all_type(const PropDb_ptr self, FlatHierarchy_ptr hierarchy,
                                     PropType type) {
-    lsList ordered = PropDb_get_ordered_properties(self, hierarchy);
+    OrderedProperties ordered(PropDb_get_ordered_properties(self, hierarchy));
     lsGeneric item;
-    while (lsDelBegin(ordered, &item) == LS_OK) {
+    while (lsDelBegin(ordered.get(), &item) == LS_OK) {
         auto pair = (Pair_ptr)item;
         auto prop = (Prop_ptr)Pair_get_first(pair);
         Set_ReleaseSet((Set_t)Pair_get_second(pair));
@@ -606,7 +647,6 @@ void PropDb_ordered_verify_all_type(const PropDb_ptr self, FlatHierarchy_ptr hie
             Prop_verify(prop);
         }
     }
-    lsDestroy(ordered, nullptr);
 }
 
 int PropDb_check_property(const PropDb_ptr self, PropType type, const char* formula, int index) {
@@ -642,7 +682,8 @@ lsList PropDb_get_ordered_properties(const PropDb_ptr self, FlatHierarchy_ptr hi
         Logger_log(logger(self), "Ordering properties by COI size\n");
     }
     SymbTable_ptr symb_table = FlatHierarchy_get_symb_table(hierarchy);
-    lsList result = lsCreate();
+    OrderedProperties ordered(lsCreate());
+    lsList result = ordered.get();
     for (int i = 0; i < PropDb_get_size(self); ++i) {
         Prop_ptr prop = PropDb_get_prop_at_index(self, i);
         Set_t cone = Prop_compute_cone(prop, hierarchy, symb_table);
@@ -667,7 +708,7 @@ lsList PropDb_get_ordered_properties(const PropDb_ptr self, FlatHierarchy_ptr hi
     if (opt_verbose_level_ge(opts, 2)) {
         Logger_log(logger(self), "Properties ordering done\n");
     }
-    return result;
+    return ordered.release();
 }
 
 lsList PropDb_get_ordered_props_of_type(const PropDb_ptr self, FlatHierarchy_ptr hierarchy,

@@ -1,6 +1,7 @@
 #include "core/utils/output_stream.h"
 
 #include "core/utils/fatal_reports.h"
+#include "core/utils/utils.h"
 #include "core/utils/utils_io.h"
 #include "core/utils/utils_io_private.h"
 #include "quarl/mm.h"
@@ -83,7 +84,7 @@ OStream_ptr OStream_create(FILE* file) {
 }
 
 OStream_ptr OStream_create_file(const char* path, bool append) {
-    FILE* file = std::fopen(path, append ? "a" : "w");
+    FILE* file = Utils_open_for_writing(path, append ? "a" : "w");
     if (file == nullptr) {
         std::printf("Unable to create file %s", path);
         error_unreachable_code();

@@ -74,7 +74,7 @@ bool Utils_exe_file_exists(const char* path) {
 }
 
 bool Utils_file_can_be_written(const char* path) {
-    FILE* file = std::fopen(path, "a");
+    FILE* file = Utils_open_for_writing(path, "a");
     if (file == nullptr) {
         return false;
     }

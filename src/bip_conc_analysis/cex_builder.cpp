@@ -16,6 +16,7 @@
 #include "src/bip_conc_analysis/path_util.h"
 #include "src/bip_conc_analysis/path_variables.h"
 #include "src/symexec/transition_builder.h"
+#include "src/utils/time_limit.h"
 #include "src/utils/util.h"
 
 namespace tarnwick {
@@ -121,6 +122,8 @@ CEx* CExBuilder::build_noinc_cex(ART::ARTNode& node) const {
     PathUtil::symbols_t later(193);
 
     for (std::size_t i = n; i-- > 0;) {
+        // A path as long as the tree is deep takes its time: the search's limit holds here too.
+        vostrel::check_deadline();
         std::unique_ptr<Transition> transition(
             transition_builder_->build_transition(cex->step_edges(i + 1)));
         std::unique_ptr<brannoc::Expression> step(
@@ -139,6 +142,7 @@ CEx* CExBuilder::build_noinc_cex(ART::ARTNode& node) const {
             if (dom_syms->count(v) != 0) {
                 continue;
             }
+            vostrel::poll_deadline();
             std::unique_ptr<brannoc::Declaration> decl(env.declaration(v->name()));
             assert(decl != nullptr && "decl != 0");
             std::unique_ptr<brannoc::Expression> var(eb.expression_variable(env, *decl));

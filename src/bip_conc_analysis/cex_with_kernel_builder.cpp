@@ -13,6 +13,7 @@
 #include "src/bip_conc_analysis/path_variables.h"
 #include "src/symexec/transition.h"
 #include "src/symexec/transition_builder.h"
+#include "src/utils/time_limit.h"
 #include "src/utils/util.h"
 
 namespace tarnwick {
@@ -139,6 +140,8 @@ CExWithKernel* CExWithKernelBuilder::build_noinc_cex(ARTWithKernel::ARTNode& nod
     std::set<const Symbol*, LtSymbol> later;
 
     for (int i = n - 1; i >= 0; --i) {
+        // A path as long as the tree is deep takes its time: the search's limit holds here too.
+        vostrel::check_deadline();
         const Label* label = cex->labels[static_cast<std::size_t>(i)];
         assert(label != nullptr && "edge != 0");
         ExprPtr formula(eb.expression_true(env));
@@ -156,6 +159,7 @@ CExWithKernel* CExWithKernelBuilder::build_noinc_cex(ARTWithKernel::ARTNode& nod
             if (dom_syms->contains(variable)) {
                 continue;
             }
+            vostrel::poll_deadline();
             std::unique_ptr<brannoc::Declaration> decl(env.declaration(variable->name()));
             assert(decl != nullptr && "decl != 0");
             ExprPtr current(eb.expression_variable(env, *decl));

@@ -2,6 +2,7 @@
 
 #include "core/cinit/brannoc_env.h"
 #include "core/utils/error_mgr.h"
+#include "core/utils/utils.h"
 #include "expression_api/environment.h"
 #include "src/bip_type_system/scope.h"
 #include "src/bip_type_system/type_checker.h"
@@ -15,8 +16,10 @@
 #include "src/utils/time_limit.h"
 #include "zentrov/utils/exception.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <sys/stat.h>
 
 using vostrel::Logger;
@@ -41,13 +44,17 @@ std::unique_ptr<tarnwick::Scope> type_check(const tarnwick::ASTTranslationUnit& 
 }
 
 bool write_dump_file(const std::string& file, const std::function<void(std::ostream&)>& write) {
-    std::ofstream out(file, std::ios::out | std::ios::trunc);
-    if (!out.is_open()) {
+    std::FILE* out = Utils_open_for_writing(file.c_str(), "w");
+    if (out == nullptr) {
         std::cerr << "Main: Warning: file " << file << " could not be opened for writing; "
                   << "its dump is left out." << std::endl;
         return false;
     }
-    write(out);
+    std::ostringstream text;
+    write(text);
+    const std::string written = text.str();
+    std::fwrite(written.data(), 1, written.size(), out);
+    std::fclose(out);
     return true;
 }
 

@@ -75,8 +75,9 @@ bool build_front_end(const std::string& path, const std::string& stem, bool dump
 // would take; the builder keeps them in its cache.
 void build_every_transition(tarnwick::TransitionBuilder& builder, const FrontEnd& front_end);
 
-// Writes the text into the dump file, truncating it. A file that cannot be opened is left out
-// with a warning on standard error; the run goes on.
+// Writes the text into the dump file, truncating it; the file is opened as the library opens
+// every file it writes (never through a symbolic link, owner-only when new). A file that cannot
+// be opened is left out with a warning on standard error; the run goes on.
 bool write_dump_file(const std::string& file, const std::function<void(std::ostream&)>& write);
 
 // One statistics block: title, rule, the records, then two line breaks.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "src/frontend/scanner.h"
+#include "src/utils/time_limit.h"
 
 using token = tarnwick::Parser::token;
 
@@ -144,6 +145,12 @@ IS  (u|U|l|L)*
 [ \t\f\r]{1,64}  { yylloc->step(); }
 \n              { yylloc->lines(1); yylloc->step(); }
 
+ /* A NUL byte is no text: the model is refused at its position. */
+\0              {
+                    throw tarnwick::Parser::syntax_error(*yylloc,
+                                                         "syntax error, unexpected NUL byte");
+                }
+
  /* Anything else is skipped; it still widens the range of the next token. */
 .               { }
 
@@ -152,6 +159,11 @@ IS  (u|U|l|L)*
 namespace tarnwick {
 
 Scanner::Scanner(std::istream* in, std::ostream* out) : BIPFlexLexer(in, out) {}
+
+int Scanner::LexerInput(char* buffer, int size) {
+    vostrel::check_deadline();
+    return BIPFlexLexer::LexerInput(buffer, size);
+}
 
 } // namespace tarnwick
 

@@ -16,7 +16,7 @@
 namespace tarnwick {
 
 // The lexer of BIP models over the engine `BIPFlexLexer`. Characters that start no token are
-// skipped; comments and blanks yield nothing.
+// skipped, but a NUL byte is a syntax error; comments and blanks yield nothing.
 class Scanner : public BIPFlexLexer {
 public:
     // Reads `in` and echoes to `out`; null stands for the standard input and output.
@@ -26,6 +26,10 @@ public:
     // that carry their text get a new string in `value->text`, owned by the receiver. Moves
     // `where` over the token.
     virtual int lex(Parser::semantic_type* value, location* where);
+
+protected:
+    // Each read of the input first checks the time limit of the run (vostrel::check_deadline).
+    int LexerInput(char* buffer, int size) override;
 };
 
 } // namespace tarnwick

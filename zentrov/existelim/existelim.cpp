@@ -11,8 +11,8 @@
 #include "zentrov/printer/smtlibprinter.h"
 #include "zentrov/utils/configuration.h"
 #include "zentrov/utils/exception.h"
+#include "zentrov/utils/textfile.h"
 
-#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -61,7 +61,7 @@ void ExistElimCallback::get_new_clause(std::vector<TheoryLit>& clause) const {
 void ExistElimCallback::dump_proj(const std::vector<TheoryLit>& model, const Term* proj) const {
     std::ostringstream name;
     name << "proj_model_" << (count_ - 1) << ".txt";
-    std::ofstream out(name.str());
+    std::ostringstream out;
     out << ";; original model\n(and\n";
     SmtLib2TermPrinter model_printer(mgr_, nullptr, "", "", true, nullptr);
     for (TheoryLit l : model) {
@@ -71,6 +71,7 @@ void ExistElimCallback::dump_proj(const std::vector<TheoryLit>& model, const Ter
     out << ")\n\n;; projection\n";
     SmtLib2TermPrinter proj_printer(mgr_, nullptr, "", "", true, nullptr);
     proj_printer.print_formula(out, proj);
+    write_text_file(name.str(), out.str(), 0666);
 }
 
 bool EqSplitter::occurs_negatively(const Term* t) const {

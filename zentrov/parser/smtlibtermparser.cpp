@@ -85,15 +85,13 @@ SmtLibTermParser::~SmtLibTermParser() {
     for (char* name : let_names) {
         delete[] name;
     }
-    std::vector<const char*> keys;
-    for (const auto& entry : defined_terms) {
-        keys.push_back(entry.first);
-    }
+    // Allocates nothing: a parser is also torn down after memory ran out. Neither walking nor
+    // emptying the map reads its keys.
     defined_params.clear();
-    defined_terms.clear();
-    for (const char* key : keys) {
-        std::free(const_cast<char*>(key));
+    for (const auto& entry : defined_terms) {
+        std::free(const_cast<char*>(entry.first));
     }
+    defined_terms.clear();
 }
 
 void SmtLibTermParser::add_handler(const char* text, SymbolHandler* handler) {

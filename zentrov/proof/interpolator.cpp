@@ -8,11 +8,12 @@
 #include "zentrov/proof/eqitpmap.h"
 #include "zentrov/proof/theoryatomclassifier.h"
 #include "zentrov/terms/termmanager.h"
+#include "zentrov/utils/textfile.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 
 namespace zent {
 namespace itp {
@@ -548,14 +549,12 @@ void Interpolator::debug_dump_res_check(const Term* A, const Term* B, BooleanRes
     std::snprintf(name_a, sizeof(name_a), "res_a.%04u.smt", counter);
     std::snprintf(name_b, sizeof(name_b), "res_b.%04u.smt", counter);
     SmtLib1TermPrinter printer(tm, nullptr, "", "");
-    std::ofstream fa(name_a);
-    if (fa) {
-        printer.print_formula(fa, tm->make_and(A, tm->make_not(tm->make_or(I, a_part))));
-    }
-    std::ofstream fb(name_b);
-    if (fb) {
-        printer.print_formula(fb, tm->make_and(tm->make_and(B, I), tm->make_not(b_part)));
-    }
+    std::ostringstream fa;
+    printer.print_formula(fa, tm->make_and(A, tm->make_not(tm->make_or(I, a_part))));
+    write_text_file(name_a, fa.str(), 0666);
+    std::ostringstream fb;
+    printer.print_formula(fb, tm->make_and(tm->make_and(B, I), tm->make_not(b_part)));
+    write_text_file(name_b, fb.str(), 0666);
 }
 
 void Interpolator::dump_lit_set(const LitSet& set) const {

@@ -78,12 +78,12 @@ TermBank::TermBank()
     : pool0_(1024, 1.0f, 0), pool1_(1024, 1.0f, 0), pool2_(1024, 1.0f, 0), pool3_(1024, 1.0f, 0),
       next_id_(1) {}
 
+// Allocates nothing: a bank is also torn down after memory ran out.
 TermBank::~TermBank() {
-    std::vector<Term*> all(terms_.begin(), terms_.end());
-    terms_.clear(false);
-    for (Term* t : all) {
+    for (Term* t : terms_) {
         release(t);
     }
+    terms_.clear(false);
 }
 
 void* TermBank::allocate(std::uint64_t arity) {

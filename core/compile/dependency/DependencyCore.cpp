@@ -11,6 +11,7 @@
 #include "core/node/printers/master_printer.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/object_private.h"
+#include "core/utils/stack_guard.h"
 #include "core/utils/stream_mgr.h"
 #include "core/wff/expr_mgr.h"
 #include "quarl/mm.h"
@@ -157,6 +158,7 @@ Set_t Request::definition(node_ptr name, int filter, int time) const {
 }
 
 Set_t Request::walk(node_ptr expr, node_ptr context, int filter, int time) const {
+    StackGuard_check(env);
     int type = node_get_type(expr);
     switch (type) {
     case FAILURE:

@@ -15,6 +15,7 @@
 #include "core/utils/fatal_reports.h"
 #include "core/utils/parser_line.h"
 #include "core/utils/range_check.h"
+#include "core/utils/stack_guard.h"
 #include "core/utils/stream_mgr.h"
 #include "core/utils/word_number.h"
 #include "core/wff/expr_mgr.h"
@@ -758,6 +759,7 @@ node_ptr Walk::count(node_ptr expr, node_ptr context) const {
 // The rules by node type.
 
 node_ptr Walk::walk(node_ptr expr, node_ptr context) const {
+    StackGuard_check(env);
     int type = node_get_type(expr);
     switch (type) {
     case SPEC:

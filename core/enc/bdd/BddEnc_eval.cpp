@@ -17,6 +17,7 @@
 #include "core/utils/fatal_reports.h"
 #include "core/utils/logger.h"
 #include "core/utils/range_check.h"
+#include "core/utils/stack_guard.h"
 #include "core/utils/stream_mgr.h"
 #include "core/utils/word_number.h"
 #include "core/wff/const_ops.h"
@@ -40,6 +41,7 @@ constexpr int max_eval_depth = 5000;
 class DepthScope {
 public:
     explicit DepthScope(BddEnc_ptr enc) : enc_(enc) {
+        StackGuard_check(EnvObject_get_environment(ENV_OBJECT(enc_)));
         if (enc_->eval_depth >= max_eval_depth) {
             ErrorMgr_rpterr(bdd_enc_errors(enc_),
                             "expression nested more than %d levels deep, too deep to encode\n",

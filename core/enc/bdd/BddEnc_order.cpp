@@ -14,6 +14,7 @@
 #include "core/utils/error_mgr.h"
 #include "core/utils/logger.h"
 #include "core/utils/stream_mgr.h"
+#include "core/utils/utils.h"
 
 #include <cmath>
 #include <cstdio>
@@ -297,7 +298,7 @@ int BddEnc_write_var_ordering(BddEnc_ptr self, const char* output_order_file_nam
     put_process_selector_first(self, order.get(), dump_bits);
     FILE* out = StreamMgr_get_output_stream(bdd_enc_streams(self));
     if (to_file) {
-        out = std::fopen(output_order_file_name, "w");
+        out = Utils_open_for_writing(output_order_file_name, "w");
         if (out == nullptr) {
             ErrorMgr_rpterr(errors, "output_order: unable to open file %s", output_order_file_name);
         }

@@ -9,6 +9,7 @@
 #include "core/utils/error_mgr.h"
 #include "core/utils/fatal_reports.h"
 #include "core/utils/node_list.h"
+#include "core/utils/stack_guard.h"
 #include "core/utils/stream_mgr.h"
 
 #include <functional>
@@ -94,6 +95,7 @@ private:
 // The unique node with e's operator over the rebuilt children.
 template <typename Left, typename Right>
 PslNode_ptr rebuild(const Nodes& n, PslNode_ptr e, Left left, Right right) {
+    StackGuard_check(n.env());
     PslNode_ptr l = left(left_of(e));
     PslNode_ptr r = right(right_of(e));
     return n.make(psl_node_get_op(e), l, r);
@@ -113,6 +115,7 @@ bool left_child_top(PslNode_ptr e, bool top) {
 // ---- SERE elimination ----
 
 PslNode_ptr remove_star_count(const Nodes& n, PslNode_ptr e) {
+    StackGuard_check(n.env());
     if (is_atomic(e) || psl_node_sere_is_propositional(e) ||
         (psl_node_sere_is_repeated(e) && !psl_node_sere_is_star_count(e))) {
         return e;
@@ -142,6 +145,7 @@ PslNode_ptr remove_star_count(const Nodes& n, PslNode_ptr e) {
 }
 
 PslNode_ptr remove_trailing_star(const Nodes& n, PslNode_ptr e, bool* changed) {
+    StackGuard_check(n.env());
     for (;;) {
         if (psl_node_sere_is_star(e)) {
             *changed = true;
@@ -164,6 +168,7 @@ PslNode_ptr propstar_expr(PslNode_ptr e) {
 }
 
 PslNode_ptr remove_star(const Nodes& n, PslNode_ptr e, bool top, bool* changed) {
+    StackGuard_check(n.env());
     *changed = false;
     if (is_atomic(e)) {
         return e;
@@ -221,6 +226,7 @@ PslNode_ptr remove_star(const Nodes& n, PslNode_ptr e, bool top, bool* changed) 
 }
 
 PslNode_ptr remove_trailing_plus(const Nodes& n, PslNode_ptr e) {
+    StackGuard_check(n.env());
     if (psl_node_sere_is_standalone_plus(e)) {
         return n.braces(n.truth());
     }
@@ -231,6 +237,7 @@ PslNode_ptr remove_trailing_plus(const Nodes& n, PslNode_ptr e) {
 }
 
 PslNode_ptr remove_plus(const Nodes& n, PslNode_ptr e, bool top) {
+    StackGuard_check(n.env());
     if (is_atomic(e)) {
         return e;
     }
@@ -252,6 +259,7 @@ PslNode_ptr remove_plus(const Nodes& n, PslNode_ptr e, bool top) {
 }
 
 PslNode_ptr remove_suffix_implication(const Nodes& n, PslNode_ptr e) {
+    StackGuard_check(n.env());
     if (is_atomic(e) || psl_node_sere_is_propositional(e)) {
         return e;
     }
@@ -274,6 +282,7 @@ using ChangingStep = PslNode_ptr (*)(const Nodes&, PslNode_ptr, bool*);
 
 // Rebuilds e from the step's results for its children; changed when either child changed.
 PslNode_ptr rebuild_changing(const Nodes& n, PslNode_ptr e, ChangingStep step, bool* changed) {
+    StackGuard_check(n.env());
     auto child_step = [&n, step, changed](PslNode_ptr child) {
         bool child_changed = false;
         PslNode_ptr result = step(n, child, &child_changed);
@@ -306,6 +315,7 @@ bool chain_or_propositional(PslNode_ptr e) {
 }
 
 PslNode_ptr remove_ampersand(const Nodes& n, PslNode_ptr e, bool* changed) {
+    StackGuard_check(n.env());
     *changed = false;
     if (is_atomic(e) || psl_node_sere_is_propositional(e)) {
         return e;
@@ -339,6 +349,7 @@ PslNode_ptr remove_ampersand(const Nodes& n, PslNode_ptr e, bool* changed) {
 }
 
 PslNode_ptr remove_2ampersand(const Nodes& n, PslNode_ptr e, bool* changed) {
+    StackGuard_check(n.env());
     *changed = false;
     if (is_atomic(e) || (is_braces(e) && PslNode_is_propositional(left_of(e)))) {
         return e;
@@ -379,6 +390,7 @@ PslNode_ptr remove_2ampersand(const Nodes& n, PslNode_ptr e, bool* changed) {
 // The chain without its rightmost element (the one psl_node_sere_get_rightmost finds, wherever
 // an equal element stands further left).
 PslNode_ptr without_rightmost(const Nodes& n, PslNode_ptr e) {
+    StackGuard_check(n.env());
     if (e == nullptr || (is_braces(e) && !psl_node_is_sere(left_of(e)))) {
         return nullptr;
     }
@@ -391,6 +403,7 @@ PslNode_ptr without_rightmost(const Nodes& n, PslNode_ptr e) {
 }
 
 PslNode_ptr remove_fusion(const Nodes& n, PslNode_ptr e, bool* changed) {
+    StackGuard_check(n.env());
     *changed = false;
     if (is_atomic(e) || psl_node_sere_is_propositional(e)) {
         return e;
@@ -439,6 +452,7 @@ PslNode_ptr remove_fusion(const Nodes& n, PslNode_ptr e, bool* changed) {
 }
 
 PslNode_ptr distrib_disj(const Nodes& n, PslNode_ptr e, bool* changed) {
+    StackGuard_check(n.env());
     *changed = false;
     if (is_atomic(e)) {
         return e;
@@ -475,6 +489,7 @@ PslNode_ptr distrib_disj(const Nodes& n, PslNode_ptr e, bool* changed) {
 PslNode_ptr remove_disj(const Nodes& n, PslNode_ptr e);
 
 PslNode_ptr insert_inside_holes(const Nodes& n, PslNode_ptr e, PslNode_ptr c, bool* filled) {
+    StackGuard_check(n.env());
     if (e == nullptr || c == nullptr || is_atomic(e) || PslNode_is_propositional(e)) {
         return e;
     }
@@ -493,6 +508,7 @@ PslNode_ptr insert_inside_holes(const Nodes& n, PslNode_ptr e, PslNode_ptr c, bo
 }
 
 PslNode_ptr concat_fusion2ltl(const Nodes& n, PslNode_ptr e, PslNode_ptr c) {
+    StackGuard_check(n.env());
     for (;;) {
         if (e == nullptr) {
             return nullptr;
@@ -521,6 +537,7 @@ PslNode_ptr concat_fusion2ltl(const Nodes& n, PslNode_ptr e, PslNode_ptr c) {
 }
 
 PslNode_ptr remove_disj(const Nodes& n, PslNode_ptr e) {
+    StackGuard_check(n.env());
     e = strip_braces(e);
     if (e == nullptr || PslNode_is_propositional(e)) {
         return e;
@@ -537,6 +554,9 @@ PslNode_ptr remove_disj(const Nodes& n, PslNode_ptr e) {
 
 // ---- Translation to LTL and CTL ----
 
+// The most values a replicator may range over (the encodings refuse formulas nested deeper).
+constexpr int max_replicator_values = 5000;
+
 class Translator {
 public:
     Translator(BrannocEnv_ptr env, PslOpConversion type)
@@ -546,6 +566,7 @@ public:
     Translator& operator=(const Translator&) = delete;
 
     PslNode_ptr remove_replicators(PslNode_ptr e) {
+        StackGuard_check(env_);
         if (psl_node_is_leaf(e)) {
             return e;
         }
@@ -588,6 +609,7 @@ private:
         }
         NodeList_prepend(ids_, id);
         PslNode_ptr cell = psl_node_get_replicator_normalized_value_set(env_, replicator);
+        check_value_count(cell);
         PslNode_ptr joined = nullptr;
         while (cell != nullptr) {
             PslNode_ptr instance = subst_id(body, id, psl_node_cons_get_element(cell), true);
@@ -601,7 +623,30 @@ private:
         return result;
     }
 
+    // The join of the instances nests one level per value, and has no formula without values.
+    void check_value_count(PslNode_ptr values) const {
+        int count = 0;
+        for (PslNode_ptr cell = values; cell != nullptr; cell = psl_node_cons_get_next(cell)) {
+            ++count;
+        }
+        if (count != 0 && count <= max_replicator_values) {
+            return;
+        }
+        while (values != nullptr) {
+            PslNode_ptr next = psl_node_cons_get_next(values);
+            NodeMgr_free_node(n_.manager(), values);
+            values = next;
+        }
+        if (count == 0) {
+            ErrorMgr_rpterr(error_manager(env_), "replicator without values\n");
+        }
+        ErrorMgr_rpterr(error_manager(env_),
+                        "replicator with more than %d values, too many to expand\n",
+                        max_replicator_values);
+    }
+
     PslNode_ptr subst_id(PslNode_ptr e, PslNode_ptr id, PslNode_ptr value, bool allowed) const {
+        StackGuard_check(env_);
         if (e == nullptr || psl_node_is_replicator(e)) {
             return e;
         }
@@ -790,6 +835,7 @@ PslNode_ptr Translator::next_family(PslNode_ptr e, PslNode_ptr l) {
 }
 
 PslNode_ptr Translator::ltl(PslNode_ptr e) {
+    StackGuard_check(env_);
     if (e == nullptr || psl_node_is_leaf(e)) {
         return e;
     }
@@ -845,6 +891,7 @@ PslNode_ptr Translator::ltl(PslNode_ptr e) {
 }
 
 PslNode_ptr Translator::obe(PslNode_ptr e) {
+    StackGuard_check(env_);
     if (e == nullptr || psl_node_is_leaf(e)) {
         return e;
     }

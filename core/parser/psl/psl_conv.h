@@ -10,7 +10,8 @@
 
 // The core LTL or CTL formula of a property; a property outside both fragments is an error.
 PslNode_ptr PslNode_convert_psl_to_core(BrannocEnv_ptr env, PslNode_ptr expr);
-// Every replicated property expanded into the join of its instances.
+// Every replicated property expanded into the join of its instances. A replicator over more than
+// 5000 values is an error (the join nests one level per value), here and in the translations.
 PslNode_ptr PslNode_remove_forall_replicators(BrannocEnv_ptr env, PslNode_ptr expr);
 // The LTL translation of a property of the LTL-like fragment without SEREs; type is
 // PSL_CONV_PSL_TO_CORE or PSL_CONV_PSL_TO_PSL.

@@ -170,4 +170,18 @@ TEST_F(HostileModels, RefusedGuardsEndCleanly) {
     });
 }
 
+// A NUL byte is no model text: the model is refused at its position, also one that never ends.
+TEST_F(HostileModels, NulBytesAreRefused) {
+    std::string model = one_transition_model("x == 0", "");
+    model.insert(model.find("atom"), std::string(1, '\0'));
+    check({{"nul", model, "", ".bip:3.3: syntax error, unexpected NUL byte"}});
+    for (const HostileProgram& program : hostile_checkers) {
+        const auto outcomes = checker_runs::run_all(
+            {{program.path, program.name, {"--verbosity_level=-2", "/dev/zero"}, ""}}, 1, 300);
+        EXPECT_EQ(outcomes[0].status, 255) << program.name;
+        EXPECT_EQ(outcomes[0].err, "/dev/zero:1.1: syntax error, unexpected NUL byte\n")
+            << program.name;
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,6 +146,28 @@ TEST(Reports, CfaDrawingOfBothPrograms) {
     }
 }
 
+const std::vector<std::string> dump_suffixes = {".dot", "_ART.dot", ".prec"};
+
+// A run of the program in `directory` that dumps the automata, the tree and the precision of the
+// unsafe model.
+checker_runs::Run dumping_run(const Checker& program, const std::string& directory) {
+    return {program.path,
+            program.name,
+            {"--dump_cfa", "--dump_art", "--dump_precision",
+             report_models_dir + "/handshake_unsafe.bip"},
+            directory};
+}
+
+// The warnings of a dumping run whose three files could not be opened.
+std::string left_out_warnings() {
+    std::string warnings;
+    for (const std::string& dump : dump_suffixes) {
+        warnings += "Main: Warning: file handshake_unsafe.bip" + dump +
+                    " could not be opened for writing; its dump is left out.\n";
+    }
+    return warnings;
+}
+
 // A dump file that cannot be opened is left out with a warning; the verdict and the status
 // stay those of the run.
 TEST(Reports, UnwritableDumpFilesAreLeftOutWithAWarning) {
@@ -152,26 +175,63 @@ TEST(Reports, UnwritableDumpFilesAreLeftOutWithAWarning) {
     std::vector<checker_runs::Run> runs;
     for (const Checker& program : checkers) {
         const std::string directory = scratch.path() + "/" + program.name;
-        for (const std::string blocked : {".dot", "_ART.dot", ".prec"}) {
+        for (const std::string& blocked : dump_suffixes) {
             fs::create_directories(directory + "/handshake_unsafe.bip" + blocked);
         }
-        runs.push_back({program.path,
-                        program.name,
-                        {"--dump_cfa", "--dump_art", "--dump_precision",
-                         report_models_dir + "/handshake_unsafe.bip"},
-                        directory});
+        runs.push_back(dumping_run(program, directory));
     }
     const auto outcomes = run_all(runs);
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(runs[i].name);
         EXPECT_EQ(outcomes[i].status, 0);
         EXPECT_EQ(checker_runs::verdict(outcomes[i].out), "Not safe.");
-        std::string warnings;
-        for (const std::string file : {".dot", "_ART.dot", ".prec"}) {
-            warnings += "Main: Warning: file handshake_unsafe.bip" + file +
-                        " could not be opened for writing; its dump is left out.\n";
+        EXPECT_EQ(outcomes[i].err, left_out_warnings());
+    }
+}
+
+// A symbolic link planted under a dump's name is never followed: its target stays as it was or
+// absent, and the dump is left out with the warning. A new dump is its owner's only.
+TEST(Reports, DumpFilesFollowNoLinkAndAreOwnerOnly) {
+    ScratchDirectory scratch;
+    std::vector<checker_runs::Run> runs;
+    for (const Checker& program : checkers) {
+        for (const bool planted : {true, false}) {
+            const std::string directory =
+                scratch.path() + "/" + program.name + (planted ? "_links" : "_fresh");
+            fs::create_directories(directory);
+            for (const std::string& dump : planted ? dump_suffixes : std::vector<std::string>{}) {
+                // The tree's link dangles: following it would create its target.
+                const std::string target = directory + "/target" + dump;
+                if (dump != "_ART.dot") {
+                    std::ofstream(target) << "kept\n";
+                }
+                fs::create_symlink(target, directory + "/handshake_unsafe.bip" + dump);
+            }
+            runs.push_back(dumping_run(program, directory));
         }
-        EXPECT_EQ(outcomes[i].err, warnings);
+    }
+    const auto outcomes = run_all(runs);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(runs[i].directory);
+        EXPECT_EQ(outcomes[i].status, 0) << outcomes[i].err;
+        EXPECT_EQ(checker_runs::verdict(outcomes[i].out), "Not safe.");
+        const bool planted = i % 2 == 0;
+        for (const std::string& dump : dump_suffixes) {
+            const std::string file = runs[i].directory + "/handshake_unsafe.bip" + dump;
+            if (planted) {
+                const std::string target = runs[i].directory + "/target" + dump;
+                EXPECT_EQ(fs::exists(target), dump != "_ART.dot") << target;
+                if (dump != "_ART.dot") {
+                    EXPECT_EQ(read_text_file(target), "kept\n");
+                }
+            } else {
+                struct stat info {};
+                ASSERT_EQ(stat(file.c_str(), &info), 0) << file;
+                EXPECT_EQ(info.st_mode & 0777u, 0600u) << file;
+                EXPECT_GT(info.st_size, 0) << file;
+            }
+        }
+        EXPECT_EQ(outcomes[i].err, planted ? left_out_warnings() : "");
     }
 }
 

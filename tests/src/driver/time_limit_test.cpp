@@ -1,10 +1,15 @@
-// The time limit of both programs holds before the search and inside one abstraction: runs that
-// would take far longer end with the engine's time-out line and an unknown result. The runs are
+// The time limit of both programs holds while the model is read, before the search, inside one
+// abstraction and while a counterexample is built: runs that would take far longer end with the
+// engine's time-out line and an unknown result. The runs are
 // bounded by a CPU limit far above the time limit; no time is measured here.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -78,6 +83,35 @@ std::string many_connectors_model(int count) {
            "  end\n"
            "end\n"
            "BIPTARGET (a.goal)\n";
+}
+
+// `count` components of one place, each looping on its own connector: the target holds from
+// the start, and the path to it runs through every component's initial step.
+std::string one_place_components_model(int count) {
+    std::string components;
+    std::string connectors;
+    for (int i = 0; i < count; ++i) {
+        components += "    component A a" + std::to_string(i) + "()\n";
+        connectors +=
+            "    connector Solo c" + std::to_string(i) + "(a" + std::to_string(i) + ".go)\n";
+    }
+    return "package P\n"
+           "  port type Sync()\n"
+           "  atom type A()\n"
+           "    data int x\n"
+           "    export port Sync go()\n"
+           "    place s0\n"
+           "    initial to s0 do { x = 0; }\n"
+           "    on go from s0 to s0 do { x = x + 1; }\n"
+           "  end\n"
+           "  connector type Solo(Sync p)\n"
+           "    define p\n"
+           "  end\n"
+           "  compound type Top()\n" +
+           components + connectors +
+           "  end\n"
+           "end\n"
+           "BIPTARGET (a0.s0)\n";
 }
 
 struct TimedCase {
@@ -168,6 +202,42 @@ TEST_F(TimeLimit, HoldsInsideOneAbstractionAndTheModelBuilding) {
          ""},
         {"connectors", many_connectors_model(2000), {"--time_limit=1"}, ""},
     });
+}
+
+// The counterexample of the first program runs through every component's steps, with a frame
+// for each variable at each step: building and solving it heeds the limit. (The second program
+// decides the model at once.)
+TEST_F(TimeLimit, HoldsWhileACounterexampleIsBuilt) {
+    check({{"components", one_place_components_model(400), {"--time_limit=1"}, "orvanth4bip"}});
+}
+
+// A model that never ends, a pipe fed with blanks for as long as it is read, is read under the
+// limit too.
+TEST_F(TimeLimit, HoldsWhileTheModelIsRead) {
+    const std::string pipe = dir_ + "/endless.bip";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const TimedProgram& program : timed_programs) {
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            // Ends by SIGPIPE, or at a failed write, once the reader is gone.
+            const int fd = open(pipe.c_str(), O_WRONLY);
+            const std::string start = "package P\n";
+            const std::string blanks(65536, ' ');
+            bool writing = fd >= 0 && write(fd, start.data(), start.size()) > 0;
+            while (writing) {
+                writing = write(fd, blanks.data(), blanks.size()) > 0;
+            }
+            _exit(0);
+        }
+        const auto outcomes = checker_runs::run_all(
+            {{program.path, program.name, {"--time_limit=1", pipe}, ""}}, 1, 300);
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+        EXPECT_EQ(outcomes[0].status, 0) << outcomes[0].err;
+        EXPECT_NE(outcomes[0].out.find(program.timeout_line), std::string::npos) << outcomes[0].out;
+        EXPECT_EQ(checker_runs::verdict(outcomes[0].out), "Unknown.");
+    }
 }
 
 } // namespace

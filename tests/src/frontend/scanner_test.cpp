@@ -148,10 +148,42 @@ TEST(Scanner, OperatorsAndSkippedCharacters) {
         tokens_of("<==>=!"),
         (std::vector<Token>{
             {token::LE_OP, ""}, {token::ASSIGN_OP, ""}, {token::GE_OP, ""}, {token::NOT_OP, ""}}));
-    const std::string junk("|\"'#$%:?@[]\\^`~\v\x01\x7f\xff\xc3\xa9", 22);
+    const std::string junk("|\"'#$%:?@[]\\^`~\v\x01\x7f\xff\xc3\xa9", 21);
     EXPECT_TRUE(tokens_of(junk).empty());
-    EXPECT_EQ(tokens_of(std::string("a\0b", 3)),
-              (std::vector<Token>{{token::IDENTIFIER, "a"}, {token::IDENTIFIER, "b"}}));
+}
+
+// A NUL byte is no text: outside comments it is a syntax error at its own position (inside a
+// comment, as every character there, it is skipped).
+TEST(Scanner, NulByteIsASyntaxErrorAtItsPosition) {
+    const std::string file = "m.bip";
+    const struct {
+        std::string text;
+        std::uint32_t line, begin_column, end_column;
+    } cases[] = {
+        {std::string("a\0b", 3), 1, 2, 3},
+        {std::string("\0", 1), 1, 1, 2},
+        {std::string("atom\n  \0\0", 9), 2, 3, 4},
+        {std::string("/* \0 */ x #\0", 12), 1, 6, 8},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.text);
+        Scanner scanner(&in);
+        location where(&file);
+        try {
+            for (;;) {
+                Parser::semantic_type value;
+                value.text = nullptr;
+                const int code = scanner.lex(&value, &where);
+                delete value.text;
+                ASSERT_NE(code, 0) << "no error in " << c.text.size() << " bytes";
+            }
+        } catch (const Parser::syntax_error& error) {
+            EXPECT_EQ(std::string(error.what()), "syntax error, unexpected NUL byte");
+            EXPECT_EQ(error.location.begin.line, c.line);
+            EXPECT_EQ(error.location.begin.column, c.begin_column);
+            EXPECT_EQ(error.location.end.column, c.end_column);
+        }
+    }
 }
 
 TEST(Scanner, LocationsFollowLinesAndColumns) {

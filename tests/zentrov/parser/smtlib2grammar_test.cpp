@@ -193,6 +193,23 @@ TEST_F(SmtLib2Grammar, SetOptionForms) {
                      "(set-option :g 2.5)(set-option :h \"a \\\"b\\\"\")(set-option :i \"\")"));
 }
 
+// Two double quotes inside a string stand for one; the backslash form is kept.
+TEST_F(SmtLib2Grammar, DoubledQuotesInsideAStringAreOneQuote) {
+    const struct {
+        const char* text;
+        const char* value;
+    } cases[] = {
+        {R"("a""b")", R"(a"b)"}, {R"("""")", R"(")"},    {R"("""""")", R"("")"},
+        {R"("x""")", R"(x")"},   {R"("""y")", R"("y)"},  {R"("")", ""},
+        {R"("a\"b")", R"(a"b)"}, {"\"a\"\")\"", "a\")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(std::vector<std::string>{std::string("set_option string :s ") + c.value},
+                  log_of(std::string("(set-option :s ") + c.text + ")"));
+    }
+}
+
 TEST_F(SmtLib2Grammar, VerbatimTextsOfCommands) {
     std::vector<std::string> expected = {
         "generic declare-const [x][(Array Int Int)]",

@@ -219,6 +219,7 @@ TEST(ZentrovSmt2Driver, HostileScripts) {
          "unsat\n"},
         {"long comment", ";" + long_text + "\n(set-logic QF_LIA)(check-sat)", "sat\n"},
         {"long string", "(set-info :source \"" + long_text + "\")(check-sat)", "sat\n"},
+        {"doubled quotes in a string", "(set-info :source \"a\"\"b\")(check-sat)", "sat\n"},
         {"long quoted symbol",
          "(set-logic QF_LIA)(declare-fun |" + long_text + "| () Int)(assert (> |" + long_text +
              "| 0))(check-sat)",

@@ -6,9 +6,10 @@
 #include "zentrov/proof/theoryatomclassifier.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/euf/interpolator.h"
+#include "zentrov/utils/textfile.h"
 
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 
 namespace zent {
 namespace euf {
@@ -362,11 +363,13 @@ void Interpolator::debug_dump_interpolation_check(EqProof* proof, const Term* in
     char name[64];
     SmtLib1TermPrinter printer(&tm, nullptr, "QF_UF", "unknown");
     std::snprintf(name, sizeof name, "euf_a_imp_itp.%03u.smt", k);
-    std::ofstream a_file(name, std::ios::trunc);
-    printer.print_formula(a_file, tm.make_and(a, tm.make_not(interpolant)));
+    std::ostringstream a_text;
+    printer.print_formula(a_text, tm.make_and(a, tm.make_not(interpolant)));
+    write_text_file(name, a_text.str(), 0666);
     std::snprintf(name, sizeof name, "euf_b_and_itp.%03u.smt", k);
-    std::ofstream b_file(name, std::ios::trunc);
-    printer.print_formula(b_file, tm.make_and(b, interpolant));
+    std::ostringstream b_text;
+    printer.print_formula(b_text, tm.make_and(b, interpolant));
+    write_text_file(name, b_text.str(), 0666);
 }
 
 } // namespace euf

@@ -533,7 +533,7 @@ int Qe_utils_cmd_benchmark(QeBenchmarkPrinter printer, BrannocEnv_ptr env, int a
     }
     FILE* file = nullptr;
     if (file_name != nullptr) {
-        file = fopen(file_name, mode);
+        file = Utils_open_for_writing(file_name, mode);
         if (file == nullptr) {
             fprintf(err, "Cannot open file '%s': %s.\n", file_name, strerror(errno));
             return 1;

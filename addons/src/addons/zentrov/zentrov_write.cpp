@@ -27,6 +27,7 @@
 #include "core/utils/node_list.h"
 #include "core/utils/stream_mgr.h"
 #include "core/utils/ustring.h"
+#include "core/utils/utils.h"
 #include "core/wff/expr_mgr.h"
 
 #include <cctype>
@@ -807,7 +808,7 @@ int Zentrov_write_model_flat(BrannocEnv_ptr env, FlatHierarchy_ptr hierarchy,
     }
     FILE* out = StreamMgr_get_output_stream(streams);
     if (file_name != nullptr) {
-        out = fopen(file_name, "w");
+        out = Utils_open_for_writing(file_name, "w");
         if (out == nullptr) {
             StreamMgr_print_error(streams, "Unable to open file \"%s\".\n", file_name);
             return 1;

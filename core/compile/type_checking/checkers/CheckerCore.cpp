@@ -16,6 +16,7 @@
 #include "core/utils/node_list.h"
 #include "core/utils/object_private.h"
 #include "core/utils/range_check.h"
+#include "core/utils/stack_guard.h"
 #include "core/utils/stream_mgr.h"
 #include "core/utils/ustring.h"
 #include "core/utils/word_number.h"
@@ -606,6 +607,7 @@ SymbType_ptr check_unary(const Frame& f, bool (*allowed)(SymbType_ptr), SymbType
 SymbType_ptr checker_core_check_expr(CheckerBase_ptr self, node_ptr expr, node_ptr context) {
     TypeChecker_ptr tc = checker_base_type_checker(self);
     BrannocEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self));
+    StackGuard_check(env);
     Frame f{self, tc,      TypeChecker_get_symb_table(tc),          env,
             expr, context, type_checker_memo_key(tc, expr, context)};
     SymbType_ptr known = tc_lookup_expr_type(tc, f.key);

@@ -309,6 +309,8 @@ TEST_F(PslConvTest, TranslationErrors) {
                             "yet."},
         {"p abort q", "The specified PSL property requires features that are not implemented yet."},
         {"forall i [0:3] in boolean : p", "requires features that are not implemented yet."},
+        // The join of the instances nests one level per value.
+        {"forall i in {1:5001} : p[i]", "replicator with more than 5000 values, too many to expand"},
     };
     for (const Case& c : cases) {
         bool raised = false;

@@ -101,9 +101,9 @@ TEST_F(PslReaderTest, TextsAndTheirTrees) {
         {"case p : q; TRUE : r; esac",
          psl_node_make_case(
              nodes, p, q,
-             psl_node_make_case(nodes, n(TRUE), r,
-                                psl_node_make_failure(nodes, "case conditions are not exhaustive",
-                                                      1)))},
+             psl_node_make_case(
+                 nodes, n(TRUE), r,
+                 psl_node_make_failure(nodes, "case conditions are not exhaustive", 1)))},
         {"next_event!(p)[2](q)", n(PSL_OP_NEXT_EVENT_S, q, colon(num(2), p))},
         {"next_event(p)(q)", n(PSL_OP_NEXT_EVENT, q, colon(nullptr, p))},
         {"next_a[1:3](p)", n(PSL_OP_NEXT_A, p, colon(n(PSL_OP_RANGE, num(1), num(3)), nullptr))},
@@ -119,16 +119,14 @@ TEST_F(PslReaderTest, TextsAndTheirTrees) {
         {"p abort q", n(PSL_OP_ABORT, p, q)},
         {"within!({p}, q) {r}", n(PSL_OP_WITHIN_S, n(COMMA, br(p), q), br(r))},
         {"whilenot_(p) {q}", n(PSL_OP_WHILENOT_I, p, br(q))},
-        {"always {p} |-> {q}",
-         n(PSL_OP_ALWAYS, n(PSL_OP_SUFFIX_OVERLAP, colon(br(p), br(q))))},
+        {"always {p} |-> {q}", n(PSL_OP_ALWAYS, n(PSL_OP_SUFFIX_OVERLAP, colon(br(p), br(q))))},
         {"never {p ; q}", n(PSL_OP_NEVER, n(PSL_OP_SERE_CONCAT, br(p), br(q)))},
         {"{p[*2] ; q[+] ; r[=1:3] ; [*]} |-> {s}",
          n(PSL_OP_SUFFIX_OVERLAP,
            colon(n(PSL_OP_SERE_CONCAT, n(PSL_OP_SERE_REPEAT, n(PSL_OP_REP_STAR, br(p)), num(2)),
                    n(PSL_OP_SERE_CONCAT, n(PSL_OP_SERE_REPEAT, n(PSL_OP_REP_PLUS, br(q))),
                      n(PSL_OP_SERE_CONCAT,
-                       n(PSL_OP_SERE_REPEAT, n(PSL_OP_REP_EQ, r),
-                         n(PSL_OP_RANGE, num(1), num(3))),
+                       n(PSL_OP_SERE_REPEAT, n(PSL_OP_REP_EQ, r), n(PSL_OP_RANGE, num(1), num(3))),
                        n(PSL_OP_SERE_REPEAT, n(PSL_OP_REP_STAR))))),
                  br(s)))},
         {"{{p} : {q}} |-> {{r} && {s}}",
@@ -205,8 +203,9 @@ TEST_F(PslReaderTest, SyntaxErrorsAndTheirReports) {
     EXPECT_EQ("PSL parse error line 1: Invalid character: @\n", take_error());
     // Without the ";" the end of the input is unexpected.
     EXPECT_EQ(1, parse_text("always p"));
-    EXPECT_EQ("PSL parse error line 1: Unexpected end of file (did you forget a semicolon ';' ?)\n\n",
-              take_error());
+    EXPECT_EQ(
+        "PSL parse error line 1: Unexpected end of file (did you forget a semicolon ';' ?)\n\n",
+        take_error());
     // Recovery that meets the end of the input ends the parse.
     EXPECT_EQ(1, parse_text("always (p"));
     take_error();
@@ -219,24 +218,43 @@ TEST_F(PslReaderTest, SyntaxErrorsAndTheirReports) {
               take_error());
 }
 
+// The grammar recovers from some syntax errors to report more of them, but what it then built is
+// not the property written: every reader refuses it.
+TEST_F(PslReaderTest, ARecoveredPropertyIsRefused) {
+    for (const char* text :
+         {"forall i in {1, @, 2} : p", "forall i in {0:} : p", "forall i [)] in boolean : p"}) {
+        take_error();
+        int status = 0;
+        EXPECT_EQ(nullptr, read(text, &status)) << text;
+        EXPECT_EQ(1, status) << text;
+        EXPECT_NE(std::string::npos, take_error().find("PSL parse error line 1: \n")) << text;
+        node_ptr place = a("untouched");
+        const std::string path = write_file("recovered.psl", std::string(text) + ";\n");
+        EXPECT_EQ(1, Parser_read_psl_from_file(env, path.c_str(), &place)) << text;
+        EXPECT_EQ(a("untouched"), place);
+        take_error();
+        EXPECT_EQ(nullptr, model("MODULE main\nVAR p : boolean;\nPSLSPEC " + std::string(text) +
+                                 ";\nINVARSPEC p\n"))
+            << text;
+        take_error();
+    }
+}
+
 TEST_F(PslReaderTest, TypeErrorsEndThroughTheErrorManager) {
     struct Case {
         const char* text;
         const char* report;
     };
     const Case cases[] = {
-        {"toint(w) + 1",
-         "\nType error: expected 'Numeric or Word', got 'Boolean' instead.\n"
-         "PSL parse error line 1: wrong type.\n"},
-        {"{always p} |-> {q}",
-         "\nType error: expected 'Sequence', got 'FL Property' instead.\n"
-         "PSL parse error line 1: wrong type.\n"},
+        {"toint(w) + 1", "\nType error: expected 'Numeric or Word', got 'Boolean' instead.\n"
+                         "PSL parse error line 1: wrong type.\n"},
+        {"{always p} |-> {q}", "\nType error: expected 'Sequence', got 'FL Property' instead.\n"
+                               "PSL parse error line 1: wrong type.\n"},
         {"(always p) = q",
          "\nType error: unexpected expression type 'FL Property', used with operator '=' or '!=' "
          "or '=='."},
-        {"p[always q] = r",
-         "\nType error: expected 'Numeric or Word', got 'FL Property' instead.\n"
-         "PSL parse error line 1: wrong type.\n"},
+        {"p[always q] = r", "\nType error: expected 'Numeric or Word', got 'FL Property' instead.\n"
+                            "PSL parse error line 1: wrong type.\n"},
     };
     for (const Case& c : cases) {
         take_error();
@@ -339,8 +357,7 @@ TEST_F(PslReaderTest, FromAFile) {
     EXPECT_EQ(1, Parser_read_psl_from_file(env, path.c_str(), &place));
     EXPECT_EQ(a("untouched"), place);
     std::string report = take_error();
-    EXPECT_NE(std::string::npos,
-              report.find("unexpected text left after parsing done : \"junk\"."))
+    EXPECT_NE(std::string::npos, report.find("unexpected text left after parsing done : \"junk\"."))
         << report;
     EXPECT_NE(std::string::npos, report.find("line 1")) << report;
     // "input_file" is put back.

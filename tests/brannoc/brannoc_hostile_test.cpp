@@ -1,0 +1,190 @@
+// The brannoc program on hostile inputs generated here: properties and definitions nested far
+// deeper than any walk's stack allows, replicators over huge ranges, errors on the way and
+// symbolic links planted under its output files. Each run ends with status 0 or 1 and a message,
+// never by a signal, and in the sanitizer build without a report (so no leak on its error path
+// either).
+
+#include "tests/support/run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using test_support::ProgramOutcome;
+
+std::string repeated(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
+// A model over x, toggling from TRUE, and y, with the sections given.
+std::string hostile_model(const std::string& sections) {
+    return "MODULE main\nVAR x : boolean; y : 0..3;\nASSIGN init(x) := TRUE; next(x) := !x;\n" +
+           sections;
+}
+
+// d0 := x and each next DEFINE the one before.
+std::string define_chain(int length) {
+    std::string text = "DEFINE d0 := x;\n";
+    for (int i = 1; i <= length; ++i) {
+        text += "d" + std::to_string(i) + " := d" + std::to_string(i - 1) + ";\n";
+    }
+    return text;
+}
+
+// main instantiates m0, each mi instantiates m(i+1), and the last one declares a variable.
+std::string module_chain(int length) {
+    std::string text = "MODULE main\nVAR m : m0;\nINVARSPEC TRUE\n";
+    for (int i = 0; i < length; ++i) {
+        text += "MODULE m" + std::to_string(i) + "\nVAR s : m" + std::to_string(i + 1) + ";\n";
+    }
+    return text + "MODULE m" + std::to_string(length) + "\nVAR x : boolean;\n";
+}
+
+struct HostileModel {
+    const char* name;
+    std::string model;
+    // Empty for a run that checks its properties; else a text its error message holds.
+    std::string error;
+};
+
+class BrannocHostile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/brannoc_hostile_XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        dir_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    const std::string& dir() const { return dir_; }
+
+    void check(const std::vector<HostileModel>& models) {
+        for (const HostileModel& m : models) {
+            SCOPED_TRACE(m.name);
+            const std::string path = dir_ + "/" + m.name + ".smv";
+            std::ofstream(path) << m.model;
+            ProgramOutcome run = test_support::run_program(BRANNOC_PATH, "brannoc",
+                                                           {"-quiet", "-bdd_soh", "none", path});
+            EXPECT_EQ(std::string::npos, run.err.find("Sanitizer")) << run.err.substr(0, 3000);
+            if (m.error.empty()) {
+                EXPECT_EQ(0, run.status) << run.err.substr(0, 2000);
+                EXPECT_NE(std::string::npos, run.out.find(" is ")) << run.out.substr(0, 2000);
+            } else {
+                EXPECT_EQ(1, run.status) << run.err.substr(0, 2000);
+                EXPECT_NE(std::string::npos, run.err.find(m.error)) << run.err.substr(0, 2000);
+            }
+        }
+    }
+
+private:
+    std::string dir_;
+};
+
+// Walked recursively, these properties, sections and module instances would overflow any stack:
+// each run ends with the nesting error of whichever walk gets there first.
+TEST_F(BrannocHostile, NestingTooDeepIsRefused) {
+    const int deep = 50000;
+    const std::string nested = "nested ";
+    check({
+        {"ag", hostile_model("SPEC " + repeated("AG ", deep) + "x\n"), nested},
+        {"not", hostile_model("INVARSPEC " + repeated("!", deep) + "x\n"), nested},
+        {"next", hostile_model("LTLSPEC " + repeated("X ", deep) + "x\n"), nested},
+        {"badly typed",
+         hostile_model("INVARSPEC " + repeated("max(y, ", deep) + "y" + repeated(")", deep) +
+                       " > 0\n"),
+         nested},
+        {"defines", hostile_model(define_chain(10000) + "INVARSPEC d10000\n"), nested},
+        {"defined deep", hostile_model("DEFINE d := " + repeated("!", deep) + "x;\nSPEC AG d\n"),
+         nested},
+        {"init", hostile_model("INIT " + repeated("!", deep) + "x\n"), nested},
+        {"module instances", module_chain(20000), nested},
+    });
+}
+
+// The depth the walks take stays open to properties.
+TEST_F(BrannocHostile, DeepButWalkablePropertiesAreChecked) {
+    check({
+        {"ag", hostile_model("SPEC " + repeated("AG ", 1000) + "(x | !x)\n"), ""},
+        {"not", hostile_model("INVARSPEC " + repeated("!", 2000) + "x\n"), ""},
+        {"defines", hostile_model(define_chain(2000) + "INVARSPEC d2000 | !x\n"), ""},
+    });
+}
+
+// A replicator expands into one instance per value, joined into a chain as deep as the range
+// is long.
+TEST_F(BrannocHostile, ReplicatorsOverHugeRangesAreRefused) {
+    check({
+        {"forall", hostile_model("PSLSPEC forall i in {0:30000} : always x;\n"),
+         "replicator with more than 5000 values, too many to expand"},
+        {"just beyond", hostile_model("PSLSPEC forany i in {0:5000} : always (y = i);\n"),
+         "replicator with more than 5000 values, too many to expand"},
+        {"within", hostile_model("PSLSPEC forall i in {1:300} : always (x | !x);\n"), ""},
+        // The grammar recovers from the missing bound to report it, with no value left.
+        {"recovered", hostile_model("PSLSPEC forall i in {0:} : always x;\n"), "PSL parse error"},
+    });
+}
+
+// A property whose check fails frees what the check built.
+TEST_F(BrannocHostile, AFailedCheckLeavesNothingAllocated) {
+    check({
+        {"division", hostile_model("INVARSPEC y / 0 = 1\n"), "Division by zero"},
+        {"division before another property", hostile_model("SPEC AG (y mod 0 = 1)\nINVARSPEC x\n"),
+         "Division by zero"},
+    });
+}
+
+// Every file the tool writes is opened without following a symbolic link planted under its
+// name, whether the link's target exists or not; a new file is its owner's only.
+TEST_F(BrannocHostile, OutputFilesFollowNoLink) {
+    const std::string model = dir() + "/toggle.smv";
+    std::ofstream(model) << hostile_model("SPEC AG x\n");
+    const std::string kept = dir() + "/kept";
+    std::ofstream(kept) << "kept\n";
+    const std::string absent = dir() + "/absent";
+    const struct {
+        std::vector<std::string> words;
+        std::string error;
+    } runs[] = {
+        {{"-reorder", "-o"}, "output_order: unable to open file "},
+        {{"-ofm"}, "Unable to open file \""},
+        {{"-obm"}, "Unable to open file \""},
+    };
+    for (const auto& run : runs) {
+        for (const std::string& target : {kept, absent}) {
+            SCOPED_TRACE(run.words.front() + " " + target);
+            const std::string link = dir() + "/link";
+            std::filesystem::remove(link);
+            std::filesystem::create_symlink(target, link);
+            std::vector<std::string> words = {"-quiet", "-bdd_soh", "none"};
+            words.insert(words.end(), run.words.begin(), run.words.end());
+            words.push_back(link);
+            words.push_back(model);
+            ProgramOutcome outcome = test_support::run_program(BRANNOC_PATH, "brannoc", words);
+            EXPECT_EQ(1, outcome.status);
+            EXPECT_NE(std::string::npos, outcome.err.find(run.error + link)) << outcome.err;
+            EXPECT_EQ("kept\n", test_support::read_text_file(kept));
+            EXPECT_FALSE(std::filesystem::exists(absent));
+        }
+        const std::string fresh = dir() + "/fresh";
+        std::filesystem::remove(fresh);
+        std::vector<std::string> words = {"-quiet", "-bdd_soh", "none"};
+        words.insert(words.end(), run.words.begin(), run.words.end());
+        words.push_back(fresh);
+        words.push_back(model);
+        ProgramOutcome outcome = test_support::run_program(BRANNOC_PATH, "brannoc", words);
+        EXPECT_EQ(0, outcome.status) << outcome.err;
+        EXPECT_EQ(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                  std::filesystem::status(fresh).permissions());
+        EXPECT_FALSE(test_support::read_text_file(fresh).empty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+// The DIMACS driver (tools/zentrov_dimacs.cpp): its answers and models, and headers that declare
+// far more variables than the clauses use.
+#include <gtest/gtest.h>
+
+#include "tests/support/run_program.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct DimacsCase {
+    const char* name;
+    std::string text;
+    bool model;
+    int status;
+    // The standard output of an answer (10 or 20), else the standard error.
+    std::string written;
+};
+
+TEST(ZentrovDimacsDriver, VariablesComeFromTheClauses) {
+    char path[] = "/tmp/zentrov_dimacs_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string sat = "s SATISFIABLE\n";
+    const DimacsCase cases[] = {
+        {"unsatisfiable", "p cnf 2 3\n1 2 0\n-1 0\n-2 0\n", false, 20, "s UNSATISFIABLE\n"},
+        // Variables no clause names may take either value; the model still lists them.
+        {"declared but unused", "p cnf 5 2\n1 -2 0\n-1 0\n", true, 10, sat + "v -1 -2 3 4 5 0\n"},
+        {"clauses beyond the header", "p cnf 1 2\n1 0\n-2 0\n", true, 10, sat + "v 1 -2 0\n"},
+        // The engine gets the clauses' variables only: a count of 10^8 costs nothing.
+        {"largest count", "p cnf 100000000 1\n1 -5 0\n", false, 10, sat},
+        {"count beyond the bound", "p cnf 2147483647 1\n1 0\n", false, 1,
+         "error: variable count out of range\n"},
+        {"count beyond int", "p cnf 4294967297 1\n1 0\n", false, 1,
+         "error: variable count out of range\n"},
+        {"count beyond long", "p cnf 99999999999999999999 1\n1 0\n", false, 1,
+         "error: bad problem line\n"},
+        {"negative count", "p cnf -1 1\n1 0\n", false, 1, "error: bad problem line\n"},
+        {"literal beyond the bound", "p cnf 1 1\n100000001 0\n", false, 1,
+         "error: variable out of range\n"},
+        {"least literal", "p cnf 1 1\n-9223372036854775808 0\n", false, 1,
+         "error: variable out of range\n"},
+    };
+    for (const DimacsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::trunc) << c.text;
+        std::vector<std::string> arguments;
+        if (c.model) {
+            arguments.push_back("-model");
+        }
+        arguments.push_back(path);
+        const test_support::ProgramOutcome outcome =
+            test_support::run_program(ZENTROV_DIMACS_PATH, "zentrov_dimacs", arguments);
+        EXPECT_EQ(c.status, outcome.status) << outcome.err;
+        EXPECT_EQ(c.written, c.status == 1 ? outcome.err : outcome.out);
+    }
+    unlink(path);
+}
+
+} // namespace
