@@ -14,20 +14,22 @@ if [ "${CI:-}" = true ]; then
     export CCACHE_DISABLE=1
 fi
 
-# CPU seconds (user + system) of the finished children of this shell, read through a file so that
-# `times` runs in this shell and not in a subshell.
+# CPU seconds (user + system) of the finished children of this shell. `times` must run in this
+# shell: inside a command substitution it would count the subshell's children only. So it writes
+# to a file, and the seconds are read from there afterwards.
 cpu_file=$(mktemp)
 phases=$(mktemp)
 children_cpu() {
-    times >"$cpu_file"
     awk 'NR == 2 { split($1, u, "m"); split($2, s, "m"); printf "%.1f", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$cpu_file"
 }
 # phase NAME COMMAND...: runs the command and records its CPU seconds under NAME.
 phase() {
     current=$1
     shift
+    times >"$cpu_file"
     before=$(children_cpu)
     "$@"
+    times >"$cpu_file"
     after=$(children_cpu)
     awk -v name="$current" -v a="$before" -v b="$after" \
         'BEGIN { printf "  %-24s %9.1f\n", name, b - a }' >>"$phases"
@@ -36,6 +38,7 @@ phase() {
 report() {
     status=$?
     if [ -n "$current" ]; then
+        times >"$cpu_file"
         after=$(children_cpu)
         awk -v name="$current (failed)" -v a="$before" -v b="$after" \
             'BEGIN { printf "  %-24s %9.1f\n", name, b - a }' >>"$phases"

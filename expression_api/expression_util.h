@@ -11,7 +11,7 @@ class Expression;
 
 // The API's operators and constants: 0 to 31 take two operands (CASE and IFTHENELSE three),
 // 32 to 39 one, 40 to 47 are constants.
-enum ExpressionType {
+enum ExpressionType : int {
     EXPR_EQDEF = 0,
     EXPR_CASE = 1,
     EXPR_COLON = 2,

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-typedef enum HrcDumpFormat_TAG {
+typedef enum HrcDumpFormat_TAG : int {
     HRC_DUMP_FORMAT_INVALID = 0,
     HRC_DUMP_FORMAT_DEBUG = 1,
     HRC_DUMP_FORMAT_SMV = 2,

@@ -15,7 +15,7 @@
 
 #define PROP(x) ((Prop_ptr)(x))
 
-typedef enum Prop_Status {
+typedef enum Prop_Status : int {
     Prop_NoStatus = 0,
     Prop_Unchecked = 1,
     Prop_True = 2,
@@ -31,14 +31,14 @@ enum {
 };
 
 // Print methods (option "prop_print_method") and database row formats.
-typedef enum PropDb_PrintMethod {
+typedef enum PropDb_PrintMethod : int {
     PROPDB_PRINT_METHOD_FORMULA = 0,
     PROPDB_PRINT_METHOD_TRUNCATED = 1,
     PROPDB_PRINT_METHOD_INDEX = 2,
     PROPDB_PRINT_METHOD_NAME = 3,
 } PropDb_PrintMethod;
 
-typedef enum PropDb_PrintFmt {
+typedef enum PropDb_PrintFmt : int {
     PROPDB_PRINT_FMT_TABULAR = 0,
     PROPDB_PRINT_FMT_XML = 1,
 } PropDb_PrintFmt;

@@ -3,7 +3,7 @@
 
 // The kinds of properties and their printable names.
 
-typedef enum PropType {
+typedef enum PropType : int {
     Prop_NoType = 101,
     Prop_Ctl = 102,
     Prop_Ltl = 103,

@@ -29,7 +29,7 @@ typedef enum SymbKindMask {
     STT_ALL = 511,
 } SymbKindMask;
 
-typedef enum SymbTableTriggerAction {
+typedef enum SymbTableTriggerAction : int {
     ST_TRIGGER_SYMBOL_ADD = 0,
     ST_TRIGGER_SYMBOL_REMOVE = 1,
     ST_TRIGGER_SYMBOL_REDECLARE = 2,

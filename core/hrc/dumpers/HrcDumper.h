@@ -14,7 +14,7 @@ typedef struct HrcDumper_TAG* HrcDumper_ptr;
 #define HRC_DUMPER(x) ((HrcDumper_ptr)(x))
 
 // Snippet codes, in the order of their numbers.
-typedef enum HrcDumperSnippet_TAG {
+typedef enum HrcDumperSnippet_TAG : int {
     HDS_HRC_TOP = 0,
     HDS_LIST_MODS,
     HDS_MOD,

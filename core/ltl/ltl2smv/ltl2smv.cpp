@@ -280,9 +280,12 @@ node_ptr transform_ltl_expression(BrannocEnv_ptr env, node_ptr n, Polarity polar
     }
     Polarity flipped = polarity == POSITIVE ? NEGATIVE : POSITIVE;
     switch (type) {
-    case OR:
-        return ExprMgr_or(e, transform_ltl_expression(env, car(n), polarity, prefix, suffix),
-                          transform_ltl_expression(env, cdr(n), polarity, prefix, suffix));
+    case OR: {
+        // The left operand first: the order fixes the numbering of names.
+        node_ptr a = transform_ltl_expression(env, car(n), polarity, prefix, suffix);
+        node_ptr b = transform_ltl_expression(env, cdr(n), polarity, prefix, suffix);
+        return ExprMgr_or(e, a, b);
+    }
     case NOT:
         return ExprMgr_not(e, transform_ltl_expression(env, car(n), flipped, prefix, suffix));
     case X: {

@@ -13,7 +13,7 @@ typedef struct node_TAG* PslNode_ptr;
 typedef int PslOp;
 
 // The directions of psl_conv_op.
-enum PslOpConversion {
+enum PslOpConversion : int {
     PSL_CONV_TOKEN_TO_PSL = 0,
     PSL_CONV_TOKEN_TO_CORE = 1,
     PSL_CONV_PSL_TO_CORE = 2,

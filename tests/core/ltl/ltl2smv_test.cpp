@@ -120,11 +120,16 @@ TEST_F(Ltl2SmvTest, RepeatedSubformulasShareOneName) {
     EXPECT_EQ(declared(once), declared(twice));
     EXPECT_EQ(count(once, "JUSTICE"), count(twice, "JUSTICE"));
     EXPECT_EQ(count(once, "TRANS"), count(twice, "TRANS"));
-    // X (p U q) is the until's own next variable.
+    // X (p U q) is the until's own next variable. The left operand is named first, so the
+    // next node takes 0 and the until 1.
     std::vector<std::string> next =
         statements(ltl2smv(env, 0, parse_ltl("X (p U q) | (p U q)")));
     EXPECT_EQ(1, declared(next));
-    EXPECT_EQ("VAR LTL_0_SPECF_1 : boolean;", next.front());
+    EXPECT_EQ("VAR LTL_0_SPECF_0 : boolean;", next.front());
+    std::vector<std::string> swapped =
+        statements(ltl2smv(env, 0, parse_ltl("(p U q) | X (p U q)")));
+    EXPECT_EQ(1, declared(swapped));
+    EXPECT_EQ("VAR LTL_0_SPECF_1 : boolean;", swapped.front());
 }
 
 TEST_F(Ltl2SmvTest, SingleJusticeFoldsTheEventualities) {

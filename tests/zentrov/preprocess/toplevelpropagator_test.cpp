@@ -305,8 +305,16 @@ TEST_F(ToplevelTest, StepsOfLostSubstitutionsAreInactive) {
     stack.push_backtrack_point();
     prop.push_backtrack_point();
     prop(eq(x, num(3)), 0);
-    EXPECT_TRUE((*stack.begin())->is_active());
-    EXPECT_EQ((*stack.begin())->dst(), num(3));
+    // The steps of independent substitutions come in no fixed order: x's is found by its source.
+    const zent::RewriteStep* step_of_x = nullptr;
+    for (auto it = stack.begin(); it != stack.end(); ++it) {
+        if ((*it)->src() == x && step_of_x == nullptr) {
+            step_of_x = *it;
+        }
+    }
+    ASSERT_NE(step_of_x, nullptr);
+    EXPECT_TRUE(step_of_x->is_active());
+    EXPECT_EQ(step_of_x->dst(), num(3));
     stack.pop_backtrack_point();
     prop.pop_backtrack_point();
     for (auto it = stack.begin(); it != stack.end(); ++it) {

@@ -53,7 +53,7 @@ public:
     };
 
     // The classifier's A_LOCAL, B_LOCAL and AB_COMMON.
-    enum Color { A = 0, B = 1, AB = 2 };
+    enum Color : int { A = 0, B = 1, AB = 2 };
 
     // The term manager is not owned.
     FpIntervalInterpolator(TermManager* term_manager, bool eq_inlining_first,

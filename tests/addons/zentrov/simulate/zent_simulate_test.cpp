@@ -380,7 +380,6 @@ TEST_F(ZentSimulateTest, PickedStatesAreInitialAndMeetTheConstraint) {
 TEST_F(ZentSimulateTest, LookAheadUnderGNotPAvoidsPWheneverAPathDoes) {
     const int steps = 3;
     int extended = 0;
-    int refused = 0;
     for (const Model& model : models) {
         ASSERT_NO_FATAL_FAILURE(load(model));
         int previous_layer = 0;
@@ -410,7 +409,7 @@ TEST_F(ZentSimulateTest, LookAheadUnderGNotPAvoidsPWheneverAPathDoes) {
                     EXPECT_FALSE(eval(expanded(goal), m.states[(size_t)states[t]]).b) << where;
                 }
                 expect_replays(sim(), where);
-                (added > 0 ? extended : refused) += 1;
+                extended += added > 0 ? 1 : 0;
                 int layer = 0;
                 for (int n = 1; n < 1000 && layer == 0; ++n) {
                     std::string name = "ZentSimLayer_" + std::to_string(n);
@@ -427,7 +426,21 @@ TEST_F(ZentSimulateTest, LookAheadUnderGNotPAvoidsPWheneverAPathDoes) {
         }
     }
     EXPECT_GT(extended, 5);
-    EXPECT_GT(refused, 0);
+    // Which starts the solver's models give depends on the build; a counter that must pass
+    // x = 2 at its second step is refused there whatever the start.
+    ASSERT_NO_FATAL_FAILURE(load_text("MODULE main\nVAR x : 0..3;\n"
+                                      "ASSIGN init(x) := 0; next(x) := (x + 1) mod 4;\n"));
+    ASSERT_EQ(0, pick(nullptr));
+    std::vector<int> states;
+    std::vector<int> inputs;
+    read(sim(), states, inputs);
+    size_t before = states.size();
+    take_errors();
+    ASSERT_EQ(0, run(nullptr, steps, true, true, "G !(x = 2)"));
+    EXPECT_EQ(deadlock_text(2), take_errors());
+    EXPECT_EQ(2, first_dead_end(states.back(), expanded("!(x = 2)"), true, steps));
+    read(sim(), states, inputs);
+    EXPECT_EQ(before, states.size());
 }
 
 // In the step mode a property sets up a monitor (its own layer counter) but only its INIT joins

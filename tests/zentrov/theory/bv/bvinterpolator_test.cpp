@@ -243,7 +243,8 @@ TEST_F(BvLiaEncoding, DocumentedShapes) {
     EXPECT_EQ(inum(QNumber(0)), encode(tm.make_bv_lshr(x, num(8, 8))));
     EXPECT_EQ(inum(QNumber(0)), encode(tm.make_bv_lshl(x, num(8, 8))));
     // The whole extraction is the operand, a low byte its variable.
-    EXPECT_EQ(enc.get(x16), encode(tm.make_bv_extract(15, 0, x16)));
+    const Term* whole = encode(tm.make_bv_extract(15, 0, x16));
+    EXPECT_EQ(enc.get(x16), whole);
     const Term* low = encode(tm.make_bv_extract(7, 0, x16));
     EXPECT_EQ(enc.get_cache()[tm.make_bv_extract(7, 0, x16)], low);
     EXPECT_EQ(tm.make_bv_extract(7, 0, x16), enc.get_lia_to_bv()[low]);

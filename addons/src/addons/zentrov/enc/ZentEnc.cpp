@@ -347,7 +347,12 @@ ErrorMgr_ptr errors_of_encoder(const ZentEnc_ptr self) {
 } // namespace
 
 void ZentEnc_stop_at_deadline(ZentEnc_ptr self) {
-    zent_set_termination_test(self->env, deadline_passed, errors_of_encoder(self));
+    ErrorMgr_ptr errors = errors_of_encoder(self);
+    // Without a deadline any termination test already installed stays.
+    if (ErrorMgr_get_deadline(errors) < 0.0) {
+        return;
+    }
+    zent_set_termination_test(self->env, deadline_passed, errors);
 }
 
 void ZentEnc_interrupt_when_out_of_time(const ZentEnc_ptr self) {

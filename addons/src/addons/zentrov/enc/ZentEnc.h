@@ -27,7 +27,7 @@ bool ZentEnc_get_native_word_support(const ZentEnc_ptr self);
 bool ZentEnc_get_frozen_var_optimization(const ZentEnc_ptr self);
 int ZentEnc_get_backtrack_count(const ZentEnc_ptr self);
 // From now on the solver's searches stop once the deadline of the library's error manager has
-// passed; a search stopped so answers as one that failed.
+// passed; a search stopped so answers as one that failed. Without a deadline set, nothing changes.
 void ZentEnc_stop_at_deadline(ZentEnc_ptr self);
 // The interruption of the library's error manager when its deadline has passed; otherwise
 // returns. For a failed solver call, before it is reported as an error.
