@@ -109,15 +109,18 @@ protected:
             for (int c = 0; c < 4; c++) {
                 DdNode* clause = keep(zero());
                 for (int l = 0; l < 3; l++) {
-                    DdNode* literal = complement_if(var((int)(rng() % WIDE)), rng() & 1);
+                    int index = (int)(rng() % WIDE);
+                    bool negated = rng() & 1;
+                    DdNode* literal = complement_if(var(index), negated);
                     DdNode* next = keep(Quarl_bddOr(manager, clause, literal));
                     release(clause);
                     clause = next;
                 }
-                DdNode* pairXor =
-                    keep(Quarl_bddXor(manager, var((int)(rng() % WIDE)), var((int)(rng() % WIDE))));
-                DdNode* mixed =
-                    keep(Quarl_bddIte(manager, var((int)(rng() % WIDE)), clause, pairXor));
+                int left = (int)(rng() % WIDE);
+                int right = (int)(rng() % WIDE);
+                DdNode* pairXor = keep(Quarl_bddXor(manager, var(left), var(right)));
+                int condition = (int)(rng() % WIDE);
+                DdNode* mixed = keep(Quarl_bddIte(manager, var(condition), clause, pairXor));
                 release(clause);
                 release(pairXor);
                 DdNode* next = keep(Quarl_bddAnd(manager, f, complement_if(mixed, c & 1)));
