@@ -52,41 +52,26 @@ bool may_deadlock(BrannocEnv_ptr env) {
            constrains(FlatHierarchy_get_input(hierarchy)) || Utils_has_range_violations(env);
 }
 
-// The machine an LTL problem is built on: a path that ends in a deadlock is no counterexample,
-// so on a model that may deadlock the machine without justice constraints gets the justice
-// constraint TRUE, which asks for a loop.
-class LoopingFsm {
-public:
-    LoopingFsm(BrannocEnv_ptr env, BeFsm_ptr fsm)
-        : nodes_(env_value<NodeMgr_ptr>(env, ENV_NODE_MGR)) {
-        if (BeFsm_get_fairness_list(fsm) != nullptr || !may_deadlock(env)) {
-            fsm_ = fsm;
-            return;
-        }
-        BeEnc_ptr enc = BeFsm_get_be_encoding(fsm);
-        justice_ = NodeMgr_cons(nodes_, (node_ptr)Be_Truth(BeEnc_get_be_manager(enc)), nullptr);
-        own_ = BeFsm_create(enc, BeFsm_get_init(fsm), BeFsm_get_invar(fsm), BeFsm_get_trans(fsm),
-                            justice_);
-        fsm_ = own_;
-    }
-    ~LoopingFsm() {
-        if (own_ != nullptr) {
-            BeFsm_destroy(own_);
-            NodeMgr_free_node(nodes_, justice_);
-        }
-    }
-    LoopingFsm(const LoopingFsm&) = delete;
-    LoopingFsm& operator=(const LoopingFsm&) = delete;
-    BeFsm_ptr get() const { return fsm_; }
-
-private:
-    NodeMgr_ptr nodes_;
-    BeFsm_ptr fsm_ = nullptr;
-    BeFsm_ptr own_ = nullptr;
-    node_ptr justice_ = nullptr;
-};
-
 } // namespace
+
+bmc_detail::LoopingFsm::LoopingFsm(BrannocEnv_ptr env, BeFsm_ptr fsm)
+    : nodes_(env_value<NodeMgr_ptr>(env, ENV_NODE_MGR)), fsm_(fsm) {
+    if (BeFsm_get_fairness_list(fsm) != nullptr || !may_deadlock(env)) {
+        return;
+    }
+    BeEnc_ptr enc = BeFsm_get_be_encoding(fsm);
+    justice_ = NodeMgr_cons(nodes_, (node_ptr)Be_Truth(BeEnc_get_be_manager(enc)), nullptr);
+    own_ = BeFsm_create(enc, BeFsm_get_init(fsm), BeFsm_get_invar(fsm), BeFsm_get_trans(fsm),
+                        justice_);
+    fsm_ = own_;
+}
+
+bmc_detail::LoopingFsm::~LoopingFsm() {
+    if (own_ != nullptr) {
+        BeFsm_destroy(own_);
+        NodeMgr_free_node(nodes_, justice_);
+    }
+}
 
 be_ptr Bmc_Gen_LtlProblem(const BeFsm_ptr be_fsm, const node_ptr ltl_wff, const int k,
                           const int l) {
@@ -114,7 +99,7 @@ int Bmc_GenSolveLtl(BrannocEnv_ptr env, Prop_ptr ltlprop, const int k, const int
     }
     RewriterHeld held(Prop_Rewriter_create(env, ltlprop, 1, 0, PROP_REWRITER_BE_FSM, bdd_enc));
     Prop_ptr prop = Prop_Rewriter_rewrite(held.rewriter);
-    LoopingFsm looping(env, Prop_get_be_fsm(prop));
+    bmc_detail::LoopingFsm looping(env, Prop_get_be_fsm(prop));
     BeFsm_ptr be_fsm = looping.get();
     BeEnc_ptr be_enc = BeFsm_get_be_encoding(be_fsm);
     Be_Manager_ptr mgr = BeEnc_get_be_manager(be_enc);
