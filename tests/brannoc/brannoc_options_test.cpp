@@ -839,6 +839,9 @@ public:
             }
             m.state_vars.push_back(v);
         }
+        // Often a last variable that neither the properties nor the other variables read: only
+        // the constraints may tie it to the rest.
+        visible_ = count - (count > 2 && pick(2) == 0 ? 1 : 0);
         int inputs = pick(3);
         for (int k = 0; k < inputs; ++k) {
             m.input_vars.push_back(Var{k == 0 ? "inp" : "go", {"FALSE", "TRUE"}});
@@ -855,12 +858,15 @@ public:
             if (pick(6) != 0) {
                 int guarded = pick(3);
                 for (int c = 0; c < guarded; ++c) {
-                    choices.push_back(choice(m, v, guard(m)));
+                    choices.push_back(choice(m, v, guard(m, (int)k >= visible_)));
                 }
                 choices.push_back(choice(m, v, make(Formula::TRUE_)));
             }
             m.next.push_back(choices);
         }
+        // Constraints over any variable.
+        int saved = visible_;
+        visible_ = count;
         if (pick(5) == 0) {
             m.init_constraints.push_back(prop(m));
         }
@@ -874,6 +880,7 @@ public:
             m.trans.push_back(make(Formula::IMPLIES, guard(m),
                                    pick(2) == 0 ? target : make(Formula::NOT, target)));
         }
+        visible_ = saved;
         if (pick(3) == 0) {
             m.justice.emplace_back(true, prop(m));
         }
@@ -888,15 +895,18 @@ public:
         return m;
     }
 
-    F atom(const Model& m, bool inputs = false) {
-        int vars = (int)m.state_vars.size() + (inputs ? (int)m.input_vars.size() : 0);
-        int var = pick(vars);
+    F atom(const Model& m, bool inputs = false, bool all = false) {
+        int states = all ? (int)m.state_vars.size() : visible_;
+        int var = pick(states + (inputs ? (int)m.input_vars.size() : 0));
+        if (var >= states) {
+            var += (int)m.state_vars.size() - states;
+        }
         F f = atom_of(Formula::EQ, var, pick((int)m.var_of(var).values.size()));
         return pick(4) == 0 ? make(Formula::NOT, f) : f;
     }
-    F guard(const Model& m) {
-        F f = atom(m, true);
-        return pick(2) == 0 ? make(Formula::AND, f, atom(m, true)) : f;
+    F guard(const Model& m, bool all = false) {
+        F f = atom(m, true, all);
+        return pick(2) == 0 ? make(Formula::AND, f, atom(m, true, all)) : f;
     }
     F prop(const Model& m) {
         F f = atom(m);
@@ -951,6 +961,7 @@ private:
     }
 
     std::mt19937 rng_;
+    int visible_ = 0; // the state variables that properties and guards read
 };
 
 // The options compared; each run reads the whole model.
