@@ -3,12 +3,14 @@
 #include <cstdint>
 
 #include "core/cinit/brannoc_env.h"
+#include "core/utils/assoc.h"
 #include "core/utils/entry_points.h"
 #include "core/utils/error_mgr.h"
 
 #define RANGE_CHECK_VARIABLE "eucrv"
 #define RANGE_CHECK_RANGE "eucrr"
 #define RANGE_CHECK_IS_ERROR "eucrif"
+#define RANGE_CHECK_VIOLATED "eucrvv"
 
 // Node-type codes of the SMV grammar used here.
 enum { NODE_TYPE_FAILURE = 130, NODE_TYPE_CONS = 144 };
@@ -48,14 +50,16 @@ void Utils_set_mode_for_range_check(BrannocEnv_ptr env, bool is_error) {
     BrannocEnv_set_flag(env, RANGE_CHECK_IS_ERROR, is_error);
 }
 
-static void range_check_value(ErrorMgr_ptr errmgr, node_ptr value, node_ptr variable,
-                              node_ptr range, bool is_error) {
+static void range_check_value(BrannocEnv_ptr env, ErrorMgr_ptr errmgr, node_ptr value,
+                              node_ptr variable, node_ptr range, bool is_error) {
     if (range_check_type(value) == NODE_TYPE_FAILURE || range_check_in_list(value, range)) {
         return;
     }
     if (is_error) {
         ErrorMgr_range_error(errmgr, value, variable);
     } else {
+        insert_assoc(Utils_range_violated_variables(env), variable, variable);
+        BrannocEnv_set_flag(env, RANGE_CHECK_VIOLATED, true);
         ErrorMgr_range_warning(errmgr, value, variable);
     }
 }
@@ -71,11 +75,20 @@ void Utils_range_check(BrannocEnv_ptr env, node_ptr value) {
     }
     if (range_check_type(value) == NODE_TYPE_CONS) {
         for (node_ptr list = value; list != nullptr; list = range_check_cdr(list)) {
-            range_check_value(errmgr, range_check_car(list), variable, range, is_error);
+            range_check_value(env, errmgr, range_check_car(list), variable, range, is_error);
         }
     } else {
-        range_check_value(errmgr, value, variable, range, is_error);
+        range_check_value(env, errmgr, value, variable, range, is_error);
     }
+}
+
+hash_ptr Utils_range_violated_variables(BrannocEnv_ptr env) {
+    return BrannocEnv_get_handled_hash_ptr(env, RANGE_CHECK_VIOLATED);
+}
+
+bool Utils_has_range_violations(BrannocEnv_ptr env) {
+    return BrannocEnv_has_flag(env, RANGE_CHECK_VIOLATED) &&
+           BrannocEnv_get_flag(env, RANGE_CHECK_VIOLATED);
 }
 
 bool Utils_is_in_range(node_ptr set, node_ptr range) {

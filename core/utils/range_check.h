@@ -13,5 +13,9 @@ bool Utils_is_in_range(node_ptr set, node_ptr range);
 bool Utils_check_subrange(node_ptr range);
 bool Utils_check_subrange_not_negative(node_ptr range);
 void Utils_failure_node_check(BrannocEnv_ptr env, node_ptr node);
+// The variables that were given a value outside their range while violations were warnings: their
+// assignments drop the transitions that would take that value. Keys are the variables.
+hash_ptr Utils_range_violated_variables(BrannocEnv_ptr env);
+bool Utils_has_range_violations(BrannocEnv_ptr env);
 
 #endif

@@ -219,7 +219,7 @@ TEST_F(BrannocTest, BoundedModelCheckingRunsEveryProperty) {
         std::vector<std::string> words;
         const char* golden;
     } runs[] = {
-        {{"-bmc", "-bmc_length", "4"}, "bmc_ring_4.out"},
+        {{"-bmc", "-bmc_length", "5"}, "bmc_ring_5.out"},
         {{"-bmc", "-bmc_length", "1"}, "bmc_ring_1.out"},
         {{"-bmc", "-bmc_length", "3", "-n", "1"}, "bmc_ring_n1.out"},
     };
@@ -230,11 +230,12 @@ TEST_F(BrannocTest, BoundedModelCheckingRunsEveryProperty) {
         EXPECT_EQ(0, outcome.status) << run.golden << "\n" << outcome.err;
         EXPECT_EQ(file_text(kData + run.golden), masked(outcome.out)) << run.golden;
     }
-    // Each decided verdict of the length-4 run equals the BDD verdict of its property: the lines
-    // refer to the properties 0, 1, 2, 4, 5, 6 and 7 (3 has no counterexample this short).
+    // Each decided verdict of the length-5 run equals the BDD verdict of its property: the lines
+    // refer to the properties 0, 1, 2, 4, 5, 6 and 7 (3 has no counterexample). The INVAR
+    // constraint may remove transitions, so the LTL counterexamples are loops.
     std::vector<std::string> bdd = oracle(kData + "bmc_ring.smv");
     std::vector<std::string> lines =
-        verdict_lines(checked({"-bmc", "-bmc_length", "4", kData + "bmc_ring.smv"}).out);
+        verdict_lines(checked({"-bmc", "-bmc_length", "5", kData + "bmc_ring.smv"}).out);
     const size_t index[] = {0, 1, 2, 4, 5, 6, 7};
     ASSERT_EQ(7u, lines.size());
     ASSERT_EQ(8u, bdd.size());
