@@ -4,13 +4,17 @@
 // simplification on and off and every proper non-empty set A of groups, in
 // fresh environments over the same terms A and not I and I and B are
 // unsatisfiable, and every uninterpreted symbol of I occurs in A and in B.
-// Also the calls with their messages and the textbook examples.
+// Also the calls with their messages, the textbook examples, and random
+// incremental scripts whose groups hold formulas on both sides of backtrack
+// points, checked the same way after every unsatisfiable check.
+#include "tests/support/test_scale.h"
 #include "tests/zentrov/api/flatapi_testing.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -826,8 +830,6 @@ TEST(InterpolationCalls, MixedInterfaceEqualities) {
 } // namespace
 
 // ---- Incremental scripts ---------------------------------------------------------
-
-#include "tests/support/test_scale.h"
 
 namespace {
 
