@@ -77,10 +77,13 @@ int AtomClassifier::group_or_current(int group, const char* what, const std::str
 }
 
 void AtomClassifier::add_atom(int atom, int group) {
+    // The formula being converted registers in the current group; the
+    // theories name the groups of their atoms.
+    const bool of_formula = group < 0;
     group = group_or_current(group, "atom", std::to_string(atom));
     ensure_group(group);
     const bool inserted = groups_[static_cast<std::size_t>(group)].atoms.insert(atom).second;
-    if (!addition_marks_.empty()) {
+    if (of_formula && !addition_marks_.empty()) {
         additions_.push_back(
             Addition{group, atom, nullptr, inserted, counted_term(atom) != nullptr});
     }
@@ -103,11 +106,12 @@ void AtomClassifier::add_clause(dpll::Clause* c, int group) {
         text << *c;
         group_or_current(group, "clause", text.str());
     }
-    group = group < 0 ? current_group_ : group;
+    const bool of_formula = group < 0;
+    group = of_formula ? current_group_ : group;
     ensure_group(group);
     c->acquire();
     const bool inserted = groups_[static_cast<std::size_t>(group)].clauses.insert(c).second;
-    if (!addition_marks_.empty()) {
+    if (of_formula && !addition_marks_.empty()) {
         additions_.push_back(Addition{group, -1, c, inserted, false});
     }
     sets_built_ = false;
@@ -432,6 +436,11 @@ void AtomClassifierSink::add_literal(const Term* t, bool negated) {
         classifier_->add_atom(engine->num_vars(), -1);
     }
     const int var = dpll::lit_var(sink_->add_literal(t, negated));
+    // The label that guards a formula under shallow incrementality belongs
+    // to no group.
+    if (classifier_->is_btpoint_atom(var)) {
+        return;
+    }
     if (is_new || group < 0 || static_cast<std::size_t>(group) >= classifier_->num_groups() ||
         !classifier_->has_atom(var, group)) {
         classifier_->add_atom(var, -1);

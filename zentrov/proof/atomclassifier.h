@@ -71,9 +71,11 @@ public:
     void clear_temporary_atoms();
     void remove_atom(int atom);
     void remove_group(int group);
-    // A pop takes back every atom and clause that the groups received since
-    // the matching push: a group keeps what its formulas below the backtrack
-    // point gave it, and stays usable.
+    // A pop takes back every atom and clause that the formulas converted
+    // since the matching push gave their groups (the registrations in the
+    // current group): a group keeps what its formulas below the backtrack
+    // point gave it, and stays usable. Atoms that the theories place in the
+    // groups they name stay; the pop of the engine's variables removes them.
     void push_backtrack_point() { addition_marks_.push_back(additions_.size()); }
     void pop_backtrack_point();
     bool is_removed(int group) const {

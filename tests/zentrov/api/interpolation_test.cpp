@@ -963,16 +963,20 @@ struct ScriptCounts {
     // Unsatisfiable checks with a group that a pop took formulas from while
     // it kept formulas below the backtrack point.
     int across_pops = 0;
+    // Interpolants refused with a message, where refusals are allowed.
+    int refusals = 0;
+    bool may_refuse = false;
 };
 
 // An environment with interpolation on, and the formulas it holds level by
 // level, each with its group and symbols.
 class Script {
 public:
-    explicit Script(int mode, bool simplify = false)
+    explicit Script(int mode, bool simplify = false, bool shallow = false)
         : env_(make_env({{"interpolation", "true"},
                          {"dpll.interpolation_mode", std::to_string(mode)},
-                         {"dpll.proof_simplification", simplify ? "true" : "false"}})),
+                         {"dpll.proof_simplification", simplify ? "true" : "false"},
+                         {"shallow_incrementality", shallow ? "true" : "false"}})),
           levels_(1) {}
     Script(const Script&) = delete;
     Script& operator=(const Script&) = delete;
@@ -1065,6 +1069,11 @@ private:
             }
         }
         zent_term itp = zent_get_interpolant(env_, a_groups.data(), a_groups.size());
+        if (counts.may_refuse && ZENT_ERROR_TERM(itp)) {
+            EXPECT_NE(std::string(zent_last_error_message(env_)), "") << where;
+            ++counts.refusals;
+            return;
+        }
         ASSERT_FALSE(ZENT_ERROR_TERM(itp)) << where << ": " << zent_last_error_message(env_);
         ++counts.interpolants;
         char* text = zent_term_repr(itp);
@@ -1089,13 +1098,13 @@ private:
 // Formulas asserted in random groups at every depth, pushes, pops, a group
 // made now and then, and checks; each answer agrees with a fresh
 // environment, and each unsatisfiable one has its interpolants checked.
-void run_script(const Family& family, unsigned seed, ScriptCounts& counts) {
+void run_script(const Family& family, unsigned seed, ScriptCounts& counts, bool shallow = false) {
     const int mode = static_cast<int>(seed % 3);
     const bool simplify = seed / 3 % 2 == 1;
     const std::string where = "seed " + std::to_string(seed) + ", mode " + std::to_string(mode) +
                               ", simplification " + (simplify ? "on" : "off");
     const int max_groups = 4;
-    Script script(mode, simplify);
+    Script script(mode, simplify, shallow);
     std::mt19937 rng(seed);
     const FormulaMaker make = family(script.env(), max_groups);
     const int initial_groups = 2 + static_cast<int>(rng() % 2);
@@ -1139,6 +1148,18 @@ void run_scripts(const Family& family) {
     EXPECT_GT(counts.across_pops, 0);
 }
 
+// Under shallow incrementality the labels that guard the formulas of open
+// backtrack points are atoms of no group: in this script a label counted as
+// an atom of the groups gave interpolants inconsistent with A or with B. A
+// proof through the atoms that popped formulas leave behind in the lemmas
+// may still be refused.
+TEST(InterpolationIncremental, ShallowIncrementalityScript) {
+    ScriptCounts counts;
+    counts.may_refuse = true;
+    run_script(linear_family(false), 138, counts, true);
+    EXPECT_GT(counts.unsat, 0);
+}
+
 TEST(InterpolationIncremental, Propositional) {
     run_scripts(propositional_family());
 }
@@ -1162,7 +1183,9 @@ TEST(InterpolationIncremental, FunctionsAndArithmetic) {
 // A pop takes from a group what the popped formulas gave it, and only that:
 // the formulas left in the group keep their atoms and clauses, atoms of the
 // popped formulas that the group had nowhere else leave it, and a group
-// whose formulas were all popped takes new ones.
+// whose formulas were all popped takes new ones. Under shallow
+// incrementality the labels of open backtrack points stay out of the
+// interpolants.
 TEST(InterpolationIncremental, GroupsAcrossABacktrackPoint) {
     struct Case {
         const char* name;
@@ -1204,12 +1227,23 @@ TEST(InterpolationIncremental, GroupsAcrossABacktrackPoint) {
              s.pop();
              s.assert_in(1, zent_make_not(env, v("x")));
          }},
+        {"formulas above an open backtrack point",
+         [](Script& s, std::function<zent_term(const char*)> v) {
+             zent_env env = s.env();
+             s.assert_in(0, v("x"));
+             s.push();
+             s.assert_in(0, zent_make_or(env, zent_make_not(env, v("x")), v("r")));
+             s.assert_in(1, zent_make_not(env, v("r")));
+         }},
     };
     for (const Case& c : cases) {
-        for (int mode = 0; mode <= 2; ++mode) {
-            const std::string where = std::string(c.name) + ", mode " + std::to_string(mode);
+        for (int setting = 0; setting < 6; ++setting) {
+            const int mode = setting % 3;
+            const bool shallow = setting >= 3;
+            const std::string where = std::string(c.name) + ", mode " + std::to_string(mode) +
+                                      (shallow ? ", shallow incrementality" : "");
             SCOPED_TRACE(where);
-            Script script(mode);
+            Script script(mode, false, shallow);
             script.new_group();
             script.new_group();
             zent_env env = script.env();

@@ -261,26 +261,40 @@ TEST_F(AtomClassifierTest, APopTakesBackWhatTheGroupsReceivedSinceThePush) {
     classifier.add_clause(clauses[1], 1);
     const ClassifierState before = state();
 
+    // What converted formulas register goes to the current group.
+    auto formula_atom = [&](int v, int g) {
+        classifier.set_current_group(g);
+        classifier.add_atom(v, -1);
+    };
+    auto formula_clause = [&](Clause* c, int g) {
+        classifier.set_current_group(g);
+        classifier.add_clause(c, -1);
+    };
     classifier.push_backtrack_point();
     // Again in its group, newly in the other, and a clause both anew and twice.
-    classifier.add_atom(a, 0);
-    classifier.add_atom(a, 1);
-    classifier.add_clause(clauses[0], 0);
-    classifier.add_clause(clauses[2], 1);
-    classifier.add_clause(clauses[2], 1);
+    formula_atom(a, 0);
+    formula_atom(a, 1);
+    formula_clause(clauses[0], 0);
+    formula_clause(clauses[2], 1);
+    formula_clause(clauses[2], 1);
     // A new atom joins its group before its variable exists, as the
     // classifying sink has it, and again once the variable has its term.
     const int next = engine->num_vars();
-    classifier.add_atom(next, 1);
+    formula_atom(next, 1);
     ASSERT_EQ(var(leq(z, num(0))), next);
-    classifier.add_atom(next, 1);
+    formula_atom(next, 1);
     const ClassifierState outer = state();
     EXPECT_FALSE(outer == before);
     classifier.push_backtrack_point();
-    classifier.add_atom(b, 0);
+    formula_atom(b, 0);
     classifier.new_group_index();
-    classifier.add_atom(next, 2);
+    formula_atom(next, 2);
+    // An atom that a theory places in a group it names stays.
+    const int lemma_atom = var(leq(y, num(3)));
+    classifier.add_atom(lemma_atom, 1);
     classifier.pop_backtrack_point();
+    EXPECT_TRUE(classifier.has_atom(lemma_atom, 1));
+    classifier.remove_atom(lemma_atom);
     // The group made meanwhile stays, empty.
     ClassifierState restored = state();
     ASSERT_EQ(restored.atoms.size(), 3u);
@@ -294,8 +308,8 @@ TEST_F(AtomClassifierTest, APopTakesBackWhatTheGroupsReceivedSinceThePush) {
 
     // A group removed or a clause collected meanwhile is not released twice.
     classifier.push_backtrack_point();
-    classifier.add_clause(clauses[2], 0);
-    classifier.add_clause(clauses[1], 1);
+    formula_clause(clauses[2], 0);
+    formula_clause(clauses[1], 1);
     classifier.remove_group(1);
     clauses[2]->release();
     classifier.gc(true);
