@@ -336,6 +336,7 @@ void Environment::do_push_backtrack_point() {
                                                 : dpll->push_backtrack_point();
     if (config.interpolation) {
         classifier->add_btpoint_atom(v);
+        classifier->push_backtrack_point();
     }
     if (unsat_core_store) {
         unsat_core_store->push_backtrack_point();
@@ -357,6 +358,11 @@ void Environment::do_pop_backtrack_point() {
         throw error("no backtrack points to pop");
     }
     delete_model_store();
+    if (config.interpolation) {
+        // Before the engine forgets the terms of the popped variables, whose
+        // symbols the groups counted.
+        classifier->pop_backtrack_point();
+    }
     const int n = dpll->num_vars();
     int first = 0;
     int last = 0;
@@ -373,14 +379,10 @@ void Environment::do_pop_backtrack_point() {
     }
     for (;;) {
         const Term* top = assertions.back();
-        const int group = config.interpolation ? assertion_groups.back() : -1;
         assertions.pop_back();
         --num_processed;
         if (config.interpolation) {
             assertion_groups.pop_back();
-            if (group != -1) {
-                classifier->remove_group(group);
-            }
         }
         if (!top) {
             break;

@@ -33,6 +33,11 @@ private:
 AtomClassifier::AtomClassifier() : current_group_(-1), sets_built_(false), engine_(nullptr) {}
 
 AtomClassifier::~AtomClassifier() {
+    for (const Addition& a : additions_) {
+        if (a.group >= 0 && a.clause && !a.inserted) {
+            a.clause->release();
+        }
+    }
     for (Group& g : groups_) {
         for (dpll::Clause* c : g.clauses) {
             c->release();
@@ -72,9 +77,16 @@ int AtomClassifier::group_or_current(int group, const char* what, const std::str
 }
 
 void AtomClassifier::add_atom(int atom, int group) {
+    // The formula being converted registers in the current group; the
+    // theories name the groups of their atoms.
+    const bool of_formula = group < 0;
     group = group_or_current(group, "atom", std::to_string(atom));
     ensure_group(group);
-    groups_[static_cast<std::size_t>(group)].atoms.insert(atom);
+    const bool inserted = groups_[static_cast<std::size_t>(group)].atoms.insert(atom).second;
+    if (of_formula && !addition_marks_.empty()) {
+        additions_.push_back(
+            Addition{group, atom, nullptr, inserted, counted_term(atom) != nullptr});
+    }
     update_symbols(static_cast<unsigned>(group), atom, true);
     sets_built_ = false;
 }
@@ -94,11 +106,61 @@ void AtomClassifier::add_clause(dpll::Clause* c, int group) {
         text << *c;
         group_or_current(group, "clause", text.str());
     }
-    group = group < 0 ? current_group_ : group;
+    const bool of_formula = group < 0;
+    group = of_formula ? current_group_ : group;
     ensure_group(group);
     c->acquire();
-    groups_[static_cast<std::size_t>(group)].clauses.insert(c);
+    const bool inserted = groups_[static_cast<std::size_t>(group)].clauses.insert(c).second;
+    if (of_formula && !addition_marks_.empty()) {
+        additions_.push_back(Addition{group, -1, c, inserted, false});
+    }
     sets_built_ = false;
+}
+
+void AtomClassifier::pop_backtrack_point() {
+    if (addition_marks_.empty()) {
+        return;
+    }
+    const std::size_t mark = addition_marks_.back();
+    addition_marks_.pop_back();
+    // Latest first, so that each atom's symbols are uncounted while its
+    // variable still has the term they were counted from.
+    while (additions_.size() > mark) {
+        const Addition a = additions_.back();
+        additions_.pop_back();
+        if (a.group < 0) {
+            continue;
+        }
+        Group& g = groups_[static_cast<std::size_t>(a.group)];
+        if (a.clause) {
+            // Every registration took a reference; only the first made the
+            // clause a member.
+            if (a.inserted) {
+                g.clauses.erase(a.clause);
+            }
+            a.clause->release();
+            continue;
+        }
+        if (a.counted) {
+            update_symbols(static_cast<unsigned>(a.group), a.atom, false);
+        }
+        if (a.inserted) {
+            g.atoms.erase(a.atom);
+        }
+    }
+    sets_built_ = false;
+}
+
+void AtomClassifier::forget_additions(int group, const dpll::Clause* c) {
+    for (Addition& a : additions_) {
+        if (a.group == group && (!c || a.clause == c)) {
+            // The reference of a repeated registration is not the member's.
+            if (a.clause && !a.inserted) {
+                a.clause->release();
+            }
+            a.group = -1;
+        }
+    }
 }
 
 void AtomClassifier::clear_temporary_atoms() {
@@ -119,6 +181,7 @@ void AtomClassifier::remove_atom(int atom) {
 
 void AtomClassifier::remove_group(int group) {
     removed_groups_.insert(group);
+    forget_additions(group, nullptr);
     Group& g = groups_[static_cast<std::size_t>(group)];
     for (dpll::Clause* c : g.clauses) {
         c->release();
@@ -197,6 +260,7 @@ void AtomClassifier::gc(bool release_clauses) {
             }
         }
         for (dpll::Clause* c : unused) {
+            forget_additions(static_cast<int>(&g - groups_.data()), c);
             g.clauses.erase(c);
             c->release();
         }
@@ -291,13 +355,13 @@ void AtomClassifier::get_term_symbols(const Term* t, SymbolSet& out) const {
     visitor.visit(t, true);
 }
 
-void AtomClassifier::update_symbols(unsigned group, int atom, bool add) {
+const Term* AtomClassifier::counted_term(int atom) const {
     if (!engine_ || atom < 0) {
-        return;
+        return nullptr;
     }
     const std::vector<const Term*>& terms = engine_->get_var_terms();
     if (static_cast<std::size_t>(atom) >= terms.size() || !terms[static_cast<std::size_t>(atom)]) {
-        return;
+        return nullptr;
     }
     const Term* t = terms[static_cast<std::size_t>(atom)];
     TermManager* mgr = term_manager();
@@ -305,6 +369,14 @@ void AtomClassifier::update_symbols(unsigned group, int atom, bool add) {
     if (s->get_output_type() != mgr->get_bool_type() || s == mgr->get_true_symbol() ||
         s == mgr->get_false_symbol() || s == mgr->get_and_symbol() || s == mgr->get_or_symbol() ||
         s == mgr->get_not_symbol() || s == mgr->get_iff_symbol()) {
+        return nullptr;
+    }
+    return t;
+}
+
+void AtomClassifier::update_symbols(unsigned group, int atom, bool add) {
+    const Term* t = counted_term(atom);
+    if (!t) {
         return;
     }
     SymbolSet symbols;
@@ -364,6 +436,11 @@ void AtomClassifierSink::add_literal(const Term* t, bool negated) {
         classifier_->add_atom(engine->num_vars(), -1);
     }
     const int var = dpll::lit_var(sink_->add_literal(t, negated));
+    // The label that guards a formula under shallow incrementality belongs
+    // to no group.
+    if (classifier_->is_btpoint_atom(var)) {
+        return;
+    }
     if (is_new || group < 0 || static_cast<std::size_t>(group) >= classifier_->num_groups() ||
         !classifier_->has_atom(var, group)) {
         classifier_->add_atom(var, -1);

@@ -71,6 +71,13 @@ public:
     void clear_temporary_atoms();
     void remove_atom(int atom);
     void remove_group(int group);
+    // A pop takes back every atom and clause that the formulas converted
+    // since the matching push gave their groups (the registrations in the
+    // current group): a group keeps what its formulas below the backtrack
+    // point gave it, and stays usable. Atoms that the theories place in the
+    // groups they name stay; the pop of the engine's variables removes them.
+    void push_backtrack_point() { addition_marks_.push_back(additions_.size()); }
+    void pop_backtrack_point();
     bool is_removed(int group) const {
         return removed_groups_.find(group) != removed_groups_.end();
     }
@@ -124,6 +131,11 @@ private:
         return false;
     }
     bool clause_is_of(const dpll::Clause* c, bool of_A) const;
+    // The term whose symbols a registration of the atom counts, or null.
+    const Term* counted_term(int atom) const;
+    // The registrations of the group's clause (of all its atoms and clauses
+    // when null) are no longer taken back by a pop.
+    void forget_additions(int group, const dpll::Clause* c);
     // The group a negative id stands for; raises when there is none.
     int group_or_current(int group, const char* what, const std::string& item) const;
     void ensure_group(int group);
@@ -151,6 +163,18 @@ private:
     mutable std::vector<bool> symbol_marks_;
     DpllSolver* engine_;
     hsh::HashSet<int> removed_groups_;
+
+    // A registration made while a backtrack point is open.
+    struct Addition {
+        int group; // -1 once forgotten
+        int atom;  // -1 for a clause
+        dpll::Clause* clause;
+        bool inserted; // the atom or clause was new to the group
+        bool counted;  // the atom's symbols were counted
+    };
+    std::vector<Addition> additions_;
+    // Where each open backtrack point's additions begin.
+    std::vector<std::size_t> addition_marks_;
 };
 
 template <class Iter> void AtomClassifier::set_A_groups(Iter begin, Iter end) {
