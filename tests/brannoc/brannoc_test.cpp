@@ -115,6 +115,13 @@ TEST_F(BrannocTest, RefusedCommandLines) {
     } cases[] = {
         {{"-mono", "-thresh", "10", m}, "Option -mono cannot be used with option -thresh\n"},
         {{"-bmc_length", "5", m}, "Option \"-bmc_length\" requires option \"-bmc\"\n"},
+        // Not a length: the loopback is not to blame.
+        {{"-bmc", "-bmc_length", "abc", m},
+         "Invalid value for the bmc_length variable: a non-negative integer is expected.\n"
+         "Cannot set value \"abc\" to option \"-bmc_length\"\n"},
+        {{"-bmc", "-bmc_length", "-1", m},
+         "Invalid value for the bmc_length variable: a non-negative integer is expected.\n"
+         "Cannot set value \"-1\" to option \"-bmc_length\"\n"},
         {{"-dp", m},
          "WARNING: Disjunctive partitioning is no longer supported.\nCannot use option \"-dp\"\n"},
         {{"-v", "2", "-v", "3", m},
@@ -187,7 +194,7 @@ TEST_F(BrannocTest, AFailingStepEndsTheRunWithStatusOne) {
     ProgramOutcome run = checked({dir + "/absent.smv"});
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("\nfile " + dir + "/absent.smv: cannot open input file " + dir +
-                  "/absent.smv\n\nBrannoc terminated by a signal\n",
+                  "/absent.smv\n\nBrannoc terminated by an error\n",
               run.err);
 }
 
@@ -264,7 +271,7 @@ TEST_F(BrannocTest, TransitionOrderFilesAreIdentifierLists) {
     run = checked({"-t", order, model});
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("\nIn id list file line 2: at token \"-\": illegal character\n\nBrannoc terminated "
-              "by a signal\n",
+              "by an error\n",
               run.err);
 }
 
