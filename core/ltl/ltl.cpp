@@ -153,8 +153,8 @@ void compose(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr out) {
     TransType type = GenericTrans_get_type(GENERIC_TRANS(BddFsm_get_trans(model)));
     BddFsm_ptr tableau;
     try {
-        tableau = FsmBuilder_create_bdd_fsm(mc_env_value<FsmBuilder_ptr>(env, ENV_FSM_BUILDER),
-                                            self->bdd_enc, sexp, type);
+        tableau = FsmBuilder_create_bdd_fsm_factor(
+            mc_env_value<FsmBuilder_ptr>(env, ENV_FSM_BUILDER), self->bdd_enc, sexp, type);
     } catch (...) {
         SexpFsm_destroy(sexp);
         throw;

@@ -373,6 +373,34 @@ TEST_F(LtlCheckTest, VerdictTextsModuleNumbersAndLayers) {
     EXPECT_TRUE(artifacts == nullptr || array_n(artifacts) == 0);
 }
 
+// A tableau without initial states only says that its property holds: the empty-set warnings
+// speak of the model's own machine, at its building, and never of the check.
+TEST_F(LtlCheckTest, OnlyTheModelsEmptySetsAreWarnedAbout) {
+    const std::string wrapping = "MODULE main\nVAR c : 0..3;\nASSIGN init(c) := 0;\n"
+                                 "  next(c) := case c < 3 : c + 1; TRUE : 0; esac;\n";
+    const std::string warning = "The initial states set of the finite state machine is empty.";
+    const struct {
+        std::string model;
+        bool warned;
+        // The formulas with their statuses.
+        std::vector<std::pair<const char*, int>> checks;
+    } cases[] = {
+        {wrapping, false, {{"Z FALSE", 2}, {"TRUE", 2}, {"FALSE", 3}, {"F G c = 0", 3}}},
+        {wrapping + "INIT FALSE\n", true, {{"Z FALSE", 2}, {"FALSE", 2}, {"F G c = 0", 2}}},
+    };
+    for (const auto& c : cases) {
+        take_errors();
+        ASSERT_NO_FATAL_FAILURE(reload(c.model));
+        EXPECT_EQ(c.warned, take_errors().find(warning) != std::string::npos) << c.model;
+        for (const auto& [text, status] : c.checks) {
+            Prop_ptr prop = ltl(parse_ltl(text));
+            check(prop);
+            EXPECT_EQ(status, (int)Prop_get_status(prop)) << c.model << text;
+            EXPECT_EQ("", take_errors()) << c.model << text;
+        }
+    }
+}
+
 // A model whose only cycles visit p and never q has no fair path under compassion (p, q).
 TEST_F(LtlCheckTest, CompassionWithoutFairPathsMakesEveryPropertyTrue) {
     ASSERT_NO_FATAL_FAILURE(load_checked("MODULE main\nVAR s : 0..2;\n"
