@@ -9,6 +9,7 @@
 #define RANGE_CHECK_VARIABLE "eucrv"
 #define RANGE_CHECK_RANGE "eucrr"
 #define RANGE_CHECK_IS_ERROR "eucrif"
+#define RANGE_CHECK_OFF "eucroff"
 
 // Node-type codes of the SMV grammar used here.
 enum { NODE_TYPE_FAILURE = 130, NODE_TYPE_CONS = 144 };
@@ -48,6 +49,14 @@ void Utils_set_mode_for_range_check(BrannocEnv_ptr env, bool is_error) {
     BrannocEnv_set_flag(env, RANGE_CHECK_IS_ERROR, is_error);
 }
 
+void Utils_set_range_check_enabled(BrannocEnv_ptr env, bool enabled) {
+    BrannocEnv_set_flag(env, RANGE_CHECK_OFF, !enabled);
+}
+
+bool Utils_range_check_enabled(BrannocEnv_ptr env) {
+    return !BrannocEnv_has_flag(env, RANGE_CHECK_OFF) || !BrannocEnv_get_flag(env, RANGE_CHECK_OFF);
+}
+
 static void range_check_value(ErrorMgr_ptr errmgr, node_ptr value, node_ptr variable,
                               node_ptr range, bool is_error) {
     if (range_check_type(value) == NODE_TYPE_FAILURE || range_check_in_list(value, range)) {
@@ -68,6 +77,9 @@ void Utils_range_check(BrannocEnv_ptr env, node_ptr value) {
     ErrorMgr_ptr errmgr = static_cast<ErrorMgr_ptr>(BrannocEnv_get_value(env, ENV_ERROR_MANAGER));
     if (value == nullptr) {
         ErrorMgr_internal_error(errmgr, "Utils_range_check: n == Nil");
+    }
+    if (!Utils_range_check_enabled(env)) {
+        return;
     }
     if (range_check_type(value) == NODE_TYPE_CONS) {
         for (node_ptr list = value; list != nullptr; list = range_check_cdr(list)) {

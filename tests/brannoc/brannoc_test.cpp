@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -257,6 +259,59 @@ TEST_F(BrannocTest, BoundedModelCheckingRunsEveryProperty) {
     EXPECT_EQ(1, wrong.status);
     EXPECT_NE(std::string::npos, wrong.err.find("Error: \"9\" is not a valid property index\n"))
         << wrong.err;
+}
+
+// Bounded model checking booleanises the assignments: a value out of the range 0..3 is warned of
+// exactly when the assignment takes it from some state (and input), as counted here.
+TEST_F(BrannocTest, RangeWarningsNameTheValuesAssignmentsTake) {
+    const struct {
+        const char* next;
+        std::function<int(int, bool)> value; // of x and the input i
+    } cases[] = {
+        {"case x < 3 : x + 1; TRUE : 0; esac", [](int x, bool) { return x < 3 ? x + 1 : 0; }},
+        {"x = 3 ? 3 : x + 1", [](int x, bool) { return x == 3 ? 3 : x + 1; }},
+        {"case x < 2 : x + 1; x < 3 : x + 2; TRUE : 0; esac",
+         [](int x, bool) { return x < 2   ? x + 1
+                                  : x < 3 ? x + 2
+                                          : 0; }},
+        {"case x < 2 : x + 1; x < 1 : x + 5; TRUE : x - 3; esac",
+         [](int x, bool) { return x < 2 ? x + 1 : x - 3; }},
+        {"case x < 2 : (x = 0 ? x + 3 : x + 4); TRUE : d; esac",
+         [](int x, bool) { return x < 2 ? (x == 0 ? 3 : 5) : x - 2; }},
+        {"case i & x < 3 : x + 1; !i : x * 2; TRUE : 0; esac",
+         [](int x, bool i) { return i && x < 3 ? x + 1
+                                    : !i       ? x * 2
+                                               : 0; }},
+        {"x + 2", [](int x, bool) { return x + 2; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.next);
+        std::set<int> taken;
+        for (int x = 0; x <= 3; ++x) {
+            for (bool i : {false, true}) {
+                int v = c.value(x, i);
+                if (v < 0 || v > 3) {
+                    taken.insert(v);
+                }
+            }
+        }
+        const std::string model = dir + "/range.smv";
+        std::ofstream(model) << "MODULE main\nVAR x : 0..3;\nIVAR i : boolean;\n"
+                             << "DEFINE d := x - 2;\nASSIGN init(x) := 0;\n"
+                             << "  next(x) := " << c.next << ";\nLTLSPEC G x < 3\n";
+        ProgramOutcome run = checked({"-bmc", "-bmc_length", "1", model});
+        EXPECT_EQ(0, run.status) << run.err;
+        std::set<int> warned;
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string prefix = "Warning: cannot assign value ";
+            if (line.rfind(prefix, 0) == 0) {
+                EXPECT_EQ(" to variable x", line.substr(line.find(' ', prefix.size())));
+                warned.insert(std::stoi(line.substr(prefix.size())));
+            }
+        }
+        EXPECT_EQ(taken, warned) << run.err;
+    }
 }
 
 TEST_F(BrannocTest, TransitionOrderFilesAreIdentifierLists) {
