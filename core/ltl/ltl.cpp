@@ -389,8 +389,10 @@ void Ltl_StructCheckLtlSpec_check(Ltl_StructCheckLtlSpec_ptr self) {
     BddFsm_ptr fsm = self->fsm;
     DdHeld s0(dd, nullptr);
     if (FairnessList_is_empty(FAIRNESS_LIST(BddFsm_get_compassion(fsm)))) {
+        // The product has no fair state whenever the property holds: only the model's machine
+        // without fair states makes the verdict doubtful.
         if (opt_verbose_level_gt(opts, 0)) {
-            DdHeld fair(dd, BddFsm_get_fair_states(fsm));
+            DdHeld fair(dd, BddFsm_get_fair_states(MC_PROP(Prop_get_bdd_fsm)(self->prop)));
             if (bdd_is_false(dd, fair.get())) {
                 ErrorMgr_warning_fsm_fairness_empty(errors(env));
             }

@@ -375,30 +375,46 @@ TEST_F(LtlCheckTest, VerdictTextsModuleNumbersAndLayers) {
     EXPECT_TRUE(artifacts == nullptr || array_n(artifacts) == 0);
 }
 
-// A tableau without initial states only says that its property holds: the empty-set warnings
-// speak of the model's own machine, at its building, and never of the check.
+// A tableau without initial states, or a product without fair states, only says that the
+// property holds: the empty-set warnings speak of the model's own machine (its initial states at
+// its building, its fair states during a check at verbosity 1).
 TEST_F(LtlCheckTest, OnlyTheModelsEmptySetsAreWarnedAbout) {
     const std::string wrapping = "MODULE main\nVAR c : 0..3;\nASSIGN init(c) := 0;\n"
                                  "  next(c) := case c < 3 : c + 1; TRUE : 0; esac;\n";
-    const std::string warning = "The initial states set of the finite state machine is empty.";
+    const std::string no_init = "The initial states set of the finite state machine is empty.";
+    const std::string no_fair = "Fair states set of the finite state machine is empty.";
     const struct {
         std::string model;
-        bool warned;
+        bool no_init;
+        bool no_fair;
         // The formulas with their statuses.
         std::vector<std::pair<const char*, int>> checks;
     } cases[] = {
-        {wrapping, false, {{"Z FALSE", 2}, {"TRUE", 2}, {"FALSE", 3}, {"F G c = 0", 3}}},
-        {wrapping + "INIT FALSE\n", true, {{"Z FALSE", 2}, {"FALSE", 2}, {"F G c = 0", 2}}},
+        {wrapping,
+         false,
+         false,
+         {{"Z FALSE", 2}, {"TRUE", 2}, {"G F c = 0", 2}, {"FALSE", 3}, {"F G c = 0", 3}}},
+        // No state is reached, so none is fair.
+        {wrapping + "INIT FALSE\n", true, true, {{"Z FALSE", 2}, {"F G c = 0", 2}}},
+        {wrapping + "JUSTICE FALSE\n", false, true, {{"G F c = 0", 2}, {"F G c = 0", 2}}},
     };
     for (const auto& c : cases) {
         take_errors();
         ASSERT_NO_FATAL_FAILURE(reload(c.model));
-        EXPECT_EQ(c.warned, take_errors().find(warning) != std::string::npos) << c.model;
+        EXPECT_EQ(c.no_init, take_errors().find(no_init) != std::string::npos) << c.model;
         for (const auto& [text, status] : c.checks) {
-            Prop_ptr prop = ltl(parse_ltl(text));
-            check(prop);
-            EXPECT_EQ(status, (int)Prop_get_status(prop)) << c.model << text;
-            EXPECT_EQ("", take_errors()) << c.model << text;
+            for (int verbosity : {0, 1}) {
+                set_verbose_level(opts, verbosity);
+                Prop_ptr prop = ltl(parse_ltl(text));
+                check(prop);
+                set_verbose_level(opts, 0);
+                std::string errors = take_errors();
+                EXPECT_EQ(status, (int)Prop_get_status(prop)) << c.model << text;
+                EXPECT_EQ(std::string::npos, errors.find(no_init)) << c.model << text;
+                EXPECT_EQ(c.no_fair && verbosity > 0, errors.find(no_fair) != std::string::npos)
+                    << c.model << text << "\n"
+                    << errors;
+            }
         }
     }
 }
