@@ -37,8 +37,11 @@ bdd_ptr successors(const BddFsm_ptr self, bdd_ptr states, bdd_ptr constraints) {
     DDMgr_ptr dd = self->dd;
     DdHeld constrained(dd, and3(dd, states, self->invar, self->input));
     constrained.reset(bdd_and(dd, constrained.get(), constraints));
-    DdHeld image(dd, BddTrans_get_forward_image_state(self->trans, constrained.get()));
-    DdHeld current(dd, BddEnc_next_state_var_to_state_var(self->enc, image.get()));
+    DdHeld current(dd, BddTrans_get_forward_image_state_current(self->trans, constrained.get()));
+    if (current.get() == nullptr) {
+        DdHeld image(dd, BddTrans_get_forward_image_state(self->trans, constrained.get()));
+        current.reset(BddEnc_next_state_var_to_state_var(self->enc, image.get()));
+    }
     return bdd_and(dd, current.get(), self->invar);
 }
 

@@ -18,13 +18,26 @@ enum class Status { UNKNOWN, SPLIT, UNSPLIT };
 // What one value of the split inputs does: the conjunction of the conjuncts that do more than
 // keep their variables, the current-state bits of the variables it does not keep (quantified),
 // and the renaming of the next-state bits the changes name to their current-state bits: the
-// relation next = current over them and the cube of those next-state bits.
+// relation next = current over them and the cube of those next-state bits. When the renamed bits
+// are those quantified, the steps that leave every bit as it is come apart from the others:
+// stays holds the states with such a step, and moves the changes without those steps; the image
+// of a set is then the set's states in stays and the renamed image under moves, which is often
+// much smaller than the whole. Otherwise moves are the changes and stays is FALSE.
 struct Part {
     bdd_ptr changes;
     bdd_ptr quantified;
     bdd_ptr renaming;
     bdd_ptr renamed_bits;
+    bdd_ptr moves;
+    bdd_ptr stays;
 };
+
+void free_part(DDMgr_ptr dd, Part& part) {
+    for (bdd_ptr f : {part.changes, part.quantified, part.renaming, part.renamed_bits, part.moves,
+                      part.stays}) {
+        bdd_free(dd, f);
+    }
+}
 
 std::vector<int> variables_of(DDMgr_ptr dd, bdd_ptr cube) {
     std::vector<int> result;
@@ -68,6 +81,7 @@ struct InputPartition_TAG {
     bdd_ptr split_cube = nullptr;
     bdd_ptr next_cube = nullptr;
     bdd_ptr stay_all = nullptr;      // every state variable keeps its value
+    bdd_ptr some_stay = nullptr;     // the states some value leaves as they are
     bool one_code_per_value = false; // every set is closed
     // The intermediate results of the last image, held so that the computed table keeps its
     // entries for them: the next image's set shares most of its nodes with this one's.
@@ -85,14 +99,13 @@ void free_if_set(DDMgr_ptr dd, bdd_ptr* f) {
 
 void clear_parts(InputPartition_ptr self) {
     for (Part& part : self->parts) {
-        for (bdd_ptr f : {part.changes, part.quantified, part.renaming, part.renamed_bits}) {
-            bdd_free(self->dd, f);
-        }
+        free_part(self->dd, part);
     }
     self->parts.clear();
     free_if_set(self->dd, &self->split_cube);
     free_if_set(self->dd, &self->next_cube);
     free_if_set(self->dd, &self->stay_all);
+    free_if_set(self->dd, &self->some_stay);
 }
 
 class Builder {
@@ -138,6 +151,10 @@ public:
             if (!add_value(inputs, value) || self_->parts.size() > nexts_.size() + 1) {
                 return false;
             }
+        }
+        self_->some_stay = bdd_false(dd_);
+        for (const Part& part : self_->parts) {
+            bdd_or_accumulate(dd_, &self_->some_stay, part.stays);
         }
         return true;
     }
@@ -343,13 +360,25 @@ private:
         }
         DdHeld named(dd_, bdd_support(dd_, changes));
         std::vector<int> renamed_bits;
+        std::vector<int> renamed_currents;
         for (int v : variables_of(dd_, named.get())) {
             if (v < size && current_of_[v] >= 0) {
                 renamed_bits.push_back(v);
+                renamed_currents.push_back(current_of_[v]);
             }
         }
-        self_->parts.push_back(
-            Part{changes, quantified, same_bits(renamed_bits), cube_of(dd_, renamed_bits)});
+        Part part{
+            changes,          quantified,    same_bits(renamed_bits), cube_of(dd_, renamed_bits),
+            bdd_dup(changes), bdd_false(dd_)};
+        DdHeld currents(dd_, cube_of(dd_, renamed_currents));
+        if (currents.get() == quantified) {
+            bdd_free(dd_, part.stays);
+            part.stays = bdd_and_abstract(dd_, changes, part.renaming, part.renamed_bits);
+            DdHeld moving(dd_, bdd_not(dd_, part.renaming));
+            bdd_free(dd_, part.moves);
+            part.moves = bdd_and(dd_, changes, moving.get());
+        }
+        self_->parts.push_back(part);
         return true;
     }
 
@@ -477,16 +506,28 @@ InputPartition_ptr InputPartition_copy(const InputPartition_ptr self) {
     copy->one_code_per_value = self->one_code_per_value;
     for (const Part& part : self->parts) {
         copy->parts.push_back(Part{bdd_dup(part.changes), bdd_dup(part.quantified),
-                                   bdd_dup(part.renaming), bdd_dup(part.renamed_bits)});
+                                   bdd_dup(part.renaming), bdd_dup(part.renamed_bits),
+                                   bdd_dup(part.moves), bdd_dup(part.stays)});
     }
     auto dup = [](bdd_ptr f) { return f != nullptr ? bdd_dup(f) : nullptr; };
     copy->split_cube = dup(self->split_cube);
     copy->next_cube = dup(self->next_cube);
     copy->stay_all = dup(self->stay_all);
+    copy->some_stay = dup(self->some_stay);
     return copy;
 }
 
 bdd_ptr InputPartition_get_image_state(InputPartition_ptr self, bdd_ptr states) {
+    DDMgr_ptr dd = self->dd;
+    DdHeld image(dd, InputPartition_get_image_state_current(self, states));
+    if (image.get() == nullptr) {
+        return nullptr;
+    }
+    std::vector<int> forward = to_next(self);
+    return bdd_permute(dd, image.get(), forward.data());
+}
+
+bdd_ptr InputPartition_get_image_state_current(InputPartition_ptr self, bdd_ptr states) {
     if (!ready(self)) {
         return nullptr;
     }
@@ -496,21 +537,25 @@ bdd_ptr InputPartition_get_image_state(InputPartition_ptr self, bdd_ptr states) 
         names_any(dd, support.get(), self->split_cube)) {
         return nullptr;
     }
-    std::vector<int> forward = to_next(self);
-    if (!self->one_code_per_value && !closed_under_codes(self, states, forward)) {
-        return nullptr;
+    if (!self->one_code_per_value) {
+        std::vector<int> forward = to_next(self);
+        if (!closed_under_codes(self, states, forward)) {
+            return nullptr;
+        }
     }
     // Inputs of the set that the relation does not name go with every value's quantification.
     DdHeld inputs(dd, bdd_cube_intersection(dd, support.get(), self->input_cube));
     HeldList made(dd);
-    bdd_ptr image = made.add(bdd_false(dd));
+    bdd_ptr image = made.add(bdd_and_abstract(dd, states, self->some_stay, inputs.get()));
     for (const Part& part : self->parts) {
+        if (bdd_is_false(dd, part.moves)) {
+            continue;
+        }
         DdHeld quantified(dd, bdd_and(dd, part.quantified, inputs.get()));
-        bdd_ptr successors = made.add(bdd_and_abstract(dd, states, part.changes, quantified.get()));
+        bdd_ptr successors = made.add(bdd_and_abstract(dd, states, part.moves, quantified.get()));
         successors = made.add(bdd_and_abstract(dd, successors, part.renaming, part.renamed_bits));
         image = made.add(bdd_or(dd, image, successors));
     }
     made.swap(self->last);
-    // The successors are over current-state bits; the image is over next-state ones.
-    return bdd_permute(dd, image, forward.data());
+    return bdd_dup(image);
 }

@@ -34,5 +34,7 @@ InputPartition_ptr InputPartition_copy(const InputPartition_ptr self);
 // The image of kind 0 of the set (state and input variables removed, over the next-state
 // variables), referenced; NULL when the partition does not serve the relation or the set.
 bdd_ptr InputPartition_get_image_state(InputPartition_ptr self, bdd_ptr states);
+// The same image over the current-state variables, as it is computed; NULL likewise.
+bdd_ptr InputPartition_get_image_state_current(InputPartition_ptr self, bdd_ptr states);
 
 #endif
