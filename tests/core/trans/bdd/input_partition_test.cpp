@@ -83,9 +83,14 @@ public:
 };
 
 // Over next-state bits and, as computed, over current-state ones; with choices, some values
-// have steps that leave a variable as it is beside steps that change it.
+// have steps that leave a variable as it is beside steps that change it. The parts are applied
+// in one walk down the set, or one by one while automatic reordering may move the variables.
 TEST_F(InputPartitionTest, ImagesOfClosedSetsEqualTheWholeRelations) {
-    for (bool choices : {false, true}) {
+    for (int setting = 0; setting < 3; ++setting) {
+        bool choices = setting != 0;
+        if (setting == 2) {
+            dd_autodyn_enable(dd, REORDER_SIFT);
+        }
         if (partition != nullptr) {
             InputPartition_destroy(partition);
         }
@@ -95,7 +100,7 @@ TEST_F(InputPartitionTest, ImagesOfClosedSetsEqualTheWholeRelations) {
             bdd_ptr image = InputPartition_get_image_state(partition, states);
             ASSERT_NE(nullptr, image) << values;
             bdd_ptr expected = whole_image(states);
-            EXPECT_EQ(expected, keep(image)) << values << " " << choices;
+            EXPECT_EQ(expected, keep(image)) << values << " " << setting;
             bdd_ptr current = InputPartition_get_image_state_current(partition, states);
             ASSERT_NE(nullptr, current) << values;
             // Next-state bit 2i + 1 back to 2i.
@@ -104,9 +109,10 @@ TEST_F(InputPartitionTest, ImagesOfClosedSetsEqualTheWholeRelations) {
                 back[i] = i < 8 ? (int)(i & ~(size_t)1) : (int)i;
             }
             EXPECT_EQ(keep(bdd_permute(dd, expected, back.data())), keep(current))
-                << values << " " << choices;
+                << values << " " << setting;
         }
     }
+    dd_autodyn_disable(dd);
 }
 
 TEST_F(InputPartitionTest, LeavesOtherSetsAndCodeReadingRelations) {
