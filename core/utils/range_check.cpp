@@ -9,7 +9,6 @@
 #define RANGE_CHECK_VARIABLE "eucrv"
 #define RANGE_CHECK_RANGE "eucrr"
 #define RANGE_CHECK_IS_ERROR "eucrif"
-#define RANGE_CHECK_OFF "eucroff"
 
 // Node-type codes of the SMV grammar used here.
 enum { NODE_TYPE_FAILURE = 130, NODE_TYPE_CONS = 144 };
@@ -47,14 +46,6 @@ void Utils_set_data_for_range_check(BrannocEnv_ptr env, node_ptr variable, node_
 
 void Utils_set_mode_for_range_check(BrannocEnv_ptr env, bool is_error) {
     BrannocEnv_set_flag(env, RANGE_CHECK_IS_ERROR, is_error);
-}
-
-void Utils_set_range_check_enabled(BrannocEnv_ptr env, bool enabled) {
-    BrannocEnv_set_flag(env, RANGE_CHECK_OFF, !enabled);
-}
-
-bool Utils_range_check_enabled(BrannocEnv_ptr env) {
-    return !BrannocEnv_has_flag(env, RANGE_CHECK_OFF) || !BrannocEnv_get_flag(env, RANGE_CHECK_OFF);
 }
 
 static void range_check_value(ErrorMgr_ptr errmgr, node_ptr value, node_ptr variable,
@@ -118,4 +109,15 @@ void Utils_failure_node_check(BrannocEnv_ptr env, node_ptr node) {
         ErrorMgr_report_failure_node(
             static_cast<ErrorMgr_ptr>(BrannocEnv_get_value(env, ENV_ERROR_MANAGER)), node);
     }
+}
+
+// Off while the flag is set.
+static const char* const RANGE_CHECK_OFF = "eucroff";
+
+void Utils_set_range_check_enabled(BrannocEnv_ptr env, bool enabled) {
+    BrannocEnv_set_flag(env, RANGE_CHECK_OFF, !enabled);
+}
+
+bool Utils_range_check_enabled(BrannocEnv_ptr env) {
+    return !BrannocEnv_has_flag(env, RANGE_CHECK_OFF) || !BrannocEnv_get_flag(env, RANGE_CHECK_OFF);
 }
