@@ -387,24 +387,26 @@ static BddFsm_ptr bdd_fsm_of_vars(FsmBuilder_ptr self, const SexpFsm_ptr sexp_fs
                                                            input.get(), trans, justice, compassion);
 }
 
-BddFsm_ptr FsmBuilder_create_bdd_fsm(FsmBuilder_ptr self, BddEnc_ptr enc,
-                                     const SexpFsm_ptr sexp_fsm, TransType trans_type) {
+// Over the encoding's state, input and next-state variables.
+static BddFsm_ptr bdd_fsm_of_encoding(FsmBuilder_ptr self, BddEnc_ptr enc,
+                                      const SexpFsm_ptr sexp_fsm, TransType trans_type,
+                                      bool factor) {
     DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
     DdHeld state(dd, BddEnc_get_state_vars_cube(enc));
     DdHeld input(dd, BddEnc_get_input_vars_cube(enc));
     DdHeld next(dd, BddEnc_get_next_state_vars_cube(enc));
     return bdd_fsm_of_vars(self, sexp_fsm, trans_type, enc, state.get(), input.get(), next.get(),
-                           false);
+                           factor);
+}
+
+BddFsm_ptr FsmBuilder_create_bdd_fsm(FsmBuilder_ptr self, BddEnc_ptr enc,
+                                     const SexpFsm_ptr sexp_fsm, TransType trans_type) {
+    return bdd_fsm_of_encoding(self, enc, sexp_fsm, trans_type, false);
 }
 
 BddFsm_ptr FsmBuilder_create_bdd_fsm_factor(FsmBuilder_ptr self, BddEnc_ptr enc,
                                             const SexpFsm_ptr sexp_fsm, TransType trans_type) {
-    DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
-    DdHeld state(dd, BddEnc_get_state_vars_cube(enc));
-    DdHeld input(dd, BddEnc_get_input_vars_cube(enc));
-    DdHeld next(dd, BddEnc_get_next_state_vars_cube(enc));
-    return bdd_fsm_of_vars(self, sexp_fsm, trans_type, enc, state.get(), input.get(), next.get(),
-                           true);
+    return bdd_fsm_of_encoding(self, enc, sexp_fsm, trans_type, true);
 }
 
 BddFsm_ptr FsmBuilder_create_bdd_fsm_of_vars(FsmBuilder_ptr self, const SexpFsm_ptr sexp_fsm,
