@@ -73,6 +73,9 @@ void Utils_range_check(BrannocEnv_ptr env, node_ptr value) {
     if (value == nullptr) {
         ErrorMgr_internal_error(errmgr, "Utils_range_check: n == Nil");
     }
+    if (!Utils_range_check_enabled(env)) {
+        return;
+    }
     if (range_check_type(value) == NODE_TYPE_CONS) {
         for (node_ptr list = value; list != nullptr; list = range_check_cdr(list)) {
             range_check_value(env, errmgr, range_check_car(list), variable, range, is_error);
@@ -119,4 +122,15 @@ void Utils_failure_node_check(BrannocEnv_ptr env, node_ptr node) {
         ErrorMgr_report_failure_node(
             static_cast<ErrorMgr_ptr>(BrannocEnv_get_value(env, ENV_ERROR_MANAGER)), node);
     }
+}
+
+// Off while the flag is set.
+static const char* const RANGE_CHECK_OFF = "eucroff";
+
+void Utils_set_range_check_enabled(BrannocEnv_ptr env, bool enabled) {
+    BrannocEnv_set_flag(env, RANGE_CHECK_OFF, !enabled);
+}
+
+bool Utils_range_check_enabled(BrannocEnv_ptr env) {
+    return !BrannocEnv_has_flag(env, RANGE_CHECK_OFF) || !BrannocEnv_get_flag(env, RANGE_CHECK_OFF);
 }

@@ -8,6 +8,28 @@
 
 void Utils_set_data_for_range_check(BrannocEnv_ptr env, node_ptr variable, node_ptr range);
 void Utils_set_mode_for_range_check(BrannocEnv_ptr env, bool is_error);
+// While off (flag "eucroff"), Utils_range_check lets every value pass: the caller checks the
+// values elsewhere.
+void Utils_set_range_check_enabled(BrannocEnv_ptr env, bool enabled);
+bool Utils_range_check_enabled(BrannocEnv_ptr env);
+
+// Range checks off for the life of a scope when asked, back as they were on every way out.
+class RangeChecksOff {
+public:
+    RangeChecksOff(BrannocEnv_ptr env, bool off)
+        : env_(env), saved_(Utils_range_check_enabled(env)) {
+        if (off) {
+            Utils_set_range_check_enabled(env, false);
+        }
+    }
+    ~RangeChecksOff() { Utils_set_range_check_enabled(env_, saved_); }
+    RangeChecksOff(const RangeChecksOff&) = delete;
+    RangeChecksOff& operator=(const RangeChecksOff&) = delete;
+
+private:
+    BrannocEnv_ptr env_;
+    bool saved_;
+};
 void Utils_range_check(BrannocEnv_ptr env, node_ptr value);
 bool Utils_is_in_range(node_ptr set, node_ptr range);
 bool Utils_check_subrange(node_ptr range);

@@ -918,4 +918,72 @@ TEST_F(BrannocRandomModels, VerdictsAndCounterexamplesEqualTheExplicitEvaluator)
     EXPECT_GT(counterexamples, 20);
 }
 
+// Forward Emerson-Lei decides the LTL and PSL properties as the explicit evaluator does and
+// backs every "is false" with a lasso of the model that falsifies the formula.
+TEST_F(BrannocRandomModels, ForwardEmersonLeiRefutesWithReplayableLassos) {
+    Generator gen(8383);
+    int lassos = 0;
+    for (int round = 0; round < 5; ++round) {
+        Model m = gen.model();
+        // The database keeps the LTL properties before the PSL ones.
+        std::vector<Property> all, psl;
+        for (int k = 0; k < 4; ++k) {
+            const LtlShape& shape = kShapes[(size_t)gen.pick(8)];
+            F a = gen.prop(m);
+            F b = gen.prop(m);
+            F f = shape.formula(a, b);
+            std::string value = shape.refuted(m, m.of(a), m.of(b)) ? "false" : "true";
+            all.push_back({"LTLSPEC", m.text(f), f, value});
+            if (shape.psl != nullptr) {
+                std::string text = replace_all(replace_all(shape.psl, "%a", "(" + m.text(a) + ")"),
+                                               "%b", "(" + m.text(b) + ")");
+                psl.push_back({"PSLSPEC", text, f, value});
+            }
+        }
+        all.insert(all.end(), psl.begin(), psl.end());
+        std::string text = m.smv();
+        for (const Property& p : all) {
+            text += p.kind + " " + p.text + (p.kind == "PSLSPEC" ? ";\n" : "\n");
+        }
+        const std::string model = dir + "/m" + std::to_string(round) + ".smv";
+        std::ofstream(model) << text;
+        SCOPED_TRACE(text);
+        ProgramOutcome list = run({"-lp", model});
+        ASSERT_EQ(0, list.status) << list.err;
+        std::vector<std::string> texts = listed(list.out);
+        ASSERT_EQ(all.size(), texts.size()) << list.out;
+        ProgramOutcome outcome = run({"-ojeba", "EL_fwd", model});
+        ASSERT_EQ(0, outcome.status) << outcome.err;
+        std::vector<Report> reports = reports_of(m, outcome.out);
+        ASSERT_EQ(all.size(), reports.size()) << outcome.out;
+        std::vector<bool> used(all.size(), false);
+        for (const Report& r : reports) {
+            size_t k = 0;
+            while (k < all.size() && (used[k] || texts[k] != formula_of(r.line))) {
+                ++k;
+            }
+            ASSERT_LT(k, all.size()) << r.line << " is no listed property";
+            used[k] = true;
+            const Property& p = all[k];
+            std::string where = p.kind + " " + p.text + "\n" + r.line;
+            EXPECT_EQ(p.value, r.value) << where;
+            if (r.value != "false") {
+                continue;
+            }
+            std::vector<int> path = replay(m, r, where);
+            ASSERT_GE(path.size(), 2u) << where << ": no lasso";
+            ASSERT_EQ(r.states.size(), path.size()) << where;
+            std::vector<int> w(path.begin(), path.end() - 1);
+            bool shown_false = false;
+            for (size_t loop = 0; loop < w.size(); ++loop) {
+                shown_false = shown_false ||
+                              (path[loop] == path.back() && !m.ltl_on(p.formula, w, (int)loop));
+            }
+            EXPECT_TRUE(shown_false) << where << ": no loop of the trace falsifies it";
+            ++lassos;
+        }
+    }
+    EXPECT_GT(lassos, 5);
+}
+
 } // namespace brannoc_random

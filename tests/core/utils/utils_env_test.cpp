@@ -165,6 +165,33 @@ TEST_F(RangeCheck, WarningModeReportsEachValueOutsideTheRange) {
     EXPECT_EQ(text_of(errors), "Warning: cannot assign value 5 to variable v\n");
 }
 
+// Switched off, the check lets every value pass in either mode; a scope that switches it off
+// gives back the state it found, nested ones included.
+TEST_F(RangeCheck, SwitchedOffEveryValuePasses) {
+    node_ptr one = number_node(1);
+    node_ptr five = number_node(5);
+    Utils_set_data_for_range_check(env, fake_nodes::atom("v"), fake_nodes::list(one));
+    EXPECT_TRUE(Utils_range_check_enabled(env));
+    {
+        RangeChecksOff off(env, true);
+        EXPECT_FALSE(Utils_range_check_enabled(env));
+        {
+            RangeChecksOff kept(env, false);
+            EXPECT_FALSE(Utils_range_check_enabled(env));
+        }
+        EXPECT_FALSE(Utils_range_check_enabled(env));
+        for (bool is_error : {false, true}) {
+            Utils_set_mode_for_range_check(env, is_error);
+            Utils_range_check(env, fake_nodes::list(one, five));
+        }
+        EXPECT_EQ(text_of(errors), "");
+    }
+    EXPECT_TRUE(Utils_range_check_enabled(env));
+    Utils_set_mode_for_range_check(env, false);
+    Utils_range_check(env, five);
+    EXPECT_EQ(text_of(errors), "Warning: cannot assign value 5 to variable v\n");
+}
+
 TEST_F(RangeCheck, ErrorModeIsTheDefaultAndEndsWithStatusOne) {
     node_ptr one = number_node(1);
     Utils_set_data_for_range_check(env, fake_nodes::atom("v"), fake_nodes::list(one));
