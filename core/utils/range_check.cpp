@@ -64,6 +64,24 @@ static void range_check_value(BrannocEnv_ptr env, ErrorMgr_ptr errmgr, node_ptr 
     }
 }
 
+// Off while the flag is set.
+static const char* const RANGE_CHECK_OFF = "eucroff";
+// While checks are off: values outside the range are recorded, not reported.
+static const char* const RANGE_CHECK_RECORDING = "eucrrec";
+
+static void record_values_out_of_range(BrannocEnv_ptr env, node_ptr value, node_ptr variable,
+                                       node_ptr range) {
+    bool list = range_check_type(value) == NODE_TYPE_CONS;
+    for (node_ptr rest = value; rest != nullptr; rest = list ? range_check_cdr(rest) : nullptr) {
+        node_ptr element = list ? range_check_car(rest) : rest;
+        if (range_check_type(element) != NODE_TYPE_FAILURE &&
+            !range_check_in_list(element, range)) {
+            insert_assoc(Utils_range_violated_variables(env), variable, variable);
+            BrannocEnv_set_flag(env, RANGE_CHECK_VIOLATED, true);
+        }
+    }
+}
+
 void Utils_range_check(BrannocEnv_ptr env, node_ptr value) {
     node_ptr variable = static_cast<node_ptr>(BrannocEnv_get_value(env, RANGE_CHECK_VARIABLE));
     node_ptr range = static_cast<node_ptr>(BrannocEnv_get_value(env, RANGE_CHECK_RANGE));
@@ -74,6 +92,9 @@ void Utils_range_check(BrannocEnv_ptr env, node_ptr value) {
         ErrorMgr_internal_error(errmgr, "Utils_range_check: n == Nil");
     }
     if (!Utils_range_check_enabled(env)) {
+        if (Utils_range_check_recording(env)) {
+            record_values_out_of_range(env, value, variable, range);
+        }
         return;
     }
     if (range_check_type(value) == NODE_TYPE_CONS) {
@@ -124,8 +145,14 @@ void Utils_failure_node_check(BrannocEnv_ptr env, node_ptr node) {
     }
 }
 
-// Off while the flag is set.
-static const char* const RANGE_CHECK_OFF = "eucroff";
+void Utils_set_range_check_recording(BrannocEnv_ptr env, bool recording) {
+    BrannocEnv_set_flag(env, RANGE_CHECK_RECORDING, recording);
+}
+
+bool Utils_range_check_recording(BrannocEnv_ptr env) {
+    return BrannocEnv_has_flag(env, RANGE_CHECK_RECORDING) &&
+           BrannocEnv_get_flag(env, RANGE_CHECK_RECORDING);
+}
 
 void Utils_set_range_check_enabled(BrannocEnv_ptr env, bool enabled) {
     BrannocEnv_set_flag(env, RANGE_CHECK_OFF, !enabled);

@@ -341,8 +341,9 @@ node_ptr predicate_prestep(Ctx& c, node_ptr e, int time) {
         zent_enc_setup_det_layer(c.self);
         int before = SymbLayer_get_vars_num(c.self->det_layer);
         // In a branch the predicate is a piece of what was written: whether a value it assigns
-        // out of range is ever taken cannot be told from it.
-        RangeChecksOff unchecked(c.lib, c.self->branch_depth > 0);
+        // out of range is ever taken cannot be told from it, so such a value is only recorded
+        // (the cone of influence keeps the variables whose assignments may fail).
+        RangeChecksOff unchecked(c.lib, c.self->branch_depth > 0, true);
         node_ptr b = Compile_expr2bexpr(c.self->bdd_enc, c.self->det_layer, e);
         if (SymbLayer_get_vars_num(c.self->det_layer) > before) {
             zent_enc_declare_det_layer_vars(c.self);
