@@ -245,14 +245,14 @@ private:
     static mpq_class decimal(const std::string& a) {
         const std::size_t dot = a.find('.');
         if (dot == std::string::npos) {
-            return mpq_class(mpz_class(a));
+            return mpq_class(mpz_class(a, 10));
         }
         const std::string digits = a.substr(0, dot) + a.substr(dot + 1);
         mpz_class den = 1;
         for (std::size_t i = dot + 1; i < a.size(); ++i) {
             den *= 10;
         }
-        mpq_class q(mpz_class(digits), den);
+        mpq_class q(mpz_class(digits, 10), den);
         q.canonicalize();
         return q;
     }
@@ -303,7 +303,7 @@ private:
         }
         if (op == "_") {
             // (_ bvN w)
-            return Value::word(index(e.list.at(2)), mpz_class(e.list.at(1).atom.substr(2)));
+            return Value::word(index(e.list.at(2)), mpz_class(e.list.at(1).atom.substr(2), 10));
         }
         std::vector<Value> a;
         for (std::size_t i = 1; i < e.list.size(); ++i) {
@@ -396,7 +396,7 @@ private:
             return Value::word(x.width, (x.bits << k) + (x.bits >> (x.width - k)));
         }
         if (op == "divisible") {
-            const mpz_class n(h.list.at(2).atom);
+            const mpz_class n(h.list.at(2).atom, 10);
             return Value::of(x.number.get_num() % n == 0);
         }
         throw std::runtime_error("no value for the operator " + h.text());
