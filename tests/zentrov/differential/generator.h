@@ -68,7 +68,7 @@ public:
             } else if (choice < 17) {
                 std::string lits;
                 for (unsigned n = below(3) + 1; n > 0; --n) {
-                    const std::string p = boolean_name();
+                    const std::string p = one_in(3) ? literal_atom() : boolean_name();
                     lits += (lits.empty() ? "" : " ") + (below(2) ? p : "(not " + p + ")");
                 }
                 c.push_back("(check-sat-assuming (" + lits + "))");
@@ -150,6 +150,16 @@ private:
             text += " " + l;
         }
         return text + ")";
+    }
+
+    // An atom that is no conjunction: an assumption the solver takes.
+    std::string literal_atom() {
+        for (;;) {
+            const std::string a = atom(1);
+            if (a.compare(0, 5, "(and ") != 0) {
+                return a;
+            }
+        }
     }
 
     std::string formula(int depth) {

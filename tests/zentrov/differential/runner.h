@@ -297,12 +297,17 @@ private:
 
     void check_model(const std::vector<Sexp>& literals, Run& r) {
         Model model;
-        model.constant = [this](const std::string&, const std::string& text) {
-            return value_of(zent_get_model_value(env_, read_term(text)));
+        auto query = [this](const std::string& text) {
+            try {
+                return value_of(zent_get_model_value(env_, read_term(text)));
+            } catch (const ModelFault& e) {
+                throw ModelFault(std::string(e.what()) + " (the value of " + text + ")");
+            }
         };
-        model.application = [this](const std::string& text) {
-            return value_of(zent_get_model_value(env_, read_term(text)));
+        model.constant = [query](const std::string&, const std::string& text) {
+            return query(text);
         };
+        model.application = query;
         Evaluator evaluator(model, functions_);
         const std::string where = "check " + std::to_string(r.checks) + " (sat): ";
         try {
