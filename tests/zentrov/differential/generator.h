@@ -152,11 +152,13 @@ private:
         return text + ")";
     }
 
-    // An atom that is no conjunction: an assumption the solver takes.
+    // An atom that the reader makes no negation or conjunction of: an
+    // assumption the solver takes.
     std::string literal_atom() {
         for (;;) {
             const std::string a = atom(1);
-            if (a.compare(0, 5, "(and ") != 0) {
+            const std::string op = a.substr(0, a.find(' '));
+            if (op != "(and" && op != "(<" && op != "(>" && op != "(distinct") {
                 return a;
             }
         }
