@@ -151,6 +151,9 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
                 throw error("assumptions can only be literals");
             }
             restore_free_inputs(t);
+            if (toplevel_propagator) {
+                toplevel_propagator->hold_constants(t);
+            }
             const Term* source = t;
             t = encoded_assumption(t);
             if (t != source) {

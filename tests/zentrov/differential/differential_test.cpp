@@ -10,6 +10,7 @@
 //   ZENTROV_DIFFERENTIAL_SEED=s      the first seed
 //   ZENTROV_DIFFERENTIAL_LOGIC=name  one logic only
 //   ZENTROV_DIFFERENTIAL_MODE=name   one mode only
+//   ZENTROV_DIFFERENTIAL_FIXTURES=dir  the fixture scripts of another directory
 #include "tests/support/test_scale.h"
 #include "tests/zentrov/differential/runner.h"
 
@@ -126,8 +127,9 @@ TEST(ZentrovDifferential, RandomScriptsOfEveryLogic) {
 }
 
 TEST(ZentrovDifferential, FixtureScripts) {
+    const std::string dir_name = setting("ZENTROV_DIFFERENTIAL_FIXTURES", fixture_dir);
     std::vector<std::string> names;
-    if (DIR* dir = opendir(fixture_dir.c_str())) {
+    if (DIR* dir = opendir(dir_name.c_str())) {
         while (dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
             if (name.size() > 5 && name.compare(name.size() - 5, 5, ".smt2") == 0) {
@@ -136,11 +138,11 @@ TEST(ZentrovDifferential, FixtureScripts) {
         }
         closedir(dir);
     }
-    ASSERT_FALSE(names.empty()) << fixture_dir;
+    ASSERT_FALSE(names.empty()) << dir_name;
     std::sort(names.begin(), names.end());
     const Referees r = referees();
     for (const std::string& name : names) {
-        std::ifstream in(fixture_dir + "/" + name);
+        std::ifstream in(dir_name + "/" + name);
         std::ostringstream text;
         text << in.rdbuf();
         const std::vector<std::string> commands = commands_of(text.str());

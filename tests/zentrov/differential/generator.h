@@ -155,13 +155,24 @@ private:
     // An atom that the reader makes no negation or conjunction of: an
     // assumption the solver takes.
     std::string literal_atom() {
-        for (;;) {
-            const std::string a = atom(1);
-            const std::string op = a.substr(0, a.find(' '));
-            if (op != "(and" && op != "(<" && op != "(>" && op != "(distinct") {
-                return a;
-            }
+        if (logic_.uninterpreted_functions && one_in(4)) {
+            return "(q " + term(1) + ")";
         }
+        if (logic_.bit_vectors) {
+            static const char* const relations[] = {"bvult", "bvule", "bvslt", "bvsle",
+                                                    "bvugt", "bvuge", "="};
+            return std::string("(") + relations[below(7)] + " " + bv_term(1) + " " + bv_term(1) +
+                   ")";
+        }
+        if (logic_.arithmetic == Logic::INTEGERS && !logic_.difference && one_in(4)) {
+            return "((_ divisible " + std::to_string(below(5) + 2) + ") " + term(1) + ")";
+        }
+        static const char* const relations[] = {"<=", ">=", "="};
+        if (logic_.difference) {
+            return std::string("(") + relations[below(3)] + " (- " + variable() + " " + variable() +
+                   ") " + constant() + ")";
+        }
+        return std::string("(") + relations[below(3)] + " " + term(1) + " " + term(1) + ")";
     }
 
     std::string formula(int depth) {
