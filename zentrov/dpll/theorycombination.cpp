@@ -334,6 +334,10 @@ bool TheoryManager::interface_eq_filtered(int var, const Term* e) const {
            dpll_->get_ghost_filter()->is_ghost(dpll::make_lit(var, value == l_False), true);
 }
 
+bool TheoryManager::knows_both(int solver, const Term* a, const Term* b) {
+    return solvers_[solver]->get_model_value(a) && solvers_[solver]->get_model_value(b);
+}
+
 int TheoryManager::generate_interface_equalities(bool* done) {
     *done = false;
     if (fp_bv_combination_) {
@@ -376,8 +380,15 @@ int TheoryManager::generate_interface_equalities(bool* done) {
         if (config_->eq_propagation && !check_same_args(a, b)) {
             continue;
         }
+        const bool euf_equal = euf_->equal_in_model(a, b);
         for (int i = LA; i < NUM_SOLVERS; ++i) {
-            if (enabled_[i] && solvers_[i]->equal_in_model(a, b) && !euf_->equal_in_model(a, b)) {
+            if (!enabled_[i]) {
+                continue;
+            }
+            // The equality solver's merge must reach a solver whose model
+            // keeps the two apart, also when it was not propagated.
+            const bool equal = solvers_[i]->equal_in_model(a, b);
+            if (equal != euf_equal && (equal || knows_both(i, a, b))) {
                 needed.push_back(make_interface_equality(term_manager_, a, b));
                 break;
             }

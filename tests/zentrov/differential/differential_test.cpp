@@ -11,6 +11,7 @@
 //   ZENTROV_DIFFERENTIAL_LOGIC=name  one logic only
 //   ZENTROV_DIFFERENTIAL_MODE=name   one mode only
 //   ZENTROV_DIFFERENTIAL_FIXTURES=dir  the fixture scripts of another directory
+//   ZENTROV_DIFFERENTIAL_VERBOSE=1   every seed named as it starts
 #include "tests/support/test_scale.h"
 #include "tests/zentrov/differential/runner.h"
 
@@ -82,6 +83,7 @@ TEST(ZentrovDifferential, RandomScriptsOfEveryLogic) {
     const unsigned first_seed =
         static_cast<unsigned>(std::stoul(setting("ZENTROV_DIFFERENTIAL_SEED", "20260301")));
     const std::string only = setting("ZENTROV_DIFFERENTIAL_LOGIC", "");
+    const bool verbose = !setting("ZENTROV_DIFFERENTIAL_VERBOSE", "").empty();
     const Referees r = referees();
     for (const Logic& logic : logics) {
         if (!only.empty() && only != logic.name) {
@@ -92,6 +94,9 @@ TEST(ZentrovDifferential, RandomScriptsOfEveryLogic) {
         int failed = 0;
         for (int n = 0; n < count; ++n) {
             const unsigned seed = first_seed + static_cast<unsigned>(n);
+            if (verbose) {
+                std::cout << logic.name << " seed " << seed << std::endl;
+            }
             ScriptGenerator generator(logic, seed);
             const std::vector<std::string> commands = generator.script();
             const Verdict v = judge(commands, modes, r, 60);

@@ -45,6 +45,7 @@ inline std::vector<Mode> modes_of(const Logic& logic) {
             }
         }
         if (logic.uninterpreted_functions) {
+            modes.push_back({"no_eq_propagation", {{"theory.eq_propagation", "false"}}});
             modes.push_back({"euf.dyn_ack=2", {{"theory.euf.dyn_ack", "2"}}});
             modes.push_back({"interface_eq_policy=1", {{"theory.interface_eq_policy", "1"}}});
         }
@@ -67,6 +68,7 @@ inline std::vector<Mode> modes_of(const Logic& logic) {
         }
     }
     if (logic.uninterpreted_functions) {
+        modes.push_back({"no_eq_propagation", {{"theory.eq_propagation", "false"}}});
         modes.push_back({"euf.dyn_ack=1", {{"theory.euf.dyn_ack", "1"}}});
         modes.push_back({"euf.dyn_ack=2", {{"theory.euf.dyn_ack", "2"}}});
         if (logic.arithmetic != Logic::NO_ARITHMETIC) {
