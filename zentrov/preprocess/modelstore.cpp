@@ -583,7 +583,7 @@ void ModelStore::compute() {
     if (theory_manager_) {
         for (const Term* t : theory_terms_) {
             const Term* v = theory_manager_->get_model_value(t);
-            if (v == t) {
+            if (!v || v == t) {
                 if (!model_solver_->has_node(t)) {
                     log(4) << "Unassigned: " << shallow(t) << endlog;
                     tell(t);

@@ -167,6 +167,9 @@ private:
         if (logic_.arithmetic == Logic::INTEGERS && !logic_.difference && one_in(4)) {
             return "((_ divisible " + std::to_string(below(5) + 2) + ") " + term(1) + ")";
         }
+        if (logic_.arithmetic == Logic::NO_ARITHMETIC) {
+            return "(= " + term(1) + " " + term(1) + ")";
+        }
         static const char* const relations[] = {"<=", ">=", "="};
         if (logic_.difference) {
             return std::string("(") + relations[below(3)] + " (- " + variable() + " " + variable() +
