@@ -12,6 +12,7 @@
 //   ZENTROV_DIFFERENTIAL_MODE=name   one mode only
 //   ZENTROV_DIFFERENTIAL_FIXTURES=dir  the fixture scripts of another directory
 //   ZENTROV_DIFFERENTIAL_VERBOSE=1   every seed named as it starts
+//   ZENTROV_DIFFERENTIAL_SECONDS=s   the time of one check before it is stopped (60)
 #include "tests/support/test_scale.h"
 #include "tests/zentrov/differential/runner.h"
 
@@ -84,6 +85,7 @@ TEST(ZentrovDifferential, RandomScriptsOfEveryLogic) {
         static_cast<unsigned>(std::stoul(setting("ZENTROV_DIFFERENTIAL_SEED", "20260301")));
     const std::string only = setting("ZENTROV_DIFFERENTIAL_LOGIC", "");
     const bool verbose = !setting("ZENTROV_DIFFERENTIAL_VERBOSE", "").empty();
+    const double seconds = std::stod(setting("ZENTROV_DIFFERENTIAL_SECONDS", "60"));
     const Referees r = referees();
     for (const Logic& logic : logics) {
         if (!only.empty() && only != logic.name) {
@@ -99,7 +101,7 @@ TEST(ZentrovDifferential, RandomScriptsOfEveryLogic) {
             }
             ScriptGenerator generator(logic, seed);
             const std::vector<std::string> commands = generator.script();
-            const Verdict v = judge(commands, modes, r, 60);
+            const Verdict v = judge(commands, modes, r, seconds);
             total.checks += v.checks;
             total.sat += v.sat;
             total.unsat += v.unsat;
