@@ -418,8 +418,8 @@ inline std::vector<int> peer_answers(const Peer& peer, const std::vector<std::st
 
 // The driver's answers to the script, in the driver's name for the check
 // under assumptions.
-inline std::vector<std::string> driver_lines(const std::string& driver,
-                                             const std::vector<std::string>& commands) {
+inline std::vector<std::string>
+driver_lines(const std::string& driver, const std::vector<std::string>& commands, double seconds) {
     std::vector<std::string> own;
     for (const std::string& c : commands) {
         if (command_name(c) == "check-sat-assuming") {
@@ -430,14 +430,20 @@ inline std::vector<std::string> driver_lines(const std::string& driver,
         }
     }
     TempFile file;
+    // The driver has no time limit of its own: what it answers in time.
+    const std::string timeout = test_support::find_on_path("timeout");
     const test_support::ProgramOutcome o =
-        test_support::run_program(driver, "zentrov_smt2", {file.write(script_text(own))});
+        timeout.empty()
+            ? test_support::run_program(driver, "zentrov_smt2", {file.write(script_text(own))})
+            : test_support::run_program(timeout, "timeout",
+                                        {std::to_string(static_cast<int>(seconds) + 1), driver,
+                                         file.write(script_text(own))});
     std::vector<std::string> lines;
     std::istringstream in(o.out);
     for (std::string line; std::getline(in, line);) {
         lines.push_back(line);
     }
-    if (!o.err.empty()) {
+    if (!o.err.empty() && o.status != 124) {
         lines.push_back("stderr: " + o.err);
     }
     return lines;
@@ -489,7 +495,8 @@ inline Verdict judge(const std::vector<std::string>& commands, const std::vector
         }
     }
     if (!referees.driver.empty()) {
-        const std::vector<std::string> lines = driver_lines(referees.driver, commands);
+        const std::vector<std::string> lines =
+            driver_lines(referees.driver, commands, seconds_per_check * 4);
         for (std::size_t k = 0; k < lines.size(); ++k) {
             const std::string& l = lines[k];
             if (l == "unknown") {
