@@ -209,7 +209,20 @@ public:
     void define_function(const std::string& name, const DataType* sort,
                          const Term* value) override {
         SmtLib2Parser::define_function(name, sort, value);
-        succeed();
+        if (!annotating_) {
+            succeed();
+        }
+    }
+    // A :named term is bound through define_function; it is no command.
+    void annotate_term(const Term* t, const AttributeList& attributes) override {
+        annotating_ = true;
+        try {
+            SmtLib2Parser::annotate_term(t, attributes);
+        } catch (...) {
+            annotating_ = false;
+            throw;
+        }
+        annotating_ = false;
     }
     void define_function(const std::string& name, const std::vector<const Term*>& params,
                          const DataType* sort, const Term* body) override {
@@ -350,6 +363,7 @@ private:
     bool print_success_;
     bool exit_seen_;
     std::size_t levels_ = 0;
+    bool annotating_ = false;
 };
 
 } // namespace

@@ -205,6 +205,40 @@ void TheoryManager::InterfaceTermDetector::update_const_eqs() {
     }
 }
 
+// The constants under the terms of an atom that is not scanned for interface
+// terms (a lemma's, an interface equality's) are still known to the solvers
+// that own those terms: the model asks them for their values.
+void TheoryManager::record_term_groups(const Term* atom) {
+    detector_.init();
+    if (detector_.euf_group_.empty() || detector_.other_group_.empty()) {
+        return;
+    }
+    std::vector<const Term*> stack{atom};
+    hsh::HashSet<const Term*> seen;
+    walk_distinct_subterms(atom, stack, seen, [&](const Term* t) {
+        if (detector_.as_constant(t)) {
+            return SKIP_CHILDREN;
+        }
+        for (int g = 0; g < 2; ++g) {
+            if (!detector_.owner_in(g, t)) {
+                continue;
+            }
+            for (std::uint64_t k = 0; k < t->get_arity(); ++k) {
+                const Term* c = t->get_child(k);
+                if (detector_.as_constant(c) && detector_.owner_in(g, c)) {
+                    TSolverIndexSet& e = term_groups_[c];
+                    if (((e.mask >> g) & 1) == 0) {
+                        e.mask = static_cast<std::uint16_t>(e.mask | (1u << g));
+                        ++e.count;
+                        undo_.push_back(TCombUndoFrame::term_group(c, g));
+                    }
+                }
+            }
+        }
+        return VISIT_CHILDREN;
+    });
+}
+
 // ---- Collecting interface terms and candidate pairs --------------------------
 
 void TheoryManager::update_interface_terms(const Term* atom) {

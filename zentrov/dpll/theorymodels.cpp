@@ -77,10 +77,11 @@ const Term* TheoryManager::do_get_model_value(const Term* t) {
     if (interface_terms_.find(t) != interface_terms_.end()) {
         asked = ~0u;
     } else {
-        // A term of atoms that reached the solvers past the detector (the
-        // atoms of theory lemmas) has no groups: every solver may know it.
         auto it = term_groups_.find(t);
-        asked = it == term_groups_.end() ? ~0u : it->second.mask;
+        if (it == term_groups_.end()) {
+            return nullptr;
+        }
+        asked = it->second.mask;
     }
     for (int i = LA; i < NUM_SOLVERS; ++i) {
         const int group = solvers_[i]->is_euf_extension() ? 0 : 1;
