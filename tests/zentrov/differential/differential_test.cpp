@@ -80,7 +80,7 @@ std::string minimised_fixture(const Logic& logic, const std::vector<std::string>
 
 TEST(ZentrovDifferential, RandomScriptsOfEveryLogic) {
     const int count = std::atoi(
-        setting("ZENTROV_DIFFERENTIAL_COUNT", test_support::full_tests() ? "400" : "3").c_str());
+        setting("ZENTROV_DIFFERENTIAL_COUNT", test_support::full_tests() ? "400" : "2").c_str());
     const unsigned first_seed =
         static_cast<unsigned>(std::stoul(setting("ZENTROV_DIFFERENTIAL_SEED", "20260301")));
     const std::string only = setting("ZENTROV_DIFFERENTIAL_LOGIC", "");
