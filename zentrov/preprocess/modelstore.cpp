@@ -761,12 +761,15 @@ int ModelStore::set_abstract_model_value(const Term* t, int counter, bool fresh)
     const DataType* type = t->get_symbol()->get_output_type();
     if (type == mgr_->get_bool_type()) {
         if (t != mgr_->make_true() && t != mgr_->make_false()) {
-            // An atom over the values the classes keep false stays false.
-            tell(t);
-            model_solver_->push_checkpoint();
-            model_solver_->push_constraint(t, true);
-            const bool can_be_true = model_solver_->check();
-            model_solver_->backtrack(1);
+            bool can_be_true = true;
+            if (!mgr_->is_constant(t->get_symbol())) {
+                // An atom over the values the classes keep false stays false.
+                tell(t);
+                model_solver_->push_checkpoint();
+                model_solver_->push_constraint(t, true);
+                can_be_true = model_solver_->check();
+                model_solver_->backtrack(1);
+            }
             add_model_constraint(t, can_be_true);
         }
         return counter;
