@@ -679,7 +679,9 @@ void ModelStore::compute() {
     std::sort(reps.begin(), reps.end(), Model_lt());
     for (const Term* r : reps) {
         const Term* x = get_normalized(r);
-        if (!is_good_model_value(x)) {
+        // An atom over the values takes its truth from them: made true, it
+        // could contradict the classes that keep it false.
+        if (!is_good_model_value(x) && !(is_bool(x) && !mgr_->is_constant(x->get_symbol()))) {
             counter = set_abstract_model_value(x, counter, true);
         }
     }
@@ -761,16 +763,7 @@ int ModelStore::set_abstract_model_value(const Term* t, int counter, bool fresh)
     const DataType* type = t->get_symbol()->get_output_type();
     if (type == mgr_->get_bool_type()) {
         if (t != mgr_->make_true() && t != mgr_->make_false()) {
-            bool can_be_true = true;
-            if (!mgr_->is_constant(t->get_symbol())) {
-                // An atom over the values the classes keep false stays false.
-                tell(t);
-                model_solver_->push_checkpoint();
-                model_solver_->push_constraint(t, true);
-                can_be_true = model_solver_->check();
-                model_solver_->backtrack(1);
-            }
-            add_model_constraint(t, can_be_true);
+            add_model_constraint(t, true);
         }
         return counter;
     }
