@@ -29,6 +29,8 @@ int Environment::depth() const {
 }
 
 void Environment::assert_formula(const Term* f) {
+    // A term of another sort would be taken for an atom of its own.
+    mgr->typecheck(f, mgr->get_bool_type(), "assert_formula");
     if (config.interpolation && classifier->get_current_group() < 0) {
         throw error("Interpolation enabled, but no interpolation group set");
     }

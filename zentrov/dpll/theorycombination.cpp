@@ -205,6 +205,40 @@ void TheoryManager::InterfaceTermDetector::update_const_eqs() {
     }
 }
 
+// The constants under the terms of an atom that is not scanned for interface
+// terms (a lemma's, an interface equality's) are still known to the solvers
+// that own those terms: the model asks them for their values.
+void TheoryManager::record_term_groups(const Term* atom) {
+    detector_.init();
+    if (detector_.euf_group_.empty() || detector_.other_group_.empty()) {
+        return;
+    }
+    std::vector<const Term*> stack{atom};
+    hsh::HashSet<const Term*> seen;
+    walk_distinct_subterms(atom, stack, seen, [&](const Term* t) {
+        if (detector_.as_constant(t)) {
+            return SKIP_CHILDREN;
+        }
+        for (int g = 0; g < 2; ++g) {
+            if (!detector_.owner_in(g, t)) {
+                continue;
+            }
+            for (std::uint64_t k = 0; k < t->get_arity(); ++k) {
+                const Term* c = t->get_child(k);
+                if (detector_.as_constant(c) && detector_.owner_in(g, c)) {
+                    TSolverIndexSet& e = term_groups_[c];
+                    if (((e.mask >> g) & 1) == 0) {
+                        e.mask = static_cast<std::uint16_t>(e.mask | (1u << g));
+                        ++e.count;
+                        undo_.push_back(TCombUndoFrame::term_group(c, g));
+                    }
+                }
+            }
+        }
+        return VISIT_CHILDREN;
+    });
+}
+
 // ---- Collecting interface terms and candidate pairs --------------------------
 
 void TheoryManager::update_interface_terms(const Term* atom) {
@@ -334,6 +368,10 @@ bool TheoryManager::interface_eq_filtered(int var, const Term* e) const {
            dpll_->get_ghost_filter()->is_ghost(dpll::make_lit(var, value == l_False), true);
 }
 
+bool TheoryManager::knows_both(int solver, const Term* a, const Term* b) {
+    return solvers_[solver]->get_model_value(a) && solvers_[solver]->get_model_value(b);
+}
+
 int TheoryManager::generate_interface_equalities(bool* done) {
     *done = false;
     if (fp_bv_combination_) {
@@ -376,8 +414,15 @@ int TheoryManager::generate_interface_equalities(bool* done) {
         if (config_->eq_propagation && !check_same_args(a, b)) {
             continue;
         }
+        const bool euf_equal = euf_->equal_in_model(a, b);
         for (int i = LA; i < NUM_SOLVERS; ++i) {
-            if (enabled_[i] && solvers_[i]->equal_in_model(a, b) && !euf_->equal_in_model(a, b)) {
+            if (!enabled_[i]) {
+                continue;
+            }
+            // The equality solver's merge must reach a solver whose model
+            // keeps the two apart, also when it was not propagated.
+            const bool equal = solvers_[i]->equal_in_model(a, b);
+            if (equal != euf_equal && (equal || knows_both(i, a, b))) {
                 needed.push_back(make_interface_equality(term_manager_, a, b));
                 break;
             }

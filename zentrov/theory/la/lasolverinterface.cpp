@@ -326,9 +326,9 @@ bool LaSolverInterface::assume(TheoryEq* eq) {
         false_iface_eq_ = eq->new_copy();
         return false;
     }
-    if (term_mapper_.lit_to_constraint(TheoryLit(e)) != 0) {
-        return true;
-    }
+    // An equality atom of the same sides may exist unassigned (an interface
+    // equality made ahead, which no one decides): the derived equality
+    // holds anyway.
     const bool proofs = config_->parent->parent->proof_generation;
     la::LinearTerm lt;
     const int d = term_mapper_.map_teq(eq->lhs, eq->rhs, &lt, !proofs);
