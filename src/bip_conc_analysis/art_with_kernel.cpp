@@ -116,6 +116,7 @@ void ARTWithKernel::ARTNode::set_abstract_state(ConcAbstractState* state) {
         delete state_;
     }
     state_ = state;
+    coverage_key_known_ = false;
     if (const ConcLoc* location = location_of(state_)) {
         art_.index_location(*this, *location);
     }
@@ -198,13 +199,8 @@ ARTWithKernel::~ARTWithKernel() {
 }
 
 const ConcLoc* ARTWithKernel::location_of(const ConcAbstractState* state) {
-    if (state == nullptr || state->thread_states().empty()) {
+    if (state == nullptr || !state->located()) {
         return nullptr;
-    }
-    for (const auto& entry : state->thread_states()) {
-        if (entry.second == nullptr || entry.second->node() == nullptr) {
-            return nullptr;
-        }
     }
     return &state->conc_location();
 }

@@ -123,6 +123,17 @@ public:
         // covering node has left the tree.
         ARTNode* covering() const { return covering_; }
 
+        // A key of the state that coverage lookups keep with the node until the state is
+        // replaced; `compute(state, key)` makes it, false when the state has none.
+        template <class Compute> bool coverage_key(std::uint64_t& key, Compute compute) const {
+            if (!coverage_key_known_) {
+                has_coverage_key_ = state_ != nullptr && compute(*state_, coverage_key_);
+                coverage_key_known_ = true;
+            }
+            key = coverage_key_;
+            return has_coverage_key_;
+        }
+
     private:
         friend class ARTWithKernel;
         ARTNode(ARTWithKernel& art, ConcAbstractState* state);
@@ -141,6 +152,9 @@ public:
         ARTNode* covering_ = nullptr;
         // The nodes this one covers.
         std::vector<ARTNode*> covered_;
+        mutable std::uint64_t coverage_key_ = 0;
+        mutable bool coverage_key_known_ = false;
+        mutable bool has_coverage_key_ = false;
     };
 
     ARTWithKernel() = default;

@@ -33,7 +33,7 @@ BIPInterferenceRelation::look_up_interaction(const Symbol* a, const Symbol* b) c
 
 bool BIPInterferenceRelation::has_interference(const BIPInteraction& a,
                                                const BIPInteraction& b) const {
-    return look_up_interaction(Symbol::symbol(a.name()), Symbol::symbol(b.name())) != nullptr;
+    return look_up_interaction(a.name_symbol(), b.name_symbol()) != nullptr;
 }
 
 bool BIPInterferenceRelation::add_interaction_interference(const BIPInteractionInterference& pair) {

@@ -1,0 +1,181 @@
+#ifndef TARNWICK_BIP_CONC_ANALYSIS_SHARED_SYMBOL_MAP_H
+#define TARNWICK_BIP_CONC_ANALYSIS_SHARED_SYMBOL_MAP_H
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "src/bip_type_system/symbol.h"
+
+namespace tarnwick {
+
+struct NoChunkMemo {};
+
+// A map from symbols to values, ordered by symbol id and cut into chunks of consecutive ids.
+// Copies share the chunks: a change copies the chunk it touches (and the list of chunks) only
+// while another map still holds them, so a copy that then changes k entries costs k chunks,
+// whatever the size of the map. Each chunk carries a Memo for what its owner computes from the
+// entries (kept with the chunk, cleared whenever the chunk changes).
+template <class Value, class Memo = NoChunkMemo> class SharedSymbolMap {
+public:
+    using value_type = std::pair<const Symbol*, Value>;
+    static constexpr std::size_t chunk_size = 32;
+
+    struct Chunk {
+        std::uint32_t present = 0;
+        value_type entries[chunk_size];
+        mutable Memo memo;
+    };
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = typename SharedSymbolMap::value_type;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const value_type*;
+        using reference = const value_type&;
+
+        const_iterator() = default;
+        reference operator*() const { return chunk()->entries[slot_]; }
+        pointer operator->() const { return &chunk()->entries[slot_]; }
+        const_iterator& operator++() {
+            ++slot_;
+            settle();
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const {
+            return chunk_index_ == other.chunk_index_ && slot_ == other.slot_;
+        }
+        bool operator!=(const const_iterator& other) const { return !(*this == other); }
+
+    private:
+        friend class SharedSymbolMap;
+        const_iterator(const std::vector<std::shared_ptr<Chunk>>* chunks, std::size_t chunk_index,
+                       std::size_t slot)
+            : chunks_(chunks), chunk_index_(chunk_index), slot_(slot) {}
+        const Chunk* chunk() const { return (*chunks_)[chunk_index_].get(); }
+        // Moves to the first present entry at or after the position, or to the end.
+        void settle() {
+            if (chunks_ == nullptr) {
+                return;
+            }
+            while (chunk_index_ < chunks_->size()) {
+                const Chunk* c = chunk();
+                if (c != nullptr && slot_ < chunk_size) {
+                    const std::uint32_t rest = c->present >> slot_;
+                    if (rest != 0) {
+                        slot_ += static_cast<std::size_t>(__builtin_ctz(rest));
+                        return;
+                    }
+                }
+                ++chunk_index_;
+                slot_ = 0;
+            }
+            slot_ = 0;
+        }
+
+        const std::vector<std::shared_ptr<Chunk>>* chunks_ = nullptr;
+        std::size_t chunk_index_ = 0;
+        std::size_t slot_ = 0;
+    };
+    using iterator = const_iterator;
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+    const_iterator begin() const {
+        if (table_ == nullptr) {
+            return end();
+        }
+        const_iterator it(&table_->chunks, 0, 0);
+        it.settle();
+        return it;
+    }
+    const_iterator end() const {
+        return table_ == nullptr ? const_iterator()
+                                 : const_iterator(&table_->chunks, table_->chunks.size(), 0);
+    }
+
+    const_iterator find(const Symbol* key) const {
+        const value_type* entry = key != nullptr ? lookup(*key) : nullptr;
+        if (entry == nullptr) {
+            return end();
+        }
+        return const_iterator(&table_->chunks, chunk_of(*key), slot_of(*key));
+    }
+    // Null when the key is absent.
+    const value_type* lookup(const Symbol& key) const {
+        const Chunk* c = chunk(chunk_of(key));
+        if (c == nullptr || (c->present >> slot_of(key) & 1u) == 0) {
+            return nullptr;
+        }
+        return &c->entries[slot_of(key)];
+    }
+
+    // Inserts the entry or replaces the key's value.
+    void set(const Symbol& key, Value value) {
+        Chunk& c = writable_chunk(chunk_of(key));
+        const std::uint32_t bit = 1u << slot_of(key);
+        if ((c.present & bit) == 0) {
+            c.present |= bit;
+            ++size_;
+        }
+        c.entries[slot_of(key)] = value_type(&key, std::move(value));
+    }
+
+    // Whether both maps hold the very same chunks (then they are equal).
+    bool shares_all_with(const SharedSymbolMap& other) const {
+        return table_ == other.table_ || (size_ == 0 && other.size_ == 0);
+    }
+    std::size_t chunk_count() const { return table_ == nullptr ? 0 : table_->chunks.size(); }
+    // Null for a chunk without entries.
+    const Chunk* chunk(std::size_t index) const {
+        if (table_ == nullptr || index >= table_->chunks.size()) {
+            return nullptr;
+        }
+        const Chunk* c = table_->chunks[index].get();
+        return c != nullptr && c->present != 0 ? c : nullptr;
+    }
+
+private:
+    struct Table {
+        std::vector<std::shared_ptr<Chunk>> chunks;
+    };
+
+    static std::size_t chunk_of(const Symbol& key) {
+        return static_cast<std::size_t>(key.id() / chunk_size);
+    }
+    static std::size_t slot_of(const Symbol& key) {
+        return static_cast<std::size_t>(key.id() % chunk_size);
+    }
+
+    Chunk& writable_chunk(std::size_t index) {
+        if (table_ == nullptr) {
+            table_ = std::make_shared<Table>();
+        } else if (table_.use_count() > 1) {
+            table_ = std::make_shared<Table>(*table_);
+        }
+        std::vector<std::shared_ptr<Chunk>>& chunks = table_->chunks;
+        if (index >= chunks.size()) {
+            chunks.resize(index + 1);
+        }
+        std::shared_ptr<Chunk>& c = chunks[index];
+        if (c == nullptr) {
+            c = std::make_shared<Chunk>();
+        } else if (c.use_count() > 1) {
+            c = std::make_shared<Chunk>(*c);
+        }
+        c->memo = Memo();
+        return *c;
+    }
+
+    std::shared_ptr<Table> table_;
+    std::size_t size_ = 0;
+};
+
+} // namespace tarnwick
+
+#endif
