@@ -41,6 +41,38 @@ template <class Table> Table& own(std::shared_ptr<Table>& table) {
 
 } // namespace
 
+std::vector<const BIPInteraction*>::const_iterator
+InteractionSet::lower_bound(const BIPInteraction* interaction) const {
+    return std::lower_bound(
+        members_.begin(), members_.end(), interaction,
+        [](const BIPInteraction* a, const BIPInteraction* b) { return a->id() < b->id(); });
+}
+
+bool InteractionSet::contains(const BIPInteraction* interaction) const {
+    if (interaction == nullptr) {
+        return false;
+    }
+    const auto found = lower_bound(interaction);
+    return found != members_.end() && (*found)->id() == interaction->id();
+}
+
+std::pair<InteractionSet::const_iterator, bool>
+InteractionSet::insert(const BIPInteraction* interaction) {
+    const auto found = lower_bound(interaction);
+    if (found != members_.end() && (*found)->id() == interaction->id()) {
+        return {found, false};
+    }
+    return {members_.insert(found, interaction), true};
+}
+
+std::size_t InteractionSet::erase(const BIPInteraction* interaction) {
+    if (!contains(interaction)) {
+        return 0;
+    }
+    members_.erase(lower_bound(interaction));
+    return 1;
+}
+
 std::ostream& operator<<(std::ostream& out, const BIPThreadState& state) {
     return out << "(status: " << (state.status != 0 ? "RUNNABLE" : "SLEEP") << ")";
 }

@@ -25,6 +25,30 @@ struct HashBIPInteraction {
     }
 };
 
+// A set of interactions in increasing id order: the sleep sets, which states copy along and the
+// kernel fills one by one, in a flat array.
+class InteractionSet {
+public:
+    using const_iterator = std::vector<const BIPInteraction*>::const_iterator;
+    using iterator = const_iterator;
+
+    std::size_t size() const { return members_.size(); }
+    bool empty() const { return members_.empty(); }
+    const_iterator begin() const { return members_.begin(); }
+    const_iterator end() const { return members_.end(); }
+    bool contains(const BIPInteraction* interaction) const;
+    // The flag tells whether the interaction was not there yet.
+    std::pair<const_iterator, bool> insert(const BIPInteraction* interaction);
+    std::size_t erase(const BIPInteraction* interaction);
+    void clear() { members_.clear(); }
+
+private:
+    std::vector<const BIPInteraction*>::const_iterator
+    lower_bound(const BIPInteraction* interaction) const;
+
+    std::vector<const BIPInteraction*> members_;
+};
+
 // The status of one component thread.
 class BIPThreadState {
 public:
@@ -53,7 +77,7 @@ class BIPKernelStateNew {
 public:
     using thread_states_t = BucketMap<const Symbol*, BIPThreadState*, HashSymbol, EqSymbol>;
     using threads_t = BucketSet<const Symbol*, HashSymbol, EqSymbol>;
-    using sleep_set_t = BucketSet<const BIPInteraction*, HashBIPInteraction, EqBIPInteraction>;
+    using sleep_set_t = InteractionSet;
     using chosen_edges_t = BucketMap<const Symbol*, const CFAEdge*, HashSymbol, EqSymbol>;
 
     // The (component, thread state) pairs in thread order; see threads().
