@@ -58,6 +58,11 @@ bool InteractionSet::contains(const BIPInteraction* interaction) const {
 
 std::pair<InteractionSet::const_iterator, bool>
 InteractionSet::insert(const BIPInteraction* interaction) {
+    if (members_.empty() || members_.back()->id() < interaction->id()) {
+        // The kernel fills sets in increasing order.
+        members_.push_back(interaction);
+        return {members_.end() - 1, true};
+    }
     const auto found = lower_bound(interaction);
     if (found != members_.end() && (*found)->id() == interaction->id()) {
         return {found, false};
