@@ -15,9 +15,9 @@ namespace tarnwick {
 struct NoChunkMemo {};
 
 // A map from symbols to values, ordered by symbol id and cut into chunks of consecutive ids.
-// Copies share the chunks: a change copies the chunk it touches (and the list of chunks) only
-// while another map still holds them, so a copy that then changes k entries costs k chunks,
-// whatever the size of the map. Each chunk carries a Memo for what its owner computes from the
+// Copies share the chunks: a change copies the chunk it touches (and the short lists that lead
+// to it) only while another map still holds them, so a copy that then changes k entries costs k
+// chunks, whatever the size of the map. Each chunk carries a Memo for what its owner computes from the
 // entries (kept with the chunk, cleared whenever the chunk changes).
 template <class Value, class Memo = NoChunkMemo> class SharedSymbolMap {
 public:
@@ -53,16 +53,16 @@ public:
 
     private:
         friend class SharedSymbolMap;
-        const_iterator(const std::vector<std::shared_ptr<Chunk>>* chunks, std::size_t chunk_index,
-                       std::size_t slot)
-            : chunks_(chunks), chunk_index_(chunk_index), slot_(slot) {}
-        const Chunk* chunk() const { return (*chunks_)[chunk_index_].get(); }
+        const_iterator(const SharedSymbolMap* map, std::size_t chunk_index, std::size_t slot)
+            : map_(map), chunk_index_(chunk_index), slot_(slot) {}
+        const Chunk* chunk() const { return map_->chunk(chunk_index_); }
         // Moves to the first present entry at or after the position, or to the end.
         void settle() {
-            if (chunks_ == nullptr) {
+            if (map_ == nullptr) {
                 return;
             }
-            while (chunk_index_ < chunks_->size()) {
+            const std::size_t chunks = map_->chunk_count();
+            while (chunk_index_ < chunks) {
                 const Chunk* c = chunk();
                 if (c != nullptr && slot_ < chunk_size) {
                     const std::uint32_t rest = c->present >> slot_;
@@ -77,7 +77,7 @@ public:
             slot_ = 0;
         }
 
-        const std::vector<std::shared_ptr<Chunk>>* chunks_ = nullptr;
+        const SharedSymbolMap* map_ = nullptr;
         std::size_t chunk_index_ = 0;
         std::size_t slot_ = 0;
     };
@@ -90,13 +90,12 @@ public:
         if (table_ == nullptr) {
             return end();
         }
-        const_iterator it(&table_->chunks, 0, 0);
+        const_iterator it(this, 0, 0);
         it.settle();
         return it;
     }
     const_iterator end() const {
-        return table_ == nullptr ? const_iterator()
-                                 : const_iterator(&table_->chunks, table_->chunks.size(), 0);
+        return table_ == nullptr ? const_iterator() : const_iterator(this, chunk_count(), 0);
     }
 
     const_iterator find(const Symbol* key) const {
@@ -104,7 +103,7 @@ public:
         if (entry == nullptr) {
             return end();
         }
-        return const_iterator(&table_->chunks, chunk_of(*key), slot_of(*key));
+        return const_iterator(this, chunk_of(*key), slot_of(*key));
     }
     // Null when the key is absent.
     const value_type* lookup(const Symbol& key) const {
@@ -130,19 +129,27 @@ public:
     bool shares_all_with(const SharedSymbolMap& other) const {
         return table_ == other.table_ || (size_ == 0 && other.size_ == 0);
     }
-    std::size_t chunk_count() const { return table_ == nullptr ? 0 : table_->chunks.size(); }
+    std::size_t chunk_count() const {
+        return table_ == nullptr ? 0 : table_->blocks.size() * chunk_size;
+    }
     // Null for a chunk without entries.
     const Chunk* chunk(std::size_t index) const {
-        if (table_ == nullptr || index >= table_->chunks.size()) {
+        if (table_ == nullptr || index / chunk_size >= table_->blocks.size()) {
             return nullptr;
         }
-        const Chunk* c = table_->chunks[index].get();
+        const Block* block = table_->blocks[index / chunk_size].get();
+        const Chunk* c = block != nullptr ? block->chunks[index % chunk_size].get() : nullptr;
         return c != nullptr && c->present != 0 ? c : nullptr;
     }
 
 private:
+    // Chunks in blocks of chunk_size, so that a change copies a block of chunk pointers and a
+    // list of block pointers, both short.
+    struct Block {
+        std::shared_ptr<Chunk> chunks[chunk_size];
+    };
     struct Table {
-        std::vector<std::shared_ptr<Chunk>> chunks;
+        std::vector<std::shared_ptr<Block>> blocks;
     };
 
     static std::size_t chunk_of(const Symbol& key) {
@@ -158,11 +165,17 @@ private:
         } else if (table_.use_count() > 1) {
             table_ = std::make_shared<Table>(*table_);
         }
-        std::vector<std::shared_ptr<Chunk>>& chunks = table_->chunks;
-        if (index >= chunks.size()) {
-            chunks.resize(index + 1);
+        std::vector<std::shared_ptr<Block>>& blocks = table_->blocks;
+        if (index / chunk_size >= blocks.size()) {
+            blocks.resize(index / chunk_size + 1);
         }
-        std::shared_ptr<Chunk>& c = chunks[index];
+        std::shared_ptr<Block>& block = blocks[index / chunk_size];
+        if (block == nullptr) {
+            block = std::make_shared<Block>();
+        } else if (block.use_count() > 1) {
+            block = std::make_shared<Block>(*block);
+        }
+        std::shared_ptr<Chunk>& c = block->chunks[index % chunk_size];
         if (c == nullptr) {
             c = std::make_shared<Chunk>();
         } else if (c.use_count() > 1) {
