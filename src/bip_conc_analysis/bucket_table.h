@@ -119,6 +119,18 @@ public:
         return size_ != 0 && find_in(bucket_of(key), key) != nullptr;
     }
 
+    // The bucket of a key; the table must hold an entry.
+    std::size_t bucket_index(const key_type& key) const { return bucket_of(key); }
+    // Hands the entries of a bucket to visit(entry), newest first, until it returns false.
+    template <class Visit> void visit_bucket(std::size_t bucket, Visit visit) const {
+        for (Node* node = bucket < heads_.size() ? heads_[bucket] : nullptr; node != nullptr;
+             node = node->next) {
+            if (!visit(static_cast<const Entry&>(node->entry()))) {
+                return;
+            }
+        }
+    }
+
     // Inserts the entry unless an equal key is present; the flag tells whether it was inserted.
     std::pair<iterator, bool> insert(Entry entry) {
         if (heads_.empty()) {

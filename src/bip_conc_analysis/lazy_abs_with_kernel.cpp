@@ -153,6 +153,11 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
 
     kernel_->set_analysis(&analysis);
     auto* art = new ARTWithKernel();
+    if (dynamic_cast<const ConcPredAbsWithKernelStopOperator*>(analysis.stop_operator()) !=
+        nullptr) {
+        art->set_coverage_key(
+            &ConcPredAbsWithKernelDomain::ConcPredAbsWithKernelStateOrder::kernel_key);
+    }
     ARTNode* root = art->create_node(initial_state);
     art->set_root(root);
     auto* result = new ConcCEGARWithKernelResult();
@@ -529,6 +534,40 @@ ARTNode* ConcLazyAbsWithKernel::covering_node(const ARTNode& node,
             }
         }
     } refusals{kernel_stop, refused};
+    // Covers the node unless the sleep sets forbid it, after narrowing them.
+    const auto covered_by = [&](ARTNode* other) {
+        if (kernel_->sleep_sets_enabled() &&
+            !BIPKernelNew::sleep_set_allows_cover(*kernel_state_of(*other).kernel_state(),
+                                                  kernel_state)) {
+            Logger::log << Logger::level(2) << "KernelMixedLazyAbs: ART node " << other->id()
+                        << " covers ART node " << node.id()
+                        << " once its sleep set is narrowed to that node's." << Logger::end;
+            narrow_sleep_set(*other, kernel_state.sleep_set(), work_list, analysis);
+        }
+        return other;
+    };
+    // The tree keeps the EXPANDED nodes of a location by key: only those that may cover are
+    // asked, the others are counted as refused (unless every check is to be logged).
+    std::vector<ARTNode*> candidates;
+    if (keyed && Logger::log.get_verbosity() < 3 && art.coverage_candidates(node, candidates)) {
+        std::uint64_t asked = 0;
+        for (ARTNode* other : candidates) {
+            bool stops;
+            try {
+                stops = stop.should_stop(*node.state(), *other->state());
+            } catch (...) {
+                refused = art.expanded_before(node, *other) - asked;
+                throw;
+            }
+            if (stops) {
+                refused = art.expanded_before(node, *other) - asked;
+                return covered_by(other);
+            }
+            ++asked;
+        }
+        refused = art.expanded_others(node) - asked;
+        return nullptr;
+    }
     for (ARTNode* other : *found->second) {
         if (other == &node || other->mark() != ARTNode::EXPANDED) {
             continue;
@@ -541,18 +580,9 @@ ARTNode* ConcLazyAbsWithKernel::covering_node(const ARTNode& node,
             ++refused;
             continue;
         }
-        if (!stop.should_stop(*node.state(), *other->state())) {
-            continue;
+        if (stop.should_stop(*node.state(), *other->state())) {
+            return covered_by(other);
         }
-        if (kernel_->sleep_sets_enabled() &&
-            !BIPKernelNew::sleep_set_allows_cover(*kernel_state_of(*other).kernel_state(),
-                                                  kernel_state)) {
-            Logger::log << Logger::level(2) << "KernelMixedLazyAbs: ART node " << other->id()
-                        << " covers ART node " << node.id()
-                        << " once its sleep set is narrowed to that node's." << Logger::end;
-            narrow_sleep_set(*other, kernel_state.sleep_set(), work_list, analysis);
-        }
-        return other;
     }
     return nullptr;
 }

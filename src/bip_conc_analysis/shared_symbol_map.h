@@ -17,8 +17,8 @@ struct NoChunkMemo {};
 // A map from symbols to values, ordered by symbol id and cut into chunks of consecutive ids.
 // Copies share the chunks: a change copies the chunk it touches (and the short lists that lead
 // to it) only while another map still holds them, so a copy that then changes k entries costs k
-// chunks, whatever the size of the map. Each chunk carries a Memo for what its owner computes from the
-// entries (kept with the chunk, cleared whenever the chunk changes).
+// chunks, whatever the size of the map. Each chunk carries a Memo for what its owner computes from
+// the entries (kept with the chunk, cleared whenever the chunk changes).
 template <class Value, class Memo = NoChunkMemo> class SharedSymbolMap {
 public:
     using value_type = std::pair<const Symbol*, Value>;

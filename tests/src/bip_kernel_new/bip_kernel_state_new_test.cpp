@@ -225,7 +225,8 @@ private:
 
 // Whether the state shows the reference's threads, in its order, and finds the same runnable
 // ones.
-::testing::AssertionResult agrees(const BIPKernelStateNew& state, const ReferenceThreads& reference) {
+::testing::AssertionResult agrees(const BIPKernelStateNew& state,
+                                  const ReferenceThreads& reference) {
     const std::vector<ReferenceThreads::Entry> order = reference.visiting_order();
     std::vector<const Symbol*> expected_threads;
     std::vector<const Symbol*> expected_runnable;
@@ -294,7 +295,8 @@ TEST(BIPKernelStateNew, CopiesKeepTheTableOrderOfRefilledCopies) {
                 continue;
             }
             BIPKernelStateNew& state = *states[from];
-            const Symbol& component = *components[random() % (what == 9 ? components.size() : size)];
+            const Symbol& component =
+                *components[random() % (what == 9 ? components.size() : size)];
             const std::int32_t status = static_cast<std::int32_t>(random() % 2);
             if (what == 8 && state.get_thread_state(component) != nullptr) {
                 state.get_thread_state(component)->status = status;
@@ -329,9 +331,9 @@ TEST(InteractionSet, KeepsIdOrderWhateverTheInsertionOrder) {
     EXPECT_EQ(set.erase(interactions[4].get()), 1u);
     EXPECT_EQ(set.erase(interactions[2].get()), 0u);
     std::vector<const BIPInteraction*> members(set.begin(), set.end());
-    EXPECT_EQ(members, (std::vector<const BIPInteraction*>{
-                           interactions[0].get(), interactions[1].get(), interactions[3].get(),
-                           interactions[5].get()}));
+    EXPECT_EQ(members,
+              (std::vector<const BIPInteraction*>{interactions[0].get(), interactions[1].get(),
+                                                  interactions[3].get(), interactions[5].get()}));
     EXPECT_TRUE(set.contains(interactions[5].get()));
     EXPECT_FALSE(set.contains(interactions[4].get()));
     EXPECT_FALSE(set.contains(nullptr));
