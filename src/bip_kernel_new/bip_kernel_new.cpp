@@ -76,13 +76,7 @@ void BIPKernelNew::set_analysis(const ConcProgramAnalysis* analysis) {
 bool BIPKernelNew::exists_runnable_thread(const ConcPredAbsStateWithKernel& state) const {
     const BIPKernelStateNew* kernel_state = state.kernel_state();
     assert(kernel_state != nullptr && "kernel_state != 0");
-    for (const auto& entry : kernel_state->thread_states()) {
-        assert(entry.second != nullptr && "thread_value != 0");
-        if (entry.second->status == BIPThreadState::RUNNABLE) {
-            return true;
-        }
-    }
-    return false;
+    return kernel_state->exists_runnable_threads();
 }
 
 bool BIPKernelNew::interferes(const BIPInteraction& a, const BIPInteraction& b) const {
@@ -297,7 +291,7 @@ ConcPredAbsStateWithKernel* BIPKernelNew::successor(const ConcPredAbsStateWithKe
         (void)thread_val;
         kernel->update_thread_state(*component, new BIPThreadState(BIPThreadState::RUNNABLE));
     }
-    auto* result = new ConcPredAbsStateWithKernel(state);
+    ConcPredAbsStateWithKernel* result = state.sharing_copy();
     result->set_kernel_state(kernel);
     return result;
 }

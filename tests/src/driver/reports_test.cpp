@@ -67,6 +67,39 @@ TEST(Reports, GoldenStandardOutput) {
     }
 }
 
+// The statistics and the tree of the first program are the same whether its coverage lookups
+// go through the tree's index of expanded nodes (the default) or ask every candidate, as they
+// do when each check is logged (verbosity 3): the index only saves the checks that the kernel
+// states decide, and counts them all the same.
+TEST(Reports, IndexedCoverageCountsWhatEveryCheckCounts) {
+    const std::vector<std::vector<std::string>> settings = {
+        {}, {"--enable_POR", "--enable_sleep_set"}, {"--interaction_execution=concurrent"}};
+    std::vector<checker_runs::Run> runs;
+    for (const std::string model : {"handshake_safe", "handshake_unsafe", "philosophers_deadlock_3",
+                                    "sleep_set_choices", "token_ring_4", "counters_safe"}) {
+        for (const std::vector<std::string>& setting : settings) {
+            for (const char* verbosity : {"--verbosity_level=0", "--verbosity_level=3"}) {
+                std::vector<std::string> arguments = setting;
+                arguments.push_back(verbosity);
+                arguments.push_back(model + ".bip");
+                runs.push_back({ORVANTH4BIP_PATH, "orvanth4bip", arguments, report_models_dir});
+            }
+        }
+    }
+    const auto outcomes = run_all(runs);
+    const auto figures = [](const std::string& out) {
+        const std::string masked = checker_runs::mask_times(out);
+        const std::string::size_type from = masked.find("Analysis result: ");
+        return from == std::string::npos ? masked : masked.substr(from);
+    };
+    for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
+        SCOPED_TRACE(checker_runs::command_line(runs[i]));
+        ASSERT_EQ(outcomes[i].status, outcomes[i + 1].status);
+        EXPECT_NE(outcomes[i].out.find("Number of coverage checks"), std::string::npos);
+        EXPECT_EQ(figures(outcomes[i].out), figures(outcomes[i + 1].out));
+    }
+}
+
 // The tree's figures agree with each other and with its drawing; the dumps are named after the
 // model path's last component and written into the working directory.
 TEST(Reports, TreeFiguresAndDumpFiles) {
