@@ -165,49 +165,10 @@ void BIPKernelNew::as_interactions(const ReducedSets::Location& location,
     as_interactions(steps, out);
 }
 
-std::optional<ReducedSets::members_t>
-BIPKernelNew::compute_progress_set(const ReducedSets::Location& location) const {
-    std::optional<ReducedSets::members_t> best;
-    for (const auto& place : location.location()) {
-        const CFANode& at = *place.second;
-        if (!at.cfa().has_target() || at_target_location(at)) {
-            continue;
-        }
-        const std::string& component = place.first->name();
-        ReducedSets::steps_t seeds;
-        if (sets_.model() != nullptr) {
-            for (const auto& interaction : sets_.model()->interactions()) {
-                if (interaction == nullptr) {
-                    continue;
-                }
-                for (const auto& pair : interaction->ports()) {
-                    if (pair->component_name() == component) {
-                        seeds.push_back(ReductionStep{interaction.get(), nullptr});
-                        break;
-                    }
-                }
-            }
-        }
-        for (const CFAEdge* edge : at.out_edges()) {
-            if (ReducedSets::is_internal_step(*edge)) {
-                seeds.push_back(ReductionStep{nullptr, edge});
-            }
-        }
-        ReducedSets::members_t members = sets_.closure(location, seeds);
-        if (!best.has_value() || members.size() < best->size()) {
-            best = std::move(members);
-        }
-    }
-    return best;
-}
-
 const ReducedSets::members_t* BIPKernelNew::progress_set(const ReducedSets::Location& location) {
     auto found = progress_sets_.find(&location);
     if (found == progress_sets_.end()) {
-        std::optional<ReducedSets::members_t> members = compute_progress_set(location);
-        if (members.has_value() && members->size() >= location.enabled().size()) {
-            members.reset();
-        }
+        std::optional<ReducedSets::members_t> members = sets_.progress_set(location);
         found = progress_sets_.emplace(&location, std::move(members)).first;
     }
     return found->second.has_value() ? &*found->second : nullptr;
@@ -267,10 +228,7 @@ void BIPKernelNew::compute_interactions(const ConcPredAbsStateWithKernel& state,
     std::optional<ReducedSets::members_t> target;
     if (persistent_sets_enabled_ && n >= 2) {
         ++stat_.attempts;
-        target = compute_progress_set(*entry);
-        if (target.has_value() && target->size() >= n) {
-            target.reset();
-        }
+        target = sets_.progress_set(*entry);
         bool progress = false;
         kept = reduce(*entry, state, target.has_value() ? &*target : nullptr, progress);
         log_reduction(n, kept != nullptr ? kept->size() : n);
@@ -451,8 +409,16 @@ BIPKernelNew::states_t* BIPKernelNew::wake_up(ARTWithKernel::ARTNode& covering,
     auto& state = const_cast<ConcPredAbsStateWithKernel&>(kernel_state_of(covering));
     BIPKernelStateNew* kernel_state = state.kernel_state();
     assert(kernel_state != nullptr && "kernel_state != 0");
+    ReducedSets::Location& entry = sets_.at(state.conc_location());
     interactions_t enabled;
-    as_interactions(sets_.at(state.conc_location()).enabled(), enabled);
+    // A node expanded with the target closure owes the covered state only the closure's steps.
+    const ReducedSets::members_t* target =
+        persistent_sets_enabled_ && covering.fully_expanded() ? progress_set(entry) : nullptr;
+    if (target != nullptr) {
+        as_interactions(entry, *target, enabled);
+    } else {
+        as_interactions(entry.enabled(), enabled);
+    }
     std::vector<const BIPInteraction*> woken;
     for (const BIPInteraction* interaction : enabled) {
         if (kernel_state->expansion_sleep_set().contains(interaction) &&
