@@ -273,14 +273,18 @@ BIPKernelNew::states_t* BIPKernelNew::run(ARTWithKernel::ARTNode& node) {
     compute_interactions(node, list);
     if (sleep_sets_enabled_) {
         const std::size_t before = list.size();
-        list.remove_if([&](const BIPInteraction* interaction) {
+        interactions_t awake = list;
+        awake.remove_if([&](const BIPInteraction* interaction) {
             return kernel_state->in_sleep_set(interaction);
         });
         ++stat_.attempts;
         // What the sleep set holds back is explored from an earlier sibling (and woken up
-        // where coverage needs it): the node's expansion stays as full as its reduced set.
-        if (list.size() < before) {
+        // where coverage needs it): the node's expansion stays as full as its reduced set. A
+        // set wholly asleep would leave the node without successors, and the steps it left out
+        // with no node to wait at: the node is then expanded as without sleep sets.
+        if (!awake.empty() && awake.size() < before) {
             ++stat_.reductions;
+            list = std::move(awake);
         }
     }
     // Coverage compares the sleep set the node is expanded with, not the one it ends with.
