@@ -271,6 +271,10 @@ BIPKernelNew::states_t* BIPKernelNew::run(ARTWithKernel::ARTNode& node) {
     }
     interactions_t list;
     compute_interactions(node, list);
+    kernel_state->clear_expansion_steps();
+    for (const BIPInteraction* interaction : list) {
+        kernel_state->add_expansion_step(interaction);
+    }
     if (sleep_sets_enabled_) {
         const std::size_t before = list.size();
         interactions_t awake = list;
@@ -341,12 +345,27 @@ bool BIPKernelNew::labels_child(const ARTWithKernel::ARTNode& node,
     return false;
 }
 
+namespace {
+
+BIPKernelStateNew* node_kernel_state(ARTWithKernel::ARTNode& node) {
+    auto* state = dynamic_cast<ConcPredAbsStateWithKernel*>(node.state());
+    return state != nullptr ? state->kernel_state() : nullptr;
+}
+
+} // namespace
+
 BIPKernelNew::states_t* BIPKernelNew::run_fully(ARTWithKernel::ARTNode& node) {
     const ConcPredAbsStateWithKernel& state = kernel_state_of(node);
     const BIPKernelStateNew* kernel_state = state.kernel_state();
     assert(kernel_state != nullptr && "kernel_state != 0");
     interactions_t list;
     as_interactions(sets_.at(state.conc_location()).enabled(), list);
+    // A completion adds to what the node's expansion chose.
+    if (BIPKernelStateNew* own = node_kernel_state(node)) {
+        for (const BIPInteraction* interaction : list) {
+            own->add_expansion_step(interaction);
+        }
+    }
     auto* result = new states_t;
     if (list.empty()) {
         Logger::log << Logger::level(2) << "BIPKernel: There are no new interactions."
@@ -377,6 +396,12 @@ BIPKernelNew::states_t* BIPKernelNew::complete(ARTWithKernel::ARTNode& node) {
         as_interactions(entry, *target, list);
     } else {
         as_interactions(entry.enabled(), list);
+    }
+    // A completion adds to what the node's expansion chose.
+    if (BIPKernelStateNew* own = node_kernel_state(node)) {
+        for (const BIPInteraction* interaction : list) {
+            own->add_expansion_step(interaction);
+        }
     }
     auto* result = new states_t;
     if (list.empty()) {
@@ -413,18 +438,16 @@ BIPKernelNew::states_t* BIPKernelNew::wake_up(ARTWithKernel::ARTNode& covering,
     auto& state = const_cast<ConcPredAbsStateWithKernel&>(kernel_state_of(covering));
     BIPKernelStateNew* kernel_state = state.kernel_state();
     assert(kernel_state != nullptr && "kernel_state != 0");
-    ReducedSets::Location& entry = sets_.at(state.conc_location());
     interactions_t enabled;
-    // A node expanded with the target closure owes the covered state only the closure's steps.
-    const ReducedSets::members_t* target =
-        persistent_sets_enabled_ && covering.fully_expanded() ? progress_set(entry) : nullptr;
-    if (target != nullptr) {
-        as_interactions(entry, *target, enabled);
-    } else {
-        as_interactions(entry.enabled(), enabled);
-    }
+    as_interactions(sets_.at(state.conc_location()).enabled(), enabled);
     std::vector<const BIPInteraction*> woken;
     for (const BIPInteraction* interaction : enabled) {
+        // The node owes the covered state only what its expansions chose to start: any such
+        // choice is a reduced set for the covered state's location too.
+        if (kernel_state->expansion_steps_saved() &&
+            !kernel_state->in_expansion_steps(interaction)) {
+            continue;
+        }
         if (kernel_state->expansion_sleep_set().contains(interaction) &&
             !covered.contains(interaction) && !labels_child(covering, *interaction)) {
             woken.push_back(interaction);
