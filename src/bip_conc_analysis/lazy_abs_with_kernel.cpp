@@ -217,10 +217,11 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
                         unfinished.in_hand = cex;
                     }
                     if (cex->status() == CExWithKernel::UNDECIDED) {
-                        // Neither a proof of the path nor of its infeasibility.
-                        Logger::log << Logger::level(1)
-                                    << "KernelMixedLazyAbs: Feasibility of the counter example is "
-                                       "undecided."
+                        // Neither a proof of the path nor of its infeasibility: the reason for
+                        // "Unknown." is shown whatever the verbosity.
+                        Logger::log << "KernelMixedLazyAbs: The solver decides neither the "
+                                       "feasibility nor the infeasibility of the counter example "
+                                       "(a constraint beyond its arithmetic): the search stops."
                                     << Logger::end;
                         return give_up(cex);
                     }
@@ -262,6 +263,10 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
                         if (heuristics == RESTART_TREE) {
                             Logger::log << Logger::level(1)
                                         << "KernelMixedLazyAbs: Quit due to failed refinement."
+                                        << Logger::end;
+                            // The reason for "Unknown.", whatever the verbosity.
+                            Logger::log << "KernelMixedLazyAbs: No predicate refutes the spurious "
+                                           "counter example twice in a row: the search stops."
                                         << Logger::end;
                             return give_up(cex);
                         }
@@ -312,6 +317,9 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
     if (result->status == ConcCEGARWithKernelResult::UNKNOWN) {
         if (undecided_answers() != undecided_at_start) {
             // Some answer on the way was no proof: the explored tree may miss states.
+            Logger::log << "KernelMixedLazyAbs: A solver check on the way was undecided (a "
+                           "constraint beyond its arithmetic): the tree proves nothing."
+                        << Logger::end;
             result->complete = false;
         } else {
             result->status = ConcCEGARWithKernelResult::SAFE;

@@ -577,6 +577,16 @@ void BIPKernelStateNew::narrow_sleep_set(const sleep_set_t& other) {
     }
 }
 
+void BIPKernelStateNew::clear_expansion_steps() {
+    expansion_steps_.clear();
+    expansion_steps_saved_ = true;
+}
+
+void BIPKernelStateNew::add_expansion_step(const BIPInteraction* interaction) {
+    expansion_steps_.insert(interaction);
+    expansion_steps_saved_ = true;
+}
+
 const BIPKernelStateNew::sleep_set_t& BIPKernelStateNew::expansion_sleep_set() const {
     if (!expansion_sleep_set_saved_) {
         return sleep_set();

@@ -219,6 +219,15 @@ public:
     void narrow_expansion_sleep_set(const sleep_set_t& other);
     // Keeps of the sleep set (and of the expansion sleep set, once saved) what `other` holds.
     void narrow_sleep_set(const sleep_set_t& other);
+    // The interactions the kernel's expansions of the state chose to start, before the sleep set
+    // filtered them (the reduced set, then what completions added); not copied either.
+    void clear_expansion_steps();
+    void add_expansion_step(const BIPInteraction* interaction);
+    // Whether an expansion recorded its steps, and whether it chose the interaction.
+    bool expansion_steps_saved() const { return expansion_steps_saved_; }
+    bool in_expansion_steps(const BIPInteraction* interaction) const {
+        return expansion_steps_.contains(interaction);
+    }
 
 private:
     // A thread order: how a table filled in `insertion` order is visited.
@@ -274,6 +283,8 @@ private:
     std::shared_ptr<chosen_edges_t> chosen_edges_;
     std::shared_ptr<sleep_set_t> expansion_sleep_set_;
     bool expansion_sleep_set_saved_ = false;
+    sleep_set_t expansion_steps_;
+    bool expansion_steps_saved_ = false;
 };
 
 } // namespace tarnwick

@@ -100,6 +100,44 @@ TEST(Reports, IndexedCoverageCountsWhatEveryCheckCounts) {
     }
 }
 
+// A run that ends "Unknown." at a limit of the solver's arithmetic says why at the default
+// verbosity, ends with status 0 and prints no counterexample; each abstraction engine, with and
+// without the reductions.
+TEST(Reports, UnknownVerdictsGiveTheirReason) {
+    std::vector<checker_runs::Run> runs;
+    for (const Checker& program : checkers) {
+        for (const std::string model : {"nonlinear", "nonlinear_guard_atoms"}) {
+            for (const std::string abstraction : {"AllSmt", "Cartesian", "Hybrid"}) {
+                for (const bool reduced : {false, true}) {
+                    std::vector<std::string> words = {"--abstraction_type=" + abstraction};
+                    if (reduced) {
+                        words.push_back("--enable_POR");
+                        words.push_back("--enable_sleep_set");
+                    }
+                    words.push_back(model + ".bip");
+                    runs.push_back({program.path, program.name, words, report_models_dir});
+                }
+            }
+        }
+    }
+    const auto outcomes = run_all(runs);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(checker_runs::command_line(runs[i]));
+        const std::string& out = outcomes[i].out;
+        EXPECT_EQ(outcomes[i].status, 0);
+        EXPECT_EQ(outcomes[i].err, "");
+        ASSERT_NE(out.find("Status : Unknown."), std::string::npos) << out;
+        EXPECT_EQ(out.find("Counter-example path"), std::string::npos) << out;
+        const bool reason =
+            out.find("LazyAbs: The solver decides neither") != std::string::npos ||
+            out.find("LazyAbs: A solver check on the way was undecided") != std::string::npos ||
+            out.find("LazyAbs: No predicate refutes the spurious counter example") !=
+                std::string::npos;
+        EXPECT_TRUE(reason) << out;
+        EXPECT_EQ(out.find("Please report"), std::string::npos) << out;
+    }
+}
+
 // The tree's figures agree with each other and with its drawing; the dumps are named after the
 // model path's last component and written into the working directory.
 TEST(Reports, TreeFiguresAndDumpFiles) {
