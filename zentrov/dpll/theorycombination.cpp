@@ -30,15 +30,24 @@ bool is_boolean_constant(const TermManager& tm, const Term* t) {
 void TheoryManager::InterfaceTermDetector::init() {
     new_terms_.clear();
     new_const_eqs_.clear();
-    known_terms_.assign(owner_->interface_terms_.begin(), owner_->interface_terms_.end());
+    // Taken when the first new interface term is found, and only when
+    // there are pairs to extend.
+    known_terms_.clear();
     undo_mark_ = owner_->undo_.size();
     euf_group_.clear();
     other_group_.clear();
+    unsigned enabled = 0;
     for (int i = 0; i < NUM_SOLVERS; ++i) {
         if (owner_->enabled_[i]) {
             TheorySolver* s = owner_->solvers_[i].get();
             (s->is_euf_extension() ? euf_group_ : other_group_).push_back(s);
+            enabled |= 1u << i;
         }
+    }
+    // Other groups find other owners.
+    if (enabled != walked_with_) {
+        owner_->walked_terms_.clear();
+        walked_with_ = enabled;
     }
 }
 
@@ -57,10 +66,16 @@ TheorySolver* TheoryManager::InterfaceTermDetector::owner_in(int g, const Term* 
 }
 
 void TheoryManager::InterfaceTermDetector::add_interface_term(const Term* t) {
-    if (owner_->interface_terms_.insert(t).second) {
-        new_terms_.push_back(t);
-        owner_->undo_.push_back(TCombUndoFrame::interface_term(t));
+    hsh::HashSet<const Term*>& terms = owner_->interface_terms_;
+    if (terms.find(t) != terms.end()) {
+        return;
     }
+    if (new_terms_.empty() && owner_->pending_pairs_) {
+        known_terms_.assign(terms.begin(), terms.end());
+    }
+    terms.insert(t);
+    new_terms_.push_back(t);
+    owner_->undo_.push_back(TCombUndoFrame::interface_term(t));
 }
 
 void TheoryManager::InterfaceTermDetector::set_group_bit(const Term* t, int g) {
@@ -94,8 +109,16 @@ bool TheoryManager::InterfaceTermDetector::add_const_eq(const Term* eq) {
 }
 
 VisitAnswer TheoryManager::InterfaceTermDetector::visit(const Term* t, bool previsit) {
+    hsh::HashSet<const Term*>& walked = owner_->walked_terms_;
     if (!previsit) {
+        if (walked.insert(t).second) {
+            owner_->undo_.push_back(TCombUndoFrame::walked(t));
+        }
         return VISIT_CHILDREN;
+    }
+    // Walking it again would find nothing new.
+    if (walked.find(t) != walked.end()) {
+        return SKIP_CHILDREN;
     }
     TermManager* tm = owner_->term_manager_;
     const Symbol* s = t->get_symbol();
@@ -475,6 +498,11 @@ void TheoryManager::undo_theory_combination_info(const Term*, int var) {
                 s->retract_interface_term(f.term());
             }
             interface_terms_.erase(f.term());
+            // An older detection put the term there; the walks must find
+            // it again.
+            if (f.already_known()) {
+                walked_terms_.clear();
+            }
             break;
         case TCombUndoFrame::TERM_GROUP: {
             auto it = term_groups_.find(f.term());
@@ -496,6 +524,9 @@ void TheoryManager::undo_theory_combination_info(const Term*, int var) {
             }
             break;
         }
+        case TCombUndoFrame::WALKED:
+            walked_terms_.erase(f.term());
+            break;
         case TCombUndoFrame::CONST_EQ: {
             const Term* e = f.term();
             const_eqs_.erase(e);
