@@ -148,6 +148,12 @@ public:
     void remove_atoms();
     bool do_tell_atom(const Term* t);
     bool do_remove_atom(const Term* t);
+    // Like tell_atom and remove_atom, but the tables count a subterm once
+    // however many held atoms share it, so that an atom costs the walk of
+    // what no held atom has yet. Not mixed with tell_atom and remove_atom
+    // on one engine.
+    bool hold_atom(const Term* atom);
+    bool release_atom(const Term* atom);
 
     // ---- Counting ----------------------------------------------------------------
     bool add_inst(TermCount& table, const Term* t, bool create);
@@ -243,6 +249,38 @@ protected:
         bool taken;
     };
 
+    // The walk of hold_atom over the subterms not held yet: each is told
+    // after its arguments and then held.
+    class ArrHoldVisitor {
+    public:
+        explicit ArrHoldVisitor(Solver* solver) : solver_(solver) {}
+        VisitAnswer visit(const Term* t, bool previsit);
+
+        // The terms held by this walk, in the order told.
+        std::vector<const Term*> fresh;
+
+    private:
+        Solver* solver_;
+    };
+
+    // The walk of release_atom over the subterms that lost their last
+    // holder.
+    class ArrReleaseVisitor {
+    public:
+        explicit ArrReleaseVisitor(Solver* solver) : solver_(solver) {}
+        VisitAnswer visit(const Term* t, bool previsit);
+
+    private:
+        Solver* solver_;
+    };
+
+    // A held term: the held atoms and the arguments of held terms that it
+    // is (once per position), and whether a subterm of it concerns arrays.
+    struct Holders {
+        std::uint64_t count;
+        bool taken;
+    };
+
     // The walk from a member of a class of equal writes: the chain of
     // written arrays down to its first non-write array, and the arrays met
     // in indices and elements.
@@ -271,6 +309,11 @@ protected:
 
     // tell_atom or remove_atom, as the mode says.
     bool walk_atom(const Term* atom, ArrVisitMode mode);
+    void log_atom(const Term* atom, ArrVisitMode mode, bool taken);
+    void set_const_base(const Term* t, const Term* c);
+    // Takes one holder from the atom; the terms left without one are
+    // removed from the tables.
+    void drop_holder(const Term* atom);
     // The nonlinear set from the writes, or from every array term in the
     // stratified form.
     void compute_nonlinear_from(const TermCount& table, bool stratified);
@@ -334,6 +377,8 @@ protected:
     // Write -> its own read (or null), made once: every atom over a write
     // tells the write again.
     hsh::HashMap<const Term*, const Term*> own_reads_;
+    // The subterms of the held atoms (hold_atom).
+    hsh::HashMap<const Term*, Holders> held_;
 };
 
 } // namespace arr
