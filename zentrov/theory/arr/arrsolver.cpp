@@ -197,6 +197,7 @@ bool Solver::do_tell_atom(const Term* t) {
     const DataType* element = nullptr;
     if (is_array(t, &index, &element)) {
         add_inst(arrays_, t, true);
+        ++array_changes_;
         result = true;
         if (config_->enable_nonlinear_strat) {
             record_sort(s->get_output_type(), index, element);
@@ -305,6 +306,7 @@ bool Solver::do_remove_atom(const Term* t) {
     }
     if (is_array(t)) {
         remove_inst(arrays_, t);
+        ++array_changes_;
         if (config_->enable_nonlinear_strat) {
             remove_sort(t);
         }
@@ -374,13 +376,21 @@ bool Solver::remove_inst(TermCount& table, const Term* t) {
 
 bool Solver::add_read(const Term* array, const Term* read, bool create) {
     bool result;
+    bool fresh = false;
     auto found = reads_map_.find(array);
     if (found != reads_map_.end()) {
+        const std::size_t before = found->second.size();
         result = add_inst(found->second, read, create);
+        fresh = found->second.size() > before;
     } else if (create) {
         result = add_inst(reads_map_[array], read);
+        fresh = true;
     } else {
         result = false;
+    }
+    if (fresh) {
+        euf_->watch(read->get_child(1));
+        note_row_change(row_scan_.new_read_arrays, array);
     }
     if (result && model_computer_) {
         model_computer_->notify(read->get_child(1));
