@@ -30,9 +30,10 @@ bool is_boolean_constant(const TermManager& tm, const Term* t) {
 void TheoryManager::InterfaceTermDetector::init() {
     new_terms_.clear();
     new_const_eqs_.clear();
-    // Taken when the first new interface term is found, and only when
-    // there are pairs to extend.
+    // Listed when the table first changes, and only when there are pairs
+    // to extend.
     known_terms_.clear();
+    known_terms_due_ = owner_->pending_pairs_ != nullptr;
     undo_mark_ = owner_->undo_.size();
     euf_group_.clear();
     other_group_.clear();
@@ -67,15 +68,17 @@ TheorySolver* TheoryManager::InterfaceTermDetector::owner_in(int g, const Term* 
 
 void TheoryManager::InterfaceTermDetector::add_interface_term(const Term* t) {
     hsh::HashSet<const Term*>& terms = owner_->interface_terms_;
-    if (terms.find(t) != terms.end()) {
-        return;
-    }
-    if (new_terms_.empty() && owner_->pending_pairs_) {
+    // An insertion may grow the table, which reorders it, also for a term
+    // it has.
+    if (known_terms_due_ &&
+        (terms.find(t) == terms.end() || hsh::load_exceeded(terms.size(), terms.bucket_count()))) {
         known_terms_.assign(terms.begin(), terms.end());
+        known_terms_due_ = false;
     }
-    terms.insert(t);
-    new_terms_.push_back(t);
-    owner_->undo_.push_back(TCombUndoFrame::interface_term(t));
+    if (terms.insert(t).second) {
+        new_terms_.push_back(t);
+        owner_->undo_.push_back(TCombUndoFrame::interface_term(t));
+    }
 }
 
 void TheoryManager::InterfaceTermDetector::set_group_bit(const Term* t, int g) {

@@ -201,7 +201,7 @@ public:
     class InterfaceTermDetector {
     public:
         explicit InterfaceTermDetector(TheoryManager* owner)
-            : owner_(owner), undo_mark_(0), walked_with_(0) {}
+            : owner_(owner), known_terms_due_(false), undo_mark_(0), walked_with_(0) {}
 
         void init();
         VisitAnswer visit(const Term* t, bool previsit);
@@ -226,6 +226,8 @@ public:
 
         TheoryManager* owner_;
         std::vector<const Term*> known_terms_;
+        // Whether known_terms_ is still to be listed.
+        bool known_terms_due_;
         std::vector<const Term*> new_terms_;
         hsh::HashSet<const Term*> new_const_eqs_;
         std::size_t undo_mark_;
