@@ -293,8 +293,8 @@ struct Bookkeeping {
     }
 };
 
-// A manager whose solvers split terms as in GroupBitsSpreadAcrossConstantEqualities,
-// and atoms over x, y, z and nested applications that share their subterms.
+// A manager whose solvers split terms as in the constant-equality test
+// above, and atoms over x, y, z and nested applications sharing subterms.
 struct SharedTerms {
     explicit SharedTerms(bool model_generation) {
         th.e.config.model_generation = model_generation;
@@ -396,6 +396,41 @@ TEST(CombinationWalks, ATermTakenOutByTheModelComputerIsFoundAgain) {
     EXPECT_FALSE(is_interface_term(s.x));
     th.var(s.atoms[0]);
     EXPECT_TRUE(is_interface_term(s.x));
+}
+
+// While candidate pairs exist, a detection pairs its new terms with each
+// other, then with the terms known before it in their order then, even
+// when the table grows on the way.
+TEST(CombinationWalks, NewTermsArePairedWithTheKnownOnesInTheirOrderBefore) {
+    SharedTerms s(false);
+    Theories& th = s.th;
+    zent::TermManager& tm = th.e.tm;
+    const zent::DataType* i = tm.get_integer_type();
+    const zent::Symbol* f = tm.make_symbol("f", tm.get_function_type({i}, i));
+    const Term* zero = tm.make_number(0);
+    std::vector<const Term*> applications;
+    // Each atom brings c and f(c); the table is full enough to grow at the
+    // next insertion, also of a term it has.
+    for (int k = 0; !zent::hsh::load_exceeded(th->interface_terms_.size(),
+                                              th->interface_terms_.bucket_count());
+         ++k) {
+        const Term* c = th.int_constant("c" + std::to_string(k));
+        applications.push_back(tm.make_uninterpreted_function(f, {c}));
+        th.var(tm.make_leq(applications.back(), zero));
+    }
+    const std::vector<const Term*> known(th->interface_terms_.begin(), th->interface_terms_.end());
+    th->pending_pairs_.reset(new std::vector<std::pair<const Term*, const Term*>>());
+    const Term* u = th.int_constant("u");
+    const Term* fu = tm.make_uninterpreted_function(f, {u});
+    // f(c0), known, comes first in the walk.
+    th.var(tm.make_leq(applications[0], fu));
+    std::vector<std::pair<const Term*, const Term*>> expected{{fu, u}};
+    for (const Term* t : {fu, u}) {
+        for (const Term* k : known) {
+            expected.push_back({t, k});
+        }
+    }
+    EXPECT_EQ(*th->pending_pairs_, expected);
 }
 
 TEST(InterfaceEquality, OneTermForEveryPair) {
