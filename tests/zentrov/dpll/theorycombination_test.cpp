@@ -1,6 +1,7 @@
 // Theory combination: interface terms found while atoms are told, their
 // undo, candidate pairs, the interface equalities made on a complete
 // assignment under each policy, and the one builder of interface equalities.
+#include "tests/support/test_scale.h"
 #include "tests/zentrov/dpll/theory_testing.h"
 
 #include "zentrov/dpll/iesimplifier.h"
@@ -343,7 +344,8 @@ struct SharedTerms {
 // Atoms told and taken back in stack order, with subterms shared between
 // them, leave the bookkeeping of a fresh manager told the atoms still told.
 TEST(CombinationWalks, RetractionsLeaveTheBookkeepingOfTheAtomsStillTold) {
-    for (unsigned seed = 1; seed <= 8; ++seed) {
+    const unsigned seeds = test_support::sample_size(4u, 24u);
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
         SharedTerms told(false);
         std::mt19937 rng(seed);
         std::vector<std::size_t> stack;

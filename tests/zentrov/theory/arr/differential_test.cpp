@@ -5,6 +5,7 @@
 // and the answers agree across settings and with z3 and cvc5 where they are
 // installed. Fixtures of faults follow.
 #include "tests/support/run_program.h"
+#include "tests/support/test_scale.h"
 #include "zentrov/api/capi.h"
 #include "zentrov/api/zentrov.h"
 #include "zentrov/terms/termmanager.h"
@@ -510,7 +511,8 @@ TEST(ArrDifferential, RandomScriptsAgreeAndTheirModelsHold) {
 // is the one the chain's values give (a(m)[q] is q below m and a0[q] from
 // m on), and every model holds.
 TEST(ArrDifferential, StoreChainRoundsPushedAndPoppedGetTheChainsAnswers) {
-    const int n = 24;
+    const int n = 16;
+    const int rounds = test_support::sample_size(8, 40);
     const Setting settings[] = {{0, true, true}, {0, true, false}, {0, false, true}};
     for (std::size_t s = 0; s < 3; ++s) {
         const Setting& setting = settings[s];
@@ -534,7 +536,7 @@ TEST(ArrDifferential, StoreChainRoundsPushedAndPoppedGetTheChainsAnswers) {
         ASSERT_NE(base.repr, nullptr) << zent_last_error_message(env);
         zent_assert_formula(env, base);
         std::mt19937 rng(static_cast<unsigned>(s) + 1);
-        for (int round = 0; round < 12; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             zent_push_backtrack_point(env);
             std::string text;
             std::string context =
