@@ -71,13 +71,14 @@ public:
     void clear_temporary_atoms();
     void remove_atom(int atom);
     void remove_group(int group);
-    // A pop takes back every atom and clause that the formulas converted
-    // since the matching push gave their groups (the registrations in the
-    // current group): a group keeps what its formulas below the backtrack
-    // point gave it, and stays usable. Atoms that the theories place in the
-    // groups they name stay; the pop of the engine's variables removes them.
+    // A pop takes back every atom and clause that the groups received since
+    // the matching push: a group keeps what its formulas below the backtrack
+    // point gave it, and stays usable. Of the atoms whose variables outlive
+    // the pop (those below kept_vars), one that a theory placed in a group
+    // since the push stays there while the group's symbols cover it, and one
+    // left in no group joins the groups whose symbols cover it.
     void push_backtrack_point() { addition_marks_.push_back(additions_.size()); }
-    void pop_backtrack_point();
+    void pop_backtrack_point(int kept_vars);
     bool is_removed(int group) const {
         return removed_groups_.find(group) != removed_groups_.end();
     }
@@ -171,6 +172,7 @@ private:
         dpll::Clause* clause;
         bool inserted; // the atom or clause was new to the group
         bool counted;  // the atom's symbols were counted
+        bool placed;   // a theory named the group of the atom
     };
     std::vector<Addition> additions_;
     // Where each open backtrack point's additions begin.
