@@ -122,6 +122,7 @@ void AtomClassifier::pop_backtrack_point(int kept_vars) {
     }
     const std::size_t mark = addition_marks_.back();
     addition_marks_.pop_back();
+    stray_sides_.clear();
     std::vector<std::pair<int, int>> placements;
     std::vector<int> atoms;
     // Latest first, so that each atom's symbols are uncounted while its
@@ -206,6 +207,7 @@ void AtomClassifier::clear_temporary_atoms() {
 }
 
 void AtomClassifier::remove_atom(int atom) {
+    stray_sides_.erase(atom);
     if (btpoint_atoms_.erase(atom)) {
         return;
     }
@@ -250,6 +252,7 @@ bool AtomClassifier::is_live_B(int id) const {
 void AtomClassifier::build_symbols_sets() {
     A_symbols_.clear();
     B_symbols_.clear();
+    stray_sides_.clear();
     atom_flags_.assign(static_cast<std::size_t>(engine_ ? engine_->num_vars() : 0), 0);
     auto mark = [this](const Group& g, std::uint8_t flag) {
         for (int v : g.atoms) {
@@ -284,6 +287,7 @@ void AtomClassifier::gc(bool release_clauses) {
     sets_built_ = false;
     A_symbols_.clear();
     B_symbols_.clear();
+    stray_sides_.clear();
     atom_flags_.clear();
     if (!release_clauses) {
         return;
@@ -311,10 +315,35 @@ bool AtomClassifier::atom_is_of(int atom, std::uint8_t flag, const hsh::HashSet<
     }
     // A variable made after the last rebuild has no flags: its groups answer.
     if (sets_built_ && atom >= 0 && static_cast<std::size_t>(atom) < atom_flags_.size()) {
-        return (atom_flags_[static_cast<std::size_t>(atom)] & flag) != 0;
+        const std::uint8_t flags = atom_flags_[static_cast<std::size_t>(atom)];
+        return flags ? (flags & flag) != 0 : (stray_sides(atom) & flag) != 0;
     }
-    return some_group_of(of_A,
-                         [atom](const Group& g) { return g.atoms.find(atom) != g.atoms.end(); });
+    auto has = [atom](const Group& g) { return g.atoms.find(atom) != g.atoms.end(); };
+    if (some_group_of(of_A, has)) {
+        return true;
+    }
+    return !some_group_of(!of_A, has) && (stray_sides(atom) & flag) != 0;
+}
+
+std::uint8_t AtomClassifier::stray_sides(int atom) const {
+    if (atom < 0 || is_btpoint_atom(atom)) {
+        return 0;
+    }
+    auto it = stray_sides_.find(atom);
+    if (it != stray_sides_.end()) {
+        return it->second;
+    }
+    const std::vector<const Term*>& terms = engine_->get_var_terms();
+    const Term* t = static_cast<std::size_t>(atom) < terms.size()
+                        ? terms[static_cast<std::size_t>(atom)]
+                        : nullptr;
+    std::uint8_t sides = 0;
+    if (t) {
+        sides =
+            static_cast<std::uint8_t>((term_is_A_pure(t) ? 1 : 0) | (term_is_B_pure(t) ? 2 : 0));
+    }
+    stray_sides_[atom] = sides;
+    return sides;
 }
 
 bool AtomClassifier::clause_is_of(const dpll::Clause* c, bool of_A) const {

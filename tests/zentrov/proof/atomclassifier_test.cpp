@@ -323,8 +323,9 @@ TEST_F(AtomClassifierTest, APopTakesBackWhatTheGroupsReceivedSinceThePush) {
 }
 
 // Atoms whose variables outlive a pop, as under shallow incrementality: a
-// placement whose symbols came from popped formulas leaves its group, and
-// an atom that the pop leaves in no group joins the groups that cover it.
+// placement whose symbols came from popped formulas leaves its group, an
+// atom that the pop leaves in no group joins the groups that cover it, and
+// one that no group covers is of the sides whose symbols cover it.
 TEST_F(AtomClassifierTest, AtomsThatOutliveAPop) {
     classifier.new_group_index();
     classifier.new_group_index();
@@ -351,6 +352,22 @@ TEST_F(AtomClassifierTest, AtomsThatOutliveAPop) {
         EXPECT_TRUE(classifier.has_atom(v, 1)) << v;
     }
     EXPECT_FALSE(classifier.has_atom(uncovered));
+
+    classifier.set_A_groups(std::vector<int>({0}));
+    EXPECT_FALSE(classifier.atom_is_of_A(uncovered));
+    EXPECT_FALSE(classifier.atom_is_of_B(uncovered));
+    classifier.add_atom(var(leq(z, num(7))), 1);
+    struct Row {
+        std::vector<int> a_groups;
+        bool of_A, of_B;
+    };
+    const Row rows[] = {{{0}, false, true}, {{1}, true, false}, {{0, 1}, true, false}};
+    for (const Row& r : rows) {
+        classifier.set_A_groups(r.a_groups);
+        EXPECT_EQ(classifier.atom_is_of_A(uncovered), r.of_A) << r.a_groups.size();
+        EXPECT_EQ(classifier.atom_is_of_B(uncovered), r.of_B) << r.a_groups.size();
+        EXPECT_FALSE(classifier.has_atom(uncovered));
+    }
 }
 
 TEST_F(AtomClassifierTest, DumpListsTheGroupsAtoms) {
