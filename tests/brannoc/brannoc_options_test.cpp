@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -550,12 +549,8 @@ TEST_F(BrannocOptions, VerdictsAndCounterexamplesEqualTheExplicitEvaluator) {
             F a = gen.prop(m);
             props.push_back({"INVARSPEC", m.text(a), a, !any(reach, neg(m.of(a))), false});
         }
-        std::string text = m.smv();
-        for (const Property& p : props) {
-            text += p.kind + " " + p.text + "\n";
-        }
-        const std::string model = dir + "/m" + std::to_string(round) + ".smv";
-        std::ofstream(model) << text;
+        std::string text = brannoc_models::with_properties(m, props);
+        const std::string model = write("m" + std::to_string(round) + ".smv", text);
         SCOPED_TRACE(text);
         ProgramOutcome list = run({"-lp", model});
         ASSERT_EQ(0, list.status) << list.err;
@@ -674,8 +669,7 @@ TEST_F(BrannocOptions, FixturesKeepTheirVerdictsUnderEveryOption) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string model = dir + "/fixture.smv";
-        std::ofstream(model) << c.model;
+        const std::string model = write("fixture.smv", c.model);
         for (const Option& option : kOptions) {
             std::vector<std::string> words = option.words;
             words.push_back(model);

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -203,6 +202,20 @@ struct Property {
     std::string value; // the expected verdict: "true", "false", a number, "infinity", ...
 };
 
+// A random LTL property of some shape, and the same in PSL where the shape has a PSL form.
+void add_ltl(Generator* gen, const Model& m, std::vector<Property>* ltl,
+             std::vector<Property>* psl) {
+    const LtlShape& shape = kShapes[(size_t)gen->pick(8)];
+    F a = gen->prop(m);
+    F b = gen->prop(m);
+    F f = shape.formula(a, b);
+    std::string value = shape.refuted(m, m.of(a), m.of(b)) ? "false" : "true";
+    ltl->push_back({"LTLSPEC", m.text(f), f, value});
+    if (shape.psl != nullptr) {
+        psl->push_back({"PSLSPEC", psl_text(shape.psl, m, a, b), f, value});
+    }
+}
+
 std::string distance_text(int d) {
     return d == -1 ? "infinity" : d == -2 ? "undefined" : std::to_string(d);
 }
@@ -263,16 +276,7 @@ TEST_F(BrannocRandomModels, VerdictsAndCounterexamplesEqualTheExplicitEvaluator)
             compute.push_back({"COMPUTE", text, nullptr, distance_text(d)});
         }
         for (int k = 0; k < 4; ++k) {
-            const LtlShape& shape = kShapes[(size_t)gen.pick(8)];
-            F a = gen.prop(m);
-            F b = gen.prop(m);
-            F f = shape.formula(a, b);
-            bool refuted = shape.refuted(m, m.of(a), m.of(b));
-            ltl.push_back({"LTLSPEC", m.text(f), f, refuted ? "false" : "true"});
-            if (shape.psl != nullptr) {
-                std::string text = psl_text(shape.psl, m, a, b);
-                psl.push_back({"PSLSPEC", text, f, refuted ? "false" : "true"});
-            }
+            add_ltl(&gen, m, &ltl, &psl);
         }
         for (int k = 0; k < 2; ++k) {
             F a = gen.prop(m);
@@ -283,12 +287,8 @@ TEST_F(BrannocRandomModels, VerdictsAndCounterexamplesEqualTheExplicitEvaluator)
         for (auto* group : {&ctl, &compute, &ltl, &psl, &invar}) {
             all.insert(all.end(), group->begin(), group->end());
         }
-        std::string text = m.smv();
-        for (const Property& p : all) {
-            text += p.kind + " " + p.text + (p.kind == "PSLSPEC" ? ";\n" : "\n");
-        }
-        const std::string model = dir + "/m" + std::to_string(round) + ".smv";
-        std::ofstream(model) << text;
+        std::string text = brannoc_models::with_properties(m, all);
+        const std::string model = write("m" + std::to_string(round) + ".smv", text);
         SCOPED_TRACE(text);
 
         // The printed formulas in database (file) order name the verdict lines, which come
@@ -396,24 +396,11 @@ TEST_F(BrannocRandomModels, ForwardEmersonLeiRefutesWithReplayableLassos) {
         // The database keeps the LTL properties before the PSL ones.
         std::vector<Property> all, psl;
         for (int k = 0; k < 4; ++k) {
-            const LtlShape& shape = kShapes[(size_t)gen.pick(8)];
-            F a = gen.prop(m);
-            F b = gen.prop(m);
-            F f = shape.formula(a, b);
-            std::string value = shape.refuted(m, m.of(a), m.of(b)) ? "false" : "true";
-            all.push_back({"LTLSPEC", m.text(f), f, value});
-            if (shape.psl != nullptr) {
-                std::string text = psl_text(shape.psl, m, a, b);
-                psl.push_back({"PSLSPEC", text, f, value});
-            }
+            add_ltl(&gen, m, &all, &psl);
         }
         all.insert(all.end(), psl.begin(), psl.end());
-        std::string text = m.smv();
-        for (const Property& p : all) {
-            text += p.kind + " " + p.text + (p.kind == "PSLSPEC" ? ";\n" : "\n");
-        }
-        const std::string model = dir + "/m" + std::to_string(round) + ".smv";
-        std::ofstream(model) << text;
+        std::string text = brannoc_models::with_properties(m, all);
+        const std::string model = write("m" + std::to_string(round) + ".smv", text);
         SCOPED_TRACE(text);
         ProgramOutcome list = run({"-lp", model});
         ASSERT_EQ(0, list.status) << list.err;

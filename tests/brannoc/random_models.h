@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -662,6 +663,17 @@ private:
     int visible_ = 0; // the state variables that properties and guards read
 };
 
+// The model's text followed by its properties (each with a kind and a text), PSL ones closed by
+// a semicolon.
+template <typename Property>
+std::string with_properties(const Model& m, const std::vector<Property>& properties) {
+    std::string text = m.smv();
+    for (const Property& p : properties) {
+        text += p.kind + " " + p.text + (p.kind == "PSLSPEC" ? ";\n" : "\n");
+    }
+    return text;
+}
+
 // The index of the first listed formula not used yet that the verdict line prints, now used;
 // texts.size() when there is none.
 inline size_t take_listed(const std::vector<std::string>& texts, std::vector<bool>* used,
@@ -685,6 +697,13 @@ protected:
         dir = pattern;
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // Writes a file of the scratch folder; its path.
+    std::string write(const std::string& name, const std::string& text) const {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
 
     static test_support::ProgramOutcome run(std::vector<std::string> words) {
         words.insert(words.begin(), {"-quiet", "-bdd_soh", "none"});
