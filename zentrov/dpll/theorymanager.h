@@ -96,6 +96,8 @@ private:
     bool need_compute_;
     int own_index_;
     hsh::HashMap<const DataType*, const Term*> witnesses_;
+    // The terms whose values operator() is computing.
+    hsh::HashSet<const Term*> asking_;
 };
 
 class TheoryManager {

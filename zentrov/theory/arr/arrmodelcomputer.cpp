@@ -1,5 +1,6 @@
 #include "zentrov/theory/arr/arrmodelcomputer.h"
 
+#include "zentrov/simplify/termsimplifications.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/euf/eufsolver.h"
 #include "zentrov/utils/sortimpl.h"
@@ -123,6 +124,7 @@ const Term* ModelBuilder::get_value(const Term* t) {
     if (!base) {
         base = model_computer_->get_base_array_value(t->get_symbol()->get_output_type());
     }
+    base = valued_constant(base);
     const Term* default_value =
         mgr_->is_array_const(base->get_symbol(), nullptr, nullptr) ? base->get_child(0) : nullptr;
 
@@ -152,6 +154,23 @@ const Term* ModelBuilder::get_value(const Term* t) {
         value = mgr_->make_array_write(value, e->first, e->second);
     }
     return value;
+}
+
+// A constant array over the value of its element, the element standing for
+// itself when it has none.
+const Term* ModelBuilder::valued_constant(const Term* constant) {
+    if (!mgr_->is_array_const(constant->get_symbol(), nullptr, nullptr)) {
+        return constant;
+    }
+    const Term* e = constant->get_child(0);
+    if (termsimpl::is_value(mgr_, e, true)) {
+        return constant;
+    }
+    const Term* v = !is_array_term(mgr_, e)                ? (*model_computer_)(e)
+                    : class_of_.find(e) != class_of_.end() ? get_value(e)
+                                                           : valued_constant(e);
+    return v && v != e ? mgr_->make_array_const(constant->get_symbol()->get_output_type(), v)
+                       : constant;
 }
 
 // ---- Checks of the values against the axioms ----------------------------------------

@@ -44,13 +44,14 @@ public:
     // another type, a term without a class, or without a model computer.
     const Term* get_value(const Term* t);
     // Whether the values of a write, of its array, index and element, of a
-    // read and its array, and of a constant array and its element, agree with the array axioms; true when some
-    // value is missing and nothing can be compared.
+    // read and its array, and of a constant array and its element, agree with the array axioms;
+    // true when some value is missing and nothing can be compared.
     bool holds_write(const Term* write);
     bool holds_read(const Term* read);
     bool holds_const(const Term* constant);
 
 protected:
+    const Term* valued_constant(const Term* constant);
     // The value of a term of any type; null when there is none.
     const Term* value_of(const Term* t);
     // An array value as its default and its entries, the outermost write
