@@ -368,7 +368,9 @@ int TheoryManager::generate_interface_equalities(bool* done) {
     }
 
     // Model-based pass: a non-equality solver's model makes the two equal,
-    // the equality solver's does not.
+    // the equality solver's does not; or the equality solver makes them
+    // equal, and the model of the solver of their type does not (congruences
+    // over arrays and functions are not propagated to it).
     std::vector<const Term*> needed;
     for (const std::pair<const Term*, const Term*>& pair : *pending_pairs_) {
         const Term* a = pair.first;
@@ -376,11 +378,18 @@ int TheoryManager::generate_interface_equalities(bool* done) {
         if (config_->eq_propagation && !check_same_args(a, b)) {
             continue;
         }
+        const bool euf_equal = euf_->equal_in_model(a, b);
         for (int i = LA; i < NUM_SOLVERS; ++i) {
-            if (enabled_[i] && solvers_[i]->equal_in_model(a, b) && !euf_->equal_in_model(a, b)) {
-                needed.push_back(make_interface_equality(term_manager_, a, b));
-                break;
+            if (!enabled_[i] || solvers_[i]->is_euf_extension()) {
+                continue;
             }
+            const bool equal = solvers_[i]->equal_in_model(a, b);
+            if (equal == euf_equal ||
+                (!equal && !model_computer_->handles_type(solvers_[i].get(), a))) {
+                continue;
+            }
+            needed.push_back(make_interface_equality(term_manager_, a, b));
+            break;
         }
     }
 

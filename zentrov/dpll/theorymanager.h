@@ -80,6 +80,9 @@ public:
     int get_hint(const Term* t) override;
     const Term* get_base_array_value(const DataType* array_type) override;
 
+    // Whether the solver handles the type of t.
+    bool handles_type(TheorySolver* solver, const Term* t) { return !is_alien_type(solver, t); }
+
     // Set when a complete assignment has not been turned into models yet.
     void set_need_compute(bool b) { need_compute_ = b; }
     bool get_need_compute() const { return need_compute_; }
