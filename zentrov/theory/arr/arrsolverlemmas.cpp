@@ -134,9 +134,8 @@ bool Solver::generate_const_lemmas(std::vector<ConstLemma>& out) {
                 if (rep(r.first) == rv) {
                     continue;
                 }
-                const ConstLemma rec = x->get_id() < c->get_id()
-                                           ? ConstLemma{x, c, r.first, v}
-                                           : ConstLemma{c, x, v, r.first};
+                const ConstLemma rec = x->get_id() < c->get_id() ? ConstLemma{x, c, r.first, v}
+                                                                 : ConstLemma{c, x, v, r.first};
                 if (inserted.insert(rec)) {
                     out.push_back(rec);
                 }
@@ -163,8 +162,8 @@ bool Solver::generate_const_lemmas(std::vector<ConstLemma>& out) {
                 undecided_pairs_.emplace_back(x, t);
                 continue;
             }
-            const ConstLemma rec = x->get_id() < t->get_id() ? ConstLemma{x, t, v2, v}
-                                                             : ConstLemma{t, x, v, v2};
+            const ConstLemma rec =
+                x->get_id() < t->get_id() ? ConstLemma{x, t, v2, v} : ConstLemma{t, x, v, v2};
             if (inserted.insert(rec)) {
                 out.push_back(rec);
             }
@@ -294,7 +293,8 @@ std::uint64_t Solver::row_lemmas_of(const Term* w, const Term* b, std::vector<Ro
 
 // ---- Extensionality lemmas ------------------------------------------------------------------
 
-bool Solver::generate_ext_lemmas(std::vector<ExtLemma>& out) {
+bool Solver::generate_ext_lemmas(std::vector<ExtLemma>& out,
+                                 const std::function<bool(const ExtLemma&)>& ignored) {
     poll();
     out.clear();
     if (arrays_.size() == 0) {
@@ -312,9 +312,9 @@ bool Solver::generate_ext_lemmas(std::vector<ExtLemma>& out) {
     }
     bool made = false;
     try {
-        made = do_generate_ext_lemmas(out, seen, false);
+        made = do_generate_ext_lemmas(out, seen, false, ignored);
         if (!made) {
-            made = do_generate_ext_lemmas(out, seen, true);
+            made = do_generate_ext_lemmas(out, seen, true, ignored);
         }
     } catch (...) {
         for (const ExtLemma& l : out) {
@@ -326,7 +326,8 @@ bool Solver::generate_ext_lemmas(std::vector<ExtLemma>& out) {
 }
 
 bool Solver::do_generate_ext_lemmas(std::vector<ExtLemma>& out,
-                                    hsh::HashSet<ExtLemma, ArrLemma_hasher>& seen, bool cross) {
+                                    hsh::HashSet<ExtLemma, ArrLemma_hasher>& seen, bool cross,
+                                    const std::function<bool(const ExtLemma&)>& ignored) {
     const std::uint64_t limit = limit_of(config_->max_ext_lemmas);
     if (config_->enable_ext_arg || config_->enable_foreign) {
         ext_args_.clear();
@@ -366,8 +367,7 @@ bool Solver::do_generate_ext_lemmas(std::vector<ExtLemma>& out,
             if (bx != bowtie_representative(rec.second)) {
                 const DataType* index = nullptr;
                 is_array(bx, &index);
-                if (!cross ||
-                    !(mgr_->is_finite_domain_type(index, nullptr) || model_computer_)) {
+                if (!cross || !(mgr_->is_finite_domain_type(index, nullptr) || model_computer_)) {
                     continue;
                 }
             }
@@ -380,10 +380,12 @@ bool Solver::do_generate_ext_lemmas(std::vector<ExtLemma>& out,
             if (euf_->unmergeable_terms(ra, rb)) {
                 ext_lemmas_.insert(rec);
                 out.push_back(rec);
-                ++count;
                 if (config_->enable_ext_polarity) {
                     log(level1_, "ARRs") << "collect_disequalities" << endlog;
                     euf_->collect_disequalities(ra, rb, out.back().diseqs);
+                }
+                if (!ignored || !ignored(out.back())) {
+                    ++count;
                 }
                 continue;
             }
@@ -505,8 +507,8 @@ bool Solver::unmergeable_indicies(const TermSet& reads_a, const TermSet& reads_b
             }
         }
     }
-    log(level2_, "ARRs") << "unmergeable indicies: " << std::boolalpha << result
-                         << std::noboolalpha << endlog;
+    log(level2_, "ARRs") << "unmergeable indicies: " << std::boolalpha << result << std::noboolalpha
+                         << endlog;
     return result;
 }
 
