@@ -9,6 +9,7 @@
 #include "zentrov/preprocess/polaritychecker.h"
 #include "zentrov/proof/atomclassifier.h"
 #include "zentrov/terms/termmanager.h"
+#include "zentrov/theory/euf/eufsolver.h"
 #include "zentrov/theory/euf/eufsolverinterface.h"
 #include "zentrov/theory/fp/fpbvcombination.h"
 #include "zentrov/utils/varsetter.h"
@@ -279,6 +280,49 @@ bool TheoryManager::check_same_args(const Term* a, const Term* b) {
     return false;
 }
 
+// A term of an interface equality stands for its whole equality class: the
+// argument positions of every member count.
+void TheoryManager::class_arg_positions(hsh::HashMap<const Term*, ArgPosSet>& out) {
+    out.clear();
+    if (!config_->pairwise_interface_eq || !enabled_[EUF]) {
+        return;
+    }
+    // A query brings the equality solver back to the whole assignment.
+    euf_->equal_in_model(term_manager_->make_true(), term_manager_->make_true());
+    euf::Solver& egraph = *euf_->get_solver();
+    for (const auto& entry : arg_positions_) {
+        if (!egraph.has_node(entry.first)) {
+            continue;
+        }
+        ArgPosSet& positions = out[egraph.get_representative(entry.first)];
+        for (const ArgPos& p : entry.second) {
+            positions.insert(p);
+        }
+    }
+}
+
+bool TheoryManager::check_same_class_args(const hsh::HashMap<const Term*, ArgPosSet>& positions,
+                                          const Term* a, const Term* b) {
+    if (positions.size() == 0) {
+        return false;
+    }
+    euf::Solver& egraph = *euf_->get_solver();
+    if (!egraph.has_node(a) || !egraph.has_node(b)) {
+        return false;
+    }
+    auto pa = positions.find(egraph.get_representative(a));
+    auto pb = positions.find(egraph.get_representative(b));
+    if (pa == positions.end() || pb == positions.end()) {
+        return false;
+    }
+    for (const ArgPos& p : pa->second) {
+        if (p.position >= 0 && pb->second.find(p) != pb->second.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---- Generating interface equalities ------------------------------------------
 
 bool TheoryManager::tell_interface_equality_to_classifier(int var, const Term* e) {
@@ -372,10 +416,15 @@ int TheoryManager::generate_interface_equalities(bool* done) {
     // equal, and the model of the solver of their type does not (congruences
     // over arrays and functions are not propagated to it).
     std::vector<const Term*> needed;
+    hsh::HashMap<const Term*, ArgPosSet> class_positions;
+    if (config_->eq_propagation) {
+        class_arg_positions(class_positions);
+    }
     for (const std::pair<const Term*, const Term*>& pair : *pending_pairs_) {
         const Term* a = pair.first;
         const Term* b = pair.second;
-        if (config_->eq_propagation && !check_same_args(a, b)) {
+        if (config_->eq_propagation && !check_same_args(a, b) &&
+            !check_same_class_args(class_positions, a, b)) {
             continue;
         }
         const bool euf_equal = euf_->equal_in_model(a, b);

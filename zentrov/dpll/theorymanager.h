@@ -289,6 +289,13 @@ public:
     // both are numerals or both are Boolean.
     void do_create_interface_equality(const Term* a, const Term* b);
     bool check_same_args(const Term* a, const Term* b);
+    // The argument positions of the members of each equality class, by the
+    // class representative; empty unless the pairwise filter is on.
+    void class_arg_positions(hsh::HashMap<const Term*, ArgPosSet>& out);
+    // Whether members of the classes of a and b are arguments of one
+    // function in one position.
+    bool check_same_class_args(const hsh::HashMap<const Term*, ArgPosSet>& positions, const Term* a,
+                               const Term* b);
     // Puts the interface equality's variable into every interpolation group
     // that both its sides fit; whether there was one.
     bool tell_interface_equality_to_classifier(int var, const Term* e);
