@@ -185,6 +185,9 @@ public:
     bool do_generate_ext_lemmas(std::vector<ExtLemma>& out,
                                 hsh::HashSet<ExtLemma, ArrLemma_hasher>& seen, bool cross,
                                 const std::function<bool(const ExtLemma&)>& ignored = {});
+    // Whether a member of the class of rep is an argument of an application
+    // of an uninterpreted function.
+    bool is_function_argument(const Term* rep) const;
     bool check_ext_arg_condition(const Term* a, const Term* b);
     bool check_foreign(const Term* a, const Term* b);
     bool find_witness(const Term* a, const Term* b);

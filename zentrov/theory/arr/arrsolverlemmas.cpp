@@ -380,7 +380,12 @@ bool Solver::do_generate_ext_lemmas(std::vector<ExtLemma>& out,
             if (euf_->unmergeable_terms(ra, rb)) {
                 ext_lemmas_.insert(rec);
                 out.push_back(rec);
-                if (config_->enable_ext_polarity) {
+                // Arrays that functions are applied to must differ wherever
+                // the applications do, whatever the polarity of the atoms
+                // that keep them apart: their record carries no disequality
+                // for the front to filter on.
+                if (config_->enable_ext_polarity && !is_function_argument(ra) &&
+                    !is_function_argument(rb)) {
                     log(level1_, "ARRs") << "collect_disequalities" << endlog;
                     euf_->collect_disequalities(ra, rb, out.back().diseqs);
                 }
@@ -414,6 +419,18 @@ bool Solver::do_generate_ext_lemmas(std::vector<ExtLemma>& out,
 }
 
 // ---- Filters ----------------------------------------------------------------------------
+
+bool Solver::is_function_argument(const Term* rep) const {
+    std::vector<const Term*> members;
+    euf_->get_congruence_class(rep, members);
+    for (const Term* m : members) {
+        auto found = uf_args_.find(m);
+        if (found != uf_args_.end() && found->second.size() != 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool Solver::check_ext_arg_condition(const Term* a, const Term* b) {
     ++stats_.ext_arg_execs;
