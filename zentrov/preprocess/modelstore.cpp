@@ -933,6 +933,17 @@ int ModelStore::set_abstract_model_value(const Term* t, int counter, bool fresh)
                     break;
                 }
             }
+            // A number that no class has yet, below the counter too, comes
+            // before one that t's class could merge with.
+            if (!chosen) {
+                for (k = 0; k < counter && QNumber(static_cast<long>(k)) < count; ++k) {
+                    const Term* n = make_number(k, type);
+                    if (!model_solver_->has_node(n)) {
+                        chosen = n;
+                        break;
+                    }
+                }
+            }
             if (!chosen) {
                 for (k = 0; QNumber(static_cast<long>(k)) < count; ++k) {
                     const Term* n = make_number(k, type);
