@@ -759,12 +759,8 @@ int ModelStore::settle_array_values(
             visitor.visit(open.second, true);
         }
         for (const Term* x : leaves) {
-            if (is_array(x)) {
-                continue;
-            }
-            const Term* n = get_normalized(x);
-            if (!is_good_model_value(n)) {
-                counter = set_abstract_model_value(n, counter, true);
+            if (!is_array(x)) {
+                counter = value_class(x, counter);
             }
         }
         const Term* v = array_value_of(open.second);
@@ -792,14 +788,28 @@ void ModelStore::value_free_terms(const Term* t) {
         visitor.visit(t, true);
     }
     for (const Term* x : parts) {
-        if (!should_tell_to_model_solver(x)) {
-            continue;
-        }
-        const Term* n = get_normalized(x);
-        if (!is_good_model_value(n)) {
-            counter_ = set_abstract_model_value(n, counter_, true);
+        if (should_tell_to_model_solver(x)) {
+            counter_ = value_class(x, counter_);
         }
     }
+}
+
+// Gives the class of x a value when it has none: the value a theory has for
+// x (a term that a lemma brought, say, which is no terminal of an atom of
+// the problem), else a fresh one. Returns the counter to use next.
+int ModelStore::value_class(const Term* x, int counter) {
+    const Term* n = get_normalized(x);
+    if (is_good_model_value(n)) {
+        return counter;
+    }
+    if (theory_manager_ && !is_array(x)) {
+        const Term* v = theory_manager_->get_model_value(x);
+        if (v && v != x && is_good_model_value(v)) {
+            add_model_constraint(make_interface_equality(mgr_, x, v), true);
+            return counter;
+        }
+    }
+    return set_abstract_model_value(n, counter, true);
 }
 
 // The array value term with the normal forms of its indices and elements;

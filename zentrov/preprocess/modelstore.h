@@ -137,6 +137,7 @@ private:
                             int counter);
     const Term* array_value_of(const Term* v);
     void value_free_terms(const Term* t);
+    int value_class(const Term* x, int counter);
     std::string shallow(const Term* t) const;
 
     TermManager* mgr_;
