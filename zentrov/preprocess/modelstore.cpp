@@ -553,6 +553,13 @@ const Term* ModelStore::get_normalized(const Term* t) {
         } else {
             std::vector<const Term*> args(norm_args_);
             result = mgr_->make_term(u->get_symbol(), args);
+            // Equal array values are one term, so that functions applied
+            // to them are congruent.
+            if (is_array(result) && is_good_model_value(result)) {
+                if (const Term* c = termsimpl::canonical_array_value(mgr_, result)) {
+                    result = c;
+                }
+            }
             if (should_tell_to_model_solver(result)) {
                 result = represent(result);
             }
