@@ -132,11 +132,21 @@ void ModelBuilder::give_fresh_bases() {
             continue;
         }
         const std::uint64_t n = rank[find(k)];
-        if (n > 0) {
-            base_values_[k] =
-                fresh_constant_array(classes_[k][0]->get_symbol()->get_output_type(), n);
+        const DataType* type = classes_[k][0]->get_symbol()->get_output_type();
+        if (n > 0 && !has_finite_elements(type)) {
+            base_values_[k] = fresh_constant_array(type, n);
         }
     }
+}
+
+// Whether the elements of the array type, through nested arrays, have few
+// values: new defaults would use up values that reads need.
+bool ModelBuilder::has_finite_elements(const DataType* type) const {
+    const DataType* element = nullptr;
+    while (mgr_->is_array_type(type, nullptr, &element)) {
+        type = element;
+    }
+    return mgr_->is_finite_domain_type(type, nullptr);
 }
 
 // A constant array over a new constant of the element type, or over such a

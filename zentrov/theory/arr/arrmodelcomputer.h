@@ -38,7 +38,7 @@ public:
     // joined to them by a write.
     void share_base_values();
     // Gives every group of classes joined by writes that has no constant
-    // array a constant array of its own over a new element.
+    // array, but one, a constant array of its own over a new element.
     void give_fresh_bases();
     // The first constant array of the terms, or the constant array at the
     // bottom of the first write chain that ends in one; null when none.
@@ -56,6 +56,7 @@ public:
 protected:
     const Term* valued_constant(const Term* constant);
     const Term* fresh_constant_array(const DataType* type, std::uint64_t n);
+    bool has_finite_elements(const DataType* type) const;
     // The value of a term of any type; null when there is none.
     const Term* value_of(const Term* t);
     // An array value as its default and its entries, the outermost write
