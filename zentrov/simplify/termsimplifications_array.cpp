@@ -109,11 +109,19 @@ const Term* canonical_array_value(TermManager* mgr, const Term* value) {
         }
         entries.emplace_back(e.first, element);
     }
+    // Over a few indices the value is its element at each of them, whatever
+    // the writes cover: the default is the element at the first index.
     const std::vector<const Term*> domain = index_values(mgr, index_type);
-    if (!domain.empty() && std::all_of(domain.begin(), domain.end(), [&](const Term* i) {
-            return elements.find(i) != elements.end();
-        })) {
-        base = canonical_array_value(mgr, elements.find(domain[0])->second);
+    if (!domain.empty()) {
+        std::vector<std::pair<const Term*, const Term*>> all;
+        for (const Term* i : domain) {
+            auto found = std::find_if(
+                entries.begin(), entries.end(),
+                [i](const std::pair<const Term*, const Term*>& e) { return e.first == i; });
+            all.emplace_back(i, found == entries.end() ? base : found->second);
+        }
+        entries.swap(all);
+        base = entries[0].second;
     }
     entries.erase(std::remove_if(entries.begin(), entries.end(),
                                  [base](const std::pair<const Term*, const Term*>& e) {
