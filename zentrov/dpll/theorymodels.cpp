@@ -163,6 +163,9 @@ const Term* TManagerModelComputer::operator()(const Term* t) {
     VarSetter<bool> off(manager_->enabled_[own_index_], false, manager_->enabled_[own_index_]);
     TermManager* tm = manager_->term_manager_;
     const SymbolTag::tag tag = tm->get_tag(t->get_symbol());
+    if (termsimpl::is_value(tm, t, true)) {
+        return t;
+    }
     const Term* v = manager_->get_model_value(t);
     if (!v && tag == SymbolTag::ARRAY_READ) {
         // A read that the equality solver does not know: the solver of its
