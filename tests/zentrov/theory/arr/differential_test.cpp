@@ -475,6 +475,52 @@ TEST(ArrDifferential, RandomScriptsAgreeAndTheirModelsHold) {
     EXPECT_GT(decided, 0);
 }
 
+// A chain a(k+1) = store(a(k), k, k) asserted once, then rounds of reads of
+// the chain equated to values, each round pushed and popped: every answer
+// is the one the chain's values give (a(m)[q] is q below m and a0[q] from
+// m on), and every model holds.
+TEST(ArrDifferential, StoreChainRoundsPushedAndPoppedGetTheChainsAnswers) {
+    const int n = 16;
+    const int rounds = test_support::sample_size(8, 40);
+    const Setting settings[] = {{0, true, true}, {0, true, false}, {0, false, true}};
+    for (std::size_t s = 0; s < 3; ++s) {
+        std::string text = "(declare-fun a0 () (Array Int Int))\n";
+        for (int k = 0; k < n; ++k) {
+            const std::string next = "a" + std::to_string(k + 1);
+            text += "(declare-fun " + next + " () (Array Int Int))(assert (= " + next +
+                    " (store a" + std::to_string(k) + " " + std::to_string(k) + " " +
+                    std::to_string(k) + ")))\n";
+        }
+        std::vector<std::string> expected;
+        std::mt19937 rng(static_cast<unsigned>(s) + 1);
+        for (int round = 0; round < rounds; ++round) {
+            text += "(push 1)";
+            bool sat = true;
+            std::map<int, int> base_values;
+            const int reads = 1 + static_cast<int>(rng() % 3);
+            for (int r = 0; r < reads; ++r) {
+                const int m = 1 + static_cast<int>(rng() % n);
+                const int q = static_cast<int>(rng() % (n + 3));
+                const int v = static_cast<int>(rng() % (n + 3));
+                text += "(assert (= (select a" + std::to_string(m) + " " + std::to_string(q) +
+                        ") " + std::to_string(v) + "))";
+                if (q < m) {
+                    sat = sat && v == q;
+                } else if (!base_values.insert({q, v}).second) {
+                    sat = sat && base_values[q] == v;
+                }
+            }
+            text += "(check-sat)(pop 1)\n";
+            expected.push_back(sat ? "sat" : "unsat");
+        }
+        const Outcome o = arr_oracle::run(arr_oracle::script_of(text), settings[s], 20000);
+        EXPECT_EQ(o.answers, expected) << settings[s].text() << "\n" << text;
+        for (const std::string& f : o.faults) {
+            ADD_FAILURE() << settings[s].text() << ": " << f;
+        }
+    }
+}
+
 // ---- Fixtures -------------------------------------------------------------------------
 
 // "(K e)" stands for the constant array of the logic's array sort over e.
@@ -493,8 +539,9 @@ std::string expand_constants(const std::string& body, const std::string& array_s
 
 // Scripts that once got a wrong model, a failed model query or a wrong
 // answer, over the vocabularies of the random scripts, each decided in
-// every setting with substitution on and off: the answers are the expected
-// ones, every model holds. An answer "unsat|unknown" admits both.
+// every setting, with substitution on and off in turn (both with
+// TARNWICK_FULL_TESTS): the answers are the expected ones, every model
+// holds. An answer "unsat|unknown" admits both.
 TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
     struct Case {
         const char* name;
@@ -613,7 +660,9 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
          " (ite (= (store b i #b000) b) y y))))(check-sat)",
          "sat sat sat sat"},
     };
+    std::size_t index = 0;
     for (const Case& c : cases) {
+        ++index;
         const std::string text = std::string("(set-logic ") + logic_name(c.logic) + ")\n" +
                                  ScriptMaker(c.logic, 0, 2).declarations() +
                                  expand_constants(c.body, c.array_sort);
@@ -624,6 +673,9 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
             expected.push_back(w);
         }
         for (const bool substitute : {false, true}) {
+            if (!test_support::sampled(index + (substitute ? 1 : 0), 2)) {
+                continue;
+            }
             for (Setting setting : settings_for(substitute ? 0 : 1)) {
                 const Outcome o = arr_oracle::run(script, setting);
                 const std::string where = std::string(c.name) + ", " + setting.text();
