@@ -754,8 +754,8 @@ void ModelStore::compute() {
 }
 
 // The classes of the elements and indices of the open array values get
-// fresh values, then each array its value over them, in the one term that
-// equal values share.
+// their values, a theory's or fresh ones, then each array its value over
+// them, in the one term that equal values share.
 int ModelStore::settle_array_values(
     const std::vector<std::pair<const Term*, const Term*>>& open_arrays, int counter) {
     for (const auto& open : open_arrays) {

@@ -376,6 +376,8 @@ TEST(ArrDifferential, RandomScriptsAgreeAndTheirModelsHold) {
     const char* only = std::getenv("TARNWICK_ARR_LOGIC");
     const bool referee = arr_oracle::peers_installed();
     std::map<std::string, Tally> tallies;
+    // Why checks answered unknown, by the start of the solver's message.
+    std::map<std::string, int> unknowns;
     int reported = 0;
     int decided = 0;
     for (const Logic logic : all_logics) {
@@ -439,6 +441,9 @@ TEST(ArrDifferential, RandomScriptsAgreeAndTheirModelsHold) {
                         }
                     }
                 }
+                for (const std::string& why : o.unknown_reasons) {
+                    ++unknowns[why.substr(0, 60)];
+                }
                 t.wrong_answers += wrong;
                 t.wrong_models += !o.faults.empty();
                 if ((wrong || !o.faults.empty()) && reported++ < 10) {
@@ -470,6 +475,11 @@ TEST(ArrDifferential, RandomScriptsAgreeAndTheirModelsHold) {
                       << " refereed), " << t.sat << " sat, " << t.unsat << " unsat, " << t.unknown
                       << " unknown, " << t.wrong_answers << " wrong answers, " << t.wrong_models
                       << " wrong models\n";
+        }
+    }
+    if (count > 3) {
+        for (const auto& entry : unknowns) {
+            std::cout << entry.second << " unknown: " << entry.first << "\n";
         }
     }
     EXPECT_GT(decided, 0);
