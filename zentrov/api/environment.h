@@ -108,8 +108,10 @@ public:
     // Gives the engine's final conflict back as the assumptions it blames.
     class unsat_assumptions_iterator {
     public:
-        unsat_assumptions_iterator(const DpllSolver* dpll, const dpll::Lit* pos)
-            : dpll_(dpll), pos_(pos), value_() {}
+        // sources: the assumption each encoded atom stands for.
+        unsat_assumptions_iterator(const DpllSolver* dpll, const dpll::Lit* pos,
+                                   const hsh::HashMap<const Term*, const Term*>* sources)
+            : dpll_(dpll), pos_(pos), value_(), sources_(sources) {}
         TheoryLit operator*();
         unsat_assumptions_iterator& operator++() {
             ++pos_;
@@ -127,6 +129,7 @@ public:
         const DpllSolver* dpll_;
         const dpll::Lit* pos_;
         TheoryLit value_;
+        const hsh::HashMap<const Term*, const Term*>* sources_;
     };
 
     // The stored theory lemmas as disjunctions.
@@ -236,6 +239,11 @@ private:
     void release_itp_proof();
     void new_model_store();
 
+    // The atom the engine assumes for an assumption: the assumption itself,
+    // or its encoding when operators in it need defining constraints, which
+    // are asserted.
+    const Term* encoded_assumption(const Term* t);
+
     int do_check();
     int do_allsat(AllSatModelFoundHook* hook, const std::vector<const Term*>& important);
     void reset_after_interrupted();
@@ -279,6 +287,9 @@ private:
     TermNormalizer* normalizer;
     FreeCoder* free_coder;
     ConstraintEncoder* encoder;
+    // The assumptions of the last check that the engine assumed encoded, by
+    // their encodings.
+    hsh::HashMap<const Term*, const Term*> assumption_sources;
     PolarityChecker* polarity_checker;
     DpllClauseSink* dpll_sink;
     CNFGenerator* cnf_generator;

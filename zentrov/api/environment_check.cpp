@@ -137,6 +137,7 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
             reset_after_interrupted();
         }
         do_assert_stack();
+        assumption_sources.clear();
         std::vector<dpll::Lit> assumptions;
         // The formulas of open backtrack points hold only under their labels.
         for (const Term* label : bt_labels) {
@@ -144,11 +145,20 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
         }
         for (TheoryLit l : lits) {
             const Term* t = l.get_term();
+            const bool constant = t == mgr->make_true() || t == mgr->make_false();
             if (t->get_symbol()->get_output_type() != mgr->get_bool_type() ||
-                is_connective_or_constant(mgr, t->get_symbol())) {
+                (is_connective_or_constant(mgr, t->get_symbol()) && !constant)) {
                 throw error("assumptions can only be literals");
             }
             restore_free_inputs(t);
+            if (toplevel_propagator) {
+                toplevel_propagator->hold_constants(t);
+            }
+            const Term* source = t;
+            t = encoded_assumption(t);
+            if (t != source) {
+                assumption_sources[t] = source;
+            }
             int v = dpll->proxy_for_term(t);
             // Also with a variable: it may come from an earlier assumption,
             // made before the substitution, or sit under a label popped
@@ -239,10 +249,54 @@ void Environment::restore_definition(const Term* e) {
     convert(f);
 }
 
+const Term* Environment::encoded_assumption(const Term* t) {
+    if (unsat_level >= 0) {
+        return t;
+    }
+    init_aux();
+    std::vector<const Term*> constraints;
+    const Term* e = encoder->encode(t, &constraints);
+    const Term* definitions = mgr->make_true();
+    for (const Term* c : constraints) {
+        definitions = mgr->make_and(definitions, c);
+    }
+    assert_definitions(definitions);
+    // The values of if-then-else terms are defined where the formulas that
+    // hold them are converted.
+    bool has_ite = false;
+    std::vector<const Term*> stack{e};
+    hsh::HashSet<const Term*> seen;
+    walk_distinct_subterms(e, stack, seen, [&](const Term* u) {
+        has_ite = has_ite || mgr->is_term_ite(u->get_symbol(), nullptr);
+        return has_ite ? STOP_VISIT : VISIT_CHILDREN;
+    });
+    // true and false are literals of the script, not atoms of the engine.
+    const bool atom = !has_ite && e->get_symbol()->get_output_type() == mgr->get_bool_type() &&
+                      !is_connective_or_constant(mgr, e->get_symbol());
+    if (atom) {
+        return e;
+    }
+    // A fresh label stands for it, defined over the constants as they are
+    // before top-level substitution.
+    if (toplevel_propagator) {
+        assumption_restore_substituted(e);
+    }
+    const Term* label =
+        mgr->make_constant(mgr->make_unique_symbol(".assumption", mgr->get_bool_type()));
+    assert_definitions(mgr->make_iff(label, e));
+    return label;
+}
+
 TheoryLit Environment::unsat_assumptions_iterator::operator*() {
     const int v = dpll::lit_var(*pos_);
     const std::vector<const Term*>& terms = dpll_->get_var_terms();
     const Term* t = static_cast<std::size_t>(v) < terms.size() ? terms[v] : nullptr;
+    if (t && sources_) {
+        auto source = sources_->find(t);
+        if (source != sources_->end()) {
+            t = source->second;
+        }
+    }
     value_ = t ? TheoryLit(t, !dpll::lit_sign(*pos_)) : TheoryLit();
     return value_;
 }
@@ -251,12 +305,12 @@ Environment::unsat_assumptions_iterator Environment::unsat_assumptions_begin() {
     if (tracer) {
         tracer->trace_get_unsat_assumptions();
     }
-    return unsat_assumptions_iterator(dpll, dpll->get_conflict().data());
+    return unsat_assumptions_iterator(dpll, dpll->get_conflict().data(), &assumption_sources);
 }
 
 Environment::unsat_assumptions_iterator Environment::unsat_assumptions_end() {
     const std::vector<dpll::Lit>& c = dpll->get_conflict();
-    return unsat_assumptions_iterator(dpll, c.data() + c.size());
+    return unsat_assumptions_iterator(dpll, c.data() + c.size(), &assumption_sources);
 }
 
 void Environment::compute_model() {

@@ -391,8 +391,8 @@ const char* TheoryManager::unsupported_theory(unsigned needed, unsigned taken) c
         // A floating-point front without an inner solver decides nothing.
         const TheorySolver* s = solvers_[i].get();
         const auto* fp = dynamic_cast<const FPSolverInterface*>(s);
-        const bool without_solver = dynamic_cast<const TheoryWithoutSolver*>(s) ||
-                                    (fp && !fp->get_inner_solver());
+        const bool without_solver =
+            dynamic_cast<const TheoryWithoutSolver*>(s) || (fp && !fp->get_inner_solver());
         const bool undecided = ((taken >> i) & 1) == 0 && without_solver;
         // The interval solver has no link to the bit-vector solver: an atom over floats and
         // bit-vectors together would be decided in two unconnected halves.
@@ -462,6 +462,8 @@ void TheoryManager::tell_atom(const Term* atom, int var) {
     undo_.push_back(TCombUndoFrame::atom_told(var));
     if (!scan_suppressed_ && no_scan_vars_.find(var) == no_scan_vars_.end()) {
         update_interface_terms(atom);
+    } else {
+        record_term_groups(atom);
     }
     if (!boolean_args.empty()) {
         tell_boolean_arguments(boolean_args);
