@@ -253,17 +253,14 @@ void TheoryManager::record_term_groups(const Term* atom) {
             for (std::uint64_t k = 0; k < t->get_arity(); ++k) {
                 const Term* c = t->get_child(k);
                 if (detector_.as_constant(c) && detector_.owner_in(g, c)) {
-                    TSolverIndexSet& e = term_groups_[c];
-                    if (((e.mask >> g) & 1) == 0) {
-                        e.mask = static_cast<std::uint16_t>(e.mask | (1u << g));
-                        ++e.count;
-                        undo_.push_back(TCombUndoFrame::term_group(c, g));
-                    }
+                    detector_.set_group_bit(c, g);
                 }
             }
         }
         return VISIT_CHILDREN;
     });
+    // A constant that this gave its second group is shared from now on.
+    announce_new_interface_terms();
 }
 
 // ---- Collecting interface terms and candidate pairs --------------------------
@@ -277,6 +274,12 @@ void TheoryManager::update_interface_terms(const Term* atom) {
     }
     visitor_.visit(atom, true);
     detector_.update_const_eqs();
+    announce_new_interface_terms();
+}
+
+// The interface terms of the last detection are told to the solvers and
+// paired with the others.
+void TheoryManager::announce_new_interface_terms() {
     const std::vector<const Term*>& found = detector_.new_terms_;
     for (const Term* t : found) {
         for (int i = 0; i < NUM_SOLVERS; ++i) {

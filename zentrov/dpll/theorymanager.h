@@ -300,11 +300,12 @@ public:
 
     // ---- Theory combination ---------------------------------------------------
     void update_interface_terms(const Term* atom);
-    // done: new interface equalities were made. -1, or a decision level below
-    // which an existing interface equality must be assigned again.
+    void announce_new_interface_terms();
     void record_term_groups(const Term* atom);
     // Whether the solver's model gives both terms a value.
     bool knows_both(int solver, const Term* a, const Term* b);
+    // done: new interface equalities were made. -1, or a decision level below
+    // which an existing interface equality must be assigned again.
     int generate_interface_equalities(bool* done);
     // Adds (a, b) to the candidate pairs unless their types are unrelated,
     // both are numerals or both are Boolean.
