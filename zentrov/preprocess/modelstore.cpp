@@ -811,6 +811,11 @@ int ModelStore::value_class(const Term* x, int counter) {
     if (is_good_model_value(n)) {
         return counter;
     }
+    if (is_bool(x)) {
+        // An atom takes its truth from the values of its arguments.
+        return mgr_->is_constant(x->get_symbol()) ? set_abstract_model_value(n, counter, true)
+                                                  : counter;
+    }
     if (theory_manager_ && !is_array(x)) {
         const Term* v = theory_manager_->get_model_value(x);
         if (v && v != x && is_good_model_value(v)) {
