@@ -9,6 +9,7 @@
 #include "zentrov/preprocess/polaritychecker.h"
 #include "zentrov/proof/atomclassifier.h"
 #include "zentrov/terms/termmanager.h"
+#include "zentrov/theory/euf/eufsolver.h"
 #include "zentrov/theory/euf/eufsolverinterface.h"
 #include "zentrov/theory/fp/fpbvcombination.h"
 #include "zentrov/utils/varsetter.h"
@@ -258,17 +259,14 @@ void TheoryManager::record_term_groups(const Term* atom) {
             for (std::uint64_t k = 0; k < t->get_arity(); ++k) {
                 const Term* c = t->get_child(k);
                 if (detector_.as_constant(c) && detector_.owner_in(g, c)) {
-                    TSolverIndexSet& e = term_groups_[c];
-                    if (((e.mask >> g) & 1) == 0) {
-                        e.mask = static_cast<std::uint16_t>(e.mask | (1u << g));
-                        ++e.count;
-                        undo_.push_back(TCombUndoFrame::term_group(c, g));
-                    }
+                    detector_.set_group_bit(c, g);
                 }
             }
         }
         return VISIT_CHILDREN;
     });
+    // A constant that this gave its second group is shared from now on.
+    announce_new_interface_terms();
 }
 
 // ---- Collecting interface terms and candidate pairs --------------------------
@@ -282,6 +280,12 @@ void TheoryManager::update_interface_terms(const Term* atom) {
     }
     visitor_.visit(atom, true);
     detector_.update_const_eqs();
+    announce_new_interface_terms();
+}
+
+// The interface terms of the last detection are told to the solvers and
+// paired with the others.
+void TheoryManager::announce_new_interface_terms() {
     const std::vector<const Term*>& found = detector_.new_terms_;
     for (const Term* t : found) {
         for (int i = 0; i < NUM_SOLVERS; ++i) {
@@ -339,6 +343,49 @@ bool TheoryManager::check_same_args(const Term* a, const Term* b) {
             log(4) << "terms " << outshallowterm{term_manager_, a} << " and "
                    << outshallowterm{term_manager_, b} << " arguments of " << p.symbol->get_name()
                    << " in position " << p.position << endlog;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A term of an interface equality stands for its whole equality class: the
+// argument positions of every member count.
+void TheoryManager::class_arg_positions(hsh::HashMap<const Term*, ArgPosSet>& out) {
+    out.clear();
+    if (!config_->pairwise_interface_eq || !enabled_[EUF]) {
+        return;
+    }
+    // A query brings the equality solver back to the whole assignment.
+    euf_->equal_in_model(term_manager_->make_true(), term_manager_->make_true());
+    euf::Solver& egraph = *euf_->get_solver();
+    for (const auto& entry : arg_positions_) {
+        if (!egraph.has_node(entry.first)) {
+            continue;
+        }
+        ArgPosSet& positions = out[egraph.get_representative(entry.first)];
+        for (const ArgPos& p : entry.second) {
+            positions.insert(p);
+        }
+    }
+}
+
+bool TheoryManager::check_same_class_args(const hsh::HashMap<const Term*, ArgPosSet>& positions,
+                                          const Term* a, const Term* b) {
+    if (positions.size() == 0) {
+        return false;
+    }
+    euf::Solver& egraph = *euf_->get_solver();
+    if (!egraph.has_node(a) || !egraph.has_node(b)) {
+        return false;
+    }
+    auto pa = positions.find(egraph.get_representative(a));
+    auto pb = positions.find(egraph.get_representative(b));
+    if (pa == positions.end() || pb == positions.end()) {
+        return false;
+    }
+    for (const ArgPos& p : pa->second) {
+        if (p.position >= 0 && pb->second.find(p) != pb->second.end()) {
             return true;
         }
     }
@@ -438,26 +485,36 @@ int TheoryManager::generate_interface_equalities(bool* done) {
     }
 
     // Model-based pass: a non-equality solver's model makes the two equal,
-    // the equality solver's does not.
+    // the equality solver's does not; or the equality solver makes them
+    // equal, and the model of the solver of their type does not (congruences
+    // over arrays and functions are not propagated to it).
     std::vector<const Term*> needed;
+    hsh::HashMap<const Term*, ArgPosSet> class_positions;
+    if (config_->eq_propagation) {
+        class_arg_positions(class_positions);
+    }
     for (const std::pair<const Term*, const Term*>& pair : *pending_pairs_) {
         const Term* a = pair.first;
         const Term* b = pair.second;
-        if (config_->eq_propagation && !check_same_args(a, b)) {
+        if (config_->eq_propagation && !check_same_args(a, b) &&
+            !check_same_class_args(class_positions, a, b)) {
             continue;
         }
         const bool euf_equal = euf_->equal_in_model(a, b);
         for (int i = LA; i < NUM_SOLVERS; ++i) {
-            if (!enabled_[i]) {
+            if (!enabled_[i] || solvers_[i]->is_euf_extension()) {
                 continue;
             }
             // The equality solver's merge must reach a solver whose model
             // keeps the two apart, also when it was not propagated.
             const bool equal = solvers_[i]->equal_in_model(a, b);
-            if (equal != euf_equal && (equal || knows_both(i, a, b))) {
-                needed.push_back(make_interface_equality(term_manager_, a, b));
-                break;
+            if (equal == euf_equal ||
+                (!equal && !model_computer_->handles_type(solvers_[i].get(), a) &&
+                 !knows_both(i, a, b))) {
+                continue;
             }
+            needed.push_back(make_interface_equality(term_manager_, a, b));
+            break;
         }
     }
 

@@ -133,6 +133,38 @@ TEST_F(CombinationTest, GroupBitsSpreadAcrossConstantEqualities) {
     EXPECT_EQ(mask(x), 2u);
 }
 
+// An atom told without a walk for interface terms (a lemma's) still gives
+// its constants their groups: one that is in both groups then is an
+// interface term, told to the solvers.
+TEST_F(CombinationTest, AnAtomToldWithoutAWalkSharesTheConstantItGivesASecondGroup) {
+    th.make();
+    zent::TermManager& tm = th.e.tm;
+    th.factory.euf->alien = [&tm](const Term* t) {
+        return tm.get_tag(t->get_symbol()) == zent::SymbolTag::LEQ;
+    };
+    th.factory.la->alien = [&tm](const Term* t) {
+        return tm.is_uninterpreted_function(t->get_symbol());
+    };
+    const auto everything = [](const Term*) { return true; };
+    th.factory.bv->alien = everything;
+    th.factory.fp->alien = everything;
+    th.factory.arr->alien = everything;
+    const Term* x = th.int_constant("x");
+    const zent::DataType* int_type = tm.get_integer_type();
+    const Term* p_x = tm.make_uninterpreted_function(
+        tm.make_symbol("p", tm.get_function_type({int_type}, tm.get_bool_type())), {x});
+
+    th.var(p_x);
+    EXPECT_EQ(mask(x), 1u);
+    EXPECT_TRUE(interface_terms().empty());
+    th->scan_suppressed_ = true;
+    th.var(leq0(x));
+    th->scan_suppressed_ = false;
+    EXPECT_EQ(mask(x), 3u);
+    EXPECT_EQ(interface_terms(), std::set<const Term*>{x});
+    EXPECT_EQ(th.factory.la->notified, std::vector<const Term*>{x});
+}
+
 TEST_F(CombinationTest, CandidatePairsNeedRelatedTypesAndANonNumeral) {
     th.make(3);
     th->pending_pairs_.reset(new std::vector<std::pair<const Term*, const Term*>>());

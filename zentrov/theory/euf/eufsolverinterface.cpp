@@ -611,8 +611,9 @@ void EufSolverInterface::build_model(const hsh::HashSet<const Term*>& interface_
             line << " - " << m->to_shallow_str() << " ";
         }
         line << "\n-------------------------" << endlog;
+        // Kept under the value, which the theory manager asks with.
         if (!shared) {
-            model_classes_[r] = members;
+            model_classes_[v] = members;
         }
     }
 }
