@@ -709,7 +709,9 @@ TEST(IEEEFloatDifferential, ConversionsAgainstHost) {
                 const int saved = std::fegetround();
                 std::fesetround(kHostModes[m]);
                 volatile double vd = d;
-                const double rounded = std::nearbyint(vd);
+                // Volatile results: the compiler may not move the operation
+                // past the restored rounding mode.
+                volatile double rounded = std::nearbyint(vd);
                 std::fesetround(saved);
                 IEEEFloat v = make(kDouble, a, kModes[m]);
                 EXPECT_EQ(v.to_integer(64), QNumber(static_cast<long>(rounded)))
@@ -725,9 +727,9 @@ TEST(IEEEFloatDifferential, ConversionsAgainstHost) {
             const int saved = std::fegetround();
             std::fesetround(kHostModes[m]);
             volatile double vn = static_cast<double>(n), vden = static_cast<double>(den);
-            const double quotient = vn / vden;
+            volatile double quotient = vn / vden;
             volatile long big = n * 1000003L + 7;
-            const float as_float = static_cast<float>(big);
+            volatile float as_float = static_cast<float>(big);
             std::fesetround(saved);
             EXPECT_EQ(bits_of(IEEEFloat::from_number(QNumber(n, den), kDouble, kModes[m])),
                       double_bits(quotient));
