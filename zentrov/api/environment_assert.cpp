@@ -13,6 +13,7 @@
 #include "zentrov/printer/apitracer.h"
 #include "zentrov/proof/atomclassifier.h"
 #include "zentrov/simplify/termnormalizer.h"
+#include "zentrov/terms/fpconversions.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/utils/varmethodsetter.h"
 
@@ -262,6 +263,7 @@ void Environment::do_assert_formula(const Term* f) {
         return;
     }
     log(1) << "preprocessing..." << endlog;
+    f = define_fp_to_sbv(*mgr, f);
     if (free_coder) {
         free_coder->open_session();
     }
