@@ -10,6 +10,7 @@
 #include "zentrov/dpll/theorymanager.h"
 #include "zentrov/preprocess/modelstore.h"
 #include "zentrov/proof/unsatcorestore.h"
+#include "zentrov/terms/fproundingmodes.h"
 #include "zentrov/terms/theorylit.h"
 #include "zentrov/utils/configuration.h"
 #include "zentrov/utils/exception.h"
@@ -237,6 +238,12 @@ private:
     void new_model_store();
 
     int do_check();
+    // The search of do_check or under assumptions; answers sat only for a
+    // model over the four rounding modes the solvers know, and unknown when
+    // a rounding-mode term must stand for the fifth mode.
+    int solve_with_fifth_rounding(const std::vector<TheoryLit>& lits, bool assumed);
+    int solve_under(const std::vector<TheoryLit>& lits);
+    int do_solve();
     int do_allsat(AllSatModelFoundHook* hook, const std::vector<const Term*>& important);
     void reset_after_interrupted();
     void assert_pending();
@@ -296,6 +303,8 @@ private:
     bool interrupted;
     ApiTracer* tracer;
     std::ostream* trace_stream;
+    // Made with the first assertion; its flags live as long as the manager.
+    std::unique_ptr<FifthRoundingMode> fifth_rounding;
 };
 
 } // namespace zent

@@ -263,7 +263,10 @@ void Environment::do_assert_formula(const Term* f) {
         return;
     }
     log(1) << "preprocessing..." << endlog;
-    f = define_fp_to_sbv(*mgr, f);
+    if (!fifth_rounding) {
+        fifth_rounding = std::make_unique<FifthRoundingMode>(*mgr);
+    }
+    f = define_fp_to_sbv(*mgr, (*fifth_rounding)(f));
     if (free_coder) {
         free_coder->open_session();
     }

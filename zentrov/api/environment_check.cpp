@@ -72,6 +72,38 @@ int Environment::do_check() {
         status = 0;
         return 0;
     }
+    return solve_with_fifth_rounding({}, false);
+}
+
+int Environment::solve_with_fifth_rounding(const std::vector<TheoryLit>& lits, bool assumed) {
+    const std::size_t flags = fifth_rounding ? fifth_rounding->flags().size() : 0;
+    if (flags == 0) {
+        return assumed ? solve_under(lits) : do_solve();
+    }
+    std::vector<TheoryLit> four_modes(lits);
+    for (const Term* flag : fifth_rounding->flags()) {
+        four_modes.emplace_back(flag, true);
+    }
+    if (solve_under(four_modes) == 1) {
+        return 1;
+    }
+    // Unsat over four modes: over five, unsat or undecided.
+    const int r = assumed ? solve_under(lits) : do_solve();
+    if (r == 1) {
+        delete_model_store();
+        status = -1;
+        return -1;
+    }
+    return r;
+}
+
+int Environment::do_solve() {
+    delete_model_store();
+    status = -1;
+    if (unsat_level >= 0) {
+        status = 0;
+        return 0;
+    }
     log(1) << "searching..." << endlog;
     if (unsat_core_store) {
         unsat_core_store->new_search();
@@ -137,6 +169,16 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
             reset_after_interrupted();
         }
         do_assert_stack();
+        return solve_with_fifth_rounding(lits, true);
+    } catch (...) {
+        interrupted = true;
+        status = -1;
+        throw;
+    }
+}
+
+int Environment::solve_under(const std::vector<TheoryLit>& lits) {
+    try {
         std::vector<dpll::Lit> assumptions;
         // The formulas of open backtrack points hold only under their labels.
         for (const Term* label : bt_labels) {

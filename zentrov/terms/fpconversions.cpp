@@ -122,28 +122,30 @@ bool fp_to_sbv_value(const IEEEFloat& x, unsigned mode, unsigned long w, QNumber
     return true;
 }
 
-const Term* make_fp_to_sbv_unspecified(TermManager& mgr, const Symbol* s, const Term* rm,
-                                       const Term* x) {
+const Term* make_fp_to_sbv_unspecified_of_mode(TermManager& mgr, const Symbol* s, unsigned mode,
+                                               const Term* x) {
     unsigned long e = 0;
     unsigned long sig = 0;
     unsigned long w = 0;
     mgr.is_fp_to_bv(s, &e, &sig, &w);
     static const char* const names[] = {"RNE", "RTZ", "RTP", "RTN", "other"};
     const DataType* type = mgr.get_function_type({mgr.get_fp_type(e, sig)}, mgr.get_bv_type(w));
-    auto function_of = [&](unsigned mode) {
-        const std::string name = std::string("fp.to_sbv.unspecified.") + names[mode] + "." +
-                                 std::to_string(e) + "." + std::to_string(sig) + "." +
-                                 std::to_string(w);
-        return mgr.make_uninterpreted_function(mgr.make_symbol(name, type), {x});
-    };
+    const std::string name = std::string("fp.to_sbv.unspecified.") + names[mode < 4 ? mode : 4] +
+                             "." + std::to_string(e) + "." + std::to_string(sig) + "." +
+                             std::to_string(w);
+    return mgr.make_uninterpreted_function(mgr.make_symbol(name, type), {x});
+}
+
+const Term* make_fp_to_sbv_unspecified(TermManager& mgr, const Symbol* s, const Term* rm,
+                                       const Term* x) {
     const unsigned mode = constant_mode(mgr, rm);
     if (mode < 4) {
-        return function_of(mode);
+        return make_fp_to_sbv_unspecified_of_mode(mgr, s, mode, x);
     }
-    const Term* result = function_of(4);
+    const Term* result = make_fp_to_sbv_unspecified_of_mode(mgr, s, 4, x);
     for (unsigned m = 4; m-- > 0;) {
-        result =
-            mgr.make_term_ite(mgr.make_equal(rm, mode_constant(mgr, m)), function_of(m), result);
+        result = mgr.make_term_ite(mgr.make_equal(rm, mode_constant(mgr, m)),
+                                   make_fp_to_sbv_unspecified_of_mode(mgr, s, m, x), result);
     }
     return result;
 }

@@ -28,6 +28,9 @@ bool fp_to_sbv_value(const IEEEFloat& x, unsigned mode, unsigned long w, QNumber
 // A mode none of the four constants stands for has a function of its own.
 const Term* make_fp_to_sbv_unspecified(TermManager& mgr, const Symbol* s, const Term* rm,
                                        const Term* x);
+// The function of one mode (0 to 3, any other number for a fifth mode).
+const Term* make_fp_to_sbv_unspecified_of_mode(TermManager& mgr, const Symbol* s, unsigned mode,
+                                               const Term* x);
 
 // Whether the result of t = fp_to_bv(rm, x) is specified, as comparisons
 // of x with constants of its format.

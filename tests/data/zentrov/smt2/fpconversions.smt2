@@ -50,5 +50,17 @@
 (assert (not (= ((_ fp.to_sbv 4) RNE x) #b1000)))
 (check-sat)
 (pop 1)
+; The rounding-mode sort has five values: a term distinct from the four
+; that have names is the fifth, which the solver does not decide.
+(declare-fun r () RoundingMode)
+(push 1)
+(assert (distinct r RNE RTP RTN RTZ))
+(check-sat)
+(pop 1)
+(push 1)
+(assert (distinct r RNE RTP RTN))
+(assert (not (= (fp.add r x y) (fp.add RTZ x y))))
+(check-sat)
+(pop 1)
 (assert (not (= ((_ fp.to_sbv 4) RNE ((_ to_fp 5 11) RNE (- 8.5))) #b1000)))
 (check-sat)
