@@ -495,8 +495,10 @@ TEST(AcdclDifferential, RoundingLemmaGivenUnderAPopIsGivenAgain) {
     solver.get_lemma(again);
     EXPECT_EQ(lemma, again);
 
-    // x * x is a zero only when rounded down or to zero, or x is a zero:
-    // with only RTP left the problem is unsat, before the pop and after.
+    // x * x is a zero only when rounded down, to zero or to nearest, or x
+    // is a zero: with RTP left it is unsat, and only the fifth rounding mode
+    // (ties away) satisfies it, which no check decides: unknown, before the
+    // pop and after.
     zent_config cfg = zent_create_config();
     ASSERT_EQ(0, zent_set_option(cfg, "theory.fp.mode", "2"));
     zent_env env = zent_create_env(cfg);
@@ -508,9 +510,9 @@ TEST(AcdclDifferential, RoundingLemmaGivenUnderAPopIsGivenAgain) {
         ASSERT_EQ(0, zent_assert_formula(env, zent_from_string(env, text))) << text;
     }
     ASSERT_EQ(0, zent_push_backtrack_point(env));
-    EXPECT_EQ(ZENT_UNSAT, zent_solve(env)) << zent_last_error_message(env);
+    EXPECT_EQ(ZENT_UNKNOWN, zent_solve(env)) << zent_last_error_message(env);
     ASSERT_EQ(0, zent_pop_backtrack_point(env));
-    EXPECT_EQ(ZENT_UNSAT, zent_solve(env)) << zent_last_error_message(env);
+    EXPECT_EQ(ZENT_UNKNOWN, zent_solve(env)) << zent_last_error_message(env);
     zent_destroy_env(env);
 }
 
