@@ -313,10 +313,17 @@ void FpBvLazySolver::cancel_until(int level) {
 void FpBvLazySolver::push_backtrack_point() {
     tell_pending();
     private_->push_backtrack_point();
+    encoder_marks_.push_back(encoder_.num_encoded());
 }
 
 void FpBvLazySolver::pop_backtrack_point() {
     private_->pop_backtrack_point();
+    // The side constraints told since the push are gone with it: what is
+    // encoded again gets its side constraints again.
+    if (!encoder_marks_.empty()) {
+        encoder_.retract_to(encoder_marks_.back());
+        encoder_marks_.pop_back();
+    }
 }
 
 // ---- The check ------------------------------------------------------------------------------

@@ -146,6 +146,8 @@ private:
     FpBvEncoder encoder_;
     std::unique_ptr<bv::lazy::LazyBVSolverInterface> private_;
     std::deque<const Term*> pending_atoms_;
+    // The encoder's number of encodings at each open backtrack point.
+    std::vector<std::size_t> encoder_marks_;
     std::vector<TheoryLit> trail_;
     hsh::HashSet<const Term*> constraint_atoms_;
     EncodingTable encodings_;

@@ -91,8 +91,6 @@ TEST(FpConversions, EveryModeAnswersAsThePeers) {
             zent_assert_formula(run.env, run.term("(or p (not p))"));
             for (const Case& c : conversion_cases) {
                 const std::string text = c.assertions[0];
-                if (c.over_functions && mode == 0)
-                    continue; // beside the lazy solver: not yet decided
                 zent_push_backtrack_point(run.env);
                 for (const char* a : c.assertions) {
                     ASSERT_EQ(0, zent_assert_formula(run.env, run.term(a)));
@@ -104,8 +102,8 @@ TEST(FpConversions, EveryModeAnswersAsThePeers) {
                         << what << ": " << text << " answered " << asserted << " "
                         << zent_last_error_message(run.env);
                 zent_pop_backtrack_point(run.env);
-                if (c.over_functions)
-                    continue; // assumed atoms over functions over floats: not yet decided
+                if (c.over_functions && mode == 2)
+                    continue;
                 // The same as assumptions: each assertion through an atom of its own.
                 std::vector<zent_term> atoms;
                 zent_push_backtrack_point(run.env);
@@ -124,6 +122,35 @@ TEST(FpConversions, EveryModeAnswersAsThePeers) {
                 zent_pop_backtrack_point(run.env);
             }
             EXPECT_EQ(ZENT_SAT, zent_solve(run.env)) << what;
+        }
+    }
+}
+
+// Each case in a backtrack point, then again at the top after the pop: the
+// encodings made in the point, and the side constraints and shared bits that
+// went with it, are made anew.
+TEST(FpConversions, AnsweredAgainAfterAPop) {
+    for (int mode = 0; mode < 2; ++mode) {
+        for (int bit_blast = 0; bit_blast < 3; ++bit_blast) {
+            if (!test_support::sampled(static_cast<std::size_t>(bit_blast + mode), 3))
+                continue;
+            const std::string what =
+                "mode " + std::to_string(mode) + ", bit-blast mode " + std::to_string(bit_blast);
+            for (const Case& c : conversion_cases) {
+                ConversionEnv run(mode, bit_blast);
+                for (int top = 0; top < 2; ++top) {
+                    if (!top)
+                        zent_push_backtrack_point(run.env);
+                    for (const char* a : c.assertions) {
+                        ASSERT_EQ(0, zent_assert_formula(run.env, run.term(a)));
+                    }
+                    EXPECT_EQ(c.answer, zent_solve(run.env))
+                        << what << (top ? ", after the pop: " : ": ") << c.assertions[0] << " "
+                        << zent_last_error_message(run.env);
+                    if (!top)
+                        zent_pop_backtrack_point(run.env);
+                }
+            }
         }
     }
 }

@@ -177,8 +177,7 @@ TEST(FpBvDifferential, BitsSharedAgainAfterAPop) {
         script = generator.script(format, other, 14);
     }
     const std::vector<std::string> expected = {"sat", "unsat", "sat", "sat", "sat"};
-    // Lazy solver with bit-blast mode 0 still answers unsat on the last check.
-    const std::vector<std::pair<int, int>> runs = {{0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}};
+    const std::vector<std::pair<int, int>> runs = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}};
     for (const auto& r : runs) {
         FlatRun run(r.first, r.second);
         EXPECT_EQ(expected, run.run(script))
