@@ -10,6 +10,7 @@
 #include "zentrov/dpll/theorymanager.h"
 #include "zentrov/preprocess/modelstore.h"
 #include "zentrov/proof/unsatcorestore.h"
+#include "zentrov/terms/fpconversions.h"
 #include "zentrov/terms/fproundingmodes.h"
 #include "zentrov/terms/theorylit.h"
 #include "zentrov/utils/configuration.h"
@@ -109,8 +110,10 @@ public:
     // Gives the engine's final conflict back as the assumptions it blames.
     class unsat_assumptions_iterator {
     public:
-        unsat_assumptions_iterator(const DpllSolver* dpll, const dpll::Lit* pos)
-            : dpll_(dpll), pos_(pos), value_() {}
+        // assumed: the atom that an assumption stood in for, by stand-in.
+        unsat_assumptions_iterator(const DpllSolver* dpll, const dpll::Lit* pos,
+                                   const hsh::HashMap<const Term*, const Term*>* assumed)
+            : dpll_(dpll), pos_(pos), assumed_(assumed), value_() {}
         TheoryLit operator*();
         unsat_assumptions_iterator& operator++() {
             ++pos_;
@@ -127,6 +130,7 @@ public:
     private:
         const DpllSolver* dpll_;
         const dpll::Lit* pos_;
+        const hsh::HashMap<const Term*, const Term*>* assumed_;
         TheoryLit value_;
     };
 
@@ -238,10 +242,22 @@ private:
     void new_model_store();
 
     int do_check();
-    // The search of do_check or under assumptions; answers sat only for a
-    // model over the four rounding modes the solvers know, and unknown when
-    // a rounding-mode term must stand for the fifth mode.
+    // The search of do_check or under assumptions, over five rounding
+    // modes; answers sat only for a model over the four the solvers know,
+    // and unknown when a rounding-mode term must stand for the fifth mode.
     int solve_with_fifth_rounding(const std::vector<TheoryLit>& lits, bool assumed);
+    // The formula with the meaning of the rounding modes and of conversions
+    // to an integer spelled out for the solvers.
+    const Term* with_fp_semantics(const Term* f);
+    // Puts the definitions of the choices of the fifth rounding mode that
+    // the engine lacks into it: only a search over five modes needs them.
+    void define_fifth_choices();
+    // The literal to assume for l: l itself, or a fresh atom defined as
+    // l's atom with its meaning spelled out, or with the definitions of its
+    // if-then-else terms.
+    TheoryLit assumption_stand_in(TheoryLit l);
+    // Restores the definitions of the substituted subterms of t.
+    void restore_substituted_subterms(const Term* t);
     int solve_under(const std::vector<TheoryLit>& lits);
     int do_solve();
     int do_allsat(AllSatModelFoundHook* hook, const std::vector<const Term*>& important);
@@ -303,8 +319,21 @@ private:
     bool interrupted;
     ApiTracer* tracer;
     std::ostream* trace_stream;
-    // Made with the first assertion; its flags live as long as the manager.
     std::unique_ptr<FifthRoundingMode> fifth_rounding;
+    struct FifthChoice {
+        const Term* definition;
+        int group;       // of the formula that made it
+        int asserted_at; // the depth at which the engine got it, or -1
+    };
+    // Those of the choices live, and their number at each backtrack point.
+    std::vector<FifthChoice> fifth_choices;
+    std::vector<std::size_t> fifth_choice_marks;
+    std::unique_ptr<FpToSbvDefinitions> fp_to_sbv_definitions;
+    // Assumed atoms whose meaning needs spelling out, and their stand-ins;
+    // those assumed as they are.
+    hsh::HashMap<const Term*, const Term*> stand_in_of;
+    hsh::HashMap<const Term*, const Term*> assumed_of;
+    hsh::HashSet<const Term*> plain_assumptions;
 };
 
 } // namespace zent

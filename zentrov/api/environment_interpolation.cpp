@@ -67,6 +67,12 @@ const Term* Environment::get_interpolant(const std::vector<int>& groups_of_a) {
                                                                : itp::Interpolator::MCMILLAN;
     itp::Interpolator interpolator(dpll, theory_manager, classifier);
     const Term* itp = interpolator.get_interpolant(itp_proof, algorithm);
+    // Over the symbols of the formulas as asserted.
+    try {
+        itp = fifth_rounding->original_of(itp);
+    } catch (const Exception& e) {
+        throw error(e.get_msg());
+    }
     TermAigSimplifier simplifier(mgr, nullptr);
     return simplifier(itp);
 }

@@ -1,5 +1,6 @@
 #include "zentrov/terms/fpconversions.h"
 
+#include "zentrov/terms/symboltag.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/utils/bvnumber.h"
 #include "zentrov/utils/hashmap.h"
@@ -75,6 +76,8 @@ const Term* in_range(TermManager& mgr, Bounds& b, unsigned mode, unsigned long w
         return mgr.make_and(b.gt(QNumber(0) - n - one), b.le(n - one));
     case IEEEFloat::RTN:
         return mgr.make_and(b.ge(QNumber(0) - n), b.lt(n));
+    case 4: // to nearest, ties away from zero
+        return mgr.make_and(b.gt(QNumber(0) - n - half), b.lt(n - half));
     default:
         return mgr.make_and(w > 1 ? b.ge(QNumber(0) - n - half) : b.gt(QNumber(0) - n - half),
                             w > 1 ? b.lt(n - half) : b.le(n - half));
@@ -150,6 +153,15 @@ const Term* make_fp_to_sbv_unspecified(TermManager& mgr, const Symbol* s, const 
     return result;
 }
 
+const Term* make_fp_to_sbv_in_range_ties_away(TermManager& mgr, const Term* t) {
+    unsigned long e = 0;
+    unsigned long sig = 0;
+    unsigned long w = 0;
+    mgr.is_fp_to_bv(t->get_symbol(), &e, &sig, &w);
+    Bounds bounds(mgr, t->get_child(1), e, sig);
+    return in_range(mgr, bounds, 4, w);
+}
+
 const Term* make_fp_to_sbv_in_range(TermManager& mgr, const Term* t) {
     unsigned long e = 0;
     unsigned long sig = 0;
@@ -170,19 +182,18 @@ const Term* make_fp_to_sbv_in_range(TermManager& mgr, const Term* t) {
     return result;
 }
 
-const Term* define_fp_to_sbv(TermManager& mgr, const Term* formula) {
-    hsh::HashMap<const Term*, const Term*> done;
+const Term* FpToSbvDefinitions::operator()(const Term* formula) {
     std::vector<const Term*> stack{formula};
     std::vector<const Term*> args;
     while (!stack.empty()) {
         const Term* u = stack.back();
-        if (done.find(u) != done.end()) {
+        if (done_.find(u) != done_.end()) {
             stack.pop_back();
             continue;
         }
         bool pushed = false;
         for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
-            if (done.find(u->get_child(i)) == done.end()) {
+            if (done_.find(u->get_child(i)) == done_.end()) {
                 stack.push_back(u->get_child(i));
                 pushed = true;
             }
@@ -194,18 +205,18 @@ const Term* define_fp_to_sbv(TermManager& mgr, const Term* formula) {
         args.clear();
         bool changed = false;
         for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
-            args.push_back(done.find(u->get_child(i))->second);
+            args.push_back(done_.find(u->get_child(i))->second);
             changed = changed || args.back() != u->get_child(i);
         }
-        const Term* v = changed ? mgr.make_term(u->get_symbol(), args) : u;
-        if (mgr.get_tag(v->get_symbol()) == SymbolTag::FP_TO_BV) {
-            v = mgr.make_term_ite(
-                make_fp_to_sbv_in_range(mgr, v), v,
-                make_fp_to_sbv_unspecified(mgr, v->get_symbol(), v->get_child(0), v->get_child(1)));
+        const Term* v = changed ? mgr_.make_term(u->get_symbol(), args) : u;
+        if (mgr_.get_tag(v->get_symbol()) == SymbolTag::FP_TO_BV) {
+            v = mgr_.make_term_ite(make_fp_to_sbv_in_range(mgr_, v), v,
+                                   make_fp_to_sbv_unspecified(mgr_, v->get_symbol(),
+                                                              v->get_child(0), v->get_child(1)));
         }
-        done[u] = v;
+        done_[u] = v;
     }
-    return done.find(formula)->second;
+    return done_.find(formula)->second;
 }
 
 } // namespace zent

@@ -6,13 +6,13 @@
 #ifndef ZENTROV_TERMS_FPCONVERSIONS_H
 #define ZENTROV_TERMS_FPCONVERSIONS_H
 
+#include "zentrov/terms/term.h"
+#include "zentrov/utils/hashmap.h"
 #include "zentrov/utils/ieeefloat.h"
 #include "zentrov/utils/qnumber.h"
 
 namespace zent {
 
-class Symbol;
-class Term;
 class TermManager;
 
 // The integer x rounds to under mode (0 to 3 as in IEEEFloat); x finite.
@@ -33,12 +33,25 @@ const Term* make_fp_to_sbv_unspecified_of_mode(TermManager& mgr, const Symbol* s
                                                const Term* x);
 
 // Whether the result of t = fp_to_bv(rm, x) is specified, as comparisons
-// of x with constants of its format.
+// of x with constants of its format; the same when x is rounded to nearest
+// with ties away from zero, whatever rm.
 const Term* make_fp_to_sbv_in_range(TermManager& mgr, const Term* t);
+const Term* make_fp_to_sbv_in_range_ties_away(TermManager& mgr, const Term* t);
 
-// The formula with every conversion t to a signed integer replaced by
-// (ite in_range t unspecified).
-const Term* define_fp_to_sbv(TermManager& mgr, const Term* formula);
+// Formulas with every conversion t to a signed integer replaced by
+// (ite in_range t unspecified); what it rewrote it remembers.
+class FpToSbvDefinitions {
+public:
+    explicit FpToSbvDefinitions(TermManager& mgr) : mgr_(mgr) {}
+    FpToSbvDefinitions(const FpToSbvDefinitions&) = delete;
+    FpToSbvDefinitions& operator=(const FpToSbvDefinitions&) = delete;
+
+    const Term* operator()(const Term* formula);
+
+private:
+    TermManager& mgr_;
+    hsh::HashMap<const Term*, const Term*> done_;
+};
 
 } // namespace zent
 

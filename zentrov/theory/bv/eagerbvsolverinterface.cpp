@@ -117,7 +117,13 @@ void EagerBVSolverInterface::notify_interface_term(const Term* t) {
 // ---- Interface equalities ------------------------------------------------------------
 
 bool EagerBVSolverInterface::assume(TheoryEq* eq) {
-    if (!atoms_.has_interface_terms() || !is_bv(eq->lhs)) {
+    if (!is_bv(eq->lhs)) {
+        return true;
+    }
+    // Two terms with bits of their own (applications of functions, say,
+    // equal by congruence) are equal in the bits too, interface terms or not.
+    if (!atoms_.has_interface_terms() &&
+        !(clausifier_->is_cached(eq->lhs) && clausifier_->is_cached(eq->rhs))) {
         return true;
     }
     if (!check(false)) {

@@ -227,9 +227,20 @@ bool FpBvEagerSolver::is_alien(const Term* t) {
 }
 
 void FpBvEagerSolver::notify_interface_term(const Term* t) {
+    const DataType* type = t->get_symbol()->get_output_type();
+    if (!term_manager_->is_fp_type(type, nullptr, nullptr) &&
+        !term_manager_->is_fprounding_type(type)) {
+        return;
+    }
+    // A term of no atom of the theory (a rounding mode or a float only
+    // under functions) is encoded here: the combination asks for its value.
     const Term* e = encoder_.get_cached(t);
     if (!e) {
-        return;
+        std::vector<const Term*> side;
+        e = encoder_.get_bv_encoding(t, &side);
+        assert_side_constraints(side);
+        encoding_owners_[e] = t;
+        share_new_bv_terms(t);
     }
     clausifier_->notify_interface_term(e, sink_);
     if (!has_interface_terms_) {
@@ -267,7 +278,9 @@ bool FpBvEagerSolver::do_tell_teq(const Term* q, BvLit lit) {
 }
 
 bool FpBvEagerSolver::assume(TheoryEq* eq) {
-    if (!has_interface_terms_) {
+    // Two encoded terms (floats under functions, say, equal by congruence)
+    // are equal in the encoding too, interface terms or not.
+    if (!has_interface_terms_ && !(encoder_.get_cached(eq->lhs) && encoder_.get_cached(eq->rhs))) {
         return true;
     }
     const DataType* type = eq->lhs->get_symbol()->get_output_type();

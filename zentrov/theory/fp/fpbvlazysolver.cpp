@@ -225,11 +225,22 @@ bool FpBvLazySolver::is_alien(const Term* t) {
 }
 
 void FpBvLazySolver::notify_interface_term(const Term* t) {
-    if (const Term* e = encoder_.get_cached(t)) {
-        private_->notify_interface_term(e);
+    const DataType* type = t->get_symbol()->get_output_type();
+    if (!term_manager_->is_fp_type(type, nullptr, nullptr) &&
+        !term_manager_->is_fprounding_type(type)) {
+        return;
     }
-    if (term_manager_->is_fp_type(t->get_symbol()->get_output_type(), nullptr, nullptr) &&
-        !has_alien_terms_) {
+    // A term of no atom of the theory (a rounding mode or a float only
+    // under functions) is encoded here: the combination asks for its value.
+    const Term* e = encoder_.get_cached(t);
+    if (!e) {
+        std::vector<const Term*> side;
+        e = encoder_.get_bv_encoding(t, &side);
+        encodings_[e] = {t, tell_side_constraints(side)};
+        share_new_bv_terms(t);
+    }
+    private_->notify_interface_term(e);
+    if (!has_alien_terms_) {
         has_alien_terms_ = true;
         flag_atom_ = last_told_;
     }
@@ -250,7 +261,9 @@ bool FpBvLazySolver::assume(TheoryLit lit) {
 }
 
 bool FpBvLazySolver::assume(TheoryEq* eq) {
-    if (!has_alien_terms_) {
+    // Two encoded terms (floats under functions, say, equal by congruence)
+    // are equal in the encoding too, interface terms or not.
+    if (!has_alien_terms_ && !(encoder_.get_cached(eq->lhs) && encoder_.get_cached(eq->rhs))) {
         return true;
     }
     const DataType* type = eq->lhs->get_symbol()->get_output_type();
@@ -330,6 +343,20 @@ void FpBvLazySolver::pop_backtrack_point() {
 
 bool FpBvLazySolver::do_assume(TheoryLit lit) {
     const Term* e = encoder_.get_cached(lit.get_term());
+    if (!e) {
+        do_tell_atom(lit.get_term());
+        e = encoder_.get_cached(lit.get_term());
+    }
+    // An encoding that an atom of a popped backtrack point told first (a
+    // constant, say) is told again, with its side constraints.
+    if (!private_->knows_atom(e)) {
+        private_->do_tell_atom(e);
+        auto found = encodings_.find(e);
+        if (found != encodings_.end() && found->second.second &&
+            !private_->knows_atom(found->second.second)) {
+            private_->tell_unlabeled_atom(found->second.second);
+        }
+    }
     const TheoryLit b(e, lit.is_negated());
     if (assumed_by_.find(b) == assumed_by_.end()) {
         assumed_by_[b] = lit;

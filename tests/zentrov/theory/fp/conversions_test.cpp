@@ -1,9 +1,11 @@
-// Conversions that peers agree on, in every FP mode and bit-blast mode,
-// each case asserted in a backtrack point and assumed: decimals that the
-// format can't hold are rounded once, conversions to a machine integer of
-// NaN, infinities and values out of range are values of a function of the
-// mode and the argument, and a rounding-mode term forced away from the four
-// named modes is never answered unsat.
+// Conversions and rounding modes that peers agree on, in every FP mode and
+// bit-blast mode, each case asserted in a backtrack point, assumed through
+// atoms of its own and, where it is made of literals, assumed directly:
+// decimals that the format can't hold are rounded once, conversions to a
+// machine integer of NaN, infinities and values out of range are values of
+// a function of the mode and the argument, and a rounding-mode term that is
+// none of the four named modes rounds to nearest with ties away from zero,
+// which no model can name.
 #include "tests/support/test_scale.h"
 #include "zentrov/api/zentrov.h"
 
@@ -17,17 +19,27 @@ namespace {
 struct Case {
     std::vector<const char*> assertions;
     zent_result answer;
-    // The unspecified values are applications of functions over floats.
-    bool over_functions;
+    // A conversion of a variable to an integer: an atom over floats and
+    // bit-vectors together, which the interval solver (mode 2) refuses.
+    bool mixed;
 };
 
+// x and y have format (3, 3): 1.0625 lies half-way between 1 and 1.125.
 const Case conversion_cases[] = {
     {{"(fp.isNaN ((_ to_fp 5 11) RNE 7.000001))"}, ZENT_UNSAT, false},
     {{"(fp.isZero ((_ to_fp 3 4) RTZ 0.01))"}, ZENT_SAT, false},
     {{"(fp.isNaN ((_ to_fp 3 4) RNE 0.000085))"}, ZENT_UNSAT, false},
     {{"(not (fp.isInfinite ((_ to_fp 5 11) RTP 1000000.000001)))"}, ZENT_UNSAT, false},
     {{"(not (= ((_ to_fp 3 4) RTP (- 10.000001)) (fp #b1 #b110 #b010)))"}, ZENT_UNSAT, false},
-    {{"(not (= ((_ fp.to_sbv 4) RTP (_ +oo 4 6)) #b0000))"}, ZENT_SAT, true},
+    {{"(not (= ((_ fp.to_sbv 4) RTP (_ +oo 4 6)) #b0000))"}, ZENT_SAT, false},
+    {{"(not (= ((_ fp.to_sbv 4) RTP (_ +oo 4 6)) ((_ fp.to_sbv 4) RTP (_ -oo 4 6))))"},
+     ZENT_SAT,
+     false},
+    {{"(not (= ((_ fp.to_sbv 4) RTZ (_ NaN 4 6)) ((_ fp.to_sbv 4) RTZ (fp.div RNE (fp #b0 #b0000 "
+      "#b00000) "
+      "(fp #b1 #b0000 #b00000)))))"},
+     ZENT_UNSAT,
+     false},
     {{"(fp.isNaN x)", "(fp.isNaN y)", "(not (= ((_ fp.to_sbv 4) RTZ x) ((_ fp.to_sbv 4) RTZ y)))"},
      ZENT_UNSAT,
      true},
@@ -47,6 +59,36 @@ const Case conversion_cases[] = {
      false},
     {{"(distinct r RNE RTP RTN)", "(not (= (fp.add r x y) (fp.add r x y)))"}, ZENT_UNSAT, false},
     {{"(distinct r RNE RTP)", "(not (= (fp.add r x y) (fp.add RTZ x y)))"}, ZENT_SAT, false},
+    // The fifth mode rounds a tie away from zero, and nothing else.
+    {{"(distinct r RNE RTP RTN RTZ)", "(= x ((_ to_fp 3 4) RNE 1.0))",
+      "(= y ((_ to_fp 3 4) RNE 0.0625))", "(not (= (fp.add r x y) ((_ to_fp 3 4) RNE 1.125)))"},
+     ZENT_UNSAT,
+     false},
+    {{"(distinct r RNE RTP RTN RTZ)", "(= x ((_ to_fp 3 4) RNE (- 1.0)))",
+      "(= y ((_ to_fp 3 4) RNE 0.0625))", "(not (= (fp.sub r x y) ((_ to_fp 3 4) RNE (- 1.125))))"},
+     ZENT_UNSAT,
+     false},
+    {{"(distinct r RNE RTP RTN RTZ)", "(= x ((_ to_fp 3 4) RNE 1.0))",
+      "(= y ((_ to_fp 3 4) RNE 0.03125))", "(not (= (fp.add r x y) ((_ to_fp 3 4) RNE 1.0)))"},
+     ZENT_UNSAT,
+     false},
+    {{"(distinct r RNE RTP RTN RTZ)", "(= x ((_ to_fp 3 4) RNE 2.5))",
+      "(not (= ((_ fp.to_sbv 4) r x) #b0011))"},
+     ZENT_UNSAT,
+     true},
+    {{"(distinct r RNE RTP RTN RTZ)", "(= x ((_ to_fp 3 4) RNE (- 2.5)))",
+      "(= ((_ fp.to_sbv 4) r x) #b1101)"},
+     ZENT_UNKNOWN,
+     true},
+    {{"(distinct r RNE RTP RTN RTZ)", "(= x ((_ to_fp 3 4) RNE 7.75))",
+      "(not (= ((_ fp.to_sbv 4) r x) ((_ fp.to_sbv 4) r x)))"},
+     ZENT_UNSAT,
+     true},
+    // A function of the rounding mode may tell the fifth from the others:
+    // unknown, never unsat.
+    {{"(g r)", "(not (g RNE))", "(not (g RTZ))", "(not (g RTP))", "(not (g RTN))"},
+     ZENT_UNKNOWN,
+     false},
 };
 
 class ConversionEnv {
@@ -64,6 +106,9 @@ public:
         zent_declare_function(env, "y", f);
         zent_declare_function(env, "r", zent_get_fp_roundingmode_type(env));
         zent_declare_function(env, "p", zent_get_bool_type(env));
+        zent_type rm = zent_get_fp_roundingmode_type(env);
+        zent_declare_function(env, "g",
+                              zent_get_function_type(env, &rm, 1, zent_get_bool_type(env)));
     }
     ~ConversionEnv() { zent_destroy_env(env); }
     ConversionEnv(const ConversionEnv&) = delete;
@@ -78,6 +123,14 @@ public:
     zent_env env;
 };
 
+// Whether t is an atom or the negation of one.
+bool is_literal(zent_env env, zent_term t) {
+    if (zent_term_is_not(env, t) == 1) {
+        t = zent_term_get_arg(t, 0);
+    }
+    return zent_term_is_atom(env, t) == 1;
+}
+
 TEST(FpConversions, EveryModeAnswersAsThePeers) {
     for (int mode = 0; mode < 3; ++mode) {
         for (int bit_blast = 0; bit_blast < 3; ++bit_blast) {
@@ -91,18 +144,18 @@ TEST(FpConversions, EveryModeAnswersAsThePeers) {
             zent_assert_formula(run.env, run.term("(or p (not p))"));
             for (const Case& c : conversion_cases) {
                 const std::string text = c.assertions[0];
+                const bool refused = c.mixed && mode == 2;
                 zent_push_backtrack_point(run.env);
                 for (const char* a : c.assertions) {
                     ASSERT_EQ(0, zent_assert_formula(run.env, run.term(a)));
                 }
                 const zent_result asserted = zent_solve(run.env);
-                // The interval solver refuses functions over floats.
-                if (!(c.over_functions && mode == 2 && asserted == ZENT_UNKNOWN))
+                // Refused, unless substitution leaves constants to convert.
+                if (!refused || asserted != ZENT_UNKNOWN)
                     EXPECT_EQ(c.answer, asserted)
-                        << what << ": " << text << " answered " << asserted << " "
-                        << zent_last_error_message(run.env);
+                        << what << ": " << text << " " << zent_last_error_message(run.env);
                 zent_pop_backtrack_point(run.env);
-                if (c.over_functions && mode == 2)
+                if (refused)
                     continue;
                 // The same as assumptions: each assertion through an atom of its own.
                 std::vector<zent_term> atoms;
@@ -118,8 +171,35 @@ TEST(FpConversions, EveryModeAnswersAsThePeers) {
                 }
                 EXPECT_EQ(c.answer,
                           zent_solve_with_assumptions(run.env, atoms.data(), atoms.size()))
-                    << what << ", assumed: " << text;
+                    << what << ", assumed through atoms: " << text;
                 zent_pop_backtrack_point(run.env);
+                // And the literals themselves assumed.
+                std::vector<zent_term> lits;
+                bool literals = true;
+                for (const char* a : c.assertions) {
+                    lits.push_back(run.term(a));
+                    literals = literals && is_literal(run.env, lits.back());
+                }
+                if (!literals)
+                    continue;
+                const zent_result assumed =
+                    zent_solve_with_assumptions(run.env, lits.data(), lits.size());
+                EXPECT_EQ(c.answer, assumed)
+                    << what << ", assumed: " << text << " " << zent_last_error_message(run.env);
+                if (assumed == ZENT_UNSAT) {
+                    // The unsat assumptions are among the literals.
+                    std::size_t n = 0;
+                    zent_term* core = zent_get_unsat_assumptions(run.env, &n);
+                    ASSERT_NE(nullptr, core);
+                    for (std::size_t i = 0; i < n; ++i) {
+                        bool found = false;
+                        for (zent_term l : lits) {
+                            found = found || l.repr == core[i].repr;
+                        }
+                        EXPECT_TRUE(found) << what << ", assumed: " << text;
+                    }
+                    zent_free(core);
+                }
             }
             EXPECT_EQ(ZENT_SAT, zent_solve(run.env)) << what;
         }
