@@ -5,12 +5,13 @@
 // assertions use a theory that has no decision procedure yet; commands not
 // carried out answer unsupported; under :print-success every other command
 // answers success. push and pop open and close backtrack points
-// (declarations stay global; at most a million open); reset fails; exit ends the run. The first command that
-// fails answers (error "message") in place of anything else and ends the run:
-// nothing after it is read or answered. Exit status 0; 1 after a failed
-// command, or when the script can't be read.
+// (declarations stay global; at most a million open); reset fails; exit ends the run. The first
+// command that fails answers (error "message") in place of anything else and ends the run: nothing
+// after it is read or answered. Exit status 0; 1 after a failed command, or when the script can't
+// be read.
 #include "zentrov/api/environment.h"
 #include "zentrov/parser/smtlib2parser.h"
+#include "zentrov/terms/scriptnames.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/terms/termvisitor.h"
 #include "zentrov/utils/configuration.h"
@@ -202,13 +203,26 @@ public:
         succeed();
     }
     void declare_function(const std::string& name, const DataType* sort) override {
-        env_.declare_function(name, sort);
+        env_.declare_function(zent::script_symbol_name(name), sort);
         succeed();
     }
     void define_function(const std::string& name, const DataType* sort,
                          const Term* value) override {
         SmtLib2Parser::define_function(name, sort, value);
-        succeed();
+        if (!annotating_) {
+            succeed();
+        }
+    }
+    // A :named term is bound through define_function; it is no command.
+    void annotate_term(const Term* t, const AttributeList& attributes) override {
+        annotating_ = true;
+        try {
+            SmtLib2Parser::annotate_term(t, attributes);
+        } catch (...) {
+            annotating_ = false;
+            throw;
+        }
+        annotating_ = false;
     }
     void define_function(const std::string& name, const std::vector<const Term*>& params,
                          const DataType* sort, const Term* body) override {
@@ -217,8 +231,7 @@ public:
     }
     void push(int n) override {
         if (static_cast<std::size_t>(n) > max_levels - levels_) {
-            raise(zent::Exception("more than " + std::to_string(max_levels) +
-                                  " backtrack points"));
+            raise(zent::Exception("more than " + std::to_string(max_levels) + " backtrack points"));
         }
         for (int i = 0; i < n; ++i) {
             env_.push_backtrack_point();
@@ -350,6 +363,7 @@ private:
     bool print_success_;
     bool exit_seen_;
     std::size_t levels_ = 0;
+    bool annotating_ = false;
 };
 
 } // namespace

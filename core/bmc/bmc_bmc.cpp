@@ -3,11 +3,12 @@
 #include "core/bmc/bmc_dump.h"
 #include "core/bmc/bmc_held.h"
 #include "core/bmc/bmc_inc.h"
-#include "core/bmc/bmc_opt.h"
 #include "core/bmc/bmc_model.h"
+#include "core/bmc/bmc_opt.h"
 #include "core/bmc/bmc_tableau.h"
 #include "core/bmc/bmc_utils.h"
 #include "core/cinit/brannoc_env.h"
+#include "core/compile/FlatHierarchy.h"
 #include "core/compile/compile_booleanize.h"
 #include "core/fsm/sexp/BoolSexpFsm.h"
 #include "core/fsm/sexp/SexpFsm.h"
@@ -22,11 +23,55 @@
 #include "core/trace/TraceMgr.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/logger.h"
+#include "core/utils/range_check.h"
 #include "core/utils/stream_mgr.h"
 #include "core/wff/wff.h"
 
 using bmc_detail::env_value;
 using bmc_detail::RewriterHeld;
+
+namespace {
+
+// Whether a conjunction holds something else than TRUE.
+bool constrains(node_ptr expr) {
+    if (expr == nullptr || node_get_type(expr) == TRUE) {
+        return false;
+    }
+    if (node_get_type(expr) == AND) {
+        return constrains(car(expr)) || constrains(cdr(expr));
+    }
+    return true;
+}
+
+// Whether a state of the model may have no successor: INVAR and TRANS constraints, an input
+// constraint and assignments of values outside a variable's range can remove transitions.
+bool may_deadlock(BrannocEnv_ptr env) {
+    auto hierarchy = env_value<FlatHierarchy_ptr>(env, ENV_FLAT_HIERARCHY);
+    return constrains(FlatHierarchy_get_invar(hierarchy)) ||
+           constrains(FlatHierarchy_get_trans(hierarchy)) ||
+           constrains(FlatHierarchy_get_input(hierarchy)) || Utils_has_range_violations(env);
+}
+
+} // namespace
+
+bmc_detail::LoopingFsm::LoopingFsm(BrannocEnv_ptr env, BeFsm_ptr fsm)
+    : nodes_(env_value<NodeMgr_ptr>(env, ENV_NODE_MGR)), fsm_(fsm) {
+    if (BeFsm_get_fairness_list(fsm) != nullptr || !may_deadlock(env)) {
+        return;
+    }
+    BeEnc_ptr enc = BeFsm_get_be_encoding(fsm);
+    justice_ = NodeMgr_cons(nodes_, (node_ptr)Be_Truth(BeEnc_get_be_manager(enc)), nullptr);
+    own_ = BeFsm_create(enc, BeFsm_get_init(fsm), BeFsm_get_invar(fsm), BeFsm_get_trans(fsm),
+                        justice_);
+    fsm_ = own_;
+}
+
+bmc_detail::LoopingFsm::~LoopingFsm() {
+    if (own_ != nullptr) {
+        BeFsm_destroy(own_);
+        NodeMgr_free_node(nodes_, justice_);
+    }
+}
 
 be_ptr Bmc_Gen_LtlProblem(const BeFsm_ptr be_fsm, const node_ptr ltl_wff, const int k,
                           const int l) {
@@ -54,7 +99,8 @@ int Bmc_GenSolveLtl(BrannocEnv_ptr env, Prop_ptr ltlprop, const int k, const int
     }
     RewriterHeld held(Prop_Rewriter_create(env, ltlprop, 1, 0, PROP_REWRITER_BE_FSM, bdd_enc));
     Prop_ptr prop = Prop_Rewriter_rewrite(held.rewriter);
-    BeFsm_ptr be_fsm = Prop_get_be_fsm(prop);
+    bmc_detail::LoopingFsm looping(env, Prop_get_be_fsm(prop));
+    BeFsm_ptr be_fsm = looping.get();
     BeEnc_ptr be_enc = BeFsm_get_be_encoding(be_fsm);
     Be_Manager_ptr mgr = BeEnc_get_be_manager(be_enc);
     node_ptr bexp = Compile_detexpr2bexpr(bdd_enc, Prop_get_expr_core(prop));
@@ -140,7 +186,7 @@ int Bmc_Gen_check_psl_property(BrannocEnv_ptr env, Prop_ptr prop, bool dump, boo
     if (inc_sat) {
         return Bmc_GenSolveLtlInc(env, prop, k, rel_loop, !single_prob);
     }
-    return Bmc_GenSolveLtl(env, prop, k, rel_loop, !single_prob, true,
-                           dump ? BMC_DUMP_DIMACS : BMC_DUMP_NONE,
-                           get_bmc_dimacs_filename(env_value<OptsHandler_ptr>(env, ENV_OPTS_HANDLER)));
+    return Bmc_GenSolveLtl(
+        env, prop, k, rel_loop, !single_prob, true, dump ? BMC_DUMP_DIMACS : BMC_DUMP_NONE,
+        get_bmc_dimacs_filename(env_value<OptsHandler_ptr>(env, ENV_OPTS_HANDLER)));
 }

@@ -6,6 +6,7 @@
 
 #include "core/be/be.h"
 #include "core/cinit/brannoc_env.h"
+#include "core/fsm/be/BeFsm.h"
 #include "core/prop/Prop_Rewriter.h"
 #include "core/sat/SatSolver.h"
 
@@ -52,6 +53,24 @@ Solved solve_problem(BrannocEnv_ptr env, Be_Manager_ptr mgr, be_ptr problem, Sol
 // True for satisfiable, false for unsatisfiable; any other answer is an internal error (the
 // procedure names it), so that a failing solver never passes for an answer.
 bool satisfiable(BrannocEnv_ptr env, SatSolverResult answer, const char* procedure);
+
+// The machine an LTL problem is built on: a path that ends in a deadlock is no counterexample,
+// so on a model that may deadlock a machine without justice constraints is replaced by one with
+// the justice constraint TRUE, which asks for a loop.
+class LoopingFsm {
+public:
+    LoopingFsm(BrannocEnv_ptr env, BeFsm_ptr fsm);
+    ~LoopingFsm();
+    LoopingFsm(const LoopingFsm&) = delete;
+    LoopingFsm& operator=(const LoopingFsm&) = delete;
+    BeFsm_ptr get() const { return fsm_; }
+
+private:
+    NodeMgr_ptr nodes_;
+    BeFsm_ptr fsm_;
+    BeFsm_ptr own_ = nullptr;
+    node_ptr justice_ = nullptr;
+};
 
 } // namespace bmc_detail
 

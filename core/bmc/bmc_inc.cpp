@@ -205,7 +205,7 @@ struct IncPrepared {
 
 #define log_above(env, level, ...)                                                                 \
     do {                                                                                           \
-        if (opt_verbose_level_gt(env_value<OptsHandler_ptr>(env, ENV_OPTS_HANDLER), level)) {     \
+        if (opt_verbose_level_gt(env_value<OptsHandler_ptr>(env, ENV_OPTS_HANDLER), level)) {      \
             Logger_log(env_value<Logger_ptr>(env, ENV_LOGGER), __VA_ARGS__);                       \
         }                                                                                          \
     } while (0)
@@ -247,6 +247,7 @@ int Bmc_GenSolveLtlInc(BrannocEnv_ptr env, Prop_ptr ltlprop, const int k, const 
         return 1;
     }
     IncPrepared p(env, ltlprop);
+    bmc_detail::LoopingFsm looping(env, p.be_fsm);
     auto streams = env_value<StreamMgr_ptr>(env, ENV_STREAM_MANAGER);
     node_ptr formula = p.nnf(true);
     be_ptr init = Bmc_Model_GetInit0(p.be_fsm);
@@ -278,7 +279,7 @@ int Bmc_GenSolveLtlInc(BrannocEnv_ptr env, Prop_ptr ltlprop, const int k, const 
                         Bmc_Model_GetUnrolling(p.be_fsm, reached, bound));
             reached = bound;
         }
-        be_ptr tableau = Bmc_Tableau_GetLtlTableau(p.be_fsm, formula, bound, l);
+        be_ptr tableau = Bmc_Tableau_GetLtlTableau(looping.get(), formula, bound, l);
         p.assert_be(solver.solver, group.group, tableau);
         if (satisfiable(env, SatSolver_solve_all_groups(solver.plain()), "Bmc_GenSolveLtlInc")) {
             p.verdict(ltlprop, false);

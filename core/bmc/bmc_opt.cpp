@@ -6,6 +6,9 @@
 #include "core/opt/opts_handler.h"
 #include "core/utils/stream_mgr.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -23,10 +26,29 @@ bool loop_fits(const char* loop_text, int k) {
            Bmc_Utils_Check_k_l(k, Bmc_Utils_RelLoop2AbsLoop(loop, k)) == BMC_OUTCOME_SUCCESS;
 }
 
+// The text as a whole decimal number from 0 to INT_MAX, or -1.
+int length_of(const char* text) {
+    if (text == nullptr) {
+        return -1;
+    }
+    char* end;
+    errno = 0;
+    long number = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || number < 0 || number > INT_MAX) {
+        return -1;
+    }
+    return (int)number;
+}
+
 } // namespace
 
 bool opt_check_bmc_pb_length(OptsHandler_ptr opts, const char* value, void* env) {
-    int k = (int)(long)opt_get_integer(opts, value, env);
+    int k = length_of(value);
+    if (k < 0) {
+        StreamMgr_print_error(streams_of(env), "Invalid value for the bmc_length variable: a "
+                                               "non-negative integer is expected.\n");
+        return false;
+    }
     const char* loop = get_bmc_pb_loop(opts);
     if (loop_fits(loop, k)) {
         return true;

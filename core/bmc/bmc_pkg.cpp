@@ -3,16 +3,17 @@
 
 #include "core/bmc/bmc_pkg.h"
 
+#include "core/be/be.h"
 #include "core/bmc/bmc_bmc.h"
 #include "core/bmc/bmc_invar.h"
 #include "core/bmc/bmc_opt.h"
 #include "core/bmc/bmc_simulate.h"
-#include "core/bmc/bmc_trace_executors.h"
 #include "core/bmc/bmc_test.h"
+#include "core/bmc/bmc_trace_executors.h"
 #include "core/bmc/bmc_utils.h"
 #include "core/bmc/sbmc/sbmc_util.h"
-#include "core/be/be.h"
 #include "core/cinit/brannoc_env.h"
+#include "core/compile/FlatHierarchy.h"
 #include "core/compile/cmp_struct.h"
 #include "core/compile/compile_cmd.h"
 #include "core/compile/symb_table/SymbTable.h"
@@ -21,11 +22,13 @@
 #include "core/enc/enc_pkg.h"
 #include "core/fsm/be/BeFsm.h"
 #include "core/fsm/sexp/BoolSexpFsm.h"
+#include "core/mc/mc.h"
 #include "core/opt/opt.h"
 #include "core/opt/opts_handler.h"
 #include "core/prop/Prop.h"
 #include "core/utils/entry_points.h"
 #include "core/utils/logger.h"
+#include "core/utils/stream_mgr.h"
 
 namespace {
 
@@ -168,6 +171,15 @@ int Bmc_batch_setup(BrannocEnv_ptr env) {
 
 void Bmc_batch_check_property(BrannocEnv_ptr env, Prop_ptr prop) {
     auto opts = value<OptsHandler_ptr>(env, ENV_OPTS_HANDLER);
+    // The unrolled machine has no compassion constraints: its paths are not the model's.
+    if (Prop_get_type(prop) != Prop_Invar && FlatHierarchy_get_compassion(value<FlatHierarchy_ptr>(
+                                                 env, ENV_FLAT_HIERARCHY)) != nullptr) {
+        auto streams = value<StreamMgr_ptr>(env, ENV_STREAM_MANAGER);
+        StreamMgr_print_output(streams, "-- ");
+        print_spec(StreamMgr_get_output_ostream(streams), prop, get_prop_print_method(opts));
+        StreamMgr_print_output(streams, "cannot be checked under COMPASSION\n");
+        return;
+    }
     int length = get_bmc_pb_length(opts);
     int loopback = Bmc_Utils_ConvertLoopFromString(get_bmc_pb_loop(opts), nullptr);
     switch (Prop_get_type(prop)) {

@@ -257,7 +257,8 @@ void cinitBatchMain(BrannocEnv_ptr env) {
         batch.run();
         ErrorMgr_cancel_long_jmp(batch.errors);
     } catch (const BrannocError&) {
-        StreamMgr_print_error(batch.streams, "\n%s terminated by a signal\n",
+        // Only an error of a step gets here: batch runs handle no signal.
+        StreamMgr_print_error(batch.streams, "\n%s terminated by an error\n",
                               BrannocCore_get_tool_name());
         ErrorMgr_brannoc_exit(batch.errors, 1);
     }

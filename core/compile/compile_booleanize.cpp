@@ -34,6 +34,20 @@ bool is_conditional(node_ptr expr) {
     return expr != nullptr && (node_get_type(expr) == CASE || node_get_type(expr) == IFTHENELSE);
 }
 
+// A condition on the path for as long as a branch is converted.
+class OnPath {
+public:
+    OnPath(std::vector<node_ptr>& path, node_ptr condition) : path_(path) {
+        path_.push_back(condition);
+    }
+    ~OnPath() { path_.pop_back(); }
+    OnPath(const OnPath&) = delete;
+    OnPath& operator=(const OnPath&) = delete;
+
+private:
+    std::vector<node_ptr>& path_;
+};
+
 } // namespace
 
 // Services.
@@ -444,8 +458,20 @@ node_ptr Booleanizer::conditional(node_ptr expr, node_ptr context, bool in_next)
     if (ExprMgr_is_false(exprs_, condition)) {
         return recur(cdr(expr), context, in_next);
     }
-    node_ptr rest = recur(cdr(expr), context, in_next);
-    node_ptr value = recur(cdr(car(expr)), context, in_next);
+    node_ptr read = find(CONTEXT, context, car(car(expr)));
+    if (in_next) {
+        read = find(NEXT, read, nullptr);
+    }
+    node_ptr rest;
+    {
+        OnPath otherwise(path_, ExprMgr_not(exprs_, read));
+        rest = recur(cdr(expr), context, in_next);
+    }
+    node_ptr value;
+    {
+        OnPath then(path_, read);
+        value = recur(cdr(car(expr)), context, in_next);
+    }
     return ExprMgr_ite(exprs_, condition, value, rest, st_);
 }
 
@@ -469,12 +495,19 @@ node_ptr Booleanizer::evaluate(node_ptr expr, node_ptr context, bool in_next) co
     return result;
 }
 
-// Values outside a variable's range are warnings here, not errors.
+// Values outside a variable's range are warnings here, not errors. An assignment under
+// conditions is warned of only for the values it takes where they hold; its evaluation itself
+// checks nothing.
 node_ptr Booleanizer::evaluate_in_warning_mode(node_ptr expr, node_ptr context,
                                                bool in_next) const {
+    bool conditioned = node_get_type(expr) == EQDEF && !path_.empty();
     Utils_set_mode_for_range_check(env_, false);
     ErrorMgr_new_long_jmp(errors_);
     try {
+        if (conditioned && !in_next && Utils_range_check_enabled(env_)) {
+            check_range_on_path(expr, context);
+        }
+        RangeChecksOff unchecked(env_, conditioned);
         node_ptr result = evaluate(expr, context, in_next);
         ErrorMgr_cancel_long_jmp(errors_);
         Utils_set_mode_for_range_check(env_, true);
@@ -483,6 +516,25 @@ node_ptr Booleanizer::evaluate_in_warning_mode(node_ptr expr, node_ptr context,
         Utils_set_mode_for_range_check(env_, true);
         ErrorMgr_rpterr(errors_, nullptr);
     }
+}
+
+// The assignment of (path ? value : the variable itself), whose values out of range are those of
+// the value on the path; the diagram is dropped.
+void Booleanizer::check_range_on_path(node_ptr assignment, node_ptr context) const {
+    node_ptr holds = ExprMgr_true(exprs_);
+    for (node_ptr condition : path_) {
+        holds = ExprMgr_and(exprs_, holds, condition);
+    }
+    if (ExprMgr_is_false(exprs_, holds)) {
+        return;
+    }
+    node_ptr target = car(assignment);
+    node_ptr guarded = find(IFTHENELSE, find(COLON, holds, cdr(assignment)), target);
+    const DdEncEntryPoints& entries = EntryPoints_dd_enc();
+    ParserLineScope line(EntryPoints_get_yylineno());
+    add_ptr add =
+        ENTRY_POINT(entries, BddEnc_expr_to_add)(enc_, find(EQDEF, target, guarded), context);
+    ENTRY_POINT(entries, add_free)((DDMgr_ptr)BrannocEnv_get_value(env_, ENV_DD_MGR), add);
 }
 
 // Conjunctions.

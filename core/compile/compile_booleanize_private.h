@@ -7,6 +7,8 @@
 #include "core/compile/symb_table/SymbType.h"
 #include "core/utils/handles.h"
 
+#include <vector>
+
 typedef struct ExprMgr_TAG* ExprMgr_ptr;
 typedef struct WordNumberMgr_TAG* WordNumberMgr_ptr;
 
@@ -35,6 +37,9 @@ private:
     node_ptr conditional(node_ptr expr, node_ptr context, bool in_next) const;
     node_ptr evaluate(node_ptr expr, node_ptr context, bool in_next) const;
     node_ptr evaluate_in_warning_mode(node_ptr expr, node_ptr context, bool in_next) const;
+    // Warns of the values out of its variable's range that the assignment takes where the
+    // conditions on the way to it hold.
+    void check_range_on_path(node_ptr assignment, node_ptr context) const;
 
     // Word rules.
     node_ptr word_rule(node_ptr expr, node_ptr context, bool in_next) const;
@@ -72,6 +77,9 @@ private:
     ErrorMgr_ptr errors_;
     StreamMgr_ptr streams_;
     WordNumberMgr_ptr words_;
+    // The conditions of the conditionals on the way to the expression being converted, each in
+    // its context (and in next when it was read there).
+    mutable std::vector<node_ptr> path_;
 };
 
 #endif

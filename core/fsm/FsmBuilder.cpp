@@ -329,20 +329,11 @@ BoolSexpFsm_ptr FsmBuilder_create_boolean_sexp_fsm(FsmBuilder_ptr self, FlatHier
     return fsm;
 }
 
-BddFsm_ptr FsmBuilder_create_bdd_fsm(FsmBuilder_ptr self, BddEnc_ptr enc,
-                                     const SexpFsm_ptr sexp_fsm, TransType trans_type) {
-    DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
-    DdHeld state(dd, BddEnc_get_state_vars_cube(enc));
-    DdHeld input(dd, BddEnc_get_input_vars_cube(enc));
-    DdHeld next(dd, BddEnc_get_next_state_vars_cube(enc));
-    return FsmBuilder_create_bdd_fsm_of_vars(self, sexp_fsm, trans_type, enc, state.get(),
-                                             input.get(), next.get());
-}
-
-BddFsm_ptr FsmBuilder_create_bdd_fsm_of_vars(FsmBuilder_ptr self, const SexpFsm_ptr sexp_fsm,
-                                             TransType trans_type, BddEnc_ptr enc,
-                                             bdd_ptr state_vars_cube, bdd_ptr input_vars_cube,
-                                             bdd_ptr next_state_vars_cube) {
+// A factor is made without the warnings of empty sets.
+static BddFsm_ptr bdd_fsm_of_vars(FsmBuilder_ptr self, const SexpFsm_ptr sexp_fsm,
+                                  TransType trans_type, BddEnc_ptr enc, bdd_ptr state_vars_cube,
+                                  bdd_ptr input_vars_cube, bdd_ptr next_state_vars_cube,
+                                  bool factor) {
     DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
     SymbTable_ptr table = SexpFsm_get_symb_table(sexp_fsm);
     auto exprs = env_value<ExprMgr_ptr>(self, ENV_EXPR_MANAGER);
@@ -392,7 +383,38 @@ BddFsm_ptr FsmBuilder_create_bdd_fsm_of_vars(FsmBuilder_ptr self, const SexpFsm_
     DdHeld init(dd, expr_to_bdd(enc, SexpFsm_get_init(sexp_fsm)));
     DdHeld invar(dd, expr_to_bdd(enc, SexpFsm_get_invar(sexp_fsm)));
     DdHeld input(dd, expr_to_bdd(enc, SexpFsm_get_input(sexp_fsm)));
-    return BddFsm_create(enc, init.get(), invar.get(), input.get(), trans, justice, compassion);
+    return (factor ? BddFsm_create_factor : BddFsm_create)(enc, init.get(), invar.get(),
+                                                           input.get(), trans, justice, compassion);
+}
+
+// Over the encoding's state, input and next-state variables.
+static BddFsm_ptr bdd_fsm_of_encoding(FsmBuilder_ptr self, BddEnc_ptr enc,
+                                      const SexpFsm_ptr sexp_fsm, TransType trans_type,
+                                      bool factor) {
+    DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+    DdHeld state(dd, BddEnc_get_state_vars_cube(enc));
+    DdHeld input(dd, BddEnc_get_input_vars_cube(enc));
+    DdHeld next(dd, BddEnc_get_next_state_vars_cube(enc));
+    return bdd_fsm_of_vars(self, sexp_fsm, trans_type, enc, state.get(), input.get(), next.get(),
+                           factor);
+}
+
+BddFsm_ptr FsmBuilder_create_bdd_fsm(FsmBuilder_ptr self, BddEnc_ptr enc,
+                                     const SexpFsm_ptr sexp_fsm, TransType trans_type) {
+    return bdd_fsm_of_encoding(self, enc, sexp_fsm, trans_type, false);
+}
+
+BddFsm_ptr FsmBuilder_create_bdd_fsm_factor(FsmBuilder_ptr self, BddEnc_ptr enc,
+                                            const SexpFsm_ptr sexp_fsm, TransType trans_type) {
+    return bdd_fsm_of_encoding(self, enc, sexp_fsm, trans_type, true);
+}
+
+BddFsm_ptr FsmBuilder_create_bdd_fsm_of_vars(FsmBuilder_ptr self, const SexpFsm_ptr sexp_fsm,
+                                             TransType trans_type, BddEnc_ptr enc,
+                                             bdd_ptr state_vars_cube, bdd_ptr input_vars_cube,
+                                             bdd_ptr next_state_vars_cube) {
+    return bdd_fsm_of_vars(self, sexp_fsm, trans_type, enc, state_vars_cube, input_vars_cube,
+                           next_state_vars_cube, false);
 }
 
 ClusterList_ptr FsmBuilder_clusterize_expr(FsmBuilder_ptr self, BddEnc_ptr enc, node_ptr expr) {

@@ -33,6 +33,9 @@ BoolSexpFsm_ptr FsmBuilder_create_boolean_sexp_fsm(FsmBuilder_ptr self, FlatHier
 // Over the encoding's state, input and next-state variables.
 BddFsm_ptr FsmBuilder_create_bdd_fsm(FsmBuilder_ptr self, BddEnc_ptr enc,
                                      const SexpFsm_ptr sexp_fsm, TransType trans_type);
+// The same, made only to be composed with another machine: no warning of empty sets.
+BddFsm_ptr FsmBuilder_create_bdd_fsm_factor(FsmBuilder_ptr self, BddEnc_ptr enc,
+                                            const SexpFsm_ptr sexp_fsm, TransType trans_type);
 // The relation is clustered from the machine's TRANS followed by the variables' transition
 // parts, the variables ordered by the file of option "trans_order_file" or else by the
 // encoding's order.

@@ -153,8 +153,8 @@ void compose(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr out) {
     TransType type = GenericTrans_get_type(GENERIC_TRANS(BddFsm_get_trans(model)));
     BddFsm_ptr tableau;
     try {
-        tableau = FsmBuilder_create_bdd_fsm(mc_env_value<FsmBuilder_ptr>(env, ENV_FSM_BUILDER),
-                                            self->bdd_enc, sexp, type);
+        tableau = FsmBuilder_create_bdd_fsm_factor(
+            mc_env_value<FsmBuilder_ptr>(env, ENV_FSM_BUILDER), self->bdd_enc, sexp, type);
     } catch (...) {
         SexpFsm_destroy(sexp);
         throw;
@@ -237,6 +237,12 @@ void project_path(Ltl_StructCheckLtlSpec_ptr self, node_ptr path) {
     }
 }
 
+// The options forward Emerson-Lei sets: the counterexamples stay as they are, since its fair
+// states give the lasso too.
+const unsigned int ELFWD_OPTIONS = BDD_ELFWD_OPT_FORWARD_SEARCH |
+                                   BDD_ELFWD_OPT_LTL_TABLEAU_FORWARD_SEARCH |
+                                   BDD_ELFWD_OPT_USE_REACHABLE_STATES;
+
 // Restores the options that forward Emerson-Lei set, on every way out of the check.
 class SavedElfwdOptions {
 public:
@@ -244,7 +250,7 @@ public:
         : env_(env), saved_(saved) {}
     ~SavedElfwdOptions() {
         if (saved_ != nullptr) {
-            Bdd_elfwd_restore_options(env_, BDD_ELFWD_OPT_ALL, saved_);
+            Bdd_elfwd_restore_options(env_, ELFWD_OPTIONS, saved_);
         }
     }
     SavedElfwdOptions(const SavedElfwdOptions&) = delete;
@@ -274,7 +280,7 @@ void Ltl_CheckLtlSpec(BrannocEnv_ptr env, Prop_ptr prop) {
     BddElfwdSavedOptions_ptr saved = nullptr;
     if (!compassion && get_oreg_justice_emptiness_bdd_algorithm(options(env)) ==
                            BDD_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM_EL_FWD) {
-        saved = Bdd_elfwd_check_set_and_save_options(env, BDD_ELFWD_OPT_ALL);
+        saved = Bdd_elfwd_check_set_and_save_options(env, ELFWD_OPTIONS);
     }
     SavedElfwdOptions restore(env, saved);
     Ltl_StructCheckLtlSpec_ptr self = Ltl_StructCheckLtlSpec_create(env, prop);
@@ -383,8 +389,10 @@ void Ltl_StructCheckLtlSpec_check(Ltl_StructCheckLtlSpec_ptr self) {
     BddFsm_ptr fsm = self->fsm;
     DdHeld s0(dd, nullptr);
     if (FairnessList_is_empty(FAIRNESS_LIST(BddFsm_get_compassion(fsm)))) {
+        // The product has no fair state whenever the property holds: only the model's machine
+        // without fair states makes the verdict doubtful.
         if (opt_verbose_level_gt(opts, 0)) {
-            DdHeld fair(dd, BddFsm_get_fair_states(fsm));
+            DdHeld fair(dd, BddFsm_get_fair_states(MC_PROP(Prop_get_bdd_fsm)(self->prop)));
             if (bdd_is_false(dd, fair.get())) {
                 ErrorMgr_warning_fsm_fairness_empty(errors(env));
             }
@@ -476,12 +484,14 @@ Trace_ptr Ltl_StructCheckLtlSpec_build_counter_example(Ltl_StructCheckLtlSpec_pt
     bdd_free(dd, self->s0);
     self->s0 = picked;
     node_ptr lasso;
-    if (FairnessList_is_empty(FAIRNESS_LIST(BddFsm_get_compassion(self->fsm)))) {
+    if (self->spec_formula != nullptr) {
         node_ptr start = NodeMgr_cons(nodes, (node_ptr)bdd_dup(self->s0), nullptr);
         node_ptr explained =
             explain(self->fsm, self->bdd_enc, start, self->spec_formula, nullptr);
         lasso = reverse(explained != nullptr ? explained : start);
     } else {
+        // The fair cycles that initial states reach lie within the feasible states, or within
+        // the reverse-fair states of forward Emerson-Lei: the witness takes one from them.
         lasso = witness(self->fsm, self->bdd_enc, feasible_states.get());
         if (lasso == nullptr) {
             lasso = NodeMgr_cons(nodes, (node_ptr)bdd_dup(self->s0), nullptr);

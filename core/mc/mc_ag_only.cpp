@@ -141,6 +141,18 @@ bool check_AG_only(BrannocEnv_ptr env, BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr 
     }
 }
 
+// Whether the reachable states answer as the fair CTL check does: without fairness constraints
+// and deadlock states every reachable state has a fair path.
+bool reachable_states_are_fair(BddFsm_ptr fsm) {
+    if (!FairnessList_is_empty(FAIRNESS_LIST(BddFsm_get_justice(fsm))) ||
+        !FairnessList_is_empty(FAIRNESS_LIST(BddFsm_get_compassion(fsm)))) {
+        return false;
+    }
+    DDMgr_ptr dd = BddEnc_get_dd_manager(BddFsm_get_bdd_encoding(fsm));
+    DdHeld deadlocks(dd, BddFsm_get_deadlock_states(fsm));
+    return bdd_is_false(dd, deadlocks.get());
+}
+
 } // namespace
 
 void Mc_CheckAGOnlySpec(BrannocEnv_ptr env, Prop_ptr prop) {
@@ -148,6 +160,10 @@ void Mc_CheckAGOnlySpec(BrannocEnv_ptr env, Prop_ptr prop) {
     auto streams = (StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER);
     PropTraceEntryPoints& props = EntryPoints_prop_trace();
     int method = get_prop_print_method(opts);
+    if (!reachable_states_are_fair(ENTRY_POINT(props, Prop_compute_ground_bdd_fsm)(env, prop))) {
+        Mc_CheckCTLSpec(env, prop);
+        return;
+    }
     if (opt_verbose_level_gt(opts, 0)) {
         auto logger = (Logger_ptr)BrannocEnv_get_value(env, ENV_LOGGER);
         Logger_log(logger, "evaluating ");

@@ -18,8 +18,7 @@ class Fixpoint {
 public:
     explicit Fixpoint(BddFsm_ptr fsm)
         : fsm(fsm), enc(BddFsm_get_bdd_encoding(fsm)), dd(BddEnc_get_dd_manager(enc)),
-          env(mc_fsm_environment(fsm)),
-          opts(mc_env_value<OptsHandler_ptr>(env, ENV_OPTS_HANDLER)),
+          env(mc_fsm_environment(fsm)), opts(mc_env_value<OptsHandler_ptr>(env, ENV_OPTS_HANDLER)),
           logger(mc_env_value<Logger_ptr>(env, ENV_LOGGER)),
           errors(mc_env_value<ErrorMgr_ptr>(env, ENV_ERROR_MANAGER)) {}
 
@@ -116,6 +115,47 @@ bdd_ptr bounded_until(BddFsm_ptr fsm, bdd_ptr f, bdd_ptr g, int inf, int sup, St
         }
     }
     return y.take();
+}
+
+// EG over the pairs of g under justice and compassion: the pairs of g that reach, within g, a
+// core of pairs with a successor in the core that reach every justice set within it and, when
+// they meet p, the q of their compassion pair (see the fair states of the machine).
+bdd_ptr eg_si_compassion(BddFsm_ptr fsm, bdd_ptr g) {
+    Fixpoint fp(fsm);
+    DDMgr_ptr dd = fp.dd;
+    JusticeList_ptr justice = BddFsm_get_justice(fsm);
+    CompassionList_ptr compassion = BddFsm_get_compassion(fsm);
+    DdHeld core(dd, bdd_dup(g));
+    DdHeld old(dd, bdd_false(dd));
+    int i = 0;
+    while (core.get() != old.get()) {
+        if (fp.verbose(1)) {
+            Logger_log(fp.logger, "  size of res%d = %g <states>x<input>, %d BDD nodes\n", i,
+                       BddEnc_count_states_inputs_of_bdd(fp.enc, core.get()),
+                       bdd_size(dd, core.get()));
+        }
+        ++i;
+        old.reset(bdd_dup(core.get()));
+        DdHeld continued(dd, ex_si(fsm, core.get()));
+        core.reset(bdd_and(dd, core.get(), continued.get()));
+        for (FairnessListIterator_ptr iter = FairnessList_begin(justice);
+             !FairnessListIterator_is_end(iter); iter = FairnessListIterator_next(iter)) {
+            DdHeld p(dd, JusticeList_get_p(justice, iter));
+            DdHeld visits(dd, bdd_and(dd, core.get(), p.get()));
+            core.reset(eu_si(fsm, core.get(), visits.get()));
+        }
+        for (FairnessListIterator_ptr iter = FairnessList_begin(compassion);
+             !FairnessListIterator_is_end(iter); iter = FairnessListIterator_next(iter)) {
+            DdHeld p(dd, CompassionList_get_p(compassion, iter));
+            DdHeld q(dd, CompassionList_get_q(compassion, iter));
+            DdHeld visits(dd, bdd_and(dd, core.get(), q.get()));
+            DdHeld reaching(dd, eu_si(fsm, core.get(), visits.get()));
+            DdHeld not_p(dd, bdd_not(dd, p.get()));
+            DdHeld avoiding(dd, bdd_and(dd, core.get(), not_p.get()));
+            core.reset(bdd_or(dd, avoiding.get(), reaching.get()));
+        }
+    }
+    return eu_si(fsm, g, core.get());
 }
 
 } // namespace
@@ -216,6 +256,9 @@ bdd_ptr eg_si(BddFsm_ptr fsm, bdd_ptr g_si) {
     DdHeld constraints(dd, BddFsm_get_states_inputs_constraints(fsm, false));
     DdHeld within(dd, bdd_and(dd, constraints.get(), g_si));
     DdHeld g(dd, fp.reach(within.get()));
+    if (!FairnessList_is_empty(FAIRNESS_LIST(BddFsm_get_compassion(fsm)))) {
+        return eg_si_compassion(fsm, g.get());
+    }
     DdHeld z(dd, bdd_true(dd));
     DdHeld old(dd, bdd_false(dd));
     JusticeList_ptr justice = BddFsm_get_justice(fsm);

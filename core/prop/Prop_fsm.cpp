@@ -13,6 +13,7 @@
 #include "core/opt/opt.h"
 #include "core/utils/fatal_reports.h"
 #include "core/utils/logger.h"
+#include "core/utils/range_check.h"
 
 #include <cstdio>
 #include <string>
@@ -153,6 +154,26 @@ Set_t Prop_compute_cone(const Prop_ptr self, FlatHierarchy_ptr hierarchy,
     Set_t dependencies = Formulae_GetDependenciesByType(
         symb_table, Prop_get_expr_core_for_coi(self), FlatHierarchy_get_justice(hierarchy),
         FlatHierarchy_get_compassion(hierarchy), COI_DEPENDENCY_FILTER, false);
+    // What can remove states or transitions of the whole model stays in every cone: the variables
+    // of the INIT, INVAR and TRANS constraints, and those given values outside their range.
+    Set_t constrained = Formulae_GetDependenciesByType(
+        symb_table, FlatHierarchy_get_init(hierarchy), FlatHierarchy_get_invar(hierarchy),
+        FlatHierarchy_get_trans(hierarchy), COI_DEPENDENCY_FILTER, false);
+    dependencies = Set_Union(dependencies, constrained);
+    Set_ReleaseSet(constrained);
+    Set_t input = Formula_GetDependenciesByType(symb_table, FlatHierarchy_get_input(hierarchy),
+                                                nullptr, COI_DEPENDENCY_FILTER, false);
+    dependencies = Set_Union(dependencies, input);
+    Set_ReleaseSet(input);
+    BrannocEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(symb_table));
+    hash_ptr violated = Utils_range_violated_variables(env);
+    for (Set_Iterator_t it = Set_GetFirstIter(FlatHierarchy_get_vars(hierarchy));
+         !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+        node_ptr var = Set_GetMember(FlatHierarchy_get_vars(hierarchy), it);
+        if (find_assoc(violated, var) != nullptr) {
+            dependencies = Set_AddMember(dependencies, var);
+        }
+    }
     Set_t cone = ComputeCOI(symb_table, hierarchy, dependencies);
     Set_ReleaseSet(dependencies);
     return cone;

@@ -3,12 +3,14 @@
 #include <cstdint>
 
 #include "core/cinit/brannoc_env.h"
+#include "core/utils/assoc.h"
 #include "core/utils/entry_points.h"
 #include "core/utils/error_mgr.h"
 
 #define RANGE_CHECK_VARIABLE "eucrv"
 #define RANGE_CHECK_RANGE "eucrr"
 #define RANGE_CHECK_IS_ERROR "eucrif"
+#define RANGE_CHECK_VIOLATED "eucrvv"
 
 // Node-type codes of the SMV grammar used here.
 enum { NODE_TYPE_FAILURE = 130, NODE_TYPE_CONS = 144 };
@@ -48,15 +50,35 @@ void Utils_set_mode_for_range_check(BrannocEnv_ptr env, bool is_error) {
     BrannocEnv_set_flag(env, RANGE_CHECK_IS_ERROR, is_error);
 }
 
-static void range_check_value(ErrorMgr_ptr errmgr, node_ptr value, node_ptr variable,
-                              node_ptr range, bool is_error) {
+static void range_check_value(BrannocEnv_ptr env, ErrorMgr_ptr errmgr, node_ptr value,
+                              node_ptr variable, node_ptr range, bool is_error) {
     if (range_check_type(value) == NODE_TYPE_FAILURE || range_check_in_list(value, range)) {
         return;
     }
     if (is_error) {
         ErrorMgr_range_error(errmgr, value, variable);
     } else {
+        insert_assoc(Utils_range_violated_variables(env), variable, variable);
+        BrannocEnv_set_flag(env, RANGE_CHECK_VIOLATED, true);
         ErrorMgr_range_warning(errmgr, value, variable);
+    }
+}
+
+// Off while the flag is set.
+static const char* const RANGE_CHECK_OFF = "eucroff";
+// While checks are off: values outside the range are recorded, not reported.
+static const char* const RANGE_CHECK_RECORDING = "eucrrec";
+
+static void record_values_out_of_range(BrannocEnv_ptr env, node_ptr value, node_ptr variable,
+                                       node_ptr range) {
+    bool list = range_check_type(value) == NODE_TYPE_CONS;
+    for (node_ptr rest = value; rest != nullptr; rest = list ? range_check_cdr(rest) : nullptr) {
+        node_ptr element = list ? range_check_car(rest) : rest;
+        if (range_check_type(element) != NODE_TYPE_FAILURE &&
+            !range_check_in_list(element, range)) {
+            insert_assoc(Utils_range_violated_variables(env), variable, variable);
+            BrannocEnv_set_flag(env, RANGE_CHECK_VIOLATED, true);
+        }
     }
 }
 
@@ -69,13 +91,28 @@ void Utils_range_check(BrannocEnv_ptr env, node_ptr value) {
     if (value == nullptr) {
         ErrorMgr_internal_error(errmgr, "Utils_range_check: n == Nil");
     }
+    if (!Utils_range_check_enabled(env)) {
+        if (Utils_range_check_recording(env)) {
+            record_values_out_of_range(env, value, variable, range);
+        }
+        return;
+    }
     if (range_check_type(value) == NODE_TYPE_CONS) {
         for (node_ptr list = value; list != nullptr; list = range_check_cdr(list)) {
-            range_check_value(errmgr, range_check_car(list), variable, range, is_error);
+            range_check_value(env, errmgr, range_check_car(list), variable, range, is_error);
         }
     } else {
-        range_check_value(errmgr, value, variable, range, is_error);
+        range_check_value(env, errmgr, value, variable, range, is_error);
     }
+}
+
+hash_ptr Utils_range_violated_variables(BrannocEnv_ptr env) {
+    return BrannocEnv_get_handled_hash_ptr(env, RANGE_CHECK_VIOLATED);
+}
+
+bool Utils_has_range_violations(BrannocEnv_ptr env) {
+    return BrannocEnv_has_flag(env, RANGE_CHECK_VIOLATED) &&
+           BrannocEnv_get_flag(env, RANGE_CHECK_VIOLATED);
 }
 
 bool Utils_is_in_range(node_ptr set, node_ptr range) {
@@ -106,4 +143,21 @@ void Utils_failure_node_check(BrannocEnv_ptr env, node_ptr node) {
         ErrorMgr_report_failure_node(
             static_cast<ErrorMgr_ptr>(BrannocEnv_get_value(env, ENV_ERROR_MANAGER)), node);
     }
+}
+
+void Utils_set_range_check_recording(BrannocEnv_ptr env, bool recording) {
+    BrannocEnv_set_flag(env, RANGE_CHECK_RECORDING, recording);
+}
+
+bool Utils_range_check_recording(BrannocEnv_ptr env) {
+    return BrannocEnv_has_flag(env, RANGE_CHECK_RECORDING) &&
+           BrannocEnv_get_flag(env, RANGE_CHECK_RECORDING);
+}
+
+void Utils_set_range_check_enabled(BrannocEnv_ptr env, bool enabled) {
+    BrannocEnv_set_flag(env, RANGE_CHECK_OFF, !enabled);
+}
+
+bool Utils_range_check_enabled(BrannocEnv_ptr env) {
+    return !BrannocEnv_has_flag(env, RANGE_CHECK_OFF) || !BrannocEnv_get_flag(env, RANGE_CHECK_OFF);
 }

@@ -138,6 +138,11 @@ TEST_F(BrannocHostile, AFailedCheckLeavesNothingAllocated) {
         {"division", hostile_model("INVARSPEC y / 0 = 1\n"), "Division by zero"},
         {"division before another property", hostile_model("SPEC AG (y mod 0 = 1)\nINVARSPEC x\n"),
          "Division by zero"},
+        {"suffix implication", hostile_model("PSLSPEC {x} |=> {y = 1};\n"),
+         "requires features that are not implemented yet"},
+        {"overlapping suffix implication",
+         hostile_model("PSLSPEC always ({x ; x} |-> {y = 1});\nINVARSPEC x\n"),
+         "requires features that are not implemented yet"},
     });
 }
 

@@ -3,6 +3,7 @@
 // counterexample replayed on the model (an initial state, transitions under the printed inputs,
 // and a violation; the loop for LTL and PSL), the cone of influence and the written flat model.
 
+#include "tests/brannoc/smv_reports.h"
 #include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +24,14 @@
 
 namespace brannoc_random {
 
+using brannoc_reports::formula_of;
+using brannoc_reports::listed;
+using brannoc_reports::replace_all;
+using brannoc_reports::Report;
+using brannoc_reports::States;
+using brannoc_reports::Valuation;
+using brannoc_reports::Var;
 using test_support::ProgramOutcome;
-
-// A variable and its values as written in the model.
-struct Var {
-    std::string name;
-    std::vector<std::string> values;
-};
-
-// Values of the state variables, then of the input variables, as indices into their values.
-typedef std::vector<int> Valuation;
-typedef std::vector<bool> States;
 
 // Propositional and temporal formulas.
 struct Formula;
@@ -160,8 +158,8 @@ struct Model {
             }
             result += "  next(" + v.name + ") := case\n";
             for (const auto& choice : next[k]) {
-                result += "    " + text(choice.first) + " : " + values_text(v, choice.second) +
-                          ";\n";
+                result +=
+                    "    " + text(choice.first) + " : " + values_text(v, choice.second) + ";\n";
             }
             result += "  esac;\n";
         }
@@ -169,8 +167,8 @@ struct Model {
     }
 
     // The explicit machine.
-    std::vector<Valuation> states;     // every valuation of the state variables
-    std::vector<Valuation> inputs;     // every valuation of the inputs
+    std::vector<Valuation> states; // every valuation of the state variables
+    std::vector<Valuation> inputs; // every valuation of the inputs
     States initial;
     // succ[s][i]: the successors of state s under input i.
     std::vector<std::vector<std::vector<int>>> succ;
@@ -194,9 +192,8 @@ struct Model {
     bool holds(const F& f, const Valuation& state, const Valuation& input) const {
         switch (f->kind) {
         case Formula::EQ:
-            return f->var < (int)state.size()
-                       ? state[(size_t)f->var] == f->value
-                       : input[(size_t)f->var - state.size()] == f->value;
+            return f->var < (int)state.size() ? state[(size_t)f->var] == f->value
+                                              : input[(size_t)f->var - state.size()] == f->value;
         case Formula::TRUE_:
             return true;
         case Formula::NOT:
@@ -224,9 +221,9 @@ struct Model {
         for (size_t s = 0; s < states.size(); ++s) {
             bool is_initial = true;
             for (size_t k = 0; k < state_vars.size(); ++k) {
-                is_initial = is_initial &&
-                             (init[k].empty() || std::count(init[k].begin(), init[k].end(),
-                                                            states[s][k]) > 0);
+                is_initial =
+                    is_initial && (init[k].empty() ||
+                                   std::count(init[k].begin(), init[k].end(), states[s][k]) > 0);
             }
             initial.push_back(is_initial);
             for (size_t i = 0; i < inputs.size(); ++i) {
@@ -464,8 +461,8 @@ struct Model {
         case Formula::GLOB:
         case Formula::U: {
             bool greatest = f->kind == Formula::GLOB;
-            std::vector<bool> a = f->kind == Formula::U ? ltl_values(f->a, w, loop)
-                                                          : std::vector<bool>(n, true);
+            std::vector<bool> a =
+                f->kind == Formula::U ? ltl_values(f->a, w, loop) : std::vector<bool>(n, true);
             std::vector<bool> b = ltl_values(f->kind == Formula::U ? f->b : f->a, w, loop);
             v.assign(n, greatest);
             for (size_t round = 0; round <= n; ++round) {
@@ -533,9 +530,7 @@ const LtlShape kShapes[] = {
      [](const Model& m, const States& a, const States&) { return any(m.reachable(), neg(a)); },
      "always (%a)"},
     {[](F a, F) { return make(Formula::FUT, a); },
-     [](const Model& m, const States& a, const States&) {
-         return any(m.initial, m.eg(neg(a)));
-     },
+     [](const Model& m, const States& a, const States&) { return any(m.initial, m.eg(neg(a))); },
      nullptr},
     {[](F a, F) { return make(Formula::GLOB, make(Formula::FUT, a)); },
      [](const Model& m, const States& a, const States&) {
@@ -573,18 +568,14 @@ const LtlShape kShapes[] = {
      },
      nullptr},
     {[](F a, F) { return make(Formula::X, a); },
-     [](const Model& m, const States& a, const States&) {
-         return any(m.initial, m.ex(neg(a)));
-     },
+     [](const Model& m, const States& a, const States&) { return any(m.initial, m.ex(neg(a))); },
      nullptr},
     {[](F a, F b) { return make(Formula::GLOB, make(Formula::IMPLIES, a, make(Formula::X, b))); },
      [](const Model& m, const States& a, const States& b) {
          return any(conj(m.reachable(), a), m.ex(neg(b)));
      },
      nullptr},
-    {[](F a, F b) {
-         return make(Formula::GLOB, make(Formula::IMPLIES, a, make(Formula::FUT, b)));
-     },
+    {[](F a, F b) { return make(Formula::GLOB, make(Formula::IMPLIES, a, make(Formula::FUT, b))); },
      [](const Model& m, const States& a, const States& b) {
          return any(conj(m.reachable(), a), m.eg(neg(b)));
      },
@@ -720,101 +711,8 @@ std::string distance_text(int d) {
     return d == -1 ? "infinity" : d == -2 ? "undefined" : std::to_string(d);
 }
 
-std::string replace_all(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
-        text.replace(at, from.size(), to);
-        at += to.size();
-    }
-    return text;
-}
-
-// One reported property: its verdict line's value and the counterexample that follows it.
-struct Report {
-    std::string line;
-    std::string value;
-    std::vector<Valuation> states; // full valuations of the state variables
-    std::vector<Valuation> inputs; // inputs[k]: the input into state k (k > 0)
-};
-
-// Reads the verdicts and counterexamples of a run; the traces print the variables whose values
-// changed.
 std::vector<Report> reports_of(const Model& m, const std::string& out) {
-    std::vector<Report> reports;
-    std::istringstream in(out);
-    Valuation state(m.state_vars.size(), -1);
-    Valuation input(m.input_vars.size(), -1);
-    bool in_state = false;
-    auto assign = [&](const std::vector<Var>& vars, Valuation* values, const std::string& name,
-                      const std::string& value) {
-        for (size_t k = 0; k < vars.size(); ++k) {
-            if (vars[k].name == name) {
-                auto found = std::find(vars[k].values.begin(), vars[k].values.end(), value);
-                EXPECT_NE(found, vars[k].values.end()) << name << " = " << value;
-                (*values)[k] = (int)(found - vars[k].values.begin());
-            }
-        }
-    };
-    auto flush = [&]() {
-        if (!reports.empty() && in_state) {
-            reports.back().states.push_back(state);
-            reports.back().inputs.push_back(input);
-        }
-        in_state = false;
-    };
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("-- ", 0) == 0 && line.find(" is ") != std::string::npos &&
-            line.find("as demonstrated") == std::string::npos) {
-            flush();
-            reports.push_back(Report{line, line.substr(line.rfind(" is ") + 4), {}, {}});
-            state.assign(m.state_vars.size(), -1);
-            input.assign(m.input_vars.size(), -1);
-        } else if (line.find("-> State: ") != std::string::npos) {
-            flush();
-            in_state = true;
-        } else if (line.find("-> Input: ") != std::string::npos) {
-            flush();
-        } else if (line.rfind("    ", 0) == 0 && line.find(" = ") != std::string::npos) {
-            std::string name = line.substr(4, line.find(" = ") - 4);
-            std::string value = line.substr(line.find(" = ") + 3);
-            if (in_state) {
-                assign(m.state_vars, &state, name, value);
-            } else {
-                assign(m.input_vars, &input, name, value);
-            }
-        }
-    }
-    flush();
-    return reports;
-}
-
-std::string rtrim(std::string text) {
-    while (!text.empty() && text.back() == ' ') {
-        text.pop_back();
-    }
-    return text;
-}
-
-// The printed formulas of the property list (-lp), in database order.
-std::vector<std::string> listed(const std::string& out) {
-    std::vector<std::string> texts;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        if (line.size() > 5 && line.compare(3, 2, " :") == 0 && std::isdigit(line[0]) != 0) {
-            texts.push_back(rtrim(line.substr(5)));
-        }
-    }
-    return texts;
-}
-
-// The printed formula of a verdict line.
-std::string formula_of(const std::string& line) {
-    for (const char* prefix : {"-- specification ", "-- the result of ", "-- invariant "}) {
-        if (line.rfind(prefix, 0) == 0) {
-            size_t start = std::string(prefix).size();
-            return rtrim(line.substr(start, line.rfind(" is ") - start));
-        }
-    }
-    return line;
+    return brannoc_reports::reports_of(m.state_vars, m.input_vars, out);
 }
 
 class BrannocRandomModels : public ::testing::Test {
@@ -877,8 +775,8 @@ TEST_F(BrannocRandomModels, VerdictsAndCounterexamplesEqualTheExplicitEvaluator)
         for (int k = 0; k < 2; ++k) {
             F a = gen.prop(m);
             F b = gen.prop(m);
-            std::string text = std::string(k == 0 ? "MIN" : "MAX") + " [ " + m.text(a) + ", " +
-                               m.text(b) + " ]";
+            std::string text =
+                std::string(k == 0 ? "MIN" : "MAX") + " [ " + m.text(a) + ", " + m.text(b) + " ]";
             int d = k == 0 ? m.min_distance(m.of(a), m.of(b)) : m.max_distance(m.of(a), m.of(b));
             compute.push_back({"COMPUTE", text, nullptr, distance_text(d)});
         }
@@ -953,8 +851,8 @@ TEST_F(BrannocRandomModels, VerdictsAndCounterexamplesEqualTheExplicitEvaluator)
                 std::vector<int> w(path.begin(), path.end() - 1);
                 bool shown_false = false;
                 for (size_t loop = 0; loop < w.size(); ++loop) {
-                    shown_false = shown_false || (path[loop] == path.back() &&
-                                                  !m.ltl_on(p.formula, w, (int)loop));
+                    shown_false = shown_false ||
+                                  (path[loop] == path.back() && !m.ltl_on(p.formula, w, (int)loop));
                 }
                 EXPECT_TRUE(shown_false) << where << ": no loop of the trace falsifies it";
             }
@@ -1018,6 +916,74 @@ TEST_F(BrannocRandomModels, VerdictsAndCounterexamplesEqualTheExplicitEvaluator)
         EXPECT_GT(falsified[kind], 1) << kind;
     }
     EXPECT_GT(counterexamples, 20);
+}
+
+// Forward Emerson-Lei decides the LTL and PSL properties as the explicit evaluator does and
+// backs every "is false" with a lasso of the model that falsifies the formula.
+TEST_F(BrannocRandomModels, ForwardEmersonLeiRefutesWithReplayableLassos) {
+    Generator gen(8383);
+    int lassos = 0;
+    for (int round = 0; round < 5; ++round) {
+        Model m = gen.model();
+        // The database keeps the LTL properties before the PSL ones.
+        std::vector<Property> all, psl;
+        for (int k = 0; k < 4; ++k) {
+            const LtlShape& shape = kShapes[(size_t)gen.pick(8)];
+            F a = gen.prop(m);
+            F b = gen.prop(m);
+            F f = shape.formula(a, b);
+            std::string value = shape.refuted(m, m.of(a), m.of(b)) ? "false" : "true";
+            all.push_back({"LTLSPEC", m.text(f), f, value});
+            if (shape.psl != nullptr) {
+                std::string text = replace_all(replace_all(shape.psl, "%a", "(" + m.text(a) + ")"),
+                                               "%b", "(" + m.text(b) + ")");
+                psl.push_back({"PSLSPEC", text, f, value});
+            }
+        }
+        all.insert(all.end(), psl.begin(), psl.end());
+        std::string text = m.smv();
+        for (const Property& p : all) {
+            text += p.kind + " " + p.text + (p.kind == "PSLSPEC" ? ";\n" : "\n");
+        }
+        const std::string model = dir + "/m" + std::to_string(round) + ".smv";
+        std::ofstream(model) << text;
+        SCOPED_TRACE(text);
+        ProgramOutcome list = run({"-lp", model});
+        ASSERT_EQ(0, list.status) << list.err;
+        std::vector<std::string> texts = listed(list.out);
+        ASSERT_EQ(all.size(), texts.size()) << list.out;
+        ProgramOutcome outcome = run({"-ojeba", "EL_fwd", model});
+        ASSERT_EQ(0, outcome.status) << outcome.err;
+        std::vector<Report> reports = reports_of(m, outcome.out);
+        ASSERT_EQ(all.size(), reports.size()) << outcome.out;
+        std::vector<bool> used(all.size(), false);
+        for (const Report& r : reports) {
+            size_t k = 0;
+            while (k < all.size() && (used[k] || texts[k] != formula_of(r.line))) {
+                ++k;
+            }
+            ASSERT_LT(k, all.size()) << r.line << " is no listed property";
+            used[k] = true;
+            const Property& p = all[k];
+            std::string where = p.kind + " " + p.text + "\n" + r.line;
+            EXPECT_EQ(p.value, r.value) << where;
+            if (r.value != "false") {
+                continue;
+            }
+            std::vector<int> path = replay(m, r, where);
+            ASSERT_GE(path.size(), 2u) << where << ": no lasso";
+            ASSERT_EQ(r.states.size(), path.size()) << where;
+            std::vector<int> w(path.begin(), path.end() - 1);
+            bool shown_false = false;
+            for (size_t loop = 0; loop < w.size(); ++loop) {
+                shown_false = shown_false ||
+                              (path[loop] == path.back() && !m.ltl_on(p.formula, w, (int)loop));
+            }
+            EXPECT_TRUE(shown_false) << where << ": no loop of the trace falsifies it";
+            ++lassos;
+        }
+    }
+    EXPECT_GT(lassos, 5);
 }
 
 } // namespace brannoc_random

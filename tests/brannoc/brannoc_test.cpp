@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,6 +117,13 @@ TEST_F(BrannocTest, RefusedCommandLines) {
     } cases[] = {
         {{"-mono", "-thresh", "10", m}, "Option -mono cannot be used with option -thresh\n"},
         {{"-bmc_length", "5", m}, "Option \"-bmc_length\" requires option \"-bmc\"\n"},
+        // Not a length: the loopback is not to blame.
+        {{"-bmc", "-bmc_length", "abc", m},
+         "Invalid value for the bmc_length variable: a non-negative integer is expected.\n"
+         "Cannot set value \"abc\" to option \"-bmc_length\"\n"},
+        {{"-bmc", "-bmc_length", "-1", m},
+         "Invalid value for the bmc_length variable: a non-negative integer is expected.\n"
+         "Cannot set value \"-1\" to option \"-bmc_length\"\n"},
         {{"-dp", m},
          "WARNING: Disjunctive partitioning is no longer supported.\nCannot use option \"-dp\"\n"},
         {{"-v", "2", "-v", "3", m},
@@ -187,7 +196,7 @@ TEST_F(BrannocTest, AFailingStepEndsTheRunWithStatusOne) {
     ProgramOutcome run = checked({dir + "/absent.smv"});
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("\nfile " + dir + "/absent.smv: cannot open input file " + dir +
-                  "/absent.smv\n\nBrannoc terminated by a signal\n",
+                  "/absent.smv\n\nBrannoc terminated by an error\n",
               run.err);
 }
 
@@ -219,7 +228,7 @@ TEST_F(BrannocTest, BoundedModelCheckingRunsEveryProperty) {
         std::vector<std::string> words;
         const char* golden;
     } runs[] = {
-        {{"-bmc", "-bmc_length", "4"}, "bmc_ring_4.out"},
+        {{"-bmc", "-bmc_length", "5"}, "bmc_ring_5.out"},
         {{"-bmc", "-bmc_length", "1"}, "bmc_ring_1.out"},
         {{"-bmc", "-bmc_length", "3", "-n", "1"}, "bmc_ring_n1.out"},
     };
@@ -230,11 +239,12 @@ TEST_F(BrannocTest, BoundedModelCheckingRunsEveryProperty) {
         EXPECT_EQ(0, outcome.status) << run.golden << "\n" << outcome.err;
         EXPECT_EQ(file_text(kData + run.golden), masked(outcome.out)) << run.golden;
     }
-    // Each decided verdict of the length-4 run equals the BDD verdict of its property: the lines
-    // refer to the properties 0, 1, 2, 4, 5, 6 and 7 (3 has no counterexample this short).
+    // Each decided verdict of the length-5 run equals the BDD verdict of its property: the lines
+    // refer to the properties 0, 1, 2, 4, 5, 6 and 7 (3 has no counterexample). The INVAR
+    // constraint may remove transitions, so the LTL counterexamples are loops.
     std::vector<std::string> bdd = oracle(kData + "bmc_ring.smv");
     std::vector<std::string> lines =
-        verdict_lines(checked({"-bmc", "-bmc_length", "4", kData + "bmc_ring.smv"}).out);
+        verdict_lines(checked({"-bmc", "-bmc_length", "5", kData + "bmc_ring.smv"}).out);
     const size_t index[] = {0, 1, 2, 4, 5, 6, 7};
     ASSERT_EQ(7u, lines.size());
     ASSERT_EQ(8u, bdd.size());
@@ -252,6 +262,59 @@ TEST_F(BrannocTest, BoundedModelCheckingRunsEveryProperty) {
         << wrong.err;
 }
 
+// Bounded model checking booleanises the assignments: a value out of the range 0..3 is warned of
+// exactly when the assignment takes it from some state (and input), as counted here.
+TEST_F(BrannocTest, RangeWarningsNameTheValuesAssignmentsTake) {
+    const struct {
+        const char* next;
+        std::function<int(int, bool)> value; // of x and the input i
+    } cases[] = {
+        {"case x < 3 : x + 1; TRUE : 0; esac", [](int x, bool) { return x < 3 ? x + 1 : 0; }},
+        {"x = 3 ? 3 : x + 1", [](int x, bool) { return x == 3 ? 3 : x + 1; }},
+        {"case x < 2 : x + 1; x < 3 : x + 2; TRUE : 0; esac",
+         [](int x, bool) { return x < 2   ? x + 1
+                                  : x < 3 ? x + 2
+                                          : 0; }},
+        {"case x < 2 : x + 1; x < 1 : x + 5; TRUE : x - 3; esac",
+         [](int x, bool) { return x < 2 ? x + 1 : x - 3; }},
+        {"case x < 2 : (x = 0 ? x + 3 : x + 4); TRUE : d; esac",
+         [](int x, bool) { return x < 2 ? (x == 0 ? 3 : 5) : x - 2; }},
+        {"case i & x < 3 : x + 1; !i : x * 2; TRUE : 0; esac",
+         [](int x, bool i) { return i && x < 3 ? x + 1
+                                    : !i       ? x * 2
+                                               : 0; }},
+        {"x + 2", [](int x, bool) { return x + 2; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.next);
+        std::set<int> taken;
+        for (int x = 0; x <= 3; ++x) {
+            for (bool i : {false, true}) {
+                int v = c.value(x, i);
+                if (v < 0 || v > 3) {
+                    taken.insert(v);
+                }
+            }
+        }
+        const std::string model = dir + "/range.smv";
+        std::ofstream(model) << "MODULE main\nVAR x : 0..3;\nIVAR i : boolean;\n"
+                             << "DEFINE d := x - 2;\nASSIGN init(x) := 0;\n"
+                             << "  next(x) := " << c.next << ";\nLTLSPEC G x < 3\n";
+        ProgramOutcome run = checked({"-bmc", "-bmc_length", "1", model});
+        EXPECT_EQ(0, run.status) << run.err;
+        std::set<int> warned;
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string prefix = "Warning: cannot assign value ";
+            if (line.rfind(prefix, 0) == 0) {
+                EXPECT_EQ(" to variable x", line.substr(line.find(' ', prefix.size())));
+                warned.insert(std::stoi(line.substr(prefix.size())));
+            }
+        }
+        EXPECT_EQ(taken, warned) << run.err;
+    }
+}
+
 TEST_F(BrannocTest, TransitionOrderFilesAreIdentifierLists) {
     const std::string model = kData + "counter.smv";
     std::vector<std::string> plain = verdict_lines(checked({model}).out);
@@ -264,7 +327,7 @@ TEST_F(BrannocTest, TransitionOrderFilesAreIdentifierLists) {
     run = checked({"-t", order, model});
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("\nIn id list file line 2: at token \"-\": illegal character\n\nBrannoc terminated "
-              "by a signal\n",
+              "by an error\n",
               run.err);
 }
 

@@ -25,7 +25,9 @@ protected:
             for (int p = 0; p < 3; p++) {
                 DdNode* product = keep(one());
                 for (int l = 0; l < 2; l++) {
-                    DdNode* literal = complement_if(var((int)(rng() % n)), rng() & 1);
+                    int index = (int)(rng() % n);
+                    bool negated = rng() & 1;
+                    DdNode* literal = complement_if(var(index), negated);
                     DdNode* next = keep(Quarl_bddAnd(manager, product, literal));
                     release(product);
                     product = next;

@@ -51,8 +51,8 @@ inline std::string projectionsHoldEverything(DecisionDiagramManager* manager,
         unsigned int expected = parents[node];
         if (node->ref_count != expected) {
             problems += "level " + std::to_string(level) + " ref " +
-                        std::to_string(node->ref_count) + " expected " +
-                        std::to_string(expected) + "\n";
+                        std::to_string(node->ref_count) + " expected " + std::to_string(expected) +
+                        "\n";
         }
     });
     return problems;
@@ -109,15 +109,18 @@ protected:
             for (int c = 0; c < 4; c++) {
                 DdNode* clause = keep(zero());
                 for (int l = 0; l < 3; l++) {
-                    DdNode* literal = complement_if(var((int)(rng() % WIDE)), rng() & 1);
+                    int index = (int)(rng() % WIDE);
+                    bool negated = rng() & 1;
+                    DdNode* literal = complement_if(var(index), negated);
                     DdNode* next = keep(Quarl_bddOr(manager, clause, literal));
                     release(clause);
                     clause = next;
                 }
-                DdNode* pairXor =
-                    keep(Quarl_bddXor(manager, var((int)(rng() % WIDE)), var((int)(rng() % WIDE))));
-                DdNode* mixed =
-                    keep(Quarl_bddIte(manager, var((int)(rng() % WIDE)), clause, pairXor));
+                int left = (int)(rng() % WIDE);
+                int right = (int)(rng() % WIDE);
+                DdNode* pairXor = keep(Quarl_bddXor(manager, var(left), var(right)));
+                int condition = (int)(rng() % WIDE);
+                DdNode* mixed = keep(Quarl_bddIte(manager, var(condition), clause, pairXor));
                 release(clause);
                 release(pairXor);
                 DdNode* next = keep(Quarl_bddAnd(manager, f, complement_if(mixed, c & 1)));
@@ -134,7 +137,8 @@ protected:
     }
 
     // The assignment of the original variables that the projection diagrams
-    // give under a; a itself unless linear sifting changed the basis.
+    // give under the assignment a of the diagram variables; a itself unless
+    // linear sifting changed the basis.
     unsigned int basis(unsigned int a) {
         unsigned int b = 0;
         for (int i = 0; i < WIDE; i++) {
@@ -144,9 +148,9 @@ protected:
     }
 
     // Every function keeps its table and the manager stays consistent. After
-    // linear sifting a function at a equals its table at basis(a), and the
-    // rows of the transformation matrix are the linear parts of the
-    // projection diagrams.
+    // linear sifting a function at a equals its table at basis(a), and row i
+    // of the transformation matrix gives diagram variable i as an exclusive
+    // or of original variables, up to a constant: the inverse of basis.
     void verify(const std::string& step) {
         for (unsigned int a = 0; a < WIDE_ASSIGNMENTS; a += 7) {
             unsigned int b = basis(a);
@@ -160,13 +164,14 @@ protected:
         if (linearBasis && manager->linear_matrix != nullptr) {
             unsigned int constant = basis(0);
             for (unsigned int a = 0; a < WIDE_ASSIGNMENTS; a += 5) {
-                unsigned int linear = basis(a) ^ constant;
+                unsigned int original = basis(a) ^ constant;
                 for (int row = 0; row < WIDE; row++) {
                     int parity = 0;
                     for (int column = 0; column < WIDE; column++) {
-                        parity ^= Quarl_ReadLinear(manager, row, column) & (int)((a >> column) & 1);
+                        parity ^= Quarl_ReadLinear(manager, row, column) &
+                                  (int)((original >> column) & 1);
                     }
-                    ASSERT_EQ(parity, (int)((linear >> row) & 1)) << step << " row " << row;
+                    ASSERT_EQ(parity, (int)((a >> row) & 1)) << step << " row " << row;
                 }
             }
         }

@@ -23,6 +23,15 @@ protected:
         }
         return entries;
     }
+    // The value of f when variable i is (a >> i) & 1.
+    bool eval(DdNode* f, unsigned int a) {
+        while (!quarlIsConstant(f)) {
+            DdNode* node = regular(f);
+            DdNode* child = ((a >> node->index) & 1) ? node->then_child : node->else_child;
+            f = complement_if(child, is_complement(f));
+        }
+        return f == one();
+    }
     void variables(int n) {
         for (int i = 0; i < n; i++) {
             var(i);
@@ -77,6 +86,67 @@ TEST_F(LinearTest, TheTransformationIsItsOwnInverse) {
     EXPECT_EQ(matrix(4), before);
     quarlReorderFinish(manager);
     EXPECT_EQ(Quarl_DebugCheck(manager), 0);
+}
+
+// Row i of the matrix gives diagram variable i as an exclusive or of original
+// variables: applied to the original assignment that the projection diagrams
+// give under any assignment of the diagram variables, it gives that assignment
+// back, up to a constant. Chained transformations sharing a variable do not
+// commute, so the matrix differs from the one that maps the other way.
+TEST_F(LinearTest, TheMatrixMapsOriginalVariablesToDiagramVariables) {
+    const int n = 3;
+    variables(n);
+    DdNode* all = hold(Quarl_bddAnd(manager, var(0), var(1)));
+    all = hold(Quarl_bddAnd(manager, all, var(2)));
+    // Steps: a transformation at levels (x, x + 1) or, negated, a swap at
+    // (-x - 1, -x).
+    const std::vector<std::vector<int>> cases = {{1, 0}, {0, 1}, {0, 1, 0}, {-1, 0, 1}, {1, -2, 0}};
+    for (const std::vector<int>& steps : cases) {
+        std::string name;
+        for (int step : steps) {
+            name += std::to_string(step) + " ";
+        }
+        ASSERT_EQ(quarlReorderPrepare(manager), 1);
+        ASSERT_EQ(quarlInitLinear(manager), 1);
+        std::vector<int> identity = matrix(n);
+        for (int step : steps) {
+            int x = step >= 0 ? step : -step - 1;
+            ASSERT_GT(step >= 0 ? quarlLinearInPlace(manager, x, x + 1)
+                                : quarlSwapInPlace(manager, x, x + 1),
+                      0)
+                << name;
+            unsigned int constant = 0;
+            for (unsigned int a = 0; a < (1u << n); a++) {
+                unsigned int original = 0;
+                for (int i = 0; i < n; i++) {
+                    original |= (unsigned int)eval(manager->vars[i], a) << i;
+                }
+                ASSERT_EQ(eval(all, a), original == 7u) << name;
+                if (a == 0) {
+                    constant = original;
+                }
+                for (int row = 0; row < n; row++) {
+                    int parity = 0;
+                    for (int column = 0; column < n; column++) {
+                        parity ^= Quarl_ReadLinear(manager, row, column) &
+                                  (int)(((original ^ constant) >> column) & 1);
+                    }
+                    ASSERT_EQ(parity, (int)((a >> row) & 1))
+                        << name << "row " << row << " at " << a;
+                }
+            }
+        }
+        // Undone in reverse order, the steps give back the identity.
+        for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+            int x = *step >= 0 ? *step : -*step - 1;
+            ASSERT_GT(*step >= 0 ? quarlLinearInPlace(manager, x, x + 1)
+                                 : quarlSwapInPlace(manager, x, x + 1),
+                      0);
+        }
+        EXPECT_EQ(matrix(n), identity) << name;
+        quarlReorderFinish(manager);
+        ASSERT_EQ(Quarl_DebugCheck(manager), 0) << name;
+    }
 }
 
 TEST_F(LinearTest, APassThatKeepsNothingLeavesTheMatrixAlone) {

@@ -5,9 +5,11 @@
 
 #include "quarl/mm.h"
 #include "quarl/mtr.h"
+#include "tests/support/test_scale.h"
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -131,13 +133,24 @@ struct TreeKind {
     std::vector<std::array<unsigned int, 3>> groups;
 };
 
-class ReorderMethods : public ReorderTest,
-                       public ::testing::WithParamInterface<std::tuple<int, TreeKind>> {};
+struct MethodCase {
+    int method;
+    TreeKind kind;
+    // The seed of the random functions and shuffles.
+    unsigned int seed;
+};
+
+void PrintTo(const MethodCase& c, std::ostream* out) {
+    *out << "method " << c.method << " " << c.kind.name << " seed " << c.seed;
+}
+
+class ReorderMethods : public ReorderTest, public ::testing::WithParamInterface<MethodCase> {};
 
 TEST_P(ReorderMethods, KeepFunctionsGroupsAndNeverGrow) {
-    int method = std::get<0>(GetParam());
-    const TreeKind& kind = std::get<1>(GetParam());
+    int method = GetParam().method;
+    const TreeKind& kind = GetParam().kind;
     linearBasis = method == 18 || method == 19;
+    rng.seed(GetParam().seed);
     buildFunctions(6);
     for (const auto& group : kind.groups) {
         ASSERT_NE(Quarl_MakeTreeNode(manager, group[0], group[1], group[2]), nullptr);
@@ -197,14 +210,37 @@ const TreeKind NO_TREE{"NoTree", {}};
 const TreeKind DEFAULT_GROUPS{"DefaultGroups", {{0, 3, GROUP_DEFAULT}, {6, 4, GROUP_DEFAULT}}};
 const TreeKind FIXED_GROUPS{"FixedGroups", {{2, 3, GROUP_FIXED}, {8, 2, GROUP_FIXED}}};
 
-INSTANTIATE_TEST_SUITE_P(All, ReorderMethods,
-                         ::testing::Combine(::testing::Values(2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
-                                                              19, 20, 21),
-                                            ::testing::Values(NO_TREE, DEFAULT_GROUPS,
-                                                              FIXED_GROUPS)),
-                         [](const ::testing::TestParamInfo<std::tuple<int, TreeKind>>& info) {
-                             return "Method" + std::to_string(std::get<0>(info.param)) +
-                                    std::get<1>(info.param).name;
+// Every method under every tree with the seed 5, whose functions keep
+// transformations that do not commute under linear sifting; one tree in three
+// of each method, in turn, also with a seed of its own, and every case with
+// eight seeds of its own on request.
+std::vector<MethodCase> methodCases() {
+    const TreeKind kinds[] = {NO_TREE, DEFAULT_GROUPS, FIXED_GROUPS};
+    const unsigned int extra = test_support::sample_size(1u, 8u);
+    std::vector<MethodCase> cases;
+    unsigned int index = 0;
+    for (int method = 2; method <= 21; method++) {
+        for (unsigned int kind = 0; kind < 3; kind++, index++) {
+            cases.push_back({method, kinds[kind], 5u});
+            if (!test_support::sampled((size_t)method + kind, 3)) {
+                continue;
+            }
+            for (unsigned int k = 0; k < extra; k++) {
+                cases.push_back({method, kinds[kind], 100u + 8u * index + k});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ReorderMethods, ::testing::ValuesIn(methodCases()),
+                         [](const ::testing::TestParamInfo<MethodCase>& info) {
+                             std::string name = "Method" + std::to_string(info.param.method) +
+                                                info.param.kind.name;
+                             if (info.param.seed != 5u) {
+                                 name += "Seed" + std::to_string(info.param.seed);
+                             }
+                             return name;
                          });
 
 TEST_F(ReorderTest, ShufflesAndSingleSwaps) {

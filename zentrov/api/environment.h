@@ -110,10 +110,12 @@ public:
     // Gives the engine's final conflict back as the assumptions it blames.
     class unsat_assumptions_iterator {
     public:
-        // assumed: the atom that an assumption stood in for, by stand-in.
+        // sources: the assumption each encoded atom stands for; assumed: the
+        // atom that an assumption stood in for, by stand-in.
         unsat_assumptions_iterator(const DpllSolver* dpll, const dpll::Lit* pos,
+                                   const hsh::HashMap<const Term*, const Term*>* sources,
                                    const hsh::HashMap<const Term*, const Term*>* assumed)
-            : dpll_(dpll), pos_(pos), assumed_(assumed), value_() {}
+            : dpll_(dpll), pos_(pos), value_(), sources_(sources), assumed_(assumed) {}
         TheoryLit operator*();
         unsat_assumptions_iterator& operator++() {
             ++pos_;
@@ -130,8 +132,9 @@ public:
     private:
         const DpllSolver* dpll_;
         const dpll::Lit* pos_;
-        const hsh::HashMap<const Term*, const Term*>* assumed_;
         TheoryLit value_;
+        const hsh::HashMap<const Term*, const Term*>* sources_;
+        const hsh::HashMap<const Term*, const Term*>* assumed_;
     };
 
     // The stored theory lemmas as disjunctions.
@@ -241,6 +244,11 @@ private:
     void release_itp_proof();
     void new_model_store();
 
+    // The atom the engine assumes for an assumption: the assumption itself,
+    // or its encoding when operators in it need defining constraints, which
+    // are asserted.
+    const Term* encoded_assumption(const Term* t);
+
     int do_check();
     // The search of do_check or under assumptions, over five rounding
     // modes; answers sat only for a model over the four the solvers know,
@@ -302,6 +310,9 @@ private:
     TermNormalizer* normalizer;
     FreeCoder* free_coder;
     ConstraintEncoder* encoder;
+    // The assumptions of the last check that the engine assumed encoded, by
+    // their encodings.
+    hsh::HashMap<const Term*, const Term*> assumption_sources;
     PolarityChecker* polarity_checker;
     DpllClauseSink* dpll_sink;
     CNFGenerator* cnf_generator;

@@ -30,6 +30,8 @@ int Environment::depth() const {
 }
 
 void Environment::assert_formula(const Term* f) {
+    // A term of another sort would be taken for an atom of its own.
+    mgr->typecheck(f, mgr->get_bool_type(), "assert_formula");
     if (config.interpolation && classifier->get_current_group() < 0) {
         throw error("Interpolation enabled, but no interpolation group set");
     }
@@ -371,6 +373,7 @@ void Environment::do_push_backtrack_point() {
                                                 : dpll->push_backtrack_point();
     if (config.interpolation) {
         classifier->add_btpoint_atom(v);
+        classifier->push_backtrack_point();
     }
     if (unsat_core_store) {
         unsat_core_store->push_backtrack_point();
@@ -392,6 +395,20 @@ void Environment::do_pop_backtrack_point() {
         throw error("no backtrack points to pop");
     }
     delete_model_store();
+    if (config.interpolation) {
+        // Before the engine forgets the terms of the popped variables, whose
+        // symbols the groups counted. Under shallow incrementality every
+        // variable stays; otherwise those of the innermost point go.
+        int kept = dpll->num_vars();
+        if (!config.shallow_incrementality) {
+            std::vector<int> points;
+            dpll->get_backtrack_points(points);
+            if (!points.empty()) {
+                kept = points.back();
+            }
+        }
+        classifier->pop_backtrack_point(kept);
+    }
     const int n = dpll->num_vars();
     int first = 0;
     int last = 0;
@@ -408,14 +425,10 @@ void Environment::do_pop_backtrack_point() {
     }
     for (;;) {
         const Term* top = assertions.back();
-        const int group = config.interpolation ? assertion_groups.back() : -1;
         assertions.pop_back();
         --num_processed;
         if (config.interpolation) {
             assertion_groups.pop_back();
-            if (group != -1) {
-                classifier->remove_group(group);
-            }
         }
         if (!top) {
             break;

@@ -212,6 +212,7 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
 
 int Environment::solve_under(const std::vector<TheoryLit>& lits) {
     try {
+        assumption_sources.clear();
         std::vector<dpll::Lit> assumptions;
         // The formulas of open backtrack points hold only under their labels.
         for (const Term* label : bt_labels) {
@@ -219,11 +220,20 @@ int Environment::solve_under(const std::vector<TheoryLit>& lits) {
         }
         for (TheoryLit l : lits) {
             const Term* t = l.get_term();
+            const bool constant = t == mgr->make_true() || t == mgr->make_false();
             if (t->get_symbol()->get_output_type() != mgr->get_bool_type() ||
-                is_connective_or_constant(mgr, t->get_symbol())) {
+                (is_connective_or_constant(mgr, t->get_symbol()) && !constant)) {
                 throw error("assumptions can only be literals");
             }
             restore_free_inputs(t);
+            if (toplevel_propagator) {
+                toplevel_propagator->hold_constants(t);
+            }
+            const Term* source = t;
+            t = encoded_assumption(t);
+            if (t != source) {
+                assumption_sources[t] = source;
+            }
             int v = dpll->proxy_for_term(t);
             // Also with a variable: it may come from an earlier assumption,
             // made before the substitution, or sit under a label popped
@@ -363,13 +373,54 @@ void Environment::restore_definition(const Term* e) {
     convert(f);
 }
 
+const Term* Environment::encoded_assumption(const Term* t) {
+    if (unsat_level >= 0) {
+        return t;
+    }
+    init_aux();
+    std::vector<const Term*> constraints;
+    const Term* e = encoder->encode(t, &constraints);
+    const Term* definitions = mgr->make_true();
+    for (const Term* c : constraints) {
+        definitions = mgr->make_and(definitions, c);
+    }
+    assert_definitions(definitions);
+    // The values of if-then-else terms are defined where the formulas that
+    // hold them are converted.
+    bool has_ite = false;
+    std::vector<const Term*> stack{e};
+    hsh::HashSet<const Term*> seen;
+    walk_distinct_subterms(e, stack, seen, [&](const Term* u) {
+        has_ite = has_ite || mgr->is_term_ite(u->get_symbol(), nullptr);
+        return has_ite ? STOP_VISIT : VISIT_CHILDREN;
+    });
+    // true and false are literals of the script, not atoms of the engine.
+    const bool atom = !has_ite && e->get_symbol()->get_output_type() == mgr->get_bool_type() &&
+                      !is_connective_or_constant(mgr, e->get_symbol());
+    if (atom) {
+        return e;
+    }
+    // A fresh label stands for it, defined over the constants as they are
+    // before top-level substitution.
+    if (toplevel_propagator) {
+        assumption_restore_substituted(e);
+    }
+    const Term* label =
+        mgr->make_constant(mgr->make_unique_symbol(".assumption", mgr->get_bool_type()));
+    assert_definitions(mgr->make_iff(label, e));
+    return label;
+}
+
 TheoryLit Environment::unsat_assumptions_iterator::operator*() {
     const int v = dpll::lit_var(*pos_);
     const std::vector<const Term*>& terms = dpll_->get_var_terms();
     const Term* t = static_cast<std::size_t>(v) < terms.size() ? terms[v] : nullptr;
-    auto stood_in = t ? assumed_->find(t) : assumed_->end();
-    if (stood_in != assumed_->end()) {
-        t = stood_in->second;
+    // An encoded assumption stands for its source, a stand-in for the atom.
+    for (const hsh::HashMap<const Term*, const Term*>* map : {sources_, assumed_}) {
+        auto found = t && map ? map->find(t) : decltype(map->find(t))();
+        if (t && map && found != map->end()) {
+            t = found->second;
+        }
     }
     value_ = t ? TheoryLit(t, !dpll::lit_sign(*pos_)) : TheoryLit();
     return value_;
@@ -379,12 +430,13 @@ Environment::unsat_assumptions_iterator Environment::unsat_assumptions_begin() {
     if (tracer) {
         tracer->trace_get_unsat_assumptions();
     }
-    return unsat_assumptions_iterator(dpll, dpll->get_conflict().data(), &assumed_of);
+    return unsat_assumptions_iterator(dpll, dpll->get_conflict().data(), &assumption_sources,
+                                      &assumed_of);
 }
 
 Environment::unsat_assumptions_iterator Environment::unsat_assumptions_end() {
     const std::vector<dpll::Lit>& c = dpll->get_conflict();
-    return unsat_assumptions_iterator(dpll, c.data() + c.size(), &assumed_of);
+    return unsat_assumptions_iterator(dpll, c.data() + c.size(), &assumption_sources, &assumed_of);
 }
 
 void Environment::compute_model() {

@@ -67,6 +67,13 @@ const Term* Environment::get_interpolant(const std::vector<int>& groups_of_a) {
                                                                : itp::Interpolator::MCMILLAN;
     itp::Interpolator interpolator(dpll, theory_manager, classifier);
     const Term* itp = interpolator.get_interpolant(itp_proof, algorithm);
+    if (config.shallow_incrementality && !bt_labels.empty()) {
+        // The search assumed the open labels false, so that the formulas they
+        // guard held as they are: the labels leave the interpolant the same
+        // way.
+        const std::vector<const Term*> values(bt_labels.size(), mgr->make_false());
+        itp = mgr->substitute(itp, bt_labels, values);
+    }
     // Over the symbols of the formulas as asserted.
     try {
         itp = fifth_rounding->original_of(itp);
@@ -74,7 +81,13 @@ const Term* Environment::get_interpolant(const std::vector<int>& groups_of_a) {
         throw error(e.get_msg());
     }
     TermAigSimplifier simplifier(mgr, nullptr);
-    return simplifier(itp);
+    itp = simplifier(itp);
+    // A proof through atoms that the sides' symbols do not cover gives no
+    // interpolant rather than one over a symbol of one side.
+    if (!classifier->term_is_A_pure(itp) || !classifier->term_is_B_pure(itp)) {
+        throw error("can't build an interpolant over the symbols of both sides");
+    }
+    return itp;
 }
 
 } // namespace zent

@@ -30,15 +30,25 @@ bool is_boolean_constant(const TermManager& tm, const Term* t) {
 void TheoryManager::InterfaceTermDetector::init() {
     new_terms_.clear();
     new_const_eqs_.clear();
-    known_terms_.assign(owner_->interface_terms_.begin(), owner_->interface_terms_.end());
+    // Listed when the table first changes, and only when there are pairs
+    // to extend.
+    known_terms_.clear();
+    known_terms_due_ = owner_->pending_pairs_ != nullptr;
     undo_mark_ = owner_->undo_.size();
     euf_group_.clear();
     other_group_.clear();
+    unsigned enabled = 0;
     for (int i = 0; i < NUM_SOLVERS; ++i) {
         if (owner_->enabled_[i]) {
             TheorySolver* s = owner_->solvers_[i].get();
             (s->is_euf_extension() ? euf_group_ : other_group_).push_back(s);
+            enabled |= 1u << i;
         }
+    }
+    // Other groups find other owners.
+    if (enabled != walked_with_) {
+        owner_->walked_terms_.clear();
+        walked_with_ = enabled;
     }
 }
 
@@ -57,7 +67,15 @@ TheorySolver* TheoryManager::InterfaceTermDetector::owner_in(int g, const Term* 
 }
 
 void TheoryManager::InterfaceTermDetector::add_interface_term(const Term* t) {
-    if (owner_->interface_terms_.insert(t).second) {
+    hsh::HashSet<const Term*>& terms = owner_->interface_terms_;
+    // An insertion may grow the table, which reorders it, also for a term
+    // it has.
+    if (known_terms_due_ &&
+        (terms.find(t) == terms.end() || hsh::load_exceeded(terms.size(), terms.bucket_count()))) {
+        known_terms_.assign(terms.begin(), terms.end());
+        known_terms_due_ = false;
+    }
+    if (terms.insert(t).second) {
         new_terms_.push_back(t);
         owner_->undo_.push_back(TCombUndoFrame::interface_term(t));
     }
@@ -94,8 +112,16 @@ bool TheoryManager::InterfaceTermDetector::add_const_eq(const Term* eq) {
 }
 
 VisitAnswer TheoryManager::InterfaceTermDetector::visit(const Term* t, bool previsit) {
+    hsh::HashSet<const Term*>& walked = owner_->walked_terms_;
     if (!previsit) {
+        if (walked.insert(t).second) {
+            owner_->undo_.push_back(TCombUndoFrame::walked(t));
+        }
         return VISIT_CHILDREN;
+    }
+    // Walking it again would find nothing new.
+    if (walked.find(t) != walked.end()) {
+        return SKIP_CHILDREN;
     }
     TermManager* tm = owner_->term_manager_;
     const Symbol* s = t->get_symbol();
@@ -203,6 +229,40 @@ void TheoryManager::InterfaceTermDetector::update_const_eqs() {
             }
         }
     }
+}
+
+// The constants under the terms of an atom that is not scanned for interface
+// terms (a lemma's, an interface equality's) are still known to the solvers
+// that own those terms: the model asks them for their values.
+void TheoryManager::record_term_groups(const Term* atom) {
+    detector_.init();
+    if (detector_.euf_group_.empty() || detector_.other_group_.empty()) {
+        return;
+    }
+    std::vector<const Term*> stack{atom};
+    hsh::HashSet<const Term*> seen;
+    walk_distinct_subterms(atom, stack, seen, [&](const Term* t) {
+        if (detector_.as_constant(t)) {
+            return SKIP_CHILDREN;
+        }
+        for (int g = 0; g < 2; ++g) {
+            if (!detector_.owner_in(g, t)) {
+                continue;
+            }
+            for (std::uint64_t k = 0; k < t->get_arity(); ++k) {
+                const Term* c = t->get_child(k);
+                if (detector_.as_constant(c) && detector_.owner_in(g, c)) {
+                    TSolverIndexSet& e = term_groups_[c];
+                    if (((e.mask >> g) & 1) == 0) {
+                        e.mask = static_cast<std::uint16_t>(e.mask | (1u << g));
+                        ++e.count;
+                        undo_.push_back(TCombUndoFrame::term_group(c, g));
+                    }
+                }
+            }
+        }
+        return VISIT_CHILDREN;
+    });
 }
 
 // ---- Collecting interface terms and candidate pairs --------------------------
@@ -334,6 +394,10 @@ bool TheoryManager::interface_eq_filtered(int var, const Term* e) const {
            dpll_->get_ghost_filter()->is_ghost(dpll::make_lit(var, value == l_False), true);
 }
 
+bool TheoryManager::knows_both(int solver, const Term* a, const Term* b) {
+    return solvers_[solver]->get_model_value(a) && solvers_[solver]->get_model_value(b);
+}
+
 int TheoryManager::generate_interface_equalities(bool* done) {
     *done = false;
     if (fp_bv_combination_) {
@@ -376,8 +440,15 @@ int TheoryManager::generate_interface_equalities(bool* done) {
         if (config_->eq_propagation && !check_same_args(a, b)) {
             continue;
         }
+        const bool euf_equal = euf_->equal_in_model(a, b);
         for (int i = LA; i < NUM_SOLVERS; ++i) {
-            if (enabled_[i] && solvers_[i]->equal_in_model(a, b) && !euf_->equal_in_model(a, b)) {
+            if (!enabled_[i]) {
+                continue;
+            }
+            // The equality solver's merge must reach a solver whose model
+            // keeps the two apart, also when it was not propagated.
+            const bool equal = solvers_[i]->equal_in_model(a, b);
+            if (equal != euf_equal && (equal || knows_both(i, a, b))) {
                 needed.push_back(make_interface_equality(term_manager_, a, b));
                 break;
             }
@@ -475,6 +546,11 @@ void TheoryManager::undo_theory_combination_info(const Term*, int var) {
                 s->retract_interface_term(f.term());
             }
             interface_terms_.erase(f.term());
+            // An older detection put the term there; the walks must find
+            // it again.
+            if (f.already_known()) {
+                walked_terms_.clear();
+            }
             break;
         case TCombUndoFrame::TERM_GROUP: {
             auto it = term_groups_.find(f.term());
@@ -496,6 +572,9 @@ void TheoryManager::undo_theory_combination_info(const Term*, int var) {
             }
             break;
         }
+        case TCombUndoFrame::WALKED:
+            walked_terms_.erase(f.term());
+            break;
         case TCombUndoFrame::CONST_EQ: {
             const Term* e = f.term();
             const_eqs_.erase(e);

@@ -466,6 +466,8 @@ void TheoryManager::tell_atom(const Term* atom, int var) {
     undo_.push_back(TCombUndoFrame::atom_told(var));
     if (!scan_suppressed_ && no_scan_vars_.find(var) == no_scan_vars_.end()) {
         update_interface_terms(atom);
+    } else {
+        record_term_groups(atom);
     }
     if (!boolean_args.empty()) {
         tell_boolean_arguments(boolean_args);

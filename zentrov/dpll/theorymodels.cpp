@@ -55,7 +55,8 @@ const Term* TheoryManager::get_model_value(const Term* t) {
     // a term of the class gives the class its concrete value.
     const Term* r = euf_->get_model_value(t);
     if (!r) {
-        return nullptr;
+        // A term the equality model does not hold: the solver that knows it.
+        return do_get_model_value(t);
     }
     if (const Term* v = do_get_model_value(r)) {
         return v;
@@ -240,7 +241,7 @@ void TManagerModelComputer::notify(const Term* t) {
         ++groups.count;
         m.undo_.push_back(TheoryManager::TCombUndoFrame::term_group(t, i));
         s->notify_interface_term(t);
-        m.undo_.push_back(TheoryManager::TCombUndoFrame::interface_term(t));
+        m.undo_.push_back(TheoryManager::TCombUndoFrame::interface_term(t, known));
         told = true;
     }
     if (!told || known) {

@@ -1,5 +1,7 @@
 #include "zentrov/parser/smtlib1parser.h"
 
+#include "zentrov/terms/scriptnames.h"
+
 #include "zentrov/parser/smtlibscanners.h"
 
 #include <istream>
@@ -123,7 +125,7 @@ void SmtLib1Parser::handle_extrasort(const std::string& name) {
 }
 
 void SmtLib1Parser::handle_declaration(const std::string& name, const DataType* sort) {
-    mgr->make_symbol(name, sort);
+    mgr->make_symbol(script_symbol_name(name), sort);
 }
 
 void SmtLib1Parser::handle_formula(const Term* t) {

@@ -2,6 +2,8 @@
 // in smtlib2parser_sorts.cpp.
 #include "zentrov/parser/smtlib2parser.h"
 
+#include "zentrov/terms/scriptnames.h"
+
 #include "zentrov/parser/smtlibscanners.h"
 
 #include <algorithm>
@@ -132,7 +134,7 @@ void SmtLib2Parser::set_logic(const std::string& text) {
 }
 
 void SmtLib2Parser::declare_function(const std::string& name, const DataType* sort) {
-    mgr->make_symbol(name, sort);
+    mgr->make_symbol(script_symbol_name(name), sort);
 }
 
 void SmtLib2Parser::define_function(const std::string& name, const DataType*, const Term* value) {

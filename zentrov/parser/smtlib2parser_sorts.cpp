@@ -1,6 +1,7 @@
 // The sorts of the SMT-LIB 2 script reader: predefined, declared, defined,
 // indexed, arrays and function sorts.
 #include "zentrov/parser/smtlib2parser.h"
+#include "zentrov/terms/scriptnames.h"
 
 namespace zent {
 
@@ -76,7 +77,7 @@ const DataType* SmtLib2Parser::make_sort(const std::string& name) {
         }
         return constructor->second.body;
     }
-    const DataType* simple = mgr->get_simple_type(name, true);
+    const DataType* simple = mgr->get_simple_type(script_symbol_name(name), true);
     if (!simple) {
         raise(ParserInterface::error("unknown sort: " + name));
     }
@@ -138,14 +139,16 @@ const DataType* SmtLib2Parser::make_function_sort(const std::vector<const DataTy
 
 void SmtLib2Parser::declare_sort(const std::string& name, std::size_t arity) {
     if (arity == 0) {
-        bool known = mgr->get_simple_type(name, true) != nullptr;
-        const DataType* sort = mgr->get_simple_type(name, false);
+        const std::string key = script_symbol_name(name);
+        bool known = mgr->get_simple_type(key, true) != nullptr;
+        const DataType* sort = mgr->get_simple_type(key, false);
         if (!known) {
             new_simple_sorts.push_back(sort);
         }
         return;
     }
-    std::vector<const DataType*> components(1, mgr->get_simple_type(name, false));
+    std::vector<const DataType*> components(1,
+                                            mgr->get_simple_type(script_symbol_name(name), false));
     for (std::size_t i = 1; i <= arity; ++i) {
         components.push_back(placeholder_sort(i, false));
     }
@@ -154,7 +157,7 @@ void SmtLib2Parser::declare_sort(const std::string& name, std::size_t arity) {
 
 void SmtLib2Parser::define_sort(const std::string& name, const std::vector<const DataType*>& params,
                                 const DataType* body) {
-    mgr->get_simple_type(name, false);
+    mgr->get_simple_type(script_symbol_name(name), false);
     if (params.empty()) {
         parametric_sorts[name] = ParametricDataType(mgr, body, 0);
         return;

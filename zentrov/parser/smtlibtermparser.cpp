@@ -3,6 +3,7 @@
 #include "zentrov/parser/smtlibtermparser.h"
 
 #include "zentrov/parser/parserinterface.h"
+#include "zentrov/terms/scriptnames.h"
 
 #include <climits>
 #include <cstdlib>
@@ -19,6 +20,11 @@ const char* const smtlib2_rounding_names[][2] = {
     {"roundTowardPositive", "RTP"},
     {"roundTowardNegative", "RTN"},
 };
+
+// The symbol a script declared under the text, or null.
+const Symbol* declared_symbol(const TermManager* mgr, const std::string& text) {
+    return mgr->get_signature()->get_symbol(script_symbol_name(text).c_str());
+}
 
 bool is_fresh_name(const Term* t) {
     return t->get_symbol()->get_name()[0] == '\'';
@@ -155,7 +161,7 @@ const Term* SmtLibTermParser::make_term(const std::string& name, const DataType*
         return bound;
     }
 
-    const Symbol* symbol = mgr->get_signature()->get_symbol(name.c_str());
+    const Symbol* symbol = declared_symbol(mgr, name);
     if (args.empty()) {
         if (symbol) {
             if (sort && sort != symbol->get_output_type()) {
@@ -224,7 +230,7 @@ const Term* SmtLibTermParser::get_binding(const std::string& name) const {
 }
 
 void SmtLibTermParser::define_binding(const std::string& name, const Term* term) {
-    if (mgr->get_signature()->get_symbol(name.c_str()) || get_binding(name)) {
+    if (declared_symbol(mgr, name) || get_binding(name)) {
         raise_error("symbol `" + name + "' already defined");
     }
     char* key = copy_name(name);
@@ -262,8 +268,7 @@ void SmtLibTermParser::define_let_binding(const std::string& name, const Term* t
     if (let_names.empty()) {
         raise_error("parse error");
     }
-    if (!is_parameter &&
-        (mgr->get_signature()->get_symbol(name.c_str()) || defined_key(name) != nullptr)) {
+    if (!is_parameter && (declared_symbol(mgr, name) || defined_key(name) != nullptr)) {
         raise_error("symbol `" + name + "' already defined");
     }
     for (auto it = let_names.rbegin(); it != let_names.rend() && *it; ++it) {

@@ -583,7 +583,7 @@ void ModelStore::compute() {
     if (theory_manager_) {
         for (const Term* t : theory_terms_) {
             const Term* v = theory_manager_->get_model_value(t);
-            if (v == t) {
+            if (!v || v == t) {
                 if (!model_solver_->has_node(t)) {
                     log(4) << "Unassigned: " << shallow(t) << endlog;
                     tell(t);
@@ -679,7 +679,9 @@ void ModelStore::compute() {
     std::sort(reps.begin(), reps.end(), Model_lt());
     for (const Term* r : reps) {
         const Term* x = get_normalized(r);
-        if (!is_good_model_value(x)) {
+        // An atom over the values takes its truth from them: made true, it
+        // could contradict the classes that keep it false.
+        if (!is_good_model_value(x) && !(is_bool(x) && !mgr_->is_constant(x->get_symbol()))) {
             counter = set_abstract_model_value(x, counter, true);
         }
     }

@@ -147,7 +147,18 @@ void ToplevelPropagator::pop_backtrack_point() {
         if (!t) {
             break;
         }
-        seen_consts_.erase(t);
+        if (held_consts_.find(t) == held_consts_.end()) {
+            seen_consts_.erase(t);
+        }
+    }
+}
+
+void ToplevelPropagator::hold_constants(const Term* t) {
+    TermSet found;
+    find_consts(t, found);
+    for (const Term* c : found) {
+        held_consts_.insert(c);
+        seen_consts_.insert(c);
     }
 }
 
@@ -255,8 +266,7 @@ bool ToplevelPropagator::is_substitution(const Term* fact, const Term*& var, con
             // The model could not give eliminated terms values that agree
             // with the array values: array terms stay in the problem unless
             // their fact is kept.
-            return keep || !model_generation_ ||
-                   !(mentions_array(var) || mentions_array(value));
+            return keep || !model_generation_ || !(mentions_array(var) || mentions_array(value));
         }
     }
     return false;

@@ -130,6 +130,10 @@ public:
     bool is_protected(const Term* t) const { return protected_.find(t) != protected_.end(); }
     bool is_forbidden(const Term* t) const { return forbidden_.find(t) != forbidden_.end(); }
     void notify_introduced_var(const Term* t) { current_consts_.insert(t); }
+    // The constants of a term the engine holds beside the propagated
+    // formulas (an assumption): a later substitution of one of them is
+    // restated, at every depth.
+    void hold_constants(const Term* t);
 
     // Whether x occurs in t. Always false while a candidate search runs. In
     // strict mode a forbidden, unprotected subterm counts as an occurrence.
@@ -174,6 +178,7 @@ private:
     std::vector<std::pair<const Term*, const Term*>> keep_list_;
     TermSet protected_;
     TermSet seen_consts_;
+    TermSet held_consts_;
     std::vector<const Term*> seen_trail_;
     TermSet current_consts_;
     hsh::HashMap<SymbolTag::tag, std::vector<subst_check_fun*>, TagHash> finders_;

@@ -1,6 +1,7 @@
 // Texts of symbols, sorts, names and numerals in SMT-LIB 1 and 2.
 #include "zentrov/printer/smtlibprinter.h"
 
+#include "zentrov/terms/scriptnames.h"
 #include "zentrov/utils/bvnumber.h"
 #include "zentrov/utils/ieeefloat.h"
 
@@ -24,6 +25,52 @@ bool is_digit(char c) {
 // Characters of an SMT-LIB 2 simple symbol besides letters and digits.
 bool is_symbol_punctuation(char c) {
     return c != '\0' && std::strchr("~!@$%^&*_-+=<>.?/", c) != nullptr;
+}
+
+// Words the SMT-LIB 2 reader takes for keywords of its grammar, and the
+// standard's other reserved words: as symbols they are written quoted.
+bool is_reserved_word(const std::string& name) {
+    static const char* const words[] = {"!",
+                                        "_",
+                                        "as",
+                                        "let",
+                                        "forall",
+                                        "exists",
+                                        "par",
+                                        "NUMERAL",
+                                        "DECIMAL",
+                                        "STRING",
+                                        "set-logic",
+                                        "declare-sort",
+                                        "define-sort",
+                                        "declare-fun",
+                                        "define-fun",
+                                        "push",
+                                        "pop",
+                                        "assert",
+                                        "check-sat",
+                                        "get-assertions",
+                                        "get-unsat-core",
+                                        "get-proof",
+                                        "set-option",
+                                        "get-info",
+                                        "set-info",
+                                        "get-assignment",
+                                        "get-model",
+                                        "get-value",
+                                        "exit",
+                                        "get-interpolant",
+                                        "check-allsat",
+                                        "check-sat-assumptions",
+                                        "get-unsat-assumptions",
+                                        "reset-assertions",
+                                        ".internal-parse-terms"};
+    for (const char* word : words) {
+        if (name == word) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // A non-negative integral number as a GMP integer.
@@ -147,7 +194,7 @@ std::string SmtLibTermPrinter::to_smtlib(const Symbol* symbol) {
         return symbol_names[symbol] = "ite";
     }
     if (!is_interpreted(symbol)) {
-        return to_smtlib(std::string(symbol->get_name()));
+        return to_smtlib(script_symbol_text(symbol->get_name()));
     }
     auto tag_name = tag_names.find(tm->get_tag(symbol));
     if (tag_name != tag_names.end()) {
@@ -368,7 +415,7 @@ std::string SmtLibTermPrinter::to_smtlib(const std::string& name) {
         }
         return text;
     }
-    bool quote = !name.empty() && is_digit(name[0]);
+    bool quote = (!name.empty() && is_digit(name[0])) || is_reserved_word(name);
     for (char c : name) {
         if (!(is_letter(c) || is_digit(c) || is_symbol_punctuation(c))) {
             quote = true;

@@ -332,7 +332,10 @@ IeLocalProofBuilder::Proof* IeLocalProofBuilder::raise_through_chain(Proof* chai
         return do_raise(join(X));
     }
     if (has_lit(other, q)) {
-        return do_raise(Y);
+        // Y subsumes P's clause and is raised already. Raising it again would
+        // move its own resolution, which need not be on a mixed atom, below
+        // the mixed resolutions under it.
+        return Y;
     }
     Proof* inner = join(X);
     return stitch(do_raise(inner), q, Y, P);

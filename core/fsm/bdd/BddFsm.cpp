@@ -37,8 +37,11 @@ bdd_ptr successors(const BddFsm_ptr self, bdd_ptr states, bdd_ptr constraints) {
     DDMgr_ptr dd = self->dd;
     DdHeld constrained(dd, and3(dd, states, self->invar, self->input));
     constrained.reset(bdd_and(dd, constrained.get(), constraints));
-    DdHeld image(dd, BddTrans_get_forward_image_state(self->trans, constrained.get()));
-    DdHeld current(dd, BddEnc_next_state_var_to_state_var(self->enc, image.get()));
+    DdHeld current(dd, BddTrans_get_forward_image_state_current(self->trans, constrained.get()));
+    if (current.get() == nullptr) {
+        DdHeld image(dd, BddTrans_get_forward_image_state(self->trans, constrained.get()));
+        current.reset(BddEnc_next_state_var_to_state_var(self->enc, image.get()));
+    }
     return bdd_and(dd, current.get(), self->invar);
 }
 
@@ -84,9 +87,9 @@ StreamMgr_ptr bdd_fsm_streams(const BddFsm_ptr self) {
 
 // Creation and ownership.
 
-BddFsm_ptr BddFsm_create(BddEnc_ptr enc, bdd_ptr init, bdd_ptr state_constraints,
-                         bdd_ptr input_constraints, BddTrans_ptr trans, JusticeList_ptr justice,
-                         CompassionList_ptr compassion) {
+BddFsm_ptr BddFsm_create_factor(BddEnc_ptr enc, bdd_ptr init, bdd_ptr state_constraints,
+                                bdd_ptr input_constraints, BddTrans_ptr trans,
+                                JusticeList_ptr justice, CompassionList_ptr compassion) {
     auto self = (BddFsm_ptr)MMalloc(sizeof(BddFsm));
     self->dd = BddEnc_get_dd_manager(enc);
     self->symb_table = BaseEnc_get_symb_table(BASE_ENC(enc));
@@ -98,6 +101,14 @@ BddFsm_ptr BddFsm_create(BddEnc_ptr enc, bdd_ptr init, bdd_ptr state_constraints
     self->justice = justice;
     self->compassion = compassion;
     self->cache = BddFsmCache_create(self->dd);
+    return self;
+}
+
+BddFsm_ptr BddFsm_create(BddEnc_ptr enc, bdd_ptr init, bdd_ptr state_constraints,
+                         bdd_ptr input_constraints, BddTrans_ptr trans, JusticeList_ptr justice,
+                         CompassionList_ptr compassion) {
+    BddFsm_ptr self = BddFsm_create_factor(enc, init, state_constraints, input_constraints, trans,
+                                           justice, compassion);
     if (bdd_is_false(self->dd, init)) {
         ErrorMgr_warning_fsm_init_empty(bdd_fsm_errors(self));
     }

@@ -26,6 +26,11 @@ typedef struct BddFsm_TAG* BddFsm_ptr;
 BddFsm_ptr BddFsm_create(BddEnc_ptr enc, bdd_ptr init, bdd_ptr state_constraints,
                          bdd_ptr input_constraints, BddTrans_ptr trans, JusticeList_ptr justice,
                          CompassionList_ptr compassion);
+// The same without the warnings, for a machine made only to be composed with another (a
+// property's tableau): its own empty sets say nothing of the model.
+BddFsm_ptr BddFsm_create_factor(BddEnc_ptr enc, bdd_ptr init, bdd_ptr state_constraints,
+                                bdd_ptr input_constraints, BddTrans_ptr trans,
+                                JusticeList_ptr justice, CompassionList_ptr compassion);
 void BddFsm_destroy(BddFsm_ptr self);
 // Copies of the relation and the lists; the cache is shared.
 BddFsm_ptr BddFsm_copy(const BddFsm_ptr self);

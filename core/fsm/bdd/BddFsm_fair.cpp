@@ -1,5 +1,6 @@
 // Fair states of the BDD machine: the greatest fixpoint of Emerson and Lei over state-input
-// pairs, backward for the fair states and forward for the reverse-fair states.
+// pairs, backward for the fair states and forward for the reverse-fair states; under compassion
+// the fair states come from the pairs of fair cycles.
 
 #include "core/fsm/bdd/BddFsm_private.h"
 
@@ -82,6 +83,56 @@ bdd_ptr emerson_lei(BddFsm_ptr self, bdd_ptr constraint, bool forward) {
     return result.take();
 }
 
+// The pairs of the constraint from which the steps within the pairs reach the target.
+bdd_ptr reaching_within(BddFsm_ptr self, bdd_ptr within, bdd_ptr target) {
+    DDMgr_ptr dd = self->dd;
+    DdHeld reaching(dd, bdd_dup(target));
+    DdHeld frontier(dd, bdd_dup(target));
+    while (!bdd_is_false(dd, frontier.get())) {
+        DdHeld stepped(dd, step(self, frontier.get(), false));
+        stepped.reset(bdd_and(dd, within, stepped.get()));
+        DdHeld grown(dd, bdd_or(dd, reaching.get(), stepped.get()));
+        DdHeld known(dd, bdd_not(dd, reaching.get()));
+        frontier.reset(bdd_and(dd, grown.get(), known.get()));
+        reaching.reset(grown.take());
+    }
+    return reaching.take();
+}
+
+// The pairs of the constraint from which a path meets every justice set infinitely often and,
+// for each compassion pair (p, q), meets q infinitely often or p finitely often. The core keeps
+// the pairs with a successor in it that reach every justice set within it and, when they meet p,
+// reach q within it; each of its final components closed under the steps is a fair cycle, and
+// the pairs visited infinitely often by a fair path never leave it. The result is the pairs
+// that reach the core.
+bdd_ptr fair_core_pairs(BddFsm_ptr self, bdd_ptr constraint) {
+    DDMgr_ptr dd = self->dd;
+    DdHeld core(dd, bdd_dup(constraint));
+    DdHeld old(dd, bdd_false(dd));
+    while (core.get() != old.get()) {
+        old.reset(bdd_dup(core.get()));
+        DdHeld continued(dd, step(self, core.get(), false));
+        core.reset(bdd_and(dd, core.get(), continued.get()));
+        for (FairnessListIterator_ptr iter = FairnessList_begin(self->justice);
+             !FairnessListIterator_is_end(iter); iter = FairnessListIterator_next(iter)) {
+            DdHeld p(dd, JusticeList_get_p(self->justice, iter));
+            DdHeld visits(dd, bdd_and(dd, core.get(), p.get()));
+            core.reset(reaching_within(self, core.get(), visits.get()));
+        }
+        for (FairnessListIterator_ptr iter = FairnessList_begin(self->compassion);
+             !FairnessListIterator_is_end(iter); iter = FairnessListIterator_next(iter)) {
+            DdHeld p(dd, CompassionList_get_p(self->compassion, iter));
+            DdHeld q(dd, CompassionList_get_q(self->compassion, iter));
+            DdHeld visits(dd, bdd_and(dd, core.get(), q.get()));
+            DdHeld reaching(dd, reaching_within(self, core.get(), visits.get()));
+            DdHeld not_p(dd, bdd_not(dd, p.get()));
+            DdHeld avoiding(dd, bdd_and(dd, core.get(), not_p.get()));
+            core.reset(bdd_or(dd, avoiding.get(), reaching.get()));
+        }
+    }
+    return reaching_within(self, constraint, core.get());
+}
+
 bdd_ptr fair_pairs(BddFsm_ptr self, bool forward) {
     DDMgr_ptr dd = self->dd;
     Logger_ptr logger = bdd_fsm_logger(self);
@@ -95,7 +146,9 @@ bdd_ptr fair_pairs(BddFsm_ptr self, bool forward) {
         Logger_log(logger, forward ? "Computing the set of reverse fair <state>x<input> pairs\n"
                                    : "Computing the set of fair <state>x<input> pairs\n");
     }
-    bdd_ptr result = emerson_lei(self, constraint.get(), forward);
+    bool compassion = !forward && !FairnessList_is_empty(FAIRNESS_LIST(self->compassion));
+    bdd_ptr result = compassion ? fair_core_pairs(self, constraint.get())
+                                : emerson_lei(self, constraint.get(), forward);
     if (verbose) {
         Logger_log(logger, "done\n");
     }

@@ -238,6 +238,17 @@ bdd_ptr BddTrans_get_forward_image_state(const BddTrans_ptr self, bdd_ptr states
     return self->compute_image(self->transition, states, TRANS_IMAGE_FORWARD_STATE);
 }
 
+bdd_ptr BddTrans_get_forward_image_state_current(const BddTrans_ptr self, bdd_ptr states) {
+    if (self->compute_image != clustered_image) {
+        return nullptr;
+    }
+    ClusteredTransition* transition = clustered(self->transition);
+    if (transition->by_inputs == nullptr || cluster_list_verbose_gt(transition->forward, 5)) {
+        return nullptr;
+    }
+    return InputPartition_get_image_state_current(transition->by_inputs, states);
+}
+
 bdd_ptr BddTrans_get_forward_image_state_input(const BddTrans_ptr self, bdd_ptr states) {
     return self->compute_image(self->transition, states, TRANS_IMAGE_FORWARD_STATE_INPUT);
 }

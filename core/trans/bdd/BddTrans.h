@@ -64,6 +64,9 @@ void BddTrans_destroy(BddTrans_ptr self);
 BddTrans_ptr BddTrans_copy(const BddTrans_ptr self);
 
 bdd_ptr BddTrans_get_forward_image_state(const BddTrans_ptr self, bdd_ptr states);
+// The same image over the current-state variables where the relation computes it so (the split
+// by inputs does); NULL otherwise.
+bdd_ptr BddTrans_get_forward_image_state_current(const BddTrans_ptr self, bdd_ptr states);
 bdd_ptr BddTrans_get_forward_image_state_input(const BddTrans_ptr self, bdd_ptr states);
 bdd_ptr BddTrans_get_backward_image_state(const BddTrans_ptr self, bdd_ptr states);
 bdd_ptr BddTrans_get_backward_image_state_input(const BddTrans_ptr self, bdd_ptr states);

@@ -3,6 +3,9 @@
 #include "core/dd/dd_held.h"
 #include "core/trans/bdd/Cluster.h"
 
+#include <algorithm>
+#include <climits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,13 +21,28 @@ enum class Status { UNKNOWN, SPLIT, UNSPLIT };
 // What one value of the split inputs does: the conjunction of the conjuncts that do more than
 // keep their variables, the current-state bits of the variables it does not keep (quantified),
 // and the renaming of the next-state bits the changes name to their current-state bits: the
-// relation next = current over them and the cube of those next-state bits.
+// relation next = current over them and the cube of those next-state bits. When the renamed bits
+// are those quantified, the steps that leave every bit as it is come apart from the others:
+// stays holds the states with such a step, and moves the changes without those steps; the image
+// of a set is then the set's states in stays and the renamed image under moves, which is often
+// much smaller than the whole. Otherwise moves are the changes and stays is FALSE.
 struct Part {
     bdd_ptr changes;
     bdd_ptr quantified;
     bdd_ptr renaming;
     bdd_ptr renamed_bits;
+    bdd_ptr moves;
+    bdd_ptr stays;
+    // Every variable the moves read, quantify or rename, as a cube.
+    bdd_ptr touched;
 };
+
+void free_part(DDMgr_ptr dd, Part& part) {
+    for (bdd_ptr f : {part.changes, part.quantified, part.renaming, part.renamed_bits, part.moves,
+                      part.stays, part.touched}) {
+        bdd_free(dd, f);
+    }
+}
 
 std::vector<int> variables_of(DDMgr_ptr dd, bdd_ptr cube) {
     std::vector<int> result;
@@ -68,6 +86,7 @@ struct InputPartition_TAG {
     bdd_ptr split_cube = nullptr;
     bdd_ptr next_cube = nullptr;
     bdd_ptr stay_all = nullptr;      // every state variable keeps its value
+    bdd_ptr some_stay = nullptr;     // the states some value leaves as they are
     bool one_code_per_value = false; // every set is closed
     // The intermediate results of the last image, held so that the computed table keeps its
     // entries for them: the next image's set shares most of its nodes with this one's.
@@ -85,14 +104,13 @@ void free_if_set(DDMgr_ptr dd, bdd_ptr* f) {
 
 void clear_parts(InputPartition_ptr self) {
     for (Part& part : self->parts) {
-        for (bdd_ptr f : {part.changes, part.quantified, part.renaming, part.renamed_bits}) {
-            bdd_free(self->dd, f);
-        }
+        free_part(self->dd, part);
     }
     self->parts.clear();
     free_if_set(self->dd, &self->split_cube);
     free_if_set(self->dd, &self->next_cube);
     free_if_set(self->dd, &self->stay_all);
+    free_if_set(self->dd, &self->some_stay);
 }
 
 class Builder {
@@ -138,6 +156,10 @@ public:
             if (!add_value(inputs, value) || self_->parts.size() > nexts_.size() + 1) {
                 return false;
             }
+        }
+        self_->some_stay = bdd_false(dd_);
+        for (const Part& part : self_->parts) {
+            bdd_or_accumulate(dd_, &self_->some_stay, part.stays);
         }
         return true;
     }
@@ -343,13 +365,32 @@ private:
         }
         DdHeld named(dd_, bdd_support(dd_, changes));
         std::vector<int> renamed_bits;
+        std::vector<int> renamed_currents;
         for (int v : variables_of(dd_, named.get())) {
             if (v < size && current_of_[v] >= 0) {
                 renamed_bits.push_back(v);
+                renamed_currents.push_back(current_of_[v]);
             }
         }
-        self_->parts.push_back(
-            Part{changes, quantified, same_bits(renamed_bits), cube_of(dd_, renamed_bits)});
+        Part part{changes,
+                  quantified,
+                  same_bits(renamed_bits),
+                  cube_of(dd_, renamed_bits),
+                  bdd_dup(changes),
+                  bdd_false(dd_),
+                  nullptr};
+        DdHeld currents(dd_, cube_of(dd_, renamed_currents));
+        if (currents.get() == quantified) {
+            bdd_free(dd_, part.stays);
+            part.stays = bdd_and_abstract(dd_, changes, part.renaming, part.renamed_bits);
+            DdHeld moving(dd_, bdd_not(dd_, part.renaming));
+            bdd_free(dd_, part.moves);
+            part.moves = bdd_and(dd_, changes, moving.get());
+        }
+        DdHeld read(dd_, bdd_support(dd_, part.moves));
+        DdHeld renamed(dd_, bdd_cube_union(dd_, read.get(), part.renamed_bits));
+        part.touched = bdd_cube_union(dd_, renamed.get(), quantified);
+        self_->parts.push_back(part);
         return true;
     }
 
@@ -395,6 +436,95 @@ public:
 private:
     DDMgr_ptr dd_;
     std::vector<bdd_ptr> bdds_;
+};
+
+// The image under the moves of every part, in one walk down the set: a part touches only the
+// variables of its cube, so at a node whose variable it does not touch its image is the node's
+// variable over its images of the branches. A part is applied where the walk meets its topmost
+// variable, or at the highest node below it, and the images are joined there. The walk relies
+// on the order staying as it is, so it is not used with automatic reordering on.
+class LocalImage {
+public:
+    typedef std::pair<unsigned int, const Part*> Entry;
+
+    LocalImage(InputPartition_ptr self, HeldList& made) : dd_(self->dd), made_(made) {
+        for (const Part& part : self->parts) {
+            if (!bdd_is_false(dd_, part.moves)) {
+                // Moves that touch nothing apply at the top.
+                unsigned int top = bdd_is_true(dd_, part.touched)
+                                       ? 0
+                                       : (unsigned int)bdd_readperm(dd_, part.touched);
+                by_top_.emplace_back(top, &part);
+            }
+        }
+        std::sort(by_top_.begin(), by_top_.end(),
+                  [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    }
+
+    // The union of the parts' images of the set.
+    bdd_ptr of(bdd_ptr states) { return within(states, 0); }
+
+private:
+    unsigned int level(bdd_ptr f) const {
+        return bdd_isleaf(f) ? UINT_MAX : (unsigned int)bdd_readperm(dd_, f);
+    }
+
+    std::vector<Entry>::const_iterator first_at(unsigned int from) const {
+        return std::lower_bound(by_top_.begin(), by_top_.end(), from,
+                                [](const Entry& e, unsigned int l) { return e.first < l; });
+    }
+
+    // The image of f under one part's moves, over current-state variables.
+    bdd_ptr moved(const Part& part, bdd_ptr f) {
+        bdd_ptr successors = made_.add(bdd_and_abstract(dd_, f, part.moves, part.quantified));
+        return made_.add(bdd_and_abstract(dd_, successors, part.renaming, part.renamed_bits));
+    }
+
+    // The union of f's images under the parts whose topmost variable lies at the level from or
+    // below.
+    bdd_ptr within(bdd_ptr f, unsigned int from) {
+        if (bdd_is_false(dd_, f)) {
+            return f;
+        }
+        unsigned int top = level(f);
+        bdd_ptr result = below(f);
+        for (auto it = first_at(from); it != by_top_.end() && it->first < top; ++it) {
+            result = made_.add(bdd_or(dd_, result, moved(*it->second, f)));
+        }
+        return result;
+    }
+
+    // The union of f's images under the parts whose topmost variable lies at f's level or below.
+    bdd_ptr below(bdd_ptr f) {
+        if (bdd_isleaf(f)) {
+            return made_.add(bdd_false(dd_));
+        }
+        auto known = memo_.find(f);
+        if (known != memo_.end()) {
+            return known->second;
+        }
+        unsigned int top = level(f);
+        bdd_ptr then_branch = bdd_then(dd_, f);
+        bdd_ptr else_branch = bdd_else(dd_, f);
+        if (bdd_iscomplement(dd_, f) != 0) {
+            then_branch = made_.add(bdd_not(dd_, then_branch));
+            else_branch = made_.add(bdd_not(dd_, else_branch));
+        }
+        bdd_ptr then_image = within(then_branch, top + 1);
+        bdd_ptr else_image = within(else_branch, top + 1);
+        DdHeld var(dd_, bdd_new_var_with_index(dd_, bdd_index(dd_, f)));
+        bdd_ptr result = made_.add(bdd_ite(dd_, var.get(), then_image, else_image));
+        for (auto it = first_at(top); it != by_top_.end() && it->first == top; ++it) {
+            result = made_.add(bdd_or(dd_, result, moved(*it->second, f)));
+        }
+        memo_.emplace(f, result);
+        return result;
+    }
+
+    DDMgr_ptr dd_;
+    HeldList& made_;
+    std::vector<Entry> by_top_;
+    std::unordered_map<bdd_ptr, bdd_ptr> memo_;
 };
 
 bool names_any(DDMgr_ptr dd, bdd_ptr support, bdd_ptr cube) {
@@ -477,16 +607,29 @@ InputPartition_ptr InputPartition_copy(const InputPartition_ptr self) {
     copy->one_code_per_value = self->one_code_per_value;
     for (const Part& part : self->parts) {
         copy->parts.push_back(Part{bdd_dup(part.changes), bdd_dup(part.quantified),
-                                   bdd_dup(part.renaming), bdd_dup(part.renamed_bits)});
+                                   bdd_dup(part.renaming), bdd_dup(part.renamed_bits),
+                                   bdd_dup(part.moves), bdd_dup(part.stays),
+                                   bdd_dup(part.touched)});
     }
     auto dup = [](bdd_ptr f) { return f != nullptr ? bdd_dup(f) : nullptr; };
     copy->split_cube = dup(self->split_cube);
     copy->next_cube = dup(self->next_cube);
     copy->stay_all = dup(self->stay_all);
+    copy->some_stay = dup(self->some_stay);
     return copy;
 }
 
 bdd_ptr InputPartition_get_image_state(InputPartition_ptr self, bdd_ptr states) {
+    DDMgr_ptr dd = self->dd;
+    DdHeld image(dd, InputPartition_get_image_state_current(self, states));
+    if (image.get() == nullptr) {
+        return nullptr;
+    }
+    std::vector<int> forward = to_next(self);
+    return bdd_permute(dd, image.get(), forward.data());
+}
+
+bdd_ptr InputPartition_get_image_state_current(InputPartition_ptr self, bdd_ptr states) {
     if (!ready(self)) {
         return nullptr;
     }
@@ -496,21 +639,32 @@ bdd_ptr InputPartition_get_image_state(InputPartition_ptr self, bdd_ptr states) 
         names_any(dd, support.get(), self->split_cube)) {
         return nullptr;
     }
-    std::vector<int> forward = to_next(self);
-    if (!self->one_code_per_value && !closed_under_codes(self, states, forward)) {
-        return nullptr;
+    if (!self->one_code_per_value) {
+        std::vector<int> forward = to_next(self);
+        if (!closed_under_codes(self, states, forward)) {
+            return nullptr;
+        }
     }
     // Inputs of the set that the relation does not name go with every value's quantification.
     DdHeld inputs(dd, bdd_cube_intersection(dd, support.get(), self->input_cube));
     HeldList made(dd);
-    bdd_ptr image = made.add(bdd_false(dd));
+    bdd_ptr image = made.add(bdd_and_abstract(dd, states, self->some_stay, inputs.get()));
+    int method;
+    if (bdd_is_true(dd, inputs.get()) && dd_reordering_status(dd, &method) == 0) {
+        bdd_ptr moved = LocalImage(self, made).of(states);
+        image = made.add(bdd_or(dd, image, moved));
+        made.swap(self->last);
+        return bdd_dup(image);
+    }
     for (const Part& part : self->parts) {
+        if (bdd_is_false(dd, part.moves)) {
+            continue;
+        }
         DdHeld quantified(dd, bdd_and(dd, part.quantified, inputs.get()));
-        bdd_ptr successors = made.add(bdd_and_abstract(dd, states, part.changes, quantified.get()));
+        bdd_ptr successors = made.add(bdd_and_abstract(dd, states, part.moves, quantified.get()));
         successors = made.add(bdd_and_abstract(dd, successors, part.renaming, part.renamed_bits));
         image = made.add(bdd_or(dd, image, successors));
     }
     made.swap(self->last);
-    // The successors are over current-state bits; the image is over next-state ones.
-    return bdd_permute(dd, image, forward.data());
+    return bdd_dup(image);
 }

@@ -5,10 +5,11 @@
 // inputs most conjuncts of a relation often only keep their variable (next(v) = v); such a
 // variable needs no quantification and no renaming, and the image under that value touches only
 // the variables it changes. The forward image is the disjunction of these images over the
-// values. The split is made on first use and only for relations whose inputs select among few
-// small changes (a scheduler choosing the component that moves); for other relations, and for
-// sets that name next-state variables or the split inputs, the image is left to the cluster
-// lists.
+// values, taken in one walk down the set in which each value's image is made at the highest
+// node at or below the topmost variable it touches. The split is made on first use and only for
+// relations whose inputs select among few small changes (a scheduler choosing the component that
+// moves); for other relations, and for sets that name next-state variables or the split inputs, the
+// image is left to the cluster lists.
 //
 // A variable whose encoding gives a value several codes keeps its value, not its code: its stay
 // relation next(v) = v relates all codes of a value. The split then needs the set closed under
@@ -34,5 +35,7 @@ InputPartition_ptr InputPartition_copy(const InputPartition_ptr self);
 // The image of kind 0 of the set (state and input variables removed, over the next-state
 // variables), referenced; NULL when the partition does not serve the relation or the set.
 bdd_ptr InputPartition_get_image_state(InputPartition_ptr self, bdd_ptr states);
+// The same image over the current-state variables, as it is computed; NULL likewise.
+bdd_ptr InputPartition_get_image_state_current(InputPartition_ptr self, bdd_ptr states);
 
 #endif

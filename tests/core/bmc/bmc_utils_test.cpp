@@ -139,21 +139,28 @@ TEST_F(BmcUtilsTest, OptionsAndTheirChecks) {
     EXPECT_STREQ("*", get_bmc_pb_loop(opts));
 
     ASSERT_TRUE(set_bmc_pb_loop(opts, "5"));
+    // Only a length that is one blames the loopback.
     const std::string incompatible =
         "Given value is not compatible with current loopback value set to 5.\n";
+    const std::string bad_length =
+        "Invalid value for the bmc_length variable: a non-negative integer is expected.\n";
     struct LengthCase {
         const char* text;
-        bool accepted;
-    } lengths[] = {{"3", false}, {"5", false}, {"6", true}, {"5x", false}, {"-1", false}};
+        const std::string& error; // empty when accepted
+    } lengths[] = {{"3", incompatible}, {"5", incompatible},       {"6", ""},
+                   {"5x", bad_length},  {"-1", bad_length},        {"abc", bad_length},
+                   {"", bad_length},    {"4294967302", bad_length}};
     for (const LengthCase& c : lengths) {
-        EXPECT_EQ(c.accepted, OptsHandler_set_option_value(opts, "bmc_length", c.text)) << c.text;
-        EXPECT_EQ(c.accepted ? "" : incompatible, take_errors()) << c.text;
+        EXPECT_EQ(c.error.empty(), OptsHandler_set_option_value(opts, "bmc_length", c.text))
+            << c.text;
+        EXPECT_EQ(c.error, take_errors()) << c.text;
     }
     EXPECT_EQ(6, get_bmc_pb_length(opts));
     ASSERT_TRUE(set_bmc_pb_loop(opts, "*"));
-    EXPECT_FALSE(OptsHandler_set_option_value(opts, "bmc_length", "5x"));
-    EXPECT_EQ("Given value is not compatible with current loopback value set to *.\n",
-              take_errors());
+    EXPECT_FALSE(OptsHandler_set_option_value(opts, "bmc_length", "-1"));
+    EXPECT_EQ(bad_length, take_errors());
+    EXPECT_TRUE(OptsHandler_set_option_value(opts, "bmc_length", "0"));
+    EXPECT_EQ("", take_errors());
 
     EXPECT_TRUE(set_bmc_invar_alg(opts, "een-sorensson"));
     EXPECT_STREQ("een-sorensson", get_bmc_invar_alg(opts));

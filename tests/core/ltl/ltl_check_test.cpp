@@ -220,14 +220,11 @@ TEST_F(LtlCheckTest, SinglePathVerdictsEqualTheWord) {
                     continue;
                 }
                 ++falsified;
-                if (setting.algorithm == BDD_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM_EL_FWD) {
-                    EXPECT_EQ(0, Prop_get_trace(prop)) << where;
-                    continue;
-                }
                 Trace_ptr trace = trace_of(prop);
                 ASSERT_NE(nullptr, trace) << where;
                 EXPECT_TRUE(free_of_tableau(trace)) << where;
                 mc_test::ReadPath path = replay(m, trace, where);
+                EXPECT_TRUE(m.initial[(size_t)path.states.front()]) << where;
                 std::vector<Lasso> loops = lassos_of(path);
                 ASSERT_FALSE(loops.empty()) << where << ": the counterexample is no lasso";
                 for (const Lasso& w : loops) {
@@ -319,6 +316,7 @@ TEST_F(LtlCheckTest, BranchingVerdictsSurviveEveryShortFairLasso) {
             Prop_ptr prop = ltl(f);
             check(prop);
             // Forward Emerson-Lei (justice only) reaches the same verdict.
+            std::vector<std::pair<std::string, Prop_ptr>> checked = {{where, prop}};
             if (compassion.empty()) {
                 set_oreg_justice_emptiness_bdd_algorithm(
                     opts, BDD_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM_EL_FWD);
@@ -327,6 +325,7 @@ TEST_F(LtlCheckTest, BranchingVerdictsSurviveEveryShortFairLasso) {
                 set_oreg_justice_emptiness_bdd_algorithm(
                     opts, BDD_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM_EL_BWD);
                 EXPECT_EQ((int)Prop_get_status(prop), (int)Prop_get_status(forward)) << where << ": EL_fwd";
+                checked.emplace_back(where + ": EL_fwd", forward);
             }
             if ((int)Prop_get_status(prop) == 2) {
                 ++proved;
@@ -337,16 +336,19 @@ TEST_F(LtlCheckTest, BranchingVerdictsSurviveEveryShortFairLasso) {
             }
             ASSERT_EQ(3, (int)Prop_get_status(prop)) << where;
             ++refuted;
-            Trace_ptr trace = trace_of(prop);
-            ASSERT_NE(nullptr, trace) << where;
-            EXPECT_TRUE(free_of_tableau(trace)) << where;
-            mc_test::ReadPath path = replay(m, trace, where);
-            EXPECT_TRUE(m.initial[(size_t)path.states.front()]) << where;
-            bool shown_false = false;
-            for (const Lasso& w : lassos_of(path)) {
-                shown_false = shown_false || (fair(m, w, compassion) && !oracle.holds(f, w));
+            // Each algorithm's counterexample is a fair lasso of the model that falsifies it.
+            for (const auto& [how, refuted_prop] : checked) {
+                Trace_ptr trace = trace_of(refuted_prop);
+                ASSERT_NE(nullptr, trace) << how;
+                EXPECT_TRUE(free_of_tableau(trace)) << how;
+                mc_test::ReadPath path = replay(m, trace, how);
+                EXPECT_TRUE(m.initial[(size_t)path.states.front()]) << how;
+                bool shown_false = false;
+                for (const Lasso& w : lassos_of(path)) {
+                    shown_false = shown_false || (fair(m, w, compassion) && !oracle.holds(f, w));
+                }
+                EXPECT_TRUE(shown_false) << how << ": no fair loop of the trace falsifies it";
             }
-            EXPECT_TRUE(shown_false) << where << ": no fair loop of the trace falsifies it";
         }
     }
     EXPECT_GT(proved, 5);
@@ -373,6 +375,50 @@ TEST_F(LtlCheckTest, VerdictTextsModuleNumbersAndLayers) {
     EXPECT_TRUE(artifacts == nullptr || array_n(artifacts) == 0);
 }
 
+// A tableau without initial states, or a product without fair states, only says that the
+// property holds: the empty-set warnings speak of the model's own machine (its initial states at
+// its building, its fair states during a check at verbosity 1).
+TEST_F(LtlCheckTest, OnlyTheModelsEmptySetsAreWarnedAbout) {
+    const std::string wrapping = "MODULE main\nVAR c : 0..3;\nASSIGN init(c) := 0;\n"
+                                 "  next(c) := case c < 3 : c + 1; TRUE : 0; esac;\n";
+    const std::string no_init = "The initial states set of the finite state machine is empty.";
+    const std::string no_fair = "Fair states set of the finite state machine is empty.";
+    const struct {
+        std::string model;
+        bool no_init;
+        bool no_fair;
+        // The formulas with their statuses.
+        std::vector<std::pair<const char*, int>> checks;
+    } cases[] = {
+        {wrapping,
+         false,
+         false,
+         {{"Z FALSE", 2}, {"TRUE", 2}, {"G F c = 0", 2}, {"FALSE", 3}, {"F G c = 0", 3}}},
+        // No state is reached, so none is fair.
+        {wrapping + "INIT FALSE\n", true, true, {{"Z FALSE", 2}, {"F G c = 0", 2}}},
+        {wrapping + "JUSTICE FALSE\n", false, true, {{"G F c = 0", 2}, {"F G c = 0", 2}}},
+    };
+    for (const auto& c : cases) {
+        take_errors();
+        ASSERT_NO_FATAL_FAILURE(reload(c.model));
+        EXPECT_EQ(c.no_init, take_errors().find(no_init) != std::string::npos) << c.model;
+        for (const auto& [text, status] : c.checks) {
+            for (int verbosity : {0, 1}) {
+                set_verbose_level(opts, verbosity);
+                Prop_ptr prop = ltl(parse_ltl(text));
+                check(prop);
+                set_verbose_level(opts, 0);
+                std::string errors = take_errors();
+                EXPECT_EQ(status, (int)Prop_get_status(prop)) << c.model << text;
+                EXPECT_EQ(std::string::npos, errors.find(no_init)) << c.model << text;
+                EXPECT_EQ(c.no_fair && verbosity > 0, errors.find(no_fair) != std::string::npos)
+                    << c.model << text << "\n"
+                    << errors;
+            }
+        }
+    }
+}
+
 // A model whose only cycles visit p and never q has no fair path under compassion (p, q).
 TEST_F(LtlCheckTest, CompassionWithoutFairPathsMakesEveryPropertyTrue) {
     ASSERT_NO_FATAL_FAILURE(load_checked("MODULE main\nVAR s : 0..2;\n"
@@ -386,8 +432,8 @@ TEST_F(LtlCheckTest, CompassionWithoutFairPathsMakesEveryPropertyTrue) {
     }
 }
 
-// Forward Emerson-Lei runs without counterexamples and gives the options back, also when an
-// error ends the check.
+// Forward Emerson-Lei gives the options it sets back, also when an error ends the check; its
+// counterexamples follow the option, as the other algorithms' do.
 TEST_F(LtlCheckTest, ForwardEmersonLeiOptionsComeBackOnEveryWayOut) {
     ASSERT_NO_FATAL_FAILURE(load_checked(branching_model));
     set_oreg_justice_emptiness_bdd_algorithm(opts, BDD_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM_EL_FWD);
@@ -396,7 +442,19 @@ TEST_F(LtlCheckTest, ForwardEmersonLeiOptionsComeBackOnEveryWayOut) {
     Prop_ptr prop = ltl(parse_ltl("G s != 3"));
     check(prop);
     EXPECT_EQ(3, (int)Prop_get_status(prop));
-    EXPECT_EQ(0, Prop_get_trace(prop));
+    ASSERT_NE(nullptr, trace_of(prop));
+    ExplicitModel m = explicit_model();
+    mc_test::ReadPath path = replay(m, trace_of(prop), "G s != 3");
+    EXPECT_TRUE(m.initial[(size_t)path.states.front()]);
+    EXPECT_TRUE(std::any_of(path.states.begin(), path.states.end(),
+                            [&](int s) { return atom_holds(m, parse("s = 3"), s); }));
+    unset_counter_examples(opts);
+    Prop_ptr quiet = ltl(parse_ltl("G s != 3"));
+    check(quiet);
+    EXPECT_EQ(3, (int)Prop_get_status(quiet));
+    EXPECT_EQ(0, Prop_get_trace(quiet));
+    EXPECT_FALSE(opt_counter_examples(opts));
+    set_counter_examples(opts);
     EXPECT_TRUE(opt_counter_examples(opts));
     EXPECT_FALSE(opt_forward_search(opts));
     EXPECT_FALSE(opt_ltl_tableau_forward_search(opts));

@@ -4,6 +4,7 @@
 // lassos falsifying the property.
 
 #include "core/ltl/ltl.h"
+#include "core/mc/mc_names.h"
 #include "tests/core/mc/mc_env.h"
 
 #include <functional>
@@ -390,40 +391,52 @@ TEST_F(LtlFairnessInputsTest, VerdictsAndLassosEqualTheExplicitSearch) {
                 a.push_back(eval(atom_expr, m.states[(size_t)s]).b);
             }
             bool expected_false = shape.refuted(m, fairness, a);
-            Prop_ptr prop = property(parse_ltl(formula), 103);
-            take_output();
-            std::string error = error_of([&] { Ltl_CheckLtlSpec(env, prop); });
-            ASSERT_EQ("no error", error) << where;
-            take_output();
-            ASSERT_EQ(expected_false ? 3 : 2, (int)Prop_get_status(prop)) << where;
-            if (!expected_false) {
-                ++proved;
-                continue;
-            }
-            ++refuted;
-            Trace_ptr trace = trace_of(prop);
-            ASSERT_NE(nullptr, trace) << where;
-            mc_test::ReadPath path = replay(m, trace, where);
-            ASSERT_GE(path.states.size(), 2u) << where;
-            ASSERT_GE(path.states.front(), 0) << where;
-            EXPECT_TRUE(m.initial[(size_t)path.states.front()]) << where;
-            // Some loop of the trace (its last state repeats an earlier one) is fair under the
-            // trace's own inputs and falsifies the property.
-            std::vector<int> w(path.states.begin(), path.states.end() - 1);
-            bool shown_false = false;
-            for (size_t loop = 0; loop < w.size(); ++loop) {
-                if (path.states[loop] != path.states.back()) {
+            // Forward Emerson-Lei, for justice alone, as well.
+            for (bool forward : {false, true}) {
+                if (forward && !fairness.compassion.empty()) {
                     continue;
                 }
-                std::vector<Edge> cycle;
-                for (size_t k2 = loop; k2 + 1 < path.states.size(); ++k2) {
-                    cycle.push_back(
-                        Edge{path.states[k2], path.inputs[k2 + 1], path.states[k2 + 1]});
+                set_oreg_justice_emptiness_bdd_algorithm(
+                    opts, forward ? BDD_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM_EL_FWD
+                                  : BDD_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM_EL_BWD);
+                Prop_ptr prop = property(parse_ltl(formula), 103);
+                take_output();
+                std::string error = error_of([&] { Ltl_CheckLtlSpec(env, prop); });
+                set_oreg_justice_emptiness_bdd_algorithm(
+                    opts, BDD_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM_EL_BWD);
+                ASSERT_EQ("no error", error) << where;
+                take_output();
+                ASSERT_EQ(expected_false ? 3 : 2, (int)Prop_get_status(prop)) << where;
+                if (!expected_false) {
+                    ++proved;
+                    continue;
                 }
-                shown_false = shown_false ||
-                              (fair_loop(cycle, fairness) && shape.false_on(w, (int)loop, a));
+                ++refuted;
+                Trace_ptr trace = trace_of(prop);
+                ASSERT_NE(nullptr, trace) << where;
+                mc_test::ReadPath path = replay(m, trace, where);
+                ASSERT_GE(path.states.size(), 2u) << where;
+                ASSERT_GE(path.states.front(), 0) << where;
+                EXPECT_TRUE(m.initial[(size_t)path.states.front()]) << where;
+                // Some loop of the trace (its last state repeats an earlier one) is fair under the
+                // trace's own inputs and falsifies the property.
+                std::vector<int> w(path.states.begin(), path.states.end() - 1);
+                bool shown_false = false;
+                for (size_t loop = 0; loop < w.size(); ++loop) {
+                    if (path.states[loop] != path.states.back()) {
+                        continue;
+                    }
+                    std::vector<Edge> cycle;
+                    for (size_t k2 = loop; k2 + 1 < path.states.size(); ++k2) {
+                        cycle.push_back(
+                            Edge{path.states[k2], path.inputs[k2 + 1], path.states[k2 + 1]});
+                    }
+                    shown_false = shown_false ||
+                                  (fair_loop(cycle, fairness) && shape.false_on(w, (int)loop, a));
+                }
+                EXPECT_TRUE(shown_false) << where << (forward ? " (EL_fwd)" : "")
+                                         << "\nno fair loop of the trace falsifies it";
             }
-            EXPECT_TRUE(shown_false) << where << "\nno fair loop of the trace falsifies it";
         }
     }
     EXPECT_GT(refuted, 10);

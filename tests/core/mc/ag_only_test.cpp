@@ -18,36 +18,64 @@ public:
 
 class AgOnlyModelTest : public AgOnlyTest, public ::testing::WithParamInterface<Fixture> {};
 
+// Each fixture as it is and without its justice constraints. Without fairness constraints and
+// deadlock states the search answers from the reachable states with a shortest counterexample;
+// otherwise the property goes to the fair CTL check: AG p fails when a reachable fair state
+// violates p.
 TEST_P(AgOnlyModelTest, AgreesWithTheExplicitMachine) {
     ASSERT_NO_FATAL_FAILURE(load_with_be(GetParam().model));
     publish_encoding();
-    ExplicitModel m = explicit_model();
-    SexpFsm_ptr sexp = scalar_fsm();
-    BddFsm_ptr fsm = bdd_fsm(sexp);
-    std::mt19937 rng(13);
-    for (int round = 0; round < 12; ++round) {
-        node_ptr p = random_state_formula(rng, m, 2);
-        Prop_ptr prop = invariant(find(AG, p), sexp, fsm, Prop_Ctl);
-        size_t before = registered.size();
-        Mc_CheckAGOnlySpec(env, handle(prop));
-        std::string out = take_output();
-        int shortest = shortest_violation(m, p, false);
-        EXPECT_EQ(out.rfind("-- specification " + shown(find(AG, p)) + " ", 0), 0u) << out;
-        if (shortest < 0) {
-            EXPECT_EQ((int)Prop_get_status(prop), 2) << shown(p);
-            EXPECT_EQ(out.substr(out.size() - 8), "is true\n");
-            EXPECT_EQ(registered.size(), before);
-            continue;
+    for (bool justice : {true, false}) {
+        SCOPED_TRACE(justice ? "with justice" : "without justice");
+        if (!justice) {
+            FlatHierarchy_set_justice(hierarchy, nullptr);
         }
-        EXPECT_EQ((int)Prop_get_status(prop), 3) << shown(p);
-        ASSERT_EQ(registered.size(), before + 1);
-        EXPECT_EQ(Prop_get_trace(prop), (int)registered.size());
-        EXPECT_EQ(mc_test::fake(registered.back())->description, "AG Only counterexample");
-        EXPECT_TRUE(is_shortest_counterexample(m, p, false, registered.back())) << shown(p);
-        EXPECT_NE(out.find("is false\n-- as demonstrated by the following execution sequence\n"
-                           "[trace "),
-                  std::string::npos)
-            << out;
+        ExplicitModel m = explicit_model();
+        SexpFsm_ptr sexp = scalar_fsm();
+        BddFsm_ptr fsm = bdd_fsm(sexp);
+        fsm_test::StateSet reachable = m.reachable();
+        fsm_test::StateSet fair = m.fair(m.all_legal());
+        bool searched = m.justice.empty();
+        for (int s : m.without_successors()) {
+            searched = searched && reachable.count(s) == 0;
+        }
+        std::mt19937 rng(13);
+        for (int round = 0; round < 12; ++round) {
+            node_ptr p = random_state_formula(rng, m, 2);
+            Prop_ptr prop = invariant(find(AG, p), sexp, fsm, Prop_Ctl);
+            size_t before = registered.size();
+            if (!searched) {
+                unset_counter_examples(opts);
+            }
+            Mc_CheckAGOnlySpec(env, handle(prop));
+            set_counter_examples(opts);
+            std::string out = take_output();
+            EXPECT_EQ(out.rfind("-- specification " + shown(find(AG, p)) + " ", 0), 0u) << out;
+            if (!searched) {
+                bool violated = false;
+                for (int s : reachable) {
+                    violated = violated || (fair.count(s) != 0 && !holds_on(p, m, s, -1, -1));
+                }
+                EXPECT_EQ((int)Prop_get_status(prop), violated ? 3 : 2) << shown(p);
+                continue;
+            }
+            int shortest = shortest_violation(m, p, false);
+            if (shortest < 0) {
+                EXPECT_EQ((int)Prop_get_status(prop), 2) << shown(p);
+                EXPECT_EQ(out.substr(out.size() - 8), "is true\n");
+                EXPECT_EQ(registered.size(), before);
+                continue;
+            }
+            EXPECT_EQ((int)Prop_get_status(prop), 3) << shown(p);
+            ASSERT_EQ(registered.size(), before + 1);
+            EXPECT_EQ(Prop_get_trace(prop), (int)registered.size());
+            EXPECT_EQ(mc_test::fake(registered.back())->description, "AG Only counterexample");
+            EXPECT_TRUE(is_shortest_counterexample(m, p, false, registered.back())) << shown(p);
+            EXPECT_NE(out.find("is false\n-- as demonstrated by the following execution sequence\n"
+                               "[trace "),
+                      std::string::npos)
+                << out;
+        }
     }
 }
 
@@ -66,9 +94,12 @@ TEST_F(AgOnlyTest, FormulasItCannotDecideAreRefused) {
     node_ptr ag_p = find(AG, p);
     // AG under a negation or a disjunction (true as a whole although AG p is false), a conjunct
     // without AG, nested temporal operators.
-    const node_ptr refused[] = {find(NOT, ag_p),       find(OR, ag_p, find(TRUE)),
-                                find(IMPLIES, ag_p, q), find(AND, ag_p, q),
-                                p,                     find(AG, find(EX, p))};
+    const node_ptr refused[] = {find(NOT, ag_p),
+                                find(OR, ag_p, find(TRUE)),
+                                find(IMPLIES, ag_p, q),
+                                find(AND, ag_p, q),
+                                p,
+                                find(AG, find(EX, p))};
     for (node_ptr formula : refused) {
         Prop_ptr prop = invariant(formula, sexp, fsm);
         take_errors();

@@ -700,7 +700,16 @@ TEST_F(PropConeTest, ConesEqualTheDependencyClosure) {
     for (int k = 0; k < PropDb_get_size(db()); ++k) {
         Prop_ptr prop = PropDb_get_prop_at_index(db(), k);
         Set_t cone = Prop_compute_cone(prop, hierarchy, st);
-        EXPECT_EQ(closure(reads(oracle_formula(prop))), members(cone)) << k;
+        // The constraints can remove states and transitions of the whole model: their variables
+        // are in every cone.
+        std::set<node_ptr> start = reads(oracle_formula(prop));
+        for (node_ptr member :
+             {FlatHierarchy_get_init(hierarchy), FlatHierarchy_get_invar(hierarchy),
+              FlatHierarchy_get_trans(hierarchy)}) {
+            std::set<node_ptr> vars = reads(member);
+            start.insert(vars.begin(), vars.end());
+        }
+        EXPECT_EQ(closure(start), members(cone)) << k;
         Set_ReleaseSet(cone);
     }
 }
@@ -840,8 +849,8 @@ TEST_F(PropRewriterTest, VerboseDumpWritesTheMonitorLayer) {
     std::string log = logged([&] { Prop_Rewriter_rewrite(rewriter); });
     set_verbose_level(opts, 0);
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(log, match,
-                                  std::regex("-- Dumped layers are: (__TempLayer_[0-9]+) \n")))
+    ASSERT_TRUE(
+        std::regex_search(log, match, std::regex("-- Dumped layers are: (__TempLayer_[0-9]+) \n")))
         << log;
     std::string layer = match[1];
     EXPECT_NE(std::string::npos, log.find("\nMODULE main\n")) << log;

@@ -6,6 +6,7 @@
 
 #include "core/cinit/brannoc_env.h"
 #include "core/opt/opt.h"
+#include "core/utils/assoc.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/node_list.h"
 #include "core/utils/olist.h"
@@ -163,6 +164,66 @@ TEST_F(RangeCheck, WarningModeReportsEachValueOutsideTheRange) {
     Utils_range_check(env, two);
     Utils_range_check(env, failure);
     EXPECT_EQ(text_of(errors), "Warning: cannot assign value 5 to variable v\n");
+}
+
+// Switched off, the check lets every value pass in either mode; a scope that switches it off
+// gives back the state it found, nested ones included.
+TEST_F(RangeCheck, SwitchedOffEveryValuePasses) {
+    node_ptr one = number_node(1);
+    node_ptr five = number_node(5);
+    Utils_set_data_for_range_check(env, fake_nodes::atom("v"), fake_nodes::list(one));
+    EXPECT_TRUE(Utils_range_check_enabled(env));
+    {
+        RangeChecksOff off(env, true);
+        EXPECT_FALSE(Utils_range_check_enabled(env));
+        {
+            RangeChecksOff kept(env, false);
+            EXPECT_FALSE(Utils_range_check_enabled(env));
+        }
+        EXPECT_FALSE(Utils_range_check_enabled(env));
+        for (bool is_error : {false, true}) {
+            Utils_set_mode_for_range_check(env, is_error);
+            Utils_range_check(env, fake_nodes::list(one, five));
+        }
+        EXPECT_EQ(text_of(errors), "");
+    }
+    EXPECT_TRUE(Utils_range_check_enabled(env));
+    Utils_set_mode_for_range_check(env, false);
+    Utils_range_check(env, five);
+    EXPECT_EQ(text_of(errors), "Warning: cannot assign value 5 to variable v\n");
+}
+
+// Switched off with recording, a value outside the range counts its variable as violated in
+// either mode, silently; without recording, or for values inside the range, nothing is kept.
+TEST_F(RangeCheck, SwitchedOffWithRecordingKeepsTheVariableSilently) {
+    node_ptr one = number_node(1);
+    node_ptr five = number_node(5);
+    node_ptr failure = fake_nodes::make(kFailure, nullptr, nullptr, "FAILURE");
+    node_ptr v = fake_nodes::atom("v");
+    Utils_set_data_for_range_check(env, v, fake_nodes::list(one));
+    {
+        RangeChecksOff off(env, true);
+        Utils_range_check(env, five);
+    }
+    EXPECT_FALSE(Utils_has_range_violations(env));
+    {
+        RangeChecksOff off(env, true, true);
+        Utils_range_check(env, fake_nodes::list(one, failure));
+        EXPECT_FALSE(Utils_has_range_violations(env));
+        {
+            RangeChecksOff nested(env, true);
+            EXPECT_FALSE(Utils_range_check_recording(env));
+        }
+        EXPECT_TRUE(Utils_range_check_recording(env));
+        for (bool is_error : {false, true}) {
+            Utils_set_mode_for_range_check(env, is_error);
+            Utils_range_check(env, fake_nodes::list(one, five));
+        }
+    }
+    EXPECT_FALSE(Utils_range_check_recording(env));
+    EXPECT_EQ(text_of(errors), "");
+    EXPECT_TRUE(Utils_has_range_violations(env));
+    EXPECT_NE(find_assoc(Utils_range_violated_variables(env), v), nullptr);
 }
 
 TEST_F(RangeCheck, ErrorModeIsTheDefaultAndEndsWithStatusOne) {

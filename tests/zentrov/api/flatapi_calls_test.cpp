@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <gmp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +88,31 @@ const std::vector<Call>& calls() {
          },
          -1,
          "assumptions can only be literals"},
+        {"an Int term asserted",
+         {},
+         [](Fixture& f) {
+             zent_type i = zent_get_integer_type(f.env);
+             return zent_assert_formula(
+                 f.env, zent_make_constant(f.env, zent_declare_function(f.env, "x", i)));
+         },
+         -1,
+         "type error. term x has type Int, but Bool was expected. (assert_formula)"},
+        {"true as assumption",
+         {},
+         [](Fixture& f) {
+             zent_term a = zent_make_true(f.env);
+             return static_cast<int>(zent_solve_with_assumptions(f.env, &a, 1));
+         },
+         ZENT_SAT,
+         ""},
+        {"false as assumption",
+         {},
+         [](Fixture& f) {
+             zent_term a = zent_make_false(f.env);
+             return static_cast<int>(zent_solve_with_assumptions(f.env, &a, 1));
+         },
+         ZENT_UNSAT,
+         ""},
         {"a double negation as assumption",
          {},
          [](Fixture& f) {
@@ -252,6 +278,57 @@ const std::vector<Call>& calls() {
          "can't set external solver, assertion stack is not empty"},
     };
     return table;
+}
+
+// An assumed atom holds with the constraints that define its operators, over
+// constants that top-level propagation replaced; the unsat assumptions are
+// the atoms as passed.
+TEST(FlatApiCalls, AssumedAtomsHoldWithTheirDefinitions) {
+    Fixture f;
+    zent_env env = f.env;
+    zent_term x =
+        zent_make_constant(env, zent_declare_function(env, "x", zent_get_integer_type(env)));
+    zent_term r =
+        zent_make_constant(env, zent_declare_function(env, "r", zent_get_rational_type(env)));
+    ASSERT_EQ(0, zent_assert_formula(env, zent_make_equal(env, x, zent_make_number(env, "1"))));
+    ASSERT_EQ(0, zent_assert_formula(env, zent_make_equal(env, r, zent_make_number(env, "5/2"))));
+    ASSERT_EQ(0, zent_assert_formula(env, zent_make_not(env, f.p)));
+    mpz_t two;
+    mpz_init_set_ui(two, 2);
+    const zent_term even =
+        zent_make_int_modular_congruence(env, two, x, zent_make_number(env, "0"));
+    mpz_clear(two);
+    auto floor_is = [&](const char* n) {
+        return zent_make_equal(env, zent_make_floor(env, r), zent_make_number(env, n));
+    };
+    const zent_term ite_leq = zent_make_leq(
+        env, zent_make_term_ite(env, f.p, zent_make_number(env, "0"), zent_make_number(env, "5")),
+        x);
+    const struct {
+        const char* name;
+        zent_term atom;
+        bool negated;
+        zent_result result;
+    } cases[] = {
+        {"divisible", even, false, ZENT_UNSAT},
+        {"not divisible", even, true, ZENT_SAT},
+        {"integer part 3", floor_is("3"), false, ZENT_UNSAT},
+        {"integer part 2", floor_is("2"), false, ZENT_SAT},
+        {"if-then-else", ite_leq, false, ZENT_UNSAT},
+        {"not if-then-else", ite_leq, true, ZENT_SAT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zent_term a = c.negated ? zent_make_not(env, c.atom) : c.atom;
+        ASSERT_EQ(c.result, zent_solve_with_assumptions(env, &a, 1)) << f.error();
+        if (c.result == ZENT_UNSAT) {
+            std::size_t n = 0;
+            zent_term* core = zent_get_unsat_assumptions(env, &n);
+            ASSERT_EQ(1u, n);
+            EXPECT_EQ(zent_term_id(a), zent_term_id(core[0]));
+            zent_free(core);
+        }
+    }
 }
 
 TEST(FlatApiCalls, ResultsAndMessages) {

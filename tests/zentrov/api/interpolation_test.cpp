@@ -4,16 +4,22 @@
 // simplification on and off and every proper non-empty set A of groups, in
 // fresh environments over the same terms A and not I and I and B are
 // unsatisfiable, and every uninterpreted symbol of I occurs in A and in B.
-// Also the calls with their messages and the textbook examples.
+// Also the calls with their messages, the textbook examples, and random
+// incremental scripts whose groups hold formulas on both sides of backtrack
+// points, with shallow incrementality off and on, checked the same way after
+// every unsatisfiable check.
+#include "tests/support/test_scale.h"
 #include "tests/zentrov/api/flatapi_testing.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace flatapi_testing;
@@ -617,8 +623,8 @@ TEST(InterpolationCalls, ACheckKeepsTheSelectedGroup) {
     for (const auto& check : checks) {
         SCOPED_TRACE(check.first);
         ItpFixture f(on);
-        zent_term v =
-            zent_make_constant(f.env, zent_declare_function(f.env, "v", zent_get_rational_type(f.env)));
+        zent_term v = zent_make_constant(
+            f.env, zent_declare_function(f.env, "v", zent_get_rational_type(f.env)));
         const int g0 = zent_create_itp_group(f.env);
         const int g1 = zent_create_itp_group(f.env);
         zent_set_itp_group(f.env, g1);
@@ -819,6 +825,457 @@ TEST(InterpolationCalls, MixedInterfaceEqualities) {
                 }
                 zent_destroy_env(env);
             }
+        }
+    }
+}
+
+} // namespace
+
+// ---- Incremental scripts ---------------------------------------------------------
+
+namespace {
+
+// Shared constants, one constant local to each group and shared functions:
+// the formulas of a group draw on the shared symbols and on its own
+// constant, so that the search equates terms local to different groups.
+struct GroupVocabulary {
+    GroupVocabulary(zent_env env, zent_type sort, int groups) : env(env) {
+        auto constant = [&](const std::string& name) {
+            return zent_make_constant(env, zent_declare_function(env, name.c_str(), sort));
+        };
+        shared = {constant("s0"), constant("s1")};
+        for (int g = 0; g < groups; ++g) {
+            local.push_back(constant("a" + std::to_string(g)));
+        }
+        zent_type one[] = {sort};
+        zent_type two[] = {sort, sort};
+        f = zent_declare_function(env, "f", zent_get_function_type(env, one, 1, sort));
+        g = zent_declare_function(env, "g", zent_get_function_type(env, two, 2, sort));
+    }
+    // Now and then the constant of another group, which the two groups then
+    // share.
+    zent_term constant(std::mt19937& rng, int group) {
+        const unsigned pick = rng() % 8;
+        if (pick < 4) {
+            return shared[pick % 2];
+        }
+        return local[pick == 7 ? rng() % local.size() : static_cast<std::size_t>(group)];
+    }
+    // Depth at most `depth`, with f and g when `functions`.
+    zent_term term(std::mt19937& rng, int group, int depth, bool functions) {
+        const unsigned pick = rng() % 6;
+        if (!functions || depth == 0 || pick < 3) {
+            return constant(rng, group);
+        }
+        if (pick < 5) {
+            zent_term args[] = {term(rng, group, depth - 1, functions)};
+            return zent_make_uf(env, f, args);
+        }
+        zent_term first = term(rng, group, depth - 1, functions);
+        zent_term args[] = {first, term(rng, group, depth - 1, functions)};
+        return zent_make_uf(env, g, args);
+    }
+    zent_term num(int n) { return zent_make_number(env, std::to_string(n).c_str()); }
+    // c1 * u + c2 * v <= c over two terms, c1 not 0.
+    zent_term bound(std::mt19937& rng, zent_term u, zent_term v) {
+        const int c1 = static_cast<int>(rng() % 4) - 2;
+        const int c2 = static_cast<int>(rng() % 5) - 2;
+        const int c = static_cast<int>(rng() % 7) - 3;
+        zent_term sum = zent_make_plus(env, zent_make_times(env, num(c1 >= 0 ? c1 + 1 : c1), u),
+                                       zent_make_times(env, num(c2), v));
+        return zent_make_leq(env, sum, num(c));
+    }
+
+    zent_env env;
+    std::vector<zent_term> shared;
+    std::vector<zent_term> local;
+    zent_decl f;
+    zent_decl g;
+};
+
+// A random formula of the group: a disjunction of one or two atoms, some negated.
+using FormulaMaker = std::function<zent_term(std::mt19937&, int group)>;
+// The formulas of one theory over a vocabulary made in the environment with
+// room for the given number of groups.
+using Family = std::function<FormulaMaker(zent_env, int groups)>;
+
+FormulaMaker with_atoms(zent_env env, std::function<zent_term(std::mt19937&, int)> atom) {
+    return [env, atom](std::mt19937& rng, int group) {
+        zent_term disj = zent_make_false(env);
+        const int atoms = rng() % 4 == 0 ? 2 : 1;
+        for (int i = 0; i < atoms; ++i) {
+            zent_term a = atom(rng, group);
+            disj = zent_make_or(env, disj, rng() % 5 < 2 ? zent_make_not(env, a) : a);
+        }
+        return disj;
+    };
+}
+
+Family propositional_family() {
+    return [](zent_env env, int groups) {
+        auto v = std::make_shared<GroupVocabulary>(env, zent_get_bool_type(env), groups);
+        return [v, env](std::mt19937& rng, int group) {
+            zent_term clause = zent_make_false(env);
+            const int literals = 1 + static_cast<int>(rng() % 3);
+            for (int i = 0; i < literals; ++i) {
+                zent_term b = v->constant(rng, group);
+                clause = zent_make_or(env, clause, rng() % 2 ? zent_make_not(env, b) : b);
+            }
+            return clause;
+        };
+    };
+}
+
+Family linear_family(bool integer) {
+    return [integer](zent_env env, int groups) {
+        zent_type t = integer ? zent_get_integer_type(env) : zent_get_rational_type(env);
+        auto v = std::make_shared<GroupVocabulary>(env, t, groups);
+        return with_atoms(env, [v](std::mt19937& rng, int group) {
+            zent_term u = v->constant(rng, group);
+            return v->bound(rng, u, v->constant(rng, group));
+        });
+    };
+}
+
+Family euf_family() {
+    return [](zent_env env, int groups) {
+        auto v = std::make_shared<GroupVocabulary>(env, zent_get_simple_type(env, "U"), groups);
+        return with_atoms(env, [v, env](std::mt19937& rng, int group) {
+            zent_term lhs = v->term(rng, group, 2, true);
+            return zent_make_equal(env, lhs, v->term(rng, group, 2, true));
+        });
+    };
+}
+
+// Equalities and bounds over integer constants and f and g of them.
+Family combined_family() {
+    return [](zent_env env, int groups) {
+        auto v = std::make_shared<GroupVocabulary>(env, zent_get_integer_type(env), groups);
+        return with_atoms(env, [v, env](std::mt19937& rng, int group) {
+            zent_term lhs = v->term(rng, group, 1, true);
+            zent_term rhs = v->term(rng, group, 1, true);
+            return rng() % 2 ? zent_make_equal(env, lhs, rhs) : v->bound(rng, lhs, rhs);
+        });
+    };
+}
+
+struct ScriptCounts {
+    int unsat = 0;
+    int interpolants = 0;
+    // Unsatisfiable checks with a group that a pop took formulas from while
+    // it kept formulas below the backtrack point.
+    int across_pops = 0;
+};
+
+// An environment with interpolation on, and the formulas it holds level by
+// level, each with its group and symbols.
+class Script {
+public:
+    explicit Script(int mode, bool simplify = false, bool shallow = false)
+        : env_(make_env({{"interpolation", "true"},
+                         {"dpll.interpolation_mode", std::to_string(mode)},
+                         {"dpll.proof_simplification", simplify ? "true" : "false"},
+                         {"shallow_incrementality", shallow ? "true" : "false"}})),
+          levels_(1) {}
+    Script(const Script&) = delete;
+    Script& operator=(const Script&) = delete;
+    ~Script() { zent_destroy_env(env_); }
+
+    zent_env env() const { return env_; }
+    int groups() const { return groups_; }
+    std::size_t depth() const { return levels_.size() - 1; }
+    bool across_pops() const {
+        for (const std::vector<Asserted>& level : levels_) {
+            for (const Asserted& f : level) {
+                if (cut_groups_.count(f.group)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    void new_group() {
+        ASSERT_EQ(zent_create_itp_group(env_), groups_);
+        ++groups_;
+    }
+    void assert_in(int group, zent_term f) {
+        ASSERT_EQ(zent_set_itp_group(env_, group), 0);
+        ASSERT_EQ(zent_assert_formula(env_, f), 0) << zent_last_error_message(env_);
+        levels_.back().push_back(Asserted{group, f, constants_of(env_, f)});
+    }
+    void push() {
+        ASSERT_EQ(zent_push_backtrack_point(env_), 0);
+        levels_.emplace_back();
+    }
+    void pop() {
+        ASSERT_EQ(zent_pop_backtrack_point(env_), 0);
+        for (const Asserted& f : levels_.back()) {
+            for (std::size_t l = 0; l + 1 < levels_.size(); ++l) {
+                for (const Asserted& kept : levels_[l]) {
+                    if (kept.group == f.group) {
+                        cut_groups_.insert(f.group);
+                    }
+                }
+            }
+        }
+        levels_.pop_back();
+    }
+    // The answer, which must agree with a fresh environment.
+    zent_result check(const std::string& where) {
+        const zent_result r = zent_solve(env_);
+        EXPECT_NE(r, ZENT_UNKNOWN) << where << ": " << zent_last_error_message(env_);
+        std::vector<zent_term> live;
+        for (const std::vector<Asserted>& level : levels_) {
+            for (const Asserted& f : level) {
+                live.push_back(f.formula);
+            }
+        }
+        EXPECT_EQ(r, solve_fresh(env_, live)) << where;
+        return r;
+    }
+    // After an unsatisfiable check, every interpolant of a proper non-empty
+    // set of groups against the formulas still asserted.
+    void check_interpolants(const std::string& where, ScriptCounts& counts) {
+        for (int mask = 1; mask + 1 < (1 << groups_); ++mask) {
+            check_interpolant(mask, where + ", mask " + std::to_string(mask), counts);
+        }
+    }
+
+private:
+    struct Asserted {
+        int group;
+        zent_term formula;
+        std::set<std::string> symbols;
+    };
+
+    void check_interpolant(int mask, const std::string& where, ScriptCounts& counts) {
+        std::vector<int> a_groups;
+        for (int g = 0; g < groups_; ++g) {
+            if ((mask >> g) & 1) {
+                a_groups.push_back(g);
+            }
+        }
+        std::vector<zent_term> a;
+        std::vector<zent_term> b;
+        std::set<std::string> a_syms;
+        std::set<std::string> b_syms;
+        for (const std::vector<Asserted>& level : levels_) {
+            for (const Asserted& f : level) {
+                const bool in_a = (mask >> f.group) & 1;
+                (in_a ? a : b).push_back(f.formula);
+                (in_a ? a_syms : b_syms).insert(f.symbols.begin(), f.symbols.end());
+            }
+        }
+        zent_term itp = zent_get_interpolant(env_, a_groups.data(), a_groups.size());
+        ASSERT_FALSE(ZENT_ERROR_TERM(itp)) << where << ": " << zent_last_error_message(env_);
+        ++counts.interpolants;
+        char* text = zent_term_repr(itp);
+        for (const std::string& s : constants_of(env_, itp)) {
+            EXPECT_TRUE(a_syms.count(s) && b_syms.count(s))
+                << where << ": symbol " << s << " of " << text << " is not shared";
+        }
+        a.push_back(zent_make_not(env_, itp));
+        EXPECT_EQ(solve_fresh(env_, a), ZENT_UNSAT) << where << ": A does not imply " << text;
+        b.push_back(itp);
+        EXPECT_EQ(solve_fresh(env_, b), ZENT_UNSAT)
+            << where << ": " << text << " is consistent with B";
+        zent_free(text);
+    }
+
+    zent_env env_;
+    int groups_ = 0;
+    std::vector<std::vector<Asserted>> levels_;
+    std::set<int> cut_groups_;
+};
+
+// Formulas asserted in random groups at every depth, pushes, pops, a group
+// made now and then, and checks; each answer agrees with a fresh
+// environment, and each unsatisfiable one has its interpolants checked.
+void run_script(const Family& family, unsigned seed, ScriptCounts& counts, bool shallow = false) {
+    const int mode = static_cast<int>(seed % 3);
+    const bool simplify = seed / 3 % 2 == 1;
+    const std::string where = "seed " + std::to_string(seed) + ", mode " + std::to_string(mode) +
+                              ", simplification " + (simplify ? "on" : "off");
+    const int max_groups = 4;
+    Script script(mode, simplify, shallow);
+    std::mt19937 rng(seed);
+    const FormulaMaker make = family(script.env(), max_groups);
+    const int initial_groups = 2 + static_cast<int>(rng() % 2);
+    for (int g = 0; g < initial_groups; ++g) {
+        script.new_group();
+    }
+    for (int step = 0; step < 30 && !::testing::Test::HasFailure(); ++step) {
+        const unsigned op = rng() % 20;
+        if (op < 3 && script.depth() < 3) {
+            script.push();
+        } else if (op < 5 && script.depth() > 0) {
+            script.pop();
+        } else if (op == 5 && script.groups() < max_groups) {
+            script.new_group();
+        } else if (op < 16) {
+            const int g = static_cast<int>(rng() % static_cast<unsigned>(script.groups()));
+            script.assert_in(g, make(rng, g));
+        } else {
+            const std::string at = where + ", step " + std::to_string(step);
+            if (script.check(at) != ZENT_UNSAT) {
+                continue;
+            }
+            ++counts.unsat;
+            counts.across_pops += script.across_pops();
+            script.check_interpolants(at, counts);
+            if (script.depth() == 0) {
+                break;
+            }
+            script.pop();
+        }
+    }
+}
+
+void run_scripts(const Family& family, bool shallow = false) {
+    ScriptCounts counts;
+    const unsigned scripts = test_support::sample_size(12u, 240u);
+    for (unsigned seed = 1; seed <= scripts && !::testing::Test::HasFailure(); ++seed) {
+        run_script(family, seed, counts, shallow);
+    }
+    EXPECT_GT(counts.unsat, 0);
+    EXPECT_GT(counts.across_pops, 0);
+}
+
+// Scripts under shallow incrementality. The labels that guard the formulas
+// of open backtrack points are atoms of no group: in the first script a
+// label counted as an atom of the groups gave interpolants inconsistent
+// with A or with B, and its proofs go through atoms that only popped
+// formulas had. In the second, a bound that the integer search made while
+// both groups had its constant stayed in the group that a pop took the
+// constant from, and gave an interpolant over it.
+TEST(InterpolationIncremental, ShallowIncrementalityScript) {
+    const std::pair<Family, unsigned> scripts[] = {{linear_family(false), 138},
+                                                   {linear_family(true), 239}};
+    for (const auto& [family, seed] : scripts) {
+        ScriptCounts counts;
+        run_script(family, seed, counts, true);
+        EXPECT_GT(counts.unsat, 0) << seed;
+    }
+}
+
+TEST(InterpolationIncremental, Propositional) {
+    run_scripts(propositional_family());
+}
+
+TEST(InterpolationIncremental, ShallowPropositional) {
+    run_scripts(propositional_family(), true);
+}
+
+TEST(InterpolationIncremental, LinearReal) {
+    run_scripts(linear_family(false));
+}
+
+TEST(InterpolationIncremental, ShallowLinearReal) {
+    run_scripts(linear_family(false), true);
+}
+
+TEST(InterpolationIncremental, LinearInteger) {
+    run_scripts(linear_family(true));
+}
+
+TEST(InterpolationIncremental, ShallowLinearInteger) {
+    run_scripts(linear_family(true), true);
+}
+
+TEST(InterpolationIncremental, UninterpretedFunctions) {
+    run_scripts(euf_family());
+}
+
+TEST(InterpolationIncremental, ShallowUninterpretedFunctions) {
+    run_scripts(euf_family(), true);
+}
+
+TEST(InterpolationIncremental, FunctionsAndArithmetic) {
+    run_scripts(combined_family());
+}
+
+TEST(InterpolationIncremental, ShallowFunctionsAndArithmetic) {
+    run_scripts(combined_family(), true);
+}
+
+// A pop takes from a group what the popped formulas gave it, and only that:
+// the formulas left in the group keep their atoms and clauses, atoms of the
+// popped formulas that the group had nowhere else leave it, and a group
+// whose formulas were all popped takes new ones. Under shallow
+// incrementality the labels of open backtrack points stay out of the
+// interpolants.
+TEST(InterpolationIncremental, GroupsAcrossABacktrackPoint) {
+    struct Case {
+        const char* name;
+        std::function<void(Script&, std::function<zent_term(const char*)>)> run;
+    };
+    const std::vector<Case> cases = {
+        {"formulas on both sides",
+         [](Script& s, std::function<zent_term(const char*)> v) {
+             zent_env env = s.env();
+             s.assert_in(0, zent_make_or(env, v("x"), v("z")));
+             s.assert_in(0, zent_make_not(env, v("z")));
+             ASSERT_EQ(s.check("first"), ZENT_SAT);
+             s.push();
+             s.assert_in(0, v("y"));
+             ASSERT_EQ(s.check("second"), ZENT_SAT);
+             s.pop();
+             s.assert_in(1, zent_make_not(env, v("x")));
+         }},
+        {"an atom of the other group's popped formula",
+         [](Script& s, std::function<zent_term(const char*)> v) {
+             zent_env env = s.env();
+             s.assert_in(0, zent_make_or(env, v("p"), v("r")));
+             s.assert_in(0, zent_make_or(env, zent_make_not(env, v("p")), v("s")));
+             ASSERT_EQ(s.check("first"), ZENT_SAT);
+             s.push();
+             s.assert_in(1, zent_make_or(env, v("p"), v("z")));
+             ASSERT_EQ(s.check("second"), ZENT_SAT);
+             s.pop();
+             s.assert_in(1, zent_make_not(env, v("r")));
+             s.assert_in(1, zent_make_not(env, v("s")));
+         }},
+        {"a group emptied by the pop",
+         [](Script& s, std::function<zent_term(const char*)> v) {
+             zent_env env = s.env();
+             s.assert_in(0, v("x"));
+             s.push();
+             s.assert_in(1, v("y"));
+             ASSERT_EQ(s.check("first"), ZENT_SAT);
+             s.pop();
+             s.assert_in(1, zent_make_not(env, v("x")));
+         }},
+        {"formulas above an open backtrack point",
+         [](Script& s, std::function<zent_term(const char*)> v) {
+             zent_env env = s.env();
+             s.assert_in(0, v("x"));
+             s.push();
+             s.assert_in(0, zent_make_or(env, zent_make_not(env, v("x")), v("r")));
+             s.assert_in(1, zent_make_not(env, v("r")));
+         }},
+    };
+    for (const Case& c : cases) {
+        for (int setting = 0; setting < 6; ++setting) {
+            const int mode = setting % 3;
+            const bool shallow = setting >= 3;
+            const std::string where = std::string(c.name) + ", mode " + std::to_string(mode) +
+                                      (shallow ? ", shallow incrementality" : "");
+            SCOPED_TRACE(where);
+            Script script(mode, false, shallow);
+            script.new_group();
+            script.new_group();
+            zent_env env = script.env();
+            auto bool_var = [env](const char* name) {
+                return zent_make_constant(
+                    env, zent_declare_function(env, name, zent_get_bool_type(env)));
+            };
+            [&] {
+                ASSERT_NO_FATAL_FAILURE(c.run(script, bool_var));
+                ASSERT_EQ(script.check(where), ZENT_UNSAT);
+                ScriptCounts counts;
+                script.check_interpolants(where, counts);
+            }();
         }
     }
 }

@@ -1,6 +1,7 @@
 // A checker of the engine's refutations, independent of the engine: every
 // resolution step is replayed on explicit literal sets, each on its pivot,
-// and every leaf must be one of the clauses the caller allows.
+// and every leaf (an input clause or a theory lemma) must be one of the
+// clauses the caller allows.
 #ifndef TESTS_ZENTROV_DPLL_PROOF_CHECKING_H
 #define TESTS_ZENTROV_DPLL_PROOF_CHECKING_H
 
@@ -23,7 +24,7 @@ inline LitSet lit_set(const std::vector<zent::dpll::Lit>& lits) {
 
 class ProofChecker {
 public:
-    // The leaves a refutation may use: input clauses and hypotheses.
+    // The leaves a refutation may use: input clauses, hypotheses and lemmas.
     void allow(const LitSet& clause) { allowed_.insert(clause); }
 
     // The empty clause when the proof is a valid refutation; the first fault
@@ -70,13 +71,18 @@ private:
             out = cached->second;
             return true;
         }
+        const zent::dpll::Clause* leaf = nullptr;
         if (auto hyp = dynamic_cast<const zent::dpll::proof::ClauseHyp*>(p)) {
-            const zent::dpll::Clause* c = hyp->hyp_clause;
-            out = LitSet(c->lits(), c->lits() + c->size());
+            leaf = hyp->hyp_clause;
+        } else if (auto lemma = dynamic_cast<const zent::dpll::proof::TheoryLemma*>(p)) {
+            leaf = lemma->lemma_clause;
+        }
+        if (leaf) {
+            out = LitSet(leaf->lits(), leaf->lits() + leaf->size());
             ++leaves_;
             if (allowed_.count(out) == 0) {
                 std::ostringstream text;
-                text << "a leaf that is no allowed clause: " << *c;
+                text << "a leaf that is no allowed clause: " << *leaf;
                 fault_ = text.str();
                 return false;
             }

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,6 +124,57 @@ TEST(SmtLibRoundTrip, NamedAndAnnotatedLists) {
             EXPECT_EQ(":" + annotated[t][k].first, (*pairs)[k].first);
             EXPECT_EQ(annotated[t][k].second, (*pairs)[k].second);
         }
+    }
+}
+
+// A quoted symbol is a symbol whatever its text: one that reads like a
+// numeral, a fresh variable, a reserved word or another quoted symbol is a
+// variable of its own, before and after the numerals of its text are made,
+// and prints so that it reads back as itself.
+TEST(SmtLibRoundTrip, QuotedSymbolsAreSymbolsWhateverTheirText) {
+    const char* const texts[] = {"|1|",       "|2|",   "|-5|",  "|1/2|",    "|255_8|",
+                                 "|0_8_23|",  "|'1|",  "|let|", "|assert|", "|\\|1|",
+                                 "|\\|\\|1|", "|x y|", "|as|",  "|_|",      "|!|"};
+    for (bool numerals_first : {false, true}) {
+        TermManager tm;
+        if (numerals_first) {
+            for (long n : {1L, 2L, -5L}) {
+                tm.make_number(n);
+            }
+            tm.make_number(zent::QNumber(1, 2));
+            tm.make_bv_number(255, 8);
+        }
+        std::string script;
+        std::string formula = "(and true";
+        for (const char* text : texts) {
+            script += std::string("(declare-fun ") + text + " () Real)\n";
+            formula += std::string(" (= ") + text + " 7)";
+        }
+        script += "(assert " + formula + "))\n";
+        const Term* t = read_script(tm, script);
+        // Every text is a variable of its own, none of them a numeral.
+        std::set<const zent::Symbol*> symbols;
+        std::vector<const Term*> work(1, t);
+        while (!work.empty()) {
+            const Term* u = work.back();
+            work.pop_back();
+            if (u->get_arity() == 0 && !tm.is_interpreted(u->get_symbol())) {
+                symbols.insert(u->get_symbol());
+            }
+            for (std::size_t i = 0; i < u->get_arity(); ++i) {
+                work.push_back(u->get_child(i));
+            }
+        }
+        EXPECT_EQ(std::size(texts), symbols.size());
+
+        Configuration::Printer settings;
+        SmtLib2TermPrinter printer(&tm, &settings, "", "", false, nullptr);
+        std::ostringstream out;
+        printer.print_formula(out, t);
+        const Term* back = nullptr;
+        ASSERT_EQ("(no error)", parsertesting::error_of([&] { back = read_script(tm, out.str()); }))
+            << out.str();
+        EXPECT_EQ(t, back) << out.str();
     }
 }
 

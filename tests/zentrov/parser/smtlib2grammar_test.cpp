@@ -4,6 +4,8 @@
 
 #include "tests/zentrov/parser/parsertesting.h"
 
+#include "zentrov/terms/scriptnames.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -263,8 +265,12 @@ TEST_F(SmtLib2Grammar, TokensAndSymbols) {
                               "(declare-fun |a\\|b| () Int)(declare-fun |two\nlines| () Int)"
                               "(assert (= -1 1.5.2 12abc 0. |a\\|b| |two\nlines| 007))");
     for (const char* name : {"-1", "1.5.2", "12abc", "0.", "a|b", "two\nlines"}) {
-        EXPECT_NE(nullptr, tm.get_signature()->get_symbol(name)) << name;
+        EXPECT_NE(nullptr, tm.get_signature()->get_symbol(zent::script_symbol_name(name).c_str()))
+            << name;
     }
+    // The symbol -1 is not the numeral -1, which is named like it.
+    EXPECT_NE(tm.make_number(-1)->get_symbol(),
+              tm.get_signature()->get_symbol(zent::script_symbol_name("-1").c_str()));
     EXPECT_NE(nullptr, t);
     EXPECT_EQ(tm.make_equal(x, tm.make_number(7)), read2(tm, "(assert (= x 007))"));
     // A quoted symbol spanning lines counts them.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -213,6 +214,160 @@ TEST_F(AtomClassifierTest, ClausesAndTheirReferences) {
     EXPECT_TRUE(classifier.is_of_A(shared));
     c1->release();
     shared->release();
+}
+
+// What a pop must restore: the atoms of every group, the groups whose
+// symbols cover x, y and z, the side of every clause and its references.
+struct ClassifierState {
+    std::vector<std::vector<bool>> atoms;
+    std::vector<std::vector<int>> covering;
+    std::vector<std::pair<bool, bool>> sides;
+    std::vector<unsigned> references;
+    bool operator==(const ClassifierState& o) const {
+        return atoms == o.atoms && covering == o.covering && sides == o.sides &&
+               references == o.references;
+    }
+};
+
+TEST_F(AtomClassifierTest, APopTakesBackWhatTheGroupsReceivedSinceThePush) {
+    std::vector<Clause*> clauses;
+    auto state = [&]() {
+        ClassifierState s;
+        for (std::size_t g = 0; g < classifier.num_groups(); ++g) {
+            s.atoms.emplace_back();
+            for (int v = 0; v < 6; ++v) {
+                s.atoms.back().push_back(classifier.has_atom(v, static_cast<int>(g)));
+            }
+        }
+        for (const Term* t : {x, y, z}) {
+            s.covering.push_back(groups_of(t));
+        }
+        classifier.set_A_groups(std::vector<int>({0}));
+        for (Clause* c : clauses) {
+            s.sides.emplace_back(classifier.is_of_A(c), classifier.is_of_B(c));
+            s.references.push_back(c->ref_count());
+        }
+        return s;
+    };
+    classifier.new_group_index();
+    classifier.new_group_index();
+    const int a = var(leq(x, num(0)));
+    const int b = var(leq(y, num(0)));
+    classifier.add_atom(a, 0);
+    classifier.add_atom(b, 1);
+    classifier.add_atom(var(leq(z, num(5))), 1);
+    clauses = {clause({a}), clause({b}), clause({a, b})};
+    classifier.add_clause(clauses[0], 0);
+    classifier.add_clause(clauses[1], 1);
+    const ClassifierState before = state();
+
+    // What converted formulas register goes to the current group.
+    auto formula_atom = [&](int v, int g) {
+        classifier.set_current_group(g);
+        classifier.add_atom(v, -1);
+    };
+    auto formula_clause = [&](Clause* c, int g) {
+        classifier.set_current_group(g);
+        classifier.add_clause(c, -1);
+    };
+    classifier.push_backtrack_point();
+    // Again in its group, newly in the other, and a clause both anew and twice.
+    formula_atom(a, 0);
+    formula_atom(a, 1);
+    formula_clause(clauses[0], 0);
+    formula_clause(clauses[2], 1);
+    formula_clause(clauses[2], 1);
+    // A new atom joins its group before its variable exists, as the
+    // classifying sink has it, and again once the variable has its term.
+    const int next = engine->num_vars();
+    formula_atom(next, 1);
+    ASSERT_EQ(var(leq(z, num(0))), next);
+    formula_atom(next, 1);
+    const ClassifierState outer = state();
+    EXPECT_FALSE(outer == before);
+    classifier.push_backtrack_point();
+    formula_atom(b, 0);
+    classifier.new_group_index();
+    formula_atom(next, 2);
+    // An atom that a theory places in a group it names stays while the
+    // group's symbols cover it.
+    const int lemma_atom = var(leq(y, num(3)));
+    classifier.add_atom(lemma_atom, 1);
+    classifier.pop_backtrack_point(engine->num_vars());
+    EXPECT_TRUE(classifier.has_atom(lemma_atom, 1));
+    classifier.remove_atom(lemma_atom);
+    // The group made meanwhile stays, empty.
+    ClassifierState restored = state();
+    ASSERT_EQ(restored.atoms.size(), 3u);
+    EXPECT_EQ(restored.atoms.back(), std::vector<bool>(6, false));
+    restored.atoms.pop_back();
+    EXPECT_TRUE(restored == outer);
+    // The variables made since the push leave with it.
+    classifier.pop_backtrack_point(next);
+    restored = state();
+    restored.atoms.pop_back();
+    EXPECT_TRUE(restored == before);
+
+    // A group removed or a clause collected meanwhile is not released twice.
+    classifier.push_backtrack_point();
+    formula_clause(clauses[2], 0);
+    formula_clause(clauses[1], 1);
+    classifier.remove_group(1);
+    clauses[2]->release();
+    classifier.gc(true);
+    classifier.pop_backtrack_point(engine->num_vars());
+    EXPECT_EQ(clauses[0]->ref_count(), 2u);
+    EXPECT_EQ(clauses[1]->ref_count(), 1u);
+    clauses[0]->release();
+    clauses[1]->release();
+}
+
+// Atoms whose variables outlive a pop, as under shallow incrementality: a
+// placement whose symbols came from popped formulas leaves its group, an
+// atom that the pop leaves in no group joins the groups that cover it, and
+// one that no group covers is of the sides whose symbols cover it.
+TEST_F(AtomClassifierTest, AtomsThatOutliveAPop) {
+    classifier.new_group_index();
+    classifier.new_group_index();
+    classifier.add_atom(var(leq(x, num(0))), 0);
+    classifier.add_atom(var(leq(y, num(0))), 1);
+    classifier.push_backtrack_point();
+    classifier.set_current_group(0);
+    const int popped_of_0 = var(leq(y, num(1)));
+    classifier.add_atom(popped_of_0, -1);
+    const int placed = var(leq(y, num(2)));
+    for (int g : groups_of(leq(y, num(2)))) {
+        classifier.add_atom(placed, g);
+    }
+    ASSERT_TRUE(classifier.has_atom(placed, 0));
+    classifier.set_current_group(1);
+    const int uncovered = var(leq(z, num(0)));
+    classifier.add_atom(uncovered, -1);
+    classifier.pop_backtrack_point(engine->num_vars());
+
+    EXPECT_EQ(groups_of(y), std::vector<int>({1}));
+    EXPECT_EQ(groups_of(z), std::vector<int>());
+    for (int v : {popped_of_0, placed}) {
+        EXPECT_FALSE(classifier.has_atom(v, 0)) << v;
+        EXPECT_TRUE(classifier.has_atom(v, 1)) << v;
+    }
+    EXPECT_FALSE(classifier.has_atom(uncovered));
+
+    classifier.set_A_groups(std::vector<int>({0}));
+    EXPECT_FALSE(classifier.atom_is_of_A(uncovered));
+    EXPECT_FALSE(classifier.atom_is_of_B(uncovered));
+    classifier.add_atom(var(leq(z, num(7))), 1);
+    struct Row {
+        std::vector<int> a_groups;
+        bool of_A, of_B;
+    };
+    const Row rows[] = {{{0}, false, true}, {{1}, true, false}, {{0, 1}, true, false}};
+    for (const Row& r : rows) {
+        classifier.set_A_groups(r.a_groups);
+        EXPECT_EQ(classifier.atom_is_of_A(uncovered), r.of_A) << r.a_groups.size();
+        EXPECT_EQ(classifier.atom_is_of_B(uncovered), r.of_B) << r.a_groups.size();
+        EXPECT_FALSE(classifier.has_atom(uncovered));
+    }
 }
 
 TEST_F(AtomClassifierTest, DumpListsTheGroupsAtoms) {

@@ -2,10 +2,11 @@
 // colourings, the local procedure's refusals, every message), and the
 // ie-local rewriting: its edge cases on constructed proofs, and random
 // refutations of the engine with mixed atoms, replayed after the rewriting
-// and checked for the ie-local shape.
+// and checked for the shape the interpolator reads.
 #include "zentrov/proof/ielocalproofbuilder.h"
 #include "zentrov/proof/interpolator.h"
 
+#include "tests/support/test_scale.h"
 #include "tests/zentrov/dpll/proof_checking.h"
 #include "tests/zentrov/proof/classifiertesting.h"
 #include "zentrov/proof/dpllproof.h"
@@ -14,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,53 @@ using zent::dpll::Lit;
 using zent::dpll::make_lit;
 using zent::dpll::proof::BooleanResolutionChain;
 using zent::dpll::proof::ClauseHyp;
+using zent::dpll::proof::TheoryLemma;
 using zent::itp::IeLocalProofBuilder;
 using zent::itp::Interpolator;
 using zent::proof::Proof;
+
+// Whether the interpolator can read the proof: every chain that resolves on
+// a mixed atom heads a subproof of chains that resolve on mixed atoms only,
+// over leaves that are theory lemmas when `lemma_leaves` (real refutations
+// meet mixed atoms in theory lemmas only; the random ones below have them in
+// input clauses).
+bool reads_as_ie_local(Proof* root, const std::function<bool(Lit)>& mixed, bool lemma_leaves) {
+    std::set<std::pair<Proof*, bool>> seen;
+    std::function<bool(Proof*, bool)> walk = [&](Proof* p, bool inside) {
+        if (!seen.insert({p, inside}).second) {
+            return true;
+        }
+        auto c = dynamic_cast<BooleanResolutionChain*>(p);
+        if (!c) {
+            return !inside || !lemma_leaves || dynamic_cast<TheoryLemma*>(p) != nullptr;
+        }
+        bool any = false;
+        bool all = true;
+        for (const auto& step : c->steps) {
+            if (mixed(step.pivot)) {
+                any = true;
+            } else {
+                all = false;
+            }
+        }
+        if (inside || any) {
+            if (!all) {
+                return false;
+            }
+            inside = true;
+        }
+        if (!walk(c->first, inside)) {
+            return false;
+        }
+        for (const auto& step : c->steps) {
+            if (!walk(step.premise, inside)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return walk(root, false);
+}
 
 std::string error_of(const std::function<void()>& f) {
     try {
@@ -178,6 +223,47 @@ TEST_F(Proofs, ColourTablesAndLattice) {
     }
 }
 
+// An atom of no group, as popped formulas leave them, takes the sides whose
+// symbols cover it, as the theory atom classifier puts it into a lemma's
+// sides; one that neither side covers stops the interpolant.
+TEST_F(Proofs, AtomsOfNoGroupTakeTheSidesOfTheirSymbols) {
+    classifier.new_group_index();
+    classifier.new_group_index();
+    const int a = atom(leq(x, num(0)), 0);
+    atom(leq(y, num(0)), 0);
+    atom(leq(y, num(1)), 1);
+    atom(leq(z, num(0)), 1);
+    const int of_a = var(leq(x, num(4)));
+    const int shared = var(leq(y, num(4)));
+    const int of_b = var(leq(z, num(4)));
+    const int uncovered = var(leq(int_var("w"), num(4)));
+    classifier.set_A_groups(std::vector<int>{0});
+    Interpolator itp(&engine.get(), nullptr, &classifier);
+    struct Row {
+        int var;
+        Interpolator::Color mcmillan, symmetric, prime;
+    };
+    const Row rows[] = {
+        {of_a, Interpolator::A_COLOR, Interpolator::A_COLOR, Interpolator::A_COLOR},
+        {shared, Interpolator::B_COLOR, Interpolator::AB_COLOR, Interpolator::A_COLOR},
+        {of_b, Interpolator::B_COLOR, Interpolator::B_COLOR, Interpolator::B_COLOR},
+    };
+    for (const Row& r : rows) {
+        EXPECT_FALSE(classifier.has_atom(r.var));
+        EXPECT_EQ(itp.color_mcmillan(r.var), r.mcmillan) << r.var;
+        EXPECT_EQ(itp.color_symmetric(r.var), r.symmetric) << r.var;
+        EXPECT_EQ(itp.color_mcmillan_prime(r.var), r.prime) << r.var;
+    }
+    for (auto algorithm :
+         {Interpolator::MCMILLAN, Interpolator::SYMMETRIC, Interpolator::MCMILLAN_PRIME}) {
+        Proof* p = chain(hyp({make_lit(a), make_lit(uncovered)}, 0),
+                         {{make_lit(a, true), hyp({make_lit(a, true)}, 0)},
+                          {make_lit(uncovered, true), hyp({make_lit(uncovered, true)}, 1)}});
+        EXPECT_EQ(error_of([&] { interpolate(p, algorithm); }), "Unclassified pivot variable")
+            << algorithm;
+    }
+}
+
 TEST_F(Proofs, LocalProcedureRefusals) {
     classifier.new_group_index();
     classifier.new_group_index();
@@ -219,43 +305,12 @@ protected:
         return static_cast<std::size_t>(v) < terms.size() && terms[v] &&
                classifier.term_is_mixed(terms[v]);
     }
-    // Only mixed pivots over leaves, all the way down.
-    bool local(Proof* p) {
-        auto c = dynamic_cast<BooleanResolutionChain*>(p);
-        if (!c) {
-            return true;
-        }
-        if (!local(c->first)) {
-            return false;
-        }
-        for (const auto& s : c->steps) {
-            if (!mixed(s.pivot) || !local(s.premise)) {
-                return false;
-            }
-        }
-        return true;
+    bool ie_local(Proof* p, bool lemma_leaves) {
+        return reads_as_ie_local(
+            p, [this](Lit l) { return mixed(l); }, lemma_leaves);
     }
-    // Every chain with a mixed pivot is an ie-local subproof.
-    bool ie_local(Proof* p, std::map<Proof*, bool>& seen) {
-        auto c = dynamic_cast<BooleanResolutionChain*>(p);
-        if (!c || seen.count(p)) {
-            return true;
-        }
-        seen[p] = true;
-        for (const auto& s : c->steps) {
-            if (mixed(s.pivot)) {
-                return local(p);
-            }
-        }
-        if (!ie_local(c->first, seen)) {
-            return false;
-        }
-        for (const auto& s : c->steps) {
-            if (!ie_local(s.premise, seen)) {
-                return false;
-            }
-        }
-        return true;
+    TheoryLemma* lemma(const std::vector<Lit>& lits) {
+        return new TheoryLemma(clause(lits), new zent::dpll::proof::TheoryProof());
     }
 };
 
@@ -289,16 +344,54 @@ TEST_F(IeLocal, MixedResolutionMovesBelowTheOther) {
     BooleanResolutionChain* root =
         chain(l1, {{make_lit(a, true), l2}, {make_lit(e, true), l3}, {make_lit(b, true), l4}});
     owned.push_back(root);
-    std::map<Proof*, bool> seen;
-    ASSERT_FALSE(ie_local(root, seen));
+    ASSERT_FALSE(ie_local(root, false));
     IeLocalProofBuilder builder(&classifier);
     BooleanResolutionChain* out = builder.make_ie_local(root);
     owned.push_back(out);
     EXPECT_NE(out, root);
     std::string fault;
     EXPECT_TRUE(checker.check_refutation(out, &fault)) << fault;
-    seen.clear();
-    EXPECT_TRUE(ie_local(out, seen));
+    EXPECT_TRUE(ie_local(out, false));
+}
+
+TEST_F(IeLocal, PremiseThatSubsumesTheResultStaysAsItIs) {
+    const int e = var(eq(x, y));
+    const int f = var(eq(x, tm.make_plus(y, num(1))));
+    const int a = atom(leq(x, num(2)), 0);
+    const int b = atom(leq(y, num(2)), 1);
+    ASSERT_TRUE(classifier.term_is_mixed(eq(x, tm.make_plus(y, num(1)))));
+    // The input clauses (not a, not e), (e, a), (not b, a), (not a) and the
+    // theory lemmas (not f, b), (f). Y resolves (not b, a) on b with the
+    // lemmas resolved on f, which gives (a); the root resolves on a with Y,
+    // then on e, then on not a.
+    const std::vector<std::vector<Lit>> inputs = {{make_lit(a, true), make_lit(e, true)},
+                                                  {make_lit(e), make_lit(a)},
+                                                  {make_lit(b, true), make_lit(a)},
+                                                  {make_lit(a, true)}};
+    std::vector<Proof*> in;
+    dplltesting::ProofChecker checker;
+    for (const std::vector<Lit>& c : inputs) {
+        in.push_back(hyp(c, 0));
+        checker.allow(dplltesting::lit_set(c));
+    }
+    const std::vector<Lit> not_f_or_b = {make_lit(f, true), make_lit(b)};
+    const std::vector<Lit> just_f = {make_lit(f)};
+    checker.allow(dplltesting::lit_set(not_f_or_b));
+    checker.allow(dplltesting::lit_set(just_f));
+    Proof* lemmas = chain(lemma(not_f_or_b), {{make_lit(f), lemma(just_f)}});
+    Proof* y_proof = chain(in[2], {{make_lit(b), lemmas}});
+    BooleanResolutionChain* root =
+        chain(in[0], {{make_lit(a), y_proof}, {make_lit(e), in[1]}, {make_lit(a, true), in[3]}});
+    owned.push_back(root);
+    std::string fault;
+    ASSERT_TRUE(checker.check_refutation(root, &fault)) << fault;
+    // Raising the resolution on e meets Y, whose clause is contained in the
+    // result: Y is that result, with its resolution on b above the one on f.
+    IeLocalProofBuilder builder(&classifier);
+    BooleanResolutionChain* out = builder.make_ie_local(root);
+    owned.push_back(out);
+    EXPECT_TRUE(checker.check_refutation(out, &fault)) << fault;
+    EXPECT_TRUE(ie_local(out, true));
 }
 
 TEST_F(IeLocal, UnknownNodeAboveARewrittenChain) {
@@ -329,11 +422,14 @@ TEST_F(IeLocal, WholeProofReducedToALeafIsWrapped) {
 
 // Random refutations over atoms of A (over x), of B (over y) and mixed
 // equalities between them, each round with an engine and groups of its own.
+// The mixed atoms are in input clauses, so the interpolator itself cannot
+// read these proofs; their shape is checked instead.
 TEST(IeLocalRandom, RefutationsStayValidAndBecomeIeLocal) {
     std::mt19937 rng(7);
     int refuted = 0;
     int rewritten = 0;
-    for (int round = 0; round < 60; ++round) {
+    const int rounds = test_support::sample_size(60, 3000);
+    for (int round = 0; round < rounds; ++round) {
         dplltesting::Engine engine;
         engine.config.proof_generation = true;
         engine.config.dpll.proof_simplification = round % 2 == 1;
@@ -373,9 +469,14 @@ TEST(IeLocalRandom, RefutationsStayValidAndBecomeIeLocal) {
             std::vector<Lit> lits;
             // Most clauses hold a mixed atom, so that the refutations resolve
             // on them among the others.
-            lits.push_back(make_lit(mixed[rng() % mixed.size()], rng() % 2 == 1));
+            auto pick = [&](const std::vector<int>& from) {
+                const int v = from[rng() % from.size()];
+                const bool negated = rng() % 2 == 1;
+                return make_lit(v, negated);
+            };
+            lits.push_back(pick(mixed));
             for (int k = 0; k < 2; ++k) {
-                lits.push_back(make_lit(vars[rng() % vars.size()], rng() % 2 == 1));
+                lits.push_back(pick(vars));
             }
             checker.allow(dplltesting::lit_set(lits));
             engine->add_clause_inplace(lits, false, true);
@@ -391,51 +492,18 @@ TEST(IeLocalRandom, RefutationsStayValidAndBecomeIeLocal) {
         rewritten += out != root;
         std::string fault;
         EXPECT_TRUE(checker.check_refutation(out, &fault)) << fault << " round " << round;
-        // Ie-local: a chain with a mixed pivot has only mixed pivots over
-        // leaves below it.
-        std::function<bool(Proof*, bool)> walk;
-        std::map<Proof*, bool> seen;
         auto is_mixed = [&](Lit l) {
             const auto& terms = engine->get_var_terms();
             const int v = zent::dpll::lit_var(l);
             return static_cast<std::size_t>(v) < terms.size() && terms[v] &&
                    classifier.term_is_mixed(terms[v]);
         };
-        walk = [&](Proof* p, bool inside) -> bool {
-            auto c = dynamic_cast<BooleanResolutionChain*>(p);
-            if (!c) {
-                return true;
-            }
-            bool any = false;
-            for (const auto& st : c->steps) {
-                any = any || is_mixed(st.pivot);
-            }
-            if (inside || any) {
-                for (const auto& st : c->steps) {
-                    if (!is_mixed(st.pivot)) {
-                        return false;
-                    }
-                }
-                inside = true;
-            } else if (seen.count(p)) {
-                return true;
-            }
-            seen[p] = true;
-            if (!walk(c->first, inside)) {
-                return false;
-            }
-            for (const auto& st : c->steps) {
-                if (!walk(st.premise, inside)) {
-                    return false;
-                }
-            }
-            return true;
-        };
-        EXPECT_TRUE(walk(out, false)) << "round " << round;
+        EXPECT_TRUE(reads_as_ie_local(out, is_mixed, false)) << "round " << round;
         out->unref();
     }
-    EXPECT_GT(refuted, 10);
-    EXPECT_GT(rewritten, 5);
+    // Most refutations resolve on a mixed atom below another resolution.
+    EXPECT_GT(refuted, rounds / 2);
+    EXPECT_GT(rewritten, rounds / 2);
 }
 
 } // namespace

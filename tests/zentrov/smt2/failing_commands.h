@@ -25,6 +25,8 @@ inline const FailingCommand failing_commands[] = {
     {"one argument to +", "(assert (> (+ i0) 0))", "ERROR: + takes at least 2 arguments (1 given)"},
     {"argument of another sort", "(assert (and i0 p0))",
      "type error. term i0 has type Int, but Bool was expected. (make_and)"},
+    {"if-then-else condition of another sort", "(assert (= i0 (ite i0 1 2)))",
+     "type error. term i0 has type Int, but Bool was expected. (make_term_ite)"},
     {"bit-vector sort with two indices", "(declare-fun b () (_ BitVec 8 8))",
      "Unknown indexed sort BitVec 8 8"},
     {"floating-point sort with one index", "(declare-fun h () (_ FloatingPoint 8))",
@@ -46,6 +48,13 @@ inline const FailingCommand failing_commands[] = {
 inline const FailingCommand driver_failing_commands[] = {
     {"too many backtrack points", "(push 2147483647)", "more than 1000000 backtrack points"},
     {"reset", "(reset)", "reset is not supported"},
+    // The library readers return an assertion of any sort; the solver refuses it.
+    {"assertion of another sort", "(assert i0)",
+     "type error. term i0 has type Int, but Bool was expected. (assert_formula)"},
+    {"named assertion of another sort", "(assert (! i0 :named n9))",
+     "type error. term i0 has type Int, but Bool was expected. (assert_formula)"},
+    {"assumption of another sort", "(check-sat-assumptions (i0))",
+     "assumptions can only be literals"},
     {"floating-point format too wide", "(assert (fp.isZero ((_ to_fp 8 2147483647) RNE 1.0)))",
      "floating-point format too wide: 8 exponent and 2147483646 significand bits"},
 };

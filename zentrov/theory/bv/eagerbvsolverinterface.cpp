@@ -164,7 +164,7 @@ bool EagerBVSolverInterface::assume(TheoryEq* eq) {
         teqs_.set_conflict(eq, proxy);
         return true;
     }
-    teqs_.imply(proxy, eq);
+    teqs_.imply(proxy, eq, dpll_->decision_level());
     return true;
 }
 
@@ -189,8 +189,8 @@ bool EagerBVSolverInterface::get_explanation(TheoryLit lit, bool required,
     return teqs_.get_explanation(lit, out);
 }
 
-void EagerBVSolverInterface::cancel_until(int) {
-    teqs_.cancel();
+void EagerBVSolverInterface::cancel_until(int level) {
+    teqs_.cancel(level);
 }
 
 // ---- Lemmas ---------------------------------------------------------------------------

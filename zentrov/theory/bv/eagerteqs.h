@@ -10,6 +10,7 @@
 #include "zentrov/terms/theorylit.h"
 #include "zentrov/utils/hashmap.h"
 
+#include <climits>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -27,6 +28,9 @@ public:
     ~EagerTeqs() {
         for (auto& entry : pending_) {
             entry.second->destroy();
+        }
+        for (Implied& h : handed_) {
+            h.eq->destroy();
         }
         if (conflict_eq_) {
             conflict_eq_->destroy();
@@ -55,10 +59,20 @@ public:
             pending_.erase(lit);
         }
     }
-    // A copy of eq implies lit.
-    void imply(TheoryLit lit, TheoryEq* eq) {
-        pending_[lit] = eq->new_copy();
-        queue_.push_back(lit);
+    // A copy of eq implies lit; it does not outlast a cancel.
+    void imply(TheoryLit lit, TheoryEq* eq) { imply(lit, eq, INT_MAX); }
+    // A copy of eq implies lit from the given decision level on: the
+    // implication is handed out again after a cancel that keeps that level
+    // (the equality is not sent again).
+    void imply(TheoryLit lit, TheoryEq* eq, int level) {
+        auto old = pending_.find(lit);
+        if (old != pending_.end()) {
+            old->second->destroy();
+            old->second = eq->new_copy();
+        } else {
+            pending_[lit] = eq->new_copy();
+        }
+        queue_.push_back({lit, level});
     }
 
     // False while a conflict stands: one without a variable, or one whose
@@ -93,7 +107,8 @@ public:
     // tlit_Undef when none is left.
     TheoryLit get_next_implied() {
         while (!queue_.empty()) {
-            const TheoryLit lit = queue_.front();
+            const TheoryLit lit = queue_.front().first;
+            const int level = queue_.front().second;
             queue_.pop_front();
             auto pending = pending_.find(lit);
             if (pending == pending_.end()) {
@@ -101,6 +116,20 @@ public:
             }
             TheoryEq* eq = pending->second;
             pending_.erase(lit);
+            const int v = dpll_->proxy_for_term(lit.get_term());
+            const lbool value = v >= 0 ? dpll_->var_value(v) : l_Undef;
+            if (value == l_False) {
+                set_conflict(eq, lit);
+                eq->destroy();
+                continue;
+            }
+            if (level != INT_MAX) {
+                handed_.push_back({lit, eq->new_copy(), level});
+            }
+            if (value == l_True) {
+                eq->destroy();
+                continue;
+            }
             std::vector<TheoryLit>& why = explanations_[lit];
             why.clear();
             eq->explain(why, nullptr);
@@ -119,15 +148,42 @@ public:
         explanations_.erase(lit);
         return true;
     }
-    void cancel() {
-        queue_.clear();
+    void cancel() { cancel(-1); }
+    // Implications made at a level the cancel keeps are handed out again.
+    void cancel(int level) {
+        std::deque<std::pair<TheoryLit, int>> kept;
+        for (const auto& entry : queue_) {
+            if (entry.second <= level) {
+                kept.push_back(entry);
+            }
+        }
+        queue_.swap(kept);
+        std::vector<Implied> handed;
+        handed.swap(handed_);
+        for (Implied& h : handed) {
+            if (h.level <= level && pending_.find(h.lit) == pending_.end()) {
+                pending_[h.lit] = h.eq;
+                queue_.push_back({h.lit, h.level});
+            } else {
+                h.eq->destroy();
+            }
+        }
         clear_conflict();
     }
 
 private:
     DpllSolver* dpll_;
+    struct Implied {
+        TheoryLit lit;
+        TheoryEq* eq;
+        int level;
+    };
+
     hsh::HashMap<TheoryLit, TheoryEq*> pending_;
-    std::deque<TheoryLit> queue_;
+    std::deque<std::pair<TheoryLit, int>> queue_;
+    // The implications handed out, kept to be handed out again after a
+    // cancel that undoes them.
+    std::vector<Implied> handed_;
     TheoryEq* conflict_eq_ = nullptr;
     TheoryLit conflict_lit_ = tlit_Undef;
     hsh::HashMap<TheoryLit, std::vector<TheoryLit>> explanations_;

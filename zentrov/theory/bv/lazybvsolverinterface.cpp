@@ -100,11 +100,24 @@ void LazyBVSolverInterface::push_backtrack_point() {
     inner_dpll_->push_backtrack_point();
     clausifier_->push_backtrack_point();
     trail_points_.push_back(trail_.size());
+    eq_atom_points_.push_back(eq_atoms_.size());
 }
 
 void LazyBVSolverInterface::pop_backtrack_point() {
     inner_dpll_->pop_backtrack_point();
     clausifier_->pop_backtrack_point();
+    if (!eq_atom_points_.empty()) {
+        const std::size_t mapped = eq_atom_points_.back();
+        eq_atom_points_.pop_back();
+        while (eq_atoms_.size() > mapped) {
+            const Term* e = eq_atoms_.back();
+            eq_atoms_.pop_back();
+            if (atom_map_.is_mapped(e)) {
+                atom_map_.remove_atom(e);
+                atoms_.retract(e, *clausifier_);
+            }
+        }
+    }
     // Atoms whose variables went with the point stand for nothing now.
     const int vars = inner_dpll_->num_vars();
     std::vector<const Term*> dropped;
@@ -274,7 +287,11 @@ bool LazyBVSolverInterface::assume(TheoryEq* eq) {
         conflict_eq_ = eq->new_copy();
         return false;
     }
+    const bool mapped = atom_map_.is_mapped(e);
     do_tell_atom(e);
+    if (!mapped) {
+        eq_atoms_.push_back(e);
+    }
     const BvLit l = atom_map_.theory_lit_to_satlit(TheoryLit(e));
     if (l == l_true) {
         return true;

@@ -174,6 +174,11 @@ private:
     const char* log_name_;
     // Per open backtrack point, the length of the trail at its push.
     std::vector<std::size_t> trail_points_;
+    // The equality atoms first mapped for an assumed equality, and their
+    // count at each backtrack point: a pop drops the inner clauses made
+    // since the push, and with them the meaning of those atoms.
+    std::vector<const Term*> eq_atoms_;
+    std::vector<std::size_t> eq_atom_points_;
 };
 
 } // namespace lazy

@@ -130,12 +130,13 @@ void LaSolverInterface::build_model() {
     if (euf_fragment_) {
         return;
     }
+    // The disequalities stay until the abstract model changes: the model is
+    // built again at the end of the search, after the cardinality check.
     if (laz_) {
         laz_->build_model(model_diseqs_);
     } else {
         solver_->build_model(model_diseqs_);
     }
-    model_diseqs_.clear();
 }
 
 const Term* LaSolverInterface::get_model_value(const Term* t) {

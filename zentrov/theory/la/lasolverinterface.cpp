@@ -294,7 +294,10 @@ bool LaSolverInterface::assume(TheoryLit lit) {
 }
 
 bool LaSolverInterface::assume(TheoryEq* eq) {
-    if (!has_alien_) {
+    // Without alien terms the equality follows from atoms this solver sees too. An equality over
+    // an alien term can come before the atom that brings the term here: the equality solver is
+    // told that atom first, and the congruences it finds then are not found again.
+    if (!has_alien_ && !is_alien(eq->lhs) && !is_alien(eq->rhs)) {
         return true;
     }
     if (solver_->is_inconsistent()) {
@@ -323,9 +326,9 @@ bool LaSolverInterface::assume(TheoryEq* eq) {
         false_iface_eq_ = eq->new_copy();
         return false;
     }
-    if (term_mapper_.lit_to_constraint(TheoryLit(e)) != 0) {
-        return true;
-    }
+    // An equality atom of the same sides may exist unassigned (an interface
+    // equality made ahead, which no one decides): the derived equality
+    // holds anyway.
     const bool proofs = config_->parent->parent->proof_generation;
     la::LinearTerm lt;
     const int d = term_mapper_.map_teq(eq->lhs, eq->rhs, &lt, !proofs);
@@ -559,6 +562,10 @@ void LaSolverInterface::drop_iface_eq(int c) {
 
 void LaSolverInterface::cancel_until(int level) {
     model_diseqs_.clear();
+    // What waits at a level that stays, such as an equality propagated while atoms are told,
+    // waits on for the next check.
+    const bool leaves_level =
+        static_cast<int>(level_push_counts_.size()) + fragment_levels_ > level;
     if (euf_fragment_) {
         while (fragment_levels_ > 0 &&
                static_cast<int>(level_push_counts_.size()) + fragment_levels_ > level) {
@@ -577,7 +584,9 @@ void LaSolverInterface::cancel_until(int level) {
         pushed_below_level_ -= pushed_at_level_;
         level_push_counts_.pop_back();
     }
-    pending_.clear();
+    if (leaves_level) {
+        pending_.clear();
+    }
     while (delayed_levels_ != 0 && delayed_levels_ > level) {
         while (delayed_.back() != -1) {
             delayed_.pop_back();

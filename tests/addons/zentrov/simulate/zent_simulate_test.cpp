@@ -629,6 +629,23 @@ TEST_F(ZentSimulateTest, InteractivePicksAndTheEndOfInput) {
     }
 }
 
+// Values out of the variable's range that only a branch never taken computes are warned of by
+// neither the machine's building nor the simulation.
+TEST_F(ZentSimulateTest, BranchesNeverTakenGiveNoRangeWarnings) {
+    for (const char* next : {"x = 3 ? 3 : x + 1", "case x < 3 : x + 1; TRUE : 0; esac",
+                             "case x < 2 : x + 1; x < 1 : x + 5; TRUE : x - 2; esac"}) {
+        take_errors();
+        ASSERT_NO_FATAL_FAILURE(load_text(std::string("MODULE main\nVAR x : 0..3;\n") +
+                                          "ASSIGN init(x) := 0; next(x) := " + next + ";\n"));
+        ASSERT_EQ(0, pick(nullptr));
+        ASSERT_EQ(0, run(nullptr, 4, false, true));
+        ASSERT_EQ(0, run(nullptr, 2, true, true));
+        expect_replays(sim(), next);
+        std::string errors = take_errors();
+        EXPECT_EQ(std::string::npos, errors.find("cannot assign")) << next << "\n" << errors;
+    }
+}
+
 // Without a simulation trace the simulation asks for a state first.
 TEST_F(ZentSimulateTest, NoTraceNoSimulation) {
     ASSERT_NO_FATAL_FAILURE(load(models[0]));

@@ -38,19 +38,22 @@ protected:
 public:
     // next(a) := case sel = 0 & b : (a + 1) mod 3; TRUE : a; esac, next(b) := case sel = 1
     // & a = 0 : !b; TRUE : b; esac and next(c) := case sel = 2 : !c; TRUE : c; esac. With
-    // reads_code, b's conjunct tests the bit a0 instead of the value of a.
-    void make(bool reads_code) {
+    // reads_code, b's conjunct tests the bit a0 instead of the value of a; with choices, b may
+    // also stay where it would change, and c takes any value under sel = 2.
+    void make(bool reads_code, bool choices = false) {
         bdd_ptr a_step = table(10, [](int x) {
             int want = sel(x) == 0 && bit(x, 4) != 0 ? (a_now(x) + 1) % 3 : a_now(x);
             return a_next(x) == want;
         });
-        bdd_ptr b_step = table(10, [reads_code](int x) {
+        bdd_ptr b_step = table(10, [reads_code, choices](int x) {
             bool zero = reads_code ? bit(x, 2) == 0 : a_now(x) == 0;
             int want = sel(x) == 1 && zero ? 1 - bit(x, 4) : bit(x, 4);
-            return bit(x, 5) == want;
+            return bit(x, 5) == want || (choices && sel(x) == 1 && zero && bit(x, 5) == bit(x, 4));
         });
-        bdd_ptr c_step =
-            table(10, [](int x) { return bit(x, 7) == (sel(x) == 2 ? 1 - bit(x, 6) : bit(x, 6)); });
+        bdd_ptr c_step = table(10, [choices](int x) {
+            return bit(x, 7) == (sel(x) == 2 ? 1 - bit(x, 6) : bit(x, 6)) ||
+                   (choices && sel(x) == 2);
+        });
         conjuncts = list({a_step, b_step, c_step});
         bdd_ptr stays[3] = {table(4, [](int x) { return a_now(x) == a_next(x); }),
                             table(6, [](int x) { return bit(x, 4) == bit(x, 5); }),
@@ -79,14 +82,37 @@ public:
     InputPartition_ptr partition = nullptr;
 };
 
+// Over next-state bits and, as computed, over current-state ones; with choices, some values
+// have steps that leave a variable as it is beside steps that change it. The parts are applied
+// in one walk down the set, or one by one while automatic reordering may move the variables.
 TEST_F(InputPartitionTest, ImagesOfClosedSetsEqualTheWholeRelations) {
-    make(false);
-    for (int values = 0; values < 4096; values += 7) {
-        bdd_ptr states = closed_set(values);
-        bdd_ptr image = InputPartition_get_image_state(partition, states);
-        ASSERT_NE(nullptr, image) << values;
-        EXPECT_EQ(whole_image(states), keep(image)) << values;
+    for (int setting = 0; setting < 3; ++setting) {
+        bool choices = setting != 0;
+        if (setting == 2) {
+            dd_autodyn_enable(dd, REORDER_SIFT);
+        }
+        if (partition != nullptr) {
+            InputPartition_destroy(partition);
+        }
+        make(false, choices);
+        for (int values = 0; values < 4096; values += 7) {
+            bdd_ptr states = closed_set(values);
+            bdd_ptr image = InputPartition_get_image_state(partition, states);
+            ASSERT_NE(nullptr, image) << values;
+            bdd_ptr expected = whole_image(states);
+            EXPECT_EQ(expected, keep(image)) << values << " " << setting;
+            bdd_ptr current = InputPartition_get_image_state_current(partition, states);
+            ASSERT_NE(nullptr, current) << values;
+            // Next-state bit 2i + 1 back to 2i.
+            std::vector<int> back(dd_get_size(dd));
+            for (size_t i = 0; i < back.size(); ++i) {
+                back[i] = i < 8 ? (int)(i & ~(size_t)1) : (int)i;
+            }
+            EXPECT_EQ(keep(bdd_permute(dd, expected, back.data())), keep(current))
+                << values << " " << setting;
+        }
     }
+    dd_autodyn_disable(dd);
 }
 
 TEST_F(InputPartitionTest, LeavesOtherSetsAndCodeReadingRelations) {

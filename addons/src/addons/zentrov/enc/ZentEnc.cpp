@@ -241,6 +241,7 @@ void zent_enc_init(ZentEnc_ptr self, BddEnc_ptr bdd_enc, bool interpolation,
     self->function_decls = new_assoc();
     self->function_norm_memo = new_assoc();
     self->frozen_var_optimization = frozen_var_optimization;
+    self->branch_depth = 0;
 }
 
 void zent_enc_deinit(ZentEnc_ptr self) {

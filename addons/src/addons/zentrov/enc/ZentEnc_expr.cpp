@@ -24,6 +24,7 @@
 #include "core/set/set.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/logger.h"
+#include "core/utils/range_check.h"
 #include "core/utils/stream_mgr.h"
 #include "core/utils/ustring.h"
 #include "core/utils/word_number.h"
@@ -308,6 +309,21 @@ node_ptr same_variable_rewrite(Ctx& c, node_ptr e, int time) {
 
 node_ptr normalize_functions(Ctx& c, node_ptr e);
 
+// The translation of a conditional's branch, for as long as it runs.
+class InBranch {
+public:
+    InBranch(ZentEnc_ptr self, bool branch) : self_(self), branch_(branch) {
+        self_->branch_depth += branch_ ? 1 : 0;
+    }
+    ~InBranch() { self_->branch_depth -= branch_ ? 1 : 0; }
+    InBranch(const InBranch&) = delete;
+    InBranch& operator=(const InBranch&) = delete;
+
+private:
+    ZentEnc_ptr self_;
+    bool branch_;
+};
+
 // Predicates over finite-domain scalars go through the Boolean compilation, and so do those over
 // words when words are encoded through their bits (the solver has no term for the word itself);
 // others may need their if-then-else moved out.
@@ -324,6 +340,10 @@ node_ptr predicate_prestep(Ctx& c, node_ptr e, int time) {
         }
         zent_enc_setup_det_layer(c.self);
         int before = SymbLayer_get_vars_num(c.self->det_layer);
+        // In a branch the predicate is a piece of what was written: whether a value it assigns
+        // out of range is ever taken cannot be told from it, so such a value is only recorded
+        // (the cone of influence keeps the variables whose assignments may fail).
+        RangeChecksOff unchecked(c.lib, c.self->branch_depth > 0, true);
         node_ptr b = Compile_expr2bexpr(c.self->bdd_enc, c.self->det_layer, e);
         if (SymbLayer_get_vars_num(c.self->det_layer) > before) {
             zent_enc_declare_det_layer_vars(c.self);
@@ -447,10 +467,16 @@ zent_term translate(Ctx& c, node_ptr e, int time, bool numeric) {
                                       "at line %d CASE has no explicit default condition\n",
                                       node_get_lineno(rest));
             }
+            InBranch in_branch(c.self, !ExprMgr_is_true(c.exprs, car(branch)));
             return E(cdr(branch));
         }
-        zent_term r = E(rest);
-        zent_term t = E(cdr(branch));
+        zent_term r;
+        zent_term t;
+        {
+            InBranch in_branch(c.self, true);
+            r = E(rest);
+            t = E(cdr(branch));
+        }
         return zent_make_ite(env, E0(car(branch)), t, r);
     }
     case IMPLIES: {

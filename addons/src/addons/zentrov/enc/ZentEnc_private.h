@@ -30,6 +30,7 @@ typedef struct ZentEnc_TAG {
     hash_ptr function_decls;     // function name -> heap cell of zent_decl
     hash_ptr function_norm_memo; // CONS(expr, time) -> expression
     bool frozen_var_optimization;
+    int branch_depth; // conditional branches the translation is in
 } ZentEnc;
 
 void zent_enc_init(ZentEnc_ptr self, BddEnc_ptr bdd_enc, bool interpolation,

@@ -1,0 +1,18 @@
+; Assumed atoms whose operators need defining constraints: divisibility and
+; if-then-else terms, over constants that top-level propagation replaced.
+(set-logic QF_LIA)
+(declare-fun x () Int)
+(declare-fun y () Int)
+(declare-fun p () Bool)
+(assert (= x 1))
+(assert (not p))
+(assert (= y 3))
+(check-sat-assuming (((_ divisible 2) x)))
+(check-sat-assuming ((not ((_ divisible 2) x))))
+(check-sat-assuming ((<= (ite p 1 5) y)))
+(check-sat-assuming ((not (<= (ite p 1 5) y))))
+(push 1)
+(check-sat-assuming (((_ divisible 3) (+ x 2)) (<= (ite p 1 4) y)))
+(pop 1)
+(check-sat-assuming (((_ divisible 3) (+ x 2)) (<= (ite p 1 2) y)))
+(check-sat)

@@ -1,0 +1,15 @@
+; An assumption's constants stay themselves when a later assertion would
+; substitute them: the engine keeps what it learnt over them.
+(set-logic QF_UF)
+(declare-sort U 0)
+(declare-fun p2 () Bool)
+(declare-fun x0 () U)
+(declare-fun x1 () U)
+(declare-fun x2 () U)
+(declare-fun |3| () U)
+(declare-fun f (U) U)
+(declare-fun q (U) Bool)
+(check-sat-assuming (p2 (= (ite (= x1 x0) x1 x1) (ite (q x0) x0 x0)) (not (= x0 (ite (q x1) |3| x2)))))
+(assert (= (f x1) x0))
+(assert (q (ite (= x1 x0) x2 |3|)))
+(check-sat)

@@ -1,0 +1,17 @@
+; Equalities the equality solver sends at level 0 are handed to the engine only
+; above the assumption's level; undone there, they are handed out again.
+(set-logic QF_UFBV)
+(declare-fun x0 () (_ BitVec 12))
+(declare-fun x1 () (_ BitVec 12))
+(declare-fun x2 () (_ BitVec 12))
+(declare-fun |3| () (_ BitVec 12))
+(declare-fun f ((_ BitVec 12)) (_ BitVec 12))
+(declare-fun g ((_ BitVec 12) (_ BitVec 12)) (_ BitVec 12))
+(declare-fun q ((_ BitVec 12)) Bool)
+(assert (bvslt (g x2 (_ bv0 12)) |3|))
+(assert (q ((_ zero_extend 11) (bvcomp x2 (f x0)))))
+(assert (distinct (g x0 x1) x1))
+(check-sat)
+(assert (bvuge (bvlshr x2 (bvsub x2 x0)) (_ bv4095 12)))
+(assert (bvsge (f x2) #x28a))
+(check-sat-assuming ((= x0 (f (_ bv4095 12)))))

@@ -1,0 +1,18 @@
+; The equality solver's merge of (f x2) with 4095 must reach the bit-vector
+; engine, whose model keeps them apart, also without equality propagation.
+(set-logic QF_UFBV)
+(declare-fun x0 () (_ BitVec 12))
+(declare-fun x1 () (_ BitVec 12))
+(declare-fun x2 () (_ BitVec 12))
+(declare-fun |3| () (_ BitVec 12))
+(declare-fun f ((_ BitVec 12)) (_ BitVec 12))
+(declare-fun g ((_ BitVec 12) (_ BitVec 12)) (_ BitVec 12))
+(declare-fun q ((_ BitVec 12)) Bool)
+(assert (bvslt (g x2 (_ bv0 12)) |3|))
+(assert (q ((_ zero_extend 11) (bvcomp x2 (f x0)))))
+(assert (distinct (g x0 x1) x1))
+(check-sat)
+(assert (bvuge (bvlshr x2 (bvsub x2 x0)) (_ bv4095 12)))
+(assert (bvsge (f x2) #x28a))
+(assert (= x0 (f (_ bv4095 12))))
+(check-sat)

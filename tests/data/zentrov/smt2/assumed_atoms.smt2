@@ -1,0 +1,10 @@
+; Assumed atoms hold with the constraints that define their operators.
+(set-logic QF_LIRA)
+(declare-fun x () Real)
+(declare-fun i () Int)
+(assert (= x 2.5))
+(assert (= i 1))
+(check-sat-assumptions ((= (to_int x) 3)))
+(check-sat-assumptions ((= (to_int x) 2)))
+(check-sat-assumptions (((_ divisible 2) i)))
+(check-sat-assumptions ((not ((_ divisible 2) i))))

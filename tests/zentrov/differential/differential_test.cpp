@@ -1,0 +1,172 @@
+// Random scripts of every logic without arrays and floating point through
+// every mode of the theory solvers: each sat answer's model makes every
+// active assertion true under the tests' own evaluator, each unsat answer is
+// the one of z3 or cvc5 where installed, the modes and the SMT-LIB 2 driver
+// agree. A failing script is minimised and written out, to join the
+// fixtures, which every run replays.
+//
+// The suite runs a small seeded sample per logic; on request
+//   ZENTROV_DIFFERENTIAL_COUNT=n     scripts per logic (TARNWICK_FULL_TESTS: 400)
+//   ZENTROV_DIFFERENTIAL_SEED=s      the first seed
+//   ZENTROV_DIFFERENTIAL_LOGIC=name  one logic only
+//   ZENTROV_DIFFERENTIAL_MODE=name   one mode only
+//   ZENTROV_DIFFERENTIAL_FIXTURES=dir  the fixture scripts of another directory
+//   ZENTROV_DIFFERENTIAL_VERBOSE=1   every seed named as it starts
+//   ZENTROV_DIFFERENTIAL_SECONDS=s   the time of one check before it is stopped (60)
+#include "tests/support/test_scale.h"
+#include "tests/zentrov/differential/runner.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace differential {
+namespace {
+
+const std::string fixture_dir = TARNWICK_TEST_DATA "/zentrov/differential";
+
+std::string setting(const char* name, const std::string& otherwise) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : otherwise;
+}
+
+Referees referees() {
+    return {installed_peers(), ZENTROV_SMT2_PATH};
+}
+
+std::vector<Mode> selected_modes(const Logic& logic) {
+    std::vector<Mode> modes = modes_of(logic);
+    const std::string only = setting("ZENTROV_DIFFERENTIAL_MODE", "");
+    if (!only.empty()) {
+        modes.erase(std::remove_if(modes.begin(), modes.end(),
+                                   [&](const Mode& m) { return m.name != only; }),
+                    modes.end());
+    }
+    return modes;
+}
+
+// The smallest script that still fails in the failing mode, written out.
+std::string minimised_fixture(const Logic& logic, const std::vector<std::string>& commands,
+                              const std::vector<Mode>& modes, const Referees& r,
+                              const std::string& name) {
+    std::vector<Mode> failing;
+    for (const Mode& m : modes) {
+        if (!judge(commands, {m}, r, 20).faults.empty()) {
+            failing.push_back(m);
+            break;
+        }
+    }
+    if (failing.empty()) {
+        failing = modes;
+    }
+    const std::vector<std::string> small =
+        minimise(commands, [&](const std::vector<std::string>& c) {
+            const Verdict v = judge(c, failing, r, 20);
+            return !v.refused && !v.faults.empty();
+        });
+    const std::string path = "/tmp/zentrov_differential_" + name + ".smt2";
+    std::ofstream(path) << "; " << logic.name << ", failing in " << failing[0].name << "\n"
+                        << script_text(small);
+    return path + ":\n" + script_text(small);
+}
+
+TEST(ZentrovDifferential, RandomScriptsOfEveryLogic) {
+    const int count = std::atoi(
+        setting("ZENTROV_DIFFERENTIAL_COUNT", test_support::full_tests() ? "400" : "2").c_str());
+    const unsigned first_seed =
+        static_cast<unsigned>(std::stoul(setting("ZENTROV_DIFFERENTIAL_SEED", "20260301")));
+    const std::string only = setting("ZENTROV_DIFFERENTIAL_LOGIC", "");
+    const bool verbose = !setting("ZENTROV_DIFFERENTIAL_VERBOSE", "").empty();
+    const double seconds = std::stod(setting("ZENTROV_DIFFERENTIAL_SECONDS", "60"));
+    const Referees r = referees();
+    for (const Logic& logic : logics) {
+        if (!only.empty() && only != logic.name) {
+            continue;
+        }
+        const std::vector<Mode> modes = selected_modes(logic);
+        Verdict total;
+        int failed = 0;
+        for (int n = 0; n < count; ++n) {
+            const unsigned seed = first_seed + static_cast<unsigned>(n);
+            if (verbose) {
+                std::cout << logic.name << " seed " << seed << std::endl;
+            }
+            ScriptGenerator generator(logic, seed);
+            const std::vector<std::string> commands = generator.script();
+            const Verdict v = judge(commands, modes, r, seconds);
+            total.checks += v.checks;
+            total.sat += v.sat;
+            total.unsat += v.unsat;
+            total.unknown += v.unknown;
+            total.refereed += v.refereed;
+            if (!v.faults.empty()) {
+                ++failed;
+                const std::string minimised =
+                    v.refused
+                        ? std::string("(a command was refused)\n")
+                        : minimised_fixture(logic, commands, modes, r,
+                                            std::string(logic.name) + "_" + std::to_string(seed));
+                std::string faults;
+                for (const std::string& f : v.faults) {
+                    faults += "  " + f + "\n";
+                }
+                ADD_FAILURE() << logic.name << ", seed " << seed << ":\n"
+                              << faults << "minimised: " << minimised;
+                if (failed >= 3) {
+                    break;
+                }
+            }
+        }
+        std::cout << logic.name << ": " << count << " scripts x " << modes.size() << " modes, "
+                  << total.checks << " checks: " << total.sat << " sat, " << total.unsat
+                  << " unsat, " << total.unknown << " unknown, " << total.refereed
+                  << " refereed by a peer" << std::endl;
+        EXPECT_GT(total.sat, 0) << logic.name;
+    }
+}
+
+TEST(ZentrovDifferential, FixtureScripts) {
+    const std::string dir_name = setting("ZENTROV_DIFFERENTIAL_FIXTURES", fixture_dir);
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(dir_name.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".smt2") == 0) {
+                names.push_back(name);
+            }
+        }
+        closedir(dir);
+    }
+    ASSERT_FALSE(names.empty()) << dir_name;
+    std::sort(names.begin(), names.end());
+    const Referees r = referees();
+    for (const std::string& name : names) {
+        std::ifstream in(dir_name + "/" + name);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::vector<std::string> commands = commands_of(text.str());
+        ASSERT_FALSE(commands.empty()) << name;
+        const Sexp first = read_all(commands[0]).at(0);
+        const Logic* logic =
+            command_name(commands[0]) == "set-logic" ? logic_named(first.list.at(1).atom) : nullptr;
+        ASSERT_NE(nullptr, logic) << name << ": the first command sets a known logic";
+        const Verdict v = judge(commands, modes_of(*logic), r, 60);
+        std::string faults;
+        for (const std::string& f : v.faults) {
+            faults += "  " + f + "\n";
+        }
+        EXPECT_TRUE(v.faults.empty()) << name << ":\n" << faults;
+        EXPECT_GT(v.checks, 0) << name;
+    }
+}
+
+} // namespace
+} // namespace differential
