@@ -145,10 +145,31 @@ void FpBvLazySolver::share_new_bv_terms(const Term* origin) {
     const std::vector<const Term*> leaves = side_scratch_;
     for (const Term* b : leaves) {
         combination_->tell_term(b);
-        const Term* c = encoder_.get_cached(b);
-        encodings_[c] = {b, nullptr};
+        std::vector<const Term*> side;
+        const Term* c = shared_encoding(b, encoder_.get_cached(b), side);
+        encodings_[c] = {b, tell_side_constraints(side)};
         private_->fp_bv_comb_notify_tell(c);
     }
+}
+
+const Term* FpBvLazySolver::shared_encoding(const Term* t, const Term* e,
+                                            std::vector<const Term*>& side) {
+    auto known = encodings_.find(e);
+    if (known == encodings_.end() || !known->second.first || known->second.first == t ||
+        !combination_ || !combination_->get_bit(known->second.first, 0)) {
+        return e;
+    }
+    // Another shared term has the same encoding (a float and the bit-vector
+    // it reinterprets): the private solver forces the shared bits of each
+    // on a term of its own, equal to the encoding.
+    auto own = shared_copies_.find(t);
+    if (own == shared_copies_.end()) {
+        const Term* copy = bv_manager_.make_constant(
+            bv_manager_.make_unique_symbol("fp.shared", e->get_symbol()->get_output_type()));
+        own = shared_copies_.insert(std::make_pair(t, copy)).first;
+    }
+    side.push_back(bv_manager_.make_equal(own->second, e));
+    return own->second;
 }
 
 void FpBvLazySolver::do_tell_atom(const Term* atom) {
@@ -174,7 +195,7 @@ void FpBvLazySolver::do_tell_atom(const Term* atom) {
 
 void FpBvLazySolver::fp_bv_comb_notify_tell(const Term* t) {
     std::vector<const Term*> side;
-    const Term* e = encoder_.get_bv_encoding(t, &side);
+    const Term* e = shared_encoding(t, encoder_.get_bv_encoding(t, &side), side);
     encodings_[e] = {t, tell_side_constraints(side)};
     private_->fp_bv_comb_notify_tell(e);
     share_new_bv_terms(t);

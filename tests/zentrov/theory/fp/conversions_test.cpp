@@ -29,7 +29,9 @@ const Case conversion_cases[] = {
     {{"(fp.isNaN ((_ to_fp 5 11) RNE 7.000001))"}, ZENT_UNSAT, false},
     {{"(fp.isZero ((_ to_fp 3 4) RTZ 0.01))"}, ZENT_SAT, false},
     {{"(fp.isNaN ((_ to_fp 3 4) RNE 0.000085))"}, ZENT_UNSAT, false},
+    {{"(fp.isNaN ((_ to_fp 5 11) RTP 1000000.000001))"}, ZENT_UNSAT, false},
     {{"(not (fp.isInfinite ((_ to_fp 5 11) RTP 1000000.000001)))"}, ZENT_UNSAT, false},
+    {{"(fp.isNaN ((_ to_fp 3 4) RTP (- 10.000001)))"}, ZENT_UNSAT, false},
     {{"(not (= ((_ to_fp 3 4) RTP (- 10.000001)) (fp #b1 #b110 #b010)))"}, ZENT_UNSAT, false},
     {{"(not (= ((_ fp.to_sbv 4) RTP (_ +oo 4 6)) #b0000))"}, ZENT_SAT, false},
     {{"(not (= ((_ fp.to_sbv 4) RTP (_ +oo 4 6)) ((_ fp.to_sbv 4) RTP (_ -oo 4 6))))"},
@@ -202,6 +204,48 @@ TEST(FpConversions, EveryModeAnswersAsThePeers) {
                 }
             }
             EXPECT_EQ(ZENT_SAT, zent_solve(run.env)) << what;
+        }
+    }
+}
+
+// The model's value of a conversion whose atom the Boolean structure leaves
+// free is the value the conversion has at the model's argument: with the
+// argument fixed at that value, the conversion can have no other.
+TEST(FpConversions, ModelValuesOfConversionsFollowTheirArguments) {
+    // 2 or 2.25, 0.4375, 1 or 0.5: every result is specified.
+    const char* arguments[] = {"(or (= c #b0100000) (= c #b0100001))", "(= c #b0010110)",
+                               "(or (= c #b0011000) (= c #b0010000))"};
+    const char* conversions[] = {"((_ fp.to_sbv 4) RNE ((_ to_fp 3 4) c))",
+                                 "((_ fp.to_sbv 4) RTP ((_ to_fp 3 4) c))",
+                                 "((_ to_fp 3 4) RTP ((_ fp.to_sbv 4) RTN ((_ to_fp 3 4) c)))"};
+    for (int mode = 0; mode < 2; ++mode) {
+        for (int bit_blast = 0; bit_blast < 3; ++bit_blast) {
+            const std::string what =
+                "mode " + std::to_string(mode) + ", bit-blast mode " + std::to_string(bit_blast);
+            for (const char* argument : arguments) {
+                for (const char* conversion : conversions) {
+                    ConversionEnv run(mode, bit_blast);
+                    zent_declare_function(run.env, "c", zent_get_bv_type(run.env, 7));
+                    zent_declare_function(run.env, "b", zent_get_bv_type(run.env, 4));
+                    zent_declare_function(run.env, "z", zent_get_fp_type(run.env, 3, 3));
+                    const zent_term t = run.term(conversion);
+                    const std::string free_atom = std::string("(or p (= ") +
+                                                  (conversion[4] == 't' ? "z " : "b ") +
+                                                  conversion + "))";
+                    ASSERT_EQ(0, zent_assert_formula(run.env, run.term(argument)));
+                    ASSERT_EQ(0, zent_assert_formula(run.env, run.term(free_atom.c_str())));
+                    ASSERT_EQ(ZENT_SAT, zent_solve(run.env)) << what << ": " << conversion;
+                    const zent_term c = run.term("c");
+                    const zent_term cv = zent_get_model_value(run.env, c);
+                    const zent_term tv = zent_get_model_value(run.env, t);
+                    ASSERT_FALSE(ZENT_ERROR_TERM(cv) || ZENT_ERROR_TERM(tv)) << what;
+                    zent_assert_formula(run.env, zent_make_equal(run.env, c, cv));
+                    zent_assert_formula(run.env,
+                                        zent_make_not(run.env, zent_make_equal(run.env, t, tv)));
+                    EXPECT_EQ(ZENT_UNSAT, zent_solve(run.env))
+                        << what << ": " << argument << ", " << conversion;
+                }
+            }
         }
     }
 }
