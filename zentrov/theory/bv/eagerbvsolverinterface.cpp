@@ -117,13 +117,7 @@ void EagerBVSolverInterface::notify_interface_term(const Term* t) {
 // ---- Interface equalities ------------------------------------------------------------
 
 bool EagerBVSolverInterface::assume(TheoryEq* eq) {
-    if (!is_bv(eq->lhs)) {
-        return true;
-    }
-    // Two terms with bits of their own (applications of functions, say,
-    // equal by congruence) are equal in the bits too, interface terms or not.
-    if (!atoms_.has_interface_terms() &&
-        !(clausifier_->is_cached(eq->lhs) && clausifier_->is_cached(eq->rhs))) {
+    if (!atoms_.has_interface_terms() || !is_bv(eq->lhs)) {
         return true;
     }
     if (!check(false)) {
