@@ -828,9 +828,11 @@ TEST(IEEEFloatDifferential, ConversionsAgainstHost) {
             const int saved = std::fegetround();
             std::fesetround(kHostModes[m]);
             volatile double vn = static_cast<double>(n), vden = static_cast<double>(den);
-            const double quotient = vn / vden;
+            // Stored before the mode is restored: the compiler may not move
+            // the operations past it.
+            volatile double quotient = vn / vden;
             volatile long big = n * 1000003L + 7;
-            const float as_float = static_cast<float>(big);
+            volatile float as_float = static_cast<float>(big);
             std::fesetround(saved);
             EXPECT_EQ(bits_of(IEEEFloat::from_number(QNumber(n, den), kDouble, kModes[m])),
                       double_bits(quotient));
