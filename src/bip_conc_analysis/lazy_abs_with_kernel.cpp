@@ -366,7 +366,10 @@ void ConcLazyAbsWithKernel::expand_node(ARTNode& node, const ConcProgramAnalysis
                        "kernel."
                     << Logger::end;
         run_kernel(node, work_list, analysis);
-    } else if (interaction_execution_ == CONCURRENT) {
+    } else if (interaction_execution_ == CONCURRENT ||
+               kernel_state.running_interaction() == nullptr) {
+        // Without a running interaction the threads initialise: each edge is internal to its
+        // thread and touches its own data alone, so all threads take theirs in one step.
         const CFAEdge* message = message_edge(started);
         for (const edge_list_t& threads_edges : runnable_choices()) {
             // Owned here until a label takes it: a stopped transfer leaves it behind.

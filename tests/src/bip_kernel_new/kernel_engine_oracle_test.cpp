@@ -185,6 +185,84 @@ TEST_F(KernelEngineOracle, CyclesLeftByTheReductionNeverHideTheTarget) {
     }
 }
 
+// Three components whose initialisations decide whether their one interaction can fire.
+std::string initialised_model(int y0) {
+    return "package I\n"
+           "  port type Sync()\n"
+           "  atom type A()\n"
+           "    data int x\n"
+           "    export port Sync go()\n"
+           "    place L0, L1\n"
+           "    initial to L0 do { x = 2; }\n"
+           "    on go from L0 to L1 provided (x == 2)\n"
+           "  end\n"
+           "  atom type B()\n"
+           "    data int y\n"
+           "    export port Sync go()\n"
+           "    place M0, M1\n"
+           "    initial to M0 do { y = " +
+           std::to_string(y0) +
+           "; y = y + 1; }\n"
+           "    on go from M0 to M1 provided (y == 4)\n"
+           "  end\n"
+           "  connector type Three(Sync p, Sync q, Sync r)\n"
+           "    define p q r\n"
+           "  end\n"
+           "  compound type Top()\n"
+           "    component A c0()\n"
+           "    component B c1()\n"
+           "    component B c2()\n"
+           "    connector Three k(c0.go, c1.go, c2.go)\n"
+           "  end\n"
+           "end\n"
+           "BIPTARGET (c0.L1)\n";
+}
+
+// Before the first interaction every thread initialises: the engine takes all the
+// initialisations in one step and all the wait steps in the next, whichever way it runs the
+// threads of an interaction, and the verdict is the explorer's.
+TEST_F(KernelEngineOracle, InitialisationsAreOneStepOfEveryThread) {
+    for (const int y0 : {3, 5}) {
+        const std::string text = initialised_model(y0);
+        const explorer::Result explored = explorer::explore(explorer::Model::from_text(text));
+        const std::int32_t expected = explored.verdict == explorer::Verdict::Reachable
+                                          ? ConcCEGARWithKernelResult::NOT_SAFE
+                                          : ConcCEGARWithKernelResult::SAFE;
+        EXPECT_EQ(expected,
+                  y0 == 3 ? ConcCEGARWithKernelResult::NOT_SAFE : ConcCEGARWithKernelResult::SAFE);
+        for (const std::int32_t execution : {0, 1}) {
+            for (const std::int32_t heuristics : {0, 1, 2}) {
+                const std::string what = "y0 " + std::to_string(y0) + " execution " +
+                                         std::to_string(execution) + " heuristics " +
+                                         std::to_string(heuristics);
+                reset_undecided_answers();
+                testing::KernelRun run(*api, text, false, false);
+                run.engine->set_interaction_execution(execution);
+                run.engine->set_refinement_heuristics(heuristics);
+                run.engine->set_time_limit(60);
+                const ConcCEGARWithKernelResult& result = run.reach(*api);
+                EXPECT_EQ(result.status, expected) << what;
+
+                const ARTWithKernel::ARTNode* node = result.art->root();
+                for (const bool waits : {false, true}) {
+                    ASSERT_EQ(node->children().size(), 1u) << what;
+                    node = node->children().begin()->second;
+                    const Label& label = *node->label();
+                    ASSERT_NE(label.edges, nullptr) << what;
+                    ASSERT_EQ(label.edges->size(), 3u) << what;
+                    for (const CFAEdge* edge : *label.edges) {
+                        EXPECT_EQ(edge->wait(), waits) << what;
+                        EXPECT_EQ(edge->internal(), !waits) << what;
+                    }
+                }
+                const auto& reached =
+                    dynamic_cast<const ConcPredAbsStateWithKernel&>(*node->state());
+                EXPECT_FALSE(reached.kernel_state()->exists_runnable_threads()) << what;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace kernel_engine_oracle_test
 } // namespace tarnwick

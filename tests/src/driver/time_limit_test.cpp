@@ -85,33 +85,43 @@ std::string many_connectors_model(int count) {
            "BIPTARGET (a.goal)\n";
 }
 
-// `count` components of one place, each looping on its own connector: the target holds from
-// the start, and the path to it runs through every component's initial step.
-std::string one_place_components_model(int count) {
-    std::string components;
+// A token handed down a chain of components, each counting what it takes: the target, the last
+// component holding the token, lies at the end of a path through every component's steps.
+std::string token_chain_model(int count) {
+    std::string components = "    component H a0()\n";
     std::string connectors;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 1; i < count; ++i) {
         components += "    component A a" + std::to_string(i) + "()\n";
-        connectors +=
-            "    connector Solo c" + std::to_string(i) + "(a" + std::to_string(i) + ".go)\n";
+        connectors += "    connector Pass c" + std::to_string(i) + "(a" + std::to_string(i - 1) +
+                      ".give, a" + std::to_string(i) + ".take)\n";
     }
     return "package P\n"
            "  port type Sync()\n"
            "  atom type A()\n"
            "    data int x\n"
-           "    export port Sync go()\n"
-           "    place s0\n"
-           "    initial to s0 do { x = 0; }\n"
-           "    on go from s0 to s0 do { x = x + 1; }\n"
+           "    export port Sync take()\n"
+           "    export port Sync give()\n"
+           "    place idle, has\n"
+           "    initial to idle do { x = 0; }\n"
+           "    on take from idle to has do { x = x + 1; }\n"
+           "    on give from has to idle\n"
            "  end\n"
-           "  connector type Solo(Sync p)\n"
-           "    define p\n"
+           "  atom type H()\n"
+           "    data int x\n"
+           "    export port Sync give()\n"
+           "    place has, idle\n"
+           "    initial to has do { x = 1; }\n"
+           "    on give from has to idle\n"
+           "  end\n"
+           "  connector type Pass(Sync p, Sync q)\n"
+           "    define p q\n"
            "  end\n"
            "  compound type Top()\n" +
            components + connectors +
            "  end\n"
            "end\n"
-           "BIPTARGET (a0.s0)\n";
+           "BIPTARGET (a" +
+           std::to_string(count - 1) + ".has)\n";
 }
 
 struct TimedCase {
@@ -208,7 +218,7 @@ TEST_F(TimeLimit, HoldsInsideOneAbstractionAndTheModelBuilding) {
 // for each variable at each step: building and solving it heeds the limit. (The second program
 // decides the model at once.)
 TEST_F(TimeLimit, HoldsWhileACounterexampleIsBuilt) {
-    check({{"components", one_place_components_model(400), {"--time_limit=1"}, "orvanth4bip"}});
+    check({{"chain", token_chain_model(100), {"--time_limit=1"}, "orvanth4bip"}});
 }
 
 // A model that never ends, a pipe fed with blanks for as long as it is read, is read under the
