@@ -105,6 +105,23 @@ bool PredAbsDomain::PredAbsStateOrder::subseteq(const AbstractState& s1,
     return covered;
 }
 
+bool PredAbsDomain::PredAbsStateOrder::covers_itself_cheaply(const AbstractState& s) const {
+    const auto* state = dynamic_cast<const PredAbsState*>(&s);
+    if (state == nullptr) {
+        return false;
+    }
+    if (is_top(*state) || is_bottom(*state)) {
+        return true;
+    }
+    if (state->region() == nullptr) {
+        return false;
+    }
+    brannoc::Environment& env = environment_of(domain());
+    const brannoc::ExpressionBuilder& builder = brannoc::ExpressionBuilder::get_instance();
+    return builder.is_expression_true(env, *state->region()) ||
+           builder.is_expression_false(env, *state->region());
+}
+
 AbstractState* PredAbsDomain::PredAbsJoinOperator::join(const AbstractState&,
                                                         const AbstractState&) const {
     assert(false);

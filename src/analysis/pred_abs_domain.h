@@ -73,6 +73,12 @@ public:
         ~PredAbsStateOrder() override = default;
         const PredAbsStateOrderStat* stat() const { return &stat_; }
 
+        // Whether subseteq(s, s) answers true without the solver: a top or bottom state, or a
+        // region that is a constant. Counts nothing.
+        bool covers_itself_cheaply(const AbstractState& s) const;
+        // Counts calls subseteq(s, s) on states for which covers_itself_cheaply holds.
+        void count_cheap_self_checks(std::uint64_t calls) const { stat_.subsumptions += calls; }
+
     private:
         mutable PredAbsStateOrderStat stat_;
     };

@@ -271,13 +271,8 @@ ART::~ART() {
 }
 
 const ConcLoc* ART::location_of(const ConcAbstractState* state) {
-    if (state == nullptr || state->thread_states().empty()) {
+    if (state == nullptr || !state->located()) {
         return nullptr;
-    }
-    for (const auto& entry : state->thread_states()) {
-        if (entry.second == nullptr || entry.second->node() == nullptr) {
-            return nullptr;
-        }
     }
     return &state->conc_location();
 }

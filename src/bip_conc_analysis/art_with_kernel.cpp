@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <ostream>
+#include <tuple>
 
 #include "src/analysis/abstract_state.h"
 #include "src/cfa/cfa.h"
@@ -111,11 +113,14 @@ void ARTWithKernel::ARTNode::set_abstract_state(ConcAbstractState* state) {
                    "art_.loc_nodes_.find(old_loc) != art_.loc_nodes_.end()");
             node_set_t* nodes = found->second;
             assert(nodes->contains(this) && "nodes->find(this) != nodes->end()");
+            art_.unfile_expanded(*this);
             nodes->erase(this);
+            location_set_ = nullptr;
         }
         delete state_;
     }
     state_ = state;
+    coverage_key_known_ = false;
     if (const ConcLoc* location = location_of(state_)) {
         art_.index_location(*this, *location);
     }
@@ -125,7 +130,19 @@ void ARTWithKernel::ARTNode::set_mark(Mark mark) {
     if (mark != COVERED) {
         release_cover();
     }
+    const bool was_expanded = mark_ == EXPANDED;
     mark_ = mark;
+    if (was_expanded != (mark == EXPANDED) && location_set_ != nullptr) {
+        if (mark == EXPANDED) {
+            art_.file_expanded(*this);
+        } else {
+            art_.unfile_expanded(*this);
+        }
+    }
+}
+
+bool ARTWithKernel::ARTNode::tree_key(std::uint64_t& key) const {
+    return art_.coverage_key_ != nullptr && coverage_key(key, art_.coverage_key_);
 }
 
 void ARTWithKernel::ARTNode::mark_stamped(Mark mark) {
@@ -176,6 +193,7 @@ void ARTWithKernel::ARTNode::build_dot_node(std::ostream& out) const {
 }
 
 ARTWithKernel::~ARTWithKernel() {
+    expanded_.clear();
     for (auto& entry : loc_nodes_) {
         delete entry.second;
     }
@@ -198,13 +216,8 @@ ARTWithKernel::~ARTWithKernel() {
 }
 
 const ConcLoc* ARTWithKernel::location_of(const ConcAbstractState* state) {
-    if (state == nullptr || state->thread_states().empty()) {
+    if (state == nullptr || !state->located()) {
         return nullptr;
-    }
-    for (const auto& entry : state->thread_states()) {
-        if (entry.second == nullptr || entry.second->node() == nullptr) {
-            return nullptr;
-        }
     }
     return &state->conc_location();
 }
@@ -222,7 +235,154 @@ ARTWithKernel::node_set_t& ARTWithKernel::nodes_at(const ConcLoc& location) {
 }
 
 void ARTWithKernel::index_location(ARTNode& node, const ConcLoc& location) {
-    nodes_at(location).insert(&node);
+    node_set_t& nodes = nodes_at(location);
+    nodes.insert(&node);
+    node.location_set_ = &nodes;
+    if (node.mark_ == ARTNode::EXPANDED) {
+        file_expanded(node);
+    }
+}
+
+namespace {
+
+// A Fenwick tree over the buckets: add one to a bucket, count the buckets before one.
+void fenwick_add(std::vector<std::size_t>& tree, std::size_t bucket, bool add) {
+    for (std::size_t i = bucket + 1; i < tree.size(); i += i & (~i + 1)) {
+        tree[i] = add ? tree[i] + 1 : tree[i] - 1;
+    }
+}
+
+std::size_t fenwick_before(const std::vector<std::size_t>& tree, std::size_t bucket) {
+    std::size_t sum = 0;
+    for (std::size_t i = bucket; i > 0; i -= i & (~i + 1)) {
+        sum += tree[i];
+    }
+    return sum;
+}
+
+} // namespace
+
+void ARTWithKernel::file_expanded(ARTNode& node) {
+    if (node.filed_ || node.location_set_ == nullptr) {
+        return;
+    }
+    const node_set_t& set = *node.location_set_;
+    ExpandedNodes& expanded = expanded_[&set];
+    node.filed_ = true;
+    node.filed_keyed_ = node.tree_key(node.filed_key_);
+    (node.filed_keyed_ ? expanded.by_key[node.filed_key_] : expanded.unkeyed).push_back(&node);
+    ++expanded.count;
+    if (expanded.buckets == set.bucket_count()) {
+        fenwick_add(expanded.per_bucket, set.bucket_index(&node), true);
+    }
+}
+
+void ARTWithKernel::unfile_expanded(ARTNode& node) {
+    if (!node.filed_) {
+        return;
+    }
+    node.filed_ = false;
+    if (expanded_.empty()) {
+        // The tree is going.
+        return;
+    }
+    const node_set_t& set = *node.location_set_;
+    ExpandedNodes& expanded = expanded_[&set];
+    std::vector<ARTNode*>& nodes =
+        node.filed_keyed_ ? expanded.by_key[node.filed_key_] : expanded.unkeyed;
+    nodes.erase(std::find(nodes.begin(), nodes.end(), &node));
+    --expanded.count;
+    if (expanded.buckets == set.bucket_count()) {
+        fenwick_add(expanded.per_bucket, set.bucket_index(&node), false);
+    }
+}
+
+ARTWithKernel::ExpandedNodes& ARTWithKernel::counted(const node_set_t& set) const {
+    ExpandedNodes& expanded = expanded_[&set];
+    if (expanded.buckets != set.bucket_count()) {
+        expanded.buckets = set.bucket_count();
+        expanded.per_bucket.assign(expanded.buckets + 1, 0);
+        for (ARTNode* node : set) {
+            if (node->filed_) {
+                fenwick_add(expanded.per_bucket, set.bucket_index(node), true);
+            }
+        }
+    }
+    return expanded;
+}
+
+void ARTWithKernel::sort_in_set_order(const node_set_t& set, std::vector<ARTNode*>& nodes) {
+    // (bucket, place in the bucket's chain, node)
+    std::vector<std::tuple<std::size_t, std::size_t, ARTNode*>> places;
+    places.reserve(nodes.size());
+    for (ARTNode* node : nodes) {
+        const std::size_t bucket = set.bucket_index(node);
+        std::size_t place = 0;
+        set.visit_bucket(bucket, [&place, node](ARTNode* other) {
+            if (other == node) {
+                return false;
+            }
+            ++place;
+            return true;
+        });
+        places.emplace_back(bucket, place, node);
+    }
+    std::sort(places.begin(), places.end());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        nodes[i] = std::get<2>(places[i]);
+    }
+}
+
+bool ARTWithKernel::coverage_candidates(const ARTNode& node, std::vector<ARTNode*>& out) const {
+    std::uint64_t key = 0;
+    if (coverage_key_ == nullptr || node.location_set_ == nullptr || !node.tree_key(key)) {
+        return false;
+    }
+    const auto found = expanded_.find(node.location_set_);
+    if (found == expanded_.end()) {
+        return true;
+    }
+    const std::size_t first = out.size();
+    const auto keyed = found->second.by_key.find(key);
+    if (keyed != found->second.by_key.end()) {
+        out.insert(out.end(), keyed->second.begin(), keyed->second.end());
+    }
+    out.insert(out.end(), found->second.unkeyed.begin(), found->second.unkeyed.end());
+    out.erase(std::remove(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), &node),
+              out.end());
+    std::vector<ARTNode*> mine(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+    sort_in_set_order(*node.location_set_, mine);
+    std::copy(mine.begin(), mine.end(), out.begin() + static_cast<std::ptrdiff_t>(first));
+    return true;
+}
+
+std::size_t ARTWithKernel::expanded_others(const ARTNode& node) const {
+    if (node.location_set_ == nullptr) {
+        return 0;
+    }
+    const auto found = expanded_.find(node.location_set_);
+    const std::size_t count = found != expanded_.end() ? found->second.count : 0;
+    return node.filed_ ? count - 1 : count;
+}
+
+std::size_t ARTWithKernel::expanded_before(const ARTNode& node, const ARTNode& candidate) const {
+    const node_set_t& set = *candidate.location_set_;
+    const ExpandedNodes& expanded = counted(set);
+    const std::size_t bucket = set.bucket_index(const_cast<ARTNode*>(&candidate));
+    std::size_t count = fenwick_before(expanded.per_bucket, bucket);
+    bool node_before = node.filed_ && node.location_set_ == &set &&
+                       set.bucket_index(const_cast<ARTNode*>(&node)) < bucket;
+    set.visit_bucket(bucket, [&](ARTNode* other) {
+        if (other == &candidate) {
+            return false;
+        }
+        if (other->filed_) {
+            ++count;
+            node_before = node_before || other == &node;
+        }
+        return true;
+    });
+    return node_before ? count - 1 : count;
 }
 
 ARTWithKernel::ARTNode* ARTWithKernel::create_node(ConcAbstractState* state) {
@@ -249,7 +409,9 @@ void ARTWithKernel::detach_node(ARTNode& node) {
     if (location != nullptr) {
         const auto found = loc_nodes_.find(location);
         if (found != loc_nodes_.end() && found->second != nullptr) {
+            unfile_expanded(node);
             found->second->erase(&node);
+            node.location_set_ = nullptr;
         }
     }
     remove_from_work_lists(node);

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "src/bip_conc_analysis/bucket_table.h"
@@ -73,6 +74,9 @@ public:
     using children_t = BucketMap<const Label*, ARTNode*, HashLabel, EqLabel>;
     using loc_nodes_t = BucketMap<const ConcLoc*, node_set_t*, HashConcLoc, EqConcLoc>;
     using work_list_t = std::list<ARTNode*>;
+    // Gives the key of a state for coverage lookups, false when the state has none: of two
+    // states with keys, one covers the other only when the keys are equal.
+    using coverage_key_t = bool (*)(const ConcAbstractState&, std::uint64_t&);
 
     class ARTNode {
     public:
@@ -123,9 +127,21 @@ public:
         // covering node has left the tree.
         ARTNode* covering() const { return covering_; }
 
+        // A key of the state that coverage lookups keep with the node until the state is
+        // replaced; `compute(state, key)` makes it, false when the state has none.
+        template <class Compute> bool coverage_key(std::uint64_t& key, Compute compute) const {
+            if (!coverage_key_known_) {
+                has_coverage_key_ = state_ != nullptr && compute(*state_, coverage_key_);
+                coverage_key_known_ = true;
+            }
+            key = coverage_key_;
+            return has_coverage_key_;
+        }
+
     private:
         friend class ARTWithKernel;
         ARTNode(ARTWithKernel& art, ConcAbstractState* state);
+        bool tree_key(std::uint64_t& key) const;
         // Forgets the covering node, on both sides.
         void release_cover();
 
@@ -141,6 +157,15 @@ public:
         ARTNode* covering_ = nullptr;
         // The nodes this one covers.
         std::vector<ARTNode*> covered_;
+        mutable std::uint64_t coverage_key_ = 0;
+        mutable bool coverage_key_known_ = false;
+        mutable bool has_coverage_key_ = false;
+        // The location set the node is in, and while it is EXPANDED there, the key it is
+        // filed under among the location's EXPANDED nodes.
+        node_set_t* location_set_ = nullptr;
+        bool filed_ = false;
+        bool filed_keyed_ = false;
+        std::uint64_t filed_key_ = 0;
     };
 
     ARTWithKernel() = default;
@@ -172,12 +197,42 @@ public:
     // The node set of the location, made (empty) and registered when there is none.
     node_set_t& nodes_at(const ConcLoc& location);
     const node_set_t& leaves() const { return leaves_; }
+    // The key function of coverage lookups; set before any node is marked.
+    void set_coverage_key(coverage_key_t key) { coverage_key_ = key; }
+    // The EXPANDED nodes at the node's location, other than the node, that may cover it: those
+    // with its key and those without a key, in the order of the location's node set. False,
+    // with nothing added, when the tree cannot tell them apart (no key function, or the node
+    // has no key or no location).
+    bool coverage_candidates(const ARTNode& node, std::vector<ARTNode*>& out) const;
+    // The EXPANDED nodes at the node's location other than the node itself.
+    std::size_t expanded_others(const ARTNode& node) const;
+    // The EXPANDED nodes at the node's location other than the node that come before
+    // `candidate` (a node of the same location) in the order of the location's node set.
+    std::size_t expanded_before(const ARTNode& node, const ARTNode& candidate) const;
+
     // The tree owns every registered list.
     void register_work_list(work_list_t* list) { work_lists_.push_back(list); }
     const std::vector<work_list_t*>& work_lists() const { return work_lists_; }
 
 private:
+    // The EXPANDED nodes of one location: filed by key, and counted per bucket of the
+    // location's node set (a Fenwick tree, rebuilt when the set has grown its buckets).
+    struct ExpandedNodes {
+        std::size_t count = 0;
+        std::unordered_map<std::uint64_t, std::vector<ARTNode*>> by_key;
+        std::vector<ARTNode*> unkeyed;
+        std::size_t buckets = 0;
+        std::vector<std::size_t> per_bucket;
+    };
+
     void index_location(ARTNode& node, const ConcLoc& location);
+    // Files or unfiles the node among its location's EXPANDED nodes.
+    void file_expanded(ARTNode& node);
+    void unfile_expanded(ARTNode& node);
+    // The index is up to date with the set's buckets.
+    ExpandedNodes& counted(const node_set_t& set) const;
+    // Sorts nodes of the set into the set's order.
+    static void sort_in_set_order(const node_set_t& set, std::vector<ARTNode*>& nodes);
 
     ARTNode* root_ = nullptr;
     std::uint64_t size_ = 0;
@@ -187,6 +242,8 @@ private:
     node_set_t leaves_;
     std::vector<work_list_t*> work_lists_;
     std::vector<ConcLoc*> locations_;
+    coverage_key_t coverage_key_ = nullptr;
+    mutable std::unordered_map<const node_set_t*, ExpandedNodes> expanded_;
 };
 
 } // namespace tarnwick

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@ namespace tarnwick {
 //  - iteration visits buckets in ascending index (hash modulo bucket count) and, within a
 //    bucket, the most recently inserted element first; growth keeps that order.
 // Elements are nodes of their own, so references stay valid until the element is erased.
+// The buckets are made at the first insertion.
 template <class Entry, class KeyOf, class Hash, class Eq> class BucketTable {
     // Declared before the iterators name it.
     struct Node;
@@ -28,14 +30,21 @@ template <class Entry, class KeyOf, class Hash, class Eq> class BucketTable {
 public:
     using key_type = typename KeyOf::key_type;
 
-    BucketTable() : heads_(next_bucket_count(100), nullptr) {}
+    BucketTable() = default;
     BucketTable(const BucketTable&) = delete;
     BucketTable& operator=(const BucketTable&) = delete;
-    ~BucketTable() { clear(); }
+    ~BucketTable() {
+        clear();
+        for (Node* block : blocks_) {
+            ::operator delete(block);
+        }
+    }
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    std::size_t bucket_count() const { return heads_.size(); }
+    std::size_t bucket_count() const {
+        return heads_.empty() ? next_bucket_count(100) : heads_.size();
+    }
 
     template <class Value, class Table> class Iterator {
     public:
@@ -46,8 +55,8 @@ public:
         using reference = Value&;
 
         Iterator() = default;
-        Value& operator*() const { return node_->entry; }
-        Value* operator->() const { return &node_->entry; }
+        Value& operator*() const { return node_->entry(); }
+        Value* operator->() const { return &node_->entry(); }
         Iterator& operator++() {
             node_ = node_->next;
             if (node_ == nullptr) {
@@ -91,19 +100,42 @@ public:
     const_iterator end() const { return const_iterator(this, heads_.size(), nullptr); }
 
     iterator find(const key_type& key) {
+        if (size_ == 0) {
+            return end();
+        }
         const std::size_t bucket = bucket_of(key);
         Node* node = find_in(bucket, key);
         return node != nullptr ? iterator(this, bucket, node) : end();
     }
     const_iterator find(const key_type& key) const {
+        if (size_ == 0) {
+            return end();
+        }
         const std::size_t bucket = bucket_of(key);
         Node* node = find_in(bucket, key);
         return node != nullptr ? const_iterator(this, bucket, node) : end();
     }
-    bool contains(const key_type& key) const { return find_in(bucket_of(key), key) != nullptr; }
+    bool contains(const key_type& key) const {
+        return size_ != 0 && find_in(bucket_of(key), key) != nullptr;
+    }
+
+    // The bucket of a key; the table must hold an entry.
+    std::size_t bucket_index(const key_type& key) const { return bucket_of(key); }
+    // Hands the entries of a bucket to visit(entry), newest first, until it returns false.
+    template <class Visit> void visit_bucket(std::size_t bucket, Visit visit) const {
+        for (Node* node = bucket < heads_.size() ? heads_[bucket] : nullptr; node != nullptr;
+             node = node->next) {
+            if (!visit(static_cast<const Entry&>(node->entry()))) {
+                return;
+            }
+        }
+    }
 
     // Inserts the entry unless an equal key is present; the flag tells whether it was inserted.
     std::pair<iterator, bool> insert(Entry entry) {
+        if (heads_.empty()) {
+            heads_.assign(next_bucket_count(100), nullptr);
+        }
         const key_type& key = KeyOf()(entry);
         std::size_t bucket = bucket_of(key);
         if (Node* present = find_in(bucket, key)) {
@@ -113,20 +145,35 @@ public:
             rehash(next_bucket_count(size_ + 1));
             bucket = bucket_of(KeyOf()(entry));
         }
-        Node* node = new Node{std::move(entry), heads_[bucket], next_sequence_++};
+        Node* node = allocate();
+        new (&node->storage) Entry(std::move(entry));
+        node->next = heads_[bucket];
         heads_[bucket] = node;
+        node->newer = nullptr;
+        node->older = newest_;
+        if (newest_ != nullptr) {
+            newest_->newer = node;
+        } else {
+            oldest_ = node;
+        }
+        newest_ = node;
         ++size_;
         return {iterator(this, bucket, node), true};
     }
 
     // Number of entries erased: 0 or 1.
     std::size_t erase(const key_type& key) {
+        if (size_ == 0) {
+            return 0;
+        }
         Node** link = &heads_[bucket_of(key)];
         while (*link != nullptr) {
-            if (Eq()(KeyOf()((*link)->entry), key)) {
+            if (Eq()(KeyOf()((*link)->entry()), key)) {
                 Node* node = *link;
                 *link = node->next;
-                delete node;
+                (node->older != nullptr ? node->older->newer : oldest_) = node->newer;
+                (node->newer != nullptr ? node->newer->older : newest_) = node->older;
+                release(node);
                 --size_;
                 return 1;
             }
@@ -140,19 +187,45 @@ public:
         for (Node*& head : heads_) {
             while (head != nullptr) {
                 Node* next = head->next;
-                delete head;
+                release(head);
                 head = next;
             }
         }
+        oldest_ = nullptr;
+        newest_ = nullptr;
         size_ = 0;
     }
 
 private:
+    // Nodes come from blocks owned by the table; erased ones are reused.
     struct Node {
-        Entry entry;
+        typename std::aligned_storage<sizeof(Entry), alignof(Entry)>::type storage;
         Node* next;
-        std::uint64_t sequence;
+        // Insertion order, for growing.
+        Node* older;
+        Node* newer;
+
+        Entry& entry() { return *std::launder(reinterpret_cast<Entry*>(&storage)); }
     };
+
+    Node* allocate() {
+        if (free_ != nullptr) {
+            Node* node = free_;
+            free_ = node->next;
+            return node;
+        }
+        if (block_used_ == block_size_) {
+            block_size_ = block_size_ == 0 ? 4 : std::min<std::size_t>(block_size_ * 2, 1024);
+            blocks_.push_back(static_cast<Node*>(::operator new(block_size_ * sizeof(Node))));
+            block_used_ = 0;
+        }
+        return new (blocks_.back() + block_used_++) Node;
+    }
+    void release(Node* node) {
+        node->entry().~Entry();
+        node->next = free_;
+        free_ = node;
+    }
 
     std::size_t bucket_of(const key_type& key) const {
         return static_cast<std::size_t>(Hash()(key)) % heads_.size();
@@ -160,7 +233,7 @@ private:
 
     Node* find_in(std::size_t bucket, const key_type& key) const {
         for (Node* node = heads_[bucket]; node != nullptr; node = node->next) {
-            if (Eq()(KeyOf()(node->entry), key)) {
+            if (Eq()(KeyOf()(node->entry()), key)) {
                 return node;
             }
         }
@@ -169,26 +242,23 @@ private:
 
     // Re-links the nodes oldest first, each at the head of its new bucket.
     void rehash(std::size_t buckets) {
-        std::vector<Node*> nodes;
-        nodes.reserve(size_);
-        for (Node* head : heads_) {
-            for (Node* node = head; node != nullptr; node = node->next) {
-                nodes.push_back(node);
-            }
-        }
-        std::sort(nodes.begin(), nodes.end(),
-                  [](const Node* a, const Node* b) { return a->sequence < b->sequence; });
         heads_.assign(buckets, nullptr);
-        for (Node* node : nodes) {
-            const std::size_t bucket = bucket_of(KeyOf()(node->entry));
+        for (Node* node = oldest_; node != nullptr; node = node->newer) {
+            const std::size_t bucket = bucket_of(KeyOf()(node->entry()));
             node->next = heads_[bucket];
             heads_[bucket] = node;
         }
     }
 
+    // Empty until the first insertion, which makes the first buckets.
     std::vector<Node*> heads_;
     std::size_t size_ = 0;
-    std::uint64_t next_sequence_ = 0;
+    Node* oldest_ = nullptr;
+    Node* newest_ = nullptr;
+    std::vector<Node*> blocks_;
+    std::size_t block_size_ = 0;
+    std::size_t block_used_ = 0;
+    Node* free_ = nullptr;
 };
 
 template <class Key> struct KeyOfSetEntry {

@@ -2,53 +2,37 @@
 #define TARNWICK_BIP_CONC_ANALYSIS_CONC_ABSTRACT_STATE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
-#include <map>
+#include <iterator>
+#include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
 
+#include "src/bip_conc_analysis/shared_symbol_map.h"
 #include "src/bip_type_system/symbol.h"
 
 namespace tarnwick {
 
 class AbstractState;
 class CFANode;
-class ConcLoc;
+class ConcAbstractState;
 
-// One thread state per component instance, keyed by the component's symbol, with the
-// concurrent location cached lazily.
-class ConcAbstractState {
-public:
-    using thread_states_t = std::unordered_map<const Symbol*, AbstractState*, HashSymbol, EqSymbol>;
-
-    ConcAbstractState() = default;
-    // Clones every thread state; a valid cached location is copied, a stale one is not.
-    ConcAbstractState(const ConcAbstractState& other);
-    ConcAbstractState& operator=(const ConcAbstractState&) = delete;
-
-    // Takes the state over, deleting the component's former one; returns this state.
-    virtual ConcAbstractState& add_thread_state(const Symbol& component, AbstractState* state);
-    virtual ConcAbstractState* clone() const;
-    virtual ~ConcAbstractState();
-
-    // Owned by this state; valid until the thread states change and a location is asked again.
-    const ConcLoc& conc_location() const;
-
-    // Null when the component has no thread state.
-    AbstractState* thread_state(const Symbol& component) const;
-    const thread_states_t& thread_states() const { return thread_states_; }
-
-private:
-    thread_states_t thread_states_;
-    mutable ConcLoc* location_ = nullptr;
-    mutable bool location_valid_ = false;
+// What a location computes once per chunk of its entries.
+struct LocationChunkMemo {
+    bool hashed = false;
+    std::size_t hash = 0;  // the entries' part of the hash, see ConcLoc::hash_code
+    std::size_t power = 1; // 31 to the number of entries
+    bool (*counted_test)(const CFANode&) = nullptr;
+    std::size_t count = 0;
 };
 
 // The control part of a concurrent state: each component's node, in the order of the
-// components' symbol ids. Neither components nor nodes are owned.
+// components' symbol ids. Neither components nor nodes are owned. Copies share their entries,
+// so copying a location costs nothing, and comparing two costs what they do not share.
 class ConcLoc {
 public:
-    using locations_t = std::map<const Symbol*, const CFANode*, LtSymbol>;
+    using locations_t = SharedSymbolMap<const CFANode*, LocationChunkMemo>;
 
     ConcLoc() = default;
     // Every thread state of the state must be present.
@@ -67,8 +51,14 @@ public:
     locations_t::const_iterator begin() const { return locations_.begin(); }
     locations_t::const_iterator end() const { return locations_.end(); }
 
+    // The number of components whose node passes the test (absent nodes do not count). Parts
+    // shared with locations asked before are not tested again.
+    std::size_t count_nodes(bool (*test)(const CFANode&)) const;
+
 private:
     locations_t locations_;
+    mutable std::size_t hash_ = 0;
+    mutable bool hashed_ = false;
 };
 
 // < [atom: c1; loc: l0],  [atom: c2; loc: idle]> and a newline, then a flush.
@@ -80,6 +70,144 @@ struct HashConcLoc {
 
 struct EqConcLoc {
     bool operator()(const ConcLoc* a, const ConcLoc* b) const { return a->equals(*b); }
+};
+
+// What a state's thread table remembers per chunk of shared thread states.
+struct ThreadChunkMemo {
+    const void* context = nullptr;
+    bool covers_itself = false;
+};
+
+// One thread state per component instance, keyed by the component's symbol and visited in the
+// order of the symbols' ids, with the concurrent location cached lazily. States made with
+// share_thread_states hold the same thread state objects until one of them replaces its own;
+// the thread states are never changed in place.
+class ConcAbstractState {
+    using shared_threads_t = SharedSymbolMap<std::shared_ptr<AbstractState>, ThreadChunkMemo>;
+
+public:
+    // The thread states as (component, state) pairs.
+    class ThreadStates {
+    public:
+        using value_type = std::pair<const Symbol*, AbstractState*>;
+
+        class const_iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = ThreadStates::value_type;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const value_type*;
+            using reference = value_type;
+
+            const_iterator() = default;
+            value_type operator*() const { return value_type(it_->first, it_->second.get()); }
+            const_iterator& operator++() {
+                ++it_;
+                return *this;
+            }
+            bool operator==(const const_iterator& other) const { return it_ == other.it_; }
+            bool operator!=(const const_iterator& other) const { return it_ != other.it_; }
+
+        private:
+            friend class ThreadStates;
+            explicit const_iterator(shared_threads_t::const_iterator it) : it_(it) {}
+            shared_threads_t::const_iterator it_;
+        };
+        using iterator = const_iterator;
+
+        std::size_t size() const { return threads_.size(); }
+        bool empty() const { return threads_.empty(); }
+        const_iterator begin() const { return const_iterator(threads_.begin()); }
+        const_iterator end() const { return const_iterator(threads_.end()); }
+
+    private:
+        friend class ConcAbstractState;
+        explicit ThreadStates(const shared_threads_t& threads) : threads_(threads) {}
+        const shared_threads_t& threads_;
+    };
+    using thread_states_t = ThreadStates;
+
+    ConcAbstractState() = default;
+    // Clones every thread state; a valid cached location is copied, a stale one is not.
+    ConcAbstractState(const ConcAbstractState& other);
+    ConcAbstractState& operator=(const ConcAbstractState&) = delete;
+
+    // Takes the state over, deleting the component's former one; returns this state.
+    virtual ConcAbstractState& add_thread_state(const Symbol& component, AbstractState* state);
+    virtual ConcAbstractState* clone() const;
+    virtual ~ConcAbstractState();
+
+    // Owned by this state; valid until the thread states change and a location is asked again.
+    const ConcLoc& conc_location() const;
+
+    // Null when the component has no thread state.
+    AbstractState* thread_state(const Symbol& component) const;
+    ThreadStates thread_states() const { return ThreadStates(threads_); }
+
+    // Makes this state's thread states those of `other`, shared with it: a successor that
+    // changes a few components then costs those components only.
+    void share_thread_states(const ConcAbstractState& other);
+    // Whether there is a thread state and each has a control node.
+    bool located() const { return !threads_.empty() && without_node_ == 0; }
+
+    // Pairs each thread state of this state with `other`'s of the same component (null when it
+    // has none), in component order, and hands the pairs to `visit(component, mine, theirs)`,
+    // which returns false to end the walk (the walk then returns false). A run of thread states
+    // that both states share goes to `skip_run(length)` instead when `covers_itself` accepts
+    // each of them; its answer is remembered with the run under `context`.
+    template <class CoversItself, class SkipRun, class Visit>
+    bool walk_with(const ConcAbstractState& other, const void* context, CoversItself covers_itself,
+                   SkipRun skip_run, Visit visit) const {
+        using Chunk = shared_threads_t::Chunk;
+        for (std::size_t i = 0; i < threads_.chunk_count(); ++i) {
+            const Chunk* mine = threads_.chunk(i);
+            if (mine == nullptr) {
+                continue;
+            }
+            const Chunk* theirs = other.threads_.chunk(i);
+            if (mine == theirs) {
+                ThreadChunkMemo& memo = mine->memo;
+                if (memo.context != context) {
+                    memo.covers_itself = true;
+                    for (std::uint32_t rest = mine->present; rest != 0; rest &= rest - 1) {
+                        const auto& entry = mine->entries[__builtin_ctz(rest)];
+                        if (entry.second == nullptr || !covers_itself(*entry.second)) {
+                            memo.covers_itself = false;
+                            break;
+                        }
+                    }
+                    memo.context = context;
+                }
+                if (memo.covers_itself) {
+                    skip_run(static_cast<std::size_t>(__builtin_popcount(mine->present)));
+                    continue;
+                }
+            }
+            for (std::uint32_t rest = mine->present; rest != 0; rest &= rest - 1) {
+                const int slot = __builtin_ctz(rest);
+                const auto& entry = mine->entries[slot];
+                AbstractState* their_state =
+                    theirs != nullptr && (theirs->present >> slot & 1u) != 0
+                        ? theirs->entries[slot].second.get()
+                        : nullptr;
+                if (!visit(*entry.first, entry.second.get(), their_state)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    friend class ConcLoc;
+
+    shared_threads_t threads_;
+    // The thread states' nodes, kept in step with them.
+    ConcLoc::locations_t nodes_;
+    // Thread states without a node (or absent ones).
+    std::size_t without_node_ = 0;
+    mutable ConcLoc* location_ = nullptr;
+    mutable bool location_valid_ = false;
 };
 
 } // namespace tarnwick

@@ -117,9 +117,11 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
                 stat_.cex_time += vostrel::get_cpu_time() - cex_start;
 
                 if (cex->undecided()) {
-                    // No verdict on the path: it can be neither reported nor refined away.
-                    Logger::log << Logger::level(1)
-                                << "LazyAbs: Counter example is undecided by the solver."
+                    // No verdict on the path: it can be neither reported nor refined away. The
+                    // reason for "Unknown." is shown whatever the verbosity.
+                    Logger::log << "LazyAbs: The solver decides neither the feasibility nor the "
+                                   "infeasibility of the counter example (a constraint beyond its "
+                                   "arithmetic): the search stops."
                                 << Logger::end;
                     result->complete = false;
                     work_list->clear();
@@ -157,6 +159,10 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
                     Logger::log << Logger::level(1) << "LazyAbs: Refinement fails." << Logger::end;
                     if (heuristics == 2) {
                         Logger::log << Logger::level(1) << "LazyAbs: Quit due to failed refinement."
+                                    << Logger::end;
+                        // The reason for "Unknown.", whatever the verbosity.
+                        Logger::log << "LazyAbs: No predicate refutes the spurious counter example "
+                                       "twice in a row: the search stops."
                                     << Logger::end;
                         result->complete = false;
                         work_list->clear();
@@ -205,6 +211,9 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
     if (result->status == ConcCEGARResult::UNKNOWN) {
         if (undecided_answers() != undecided_before) {
             // A check the solver left open may have pruned a reachable state.
+            Logger::log << "LazyAbs: A solver check on the way was undecided (a constraint beyond "
+                           "its arithmetic): the tree proves nothing."
+                        << Logger::end;
             result->complete = false;
         } else {
             result->status = ConcCEGARResult::SAFE;
@@ -336,6 +345,11 @@ void ConcLazyAbs::expand_node(ART::ARTNode& node, const ConcProgramAnalysis& ana
     node.record_expansion_sleep_set();
     interaction_list to_expand;
     reduction_.filter_sleep_set(node, candidates, to_expand, counters());
+    if (to_expand.empty() && internal_edges.empty()) {
+        // A set wholly asleep would leave the node without successors, and the steps it left
+        // out with no node to wait at: the node is expanded as without sleep sets.
+        to_expand = candidates;
+    }
 
     std::vector<ART::ARTNode*> made;
     expand_interactions(node, to_expand, analysis, true, made);

@@ -7,6 +7,7 @@
 #include "src/analysis/undecided_answers.h"
 #include "src/bip_conc_analysis/conc_pred_abs_analysis.h"
 #include "src/bip_conc_analysis/conc_shared_stat.h"
+#include "src/bip_conc_analysis/thread_coverage.h"
 #include "src/utils/util.h"
 
 namespace tarnwick {
@@ -86,15 +87,7 @@ bool ConcPredAbsDomain::ConcPredAbsStateOrder::subseteq(const ConcAbstractState&
         dynamic_cast<const PredAbsDomain*>(analysis->component_analysis().domain());
     assert(component_domain != nullptr && "component domain != 0");
     const AbstractDomain::AbstractStateOrder& component_order = *component_domain->state_order();
-    for (const auto& entry : state1.thread_states()) {
-        const auto* thread1 = dynamic_cast<const PredAbsState*>(state1.thread_state(*entry.first));
-        const auto* thread2 = dynamic_cast<const PredAbsState*>(state2.thread_state(*entry.first));
-        assert(thread1 != nullptr && thread2 != nullptr && "pa_state1 != 0 && pa_state2 != 0");
-        if (!component_order.subseteq(*thread1, *thread2)) {
-            return false;
-        }
-    }
-    return true;
+    return covered_threads(state1, state2, component_order);
 }
 
 const ConcPredAbsStateOrderStat& ConcPredAbsDomain::ConcPredAbsStateOrder::stat() const {

@@ -6,18 +6,23 @@
 
 namespace tarnwick {
 
+namespace {
+
+bool away_from_target(const CFANode& node) {
+    return node.cfa().has_target() && !node.target();
+}
+
+} // namespace
+
 bool ConcPredAbsErrorCondition::is_error(const ConcAbstractState& s) const {
     const auto& state = dynamic_cast<const ConcPredAbsState&>(s);
-    bool error = true;
+#ifndef NDEBUG
     for (const auto& entry : state.thread_states()) {
-        const auto* thread = dynamic_cast<const PredAbsState*>(entry.second);
-        assert(thread != nullptr && "pa_state != 0");
-        const CFANode* node = thread->node();
-        if (node != nullptr && node->cfa().has_target() && !node->target()) {
-            error = false;
-        }
+        assert(dynamic_cast<const PredAbsState*>(entry.second) != nullptr && "pa_state != 0");
     }
-    return error;
+#endif
+    // The states along a path share most of their location, and with it the counts.
+    return state.conc_location().count_nodes(&away_from_target) == 0;
 }
 
 } // namespace tarnwick

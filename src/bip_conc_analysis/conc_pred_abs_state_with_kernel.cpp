@@ -1,5 +1,6 @@
 #include "src/bip_conc_analysis/conc_pred_abs_state_with_kernel.h"
 
+#include "src/analysis/abstract_state.h"
 #include "src/bip_kernel_new/bip_kernel_state_new.h"
 
 namespace tarnwick {
@@ -13,6 +14,18 @@ ConcPredAbsStateWithKernel::ConcPredAbsStateWithKernel(const ConcPredAbsStateWit
 
 ConcAbstractState* ConcPredAbsStateWithKernel::clone() const {
     return new ConcPredAbsStateWithKernel(*this);
+}
+
+ConcPredAbsStateWithKernel* ConcPredAbsStateWithKernel::sharing_copy() const {
+    auto* copy = new ConcPredAbsStateWithKernel();
+    copy->share_thread_states(*this);
+    if (global_state() != nullptr) {
+        copy->set_global_state(global_state()->clone());
+    }
+    if (kernel_state_ != nullptr) {
+        copy->kernel_state_ = new BIPKernelStateNew(*kernel_state_);
+    }
+    return copy;
 }
 
 ConcPredAbsStateWithKernel::~ConcPredAbsStateWithKernel() {

@@ -18,6 +18,10 @@ public:
 
     // A plain ConcPredAbsStateWithKernel, owned by the caller.
     ConcAbstractState* clone() const override;
+    // Like the copy, but sharing this state's thread states instead of cloning them (either
+    // state replaces its own without touching the other's): a successor then costs what it
+    // changes. Owned by the caller.
+    ConcPredAbsStateWithKernel* sharing_copy() const;
     ~ConcPredAbsStateWithKernel() override;
 
     // Deletes the current kernel state and takes the given one over (null allowed).

@@ -1,8 +1,11 @@
 #include "src/bip_conc_analysis/conc_pred_abs_transfer_relation.h"
 
+#include <algorithm>
 #include <cassert>
 #include <memory>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "expression_api/expression.h"
 #include "expression_api/expression_builder.h"
@@ -62,6 +65,17 @@ bool is_trivial(brannoc::Environment& env, const Transition& transition) {
     return builder().is_expression_true(env, *transition.formula()) &&
            (transition.guard() == nullptr ||
             builder().is_expression_true(env, *transition.guard()));
+}
+
+// The thread states a successor takes over unchanged must be predicate-abstraction states.
+void check_copied_threads(const ConcAbstractState& state) {
+#ifndef NDEBUG
+    for (const auto& entry : state.thread_states()) {
+        assert(dynamic_cast<const PredAbsState*>(entry.second) != nullptr && "t_state != 0");
+    }
+#else
+    (void)state;
+#endif
 }
 
 } // namespace
@@ -341,11 +355,8 @@ ConcAbstractState* ConcPredAbsTransferRelation::transfer(const ConcAbstractState
         }
         Logger::log << Logger::level(2) << "TransferRelation: Copy states"
                     << " of components into the successor state." << Logger::end;
-        for (const auto& entry : state.thread_states()) {
-            const auto* thread = dynamic_cast<const PredAbsState*>(entry.second);
-            assert(thread != nullptr && "t_state != 0");
-            successor->add_thread_state(*entry.first, thread->clone());
-        }
+        check_copied_threads(state);
+        successor->share_thread_states(state);
         return successor;
     }
 
@@ -363,6 +374,7 @@ ConcAbstractState* ConcPredAbsTransferRelation::transfer(const ConcAbstractState
         return bottom();
     }
     std::unique_ptr<ConcPredAbsState> successor(new ConcPredAbsState());
+    successor->share_thread_states(state);
     successor->add_thread_state(component, new_thread.release());
     Logger::log << Logger::level(2) << "TransferRelation: Perform transfer relation in component "
                 << component << " on transition " << port << " on global state." << Logger::end;
@@ -375,14 +387,7 @@ ConcAbstractState* ConcPredAbsTransferRelation::transfer(const ConcAbstractState
     successor->set_global_state(new_global.release());
     Logger::log << Logger::level(2) << "TransferRelation: Copy states"
                 << " of other component into the successor state." << Logger::end;
-    for (const auto& entry : state.thread_states()) {
-        if (EqSymbol()(entry.first, &component)) {
-            continue;
-        }
-        const auto* other = dynamic_cast<const PredAbsState*>(entry.second);
-        assert(other != nullptr && "t_state != 0");
-        successor->add_thread_state(*entry.first, other->clone());
-    }
+    check_copied_threads(state);
     return successor.release();
 }
 
@@ -398,21 +403,29 @@ ConcAbstractState* ConcPredAbsTransferRelation::transfer(const ConcAbstractState
     if (successor == nullptr) {
         return bottom();
     }
-    for (const auto& entry : state.thread_states()) {
-        const Symbol& component = *entry.first;
-        const auto* thread = dynamic_cast<const PredAbsState*>(entry.second);
-        assert(thread != nullptr && "t_state != 0");
-        const CFAEdge* own_edge = nullptr;
-        for (const CFAEdge* edge : edges) {
-            if (edge != nullptr && EqSymbol()(&find_running_thread(*edge), &component)) {
-                own_edge = edge;
-                break;
-            }
-        }
-        if (own_edge == nullptr) {
-            successor->add_thread_state(component, thread->clone());
+    check_copied_threads(state);
+    successor->share_thread_states(state);
+    // The components that own an edge, each with its first edge, in the order the thread
+    // states are visited.
+    std::vector<std::pair<const Symbol*, const CFAEdge*>> moving;
+    for (const CFAEdge* edge : edges) {
+        if (edge == nullptr) {
             continue;
         }
+        const Symbol* owner = &find_running_thread(*edge);
+        if (state.thread_state(*owner) == nullptr ||
+            std::any_of(moving.begin(), moving.end(),
+                        [owner](const auto& entry) { return EqSymbol()(entry.first, owner); })) {
+            continue;
+        }
+        moving.emplace_back(owner, edge);
+    }
+    std::sort(moving.begin(), moving.end(),
+              [](const auto& a, const auto& b) { return LtSymbol()(a.first, b.first); });
+    for (const auto& [owner, own_edge] : moving) {
+        const Symbol& component = *owner;
+        const auto* thread = dynamic_cast<const PredAbsState*>(state.thread_state(component));
+        assert(thread != nullptr && "t_state != 0");
         Logger::log << Logger::level(2)
                     << "TransferRelation: Perform transfer relation in component " << component
                     << " on component state." << Logger::end;

@@ -10,6 +10,7 @@
 #include "src/analysis/undecided_answers.h"
 #include "src/bip_conc_analysis/conc_pred_abs_with_kernel_analysis.h"
 #include "src/bip_conc_analysis/conc_shared_stat.h"
+#include "src/bip_conc_analysis/thread_coverage.h"
 #include "src/bip_kernel_new/bip_kernel_state_new.h"
 #include "src/symexec/transition_builder.h"
 #include "src/utils/util.h"
@@ -101,17 +102,23 @@ bool ConcPredAbsWithKernelDomain::ConcPredAbsWithKernelStateOrder::subseteq(
            "a_state1.thread_size() == a_state2.thread_size()");
     const AbstractDomain::AbstractStateOrder* component_order =
         analysis->component_analysis().domain()->state_order();
-    for (const auto& entry : a_state1.thread_states()) {
-        const auto* pa_state1 =
-            dynamic_cast<const PredAbsState*>(a_state1.thread_state(*entry.first));
-        const auto* pa_state2 =
-            dynamic_cast<const PredAbsState*>(a_state2.thread_state(*entry.first));
-        assert(pa_state1 != nullptr && pa_state2 != nullptr && "pa_state1 != 0 && pa_state2 != 0");
-        if (!component_order->subseteq(*pa_state1, *pa_state2)) {
-            return false;
-        }
+    return covered_threads(a_state1, a_state2, *component_order);
+}
+
+bool ConcPredAbsWithKernelDomain::ConcPredAbsWithKernelStateOrder::kernel_key(
+    const ConcAbstractState& state, std::uint64_t& key) {
+    const auto* with_kernel = dynamic_cast<const ConcPredAbsStateWithKernel*>(&state);
+    if (with_kernel == nullptr || with_kernel->kernel_state() == nullptr || is_top(state) ||
+        is_bottom(state)) {
+        return false;
     }
+    key = with_kernel->kernel_state()->hash_code();
     return true;
+}
+
+void ConcPredAbsWithKernelDomain::ConcPredAbsWithKernelStateOrder::count_kernel_refusals(
+    std::uint64_t calls) const {
+    stat_.num_subsumptions += calls;
 }
 
 const ConcPredAbsWithKernelStateOrderStat&

@@ -49,6 +49,14 @@ public:
         // Refreshes the component record and returns the record.
         const ConcPredAbsWithKernelStateOrderStat& stat() const;
 
+        // A key of what the kernel test of subseteq compares: of two states with keys, one
+        // covers the other only when the keys are equal. False, with no key, for the states
+        // that test does not decide (top, bottom, no kernel state).
+        static bool kernel_key(const ConcAbstractState& state, std::uint64_t& key);
+        // Counts calls of subseteq on states whose kernel keys differ, answered false by the
+        // kernel test alone.
+        void count_kernel_refusals(std::uint64_t calls) const;
+
     private:
         mutable ConcPredAbsWithKernelStateOrderStat stat_;
     };

@@ -18,18 +18,23 @@ bool at_target_location(const CFANode& location) {
     return false;
 }
 
+namespace {
+
+bool away_from_target(const CFANode& location) {
+    return location.cfa().has_target() && !at_target_location(location);
+}
+
+} // namespace
+
 bool ConcPredAbsWithKernelErrorCondition::is_error(const ConcAbstractState& state) const {
     const auto& with_kernel = dynamic_cast<const ConcPredAbsStateWithKernel&>(state);
-    bool error = true;
+#ifndef NDEBUG
     for (const auto& entry : with_kernel.thread_states()) {
-        const auto* pa_state = dynamic_cast<const PredAbsState*>(entry.second);
-        assert(pa_state != nullptr && "pa_state != 0");
-        const CFANode* location = pa_state->node();
-        if (location != nullptr && location->cfa().has_target() && !at_target_location(*location)) {
-            error = false;
-        }
+        assert(dynamic_cast<const PredAbsState*>(entry.second) != nullptr && "pa_state != 0");
     }
-    return error;
+#endif
+    // The states along a path share most of their location, and with it the counts.
+    return with_kernel.conc_location().count_nodes(&away_from_target) == 0;
 }
 
 } // namespace tarnwick

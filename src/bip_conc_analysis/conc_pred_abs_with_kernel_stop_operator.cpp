@@ -3,6 +3,7 @@
 #include <cassert>
 #include <ostream>
 
+#include "src/bip_conc_analysis/conc_pred_abs_with_kernel_domain.h"
 #include "src/bip_conc_analysis/conc_shared_stat.h"
 
 namespace tarnwick {
@@ -31,6 +32,18 @@ bool ConcPredAbsWithKernelStopOperator::should_stop(const ConcAbstractState& sta
         }
     }
     return false;
+}
+
+void ConcPredAbsWithKernelStopOperator::count_kernel_refusals(std::uint64_t checks) const {
+    if (checks == 0) {
+        return;
+    }
+    const ConcProgramAnalysis* pa = analysis();
+    assert(pa != nullptr && "pa != 0");
+    stat_.num_checks += checks;
+    dynamic_cast<const ConcPredAbsWithKernelDomain::ConcPredAbsWithKernelStateOrder&>(
+        *pa->domain()->state_order())
+        .count_kernel_refusals(checks);
 }
 
 bool ConcPredAbsWithKernelStopOperator::should_stop(const ConcAbstractState& state,

@@ -30,6 +30,10 @@ public:
 
     const ConcPredAbsWithKernelStopOperatorStat& stat() const { return stat_; }
 
+    // Counts checks of states whose kernel keys differ (the state order's kernel_key), which
+    // the state order refuses before any solver is asked: nothing to time.
+    void count_kernel_refusals(std::uint64_t checks) const;
+
 private:
     bool timed_check(const ConcAbstractState& state, const ConcAbstractState& other) const;
 

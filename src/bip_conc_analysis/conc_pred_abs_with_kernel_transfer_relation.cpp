@@ -1,9 +1,12 @@
 #include "src/bip_conc_analysis/conc_pred_abs_with_kernel_transfer_relation.h"
 
+#include <algorithm>
 #include <cassert>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "expression_api/expression.h"
 #include "expression_api/expression_builder.h"
@@ -87,6 +90,42 @@ const PredAbsState& pred_abs_state(const AbstractState* state) {
     const auto* t_state = dynamic_cast<const PredAbsState*>(state);
     assert(t_state != nullptr && "t_state != 0");
     return *t_state;
+}
+
+// The thread states a successor takes over unchanged must be predicate-abstraction states.
+void check_copied_threads(const ConcAbstractState& state) {
+#ifndef NDEBUG
+    for (const auto& entry : state.thread_states()) {
+        pred_abs_state(entry.second);
+    }
+#else
+    (void)state;
+#endif
+}
+
+// The components that own the edges, ordered as the thread states are visited, each with the
+// first of the edges that is its own; components without a thread state in the state are left
+// out.
+std::vector<std::pair<const Symbol*, const CFAEdge*>>
+own_edges(const ConcAbstractState& state, const std::vector<const CFAEdge*>& edges,
+          const ConcPredAbsWithKernelTransferRelation& relation) {
+    std::vector<std::pair<const Symbol*, const CFAEdge*>> result;
+    for (const CFAEdge* edge : edges) {
+        const Symbol* component = relation.find_running_thread(*edge);
+        if (component == nullptr || state.thread_state(*component) == nullptr) {
+            continue;
+        }
+        bool known = false;
+        for (const auto& entry : result) {
+            known = known || EqSymbol()(entry.first, component);
+        }
+        if (!known) {
+            result.emplace_back(component, edge);
+        }
+    }
+    std::sort(result.begin(), result.end(),
+              [](const auto& a, const auto& b) { return LtSymbol()(a.first, b.first); });
+    return result;
 }
 
 } // namespace
@@ -342,13 +381,9 @@ AbstractDataState* ConcPredAbsWithKernelTransferRelation::global_predicate_abstr
 void ConcPredAbsWithKernelTransferRelation::put_to_sleep(BIPKernelStateNew& kernel,
                                                          const Symbol& component) {
     kernel.update_thread_state(component, new BIPThreadState(BIPThreadState::SLEEP));
-    for (const auto& entry : kernel.thread_states()) {
-        assert(entry.second != nullptr && "thread_val != 0");
-        if (entry.second->status == BIPThreadState::RUNNABLE) {
-            return;
-        }
+    if (!kernel.exists_runnable_threads()) {
+        kernel.set_running_interaction(nullptr);
     }
-    kernel.set_running_interaction(nullptr);
 }
 
 ConcAbstractState*
@@ -363,15 +398,11 @@ ConcPredAbsWithKernelTransferRelation::wait_step(const ConcPredAbsStateWithKerne
         successor->set_global_state(state.global_state()->clone());
     }
     successor->set_kernel_state(kernel.release());
-    for (const auto& entry : state.thread_states()) {
-        if (EqSymbol()(entry.first, component)) {
-            const PredAbsState& moved = pred_abs_state(entry.second);
-            brannoc::Expression* region =
-                moved.region() != nullptr ? moved.region()->clone() : nullptr;
-            successor->add_thread_state(*entry.first, new PredAbsState(&edge.to(), region));
-        } else {
-            successor->add_thread_state(*entry.first, entry.second->clone());
-        }
+    successor->share_thread_states(state);
+    if (const AbstractState* thread = state.thread_state(*component)) {
+        const PredAbsState& moved = pred_abs_state(thread);
+        brannoc::Expression* region = moved.region() != nullptr ? moved.region()->clone() : nullptr;
+        successor->add_thread_state(*component, new PredAbsState(&edge.to(), region));
     }
     return successor.release();
 }
@@ -407,6 +438,7 @@ ConcPredAbsWithKernelTransferRelation::component_step(const ConcPredAbsStateWith
         return bottom();
     }
     auto successor = std::make_unique<ConcPredAbsStateWithKernel>();
+    successor->share_thread_states(state);
     successor->add_thread_state(*component, moved.release());
     Logger::log << Logger::level(2) << "TransferRelation: Perform transfer relation in component "
                 << *component << " on transition " << port_name(edge) << " on global state."
@@ -421,11 +453,7 @@ ConcPredAbsWithKernelTransferRelation::component_step(const ConcPredAbsStateWith
     successor->set_kernel_state(kernel.release());
     Logger::log << Logger::level(2) << "TransferRelation: Copy states"
                 << " of other component into the successor state." << Logger::end;
-    for (const auto& entry : state.thread_states()) {
-        if (!EqSymbol()(entry.first, component)) {
-            successor->add_thread_state(*entry.first, pred_abs_state(entry.second).clone());
-        }
-    }
+    check_copied_threads(state);
     return successor.release();
 }
 
@@ -450,9 +478,8 @@ ConcPredAbsWithKernelTransferRelation::interaction_step(const ConcPredAbsStateWi
     successor->set_kernel_state(new BIPKernelStateNew(*state.kernel_state()));
     Logger::log << Logger::level(2) << "TransferRelation: Copy states"
                 << " of components into the successor state." << Logger::end;
-    for (const auto& entry : state.thread_states()) {
-        successor->add_thread_state(*entry.first, pred_abs_state(entry.second).clone());
-    }
+    check_copied_threads(state);
+    successor->share_thread_states(state);
     return successor.release();
 }
 
@@ -478,29 +505,16 @@ ConcAbstractState* ConcPredAbsWithKernelTransferRelation::transfer(const ConcAbs
             assert(false && "false");
         }
     }
-    auto first_edge_of = [&](const Symbol* component) -> const CFAEdge* {
-        for (const CFAEdge* edge : edges) {
-            if (EqSymbol()(find_running_thread(*edge), component)) {
-                return edge;
-            }
-        }
-        return nullptr;
-    };
-
     if (waits) {
         auto kernel = std::make_unique<BIPKernelStateNew>(*with_kernel.kernel_state());
         auto successor = std::make_unique<ConcPredAbsStateWithKernel>();
-        for (const auto& entry : with_kernel.thread_states()) {
-            const CFAEdge* edge = first_edge_of(entry.first);
-            if (edge == nullptr) {
-                successor->add_thread_state(*entry.first, entry.second->clone());
-                continue;
-            }
-            kernel->update_thread_state(*entry.first, new BIPThreadState(BIPThreadState::SLEEP));
-            const PredAbsState& moved = pred_abs_state(entry.second);
+        successor->share_thread_states(with_kernel);
+        for (const auto& [component, edge] : own_edges(with_kernel, edges, *this)) {
+            kernel->update_thread_state(*component, new BIPThreadState(BIPThreadState::SLEEP));
+            const PredAbsState& moved = pred_abs_state(with_kernel.thread_state(*component));
             brannoc::Expression* region =
                 moved.region() != nullptr ? moved.region()->clone() : nullptr;
-            successor->add_thread_state(*entry.first, new PredAbsState(&edge->to(), region));
+            successor->add_thread_state(*component, new PredAbsState(&edge->to(), region));
         }
         kernel->set_running_interaction(nullptr);
         successor->set_kernel_state(kernel.release());
@@ -525,26 +539,23 @@ ConcAbstractState* ConcPredAbsWithKernelTransferRelation::transfer(const ConcAbs
     }
     auto successor = std::make_unique<ConcPredAbsStateWithKernel>();
     successor->set_global_state(global.release());
-    for (const auto& entry : with_kernel.thread_states()) {
-        const PredAbsState& t_state = pred_abs_state(entry.second);
-        const CFAEdge* edge = first_edge_of(entry.first);
-        if (edge == nullptr) {
-            successor->add_thread_state(*entry.first, t_state.clone());
-            continue;
-        }
+    check_copied_threads(with_kernel);
+    successor->share_thread_states(with_kernel);
+    for (const auto& [component, edge] : own_edges(with_kernel, edges, *this)) {
+        const PredAbsState& t_state = pred_abs_state(with_kernel.thread_state(*component));
         Logger::log << Logger::level(2)
-                    << "TransferRelation: Perform transfer relation in component " << *entry.first
+                    << "TransferRelation: Perform transfer relation in component " << *component
                     << " on component state." << Logger::end;
         std::unique_ptr<AbstractState> moved(thread_predicate_abstraction(
-            *entry.first, t_state, *global_state, *transition, *edge, true));
+            *component, t_state, *global_state, *transition, *edge, true));
         ++stat_.num_component_transfers;
         if (PredAbsDomain::is_bottom(*moved)) {
             return bottom();
         }
-        successor->add_thread_state(*entry.first, moved.release());
-        kernel->clear_chosen_edge(*entry.first);
+        successor->add_thread_state(*component, moved.release());
+        kernel->clear_chosen_edge(*component);
         if (edge->to().out_degree() == 0) {
-            kernel->update_thread_state(*entry.first, new BIPThreadState(BIPThreadState::SLEEP));
+            kernel->update_thread_state(*component, new BIPThreadState(BIPThreadState::SLEEP));
         }
     }
     successor->set_kernel_state(kernel.release());
@@ -583,28 +594,19 @@ ConcAbstractState* ConcPredAbsWithKernelTransferRelation::transfer(const ConcAbs
     }
     auto successor = std::make_unique<ConcPredAbsStateWithKernel>();
     successor->set_global_state(global.release());
-    for (const auto& entry : with_kernel.thread_states()) {
-        const PredAbsState& t_state = pred_abs_state(entry.second);
-        const CFAEdge* own = nullptr;
-        for (const CFAEdge* candidate : edges) {
-            if (EqSymbol()(find_running_thread(*candidate), entry.first)) {
-                own = candidate;
-                break;
-            }
-        }
-        if (own == nullptr) {
-            successor->add_thread_state(*entry.first, t_state.clone());
-            continue;
-        }
+    check_copied_threads(with_kernel);
+    successor->share_thread_states(with_kernel);
+    for (const auto& [component, own] : own_edges(with_kernel, edges, *this)) {
+        const PredAbsState& t_state = pred_abs_state(with_kernel.thread_state(*component));
         std::unique_ptr<AbstractState> moved(thread_predicate_abstraction(
-            *entry.first, t_state, *global_state, *connector, *own, false));
+            *component, t_state, *global_state, *connector, *own, false));
         ++stat_.num_component_transfers;
         if (PredAbsDomain::is_bottom(*moved)) {
             return bottom();
         }
-        successor->add_thread_state(*entry.first, moved.release());
+        successor->add_thread_state(*component, moved.release());
         // The component takes this edge and no other: its guard is the one just checked.
-        kernel->set_chosen_edge(*entry.first, own);
+        kernel->set_chosen_edge(*component, own);
     }
     successor->set_kernel_state(kernel.release());
     return successor.release();

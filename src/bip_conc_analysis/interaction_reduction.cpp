@@ -65,8 +65,14 @@ void InteractionReduction::persistent_set(ART::ARTNode& node, interaction_list& 
     }
 
     const ReducedSets::members_t* kept = nullptr;
+    bool progress = false;
     if (por_enabled && n >= 2) {
-        kept = sets_.choose(entry, *node.state(), guard_context(analysis));
+        // A target closure is preferred to any candidate: it needs no rule, and the cycle
+        // proviso never completes its node.
+        const ReducedSets::members_t* target = progress_set(entry);
+        kept = target != nullptr ? target
+                                 : sets_.choose(entry, *node.state(), guard_context(analysis));
+        progress = kept != nullptr && kept == target;
         Logger::log << Logger::level(2) << "LazyAbs: Partial order reduction is enabled."
                     << Logger::end;
         Logger::log << Logger::level(2) << "LazyAbs: Number of interactions before reduction " << n
@@ -80,7 +86,11 @@ void InteractionReduction::persistent_set(ART::ARTNode& node, interaction_list& 
     }
     if (kept != nullptr) {
         ++counters.reductions;
-        node.set_fully_expanded(false);
+        // A target closure makes progress on every path to the target: the cycle proviso
+        // counts its node as fully expanded.
+        if (!progress) {
+            node.set_fully_expanded(false);
+        }
     }
 
     interaction_list interactions;
@@ -105,6 +115,15 @@ void InteractionReduction::persistent_set(ART::ARTNode& node, interaction_list& 
         rank(interactions);
     }
     out.splice(out.end(), interactions);
+}
+
+const ReducedSets::members_t*
+InteractionReduction::progress_set(const ReducedSets::Location& location) const {
+    auto found = progress_sets_.find(&location);
+    if (found == progress_sets_.end()) {
+        found = progress_sets_.emplace(&location, sets_.progress_set(location)).first;
+    }
+    return found->second.has_value() ? &*found->second : nullptr;
 }
 
 bool InteractionReduction::ignores_relevant(const ART::ARTNode& node,
@@ -147,9 +166,10 @@ void InteractionReduction::filter_sleep_set(ART::ARTNode& node, const interactio
         }
     }
     ++counters.attempts;
+    // What the sleep set holds back was explored from an earlier branch: the node stays as
+    // fully expanded as its reduced set.
     if (removed) {
         ++counters.reductions;
-        node.set_fully_expanded(false);
     }
 }
 
@@ -173,9 +193,13 @@ void InteractionReduction::wake_up(ART::ARTNode& covering, const ART::ARTNode& c
     }
     const ReducedSets::Location& entry = sets_.at(*location);
     const std::vector<const BIPInteraction*>& held = covering.expansion_sleep_set();
-    for (const ReductionStep& step : entry.enabled()) {
-        BIPInteraction* interaction = step.interaction;
+    // A node expanded with the target closure owes the covered node only the closure's steps.
+    const ReducedSets::members_t* target =
+        por_enabled && covering.fully_expanded() ? progress_set(entry) : nullptr;
+    for (std::size_t i = 0; i < entry.enabled().size(); ++i) {
+        BIPInteraction* interaction = entry.enabled()[i].interaction;
         if (interaction != nullptr &&
+            (target == nullptr || std::binary_search(target->begin(), target->end(), i)) &&
             std::find(held.begin(), held.end(), interaction) != held.end() &&
             !covered.sleep_set().contains(interaction) && covering.child(interaction) == nullptr) {
             out.push_back(interaction);

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <list>
+#include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "src/bip_conc_analysis/art.h"
@@ -37,9 +39,10 @@ struct ReductionCounters {
 // Which steps a tree node of the interaction engine expands: the interactions and internal
 // transitions enabled by ports at the node's location, reduced by the reduced sets both programs
 // share (`ReducedSets`: persistent closures without a visible step, kept at a node only when its
-// regions entail that some member can complete), filtered by the node's sleep set, and the cycle
-// proviso that keeps the reduction sound on cycles. The initialisation edges of a location are
-// always expanded, as one step.
+// regions entail that some member can complete, or the location's target closure, which needs no
+// rule and counts as a full expansion for the cycle proviso), filtered by the node's sleep set, and
+// the cycle proviso that keeps the reduction sound on cycles. The initialisation edges of a
+// location are always expanded, as one step.
 class InteractionReduction {
 public:
     using interaction_list = std::list<BIPInteraction*>;
@@ -58,8 +61,8 @@ public:
     // Appends the interactions to expand at the node and inserts the internal edges to expand
     // (the initialisation edges of its location and the internal steps of the kept set) into
     // `internal_edges`. Counts attempts, reductions and computations; clears the node's
-    // fully_expanded when the set is smaller than the enabled one. The rule reads the
-    // analysis's builder and precision when it is a predicate-abstraction analysis.
+    // fully_expanded when the set is smaller than the enabled one and no target closure. The rule
+    // reads the analysis's builder and precision when it is a predicate-abstraction analysis.
     void persistent_set(ART::ARTNode& node, interaction_list& out, edge_set_t& internal_edges,
                         ReductionCounters counters, const ConcProgramAnalysis* analysis) const;
     // Every interaction of the model (the interaction itself included) that interferes with it,
@@ -121,10 +124,14 @@ public:
 
 private:
     void rank(interaction_list& list) const;
+    // The location's target closure (`ReducedSets::progress_set`), kept per location.
+    const ReducedSets::members_t* progress_set(const ReducedSets::Location& location) const;
 
     const InteractionModel& model_;
     const BIPInterferenceRelation& interference_;
     mutable ReducedSets sets_;
+    mutable std::unordered_map<const ReducedSets::Location*, std::optional<ReducedSets::members_t>>
+        progress_sets_;
 };
 
 } // namespace tarnwick

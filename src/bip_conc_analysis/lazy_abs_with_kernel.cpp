@@ -13,6 +13,8 @@
 #include "src/analysis/undecided_answers.h"
 #include "src/bip_conc_analysis/cex_with_kernel.h"
 #include "src/bip_conc_analysis/conc_pred_abs_state_with_kernel.h"
+#include "src/bip_conc_analysis/conc_pred_abs_with_kernel_domain.h"
+#include "src/bip_conc_analysis/conc_pred_abs_with_kernel_stop_operator.h"
 #include "src/bip_conc_analysis/conc_shared_cegar.h"
 #include "src/bip_conc_analysis/conc_shared_stat.h"
 #include "src/bip_conc_analysis/pred_abs_refiner_with_kernel.h"
@@ -139,14 +141,7 @@ ConcLazyAbsWithKernel::~ConcLazyAbsWithKernel() {
 
 const Symbol*
 ConcLazyAbsWithKernel::find_running_thread(const BIPKernelStateNew& kernel_state) const {
-    for (const Symbol* thread : kernel_state.threads()) {
-        const BIPThreadState* thread_val = kernel_state.get_thread_state(*thread);
-        assert(thread_val != nullptr && "thread_val != 0");
-        if (thread_val != nullptr && thread_val->status == 1) {
-            return thread;
-        }
-    }
-    return nullptr;
+    return kernel_state.first_runnable_thread();
 }
 
 ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& analysis,
@@ -158,6 +153,11 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
 
     kernel_->set_analysis(&analysis);
     auto* art = new ARTWithKernel();
+    if (dynamic_cast<const ConcPredAbsWithKernelStopOperator*>(analysis.stop_operator()) !=
+        nullptr) {
+        art->set_coverage_key(
+            &ConcPredAbsWithKernelDomain::ConcPredAbsWithKernelStateOrder::kernel_key);
+    }
     ARTNode* root = art->create_node(initial_state);
     art->set_root(root);
     auto* result = new ConcCEGARWithKernelResult();
@@ -217,10 +217,11 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
                         unfinished.in_hand = cex;
                     }
                     if (cex->status() == CExWithKernel::UNDECIDED) {
-                        // Neither a proof of the path nor of its infeasibility.
-                        Logger::log << Logger::level(1)
-                                    << "KernelMixedLazyAbs: Feasibility of the counter example is "
-                                       "undecided."
+                        // Neither a proof of the path nor of its infeasibility: the reason for
+                        // "Unknown." is shown whatever the verbosity.
+                        Logger::log << "KernelMixedLazyAbs: The solver decides neither the "
+                                       "feasibility nor the infeasibility of the counter example "
+                                       "(a constraint beyond its arithmetic): the search stops."
                                     << Logger::end;
                         return give_up(cex);
                     }
@@ -263,6 +264,10 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
                             Logger::log << Logger::level(1)
                                         << "KernelMixedLazyAbs: Quit due to failed refinement."
                                         << Logger::end;
+                            // The reason for "Unknown.", whatever the verbosity.
+                            Logger::log << "KernelMixedLazyAbs: No predicate refutes the spurious "
+                                           "counter example twice in a row: the search stops."
+                                        << Logger::end;
                             return give_up(cex);
                         }
                         Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Refine ART."
@@ -291,8 +296,10 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
                                 << node->id() << " is covered." << Logger::end;
                     node->cover_by(*covering);
                 } else {
-                    Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Expand node "
-                                << node->id() << " " << location_text(*node) << Logger::end;
+                    if (Logger::log.get_verbosity() >= 1) {
+                        Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Expand node "
+                                    << node->id() << " " << location_text(*node) << Logger::end;
+                    }
                     expand_node(*node, analysis, *work_list);
                 }
             }
@@ -310,6 +317,9 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
     if (result->status == ConcCEGARWithKernelResult::UNKNOWN) {
         if (undecided_answers() != undecided_at_start) {
             // Some answer on the way was no proof: the explored tree may miss states.
+            Logger::log << "KernelMixedLazyAbs: A solver check on the way was undecided (a "
+                           "constraint beyond its arithmetic): the tree proves nothing."
+                        << Logger::end;
             result->complete = false;
         } else {
             result->status = ConcCEGARWithKernelResult::SAFE;
@@ -342,12 +352,7 @@ void ConcLazyAbsWithKernel::expand_node(ARTNode& node, const ConcProgramAnalysis
     // The alternatives of every runnable thread, threads in thread-set order.
     auto runnable_choices = [&]() {
         std::vector<edge_list_t> choices;
-        for (const Symbol* thread : kernel_state.threads()) {
-            const BIPThreadState* thread_val = kernel_state.get_thread_state(*thread);
-            assert(thread_val != nullptr && "thread_val != 0");
-            if (thread_val == nullptr || thread_val->status != 1) {
-                continue;
-            }
+        for (const Symbol* thread : kernel_state.runnable_threads()) {
             choices.emplace_back();
             kernel_->thread_step_edges(state, *thread, choices.back());
         }
@@ -521,16 +526,24 @@ ARTNode* ConcLazyAbsWithKernel::covering_node(const ARTNode& node,
     }
     const ConcStopOperator& stop = *analysis.stop_operator();
     const BIPKernelStateNew& kernel_state = *kernel_state_of(node).kernel_state();
-    for (ARTNode* other : *found->second) {
-        if (other == &node || other->mark() != ARTNode::EXPANDED) {
-            continue;
+    // Candidates whose kernel states differ from the node's are refused by the state order's
+    // first test: they are counted as checked without asking.
+    using StateOrder = ConcPredAbsWithKernelDomain::ConcPredAbsWithKernelStateOrder;
+    const auto* kernel_stop = dynamic_cast<const ConcPredAbsWithKernelStopOperator*>(&stop);
+    std::uint64_t key = 0;
+    const bool keyed = kernel_stop != nullptr && node.coverage_key(key, &StateOrder::kernel_key);
+    std::uint64_t refused = 0;
+    struct Refusals {
+        const ConcPredAbsWithKernelStopOperator* stop;
+        const std::uint64_t& count;
+        ~Refusals() {
+            if (stop != nullptr) {
+                stop->count_kernel_refusals(count);
+            }
         }
-        Logger::log << Logger::level(3)
-                    << "KernelMixedLazyAbs: - Check entailment against ART node " << other->id()
-                    << Logger::end;
-        if (!stop.should_stop(*node.state(), *other->state())) {
-            continue;
-        }
+    } refusals{kernel_stop, refused};
+    // Covers the node unless the sleep sets forbid it, after narrowing them.
+    const auto covered_by = [&](ARTNode* other) {
         if (kernel_->sleep_sets_enabled() &&
             !BIPKernelNew::sleep_set_allows_cover(*kernel_state_of(*other).kernel_state(),
                                                   kernel_state)) {
@@ -540,6 +553,44 @@ ARTNode* ConcLazyAbsWithKernel::covering_node(const ARTNode& node,
             narrow_sleep_set(*other, kernel_state.sleep_set(), work_list, analysis);
         }
         return other;
+    };
+    // The tree keeps the EXPANDED nodes of a location by key: only those that may cover are
+    // asked, the others are counted as refused (unless every check is to be logged).
+    std::vector<ARTNode*> candidates;
+    if (keyed && Logger::log.get_verbosity() < 3 && art.coverage_candidates(node, candidates)) {
+        std::uint64_t asked = 0;
+        for (ARTNode* other : candidates) {
+            bool stops;
+            try {
+                stops = stop.should_stop(*node.state(), *other->state());
+            } catch (...) {
+                refused = art.expanded_before(node, *other) - asked;
+                throw;
+            }
+            if (stops) {
+                refused = art.expanded_before(node, *other) - asked;
+                return covered_by(other);
+            }
+            ++asked;
+        }
+        refused = art.expanded_others(node) - asked;
+        return nullptr;
+    }
+    for (ARTNode* other : *found->second) {
+        if (other == &node || other->mark() != ARTNode::EXPANDED) {
+            continue;
+        }
+        Logger::log << Logger::level(3)
+                    << "KernelMixedLazyAbs: - Check entailment against ART node " << other->id()
+                    << Logger::end;
+        std::uint64_t other_key = 0;
+        if (keyed && other->coverage_key(other_key, &StateOrder::kernel_key) && other_key != key) {
+            ++refused;
+            continue;
+        }
+        if (stop.should_stop(*node.state(), *other->state())) {
+            return covered_by(other);
+        }
     }
     return nullptr;
 }

@@ -129,29 +129,46 @@ private:
         return node;
     }
 
+    // An enabled step needs in the set every interaction that may take one of its components
+    // from where the component stands. An interaction whose port on every shared component is
+    // offered elsewhere waits until some step of the set has moved that component first.
     void visit(const BIPInteraction& interaction) {
         if (enabled_interactions_.count(&interaction) != 0) {
             std::vector<BIPInteraction*> interfering;
             sets_.interact_with_interaction(interaction, interfering);
             for (BIPInteraction* other : interfering) {
-                add(other);
+                if (may_meet(interaction, *other)) {
+                    add(other);
+                }
             }
             for (const auto& pair : interaction.ports()) {
                 add_internal_steps(*location_of(pair->component_name()));
             }
             return;
         }
+        // A disabled interaction needs the steps that offer one of its missing ports: the
+        // missing port with the fewest such steps.
+        std::vector<ReductionStep> fewest;
+        bool missing = false;
         for (const auto& pair : interaction.ports()) {
             const CFANode* at = location_of(pair->component_name());
             if (offers(*at, pair->port_name())) {
                 continue;
             }
+            std::vector<ReductionStep> enablers;
+            std::unordered_set<const CFANode*> seen;
             for (const CFANode* node : at->cfa().nodes()) {
                 if (offers(*node, pair->port_name())) {
-                    std::unordered_set<const CFANode*> seen;
-                    add_enablers(*node, pair->component_name(), seen);
+                    collect_enablers(*node, pair->component_name(), seen, enablers);
                 }
             }
+            if (!missing || enablers.size() < fewest.size()) {
+                fewest = std::move(enablers);
+                missing = true;
+            }
+        }
+        for (const ReductionStep& step : fewest) {
+            add(step);
         }
     }
 
@@ -161,7 +178,8 @@ private:
         if (at == &edge.from()) {
             if (sets_.model() != nullptr) {
                 for (const auto& interaction : sets_.model()->interactions()) {
-                    if (interaction != nullptr && involves(*interaction, component)) {
+                    if (interaction != nullptr && involves(*interaction, component) &&
+                        may_leave(*interaction, component)) {
                         add(interaction.get());
                     }
                 }
@@ -169,25 +187,72 @@ private:
             add_internal_steps(*at);
             return;
         }
+        std::vector<ReductionStep> enablers;
         std::unordered_set<const CFANode*> seen;
-        add_enablers(edge.from(), component, seen);
+        collect_enablers(edge.from(), component, seen, enablers);
+        for (const ReductionStep& step : enablers) {
+            add(step);
+        }
+    }
+
+    // Whether the interaction may take the component from its location before any other step
+    // moved it: its port there is offered, or the component stands in front of a wait step.
+    bool may_leave(const BIPInteraction& interaction, const std::string& component) const {
+        const CFANode* at = location_of(component);
+        for (const CFAEdge* edge : at->out_edges()) {
+            if (edge->wait()) {
+                return true;
+            }
+        }
+        for (const auto& pair : interaction.ports()) {
+            if (pair->component_name() == component && offers(*at, pair->port_name())) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether the other interaction, interfering with the enabled one, may move one of their
+    // shared components from its location; without a shared component, it may.
+    bool may_meet(const BIPInteraction& enabled, const BIPInteraction& other) const {
+        bool shared = false;
+        for (const auto& pair : enabled.ports()) {
+            const std::string& component = pair->component_name();
+            if (!involves(other, component)) {
+                continue;
+            }
+            shared = true;
+            if (may_leave(other, component)) {
+                return true;
+            }
+        }
+        return !shared;
+    }
+
+    void add(const ReductionStep& step) {
+        if (step.interaction != nullptr) {
+            add(step.interaction);
+        } else {
+            add(step.internal_edge);
+        }
     }
 
     // The steps that bring the component into the node; a wait step stands for the steps that
     // bring the component in front of it.
-    void add_enablers(const CFANode& node, const std::string& component,
-                      std::unordered_set<const CFANode*>& seen) {
+    void collect_enablers(const CFANode& node, const std::string& component,
+                          std::unordered_set<const CFANode*>& seen,
+                          std::vector<ReductionStep>& out) const {
         if (!seen.insert(&node).second) {
             return;
         }
         for (const CFAEdge* incoming : node.in_edges()) {
             if (incoming->wait()) {
-                add_enablers(incoming->from(), component, seen);
+                collect_enablers(incoming->from(), component, seen, out);
                 continue;
             }
             if (incoming->internal()) {
                 if (ReducedSets::is_internal_step(*incoming)) {
-                    add(incoming);
+                    push_once(ReductionStep{nullptr, incoming}, out);
                 }
                 continue;
             }
@@ -197,9 +262,15 @@ private:
             }
             for (const auto& interaction : sets_.model()->interactions()) {
                 if (interaction != nullptr && has_pair(*interaction, label, component)) {
-                    add(interaction.get());
+                    push_once(ReductionStep{interaction.get(), nullptr}, out);
                 }
             }
+        }
+    }
+
+    static void push_once(const ReductionStep& step, std::vector<ReductionStep>& out) {
+        if (std::find(out.begin(), out.end(), step) == out.end()) {
+            out.push_back(step);
         }
     }
 
@@ -299,6 +370,40 @@ bool ReducedSets::visible(const ReductionStep& step) {
         return step.interaction->target_port_count() > 0;
     }
     return step.internal_edge != nullptr && step.internal_edge->from().cfa().has_target();
+}
+
+namespace {
+
+// A target location, or the wait location in front of one's transitions.
+bool on_target(const CFANode& node) {
+    if (node.target()) {
+        return true;
+    }
+    return node.wait_location() && !node.in_edges().empty() &&
+           (*node.in_edges().begin())->from().target();
+}
+
+bool changes_target(const CFAEdge& edge) {
+    return edge.from().cfa().has_target() && on_target(edge.from()) != on_target(edge.to());
+}
+
+} // namespace
+
+bool ReducedSets::visible(const ReductionStep& step, const ConcLoc& location) {
+    if (step.internal_edge != nullptr) {
+        return changes_target(*step.internal_edge);
+    }
+    if (step.interaction == nullptr || step.interaction->target_port_count() == 0) {
+        return false;
+    }
+    for (const auto& choice : interaction_edge_choices(*step.interaction, location)) {
+        for (const CFAEdge* edge : choice) {
+            if (changes_target(*edge)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void ReducedSets::compute_relevance(const ConcLoc& location) {
@@ -501,7 +606,7 @@ std::unique_ptr<ReducedSets::Location> ReducedSets::compute(const ConcLoc& locat
     }
     std::vector<members_t> found;
     for (const ReductionStep& seed : entry.enabled_) {
-        if (visible(seed)) {
+        if (visible(seed, location)) {
             continue;
         }
         Closure closure(*this, location, entry.enabled_);
@@ -516,7 +621,7 @@ std::unique_ptr<ReducedSets::Location> ReducedSets::compute(const ConcLoc& locat
         for (std::size_t i = 0; i < n; ++i) {
             if (closure.holds(entry.enabled_[i])) {
                 members.push_back(i);
-                is_visible = is_visible || visible(entry.enabled_[i]);
+                is_visible = is_visible || visible(entry.enabled_[i], location);
             }
         }
         if (!is_visible && members.size() < n &&
@@ -529,6 +634,52 @@ std::unique_ptr<ReducedSets::Location> ReducedSets::compute(const ConcLoc& locat
     entry.candidates_ = std::move(found);
     entry.guards_.resize(entry.candidates_.size());
     return result;
+}
+
+std::optional<ReducedSets::members_t> ReducedSets::progress_set(const Location& location) const {
+    std::optional<members_t> best;
+    // Before the initialisations every component still has to start.
+    if (!location.initializations_.empty()) {
+        return best;
+    }
+    for (const auto& place : location.location_) {
+        const CFANode& at = *place.second;
+        if (!at.cfa().has_target() || on_target(at)) {
+            continue;
+        }
+        const std::string& component = place.first->name();
+        steps_t seeds;
+        for (const CFANode* node : at.cfa().nodes()) {
+            for (const CFAEdge* edge : node->out_edges()) {
+                if (on_target(edge->from()) || !on_target(edge->to())) {
+                    continue;
+                }
+                if (edge->internal()) {
+                    if (is_internal_step(*edge)) {
+                        seeds.push_back(ReductionStep{nullptr, edge});
+                    }
+                    continue;
+                }
+                const std::string label = port_name(*edge);
+                if (label.empty() || model_ == nullptr) {
+                    continue;
+                }
+                for (const auto& interaction : model_->interactions()) {
+                    if (interaction != nullptr && has_pair(*interaction, label, component)) {
+                        seeds.push_back(ReductionStep{interaction.get(), nullptr});
+                    }
+                }
+            }
+        }
+        members_t members = closure(location, seeds);
+        if (!members.empty() && (!best.has_value() || members.size() < best->size())) {
+            best = std::move(members);
+        }
+    }
+    if (best.has_value() && best->size() >= location.enabled_.size()) {
+        best.reset();
+    }
+    return best;
 }
 
 ReducedSets::members_t ReducedSets::closure(const Location& location, const steps_t& seeds) const {

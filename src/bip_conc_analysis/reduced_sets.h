@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -48,17 +49,19 @@ struct GuardContext {
 // Per concurrent location (computed once): the steps whose ports every component offers (the
 // interactions, in model order, then the internal transitions, components in location order),
 // and the candidate sets: for each enabled step, its closure under
-//  - an enabled interaction: every interaction interfering with it and the internal steps of
-//    its components at their locations;
-//  - an enabled internal step: every interaction of its component and the component's internal
-//    steps at its location;
-//  - a disabled interaction: for each of its ports that the component does not offer, the steps
-//    that bring the component into a location offering the port (through wait steps, to the
-//    steps before them);
+//  - an enabled interaction: every interaction interfering with it that may move a shared
+//    component from its location (its port there offered, or the component in front of a wait
+//    step), and the internal steps of its components at their locations;
+//  - an enabled internal step: every interaction of its component that may move it from its
+//    location, and the component's internal steps at its location;
+//  - a disabled interaction: for one of its ports that the component does not offer (the one
+//    with the fewest such steps), the steps that bring the component into a location offering
+//    the port (through wait steps, to the steps before them);
 //  - a disabled internal step: the steps that bring its component to the step's source.
-// A closure holding a visible step (one that moves a component with target locations) is no
-// candidate, nor one holding every enabled step; the others are kept smallest first (seed order
-// among equals), each once. No path of steps outside a candidate touches a component of its
+// An interaction left out may move a shared component only after a step of the closure did.
+// A closure holding a visible step (one that moves a component onto or off a target location)
+// is no candidate, nor one holding every enabled step; the others are kept smallest first (seed
+// order among equals), each once. No path of steps outside a candidate touches a component of its
 // enabled members.
 //
 // Per node, the rule: a candidate replaces the full set only when in every concrete state of the
@@ -131,6 +134,12 @@ public:
     Location& at(const ConcLoc& location, bool* computed = nullptr);
     // The steps and candidates of a location, computed afresh and kept by the caller.
     std::unique_ptr<Location> compute(const ConcLoc& location) const;
+    // The target closure of the location, when it leaves some enabled step out: over the
+    // components with target locations not at one, the smallest closure of the steps that take
+    // the component onto a target location. Every path to the target holds one of those steps,
+    // and its first step in the closure is enabled where the path starts: the closure needs
+    // neither the regions' rule nor invisibility. Null when there is none.
+    std::optional<members_t> progress_set(const Location& location) const;
 
     // The first candidate the rule keeps at the state (a ConcPredAbsState over the location), or
     // null for the full set. With `add_guard_predicates`, a candidate whose guards the regions do
@@ -160,6 +169,9 @@ public:
                                    std::vector<BIPInteraction*>& out) const;
     // Whether the step moves a component with target locations.
     static bool visible(const ReductionStep& step);
+    // Whether the step, taken at the location, moves a component onto or off one of its target
+    // locations: only such a step changes whether the target holds.
+    static bool visible(const ReductionStep& step, const ConcLoc& location);
     // Whether the step moves a component linked to a component with target locations through
     // interactions, directly or over other components. A step that is not cannot change what
     // any step that is does, nor the target: a search may leave it out for good.

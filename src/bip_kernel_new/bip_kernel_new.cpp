@@ -76,13 +76,7 @@ void BIPKernelNew::set_analysis(const ConcProgramAnalysis* analysis) {
 bool BIPKernelNew::exists_runnable_thread(const ConcPredAbsStateWithKernel& state) const {
     const BIPKernelStateNew* kernel_state = state.kernel_state();
     assert(kernel_state != nullptr && "kernel_state != 0");
-    for (const auto& entry : kernel_state->thread_states()) {
-        assert(entry.second != nullptr && "thread_value != 0");
-        if (entry.second->status == BIPThreadState::RUNNABLE) {
-            return true;
-        }
-    }
-    return false;
+    return kernel_state->exists_runnable_threads();
 }
 
 bool BIPKernelNew::interferes(const BIPInteraction& a, const BIPInteraction& b) const {
@@ -165,49 +159,10 @@ void BIPKernelNew::as_interactions(const ReducedSets::Location& location,
     as_interactions(steps, out);
 }
 
-std::optional<ReducedSets::members_t>
-BIPKernelNew::compute_progress_set(const ReducedSets::Location& location) const {
-    std::optional<ReducedSets::members_t> best;
-    for (const auto& place : location.location()) {
-        const CFANode& at = *place.second;
-        if (!at.cfa().has_target() || at_target_location(at)) {
-            continue;
-        }
-        const std::string& component = place.first->name();
-        ReducedSets::steps_t seeds;
-        if (sets_.model() != nullptr) {
-            for (const auto& interaction : sets_.model()->interactions()) {
-                if (interaction == nullptr) {
-                    continue;
-                }
-                for (const auto& pair : interaction->ports()) {
-                    if (pair->component_name() == component) {
-                        seeds.push_back(ReductionStep{interaction.get(), nullptr});
-                        break;
-                    }
-                }
-            }
-        }
-        for (const CFAEdge* edge : at.out_edges()) {
-            if (ReducedSets::is_internal_step(*edge)) {
-                seeds.push_back(ReductionStep{nullptr, edge});
-            }
-        }
-        ReducedSets::members_t members = sets_.closure(location, seeds);
-        if (!best.has_value() || members.size() < best->size()) {
-            best = std::move(members);
-        }
-    }
-    return best;
-}
-
 const ReducedSets::members_t* BIPKernelNew::progress_set(const ReducedSets::Location& location) {
     auto found = progress_sets_.find(&location);
     if (found == progress_sets_.end()) {
-        std::optional<ReducedSets::members_t> members = compute_progress_set(location);
-        if (members.has_value() && members->size() >= location.enabled().size()) {
-            members.reset();
-        }
+        std::optional<ReducedSets::members_t> members = sets_.progress_set(location);
         found = progress_sets_.emplace(&location, std::move(members)).first;
     }
     return found->second.has_value() ? &*found->second : nullptr;
@@ -267,10 +222,7 @@ void BIPKernelNew::compute_interactions(const ConcPredAbsStateWithKernel& state,
     std::optional<ReducedSets::members_t> target;
     if (persistent_sets_enabled_ && n >= 2) {
         ++stat_.attempts;
-        target = compute_progress_set(*entry);
-        if (target.has_value() && target->size() >= n) {
-            target.reset();
-        }
+        target = sets_.progress_set(*entry);
         bool progress = false;
         kept = reduce(*entry, state, target.has_value() ? &*target : nullptr, progress);
         log_reduction(n, kept != nullptr ? kept->size() : n);
@@ -297,7 +249,7 @@ ConcPredAbsStateWithKernel* BIPKernelNew::successor(const ConcPredAbsStateWithKe
         (void)thread_val;
         kernel->update_thread_state(*component, new BIPThreadState(BIPThreadState::RUNNABLE));
     }
-    auto* result = new ConcPredAbsStateWithKernel(state);
+    ConcPredAbsStateWithKernel* result = state.sharing_copy();
     result->set_kernel_state(kernel);
     return result;
 }
@@ -313,16 +265,24 @@ BIPKernelNew::states_t* BIPKernelNew::run(ARTWithKernel::ARTNode& node) {
     }
     interactions_t list;
     compute_interactions(node, list);
+    kernel_state->clear_expansion_steps();
+    for (const BIPInteraction* interaction : list) {
+        kernel_state->add_expansion_step(interaction);
+    }
     if (sleep_sets_enabled_) {
         const std::size_t before = list.size();
-        list.remove_if([&](const BIPInteraction* interaction) {
+        interactions_t awake = list;
+        awake.remove_if([&](const BIPInteraction* interaction) {
             return kernel_state->in_sleep_set(interaction);
         });
         ++stat_.attempts;
         // What the sleep set holds back is explored from an earlier sibling (and woken up
-        // where coverage needs it): the node's expansion stays as full as its reduced set.
-        if (list.size() < before) {
+        // where coverage needs it): the node's expansion stays as full as its reduced set. A
+        // set wholly asleep would leave the node without successors, and the steps it left out
+        // with no node to wait at: the node is then expanded as without sleep sets.
+        if (!awake.empty() && awake.size() < before) {
             ++stat_.reductions;
+            list = std::move(awake);
         }
     }
     // Coverage compares the sleep set the node is expanded with, not the one it ends with.
@@ -379,12 +339,27 @@ bool BIPKernelNew::labels_child(const ARTWithKernel::ARTNode& node,
     return false;
 }
 
+namespace {
+
+BIPKernelStateNew* node_kernel_state(ARTWithKernel::ARTNode& node) {
+    auto* state = dynamic_cast<ConcPredAbsStateWithKernel*>(node.state());
+    return state != nullptr ? state->kernel_state() : nullptr;
+}
+
+} // namespace
+
 BIPKernelNew::states_t* BIPKernelNew::run_fully(ARTWithKernel::ARTNode& node) {
     const ConcPredAbsStateWithKernel& state = kernel_state_of(node);
     const BIPKernelStateNew* kernel_state = state.kernel_state();
     assert(kernel_state != nullptr && "kernel_state != 0");
     interactions_t list;
     as_interactions(sets_.at(state.conc_location()).enabled(), list);
+    // A completion adds to what the node's expansion chose.
+    if (BIPKernelStateNew* own = node_kernel_state(node)) {
+        for (const BIPInteraction* interaction : list) {
+            own->add_expansion_step(interaction);
+        }
+    }
     auto* result = new states_t;
     if (list.empty()) {
         Logger::log << Logger::level(2) << "BIPKernel: There are no new interactions."
@@ -415,6 +390,12 @@ BIPKernelNew::states_t* BIPKernelNew::complete(ARTWithKernel::ARTNode& node) {
         as_interactions(entry, *target, list);
     } else {
         as_interactions(entry.enabled(), list);
+    }
+    // A completion adds to what the node's expansion chose.
+    if (BIPKernelStateNew* own = node_kernel_state(node)) {
+        for (const BIPInteraction* interaction : list) {
+            own->add_expansion_step(interaction);
+        }
     }
     auto* result = new states_t;
     if (list.empty()) {
@@ -455,6 +436,12 @@ BIPKernelNew::states_t* BIPKernelNew::wake_up(ARTWithKernel::ARTNode& covering,
     as_interactions(sets_.at(state.conc_location()).enabled(), enabled);
     std::vector<const BIPInteraction*> woken;
     for (const BIPInteraction* interaction : enabled) {
+        // The node owes the covered state only what its expansions chose to start: any such
+        // choice is a reduced set for the covered state's location too.
+        if (kernel_state->expansion_steps_saved() &&
+            !kernel_state->in_expansion_steps(interaction)) {
+            continue;
+        }
         if (kernel_state->expansion_sleep_set().contains(interaction) &&
             !covered.contains(interaction) && !labels_child(covering, *interaction)) {
             woken.push_back(interaction);

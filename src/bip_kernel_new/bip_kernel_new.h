@@ -44,12 +44,12 @@ public:
 // kernel represents it by an interaction of its own (see `internal_edge`). The reduced sets are
 // those both programs share (`ReducedSets`): a candidate closure replaces the enabled set at a
 // node only when the node's regions entail that one of its members can complete. Besides them
-// the kernel may start a target closure (`progress_set`): the closure of every step of a
-// component that still has to reach its target location. Every path to the target moves that
-// component, and its first move is in the closure and enabled, so the closure needs neither the
-// regions' rule nor invisibility, and a node expanded with it makes progress on every such path:
-// it counts as fully expanded for the cycle proviso. Where it is no larger than the smallest
-// candidate it is preferred.
+// the kernel may start a target closure (`ReducedSets::progress_set`): the closure of the steps
+// that take a component still short of its target onto a target location. Every path to the
+// target holds one of them, and its first step in the closure is enabled, so the closure needs
+// neither the regions' rule nor invisibility, and a node expanded with it makes progress on every
+// such path: it counts as fully expanded for the cycle proviso. Where it is no larger than the
+// smallest candidate it is preferred.
 class BIPKernelNew {
 public:
     using interactions_t = std::list<const BIPInteraction*>;
@@ -76,9 +76,8 @@ public:
     // closure (every enabled one when there is none) that labels no child of the node yet, with
     // an empty sleep set; the node counts as fully expanded afterwards.
     states_t* complete(ARTWithKernel::ARTNode& node);
-    // The target closure of the location, when it leaves some enabled step out: the smallest
-    // closure, over the components with target locations not at one, of all the component's
-    // interactions and its internal steps at its location. Null when there is none.
+    // The target closure of the location (`ReducedSets::progress_set`), kept per location.
+    // Null when there is none.
     const ReducedSets::members_t* progress_set(const ReducedSets::Location& location);
     // While sleep sets filter, a scheduling point `covering` covers a state with kernel state
     // `covered` only once it has started what its expansion sleep set held back and the
@@ -140,8 +139,6 @@ private:
     void as_interactions(const ReducedSets::Location& location,
                          const ReducedSets::members_t& members, interactions_t& out);
     // The target closure computed afresh (see `progress_set`), whether or not it reduces.
-    std::optional<ReducedSets::members_t>
-    compute_progress_set(const ReducedSets::Location& location) const;
     // The set the reduction keeps at the state, or null for every enabled step; `progress` tells
     // whether it is the target closure.
     const ReducedSets::members_t* reduce(ReducedSets::Location& location,

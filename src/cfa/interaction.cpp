@@ -1,10 +1,19 @@
 #include "src/cfa/interaction.h"
 
+#include "src/bip_type_system/symbol.h"
+
 namespace tarnwick {
 
 std::uint64_t BIPInteraction::fresh_id_ = 0;
 
 BIPInteraction::BIPInteraction(const std::string& name) : name_(name), id_(fresh_id_++) {}
+
+const Symbol* BIPInteraction::name_symbol() const {
+    if (name_symbol_ == nullptr) {
+        name_symbol_ = Symbol::symbol(name_);
+    }
+    return name_symbol_;
+}
 
 void BIPInteraction::add_port(const std::string& port_name, const std::string& component_name) {
     if (!involved_port(component_name, port_name)) {

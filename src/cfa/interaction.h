@@ -11,6 +11,8 @@
 
 namespace tarnwick {
 
+class Symbol;
+
 // One synchronised port of one component instance.
 class BIPPort {
 public:
@@ -37,6 +39,8 @@ public:
     BIPInteraction& operator=(const BIPInteraction&) = delete;
 
     const std::string& name() const { return name_; }
+    // The name's symbol, interned once.
+    const Symbol* name_symbol() const;
     std::uint64_t id() const { return id_; }
     // Null when the connector type has no interaction part.
     CFA* cfa() const { return cfa_.get(); }
@@ -52,6 +56,7 @@ public:
 
 private:
     std::string name_;
+    mutable const Symbol* name_symbol_ = nullptr;
     std::uint64_t id_;
     std::unique_ptr<CFA> cfa_;
     std::vector<std::unique_ptr<BIPPort>> ports_;

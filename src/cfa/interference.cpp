@@ -1,5 +1,10 @@
 #include "src/cfa/interference.h"
 
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "src/cfa/interaction.h"
 #include "src/utils/time_limit.h"
 
@@ -33,7 +38,7 @@ BIPInterferenceRelation::look_up_interaction(const Symbol* a, const Symbol* b) c
 
 bool BIPInterferenceRelation::has_interference(const BIPInteraction& a,
                                                const BIPInteraction& b) const {
-    return look_up_interaction(Symbol::symbol(a.name()), Symbol::symbol(b.name())) != nullptr;
+    return look_up_interaction(a.name_symbol(), b.name_symbol()) != nullptr;
 }
 
 bool BIPInterferenceRelation::add_interaction_interference(const BIPInteractionInterference& pair) {
@@ -56,15 +61,34 @@ void BIPInterferenceBuilder::build_interferences() {
 void BIPInterferenceBuilder::build_interaction_interference(
     BIPInterferenceRelation& relation) const {
     const auto& interactions = model_.interactions();
+    // The interactions of each component, so that each interaction meets only those it shares
+    // a component with; they are added in the order of a walk over every pair.
+    std::unordered_map<std::string, std::vector<std::size_t>> by_component;
     for (std::size_t i = 0; i < interactions.size(); ++i) {
-        const Symbol* first = Symbol::symbol(interactions[i]->name());
-        for (std::size_t j = i + 1; j < interactions.size(); ++j) {
-            vostrel::poll_deadline();
-            const Symbol* second = Symbol::symbol(interactions[j]->name());
-            if (has_same_thread(*interactions[i], *interactions[j])) {
-                relation.add_interaction_interference(BIPInteractionInterference(first, second));
-                relation.add_interaction_interference(BIPInteractionInterference(second, first));
+        for (const auto& port : interactions[i]->ports()) {
+            std::vector<std::size_t>& list = by_component[port->component_name()];
+            if (list.empty() || list.back() != i) {
+                list.push_back(i);
             }
+        }
+    }
+    std::vector<std::size_t> partners;
+    for (std::size_t i = 0; i < interactions.size(); ++i) {
+        vostrel::poll_deadline();
+        partners.clear();
+        for (const auto& port : interactions[i]->ports()) {
+            const std::vector<std::size_t>& list = by_component[port->component_name()];
+            for (auto it = std::upper_bound(list.begin(), list.end(), i); it != list.end(); ++it) {
+                partners.push_back(*it);
+            }
+        }
+        std::sort(partners.begin(), partners.end());
+        partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
+        const Symbol* first = interactions[i]->name_symbol();
+        for (const std::size_t j : partners) {
+            const Symbol* second = interactions[j]->name_symbol();
+            relation.add_interaction_interference(BIPInteractionInterference(first, second));
+            relation.add_interaction_interference(BIPInteractionInterference(second, first));
         }
     }
 }

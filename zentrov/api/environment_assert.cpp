@@ -362,8 +362,17 @@ void Environment::do_pop_backtrack_point() {
     delete_model_store();
     if (config.interpolation) {
         // Before the engine forgets the terms of the popped variables, whose
-        // symbols the groups counted.
-        classifier->pop_backtrack_point();
+        // symbols the groups counted. Under shallow incrementality every
+        // variable stays; otherwise those of the innermost point go.
+        int kept = dpll->num_vars();
+        if (!config.shallow_incrementality) {
+            std::vector<int> points;
+            dpll->get_backtrack_points(points);
+            if (!points.empty()) {
+                kept = points.back();
+            }
+        }
+        classifier->pop_backtrack_point(kept);
     }
     const int n = dpll->num_vars();
     int first = 0;

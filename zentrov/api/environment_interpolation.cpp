@@ -75,7 +75,13 @@ const Term* Environment::get_interpolant(const std::vector<int>& groups_of_a) {
         itp = mgr->substitute(itp, bt_labels, values);
     }
     TermAigSimplifier simplifier(mgr, nullptr);
-    return simplifier(itp);
+    itp = simplifier(itp);
+    // A proof through atoms that the sides' symbols do not cover gives no
+    // interpolant rather than one over a symbol of one side.
+    if (!classifier->term_is_A_pure(itp) || !classifier->term_is_B_pure(itp)) {
+        throw error("can't build an interpolant over the symbols of both sides");
+    }
+    return itp;
 }
 
 } // namespace zent

@@ -30,15 +30,25 @@ bool is_boolean_constant(const TermManager& tm, const Term* t) {
 void TheoryManager::InterfaceTermDetector::init() {
     new_terms_.clear();
     new_const_eqs_.clear();
-    known_terms_.assign(owner_->interface_terms_.begin(), owner_->interface_terms_.end());
+    // Listed when the table first changes, and only when there are pairs
+    // to extend.
+    known_terms_.clear();
+    known_terms_due_ = owner_->pending_pairs_ != nullptr;
     undo_mark_ = owner_->undo_.size();
     euf_group_.clear();
     other_group_.clear();
+    unsigned enabled = 0;
     for (int i = 0; i < NUM_SOLVERS; ++i) {
         if (owner_->enabled_[i]) {
             TheorySolver* s = owner_->solvers_[i].get();
             (s->is_euf_extension() ? euf_group_ : other_group_).push_back(s);
+            enabled |= 1u << i;
         }
+    }
+    // Other groups find other owners.
+    if (enabled != walked_with_) {
+        owner_->walked_terms_.clear();
+        walked_with_ = enabled;
     }
 }
 
@@ -57,7 +67,15 @@ TheorySolver* TheoryManager::InterfaceTermDetector::owner_in(int g, const Term* 
 }
 
 void TheoryManager::InterfaceTermDetector::add_interface_term(const Term* t) {
-    if (owner_->interface_terms_.insert(t).second) {
+    hsh::HashSet<const Term*>& terms = owner_->interface_terms_;
+    // An insertion may grow the table, which reorders it, also for a term
+    // it has.
+    if (known_terms_due_ &&
+        (terms.find(t) == terms.end() || hsh::load_exceeded(terms.size(), terms.bucket_count()))) {
+        known_terms_.assign(terms.begin(), terms.end());
+        known_terms_due_ = false;
+    }
+    if (terms.insert(t).second) {
         new_terms_.push_back(t);
         owner_->undo_.push_back(TCombUndoFrame::interface_term(t));
     }
@@ -94,8 +112,16 @@ bool TheoryManager::InterfaceTermDetector::add_const_eq(const Term* eq) {
 }
 
 VisitAnswer TheoryManager::InterfaceTermDetector::visit(const Term* t, bool previsit) {
+    hsh::HashSet<const Term*>& walked = owner_->walked_terms_;
     if (!previsit) {
+        if (walked.insert(t).second) {
+            owner_->undo_.push_back(TCombUndoFrame::walked(t));
+        }
         return VISIT_CHILDREN;
+    }
+    // Walking it again would find nothing new.
+    if (walked.find(t) != walked.end()) {
+        return SKIP_CHILDREN;
     }
     TermManager* tm = owner_->term_manager_;
     const Symbol* s = t->get_symbol();
@@ -520,6 +546,11 @@ void TheoryManager::undo_theory_combination_info(const Term*, int var) {
                 s->retract_interface_term(f.term());
             }
             interface_terms_.erase(f.term());
+            // An older detection put the term there; the walks must find
+            // it again.
+            if (f.already_known()) {
+                walked_terms_.clear();
+            }
             break;
         case TCombUndoFrame::TERM_GROUP: {
             auto it = term_groups_.find(f.term());
@@ -541,6 +572,9 @@ void TheoryManager::undo_theory_combination_info(const Term*, int var) {
             }
             break;
         }
+        case TCombUndoFrame::WALKED:
+            walked_terms_.erase(f.term());
+            break;
         case TCombUndoFrame::CONST_EQ: {
             const Term* e = f.term();
             const_eqs_.erase(e);

@@ -153,16 +153,27 @@ public:
     // theory atom told before it is retracted.
     class TCombUndoFrame {
     public:
-        enum Kind { ATOM_TOLD = 0, INTERFACE_TERM = 1, TERM_GROUP = 2, ARG_POS = 3, CONST_EQ = 4 };
+        // WALKED: the detector walked the term and all below it.
+        enum Kind {
+            ATOM_TOLD = 0,
+            INTERFACE_TERM = 1,
+            TERM_GROUP = 2,
+            ARG_POS = 3,
+            CONST_EQ = 4,
+            WALKED = 5
+        };
 
         static TCombUndoFrame atom_told(int var) { return TCombUndoFrame(ATOM_TOLD, nullptr, var); }
-        static TCombUndoFrame interface_term(const Term* t) {
-            return TCombUndoFrame(INTERFACE_TERM, t, 0);
+        // already_known: t was an interface term before, so that undoing
+        // the frame takes away what an older frame put there.
+        static TCombUndoFrame interface_term(const Term* t, bool already_known = false) {
+            return TCombUndoFrame(INTERFACE_TERM, t, already_known ? 1 : 0);
         }
         static TCombUndoFrame term_group(const Term* t, int bit) {
             return TCombUndoFrame(TERM_GROUP, t, bit);
         }
         static TCombUndoFrame const_eq(const Term* eq) { return TCombUndoFrame(CONST_EQ, eq, 0); }
+        static TCombUndoFrame walked(const Term* t) { return TCombUndoFrame(WALKED, t, 0); }
         // An argument position of t.
         TCombUndoFrame(const Term* t, const Symbol* symbol, int position)
             : kind_(ARG_POS), term_(t), symbol_(symbol), value_(position) {}
@@ -171,6 +182,7 @@ public:
         int var() const { return value_; }
         const Term* term() const { return term_; }
         int bit() const { return value_; }
+        bool already_known() const { return value_ != 0; }
         const Symbol* symbol() const { return symbol_; }
         int position() const { return value_; }
 
@@ -188,7 +200,8 @@ public:
     // walked.
     class InterfaceTermDetector {
     public:
-        explicit InterfaceTermDetector(TheoryManager* owner) : owner_(owner), undo_mark_(0) {}
+        explicit InterfaceTermDetector(TheoryManager* owner)
+            : owner_(owner), known_terms_due_(false), undo_mark_(0), walked_with_(0) {}
 
         void init();
         VisitAnswer visit(const Term* t, bool previsit);
@@ -213,11 +226,16 @@ public:
 
         TheoryManager* owner_;
         std::vector<const Term*> known_terms_;
+        // Whether known_terms_ is still to be listed.
+        bool known_terms_due_;
         std::vector<const Term*> new_terms_;
         hsh::HashSet<const Term*> new_const_eqs_;
         std::size_t undo_mark_;
         std::vector<TheorySolver*> euf_group_;
         std::vector<TheorySolver*> other_group_;
+        // The enabled solvers (bits by index) that walked_terms_ was
+        // found with.
+        unsigned walked_with_;
     };
 
     // (section name, items), the first section unnamed.
@@ -378,6 +396,10 @@ protected:
     InterfaceTermDetector detector_;
     TermVisitor<InterfaceTermDetector> visitor_;
     hsh::HashSet<const Term*> interface_terms_;
+    // Subterms whose detection still holds, with all below them: the atoms
+    // told since need not walk them again. Undone with the atom that
+    // walked them first.
+    hsh::HashSet<const Term*> walked_terms_;
     std::unique_ptr<std::vector<std::pair<const Term*, const Term*>>> pending_pairs_;
     hsh::HashMap<const Term*, TSolverIndexSet> term_groups_;
     hsh::HashMap<const Term*, ArgPosSet> arg_positions_;

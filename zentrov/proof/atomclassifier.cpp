@@ -79,13 +79,13 @@ int AtomClassifier::group_or_current(int group, const char* what, const std::str
 void AtomClassifier::add_atom(int atom, int group) {
     // The formula being converted registers in the current group; the
     // theories name the groups of their atoms.
-    const bool of_formula = group < 0;
+    const bool placed = group >= 0;
     group = group_or_current(group, "atom", std::to_string(atom));
     ensure_group(group);
     const bool inserted = groups_[static_cast<std::size_t>(group)].atoms.insert(atom).second;
-    if (of_formula && !addition_marks_.empty()) {
+    if (!addition_marks_.empty()) {
         additions_.push_back(
-            Addition{group, atom, nullptr, inserted, counted_term(atom) != nullptr});
+            Addition{group, atom, nullptr, inserted, counted_term(atom) != nullptr, placed});
     }
     update_symbols(static_cast<unsigned>(group), atom, true);
     sets_built_ = false;
@@ -106,23 +106,25 @@ void AtomClassifier::add_clause(dpll::Clause* c, int group) {
         text << *c;
         group_or_current(group, "clause", text.str());
     }
-    const bool of_formula = group < 0;
-    group = of_formula ? current_group_ : group;
+    group = group < 0 ? current_group_ : group;
     ensure_group(group);
     c->acquire();
     const bool inserted = groups_[static_cast<std::size_t>(group)].clauses.insert(c).second;
-    if (of_formula && !addition_marks_.empty()) {
-        additions_.push_back(Addition{group, -1, c, inserted, false});
+    if (!addition_marks_.empty()) {
+        additions_.push_back(Addition{group, -1, c, inserted, false, false});
     }
     sets_built_ = false;
 }
 
-void AtomClassifier::pop_backtrack_point() {
+void AtomClassifier::pop_backtrack_point(int kept_vars) {
     if (addition_marks_.empty()) {
         return;
     }
     const std::size_t mark = addition_marks_.back();
     addition_marks_.pop_back();
+    stray_sides_.clear();
+    std::vector<std::pair<int, int>> placements;
+    std::vector<int> atoms;
     // Latest first, so that each atom's symbols are uncounted while its
     // variable still has the term they were counted from.
     while (additions_.size() > mark) {
@@ -130,6 +132,12 @@ void AtomClassifier::pop_backtrack_point() {
         additions_.pop_back();
         if (a.group < 0) {
             continue;
+        }
+        if (a.atom >= 0 && a.atom < kept_vars) {
+            atoms.push_back(a.atom);
+            if (a.placed) {
+                placements.emplace_back(a.group, a.atom);
+            }
         }
         Group& g = groups_[static_cast<std::size_t>(a.group)];
         if (a.clause) {
@@ -141,11 +149,41 @@ void AtomClassifier::pop_backtrack_point() {
             a.clause->release();
             continue;
         }
+        // remove_atom took back what an atom removed meanwhile counted.
+        if (g.atoms.find(a.atom) == g.atoms.end()) {
+            continue;
+        }
         if (a.counted) {
             update_symbols(static_cast<unsigned>(a.group), a.atom, false);
         }
         if (a.inserted) {
             g.atoms.erase(a.atom);
+        }
+    }
+    // The groups are as they were at the push. A placement returns while its
+    // group's symbols still cover the atom; an atom that stays in the engine
+    // with no group, as the atoms of popped formulas do, joins the groups
+    // that cover it, as a theory places a new atom.
+    std::sort(placements.begin(), placements.end());
+    placements.erase(std::unique(placements.begin(), placements.end()), placements.end());
+    for (const auto& [group, atom] : placements) {
+        const Term* t = counted_term(atom);
+        if (t && !is_removed(group) &&
+            term_is_pure(t, groups_[static_cast<std::size_t>(group)].symbols, false)) {
+            add_atom(atom, group);
+        }
+    }
+    std::sort(atoms.begin(), atoms.end());
+    atoms.erase(std::unique(atoms.begin(), atoms.end()), atoms.end());
+    for (int atom : atoms) {
+        const Term* t = counted_term(atom);
+        if (!t || is_btpoint_atom(atom) || has_atom(atom)) {
+            continue;
+        }
+        for (int group : get_compatible_groups(t, false)) {
+            if (!is_removed(group)) {
+                add_atom(atom, group);
+            }
         }
     }
     sets_built_ = false;
@@ -169,6 +207,7 @@ void AtomClassifier::clear_temporary_atoms() {
 }
 
 void AtomClassifier::remove_atom(int atom) {
+    stray_sides_.erase(atom);
     if (btpoint_atoms_.erase(atom)) {
         return;
     }
@@ -213,6 +252,7 @@ bool AtomClassifier::is_live_B(int id) const {
 void AtomClassifier::build_symbols_sets() {
     A_symbols_.clear();
     B_symbols_.clear();
+    stray_sides_.clear();
     atom_flags_.assign(static_cast<std::size_t>(engine_ ? engine_->num_vars() : 0), 0);
     auto mark = [this](const Group& g, std::uint8_t flag) {
         for (int v : g.atoms) {
@@ -247,6 +287,7 @@ void AtomClassifier::gc(bool release_clauses) {
     sets_built_ = false;
     A_symbols_.clear();
     B_symbols_.clear();
+    stray_sides_.clear();
     atom_flags_.clear();
     if (!release_clauses) {
         return;
@@ -274,10 +315,35 @@ bool AtomClassifier::atom_is_of(int atom, std::uint8_t flag, const hsh::HashSet<
     }
     // A variable made after the last rebuild has no flags: its groups answer.
     if (sets_built_ && atom >= 0 && static_cast<std::size_t>(atom) < atom_flags_.size()) {
-        return (atom_flags_[static_cast<std::size_t>(atom)] & flag) != 0;
+        const std::uint8_t flags = atom_flags_[static_cast<std::size_t>(atom)];
+        return flags ? (flags & flag) != 0 : (stray_sides(atom) & flag) != 0;
     }
-    return some_group_of(of_A,
-                         [atom](const Group& g) { return g.atoms.find(atom) != g.atoms.end(); });
+    auto has = [atom](const Group& g) { return g.atoms.find(atom) != g.atoms.end(); };
+    if (some_group_of(of_A, has)) {
+        return true;
+    }
+    return !some_group_of(!of_A, has) && (stray_sides(atom) & flag) != 0;
+}
+
+std::uint8_t AtomClassifier::stray_sides(int atom) const {
+    if (atom < 0 || is_btpoint_atom(atom)) {
+        return 0;
+    }
+    auto it = stray_sides_.find(atom);
+    if (it != stray_sides_.end()) {
+        return it->second;
+    }
+    const std::vector<const Term*>& terms = engine_->get_var_terms();
+    const Term* t = static_cast<std::size_t>(atom) < terms.size()
+                        ? terms[static_cast<std::size_t>(atom)]
+                        : nullptr;
+    std::uint8_t sides = 0;
+    if (t) {
+        sides =
+            static_cast<std::uint8_t>((term_is_A_pure(t) ? 1 : 0) | (term_is_B_pure(t) ? 2 : 0));
+    }
+    stray_sides_[atom] = sides;
+    return sides;
 }
 
 bool AtomClassifier::clause_is_of(const dpll::Clause* c, bool of_A) const {

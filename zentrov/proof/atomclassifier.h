@@ -71,13 +71,14 @@ public:
     void clear_temporary_atoms();
     void remove_atom(int atom);
     void remove_group(int group);
-    // A pop takes back every atom and clause that the formulas converted
-    // since the matching push gave their groups (the registrations in the
-    // current group): a group keeps what its formulas below the backtrack
-    // point gave it, and stays usable. Atoms that the theories place in the
-    // groups they name stay; the pop of the engine's variables removes them.
+    // A pop takes back every atom and clause that the groups received since
+    // the matching push: a group keeps what its formulas below the backtrack
+    // point gave it, and stays usable. Of the atoms whose variables outlive
+    // the pop (those below kept_vars), one that a theory placed in a group
+    // since the push stays there while the group's symbols cover it, and one
+    // left in no group joins the groups whose symbols cover it.
     void push_backtrack_point() { addition_marks_.push_back(additions_.size()); }
-    void pop_backtrack_point();
+    void pop_backtrack_point(int kept_vars);
     bool is_removed(int group) const {
         return removed_groups_.find(group) != removed_groups_.end();
     }
@@ -88,6 +89,8 @@ public:
     void build_symbols_sets();
     void gc(bool release_clauses);
 
+    // An atom of no group (one that only popped formulas or lemmas had) is
+    // of the sides whose symbols cover its term.
     bool atom_is_of_A(int atom) const { return atom_is_of(atom, 1, temporary_A_atoms_, true); }
     bool atom_is_of_B(int atom) const { return atom_is_of(atom, 2, temporary_B_atoms_, false); }
     bool is_of_A(const dpll::Clause* c) const { return clause_is_of(c, true); }
@@ -99,9 +102,10 @@ public:
     bool symbol_is_common(const Symbol* s, bool strict) const;
     // Every symbol of t (interpreted ones skipped unless strict) is in the
     // set, or is a key of the map.
-    template <class Symbols> bool term_is_pure(const Term* t, const Symbols& symbols, bool strict);
-    bool term_is_A_pure(const Term* t) { return term_is_pure(t, A_symbols_, false); }
-    bool term_is_B_pure(const Term* t) { return term_is_pure(t, B_symbols_, false); }
+    template <class Symbols>
+    bool term_is_pure(const Term* t, const Symbols& symbols, bool strict) const;
+    bool term_is_A_pure(const Term* t) const { return term_is_pure(t, A_symbols_, false); }
+    bool term_is_B_pure(const Term* t) const { return term_is_pure(t, B_symbols_, false); }
     bool term_is_AB_mixed(const Term* t) { return !term_is_A_pure(t) && !term_is_B_pure(t); }
     // Mixed when at least two groups fail to cover t's symbols, unless t's
     // variable is an atom of some group.
@@ -120,6 +124,8 @@ private:
     bool is_live_B(int id) const;
     bool atom_is_of(int atom, std::uint8_t flag, const hsh::HashSet<int>& temporary,
                     bool of_A) const;
+    // The side flags of an atom of no live group, from its term's purity.
+    std::uint8_t stray_sides(int atom) const;
     // Whether some live group of A (of B) satisfies the test.
     template <class Test> bool some_group_of(bool of_A, Test test) const {
         for (std::size_t id = 0; id < groups_.size(); ++id) {
@@ -155,9 +161,11 @@ private:
     SymbolSet A_symbols_;
     SymbolSet B_symbols_;
     std::vector<std::uint8_t> atom_flags_;
-    std::vector<const Term*> work_stack_;
+    mutable std::vector<const Term*> work_stack_;
     // Terms already checked by the current purity walk.
-    hsh::HashSet<const Term*> work_seen_;
+    mutable hsh::HashSet<const Term*> work_seen_;
+    // stray_sides of the atoms asked since the symbol sets were built.
+    mutable hsh::HashMap<int, std::uint8_t> stray_sides_;
     // Lent to the symbol walks, which leave them clear: no walk pays for a
     // mark vector sized to the largest term id.
     mutable std::vector<bool> symbol_marks_;
@@ -171,6 +179,7 @@ private:
         dpll::Clause* clause;
         bool inserted; // the atom or clause was new to the group
         bool counted;  // the atom's symbols were counted
+        bool placed;   // a theory named the group of the atom
     };
     std::vector<Addition> additions_;
     // Where each open backtrack point's additions begin.
@@ -193,7 +202,7 @@ template <class Iter> void AtomClassifier::set_A_groups(Iter begin, Iter end) {
 }
 
 template <class Symbols>
-bool AtomClassifier::term_is_pure(const Term* t, const Symbols& symbols, bool strict) {
+bool AtomClassifier::term_is_pure(const Term* t, const Symbols& symbols, bool strict) const {
     return walk_distinct_subterms(t, work_stack_, work_seen_, [&](const Term* u) {
         const Symbol* s = u->get_symbol();
         return (strict || !is_interpreted(s)) && !contains(symbols, s) ? STOP_VISIT

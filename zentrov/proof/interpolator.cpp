@@ -217,6 +217,10 @@ const Term* Interpolator::get_interpolant(proof::Proof* root, Algorithm algorith
                     I = tm->make_or(I, s);
                     continue;
                 }
+                // An atom that neither side's symbols cover has no colour.
+                if (!classifier_->atom_is_of_A(v) && !classifier_->atom_is_of_B(v)) {
+                    throw error("Unclassified pivot variable");
+                }
                 switch (color(v)) {
                 case B_COLOR:
                     I = tm->make_and(I, s);

@@ -251,6 +251,21 @@ public:
     bool empty() const { return size_ == 0; }
     std::size_t bucket_count() const { return buckets_.size(); }
 
+    // Where iteration meets the key: its bucket and its place in the
+    // bucket's chain. (bucket_count(), 0) for a key that is absent.
+    std::pair<std::size_t, std::size_t> iteration_position(const Key& key) const {
+        if (size_ != 0) {
+            const std::size_t b = bucket_of(key);
+            std::size_t place = 0;
+            for (const Bucket* n = buckets_[b]; n; n = n->next, ++place) {
+                if (eq_(get_key_(n->value), key)) {
+                    return {b, place};
+                }
+            }
+        }
+        return {buckets_.size(), 0};
+    }
+
     Iter begin() {
         Iter it(buckets_.data(), buckets_.size(), 0, buckets_[0]);
         it.adjust();

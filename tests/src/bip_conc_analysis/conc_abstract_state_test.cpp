@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "src/analysis/abstract_state.h"
 #include "src/cfa/cfa.h"
@@ -120,6 +125,105 @@ TEST_F(ConcStateTest, CloneSharesNothing) {
     EXPECT_EQ(later->conc_location().location(c2), busy);
     copy.reset();
     EXPECT_EQ(state.conc_location().to_string(), "<[c1; l0], [c2; busy]>");
+}
+
+TEST_F(ConcStateTest, SharedThreadStatesAreReplacedOnOneSideOnly) {
+    auto first = std::make_unique<ConcAbstractState>();
+    first->add_thread_state(c1, at(l0)).add_thread_state(c2, at(idle));
+    AbstractState* first_c1 = first->thread_state(c1);
+    const std::string first_text = first->conc_location().to_string();
+
+    ConcAbstractState second;
+    second.share_thread_states(*first);
+    EXPECT_EQ(second.thread_state(c2), first->thread_state(c2));
+    EXPECT_TRUE(second.conc_location().equals(first->conc_location()));
+    EXPECT_NE(&second.conc_location(), &first->conc_location());
+
+    second.add_thread_state(c1, at(l1));
+    EXPECT_EQ(first->thread_state(c1), first_c1);
+    EXPECT_EQ(first->conc_location().to_string(), first_text);
+    EXPECT_EQ(second.conc_location().to_string(), "<[c1; l1], [c2; idle]>");
+
+    first->add_thread_state(c2, at(busy));
+    EXPECT_EQ(second.conc_location().location(c2), idle);
+    // The shared thread state outlives the state it came from.
+    const AbstractState* shared = second.thread_state(c2);
+    first.reset();
+    EXPECT_EQ(second.thread_state(c2), shared);
+    EXPECT_EQ(shared->node(), idle);
+    EXPECT_TRUE(second.located());
+    second.add_thread_state(c2, at(nullptr));
+    EXPECT_FALSE(second.located());
+    second.add_thread_state(c2, at(busy));
+    EXPECT_TRUE(second.located());
+}
+
+// States derived from one another by sharing and replacing, over components whose symbols fill
+// several chunks, against a plain ordered map: the location's text, hash (as its definition
+// computes it), equality and node counts, and the pairs a walk of two states meets or skips.
+TEST_F(ConcStateTest, SharedStatesAgreeWithAPlainMap) {
+    const int seeds = std::getenv("TARNWICK_FULL_TESTS") != nullptr ? 30 : 5;
+    using Reference = std::map<const Symbol*, const CFANode*, LtSymbol>;
+    std::vector<const Symbol*> components;
+    for (int c = 0; c < 90; ++c) {
+        components.push_back(Symbol::symbol("shared_map_" + std::to_string(c)));
+    }
+    const std::vector<const CFANode*> nodes{l0, l1, idle, busy};
+    const auto marked = [](const CFANode& n) { return n.name() == "l1" || n.name() == "busy"; };
+    for (int seed = 0; seed < seeds; ++seed) {
+        std::mt19937 random(static_cast<unsigned>(seed));
+        std::vector<std::unique_ptr<ConcAbstractState>> states;
+        std::vector<Reference> references;
+        states.push_back(std::make_unique<ConcAbstractState>());
+        references.emplace_back();
+        for (int step = 0; step < 200; ++step) {
+            const std::size_t from = random() % states.size();
+            if (random() % 4 == 0 && states.size() < 25) {
+                states.push_back(std::make_unique<ConcAbstractState>());
+                states.back()->share_thread_states(*states[from]);
+                references.push_back(references[from]);
+                continue;
+            }
+            const Symbol* component = components[random() % components.size()];
+            const CFANode* n = nodes[random() % nodes.size()];
+            states[from]->add_thread_state(*component, at(n));
+            references[from][component] = n;
+        }
+        for (std::size_t i = 0; i < states.size(); ++i) {
+            const ConcLoc& location = states[i]->conc_location();
+            std::size_t hash = 1;
+            std::string text = "<";
+            std::size_t count = 0;
+            for (const auto& entry : references[i]) {
+                hash = 31 * hash + static_cast<std::size_t>(entry.second->id());
+                text += (text.size() > 1 ? ", [" : "[") + entry.first->name() + "; " +
+                        entry.second->name() + "]";
+                count += marked(*entry.second) ? 1 : 0;
+            }
+            ASSERT_EQ(location.to_string(), text + ">") << "seed " << seed;
+            ASSERT_EQ(location.hash_code(), hash) << "seed " << seed;
+            ASSERT_EQ(location.count_nodes(marked), count) << "seed " << seed;
+            ASSERT_EQ(states[i]->thread_states().size(), references[i].size());
+            for (std::size_t j = 0; j < states.size(); ++j) {
+                ASSERT_EQ(location.equals(states[j]->conc_location()),
+                          references[i] == references[j])
+                    << "seed " << seed;
+                std::size_t met = 0;
+                bool pairs_right = true;
+                states[i]->walk_with(
+                    *states[j], &states, [](const AbstractState&) { return true; },
+                    [&met](std::size_t run) { met += run; },
+                    [&](const Symbol& c, const AbstractState* mine, const AbstractState* theirs) {
+                        ++met;
+                        pairs_right = pairs_right && mine == states[i]->thread_state(c) &&
+                                      theirs == states[j]->thread_state(c);
+                        return true;
+                    });
+                ASSERT_TRUE(pairs_right) << "seed " << seed;
+                ASSERT_EQ(met, references[i].size()) << "seed " << seed;
+            }
+        }
+    }
 }
 
 } // namespace

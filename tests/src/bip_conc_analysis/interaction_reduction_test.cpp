@@ -204,15 +204,24 @@ TEST_F(ReductionTest, PersistentSetOfDisjointInteractions) {
     EXPECT_EQ(computation_count, 1u);
 }
 
-// Both interactions move a target component: a reduced set would miss (a1, b1).
+// Both interactions move a component onto its target location: no candidate holds either (a
+// persistent set {cp} would let a run on to a2 and miss (a1, b1)). Every path to the target
+// takes cp first among a's steps: the target closure {cp} reduces, and its node counts as fully
+// expanded.
 TEST_F(ReductionTest, VisibleInteractionsAreNeverLeftOut) {
     load(reduction_fixture_text("visibility.bip"));
-    reduction->por_enabled = true;
     ART::ARTNode& node = node_at({{"a", "a0"}, {"b", "b0"}});
-    EXPECT_EQ(expand(node), (std::vector<std::string>{"cp", "cq"}));
+    EXPECT_TRUE(reduction->reduced_sets().at(node.state()->conc_location()).candidates().empty());
+    reduction->por_enabled = true;
+    EXPECT_EQ(expand(node), (std::vector<std::string>{"cp"}));
     EXPECT_EQ(attempts, 1u);
-    EXPECT_EQ(reductions, 0u);
+    EXPECT_EQ(reductions, 1u);
     EXPECT_TRUE(node.fully_expanded());
+    // At (a1, b0) a is on its target: b's closure {cq} is the target closure, and cp, which takes
+    // a off its target, is no candidate.
+    ART::ARTNode& next = node_at({{"a", "a1"}, {"b", "b0"}});
+    EXPECT_EQ(expand(next), (std::vector<std::string>{"cq"}));
+    EXPECT_TRUE(reduction->reduced_sets().at(next.state()->conc_location()).candidates().empty());
 }
 
 // One possible interaction: expanded; the first visit counts no attempt, a later one counts an
@@ -230,7 +239,8 @@ TEST_F(ReductionTest, OnePossibleInteraction) {
 
 // kab waits for a at l2, which only a's internal edge reaches, after ka1: the set seeded by kb
 // pulls both in through the internal edge. kb's set alone would let ka1, the internal edge and
-// then kab (which moves b) run outside it. kc moves the target component: it seeds no candidate.
+// then kab (which moves b) run outside it. kc moves the target component without reaching the
+// target (no step of c does): its set is a candidate of its own.
 TEST_F(ReductionTest, DisabledInteractionPullsInItsEnablersThroughInternalEdges) {
     load(atoms_model_text(
         {"    on p1 from l0 to l1\n    internal from l1 to l2\n    on p0 from l2 to l3\n",
@@ -241,7 +251,7 @@ TEST_F(ReductionTest, DisabledInteractionPullsInItsEnablersThroughInternalEdges)
     std::unique_ptr<ReducedSets::Location> at =
         reduction->reduced_sets().compute(node.state()->conc_location());
     EXPECT_EQ(candidate_names(*at),
-              (std::vector<std::vector<std::string>>{{"ka1"}, {"ka1", "kb"}}));
+              (std::vector<std::vector<std::string>>{{"ka1"}, {"kc"}, {"ka1", "kb"}}));
     // The smallest invisible set wins.
     reduction->por_enabled = true;
     EXPECT_EQ(expand(node), std::vector<std::string>{"ka1"});
@@ -255,7 +265,7 @@ TEST_F(ReductionTest, InternalStepsInterfereWithTheirComponentsInteractions) {
                           {"Solo_t kb(b.p0)", "Solo_t ka(a.p0)", "Solo_t kc(c.p0)"}, "c.l3"));
     ART::ARTNode& node = node_at({{"a", "l0"}, {"b", "l0"}, {"c", "l0"}});
     EXPECT_EQ(candidate_names(*reduction->reduced_sets().compute(node.state()->conc_location())),
-              (std::vector<std::vector<std::string>>{{"kb"}, {"ka", "internal l0 -> l2"}}));
+              (std::vector<std::vector<std::string>>{{"kb"}, {"kc"}, {"ka", "internal l0 -> l2"}}));
     reduction->por_enabled = true;
     InteractionReduction::edge_set_t internal;
     EXPECT_EQ(expand(node, &internal), std::vector<std::string>{"kb"});
@@ -266,14 +276,20 @@ TEST_F(ReductionTest, InternalStepsInterfereWithTheirComponentsInteractions) {
     EXPECT_EQ(expand(node, &internal), (std::vector<std::string>{"kb", "ka", "kc"}));
     EXPECT_EQ(internal.size(), 1u);
 
-    // With the target on a, its internal step is visible: a's set is no candidate.
-    TearDown();
-    load(atoms_model_text(
-        {"    on p0 from l0 to l1\n    internal from l0 to l2\n", "    on p0 from l0 to l1\n"},
-        {"Solo_t kb(b.p0)", "Solo_t ka(a.p0)"}, "a.l3"));
-    EXPECT_EQ(candidate_names(*reduction->reduced_sets().compute(
-                  node_at({{"a", "l0"}, {"b", "l0"}}).state()->conc_location())),
-              (std::vector<std::vector<std::string>>{{"kb"}}));
+    // With the target on a at l3, a's internal step moves a without reaching it: a's set stays a
+    // candidate. With the target at l2, the internal step reaches it: a's set is no candidate.
+    for (const auto& [target, expected] :
+         std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>>{
+             {"a.l3", {{"kb"}, {"ka", "internal l0 -> l2"}}}, {"a.l2", {{"kb"}}}}) {
+        SCOPED_TRACE(target);
+        TearDown();
+        load(atoms_model_text(
+            {"    on p0 from l0 to l1\n    internal from l0 to l2\n", "    on p0 from l0 to l1\n"},
+            {"Solo_t kb(b.p0)", "Solo_t ka(a.p0)"}, target));
+        EXPECT_EQ(candidate_names(*reduction->reduced_sets().compute(
+                      node_at({{"a", "l0"}, {"b", "l0"}}).state()->conc_location())),
+                  expected);
+    }
 }
 
 // The brute-force oracle below checks the reduced sets of random models.
@@ -438,12 +454,33 @@ TEST_F(ReductionTest, ReducedSetsArePersistentOracle) {
             }
             reduced_locations += member_steps < steps.size() ? 1 : 0;
 
-            // Every candidate of the location (the kept set is one): no visible member, and
-            // paths of steps outside the set never touch a member's component.
-            for (const ReducedSets::members_t& candidate :
-                 reduction->reduced_sets().at(node.state()->conc_location()).candidates()) {
-                const ReducedSets::Location& at =
-                    reduction->reduced_sets().at(node.state()->conc_location());
+            // Every candidate of the location and its target closure (the kept set is one of
+            // them): paths of steps outside the set never touch a member's component; no
+            // candidate member moves a component onto or off a target location; no path of
+            // steps outside the target closure reaches the target.
+            const ReducedSets::Location& at =
+                reduction->reduced_sets().at(node.state()->conc_location());
+            std::vector<std::pair<ReducedSets::members_t, bool>> checked;
+            for (const ReducedSets::members_t& candidate : at.candidates()) {
+                checked.emplace_back(candidate, false);
+            }
+            if (const auto target = reduction->reduced_sets().progress_set(at)) {
+                ASSERT_FALSE(target->empty()) << text;
+                checked.emplace_back(*target, true);
+            }
+            const auto on_target = [](const CFANode& place) {
+                return place.target() || (place.wait_location() && !place.in_edges().empty() &&
+                                          (*place.in_edges().begin())->from().target());
+            };
+            const auto is_target = [&](const Explorer::state_t& at_state) {
+                for (const CFANode* place : at_state) {
+                    if (place->cfa().has_target() && !on_target(*place)) {
+                        return false;
+                    }
+                }
+                return true;
+            };
+            for (const auto& [candidate, progress] : checked) {
                 std::set<const BIPInteraction*> members;
                 std::set<const CFAEdge*> internal_members;
                 for (const std::size_t index : candidate) {
@@ -464,16 +501,26 @@ TEST_F(ReductionTest, ReducedSetsArePersistentOracle) {
                         continue;
                     }
                     member_components.insert(step.components.begin(), step.components.end());
-                    ASSERT_FALSE(step.interaction != nullptr
-                                     ? step.interaction->target_port_count() > 0
-                                     : step.internal->from().cfa().has_target())
-                        << text;
+                    if (progress) {
+                        continue;
+                    }
+                    for (const Explorer::state_t& next : step.successors) {
+                        for (std::size_t c = 0; c < state.size(); ++c) {
+                            ASSERT_FALSE(state[c]->cfa().has_target() &&
+                                         on_target(*state[c]) != on_target(*next[c]))
+                                << text << "\nvisible member of a candidate";
+                        }
+                    }
                 }
                 std::set<Explorer::state_t> outside_seen{state};
                 std::vector<Explorer::state_t> outside{state};
                 while (!outside.empty()) {
                     const Explorer::state_t at_state = outside.back();
                     outside.pop_back();
+                    if (progress) {
+                        ASSERT_FALSE(is_target(at_state))
+                            << text << "\nthe target reached outside the target closure";
+                    }
                     for (const Explorer::Step& step : explorer.steps(at_state)) {
                         if (is_member(step)) {
                             continue;
@@ -529,7 +576,9 @@ TEST_F(ReductionTest, SleepSetsFilterAndPropagate) {
     EXPECT_EQ(names(out), (std::vector<std::string>{"ka", "kc"}));
     EXPECT_EQ(attempts, 1u);
     EXPECT_EQ(reductions, 1u);
-    EXPECT_FALSE(node.fully_expanded());
+    // What the sleep set holds back was explored from an earlier branch: the node stays as
+    // fully expanded as its reduced set.
+    EXPECT_TRUE(node.fully_expanded());
 
     ART::ARTNode* child = node.add_child(interaction("ka"), new ConcAbstractState());
     reduction->propagate_sleep_set(node, *child, *interaction("ka"));

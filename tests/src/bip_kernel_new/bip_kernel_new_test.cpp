@@ -485,6 +485,28 @@ TEST_F(KernelTest, WakeUpStartsWhatTheSleepSetHeldBack) {
     EXPECT_TRUE(started(k->wake_up(root, covered)).empty());
 }
 
+// With persistent sets the root starts {ap} alone. A sleep set holding ap would leave the root
+// without successors: ap is started anyway. A covered node that sleeps on nothing is owed only
+// what the root's expansions chose (ap, which labels a child already; not bq); after the cycle
+// proviso's full expansion, bq is part of the choice.
+TEST_F(KernelTest, AReducedSetWhollyAsleepIsStartedAndWakeUpOwesOnlyTheChoice) {
+    load(model(plain_a, "    connector Solo_t ap(a.p)\n"
+                        "    connector Solo_t bq(b.q)\n"));
+    auto k = kernel(true, true);
+    ARTWithKernel::ARTNode& root = root_at(all_waiting);
+    auto& kernel_state = *dynamic_cast<ConcPredAbsStateWithKernel&>(*root.state()).kernel_state();
+    kernel_state.insert_sleep_set(&interaction("ap"));
+    kernel_state.insert_sleep_set(&interaction("bq"));
+    EXPECT_EQ(started(k->run(root)), (Names{"ap"}));
+    EXPECT_TRUE(kernel_of(root).in_expansion_steps(&interaction("ap")));
+    EXPECT_FALSE(kernel_of(root).in_expansion_steps(&interaction("bq")));
+    child_at(root, {{"a", "a1"}, {"b", "I_b0"}, {"c", "I_c0"}, {"d", "d0"}}, &interaction("ap"));
+    const BIPKernelStateNew::sleep_set_t nothing;
+    EXPECT_TRUE(started(k->wake_up(root, nothing)).empty());
+    EXPECT_EQ(started(k->run_fully(root)), (Names{"bq"}));
+    EXPECT_TRUE(kernel_of(root).in_expansion_steps(&interaction("bq")));
+}
+
 TEST(BIPKernelStat, PrintsThePercentageOfSuccessfulReductions) {
     BIPKernelStat stat;
     std::ostringstream none;

@@ -80,12 +80,15 @@ struct Job {
 
 // What the fixture asks of its runs in a line "// settings: ...": every repair heuristic
 // ("every refinement heuristic", for a model whose fault showed under one repair only), every
-// node expansion order with each of them ("every search order") and options for every run (the
-// words that start with "--").
+// node expansion order with each of them ("every search order"), every reduction setting
+// ("every reduction"), every value of every option ("every option value") and options for every
+// run (the words that start with "--").
 struct FixtureSettings {
     bool every_heuristic = false;
     bool every_order = false;
     bool every_reduction = false;
+    // Every value of every option, under every reduction setting.
+    bool every_option_value = false;
     std::vector<std::string> options;
 };
 
@@ -101,6 +104,7 @@ FixtureSettings fixture_settings(const std::string& file) {
         settings.every_heuristic = line.find("every refinement heuristic") != std::string::npos;
         settings.every_order = line.find("every search order") != std::string::npos;
         settings.every_reduction = line.find("every reduction") != std::string::npos;
+        settings.every_option_value = line.find("every option value") != std::string::npos;
         std::istringstream words(line.substr(marker.size()));
         std::string word;
         while (words >> word) {
@@ -133,6 +137,21 @@ std::vector<Job> jobs_for(const std::string& file, std::size_t shift) {
             words.insert(words.end() - 1, settings.options.begin(), settings.options.end());
             jobs.push_back(Job{name, p, checker_runs::Run{program.path, program.name, words, ""}});
         };
+        if (settings.every_option_value && !full_product()) {
+            // Per reduction setting two runs, five with TARNWICK_FULL_TESTS, shifted so that
+            // every value of every other option occurs under each (with the full tests) or
+            // across them.
+            const std::size_t per_reduction = test_support::full_tests() ? 5 : 2;
+            for (std::size_t r = 0; r < reductions.size(); ++r) {
+                for (std::size_t j = 0; j < per_reduction; ++j) {
+                    const std::size_t i = per_reduction * r + j;
+                    add(r, j % orders.size(), i % heuristics.size(),
+                        (i / 2 + j) % program.variants.size(),
+                        abstraction_types[i % abstraction_types.size()]);
+                }
+            }
+            continue;
+        }
         if (full_product()) {
             for (std::size_t r = 0; r < reductions.size(); ++r) {
                 for (std::size_t o = 0; o < orders.size(); ++o) {

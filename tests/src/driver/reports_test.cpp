@@ -67,6 +67,77 @@ TEST(Reports, GoldenStandardOutput) {
     }
 }
 
+// The statistics and the tree of the first program are the same whether its coverage lookups
+// go through the tree's index of expanded nodes (the default) or ask every candidate, as they
+// do when each check is logged (verbosity 3): the index only saves the checks that the kernel
+// states decide, and counts them all the same.
+TEST(Reports, IndexedCoverageCountsWhatEveryCheckCounts) {
+    const std::vector<std::vector<std::string>> settings = {
+        {}, {"--enable_POR", "--enable_sleep_set"}, {"--interaction_execution=concurrent"}};
+    std::vector<checker_runs::Run> runs;
+    for (const std::string model : {"handshake_safe", "handshake_unsafe", "philosophers_deadlock_3",
+                                    "sleep_set_choices", "token_ring_4", "counters_safe"}) {
+        for (const std::vector<std::string>& setting : settings) {
+            for (const char* verbosity : {"--verbosity_level=0", "--verbosity_level=3"}) {
+                std::vector<std::string> arguments = setting;
+                arguments.push_back(verbosity);
+                arguments.push_back(model + ".bip");
+                runs.push_back({ORVANTH4BIP_PATH, "orvanth4bip", arguments, report_models_dir});
+            }
+        }
+    }
+    const auto outcomes = run_all(runs);
+    const auto figures = [](const std::string& out) {
+        const std::string masked = checker_runs::mask_times(out);
+        const std::string::size_type from = masked.find("Analysis result: ");
+        return from == std::string::npos ? masked : masked.substr(from);
+    };
+    for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
+        SCOPED_TRACE(checker_runs::command_line(runs[i]));
+        ASSERT_EQ(outcomes[i].status, outcomes[i + 1].status);
+        EXPECT_NE(outcomes[i].out.find("Number of coverage checks"), std::string::npos);
+        EXPECT_EQ(figures(outcomes[i].out), figures(outcomes[i + 1].out));
+    }
+}
+
+// A run that ends "Unknown." at a limit of the solver's arithmetic says why at the default
+// verbosity, ends with status 0 and prints no counterexample; each abstraction engine, with and
+// without the reductions.
+TEST(Reports, UnknownVerdictsGiveTheirReason) {
+    std::vector<checker_runs::Run> runs;
+    for (const Checker& program : checkers) {
+        for (const std::string model : {"nonlinear", "nonlinear_guard_atoms"}) {
+            for (const std::string abstraction : {"AllSmt", "Cartesian", "Hybrid"}) {
+                for (const bool reduced : {false, true}) {
+                    std::vector<std::string> words = {"--abstraction_type=" + abstraction};
+                    if (reduced) {
+                        words.push_back("--enable_POR");
+                        words.push_back("--enable_sleep_set");
+                    }
+                    words.push_back(model + ".bip");
+                    runs.push_back({program.path, program.name, words, report_models_dir});
+                }
+            }
+        }
+    }
+    const auto outcomes = run_all(runs);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(checker_runs::command_line(runs[i]));
+        const std::string& out = outcomes[i].out;
+        EXPECT_EQ(outcomes[i].status, 0);
+        EXPECT_EQ(outcomes[i].err, "");
+        ASSERT_NE(out.find("Status : Unknown."), std::string::npos) << out;
+        EXPECT_EQ(out.find("Counter-example path"), std::string::npos) << out;
+        const bool reason =
+            out.find("LazyAbs: The solver decides neither") != std::string::npos ||
+            out.find("LazyAbs: A solver check on the way was undecided") != std::string::npos ||
+            out.find("LazyAbs: No predicate refutes the spurious counter example") !=
+                std::string::npos;
+        EXPECT_TRUE(reason) << out;
+        EXPECT_EQ(out.find("Please report"), std::string::npos) << out;
+    }
+}
+
 // The tree's figures agree with each other and with its drawing; the dumps are named after the
 // model path's last component and written into the working directory.
 TEST(Reports, TreeFiguresAndDumpFiles) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/src/driver/checker_runs.h"
-#include "tests/support/explorer/random_model.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -181,14 +181,14 @@ TEST_F(TimeLimit, ZeroEndsTheModelBuilding) {
     }
 }
 
-// Each of these runs far past a minute without the limit: the hybrid abstraction of one
-// transition of a random model (an enumeration under many theory checks; the first program's
-// reduction decides that model without the transition), the abstractions of a chain of
-// conditional updates, and the interference of four million pairs of interactions.
+// Each of these runs far past the limit without it: the hybrid abstraction of one transition of
+// a model, early in the second program's search (an enumeration under many theory checks,
+// seconds long even in a release build), the abstractions of a chain of conditional
+// updates, and the interference of four million pairs of interactions.
 TEST_F(TimeLimit, HoldsInsideOneAbstractionAndTheModelBuilding) {
     check({
-        {"random_301607",
-         tarnwick::explorer::random_model(301607),
+        {"slow_hybrid_abstraction",
+         test_support::read_text_file(TARNWICK_TEST_DATA "/src/driver/slow_hybrid_abstraction.bip"),
          {"--abstraction_type=Hybrid", "--system_precision_updating=glocal", "--enable_POR=true",
           "--time_limit=1"},
          "tarnwick2"},

@@ -101,20 +101,28 @@ public:
         return *chosen;
     }
 
+    // Each draw has a statement of its own, in the order of the text: the model of a seed must
+    // not depend on the order in which the compiler evaluates operands.
     std::string atom() {
         const std::string& left = operand();
         switch (draw_.below(4)) {
         case 0:
-        case 1:
-            return left + " " + comparison(draw_) + " " + literal(constant());
-        case 2:
+        case 1: {
+            const char* op = comparison(draw_);
+            return left + " " + op + " " + literal(constant());
+        }
+        case 2: {
+            const char* op = comparison(draw_);
             if (size() > 1) {
-                return left + " " + comparison(draw_) + " " + other_operand(left);
+                return left + " " + op + " " + other_operand(left);
             }
-            return left + " " + comparison(draw_) + " " + literal(constant());
-        default:
-            return "(" + left + " + " + other_operand(left) + ") " + comparison(draw_) + " " +
-                   literal(constant());
+            return left + " " + op + " " + literal(constant());
+        }
+        default: {
+            const std::string other = other_operand(left);
+            const char* op = comparison(draw_);
+            return "(" + left + " + " + other + ") " + op + " " + literal(constant());
+        }
         }
     }
 
@@ -123,11 +131,10 @@ public:
         if (shape < 6) {
             return atom();
         }
-        if (shape < 8) {
-            return atom() + " && " + atom();
-        }
         if (shape < 9) {
-            return "(" + atom() + ") || (" + atom() + ")";
+            const std::string first = atom();
+            const std::string second = atom();
+            return shape < 8 ? first + " && " + second : "(" + first + ") || (" + second + ")";
         }
         return "!(" + atom() + ")";
     }
@@ -142,11 +149,14 @@ public:
             return target + " = " + other_operand(target);
         case 2:
             return target + " = -" + operand();
-        case 3:
-            return target + " = " + operand() + " / " + std::to_string(2 + draw_.below(2));
+        case 3: {
+            const std::string& source = operand();
+            return target + " = " + source + " / " + std::to_string(2 + draw_.below(2));
+        }
         default: {
             const std::int64_t shift = constant();
-            return target + " = (" + operand() + (shift < 0 ? " - " : " + ") +
+            const std::string& source = operand();
+            return target + " = (" + source + (shift < 0 ? " - " : " + ") +
                    std::to_string(shift < 0 ? -shift : shift) + ") / " +
                    std::to_string(2 + draw_.below(2));
         }
@@ -198,7 +208,8 @@ public:
             text += bounded_update(operand()) + "; ";
         }
         if (draw_.chance(if_percent)) {
-            text += "if (" + condition() + ") then " + bounded_update(operand()) + "; ";
+            const std::string test = condition();
+            text += "if (" + test + ") then " + bounded_update(operand()) + "; ";
             if (draw_.chance(60)) {
                 text += "else " + bounded_update(operand()) + "; ";
             }

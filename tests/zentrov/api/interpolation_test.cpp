@@ -6,7 +6,8 @@
 // unsatisfiable, and every uninterpreted symbol of I occurs in A and in B.
 // Also the calls with their messages, the textbook examples, and random
 // incremental scripts whose groups hold formulas on both sides of backtrack
-// points, checked the same way after every unsatisfiable check.
+// points, with shallow incrementality off and on, checked the same way after
+// every unsatisfiable check.
 #include "tests/support/test_scale.h"
 #include "tests/zentrov/api/flatapi_testing.h"
 
@@ -18,6 +19,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace flatapi_testing;
@@ -963,9 +965,6 @@ struct ScriptCounts {
     // Unsatisfiable checks with a group that a pop took formulas from while
     // it kept formulas below the backtrack point.
     int across_pops = 0;
-    // Interpolants refused with a message, where refusals are allowed.
-    int refusals = 0;
-    bool may_refuse = false;
 };
 
 // An environment with interpolation on, and the formulas it holds level by
@@ -1069,11 +1068,6 @@ private:
             }
         }
         zent_term itp = zent_get_interpolant(env_, a_groups.data(), a_groups.size());
-        if (counts.may_refuse && ZENT_ERROR_TERM(itp)) {
-            EXPECT_NE(std::string(zent_last_error_message(env_)), "") << where;
-            ++counts.refusals;
-            return;
-        }
         ASSERT_FALSE(ZENT_ERROR_TERM(itp)) << where << ": " << zent_last_error_message(env_);
         ++counts.interpolants;
         char* text = zent_term_repr(itp);
@@ -1138,46 +1132,71 @@ void run_script(const Family& family, unsigned seed, ScriptCounts& counts, bool 
     }
 }
 
-void run_scripts(const Family& family) {
+void run_scripts(const Family& family, bool shallow = false) {
     ScriptCounts counts;
     const unsigned scripts = test_support::sample_size(12u, 240u);
     for (unsigned seed = 1; seed <= scripts && !::testing::Test::HasFailure(); ++seed) {
-        run_script(family, seed, counts);
+        run_script(family, seed, counts, shallow);
     }
     EXPECT_GT(counts.unsat, 0);
     EXPECT_GT(counts.across_pops, 0);
 }
 
-// Under shallow incrementality the labels that guard the formulas of open
-// backtrack points are atoms of no group: in this script a label counted as
-// an atom of the groups gave interpolants inconsistent with A or with B. A
-// proof through the atoms that popped formulas leave behind in the lemmas
-// may still be refused.
+// Scripts under shallow incrementality. The labels that guard the formulas
+// of open backtrack points are atoms of no group: in the first script a
+// label counted as an atom of the groups gave interpolants inconsistent
+// with A or with B, and its proofs go through atoms that only popped
+// formulas had. In the second, a bound that the integer search made while
+// both groups had its constant stayed in the group that a pop took the
+// constant from, and gave an interpolant over it.
 TEST(InterpolationIncremental, ShallowIncrementalityScript) {
-    ScriptCounts counts;
-    counts.may_refuse = true;
-    run_script(linear_family(false), 138, counts, true);
-    EXPECT_GT(counts.unsat, 0);
+    const std::pair<Family, unsigned> scripts[] = {{linear_family(false), 138},
+                                                   {linear_family(true), 239}};
+    for (const auto& [family, seed] : scripts) {
+        ScriptCounts counts;
+        run_script(family, seed, counts, true);
+        EXPECT_GT(counts.unsat, 0) << seed;
+    }
 }
 
 TEST(InterpolationIncremental, Propositional) {
     run_scripts(propositional_family());
 }
 
+TEST(InterpolationIncremental, ShallowPropositional) {
+    run_scripts(propositional_family(), true);
+}
+
 TEST(InterpolationIncremental, LinearReal) {
     run_scripts(linear_family(false));
+}
+
+TEST(InterpolationIncremental, ShallowLinearReal) {
+    run_scripts(linear_family(false), true);
 }
 
 TEST(InterpolationIncremental, LinearInteger) {
     run_scripts(linear_family(true));
 }
 
+TEST(InterpolationIncremental, ShallowLinearInteger) {
+    run_scripts(linear_family(true), true);
+}
+
 TEST(InterpolationIncremental, UninterpretedFunctions) {
     run_scripts(euf_family());
 }
 
+TEST(InterpolationIncremental, ShallowUninterpretedFunctions) {
+    run_scripts(euf_family(), true);
+}
+
 TEST(InterpolationIncremental, FunctionsAndArithmetic) {
     run_scripts(combined_family());
+}
+
+TEST(InterpolationIncremental, ShallowFunctionsAndArithmetic) {
+    run_scripts(combined_family(), true);
 }
 
 // A pop takes from a group what the popped formulas gave it, and only that:

@@ -1,6 +1,7 @@
 // Theory combination: interface terms found while atoms are told, their
 // undo, candidate pairs, the interface equalities made on a complete
 // assignment under each policy, and the one builder of interface equalities.
+#include "tests/support/test_scale.h"
 #include "tests/zentrov/dpll/theory_testing.h"
 
 #include "zentrov/dpll/iesimplifier.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -257,6 +260,179 @@ TEST_F(CombinationTest, HeuristicPolicyWaitsForTheSecondRound) {
     const int newest = th.e->num_vars() - 1;
     th->retract_atom(th.e->get_var_terms()[newest], newest);
     EXPECT_EQ(th->pending_pairs_, nullptr);
+}
+
+// The bookkeeping of theory combination, terms by their texts, so that
+// managers over different term managers compare.
+struct Bookkeeping {
+    std::set<std::string> interface_terms;
+    std::map<std::string, unsigned> masks;
+    std::map<std::string, std::set<std::pair<std::string, int>>> positions;
+    std::set<std::string> const_eqs;
+
+    explicit Bookkeeping(ManagerProbe& m) {
+        for (const Term* t : m.interface_terms_) {
+            interface_terms.insert(t->to_str());
+        }
+        for (const auto& e : m.term_groups_) {
+            if (e.second.mask != 0) {
+                masks[e.first->to_str()] = e.second.mask;
+            }
+        }
+        for (const auto& e : m.arg_positions_) {
+            for (const auto& p : e.second) {
+                positions[e.first->to_str()].insert({p.symbol->get_name(), p.position});
+            }
+        }
+        for (const Term* t : m.const_eqs_) {
+            const_eqs.insert(t->to_str());
+        }
+    }
+    bool operator==(const Bookkeeping& o) const {
+        return interface_terms == o.interface_terms && masks == o.masks &&
+               positions == o.positions && const_eqs == o.const_eqs;
+    }
+};
+
+// A manager whose solvers split terms as in the constant-equality test
+// above, and atoms over x, y, z and nested applications sharing subterms.
+struct SharedTerms {
+    explicit SharedTerms(bool model_generation) {
+        th.e.config.model_generation = model_generation;
+        th.make();
+        zent::TermManager& tm = th.e.tm;
+        th.factory.euf->alien = [&tm](const Term* t) {
+            return tm.get_tag(t->get_symbol()) == zent::SymbolTag::LEQ;
+        };
+        th.factory.la->alien = [&tm](const Term* t) {
+            return tm.is_uninterpreted_function(t->get_symbol());
+        };
+        const auto everything = [](const Term*) { return true; };
+        th.factory.bv->alien = everything;
+        th.factory.fp->alien = everything;
+        th.factory.arr->alien = everything;
+        const zent::DataType* i = tm.get_integer_type();
+        const zent::Symbol* f = tm.make_symbol("f", tm.get_function_type({i}, i));
+        const zent::Symbol* g = tm.make_symbol("g", tm.get_function_type({i, i}, i));
+        const zent::Symbol* p = tm.make_symbol("p", tm.get_function_type({i}, tm.get_bool_type()));
+        auto app = [&tm](const zent::Symbol* s, std::vector<const Term*> args) {
+            return tm.make_uninterpreted_function(s, args);
+        };
+        x = th.int_constant("x");
+        const Term* y = th.int_constant("y");
+        const Term* z = th.int_constant("z");
+        fx = app(f, {x});
+        const Term* ffx = app(f, {fx});
+        const Term* fffx = app(f, {ffx});
+        const Term* g1 = app(g, {ffx, y});
+        const Term* g2 = app(g, {fffx, g1});
+        const Term* zero = tm.make_number(0);
+        atoms = {tm.make_leq(fffx, zero), tm.make_leq(g2, zero),
+                 app(p, {ffx}),           app(p, {g1}),
+                 tm.make_equal(x, y),     tm.make_equal(y, z),
+                 tm.make_equal(fx, z),    tm.make_equal(g1, fffx),
+                 tm.make_leq(x, zero),    app(p, {z}),
+                 tm.make_leq(fx, zero)};
+    }
+
+    Theories th;
+    const Term* x;
+    const Term* fx;
+    std::vector<const Term*> atoms;
+};
+
+// Atoms told and taken back in stack order, with subterms shared between
+// them, leave the bookkeeping of a fresh manager told the atoms still told.
+TEST(CombinationWalks, RetractionsLeaveTheBookkeepingOfTheAtomsStillTold) {
+    const unsigned seeds = test_support::sample_size(4u, 24u);
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
+        SharedTerms told(false);
+        std::mt19937 rng(seed);
+        std::vector<std::size_t> stack;
+        for (int step = 0; step < 40; ++step) {
+            if (!stack.empty() && rng() % 3 == 0) {
+                told.th.e->pop_backtrack_point();
+                stack.pop_back();
+            } else {
+                std::size_t k = rng() % told.atoms.size();
+                if (std::find(stack.begin(), stack.end(), k) != stack.end()) {
+                    continue;
+                }
+                told.th.e->push_backtrack_point();
+                told.th.var(told.atoms[k]);
+                stack.push_back(k);
+            }
+            SharedTerms fresh(false);
+            for (std::size_t k : stack) {
+                fresh.th.var(fresh.atoms[k]);
+            }
+            EXPECT_TRUE(Bookkeeping(*told.th.manager) == Bookkeeping(*fresh.th.manager))
+                << "seed " << seed << " step " << step;
+        }
+    }
+}
+
+// The model computer may make a term an interface term again; undoing that
+// takes the term out although an older atom found it. A later atom whose
+// walk passes the term's parent finds it once more, as if no walk were
+// kept.
+TEST(CombinationWalks, ATermTakenOutByTheModelComputerIsFoundAgain) {
+    SharedTerms s(true);
+    Theories& th = s.th;
+    // f(x) belongs to both groups, and bit-vectors take integer constants.
+    th.factory.la->alien = [](const Term*) { return false; };
+    th.factory.bv->alien = [&th](const Term* t) {
+        return th.e.tm.is_uninterpreted_function(t->get_symbol());
+    };
+    const Term* zero = th.e.tm.make_number(0);
+    th.var(th.e.tm.make_leq(s.fx, zero));
+    auto is_interface_term = [&th](const Term* t) {
+        return th->interface_terms_.find(t) != th->interface_terms_.end();
+    };
+    ASSERT_TRUE(is_interface_term(s.x));
+    th.e->push_backtrack_point();
+    th.var(th.e.tm.make_leq(th.int_constant("y"), zero));
+    ASSERT_NE(th->get_model_computer(), nullptr);
+    th->get_model_computer()->notify(s.x);
+    th.e->pop_backtrack_point();
+    EXPECT_FALSE(is_interface_term(s.x));
+    th.var(s.atoms[0]);
+    EXPECT_TRUE(is_interface_term(s.x));
+}
+
+// While candidate pairs exist, a detection pairs its new terms with each
+// other, then with the terms known before it in their order then, even
+// when the table grows on the way.
+TEST(CombinationWalks, NewTermsArePairedWithTheKnownOnesInTheirOrderBefore) {
+    SharedTerms s(false);
+    Theories& th = s.th;
+    zent::TermManager& tm = th.e.tm;
+    const zent::DataType* i = tm.get_integer_type();
+    const zent::Symbol* f = tm.make_symbol("f", tm.get_function_type({i}, i));
+    const Term* zero = tm.make_number(0);
+    std::vector<const Term*> applications;
+    // Each atom brings c and f(c); the table is full enough to grow at the
+    // next insertion, also of a term it has.
+    for (int k = 0; !zent::hsh::load_exceeded(th->interface_terms_.size(),
+                                              th->interface_terms_.bucket_count());
+         ++k) {
+        const Term* c = th.int_constant("c" + std::to_string(k));
+        applications.push_back(tm.make_uninterpreted_function(f, {c}));
+        th.var(tm.make_leq(applications.back(), zero));
+    }
+    const std::vector<const Term*> known(th->interface_terms_.begin(), th->interface_terms_.end());
+    th->pending_pairs_.reset(new std::vector<std::pair<const Term*, const Term*>>());
+    const Term* u = th.int_constant("u");
+    const Term* fu = tm.make_uninterpreted_function(f, {u});
+    // f(c0), known, comes first in the walk.
+    th.var(tm.make_leq(applications[0], fu));
+    std::vector<std::pair<const Term*, const Term*>> expected{{fu, u}};
+    for (const Term* t : {fu, u}) {
+        for (const Term* k : known) {
+            expected.push_back({t, k});
+        }
+    }
+    EXPECT_EQ(*th->pending_pairs_, expected);
 }
 
 TEST(InterfaceEquality, OneTermForEveryPair) {

@@ -289,10 +289,11 @@ TEST_F(AtomClassifierTest, APopTakesBackWhatTheGroupsReceivedSinceThePush) {
     formula_atom(b, 0);
     classifier.new_group_index();
     formula_atom(next, 2);
-    // An atom that a theory places in a group it names stays.
+    // An atom that a theory places in a group it names stays while the
+    // group's symbols cover it.
     const int lemma_atom = var(leq(y, num(3)));
     classifier.add_atom(lemma_atom, 1);
-    classifier.pop_backtrack_point();
+    classifier.pop_backtrack_point(engine->num_vars());
     EXPECT_TRUE(classifier.has_atom(lemma_atom, 1));
     classifier.remove_atom(lemma_atom);
     // The group made meanwhile stays, empty.
@@ -301,7 +302,8 @@ TEST_F(AtomClassifierTest, APopTakesBackWhatTheGroupsReceivedSinceThePush) {
     EXPECT_EQ(restored.atoms.back(), std::vector<bool>(6, false));
     restored.atoms.pop_back();
     EXPECT_TRUE(restored == outer);
-    classifier.pop_backtrack_point();
+    // The variables made since the push leave with it.
+    classifier.pop_backtrack_point(next);
     restored = state();
     restored.atoms.pop_back();
     EXPECT_TRUE(restored == before);
@@ -313,11 +315,59 @@ TEST_F(AtomClassifierTest, APopTakesBackWhatTheGroupsReceivedSinceThePush) {
     classifier.remove_group(1);
     clauses[2]->release();
     classifier.gc(true);
-    classifier.pop_backtrack_point();
+    classifier.pop_backtrack_point(engine->num_vars());
     EXPECT_EQ(clauses[0]->ref_count(), 2u);
     EXPECT_EQ(clauses[1]->ref_count(), 1u);
     clauses[0]->release();
     clauses[1]->release();
+}
+
+// Atoms whose variables outlive a pop, as under shallow incrementality: a
+// placement whose symbols came from popped formulas leaves its group, an
+// atom that the pop leaves in no group joins the groups that cover it, and
+// one that no group covers is of the sides whose symbols cover it.
+TEST_F(AtomClassifierTest, AtomsThatOutliveAPop) {
+    classifier.new_group_index();
+    classifier.new_group_index();
+    classifier.add_atom(var(leq(x, num(0))), 0);
+    classifier.add_atom(var(leq(y, num(0))), 1);
+    classifier.push_backtrack_point();
+    classifier.set_current_group(0);
+    const int popped_of_0 = var(leq(y, num(1)));
+    classifier.add_atom(popped_of_0, -1);
+    const int placed = var(leq(y, num(2)));
+    for (int g : groups_of(leq(y, num(2)))) {
+        classifier.add_atom(placed, g);
+    }
+    ASSERT_TRUE(classifier.has_atom(placed, 0));
+    classifier.set_current_group(1);
+    const int uncovered = var(leq(z, num(0)));
+    classifier.add_atom(uncovered, -1);
+    classifier.pop_backtrack_point(engine->num_vars());
+
+    EXPECT_EQ(groups_of(y), std::vector<int>({1}));
+    EXPECT_EQ(groups_of(z), std::vector<int>());
+    for (int v : {popped_of_0, placed}) {
+        EXPECT_FALSE(classifier.has_atom(v, 0)) << v;
+        EXPECT_TRUE(classifier.has_atom(v, 1)) << v;
+    }
+    EXPECT_FALSE(classifier.has_atom(uncovered));
+
+    classifier.set_A_groups(std::vector<int>({0}));
+    EXPECT_FALSE(classifier.atom_is_of_A(uncovered));
+    EXPECT_FALSE(classifier.atom_is_of_B(uncovered));
+    classifier.add_atom(var(leq(z, num(7))), 1);
+    struct Row {
+        std::vector<int> a_groups;
+        bool of_A, of_B;
+    };
+    const Row rows[] = {{{0}, false, true}, {{1}, true, false}, {{0, 1}, true, false}};
+    for (const Row& r : rows) {
+        classifier.set_A_groups(r.a_groups);
+        EXPECT_EQ(classifier.atom_is_of_A(uncovered), r.of_A) << r.a_groups.size();
+        EXPECT_EQ(classifier.atom_is_of_B(uncovered), r.of_B) << r.a_groups.size();
+        EXPECT_FALSE(classifier.has_atom(uncovered));
+    }
 }
 
 TEST_F(AtomClassifierTest, DumpListsTheGroupsAtoms) {

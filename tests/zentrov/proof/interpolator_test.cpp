@@ -223,6 +223,47 @@ TEST_F(Proofs, ColourTablesAndLattice) {
     }
 }
 
+// An atom of no group, as popped formulas leave them, takes the sides whose
+// symbols cover it, as the theory atom classifier puts it into a lemma's
+// sides; one that neither side covers stops the interpolant.
+TEST_F(Proofs, AtomsOfNoGroupTakeTheSidesOfTheirSymbols) {
+    classifier.new_group_index();
+    classifier.new_group_index();
+    const int a = atom(leq(x, num(0)), 0);
+    atom(leq(y, num(0)), 0);
+    atom(leq(y, num(1)), 1);
+    atom(leq(z, num(0)), 1);
+    const int of_a = var(leq(x, num(4)));
+    const int shared = var(leq(y, num(4)));
+    const int of_b = var(leq(z, num(4)));
+    const int uncovered = var(leq(int_var("w"), num(4)));
+    classifier.set_A_groups(std::vector<int>{0});
+    Interpolator itp(&engine.get(), nullptr, &classifier);
+    struct Row {
+        int var;
+        Interpolator::Color mcmillan, symmetric, prime;
+    };
+    const Row rows[] = {
+        {of_a, Interpolator::A_COLOR, Interpolator::A_COLOR, Interpolator::A_COLOR},
+        {shared, Interpolator::B_COLOR, Interpolator::AB_COLOR, Interpolator::A_COLOR},
+        {of_b, Interpolator::B_COLOR, Interpolator::B_COLOR, Interpolator::B_COLOR},
+    };
+    for (const Row& r : rows) {
+        EXPECT_FALSE(classifier.has_atom(r.var));
+        EXPECT_EQ(itp.color_mcmillan(r.var), r.mcmillan) << r.var;
+        EXPECT_EQ(itp.color_symmetric(r.var), r.symmetric) << r.var;
+        EXPECT_EQ(itp.color_mcmillan_prime(r.var), r.prime) << r.var;
+    }
+    for (auto algorithm :
+         {Interpolator::MCMILLAN, Interpolator::SYMMETRIC, Interpolator::MCMILLAN_PRIME}) {
+        Proof* p = chain(hyp({make_lit(a), make_lit(uncovered)}, 0),
+                         {{make_lit(a, true), hyp({make_lit(a, true)}, 0)},
+                          {make_lit(uncovered, true), hyp({make_lit(uncovered, true)}, 1)}});
+        EXPECT_EQ(error_of([&] { interpolate(p, algorithm); }), "Unclassified pivot variable")
+            << algorithm;
+    }
+}
+
 TEST_F(Proofs, LocalProcedureRefusals) {
     classifier.new_group_index();
     classifier.new_group_index();

@@ -61,14 +61,119 @@ bool Solver::walk_atom(const Term* atom, ArrVisitMode mode) {
     ArrTermVisitor callback(this, mode);
     TermVisitor<ArrTermVisitor> walk(&callback, true, mgr_->get_visit_marks());
     walk.visit(atom, true);
+    log_atom(atom, mode, callback.taken);
+    return callback.taken;
+}
+
+void Solver::log_atom(const Term* atom, ArrVisitMode mode, bool taken) {
     const char* done = mode == TELL ? "taken" : "removed";
     log(level2_, "ARRs") << (mode == TELL ? "tell_atom: " : "remove_atom: ")
-                         << outshallowterm{mgr_, atom} << ": " << (callback.taken ? done : "passed")
+                         << outshallowterm{mgr_, atom} << ": " << (taken ? done : "passed")
                          << endlog;
-    if (callback.taken) {
+    if (taken) {
         log_data_structures();
     }
-    return callback.taken;
+}
+
+// ---- Held atoms -------------------------------------------------------------------
+
+VisitAnswer Solver::ArrHoldVisitor::visit(const Term* t, bool previsit) {
+    hsh::HashMap<const Term*, Holders>& held = solver_->held_;
+    if (previsit) {
+        if (held.find(t) != held.end()) {
+            return SKIP_CHILDREN;
+        }
+        return solver_->mgr_->is_term_ite(t->get_symbol(), nullptr) ? SKIP_CHILDREN
+                                                                    : VISIT_CHILDREN;
+    }
+    if (held.find(t) != held.end()) {
+        return VISIT_CHILDREN;
+    }
+    bool taken = solver_->do_tell_atom(t);
+    if (!solver_->mgr_->is_term_ite(t->get_symbol(), nullptr)) {
+        for (std::uint64_t p = 0; p < t->get_arity() && !taken; ++p) {
+            taken = held.find(t->get_child(p))->second.taken;
+        }
+    }
+    held.insert({t, Holders{0, taken}});
+    fresh.push_back(t);
+    return VISIT_CHILDREN;
+}
+
+VisitAnswer Solver::ArrReleaseVisitor::visit(const Term* t, bool previsit) {
+    hsh::HashMap<const Term*, Holders>& held = solver_->held_;
+    auto found = held.find(t);
+    const bool leaving = found != held.end() && found->second.count == 0;
+    if (previsit) {
+        return leaving && !solver_->mgr_->is_term_ite(t->get_symbol(), nullptr) ? VISIT_CHILDREN
+                                                                                : SKIP_CHILDREN;
+    }
+    if (leaving) {
+        solver_->do_remove_atom(t);
+        held.erase(t);
+    }
+    return VISIT_CHILDREN;
+}
+
+bool Solver::hold_atom(const Term* atom) {
+    auto known = held_.find(atom);
+    if (known == held_.end()) {
+        ArrHoldVisitor callback(this);
+        TermVisitor<ArrHoldVisitor> walk(&callback, true, mgr_->get_visit_marks());
+        walk.visit(atom, true);
+        for (const Term* t : callback.fresh) {
+            if (!mgr_->is_term_ite(t->get_symbol(), nullptr)) {
+                for (std::uint64_t p = 0; p < t->get_arity(); ++p) {
+                    ++held_.find(t->get_child(p))->second.count;
+                }
+            }
+        }
+        known = held_.find(atom);
+    }
+    ++known->second.count;
+    const bool taken = known->second.taken;
+    if (!taken) {
+        // Nothing to take back later: the front keeps no such atom.
+        drop_holder(atom);
+    }
+    log_atom(atom, TELL, taken);
+    return taken;
+}
+
+bool Solver::release_atom(const Term* atom) {
+    auto known = held_.find(atom);
+    const bool taken = known != held_.end() && known->second.taken;
+    if (known != held_.end()) {
+        drop_holder(atom);
+    }
+    log_atom(atom, REMOVE, taken);
+    return taken;
+}
+
+void Solver::drop_holder(const Term* atom) {
+    Holders& root = held_.find(atom)->second;
+    if (--root.count > 0) {
+        return;
+    }
+    // Counted down from the top first, so that the walk below knows of
+    // every term whether it stays.
+    std::vector<const Term*> stack{atom};
+    while (!stack.empty()) {
+        const Term* t = stack.back();
+        stack.pop_back();
+        if (mgr_->is_term_ite(t->get_symbol(), nullptr)) {
+            continue;
+        }
+        for (std::uint64_t p = 0; p < t->get_arity(); ++p) {
+            const Term* c = t->get_child(p);
+            if (--held_.find(c)->second.count == 0) {
+                stack.push_back(c);
+            }
+        }
+    }
+    ArrReleaseVisitor callback(this);
+    TermVisitor<ArrReleaseVisitor> walk(&callback, true, mgr_->get_visit_marks());
+    walk.visit(atom, true);
 }
 
 const Term* Solver::own_read(const Term* write) {
@@ -92,6 +197,7 @@ bool Solver::do_tell_atom(const Term* t) {
     const DataType* element = nullptr;
     if (is_array(t, &index, &element)) {
         add_inst(arrays_, t, true);
+        ++array_changes_;
         result = true;
         if (config_->enable_nonlinear_strat) {
             record_sort(s->get_output_type(), index, element);
@@ -106,8 +212,7 @@ bool Solver::do_tell_atom(const Term* t) {
         }
         auto base = const_base_.find(t->get_child(0));
         if (base != const_base_.end()) {
-            const Term* c = base->second;
-            const_base_[t] = c;
+            set_const_base(t, base->second);
         }
         return true;
     }
@@ -117,7 +222,7 @@ bool Solver::do_tell_atom(const Term* t) {
     }
     if (mgr_->is_array_const(s, nullptr, nullptr)) {
         add_inst(consts_, t, true);
-        const_base_[t] = t;
+        set_const_base(t, t);
         return true;
     }
     if (t->get_arity() == 0 || !mgr_->is_uninterpreted_function(s)) {
@@ -127,7 +232,16 @@ bool Solver::do_tell_atom(const Term* t) {
     for (std::uint64_t p = 0; p < t->get_arity(); ++p) {
         const Term* x = t->get_child(p);
         if (is_array(x)) {
-            uf_args_[x][t] = p;
+            auto apps = uf_args_.find(x);
+            if (apps == uf_args_.end()) {
+                apps = uf_args_.insert({x, ArgPositions()}).first;
+            }
+            auto app = apps->second.find(t);
+            if (app == apps->second.end()) {
+                apps->second.insert({t, p});
+            } else {
+                app->second = p;
+            }
             over_arrays = true;
         }
     }
@@ -136,6 +250,17 @@ bool Solver::do_tell_atom(const Term* t) {
         result = true;
     }
     return result;
+}
+
+void Solver::set_const_base(const Term* t, const Term* c) {
+    // A table grows only when a key is new, so that telling a term again
+    // leaves its order as it was.
+    auto found = const_base_.find(t);
+    if (found == const_base_.end()) {
+        const_base_.insert({t, c});
+    } else {
+        found->second = c;
+    }
 }
 
 bool Solver::do_remove_atom(const Term* t) {
@@ -181,6 +306,7 @@ bool Solver::do_remove_atom(const Term* t) {
     }
     if (is_array(t)) {
         remove_inst(arrays_, t);
+        ++array_changes_;
         if (config_->enable_nonlinear_strat) {
             remove_sort(t);
         }
@@ -250,13 +376,21 @@ bool Solver::remove_inst(TermCount& table, const Term* t) {
 
 bool Solver::add_read(const Term* array, const Term* read, bool create) {
     bool result;
+    bool fresh = false;
     auto found = reads_map_.find(array);
     if (found != reads_map_.end()) {
+        const std::size_t before = found->second.size();
         result = add_inst(found->second, read, create);
+        fresh = found->second.size() > before;
     } else if (create) {
         result = add_inst(reads_map_[array], read);
+        fresh = true;
     } else {
         result = false;
+    }
+    if (fresh) {
+        euf_->watch(read->get_child(1));
+        note_row_change(row_scan_.new_read_arrays, array);
     }
     if (result && model_computer_) {
         model_computer_->notify(read->get_child(1));

@@ -148,6 +148,12 @@ public:
     void remove_atoms();
     bool do_tell_atom(const Term* t);
     bool do_remove_atom(const Term* t);
+    // Like tell_atom and remove_atom, but the tables count a subterm once
+    // however many held atoms share it, so that an atom costs the walk of
+    // what no held atom has yet. Not mixed with tell_atom and remove_atom
+    // on one engine.
+    bool hold_atom(const Term* atom);
+    bool release_atom(const Term* atom);
 
     // ---- Counting ----------------------------------------------------------------
     bool add_inst(TermCount& table, const Term* t, bool create);
@@ -192,8 +198,14 @@ public:
     // generation because their writes may cover the index sort.
     bool has_undecided_pair() const;
     // Forget an instance, so that it may be made again.
-    void remove_write_lemma(const WriteLemma& rec) { write_lemmas_.erase(rec); }
-    void remove_row_lemma(const RoWLemma& rec) { row_lemmas_.erase(rec); }
+    void remove_write_lemma(const WriteLemma& rec) {
+        write_lemmas_.erase(rec);
+        write_scan_valid_ = false;
+    }
+    void remove_row_lemma(const RoWLemma& rec) {
+        row_lemmas_.erase(rec);
+        note_row_change(row_scan_.dropped, rec.write);
+    }
     void remove_ext_lemma(const ExtLemma& rec) { ext_lemmas_.erase(rec); }
     void remove_const_lemma(const ConstLemma& rec) { const_lemmas_.erase(rec); }
     ArrayStats* get_stats() { return &stats_; }
@@ -243,6 +255,59 @@ protected:
         bool taken;
     };
 
+    // The walk of hold_atom over the subterms not held yet: each is told
+    // after its arguments and then held.
+    class ArrHoldVisitor {
+    public:
+        explicit ArrHoldVisitor(Solver* solver) : solver_(solver) {}
+        VisitAnswer visit(const Term* t, bool previsit);
+
+        // The terms held by this walk, in the order told.
+        std::vector<const Term*> fresh;
+
+    private:
+        Solver* solver_;
+    };
+
+    // The walk of release_atom over the subterms that lost their last
+    // holder.
+    class ArrReleaseVisitor {
+    public:
+        explicit ArrReleaseVisitor(Solver* solver) : solver_(solver) {}
+        VisitAnswer visit(const Term* t, bool previsit);
+
+    private:
+        Solver* solver_;
+    };
+
+    // What the last read-over-write generation that ran to its end without
+    // a limit left: every candidate of every write had its record then.
+    // Until the arrays, their classes or the indices in use change, the
+    // next generation looks only at the writes that new reads or dropped
+    // records concern.
+    struct RowScan {
+        bool valid = false;
+        bool nonlinear = false;
+        std::uint64_t array_changes = 0;
+        std::uint64_t euf_changes = 0;
+        // Writes whose first step the nonlinear set skips.
+        std::uint64_t outside_nonlinear = 0;
+        // Base array -> the writes over it whose first step runs.
+        hsh::HashMap<const Term*, std::vector<const Term*>> lifting;
+        // Write -> the indices of its records; some may have gone since.
+        hsh::HashMap<const Term*, std::vector<const Term*>> indices;
+        // Since the last generation.
+        std::vector<const Term*> new_read_arrays;
+        std::vector<const Term*> dropped;
+    };
+
+    // A held term: the held atoms and the arguments of held terms that it
+    // is (once per position), and whether a subterm of it concerns arrays.
+    struct Holders {
+        std::uint64_t count;
+        bool taken;
+    };
+
     // The walk from a member of a class of equal writes: the chain of
     // written arrays down to its first non-write array, and the arrays met
     // in indices and elements.
@@ -271,6 +336,11 @@ protected:
 
     // tell_atom or remove_atom, as the mode says.
     bool walk_atom(const Term* atom, ArrVisitMode mode);
+    void log_atom(const Term* atom, ArrVisitMode mode, bool taken);
+    void set_const_base(const Term* t, const Term* c);
+    // Takes one holder from the atom; the terms left without one are
+    // removed from the tables.
+    void drop_holder(const Term* atom);
     // The nonlinear set from the writes, or from every array term in the
     // stratified form.
     void compute_nonlinear_from(const TermCount& table, bool stratified);
@@ -292,6 +362,19 @@ protected:
     std::uint64_t row_lemmas_of(const Term* w, const Term* b, std::vector<RoWLemma>& out,
                                 hsh::HashSet<RoWLemma, ArrLemma_hasher>& seen, Inserted& inserted,
                                 std::uint64_t budget);
+    // Whether the next read-over-write generation may look only at the
+    // writes of writes_to_rescan().
+    bool row_scan_reusable() const;
+    // In table order.
+    std::vector<const Term*> writes_to_rescan();
+    // The records of w, as the generation's seen set holds them.
+    void add_seen_records(const Term* w, hsh::HashSet<RoWLemma, ArrLemma_hasher>& seen);
+    // Keeps what a generation that ran to its end leaves for the next; full
+    // when it looked at every write.
+    void keep_row_scan(bool full, std::uint64_t outside_nonlinear);
+    // Notes a term of the changes since the last generation; when they
+    // grow as large as the tables, the next generation scans them all.
+    void note_row_change(std::vector<const Term*>& changes, const Term* t);
     // Gives the model builder the reads of base arrays that reach writes.
     void add_lifted_reads();
     // The dump as message parts, each ended by endlog when the flag is set.
@@ -334,6 +417,15 @@ protected:
     // Write -> its own read (or null), made once: every atom over a write
     // tells the write again.
     hsh::HashMap<const Term*, const Term*> own_reads_;
+    // The subterms of the held atoms (hold_atom).
+    hsh::HashMap<const Term*, Holders> held_;
+    // Grows with every array term that enters or leaves the tables.
+    std::uint64_t array_changes_ = 0;
+    // Whether every write had its write lemma at the end of the last write
+    // generation, and array_changes_ then.
+    bool write_scan_valid_ = false;
+    std::uint64_t write_scan_array_changes_ = 0;
+    RowScan row_scan_;
 };
 
 } // namespace arr

@@ -132,6 +132,8 @@ void Solver::compute_nonlinear_strat() {
 // the table or a constant array shares it, unless an earlier pull reached its
 // representative.
 void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
+    // The read-over-write generation keeps what it found with the set.
+    row_scan_.valid = false;
     nonlinear_.clear();
     ++stats_.nonlinear_execs;
     TermCount remaining;

@@ -94,7 +94,7 @@ std::pair<bool, bool> ArrSolverInterface::tell_atom(const Term* atom) {
     if (write_lemma_atoms_.find(atom) != write_lemma_atoms_.end()) {
         told_atoms_.insert(atom);
         handled = true;
-    } else if (axiom_solver_->tell_atom(atom)) {
+    } else if (axiom_solver_->hold_atom(atom)) {
         told_atoms_.insert(atom);
         handled = true;
     }
@@ -112,7 +112,7 @@ void ArrSolverInterface::retract_atom(const Term* atom) {
         return;
     }
     if (write_lemma_atoms_.find(atom) == write_lemma_atoms_.end()) {
-        axiom_solver_->remove_atom(atom);
+        axiom_solver_->release_atom(atom);
     }
     told_atoms_.erase(atom);
     write_lemma_atoms_.erase(atom);

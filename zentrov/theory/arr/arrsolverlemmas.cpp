@@ -5,6 +5,8 @@
 #include "zentrov/theory/euf/eufsolver.h"
 #include "zentrov/utils/terminationtest.h"
 
+#include <algorithm>
+
 namespace zent {
 namespace arr {
 
@@ -64,18 +66,27 @@ bool Solver::generate_write_lemmas(std::vector<WriteLemma>& out) {
     if (arrays_.size() == 0) {
         return false;
     }
+    // Every write still has its lemma.
+    if (write_scan_valid_ && write_scan_array_changes_ == array_changes_) {
+        return false;
+    }
+    write_scan_valid_ = false;
     const std::uint64_t limit = limit_of(config_->max_wr_lemmas);
     InsertedRecords<WriteLemma> inserted(write_lemmas_);
+    bool complete = true;
     for (const auto& w : writes_) {
         const WriteLemma rec{w.first, w.first->get_child(1)};
         if (inserted.insert(rec)) {
             out.push_back(rec);
             if (limit != 0 && out.size() >= limit) {
+                complete = false;
                 break;
             }
         }
     }
     inserted.keep();
+    write_scan_valid_ = complete;
+    write_scan_array_changes_ = array_changes_;
     return !out.empty();
 }
 
@@ -193,20 +204,32 @@ bool Solver::generate_row_lemmas(std::vector<RoWLemma>& out) {
     }
     std::uint64_t budget = limit_of(config_->max_row_lemmas);
     const bool limited = budget != 0;
-    if (config_->enable_nonlinear) {
+    const bool again = !limited && row_scan_reusable();
+    std::vector<const Term*> rescan;
+    if (again) {
+        rescan = writes_to_rescan();
+        if (config_->enable_nonlinear) {
+            // The set is what the last computation made of the same classes.
+            ++stats_.nonlinear_execs;
+        }
+    } else if (config_->enable_nonlinear) {
         if (config_->enable_nonlinear_strat) {
             compute_nonlinear_strat();
         } else {
             compute_nonlinear();
         }
     }
+    row_scan_.valid = false;
     hsh::HashSet<RoWLemma, ArrLemma_hasher> seen;
-    for (const RoWLemma& l : row_lemmas_) {
-        const Term* r = rep(l.index);
-        seen.insert({l.write, r ? r : l.index});
+    if (!again) {
+        for (const RoWLemma& l : row_lemmas_) {
+            const Term* r = rep(l.index);
+            seen.insert({l.write, r ? r : l.index});
+        }
     }
     InsertedRecords<RoWLemma> inserted(row_lemmas_);
     std::uint64_t total = 0;
+    std::uint64_t skipped = 0;
     // Lowers the budget by n; false when it is used up.
     auto spend = [&budget, limited](std::uint64_t n) {
         if (!limited) {
@@ -218,29 +241,152 @@ bool Solver::generate_row_lemmas(std::vector<RoWLemma>& out) {
         budget -= n;
         return true;
     };
-    for (const auto& entry : writes_) {
+    // False when the budget is used up.
+    auto generate = [&](const Term* w) {
         poll();
-        const Term* w = entry.first;
+        if (again) {
+            add_seen_records(w, seen);
+        }
         const Term* a = w->get_child(0);
         if (!config_->enable_nonlinear || nonlinear_.find(a) != nonlinear_.end()) {
             const std::uint64_t n = row_lemmas_of(w, a, out, seen, inserted, budget);
             stats_.row_type1_added += n;
             total += n;
             if (!spend(n)) {
-                break;
+                return false;
             }
         } else {
             ++stats_.nonlinear_impact;
+            ++skipped;
         }
         const std::uint64_t n = row_lemmas_of(w, w, out, seen, inserted, budget);
         stats_.row_type2_added += n;
         total += n;
-        if (!spend(n)) {
-            break;
+        return spend(n);
+    };
+    if (again) {
+        if (!writes_.empty()) {
+            poll();
+        }
+        for (const Term* w : rescan) {
+            generate(w);
+        }
+        // The others skip it as they did last time.
+        stats_.nonlinear_impact += row_scan_.outside_nonlinear - skipped;
+        skipped = row_scan_.outside_nonlinear;
+    } else {
+        for (const auto& entry : writes_) {
+            if (!generate(entry.first)) {
+                break;
+            }
         }
     }
     inserted.keep();
+    if (!limited) {
+        keep_row_scan(!again, skipped);
+    }
     return total > 0;
+}
+
+bool Solver::row_scan_reusable() const {
+    return row_scan_.valid && row_scan_.array_changes == array_changes_ &&
+           row_scan_.euf_changes == euf_->get_watched_changes() &&
+           row_scan_.nonlinear == config_->enable_nonlinear && !config_->enable_nonlinear_strat;
+}
+
+std::vector<const Term*> Solver::writes_to_rescan() {
+    TermSet chosen;
+    auto choose = [this, &chosen](const Term* w) {
+        if (writes_.find(w) != writes_.end()) {
+            chosen.insert(w);
+        }
+    };
+    for (const Term* w : row_scan_.dropped) {
+        choose(w);
+    }
+    // A new read of x reaches the writes of x's class, and those over an
+    // array of the class whose first step runs.
+    std::vector<const Term*> members;
+    for (const Term* x : row_scan_.new_read_arrays) {
+        euf_->get_congruence_class(x, members);
+        if (members.empty()) {
+            members.push_back(x);
+        }
+        for (const Term* m : members) {
+            choose(m);
+            auto lifting = row_scan_.lifting.find(m);
+            if (lifting != row_scan_.lifting.end()) {
+                for (const Term* w : lifting->second) {
+                    choose(w);
+                }
+            }
+        }
+    }
+    std::vector<std::pair<std::pair<std::size_t, std::size_t>, const Term*>> placed;
+    for (const Term* w : chosen) {
+        placed.emplace_back(writes_.iteration_position(w), w);
+    }
+    std::sort(placed.begin(), placed.end());
+    std::vector<const Term*> order;
+    for (const auto& p : placed) {
+        order.push_back(p.second);
+    }
+    return order;
+}
+
+void Solver::add_seen_records(const Term* w, hsh::HashSet<RoWLemma, ArrLemma_hasher>& seen) {
+    auto found = row_scan_.indices.find(w);
+    if (found == row_scan_.indices.end()) {
+        return;
+    }
+    std::vector<const Term*>& indices = found->second;
+    std::size_t kept = 0;
+    for (const Term* j : indices) {
+        if (row_lemmas_.find({w, j}) == row_lemmas_.end()) {
+            continue;
+        }
+        indices[kept++] = j;
+        const Term* r = rep(j);
+        seen.insert({w, r ? r : j});
+    }
+    indices.resize(kept);
+}
+
+void Solver::keep_row_scan(bool full, std::uint64_t outside_nonlinear) {
+    RowScan& scan = row_scan_;
+    if (full) {
+        scan.lifting.clear();
+        for (const auto& entry : writes_) {
+            const Term* w = entry.first;
+            const Term* a = w->get_child(0);
+            if (!config_->enable_nonlinear || nonlinear_.find(a) != nonlinear_.end()) {
+                scan.lifting[a].push_back(w);
+            }
+        }
+        scan.indices.clear();
+        for (const RoWLemma& l : row_lemmas_) {
+            scan.indices[l.write].push_back(l.index);
+        }
+        scan.outside_nonlinear = outside_nonlinear;
+        scan.nonlinear = config_->enable_nonlinear;
+    }
+    scan.array_changes = array_changes_;
+    scan.euf_changes = euf_->get_watched_changes();
+    scan.new_read_arrays.clear();
+    scan.dropped.clear();
+    scan.valid = true;
+}
+
+void Solver::note_row_change(std::vector<const Term*>& changes, const Term* t) {
+    if (!row_scan_.valid) {
+        return;
+    }
+    changes.push_back(t);
+    if (changes.size() > arrays_.size()) {
+        row_scan_.valid = false;
+        row_scan_.new_read_arrays.clear();
+        row_scan_.dropped.clear();
+    }
 }
 
 std::uint64_t Solver::generate_row_lemmas(const Term* w, const Term* b, std::vector<RoWLemma>& out,
@@ -283,6 +429,9 @@ std::uint64_t Solver::row_lemmas_of(const Term* w, const Term* b, std::vector<Ro
             }
             out.push_back(rec);
             inserted.insert(rec);
+            // Its class may change the records that count as made.
+            euf_->watch(rj);
+            row_scan_.indices[w].push_back(rj);
             ++n;
             if (budget != 0 && n >= budget) {
                 return n;

@@ -124,6 +124,9 @@ EqNode* Solver::node_of_term(const Term* t, bool create) {
         }
         EqNode* n = cons(top.symbol, top.list, top.term);
         term_nodes_[top.term->get_id()] = n;
+        if (is_watched(n, true)) {
+            ++watched_changes_;
+        }
         frames.pop_back();
         done = n;
     }
@@ -434,6 +437,43 @@ void Solver::add_proof_edge(EqNode* x, EqNode* y) {
     child->proof_parent = parent;
 }
 
+void Solver::watch(const Term* t) {
+    const std::size_t id = static_cast<std::size_t>(t->get_id());
+    if (id >= watched_.size()) {
+        watched_.resize(std::max(2 * watched_.size(), id + 1), false);
+    }
+    watched_[id] = true;
+}
+
+bool Solver::is_watched(const EqNode* n, bool arrays) const {
+    const Term* t = n->get_term();
+    if (!t) {
+        return false;
+    }
+    const std::size_t id = static_cast<std::size_t>(t->get_id());
+    return (id < watched_.size() && watched_[id]) ||
+           (arrays && mgr_->is_array_type(t->get_symbol()->get_output_type(), nullptr, nullptr));
+}
+
+void Solver::note_moved_class(const EqNode* d) {
+    // Term nodes share classes only with terms of their sort: one member
+    // tells whether the class is one of arrays.
+    if (is_watched(d, true)) {
+        ++watched_changes_;
+        return;
+    }
+    if (watched_.empty()) {
+        return;
+    }
+    const EqNode* m = d->next;
+    for (; m != d; m = m->next) {
+        if (is_watched(m, false)) {
+            ++watched_changes_;
+            return;
+        }
+    }
+}
+
 void Solver::merge(EqNode* r1, EqNode* r2) {
     ++stats_.merges;
     EqNode* s;
@@ -476,6 +516,7 @@ void Solver::merge(EqNode* r1, EqNode* r2) {
         m->root = s;
         m = m->next;
     } while (m != d);
+    note_moved_class(d);
     std::swap(s->next, d->next);
     s->set_size(s->get_size() + d->get_size());
     if (s->get_num_uses() < d->get_num_uses()) {

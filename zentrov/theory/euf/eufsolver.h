@@ -226,6 +226,11 @@ public:
         return t->get_id() < term_nodes_.size() && term_nodes_[t->get_id()] != nullptr;
     }
     const Term* get_representative(const Term* t) const;
+    // Grows whenever the node or the representative of a watched term, or
+    // the node or the class of an array term, may have changed. Watching
+    // can't be undone.
+    void watch(const Term* t);
+    std::uint64_t get_watched_changes() const { return watched_changes_; }
     void get_congruence_class(const Term* t, std::vector<const Term*>& out) const;
     void get_all_representatives(std::vector<const Term*>& out) const;
     bool unmergeable_terms(const Term* a, const Term* b);
@@ -292,6 +297,10 @@ protected:
     void clear_implied();
     void retell_kept_atoms();
     void undo_merge(EqNode* s, EqNode* d, EqNode* u);
+    // With arrays, a term of an array sort counts as watched.
+    bool is_watched(const EqNode* n, bool arrays) const;
+    // d's members joined or left the class of another root.
+    void note_moved_class(const EqNode* d);
     void undo_cons(EqNode* car, EqNode* cdr);
     static void unlink_element(EqNode* rep, DiseqElement* e);
 
@@ -386,6 +395,9 @@ protected:
     // The entries of kept_atoms_ that are atoms (neither markers nor dropped).
     std::size_t kept_atom_count_ = 0;
     Stats stats_;
+    // By term id.
+    std::vector<bool> watched_;
+    std::uint64_t watched_changes_ = 0;
 };
 
 } // namespace euf

@@ -174,6 +174,9 @@ void Solver::undo_cons(EqNode* car, EqNode* cdr) {
     }
     if (n->get_kind() == EqNode::TERM) {
         term_nodes_[n->get_term()->get_id()] = nullptr;
+        if (is_watched(n, true)) {
+            ++watched_changes_;
+        }
     }
     node_pool_.deallocate(n);
     ++stats_.nodes_deleted;
@@ -208,6 +211,7 @@ void Solver::undo_merge(EqNode* s, EqNode* d, EqNode* u) {
         m->root = d;
         m = m->next;
     } while (m != d);
+    note_moved_class(d);
     if (EqNode* entry = u->uses) {
         EqNode* c = entry;
         do {

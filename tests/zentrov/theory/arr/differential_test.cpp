@@ -5,6 +5,7 @@
 // and the answers agree across settings and with z3 and cvc5 where they are
 // installed. Fixtures of faults follow.
 #include "tests/support/run_program.h"
+#include "tests/support/test_scale.h"
 #include "zentrov/api/capi.h"
 #include "zentrov/api/zentrov.h"
 #include "zentrov/terms/termmanager.h"
@@ -503,6 +504,80 @@ TEST(ArrDifferential, RandomScriptsAgreeAndTheirModelsHold) {
         }
     }
     EXPECT_GT(decided, 0);
+}
+
+// A chain a(k+1) = store(a(k), k, k) asserted once, then rounds of reads of
+// the chain equated to values, each round pushed and popped: every answer
+// is the one the chain's values give (a(m)[q] is q below m and a0[q] from
+// m on), and every model holds.
+TEST(ArrDifferential, StoreChainRoundsPushedAndPoppedGetTheChainsAnswers) {
+    const int n = 16;
+    const int rounds = test_support::sample_size(8, 40);
+    const Setting settings[] = {{0, true, true}, {0, true, false}, {0, false, true}};
+    for (std::size_t s = 0; s < 3; ++s) {
+        const Setting& setting = settings[s];
+        zent_config cfg = zent_create_config();
+        zent_set_option(cfg, "model_generation", "true");
+        zent_set_option(cfg, "theory.arr.lazy_lemmas", setting.lazy ? "true" : "false");
+        zent_set_option(cfg, "preprocessor.toplevel_propagation",
+                        setting.substitute ? "true" : "false");
+        zent_env env = zent_create_env(cfg);
+        Budget budget{std::chrono::steady_clock::now() + std::chrono::seconds(20)};
+        zent_set_termination_test(env, &Budget::test, &budget);
+        zent::TermManager& tm = *zent::capi::env_of(env)->get_term_manager();
+        std::string chain = "(declare-fun a0 () (Array Int Int))\n";
+        for (int k = 0; k < n; ++k) {
+            const std::string next = "a" + std::to_string(k + 1);
+            chain += "(declare-fun " + next + " () (Array Int Int))(assert (= " + next +
+                     " (store a" + std::to_string(k) + " " + std::to_string(k) + " " +
+                     std::to_string(k) + ")))\n";
+        }
+        const zent_term base = zent_from_smtlib2(env, chain.c_str());
+        ASSERT_NE(base.repr, nullptr) << zent_last_error_message(env);
+        zent_assert_formula(env, base);
+        std::mt19937 rng(static_cast<unsigned>(s) + 1);
+        for (int round = 0; round < rounds; ++round) {
+            zent_push_backtrack_point(env);
+            std::string text;
+            std::string context =
+                "setting " + std::to_string(s) + " round " + std::to_string(round) + ":";
+            bool expected = true;
+            std::map<int, int> base_values;
+            const int reads = 1 + static_cast<int>(rng() % 3);
+            for (int r = 0; r < reads; ++r) {
+                const int m = 1 + static_cast<int>(rng() % n);
+                const int q = static_cast<int>(rng() % (n + 3));
+                const int v = static_cast<int>(rng() % (n + 3));
+                const std::string read = "(= (select a" + std::to_string(m) + " " +
+                                         std::to_string(q) + ") " + std::to_string(v) + ")";
+                text += "(assert " + read + ")";
+                context += " " + read;
+                if (q < m) {
+                    expected = expected && v == q;
+                } else if (!base_values.insert({q, v}).second) {
+                    expected = expected && base_values[q] == v;
+                }
+            }
+            const zent_term formula = zent_from_smtlib2(env, text.c_str());
+            ASSERT_NE(formula.repr, nullptr) << context << ": " << zent_last_error_message(env);
+            zent_assert_formula(env, formula);
+            const zent_result r = zent_solve(env);
+            ASSERT_NE(r, ZENT_UNKNOWN) << context;
+            EXPECT_EQ(r == ZENT_SAT, expected) << context;
+            if (r == ZENT_SAT) {
+                ModelEvaluator eval(env, tm);
+                try {
+                    EXPECT_EQ(eval.eval(zent::capi::term(base)).n, 1) << context;
+                    EXPECT_EQ(eval.eval(zent::capi::term(formula)).n, 1) << context;
+                } catch (const Unevaluable& u) {
+                    EXPECT_NE(zent_last_error_message(env), nullptr) << context << ": " << u.what;
+                }
+            }
+            zent_pop_backtrack_point(env);
+        }
+        zent_destroy_env(env);
+        zent_destroy_config(cfg);
+    }
 }
 
 // The top-level commands of a printed script.

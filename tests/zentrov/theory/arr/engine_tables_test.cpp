@@ -17,7 +17,8 @@ namespace {
 using namespace arrtesting;
 
 // The tables as the engine should hold them for a multiset of told atoms,
-// counted from scratch.
+// counted from scratch; with once, as for atoms held, each subterm counted
+// once however many atoms have it.
 struct Recount {
     using Counts = std::map<const Term*, std::uint64_t>;
     Counts arrays, writes, consts;
@@ -26,13 +27,16 @@ struct Recount {
     std::map<const Term*, const Term*> const_base;
     std::set<const DataType*> array_sorts;
 
-    Recount(TermManager& tm, const std::multiset<const Term*>& told, bool auto_wr) {
+    Recount(TermManager& tm, const std::multiset<const Term*>& told, bool auto_wr,
+            bool once = false) {
         auto is_array = [&tm](const Term* t) {
             return tm.is_array_type(t->get_symbol()->get_output_type(), nullptr, nullptr);
         };
-        std::set<const Term*> apps;
+        std::set<const Term*> seen;
         for (const Term* atom : told) {
-            std::set<const Term*> seen;
+            if (!once) {
+                seen.clear();
+            }
             std::vector<const Term*> stack{atom};
             while (!stack.empty()) {
                 const Term* t = stack.back();
@@ -194,6 +198,78 @@ TEST(ArrEngineTables, EqualARecountAfterRandomTellsAndRemovals) {
         }
         expect_tables(engine, Recount(w.tm, told, setting.auto_wr_lemma), "all removed");
         EXPECT_EQ(engine.sorts_.size(), 0u);
+    }
+}
+
+template <class Table> std::vector<const Term*> keys_of(const Table& table) {
+    std::vector<const Term*> keys;
+    for (const auto& e : table) {
+        keys.push_back(e.first);
+    }
+    return keys;
+}
+
+// The keys of every table in iteration order, which lemma generation and
+// models follow.
+std::vector<std::vector<const Term*>> orders_of(EngineProbe& engine) {
+    std::vector<std::vector<const Term*>> orders{
+        keys_of(engine.arrays_), keys_of(engine.writes_), keys_of(engine.consts_),
+        keys_of(engine.reads_map_), keys_of(engine.uf_args_)};
+    for (const auto& e : engine.reads_map_) {
+        orders.push_back(keys_of(e.second));
+    }
+    for (const auto& e : engine.uf_args_) {
+        orders.push_back(keys_of(e.second));
+    }
+    std::vector<const Term*> bases;
+    for (const auto& e : engine.const_base_) {
+        bases.push_back(e.first);
+        bases.push_back(e.second);
+    }
+    orders.push_back(bases);
+    return orders;
+}
+
+// Atoms held in any order and number leave the tables of telling them, in
+// the same order, with every subterm counted once.
+TEST(ArrEngineTables, HeldAtomsKeepTheToldTablesCountingEachTermOnce) {
+    struct Setting {
+        bool auto_wr_lemma;
+        bool nonlinear_strat;
+    };
+    for (const Setting setting : {Setting{true, false}, Setting{false, true}}) {
+        World w;
+        w.config.theory.arr.auto_wr_lemma = setting.auto_wr_lemma;
+        w.config.theory.arr.enable_nonlinear_strat = setting.nonlinear_strat;
+        zent::euf::Solver egraph(&w.tm);
+        EngineProbe held(&w.config.theory.arr, &w.tm, &egraph);
+        EngineProbe told(&w.config.theory.arr, &w.tm, &egraph);
+        const std::vector<const Term*> pool = atom_pool(w);
+        std::multiset<const Term*> atoms;
+        std::mt19937 rng(29);
+        for (int step = 0; step < 400; ++step) {
+            const std::string where = "step " + std::to_string(step);
+            if (!atoms.empty() && rng() % 5 < 2) {
+                auto it = atoms.begin();
+                std::advance(it, static_cast<long>(rng() % atoms.size()));
+                const Term* atom = *it;
+                atoms.erase(it);
+                EXPECT_EQ(held.release_atom(atom), told.remove_atom(atom)) << where;
+            } else {
+                const Term* atom = pool[rng() % pool.size()];
+                atoms.insert(atom);
+                EXPECT_EQ(held.hold_atom(atom), told.tell_atom(atom)) << where;
+            }
+            expect_tables(held, Recount(w.tm, atoms, setting.auto_wr_lemma, true), where);
+            EXPECT_EQ(orders_of(held), orders_of(told)) << where;
+            EXPECT_EQ(held.sorts_.size(), told.sorts_.size()) << where;
+        }
+        while (!atoms.empty()) {
+            held.release_atom(*atoms.begin());
+            atoms.erase(atoms.begin());
+        }
+        expect_tables(held, Recount(w.tm, atoms, setting.auto_wr_lemma, true), "all released");
+        EXPECT_EQ(held.sorts_.size(), 0u);
     }
 }
 

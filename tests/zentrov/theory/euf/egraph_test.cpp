@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -355,6 +358,97 @@ TEST_F(EGraph, DebugDump) {
         << text;
     EXPECT_NE(text.find("--- " + iff + " ---\n" + iff + " \n------------\n"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 13), "END EUF DUMP\n");
+}
+
+// What a term's watcher may see: whether it has a node, its representative
+// and, for an array, its class.
+using Seen = std::tuple<bool, const Term*, std::set<const Term*>>;
+
+Seen seen_of(Probe& s, const Term* t, bool with_class) {
+    std::vector<const Term*> members;
+    if (with_class) {
+        s.get_congruence_class(t, members);
+    }
+    return Seen(s.has_node(t), s.get_representative(t),
+                std::set<const Term*>(members.begin(), members.end()));
+}
+
+// Through random assertions, new atoms, backtracking and resets, what a
+// watcher sees of a watched term or of any array changes only when the
+// count of watched changes grows.
+TEST(EGraphWatch, AChangeOfAWatchedTermGrowsTheCount) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        TermManager tm;
+        Vocabulary v(tm);
+        Probe s(&tm);
+        std::mt19937 rng(seed);
+        const zent::DataType* arrays =
+            tm.get_array_type(tm.get_integer_type(), tm.get_integer_type());
+        std::vector<const Term*> ints(v.x.begin(), v.x.end());
+        ints.insert(ints.end(), v.num.begin(), v.num.end());
+        for (int k = 0; k < 6; ++k) {
+            const Term* a = ints[rng() % ints.size()];
+            const Term* b = ints[rng() % ints.size()];
+            ints.push_back(k % 2 ? v.app(v.h, {a, b}) : v.app(v.f, {a}));
+        }
+        std::vector<const Term*> arrs;
+        for (int k = 0; k < 3; ++k) {
+            arrs.push_back(v.constant("A" + std::to_string(k), arrays));
+        }
+        std::vector<const Term*> watched;
+        for (const Term* t : ints) {
+            if (rng() % 2) {
+                s.watch(t);
+                watched.push_back(t);
+            }
+        }
+        auto look = [&] {
+            std::vector<Seen> all;
+            for (const Term* t : watched) {
+                all.push_back(seen_of(s, t, false));
+            }
+            for (const Term* t : arrs) {
+                all.push_back(seen_of(s, t, true));
+            }
+            return all;
+        };
+        std::vector<Seen> before = look();
+        std::uint64_t count = s.get_watched_changes();
+        int checkpoints = 0;
+        for (int step = 0; step < 150; ++step) {
+            const unsigned choice = static_cast<unsigned>(rng() % 8);
+            if (choice < 4) {
+                const std::vector<const Term*>& from = choice == 0 ? arrs : ints;
+                const Term* lhs = from[rng() % from.size()];
+                const Term* rhs = from[rng() % from.size()];
+                const Term* atom = v.eq(lhs, rhs);
+                if (atom == tm.make_true() || atom == tm.make_false()) {
+                    continue;
+                }
+                s.push_checkpoint();
+                ++checkpoints;
+                s.tell_atom(atom);
+                const bool positive = rng() % 3 != 0;
+                s.push_constraint(atom, positive);
+                if (!s.check()) {
+                    s.backtrack(1);
+                    --checkpoints;
+                }
+            } else if (choice < 7 && checkpoints > 0) {
+                s.backtrack(1);
+                --checkpoints;
+            } else if (choice == 7 && rng() % 4 == 0) {
+                s.reset();
+                checkpoints = 0;
+            }
+            const std::vector<Seen> now = look();
+            if (now != before) {
+                EXPECT_GT(s.get_watched_changes(), count) << "seed " << seed << " step " << step;
+            }
+            before = now;
+            count = s.get_watched_changes();
+        }
+    }
 }
 
 } // namespace
