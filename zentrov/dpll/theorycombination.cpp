@@ -232,8 +232,11 @@ void TheoryManager::InterfaceTermDetector::update_const_eqs() {
 }
 
 // The constants under the terms of an atom that is not scanned for interface
-// terms (a lemma's, an interface equality's) are still known to the solvers
-// that own those terms: the model asks them for their values.
+// terms (a lemma's, an interface equality's) and that no scanned atom gave a
+// group are still known to the solvers that own those terms: the model asks
+// them for their values. A constant of the groups of scanned atoms keeps
+// them: a solver that knows it only through such atoms does not decide its
+// value. A constant of both groups here is an interface term.
 void TheoryManager::record_term_groups(const Term* atom) {
     detector_.init();
     if (detector_.euf_group_.empty() || detector_.other_group_.empty()) {
@@ -241,6 +244,7 @@ void TheoryManager::record_term_groups(const Term* atom) {
     }
     std::vector<const Term*> stack{atom};
     hsh::HashSet<const Term*> seen;
+    hsh::HashSet<const Term*> fresh;
     walk_distinct_subterms(atom, stack, seen, [&](const Term* t) {
         if (detector_.as_constant(t)) {
             return SKIP_CHILDREN;
@@ -251,18 +255,22 @@ void TheoryManager::record_term_groups(const Term* atom) {
             }
             for (std::uint64_t k = 0; k < t->get_arity(); ++k) {
                 const Term* c = t->get_child(k);
-                if (detector_.as_constant(c) && detector_.owner_in(g, c)) {
-                    TSolverIndexSet& e = term_groups_[c];
-                    if (((e.mask >> g) & 1) == 0) {
-                        e.mask = static_cast<std::uint16_t>(e.mask | (1u << g));
-                        ++e.count;
-                        undo_.push_back(TCombUndoFrame::term_group(c, g));
-                    }
+                if (!detector_.as_constant(c) || !detector_.owner_in(g, c)) {
+                    continue;
                 }
+                if (fresh.find(c) == fresh.end()) {
+                    auto known = term_groups_.find(c);
+                    if (known != term_groups_.end() && known->second.mask != 0) {
+                        continue;
+                    }
+                    fresh.insert(c);
+                }
+                detector_.set_group_bit(c, g);
             }
         }
         return VISIT_CHILDREN;
     });
+    announce_interface_terms();
 }
 
 // ---- Collecting interface terms and candidate pairs --------------------------
@@ -276,6 +284,10 @@ void TheoryManager::update_interface_terms(const Term* atom) {
     }
     visitor_.visit(atom, true);
     detector_.update_const_eqs();
+    announce_interface_terms();
+}
+
+void TheoryManager::announce_interface_terms() {
     const std::vector<const Term*>& found = detector_.new_terms_;
     for (const Term* t : found) {
         for (int i = 0; i < NUM_SOLVERS; ++i) {
@@ -319,13 +331,25 @@ void TheoryManager::do_create_interface_equality(const Term* a, const Term* b) {
     pending_pairs_->push_back(std::make_pair(a, b));
 }
 
+void TheoryManager::collect_class_positions() {
+    class_positions_.clear();
+    for (const auto& entry : arg_positions_) {
+        ArgPosSet& into = class_positions_[euf_->representative(entry.first)];
+        for (const ArgPos& p : entry.second) {
+            into.insert(p);
+        }
+    }
+}
+
 bool TheoryManager::check_same_args(const Term* a, const Term* b) {
     if (!config_->pairwise_interface_eq) {
         return true;
     }
-    auto pa = arg_positions_.find(a);
-    auto pb = arg_positions_.find(b);
-    if (pa == arg_positions_.end() || pb == arg_positions_.end()) {
+    // A term stands for the arguments of its class: a merge of the two would
+    // meet the applications of the others.
+    auto pa = class_positions_.find(euf_->representative(a));
+    auto pb = class_positions_.find(euf_->representative(b));
+    if (pa == class_positions_.end() || pb == class_positions_.end()) {
         return false;
     }
     for (const ArgPos& p : pa->second) {
@@ -433,6 +457,9 @@ int TheoryManager::generate_interface_equalities(bool* done) {
 
     // Model-based pass: a non-equality solver's model makes the two equal,
     // the equality solver's does not.
+    if (config_->eq_propagation && config_->pairwise_interface_eq) {
+        collect_class_positions();
+    }
     std::vector<const Term*> needed;
     for (const std::pair<const Term*, const Term*>& pair : *pending_pairs_) {
         const Term* a = pair.first;

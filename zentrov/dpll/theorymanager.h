@@ -295,16 +295,22 @@ public:
 
     // ---- Theory combination ---------------------------------------------------
     void update_interface_terms(const Term* atom);
-    // done: new interface equalities were made. -1, or a decision level below
-    // which an existing interface equality must be assigned again.
     void record_term_groups(const Term* atom);
+    // The interface terms the detector found since its init, to the solvers
+    // and the candidate pairs.
+    void announce_interface_terms();
     // Whether the solver's model gives both terms a value.
     bool knows_both(int solver, const Term* a, const Term* b);
+    // done: new interface equalities were made. -1, or a decision level below
+    // which an existing interface equality must be assigned again.
     int generate_interface_equalities(bool* done);
     // Adds (a, b) to the candidate pairs unless their types are unrelated,
     // both are numerals or both are Boolean.
     void do_create_interface_equality(const Term* a, const Term* b);
+    // Whether the classes of a and b in the equality solver hold arguments of
+    // one function at one position; from the positions collected last.
     bool check_same_args(const Term* a, const Term* b);
+    void collect_class_positions();
     // Puts the interface equality's variable into every interpolation group
     // that both its sides fit; whether there was one.
     bool tell_interface_equality_to_classifier(int var, const Term* e);
@@ -403,6 +409,8 @@ protected:
     std::unique_ptr<std::vector<std::pair<const Term*, const Term*>>> pending_pairs_;
     hsh::HashMap<const Term*, TSolverIndexSet> term_groups_;
     hsh::HashMap<const Term*, ArgPosSet> arg_positions_;
+    // The argument positions of the members of each class, by representative.
+    hsh::HashMap<const Term*, ArgPosSet> class_positions_;
     hsh::HashSet<const Term*> const_eqs_;
     hsh::HashMap<const Term*, hsh::HashSet<const Term*>> const_eq_occs_;
     hsh::HashSet<int> no_scan_vars_;
