@@ -111,6 +111,7 @@ TEST_F(CombinationTest, GroupBitsSpreadAcrossConstantEqualities) {
     EXPECT_EQ(mask(x), 3u); // back across the equality
     EXPECT_EQ(interface_terms(), (std::set<const Term*>{x, y}));
     ASSERT_NE(th->arg_positions_.find(y), th->arg_positions_.end());
+    th->collect_class_positions();
     EXPECT_TRUE(th->check_same_args(y, y));
 
     // Retracting the newest atom takes back exactly what it brought.
