@@ -4,10 +4,11 @@
 //
 //   hostile_inputs_bench [--families=NAME,...] [--scale=K] [--runs=R]
 //
-// BIP models run through orvanth4bip with --time_limit=120, SMT-LIB 2 scripts through
-// zentrov_smt2, SMV texts through the test tree's hrc_dump and SMV models through brannoc, which
-// also builds their encoding. --scale multiplies every size (default 1); --runs takes the least
-// time of R runs of each input (default 1), steadier on a loaded machine.
+// BIP models run through orvanth4bip with --time_limit=120 (the wide models through tarnwick2
+// too), SMT-LIB 2 scripts through zentrov_smt2, SMV texts through the test tree's hrc_dump and
+// SMV models through brannoc, which also builds their encoding. --scale multiplies every size
+// (default 1); --runs takes the least time of R runs of each input (default 1), steadier on a
+// loaded machine.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,7 +83,8 @@ std::string store_chain(long n) {
     return s.str();
 }
 
-enum Reader { BIP, SMT, SMV, SMV_MODEL };
+// BIP_SECOND: a BIP model through tarnwick2.
+enum Reader { BIP, SMT, SMV, SMV_MODEL, BIP_SECOND };
 
 struct Family {
     std::string name;
@@ -175,6 +177,7 @@ const std::vector<Family>& families() {
         {"smv_identifier", SMV_MODEL, 1000000, 4,
          [](long n) { return "MODULE main\nVAR " + std::string(n, 'v') + " : boolean;\n"; }},
         {"components", BIP, 100, 4, one_place_components},
+        {"components_tarnwick2", BIP_SECOND, 100, 4, one_place_components},
     };
     return all;
 }
@@ -222,7 +225,7 @@ int main(int argc, char** argv) {
         bench::ProcessRun runs[2];
         long sizes[2] = {family.size * scale, family.factor * family.size * scale};
         for (int k = 0; k < 2; ++k) {
-            const char* const suffixes[] = {".bip", ".smt2", ".smv", ".smv"};
+            const char* const suffixes[] = {".bip", ".smt2", ".smv", ".smv", ".bip"};
             const std::string path = dir + "/" + family.name + suffixes[family.reader];
             std::ofstream(path) << family.make(sizes[k]);
             for (int r = 0; r < repeats; ++r) {
@@ -240,6 +243,10 @@ int main(int argc, char** argv) {
                     break;
                 case SMV_MODEL:
                     run = bench::run_quietly({BRANNOC_PATH, path});
+                    break;
+                case BIP_SECOND:
+                    run = bench::run_quietly(
+                        {TARNWICK2_PATH, "--time_limit=120", "--verbosity_level=-2", path});
                     break;
                 }
                 if (r == 0 || run.seconds < runs[k].seconds) {

@@ -193,21 +193,19 @@ void ART::ARTNode::unmark() {
 }
 
 void ART::ARTNode::record_expansion_sleep_set() {
-    expansion_sleep_set_.clear();
-    for (BIPInteraction* interaction : sleep_set_) {
-        expansion_sleep_set_.push_back(interaction);
-    }
+    // Shares the members of the sleep set, which keeps them while it grows.
+    expansion_sleep_set_ = sleep_set_;
     has_expansion_sleep_set_ = true;
 }
 
 void ART::ARTNode::narrow_expansion_sleep_set(const sleep_set_t& other) {
-    std::vector<const BIPInteraction*> kept;
+    std::vector<const BIPInteraction*> gone;
     for (const BIPInteraction* interaction : expansion_sleep_set_) {
-        if (other.contains(const_cast<BIPInteraction*>(interaction))) {
-            kept.push_back(interaction);
+        if (!other.contains(interaction)) {
+            gone.push_back(interaction);
         }
     }
-    expansion_sleep_set_.swap(kept);
+    expansion_sleep_set_ = sleep_set_t::without(expansion_sleep_set_, gone);
 }
 
 bool ART::ARTNode::sleep_set_allows_cover(const ARTNode& other) const {
@@ -215,7 +213,7 @@ bool ART::ARTNode::sleep_set_allows_cover(const ARTNode& other) const {
         return false;
     }
     for (const BIPInteraction* interaction : expansion_sleep_set_) {
-        if (!other.sleep_set_.contains(const_cast<BIPInteraction*>(interaction))) {
+        if (!other.sleep_set_.contains(interaction)) {
             return false;
         }
     }

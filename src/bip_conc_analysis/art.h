@@ -9,6 +9,7 @@
 
 #include "src/bip_conc_analysis/bucket_table.h"
 #include "src/bip_conc_analysis/conc_abstract_state.h"
+#include "src/bip_conc_analysis/interaction_set.h"
 #include "src/cfa/interaction.h"
 
 namespace tarnwick {
@@ -59,7 +60,7 @@ public:
     using node_set_t = BucketSet<ARTNode*, EqARTNode, EqARTNode>;
     using children_t = BucketMap<ChildKey, ARTNode*, HashChildKey, EqChildKey>;
     using transitions_t = BucketMap<ChildKey, edges_t*, HashChildKey, EqChildKey>;
-    using sleep_set_t = BucketSet<BIPInteraction*, EqBIPInteraction, EqBIPInteraction>;
+    using sleep_set_t = InteractionSet;
     using loc_nodes_t = BucketMap<const ConcLoc*, node_set_t*, HashConcLoc, EqConcLoc>;
     using work_list_t = std::list<ARTNode*>;
 
@@ -138,9 +139,7 @@ public:
         // sleep set grows while its children are made).
         void record_expansion_sleep_set();
         bool has_expansion_sleep_set() const { return has_expansion_sleep_set_; }
-        const std::vector<const BIPInteraction*>& expansion_sleep_set() const {
-            return expansion_sleep_set_;
-        }
+        const sleep_set_t& expansion_sleep_set() const { return expansion_sleep_set_; }
         // Keeps of the expansion sleep set what `other` holds too.
         void narrow_expansion_sleep_set(const sleep_set_t& other);
         // While sleep sets filter, this node may cover `other` only when it was expanded and the
@@ -170,7 +169,7 @@ public:
         std::uint64_t stamp_ = 0;
         // Internal interactions labelling children of this node, freed with them.
         std::vector<BIPInteraction*> internal_interactions_;
-        std::vector<const BIPInteraction*> expansion_sleep_set_;
+        sleep_set_t expansion_sleep_set_;
         bool has_expansion_sleep_set_ = false;
     };
 

@@ -175,10 +175,25 @@ void InteractionReduction::filter_sleep_set(ART::ARTNode& node, const interactio
 
 void InteractionReduction::propagate_sleep_set(ART::ARTNode& node, ART::ARTNode& child,
                                                BIPInteraction& interaction) const {
-    for (BIPInteraction* sleeping : node.sleep_set()) {
-        // An interaction with several choices of edges conflicts with itself: the child of one
-        // choice still takes the others.
-        if (sleeping != &interaction && !interference_.has_interference(*sleeping, interaction)) {
+    // What the step wakes: the interaction itself (an interaction with several choices of edges
+    // conflicts with itself: the child of one choice still takes the others) and those that
+    // interfere with it, found through the model index; the relation is asked member by member
+    // only for an interaction outside the model.
+    std::vector<const BIPInteraction*> woken{&interaction};
+    if (const auto* sleepers = sets_.interfering_sleepers(interaction)) {
+        woken.insert(woken.end(), sleepers->begin(), sleepers->end());
+    } else {
+        for (const BIPInteraction* sleeping : node.sleep_set()) {
+            if (interference_.has_interference(*sleeping, interaction)) {
+                woken.push_back(sleeping);
+            }
+        }
+    }
+    ART::sleep_set_t inherited = ART::sleep_set_t::without(node.sleep_set(), woken);
+    if (child.sleep_set().empty()) {
+        child.sleep_set() = std::move(inherited);
+    } else {
+        for (const BIPInteraction* sleeping : inherited) {
             child.sleep_set().insert(sleeping);
         }
     }
@@ -192,7 +207,7 @@ void InteractionReduction::wake_up(ART::ARTNode& covering, const ART::ARTNode& c
         return;
     }
     const ReducedSets::Location& entry = sets_.at(*location);
-    const std::vector<const BIPInteraction*>& held = covering.expansion_sleep_set();
+    const ART::sleep_set_t& held = covering.expansion_sleep_set();
     // A node expanded with the target closure owes the covered node only the closure's steps.
     const ReducedSets::members_t* target =
         por_enabled && covering.fully_expanded() ? progress_set(entry) : nullptr;
@@ -200,8 +215,8 @@ void InteractionReduction::wake_up(ART::ARTNode& covering, const ART::ARTNode& c
         BIPInteraction* interaction = entry.enabled()[i].interaction;
         if (interaction != nullptr &&
             (target == nullptr || std::binary_search(target->begin(), target->end(), i)) &&
-            std::find(held.begin(), held.end(), interaction) != held.end() &&
-            !covered.sleep_set().contains(interaction) && covering.child(interaction) == nullptr) {
+            held.contains(interaction) && !covered.sleep_set().contains(interaction) &&
+            covering.child(interaction) == nullptr) {
             out.push_back(interaction);
         }
     }
@@ -214,7 +229,7 @@ void InteractionReduction::woken_sleep_set(const ART::ARTNode& covering,
                                            ART::ARTNode& child) const {
     for (const BIPInteraction* sleeping : covering.expansion_sleep_set()) {
         if (!interference_.has_interference(*sleeping, interaction)) {
-            child.sleep_set().insert(const_cast<BIPInteraction*>(sleeping));
+            child.sleep_set().insert(sleeping);
         }
     }
     for (BIPInteraction* before : woken_before) {

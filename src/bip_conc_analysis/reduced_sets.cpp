@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "expression_api/constraint.h"
@@ -45,16 +46,6 @@ bool offers(const CFANode& node, const std::string& port) {
     return false;
 }
 
-bool has_pair(const BIPInteraction& interaction, const std::string& port,
-              const std::string& component) {
-    for (const auto& pair : interaction.ports()) {
-        if (pair->port_name() == port && pair->component_name() == component) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool involves(const BIPInteraction& interaction, const std::string& component) {
     for (const auto& pair : interaction.ports()) {
         if (pair->component_name() == component) {
@@ -82,17 +73,12 @@ ExpressionPtr conjoin(brannoc::Environment& env, ExpressionPtr a, const brannoc:
     return ExpressionPtr(builder().expression_and(env, *a, b));
 }
 
-// The closure of one seed over the steps of a location.
+// The closure of seeds over the steps of a location. Interactions are found through the model
+// index, so that its cost follows the components its steps touch.
 class Closure {
 public:
-    Closure(const ReducedSets& sets, const ConcLoc& location, const ReducedSets::steps_t& enabled)
-        : sets_(sets), location_(location) {
-        for (std::size_t i = 0; i < enabled.size(); ++i) {
-            if (enabled[i].interaction != nullptr) {
-                enabled_interactions_.insert(enabled[i].interaction);
-            }
-        }
-    }
+    Closure(const ReducedSets& sets, const ReducedSets::Location& location)
+        : sets_(sets), index_(sets.model_index()), at_(location), location_(location.location()) {}
 
     void add(BIPInteraction* interaction) {
         if (interaction != nullptr && interactions_.insert(interaction).second) {
@@ -117,9 +103,22 @@ public:
         }
     }
 
-    bool holds(const ReductionStep& step) const {
-        return step.interaction != nullptr ? interactions_.count(step.interaction) != 0
-                                           : edges_.count(step.internal_edge) != 0;
+    // The enabled steps of the closure: indexes into the location's enabled steps, ascending.
+    ReducedSets::members_t members() const {
+        ReducedSets::members_t members;
+        std::size_t index = 0;
+        for (const BIPInteraction* interaction : interactions_) {
+            if (at_.position(*interaction, index)) {
+                members.push_back(index);
+            }
+        }
+        for (const CFAEdge* edge : edges_) {
+            if (at_.position(*edge, index)) {
+                members.push_back(index);
+            }
+        }
+        std::sort(members.begin(), members.end());
+        return members;
     }
 
 private:
@@ -129,11 +128,28 @@ private:
         return node;
     }
 
+    // The model's interactions (positions) with a pair of the component, or with its pair on
+    // the port; null when there are none.
+    const ReducedSets::positions_t* of_component(const std::string& component) const {
+        const auto found = index_.by_component.find(Symbol::symbol(component));
+        return found != index_.by_component.end() ? &found->second : nullptr;
+    }
+    const ReducedSets::positions_t* of_pair(const std::string& component,
+                                            const std::string& port) const {
+        const auto found = index_.by_pair.find(Symbol::symbol(component));
+        if (found == index_.by_pair.end()) {
+            return nullptr;
+        }
+        const auto on_port = found->second.find(port);
+        return on_port != found->second.end() ? &on_port->second : nullptr;
+    }
+
     // An enabled step needs in the set every interaction that may take one of its components
     // from where the component stands. An interaction whose port on every shared component is
     // offered elsewhere waits until some step of the set has moved that component first.
     void visit(const BIPInteraction& interaction) {
-        if (enabled_interactions_.count(&interaction) != 0) {
+        std::size_t index = 0;
+        if (at_.position(interaction, index)) {
             std::vector<BIPInteraction*> interfering;
             sets_.interact_with_interaction(interaction, interfering);
             for (BIPInteraction* other : interfering) {
@@ -176,11 +192,11 @@ private:
         const std::string& component = component_of(edge);
         const CFANode* at = location_of(component);
         if (at == &edge.from()) {
-            if (sets_.model() != nullptr) {
-                for (const auto& interaction : sets_.model()->interactions()) {
-                    if (interaction != nullptr && involves(*interaction, component) &&
-                        may_leave(*interaction, component)) {
-                        add(interaction.get());
+            if (const ReducedSets::positions_t* involved = of_component(component)) {
+                for (const std::size_t position : *involved) {
+                    BIPInteraction* interaction = index_.interactions[position];
+                    if (may_leave(*interaction, component)) {
+                        add(interaction);
                     }
                 }
             }
@@ -257,12 +273,12 @@ private:
                 continue;
             }
             const std::string label = port_name(*incoming);
-            if (label.empty() || sets_.model() == nullptr) {
+            if (label.empty()) {
                 continue;
             }
-            for (const auto& interaction : sets_.model()->interactions()) {
-                if (interaction != nullptr && has_pair(*interaction, label, component)) {
-                    push_once(ReductionStep{interaction.get(), nullptr}, out);
+            if (const ReducedSets::positions_t* on_label = of_pair(component, label)) {
+                for (const std::size_t position : *on_label) {
+                    push_once(ReductionStep{index_.interactions[position], nullptr}, out);
                 }
             }
         }
@@ -283,10 +299,11 @@ private:
     }
 
     const ReducedSets& sets_;
+    const ReducedSets::ModelIndex& index_;
+    const ReducedSets::Location& at_;
     const ConcLoc& location_;
-    std::unordered_set<const BIPInteraction*> enabled_interactions_;
     std::vector<ReductionStep> work_;
-    std::unordered_set<const BIPInteraction*> interactions_;
+    std::unordered_set<BIPInteraction*> interactions_;
     std::unordered_set<const CFAEdge*> edges_;
 };
 
@@ -323,7 +340,33 @@ const Symbol* single_component(brannoc::Environment& env, const brannoc::Express
 
 } // namespace
 
-ReducedSets::Location::Location(const ConcLoc& location) : location_(location) {}
+ReducedSets::Location::Location(const ReducedSets& sets, const ConcLoc& location)
+    : sets_(sets), location_(location) {}
+
+const std::vector<ReducedSets::members_t>& ReducedSets::Location::candidates() const {
+    if (!candidates_known_) {
+        sets_.compute_candidates(*this);
+    }
+    return candidates_;
+}
+
+bool ReducedSets::Location::position(const BIPInteraction& interaction, std::size_t& index) const {
+    const auto found = interaction_positions_.find(&interaction);
+    if (found == interaction_positions_.end()) {
+        return false;
+    }
+    index = found->second;
+    return true;
+}
+
+bool ReducedSets::Location::position(const CFAEdge& edge, std::size_t& index) const {
+    const auto found = edge_positions_.find(&edge);
+    if (found == edge_positions_.end()) {
+        return false;
+    }
+    index = found->second;
+    return true;
+}
 
 ReducedSets::Location::~Location() {
     for (std::vector<Guard>* guards : {&guards_, &step_guards_}) {
@@ -448,13 +491,12 @@ void ReducedSets::compute_relevance(const ConcLoc& location) {
         }
         // Whatever else the relation counts as interference links the components too.
         if (interference_ != nullptr) {
-            const auto& all = model_->interactions();
-            for (std::size_t i = 0; i < all.size(); ++i) {
-                for (std::size_t j = i + 1; j < all.size(); ++j) {
-                    const Symbol* a = all[i] != nullptr ? first_component(*all[i]) : nullptr;
-                    const Symbol* b = all[j] != nullptr ? first_component(*all[j]) : nullptr;
-                    if (a != nullptr && b != nullptr && find(a) != find(b) &&
-                        interference_->has_interference(*all[i], *all[j])) {
+            const ModelIndex& index = model_index();
+            for (std::size_t i = 0; i < index.interactions.size(); ++i) {
+                const Symbol* a = first_component(*index.interactions[i]);
+                for (const std::size_t j : index.interfering[i]) {
+                    const Symbol* b = first_component(*index.interactions[j]);
+                    if (a != nullptr && b != nullptr && find(a) != find(b)) {
                         unite(a, b);
                     }
                 }
@@ -500,8 +542,101 @@ bool ReducedSets::relevant(const ReductionStep& step, const ConcLoc& location) {
     return true;
 }
 
+const ReducedSets::ModelIndex& ReducedSets::model_index() const {
+    if (index_ != nullptr) {
+        return *index_;
+    }
+    auto index = std::make_unique<ModelIndex>();
+    if (model_ != nullptr) {
+        for (const auto& interaction : model_->interactions()) {
+            if (interaction == nullptr) {
+                continue;
+            }
+            const std::size_t at = index->interactions.size();
+            index->interactions.push_back(interaction.get());
+            index->positions.emplace(interaction.get(), at);
+            for (const auto& pair : interaction->ports()) {
+                const Symbol* component = Symbol::symbol(pair->component_name());
+                positions_t& of_component = index->by_component[component];
+                if (of_component.empty() || of_component.back() != at) {
+                    of_component.push_back(at);
+                }
+                positions_t& of_pair = index->by_pair[component][pair->port_name()];
+                if (of_pair.empty() || of_pair.back() != at) {
+                    of_pair.push_back(at);
+                }
+            }
+        }
+    }
+    const std::size_t count = index->interactions.size();
+    index->interfering.resize(count);
+    if (interference_ != nullptr) {
+        // The relation pairs interactions by name.
+        std::unordered_map<const Symbol*, positions_t> by_name;
+        for (std::size_t i = 0; i < count; ++i) {
+            by_name[index->interactions[i]->name_symbol()].push_back(i);
+        }
+        for (const BIPInteractionInterference& pair : interference_->pairs()) {
+            const auto first = by_name.find(pair.first());
+            const auto second = by_name.find(pair.second());
+            if (first == by_name.end() || second == by_name.end()) {
+                continue;
+            }
+            for (const std::size_t i : first->second) {
+                positions_t& list = index->interfering[i];
+                list.insert(list.end(), second->second.begin(), second->second.end());
+            }
+        }
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            for (const auto& pair : index->interactions[i]->ports()) {
+                const positions_t& shared =
+                    index->by_component[Symbol::symbol(pair->component_name())];
+                index->interfering[i].insert(index->interfering[i].end(), shared.begin(),
+                                             shared.end());
+            }
+        }
+    }
+    index->sleepers.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        positions_t& list = index->interfering[i];
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+        for (const std::size_t j : list) {
+            index->sleepers[j].push_back(index->interactions[i]);
+        }
+    }
+    for (auto& sleepers : index->sleepers) {
+        std::sort(
+            sleepers.begin(), sleepers.end(),
+            [](const BIPInteraction* a, const BIPInteraction* b) { return a->id() < b->id(); });
+    }
+    index_ = std::move(index);
+    return *index_;
+}
+
 void ReducedSets::interact_with_interaction(const BIPInteraction& interaction,
                                             std::vector<BIPInteraction*>& out) const {
+    const ModelIndex& index = model_index();
+    const auto found = index.positions.find(&interaction);
+    if (found != index.positions.end()) {
+        // The list in model order, the interaction itself merged in.
+        const std::size_t self = found->second;
+        bool placed = false;
+        for (const std::size_t j : index.interfering[self]) {
+            if (!placed && j >= self) {
+                placed = true;
+                if (j != self) {
+                    out.push_back(index.interactions[self]);
+                }
+            }
+            out.push_back(index.interactions[j]);
+        }
+        if (!placed) {
+            out.push_back(index.interactions[self]);
+        }
+        return;
+    }
     if (model_ == nullptr) {
         return;
     }
@@ -512,10 +647,17 @@ void ReducedSets::interact_with_interaction(const BIPInteraction& interaction,
         const bool interferes = interference_ != nullptr
                                     ? interference_->has_interference(interaction, *other)
                                     : BIPInterferenceBuilder::has_same_thread(interaction, *other);
-        if (interferes || other.get() == &interaction) {
+        if (interferes) {
             out.push_back(other.get());
         }
     }
+}
+
+const std::vector<const BIPInteraction*>*
+ReducedSets::interfering_sleepers(const BIPInteraction& interaction) const {
+    const ModelIndex& index = model_index();
+    const auto found = index.positions.find(&interaction);
+    return found != index.positions.end() ? &index.sleepers[found->second] : nullptr;
 }
 
 std::vector<std::vector<const CFAEdge*>>
@@ -557,7 +699,7 @@ ReducedSets::interaction_edge_choices(const BIPInteraction& interaction, const C
 }
 
 std::unique_ptr<ReducedSets::Location> ReducedSets::compute(const ConcLoc& location) const {
-    auto result = std::make_unique<Location>(location);
+    auto result = std::make_unique<Location>(*this, location);
     Location& entry = *result;
     // The ports each component offers.
     std::map<std::string, std::set<std::string>> offered;
@@ -574,66 +716,64 @@ std::unique_ptr<ReducedSets::Location> ReducedSets::compute(const ConcLoc& locat
             ports.insert(port_name(*edge));
         }
     }
-    if (model_ != nullptr) {
-        for (const auto& interaction : model_->interactions()) {
-            if (interaction == nullptr) {
-                continue;
+    for (BIPInteraction* interaction : model_index().interactions) {
+        bool enabled = true;
+        for (const auto& pair : interaction->ports()) {
+            const auto ports = offered.find(pair->component_name());
+            if (ports == offered.end() || ports->second.count(pair->port_name()) == 0) {
+                enabled = false;
+                break;
             }
-            bool enabled = true;
-            for (const auto& pair : interaction->ports()) {
-                const auto ports = offered.find(pair->component_name());
-                if (ports == offered.end() || ports->second.count(pair->port_name()) == 0) {
-                    enabled = false;
-                    break;
-                }
-            }
-            if (enabled) {
-                entry.enabled_.push_back(ReductionStep{interaction.get(), nullptr});
-            }
+        }
+        if (enabled) {
+            entry.interaction_positions_.emplace(interaction, entry.enabled_.size());
+            entry.enabled_.push_back(ReductionStep{interaction, nullptr});
         }
     }
     for (const auto& place : location) {
         for (const CFAEdge* edge : place.second->out_edges()) {
             if (is_internal_step(*edge)) {
+                entry.edge_positions_.emplace(edge, entry.enabled_.size());
                 entry.enabled_.push_back(ReductionStep{nullptr, edge});
             }
         }
     }
+    return result;
+}
 
-    const std::size_t n = entry.enabled_.size();
+void ReducedSets::compute_candidates(const Location& location) const {
+    location.candidates_known_ = true;
+    const steps_t& enabled = location.enabled_;
+    const std::size_t n = enabled.size();
     if (n < 2) {
-        return result;
+        return;
     }
     std::vector<members_t> found;
-    for (const ReductionStep& seed : entry.enabled_) {
-        if (visible(seed, location)) {
+    std::set<members_t> seen;
+    for (const ReductionStep& seed : enabled) {
+        if (visible(seed, location.location_)) {
             continue;
         }
-        Closure closure(*this, location, entry.enabled_);
+        Closure closure(*this, location);
         if (seed.interaction != nullptr) {
             closure.add(seed.interaction);
         } else {
             closure.add(seed.internal_edge);
         }
         closure.run();
-        members_t members;
+        members_t members = closure.members();
         bool is_visible = false;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (closure.holds(entry.enabled_[i])) {
-                members.push_back(i);
-                is_visible = is_visible || visible(entry.enabled_[i], location);
-            }
+        for (const std::size_t i : members) {
+            is_visible = is_visible || visible(enabled[i], location.location_);
         }
-        if (!is_visible && members.size() < n &&
-            std::find(found.begin(), found.end(), members) == found.end()) {
+        if (!is_visible && members.size() < n && seen.insert(members).second) {
             found.push_back(std::move(members));
         }
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const members_t& a, const members_t& b) { return a.size() < b.size(); });
-    entry.candidates_ = std::move(found);
-    entry.guards_.resize(entry.candidates_.size());
-    return result;
+    location.candidates_ = std::move(found);
+    location.guards_.resize(location.candidates_.size());
 }
 
 std::optional<ReducedSets::members_t> ReducedSets::progress_set(const Location& location) const {
@@ -642,12 +782,13 @@ std::optional<ReducedSets::members_t> ReducedSets::progress_set(const Location& 
     if (!location.initializations_.empty()) {
         return best;
     }
+    const ModelIndex& index = model_index();
     for (const auto& place : location.location_) {
         const CFANode& at = *place.second;
         if (!at.cfa().has_target() || on_target(at)) {
             continue;
         }
-        const std::string& component = place.first->name();
+        const auto pairs = index.by_pair.find(Symbol::symbol(place.first->name()));
         steps_t seeds;
         for (const CFANode* node : at.cfa().nodes()) {
             for (const CFAEdge* edge : node->out_edges()) {
@@ -661,13 +802,15 @@ std::optional<ReducedSets::members_t> ReducedSets::progress_set(const Location& 
                     continue;
                 }
                 const std::string label = port_name(*edge);
-                if (label.empty() || model_ == nullptr) {
+                if (label.empty() || pairs == index.by_pair.end()) {
                     continue;
                 }
-                for (const auto& interaction : model_->interactions()) {
-                    if (interaction != nullptr && has_pair(*interaction, label, component)) {
-                        seeds.push_back(ReductionStep{interaction.get(), nullptr});
-                    }
+                const auto on_label = pairs->second.find(label);
+                if (on_label == pairs->second.end()) {
+                    continue;
+                }
+                for (const std::size_t position : on_label->second) {
+                    seeds.push_back(ReductionStep{index.interactions[position], nullptr});
                 }
             }
         }
@@ -683,7 +826,7 @@ std::optional<ReducedSets::members_t> ReducedSets::progress_set(const Location& 
 }
 
 ReducedSets::members_t ReducedSets::closure(const Location& location, const steps_t& seeds) const {
-    Closure closure(*this, location.location_, location.enabled_);
+    Closure closure(*this, location);
     for (const ReductionStep& seed : seeds) {
         if (seed.interaction != nullptr) {
             closure.add(seed.interaction);
@@ -692,13 +835,7 @@ ReducedSets::members_t ReducedSets::closure(const Location& location, const step
         }
     }
     closure.run();
-    members_t members;
-    for (std::size_t i = 0; i < location.enabled_.size(); ++i) {
-        if (closure.holds(location.enabled_[i])) {
-            members.push_back(i);
-        }
-    }
-    return members;
+    return closure.members();
 }
 
 ReducedSets::Location& ReducedSets::at(const ConcLoc& location, bool* computed) {
@@ -775,7 +912,10 @@ void ReducedSets::build_guard(Location& location, const members_t& members, Loca
 ReducedSets::Verdict ReducedSets::rule(Location& location, std::size_t candidate,
                                        const ConcAbstractState& state,
                                        const GuardContext& context) {
-    assert(candidate < location.candidates_.size());
+    // Also makes the candidates known.
+    const std::size_t count = location.candidates().size();
+    assert(candidate < count);
+    (void)count;
     Location::Guard& guard = location.guards_[candidate];
     build_guard(location, location.candidates_[candidate], guard, context.builder);
     return decide(guard, state, context, false);
@@ -873,7 +1013,7 @@ const ReducedSets::members_t* ReducedSets::choose(Location& location,
                                                   const ConcAbstractState& state,
                                                   const GuardContext& context) {
     std::vector<std::size_t> undecided;
-    for (std::size_t c = 0; c < location.candidates_.size(); ++c) {
+    for (std::size_t c = 0; c < location.candidates().size(); ++c) {
         const Verdict verdict = rule(location, c, state, context);
         if (verdict == Verdict::ENTAILED) {
             return &location.candidates_[c];

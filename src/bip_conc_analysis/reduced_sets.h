@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "src/bip_conc_analysis/bucket_table.h"
@@ -48,7 +50,8 @@ struct GuardContext {
 //
 // Per concurrent location (computed once): the steps whose ports every component offers (the
 // interactions, in model order, then the internal transitions, components in location order),
-// and the candidate sets: for each enabled step, its closure under
+// and, when a reduction first asks for them, the candidate sets: for each enabled step, its
+// closure under
 //  - an enabled interaction: every interaction interfering with it that may move a shared
 //    component from its location (its port there offered, or the component in front of a wait
 //    step), and the internal steps of its components at their locations;
@@ -88,17 +91,21 @@ public:
 
     class Location {
     public:
-        explicit Location(const ConcLoc& location);
+        // The sets outlive the location.
+        Location(const ReducedSets& sets, const ConcLoc& location);
         Location(const Location&) = delete;
         Location& operator=(const Location&) = delete;
         ~Location();
 
         const ConcLoc& location() const { return location_; }
         const steps_t& enabled() const { return enabled_; }
-        // Smallest first.
-        const std::vector<members_t>& candidates() const { return candidates_; }
+        // Smallest first; computed on the first request, since only a reduction reads them.
+        const std::vector<members_t>& candidates() const;
         // The initialisation edges leaving the location.
         const std::vector<const CFAEdge*>& initializations() const { return initializations_; }
+        // The index of a step among the enabled ones; false when it is not enabled.
+        bool position(const BIPInteraction& interaction, std::size_t& index) const;
+        bool position(const CFAEdge& internal_step, std::size_t& index) const;
 
     private:
         friend class ReducedSets;
@@ -113,11 +120,16 @@ public:
             // The components whose regions the guards read, by name.
             std::vector<const Symbol*> components;
         };
+        const ReducedSets& sets_;
         ConcLoc location_;
         steps_t enabled_;
-        std::vector<members_t> candidates_;
+        std::unordered_map<const BIPInteraction*, std::size_t> interaction_positions_;
+        std::unordered_map<const CFAEdge*, std::size_t> edge_positions_;
+        mutable bool candidates_known_ = false;
+        mutable std::vector<members_t> candidates_;
         std::vector<const CFAEdge*> initializations_;
-        std::vector<Guard> guards_;
+        // One per candidate, once they are known.
+        mutable std::vector<Guard> guards_;
         // Per enabled step, for `refuted`.
         std::vector<Guard> step_guards_;
     };
@@ -167,6 +179,11 @@ public:
     // model order.
     void interact_with_interaction(const BIPInteraction& interaction,
                                    std::vector<BIPInteraction*>& out) const;
+    // The interactions S of the model for which the relation holds for (S, interaction), in
+    // increasing id order: those a step of the interaction wakes from a sleep set. Null when the
+    // interaction is not one of the model's.
+    const std::vector<const BIPInteraction*>*
+    interfering_sleepers(const BIPInteraction& interaction) const;
     // Whether the step moves a component with target locations.
     static bool visible(const ReductionStep& step);
     // Whether the step, taken at the location, moves a component onto or off one of its target
@@ -185,6 +202,24 @@ public:
     static std::vector<std::vector<const CFAEdge*>>
     interaction_edge_choices(const BIPInteraction& interaction, const ConcLoc& location);
 
+    using positions_t = std::vector<std::size_t>;
+    // The model's interactions looked up by what a step touches, built on first use (the model
+    // and the relation do not change afterwards).
+    struct ModelIndex {
+        // Non-null interactions in model order, and the position of each.
+        std::vector<BIPInteraction*> interactions;
+        std::unordered_map<const BIPInteraction*, std::size_t> positions;
+        // The interactions (positions, ascending) with a pair of the component, and with the
+        // pair of the component and a port.
+        std::unordered_map<const Symbol*, positions_t> by_component;
+        std::unordered_map<const Symbol*, std::unordered_map<std::string, positions_t>> by_pair;
+        // Per position: the positions J, ascending, with the relation holding for (I, J).
+        std::vector<positions_t> interfering;
+        // Per position: the interactions S with the relation holding for (S, I), by id.
+        std::vector<std::vector<const BIPInteraction*>> sleepers;
+    };
+    const ModelIndex& model_index() const;
+
     // Guards the regions do not decide become predicates (see `choose`).
     bool add_guard_predicates = true;
     const InteractionModel* model() const { return model_; }
@@ -196,11 +231,14 @@ public:
     std::uint64_t cached_checks() const { return cached_checks_; }
 
 private:
+    friend class Location;
     using cache_t = BucketMap<const ConcLoc*, Location*, HashConcLoc, EqConcLoc>;
     // A rule check: the id of the guard disjunction, then each region's component (0 for the
     // global region) and id. Equal guards of different locations share their verdicts.
     using verdict_key_t = std::vector<std::size_t>;
 
+    // The candidates of the location (see the class comment).
+    void compute_candidates(const Location& location) const;
     void build_guard(Location& location, const members_t& members, Location::Guard& guard,
                      TransitionBuilder* builder) const;
     // With `refutation`, REFUTED when no member can complete and UNDECIDED otherwise; without,
@@ -215,6 +253,7 @@ private:
 
     const InteractionModel* model_;
     const BIPInterferenceRelation* interference_;
+    mutable std::unique_ptr<ModelIndex> index_;
     cache_t cache_;
     bool relevance_known_ = false;
     std::set<const Symbol*> relevant_components_;

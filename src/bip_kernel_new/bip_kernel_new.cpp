@@ -89,6 +89,42 @@ bool BIPKernelNew::interferes(const BIPInteraction& a, const BIPInteraction& b) 
     return BIPInterferenceBuilder::has_same_thread(a, b);
 }
 
+BIPKernelStateNew::sleep_set_t
+BIPKernelNew::inherited_sleep_set(const BIPKernelStateNew::sleep_set_t& sleeping,
+                                  const BIPInteraction& started) const {
+    // What interferes with the started interaction: through the relation the model's
+    // interactions (sharing a component without one, or for an internal step), and the
+    // internal steps sharing a component.
+    std::vector<const BIPInteraction*> woken;
+    if (!started.ports().empty()) {
+        woken.push_back(&started);
+    }
+    const std::vector<const BIPInteraction*>* related =
+        interference_ != nullptr && internal_edge(started) == nullptr
+            ? sets_.interfering_sleepers(started)
+            : nullptr;
+    if (related != nullptr) {
+        woken.insert(woken.end(), related->begin(), related->end());
+    }
+    const ReducedSets::ModelIndex& index = sets_.model_index();
+    for (const auto& pair : started.ports()) {
+        const Symbol* component = Symbol::symbol(pair->component_name());
+        if (related == nullptr) {
+            const auto sharing = index.by_component.find(component);
+            if (sharing != index.by_component.end()) {
+                for (const std::size_t position : sharing->second) {
+                    woken.push_back(index.interactions[position]);
+                }
+            }
+        }
+        const auto internal = internal_steps_.find(component);
+        if (internal != internal_steps_.end()) {
+            woken.insert(woken.end(), internal->second.begin(), internal->second.end());
+        }
+    }
+    return BIPKernelStateNew::sleep_set_t::without(sleeping, woken);
+}
+
 void BIPKernelNew::interact_with_interaction(const BIPInteraction& interaction,
                                              std::vector<const BIPInteraction*>& out) const {
     std::vector<BIPInteraction*> interfering;
@@ -119,6 +155,7 @@ const BIPInteraction* BIPKernelNew::internal_interaction(const CFAEdge& edge) {
     interaction->set_target_port_count(cfa.has_target() ? 1 : 0);
     const BIPInteraction* made = interaction.get();
     internal_edges_.insert({made->id(), &edge});
+    internal_steps_[Symbol::symbol(cfa.name())].push_back(made);
     internal_interactions_.insert({edge.id(), std::move(interaction)});
     return made;
 }
@@ -297,11 +334,7 @@ BIPKernelNew::states_t* BIPKernelNew::run(ARTWithKernel::ARTNode& node) {
     for (const BIPInteraction* interaction : list) {
         auto* kernel = new BIPKernelStateNew(*kernel_state);
         kernel->clear_sleep_set();
-        for (const BIPInteraction* sleeping : kernel_state->sleep_set()) {
-            if (!interferes(*sleeping, *interaction)) {
-                kernel->insert_sleep_set(sleeping);
-            }
-        }
+        kernel->set_sleep_set(inherited_sleep_set(kernel_state->sleep_set(), *interaction));
         kernel_state->insert_sleep_set(interaction);
         result->push_back(successor(*abs_state, kernel, *interaction));
     }
@@ -452,11 +485,7 @@ BIPKernelNew::states_t* BIPKernelNew::wake_up(ARTWithKernel::ARTNode& covering,
     for (std::size_t i = 0; i < woken.size(); ++i) {
         auto* kernel = new BIPKernelStateNew(*kernel_state);
         kernel->clear_sleep_set();
-        for (const BIPInteraction* sleeping : kernel_state->expansion_sleep_set()) {
-            if (!interferes(*sleeping, *woken[i])) {
-                kernel->insert_sleep_set(sleeping);
-            }
-        }
+        kernel->set_sleep_set(inherited_sleep_set(kernel_state->expansion_sleep_set(), *woken[i]));
         for (std::size_t j = 0; j < i; ++j) {
             if (!interferes(*woken[j], *woken[i])) {
                 kernel->insert_sleep_set(woken[j]);

@@ -148,6 +148,13 @@ private:
                                           BIPKernelStateNew* kernel,
                                           const BIPInteraction& interaction) const;
     bool labels_child(const ARTWithKernel::ARTNode& node, const BIPInteraction& interaction) const;
+    // The members of `sleeping` that do not interfere with `started`: the sleep set a successor
+    // under `started` inherits. It shares the members of `sleeping`; the interactions that
+    // interfere are looked up through the model index, so the cost follows what `started`
+    // touches.
+    BIPKernelStateNew::sleep_set_t
+    inherited_sleep_set(const BIPKernelStateNew::sleep_set_t& sleeping,
+                        const BIPInteraction& started) const;
 
     const BIPInterferenceRelation* interference_;
     bool persistent_sets_enabled_;
@@ -162,6 +169,8 @@ private:
         internal_interactions_;
     BucketMap<std::uint64_t, const CFAEdge*, std::hash<std::uint64_t>, std::equal_to<std::uint64_t>>
         internal_edges_;
+    // The interactions standing for internal transitions, by component.
+    std::unordered_map<const Symbol*, std::vector<const BIPInteraction*>> internal_steps_;
     // The target closures of the cached locations; none where it would not reduce.
     std::unordered_map<const ReducedSets::Location*, std::optional<ReducedSets::members_t>>
         progress_sets_;

@@ -39,44 +39,17 @@ template <class Table> Table& own(std::shared_ptr<Table>& table) {
     return *table;
 }
 
+// Sleep sets share their members: a copy costs what it leaves out.
+InteractionSet& own(std::shared_ptr<InteractionSet>& set) {
+    if (set == nullptr) {
+        set = std::make_shared<InteractionSet>();
+    } else if (set.use_count() > 1) {
+        set = std::make_shared<InteractionSet>(*set);
+    }
+    return *set;
+}
+
 } // namespace
-
-std::vector<const BIPInteraction*>::const_iterator
-InteractionSet::lower_bound(const BIPInteraction* interaction) const {
-    return std::lower_bound(
-        members_.begin(), members_.end(), interaction,
-        [](const BIPInteraction* a, const BIPInteraction* b) { return a->id() < b->id(); });
-}
-
-bool InteractionSet::contains(const BIPInteraction* interaction) const {
-    if (interaction == nullptr) {
-        return false;
-    }
-    const auto found = lower_bound(interaction);
-    return found != members_.end() && (*found)->id() == interaction->id();
-}
-
-std::pair<InteractionSet::const_iterator, bool>
-InteractionSet::insert(const BIPInteraction* interaction) {
-    if (members_.empty() || members_.back()->id() < interaction->id()) {
-        // The kernel fills sets in increasing order.
-        members_.push_back(interaction);
-        return {members_.end() - 1, true};
-    }
-    const auto found = lower_bound(interaction);
-    if (found != members_.end() && (*found)->id() == interaction->id()) {
-        return {found, false};
-    }
-    return {members_.insert(found, interaction), true};
-}
-
-std::size_t InteractionSet::erase(const BIPInteraction* interaction) {
-    if (!contains(interaction)) {
-        return 0;
-    }
-    members_.erase(lower_bound(interaction));
-    return 1;
-}
 
 std::ostream& operator<<(std::ostream& out, const BIPThreadState& state) {
     return out << "(status: " << (state.status != 0 ? "RUNNABLE" : "SLEEP") << ")";
@@ -498,6 +471,14 @@ const BIPKernelStateNew::sleep_set_t& BIPKernelStateNew::sleep_set() const {
 
 void BIPKernelStateNew::insert_sleep_set(const BIPInteraction* interaction) {
     own(sleep_set_).insert(interaction);
+}
+
+void BIPKernelStateNew::set_sleep_set(sleep_set_t sleep_set) {
+    if (sleep_set.empty()) {
+        sleep_set_.reset();
+    } else {
+        sleep_set_ = std::make_shared<sleep_set_t>(std::move(sleep_set));
+    }
 }
 
 void BIPKernelStateNew::clear_sleep_set() {

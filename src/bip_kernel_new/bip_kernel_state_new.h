@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "src/bip_conc_analysis/bucket_table.h"
+#include "src/bip_conc_analysis/interaction_set.h"
 #include "src/bip_type_system/symbol.h"
 #include "src/cfa/interaction.h"
 
@@ -23,30 +24,6 @@ struct HashBIPInteraction {
     std::size_t operator()(const BIPInteraction* interaction) const {
         return static_cast<std::size_t>(interaction->id());
     }
-};
-
-// A set of interactions in increasing id order: the sleep sets, which states copy along and the
-// kernel fills one by one, in a flat array.
-class InteractionSet {
-public:
-    using const_iterator = std::vector<const BIPInteraction*>::const_iterator;
-    using iterator = const_iterator;
-
-    std::size_t size() const { return members_.size(); }
-    bool empty() const { return members_.empty(); }
-    const_iterator begin() const { return members_.begin(); }
-    const_iterator end() const { return members_.end(); }
-    bool contains(const BIPInteraction* interaction) const;
-    // The flag tells whether the interaction was not there yet.
-    std::pair<const_iterator, bool> insert(const BIPInteraction* interaction);
-    std::size_t erase(const BIPInteraction* interaction);
-    void clear() { members_.clear(); }
-
-private:
-    std::vector<const BIPInteraction*>::const_iterator
-    lower_bound(const BIPInteraction* interaction) const;
-
-    std::vector<const BIPInteraction*> members_;
 };
 
 // The status of one component thread.
@@ -193,6 +170,8 @@ public:
     }
     const sleep_set_t& sleep_set() const;
     void insert_sleep_set(const BIPInteraction* interaction);
+    // Replaces the sleep set (the one saved at expansion stays).
+    void set_sleep_set(sleep_set_t sleep_set);
     bool in_sleep_set(const BIPInteraction* interaction) const {
         return sleep_set().contains(interaction);
     }

@@ -1,16 +1,17 @@
 // The brannoc program's options on random small models with constraints, fairness and
-// deadlocks, judged by an explicit-state evaluator of this file: fair CTL over the graph of
-// state-input pairs (fair cycles by strongly connected components, under justice and compassion
-// conditions that may read inputs), the LTL verdicts as fair-path questions on the same graph,
-// and reachability for invariants. The default engine, the cone of influence, the AG-only search,
-// both emptiness algorithms and bounded model checking (whose false verdicts must come with a
-// real counterexample, and whose unproved properties claim nothing) are each compared with it;
-// every printed counterexample replays on the explicit model (a trace of the cone of influence as
-// the projection of a path of the model).
+// deadlocks (random_models.h), judged by an explicit-state evaluator of this file: fair CTL over
+// the graph of state-input pairs (fair cycles by strongly connected components, under justice and
+// compassion conditions that may read inputs), the LTL verdicts as fair-path questions on the same
+// graph, and reachability for invariants. The default engine, the cone of influence, the AG-only
+// search, both emptiness algorithms and bounded model checking (whose false verdicts must come
+// with a real counterexample, and whose unproved properties claim nothing) are each compared with
+// it; every printed counterexample replays on the explicit model (a trace of the cone of influence
+// as the projection of a path of the model).
 //
 // The sample is seeded; BRANNOC_OPTIONS_MODELS sets the number of models and
 // BRANNOC_OPTIONS_SEED the seed (TARNWICK_FULL_TESTS runs a larger sample).
 
+#include "tests/brannoc/random_models.h"
 #include "tests/brannoc/smv_reports.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_scale.h"
@@ -19,348 +20,30 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace brannoc_options {
 
-using brannoc_reports::formula_of;
+using brannoc_models::any;
+using brannoc_models::conj;
+using brannoc_models::disj;
+using brannoc_models::F;
+using brannoc_models::Formula;
+using brannoc_models::Generator;
+using brannoc_models::ltl_values;
+using brannoc_models::make;
+using brannoc_models::Model;
+using brannoc_models::ModelKind;
+using brannoc_models::neg;
+using brannoc_models::take_listed;
 using brannoc_reports::listed;
 using brannoc_reports::Report;
 using brannoc_reports::States;
 using brannoc_reports::Valuation;
-using brannoc_reports::Var;
 using test_support::ProgramOutcome;
-
-struct Formula;
-typedef std::shared_ptr<const Formula> F;
-struct Formula {
-    // NEXT_EQ: the next value of a state variable (TRANS only).
-    enum Kind {
-        EQ,
-        NEXT_EQ,
-        TRUE_,
-        NOT,
-        AND,
-        OR,
-        IMPLIES,
-        EX,
-        AX,
-        EF,
-        AF,
-        EG,
-        AG,
-        EU,
-        AU,
-        X,
-        FUT,
-        GLOB,
-        U
-    };
-    Kind kind;
-    int var = 0;   // EQ: states, then inputs; NEXT_EQ: a state variable
-    int value = 0; // its value
-    F a, b;
-};
-
-F make(Formula::Kind kind, F a = nullptr, F b = nullptr) {
-    auto f = std::make_shared<Formula>();
-    f->kind = kind;
-    f->a = std::move(a);
-    f->b = std::move(b);
-    return f;
-}
-
-F atom_of(Formula::Kind kind, int var, int value) {
-    auto f = std::make_shared<Formula>();
-    f->kind = kind;
-    f->var = var;
-    f->value = value;
-    return f;
-}
-
-// One guarded choice of a next assignment: a set of values, or the word's successor.
-struct Choice {
-    F guard;
-    std::vector<int> values;
-    bool increment = false;
-};
-
-bool is_word(const Var& v) {
-    return v.values[0] == "0ud2_0";
-}
-
-struct Model {
-    std::vector<Var> state_vars;
-    std::vector<Var> input_vars;
-    std::vector<std::vector<int>> init;    // per state variable, empty: any
-    std::vector<std::vector<Choice>> next; // per state variable, empty: unassigned
-    std::vector<F> init_constraints, invar, trans;
-    std::vector<std::pair<bool, F>> justice; // (written as FAIRNESS, condition)
-    std::vector<std::pair<F, F>> compassion;
-
-    const Var& var_of(int var) const {
-        return var < (int)state_vars.size() ? state_vars[(size_t)var]
-                                            : input_vars[(size_t)var - state_vars.size()];
-    }
-
-    std::string text(const F& f) const {
-        switch (f->kind) {
-        case Formula::EQ:
-            return var_of(f->var).name + " = " + var_of(f->var).values[(size_t)f->value];
-        case Formula::NEXT_EQ:
-            return "next(" + state_vars[(size_t)f->var].name +
-                   ") = " + state_vars[(size_t)f->var].values[(size_t)f->value];
-        case Formula::TRUE_:
-            return "TRUE";
-        case Formula::NOT:
-            return "!(" + text(f->a) + ")";
-        case Formula::AND:
-            return "(" + text(f->a) + " & " + text(f->b) + ")";
-        case Formula::OR:
-            return "(" + text(f->a) + " | " + text(f->b) + ")";
-        case Formula::IMPLIES:
-            return "(" + text(f->a) + " -> " + text(f->b) + ")";
-        case Formula::EX:
-            return "EX (" + text(f->a) + ")";
-        case Formula::AX:
-            return "AX (" + text(f->a) + ")";
-        case Formula::EF:
-            return "EF (" + text(f->a) + ")";
-        case Formula::AF:
-            return "AF (" + text(f->a) + ")";
-        case Formula::EG:
-            return "EG (" + text(f->a) + ")";
-        case Formula::AG:
-            return "AG (" + text(f->a) + ")";
-        case Formula::EU:
-            return "E [ " + text(f->a) + " U " + text(f->b) + " ]";
-        case Formula::AU:
-            return "A [ " + text(f->a) + " U " + text(f->b) + " ]";
-        case Formula::X:
-            return "X (" + text(f->a) + ")";
-        case Formula::FUT:
-            return "F (" + text(f->a) + ")";
-        case Formula::GLOB:
-            return "G (" + text(f->a) + ")";
-        case Formula::U:
-            return "(" + text(f->a) + " U " + text(f->b) + ")";
-        }
-        return "";
-    }
-
-    std::string choice_text(const Var& v, const Choice& c) const {
-        if (c.increment) {
-            return v.name + " + 0ud2_1";
-        }
-        if (c.values.size() == 1) {
-            return v.values[(size_t)c.values[0]];
-        }
-        std::string result = "{";
-        for (size_t k = 0; k < c.values.size(); ++k) {
-            result += (k == 0 ? "" : ", ") + v.values[(size_t)c.values[k]];
-        }
-        return result + "}";
-    }
-
-    std::string smv() const {
-        auto declare = [](const Var& v) {
-            std::string line = "  " + v.name + " : ";
-            if (v.values[0] == "FALSE") {
-                return line + "boolean;\n";
-            }
-            if (is_word(v)) {
-                return line + "unsigned word[2];\n";
-            }
-            if (v.values[0] == "0") {
-                return line + "0.." + std::to_string(v.values.size() - 1) + ";\n";
-            }
-            line += "{";
-            for (size_t k = 0; k < v.values.size(); ++k) {
-                line += (k == 0 ? "" : ", ") + v.values[k];
-            }
-            return line + "};\n";
-        };
-        std::string result = "MODULE main\nVAR\n";
-        for (const Var& v : state_vars) {
-            result += declare(v);
-        }
-        if (!input_vars.empty()) {
-            result += "IVAR\n";
-            for (const Var& v : input_vars) {
-                result += declare(v);
-            }
-        }
-        result += "ASSIGN\n";
-        for (size_t k = 0; k < state_vars.size(); ++k) {
-            const Var& v = state_vars[k];
-            if (!init[k].empty()) {
-                Choice c;
-                c.values = init[k];
-                result += "  init(" + v.name + ") := " + choice_text(v, c) + ";\n";
-            }
-            if (next[k].empty()) {
-                continue;
-            }
-            result += "  next(" + v.name + ") := case\n";
-            for (const Choice& c : next[k]) {
-                result += "    " + text(c.guard) + " : " + choice_text(v, c) + ";\n";
-            }
-            result += "  esac;\n";
-        }
-        for (const F& f : init_constraints) {
-            result += "INIT " + text(f) + "\n";
-        }
-        for (const F& f : invar) {
-            result += "INVAR " + text(f) + "\n";
-        }
-        for (const F& f : trans) {
-            result += "TRANS " + text(f) + "\n";
-        }
-        for (const auto& j : justice) {
-            result += std::string(j.first ? "FAIRNESS " : "JUSTICE ") + text(j.second) + "\n";
-        }
-        for (const auto& c : compassion) {
-            result += "COMPASSION (" + text(c.first) + ", " + text(c.second) + ")\n";
-        }
-        return result;
-    }
-
-    // The explicit machine.
-    std::vector<Valuation> states, inputs;
-    States legal;                                    // INVAR holds
-    States initial;                                  // legal, the initial assignments and INIT hold
-    std::vector<std::vector<std::vector<int>>> succ; // succ[s][i]: legal targets from legal s
-
-    static std::vector<Valuation> all(const std::vector<Var>& vars) {
-        std::vector<Valuation> result = {{}};
-        for (const Var& v : vars) {
-            std::vector<Valuation> grown;
-            for (const Valuation& partial : result) {
-                for (int value = 0; value < (int)v.values.size(); ++value) {
-                    grown.push_back(partial);
-                    grown.back().push_back(value);
-                }
-            }
-            result = grown;
-        }
-        return result;
-    }
-
-    // A formula on a state, the input leaving it and (for NEXT_EQ) the next state; -1 in a
-    // valuation is an unknown value, which no atom matches.
-    bool holds(const F& f, const Valuation& s, const Valuation& i,
-               const Valuation* t = nullptr) const {
-        switch (f->kind) {
-        case Formula::EQ:
-            return f->var < (int)s.size() ? s[(size_t)f->var] == f->value
-                                          : i[(size_t)f->var - s.size()] == f->value;
-        case Formula::NEXT_EQ:
-            return (*t)[(size_t)f->var] == f->value;
-        case Formula::TRUE_:
-            return true;
-        case Formula::NOT:
-            return !holds(f->a, s, i, t);
-        case Formula::AND:
-            return holds(f->a, s, i, t) && holds(f->b, s, i, t);
-        case Formula::OR:
-            return holds(f->a, s, i, t) || holds(f->b, s, i, t);
-        case Formula::IMPLIES:
-            return !holds(f->a, s, i, t) || holds(f->b, s, i, t);
-        default:
-            ADD_FAILURE() << "not propositional";
-            return false;
-        }
-    }
-
-    int index_of(const Valuation& state) const {
-        return (int)(std::find(states.begin(), states.end(), state) - states.begin());
-    }
-
-    void explore() {
-        states = all(state_vars);
-        inputs = all(input_vars);
-        Valuation none(input_vars.size(), 0);
-        succ.assign(states.size(), std::vector<std::vector<int>>(inputs.size()));
-        for (const Valuation& s : states) {
-            bool ok = true;
-            for (const F& f : invar) {
-                ok = ok && holds(f, s, none);
-            }
-            legal.push_back(ok);
-            bool start = ok;
-            for (size_t k = 0; k < state_vars.size(); ++k) {
-                start = start &&
-                        (init[k].empty() || std::count(init[k].begin(), init[k].end(), s[k]) > 0);
-            }
-            for (const F& f : init_constraints) {
-                start = start && holds(f, s, none);
-            }
-            initial.push_back(start);
-        }
-        for (size_t s = 0; s < states.size(); ++s) {
-            if (!legal[s]) {
-                continue;
-            }
-            for (size_t i = 0; i < inputs.size(); ++i) {
-                for (size_t t = 0; t < states.size(); ++t) {
-                    if (legal[t] && step_allowed(states[s], inputs[i], states[t])) {
-                        succ[s][i].push_back((int)t);
-                    }
-                }
-            }
-        }
-    }
-
-    bool step_allowed(const Valuation& s, const Valuation& i, const Valuation& t) const {
-        for (size_t k = 0; k < state_vars.size(); ++k) {
-            for (const Choice& c : next[k]) {
-                if (!holds(c.guard, s, i)) {
-                    continue;
-                }
-                bool taken = c.increment ? t[k] == (s[k] + 1) % 4
-                                         : std::count(c.values.begin(), c.values.end(), t[k]) > 0;
-                if (!taken) {
-                    return false;
-                }
-                break;
-            }
-        }
-        for (const F& f : trans) {
-            if (!holds(f, s, i, &t)) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    size_t size() const { return states.size(); }
-    size_t pairs() const { return states.size() * inputs.size(); }
-
-    // A condition tabulated on state-input pairs (pair = state * inputs + input).
-    States on_pairs(const F& f) const {
-        States result(pairs());
-        for (size_t s = 0; s < size(); ++s) {
-            for (size_t i = 0; i < inputs.size(); ++i) {
-                result[s * inputs.size() + i] = holds(f, states[s], inputs[i]);
-            }
-        }
-        return result;
-    }
-    States of(const F& f) const {
-        States result;
-        for (const Valuation& s : states) {
-            result.push_back(holds(f, s, Valuation(input_vars.size(), 0)));
-        }
-        return result;
-    }
-};
 
 // The fair part of the explicit machine under its fairness conditions (and extra justice sets).
 class FairGraph {
@@ -542,31 +225,6 @@ private:
     std::vector<std::pair<States, States>> compassion_;
 };
 
-States neg(States a) {
-    a.flip();
-    return a;
-}
-States conj(States a, const States& b) {
-    for (size_t s = 0; s < a.size(); ++s) {
-        a[s] = a[s] && b[s];
-    }
-    return a;
-}
-States disj(States a, const States& b) {
-    for (size_t s = 0; s < a.size(); ++s) {
-        a[s] = a[s] || b[s];
-    }
-    return a;
-}
-bool any(const States& a, const States& b) {
-    for (size_t s = 0; s < a.size(); ++s) {
-        if (a[s] && b[s]) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Fair CTL on the explicit machine, with the default engine's meaning: path quantifiers range
 // over fair paths, and EX and EU end in fair states.
 class FairCtl {
@@ -692,59 +350,6 @@ const LtlShape kShapes[] = {
      }},
 };
 
-// LTL on a lasso of valuations s_0 .. s_{n-1}, s_{n-1} followed by s_loop.
-std::vector<bool> ltl_values(const Model& m, const F& f, const std::vector<Valuation>& w,
-                             size_t loop) {
-    size_t n = w.size();
-    auto next = [&](size_t k) { return k + 1 < n ? k + 1 : loop; };
-    std::vector<bool> v(n);
-    switch (f->kind) {
-    case Formula::X: {
-        std::vector<bool> a = ltl_values(m, f->a, w, loop);
-        for (size_t k = 0; k < n; ++k) {
-            v[k] = a[next(k)];
-        }
-        return v;
-    }
-    case Formula::FUT:
-    case Formula::GLOB:
-    case Formula::U: {
-        bool greatest = f->kind == Formula::GLOB;
-        std::vector<bool> a =
-            f->kind == Formula::U ? ltl_values(m, f->a, w, loop) : std::vector<bool>(n, true);
-        std::vector<bool> b = ltl_values(m, f->kind == Formula::U ? f->b : f->a, w, loop);
-        v.assign(n, greatest);
-        for (size_t round = 0; round <= n; ++round) {
-            for (size_t k = n; k-- > 0;) {
-                v[k] = greatest ? b[k] && v[next(k)] : b[k] || (a[k] && v[next(k)]);
-            }
-        }
-        return v;
-    }
-    case Formula::NOT:
-        v = ltl_values(m, f->a, w, loop);
-        v.flip();
-        return v;
-    case Formula::AND:
-    case Formula::OR:
-    case Formula::IMPLIES: {
-        std::vector<bool> a = ltl_values(m, f->a, w, loop);
-        std::vector<bool> b = ltl_values(m, f->b, w, loop);
-        for (size_t k = 0; k < n; ++k) {
-            v[k] = f->kind == Formula::AND  ? a[k] && b[k]
-                   : f->kind == Formula::OR ? a[k] || b[k]
-                                            : !a[k] || b[k];
-        }
-        return v;
-    }
-    default:
-        for (size_t k = 0; k < n; ++k) {
-            v[k] = m.holds(f, w[k], Valuation(m.input_vars.size(), -1));
-        }
-        return v;
-    }
-}
-
 // Whether the formula (negated: its negation) holds on the finite path by the bounded semantics
 // of paths without loop: then it holds on every infinite path that starts with it.
 bool bounded_holds(const Model& m, const F& f, const std::vector<Valuation>& w, size_t i,
@@ -807,163 +412,6 @@ struct Property {
     bool ag_only; // AG of a state formula
 };
 
-class Generator {
-public:
-    explicit Generator(unsigned seed) : rng_(seed) {}
-
-    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
-
-    Model model() {
-        Model m;
-        int count = 2 + pick(2);
-        for (int k = 0; k < count; ++k) {
-            Var v;
-            v.name = "v" + std::to_string(k);
-            switch (pick(4)) {
-            case 0:
-                v.values = {"FALSE", "TRUE"};
-                break;
-            case 1:
-                for (const char* e : {"lo", "mid", "hi"}) {
-                    v.values.push_back(v.name + e);
-                }
-                break;
-            case 2:
-                v.values = {"0ud2_0", "0ud2_1", "0ud2_2", "0ud2_3"};
-                break;
-            default:
-                v.values = {"0", "1", "2"};
-                if (pick(2) == 0) {
-                    v.values.push_back("3");
-                }
-            }
-            m.state_vars.push_back(v);
-        }
-        // Often a last variable that neither the properties nor the other variables read: only
-        // the constraints may tie it to the rest.
-        visible_ = count - (count > 2 && pick(2) == 0 ? 1 : 0);
-        int inputs = pick(3);
-        for (int k = 0; k < inputs; ++k) {
-            m.input_vars.push_back(Var{k == 0 ? "inp" : "go", {"FALSE", "TRUE"}});
-        }
-        for (const Var& v : m.state_vars) {
-            int how = pick(3);
-            // Words take no sets of values.
-            m.init.push_back(how == 0 ? std::vector<int>{}
-                                      : values_of(v, how == 1 || is_word(v) ? 1 : 2));
-        }
-        for (size_t k = 0; k < m.state_vars.size(); ++k) {
-            const Var& v = m.state_vars[k];
-            std::vector<Choice> choices;
-            if (pick(6) != 0) {
-                int guarded = pick(3);
-                for (int c = 0; c < guarded; ++c) {
-                    choices.push_back(choice(m, v, guard(m, (int)k >= visible_)));
-                }
-                choices.push_back(choice(m, v, make(Formula::TRUE_)));
-            }
-            m.next.push_back(choices);
-        }
-        // Constraints over any variable.
-        int saved = visible_;
-        visible_ = count;
-        if (pick(5) == 0) {
-            m.init_constraints.push_back(prop(m));
-        }
-        if (pick(3) == 0) {
-            m.invar.push_back(make(Formula::OR, atom(m), atom(m)));
-        }
-        if (pick(3) == 0) {
-            int var = pick((int)m.state_vars.size());
-            F target =
-                atom_of(Formula::NEXT_EQ, var, pick((int)m.state_vars[(size_t)var].values.size()));
-            m.trans.push_back(make(Formula::IMPLIES, guard(m),
-                                   pick(2) == 0 ? target : make(Formula::NOT, target)));
-        }
-        visible_ = saved;
-        if (pick(3) == 0) {
-            m.justice.emplace_back(true, prop(m));
-        }
-        if (pick(4) == 0) {
-            m.justice.emplace_back(false, guard(m));
-        }
-        int pairs = pick(5) == 0 ? 2 : pick(3) == 0 ? 1 : 0;
-        for (int k = 0; k < pairs; ++k) {
-            m.compassion.emplace_back(guard(m), guard(m));
-        }
-        m.explore();
-        return m;
-    }
-
-    F atom(const Model& m, bool inputs = false, bool all = false) {
-        int states = all ? (int)m.state_vars.size() : visible_;
-        int var = pick(states + (inputs ? (int)m.input_vars.size() : 0));
-        if (var >= states) {
-            var += (int)m.state_vars.size() - states;
-        }
-        F f = atom_of(Formula::EQ, var, pick((int)m.var_of(var).values.size()));
-        return pick(4) == 0 ? make(Formula::NOT, f) : f;
-    }
-    F guard(const Model& m, bool all = false) {
-        F f = atom(m, true, all);
-        return pick(2) == 0 ? make(Formula::AND, f, atom(m, true, all)) : f;
-    }
-    F prop(const Model& m) {
-        F f = atom(m);
-        switch (pick(4)) {
-        case 0:
-            return make(Formula::AND, f, atom(m));
-        case 1:
-            return make(Formula::OR, f, atom(m));
-        default:
-            return f;
-        }
-    }
-    F ctl(const Model& m, int depth) {
-        if (depth == 0) {
-            return prop(m);
-        }
-        static const Formula::Kind unary[] = {Formula::EX, Formula::AX, Formula::EF, Formula::AF,
-                                              Formula::EG, Formula::AG, Formula::NOT};
-        switch (pick(4)) {
-        case 0:
-            return make(pick(2) == 0 ? Formula::EU : Formula::AU, ctl(m, depth - 1),
-                        ctl(m, depth - 1));
-        case 1:
-            return make(pick(2) == 0 ? Formula::AND : Formula::IMPLIES, ctl(m, depth - 1),
-                        ctl(m, depth - 1));
-        default:
-            return make(unary[pick(7)], ctl(m, depth - 1));
-        }
-    }
-
-private:
-    std::vector<int> values_of(const Var& v, int count) {
-        std::vector<int> values;
-        while ((int)values.size() < count) {
-            int value = pick((int)v.values.size());
-            if (std::count(values.begin(), values.end(), value) == 0) {
-                values.push_back(value);
-            }
-        }
-        std::sort(values.begin(), values.end());
-        return values;
-    }
-    Choice choice(const Model&, const Var& v, F guard) {
-        Choice c;
-        c.guard = std::move(guard);
-        if (is_word(v) && pick(3) == 0) {
-            c.increment = true;
-        } else {
-            c.values = values_of(v, is_word(v) ? 1 : 1 + pick(2));
-        }
-        return c;
-    }
-
-    std::mt19937 rng_;
-    int visible_ = 0; // the state variables that properties and guards read
-};
-
 // The options compared; each run reads the whole model.
 struct Option {
     const char* name;
@@ -982,20 +430,8 @@ const Option kOptions[] = {
     {"-bmc -coi", {"-bmc", "-coi"}, true, true},
 };
 
-class BrannocOptions : public ::testing::Test {
+class BrannocOptions : public brannoc_models::ProgramTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/brannoc_options_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
-    static ProgramOutcome run(std::vector<std::string> words) {
-        words.insert(words.begin(), {"-quiet", "-bdd_soh", "none"});
-        return test_support::run_program(BRANNOC_PATH, "brannoc", std::move(words), "");
-    }
-
     // The states of the model that each step of the trace can be (unknown values match
     // anything), each a transition under the step's input from the one before, from an initial
     // state; the pairs taken as well. Empty when the trace is no path of the model.
@@ -1086,7 +522,8 @@ TEST_F(BrannocOptions, VerdictsAndCounterexamplesEqualTheExplicitEvaluator) {
     const char* count_text = std::getenv("BRANNOC_OPTIONS_MODELS");
     const char* seed_text = std::getenv("BRANNOC_OPTIONS_SEED");
     int models = count_text != nullptr ? std::atoi(count_text) : test_support::sample_size(5, 200);
-    Generator gen(seed_text != nullptr ? (unsigned)std::atol(seed_text) : 4242u);
+    Generator gen(seed_text != nullptr ? (unsigned)std::atol(seed_text) : 4242u,
+                  ModelKind::Constrained);
     std::map<std::string, int> compared, refuted, replayed;
     for (int round = 0; round < models; ++round) {
         Model m = gen.model();
@@ -1107,28 +544,13 @@ TEST_F(BrannocOptions, VerdictsAndCounterexamplesEqualTheExplicitEvaluator) {
             props.push_back(
                 {"LTLSPEC", m.text(f), f, !shape.refuted(m, ctl, m.of(a), m.of(b)), false});
         }
-        States reach = m.initial;
-        for (bool grown = true; grown;) {
-            grown = false;
-            for (size_t s = 0; s < m.size(); ++s) {
-                for (size_t i = 0; i < m.inputs.size() && reach[s]; ++i) {
-                    for (int t : m.succ[s][i]) {
-                        grown = grown || !reach[(size_t)t];
-                        reach[(size_t)t] = true;
-                    }
-                }
-            }
-        }
+        States reach = m.reachable();
         for (int k = 0; k < 2; ++k) {
             F a = gen.prop(m);
             props.push_back({"INVARSPEC", m.text(a), a, !any(reach, neg(m.of(a))), false});
         }
-        std::string text = m.smv();
-        for (const Property& p : props) {
-            text += p.kind + " " + p.text + "\n";
-        }
-        const std::string model = dir + "/m" + std::to_string(round) + ".smv";
-        std::ofstream(model) << text;
+        std::string text = brannoc_models::with_properties(m, props);
+        const std::string model = write("m" + std::to_string(round) + ".smv", text);
         SCOPED_TRACE(text);
         ProgramOutcome list = run({"-lp", model});
         ASSERT_EQ(0, list.status) << list.err;
@@ -1149,12 +571,8 @@ TEST_F(BrannocOptions, VerdictsAndCounterexamplesEqualTheExplicitEvaluator) {
                     EXPECT_TRUE(option.bounded) << r.line;
                     continue;
                 }
-                size_t k = 0;
-                while (k < props.size() && (used[k] || texts[k] != formula_of(r.line))) {
-                    ++k;
-                }
+                size_t k = take_listed(texts, &used, r.line);
                 ASSERT_LT(k, props.size()) << option.name << ": " << r.line;
-                used[k] = true;
                 const Property& p = props[k];
                 std::string where =
                     std::string(option.name) + ": " + p.kind + " " + p.text + "\n" + r.line;
@@ -1251,8 +669,7 @@ TEST_F(BrannocOptions, FixturesKeepTheirVerdictsUnderEveryOption) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string model = dir + "/fixture.smv";
-        std::ofstream(model) << c.model;
+        const std::string model = write("fixture.smv", c.model);
         for (const Option& option : kOptions) {
             std::vector<std::string> words = option.words;
             words.push_back(model);

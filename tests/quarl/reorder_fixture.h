@@ -4,6 +4,7 @@
 #define TESTS_QUARL_REORDER_FIXTURE_H
 
 #include "tests/quarl/quarl_fixture.h"
+#include "tests/quarl/truth_table.h"
 
 #include <cstdio>
 #include <map>
@@ -92,14 +93,7 @@ protected:
         QuarlTest::TearDown();
     }
 
-    bool eval(DdNode* f, unsigned int a) {
-        while (!quarlIsConstant(f)) {
-            DdNode* node = regular(f);
-            DdNode* child = ((a >> node->index) & 1) ? node->then_child : node->else_child;
-            f = complement_if(child, is_complement(f));
-        }
-        return f == one();
-    }
+    bool eval(DdNode* f, unsigned int a) { return evalBdd(manager, f, a); }
 
     // Random functions built from random clauses and sums, so that the
     // variables interact in an order-dependent way.

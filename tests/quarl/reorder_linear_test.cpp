@@ -24,14 +24,7 @@ protected:
         return entries;
     }
     // The value of f when variable i is (a >> i) & 1.
-    bool eval(DdNode* f, unsigned int a) {
-        while (!quarlIsConstant(f)) {
-            DdNode* node = regular(f);
-            DdNode* child = ((a >> node->index) & 1) ? node->then_child : node->else_child;
-            f = complement_if(child, is_complement(f));
-        }
-        return f == one();
-    }
+    bool eval(DdNode* f, unsigned int a) { return evalBdd(manager, f, a); }
     void variables(int n) {
         for (int i = 0; i < n; i++) {
             var(i);

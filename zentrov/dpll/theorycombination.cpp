@@ -48,6 +48,7 @@ void TheoryManager::InterfaceTermDetector::init() {
     // Other groups find other owners.
     if (enabled != walked_with_) {
         owner_->walked_terms_.clear();
+        owner_->grouped_terms_.clear();
         walked_with_ = enabled;
     }
 }
@@ -259,6 +260,11 @@ void TheoryManager::record_term_groups(const Term* atom) {
         if (detector_.as_constant(t)) {
             return SKIP_CHILDREN;
         }
+        // Walked for an atom still told: nothing below it is new.
+        if (!grouped_terms_.insert(t).second) {
+            return SKIP_CHILDREN;
+        }
+        undo_.push_back(TCombUndoFrame::grouped(t));
         for (int g = 0; g < 2; ++g) {
             if (!detector_.owner_in(g, t)) {
                 continue;
@@ -611,6 +617,9 @@ void TheoryManager::undo_theory_combination_info(const Term*, int var) {
         }
         case TCombUndoFrame::WALKED:
             walked_terms_.erase(f.term());
+            break;
+        case TCombUndoFrame::GROUPED:
+            grouped_terms_.erase(f.term());
             break;
         case TCombUndoFrame::CONST_EQ: {
             const Term* e = f.term();

@@ -153,14 +153,16 @@ public:
     // theory atom told before it is retracted.
     class TCombUndoFrame {
     public:
-        // WALKED: the detector walked the term and all below it.
+        // WALKED: the detector walked the term and all below it. GROUPED:
+        // the constants below the term got the groups of their owners.
         enum Kind {
             ATOM_TOLD = 0,
             INTERFACE_TERM = 1,
             TERM_GROUP = 2,
             ARG_POS = 3,
             CONST_EQ = 4,
-            WALKED = 5
+            WALKED = 5,
+            GROUPED = 6
         };
 
         static TCombUndoFrame atom_told(int var) { return TCombUndoFrame(ATOM_TOLD, nullptr, var); }
@@ -174,6 +176,7 @@ public:
         }
         static TCombUndoFrame const_eq(const Term* eq) { return TCombUndoFrame(CONST_EQ, eq, 0); }
         static TCombUndoFrame walked(const Term* t) { return TCombUndoFrame(WALKED, t, 0); }
+        static TCombUndoFrame grouped(const Term* t) { return TCombUndoFrame(GROUPED, t, 0); }
         // An argument position of t.
         TCombUndoFrame(const Term* t, const Symbol* symbol, int position)
             : kind_(ARG_POS), term_(t), symbol_(symbol), value_(position) {}
@@ -406,6 +409,8 @@ protected:
     // told since need not walk them again. Undone with the atom that
     // walked them first.
     hsh::HashSet<const Term*> walked_terms_;
+    // The same for the walk of record_term_groups.
+    hsh::HashSet<const Term*> grouped_terms_;
     std::unique_ptr<std::vector<std::pair<const Term*, const Term*>>> pending_pairs_;
     hsh::HashMap<const Term*, TSolverIndexSet> term_groups_;
     hsh::HashMap<const Term*, ArgPosSet> arg_positions_;

@@ -34,6 +34,30 @@ bdd_ptr step(BddFsm_ptr self, bdd_ptr pairs, bool forward) {
     return result.take();
 }
 
+// The pairs within the constraint from which (backward), or to which (forward), the steps within
+// it reach the target; a logger, when given, gets the size of each approximation.
+bdd_ptr reaching_within(BddFsm_ptr self, bdd_ptr within, bdd_ptr target, bool forward,
+                        Logger_ptr logger) {
+    DDMgr_ptr dd = self->dd;
+    DdHeld reaching(dd, bdd_dup(target));
+    DdHeld frontier(dd, bdd_dup(target));
+    int i = 0;
+    while (!bdd_is_false(dd, frontier.get())) {
+        if (logger != nullptr) {
+            Logger_log(logger, "    size of Y%d = %g <states>x<inputs>, %d BDD nodes\n", i++,
+                       BddEnc_count_states_inputs_of_bdd(self->enc, reaching.get()),
+                       bdd_size(dd, reaching.get()));
+        }
+        DdHeld stepped(dd, step(self, frontier.get(), forward));
+        stepped.reset(bdd_and(dd, within, stepped.get()));
+        DdHeld grown(dd, bdd_or(dd, reaching.get(), stepped.get()));
+        DdHeld known(dd, bdd_not(dd, reaching.get()));
+        frontier.reset(bdd_and(dd, grown.get(), known.get()));
+        reaching.reset(grown.take());
+    }
+    return reaching.take();
+}
+
 // The pairs of the constraint from which (backward), or to which (forward), a path runs through
 // every justice set infinitely often.
 bdd_ptr emerson_lei(BddFsm_ptr self, bdd_ptr constraint, bool forward) {
@@ -57,23 +81,8 @@ bdd_ptr emerson_lei(BddFsm_ptr self, bdd_ptr constraint, bool forward) {
             DdHeld p(dd, JusticeList_get_p(self->justice, iter));
             DdHeld visits(dd, bdd_and(dd, result.get(), p.get()));
             visits.reset(bdd_and(dd, visits.get(), reachable.get()));
-            DdHeld reaching(dd, bdd_dup(visits.get()));
-            DdHeld frontier(dd, bdd_dup(visits.get()));
-            int inner = 0;
-            while (!bdd_is_false(dd, frontier.get())) {
-                if (verbose) {
-                    Logger_log(logger, "    size of Y%d = %g <states>x<inputs>, %d BDD nodes\n",
-                               inner++,
-                               BddEnc_count_states_inputs_of_bdd(self->enc, reaching.get()),
-                               bdd_size(dd, reaching.get()));
-                }
-                DdHeld stepped(dd, step(self, frontier.get(), forward));
-                stepped.reset(bdd_and(dd, constraint, stepped.get()));
-                DdHeld grown(dd, bdd_or(dd, reaching.get(), stepped.get()));
-                DdHeld known(dd, bdd_not(dd, reaching.get()));
-                frontier.reset(bdd_and(dd, grown.get(), known.get()));
-                reaching.reset(grown.take());
-            }
+            DdHeld reaching(dd, reaching_within(self, constraint, visits.get(), forward,
+                                                verbose ? logger : nullptr));
             all.reset(bdd_and(dd, all.get(), reaching.get()));
         }
         DdHeld continued(dd, step(self, all.get(), forward));
@@ -81,22 +90,6 @@ bdd_ptr emerson_lei(BddFsm_ptr self, bdd_ptr constraint, bool forward) {
         result.reset(bdd_and(dd, result.get(), continued.get()));
     }
     return result.take();
-}
-
-// The pairs of the constraint from which the steps within the pairs reach the target.
-bdd_ptr reaching_within(BddFsm_ptr self, bdd_ptr within, bdd_ptr target) {
-    DDMgr_ptr dd = self->dd;
-    DdHeld reaching(dd, bdd_dup(target));
-    DdHeld frontier(dd, bdd_dup(target));
-    while (!bdd_is_false(dd, frontier.get())) {
-        DdHeld stepped(dd, step(self, frontier.get(), false));
-        stepped.reset(bdd_and(dd, within, stepped.get()));
-        DdHeld grown(dd, bdd_or(dd, reaching.get(), stepped.get()));
-        DdHeld known(dd, bdd_not(dd, reaching.get()));
-        frontier.reset(bdd_and(dd, grown.get(), known.get()));
-        reaching.reset(grown.take());
-    }
-    return reaching.take();
 }
 
 // The pairs of the constraint from which a path meets every justice set infinitely often and,
@@ -117,20 +110,20 @@ bdd_ptr fair_core_pairs(BddFsm_ptr self, bdd_ptr constraint) {
              !FairnessListIterator_is_end(iter); iter = FairnessListIterator_next(iter)) {
             DdHeld p(dd, JusticeList_get_p(self->justice, iter));
             DdHeld visits(dd, bdd_and(dd, core.get(), p.get()));
-            core.reset(reaching_within(self, core.get(), visits.get()));
+            core.reset(reaching_within(self, core.get(), visits.get(), false, nullptr));
         }
         for (FairnessListIterator_ptr iter = FairnessList_begin(self->compassion);
              !FairnessListIterator_is_end(iter); iter = FairnessListIterator_next(iter)) {
             DdHeld p(dd, CompassionList_get_p(self->compassion, iter));
             DdHeld q(dd, CompassionList_get_q(self->compassion, iter));
             DdHeld visits(dd, bdd_and(dd, core.get(), q.get()));
-            DdHeld reaching(dd, reaching_within(self, core.get(), visits.get()));
+            DdHeld reaching(dd, reaching_within(self, core.get(), visits.get(), false, nullptr));
             DdHeld not_p(dd, bdd_not(dd, p.get()));
             DdHeld avoiding(dd, bdd_and(dd, core.get(), not_p.get()));
             core.reset(bdd_or(dd, avoiding.get(), reaching.get()));
         }
     }
-    return reaching_within(self, constraint, core.get());
+    return reaching_within(self, constraint, core.get(), false, nullptr);
 }
 
 bdd_ptr fair_pairs(BddFsm_ptr self, bool forward) {

@@ -85,6 +85,18 @@ std::string error_of(const std::function<void()>& f) {
     return "no error";
 }
 
+// A variable's colours in McMillan's, the symmetric and the inverse McMillan system.
+struct ColourRow {
+    int var;
+    Interpolator::Color mcmillan, symmetric, prime;
+};
+
+void expect_colours(const Interpolator& itp, const ColourRow& r) {
+    EXPECT_EQ(itp.color_mcmillan(r.var), r.mcmillan) << r.var;
+    EXPECT_EQ(itp.color_symmetric(r.var), r.symmetric) << r.var;
+    EXPECT_EQ(itp.color_mcmillan_prime(r.var), r.prime) << r.var;
+}
+
 class Proofs : public classifiertesting::Classifying {
 protected:
     ~Proofs() override {
@@ -195,20 +207,14 @@ TEST_F(Proofs, ColourTablesAndLattice) {
     classifier.add_btpoint_atom(label);
     classifier.set_A_groups(std::vector<int>{0});
     Interpolator itp(&engine.get(), nullptr, &classifier);
-    struct Row {
-        int var;
-        Interpolator::Color mcmillan, symmetric, prime;
-    };
-    const Row rows[] = {
+    const ColourRow rows[] = {
         {a, Interpolator::A_COLOR, Interpolator::A_COLOR, Interpolator::A_COLOR},
         {ab, Interpolator::B_COLOR, Interpolator::AB_COLOR, Interpolator::A_COLOR},
         {b, Interpolator::B_COLOR, Interpolator::B_COLOR, Interpolator::B_COLOR},
         {label, Interpolator::A_COLOR, Interpolator::A_COLOR, Interpolator::A_COLOR},
     };
-    for (const Row& r : rows) {
-        EXPECT_EQ(itp.color_mcmillan(r.var), r.mcmillan) << r.var;
-        EXPECT_EQ(itp.color_symmetric(r.var), r.symmetric) << r.var;
-        EXPECT_EQ(itp.color_mcmillan_prime(r.var), r.prime) << r.var;
+    for (const ColourRow& r : rows) {
+        expect_colours(itp, r);
     }
     using C = Interpolator;
     for (int i = 0; i < 4; ++i) {
@@ -239,20 +245,14 @@ TEST_F(Proofs, AtomsOfNoGroupTakeTheSidesOfTheirSymbols) {
     const int uncovered = var(leq(int_var("w"), num(4)));
     classifier.set_A_groups(std::vector<int>{0});
     Interpolator itp(&engine.get(), nullptr, &classifier);
-    struct Row {
-        int var;
-        Interpolator::Color mcmillan, symmetric, prime;
-    };
-    const Row rows[] = {
+    const ColourRow rows[] = {
         {of_a, Interpolator::A_COLOR, Interpolator::A_COLOR, Interpolator::A_COLOR},
         {shared, Interpolator::B_COLOR, Interpolator::AB_COLOR, Interpolator::A_COLOR},
         {of_b, Interpolator::B_COLOR, Interpolator::B_COLOR, Interpolator::B_COLOR},
     };
-    for (const Row& r : rows) {
+    for (const ColourRow& r : rows) {
         EXPECT_FALSE(classifier.has_atom(r.var));
-        EXPECT_EQ(itp.color_mcmillan(r.var), r.mcmillan) << r.var;
-        EXPECT_EQ(itp.color_symmetric(r.var), r.symmetric) << r.var;
-        EXPECT_EQ(itp.color_mcmillan_prime(r.var), r.prime) << r.var;
+        expect_colours(itp, r);
     }
     for (auto algorithm :
          {Interpolator::MCMILLAN, Interpolator::SYMMETRIC, Interpolator::MCMILLAN_PRIME}) {

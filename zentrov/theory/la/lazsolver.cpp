@@ -606,6 +606,11 @@ bool Solver::var_is_good_for_bb(int v) {
 // ---- Integrality and models -------------------------------------------------
 
 bool Solver::model_is_integral() {
+    // Integral committed values make integral set-aside rows integral too.
+    if (solver_->is_beta_integral() && solver_->get_tableau().is_elim_integral()) {
+        model_state_ = 2;
+        return true;
+    }
     return model_is_integral(true);
 }
 

@@ -167,7 +167,7 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
 
     // 4. Commit.
     for (int v : changed_vars_) {
-        saved_beta_[v] = cur_beta_[v];
+        save_value(v, cur_beta_[v]);
     }
     changed_vars_.clear();
     if (changed) {

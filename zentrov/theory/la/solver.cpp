@@ -140,11 +140,11 @@ void Solver::retract_bound(int id) {
         var_constraints_.erase(var);
         if (!tableau_.is_basic(var)) {
             cur_beta_[var] = DNumber();
-            saved_beta_[var] = DNumber();
+            save_value(var, DNumber());
             for (int basic : tableau_.basics_of(var)) {
                 const Equation& row = *tableau_.get_row(basic);
                 cur_beta_[basic] = eval_equation(row, cur_beta_, true);
-                saved_beta_[basic] = eval_equation(row, saved_beta_, true);
+                save_value(basic, eval_equation(row, saved_beta_, true));
                 changed_vars_.push_back(basic);
                 if (out_of_bounds(basic, cur_beta_[basic])) {
                     violated_basics_.insert(basic);
@@ -198,7 +198,7 @@ void Solver::retract_equation(int id, int var) {
     told_equations_.erase(id);
     ensure_var(var);
     cur_beta_[var] = DNumber();
-    saved_beta_[var] = DNumber();
+    save_value(var, DNumber());
     violated_basics_.erase(var);
     if (left_basis > 0) {
         // Now non-basic: it must lie within its bounds before the next
@@ -472,11 +472,7 @@ bool Solver::check(bool skip_disequalities) {
     }
     if (ok) {
         for (int v : changed_vars_) {
-            const DNumber& value = cur_beta_[v];
-            saved_beta_[v] = value;
-            if (beta_integral_ && (value.has_delta() || !value.get_r().is_integer())) {
-                beta_integral_ = false;
-            }
+            save_value(v, cur_beta_[v]);
         }
         for (int v : tightened_vars_) {
             tightened_mark_[static_cast<std::size_t>(v)] = 0;

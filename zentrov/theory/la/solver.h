@@ -214,6 +214,7 @@ public:
     template <class Test> void do_model_mutation(const Test& is_int);
     // Every variable of the range that is_int accepts has an integral value.
     template <class It, class Test> bool beta_is_integral(It begin, It end, const Test& is_int);
+    // Every value committed so far was integral.
     bool is_beta_integral() const { return beta_integral_; }
     bool is_inconsistent() const { return inconsistent_; }
     const Tableau& get_tableau() const { return tableau_; }
@@ -236,6 +237,14 @@ private:
         return below_lower(v, value) || above_upper(v, value);
     }
     void note_violation(int r, const DNumber& value);
+    // Every write of a committed value goes through here, so that
+    // beta_integral_ holds for all of them.
+    void save_value(int v, const DNumber& value) {
+        saved_beta_[v] = value;
+        if (beta_integral_ && (value.has_delta() || !value.get_r().is_integer())) {
+            beta_integral_ = false;
+        }
+    }
     void record_tightened(int v);
     void repair_after_restore(Values& values);
     void drop_conflict_proof();

@@ -57,7 +57,7 @@ void Solver::refresh_restored(const std::vector<int>& touched) {
         // listed as changed, so that the next commit or restore settles it
         // with the variables it depends on.
         cur_beta_[t] = eval_equation(row, cur_beta_, true);
-        saved_beta_[t] = eval_equation(row, saved_beta_, true);
+        save_value(t, eval_equation(row, saved_beta_, true));
         changed_vars_.push_back(t);
     }
 }

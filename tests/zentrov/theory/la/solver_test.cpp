@@ -164,6 +164,26 @@ TEST(SolverTest, RetractingTheOnlyBoundZeroesTheVariable) {
     EXPECT_TRUE(s.check(false));
 }
 
+// The integer layer takes the model as integral on this flag alone, so a
+// retraction that commits x3 = 1/2 must clear it.
+TEST(SolverTest, RetractionCommittingAFractionClearsTheIntegralFlag) {
+    Solver s(false, 0);
+    s.set_remove_unconstrained(false);
+    s.tell_equation(-1, row(3, {{1, q(1, 2)}, {2, q(1, 2)}}));
+    s.tell_lower_bound(1, 1, dn(1));
+    s.tell_lower_bound(2, 2, dn(1));
+    EXPECT_TRUE(s.push_constraint(1));
+    EXPECT_TRUE(s.push_constraint(2));
+    EXPECT_TRUE(s.check(false));
+    EXPECT_EQ(s.get_current_value(3).to_str(), "<1,0>");
+    EXPECT_TRUE(s.is_beta_integral());
+    s.pop_constraint();
+    s.pop_constraint();
+    s.retract_bound(2);
+    EXPECT_EQ(s.get_current_value(3).to_str(), "<1/2,0>");
+    EXPECT_FALSE(s.is_beta_integral());
+}
+
 // Row x = y - z (x = 3, y = 1, z = 2) with y <= 2, z >= 0 and x >= 3: the
 // bound of the basic variable that could not be repaired first, then one
 // bound per variable of its row in ascending order of the variable.
