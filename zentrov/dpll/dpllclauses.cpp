@@ -6,6 +6,7 @@
 #include "zentrov/dpll/theorymanager.h"
 #include "zentrov/utils/sortimpl.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zent {
@@ -344,6 +345,12 @@ bool DpllSolver::remove_clause(Clause* c, bool retract) {
     }
     if (proof_logging_) {
         delete_proof(c);
+    }
+    // A clause removed before it reached level 0 (a backtrack point popped
+    // after the check that made it) is no longer waiting.
+    auto pending = std::find(pending_clauses_.begin(), pending_clauses_.end(), c);
+    if (pending != pending_clauses_.end()) {
+        pending_clauses_.erase(pending);
     }
     c->release();
     return true;

@@ -9,6 +9,7 @@
 #include "zentrov/preprocess/polaritychecker.h"
 #include "zentrov/proof/atomclassifier.h"
 #include "zentrov/terms/termmanager.h"
+#include "zentrov/theory/euf/eufsolver.h"
 #include "zentrov/theory/euf/eufsolverinterface.h"
 #include "zentrov/theory/fp/fpbvcombination.h"
 #include "zentrov/utils/varsetter.h"
@@ -243,11 +244,8 @@ void TheoryManager::InterfaceTermDetector::update_const_eqs() {
 }
 
 // The constants under the terms of an atom that is not scanned for interface
-// terms (a lemma's, an interface equality's) and that no scanned atom gave a
-// group are still known to the solvers that own those terms: the model asks
-// them for their values. A constant of the groups of scanned atoms keeps
-// them: a solver that knows it only through such atoms does not decide its
-// value. A constant of both groups here is an interface term.
+// terms (a lemma's, an interface equality's) are still known to the solvers
+// that own those terms: the model asks them for their values.
 void TheoryManager::record_term_groups(const Term* atom) {
     detector_.init();
     if (detector_.euf_group_.empty() || detector_.other_group_.empty()) {
@@ -255,7 +253,6 @@ void TheoryManager::record_term_groups(const Term* atom) {
     }
     std::vector<const Term*> stack{atom};
     hsh::HashSet<const Term*> seen;
-    hsh::HashSet<const Term*> fresh;
     walk_distinct_subterms(atom, stack, seen, [&](const Term* t) {
         if (detector_.as_constant(t)) {
             return SKIP_CHILDREN;
@@ -271,22 +268,15 @@ void TheoryManager::record_term_groups(const Term* atom) {
             }
             for (std::uint64_t k = 0; k < t->get_arity(); ++k) {
                 const Term* c = t->get_child(k);
-                if (!detector_.as_constant(c) || !detector_.owner_in(g, c)) {
-                    continue;
+                if (detector_.as_constant(c) && detector_.owner_in(g, c)) {
+                    detector_.set_group_bit(c, g);
                 }
-                if (fresh.find(c) == fresh.end()) {
-                    auto known = term_groups_.find(c);
-                    if (known != term_groups_.end() && known->second.mask != 0) {
-                        continue;
-                    }
-                    fresh.insert(c);
-                }
-                detector_.set_group_bit(c, g);
             }
         }
         return VISIT_CHILDREN;
     });
-    announce_interface_terms();
+    // A constant that this gave its second group is shared from now on.
+    announce_new_interface_terms();
 }
 
 // ---- Collecting interface terms and candidate pairs --------------------------
@@ -300,10 +290,12 @@ void TheoryManager::update_interface_terms(const Term* atom) {
     }
     visitor_.visit(atom, true);
     detector_.update_const_eqs();
-    announce_interface_terms();
+    announce_new_interface_terms();
 }
 
-void TheoryManager::announce_interface_terms() {
+// The interface terms of the last detection are told to the solvers and
+// paired with the others.
+void TheoryManager::announce_new_interface_terms() {
     const std::vector<const Term*>& found = detector_.new_terms_;
     for (const Term* t : found) {
         for (int i = 0; i < NUM_SOLVERS; ++i) {
@@ -347,25 +339,13 @@ void TheoryManager::do_create_interface_equality(const Term* a, const Term* b) {
     pending_pairs_->push_back(std::make_pair(a, b));
 }
 
-void TheoryManager::collect_class_positions() {
-    class_positions_.clear();
-    for (const auto& entry : arg_positions_) {
-        ArgPosSet& into = class_positions_[euf_->representative(entry.first)];
-        for (const ArgPos& p : entry.second) {
-            into.insert(p);
-        }
-    }
-}
-
 bool TheoryManager::check_same_args(const Term* a, const Term* b) {
     if (!config_->pairwise_interface_eq) {
         return true;
     }
-    // A term stands for the arguments of its class: a merge of the two would
-    // meet the applications of the others.
-    auto pa = class_positions_.find(euf_->representative(a));
-    auto pb = class_positions_.find(euf_->representative(b));
-    if (pa == class_positions_.end() || pb == class_positions_.end()) {
+    auto pa = arg_positions_.find(a);
+    auto pb = arg_positions_.find(b);
+    if (pa == arg_positions_.end() || pb == arg_positions_.end()) {
         return false;
     }
     for (const ArgPos& p : pa->second) {
@@ -373,6 +353,49 @@ bool TheoryManager::check_same_args(const Term* a, const Term* b) {
             log(4) << "terms " << outshallowterm{term_manager_, a} << " and "
                    << outshallowterm{term_manager_, b} << " arguments of " << p.symbol->get_name()
                    << " in position " << p.position << endlog;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A term of an interface equality stands for its whole equality class: the
+// argument positions of every member count.
+void TheoryManager::class_arg_positions(hsh::HashMap<const Term*, ArgPosSet>& out) {
+    out.clear();
+    if (!config_->pairwise_interface_eq || !enabled_[EUF]) {
+        return;
+    }
+    // A query brings the equality solver back to the whole assignment.
+    euf_->equal_in_model(term_manager_->make_true(), term_manager_->make_true());
+    euf::Solver& egraph = *euf_->get_solver();
+    for (const auto& entry : arg_positions_) {
+        if (!egraph.has_node(entry.first)) {
+            continue;
+        }
+        ArgPosSet& positions = out[egraph.get_representative(entry.first)];
+        for (const ArgPos& p : entry.second) {
+            positions.insert(p);
+        }
+    }
+}
+
+bool TheoryManager::check_same_class_args(const hsh::HashMap<const Term*, ArgPosSet>& positions,
+                                          const Term* a, const Term* b) {
+    if (positions.size() == 0) {
+        return false;
+    }
+    euf::Solver& egraph = *euf_->get_solver();
+    if (!egraph.has_node(a) || !egraph.has_node(b)) {
+        return false;
+    }
+    auto pa = positions.find(egraph.get_representative(a));
+    auto pb = positions.find(egraph.get_representative(b));
+    if (pa == positions.end() || pb == positions.end()) {
+        return false;
+    }
+    for (const ArgPos& p : pa->second) {
+        if (p.position >= 0 && pb->second.find(p) != pb->second.end()) {
             return true;
         }
     }
@@ -472,29 +495,36 @@ int TheoryManager::generate_interface_equalities(bool* done) {
     }
 
     // Model-based pass: a non-equality solver's model makes the two equal,
-    // the equality solver's does not.
-    if (config_->eq_propagation && config_->pairwise_interface_eq) {
-        collect_class_positions();
-    }
+    // the equality solver's does not; or the equality solver makes them
+    // equal, and the model of the solver of their type does not (congruences
+    // over arrays and functions are not propagated to it).
     std::vector<const Term*> needed;
+    hsh::HashMap<const Term*, ArgPosSet> class_positions;
+    if (config_->eq_propagation) {
+        class_arg_positions(class_positions);
+    }
     for (const std::pair<const Term*, const Term*>& pair : *pending_pairs_) {
         const Term* a = pair.first;
         const Term* b = pair.second;
-        if (config_->eq_propagation && !check_same_args(a, b)) {
+        if (config_->eq_propagation && !check_same_args(a, b) &&
+            !check_same_class_args(class_positions, a, b)) {
             continue;
         }
         const bool euf_equal = euf_->equal_in_model(a, b);
         for (int i = LA; i < NUM_SOLVERS; ++i) {
-            if (!enabled_[i]) {
+            if (!enabled_[i] || solvers_[i]->is_euf_extension()) {
                 continue;
             }
             // The equality solver's merge must reach a solver whose model
             // keeps the two apart, also when it was not propagated.
             const bool equal = solvers_[i]->equal_in_model(a, b);
-            if (equal != euf_equal && (equal || knows_both(i, a, b))) {
-                needed.push_back(make_interface_equality(term_manager_, a, b));
-                break;
+            if (equal == euf_equal ||
+                (!equal && !model_computer_->handles_type(solvers_[i].get(), a) &&
+                 !knows_both(i, a, b))) {
+                continue;
             }
+            needed.push_back(make_interface_equality(term_manager_, a, b));
+            break;
         }
     }
 

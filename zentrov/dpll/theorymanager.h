@@ -80,6 +80,9 @@ public:
     int get_hint(const Term* t) override;
     const Term* get_base_array_value(const DataType* array_type) override;
 
+    // Whether the solver handles the type of t.
+    bool handles_type(TheorySolver* solver, const Term* t) { return !is_alien_type(solver, t); }
+
     // Set when a complete assignment has not been turned into models yet.
     void set_need_compute(bool b) { need_compute_ = b; }
     bool get_need_compute() const { return need_compute_; }
@@ -96,6 +99,8 @@ private:
     bool need_compute_;
     int own_index_;
     hsh::HashMap<const DataType*, const Term*> witnesses_;
+    // The terms whose values operator() is computing.
+    hsh::HashSet<const Term*> asking_;
 };
 
 class TheoryManager {
@@ -298,10 +303,8 @@ public:
 
     // ---- Theory combination ---------------------------------------------------
     void update_interface_terms(const Term* atom);
+    void announce_new_interface_terms();
     void record_term_groups(const Term* atom);
-    // The interface terms the detector found since its init, to the solvers
-    // and the candidate pairs.
-    void announce_interface_terms();
     // Whether the solver's model gives both terms a value.
     bool knows_both(int solver, const Term* a, const Term* b);
     // done: new interface equalities were made. -1, or a decision level below
@@ -310,10 +313,14 @@ public:
     // Adds (a, b) to the candidate pairs unless their types are unrelated,
     // both are numerals or both are Boolean.
     void do_create_interface_equality(const Term* a, const Term* b);
-    // Whether the classes of a and b in the equality solver hold arguments of
-    // one function at one position; from the positions collected last.
     bool check_same_args(const Term* a, const Term* b);
-    void collect_class_positions();
+    // The argument positions of the members of each equality class, by the
+    // class representative; empty unless the pairwise filter is on.
+    void class_arg_positions(hsh::HashMap<const Term*, ArgPosSet>& out);
+    // Whether members of the classes of a and b are arguments of one
+    // function in one position.
+    bool check_same_class_args(const hsh::HashMap<const Term*, ArgPosSet>& positions, const Term* a,
+                               const Term* b);
     // Puts the interface equality's variable into every interpolation group
     // that both its sides fit; whether there was one.
     bool tell_interface_equality_to_classifier(int var, const Term* e);
@@ -414,8 +421,6 @@ protected:
     std::unique_ptr<std::vector<std::pair<const Term*, const Term*>>> pending_pairs_;
     hsh::HashMap<const Term*, TSolverIndexSet> term_groups_;
     hsh::HashMap<const Term*, ArgPosSet> arg_positions_;
-    // The argument positions of the members of each class, by representative.
-    hsh::HashMap<const Term*, ArgPosSet> class_positions_;
     hsh::HashSet<const Term*> const_eqs_;
     hsh::HashMap<const Term*, hsh::HashSet<const Term*>> const_eq_occs_;
     hsh::HashSet<int> no_scan_vars_;

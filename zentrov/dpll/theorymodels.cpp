@@ -73,6 +73,14 @@ const Term* TheoryManager::get_model_value(const Term* t) {
 }
 
 const Term* TheoryManager::do_get_model_value(const Term* t) {
+    // The array solver values every array term of the equality classes, an
+    // application of a function with an array value included.
+    if (enabled_[ARR] &&
+        term_manager_->is_array_type(t->get_symbol()->get_output_type(), nullptr, nullptr)) {
+        if (const Term* v = solvers_[ARR]->get_model_value(t)) {
+            return v;
+        }
+    }
     unsigned asked;
     if (interface_terms_.find(t) != interface_terms_.end()) {
         asked = ~0u;
@@ -156,44 +164,54 @@ const Term* TManagerModelComputer::operator()(const Term* t) {
     VarSetter<bool> off(manager_->enabled_[own_index_], false, manager_->enabled_[own_index_]);
     TermManager* tm = manager_->term_manager_;
     const SymbolTag::tag tag = tm->get_tag(t->get_symbol());
-    if (tag != SymbolTag::ARRAY_READ) {
-        const Term* v = manager_->get_model_value(t);
-        if (!v || tm->is_array_type(t->get_symbol()->get_output_type(), nullptr, nullptr) ||
-            termsimpl::is_value(tm, v, true)) {
-            return v;
-        }
-        if (v != t) {
-            // A representative of the class that is no value: its value.
-            const Term* w = (*this)(v);
-            return w ? w : v;
-        }
+    if (termsimpl::is_value(tm, t, true)) {
+        return t;
+    }
+    const Term* v = manager_->get_model_value(t);
+    if (!v && tag == SymbolTag::ARRAY_READ) {
+        // A read that the equality solver does not know: the solver of its
+        // type, if any, values it.
         if (TheorySolver* s = foreign_solver(t)) {
-            if (const Term* own = s->get_model_value(t)) {
-                return own;
-            }
+            return s->get_model_value(t);
         }
-        if (t->get_arity() == 0 || tag == SymbolTag::UNKNOWN) {
+        return manager_->enabled_[TheoryManager::EUF] ? manager_->euf_->get_model_value(t)
+                                                      : nullptr;
+    }
+    if (!v || tm->is_array_type(t->get_symbol()->get_output_type(), nullptr, nullptr) ||
+        termsimpl::is_value(tm, v, true)) {
+        return v;
+    }
+    // A term met again while its own value is sought stands for itself.
+    if (!asking_.insert(t).second) {
+        return v;
+    }
+    struct Done {
+        hsh::HashSet<const Term*>& asking;
+        const Term* t;
+        ~Done() { asking.erase(t); }
+    } done{asking_, t};
+    if (v != t) {
+        // A representative of the class that is no value: its value.
+        const Term* w = (*this)(v);
+        return w ? w : v;
+    }
+    // No theory values the class of t. A constant, an application or a
+    // read then stands for its class, which the model gives a value later;
+    // a solver asked for its value would make one up.
+    if (t->get_arity() == 0 || tag == SymbolTag::UNKNOWN || tag == SymbolTag::ARRAY_READ) {
+        return v;
+    }
+    // An interpreted operator that no solver holds, such as a sum under a
+    // read: its value from the values of its arguments.
+    std::vector<const Term*> args;
+    for (std::uint64_t k = 0; k < t->get_arity(); ++k) {
+        const Term* a = (*this)(t->get_child(k));
+        if (!a) {
             return v;
         }
-        // An interpreted operator that no solver holds, such as a sum under
-        // a read: its value from the values of its arguments.
-        std::vector<const Term*> args;
-        for (std::uint64_t k = 0; k < t->get_arity(); ++k) {
-            const Term* a = (*this)(t->get_child(k));
-            if (!a) {
-                return v;
-            }
-            args.push_back(a);
-        }
-        return tm->make_term(t->get_symbol(), args);
+        args.push_back(a);
     }
-    if (TheorySolver* s = foreign_solver(t)) {
-        return s->get_model_value(t);
-    }
-    if (manager_->enabled_[TheoryManager::EUF]) {
-        return manager_->euf_->get_model_value(t);
-    }
-    return nullptr;
+    return tm->make_term(t->get_symbol(), args);
 }
 
 int TManagerModelComputer::get_hint(const Term* t) {

@@ -30,7 +30,9 @@ struct Model_lt {
     bool operator()(const Term* a, const Term* b) const { return a->get_id() < b->get_id(); }
 };
 
-// Folds an equality of two abstract values; hands everything else on.
+// Folds an equality of two abstract values or of two array values, whose
+// indices of a declared sort are as many as needed, and a read of an array
+// value at an index value; hands everything else on.
 class ModelTermSimplifier : public TermSimplifier {
 public:
     explicit ModelTermSimplifier(TermManager* mgr) : mgr_(mgr), previous_(mgr->get_simplifier()) {
@@ -41,12 +43,48 @@ public:
     ModelTermSimplifier& operator=(const ModelTermSimplifier&) = delete;
 
     const Term* operator()(const Symbol* s, const std::vector<const Term*>& args) override {
-        if (mgr_->get_tag(s) == SymbolTag::EQ && args.size() == 2 &&
-            abstract_name(args[0]->get_symbol()) && abstract_name(args[1]->get_symbol())) {
+        const SymbolTag::tag tag = mgr_->get_tag(s);
+        if (tag == SymbolTag::EQ && args.size() == 2 && abstract_name(args[0]->get_symbol()) &&
+            abstract_name(args[1]->get_symbol())) {
             return args[0]->get_symbol() == args[1]->get_symbol() ? mgr_->make_true()
                                                                   : mgr_->make_false();
         }
+        if (tag == SymbolTag::EQ && args.size() == 2 && is_array_value(args[0]) &&
+            is_array_value(args[1])) {
+            const Term* x = termsimpl::canonical_array_value(mgr_, args[0]);
+            const Term* y = termsimpl::canonical_array_value(mgr_, args[1]);
+            if (x && y) {
+                return x == y ? mgr_->make_true() : mgr_->make_false();
+            }
+        }
+        if (tag == SymbolTag::ARRAY_READ && args.size() == 2) {
+            if (const Term* element = read_value(args[0], args[1])) {
+                return element;
+            }
+        }
         return previous_ ? (*previous_)(s, args) : nullptr;
+    }
+
+private:
+    bool is_array_value(const Term* t) const {
+        return mgr_->is_array_type(t->get_symbol()->get_output_type(), nullptr, nullptr) &&
+               termsimpl::is_value(mgr_, t, true);
+    }
+    // The element of an array value at an index value; null when either is
+    // no value. Scalar values are equal exactly when they are one term.
+    const Term* read_value(const Term* array, const Term* index) const {
+        if (mgr_->is_array_type(index->get_symbol()->get_output_type(), nullptr, nullptr) ||
+            !termsimpl::is_value(mgr_, index, true) || !termsimpl::is_value(mgr_, array, true)) {
+            return nullptr;
+        }
+        const Term* t = array;
+        while (mgr_->is_array_write(t->get_symbol(), nullptr, nullptr)) {
+            if (t->get_child(1) == index) {
+                return t->get_child(2);
+            }
+            t = t->get_child(0);
+        }
+        return t->get_child(0);
     }
 
 private:
@@ -143,9 +181,10 @@ public:
             sp = p->get_symbol();
             sq = q->get_symbol();
         }
-        // 2. Values.
-        const bool vp = termsimpl::is_value(mgr_, p, false);
-        const bool vq = termsimpl::is_value(mgr_, q, false);
+        // 2. Values; an array value over abstract values is one too, or its
+        // class would lose it.
+        const bool vp = is_value(p);
+        const bool vq = is_value(q);
         if (vp != vq) {
             return vp;
         }
@@ -233,6 +272,12 @@ public:
             return is_interpreted(sp);
         }
         return sp->get_id() < sq->get_id();
+    }
+
+    bool is_value(const Term* t) const {
+        return termsimpl::is_value(mgr_, t, false) ||
+               (mgr_->is_array_type(t->get_symbol()->get_output_type(), nullptr, nullptr) &&
+                termsimpl::is_value(mgr_, t, true));
     }
 
     bool is_interpreted(const Symbol* s) const {
@@ -347,7 +392,7 @@ ModelStore::ModelStore(TermManager* mgr, RewriteStack* rewrite_stack, FreeCoder*
     : mgr_(mgr), free_coder_(free_coder), rewrite_stack_(rewrite_stack), dpll_(dpll),
       theory_manager_(theory_manager), polarity_(polarity), termination_test_(nullptr),
       logger_(new Logger()), owns_logger_(true), model_solver_(nullptr), root_selector_(nullptr),
-      computed_(false), value_simplifier_(mgr), iter_ready_(false) {
+      computed_(false), value_simplifier_(mgr), iter_ready_(false), counter_(0) {
     std::unique_ptr<euf::Solver> solver(new euf::Solver(mgr));
     solver->set_deduction_level(0);
     root_selector_ = new ModelRootSelector(mgr, solver.get());
@@ -401,6 +446,10 @@ std::string ModelStore::shallow(const Term* t) const {
 
 bool ModelStore::is_bool(const Term* t) const {
     return t->get_symbol()->get_output_type() == mgr_->get_bool_type();
+}
+
+bool ModelStore::is_array(const Term* t) const {
+    return mgr_->is_array_type(t->get_symbol()->get_output_type(), nullptr, nullptr);
 }
 
 void ModelStore::register_ad_hoc_rule(SymbolTag::tag tag, adhoccalculator::AdHocCalculator* calc) {
@@ -504,6 +553,13 @@ const Term* ModelStore::get_normalized(const Term* t) {
         } else {
             std::vector<const Term*> args(norm_args_);
             result = mgr_->make_term(u->get_symbol(), args);
+            // Equal array values are one term, so that functions applied
+            // to them are congruent.
+            if (is_array(result) && is_good_model_value(result)) {
+                if (const Term* c = termsimpl::canonical_array_value(mgr_, result)) {
+                    result = c;
+                }
+            }
             if (should_tell_to_model_solver(result)) {
                 result = represent(result);
             }
@@ -579,7 +635,9 @@ void ModelStore::compute() {
         add_model_constraint(a, truth);
     }
 
-    // Theory values.
+    // Theory values. An array value over elements or indices that no
+    // theory has valued is settled once the rest is known.
+    std::vector<std::pair<const Term*, const Term*>> open_arrays;
     if (theory_manager_) {
         for (const Term* t : theory_terms_) {
             const Term* v = theory_manager_->get_model_value(t);
@@ -589,6 +647,13 @@ void ModelStore::compute() {
                     tell(t);
                 }
                 continue;
+            }
+            if (is_array(t)) {
+                if (!is_good_model_value(v)) {
+                    open_arrays.emplace_back(t, v);
+                } else if (const Term* c = termsimpl::canonical_array_value(mgr_, v)) {
+                    v = c;
+                }
             }
             const Term* e = make_interface_equality(mgr_, t, v);
             log(4) << "THEORY MODEL: " << shallow(e) << endlog;
@@ -603,8 +668,10 @@ void ModelStore::compute() {
         get_normalized(r);
     }
 
+    // A running counter for invented values.
+    int counter = settle_array_values(open_arrays, 0);
+
     // Definitions of removed terms, newest first.
-    int counter = 0;
     if (rewrite_stack_) {
         std::vector<ModelDefinition> defs;
         for (RewriteStep* step : *rewrite_stack_) {
@@ -702,6 +769,102 @@ void ModelStore::compute() {
             add_model_constraint(x, can_be_true);
         }
     }
+    counter_ = counter;
+}
+
+// The classes of the elements and indices of the open array values get
+// their values, a theory's or fresh ones, then each array its value over
+// them, in the one term that equal values share.
+int ModelStore::settle_array_values(
+    const std::vector<std::pair<const Term*, const Term*>>& open_arrays, int counter) {
+    for (const auto& open : open_arrays) {
+        std::vector<const Term*> leaves;
+        {
+            TerminalCallback cb(mgr_, &leaves, 0, false);
+            TermVisitor<TerminalCallback> visitor(&cb, true);
+            visitor.visit(open.second, true);
+        }
+        for (const Term* x : leaves) {
+            if (!is_array(x)) {
+                counter = value_class(x, counter);
+            }
+        }
+        const Term* v = array_value_of(open.second);
+        if (!is_good_model_value(v)) {
+            throw error("Invalid model");
+        }
+        if (const Term* c = termsimpl::canonical_array_value(mgr_, v)) {
+            v = c;
+        }
+        const Term* e = make_interface_equality(mgr_, open.first, v);
+        log(4) << "ARRAY MODEL: " << shallow(e) << endlog;
+        add_model_constraint(e, true);
+    }
+    return counter;
+}
+
+// A term that the model has not met, or whose parts it has not valued:
+// the classes of its parts get fresh values, innermost first, so that every
+// later evaluation sees them.
+void ModelStore::value_free_terms(const Term* t) {
+    std::vector<const Term*> parts;
+    {
+        TerminalCallback cb(mgr_, &parts, 0, false);
+        TermVisitor<TerminalCallback> visitor(&cb, true);
+        visitor.visit(t, true);
+    }
+    for (const Term* x : parts) {
+        if (should_tell_to_model_solver(x)) {
+            counter_ = value_class(x, counter_);
+        }
+    }
+}
+
+// Gives the class of x a value when it has none: the value a theory has for
+// x (a term that a lemma brought, say, which is no terminal of an atom of
+// the problem), else a fresh one. Returns the counter to use next.
+int ModelStore::value_class(const Term* x, int counter) {
+    const Term* n = get_normalized(x);
+    if (is_good_model_value(n)) {
+        return counter;
+    }
+    if (is_bool(x)) {
+        // An atom takes its truth from the values of its arguments.
+        return mgr_->is_constant(x->get_symbol()) ? set_abstract_model_value(n, counter, true)
+                                                  : counter;
+    }
+    if (theory_manager_ && !is_array(x)) {
+        const Term* v = theory_manager_->get_model_value(x);
+        if (v && v != x && is_good_model_value(v)) {
+            add_model_constraint(make_interface_equality(mgr_, x, v), true);
+            return counter;
+        }
+    }
+    return set_abstract_model_value(n, counter, true);
+}
+
+// The array value term with the normal forms of its indices and elements;
+// the term itself stands for the class of the array, so it is rebuilt
+// rather than normalised.
+const Term* ModelStore::array_value_of(const Term* v) {
+    std::vector<const Term*> writes;
+    const Term* t = v;
+    while (mgr_->is_array_write(t->get_symbol(), nullptr, nullptr)) {
+        writes.push_back(t);
+        t = t->get_child(0);
+    }
+    auto element = [this](const Term* x) {
+        return is_array(x) ? array_value_of(x) : get_normalized(x);
+    };
+    const Term* out =
+        mgr_->is_array_const(t->get_symbol(), nullptr, nullptr)
+            ? mgr_->make_array_const(t->get_symbol()->get_output_type(), element(t->get_child(0)))
+            : get_normalized(t);
+    for (auto w = writes.rbegin(); w != writes.rend(); ++w) {
+        out = mgr_->make_array_write(out, get_normalized((*w)->get_child(1)),
+                                     element((*w)->get_child(2)));
+    }
+    return out;
 }
 
 const Term* ModelStore::get_value(const Term* t) {
@@ -721,6 +884,10 @@ const Term* ModelStore::get_value(const Term* t) {
         return known;
     }
     const Term* v = get_normalized(t);
+    if (!is_good_model_value(v)) {
+        value_free_terms(t);
+        v = get_normalized(t);
+    }
     if (!is_good_model_value(v)) {
         v = assign_free_constants(v, nullptr);
         if (!is_good_model_value(v)) {
@@ -805,6 +972,17 @@ int ModelStore::set_abstract_model_value(const Term* t, int counter, bool fresh)
                 if (!model_solver_->has_node(n)) {
                     chosen = n;
                     break;
+                }
+            }
+            // A number that no class has yet, below the counter too, comes
+            // before one that t's class could merge with.
+            if (!chosen) {
+                for (k = 0; k < counter && QNumber(static_cast<long>(k)) < count; ++k) {
+                    const Term* n = make_number(k, type);
+                    if (!model_solver_->has_node(n)) {
+                        chosen = n;
+                        break;
+                    }
                 }
             }
             if (!chosen) {

@@ -130,6 +130,14 @@ private:
     void tell(const Term* t);
     const Term* represent(const Term* t);
     bool is_bool(const Term* t) const;
+    bool is_array(const Term* t) const;
+    // Settles the array values (term, value over unvalued terms) of the
+    // theories; returns the counter of invented values to use next.
+    int settle_array_values(const std::vector<std::pair<const Term*, const Term*>>& open_arrays,
+                            int counter);
+    const Term* array_value_of(const Term* v);
+    void value_free_terms(const Term* t);
+    int value_class(const Term* x, int counter);
     std::string shallow(const Term* t) const;
 
     TermManager* mgr_;
@@ -151,6 +159,8 @@ private:
     std::vector<int> dpll_vars_;
     std::vector<const Term*> iter_terminals_;
     bool iter_ready_;
+    // The counter of invented values that get_value goes on with.
+    int counter_;
     hsh::HashMap<const Term*, const Term*> model_map_;
     hsh::HashMap<const DataType*, const Term*> abstract_values_;
     hsh::HashMap<SymbolTag::tag, adhoccalculator::AdHocCalculator*, TagHash> calculators_;

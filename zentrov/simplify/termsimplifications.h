@@ -36,6 +36,13 @@ const Term* poly_to_term(TermManager* mgr, const Args& monomials, const CoeffMap
 // uninterpreted sorts.
 bool is_value(TermManager* mgr, const Term* t, bool named);
 
+// The one term that every value equal to the array value has: the writes
+// of its elements in the order of their index terms' ids over the
+// constant array of its default, without the writes of the default. Over
+// an index type of at most 256 values the default is the element at the
+// first index. Null when the term is no array value.
+const Term* canonical_array_value(TermManager* mgr, const Term* value);
+
 // A simplifier without state.
 #define ZENT_DECLARE_SIMPL(name)                                                                   \
     class name : public simpl_fun {                                                                \

@@ -3,6 +3,7 @@
 
 #include "zentrov/utils/bvnumber.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zent {
@@ -72,7 +73,72 @@ int decided(const TermManager* mgr, const Term* e) {
     return e == mgr->make_false() ? -1 : 0;
 }
 
+// Every value of the index type when there are at most 256, else none.
+std::vector<const Term*> index_values(TermManager* mgr, const DataType* index) {
+    std::vector<const Term*> out;
+    unsigned long width = 0;
+    if (index == mgr->get_bool_type()) {
+        out = {mgr->make_false(), mgr->make_true()};
+    } else if (mgr->is_bv_type(index, &width) && width <= 8) {
+        for (int k = 0; k < (1 << width); ++k) {
+            out.push_back(mgr->make_bv_number(k, width));
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+const Term* canonical_array_value(TermManager* mgr, const Term* value) {
+    const DataType* type = value->get_symbol()->get_output_type();
+    const DataType* index_type = nullptr;
+    if (!mgr->is_array_type(type, &index_type, nullptr)) {
+        return value;
+    }
+    IndexMap elements;
+    const Term* base = nullptr;
+    if (!flatten_array_value(mgr, value, elements, &base) ||
+        !(base = canonical_array_value(mgr, base))) {
+        return nullptr;
+    }
+    std::vector<std::pair<const Term*, const Term*>> entries;
+    for (const auto& e : elements) {
+        const Term* element = canonical_array_value(mgr, e.second);
+        if (!element) {
+            return nullptr;
+        }
+        entries.emplace_back(e.first, element);
+    }
+    // Over a few indices the value is its element at each of them, whatever
+    // the writes cover: the default is the element at the first index.
+    const std::vector<const Term*> domain = index_values(mgr, index_type);
+    if (!domain.empty()) {
+        std::vector<std::pair<const Term*, const Term*>> all;
+        for (const Term* i : domain) {
+            auto found = std::find_if(
+                entries.begin(), entries.end(),
+                [i](const std::pair<const Term*, const Term*>& e) { return e.first == i; });
+            all.emplace_back(i, found == entries.end() ? base : found->second);
+        }
+        entries.swap(all);
+        base = entries[0].second;
+    }
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [base](const std::pair<const Term*, const Term*>& e) {
+                                     return e.second == base;
+                                 }),
+                  entries.end());
+    std::sort(entries.begin(), entries.end(),
+              [](const std::pair<const Term*, const Term*>& x,
+                 const std::pair<const Term*, const Term*>& y) {
+                  return x.first->get_id() < y.first->get_id();
+              });
+    const Term* out = mgr->make_array_const(type, base);
+    for (const auto& e : entries) {
+        out = mgr->make_array_write(out, e.first, e.second);
+    }
+    return out;
+}
 
 int eval_array_values(TermManager* mgr, const Term* a, const Term* b) {
     const DataType* index_type;

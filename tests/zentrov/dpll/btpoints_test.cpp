@@ -38,6 +38,23 @@ TEST_F(PointsTest, PopRemovesTheClausesAndVariablesOfThePoint) {
     EXPECT_TRUE(points.empty());
 }
 
+// A clause added above the labels' level whose first literal is assigned
+// waits for level 0; a pop that removes it first takes it off the waiting
+// list, and the next search finds nothing freed there.
+TEST_F(PointsTest, PopDropsAWaitingClauseItRemoves) {
+    add_vars(s(), 2);
+    s().push_backtrack_point();
+    s().new_decision_level();
+    s().unchecked_enqueue(pos(0), nullptr);
+    std::vector<Lit> x = {neg(0), pos(1)};
+    Clause* c = s().add_clause_inplace(x, true, true);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(s().pending_clauses_, (std::vector<Clause*>{c}));
+    s().pop_backtrack_point();
+    EXPECT_TRUE(s().pending_clauses_.empty());
+    EXPECT_TRUE(s().solve({pos(0), neg(1)}));
+}
+
 TEST_F(PointsTest, ClausesCarryTheInnermostLabelOnly) {
     add_vars(s(), 2);
     std::vector<Lit> root = {pos(0), pos(1)};

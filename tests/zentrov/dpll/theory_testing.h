@@ -287,6 +287,7 @@ public:
     using TheoryManager::no_scan_vars_;
     using TheoryManager::non_theory_vars_;
     using TheoryManager::pending_pairs_;
+    using TheoryManager::scan_suppressed_;
     using TheoryManager::stats_;
     using TheoryManager::term_groups_;
     using TheoryManager::TheoryManager;

@@ -111,7 +111,6 @@ TEST_F(CombinationTest, GroupBitsSpreadAcrossConstantEqualities) {
     EXPECT_EQ(mask(x), 3u); // back across the equality
     EXPECT_EQ(interface_terms(), (std::set<const Term*>{x, y}));
     ASSERT_NE(th->arg_positions_.find(y), th->arg_positions_.end());
-    th->collect_class_positions();
     EXPECT_TRUE(th->check_same_args(y, y));
 
     // Retracting the newest atom takes back exactly what it brought.
@@ -132,6 +131,38 @@ TEST_F(CombinationTest, GroupBitsSpreadAcrossConstantEqualities) {
     EXPECT_EQ(mask(y), 0u);
     EXPECT_EQ(th->term_groups_.find(y), th->term_groups_.end());
     EXPECT_EQ(mask(x), 2u);
+}
+
+// An atom told without a walk for interface terms (a lemma's) still gives
+// its constants their groups: one that is in both groups then is an
+// interface term, told to the solvers.
+TEST_F(CombinationTest, AnAtomToldWithoutAWalkSharesTheConstantItGivesASecondGroup) {
+    th.make();
+    zent::TermManager& tm = th.e.tm;
+    th.factory.euf->alien = [&tm](const Term* t) {
+        return tm.get_tag(t->get_symbol()) == zent::SymbolTag::LEQ;
+    };
+    th.factory.la->alien = [&tm](const Term* t) {
+        return tm.is_uninterpreted_function(t->get_symbol());
+    };
+    const auto everything = [](const Term*) { return true; };
+    th.factory.bv->alien = everything;
+    th.factory.fp->alien = everything;
+    th.factory.arr->alien = everything;
+    const Term* x = th.int_constant("x");
+    const zent::DataType* int_type = tm.get_integer_type();
+    const Term* p_x = tm.make_uninterpreted_function(
+        tm.make_symbol("p", tm.get_function_type({int_type}, tm.get_bool_type())), {x});
+
+    th.var(p_x);
+    EXPECT_EQ(mask(x), 1u);
+    EXPECT_TRUE(interface_terms().empty());
+    th->scan_suppressed_ = true;
+    th.var(leq0(x));
+    th->scan_suppressed_ = false;
+    EXPECT_EQ(mask(x), 3u);
+    EXPECT_EQ(interface_terms(), std::set<const Term*>{x});
+    EXPECT_EQ(th.factory.la->notified, std::vector<const Term*>{x});
 }
 
 TEST_F(CombinationTest, CandidatePairsNeedRelatedTypesAndANonNumeral) {

@@ -164,6 +164,50 @@ TEST_F(ModelTest, ArrayReadsAreAnsweredByAForeignSolver) {
     EXPECT_EQ(mc.get_hint(read), -1);
 }
 
+// A read or a constant whose class no theory values stands for its class:
+// the arithmetic solver, which would make up a value for a term it never
+// constrained, is not asked. A sum over such a term is the sum over it, and
+// a class that leads back to a term met on the way stops there.
+TEST_F(ModelTest, ClassesWithoutATheoryValueStandForThemselves) {
+    th.make();
+    zent::TermManager& tm = th.e.tm;
+    zent::arr::ModelComputer& mc = *th->get_model_computer();
+    const zent::DataType* int_type = tm.get_integer_type();
+    const Term* a = th.constant("a", tm.get_array_type(int_type, int_type));
+    const Term* x = th.int_constant("x");
+    const Term* read = tm.make_array_read(a, tm.make_number(1));
+    th.factory.la->values[read] = tm.make_number(7);
+    th.factory.la->values[x] = tm.make_number(8);
+    th.factory.euf->values[read] = x;
+    th.factory.euf->values[x] = x;
+    EXPECT_EQ(mc(read), x);
+    EXPECT_EQ(mc(x), x);
+    const Term* sum = tm.make_plus(x, tm.make_number(1));
+    th.factory.euf->values[sum] = sum;
+    th.factory.la->values[sum] = tm.make_number(9);
+    EXPECT_EQ(mc(sum), sum);
+    // Once the arithmetic solver shares x, its value counts.
+    th->interface_terms_.insert(x);
+    EXPECT_EQ(mc(read), tm.make_number(8));
+    EXPECT_EQ(mc(sum), tm.make_plus(tm.make_number(8), tm.make_number(1)));
+}
+
+// The array solver values every array term of the equality model, one that
+// is neither an interface term nor in a group (an application of a function
+// with an array value) included.
+TEST_F(ModelTest, TheArraySolverValuesEveryArrayTerm) {
+    th.make();
+    zent::TermManager& tm = th.e.tm;
+    const zent::DataType* int_type = tm.get_integer_type();
+    const zent::DataType* array_type = tm.get_array_type(int_type, int_type);
+    const Term* h = tm.make_term(tm.make_symbol("h", tm.get_function_type({int_type}, array_type)),
+                                 std::vector<const Term*>{th.int_constant("x")});
+    const Term* value = tm.make_array_const(array_type, tm.make_number(3));
+    th.factory.euf->values[h] = h;
+    th.factory.arr->values[h] = value;
+    EXPECT_EQ(th->get_model_value(h), value);
+}
+
 TEST_F(ModelTest, NotifiedTermsAreToldOnce) {
     th.make();
     zent::arr::ModelComputer& mc = *th->get_model_computer();

@@ -1,5 +1,9 @@
 // Array reads and writes.
 #include "tests/zentrov/simplify/simplifytesting.h"
+#include "zentrov/simplify/termsimplifications.h"
+
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -48,6 +52,62 @@ TEST_F(ArraySimpl, ReadsAndWrites) {
         {"write index normalised", [&] { return write(a, tm.make_plus(num(0), i), v); },
          [&] { return write(a, i, v); }},
     });
+}
+
+// Random array values over four indices, of a bit-vector index sort (whose
+// four values writes may cover) and of the integers: two values have one
+// canonical term exactly when they agree at every index, which the test
+// reads off the write chains itself. A term that is no value has none.
+TEST_F(ArraySimpl, CanonicalTermsOfArrayValuesAgreeWithTheirElements) {
+    std::mt19937 rng(7);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (const bool bit_vectors : {true, false}) {
+        const DataType* index = bit_vectors ? tm.get_bv_type(2) : I;
+        const DataType* array = tm.get_array_type(index, I);
+        auto index_value = [&](int k) { return bit_vectors ? bv(k, 2) : num(k); };
+        // The element at index k, the default beyond the four indices.
+        auto element = [&](const Term* value, int k) {
+            const Term* t = value;
+            while (tm.is_array_write(t->get_symbol(), nullptr, nullptr)) {
+                if (k >= 0 && t->get_child(1) == index_value(k)) {
+                    return t->get_child(2);
+                }
+                t = t->get_child(0);
+            }
+            return t->get_child(0);
+        };
+        auto agree = [&](const Term* x, const Term* y) {
+            for (int k = bit_vectors ? 0 : -1; k < 4; ++k) {
+                if (element(x, k) != element(y, k)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        std::vector<const Term*> values;
+        for (int n = 0; n < 60; ++n) {
+            const Term* v = raw([&] {
+                const Term* t = tm.make_array_const(array, num(pick(2)));
+                for (int w = pick(6); w > 0; --w) {
+                    t = tm.make_array_write(t, index_value(pick(4)), num(pick(2)));
+                }
+                return t;
+            });
+            values.push_back(v);
+        }
+        for (const Term* x : values) {
+            const Term* cx = zent::termsimpl::canonical_array_value(&tm, x);
+            ASSERT_NE(cx, nullptr) << x->to_str();
+            EXPECT_TRUE(agree(cx, x)) << x->to_str() << " as " << cx->to_str();
+            EXPECT_EQ(zent::termsimpl::canonical_array_value(&tm, cx), cx) << cx->to_str();
+            for (const Term* y : values) {
+                EXPECT_EQ(cx == zent::termsimpl::canonical_array_value(&tm, y), agree(x, y))
+                    << x->to_str() << " and " << y->to_str();
+            }
+        }
+    }
+    EXPECT_EQ(zent::termsimpl::canonical_array_value(&tm, write(a, i, v)), nullptr);
+    EXPECT_EQ(zent::termsimpl::canonical_array_value(&tm, i), i);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "zentrov/theory/arr/arrmodelcomputer.h"
 
+#include "zentrov/simplify/termsimplifications.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/euf/eufsolver.h"
 #include "zentrov/utils/sortimpl.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zent {
@@ -68,6 +70,96 @@ void ModelBuilder::build_model() {
         base_values_.push_back(get_base_value(classes_.back()));
     }
     share_base_values();
+    give_fresh_bases();
+}
+
+// The arrays of a group of classes joined by writes and without a constant
+// array agree only where they are read. The group with the oldest term
+// keeps the model computer's default elsewhere, every other group gets a
+// default of its own, so that arrays the equality solver keeps apart (arguments of a
+// function with different values, say) differ in the model.
+void ModelBuilder::give_fresh_bases() {
+    std::vector<std::uint64_t> group(classes_.size());
+    for (std::uint64_t k = 0; k < group.size(); ++k) {
+        group[k] = k;
+    }
+    auto find = [&group](std::uint64_t k) {
+        while (group[k] != k) {
+            group[k] = group[group[k]];
+            k = group[k];
+        }
+        return k;
+    };
+    for (std::uint64_t k = 0; k < classes_.size(); ++k) {
+        for (const Term* m : classes_[k]) {
+            if (!mgr_->is_array_write(m->get_symbol(), nullptr, nullptr)) {
+                continue;
+            }
+            auto base = class_of_.find(m->get_child(0));
+            if (base != class_of_.end()) {
+                group[find(base->second)] = find(k);
+            }
+        }
+    }
+    // The groups without a base, each with the id of its oldest term.
+    hsh::HashMap<std::uint64_t, std::uint64_t> oldest;
+    for (std::uint64_t k = 0; k < classes_.size(); ++k) {
+        if (base_values_[k]) {
+            continue;
+        }
+        std::uint64_t id = ~std::uint64_t(0);
+        for (const Term* m : classes_[k]) {
+            id = std::min(id, m->get_id());
+        }
+        auto entry = oldest.find(find(k));
+        if (entry == oldest.end()) {
+            oldest[find(k)] = id;
+        } else {
+            entry->second = std::min(entry->second, id);
+        }
+    }
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> order;
+    for (const auto& entry : oldest) {
+        order.emplace_back(entry.second, entry.first);
+    }
+    std::sort(order.begin(), order.end());
+    hsh::HashMap<std::uint64_t, std::uint64_t> rank;
+    for (std::uint64_t n = 0; n < order.size(); ++n) {
+        rank[order[n].second] = n;
+    }
+    for (std::uint64_t k = 0; k < classes_.size(); ++k) {
+        if (base_values_[k]) {
+            continue;
+        }
+        const std::uint64_t n = rank[find(k)];
+        const DataType* type = classes_[k][0]->get_symbol()->get_output_type();
+        if (n > 0 && !has_finite_elements(type)) {
+            base_values_[k] = fresh_constant_array(type, n);
+        }
+    }
+}
+
+// Whether the elements of the array type, through nested arrays, have few
+// values: new defaults would use up values that reads need.
+bool ModelBuilder::has_finite_elements(const DataType* type) const {
+    const DataType* element = nullptr;
+    while (mgr_->is_array_type(type, nullptr, &element)) {
+        type = element;
+    }
+    return mgr_->is_finite_domain_type(type, nullptr);
+}
+
+// A constant array over a new constant of the element type, or over such a
+// constant array for nested arrays; the model gives the constant its value.
+const Term* ModelBuilder::fresh_constant_array(const DataType* type, std::uint64_t n) {
+    const DataType* element = nullptr;
+    mgr_->is_array_type(type, nullptr, &element);
+    const Term* e =
+        mgr_->is_array_type(element, nullptr, nullptr)
+            ? fresh_constant_array(element, n)
+            : mgr_->make_constant(mgr_->make_symbol(
+                  ".arr_default_" + std::to_string(n) + "_" + element->to_str(), element));
+    return mgr_->make_array_const(type, e);
 }
 
 // A write and its base array agree outside one index, so a class without a
@@ -123,6 +215,7 @@ const Term* ModelBuilder::get_value(const Term* t) {
     if (!base) {
         base = model_computer_->get_base_array_value(t->get_symbol()->get_output_type());
     }
+    base = valued_constant(base);
     const Term* default_value =
         mgr_->is_array_const(base->get_symbol(), nullptr, nullptr) ? base->get_child(0) : nullptr;
 
@@ -152,6 +245,23 @@ const Term* ModelBuilder::get_value(const Term* t) {
         value = mgr_->make_array_write(value, e->first, e->second);
     }
     return value;
+}
+
+// A constant array over the value of its element, the element standing for
+// itself when it has none.
+const Term* ModelBuilder::valued_constant(const Term* constant) {
+    if (!mgr_->is_array_const(constant->get_symbol(), nullptr, nullptr)) {
+        return constant;
+    }
+    const Term* e = constant->get_child(0);
+    if (termsimpl::is_value(mgr_, e, true)) {
+        return constant;
+    }
+    const Term* v = !is_array_term(mgr_, e)                ? (*model_computer_)(e)
+                    : class_of_.find(e) != class_of_.end() ? get_value(e)
+                                                           : valued_constant(e);
+    return v && v != e ? mgr_->make_array_const(constant->get_symbol()->get_output_type(), v)
+                       : constant;
 }
 
 // ---- Checks of the values against the axioms ----------------------------------------

@@ -37,6 +37,9 @@ public:
     // Gives the classes without a constant array the base value of a class
     // joined to them by a write.
     void share_base_values();
+    // Gives every group of classes joined by writes that has no constant
+    // array, but one, a constant array of its own over a new element.
+    void give_fresh_bases();
     // The first constant array of the terms, or the constant array at the
     // bottom of the first write chain that ends in one; null when none.
     const Term* get_base_value(const std::vector<const Term*>& terms) const;
@@ -44,13 +47,16 @@ public:
     // another type, a term without a class, or without a model computer.
     const Term* get_value(const Term* t);
     // Whether the values of a write, of its array, index and element, of a
-    // read and its array, and of a constant array and its element, agree with the array axioms; true when some
-    // value is missing and nothing can be compared.
+    // read and its array, and of a constant array and its element, agree with the array axioms;
+    // true when some value is missing and nothing can be compared.
     bool holds_write(const Term* write);
     bool holds_read(const Term* read);
     bool holds_const(const Term* constant);
 
 protected:
+    const Term* valued_constant(const Term* constant);
+    const Term* fresh_constant_array(const DataType* type, std::uint64_t n);
+    bool has_finite_elements(const DataType* type) const;
     // The value of a term of any type; null when there is none.
     const Term* value_of(const Term* t);
     // An array value as its default and its entries, the outermost write

@@ -13,6 +13,7 @@
 #include "zentrov/utils/logger.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -179,13 +180,20 @@ public:
     bool generate_write_lemmas(std::vector<WriteLemma>& out);
     bool generate_const_lemmas(std::vector<ConstLemma>& out);
     bool generate_row_lemmas(std::vector<RoWLemma>& out);
-    bool generate_ext_lemmas(std::vector<ExtLemma>& out);
+    // A record that `ignored` rejects is still handed out, but makes no
+    // pass count as having made records, so that the next pass still runs.
+    bool generate_ext_lemmas(std::vector<ExtLemma>& out,
+                             const std::function<bool(const ExtLemma&)>& ignored = {});
     // The records of write w from the reads of b's class; budget 0 is none.
     std::uint64_t generate_row_lemmas(const Term* w, const Term* b, std::vector<RoWLemma>& out,
                                       hsh::HashSet<RoWLemma, ArrLemma_hasher>& seen,
                                       std::uint64_t budget);
     bool do_generate_ext_lemmas(std::vector<ExtLemma>& out,
-                                hsh::HashSet<ExtLemma, ArrLemma_hasher>& seen, bool cross);
+                                hsh::HashSet<ExtLemma, ArrLemma_hasher>& seen, bool cross,
+                                const std::function<bool(const ExtLemma&)>& ignored = {});
+    // Whether a member of the class of rep is an argument of an application
+    // of an uninterpreted function.
+    bool is_function_argument(const Term* rep) const;
     bool check_ext_arg_condition(const Term* a, const Term* b);
     bool check_foreign(const Term* a, const Term* b);
     bool find_witness(const Term* a, const Term* b);

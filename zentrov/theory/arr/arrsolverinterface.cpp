@@ -18,8 +18,8 @@ ArrSolverInterface::ArrSolverInterface(Configuration::Theory::Arr* config,
     : ArrSolverBase(config, 3, 4, 6, 9, 10), TheorySolver(term_manager), mode_(config->mode),
       euf_(euf), lemma_counter_(0) {
     if (mode_ == 1) {
-        lod_solver_ = std::make_unique<arr::ArraySolverLOD>(
-            config, term_manager, static_cast<EufSolverInterface*>(euf));
+        lod_solver_ = std::make_unique<arr::ArraySolverLOD>(config, term_manager,
+                                                            static_cast<EufSolverInterface*>(euf));
         lod_solver_->set_logger(logger_);
     } else {
         axiom_solver_ = std::make_unique<arr::Solver>(
@@ -202,7 +202,8 @@ bool ArrSolverInterface::do_check_normal(bool approximate) {
         case 2:
             return axiom_solver_->generate_row_lemmas(rows);
         default:
-            return axiom_solver_->generate_ext_lemmas(exts);
+            return axiom_solver_->generate_ext_lemmas(
+                exts, [this](const arr::Solver::ExtLemma& l) { return ext_lemma_ignored(l); });
         }
     };
     auto create = [&](int kind) {

@@ -119,6 +119,9 @@ public:
                              arr::Solver::ArrayStats* stats);
     bool create_row_lemmas(const std::vector<arr::Solver::RoWLemma>& lemmas, int flags,
                            arr::Solver::ArrayStats* stats);
+    // Whether the polarity filter drops the extensionality record: every
+    // disequality it rests on occurs only positively.
+    bool ext_lemma_ignored(const arr::Solver::ExtLemma& l) const;
     bool create_ext_lemmas(const std::vector<arr::Solver::ExtLemma>& lemmas, int flags,
                            arr::Solver::ArrayStats* stats);
 

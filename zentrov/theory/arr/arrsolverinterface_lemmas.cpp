@@ -89,24 +89,30 @@ bool ArrSolverInterface::create_row_lemmas(const std::vector<arr::Solver::RoWLem
     return made;
 }
 
+bool ArrSolverInterface::ext_lemma_ignored(const arr::Solver::ExtLemma& l) const {
+    if (!config_->enable_ext_polarity || !polarity_checker_ || l.diseqs.empty()) {
+        return false;
+    }
+    for (const Term* d : l.diseqs) {
+        if ((*polarity_checker_)(d) != POL_POSITIVE) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ArrSolverInterface::create_ext_lemmas(const std::vector<arr::Solver::ExtLemma>& lemmas,
                                            int flags, arr::Solver::ArrayStats* stats) {
     TermManager& tm = *term_manager_;
     bool made = false;
     for (const arr::Solver::ExtLemma& l : lemmas) {
-        if (config_->enable_ext_polarity && polarity_checker_ && !l.diseqs.empty()) {
-            bool all_positive = true;
-            for (const Term* d : l.diseqs) {
-                all_positive = all_positive && (*polarity_checker_)(d) == POL_POSITIVE;
-            }
-            if (all_positive) {
-                log(level2_, "ARR") << "IGNORING Ext LEMMA for: "
-                                    << "(" << outshallowterm{term_manager_, l.first} << " = "
-                                    << outshallowterm{term_manager_, l.second}
-                                    << ") BECAUSE ALL NEQS OCCUR ONLY POSITIVELY" << endlog;
-                axiom_solver_->remove_ext_lemma(l);
-                continue;
-            }
+        if (ext_lemma_ignored(l)) {
+            log(level2_, "ARR") << "IGNORING Ext LEMMA for: "
+                                << "(" << outshallowterm{term_manager_, l.first} << " = "
+                                << outshallowterm{term_manager_, l.second}
+                                << ") BECAUSE ALL NEQS OCCUR ONLY POSITIVELY" << endlog;
+            axiom_solver_->remove_ext_lemma(l);
+            continue;
         }
         const std::uint64_t before = lemma_counter_;
         Clause& clause = begin_lemma(l, flags, true);

@@ -145,9 +145,8 @@ bool Solver::generate_const_lemmas(std::vector<ConstLemma>& out) {
                 if (rep(r.first) == rv) {
                     continue;
                 }
-                const ConstLemma rec = x->get_id() < c->get_id()
-                                           ? ConstLemma{x, c, r.first, v}
-                                           : ConstLemma{c, x, v, r.first};
+                const ConstLemma rec = x->get_id() < c->get_id() ? ConstLemma{x, c, r.first, v}
+                                                                 : ConstLemma{c, x, v, r.first};
                 if (inserted.insert(rec)) {
                     out.push_back(rec);
                 }
@@ -174,8 +173,8 @@ bool Solver::generate_const_lemmas(std::vector<ConstLemma>& out) {
                 undecided_pairs_.emplace_back(x, t);
                 continue;
             }
-            const ConstLemma rec = x->get_id() < t->get_id() ? ConstLemma{x, t, v2, v}
-                                                             : ConstLemma{t, x, v, v2};
+            const ConstLemma rec =
+                x->get_id() < t->get_id() ? ConstLemma{x, t, v2, v} : ConstLemma{t, x, v, v2};
             if (inserted.insert(rec)) {
                 out.push_back(rec);
             }
@@ -443,7 +442,8 @@ std::uint64_t Solver::row_lemmas_of(const Term* w, const Term* b, std::vector<Ro
 
 // ---- Extensionality lemmas ------------------------------------------------------------------
 
-bool Solver::generate_ext_lemmas(std::vector<ExtLemma>& out) {
+bool Solver::generate_ext_lemmas(std::vector<ExtLemma>& out,
+                                 const std::function<bool(const ExtLemma&)>& ignored) {
     poll();
     out.clear();
     if (arrays_.size() == 0) {
@@ -461,9 +461,9 @@ bool Solver::generate_ext_lemmas(std::vector<ExtLemma>& out) {
     }
     bool made = false;
     try {
-        made = do_generate_ext_lemmas(out, seen, false);
+        made = do_generate_ext_lemmas(out, seen, false, ignored);
         if (!made) {
-            made = do_generate_ext_lemmas(out, seen, true);
+            made = do_generate_ext_lemmas(out, seen, true, ignored);
         }
     } catch (...) {
         for (const ExtLemma& l : out) {
@@ -475,7 +475,8 @@ bool Solver::generate_ext_lemmas(std::vector<ExtLemma>& out) {
 }
 
 bool Solver::do_generate_ext_lemmas(std::vector<ExtLemma>& out,
-                                    hsh::HashSet<ExtLemma, ArrLemma_hasher>& seen, bool cross) {
+                                    hsh::HashSet<ExtLemma, ArrLemma_hasher>& seen, bool cross,
+                                    const std::function<bool(const ExtLemma&)>& ignored) {
     const std::uint64_t limit = limit_of(config_->max_ext_lemmas);
     if (config_->enable_ext_arg || config_->enable_foreign) {
         ext_args_.clear();
@@ -515,8 +516,7 @@ bool Solver::do_generate_ext_lemmas(std::vector<ExtLemma>& out,
             if (bx != bowtie_representative(rec.second)) {
                 const DataType* index = nullptr;
                 is_array(bx, &index);
-                if (!cross ||
-                    !(mgr_->is_finite_domain_type(index, nullptr) || model_computer_)) {
+                if (!cross || !(mgr_->is_finite_domain_type(index, nullptr) || model_computer_)) {
                     continue;
                 }
             }
@@ -529,10 +529,17 @@ bool Solver::do_generate_ext_lemmas(std::vector<ExtLemma>& out,
             if (euf_->unmergeable_terms(ra, rb)) {
                 ext_lemmas_.insert(rec);
                 out.push_back(rec);
-                ++count;
-                if (config_->enable_ext_polarity) {
+                // Arrays that functions are applied to must differ wherever
+                // the applications do, whatever the polarity of the atoms
+                // that keep them apart: their record carries no disequality
+                // for the front to filter on.
+                if (config_->enable_ext_polarity && !is_function_argument(ra) &&
+                    !is_function_argument(rb)) {
                     log(level1_, "ARRs") << "collect_disequalities" << endlog;
                     euf_->collect_disequalities(ra, rb, out.back().diseqs);
+                }
+                if (!ignored || !ignored(out.back())) {
+                    ++count;
                 }
                 continue;
             }
@@ -561,6 +568,18 @@ bool Solver::do_generate_ext_lemmas(std::vector<ExtLemma>& out,
 }
 
 // ---- Filters ----------------------------------------------------------------------------
+
+bool Solver::is_function_argument(const Term* rep) const {
+    std::vector<const Term*> members;
+    euf_->get_congruence_class(rep, members);
+    for (const Term* m : members) {
+        auto found = uf_args_.find(m);
+        if (found != uf_args_.end() && found->second.size() != 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool Solver::check_ext_arg_condition(const Term* a, const Term* b) {
     ++stats_.ext_arg_execs;
@@ -654,8 +673,8 @@ bool Solver::unmergeable_indicies(const TermSet& reads_a, const TermSet& reads_b
             }
         }
     }
-    log(level2_, "ARRs") << "unmergeable indicies: " << std::boolalpha << result
-                         << std::noboolalpha << endlog;
+    log(level2_, "ARRs") << "unmergeable indicies: " << std::boolalpha << result << std::noboolalpha
+                         << endlog;
     return result;
 }
 

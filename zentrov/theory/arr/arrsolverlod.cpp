@@ -136,8 +136,8 @@ const Term* ArraySolverLOD::witness_index(const Term* eq, bool create) {
     const std::string name = ".array_witness" + std::to_string(eq->get_id());
     const DataType* index = nullptr;
     mgr->is_array_type(eq->get_child(0)->get_symbol()->get_output_type(), &index, nullptr);
-    const Symbol* s = create ? mgr->make_symbol(name, index)
-                             : mgr->get_signature()->get_symbol(name.c_str());
+    const Symbol* s =
+        create ? mgr->make_symbol(name, index) : mgr->get_signature()->get_symbol(name.c_str());
     return s ? mgr->make_constant(s) : nullptr;
 }
 
@@ -173,7 +173,8 @@ bool ArraySolverLOD::do_tell_array_term(const Term* x, const Term* atom) {
         const Term* a = x->get_child(0);
         const Term* i = x->get_child(1);
         writes_on[a].insert(x);
-        write_lemmas.push_back(TheoryLit(mgr->make_equal(mgr->make_array_read(x, i), x->get_child(2))));
+        write_lemmas.push_back(
+            TheoryLit(mgr->make_equal(mgr->make_array_read(x, i), x->get_child(2))));
         if (model_computer) {
             model_computer->notify(i);
         }
@@ -196,6 +197,20 @@ bool ArraySolverLOD::do_tell_array_term(const Term* x, const Term* atom) {
         ++const_count[x];
         base_const[x] = x;
         return true;
+    }
+    if (mgr->is_uninterpreted_function(s) && has_array_argument(x)) {
+        function_atoms[x].insert(atom);
+        return true;
+    }
+    return false;
+}
+
+bool ArraySolverLOD::has_array_argument(const Term* x) const {
+    for (std::uint64_t k = 0; k < x->get_arity(); ++k) {
+        if (mgr->is_array_type(x->get_child(k)->get_symbol()->get_output_type(), nullptr,
+                               nullptr)) {
+            return true;
+        }
     }
     return false;
 }
@@ -221,6 +236,16 @@ void ArraySolverLOD::do_remove_array_term(const Term* x, const Term* atom) {
             witness_eq.erase(mgr->make_array_read(x->get_child(0), k));
         }
         array_eqs.erase(x);
+        return;
+    }
+    if (mgr->is_uninterpreted_function(s)) {
+        auto found = function_atoms.find(x);
+        if (found != function_atoms.end()) {
+            found->second.erase(atom);
+            if (found->second.size() == 0) {
+                function_atoms.erase(x);
+            }
+        }
         return;
     }
     if (mgr->is_array_write(s, nullptr, nullptr)) {
@@ -311,6 +336,7 @@ void ArraySolverLOD::push_backtrack_point() {
 void ArraySolverLOD::pop_backtrack_point() {
     reads.clear();
     lemma.clear();
+    asked_eqs.clear();
     for (std::size_t k = 0; k < write_lemmas.size();) {
         const Term* eq = write_lemmas[k].get_term();
         const Term* read = eq->get_child(0);
@@ -361,8 +387,8 @@ TheorySolver::LemmaResult ArraySolverLOD::get_lemma(std::vector<TheoryLit>& out)
         out.push_back(TheoryLit(p.first, true));
         out.push_back(TheoryLit(p.second));
         ++num_ext_lemmas;
-        log(4) << "Generate Ext Lemm: " << outtlitlist{mgr, &out} << " ==> "
-               << p.first->get_id() << ", " << p.second->get_id() << " .." << endlog;
+        log(4) << "Generate Ext Lemm: " << outtlitlist{mgr, &out} << " ==> " << p.first->get_id()
+               << ", " << p.second->get_id() << " .." << endlog;
     } else {
         out.swap(refinement_lemmas.front());
         refinement_lemmas.pop_front();

@@ -119,6 +119,7 @@ protected:
     void do_remove_array_term(const Term* x, const Term* atom);
     Logger& log(int level);
     bool is_array_eq(const Term* t) const;
+    bool has_array_argument(const Term* x) const;
     const Term* witness_index(const Term* eq, bool create);
     const Term* value(const Term* t) { return compute_model_value(t, model_values); }
     euf::Solver* egraph() const;
@@ -131,6 +132,8 @@ protected:
     void constant_bases(hsh::HashMap<const Term*, ConstBase>& out) const;
     void constant_array_phase();
     void read_phase();
+    void function_phase();
+    const Term* separating_equality(const Term* t1, const Term* t2);
     void read_lemma(const ToCheck& x, const ToCheck& y);
     void const_lemma(const ToCheck& x, const Term* element);
     bool is_false(const Term* t) const;
@@ -147,6 +150,12 @@ protected:
     hsh::HashMap<const Term*, hsh::HashSet<const Term*>> writes_on;
     hsh::HashMap<const Term*, const Term*> witness_eq;
     hsh::HashMap<const Term*, hsh::HashSet<const Term*>> read_atoms;
+    // Each registered application of an uninterpreted function to an
+    // array, to the registered atoms that contain it.
+    hsh::HashMap<const Term*, hsh::HashSet<const Term*>> function_atoms;
+    // The equalities of arrays that function_phase asked for and that are
+    // not registered yet.
+    hsh::HashSet<const Term*> asked_eqs;
     std::vector<const Term*> reads;
     // The witness reads that the last read phase skipped: their values are
     // free, and the model check passes them over.

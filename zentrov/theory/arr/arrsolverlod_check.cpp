@@ -110,6 +110,9 @@ bool ArraySolverLOD::check(bool approx) {
     undecided_pair = false;
     constant_array_phase();
     read_phase();
+    if (refinement_lemmas.size() == before) {
+        function_phase();
+    }
     // A pair of arrays over different constant bases that the writes may
     // make equal is not decided here: no answer rests on it.
     if (undecided_pair && refinement_lemmas.size() == before) {
@@ -264,6 +267,61 @@ void ArraySolverLOD::read_phase() {
     arr_euf.backtrack(1);
 }
 
+// Two applications of one function to arrays, with all other arguments
+// equal, that the equality solver keeps apart need their arrays to differ:
+// the equality of the two arrays gets its extensionality lemma, so that the
+// arrays are equal or differ at a witness index.
+void ArraySolverLOD::function_phase() {
+    // By function, then by id.
+    std::vector<const Term*> apps;
+    for (const auto& entry : function_atoms) {
+        apps.push_back(entry.first);
+    }
+    zent::sort(apps, [](const Term* x, const Term* y) {
+        const std::uint64_t sx = x->get_symbol()->get_id();
+        const std::uint64_t sy = y->get_symbol()->get_id();
+        return sx != sy ? sx < sy : x->get_id() < y->get_id();
+    });
+    for (std::size_t m = 0; m < apps.size(); ++m) {
+        for (std::size_t n = m + 1;
+             n < apps.size() && apps[n]->get_symbol() == apps[m]->get_symbol(); ++n) {
+            const Term* eq = separating_equality(apps[m], apps[n]);
+            if (eq && asked_eqs.insert(eq).second) {
+                const Term* k = witness_index(eq, true);
+                const Term* w = mgr->make_equal(mgr->make_array_read(eq->get_child(1), k),
+                                                mgr->make_array_read(eq->get_child(0), k));
+                lemma.clear();
+                lemma.push_back(TheoryLit(w, true));
+                lemma.push_back(TheoryLit(eq));
+                refinement_lemmas.push_back(std::move(lemma));
+                lemma.clear();
+            }
+        }
+    }
+}
+
+// The equality of the arrays at the one position where two applications of
+// a function that the equality solver keeps apart differ, when it is not
+// registered; null otherwise.
+const Term* ArraySolverLOD::separating_equality(const Term* t1, const Term* t2) {
+    if (euf->equal_in_model(t1, t2)) {
+        return nullptr;
+    }
+    const Term* eq = nullptr;
+    for (std::uint64_t k = 0; k < t1->get_arity(); ++k) {
+        const Term* x = t1->get_child(k);
+        const Term* y = t2->get_child(k);
+        if (x == y || euf->equal_in_model(x, y)) {
+            continue;
+        }
+        if (eq || !mgr->is_array_type(x->get_symbol()->get_output_type(), nullptr, nullptr)) {
+            return nullptr;
+        }
+        eq = mgr->make_equal(x, y);
+    }
+    return eq && is_array_eq(eq) && array_eqs.find(eq) == array_eqs.end() ? eq : nullptr;
+}
+
 void ArraySolverLOD::assign_term_levels(const std::vector<const Term*>& rs) {
     levels.clear();
     int level = 0;
@@ -413,8 +471,8 @@ bool ArraySolverLOD::check_queue() {
             }
         }
         for (const Term* y : members) {
-            if (y != c && mgr->is_array_type(y->get_symbol()->get_output_type(), nullptr,
-                                             nullptr)) {
+            if (y != c &&
+                mgr->is_array_type(y->get_symbol()->get_output_type(), nullptr, nullptr)) {
                 ToCheck next;
                 next.r = r;
                 next.c = y;
@@ -441,9 +499,9 @@ void ArraySolverLOD::calculate_reason(const ToCheck& start, std::vector<const Te
             break;
         case ToCheck::EQ: {
             std::vector<const Term*> atoms;
-            const bool in_closure = arr_euf.has_node(item.c) && arr_euf.has_node(item.p) &&
-                                    arr_euf.get_representative(item.c) ==
-                                        arr_euf.get_representative(item.p);
+            const bool in_closure =
+                arr_euf.has_node(item.c) && arr_euf.has_node(item.p) &&
+                arr_euf.get_representative(item.c) == arr_euf.get_representative(item.p);
             if (in_closure) {
                 arr_euf.get_congruence_reason(item.c, item.p, atoms);
             } else {

@@ -553,17 +553,6 @@ bool EufSolverInterface::equal_in_model(const Term* a, const Term* b) {
     return egraph_->get_representative(a) == egraph_->get_representative(b);
 }
 
-const Term* EufSolverInterface::representative(const Term* t) {
-    if (rewound_) {
-        restore();
-    }
-    if (!egraph_->has_node(t)) {
-        return t;
-    }
-    const Term* r = egraph_->get_representative(t);
-    return r ? r : t;
-}
-
 bool EufSolverInterface::is_alien(const Term* t) {
     const TermManager& tm = *term_manager_;
     const Symbol* s = t->get_symbol();
@@ -622,8 +611,9 @@ void EufSolverInterface::build_model(const hsh::HashSet<const Term*>& interface_
             line << " - " << m->to_shallow_str() << " ";
         }
         line << "\n-------------------------" << endlog;
+        // Kept under the value, which the theory manager asks with.
         if (!shared) {
-            model_classes_[r] = members;
+            model_classes_[v] = members;
         }
     }
 }

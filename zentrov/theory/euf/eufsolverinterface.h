@@ -83,8 +83,6 @@ public:
     const Term* get_model_value(const Term* t) override;
     void build_abstract_model() override {}
     bool equal_in_model(const Term* a, const Term* b) override;
-    // The representative of t's class now; t itself without a node.
-    const Term* representative(const Term* t);
     bool is_alien(const Term* t) override;
     Stats get_stats() const override;
     // The proofs are equality proofs; the interpolator is made on first use.

@@ -1,14 +1,14 @@
 // Array problems decided end to end: random scripts over reads, writes,
 // constant arrays, array equalities, nested arrays and functions of arrays,
-// with push and pop, decided with the array options in several settings.
-// Every sat is checked by the tests' own evaluator on the model's values,
-// and the answers agree across settings and with z3 and cvc5 where they are
-// installed. Fixtures of faults follow.
+// in five logics, some incremental with push, pop and assumptions, decided
+// in every array engine mode with lazy and eager lemmas. After every sat the
+// model is read through the flat model API and each active assertion
+// evaluated by the tests' own evaluator; the answers agree across settings
+// and with z3 or cvc5 where installed. Fixtures of faults follow.
 #include "tests/support/run_program.h"
 #include "tests/support/test_scale.h"
-#include "zentrov/api/capi.h"
+#include "tests/zentrov/theory/arr/script_oracle.h"
 #include "zentrov/api/zentrov.h"
-#include "zentrov/terms/termmanager.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
-#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -27,229 +28,119 @@
 
 namespace arr_differential {
 
-using zent::Term;
-
-// ---- The tests' own evaluator --------------------------------------------------
-
-struct Val;
-using Array = std::shared_ptr<std::pair<std::map<long, Val>, std::shared_ptr<Val>>>;
-
-struct Val {
-    enum Kind { BOOL, NUM, ARRAY } kind = BOOL;
-    long n = 0;
-    Array a;
-
-    static Val boolean(bool b) {
-        Val v;
-        v.n = b ? 1 : 0;
-        return v;
-    }
-    static Val num(long k) {
-        Val v;
-        v.kind = NUM;
-        v.n = k;
-        return v;
-    }
-    const Val& read(long i) const {
-        auto found = a->first.find(i);
-        return found == a->first.end() ? *a->second : found->second;
-    }
-};
-
-// Equality of values; arrays over the integers differ outside their maps
-// when their defaults do.
-bool same(const Val& x, const Val& y) {
-    if (x.kind != Val::ARRAY) {
-        return x.n == y.n;
-    }
-    if (!same(*x.a->second, *y.a->second)) {
-        return false;
-    }
-    for (const auto& e : x.a->first) {
-        if (!same(e.second, y.read(e.first))) {
-            return false;
-        }
-    }
-    for (const auto& e : y.a->first) {
-        if (!same(e.second, x.read(e.first))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A text equal for equal values: array entries equal to the default are
-// left out.
-std::string canonical(const Val& v) {
-    if (v.kind != Val::ARRAY) {
-        return std::to_string(v.n);
-    }
-    const std::string base = canonical(*v.a->second);
-    std::string out = "[" + base;
-    for (const auto& e : v.a->first) {
-        const std::string element = canonical(e.second);
-        if (element != base) {
-            out += " " + std::to_string(e.first) + ":" + element;
-        }
-    }
-    return out + "]";
-}
-
-struct Unevaluable {
-    std::string what;
-};
-
-// Evaluates terms under the values of a model: free constants and
-// applications of uninterpreted functions take the value the solver gives
-// them, and two applications of one function to equal arguments must have
-// equal values.
-class ModelEvaluator {
-public:
-    ModelEvaluator(zent_env env, zent::TermManager& tm) : env_(env), tm_(tm) {}
-
-    Val eval(const Term* t) {
-        auto found = memo_.find(t);
-        if (found != memo_.end()) {
-            return found->second;
-        }
-        Val v = compute(t);
-        memo_[t] = v;
-        return v;
-    }
-    // Set when two applications of one function broke congruence.
-    std::string incongruent;
-
-private:
-    Val model_value(const Term* t) {
-        zent_term value = zent_get_model_value(env_, zent::capi::mk(t));
-        if (!value.repr) {
-            throw Unevaluable{"no model value for " + t->to_str()};
-        }
-        const Term* v = zent::capi::term(value);
-        if (v == t) {
-            throw Unevaluable{"the model value of " + t->to_str() + " is itself"};
-        }
-        return eval_value(v);
-    }
-    // A value term: a numeral, true, false, a constant array or a write.
-    Val eval_value(const Term* v) {
-        const zent::Symbol* s = v->get_symbol();
-        if (s == tm_.get_true_symbol() || s == tm_.get_false_symbol() ||
-            tm_.is_number(s, nullptr) || tm_.is_array_const(s, nullptr, nullptr) ||
-            tm_.is_array_write(s, nullptr, nullptr)) {
-            return eval(v);
-        }
-        throw Unevaluable{"the model value " + v->to_str() + " is not a value"};
-    }
-    Val compute(const Term* t) {
-        const zent::Symbol* s = t->get_symbol();
-        zent::QNumber q;
-        if (s == tm_.get_true_symbol()) {
-            return Val::boolean(true);
-        }
-        if (s == tm_.get_false_symbol()) {
-            return Val::boolean(false);
-        }
-        if (tm_.is_number(s, &q)) {
-            return Val::num(std::stol(q.to_str()));
-        }
-        if (tm_.is_constant(s)) {
-            return model_value(t);
-        }
-        if (tm_.is_uninterpreted_function(s)) {
-            std::string key;
-            for (std::uint64_t i = 0; i < t->get_arity(); ++i) {
-                key += canonical(eval(t->get_child(i))) + ",";
-            }
-            const Val v = model_value(t);
-            auto entry = apps_.find({s, key});
-            if (entry == apps_.end()) {
-                apps_.insert({{s, key}, v});
-            } else if (!same(entry->second, v)) {
-                incongruent = t->to_str();
-            }
-            return v;
-        }
-        switch (tm_.get_tag(s)) {
-        case zent::SymbolTag::AND: {
-            bool b = true;
-            for (std::uint64_t i = 0; i < t->get_arity(); ++i) {
-                b = eval(t->get_child(i)).n != 0 && b;
-            }
-            return Val::boolean(b);
-        }
-        case zent::SymbolTag::OR: {
-            bool b = false;
-            for (std::uint64_t i = 0; i < t->get_arity(); ++i) {
-                b = eval(t->get_child(i)).n != 0 || b;
-            }
-            return Val::boolean(b);
-        }
-        case zent::SymbolTag::NOT:
-            return Val::boolean(eval(t->get_child(0)).n == 0);
-        case zent::SymbolTag::IFF:
-        case zent::SymbolTag::EQ:
-            return Val::boolean(same(eval(t->get_child(0)), eval(t->get_child(1))));
-        case zent::SymbolTag::LEQ:
-            return Val::boolean(eval(t->get_child(0)).n <= eval(t->get_child(1)).n);
-        case zent::SymbolTag::PLUS:
-            return Val::num(eval(t->get_child(0)).n + eval(t->get_child(1)).n);
-        case zent::SymbolTag::TIMES:
-            return Val::num(eval(t->get_child(0)).n * eval(t->get_child(1)).n);
-        case zent::SymbolTag::ITE:
-            return eval(t->get_child(0)).n != 0 ? eval(t->get_child(1)) : eval(t->get_child(2));
-        case zent::SymbolTag::ARRAY_READ:
-            return eval(t->get_child(0)).read(eval(t->get_child(1)).n);
-        case zent::SymbolTag::ARRAY_WRITE: {
-            Val v = eval(t->get_child(0));
-            auto copy = std::make_shared<std::pair<std::map<long, Val>, std::shared_ptr<Val>>>(*v.a);
-            copy->first[eval(t->get_child(1)).n] = eval(t->get_child(2));
-            v.a = copy;
-            return v;
-        }
-        case zent::SymbolTag::ARRAY_CONST: {
-            Val v;
-            v.kind = Val::ARRAY;
-            v.a = std::make_shared<std::pair<std::map<long, Val>, std::shared_ptr<Val>>>();
-            v.a->second = std::make_shared<Val>(eval(t->get_child(0)));
-            return v;
-        }
-        default:
-            throw Unevaluable{"no evaluation of " + t->to_str()};
-        }
-    }
-
-    zent_env env_;
-    zent::TermManager& tm_;
-    std::map<const Term*, Val> memo_;
-    std::map<std::pair<const zent::Symbol*, std::string>, Val> apps_;
-};
+using arr_oracle::Outcome;
+using arr_oracle::Script;
+using arr_oracle::Setting;
 
 // ---- Random scripts -----------------------------------------------------------------
 
-const char* const declarations =
-    "(declare-fun a () (Array Int Int))\n"
-    "(declare-fun b () (Array Int Int))\n"
-    "(declare-fun c () (Array Int Int))\n"
-    "(declare-fun n () (Array Int (Array Int Int)))\n"
-    "(declare-fun i () Int)\n"
-    "(declare-fun j () Int)\n"
-    "(declare-fun k () Int)\n"
-    "(declare-fun x () Int)\n"
-    "(declare-fun y () Int)\n"
-    "(declare-fun f ((Array Int Int)) Int)\n"
-    "(declare-fun g (Int) Int)\n";
+enum class Logic { QF_AX, QF_ALIA, QF_AUFLIA, QF_ABV, QF_AUFBV };
 
+const char* logic_name(Logic l) {
+    switch (l) {
+    case Logic::QF_AX:
+        return "QF_AX";
+    case Logic::QF_ALIA:
+        return "QF_ALIA";
+    case Logic::QF_AUFLIA:
+        return "QF_AUFLIA";
+    case Logic::QF_ABV:
+        return "QF_ABV";
+    default:
+        return "QF_AUFBV";
+    }
+}
+
+const Logic all_logics[] = {Logic::QF_AX, Logic::QF_ALIA, Logic::QF_AUFLIA, Logic::QF_ABV,
+                            Logic::QF_AUFBV};
+
+// Every choice is made in a statement of its own, so the scripts do not
+// depend on the order in which arguments are evaluated.
 class ScriptMaker {
 public:
-    explicit ScriptMaker(unsigned seed) : rng_(seed) {}
+    // Terms nest up to `depth` (2 to 4) levels.
+    ScriptMaker(Logic logic, unsigned seed, int depth) : logic_(logic), rng_(seed), depth_(depth) {}
 
-    // One frame: a few assertions.
-    std::vector<std::string> frame() {
+    std::string declarations() const {
+        std::string out;
+        switch (logic_) {
+        case Logic::QF_AX:
+            out = "(declare-sort I 0)\n(declare-sort E 0)\n";
+            break;
+        case Logic::QF_ABV:
+        case Logic::QF_AUFBV:
+            break;
+        default:
+            out = "(declare-fun n () (Array Int (Array Int Int)))\n";
+            break;
+        }
+        for (const char* a : {"a", "b", "c"}) {
+            out += std::string("(declare-fun ") + a + " () " + array_sort() + ")\n";
+        }
+        for (const char* i : {"i", "j", "k"}) {
+            out += std::string("(declare-fun ") + i + " () " + index_sort() + ")\n";
+        }
+        for (const char* e : {"x", "y", "z"}) {
+            out += std::string("(declare-fun ") + e + " () " + element_sort() + ")\n";
+        }
+        if (functions()) {
+            out += "(declare-fun f (" + array_sort() + ") " + element_sort() + ")\n";
+            out += "(declare-fun g (" + index_sort() + ") " + index_sort() + ")\n";
+            out += "(declare-fun h (" + element_sort() + ") " + array_sort() + ")\n";
+        }
+        out += "(declare-fun p () Bool)\n(declare-fun q () Bool)\n";
+        return out;
+    }
+
+    // Most scripts assert and check once; some push, pop and check under
+    // assumptions several times.
+    Script script() {
+        std::string text = std::string("(set-logic ") + logic_name(logic_) + ")\n" + declarations();
+        if (pick(10) < 6) {
+            const int n = 1 + pick(5);
+            for (int k = 0; k < n; ++k) {
+                text += "(assert " + formula() + ")\n";
+            }
+            text += "(check-sat)\n";
+            return arr_oracle::script_of(text);
+        }
+        int open = 0;
+        const int rounds = 2 + pick(3);
+        for (int r = 0; r < rounds; ++r) {
+            if (open > 0 && pick(3) == 0) {
+                text += "(pop 1)\n";
+                --open;
+            }
+            if (pick(3) != 0) {
+                text += "(push 1)\n";
+                ++open;
+            }
+            const int n = 1 + pick(3);
+            for (int k = 0; k < n; ++k) {
+                std::string f = formula();
+                if (pick(3) == 0) {
+                    const char* guard = pick(2) ? "p" : "q";
+                    f = std::string("(=> ") + guard + " " + f + ")";
+                }
+                text += "(assert " + f + ")\n";
+            }
+            if (pick(2) == 0) {
+                const std::string first = pick(2) ? "p" : "(not p)";
+                const std::string second = pick(2) ? " q" : "";
+                text += "(check-sat-assuming (" + first + second + "))\n";
+            } else {
+                text += "(check-sat)\n";
+            }
+        }
+        return arr_oracle::script_of(text);
+    }
+
+    // A few assertions without push or pop.
+    std::vector<std::string> assertions() {
         std::vector<std::string> out;
         const int n = 1 + pick(4);
-        for (int m = 0; m < n; ++m) {
-            out.push_back(clause());
+        for (int k = 0; k < n; ++k) {
+            out.push_back(formula());
         }
         return out;
     }
@@ -257,250 +148,338 @@ public:
 private:
     int pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
 
-    std::string index() {
-        switch (pick(7)) {
+    bool bv() const { return logic_ == Logic::QF_ABV || logic_ == Logic::QF_AUFBV; }
+    bool functions() const { return logic_ == Logic::QF_AUFLIA || logic_ == Logic::QF_AUFBV; }
+    bool arithmetic() const { return logic_ == Logic::QF_ALIA || logic_ == Logic::QF_AUFLIA; }
+
+    std::string index_sort() const {
+        return logic_ == Logic::QF_AX ? "I" : bv() ? "(_ BitVec 2)" : "Int";
+    }
+    std::string element_sort() const {
+        return logic_ == Logic::QF_AX ? "E" : bv() ? "(_ BitVec 3)" : "Int";
+    }
+    std::string array_sort() const { return "(Array " + index_sort() + " " + element_sort() + ")"; }
+
+    std::string numeral(bool index) {
+        const int v = pick(bv() && index ? 4 : 3);
+        if (bv()) {
+            std::string bits;
+            for (int w = index ? 1 : 2; w >= 0; --w) {
+                bits += ((v >> w) & 1) ? "1" : "0";
+            }
+            return "#b" + bits;
+        }
+        return std::to_string(v);
+    }
+
+    std::string index(int depth) {
+        const int choice = pick(depth > 0 && logic_ != Logic::QF_AX ? 8 : 5);
+        switch (choice) {
         case 0:
-            return "i";
         case 1:
-            return "j";
+            return "i";
         case 2:
-            return "k";
+            return "j";
         case 3:
-            return std::to_string(pick(3));
+            return logic_ == Logic::QF_AX ? "k" : numeral(true);
         case 4:
-            return "(+ i 1)";
+            return "k";
         case 5:
-            return "(g j)";
-        default:
-            return pick(2) ? "x" : "i";
+            if (functions()) {
+                const std::string arg = index(depth - 1);
+                return "(g " + arg + ")";
+            }
+            return "i";
+        default: {
+            const std::string left = index(depth - 1);
+            const std::string right = numeral(true);
+            return bv() ? "(bvadd " + left + " " + right + ")" : "(+ " + left + " " + right + ")";
+        }
         }
     }
+
     std::string element(int depth) {
-        switch (depth > 0 ? pick(6) : pick(3)) {
+        const int choice = pick(depth > 0 ? 9 : 4);
+        switch (choice) {
         case 0:
-            return std::to_string(pick(3));
+            return logic_ == Logic::QF_AX ? "z" : numeral(false);
         case 1:
             return "x";
         case 2:
             return "y";
         case 3:
+            return "z";
         case 4:
-            return "(select " + array(depth - 1) + " " + index() + ")";
-        default:
-            return "(f " + array(depth - 1) + ")";
+        case 5:
+        case 6: {
+            const std::string a = array(depth - 1);
+            const std::string i = index(depth - 1);
+            return "(select " + a + " " + i + ")";
+        }
+        case 7:
+            if (functions()) {
+                const std::string a = array(depth - 1);
+                return "(f " + a + ")";
+            }
+            if (arithmetic()) {
+                const std::string e = element(depth - 1);
+                return "(+ " + e + " 1)";
+            }
+            return "x";
+        default: {
+            const std::string c = literal(depth - 1);
+            const std::string t = element(depth - 1);
+            const std::string e = element(depth - 1);
+            return "(ite " + c + " " + t + " " + e + ")";
+        }
         }
     }
+
     std::string array(int depth) {
-        switch (depth > 0 ? pick(7) : pick(4)) {
+        const int choice = pick(depth > 0 ? 9 : 4);
+        switch (choice) {
         case 0:
             return "a";
         case 1:
             return "b";
         case 2:
             return "c";
-        case 3:
-            return "((as const (Array Int Int)) " + std::to_string(pick(2)) + ")";
+        case 3: {
+            const std::string e = element(0);
+            return "((as const " + array_sort() + ") " + e + ")";
+        }
         case 4:
         case 5:
-            return "(store " + array(depth - 1) + " " + index() + " " + element(depth - 1) + ")";
-        default:
-            return pick(2) ? "(select n " + index() + ")"
-                           : "(select (store n " + index() + " " + array(depth - 1) + ") " +
-                                 index() + ")";
+        case 6: {
+            const std::string a = array(depth - 1);
+            const std::string i = index(depth - 1);
+            const std::string e = element(depth - 1);
+            return "(store " + a + " " + i + " " + e + ")";
+        }
+        case 7:
+            if (functions()) {
+                const std::string e = element(depth - 1);
+                return "(h " + e + ")";
+            }
+            if (arithmetic()) {
+                // Arrays read from and written to a nested array.
+                const std::string i = index(depth - 1);
+                if (pick(2) == 0) {
+                    return "(select n " + i + ")";
+                }
+                const std::string inner = array(depth - 1);
+                const std::string j = index(depth - 1);
+                return "(select (store n " + i + " " + inner + ") " + j + ")";
+            }
+            return "a";
+        default: {
+            const std::string c = literal(depth - 1);
+            const std::string t = array(depth - 1);
+            const std::string e = array(depth - 1);
+            return "(ite " + c + " " + t + " " + e + ")";
+        }
         }
     }
-    std::string atom() {
-        switch (pick(4)) {
-        case 0:
-        case 1:
-            return "(= " + array(2) + " " + array(2) + ")";
-        case 2:
-            return "(= " + element(2) + " " + element(2) + ")";
-        default:
-            return "(<= " + element(2) + " " + element(1) + ")";
+
+    std::string atom(int depth) {
+        const int choice = pick(10);
+        if (choice < 4) {
+            const std::string l = array(depth);
+            const std::string r = array(depth);
+            return "(= " + l + " " + r + ")";
         }
+        if (choice < 6 || logic_ == Logic::QF_AX) {
+            const std::string l = element(depth);
+            const std::string r = element(depth);
+            if (choice == 9) {
+                const std::string t = element(depth);
+                return "(distinct " + l + " " + r + " " + t + ")";
+            }
+            return "(= " + l + " " + r + ")";
+        }
+        if (choice < 8) {
+            const std::string l = index(depth);
+            const std::string r = index(depth);
+            return (choice == 6 ? "(= " : "(distinct ") + l + " " + r + ")";
+        }
+        const std::string l = element(depth);
+        const std::string r = element(depth - 1);
+        if (bv()) {
+            return (choice == 8 ? "(bvule " : "(bvult ") + l + " " + r + ")";
+        }
+        return (choice == 8 ? "(<= " : "(< ") + l + " " + r + ")";
     }
-    std::string literal() {
-        const std::string a = atom();
+
+    std::string literal(int depth) {
+        if (depth <= 0) {
+            return pick(2) ? "p" : "(not q)";
+        }
+        const std::string a = atom(depth);
         return pick(3) == 0 ? "(not " + a + ")" : a;
     }
-    std::string clause() {
-        if (pick(3) != 0) {
-            return literal();
+
+    std::string formula() {
+        const int choice = pick(6);
+        const std::string l = literal(depth_);
+        if (choice < 3) {
+            return l;
         }
-        return "(or " + literal() + " " + literal() + ")";
+        const std::string r = literal(depth_ - 1);
+        if (choice == 3) {
+            return "(or " + l + " " + r + ")";
+        }
+        if (choice == 4) {
+            return "(and " + l + " (not " + r + "))";
+        }
+        return "(=> " + l + " " + r + ")";
     }
 
+    Logic logic_;
     std::mt19937 rng_;
+    int depth_;
 };
 
-// The answers of a peer program to the script's checks, one per check;
-// empty when the program failed.
-std::vector<std::string> peer_answers(const std::string& program, const std::string& name,
-                                      const std::vector<std::string>& args,
-                                      const std::vector<std::vector<std::string>>& frames) {
-    std::ostringstream script;
-    script << "(set-logic ALL)\n" << declarations;
-    for (const auto& frame : frames) {
-        script << "(push 1)\n";
-        for (const std::string& a : frame) {
-            script << "(assert " << a << ")\n";
-        }
-        script << "(check-sat)\n";
-    }
-    char path[] = "/tmp/zent_arr_diff_XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) {
-        return {};
-    }
-    close(fd);
-    {
-        std::ofstream out(path);
-        out << script.str();
-    }
-    std::vector<std::string> all = args;
-    all.push_back(path);
-    const test_support::ProgramOutcome run = test_support::run_program(program, name, all);
-    unlink(path);
-    std::vector<std::string> answers;
-    std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);) {
-        if (line == "sat" || line == "unsat" || line == "unknown") {
-            answers.push_back(line);
-        }
-    }
-    if (answers.size() != frames.size()) {
-        return {};
-    }
-    return answers;
+// The settings every script runs in: both engines, lazy and eager lemmas.
+std::vector<Setting> settings_for(unsigned seed) {
+    const bool substitute = seed % 2 == 0;
+    return {{0, true, substitute},
+            {0, false, substitute},
+            {1, true, substitute},
+            {1, false, substitute}};
 }
 
-// Ends a solve that runs longer than its budget: it answers unknown then.
-struct Budget {
-    std::chrono::steady_clock::time_point end;
-    static int test(void* data) {
-        return std::chrono::steady_clock::now() > static_cast<Budget*>(data)->end ? 1 : 0;
-    }
+// The count requested in the environment variable, or `fallback`.
+int requested(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
+}
+
+struct Tally {
+    int scripts = 0;
+    int sat = 0;
+    int unsat = 0;
+    int unknown = 0;
+    int wrong_answers = 0;
+    int wrong_models = 0;
+    int refereed = 0;
 };
 
-struct Setting {
-    int mode;
-    bool lazy;
-    bool substitute;
-};
-
-// Runs the frames in one environment, each frame pushed on the last, and
-// checks every model; returns the answers ("sat", "unsat" or "unknown").
-std::vector<std::string> decide(const Setting& setting,
-                                const std::vector<std::vector<std::string>>& frames,
-                                const std::string& context) {
-    zent_config cfg = zent_create_config();
-    zent_set_option(cfg, "model_generation", "true");
-    zent_set_option(cfg, "theory.arr.mode", std::to_string(setting.mode).c_str());
-    zent_set_option(cfg, "theory.arr.lazy_lemmas", setting.lazy ? "true" : "false");
-    zent_set_option(cfg, "preprocessor.toplevel_propagation",
-                    setting.substitute ? "true" : "false");
-    zent_env env = zent_create_env(cfg);
-    Budget budget{std::chrono::steady_clock::now() + std::chrono::seconds(3)};
-    zent_set_termination_test(env, &Budget::test, &budget);
-    zent::TermManager& tm = *zent::capi::env_of(env)->get_term_manager();
-    std::vector<std::string> answers;
-    std::vector<const Term*> asserted;
-    bool first = true;
-    for (const auto& frame : frames) {
-        zent_push_backtrack_point(env);
-        std::string text = first ? declarations : "";
-        first = false;
-        for (const std::string& a : frame) {
-            text += "(assert " + a + ")\n";
-        }
-        zent_term formula = zent_from_smtlib2(env, text.c_str());
-        EXPECT_NE(formula.repr, nullptr) << context << ": " << zent_last_error_message(env);
-        if (!formula.repr) {
-            break;
-        }
-        zent_assert_formula(env, formula);
-        asserted.push_back(zent::capi::term(formula));
-        const zent_result r = zent_solve(env);
-        if (r == ZENT_SAT) {
-            answers.push_back("sat");
-            ModelEvaluator eval(env, tm);
-            try {
-                for (const Term* t : asserted) {
-                    EXPECT_EQ(eval.eval(t).n, 1)
-                        << context << ": the model falsifies " << t->to_str();
-                }
-                EXPECT_EQ(eval.incongruent, "") << context << ": incongruent application";
-            } catch (const Unevaluable& u) {
-                // No model is not a wrong model: the value query failed
-                // with an error.
-                EXPECT_NE(zent_last_error_message(env), nullptr) << context << ": " << u.what;
-            }
-        } else if (r == ZENT_UNSAT) {
-            answers.push_back("unsat");
-        } else {
-            answers.push_back("unknown");
-        }
-    }
-    zent_destroy_env(env);
-    zent_destroy_config(cfg);
-    return answers;
-}
-
-std::string describe(const std::vector<std::vector<std::string>>& frames) {
-    std::string out;
-    for (const auto& frame : frames) {
-        out += "(push 1)\n";
-        for (const std::string& a : frame) {
-            out += "(assert " + a + ")\n";
-        }
-        out += "(check-sat)\n";
-    }
-    return out;
-}
-
+// Random scripts of each logic, in every setting: every sat answer's model
+// holds every active assertion and is readable through the flat model API,
+// the answers agree across the settings and with a peer. The sample is
+// small by default; TARNWICK_FULL_TESTS runs more, TARNWICK_ARR_SCRIPTS
+// sets the number of scripts per logic, TARNWICK_ARR_FIRST_SEED the first
+// seed and TARNWICK_ARR_LOGIC restricts the run to one logic.
 TEST(ArrDifferential, RandomScriptsAgreeAndTheirModelsHold) {
-    const std::string z3 = test_support::find_on_path("z3");
-    const std::string cvc5 = test_support::find_on_path("cvc5");
-    const Setting settings[] = {{0, true, false}, {0, false, true}, {1, true, false},
-                                {1, false, true}};
+    const int count = requested("TARNWICK_ARR_SCRIPTS", test_support::sample_size(3, 300));
+    const unsigned first = static_cast<unsigned>(requested("TARNWICK_ARR_FIRST_SEED", 1));
+    const char* only = std::getenv("TARNWICK_ARR_LOGIC");
+    const bool referee = arr_oracle::peers_installed();
+    std::map<std::string, Tally> tallies;
+    // Why checks answered unknown, by the start of the solver's message.
+    std::map<std::string, int> unknowns;
+    int reported = 0;
     int decided = 0;
-    for (unsigned seed = 1; seed <= 10; ++seed) {
-        ScriptMaker maker(seed);
-        std::vector<std::vector<std::string>> frames;
-        const int depth = 1 + static_cast<int>(seed % 3);
-        for (int d = 0; d < depth; ++d) {
-            frames.push_back(maker.frame());
+    for (const Logic logic : all_logics) {
+        if (only && *only && std::string(only) != logic_name(logic)) {
+            continue;
         }
-        const std::string context = "seed " + std::to_string(seed) + "\n" + describe(frames);
-        std::vector<std::vector<std::string>> results;
-        for (std::size_t s = 0; s < 4; ++s) {
-            results.push_back(decide(settings[s], frames, context + "setting " + std::to_string(s) + "\n"));
-        }
-        std::vector<std::string> reference;
-        if (!z3.empty()) {
-            reference = peer_answers(z3, "z3", {"-smt2"}, frames);
-        }
-        if (reference.empty() && !cvc5.empty()) {
-            reference = peer_answers(cvc5, "cvc5", {"--incremental", "--lang=smt2"}, frames);
-        }
-        for (std::size_t s = 0; s < results.size(); ++s) {
-            ASSERT_EQ(results[s].size(), frames.size()) << context;
-            for (std::size_t f = 0; f < frames.size(); ++f) {
-                const std::string& mine = results[s][f];
-                if (mine == "unknown") {
-                    continue;
+        for (unsigned seed = first; seed < first + static_cast<unsigned>(count); ++seed) {
+            ScriptMaker maker(logic, seed, 2 + static_cast<int>(seed % 3));
+            const Script script = maker.script();
+            const std::string context = std::string(logic_name(logic)) + ", seed " +
+                                        std::to_string(seed) + "\n" + script.text();
+            const std::vector<Setting> settings = settings_for(seed);
+            std::vector<Outcome> outcomes;
+            for (const Setting& s : settings) {
+                outcomes.push_back(arr_oracle::run(script, s));
+            }
+            // z3 referees; cvc5 where z3 is missing or fails, and again where
+            // z3 disagrees, which then settles the check when it answers.
+            std::vector<std::string> reference;
+            if (referee) {
+                reference = arr_oracle::peer_answers(script, arr_oracle::Peer::Z3);
+                if (reference.empty()) {
+                    reference = arr_oracle::peer_answers(script, arr_oracle::Peer::CVC5);
                 }
-                ++decided;
-                if (!reference.empty() && reference[f] != "unknown") {
-                    EXPECT_EQ(mine, reference[f]) << context << "setting " << s << ", check " << f;
+            }
+            std::vector<std::string> second;
+            bool second_asked = false;
+            auto refuted = [&](std::size_t c, const std::string& mine) {
+                if (reference.empty() || reference[c] == "unknown" || reference[c] == mine) {
+                    return false;
                 }
-                for (std::size_t o = 0; o < s; ++o) {
-                    if (results[o][f] != "unknown") {
-                        EXPECT_EQ(mine, results[o][f]) << context << "settings " << o << ", " << s;
+                if (!second_asked) {
+                    second = arr_oracle::peer_answers(script, arr_oracle::Peer::CVC5);
+                    second_asked = true;
+                }
+                return second.empty() || second[c] != mine;
+            };
+            for (std::size_t s = 0; s < settings.size(); ++s) {
+                const Outcome& o = outcomes[s];
+                const std::string where = context + settings[s].text() + "\n";
+                Tally& t = tallies[std::string(logic_name(logic)) + " " + settings[s].text()];
+                ++t.scripts;
+                t.refereed += !reference.empty();
+                bool wrong = o.answers.size() != script.checks();
+                for (std::size_t c = 0; c < o.answers.size(); ++c) {
+                    const std::string& mine = o.answers[c];
+                    if (mine == "unknown") {
+                        ++t.unknown;
+                        continue;
+                    }
+                    ++decided;
+                    ++(mine == "sat" ? t.sat : t.unsat);
+                    if (refuted(c, mine)) {
+                        wrong = true;
+                    }
+                    for (std::size_t o2 = 0; o2 < s; ++o2) {
+                        if (c < outcomes[o2].answers.size() &&
+                            outcomes[o2].answers[c] != "unknown" &&
+                            outcomes[o2].answers[c] != mine) {
+                            wrong = true;
+                        }
                     }
                 }
+                for (const std::string& why : o.unknown_reasons) {
+                    ++unknowns[why.substr(0, 60)];
+                }
+                t.wrong_answers += wrong;
+                t.wrong_models += !o.faults.empty();
+                if ((wrong || !o.faults.empty()) && reported++ < 10) {
+                    std::string answers;
+                    for (const std::string& a : o.answers) {
+                        answers += " " + a;
+                    }
+                    std::string peer;
+                    for (const std::string& a : reference) {
+                        peer += " " + a;
+                    }
+                    std::string faults;
+                    for (const std::string& f : o.faults) {
+                        faults += "  " + f + "\n";
+                    }
+                    ADD_FAILURE() << where << (wrong ? "wrong answers:" : "answers:") << answers
+                                  << "\npeer:" << peer << "\n"
+                                  << faults;
+                }
             }
+        }
+    }
+    for (const auto& entry : tallies) {
+        const Tally& t = entry.second;
+        EXPECT_EQ(t.wrong_answers, 0) << entry.first;
+        EXPECT_EQ(t.wrong_models, 0) << entry.first;
+        if (count > 3) {
+            std::cout << entry.first << ": " << t.scripts << " scripts (" << t.refereed
+                      << " refereed), " << t.sat << " sat, " << t.unsat << " unsat, " << t.unknown
+                      << " unknown, " << t.wrong_answers << " wrong answers, " << t.wrong_models
+                      << " wrong models\n";
+        }
+    }
+    if (count > 3) {
+        for (const auto& entry : unknowns) {
+            std::cout << entry.second << " unknown: " << entry.first << "\n";
         }
     }
     EXPECT_GT(decided, 0);
@@ -515,68 +494,212 @@ TEST(ArrDifferential, StoreChainRoundsPushedAndPoppedGetTheChainsAnswers) {
     const int rounds = test_support::sample_size(8, 40);
     const Setting settings[] = {{0, true, true}, {0, true, false}, {0, false, true}};
     for (std::size_t s = 0; s < 3; ++s) {
-        const Setting& setting = settings[s];
-        zent_config cfg = zent_create_config();
-        zent_set_option(cfg, "model_generation", "true");
-        zent_set_option(cfg, "theory.arr.lazy_lemmas", setting.lazy ? "true" : "false");
-        zent_set_option(cfg, "preprocessor.toplevel_propagation",
-                        setting.substitute ? "true" : "false");
-        zent_env env = zent_create_env(cfg);
-        Budget budget{std::chrono::steady_clock::now() + std::chrono::seconds(20)};
-        zent_set_termination_test(env, &Budget::test, &budget);
-        zent::TermManager& tm = *zent::capi::env_of(env)->get_term_manager();
-        std::string chain = "(declare-fun a0 () (Array Int Int))\n";
+        std::string text = "(declare-fun a0 () (Array Int Int))\n";
         for (int k = 0; k < n; ++k) {
             const std::string next = "a" + std::to_string(k + 1);
-            chain += "(declare-fun " + next + " () (Array Int Int))(assert (= " + next +
-                     " (store a" + std::to_string(k) + " " + std::to_string(k) + " " +
-                     std::to_string(k) + ")))\n";
+            text += "(declare-fun " + next + " () (Array Int Int))(assert (= " + next +
+                    " (store a" + std::to_string(k) + " " + std::to_string(k) + " " +
+                    std::to_string(k) + ")))\n";
         }
-        const zent_term base = zent_from_smtlib2(env, chain.c_str());
-        ASSERT_NE(base.repr, nullptr) << zent_last_error_message(env);
-        zent_assert_formula(env, base);
+        std::vector<std::string> expected;
         std::mt19937 rng(static_cast<unsigned>(s) + 1);
         for (int round = 0; round < rounds; ++round) {
-            zent_push_backtrack_point(env);
-            std::string text;
-            std::string context =
-                "setting " + std::to_string(s) + " round " + std::to_string(round) + ":";
-            bool expected = true;
+            text += "(push 1)";
+            bool sat = true;
             std::map<int, int> base_values;
             const int reads = 1 + static_cast<int>(rng() % 3);
             for (int r = 0; r < reads; ++r) {
                 const int m = 1 + static_cast<int>(rng() % n);
                 const int q = static_cast<int>(rng() % (n + 3));
                 const int v = static_cast<int>(rng() % (n + 3));
-                const std::string read = "(= (select a" + std::to_string(m) + " " +
-                                         std::to_string(q) + ") " + std::to_string(v) + ")";
-                text += "(assert " + read + ")";
-                context += " " + read;
+                text += "(assert (= (select a" + std::to_string(m) + " " + std::to_string(q) +
+                        ") " + std::to_string(v) + "))";
                 if (q < m) {
-                    expected = expected && v == q;
+                    sat = sat && v == q;
                 } else if (!base_values.insert({q, v}).second) {
-                    expected = expected && base_values[q] == v;
+                    sat = sat && base_values[q] == v;
                 }
             }
-            const zent_term formula = zent_from_smtlib2(env, text.c_str());
-            ASSERT_NE(formula.repr, nullptr) << context << ": " << zent_last_error_message(env);
-            zent_assert_formula(env, formula);
-            const zent_result r = zent_solve(env);
-            ASSERT_NE(r, ZENT_UNKNOWN) << context;
-            EXPECT_EQ(r == ZENT_SAT, expected) << context;
-            if (r == ZENT_SAT) {
-                ModelEvaluator eval(env, tm);
-                try {
-                    EXPECT_EQ(eval.eval(zent::capi::term(base)).n, 1) << context;
-                    EXPECT_EQ(eval.eval(zent::capi::term(formula)).n, 1) << context;
-                } catch (const Unevaluable& u) {
-                    EXPECT_NE(zent_last_error_message(env), nullptr) << context << ": " << u.what;
-                }
-            }
-            zent_pop_backtrack_point(env);
+            text += "(check-sat)(pop 1)\n";
+            expected.push_back(sat ? "sat" : "unsat");
         }
-        zent_destroy_env(env);
-        zent_destroy_config(cfg);
+        const Outcome o = arr_oracle::run(arr_oracle::script_of(text), settings[s], 20000);
+        EXPECT_EQ(o.answers, expected) << settings[s].text() << "\n" << text;
+        for (const std::string& f : o.faults) {
+            ADD_FAILURE() << settings[s].text() << ": " << f;
+        }
+    }
+}
+
+// ---- Fixtures -------------------------------------------------------------------------
+
+// "(K e)" stands for the constant array of the logic's array sort over e.
+std::string expand_constants(const std::string& body, const std::string& array_sort) {
+    std::string out;
+    for (std::size_t k = 0; k < body.size(); ++k) {
+        if (body.compare(k, 3, "(K ") == 0) {
+            out += "((as const " + array_sort + ") ";
+            k += 2;
+        } else {
+            out += body[k];
+        }
+    }
+    return out;
+}
+
+// Scripts that once got a wrong model, a failed model query or a wrong
+// answer, over the vocabularies of the random scripts, each decided in
+// every setting, with substitution on and off in turn (both with
+// TARNWICK_FULL_TESTS): the answers are the expected ones, every model
+// holds. An answer "unsat|unknown" admits both.
+TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
+    struct Case {
+        const char* name;
+        Logic logic;
+        const char* array_sort;
+        const char* body;
+        const char* expected;
+    };
+    const char* const int_arrays = "(Array Int Int)";
+    const char* const bv_arrays = "(Array (_ BitVec 2) (_ BitVec 3))";
+    const char* const sorted_arrays = "(Array I E)";
+    const Case cases[] = {
+        {"a function of arrays equal in value", Logic::QF_AUFLIA, int_arrays,
+         "(push 1)(assert (or (not (= c (store a x y))) (= x (f (store b j x)))))(check-sat)"
+         "(push 1)(assert (or (= a b) (<= 1 0)))(assert (= y (f b)))"
+         "(assert (<= (f (K 0)) (select c j)))(check-sat)"
+         "(push 1)(assert (= y 2))(assert (= (select n 0) c))(check-sat)",
+         "sat sat sat"},
+        {"a read equal to a free constant", Logic::QF_ALIA, int_arrays,
+         "(assert (= x (select a 1)))(check-sat)", "sat"},
+        {"a read of an array over declared sorts", Logic::QF_AX, sorted_arrays,
+         "(assert (distinct x y))(assert (= (select a i) x))(check-sat)", "sat"},
+        {"a write beside unused constants", Logic::QF_ALIA, int_arrays,
+         "(assert (= c (store b i y)))(check-sat)", "sat"},
+        // c is met only in parts that simplify away.
+        {"an array the model never met", Logic::QF_AX, sorted_arrays,
+         "(assert (= (ite (not (= b c)) x x) z))"
+         "(assert (= (select (store (store (store b k z) j z) k x) i) z))"
+         "(assert (= (select (ite (= x z) (store (store b i x) k y) (store a k (select a i))) j)"
+         " (ite (= (ite (distinct (ite (= y (ite (not q) x z)) (ite p x z) (select a j)) x x) x"
+         " (select (ite p (K z) (K y)) k)) (select a k)) (select a j) x)))"
+         "(assert (= (select c i) (select c i)))(assert (= b a))(check-sat)",
+         "sat"},
+        {"an extensionality pair across write groups", Logic::QF_AX, sorted_arrays,
+         "(assert (distinct (select b k) z x))(assert (=> (= c (store a k z)) (= (store b i x) b)))"
+         "(assert (= (store b j x) (store (store a k z) i (ite (distinct z x (select c j)) x y))))"
+         "(check-sat-assuming ((not p) q))",
+         "sat"},
+        {"an array over declared sorts in an incremental check", Logic::QF_AX, sorted_arrays,
+         "(assert (distinct x (select (ite (= (K z) b) c (K y)) k) z))"
+         "(check-sat-assuming ((not p)))",
+         "sat"},
+        {"an equality of reads made by congruence reaches arithmetic", Logic::QF_ALIA, int_arrays,
+         "(assert (< (select (K x) j) 1))(assert (= (store b i x) (store a i 1)))(check-sat)",
+         "unsat"},
+        {"arguments of a function that only the equality solver sets apart", Logic::QF_AUFBV,
+         bv_arrays, "(assert (= #b010 (f c)))(assert (= (h (f b)) (h y)))(check-sat)", "sat"},
+        {"a class whose member is a function argument", Logic::QF_AUFLIA, int_arrays,
+         "(assert (= a b))(assert (= (store c j y) (store (h 0) i x)))(assert (= (h x) c))"
+         "(check-sat)",
+         "sat"},
+        {"an array if-then-else kept apart from its branch by a function", Logic::QF_AUFLIA,
+         int_arrays,
+         "(assert (= (ite (= j i) (select (ite (not (= c b)) (h 1) (K 0)) (+ (g j) 2)) k) (g 0)))"
+         "(check-sat-assuming (p q))"
+         "(assert (=> (= z (select (store c k (select (store b 2 y) (g j))) j))"
+         " (< (f (ite (= c (K y)) c (store b i y))) (f b))))"
+         "(check-sat-assuming ((not p)))",
+         "sat sat"},
+        {"a write over an array a function is applied to", Logic::QF_AUFLIA, int_arrays,
+         "(assert (<= y (f b)))(assert (= c (store b i (f c))))(check-sat)", "sat"},
+        {"invented values of a small sort", Logic::QF_AUFBV, bv_arrays,
+         "(assert (and (distinct (bvadd i #b10) #b01)"
+         " (bvult (ite (= (K #b000) (ite (= (K x) a) b c)) x #b001) (select (h y) j))))"
+         "(assert (bvule x (select b i)))(assert (= b a))(check-sat)",
+         "sat"},
+        {"the index of an extensionality lemma", Logic::QF_ABV, bv_arrays,
+         "(assert (or (= (select a #b11) (select a #b01)) (not (= (bvadd i #b11) i))))"
+         "(assert (=> (= a (K x)) (= j i)))(check-sat)",
+         "sat"},
+        {"a function applied to an array value outside the problem", Logic::QF_AUFBV, bv_arrays,
+         "(assert (= a (store (store c k (select c j)) i (select c i))))"
+         "(assert (= y (f (ite (not (bvult (select a (g i)) y)) (store (ite p (K z) c) j x)"
+         " (store a j #b000)))))"
+         "(assert (= b (store b i (select (store (ite p b (K x)) i z) #b01))))"
+         "(assert (=> (bvult (f (store a (bvadd j #b10) (select a k))) (select (K #b000) i))"
+         " (= a (K x))))(check-sat)",
+         "sat"},
+        {"defaults of many groups over a small sort", Logic::QF_AUFBV, bv_arrays,
+         "(push 1)(assert (=> p (not (= (bvadd k #b11) (bvadd (g j) #b01)))))"
+         "(assert (=> (bvult (select (store b j (select b k)) #b10) x)"
+         " (bvult #b000 (ite (= (ite p #b000 y) x) x z))))"
+         "(assert (and (= (ite (= (h (f (store b #b11 #b000))) (store b i (select (h y) k))) (K x)"
+         " (store (ite (= (K x) (h y)) (store a k y) (K y)) i (select c k))) a)"
+         " (not (= (h (select (ite (not q) b (K #b000)) #b10))"
+         " (store (store (h #b010) i (select (K y) j)) j (ite (= y z) #b010 y))))))"
+         "(check-sat-assuming (p q))",
+         "sat"},
+        // z3 answers the second check sat with a model that falsifies the
+        // last assertion: two writes cannot cover four indices.
+        {"constant bases over a small index sort", Logic::QF_ABV, bv_arrays,
+         "(push 1)(assert (= y #b001))(assert (= (store a #b01 #b010) a))"
+         "(assert (not (= (ite (distinct #b10 k) (K z) a) (store b i (select a k)))))"
+         "(assert (and (= c (store b i x)) (not (bvule (ite (= c (K #b000)) #b010 #b000) y))))"
+         "(check-sat)(assert (= (K y) (store b (bvadd k #b10) (select a #b00))))(check-sat)",
+         "sat unsat|unknown"},
+        // Once read a clause freed by the pop.
+        {"a backtrack point popped over a lemma waiting for level 0", Logic::QF_AUFBV, bv_arrays,
+         "(push 1)(assert (or (not (= (select (ite (not (= (ite p c a) (store (K #b010) i z)))"
+         " (store a j x) (store c k #b000)) i) (ite (not (= (store c (g i) (select c #b10))"
+         " (store (h z) j y))) (select c (bvadd i #b10)) (select (store b i z) (g i)))))"
+         " (not (distinct k j))))"
+         "(assert (= (store (h #b010) i x) (store (store (store c k y) (bvadd k #b01)"
+         " (select (K x) i)) (bvadd i #b00) (f (ite (not q) (K y) c)))))"
+         "(assert (and (= b (store (store (K x) #b00 (select (K y) i)) i #b000))"
+         " (not (= #b01 k))))(check-sat-assuming (p q))(pop 1)"
+         "(assert (=> q (=> (not (= b (ite (not (bvule (select a k) z))"
+         " (h (select (K #b010) i)) a))) (= c (store a (g i) (ite p z x))))))"
+         "(assert (=> p (and (not (= (store (K x) (bvadd k #b00) z) c))"
+         " (not (= a (store (store c i x) (g i) y))))))(check-sat)"
+         "(push 1)(assert (=> (bvule (select b j) x) (not (bvult (select (h x) i) (ite (not q) z "
+         "z)))))"
+         "(assert (or (= (ite (= (g k) (g j)) (select (K #b010) #b00) (select a i)) z)"
+         " (bvult (f b) z)))(check-sat)(pop 1)"
+         "(assert (=> p (bvule (ite (= c (store (h y) j #b000)) (select a i) y)"
+         " (ite (= (store b i #b000) b) y y))))(check-sat)",
+         "sat sat sat sat"},
+    };
+    std::size_t index = 0;
+    for (const Case& c : cases) {
+        ++index;
+        const std::string text = std::string("(set-logic ") + logic_name(c.logic) + ")\n" +
+                                 ScriptMaker(c.logic, 0, 2).declarations() +
+                                 expand_constants(c.body, c.array_sort);
+        const Script script = arr_oracle::script_of(text);
+        std::vector<std::string> expected;
+        std::istringstream words(c.expected);
+        for (std::string w; words >> w;) {
+            expected.push_back(w);
+        }
+        for (const bool substitute : {false, true}) {
+            if (!test_support::sampled(index + (substitute ? 1 : 0), 2)) {
+                continue;
+            }
+            for (Setting setting : settings_for(substitute ? 0 : 1)) {
+                const Outcome o = arr_oracle::run(script, setting);
+                const std::string where = std::string(c.name) + ", " + setting.text();
+                ASSERT_EQ(o.answers.size(), expected.size()) << where;
+                for (std::size_t k = 0; k < expected.size(); ++k) {
+                    EXPECT_NE(("|" + expected[k] + "|").find("|" + o.answers[k] + "|"),
+                              std::string::npos)
+                        << where << ", check " << k << ": " << o.answers[k];
+                }
+                for (const std::string& f : o.faults) {
+                    ADD_FAILURE() << where << ": " << f;
+                }
+            }
+        }
     }
 }
 
@@ -600,6 +723,9 @@ std::vector<std::string> commands_of(const std::string& text) {
     return out;
 }
 
+// Ends a solve that runs longer than its budget: it answers unknown then.
+using arr_oracle::Budget;
+
 // Every theory lemma of random runs, both modes, is valid: its negation is
 // unsatisfiable for z3 (extensionality lemmas, which hold for a witness
 // index only, aside).
@@ -611,8 +737,8 @@ TEST(ArrDifferential, TheoryLemmasAreValid) {
     int checked = 0;
     for (const int mode : {0, 1}) {
         for (unsigned seed = 1; seed <= 5; ++seed) {
-            ScriptMaker maker(seed + 1000);
-            const std::vector<std::string> frame = maker.frame();
+            ScriptMaker maker(seed % 2 ? Logic::QF_AUFLIA : Logic::QF_AX, seed + 1000, 2);
+            const std::vector<std::string> frame = maker.assertions();
             zent_config cfg = zent_create_config();
             zent_set_option(cfg, "theory.arr.mode", std::to_string(mode).c_str());
             zent_set_option(cfg, "preprocessor.toplevel_propagation", "false");
@@ -620,7 +746,7 @@ TEST(ArrDifferential, TheoryLemmasAreValid) {
             zent_env env = zent_create_env(cfg);
             Budget budget{std::chrono::steady_clock::now() + std::chrono::seconds(3)};
             zent_set_termination_test(env, &Budget::test, &budget);
-            std::string text = declarations;
+            std::string text = maker.declarations();
             for (const std::string& a : frame) {
                 text += "(assert " + a + ")\n";
             }
@@ -633,7 +759,8 @@ TEST(ArrDifferential, TheoryLemmasAreValid) {
             std::vector<std::string> decls;
             std::vector<std::string> negations;
             for (std::size_t k = 0; k < n && k < 60; ++k) {
-                char* printed = zent_to_smtlib2_ext(env, zent_make_not(env, lemmas[k]), "QF_AUFLIA", 0);
+                char* printed =
+                    zent_to_smtlib2_ext(env, zent_make_not(env, lemmas[k]), "QF_AUFLIA", 0);
                 ASSERT_NE(printed, nullptr) << zent_last_error_message(env);
                 // An extensionality lemma holds for some value of its fresh
                 // witness index, not for every one: its clause is checked

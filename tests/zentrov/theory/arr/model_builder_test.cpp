@@ -4,6 +4,7 @@
 #include "zentrov/theory/arr/arrmodelcomputer.h"
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -47,8 +48,17 @@ public:
     using ModelBuilder::ModelBuilder;
 };
 
+// The new default elements of groups of arrays stand for values the model
+// gives them later; any value will do here.
 termeval::Value closed(const Term* t) {
+    if (std::string(t->get_symbol()->get_name()).rfind(".arr_default_", 0) == 0) {
+        return termeval::Value::number(termeval::Rat(1000));
+    }
     throw std::logic_error("not closed: " + t->to_str());
+}
+
+bool is_fresh_default(const Term* t) {
+    return std::string(t->get_symbol()->get_name()).rfind(".arr_default_", 0) == 0;
 }
 
 // The value the tests' evaluator gives to read(array, index), both closed.
@@ -157,9 +167,13 @@ TEST(ArrModelBuilder, ValuesOfEqualitySituations) {
              builder.add_read(element, inner);
              model.values = {
                  {w.indices[0], w.num(1)}, {w.indices[1], w.num(2)}, {element, w.num(4)}};
+             // The inner array, in a group of its own, gets a default of its
+             // own.
              const Term* base = w.tm.make_array_const(w.nested_type, w.konst(0));
-             return std::make_pair(
-                 z, w.write(base, w.num(1), w.write(w.konst(0), w.num(2), w.num(4))));
+             const Term* own = w.tm.make_array_const(
+                 w.arr_type,
+                 w.tm.make_constant(w.tm.make_symbol(".arr_default_1_Int", w.int_type)));
+             return std::make_pair(z, w.write(base, w.num(1), w.write(own, w.num(2), w.num(4))));
          }},
     };
     for (const Situation& s : situations) {
@@ -198,6 +212,39 @@ TEST(ArrModelBuilder, ValuesOfEqualitySituations) {
         EXPECT_EQ(builder.base_values_, bases) << s.name;
         EXPECT_EQ(builder.get_value(array), value) << s.name;
     }
+}
+
+// Arrays of different groups of classes joined by writes, none over a
+// constant array, differ where nothing reads them: the group with the
+// oldest term keeps the default array, every other one gets a constant
+// array over a new element. Classes joined by a write share their default.
+TEST(ArrModelBuilder, GroupsWithoutConstantArraysGetDefaultsOfTheirOwn) {
+    World w;
+    zent::euf::Solver egraph(&w.tm);
+    TableModel model(w.tm);
+    BuilderProbe builder(&w.tm, &model, &egraph);
+    const Term* a = w.arrays[0];
+    const Term* b = w.arrays[1];
+    const Term* c = w.arrays[2];
+    const Term* over_b = w.write(b, w.indices[0], w.num(5));
+    assert_atom(egraph, w.eq(c, over_b));
+    const Term* r = w.read(a, w.indices[1]);
+    builder.add_read(r, a);
+    model.values = {{w.indices[0], w.num(1)}, {w.indices[1], w.num(2)}, {r, w.num(3)}};
+    ASSERT_TRUE(egraph.check());
+    builder.build_model();
+    const Term* va = builder.get_value(a);
+    const Term* vb = builder.get_value(b);
+    const Term* vc = builder.get_value(c);
+    ASSERT_TRUE(va && vb && vc);
+    EXPECT_EQ(va, w.write(w.konst(0), w.num(2), w.num(3)));
+    ASSERT_TRUE(w.tm.is_array_const(vb->get_symbol(), nullptr, nullptr)) << vb->to_str();
+    EXPECT_TRUE(is_fresh_default(vb->get_child(0))) << vb->to_str();
+    // c and b are one group: c is b written at one index.
+    EXPECT_EQ(builder.base_values_[builder.class_of_.find(c)->second], vb);
+    // Building again names the same defaults.
+    builder.build_model();
+    EXPECT_EQ(builder.get_value(b), vb);
 }
 
 TEST(ArrModelBuilder, NoValueWithoutAModelComputerAClassOrAnArrayType) {

@@ -423,8 +423,8 @@ TEST_F(EufInterfaceTest, ModelValues) {
     // No interface term: the constant, for both members.
     EXPECT_EQ(s->get_model_value(f(a)), b);
     EXPECT_EQ(s->get_model_value(b), b);
-    const std::vector<const Term*>* members =
-        s->get_model_congruence_class(s->get_solver()->get_representative(b));
+    // The class is found under its value, whichever member represents it.
+    const std::vector<const Term*>* members = s->get_model_congruence_class(b);
     ASSERT_NE(members, nullptr);
     EXPECT_EQ(std::set<const Term*>(members->begin(), members->end()),
               (std::set<const Term*>{f(a), b}));
