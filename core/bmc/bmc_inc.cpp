@@ -41,9 +41,9 @@ be_ptr bmc_build_uniqueness(const BeFsm_ptr be_fsm, node_ptr state_vars, int fro
         be_ptr differ = Be_Falsity(mgr);
         for (node_ptr v = state_vars; v != nullptr; v = cdr(v)) {
             be_ptr var = (be_ptr)car(v);
-            differ = Be_Or(mgr, differ,
-                           Be_Xor(mgr, BeEnc_untimed_expr_to_timed(be_enc, var, a),
-                                  BeEnc_untimed_expr_to_timed(be_enc, var, to)));
+            be_ptr at_a = BeEnc_untimed_expr_to_timed(be_enc, var, a);
+            differ =
+                Be_Or(mgr, differ, Be_Xor(mgr, at_a, BeEnc_untimed_expr_to_timed(be_enc, var, to)));
         }
         result = Be_And(mgr, result, differ);
     }
@@ -427,9 +427,9 @@ int Bmc_GenSolveInvarDual(BrannocEnv_ptr env, Prop_ptr invarprop, const int max_
             // The closure path runs backwards: the state at k + 1 leads to the state at k.
             be_ptr back = BeEnc_untimed_expr_to_times(p.be_enc, BeFsm_get_trans(p.be_fsm), k + 1,
                                                       k + 1, k + 1, k);
+            be_ptr invar_k = Bmc_Model_GetInvarAtTime(p.be_fsm, k);
             back = Be_And(p.mgr, back,
-                          Be_And(p.mgr, Bmc_Model_GetInvarAtTime(p.be_fsm, k),
-                                 Bmc_Model_GetInvarAtTime(p.be_fsm, k + 1)));
+                          Be_And(p.mgr, invar_k, Bmc_Model_GetInvarAtTime(p.be_fsm, k + 1)));
             p.assert_be(closure.solver, closure.permanent(), back);
             p.assert_be(closure.solver, closure.permanent(), p.at(prop_be, k + 1));
             if (k > 1) {

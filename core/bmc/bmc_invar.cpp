@@ -136,9 +136,9 @@ be_ptr uniqueness(BeEnc_ptr be_enc, node_ptr vars, int k) {
             be_ptr differ = Be_Falsity(mgr);
             for (node_ptr v = vars; v != nullptr; v = cdr(v)) {
                 be_ptr var = (be_ptr)car(v);
+                be_ptr at_m = BeEnc_untimed_expr_to_timed(be_enc, var, m);
                 differ = Be_Or(mgr, differ,
-                               Be_Xor(mgr, BeEnc_untimed_expr_to_timed(be_enc, var, m),
-                                      BeEnc_untimed_expr_to_timed(be_enc, var, j)));
+                               Be_Xor(mgr, at_m, BeEnc_untimed_expr_to_timed(be_enc, var, j)));
             }
             result = Be_And(mgr, result, differ);
         }
@@ -216,8 +216,9 @@ int Bmc_een_sorensson_algorithm(BrannocEnv_ptr env, BeFsm_ptr be_fsm, BoolSexpFs
         if (opt_verbose_level_gt(opts, 1)) {
             Logger_log(logger, "\nBuilding the base for k=%d\n", k);
         }
+        be_ptr started = Be_And(mgr, unrolling, init0);
         be_ptr base = Bmc_Utils_apply_inlining(
-            mgr, Be_And(mgr, Be_And(mgr, unrolling, init0), Be_And(mgr, valid_before, violated)));
+            mgr, Be_And(mgr, started, Be_And(mgr, valid_before, violated)));
         {
             SolverHeld held;
             switch (solve(base, base_name, held)) {
@@ -238,16 +239,18 @@ int Bmc_een_sorensson_algorithm(BrannocEnv_ptr env, BeFsm_ptr be_fsm, BoolSexpFs
             Logger_log(logger, "\nBuilding the step for k=%d\n", k);
         }
         be_ptr unique = uniqueness(be_enc, vars.list, k);
-        be_ptr step = Bmc_Utils_apply_inlining(
-            mgr, Be_And(mgr, Be_And(mgr, unrolling, valid_before), Be_And(mgr, violated, unique)));
+        be_ptr valid_path = Be_And(mgr, unrolling, valid_before);
+        be_ptr step =
+            Bmc_Utils_apply_inlining(mgr, Be_And(mgr, valid_path, Be_And(mgr, violated, unique)));
         std::vector<be_ptr> problems = {step};
         if (use_extra_step) {
             be_ptr fresh = Be_Truth(mgr);
             for (int i = 1; i <= k; ++i) {
                 fresh = Be_And(mgr, fresh, Be_Not(mgr, Bmc_Model_GetInitI(be_fsm, i)));
             }
+            be_ptr initial_path = Be_And(mgr, unrolling, init0);
             problems.push_back(Bmc_Utils_apply_inlining(
-                mgr, Be_And(mgr, Be_And(mgr, unrolling, init0), Be_And(mgr, fresh, unique))));
+                mgr, Be_And(mgr, initial_path, Be_And(mgr, fresh, unique))));
         }
         for (be_ptr problem : problems) {
             SolverHeld held;

@@ -47,8 +47,8 @@ be_ptr Bmc_Model_GetPathNoInit(const BeFsm_ptr be_fsm, const int k) {
 }
 
 be_ptr Bmc_Model_GetPathWithInit(const BeFsm_ptr be_fsm, const int k) {
-    return Be_And(manager_of(be_fsm), Bmc_Model_GetPathNoInit(be_fsm, k),
-                  Bmc_Model_GetInit0(be_fsm));
+    be_ptr path = Bmc_Model_GetPathNoInit(be_fsm, k);
+    return Be_And(manager_of(be_fsm), path, Bmc_Model_GetInit0(be_fsm));
 }
 
 be_ptr Bmc_Model_GetFairness(const BeFsm_ptr be_fsm, const int k, const int l) {
@@ -74,29 +74,31 @@ be_ptr Bmc_Model_Invar_Dual_forward_unrolling(const BeFsm_ptr be_fsm, const be_p
         return Bmc_Model_GetInvarAtTime(be_fsm, 0);
     }
     Be_Manager_ptr mgr = manager_of(be_fsm);
-    be_ptr step =
-        Be_And(mgr, Bmc_Model_GetTransAtTime(be_fsm, i - 1), Bmc_Model_GetInvarAtTime(be_fsm, i));
+    be_ptr trans = Bmc_Model_GetTransAtTime(be_fsm, i - 1);
+    be_ptr step = Be_And(mgr, trans, Bmc_Model_GetInvarAtTime(be_fsm, i));
     return Be_And(mgr, step, at_time(be_fsm, invar, i - 1));
 }
 
 be_ptr Bmc_Gen_InvarBaseStep(const BeFsm_ptr be_fsm, const node_ptr wff) {
     Be_Manager_ptr mgr = manager_of(be_fsm);
     be_ptr p = Bmc_Conv_Bexp2Be(BeFsm_get_be_encoding(be_fsm), wff);
-    be_ptr init = Be_And(mgr, Bmc_Model_GetInit0(be_fsm), Bmc_Model_GetInvarAtTime(be_fsm, 0));
+    be_ptr init0 = Bmc_Model_GetInit0(be_fsm);
+    be_ptr init = Be_And(mgr, init0, Bmc_Model_GetInvarAtTime(be_fsm, 0));
     return Be_Implies(mgr, init, at_time(be_fsm, p, 0));
 }
 
 be_ptr Bmc_Gen_InvarInductStep(const BeFsm_ptr be_fsm, const node_ptr wff) {
     Be_Manager_ptr mgr = manager_of(be_fsm);
     be_ptr p = Bmc_Conv_Bexp2Be(BeFsm_get_be_encoding(be_fsm), wff);
-    be_ptr premise = Be_And(mgr, Bmc_Model_GetPathNoInit(be_fsm, 1), at_time(be_fsm, p, 0));
+    be_ptr path = Bmc_Model_GetPathNoInit(be_fsm, 1);
+    be_ptr premise = Be_And(mgr, path, at_time(be_fsm, p, 0));
     return Be_Implies(mgr, premise, at_time(be_fsm, p, 1));
 }
 
 be_ptr Bmc_Gen_InvarProblem(const BeFsm_ptr be_fsm, const node_ptr wff) {
     Be_Manager_ptr mgr = manager_of(be_fsm);
-    return Be_Not(
-        mgr, Be_And(mgr, Bmc_Gen_InvarBaseStep(be_fsm, wff), Bmc_Gen_InvarInductStep(be_fsm, wff)));
+    be_ptr base = Bmc_Gen_InvarBaseStep(be_fsm, wff);
+    return Be_Not(mgr, Be_And(mgr, base, Bmc_Gen_InvarInductStep(be_fsm, wff)));
 }
 
 be_ptr Bmc_Gen_UnrollingFragment(const BeFsm_ptr be_fsm, const int i) {
@@ -104,7 +106,7 @@ be_ptr Bmc_Gen_UnrollingFragment(const BeFsm_ptr be_fsm, const int i) {
         return Bmc_Model_GetInit0(be_fsm);
     }
     Be_Manager_ptr mgr = manager_of(be_fsm);
-    return Be_And(
-        mgr, Bmc_Model_GetInvarAtTime(be_fsm, i - 1),
-        Be_And(mgr, Bmc_Model_GetTransAtTime(be_fsm, i - 1), Bmc_Model_GetInvarAtTime(be_fsm, i)));
+    be_ptr before = Bmc_Model_GetInvarAtTime(be_fsm, i - 1);
+    be_ptr trans = Bmc_Model_GetTransAtTime(be_fsm, i - 1);
+    return Be_And(mgr, before, Be_And(mgr, trans, Bmc_Model_GetInvarAtTime(be_fsm, i)));
 }

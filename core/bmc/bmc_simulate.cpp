@@ -262,8 +262,8 @@ int Bmc_Simulate(BrannocEnv_ptr env, BeFsm_ptr be_fsm, BddEnc_ptr bdd_enc, be_pt
     BeEnc_ptr be_enc = BeFsm_get_be_encoding(be_fsm);
     Be_Manager_ptr mgr = BeEnc_get_be_manager(be_enc);
     be_ptr start = state_of(trace, Trace_last_iter(trace), be_enc, bdd_enc);
-    be_ptr problem = Be_And(mgr, Bmc_Model_GetPathNoInit(be_fsm, k),
-                            BeEnc_untimed_expr_to_timed(be_enc, start, 0));
+    be_ptr path = Bmc_Model_GetPathNoInit(be_fsm, k);
+    be_ptr problem = Be_And(mgr, path, BeEnc_untimed_expr_to_timed(be_enc, start, 0));
     if (constraint != nullptr && !Be_IsTrue(mgr, constraint) && k >= 0) {
         be_ptr c = time_shift ? BeEnc_shift_curr_to_next(be_enc, constraint) : constraint;
         problem = Be_And(mgr, problem, BeEnc_untimed_to_timed_and_interval(be_enc, c, 0, k));
@@ -320,8 +320,8 @@ int Bmc_StepWiseSimulation(BrannocEnv_ptr env, BeFsm_ptr be_fsm, BddEnc_ptr bdd_
         constraint = Be_Truth(mgr);
     }
     be_ptr c = time_shift ? BeEnc_shift_curr_to_next(be_enc, constraint) : constraint;
-    be_ptr permanent = Be_And(mgr, Be_And(mgr, BeFsm_get_trans(be_fsm), invar),
-                              Be_And(mgr, BeEnc_shift_curr_to_next(be_enc, invar), c));
+    be_ptr moved = Be_And(mgr, BeFsm_get_trans(be_fsm), invar);
+    be_ptr permanent = Be_And(mgr, moved, Be_And(mgr, BeEnc_shift_curr_to_next(be_enc, invar), c));
     Bmc_Utils_add_be_into_inc_solver_positively(held.solver, SatSolver_get_permanent_group(solver),
                                                 BeEnc_untimed_expr_to_timed(be_enc, permanent, 0),
                                                 be_enc);
@@ -390,9 +390,9 @@ Olist_ptr Bmc_simulate_check_feasible_constraints(BrannocEnv_ptr env, BeFsm_ptr 
     Be_Manager_ptr mgr = BeEnc_get_be_manager(be_enc);
     be_ptr invar = BeFsm_get_invar(be_fsm);
     be_ptr start = from_state != nullptr ? from_state : BeFsm_get_init(be_fsm);
-    be_ptr permanent =
-        Be_And(mgr, Be_And(mgr, start, invar),
-               Be_And(mgr, BeFsm_get_trans(be_fsm), BeEnc_shift_curr_to_next(be_enc, invar)));
+    be_ptr first = Be_And(mgr, start, invar);
+    be_ptr permanent = Be_And(
+        mgr, first, Be_And(mgr, BeFsm_get_trans(be_fsm), BeEnc_shift_curr_to_next(be_enc, invar)));
     Bmc_Utils_add_be_into_inc_solver_positively(held.solver, SatSolver_get_permanent_group(solver),
                                                 BeEnc_untimed_expr_to_timed(be_enc, permanent, 0),
                                                 be_enc);

@@ -308,32 +308,32 @@ be_ptr Bmc_Tableau_GetAllLoopsDepth1(const BeFsm_ptr be_fsm, const node_ptr ltl_
             if (k > 1) {
                 return Be_Falsity(mgr);
             }
-            return Be_And(mgr, Bmc_Tableau_GetLoopCondition(enc, k, 0),
-                          Be_And(mgr, Bmc_Model_GetFairness(be_fsm, k, 0),
-                                 Bmc_TableauPLTL_GetTableau(enc, ltl_wff, k, 0)));
+            be_ptr loop = Bmc_Tableau_GetLoopCondition(enc, k, 0);
+            be_ptr fair = Bmc_Model_GetFairness(be_fsm, k, 0);
+            return Be_And(mgr, loop,
+                          Be_And(mgr, fair, Bmc_TableauPLTL_GetTableau(enc, ltl_wff, k, 0)));
         }
         if (k == 0) {
-            return Be_And(mgr, Bmc_Tableau_GetLoopCondition(enc, 0, 0),
-                          Be_And(mgr, BmcInt_Tableau_GetAtTime(enc, car(ltl_wff), 0, 0, 0),
-                                 Bmc_Model_GetFairness(be_fsm, 0, 0)));
+            be_ptr loop = Bmc_Tableau_GetLoopCondition(enc, 0, 0);
+            be_ptr now = BmcInt_Tableau_GetAtTime(enc, car(ltl_wff), 0, 0, 0);
+            return Be_And(mgr, loop, Be_And(mgr, now, Bmc_Model_GetFairness(be_fsm, 0, 0)));
         }
         return Be_Falsity(mgr);
-    case V:
+    case V: {
+        be_ptr loops = Bmc_Tableau_GetAllLoopsDisjunction(enc, k);
         if (pltl) {
-            return Be_And(mgr, Bmc_Tableau_GetAllLoopsDisjunction(enc, k),
-                          Bmc_TableauPLTL_GetAllTimeTableau(enc, cdr(ltl_wff), k));
+            return Be_And(mgr, loops, Bmc_TableauPLTL_GetAllTimeTableau(enc, cdr(ltl_wff), k));
         }
-        return Be_And(mgr, Bmc_Tableau_GetAllLoopsDisjunction(enc, k),
-                      bmc_tableauGetGloballyAtTime(enc, cdr(ltl_wff), 0, k, 0));
+        return Be_And(mgr, loops, bmc_tableauGetGloballyAtTime(enc, cdr(ltl_wff), 0, k, 0));
+    }
     default:
         break;
     }
+    be_ptr loops = Bmc_Tableau_GetAllLoopsDisjunction(enc, k);
     if (pltl) {
-        return Be_And(mgr, Bmc_Tableau_GetAllLoopsDisjunction(enc, k),
-                      Bmc_TableauPLTL_GetTableau(enc, ltl_wff, k, 0));
+        return Be_And(mgr, loops, Bmc_TableauPLTL_GetTableau(enc, ltl_wff, k, 0));
     }
-    return Be_And(mgr, Bmc_Tableau_GetAllLoopsDisjunction(enc, k),
-                  BmcInt_Tableau_GetAtTime(enc, ltl_wff, 0, k, 0));
+    return Be_And(mgr, loops, BmcInt_Tableau_GetAtTime(enc, ltl_wff, 0, k, 0));
 }
 
 // The pure-future encoding.

@@ -61,13 +61,16 @@ public:
         case NOT:
             return variable(car(f), t, true);
         case AND:
-            result = Be_And(mgr_, at(car(f), t), at(cdr(f), t));
+            result = at(car(f), t);
+            result = Be_And(mgr_, result, at(cdr(f), t));
             break;
         case OR:
-            result = Be_Or(mgr_, at(car(f), t), at(cdr(f), t));
+            result = at(car(f), t);
+            result = Be_Or(mgr_, result, at(cdr(f), t));
             break;
         case IFF:
-            result = Be_Iff(mgr_, at(car(f), t), at(cdr(f), t));
+            result = at(car(f), t);
+            result = Be_Iff(mgr_, result, at(cdr(f), t));
             break;
         case U:
             result = evaluate(car(f), cdr(f), t, INFINITY_TIME, DISJUNCTION, 1);

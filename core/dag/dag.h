@@ -32,6 +32,7 @@ struct Dag_Vertex_TAG {
     lsHandle unrefHandle;  // entry in the manager's unreferenced list, or null
     char* scratchRef;      // scratch fields of traversal clients
     int scratchNum;
+    uint64_t serial; // creation number within the manager, a stable order of vertices
 };
 
 // Each callback receives the vertex (complement bit cleared), the client data and the
@@ -58,6 +59,7 @@ struct Dag_Manager_TAG {
     int dfsCode;
     int created;
     int freed;
+    uint64_t nextSerial;
     Dag_DfsCallbacks_ptr cleanCallbacks;
     // Vertices made by Dag_VertexInsert that are still alive: they are in no table, yet the
     // manager must release them.

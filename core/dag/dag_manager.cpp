@@ -61,6 +61,7 @@ void init_vertex(Dag_Manager_ptr dag, Dag_Vertex_ptr v) {
     lsNewBegin(dag->unrefList, (lsGeneric)v, &v->unrefHandle);
     v->dag = dag;
     v->visitStamp = 0;
+    v->serial = dag->nextSerial++;
     dag->created++;
 }
 
@@ -211,6 +212,7 @@ Dag_Manager_ptr Dag_ManagerAlloc(void) {
     dag->unrefList = lsCreate();
     dag->dfsCode = 0;
     dag->created = 0;
+    dag->nextSerial = 0;
     dag->freed = 0;
     dag->cleanCallbacks = (Dag_DfsCallbacks_ptr)MMalloc(sizeof(Dag_DfsCallbacks));
     dag->cleanCallbacks->Set = clean_set;

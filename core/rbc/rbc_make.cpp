@@ -26,10 +26,16 @@ Rbc_ptr* new_sons(unsigned int count) {
     return (Rbc_ptr*)MMalloc(sizeof(Rbc_ptr) * count);
 }
 
-// The AND vertex of two operands after every rule has been tried; the smaller reference first.
+// Whether the vertex of l was made before the vertex of r: an order of operands that does not
+// hang on where the allocator put the vertices.
+bool made_before(Rbc_ptr l, Rbc_ptr r) {
+    return vertex(l)->serial < vertex(r)->serial;
+}
+
+// The AND vertex of two operands after every rule has been tried; the older vertex first.
 Rbc_ptr lookup_and(Rbc_Manager_ptr rbcm, Rbc_ptr l, Rbc_ptr r) {
     Rbc_ptr* sons = new_sons(2);
-    if ((uintptr_t)l < (uintptr_t)r) {
+    if (made_before(l, r)) {
         sons[0] = l;
         sons[1] = r;
     } else {
@@ -226,8 +232,8 @@ Rbc_ptr Rbc_MakeIff(Rbc_Manager_ptr rbcm, Rbc_ptr left, Rbc_ptr right, int sign)
         Rbc_ptr l = vertex(left);
         Rbc_ptr r = vertex(right);
         Rbc_ptr* sons = new_sons(2);
-        sons[0] = (uintptr_t)l < (uintptr_t)r ? l : r;
-        sons[1] = (uintptr_t)l < (uintptr_t)r ? r : l;
+        sons[0] = made_before(l, r) ? l : r;
+        sons[1] = made_before(l, r) ? r : l;
         result = Dag_VertexLookup(rbcm->dag, RBCIFF, nullptr, sons, 2);
         result = rbc_not_if(result, Dag_VertexIsSet(left) ^ Dag_VertexIsSet(right));
     }

@@ -297,6 +297,13 @@ void Environment::init() {
     dpll->set_logger(&logger, config.verbosity > 2 ? "DPLL" : "", "");
     theory_manager->set_logger(&logger);
     rewrite_stack = new RewriteStack();
+    // What the rewriting of floating point defined goes with the engine.
+    fifth_rounding = std::make_unique<FifthRoundingMode>(*mgr);
+    fp_to_sbv_definitions = std::make_unique<FpToSbvDefinitions>(*mgr);
+    stand_in_of.clear();
+    plain_assumptions.clear();
+    fifth_choices.clear();
+    fifth_choice_marks.clear();
     if (config.preprocessor.toplevel_propagation) {
         toplevel_propagator = new ToplevelPropagator(mgr, rewrite_stack, config.model_generation);
         toplevel_propagator->set_logger(&logger);

@@ -10,6 +10,8 @@
 #include "zentrov/dpll/theorymanager.h"
 #include "zentrov/preprocess/modelstore.h"
 #include "zentrov/proof/unsatcorestore.h"
+#include "zentrov/terms/fpconversions.h"
+#include "zentrov/terms/fproundingmodes.h"
 #include "zentrov/terms/theorylit.h"
 #include "zentrov/utils/configuration.h"
 #include "zentrov/utils/exception.h"
@@ -108,10 +110,12 @@ public:
     // Gives the engine's final conflict back as the assumptions it blames.
     class unsat_assumptions_iterator {
     public:
-        // sources: the assumption each encoded atom stands for.
+        // sources: the assumption each encoded atom stands for; assumed: the
+        // atom that an assumption stood in for, by stand-in.
         unsat_assumptions_iterator(const DpllSolver* dpll, const dpll::Lit* pos,
-                                   const hsh::HashMap<const Term*, const Term*>* sources)
-            : dpll_(dpll), pos_(pos), value_(), sources_(sources) {}
+                                   const hsh::HashMap<const Term*, const Term*>* sources,
+                                   const hsh::HashMap<const Term*, const Term*>* assumed)
+            : dpll_(dpll), pos_(pos), value_(), sources_(sources), assumed_(assumed) {}
         TheoryLit operator*();
         unsat_assumptions_iterator& operator++() {
             ++pos_;
@@ -130,6 +134,7 @@ public:
         const dpll::Lit* pos_;
         TheoryLit value_;
         const hsh::HashMap<const Term*, const Term*>* sources_;
+        const hsh::HashMap<const Term*, const Term*>* assumed_;
     };
 
     // The stored theory lemmas as disjunctions.
@@ -245,6 +250,24 @@ private:
     const Term* encoded_assumption(const Term* t);
 
     int do_check();
+    // The search of do_check or under assumptions, over five rounding
+    // modes; answers sat only for a model over the four the solvers know,
+    // and unknown when a rounding-mode term must stand for the fifth mode.
+    int solve_with_fifth_rounding(const std::vector<TheoryLit>& lits, bool assumed);
+    // The formula with the meaning of the rounding modes and of conversions
+    // to an integer spelled out for the solvers.
+    const Term* with_fp_semantics(const Term* f);
+    // Puts the definitions of the choices of the fifth rounding mode that
+    // the engine lacks into it: only a search over five modes needs them.
+    void define_fifth_choices();
+    // The literal to assume for l: l itself, or a fresh atom defined as
+    // l's atom with its meaning spelled out, or with the definitions of its
+    // if-then-else terms.
+    TheoryLit assumption_stand_in(TheoryLit l);
+    // Restores the definitions of the substituted subterms of t.
+    void restore_substituted_subterms(const Term* t);
+    int solve_under(const std::vector<TheoryLit>& lits);
+    int do_solve();
     int do_allsat(AllSatModelFoundHook* hook, const std::vector<const Term*>& important);
     void reset_after_interrupted();
     void assert_pending();
@@ -307,6 +330,21 @@ private:
     bool interrupted;
     ApiTracer* tracer;
     std::ostream* trace_stream;
+    std::unique_ptr<FifthRoundingMode> fifth_rounding;
+    struct FifthChoice {
+        const Term* definition;
+        int group;       // of the formula that made it
+        int asserted_at; // the depth at which the engine got it, or -1
+    };
+    // Those of the choices live, and their number at each backtrack point.
+    std::vector<FifthChoice> fifth_choices;
+    std::vector<std::size_t> fifth_choice_marks;
+    std::unique_ptr<FpToSbvDefinitions> fp_to_sbv_definitions;
+    // Assumed atoms whose meaning needs spelling out, and their stand-ins;
+    // those assumed as they are.
+    hsh::HashMap<const Term*, const Term*> stand_in_of;
+    hsh::HashMap<const Term*, const Term*> assumed_of;
+    hsh::HashSet<const Term*> plain_assumptions;
 };
 
 } // namespace zent

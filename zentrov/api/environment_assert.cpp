@@ -13,6 +13,7 @@
 #include "zentrov/printer/apitracer.h"
 #include "zentrov/proof/atomclassifier.h"
 #include "zentrov/simplify/termnormalizer.h"
+#include "zentrov/terms/fpconversions.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/utils/varmethodsetter.h"
 
@@ -255,6 +256,37 @@ void Environment::assert_pending() {
     }
 }
 
+const Term* Environment::with_fp_semantics(const Term* f) {
+    f = (*fp_to_sbv_definitions)((*fifth_rounding)(f));
+    for (const FifthRoundingMode::Choice& c : fifth_rounding->take_choices()) {
+        fifth_choices.push_back({(*fp_to_sbv_definitions)(c.definition),
+                                 config.interpolation ? classifier->get_current_group() : -1, -1});
+    }
+    return f;
+}
+
+void Environment::define_fifth_choices() {
+    const int here = depth();
+    const int group = config.interpolation ? classifier->get_current_group() : -1;
+    for (FifthChoice& c : fifth_choices) {
+        if (c.asserted_at >= 0 || unsat_level >= 0) {
+            continue;
+        }
+        if (config.interpolation) {
+            classifier->set_current_group(c.group);
+        }
+        restore_free_inputs(c.definition);
+        if (toplevel_propagator) {
+            restore_substituted_subterms(c.definition);
+        }
+        assert_definitions(c.definition);
+        c.asserted_at = here;
+    }
+    if (config.interpolation) {
+        classifier->set_current_group(group);
+    }
+}
+
 void Environment::do_assert_formula(const Term* f) {
     init_aux();
     if (unsat_core_store) {
@@ -264,6 +296,7 @@ void Environment::do_assert_formula(const Term* f) {
         return;
     }
     log(1) << "preprocessing..." << endlog;
+    f = with_fp_semantics(f);
     if (free_coder) {
         free_coder->open_session();
     }
@@ -323,6 +356,8 @@ void Environment::do_assert_formula(const Term* f) {
 
 void Environment::do_push_backtrack_point() {
     log(1) << "push" << endlog;
+    fifth_rounding->push_backtrack_point();
+    fifth_choice_marks.push_back(fifth_choices.size());
     rewrite_stack->push_backtrack_point();
     if (!config.shallow_incrementality) {
         if (toplevel_propagator) {
@@ -400,6 +435,17 @@ void Environment::do_pop_backtrack_point() {
         }
     }
     reset_aux();
+    fifth_rounding->pop_backtrack_point();
+    if (!fifth_choice_marks.empty()) {
+        fifth_choices.resize(fifth_choice_marks.back());
+        fifth_choice_marks.pop_back();
+    }
+    // Definitions given to the engine in the popped point went with it.
+    for (FifthChoice& c : fifth_choices) {
+        if (c.asserted_at > depth()) {
+            c.asserted_at = -1;
+        }
+    }
     rewrite_stack->pop_backtrack_point();
     cnf_generator->pop_backtrack_point();
     if (!config.shallow_incrementality) {

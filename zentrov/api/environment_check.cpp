@@ -72,6 +72,67 @@ int Environment::do_check() {
         status = 0;
         return 0;
     }
+    return solve_with_fifth_rounding({}, false);
+}
+
+int Environment::solve_with_fifth_rounding(const std::vector<TheoryLit>& lits, bool assumed) {
+    const std::size_t flags = fifth_rounding->flags().size();
+    if (flags == 0) {
+        return assumed ? solve_under(lits) : do_solve();
+    }
+    // Over the four named modes first: a model of them is a model.
+    std::vector<TheoryLit> four_modes(lits);
+    for (const Term* flag : fifth_rounding->flags()) {
+        four_modes.emplace_back(flag, true);
+    }
+    const int r = solve_under(four_modes);
+    if (r != 0) {
+        return r;
+    }
+    if (!fifth_rounding->exact()) {
+        // Over an approximation of the fifth mode unsat proves nothing.
+        status = -1;
+        return -1;
+    }
+    // Unsat whatever the flags: unsat over five modes.
+    bool by_flags = false;
+    for (dpll::Lit c : dpll->get_conflict()) {
+        const std::vector<const Term*>& terms = dpll->get_var_terms();
+        const int v = dpll::lit_var(c);
+        const Term* t = static_cast<std::size_t>(v) < terms.size() ? terms[v] : nullptr;
+        by_flags = by_flags || (t && fifth_rounding->is_flag(t));
+    }
+    if (!by_flags) {
+        if (!assumed) {
+            unsat_level = depth();
+        }
+        return 0;
+    }
+    // Over five modes: a term is the fifth only where the search needs it.
+    define_fifth_choices();
+    for (const Term* flag : fifth_rounding->flags()) {
+        const int v = dpll->proxy_for_term(flag);
+        if (v >= 0) {
+            dpll->set_user_polarity(v, l_False);
+        }
+    }
+    const int five = assumed ? solve_under(lits) : do_solve();
+    if (five == 1) {
+        // Only the fifth mode satisfies the assertions: no model names it.
+        delete_model_store();
+        status = -1;
+        return -1;
+    }
+    return five;
+}
+
+int Environment::do_solve() {
+    delete_model_store();
+    status = -1;
+    if (unsat_level >= 0) {
+        status = 0;
+        return 0;
+    }
     log(1) << "searching..." << endlog;
     if (unsat_core_store) {
         unsat_core_store->new_search();
@@ -137,6 +198,20 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
             reset_after_interrupted();
         }
         do_assert_stack();
+        std::vector<TheoryLit> assumed;
+        for (TheoryLit l : lits) {
+            assumed.push_back(assumption_stand_in(l));
+        }
+        return solve_with_fifth_rounding(assumed, true);
+    } catch (...) {
+        interrupted = true;
+        status = -1;
+        throw;
+    }
+}
+
+int Environment::solve_under(const std::vector<TheoryLit>& lits) {
+    try {
         assumption_sources.clear();
         std::vector<dpll::Lit> assumptions;
         // The formulas of open backtrack points hold only under their labels.
@@ -201,22 +276,52 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
     }
 }
 
-int Environment::assumption_restore_substituted(const Term* t) {
-    if (unsat_level >= 0) {
-        return -1;
+TheoryLit Environment::assumption_stand_in(TheoryLit l) {
+    const Term* t = l.get_term();
+    if (t->get_symbol()->get_output_type() != mgr->get_bool_type() ||
+        is_connective_or_constant(mgr, t->get_symbol())) {
+        return l; // refused by the search
     }
-    if (mgr->is_constant(t->get_symbol())) {
-        const Term* s = toplevel_propagator->get_substitution(t);
-        if (!s) {
-            return -1;
-        }
-        const Term* e = mgr->make_iff(t, s);
-        if (e == mgr->make_true()) {
-            return -1;
-        }
-        restore_definition(e);
-        return dpll->proxy_for_term(t);
+    if (plain_assumptions.find(t) != plain_assumptions.end()) {
+        return l;
     }
+    const Term* meaning = with_fp_semantics(t);
+    // An if-then-else term needs the definitions that only the conversion
+    // of a formula gives.
+    std::vector<const Term*> stack;
+    hsh::HashSet<const Term*> seen;
+    const bool plain =
+        meaning == t && walk_distinct_subterms(t, stack, seen, [&](const Term* u) {
+            return mgr->is_term_ite(u->get_symbol(), nullptr) ? STOP_VISIT : VISIT_CHILDREN;
+        });
+    if (plain) {
+        plain_assumptions.insert(t);
+        return l;
+    }
+    auto known = stand_in_of.find(t);
+    const Term* b = known == stand_in_of.end() ? nullptr : known->second;
+    // The definition goes with the backtrack point of its variable.
+    if (b && dpll->proxy_for_term(b) >= 0) {
+        return TheoryLit(b, l.is_negated());
+    }
+    if (!b) {
+        b = mgr->make_constant(mgr->make_unique_symbol("fp.assumed", mgr->get_bool_type()));
+        stand_in_of[t] = b;
+        assumed_of[b] = t;
+    }
+    if (unsat_level < 0) {
+        restore_free_inputs(meaning);
+        if (toplevel_propagator) {
+            restore_substituted_subterms(meaning);
+        }
+        assert_definitions(mgr->make_iff(b, meaning));
+    }
+    int v = -1;
+    dpll->make_proxy(b, v);
+    return TheoryLit(b, l.is_negated());
+}
+
+void Environment::restore_substituted_subterms(const Term* t) {
     // Every substituted subterm, a term before its arguments.
     std::vector<const Term*> stack{t};
     hsh::HashSet<const Term*> seen;
@@ -233,6 +338,25 @@ int Environment::assumption_restore_substituted(const Term* t) {
             restore_definition(e);
         }
     }
+}
+
+int Environment::assumption_restore_substituted(const Term* t) {
+    if (unsat_level >= 0) {
+        return -1;
+    }
+    if (mgr->is_constant(t->get_symbol())) {
+        const Term* s = toplevel_propagator->get_substitution(t);
+        if (!s) {
+            return -1;
+        }
+        const Term* e = mgr->make_iff(t, s);
+        if (e == mgr->make_true()) {
+            return -1;
+        }
+        restore_definition(e);
+        return dpll->proxy_for_term(t);
+    }
+    restore_substituted_subterms(t);
     int v = -1;
     dpll->make_proxy(t, v);
     return v;
@@ -291,10 +415,11 @@ TheoryLit Environment::unsat_assumptions_iterator::operator*() {
     const int v = dpll::lit_var(*pos_);
     const std::vector<const Term*>& terms = dpll_->get_var_terms();
     const Term* t = static_cast<std::size_t>(v) < terms.size() ? terms[v] : nullptr;
-    if (t && sources_) {
-        auto source = sources_->find(t);
-        if (source != sources_->end()) {
-            t = source->second;
+    // An encoded assumption stands for its source, a stand-in for the atom.
+    for (const hsh::HashMap<const Term*, const Term*>* map : {sources_, assumed_}) {
+        auto found = t && map ? map->find(t) : decltype(map->find(t))();
+        if (t && map && found != map->end()) {
+            t = found->second;
         }
     }
     value_ = t ? TheoryLit(t, !dpll::lit_sign(*pos_)) : TheoryLit();
@@ -305,12 +430,13 @@ Environment::unsat_assumptions_iterator Environment::unsat_assumptions_begin() {
     if (tracer) {
         tracer->trace_get_unsat_assumptions();
     }
-    return unsat_assumptions_iterator(dpll, dpll->get_conflict().data(), &assumption_sources);
+    return unsat_assumptions_iterator(dpll, dpll->get_conflict().data(), &assumption_sources,
+                                      &assumed_of);
 }
 
 Environment::unsat_assumptions_iterator Environment::unsat_assumptions_end() {
     const std::vector<dpll::Lit>& c = dpll->get_conflict();
-    return unsat_assumptions_iterator(dpll, c.data() + c.size(), &assumption_sources);
+    return unsat_assumptions_iterator(dpll, c.data() + c.size(), &assumption_sources, &assumed_of);
 }
 
 void Environment::compute_model() {
@@ -394,6 +520,10 @@ int Environment::do_allsat(AllSatModelFoundHook* hook, const std::vector<const T
         reset_after_interrupted();
     }
     do_assert_stack();
+    if (!fifth_rounding->exact()) {
+        throw error("allsat is not supported with a rounding mode as the argument of a function "
+                    "or an array");
+    }
     delete_model_store();
     std::vector<int> vars;
     const Term* defs = mgr->make_true();

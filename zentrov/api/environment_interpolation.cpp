@@ -74,6 +74,12 @@ const Term* Environment::get_interpolant(const std::vector<int>& groups_of_a) {
         const std::vector<const Term*> values(bt_labels.size(), mgr->make_false());
         itp = mgr->substitute(itp, bt_labels, values);
     }
+    // Over the symbols of the formulas as asserted.
+    try {
+        itp = fifth_rounding->original_of(itp);
+    } catch (const Exception& e) {
+        throw error(e.get_msg());
+    }
     TermAigSimplifier simplifier(mgr, nullptr);
     itp = simplifier(itp);
     // A proof through atoms that the sides' symbols do not cover gives no

@@ -263,7 +263,7 @@ unsigned theory_of_tag(SymbolTag::tag tag) {
 }
 
 // Collects the theories that the subterms of an atom need: their operators,
-// the numerals and rounding modes by their types, equalities and
+// the numerals by their types (but floats and rounding modes), equalities and
 // if-then-else terms by the equality theory and the type of their sides,
 // and every array term by the array theory. A subterm's theories, with
 // those of its own subterms, are kept in `known`; a known subterm is not
@@ -304,7 +304,11 @@ private:
         } else if (tm_->is_number(s, nullptr) || tm_->is_fprounding_even(s) ||
                    tm_->is_fprounding_zero(s) || tm_->is_fprounding_plus_inf(s) ||
                    tm_->is_fprounding_minus_inf(s)) {
-            needed |= theory_of_type(tm_, s->get_output_type());
+            // A floating-point numeral or rounding mode is a value by itself
+            // (an argument of a function, say): only what computes with it
+            // needs the floating-point theory.
+            const unsigned theory = theory_of_type(tm_, s->get_output_type());
+            needed |= theory == (1u << TheoryManager::FP) ? 0 : theory;
         } else if (!tm_->is_interpreted(s)) {
             needed |= finite_sort_theory(s);
         } else {

@@ -1009,6 +1009,25 @@ int ModelStore::set_abstract_model_value(const Term* t, int counter, bool fresh)
         add_model_constraint(make_interface_equality(mgr_, t, chosen), true);
         return k;
     }
+    if (mgr_->is_fprounding_type(type)) {
+        // One of the four named modes: a model names no other.
+        const Term* modes[] = {mgr_->make_fprounding_even(), mgr_->make_fprounding_zero(),
+                               mgr_->make_fprounding_plus_inf(), mgr_->make_fprounding_minus_inf()};
+        const Term* chosen = nullptr;
+        for (const Term* m : modes) {
+            if (t == m) {
+                return counter;
+            }
+            if (!chosen && (!model_solver_->has_node(m) || !unmergeable_terms(t, m))) {
+                chosen = m;
+            }
+        }
+        if (!chosen) {
+            throw Exception("Impossible to assign a concrete model value to " + t->to_str());
+        }
+        add_model_constraint(make_interface_equality(mgr_, t, chosen), true);
+        return counter;
+    }
     const DataType* element = nullptr;
     if (mgr_->is_array_type(type, nullptr, &element)) {
         const std::string name = std::string(".") + ".model-arr-const-elem." + type->to_str();
@@ -1051,6 +1070,9 @@ const Term* ModelStore::get_abstract_model_value(const Term* t) {
     if (type == mgr_->get_integer_type() || type == mgr_->get_rational_type() ||
         mgr_->is_bv_type(type, nullptr) || mgr_->is_fp_type(type, nullptr, nullptr)) {
         return make_number(0, type);
+    }
+    if (mgr_->is_fprounding_type(type)) {
+        return mgr_->make_fprounding_even();
     }
     const Term*& v = abstract_values_[type];
     if (!v) {

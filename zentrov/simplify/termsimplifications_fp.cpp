@@ -1,6 +1,7 @@
 // Constant folding of the floating-point operators through IEEEFloat.
 #include "zentrov/simplify/termsimplifications.h"
 
+#include "zentrov/terms/fpconversions.h"
 #include "zentrov/utils/bvnumber.h"
 #include "zentrov/utils/ieeefloat.h"
 
@@ -246,11 +247,9 @@ const Term* FpToBvSimpl::operator()(TermManager* mgr, const Symbol* s, Args& arg
     unsigned long m = 0;
     unsigned long w = 0;
     mgr->is_fp_to_bv(s, &e, &m, &w);
-    IEEEFloat x = float_of(px, format(e, m));
-    x.rm = mode;
-    QNumber n = x.to_integer(w);
-    if (sgn(n) < 0) {
-        n += BVNumber::pow2(w);
+    QNumber n;
+    if (!fp_to_sbv_value(float_of(px, format(e, m)), mode, w, n)) {
+        return make_fp_to_sbv_unspecified(*mgr, s, args[0], args[1]);
     }
     return mgr->make_bv_number(n, w);
 }

@@ -512,13 +512,54 @@ IEEEFloat IEEEFloat::minus_inf(const format& f) {
 
 IEEEFloat IEEEFloat::from_number(const QNumber& q, const format& f, rounding_mode mode) {
     IEEEFloat r(f, REPR_QNUMBER, mode);
-    QNumber exp(static_cast<long>(f.s));
-    QNumber mant = q.get_num();
-    r.bits() = round_and_pack_float(f, mode, false, exp, mant);
+    mpq_t v;
+    mpq_init(v);
+    q.to_mpq(v);
+    const bool negative = mpq_sgn(v) < 0;
+    mpz_t num, den, quotient, remainder;
+    mpz_init(num);
+    mpz_init_set(den, mpq_denref(v));
+    mpz_init(quotient);
+    mpz_init(remainder);
+    mpz_abs(num, mpq_numref(v));
+    mpq_clear(v);
+    QNumber exp;
+    QNumber mant;
+    if (mpz_sgn(num) != 0) {
+        // Scale the quotient to s + 3 bits or more, so that the round bit
+        // is a bit of the quotient and the remainder only a sticky bit:
+        // |q| lies in [Q, Q + 1) * 2^-k.
+        const long k =
+            static_cast<long>(f.s) + 3 -
+            (static_cast<long>(mpz_sizeinbase(num, 2)) - static_cast<long>(mpz_sizeinbase(den, 2)));
+        if (k >= 0) {
+            mpz_mul_2exp(num, num, static_cast<unsigned long>(k));
+        } else {
+            mpz_mul_2exp(den, den, static_cast<unsigned long>(-k));
+        }
+        mpz_tdiv_qr(quotient, remainder, num, den);
+        mpz_mul_2exp(quotient, quotient, 1);
+        if (mpz_sgn(remainder) != 0) {
+            mpz_add_ui(quotient, quotient, 1);
+        }
+        mpz_set_ui(num, 1);
+        mant = QNumber(quotient, num);
+        // M * 2^(E - s) with M = 2Q + sticky and the scale 2^(-k-1).
+        exp = QNumber(static_cast<long>(f.s)) - QNumber(k) - QNumber(1);
+        // M < 2^(s+5), so below E = -6 - bias - s the value is under a
+        // quarter of the smallest subnormal and rounds as an eighth of it
+        // does; the shift to the subnormal scale stays small.
+        if (exp < QNumber(-6) - f.bias() - QNumber(static_cast<long>(f.s))) {
+            mant = 1;
+            exp = QNumber(-2) - f.bias();
+        }
+    }
+    mpz_clear(num);
+    mpz_clear(den);
+    mpz_clear(quotient);
+    mpz_clear(remainder);
+    r.bits() = round_and_pack_float(f, mode, negative, exp, mant);
     r.self_specialize_repr(get_best_repr(f));
-    if (q.is_integer())
-        return r;
-    r /= from_number(q.get_den(), f, mode);
     return r;
 }
 

@@ -73,9 +73,7 @@ public:
     // The value with the given pattern, rounding mode RNE. Only the
     // canonical NaN pattern is accepted among the NaNs.
     static IEEEFloat from_bits(const QNumber& bits, const format& f);
-    // The value of q in the format: the numerator and the denominator are
-    // rounded under the mode and then divided under it, so a fraction is
-    // correctly rounded when both its parts are exact in the format.
+    // The value of q in the format, q rounded once under the mode.
     static IEEEFloat from_number(const QNumber& q, const format& f, rounding_mode mode);
     static IEEEFloat max_value(const format& f);
     static IEEEFloat max_subnormal_value(const format& f);

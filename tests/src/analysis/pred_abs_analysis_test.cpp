@@ -195,10 +195,13 @@ TEST_F(PredAbsAnalysisTest, AbstractionTypeChoosesTheEngine) {
         EXPECT_TRUE(region_of(*next).equals(*expected)) << region_of(*next);
         EXPECT_EQ(relation_stat().posts.solvings, 1u);
     }
+#ifndef NDEBUG
+    // An unknown type is an assertion, checked in builds that keep them.
     analysis = std::make_unique<PredAbsAnalysis>(*builder);
     relation().set_abstraction_type(6);
     StatePtr start = state_at(*s, bdd_true());
     EXPECT_DEATH(relation().transfer(*start, *from_s[1]), "false");
+#endif
 }
 
 // The scalar forms of the regions are logged, and made, only when the verbosity option asks for
@@ -280,6 +283,9 @@ TEST_F(PredAbsAnalysisTest, ErrorsAreStatesAtTargetNodes) {
 }
 
 TEST_F(PredAbsAnalysisTest, BrokenInvariantsAbort) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are off";
+#endif
     StatePtr top(analysis->domain()->top());
     EXPECT_DEATH(relation().transfer(*top, *from_s[0]), "region != 0");
     PredAbsTransferRelation alone(*builder);

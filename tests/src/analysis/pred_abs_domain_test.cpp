@@ -23,7 +23,6 @@ template <class T> const std::type_info& dynamic_type(const T& object) {
     return typeid(object);
 }
 
-
 using StatePtr = std::unique_ptr<AbstractState>;
 
 class PredAbsDomainTest : public testing::PredicateTest {
@@ -173,10 +172,13 @@ TEST_F(PredAbsDomainTest, WithoutAnAnalysisOnlyTheShortcutsWork) {
     EXPECT_FALSE(bare.subseteq(*strong, *elsewhere));
     StatePtr met(alone.meet_operator()->meet(*strong, *elsewhere));
     EXPECT_TRUE(PredAbsDomain::is_bottom(*met));
+#ifndef NDEBUG
+    // Anything more needs the analysis: an assertion, checked in builds that keep them.
     StatePtr weak = at(here, atom(0));
     EXPECT_DEATH(bare.subseteq(*strong, *weak), "pa_analysis != 0");
     EXPECT_DEATH(delete alone.meet_operator()->meet(*strong, *weak), "pa_analysis != 0");
     EXPECT_DEATH(delete alone.join_operator()->join(*strong, *weak), "false");
+#endif
 }
 
 TEST_F(PredAbsDomainTest, ClonesAndIds) {

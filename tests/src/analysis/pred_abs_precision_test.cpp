@@ -136,8 +136,10 @@ TEST_F(PredAbsPrecisionTest, UnknownKindFailsWhenPredicatesAreRequested) {
     precision.add_predicate(n, pred(1));
     precision.set_predicate_use_kind(7);
     EXPECT_EQ(precision.predicate_use_kind(), 7);
+#ifndef NDEBUG
     EXPECT_DEATH(precision.begin(n), "predicate_use_kind_ == GLOCAL_PREDICATES");
     EXPECT_DEATH(precision.end(n), "predicate_use_kind_ == GLOCAL_PREDICATES");
+#endif
     // Printing writes nothing; the statistics count as for local predicates.
     EXPECT_EQ(printed(precision), "");
     const PredAbsPrecisionStat* stat = precision.stat();

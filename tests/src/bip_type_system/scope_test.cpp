@@ -33,6 +33,9 @@ TEST(Scope, ABindingWithAnEmptyNameIsHandedBack) {
 }
 
 TEST(ScopeDeathTest, BindingANameTwiceIsABrokenInvariant) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are off";
+#endif
     Scope scope;
     scope.add_binding(int_variable("x", &scope));
     EXPECT_DEATH(scope.add_binding(int_variable("x", &scope)), "");

@@ -118,24 +118,36 @@ public:
         }
         const Node& n = p_.nodes[i];
         zent_term t = zent_error_term;
+        zent_term x[3];
+        const int count = n.kind == Node::ITE                        ? 3
+                          : n.kind == Node::NOT || n.kind == Node::F ? 1
+                          : n.kind == Node::BVAR || n.kind == Node::CONST || n.kind == Node::NUM
+                              ? 0
+                              : 2;
+        const int operand[3] = {n.a, n.b, n.c};
+        // The operands first to last: the order in which terms are made
+        // changes the solver's numbering.
+        for (int k = 0; k < count; ++k) {
+            x[k] = build(operand[k]);
+        }
         switch (n.kind) {
         case Node::BVAR:
             t = bools[n.a];
             break;
         case Node::NOT:
-            t = zent_make_not(env_, build(n.a));
+            t = zent_make_not(env_, x[0]);
             break;
         case Node::AND:
-            t = zent_make_and(env_, build(n.a), build(n.b));
+            t = zent_make_and(env_, x[0], x[1]);
             break;
         case Node::OR:
-            t = zent_make_or(env_, build(n.a), build(n.b));
+            t = zent_make_or(env_, x[0], x[1]);
             break;
         case Node::IFF:
-            t = zent_make_iff(env_, build(n.a), build(n.b));
+            t = zent_make_iff(env_, x[0], x[1]);
             break;
         case Node::EQ:
-            t = zent_make_equal(env_, build(n.a), build(n.b));
+            t = zent_make_equal(env_, x[0], x[1]);
             break;
         case Node::CONST:
             t = consts[n.a];
@@ -143,18 +155,14 @@ public:
         case Node::NUM:
             t = zent_make_number(env_, std::to_string(n.a).c_str());
             break;
-        case Node::F: {
-            zent_term x = build(n.a);
-            t = zent_make_uf(env_, f_, &x);
+        case Node::F:
+            t = zent_make_uf(env_, f_, x);
             break;
-        }
-        case Node::G: {
-            zent_term xs[2] = {build(n.a), build(n.b)};
-            t = zent_make_uf(env_, g_, xs);
+        case Node::G:
+            t = zent_make_uf(env_, g_, x);
             break;
-        }
         case Node::ITE:
-            t = zent_make_term_ite(env_, build(n.a), build(n.b), build(n.c));
+            t = zent_make_term_ite(env_, x[0], x[1], x[2]);
             break;
         }
         EXPECT_FALSE(ZENT_ERROR_TERM(t)) << zent_last_error_message(env_);

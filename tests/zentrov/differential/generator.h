@@ -5,6 +5,7 @@
 #define TESTS_ZENTROV_DIFFERENTIAL_GENERATOR_H
 
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,6 +83,15 @@ public:
 
 private:
     unsigned below(unsigned n) { return static_cast<unsigned>(rng_() % n); }
+    // The parts joined, made first to last: the operands of + may be made in
+    // any order.
+    static std::string cat(std::initializer_list<std::string> parts) {
+        std::string out;
+        for (const std::string& p : parts) {
+            out += p;
+        }
+        return out;
+    }
     bool one_in(unsigned n) { return below(n) == 0; }
 
     std::string sort() const {
@@ -161,21 +171,21 @@ private:
         if (logic_.bit_vectors) {
             static const char* const relations[] = {"bvult", "bvule", "bvslt", "bvsle",
                                                     "bvugt", "bvuge", "="};
-            return std::string("(") + relations[below(7)] + " " + bv_term(1) + " " + bv_term(1) +
-                   ")";
+            return cat(
+                {std::string("("), relations[below(7)], " ", bv_term(1), " ", bv_term(1), ")"});
         }
         if (logic_.arithmetic == Logic::INTEGERS && !logic_.difference && one_in(4)) {
-            return "((_ divisible " + std::to_string(below(5) + 2) + ") " + term(1) + ")";
+            return cat({"((_ divisible ", std::to_string(below(5) + 2), ") ", term(1), ")"});
         }
         if (logic_.arithmetic == Logic::NO_ARITHMETIC) {
-            return "(= " + term(1) + " " + term(1) + ")";
+            return cat({"(= ", term(1), " ", term(1), ")"});
         }
         static const char* const relations[] = {"<=", ">=", "="};
         if (logic_.difference) {
-            return std::string("(") + relations[below(3)] + " (- " + variable() + " " + variable() +
-                   ") " + constant() + ")";
+            return cat({std::string("("), relations[below(3)], " (- ", variable(), " ", variable(),
+                        ") ", constant(), ")"});
         }
-        return std::string("(") + relations[below(3)] + " " + term(1) + " " + term(1) + ")";
+        return cat({std::string("("), relations[below(3)], " ", term(1), " ", term(1), ")"});
     }
 
     std::string formula(int depth) {
@@ -187,20 +197,20 @@ private:
         case 0:
             return "(not " + formula(d) + ")";
         case 1:
-            return "(and " + formula(d) + " " + formula(d) + (one_in(3) ? " " + formula(d) : "") +
-                   ")";
+            return cat(
+                {"(and ", formula(d), " ", formula(d), (one_in(3) ? " " + formula(d) : ""), ")"});
         case 2:
-            return "(or " + formula(d) + " " + formula(d) + ")";
+            return cat({"(or ", formula(d), " ", formula(d), ")"});
         case 3:
-            return "(xor " + formula(d) + " " + formula(d) + ")";
+            return cat({"(xor ", formula(d), " ", formula(d), ")"});
         case 4:
-            return "(=> " + formula(d) + " " + formula(d) + ")";
+            return cat({"(=> ", formula(d), " ", formula(d), ")"});
         case 5:
-            return "(= " + formula(d) + " " + formula(d) + ")";
+            return cat({"(= ", formula(d), " ", formula(d), ")"});
         case 6:
-            return "(ite " + formula(d) + " " + formula(d) + " " + formula(d) + ")";
+            return cat({"(ite ", formula(d), " ", formula(d), " ", formula(d), ")"});
         case 7:
-            return "(distinct " + formula(d) + " " + formula(d) + ")";
+            return cat({"(distinct ", formula(d), " ", formula(d), ")"});
         case 8: {
             // A binding used twice.
             const std::string name = "l" + std::to_string(lets_++);
@@ -225,24 +235,24 @@ private:
         }
         if (logic_.arithmetic == Logic::NO_ARITHMETIC) {
             const std::string op = one_in(4) ? "distinct" : "=";
-            return "(" + op + " " + term(depth) + " " + term(depth) + ")";
+            return cat({"(", op, " ", term(depth), " ", term(depth), ")"});
         }
         if (logic_.difference) {
             return difference_atom();
         }
         static const char* const relations[] = {"<=", "<", ">=", ">", "=", "distinct"};
         if (logic_.arithmetic == Logic::INTEGERS && one_in(8)) {
-            return "((_ divisible " + std::to_string(below(5) + 2) + ") " + term(depth) + ")";
+            return cat({"((_ divisible ", std::to_string(below(5) + 2), ") ", term(depth), ")"});
         }
         if (one_in(8)) {
             // Bounds near each other.
             const std::string x = variable();
             const long c = number_value();
-            return "(and (<= " + numeral(c) + " " + x + ") (<= " + x + " " +
-                   numeral(c + static_cast<long>(below(2))) + "))";
+            return cat({"(and (<= ", numeral(c), " ", x, ") (<= ", x, " ",
+                        numeral(c + static_cast<long>(below(2))), "))"});
         }
         std::string text =
-            std::string("(") + relations[below(6)] + " " + term(depth) + " " + term(depth);
+            cat({std::string("("), relations[below(6)], " ", term(depth), " ", term(depth)});
         if (one_in(8)) {
             text += " " + term(depth);
         }
@@ -280,9 +290,9 @@ private:
         if (logic_.arithmetic == Logic::REALS) {
             switch (below(4)) {
             case 0:
-                return "(/ " + numeral(n) + " " + std::to_string(below(6) + 1) + ")";
+                return cat({"(/ ", numeral(n), " ", std::to_string(below(6) + 1), ")"});
             case 1:
-                return std::to_string(below(20)) + "." + std::to_string(below(100));
+                return cat({std::to_string(below(20)), ".", std::to_string(below(100))});
             default:
                 break;
             }
@@ -292,7 +302,7 @@ private:
 
     std::string coefficient() {
         if (logic_.arithmetic == Logic::REALS && one_in(3)) {
-            return "(/ " + numeral(number_value()) + " " + std::to_string(below(4) + 1) + ")";
+            return cat({"(/ ", numeral(number_value()), " ", std::to_string(below(4) + 1), ")"});
         }
         return numeral(number_value());
     }
@@ -309,25 +319,25 @@ private:
         }
         const int d = depth - 1;
         if (logic_.uninterpreted_functions && one_in(3)) {
-            return below(2) ? "(f " + term(d) + ")" : "(g " + term(d) + " " + term(d) + ")";
+            return below(2) ? "(f " + term(d) + ")" : cat({"(g ", term(d), " ", term(d), ")"});
         }
         if (logic_.arithmetic == Logic::NO_ARITHMETIC || one_in(6)) {
-            return "(ite " + formula(d) + " " + term(d) + " " + term(d) + ")";
+            return cat({"(ite ", formula(d), " ", term(d), " ", term(d), ")"});
         }
         switch (below(6)) {
         case 0:
-            return "(+ " + term(d) + " " + term(d) + (one_in(3) ? " " + term(d) : "") + ")";
+            return cat({"(+ ", term(d), " ", term(d), (one_in(3) ? " " + term(d) : ""), ")"});
         case 1:
-            return "(- " + term(d) + " " + term(d) + ")";
+            return cat({"(- ", term(d), " ", term(d), ")"});
         case 2:
             return "(- " + term(d) + ")";
         case 3:
-            return "(* " + coefficient() + " " + term(d) + ")";
+            return cat({"(* ", coefficient(), " ", term(d), ")"});
         case 4:
             if (logic_.arithmetic == Logic::REALS) {
-                return "(/ " + term(d) + " " + std::to_string(below(5) + 1) + ")";
+                return cat({"(/ ", term(d), " ", std::to_string(below(5) + 1), ")"});
             }
-            return "(* " + term(d) + " " + coefficient() + ")";
+            return cat({"(* ", term(d), " ", coefficient(), ")"});
         default:
             return term(0);
         }
@@ -348,7 +358,8 @@ private:
             v = ~std::uint64_t(0);
             break;
         default:
-            v = (std::uint64_t(rng_()) << 32) | rng_();
+            v = std::uint64_t(rng_()) << 32;
+            v |= rng_();
         }
         if (width < 64) {
             v &= (std::uint64_t(1) << width) - 1;
@@ -384,52 +395,52 @@ private:
                                              "bvsdiv", "bvsrem", "bvsmod"};
         if (logic_.uninterpreted_functions && one_in(4)) {
             return below(2) ? "(f " + bv_term(d) + ")"
-                            : "(g " + bv_term(d) + " " + bv_term(d) + ")";
+                            : cat({"(g ", bv_term(d), " ", bv_term(d), ")"});
         }
         switch (below(10)) {
         case 0:
         case 1:
         case 2:
-            return std::string("(") + cheap[below(11)] + " " + bv_term(d) + " " + bv_term(d) + ")";
+            return cat({std::string("("), cheap[below(11)], " ", bv_term(d), " ", bv_term(d), ")"});
         case 3: {
             // Products and quotients of two unknowns only on narrow words.
             const std::string divisor = k <= 12 ? bv_term(d) : bv_constant(k);
-            return std::string("(") + costly[below(6)] + " " + bv_term(d) + " " + divisor + ")";
+            return cat({std::string("("), costly[below(6)], " ", bv_term(d), " ", divisor, ")"});
         }
         case 4:
-            return std::string(below(2) ? "(bvnot " : "(bvneg ") + bv_term(d) + ")";
+            return cat({std::string(below(2) ? "(bvnot " : "(bvneg "), bv_term(d), ")"});
         case 5:
-            return std::string(below(2) ? "((_ rotate_left " : "((_ rotate_right ") +
-                   std::to_string(below(k + 2)) + ") " + bv_term(d) + ")";
+            return cat({std::string(below(2) ? "((_ rotate_left " : "((_ rotate_right "),
+                        std::to_string(below(k + 2)), ") ", bv_term(d), ")"});
         case 6:
-            return "(ite " + formula(d) + " " + bv_term(d) + " " + bv_term(d) + ")";
+            return cat({"(ite ", formula(d), " ", bv_term(d), " ", bv_term(d), ")"});
         case 7: {
             if (k == 1) {
-                return "(bvcomp " + bv_term(d) + " " + bv_term(d) + ")";
+                return cat({"(bvcomp ", bv_term(d), " ", bv_term(d), ")"});
             }
             const unsigned low = 1 + below(k - 1);
-            return std::string(below(2) ? "((_ zero_extend " : "((_ sign_extend ") +
-                   std::to_string(k - low) + ") ((_ extract " + std::to_string(low - 1) + " 0) " +
-                   bv_term(d) + "))";
+            return cat({std::string(below(2) ? "((_ zero_extend " : "((_ sign_extend "),
+                        std::to_string(k - low), ") ((_ extract ", std::to_string(low - 1), " 0) ",
+                        bv_term(d), "))"});
         }
         case 8: {
             if (k == 1) {
-                return std::string(below(2) ? "(bvredor " : "(bvredand ") + bv_term(d) + ")";
+                return cat({std::string(below(2) ? "(bvredor " : "(bvredand "), bv_term(d), ")"});
             }
             if (k % 2 == 0 && one_in(3)) {
                 return "((_ repeat 2) ((_ extract " + std::to_string(k / 2 - 1) + " 0) " +
                        bv_term(d) + "))";
             }
             if (one_in(2)) {
-                return "((_ zero_extend " + std::to_string(k - 1) + ") (" +
-                       (one_in(3) ? std::string(below(2) ? "bvredor " : "bvredand ") + bv_term(d)
-                                  : "bvcomp " + bv_term(d) + " " + bv_term(d)) +
-                       "))";
+                const std::string inner =
+                    one_in(3) ? cat({std::string(below(2) ? "bvredor " : "bvredand "), bv_term(d)})
+                              : cat({"bvcomp ", bv_term(d), " ", bv_term(d)});
+                return "((_ zero_extend " + std::to_string(k - 1) + ") (" + inner + "))";
             }
             const unsigned cut = 1 + below(k - 1);
-            return "(concat ((_ extract " + std::to_string(k - 1) + " " + std::to_string(cut) +
-                   ") " + bv_term(d) + ") ((_ extract " + std::to_string(cut - 1) + " 0) " +
-                   bv_term(d) + "))";
+            return cat({"(concat ((_ extract ", std::to_string(k - 1), " ", std::to_string(cut),
+                        ") ", bv_term(d), ") ((_ extract ", std::to_string(cut - 1), " 0) ",
+                        bv_term(d), "))"});
         }
         default:
             return bv_term(0);
@@ -439,8 +450,8 @@ private:
     std::string bv_atom(int depth) {
         static const char* const comparisons[] = {"bvult", "bvule", "bvugt", "bvuge", "bvslt",
                                                   "bvsle", "bvsgt", "bvsge", "=",     "distinct"};
-        return std::string("(") + comparisons[below(10)] + " " + bv_term(depth) + " " +
-               bv_term(depth) + ")";
+        return cat({std::string("("), comparisons[below(10)], " ", bv_term(depth), " ",
+                    bv_term(depth), ")"});
     }
 
     const Logic& logic_;

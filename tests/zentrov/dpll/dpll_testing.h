@@ -100,6 +100,14 @@ inline bool add_cnf(zent::DpllSolver& s, const Cnf& cnf) {
     return s.get_unsat_level() < 0;
 }
 
+// A random literal of one of the first `vars` variables: the variable is
+// drawn first, then the sign.
+inline Lit random_lit(std::mt19937& rng, int vars) {
+    const int v = static_cast<int>(rng() % static_cast<unsigned>(vars));
+    const bool negated = rng() % 2 == 1;
+    return make_lit(v, negated);
+}
+
 inline Cnf random_cnf(std::mt19937& rng, int vars, int clauses, int width) {
     Cnf cnf;
     std::uniform_int_distribution<int> var(0, vars - 1);
@@ -107,7 +115,9 @@ inline Cnf random_cnf(std::mt19937& rng, int vars, int clauses, int width) {
     for (int i = 0; i < clauses; ++i) {
         std::vector<Lit> c;
         for (int k = 0; k < width; ++k) {
-            c.push_back(make_lit(var(rng), coin(rng) == 1));
+            const int v = var(rng);
+            const bool negated = coin(rng) == 1;
+            c.push_back(make_lit(v, negated));
         }
         cnf.push_back(c);
     }

@@ -81,7 +81,7 @@ TEST_P(IncrementalTest, AgreesWithBruteForce) {
                     width = 0; // the empty clause, now and then
                 }
                 for (int k = 0; k < width; ++k) {
-                    c.push_back(make_lit(static_cast<int>(rng() % vars), rng() % 2 == 1));
+                    c.push_back(random_lit(rng, vars));
                 }
                 levels.back().push_back(c);
                 std::vector<Lit> stored = c;
@@ -95,7 +95,7 @@ TEST_P(IncrementalTest, AgreesWithBruteForce) {
                 std::vector<Lit> assumptions;
                 const int count = static_cast<int>(rng() % 3);
                 for (int i = 0; i < count; ++i) {
-                    assumptions.push_back(make_lit(static_cast<int>(rng() % vars), rng() % 2 == 1));
+                    assumptions.push_back(random_lit(rng, vars));
                     checker.allow({assumptions.back()});
                 }
                 const Cnf all = open_clauses(levels, levels.size());

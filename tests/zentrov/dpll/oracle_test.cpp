@@ -61,7 +61,7 @@ TEST_P(OracleTest, RandomThreeCnf) {
             std::vector<Lit> assumptions;
             const int count = static_cast<int>(rng() % 4);
             for (int i = 0; i < count; ++i) {
-                assumptions.push_back(make_lit(static_cast<int>(rng() % vars), rng() % 2 == 1));
+                assumptions.push_back(random_lit(rng, vars));
             }
             const bool sat = brute_force_sat(cnf, vars, assumptions);
             ASSERT_EQ(e->solve(assumptions), sat) << "round " << round << " try " << k;

@@ -31,6 +31,8 @@ public:
     // otherwise.
     bool check_refutation(const zent::proof::Proof* root, std::string* fault) {
         LitSet derived;
+        memo_.clear();
+        fault_.clear();
         if (!root) {
             *fault = "no proof";
             return false;
@@ -50,6 +52,8 @@ public:
     // Whether the proof derives exactly the clause.
     bool derives(const zent::proof::Proof* p, const LitSet& clause, std::string* fault) {
         LitSet derived;
+        memo_.clear();
+        fault_.clear();
         if (!p || !derive(p, derived)) {
             *fault = p ? fault_ : "no proof";
             return false;
@@ -121,6 +125,9 @@ private:
     }
 
     std::set<LitSet> allowed_;
+    // The clauses of the nodes of the proof under check. A node of an earlier
+    // proof may be gone and its address taken by a new node, so every check
+    // starts afresh.
     std::map<const zent::proof::Proof*, LitSet> memo_;
     std::string fault_;
     std::size_t steps_ = 0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <random>
 #include <sstream>
 #include <string>
@@ -61,7 +62,7 @@ TEST_P(ProofTest, RandomSetsUnderPointsAndAssumptions) {
         for (int k = 0; k < 3; ++k) {
             std::vector<Lit> assumptions;
             for (int i = 0; i < k * 2; ++i) {
-                assumptions.push_back(make_lit(static_cast<int>(rng() % vars), rng() % 2 == 1));
+                assumptions.push_back(random_lit(rng, vars));
                 checker.allow({assumptions.back()});
             }
             if (e->solve(assumptions)) {
@@ -239,6 +240,27 @@ TEST(Proofs, CheckerRefusesBrokenSteps) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(e->check_unsat_proof(nullptr, nullptr));
     testing::internal::GetCapturedStdout();
+}
+
+// Between two checks the engine may free the nodes of its last refutation and
+// make new ones at the same addresses; the checker judges the node it is
+// given, not one it saw there before. The second node is built in the first
+// one's storage so that the address is reused whatever the allocator.
+TEST(Proofs, CheckerJudgesANewNodeAtAnOldAddress) {
+    using zent::dpll::proof::ClauseHyp;
+    ProofChecker checker;
+    checker.allow({pos(0)});
+    checker.allow({neg(0)});
+    alignas(ClauseHyp) unsigned char storage[sizeof(ClauseHyp)];
+    std::string fault;
+    auto* first = new (storage) ClauseHyp(zent::dpll::Clause_new(false, 1, {pos(0)}, false, false));
+    EXPECT_TRUE(checker.derives(first, {pos(0)}, &fault)) << fault;
+    first->~ClauseHyp();
+    auto* second =
+        new (storage) ClauseHyp(zent::dpll::Clause_new(false, 2, {neg(0)}, false, false));
+    EXPECT_TRUE(checker.derives(second, {neg(0)}, &fault)) << fault;
+    EXPECT_FALSE(checker.derives(second, {pos(0)}, &fault));
+    second->~ClauseHyp();
 }
 
 // A refutation outlives its engine; releasing it afterwards frees every

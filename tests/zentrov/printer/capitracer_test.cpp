@@ -363,7 +363,9 @@ int run(const std::string& command) {
 const char* const answer_printers = R"(#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-)" "#include \"zentrov.h\"\n" R"(
+)"
+                                    "#include \"zentrov.h\"\n"
+                                    R"(
 
 static int by_text(const void *a, const void *b)
 {
@@ -1219,6 +1221,8 @@ TEST(ZentCApiTrace, WrittenProgramsAnswerAsTheTracedRun) {
                 answers.interpolant({groups[groups.size() - 2]});
                 answers.pop();
             }
+            // Every model value asked for agrees with the live assertions.
+            EXPECT_EQ(std::string::npos, answers.text.find("consistent 0")) << answers.text;
             zent_destroy_env(env);
         }
         std::string object = dir.file("trace" + std::to_string(round) + ".o");

@@ -4,7 +4,9 @@
 
 #include "tests/zentrov/simplify/simplifytesting.h"
 
+#include <cmath>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -148,14 +150,27 @@ TEST_F(FpSimpl, ConversionsOfEveryPatternOfASmallFormat) {
                 x.set_format(g);
                 ASSERT_EQ(bits_of(tm.make_fp_cast(g.e, g.s, rm, ta)), x.get_bits());
             }
+            // To an integer by the host's rounding of the exact double; NaN,
+            // infinities and values out of range are left unfolded.
             for (unsigned long w : {3ul, 8ul}) {
-                IEEEFloat x = IEEEFloat::from_bits(a, f);
-                x.rm = m;
-                QNumber n = x.to_integer(w);
-                if (sgn(n) < 0) {
-                    n += QNumber(1L << w);
+                const IEEEFloat x = IEEEFloat::from_bits(a, f);
+                const Term* folded = tm.make_fp_to_bv(w, rm, ta);
+                if (x.is_nan() || x.is_inf()) {
+                    ASSERT_FALSE(tm.is_number(folded->get_symbol(), nullptr)) << text(folded);
+                    continue;
                 }
-                ASSERT_EQ(bits_of(tm.make_fp_to_bv(w, rm, ta)), n);
+                const double d = std::stod(x.to_float_str());
+                const double r = m == IEEEFloat::RTZ   ? std::trunc(d)
+                                 : m == IEEEFloat::RTP ? std::ceil(d)
+                                 : m == IEEEFloat::RTN ? std::floor(d)
+                                                       : std::nearbyint(d);
+                const double limit = static_cast<double>(1L << (w - 1));
+                if (r < -limit || r >= limit) {
+                    ASSERT_FALSE(tm.is_number(folded->get_symbol(), nullptr)) << text(folded);
+                    continue;
+                }
+                const long n = static_cast<long>(r);
+                ASSERT_EQ(bits_of(folded), QNumber(n < 0 ? n + (1L << w) : n)) << d << " " << m;
             }
         }
         for (long v = 0; v < 256; ++v) {

@@ -434,13 +434,116 @@ TEST(IEEEFloat, FromNumber) {
     EXPECT_EQ(bits_of(IEEEFloat::from_number(QNumber(1, 3), kHalf, IEEEFloat::RNE)), 0x3555u);
     EXPECT_EQ(IEEEFloat::from_number(QNumber(-7, 2), kHalf, IEEEFloat::RTZ).to_number(),
               QNumber(-7, 2));
-    // Numerator and denominator both overflow: infinity / infinity.
+    // Numerator and denominator both overflow the format: the quotient just
+    // below 1 still rounds as itself.
     const QNumber huge_fraction = QNumber::from_str("100000000000000000000000000000000000000000/"
                                                     "100000000000000000000000000000000000000001");
-    EXPECT_TRUE(IEEEFloat::from_number(huge_fraction, kSingle, IEEEFloat::RNE).is_nan());
-    EXPECT_TRUE(IEEEFloat::from_number(huge_fraction, kHalf, IEEEFloat::RNE).is_nan());
+    EXPECT_EQ(bits_of(IEEEFloat::from_number(huge_fraction, kSingle, IEEEFloat::RNE)), 0x3F800000u);
+    EXPECT_EQ(bits_of(IEEEFloat::from_number(huge_fraction, kSingle, IEEEFloat::RTZ)), 0x3F7FFFFFu);
+    EXPECT_EQ(bits_of(IEEEFloat::from_number(huge_fraction, kHalf, IEEEFloat::RNE)), 0x3C00u);
     EXPECT_EQ(IEEEFloat::from_number(QNumber(70000), kHalf, IEEEFloat::RTZ).get_bits(), q(0x7BFF));
     EXPECT_EQ(IEEEFloat::from_number(QNumber(70000), kHalf, IEEEFloat::RNE).get_bits(), q(0x7C00));
+}
+
+// The rounding of a rational q by a second algorithm: a binary search for
+// the largest finite pattern not above |q|, then the mode decides between it
+// and the next pattern, by exact comparisons with q and with the midpoint.
+std::uint64_t rounded_by_search(const QNumber& q, const Fmt& f, Mode mode) {
+    if (q == 0) {
+        return 0;
+    }
+    const bool negative = q < 0;
+    const QNumber a = negative ? QNumber(0) - q : q;
+    const std::uint64_t inf = ((std::uint64_t(1) << f.e) - 1) << f.s;
+    auto value = [&](std::uint64_t p) {
+        return p == inf ? QNumber(2) * make(f, p - 1).to_number() -
+                              make(f, p - 2).to_number() // max + one ulp
+                        : make(f, p).to_number();
+    };
+    std::uint64_t lo = 0; // value(lo) <= a
+    std::uint64_t hi = inf;
+    if (!(a < value(inf - 1))) {
+        lo = inf - 1;
+    } else {
+        while (hi - lo > 1) {
+            const std::uint64_t mid = lo + (hi - lo) / 2;
+            (value(mid) <= a ? lo : hi) = mid;
+        }
+    }
+    std::uint64_t p = lo;
+    if (!(value(lo) == a)) {
+        const bool away_is_up = !negative;
+        bool away;
+        switch (mode) {
+        case IEEEFloat::RTZ:
+            away = false;
+            break;
+        case IEEEFloat::RTP:
+            away = away_is_up;
+            break;
+        case IEEEFloat::RTN:
+            away = !away_is_up;
+            break;
+        default: {
+            const QNumber mid = (value(lo) + value(lo + 1)) / QNumber(2);
+            away = mid < a || (mid == a && (lo & 1) != 0);
+        }
+        }
+        p = away ? lo + 1 : lo;
+    }
+    return negative ? p | (std::uint64_t(1) << (f.e + f.s)) : p;
+}
+
+// Every format up to binary32 and every mode: from_number is the rounding
+// of the rational, near the values of the format (exact values, midpoints
+// and their neighbours), near the overflow threshold, among the subnormals,
+// for decimal fractions and for both signs.
+TEST(IEEEFloatDifferential, FromNumberRoundsTheRational) {
+    const Fmt formats[] = {Fmt(2, 1), Fmt(2, 3), Fmt(3, 3), Fmt(3, 4), Fmt(4, 3),
+                           kHalf,     Fmt(6, 9), Fmt(8, 7), kSingle};
+    std::mt19937_64 rng(31);
+    int failures = 0;
+    for (const Fmt& f : formats) {
+        const std::uint64_t inf = ((std::uint64_t(1) << f.e) - 1) << f.s;
+        std::vector<QNumber> values;
+        auto value_of = [&](std::uint64_t p) { return make(f, p).to_number(); };
+        const QNumber max = value_of(inf - 1);
+        const QNumber ulp_at_max = max - value_of(inf - 2);
+        const QNumber tiny = value_of(1);
+        for (const QNumber& edge :
+             {max, max + ulp_at_max / QNumber(2), max + ulp_at_max, QNumber(2) * max, tiny,
+              tiny / QNumber(2), tiny / QNumber(4), tiny * QNumber(3) / QNumber(2),
+              value_of(1u << f.s), QNumber(1), QNumber(7000001, 1000000), QNumber(1, 100),
+              QNumber(85, 1000000), QNumber::from_str("1000000000001/1000000"),
+              QNumber(10000001, 1000000)}) {
+            values.push_back(edge);
+        }
+        for (int i = 0; i < 120; ++i) {
+            const std::uint64_t p = rng() % (inf - 1);
+            const QNumber v = value_of(p);
+            const QNumber next = value_of(p + 1);
+            const QNumber mid = (v + next) / QNumber(2);
+            const QNumber eps = (next - v) / QNumber(1024);
+            for (const QNumber& x : {v, mid, mid - eps, mid + eps, v + eps}) {
+                values.push_back(x);
+            }
+            values.push_back(
+                QNumber(static_cast<long>(rng() % 2000000), static_cast<long>(rng() % 999999) + 1));
+        }
+        for (const QNumber& v : values) {
+            for (const QNumber& x : {v, QNumber(0) - v}) {
+                for (Mode m : {IEEEFloat::RNE, IEEEFloat::RTZ, IEEEFloat::RTP, IEEEFloat::RTN}) {
+                    const std::uint64_t want = rounded_by_search(x, f, m);
+                    const std::uint64_t got = bits_of(IEEEFloat::from_number(x, f, m));
+                    if (want != got && ++failures < 10) {
+                        ADD_FAILURE() << "(" << f.e << ", " << f.s << ") mode " << m << " of "
+                                      << x.to_str() << ": " << got << " instead of " << want;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(0, failures);
 }
 
 TEST(IEEEFloat, SetFormat) {
@@ -709,7 +812,9 @@ TEST(IEEEFloatDifferential, ConversionsAgainstHost) {
                 const int saved = std::fegetround();
                 std::fesetround(kHostModes[m]);
                 volatile double vd = d;
-                const double rounded = std::nearbyint(vd);
+                // Volatile results: the compiler may not move the operation
+                // past the restored rounding mode.
+                volatile double rounded = std::nearbyint(vd);
                 std::fesetround(saved);
                 IEEEFloat v = make(kDouble, a, kModes[m]);
                 EXPECT_EQ(v.to_integer(64), QNumber(static_cast<long>(rounded)))
@@ -725,9 +830,11 @@ TEST(IEEEFloatDifferential, ConversionsAgainstHost) {
             const int saved = std::fegetround();
             std::fesetround(kHostModes[m]);
             volatile double vn = static_cast<double>(n), vden = static_cast<double>(den);
-            const double quotient = vn / vden;
+            // Stored before the mode is restored: the compiler may not move
+            // the operations past it.
+            volatile double quotient = vn / vden;
             volatile long big = n * 1000003L + 7;
-            const float as_float = static_cast<float>(big);
+            volatile float as_float = static_cast<float>(big);
             std::fesetround(saved);
             EXPECT_EQ(bits_of(IEEEFloat::from_number(QNumber(n, den), kDouble, kModes[m])),
                       double_bits(quotient));

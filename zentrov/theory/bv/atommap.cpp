@@ -46,6 +46,17 @@ void AtomMap::remove_atom(const Term* atom) {
     atom_to_lit_.erase(atom);
 }
 
+void AtomMap::remove_vars_from(int first, std::vector<const Term*>& removed) {
+    for (const auto& entry : var_to_atom_) {
+        if (entry.first >= first) {
+            removed.push_back(entry.second);
+        }
+    }
+    for (const Term* atom : removed) {
+        remove_atom(atom);
+    }
+}
+
 BvLit AtomMap::theory_lit_to_satlit(TheoryLit lit) const {
     auto found = atom_to_lit_.find(lit.get_term());
     assert(found != atom_to_lit_.end());

@@ -9,6 +9,8 @@
 #include "zentrov/utils/hashmap.h"
 #include "zentrov/utils/logger.h"
 
+#include <vector>
+
 namespace zent {
 namespace bv {
 namespace lazy {
@@ -29,6 +31,9 @@ public:
     void add_atom(const Term* atom, BvLit lit);
     // An atom that is not mapped leaves the map unchanged.
     void remove_atom(const Term* atom);
+    // Removes every atom whose variable is first or above (variables the
+    // engine dropped) and appends it to removed.
+    void remove_vars_from(int first, std::vector<const Term*>& removed);
     bool is_mapped(const Term* atom) const { return atom_to_lit_.find(atom) != atom_to_lit_.end(); }
     // The atom of the literal must be mapped.
     BvLit theory_lit_to_satlit(TheoryLit lit) const;

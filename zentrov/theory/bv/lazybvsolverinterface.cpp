@@ -118,6 +118,32 @@ void LazyBVSolverInterface::pop_backtrack_point() {
             }
         }
     }
+    // Atoms whose variables went with the point stand for nothing now.
+    const int vars = inner_dpll_->num_vars();
+    std::vector<const Term*> dropped;
+    atom_map_.remove_vars_from(vars, dropped);
+    // So do the shared bits made since the push.
+    dropped.clear();
+    for (const auto& entry : comb_bits_) {
+        for (BvLit b : entry.second) {
+            if (std::abs(b) - 2 >= vars) {
+                dropped.push_back(entry.first);
+                break;
+            }
+        }
+    }
+    for (const Term* t : dropped) {
+        comb_bits_.erase(t);
+    }
+    std::vector<int> gone;
+    for (const auto& entry : bit_owner_) {
+        if (entry.first >= vars) {
+            gone.push_back(entry.first);
+        }
+    }
+    for (int v : gone) {
+        bit_owner_.erase(v);
+    }
     if (trail_points_.empty()) {
         return;
     }

@@ -105,6 +105,9 @@ public:
 
     // Bit-blasts the atom and maps it to an inner variable of its own.
     void do_tell_atom(const Term* atom);
+    // Whether the atom has an inner variable (it may have lost it with a
+    // backtrack point).
+    bool knows_atom(const Term* atom) const { return atom_map_.is_mapped(atom); }
     // The atom holds in every inner search from now on.
     void tell_unlabeled_atom(const Term* atom);
     // The comparisons and bit-vector equalities, and the Boolean

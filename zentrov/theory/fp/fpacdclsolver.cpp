@@ -4,9 +4,9 @@
 #include "zentrov/proof/proofmanager.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/terms/termvisitor.h"
+#include "zentrov/theory/euf/eqproof.h"
 #include "zentrov/theory/euf/eufsolver.h"
 #include "zentrov/theory/fp/fpboundstrail.h"
-#include "zentrov/theory/euf/eqproof.h"
 #include "zentrov/theory/fp/fpintervaldeduction.h"
 #include "zentrov/theory/fp/fpintervalinterpolator.h"
 #include "zentrov/theory/fp/fpintervalproof.h"
@@ -106,7 +106,8 @@ bool exact_value(FpIntervalDeductionManager& deduction, FpBoundsTrail& trail, co
     case SymbolTag::FP_MUL:
     case SymbolTag::FP_DIV: {
         IEEEFloat b;
-        if (!mode_of(t->get_child(0), mode) || !exact_value(deduction, trail, t->get_child(1), out) ||
+        if (!mode_of(t->get_child(0), mode) ||
+            !exact_value(deduction, trail, t->get_child(1), out) ||
             !exact_value(deduction, trail, t->get_child(2), b))
             return false;
         out.rm = mode;
@@ -143,8 +144,8 @@ bool FpAcdclTraits::holds_completely(Deduction& deduction, Trail& trail, const C
     case SymbolTag::FP_ISSUBNORMAL:
         if (!exact_value(deduction, trail, atom->get_child(0), a))
             return deduction.icp.check_sat(trail.values, *c, 0, false);
-        value = tag == SymbolTag::FP_ISNAN   ? a.is_nan()
-                : tag == SymbolTag::FP_ISINF ? a.is_inf()
+        value = tag == SymbolTag::FP_ISNAN    ? a.is_nan()
+                : tag == SymbolTag::FP_ISINF  ? a.is_inf()
                 : tag == SymbolTag::FP_ISZERO ? a.is_zero()
                                               : a.is_subnormal();
         break;
@@ -547,8 +548,8 @@ void FpAcdclSolver::get_conflict(std::vector<TheoryLit>& out) {
     if (logs(2)) {
         Logger& l = log(2) << "conflict: ";
         for (TheoryLit lit : conflict_lits)
-            l << (lit.is_negated() ? "!" : "") << term_manager_->to_shallow_str_literal(lit.get_term())
-              << " ";
+            l << (lit.is_negated() ? "!" : "")
+              << term_manager_->to_shallow_str_literal(lit.get_term()) << " ";
         l << endlog;
     }
 }
@@ -611,14 +612,26 @@ bool FpAcdclSolver::is_alien(const Term* t) {
     return fp::is_alien(term_manager_, t);
 }
 
+// A numeral shared with another theory is its own value: only other terms
+// would need equalities the interval search can't give. A rounding mode
+// shared (the argument of a function) is one of the four modes by its
+// lemma, whose equalities the equality solver sees too.
 void FpAcdclSolver::notify_interface_term(const Term* t) {
-    if (term_manager_->is_fp_type(t->get_symbol()->get_output_type(), nullptr, nullptr))
+    const DataType* type = t->get_symbol()->get_output_type();
+    if (term_manager_->is_fp_type(type, nullptr, nullptr) &&
+        !term_manager_->is_number(t->get_symbol(), nullptr))
         unimplemented();
+    if (term_manager_->is_fprounding_type(type))
+        collect_symbolic_roundings(t);
 }
 
 void FpAcdclSolver::retract_interface_term(const Term* t) {
-    if (term_manager_->is_fp_type(t->get_symbol()->get_output_type(), nullptr, nullptr))
+    const DataType* type = t->get_symbol()->get_output_type();
+    if (term_manager_->is_fp_type(type, nullptr, nullptr) &&
+        !term_manager_->is_number(t->get_symbol(), nullptr))
         unimplemented();
+    if (term_manager_->is_fprounding_type(type))
+        retract_atom(t);
 }
 
 TheorySolver::Stats FpAcdclSolver::get_stats() const {

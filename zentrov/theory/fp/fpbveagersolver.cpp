@@ -25,8 +25,7 @@ FpBvEagerSolver::FpBvEagerSolver(Configuration::Theory::Fp* config, TermManager*
                                  DpllSolver* dpll)
     : TheorySolver(term_manager), config_(config), dpll_(dpll), sink_(dpll),
       simplifier_(&bv_manager_), encoder_(term_manager, &bv_manager_), teqs_(dpll),
-      has_interface_terms_(false), flag_atom_(nullptr),
-      last_told_(nullptr), combination_(nullptr) {
+      has_interface_terms_(false), flag_atom_(nullptr), last_told_(nullptr), combination_(nullptr) {
     bv_manager_.set_simplifier(&simplifier_);
     bv_manager_.enable_simplifications(true);
     clausifier_ = bv::make_word_clausifier(&bv_manager_, config->bv.bit_blast_mode);
@@ -56,10 +55,17 @@ void FpBvEagerSolver::set_termination_test(const TerminationTest* test) {
 
 void FpBvEagerSolver::push_backtrack_point() {
     clausifier_->push_backtrack_point();
+    encoder_marks_.push_back(encoder_.num_encoded());
 }
 
 void FpBvEagerSolver::pop_backtrack_point() {
     clausifier_->pop_backtrack_point();
+    // The clauses of the side constraints made since the push are gone:
+    // what is encoded again gets its side constraints again.
+    if (!encoder_marks_.empty()) {
+        encoder_.retract_to(encoder_marks_.back());
+        encoder_marks_.pop_back();
+    }
 }
 
 int FpBvEagerSolver::var_of(const Term* t) const {
@@ -104,11 +110,11 @@ std::pair<bool, bool> FpBvEagerSolver::tell_atom(const Term* atom) {
 }
 
 void FpBvEagerSolver::assert_side_constraints(const std::vector<const Term*>& side) {
+    // Asserted even when the clausifier knows s: its unit clause may have
+    // gone with a backtrack point.
     for (const Term* s : side) {
-        if (!clausifier_->is_cached(s)) {
-            sink_.current_clause.assign(1, clausifier_->bit_blast(s, sink_));
-            sink_.add_clause();
-        }
+        sink_.current_clause.assign(1, clausifier_->bit_blast(s, sink_));
+        sink_.add_clause();
     }
 }
 
@@ -221,9 +227,20 @@ bool FpBvEagerSolver::is_alien(const Term* t) {
 }
 
 void FpBvEagerSolver::notify_interface_term(const Term* t) {
+    const DataType* type = t->get_symbol()->get_output_type();
+    if (!term_manager_->is_fp_type(type, nullptr, nullptr) &&
+        !term_manager_->is_fprounding_type(type)) {
+        return;
+    }
+    // A term of no atom of the theory (a rounding mode or a float only
+    // under functions) is encoded here: the combination asks for its value.
     const Term* e = encoder_.get_cached(t);
     if (!e) {
-        return;
+        std::vector<const Term*> side;
+        e = encoder_.get_bv_encoding(t, &side);
+        assert_side_constraints(side);
+        encoding_owners_[e] = t;
+        share_new_bv_terms(t);
     }
     clausifier_->notify_interface_term(e, sink_);
     if (!has_interface_terms_) {
@@ -261,7 +278,9 @@ bool FpBvEagerSolver::do_tell_teq(const Term* q, BvLit lit) {
 }
 
 bool FpBvEagerSolver::assume(TheoryEq* eq) {
-    if (!has_interface_terms_) {
+    // Two encoded terms (floats under functions, say, equal by congruence)
+    // are equal in the encoding too, interface terms or not.
+    if (!has_interface_terms_ && !(encoder_.get_cached(eq->lhs) && encoder_.get_cached(eq->rhs))) {
         return true;
     }
     const DataType* type = eq->lhs->get_symbol()->get_output_type();

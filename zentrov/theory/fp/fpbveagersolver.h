@@ -106,6 +106,8 @@ private:
     hsh::HashMap<const Term*, const Term*> teq_atoms_;
     hsh::HashMap<const Term*, const Term*> encoding_owners_;
     hsh::HashMap<const Term*, TellRoots> roots_;
+    // The encoder's number of encodings at each open backtrack point.
+    std::vector<std::size_t> encoder_marks_;
     bool has_interface_terms_;
     const Term* flag_atom_;
     const Term* last_told_;

@@ -148,6 +148,13 @@ void FpBvEncoder::retract_upto(const Term* t) {
     }
 }
 
+void FpBvEncoder::retract_to(std::size_t n) {
+    while (encoded_.size() > n) {
+        cache_.erase(encoded_.back());
+        encoded_.pop_back();
+    }
+}
+
 IEEEFloat::format FpBvEncoder::format_of(const Term* t) const {
     unsigned long e = 0;
     unsigned long m = 0;

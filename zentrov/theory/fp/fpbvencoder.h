@@ -11,6 +11,7 @@
 #include "zentrov/utils/hashmap.h"
 #include "zentrov/utils/ieeefloat.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -51,6 +52,10 @@ public:
     bool get_new_bv_terms(std::vector<const Term*>& out);
     // Forgets the encodings of t and of every term encoded after it.
     void retract_upto(const Term* t);
+    // The number of encodings made so far, and forgetting every encoding
+    // made after that number was taken.
+    std::size_t num_encoded() const { return encoded_.size(); }
+    void retract_to(std::size_t n);
 
     // ---- Bit-level views of an encoded float ----
     const Term* enc_get_exponent(const IEEEFloat::format& f, const Term* x, bool normal);

@@ -145,10 +145,31 @@ void FpBvLazySolver::share_new_bv_terms(const Term* origin) {
     const std::vector<const Term*> leaves = side_scratch_;
     for (const Term* b : leaves) {
         combination_->tell_term(b);
-        const Term* c = encoder_.get_cached(b);
-        encodings_[c] = {b, nullptr};
+        std::vector<const Term*> side;
+        const Term* c = shared_encoding(b, encoder_.get_cached(b), side);
+        encodings_[c] = {b, tell_side_constraints(side)};
         private_->fp_bv_comb_notify_tell(c);
     }
+}
+
+const Term* FpBvLazySolver::shared_encoding(const Term* t, const Term* e,
+                                            std::vector<const Term*>& side) {
+    auto known = encodings_.find(e);
+    if (known == encodings_.end() || !known->second.first || known->second.first == t ||
+        !combination_ || !combination_->get_bit(known->second.first, 0)) {
+        return e;
+    }
+    // Another shared term has the same encoding (a float and the bit-vector
+    // it reinterprets): the private solver forces the shared bits of each
+    // on a term of its own, equal to the encoding.
+    auto own = shared_copies_.find(t);
+    if (own == shared_copies_.end()) {
+        const Term* copy = bv_manager_.make_constant(
+            bv_manager_.make_unique_symbol("fp.shared", e->get_symbol()->get_output_type()));
+        own = shared_copies_.insert(std::make_pair(t, copy)).first;
+    }
+    side.push_back(bv_manager_.make_equal(own->second, e));
+    return own->second;
 }
 
 void FpBvLazySolver::do_tell_atom(const Term* atom) {
@@ -174,7 +195,7 @@ void FpBvLazySolver::do_tell_atom(const Term* atom) {
 
 void FpBvLazySolver::fp_bv_comb_notify_tell(const Term* t) {
     std::vector<const Term*> side;
-    const Term* e = encoder_.get_bv_encoding(t, &side);
+    const Term* e = shared_encoding(t, encoder_.get_bv_encoding(t, &side), side);
     encodings_[e] = {t, tell_side_constraints(side)};
     private_->fp_bv_comb_notify_tell(e);
     share_new_bv_terms(t);
@@ -225,11 +246,22 @@ bool FpBvLazySolver::is_alien(const Term* t) {
 }
 
 void FpBvLazySolver::notify_interface_term(const Term* t) {
-    if (const Term* e = encoder_.get_cached(t)) {
-        private_->notify_interface_term(e);
+    const DataType* type = t->get_symbol()->get_output_type();
+    if (!term_manager_->is_fp_type(type, nullptr, nullptr) &&
+        !term_manager_->is_fprounding_type(type)) {
+        return;
     }
-    if (term_manager_->is_fp_type(t->get_symbol()->get_output_type(), nullptr, nullptr) &&
-        !has_alien_terms_) {
+    // A term of no atom of the theory (a rounding mode or a float only
+    // under functions) is encoded here: the combination asks for its value.
+    const Term* e = encoder_.get_cached(t);
+    if (!e) {
+        std::vector<const Term*> side;
+        e = encoder_.get_bv_encoding(t, &side);
+        encodings_[e] = {t, tell_side_constraints(side)};
+        share_new_bv_terms(t);
+    }
+    private_->notify_interface_term(e);
+    if (!has_alien_terms_) {
         has_alien_terms_ = true;
         flag_atom_ = last_told_;
     }
@@ -250,7 +282,9 @@ bool FpBvLazySolver::assume(TheoryLit lit) {
 }
 
 bool FpBvLazySolver::assume(TheoryEq* eq) {
-    if (!has_alien_terms_) {
+    // Two encoded terms (floats under functions, say, equal by congruence)
+    // are equal in the encoding too, interface terms or not.
+    if (!has_alien_terms_ && !(encoder_.get_cached(eq->lhs) && encoder_.get_cached(eq->rhs))) {
         return true;
     }
     const DataType* type = eq->lhs->get_symbol()->get_output_type();
@@ -313,16 +347,37 @@ void FpBvLazySolver::cancel_until(int level) {
 void FpBvLazySolver::push_backtrack_point() {
     tell_pending();
     private_->push_backtrack_point();
+    encoder_marks_.push_back(encoder_.num_encoded());
 }
 
 void FpBvLazySolver::pop_backtrack_point() {
     private_->pop_backtrack_point();
+    // The side constraints told since the push are gone with it: what is
+    // encoded again gets its side constraints again.
+    if (!encoder_marks_.empty()) {
+        encoder_.retract_to(encoder_marks_.back());
+        encoder_marks_.pop_back();
+    }
 }
 
 // ---- The check ------------------------------------------------------------------------------
 
 bool FpBvLazySolver::do_assume(TheoryLit lit) {
     const Term* e = encoder_.get_cached(lit.get_term());
+    if (!e) {
+        do_tell_atom(lit.get_term());
+        e = encoder_.get_cached(lit.get_term());
+    }
+    // An encoding that an atom of a popped backtrack point told first (a
+    // constant, say) is told again, with its side constraints.
+    if (!private_->knows_atom(e)) {
+        private_->do_tell_atom(e);
+        auto found = encodings_.find(e);
+        if (found != encodings_.end() && found->second.second &&
+            !private_->knows_atom(found->second.second)) {
+            private_->tell_unlabeled_atom(found->second.second);
+        }
+    }
     const TheoryLit b(e, lit.is_negated());
     if (assumed_by_.find(b) == assumed_by_.end()) {
         assumed_by_[b] = lit;

@@ -134,6 +134,10 @@ private:
     const Term* tell_side_constraints(const std::vector<const Term*>& side);
     // The encoder's new bit-vector leaves get shared bits.
     void share_new_bv_terms(const Term* origin);
+    // The term whose bits the private solver links to the shared bits of t,
+    // whose encoding is e: e, or a copy of e when e already stands for
+    // another shared term (the equality then joins side).
+    const Term* shared_encoding(const Term* t, const Term* e, std::vector<const Term*>& side);
     // The environment's literal of a literal of the private solver's
     // conflict: the trail literal that assumed it, else its encoding's
     // owner; the literal itself when it has none.
@@ -146,9 +150,13 @@ private:
     FpBvEncoder encoder_;
     std::unique_ptr<bv::lazy::LazyBVSolverInterface> private_;
     std::deque<const Term*> pending_atoms_;
+    // The encoder's number of encodings at each open backtrack point.
+    std::vector<std::size_t> encoder_marks_;
     std::vector<TheoryLit> trail_;
     hsh::HashSet<const Term*> constraint_atoms_;
     EncodingTable encodings_;
+    // The copies made by shared_encoding, by shared term.
+    hsh::HashMap<const Term*, const Term*> shared_copies_;
     std::vector<std::size_t> trail_marks_;
     std::vector<std::size_t> eq_marks_;
     std::vector<TheoryLit> conflict_scratch_;

@@ -6,6 +6,7 @@
 // against the peer by the evaluator (its model falsifies an assertion, or our
 // model satisfies every one). Scripts mixing bit-vectors end with the verdict
 // of mode 1 or in an error, never with another verdict.
+#include "tests/support/test_scale.h"
 #include "tests/zentrov/theory/fp/fp_flatrun.h"
 #include "tests/zentrov/theory/fp/fp_scripts.h"
 #include "tests/zentrov/theory/fp/fpbv_peers.h"
@@ -26,6 +27,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -171,217 +173,15 @@ BoundedOutcome run_mode2(const Script& script, const Options& options, bool tole
     return outcome;
 }
 
-// ---- Peer models ------------------------------------------------------------
-
-// An s-expression: an atom or a list.
-struct Sexp {
-    std::string atom;
-    std::vector<Sexp> list;
-    bool is_list = false;
-};
-
-bool parse_sexp(const std::string& text, std::size_t& at, Sexp& out) {
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) {
-        ++at;
-    }
-    if (at >= text.size() || text[at] == ')') {
-        return false;
-    }
-    if (text[at] == '(') {
-        ++at;
-        out.is_list = true;
-        for (;;) {
-            Sexp item;
-            if (!parse_sexp(text, at, item)) {
-                break;
-            }
-            out.list.push_back(item);
-        }
-        if (at >= text.size()) {
-            return false;
-        }
-        ++at;
-        return true;
-    }
-    const std::size_t start = at;
-    if (text[at] == '"') {
-        at = text.find('"', at + 1);
-        at = at == std::string::npos ? text.size() : at + 1;
-    } else {
-        while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at])) &&
-               text[at] != '(' && text[at] != ')') {
-            ++at;
-        }
-    }
-    out.atom = text.substr(start, at - start);
-    return true;
-}
-
-// The value of a #b or #x literal and its width; false for anything else.
-bool bits_literal(const Sexp& s, std::uint64_t& value, unsigned& width) {
-    if (s.is_list || s.atom.size() < 3 || s.atom[0] != '#') {
-        return false;
-    }
-    const unsigned base = s.atom[1] == 'b' ? 2 : s.atom[1] == 'x' ? 16 : 0;
-    if (base == 0) {
-        return false;
-    }
-    value = std::stoull(s.atom.substr(2), nullptr, static_cast<int>(base));
-    width = static_cast<unsigned>(s.atom.size() - 2) * (base == 2 ? 1 : 4);
-    return true;
-}
-
-// A model value printed by a peer, for a declaration; false when it can't
-// be read.
-bool peer_value(const Sexp& s, const Declaration& d, Value& out) {
-    std::uint64_t v = 0;
-    unsigned w = 0;
-    if (d.kind == "bool") {
-        out.b = s.atom == "true";
-        return s.atom == "true" || s.atom == "false";
-    }
-    if (d.kind == "rm") {
-        static const char* const names[4][2] = {{"roundNearestTiesToEven", "RNE"},
-                                                {"roundTowardZero", "RTZ"},
-                                                {"roundTowardPositive", "RTP"},
-                                                {"roundTowardNegative", "RTN"}};
-        out.kind = Value::RM;
-        for (unsigned m = 0; m < 4; ++m) {
-            if (s.atom == names[m][0] || s.atom == names[m][1]) {
-                out.bits = m;
-                return true;
-            }
-        }
-        return false;
-    }
-    if (d.kind == "bv") {
-        out.kind = Value::BV;
-        out.width = d.width;
-        if (bits_literal(s, v, w)) {
-            out.bits = v;
-            return true;
-        }
-        if (s.is_list && s.list.size() == 3 && s.list[1].atom.rfind("bv", 0) == 0) {
-            out.bits = std::stoull(s.list[1].atom.substr(2));
-            return true;
-        }
-        return false;
-    }
-    if (d.kind != "fp" || !s.is_list) {
-        return false;
-    }
-    const Format& f = d.format;
-    out.kind = Value::FLOAT;
-    out.format = f;
-    IEEEFloat x(f.f(), IEEEFloat::RNE);
-    if (s.list.size() == 4 && s.list[0].atom == "fp") {
-        std::uint64_t parts[3];
-        for (int i = 0; i < 3; ++i) {
-            if (!bits_literal(s.list[static_cast<std::size_t>(i) + 1], parts[i], w)) {
-                return false;
-            }
-        }
-        out.bits = (parts[0] << (f.e + f.s)) | (parts[1] << f.s) | parts[2];
-        return true;
-    }
-    if (s.list.size() == 4 && s.list[0].atom == "_") {
-        const std::string& name = s.list[1].atom;
-        if (name == "+zero" || name == "-zero") {
-            x.self_zero(name[0] == '-');
-        } else if (name == "+oo" || name == "-oo") {
-            x.self_inf(name[0] == '-');
-        } else if (name == "NaN") {
-            x.self_nan();
-        } else {
-            return false;
-        }
-        out.bits = bits_of(x);
-        return true;
-    }
-    return false;
-}
-
-// The assertions active at the k-th check.
-std::vector<ExprP> active_at(const Script& script, std::size_t k) {
-    std::vector<std::vector<ExprP>> frames(1);
-    std::size_t check = 0;
-    for (const Command& c : script.commands) {
-        if (c.kind == Command::ASSERT) {
-            frames.back().push_back(c.formula);
-        } else if (c.kind == Command::PUSH) {
-            frames.emplace_back();
-        } else if (c.kind == Command::POP) {
-            frames.pop_back();
-        } else if (check++ == k) {
-            break;
-        }
-    }
-    std::vector<ExprP> active;
-    for (const auto& frame : frames) {
-        active.insert(active.end(), frame.begin(), frame.end());
-    }
-    return active;
-}
-
-// Whether the peer's model for its sat at the k-th check falsifies an
-// active assertion under the evaluator.
-bool peer_model_refuted(const Peer& peer, ScriptFile& file, const Script& script,
-                        const std::string& logic, std::size_t k) {
-    Script prefix = script;
-    prefix.commands.clear();
-    std::size_t check = 0;
-    for (const Command& c : script.commands) {
-        prefix.commands.push_back(c);
-        if (c.kind == Command::CHECK && check++ == k) {
-            break;
-        }
-    }
-    const std::string text =
-        "(set-option :produce-models true)\n" + prefix.text(logic) + "(get-model)\n";
-    const std::vector<std::string> lines = run_peer(peer, file, text);
-    if (lines.size() < k + 2 || lines[k] != "sat") {
-        return false;
-    }
-    std::string model_text;
-    for (std::size_t i = k + 1; i < lines.size(); ++i) {
-        model_text += lines[i] + "\n";
-    }
-    std::size_t at = 0;
-    Sexp model;
-    if (!parse_sexp(model_text, at, model) || !model.is_list) {
-        return false;
-    }
-    Model values;
-    for (const Sexp& def : model.list) {
-        if (!def.is_list || def.list.size() != 5 || def.list[0].atom != "define-fun") {
-            continue;
-        }
-        for (const Declaration& d : script.declarations) {
-            Value v;
-            if (d.name == def.list[1].atom && peer_value(def.list[4], d, v)) {
-                values[d.name] = v;
-            }
-        }
-    }
-    for (const ExprP& f : active_at(script, k)) {
-        bool ok = true;
-        const Value v = eval(f, values, ok);
-        if (ok && !v.b) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // ---- The comparisons ----------------------------------------------------------
 
 struct Tally {
     int scripts = 0;
     int checks = 0;
-    int decided = 0;   // sat or unsat in mode 2, equal to mode 1
+    int decided = 0;    // sat or unsat in mode 2, equal to mode 1
     int agreements = 0; // peer verdicts equal to ours
-    int unknowns = 0;  // past the CPU limit
-    int errors = 0;    // unknown by an error
+    int unknowns = 0;   // past the CPU limit
+    int errors = 0;     // unknown by an error
     int peer_faults = 0;
 
     std::string str(const std::string& name) const {
@@ -481,8 +281,8 @@ TEST(AcdclDifferential, RoundingLemmaGivenUnderAPopIsGivenAgain) {
     zent::fp::FpAcdclSolver solver(&config.theory.fp, &tm);
     const zent::Term* r = tm.make_constant(tm.make_symbol("r", tm.get_fprounding_type()));
     const zent::Term* x = tm.make_constant(tm.make_symbol("x", tm.get_fp_type(3, 4)));
-    const zent::Term* atom =
-        tm.make_term(tm.make_fp_iszero_symbol(3, 4), {tm.make_term(tm.make_fp_mul_symbol(3, 4), {r, x, x})});
+    const zent::Term* atom = tm.make_term(tm.make_fp_iszero_symbol(3, 4),
+                                          {tm.make_term(tm.make_fp_mul_symbol(3, 4), {r, x, x})});
     solver.push_backtrack_point();
     solver.tell_atom(atom);
     std::vector<zent::TheoryLit> lemma;
@@ -495,22 +295,24 @@ TEST(AcdclDifferential, RoundingLemmaGivenUnderAPopIsGivenAgain) {
     solver.get_lemma(again);
     EXPECT_EQ(lemma, again);
 
-    // x * x is a zero only when rounded down or to zero, or x is a zero:
-    // with only RTP left the problem is unsat, before the pop and after.
+    // x * x is a zero only when rounded down, to zero or to nearest, or x
+    // is a zero: with RTP left it is unsat, and only the fifth rounding mode
+    // (ties away) satisfies it, which no check decides: unknown, before the
+    // pop and after.
     zent_config cfg = zent_create_config();
     ASSERT_EQ(0, zent_set_option(cfg, "theory.fp.mode", "2"));
     zent_env env = zent_create_env(cfg);
     zent_destroy_config(cfg);
     zent_declare_function(env, "x", zent_get_fp_type(env, 3, 4));
     zent_declare_function(env, "r", zent_get_fp_roundingmode_type(env));
-    for (const char* text : {"(fp.isZero (fp.mul r x x))", "(not (fp.isZero x))",
-                             "(not (= r RTN))", "(not (= r RTZ))", "(not (= r RNE))"}) {
+    for (const char* text : {"(fp.isZero (fp.mul r x x))", "(not (fp.isZero x))", "(not (= r RTN))",
+                             "(not (= r RTZ))", "(not (= r RNE))"}) {
         ASSERT_EQ(0, zent_assert_formula(env, zent_from_string(env, text))) << text;
     }
     ASSERT_EQ(0, zent_push_backtrack_point(env));
-    EXPECT_EQ(ZENT_UNSAT, zent_solve(env)) << zent_last_error_message(env);
+    EXPECT_EQ(ZENT_UNKNOWN, zent_solve(env)) << zent_last_error_message(env);
     ASSERT_EQ(0, zent_pop_backtrack_point(env));
-    EXPECT_EQ(ZENT_UNSAT, zent_solve(env)) << zent_last_error_message(env);
+    EXPECT_EQ(ZENT_UNKNOWN, zent_solve(env)) << zent_last_error_message(env);
     zent_destroy_env(env);
 }
 
@@ -592,5 +394,68 @@ TEST(AcdclDifferential, MixedBitVectorScriptsAreNeverWrong) {
     mixed_scripts(77u, 12);
 }
 
-} // namespace
+// Decimals, rounding-mode variables and modes that are none of the four
+// named ones, and with bit-vectors conversions to an integer of any
+// argument: every check that mode 2 decides within its limit agrees with
+// mode 1 (an unknown of mode 1 only where no model names the modes), and
+// every model of mode 2 is checked in the child. ZENTROV_FP_SCRIPTS and
+// ZENTROV_FP_SEED set the number of scripts and the seed.
+void conversion_scripts(const std::string& name, const Features& features, unsigned seed,
+                        int scripts) {
+    if (const char* n = std::getenv("ZENTROV_FP_SCRIPTS")) {
+        scripts = std::atoi(n);
+    }
+    if (const char* s = std::getenv("ZENTROV_FP_SEED")) {
+        seed = static_cast<unsigned>(std::atoi(s));
+    }
+    Generator generator(seed, features);
+    Tally tally;
+    int fifth = 0;
+    for (int n = 0; n < scripts; ++n) {
+        const Format format = n % 2 ? Format{5, 10} : Format{3, 4};
+        const Format other = n % 2 ? Format{3, 4} : Format{2, 3};
+        const Script script = generator.script(format, other, 8);
+        const std::string what =
+            name + ", seed " + std::to_string(seed) + ", script " + std::to_string(n);
+        SCOPED_TRACE(what);
+        const BoundedOutcome ours = run_mode2(script, mode2_options(n), features.mixed, what);
+        FlatRun eager(1, n % 3);
+        const std::vector<std::string> verdicts = eager.run(script);
+        ASSERT_EQ(verdicts.size(), ours.verdicts.size()) << what;
+        fifth += eager.unknowns();
+        ++tally.scripts;
+        tally.checks += static_cast<int>(verdicts.size());
+        tally.unknowns += ours.limited;
+        tally.errors += ours.errors;
+        for (std::size_t k = 0; k < verdicts.size(); ++k) {
+            if (!is_verdict(ours.verdicts[k])) {
+                continue;
+            }
+            EXPECT_EQ(verdicts[k], ours.verdicts[k]) << what << ", check " << k << "\n"
+                                                     << script.text("ALL");
+            ++tally.decided;
+        }
+    }
+    std::cout << tally.str(name) << ", " << fifth << " unknown in mode 1 by the fifth mode\n";
+    EXPECT_GT(tally.decided, 0);
+}
 
+TEST(AcdclDifferential, ConversionsAndRoundingModesOfFloats) {
+    Features f;
+    f.decimals = true;
+    f.rm_vars = 2;
+    f.fifth = true;
+    conversion_scripts("QF_FP conversions", f, 63u, test_support::sample_size(6, 40));
+}
+
+TEST(AcdclDifferential, ConversionsAndRoundingModesWithBitVectors) {
+    Features f;
+    f.mixed = true;
+    f.decimals = true;
+    f.to_sbv = true;
+    f.rm_vars = 2;
+    f.fifth = true;
+    conversion_scripts("QF_BVFP conversions", f, 64u, test_support::sample_size(4, 30));
+}
+
+} // namespace

@@ -161,10 +161,15 @@ inline int collect_constants(zent_env env, zent_term t, int preorder, void* data
 }
 
 // An environment with floats a0 a1 (A), b0 b1 (B) and s0 s1 (shared) of one
-// format and rounding-mode constants ra (A), rb (B) and rs (shared).
+// format and rounding-mode constants ra (A), rb (B) and rs (shared). The
+// rounding-mode sort has five values; the theory solvers, and interpolants
+// taken from them directly, know the four named ones, and with FOUR_NAMED
+// every check reads ra, rb and rs as one of those.
 class Harness {
 public:
-    Harness(const Options& options, TinyFormat f) : f_(f) {
+    enum RoundingModes { FIVE, FOUR_NAMED };
+    Harness(const Options& options, TinyFormat f, RoundingModes modes = FIVE)
+        : f_(f), modes_(modes) {
         zent_config cfg = zent_create_config();
         for (const auto& o : options) {
             EXPECT_EQ(zent_set_option(cfg, o.first.c_str(), o.second.c_str()), 0) << o.first;
@@ -218,6 +223,13 @@ public:
         for (zent_term f : formulas) {
             EXPECT_EQ(zent_assert_formula(fresh, f), 0) << zent_last_error_message(fresh);
         }
+        if (modes_ == FOUR_NAMED) {
+            for (const char* r : {"ra", "rb", "rs"}) {
+                const std::string named = std::string("(or (= ") + r + " RNE) (= " + r +
+                                          " RTZ) (= " + r + " RTP) (= " + r + " RTN))";
+                EXPECT_EQ(zent_assert_formula(fresh, zent_from_string(env_, named.c_str())), 0);
+            }
+        }
         const zent_result r = zent_solve(fresh);
         EXPECT_NE(r, ZENT_UNKNOWN) << zent_last_error_message(fresh);
         zent_destroy_env(fresh);
@@ -251,6 +263,7 @@ public:
 private:
     zent_env env_;
     TinyFormat f_;
+    RoundingModes modes_;
 };
 
 // A theory literal and its formula.

@@ -127,20 +127,29 @@ struct Expr {
         IS_NORMAL,
         IS_NEG,
         TO_SBV_EQ,
+        FIFTH_MODE,
+        // Conversions: a decimal to a float, a float to a signed integer
+        // (any argument: NaN, infinities and values out of range give the
+        // value of a function of the mode and the argument).
+        DECIMAL,
+        TO_SBV,
         // Connectives.
         NOT,
         AND,
         OR,
         IMPLIES,
     } op;
-    std::string name;    // VAR, UF
-    Value value;         // constants; the sort of a VAR
+    std::string name;    // VAR, UF; the text of a DECIMAL
+    Value value;         // constants; the sort of a VAR; the width of TO_SBV
+    QNumber number;      // DECIMAL
     Format format{0, 0}; // float results
     std::vector<ExprP> args;
 };
 
+// Mode 4 is the fifth, to nearest with ties away from zero, which no symbol
+// of the solver names; models of peers may name it.
 inline const char* rm_name(unsigned m) {
-    static const char* const names[] = {"RNE", "RTZ", "RTP", "RTN"};
+    static const char* const names[] = {"RNE", "RTZ", "RTP", "RTN", "RNA"};
     return names[m];
 }
 
@@ -232,6 +241,13 @@ inline std::string print(const ExprP& x) {
                print(e.args[3]) + " " + print(e.args[1]) + ")) (= ((_ fp.to_sbv " +
                std::to_string(e.args[4]->value.width) + ") " + print(e.args[2]) + " " +
                print(e.args[3]) + ") " + print(e.args[4]) + "))";
+    case Expr::FIFTH_MODE:
+        return "(distinct " + print(e.args[0]) + " RNE RTZ RTP RTN)";
+    case Expr::DECIMAL:
+        return "(" + to_fp + " " + print(e.args[0]) + " " + e.name + ")";
+    case Expr::TO_SBV:
+        return "((_ fp.to_sbv " + std::to_string(e.value.width) + ") " + print(e.args[0]) + " " +
+               print(e.args[1]) + ")";
     case Expr::NOT:
         return app("not");
     case Expr::AND:
@@ -244,9 +260,57 @@ inline std::string print(const ExprP& x) {
     return "?";
 }
 
-// Rounds a double holding a value of a small format to an integer.
+// The exact value q rounded into format f under mode rm, with mode 4
+// rounding to nearest with ties away from zero: the neighbours below and
+// above q, then the nearer one, or the one away from zero at a tie. For
+// RNA an exact zero is rounded as to nearest even.
+inline IEEEFloat round_rational(const QNumber& q, const Format& f, unsigned rm) {
+    if (rm < 4) {
+        return IEEEFloat::from_number(q, f.f(), static_cast<IEEEFloat::rounding_mode>(rm));
+    }
+    const IEEEFloat down = IEEEFloat::from_number(q, f.f(), IEEEFloat::RTN);
+    const IEEEFloat up = IEEEFloat::from_number(q, f.f(), IEEEFloat::RTP);
+    if (bits_of(down) == bits_of(up) || q == 0) {
+        return IEEEFloat::from_number(q, f.f(), IEEEFloat::RNE);
+    }
+    // Past the largest value the next one up is one unit beyond it.
+    auto value = [&](const IEEEFloat& x) {
+        if (!x.is_inf()) {
+            return x.to_number();
+        }
+        QNumber top(1);
+        for (unsigned i = 0; i < (1u << (f.e - 1)); ++i) {
+            top = top * QNumber(2);
+        }
+        return x.get_sign() ? QNumber(0) - top : top;
+    };
+    const QNumber mid = (value(down) + value(up)) / QNumber(2);
+    if (q < mid) {
+        return down;
+    }
+    if (mid < q) {
+        return up;
+    }
+    return q < 0 ? down : up;
+}
+
+// An arithmetic result, a cast or a conversion from an integer under rm
+// (0 to 4); exact only holds when the operands are finite.
+inline IEEEFloat rounded_result(const IEEEFloat& at_rne, const IEEEFloat& at_rtn,
+                                const IEEEFloat& at_rtp, bool finite, const QNumber& exact,
+                                const Format& f) {
+    if (bits_of(at_rtn) == bits_of(at_rtp) || at_rne.is_nan() || !finite) {
+        return at_rne;
+    }
+    return round_rational(exact, f, 4);
+}
+
+// Rounds a double holding a value of a small format to an integer; mode 4
+// rounds to nearest with ties away from zero.
 inline double round_integral(double v, unsigned rm) {
     switch (rm) {
+    case 4:
+        return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
     case 1:
         return std::trunc(v);
     case 2:
@@ -281,24 +345,49 @@ inline Value eval(const ExprP& x, const Model& m, bool& ok) {
         return v;
     };
     auto arith = [&](char op) {
-        const Value r = arg(0);
-        IEEEFloat a = arg(1).fp();
+        const unsigned rm = static_cast<unsigned>(arg(0).bits);
+        const IEEEFloat a = arg(1).fp();
         const IEEEFloat b = arg(2).fp();
-        a.rm = static_cast<unsigned>(r.bits);
-        switch (op) {
-        case '+':
-            a += b;
-            break;
-        case '-':
-            a -= b;
-            break;
-        case '*':
-            a *= b;
-            break;
-        default:
-            a /= b;
+        auto under = [&](unsigned mode) {
+            IEEEFloat x = a;
+            x.rm = mode;
+            switch (op) {
+            case '+':
+                x += b;
+                break;
+            case '-':
+                x -= b;
+                break;
+            case '*':
+                x *= b;
+                break;
+            default:
+                x /= b;
+            }
+            return x;
+        };
+        if (rm < 4) {
+            return float_value(under(rm), e.format);
         }
-        return float_value(a, e.format);
+        const bool finite =
+            !a.is_nan() && !a.is_inf() && !b.is_nan() && !b.is_inf() && !(op == '/' && b.is_zero());
+        QNumber exact;
+        if (finite) {
+            const QNumber x = a.to_number();
+            const QNumber y = b.to_number();
+            exact = op == '+' ? x + y : op == '-' ? x - y : op == '*' ? x * y : x / y;
+        }
+        return float_value(rounded_result(under(0), under(3), under(2), finite, exact, e.format),
+                           e.format);
+    };
+    // A value the oracle can't compute, as the solver's model gives it.
+    auto opaque = [&](const Value& fallback) {
+        auto found = m.find(print(x));
+        if (found == m.end()) {
+            ok = false;
+            return fallback;
+        }
+        return found->second;
     };
     switch (e.op) {
     case Expr::VAR: {
@@ -346,10 +435,21 @@ inline Value eval(const ExprP& x, const Model& m, bool& ok) {
         return a_first ? a : b;
     }
     case Expr::CAST: {
-        IEEEFloat a = arg(1).fp();
-        a.rm = static_cast<unsigned>(arg(0).bits);
-        a.set_format(e.format.f());
-        return float_value(a, e.format);
+        const unsigned rm = static_cast<unsigned>(arg(0).bits);
+        const IEEEFloat source = arg(1).fp();
+        auto under = [&](unsigned mode) {
+            IEEEFloat a = source;
+            a.rm = mode;
+            a.set_format(e.format.f());
+            return a;
+        };
+        if (rm < 4) {
+            return float_value(under(rm), e.format);
+        }
+        const bool finite = !source.is_nan() && !source.is_inf();
+        return float_value(rounded_result(under(0), under(3), under(2), finite,
+                                          finite ? source.to_number() : QNumber(0), e.format),
+                           e.format);
     }
     case Expr::FROM_SBV:
     case Expr::FROM_UBV: {
@@ -357,10 +457,31 @@ inline Value eval(const ExprP& x, const Model& m, bool& ok) {
         const Value b = arg(1);
         const long n = e.op == Expr::FROM_SBV ? static_cast<long>(signed_of(b.bits, b.width))
                                               : static_cast<long>(b.bits);
-        return float_value(IEEEFloat::from_number(QNumber(n), e.format.f(),
-                                                  static_cast<IEEEFloat::rounding_mode>(r.bits)),
+        return float_value(round_rational(QNumber(n), e.format, static_cast<unsigned>(r.bits)),
                            e.format);
     }
+    case Expr::DECIMAL:
+        return float_value(round_rational(e.number, e.format, static_cast<unsigned>(arg(0).bits)),
+                           e.format);
+    case Expr::TO_SBV: {
+        const unsigned rm = static_cast<unsigned>(arg(0).bits);
+        const double d = arg(1).d();
+        Value out;
+        out.kind = Value::BV;
+        out.width = e.value.width;
+        if (!std::isnan(d) && !std::isinf(d)) {
+            const double r = round_integral(d, rm);
+            const double limit = std::ldexp(1.0, static_cast<int>(out.width) - 1);
+            if (-limit <= r && r < limit) {
+                out.bits = static_cast<std::uint64_t>(static_cast<std::int64_t>(r)) &
+                           ((std::uint64_t(1) << out.width) - 1);
+                return out;
+            }
+        }
+        return opaque(out);
+    }
+    case Expr::FIFTH_MODE:
+        return boolean(arg(0).bits == 4);
     case Expr::FROM_IEEEBV: {
         const Value b = arg(0);
         IEEEFloat v(e.format.f(), IEEEFloat::RNE);
@@ -374,8 +495,7 @@ inline Value eval(const ExprP& x, const Model& m, bool& ok) {
     case Expr::ITE:
         return arg(0).b ? arg(1) : arg(2);
     case Expr::UF:
-        ok = false;
-        return arg(0);
+        return opaque(arg(0));
     case Expr::BVADD: {
         Value v = arg(0);
         v.bits = (v.bits + arg(1).bits) & ((std::uint64_t(1) << v.width) - 1);
@@ -488,9 +608,22 @@ struct Script {
 // Scripts over one main format f, a second format for casts, rounding-mode
 // constants and one rounding-mode variable; with mixed, bit-vector
 // variables and the conversions; with uf, a function from f to f.
+// What a generator may draw beyond the common operations. Draws for a
+// feature happen only when it is on, so that the scripts of the others stay.
+struct Features {
+    bool mixed = false; // bit-vectors and the conversions
+    bool uf = false;    // a function from floats to floats
+    bool decimals = false;
+    bool to_sbv = false; // conversions to an integer of any argument (with mixed)
+    int rm_vars = 1;     // r0, and r1 with 2
+    bool fifth = false;  // assertions that a mode is none of the four named ones
+};
+
 class Generator {
 public:
     Generator(unsigned seed, bool mixed, bool uf) : rng_(seed), mixed_(mixed), uf_(uf) {}
+    Generator(unsigned seed, const Features& features)
+        : rng_(seed), mixed_(features.mixed), uf_(features.uf), features_(features) {}
 
     Script script(const Format& f, const Format& other, int steps) {
         f_ = f;
@@ -502,6 +635,9 @@ public:
             s.declarations.push_back({"x" + std::to_string(i), "fp", f, 0, f.sort()});
         }
         s.declarations.push_back({"r0", "rm", f, 0, "RoundingMode"});
+        if (features_.rm_vars > 1) {
+            s.declarations.push_back({"r1", "rm", f, 0, "RoundingMode"});
+        }
         s.declarations.push_back({"p0", "bool", f, 0, "Bool"});
         if (mixed_) {
             const std::string bw = "(_ BitVec " + std::to_string(bv_width_) + ")";
@@ -594,7 +730,7 @@ private:
     }
     ExprP rm() {
         if (below(4) == 0) {
-            return var("r0");
+            return var(features_.rm_vars > 1 && below(2) ? "r1" : "r0");
         }
         auto e = std::make_shared<Expr>();
         e->op = Expr::RMCONST;
@@ -610,7 +746,79 @@ private:
         e->value.bits = v & ((std::uint64_t(1) << w) - 1);
         return e;
     }
+    ExprP to_sbv(int depth) {
+        auto e = std::make_shared<Expr>();
+        e->op = Expr::TO_SBV;
+        e->args = {rm(), term(depth)};
+        e->value.kind = Value::BV;
+        e->value.width = bv_width_;
+        return e;
+    }
+    // A decimal near a value, a midpoint or a limit of the format, or of
+    // any size, with up to six digits after the point, of either sign.
+    ExprP decimal() {
+        const IEEEFloat::format f = f_.f();
+        QNumber q;
+        switch (below(5)) {
+        case 0: {
+            IEEEFloat x = IEEEFloat::max_value(f);
+            q = x.to_number() * QNumber(static_cast<long>(below(3) + 1), 2);
+            break;
+        }
+        case 1:
+        case 2: {
+            // A value or the midpoint of two neighbours, moved a millionth.
+            const std::uint64_t inf = ((std::uint64_t(1) << f_.e) - 1) << f_.s;
+            const std::uint64_t p = rng_() % (inf - 1);
+            const QNumber a = IEEEFloat::from_bits(QNumber(static_cast<long>(p)), f).to_number();
+            const QNumber b =
+                IEEEFloat::from_bits(QNumber(static_cast<long>(p + 1)), f).to_number();
+            q = below(2) ? a : (a + b) / QNumber(2);
+            const long moved = static_cast<long>(below(3)) - 1;
+            q = q + QNumber(moved, 1000000);
+            break;
+        }
+        default:
+            q = QNumber(static_cast<long>(rng_() % 100000000), 1000000);
+        }
+        if (below(2)) {
+            q = QNumber(0) - q;
+        }
+        auto e = std::make_shared<Expr>();
+        e->op = Expr::DECIMAL;
+        e->format = f_;
+        e->number = q;
+        e->name = decimal_text(q);
+        auto r = std::make_shared<Expr>();
+        r->op = Expr::RMCONST;
+        r->value.kind = Value::RM;
+        r->value.bits = below(4);
+        e->args = {r};
+        return e;
+    }
+    // The text of a rational with a finite decimal expansion.
+    static std::string decimal_text(const QNumber& q) {
+        const bool negative = q < 0;
+        QNumber a = negative ? QNumber(0) - q : q;
+        std::string digits;
+        int places = 0;
+        while (!a.is_integer()) {
+            a = a * QNumber(10);
+            ++places;
+        }
+        digits = a.to_str();
+        while (static_cast<int>(digits.size()) <= places) {
+            digits = "0" + digits;
+        }
+        std::string text = digits.substr(0, digits.size() - static_cast<std::size_t>(places)) +
+                           "." + (places ? digits.substr(digits.size() - places) : "0");
+        return negative ? "(- " + text + ")" : text;
+    }
+
     ExprP bvterm() {
+        if (features_.to_sbv && below(4) == 0) {
+            return to_sbv(1);
+        }
         switch (below(4)) {
         case 0:
             return bvconst(bv_width_, rng_());
@@ -637,6 +845,9 @@ private:
         }
         if (uf_) {
             choices.push_back(13);
+        }
+        if (features_.decimals) {
+            choices.push_back(14);
         }
         switch (choices[below(static_cast<unsigned>(choices.size()))]) {
         case 0:
@@ -668,6 +879,8 @@ private:
             return make(Expr::FROM_UBV, {rm(), bvterm()}, f_);
         case 12:
             return make(Expr::FROM_IEEEBV, {var("c0")}, f_);
+        case 14:
+            return decimal();
         default: {
             auto e = std::make_shared<Expr>();
             e->op = Expr::UF;
@@ -697,6 +910,13 @@ private:
             hi_e->op = Expr::FCONST;
             hi_e->value = float_value(hi, f_);
             return make(Expr::TO_SBV_EQ, {lo_e, hi_e, rm(), term(depth), bvterm()});
+        }
+        if (features_.mixed && features_.to_sbv && below(6) == 0) {
+            const ExprP converted = to_sbv(depth);
+            return make(Expr::EQ, {converted, bvterm()});
+        }
+        if (features_.fifth && below(20) == 0) {
+            return make(Expr::FIFTH_MODE, {var(features_.rm_vars > 1 && below(2) ? "r1" : "r0")});
         }
         if (below(12) == 0) {
             return make(Expr::EQ, {var("r0"), rm()});
@@ -734,6 +954,7 @@ private:
     std::mt19937 rng_;
     bool mixed_;
     bool uf_;
+    Features features_;
     Format f_{0, 0};
     Format g_{0, 0};
     unsigned bv_width_ = 4;

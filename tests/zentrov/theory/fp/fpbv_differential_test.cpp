@@ -3,6 +3,7 @@
 // (eager) under every bit-blast mode give the same verdicts, those of z3 and
 // cvc5 where they are installed, and every model satisfies the active
 // assertions under the tests' own IEEEFloat evaluator.
+#include "tests/support/test_scale.h"
 #include "tests/zentrov/api/proof_records.h"
 #include "tests/zentrov/theory/fp/fp_flatrun.h"
 #include "tests/zentrov/theory/fp/fp_scripts.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -177,14 +180,216 @@ TEST(FpBvDifferential, BitsSharedAgainAfterAPop) {
         script = generator.script(format, other, 14);
     }
     const std::vector<std::string> expected = {"sat", "unsat", "sat", "sat", "sat"};
-    // Lazy solver with bit-blast mode 0 still answers unsat on the last check.
-    const std::vector<std::pair<int, int>> runs = {{0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}};
+    const std::vector<std::pair<int, int>> runs = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}};
     for (const auto& r : runs) {
         FlatRun run(r.first, r.second);
         EXPECT_EQ(expected, run.run(script))
             << "mode " << r.first << ", bit-blast mode " << r.second << "\n"
             << script.text("ALL");
     }
+}
+
+// ---- Conversions and rounding-mode variables in every mode ----------------
+
+// The number of scripts of a family: ZENTROV_FP_SCRIPTS when set, else the
+// sample; the first seed: ZENTROV_FP_SEED when set. ZENTROV_FP_SCRIPT runs
+// only the script of that number.
+int scripts_asked(int suite, int full) {
+    const char* n = std::getenv("ZENTROV_FP_SCRIPTS");
+    return n ? std::atoi(n) : test_support::sample_size(suite, full);
+}
+unsigned seed_asked(unsigned seed) {
+    const char* s = std::getenv("ZENTROV_FP_SEED");
+    return s ? static_cast<unsigned>(std::atoi(s)) : seed;
+}
+
+// The script with every rounding-mode variable made one of the four named
+// modes.
+Script over_named_modes(const Script& script) {
+    Script named = script;
+    std::vector<Command> commands;
+    for (const Declaration& d : script.declarations) {
+        if (d.kind != "rm") {
+            continue;
+        }
+        auto r = std::make_shared<Expr>();
+        r->op = Expr::VAR;
+        r->name = d.name;
+        r->value.kind = Value::RM;
+        auto fifth = std::make_shared<Expr>();
+        fifth->op = Expr::FIFTH_MODE;
+        fifth->args = {r};
+        auto named_mode = std::make_shared<Expr>();
+        named_mode->op = Expr::NOT;
+        named_mode->args = {fifth};
+        commands.push_back({Command::ASSERT, named_mode});
+    }
+    commands.insert(commands.end(), script.commands.begin(), script.commands.end());
+    named.commands = commands;
+    return named;
+}
+
+struct ModeTally {
+    int checks = 0;
+    int sat = 0;
+    int unsat = 0;
+    int fifth = 0; // unknown: satisfiable only where a mode is the fifth
+};
+
+struct ConversionTally {
+    int scripts = 0;
+    int checks = 0;
+    int agreements = 0;
+    int peer_faults = 0;
+    std::map<std::string, ModeTally> modes;
+
+    std::string str(const std::string& name) const {
+        std::string text = name + ": " + std::to_string(scripts) + " scripts, " +
+                           std::to_string(checks) + " checks, " + std::to_string(agreements) +
+                           " peer agreements, " + std::to_string(peer_faults) +
+                           " peer answers refuted by the evaluator";
+        for (const auto& m : modes) {
+            text += "\n  " + m.first + ": " + std::to_string(m.second.checks) + " checks, " +
+                    std::to_string(m.second.sat) + " sat, " + std::to_string(m.second.unsat) +
+                    " unsat, " + std::to_string(m.second.fifth) + " unknown by the fifth mode";
+        }
+        return text;
+    }
+};
+
+// Modes 0 and 1 under every bit-blast mode (one, rotating, in the sample),
+// every other run assuming a third of the assertions: equal verdicts, each
+// model checked by the run; an unknown only where the script has no model
+// over the four named modes; the peers' verdicts agree unless the evaluator
+// refutes them.
+void run_conversions(const char* name, const Features& features, unsigned seed, int scripts) {
+    const std::vector<Peer> peers = installed_peers();
+    Generator generator(seed, features);
+    ScriptFile file;
+    ConversionTally tally;
+    for (int n = 0; n < scripts; ++n) {
+        const Format format = n % 3 == 2 ? Format{5, 10} : Format{3, 4};
+        const Format other = n % 3 == 2 ? Format{3, 4} : Format{2, 3};
+        const Script script = generator.script(format, other, 10);
+        // Peers read the decimals' minus signs only with the reals.
+        const std::string text = script.text("ALL");
+        const char* only = std::getenv("ZENTROV_FP_SCRIPT");
+        if (only && std::atoi(only) != n) {
+            continue;
+        }
+        const std::string what =
+            std::string(name) + ", seed " + std::to_string(seed) + ", script " + std::to_string(n);
+        ++tally.scripts;
+        std::vector<std::string> agreed;
+        std::vector<bool> settled;
+        bool fifth_unknowns = false;
+        for (int mode = 0; mode < 2; ++mode) {
+            for (int bit_blast = 0; bit_blast < 3; ++bit_blast) {
+                if (!test_support::full_tests() && !std::getenv("ZENTROV_FP_SCRIPTS") &&
+                    bit_blast != (n + mode) % 3) {
+                    continue;
+                }
+                const bool assumed = (n + bit_blast + mode) % 2 == 1;
+                const std::string mode_name =
+                    "mode " + std::to_string(mode) + ", bit-blast " + std::to_string(bit_blast);
+                const std::string run_name = mode_name + (assumed ? ", assumed" : ", asserted");
+                FlatRun run(mode, bit_blast);
+                if (assumed) {
+                    run.assume_some(3, seed + static_cast<unsigned>(n));
+                }
+                std::vector<bool> run_settled;
+                const std::vector<std::string> verdicts = run.run(
+                    script, [&](const std::string&) { run_settled.push_back(run.settled()); });
+                if (::testing::Test::HasFailure()) {
+                    ADD_FAILURE() << what << ", " << run_name << "\n" << text;
+                    return;
+                }
+                ModeTally& m = tally.modes[mode_name];
+                if (agreed.empty()) {
+                    agreed.assign(verdicts.size(), "unknown");
+                    settled.assign(verdicts.size(), false);
+                }
+                for (std::size_t k = 0; k < verdicts.size(); ++k) {
+                    ++m.checks;
+                    const std::string& v = verdicts[k];
+                    m.sat += v == "sat" ? 1 : 0;
+                    m.unsat += v == "unsat" ? 1 : 0;
+                    if (!is_verdict(v)) {
+                        ++m.fifth;
+                        fifth_unknowns = true;
+                        continue;
+                    }
+                    if (is_verdict(agreed[k])) {
+                        EXPECT_EQ(agreed[k], v)
+                            << what << ", " << run_name << ", check " << k << "\n"
+                            << text;
+                    }
+                    agreed[k] = v;
+                    settled[k] = settled[k] || run_settled[k];
+                }
+            }
+        }
+        if (fifth_unknowns) {
+            // Over the four named modes the checks answered unknown are
+            // unsat; the others keep their verdict.
+            const std::vector<std::string> named = FlatRun(1, 2).run(over_named_modes(script));
+            for (std::size_t k = 0; k < named.size() && k < agreed.size(); ++k) {
+                EXPECT_EQ(is_verdict(agreed[k]) ? agreed[k] : "unsat", named[k])
+                    << what << ", check " << k << " over the named modes\n"
+                    << text;
+            }
+        }
+        tally.checks += static_cast<int>(agreed.size());
+        for (const Peer& peer : peers) {
+            const std::vector<std::string> theirs = run_peer(peer, file, text);
+            ASSERT_LE(theirs.size(), agreed.size()) << peer.name << ", " << what << "\n" << text;
+            for (std::size_t k = 0; k < theirs.size(); ++k) {
+                if (!is_verdict(theirs[k])) {
+                    continue;
+                }
+                if (!is_verdict(agreed[k])) {
+                    // Sat only through the fifth mode.
+                    EXPECT_EQ("sat", theirs[k])
+                        << peer.name << ", " << what << ", check " << k << "\n"
+                        << text;
+                    continue;
+                }
+                if (theirs[k] == agreed[k]) {
+                    ++tally.agreements;
+                    continue;
+                }
+                const bool refuted = agreed[k] == "sat"
+                                         ? settled[k]
+                                         : peer_model_refuted(peer, file, script, "ALL", k);
+                if (refuted) {
+                    ++tally.peer_faults;
+                } else {
+                    ADD_FAILURE() << peer.name << " answers " << theirs[k] << ", " << what
+                                  << ", check " << k << "\n"
+                                  << text;
+                }
+            }
+        }
+    }
+    std::cout << tally.str(name) << "\n";
+}
+
+TEST(FpBvDifferential, ConversionsAndRoundingModesOfFloats) {
+    Features f;
+    f.decimals = true;
+    f.rm_vars = 2;
+    f.fifth = true;
+    run_conversions("QF_FP", f, seed_asked(61u), scripts_asked(6, 60));
+}
+
+TEST(FpBvDifferential, ConversionsAndRoundingModesWithBitVectors) {
+    Features f;
+    f.mixed = true;
+    f.decimals = true;
+    f.to_sbv = true;
+    f.rm_vars = 2;
+    f.fifth = true;
+    run_conversions("QF_BVFP", f, seed_asked(62u), scripts_asked(6, 60));
 }
 
 } // namespace

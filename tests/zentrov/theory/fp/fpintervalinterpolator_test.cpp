@@ -120,7 +120,7 @@ struct OracleCounts {
 // One random split conflict refuted by the interval solver and interpolated
 // under every mode.
 void check_random_conflict(unsigned seed, TinyFormat f, bool roundings, OracleCounts& counts) {
-    Harness h({}, f);
+    Harness h({}, f, Harness::FOUR_NAMED);
     LiteralGen gen(seed, f, roundings);
     std::vector<Literal> a;
     std::vector<Literal> b;
@@ -243,7 +243,7 @@ protected:
         return fpitp::message_of<FpIntervalInterpolator::error>(f);
     }
 
-    Harness h{{}, TinyFormat{3, 2}};
+    Harness h{{}, TinyFormat{3, 2}, Harness::FOUR_NAMED};
     zent::TermManager* tm = h.tm();
     zent::itp::AtomClassifier atoms;
     std::unique_ptr<TheoryAtomClassifier> classifier;
@@ -621,7 +621,7 @@ bool is_link(const std::string& name) {
 // planted under a dump's name is neither followed nor replaced.
 TEST(FpItpDumps, PlantedLinksAreNotFollowed) {
     InScratchDir scratch;
-    Harness h({}, TinyFormat{3, 2});
+    Harness h({}, TinyFormat{3, 2}, Harness::FOUR_NAMED);
     std::vector<Literal> a;
     std::vector<Literal> b;
     for (const char* t : {"(fp.leq (fp #b0 #b100 #b00) a0)", "(fp.leq a0 s0)"}) {

@@ -53,7 +53,7 @@ protected:
         return fpitp::message_of<FpLazyBvInterpolator::error>(f);
     }
 
-    Harness h{{}, TinyFormat{3, 2}};
+    Harness h{{}, TinyFormat{3, 2}, Harness::FOUR_NAMED};
     zent::TermManager* tm = h.tm();
     std::vector<Literal> a;
     std::vector<Literal> b;

@@ -1,0 +1,282 @@
+// Conversions and rounding modes that peers agree on, in every FP mode and
+// bit-blast mode, each case asserted in a backtrack point, assumed through
+// atoms of its own and, where it is made of literals, assumed directly:
+// decimals that the format can't hold are rounded once, conversions to a
+// machine integer of NaN, infinities and values out of range are values of
+// a function of the mode and the argument, and a rounding-mode term that is
+// none of the four named modes rounds to nearest with ties away from zero,
+// which no model can name.
+#include "tests/support/test_scale.h"
+#include "zentrov/api/zentrov.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Case {
+    std::vector<const char*> assertions;
+    zent_result answer;
+    // A conversion of a variable to an integer: an atom over floats and
+    // bit-vectors together, which the interval solver (mode 2) refuses.
+    bool mixed;
+};
+
+// x and y have format (3, 3): 1.0625 lies half-way between 1 and 1.125.
+const Case conversion_cases[] = {
+    {{"(fp.isNaN ((_ to_fp 5 11) RNE 7.000001))"}, ZENT_UNSAT, false},
+    {{"(fp.isZero ((_ to_fp 3 4) RTZ 0.01))"}, ZENT_SAT, false},
+    {{"(fp.isNaN ((_ to_fp 3 4) RNE 0.000085))"}, ZENT_UNSAT, false},
+    {{"(fp.isNaN ((_ to_fp 5 11) RTP 1000000.000001))"}, ZENT_UNSAT, false},
+    {{"(not (fp.isInfinite ((_ to_fp 5 11) RTP 1000000.000001)))"}, ZENT_UNSAT, false},
+    {{"(fp.isNaN ((_ to_fp 3 4) RTP (- 10.000001)))"}, ZENT_UNSAT, false},
+    {{"(not (= ((_ to_fp 3 4) RTP (- 10.000001)) (fp #b1 #b110 #b010)))"}, ZENT_UNSAT, false},
+    {{"(not (= ((_ fp.to_sbv 4) RTP (_ +oo 4 6)) #b0000))"}, ZENT_SAT, false},
+    {{"(not (= ((_ fp.to_sbv 4) RTP (_ +oo 4 6)) ((_ fp.to_sbv 4) RTP (_ -oo 4 6))))"},
+     ZENT_SAT,
+     false},
+    {{"(not (= ((_ fp.to_sbv 4) RTZ (_ NaN 4 6)) ((_ fp.to_sbv 4) RTZ (fp.div RNE (fp #b0 #b0000 "
+      "#b00000) "
+      "(fp #b1 #b0000 #b00000)))))"},
+     ZENT_UNSAT,
+     false},
+    {{"(fp.isNaN x)", "(fp.isNaN y)", "(not (= ((_ fp.to_sbv 4) RTZ x) ((_ fp.to_sbv 4) RTZ y)))"},
+     ZENT_UNSAT,
+     true},
+    {{"(fp.isInfinite x)", "(not (= ((_ fp.to_sbv 4) r x) ((_ fp.to_sbv 4) RTN x)))", "(= r RTN)"},
+     ZENT_UNSAT,
+     true},
+    {{"(fp.isNaN x)", "(not (= ((_ fp.to_sbv 4) RTZ x) ((_ fp.to_sbv 4) RNE x)))"}, ZENT_SAT, true},
+    {{"(= x ((_ to_fp 3 4) RNE 7.5))", "(not (= ((_ fp.to_sbv 4) RTZ x) #b0111))"},
+     ZENT_UNSAT,
+     true},
+    {{"(= x ((_ to_fp 3 4) RNE 7.5))", "(not (= ((_ fp.to_sbv 4) RNE x) #b1000))"}, ZENT_SAT, true},
+    {{"(= x ((_ to_fp 3 4) RNE 7.5))", "(= ((_ fp.to_sbv 4) r x) #b0011)"}, ZENT_SAT, true},
+    {{"(not (= ((_ fp.to_sbv 4) RNE ((_ to_fp 5 11) RNE (- 8.5))) #b1000))"}, ZENT_UNSAT, false},
+    {{"(distinct r RNE RTP RTN RTZ)"}, ZENT_UNKNOWN, false},
+    {{"(distinct r RNE RTP RTN)", "(not (= (fp.add r x y) (fp.add RTZ x y)))"},
+     ZENT_UNKNOWN,
+     false},
+    {{"(distinct r RNE RTP RTN)", "(not (= (fp.add r x y) (fp.add r x y)))"}, ZENT_UNSAT, false},
+    {{"(distinct r RNE RTP)", "(not (= (fp.add r x y) (fp.add RTZ x y)))"}, ZENT_SAT, false},
+    // The fifth mode rounds a tie away from zero, and nothing else.
+    {{"(distinct r RNE RTP RTN RTZ)", "(= x ((_ to_fp 3 4) RNE 1.0))",
+      "(= y ((_ to_fp 3 4) RNE 0.0625))", "(not (= (fp.add r x y) ((_ to_fp 3 4) RNE 1.125)))"},
+     ZENT_UNSAT,
+     false},
+    {{"(distinct r RNE RTP RTN RTZ)", "(= x ((_ to_fp 3 4) RNE (- 1.0)))",
+      "(= y ((_ to_fp 3 4) RNE 0.0625))", "(not (= (fp.sub r x y) ((_ to_fp 3 4) RNE (- 1.125))))"},
+     ZENT_UNSAT,
+     false},
+    {{"(distinct r RNE RTP RTN RTZ)", "(= x ((_ to_fp 3 4) RNE 1.0))",
+      "(= y ((_ to_fp 3 4) RNE 0.03125))", "(not (= (fp.add r x y) ((_ to_fp 3 4) RNE 1.0)))"},
+     ZENT_UNSAT,
+     false},
+    {{"(distinct r RNE RTP RTN RTZ)", "(= x ((_ to_fp 3 4) RNE 2.5))",
+      "(not (= ((_ fp.to_sbv 4) r x) #b0011))"},
+     ZENT_UNSAT,
+     true},
+    {{"(distinct r RNE RTP RTN RTZ)", "(= x ((_ to_fp 3 4) RNE (- 2.5)))",
+      "(= ((_ fp.to_sbv 4) r x) #b1101)"},
+     ZENT_UNKNOWN,
+     true},
+    {{"(distinct r RNE RTP RTN RTZ)", "(= x ((_ to_fp 3 4) RNE 7.75))",
+      "(not (= ((_ fp.to_sbv 4) r x) ((_ fp.to_sbv 4) r x)))"},
+     ZENT_UNSAT,
+     true},
+    // A function of the rounding mode may tell the fifth from the others:
+    // unknown, never unsat.
+    {{"(g r)", "(not (g RNE))", "(not (g RTZ))", "(not (g RTP))", "(not (g RTN))"},
+     ZENT_UNKNOWN,
+     false},
+};
+
+class ConversionEnv {
+public:
+    ConversionEnv(int mode, int bit_blast_mode) {
+        zent_config cfg = zent_create_config();
+        EXPECT_EQ(0, zent_set_option(cfg, "model_generation", "true"));
+        EXPECT_EQ(0, zent_set_option(cfg, "theory.fp.mode", std::to_string(mode).c_str()));
+        EXPECT_EQ(0, zent_set_option(cfg, "theory.fp.bit_blast_mode",
+                                     std::to_string(bit_blast_mode).c_str()));
+        env = zent_create_env(cfg);
+        zent_destroy_config(cfg);
+        zent_type f = zent_get_fp_type(env, 3, 3);
+        zent_declare_function(env, "x", f);
+        zent_declare_function(env, "y", f);
+        zent_declare_function(env, "r", zent_get_fp_roundingmode_type(env));
+        zent_declare_function(env, "p", zent_get_bool_type(env));
+        zent_type rm = zent_get_fp_roundingmode_type(env);
+        zent_declare_function(env, "g",
+                              zent_get_function_type(env, &rm, 1, zent_get_bool_type(env)));
+    }
+    ~ConversionEnv() { zent_destroy_env(env); }
+    ConversionEnv(const ConversionEnv&) = delete;
+    ConversionEnv& operator=(const ConversionEnv&) = delete;
+
+    zent_term term(const char* text) {
+        zent_term t = zent_from_string(env, text);
+        EXPECT_FALSE(ZENT_ERROR_TERM(t)) << text << ": " << zent_last_error_message(env);
+        return t;
+    }
+
+    zent_env env;
+};
+
+// Whether t is an atom or the negation of one.
+bool is_literal(zent_env env, zent_term t) {
+    if (zent_term_is_not(env, t) == 1) {
+        t = zent_term_get_arg(t, 0);
+    }
+    return zent_term_is_atom(env, t) == 1;
+}
+
+TEST(FpConversions, EveryModeAnswersAsThePeers) {
+    for (int mode = 0; mode < 3; ++mode) {
+        for (int bit_blast = 0; bit_blast < 3; ++bit_blast) {
+            // The sample: one bit-blast mode for each FP mode.
+            if (!test_support::sampled(static_cast<std::size_t>(3 + bit_blast - mode), 3))
+                continue;
+            ConversionEnv run(mode, bit_blast);
+            const std::string what =
+                "mode " + std::to_string(mode) + ", bit-blast mode " + std::to_string(bit_blast);
+            // A satisfiable assertion below every case's backtrack point.
+            zent_assert_formula(run.env, run.term("(or p (not p))"));
+            for (const Case& c : conversion_cases) {
+                const std::string text = c.assertions[0];
+                const bool refused = c.mixed && mode == 2;
+                zent_push_backtrack_point(run.env);
+                for (const char* a : c.assertions) {
+                    ASSERT_EQ(0, zent_assert_formula(run.env, run.term(a)));
+                }
+                const zent_result asserted = zent_solve(run.env);
+                // Refused, unless substitution leaves constants to convert.
+                if (!refused || asserted != ZENT_UNKNOWN)
+                    EXPECT_EQ(c.answer, asserted)
+                        << what << ": " << text << " " << zent_last_error_message(run.env);
+                zent_pop_backtrack_point(run.env);
+                if (refused)
+                    continue;
+                // The same as assumptions: each assertion through an atom of its own.
+                std::vector<zent_term> atoms;
+                zent_push_backtrack_point(run.env);
+                for (std::size_t i = 0; i < c.assertions.size(); ++i) {
+                    const std::string name = "a" + std::to_string(i);
+                    zent_decl d =
+                        zent_declare_function(run.env, name.c_str(), zent_get_bool_type(run.env));
+                    zent_term atom = zent_make_constant(run.env, d);
+                    zent_assert_formula(run.env,
+                                        zent_make_iff(run.env, atom, run.term(c.assertions[i])));
+                    atoms.push_back(atom);
+                }
+                EXPECT_EQ(c.answer,
+                          zent_solve_with_assumptions(run.env, atoms.data(), atoms.size()))
+                    << what << ", assumed through atoms: " << text;
+                zent_pop_backtrack_point(run.env);
+                // And the literals themselves assumed.
+                std::vector<zent_term> lits;
+                bool literals = true;
+                for (const char* a : c.assertions) {
+                    lits.push_back(run.term(a));
+                    literals = literals && is_literal(run.env, lits.back());
+                }
+                if (!literals)
+                    continue;
+                const zent_result assumed =
+                    zent_solve_with_assumptions(run.env, lits.data(), lits.size());
+                EXPECT_EQ(c.answer, assumed)
+                    << what << ", assumed: " << text << " " << zent_last_error_message(run.env);
+                if (assumed == ZENT_UNSAT) {
+                    // The unsat assumptions are among the literals.
+                    std::size_t n = 0;
+                    zent_term* core = zent_get_unsat_assumptions(run.env, &n);
+                    ASSERT_NE(nullptr, core);
+                    for (std::size_t i = 0; i < n; ++i) {
+                        bool found = false;
+                        for (zent_term l : lits) {
+                            found = found || l.repr == core[i].repr;
+                        }
+                        EXPECT_TRUE(found) << what << ", assumed: " << text;
+                    }
+                    zent_free(core);
+                }
+            }
+            EXPECT_EQ(ZENT_SAT, zent_solve(run.env)) << what;
+        }
+    }
+}
+
+// The model's value of a conversion whose atom the Boolean structure leaves
+// free is the value the conversion has at the model's argument: with the
+// argument fixed at that value, the conversion can have no other.
+TEST(FpConversions, ModelValuesOfConversionsFollowTheirArguments) {
+    // 2 or 2.25, 0.4375, 1 or 0.5: every result is specified.
+    const char* arguments[] = {"(or (= c #b0100000) (= c #b0100001))", "(= c #b0010110)",
+                               "(or (= c #b0011000) (= c #b0010000))"};
+    const char* conversions[] = {"((_ fp.to_sbv 4) RNE ((_ to_fp 3 4) c))",
+                                 "((_ fp.to_sbv 4) RTP ((_ to_fp 3 4) c))",
+                                 "((_ to_fp 3 4) RTP ((_ fp.to_sbv 4) RTN ((_ to_fp 3 4) c)))"};
+    for (int mode = 0; mode < 2; ++mode) {
+        for (int bit_blast = 0; bit_blast < 3; ++bit_blast) {
+            const std::string what =
+                "mode " + std::to_string(mode) + ", bit-blast mode " + std::to_string(bit_blast);
+            for (const char* argument : arguments) {
+                for (const char* conversion : conversions) {
+                    ConversionEnv run(mode, bit_blast);
+                    zent_declare_function(run.env, "c", zent_get_bv_type(run.env, 7));
+                    zent_declare_function(run.env, "b", zent_get_bv_type(run.env, 4));
+                    zent_declare_function(run.env, "z", zent_get_fp_type(run.env, 3, 3));
+                    const zent_term t = run.term(conversion);
+                    const std::string free_atom = std::string("(or p (= ") +
+                                                  (conversion[4] == 't' ? "z " : "b ") +
+                                                  conversion + "))";
+                    ASSERT_EQ(0, zent_assert_formula(run.env, run.term(argument)));
+                    ASSERT_EQ(0, zent_assert_formula(run.env, run.term(free_atom.c_str())));
+                    ASSERT_EQ(ZENT_SAT, zent_solve(run.env)) << what << ": " << conversion;
+                    const zent_term c = run.term("c");
+                    const zent_term cv = zent_get_model_value(run.env, c);
+                    const zent_term tv = zent_get_model_value(run.env, t);
+                    ASSERT_FALSE(ZENT_ERROR_TERM(cv) || ZENT_ERROR_TERM(tv)) << what;
+                    zent_assert_formula(run.env, zent_make_equal(run.env, c, cv));
+                    zent_assert_formula(run.env,
+                                        zent_make_not(run.env, zent_make_equal(run.env, t, tv)));
+                    EXPECT_EQ(ZENT_UNSAT, zent_solve(run.env))
+                        << what << ": " << argument << ", " << conversion;
+                }
+            }
+        }
+    }
+}
+
+// Each case in a backtrack point, then again at the top after the pop: the
+// encodings made in the point, and the side constraints and shared bits that
+// went with it, are made anew.
+TEST(FpConversions, AnsweredAgainAfterAPop) {
+    for (int mode = 0; mode < 2; ++mode) {
+        for (int bit_blast = 0; bit_blast < 3; ++bit_blast) {
+            if (!test_support::sampled(static_cast<std::size_t>(bit_blast + mode), 3))
+                continue;
+            const std::string what =
+                "mode " + std::to_string(mode) + ", bit-blast mode " + std::to_string(bit_blast);
+            for (const Case& c : conversion_cases) {
+                ConversionEnv run(mode, bit_blast);
+                for (int top = 0; top < 2; ++top) {
+                    if (!top)
+                        zent_push_backtrack_point(run.env);
+                    for (const char* a : c.assertions) {
+                        ASSERT_EQ(0, zent_assert_formula(run.env, run.term(a)));
+                    }
+                    EXPECT_EQ(c.answer, zent_solve(run.env))
+                        << what << (top ? ", after the pop: " : ": ") << c.assertions[0] << " "
+                        << zent_last_error_message(run.env);
+                    if (!top)
+                        zent_pop_backtrack_point(run.env);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
