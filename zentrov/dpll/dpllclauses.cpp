@@ -106,6 +106,13 @@ void DpllSolver::set_decision_var(int var, bool b) {
     }
 }
 
+void DpllSolver::set_problem_var(int var, bool b) {
+    problem_vars_[var] = b;
+    if (b && decision_[var] == 0) {
+        set_decision_var(var, true);
+    }
+}
+
 void DpllSolver::set_decision_var_dep(int dependent, int master) {
     set_decision_var(dependent, decision_[master] != 0);
     if (decision_deps_[master].insert(dependent).second) {

@@ -214,7 +214,10 @@ public:
     // ---- Theory interplay ---------------------------------------------------
     int proxy_for_term(const Term* t) const;
     void unproxy(int var);
-    void set_problem_var(int var, bool b) { problem_vars_[var] = b; }
+    // A variable of the problem is decided like any other, also when a theory
+    // made it first as one it need not decide (an interface equality), and so
+    // are the atoms of its lemmas.
+    void set_problem_var(int var, bool b);
     // The phase branching tries first until the variable's phase is saved:
     // l_False for the negative literal.
     void set_initial_phase(int var, lbool phase) { saved_phase_[var] = phase.raw(); }

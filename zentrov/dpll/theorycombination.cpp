@@ -187,6 +187,16 @@ VisitAnswer TheoryManager::InterfaceTermDetector::visit(const Term* t, bool prev
         return ite ? SKIP_CHILDREN : VISIT_CHILDREN;
     }
     if (as_constant(t->get_child(0)) || as_constant(t->get_child(1))) {
+        // The other side is a term of one solver that the other one reads as
+        // a variable through this equality.
+        for (std::uint64_t k = 0; k < 2; ++k) {
+            if (!as_constant(t->get_child(k))) {
+                owner_->log(4) << outshallowterm{tm, t->get_child(k)} << " is equal to a "
+                               << "constant in a mixed equality, so it is an interface term"
+                               << endlog;
+                add_interface_term(t->get_child(k));
+            }
+        }
         return VISIT_CHILDREN;
     }
     owner_->log(4) << outshallowterm{tm, t} << " is a mixed equality, so both children "

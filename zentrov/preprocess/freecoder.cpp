@@ -364,6 +364,12 @@ const Term* FreeCoder::restore_constraints_of(const Term* t) {
             !has_its_unconstraint_part_restored(h)) {
             enqueue(h);
         }
+        // The engine knows the constant now: a later session may not take
+        // it for a free input.
+        if (has_not_previously_appeared(h)) {
+            appeared_.insert(h);
+            undo_.push_back(UndoStep{2, h});
+        }
     }
     return calculate_constraints_that_must_be_restored();
 }

@@ -74,6 +74,7 @@ public:
     void pop_backtrack_point();
     // What a session mentioning the constants of t would restore, restored
     // now: the conjunction of the constraints (true when there are none).
+    // The constants count as appeared from then on.
     const Term* restore_constraints_of(const Term* t);
 
     // A live proxy, or a constant found free whose constraints are not

@@ -752,6 +752,23 @@ void ModelStore::compute() {
             counter = set_abstract_model_value(x, counter, true);
         }
     }
+    // An application of a predicate that no class decides takes a truth of
+    // its own, once its arguments have their values: true where the classes
+    // allow it.
+    model_solver_->get_all_representatives(reps);
+    std::sort(reps.begin(), reps.end(), Model_lt());
+    for (const Term* r : reps) {
+        const Term* x = get_normalized(r);
+        if (!is_good_model_value(x) && is_bool(x) &&
+            mgr_->is_uninterpreted_function(x->get_symbol())) {
+            tell(x);
+            model_solver_->push_checkpoint();
+            model_solver_->push_constraint(x, true);
+            const bool can_be_true = model_solver_->check();
+            model_solver_->backtrack(1);
+            add_model_constraint(x, can_be_true);
+        }
+    }
     counter_ = counter;
 }
 

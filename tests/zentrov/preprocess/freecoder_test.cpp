@@ -214,4 +214,18 @@ TEST_F(FreeCoderTest, RestoringTheConstantsOfATerm) {
     EXPECT_EQ(coder.restore_constraints_of(a), tm.make_true());
 }
 
+// The constants of a term whose constraints were restored (an assumption)
+// are known to the engine: no later session takes them for free inputs,
+// until the backtrack point they were restored in is popped.
+TEST_F(FreeCoderTest, RestoredConstantsAreNotFreeLater) {
+    const Term* c = bool_var("c");
+    const Term* n = tm.make_not(c);
+    coder.push_backtrack_point();
+    EXPECT_EQ(coder.restore_constraints_of(c), tm.make_true());
+    EXPECT_EQ(session(n), n);
+    EXPECT_TRUE(replaced().empty());
+    coder.pop_backtrack_point();
+    EXPECT_EQ(session(n), proxy_of(n));
+}
+
 } // namespace

@@ -143,16 +143,51 @@ const Term* LaSolverInterface::get_model_value(const Term* t) {
     if (euf_fragment_ || !is_arith(t)) {
         return nullptr;
     }
-    const int v = term_mapper_.variable(t, true);
-    if (v == 0) {
+    QNumber value;
+    if (!linear_model_value(t, value)) {
         return nullptr;
     }
-    QNumber value;
-    const bool known = laz_ ? laz_->get_model_value(v, value) : solver_->get_value(v, value);
-    if (!known) {
-        value = QNumber(0L);
-    }
     return term_manager_->make_number(value);
+}
+
+bool LaSolverInterface::linear_model_value(const Term* t, QNumber& out) {
+    TermManager& mgr = *term_manager_;
+    const Symbol* plus[] = {mgr.get_rational_sum_symbol(), mgr.get_integer_sum_symbol()};
+    const Symbol* times[] = {mgr.get_rational_product_symbol(), mgr.get_integer_product_symbol()};
+    // A sum without a variable of its own (an interface term that only
+    // interface equalities mention) takes the values of its summands.
+    out = QNumber(0L);
+    std::vector<std::pair<const Term*, QNumber>> work{{t, QNumber(1L)}};
+    QNumber k;
+    while (!work.empty()) {
+        const Term* u = work.back().first;
+        const QNumber c = std::move(work.back().second);
+        work.pop_back();
+        const Symbol* s = u->get_symbol();
+        const int v = term_mapper_.variable(u, true);
+        if (v != 0) {
+            QNumber value;
+            const bool known =
+                laz_ ? laz_->get_model_value(v, value) : solver_->get_value(v, value);
+            if (known) {
+                out += c * value;
+            }
+        } else if (mgr.is_number(s, &k)) {
+            out += c * k;
+        } else if (s == plus[0] || s == plus[1]) {
+            work.emplace_back(u->get_child(0), c);
+            work.emplace_back(u->get_child(1), c);
+        } else if ((s == times[0] || s == times[1]) &&
+                   mgr.is_number(u->get_child(0)->get_symbol(), &k)) {
+            work.emplace_back(u->get_child(1), c * k);
+        } else if ((s == times[0] || s == times[1]) &&
+                   mgr.is_number(u->get_child(1)->get_symbol(), &k)) {
+            work.emplace_back(u->get_child(0), c * k);
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool LaSolverInterface::check_nonlinear_model() {

@@ -146,6 +146,9 @@ protected:
     bool is_const_or_ite(const Term* t) const;
     bool is_numeral(const Term* t) const;
     bool is_arith(const Term* t) const;
+    // The value of a linear term over mapped variables; false when a leaf
+    // has no variable.
+    bool linear_model_value(const Term* t, QNumber& out);
     bool positive_only(const Term* atom) const;
     // Pushes c into the simplex, counting it in the current level.
     bool push_to_simplex(int c);

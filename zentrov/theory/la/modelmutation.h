@@ -141,7 +141,10 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
                 max_value = c;
             }
         } else if (is_int(v)) {
-            for (DNumber c = lo; cmp(c, hi, true) <= 0; c += DNumber(1, 0)) {
+            // As many candidates as for a rational: a wide range would
+            // otherwise be walked value by value.
+            int countdown = 101;
+            for (DNumber c = lo; cmp(c, hi, true) <= 0 && --countdown > 0; c += DNumber(1, 0)) {
                 if (by_value.find(c) != by_value.end()) {
                     continue;
                 }

@@ -1,0 +1,16 @@
+; (f x1) is an argument of nothing, but its class holds (f |3|), an argument
+; of q as x2 is: the arithmetic model may not make (f x1) and x2 equal.
+(set-logic QF_UFLRA)
+(declare-fun p0 () Bool)
+(declare-fun p1 () Bool)
+(declare-fun x0 () Real)
+(declare-fun x1 () Real)
+(declare-fun x2 () Real)
+(declare-fun |3| () Real)
+(declare-fun f (Real) Real)
+(declare-fun q (Real) Bool)
+(check-sat-assuming ((not (q (f |3|))) (not p0) p0))
+(assert (q (+ |3| x1 x0)))
+(assert (= (xor (= x2 x1) (q x2)) (=> (or (distinct |3| x0) p1) false)))
+(assert (= (= x2 x0) false))
+(check-sat-assuming ((not (<= x1 (f x1)))))

@@ -1,0 +1,16 @@
+; Made first as an eager interface equality that the engine need not decide,
+; (= x2 x0) is asserted false later: the atoms of its split must be decided.
+(set-logic QF_UFLRA)
+(declare-fun p1 () Bool)
+(declare-fun x0 () Real)
+(declare-fun x1 () Real)
+(declare-fun x2 () Real)
+(declare-fun |3| () Real)
+(declare-fun f (Real) Real)
+(declare-fun q (Real) Bool)
+(push 1)
+(assert (<= x2 2))
+(assert (or (>= (ite (q |3|) |3| x0) 6) (<= x1 0) (= x2 (f x1))))
+(check-sat-assuming (p1))
+(assert (= (= x2 x0) false))
+(check-sat)
