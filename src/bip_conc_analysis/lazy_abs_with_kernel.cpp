@@ -461,49 +461,21 @@ void ConcLazyAbsWithKernel::fully_expand_node(ARTNode& node, const ConcProgramAn
         Timed timed(stat_.scheduler_count, stat_.scheduler_time);
         successors.reset(kernel_->complete(node));
     }
+    // As after `run_kernel`: the child of a started interaction keeps the kernel's state, and
+    // its expansion passes the connector's message. Passing it here too would run the down
+    // action twice.
     std::vector<ARTNode*> added;
-    std::unique_ptr<ConcAbstractState> bottom(analysis.domain()->bottom());
-    const ConcAbstractDomain::AbstractStateOrder& order = *analysis.domain()->state_order();
-    // Owned here until the tree takes them, so a transfer that throws (a time limit) leaks
-    // none of them.
-    std::vector<std::unique_ptr<ConcPredAbsStateWithKernel>> pending;
     if (successors != nullptr) {
-        pending.reserve(successors->size());
         for (ConcPredAbsStateWithKernel* successor : *successors) {
-            pending.emplace_back(successor);
+            auto* label = new Label();
+            label->interaction = successor->kernel_state() != nullptr
+                                     ? successor->kernel_state()->running_interaction()
+                                     : nullptr;
+            ARTNode* child = node.add_child(label, successor);
+            log_added(*child);
+            added.push_back(child);
         }
         successors->clear();
-    }
-    for (std::unique_ptr<ConcPredAbsStateWithKernel>& successor : pending) {
-        auto label = std::make_unique<Label>();
-        label->interaction = successor->kernel_state() != nullptr
-                                 ? successor->kernel_state()->running_interaction()
-                                 : nullptr;
-        if (const CFAEdge* message = message_edge(label->interaction)) {
-            Logger::log << Logger::level(2)
-                        << "KernelMixedLazyAbs: Compute post image of the involved message "
-                           "passing "
-                        << Logger::end;
-            std::unique_ptr<ConcAbstractState> post;
-            {
-                Timed timed(stat_.transfer_count, stat_.transfer_time);
-                post.reset(analysis.transfer_relation()->transfer(*successor, *message, false));
-            }
-            successor.reset();
-            if (order.subseteq(*post, *bottom)) {
-                Logger::log << Logger::level(2)
-                            << "KernelMixedLazyAbs: Successor of this interaction is bottom."
-                            << Logger::end;
-                continue;
-            }
-            ARTNode* child = node.add_child(label.release(), post.release());
-            log_added(*child);
-            added.push_back(child);
-        } else {
-            ARTNode* child = node.add_child(label.release(), successor.release());
-            log_added(*child);
-            added.push_back(child);
-        }
     }
     add_nodes_to_work_list(added, work_list, analysis);
 }
