@@ -153,12 +153,14 @@ TEST(FpConversions, EveryModeAnswersAsThePeers) {
                 }
                 const zent_result asserted = zent_solve(run.env);
                 // Refused, unless substitution leaves constants to convert.
-                if (!refused || asserted != ZENT_UNKNOWN)
+                if (!refused || asserted != ZENT_UNKNOWN) {
                     EXPECT_EQ(c.answer, asserted)
                         << what << ": " << text << " " << zent_last_error_message(run.env);
+                }
                 zent_pop_backtrack_point(run.env);
-                if (refused)
+                if (refused) {
                     continue;
+                }
                 // The same as assumptions: each assertion through an atom of its own.
                 std::vector<zent_term> atoms;
                 zent_push_backtrack_point(run.env);
