@@ -445,11 +445,19 @@ void TheoryManager::tell_atom(const Term* atom, int var) {
     if (const char* name = unsupported_theory(needed, 0)) {
         throw error(std::string("theory not supported yet: ") + name);
     }
+    // The terms a solver shares while it takes the atom (the witness index
+    // of an array equality, say) are undone with the atom.
+    undo_.push_back(TCombUndoFrame::atom_told(var));
     unsigned taken = 0;
-    for (int i = 0; i < NUM_SOLVERS; ++i) {
-        if (enabled_[i] && solvers_[i]->tell_atom(atom).second) {
-            taken |= 1u << i;
+    try {
+        for (int i = 0; i < NUM_SOLVERS; ++i) {
+            if (enabled_[i] && solvers_[i]->tell_atom(atom).second) {
+                taken |= 1u << i;
+            }
         }
+    } catch (...) {
+        undo_theory_combination_info(atom, var);
+        throw;
     }
     if (const char* name = unsupported_theory(needed, taken)) {
         // Refused: the atom is withdrawn from the solvers that took it and
@@ -459,11 +467,11 @@ void TheoryManager::tell_atom(const Term* atom, int var) {
                 solvers_[i]->retract_atom(atom);
             }
         }
+        undo_theory_combination_info(atom, var);
         throw error(std::string("theory not supported yet: ") + name);
     }
     non_theory_vars_[index] = false;
     var_solvers_[index] = static_cast<std::uint8_t>(taken);
-    undo_.push_back(TCombUndoFrame::atom_told(var));
     if (!scan_suppressed_ && no_scan_vars_.find(var) == no_scan_vars_.end()) {
         update_interface_terms(atom);
     } else {

@@ -669,6 +669,20 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
          "(assert (=> p (bvule (ite (= c (store (h y) j #b000)) (select a i) y)"
          " (ite (= (store b i #b000) b) y y))))(check-sat)",
          "sat sat sat sat"},
+        // The pop took the witness index of (= a b) from the bit-vector
+        // solver but left it marked as shared there: it got no value, then
+        // one equal to i in the model; with every index read equal, sat.
+        {"a witness index shared again after a pop", Logic::QF_AUFBV, bv_arrays,
+         "(push 1)(assert (not (= a b)))(check-sat)(pop 1)"
+         "(assert (= i (g i)))(assert (or (= x (select b i)) (= (K x) (store c j y))))"
+         "(assert (not (= b a)))(check-sat)",
+         "sat sat"},
+        {"a witness index after a pop over a small index sort", Logic::QF_ABV, bv_arrays,
+         "(push 1)(assert (not (= a b)))(check-sat)(pop 1)"
+         "(assert (= (select a #b00) (select b #b00)))(assert (= (select a #b01) (select b #b01)))"
+         "(assert (= (select a #b10) (select b #b10)))(assert (= (select a #b11) (select b #b11)))"
+         "(assert (not (= b a)))(check-sat)",
+         "sat unsat"},
     };
     std::size_t index = 0;
     for (const Case& c : cases) {
