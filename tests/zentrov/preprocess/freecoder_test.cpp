@@ -225,7 +225,8 @@ TEST_F(FreeCoderTest, RestoredConstantsAreNotFreeLater) {
     EXPECT_EQ(session(n), n);
     EXPECT_TRUE(replaced().empty());
     coder.pop_backtrack_point();
-    EXPECT_EQ(session(n), proxy_of(n));
+    const Term* again = session(n);
+    EXPECT_EQ(again, proxy_of(n));
 }
 
 } // namespace
