@@ -70,6 +70,7 @@ public:
     void set_up() {
         normaliser_ = PredicateNormaliser_create(conc_st_);
         enc_ = ZentEnc_create(conc_bdd_enc_, true);
+        ZentEnc_stop_at_deadline(enc_);
         abstraction_commit_layer_class(conc_st_, ABSTRACTION_MODEL_CLASS, BASE_ENC(enc_));
         important_ = NodeList_create();
         for (ListIter_ptr it = NodeList_get_first_iter(mirrors_); !ListIter_is_end(it);
@@ -446,6 +447,7 @@ bdd_ptr HybridAbstraction::eliminate(const QeHybridOpts& options, node_ptr formu
     TCCZentEnc_ptr tcc = TCCZentEnc_create(conc_bdd_enc_, backjumping);
     bdd_ptr result = nullptr;
     try {
+        ZentEnc_stop_at_deadline(ZENT_ENC(tcc));
         abstraction_commit_layer_class(conc_st_, ABSTRACTION_MODEL_CLASS, BASE_ENC(tcc));
         if (backjumping) {
             BaseEnc_commit_layer(BASE_ENC(tcc), ABSTRACTION_HYBRID_ABSTRACT_LAYERS);

@@ -10,6 +10,8 @@
 #include "core/dd/dd.h"
 #include "core/set/set.h"
 #include "core/utils/entry_points.h"
+#include "core/utils/error_mgr.h"
+#include "core/utils/error_mgr_private.h"
 #include "core/wff/expr_mgr.h"
 #include "core/wff/wff.h"
 #include "quarl/util.h"
@@ -199,6 +201,39 @@ TEST_F(QeStructural, BothEnginesEqualTheSmtProjection) {
         Set_ReleaseSet(important);
         release_kept();
     }
+}
+
+// A deadline that has passed stops the solver's enumerations of both engines with the
+// interruption of the error manager, never with a partial projection; without it the next calls
+// project as before.
+TEST_F(QeStructural, PassedDeadlineInterruptsTheEnumerations) {
+    declare();
+    auto errors = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
+    const Row& row = TABLE[0];
+    node_ptr formula = flat(row.formula);
+    Set_t important = important_of(row.important);
+    const bdd_ptr expected = smt_projection(formula, important);
+    for (bool low_level : {false, true}) {
+        for (const char* letters : {"", "B"}) {
+            const QeStructuralOpts o = options(letters, low_level);
+            ErrorMgr_set_deadline(errors, 0.0);
+            ErrorMgr_new_long_jmp(errors);
+            bool stopped = false;
+            try {
+                structural(formula, important, o);
+                ErrorMgr_cancel_long_jmp(errors);
+            } catch (const BrannocError& error) {
+                stopped = error.interrupted();
+            }
+            ErrorMgr_set_deadline(errors, -1.0);
+            const std::string what =
+                std::string("letters \"") + letters + "\" " + (low_level ? "low-level" : "regular");
+            EXPECT_TRUE(stopped) << what;
+            EXPECT_EQ(expected, structural(formula, important, o)) << what;
+        }
+    }
+    EXPECT_EQ(0, ErrorMgr_get_long_jmp_depth(errors));
+    Set_ReleaseSet(important);
 }
 
 // The hybrid core is reached through its entry point with the hybrid options; its BDDs become

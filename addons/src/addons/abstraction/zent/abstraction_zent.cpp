@@ -58,6 +58,7 @@ public:
     // their bits: the solver's elimination has no bit-vector theory.
     void set_up(int algorithm) {
         enc_ = ZentEnc_create(bdd_enc_, true);
+        ZentEnc_stop_at_deadline(enc_);
         if (algorithm == QE_ZENT_FM || algorithm == QE_ZENT_LW) {
             ZentEnc_set_native_word_support(enc_, false);
         }

@@ -1,6 +1,7 @@
 #include "addons/src/addons/qe/structural/StructuralContext.h"
 
 #include "addons/src/addons/qe/structural/structural_int.h"
+#include "addons/src/addons/zentrov/enc/ZentEnc.h"
 #include "addons/src/addons/zentrov/enc/zent_compat.h"
 #include "core/cinit/brannoc_env.h"
 #include "core/compile/compile_pkg.h"
@@ -377,6 +378,8 @@ int StructuralContext_get_memoization_hits(StructuralContext_ptr self) {
 ZentEnc_ptr StructuralContext_create_ZentEnc(StructuralContext_ptr self) {
     ZentEnc_ptr enc = ZentEnc_create(self->bdd_enc, true);
     try {
+        // Its enumerations are the long part of an elimination: they end at the deadline.
+        ZentEnc_stop_at_deadline(enc);
         StructuralContext_reset_ZentEnc(self, enc);
         BaseEnc_commit_layers(BASE_ENC(enc), self->layer_names);
         StructuralContext_reset_ZentEnc(self, enc);
