@@ -117,8 +117,18 @@ public:
     }
 
 private:
+    // Ids mostly come in ascending order, so the place of id is first
+    // looked for among the last few entries.
     std::vector<VarFlag>::iterator lower(int id) {
-        return std::lower_bound(entries_.begin(), entries_.end(), id << 1);
+        const VarFlag key = id << 1;
+        auto it = entries_.end();
+        for (int steps = 0; steps < 4; ++steps) {
+            if (it == entries_.begin() || *(it - 1) < key) {
+                return it;
+            }
+            --it;
+        }
+        return std::lower_bound(entries_.begin(), it, key);
     }
     iterator at(std::vector<VarFlag>::iterator it) {
         const VarFlag* p = entries_.data() + (it - entries_.begin());
