@@ -430,6 +430,9 @@ protected:
     hsh::HashMap<const Term*, unsigned> needed_theories_;
     // Subterms below which no Boolean argument stands.
     hsh::HashSet<const Term*> without_boolean_arguments_;
+    // Marks of the walks above, kept between walks (each clears its own), so
+    // that a walk does not allocate marks for every term id.
+    std::vector<bool> walk_marks_;
     bool scan_suppressed_;
     std::vector<TCombUndoFrame> undo_;
     std::vector<TSBasicStats> stats_;
