@@ -106,6 +106,13 @@ public:
         live_ = entries_.size();
     }
 
+    // Asks for the last entry to be brought into the cache, where inserting
+    // an id that follows the others and erasing the newest look.
+    void prefetch_last() const {
+        if (!entries_.empty()) {
+            __builtin_prefetch(&entries_.back());
+        }
+    }
     std::size_t size() const { return live_; }
     bool empty() const { return live_ == 0; }
     // Entries held, the deleted ones included.
