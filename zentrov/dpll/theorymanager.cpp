@@ -385,7 +385,7 @@ private:
 
 unsigned TheoryManager::needed_theories(const Term* atom) {
     NeededTheories needs(term_manager_, &needed_theories_);
-    TermVisitor<NeededTheories> walk(&needs, true);
+    TermVisitor<NeededTheories> walk(&needs, true, &walk_marks_);
     walk.visit(atom, true);
     return needed_theories_.find(atom)->second;
 }
@@ -413,7 +413,7 @@ const char* TheoryManager::unsupported_theory(unsigned needed, unsigned taken) c
 
 void TheoryManager::collect_boolean_arguments(const Term* atom, std::vector<const Term*>* out) {
     BooleanArguments collect(term_manager_, atom, out, &without_boolean_arguments_);
-    TermVisitor<BooleanArguments> walk(&collect, true);
+    TermVisitor<BooleanArguments> walk(&collect, true, &walk_marks_);
     walk.visit(atom, true);
 }
 

@@ -430,6 +430,9 @@ protected:
     hsh::HashMap<const Term*, unsigned> needed_theories_;
     // Subterms below which no Boolean argument stands.
     hsh::HashSet<const Term*> without_boolean_arguments_;
+    // Marks of the walks that fill the two maps above, kept from one atom to
+    // the next (each walk clears its own) instead of allocated per walk.
+    std::vector<bool> walk_marks_;
     bool scan_suppressed_;
     std::vector<TCombUndoFrame> undo_;
     std::vector<TSBasicStats> stats_;

@@ -268,6 +268,11 @@ private:
     std::vector<std::int32_t>& push_implication(int id, std::size_t level);
     void try_trivial_implications(int id, const RangeConstraint& r, bool as_upper);
     bool try_range_implications(int x);
+    // Whether a constraint told on x is still open to a range implication.
+    bool has_implication_candidate(int x) const;
+    static bool may_be_implied(const RangeConstraint& r) {
+        return r.inactive() && !r.implied() && !r.internal();
+    }
     void build_range_implication_reason(const Equation& row, int kind,
                                         std::vector<std::int32_t>& out, proof::Proof** proof_out);
 

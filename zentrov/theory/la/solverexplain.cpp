@@ -128,6 +128,10 @@ void Solver::try_trivial_implications(int id, const RangeConstraint& r, bool as_
 
 bool Solver::try_range_implications(int x) {
     const Equation& row = *tableau_.get_row(x);
+    if (verbosity_ < 1 && row.size() >= 2 && !has_implication_candidate(x)) {
+        // Nothing the row could imply: its bounds need not be summed.
+        return true;
+    }
     DNumber lo;
     DNumber hi;
     if (row.size() < 2) {
@@ -166,7 +170,7 @@ bool Solver::try_range_implications(int x) {
     const DNumber u = xb.upper();
     for (int id : var_constraints_[x]) {
         RangeConstraint& r = constraints_.find(id)->second;
-        if (!r.inactive() || r.implied() || r.internal()) {
+        if (!may_be_implied(r)) {
             continue;
         }
         const DNumber& s = r.bound;
@@ -242,6 +246,18 @@ bool Solver::try_range_implications(int x) {
         }
     }
     return true;
+}
+
+bool Solver::has_implication_candidate(int x) const {
+    if (!var_constraints_.contains(x)) {
+        return false;
+    }
+    for (int id : var_constraints_.get(x)) {
+        if (may_be_implied(constraints_.find(id)->second)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Solver::build_range_implication_reason(const Equation& row, int kind,

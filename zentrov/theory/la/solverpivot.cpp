@@ -111,11 +111,11 @@ int Solver::get_nonbasic_for_pivoting(Values& values, int b, bool increase, std:
             dump_debug_status(std::cout);
             std::cout.flush();
         }
-        int s = sgn(e.coeff);
+        // b moves up with x rising when the coefficient is positive.
+        const bool rise = increase == (sgn(e.coeff) > 0);
         const DNumber& value = values[x];
-        bool can_rise = cmp(value, var_bounds_[x].upper(), true) < 0;
-        bool can_fall = cmp(value, var_bounds_[x].lower(), true) > 0;
-        bool eligible = increase ? (s > 0 ? can_rise : can_fall) : (s > 0 ? can_fall : can_rise);
+        const bool eligible = rise ? cmp(value, var_bounds_[x].upper(), true) < 0
+                                   : cmp(value, var_bounds_[x].lower(), true) > 0;
         if (!eligible) {
             continue;
         }

@@ -30,12 +30,20 @@ std::vector<int> Tableau::get_all_variables() const {
     return vars;
 }
 
+// The columns of a row are looked up in a first pass and changed in a second,
+// so that the reads of their storage overlap instead of waiting in turn.
 void Tableau::add_row(int b, Equation* eq) {
     rows_[b] = eq;
+    column_scratch_.clear();
     for (const Equation::VarCoeff& e : *eq) {
         if (e.var >= 1 && e.var != b) {
-            columns_[e.var].insert(b);
+            VarSet& column = columns_[e.var];
+            column.prefetch_last();
+            column_scratch_.emplace_back(e.var, &column);
         }
+    }
+    for (const auto& column : column_scratch_) {
+        column.second->insert(b);
     }
 }
 
@@ -52,9 +60,21 @@ void Tableau::erase_from_column(int v, int basic) {
 
 Equation* Tableau::remove_row(int b) {
     Equation* eq = rows_.get(b);
+    column_scratch_.clear();
     for (const Equation::VarCoeff& e : *eq) {
         if (e.var >= 1 && e.var != b) {
-            erase_from_column(e.var, b);
+            auto it = columns_.find(e.var);
+            if (it != columns_.end()) {
+                it->second.prefetch_last();
+                column_scratch_.emplace_back(e.var, &it->second);
+            }
+        }
+    }
+    // Erasing an emptied column frees only its own node.
+    for (const auto& column : column_scratch_) {
+        column.second->erase(b);
+        if (column.second->empty()) {
+            columns_.erase(column.first);
         }
     }
     rows_.erase(b);

@@ -91,6 +91,8 @@ private:
     bool built_;
     std::vector<int> cancelled_scratch_;
     std::vector<Equation::VarCoeff> entry_scratch_;
+    // The columns of the row being added or removed, with their variables.
+    std::vector<std::pair<int, VarSet*>> column_scratch_;
     VarSet empty_set_;
 };
 

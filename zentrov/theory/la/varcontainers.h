@@ -106,6 +106,13 @@ public:
         live_ = entries_.size();
     }
 
+    // Asks for the last entry to be brought into the cache, where inserting
+    // an id that follows the others and erasing the newest look.
+    void prefetch_last() const {
+        if (!entries_.empty()) {
+            __builtin_prefetch(&entries_.back());
+        }
+    }
     std::size_t size() const { return live_; }
     bool empty() const { return live_ == 0; }
     // Entries held, the deleted ones included.
@@ -117,8 +124,18 @@ public:
     }
 
 private:
+    // Ids mostly come in ascending order, so the place of id is first
+    // looked for among the last few entries.
     std::vector<VarFlag>::iterator lower(int id) {
-        return std::lower_bound(entries_.begin(), entries_.end(), id << 1);
+        const VarFlag key = id << 1;
+        auto it = entries_.end();
+        for (int steps = 0; steps < 4; ++steps) {
+            if (it == entries_.begin() || *(it - 1) < key) {
+                return it;
+            }
+            --it;
+        }
+        return std::lower_bound(entries_.begin(), it, key);
     }
     iterator at(std::vector<VarFlag>::iterator it) {
         const VarFlag* p = entries_.data() + (it - entries_.begin());

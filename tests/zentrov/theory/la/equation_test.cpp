@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace zent {
@@ -145,6 +146,38 @@ TEST(VarSetTest, LazyDeletionAndCompaction) {
     EXPECT_EQ(s.capacity_entries(), 1u);
     live.assign(s.begin(), s.end());
     EXPECT_EQ(live, (std::vector<int>{8}));
+}
+
+// Inserts (positive ids) and erasures (negated ids) in rising, falling and
+// mixed orders, against a std::set: the answers and the live ids must agree.
+TEST(VarSetTest, AgreesWithOrderedSetInAnyOrder) {
+    const std::vector<std::vector<int>> cases = {
+        {1, 2, 3, 4, 5, -5, 5},
+        {9, 7, 5, 3, 1, -9, 8},
+        {10, 20, -20, 15, 20, 25, -10},
+        {2, 3, 4, 5, 6, 7, 8, 9, -9, -8, 3, 1, 7, -2, -3, -4, -5, 4, -6},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        VarSet s;
+        std::set<int> oracle;
+        for (int step : cases[c]) {
+            const int id = step > 0 ? step : -step;
+            if (step > 0) {
+                const auto result = s.insert(id);
+                EXPECT_EQ(result.second, oracle.insert(id).second) << "case " << c << " id " << id;
+                EXPECT_EQ(*result.first, id) << "case " << c;
+            } else {
+                EXPECT_EQ(s.erase(id), oracle.erase(id) == 1) << "case " << c << " id " << id;
+            }
+            EXPECT_EQ(std::vector<int>(s.begin(), s.end()),
+                      std::vector<int>(oracle.begin(), oracle.end()))
+                << "case " << c;
+            EXPECT_EQ(s.size(), oracle.size()) << "case " << c;
+            for (int probe = 1; probe <= 26; ++probe) {
+                EXPECT_EQ(s.contains(probe), oracle.count(probe) == 1) << "case " << c;
+            }
+        }
+    }
 }
 
 TEST(VarSparseSetTest, SortedInsertAndErase) {
