@@ -1,0 +1,11 @@
+; The same over integers, after two checks under assumptions.
+(set-logic QF_LIA)
+(declare-fun p2 () Bool)
+(declare-fun x0 () Int)
+(declare-fun x1 () Int)
+(declare-fun x2 () Int)
+(declare-fun |3| () Int)
+(check-sat-assuming (((_ divisible 6) (+ (- 6) |3| x0)) (= 6 (* (- 4) x0)) p2))
+(check-sat-assuming ((not ((_ divisible 5) (ite (distinct 4 x2) x0 x1)))))
+(assert (= |3| (- x1)))
+(check-sat)

@@ -1,0 +1,11 @@
+; The same over an uninterpreted sort, the assumption unsatisfiable.
+(set-logic QF_UF)
+(declare-sort U 0)
+(declare-fun p2 () Bool)
+(declare-fun x0 () U)
+(declare-fun x1 () U)
+(declare-fun |3| () U)
+(declare-fun g (U U) U)
+(check-sat-assuming ((= (ite (= x0 |3|) x0 x1) (g |3| |3|)) (not p2) p2))
+(assert (= |3| x0))
+(check-sat)
