@@ -773,23 +773,27 @@ void ModelStore::compute() {
         }
         return true;
     };
-    for (bool valued = true; valued;) {
+    model_solver_->get_all_representatives(reps);
+    std::sort(reps.begin(), reps.end(), Model_lt());
+    for (bool valued = true; valued && !reps.empty();) {
         valued = false;
-        model_solver_->get_all_representatives(reps);
-        std::sort(reps.begin(), reps.end(), Model_lt());
+        std::vector<const Term*> waiting;
         for (const Term* r : reps) {
             const Term* x = get_normalized(r);
-            if (!over_values(x)) {
+            if (!unvalued(x) && !undecided(x)) {
                 continue;
             }
-            if (unvalued(x)) {
+            if (!over_values(x)) {
+                waiting.push_back(r);
+            } else if (unvalued(x)) {
                 counter = set_abstract_model_value(x, counter, true);
                 valued = true;
-            } else if (undecided(x)) {
+            } else {
                 decide(x);
                 valued = true;
             }
         }
+        reps.swap(waiting);
     }
     model_solver_->get_all_representatives(reps);
     std::sort(reps.begin(), reps.end(), Model_lt());
