@@ -741,32 +741,74 @@ void ModelStore::compute() {
         }
     }
 
-    // Invented values for unconstrained classes.
-    model_solver_->get_all_representatives(reps);
-    std::sort(reps.begin(), reps.end(), Model_lt());
-    for (const Term* r : reps) {
-        const Term* x = get_normalized(r);
-        // An atom over the values takes its truth from them: made true, it
-        // could contradict the classes that keep it false.
-        if (!is_good_model_value(x) && !(is_bool(x) && !mgr_->is_constant(x->get_symbol()))) {
-            counter = set_abstract_model_value(x, counter, true);
-        }
-    }
+    // Invented values for unconstrained classes. An atom over the values
+    // takes its truth from them: made true, it could contradict the classes
+    // that keep it false.
+    auto unvalued = [this](const Term* x) {
+        return !is_good_model_value(x) && !(is_bool(x) && !mgr_->is_constant(x->get_symbol()));
+    };
     // An application of a predicate that no class decides takes a truth of
     // its own, once its arguments have their values: true where the classes
     // allow it.
+    auto undecided = [this](const Term* x) {
+        return !is_good_model_value(x) && is_bool(x) &&
+               mgr_->is_uninterpreted_function(x->get_symbol());
+    };
+    auto decide = [this](const Term* x) {
+        tell(x);
+        model_solver_->push_checkpoint();
+        model_solver_->push_constraint(x, true);
+        const bool can_be_true = model_solver_->check();
+        model_solver_->backtrack(1);
+        add_model_constraint(x, can_be_true);
+    };
+    // Innermost first: a term over classes without a value yet (an
+    // if-then-else whose condition they decide) takes its value from theirs
+    // once they have one; a fresh value could differ from it.
+    auto over_values = [this](const Term* x) {
+        for (std::uint64_t i = 0; i < x->get_arity(); ++i) {
+            if (!is_good_model_value(x->get_child(i))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    model_solver_->get_all_representatives(reps);
+    std::sort(reps.begin(), reps.end(), Model_lt());
+    for (bool valued = true; valued && !reps.empty();) {
+        valued = false;
+        std::vector<const Term*> waiting;
+        for (const Term* r : reps) {
+            const Term* x = get_normalized(r);
+            if (!unvalued(x) && !undecided(x)) {
+                continue;
+            }
+            if (!over_values(x)) {
+                waiting.push_back(r);
+            } else if (unvalued(x)) {
+                counter = set_abstract_model_value(x, counter, true);
+                valued = true;
+            } else {
+                decide(x);
+                valued = true;
+            }
+        }
+        reps.swap(waiting);
+    }
     model_solver_->get_all_representatives(reps);
     std::sort(reps.begin(), reps.end(), Model_lt());
     for (const Term* r : reps) {
         const Term* x = get_normalized(r);
-        if (!is_good_model_value(x) && is_bool(x) &&
-            mgr_->is_uninterpreted_function(x->get_symbol())) {
-            tell(x);
-            model_solver_->push_checkpoint();
-            model_solver_->push_constraint(x, true);
-            const bool can_be_true = model_solver_->check();
-            model_solver_->backtrack(1);
-            add_model_constraint(x, can_be_true);
+        if (unvalued(x)) {
+            counter = set_abstract_model_value(x, counter, true);
+        }
+    }
+    model_solver_->get_all_representatives(reps);
+    std::sort(reps.begin(), reps.end(), Model_lt());
+    for (const Term* r : reps) {
+        const Term* x = get_normalized(r);
+        if (undecided(x)) {
+            decide(x);
         }
     }
     counter_ = counter;

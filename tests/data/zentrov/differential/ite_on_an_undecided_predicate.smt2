@@ -1,0 +1,15 @@
+; An if-then-else on a predicate that no class decides takes its value once
+; the predicate has its truth: (g (ite (q x2) x2 |3|) x1) is (g x2 x1).
+(set-logic QF_UF)
+(declare-sort U 0)
+(declare-fun p0 () Bool)
+(declare-fun p2 () Bool)
+(declare-fun x1 () U)
+(declare-fun x2 () U)
+(declare-fun |3| () U)
+(declare-fun g (U U) U)
+(declare-fun q (U) Bool)
+(assert p0)
+(assert (or p0 p2 (= (g (ite (q x2) x2 |3|) x1) |3|)))
+(assert (= (g x2 x1) |3|))
+(check-sat)
