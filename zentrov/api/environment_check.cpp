@@ -313,9 +313,6 @@ TheoryLit Environment::assumption_stand_in(TheoryLit l) {
         restore_free_inputs(meaning);
         if (toplevel_propagator) {
             restore_substituted_subterms(meaning);
-            // The definition stays with the engine: a later substitution of its constants is
-            // restated, or the engine's atoms over them would keep values the model can't have.
-            toplevel_propagator->hold_constants(meaning);
         }
         assert_definitions(mgr->make_iff(b, meaning));
     }
