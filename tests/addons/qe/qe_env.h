@@ -8,7 +8,10 @@
 #include "addons/src/addons/qe/qe_utils.h"
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/node/node_mgr.h"
+#include "core/utils/error_mgr.h"
 #include "tests/addons/zentrov/enc/zent_enc_env.h"
+
+#include <functional>
 
 class QeEnv : public ZentEncEnv {
 protected:
@@ -52,6 +55,22 @@ public:
         return result;
     }
     node_ptr exists(node_ptr vars, node_ptr body) { return find(EXISTS, vars, body); }
+    // Whether the call, made with a deadline that has passed, ends by the error manager's
+    // interruption; the deadline is cleared afterwards.
+    bool interrupted_at_passed_deadline(const std::function<void()>& call) {
+        auto errors = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
+        ErrorMgr_set_deadline(errors, 0.0);
+        ErrorMgr_new_long_jmp(errors);
+        bool stopped = false;
+        try {
+            call();
+            ErrorMgr_cancel_long_jmp(errors);
+        } catch (const BrannocError& error) {
+            stopped = error.interrupted();
+        }
+        ErrorMgr_set_deadline(errors, -1.0);
+        return stopped;
+    }
 
     bool language_ready = false;
     void* saved_bdd_enc = nullptr;

@@ -182,17 +182,7 @@ TEST_F(QeHybrid, PassedDeadlineInterruptsAndLeavesTheEnginesUsable) {
     Set_t important = important_of(row.important);
     const bdd_ptr expected = smt_projection(formula, important);
     const auto interrupted = [&](const std::function<void()>& call) {
-        ErrorMgr_set_deadline(errors, 0.0);
-        ErrorMgr_new_long_jmp(errors);
-        bool stopped = false;
-        try {
-            call();
-            ErrorMgr_cancel_long_jmp(errors);
-        } catch (const BrannocError& error) {
-            stopped = error.interrupted();
-        }
-        ErrorMgr_set_deadline(errors, -1.0);
-        return stopped;
+        return interrupted_at_passed_deadline(call);
     };
     EXPECT_TRUE(interrupted([&] { smt_projection(formula, important); }));
     EXPECT_EQ(expected, smt_projection(formula, important));

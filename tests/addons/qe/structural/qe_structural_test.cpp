@@ -216,16 +216,8 @@ TEST_F(QeStructural, PassedDeadlineInterruptsTheEnumerations) {
     for (bool low_level : {false, true}) {
         for (const char* letters : {"", "B"}) {
             const QeStructuralOpts o = options(letters, low_level);
-            ErrorMgr_set_deadline(errors, 0.0);
-            ErrorMgr_new_long_jmp(errors);
-            bool stopped = false;
-            try {
-                structural(formula, important, o);
-                ErrorMgr_cancel_long_jmp(errors);
-            } catch (const BrannocError& error) {
-                stopped = error.interrupted();
-            }
-            ErrorMgr_set_deadline(errors, -1.0);
+            const bool stopped =
+                interrupted_at_passed_deadline([&] { structural(formula, important, o); });
             const std::string what =
                 std::string("letters \"") + letters + "\" " + (low_level ? "low-level" : "regular");
             EXPECT_TRUE(stopped) << what;
