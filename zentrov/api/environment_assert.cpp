@@ -168,6 +168,11 @@ void Environment::assert_definitions(const Term* d) {
         return;
     }
     init_aux();
+    // The definitions bypass the top-level propagation: a later
+    // substitution of their constants must be restated.
+    if (toplevel_propagator) {
+        toplevel_propagator->hold_constants(d);
+    }
     const Term* f = (*encoder)(d);
     polarity_checker->add_formula(f);
     if (f == mgr->make_true()) {

@@ -364,6 +364,7 @@ int Environment::assumption_restore_substituted(const Term* t) {
 
 void Environment::restore_definition(const Term* e) {
     init_aux();
+    toplevel_propagator->hold_constants(e);
     const Term* f = (*encoder)(e);
     polarity_checker->add_formula(f);
     if (config.shallow_incrementality && !bt_labels.empty()) {

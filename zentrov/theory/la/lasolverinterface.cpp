@@ -305,11 +305,11 @@ bool LaSolverInterface::assume(TheoryEq* eq) {
     }
     std::deque<int>* queue =
         euf_fragment_ ? &fragment_queue_ : (config_->delay_alien ? &delayed_ : &pending_);
+    // Also when an atom of the same sides was told since: it may stay
+    // unassigned (an interface equality made ahead, which no one decides).
     auto known = iface_constraints_.find(TheoryEq(eq->lhs, eq->rhs));
     if (known != iface_constraints_.end()) {
-        if (known->second & 1) {
-            queue->push_back(static_cast<int>(known->second >> 1));
-        }
+        queue->push_back(static_cast<int>(known->second >> 1));
         return true;
     }
     if (!is_arith(eq->lhs) || !is_arith(eq->rhs)) {

@@ -1,0 +1,18 @@
+; Values of applications whose congruences reach the arithmetic solver over
+; interface equality atoms that no one decides, after an assertion.
+(set-logic QF_UFLRA)
+(declare-fun p1 () Bool)
+(declare-fun p2 () Bool)
+(declare-fun x0 () Real)
+(declare-fun x1 () Real)
+(declare-fun x2 () Real)
+(declare-fun |3| () Real)
+(declare-fun f (Real) Real)
+(declare-fun g (Real Real) Real)
+(assert (or (< (f 6) x0 (f x2)) p2 (distinct x1 2.41)))
+(assert (ite (not (not (>= x0 x2))) (not (distinct x2 |3|)) (not p1)))
+(check-sat-assuming (p1))
+(assert (distinct |3| x0 (f |3|)))
+(assert (ite (=> (and (> 0 |3|) (> x0 6)) (< |3| 3)) (distinct (distinct (> |3| x0) true) (=> p2 (>= x0 x1))) (let ((l1 (>= x2 x1))) (and l1 (or l1 (and (<= (- 2) |3|) (<= |3| (- 2))))))))
+(check-sat)
+(check-sat-assuming ((not (>= |3| (g 11.70 x0))) (not (<= (- (/ 3 4) (/ 2 2)) x1)) (not (= 14.85 14.53))))

@@ -1,0 +1,15 @@
+; An equality that congruence gives the arithmetic solver again after a new
+; check, over sides that an undecided interface equality atom covers.
+(set-logic QF_UFLRA)
+(declare-fun p0 () Bool)
+(declare-fun p1 () Bool)
+(declare-fun x0 () Real)
+(declare-fun x1 () Real)
+(declare-fun |3| () Real)
+(declare-fun f (Real) Real)
+(declare-fun g (Real Real) Real)
+(assert (> (f (ite (<= x0 0) 3 x1)) x1))
+(assert (=> (<= |3| (f x1)) false))
+(check-sat-assuming (p0 p1 (not (= (ite (= x1 x0) |3| |3|) (g 379154979840 9.67)))))
+(assert (= (* (- 1) |3|) 6))
+(check-sat)
