@@ -184,10 +184,6 @@ void Environment::assert_definitions(const Term* d) {
         return;
     }
     // Definitions of fresh proxies hold at every depth: no label guards them.
-    // A later substitution of their constants must reach the engine too.
-    if (toplevel_propagator) {
-        toplevel_propagator->hold_constants(f);
-    }
     (*cnf_generator)(f);
 }
 
