@@ -520,6 +520,10 @@ const Term* ModelStore::get_normalized(const Term* t) {
     log(4) << "get normalized: " << t->get_id() << endlog;
     const Term* root = should_tell_to_model_solver(t) ? represent(t) : t;
     norm_stack_.push_back(root);
+    // The terms waiting for their arguments: a class whose representative
+    // holds a member of the class (x + t with t = x + t) would otherwise be
+    // pushed for ever.
+    hsh::HashSet<const Term*> waiting;
     while (!norm_stack_.empty()) {
         const Term* u = norm_stack_.back();
         if (norm_cache_.find(u) != norm_cache_.end()) {
@@ -536,14 +540,18 @@ const Term* ModelStore::get_normalized(const Term* t) {
             auto cached = norm_cache_.find(c);
             if (cached != norm_cache_.end()) {
                 norm_args_.push_back(cached->second);
+            } else if (waiting.find(c) != waiting.end()) {
+                throw error("Invalid model");
             } else {
                 norm_stack_.push_back(c);
                 pushed = true;
             }
         }
         if (pushed) {
+            waiting.insert(u);
             continue;
         }
+        waiting.erase(u);
         log(4) << "normalizing: " << u->get_id() << endlog;
         norm_stack_.pop_back();
         const Term* result;
