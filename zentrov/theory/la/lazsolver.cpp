@@ -44,6 +44,34 @@ struct IntVarTest {
     }
 };
 
+// The expressions in the variables that the model values of the substituted
+// ones are read from, so that a simplex model keeps them non-zero.
+std::vector<la::Equation> substituted(const DiophantineSystem& dioph,
+                                      const std::vector<la::Equation>& eqs) {
+    std::vector<la::Equation> out;
+    out.reserve(eqs.size());
+    for (const la::Equation& e : eqs) {
+        la::Equation t;
+        QNumber k = e.get_const();
+        for (const auto& p : e) {
+            Equation def;
+            if (!dioph.get_model_value(p.var, def)) {
+                t.add_var(p.coeff, p.var);
+                continue;
+            }
+            for (const auto& q : def.eq) {
+                t.add_var(p.coeff * q.coeff, q.var);
+            }
+            k += p.coeff * def.eq.get_const();
+        }
+        if (sgn(k) != 0) {
+            t.add_const(k);
+        }
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
 } // namespace
 
 std::uint64_t Solver::Equation_hash_eq::operator()(const Equation& e) const {
@@ -680,11 +708,11 @@ void Solver::build_model(const std::vector<la::Equation>& eqs) {
         throw Exception("unexpected call to laz::Solver::build_model()");
     case 1:
         dioph_.build_model();
-        solver_->build_model(eqs);
+        solver_->build_model(substituted(dioph_, eqs));
         break;
     case 3:
         dioph_.build_model();
-        bb_solver_->build_model(eqs);
+        bb_solver_->build_model(bb_substituted_ ? substituted(dioph_, eqs) : eqs);
         fix_one_sided();
         break;
     default:
@@ -840,6 +868,11 @@ void Solver::build_abstract_model(const hsh::HashSet<const Term*>& terms) {
         } else {
             vars.insert(v);
         }
+    }
+    // The substituted constraints that the values of state 1 satisfy are no
+    // longer in the simplex: a move there could break them.
+    if (model_state_ == 1) {
+        return;
     }
     la::Solver& s = model_state_ == 3 ? *bb_solver_ : *solver_;
     if (!s.get_mutation_vars().empty()) {
