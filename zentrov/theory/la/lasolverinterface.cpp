@@ -253,12 +253,6 @@ std::pair<bool, bool> LaSolverInterface::tell_atom(const Term* atom) {
         }
     }
 
-    if (is_eq) {
-        auto it = iface_constraints_.find(TheoryEq(atom->get_child(0), atom->get_child(1)));
-        if (it != iface_constraints_.end()) {
-            it->second &= ~static_cast<ConstrInfo>(1);
-        }
-    }
     return {true, true};
 }
 
@@ -305,11 +299,11 @@ bool LaSolverInterface::assume(TheoryEq* eq) {
     }
     std::deque<int>* queue =
         euf_fragment_ ? &fragment_queue_ : (config_->delay_alien ? &delayed_ : &pending_);
+    // Also when an atom of the same sides was told since: an interface
+    // equality made ahead may never be assigned, and the equality holds.
     auto known = iface_constraints_.find(TheoryEq(eq->lhs, eq->rhs));
     if (known != iface_constraints_.end()) {
-        if (known->second & 1) {
-            queue->push_back(static_cast<int>(known->second >> 1));
-        }
+        queue->push_back(static_cast<int>(known->second >> 1));
         return true;
     }
     if (!is_arith(eq->lhs) || !is_arith(eq->rhs)) {

@@ -26,14 +26,16 @@ const char* const stat_names[] = {
     "num extended branch and bound lemmas",
 };
 
-// Integer variables for the model mutation: eliminated variables never
-// count, artificial ones always.
+// Integer variables for the model mutation: eliminated variables count
+// only where their values are their own, not read through the substitution;
+// artificial ones always.
 struct IntVarTest {
     TermManager* mgr;
     la::LinearTermMapper* mapper;
     const DiophantineSystem* dioph;
+    bool substituted_values;
     bool operator()(int v) const {
-        if (dioph->has_substitution(v)) {
+        if (substituted_values && dioph->has_substitution(v)) {
             return false;
         }
         if (dioph->is_artificial_var(v)) {
@@ -876,7 +878,7 @@ void Solver::build_abstract_model(const hsh::HashSet<const Term*>& terms) {
     }
     la::Solver& s = model_state_ == 3 ? *bb_solver_ : *solver_;
     if (!s.get_mutation_vars().empty()) {
-        s.do_model_mutation(IntVarTest{mgr_, term_mapper_, &dioph_});
+        s.do_model_mutation(IntVarTest{mgr_, term_mapper_, &dioph_, use_subst});
     }
 }
 
