@@ -652,18 +652,33 @@ bool Solver::model_is_integral(bool full) {
     violated_.clear();
     candidate_eqs_.clear();
     bool artificial = false;
-    for (int v : constraint_mapper_->get_all_vars()) {
+    auto examine = [&](int v) {
         if (!full && dioph_.has_substitution(v)) {
-            continue;
+            return;
         }
         la::DNumber value;
         if (!solver_->get_abstract_value(v, value) || integral(value)) {
-            continue;
+            return;
         }
         if (dioph_.is_artificial_var(v)) {
             artificial = true;
         } else if (is_int_var(v)) {
             violated_.push_back(v);
+        }
+    };
+    const std::vector<int>& constrained = constraint_mapper_->get_all_vars();
+    for (int v : constrained) {
+        examine(v);
+    }
+    // An interface term without a constraint keeps whatever value its
+    // variable had, possibly from a constraint since retracted.
+    hsh::HashSet<int> seen;
+    for (int v : constrained) {
+        seen.insert(v);
+    }
+    for (int v : solver_->get_mutation_vars()) {
+        if (seen.find(v) == seen.end()) {
+            examine(v);
         }
     }
     if (full) {
