@@ -15,7 +15,9 @@ int TermMapperFreshVarProvider::new_var() {
             return v;
         }
     }
-    return mapper_.new_var();
+    const int v = mapper_.new_var();
+    mapper_.keep_vars_upto(v);
+    return v;
 }
 
 } // namespace laz

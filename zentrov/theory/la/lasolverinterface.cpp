@@ -253,12 +253,6 @@ std::pair<bool, bool> LaSolverInterface::tell_atom(const Term* atom) {
         }
     }
 
-    if (is_eq) {
-        auto it = iface_constraints_.find(TheoryEq(atom->get_child(0), atom->get_child(1)));
-        if (it != iface_constraints_.end()) {
-            it->second &= ~static_cast<ConstrInfo>(1);
-        }
-    }
     return {true, true};
 }
 

@@ -136,8 +136,8 @@ protected:
         hsh::HashSet<const Term*> members_;
     };
 
-    // Constraint id * 2, plus 1 while the equality has a constraint of its
-    // own (no atom covers it).
+    // Constraint id * 2 + 1: the equality's own constraint, pushed whenever
+    // the equality is propagated, an atom of the same sides or not.
     using ConstrInfo = std::uintptr_t;
 
     Logger& log(int level) { return TheorySolver::log(level, "LA"); }

@@ -26,14 +26,16 @@ const char* const stat_names[] = {
     "num extended branch and bound lemmas",
 };
 
-// Integer variables for the model mutation: eliminated variables never
-// count, artificial ones always.
+// Integer variables for the model mutation: eliminated variables count
+// only where their values are their own, not read through the substitution;
+// artificial ones always.
 struct IntVarTest {
     TermManager* mgr;
     la::LinearTermMapper* mapper;
     const DiophantineSystem* dioph;
+    bool substituted_values;
     bool operator()(int v) const {
-        if (dioph->has_substitution(v)) {
+        if (substituted_values && dioph->has_substitution(v)) {
             return false;
         }
         if (dioph->is_artificial_var(v)) {
@@ -43,6 +45,34 @@ struct IntVarTest {
         return t && t->get_symbol()->get_output_type() == mgr->get_integer_type();
     }
 };
+
+// The expressions in the variables that the model values of the substituted
+// ones are read from, so that a simplex model keeps them non-zero.
+std::vector<la::Equation> substituted(const DiophantineSystem& dioph,
+                                      const std::vector<la::Equation>& eqs) {
+    std::vector<la::Equation> out;
+    out.reserve(eqs.size());
+    for (const la::Equation& e : eqs) {
+        la::Equation t;
+        QNumber k = e.get_const();
+        for (const auto& p : e) {
+            Equation def;
+            if (!dioph.get_model_value(p.var, def)) {
+                t.add_var(p.coeff, p.var);
+                continue;
+            }
+            for (const auto& q : def.eq) {
+                t.add_var(p.coeff * q.coeff, q.var);
+            }
+            k += p.coeff * def.eq.get_const();
+        }
+        if (sgn(k) != 0) {
+            t.add_const(k);
+        }
+        out.push_back(std::move(t));
+    }
+    return out;
+}
 
 } // namespace
 
@@ -622,18 +652,33 @@ bool Solver::model_is_integral(bool full) {
     violated_.clear();
     candidate_eqs_.clear();
     bool artificial = false;
-    for (int v : constraint_mapper_->get_all_vars()) {
+    auto examine = [&](int v) {
         if (!full && dioph_.has_substitution(v)) {
-            continue;
+            return;
         }
         la::DNumber value;
         if (!solver_->get_abstract_value(v, value) || integral(value)) {
-            continue;
+            return;
         }
         if (dioph_.is_artificial_var(v)) {
             artificial = true;
         } else if (is_int_var(v)) {
             violated_.push_back(v);
+        }
+    };
+    const std::vector<int>& constrained = constraint_mapper_->get_all_vars();
+    for (int v : constrained) {
+        examine(v);
+    }
+    // An interface term without a constraint keeps whatever value its
+    // variable had, possibly from a constraint since retracted.
+    hsh::HashSet<int> seen;
+    for (int v : constrained) {
+        seen.insert(v);
+    }
+    for (int v : solver_->get_mutation_vars()) {
+        if (seen.find(v) == seen.end()) {
+            examine(v);
         }
     }
     if (full) {
@@ -680,11 +725,11 @@ void Solver::build_model(const std::vector<la::Equation>& eqs) {
         throw Exception("unexpected call to laz::Solver::build_model()");
     case 1:
         dioph_.build_model();
-        solver_->build_model(eqs);
+        solver_->build_model(substituted(dioph_, eqs));
         break;
     case 3:
         dioph_.build_model();
-        bb_solver_->build_model(eqs);
+        bb_solver_->build_model(bb_substituted_ ? substituted(dioph_, eqs) : eqs);
         fix_one_sided();
         break;
     default:
@@ -841,9 +886,14 @@ void Solver::build_abstract_model(const hsh::HashSet<const Term*>& terms) {
             vars.insert(v);
         }
     }
+    // The substituted constraints that the values of state 1 satisfy are no
+    // longer in the simplex: a move there could break them.
+    if (model_state_ == 1) {
+        return;
+    }
     la::Solver& s = model_state_ == 3 ? *bb_solver_ : *solver_;
     if (!s.get_mutation_vars().empty()) {
-        s.do_model_mutation(IntVarTest{mgr_, term_mapper_, &dioph_});
+        s.do_model_mutation(IntVarTest{mgr_, term_mapper_, &dioph_, use_subst});
     }
 }
 

@@ -85,7 +85,7 @@ std::ostream& operator<<(std::ostream& out, const LinearTerm& lt) {
 
 LinearTermMapper::LinearTermMapper(TermManager& mgr)
     : term_manager_(mgr), logger_(new Logger()), owns_logger_(true), next_constraint_(1),
-      next_var_(1), interface_equality_(plain_equality) {}
+      next_var_(1), kept_(1), interface_equality_(plain_equality) {}
 
 LinearTermMapper::~LinearTermMapper() {
     if (owns_logger_) {
@@ -140,7 +140,7 @@ void LinearTermMapper::free_vars_upto(int v) {
             nonlinear_vars_.pop_back();
         }
     }
-    next_var_ = v;
+    next_var_ = v > kept_ ? v : kept_;
 }
 
 LinearTerm LinearTermMapper::make_linear(const Term* atom, bool negated) {

@@ -88,7 +88,15 @@ public:
     void set_variable(int v, const Term* t);
     bool is_mapped(const Term* t) const { return term_to_var_.find(t) != term_to_var_.end(); }
     const Term* term(int v) const;
+    // Gives back the variables from v on, except those kept.
     void free_vars_upto(int v);
+    // Variables up to v stay allocated through free_vars_upto: the fresh
+    // variables of the equality substitution outlive the atoms told before.
+    void keep_vars_upto(int v) {
+        if (v + 1 > kept_) {
+            kept_ = v + 1;
+        }
+    }
     // A variable without a term (a slack of the constraint mapper).
     int new_var() { return next_var_++; }
     // A constraint id without an atom; given back with free_constraint.
@@ -125,6 +133,7 @@ private:
     bool owns_logger_;
     std::int32_t next_constraint_;
     std::int32_t next_var_;
+    std::int32_t kept_;
     hsh::HashMap<const Term*, int> term_to_var_;
     hsh::HashMap<int, const Term*> var_to_term_;
     hsh::HashMap<const Term*, std::pair<int, int>> atom_constraints_;

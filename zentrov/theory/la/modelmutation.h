@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace zent {
 namespace la {
@@ -104,6 +105,59 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
     min_value = DNumber(min_value.floor(), 0);
     max_value = DNumber(max_value.floor() + 1L, 0);
 
+    // Eliminated integer variables take their values from equations over the
+    // moved ones: a move must keep them integral as well.
+    hsh::HashMap<int, std::vector<int>> elim_users;
+    for (const auto& entry : tableau_.get_eliminated()) {
+        const int e = entry.first;
+        if (!tableau_.is_eliminated(e) || tableau_.get_eliminated_equation(e) != entry.second) {
+            continue;
+        }
+        for (const Equation::VarCoeff& c : *entry.second) {
+            if (c.var != e) {
+                elim_users[c.var].push_back(e);
+            }
+        }
+    }
+    // The eliminated integer variables whose values depend on v.
+    auto dependent_ints = [&](int v) {
+        std::vector<int> out;
+        std::vector<int> work{v};
+        hsh::HashSet<int> seen;
+        while (!work.empty()) {
+            auto users = elim_users.find(work.back());
+            work.pop_back();
+            if (users == elim_users.end()) {
+                continue;
+            }
+            for (int e : users->second) {
+                if (seen.insert(e).second) {
+                    work.push_back(e);
+                    if (is_int(e)) {
+                        out.push_back(e);
+                    }
+                }
+            }
+        }
+        return out;
+    };
+    auto all_integral = [&](const std::vector<int>& vars) {
+        if (vars.empty()) {
+            return true;
+        }
+        clear_abstract_value_cache();
+        bool ok = true;
+        for (int e : vars) {
+            DNumber value;
+            if (get_abstract_value(e, value) && !integral(value)) {
+                ok = false;
+                break;
+            }
+        }
+        clear_abstract_value_cache();
+        return ok;
+    };
+
     // 3. Moves, each kept only when every bound holds afterwards.
     bool changed = false;
     for (int v : mutation_vars_) {
@@ -116,12 +170,14 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
             continue;
         }
         const std::pair<DNumber, DNumber>& range = limits[v];
+        const std::vector<int> dependent = dependent_ints(v);
         const DNumber& lo = range.first;
         const DNumber& hi = range.second;
         auto attempt = [&](const DNumber& c) {
             update(v, c, cur_beta_);
             if (violated_basics_.empty() &&
-                beta_is_integral(tableau_.basics_of_begin(v), tableau_.basics_of_end(v), is_int)) {
+                beta_is_integral(tableau_.basics_of_begin(v), tableau_.basics_of_end(v), is_int) &&
+                all_integral(dependent)) {
                 by_value.find(old)->second.erase(v);
                 by_value[c].insert(v);
                 changed = true;

@@ -339,10 +339,19 @@ bool Solver::adjust_model_for_disequalities(std::vector<int>& out_vars, const DN
 
 void Solver::adjust_model_for_disequalities(const std::vector<Equation>& eqs,
                                             std::vector<int>& out_vars) {
-    std::vector<bool> had_delta;
-    had_delta.reserve(eqs.size());
+    // An expression the search moves to zero is repaired by another search,
+    // whether it was kept apart by delta or by its rational part.
+    auto is_zero = [this](const Equation& eq) {
+        if (has_delta(eq, cur_beta_)) {
+            return false;
+        }
+        const DNumber value = eval_equation(eq, cur_beta_, false);
+        return sgn(value.get_r() + eq.get_const()) == 0;
+    };
+    std::vector<bool> was_nonzero;
+    was_nonzero.reserve(eqs.size());
     for (const Equation& eq : eqs) {
-        had_delta.push_back(has_delta(eq, cur_beta_));
+        was_nonzero.push_back(!is_zero(eq));
     }
     out_vars.clear();
     DNumber eps(0, 1);
@@ -358,10 +367,7 @@ void Solver::adjust_model_for_disequalities(const std::vector<Equation>& eqs,
         bool found = adjust_model_for_disequalities(out_vars, eps);
         bool broken = !found;
         for (std::size_t i = 0; !broken && i < eqs.size(); ++i) {
-            if (had_delta[i] && !has_delta(eqs[i], cur_beta_)) {
-                DNumber value = eval_equation(eqs[i], cur_beta_, false);
-                broken = sgn(value.get_r() + eqs[i].get_const()) == 0 && sgn(value.get_k()) == 0;
-            }
+            broken = was_nonzero[i] && is_zero(eqs[i]);
         }
         if (!broken) {
             return;

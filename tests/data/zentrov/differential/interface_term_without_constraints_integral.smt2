@@ -1,0 +1,15 @@
+; An integer interface term without a constraint of its own, whose variable
+; a retracted constraint left at a fraction, gets an integral value.
+(set-logic QF_UFLIA)
+(declare-fun p2 () Bool)
+(declare-fun x0 () Int)
+(declare-fun x2 () Int)
+(declare-fun |3| () Int)
+(declare-fun f (Int) Int)
+(declare-fun q (Int) Bool)
+(assert ((_ divisible 2) (ite (<= 0 x2) x0 |3|)))
+(push 1)
+(check-sat-assuming (p2 (not ((_ divisible 2) (- x0)))))
+(pop 1)
+(assert (q (* 2 (f 2))))
+(check-sat)

@@ -1,0 +1,17 @@
+; The model mutation keeps integral the integers that the equality substitution
+; eliminated where the model reads their own values.
+(set-logic QF_UFLIA)
+(declare-fun p1 () Bool)
+(declare-fun x0 () Int)
+(declare-fun x1 () Int)
+(declare-fun x2 () Int)
+(declare-fun |3| () Int)
+(declare-fun g (Int Int) Int)
+(declare-fun q (Int) Bool)
+(assert (or false (q (- x0)) (not (q (* (- x1 x0) (- 2))))))
+(assert p1)
+(check-sat)
+(assert (=> (<= x2 (g 4 |3|) (ite (distinct (- 5) x1) |3| x2)) false))
+(check-sat-assuming ((q 3) (not p1) (not (<= (ite p1 x0 x1) (* (- 5) 2)))))
+(assert (not (> (ite (<= (- 5) |3|) x0 x2) x2)))
+(check-sat)

@@ -1,0 +1,21 @@
+; Values read through the equality substitution are not mutated: a check again
+; would move them back, and the model would merge what the equality solver
+; keeps apart.
+(set-logic QF_UFLIA)
+(declare-fun p0 () Bool)
+(declare-fun x0 () Int)
+(declare-fun x1 () Int)
+(declare-fun x2 () Int)
+(declare-fun |3| () Int)
+(declare-fun f (Int) Int)
+(declare-fun g (Int Int) Int)
+(check-sat-assuming ((not (>= (* 1 (- 804095392000)) (+ (- 641587260672) x0 x0))) (not p0)))
+(assert (distinct x1 (ite (<= 3 |3|) x2 5)))
+(check-sat-assuming (((_ divisible 3) (g x0 (- 5)))))
+(assert ((_ divisible 5) (* |3| 6)))
+(push 1)
+(assert (and (<= (- 4) |3|) (<= |3| (- 4))))
+(check-sat)
+(pop 1)
+(assert (not (= (f 0) (- 5))))
+(check-sat)

@@ -1,0 +1,15 @@
+; A model disequality over a variable of the equality substitution, with the
+; equality propagation off.
+(set-logic QF_UFLIA)
+(declare-fun p2 () Bool)
+(declare-fun x0 () Int)
+(declare-fun x1 () Int)
+(declare-fun x2 () Int)
+(declare-fun |3| () Int)
+(declare-fun f (Int) Int)
+(declare-fun q (Int) Bool)
+(assert (distinct (distinct (* x0 2) x1 (ite p2 2 (- 4))) (xor (<= (- x2 x0) x2) true)))
+(assert (= (- 5) (f 1)))
+(push 1)
+(assert (distinct (ite (q x1) x2 |3|) (ite (distinct true ((_ divisible 3) x1)) 0 x0)))
+(check-sat)
