@@ -303,7 +303,7 @@ bool LaSolverInterface::assume(TheoryEq* eq) {
     // unassigned (an interface equality made ahead, which no one decides).
     auto known = iface_constraints_.find(TheoryEq(eq->lhs, eq->rhs));
     if (known != iface_constraints_.end()) {
-        queue->push_back(static_cast<int>(known->second >> 1));
+        queue->push_back(known->second);
         return true;
     }
     if (!is_arith(eq->lhs) || !is_arith(eq->rhs)) {
@@ -326,7 +326,7 @@ bool LaSolverInterface::assume(TheoryEq* eq) {
     const bool proofs = config_->parent->parent->proof_generation;
     la::LinearTerm lt;
     const int d = term_mapper_.map_teq(eq->lhs, eq->rhs, &lt, !proofs);
-    iface_constraints_[TheoryEq(eq->lhs, eq->rhs)] = static_cast<ConstrInfo>(d) * 2 + 1;
+    iface_constraints_[TheoryEq(eq->lhs, eq->rhs)] = d;
     auto old = iface_eqs_.find(d);
     if (old != iface_eqs_.end()) {
         old->second->destroy();

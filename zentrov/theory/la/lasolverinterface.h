@@ -136,9 +136,6 @@ protected:
         hsh::HashSet<const Term*> members_;
     };
 
-    // Constraint id * 2 + 1: the equality's own constraint, pushed whenever
-    // the equality is propagated, an atom of the same sides or not.
-    using ConstrInfo = std::uintptr_t;
 
     Logger& log(int level) { return TheorySolver::log(level, "LA"); }
     void release_current_proof();
@@ -184,7 +181,9 @@ protected:
     EqToSplitList eqs_to_split_;
     std::uint64_t num_eq_splits_;
     std::vector<TheoryLit> unit_lemmas_;
-    hsh::HashMap<TheoryEq, ConstrInfo, TheoryEq_eq, TheoryEq_eq> iface_constraints_;
+    // The constraint of each propagated equality, pushed whenever the equality is propagated,
+    // whether an atom of the same sides exists or not.
+    hsh::HashMap<TheoryEq, int, TheoryEq_eq, TheoryEq_eq> iface_constraints_;
     hsh::HashMap<int, TheoryEq*> iface_eqs_;
     TheoryEq* false_iface_eq_;
     bool has_alien_;
