@@ -512,6 +512,68 @@ bool ModelStore::is_good_model_value(const Term* t) {
 }
 
 const Term* ModelStore::get_normalized(const Term* t) {
+    const Term* n = normalize(t, false);
+    // A representative that holds a member of its own class (x + t with
+    // t = x + t) has no normal form of its own: the classes are then read
+    // through their lowest members, whose arguments lie in classes of lower
+    // members still.
+    return n ? n : normalize(t, true);
+}
+
+// The member of the class of r through which the normalisation reads it.
+const Term* ModelStore::normalization_member(const Term* r, bool lowest) {
+    if (!lowest || !model_solver_->has_node(r)) {
+        return r;
+    }
+    model_solver_->get_congruence_class(r, members_);
+    const Term* best = r;
+    std::uint64_t best_height = height(r);
+    for (const Term* m : members_) {
+        if (!m || m == r) {
+            continue;
+        }
+        const std::uint64_t h = height(m);
+        if (h < best_height || (h == best_height && best != r && m->get_id() < best->get_id())) {
+            best = m;
+            best_height = h;
+        }
+    }
+    return best;
+}
+
+std::uint64_t ModelStore::height(const Term* t) {
+    auto known = heights_.find(t);
+    if (known != heights_.end()) {
+        return known->second;
+    }
+    std::vector<const Term*> stack{t};
+    while (!stack.empty()) {
+        const Term* u = stack.back();
+        if (heights_.find(u) != heights_.end()) {
+            stack.pop_back();
+            continue;
+        }
+        std::uint64_t h = 0;
+        bool ready = true;
+        for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
+            auto c = heights_.find(u->get_child(i));
+            if (c == heights_.end()) {
+                stack.push_back(u->get_child(i));
+                ready = false;
+            } else if (ready) {
+                h = std::max(h, c->second + 1);
+            }
+        }
+        if (ready) {
+            heights_[u] = h;
+            stack.pop_back();
+        }
+    }
+    return heights_[t];
+}
+
+// The normal form of t, or null when a class is met again below itself.
+const Term* ModelStore::normalize(const Term* t, bool lowest_members) {
     ModelTermSimplifier simplifier(mgr_);
     norm_cache_.clear();
     norm_stack_.clear();
@@ -520,9 +582,7 @@ const Term* ModelStore::get_normalized(const Term* t) {
     log(4) << "get normalized: " << t->get_id() << endlog;
     const Term* root = should_tell_to_model_solver(t) ? represent(t) : t;
     norm_stack_.push_back(root);
-    // The terms waiting for their arguments: a class whose representative
-    // holds a member of the class (x + t with t = x + t) would otherwise be
-    // pushed for ever.
+    // The classes waiting for their arguments.
     hsh::HashSet<const Term*> waiting;
     while (!norm_stack_.empty()) {
         const Term* u = norm_stack_.back();
@@ -530,10 +590,11 @@ const Term* ModelStore::get_normalized(const Term* t) {
             norm_stack_.pop_back();
             continue;
         }
+        const Term* m = normalization_member(u, lowest_members);
         norm_args_.clear();
         bool pushed = false;
-        for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
-            const Term* c = u->get_child(i);
+        for (std::uint64_t i = 0; i < m->get_arity(); ++i) {
+            const Term* c = m->get_child(i);
             if (should_tell_to_model_solver(c)) {
                 c = represent(c);
             }
@@ -541,7 +602,10 @@ const Term* ModelStore::get_normalized(const Term* t) {
             if (cached != norm_cache_.end()) {
                 norm_args_.push_back(cached->second);
             } else if (waiting.find(c) != waiting.end()) {
-                throw error("Invalid model");
+                if (lowest_members) {
+                    throw error("Invalid model");
+                }
+                return nullptr;
             } else {
                 norm_stack_.push_back(c);
                 pushed = true;
@@ -555,12 +619,12 @@ const Term* ModelStore::get_normalized(const Term* t) {
         log(4) << "normalizing: " << u->get_id() << endlog;
         norm_stack_.pop_back();
         const Term* result;
-        if (mgr_->is_constant(u->get_symbol()) && is_bool(u)) {
-            const Term* v = model_map_entry(u);
-            result = v ? v : u;
+        if (mgr_->is_constant(m->get_symbol()) && is_bool(m)) {
+            const Term* v = model_map_entry(m);
+            result = v ? v : m;
         } else {
             std::vector<const Term*> args(norm_args_);
-            result = mgr_->make_term(u->get_symbol(), args);
+            result = mgr_->make_term(m->get_symbol(), args);
             // Equal array values are one term, so that functions applied
             // to them are congruent.
             if (is_array(result) && is_good_model_value(result)) {

@@ -138,6 +138,9 @@ private:
     const Term* array_value_of(const Term* v);
     void value_free_terms(const Term* t);
     int value_class(const Term* x, int counter);
+    const Term* normalize(const Term* t, bool lowest_members);
+    const Term* normalization_member(const Term* r, bool lowest);
+    std::uint64_t height(const Term* t);
     std::string shallow(const Term* t) const;
 
     TermManager* mgr_;
@@ -165,6 +168,8 @@ private:
     hsh::HashMap<const DataType*, const Term*> abstract_values_;
     hsh::HashMap<SymbolTag::tag, adhoccalculator::AdHocCalculator*, TagHash> calculators_;
     std::vector<const Term*> norm_stack_;
+    std::vector<const Term*> members_;
+    hsh::HashMap<const Term*, std::uint64_t> heights_;
     std::vector<const Term*> norm_args_;
     std::vector<const Term*> iter_args_;
     hsh::HashMap<const Term*, const Term*> norm_cache_;

@@ -1,0 +1,15 @@
+; A class whose representative holds a member of the class (x2 + t with
+; t = x2 + t, since x2 = 0): the model reads it through another member.
+(set-logic QF_UFBV)
+(declare-fun p1 () Bool)
+(declare-fun p2 () Bool)
+(declare-fun x0 () (_ BitVec 12))
+(declare-fun x1 () (_ BitVec 12))
+(declare-fun x2 () (_ BitVec 12))
+(declare-fun |3| () (_ BitVec 12))
+(declare-fun f ((_ BitVec 12)) (_ BitVec 12))
+(declare-fun g ((_ BitVec 12) (_ BitVec 12)) (_ BitVec 12))
+(declare-fun q ((_ BitVec 12)) Bool)
+(assert (xor p1 (q (bvsdiv (g #b111111111111 x0) ((_ rotate_right 10) x2)))))
+(assert (let ((l0 (bvsge (ite (= (bvsrem (_ bv0 12) |3|) (bvmul x1 |3|)) x0 (bvneg x2)) (g (bvnor #b011101100111 x2) (f (_ bv1 12)))))) (and l0 (or l0 (ite (=> (bvule (_ bv0 12) x1) p2) (bvsgt (bvxor x0 (_ bv3385 12)) ((_ rotate_right 12) x1)) (let ((l1 (bvsge #b001001000101 x2))) (and l1 (or l1 (q x2)))))))))
+(check-sat)
