@@ -1,0 +1,16 @@
+; A class whose representative holds a member of the class, met by a later
+; check over bit-vectors and functions.
+(set-logic QF_UFBV)
+(declare-fun p0 () Bool)
+(declare-fun p1 () Bool)
+(declare-fun x0 () (_ BitVec 1))
+(declare-fun x1 () (_ BitVec 1))
+(declare-fun x2 () (_ BitVec 1))
+(declare-fun |3| () (_ BitVec 1))
+(declare-fun f ((_ BitVec 1)) (_ BitVec 1))
+(declare-fun g ((_ BitVec 1) (_ BitVec 1)) (_ BitVec 1))
+(declare-fun q ((_ BitVec 1)) Bool)
+(assert (= p0 (bvsgt (_ bv1 1) (bvsub (f |3|) x1))))
+(check-sat)
+(assert (let ((l0 (let ((l1 (= p1 (bvsgt x0 x1)))) (and l1 (or l1 (xor (distinct x2 #b0) (q |3|))))))) (and l0 (or l0 (bvsgt (bvadd (_ bv0 1) (g |3| |3|)) (g (_ bv1 1) (bvnor x0 x0)))))))
+(check-sat-assuming ((not (bvule (g #b1 x2) ((_ rotate_right 1) |3|)))))
