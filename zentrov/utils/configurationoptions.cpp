@@ -265,7 +265,7 @@ const OptionDef options[] = {
      "If false, the array solver will be disabled."},
     {"theory.arr.mode", OPT_UINT, 5, FieldKind::Int, ZENT_FIELD(theory.arr.mode), between(0, 1),
      "Select the kind of array solver to use. Possible values are:\n- 0 : lazy axiom "
-     "instantiation\n- 1 : Boolector-style lemmas-on-demand."},
+     "instantiation\n- 1 : lemmas on demand."},
     {"theory.arr.lazy_lemmas", OPT_BOOL, 5, FieldKind::Bool, ZENT_FIELD(theory.arr.lazy_lemmas),
      any(),
      "Lazy versus eager array lemma instantiation, when true, lemmas are instantiated in a lazy "
