@@ -510,7 +510,7 @@ lbool DpllSolver::search() {
             continue;
         }
         dump_bool_model();
-        if (theory_manager_ && config_->parent->model_generation) {
+        if (theory_manager_ && theory_manager_->checks_models()) {
             theory_manager_->build_model();
         }
         return l_True;

@@ -4,6 +4,7 @@
 
 #include "zentrov/simplify/termsimplifications.h"
 #include "zentrov/terms/termmanager.h"
+#include "zentrov/theory/arr/arrsolverinterface.h"
 #include "zentrov/theory/euf/cardinalitychecker.h"
 #include "zentrov/theory/euf/eufsolverinterface.h"
 #include "zentrov/utils/varsetter.h"
@@ -13,6 +14,10 @@
 namespace zent {
 
 arr::ModelComputer::~ModelComputer() = default;
+
+bool TheoryManager::checks_models() const {
+    return config_->parent->model_generation || (enabled_[ARR] && arr_->checks_its_model());
+}
 
 void TheoryManager::build_model() {
     const bool bracket = enabled_[EUF] && cardinality_;

@@ -46,6 +46,7 @@ void ModelBuilder::build_model() {
     class_of_.clear();
     classes_.clear();
     base_values_.clear();
+    values_.clear();
     std::vector<const Term*> reps;
     euf_->get_all_representatives(reps);
     for (const Term* r : reps) {
@@ -204,6 +205,16 @@ const Term* ModelBuilder::get_value(const Term* t) {
         return nullptr;
     }
     const std::uint64_t k = found->second;
+    auto known = values_.find(k);
+    if (known != values_.end()) {
+        return known->second;
+    }
+    const Term* value = class_value(k, t);
+    values_[k] = value;
+    return value;
+}
+
+const Term* ModelBuilder::class_value(std::uint64_t k, const Term* t) {
     std::vector<const Term*> reads;
     for (const Term* m : classes_[k]) {
         auto r = reads_of_.find(m);

@@ -54,6 +54,7 @@ public:
     bool holds_const(const Term* constant);
 
 protected:
+    const Term* class_value(std::uint64_t k, const Term* t);
     const Term* valued_constant(const Term* constant);
     const Term* fresh_constant_array(const DataType* type, std::uint64_t n);
     bool has_finite_elements(const DataType* type) const;
@@ -75,6 +76,8 @@ protected:
     // One per class, null when the class holds no constant array.
     std::vector<const Term*> base_values_;
     hsh::HashMap<const Term*, std::vector<const Term*>> reads_of_;
+    // The value of each class once computed.
+    hsh::HashMap<std::uint64_t, const Term*> values_;
 };
 
 } // namespace arr

@@ -321,25 +321,33 @@ protected:
     // in indices and elements.
     class ArrNonlinearVisitor {
     public:
-        ArrNonlinearVisitor(Solver* solver, const Term* root) : solver_(solver), root_(root) {}
+        ArrNonlinearVisitor(Solver* solver, const Term* root) : solver_(solver), root_(root) {
+            chain_.insert(root);
+        }
         VisitAnswer visit(const Term* t, bool previsit);
 
     private:
         Solver* solver_;
         const Term* root_;
+        // The root and the writes below it along their base arrays.
+        TermSet chain_;
     };
 
     // The same walk over the sort strata: it enters no array of a lower
     // stratum than the write it is under.
     class ArrNonlinearStratVisitor {
     public:
-        ArrNonlinearStratVisitor(Solver* solver, const Term* root) : solver_(solver), path_{root} {}
+        ArrNonlinearStratVisitor(Solver* solver, const Term* root)
+            : solver_(solver), path_{root} {
+            chain_.insert(root);
+        }
         VisitAnswer visit(const Term* t, bool previsit);
 
     private:
         Solver* solver_;
         // The writes taken on the way down, the current one last.
         std::vector<const Term*> path_;
+        TermSet chain_;
     };
 
     // tell_atom or remove_atom, as the mode says.
@@ -354,6 +362,7 @@ protected:
     void compute_nonlinear_from(const TermCount& table, bool stratified);
     // Walks every member of t's class with a fresh visitor of the kind.
     template <class Visitor> void pull_class(const Term* t);
+    void follow_chain(const Term* t, TermSet& chain);
     bool is_array(const Term* t, const DataType** index = nullptr,
                   const DataType** element = nullptr) const;
     void record_sort(const DataType* sort, const DataType* index, const DataType* element);
@@ -412,6 +421,8 @@ protected:
     hsh::HashMap<const Term*, ArgPositions> ext_args_;
     hsh::HashMap<const Term*, const Term*> bowtie_rep_;
     TermSet nonlinear_;
+    // The base arrays that ended the chains of the last walk.
+    std::vector<const Term*> nonlinear_bases_;
     TermCount consts_;
     // A constant array maps to itself, a write to the constant array at the
     // bottom of its chain, when there is one.

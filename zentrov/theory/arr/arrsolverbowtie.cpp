@@ -59,9 +59,24 @@ const Term* Solver::bowtie_representative(const Term* t) const {
 // ---- Nonlinear sets -------------------------------------------------------------------
 //
 // Both walks take the chain of written arrays down to its first non-write
-// array. Below a term met inside an index or an element the walk may stop,
-// but it always goes on down the chain: the chain is taken last, since
-// the walk pushes the arguments of a write first to last.
+// array, an if-then-else over arrays included, and on through the writes
+// equal to that array. Below a term met inside an index or an element the
+// walk may stop, but it always goes on down the chain: the chain is taken
+// last, since the walk pushes the arguments of a write first to last.
+
+// The base array of a write on the chain of the walk's root: a write goes
+// on along the chain, any other array ends it, and its class is pulled too.
+void Solver::follow_chain(const Term* t, TermSet& chain) {
+    if (chain.find(t) == chain.end() || !mgr_->is_array_write(t->get_symbol(), nullptr, nullptr)) {
+        return;
+    }
+    const Term* base = t->get_child(0);
+    if (mgr_->is_array_write(base->get_symbol(), nullptr, nullptr)) {
+        chain.insert(base);
+    } else {
+        nonlinear_bases_.push_back(base);
+    }
+}
 
 VisitAnswer Solver::ArrNonlinearVisitor::visit(const Term* t, bool previsit) {
     if (!previsit) {
@@ -69,11 +84,12 @@ VisitAnswer Solver::ArrNonlinearVisitor::visit(const Term* t, bool previsit) {
     }
     const TermManager* mgr = solver_->mgr_;
     const Symbol* s = t->get_symbol();
+    solver_->follow_chain(t, chain_);
     if (t == root_) {
         solver_->nonlinear_.insert(t);
         return VISIT_CHILDREN;
     }
-    if (mgr->is_term_ite(s, nullptr)) {
+    if (mgr->is_term_ite(s, nullptr) && !solver_->is_array(t)) {
         return SKIP_CHILDREN;
     }
     if (mgr->is_array_write(s, nullptr, nullptr)) {
@@ -96,11 +112,14 @@ VisitAnswer Solver::ArrNonlinearStratVisitor::visit(const Term* t, bool previsit
     }
     const TermManager* mgr = solver_->mgr_;
     const Symbol* s = t->get_symbol();
+    if (solver_->preceq(path_.back(), t)) {
+        solver_->follow_chain(t, chain_);
+    }
     if (path_.size() == 1 && t == path_.back()) {
         solver_->nonlinear_.insert(t);
         return VISIT_CHILDREN;
     }
-    if (mgr->is_term_ite(s, nullptr)) {
+    if (mgr->is_term_ite(s, nullptr) && !solver_->is_array(t)) {
         return SKIP_CHILDREN;
     }
     if (mgr->is_array_write(s, nullptr, nullptr)) {
@@ -171,15 +190,31 @@ void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
     }
 }
 
+// The walks from the members of t's class, then from the members of the
+// classes of the base arrays that end their chains: a base array equal to a
+// write goes on down that write's chain.
 template <class Visitor> void Solver::pull_class(const Term* t) {
+    TermSet pulled;
+    std::vector<const Term*> pending{t};
     std::vector<const Term*> members;
-    euf_->get_congruence_class(t, members);
-    for (const Term* m : members) {
-        // Marks of its own, cleared after each member.
-        Visitor callback(this, m);
-        TermVisitor<Visitor> walk(&callback, true);
-        walk.visit(m, true);
+    while (!pending.empty()) {
+        const Term* x = pending.back();
+        pending.pop_back();
+        const Term* r = euf_->get_representative(x);
+        if (!pulled.insert(r ? r : x).second) {
+            continue;
+        }
+        euf_->get_congruence_class(x, members);
+        for (const Term* m : members) {
+            // Marks of its own, cleared after each member.
+            nonlinear_bases_.clear();
+            Visitor callback(this, m);
+            TermVisitor<Visitor> walk(&callback, true);
+            walk.visit(m, true);
+            pending.insert(pending.end(), nonlinear_bases_.begin(), nonlinear_bases_.end());
+        }
     }
+    nonlinear_bases_.clear();
 }
 
 void Solver::pull_nonlinear(const Term* t) {

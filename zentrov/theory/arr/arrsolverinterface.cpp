@@ -57,6 +57,10 @@ void ArrSolverInterface::set_model_computer(arr::ModelComputer* computer) {
     }
 }
 
+bool ArrSolverInterface::checks_its_model() const {
+    return lod_solver_ && lod_solver_->has_arrays();
+}
+
 // ---- Term classification ----------------------------------------------------------
 
 bool ArrSolverInterface::should_own(const Term* t) const {

@@ -108,6 +108,10 @@ public:
     void retract_lemmas();
     void build_abstract_model() override {}
     void build_model() override;
+    // Whether the lemmas-on-demand engine holds array terms: its model is
+    // then checked against the axioms at every satisfiable answer, models
+    // asked for or not, since its check may leave an axiom out.
+    bool checks_its_model() const;
     const Term* get_model_value(const Term* t) override;
     bool equal_in_model(const Term* a, const Term* b) override;
 

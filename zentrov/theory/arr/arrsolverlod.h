@@ -79,6 +79,8 @@ public:
     void retract_lemma(void*) {}
     void build_model();
     const Term* get_model_value(const Term* t);
+    // Whether a read or a write is registered.
+    bool has_arrays() const { return !read_atoms.empty() || !write_atom.empty(); }
     TheorySolver::Stats get_stats() const;
 
     // ---- The complete check -----------------------------------------------------------

@@ -223,9 +223,7 @@ void ArraySolverLOD::read_phase() {
         queue.push_back(item);
     }
     if (!reads.empty() || !queue.empty()) {
-        if (config->parent->parent->model_generation) {
-            model_builder = std::make_unique<ModelBuilder>(mgr, model_computer, egraph());
-        }
+        model_builder = std::make_unique<ModelBuilder>(mgr, model_computer, egraph());
         assign_term_levels(reads);
         zent::sort(reads, TermLevelLt{&levels});
         lemma.clear();

@@ -339,13 +339,13 @@ private:
     int depth_;
 };
 
-// The settings every script runs in: both engines, lazy and eager lemmas.
+// The settings every script runs in: both engines, lazy and eager lemmas,
+// and both engines without models.
 std::vector<Setting> settings_for(unsigned seed) {
     const bool substitute = seed % 2 == 0;
-    return {{0, true, substitute},
-            {0, false, substitute},
-            {1, true, substitute},
-            {1, false, substitute}};
+    return {{0, true, substitute},         {0, false, substitute},
+            {1, true, substitute},         {1, false, substitute},
+            {0, true, substitute, false}, {1, true, substitute, false}};
 }
 
 // The count requested in the environment variable, or `fallback`.
@@ -677,6 +677,25 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
          "(assert (= i (g i)))(assert (or (= x (select b i)) (= (K x) (store c j y))))"
          "(assert (not (= b a)))(check-sat)",
          "sat sat"},
+        // The read of a at 2 must reach the write over the if-then-else,
+        // then the constant array: lifted only where the base array is in
+        // the nonlinear set.
+        {"an if-then-else base array under a constant array", Logic::QF_ALIA, int_arrays,
+         "(assert (= (K x) (store (ite q a b) i (select a i))))(assert q)"
+         "(assert (distinct i 2))(assert (distinct x (select a 2)))(check-sat)",
+         "unsat"},
+        {"a base array equal to a write further down", Logic::QF_ALIA, int_arrays,
+         "(assert (= (store (K x) j y) (store c j z)))"
+         "(assert (= c (store (ite q a b) i (select a i))))(assert (distinct j 2))(assert q)"
+         "(assert (distinct i 2))(assert (distinct x (select a 2)))(check-sat)",
+         "unsat"},
+        {"a model over a base array equal to a write", Logic::QF_ALIA, int_arrays,
+         "(assert (= (store (store (K x) j y) i (+ y 1)) (store c j (ite p x z))))"
+         "(assert (= (ite (not (= (store b j x) a)) (store (K x) i 0) c)"
+         " (store (ite (not q) (K y) a) i (select a i))))"
+         "(assert (and (< (select (store b k 0) i) (+ y 1)) (not (= (select a 2) z))))"
+         "(check-sat-assuming ((not p)))",
+         "sat"},
         {"a witness index after a pop over a small index sort", Logic::QF_ABV, bv_arrays,
          "(push 1)(assert (not (= a b)))(check-sat)(pop 1)"
          "(assert (= (select a #b00) (select b #b00)))(assert (= (select a #b01) (select b #b01)))"

@@ -486,10 +486,13 @@ struct Setting {
     int mode;
     bool lazy;
     bool substitute;
+    // Without models a sat answer is only compared, never evaluated: an
+    // engine that leaves an axiom out is caught here by the answer alone.
+    bool models = true;
 
     std::string text() const {
         return std::string("mode ") + std::to_string(mode) + (lazy ? ", lazy" : ", eager") +
-               (substitute ? ", substitution" : "");
+               (substitute ? ", substitution" : "") + (models ? "" : ", no models");
     }
 };
 
@@ -545,7 +548,7 @@ inline std::vector<std::vector<Sexp>> active_at_checks(const Script& script) {
 inline Outcome run(const Script& script, const Setting& setting, int budget_ms = 3000) {
     Outcome out;
     zent_config cfg = zent_create_config();
-    zent_set_option(cfg, "model_generation", "true");
+    zent_set_option(cfg, "model_generation", setting.models ? "true" : "false");
     zent_set_option(cfg, "theory.arr.mode", std::to_string(setting.mode).c_str());
     zent_set_option(cfg, "theory.arr.lazy_lemmas", setting.lazy ? "true" : "false");
     zent_set_option(cfg, "preprocessor.toplevel_propagation",
@@ -623,6 +626,9 @@ inline Outcome run(const Script& script, const Setting& setting, int budget_ms =
                 continue;
             }
             out.answers.push_back("sat");
+            if (!setting.models) {
+                continue;
+            }
             SolverModel model(env, decls);
             model.read_iterator();
             Evaluator eval(decls, model);
