@@ -329,7 +329,7 @@ public:
     // ---- Models and statistics ------------------------------------------------
     void build_model();
     // Whether a satisfiable answer needs the theory model even without model
-    // generation: the lemmas-on-demand array engine checks its own.
+    // generation: the array engines check theirs.
     bool checks_models() const;
     void do_build_model();
     // Null when no solver knows the term.

@@ -153,14 +153,20 @@ bool ModelBuilder::has_finite_elements(const DataType* type) const {
 // A constant array over a new constant of the element type, or over such a
 // constant array for nested arrays; the model gives the constant its value.
 const Term* ModelBuilder::fresh_constant_array(const DataType* type, std::uint64_t n) {
+    // The array sorts from the outermost in, without recursion: sorts may
+    // nest deeply.
+    std::vector<const DataType*> sorts{type};
     const DataType* element = nullptr;
-    mgr_->is_array_type(type, nullptr, &element);
-    const Term* e =
-        mgr_->is_array_type(element, nullptr, nullptr)
-            ? fresh_constant_array(element, n)
-            : mgr_->make_constant(mgr_->make_symbol(
-                  ".arr_default_" + std::to_string(n) + "_" + element->to_str(), element));
-    return mgr_->make_array_const(type, e);
+    while (mgr_->is_array_type(sorts.back(), nullptr, &element) &&
+           mgr_->is_array_type(element, nullptr, nullptr)) {
+        sorts.push_back(element);
+    }
+    const Term* value = mgr_->make_constant(
+        mgr_->make_symbol(".arr_default_" + std::to_string(n) + "_" + element->to_str(), element));
+    for (auto it = sorts.rbegin(); it != sorts.rend(); ++it) {
+        value = mgr_->make_array_const(*it, value);
+    }
+    return value;
 }
 
 // A write and its base array agree outside one index, so a class without a

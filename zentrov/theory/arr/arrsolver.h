@@ -170,6 +170,8 @@ public:
     bool check() const { return consistent_; }
     bool equal_in_model(const Term* a, const Term* b) const;
     void build_model();
+    // Whether an array term is told.
+    bool has_arrays() const { return arrays_.size() != 0; }
     void build_abstract_model() {}
     const Term* get_model_value(const Term* t);
 

@@ -49,6 +49,7 @@ void ArrSolverInterface::set_termination_test(const TerminationTest* test) {
 }
 
 void ArrSolverInterface::set_model_computer(arr::ModelComputer* computer) {
+    model_computer_ = computer;
     if (lod_solver_) {
         lod_solver_->set_model_computer(computer);
     }
@@ -58,7 +59,8 @@ void ArrSolverInterface::set_model_computer(arr::ModelComputer* computer) {
 }
 
 bool ArrSolverInterface::checks_its_model() const {
-    return lod_solver_ && lod_solver_->has_arrays();
+    return (lod_solver_ && lod_solver_->has_arrays()) ||
+           (axiom_solver_ && model_computer_ && axiom_solver_->has_arrays());
 }
 
 // ---- Term classification ----------------------------------------------------------
@@ -294,8 +296,20 @@ void ArrSolverInterface::build_model() {
     if (lod_solver_) {
         lod_solver_->build_model();
     }
-    if (axiom_solver_) {
+    if (axiom_solver_ && config_->parent->parent->model_generation) {
         axiom_solver_->build_model();
+    } else if (axiom_solver_ && model_computer_) {
+        // Without model generation the engine searches without the model
+        // computer, as it is specified to, and gets it only to check its
+        // model against the axioms.
+        axiom_solver_->set_model_computer(model_computer_);
+        try {
+            axiom_solver_->build_model();
+        } catch (...) {
+            axiom_solver_->set_model_computer(nullptr);
+            throw;
+        }
+        axiom_solver_->set_model_computer(nullptr);
     }
 }
 
@@ -303,7 +317,10 @@ const Term* ArrSolverInterface::get_model_value(const Term* t) {
     if (lod_solver_) {
         return lod_solver_->get_model_value(t);
     }
-    return axiom_solver_ ? axiom_solver_->get_model_value(t) : nullptr;
+    // Without model generation the model is built for its check alone.
+    return axiom_solver_ && config_->parent->parent->model_generation
+               ? axiom_solver_->get_model_value(t)
+               : nullptr;
 }
 
 bool ArrSolverInterface::equal_in_model(const Term* a, const Term* b) {

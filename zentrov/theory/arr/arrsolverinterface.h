@@ -108,9 +108,9 @@ public:
     void retract_lemmas();
     void build_abstract_model() override {}
     void build_model() override;
-    // Whether the lemmas-on-demand engine holds array terms: its model is
-    // then checked against the axioms at every satisfiable answer, models
-    // asked for or not, since its check may leave an axiom out.
+    // Whether an engine holds array terms: its model is then checked
+    // against the axioms at every satisfiable answer, models asked for or
+    // not, since its lemma filters may leave an axiom out.
     bool checks_its_model() const;
     const Term* get_model_value(const Term* t) override;
     bool equal_in_model(const Term* a, const Term* b) override;
@@ -152,6 +152,7 @@ protected:
     // Equalities of write lemmas: told to the front, never to the engine.
     hsh::HashSet<const Term*> write_lemma_atoms_;
     hsh::HashSet<const Term*> told_atoms_;
+    arr::ModelComputer* model_computer_ = nullptr;
 };
 
 // The name of the lemma's kind.

@@ -696,6 +696,19 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
          "(assert (and (< (select (store b k 0) i) (+ y 1)) (not (= (select a 2) z))))"
          "(check-sat-assuming ((not p)))",
          "sat"},
+        // The axiom engine leaves a lemma out; without models it answered
+        // sat, with them its model check answers unknown.
+        {"an axiom left out, seen by the model check alone", Logic::QF_AX, sorted_arrays,
+         "(assert (distinct z y x))"
+         "(assert (= (store (ite (= a (store (store c i z) k z)) (store (store c k x) k (ite p y z))"
+         " (ite (not (= (select c i) x)) (store b k z) b)) i x) (ite (not (= (store (ite (not (="
+         " (select b k) (select c i))) a (store c i y)) i (select (store (K x) i y) k)) b))"
+         " (store (K z) i x) (store (store (store c i y) j (select c i)) k z))))"
+         "(assert (=> (= (store a i (ite (not (= x z)) (select a j) (select (K z) i))) (store (K z)"
+         " k (ite (not (distinct x x x)) (ite (distinct (select b j) y (select a j)) y z)"
+         " (select a i)))) (= y x)))"
+         "(assert (and (= (select (K y) j) y) (not (not (= (K y) b)))))(check-sat)",
+         "unsat|unknown"},
         {"a witness index after a pop over a small index sort", Logic::QF_ABV, bv_arrays,
          "(push 1)(assert (not (= a b)))(check-sat)(pop 1)"
          "(assert (= (select a #b00) (select b #b00)))(assert (= (select a #b01) (select b #b01)))"

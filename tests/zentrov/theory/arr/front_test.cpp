@@ -584,8 +584,8 @@ private:
     TermManager& tm_;
 };
 
-// Without model generation the axiom engine gets no model computer, and so
-// builds no array model.
+// Without model generation the axiom engine searches without the model
+// computer and hands out no array model: it builds one only to check it.
 TEST(ArrFront, ModelsOnlyWithModelGeneration) {
     for (const bool generation : {false, true}) {
         Rig r;
