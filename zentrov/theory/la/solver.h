@@ -256,6 +256,7 @@ private:
     int get_nonbasic_for_pivoting(Values& values, int b, bool increase, std::size_t n);
     void pivot_and_update(int b, int e, const DNumber& t, Values& values);
     void update(int x, const DNumber& v, Values& values);
+    bool move_alone(int b, int e, const DNumber& t, Values& values);
     // Sum and maximum of the entry counts of the rows.
     void row_lengths(std::size_t& total, std::size_t& longest) const;
     std::size_t greedy_threshold() const {

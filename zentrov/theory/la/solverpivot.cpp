@@ -47,6 +47,9 @@ bool Solver::do_check(Values& values) {
         }
         const VariableBounds& vb = var_bounds_[b];
         DNumber target = increase ? vb.lower() : vb.upper();
+        if (n < greedy_threshold() && move_alone(b, e, target, values)) {
+            continue;
+        }
         pivot_and_update(b, e, target, values);
         violated_basics_.erase(b);
         if (out_of_bounds(e, values[e])) {
@@ -151,6 +154,24 @@ void Solver::pivot_and_update(int b, int e, const DNumber& t, Values& values) {
         note_violation(r, values[r]);
     }
     tableau_.pivot(b, e);
+}
+
+// When b's row is the only one with e and e can take the value that puts b
+// at t within its own bounds, e moves there instead of entering the basis:
+// the values are those a pivot would give, and the rows keep their length.
+// Greedy iterations only: the Bland iterations that end the loop pivot.
+bool Solver::move_alone(int b, int e, const DNumber& t, Values& values) {
+    const VarSet& column = tableau_.basics_of(e);
+    if (column.size() != 1) {
+        return false;
+    }
+    pivot_scratch_ = tableau_.get_row(b)->get_coeff(e).inv();
+    DNumber moved = values[e] + (t - values[b]) * pivot_scratch_;
+    if (out_of_bounds(e, moved)) {
+        return false;
+    }
+    update(e, moved, values);
+    return true;
 }
 
 void Solver::update(int x, const DNumber& v, Values& values) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace zent {
@@ -424,16 +425,93 @@ TEST(SolverTest, GreedyLeavingVariable) {
 }
 
 TEST(SolverTest, GreedyEnteringVariableHasTheShortestColumn) {
-    // s3 = x1 + x2 and s4 = x1 + x5: x2 has the shorter column.
+    // s3 = x1 + x2, s4 = x1 + x5 and s6 = x1 + x2 + x5: x2 has the shorter
+    // column.
     Solver s(false, 0);
     s.set_remove_unconstrained(false);
     s.tell_equation(-1, row(3, {{1, 1}, {2, 1}}));
     s.tell_equation(-2, row(4, {{1, 1}, {5, 1}}));
+    s.tell_equation(-3, row(6, {{1, 1}, {2, 1}, {5, 1}}));
     s.tell_lower_bound(1, 3, dn(1));
     EXPECT_TRUE(s.push_constraint(1));
     EXPECT_TRUE(s.check(false));
     EXPECT_TRUE(s.get_tableau().is_basic(2));
     EXPECT_FALSE(s.get_tableau().is_basic(1));
+}
+
+std::size_t longest_row(const Solver& s) {
+    std::vector<std::pair<std::string, std::string>> stats;
+    s.get_stats(stats);
+    for (const auto& stat : stats) {
+        if (stat.first == "max tableau row length") {
+            return std::stoul(stat.second);
+        }
+    }
+    return 0;
+}
+
+// A variable that only the violated row holds moves in place of a pivot,
+// when its own bounds let it: a chain of equalities x1 = x2 = ... told one
+// by one after x1 = 5 keeps its rows at three entries.
+TEST(SolverTest, VariableOfOneRowMovesInsteadOfEntering) {
+    const int n = 40;
+    Solver s(false, 0);
+    s.set_remove_unconstrained(false);
+    s.tell_equal_bound(1, 1, dn(5));
+    EXPECT_TRUE(s.push_constraint(1));
+    EXPECT_TRUE(s.check(false));
+    for (int i = 1; i < n; ++i) {
+        // Slack 100 + i = x(i + 1) - x(i), held at 0.
+        const int slack = 100 + i;
+        s.tell_equation(-i, row(slack, {{i, -1}, {i + 1, 1}}));
+        s.tell_equal_bound(1 + i, slack, dn(0));
+        EXPECT_TRUE(s.push_constraint(1 + i));
+        ASSERT_TRUE(s.check(false)) << "link " << i;
+    }
+    EXPECT_EQ(s.get_num_pivots(), 0);
+    EXPECT_EQ(longest_row(s), 3u);
+    s.build_model({});
+    for (int i = 1; i <= n; ++i) {
+        EXPECT_EQ(value_of(s, i), q(5)) << "x" << i;
+    }
+    // Cut at x(n) <= 4: the chain is inconsistent, and a pop makes it
+    // consistent again with x(n) = 5.
+    s.tell_upper_bound(1 + n, n, dn(4));
+    EXPECT_FALSE(s.push_constraint(1 + n) && s.check(false));
+    EXPECT_EQ(s.pop_constraint(), 1 + n);
+    EXPECT_TRUE(s.check(false));
+    s.build_model({});
+    EXPECT_EQ(value_of(s, n), q(5));
+}
+
+// The move stays within the moved variable's bounds; past them the
+// variable enters the basis as usual.
+TEST(SolverTest, VariableOfOneRowEntersWhenItsBoundStopsTheMove) {
+    struct Case {
+        long x2_upper;
+        int pivots;
+    } cases[] = {{10, 0}, {3, 2}};
+    for (const Case& c : cases) {
+        // s3 = x1 + x2 and s4 = x1 + x5; x2 only in s3.
+        Solver s(false, 0);
+        s.set_remove_unconstrained(false);
+        s.tell_equation(-1, row(3, {{1, 1}, {2, 1}}));
+        s.tell_equation(-2, row(4, {{1, 1}, {5, 1}}));
+        s.tell_upper_bound(1, 2, dn(c.x2_upper));
+        s.tell_lower_bound(2, 3, dn(4));
+        EXPECT_TRUE(s.push_constraint(1));
+        EXPECT_TRUE(s.push_constraint(2));
+        ASSERT_TRUE(s.check(false));
+        EXPECT_EQ(s.get_num_pivots(), c.pivots) << c.x2_upper;
+        s.build_model({});
+        const QNumber x1 = value_of(s, 1);
+        const QNumber x2 = value_of(s, 2);
+        const QNumber x5 = value_of(s, 5);
+        EXPECT_LE(x2, q(c.x2_upper));
+        EXPECT_GE(x1 + x2, q(4));
+        EXPECT_EQ(value_of(s, 3), x1 + x2);
+        EXPECT_EQ(value_of(s, 4), x1 + x5);
+    }
 }
 
 class StopAfter : public TerminationTest {
