@@ -153,8 +153,13 @@ bool ArraySolverLOD::do_tell_array_term(const Term* x, const Term* atom) {
         const Term* ra = mgr->make_array_read(a, k);
         const Term* rb = mgr->make_array_read(b, k);
         const Term* w = mgr->make_equal(rb, ra);
-        witness_eq[rb] = x;
-        witness_eq[ra] = x;
+        // A read of a constant array is its element: that is no witness
+        // read, and the check must not pass it over.
+        for (const Term* r : {rb, ra}) {
+            if (mgr->is_array_read(r->get_symbol(), nullptr, nullptr) && r->get_child(1) == k) {
+                witness_eq[r] = x;
+            }
+        }
         ext_lemmas.emplace_back(w, x);
         if (model_computer) {
             model_computer->notify(k);

@@ -709,6 +709,12 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
          " (select a i)))) (= y x)))"
          "(assert (and (= (select (K y) j) y) (not (not (= (K y) b)))))(check-sat)",
          "unsat|unknown"},
+        // The witness read of (= c (K e)) over the constant array is e
+        // itself: taken for a witness read, e went unchecked.
+        {"a constant array over a read", Logic::QF_AX, sorted_arrays,
+         "(assert (= c (K (select b k))))"
+         "(assert (not (= (select c i) (select (store b i (select b k)) k))))(check-sat)",
+         "unsat"},
         {"a witness index after a pop over a small index sort", Logic::QF_ABV, bv_arrays,
          "(push 1)(assert (not (= a b)))(check-sat)(pop 1)"
          "(assert (= (select a #b00) (select b #b00)))(assert (= (select a #b01) (select b #b01)))"
