@@ -435,12 +435,28 @@ BIPKernelNew::states_t* BIPKernelNew::complete(ARTWithKernel::ARTNode& node) {
         Logger::log << Logger::level(2) << "BIPKernel: There are no new interactions."
                     << Logger::end;
     }
+    // While sleep sets filter, a new successor sleeps, like one of the node's expansion, on what
+    // the node was expanded without (met with the sleep sets of the nodes it covers), but never
+    // on the node's other successors: their reduced exploration left out what the completion
+    // starts.
+    std::vector<const BIPInteraction*> children;
+    if (sleep_sets_enabled_) {
+        for (const auto& child : node.children()) {
+            if (child.first->interaction != nullptr) {
+                children.push_back(child.first->interaction);
+            }
+        }
+    }
     for (const BIPInteraction* interaction : list) {
         if (labels_child(node, *interaction)) {
             continue;
         }
         auto* kernel = new BIPKernelStateNew(*kernel_state);
         kernel->clear_sleep_set();
+        if (sleep_sets_enabled_) {
+            kernel->set_sleep_set(BIPKernelStateNew::sleep_set_t::without(
+                inherited_sleep_set(kernel_state->expansion_sleep_set(), *interaction), children));
+        }
         result->push_back(successor(state, kernel, *interaction));
     }
     if (stat_.reductions > 0) {

@@ -73,8 +73,10 @@ public:
     // One successor for every enabled interaction that labels no child of the node yet.
     states_t* run_fully(ARTWithKernel::ARTNode& node);
     // The cycle proviso's expansion: one successor for every interaction of the node's target
-    // closure (every enabled one when there is none) that labels no child of the node yet, with
-    // an empty sleep set; the node counts as fully expanded afterwards.
+    // closure (every enabled one when there is none) that labels no child of the node yet; the
+    // node counts as fully expanded afterwards. A successor's sleep set is empty, or, while sleep
+    // sets filter, holds the members of the node's expansion sleep set that neither interfere
+    // with its interaction nor label a child of the node.
     states_t* complete(ARTWithKernel::ARTNode& node);
     // The target closure of the location (`ReducedSets::progress_set`), kept per location.
     // Null when there is none.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -505,6 +506,66 @@ TEST_F(KernelTest, AReducedSetWhollyAsleepIsStartedAndWakeUpOwesOnlyTheChoice) {
     EXPECT_TRUE(started(k->wake_up(root, nothing)).empty());
     EXPECT_EQ(started(k->run_fully(root)), (Names{"bq"}));
     EXPECT_TRUE(kernel_of(root).in_expansion_steps(&interaction("bq")));
+}
+
+// The cycle proviso completes a scheduling point expanded while bq, ab and cs slept (in one case
+// narrowed by a covered node that sleeps on bq and cs alone, which woke ab; in another with a
+// child under bq already). While sleep sets filter, each new successor sleeps on the members of
+// the node's expansion sleep set that do not interfere with its interaction, never on the
+// node's other successors; without the filter it sleeps on nothing.
+TEST_F(KernelTest, CompletionSuccessorsSleepOnTheExpansionSleepSet) {
+    using Sleeping = std::map<std::string, std::set<std::string>>;
+    struct Case {
+        bool sleep;
+        std::vector<std::string> covered;
+        Names children;
+        Sleeping completed;
+    };
+    const std::vector<Case> cases = {
+        {true, {}, {"ap", "cr"}, {{"bq", {"cs"}}, {"ab", {"cs"}}, {"cs", {"bq", "ab"}}}},
+        {false, {}, {"ap", "cr"}, {{"bq", {}}, {"ab", {}}, {"cs", {}}}},
+        {true, {"bq", "cs"}, {"ap", "cr", "ab"}, {{"bq", {"cs"}}, {"cs", {"bq"}}}},
+        {true, {}, {"ap", "cr", "bq"}, {{"ab", {"cs"}}, {"cs", {"ab"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "sleep " << c.sleep << ", covered " << c.covered.size());
+        load(model(plain_a, "    connector Solo_t ap(a.p)\n"
+                            "    connector Solo_t bq(b.q)\n"
+                            "    connector Pair_t ab(a.p, b.q)\n"
+                            "    connector Solo_t cr(c.r)\n"
+                            "    connector Solo_t cs(c.s)\n"));
+        auto k = kernel(false, c.sleep);
+        ARTWithKernel::ARTNode& root = root_at(all_waiting);
+        auto& kernel_state =
+            *dynamic_cast<ConcPredAbsStateWithKernel&>(*root.state()).kernel_state();
+        for (const auto& name : {"bq", "ab", "cs"}) {
+            kernel_state.insert_sleep_set(&interaction(name));
+        }
+        started(k->run(root));
+        if (!c.covered.empty()) {
+            BIPKernelStateNew::sleep_set_t covered;
+            for (const std::string& name : c.covered) {
+                covered.insert(&interaction(name));
+            }
+            EXPECT_EQ(started(k->wake_up(root, covered)), (Names{"ab"}));
+        }
+        for (const std::string& name : c.children) {
+            child_at(root, all_waiting, &interaction(name));
+        }
+        Sleeping completed;
+        BIPKernelNew::states_t* successors = k->complete(root);
+        for (const ConcPredAbsStateWithKernel* successor : *successors) {
+            std::set<std::string>& names =
+                completed[successor->kernel_state()->running_interaction()->name()];
+            for (const BIPInteraction* sleeping : successor->kernel_state()->sleep_set()) {
+                names.insert(sleeping->name());
+            }
+        }
+        started(successors);
+        EXPECT_EQ(completed, c.completed);
+        EXPECT_TRUE(root.fully_expanded());
+    }
 }
 
 TEST(BIPKernelStat, PrintsThePercentageOfSuccessfulReductions) {
