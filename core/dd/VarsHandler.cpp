@@ -55,6 +55,12 @@ bool is_disjoint(int low, int high, const VarsGroup_ptr group) {
 
 // Inserts the group before the first one with a higher low level.
 void insert_sorted(Olist_ptr list, VarsGroup_ptr group) {
+    // Groups mostly come in level order: the end first.
+    auto last = (VarsGroup_ptr)Olist_last_element(list);
+    if (last == nullptr || last->low_level <= group->low_level) {
+        Olist_append(list, group);
+        return;
+    }
     Oiter iter = Olist_first(list);
     while (!Oiter_is_end(iter) && element(iter)->low_level <= group->low_level) {
         iter = Oiter_next(iter);
@@ -109,6 +115,13 @@ void group_destroy(VarsHandler_ptr self, VarsGroup_ptr group) {
 // The group that answers a reservation of [low, high] of the chunk, and how it answers it.
 VarsGroup_ptr search_group(Olist_ptr groups, int low, int size, int chunk, int* result) {
     int high = low + size - 1;
+    // The groups lie in level order, each above the one before: past the
+    // last one, the range meets none.
+    auto last = (VarsGroup_ptr)Olist_last_element(groups);
+    if (last != nullptr && last->high_level < low) {
+        *result = VARS_GROUP_DISJOINT;
+        return nullptr;
+    }
     for (Oiter iter = Olist_first(groups); !Oiter_is_end(iter); iter = Oiter_next(iter)) {
         VarsGroup_ptr group = element(iter);
         if (is_disjoint(low, high, group)) {
@@ -302,6 +315,10 @@ void print_groups(Olist_ptr list, FILE* stream, int depth) {
 // does not fit in the variables the manager has.
 int find_free_range(VarsHandler_ptr self, int from_level, int size) {
     int candidate = from_level;
+    auto last = (VarsGroup_ptr)Olist_last_element(self->groups);
+    if (last != nullptr && last->high_level < candidate) {
+        return candidate + size > dd_get_size(self->dd) ? -1 : candidate;
+    }
     for (Oiter iter = Olist_first(self->groups); !Oiter_is_end(iter); iter = Oiter_next(iter)) {
         VarsGroup_ptr group = element(iter);
         if (group->high_level < candidate) {

@@ -143,6 +143,10 @@ Oiter Olist_last(Olist_ptr self) {
     return Oiter{link};
 }
 
+void* Olist_last_element(Olist_ptr self) {
+    return self->last == nullptr ? nullptr : self->last->element;
+}
+
 Oiter Olist_end(Olist_ptr self) {
     return Oiter{self->last == nullptr ? &self->first : &self->last->next};
 }

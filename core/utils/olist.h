@@ -35,6 +35,8 @@ bool Olist_is_empty(Olist_ptr self);
 
 Oiter Olist_first(Olist_ptr self);
 Oiter Olist_last(Olist_ptr self);
+// The element of the last cell, without a walk; null for an empty list.
+void* Olist_last_element(Olist_ptr self);
 Oiter Olist_end(Olist_ptr self);
 bool Olist_iter_is_first(Olist_ptr self, Oiter iter);
 bool Olist_iter_is_last(Olist_ptr self, Oiter iter);
