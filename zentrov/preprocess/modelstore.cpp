@@ -30,6 +30,43 @@ struct Model_lt {
     bool operator()(const Term* a, const Term* b) const { return a->get_id() < b->get_id(); }
 };
 
+// A measure of t folded over its subterms bottom-up, each once and without
+// recursion: a term's measure is `step` applied over its arguments' measures,
+// starting from `leaf`.
+template <class Step>
+std::uint64_t fold_terms(const Term* t, hsh::HashMap<const Term*, std::uint64_t>& known,
+                         std::vector<const Term*>& stack, std::uint64_t leaf, Step step) {
+    auto found = known.find(t);
+    if (found != known.end()) {
+        return found->second;
+    }
+    stack.clear();
+    stack.push_back(t);
+    while (!stack.empty()) {
+        const Term* u = stack.back();
+        if (known.find(u) != known.end()) {
+            stack.pop_back();
+            continue;
+        }
+        std::uint64_t value = leaf;
+        bool ready = true;
+        for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
+            auto c = known.find(u->get_child(i));
+            if (c == known.end()) {
+                stack.push_back(u->get_child(i));
+                ready = false;
+            } else if (ready) {
+                value = step(value, c->second);
+            }
+        }
+        if (ready) {
+            known[u] = value;
+            stack.pop_back();
+        }
+    }
+    return known[t];
+}
+
 // Folds an equality of two abstract values or of two array values, whose
 // indices of a declared sort are as many as needed, and a read of an array
 // value at an index value; hands everything else on.
@@ -334,35 +371,8 @@ public:
     }
 
     std::uint64_t weight(const Term* t) {
-        auto found = weights_.find(t);
-        if (found != weights_.end()) {
-            return found->second;
-        }
-        stack_.clear();
-        stack_.push_back(t);
-        while (!stack_.empty()) {
-            const Term* u = stack_.back();
-            if (weights_.find(u) != weights_.end()) {
-                stack_.pop_back();
-                continue;
-            }
-            std::uint64_t sum = 1;
-            bool ready = true;
-            for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
-                auto w = weights_.find(u->get_child(i));
-                if (w == weights_.end()) {
-                    ready = false;
-                    stack_.push_back(u->get_child(i));
-                } else {
-                    sum += w->second;
-                }
-            }
-            if (ready) {
-                weights_[u] = sum;
-                stack_.pop_back();
-            }
-        }
-        return weights_[t];
+        return fold_terms(t, weights_, stack_, 1,
+                          [](std::uint64_t sum, std::uint64_t w) { return sum + w; });
     }
 
 private:
@@ -542,34 +552,8 @@ const Term* ModelStore::normalization_member(const Term* r, bool lowest) {
 }
 
 std::uint64_t ModelStore::height(const Term* t) {
-    auto known = heights_.find(t);
-    if (known != heights_.end()) {
-        return known->second;
-    }
-    std::vector<const Term*> stack{t};
-    while (!stack.empty()) {
-        const Term* u = stack.back();
-        if (heights_.find(u) != heights_.end()) {
-            stack.pop_back();
-            continue;
-        }
-        std::uint64_t h = 0;
-        bool ready = true;
-        for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
-            auto c = heights_.find(u->get_child(i));
-            if (c == heights_.end()) {
-                stack.push_back(u->get_child(i));
-                ready = false;
-            } else if (ready) {
-                h = std::max(h, c->second + 1);
-            }
-        }
-        if (ready) {
-            heights_[u] = h;
-            stack.pop_back();
-        }
-    }
-    return heights_[t];
+    return fold_terms(t, heights_, height_stack_, 0,
+                      [](std::uint64_t h, std::uint64_t c) { return std::max(h, c + 1); });
 }
 
 // The normal form of t, or null when a class is met again below itself.

@@ -170,6 +170,7 @@ private:
     std::vector<const Term*> norm_stack_;
     std::vector<const Term*> members_;
     hsh::HashMap<const Term*, std::uint64_t> heights_;
+    std::vector<const Term*> height_stack_;
     std::vector<const Term*> norm_args_;
     std::vector<const Term*> iter_args_;
     hsh::HashMap<const Term*, const Term*> norm_cache_;
