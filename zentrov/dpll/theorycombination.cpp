@@ -615,15 +615,16 @@ void TheoryManager::undo_theory_combination_info(const Term*, int var) {
         case TCombUndoFrame::ATOM_TOLD:
             return;
         case TCombUndoFrame::INTERFACE_TERM:
+            // A term known before stays an interface term: the atoms that
+            // made it one are still told, and no walk would find it again.
+            if (f.already_known()) {
+                solvers_[f.told_solver()]->retract_interface_term(f.term());
+                break;
+            }
             for (const std::unique_ptr<TheorySolver>& s : solvers_) {
                 s->retract_interface_term(f.term());
             }
             interface_terms_.erase(f.term());
-            // An older detection put the term there; the walks must find
-            // it again.
-            if (f.already_known()) {
-                walked_terms_.clear();
-            }
             break;
         case TCombUndoFrame::TERM_GROUP: {
             auto it = term_groups_.find(f.term());

@@ -171,10 +171,12 @@ public:
         };
 
         static TCombUndoFrame atom_told(int var) { return TCombUndoFrame(ATOM_TOLD, nullptr, var); }
-        // already_known: t was an interface term before, so that undoing
-        // the frame takes away what an older frame put there.
-        static TCombUndoFrame interface_term(const Term* t, bool already_known = false) {
-            return TCombUndoFrame(INTERFACE_TERM, t, already_known ? 1 : 0);
+        // already_known: t was an interface term before, and the frame
+        // only told `solver` of it: undoing it takes t from that solver
+        // alone, and t stays an interface term.
+        static TCombUndoFrame interface_term(const Term* t, bool already_known = false,
+                                             int solver = 0) {
+            return TCombUndoFrame(INTERFACE_TERM, t, already_known ? solver + 1 : 0);
         }
         static TCombUndoFrame term_group(const Term* t, int bit) {
             return TCombUndoFrame(TERM_GROUP, t, bit);
@@ -191,6 +193,7 @@ public:
         const Term* term() const { return term_; }
         int bit() const { return value_; }
         bool already_known() const { return value_ != 0; }
+        int told_solver() const { return value_ - 1; }
         const Symbol* symbol() const { return symbol_; }
         int position() const { return value_; }
 

@@ -264,7 +264,7 @@ void TManagerModelComputer::notify(const Term* t) {
         ++groups.count;
         m.undo_.push_back(TheoryManager::TCombUndoFrame::term_group(t, i));
         s->notify_interface_term(t);
-        m.undo_.push_back(TheoryManager::TCombUndoFrame::interface_term(t, known));
+        m.undo_.push_back(TheoryManager::TCombUndoFrame::interface_term(t, known, i));
         told = true;
     }
     if (!told || known) {

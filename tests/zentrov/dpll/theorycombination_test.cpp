@@ -404,11 +404,10 @@ TEST(CombinationWalks, RetractionsLeaveTheBookkeepingOfTheAtomsStillTold) {
     }
 }
 
-// The model computer may make a term an interface term again; undoing that
-// takes the term out although an older atom found it. A later atom whose
-// walk passes the term's parent finds it once more, as if no walk were
-// kept.
-TEST(CombinationWalks, ATermTakenOutByTheModelComputerIsFoundAgain) {
+// The model computer may tell a term known before to one more solver;
+// undoing that leaves the term an interface term, as the older atom that
+// found it is still told, and a later atom over it changes nothing.
+TEST(CombinationWalks, ATermToldAgainByTheModelComputerStaysAfterAPop) {
     SharedTerms s(true);
     Theories& th = s.th;
     // f(x) belongs to both groups, and bit-vectors take integer constants.
@@ -427,7 +426,7 @@ TEST(CombinationWalks, ATermTakenOutByTheModelComputerIsFoundAgain) {
     ASSERT_NE(th->get_model_computer(), nullptr);
     th->get_model_computer()->notify(s.x);
     th.e->pop_backtrack_point();
-    EXPECT_FALSE(is_interface_term(s.x));
+    EXPECT_TRUE(is_interface_term(s.x));
     th.var(s.atoms[0]);
     EXPECT_TRUE(is_interface_term(s.x));
 }

@@ -715,6 +715,13 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
          "(assert (= c (K (select b k))))"
          "(assert (not (= (select c i) (select (store b i (select b k)) k))))(check-sat)",
          "unsat"},
+        // The read made (g j) an index the arithmetic solver shares; the pop
+        // took away its older standing as an interface term too, and (g j)
+        // got a value of its own.
+        {"an interface term used as an index inside a push", Logic::QF_AUFLIA, int_arrays,
+         "(assert (= (+ j 1) (+ (g j) 2)))(push 1)(assert (not (= (select a (g j)) 0)))"
+         "(check-sat)(pop 1)(check-sat)",
+         "sat sat"},
         {"a witness index after a pop over a small index sort", Logic::QF_ABV, bv_arrays,
          "(push 1)(assert (not (= a b)))(check-sat)(pop 1)"
          "(assert (= (select a #b00) (select b #b00)))(assert (= (select a #b01) (select b #b01)))"
