@@ -138,7 +138,7 @@ private:
     const Term* array_value_of(const Term* v);
     void value_free_terms(const Term* t);
     int value_class(const Term* x, int counter);
-    // The terms over other terms of the model solver, by their arguments.
+    // The interpreted terms of the model solver, by their arguments.
     void index_parents();
     // A fresh value for the class of x that the terms over it, evaluated,
     // keep consistent; returns the counter to use next.
