@@ -108,6 +108,9 @@ void DpllSolver::set_decision_var(int var, bool b) {
 
 void DpllSolver::set_problem_var(int var, bool b) {
     problem_vars_[var] = b;
+    if (b && theory_manager_) {
+        theory_manager_->problem_atom(var);
+    }
     if (b && decision_[var] == 0) {
         set_decision_var(var, true);
     }

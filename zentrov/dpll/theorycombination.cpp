@@ -281,6 +281,20 @@ void TheoryManager::record_term_groups(const Term* atom) {
 
 // ---- Collecting interface terms and candidate pairs --------------------------
 
+void TheoryManager::problem_atom(int var) {
+    if (scan_suppressed_ || no_scan_vars_.find(var) == no_scan_vars_.end() ||
+        !is_theory_var(var)) {
+        return;
+    }
+    const std::vector<const Term*>& atoms = dpll_->get_var_terms();
+    if (static_cast<std::size_t>(var) >= atoms.size() || !atoms[var]) {
+        return;
+    }
+    no_scan_vars_.erase(var);
+    undo_.push_back(TCombUndoFrame::scanned(var));
+    update_interface_terms(atoms[var]);
+}
+
 void TheoryManager::update_interface_terms(const Term* atom) {
     detector_.init();
     if (detector_.euf_group_.empty() || detector_.other_group_.empty()) {
@@ -648,6 +662,13 @@ void TheoryManager::undo_theory_combination_info(const Term*, int var) {
         }
         case TCombUndoFrame::WALKED:
             walked_terms_.erase(f.term());
+            break;
+        case TCombUndoFrame::SCANNED:
+            // Its interface terms went with a newer atom: scanned again
+            // when the problem next mentions it.
+            if (f.var() != var) {
+                no_scan_vars_.insert(f.var());
+            }
             break;
         case TCombUndoFrame::GROUPED:
             grouped_terms_.erase(f.term());

@@ -167,7 +167,8 @@ public:
             ARG_POS = 3,
             CONST_EQ = 4,
             WALKED = 5,
-            GROUPED = 6
+            GROUPED = 6,
+            SCANNED = 7
         };
 
         static TCombUndoFrame atom_told(int var) { return TCombUndoFrame(ATOM_TOLD, nullptr, var); }
@@ -184,6 +185,8 @@ public:
         static TCombUndoFrame const_eq(const Term* eq) { return TCombUndoFrame(CONST_EQ, eq, 0); }
         static TCombUndoFrame walked(const Term* t) { return TCombUndoFrame(WALKED, t, 0); }
         static TCombUndoFrame grouped(const Term* t) { return TCombUndoFrame(GROUPED, t, 0); }
+        // The atom of the variable, told without the scan, was scanned later.
+        static TCombUndoFrame scanned(int var) { return TCombUndoFrame(SCANNED, nullptr, var); }
         // An argument position of t.
         TCombUndoFrame(const Term* t, const Symbol* symbol, int position)
             : kind_(ARG_POS), term_(t), symbol_(symbol), value_(position) {}
@@ -275,6 +278,9 @@ public:
     void tell_atom(const Term* atom, int var);
     // Variables are retracted newest first.
     void retract_atom(const Term* atom, int var);
+    // The variable's atom is one of the problem's now: an atom told without
+    // the scan for interface terms (a lemma's) is scanned.
+    void problem_atom(int var);
     // Whether the engine hands the variable's literals to do_assume.
     bool is_theory_var(int var) const {
         return static_cast<std::size_t>(var) < non_theory_vars_.size() && !non_theory_vars_[var];

@@ -829,6 +829,7 @@ void ModelStore::compute() {
         }
         return true;
     };
+    index_parents();
     model_solver_->get_all_representatives(reps);
     std::sort(reps.begin(), reps.end(), Model_lt());
     for (bool valued = true; valued && !reps.empty();) {
@@ -842,7 +843,7 @@ void ModelStore::compute() {
             if (!over_values(x)) {
                 waiting.push_back(r);
             } else if (unvalued(x)) {
-                counter = set_abstract_model_value(x, counter, true);
+                counter = invent_value(x, counter);
                 valued = true;
             } else {
                 decide(x);
@@ -856,7 +857,7 @@ void ModelStore::compute() {
     for (const Term* r : reps) {
         const Term* x = get_normalized(r);
         if (unvalued(x)) {
-            counter = set_abstract_model_value(x, counter, true);
+            counter = invent_value(x, counter);
         }
     }
     model_solver_->get_all_representatives(reps);
@@ -868,6 +869,137 @@ void ModelStore::compute() {
         }
     }
     counter_ = counter;
+}
+
+void ModelStore::index_parents() {
+    parents_.clear();
+    std::vector<const Term*> reps;
+    model_solver_->get_all_representatives(reps);
+    for (const Term* r : reps) {
+        model_solver_->get_congruence_class(r, members_);
+        for (const Term* m : members_) {
+            if (!m || mgr_->get_tag(m->get_symbol()) == SymbolTag::UNKNOWN) {
+                continue;
+            }
+            for (std::uint64_t i = 0; i < m->get_arity(); ++i) {
+                const Term* c = m->get_child(i);
+                if (should_tell_to_model_solver(c)) {
+                    parents_[c].push_back(m);
+                }
+            }
+        }
+    }
+}
+
+int ModelStore::invent_value(const Term* x, int counter) {
+    const DataType* type = x->get_symbol()->get_output_type();
+    const bool numeric = type == mgr_->get_integer_type() || type == mgr_->get_rational_type() ||
+                         mgr_->is_bv_type(type, nullptr) ||
+                         mgr_->is_fp_type(type, nullptr, nullptr);
+    if (!numeric || mgr_->is_number(x->get_symbol(), nullptr)) {
+        return set_abstract_model_value(x, counter, true);
+    }
+    // A number that no class has yet, whose consequences over the terms
+    // above x contradict nothing; a folded sum may meet a value that a
+    // predicate keeps apart.
+    QNumber count;
+    const bool finite = mgr_->is_finite_domain_type(type, &count);
+    const int tries = 64;
+    // Upwards from the counter, then, for an infinite type, below 0.
+    for (int i = 0; i < 2 * tries; ++i) {
+        const int k = i < tries ? counter + i : tries - 1 - i;
+        if (finite && (k < 0 || !(QNumber(static_cast<long>(k)) < count))) {
+            continue;
+        }
+        const Term* n = make_number(k, type);
+        if (model_solver_->has_node(n)) {
+            continue;
+        }
+        const Term* e = make_interface_equality(mgr_, x, n);
+        model_solver_->push_checkpoint();
+        tell(e);
+        model_solver_->push_constraint(e, true);
+        const bool fits = model_solver_->check() && value_parents(x, true);
+        model_solver_->backtrack(1);
+        if (fits) {
+            add_model_constraint(e, true);
+            value_parents(x, false);
+            return std::max(k, counter);
+        }
+    }
+    const int next = set_abstract_model_value(x, counter, true);
+    value_parents(x, false);
+    return next;
+}
+
+bool ModelStore::value_parents(const Term* x, bool trial) {
+    ModelTermSimplifier simplifier(mgr_);
+    std::vector<const Term*> work{x};
+    hsh::HashSet<const Term*> done;
+    std::vector<const Term*> members;
+    std::vector<const Term*> args;
+    while (!work.empty()) {
+        const Term* t = work.back();
+        work.pop_back();
+        const Term* r = represent(t);
+        if (!done.insert(r).second) {
+            continue;
+        }
+        model_solver_->get_congruence_class(r, members);
+        std::vector<const Term*> above;
+        for (const Term* m : members) {
+            auto found = m ? parents_.find(m) : parents_.end();
+            if (found != parents_.end()) {
+                above.insert(above.end(), found->second.begin(), found->second.end());
+            }
+        }
+        for (const Term* p : above) {
+            args.clear();
+            for (std::uint64_t i = 0; i < p->get_arity(); ++i) {
+                const Term* c = p->get_child(i);
+                if (should_tell_to_model_solver(c)) {
+                    c = represent(c);
+                }
+                if (!is_good_model_value(c)) {
+                    break;
+                }
+                args.push_back(c);
+            }
+            if (args.size() != p->get_arity()) {
+                continue;
+            }
+            std::vector<const Term*> built(args);
+            const Term* v = mgr_->make_term(p->get_symbol(), built);
+            if (!is_good_model_value(v)) {
+                continue;
+            }
+            const Term* fact = p;
+            bool truth = v == mgr_->make_true();
+            if (!is_bool(p)) {
+                fact = make_interface_equality(mgr_, p, v);
+                truth = true;
+                work.push_back(p);
+            } else if (v != mgr_->make_false() && !truth) {
+                continue;
+            }
+            if (fact == mgr_->make_true()) {
+                continue;
+            }
+            if (!trial) {
+                // An atom keeps the truth the model solver gives it.
+                if (fact != p) {
+                    add_model_constraint(fact, truth);
+                }
+                continue;
+            }
+            tell(fact);
+            model_solver_->push_constraint(fact, truth);
+            if (!model_solver_->check()) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // The classes of the elements and indices of the open array values get

@@ -138,6 +138,15 @@ private:
     const Term* array_value_of(const Term* v);
     void value_free_terms(const Term* t);
     int value_class(const Term* x, int counter);
+    // The interpreted terms of the model solver, by their arguments.
+    void index_parents();
+    // A fresh value for the class of x that the terms over it, evaluated,
+    // keep consistent; returns the counter to use next.
+    int invent_value(const Term* x, int counter);
+    // Evaluates the terms over the class of x whose arguments have values,
+    // and the terms over those, and asserts their values; on trial, false
+    // when one contradicts the model solver.
+    bool value_parents(const Term* x, bool trial);
     const Term* normalize(const Term* t, bool lowest_members);
     const Term* normalization_member(const Term* r, bool lowest);
     std::uint64_t height(const Term* t);
@@ -171,6 +180,7 @@ private:
     std::vector<const Term*> members_;
     hsh::HashMap<const Term*, std::uint64_t> heights_;
     std::vector<const Term*> height_stack_;
+    hsh::HashMap<const Term*, std::vector<const Term*>> parents_;
     std::vector<const Term*> norm_args_;
     std::vector<const Term*> iter_args_;
     hsh::HashMap<const Term*, const Term*> norm_cache_;

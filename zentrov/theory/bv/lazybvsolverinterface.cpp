@@ -426,7 +426,9 @@ bool LazyBVSolverInterface::check(bool approximate) {
     if (conflict_eq_) {
         return false;
     }
-    if (atom_map_.empty()) {
+    // Bit-blasted interface terms without atoms still need a model that
+    // their circuits hold in: the theory combination reads it.
+    if (atom_map_.empty() && inner_dpll_->num_vars() == 0) {
         return true;
     }
     assumptions_.clear();
