@@ -67,9 +67,10 @@ std::uint64_t fold_terms(const Term* t, hsh::HashMap<const Term*, std::uint64_t>
     return known[t];
 }
 
-// Folds an equality of two abstract values or of two array values, whose
-// indices of a declared sort are as many as needed, and a read of an array
-// value at an index value; hands everything else on.
+// Folds an equality of two abstract values, of two rounding-mode values or
+// of two array values, whose indices of a declared sort are as many as
+// needed, and a read of an array value at an index value; hands everything
+// else on.
 class ModelTermSimplifier : public TermSimplifier {
 public:
     explicit ModelTermSimplifier(TermManager* mgr) : mgr_(mgr), previous_(mgr->get_simplifier()) {
@@ -85,6 +86,10 @@ public:
             abstract_name(args[1]->get_symbol())) {
             return args[0]->get_symbol() == args[1]->get_symbol() ? mgr_->make_true()
                                                                   : mgr_->make_false();
+        }
+        if (tag == SymbolTag::EQ && args.size() == 2 && is_rounding_value(args[0]) &&
+            is_rounding_value(args[1])) {
+            return args[0] == args[1] ? mgr_->make_true() : mgr_->make_false();
         }
         if (tag == SymbolTag::EQ && args.size() == 2 && is_array_value(args[0]) &&
             is_array_value(args[1])) {
@@ -103,6 +108,10 @@ public:
     }
 
 private:
+    bool is_rounding_value(const Term* t) const {
+        return mgr_->is_fprounding_type(t->get_symbol()->get_output_type()) &&
+               termsimpl::is_value(mgr_, t, true);
+    }
     bool is_array_value(const Term* t) const {
         return mgr_->is_array_type(t->get_symbol()->get_output_type(), nullptr, nullptr) &&
                termsimpl::is_value(mgr_, t, true);
@@ -1035,17 +1044,21 @@ int ModelStore::settle_array_values(
 
 // A term that the model has not met, or whose parts it has not valued:
 // the classes of its parts get fresh values, innermost first, so that every
-// later evaluation sees them.
+// later evaluation sees them. The parts of its normal form come first: the
+// applications that folding made (the unspecified result of a conversion,
+// say) are valued before the if-then-else whose condition they decide.
 void ModelStore::value_free_terms(const Term* t) {
-    std::vector<const Term*> parts;
-    {
-        TerminalCallback cb(mgr_, &parts, 0, false);
-        TermVisitor<TerminalCallback> visitor(&cb, true);
-        visitor.visit(t, true);
-    }
-    for (const Term* x : parts) {
-        if (should_tell_to_model_solver(x)) {
-            counter_ = value_class(x, counter_);
+    for (const Term* root : {get_normalized(t), t}) {
+        std::vector<const Term*> parts;
+        {
+            TerminalCallback cb(mgr_, &parts, 0, false);
+            TermVisitor<TerminalCallback> visitor(&cb, true);
+            visitor.visit(root, true);
+        }
+        for (const Term* x : parts) {
+            if (should_tell_to_model_solver(x)) {
+                counter_ = value_class(x, counter_);
+            }
         }
     }
 }

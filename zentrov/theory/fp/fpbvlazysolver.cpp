@@ -345,9 +345,11 @@ void FpBvLazySolver::cancel_until(int level) {
 }
 
 void FpBvLazySolver::push_backtrack_point() {
+    // What is encoded here shares its bits through variables of the new
+    // point: a pop forgets it, and it is encoded and shared again.
+    encoder_marks_.push_back(encoder_.num_encoded());
     tell_pending();
     private_->push_backtrack_point();
-    encoder_marks_.push_back(encoder_.num_encoded());
 }
 
 void FpBvLazySolver::pop_backtrack_point() {

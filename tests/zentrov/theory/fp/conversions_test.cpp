@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,221 @@ TEST(FpConversions, AnsweredAgainAfterAPop) {
                     if (!top)
                         zent_pop_backtrack_point(run.env);
                 }
+            }
+        }
+    }
+}
+
+// Scripts over floats and bit-vectors, each run in modes 0 and 1 under every
+// bit-blast mode. Every sat model is checked by a second environment in mode
+// 1 over the same terms: the active assertions together with the model's
+// values of the variables and of the listed conversions must be satisfiable.
+struct ScriptCase {
+    const char* name;
+    // "(assert F)", "(assume F)" (an atom of its own, defined as F and
+    // assumed at each check while its point is open), "(push)", "(pop)",
+    // "(check-sat)".
+    std::vector<const char*> commands;
+    std::vector<zent_result> answers;
+    // Terms whose model values the check pins besides the variables.
+    std::vector<const char*> pinned;
+};
+
+const ScriptCase script_cases[] = {
+    {"unspecified conversions under a rounding-mode variable",
+     {"(assert (distinct r0 RNE))", "(assert (= ((_ fp.to_sbv 4) r0 (_ +oo 3 5)) b0))",
+      "(assert (= ((_ fp.to_sbv 4) r0 (_ NaN 3 5)) b1))", "(check-sat)"},
+     {ZENT_SAT},
+     {"((_ fp.to_sbv 4) r0 (_ +oo 3 5))", "((_ fp.to_sbv 4) r0 (_ NaN 3 5))"}},
+    {"an unspecified conversion assumed in a point",
+     {"(assert (distinct r0 RNE))", "(push)", "(assume (= ((_ fp.to_sbv 4) r0 (_ +oo 3 5)) b0))",
+      "(check-sat)", "(pop)", "(check-sat)"},
+     {ZENT_SAT, ZENT_SAT},
+     {"((_ fp.to_sbv 4) r0 (_ +oo 3 5))"}},
+    {"a float of a bit-vector sum, asserted again after a pop",
+     {"(assert (fp.eq ((_ to_fp 3 5) RTN (bvadd b0 #b0100)) x1))", "(push)", "(check-sat)", "(pop)",
+      "(push)", "(assert (fp.gt x1 x2))", "(check-sat)"},
+     {ZENT_SAT, ZENT_SAT},
+     {}},
+    {"a float of a bit-vector sum, refuted after a pop",
+     {"(assert (fp.eq ((_ to_fp 3 5) RTN (bvadd b0 #b0100)) x1))", "(push)", "(check-sat)", "(pop)",
+      "(push)", "(assert (bvult b0 #b0001))", "(assert (fp.lt x1 (fp #b0 #b101 #b0000)))",
+      "(check-sat)"},
+     {ZENT_SAT, ZENT_UNSAT},
+     {}},
+    // 1.0 and 12.0: the condition compares 1 with an unspecified result.
+    {"a conversion under an if-then-else that an unspecified result decides",
+     {"(assert (= x0 (fp #b0 #b011 #b0000)))", "(assert (= x1 (fp #b0 #b110 #b1000)))",
+      "(assert (= x2 (fp #b0 #b010 #b0000)))", "(assert (not p0))",
+      "(assert (=> p0 (= ((_ fp.to_sbv 4) RTZ x1) ((_ fp.to_sbv 4) RNE (ite (= ((_ fp.to_sbv 4) "
+      "RTP x0) ((_ fp.to_sbv 4) RTP (fp.neg x1))) x2 x0)))))",
+      "(check-sat)"},
+     {ZENT_SAT},
+     {"((_ fp.to_sbv 4) RNE (ite (= ((_ fp.to_sbv 4) RTP x0) ((_ fp.to_sbv 4) RTP (fp.neg x1))) "
+      "x2 x0))",
+      "((_ fp.to_sbv 4) RTP (fp.neg x1))"}},
+    {"conversions of NaN and quotients in a popped point",
+     {"(assert (fp.geq ((_ to_fp 3 5) RTN b0) (ite (=> (=> (and (fp.leq (fp #b1 #b101 #b1100) x0) "
+      "(fp.leq x0 (fp #b0 #b101 #b1100))) (= ((_ fp.to_sbv 4) r1 x0) ((_ fp.to_sbv 4) RTP (fp.div "
+      "RTZ x1 (fp #b1 #b101 #b1000))))) (= ((_ fp.to_sbv 4) RTZ (_ NaN 3 5)) b0)) "
+      "(fp.max x0 (_ NaN 3 5)) x0)))",
+      "(push)", "(assert (or (=> (fp.isNaN x2) (fp.leq x0 x2)) (or p0 p0)))",
+      "(assert (= x2 (ite p0 ((_ to_fp 3 5) c0) (ite (fp.isNormal x2) x1 x0))))", "(check-sat)",
+      "(assert (= ((_ fp.to_sbv 4) RTZ (fp.div RTZ x2 ((_ to_fp 3 5) RTZ ((_ to_fp 2 4) r0 (_ NaN "
+      "3 5))))) (bvadd b0 #b1010)))",
+      "(check-sat)",
+      "(assert (or (=> (and (fp.leq (fp #b1 #b101 #b1100) (fp.min x1 (fp #b0 #b011 #b0011))) "
+      "(fp.leq (fp.min x1 (fp #b0 #b011 #b0011)) (fp #b0 #b101 #b1100))) (= ((_ fp.to_sbv 4) RNE "
+      "(fp.min x1 (fp #b0 #b011 #b0011))) ((_ fp.to_sbv 4) r1 (fp.abs x0)))) (= (fp #b0 #b000 "
+      "#b0000) (fp.div r1 (fp #b1 #b100 #b0010) x1))))",
+      "(pop)", "(check-sat)", "(check-sat)"},
+     {ZENT_SAT, ZENT_SAT, ZENT_SAT, ZENT_SAT},
+     {"((_ fp.to_sbv 4) RTZ (_ NaN 3 5))", "((_ fp.to_sbv 4) r1 x0)"}},
+};
+
+// The names of the variables that a formula's text mentions.
+std::set<std::string> names_in(const std::string& text) {
+    std::set<std::string> names;
+    std::string word;
+    for (char c : text + " ") {
+        if (c == ' ' || c == '(' || c == ')') {
+            names.insert(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return names;
+}
+
+// A script case in one mode; fails the test where an answer or a model is wrong.
+void run_script_case(const ScriptCase& c, int mode, int bit_blast) {
+    const std::string what = std::string(c.name) + ", mode " + std::to_string(mode) +
+                             ", bit-blast mode " + std::to_string(bit_blast);
+    zent_config cfg = zent_create_config();
+    zent_set_option(cfg, "model_generation", "true");
+    zent_set_option(cfg, "theory.fp.mode", std::to_string(mode).c_str());
+    zent_set_option(cfg, "theory.fp.bit_blast_mode", std::to_string(bit_blast).c_str());
+    zent_env env = zent_create_env(cfg);
+    zent_destroy_config(cfg);
+    const char* const variables[] = {"x0", "x1", "x2", "r0", "r1", "p0", "b0", "b1", "c0"};
+    const zent_type f = zent_get_fp_type(env, 3, 4);
+    const zent_type types[] = {f,
+                               f,
+                               f,
+                               zent_get_fp_roundingmode_type(env),
+                               zent_get_fp_roundingmode_type(env),
+                               zent_get_bool_type(env),
+                               zent_get_bv_type(env, 4),
+                               zent_get_bv_type(env, 4),
+                               zent_get_bv_type(env, 8)};
+    for (int i = 0; i < 9; ++i) {
+        zent_declare_function(env, variables[i], types[i]);
+    }
+    auto term = [&](const std::string& text) {
+        zent_term t = zent_from_string(env, text.c_str());
+        EXPECT_FALSE(ZENT_ERROR_TERM(t)) << text << ": " << zent_last_error_message(env);
+        return t;
+    };
+    // Per open point: the formulas in force and the atoms assumed.
+    std::vector<std::vector<zent_term>> formulas(1);
+    std::vector<std::vector<zent_term>> assumed(1);
+    std::vector<std::string> texts;
+    std::size_t checks = 0;
+    int next_atom = 0;
+    for (const std::string command : c.commands) {
+        const std::string body = command.size() > 9 ? command.substr(8, command.size() - 9) : "";
+        if (command.rfind("(assert ", 0) == 0) {
+            const zent_term t = term(body);
+            formulas.back().push_back(t);
+            texts.push_back(body);
+            ASSERT_EQ(0, zent_assert_formula(env, t)) << what;
+        } else if (command.rfind("(assume ", 0) == 0) {
+            const zent_term t = term(body);
+            const std::string name = "a" + std::to_string(next_atom++);
+            const zent_term atom = zent_make_constant(
+                env, zent_declare_function(env, name.c_str(), zent_get_bool_type(env)));
+            ASSERT_EQ(0, zent_assert_formula(env, zent_make_iff(env, atom, t))) << what;
+            formulas.back().push_back(t);
+            texts.push_back(body);
+            assumed.back().push_back(atom);
+        } else if (command == "(push)") {
+            zent_push_backtrack_point(env);
+            formulas.emplace_back();
+            assumed.emplace_back();
+        } else if (command == "(pop)") {
+            zent_pop_backtrack_point(env);
+            formulas.pop_back();
+            assumed.pop_back();
+        } else {
+            std::vector<zent_term> atoms;
+            std::vector<zent_term> active;
+            for (std::size_t i = 0; i < formulas.size(); ++i) {
+                atoms.insert(atoms.end(), assumed[i].begin(), assumed[i].end());
+                active.insert(active.end(), formulas[i].begin(), formulas[i].end());
+            }
+            const zent_result r =
+                atoms.empty() ? zent_solve(env)
+                              : zent_solve_with_assumptions(env, atoms.data(), atoms.size());
+            ASSERT_LT(checks, c.answers.size()) << what;
+            EXPECT_EQ(c.answers[checks], r)
+                << what << ", check " << checks << ": " << zent_last_error_message(env);
+            ++checks;
+            if (r != ZENT_SAT) {
+                continue;
+            }
+            std::set<std::string> mentioned;
+            for (const std::string& text : texts) {
+                const std::set<std::string> names = names_in(text);
+                mentioned.insert(names.begin(), names.end());
+            }
+            std::vector<zent_term> pins;
+            std::string model;
+            auto pin = [&](const std::string& text, bool required) {
+                const zent_term t = term(text);
+                const zent_term v = zent_get_model_value(env, t);
+                if (ZENT_ERROR_TERM(v)) {
+                    EXPECT_FALSE(required)
+                        << what << ": no value of " << text << ", " << zent_last_error_message(env);
+                    return;
+                }
+                char* repr = zent_term_repr(v);
+                model += " " + text + " = " + repr;
+                zent_free(repr);
+                pins.push_back(text == "p0" ? zent_make_iff(env, t, v)
+                                            : zent_make_equal(env, t, v));
+            };
+            for (const char* p : c.pinned) {
+                pin(p, true);
+            }
+            for (const char* v : variables) {
+                pin(v, mentioned.count(v) > 0);
+            }
+            zent_config referee_cfg = zent_create_config();
+            zent_set_option(referee_cfg, "theory.fp.mode", "1");
+            zent_env referee = zent_create_shared_env(referee_cfg, env);
+            zent_destroy_config(referee_cfg);
+            for (zent_term a : active) {
+                zent_assert_formula(referee, a);
+            }
+            for (zent_term p : pins) {
+                EXPECT_EQ(0, zent_assert_formula(referee, p)) << what << ": " << model;
+            }
+            EXPECT_EQ(ZENT_SAT, zent_solve(referee))
+                << what << ", check " << checks - 1
+                << ": the model falsifies the assertions:" << model;
+            zent_destroy_env(referee);
+        }
+    }
+    EXPECT_EQ(c.answers.size(), checks) << what;
+    zent_destroy_env(env);
+}
+
+TEST(FpConversions, ModelsOfScriptsMixingBitVectors) {
+    for (const ScriptCase& c : script_cases) {
+        for (int mode = 0; mode < 2; ++mode) {
+            for (int bit_blast = 0; bit_blast < 3; ++bit_blast) {
+                run_script_case(c, mode, bit_blast);
             }
         }
     }
