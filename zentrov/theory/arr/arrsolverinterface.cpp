@@ -300,8 +300,8 @@ void ArrSolverInterface::build_model() {
         axiom_solver_->build_model();
     } else if (axiom_solver_ && model_computer_) {
         // Without model generation the engine searches without the model
-        // computer, as it is specified to, and gets it only to check its
-        // model against the axioms.
+        // computer, which would change its extensionality pass, and gets it
+        // only to check its model against the axioms.
         axiom_solver_->set_model_computer(model_computer_);
         try {
             axiom_solver_->build_model();
