@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 typedef struct FsmBuilder_TAG {
@@ -368,23 +369,39 @@ static BddFsm_ptr bdd_fsm_of_vars(FsmBuilder_ptr self, const SexpFsm_ptr sexp_fs
     }
     ClusterList_destroy(clusters);
 
-    JusticeList_ptr justice = JusticeList_create(dd);
-    for (node_ptr list = SexpFsm_get_justice(sexp_fsm); list != nullptr; list = cdr(list)) {
-        DdHeld p(dd, BddEnc_expr_to_bdd(enc, car(list), nullptr));
-        JusticeList_append_p(justice, p.get());
+    // An error in the expressions below leaves nothing made here behind.
+    JusticeList_ptr justice = nullptr;
+    CompassionList_ptr compassion = nullptr;
+    std::unique_ptr<DdHeld> init, invar, input;
+    try {
+        justice = JusticeList_create(dd);
+        for (node_ptr list = SexpFsm_get_justice(sexp_fsm); list != nullptr; list = cdr(list)) {
+            DdHeld p(dd, BddEnc_expr_to_bdd(enc, car(list), nullptr));
+            JusticeList_append_p(justice, p.get());
+        }
+        compassion = CompassionList_create(dd);
+        for (node_ptr list = SexpFsm_get_compassion(sexp_fsm); list != nullptr;
+             list = cdr(list)) {
+            DdHeld p(dd, BddEnc_expr_to_bdd(enc, car(car(list)), nullptr));
+            DdHeld q(dd, BddEnc_expr_to_bdd(enc, cdr(car(list)), nullptr));
+            CompassionList_append_p_q(compassion, p.get(), q.get());
+        }
+        init.reset(new DdHeld(dd, expr_to_bdd(enc, SexpFsm_get_init(sexp_fsm))));
+        invar.reset(new DdHeld(dd, expr_to_bdd(enc, SexpFsm_get_invar(sexp_fsm))));
+        input.reset(new DdHeld(dd, expr_to_bdd(enc, SexpFsm_get_input(sexp_fsm))));
+    } catch (...) {
+        if (compassion != nullptr) {
+            FairnessList_destroy(FAIRNESS_LIST(compassion));
+        }
+        if (justice != nullptr) {
+            FairnessList_destroy(FAIRNESS_LIST(justice));
+        }
+        BddTrans_destroy(trans);
+        throw;
     }
-    CompassionList_ptr compassion = CompassionList_create(dd);
-    for (node_ptr list = SexpFsm_get_compassion(sexp_fsm); list != nullptr; list = cdr(list)) {
-        DdHeld p(dd, BddEnc_expr_to_bdd(enc, car(car(list)), nullptr));
-        DdHeld q(dd, BddEnc_expr_to_bdd(enc, cdr(car(list)), nullptr));
-        CompassionList_append_p_q(compassion, p.get(), q.get());
-    }
-
-    DdHeld init(dd, expr_to_bdd(enc, SexpFsm_get_init(sexp_fsm)));
-    DdHeld invar(dd, expr_to_bdd(enc, SexpFsm_get_invar(sexp_fsm)));
-    DdHeld input(dd, expr_to_bdd(enc, SexpFsm_get_input(sexp_fsm)));
-    return (factor ? BddFsm_create_factor : BddFsm_create)(enc, init.get(), invar.get(),
-                                                           input.get(), trans, justice, compassion);
+    return (factor ? BddFsm_create_factor : BddFsm_create)(enc, init->get(), invar->get(),
+                                                           input->get(), trans, justice,
+                                                           compassion);
 }
 
 // Over the encoding's state, input and next-state variables.
