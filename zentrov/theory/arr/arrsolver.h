@@ -425,6 +425,9 @@ protected:
     TermSet nonlinear_;
     // The base arrays that ended the chains of the last walk.
     std::vector<const Term*> nonlinear_bases_;
+    // The classes walked by the pulls of one computation of the set: a walk
+    // from the same class again finds nothing new.
+    TermSet pulled_classes_;
     TermCount consts_;
     // A constant array maps to itself, a write to the constant array at the
     // bottom of its chain, when there is one.

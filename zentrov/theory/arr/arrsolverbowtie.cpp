@@ -154,6 +154,7 @@ void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
     // The read-over-write generation keeps what it found with the set.
     row_scan_.valid = false;
     nonlinear_.clear();
+    pulled_classes_.clear();
     ++stats_.nonlinear_execs;
     TermCount remaining;
     for (const auto& entry : table) {
@@ -194,14 +195,13 @@ void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
 // classes of the base arrays that end their chains: a base array equal to a
 // write goes on down that write's chain.
 template <class Visitor> void Solver::pull_class(const Term* t) {
-    TermSet pulled;
     std::vector<const Term*> pending{t};
     std::vector<const Term*> members;
     while (!pending.empty()) {
         const Term* x = pending.back();
         pending.pop_back();
         const Term* r = euf_->get_representative(x);
-        if (!pulled.insert(r ? r : x).second) {
+        if (!pulled_classes_.insert(r ? r : x).second) {
             continue;
         }
         euf_->get_congruence_class(x, members);
