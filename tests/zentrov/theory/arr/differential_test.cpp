@@ -728,6 +728,13 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
          "(assert (= (select a #b10) (select b #b10)))(assert (= (select a #b11) (select b #b11)))"
          "(assert (not (= b a)))(check-sat)",
          "sat unsat"},
+        // k took a value while an array value was settled, (+ k 2) not yet
+        // the sum over it; j then took that sum for a fresh value, and
+        // (g j) met (g (+ k 2)).
+        {"a fresh value equal to a sum over a value settled before", Logic::QF_AUFLIA,
+         int_arrays,
+         "(assert (= (g j) 2))(assert (not (= (K z) (h (select c (g (+ k 2)))))))(check-sat)",
+         "sat"},
     };
     std::size_t index = 0;
     for (const Case& c : cases) {
