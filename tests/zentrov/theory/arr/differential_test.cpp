@@ -735,6 +735,19 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
          int_arrays,
          "(assert (= (g j) 2))(assert (not (= (K z) (h (select c (g (+ k 2)))))))(check-sat)",
          "sat"},
+        // (select a k) = (select a #b11) came from the equality solver while
+        // the engine backjumped; the bit-vector engine kept it for the level
+        // left, dropped it at the next backjump, and the equality solver,
+        // whose classes kept it, never sent it again.
+        {"an equality of reads sent while the engine backjumps", Logic::QF_AUFBV, bv_arrays,
+         "(assert (and (not (bvult (select b i) (select a k))) (not (bvule (select a j) #b010))))"
+         "(assert (=> p (bvule (select (store a #b11 #b000) j) (select b #b01))))(check-sat)"
+         "(assert (=> p (and (bvule (select a i) x) (bvult (ite (not q) y z) z))))"
+         "(assert (= #b11 k))(check-sat-assuming ((not p)))"
+         "(assert (and (not (= y (select (store a j z) i))) (not (bvult x #b010))))"
+         "(check-sat-assuming ((not p) q))"
+         "(assert (= (ite (= (K #b001) b) (f (K #b000)) y) #b000))(check-sat)",
+         "sat sat sat sat"},
     };
     std::size_t index = 0;
     for (const Case& c : cases) {
