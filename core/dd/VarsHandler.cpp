@@ -7,6 +7,7 @@
 #include "core/utils/olist.h"
 #include "quarl/mm.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -82,9 +83,32 @@ typedef struct VarsHandler_TAG {
     DDMgr_ptr dd;
     Olist_ptr groups; // top-level groups, by low level
     uint64_t next_id;
+    // The highest level of a top-level group, when known: groups mostly come in level order,
+    // and a range above it meets none.
+    int highest;
+    bool highest_known;
 } VarsHandler;
 
 namespace {
+
+int highest_level(VarsHandler_ptr self) {
+    if (!self->highest_known) {
+        self->highest = -1;
+        for (Oiter iter = Olist_first(self->groups); !Oiter_is_end(iter);
+             iter = Oiter_next(iter)) {
+            self->highest = std::max(self->highest, element(iter)->high_level);
+        }
+        self->highest_known = true;
+    }
+    return self->highest;
+}
+
+void insert_top_level(VarsHandler_ptr self, VarsGroup_ptr group) {
+    insert_sorted(self->groups, group);
+    if (self->highest_known) {
+        self->highest = std::max(self->highest, group->high_level);
+    }
+}
 
 void log_line(const VarsHandler_ptr self, const char* fmt, unsigned long id, int low, int size) {
     if (opt_verbose_level_gt(dd_options(self->dd), LOG_LEVEL)) {
@@ -115,13 +139,6 @@ void group_destroy(VarsHandler_ptr self, VarsGroup_ptr group) {
 // The group that answers a reservation of [low, high] of the chunk, and how it answers it.
 VarsGroup_ptr search_group(Olist_ptr groups, int low, int size, int chunk, int* result) {
     int high = low + size - 1;
-    // The groups lie in level order, each above the one before: past the
-    // last one, the range meets none.
-    auto last = (VarsGroup_ptr)Olist_last_element(groups);
-    if (last != nullptr && last->high_level < low) {
-        *result = VARS_GROUP_DISJOINT;
-        return nullptr;
-    }
     for (Oiter iter = Olist_first(groups); !Oiter_is_end(iter); iter = Oiter_next(iter)) {
         VarsGroup_ptr group = element(iter);
         if (is_disjoint(low, high, group)) {
@@ -164,6 +181,15 @@ VarsGroup_ptr search_group(Olist_ptr groups, int low, int size, int chunk, int* 
     return nullptr;
 }
 
+// The group that answers a reservation of the top-level groups.
+VarsGroup_ptr search_top_level(VarsHandler_ptr self, int low, int size, int chunk, int* result) {
+    if (highest_level(self) < low) {
+        *result = VARS_GROUP_DISJOINT;
+        return nullptr;
+    }
+    return search_group(self->groups, low, size, chunk, result);
+}
+
 // Takes the handle out of the users of the group; true when it was there.
 bool drop_user(VarsGroup_ptr group, const VarsGroupHandle_ptr handle) {
     for (Oiter iter = Olist_first(group->users); !Oiter_is_end(iter); iter = Oiter_next(iter)) {
@@ -186,9 +212,11 @@ int remove_handle(VarsHandler_ptr self, Olist_ptr list, VarsGroup_ptr parent,
                   const VarsGroupHandle_ptr handle) {
     int removed = 0;
     Oiter iter = Olist_first(list);
+    // An empty range [low, low - 1] still lies at low.
+    const int last_low = std::max(handle->low_level, handle->high_level);
     while (!Oiter_is_end(iter)) {
         VarsGroup_ptr group = element(iter);
-        if (group->low_level > handle->high_level) {
+        if (group->low_level > last_low) {
             break;
         }
         bool inside_handle =
@@ -315,19 +343,18 @@ void print_groups(Olist_ptr list, FILE* stream, int depth) {
 // does not fit in the variables the manager has.
 int find_free_range(VarsHandler_ptr self, int from_level, int size) {
     int candidate = from_level;
-    auto last = (VarsGroup_ptr)Olist_last_element(self->groups);
-    if (last != nullptr && last->high_level < candidate) {
-        return candidate + size > dd_get_size(self->dd) ? -1 : candidate;
-    }
-    for (Oiter iter = Olist_first(self->groups); !Oiter_is_end(iter); iter = Oiter_next(iter)) {
-        VarsGroup_ptr group = element(iter);
-        if (group->high_level < candidate) {
-            continue;
+    if (highest_level(self) >= candidate) {
+        for (Oiter iter = Olist_first(self->groups); !Oiter_is_end(iter);
+             iter = Oiter_next(iter)) {
+            VarsGroup_ptr group = element(iter);
+            if (group->high_level < candidate) {
+                continue;
+            }
+            if (group->low_level - candidate >= size) {
+                return candidate;
+            }
+            candidate = group->high_level + 1;
         }
-        if (group->low_level - candidate >= size) {
-            return candidate;
-        }
-        candidate = group->high_level + 1;
     }
     return candidate + size > dd_get_size(self->dd) ? -1 : candidate;
 }
@@ -367,6 +394,8 @@ VarsHandler_ptr VarsHandler_create(DDMgr_ptr dd) {
     self->dd = dd;
     self->groups = Olist_create();
     self->next_id = 0;
+    self->highest = -1;
+    self->highest_known = true;
     return self;
 }
 
@@ -386,7 +415,7 @@ VarsGroupHandle_ptr VarsHandler_reserve_group(VarsHandler_ptr self, int from_lev
                                               int chunk, bool can_share, int* low_level) {
     if (from_level >= 0 && can_share) {
         int result = VARS_GROUP_DISJOINT;
-        VarsGroup_ptr found = search_group(self->groups, from_level, size, chunk, &result);
+        VarsGroup_ptr found = search_top_level(self, from_level, size, chunk, &result);
         if (result == VARS_GROUP_EXACT) {
             return give_handle(self, found, size, low_level);
         }
@@ -427,13 +456,13 @@ VarsGroupHandle_ptr VarsHandler_reserve_group(VarsHandler_ptr self, int from_lev
     }
     pause.resume();
     VarsGroup_ptr group = group_create(first, first + size - 1, index, chunk, block, nullptr);
-    insert_sorted(self->groups, group);
+    insert_top_level(self, group);
     return give_handle(self, group, size, low_level);
 }
 
 bool VarsHandler_can_group(const VarsHandler_ptr self, int from_level, int size, int chunk) {
     int result = VARS_GROUP_DISJOINT;
-    (void)search_group(self->groups, from_level, size, chunk, &result);
+    (void)search_top_level(self, from_level, size, chunk, &result);
     return result != VARS_GROUP_OVERLAP && result != VARS_GROUP_OTHER_CHUNK;
 }
 
@@ -443,6 +472,7 @@ bool VarsHandler_release_group(VarsHandler_ptr self, VarsGroupHandle_ptr handle)
     bool removed = false;
     if (handle->low_level >= 0) {
         removed = remove_handle(self, self->groups, nullptr, handle) > 0;
+        self->highest_known = false;
     }
     MMfree(handle);
     return removed;
@@ -455,6 +485,7 @@ void VarsHandler_dissolve_group(VarsHandler_ptr self, VarsGroupHandle_ptr handle
     VarsHandler_update_levels(self);
     if (handle->low_level >= 0) {
         VarsGroup_ptr group = unlink_holder(self->groups, handle);
+        self->highest_known = false;
         if (group != nullptr) {
             VarsGroup_ptr parent = group->parent;
             if (parent != nullptr && Olist_is_empty(parent->children)) {
@@ -469,6 +500,7 @@ void VarsHandler_dissolve_group(VarsHandler_ptr self, VarsGroupHandle_ptr handle
 
 void VarsHandler_update_levels(VarsHandler_ptr self) {
     update_list_levels(self->dd, self->groups);
+    self->highest_known = false;
 }
 
 void VarsHandler_print(const VarsHandler_ptr self, FILE* stream) {

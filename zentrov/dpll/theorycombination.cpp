@@ -312,11 +312,14 @@ void TheoryManager::update_interface_terms(const Term* atom) {
 void TheoryManager::announce_new_interface_terms() {
     const std::vector<const Term*>& found = detector_.new_terms_;
     for (const Term* t : found) {
+        std::uint16_t told = 0;
         for (int i = 0; i < NUM_SOLVERS; ++i) {
             if (enabled_[i]) {
                 solvers_[i]->notify_interface_term(t);
+                told = static_cast<std::uint16_t>(told | (1u << i));
             }
         }
+        told_solvers_[t] |= told;
     }
     if (pending_pairs_) {
         for (std::size_t k = 0; k < found.size(); ++k) {
@@ -633,12 +636,17 @@ void TheoryManager::undo_theory_combination_info(const Term*, int var) {
             // made it one are still told, and no walk would find it again.
             if (f.already_known()) {
                 solvers_[f.told_solver()]->retract_interface_term(f.term());
+                auto it = told_solvers_.find(f.term());
+                if (it != told_solvers_.end()) {
+                    it->second = static_cast<std::uint16_t>(it->second & ~(1u << f.told_solver()));
+                }
                 break;
             }
             for (const std::unique_ptr<TheorySolver>& s : solvers_) {
                 s->retract_interface_term(f.term());
             }
             interface_terms_.erase(f.term());
+            told_solvers_.erase(f.term());
             break;
         case TCombUndoFrame::TERM_GROUP: {
             auto it = term_groups_.find(f.term());

@@ -424,6 +424,9 @@ protected:
     InterfaceTermDetector detector_;
     TermVisitor<InterfaceTermDetector> visitor_;
     hsh::HashSet<const Term*> interface_terms_;
+    // The solvers told of each interface term, one bit per solver index:
+    // the model computer tells only the others.
+    hsh::HashMap<const Term*, std::uint16_t> told_solvers_;
     // Subterms whose detection still holds, with all below them: the atoms
     // told since need not walk them again. Undone with the atom that
     // walked them first.

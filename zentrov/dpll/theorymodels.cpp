@@ -253,7 +253,9 @@ void TManagerModelComputer::notify(const Term* t) {
     bool told = false;
     for (int i = 0; i < TheoryManager::NUM_SOLVERS; ++i) {
         TheorySolver* s = m.solvers_[i].get();
-        if (!m.enabled_[i] || s->is_euf_extension() || is_alien_type(s, t)) {
+        auto told_before = m.told_solvers_.find(t);
+        if (!m.enabled_[i] || s->is_euf_extension() || is_alien_type(s, t) ||
+            (told_before != m.told_solvers_.end() && ((told_before->second >> i) & 1))) {
             continue;
         }
         TheoryManager::TSolverIndexSet& groups = m.term_groups_[t];
@@ -264,6 +266,7 @@ void TManagerModelComputer::notify(const Term* t) {
         ++groups.count;
         m.undo_.push_back(TheoryManager::TCombUndoFrame::term_group(t, i));
         s->notify_interface_term(t);
+        m.told_solvers_[t] |= static_cast<std::uint16_t>(1u << i);
         m.undo_.push_back(TheoryManager::TCombUndoFrame::interface_term(t, known, i));
         told = true;
     }

@@ -112,6 +112,31 @@ TEST_F(VarsHandlerTest, OverlapsAndOtherChunksGoToTheFirstFreeRangeOrTheEnd) {
     }
 }
 
+// The last top-level group need not hold the highest level: an empty group placed at the
+// start of another one, and logical sub-groups left at the top by their released parent.
+TEST_F(VarsHandlerTest, GroupsBelowTheLastOneAreStillMet) {
+    VarsGroupHandle_ptr outer = reserve(1, 10, 1);
+    VarsGroupHandle_ptr empty = reserve(1, 0, 1);
+    EXPECT_FALSE(VarsHandler_can_group(handler, 5, 2, 2));
+    VarsGroupHandle_ptr other = reserve(5, 2, 2, false);
+    EXPECT_EQ(other->low_level, 11);
+    for (VarsGroupHandle_ptr handle : {other, empty}) {
+        EXPECT_TRUE(VarsHandler_release_group(handler, handle));
+    }
+
+    VarsGroupHandle_ptr inner = reserve(3, 4, 1);
+    VarsGroupHandle_ptr wider = reserve(2, 8, 1);
+    EXPECT_TRUE(VarsHandler_release_group(handler, outer));
+    EXPECT_EQ(printed(), "L 2-9 idx:2 chunk:1 (1 users: 4)\nL 3-6 idx:3 chunk:1 (1 users: 3)\n");
+    EXPECT_FALSE(VarsHandler_can_group(handler, 8, 1, 2));
+    VarsGroupHandle_ptr above = reserve(8, 1, 2);
+    EXPECT_EQ(above->low_level, 10);
+    for (VarsGroupHandle_ptr handle : {above, inner, wider}) {
+        EXPECT_TRUE(VarsHandler_release_group(handler, handle));
+    }
+    EXPECT_EQ(printed(), "");
+}
+
 TEST_F(VarsHandlerTest, LevelsFollowReordering) {
     bdd_free(manager, bdd_new_var_with_index(manager, 10));
     VarsGroupHandle_ptr moved = reserve(5, 1, 1);

@@ -427,6 +427,12 @@ TEST(CombinationWalks, ATermToldAgainByTheModelComputerStaysAfterAPop) {
     th->get_model_computer()->notify(s.x);
     th.e->pop_backtrack_point();
     EXPECT_TRUE(is_interface_term(s.x));
+    // The solvers told of x when it was found still hold it: they keep
+    // their interface terms in sets, and a retraction takes x away.
+    for (const std::vector<const Term*>* taken :
+         {&th.factory.la->unnotified, &th.factory.bv->unnotified}) {
+        EXPECT_EQ(std::count(taken->begin(), taken->end(), s.x), 0);
+    }
     th.var(s.atoms[0]);
     EXPECT_TRUE(is_interface_term(s.x));
 }

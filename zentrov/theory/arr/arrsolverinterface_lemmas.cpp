@@ -59,7 +59,11 @@ bool ArrSolverInterface::create_write_lemmas(const std::vector<arr::Solver::Writ
         Clause& clause = begin_lemma(l, flags, false);
         const Term* q = tm.make_equal(tm.make_array_read(l.write, l.index), l.write->get_child(2));
         clause.push_back(TheoryLit(q));
-        write_lemma_atoms_.insert(q);
+        // An atom the engine already holds stays its own, so that its
+        // retraction lets the engine go of its terms.
+        if (told_atoms_.find(q) == told_atoms_.end()) {
+            write_lemma_atoms_.insert(q);
+        }
         end_lemma(stats->wr_added);
     }
     return !lemmas.empty();

@@ -338,19 +338,26 @@ void ArraySolverLOD::push_backtrack_point() {
     }
 }
 
+// Whether the write that the read side of a write lemma reads from is
+// registered.
+bool ArraySolverLOD::write_lemma_registered(const Term* eq) const {
+    if (eq->get_arity() != 2) {
+        return false;
+    }
+    const Term* read = eq->get_child(0);
+    if (!mgr->is_array_read(read->get_symbol(), nullptr, nullptr)) {
+        read = eq->get_child(1);
+    }
+    return mgr->is_array_read(read->get_symbol(), nullptr, nullptr) &&
+           write_atom.find(read->get_child(0)) != write_atom.end();
+}
+
 void ArraySolverLOD::pop_backtrack_point() {
     reads.clear();
     lemma.clear();
     asked_eqs.clear();
     for (std::size_t k = 0; k < write_lemmas.size();) {
-        const Term* eq = write_lemmas[k].get_term();
-        const Term* read = eq->get_child(0);
-        if (!mgr->is_array_read(read->get_symbol(), nullptr, nullptr)) {
-            read = eq->get_child(1);
-        }
-        const bool registered = mgr->is_array_read(read->get_symbol(), nullptr, nullptr) &&
-                                write_atom.find(read->get_child(0)) != write_atom.end();
-        if (registered) {
+        if (write_lemma_registered(write_lemmas[k].get_term())) {
             ++k;
         } else {
             write_lemmas[k] = write_lemmas.back();
@@ -382,6 +389,7 @@ TheorySolver::LemmaResult ArraySolverLOD::get_lemma(std::vector<TheoryLit>& out)
         const TheoryLit l = write_lemmas.back();
         write_lemmas.pop_back();
         out.push_back(l);
+        delivered[next_lemma_id] = {l.get_term(), nullptr};
         ++num_write_lemmas;
         log(4) << "Generate Write Lemma: " << (l.is_negated() ? "!" : "")
                << mgr->to_shallow_str_literal(l.get_term()) << " ==> " << l.get_term()->get_id()
@@ -389,6 +397,7 @@ TheorySolver::LemmaResult ArraySolverLOD::get_lemma(std::vector<TheoryLit>& out)
     } else if (!ext_lemmas.empty()) {
         const std::pair<const Term*, const Term*> p = ext_lemmas.back();
         ext_lemmas.pop_back();
+        delivered[next_lemma_id] = p;
         out.push_back(TheoryLit(p.first, true));
         out.push_back(TheoryLit(p.second));
         ++num_ext_lemmas;
@@ -410,6 +419,24 @@ TheorySolver::LemmaResult ArraySolverLOD::get_lemma(std::vector<TheoryLit>& out)
     result.flags = 1;
     result.term = nullptr;
     return result;
+}
+
+void ArraySolverLOD::retract_lemma(void* handle) {
+    auto found = delivered.find(reinterpret_cast<std::uintptr_t>(handle));
+    if (found == delivered.end()) {
+        return;
+    }
+    const std::pair<const Term*, const Term*> lemma = found->second;
+    delivered.erase(found->first);
+    if (lemma.second) {
+        if (array_eqs.find(lemma.second) != array_eqs.end()) {
+            ext_lemmas.push_back(lemma);
+        }
+        return;
+    }
+    if (write_lemma_registered(lemma.first)) {
+        write_lemmas.push_back(TheoryLit(lemma.first));
+    }
 }
 
 // ---- Models and statistics ----------------------------------------------------------------

@@ -76,7 +76,9 @@ public:
     bool has_lemmas() const;
     // Write lemmas first, then extensionality, then refinement lemmas.
     TheorySolver::LemmaResult get_lemma(std::vector<TheoryLit>& out);
-    void retract_lemma(void*) {}
+    // A write or extensionality lemma the search drops (at a pop) is
+    // queued again while its write or equality stays registered.
+    void retract_lemma(void* handle);
     void build_model();
     const Term* get_model_value(const Term* t);
     // Whether a read or a write is registered.
@@ -140,6 +142,7 @@ protected:
     void const_lemma(const ToCheck& x, const Term* element);
     bool is_false(const Term* t) const;
     bool is_true(const Term* t) const;
+    bool write_lemma_registered(const Term* eq) const;
     const ToCheck* reached_item(const Term* array, const Term* index_value) const;
 
     Configuration::Theory::Arr* config;
@@ -184,6 +187,10 @@ protected:
     std::vector<const Term*> reason_lits;
     std::deque<std::vector<TheoryLit>> refinement_lemmas;
     std::uint64_t next_lemma_id;
+    // The write and extensionality lemmas handed out, by handle: the
+    // equality of a write lemma with a null second, the pair of an
+    // extensionality lemma.
+    hsh::HashMap<std::uint64_t, std::pair<const Term*, const Term*>> delivered;
     std::unique_ptr<ModelBuilder> model_builder;
     std::uint64_t num_write_lemmas;
     std::uint64_t num_ext_lemmas;

@@ -39,10 +39,12 @@ void EagerBVSolverInterface::set_termination_test(const TerminationTest* test) {
 
 void EagerBVSolverInterface::push_backtrack_point() {
     clausifier_->push_backtrack_point();
+    teqs_.push();
 }
 
 void EagerBVSolverInterface::pop_backtrack_point() {
     clausifier_->pop_backtrack_point();
+    teqs_.pop();
 }
 
 bool EagerBVSolverInterface::is_bv(const Term* t) const {

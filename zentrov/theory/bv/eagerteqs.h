@@ -10,7 +10,9 @@
 #include "zentrov/terms/theorylit.h"
 #include "zentrov/utils/hashmap.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -27,7 +29,7 @@ public:
     EagerTeqs& operator=(const EagerTeqs&) = delete;
     ~EagerTeqs() {
         for (auto& entry : pending_) {
-            entry.second->destroy();
+            entry.second.eq->destroy();
         }
         for (Implied& h : handed_) {
             h.eq->destroy();
@@ -55,7 +57,7 @@ public:
     void drop_pending(TheoryLit lit) {
         auto pending = pending_.find(lit);
         if (pending != pending_.end()) {
-            pending->second->destroy();
+            pending->second.eq->destroy();
             pending_.erase(lit);
         }
     }
@@ -65,14 +67,47 @@ public:
     // implication is handed out again after a cancel that keeps that level
     // (the equality is not sent again).
     void imply(TheoryLit lit, TheoryEq* eq, int level) {
+        const std::uint64_t serial = made_++;
         auto old = pending_.find(lit);
         if (old != pending_.end()) {
-            old->second->destroy();
-            old->second = eq->new_copy();
+            old->second.eq->destroy();
+            old->second = Pending{eq->new_copy(), serial};
         } else {
-            pending_[lit] = eq->new_copy();
+            pending_[lit] = Pending{eq->new_copy(), serial};
         }
-        queue_.push_back({lit, level});
+        queue_.push_back({lit, level, serial});
+    }
+
+    void push() { marks_.push_back(made_); }
+    // Forgets the implications made since the push: their variables and the
+    // atoms of their explanations may be gone, and the equalities that still
+    // hold are sent again.
+    void pop() {
+        const std::uint64_t mark = marks_.back();
+        marks_.pop_back();
+        queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
+                                    [mark](const Queued& q) { return q.serial >= mark; }),
+                     queue_.end());
+        std::vector<TheoryLit> newer;
+        for (const auto& entry : pending_) {
+            if (entry.second.serial >= mark) {
+                newer.push_back(entry.first);
+            }
+        }
+        for (TheoryLit lit : newer) {
+            drop_pending(lit);
+        }
+        std::size_t kept = 0;
+        for (Implied& h : handed_) {
+            if (h.serial >= mark) {
+                explanations_.erase(h.lit);
+                h.eq->destroy();
+            } else {
+                handed_[kept++] = h;
+            }
+        }
+        handed_.resize(kept);
+        clear_conflict();
     }
 
     // False while a conflict stands: one without a variable, or one whose
@@ -107,14 +142,15 @@ public:
     // tlit_Undef when none is left.
     TheoryLit get_next_implied() {
         while (!queue_.empty()) {
-            const TheoryLit lit = queue_.front().first;
-            const int level = queue_.front().second;
+            const TheoryLit lit = queue_.front().lit;
+            const int level = queue_.front().level;
+            const std::uint64_t serial = queue_.front().serial;
             queue_.pop_front();
             auto pending = pending_.find(lit);
             if (pending == pending_.end()) {
                 continue; // queued twice: the first hand-out took the copy
             }
-            TheoryEq* eq = pending->second;
+            TheoryEq* eq = pending->second.eq;
             pending_.erase(lit);
             const int v = dpll_->proxy_for_term(lit.get_term());
             const lbool value = v >= 0 ? dpll_->var_value(v) : l_Undef;
@@ -124,7 +160,7 @@ public:
                 continue;
             }
             if (level != INT_MAX) {
-                handed_.push_back({lit, eq->new_copy(), level});
+                handed_.push_back({lit, eq->new_copy(), level, serial});
             }
             if (value == l_True) {
                 eq->destroy();
@@ -151,9 +187,9 @@ public:
     void cancel() { cancel(-1); }
     // Implications made at a level the cancel keeps are handed out again.
     void cancel(int level) {
-        std::deque<std::pair<TheoryLit, int>> kept;
-        for (const auto& entry : queue_) {
-            if (entry.second <= level) {
+        std::deque<Queued> kept;
+        for (const Queued& entry : queue_) {
+            if (entry.level <= level) {
                 kept.push_back(entry);
             }
         }
@@ -162,8 +198,8 @@ public:
         handed.swap(handed_);
         for (Implied& h : handed) {
             if (h.level <= level && pending_.find(h.lit) == pending_.end()) {
-                pending_[h.lit] = h.eq;
-                queue_.push_back({h.lit, h.level});
+                pending_[h.lit] = Pending{h.eq, h.serial};
+                queue_.push_back({h.lit, h.level, h.serial});
             } else {
                 h.eq->destroy();
             }
@@ -173,20 +209,34 @@ public:
 
 private:
     DpllSolver* dpll_;
+    // Each implication has a serial number: those made since a push go at
+    // its pop.
     struct Implied {
         TheoryLit lit;
         TheoryEq* eq;
         int level;
+        std::uint64_t serial;
+    };
+    struct Pending {
+        TheoryEq* eq;
+        std::uint64_t serial;
+    };
+    struct Queued {
+        TheoryLit lit;
+        int level;
+        std::uint64_t serial;
     };
 
-    hsh::HashMap<TheoryLit, TheoryEq*> pending_;
-    std::deque<std::pair<TheoryLit, int>> queue_;
+    hsh::HashMap<TheoryLit, Pending> pending_;
+    std::deque<Queued> queue_;
     // The implications handed out, kept to be handed out again after a
     // cancel that undoes them.
     std::vector<Implied> handed_;
     TheoryEq* conflict_eq_ = nullptr;
     TheoryLit conflict_lit_ = tlit_Undef;
     hsh::HashMap<TheoryLit, std::vector<TheoryLit>> explanations_;
+    std::uint64_t made_ = 0;
+    std::vector<std::uint64_t> marks_;
 };
 
 } // namespace eager

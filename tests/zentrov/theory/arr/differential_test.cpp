@@ -728,6 +728,20 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
          "(assert (= (select a #b10) (select b #b10)))(assert (= (select a #b11) (select b #b11)))"
          "(assert (not (= b a)))(check-sat)",
          "sat unsat"},
+        // The read equality asserted inside the push is also the atom of a
+        // write lemma made later: the pop must take its reads and writes
+        // from the axiom engine, else a read the last check no longer has
+        // gets a value apart from its array's. The lemmas-on-demand engine
+        // must make the write lemmas that the pop dropped again.
+        {"an atom equal to a write lemma asserted inside a push", Logic::QF_AX, sorted_arrays,
+         "(assert (=> q (= a (store (store b i z) j"
+         " (ite (= (store c i y) (store c i z)) x (select (K z) i))))))"
+         "(push 1)(assert (=> q (= (select a i) (select (store c i (select a i)) i))))"
+         "(check-sat-assuming (p q))(pop 1)"
+         "(assert (=> p (or (= b b) (not (= (select (store b i x) i) (select a i))))))"
+         "(assert (=> p (= (ite (= x (ite (= c (ite p c (K z))) (select b k) z)) (store b k x)"
+         " (K z)) (ite (not (= (select c i) x)) b a))))(check-sat)",
+         "sat sat"},
         // k took a value while an array value was settled, (+ k 2) not yet
         // the sum over it; j then took that sum for a fresh value, and
         // (g j) met (g (+ k 2)).

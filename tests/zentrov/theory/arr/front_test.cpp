@@ -444,6 +444,19 @@ TEST(ArrFront, AtomsAndWriteLemmaAtoms) {
     EXPECT_EQ(front.write_lemma_atoms_.size(), 0u);
     EXPECT_EQ(front.engine->arrays_.size(), arrays_before);
 
+    // An atom the engine took before a write lemma made the same equality
+    // stays the engine's: its retraction takes its terms from the tables.
+    const Term* held_wr = w.write(w.arrays[3], w.indices[1], w.num(5));
+    const Term* held_q = w.eq(w.read(held_wr, w.indices[1]), w.num(5));
+    EXPECT_EQ(front.tell_atom(held_q), std::make_pair(false, true));
+    EXPECT_EQ(front.engine->writes_.size(), 1u);
+    front.create_write_lemmas({{held_wr, w.indices[1]}}, 17, &stats);
+    EXPECT_TRUE(front.write_lemma_atoms_.find(held_q) == front.write_lemma_atoms_.end());
+    front.retract_atom(held_q);
+    EXPECT_FALSE(front.has_atom(held_q));
+    EXPECT_EQ(front.engine->writes_.size(), 0u);
+    EXPECT_EQ(front.engine->arrays_.size(), arrays_before);
+
     front.retract_atom(read_atom);
     front.retract_atom(arrays_equal);
     EXPECT_EQ(front.told_atoms_.size(), 0u);

@@ -116,6 +116,37 @@ TEST(ArrLod, DeliveryOrderHandlesMessagesAndStatistics) {
     EXPECT_EQ(stats[3].first, "euf conflicts");
 }
 
+// A write or extensionality lemma that the search drops comes back while
+// its write or equality stays registered; a handle dropped before or never
+// given changes nothing.
+TEST(ArrLod, DroppedLemmasComeBackWhileTheirTermsStayRegistered) {
+    Lod t;
+    World& w = t.w;
+    const Term* i = w.indices[0];
+    const Term* wr1 = w.write(w.arrays[0], i, w.num(1));
+    const Term* wr2 = w.write(w.arrays[1], i, w.num(2));
+    const Term* atom1 = w.tm.make_leq(w.read(wr1, w.indices[1]), w.num(0));
+    const Term* atom2 = w.tm.make_leq(w.read(wr2, w.indices[1]), w.num(0));
+    t.lod.tell_atom(atom1);
+    t.lod.tell_atom(atom2);
+    t.lod.tell_atom(w.eq(w.arrays[2], w.arrays[3]));
+    std::vector<void*> handles;
+    const auto first = t.lemmas(&handles);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[0], std::vector<TheoryLit>{TheoryLit(w.eq(w.read(wr2, i), w.num(2)))});
+    t.lod.retract_atom(atom1);
+    for (void* h : handles) {
+        t.lod.retract_lemma(h);
+    }
+    t.lod.retract_lemma(reinterpret_cast<void*>(std::uintptr_t{1000}));
+    const auto again = t.lemmas();
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0], first[0]);
+    EXPECT_EQ(again[1], first[2]);
+    t.lod.retract_lemma(handles[0]);
+    EXPECT_FALSE(t.lod.has_lemmas());
+}
+
 TEST(ArrLod, TwoReadsOfOneArrayWithEqualIndices) {
     Lod t;
     World& w = t.w;

@@ -1,0 +1,17 @@
+; Interface equalities implied at the root after the push became unsat: the pop
+; deletes their variables, so the implications must go with it.
+(set-logic QF_UFBV)
+(declare-fun p1 () Bool)
+(declare-fun x0 () (_ BitVec 1))
+(declare-fun x1 () (_ BitVec 1))
+(declare-fun x2 () (_ BitVec 1))
+(declare-fun f ((_ BitVec 1)) (_ BitVec 1))
+(declare-fun g ((_ BitVec 1) (_ BitVec 1)) (_ BitVec 1))
+(assert (bvslt x1 (g (f (_ bv1 1)) x1)))
+(assert (ite (let ((l0 (bvsge x1 (_ bv0 1)))) (and l0 (or l0 (bvsge x2 (_ bv1 1))))) false p1))
+(check-sat)
+(push 1)
+(assert (bvugt (g (bvnot x1) x1) (f x1)))
+(check-sat-assuming ((not (bvslt x0 (_ bv1 1))) p1))
+(pop 1)
+(check-sat)
