@@ -734,6 +734,9 @@ void ModelStore::compute() {
     }
 
     // A running counter for invented values.
+    if (!open_arrays.empty()) {
+        index_parents();
+    }
     int counter = settle_array_values(open_arrays, 0);
 
     // Definitions of removed terms, newest first.
@@ -1080,10 +1083,13 @@ int ModelStore::value_class(const Term* x, int counter) {
         const Term* v = theory_manager_->get_model_value(x);
         if (v && v != x && is_good_model_value(v)) {
             add_model_constraint(make_interface_equality(mgr_, x, v), true);
+            value_parents(x, false);
             return counter;
         }
     }
-    return set_abstract_model_value(n, counter, true);
+    // The terms folded over the value enter the model solver at once, so
+    // that a value invented later for another class does not meet them.
+    return invent_value(n, counter);
 }
 
 // The array value term with the normal forms of its indices and elements;

@@ -8,6 +8,7 @@
 #include "zentrov/theory/bv/wordsupport.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -19,7 +20,7 @@ EagerBVSolverInterface::EagerBVSolverInterface(Configuration::Theory::Bv* config
                                                TermManager* term_manager, DpllSolver* dpll)
     : TheorySolver(term_manager), config_(config), dpll_(dpll),
       clausifier_(make_word_clausifier(term_manager, config->bit_blast_mode)), sink_(dpll),
-      teqs_(dpll), combination_(nullptr) {}
+      teqs_(dpll), combination_(nullptr), backjumped_to_(INT_MAX) {}
 
 EagerBVSolverInterface::~EagerBVSolverInterface() = default;
 
@@ -160,7 +161,7 @@ bool EagerBVSolverInterface::assume(TheoryEq* eq) {
         teqs_.set_conflict(eq, proxy);
         return true;
     }
-    teqs_.imply(proxy, eq, dpll_->decision_level());
+    teqs_.imply(proxy, eq, std::min(dpll_->decision_level(), backjumped_to_));
     return true;
 }
 
@@ -187,6 +188,11 @@ bool EagerBVSolverInterface::get_explanation(TheoryLit lit, bool required,
 
 void EagerBVSolverInterface::cancel_until(int level) {
     teqs_.cancel(level);
+    backjumped_to_ = std::min(level, dpll_->decision_level());
+}
+
+void EagerBVSolverInterface::new_decision_level() {
+    backjumped_to_ = INT_MAX;
 }
 
 // ---- Lemmas ---------------------------------------------------------------------------

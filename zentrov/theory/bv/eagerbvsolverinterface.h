@@ -43,6 +43,7 @@ public:
     std::pair<bool, bool> tell_atom(const Term* atom) override;
     void retract_atom(const Term* atom) override;
     void cancel_until(int level) override;
+    void new_decision_level() override;
     void push_backtrack_point() override;
     void pop_backtrack_point() override;
     using TheorySolver::assume;
@@ -97,6 +98,10 @@ private:
     std::deque<TheoryLit> lemmas_;
     AtomTracker atoms_;
     FpBvCombination* combination_;
+    // The level of the last backjump until the next decision, else INT_MAX:
+    // an equality sent while the engine backjumps holds from that level,
+    // though the engine's trail still shows the level it leaves.
+    int backjumped_to_;
 };
 
 } // namespace eager

@@ -463,16 +463,22 @@ void EufSolverInterface::restore(std::uint64_t max_checkpoints) {
         forget_polarity(p.lit);
     }
     pushed_.resize(k);
-    if (!tail.empty()) {
-        egraph_->backtrack_at(tail.front().size_before);
-    }
     const std::uint64_t target = std::min(rewound_checkpoints_, max_checkpoints);
+    euf::EqPropagator* propagator = egraph_->get_eq_propagator();
+    if (!tail.empty()) {
+        // The atoms retold on the way back to a state above the target meet
+        // congruences that the backtrack below undoes again.
+        if (tail.front().checkpoints > target) {
+            egraph_->set_eq_propagator(nullptr);
+        }
+        egraph_->backtrack_at(tail.front().size_before);
+        egraph_->set_eq_propagator(propagator);
+    }
     if (egraph_->get_checkpoint_count() > target) {
         egraph_->backtrack(egraph_->get_checkpoint_count() - target);
         drop_pushed_above(target);
     }
     // The deductions were handed to the other theories when first made.
-    euf::EqPropagator* propagator = egraph_->get_eq_propagator();
     egraph_->set_eq_propagator(nullptr);
     restored_implied_.clear();
     auto drain = [this]() {

@@ -742,6 +742,45 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
          "(assert (=> p (= (ite (= x (ite (= c (ite p c (K z))) (select b k) z)) (store b k x)"
          " (K z)) (ite (not (= (select c i) x)) b a))))(check-sat)",
          "sat sat"},
+        // k took a value while an array value was settled, (+ k 2) not yet
+        // the sum over it; j then took that sum for a fresh value, and
+        // (g j) met (g (+ k 2)).
+        {"a fresh value equal to a sum over a value settled before", Logic::QF_AUFLIA,
+         int_arrays,
+         "(assert (= (g j) 2))(assert (not (= (K z) (h (select c (g (+ k 2)))))))(check-sat)",
+         "sat"},
+        // (select a k) = (select a #b11) came from the equality solver while
+        // the engine backjumped; the bit-vector engine kept it for the level
+        // left, dropped it at the next backjump, and the equality solver,
+        // whose classes kept it, never sent it again.
+        {"an equality of reads sent while the engine backjumps", Logic::QF_AUFBV, bv_arrays,
+         "(assert (and (not (bvult (select b i) (select a k))) (not (bvule (select a j) #b010))))"
+         "(assert (=> p (bvule (select (store a #b11 #b000) j) (select b #b01))))(check-sat)"
+         "(assert (=> p (and (bvule (select a i) x) (bvult (ite (not q) y z) z))))"
+         "(assert (= #b11 k))(check-sat-assuming ((not p)))"
+         "(assert (and (not (= y (select (store a j z) i))) (not (bvult x #b010))))"
+         "(check-sat-assuming ((not p) q))"
+         "(assert (= (ite (= (K #b001) b) (f (K #b000)) y) #b000))(check-sat)",
+         "sat sat sat sat"},
+        // A backjump of the equality solver went through a state above its
+        // target and sent the congruences of that state; the arithmetic
+        // solver kept one the target lacks, and its explanation had no atom.
+        {"congruences of a state a backjump passes through", Logic::QF_AUFLIA, int_arrays,
+         "(push 1)(assert (and (not (<= (select (store c j z) 2) (f a)))"
+         " (not (not (= (ite (= k i) x y) (select (K y) (+ i 0)))))))"
+         "(check-sat-assuming ((not p)))"
+         "(push 1)(assert (=> p (= a (store (K x) (+ i 0) (select a 0)))))"
+         "(assert (or (= (ite (not (= (store c i y) (store (store b i y) j z))) (store b j z) c) a)"
+         " (not (distinct (+ (+ 0 0) 2) i))))"
+         "(assert (or (not (<= (select c j) (select (h 2) (+ i 1)))) (not (= 0 z))))"
+         "(check-sat-assuming ((not p) q))"
+         "(push 1)(assert (= (ite (= (store a (g i) (select a k)) (store c 0 (ite (not q) x x)))"
+         " (store (h 2) j (f b)) b) (store a j (select (ite p b (K x)) (+ 2 0)))))"
+         "(check-sat-assuming (p q))"
+         "(assert (=> q (not (= (store c k x) (ite (= x (f b)) a c)))))(assert (< y x))"
+         "(assert (and (= b (store c j (select (K x) 1))) (not (= y z))))"
+         "(check-sat-assuming ((not p)))",
+         "sat sat sat sat"},
     };
     std::size_t index = 0;
     for (const Case& c : cases) {
