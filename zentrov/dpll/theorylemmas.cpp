@@ -25,6 +25,11 @@ using dpll::lit_var;
 using dpll::make_lit;
 
 Lit TheoryManager::to_lit(TheoryLit l) const {
+    // A solver that lost the literal of an explanation: an internal fault,
+    // reported rather than followed.
+    if (l.get_term() == nullptr) {
+        throw error("theory literal without a term");
+    }
     const int v = dpll_->proxy_for_term(l.get_term());
     if (v < 0) {
         throw error("theory literal without an engine variable: ") << outtlit{term_manager_, l};

@@ -208,6 +208,17 @@ TEST_F(TheoryLemmaTest, ConflictsAreLoggedInEngineLiterals) {
     p->unref();
 }
 
+// A conflict with a literal the solver lost is an error, not a crash.
+TEST_F(TheoryLemmaTest, AConflictLiteralWithoutATermIsAnError) {
+    th.make(1);
+    const std::vector<const Term*> a = atoms(2);
+    th.factory.la->conflict = {TheoryLit(a[1]), zent::tlit_Undef};
+    th.factory.la->check_answer = false;
+    th->check_approx();
+    std::vector<Lit> out;
+    EXPECT_THROW(th->get_conflict(out), TheoryManager::error);
+}
+
 // Runs in a fresh temporary directory, the current one while it lives.
 class InTemporaryDirectory {
 public:
