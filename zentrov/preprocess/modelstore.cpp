@@ -903,12 +903,14 @@ void ModelStore::index_parents() {
     }
 }
 
+bool ModelStore::is_numeric(const DataType* type) const {
+    return type == mgr_->get_integer_type() || type == mgr_->get_rational_type() ||
+           mgr_->is_bv_type(type, nullptr) || mgr_->is_fp_type(type, nullptr, nullptr);
+}
+
 int ModelStore::invent_value(const Term* x, int counter) {
     const DataType* type = x->get_symbol()->get_output_type();
-    const bool numeric = type == mgr_->get_integer_type() || type == mgr_->get_rational_type() ||
-                         mgr_->is_bv_type(type, nullptr) ||
-                         mgr_->is_fp_type(type, nullptr, nullptr);
-    if (!numeric || mgr_->is_number(x->get_symbol(), nullptr)) {
+    if (!is_numeric(type) || mgr_->is_number(x->get_symbol(), nullptr)) {
         return set_abstract_model_value(x, counter, true);
     }
     // A number that no class has yet, whose consequences over the terms
@@ -1200,10 +1202,7 @@ int ModelStore::set_abstract_model_value(const Term* t, int counter, bool fresh)
         }
         return counter;
     }
-    const bool numeric = type == mgr_->get_integer_type() || type == mgr_->get_rational_type() ||
-                         mgr_->is_bv_type(type, nullptr) ||
-                         mgr_->is_fp_type(type, nullptr, nullptr);
-    if (numeric) {
+    if (is_numeric(type)) {
         if (mgr_->is_number(t->get_symbol(), nullptr)) {
             return counter;
         }

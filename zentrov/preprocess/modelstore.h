@@ -140,6 +140,8 @@ private:
     int value_class(const Term* x, int counter);
     // The interpreted terms of the model solver, by their arguments.
     void index_parents();
+    // Integers, rationals, bit-vectors and floats: the types of numbers.
+    bool is_numeric(const DataType* type) const;
     // A fresh value for the class of x that the terms over it, evaluated,
     // keep consistent; returns the counter to use next.
     int invent_value(const Term* x, int counter);
