@@ -22,6 +22,10 @@ bool TheoryManager::checks_models() const {
 void TheoryManager::build_model() {
     const bool bracket = enabled_[EUF] && cardinality_;
     if (bracket) {
+        if (cardinality_->is_model_fixed() && !cardinality_->get_model_equalities().empty()) {
+            // The repair reads the solvers' values of the current state.
+            do_build_model();
+        }
         cardinality_->begin_build_model();
     }
     do_build_model();

@@ -1184,6 +1184,16 @@ const Term* ModelStore::assign_free_constants(const Term* t, int* counter) {
     }
     const Term* base = model_solver_->has_node(t) ? represent(t) : t;
     const Term* n = get_normalized(base);
+    if (!is_good_model_value(n) && model_solver_->has_node(base) && !is_bool(base)) {
+        // A class without a value (a conversion whose result is an
+        // unspecified point of a function) takes one, or a later evaluation
+        // through the class could give another.
+        const int next = set_abstract_model_value(n, counter ? *counter : 0, true);
+        if (counter) {
+            *counter = next;
+        }
+        n = get_normalized(base);
+    }
     if (is_good_model_value(n)) {
         model_map_[t] = n;
         return n;

@@ -109,11 +109,8 @@ bool CardinalityChecker::is_value(const Term* t) const {
            tm.is_fprounding_plus_inf(s) || tm.is_fprounding_minus_inf(s);
 }
 
-bool CardinalityChecker::check() {
-    std::vector<const Term*> reps;
+void CardinalityChecker::count_classes(std::vector<const Term*>& reps, OccMap& occurrences) {
     solver_->get_all_representatives(reps);
-    log(2) << "Number of representants = " << reps.size() << endlog;
-    OccMap occurrences;
     for (const Term* r : reps) {
         const DataType* sort = sort_of(r);
         if (sort == term_manager_->get_bool_type() ||
@@ -122,6 +119,13 @@ bool CardinalityChecker::check() {
         }
         ++occurrences[sort];
     }
+}
+
+bool CardinalityChecker::check() {
+    std::vector<const Term*> reps;
+    OccMap occurrences;
+    count_classes(reps, occurrences);
+    log(2) << "Number of representants = " << reps.size() << endlog;
     if (!do_check_fix_euf_model(reps, occurrences)) {
         return do_check_generate_lemmas(reps, occurrences);
     }
@@ -268,6 +272,19 @@ void CardinalityChecker::create_numbers(const DataType* sort, std::uint64_t n,
 void CardinalityChecker::begin_build_model() {
     if (!model_fixed_) {
         return;
+    }
+    // A solver that searched again since the check (a final check after the
+    // Boolean model was found) may give other values: the repair is made
+    // again from the values the model is built from, when they allow one.
+    if (!model_eqs_.empty()) {
+        std::vector<const Term*> reps;
+        OccMap occurrences;
+        count_classes(reps, occurrences);
+        std::vector<const Term*> earlier = model_eqs_;
+        if (!do_check_fix_euf_model(reps, occurrences)) {
+            model_eqs_.swap(earlier);
+            model_fixed_ = true;
+        }
     }
     solver_->push_checkpoint();
     QuietEgraph quiet(solver_);

@@ -72,12 +72,17 @@ public:
 
     // Repair equalities asserted while a model is built.
     const std::vector<const Term*>& get_model_equalities() const { return model_eqs_; }
+    // Whether the last check found the model needs no lemma.
+    bool is_model_fixed() const { return model_fixed_; }
     static constexpr std::int64_t INSTANTIATION_BOUND = 256;
 
 protected:
     // The sort's number of values; false for a sort that is not finite.
     bool cardinality(const DataType* sort, QNumber& card) const;
     bool violated(const DataType* sort, std::uint64_t count, QNumber& card) const;
+    // The representatives of the e-graph, and the number of classes of
+    // each finite sort other than Bool.
+    void count_classes(std::vector<const Term*>& reps, OccMap& occurrences);
     // A number constant: a numeral of any sort or a rounding mode.
     bool is_value(const Term* t) const;
     const DataType* sort_of(const Term* t) const { return t->get_symbol()->get_output_type(); }

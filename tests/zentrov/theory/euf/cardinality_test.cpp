@@ -119,6 +119,41 @@ TEST_F(CardinalityTest, RepairWithTheValuesOfOtherTheories) {
     EXPECT_TRUE(s.get_backtrack_keep_told());
 }
 
+// A theory that searched again since the check (the lazy FP solver at a
+// second final check) gives other values when the model is built: the repair
+// follows them, and keeps those of the check when the e-graph refutes them.
+TEST_F(CardinalityTest, RepairFollowsTheValuesTheModelIsBuiltFrom) {
+    const zent::DataType* rm = tm.get_fprounding_type();
+    const Term* rne = tm.make_fprounding_even();
+    const Term* rtz = tm.make_fprounding_zero();
+    const Term* rtp = tm.make_fprounding_plus_inf();
+    for (const Term* m : {rne, rtz, rtp, tm.make_fprounding_minus_inf()}) {
+        s.tell_atom(m);
+    }
+    const std::vector<const Term*> r = constants("r", rm, 2);
+    assert_literal(tm.make_equal(r[0], rtp), true);
+    assert_literal(tm.make_equal(r[1], rtz), false);
+    values.values = {{r[0], rtp}};
+    const std::uint64_t size = s.get_undo_stack_size();
+    struct Step {
+        const Term* checked; // r1's value at the check
+        const Term* built;   // and when the model is built
+        const Term* joined;  // the class r1 joins
+    };
+    const Step steps[] = {{rtp, rne, rne}, {rne, rtz, rne}};
+    for (const Step& step : steps) {
+        values.values[r[1]] = step.checked;
+        ASSERT_FALSE(checker.check());
+        values.values[r[1]] = step.built;
+        checker.begin_build_model();
+        EXPECT_EQ(s.get_representative(r[1]), s.get_representative(step.joined))
+            << step.built->to_str();
+        EXPECT_EQ(s.get_representative(r[0]), s.get_representative(rtp));
+        checker.end_build_model();
+        EXPECT_EQ(s.get_undo_stack_size(), size);
+    }
+}
+
 // When the values contradict the e-graph, every non-numeral class gets one
 // clause over the one-bit numerals, once per term.
 TEST_F(CardinalityTest, ForcedInstantiationWhenTheRepairConflicts) {

@@ -347,6 +347,20 @@ const ScriptCase script_cases[] = {
       "(pop)", "(check-sat)", "(check-sat)"},
      {ZENT_SAT, ZENT_SAT, ZENT_SAT, ZENT_SAT},
      {"((_ fp.to_sbv 4) RTZ (_ NaN 3 5))", "((_ fp.to_sbv 4) r1 x0)"}},
+    // The unspecified result, eliminated with b0 and valued while the model
+    // is made, is a point of the function that later evaluations meet again.
+    {"an eliminated variable equal to an unspecified conversion",
+     {"(assert (= b1 #b1000))",
+      "(assert (= ((_ fp.to_sbv 4) RNE (fp.neg ((_ to_fp 3 5) r0 b1))) b0))", "(check-sat)",
+      "(assert (= r0 RNE))", "(check-sat)"},
+     {ZENT_SAT, ZENT_SAT},
+     {"((_ fp.to_sbv 4) RNE (fp.neg ((_ to_fp 3 5) r0 b1)))"}},
+    {"an eliminated variable equal to a conversion of a product",
+     {"(assert (= ((_ fp.to_sbv 4) r0 x1) ((_ fp.to_sbv 4) r1 x2)))",
+      "(assert (= ((_ fp.to_sbv 4) RTN (fp.mul r0 x1 ((_ to_fp 3 5) r1 #b1110))) b0))",
+      "(check-sat)"},
+     {ZENT_SAT},
+     {"((_ fp.to_sbv 4) RTN (fp.mul r0 x1 ((_ to_fp 3 5) r1 #b1110)))"}},
 };
 
 // The names of the variables that a formula's text mentions.

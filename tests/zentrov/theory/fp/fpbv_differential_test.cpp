@@ -193,7 +193,7 @@ TEST(FpBvDifferential, BitsSharedAgainAfterAPop) {
 
 // The number of scripts of a family: ZENTROV_FP_SCRIPTS when set, else the
 // sample; the first seed: ZENTROV_FP_SEED when set. ZENTROV_FP_SCRIPT runs
-// only the script of that number.
+// only the script of that number, ZENTROV_FP_FROM those from that number on.
 int scripts_asked(int suite, int full) {
     const char* n = std::getenv("ZENTROV_FP_SCRIPTS");
     return n ? std::atoi(n) : test_support::sample_size(suite, full);
@@ -274,7 +274,8 @@ void run_conversions(const char* name, const Features& features, unsigned seed, 
         // Peers read the decimals' minus signs only with the reals.
         const std::string text = script.text("ALL");
         const char* only = std::getenv("ZENTROV_FP_SCRIPT");
-        if (only && std::atoi(only) != n) {
+        const char* from = std::getenv("ZENTROV_FP_FROM");
+        if ((only && std::atoi(only) != n) || (from && n < std::atoi(from))) {
             continue;
         }
         const std::string what =
