@@ -167,11 +167,14 @@ bool LaSolverInterface::linear_model_value(const Term* t, QNumber& out) {
         const int v = term_mapper_.variable(u, true);
         if (v != 0) {
             QNumber value;
+            // A variable the model does not value leaves the term unvalued:
+            // the solver compares it with nothing either.
             const bool known =
                 laz_ ? laz_->get_model_value(v, value) : solver_->get_value(v, value);
-            if (known) {
-                out += c * value;
+            if (!known) {
+                return false;
             }
+            out += c * value;
         } else if (mgr.is_number(s, &k)) {
             out += c * k;
         } else if (s == plus[0] || s == plus[1]) {
