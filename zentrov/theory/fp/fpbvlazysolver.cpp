@@ -218,12 +218,10 @@ void FpBvLazySolver::fp_bv_comb_get_bits_value(const Term* t, std::vector<lbool>
 
 void FpBvLazySolver::retract_atom(const Term* atom) {
     log() << "retract_atom: " << atom->to_shallow_str() << endlog;
+    // The private solver keeps its atoms: an encoding is shared with atoms
+    // below the point (a constant, a class of a float), and its own pop
+    // drops what the point made.
     if (const Term* e = encoder_.get_cached(atom)) {
-        auto found = encodings_.find(e);
-        if (found != encodings_.end() && found->second.second) {
-            private_->retract_atom(found->second.second);
-        }
-        private_->retract_atom(e);
         last_told_ = nullptr;
         encodings_.erase(e);
         if (atom == flag_atom_) {

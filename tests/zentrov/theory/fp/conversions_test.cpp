@@ -361,6 +361,17 @@ const ScriptCase script_cases[] = {
       "(check-sat)"},
      {ZENT_SAT},
      {"((_ fp.to_sbv 4) RTN (fp.mul r0 x1 ((_ to_fp 3 5) r1 #b1110)))"}},
+    // The popped point's atoms share encodings with those below it (false,
+    // the classes of x0): the pop leaves those encodings in place.
+    {"floats classified below a popped point",
+     {"(assert (or (and (fp.lt x1 (_ NaN 3 5)) (fp.isNormal x0)) (not (fp.isSubnormal x2))))",
+      "(check-sat)", "(push)",
+      "(assert (and (=> (distinct r1 RNE RTZ RTP RTN) (fp.leq (fp #b0 #b000 #b0000) x0)) (=> "
+      "(fp.eq x1 x1) (= x1 (_ NaN 3 5)))))",
+      "(check-sat)", "(check-sat)", "(pop)", "(assert (and p0 (not (fp.geq x0 x2))))",
+      "(check-sat)"},
+     {ZENT_SAT, ZENT_SAT, ZENT_SAT, ZENT_SAT},
+     {}},
 };
 
 // The names of the variables that a formula's text mentions.
