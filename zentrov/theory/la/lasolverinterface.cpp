@@ -496,13 +496,15 @@ bool LaSolverInterface::check(bool approx) {
             // The non-linear terms are checked below, as for a rational model.
             return !approx ? check_nonlinear_terms() : true;
         }
+        hsh::HashSet<TheoryLit> implied;
+        implied_split_atoms(implied);
         if (constraint_mapper_.get_all_vars().size() <= 9999) {
             if (!laz_->check_equalities()) {
                 ++laz_conflicts_;
                 ++laz_checks_;
                 return false;
             }
-            const lbool r = laz_->check_substitute_equalities(split_atoms_, !approx);
+            const lbool r = laz_->check_substitute_equalities(implied, !approx);
             if (r == l_True) {
                 return true;
             }
@@ -516,13 +518,43 @@ bool LaSolverInterface::check(bool approx) {
         if (approx) {
             return true;
         }
-        laz_->branch_and_bound(split_atoms_, classifier_);
+        laz_->branch_and_bound(implied, classifier_);
         res = true;
     }
     if (res && !approx) {
         check_nonlinear_terms();
     }
     return res;
+}
+
+void LaSolverInterface::implied_split_atoms(hsh::HashSet<TheoryLit>& out) {
+    out.clear();
+    if (split_atoms_.empty()) {
+        return;
+    }
+    hsh::HashSet<int> stack;
+    for (auto it = solver_->constraint_stack_begin(); it != solver_->constraint_stack_end(); ++it) {
+        stack.insert(it->first);
+    }
+    auto on_stack = [&](TheoryLit l) {
+        const int c = term_mapper_.lit_to_constraint(l);
+        return c != 0 && stack.find(c) != stack.end();
+    };
+    const bool simplify = term_manager_->is_simplification_enabled();
+    term_manager_->enable_simplifications(false);
+    for (const TheoryLit& l : split_atoms_) {
+        const Term* atom = l.get_term();
+        auto info = split_info_.find(atom);
+        if (info == split_info_.end() || (info->second & SPLIT) || !on_stack(l)) {
+            continue;
+        }
+        const Term* eq = reinterpret_cast<const Term*>(info->second);
+        const Term* other = term_manager_->make_leq(atom->get_child(1), atom->get_child(0));
+        if (on_stack(TheoryLit(eq)) || on_stack(TheoryLit(other, true))) {
+            out.insert(l);
+        }
+    }
+    term_manager_->enable_simplifications(simplify);
 }
 
 bool LaSolverInterface::check_nonlinear_terms() {

@@ -149,6 +149,10 @@ protected:
     bool positive_only(const Term* atom) const;
     // Pushes c into the simplex, counting it in the current level.
     bool push_to_simplex(int c);
+    // The split atoms of the simplex stack that other constraints there
+    // imply: their equality, or the negation of the other atom of their
+    // split. A split atom assumed without its lemma binds like any other.
+    void implied_split_atoms(hsh::HashSet<TheoryLit>& out);
     // Appends the literals of the constraint ids to out, replacing interface
     // equalities by their own reasons; with proofs, chains their proofs to
     // the one held in *p. Stops, answering false, once out outgrows limit.

@@ -80,6 +80,8 @@ public:
     // Eliminates the solved equalities from the asserted integer
     // inequalities, tightens their bounds and, when allowed, runs the
     // internal branch and bound. l_True: integral model; l_False: conflict.
+    // The split atoms are passed over: other constraints of the stack imply
+    // them.
     lbool check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_atoms,
                                       bool allow_internal_bb);
     int find_in_tightening_cache(int c) const;

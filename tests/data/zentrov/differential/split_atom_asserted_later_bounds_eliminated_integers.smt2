@@ -1,0 +1,15 @@
+; (<= x0 x2) is first an atom of the split of (= x0 x2), then asserted on its own
+; once that split lemma went: x0, eliminated by 2x0 = 3m, must still keep it.
+(set-logic QF_UFLIA)
+(declare-fun p0 () Bool)
+(declare-fun p2 () Bool)
+(declare-fun x0 () Int)
+(declare-fun x1 () Int)
+(declare-fun x2 () Int)
+(declare-fun g (Int Int) Int)
+(declare-fun q (Int) Bool)
+(check-sat-assuming ((not p0) ((_ divisible 3) (+ x0 x0)) p0))
+(assert (> (g x0 x2) 5))
+(check-sat-assuming ((not (q (g x1 (- 1)))) (not p0)))
+(assert (let ((l0 (let ((l1 (<= x0 x2))) (and l1 (or l1 (= (q x0) p2)))))) (and l0 (or l0 (distinct (not (> (- 200028600576) x2)) (= p0 p0))))))
+(check-sat)
