@@ -123,11 +123,9 @@ void TheoryManager::InterfaceTermDetector::add_sides_taken_by_type(const Term* e
     if (!tm->is_finite_domain_type(side->get_symbol()->get_output_type(), nullptr)) {
         return;
     }
-    bool taken = false;
-    for (TheorySolver* s : other_group_) {
-        taken = taken || owner_->model_computer_->handles_type(s, side);
-    }
-    if (!taken) {
+    TManagerModelComputer& types = *owner_->model_computer_;
+    if (std::none_of(other_group_.begin(), other_group_.end(),
+                     [&](TheorySolver* s) { return types.handles_type(s, side); })) {
         return;
     }
     for (std::uint64_t k = 0; k < 2; ++k) {
