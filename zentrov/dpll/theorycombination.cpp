@@ -113,6 +113,29 @@ bool TheoryManager::InterfaceTermDetector::add_const_eq(const Term* eq) {
     return true;
 }
 
+// A solver of the sides' type takes an equality of that type even when it
+// finds the sides foreign, and values them as variables of its own. Of a
+// finite sort, the cardinality check reads those values for the equality
+// solver's classes: the sides are shared, as the arguments of that sort are.
+void TheoryManager::InterfaceTermDetector::add_sides_taken_by_type(const Term* eq) {
+    TermManager* tm = owner_->term_manager_;
+    const Term* side = eq->get_child(0);
+    if (!tm->is_finite_domain_type(side->get_symbol()->get_output_type(), nullptr)) {
+        return;
+    }
+    TManagerModelComputer& types = *owner_->model_computer_;
+    if (std::none_of(other_group_.begin(), other_group_.end(),
+                     [&](TheorySolver* s) { return types.handles_type(s, side); })) {
+        return;
+    }
+    for (std::uint64_t k = 0; k < 2; ++k) {
+        const Term* c = eq->get_child(k);
+        owner_->log(4) << outshallowterm{tm, c} << " is a side of an equality that "
+                       << "its type's solver takes, so it is an interface term" << endlog;
+        add_interface_term(c);
+    }
+}
+
 VisitAnswer TheoryManager::InterfaceTermDetector::visit(const Term* t, bool previsit) {
     hsh::HashSet<const Term*>& walked = owner_->walked_terms_;
     if (!previsit) {
@@ -180,6 +203,9 @@ VisitAnswer TheoryManager::InterfaceTermDetector::visit(const Term* t, bool prev
             }
             if (found && add_const_eq(t)) {
                 owner_->log(4) << "considering extra const eq " << outshallowterm{tm, t} << endlog;
+            }
+            if (!owner_in(1, t)) {
+                add_sides_taken_by_type(t);
             }
         }
     }

@@ -234,6 +234,10 @@ public:
         TheorySolver* owner_in(int g, const Term* t) const;
         // Makes t an interface term, logging it as one when asked.
         void add_interface_term(const Term* t);
+        // The sides of an equality of a finite sort that the equality solver
+        // owns are interface terms when a solver of the other group takes
+        // the sort.
+        void add_sides_taken_by_type(const Term* eq);
         void set_group_bit(const Term* t, int g);
         void add_arg_pos(const Term* t, const Symbol* symbol, int position);
         bool add_const_eq(const Term* eq);

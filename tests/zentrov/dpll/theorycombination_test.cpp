@@ -165,6 +165,39 @@ TEST_F(CombinationTest, AnAtomToldWithoutAWalkSharesTheConstantItGivesASecondGro
     EXPECT_EQ(th.factory.la->notified, std::vector<const Term*>{x});
 }
 
+// (= (f a) (g b)) is the equality solver's; the solver of the sort takes it
+// too and values both sides as its own variables. Of a finite sort, which the
+// cardinality check reads those values for, the sides are interface terms.
+TEST_F(CombinationTest, ApplicationSidesOfAnEqualityOfAFiniteSortAreShared) {
+    for (const bool bit_vectors : {true, false}) {
+        SCOPED_TRACE(bit_vectors ? "bit-vectors" : "integers");
+        Theories fresh;
+        fresh.make();
+        zent::TermManager& tm = fresh.e.tm;
+        const zent::DataType* type = bit_vectors ? tm.get_bv_type(3) : tm.get_integer_type();
+        const auto foreign_unless = [&tm](const zent::DataType* own) {
+            return [&tm, own](const Term* t) {
+                return t->get_arity() > 0 || t->get_symbol()->get_output_type() != own;
+            };
+        };
+        const auto everything = [](const Term*) { return true; };
+        fresh.factory.la->alien = foreign_unless(tm.get_integer_type());
+        fresh.factory.bv->alien = foreign_unless(tm.get_bv_type(3));
+        fresh.factory.fp->alien = everything;
+        fresh.factory.arr->alien = everything;
+        const zent::DataType* unary = tm.get_function_type({type}, type);
+        const Term* f_a =
+            tm.make_uninterpreted_function(tm.make_symbol("f", unary), {fresh.constant("a", type)});
+        const Term* g_b =
+            tm.make_uninterpreted_function(tm.make_symbol("g", unary), {fresh.constant("b", type)});
+
+        fresh.var(tm.make_equal(f_a, g_b));
+        std::set<const Term*> terms(fresh->interface_terms_.begin(), fresh->interface_terms_.end());
+        EXPECT_EQ(terms.count(f_a) == 1, bit_vectors);
+        EXPECT_EQ(terms.count(g_b) == 1, bit_vectors);
+    }
+}
+
 TEST_F(CombinationTest, CandidatePairsNeedRelatedTypesAndANonNumeral) {
     th.make(3);
     th->pending_pairs_.reset(new std::vector<std::pair<const Term*, const Term*>>());
