@@ -54,8 +54,7 @@ void FpBvDpllCombination::tell_term(const Term* t) {
     }
     const std::size_t n = num_bits(t);
     // An entry whose variables were popped with a backtrack point is gone.
-    auto found = bits_.find(t);
-    if (found != bits_.end() && !is_live(t, found->second)) {
+    if (bits_.find(t) != bits_.end() && !live_bits(t)) {
         retract_term(t);
     }
     std::vector<int>& entry = bits_[t];
@@ -83,14 +82,20 @@ bool FpBvDpllCombination::is_live(const Term* t, const std::vector<int>& vars) c
     return true;
 }
 
+const std::vector<int>* FpBvDpllCombination::live_bits(const Term* t) const {
+    auto found = bits_.find(t);
+    return found != bits_.end() && is_live(t, found->second) ? &found->second : nullptr;
+}
+
 void FpBvDpllCombination::retract_term(const Term* t) {
     log() << "retracting fp<->bv interface term: " << t << endlog;
     auto found = bits_.find(t);
     if (found == bits_.end()) {
         return;
     }
-    for (int v : found->second) {
-        if (v < dpll_->num_vars()) {
+    // Popped variables may be another atom's now: only live ones are touched.
+    if (is_live(t, found->second)) {
+        for (int v : found->second) {
             dpll_->set_decision_var(v, false);
         }
     }
@@ -99,35 +104,33 @@ void FpBvDpllCombination::retract_term(const Term* t) {
 
 void FpBvDpllCombination::get_bits_value(const Term* t, std::vector<lbool>& out) {
     out.clear();
-    auto found = bits_.find(t);
-    if (found == bits_.end()) {
+    const std::vector<int>* vars = live_bits(t);
+    if (!vars) {
         return;
     }
-    for (int v : found->second) {
-        out.push_back(v < dpll_->num_vars() ? dpll_->var_value(v) : l_Undef);
+    for (int v : *vars) {
+        out.push_back(dpll_->var_value(v));
     }
 }
 
 void FpBvDpllCombination::get_bits(const Term* t, std::vector<const Term*>& out) {
     out.clear();
-    auto found = bits_.find(t);
-    if (found == bits_.end()) {
+    const std::vector<int>* vars = live_bits(t);
+    if (!vars) {
         return;
     }
     const std::vector<const Term*>& terms = dpll_->get_var_terms();
-    for (int v : found->second) {
-        out.push_back(v >= 0 && static_cast<std::size_t>(v) < terms.size() ? terms[v] : nullptr);
+    for (int v : *vars) {
+        out.push_back(terms[v]);
     }
 }
 
 const Term* FpBvDpllCombination::get_bit(const Term* t, std::size_t i) {
-    auto found = bits_.find(t);
-    if (found == bits_.end() || i >= found->second.size()) {
+    const std::vector<int>* vars = live_bits(t);
+    if (!vars || i >= vars->size()) {
         return nullptr;
     }
-    const int v = found->second[i];
-    const std::vector<const Term*>& terms = dpll_->get_var_terms();
-    return v >= 0 && static_cast<std::size_t>(v) < terms.size() ? terms[v] : nullptr;
+    return dpll_->get_var_terms()[(*vars)[i]];
 }
 
 bool FpBvDpllCombination::debug_has_bit(const Term* t) {

@@ -70,7 +70,8 @@ public:
     // A bit-vector term of width w, a float of format (e, m) or a rounding
     // mode gets w, e + m + 1 or 2 non-decision bits; another term none. The
     // listener of the term's theory (floating point for a rounding mode) is
-    // told.
+    // told. Bits popped with a backtrack point are no longer the term's: it
+    // has none until it is told again.
     void tell_term(const Term* t) override;
     void retract_term(const Term* t) override;
     void get_bits_value(const Term* t, std::vector<lbool>& out) override;
@@ -97,6 +98,8 @@ private:
     std::size_t num_bits(const Term* t) const;
     // Whether every variable is still the proxy of a bit constant of t.
     bool is_live(const Term* t, const std::vector<int>& vars) const;
+    // The entry of t while it is live, or null.
+    const std::vector<int>* live_bits(const Term* t) const;
     Logger& log();
 };
 

@@ -372,6 +372,18 @@ const ScriptCase script_cases[] = {
       "(check-sat)"},
      {ZENT_SAT, ZENT_SAT, ZENT_SAT, ZENT_SAT},
      {}},
+    // The shared bits of b0 and of a conversion went with the point; their
+    // variables are then the atoms of the sign of x1 in (fp.abs x1).
+    {"an absolute value asserted after a pop that took shared bits",
+     {"(assert (fp.geq ((_ to_fp_unsigned 3 5) RTP b0) ((_ to_fp 3 5) RTP ((_ fp.to_sbv 4) RTZ "
+      "((_ to_fp 3 5) c0)))))",
+      "(push)", "(check-sat)", "(check-sat)", "(pop)",
+      "(assert (and (=> (= ((_ fp.to_sbv 4) RTZ (_ NaN 3 5)) ((_ fp.to_sbv 4) RTZ ((_ to_fp 3 5) "
+      "RTN (fp #b1 #b00 #b000)))) (fp.eq x0 x0)) (and (fp.gt x2 (fp #b1 #b000 #b0000)) p0)))",
+      "(assert (fp.geq x2 (fp.div r0 (fp.abs x1) (fp.mul RTP x0 x0))))", "(check-sat)"},
+     {ZENT_SAT, ZENT_SAT, ZENT_SAT},
+     {"((_ fp.to_sbv 4) RTZ ((_ to_fp 3 5) c0))", "((_ fp.to_sbv 4) RTZ (_ NaN 3 5))",
+      "((_ fp.to_sbv 4) RTZ ((_ to_fp 3 5) RTN (fp #b1 #b00 #b000)))"}},
 };
 
 // The names of the variables that a formula's text mentions.

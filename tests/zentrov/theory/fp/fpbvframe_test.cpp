@@ -257,6 +257,33 @@ TEST_F(Combination, BitNamesFloatsOtherSortsAndASecondTell) {
     EXPECT_EQ(values, std::vector<zent::lbool>(16, zent::l_Undef));
 }
 
+// The variables of bits popped with a backtrack point are the atoms made
+// after the pop: the term has no bits until told again, which leaves those
+// atoms decision variables.
+TEST_F(Combination, BitsPoppedWithABacktrackPoint) {
+    const Term* w = constant(tm, "w", tm.get_bv_type(2));
+    dpll.push_backtrack_point();
+    comb.tell_term(w);
+    dpll.pop_backtrack_point();
+    std::vector<int> atoms;
+    for (int i = 0; i < 3; ++i) {
+        int v = -1;
+        dpll.make_proxy(constant(tm, "a" + std::to_string(i), tm.get_bool_type()), v);
+        atoms.push_back(v);
+    }
+    std::vector<const Term*> bits;
+    comb.get_bits(w, bits);
+    EXPECT_TRUE(bits.empty());
+    EXPECT_EQ(comb.get_bit(w, 0), nullptr);
+    comb.tell_term(w);
+    for (int v : atoms) {
+        EXPECT_TRUE(dpll.is_decision_var(v)) << v;
+    }
+    comb.get_bits(w, bits);
+    ASSERT_EQ(bits.size(), 2u);
+    EXPECT_FALSE(dpll.is_decision_var(dpll.proxy_for_term(bits[0])));
+}
+
 TEST_F(Combination, DebugHasBitByName) {
     struct Row {
         const char* name;
