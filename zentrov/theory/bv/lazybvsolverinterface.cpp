@@ -9,6 +9,7 @@
 #include "zentrov/theory/bv/wordsupport.h"
 #include "zentrov/utils/exception.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -498,6 +499,19 @@ lbool LazyBVSolverInterface::check_within(std::uint64_t conflicts) {
         conflict_from_inner_engine();
     }
     return l_False;
+}
+
+void LazyBVSolverInterface::prefer_model_phases() {
+    if (!has_model_) {
+        return;
+    }
+    const std::vector<lbool>& model = inner_dpll_->get_model();
+    const std::size_t n = std::min(model.size(), static_cast<std::size_t>(inner_dpll_->num_vars()));
+    for (std::size_t v = 0; v < n; ++v) {
+        if (!model[v].is_undef()) {
+            inner_dpll_->set_initial_phase(static_cast<int>(v), model[v]);
+        }
+    }
 }
 
 lbool LazyBVSolverInterface::get_atom_model_value(const Term* atom) const {

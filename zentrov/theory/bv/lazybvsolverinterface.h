@@ -115,6 +115,8 @@ public:
     // l_Undef when there is none.
     lbool get_atom_model_value(const Term* atom) const;
     bool has_model() const { return has_model_; }
+    // The inner search tries the values of the last inner model first.
+    void prefer_model_phases();
     // The atom holds in every inner search from now on.
     void tell_unlabeled_atom(const Term* atom);
     // The comparisons and bit-vector equalities, and the Boolean

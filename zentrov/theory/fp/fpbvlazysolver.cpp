@@ -52,10 +52,12 @@ bool FpBvLazySolver::FpBvEncCombination::debug_has_bit(const Term*) {
 
 namespace {
 
-// The inner conflicts an approximate check may spend at first; each
-// restart for new phases doubles it, up to the last.
+// The inner conflicts an approximate check may spend at first; each check
+// that runs out of it, or restarts the search for new phases, doubles it up
+// to the last. Restarts end there, and a check that runs out of the last
+// ends the approximate checks until a backjump.
 constexpr std::uint64_t first_ahead_budget = 1000;
-constexpr std::uint64_t last_ahead_budget = 256000;
+constexpr std::uint64_t last_ahead_budget = 64000;
 
 } // namespace
 
@@ -429,15 +431,19 @@ bool FpBvLazySolver::check(bool approximate) {
             std::vector<TheoryLit> lits(trail_.begin(), trail_.begin() + trail_marks_[0]);
             lits.insert(lits.end(), trail_.begin() + trail_marks_.back(), trail_.end());
             r = check_trail(lits, ahead_budget_);
-            ahead_budget_ *= 2;
             if (r == l_True) {
+                ahead_budget_ *= 2;
                 rehint_ = true;
                 dpll_->request_restart();
                 return true;
             }
         }
         if (r == l_Undef) {
-            ahead_blocked_levels_ = static_cast<int>(trail_marks_.size());
+            if (ahead_budget_ < last_ahead_budget) {
+                ahead_budget_ *= 2;
+            } else {
+                ahead_blocked_levels_ = static_cast<int>(trail_marks_.size());
+            }
             return true;
         }
         if (r == l_True) {
@@ -456,6 +462,9 @@ bool FpBvLazySolver::check(bool approximate) {
 lbool FpBvLazySolver::check_trail(const std::vector<TheoryLit>& lits, std::uint64_t conflicts) {
     tell_pending();
     assumed_by_.clear();
+    if (dpll_) {
+        private_->prefer_model_phases();
+    }
     private_->new_decision_level();
     lbool result = l_True;
     for (TheoryLit lit : lits) {
