@@ -345,7 +345,8 @@ lbool DpllSolver::search() {
         } else {
             restart = static_cast<double>(conflicts) >= restart_limit_;
         }
-        if (restart) {
+        if (restart || restart_requested_) {
+            restart_requested_ = false;
             cancel_until(labels);
             return l_Undef;
         }
@@ -385,7 +386,7 @@ lbool DpllSolver::search() {
         if (a == l_False) {
             return l_False;
         }
-        if (enqueue_theory_implications() || a == l_True) {
+        if (enqueue_theory_implications() || a == l_True || restart_requested_) {
             continue;
         }
 

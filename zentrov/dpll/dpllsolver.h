@@ -247,6 +247,9 @@ public:
     void set_decision_var(int var, bool b);
     void set_decision_var_dep(int dependent, int master);
     void add_preferred_for_branching(int var) { preferred_vars_.push_back(var); }
+    // The search restarts after the current theory check (a theory whose
+    // phase hints changed).
+    void request_restart() { restart_requested_ = true; }
     void clear_preferred_for_branching() { preferred_vars_.clear(); }
     bool do_add_clause(std::vector<Lit>& lits, Clause*& out, bool simplify);
     bool do_add_clause(std::vector<Lit>& lits);
@@ -481,6 +484,7 @@ protected:
     DpllPreprocessor* preprocessor_;
     bool preprocessed_;
     bool limited_;
+    bool restart_requested_;
     std::uint64_t conflict_budget_;
     std::uint64_t decision_budget_;
     std::uint64_t propagation_budget_;

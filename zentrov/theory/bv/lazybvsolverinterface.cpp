@@ -9,6 +9,7 @@
 #include "zentrov/theory/bv/wordsupport.h"
 #include "zentrov/utils/exception.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -54,8 +55,8 @@ LazyBVSolverInterface::LazyBVSolverInterface(Configuration::Theory::Bv* config,
                                              TermManager* term_manager)
     : TheorySolver(term_manager), config_(config),
       clausifier_(make_word_clausifier(term_manager, config->bit_blast_mode)),
-      conflict_eq_(nullptr), conflict_proof_(nullptr), handle_boolean_connectives_(false),
-      combination_(nullptr), log_name_("BV") {
+      conflict_eq_(nullptr), conflict_proof_(nullptr), has_model_(false),
+      handle_boolean_connectives_(false), combination_(nullptr), log_name_("BV") {
     config->lazydpll.copy_to(&inner_config_.dpll);
     inner_dpll_ = std::make_unique<DpllSolver>(&inner_config_.dpll, term_manager);
     inner_dpll_->set_logger(logger_, log_name_, std::string(log_name_) + ": ");
@@ -423,13 +424,25 @@ bool LazyBVSolverInterface::check(bool approximate) {
     if (approximate) {
         return true;
     }
+    return check_within(0) == l_True;
+}
+
+lbool LazyBVSolverInterface::inner_solve(std::uint64_t conflicts) {
+    if (conflicts == 0) {
+        return inner_dpll_->solve(assumptions_) ? l_True : l_False;
+    }
+    return inner_dpll_->solve_limited(assumptions_, conflicts, 0, 0);
+}
+
+lbool LazyBVSolverInterface::check_within(std::uint64_t conflicts) {
+    has_model_ = false;
     if (conflict_eq_) {
-        return false;
+        return l_False;
     }
     // Bit-blasted interface terms without atoms still need a model that
     // their circuits hold in: the theory combination reads it.
     if (atom_map_.empty() && inner_dpll_->num_vars() == 0) {
-        return true;
+        return l_True;
     }
     assumptions_.clear();
     conflict_lits_.clear();
@@ -452,9 +465,11 @@ bool LazyBVSolverInterface::check(bool approximate) {
     if (!delay) {
         force_shared_bits(true);
     }
-    if (consistent && inner_dpll_->solve(assumptions_)) {
+    lbool found = consistent ? inner_solve(conflicts) : l_False;
+    if (found == l_True) {
         if (!delay) {
-            return true;
+            has_model_ = true;
+            return l_True;
         }
         force_shared_bits(false);
         next_eq = 0;
@@ -470,15 +485,44 @@ bool LazyBVSolverInterface::check(bool approximate) {
                 break;
             }
         }
-        if (consistent && inner_dpll_->solve(assumptions_)) {
-            return true;
+        found = consistent ? inner_solve(conflicts) : l_False;
+        if (found == l_True) {
+            has_model_ = true;
+            return l_True;
         }
+    }
+    if (found == l_Undef) {
+        return l_Undef;
     }
     log(2) << "Found conflict" << endlog;
     if (conflict_lits_.empty()) {
         conflict_from_inner_engine();
     }
-    return false;
+    return l_False;
+}
+
+void LazyBVSolverInterface::prefer_model_phases() {
+    if (!has_model_) {
+        return;
+    }
+    const std::vector<lbool>& model = inner_dpll_->get_model();
+    const std::size_t n = std::min(model.size(), static_cast<std::size_t>(inner_dpll_->num_vars()));
+    for (std::size_t v = 0; v < n; ++v) {
+        if (!model[v].is_undef()) {
+            inner_dpll_->set_initial_phase(static_cast<int>(v), model[v]);
+        }
+    }
+}
+
+lbool LazyBVSolverInterface::get_atom_model_value(const Term* atom) const {
+    if (!has_model_ || !atom_map_.is_mapped(atom)) {
+        return l_Undef;
+    }
+    const BvLit b = atom_map_.theory_lit_to_satlit(TheoryLit(atom));
+    if (b == l_true || b == l_false) {
+        return b == l_true ? l_True : l_False;
+    }
+    return inner_dpll_->get_model_value(std::abs(b) - 2) ^ (b < 0);
 }
 
 // ---- Conflicts ----------------------------------------------------------------------------

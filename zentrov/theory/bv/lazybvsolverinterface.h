@@ -108,6 +108,15 @@ public:
     // Whether the atom has an inner variable (it may have lost it with a
     // backtrack point).
     bool knows_atom(const Term* atom) const { return atom_map_.is_mapped(atom); }
+    // The complete check within a budget of inner conflicts (0 for none):
+    // l_Undef when the budget ran out, l_False with a conflict.
+    lbool check_within(std::uint64_t conflicts);
+    // The atom's value in the inner model of the last check that found one;
+    // l_Undef when there is none.
+    lbool get_atom_model_value(const Term* atom) const;
+    bool has_model() const { return has_model_; }
+    // The inner search tries the values of the last inner model first.
+    void prefer_model_phases();
     // The atom holds in every inner search from now on.
     void tell_unlabeled_atom(const Term* atom);
     // The comparisons and bit-vector equalities, and the Boolean
@@ -138,6 +147,8 @@ private:
     // The literal of an atom for the assumptions: l_false ends the walk,
     // l_true is left out.
     bool add_assumption(TheoryLit lit);
+    // Solves under the assumptions within the budget (0 for none).
+    lbool inner_solve(std::uint64_t conflicts);
     // Appends the floating-point side's values of the shared bits.
     void force_shared_bits(bool with_log);
     // The conflict of the last failed solve, as assumed theory literals.
@@ -163,6 +174,8 @@ private:
     std::vector<TheoryLit> conflict_lits_;
     TheoryEq* conflict_eq_;
     proof::Proof* conflict_proof_;
+    // Whether the last check found an inner model.
+    bool has_model_;
     hsh::HashMap<TheoryLit, TheoryEq*> eq_by_atom_;
     std::vector<TheoryEq*> assumed_eqs_;
     AtomTracker atoms_;

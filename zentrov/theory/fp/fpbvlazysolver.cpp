@@ -2,6 +2,7 @@
 // translating combination.
 #include "zentrov/theory/fp/fpbvlazysolver.h"
 
+#include "zentrov/dpll/dpllsolver.h"
 #include "zentrov/dpll/iesimplifier.h"
 #include "zentrov/theory/fp/fpbveagersolver.h"
 #include "zentrov/theory/fp/fptermhelpers.h"
@@ -49,8 +50,22 @@ bool FpBvLazySolver::FpBvEncCombination::debug_has_bit(const Term*) {
 
 // ---- Construction and services ----------------------------------------------------------
 
-FpBvLazySolver::FpBvLazySolver(Configuration::Theory::Fp* config, TermManager* term_manager)
-    : TheorySolver(term_manager), config_(config), simplifier_(&bv_manager_),
+namespace {
+
+// The inner conflicts an approximate check may spend at first; each check
+// that runs out of it, or restarts the search for new phases, doubles it up
+// to the last. Restarts end there, and a check that runs out of the last
+// ends the approximate checks until a backjump.
+constexpr std::uint64_t first_ahead_budget = 1000;
+constexpr std::uint64_t last_ahead_budget = 64000;
+
+} // namespace
+
+FpBvLazySolver::FpBvLazySolver(Configuration::Theory::Fp* config, TermManager* term_manager,
+                               DpllSolver* dpll)
+    : TheorySolver(term_manager), config_(config), dpll_(dpll), ahead_blocked_levels_(-1),
+      ahead_budget_(first_ahead_budget), rehint_(false),
+      simplifier_(&bv_manager_),
       encoder_(term_manager, &bv_manager_), conflict_eq_(nullptr), has_alien_terms_(false),
       flag_atom_(nullptr), last_told_(nullptr), conflict_proof_(nullptr), num_checks_(0),
       combination_(nullptr) {
@@ -329,6 +344,9 @@ void FpBvLazySolver::cancel_until(int level) {
         trail_.pop_back();
     }
     trail_marks_.resize(n);
+    if (ahead_blocked_levels_ > static_cast<int>(n)) {
+        ahead_blocked_levels_ = -1;
+    }
     while (eq_trail_.size() > eq_marks_[n]) {
         TheoryEq* eq = eq_trail_.back();
         eq_trail_.pop_back();
@@ -352,6 +370,7 @@ void FpBvLazySolver::push_backtrack_point() {
 
 void FpBvLazySolver::pop_backtrack_point() {
     private_->pop_backtrack_point();
+    ahead_blocked_levels_ = -1;
     // The side constraints told since the push are gone with it: what is
     // encoded again gets its side constraints again.
     if (!encoder_marks_.empty()) {
@@ -391,14 +410,64 @@ bool FpBvLazySolver::check(bool approximate) {
         return false;
     }
     if (approximate) {
-        return true;
+        // A trail that the main engine extends by arbitrary phases can need
+        // a hard refutation; phases from a private model avoid it.
+        if (!dpll_ || ahead_blocked_levels_ >= 0) {
+            return true;
+        }
+        if (model_fits_trail()) {
+            if (rehint_) {
+                // The restart saved the old phases over the hints.
+                rehint_ = false;
+                hint_phases();
+            }
+            return true;
+        }
+        lbool r = check_trail(trail_, ahead_budget_);
+        if (r == l_Undef && trail_marks_.size() > 1 && ahead_budget_ < last_ahead_budget) {
+            // The earlier decisions may have led there: the literals of
+            // level 0 and of the last level alone give the phases, and the
+            // search starts over.
+            std::vector<TheoryLit> lits(trail_.begin(), trail_.begin() + trail_marks_[0]);
+            lits.insert(lits.end(), trail_.begin() + trail_marks_.back(), trail_.end());
+            r = check_trail(lits, ahead_budget_);
+            if (r == l_True) {
+                ahead_budget_ *= 2;
+                rehint_ = true;
+                dpll_->request_restart();
+                return true;
+            }
+        }
+        if (r == l_Undef) {
+            if (ahead_budget_ < last_ahead_budget) {
+                ahead_budget_ *= 2;
+            } else {
+                ahead_blocked_levels_ = static_cast<int>(trail_marks_.size());
+            }
+            return true;
+        }
+        if (r == l_True) {
+            hint_phases();
+        }
+        return r == l_True;
     }
     ++num_checks_;
+    const bool result = check_trail(trail_, 0) == l_True;
+    if (result && dpll_) {
+        hint_phases();
+    }
+    return result;
+}
+
+lbool FpBvLazySolver::check_trail(const std::vector<TheoryLit>& lits, std::uint64_t conflicts) {
     tell_pending();
     assumed_by_.clear();
+    if (dpll_) {
+        private_->prefer_model_phases();
+    }
     private_->new_decision_level();
-    bool result = true;
-    for (TheoryLit lit : trail_) {
+    lbool result = l_True;
+    for (TheoryLit lit : lits) {
         if (!encoder_.get_cached(lit.get_term())) {
             // Queued again and dropped from the queue by a retraction.
             do_tell_atom(lit.get_term());
@@ -408,15 +477,45 @@ bool FpBvLazySolver::check(bool approximate) {
             if (found != eq_table_.end()) {
                 conflict_eq_ = found->second->new_copy();
             }
-            result = false;
+            result = l_False;
             break;
         }
     }
-    if (result) {
-        result = private_->check(false);
+    if (result == l_True) {
+        result = private_->check_within(conflicts);
     }
     private_->cancel_until(0);
     return result;
+}
+
+bool FpBvLazySolver::model_fits_trail() const {
+    if (!private_->has_model()) {
+        return false;
+    }
+    for (TheoryLit lit : trail_) {
+        const Term* e = encoder_.get_cached(lit.get_term());
+        if (!e || private_->get_atom_model_value(e) != (lit.is_negated() ? l_False : l_True)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void FpBvLazySolver::hint_phases() {
+    for (const auto& entry : encodings_) {
+        const Term* atom = entry.second.first;
+        if (!atom) {
+            continue;
+        }
+        const int v = dpll_->proxy_for_term(atom);
+        if (v < 0 || !dpll_->value(dpll::make_lit(v)).is_undef()) {
+            continue;
+        }
+        const lbool value = private_->get_atom_model_value(entry.first);
+        if (!value.is_undef()) {
+            dpll_->set_initial_phase(v, value);
+        }
+    }
 }
 
 // ---- Models ---------------------------------------------------------------------------------

@@ -36,7 +36,9 @@ public:
 };
 
 // The solver never implies literals and makes no lemmas: its answers are
-// "consistent" or a conflict.
+// "consistent" or a conflict. An approximate check whose trail the last
+// private model falsifies solves the trail again within a budget; the main
+// engine then decides the undecided atoms by the new model.
 class FpBvLazySolver : public TheorySolver, public FpBvCombListener {
 public:
     // An encoding's environment term and the conjunction of the side
@@ -69,8 +71,10 @@ public:
         FpBvCombination* combination_;
     };
 
-    // Neither is owned; the settings must outlive the solver.
-    FpBvLazySolver(Configuration::Theory::Fp* config, TermManager* term_manager);
+    // None is owned; the settings must outlive the solver. The main engine
+    // may be null: approximate checks then check nothing.
+    FpBvLazySolver(Configuration::Theory::Fp* config, TermManager* term_manager,
+                   DpllSolver* dpll = nullptr);
     ~FpBvLazySolver() override;
 
     void set_logger(Logger* logger) override;
@@ -143,8 +147,27 @@ private:
     // owner; the literal itself when it has none.
     TheoryLit to_environment(TheoryLit b) const;
     bool proofs_on() const;
+    // Replays the literals of the trail in the private solver and checks
+    // them there within the budget of inner conflicts (0 for none).
+    lbool check_trail(const std::vector<TheoryLit>& lits, std::uint64_t conflicts);
+    // Whether there is a private model and it gives every trail literal its
+    // sign.
+    bool model_fits_trail() const;
+    // The main engine's phases of the undecided atoms become their values
+    // in the last private model.
+    void hint_phases();
 
     Configuration::Theory::Fp* config_;
+    DpllSolver* dpll_;
+    // The number of decision levels at which an approximate check ran out of
+    // its budget; approximate checks check nothing until a backjump below
+    // it. -1 for none.
+    int ahead_blocked_levels_;
+    // The inner conflicts the next approximate check may spend.
+    std::uint64_t ahead_budget_;
+    // Whether the next approximate check that the private model fits gives
+    // the phases again (after a restart).
+    bool rehint_;
     TermManager bv_manager_;
     StdTermSimplifier simplifier_;
     FpBvEncoder encoder_;

@@ -11,7 +11,7 @@ FPSolverInterface::FPSolverInterface(Configuration::Theory::Fp* config, TermMana
     : TheorySolver(term_manager), solver_(nullptr), listener_(nullptr) {
     switch (config->mode) {
     case 0: {
-        auto* s = new fp::FpBvLazySolver(config, term_manager);
+        auto* s = new fp::FpBvLazySolver(config, term_manager, dpll);
         solver_ = s;
         listener_ = s;
         break;

@@ -316,4 +316,75 @@ TEST(FpBvSolvers, FixedProblemsInEveryMode) {
     }
 }
 
+// Satisfiable problems over products and quotients where a search that
+// decides the floating-point atoms by arbitrary phases meets a trail that is
+// hard to refute. Each model is checked in mode 1 over the same terms.
+TEST(FpBvSolvers, ProductsAndQuotientsWithHardTrails) {
+    const struct {
+        // The widths of the format, the significand's without its hidden bit.
+        int exponent;
+        int significand;
+        std::vector<const char*> assertions;
+    } cases[] = {
+        {5,
+         10,
+         {"(fp.eq x0 (fp.div RTN (fp.mul RTZ x2 x1) x1))",
+          "(or (fp.leq x2 (fp #b0 #b11101 #b1010101000)) (fp.leq x2 x0))",
+          "(or (and (fp.lt x1 (fp #b1 #b00000 #b0000000000)) (fp.isZero x1)) "
+          "(and (fp.isSignMinus x2) true))"}},
+        {5,
+         10,
+         {"(= x0 (fp.div RTN (fp.mul RTZ x2 x1) x1))",
+          "(or (fp.leq x2 (fp #b0 #b11110 #b1010101010)) (fp.leq x2 x0))",
+          "(or (and (fp.lt x1 (fp #b1 #b00000 #b0000000000)) (fp.isZero x1)) "
+          "(fp.isSignMinus x2))"}},
+        {3,
+         4,
+         {"(fp.eq x0 (fp.div r0 (fp.mul r0 x2 x1) x1))",
+          "(or (fp.leq x2 (fp #b0 #b110 #b1010)) (fp.leq x2 x0))",
+          "(or (and (fp.lt x1 (fp #b1 #b000 #b0000)) (fp.isZero x1)) (fp.isSignMinus x2))"}},
+    };
+    for (const char* blast : {"0", "1", "2"}) {
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.assertions[0]) + ", bit-blast mode " + blast;
+            zent_config cfg = zent_create_config();
+            ASSERT_EQ(0, zent_set_option(cfg, "theory.fp.mode", "0"));
+            ASSERT_EQ(0, zent_set_option(cfg, "theory.fp.bit_blast_mode", blast));
+            ASSERT_EQ(0, zent_set_option(cfg, "model_generation", "true"));
+            zent_env env = zent_create_env(cfg);
+            zent_destroy_config(cfg);
+            const zent_type f = zent_get_fp_type(env, c.exponent, c.significand);
+            const char* const names[] = {"x0", "x1", "x2", "r0"};
+            std::vector<zent_term> vars;
+            for (const char* name : names) {
+                const zent_type t = name[0] == 'r' ? zent_get_fp_roundingmode_type(env) : f;
+                vars.push_back(zent_make_constant(env, zent_declare_function(env, name, t)));
+            }
+            std::vector<zent_term> formulas;
+            for (const char* a : c.assertions) {
+                const zent_term t = zent_from_string(env, a);
+                ASSERT_FALSE(ZENT_ERROR_TERM(t)) << a << ": " << zent_last_error_message(env);
+                formulas.push_back(t);
+                ASSERT_EQ(0, zent_assert_formula(env, t));
+            }
+            ASSERT_EQ(ZENT_SAT, zent_solve(env)) << what << ": " << zent_last_error_message(env);
+            zent_config referee_cfg = zent_create_config();
+            zent_set_option(referee_cfg, "theory.fp.mode", "1");
+            zent_env referee = zent_create_shared_env(referee_cfg, env);
+            zent_destroy_config(referee_cfg);
+            for (zent_term t : formulas) {
+                zent_assert_formula(referee, t);
+            }
+            for (zent_term v : vars) {
+                const zent_term value = zent_get_model_value(env, v);
+                ASSERT_FALSE(ZENT_ERROR_TERM(value)) << what << ": " << zent_last_error_message(env);
+                zent_assert_formula(referee, zent_make_equal(referee, v, value));
+            }
+            EXPECT_EQ(ZENT_SAT, zent_solve(referee)) << what << ": the model falsifies it";
+            zent_destroy_env(referee);
+            zent_destroy_env(env);
+        }
+    }
+}
+
 } // namespace
