@@ -57,9 +57,11 @@ struct Shuffle {
 // One column of a table row: the number right-aligned in width, then a blank. The logger's
 // format has no "*" width, so the column is formatted here.
 std::string column(int width, int value) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%*d ", width, value);
-    return text;
+    std::string text = std::to_string(value);
+    if (static_cast<int>(text.size()) < width) {
+        text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+    }
+    return text + " ";
 }
 
 int digits_of(int n) {
