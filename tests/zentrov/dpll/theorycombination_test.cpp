@@ -175,8 +175,8 @@ TEST_F(CombinationTest, ApplicationSidesOfAnEqualityOfAFiniteSortAreShared) {
         fresh.make();
         zent::TermManager& tm = fresh.e.tm;
         const zent::DataType* type = bit_vectors ? tm.get_bv_type(3) : tm.get_integer_type();
-        const auto foreign_unless = [&tm](const zent::DataType* own) {
-            return [&tm, own](const Term* t) {
+        const auto foreign_unless = [](const zent::DataType* own) {
+            return [own](const Term* t) {
                 return t->get_arity() > 0 || t->get_symbol()->get_output_type() != own;
             };
         };
