@@ -199,6 +199,11 @@ inline bool peer_value(const Sexp& s, const Declaration& d, Value& out) {
             }
         }
         out.bits = (parts[0] << (f.e + f.s)) | (parts[1] << f.s) | parts[2];
+        if (parts[1] == (std::uint64_t(1) << f.e) - 1 && parts[2] != 0) {
+            // Every NaN pattern is the one NaN of the evaluator.
+            x.self_nan();
+            out.bits = bits_of(x);
+        }
         return true;
     }
     if (s.list.size() == 4 && s.list[0].atom == "_") {
