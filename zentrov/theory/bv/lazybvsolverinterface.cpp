@@ -55,9 +55,9 @@ LazyBVSolverInterface::LazyBVSolverInterface(Configuration::Theory::Bv* config,
                                              TermManager* term_manager)
     : TheorySolver(term_manager), config_(config),
       clausifier_(make_word_clausifier(term_manager, config->bit_blast_mode)),
-      conflict_eq_(nullptr), conflict_eq_level_(0), conflict_eq_point_(0), conflict_proof_(nullptr),
-      has_model_(false),
-      handle_boolean_connectives_(false), combination_(nullptr), log_name_("BV") {
+      conflict_eq_(nullptr), conflict_eq_level_(0), conflict_eq_point_(0),
+      conflict_proof_(nullptr), has_model_(false), handle_boolean_connectives_(false),
+      combination_(nullptr), log_name_("BV") {
     config->lazydpll.copy_to(&inner_config_.dpll);
     inner_dpll_ = std::make_unique<DpllSolver>(&inner_config_.dpll, term_manager);
     inner_dpll_->set_logger(logger_, log_name_, std::string(log_name_) + ": ");
