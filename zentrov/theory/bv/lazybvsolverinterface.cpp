@@ -55,8 +55,9 @@ LazyBVSolverInterface::LazyBVSolverInterface(Configuration::Theory::Bv* config,
                                              TermManager* term_manager)
     : TheorySolver(term_manager), config_(config),
       clausifier_(make_word_clausifier(term_manager, config->bit_blast_mode)),
-      conflict_eq_(nullptr), conflict_proof_(nullptr), has_model_(false),
-      handle_boolean_connectives_(false), combination_(nullptr), log_name_("BV") {
+      conflict_eq_(nullptr), conflict_eq_level_(0), conflict_eq_point_(0),
+      conflict_proof_(nullptr), has_model_(false), handle_boolean_connectives_(false),
+      combination_(nullptr), log_name_("BV") {
     config->lazydpll.copy_to(&inner_config_.dpll);
     inner_dpll_ = std::make_unique<DpllSolver>(&inner_config_.dpll, term_manager);
     inner_dpll_->set_logger(logger_, log_name_, std::string(log_name_) + ": ");
@@ -147,6 +148,9 @@ void LazyBVSolverInterface::pop_backtrack_point() {
     }
     if (trail_points_.empty()) {
         return;
+    }
+    if (conflict_eq_ && conflict_eq_point_ >= trail_points_.size()) {
+        drop_conflict_eq();
     }
     // What was assumed since the push is forgotten: the main engine tells
     // again whatever of it stays on its trail.
@@ -282,10 +286,7 @@ bool LazyBVSolverInterface::assume(TheoryEq* eq) {
         return true;
     }
     if (e == term_manager_->make_false()) {
-        if (conflict_eq_) {
-            conflict_eq_->destroy();
-        }
-        conflict_eq_ = eq->new_copy();
+        set_conflict_eq(eq);
         return false;
     }
     const bool mapped = atom_map_.is_mapped(e);
@@ -298,10 +299,7 @@ bool LazyBVSolverInterface::assume(TheoryEq* eq) {
         return true;
     }
     if (l == l_false) {
-        if (conflict_eq_) {
-            conflict_eq_->destroy();
-        }
-        conflict_eq_ = eq->new_copy();
+        set_conflict_eq(eq);
         return false;
     }
     TheoryEq* copy = eq->new_copy();
@@ -315,6 +313,20 @@ bool LazyBVSolverInterface::assume(TheoryEq* eq) {
     log(2) << "\tTheoryLit: " << outtlit{term_manager_, TheoryLit(e)} << endlog;
     log(2) << "\tSatlit: " << (std::abs(l) - 2) << endlog;
     return true;
+}
+
+void LazyBVSolverInterface::set_conflict_eq(const TheoryEq* eq) {
+    drop_conflict_eq();
+    conflict_eq_ = eq->new_copy();
+    conflict_eq_level_ = level_marks_.size();
+    conflict_eq_point_ = trail_points_.size();
+}
+
+void LazyBVSolverInterface::drop_conflict_eq() {
+    if (conflict_eq_) {
+        conflict_eq_->destroy();
+        conflict_eq_ = nullptr;
+    }
 }
 
 void LazyBVSolverInterface::new_decision_level() {
@@ -338,6 +350,10 @@ void LazyBVSolverInterface::cancel_until(int level) {
     const std::size_t n = static_cast<std::size_t>(level < 0 ? 0 : level);
     if (level_marks_.size() <= n) {
         return;
+    }
+    // An equality that conflicted above the level is no longer assumed.
+    if (conflict_eq_ && conflict_eq_level_ > n) {
+        drop_conflict_eq();
     }
     const std::size_t mark = level_marks_[n];
     while (trail_.size() > mark) {

@@ -1,0 +1,18 @@
+; An interface equality whose bits can never hold (x2 = bvnot x2) conflicts in
+; the lazy bit-vector solver; a backtrack past its level drops the conflict.
+(set-logic QF_UFBV)
+(declare-fun x0 () (_ BitVec 1))
+(declare-fun x1 () (_ BitVec 1))
+(declare-fun x2 () (_ BitVec 1))
+(declare-fun |3| () (_ BitVec 1))
+(declare-fun f ((_ BitVec 1)) (_ BitVec 1))
+(declare-fun g ((_ BitVec 1) (_ BitVec 1)) (_ BitVec 1))
+(declare-fun q ((_ BitVec 1)) Bool)
+(check-sat-assuming ((not (q x0)) (not (q #b1))))
+(assert (ite (let ((l0 (ite (bvsgt x1 (_ bv1 1)) (bvsgt x0 (_ bv0 1)) (distinct (_ bv0 1) x2)))) (and l0 (or l0 (and (distinct x0 (_ bv1 1)) (bvsle (_ bv1 1) x0))))) (xor (bvuge x1 #b1) (distinct |3| x2)) (q x0)))
+(assert (or (bvsge x2 (f |3|)) (q (bvsmod x0 (bvredor x2)))))
+(assert (bvsgt |3| (g x1 |3|)))
+(check-sat-assuming ((q x1)))
+(check-sat-assuming ((q (bvnot x2))))
+(assert (xor (bvuge (g |3| x1) #b1) (= x0 x2)))
+(check-sat)
