@@ -66,7 +66,8 @@ FpBvLazySolver::FpBvLazySolver(Configuration::Theory::Fp* config, TermManager* t
     : TheorySolver(term_manager), config_(config), dpll_(dpll), ahead_blocked_levels_(-1),
       ahead_budget_(first_ahead_budget), rehint_(false),
       simplifier_(&bv_manager_),
-      encoder_(term_manager, &bv_manager_), conflict_eq_(nullptr), has_alien_terms_(false),
+      encoder_(term_manager, &bv_manager_), conflict_eq_(nullptr), conflict_eq_level_(0),
+      conflict_eq_point_(0), has_alien_terms_(false),
       flag_atom_(nullptr), last_told_(nullptr), conflict_proof_(nullptr), num_checks_(0),
       combination_(nullptr) {
     bv_manager_.set_simplifier(&simplifier_);
@@ -312,10 +313,7 @@ bool FpBvLazySolver::assume(TheoryEq* eq) {
         return true;
     }
     if (q == term_manager_->make_false()) {
-        if (conflict_eq_) {
-            conflict_eq_->destroy();
-        }
-        conflict_eq_ = eq->new_copy();
+        set_conflict_eq(eq);
         return false;
     }
     pending_atoms_.push_back(q);
@@ -325,6 +323,20 @@ bool FpBvLazySolver::assume(TheoryEq* eq) {
     eq_trail_.push_back(copy);
     eq_table_[TheoryLit(q)] = copy;
     return true;
+}
+
+void FpBvLazySolver::set_conflict_eq(const TheoryEq* eq) {
+    drop_conflict_eq();
+    conflict_eq_ = eq->new_copy();
+    conflict_eq_level_ = trail_marks_.size();
+    conflict_eq_point_ = encoder_marks_.size();
+}
+
+void FpBvLazySolver::drop_conflict_eq() {
+    if (conflict_eq_) {
+        conflict_eq_->destroy();
+        conflict_eq_ = nullptr;
+    }
 }
 
 void FpBvLazySolver::new_decision_level() {
@@ -344,6 +356,10 @@ void FpBvLazySolver::cancel_until(int level) {
         trail_.pop_back();
     }
     trail_marks_.resize(n);
+    // An equality that conflicted above the level is no longer assumed.
+    if (conflict_eq_ && conflict_eq_level_ > n) {
+        drop_conflict_eq();
+    }
     if (ahead_blocked_levels_ > static_cast<int>(n)) {
         ahead_blocked_levels_ = -1;
     }
@@ -369,6 +385,9 @@ void FpBvLazySolver::push_backtrack_point() {
 }
 
 void FpBvLazySolver::pop_backtrack_point() {
+    if (conflict_eq_ && conflict_eq_point_ >= encoder_marks_.size()) {
+        drop_conflict_eq();
+    }
     private_->pop_backtrack_point();
     ahead_blocked_levels_ = -1;
     // The side constraints told since the push are gone with it: what is
@@ -475,7 +494,7 @@ lbool FpBvLazySolver::check_trail(const std::vector<TheoryLit>& lits, std::uint6
         if (!do_assume(lit)) {
             auto found = eq_table_.find(lit);
             if (found != eq_table_.end()) {
-                conflict_eq_ = found->second->new_copy();
+                set_conflict_eq(found->second);
             }
             result = l_False;
             break;

@@ -156,6 +156,10 @@ private:
     // The main engine's phases of the undecided atoms become their values
     // in the last private model.
     void hint_phases();
+    // The equality conflicts at the next check, unless a backtrack past the
+    // current level or backtrack point drops it first.
+    void set_conflict_eq(const TheoryEq* eq);
+    void drop_conflict_eq();
 
     Configuration::Theory::Fp* config_;
     DpllSolver* dpll_;
@@ -184,6 +188,10 @@ private:
     std::vector<std::size_t> eq_marks_;
     std::vector<TheoryLit> conflict_scratch_;
     TheoryEq* conflict_eq_;
+    // The decision level and the count of open backtrack points when
+    // conflict_eq_ came.
+    std::size_t conflict_eq_level_;
+    std::size_t conflict_eq_point_;
     hsh::HashMap<TheoryLit, TheoryEq*> eq_table_;
     std::vector<TheoryEq*> eq_trail_;
     bool has_alien_terms_;

@@ -239,6 +239,27 @@ TEST(FpBvSolvers, TriviallyFalseInterfaceEquality) {
         EXPECT_EQ(std::vector<TheoryLit>{TheoryLit(fx.p)}, out);
         EXPECT_TRUE(s->check(false));
     }
+    // Assumed above the level or inside the backtrack point that a backtrack
+    // leaves before any check, the equality conflicts no more.
+    for (const bool by_pop : {false, true}) {
+        SCOPED_TRACE(by_pop ? "pop" : "backjump");
+        zent::fp::FpBvLazySolver lazy(&fx.config.theory.fp, &fx.tm);
+        lazy.tell_atom(atom);
+        lazy.notify_interface_term(fx.x);
+        ExplainedEq eq(one, two, TheoryLit(fx.p));
+        if (by_pop) {
+            lazy.push_backtrack_point();
+        } else {
+            lazy.new_decision_level();
+        }
+        EXPECT_FALSE(lazy.assume(&eq));
+        if (by_pop) {
+            lazy.pop_backtrack_point();
+        } else {
+            lazy.cancel_until(0);
+        }
+        EXPECT_TRUE(lazy.check(false));
+    }
 }
 
 // Without the FP-BV combination a bit-vector leaf in a floating-point atom
