@@ -1081,6 +1081,14 @@ int ModelStore::value_class(const Term* x, int counter) {
         return mgr_->is_constant(x->get_symbol()) ? set_abstract_model_value(n, counter, true)
                                                   : counter;
     }
+    if (mgr_->get_tag(x->get_symbol()) == SymbolTag::ITE) {
+        // An if-then-else is the branch its condition picks, not a fresh
+        // value: the condition's terms without a value take theirs first.
+        value_condition(x->get_child(0));
+        if (is_good_model_value(get_normalized(x))) {
+            return counter;
+        }
+    }
     if (theory_manager_ && !is_array(x)) {
         const Term* v = theory_manager_->get_model_value(x);
         if (v && v != x && is_good_model_value(v)) {
@@ -1092,6 +1100,36 @@ int ModelStore::value_class(const Term* x, int counter) {
     // The terms folded over the value enter the model solver at once, so
     // that a value invented later for another class does not meet them.
     return invent_value(n, counter);
+}
+
+// Values the terms of a condition that folding leaves without one (a
+// conversion whose result is an unspecified point), innermost first.
+void ModelStore::value_condition(const Term* cond) {
+    std::vector<const Term*> terms;
+    hsh::HashSet<const Term*> seen;
+    std::vector<std::pair<const Term*, bool>> stack{{cond, false}};
+    while (!stack.empty()) {
+        const auto [t, children_done] = stack.back();
+        stack.pop_back();
+        if (children_done) {
+            if (!is_bool(t) && !is_array(t)) {
+                terms.push_back(t);
+            }
+            continue;
+        }
+        if (!seen.insert(t).second) {
+            continue;
+        }
+        stack.emplace_back(t, true);
+        for (std::uint64_t i = 0; i < t->get_arity(); ++i) {
+            stack.emplace_back(t->get_child(i), false);
+        }
+    }
+    for (const Term* t : terms) {
+        if (!is_good_model_value(get_normalized(t))) {
+            get_value(t);
+        }
+    }
 }
 
 // The array value term with the normal forms of its indices and elements;

@@ -138,6 +138,7 @@ private:
     const Term* array_value_of(const Term* v);
     void value_free_terms(const Term* t);
     int value_class(const Term* x, int counter);
+    void value_condition(const Term* cond);
     // The interpreted terms of the model solver, by their arguments.
     void index_parents();
     // Integers, rationals, bit-vectors and floats: the types of numbers.

@@ -330,6 +330,28 @@ const ScriptCase script_cases[] = {
      {"((_ fp.to_sbv 4) RNE (ite (= ((_ fp.to_sbv 4) RTP x0) ((_ fp.to_sbv 4) RTP (fp.neg x1))) "
       "x2 x0))",
       "((_ fp.to_sbv 4) RTP (fp.neg x1))"}},
+    // x1 is -oo and x0 -4.0: the if-then-else is x0 whatever the unspecified
+    // result of x1's conversion, once that has a value.
+    {"a conversion of an if-then-else valued before its condition",
+     {"(assert (=> (and (fp.leq (fp #b1 #b101 #b1100) ((_ to_fp 3 5) RTZ ((_ to_fp 2 4) RTN (fp.min "
+      "x0 (fp #b0 #b111 #b0000))))) (fp.leq ((_ to_fp 3 5) RTZ ((_ to_fp 2 4) RTN (fp.min x0 (fp "
+      "#b0 #b111 #b0000)))) (fp #b0 #b101 #b1100))) (= ((_ fp.to_sbv 4) RTN ((_ to_fp 3 5) RTZ ((_ "
+      "to_fp 2 4) RTN (fp.min x0 (fp #b0 #b111 #b0000))))) b1)))",
+      "(check-sat)", "(check-sat)", "(check-sat)",
+      "(assert (fp.lt x2 (fp.abs (fp.sub r0 x1 x0))))",
+      "(assert (or (=> (and (fp.leq (fp #b1 #b101 #b1100) (fp.div RTN x0 (fp #b0 #b111 #b0000))) "
+      "(fp.leq (fp.div RTN x0 (fp #b0 #b111 #b0000)) (fp #b0 #b101 #b1100))) (= ((_ fp.to_sbv 4) r0 "
+      "(fp.div RTN x0 (fp #b0 #b111 #b0000))) ((_ fp.to_sbv 4) RTP (ite (= ((_ fp.to_sbv 4) RTP x1) "
+      "#b0010) x1 x0)))) (=> (fp.gt x0 (fp #b0 #b011 #b0011)) (=> (and (fp.leq (fp #b1 #b101 "
+      "#b1100) (fp #b1 #b110 #b1001)) (fp.leq (fp #b1 #b110 #b1001) (fp #b0 #b101 #b1100))) (= ((_ "
+      "fp.to_sbv 4) RTZ (fp #b1 #b110 #b1001)) #b1111)))))",
+      "(assert (not (fp.leq (fp.min x2 (fp #b0 #b011 #b1001)) x0)))", "(check-sat)",
+      "(assert (fp.leq (fp.div RNE (ite (= ((_ fp.to_sbv 4) RTN x0) (bvadd b0 #b0001)) x0 x1) "
+      "(fp.add RTP x0 (fp #b0 #b000 #b0000))) (fp.div RTZ (fp.abs x0) (fp.div RTP x0 x0))))",
+      "(check-sat)", "(check-sat)"},
+     {ZENT_SAT, ZENT_SAT, ZENT_SAT, ZENT_SAT, ZENT_SAT, ZENT_SAT},
+     {"((_ fp.to_sbv 4) RTP (ite (= ((_ fp.to_sbv 4) RTP x1) #b0010) x1 x0))",
+      "((_ fp.to_sbv 4) RTP x1)", "((_ fp.to_sbv 4) RTN x0)"}},
     {"conversions of NaN and quotients in a popped point",
      {"(assert (fp.geq ((_ to_fp 3 5) RTN b0) (ite (=> (=> (and (fp.leq (fp #b1 #b101 #b1100) x0) "
       "(fp.leq x0 (fp #b0 #b101 #b1100))) (= ((_ fp.to_sbv 4) r1 x0) ((_ fp.to_sbv 4) RTP (fp.div "
