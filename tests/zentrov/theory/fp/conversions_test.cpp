@@ -7,6 +7,7 @@
 // none of the four named modes rounds to nearest with ties away from zero,
 // which no model can name.
 #include "tests/support/test_scale.h"
+#include "tests/zentrov/theory/fp/fp_referee.h"
 #include "zentrov/api/zentrov.h"
 
 #include <gtest/gtest.h>
@@ -526,20 +527,11 @@ void run_script_case(const ScriptCase& c, int mode, int bit_blast) {
             for (const char* v : variables) {
                 pin(v, mentioned.count(v) > 0);
             }
-            zent_config referee_cfg = zent_create_config();
-            zent_set_option(referee_cfg, "theory.fp.mode", "1");
-            zent_env referee = zent_create_shared_env(referee_cfg, env);
-            zent_destroy_config(referee_cfg);
-            for (zent_term a : active) {
-                zent_assert_formula(referee, a);
-            }
-            for (zent_term p : pins) {
-                EXPECT_EQ(0, zent_assert_formula(referee, p)) << what << ": " << model;
-            }
-            EXPECT_EQ(ZENT_SAT, zent_solve(referee))
+            int refused = 0;
+            EXPECT_EQ(ZENT_SAT, fpreferee::mode1_verdict(env, active, pins, &refused))
                 << what << ", check " << checks - 1
                 << ": the model falsifies the assertions:" << model;
-            zent_destroy_env(referee);
+            EXPECT_EQ(0, refused) << what << ": " << model;
         }
     }
     EXPECT_EQ(c.answers.size(), checks) << what;

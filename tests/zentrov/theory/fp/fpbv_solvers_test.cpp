@@ -2,6 +2,7 @@
 // directly: the fixed texts, the lazy solver's conflicts through interface
 // equalities and their proofs, and the refusal of bit-vector leaves without
 // the FP-BV combination.
+#include "tests/zentrov/theory/fp/fp_referee.h"
 #include "zentrov/api/zentrov.h"
 #include "zentrov/dpll/dpllsolver.h"
 #include "zentrov/dpll/iesimplifier.h"
@@ -389,20 +390,14 @@ TEST(FpBvSolvers, ProductsAndQuotientsWithHardTrails) {
                 ASSERT_EQ(0, zent_assert_formula(env, t));
             }
             ASSERT_EQ(ZENT_SAT, zent_solve(env)) << what << ": " << zent_last_error_message(env);
-            zent_config referee_cfg = zent_create_config();
-            zent_set_option(referee_cfg, "theory.fp.mode", "1");
-            zent_env referee = zent_create_shared_env(referee_cfg, env);
-            zent_destroy_config(referee_cfg);
-            for (zent_term t : formulas) {
-                zent_assert_formula(referee, t);
-            }
+            std::vector<zent_term> pins;
             for (zent_term v : vars) {
                 const zent_term value = zent_get_model_value(env, v);
                 ASSERT_FALSE(ZENT_ERROR_TERM(value)) << what << ": " << zent_last_error_message(env);
-                zent_assert_formula(referee, zent_make_equal(referee, v, value));
+                pins.push_back(zent_make_equal(env, v, value));
             }
-            EXPECT_EQ(ZENT_SAT, zent_solve(referee)) << what << ": the model falsifies it";
-            zent_destroy_env(referee);
+            EXPECT_EQ(ZENT_SAT, fpreferee::mode1_verdict(env, formulas, pins))
+                << what << ": the model falsifies it";
             zent_destroy_env(env);
         }
     }
