@@ -55,7 +55,6 @@ LazyBVSolverInterface::LazyBVSolverInterface(Configuration::Theory::Bv* config,
                                              TermManager* term_manager)
     : TheorySolver(term_manager), config_(config),
       clausifier_(make_word_clausifier(term_manager, config->bit_blast_mode)),
-      conflict_eq_(nullptr), conflict_eq_level_(0), conflict_eq_point_(0),
       conflict_proof_(nullptr), has_model_(false), handle_boolean_connectives_(false),
       combination_(nullptr), log_name_("BV") {
     config->lazydpll.copy_to(&inner_config_.dpll);
@@ -68,9 +67,6 @@ LazyBVSolverInterface::LazyBVSolverInterface(Configuration::Theory::Bv* config,
 LazyBVSolverInterface::~LazyBVSolverInterface() {
     if (conflict_proof_) {
         conflict_proof_->unref();
-    }
-    if (conflict_eq_) {
-        conflict_eq_->destroy();
     }
     for (TheoryEq* eq : assumed_eqs_) {
         eq->destroy();
@@ -149,9 +145,7 @@ void LazyBVSolverInterface::pop_backtrack_point() {
     if (trail_points_.empty()) {
         return;
     }
-    if (conflict_eq_ && conflict_eq_point_ >= trail_points_.size()) {
-        drop_conflict_eq();
-    }
+    conflict_eq_.pop_backtrack_point(trail_points_.size());
     // What was assumed since the push is forgotten: the main engine tells
     // again whatever of it stays on its trail.
     const std::size_t mark = trail_points_.back();
@@ -286,7 +280,7 @@ bool LazyBVSolverInterface::assume(TheoryEq* eq) {
         return true;
     }
     if (e == term_manager_->make_false()) {
-        set_conflict_eq(eq);
+        conflict_eq_.set(eq, level_marks_.size(), trail_points_.size());
         return false;
     }
     const bool mapped = atom_map_.is_mapped(e);
@@ -299,7 +293,7 @@ bool LazyBVSolverInterface::assume(TheoryEq* eq) {
         return true;
     }
     if (l == l_false) {
-        set_conflict_eq(eq);
+        conflict_eq_.set(eq, level_marks_.size(), trail_points_.size());
         return false;
     }
     TheoryEq* copy = eq->new_copy();
@@ -313,20 +307,6 @@ bool LazyBVSolverInterface::assume(TheoryEq* eq) {
     log(2) << "\tTheoryLit: " << outtlit{term_manager_, TheoryLit(e)} << endlog;
     log(2) << "\tSatlit: " << (std::abs(l) - 2) << endlog;
     return true;
-}
-
-void LazyBVSolverInterface::set_conflict_eq(const TheoryEq* eq) {
-    drop_conflict_eq();
-    conflict_eq_ = eq->new_copy();
-    conflict_eq_level_ = level_marks_.size();
-    conflict_eq_point_ = trail_points_.size();
-}
-
-void LazyBVSolverInterface::drop_conflict_eq() {
-    if (conflict_eq_) {
-        conflict_eq_->destroy();
-        conflict_eq_ = nullptr;
-    }
 }
 
 void LazyBVSolverInterface::new_decision_level() {
@@ -352,9 +332,7 @@ void LazyBVSolverInterface::cancel_until(int level) {
         return;
     }
     // An equality that conflicted above the level is no longer assumed.
-    if (conflict_eq_ && conflict_eq_level_ > n) {
-        drop_conflict_eq();
-    }
+    conflict_eq_.cancel_until(n);
     const std::size_t mark = level_marks_[n];
     while (trail_.size() > mark) {
         if (trail_.back() == tlit_Undef) {
@@ -452,7 +430,7 @@ lbool LazyBVSolverInterface::inner_solve(std::uint64_t conflicts) {
 
 lbool LazyBVSolverInterface::check_within(std::uint64_t conflicts) {
     has_model_ = false;
-    if (conflict_eq_) {
+    if (conflict_eq_.held()) {
         return l_False;
     }
     // Bit-blasted interface terms without atoms still need a model that
@@ -549,13 +527,11 @@ void LazyBVSolverInterface::get_conflict(std::vector<TheoryLit>& out) {
         conflict_proof_ = nullptr;
     }
     const bool proofs = proofs_on();
-    if (conflict_eq_) {
+    if (conflict_eq_.held()) {
         out.clear();
         dpll::proof::TheoryProof* p = nullptr;
-        conflict_eq_->explain(out, proofs ? &p : nullptr);
+        conflict_eq_.explain(out, proofs ? &p : nullptr);
         conflict_proof_ = p;
-        conflict_eq_->destroy();
-        conflict_eq_ = nullptr;
         return;
     }
     out.clear();

@@ -5,6 +5,7 @@
 #define ZENTROV_THEORY_BV_LAZYBVSOLVERINTERFACE_H
 
 #include "zentrov/clause/lit.h"
+#include "zentrov/dpll/pendingconflicteq.h"
 #include "zentrov/dpll/theorysolver.h"
 #include "zentrov/proof/proof.h"
 #include "zentrov/theory/bv/atommap.h"
@@ -157,10 +158,6 @@ private:
     const Term* equality_atom(const TheoryEq* eq) const;
     // Drops the last interface equality of the trail.
     void pop_assumed_eq();
-    // The equality conflicts at the next check, unless a backtrack past the
-    // current level or backtrack point drops it first.
-    void set_conflict_eq(const TheoryEq* eq);
-    void drop_conflict_eq();
     Interpolator& get_interpolator();
     static BvProof* as_conflict(proof::Proof* p);
     void share_new_fp_terms();
@@ -176,11 +173,7 @@ private:
     std::unique_ptr<DpllSolver> inner_dpll_;
     std::vector<dpll::Lit> assumptions_;
     std::vector<TheoryLit> conflict_lits_;
-    TheoryEq* conflict_eq_;
-    // The decision level and the count of open backtrack points when
-    // conflict_eq_ came.
-    std::size_t conflict_eq_level_;
-    std::size_t conflict_eq_point_;
+    PendingConflictEq conflict_eq_;
     proof::Proof* conflict_proof_;
     // Whether the last check found an inner model.
     bool has_model_;

@@ -28,11 +28,9 @@ void FpBvLazySolver::get_conflict(std::vector<TheoryLit>& out) {
         conflict_proof_ = nullptr;
     }
     const bool proofs = proofs_on();
-    if (conflict_eq_) {
+    if (conflict_eq_.held()) {
         dpll::proof::TheoryProof* p = nullptr;
-        conflict_eq_->explain(out, proofs ? &p : nullptr);
-        conflict_eq_->destroy();
-        conflict_eq_ = nullptr;
+        conflict_eq_.explain(out, proofs ? &p : nullptr);
         conflict_proof_ = p;
         return;
     }

@@ -66,8 +66,7 @@ FpBvLazySolver::FpBvLazySolver(Configuration::Theory::Fp* config, TermManager* t
     : TheorySolver(term_manager), config_(config), dpll_(dpll), ahead_blocked_levels_(-1),
       ahead_budget_(first_ahead_budget), rehint_(false),
       simplifier_(&bv_manager_),
-      encoder_(term_manager, &bv_manager_), conflict_eq_(nullptr), conflict_eq_level_(0),
-      conflict_eq_point_(0), has_alien_terms_(false),
+      encoder_(term_manager, &bv_manager_), has_alien_terms_(false),
       flag_atom_(nullptr), last_told_(nullptr), conflict_proof_(nullptr), num_checks_(0),
       combination_(nullptr) {
     bv_manager_.set_simplifier(&simplifier_);
@@ -81,9 +80,6 @@ FpBvLazySolver::FpBvLazySolver(Configuration::Theory::Fp* config, TermManager* t
 FpBvLazySolver::~FpBvLazySolver() {
     if (conflict_proof_) {
         conflict_proof_->unref();
-    }
-    if (conflict_eq_) {
-        conflict_eq_->destroy();
     }
     for (TheoryEq* eq : eq_trail_) {
         eq->destroy();
@@ -313,7 +309,7 @@ bool FpBvLazySolver::assume(TheoryEq* eq) {
         return true;
     }
     if (q == term_manager_->make_false()) {
-        set_conflict_eq(eq);
+        conflict_eq_.set(eq, trail_marks_.size(), encoder_marks_.size());
         return false;
     }
     pending_atoms_.push_back(q);
@@ -323,20 +319,6 @@ bool FpBvLazySolver::assume(TheoryEq* eq) {
     eq_trail_.push_back(copy);
     eq_table_[TheoryLit(q)] = copy;
     return true;
-}
-
-void FpBvLazySolver::set_conflict_eq(const TheoryEq* eq) {
-    drop_conflict_eq();
-    conflict_eq_ = eq->new_copy();
-    conflict_eq_level_ = trail_marks_.size();
-    conflict_eq_point_ = encoder_marks_.size();
-}
-
-void FpBvLazySolver::drop_conflict_eq() {
-    if (conflict_eq_) {
-        conflict_eq_->destroy();
-        conflict_eq_ = nullptr;
-    }
 }
 
 void FpBvLazySolver::new_decision_level() {
@@ -357,9 +339,7 @@ void FpBvLazySolver::cancel_until(int level) {
     }
     trail_marks_.resize(n);
     // An equality that conflicted above the level is no longer assumed.
-    if (conflict_eq_ && conflict_eq_level_ > n) {
-        drop_conflict_eq();
-    }
+    conflict_eq_.cancel_until(n);
     if (ahead_blocked_levels_ > static_cast<int>(n)) {
         ahead_blocked_levels_ = -1;
     }
@@ -385,9 +365,7 @@ void FpBvLazySolver::push_backtrack_point() {
 }
 
 void FpBvLazySolver::pop_backtrack_point() {
-    if (conflict_eq_ && conflict_eq_point_ >= encoder_marks_.size()) {
-        drop_conflict_eq();
-    }
+    conflict_eq_.pop_backtrack_point(encoder_marks_.size());
     private_->pop_backtrack_point();
     ahead_blocked_levels_ = -1;
     // The side constraints told since the push are gone with it: what is
@@ -425,7 +403,7 @@ bool FpBvLazySolver::do_assume(TheoryLit lit) {
 
 bool FpBvLazySolver::check(bool approximate) {
     log() << "Checking theory, approximation:" << (approximate ? 1 : 0) << endlog;
-    if (conflict_eq_) {
+    if (conflict_eq_.held()) {
         return false;
     }
     if (approximate) {
@@ -494,7 +472,7 @@ lbool FpBvLazySolver::check_trail(const std::vector<TheoryLit>& lits, std::uint6
         if (!do_assume(lit)) {
             auto found = eq_table_.find(lit);
             if (found != eq_table_.end()) {
-                set_conflict_eq(found->second);
+                conflict_eq_.set(found->second, trail_marks_.size(), encoder_marks_.size());
             }
             result = l_False;
             break;

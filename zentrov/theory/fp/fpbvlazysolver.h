@@ -5,6 +5,7 @@
 #ifndef ZENTROV_THEORY_FP_FPBVLAZYSOLVER_H
 #define ZENTROV_THEORY_FP_FPBVLAZYSOLVER_H
 
+#include "zentrov/dpll/pendingconflicteq.h"
 #include "zentrov/dpll/theorysolver.h"
 #include "zentrov/proof/proof.h"
 #include "zentrov/simplify/stdtermsimplifier.h"
@@ -156,10 +157,6 @@ private:
     // The main engine's phases of the undecided atoms become their values
     // in the last private model.
     void hint_phases();
-    // The equality conflicts at the next check, unless a backtrack past the
-    // current level or backtrack point drops it first.
-    void set_conflict_eq(const TheoryEq* eq);
-    void drop_conflict_eq();
 
     Configuration::Theory::Fp* config_;
     DpllSolver* dpll_;
@@ -187,11 +184,7 @@ private:
     std::vector<std::size_t> trail_marks_;
     std::vector<std::size_t> eq_marks_;
     std::vector<TheoryLit> conflict_scratch_;
-    TheoryEq* conflict_eq_;
-    // The decision level and the count of open backtrack points when
-    // conflict_eq_ came.
-    std::size_t conflict_eq_level_;
-    std::size_t conflict_eq_point_;
+    PendingConflictEq conflict_eq_;
     hsh::HashMap<TheoryLit, TheoryEq*> eq_table_;
     std::vector<TheoryEq*> eq_trail_;
     bool has_alien_terms_;
