@@ -85,7 +85,7 @@ EufSolverInterface::EufSolverInterface(Configuration::Theory::Euf* config,
       egraph_(std::make_unique<euf::Solver>(term_manager)), propagator_(nullptr),
       decision_levels_(0), backtrack_points_(0), last_proof_(nullptr),
       dyn_ack_(term_manager, config), rewound_(false), rewound_checkpoints_(0),
-      conflict_rewound_(false) {
+      rewound_size_(0), conflict_rewound_(false) {
     egraph_->set_backtrack_keep_told(true);
     egraph_->set_record_congruences(config->dyn_ack > 0);
     egraph_->set_proof_generation(config->parent && config->parent->parent &&
@@ -420,7 +420,7 @@ bool EufSolverInterface::get_explanation(TheoryLit lit, bool required,
     if (it == implied_levels_.end()) {
         throw error("euf: no implication of " + atom->to_shallow_str() + " to explain");
     }
-    if (rewound_ && it->second > egraph_->get_undo_stack_size()) {
+    if (rewound_ && it->second > std::min(egraph_->get_undo_stack_size(), rewound_size_)) {
         // Derived after the state that an earlier explanation went back to.
         restore();
         it = implied_levels_.find(atom);
@@ -435,10 +435,14 @@ bool EufSolverInterface::get_explanation(TheoryLit lit, bool required,
         egraph_->get_implied_reason(atom, it->second, lit.is_negated(), premises_, negated_first));
     // The e-graph now stands where the atom was derived; the literals
     // asserted after that come back before it is used for anything else.
-    if (!rewound_ && (egraph_->get_undo_stack_size() < size || !consistent)) {
+    const std::uint64_t reached = std::min(size, it->second);
+    if (!rewound_ && (reached < size || !consistent)) {
         rewound_ = true;
         rewound_checkpoints_ = checkpoints;
+        rewound_size_ = reached;
         conflict_rewound_ = !consistent;
+    } else if (rewound_) {
+        rewound_size_ = std::min(rewound_size_, reached);
     }
     out.clear();
     translate(negated_first, out);
@@ -447,7 +451,7 @@ bool EufSolverInterface::get_explanation(TheoryLit lit, bool required,
 
 void EufSolverInterface::restore(std::uint64_t max_checkpoints) {
     rewound_ = false;
-    const std::uint64_t size = egraph_->get_undo_stack_size();
+    const std::uint64_t size = std::min(egraph_->get_undo_stack_size(), rewound_size_);
     std::size_t k = pushed_.size();
     while (k > 0 && pushed_[k - 1].size_after > size) {
         --k;

@@ -179,6 +179,10 @@ protected:
     // count it had before.
     bool rewound_;
     std::uint64_t rewound_checkpoints_;
+    // The lowest undo size that explanations rewound the e-graph to: what
+    // the e-graph holds above it (atoms told again by the backtrack, merges
+    // of a check in the rewound state) is no pushed literal's.
+    std::uint64_t rewound_size_;
     // The e-graph was inconsistent when it was rewound.
     bool conflict_rewound_;
     // Deductions found again while restoring, handed out first.

@@ -1,0 +1,18 @@
+; Two explanations rewind the e-graph below two merges of the label level; the
+; restore after the check under an assumption asserts them again.
+(set-logic QF_UF)
+(declare-sort U 0)
+(declare-fun x0 () U)
+(declare-fun x1 () U)
+(declare-fun x2 () U)
+(declare-fun |3| () U)
+(declare-fun f (U) U)
+(declare-fun q (U) Bool)
+(push 1)
+(assert (= x0 x0))
+(assert (distinct (=> (= x2 (ite (distinct |3| x0) |3| x2)) (and true (= |3| x0) (q x2))) (= x0 (ite (q x0) x1 x2))))
+(assert (not (= (ite (ite (= x1 x0) (q x1) false) x1 |3|) |3|)))
+(check-sat)
+(assert (= (f x1) x2))
+(check-sat-assuming ((= x0 (ite (q |3|) x2 x2))))
+(check-sat)
