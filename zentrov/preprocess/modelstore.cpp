@@ -772,6 +772,15 @@ void ModelStore::compute() {
             }
             log(4) << "Working reversing top: " << shallow(s) << " <== " << shallow(d) << endlog;
             const Term* y = get_normalized(d);
+            if (!is_good_model_value(y)) {
+                // The parts without a value take theirs first, an
+                // if-then-else the branch its condition picks: one fresh
+                // value for the whole could differ from that branch.
+                counter_ = counter;
+                value_free_terms(d);
+                counter = counter_;
+                y = get_normalized(d);
+            }
             if (is_bool(s)) {
                 if (mgr_->is_constant(s->get_symbol())) {
                     model_map_[s] = is_good_model_value(y) ? y : assign_free_constants(y, &counter);

@@ -353,6 +353,21 @@ const ScriptCase script_cases[] = {
      {ZENT_SAT, ZENT_SAT, ZENT_SAT, ZENT_SAT, ZENT_SAT, ZENT_SAT},
      {"((_ fp.to_sbv 4) RTP (ite (= ((_ fp.to_sbv 4) RTP x1) #b0010) x1 x0))",
       "((_ fp.to_sbv 4) RTP x1)", "((_ fp.to_sbv 4) RTN x0)"}},
+    // b0 goes for its definition; x2 - x1 = -11, outside the range of the
+    // inner conversion.
+    {"a variable defined by a conversion of an unspecified result",
+     {"(check-sat)",
+      "(assert (=> (or (= r0 RTN) p0) (or (fp.geq x0 x2) (fp.geq (fp #b1 #b000 #b1011) "
+      "(_ NaN 3 5)))))",
+      "(assert (= ((_ fp.to_sbv 4) RTZ ((_ to_fp_unsigned 3 5) RTZ ((_ fp.to_sbv 4) r0 (fp.sub RTN "
+      "x2 x1)))) b0))",
+      "(assert (or (not (fp.isSubnormal x2)) (=> (fp.isInfinite x1) (fp.geq x0 x0))))",
+      "(assert (not (distinct r0 RNE RTZ RTP RTN)))", "(assume (= r0 RTP))", "(check-sat)",
+      "(assume (not (= ((_ fp.to_sbv 4) RTZ (fp.neg x2)) ((_ fp.to_sbv 4) r1 ((_ to_fp 3 5) r0 "
+      "b1)))))",
+      "(assert p0)", "(check-sat)", "(check-sat)"},
+     {ZENT_SAT, ZENT_SAT, ZENT_SAT, ZENT_SAT},
+     {}},
     {"conversions of NaN and quotients in a popped point",
      {"(assert (fp.geq ((_ to_fp 3 5) RTN b0) (ite (=> (=> (and (fp.leq (fp #b1 #b101 #b1100) x0) "
       "(fp.leq x0 (fp #b0 #b101 #b1100))) (= ((_ fp.to_sbv 4) r1 x0) ((_ fp.to_sbv 4) RTP (fp.div "
