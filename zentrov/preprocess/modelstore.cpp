@@ -773,11 +773,11 @@ void ModelStore::compute() {
             log(4) << "Working reversing top: " << shallow(s) << " <== " << shallow(d) << endlog;
             const Term* y = get_normalized(d);
             if (!is_good_model_value(y)) {
-                // The parts without a value take theirs first, an
-                // if-then-else the branch its condition picks: one fresh
-                // value for the whole could differ from that branch.
+                // Its terms take their values first, innermost first: a
+                // fresh value for the whole (an if-then-else, say) could
+                // differ from what they make it.
                 counter_ = counter;
-                value_free_terms(d);
+                value_terms_of(d);
                 counter = counter_;
                 y = get_normalized(d);
             }
@@ -831,14 +831,6 @@ void ModelStore::compute() {
         return !is_good_model_value(x) && is_bool(x) &&
                mgr_->is_uninterpreted_function(x->get_symbol());
     };
-    auto decide = [this](const Term* x) {
-        tell(x);
-        model_solver_->push_checkpoint();
-        model_solver_->push_constraint(x, true);
-        const bool can_be_true = model_solver_->check();
-        model_solver_->backtrack(1);
-        add_model_constraint(x, can_be_true);
-    };
     // Innermost first: a term over classes without a value yet (an
     // if-then-else whose condition they decide) takes its value from theirs
     // once they have one; a fresh value could differ from it.
@@ -867,7 +859,7 @@ void ModelStore::compute() {
                 counter = invent_value(x, counter);
                 valued = true;
             } else {
-                decide(x);
+                decide_application(x);
                 valued = true;
             }
         }
@@ -886,7 +878,7 @@ void ModelStore::compute() {
     for (const Term* r : reps) {
         const Term* x = get_normalized(r);
         if (undecided(x)) {
-            decide(x);
+            decide_application(x);
         }
     }
     counter_ = counter;
@@ -1086,14 +1078,17 @@ int ModelStore::value_class(const Term* x, int counter) {
         return counter;
     }
     if (is_bool(x)) {
-        // An atom takes its truth from the values of its arguments.
-        return mgr_->is_constant(x->get_symbol()) ? set_abstract_model_value(n, counter, true)
-                                                  : counter;
+        // A Boolean constant has its truth in the value map; an atom takes
+        // its truth from the values of its arguments.
+        if (mgr_->is_constant(x->get_symbol()) && !model_map_entry(x)) {
+            model_map_[x] = assign_free_constants(n, &counter);
+        }
+        return counter;
     }
     if (mgr_->get_tag(x->get_symbol()) == SymbolTag::ITE) {
         // An if-then-else is the branch its condition picks, not a fresh
         // value: the condition's terms without a value take theirs first.
-        value_condition(x->get_child(0));
+        value_terms_of(x->get_child(0));
         if (is_good_model_value(get_normalized(x))) {
             return counter;
         }
@@ -1111,34 +1106,60 @@ int ModelStore::value_class(const Term* x, int counter) {
     return invent_value(n, counter);
 }
 
-// Values the terms of a condition that folding leaves without one (a
-// conversion whose result is an unspecified point), innermost first.
-void ModelStore::value_condition(const Term* cond) {
+// Values the terms of t that have no value yet, innermost first (a
+// conversion whose result is an unspecified point, say): a term its value,
+// a Boolean constant and a predicate applied to values their truth.
+void ModelStore::value_terms_of(const Term* t) {
     std::vector<const Term*> terms;
     hsh::HashSet<const Term*> seen;
-    std::vector<std::pair<const Term*, bool>> stack{{cond, false}};
+    std::vector<std::pair<const Term*, bool>> stack{{t, false}};
     while (!stack.empty()) {
-        const auto [t, children_done] = stack.back();
+        const auto [u, children_done] = stack.back();
         stack.pop_back();
         if (children_done) {
-            if (!is_bool(t) && !is_array(t)) {
-                terms.push_back(t);
+            if (!is_array(u)) {
+                terms.push_back(u);
             }
             continue;
         }
-        if (!seen.insert(t).second) {
+        if (!seen.insert(u).second) {
             continue;
         }
-        stack.emplace_back(t, true);
-        for (std::uint64_t i = 0; i < t->get_arity(); ++i) {
-            stack.emplace_back(t->get_child(i), false);
+        stack.emplace_back(u, true);
+        for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
+            stack.emplace_back(u->get_child(i), false);
         }
     }
-    for (const Term* t : terms) {
-        if (!is_good_model_value(get_normalized(t))) {
-            get_value(t);
+    for (const Term* u : terms) {
+        const Term* n = get_normalized(u);
+        if (is_good_model_value(n)) {
+            continue;
+        }
+        if (!is_bool(u)) {
+            get_value(u);
+        } else if (mgr_->is_constant(u->get_symbol())) {
+            counter_ = value_class(u, counter_);
+        } else if (mgr_->is_uninterpreted_function(n->get_symbol())) {
+            bool over_values = true;
+            for (std::uint64_t i = 0; i < n->get_arity(); ++i) {
+                over_values = over_values && is_good_model_value(n->get_child(i));
+            }
+            if (over_values) {
+                decide_application(n);
+            }
         }
     }
+}
+
+// An application of a predicate that no class decides: true where the
+// classes allow it.
+void ModelStore::decide_application(const Term* x) {
+    tell(x);
+    model_solver_->push_checkpoint();
+    model_solver_->push_constraint(x, true);
+    const bool can_be_true = model_solver_->check();
+    model_solver_->backtrack(1);
+    add_model_constraint(x, can_be_true);
 }
 
 // The array value term with the normal forms of its indices and elements;

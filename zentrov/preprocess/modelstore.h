@@ -138,7 +138,8 @@ private:
     const Term* array_value_of(const Term* v);
     void value_free_terms(const Term* t);
     int value_class(const Term* x, int counter);
-    void value_condition(const Term* cond);
+    void value_terms_of(const Term* t);
+    void decide_application(const Term* x);
     // The interpreted terms of the model solver, by their arguments.
     void index_parents();
     // Integers, rationals, bit-vectors and floats: the types of numbers.
