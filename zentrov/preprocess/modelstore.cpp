@@ -834,14 +834,6 @@ void ModelStore::compute() {
     // Innermost first: a term over classes without a value yet (an
     // if-then-else whose condition they decide) takes its value from theirs
     // once they have one; a fresh value could differ from it.
-    auto over_values = [this](const Term* x) {
-        for (std::uint64_t i = 0; i < x->get_arity(); ++i) {
-            if (!is_good_model_value(x->get_child(i))) {
-                return false;
-            }
-        }
-        return true;
-    };
     index_parents();
     model_solver_->get_all_representatives(reps);
     std::sort(reps.begin(), reps.end(), Model_lt());
@@ -1110,27 +1102,22 @@ int ModelStore::value_class(const Term* x, int counter) {
 // conversion whose result is an unspecified point, say): a term its value,
 // a Boolean constant and a predicate applied to values their truth.
 void ModelStore::value_terms_of(const Term* t) {
-    std::vector<const Term*> terms;
-    hsh::HashSet<const Term*> seen;
-    std::vector<std::pair<const Term*, bool>> stack{{t, false}};
-    while (!stack.empty()) {
-        const auto [u, children_done] = stack.back();
-        stack.pop_back();
-        if (children_done) {
-            if (!is_array(u)) {
-                terms.push_back(u);
+    struct PostOrder {
+        std::vector<const Term*>* out;
+        VisitAnswer visit(const Term* u, bool previsit) {
+            if (!previsit) {
+                out->push_back(u);
             }
-            continue;
+            return VISIT_CHILDREN;
         }
-        if (!seen.insert(u).second) {
-            continue;
-        }
-        stack.emplace_back(u, true);
-        for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
-            stack.emplace_back(u->get_child(i), false);
-        }
-    }
+    };
+    std::vector<const Term*> terms;
+    PostOrder order{&terms};
+    TermVisitor<PostOrder>(&order, true).visit(t, true);
     for (const Term* u : terms) {
+        if (is_array(u)) {
+            continue;
+        }
         const Term* n = get_normalized(u);
         if (is_good_model_value(n)) {
             continue;
@@ -1139,16 +1126,19 @@ void ModelStore::value_terms_of(const Term* t) {
             get_value(u);
         } else if (mgr_->is_constant(u->get_symbol())) {
             counter_ = value_class(u, counter_);
-        } else if (mgr_->is_uninterpreted_function(n->get_symbol())) {
-            bool over_values = true;
-            for (std::uint64_t i = 0; i < n->get_arity(); ++i) {
-                over_values = over_values && is_good_model_value(n->get_child(i));
-            }
-            if (over_values) {
-                decide_application(n);
-            }
+        } else if (mgr_->is_uninterpreted_function(n->get_symbol()) && over_values(n)) {
+            decide_application(n);
         }
     }
+}
+
+bool ModelStore::over_values(const Term* x) {
+    for (std::uint64_t i = 0; i < x->get_arity(); ++i) {
+        if (!is_good_model_value(x->get_child(i))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // An application of a predicate that no class decides: true where the

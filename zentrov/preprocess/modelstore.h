@@ -139,6 +139,8 @@ private:
     void value_free_terms(const Term* t);
     int value_class(const Term* x, int counter);
     void value_terms_of(const Term* t);
+    // Whether every argument of x is a value.
+    bool over_values(const Term* x);
     void decide_application(const Term* x);
     // The interpreted terms of the model solver, by their arguments.
     void index_parents();
