@@ -306,12 +306,19 @@ BIPKernelNew::states_t* BIPKernelNew::run(ARTWithKernel::ARTNode& node) {
     for (const BIPInteraction* interaction : list) {
         kernel_state->add_expansion_step(interaction);
     }
+    // What the sleep set may leave out: the members whose earlier branch explored what they
+    // stand for (see sleep_deferral.h).
+    BIPKernelStateNew::sleep_set_t held;
     if (sleep_sets_enabled_) {
+        for (const BIPInteraction* sleeping : kernel_state->sleep_set()) {
+            if (node.sleep_settled(*sleeping)) {
+                held.insert(sleeping);
+            }
+        }
         const std::size_t before = list.size();
         interactions_t awake = list;
-        awake.remove_if([&](const BIPInteraction* interaction) {
-            return kernel_state->in_sleep_set(interaction);
-        });
+        awake.remove_if(
+            [&](const BIPInteraction* interaction) { return held.contains(interaction); });
         ++stat_.attempts;
         // What the sleep set holds back is explored from an earlier sibling (and woken up
         // where coverage needs it): the node's expansion stays as full as its reduced set. A
@@ -323,7 +330,11 @@ BIPKernelNew::states_t* BIPKernelNew::run(ARTWithKernel::ARTNode& node) {
         }
     }
     // Coverage compares the sleep set the node is expanded with, not the one it ends with.
-    kernel_state->save_expansion_sleep_set();
+    if (sleep_sets_enabled_) {
+        kernel_state->save_expansion_sleep_set(std::move(held));
+    } else {
+        kernel_state->save_expansion_sleep_set();
+    }
     auto* result = new states_t;
     if (list.empty()) {
         Logger::log << Logger::level(2) << "BIPKernel: There are no new interactions."
