@@ -356,7 +356,8 @@ void ConcLazyAbs::expand_node(ART::ARTNode& node, const ConcProgramAnalysis& ana
     }
 
     std::vector<ART::ARTNode*> made;
-    expand_interactions(node, to_expand, analysis, true, made);
+    // Sleep sets are kept only while they filter: unused, they would cost every pair of siblings.
+    expand_interactions(node, to_expand, analysis, sleep_sets_enabled(), made);
     expand_internal_edges(node, internal_edges, analysis);
     add_children_to_work_list(node, work_list, analysis);
     node.mark_stamped(ART::ARTNode::EXPANDED);

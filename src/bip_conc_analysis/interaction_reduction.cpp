@@ -194,9 +194,7 @@ void InteractionReduction::propagate_sleep_set(ART::ARTNode& node, ART::ARTNode&
     // interfere with it, found through the model index; the relation is asked member by member
     // only for an interaction outside the model.
     std::vector<const BIPInteraction*> woken{&interaction};
-    if (const auto* sleepers = sets_.interfering_sleepers(interaction)) {
-        woken.insert(woken.end(), sleepers->begin(), sleepers->end());
-    } else {
+    if (!sets_.interfering_sleepers(interaction, woken)) {
         for (const BIPInteraction* sleeping : node.sleep_set()) {
             if (interference_.has_interference(*sleeping, interaction)) {
                 woken.push_back(sleeping);
