@@ -30,6 +30,10 @@ template <class Node> void note_cover_deferral(Node& covered, const Node& coveri
     while (a->depth() > b->depth()) {
         a = a->parent();
     }
+    if (a != b && covering.deferred_to() == no_deferral) {
+        // Another branch that defers to nothing: no common ancestor is needed.
+        return;
+    }
     while (b->depth() > a->depth()) {
         b = b->parent();
     }
