@@ -27,22 +27,35 @@
 // --por prints one row per family, size, target and program with --enable_POR, alone and with
 // --enable_sleep_set: verdict, ART size and CPU seconds of each, whether sleep sets add nodes
 // and, for the first program, its ART size over the second's. Its sizes (unless --sizes): counters
-// 8, 12, 16, 24; philosophers 5 to 14; ring 4, 8, 16, 24, 32 (the families counters,
-// philosophers and ring unless --families). It ends with the goals: counters decided by both
-// programs with the first within 10 times the second's nodes, philosophers and rings decided
-// within 60 CPU seconds, and sleep sets adding no node on any row.
+// 8, 12, 16, 24; philosophers 5 to 14; ring 4, 8, 16, 24, 32. Then, in that mode:
+// - monitor: dining philosophers that can block with a monitor that detects the deadlock (the
+//   model as written below), under no reduction, --enable_POR, both, and --enable_sleep_set;
+// - shapes: one component with N internal transitions out of one place (N = 1250, 5000, 20000),
+//   K one-place components on one connector of K ports (K = 500, 2000, 8000; also the size of
+//   the printed counterexample) and N one-port connectors on one port (N = 1000, 4000, 16000):
+//   the process CPU seconds of each program and the growth per 4n (the best of three runs);
+// - memory: philosophers 10 (target on two components) without reduction, the peak resident
+//   memory of each program.
+// (The families counters, philosophers, ring, monitor, shapes and memory unless --families.) It
+// ends with the goals: counters decided by both programs with the first within 10 times the
+// second's nodes, philosophers and rings decided within 60 CPU seconds, sleep sets adding no node
+// on any row (and, on the monitor, none over no reduction either), each shape growing at most
+// x5.5 per 4n (its counterexample too), and the first program within 3 times the second's memory
+// on philosophers 10.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_process.h"
 #include "bench/bench_timing.h"
 
 namespace {
@@ -172,6 +185,137 @@ std::string pairs(int n, bool safe) {
     return m.str();
 }
 
+// Dining philosophers that can block, with a monitor that detects the deadlock (unsafe).
+const char* const monitor_model = R"(package Philo
+port type Sync()
+atom type Phil()
+  export port Sync takeL()
+  export port Sync takeR()
+  export port Sync relL()
+  export port Sync relR()
+  export port Sync stuck()
+  place THINK, HAS1, EAT, ONE
+  initial to THINK
+  on takeL from THINK to HAS1
+  on stuck from HAS1 to HAS1
+  on takeR from HAS1 to EAT
+  on relL from EAT to ONE
+  on relR from ONE to THINK
+end
+atom type Fork()
+  export port Sync take()
+  export port Sync rel()
+  place FREE, USED
+  initial to FREE
+  on take from FREE to USED
+  on rel from USED to FREE
+end
+atom type Monitor()
+  export port Sync det()
+  place WATCH, DEAD
+  initial to WATCH
+  on det from WATCH to DEAD
+end
+connector type Rdv(Sync p, Sync q)
+  define p q
+end
+connector type Det(Sync a0, Sync a1, Sync a2, Sync a3, Sync a4, Sync m)
+  define a0 a1 a2 a3 a4 m
+  on a0 a1 a2 a3 a4 m provided (0 == 0)
+end
+compound type Top()
+  component Phil p0()
+  component Phil p1()
+  component Phil p2()
+  component Phil p3()
+  component Phil p4()
+  component Fork f0()
+  component Fork f1()
+  component Fork f2()
+  component Fork f3()
+  component Fork f4()
+  component Monitor mon()
+  connector Rdv tl0(p0.takeL, f0.take)
+  connector Rdv tr0(p0.takeR, f1.take)
+  connector Rdv rl0(p0.relL, f0.rel)
+  connector Rdv rr0(p0.relR, f1.rel)
+  connector Rdv tl1(p1.takeL, f1.take)
+  connector Rdv tr1(p1.takeR, f2.take)
+  connector Rdv rl1(p1.relL, f1.rel)
+  connector Rdv rr1(p1.relR, f2.rel)
+  connector Rdv tl2(p2.takeL, f2.take)
+  connector Rdv tr2(p2.takeR, f3.take)
+  connector Rdv rl2(p2.relL, f2.rel)
+  connector Rdv rr2(p2.relR, f3.rel)
+  connector Rdv tl3(p3.takeL, f3.take)
+  connector Rdv tr3(p3.takeR, f4.take)
+  connector Rdv rl3(p3.relL, f3.rel)
+  connector Rdv rr3(p3.relR, f4.rel)
+  connector Rdv tl4(p4.takeL, f4.take)
+  connector Rdv tr4(p4.takeR, f0.take)
+  connector Rdv rl4(p4.relL, f4.rel)
+  connector Rdv rr4(p4.relR, f0.rel)
+  connector Det det(p0.stuck, p1.stuck, p2.stuck, p3.stuck, p4.stuck, mon.det)
+end
+end
+BIPTARGET (mon.DEAD)
+)";
+
+// One component with n internal transitions out of one place, then one port to the goal
+// (unreachable: only the first guard holds).
+std::string internal_shape(int n) {
+    std::ostringstream m;
+    m << "package Internal\n  port type Sync_t()\n  atom type C()\n    data int x\n"
+      << "    export port Sync_t p()\n    place s0, s1, goal\n    initial to s0 do { x = 0; }\n";
+    for (int i = 0; i < n; ++i) {
+        m << "    internal from s0 to s1 provided (x == " << i << ") do { x = x + 1; }\n";
+    }
+    m << "    on p from s1 to goal provided (x == " << n << ")\n  end\n"
+      << "  connector type One_t(Sync_t p)\n    define p\n  end\n"
+      << "  compound type Top()\n    component C c()\n    connector One_t k(c.p)\n  end\nend\n"
+      << "BIPTARGET (c.goal)\n";
+    return m.str();
+}
+
+// k one-place components joined by one connector of k ports; the target is the last one's goal.
+std::string wide_shape(int k) {
+    std::ostringstream m;
+    m << "package Wide\n  port type Sync_t()\n  atom type C()\n    export port Sync_t p()\n"
+      << "    place s0, goal\n    initial to s0\n    on p from s0 to goal\n  end\n"
+      << "  connector type All_t(";
+    for (int i = 0; i < k; ++i) {
+        m << (i == 0 ? "" : ", ") << "Sync_t q" << i;
+    }
+    m << ")\n    define";
+    for (int i = 0; i < k; ++i) {
+        m << " q" << i;
+    }
+    m << "\n  end\n  compound type Top()\n";
+    for (int i = 0; i < k; ++i) {
+        m << "    component C c" << i << "()\n";
+    }
+    m << "    connector All_t all(";
+    for (int i = 0; i < k; ++i) {
+        m << (i == 0 ? "" : ", ") << "c" << i << ".p";
+    }
+    m << ")\n  end\nend\nBIPTARGET (c" << k - 1 << ".goal)\n";
+    return m.str();
+}
+
+// n one-port connectors on the one port of one component.
+std::string many_shape(int n) {
+    std::ostringstream m;
+    m << "package Many\n  port type Sync_t()\n  atom type C()\n    export port Sync_t p()\n"
+      << "    place s0, goal\n    initial to s0\n    on p from s0 to goal\n  end\n"
+      << "  connector type One_t(Sync_t p)\n    define p\n  end\n"
+      << "  compound type Top()\n    component C c()\n";
+    for (int i = 0; i < n; ++i) {
+        m << "    connector One_t k" << i << "(c.p)\n";
+    }
+    m << "  end\nend\nBIPTARGET (c.goal)\n";
+    return m.str();
+}
+
 std::string family_model(const std::string& family, int n, bool safe) {
     if (family == "philosophers") {
         return philosophers(n, safe);
@@ -256,27 +400,41 @@ std::string shell_quoted(const std::string& text) {
     return "'" + text + "'";
 }
 
-// One program run: its verdict, ART size and CPU seconds as it prints them.
+// One program run: its verdict and ART size as it prints them, the CPU seconds of the process,
+// its peak resident memory and the size of its output.
 struct Figures {
     std::string verdict = "-";
     std::string nodes = "-";
-    std::string seconds = "-";
+    double seconds = -1.0;
+    long peak_kb = 0;
+    long long output_bytes = 0;
 
     bool decided() const { return verdict == "Safe." || verdict == "Not safe."; }
     long long node_count() const { return nodes == "-" ? -1 : std::atoll(nodes.c_str()); }
-    double cpu() const { return seconds == "-" ? -1.0 : std::atof(seconds.c_str()); }
+    double cpu() const { return seconds; }
 };
 
 Figures run_program(const std::string& path, const std::string& options, double time_limit,
                     const std::string& file) {
-    const Outcome outcome = run(shell_quoted(path) +
-                                " --verbosity_level=-2 --time_limit=" + std::to_string(time_limit) +
-                                " " + options + " " + shell_quoted(file));
+    std::vector<std::string> command{path, "--verbosity_level=-2",
+                                     "--time_limit=" + std::to_string(time_limit)};
+    std::istringstream words(options);
+    for (std::string word; words >> word;) {
+        command.push_back(word);
+    }
+    command.push_back(file);
+    const std::string output = file + ".out";
+    const bench::ProcessRun process = bench::run_into(command, output);
+    std::ifstream in(output, std::ios::binary);
+    const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(output.c_str());
     Figures figures;
-    figures.verdict = outcome.status == 0 ? figure(outcome.out, "Status")
-                                          : "status " + std::to_string(outcome.status);
-    figures.nodes = figure(outcome.out, "ART size");
-    figures.seconds = analysis_time(outcome.out);
+    figures.verdict =
+        process.status == 0 ? figure(out, "Status") : "status " + std::to_string(process.status);
+    figures.nodes = figure(out, "ART size");
+    figures.seconds = process.seconds;
+    figures.peak_kb = process.peak_kb;
+    figures.output_bytes = static_cast<long long>(out.size());
     return figures;
 }
 
@@ -363,6 +521,128 @@ int por_summary(const std::string& families, const std::vector<int>& sizes, doub
             }
         }
     }
+    const std::string paths[2] = {orvanth4bip, tarnwick2};
+    const char* const names[2] = {"orvanth4bip", "tarnwick2"};
+    if (families.find("monitor") != std::string::npos) {
+        const std::string file = directory + "/monitor.bip";
+        std::ofstream(file) << monitor_model;
+        const char* const settings[4] = {"", "--enable_POR", "--enable_POR --enable_sleep_set",
+                                         "--enable_sleep_set"};
+        std::cout << "\n" << std::setw(13) << "monitor" << std::setw(12) << "program";
+        for (const char* setting : {"none", "POR", "POR+sleep", "sleep"}) {
+            std::cout << std::setw(11) << setting << std::setw(9) << "nodes";
+        }
+        std::cout << "sleep adds" << std::endl;
+        for (int p = 0; p < 2; ++p) {
+            Figures f[4];
+            for (int k = 0; k < 4; ++k) {
+                f[k] = run_program(paths[p], settings[k], time_limit, file);
+            }
+            // With POR and without it, sleep sets against none.
+            const bool adds = !f[0].decided() || !f[1].decided() || !f[2].decided() ||
+                              !f[3].decided() || f[2].node_count() > f[1].node_count() ||
+                              f[3].node_count() > f[0].node_count();
+            std::cout << std::setw(13) << "monitor" << std::setw(12) << names[p];
+            for (int k = 0; k < 4; ++k) {
+                std::cout << std::setw(11) << f[k].verdict << std::setw(9) << f[k].nodes;
+            }
+            std::cout << (adds ? "yes" : "no") << std::endl;
+            if (adds) {
+                missed.push_back(std::string("monitor ") + names[p] +
+                                 ": sleep sets add nodes or no verdict");
+            }
+        }
+    }
+    if (families.find("shapes") != std::string::npos) {
+        struct Shape {
+            const char* name;
+            std::string (*model)(int);
+            int sizes[3];
+        };
+        const Shape shapes[] = {{"internal", internal_shape, {1250, 5000, 20000}},
+                                {"wide", wide_shape, {500, 2000, 8000}},
+                                {"many", many_shape, {1000, 4000, 16000}}};
+        std::cout << "\n"
+                  << std::setw(10) << "shape" << std::setw(12) << "program" << std::setw(9) << "n"
+                  << std::setw(11) << "verdict" << std::setw(10) << "CPU-s" << std::setw(12)
+                  << "output B" << std::setw(10) << "x CPU"
+                  << "x output" << std::endl;
+        for (const Shape& shape : shapes) {
+            Figures best[2][3];
+            for (int i = 0; i < 3; ++i) {
+                const std::string file =
+                    directory + "/" + shape.name + "_" + std::to_string(shape.sizes[i]) + ".bip";
+                std::ofstream(file) << shape.model(shape.sizes[i]);
+                for (int p = 0; p < 2; ++p) {
+                    // The best of three runs: small figures are noisy.
+                    for (int run = 0; run < 3; ++run) {
+                        const Figures f = run_program(paths[p], "", time_limit, file);
+                        if (run == 0 || (f.decided() && f.cpu() < best[p][i].cpu())) {
+                            best[p][i] = f;
+                        }
+                    }
+                }
+            }
+            for (int p = 0; p < 2; ++p) {
+                for (int i = 0; i < 3; ++i) {
+                    const Figures& f = best[p][i];
+                    std::string growth = "-";
+                    std::string output_growth = "-";
+                    if (i > 0) {
+                        const Figures& before = best[p][i - 1];
+                        // Ten milliseconds is the clock's step.
+                        const double cpu = std::max(f.cpu(), 0.01) / std::max(before.cpu(), 0.01);
+                        const double bytes =
+                            static_cast<double>(f.output_bytes) /
+                            static_cast<double>(std::max(1LL, before.output_bytes));
+                        growth = fixed(cpu, 2);
+                        output_growth = fixed(bytes, 2);
+                        const std::string what = std::string(shape.name) + " " +
+                                                 std::to_string(shape.sizes[i - 1]) + " to " +
+                                                 std::to_string(shape.sizes[i]) + " " + names[p];
+                        if (cpu > 5.5) {
+                            missed.push_back(what + ": CPU grows x" + growth);
+                        }
+                        if (bytes > 5.5) {
+                            missed.push_back(what + ": output grows x" + output_growth);
+                        }
+                    }
+                    if (!f.decided()) {
+                        missed.push_back(std::string(shape.name) + " " +
+                                         std::to_string(shape.sizes[i]) + " " + names[p] + ": " +
+                                         f.verdict);
+                    }
+                    std::cout << std::setw(10) << shape.name << std::setw(12) << names[p]
+                              << std::setw(9) << shape.sizes[i] << std::setw(11) << f.verdict
+                              << std::setw(10) << fixed(f.cpu(), 2) << std::setw(12)
+                              << f.output_bytes << std::setw(10) << growth << output_growth
+                              << std::endl;
+                }
+            }
+        }
+    }
+    if (families.find("memory") != std::string::npos) {
+        const std::string file = directory + "/memory_philosophers_10.bip";
+        std::ofstream(file) << philosophers(10, true);
+        Figures f[2];
+        for (int p = 0; p < 2; ++p) {
+            f[p] = run_program(paths[p], "", time_limit, file);
+        }
+        const double ratio =
+            static_cast<double>(f[0].peak_kb) / static_cast<double>(std::max(1L, f[1].peak_kb));
+        std::cout << "\nmemory, philosophers 10 safe, no reduction:" << std::endl;
+        for (int p = 0; p < 2; ++p) {
+            std::cout << "  " << std::setw(12) << names[p] << std::setw(11) << f[p].verdict
+                      << std::setw(10) << f[p].nodes << " nodes " << std::setw(8)
+                      << fixed(f[p].cpu(), 2) << " CPU-s " << std::setw(10) << f[p].peak_kb
+                      << " KB peak" << std::endl;
+        }
+        std::cout << "  orvanth4bip over tarnwick2: x" << fixed(ratio, 2) << std::endl;
+        if (!f[0].decided() || !f[1].decided() || ratio > 3.0) {
+            missed.push_back("memory: orvanth4bip x" + fixed(ratio, 2) +
+                             " tarnwick2's peak memory on philosophers 10, or no verdict");
+        }
+    }
     std::cout << "\ngoals " << (missed.empty() ? "met" : "missed") << std::endl;
     for (const std::string& line : missed) {
         std::cout << "  " << line << std::endl;
@@ -418,8 +698,9 @@ int main(int argc, char** argv) {
         directory = name;
     }
     if (por) {
-        return por_summary(families_given ? families : "philosophers,ring,counters", sizes,
-                           time_limit, directory, ORVANTH4BIP_PATH, TARNWICK2_PATH);
+        return por_summary(families_given ? families
+                                          : "philosophers,ring,counters,monitor,shapes,memory",
+                           sizes, time_limit, directory, ORVANTH4BIP_PATH, TARNWICK2_PATH);
     }
 
     struct Program {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cassert>
 #include <ostream>
+#include <utility>
 
 #include "src/analysis/abstract_state.h"
+#include "src/bip_conc_analysis/sleep_deferral.h"
 #include "src/cfa/cfa.h"
 
 namespace tarnwick {
@@ -23,7 +25,7 @@ bool ART::EqARTNode::operator()(const ARTNode* a, const ARTNode* b) const {
 }
 
 ART::ARTNode::ARTNode(ART& art, ConcAbstractState* state)
-    : id_(fresh_id++), art_(art), state_(state) {}
+    : id_(fresh_id++), art_(art), state_(state), deferred_to_(no_deferral) {}
 
 ART::ARTNode::~ARTNode() {
     assert(this != art_.root_ && "this != art_.root_");
@@ -123,6 +125,7 @@ ART::ARTNode* ART::ARTNode::add_child(const ChildKey& key, ConcAbstractState* st
     ARTNode* child = art_.create_node(state);
     child->parent_ = this;
     child->key_ = key;
+    child->depth_ = depth_ + 1;
     const auto it = children_.find(key);
     if (it != children_.end()) {
         // The replaced child must not take the new one's entry with it.
@@ -192,9 +195,8 @@ void ART::ARTNode::unmark() {
     stamp_ = 0;
 }
 
-void ART::ARTNode::record_expansion_sleep_set() {
-    // Shares the members of the sleep set, which keeps them while it grows.
-    expansion_sleep_set_ = sleep_set_;
+void ART::ARTNode::record_expansion_sleep_set(sleep_set_t held) {
+    expansion_sleep_set_ = std::move(held);
     has_expansion_sleep_set_ = true;
 }
 
@@ -218,6 +220,18 @@ bool ART::ARTNode::sleep_set_allows_cover(const ARTNode& other) const {
         }
     }
     return true;
+}
+
+bool ART::ARTNode::sleep_settled(const BIPInteraction& interaction) const {
+    return tarnwick::sleep_settled(
+        *this, [&interaction](const ARTNode& ancestor, const ARTNode& on_path) -> const ARTNode* {
+            for (const ARTNode* child : ancestor.children_of(&interaction)) {
+                if (child != &on_path && child->id() < on_path.id()) {
+                    return child;
+                }
+            }
+            return nullptr;
+        });
 }
 
 void ART::ARTNode::build_dot_node(std::ostream& out) const {

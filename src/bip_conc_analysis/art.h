@@ -135,9 +135,11 @@ public:
         // Back to UNMARKED with stamp 0.
         void unmark();
 
-        // Keeps a copy of the sleep set as it is when the node's expansion starts (its own
-        // sleep set grows while its children are made).
-        void record_expansion_sleep_set();
+        // Keeps the sleep set the node's expansion leaves out, as it is when the expansion
+        // starts (its own sleep set grows while its children are made).
+        void record_expansion_sleep_set(sleep_set_t held);
+        // The whole sleep set.
+        void record_expansion_sleep_set() { record_expansion_sleep_set(sleep_set_); }
         bool has_expansion_sleep_set() const { return has_expansion_sleep_set_; }
         const sleep_set_t& expansion_sleep_set() const { return expansion_sleep_set_; }
         // Keeps of the expansion sleep set what `other` holds too.
@@ -145,6 +147,16 @@ public:
         // While sleep sets filter, this node may cover `other` only when it was expanded and the
         // sleep set it was expanded with is a subset of `other`'s sleep set.
         bool sleep_set_allows_cover(const ARTNode& other) const;
+        // Whether the sleeping interaction may be left out at the node (`sleep_settled` of
+        // sleep_deferral.h): the earlier branch under it explores what it defers to no open
+        // ancestor.
+        bool sleep_settled(const BIPInteraction& interaction) const;
+
+        // The number of steps from the root, and the smallest depth of an ancestor to which a
+        // cover in the subtree defers (`no_deferral` when none does).
+        std::uint32_t depth() const { return depth_; }
+        std::uint32_t deferred_to() const { return deferred_to_; }
+        void set_deferred_to(std::uint32_t depth) { deferred_to_ = depth; }
 
     private:
         friend class ART;
@@ -166,6 +178,8 @@ public:
         Mark mark_ = UNMARKED;
         bool fully_expanded_ = true;
         bool ignores_relevant_ = false;
+        std::uint32_t depth_ = 0;
+        std::uint32_t deferred_to_;
         std::uint64_t stamp_ = 0;
         // Internal interactions labelling children of this node, freed with them.
         std::vector<BIPInteraction*> internal_interactions_;

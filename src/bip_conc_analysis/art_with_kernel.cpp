@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "src/analysis/abstract_state.h"
+#include "src/bip_conc_analysis/sleep_deferral.h"
 #include "src/cfa/cfa.h"
 #include "src/cfa/interaction.h"
 
@@ -57,7 +58,7 @@ std::string Label::to_string() const {
 }
 
 ARTWithKernel::ARTNode::ARTNode(ARTWithKernel& art, ConcAbstractState* state)
-    : id_(fresh_id++), art_(art), state_(state) {}
+    : id_(fresh_id++), art_(art), state_(state), deferred_to_(no_deferral) {}
 
 ARTWithKernel::ARTNode::~ARTNode() {
     assert(this != art_.root_ && "this != art_.root_");
@@ -101,8 +102,23 @@ ARTWithKernel::ARTNode* ARTWithKernel::ARTNode::add_child(Label* label, ConcAbst
     ARTNode* node = art_.create_node(state);
     node->parent_ = this;
     node->label_ = label;
+    node->depth_ = depth_ + 1;
     children_.insert({label, node});
     return node;
+}
+
+bool ARTWithKernel::ARTNode::sleep_settled(const BIPInteraction& interaction) const {
+    return tarnwick::sleep_settled(
+        *this, [&interaction](const ARTNode& ancestor, const ARTNode& on_path) -> const ARTNode* {
+            for (const auto& entry : ancestor.children_) {
+                const ARTNode* child = entry.second;
+                if (entry.first->interaction == &interaction && child != &on_path &&
+                    child->id() < on_path.id()) {
+                    return child;
+                }
+            }
+            return nullptr;
+        });
 }
 
 void ARTWithKernel::ARTNode::set_abstract_state(ConcAbstractState* state) {
@@ -193,9 +209,9 @@ void ARTWithKernel::ARTNode::build_dot_node(std::ostream& out) const {
 }
 
 ARTWithKernel::~ARTWithKernel() {
-    expanded_.clear();
+    going_ = true;
     for (auto& entry : loc_nodes_) {
-        delete entry.second;
+        delete static_cast<LocationNodes*>(entry.second);
     }
     loc_nodes_.clear();
     for (work_list_t* list : work_lists_) {
@@ -229,7 +245,7 @@ ARTWithKernel::node_set_t& ARTWithKernel::nodes_at(const ConcLoc& location) {
     }
     auto* copy = new ConcLoc(location);
     locations_.push_back(copy);
-    auto* nodes = new node_set_t();
+    node_set_t* nodes = new LocationNodes();
     loc_nodes_.insert({copy, nodes});
     return *nodes;
 }
@@ -267,10 +283,19 @@ void ARTWithKernel::file_expanded(ARTNode& node) {
         return;
     }
     const node_set_t& set = *node.location_set_;
-    ExpandedNodes& expanded = expanded_[&set];
+    ExpandedNodes& expanded = expanded_of(set);
     node.filed_ = true;
     node.filed_keyed_ = node.tree_key(node.filed_key_);
-    (node.filed_keyed_ ? expanded.by_key[node.filed_key_] : expanded.unkeyed).push_back(&node);
+    if (node.filed_keyed_) {
+        const auto after = std::upper_bound(
+            expanded.by_key.begin(), expanded.by_key.end(), node.filed_key_,
+            [](std::uint64_t key, const std::pair<std::uint64_t, ARTNode*>& entry) {
+                return key < entry.first;
+            });
+        expanded.by_key.insert(after, {node.filed_key_, &node});
+    } else {
+        expanded.unkeyed.push_back(&node);
+    }
     ++expanded.count;
     if (expanded.buckets == set.bucket_count()) {
         fenwick_add(expanded.per_bucket, set.bucket_index(&node), true);
@@ -282,15 +307,17 @@ void ARTWithKernel::unfile_expanded(ARTNode& node) {
         return;
     }
     node.filed_ = false;
-    if (expanded_.empty()) {
-        // The tree is going.
+    if (going_) {
         return;
     }
     const node_set_t& set = *node.location_set_;
-    ExpandedNodes& expanded = expanded_[&set];
-    std::vector<ARTNode*>& nodes =
-        node.filed_keyed_ ? expanded.by_key[node.filed_key_] : expanded.unkeyed;
-    nodes.erase(std::find(nodes.begin(), nodes.end(), &node));
+    ExpandedNodes& expanded = expanded_of(set);
+    if (node.filed_keyed_) {
+        expanded.by_key.erase(std::find(expanded.by_key.begin(), expanded.by_key.end(),
+                                        std::make_pair(node.filed_key_, &node)));
+    } else {
+        expanded.unkeyed.erase(std::find(expanded.unkeyed.begin(), expanded.unkeyed.end(), &node));
+    }
     --expanded.count;
     if (expanded.buckets == set.bucket_count()) {
         fenwick_add(expanded.per_bucket, set.bucket_index(&node), false);
@@ -298,7 +325,7 @@ void ARTWithKernel::unfile_expanded(ARTNode& node) {
 }
 
 ARTWithKernel::ExpandedNodes& ARTWithKernel::counted(const node_set_t& set) const {
-    ExpandedNodes& expanded = expanded_[&set];
+    ExpandedNodes& expanded = expanded_of(set);
     if (expanded.buckets != set.bucket_count()) {
         expanded.buckets = set.bucket_count();
         expanded.per_bucket.assign(expanded.buckets + 1, 0);
@@ -338,16 +365,16 @@ bool ARTWithKernel::coverage_candidates(const ARTNode& node, std::vector<ARTNode
     if (coverage_key_ == nullptr || node.location_set_ == nullptr || !node.tree_key(key)) {
         return false;
     }
-    const auto found = expanded_.find(node.location_set_);
-    if (found == expanded_.end()) {
-        return true;
-    }
+    const ExpandedNodes& expanded = expanded_of(*node.location_set_);
     const std::size_t first = out.size();
-    const auto keyed = found->second.by_key.find(key);
-    if (keyed != found->second.by_key.end()) {
-        out.insert(out.end(), keyed->second.begin(), keyed->second.end());
+    using filed_t = std::pair<std::uint64_t, ARTNode*>;
+    const auto keyed =
+        std::equal_range(expanded.by_key.begin(), expanded.by_key.end(), filed_t(key, nullptr),
+                         [](const filed_t& a, const filed_t& b) { return a.first < b.first; });
+    for (auto it = keyed.first; it != keyed.second; ++it) {
+        out.push_back(it->second);
     }
-    out.insert(out.end(), found->second.unkeyed.begin(), found->second.unkeyed.end());
+    out.insert(out.end(), expanded.unkeyed.begin(), expanded.unkeyed.end());
     out.erase(std::remove(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), &node),
               out.end());
     std::vector<ARTNode*> mine(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
@@ -360,13 +387,23 @@ std::size_t ARTWithKernel::expanded_others(const ARTNode& node) const {
     if (node.location_set_ == nullptr) {
         return 0;
     }
-    const auto found = expanded_.find(node.location_set_);
-    const std::size_t count = found != expanded_.end() ? found->second.count : 0;
+    const std::size_t count = expanded_of(*node.location_set_).count;
     return node.filed_ ? count - 1 : count;
 }
 
 std::size_t ARTWithKernel::expanded_before(const ARTNode& node, const ARTNode& candidate) const {
     const node_set_t& set = *candidate.location_set_;
+    if (set.size() <= node_set_t::small_limit) {
+        // A short walk: no counts per bucket are kept for a small set.
+        std::size_t count = 0;
+        for (const ARTNode* other : set) {
+            if (other == &candidate) {
+                break;
+            }
+            count += other->filed_ && other != &node ? 1 : 0;
+        }
+        return count;
+    }
     const ExpandedNodes& expanded = counted(set);
     const std::size_t bucket = set.bucket_index(const_cast<ARTNode*>(&candidate));
     std::size_t count = fenwick_before(expanded.per_bucket, bucket);

@@ -127,6 +127,16 @@ public:
         // covering node has left the tree.
         ARTNode* covering() const { return covering_; }
 
+        // Whether the sleeping interaction may be left out at the node (`sleep_settled` of
+        // sleep_deferral.h): the earlier branch under it explores what it defers to no open
+        // ancestor.
+        bool sleep_settled(const BIPInteraction& interaction) const;
+        // The number of steps from the root, and the smallest depth of an ancestor to which a
+        // cover in the subtree defers (`no_deferral` when none does).
+        std::uint32_t depth() const { return depth_; }
+        std::uint32_t deferred_to() const { return deferred_to_; }
+        void set_deferred_to(std::uint32_t depth) { deferred_to_ = depth; }
+
         // A key of the state that coverage lookups keep with the node until the state is
         // replaced; `compute(state, key)` makes it, false when the state has none.
         template <class Compute> bool coverage_key(std::uint64_t& key, Compute compute) const {
@@ -153,18 +163,21 @@ public:
         ARTNode* parent_ = nullptr;
         Mark mark_ = UNMARKED;
         bool fully_expanded_ = true;
+        mutable bool coverage_key_known_ = false;
+        mutable bool has_coverage_key_ = false;
+        // While the node is EXPANDED: filed among its location's EXPANDED nodes, under a key or
+        // not.
+        bool filed_ = false;
+        bool filed_keyed_ = false;
+        std::uint32_t depth_ = 0;
+        std::uint32_t deferred_to_;
         std::uint64_t stamp_ = 0;
         ARTNode* covering_ = nullptr;
         // The nodes this one covers.
         std::vector<ARTNode*> covered_;
         mutable std::uint64_t coverage_key_ = 0;
-        mutable bool coverage_key_known_ = false;
-        mutable bool has_coverage_key_ = false;
-        // The location set the node is in, and while it is EXPANDED there, the key it is
-        // filed under among the location's EXPANDED nodes.
+        // The location set the node is in, and the key it is filed under.
         node_set_t* location_set_ = nullptr;
-        bool filed_ = false;
-        bool filed_keyed_ = false;
         std::uint64_t filed_key_ = 0;
     };
 
@@ -215,15 +228,23 @@ public:
     const std::vector<work_list_t*>& work_lists() const { return work_lists_; }
 
 private:
-    // The EXPANDED nodes of one location: filed by key, and counted per bucket of the
-    // location's node set (a Fenwick tree, rebuilt when the set has grown its buckets).
+    // The EXPANDED nodes of one location: filed by key (sorted by key, in filing order within
+    // one), and counted per bucket of the location's node set (a Fenwick tree, rebuilt when the
+    // set has grown its buckets).
     struct ExpandedNodes {
         std::size_t count = 0;
-        std::unordered_map<std::uint64_t, std::vector<ARTNode*>> by_key;
+        std::vector<std::pair<std::uint64_t, ARTNode*>> by_key;
         std::vector<ARTNode*> unkeyed;
         std::size_t buckets = 0;
         std::vector<std::size_t> per_bucket;
     };
+    // The node set of a location, as `loc_nodes_` holds it, with its EXPANDED nodes.
+    struct LocationNodes : node_set_t {
+        ExpandedNodes expanded;
+    };
+    static ExpandedNodes& expanded_of(const node_set_t& set) {
+        return static_cast<LocationNodes&>(const_cast<node_set_t&>(set)).expanded;
+    }
 
     void index_location(ARTNode& node, const ConcLoc& location);
     // Files or unfiles the node among its location's EXPANDED nodes.
@@ -243,7 +264,8 @@ private:
     std::vector<work_list_t*> work_lists_;
     std::vector<ConcLoc*> locations_;
     coverage_key_t coverage_key_ = nullptr;
-    mutable std::unordered_map<const node_set_t*, ExpandedNodes> expanded_;
+    // Set while the tree is deleted: nodes leave no index.
+    bool going_ = false;
 };
 
 } // namespace tarnwick

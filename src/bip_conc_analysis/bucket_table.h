@@ -22,7 +22,8 @@ namespace tarnwick {
 //  - iteration visits buckets in ascending index (hash modulo bucket count) and, within a
 //    bucket, the most recently inserted element first; growth keeps that order.
 // Elements are nodes of their own, so references stay valid until the element is erased.
-// The buckets are made at the first insertion.
+// A small table (at most `small_limit` elements, never grown) keeps no bucket array: its
+// elements are chained in iteration order, as the first buckets would hold them.
 template <class Entry, class KeyOf, class Hash, class Eq> class BucketTable {
     // Declared before the iterators name it.
     struct Node;
@@ -35,15 +36,20 @@ public:
     BucketTable& operator=(const BucketTable&) = delete;
     ~BucketTable() {
         clear();
-        for (Node* block : blocks_) {
-            ::operator delete(block);
+        while (last_block_ != nullptr) {
+            void* previous = *static_cast<void**>(last_block_);
+            ::operator delete(last_block_);
+            last_block_ = previous;
         }
     }
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    // A small table chains its elements in iteration order instead of buckets.
+    static constexpr std::size_t small_limit = 16;
+
     std::size_t bucket_count() const {
-        return heads_.empty() ? next_bucket_count(100) : heads_.size();
+        return heads_.empty() ? first_bucket_count() : heads_.size();
     }
 
     template <class Value, class Table> class Iterator {
@@ -94,9 +100,9 @@ public:
     using iterator = Iterator<Entry, BucketTable>;
     using const_iterator = Iterator<const Entry, const BucketTable>;
 
-    iterator begin() { return iterator(this, 0, nullptr); }
+    iterator begin() { return iterator(this, 0, small_head()); }
     iterator end() { return iterator(this, heads_.size(), nullptr); }
-    const_iterator begin() const { return const_iterator(this, 0, nullptr); }
+    const_iterator begin() const { return const_iterator(this, 0, small_head()); }
     const_iterator end() const { return const_iterator(this, heads_.size(), nullptr); }
 
     iterator find(const key_type& key) {
@@ -123,6 +129,18 @@ public:
     std::size_t bucket_index(const key_type& key) const { return bucket_of(key); }
     // Hands the entries of a bucket to visit(entry), newest first, until it returns false.
     template <class Visit> void visit_bucket(std::size_t bucket, Visit visit) const {
+        if (heads_.empty()) {
+            for (Node* node = small_; node != nullptr; node = node->next) {
+                const std::size_t at = bucket_of(KeyOf()(node->entry()));
+                if (at > bucket) {
+                    return;
+                }
+                if (at == bucket && !visit(static_cast<const Entry&>(node->entry()))) {
+                    return;
+                }
+            }
+            return;
+        }
         for (Node* node = bucket < heads_.size() ? heads_[bucket] : nullptr; node != nullptr;
              node = node->next) {
             if (!visit(static_cast<const Entry&>(node->entry()))) {
@@ -133,22 +151,32 @@ public:
 
     // Inserts the entry unless an equal key is present; the flag tells whether it was inserted.
     std::pair<iterator, bool> insert(Entry entry) {
-        if (heads_.empty()) {
-            heads_.assign(next_bucket_count(100), nullptr);
-        }
         const key_type& key = KeyOf()(entry);
         std::size_t bucket = bucket_of(key);
         if (Node* present = find_in(bucket, key)) {
             return {iterator(this, bucket, present), false};
         }
-        if (size_ + 1 > heads_.size()) {
+        if (heads_.empty() && size_ + 1 > small_limit) {
+            rehash(first_bucket_count());
+            small_ = nullptr;
+        }
+        if (!heads_.empty() && size_ + 1 > heads_.size()) {
             rehash(next_bucket_count(size_ + 1));
             bucket = bucket_of(KeyOf()(entry));
         }
         Node* node = allocate();
         new (&node->storage) Entry(std::move(entry));
-        node->next = heads_[bucket];
-        heads_[bucket] = node;
+        Node** link = &small_;
+        if (!heads_.empty()) {
+            link = &heads_[bucket];
+        } else {
+            // Before the elements of later buckets and the older ones of its own.
+            while (*link != nullptr && bucket_of(KeyOf()((*link)->entry())) < bucket) {
+                link = &(*link)->next;
+            }
+        }
+        node->next = *link;
+        *link = node;
         node->newer = nullptr;
         node->older = newest_;
         if (newest_ != nullptr) {
@@ -166,7 +194,7 @@ public:
         if (size_ == 0) {
             return 0;
         }
-        Node** link = &heads_[bucket_of(key)];
+        Node** link = heads_.empty() ? &small_ : &heads_[bucket_of(key)];
         while (*link != nullptr) {
             if (Eq()(KeyOf()((*link)->entry()), key)) {
                 Node* node = *link;
@@ -184,6 +212,11 @@ public:
 
     // Keeps the bucket count.
     void clear() {
+        while (small_ != nullptr) {
+            Node* next = small_->next;
+            release(small_);
+            small_ = next;
+        }
         for (Node*& head : heads_) {
             while (head != nullptr) {
                 Node* next = head->next;
@@ -208,18 +241,26 @@ private:
         Entry& entry() { return *std::launder(reinterpret_cast<Entry*>(&storage)); }
     };
 
+    // A block is a pointer to the block made before it, then its nodes.
+    static constexpr std::size_t block_header =
+        (sizeof(void*) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
+
     Node* allocate() {
+        static_assert(alignof(Node) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "blocks hold nodes");
         if (free_ != nullptr) {
             Node* node = free_;
             free_ = node->next;
             return node;
         }
         if (block_used_ == block_size_) {
-            block_size_ = block_size_ == 0 ? 4 : std::min<std::size_t>(block_size_ * 2, 1024);
-            blocks_.push_back(static_cast<Node*>(::operator new(block_size_ * sizeof(Node))));
+            block_size_ = block_size_ == 0 ? 1 : std::min<std::uint32_t>(block_size_ * 2, 1024);
+            void* block = ::operator new(block_header + block_size_ * sizeof(Node));
+            *static_cast<void**>(block) = last_block_;
+            last_block_ = block;
             block_used_ = 0;
         }
-        return new (blocks_.back() + block_used_++) Node;
+        Node* nodes = reinterpret_cast<Node*>(static_cast<char*>(last_block_) + block_header);
+        return new (nodes + block_used_++) Node;
     }
     void release(Node* node) {
         node->entry().~Entry();
@@ -227,12 +268,20 @@ private:
         free_ = node;
     }
 
-    std::size_t bucket_of(const key_type& key) const {
-        return static_cast<std::size_t>(Hash()(key)) % heads_.size();
+    static std::size_t first_bucket_count() {
+        static const std::size_t count = next_bucket_count(100);
+        return count;
     }
 
+    std::size_t bucket_of(const key_type& key) const {
+        return static_cast<std::size_t>(Hash()(key)) % bucket_count();
+    }
+
+    Node* small_head() const { return heads_.empty() ? small_ : nullptr; }
+
     Node* find_in(std::size_t bucket, const key_type& key) const {
-        for (Node* node = heads_[bucket]; node != nullptr; node = node->next) {
+        for (Node* node = heads_.empty() ? small_ : heads_[bucket]; node != nullptr;
+             node = node->next) {
             if (Eq()(KeyOf()(node->entry()), key)) {
                 return node;
             }
@@ -250,14 +299,15 @@ private:
         }
     }
 
-    // Empty until the first insertion, which makes the first buckets.
+    // Empty while the table is small; `small_` then chains the elements in iteration order.
     std::vector<Node*> heads_;
+    Node* small_ = nullptr;
     std::size_t size_ = 0;
     Node* oldest_ = nullptr;
     Node* newest_ = nullptr;
-    std::vector<Node*> blocks_;
-    std::size_t block_size_ = 0;
-    std::size_t block_used_ = 0;
+    void* last_block_ = nullptr;
+    std::uint32_t block_size_ = 0;
+    std::uint32_t block_used_ = 0;
     Node* free_ = nullptr;
 };
 

@@ -114,6 +114,7 @@ void CExWithKernel::print_cex(std::ostream& out) const {
     out << *start_cfa_node;
     out << std::endl;
     const ARTWithKernel::ARTNode* walk_art_node = start;
+    const ConcLoc* before = start_cfa_node;
     int number = 2;
     for (const Label* label : labels) {
         assert(label != nullptr && "edge != 0");
@@ -123,9 +124,12 @@ void CExWithKernel::print_cex(std::ostream& out) const {
         assert(walk_art_node != nullptr && "walk_art_node != 0");
         const ConcLoc* walk_cfa_node = ARTWithKernel::location_of(walk_art_node->state());
         assert(walk_cfa_node != nullptr && "walk_cfa_node != 0");
+        // After the first location, each lists what its step moved: a path costs its steps and
+        // the components they touch, not every component at every step.
         out << "Control location " << number++ << " : " << std::endl;
-        out << *walk_cfa_node;
+        print_changes(out, *walk_cfa_node, *before);
         out << std::endl;
+        before = walk_cfa_node;
     }
 }
 

@@ -230,6 +230,34 @@ std::string ConcLoc::to_string() const {
     return out.str();
 }
 
+void print_changes(std::ostream& out, const ConcLoc& location, const ConcLoc& before) {
+    out << "<";
+    bool first = true;
+    const ConcLoc::locations_t& now = location.locations();
+    const ConcLoc::locations_t& then = before.locations();
+    for (std::size_t i = 0; i < now.chunk_count(); ++i) {
+        const auto* mine = now.chunk(i);
+        const auto* theirs = then.chunk(i);
+        if (mine == nullptr || mine == theirs) {
+            continue;
+        }
+        for (std::uint32_t rest = mine->present; rest != 0; rest &= rest - 1) {
+            const int slot = __builtin_ctz(rest);
+            const auto& entry = mine->entries[slot];
+            if (theirs != nullptr && (theirs->present >> slot & 1u) != 0 &&
+                theirs->entries[slot].second == entry.second) {
+                continue;
+            }
+            assert(entry.first != nullptr && "(*it).first != 0");
+            assert(entry.second != nullptr && "(*it).second != 0");
+            out << (first ? "" : ", ") << " [atom: " << entry.first->name()
+                << "; loc: " << entry.second->name() << "]";
+            first = false;
+        }
+    }
+    out << ">" << std::endl;
+}
+
 std::ostream& operator<<(std::ostream& out, const ConcLoc& location) {
     write_entries(out, location, [&out](const Symbol& component, const CFANode& node) {
         out << " [atom: " << component.name() << "; loc: " << node.name() << "]";

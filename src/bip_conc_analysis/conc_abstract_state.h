@@ -63,6 +63,10 @@ private:
 
 // < [atom: c1; loc: l0],  [atom: c2; loc: idle]> and a newline, then a flush.
 std::ostream& operator<<(std::ostream& out, const ConcLoc& location);
+// The same form with the entries of `location` whose node differs from the one `before` gives
+// the component (or that `before` does not hold): <> when there are none. Entries the two share
+// cost nothing.
+void print_changes(std::ostream& out, const ConcLoc& location, const ConcLoc& before);
 
 struct HashConcLoc {
     std::size_t operator()(const ConcLoc* location) const { return location->hash_code(); }

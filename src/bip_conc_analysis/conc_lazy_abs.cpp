@@ -15,6 +15,7 @@
 #include "src/bip_conc_analysis/conc_shared_cegar.h"
 #include "src/bip_conc_analysis/conc_shared_stat.h"
 #include "src/bip_conc_analysis/pred_abs_refiner.h"
+#include "src/bip_conc_analysis/sleep_deferral.h"
 #include "src/cfa/interaction.h"
 #include "src/cfa/interference.h"
 #include "src/frontend/ast_expression.h"
@@ -191,6 +192,9 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
                            covering_node(*node, analysis, *art, *work_list)) {
                 covered = true;
                 keep_cover_acyclic(*node, *covering, analysis, *work_list);
+                if (sleep_sets_enabled()) {
+                    note_cover_deferral(*node, *covering);
+                }
             }
             if (covered) {
                 Logger::log << Logger::level(level) << "LazyAbs: ART node " << node->id()
@@ -342,7 +346,7 @@ void ConcLazyAbs::expand_node(ART::ARTNode& node, const ConcProgramAnalysis& ana
     node.set_ignores_relevant(
         !node.fully_expanded() &&
         reduction_.ignores_relevant(node, candidates, internal_edges, &analysis));
-    node.record_expansion_sleep_set();
+    node.record_expansion_sleep_set(reduction_.held_back(node));
     interaction_list to_expand;
     reduction_.filter_sleep_set(node, candidates, to_expand, counters());
     if (to_expand.empty() && internal_edges.empty()) {
@@ -352,7 +356,8 @@ void ConcLazyAbs::expand_node(ART::ARTNode& node, const ConcProgramAnalysis& ana
     }
 
     std::vector<ART::ARTNode*> made;
-    expand_interactions(node, to_expand, analysis, true, made);
+    // Sleep sets are kept only while they filter: unused, they would cost every pair of siblings.
+    expand_interactions(node, to_expand, analysis, sleep_sets_enabled(), made);
     expand_internal_edges(node, internal_edges, analysis);
     add_children_to_work_list(node, work_list, analysis);
     node.mark_stamped(ART::ARTNode::EXPANDED);
@@ -381,6 +386,9 @@ void ConcLazyAbs::enforce_cycle_requirement(ART::ARTNode& node, ConcProgramAnaly
     // Found before the expansion below, which excuses the cycle.
     ART::ARTNode* closing = reduction_.unguarded_cycle(node, analysis);
     fully_expand_node(*pred_node, analysis, work_list);
+    if (closing != nullptr && sleep_sets_enabled()) {
+        note_cover_deferral(node, *closing);
+    }
     // The node is covered by the ancestor that closes the cycle, which first wakes up what its
     // sleep set held back and the node's does not.
     if (closing != nullptr && sleep_sets_enabled() && closing->has_expansion_sleep_set() &&

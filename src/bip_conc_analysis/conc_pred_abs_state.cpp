@@ -12,16 +12,17 @@ ConcAbstractState* ConcPredAbsState::clone() const {
     return new ConcPredAbsState(*this);
 }
 
-ConcPredAbsState::~ConcPredAbsState() {
-    delete global_state_;
-}
+ConcPredAbsState::~ConcPredAbsState() = default;
 
 void ConcPredAbsState::set_global_state(AbstractDataState* global_state) {
-    if (global_state == global_state_) {
+    if (global_state == global_state_.get()) {
         return;
     }
-    delete global_state_;
-    global_state_ = global_state;
+    global_state_.reset(global_state);
+}
+
+void ConcPredAbsState::share_global_state(const ConcPredAbsState& other) {
+    global_state_ = other.global_state_;
 }
 
 brannoc::Expression* ConcPredAbsState::global_region() const {

@@ -19,9 +19,7 @@ ConcAbstractState* ConcPredAbsStateWithKernel::clone() const {
 ConcPredAbsStateWithKernel* ConcPredAbsStateWithKernel::sharing_copy() const {
     auto* copy = new ConcPredAbsStateWithKernel();
     copy->share_thread_states(*this);
-    if (global_state() != nullptr) {
-        copy->set_global_state(global_state()->clone());
-    }
+    copy->share_global_state(*this);
     if (kernel_state_ != nullptr) {
         copy->kernel_state_ = new BIPKernelStateNew(*kernel_state_);
     }

@@ -394,9 +394,7 @@ ConcPredAbsWithKernelTransferRelation::wait_step(const ConcPredAbsStateWithKerne
     const Symbol* component = find_running_thread(edge);
     put_to_sleep(*kernel, *component);
     auto successor = std::make_unique<ConcPredAbsStateWithKernel>();
-    if (state.global_state() != nullptr) {
-        successor->set_global_state(state.global_state()->clone());
-    }
+    successor->share_global_state(state);
     successor->set_kernel_state(kernel.release());
     successor->share_thread_states(state);
     if (const AbstractState* thread = state.thread_state(*component)) {
@@ -518,9 +516,7 @@ ConcAbstractState* ConcPredAbsWithKernelTransferRelation::transfer(const ConcAbs
         }
         kernel->set_running_interaction(nullptr);
         successor->set_kernel_state(kernel.release());
-        if (with_kernel.global_state() != nullptr) {
-            successor->set_global_state(with_kernel.global_state()->clone());
-        }
+        successor->share_global_state(with_kernel);
         return successor.release();
     }
 

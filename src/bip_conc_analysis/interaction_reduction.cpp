@@ -150,6 +150,18 @@ bool InteractionReduction::ignores_relevant(const ART::ARTNode& node,
     return false;
 }
 
+ART::sleep_set_t InteractionReduction::held_back(const ART::ARTNode& node) const {
+    ART::sleep_set_t held;
+    if (sleep_sets_enabled) {
+        for (const BIPInteraction* sleeping : node.sleep_set()) {
+            if (node.sleep_settled(*sleeping)) {
+                held.insert(sleeping);
+            }
+        }
+    }
+    return held;
+}
+
 void InteractionReduction::filter_sleep_set(ART::ARTNode& node, const interaction_list& candidates,
                                             interaction_list& out,
                                             ReductionCounters counters) const {
@@ -157,9 +169,11 @@ void InteractionReduction::filter_sleep_set(ART::ARTNode& node, const interactio
         out.insert(out.end(), candidates.begin(), candidates.end());
         return;
     }
+    const ART::sleep_set_t& held =
+        node.has_expansion_sleep_set() ? node.expansion_sleep_set() : node.sleep_set();
     bool removed = false;
     for (BIPInteraction* interaction : candidates) {
-        if (node.sleep_set().contains(interaction)) {
+        if (held.contains(interaction)) {
             removed = true;
         } else {
             out.push_back(interaction);
@@ -180,9 +194,7 @@ void InteractionReduction::propagate_sleep_set(ART::ARTNode& node, ART::ARTNode&
     // interfere with it, found through the model index; the relation is asked member by member
     // only for an interaction outside the model.
     std::vector<const BIPInteraction*> woken{&interaction};
-    if (const auto* sleepers = sets_.interfering_sleepers(interaction)) {
-        woken.insert(woken.end(), sleepers->begin(), sleepers->end());
-    } else {
+    if (!sets_.interfering_sleepers(interaction, woken)) {
         for (const BIPInteraction* sleeping : node.sleep_set()) {
             if (interference_.has_interference(*sleeping, interaction)) {
                 woken.push_back(sleeping);

@@ -76,8 +76,12 @@ public:
     bool ignores_relevant(const ART::ARTNode& node, const interaction_list& candidates,
                           const edge_set_t& internal_edges,
                           const ConcProgramAnalysis* analysis) const;
-    // The candidates not in the node's sleep set, in order, when sleep sets filter (counting one
-    // attempt, and a reduction when something was left out); otherwise all candidates.
+    // The members of the node's sleep set that its expansion may leave out, while sleep sets
+    // filter (`ART::ARTNode::sleep_settled`); empty otherwise.
+    ART::sleep_set_t held_back(const ART::ARTNode& node) const;
+    // The candidates not held back, in order, when sleep sets filter (counting one attempt, and a
+    // reduction when something was left out); otherwise all candidates. Held back is the
+    // expansion sleep set once recorded, the sleep set before.
     void filter_sleep_set(ART::ARTNode& node, const interaction_list& candidates,
                           interaction_list& out, ReductionCounters counters) const;
     // After a child under `interaction`: the child inherits the node's sleeping interactions

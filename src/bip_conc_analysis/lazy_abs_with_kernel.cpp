@@ -18,6 +18,7 @@
 #include "src/bip_conc_analysis/conc_shared_cegar.h"
 #include "src/bip_conc_analysis/conc_shared_stat.h"
 #include "src/bip_conc_analysis/pred_abs_refiner_with_kernel.h"
+#include "src/bip_conc_analysis/sleep_deferral.h"
 #include "src/bip_kernel_new/bip_kernel_new.h"
 #include "src/bip_kernel_new/bip_kernel_state_new.h"
 #include "src/cfa/cfa.h"
@@ -295,6 +296,9 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
                     Logger::log << Logger::level(covered_level) << "KernelMixedLazyAbs: ART node "
                                 << node->id() << " is covered." << Logger::end;
                     node->cover_by(*covering);
+                    if (kernel_->sleep_sets_enabled()) {
+                        note_cover_deferral(*node, *covering);
+                    }
                 } else {
                     if (Logger::log.get_verbosity() >= 1) {
                         Logger::log << Logger::level(1) << "KernelMixedLazyAbs: Expand node "

@@ -489,15 +489,22 @@ void ReducedSets::compute_relevance(const ConcLoc& location) {
                 unite(component, first);
             }
         }
-        // Whatever else the relation counts as interference links the components too.
+        // Pairs added to the relation beyond shared components link the components too.
         if (interference_ != nullptr) {
             const ModelIndex& index = model_index();
-            for (std::size_t i = 0; i < index.interactions.size(); ++i) {
-                const Symbol* a = first_component(*index.interactions[i]);
-                for (const std::size_t j : index.interfering[i]) {
-                    const Symbol* b = first_component(*index.interactions[j]);
-                    if (a != nullptr && b != nullptr && find(a) != find(b)) {
-                        unite(a, b);
+            for (const BIPInteractionInterference& pair : interference_->added_pairs()) {
+                const auto first = index.by_name.find(pair.first());
+                const auto second = index.by_name.find(pair.second());
+                if (first == index.by_name.end() || second == index.by_name.end()) {
+                    continue;
+                }
+                for (const std::size_t i : first->second) {
+                    for (const std::size_t j : second->second) {
+                        const Symbol* a = first_component(*index.interactions[i]);
+                        const Symbol* b = first_component(*index.interactions[j]);
+                        if (a != nullptr && b != nullptr && find(a) != find(b)) {
+                            unite(a, b);
+                        }
                     }
                 }
             }
@@ -568,48 +575,8 @@ const ReducedSets::ModelIndex& ReducedSets::model_index() const {
             }
         }
     }
-    const std::size_t count = index->interactions.size();
-    index->interfering.resize(count);
-    if (interference_ != nullptr) {
-        // The relation pairs interactions by name.
-        std::unordered_map<const Symbol*, positions_t> by_name;
-        for (std::size_t i = 0; i < count; ++i) {
-            by_name[index->interactions[i]->name_symbol()].push_back(i);
-        }
-        for (const BIPInteractionInterference& pair : interference_->pairs()) {
-            const auto first = by_name.find(pair.first());
-            const auto second = by_name.find(pair.second());
-            if (first == by_name.end() || second == by_name.end()) {
-                continue;
-            }
-            for (const std::size_t i : first->second) {
-                positions_t& list = index->interfering[i];
-                list.insert(list.end(), second->second.begin(), second->second.end());
-            }
-        }
-    } else {
-        for (std::size_t i = 0; i < count; ++i) {
-            for (const auto& pair : index->interactions[i]->ports()) {
-                const positions_t& shared =
-                    index->by_component[Symbol::symbol(pair->component_name())];
-                index->interfering[i].insert(index->interfering[i].end(), shared.begin(),
-                                             shared.end());
-            }
-        }
-    }
-    index->sleepers.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        positions_t& list = index->interfering[i];
-        std::sort(list.begin(), list.end());
-        list.erase(std::unique(list.begin(), list.end()), list.end());
-        for (const std::size_t j : list) {
-            index->sleepers[j].push_back(index->interactions[i]);
-        }
-    }
-    for (auto& sleepers : index->sleepers) {
-        std::sort(
-            sleepers.begin(), sleepers.end(),
-            [](const BIPInteraction* a, const BIPInteraction* b) { return a->id() < b->id(); });
+    for (std::size_t i = 0; i < index->interactions.size(); ++i) {
+        index->by_name[index->interactions[i]->name_symbol()].push_back(i);
     }
     index_ = std::move(index);
     return *index_;
@@ -622,8 +589,10 @@ void ReducedSets::interact_with_interaction(const BIPInteraction& interaction,
     if (found != index.positions.end()) {
         // The list in model order, the interaction itself merged in.
         const std::size_t self = found->second;
+        positions_t interfering;
+        interfering_positions(self, interfering);
         bool placed = false;
-        for (const std::size_t j : index.interfering[self]) {
+        for (const std::size_t j : interfering) {
             if (!placed && j >= self) {
                 placed = true;
                 if (j != self) {
@@ -653,11 +622,73 @@ void ReducedSets::interact_with_interaction(const BIPInteraction& interaction,
     }
 }
 
-const std::vector<const BIPInteraction*>*
-ReducedSets::interfering_sleepers(const BIPInteraction& interaction) const {
+void ReducedSets::interfering_positions(std::size_t position, positions_t& out) const {
+    const ModelIndex& index = model_index();
+    const BIPInteraction& interaction = *index.interactions[position];
+    const std::size_t first = out.size();
+    for (const auto& pair : interaction.ports()) {
+        const auto sharing = index.by_component.find(Symbol::symbol(pair->component_name()));
+        if (sharing != index.by_component.end()) {
+            out.insert(out.end(), sharing->second.begin(), sharing->second.end());
+        }
+    }
+    if (interference_ != nullptr) {
+        // Pairs added to the relation beyond shared components.
+        if (const auto* partners = interference_->added_partners(*interaction.name_symbol())) {
+            for (const Symbol* partner : *partners) {
+                const auto named = index.by_name.find(partner);
+                if (named != index.by_name.end()) {
+                    out.insert(out.end(), named->second.begin(), named->second.end());
+                }
+            }
+        }
+    }
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+    out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(first), out.end()), out.end());
+    if (interference_ != nullptr) {
+        out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                                 [&](std::size_t j) {
+                                     return !interference_->has_interference(
+                                         interaction, *index.interactions[j]);
+                                 }),
+                  out.end());
+    }
+}
+
+bool ReducedSets::interfering_sleepers(const BIPInteraction& interaction,
+                                       std::vector<const BIPInteraction*>& out) const {
     const ModelIndex& index = model_index();
     const auto found = index.positions.find(&interaction);
-    return found != index.positions.end() ? &index.sleepers[found->second] : nullptr;
+    if (found == index.positions.end()) {
+        return false;
+    }
+    // The relation of the builder is symmetric; a pair added alone counts in its direction.
+    positions_t candidates;
+    interfering_positions(found->second, candidates);
+    const std::size_t first = out.size();
+    for (const std::size_t j : candidates) {
+        if (interference_ == nullptr ||
+            interference_->has_interference(*index.interactions[j], interaction)) {
+            out.push_back(index.interactions[j]);
+        }
+    }
+    if (interference_ != nullptr) {
+        for (const BIPInteractionInterference& pair : interference_->added_pairs()) {
+            const auto named = index.by_name.find(pair.first());
+            if (pair.second() != interaction.name_symbol() || named == index.by_name.end()) {
+                continue;
+            }
+            for (const std::size_t j : named->second) {
+                if (!std::binary_search(candidates.begin(), candidates.end(), j)) {
+                    out.push_back(index.interactions[j]);
+                }
+            }
+        }
+    }
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+              [](const BIPInteraction* a, const BIPInteraction* b) { return a->id() < b->id(); });
+    out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(first), out.end()), out.end());
+    return true;
 }
 
 std::vector<std::vector<const CFAEdge*>>

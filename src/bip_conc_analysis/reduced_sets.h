@@ -179,11 +179,14 @@ public:
     // model order.
     void interact_with_interaction(const BIPInteraction& interaction,
                                    std::vector<BIPInteraction*>& out) const;
-    // The interactions S of the model for which the relation holds for (S, interaction), in
-    // increasing id order: those a step of the interaction wakes from a sleep set. Null when the
-    // interaction is not one of the model's.
-    const std::vector<const BIPInteraction*>*
-    interfering_sleepers(const BIPInteraction& interaction) const;
+    // Appends the interactions S of the model for which the relation holds for (S, interaction),
+    // in increasing id order: those a step of the interaction wakes from a sleep set. False,
+    // with nothing appended, when the interaction is not one of the model's.
+    bool interfering_sleepers(const BIPInteraction& interaction,
+                              std::vector<const BIPInteraction*>& out) const;
+    // The positions J, ascending, with the relation holding for (I, J), I at `position`: found
+    // through the components I shares, so it costs what they are in.
+    void interfering_positions(std::size_t position, std::vector<std::size_t>& out) const;
     // Whether the step moves a component with target locations.
     static bool visible(const ReductionStep& step);
     // Whether the step, taken at the location, moves a component onto or off one of its target
@@ -213,10 +216,8 @@ public:
         // pair of the component and a port.
         std::unordered_map<const Symbol*, positions_t> by_component;
         std::unordered_map<const Symbol*, std::unordered_map<std::string, positions_t>> by_pair;
-        // Per position: the positions J, ascending, with the relation holding for (I, J).
-        std::vector<positions_t> interfering;
-        // Per position: the interactions S with the relation holding for (S, I), by id.
-        std::vector<std::vector<const BIPInteraction*>> sleepers;
+        // The positions of the interactions of each name.
+        std::unordered_map<const Symbol*, positions_t> by_name;
     };
     const ModelIndex& model_index() const;
 

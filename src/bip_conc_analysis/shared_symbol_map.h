@@ -22,7 +22,7 @@ struct NoChunkMemo {};
 template <class Value, class Memo = NoChunkMemo> class SharedSymbolMap {
 public:
     using value_type = std::pair<const Symbol*, Value>;
-    static constexpr std::size_t chunk_size = 32;
+    static constexpr std::size_t chunk_size = 4;
 
     struct Chunk {
         std::uint32_t present = 0;

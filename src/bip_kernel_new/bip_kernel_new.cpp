@@ -99,17 +99,12 @@ BIPKernelNew::inherited_sleep_set(const BIPKernelStateNew::sleep_set_t& sleeping
     if (!started.ports().empty()) {
         woken.push_back(&started);
     }
-    const std::vector<const BIPInteraction*>* related =
-        interference_ != nullptr && internal_edge(started) == nullptr
-            ? sets_.interfering_sleepers(started)
-            : nullptr;
-    if (related != nullptr) {
-        woken.insert(woken.end(), related->begin(), related->end());
-    }
+    const bool related = interference_ != nullptr && internal_edge(started) == nullptr &&
+                         sets_.interfering_sleepers(started, woken);
     const ReducedSets::ModelIndex& index = sets_.model_index();
     for (const auto& pair : started.ports()) {
         const Symbol* component = Symbol::symbol(pair->component_name());
-        if (related == nullptr) {
+        if (!related) {
             const auto sharing = index.by_component.find(component);
             if (sharing != index.by_component.end()) {
                 for (const std::size_t position : sharing->second) {
@@ -306,12 +301,19 @@ BIPKernelNew::states_t* BIPKernelNew::run(ARTWithKernel::ARTNode& node) {
     for (const BIPInteraction* interaction : list) {
         kernel_state->add_expansion_step(interaction);
     }
+    // What the sleep set may leave out: the members whose earlier branch explored what they
+    // stand for (see sleep_deferral.h).
+    BIPKernelStateNew::sleep_set_t held;
     if (sleep_sets_enabled_) {
+        for (const BIPInteraction* sleeping : kernel_state->sleep_set()) {
+            if (node.sleep_settled(*sleeping)) {
+                held.insert(sleeping);
+            }
+        }
         const std::size_t before = list.size();
         interactions_t awake = list;
-        awake.remove_if([&](const BIPInteraction* interaction) {
-            return kernel_state->in_sleep_set(interaction);
-        });
+        awake.remove_if(
+            [&](const BIPInteraction* interaction) { return held.contains(interaction); });
         ++stat_.attempts;
         // What the sleep set holds back is explored from an earlier sibling (and woken up
         // where coverage needs it): the node's expansion stays as full as its reduced set. A
@@ -323,7 +325,11 @@ BIPKernelNew::states_t* BIPKernelNew::run(ARTWithKernel::ARTNode& node) {
         }
     }
     // Coverage compares the sleep set the node is expanded with, not the one it ends with.
-    kernel_state->save_expansion_sleep_set();
+    if (sleep_sets_enabled_) {
+        kernel_state->save_expansion_sleep_set(std::move(held));
+    } else {
+        kernel_state->save_expansion_sleep_set();
+    }
     auto* result = new states_t;
     if (list.empty()) {
         Logger::log << Logger::level(2) << "BIPKernel: There are no new interactions."
@@ -334,8 +340,12 @@ BIPKernelNew::states_t* BIPKernelNew::run(ARTWithKernel::ARTNode& node) {
     for (const BIPInteraction* interaction : list) {
         auto* kernel = new BIPKernelStateNew(*kernel_state);
         kernel->clear_sleep_set();
-        kernel->set_sleep_set(inherited_sleep_set(kernel_state->sleep_set(), *interaction));
-        kernel_state->insert_sleep_set(interaction);
+        // Sleep sets are kept only while they filter: unused, they would cost every pair of
+        // successors.
+        if (sleep_sets_enabled_) {
+            kernel->set_sleep_set(inherited_sleep_set(kernel_state->sleep_set(), *interaction));
+            kernel_state->insert_sleep_set(interaction);
+        }
         result->push_back(successor(*abs_state, kernel, *interaction));
     }
     return result;
@@ -539,12 +549,15 @@ void BIPKernelNew::thread_step_edges(const ConcPredAbsStateWithKernel& state, co
     assert(kernel_state != nullptr && "kernel_state != 0");
     const CFANode* location = state.conc_location().location(thread);
     assert(location != nullptr && "location != 0");
-    for (const CFAEdge* edge : location->out_edges()) {
-        if (edge->wait()) {
-            assert(location->out_degree() == 1 && "location->out_degree() == 1");
-            out.push_back(edge);
-            return;
-        }
+    // A wait step is the only edge of its location: a location of many edges (internal
+    // transitions, say) is not scanned for one at every step.
+    assert((location->out_degree() == 1 ||
+            std::none_of(location->out_edges().begin(), location->out_edges().end(),
+                         [](const CFAEdge* edge) { return edge->wait(); })) &&
+           "location->out_degree() == 1");
+    if (location->out_degree() == 1 && (*location->out_edges().begin())->wait()) {
+        out.push_back(*location->out_edges().begin());
+        return;
     }
     if (location == location->cfa().entry()) {
         for (const CFAEdge* edge : location->out_edges()) {

@@ -237,7 +237,7 @@ void BIPKernelStateNew::own_tables() {
 
 BIPKernelStateNew::BIPKernelStateNew(const BIPKernelStateNew& other)
     : running_interaction_(other.running_interaction_), sleep_set_(other.sleep_set_),
-      data_transfer_done_(other.data_transfer_done_), chosen_edges_(other.chosen_edges_) {
+      chosen_edges_(other.chosen_edges_), data_transfer_done_(other.data_transfer_done_) {
     if (other.own_states_ != nullptr && (other.written_ || !other.share_tables())) {
         own_states_ = std::make_unique<thread_states_t>();
         own_threads_ = std::make_unique<threads_t>();
@@ -519,6 +519,11 @@ void BIPKernelStateNew::save_expansion_sleep_set() {
     expansion_sleep_set_saved_ = true;
 }
 
+void BIPKernelStateNew::save_expansion_sleep_set(sleep_set_t held) {
+    expansion_sleep_set_ = std::make_shared<sleep_set_t>(std::move(held));
+    expansion_sleep_set_saved_ = true;
+}
+
 namespace {
 
 void intersect(std::shared_ptr<BIPKernelStateNew::sleep_set_t>& set,
@@ -559,12 +564,15 @@ void BIPKernelStateNew::narrow_sleep_set(const sleep_set_t& other) {
 }
 
 void BIPKernelStateNew::clear_expansion_steps() {
-    expansion_steps_.clear();
+    expansion_steps_.reset();
     expansion_steps_saved_ = true;
 }
 
 void BIPKernelStateNew::add_expansion_step(const BIPInteraction* interaction) {
-    expansion_steps_.insert(interaction);
+    if (expansion_steps_ == nullptr) {
+        expansion_steps_ = std::make_unique<sleep_set_t>();
+    }
+    expansion_steps_->insert(interaction);
     expansion_steps_saved_ = true;
 }
 

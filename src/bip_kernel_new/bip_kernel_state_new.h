@@ -193,6 +193,8 @@ public:
     // The sleep set with which the kernel expanded the state (before it added the interactions
     // it started), kept for coverage; until the kernel expands the state, the sleep set itself.
     void save_expansion_sleep_set();
+    // Saves the given part of the sleep set instead: what the expansion leaves out.
+    void save_expansion_sleep_set(sleep_set_t held);
     const sleep_set_t& expansion_sleep_set() const;
     // Keeps of the expansion sleep set what `other` holds too (saving it first when it was not).
     void narrow_expansion_sleep_set(const sleep_set_t& other);
@@ -205,7 +207,7 @@ public:
     // Whether an expansion recorded its steps, and whether it chose the interaction.
     bool expansion_steps_saved() const { return expansion_steps_saved_; }
     bool in_expansion_steps(const BIPInteraction* interaction) const {
-        return expansion_steps_.contains(interaction);
+        return expansion_steps_ != nullptr && expansion_steps_->contains(interaction);
     }
 
 private:
@@ -245,24 +247,25 @@ private:
     std::unique_ptr<thread_states_t> own_states_;
     std::unique_ptr<threads_t> own_threads_;
     std::vector<const Symbol*> insertion_;
-    // A thread state was handed out for writing: the tables are never shared again.
-    bool written_ = false;
     mutable std::shared_ptr<Family> family_;
     mutable const Layout* layout_ = nullptr;
     mutable std::shared_ptr<bits_t> runnable_;
     mutable std::size_t runnable_count_ = 0;
     // Over the runnable components' ids, whatever the layout.
     mutable std::uint64_t runnable_hash_ = 0;
-    // True while the shared form above mirrors the own tables.
-    mutable bool shared_form_of_own_ = false;
 
     const BIPInteraction* running_interaction_ = nullptr;
     std::shared_ptr<sleep_set_t> sleep_set_;
-    bool data_transfer_done_ = false;
     std::shared_ptr<chosen_edges_t> chosen_edges_;
     std::shared_ptr<sleep_set_t> expansion_sleep_set_;
+    // Made by the first expansion: most states are never expanded by the kernel.
+    std::unique_ptr<sleep_set_t> expansion_steps_;
+    // A thread state was handed out for writing: the tables are never shared again.
+    bool written_ = false;
+    // True while the shared form above mirrors the own tables.
+    mutable bool shared_form_of_own_ = false;
+    bool data_transfer_done_ = false;
     bool expansion_sleep_set_saved_ = false;
-    sleep_set_t expansion_steps_;
     bool expansion_steps_saved_ = false;
 };
 

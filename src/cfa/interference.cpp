@@ -27,27 +27,117 @@ bool EqHashBIPInteractionInterference::operator()(const BIPInteractionInterferen
 }
 
 BIPInterferenceRelation::BIPInterferenceRelation() {
-    pairs_.reserve(100);
+    added_.reserve(100);
+}
+
+bool BIPInterferenceRelation::share_component(const Symbol* a, const Symbol* b) const {
+    if (a == b) {
+        return false;
+    }
+    const auto first = components_.find(a);
+    const auto second = components_.find(b);
+    if (first == components_.end() || second == components_.end()) {
+        return false;
+    }
+    const auto by_id = [](const Symbol* x, const Symbol* y) { return x->id() < y->id(); };
+    auto i = first->second.begin();
+    auto j = second->second.begin();
+    while (i != first->second.end() && j != second->second.end()) {
+        if (*i == *j) {
+            return true;
+        }
+        if (by_id(*i, *j)) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    return false;
 }
 
 const BIPInteractionInterference*
 BIPInterferenceRelation::look_up_interaction(const Symbol* a, const Symbol* b) const {
-    auto found = pairs_.find(BIPInteractionInterference(a, b));
-    return found != pairs_.end() ? &*found : nullptr;
+    const BIPInteractionInterference pair(a, b);
+    const auto added = added_.find(pair);
+    if (added != added_.end()) {
+        return &*added;
+    }
+    if (removed_.count(pair) != 0 || !share_component(a, b)) {
+        return nullptr;
+    }
+    return &*looked_up_.insert(pair).first;
 }
 
 bool BIPInterferenceRelation::has_interference(const BIPInteraction& a,
                                                const BIPInteraction& b) const {
-    return look_up_interaction(a.name_symbol(), b.name_symbol()) != nullptr;
+    const BIPInteractionInterference pair(a.name_symbol(), b.name_symbol());
+    if (added_.count(pair) != 0) {
+        return true;
+    }
+    return removed_.count(pair) == 0 && share_component(pair.first(), pair.second());
 }
 
 bool BIPInterferenceRelation::add_interaction_interference(const BIPInteractionInterference& pair) {
-    return pairs_.insert(pair).second;
+    if (look_up_interaction(pair.first(), pair.second()) != nullptr) {
+        return false;
+    }
+    removed_.erase(pair);
+    added_.insert(pair);
+    added_partners_[pair.first()].push_back(pair.second());
+    return true;
 }
 
 void BIPInterferenceRelation::remove_interaction_interference(
     const BIPInteractionInterference& pair) {
-    pairs_.erase(pair);
+    if (added_.erase(pair) != 0) {
+        auto& partners = added_partners_[pair.first()];
+        partners.erase(std::find(partners.begin(), partners.end(), pair.second()));
+    }
+    looked_up_.erase(pair);
+    if (share_component(pair.first(), pair.second())) {
+        removed_.insert(pair);
+    }
+}
+
+void BIPInterferenceRelation::add_components(const Symbol& interaction,
+                                             std::vector<const Symbol*> components) {
+    std::sort(components.begin(), components.end(),
+              [](const Symbol* x, const Symbol* y) { return x->id() < y->id(); });
+    components.erase(std::unique(components.begin(), components.end()), components.end());
+    for (const Symbol* component : components) {
+        of_component_[component].push_back(&interaction);
+    }
+    components_[&interaction] = std::move(components);
+}
+
+std::vector<BIPInteractionInterference> BIPInterferenceRelation::pairs() const {
+    std::vector<BIPInteractionInterference> result(added_.begin(), added_.end());
+    std::unordered_set<BIPInteractionInterference, EqHashBIPInteractionInterference,
+                       EqHashBIPInteractionInterference>
+        seen(added_.begin(), added_.end());
+    for (const auto& entry : components_) {
+        for (const Symbol* component : entry.second) {
+            for (const Symbol* other : of_component_.at(component)) {
+                const BIPInteractionInterference pair(entry.first, other);
+                if (other != entry.first && removed_.count(pair) == 0 && seen.insert(pair).second) {
+                    result.push_back(pair);
+                }
+            }
+        }
+    }
+    return result;
+}
+
+const std::vector<const Symbol*>*
+BIPInterferenceRelation::added_partners(const Symbol& interaction) const {
+    const auto found = added_partners_.find(&interaction);
+    return found != added_partners_.end() ? &found->second : nullptr;
+}
+
+const std::vector<const Symbol*>*
+BIPInterferenceRelation::components(const Symbol& interaction) const {
+    const auto found = components_.find(&interaction);
+    return found != components_.end() ? &found->second : nullptr;
 }
 
 BIPInterferenceBuilder::BIPInterferenceBuilder(const InteractionModel& model) : model_(model) {}
@@ -60,36 +150,13 @@ void BIPInterferenceBuilder::build_interferences() {
 
 void BIPInterferenceBuilder::build_interaction_interference(
     BIPInterferenceRelation& relation) const {
-    const auto& interactions = model_.interactions();
-    // The interactions of each component, so that each interaction meets only those it shares
-    // a component with; they are added in the order of a walk over every pair.
-    std::unordered_map<std::string, std::vector<std::size_t>> by_component;
-    for (std::size_t i = 0; i < interactions.size(); ++i) {
-        for (const auto& port : interactions[i]->ports()) {
-            std::vector<std::size_t>& list = by_component[port->component_name()];
-            if (list.empty() || list.back() != i) {
-                list.push_back(i);
-            }
-        }
-    }
-    std::vector<std::size_t> partners;
-    for (std::size_t i = 0; i < interactions.size(); ++i) {
+    for (const auto& interaction : model_.interactions()) {
         vostrel::poll_deadline();
-        partners.clear();
-        for (const auto& port : interactions[i]->ports()) {
-            const std::vector<std::size_t>& list = by_component[port->component_name()];
-            for (auto it = std::upper_bound(list.begin(), list.end(), i); it != list.end(); ++it) {
-                partners.push_back(*it);
-            }
+        std::vector<const Symbol*> components;
+        for (const auto& port : interaction->ports()) {
+            components.push_back(Symbol::symbol(port->component_name()));
         }
-        std::sort(partners.begin(), partners.end());
-        partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
-        const Symbol* first = interactions[i]->name_symbol();
-        for (const std::size_t j : partners) {
-            const Symbol* second = interactions[j]->name_symbol();
-            relation.add_interaction_interference(BIPInteractionInterference(first, second));
-            relation.add_interaction_interference(BIPInteractionInterference(second, first));
-        }
+        relation.add_components(*interaction->name_symbol(), std::move(components));
     }
 }
 

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "src/bip_type_system/symbol.h"
 
@@ -33,7 +35,10 @@ struct EqHashBIPInteractionInterference {
     bool operator()(const BIPInteractionInterference& a, const BIPInteractionInterference& b) const;
 };
 
-// The pairs of interactions that interfere: those that share a component.
+// The pairs of interactions that interfere: those that share a component. The builder gives
+// each interaction's components rather than every pair, so the relation costs what the
+// interactions' ports do, not the square of their number; pairs added one by one are kept as
+// they are, and a removed pair stays out whatever the components say.
 class BIPInterferenceRelation {
 public:
     using PairSet = std::unordered_set<BIPInteractionInterference, EqHashBIPInteractionInterference,
@@ -41,17 +46,36 @@ public:
 
     BIPInterferenceRelation();
 
-    // The stored pair (a, b), or null.
+    // The pair (a, b) when the relation holds it, or null.
     const BIPInteractionInterference* look_up_interaction(const Symbol* a, const Symbol* b) const;
     bool has_interference(const BIPInteraction& a, const BIPInteraction& b) const;
-    // Stores the pair unless one with the same symbols is stored already; true when stored.
+    // Stores the pair unless the relation holds it already; true when stored.
     bool add_interaction_interference(const BIPInteractionInterference& pair);
     void remove_interaction_interference(const BIPInteractionInterference& pair);
-
-    const PairSet& pairs() const { return pairs_; }
+    // The interaction (by its name) interferes with every other one sharing a component with
+    // it: the builder's pairs.
+    void add_components(const Symbol& interaction, std::vector<const Symbol*> components);
+    // Every pair the relation holds, in no particular order.
+    std::vector<BIPInteractionInterference> pairs() const;
+    // The interactions (by name) that the relation pairs with the given one as first, besides
+    // those sharing a component with it: the pairs added one by one.
+    const std::vector<const Symbol*>* added_partners(const Symbol& interaction) const;
+    // The pairs added one by one.
+    const PairSet& added_pairs() const { return added_; }
+    // The components of an interaction given by the builder, sorted by symbol id; null without.
+    const std::vector<const Symbol*>* components(const Symbol& interaction) const;
 
 private:
-    PairSet pairs_;
+    bool share_component(const Symbol* a, const Symbol* b) const;
+
+    std::unordered_map<const Symbol*, std::vector<const Symbol*>> components_;
+    // The interactions of each component, by name.
+    std::unordered_map<const Symbol*, std::vector<const Symbol*>> of_component_;
+    PairSet added_;
+    std::unordered_map<const Symbol*, std::vector<const Symbol*>> added_partners_;
+    PairSet removed_;
+    // The stored form of pairs the components give, made when asked for.
+    mutable PairSet looked_up_;
 };
 
 // Computes the interference relation of an interaction model once; the caller takes it.

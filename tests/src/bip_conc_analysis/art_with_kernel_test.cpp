@@ -66,6 +66,65 @@ TEST(BucketTableTest, IterationOrderFollowsBucketsAndRecency) {
     }
 }
 
+// A table small enough to keep no buckets against the order its first buckets give: after every
+// insertion and erasure, through the growth past the small size, and bucket by bucket.
+TEST(BucketTableTest, SmallTablesKeepTheOrderOfTheirFirstBuckets) {
+    using Table = BucketSet<std::uint64_t, IdHash, IdEq>;
+    Table table;
+    std::vector<std::uint64_t> inserted;
+    const auto expected_order = [&inserted]() {
+        std::vector<std::tuple<std::size_t, std::size_t, std::uint64_t>> places;
+        for (std::size_t seq = 0; seq < inserted.size(); ++seq) {
+            places.emplace_back(inserted[seq] % 193, inserted.size() - seq, inserted[seq]);
+        }
+        std::sort(places.begin(), places.end());
+        std::vector<std::uint64_t> want;
+        for (const auto& place : places) {
+            want.push_back(std::get<2>(place));
+        }
+        return want;
+    };
+    // Keys sharing buckets modulo 193 (5, 198, 391, ...), inserted out of order.
+    const std::uint64_t keys[] = {391, 5,   198,  7,    200, 584,  2,   393,  195,
+                                  777, 970, 9,    1163, 11,  202,  586, 1356, 4,
+                                  197, 390, 1549, 1742, 13,  1935, 206, 399};
+    for (std::size_t i = 0; i < sizeof keys / sizeof keys[0]; ++i) {
+        ASSERT_TRUE(table.insert(keys[i]).second);
+        inserted.push_back(keys[i]);
+        EXPECT_FALSE(table.insert(keys[i]).second);
+        if (i % 4 == 3) {
+            const std::uint64_t gone = inserted[1];
+            EXPECT_EQ(table.erase(gone), 1u);
+            inserted.erase(inserted.begin() + 1);
+        }
+        const std::vector<std::uint64_t> want = expected_order();
+        ASSERT_EQ(std::vector<std::uint64_t>(table.begin(), table.end()), want) << "step " << i;
+        EXPECT_EQ(table.bucket_count(), 193u);
+        // A found element iterates on in table order.
+        const auto found = table.find(want.front());
+        ASSERT_NE(found, table.end());
+        EXPECT_EQ(std::vector<std::uint64_t>(found, table.end()), want);
+        for (const std::size_t bucket : {std::size_t{2}, std::size_t{5}, std::size_t{9}}) {
+            std::vector<std::uint64_t> in_bucket;
+            table.visit_bucket(bucket, [&in_bucket](std::uint64_t key) {
+                in_bucket.push_back(key);
+                return true;
+            });
+            std::vector<std::uint64_t> want_bucket;
+            for (const std::uint64_t key : want) {
+                if (key % 193 == bucket) {
+                    want_bucket.push_back(key);
+                }
+            }
+            EXPECT_EQ(in_bucket, want_bucket) << "step " << i << ", bucket " << bucket;
+        }
+    }
+    EXPECT_GT(inserted.size(), Table::small_limit);
+    table.clear();
+    EXPECT_TRUE(table.empty());
+    EXPECT_EQ(table.begin(), table.end());
+}
+
 // Two components on small automata with ported edges.
 class ARTTest : public ::testing::Test {
 protected:

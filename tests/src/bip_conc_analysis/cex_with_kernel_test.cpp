@@ -155,10 +155,11 @@ TEST_F(CexBuilderTest, PrintedPath) {
     std::unique_ptr<CExWithKernel> cex = cex_of({{"start"}, {"c1"}});
     std::ostringstream out;
     out << *cex;
+    // The first location in full, then what each step moved: nothing here.
     const std::string at_s = "< [atom: c1; loc: s],  [atom: c2; loc: s]>\n";
     EXPECT_EQ(out.str(), "Control location 1 : \n" + at_s + "\nTransition: k\n\n" +
-                             "Control location 2 : \n" + at_s + "\nTransition: p\n\n" +
-                             "Control location 3 : \n" + at_s + "\n");
+                             "Control location 2 : \n<>\n\nTransition: p\n\n" +
+                             "Control location 3 : \n<>\n\n");
 }
 
 } // namespace

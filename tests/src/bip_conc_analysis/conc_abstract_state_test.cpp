@@ -53,6 +53,29 @@ TEST_F(ConcStateTest, TextFormsOfALocation) {
     EXPECT_EQ(single.conc_location().to_string(), "<[c1; l1]>");
 }
 
+// What a step moved, against the location before it: shared and unmoved entries are left out,
+// also when the two locations were built apart.
+TEST_F(ConcStateTest, ChangesOfALocationListWhatMoved) {
+    ConcAbstractState before;
+    before.add_thread_state(c1, at(l0)).add_thread_state(c2, at(idle));
+    ConcAbstractState after;
+    after.share_thread_states(before);
+    after.add_thread_state(c2, at(busy));
+    ConcAbstractState apart;
+    apart.add_thread_state(c2, at(busy)).add_thread_state(c1, at(l1));
+    const auto changes = [](const ConcAbstractState& now, const ConcAbstractState& then) {
+        std::ostringstream out;
+        print_changes(out, now.conc_location(), then.conc_location());
+        return out.str();
+    };
+    EXPECT_EQ(changes(after, before), "< [atom: c2; loc: busy]>\n");
+    EXPECT_EQ(changes(before, before), "<>\n");
+    EXPECT_EQ(changes(apart, after), "< [atom: c1; loc: l1]>\n");
+    EXPECT_EQ(changes(apart, before), "< [atom: c1; loc: l1],  [atom: c2; loc: busy]>\n");
+    ConcAbstractState empty;
+    EXPECT_EQ(changes(before, empty), "< [atom: c1; loc: l0],  [atom: c2; loc: idle]>\n");
+}
+
 TEST_F(ConcStateTest, EmptyLocation) {
     ConcAbstractState empty;
     const ConcLoc& location = empty.conc_location();

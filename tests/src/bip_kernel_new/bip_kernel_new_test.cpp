@@ -303,12 +303,13 @@ TEST_F(KernelTest, SleepSetsAreInheritedByIndependentSiblingsAndFilterWhenOn) {
         BIPKernelNew::states_t* successors = k->run(root);
         ASSERT_EQ(successors->size(), 3u);
         EXPECT_TRUE(successors->at(0)->kernel_state()->sleep_set().empty());
-        EXPECT_TRUE(successors->at(1)->kernel_state()->in_sleep_set(&interaction("ap")));
+        // Sleep sets are kept only while they filter.
+        EXPECT_EQ(successors->at(1)->kernel_state()->in_sleep_set(&interaction("ap")), filter);
         // bc interferes with bq, not with ap.
-        EXPECT_TRUE(successors->at(2)->kernel_state()->in_sleep_set(&interaction("ap")));
+        EXPECT_EQ(successors->at(2)->kernel_state()->in_sleep_set(&interaction("ap")), filter);
         EXPECT_FALSE(successors->at(2)->kernel_state()->in_sleep_set(&interaction("bq")));
         EXPECT_EQ(started(successors), (Names{"ap", "bq", "bc"}));
-        EXPECT_EQ(kernel_of(root).sleep_set().size(), 3u);
+        EXPECT_EQ(kernel_of(root).sleep_set().size(), filter ? 3u : 0u);
         EXPECT_EQ(kernel_of(root).expansion_sleep_set().size(), 0u);
         EXPECT_EQ(k->stat().attempts, filter ? 1u : 0u);
 

@@ -59,7 +59,8 @@ std::string conditional_updates_model(int count) {
            "BIPTARGET (a.goal)\n";
 }
 
-// `count` one-port connectors on the same port: the interactions interfere pairwise.
+// `count` one-port connectors on the same port: the interactions interfere pairwise, and the
+// first scheduling point has `count` successors.
 std::string many_connectors_model(int count) {
     std::string connectors;
     for (int i = 0; i < count; ++i) {
@@ -210,7 +211,7 @@ TEST_F(TimeLimit, HoldsInsideOneAbstractionAndTheModelBuilding) {
          conditional_updates_model(28),
          {"--abstraction_type=SimpleStructural", "--time_limit=1"},
          ""},
-        {"connectors", many_connectors_model(2000), {"--time_limit=1"}, ""},
+        {"connectors", many_connectors_model(40000), {"--time_limit=1"}, ""},
     });
 }
 

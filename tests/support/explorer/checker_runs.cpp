@@ -308,8 +308,13 @@ std::vector<Step> explorer_steps(const PrintedPath& path, const ConnectorPorts& 
         }
         return false;
     };
+    // A printed location after the first may list only the components its step moved.
+    std::map<std::string, std::string> printed_so_far = path.start;
     for (const PrintedStep& printed : path.steps) {
-        std::map<std::string, std::string> current;
+        for (const auto& [component, location] : printed.locations) {
+            printed_so_far[component] = location;
+        }
+        std::map<std::string, std::string> current = previous;
         for (const auto& [component, location] : printed.locations) {
             current[component] = place_of(location);
         }
@@ -320,7 +325,7 @@ std::vector<Step> explorer_steps(const PrintedPath& path, const ConnectorPorts& 
             }
         }
         const bool was_init = !init_done;
-        init_done = init_done || initialised(printed.locations);
+        init_done = init_done || initialised(printed_so_far);
         previous = current;
         if (was_init) {
             continue;
