@@ -54,15 +54,15 @@ node_ptr boolean_operator(node_ptr left, node_ptr right, BrannocEnv_ptr env,
 }
 
 // The value of an operation whose result is not a 32-bit integer, at the parser's current line.
-node_ptr overflow_failure(const Context& c, ExprIntOp op, int32_t a, int32_t b) {
-    return ErrorMgr_failure_make(c.errors, expr_int_overflow_message(op, a, b).c_str(),
+node_ptr overflow_failure(const Context& c, ExprIntOp op) {
+    return ErrorMgr_failure_make(c.errors, expr_int_overflow_leaf_message(op),
                                  FAILURE_UNSPECIFIED, EntryPoints_get_yylineno());
 }
 
 node_ptr folded_int(const Context& c, ExprIntOp op, int32_t a, int32_t b) {
     int32_t result = 0;
     if (!expr_int_fold(op, a, b, &result)) {
-        return overflow_failure(c, op, a, b);
+        return overflow_failure(c, op);
     }
     return ExprMgr_number(c.mgr, result);
 }
@@ -124,7 +124,7 @@ node_ptr division(node_ptr left, node_ptr right, BrannocEnv_ptr env, bool divide
     }
     const int64_t value = divide ? quotient : remainder;
     if (!expr_int_fits(value)) {
-        return overflow_failure(c, divide ? ExprIntOp::DIVIDE : ExprIntOp::MOD, a, b);
+        return overflow_failure(c, divide ? ExprIntOp::DIVIDE : ExprIntOp::MOD);
     }
     return ExprMgr_number(c.mgr, (int32_t)value);
 }

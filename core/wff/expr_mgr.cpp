@@ -198,6 +198,24 @@ std::string expr_int_overflow_message(ExprIntOp op, int32_t a, int32_t b) {
            std::to_string(INT32_MAX);
 }
 
+const char* expr_int_overflow_leaf_message(ExprIntOp op) {
+    switch (op) {
+    case ExprIntOp::PLUS:
+        return "Integer overflow: a result of + is outside -2147483648..2147483647";
+    case ExprIntOp::MINUS:
+        return "Integer overflow: a result of - is outside -2147483648..2147483647";
+    case ExprIntOp::TIMES:
+        return "Integer overflow: a result of * is outside -2147483648..2147483647";
+    case ExprIntOp::DIVIDE:
+        return "Integer overflow: a result of / is outside -2147483648..2147483647";
+    case ExprIntOp::MOD:
+        return "Integer overflow: a result of mod is outside -2147483648..2147483647";
+    case ExprIntOp::NEGATE:
+        break;
+    }
+    return "Integer overflow: a result of - (unary) is outside -2147483648..2147483647";
+}
+
 ExprMgr_ptr ExprMgr_create(BrannocEnv_ptr env) {
     ExprMgr_ptr self = (ExprMgr_ptr)MMalloc(sizeof(ExprMgr));
     env_object_init(ENV_OBJECT(self), env);

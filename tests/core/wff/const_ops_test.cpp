@@ -35,31 +35,30 @@ TEST_F(ConstOpsTest, BooleanOperatorsFollowTheirTruthTables) {
     }
 }
 
-// The exact result, or a FAILURE with the operation at the parser's current line when the result
-// is not a 32-bit integer.
+// The exact result, or a FAILURE of the operator at the parser's current line when the result is
+// not a 32-bit integer.
 TEST_F(ConstOpsTest, IntegerOperatorsAreExactOrAFailure) {
     ErrorMgr_ptr errors = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
     EntryPoints_set_yylineno(17);
-    auto expect = [&](node_ptr result, int64_t exact, const std::string& operation) {
-        SCOPED_TRACE(operation);
+    auto expect = [&](node_ptr result, int64_t exact, const std::string& op) {
         if (exact >= INT32_MIN && exact <= INT32_MAX) {
-            EXPECT_EQ(result, num((int32_t)exact));
+            EXPECT_EQ(result, num((int32_t)exact)) << op;
             return;
         }
-        ASSERT_TRUE(node_is_failure(result));
+        ASSERT_TRUE(node_is_failure(result)) << op;
         EXPECT_EQ(std::string(ErrorMgr_failure_get_msg(errors, result)),
-                  "Integer overflow: " + operation + " is outside -2147483648..2147483647");
+                  "Integer overflow: a result of " + op + " is outside -2147483648..2147483647");
         EXPECT_EQ(ErrorMgr_failure_get_lineno(errors, result), 17);
     };
     const int32_t values[] = {0, 1, -1, 7, -7, 2, INT32_MAX, INT32_MIN, 65536, -65536, 46341};
     for (int32_t a : values) {
-        const std::string x = std::to_string(a);
-        expect(node_unary_minus(num(a), nullptr, env), -(int64_t)a, "-(" + x + ")");
+        SCOPED_TRACE(a);
+        expect(node_unary_minus(num(a), nullptr, env), -(int64_t)a, "- (unary)");
         for (int32_t b : values) {
-            const std::string y = std::to_string(b);
-            expect(node_plus(num(a), num(b), env), (int64_t)a + b, x + " + " + y);
-            expect(node_minus(num(a), num(b), env), (int64_t)a - b, x + " - " + y);
-            expect(node_times(num(a), num(b), env), (int64_t)a * b, x + " * " + y);
+            SCOPED_TRACE(b);
+            expect(node_plus(num(a), num(b), env), (int64_t)a + b, "+");
+            expect(node_minus(num(a), num(b), env), (int64_t)a - b, "-");
+            expect(node_times(num(a), num(b), env), (int64_t)a * b, "*");
             EXPECT_EQ(node_lt(num(a), num(b), env), boolean(a < b));
             EXPECT_EQ(node_gt(num(a), num(b), env), boolean(a > b));
             EXPECT_EQ(node_le(num(a), num(b), env), boolean(a <= b));
