@@ -5,11 +5,15 @@
 
 #include "tests/brannoc/smv_reports.h"
 #include "tests/support/run_program.h"
+#include "tests/support/smv_integer_expressions.h"
+#include "tests/support/test_scale.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,8 +30,9 @@ std::string integer_model(const std::string& range, int initial, const std::stri
 struct IntegerCase {
     const char* name;
     std::string model;
-    // Empty when every property is answered with the verdict below; else the operation the
-    // error of line 4 reports.
+    // Empty when every property is answered with the verdict below; else what the error of line
+    // 4 names: the operation of a constant folded where the model is read, the operator of a
+    // result of the encoding.
     std::string overflow;
     const char* verdict;
 };
@@ -90,34 +95,34 @@ private:
 TEST_F(BrannocIntegers, ResultsBeyondTheRangeAreErrorsOfTheirLine) {
     check(
         {
-            {"literals", integer_model("0..3", 1, "INVARSPEC 2147483647 + 1 > 0"), "2147483647 + 1",
+            {"literals", integer_model("0..3", 1, "INVARSPEC 2147483647 + 1 > 0"), "a result of +",
              ""},
-            {"sum", integer_model("0..1", 1, "INVARSPEC x + 2147483647 > 0"), "1 + 2147483647", ""},
-            {"product", integer_model("0..2", 2, "INVARSPEC x * 1073741824 > 0"), "2 * 1073741824",
+            {"sum", integer_model("0..1", 1, "INVARSPEC x + 2147483647 > 0"), "a result of +", ""},
+            {"product", integer_model("0..2", 2, "INVARSPEC x * 1073741824 > 0"), "a result of *",
              ""},
             {"difference", integer_model("0..2", 2, "INVARSPEC -2147483647 - x < 0"),
-             "-2147483647 - 2", ""},
+             "a result of -", ""},
             {"negation", integer_model("0..2", 2, "INVARSPEC -(-2147483647 - 1) > 0"),
-             "-(-2147483648)", ""},
+             "a result of - (unary)", ""},
             {"quotient", integer_model("0..2", 2, "INVARSPEC (-2147483647 - 1) / -1 > 0"),
-             "-2147483648 / -1", ""},
+             "a result of /", ""},
             {"define", integer_model("0..1", 1, "DEFINE d := 2147483647 + x;\nINVARSPEC d < 0"),
-             "2147483647 + 1", ""},
+             "a result of +", ""},
             {"next",
              integer_model("0..1", 1, "TRANS next(x) = x * 2147483647 + 1\nINVARSPEC x < 2"),
-             "2147483647 + 1", ""},
+             "a result of +", ""},
             {"invariant", integer_model("0..1", 1, "INVAR x - 2147483647 - 2 < 0\nINVARSPEC x < 2"),
-             "-2147483647 - 2", ""},
+             "a result of -", ""},
             {"ltl", integer_model("-1..0", 0, "LTLSPEC G (x * 2147483647 - 2 < 0)"),
-             "-2147483647 - 2", ""},
+             "a result of -", ""},
         },
         true);
     check(
         {
-            {"ctl", integer_model("-1..0", 0, "SPEC AG (x - 2147483647 - 1 < 0)"),
-             "-2147483648 - 1", ""},
+            {"ctl", integer_model("-1..0", 0, "SPEC AG (x - 2147483647 - 1 < 0)"), "a result of -",
+             ""},
             {"compute", integer_model("0..1", 0, "COMPUTE MIN [ x = 0, x + 2147483647 > 0 ]"),
-             "1 + 2147483647", ""},
+             "a result of +", ""},
             {"range bound", "MODULE main\nVAR x : boolean;\n\nVAR y : 0..2147483647 + 1;\n",
              "2147483647 + 1", ""},
         },
@@ -151,6 +156,61 @@ TEST_F(BrannocIntegers, ResultsAtTheEndsOfTheRangeAreAnswered) {
              "", "true"},
         },
         true);
+}
+
+// Random literal-only expressions that have a value are answered as GMP computes them, those
+// without one are errors, under both engines.
+TEST_F(BrannocIntegers, RandomLiteralExpressionsAreAnsweredAsGmpComputes) {
+    const size_t properties = test_support::sample_size<size_t>(60, 2000);
+    const size_t failing = test_support::sample_size<size_t>(4, 100);
+    smv_integers::Expressions expressions(61100000);
+    std::string model = "MODULE main\nVAR x : boolean;\n";
+    std::vector<std::string> without_value;
+    std::set<std::string> texts; // the program checks a property written twice once
+    size_t with_value = 0;
+    while (with_value < properties || without_value.size() < failing) {
+        const int root = expressions.make(4);
+        if (!expressions.refused_literal(root).empty() ||
+            !texts.insert(expressions.text(root)).second) {
+            continue;
+        }
+        std::set<std::string> failures;
+        const smv_integers::Outcome folded = expressions.folded(root, &failures);
+        const smv_integers::Outcome evaluated = expressions.evaluated(root, true);
+        if (folded.ok && evaluated.ok && with_value < properties) {
+            const int32_t v = folded.value.to_int32();
+            const std::string value = v == INT32_MIN ? "(-2147483647 - 1)" : std::to_string(v);
+            model += "INVARSPEC " + expressions.text(root) + " = " + value + "\n";
+            ++with_value;
+        } else if (!folded.ok && !evaluated.ok && without_value.size() < failing) {
+            without_value.push_back("MODULE main\nVAR x : boolean;\nINVARSPEC " +
+                                    expressions.text(root) + " = 0\n");
+        }
+    }
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, std::vector<std::string>{"-bmc"}}) {
+        SCOPED_TRACE(options.empty() ? "BDD" : "-bmc");
+        const ProgramOutcome outcome = run("values", model, options);
+        EXPECT_EQ(0, outcome.status) << outcome.err.substr(0, 2000);
+        // A property with a case is printed on several lines, its verdict at the end of the last.
+        size_t holding = 0;
+        std::istringstream lines(outcome.out);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string end = " is true";
+            holding += line.size() >= end.size() &&
+                       line.compare(line.size() - end.size(), end.size(), end) == 0;
+            EXPECT_EQ(std::string::npos, line.find(" is false")) << line;
+        }
+        EXPECT_EQ(properties, holding) << outcome.out.substr(0, 2000);
+        for (const std::string& failing_model : without_value) {
+            const ProgramOutcome refused = run("no_value", failing_model, options);
+            EXPECT_EQ(1, refused.status) << failing_model;
+            EXPECT_TRUE(refused.err.find("Integer overflow: ") != std::string::npos ||
+                        refused.err.find("Division by zero") != std::string::npos)
+                << failing_model << refused.err;
+            EXPECT_EQ(std::string::npos, refused.out.find(" is ")) << failing_model;
+        }
+    }
 }
 
 // A define of a trace whose value is beyond the range is reported at its line, never printed
