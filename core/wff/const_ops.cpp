@@ -55,7 +55,7 @@ node_ptr boolean_operator(node_ptr left, node_ptr right, BrannocEnv_ptr env,
 
 // The value of an operation whose result is not a 32-bit integer, at the parser's current line.
 node_ptr overflow_failure(const Context& c, ExprIntOp op) {
-    return ErrorMgr_failure_make(c.errors, expr_int_overflow_leaf_message(op),
+    return ErrorMgr_failure_make(c.errors, expr_int_overflow_leaf_message(op).c_str(),
                                  FAILURE_UNSPECIFIED, EntryPoints_get_yylineno());
 }
 

@@ -170,50 +170,42 @@ bool all_members_constant(SymbTable_ptr symb_table, Set_t set) {
 
 } // namespace
 
-std::string expr_int_overflow_message(ExprIntOp op, int32_t a, int32_t b) {
-    const std::string x = std::to_string(a);
-    const std::string y = std::to_string(b);
-    std::string operation;
+namespace {
+
+const char* int_operator_text(ExprIntOp op) {
     switch (op) {
     case ExprIntOp::PLUS:
-        operation = x + " + " + y;
-        break;
+        return "+";
     case ExprIntOp::MINUS:
-        operation = x + " - " + y;
-        break;
+        return "-";
     case ExprIntOp::TIMES:
-        operation = x + " * " + y;
-        break;
+        return "*";
     case ExprIntOp::DIVIDE:
-        operation = x + " / " + y;
-        break;
+        return "/";
     case ExprIntOp::MOD:
-        operation = x + " mod " + y;
-        break;
+        return "mod";
     case ExprIntOp::NEGATE:
-        operation = "-(" + x + ")";
         break;
     }
+    return "- (unary)";
+}
+
+std::string overflow_text(const std::string& operation) {
     return "Integer overflow: " + operation + " is outside " + std::to_string(INT32_MIN) + ".." +
            std::to_string(INT32_MAX);
 }
 
-const char* expr_int_overflow_leaf_message(ExprIntOp op) {
-    switch (op) {
-    case ExprIntOp::PLUS:
-        return "Integer overflow: a result of + is outside -2147483648..2147483647";
-    case ExprIntOp::MINUS:
-        return "Integer overflow: a result of - is outside -2147483648..2147483647";
-    case ExprIntOp::TIMES:
-        return "Integer overflow: a result of * is outside -2147483648..2147483647";
-    case ExprIntOp::DIVIDE:
-        return "Integer overflow: a result of / is outside -2147483648..2147483647";
-    case ExprIntOp::MOD:
-        return "Integer overflow: a result of mod is outside -2147483648..2147483647";
-    case ExprIntOp::NEGATE:
-        break;
+} // namespace
+
+std::string expr_int_overflow_message(ExprIntOp op, int32_t a, int32_t b) {
+    if (op == ExprIntOp::NEGATE) {
+        return overflow_text("-(" + std::to_string(a) + ")");
     }
-    return "Integer overflow: a result of - (unary) is outside -2147483648..2147483647";
+    return overflow_text(std::to_string(a) + " " + int_operator_text(op) + " " + std::to_string(b));
+}
+
+std::string expr_int_overflow_leaf_message(ExprIntOp op) {
+    return overflow_text(std::string("a result of ") + int_operator_text(op));
 }
 
 ExprMgr_ptr ExprMgr_create(BrannocEnv_ptr env) {

@@ -100,6 +100,6 @@ std::string expr_int_overflow_message(ExprIntOp op, int32_t a, int32_t b);
 // "Integer overflow: a result of + is outside -2147483648..2147483647": the same without the
 // operands, one text per operator, so that the failures of one operator over many values of a
 // diagram are one leaf.
-const char* expr_int_overflow_leaf_message(ExprIntOp op);
+std::string expr_int_overflow_leaf_message(ExprIntOp op);
 
 #endif
