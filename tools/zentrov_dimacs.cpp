@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,76 +46,162 @@ private:
     std::string msg_;
 };
 
-// A count of the problem line: a non-negative decimal that fits a long.
-bool read_count(const char*& p, long& count) {
-    char* end = nullptr;
+// The reader's place in the text, with its line and column for the error messages.
+class Cursor {
+public:
+    explicit Cursor(const std::string& text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+    bool at_end() const { return p_ == end_; }
+    // The next byte; a NUL byte at the end of the text.
+    char peek() const { return at_end() ? '\0' : *p_; }
+    void advance() {
+        if (*p_ == '\n') {
+            ++line_;
+            column_ = 1;
+        } else {
+            ++column_;
+        }
+        ++p_;
+    }
+    // Up to the end of the line, the line break not taken.
+    void skip_line() {
+        while (!at_end() && peek() != '\n' && peek() != '\0') {
+            advance();
+        }
+    }
+    [[noreturn]] void fail(const std::string& message) const {
+        throw ParseError("line " + std::to_string(line_) + ", column " + std::to_string(column_) +
+                         ": " + message);
+    }
+
+private:
+    const char* p_;
+    const char* end_;
+    int line_ = 1;
+    int column_ = 1;
+};
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
+
+void skip_spaces(Cursor& at) {
+    while (!at.at_end() && is_space(at.peek())) {
+        at.advance();
+    }
+}
+
+// The bytes up to white space, a NUL byte or the end of the text.
+std::string read_word(Cursor& at) {
+    std::string word;
+    while (!at.at_end() && !is_space(at.peek()) && at.peek() != '\n' && at.peek() != '\0') {
+        word += at.peek();
+        at.advance();
+    }
+    return word;
+}
+
+enum class Number { VALUE, OUT_OF_RANGE, NONE };
+
+// A decimal integer, optionally signed, as the whole word; OUT_OF_RANGE beyond a long.
+Number integer_value(const std::string& word, long& value) {
+    const std::size_t digits = word[0] == '-' || word[0] == '+' ? 1 : 0;
+    if (word.size() == digits ||
+        word.find_first_not_of("0123456789", digits) != std::string::npos) {
+        return Number::NONE;
+    }
     errno = 0;
-    count = std::strtol(p, &end, 10);
-    const bool read = end != p && errno == 0 && count >= 0;
-    p = end;
-    return read;
+    value = std::strtol(word.c_str(), nullptr, 10);
+    return errno == 0 ? Number::VALUE : Number::OUT_OF_RANGE;
 }
 
-// The variable count of "p cnf VARIABLES CLAUSES"; false for any other line.
-bool read_header(const char* p, long& vars) {
-    int prefix = 0;
-    std::sscanf(p, "p cnf %n", &prefix);
-    long clauses = 0;
-    p += prefix;
-    return prefix != 0 && read_count(p, vars) && read_count(p, clauses);
+// A count of the problem line: a non-negative decimal that fits a long.
+long read_count(Cursor& at) {
+    skip_spaces(at);
+    const Cursor start = at;
+    long count = 0;
+    if (integer_value(read_word(at), count) != Number::VALUE || count < 0) {
+        start.fail("bad problem line");
+    }
+    return count;
 }
 
+// The variable count of "p cnf VARIABLES CLAUSES", at most max_variable, with nothing but
+// blanks after the counts on the line.
+long read_header(Cursor& at) {
+    const Cursor start = at;
+    const std::string p = read_word(at);
+    skip_spaces(at);
+    if (p != "p" || read_word(at) != "cnf") {
+        start.fail("bad problem line");
+    }
+    skip_spaces(at);
+    const Cursor vars_field = at;
+    const long vars = read_count(at);
+    read_count(at);
+    skip_spaces(at);
+    if (!at.at_end() && at.peek() != '\n') {
+        at.fail(at.peek() == '\0' ? "NUL byte" : "bad problem line");
+    }
+    if (vars > max_variable) {
+        vars_field.fail("variable count out of range");
+    }
+    return vars;
+}
+
+// The clauses up to the end of the text, or up to a "%", which ends them in the form of the
+// standard benchmark files; a last clause without its 0 is taken as ended there.
 Cnf read_dimacs(const char* path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         throw ParseError(std::string("cannot open ") + path);
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Cnf cnf;
     bool header = false;
     std::vector<int> clause;
-    const char* p = text.c_str();
+    Cursor at(text);
     for (;;) {
-        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') {
-            ++p;
+        while (!at.at_end() && (is_space(at.peek()) || at.peek() == '\n')) {
+            at.advance();
         }
-        if (*p == '\0') {
+        if (at.at_end() || at.peek() == '%') {
             break;
         }
-        if (*p == 'c' || *p == '%') {
-            while (*p && *p != '\n') {
-                ++p;
-            }
+        const char c = at.peek();
+        if (c == '\0') {
+            at.fail("NUL byte");
+        }
+        if (c == 'c') {
+            at.skip_line();
             continue;
         }
-        if (*p == 'p') {
-            long vars = 0;
-            if (header || !read_header(p, vars)) {
-                throw ParseError("bad problem line");
+        if (c == 'p') {
+            if (header) {
+                at.fail("bad problem line");
             }
-            if (vars > max_variable) {
-                throw ParseError("variable count out of range");
-            }
+            const long vars = read_header(at);
             cnf.vars = std::max(cnf.vars, static_cast<int>(vars));
             header = true;
-            while (*p && *p != '\n') {
-                ++p;
-            }
             continue;
         }
-        char* end = nullptr;
-        long lit = std::strtol(p, &end, 10);
-        if (end == p) {
-            throw ParseError(std::string("unexpected character '") + *p + "'");
+        const Cursor start = at;
+        const std::string word = read_word(at);
+        long lit = 0;
+        const Number read = integer_value(word, lit);
+        if (read == Number::NONE) {
+            if (c != '-' && c != '+' && (c < '0' || c > '9')) {
+                start.fail(std::string("unexpected character '") + c + "'");
+            }
+            start.fail("bad literal \"" + word + "\"");
         }
-        p = end;
+        if (read == Number::OUT_OF_RANGE || lit > max_variable || lit < -max_variable) {
+            start.fail("variable out of range");
+        }
         if (lit == 0) {
             cnf.clauses.push_back(clause);
             clause.clear();
             continue;
-        }
-        if (lit > max_variable || lit < -max_variable) {
-            throw ParseError("variable out of range");
         }
         cnf.used = std::max(cnf.used, static_cast<int>(lit < 0 ? -lit : lit));
         cnf.vars = std::max(cnf.vars, cnf.used);
@@ -154,7 +241,17 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "-model") == 0) {
             print_model = true;
         } else if (std::strncmp(argv[i], "-verbosity=", 11) == 0) {
-            verbosity = std::atoi(argv[i] + 11);
+            long value = 0;
+            if (integer_value(argv[i] + 11, value) != Number::VALUE || value < 0 ||
+                value > INT_MAX) {
+                std::fprintf(stderr,
+                             "zentrov_dimacs: the verbosity is a number from 0 to %d, not "
+                             "\"%s\"\n",
+                             INT_MAX, argv[i] + 11);
+                path = nullptr;
+                break;
+            }
+            verbosity = static_cast<int>(value);
         } else if (!path && argv[i][0] != '-') {
             path = argv[i];
         } else {

@@ -283,16 +283,19 @@ public:
         levels_ = 0;
         succeed();
     }
-    void set_option(const std::string& keyword, int value) override {
+    void set_option(const std::string& keyword, bool value) override {
         if (keyword == ":print-success") {
-            print_success_ = value != 0;
+            print_success_ = value;
             succeed();
             return;
         }
         answer("unsupported");
     }
-    void set_option(const std::string&, const std::string&) override { answer("unsupported"); }
-    void set_option(const std::string&, double) override { answer("unsupported"); }
+    void set_option(const std::string& keyword, int) override { not_boolean(keyword); }
+    void set_option(const std::string& keyword, const std::string&) override {
+        not_boolean(keyword);
+    }
+    void set_option(const std::string& keyword, double) override { not_boolean(keyword); }
     void set_info(const std::string&, const std::string&) override { succeed(); }
     void exit() override {
         SmtLib2Parser::exit();
@@ -333,6 +336,13 @@ private:
             }
         }
         return false;
+    }
+    // An option this driver carries out takes true or false; others are not carried out.
+    void not_boolean(const std::string& keyword) {
+        if (keyword == ":print-success") {
+            raise(zent::Exception("the value of :print-success is true or false"));
+        }
+        answer("unsupported");
     }
     static const char* result_text(int result) {
         return result == 1 ? "sat" : result == 0 ? "unsat" : "unknown";

@@ -415,11 +415,13 @@ node_ptr CompileFlatten_word_to_int(BrannocEnv_ptr env, node_ptr expr, SymbType_
     node_ptr non_negative = NodeMgr_new_node(nodes, EQUAL, sign, zero);
     int magnitude_bits = width > 2 ? width - 1 : 1;
     node_ptr positive = bit_sum(nodes, one, expr, magnitude_bits, EQUAL);
+    // -(clear bits) - 1 rather than -(clear bits + 1): the most negative 32-bit word has 2^31 - 1
+    // as its clear bits, and 2^31 is no integer of the library.
     node_ptr negative = NodeMgr_new_node(
-        nodes, UMINUS,
-        NodeMgr_new_node(nodes, PLUS, bit_sum(nodes, one, expr, magnitude_bits, NOTEQUAL),
-                         NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(1), nullptr)),
-        nullptr);
+        nodes, MINUS,
+        NodeMgr_new_node(nodes, UMINUS, bit_sum(nodes, one, expr, magnitude_bits, NOTEQUAL),
+                         nullptr),
+        NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(1), nullptr));
     return NodeMgr_new_node(nodes, CASE, NodeMgr_new_node(nodes, COLON, non_negative, positive),
                             negative);
 }

@@ -627,8 +627,9 @@ private:
         }
         node_ptr low = CompileFlatten_resolve_number(st_, car(car(type_expr)), inst);
         node_ptr high = CompileFlatten_resolve_number(st_, cdr(car(type_expr)), inst);
-        for (int i = node_get_int(low); i <= node_get_int(high); ++i) {
-            add_array_elements(s_.find(ARRAY, name, s_.find(NUMBER, NODE_FROM_INT(i))),
+        // Counted in 64 bits, so that an array up to the largest int ends.
+        for (long long i = node_get_int(low); i <= node_get_int(high); ++i) {
+            add_array_elements(s_.find(ARRAY, name, s_.find(NUMBER, NODE_FROM_INT((int)i))),
                                cdr(type_expr), inst);
         }
     }
@@ -1072,7 +1073,14 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr symb_table, SymbLayer_ptr lay
                 values[i] = node_get_int(constant);
             } else if (constant != nullptr && (node_get_type(constant) == NUMBER_UNSIGNED_WORD ||
                                                node_get_type(constant) == NUMBER_SIGNED_WORD)) {
-                values[i] = (int)WordNumber_get_unsigned_value((WordNumber_ptr)car(constant));
+                // The value of the word by its kind; a bound beyond the integers is refused
+                // rather than cut down to one.
+                if (!WordNumber_get_int_value((WordNumber_ptr)car(constant),
+                                              node_get_type(constant) == NUMBER_SIGNED_WORD,
+                                              &values[i])) {
+                    s.at_line(ends[i]);
+                    s.parse_error("array bound %N is outside the integers", constant);
+                }
             } else {
                 StreamMgr_nprint_error(s.streams, s.printer, "Unexpected value at token '%N'\n",
                                        ends[i]);
@@ -1198,9 +1206,9 @@ bool Compile_DeclareVariable(SymbTable_ptr symb_table, SymbLayer_ptr layer, node
         break;
     case SYMB_TYPE_ARRAY: {
         SymbLayer_declare_variable_array(layer, resolved, type);
-        for (int i = SymbType_get_array_lower_bound(type);
+        for (long long i = SymbType_get_array_lower_bound(type);
              i <= SymbType_get_array_upper_bound(type); ++i) {
-            node_ptr index = s.find(NUMBER, NODE_FROM_INT(i));
+            node_ptr index = s.find(NUMBER, NODE_FROM_INT((int)i));
             if (SymbLayer_can_declare_constant(layer, index) &&
                 !SymbTable_is_symbol_constant(symb_table, index)) {
                 SymbLayer_declare_constant(layer, index);

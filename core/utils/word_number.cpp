@@ -379,6 +379,23 @@ WordNumberSignedValue WordNumber_get_signed_value(WordNumber_ptr self) {
                                               : -(WordNumberSignedValue)(~bits) - 1;
 }
 
+bool WordNumber_get_int_value(WordNumber_ptr self, bool is_signed, int* value) {
+    if (is_signed) {
+        const WordNumberSignedValue v = WordNumber_get_signed_value(self);
+        if (v < INT32_MIN || v > INT32_MAX) {
+            return false;
+        }
+        *value = (int)v;
+        return true;
+    }
+    const WordNumberValue v = WordNumber_get_unsigned_value(self);
+    if (v > (WordNumberValue)INT32_MAX) {
+        return false;
+    }
+    *value = (int)v;
+    return true;
+}
+
 int WordNumber_get_width(WordNumber_ptr self) {
     return self->width;
 }

@@ -67,6 +67,8 @@ WordNumberValue WordNumberMgr_min_signed_value(int width);
 WordNumberValue WordNumber_get_unsigned_value(WordNumber_ptr self);
 // The two's-complement reading of the width bits.
 WordNumberSignedValue WordNumber_get_signed_value(WordNumber_ptr self);
+// The value read unsigned or signed (two's complement), when it is a 32-bit integer.
+bool WordNumber_get_int_value(WordNumber_ptr self, bool is_signed, int* value);
 int WordNumber_get_width(WordNumber_ptr self);
 // Bit n, counted from 0 at the least significant bit.
 bool WordNumber_get_bit(WordNumber_ptr self, int n);

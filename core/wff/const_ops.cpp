@@ -53,6 +53,20 @@ node_ptr boolean_operator(node_ptr left, node_ptr right, BrannocEnv_ptr env,
     return constructor(c.mgr, left, right);
 }
 
+// The value of an operation whose result is not a 32-bit integer, at the parser's current line.
+node_ptr overflow_failure(const Context& c, ExprIntOp op) {
+    return ErrorMgr_failure_make(c.errors, expr_int_overflow_leaf_message(op).c_str(),
+                                 FAILURE_UNSPECIFIED, EntryPoints_get_yylineno());
+}
+
+node_ptr folded_int(const Context& c, ExprIntOp op, int32_t a, int32_t b) {
+    int32_t result = 0;
+    if (!expr_int_fold(op, a, b, &result)) {
+        return overflow_failure(c, op);
+    }
+    return ExprMgr_number(c.mgr, result);
+}
+
 enum IntegerOperator { OP_LT, OP_GT, OP_LE, OP_GE, OP_PLUS, OP_MINUS, OP_TIMES };
 
 node_ptr integer_operator(node_ptr left, node_ptr right, BrannocEnv_ptr env, IntegerOperator op,
@@ -76,11 +90,11 @@ node_ptr integer_operator(node_ptr left, node_ptr right, BrannocEnv_ptr env, Int
     case OP_GE:
         return a >= b ? ExprMgr_true(c.mgr) : ExprMgr_false(c.mgr);
     case OP_PLUS:
-        return ExprMgr_number(c.mgr, expr_int_plus(a, b));
+        return folded_int(c, ExprIntOp::PLUS, a, b);
     case OP_MINUS:
-        return ExprMgr_number(c.mgr, expr_int_minus(a, b));
+        return folded_int(c, ExprIntOp::MINUS, a, b);
     case OP_TIMES:
-        return ExprMgr_number(c.mgr, expr_int_times(a, b));
+        return folded_int(c, ExprIntOp::TIMES, a, b);
     }
     return nullptr;
 }
@@ -98,17 +112,21 @@ node_ptr division(node_ptr left, node_ptr right, BrannocEnv_ptr env, bool divide
     if (node_get_type(left) != NUMBER || node_get_type(right) != NUMBER) {
         ErrorMgr_error_not_proper_numbers(c.errors, divide ? "/" : "mod", left, right);
     }
-    int32_t a = node_get_int(left);
-    int32_t b = node_get_int(right);
-    int32_t quotient = expr_int_divide(a, b);
-    int32_t remainder = expr_int_mod(a, b);
+    const int32_t a = node_get_int(left);
+    const int32_t b = node_get_int(right);
+    int64_t quotient = (int64_t)a / b;
+    int64_t remainder = (int64_t)a % b;
     OptsHandler_ptr opts = (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
     if (!opt_use_ansi_c_div_op(opts) && remainder < 0) {
         // Rounding toward minus infinity, with the remainder moved by the divisor.
-        quotient = expr_int_minus(quotient, 1);
-        remainder = expr_int_plus(remainder, b);
+        quotient -= 1;
+        remainder += b;
     }
-    return ExprMgr_number(c.mgr, divide ? quotient : remainder);
+    const int64_t value = divide ? quotient : remainder;
+    if (!expr_int_fits(value)) {
+        return overflow_failure(c, divide ? ExprIntOp::DIVIDE : ExprIntOp::MOD);
+    }
+    return ExprMgr_number(c.mgr, (int32_t)value);
 }
 
 // A set operand as a list of elements.
@@ -199,7 +217,7 @@ node_ptr node_unary_minus(node_ptr left, node_ptr right, BrannocEnv_ptr env) {
     if (node_get_type(left) != NUMBER) {
         ErrorMgr_error_not_proper_number(c.errors, "- (unary)", left);
     }
-    return ExprMgr_number(c.mgr, expr_int_negate(node_get_int(left)));
+    return folded_int(c, ExprIntOp::NEGATE, node_get_int(left), 0);
 }
 
 node_ptr node_plus(node_ptr left, node_ptr right, BrannocEnv_ptr env) {

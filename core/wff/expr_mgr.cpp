@@ -26,6 +26,18 @@ Expr_ptr int_node(const ExprMgr_ptr self, int32_t value) {
     return ExprMgr_number(self, value);
 }
 
+// The NUMBER of an operation on two NUMBERs; a result out of range is reported at the parser's
+// current line.
+Expr_ptr folded_int(const ExprMgr_ptr self, ExprIntOp op, const Expr_ptr a, const Expr_ptr b) {
+    int32_t x = node_get_int(a);
+    int32_t y = b != nullptr ? node_get_int(b) : 0;
+    int32_t result = 0;
+    if (!expr_int_fold(op, x, y, &result)) {
+        ErrorMgr_rpterr(self->errors, "%s", expr_int_overflow_message(op, x, y).c_str());
+    }
+    return int_node(self, result);
+}
+
 bool is_zero(const Expr_ptr e) {
     return (expr_is_number(e) && node_get_int(e) == 0) ||
            (expr_is_word_constant(e) && WordNumber_is_zero(expr_word_number(e)));
@@ -157,6 +169,44 @@ bool all_members_constant(SymbTable_ptr symb_table, Set_t set) {
 }
 
 } // namespace
+
+namespace {
+
+const char* int_operator_text(ExprIntOp op) {
+    switch (op) {
+    case ExprIntOp::PLUS:
+        return "+";
+    case ExprIntOp::MINUS:
+        return "-";
+    case ExprIntOp::TIMES:
+        return "*";
+    case ExprIntOp::DIVIDE:
+        return "/";
+    case ExprIntOp::MOD:
+        return "mod";
+    case ExprIntOp::NEGATE:
+        break;
+    }
+    return "- (unary)";
+}
+
+std::string overflow_text(const std::string& operation) {
+    return "Integer overflow: " + operation + " is outside " + std::to_string(INT32_MIN) + ".." +
+           std::to_string(INT32_MAX);
+}
+
+} // namespace
+
+std::string expr_int_overflow_message(ExprIntOp op, int32_t a, int32_t b) {
+    if (op == ExprIntOp::NEGATE) {
+        return overflow_text("-(" + std::to_string(a) + ")");
+    }
+    return overflow_text(std::to_string(a) + " " + int_operator_text(op) + " " + std::to_string(b));
+}
+
+std::string expr_int_overflow_leaf_message(ExprIntOp op) {
+    return overflow_text(std::string("a result of ") + int_operator_text(op));
+}
 
 ExprMgr_ptr ExprMgr_create(BrannocEnv_ptr env) {
     ExprMgr_ptr self = (ExprMgr_ptr)MMalloc(sizeof(ExprMgr));
@@ -657,7 +707,7 @@ Expr_ptr ExprMgr_ge(const ExprMgr_ptr self, const Expr_ptr a, const Expr_ptr b,
 
 Expr_ptr ExprMgr_plus(const ExprMgr_ptr self, const Expr_ptr a, const Expr_ptr b) {
     if (expr_is_number(a) && expr_is_number(b)) {
-        return int_node(self, expr_int_plus(node_get_int(a), node_get_int(b)));
+        return folded_int(self, ExprIntOp::PLUS, a, b);
     }
     if (expr_same_word_kind(a, b)) {
         return fold_words(self, a, b, WordNumberMgr_plus);
@@ -673,7 +723,7 @@ Expr_ptr ExprMgr_plus(const ExprMgr_ptr self, const Expr_ptr a, const Expr_ptr b
 
 Expr_ptr ExprMgr_minus(const ExprMgr_ptr self, const Expr_ptr a, const Expr_ptr b) {
     if (expr_is_number(a) && expr_is_number(b)) {
-        return int_node(self, expr_int_minus(node_get_int(a), node_get_int(b)));
+        return folded_int(self, ExprIntOp::MINUS, a, b);
     }
     if (expr_same_word_kind(a, b)) {
         return fold_words(self, a, b, WordNumberMgr_minus);
@@ -689,7 +739,7 @@ Expr_ptr ExprMgr_minus(const ExprMgr_ptr self, const Expr_ptr a, const Expr_ptr 
 
 Expr_ptr ExprMgr_unary_minus(const ExprMgr_ptr self, const Expr_ptr a) {
     if (expr_is_number(a)) {
-        return int_node(self, expr_int_negate(node_get_int(a)));
+        return folded_int(self, ExprIntOp::NEGATE, a, nullptr);
     }
     if (expr_is_word_constant(a)) {
         return expr_word_node(self, node_get_type(a),
@@ -700,7 +750,7 @@ Expr_ptr ExprMgr_unary_minus(const ExprMgr_ptr self, const Expr_ptr a) {
 
 Expr_ptr ExprMgr_times(const ExprMgr_ptr self, const Expr_ptr a, const Expr_ptr b) {
     if (expr_is_number(a) && expr_is_number(b)) {
-        return int_node(self, expr_int_times(node_get_int(a), node_get_int(b)));
+        return folded_int(self, ExprIntOp::TIMES, a, b);
     }
     if (expr_same_word_kind(a, b)) {
         return fold_words(self, a, b, WordNumberMgr_times);
@@ -728,7 +778,7 @@ Expr_ptr ExprMgr_divide(const ExprMgr_ptr self, const Expr_ptr a, const Expr_ptr
         if (node_get_int(b) == 0) {
             ErrorMgr_error_div_by_zero(self->errors, b);
         }
-        return int_node(self, expr_int_divide(node_get_int(a), node_get_int(b)));
+        return folded_int(self, ExprIntOp::DIVIDE, a, b);
     }
     if (expr_same_word_kind(a, b)) {
         if (WordNumber_is_zero(expr_word_number(b))) {
@@ -752,7 +802,7 @@ Expr_ptr ExprMgr_mod(const ExprMgr_ptr self, const Expr_ptr a, const Expr_ptr b)
         if (node_get_int(b) == 0) {
             ErrorMgr_error_div_by_zero(self->errors, b);
         }
-        return int_node(self, expr_int_mod(node_get_int(a), node_get_int(b)));
+        return folded_int(self, ExprIntOp::MOD, a, b);
     }
     if (expr_same_word_kind(a, b)) {
         if (WordNumber_is_zero(expr_word_number(b))) {

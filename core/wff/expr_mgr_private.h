@@ -11,6 +11,7 @@
 #include "core/wff/expr_mgr.h"
 
 #include <cstdint>
+#include <string>
 
 typedef struct ExprMgr_TAG {
     EnvObject __parent__;
@@ -52,35 +53,53 @@ inline bool expr_is_not_of(const Expr_ptr e, const Expr_ptr x) {
     return node_get_type(e) == NOT && car(e) == x;
 }
 
-// 32-bit two's-complement integer arithmetic, done in unsigned arithmetic so that it wraps
-// instead of overflowing.
-inline int32_t expr_int_from_bits(uint32_t bits) {
-    return bits <= (uint32_t)INT32_MAX ? (int32_t)bits : -(int32_t)(~bits) - 1;
+// Arithmetic on the values of NUMBER nodes, which are 32-bit integers. A result is exact or
+// there is none: expr_int_fold is false when the exact value is outside the 32-bit range.
+// Division rounds toward zero and the remainder has the sign of the dividend; the divisor of
+// DIVIDE and MOD is not zero. NEGATE ignores b.
+enum class ExprIntOp { PLUS, MINUS, TIMES, DIVIDE, MOD, NEGATE };
+
+inline bool expr_int_fits(int64_t value) {
+    return value >= INT32_MIN && value <= INT32_MAX;
 }
-inline int32_t expr_int_plus(int32_t a, int32_t b) {
-    return expr_int_from_bits((uint32_t)a + (uint32_t)b);
+
+inline bool expr_int_fold(ExprIntOp op, int32_t a, int32_t b, int32_t* result) {
+    const int64_t x = a;
+    const int64_t y = b;
+    int64_t value = 0;
+    switch (op) {
+    case ExprIntOp::PLUS:
+        value = x + y;
+        break;
+    case ExprIntOp::MINUS:
+        value = x - y;
+        break;
+    case ExprIntOp::TIMES:
+        value = x * y;
+        break;
+    case ExprIntOp::DIVIDE:
+        value = x / y;
+        break;
+    case ExprIntOp::MOD:
+        value = x % y;
+        break;
+    case ExprIntOp::NEGATE:
+        value = -x;
+        break;
+    }
+    if (!expr_int_fits(value)) {
+        return false;
+    }
+    *result = (int32_t)value;
+    return true;
 }
-inline int32_t expr_int_minus(int32_t a, int32_t b) {
-    return expr_int_from_bits((uint32_t)a - (uint32_t)b);
-}
-inline int32_t expr_int_times(int32_t a, int32_t b) {
-    return expr_int_from_bits((uint32_t)a * (uint32_t)b);
-}
-inline int32_t expr_int_negate(int32_t a) {
-    return expr_int_from_bits(0u - (uint32_t)a);
-}
-inline uint32_t expr_int_magnitude(int32_t a) {
-    return a < 0 ? 0u - (uint32_t)a : (uint32_t)a;
-}
-// Rounded toward zero; the minimum divided by -1 wraps to the minimum. b is not zero.
-inline int32_t expr_int_divide(int32_t a, int32_t b) {
-    uint32_t quotient = expr_int_magnitude(a) / expr_int_magnitude(b);
-    return expr_int_from_bits((a < 0) != (b < 0) ? 0u - quotient : quotient);
-}
-// The sign of the dividend. b is not zero.
-inline int32_t expr_int_mod(int32_t a, int32_t b) {
-    uint32_t remainder = expr_int_magnitude(a) % expr_int_magnitude(b);
-    return expr_int_from_bits(a < 0 ? 0u - remainder : remainder);
-}
+
+// "Integer overflow: 2147483647 + 1 is outside -2147483648..2147483647": the report of an
+// operation whose exact result is not a 32-bit integer.
+std::string expr_int_overflow_message(ExprIntOp op, int32_t a, int32_t b);
+// "Integer overflow: a result of + is outside -2147483648..2147483647": the same without the
+// operands, one text per operator, so that the failures of one operator over many values of a
+// diagram are one leaf.
+std::string expr_int_overflow_leaf_message(ExprIntOp op);
 
 #endif

@@ -99,7 +99,7 @@ Expr_ptr bits(const ExprMgr_ptr self, int high, int low) {
 
 Expr_ptr ExprMgr_plus_one(const ExprMgr_ptr self, const Expr_ptr a) {
     if (expr_is_number(a)) {
-        return ExprMgr_number(self, expr_int_plus(node_get_int(a), 1));
+        return ExprMgr_plus(self, a, ExprMgr_number(self, 1));
     }
     if (expr_is_word_constant(a)) {
         WordNumber_ptr one = WordNumberMgr_integer_to_word_number(
@@ -112,7 +112,7 @@ Expr_ptr ExprMgr_plus_one(const ExprMgr_ptr self, const Expr_ptr a) {
 
 Expr_ptr ExprMgr_minus_one(const ExprMgr_ptr self, const Expr_ptr a) {
     if (expr_is_number(a)) {
-        return ExprMgr_number(self, expr_int_minus(node_get_int(a), 1));
+        return ExprMgr_minus(self, a, ExprMgr_number(self, 1));
     }
     if (expr_is_word_constant(a)) {
         WordNumber_ptr one = WordNumberMgr_integer_to_word_number(
@@ -125,7 +125,7 @@ Expr_ptr ExprMgr_minus_one(const ExprMgr_ptr self, const Expr_ptr a) {
 
 Expr_ptr ExprMgr_plus_number(const ExprMgr_ptr self, const Expr_ptr a, const Expr_ptr n) {
     if (expr_is_number(a)) {
-        return ExprMgr_number(self, expr_int_plus(node_get_int(a), node_get_int(n)));
+        return ExprMgr_plus(self, a, n);
     }
     if (expr_is_word_constant(a)) {
         WordNumber_ptr addend = WordNumberMgr_signed_integer_to_word_number(

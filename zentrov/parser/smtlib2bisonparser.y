@@ -62,6 +62,7 @@ struct ParseContext {
     std::vector<unsigned>* index_list;
     std::pair<std::string, std::string>* attribute;
     std::vector<std::pair<std::string, std::string>>* attribute_list;
+    std::vector<std::pair<std::string, const zent::Term*>>* binding_list;
     zent::smtlib2::QualifiedSymbol* symbol;
     std::vector<char>* buffer;
 }
@@ -106,6 +107,13 @@ void zent_smtlib2_parser_error(YYLTYPE*, ParseContext* ctx, const char* message)
 // Reports a numeral out of range; never returns.
 [[noreturn]] void bad_numeral(ParseContext* ctx, const char* text) {
     std::string message = std::string("numeral out of range: ") + text;
+    ctx->parser->handle_error(message.c_str());
+    throw Abandon();
+}
+
+// The name of a :named term is a symbol; never returns.
+[[noreturn]] void named_without_symbol(ParseContext* ctx, const char* text) {
+    std::string message = std::string("the value of :named is not a symbol: ") + text;
     ctx->parser->handle_error(message.c_str());
     throw Abandon();
 }
@@ -220,7 +228,7 @@ std::string joined_text(const std::vector<char*>& texts) {
 %token TK_RESET_ASSERTIONS 295 "reset-assertions"
 %token TK_INTERNAL_PARSE_TERMS 296 ".internal-parse-terms"
 
-%type <text> info_argument attribute_value verbatim_term logic_name
+%type <text> info_argument attribute_value non_symbol_attribute_value verbatim_term logic_name
 %type <term> a_term annotated_term plain_term term_num_constant
 %type <sort> a_sort a_sort_param
 %type <term_list> term_list define_fun_arg_list
@@ -230,10 +238,11 @@ std::string joined_text(const std::vector<char*>& texts) {
 %type <index_list> int_list
 %type <attribute> term_attribute
 %type <attribute_list> term_attribute_list
+%type <binding_list> let_bindings let_binding
 %type <symbol> term_symbol term_unqualified_symbol
 
 %destructor { std::free($$); } <text>
-%destructor { delete $$; } <term_list> <sort_list> <number_list> <index_list> <attribute> <attribute_list> <symbol>
+%destructor { delete $$; } <term_list> <sort_list> <number_list> <index_list> <attribute> <attribute_list> <binding_list> <symbol>
 %destructor { FreeTextList()($$); } <text_list>
 
 %start single_command
@@ -374,9 +383,9 @@ cmd_set_option:
     {
         GUARD(Text key($3); Text value($4); std::string keyword(key.get());
               if (std::strcmp(value.get(), "true") == 0) {
-                  READER->set_option(keyword, 1);
+                  READER->set_option(keyword, true);
               } else if (std::strcmp(value.get(), "false") == 0) {
-                  READER->set_option(keyword, 0);
+                  READER->set_option(keyword, false);
               } else if (std::strcmp(value.get(), "none") == 0) {
                   READER->set_option(keyword, 0.0);
               } else {
@@ -467,8 +476,19 @@ annotated_term:
 ;
 
 plain_term:
-    '(' begin_define_namespace '(' let_bindings ')' a_term ')'
-    { GUARD(READER->pop_let_namespace(); $$ = $6;) }
+    '(' begin_define_namespace '(' let_bindings ')'
+    {
+        // The bindings of one let are parallel: every bound term was read before any is bound.
+        // The list stays on the stack, where an abandoned parse releases it.
+        GUARD(for (const std::pair<std::string, const Term*>& binding : *$4) {
+                  READER->define_let_binding(binding.first, binding.second, false);
+              })
+    }
+    a_term ')'
+    {
+        GUARD(Owned<std::vector<std::pair<std::string, const Term*>>> bindings($4);
+              READER->pop_let_namespace(); $$ = $7;)
+    }
   | '(' TK_FORALL '(' define_fun_arg_list ')' a_term ')'
     {
         GUARD(Owned<std::vector<const Term*>> vars($4);
@@ -531,12 +551,22 @@ begin_define_namespace:
 
 let_bindings:
     let_binding
-  | let_binding let_bindings
+  | let_bindings let_binding
+    {
+        GUARD(Owned<std::vector<std::pair<std::string, const Term*>>> bindings($1);
+              Owned<std::vector<std::pair<std::string, const Term*>>> binding($2);
+              bindings->push_back(binding->front());
+              $$ = bindings.release();)
+    }
 ;
 
 let_binding:
     '(' SYMBOL a_term ')'
-    { GUARD(Text name($2); READER->define_let_binding(name_of(name.get()), $3, false);) }
+    {
+        GUARD(Text name($2);
+              $$ = new std::vector<std::pair<std::string, const Term*>>(
+                  1, std::make_pair(name_of(name.get()), $3));)
+    }
 ;
 
 define_fun_arg_list:
@@ -622,15 +652,30 @@ term_attribute_list:
 ;
 
 term_attribute:
-    KEYWORD attribute_value
+    KEYWORD SYMBOL
     {
         GUARD(Text key($1); Text value($2);
+              $$ = new std::pair<std::string, std::string>(key.get(), value.get());)
+    }
+  | KEYWORD non_symbol_attribute_value
+    {
+        GUARD(Text key($1); Text value($2);
+              if (std::strcmp(key.get(), ":named") == 0) {
+                  named_without_symbol(ctx, value.get());
+              }
               $$ = new std::pair<std::string, std::string>(key.get(), value.get());)
     }
 ;
 
 attribute_value:
-    info_argument
+    SYMBOL
+  | non_symbol_attribute_value
+;
+
+non_symbol_attribute_value:
+    NUMERAL
+  | RATCONSTANT
+  | STRING
   | TK_LET { GUARD($$ = copy_text("let");) }
   | '(' ')' { GUARD($$ = copy_text("()");) }
   | '(' TK_UNDERSCORE SYMBOL num_list ')'

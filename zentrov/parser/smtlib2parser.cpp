@@ -190,6 +190,10 @@ void SmtLib2Parser::set_option(const std::string&, double) {
     ignored("set-option");
 }
 
+void SmtLib2Parser::set_option(const std::string&, bool) {
+    ignored("set-option");
+}
+
 void SmtLib2Parser::get_info(const std::string&) {
     ignored("get-info");
 }

@@ -61,9 +61,12 @@ public:
     virtual void get_assertions() = 0;
     virtual void get_unsat_core() = 0;
     virtual void get_proof() = 0;
+    // A value true or false comes as a bool, a numeral as an int, a decimal (or the symbol none)
+    // as a double, any other symbol or a string as text.
     virtual void set_option(const std::string& keyword, const std::string& value) = 0;
     virtual void set_option(const std::string& keyword, int value) = 0;
     virtual void set_option(const std::string& keyword, double value) = 0;
+    virtual void set_option(const std::string& keyword, bool value) = 0;
     virtual void get_info(const std::string& keyword) = 0;
     virtual void set_info(const std::string& keyword, const std::string& value) = 0;
     virtual void get_assignment() = 0;
@@ -161,6 +164,7 @@ public:
     void set_option(const std::string& keyword, const std::string& value) override;
     void set_option(const std::string& keyword, int value) override;
     void set_option(const std::string& keyword, double value) override;
+    void set_option(const std::string& keyword, bool value) override;
     void get_info(const std::string& keyword) override;
     void set_info(const std::string& keyword, const std::string& value) override;
     void get_assignment() override;

@@ -263,13 +263,12 @@ void SmtLibTermParser::push_let_namespace() {
     let_names.push_back(nullptr);
 }
 
+// A let binder and a parameter alike shadow a declared or defined name for the scope of their
+// namespace, so the flag changes nothing here.
 void SmtLibTermParser::define_let_binding(const std::string& name, const Term* term,
-                                          bool is_parameter) {
+                                          bool /*is_parameter*/) {
     if (let_names.empty()) {
         raise_error("parse error");
-    }
-    if (!is_parameter && (declared_symbol(mgr, name) || defined_key(name) != nullptr)) {
-        raise_error("symbol `" + name + "' already defined");
     }
     for (auto it = let_names.rbegin(); it != let_names.rend() && *it; ++it) {
         if (name == *it) {

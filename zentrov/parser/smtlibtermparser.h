@@ -64,8 +64,8 @@ public:
     // A defined function: its body over the parameter variables.
     void define_binding(const std::string& name, const std::vector<const Term*>& params,
                         const Term* body);
-    // In the innermost let namespace; a parameter may shadow declared and
-    // defined names.
+    // In the innermost let namespace; shadows declared and defined names, let
+    // binders as the parameters of a definition.
     void define_let_binding(const std::string& name, const Term* term, bool is_parameter);
     void undefine_binding(const std::string& name);
     const Term* get_binding(const std::string& name) const;

@@ -160,15 +160,9 @@ ConstantIndex Walk::constant_index(node_ptr index) const {
     }
     auto word = (WordNumber_ptr)car(value);
     bool is_signed = type == NUMBER_SIGNED_WORD;
-    if (is_signed) {
-        WordNumberSignedValue v = WordNumber_get_signed_value(word);
-        result.fits = v >= INT_MIN && v <= INT_MAX;
-        result.value = result.fits ? (long long)v : 0;
-    } else {
-        WordNumberValue v = WordNumber_get_unsigned_value(word);
-        result.fits = v <= (WordNumberValue)INT_MAX;
-        result.value = result.fits ? (long long)v : 0;
-    }
+    int fitting = 0;
+    result.fits = WordNumber_get_int_value(word, is_signed, &fitting);
+    result.value = fitting;
     if (!result.fits) {
         result.text = is_signed ? std::to_string(WordNumber_get_signed_value(word))
                                 : std::to_string(WordNumber_get_unsigned_value(word));

@@ -9,6 +9,7 @@
 #include "core/trace/Trace_private.h"
 #include "core/trace/eval/BaseEvaluator.h"
 #include "core/utils/error_mgr.h"
+#include "core/utils/parser_line.h"
 #include "quarl/mm.h"
 
 #include <functional>
@@ -34,10 +35,11 @@ public:
     StepEvaluation(const StepEvaluation&) = delete;
     StepEvaluation& operator=(const StepEvaluation&) = delete;
 
-    // The define's value, or a FAILURE node.
+    // The define's value, or a FAILURE node. An error of the evaluation names the define's line.
     node_ptr value_of(node_ptr define) {
-        return BaseEvaluator_evaluate(
-            evaluator_, SymbTable_get_define_flatten_body(Trace_get_symb_table(trace_), define));
+        SymbTable_ptr st = Trace_get_symb_table(trace_);
+        ParserLineScope line(node_get_lineno(SymbTable_get_define_body(st, define)));
+        return BaseEvaluator_evaluate(evaluator_, SymbTable_get_define_flatten_body(st, define));
     }
 
 private:

@@ -35,20 +35,37 @@ TEST_F(ConstOpsTest, BooleanOperatorsFollowTheirTruthTables) {
     }
 }
 
-TEST_F(ConstOpsTest, IntegerOperatorsAgainstWrappingArithmetic) {
-    const int32_t values[] = {0, 1, -1, 7, -7, 2, INT32_MAX, INT32_MIN, 65536};
+// The exact result, or a FAILURE of the operator at the parser's current line when the result is
+// not a 32-bit integer.
+TEST_F(ConstOpsTest, IntegerOperatorsAreExactOrAFailure) {
+    ErrorMgr_ptr errors = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
+    EntryPoints_set_yylineno(17);
+    auto expect = [&](node_ptr result, int64_t exact, const std::string& op) {
+        if (exact >= INT32_MIN && exact <= INT32_MAX) {
+            EXPECT_EQ(result, num((int32_t)exact)) << op;
+            return;
+        }
+        ASSERT_TRUE(node_is_failure(result)) << op;
+        EXPECT_EQ(std::string(ErrorMgr_failure_get_msg(errors, result)),
+                  "Integer overflow: a result of " + op + " is outside -2147483648..2147483647");
+        EXPECT_EQ(ErrorMgr_failure_get_lineno(errors, result), 17);
+    };
+    const int32_t values[] = {0, 1, -1, 7, -7, 2, INT32_MAX, INT32_MIN, 65536, -65536, 46341};
     for (int32_t a : values) {
-        EXPECT_EQ(node_unary_minus(num(a), nullptr, env), num((int32_t)(0u - (uint32_t)a)));
+        SCOPED_TRACE(a);
+        expect(node_unary_minus(num(a), nullptr, env), -(int64_t)a, "- (unary)");
         for (int32_t b : values) {
-            EXPECT_EQ(node_plus(num(a), num(b), env), num((int32_t)((uint32_t)a + (uint32_t)b)));
-            EXPECT_EQ(node_minus(num(a), num(b), env), num((int32_t)((uint32_t)a - (uint32_t)b)));
-            EXPECT_EQ(node_times(num(a), num(b), env), num((int32_t)((uint32_t)a * (uint32_t)b)));
+            SCOPED_TRACE(b);
+            expect(node_plus(num(a), num(b), env), (int64_t)a + b, "+");
+            expect(node_minus(num(a), num(b), env), (int64_t)a - b, "-");
+            expect(node_times(num(a), num(b), env), (int64_t)a * b, "*");
             EXPECT_EQ(node_lt(num(a), num(b), env), boolean(a < b));
             EXPECT_EQ(node_gt(num(a), num(b), env), boolean(a > b));
             EXPECT_EQ(node_le(num(a), num(b), env), boolean(a <= b));
             EXPECT_EQ(node_ge(num(a), num(b), env), boolean(a >= b));
         }
     }
+    EntryPoints_set_yylineno(0);
 }
 
 struct DivisionCase {
@@ -68,7 +85,6 @@ TEST_F(ConstOpsTest, DivisionTablesWithAndWithoutAnsiRounding) {
         {-7, -2, 3, -1, 2, -3},
         {6, -3, -2, 0, -2, 0},
         {0, -3, 0, 0, 0, 0},
-        {INT_MIN, -1, INT_MIN, 0, INT_MIN, 0},
         {INT_MIN, 3, -715827882, -2, -715827883, 1},
     };
     ASSERT_TRUE(opt_use_ansi_c_div_op(opts()));
@@ -76,11 +92,19 @@ TEST_F(ConstOpsTest, DivisionTablesWithAndWithoutAnsiRounding) {
         EXPECT_EQ(node_divide(num(c.a), num(c.b), env), num(c.ansi_quotient)) << c.a << "/" << c.b;
         EXPECT_EQ(node_mod(num(c.a), num(c.b), env), num(c.ansi_remainder)) << c.a << "%" << c.b;
     }
+    // The minimum divided by -1 is 2^31; under rounding toward minus infinity the remainder of
+    // -(2^31 - 1) by the minimum moves to -(2^32 - 1).
+    EXPECT_TRUE(node_is_failure(node_divide(num(INT_MIN), num(-1), env)));
+    EXPECT_EQ(node_mod(num(INT_MIN), num(-1), env), num(0));
+    EXPECT_EQ(node_mod(num(-INT_MAX), num(INT_MIN), env), num(-INT_MAX));
     unset_use_ansi_c_div_op(opts());
     for (const DivisionCase& c : cases) {
         EXPECT_EQ(node_divide(num(c.a), num(c.b), env), num(c.floor_quotient)) << c.a << "/" << c.b;
         EXPECT_EQ(node_mod(num(c.a), num(c.b), env), num(c.floor_remainder)) << c.a << "%" << c.b;
     }
+    EXPECT_TRUE(node_is_failure(node_divide(num(INT_MIN), num(-1), env)));
+    EXPECT_EQ(node_divide(num(-INT_MAX), num(INT_MIN), env), num(-1));
+    EXPECT_TRUE(node_is_failure(node_mod(num(-INT_MAX), num(INT_MIN), env)));
 }
 
 TEST_F(ConstOpsTest, DivisionByZeroIsAFailureNode) {

@@ -295,23 +295,22 @@ TEST_F(ExprMgrTest, Arithmetic) {
     node_ptr y = atom("y");
     check({
         {"plus numbers", ExprMgr_plus(mgr, num(2), num(3)), num(5)},
-        {"plus wraps", ExprMgr_plus(mgr, num(INT_MAX), num(1)), num(INT_MIN)},
+        {"plus to the maximum", ExprMgr_plus(mgr, num(INT_MAX - 1), num(1)), num(INT_MAX)},
         {"plus words", ExprMgr_plus(mgr, uword(15, 4), uword(2, 4)), uword(1, 4)},
         {"plus 0 b", ExprMgr_plus(mgr, num(0), y), y},
         {"plus a word 0", ExprMgr_plus(mgr, x, uword(0, 4)), x},
         {"plus plain", ExprMgr_plus(mgr, x, y), op(PLUS, x, y)},
         {"minus numbers", ExprMgr_minus(mgr, num(2), num(3)), num(-1)},
-        {"minus wraps", ExprMgr_minus(mgr, num(INT_MIN), num(1)), num(INT_MAX)},
+        {"minus to the minimum", ExprMgr_minus(mgr, num(-INT_MAX), num(1)), num(INT_MIN)},
         {"minus words", ExprMgr_minus(mgr, sword(0, 4), sword(1, 4)), sword(-1, 4)},
         {"minus 0 b", ExprMgr_minus(mgr, num(0), y), op(UMINUS, y)},
         {"minus a 0", ExprMgr_minus(mgr, x, num(0)), x},
         {"minus plain", ExprMgr_minus(mgr, x, y), op(MINUS, x, y)},
         {"uminus number", ExprMgr_unary_minus(mgr, num(4)), num(-4)},
-        {"uminus min wraps", ExprMgr_unary_minus(mgr, num(INT_MIN)), num(INT_MIN)},
         {"uminus word", ExprMgr_unary_minus(mgr, uword(1, 4)), uword(15, 4)},
         {"uminus plain", ExprMgr_unary_minus(mgr, x), op(UMINUS, x)},
         {"times numbers", ExprMgr_times(mgr, num(6), num(7)), num(42)},
-        {"times wraps", ExprMgr_times(mgr, num(65536), num(65536)), num(0)},
+        {"times to the minimum", ExprMgr_times(mgr, num(-65536), num(32768)), num(INT_MIN)},
         {"times words", ExprMgr_times(mgr, uword(5, 4), uword(5, 4)), uword(9, 4)},
         {"times x 0", ExprMgr_times(mgr, x, num(0)), num(0)},
         {"times 0 x", ExprMgr_times(mgr, num(0), x), num(0)},
@@ -331,8 +330,7 @@ TEST_F(ExprMgrTest, Arithmetic) {
     });
 }
 
-// NUMBER division and remainder round toward zero, whatever use_ansi_c_div_op says, and the
-// minimum divided by -1 wraps.
+// NUMBER division and remainder round toward zero, whatever use_ansi_c_div_op says.
 TEST_F(ExprMgrTest, IntegerDivisionTable) {
     struct Case {
         int a;
@@ -347,7 +345,6 @@ TEST_F(ExprMgrTest, IntegerDivisionTable) {
         {-7, -2, 3, -1},
         {6, 3, 2, 0},
         {0, 5, 0, 0},
-        {INT_MIN, -1, INT_MIN, 0},
         {INT_MIN, 1, INT_MIN, 0},
         {INT_MAX, -1, -INT_MAX, 0},
         {INT_MIN, 2, INT_MIN / 2, 0},
@@ -356,6 +353,28 @@ TEST_F(ExprMgrTest, IntegerDivisionTable) {
         EXPECT_EQ(ExprMgr_divide(mgr, num(c.a), num(c.b)), num(c.quotient)) << c.a << "/" << c.b;
         EXPECT_EQ(ExprMgr_mod(mgr, num(c.a), num(c.b)), num(c.remainder)) << c.a << "%" << c.b;
     }
+}
+
+// An integer result beyond 32 bits is reported with the operation, never wrapped; a word
+// constant wraps within its width.
+TEST_F(ExprMgrTest, IntegerResultsOutOfRangeAreReported) {
+    const std::string outside = " is outside -2147483648\\.\\.2147483647";
+    EXPECT_LIBRARY_EXIT(*this, ExprMgr_plus(mgr, num(INT_MAX), num(1)), 1,
+                        "Integer overflow: 2147483647 \\+ 1" + outside);
+    EXPECT_LIBRARY_EXIT(*this, ExprMgr_minus(mgr, num(INT_MIN), num(1)), 1,
+                        "Integer overflow: -2147483648 - 1" + outside);
+    EXPECT_LIBRARY_EXIT(*this, ExprMgr_unary_minus(mgr, num(INT_MIN)), 1,
+                        "Integer overflow: -\\(-2147483648\\)" + outside);
+    EXPECT_LIBRARY_EXIT(*this, ExprMgr_times(mgr, num(65536), num(65536)), 1,
+                        "Integer overflow: 65536 \\* 65536" + outside);
+    EXPECT_LIBRARY_EXIT(*this, ExprMgr_divide(mgr, num(INT_MIN), num(-1)), 1,
+                        "Integer overflow: -2147483648 / -1" + outside);
+    EXPECT_LIBRARY_EXIT(*this, ExprMgr_plus_one(mgr, num(INT_MAX)), 1, "Integer overflow");
+    EXPECT_LIBRARY_EXIT(*this, ExprMgr_minus_one(mgr, num(INT_MIN)), 1, "Integer overflow");
+    EXPECT_LIBRARY_EXIT(*this, ExprMgr_plus_number(mgr, num(INT_MAX), num(2)), 1,
+                        "Integer overflow");
+    EXPECT_EQ(ExprMgr_mod(mgr, num(INT_MIN), num(-1)), num(0));
+    EXPECT_EQ(ExprMgr_plus(mgr, sword(7, 4), sword(1, 4)), sword(-8, 4));
 }
 
 TEST_F(ExprMgrTest, DivisionByConstantZeroIsReported) {

@@ -60,6 +60,9 @@ public:
     void set_option(const std::string& k, double v) override {
         log.push_back("set_option double " + k + " " + std::to_string(v));
     }
+    void set_option(const std::string& k, bool v) override {
+        log.push_back("set_option bool " + k + (v ? " true" : " false"));
+    }
     void set_info(const std::string& k, const std::string& v) override {
         log.push_back("set_info " + k + " " + v);
     }
@@ -183,7 +186,7 @@ TEST_F(SmtLib2Grammar, NoCommandGivesOneAndNoCallback) {
 
 TEST_F(SmtLib2Grammar, SetOptionForms) {
     std::vector<std::string> expected = {
-        "set_option int :a 1",           "set_option int :b 0",
+        "set_option bool :a true",       "set_option bool :b false",
         "set_option double :c 0.000000", "set_option string :d |q s|",
         "set_option string :e other",    "set_option int :f 42",
         "set_option double :g 2.500000", "set_option string :h a \"b\"",
@@ -228,10 +231,16 @@ TEST_F(SmtLib2Grammar, VerbatimTextsOfCommands) {
     EXPECT_EQ(std::vector<std::string>{"set_info :a /b"}, log_of("(set-info :a/b)"));
 }
 
+// The bindings of a let are made once all its bound terms are read, so that they are parallel;
+// parameters are bound as they are read.
 TEST_F(SmtLib2Grammar, BindingsComeBeforeTheTermsThatUseThem) {
-    std::vector<std::string> expected = {"push_let", "term x", "bind a",  "term a",
-                                         "bind b",   "term b", "pop_let", "term ="};
-    EXPECT_EQ(expected, log_of("(assert (= 0 (let ((a x) (b a)) b)))"));
+    std::vector<std::string> expected = {
+        "term p", "push_let", "term x", "term p",   "bind a",  "bind x",
+        "term a", "term =",   "term x", "term and", "pop_let", "term ="};
+    EXPECT_EQ(expected, log_of("(assert (= p (let ((a x) (x p)) (and (= a 0) x))))"));
+    // A bound term that names a binder of its own let is the name outside the let.
+    EXPECT_EQ("unknown symbol: a",
+              error2(tm, "(declare-fun x () Int)(assert (let ((a x) (b a)) (= b 0)))"));
     expected = {"push_let", "bind v parameter", "term v", "pop_let", "define f"};
     EXPECT_EQ(expected, log_of("(define-fun f ((v Int)) Int v)"));
     expected = {"push_let", "bind v parameter", "term v", "term =",

@@ -165,19 +165,6 @@ TEST_F(SmtLibTermBuilder, BindingErrors) {
              b.define_let_binding("a", x, false);
          },
          "symbol `a' already defined"},
-        {"let of a declared constant",
-         [&](Builder& b) {
-             b.push_let_namespace();
-             b.define_let_binding("x", p, false);
-         },
-         "symbol `x' already defined"},
-        {"let of a defined name",
-         [&](Builder& b) {
-             b.define_binding("d", x);
-             b.push_let_namespace();
-             b.define_let_binding("d", p, false);
-         },
-         "symbol `d' already defined"},
         {"definition of a let-bound name",
          [&](Builder& b) {
              b.push_let_namespace();
@@ -229,13 +216,22 @@ TEST_F(SmtLibTermBuilder, BindingErrors) {
     }
 }
 
-TEST_F(SmtLibTermBuilder, ParameterBindingsShadowDeclaredNames) {
-    builder.push_let_namespace();
-    const Term* v = builder.make_fresh_variable(tm.get_bool_type());
-    builder.define_let_binding("x", v, true);
-    EXPECT_EQ(v, name("x"));
-    builder.pop_let_namespace();
-    EXPECT_EQ(x, name("x"));
+// A let binder shadows a declared or defined name as a definition's parameter does, for the scope
+// of its namespace only.
+TEST_F(SmtLibTermBuilder, LetAndParameterBindingsShadowDeclaredAndDefinedNames) {
+    builder.define_binding("d", p);
+    for (bool is_parameter : {false, true}) {
+        SCOPED_TRACE(is_parameter ? "parameter" : "let");
+        builder.push_let_namespace();
+        const Term* v = builder.make_fresh_variable(tm.get_bool_type());
+        builder.define_let_binding("x", v, is_parameter);
+        builder.define_let_binding("d", x, is_parameter);
+        EXPECT_EQ(v, name("x"));
+        EXPECT_EQ(x, name("d"));
+        builder.pop_let_namespace();
+        EXPECT_EQ(x, name("x"));
+        EXPECT_EQ(p, name("d"));
+    }
 }
 
 TEST_F(SmtLibTermBuilder, DefinedFunctionsExpandBySubstitution) {

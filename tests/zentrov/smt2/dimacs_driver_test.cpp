@@ -20,6 +20,10 @@ struct DimacsCase {
     std::string written;
 };
 
+std::string with_nul(const std::string& before, const std::string& after) {
+    return before + '\0' + after;
+}
+
 TEST(ZentrovDimacsDriver, VariablesComeFromTheClauses) {
     char path[] = "/tmp/zentrov_dimacs_XXXXXX";
     const int fd = mkstemp(path);
@@ -34,16 +38,36 @@ TEST(ZentrovDimacsDriver, VariablesComeFromTheClauses) {
         // The engine gets the clauses' variables only: a count of 10^8 costs nothing.
         {"largest count", "p cnf 100000000 1\n1 -5 0\n", false, 10, sat},
         {"count beyond the bound", "p cnf 2147483647 1\n1 0\n", false, 1,
-         "error: variable count out of range\n"},
+         "error: line 1, column 7: variable count out of range\n"},
         {"count beyond int", "p cnf 4294967297 1\n1 0\n", false, 1,
-         "error: variable count out of range\n"},
+         "error: line 1, column 7: variable count out of range\n"},
         {"count beyond long", "p cnf 99999999999999999999 1\n1 0\n", false, 1,
-         "error: bad problem line\n"},
-        {"negative count", "p cnf -1 1\n1 0\n", false, 1, "error: bad problem line\n"},
+         "error: line 1, column 7: bad problem line\n"},
+        {"negative count", "p cnf -1 1\n1 0\n", false, 1,
+         "error: line 1, column 7: bad problem line\n"},
         {"literal beyond the bound", "p cnf 1 1\n100000001 0\n", false, 1,
-         "error: variable out of range\n"},
+         "error: line 2, column 1: variable out of range\n"},
         {"least literal", "p cnf 1 1\n-9223372036854775808 0\n", false, 1,
-         "error: variable out of range\n"},
+         "error: line 2, column 1: variable out of range\n"},
+        {"literal beyond long", "p cnf 1 1\n 99999999999999999999 0\n", false, 1,
+         "error: line 2, column 2: variable out of range\n"},
+        // The benchmark form: "%" ends the clauses, the "0" after it is no empty clause.
+        {"percent ends the clauses", "c uf3\np cnf 3 2\n 1 -2 0\n2 3 0\n%\n0\n\n", false, 10, sat},
+        {"percent ends a clause", "p cnf 2 1\n-1 2 %\n0\n", false, 10, sat},
+        {"NUL byte between clauses", with_nul("p cnf 2 2\n1 0\n", "-1 0\n"), false, 1,
+         "error: line 3, column 1: NUL byte\n"},
+        {"NUL byte in a literal", with_nul("p cnf 2 2\n1 0\n-1", " 0\n"), false, 1,
+         "error: line 3, column 3: NUL byte\n"},
+        {"NUL byte in a comment", with_nul("p cnf 1 2\nc x", "\n1 0\n-1 0\n"), false, 1,
+         "error: line 2, column 4: NUL byte\n"},
+        {"NUL byte on the problem line", with_nul("p cnf 1 1 ", "\n-1 0\n"), false, 1,
+         "error: line 1, column 11: NUL byte\n"},
+        {"literals run together", "p cnf 2 1\n1-2 0\n", false, 1,
+         "error: line 2, column 1: bad literal \"1-2\"\n"},
+        {"text after the counts", "p cnf 2 1 5\n1 0\n", false, 1,
+         "error: line 1, column 11: bad problem line\n"},
+        {"letter for a literal", "p cnf 2 1\n1 x 0\n", false, 1,
+         "error: line 2, column 3: unexpected character 'x'\n"},
     };
     for (const DimacsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,6 +81,36 @@ TEST(ZentrovDimacsDriver, VariablesComeFromTheClauses) {
             test_support::run_program(ZENTROV_DIMACS_PATH, "zentrov_dimacs", arguments);
         EXPECT_EQ(c.status, outcome.status) << outcome.err;
         EXPECT_EQ(c.written, c.status == 1 ? outcome.err : outcome.out);
+    }
+    unlink(path);
+}
+
+// The verbosity is a number in the range of the engine's logger, or the command line is refused
+// with the usage.
+TEST(ZentrovDimacsDriver, VerbosityIsANumber) {
+    char path[] = "/tmp/zentrov_dimacs_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(path, std::ios::trunc) << "p cnf 1 1\n1 0\n";
+    const std::string usage = "usage: zentrov_dimacs [-model] [-verbosity=N] FILE\n";
+    for (const char* value : {"x", "", "-1", "2147483648", "1e3", "2 "}) {
+        SCOPED_TRACE(value);
+        const test_support::ProgramOutcome outcome = test_support::run_program(
+            ZENTROV_DIMACS_PATH, "zentrov_dimacs", {std::string("-verbosity=") + value, path});
+        EXPECT_EQ(1, outcome.status);
+        EXPECT_EQ("", outcome.out);
+        EXPECT_EQ(std::string("zentrov_dimacs: the verbosity is a number from 0 to 2147483647, "
+                              "not \"") +
+                      value + "\"\n" + usage,
+                  outcome.err);
+    }
+    for (const char* value : {"0", "2147483647"}) {
+        SCOPED_TRACE(value);
+        const test_support::ProgramOutcome outcome = test_support::run_program(
+            ZENTROV_DIMACS_PATH, "zentrov_dimacs", {std::string("-verbosity=") + value, path});
+        EXPECT_EQ(10, outcome.status) << outcome.err;
+        EXPECT_NE(std::string::npos, outcome.out.find("s SATISFIABLE\n"));
     }
     unlink(path);
 }

@@ -41,6 +41,10 @@ inline const FailingCommand failing_commands[] = {
     {"quantifier", "(assert (forall ((z Int)) (> z i0)))", "unsupported command: forall"},
     {"name of another term", "(assert (! (not p0) :named a1))", "name `a1' already used"},
     {"name of a declared symbol", "(assert (! p0 :named p0))", "symbol `p0' already defined"},
+    {"name that is a list", "(assert (! (> i0 0) :named (a b)))",
+     "the value of :named is not a symbol: (a b)"},
+    {"name that is a numeral", "(assert (! p0 :named 5))",
+     "the value of :named is not a symbol: 5"},
 };
 
 // Commands only the driver refuses (the library readers refuse every push and every command
@@ -55,6 +59,12 @@ inline const FailingCommand driver_failing_commands[] = {
      "type error. term i0 has type Int, but Bool was expected. (assert_formula)"},
     {"assumption of another sort", "(check-sat-assumptions (i0))",
      "assumptions can only be literals"},
+    {"print-success with a numeral", "(set-option :print-success 7)",
+     "the value of :print-success is true or false"},
+    {"print-success with a string", "(set-option :print-success \"true\")",
+     "the value of :print-success is true or false"},
+    {"print-success with a symbol", "(set-option :print-success yes)",
+     "the value of :print-success is true or false"},
     {"floating-point format too wide", "(assert (fp.isZero ((_ to_fp 8 2147483647) RNE 1.0)))",
      "floating-point format too wide: 8 exponent and 2147483646 significand bits"},
 };

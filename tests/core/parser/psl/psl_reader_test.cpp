@@ -189,6 +189,9 @@ TEST_F(PslReaderTest, SyntaxErrorsAndTheirReports) {
         {"p ** q", "PSL parse error line 1: syntax error\n"},
         {"-- a comment\n/-- two\nlines --/\n p or q", "PSL parse error line 4: syntax error\n"},
         {"always", "PSL parse error line 1: syntax error\n"},
+        // The scanner skips an invalid character, but the property with it is refused.
+        {"always @p", "PSL parse error line 1: Invalid character: @\n"},
+        {"always (p $ -> next p)", "PSL parse error line 1: Invalid character: $\n"},
     };
     for (const Case& c : cases) {
         take_error();
@@ -197,10 +200,6 @@ TEST_F(PslReaderTest, SyntaxErrorsAndTheirReports) {
         EXPECT_EQ(1, status) << c.text;
         EXPECT_EQ(c.report, take_error()) << c.text;
     }
-    // An invalid character is reported and skipped.
-    take_error();
-    EXPECT_EQ(n(PSL_OP_ALWAYS, a("p")), read("always @p"));
-    EXPECT_EQ("PSL parse error line 1: Invalid character: @\n", take_error());
     // Without the ";" the end of the input is unexpected.
     EXPECT_EQ(1, parse_text("always p"));
     EXPECT_EQ(
@@ -211,7 +210,7 @@ TEST_F(PslReaderTest, SyntaxErrorsAndTheirReports) {
     take_error();
     // The error rules report and let the parse go on past the next ",".
     EXPECT_EQ(0, parse_text("forall i in {1, @, 2} : p;"));
-    EXPECT_EQ(1, psl_yynerrs);
+    EXPECT_EQ(2, psl_yynerrs);
     EXPECT_EQ("PSL parse error line 1: Invalid character: @\n"
               "PSL parse error line 1: syntax error\n"
               "PSL parse error line 1: \n",
