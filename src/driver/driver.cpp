@@ -13,6 +13,7 @@
 #include "src/symexec/transition_builder.h"
 #include "src/utils/logger.h"
 #include "src/utils/stat.h"
+#include "src/utils/sw_options.h"
 #include "src/utils/time_limit.h"
 #include "zentrov/utils/exception.h"
 
@@ -71,6 +72,10 @@ void print_version(std::ostream& out) {
 void print_usage(std::ostream& out, const std::string& program) {
     out << "Usage: " << program << " [options] <input file>\n"
         << "Option --help for help\n";
+}
+
+void print_help(std::ostream& out, const std::string& program, const vostrel::Options& options) {
+    out << "Usage: " << program << " [options] MODEL.bip\n" << options;
 }
 
 std::string file_stem_of(const std::string& path) {

@@ -23,6 +23,7 @@ class TransitionBuilder;
 } // namespace tarnwick
 
 namespace vostrel {
+class Options;
 class Stat;
 } // namespace vostrel
 
@@ -41,6 +42,9 @@ void print_version(std::ostream& out);
 
 // The two usage lines, on the given stream.
 void print_usage(std::ostream& out, const std::string& program);
+
+// The answer to --help: "Usage: PROGRAM [options] MODEL.bip", then the option list.
+void print_help(std::ostream& out, const std::string& program, const vostrel::Options& options);
 
 // The part of a model path after its last "/" or "\": the stem of every output file.
 std::string file_stem_of(const std::string& path);
