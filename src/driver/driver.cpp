@@ -17,7 +17,9 @@
 #include "src/utils/time_limit.h"
 #include "zentrov/utils/exception.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -53,9 +55,19 @@ bool write_dump_file(const std::string& file, const std::function<void(std::ostr
     }
     std::ostringstream text;
     write(text);
-    const std::string written = text.str();
-    std::fwrite(written.data(), 1, written.size(), out);
-    std::fclose(out);
+    const std::string contents = text.str();
+    const bool written = std::fwrite(contents.data(), 1, contents.size(), out) == contents.size();
+    int error = written ? 0 : errno;
+    // A full device may take the buffered text and refuse it only when the file is closed.
+    if (std::fclose(out) != 0 && error == 0) {
+        error = errno;
+    }
+    if (!written || error != 0) {
+        std::cerr << "Main: Warning: file " << file << " could not be written ("
+                  << std::strerror(error != 0 ? error : EIO) << "); its dump is incomplete."
+                  << std::endl;
+        return false;
+    }
     return true;
 }
 
