@@ -5,8 +5,8 @@
 # which is named, to be added to the seeds.
 #   fuzz_bounded.sh FUZZER SEEDS WORK SEED RUNS [libFuzzer options]
 # The corpus is never reloaded during the run (libFuzzer would do so by the clock), and where the
-# system allows it the target runs without address-space randomisation: the libraries' hash
-# tables keyed by addresses take other paths, and so show other coverage, at other addresses.
+# system allows it the target runs without address-space randomisation: at other addresses the
+# libraries' hash tables keyed by addresses take other paths, and so show other coverage.
 set -u
 fuzzer=$1
 seeds=$2

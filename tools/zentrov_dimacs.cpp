@@ -26,6 +26,8 @@
 
 namespace {
 
+const char usage[] = "usage: zentrov_dimacs [-model] [-verbosity=N] FILE\n";
+
 // Variables are numbered from 1 up to this bound, in the header as in the clauses.
 constexpr long max_variable = 100000000;
 
@@ -166,8 +168,6 @@ bool model_satisfies(const zent::DpllSolver& engine, const Cnf& cnf) {
 }
 
 } // namespace
-
-const char usage[] = "usage: zentrov_dimacs [-model] [-verbosity=N] FILE\n";
 
 int main(int argc, char** argv) {
     bool print_model = false;

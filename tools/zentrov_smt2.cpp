@@ -29,6 +29,8 @@
 
 namespace {
 
+const char usage[] = "usage: zentrov_smt2 [FILE]\n";
+
 using zent::DataType;
 using zent::Term;
 using zent::TermManager;
@@ -368,8 +370,6 @@ private:
 };
 
 } // namespace
-
-const char usage[] = "usage: zentrov_smt2 [FILE]\n";
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
