@@ -4,11 +4,19 @@
 # (libraries at -O1 with libFuzzer's coverage instrumentation, warnings as errors), runs every
 # test, then the bounded fuzz runs. Ends with the CPU seconds of each phase.
 #   ./test.sh [ctest options]
+# CTEST_PARALLEL_LEVEL sets how many tests run at once (default: one per processor), and
+# CMAKE_BUILD_PARALLEL_LEVEL how many compile jobs the build runs (default: the build tool's own).
 set -eu
 ROOT=$(cd "$(dirname "$0")" && pwd)
 BUILD="$ROOT/build"
 TREE="$BUILD/check"
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${CTEST_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
+case $jobs in
+    '' | *[!0-9]* | 0)
+        echo "test.sh: CTEST_PARALLEL_LEVEL must be a positive number, not '$jobs'" >&2
+        exit 2
+        ;;
+esac
 # A cold cache gains nothing from ccache and pays its preprocessing on every miss.
 if [ "${CI:-}" = true ]; then
     export CCACHE_DISABLE=1
@@ -60,6 +68,7 @@ phase configure cmake -S "$ROOT" -B "$TREE" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DTARNWICK_TEST_CXX_FLAGS="-O0 -g0" \
       -DTARNWICK_SANITIZE=ON -DTARNWICK_WERROR=ON -DTARNWICK_BUILD_BENCH=ON \
       -DTARNWICK_FUZZ_COVERAGE=ON -DMINISAT_ROOT="$BUILD/_deps/minisat"
+# cmake --build reads CMAKE_BUILD_PARALLEL_LEVEL itself.
 phase build cmake --build "$TREE"
 cd "$TREE"
 phase tests ctest --output-on-failure -j "$jobs" -LE fuzz "$@"

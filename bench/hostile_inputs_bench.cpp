@@ -83,6 +83,13 @@ std::string store_chain(long n) {
     return s.str();
 }
 
+// A PSL property replicated over the values 3 to n.
+std::string psl_replicator(long n) {
+    return "MODULE main VAR x : boolean; r : 0..3; ASSIGN init(x) := TRUE; next(x) := !x; "
+           "PSLSPEC forall i in {3:" +
+           std::to_string(n) + "} : always (r = i -> eventually! x);\n";
+}
+
 // BIP_SECOND: a BIP model through tarnwick2.
 enum Reader { BIP, SMT, SMV, SMV_MODEL, BIP_SECOND };
 
@@ -176,6 +183,9 @@ const std::vector<Family>& families() {
          }},
         {"smv_identifier", SMV_MODEL, 1000000, 4,
          [](long n) { return "MODULE main\nVAR " + std::string(n, 'v') + " : boolean;\n"; }},
+        // The replicator over {3:4444} once took seconds; two rows show its growth.
+        {"psl_replicator", SMV_MODEL, 1111, 2, psl_replicator},
+        {"psl_replicator_wide", SMV_MODEL, 2222, 2, psl_replicator},
         {"components", BIP, 100, 4, one_place_components},
         {"components_tarnwick2", BIP_SECOND, 100, 4, one_place_components},
     };

@@ -1,5 +1,6 @@
 // Runs the solver's CDCL engine on a DIMACS CNF file, as SAT solvers do:
-//   zentrov_dimacs [-model] [-verbosity=N] FILE
+//   zentrov_dimacs [-model] [-verbosity=N] FILE      (FILE - is the standard input)
+//   zentrov_dimacs --help                            (the usage, on standard output)
 // prints "s SATISFIABLE" (exit 10) or "s UNSATISFIABLE" (exit 20); with
 // -model the satisfying assignment follows as "v" lines; with a verbosity
 // above 0 the search's counters come first as "c" lines. A model is checked
@@ -25,6 +26,8 @@
 #include <vector>
 
 namespace {
+
+const char usage[] = "usage: zentrov_dimacs [-model] [-verbosity=N] FILE\n";
 
 // Variables are numbered from 1 up to this bound, in the header as in the clauses.
 constexpr long max_variable = 100000000;
@@ -149,14 +152,34 @@ long read_header(Cursor& at) {
     return vars;
 }
 
+// The whole text of the file, or of the standard input for "-".
+std::string read_text(const char* path) {
+    const bool standard_input = std::strcmp(path, "-") == 0;
+    const std::string name = standard_input ? "the standard input" : path;
+    std::ifstream file;
+    if (!standard_input) {
+        file.open(path, std::ios::binary);
+        if (!file) {
+            throw ParseError("cannot open " + name);
+        }
+    }
+    std::istream& in = standard_input ? std::cin : file;
+    std::string text;
+    try {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        throw ParseError("cannot read " + name);
+    }
+    if (in.bad() || (standard_input && std::ferror(stdin))) {
+        throw ParseError("cannot read " + name);
+    }
+    return text;
+}
+
 // The clauses up to the end of the text, or up to a "%", which ends them in the form of the
 // standard benchmark files; a last clause without its 0 is taken as ended there.
 Cnf read_dimacs(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw ParseError(std::string("cannot open ") + path);
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = read_text(path);
     Cnf cnf;
     bool header = false;
     std::vector<int> clause;
@@ -238,6 +261,15 @@ int main(int argc, char** argv) {
     int verbosity = 0;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("%sSolves the DIMACS CNF problem in FILE (- for the standard input) and\n"
+                        "prints \"s SATISFIABLE\" (status 10) or \"s UNSATISFIABLE\" (status 20);\n"
+                        "-model adds the assignment as \"v\" lines.\n",
+                        usage);
+            return 0;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-model") == 0) {
             print_model = true;
         } else if (std::strncmp(argv[i], "-verbosity=", 11) == 0) {
@@ -252,7 +284,7 @@ int main(int argc, char** argv) {
                 break;
             }
             verbosity = static_cast<int>(value);
-        } else if (!path && argv[i][0] != '-') {
+        } else if (!path && (argv[i][0] != '-' || std::strcmp(argv[i], "-") == 0)) {
             path = argv[i];
         } else {
             path = nullptr;
@@ -260,7 +292,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!path) {
-        std::fprintf(stderr, "usage: zentrov_dimacs [-model] [-verbosity=N] FILE\n");
+        std::fprintf(stderr, "%s", usage);
         return 1;
     }
     try {

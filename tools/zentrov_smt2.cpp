@@ -1,6 +1,7 @@
 // Runs an SMT-LIB 2 script on one solver environment and prints the answers
 // as SMT-LIB 2 does:
-//   zentrov_smt2 [FILE]        (standard input without FILE)
+//   zentrov_smt2 [FILE]        (standard input when FILE is - or not given)
+//   zentrov_smt2 --help        (the usage, on standard output)
 // check-sat answers sat, unsat or unknown, or unsupported when the
 // assertions use a theory that has no decision procedure yet; commands not
 // carried out answer unsupported; under :print-success every other command
@@ -27,6 +28,8 @@
 #include <vector>
 
 namespace {
+
+const char usage[] = "usage: zentrov_smt2 [FILE]\n";
 
 using zent::DataType;
 using zent::Term;
@@ -379,15 +382,29 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            std::cout << usage
+                      << "Answers the SMT-LIB 2 script in FILE, or on the standard input when FILE "
+                         "is - or not given.\n";
+            return 0;
+        }
+    }
     if (argc > 2) {
-        std::cerr << "usage: zentrov_smt2 [FILE]" << std::endl;
+        std::cerr << usage;
         return 1;
     }
+    const std::string path = argc == 2 ? argv[1] : "-";
+    if (path.size() > 1 && path[0] == '-') {
+        std::cerr << "zentrov_smt2: unknown option " << path << "\n" << usage;
+        return 1;
+    }
+    const bool from_file = path != "-";
     std::ifstream file;
-    if (argc == 2) {
-        file.open(argv[1], std::ios::binary);
+    if (from_file) {
+        file.open(path, std::ios::binary);
         if (!file) {
-            std::cerr << "zentrov_smt2: can't open " << argv[1] << std::endl;
+            std::cerr << "zentrov_smt2: can't open " << path << std::endl;
             return 1;
         }
     }
@@ -395,11 +412,11 @@ int main(int argc, char** argv) {
         zent::Configuration config;
         zent::Environment env(&config);
         ScriptRunner runner(env, std::cout);
-        std::istream& in = argc == 2 ? static_cast<std::istream&>(file) : std::cin;
+        std::istream& in = from_file ? static_cast<std::istream&>(file) : std::cin;
         const bool answered = runner.run(in);
         if (read_failed(in)) {
-            std::cerr << "zentrov_smt2: can't read " << (argc == 2 ? argv[1] : "the standard input")
-                      << std::endl;
+            std::cerr << "zentrov_smt2: can't read "
+                      << (from_file ? path : std::string("the standard input")) << std::endl;
             return 1;
         }
         if (!answered) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -58,16 +59,47 @@ bool carries(node_ptr node, node_ptr op) {
     return node != nullptr && node_get_type(node) == node_get_type(op) && cdr(node) == cdr(op);
 }
 
-struct TemporalRewriter {
-    NodeMgr_ptr nodes;
-    BrannocEnv_ptr env;
+// Each rewrite keeps the result of every node it has rewritten: a merge of G-like (F-like)
+// operators builds a new conjunction (disjunction) over operands rewritten before and rewrites it
+// again, which would walk a long chain of merges once per link, and a formula that shares
+// subformulas would be walked once per path.
+class TemporalRewriter {
+public:
+    TemporalRewriter(NodeMgr_ptr nodes, BrannocEnv_ptr env) : nodes_(nodes), env_(env) {}
 
-    node_ptr find(int type, node_ptr left, node_ptr right) const {
-        return NodeMgr_find_node(nodes, type, left, right);
+    node_ptr pop(node_ptr n) {
+        if (n == nullptr) {
+            return nullptr;
+        }
+        auto known = popped_.find(n);
+        if (known != popped_.end()) {
+            return known->second;
+        }
+        node_ptr result = pop_anew(n);
+        popped_.emplace(n, result);
+        return result;
     }
 
-    node_ptr pop(node_ptr n) const {
-        StackGuard_check(env);
+    node_ptr remove_bop(node_ptr n) {
+        if (n == nullptr) {
+            return nullptr;
+        }
+        auto known = unbounded_.find(n);
+        if (known != unbounded_.end()) {
+            return known->second;
+        }
+        node_ptr result = remove_bop_anew(n);
+        unbounded_.emplace(n, result);
+        return result;
+    }
+
+private:
+    node_ptr find(int type, node_ptr left, node_ptr right) const {
+        return NodeMgr_find_node(nodes_, type, left, right);
+    }
+
+    node_ptr pop_anew(node_ptr n) {
+        StackGuard_check(env_);
         for (;;) {
             if (n == nullptr) {
                 return nullptr;
@@ -135,11 +167,8 @@ struct TemporalRewriter {
         return true;
     }
 
-    node_ptr remove_bop(node_ptr n) const {
-        if (n == nullptr) {
-            return nullptr;
-        }
-        StackGuard_check(env);
+    node_ptr remove_bop_anew(node_ptr n) {
+        StackGuard_check(env_);
         int type = node_get_type(n);
         if (is_kept_leaf(type)) {
             return n;
@@ -164,10 +193,15 @@ struct TemporalRewriter {
         }
         return find(type, remove_bop(car(n)), remove_bop(cdr(n)));
     }
+
+    NodeMgr_ptr nodes_;
+    BrannocEnv_ptr env_;
+    std::unordered_map<node_ptr, node_ptr> popped_;
+    std::unordered_map<node_ptr, node_ptr> unbounded_;
 };
 
 TemporalRewriter rewriter(BrannocEnv_ptr env) {
-    return TemporalRewriter{(NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR), env};
+    return TemporalRewriter((NodeMgr_ptr)BrannocEnv_get_value(env, ENV_NODE_MGR), env);
 }
 
 void log_rewrite(BrannocEnv_ptr env, node_ptr formula, node_ptr result, const char* unchanged,

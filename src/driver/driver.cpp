@@ -13,10 +13,13 @@
 #include "src/symexec/transition_builder.h"
 #include "src/utils/logger.h"
 #include "src/utils/stat.h"
+#include "src/utils/sw_options.h"
 #include "src/utils/time_limit.h"
 #include "zentrov/utils/exception.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -52,9 +55,19 @@ bool write_dump_file(const std::string& file, const std::function<void(std::ostr
     }
     std::ostringstream text;
     write(text);
-    const std::string written = text.str();
-    std::fwrite(written.data(), 1, written.size(), out);
-    std::fclose(out);
+    const std::string contents = text.str();
+    const bool written = std::fwrite(contents.data(), 1, contents.size(), out) == contents.size();
+    int error = written ? 0 : errno;
+    // A full device may take the buffered text and refuse it only when the file is closed.
+    if (std::fclose(out) != 0 && error == 0) {
+        error = errno;
+    }
+    if (!written || error != 0) {
+        std::cerr << "Main: Warning: file " << file << " could not be written ("
+                  << std::strerror(error != 0 ? error : EIO) << "); its dump is incomplete."
+                  << std::endl;
+        return false;
+    }
     return true;
 }
 
@@ -71,6 +84,10 @@ void print_version(std::ostream& out) {
 void print_usage(std::ostream& out, const std::string& program) {
     out << "Usage: " << program << " [options] <input file>\n"
         << "Option --help for help\n";
+}
+
+void print_help(std::ostream& out, const std::string& program, const vostrel::Options& options) {
+    out << "Usage: " << program << " [options] MODEL.bip\n" << options;
 }
 
 std::string file_stem_of(const std::string& path) {

@@ -23,6 +23,7 @@ class TransitionBuilder;
 } // namespace tarnwick
 
 namespace vostrel {
+class Options;
 class Stat;
 } // namespace vostrel
 
@@ -41,6 +42,9 @@ void print_version(std::ostream& out);
 
 // The two usage lines, on the given stream.
 void print_usage(std::ostream& out, const std::string& program);
+
+// The answer to --help: "Usage: PROGRAM [options] MODEL.bip", then the option list.
+void print_help(std::ostream& out, const std::string& program, const vostrel::Options& options);
 
 // The part of a model path after its last "/" or "\": the stem of every output file.
 std::string file_stem_of(const std::string& path);
@@ -77,7 +81,8 @@ void build_every_transition(tarnwick::TransitionBuilder& builder, const FrontEnd
 
 // Writes the text into the dump file, truncating it; the file is opened as the library opens
 // every file it writes (never through a symbolic link, owner-only when new). A file that cannot
-// be opened is left out with a warning on standard error; the run goes on.
+// be opened is left out, and one that cannot be written completely is left incomplete, each
+// with a warning on standard error; false then, and the run goes on.
 bool write_dump_file(const std::string& file, const std::function<void(std::ostream&)>& write);
 
 // One statistics block: title, rule, the records, then two line breaks.

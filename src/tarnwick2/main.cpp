@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     const int index = options.parse_options(argc, argv);
 
     if (options.get_bool_option("help")) {
-        std::cout << options;
+        print_help(std::cout, "tarnwick2", options);
         return 0;
     }
     if (options.get_bool_option("version")) {

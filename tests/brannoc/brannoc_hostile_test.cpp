@@ -132,6 +132,22 @@ TEST_F(BrannocHostile, ReplicatorsOverHugeRangesAreRefused) {
     });
 }
 
+// The fuzz input whose replicator once took seconds: 4442 instances, merged under one "always",
+// checked true (x toggles, so it holds again at every step).
+TEST_F(BrannocHostile, ReplicatorOverThousandsOfValuesIsChecked) {
+    const std::string path = dir() + "/replicator.smv";
+    std::ofstream(path) << "MODULE main VAR x : boolean; r : 0..3; ASSIGN init(x) := TRUE; "
+                           "next(x) := !x; PSLSPEC forall i in {3:4444} : always (r = i -> "
+                           "eventually! x);\n";
+    const ProgramOutcome run =
+        test_support::run_program(BRANNOC_PATH, "brannoc", {"-quiet", "-bdd_soh", "none", path});
+    EXPECT_EQ(0, run.status) << run.err.substr(0, 2000);
+    EXPECT_NE(std::string::npos,
+              run.out.find("-- property ( forall i in {3:4444} : always ((r = i -> eventually! "
+                           "(x))) )  is true\n"))
+        << run.out.substr(0, 2000);
+}
+
 // A property whose check fails frees what the check built.
 TEST_F(BrannocHostile, AFailedCheckLeavesNothingAllocated) {
     check({

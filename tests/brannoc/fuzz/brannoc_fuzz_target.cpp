@@ -13,42 +13,16 @@
 #include "core/set/set.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/stream_mgr.h"
+#include "tests/support/fuzz_input_file.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
 // Models with more variables, bits included, are not built: their BDDs may grow without bound.
 constexpr int max_built_variables = 40;
 
-std::string input_path;
-
-void remove_input() {
-    std::remove(input_path.c_str());
-}
-
-bool write_input(const uint8_t* data, size_t size) {
-    if (input_path.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/brannoc_fuzz_XXXXXX";
-        int fd = mkstemp(pattern.data());
-        if (fd < 0) {
-            std::abort();
-        }
-        close(fd);
-        input_path = pattern;
-        std::atexit(remove_input);
-    }
-    FILE* file = std::fopen(input_path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool written = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
-}
+test_support::FuzzInputFile input_file("brannoc_fuzz");
 
 template <typename T> T value(BrannocEnv_ptr env, const char* key) {
     return (T)BrannocEnv_get_value(env, key);
@@ -67,7 +41,7 @@ void walk_properties(BrannocEnv_ptr env) {
 
 // A failing step ends the run, as it ends the tool's.
 void run(BrannocEnv_ptr env) {
-    if (Parser_read_model(env, input_path.c_str()) != 0 ||
+    if (Parser_read_model(env, input_file.path()) != 0 ||
         CompileFlatten_flatten_smv(env, true, false) != 0) {
         return;
     }
@@ -83,7 +57,7 @@ void run(BrannocEnv_ptr env) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0 || !write_input(data + 1, size - 1)) {
+    if (size == 0 || !input_file.write(data + 1, size - 1)) {
         return 0;
     }
     BrannocCore_init_data();

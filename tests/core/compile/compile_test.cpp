@@ -1,11 +1,11 @@
 // The compile package: build flags, start and stop, temporal rewrites, names.
 
 #include "core/compile/cmp_struct.h"
-#include "tests/core/compile/compile_env.h"
 #include "core/compile/compile_pkg.h"
 #include "core/compile/compile_util.h"
 #include "core/utils/node_list.h"
 #include "core/wff/expr_mgr.h"
+#include "tests/core/compile/compile_env.h"
 
 #include <vector>
 
@@ -99,6 +99,45 @@ TEST_F(CompileTest, DistributingAndAbsorbingTemporalOperators) {
         EXPECT_EQ(row.expected, Compile_pop_distrib_ops(env, row.formula))
             << text(row.formula) << " gave " << text(Compile_pop_distrib_ops(env, row.formula));
     }
+}
+
+// An expanded replicator is a long chain of conjunctions of G-like properties; each merge
+// builds a conjunction over operands rewritten before.
+TEST_F(CompileTest, LongChainsOfMergesBecomeOneOperator) {
+    node_ptr r = name("r");
+    for (int type : {G, AG, H}) {
+        node_ptr chain = op(type, op(EQUAL, r, num(0)));
+        node_ptr operands = op(EQUAL, r, num(0));
+        for (int i = 1; i < 3000; ++i) {
+            chain = op(AND, chain, op(type, op(EQUAL, r, num(i))));
+            operands = op(AND, operands, op(EQUAL, r, num(i)));
+        }
+        EXPECT_EQ(op(type, operands), Compile_pop_distrib_ops(env, chain)) << type;
+    }
+    node_ptr disjunction = op(F, p);
+    node_ptr disjuncts = p;
+    for (int i = 0; i < 3000; ++i) {
+        disjunction = op(OR, disjunction, op(F, op(EQUAL, r, num(i))));
+        disjuncts = op(OR, disjuncts, op(EQUAL, r, num(i)));
+    }
+    EXPECT_EQ(op(F, disjuncts), Compile_pop_distrib_ops(env, disjunction));
+}
+
+// A formula that shares its subformulas is rewritten once per subformula, not once per path:
+// sixty levels of sharing have 2^60 paths.
+TEST_F(CompileTest, SharedSubformulasAreRewrittenOnce) {
+    node_ptr shared = op(G, p);
+    node_ptr merged = p;
+    node_ptr bounded = op(G, p, range(1, 2));
+    node_ptr unrolled = Compile_remove_ltl_bop(env, bounded);
+    for (int level = 0; level < 60; ++level) {
+        shared = op(AND, shared, shared);
+        merged = op(AND, merged, merged);
+        bounded = op(OR, bounded, bounded);
+        unrolled = op(OR, unrolled, unrolled);
+    }
+    EXPECT_EQ(op(G, merged), Compile_pop_distrib_ops(env, shared));
+    EXPECT_EQ(unrolled, Compile_remove_ltl_bop(env, bounded));
 }
 
 TEST_F(CompileTest, BoundedOperatorsBecomeStepChains) {

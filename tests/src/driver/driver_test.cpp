@@ -2,6 +2,7 @@
 // analysis.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -52,6 +53,24 @@ TEST(DriverModule, DumpFileIsReplacedOrLeftOutWithAWarning) {
               "Main: Warning: file " + blocked +
                   " could not be opened for writing; its dump is left out.\n");
     std::filesystem::remove_all(directory);
+}
+
+// A device that takes no byte refuses the text when it is written (a text longer than the
+// stream's buffer) or when the file is closed (a short one): the dump is incomplete, with a
+// warning that says why.
+TEST(DriverModule, DumpFileThatCannotBeWrittenGivesAWarning) {
+    if (access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    for (const std::size_t size : {std::size_t{10}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(size);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(write_dump_file("/dev/full",
+                                     [size](std::ostream& out) { out << std::string(size, 'x'); }));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Main: Warning: file /dev/full could not be written (No space left on device); "
+                  "its dump is incomplete.\n");
+    }
 }
 
 // Each kind of error ends the work with its message and false; the library's handler stack is

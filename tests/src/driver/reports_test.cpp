@@ -3,15 +3,19 @@
 // an error.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "tests/src/driver/checker_runs.h"
+#include "tests/support/read_descriptor.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -303,6 +307,67 @@ TEST(Reports, DumpFilesFollowNoLinkAndAreOwnerOnly) {
             }
         }
         EXPECT_EQ(outcomes[i].err, planted ? left_out_warnings() : "");
+    }
+}
+
+// Runs the program in `directory` with every file it writes limited to `limit` bytes, a write
+// beyond it failing (not ending the program); standard output and error go through pipes, which
+// the limit leaves alone. Both must fit in a pipe's buffer, as they do here.
+checker_runs::Outcome run_with_file_size_limit(const checker_runs::Run& run, rlim_t limit) {
+    int out[2];
+    int err[2];
+    checker_runs::Outcome outcome;
+    if (pipe(out) != 0 || pipe(err) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return outcome;
+    }
+    std::vector<std::string> words = run.arguments;
+    words.insert(words.begin(), run.name);
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const struct rlimit size_limit = {limit, limit};
+        signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(RLIMIT_FSIZE, &size_limit) != 0 || chdir(run.directory.c_str()) != 0 ||
+            dup2(out[1], STDOUT_FILENO) < 0 || dup2(err[1], STDERR_FILENO) < 0) {
+            _exit(127);
+        }
+        execv(run.program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    outcome.out = test_support::read_descriptor(out[0]);
+    outcome.err = test_support::read_descriptor(err[0]);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    return outcome;
+}
+
+// A dump file that takes only part of its text (the file-size limit stands for a full disk)
+// gives a warning that says why; the verdict and the status stay those of the run.
+TEST(Reports, DumpFilesThatCannotBeWrittenGiveAWarning) {
+    ScratchDirectory scratch;
+    for (const Checker& program : checkers) {
+        SCOPED_TRACE(program.name);
+        const std::string directory = scratch.path() + "/" + program.name;
+        fs::create_directories(directory);
+        const checker_runs::Outcome outcome =
+            run_with_file_size_limit(dumping_run(program, directory), 16);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(checker_runs::verdict(outcome.out), "Not safe.");
+        std::string warnings;
+        for (const std::string& dump : dump_suffixes) {
+            warnings += "Main: Warning: file handshake_unsafe.bip" + dump +
+                        " could not be written (File too large); its dump is incomplete.\n";
+            EXPECT_EQ(fs::file_size(directory + "/handshake_unsafe.bip" + dump), 16u) << dump;
+        }
+        EXPECT_EQ(outcome.err, warnings);
     }
 }
 

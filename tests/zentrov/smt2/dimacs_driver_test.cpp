@@ -115,4 +115,46 @@ TEST(ZentrovDimacsDriver, VerbosityIsANumber) {
     unlink(path);
 }
 
+// "-" reads the problem from the standard input; --help (or -h) prints the usage and solves
+// nothing; a command line without a problem gets the usage on the standard error.
+TEST(ZentrovDimacsDriver, StandardInputHelpAndUsage) {
+    char path[] = "/tmp/zentrov_dimacs_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(path, std::ios::trunc) << "p cnf 2 2\n1 2 0\n-1 0\n";
+    const std::string usage = "usage: zentrov_dimacs [-model] [-verbosity=N] FILE\n";
+    auto run = [&path](std::vector<std::string> arguments) {
+        return test_support::run_program(ZENTROV_DIMACS_PATH, "zentrov_dimacs",
+                                         std::move(arguments), "", path);
+    };
+
+    const test_support::ProgramOutcome piped = run({"-model", "-"});
+    EXPECT_EQ(10, piped.status) << piped.err;
+    EXPECT_EQ("s SATISFIABLE\nv -1 2 0\n", piped.out);
+
+    for (const char* help : {"--help", "-h"}) {
+        const test_support::ProgramOutcome answer = run({"-model", help, "-"});
+        EXPECT_EQ(0, answer.status) << help;
+        EXPECT_EQ(0u, answer.out.find(usage)) << answer.out;
+        EXPECT_EQ(std::string::npos, answer.out.find("s SATISFIABLE\n"));
+        EXPECT_EQ("", answer.err);
+    }
+
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{}, {"-model"}, {"-x", path}, {path, path}}) {
+        const test_support::ProgramOutcome refused = run(wrong);
+        EXPECT_EQ(1, refused.status);
+        EXPECT_EQ("", refused.out);
+        EXPECT_EQ(usage, refused.err);
+    }
+
+    // A standard input that cannot be read (here a directory) is no empty problem.
+    const test_support::ProgramOutcome directory = test_support::run_program(
+        ZENTROV_DIMACS_PATH, "zentrov_dimacs", {"-"}, "", TARNWICK_TEST_DATA);
+    EXPECT_EQ(1, directory.status);
+    EXPECT_EQ("error: cannot read the standard input\n", directory.err);
+    unlink(path);
+}
+
 } // namespace

@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -160,6 +160,30 @@ TEST(ZentrovSmt2Driver, StandardInputAndBadArguments) {
     const Outcome extra = run({"a.smt2", "b.smt2"});
     EXPECT_EQ(1, extra.status);
     EXPECT_EQ("usage: zentrov_smt2 [FILE]\n", extra.err);
+
+    // "-" names the standard input.
+    const Outcome dash = run({"-"}, data_dir + "/pushpop.smt2");
+    EXPECT_EQ(0, dash.status);
+    EXPECT_EQ(read_text_file(data_dir + "/pushpop.expected"), dash.out);
+
+    const Outcome unknown = run({"-q"});
+    EXPECT_EQ(1, unknown.status);
+    EXPECT_EQ("", unknown.out);
+    EXPECT_EQ("zentrov_smt2: unknown option -q\nusage: zentrov_smt2 [FILE]\n", unknown.err);
+}
+
+// The usage answers --help (or -h) on the standard output, whatever else the line holds; no
+// script is read.
+TEST(ZentrovSmt2Driver, HelpPrintsTheUsage) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"a.smt2", "--help"}, {"--help", "-q"}}) {
+        const Outcome help = run(arguments, data_dir + "/pushpop.smt2");
+        EXPECT_EQ(0, help.status) << arguments[0];
+        EXPECT_EQ(0u, help.out.find("usage: zentrov_smt2 [FILE]\n")) << help.out;
+        EXPECT_NE(std::string::npos, help.out.find("standard input"));
+        EXPECT_EQ(std::string::npos, help.out.find("sat"));
+        EXPECT_EQ("", help.err);
+    }
 }
 
 } // namespace

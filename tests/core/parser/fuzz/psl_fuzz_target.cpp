@@ -6,12 +6,12 @@
 #include "core/parser/smv_parser.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/stream_mgr.h"
+#include "tests/support/fuzz_input_file.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 enum PslReader { PSL_WORDS, PSL_FILE, PSL_MODEL, PSL_READER_COUNT };
 
 BrannocEnv_ptr psl_env = nullptr;
-std::string psl_input_path;
+test_support::FuzzInputFile psl_input_file("psl_fuzz");
 
 void psl_set_up() {
     if (psl_env != nullptr) {
@@ -31,26 +31,15 @@ void psl_set_up() {
     auto streams = (StreamMgr_ptr)BrannocEnv_get_value(psl_env, ENV_STREAM_MANAGER);
     StreamMgr_set_error_stream(streams, std::fopen("/dev/null", "w"));
     StreamMgr_set_output_stream(streams, std::fopen("/dev/null", "w"));
-    if (psl_input_path.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/psl_fuzz_XXXXXX";
-        int fd = mkstemp(pattern.data());
-        if (fd < 0) {
-            std::abort();
-        }
-        close(fd);
-        psl_input_path = pattern;
+    static bool teardown_registered = false;
+    if (!teardown_registered) {
         std::atexit(psl_fuzz_teardown);
+        teardown_registered = true;
     }
 }
 
 bool write_psl_input(const std::string& text) {
-    FILE* file = std::fopen(psl_input_path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
+    return psl_input_file.write(text);
 }
 
 void psl_run(PslReader reader, const std::string& text) {
@@ -72,13 +61,13 @@ void psl_run(PslReader reader, const std::string& text) {
     }
     case PSL_FILE:
         if (write_psl_input(text)) {
-            Parser_read_psl_from_file(psl_env, psl_input_path.c_str(), &tree);
+            Parser_read_psl_from_file(psl_env, psl_input_file.path(), &tree);
         }
         break;
     case PSL_MODEL:
         if (write_psl_input("MODULE main\nVAR a : boolean;\nPSLSPEC " + text +
                             "\nVAR b : boolean;\n")) {
-            Parser_ReadSMVFromFile(psl_env, psl_input_path.c_str());
+            Parser_ReadSMVFromFile(psl_env, psl_input_file.path());
         }
         break;
     case PSL_READER_COUNT:
@@ -95,9 +84,6 @@ void psl_fuzz_teardown(void) {
     BrannocCore_quit(psl_env);
     BrannocEnv_destroy(psl_env);
     psl_env = nullptr;
-    if (!psl_input_path.empty()) {
-        std::remove(psl_input_path.c_str());
-    }
 }
 
 int psl_fuzz_one_input(const uint8_t* data, size_t size) {

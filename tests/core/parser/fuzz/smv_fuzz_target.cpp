@@ -9,11 +9,11 @@
 #include "core/parser/smv_parser.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/stream_mgr.h"
+#include "tests/support/fuzz_input_file.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -31,7 +31,7 @@ enum Reader {
 };
 
 BrannocEnv_ptr env = nullptr;
-std::string input_path;
+test_support::FuzzInputFile input_file("smv_fuzz");
 
 OptsHandler_ptr options() {
     return (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
@@ -47,26 +47,15 @@ void set_up() {
     auto streams = (StreamMgr_ptr)BrannocEnv_get_value(env, ENV_STREAM_MANAGER);
     StreamMgr_set_error_stream(streams, std::fopen("/dev/null", "w"));
     StreamMgr_set_output_stream(streams, std::fopen("/dev/null", "w"));
-    if (input_path.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/smv_fuzz_XXXXXX";
-        int fd = mkstemp(pattern.data());
-        if (fd < 0) {
-            std::abort();
-        }
-        close(fd);
-        input_path = pattern;
+    static bool teardown_registered = false;
+    if (!teardown_registered) {
         std::atexit(smv_fuzz_teardown);
+        teardown_registered = true;
     }
 }
 
 bool write_input(const std::string& text) {
-    FILE* file = std::fopen(input_path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
+    return input_file.write(text);
 }
 
 void run(Reader reader, const std::string& text) {
@@ -76,17 +65,17 @@ void run(Reader reader, const std::string& text) {
     switch (reader) {
     case MODEL_FILE:
         if (write_input(text)) {
-            Parser_ReadSMVFromFile(env, input_path.c_str());
+            Parser_ReadSMVFromFile(env, input_file.path());
         }
         break;
     case COMMAND_FILE:
         if (write_input(text)) {
-            Parser_ReadCmdFromFile(env, input_path.c_str(), &tree);
+            Parser_ReadCmdFromFile(env, input_file.path(), &tree);
         }
         break;
     case LTL_FILE:
         if (write_input(text)) {
-            Parser_ReadLtlExprFromFile(env, input_path.c_str());
+            Parser_ReadLtlExprFromFile(env, input_file.path());
         }
         break;
     case SIMPLE_STRING:
@@ -131,9 +120,6 @@ void smv_fuzz_teardown(void) {
     BrannocCore_quit(env);
     BrannocEnv_destroy(env);
     env = nullptr;
-    if (!input_path.empty()) {
-        std::remove(input_path.c_str());
-    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
