@@ -240,23 +240,12 @@ TEST(Scanner, NulByteIsASyntaxErrorAtItsPosition) {
         {std::string("/* \0 */ x \0", 11), 1, 6, 7},
     };
     for (const auto& c : cases) {
-        std::istringstream in(c.text);
-        Scanner scanner(&in);
         location where(&file);
-        try {
-            for (;;) {
-                Parser::semantic_type value;
-                value.text = nullptr;
-                const int code = scanner.lex(&value, &where);
-                delete value.text;
-                ASSERT_NE(code, 0) << "no error in " << c.text.size() << " bytes";
-            }
-        } catch (const Parser::syntax_error& error) {
-            EXPECT_EQ(std::string(error.what()), "syntax error, unexpected NUL byte");
-            EXPECT_EQ(error.location.begin.line, c.line);
-            EXPECT_EQ(error.location.begin.column, c.begin_column);
-            EXPECT_EQ(error.location.end.column, c.end_column);
-        }
+        EXPECT_EQ(lex_error(c.text, where), "syntax error, unexpected NUL byte")
+            << c.text.size() << " bytes";
+        EXPECT_EQ(where.begin.line, c.line);
+        EXPECT_EQ(where.begin.column, c.begin_column);
+        EXPECT_EQ(where.end.column, c.end_column);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <gmpxx.h>
 
 #include <cstdint>
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -357,6 +359,32 @@ Parsed parse_expression(const std::string& text) {
     return parsed;
 }
 
+// Calls `check` with `count` random integer expressions (from `seed`), then `count` with floats
+// among them (from `seed` + 1), each parsed from its text, until a check fails; the number of
+// expressions checked.
+std::size_t for_random_terms(std::uint64_t seed, std::size_t count,
+                             const std::function<void(const Term&, const ASTExpression&)>& check) {
+    std::size_t checked = 0;
+    for (const bool floats : {false, true}) {
+        RandomTerms terms(floats ? seed + 1 : seed, floats);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Term term = terms.top();
+            SCOPED_TRACE(term.text);
+            const Parsed parsed = parse_expression(term.text);
+            EXPECT_NE(parsed.expression, nullptr);
+            if (parsed.expression == nullptr) {
+                return checked;
+            }
+            check(term, *parsed.expression);
+            if (::testing::Test::HasFailure()) {
+                return checked;
+            }
+            ++checked;
+        }
+    }
+    return checked;
+}
+
 void expect_folded(const Term& term, const ASTExpression& expression) {
     if (term.division_by_zero) {
         EXPECT_THROW(fold(expression), FoldingError);
@@ -373,22 +401,22 @@ void expect_folded(const Term& term, const ASTExpression& expression) {
 // digits and exponents among them. Each is parsed from its text and folded.
 TEST(FoldingDifferential, RandomLiteralExpressionsAgreeWithAnExactEvaluation) {
     const std::size_t count = test_support::sample_size<std::size_t>(1500, 100000);
-    std::size_t compared = 0;
-    for (const bool floats : {false, true}) {
-        RandomTerms terms(floats ? 20260108 : 20260107, floats);
-        for (std::size_t i = 0; i < count; ++i) {
-            const Term term = terms.top();
-            SCOPED_TRACE(term.text);
-            const Parsed parsed = parse_expression(term.text);
-            ASSERT_NE(parsed.expression, nullptr);
-            expect_folded(term, *parsed.expression);
-            if (HasFailure()) {
-                return;
-            }
-            ++compared;
-        }
-    }
-    EXPECT_EQ(compared, 2 * count);
+    std::size_t floats = 0;
+    std::size_t conditions = 0;
+    std::size_t wide = 0;
+    std::size_t divisions_by_zero = 0;
+    const auto check = [&](const Term& term, const ASTExpression& expression) {
+        floats += term.kind == ValueKind::Float;
+        conditions += term.kind == ValueKind::Bool;
+        wide += term.kind == ValueKind::Int &&
+                !Constant::integer(term.value.get_num()).fits_logic_integer();
+        divisions_by_zero += term.division_by_zero;
+        expect_folded(term, expression);
+    };
+    EXPECT_EQ(for_random_terms(20260107, count, check), 2 * count);
+    std::cout << 2 * count << " expressions folded: " << floats << " floats, " << conditions
+              << " conditions, " << wide << " ints beyond the logic's, " << divisions_by_zero
+              << " divisions by zero\n";
 }
 
 using Formula = std::unique_ptr<brannoc::Expression>;
@@ -402,49 +430,39 @@ TEST_F(FoldingInTheLogic, RandomLiteralExpressionsBecomeTheirValue) {
     load(ModelText());
     const std::size_t count = test_support::sample_size<std::size_t>(200, 20000);
     std::size_t refused = 0;
-    for (const bool floats : {false, true}) {
-        RandomTerms terms(floats ? 20260110 : 20260109, floats);
-        for (std::size_t i = 0; i < count; ++i) {
-            const Term term = terms.top();
-            SCOPED_TRACE(term.text);
-            const Parsed parsed = parse_expression(term.text);
-            ASSERT_NE(parsed.expression, nullptr);
-            const bool out_of_range =
-                term.kind == ValueKind::Int && (term.value < Constant::min_logic_integer ||
-                                                term.value > Constant::max_logic_integer);
-            if (term.division_by_zero || out_of_range) {
-                try {
-                    delete builder->evaluate(*parsed.expression);
-                    ADD_FAILURE() << "no model error";
-                } catch (const ModelError& error) {
-                    EXPECT_EQ(error.line(), 4u);
-                    ++refused;
-                }
-                continue;
+    const auto check = [&](const Term& term, const ASTExpression& expression) {
+        const bool out_of_range =
+            term.kind == ValueKind::Int &&
+            (term.value < Constant::min_logic_integer || term.value > Constant::max_logic_integer);
+        if (term.division_by_zero || out_of_range) {
+            try {
+                delete builder->evaluate(expression);
+                ADD_FAILURE() << "no model error";
+            } catch (const ModelError& error) {
+                EXPECT_EQ(error.line(), 4u);
+                ++refused;
             }
-            Formula result = own(builder->evaluate(*parsed.expression));
-            Formula expected;
-            if (term.kind == ValueKind::Bool) {
-                expected =
-                    own(term.value != 0 ? eb().expression_true(*api) : eb().expression_false(*api));
-            } else if (term.kind == ValueKind::Int) {
-                expected = own(eb().expression_number(*api, term.value.get_str()));
-            } else {
-                const mpq_class magnitude = abs(term.value);
-                expected =
-                    own(eb().build_expression(*api, "f'" + magnitude.get_num().get_str() + "/" +
-                                                        magnitude.get_den().get_str()));
-                if (term.value < 0) {
-                    expected = own(eb().expression_uminus(*api, *expected));
-                }
-            }
-            ASSERT_NE(expected, nullptr);
-            EXPECT_TRUE(result->equals(*expected)) << result->to_string();
-            if (HasFailure()) {
-                return;
+            return;
+        }
+        Formula result = own(builder->evaluate(expression));
+        Formula expected;
+        if (term.kind == ValueKind::Bool) {
+            expected =
+                own(term.value != 0 ? eb().expression_true(*api) : eb().expression_false(*api));
+        } else if (term.kind == ValueKind::Int) {
+            expected = own(eb().expression_number(*api, term.value.get_str()));
+        } else {
+            const mpq_class magnitude = abs(term.value);
+            expected = own(eb().build_expression(*api, "f'" + magnitude.get_num().get_str() + "/" +
+                                                           magnitude.get_den().get_str()));
+            if (term.value < 0) {
+                expected = own(eb().expression_uminus(*api, *expected));
             }
         }
-    }
+        ASSERT_NE(expected, nullptr);
+        EXPECT_TRUE(result->equals(*expected)) << result->to_string();
+    };
+    EXPECT_EQ(for_random_terms(20260109, count, check), 2 * count);
     EXPECT_GT(refused, 0u);
 }
 

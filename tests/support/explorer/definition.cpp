@@ -138,8 +138,7 @@ Value literal_value(const ASTLiteralExpression& literal) {
 // Resolves the names of guards and actions of one component or one connector instance.
 class Resolver {
 public:
-    Resolver(const Definition& definition, Resolution& resolution)
-        : definition_(definition), resolution_(resolution) {}
+    explicit Resolver(Resolution& resolution) : resolution_(resolution) {}
 
     // Plain names are the component's variables.
     void component_names(const std::unordered_map<std::string, std::size_t>& slots,
@@ -219,7 +218,6 @@ private:
         resolution_[&node] = Leaf{slot, Value{}};
     }
 
-    const Definition& definition_;
     Resolution& resolution_;
     const std::unordered_map<std::string, std::size_t>* slots_ = nullptr;
     const std::unordered_map<std::string, std::size_t>* port_variables_ = nullptr;
@@ -342,7 +340,7 @@ void load_component(Definition& definition, const Types& types,
         return index;
     };
 
-    Resolver resolver(definition, component.resolution);
+    Resolver resolver(component.resolution);
     resolver.component_names(instance.slots, component.name);
     const auto* initial = dynamic_cast<const ASTInitialTransition*>(atom.initial_transition());
     if (initial == nullptr) {
@@ -461,7 +459,7 @@ void load_connector(Definition& definition, const Types& types,
             dynamic_cast<const ASTInteraction*>(connector_type.interaction())) {
         connector.guard = interaction->guard();
         connector.down_action = interaction->down_action();
-        Resolver resolver(definition, connector.resolution);
+        Resolver resolver(connector.resolution);
         resolver.connector_names(port_variables, connector.name);
         resolver.expression(connector.guard);
         resolver.statement(connector.down_action);
