@@ -244,9 +244,16 @@ void SymSub::push_variable(const std::string& logic_name, ValueKind kind,
         read_variable(env_, *lval_map_, logic_name, kind == ValueKind::Float));
     Operand operand;
     operand.constant = constant_of(*value);
-    operand.expression = std::move(value);
     operand.kind = kind;
     operand.origin = &node;
+    if (operand.constant && kind == ValueKind::Float &&
+        operand.constant->kind() == ValueKind::Int) {
+        // An int constant that a float variable holds is that float: its formula is made again
+        // as one.
+        operand.constant = operand.constant->as_real();
+    } else {
+        operand.expression = std::move(value);
+    }
     operands_.push_back(std::move(operand));
 }
 
