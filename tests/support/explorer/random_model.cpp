@@ -127,8 +127,9 @@ public:
         return value < 0 ? "-" + std::to_string(-value) : std::to_string(value);
     }
 
-    // The text of an int value or, for a float operand, of the value quarters / 4: a literal, or
-    // at times a literal-only expression that folds to it.
+    // The text of an int value or, for a float operand, of the value quarters / 4 (at times an
+    // int literal when it is a whole number): a literal, or at times a literal-only expression
+    // that folds to it.
     std::string number(std::int64_t value, bool real = false, bool quarters = false) {
         if (!real) {
             if (parameters_.folding_percent > 0 && draw_.chance(parameters_.folding_percent)) {
@@ -137,6 +138,10 @@ public:
             return literal(value);
         }
         const std::int64_t q = quarters ? value : 4 * value;
+        // An int value where a float is read: widened.
+        if (q % 4 == 0 && draw_.chance(25)) {
+            return number(q / 4);
+        }
         const std::string digits = float_digits(draw_, static_cast<std::uint64_t>(q < 0 ? -q : q));
         std::string text = q < 0 ? "-" + digits : digits;
         if (parameters_.folding_percent > 0 && draw_.chance(parameters_.folding_percent)) {
@@ -250,8 +255,10 @@ public:
             return name + " = -" + source_for(target).name;
         case 3: {
             const Operand& source = source_for(target);
+            // A float source gives itself back, and an int one about itself: the division is a
+            // float's only where the source is one.
             if (source.real || target.real) {
-                return name + " = (" + source.name + " * 4) / 4";
+                return name + " = ((" + source.name + " * 4) + 1) / 4 - 0.25";
             }
             return name + " = " + source.name + " / " + std::to_string(2 + draw_.below(2));
         }
