@@ -33,6 +33,11 @@ Constant integer_literal(const std::string& text) {
         digits.erase(0, 2);
         base = 16;
     }
+    // Wider than any literal read, whatever its digits: decided without reading them all.
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first != std::string::npos && digits.size() - first > 20) {
+        throw FoldingError("the integer is out of range");
+    }
     mpz_class value;
     if (digits.empty() || value.set_str(digits, base) != 0) {
         throw FoldingError("the integer cannot be read");
@@ -84,6 +89,10 @@ Constant float_literal(const std::string& text) {
     const std::string digits = whole + fraction;
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) {
         throw FoldingError("the number cannot be read");
+    }
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first != std::string::npos && digits.find_last_not_of('0') - first >= max_float_digits) {
+        throw FoldingError("the number has too many digits");
     }
     const mpz_class mantissa(digits, 10);
     exponent -= static_cast<std::int64_t>(fraction.size());

@@ -75,6 +75,13 @@ TEST(ConstantFolding, LiteralsHaveTheExactValueOfTheirText) {
         {"1.e10001", true, ""},
         {".01e-9999", true, ""},
         {"1.e99999", true, ""},
+        {std::string(10000, '7') + ".0", true, std::string(10000, '7')},
+        {"0." + std::string(9000, '0') + std::string(1000, '3'), true,
+         std::string(1000, '3') + "/1" + std::string(10000, '0')},
+        {std::string(10001, '7') + ".0", true, ""},
+        {"0." + std::string(5000, '7') + std::string(5000, '0') + "7", true, ""},
+        {std::string(100000, '0') + "1", false, "1"},
+        {std::string(1000000, '9'), false, ""},
         {"1.e-99999999999999999999", true, ""},
     };
     for (const Case& c : cases) {
