@@ -56,10 +56,9 @@ public:
 
 // Integer literals up to this value are read; a larger one is refused.
 constexpr std::int64_t max_integer_literal = Constant::max_logic_integer;
-// A float literal has at most `max_float_digits` digits from its first to its last one that is not
-// 0, and its decimal
-// exponent, once its digits are read as an integer, lies within [-max_float_exponent,
-// max_float_exponent].
+// A float literal has at most `max_float_digits` digits from its first to its last nonzero one,
+// and its decimal exponent, once its digits are read as an integer, lies within
+// [-max_float_exponent, max_float_exponent].
 constexpr std::size_t max_float_digits = 10000;
 constexpr std::int64_t max_float_exponent = 10000;
 
