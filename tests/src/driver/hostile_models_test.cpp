@@ -298,6 +298,30 @@ TEST_F(HostileModels, FloatDataIsExact) {
     }));
 }
 
+// The structural engines' inlining folds with the library's integer constants: a model with
+// float data or a float literal is refused there, at its first float, and decided elsewhere.
+TEST_F(HostileModels, FloatsAreRefusedWhereTheEngineHoldsNone) {
+    const std::string floats = model_with("data float f", "f = 1.0000001;", "f > 1.0", "");
+    const std::string literal = model_with("data int x", "x = 1;", "x < 1.5", "");
+    const std::string refused = ": the structural engines with --structural_analysis_inlining "
+                                "compute with integer constants only";
+    const std::vector<std::string> simple = {"--abstraction_type=SimpleStructural",
+                                             "--structural_analysis_inlining"};
+    const std::vector<std::string> low_level = {"--abstraction_type=LowLevelStructural",
+                                                "--structural_analysis_inlining"};
+    const std::vector<std::string> hybrid = {"--abstraction_type=Hybrid",
+                                             "--structural_analysis_inlining"};
+    check({
+        {"float_data", floats, "", "line 4: cannot translate \"float f\"" + refused, false, "",
+         simple},
+        {"float_literal", literal, "", "line 8: cannot translate \"1.5\"" + refused, false, "",
+         low_level},
+        {"float_data_hybrid", floats, "Not safe.", "", false, "", hybrid},
+        {"int_data", one_transition_model("x == 0", "x = 65536 * 2;"), "Not safe.", "", false, "",
+         simple},
+    });
+}
+
 // A byte that starts no token is refused at its position, never read as if it were not there.
 TEST_F(HostileModels, IllegalCharactersAreRefused) {
     std::string e9 = one_transition_model("x == \xe9"
