@@ -181,11 +181,15 @@ void build_every_transition(tarnwick::TransitionBuilder& builder, const FrontEnd
 
 namespace {
 
-// The first float data declaration or float literal of a syntax tree, with its text.
+// The first float data declaration of an atom type or float literal of a syntax tree, with its
+// text. A port type's float parameter holds no value of its own.
 class FloatFinder : public tarnwick::ASTVisitor {
 public:
-    FloatFinder() : ASTVisitor(true, false, false, false, false, true, false) {}
+    FloatFinder() : ASTVisitor(true, false, false, false, false, true, true) {}
 
+    int visit(const tarnwick::ASTDefinition* node) override {
+        return dynamic_cast<const tarnwick::ASTPortDefinition*>(node) != nullptr ? 2 : 1;
+    }
     int visit(const tarnwick::ASTExpression* node) override {
         const auto* literal = dynamic_cast<const tarnwick::ASTLiteralExpression*>(node);
         if (literal == nullptr ||
