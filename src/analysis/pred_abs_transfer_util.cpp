@@ -69,7 +69,21 @@ PredAbsTransferUtil::PredAbsTransferUtil(brannoc::Environment& env, bool reduce_
 
 namespace {
 
-// Whether the scalar expression multiplies two operands neither of which is a number.
+// Whether an operand has no variable: an integer, a fraction or a negated one.
+bool is_constant(brannoc::Environment& env, const brannoc::Expression& operand) {
+    if (builder().is_expression_number(env, operand)) {
+        return true;
+    }
+    const std::unique_ptr<std::set<brannoc::Expression*>> variables(
+        builder().all_variables(env, operand));
+    const bool constant = variables->empty();
+    for (brannoc::Expression* variable : *variables) {
+        delete variable;
+    }
+    return constant;
+}
+
+// Whether the scalar expression multiplies two operands neither of which is a constant.
 bool has_nonlinear_product(brannoc::Environment& env, const brannoc::Expression& expression) {
     const brannoc::ExpressionBuilder& b = brannoc::ExpressionBuilder::get_instance();
     const auto* scalar = dynamic_cast<const brannoc::ScalarExpression*>(&expression);
@@ -95,8 +109,7 @@ bool has_nonlinear_product(brannoc::Environment& env, const brannoc::Expression&
             operands.push_back(std::move(operand));
         }
         if (b.is_expression_times(env, *e) && operands.size() == 2 &&
-            !b.is_expression_number(env, *operands[0]) &&
-            !b.is_expression_number(env, *operands[1])) {
+            !is_constant(env, *operands[0]) && !is_constant(env, *operands[1])) {
             return true;
         }
         for (auto& operand : operands) {

@@ -55,6 +55,11 @@ DataType data_type_of(ASTDataDeclaration::NativeType native) {
     }
 }
 
+std::int32_t kind_of(const Type* type) {
+    const auto* data = dynamic_cast<const DataType*>(type);
+    return data != nullptr ? data->kind() : DataType::UNSPECIFIED;
+}
+
 const Port* find_port(const ConnectorType& type, const std::string& name) {
     for (const auto& port : type.ports()) {
         if (port != nullptr && port->name() == name) {
@@ -205,6 +210,16 @@ void TypeChecker::check_atom_type(const ASTAtomDefinition& definition) {
             if (instance->arguments().size() != type->parameters().size()) {
                 error(definition, "mismatching between atom type definition and declaration "
                                   "(number of parameters).");
+                continue;
+            }
+            for (std::size_t i = 0; i < type->parameters().size(); ++i) {
+                const auto* argument =
+                    dynamic_cast<const ASTLiteralExpression*>(instance->arguments()[i].get());
+                if (argument != nullptr && !assignable(kind_of(type->parameters()[i]->type()),
+                                                       expression_kind(argument))) {
+                    error(*argument, "mismatching between atom type definition and declaration "
+                                     "(type of parameters).");
+                }
             }
         }
     }
@@ -217,6 +232,10 @@ void TypeChecker::check_atom_type(const ASTAtomDefinition& definition) {
 
     temp_control_locations_.clear();
     for (const ASTExpression* place : items_of(definition.places())) {
+        if (is_control_location(name_of(place))) {
+            error(*place, "redeclaration of control location.");
+            continue;
+        }
         temp_control_locations_.push_back(name_of(place));
     }
     current_component_scope_ = nullptr;
@@ -263,6 +282,8 @@ void TypeChecker::check_connector_type(const ASTConnectorDefinition& definition)
     temp_connector_type_ = connector_type;
     walk(strong->guard());
     walk(strong->down_action());
+    check_condition_type(strong->guard(), "the guard is a number");
+    check_statement_types(strong->down_action());
     in_interaction_ = false;
 }
 
@@ -592,6 +613,7 @@ void TypeChecker::check_initial_transition(const ASTInitialTransition& transitio
     if (transition.action() != nullptr) {
         current_component_scope_ = first_instance_scope();
         walk(transition.action());
+        check_statement_types(transition.action());
     }
 }
 
@@ -607,6 +629,8 @@ void TypeChecker::check_single_transition(const ASTSingleTransition& transition)
         current_component_scope_ = first_instance_scope();
         walk(transition.guard());
         walk(transition.action());
+        check_condition_type(transition.guard(), "the guard is a number");
+        check_statement_types(transition.action());
     }
 }
 
@@ -703,6 +727,170 @@ void TypeChecker::check_assignment(const ASTBinaryExpression& assignment) {
     } else if (in_atom_) {
         error(at, "illegal expression in the transition.");
     }
+}
+
+// ---------------------------------------------------------------------------
+// Types of guards and actions. An expression has the kind of a DataType: int and float operands
+// make numbers (float when either is), comparisons and connectives make bool. A name the walk has
+// already reported has no kind (UNSPECIFIED) and raises no further error.
+
+namespace {
+
+bool is_number(std::int32_t kind) {
+    return kind == DataType::INT || kind == DataType::FLOAT;
+}
+
+const char* kind_name(std::int32_t kind) {
+    switch (kind) {
+    case DataType::FLOAT:
+        return "a float";
+    case DataType::INT:
+        return "an int";
+    default:
+        return "a bool";
+    }
+}
+
+} // namespace
+
+std::int32_t TypeChecker::variable_kind(const ASTExpression& name) const {
+    if (const auto* id = dynamic_cast<const ASTIdExpression*>(&name)) {
+        if (in_interaction_ || current_component_scope_ == nullptr) {
+            return DataType::UNSPECIFIED;
+        }
+        const Binding* binding = current_component_scope_->lookup(name_of(id));
+        return kind_of(binding != nullptr ? binding->type() : nullptr);
+    }
+    const auto* qualified = dynamic_cast<const ASTQualifiedIdExpression*>(&name);
+    if (qualified == nullptr || in_atom_ || temp_connector_type_ == nullptr) {
+        return DataType::UNSPECIFIED;
+    }
+    const Port* port = find_port(*temp_connector_type_, text_of(qualified->qualifier()));
+    const auto* port_type = port != nullptr ? dynamic_cast<const PortType*>(port->type()) : nullptr;
+    if (port_type == nullptr) {
+        return DataType::UNSPECIFIED;
+    }
+    for (const auto& parameter : port_type->parameters()) {
+        if (parameter != nullptr && parameter->name() == text_of(qualified->name())) {
+            return kind_of(parameter->type());
+        }
+    }
+    return DataType::UNSPECIFIED;
+}
+
+std::int32_t TypeChecker::expression_kind(const ASTExpression* expression) {
+    if (expression == nullptr) {
+        return DataType::UNSPECIFIED;
+    }
+    if (const auto* literal = dynamic_cast<const ASTLiteralExpression*>(expression)) {
+        switch (literal->literal_type()) {
+        case ASTLiteralExpression::LIT_FLOAT:
+            return DataType::FLOAT;
+        case ASTLiteralExpression::LIT_INT:
+            return DataType::INT;
+        default:
+            return DataType::BOOL;
+        }
+    }
+    if (const auto* unary = dynamic_cast<const ASTUnaryExpression*>(expression)) {
+        const std::int32_t operand = expression_kind(unary->operand());
+        if (unary->un_operator() == ASTUnaryExpression::OP_NOT) {
+            if (operand != DataType::UNSPECIFIED && operand != DataType::BOOL) {
+                error(*unary, "type mismatch in expression (the operand of ! is a number).");
+            }
+            return DataType::BOOL;
+        }
+        if (operand == DataType::BOOL) {
+            error(*unary, "type mismatch in expression (the operand of - is a bool).");
+            return DataType::UNSPECIFIED;
+        }
+        return operand;
+    }
+    const auto* binary = dynamic_cast<const ASTBinaryExpression*>(expression);
+    if (binary == nullptr) {
+        return variable_kind(*expression);
+    }
+    const std::int32_t left = expression_kind(binary->left());
+    const std::int32_t right = expression_kind(binary->right());
+    const bool known = left != DataType::UNSPECIFIED && right != DataType::UNSPECIFIED;
+    switch (binary->bin_operator()) {
+    case ASTBinaryExpression::OP_AND:
+    case ASTBinaryExpression::OP_OR:
+        if ((left != DataType::UNSPECIFIED && left != DataType::BOOL) ||
+            (right != DataType::UNSPECIFIED && right != DataType::BOOL)) {
+            error(*binary, "type mismatch in expression (an operand of a connective is a number).");
+        }
+        return DataType::BOOL;
+    case ASTBinaryExpression::OP_EQ:
+    case ASTBinaryExpression::OP_NE:
+        if (known && is_number(left) != is_number(right)) {
+            error(*binary, "type mismatch in expression (a bool is compared with a number).");
+        }
+        return DataType::BOOL;
+    case ASTBinaryExpression::OP_GE:
+    case ASTBinaryExpression::OP_GT:
+    case ASTBinaryExpression::OP_LE:
+    case ASTBinaryExpression::OP_LT:
+        if (left == DataType::BOOL || right == DataType::BOOL) {
+            error(*binary, "type mismatch in expression (an operand of an ordering is a bool).");
+        }
+        return DataType::BOOL;
+    case ASTBinaryExpression::OP_ASSIGN:
+        return DataType::UNSPECIFIED;
+    default:
+        if (left == DataType::BOOL || right == DataType::BOOL) {
+            error(*binary,
+                  "type mismatch in expression (an operand of an arithmetic operator is a bool).");
+            return DataType::UNSPECIFIED;
+        }
+        if (!known) {
+            return DataType::UNSPECIFIED;
+        }
+        return left == DataType::FLOAT || right == DataType::FLOAT ? DataType::FLOAT
+                                                                   : DataType::INT;
+    }
+}
+
+void TypeChecker::check_condition_type(const ASTExpression* condition, const std::string& what) {
+    const std::int32_t kind = expression_kind(condition);
+    if (condition != nullptr && is_number(kind)) {
+        error(*condition, "type mismatch in expression (" + what + ").");
+    }
+}
+
+void TypeChecker::check_statement_types(const ASTStatement* statement) {
+    if (const auto* expression = dynamic_cast<const ASTExpressionStatement*>(statement)) {
+        const auto* assignment = dynamic_cast<const ASTBinaryExpression*>(expression->expression());
+        if (assignment == nullptr || assignment->bin_operator() != ASTBinaryExpression::OP_ASSIGN) {
+            expression_kind(expression->expression());
+            return;
+        }
+        const std::int32_t value = expression_kind(assignment->right());
+        const std::int32_t target = assignment->left() != nullptr
+                                        ? variable_kind(*assignment->left())
+                                        : DataType::UNSPECIFIED;
+        if (!assignable(target, value)) {
+            error(*assignment, std::string("type mismatch in assignment (") + kind_name(value) +
+                                   " value is assigned to " + kind_name(target) + " variable).");
+        }
+    } else if (const auto* conditional = dynamic_cast<const ASTIfStatement*>(statement)) {
+        check_condition_type(conditional->condition(),
+                             "the condition of an if statement is a number");
+        check_statement_types(conditional->then_clause());
+        check_statement_types(conditional->else_clause());
+    } else if (const auto* compound = dynamic_cast<const ASTCompoundStatement*>(statement)) {
+        for (const auto& entry : compound->statements()) {
+            check_statement_types(entry.get());
+        }
+    }
+}
+
+// An int value widens to a float variable; nothing else changes kind.
+bool TypeChecker::assignable(std::int32_t target, std::int32_t value) {
+    if (target == DataType::UNSPECIFIED || value == DataType::UNSPECIFIED) {
+        return true;
+    }
+    return target == value || (target == DataType::FLOAT && value == DataType::INT);
 }
 
 int TypeChecker::leave(const ASTTranslationUnit* unit) {

@@ -27,6 +27,7 @@ class ASTPortDeclaration;
 class ASTPortDefinition;
 class ASTQualifiedIdExpression;
 class ASTSingleTransition;
+class ASTStatement;
 
 // Checks a parsed BIP model and builds its global scope: one Component per
 // component instance, whose scope binds the instance's data variables,
@@ -81,6 +82,14 @@ private:
     void check_name(const ASTIdExpression& name);
     void check_qualified_name(const ASTQualifiedIdExpression& name);
     void check_assignment(const ASTBinaryExpression& assignment);
+
+    // The DataType kind of a variable or of an expression (UNSPECIFIED when unknown); the
+    // latter reports operands of the wrong kind.
+    std::int32_t variable_kind(const ASTExpression& name) const;
+    std::int32_t expression_kind(const ASTExpression* expression);
+    void check_condition_type(const ASTExpression* condition, const std::string& what);
+    void check_statement_types(const ASTStatement* statement);
+    static bool assignable(std::int32_t target, std::int32_t value);
 
     void walk(const ASTNode* node);
     bool is_control_location(const std::string& name) const;

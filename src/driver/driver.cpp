@@ -6,7 +6,9 @@
 #include "expression_api/environment.h"
 #include "src/bip_type_system/scope.h"
 #include "src/bip_type_system/type_checker.h"
+#include "src/frontend/ast.h"
 #include "src/frontend/ast_translation_unit.h"
+#include "src/frontend/ast_visitor.h"
 #include "src/frontend/parse_driver.h"
 #include "src/symexec/model_error.h"
 #include "src/symexec/transition.h"
@@ -190,6 +192,64 @@ void build_every_transition(tarnwick::TransitionBuilder& builder, const FrontEnd
                 std::unique_ptr<tarnwick::Transition>(builder.build_transition(*edge));
             }
         }
+    }
+}
+
+namespace {
+
+// The first float data declaration of an atom type or float literal of a syntax tree, with its
+// text. A port type's float parameter holds no value of its own.
+class FloatFinder : public tarnwick::ASTVisitor {
+public:
+    FloatFinder() : ASTVisitor(true, false, false, false, false, true, true) {}
+
+    int visit(const tarnwick::ASTDefinition* node) override {
+        return dynamic_cast<const tarnwick::ASTPortDefinition*>(node) != nullptr ? 2 : 1;
+    }
+    int visit(const tarnwick::ASTExpression* node) override {
+        const auto* literal = dynamic_cast<const tarnwick::ASTLiteralExpression*>(node);
+        if (literal == nullptr ||
+            literal->literal_type() != tarnwick::ASTLiteralExpression::LIT_FLOAT) {
+            return 1;
+        }
+        return found(*node, literal->value());
+    }
+    int visit(const tarnwick::ASTDeclaration* node) override {
+        const auto* data = dynamic_cast<const tarnwick::ASTDataDeclaration*>(node);
+        const auto* name = data != nullptr
+                               ? dynamic_cast<const tarnwick::ASTIdExpression*>(data->variable())
+                               : nullptr;
+        if (name == nullptr || data->data_type() != tarnwick::ASTDataDeclaration::TYPE_FLOAT) {
+            return 1;
+        }
+        return found(*node, "float " + name->name()->name());
+    }
+
+    const tarnwick::ASTNode* first = nullptr;
+    std::string text;
+
+private:
+    int found(const tarnwick::ASTNode& node, const std::string& what) {
+        first = &node;
+        text = what;
+        return 0;
+    }
+};
+
+} // namespace
+
+void refuse_floats_where_unheld(const FrontEnd& front_end, const vostrel::Options& options) {
+    const std::int32_t engine = options.get_int_option("abstraction_type");
+    const bool structural = engine == 2 || engine == 3;
+    if (!structural || !options.get_bool_option("structural_analysis_inlining")) {
+        return;
+    }
+    FloatFinder finder;
+    front_end.translation_unit->accept(finder);
+    if (finder.first != nullptr) {
+        throw tarnwick::ModelError(finder.text, finder.first->first_line(),
+                                   "the structural engines with --structural_analysis_inlining "
+                                   "compute with integer constants only");
     }
 }
 

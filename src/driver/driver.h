@@ -74,6 +74,11 @@ struct FrontEnd {
 bool build_front_end(const std::string& path, const std::string& stem, bool dump_cfa,
                      FrontEnd& front_end);
 
+// Refuses a model with float data or a float literal where the chosen engine holds no float
+// value: the structural engines (SimpleStructural, LowLevelStructural) with inlining fold with
+// the library's integer constant operators. A ModelError at the first float of the model.
+void refuse_floats_where_unheld(const FrontEnd& front_end, const vostrel::Options& options);
+
 // Builds the transition of every edge of the components' and the connectors' automata once, so
 // that an edge without a translation ends the run before the search, whichever edges the search
 // would take; the builder keeps them in its cache.

@@ -25,6 +25,18 @@ using token = tarnwick::Parser::token;
     (YY_CURRENT_BUFFER_LVALUE->yy_buf_size > YY_BUF_SIZE ? YY_CURRENT_BUFFER_LVALUE->yy_buf_size \
                                                          : 8192)
 
+/* The message for a byte that is neither part of a token nor white space. */
+static std::string illegal_character(unsigned char c) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string shown;
+    if (c > ' ' && c < 0x7f && c != '\'' && c != '\\') {
+        shown = std::string("'") + static_cast<char>(c) + "'";
+    } else {
+        shown = std::string("0x") + digits[c >> 4] + digits[c & 0xf];
+    }
+    return "syntax error, illegal character " + shown;
+}
+
 #define TEXT_TOKEN(code)                                 \
     do {                                                 \
         yylval->text = new std::string(yytext, yyleng); \
@@ -142,7 +154,7 @@ IS  (u|U|l|L)*
 "<"             { return token::LT_OP; }
 ">"             { return token::GT_OP; }
 
-[ \t\f\r]{1,64}  { yylloc->step(); }
+[ \t\f\r\v]{1,64} { yylloc->step(); }
 \n              { yylloc->lines(1); yylloc->step(); }
 
  /* A NUL byte is no text: the model is refused at its position. */
@@ -151,8 +163,12 @@ IS  (u|U|l|L)*
                                                          "syntax error, unexpected NUL byte");
                 }
 
- /* Anything else is skipped; it still widens the range of the next token. */
-.               { }
+ /* Any other byte starts no token: the model is refused at its position rather than read
+    without it. */
+.               {
+                    throw tarnwick::Parser::syntax_error(
+                        *yylloc, illegal_character(static_cast<unsigned char>(yytext[0])));
+                }
 
 %%
 

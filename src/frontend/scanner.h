@@ -15,8 +15,9 @@
 
 namespace tarnwick {
 
-// The lexer of BIP models over the engine `BIPFlexLexer`. Characters that start no token are
-// skipped, but a NUL byte is a syntax error; comments and blanks yield nothing.
+// The lexer of BIP models over the engine `BIPFlexLexer`. A byte that is neither part of a token
+// nor white space (blank, tab, line break, carriage return, form feed, vertical tab) is a syntax
+// error at its position; comments and white space yield nothing.
 class Scanner : public BIPFlexLexer {
 public:
     // Reads `in` and echoes to `out`; null stands for the standard input and output.

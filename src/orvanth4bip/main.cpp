@@ -35,6 +35,7 @@ void analyse(MainComponents& components, const vostrel::Options& options) {
 
     components.transition_builder =
         std::make_unique<tarnwick::TransitionBuilder>(environment, *components.front_end.scope);
+    refuse_floats_where_unheld(components.front_end, options);
     build_every_transition(*components.transition_builder, components.front_end);
 
     components.analysis =

@@ -1,11 +1,9 @@
 #include "src/symexec/sym_sub.h"
 
-#include <algorithm>
 #include <cassert>
 #include <cctype>
-#include <cmath>
 #include <memory>
-#include <sstream>
+#include <utility>
 
 #include "expression_api/declaration.h"
 #include "expression_api/environment.h"
@@ -57,24 +55,19 @@ void check_operands(const ASTBinaryExpression& node) {
     }
 }
 
-// Multiplies the decimal digits (most significant first) by `factor` and adds `carry`.
-void multiply_add(std::string& digits, int factor, int carry) {
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-        const int value = (*it - '0') * factor + carry;
-        *it = static_cast<char>('0' + value % 10);
-        carry = value / 10;
-    }
-    while (carry != 0) {
-        digits.insert(digits.begin(), static_cast<char>('0' + carry % 10));
-        carry /= 10;
-    }
+ValueKind kind_of(const DataVariable& variable) {
+    const auto* type = dynamic_cast<const DataType*>(variable.type());
+    return type != nullptr && type->kind() == DataType::FLOAT ? ValueKind::Float : ValueKind::Int;
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    return std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+// The number kind in which two operands meet: float when either is one.
+ValueKind common_kind(ValueKind a, ValueKind b) {
+    return a == ValueKind::Float || b == ValueKind::Float ? ValueKind::Float : ValueKind::Int;
+}
+
+bool is_arithmetic(ASTBinaryExpression::Operator op) {
+    return op == ASTBinaryExpression::OP_DIV || op == ASTBinaryExpression::OP_MINUS ||
+           op == ASTBinaryExpression::OP_MULT || op == ASTBinaryExpression::OP_PLUS;
 }
 
 } // namespace
@@ -84,13 +77,28 @@ std::string logic_variable_name(const std::string& variable, const std::string& 
     return variable + (global ? "_global_" : "$") + component;
 }
 
-brannoc::Expression* read_variable(brannoc::Environment& env, LvalMap& map,
-                                   const std::string& name) {
+ValueKind variable_kind(const Scope& scope, const ASTExpression& name) {
+    const DataVariable* variable = nullptr;
+    if (const auto* id = dynamic_cast<const ASTIdExpression*>(&name)) {
+        variable = dynamic_cast<const DataVariable*>(scope.lookup(id->name()->name()));
+    } else if (const auto* qualified = dynamic_cast<const ASTQualifiedIdExpression*>(&name)) {
+        if (const auto* component =
+                dynamic_cast<const Component*>(scope.lookup(qualified->qualifier()->name()))) {
+            variable = dynamic_cast<const DataVariable*>(
+                component->component_scope().lookup(qualified->name()->name()));
+        }
+    }
+    return variable != nullptr ? kind_of(*variable) : ValueKind::Int;
+}
+
+brannoc::Expression* read_variable(brannoc::Environment& env, LvalMap& map, const std::string& name,
+                                   bool real) {
     const SimpLval lval(*Symbol::symbol(name));
     if (const brannoc::Expression* value = map.select(lval)) {
         return value->clone();
     }
-    brannoc::Type* type = brannoc::Type::new_integer_type(env);
+    brannoc::Type* type =
+        real ? brannoc::Type::new_real_type(env) : brannoc::Type::new_integer_type(env);
     std::unique_ptr<brannoc::Declaration> declaration(env.declare_variable(name, *type));
     assert(declaration != nullptr && "var_decl != 0");
     brannoc::Expression* variable = builder().expression_variable(env, *declaration);
@@ -112,26 +120,29 @@ SymSub::~SymSub() {
 void SymSub::reset() {
     scope_ = nullptr;
     lval_map_ = nullptr;
-    for (brannoc::Expression* expression : expressions_) {
-        delete expression;
-    }
-    expressions_.clear();
+    operands_.clear();
 }
 
-brannoc::Expression* SymSub::substitute(const Scope& scope, LvalMap& map, const ASTExpression& e) {
+brannoc::Expression* SymSub::substitute(const Scope& scope, LvalMap& map, const ASTExpression& e,
+                                        ValueKind* kind) {
     scope_ = &scope;
     lval_map_ = &map;
+    brannoc::Expression* result = nullptr;
     try {
         const bool accept = e.accept(*this);
         assert(accept && "accept");
         (void)accept;
+        assert(operands_.size() == 1 && "expressions_.size() == 1");
+        Operand& top = operands_.back();
+        formula(top, top.kind);
+        result = top.expression.release();
+        if (kind != nullptr) {
+            *kind = top.kind;
+        }
     } catch (...) {
         reset();
         throw;
     }
-    assert(expressions_.size() == 1 && "expressions_.size() == 1");
-    brannoc::Expression* result = expressions_.back();
-    expressions_.pop_back();
     reset();
     return result;
 }
@@ -216,145 +227,219 @@ int SymSub::leave_id_expression(const ASTIdExpression* node) {
     assert(component_scope != nullptr && "comp_scope != 0");
     const std::string logic_name =
         logic_variable_name(name, component_scope->component().name(), variable->global());
-    expressions_.push_back(read_variable(env_, *lval_map_, logic_name));
+    push_variable(logic_name, kind_of(*variable), *node);
     return 1;
 }
 
 int SymSub::leave_qualified_id_expression(const ASTQualifiedIdExpression* node) {
     const std::string logic_name =
         logic_variable_name(node->name()->name(), node->qualifier()->name(), true);
-    expressions_.push_back(read_variable(env_, *lval_map_, logic_name));
+    push_variable(logic_name, variable_kind(*scope_, *node), *node);
     return 1;
 }
 
+void SymSub::push_variable(const std::string& logic_name, ValueKind kind,
+                           const ASTExpression& node) {
+    std::unique_ptr<brannoc::Expression> value(
+        read_variable(env_, *lval_map_, logic_name, kind == ValueKind::Float));
+    Operand operand;
+    operand.constant = constant_of(*value);
+    operand.kind = kind;
+    operand.origin = &node;
+    if (operand.constant && kind == ValueKind::Float &&
+        operand.constant->kind() == ValueKind::Int) {
+        // An int constant that a float variable holds is that float: its formula is made again
+        // as one.
+        operand.constant = operand.constant->as_real();
+    } else {
+        operand.expression = std::move(value);
+    }
+    operands_.push_back(std::move(operand));
+}
+
 int SymSub::leave_literal_expression(const ASTLiteralExpression* node) {
-    std::string text;
-    switch (node->literal_type()) {
-    case ASTLiteralExpression::LIT_INT:
-        if (!integer_literal_fits(node->value())) {
-            throw ModelError(*node, "the integer is out of range");
-        }
-        text = integer_literal_text(node->value());
-        break;
-    case ASTLiteralExpression::LIT_FLOAT:
-        text = float_literal_text(node->value());
-        if (text.empty()) {
-            throw ModelError(*node, "the number is out of range");
-        }
-        break;
-    default:
+    if (node->literal_type() == ASTLiteralExpression::LIT_BOOL) {
         throw ModelError(*node, "a Boolean literal has no value in the logic");
     }
-    brannoc::Expression* number = builder().expression_number(env_, text);
-    if (number == nullptr) {
-        throw ModelError(*node, "the number " + text + " cannot be read");
+    try {
+        push_constant(literal_constant(*node), *node);
+    } catch (const FoldingError& error) {
+        throw ModelError(*node, error.what());
     }
-    expressions_.push_back(number);
     return 1;
 }
 
 int SymSub::leave_unary_expression(const ASTUnaryExpression* node) {
-    assert(!expressions_.empty() && "expressions_.size() >= 1");
-    std::unique_ptr<brannoc::Expression> operand(pop());
-    assert(operand != nullptr && "op != 0");
+    assert(!operands_.empty() && "expressions_.size() >= 1");
+    Operand operand = pop();
     const bool condition = is_condition(node->operand());
-    brannoc::Expression* result = nullptr;
     switch (node->un_operator()) {
     case ASTUnaryExpression::OP_MINUS:
         if (condition) {
             throw ModelError(*node, "a condition is used as a number");
         }
-        result = builder().expression_uminus(env_, *operand);
         break;
     case ASTUnaryExpression::OP_NOT:
         if (!condition) {
             throw ModelError(*node, "the operand of a negation is not a condition");
         }
-        result = builder().expression_not(env_, *operand);
         break;
     }
-    push_checked(result, *node);
+    if (operand.constant) {
+        push_constant(fold_unary(node->un_operator(), *operand.constant), *node);
+        return 1;
+    }
+    const brannoc::Expression& op = formula(operand, operand.kind);
+    if (node->un_operator() == ASTUnaryExpression::OP_MINUS) {
+        push(builder().expression_uminus(env_, op), operand.kind, *node);
+    } else {
+        push(builder().expression_not(env_, op), ValueKind::Bool, *node);
+    }
     return 1;
 }
 
 int SymSub::leave_binary_expression(const ASTBinaryExpression* node) {
-    assert(expressions_.size() >= 2 && "expressions_.size() >= 2");
-    std::unique_ptr<brannoc::Expression> right(pop());
-    assert(right != nullptr && "op2 != 0");
-    std::unique_ptr<brannoc::Expression> left(pop());
-    assert(left != nullptr && "op1 != 0");
-    const brannoc::Expression& l = *left;
-    const brannoc::Expression& r = *right;
+    assert(operands_.size() >= 2 && "expressions_.size() >= 2");
+    Operand right = pop();
+    Operand left = pop();
+    const ASTBinaryExpression::Operator op = node->bin_operator();
+    assert(op != ASTBinaryExpression::OP_ASSIGN && "false");
+    check_operands(*node);
+    if (left.constant && right.constant) {
+        try {
+            push_constant(fold_binary(op, *left.constant, *right.constant), *node);
+        } catch (const FoldingError& error) {
+            throw ModelError(*node, error.what());
+        }
+        return 1;
+    }
+    const bool connective = op == ASTBinaryExpression::OP_AND || op == ASTBinaryExpression::OP_OR;
+    const ValueKind as = connective ? ValueKind::Bool : common_kind(left.kind, right.kind);
+    const brannoc::Expression& l = formula(left, as);
+    const brannoc::Expression& r = formula(right, as);
     const brannoc::ExpressionBuilder& b = builder();
     brannoc::Expression* result = nullptr;
-    switch (node->bin_operator()) {
+    switch (op) {
     case ASTBinaryExpression::OP_ASSIGN:
-        assert(false && "false");
         break;
     case ASTBinaryExpression::OP_EQ:
-        check_operands(*node);
         result = b.expression_equal(env_, l, r);
         break;
     case ASTBinaryExpression::OP_NE:
-        check_operands(*node);
         result = b.expression_not_equal(env_, l, r);
         break;
     case ASTBinaryExpression::OP_GE:
-        check_operands(*node);
         result = b.expression_ge(env_, l, r);
         break;
     case ASTBinaryExpression::OP_GT:
-        check_operands(*node);
         result = b.expression_gt(env_, l, r);
         break;
     case ASTBinaryExpression::OP_LE:
-        check_operands(*node);
         result = b.expression_le(env_, l, r);
         break;
     case ASTBinaryExpression::OP_LT:
-        check_operands(*node);
         result = b.expression_lt(env_, l, r);
         break;
     case ASTBinaryExpression::OP_AND:
-        check_operands(*node);
         result = b.expression_and(env_, l, r);
         break;
     case ASTBinaryExpression::OP_OR:
-        check_operands(*node);
         result = b.expression_or(env_, l, r);
         break;
     case ASTBinaryExpression::OP_DIV:
-        check_operands(*node);
         result = b.expression_div(env_, l, r);
         break;
     case ASTBinaryExpression::OP_MINUS:
-        check_operands(*node);
         result = b.expression_minus(env_, l, r);
         break;
     case ASTBinaryExpression::OP_MULT:
-        check_operands(*node);
         result = b.expression_times(env_, l, r);
         break;
     case ASTBinaryExpression::OP_PLUS:
-        check_operands(*node);
         result = b.expression_plus(env_, l, r);
         break;
     }
-    push_checked(result, *node);
+    push(result, is_arithmetic(op) ? as : ValueKind::Bool, *node);
     return 1;
 }
 
-brannoc::Expression* SymSub::pop() {
-    brannoc::Expression* top = expressions_.back();
-    expressions_.pop_back();
+SymSub::Operand SymSub::pop() {
+    Operand top = std::move(operands_.back());
+    operands_.pop_back();
     return top;
 }
 
-void SymSub::push_checked(brannoc::Expression* result, const ASTExpression& node) {
+void SymSub::push(brannoc::Expression* result, ValueKind kind, const ASTExpression& node) {
     if (result == nullptr) {
         throw ModelError(node, "the expression has no form in the logic");
     }
-    expressions_.push_back(result);
+    Operand operand;
+    operand.expression.reset(result);
+    operand.kind = kind;
+    operand.origin = &node;
+    operands_.push_back(std::move(operand));
+}
+
+void SymSub::push_constant(const Constant& value, const ASTExpression& node) {
+    Operand operand;
+    operand.constant = value;
+    operand.kind = value.kind();
+    operand.origin = &node;
+    operands_.push_back(std::move(operand));
+}
+
+const brannoc::Expression& SymSub::formula(Operand& operand, ValueKind as) {
+    if (operand.expression == nullptr) {
+        operand.expression.reset(constant_expression(*operand.constant, as, *operand.origin));
+    }
+    return *operand.expression;
+}
+
+brannoc::Expression* SymSub::constant_expression(const Constant& value, ValueKind as,
+                                                 const ASTExpression& origin) {
+    const brannoc::ExpressionBuilder& b = builder();
+    std::unique_ptr<brannoc::Expression> result;
+    Constant made = value;
+    if (value.kind() == ValueKind::Bool) {
+        result.reset(value.is_true() ? b.expression_true(env_) : b.expression_false(env_));
+    } else if (value.kind() == ValueKind::Int && as != ValueKind::Float) {
+        if (!value.fits_logic_integer()) {
+            throw ModelError(origin, "its value " + value.text() +
+                                         " lies outside the integers of the logic (" +
+                                         std::to_string(Constant::min_logic_integer) + " to " +
+                                         std::to_string(Constant::max_logic_integer) + ")");
+        }
+        result.reset(b.expression_number(env_, value.value().get_num().get_str()));
+    } else {
+        // The exact fraction, its sign outside: the library reads no signed fraction.
+        made = value.as_real();
+        const mpq_class magnitude = abs(value.value());
+        result.reset(b.build_expression(env_, "f'" + magnitude.get_num().get_str() + "/" +
+                                                  magnitude.get_den().get_str()));
+        if (result != nullptr && value.value() < 0) {
+            result.reset(b.expression_uminus(env_, *result));
+        }
+    }
+    if (result == nullptr) {
+        throw ModelError(origin, "the number " + value.text() + " cannot be read");
+    }
+    constants_.emplace(result->hash_code(), made);
+    return result.release();
+}
+
+std::optional<Constant> SymSub::constant_of(const brannoc::Expression& value) {
+    const auto known = constants_.find(value.hash_code());
+    if (known != constants_.end()) {
+        return known->second;
+    }
+    // An integer constant the library made, such as the product of a variable and 0.
+    if (builder().is_expression_number(env_, value)) {
+        mpz_class number;
+        if (number.set_str(value.to_string(), 10) == 0) {
+            return Constant::integer(number);
+        }
+    }
+    return std::nullopt;
 }
 
 std::string SymSub::remove_arith_literal_suffix(const std::string& text) {
@@ -366,58 +451,6 @@ std::string SymSub::remove_arith_literal_suffix(const std::string& text) {
         }
     }
     return text.substr(0, last + 1);
-}
-
-std::string SymSub::integer_literal_text(const std::string& literal) {
-    if (literal.size() > 2 && literal[0] == '0' && (literal[1] == 'x' || literal[1] == 'X')) {
-        std::string digits = "0";
-        for (std::size_t i = 2;
-             i < literal.size() && std::isxdigit(static_cast<unsigned char>(literal[i])) != 0;
-             ++i) {
-            multiply_add(digits, 16, hex_digit(literal[i]));
-        }
-        return digits;
-    }
-    std::string digits = remove_arith_literal_suffix(literal);
-    const std::size_t first = digits.find_first_not_of('0');
-    if (first == std::string::npos) {
-        return digits.empty() ? digits : "0";
-    }
-    return digits.substr(first);
-}
-
-bool SymSub::integer_literal_fits(const std::string& literal) {
-    const bool hex =
-        literal.size() > 2 && literal[0] == '0' && (literal[1] == 'x' || literal[1] == 'X');
-    std::size_t begin = hex ? 2 : 0;
-    std::size_t end = begin;
-    while (end < literal.size() && (hex ? std::isxdigit(static_cast<unsigned char>(literal[end]))
-                                        : std::isdigit(static_cast<unsigned char>(literal[end]))) !=
-                                       0) {
-        ++end;
-    }
-    while (begin < end && literal[begin] == '0') {
-        ++begin;
-    }
-    // Wider than the solver's integers is decided by the number of digits alone.
-    if (end - begin > (hex ? 8u : 10u)) {
-        return false;
-    }
-    const unsigned long long value =
-        begin == end ? 0 : std::stoull(literal.substr(begin, end - begin), nullptr, hex ? 16 : 10);
-    return value <= max_integer_literal;
-}
-
-std::string SymSub::float_literal_text(const std::string& literal) {
-    std::istringstream in(literal);
-    long double value = 0;
-    in >> value;
-    if (in.fail() || !std::isfinite(value)) {
-        return "";
-    }
-    std::ostringstream out;
-    out << value;
-    return out.str();
 }
 
 } // namespace tarnwick

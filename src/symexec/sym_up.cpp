@@ -70,20 +70,24 @@ int SymUp::visit_id_expression(const ASTIdExpression* node) {
     const auto* component_scope = dynamic_cast<const ComponentScope*>(variable->scope());
     store(component_scope != nullptr
               ? logic_variable_name(name, component_scope->component().name(), variable->global())
-              : name);
+              : name,
+          variable_kind(*scope_, *node));
     return 2;
 }
 
 int SymUp::visit_qualified_id_expression(const ASTQualifiedIdExpression* node) {
-    store(logic_variable_name(node->name()->name(), node->qualifier()->name(), true));
+    store(logic_variable_name(node->name()->name(), node->qualifier()->name(), true),
+          variable_kind(*scope_, *node));
     return 2;
 }
 
-void SymUp::store(const std::string& name) {
+void SymUp::store(const std::string& name, ValueKind kind) {
     const SimpLval lval(*Symbol::symbol(name));
     brannoc::Expression* value = havoc_ ? nullptr : expression_;
     assert((havoc_ || value != nullptr) && "lval_expr != 0");
-    lval_map_->set_type(lval.clone(), brannoc::Type::new_integer_type(env_));
+    lval_map_->set_type(lval.clone(), kind == ValueKind::Float
+                                          ? brannoc::Type::new_real_type(env_)
+                                          : brannoc::Type::new_integer_type(env_));
     lval_map_->update(lval.clone(), value);
 }
 

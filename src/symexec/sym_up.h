@@ -4,6 +4,7 @@
 #include <string>
 
 #include "src/frontend/ast_visitor.h"
+#include "src/symexec/constant_folding.h"
 
 namespace brannoc {
 class Environment;
@@ -37,7 +38,7 @@ public:
     int visit_qualified_id_expression(const ASTQualifiedIdExpression* node);
 
 private:
-    void store(const std::string& name);
+    void store(const std::string& name, ValueKind kind);
     void run(const Scope& scope, LvalMap& map, const ASTExpression& target);
 
     brannoc::Environment& env_;

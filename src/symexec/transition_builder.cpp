@@ -178,9 +178,14 @@ TransitionBuilder::process_expression_statement(const ASTExpressionStatement& s,
     if (assignment->right()->is_boolean_expression()) {
         throw ModelError(s, "a condition is assigned to a variable");
     }
-    brannoc::Expression* value =
-        bounded(sym_sub_.substitute(scope, map, *assignment->right()), *assignment->right());
-    sym_up_.update(scope, map, *assignment->left(), value);
+    ValueKind kind = ValueKind::Int;
+    ExpressionPtr value(bounded(sym_sub_.substitute(scope, map, *assignment->right(), &kind),
+                                *assignment->right()));
+    // An int widens to a float; a float never narrows to an int.
+    if (kind == ValueKind::Float && variable_kind(scope, *assignment->left()) != ValueKind::Float) {
+        throw ModelError(s, "a float value is assigned to an int variable");
+    }
+    sym_up_.update(scope, map, *assignment->left(), value.release());
     return builder().expression_true(env_);
 }
 
@@ -218,17 +223,20 @@ brannoc::Expression* TransitionBuilder::process_if_statement(const ASTIfStatemen
 
     // The value of an lvalue after a branch: what the branch's map holds, or else the variable
     // itself (the branch neither read nor wrote it, and neither did anything before).
-    auto value_after = [this](const LvalMap& branch, const Lval& lval) -> ExpressionPtr {
+    auto value_after = [this](const LvalMap& branch, const Lval& lval,
+                              const brannoc::Type& type) -> ExpressionPtr {
         if (branch.values().count(const_cast<Lval*>(&lval)) != 0) {
             const brannoc::Expression* value = branch.select(lval);
             return ExpressionPtr(value != nullptr ? value->clone() : nullptr);
         }
         LvalMap scratch;
-        return ExpressionPtr(read_variable(env_, scratch, lval.symbol().name()));
+        return ExpressionPtr(read_variable(env_, scratch, lval.symbol().name(), type.is_real()));
     };
     auto merge = [&](const Lval& lval) {
-        ExpressionPtr then_value = value_after(then_map, lval);
-        ExpressionPtr else_value = value_after(else_map, lval);
+        const brannoc::Type* type =
+            then_map.type(lval) != nullptr ? then_map.type(lval) : else_map.type(lval);
+        ExpressionPtr then_value = value_after(then_map, lval, *type);
+        ExpressionPtr else_value = value_after(else_map, lval, *type);
         ExpressionPtr merged;
         if (then_value != nullptr && else_value != nullptr) {
             merged = then_value->equals(*else_value)
@@ -236,8 +244,6 @@ brannoc::Expression* TransitionBuilder::process_if_statement(const ASTIfStatemen
                          : checked(b.expression_ite(env_, *condition, *then_value, *else_value), s);
             merged.reset(bounded(merged.release(), s));
         }
-        const brannoc::Type* type =
-            then_map.type(lval) != nullptr ? then_map.type(lval) : else_map.type(lval);
         map.set_type(lval.clone(), type->clone());
         map.update(lval.clone(), merged.release());
     };

@@ -26,22 +26,67 @@ std::string to_lower_case(const std::string& text) {
     return folded;
 }
 
-// Decimal conversion that skips leading blanks, takes a sign and ignores
-// what follows the digits; false when there is no digit or the value leaves
-// the 64-bit range.
-bool to_integer(const char* text, long long& value) {
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoll(text, &end, 10);
-    return end != text && errno != ERANGE;
+std::size_t digits_at(const char* text, std::size_t at) {
+    std::size_t end = at;
+    while (std::isdigit(static_cast<unsigned char>(text[end])) != 0) {
+        ++end;
+    }
+    return end - at;
 }
 
-// Finite values only: no infinity and no NaN.
-bool to_float(const char* text, float& value) {
-    char* end = nullptr;
+// Whether the whole text is a decimal integer: an optional sign and digits, nothing else.
+bool is_integer_text(const char* text) {
+    const std::size_t sign = text[0] == '+' || text[0] == '-' ? 1 : 0;
+    const std::size_t digits = digits_at(text, sign);
+    return digits > 0 && text[sign + digits] == '\0';
+}
+
+// Whether the whole text is a decimal number: an optional sign, digits with an optional point
+// (at least one digit), an optional exponent, nothing else.
+bool is_decimal_text(const char* text) {
+    std::size_t at = text[0] == '+' || text[0] == '-' ? 1 : 0;
+    std::size_t digits = digits_at(text, at);
+    at += digits;
+    if (text[at] == '.') {
+        const std::size_t fraction = digits_at(text, at + 1);
+        digits += fraction;
+        at += 1 + fraction;
+    }
+    if (digits == 0) {
+        return false;
+    }
+    if (text[at] == 'e' || text[at] == 'E') {
+        ++at;
+        if (text[at] == '+' || text[at] == '-') {
+            ++at;
+        }
+        const std::size_t exponent = digits_at(text, at);
+        if (exponent == 0) {
+            return false;
+        }
+        at += exponent;
+    }
+    return text[at] == '\0';
+}
+
+// The whole text is a decimal integer within the 64-bit range.
+bool to_integer(const char* text, long long& value) {
+    if (!is_integer_text(text)) {
+        return false;
+    }
     errno = 0;
-    value = std::strtof(text, &end);
-    return end != text && errno != ERANGE && std::isfinite(value);
+    value = std::strtoll(text, nullptr, 10);
+    return errno != ERANGE;
+}
+
+// The whole text is a decimal number whose magnitude does not exceed the largest float; one
+// nearer to zero than the smallest float is rounded as the conversion rounds it.
+bool to_float(const char* text, float& value) {
+    if (!is_decimal_text(text)) {
+        return false;
+    }
+    value = std::strtof(text, nullptr);
+    return std::isfinite(value);
 }
 
 // Broken invariants of the registry end the process in every build.

@@ -210,36 +210,77 @@ TEST(Explorer, RefusesWhatItCannotInterpret) {
                              "w.t");
     };
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {component("x = 9223372036854775807;", "    internal from s to t do { x = x + 1; }\n"),
-         "model.bip:11: w: integer overflow"},
-        {component("x = 2;", "    internal from s to s do { x = x * x; }\n"), "integer overflow"},
-        {component("x = -9223372036854775807 - 1;", "    internal from s to t do { y = -x; }\n"),
-         "integer overflow"},
-        {component("x = -9223372036854775807 - 1; y = -1;",
-                   "    internal from s to t do { x = x / y; }\n"),
-         "integer overflow"},
         {component("x = 1; y = 0;", "    internal from s to t do { x = x / y; }\n"),
+         "model.bip:11: w: division by zero"},
+        {component("f = 1.5; x = 0;", "    internal from s to t provided (f / x > 0)\n"),
          "division by zero"},
         {component("x = 1;", "    internal from s to t provided (y > 0)\n"),
          "w.y is read before it is assigned"},
-        {component("x = 1;", "    internal from s to t do { f = 1; }\n"),
-         "floating-point variable f is not supported"},
+        {component("f = 1.0e99999;", "    internal from s to t\n"), "out of range"},
         {component("x = 0.5;", "    internal from s to t\n"),
-         "floating-point literal 0.5 is not supported"},
-        {component("x = 99999999999999999999;", "    internal from s to t\n"), "out of range"},
+         "a float value is assigned to an int variable"},
+        // Kinds that do not fit are type errors.
         {component("x = true;", "    internal from s to t\n"),
-         "assigning a bool value to w.x of type int"},
-        {component("x = 1;", "    internal from s to t provided (x)\n"), "a condition of type int"},
+         "a bool value is assigned to an int variable"},
+        {component("x = 1;", "    internal from s to t provided (x)\n"), "the guard is a number"},
         {component("x = 1; b = true;", "    internal from s to t provided (x == b)\n"),
-         "comparing an int with a bool"},
+         "a bool is compared with a number"},
         {component("x = 1; b = true;", "    internal from s to t do { x = x + b; }\n"),
-         "an operand of type bool"},
+         "an operand of an arithmetic operator is a bool"},
         {component("x = 1;", "    internal from s to t do { z = 1; }\n"), "type errors"},
         {"package P atom", "cannot be parsed"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(message);
         EXPECT_NE(error_of(text).find(message), std::string::npos) << error_of(text);
+    }
+}
+
+// Integers are those of mathematics, floats the rational numbers their decimal texts denote:
+// nothing wraps and nothing is rounded.
+TEST(Explorer, IntegersAreUnboundedAndFloatsExact) {
+    const auto reaches = [](const std::string& data, const std::string& initial,
+                            const std::string& guard) {
+        const std::string text = one_component("    data int x\n    " + data +
+                                                   "\n"
+                                                   "    export port Value_t p(x)\n"
+                                                   "    place s0, goal\n"
+                                                   "    initial to s0 do { " +
+                                                   initial +
+                                                   " }\n"
+                                                   "    on p from s0 to goal provided (" +
+                                                   guard + ")\n",
+                                               "w.goal");
+        return explore(Model::from_text(text)).verdict == Verdict::Reachable;
+    };
+    const struct {
+        std::string data, initial, guard;
+        bool reachable;
+    } cases[] = {
+        {"", "x = 1;", "(65536 * 65536) > 0", true},
+        {"", "x = 1;", "((46341 * 46341) / 46341) == 46341", true},
+        {"", "x = 1;", "((2147483646 * 2147483646) / 2147483646) == 2147483646", true},
+        {"", "x = 1;", "((2147483646 * 2147483646) * (2147483646 * 4)) > 0", true},
+        {"", "x = 9223372036854775807; x = x + 1;", "x > 9223372036854775807", true},
+        {"", "x = -9223372036854775807 - 1; x = x / -1;", "x > 0", true},
+        {"", "x = -7;", "x / 2 == -3 && x / -2 == 3 && 7 / -2 == -3", true},
+        {"data float f", "f = 1.0000001;", "f > 1.0", true},
+        {"data float f", "f = 0.5;", "f > 0.4", true},
+        {"data float f", "f = 0.5;", "f < 0.6", true},
+        {"data float f", "f = 0.1;", "f == 0.1", true},
+        {"data float f", "f = 0.1;", "f == 0.1000001", false},
+        {"data float f", "f = 1.0e-400;", "f > 0.0 && f * 1.0e400 == 1", true},
+        {"data float f", "f = 0.00001;", "f == 1.0e-5 && f < 1.00000001e-5", true},
+        {"data float f", "f = 1.0 / 3.0;", "f * 3 == 1", true},
+        {"data float f", "f = 1 / 3;", "f == 0", true},
+        {"data float f", "x = 7; f = x; f = f / 2;", "f == 3.5 && x / 2 == 3", true},
+        {"data float f", "x = -7; f = 0.5;", "x / 2 + f == -2.5", true},
+        {"data float f", "f = 0.1 + 0.2;", "f == 0.3", true},
+        {"data float f", "f = 123456789.123456789f;", "f > 123456789.1234567891", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data + " / " + c.initial + " / " + c.guard);
+        EXPECT_EQ(reaches(c.data, c.initial, c.guard), c.reachable);
     }
 }
 

@@ -82,4 +82,42 @@ TEST(RandomModel, ModelsLoadAndCoverTheirFeatures) {
     EXPECT_GT(seen.shared_types, 5u);
 }
 
+// With floats and folded literals on request every model still type-checks; float data, float
+// ports with their connectors, folded literals and both verdicts occur. Without them no model
+// has either.
+TEST(RandomModel, FloatsAndFoldedLiteralsOnRequest) {
+    RandomModelParameters parameters;
+    parameters.float_percent = 30;
+    parameters.folding_percent = 20;
+    std::size_t floats = 0;
+    std::size_t float_connectors = 0;
+    std::size_t folded = 0;
+    std::size_t exponents = 0;
+    std::size_t reachable = 0;
+    std::size_t unreachable = 0;
+    Options options;
+    options.state_limit = 20000;
+    for (std::uint64_t seed = 1; seed <= 120; ++seed) {
+        const std::string text = random_model(seed, parameters);
+        SCOPED_TRACE(text);
+        const Model model = Model::from_text(text);
+        floats += occurrences(text, "data float ") > 0;
+        float_connectors += occurrences(text, "(Real_t q0, Real_t q1") > 0;
+        folded += occurrences(text, "(-(") + occurrences(text, " * 3) / 3.0000)") > 0;
+        exponents += occurrences(text, "e-") + occurrences(text, "E-") > 0;
+        const Result result = explore(model, options);
+        reachable += result.verdict == Verdict::Reachable;
+        unreachable += result.verdict == Verdict::Unreachable;
+        const std::string plain = random_model(seed);
+        EXPECT_EQ(occurrences(plain, "float"), 0u);
+        EXPECT_EQ(occurrences(plain, "(-("), 0u);
+    }
+    EXPECT_GT(floats, 40u);
+    EXPECT_GT(float_connectors, 3u);
+    EXPECT_GT(folded, 20u);
+    EXPECT_GT(exponents, 20u);
+    EXPECT_GT(reachable, 20u);
+    EXPECT_GT(unreachable, 20u);
+}
+
 } // namespace

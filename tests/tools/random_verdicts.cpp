@@ -7,19 +7,21 @@
 //                   [--settings=N|all|default] [--setting=OPTION,...] [--jobs=N]
 //                   [--time_limit=S] [--memory_limit=MB] [--state_limit=N]
 //                   [--keep=DIR] [--model=FILE]... [--print] [--list_unknown]
+//                   [--floats=PERCENT] [--folding=PERCENT]
 //
 // Models are those of seeds N to N+count-1 (default 1 and 100), or the given files. Each model
 // runs, per program, N settings drawn at random from every value of --refinement_heuristics,
 // --node_expansion_strategy, --system_precision_updating, --abstraction_type, --enable_POR,
-// --enable_sleep_set and the program's own switch (--interaction_execution, --guided_search);
-// "all" runs their whole product and "default" the default setting alone (default: 2);
-// --setting runs the given options alone (each program without the other's switch). Every run
-// has --time_limit (default 20) and at most `jobs` (default 2) run at once; --memory_limit
-// bounds each run's address space (release builds only). A model whose
-// states exceed the state limit (default 100000) without a target is left out. --keep writes
-// each model with a defect into DIR, the failing command lines in its first lines. --print
-// writes the models' texts instead of running anything; --list_unknown names every run that
-// ends "Unknown.".
+// --enable_sleep_set and the program's own options (--interaction_execution; --guided_search and
+// --transition_method); "all" runs their whole product and "default" the default setting alone
+// (default: 2); --setting runs the given options alone (each program without the other's own
+// options). Every run has --time_limit (default 20) and at most `jobs` (default 2) run at once;
+// --memory_limit bounds each run's address space (release builds only). A model whose states
+// exceed the state limit (default 100000) without a target is left out. --keep writes each model
+// with a defect into DIR, the failing command lines in its first lines. --print writes the
+// models' texts instead of running anything; --list_unknown names every run that ends
+// "Unknown.". --floats and --folding are the generator's float and folding percentages (default
+// 30 and 20; 0 and 0 give the models of the generator without float data and folded literals).
 //
 // Prints each defect as it is found (and each run stopped at the CPU or memory limit, which is
 // neither a verdict nor a defect), then per program the runs, the verdicts, the share of
@@ -47,19 +49,28 @@ namespace {
 
 using namespace tarnwick::explorer;
 
-struct Program {
-    std::string name;
-    std::string path;
-    bool kernel = false;
-    // The program's own switch and its values.
-    std::string own_option;
-    std::vector<std::string> own_values;
-};
-
 struct Option {
     std::string name;
     std::vector<std::string> values;
 };
+
+struct Program {
+    std::string name;
+    std::string path;
+    bool kernel = false;
+    // The program's own options and their values.
+    std::vector<Option> own;
+};
+
+// Whether the option word sets one of the program's own options.
+bool is_own(const Program& program, const std::string& word) {
+    for (const Option& option : program.own) {
+        if (word.rfind("--" + option.name, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 const std::vector<Option>& shared_options() {
     static const std::vector<Option> options = {
@@ -81,6 +92,14 @@ struct Settings {
     std::vector<std::string> given; // option words of Mode::Given
 };
 
+// The generator's models with float data and folded literals.
+RandomModelParameters default_generator() {
+    RandomModelParameters parameters;
+    parameters.float_percent = 30;
+    parameters.folding_percent = 20;
+    return parameters;
+}
+
 struct Configuration {
     std::vector<Program> programs;
     std::uint64_t seed = 1;
@@ -94,6 +113,7 @@ struct Configuration {
     std::vector<std::string> files;
     bool print = false;
     bool list_unknown = false;
+    RandomModelParameters generator = default_generator();
 };
 
 // splitmix64: the settings of a model depend on its seed alone.
@@ -108,19 +128,20 @@ std::uint64_t mix(std::uint64_t value) {
 std::vector<std::vector<std::string>> settings_for(const Program& program, const Settings& settings,
                                                    std::uint64_t model_seed) {
     std::vector<Option> options = shared_options();
-    options.push_back(Option{program.own_option, program.own_values});
+    options.insert(options.end(), program.own.begin(), program.own.end());
     std::vector<std::vector<std::string>> all;
     if (settings.mode == Settings::Mode::Default) {
         all.emplace_back();
         return all;
     }
     if (settings.mode == Settings::Mode::Given) {
-        // The other program's own switch is left out.
+        // The other program's own options are left out.
         std::vector<std::string> words;
         for (const std::string& word : settings.given) {
             const bool own = word.rfind("--interaction_execution", 0) == 0 ||
-                             word.rfind("--guided_search", 0) == 0;
-            if (!own || word.rfind("--" + program.own_option, 0) == 0) {
+                             word.rfind("--guided_search", 0) == 0 ||
+                             word.rfind("--transition_method", 0) == 0;
+            if (!own || is_own(program, word)) {
                 words.push_back(word);
             }
         }
@@ -199,7 +220,8 @@ int usage_error(const std::string& message) {
               << "\nusage: random_verdicts --orvanth4bip=PATH --tarnwick2=PATH [--seed=N] "
                  "[--count=N] [--settings=N|all|default] [--setting=OPTION,...] [--jobs=N] "
                  "[--time_limit=S] [--memory_limit=MB] "
-                 "[--state_limit=N] [--keep=DIR] [--model=FILE]... [--print] [--list_unknown]"
+                 "[--state_limit=N] [--keep=DIR] [--model=FILE]... [--print] [--list_unknown] "
+                 "[--floats=PERCENT] [--folding=PERCENT]"
               << std::endl;
     return 255;
 }
@@ -248,6 +270,10 @@ std::optional<std::string> parse(int argc, char** argv, Configuration& configura
             configuration.keep = value;
         } else if (name == "--model" && !value.empty()) {
             configuration.files.push_back(value);
+        } else if (name == "--floats" && numeric && number <= 100) {
+            configuration.generator.float_percent = static_cast<unsigned>(number);
+        } else if (name == "--folding" && numeric && number <= 100) {
+            configuration.generator.folding_percent = static_cast<unsigned>(number);
         } else if (argument == "--print") {
             configuration.print = true;
         } else if (argument == "--list_unknown") {
@@ -273,9 +299,11 @@ std::optional<std::string> parse(int argc, char** argv, Configuration& configura
         {"orvanth4bip",
          orvanth4bip,
          true,
-         "interaction_execution",
-         {"serialization", "concurrent"}},
-        {"tarnwick2", tarnwick2, false, "guided_search", {"false", "true"}},
+         {{"interaction_execution", {"serialization", "concurrent"}}}},
+        {"tarnwick2",
+         tarnwick2,
+         false,
+         {{"guided_search", {"false", "true"}}, {"transition_method", {"Simple", "Compact"}}}},
     };
     return std::nullopt;
 }
@@ -320,7 +348,7 @@ int main(int argc, char** argv) {
     }
     if (configuration.print) {
         for (std::uint64_t s = 0; s < configuration.count; ++s) {
-            std::cout << random_model(configuration.seed + s) << "\n";
+            std::cout << random_model(configuration.seed + s, configuration.generator) << "\n";
         }
         return 0;
     }
@@ -356,7 +384,7 @@ int main(int argc, char** argv) {
         if (configuration.files.empty()) {
             model_seed = configuration.seed + m;
             judged.name = "seed " + std::to_string(model_seed);
-            judged.text = random_model(model_seed);
+            judged.text = random_model(model_seed, configuration.generator);
             judged.file = scratch + "/seed_" + std::to_string(model_seed) + ".bip";
             std::ofstream out(judged.file);
             out << judged.text;
@@ -433,8 +461,7 @@ int main(int argc, char** argv) {
             // Much system time points at the machine (paging) rather than the program.
             std::cout << "EXHAUSTED " << judged.name << " (status " << outcome.status << ", "
                       << outcome.cpu_seconds << " CPU-s, " << outcome.system_seconds
-                      << " of them system): " << checker_runs::command_line(job.run)
-                      << std::endl;
+                      << " of them system): " << checker_runs::command_line(job.run) << std::endl;
             return;
         }
         const std::string defect = checker_runs::defect(outcome, judged.verdict, *judged.model,

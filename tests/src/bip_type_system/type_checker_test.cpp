@@ -281,6 +281,46 @@ const Mutation mutations[] = {
      "ring.bip:16: error: illegal expression in the transition.\n"},
     {"port read in a guard", "provided (busy)", "provided (tick)",
      "ring.bip:19: error: illegal expression in the transition.\n"},
+    // Atom types: places.
+    {"repeated place", "place idle, ready, done", "place idle, ready, idle, done",
+     "ring.bip:14: error: redeclaration of control location.\n"},
+    // Kinds of guards, conditions and assignments.
+    {"int assigned to a bool", "busy = true;", "busy = 5;",
+     "ring.bip:16: error: type mismatch in assignment (an int value is assigned to a bool "
+     "variable).\n"},
+    {"float assigned to an int", "else x = 0;", "else x = 0.5;",
+     "ring.bip:17: error: type mismatch in assignment (a float value is assigned to an int "
+     "variable).\n"},
+    {"condition assigned to an int in a down action", "r.v = s.v;", "r.v = s.v > 0;",
+     "ring.bip:6: error: type mismatch in assignment (a bool value is assigned to an int "
+     "variable).\n"},
+    {"bool in arithmetic", "x = x + 1;", "x = busy + 1;",
+     "ring.bip:17: error: type mismatch in expression (an operand of an arithmetic operator is a "
+     "bool).\n"},
+    {"negated bool", "x = x + 1;", "x = -busy;",
+     "ring.bip:17: error: type mismatch in expression (the operand of - is a bool).\n"},
+    {"number as a guard", "provided (busy)", "provided (x)",
+     "ring.bip:19: error: type mismatch in expression (the guard is a number).\n"},
+    {"number as an if condition", "if (x < 10)", "if (x / 10)",
+     "ring.bip:17: error: type mismatch in expression (the condition of an if statement is a "
+     "number).\n"},
+    {"number as a connector guard", "provided (s.v >= 0)", "provided (s.v)",
+     "ring.bip:6: error: type mismatch in expression (the guard is a number).\n"},
+    {"bool compared with a number", "provided (x >= 0)", "provided (busy == 0)",
+     "ring.bip:16: error: type mismatch in expression (a bool is compared with a number).\n"},
+    {"bool ordered", "provided (x >= 0)", "provided (busy >= 0)",
+     "ring.bip:16: error: type mismatch in expression (an operand of an ordering is a bool).\n"},
+    {"number negated as a condition", "provided (busy)", "provided (!x)",
+     "ring.bip:19: error: type mismatch in expression (the operand of ! is a number).\n"},
+    {"number in a connective", "provided (busy)", "provided (busy && x)",
+     "ring.bip:19: error: type mismatch in expression (an operand of a connective is a "
+     "number).\n"},
+    {"float argument for an int parameter", "component Node_t b(1)", "component Node_t b(1.5)",
+     "ring.bip:23: error: mismatching between atom type definition and declaration (type of "
+     "parameters).\n"},
+    {"bool argument for an int parameter", "component Node_t a(0)", "component Node_t a(true)",
+     "ring.bip:22: error: mismatching between atom type definition and declaration (type of "
+     "parameters).\n"},
     // Compound types.
     {"undeclared atom type", "component Node_t b(1)", "component Node_x b(1)",
      "ring.bip:23: error: undeclared atom component type.\n"
@@ -350,6 +390,41 @@ INSTANTIATE_TEST_SUITE_P(RingModel, TypeErrorMutation, ::testing::ValuesIn(mutat
                              return name;
                          });
 
+// An integer is no bool and a bool no number: each wrong use is an error at its line.
+TEST(TypeChecker, RefusesAnIntegerAssignedToABoolAndABoolUsedAsANumber) {
+    Checked checked = check_text("package p port type S_t()\n"
+                                 "atom type A_t() data bool b data int n export port S_t go()\n"
+                                 "place s0, goal\n"
+                                 "initial to s0 do { b = 5; n = b + 1; }\n"
+                                 "on go from s0 to goal end\n"
+                                 "connector type K_t(S_t p) define p end\n"
+                                 "compound type C_t() component A_t a() connector K_t k(a.go) end\n"
+                                 "end BIPTARGET (a.goal)");
+    EXPECT_EQ(checked.errors,
+              "ring.bip:4: error: type mismatch in assignment (an int value is assigned to a bool "
+              "variable).\n"
+              "ring.bip:4: error: type mismatch in expression (an operand of an arithmetic "
+              "operator is a bool).\n");
+    EXPECT_EQ(checked.error_count, 2);
+}
+
+// Float data takes int values; int and float mix in arithmetic and comparisons.
+TEST(TypeChecker, AcceptsIntAndFloatMixed) {
+    Checked checked = check_text(
+        "package p port type S_t() port type F_t(float v)\n"
+        "atom type A_t(float start) data float f data int n export port F_t go(f)\n"
+        "place s0, goal\n"
+        "initial to s0 do { n = 3; f = n; f = f / 2 + 1.5e-3 * n - start; }\n"
+        "on go from s0 to goal provided (f > n && n != 2.5 && -f <= 1) do {\n"
+        "  if (f == 0.1) then f = 0; fi }\n"
+        "end\n"
+        "connector type K_t(F_t p) define p on p provided (p.v < 1) down { p.v = p.v * 3; } end\n"
+        "compound type C_t() component A_t a(2) connector K_t k(a.go) end\n"
+        "end BIPTARGET (a.goal)");
+    EXPECT_EQ(checked.errors, "");
+    EXPECT_NE(checked.scope, nullptr);
+}
+
 TEST(TypeChecker, AnEmptyModelIsWellTypedAndEmpty) {
     Checked checked = check_text("");
     EXPECT_EQ(checked.errors, "");
@@ -386,9 +461,11 @@ TEST(TypeChecker, TakesTheFirstFittingOfSeveralPortTypesOfOneName) {
     text.replace(text.find("port type Val_t(int v)"), 22,
                  "port type Val_t(bool v) port type Val_t(int v)");
     Checked checked = check_text(text);
-    // The connector type's formal ports take the first Val_t: the instances'
-    // ports are of the second.
+    // The connector type's formal ports take the first Val_t, so its guard orders a bool: the
+    // instances' ports are of the second.
     EXPECT_EQ(checked.errors,
+              "ring.bip:6: error: type mismatch in expression (an operand of an ordering is a "
+              "bool).\n"
               "ring.bip:24: error: illegal connector parameter found (port type mismatches).\n"
               "ring.bip:24: error: illegal connector parameter found (port type mismatches).\n"
               "ring.bip:25: error: illegal connector parameter found (port type mismatches).\n"

@@ -126,9 +126,7 @@ TEST(Scanner, NumericLiterals) {
     }
 }
 
-TEST(Scanner, OperatorsAndSkippedCharacters) {
-    EXPECT_EQ(tokens_of("a&b"),
-              (std::vector<Token>{{token::IDENTIFIER, "a"}, {token::IDENTIFIER, "b"}}));
+TEST(Scanner, Operators) {
     EXPECT_EQ(tokens_of("a&&b"),
               (std::vector<Token>{
                   {token::IDENTIFIER, "a"}, {token::AND_OP, ""}, {token::IDENTIFIER, "b"}}));
@@ -148,8 +146,84 @@ TEST(Scanner, OperatorsAndSkippedCharacters) {
         tokens_of("<==>=!"),
         (std::vector<Token>{
             {token::LE_OP, ""}, {token::ASSIGN_OP, ""}, {token::GE_OP, ""}, {token::NOT_OP, ""}}));
-    const std::string junk("|\"'#$%:?@[]\\^`~\v\x01\x7f\xff\xc3\xa9", 21);
-    EXPECT_TRUE(tokens_of(junk).empty());
+}
+
+// The white space between tokens: blank, tab, line break, carriage return, form feed and
+// vertical tab.
+TEST(Scanner, WhiteSpaceSeparatesTokens) {
+    EXPECT_EQ(tokens_of("a b\tc\nd\re\ff\vg"), (std::vector<Token>{{token::IDENTIFIER, "a"},
+                                                                   {token::IDENTIFIER, "b"},
+                                                                   {token::IDENTIFIER, "c"},
+                                                                   {token::IDENTIFIER, "d"},
+                                                                   {token::IDENTIFIER, "e"},
+                                                                   {token::IDENTIFIER, "f"},
+                                                                   {token::IDENTIFIER, "g"}}));
+}
+
+// The error that lexing `text` ends in, or "" when it ends normally.
+std::string lex_error(const std::string& text, location& where) {
+    std::istringstream in(text);
+    Scanner scanner(&in);
+    try {
+        for (;;) {
+            Parser::semantic_type value;
+            value.text = nullptr;
+            const int code = scanner.lex(&value, &where);
+            delete value.text;
+            if (code == 0) {
+                return "";
+            }
+        }
+    } catch (const Parser::syntax_error& error) {
+        where = error.location;
+        return error.what();
+    }
+}
+
+// A byte that is neither part of a token nor white space is refused at its own position: the
+// text never reads as if the byte were not there (x == ~0 is not x == 0, @1 is not 1).
+TEST(Scanner, IllegalCharacterIsASyntaxErrorAtItsPosition) {
+    const std::string file = "m.bip";
+    const struct {
+        std::string text;
+        std::string shown;
+        std::uint32_t line, column;
+    } cases[] = {
+        {"x == ~0", "'~'", 1, 6},
+        {"@1", "'@'", 1, 1},
+        {"$1", "'$'", 1, 1},
+        {"#1", "'#'", 1, 1},
+        {"a&b", "'&'", 1, 2},
+        {"a | b", "'|'", 1, 3},
+        {"x\n  %", "'%'", 2, 3},
+        {"\"s\"", "'\"'", 1, 1},
+        {"'c'", "0x27", 1, 1},
+        {"a\\b", "0x5C", 1, 2},
+        {":", "':'", 1, 1},
+        {"?", "'?'", 1, 1},
+        {"[0]", "'['", 1, 1},
+        {"^", "'^'", 1, 1},
+        {"`", "'`'", 1, 1},
+        {"x = \xe9;", "0xE9", 1, 5},
+        {"x\xc3\xa9", "0xC3", 1, 2},
+        {"\x01"
+         "1",
+         "0x01", 1, 1},
+        {"\x7f", "0x7F", 1, 1},
+        {"\xff", "0xFF", 1, 1},
+        {"/* ~ @ */ b ~", "'~'", 1, 6},
+    };
+    for (const auto& c : cases) {
+        location where(&file);
+        EXPECT_EQ(lex_error(c.text, where), "syntax error, illegal character " + c.shown) << c.text;
+        EXPECT_EQ(where.begin.line, c.line) << c.text;
+        EXPECT_EQ(where.begin.column, c.column) << c.text;
+        EXPECT_EQ(where.end.line, c.line) << c.text;
+        EXPECT_EQ(where.end.column, c.column + 1) << c.text;
+    }
+    // Comments take every byte.
+    location where(&file);
+    EXPECT_EQ(lex_error("// ~ @ $ # \xe9 \x01\n/* & | \xff */ x", where), "");
 }
 
 // A NUL byte is no text: outside comments it is a syntax error at its own position (inside a
@@ -163,26 +237,15 @@ TEST(Scanner, NulByteIsASyntaxErrorAtItsPosition) {
         {std::string("a\0b", 3), 1, 2, 3},
         {std::string("\0", 1), 1, 1, 2},
         {std::string("atom\n  \0\0", 9), 2, 3, 4},
-        {std::string("/* \0 */ x #\0", 12), 1, 6, 8},
+        {std::string("/* \0 */ x \0", 11), 1, 6, 7},
     };
     for (const auto& c : cases) {
-        std::istringstream in(c.text);
-        Scanner scanner(&in);
         location where(&file);
-        try {
-            for (;;) {
-                Parser::semantic_type value;
-                value.text = nullptr;
-                const int code = scanner.lex(&value, &where);
-                delete value.text;
-                ASSERT_NE(code, 0) << "no error in " << c.text.size() << " bytes";
-            }
-        } catch (const Parser::syntax_error& error) {
-            EXPECT_EQ(std::string(error.what()), "syntax error, unexpected NUL byte");
-            EXPECT_EQ(error.location.begin.line, c.line);
-            EXPECT_EQ(error.location.begin.column, c.begin_column);
-            EXPECT_EQ(error.location.end.column, c.end_column);
-        }
+        EXPECT_EQ(lex_error(c.text, where), "syntax error, unexpected NUL byte")
+            << c.text.size() << " bytes";
+        EXPECT_EQ(where.begin.line, c.line);
+        EXPECT_EQ(where.begin.column, c.begin_column);
+        EXPECT_EQ(where.end.column, c.end_column);
     }
 }
 
@@ -194,7 +257,6 @@ TEST(Scanner, LocationsFollowLinesAndColumns) {
     };
     const Case cases[] = {
         {"x // note\ny", 2, 1, 2, 2},
-        {"#x", 1, 1, 1, 3},
         // Only the two opening characters of a comment count.
         {"a /* inner text */ b", 1, 6, 1, 7},
         {"a /*x\n  y */ b", 2, 2, 2, 3},

@@ -165,9 +165,18 @@ TEST(Orvanth4bipTest, UsageAndOptionErrors) {
          "Wrong argument for option --abstraction_type\nExpected valid enumerand: got \"foo\"\n" +
              usage,
          255},
-        {{"--hybrid_threshold=1.5.", "--hybrid_threshold=zero", "well_typed.bip"},
+        {{"--hybrid_threshold=2", "--hybrid_threshold=1.5", "well_typed.bip"},
          "",
-         "Wrong argument for option --hybrid_threshold\nExpected integer: got \"zero\"\n" + usage,
+         "Wrong argument for option --hybrid_threshold\nExpected integer: got \"1.5\"\n" + usage,
+         255},
+        // A number is the whole text, never a prefix of it.
+        {{"--time_limit", "5x", "well_typed.bip"},
+         "",
+         "Wrong argument for option --time_limit\nExpected real number: got \"5x\"\n" + usage,
+         255},
+        {{"--verbosity_level=3x", "well_typed.bip"},
+         "",
+         wrong_level + "Expected integer: got \"3x\"\n" + usage,
          255},
         // Not registered by the checker: the API's set keeps it, but not on the command line.
         {{"--use_uf=false", "well_typed.bip"},

@@ -138,48 +138,7 @@ TEST_F(TransitionBuilderTest, SubstitutionAndUpdateOverTheMap) {
         *own(eb().expression_minus(*api, *variable("x_global_c1"), *variable("y$c1")))));
 }
 
-TEST(SymSubLiterals, TextsOfNumbers) {
-    struct Case {
-        std::string literal;
-        bool floating;
-        std::string text;
-    };
-    const std::vector<Case> cases = {
-        {"0.1", true, "0.1"},
-        {"2.5e-3", true, "0.0025"},
-        {"3.14159265", true, "3.14159"},
-        {"1.5f", true, "1.5"},
-        {"2.", true, "2"},
-        {".5", true, "0.5"},
-        {"1.e99999", true, ""},
-        {"10u", false, "10"},
-        {"7", false, "7"},
-        {"0x1F", false, "31"},
-        {"0X1fUL", false, "31"},
-        {"0x0", false, "0"},
-        {"089", false, "89"},
-        {"000", false, "0"},
-        {"0", false, "0"},
-        {"12lu", false, "12"},
-        {"0xFFFFFFFFFFFFFFFFFF", false, "4722366482869645213695"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.floating ? SymSub::float_literal_text(c.literal)
-                             : SymSub::integer_literal_text(c.literal),
-                  c.text)
-            << c.literal;
-    }
-    // The integers the logic carries, by value whatever the digits, leading zeros or suffix.
-    const std::vector<std::pair<std::string, bool>> widths = {
-        {"2147483646", true},      {"2147483647", false},      {"0002147483646u", true},
-        {"0x7FFFFFFE", true},      {"0x7FFFFFFF", false},      {"0x00000000007ffffffeUL", true},
-        {"4294967297", false},     {"0x100000001", false},     {"0", true},
-        {"0x0", true},             {"99999999999", false},     {"18446744073709551617", false},
-        {"12lu", true},            {"000", true},
-    };
-    for (const auto& entry : widths) {
-        EXPECT_EQ(SymSub::integer_literal_fits(entry.first), entry.second) << entry.first;
-    }
+TEST(SymSubLiterals, SuffixesOfNumbers) {
     const std::vector<std::pair<std::string, std::string>> suffixes = {
         {"12u", "12"}, {"7", "7"}, {"x", "x"}, {"ab", "a"}, {"", ""}, {"1a2b", "1a2"}};
     for (const auto& entry : suffixes) {
@@ -189,17 +148,26 @@ TEST(SymSubLiterals, TextsOfNumbers) {
 
 TEST_F(TransitionBuilderTest, LiteralsBecomeNumbersOfTheirValue) {
     load(ModelText());
+    // Integers as integer constants, floats as the exact fraction of their decimal text.
     const std::vector<std::pair<ASTLiteralExpression, std::string>> cases = {
         {ASTLiteralExpression("0x1F", ASTLiteralExpression::LIT_INT), "31"},
         {ASTLiteralExpression("10u", ASTLiteralExpression::LIT_INT), "10"},
-        {ASTLiteralExpression("2.5e-3", ASTLiteralExpression::LIT_FLOAT), "0.0025"},
+        {ASTLiteralExpression("2147483646", ASTLiteralExpression::LIT_INT), "2147483646"},
+        {ASTLiteralExpression("2.5e-3", ASTLiteralExpression::LIT_FLOAT), "f'1/400"},
+        {ASTLiteralExpression("1.0000001", ASTLiteralExpression::LIT_FLOAT), "f'10000001/10000000"},
+        {ASTLiteralExpression("3.", ASTLiteralExpression::LIT_FLOAT), "f'3/1"},
+        {ASTLiteralExpression("1.0e-400", ASTLiteralExpression::LIT_FLOAT),
+         "f'1/1" + std::string(400, '0')},
     };
     // Out of range: refused before it reaches the builder.
-    const ASTLiteralExpression huge("1.e99999", ASTLiteralExpression::LIT_FLOAT);
-    EXPECT_THROW(delete builder->evaluate(huge), ModelError);
+    for (const ASTLiteralExpression& huge :
+         {ASTLiteralExpression("1.e99999", ASTLiteralExpression::LIT_FLOAT),
+          ASTLiteralExpression("2147483647", ASTLiteralExpression::LIT_INT)}) {
+        EXPECT_THROW(delete builder->evaluate(huge), ModelError) << huge.value();
+    }
     for (const auto& entry : cases) {
         ExpressionPtr result = own(builder->evaluate(entry.first));
-        ExpressionPtr expected = number(entry.second);
+        ExpressionPtr expected = own(eb().build_expression(*api, entry.second));
         ASSERT_NE(expected, nullptr) << entry.second;
         EXPECT_TRUE(result->equals(*expected)) << entry.first.value() << " " << result->to_string();
     }

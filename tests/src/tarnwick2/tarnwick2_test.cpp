@@ -72,8 +72,14 @@ TEST(Tarnwick2Test, CommandLine) {
          "",
          "tarnwick2: unrecognized option '--interaction_execution=concurrent'\n" + usage,
          255},
+        // A number is the whole text, never a prefix of it.
+        {{"--time_limit", "5x", "handshake_safe.bip"},
+         "",
+         "Wrong argument for option --time_limit\nExpected real number: got \"5x\"\n" + usage,
+         255},
         {{"missing.bip"}, header + "Main: File missing.bip could not be opened.\n", "", 255},
         {{"--verbosity_level=-2", "missing.bip"}, "", "", 255},
+        {{"--verbosity_level=-2", "--time_limit=1e-300", "missing.bip"}, "", "", 255},
         // The transition methods without a transition builder end the run before it reads
         // the model.
         {{"--transition_method=SSA", "handshake_safe.bip"}, "", refused("SSA"), 255},

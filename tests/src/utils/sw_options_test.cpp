@@ -95,12 +95,9 @@ TEST_F(OptionRegistryTest, BooleanValues) {
         bool value;
     };
     const std::vector<Case> cases = {
-        {{"--dump_cfa"}, true},
-        {{"--dump_cfa=true"}, true},
-        {{"--dump_cfa=1"}, true},
-        {{"--dump_cfa=false"}, false},
-        {{"--dump_cfa=0"}, false},
-        {{"--dump_cfa", "--dump_cfa=0"}, false},
+        {{"--dump_cfa"}, true},    {{"--dump_cfa=true"}, true},
+        {{"--dump_cfa=1"}, true},  {{"--dump_cfa=false"}, false},
+        {{"--dump_cfa=0"}, false}, {{"--dump_cfa", "--dump_cfa=0"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -128,6 +125,24 @@ TEST_F(OptionRegistryTest, RequiredValueAttachedOrSeparate) {
     EXPECT_EQ(options().get_float_option("time_limit"), 2.5f);
 }
 
+// A number near zero is in range: it is rounded to the nearest float, as every value is.
+TEST_F(OptionRegistryTest, RealValues) {
+    const std::vector<std::pair<std::string, float>> cases = {
+        {"--time_limit=5", 5.0f},         {"--time_limit=-5", -5.0f},
+        {"--time_limit=+.5", 0.5f},       {"--time_limit=5.", 5.0f},
+        {"--time_limit=1e2", 100.0f},     {"--time_limit=2.5E-1", 0.25f},
+        {"--time_limit=1e-300", 0.0f},    {"--time_limit=-1e-60", -0.0f},
+        {"--time_limit=3.4e38", 3.4e38f},
+    };
+    for (const auto& [argument, value] : cases) {
+        SCOPED_TRACE(argument);
+        ParseResult result = parse({argument});
+        EXPECT_EQ(result.index, 2);
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(options().get_float_option("time_limit"), value);
+    }
+}
+
 TEST_F(OptionRegistryTest, NumericValues) {
     struct Case {
         std::string argument;
@@ -135,8 +150,7 @@ TEST_F(OptionRegistryTest, NumericValues) {
         long long expected; // as read by get_int_option / get_unsigned_option
     };
     const std::vector<Case> cases = {
-        {"--verbosity_level=3x", "verbosity_level", 3},
-        {"--verbosity_level=  -12", "verbosity_level", -12},
+        {"--verbosity_level=-12", "verbosity_level", -12},
         {"--verbosity_level=+4", "verbosity_level", 4},
         {"--verbosity_level=2147483647", "verbosity_level", 2147483647},
         {"--verbosity_level=-2147483648", "verbosity_level", -2147483648LL},
@@ -167,6 +181,35 @@ TEST_F(OptionRegistryTest, WrongValuesAreReportedWithTheOptionName) {
          "Wrong argument for option --verbosity_level\nExpected integer: got \"x3\"\n"},
         {"--verbosity_level=", "Wrong argument for option --verbosity_level\n"
                                "Expected integer: got \"\"\n"},
+        // The whole text is the number: nothing before or after it.
+        {"--verbosity_level=3x",
+         "Wrong argument for option --verbosity_level\nExpected integer: got \"3x\"\n"},
+        {"--verbosity_level= 3", "Wrong argument for option --verbosity_level\n"
+                                 "Expected integer: got \" 3\"\n"},
+        {"--verbosity_level=3 ", "Wrong argument for option --verbosity_level\n"
+                                 "Expected integer: got \"3 \"\n"},
+        {"--verbosity_level=1.0", "Wrong argument for option --verbosity_level\n"
+                                  "Expected integer: got \"1.0\"\n"},
+        {"--verbosity_level=0x10", "Wrong argument for option --verbosity_level\n"
+                                   "Expected integer: got \"0x10\"\n"},
+        {"--verbosity_level=-", "Wrong argument for option --verbosity_level\n"
+                                "Expected integer: got \"-\"\n"},
+        {"--bound=7u", "Wrong argument for option --bound\n"
+                       "Expected integer greater or equal to zero: got \"7u\"\n"},
+        {"--time_limit=5x",
+         "Wrong argument for option --time_limit\nExpected real number: got \"5x\"\n"},
+        {"--time_limit=5.0s",
+         "Wrong argument for option --time_limit\nExpected real number: got \"5.0s\"\n"},
+        {"--time_limit= 5",
+         "Wrong argument for option --time_limit\nExpected real number: got \" 5\"\n"},
+        {"--time_limit=1e",
+         "Wrong argument for option --time_limit\nExpected real number: got \"1e\"\n"},
+        {"--time_limit=.",
+         "Wrong argument for option --time_limit\nExpected real number: got \".\"\n"},
+        {"--time_limit=0x1p3",
+         "Wrong argument for option --time_limit\nExpected real number: got \"0x1p3\"\n"},
+        {"--time_limit=infinity",
+         "Wrong argument for option --time_limit\nExpected real number: got \"infinity\"\n"},
         {"--verbosity_level=99999999999999999999",
          "Wrong argument for option --verbosity_level\n"
          "Expected integer: got \"99999999999999999999\"\n"},
@@ -185,8 +228,6 @@ TEST_F(OptionRegistryTest, WrongValuesAreReportedWithTheOptionName) {
                          "Expected integer greater or equal to zero: got \"many\"\n"},
         {"--time_limit=abc",
          "Wrong argument for option --time_limit\nExpected real number: got \"abc\"\n"},
-        {"--time_limit=1e-60",
-         "Wrong argument for option --time_limit\nExpected real number: got \"1e-60\"\n"},
         {"--time_limit=1e60",
          "Wrong argument for option --time_limit\nExpected real number: got \"1e60\"\n"},
         {"--time_limit=nan",

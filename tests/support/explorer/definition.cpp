@@ -70,38 +70,57 @@ std::size_t index_of(const std::vector<std::string>& names, const std::string& n
 
 // Integer literals are decimal (also with leading zeros) or hexadecimal after "0x", with an
 // optional suffix of u, U, l and L.
-std::int64_t integer_literal(const ASTLiteralExpression& literal) {
+mpz_class integer_literal(const ASTLiteralExpression& literal) {
     std::string text = literal.value();
     while (!text.empty() && std::string("uUlL").find(text.back()) != std::string::npos) {
         text.pop_back();
     }
-    std::int64_t base = 10;
-    std::size_t start = 0;
+    int base = 10;
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         base = 16;
-        start = 2;
+        text.erase(0, 2);
     }
-    if (start == text.size()) {
+    mpz_class value;
+    if (text.empty() ||
+        text.find_first_not_of(base == 16 ? "0123456789abcdefABCDEF" : "0123456789") !=
+            std::string::npos ||
+        value.set_str(text, base) != 0) {
         fail(literal, "malformed integer literal " + literal.value());
     }
-    std::int64_t value = 0;
-    for (std::size_t i = start; i < text.size(); ++i) {
-        const char c = text[i];
-        std::int64_t digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (base == 16 && c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        } else if (base == 16 && c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        } else {
-            fail(literal, "malformed integer literal " + literal.value());
-        }
-        if (value > (std::numeric_limits<std::int64_t>::max() - digit) / base) {
-            fail(literal, "integer literal " + literal.value() + " is out of range");
-        }
-        value = value * base + digit;
+    return value;
+}
+
+// A float literal is the rational number of its decimal text: digits around a point, an
+// optional exponent (of at most four digits here) and an optional suffix f, F, l or L.
+mpq_class float_literal(const ASTLiteralExpression& literal) {
+    std::string text = literal.value();
+    if (!text.empty() && std::string("fFlL").find(text.back()) != std::string::npos) {
+        text.pop_back();
     }
+    long exponent = 0;
+    const std::size_t mark = text.find_first_of("eE");
+    if (mark != std::string::npos) {
+        const std::string power = text.substr(mark + 1);
+        const std::size_t digits = power.find_first_of("0123456789");
+        if (digits == std::string::npos || power.size() - digits > 4) {
+            fail(literal, "float literal " + literal.value() + " is out of range");
+        }
+        exponent = std::stol(power);
+        text.erase(mark);
+    }
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos) {
+        fail(literal, "malformed float literal " + literal.value());
+    }
+    // n.m e k is nm / 10^(|m| - k).
+    const std::string digits = text.substr(0, point) + text.substr(point + 1);
+    exponent -= static_cast<long>(text.size() - point - 1);
+    mpz_class scale;
+    mpz_ui_pow_ui(scale.get_mpz_t(), 10,
+                  static_cast<unsigned long>(exponent < 0 ? -exponent : exponent));
+    const mpz_class mantissa(digits.empty() ? "0" : digits, 10);
+    mpq_class value = exponent < 0 ? mpq_class(mantissa, scale) : mpq_class(mantissa * scale);
+    value.canonicalize();
     return value;
 }
 
@@ -109,18 +128,17 @@ Value literal_value(const ASTLiteralExpression& literal) {
     switch (literal.literal_type()) {
     case ASTLiteralExpression::LIT_INT:
         return Value::integer(integer_literal(literal));
-    case ASTLiteralExpression::LIT_BOOL:
-        return Value::boolean(literal.value() == "true");
+    case ASTLiteralExpression::LIT_FLOAT:
+        return Value::real(float_literal(literal));
     default:
-        fail(literal, "floating-point literal " + literal.value() + " is not supported");
+        return Value::boolean(literal.value() == "true");
     }
 }
 
 // Resolves the names of guards and actions of one component or one connector instance.
 class Resolver {
 public:
-    Resolver(const Definition& definition, Resolution& resolution)
-        : definition_(definition), resolution_(resolution) {}
+    explicit Resolver(Resolution& resolution) : resolution_(resolution) {}
 
     // Plain names are the component's variables.
     void component_names(const std::unordered_map<std::string, std::size_t>& slots,
@@ -197,14 +215,9 @@ public:
 
 private:
     void variable(const ASTExpression& node, std::size_t slot) {
-        const Variable& variable = definition_.variables[slot];
-        if (variable.floating) {
-            fail(node, owner_ + ": floating-point variable " + variable.name + " is not supported");
-        }
         resolution_[&node] = Leaf{slot, Value{}};
     }
 
-    const Definition& definition_;
     Resolution& resolution_;
     const std::unordered_map<std::string, std::size_t>* slots_ = nullptr;
     const std::unordered_map<std::string, std::size_t>* port_variables_ = nullptr;
@@ -250,8 +263,14 @@ struct Instance {
 };
 
 Value::Kind kind_of(const ASTDataDeclaration& declaration) {
-    return declaration.data_type() == ASTDataDeclaration::TYPE_BOOL ? Value::Kind::Bool
-                                                                    : Value::Kind::Int;
+    switch (declaration.data_type()) {
+    case ASTDataDeclaration::TYPE_BOOL:
+        return Value::Kind::Bool;
+    case ASTDataDeclaration::TYPE_FLOAT:
+        return Value::Kind::Float;
+    default:
+        return Value::Kind::Int;
+    }
 }
 
 void load_component(Definition& definition, const Types& types,
@@ -274,10 +293,7 @@ void load_component(Definition& definition, const Types& types,
     for (const ASTDataDeclaration* variable : variables) {
         const std::string name = name_of(variable->variable());
         instance.slots[name] = definition.variables.size();
-        // A floating-point variable is refused where a guard or an action uses it.
-        definition.variables.push_back(
-            Variable{component.name, name, kind_of(*variable),
-                     variable->data_type() == ASTDataDeclaration::TYPE_FLOAT});
+        definition.variables.push_back(Variable{component.name, name, kind_of(*variable)});
     }
 
     const std::vector<const ASTExpression*> arguments = items_of(declaration.arguments());
@@ -291,9 +307,13 @@ void load_component(Definition& definition, const Types& types,
         if (literal == nullptr) {
             fail(*arguments[i], component.name + ": an argument that is no literal");
         }
-        const Value value = literal_value(*literal);
-        if (value.kind != kind_of(*parameters[i]) ||
-            parameters[i]->data_type() == ASTDataDeclaration::TYPE_FLOAT) {
+        Value value = literal_value(*literal);
+        const Value::Kind kind = kind_of(*parameters[i]);
+        // An int argument widens to a float parameter.
+        if (kind == Value::Kind::Float && value.kind == Value::Kind::Int) {
+            value.kind = Value::Kind::Float;
+        }
+        if (value.kind != kind) {
             fail(*arguments[i], component.name + ": argument " + literal->value() +
                                     " does not fit parameter " +
                                     name_of(parameters[i]->variable()));
@@ -320,7 +340,7 @@ void load_component(Definition& definition, const Types& types,
         return index;
     };
 
-    Resolver resolver(definition, component.resolution);
+    Resolver resolver(component.resolution);
     resolver.component_names(instance.slots, component.name);
     const auto* initial = dynamic_cast<const ASTInitialTransition*>(atom.initial_transition());
     if (initial == nullptr) {
@@ -439,7 +459,7 @@ void load_connector(Definition& definition, const Types& types,
             dynamic_cast<const ASTInteraction*>(connector_type.interaction())) {
         connector.guard = interaction->guard();
         connector.down_action = interaction->down_action();
-        Resolver resolver(definition, connector.resolution);
+        Resolver resolver(connector.resolution);
         resolver.connector_names(port_variables, connector.name);
         resolver.expression(connector.guard);
         resolver.statement(connector.down_action);

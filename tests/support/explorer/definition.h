@@ -10,17 +10,22 @@
 #include <unordered_map>
 #include <vector>
 
+#include <gmpxx.h>
+
 #include "src/frontend/ast.h"
 
 namespace tarnwick::explorer {
 
+// A value of BIP data: an unbounded integer, a float as the exact rational number it denotes,
+// or a Boolean.
 struct Value {
-    enum class Kind : std::uint8_t { Int, Bool };
+    enum class Kind : std::uint8_t { Int, Float, Bool };
 
     Kind kind = Kind::Int;
-    std::int64_t number = 0; // 0 or 1 for a Boolean
+    mpq_class number; // an integer for an int, 0 or 1 for a Boolean
 
-    static Value integer(std::int64_t number) { return Value{Kind::Int, number}; }
+    static Value integer(const mpz_class& number) { return Value{Kind::Int, mpq_class(number)}; }
+    static Value real(const mpq_class& number) { return Value{Kind::Float, number}; }
     static Value boolean(bool truth) { return Value{Kind::Bool, truth ? 1 : 0}; }
 };
 
@@ -38,7 +43,6 @@ struct Variable {
     std::string component;
     std::string name;
     Value::Kind kind = Value::Kind::Int;
-    bool floating = false; // declared float: not interpreted
 };
 
 struct Transition {

@@ -35,11 +35,21 @@ private:
 struct Port {
     std::string name;
     int variable = -1; // the exported variable; -1 for a port without data
+    bool real = false; // the exported variable is a float
 };
+
+// Ports without data, with int data and with float data: a multi-port connector joins ports of
+// one kind.
+enum class PortKind { Plain, Int, Real };
+
+PortKind kind_of(const Port& port) {
+    return port.variable < 0 ? PortKind::Plain : port.real ? PortKind::Real : PortKind::Int;
+}
 
 struct AtomType {
     std::string name;
     unsigned variables = 0;
+    std::vector<bool> real; // per variable: declared float
     unsigned places = 0;
     std::vector<Port> ports;
     std::vector<std::string> lines; // initial action and transitions
@@ -70,11 +80,41 @@ const char* comparison(Draw& draw) {
     return operators[draw.below(6)];
 }
 
-// Writes expressions over a list of operand names (variables, or port data "p.v").
+// An operand of expressions: a variable or port data "p.v", of type int or float.
+struct Operand {
+    std::string name;
+    bool real = false;
+};
+
+// The decimal text of the nonnegative number quarters / 4, its point moved by an exponent
+// at times and its digits padded with zeros: 2.75, 0.0000275e5, 275.000E-2, 2.75f.
+std::string float_digits(Draw& draw, std::uint64_t quarters) {
+    const std::uint64_t hundredths = quarters / 4 * 100 + quarters % 4 * 25;
+    std::string digits = std::to_string(hundredths);
+    // The value is digits / 10^2; with `after` digits after the point it needs the exponent
+    // after - 2.
+    const unsigned after =
+        static_cast<unsigned>(draw.below(static_cast<unsigned>(digits.size()) + 7));
+    if (digits.size() < after + 1) {
+        digits.insert(0, after + 1 - digits.size(), '0');
+    }
+    std::string text = digits.substr(0, digits.size() - after) + "." +
+                       digits.substr(digits.size() - after) +
+                       std::string(draw.below(3) == 0 ? draw.below(18) : 0, '0');
+    const int exponent = static_cast<int>(after) - 2;
+    if (exponent != 0 || draw.chance(20)) {
+        text += (draw.chance(50) ? "e" : "E") + std::to_string(exponent);
+    }
+    if (draw.chance(10)) {
+        text += "fFlL"[draw.below(4)];
+    }
+    return text;
+}
+
+// Writes expressions over a list of operands.
 class Expressions {
 public:
-    Expressions(Draw& draw, const RandomModelParameters& parameters,
-                std::vector<std::string> operands)
+    Expressions(Draw& draw, const RandomModelParameters& parameters, std::vector<Operand> operands)
         : draw_(draw), parameters_(parameters), operands_(std::move(operands)) {}
 
     std::int64_t constant() {
@@ -87,41 +127,101 @@ public:
         return value < 0 ? "-" + std::to_string(-value) : std::to_string(value);
     }
 
-    const std::string& operand() { return operands_[draw_.below(size())]; }
+    // The text of an int value or, for a float operand, of the value quarters / 4 (at times an
+    // int literal when it is a whole number): a literal, or at times a literal-only expression
+    // that folds to it.
+    std::string number(std::int64_t value, bool real = false, bool quarters = false) {
+        if (!real) {
+            if (parameters_.folding_percent > 0 && draw_.chance(parameters_.folding_percent)) {
+                return folded_integer(value);
+            }
+            return literal(value);
+        }
+        const std::int64_t q = quarters ? value : 4 * value;
+        // An int value where a float is read: widened.
+        if (q % 4 == 0 && draw_.chance(25)) {
+            return number(q / 4);
+        }
+        const std::string digits = float_digits(draw_, static_cast<std::uint64_t>(q < 0 ? -q : q));
+        std::string text = q < 0 ? "-" + digits : digits;
+        if (parameters_.folding_percent > 0 && draw_.chance(parameters_.folding_percent)) {
+            // Exact in the rationals, off in rounded arithmetic at times.
+            text = draw_.chance(50) ? "((" + text + " + 0.1) - 1.0e-1)"
+                                    : "((" + text + " * 3) / 3.0000)";
+        }
+        return text;
+    }
 
-    // An operand other than `not_this` when there is one.
-    const std::string& other_operand(const std::string& not_this) {
+    // An int or a float constant, in quarters for a float.
+    std::int64_t constant_for(bool real) {
+        if (!real) {
+            return constant();
+        }
+        const auto bound = static_cast<std::int64_t>(4 * parameters_.max_constant);
+        return draw_.between(-bound, bound);
+    }
+
+    const Operand& operand() { return operands_[draw_.below(size())]; }
+
+    // An operand other than `not_this` when there is one, else `not_this` itself; an int one
+    // when `int_only`.
+    const Operand& other_operand(const std::string& not_this, bool int_only = false) {
         if (size() == 1) {
             return operands_.front();
         }
-        const std::string* chosen = &operand();
-        while (*chosen == not_this) {
+        const auto fits = [&](const Operand& o) {
+            return o.name != not_this && !(int_only && o.real);
+        };
+        if (std::none_of(operands_.begin(), operands_.end(), fits)) {
+            return *std::find_if(operands_.begin(), operands_.end(),
+                                 [&](const Operand& o) { return o.name == not_this; });
+        }
+        const Operand* chosen = &operand();
+        while (!fits(*chosen)) {
             chosen = &operand();
         }
         return *chosen;
     }
 
+    // An int operand, or nothing when there is none.
+    const Operand* int_operand() {
+        if (std::all_of(operands_.begin(), operands_.end(),
+                        [](const Operand& o) { return o.real; })) {
+            return nullptr;
+        }
+        const Operand* chosen = &operand();
+        while (chosen->real) {
+            chosen = &operand();
+        }
+        return chosen;
+    }
+
     // Each draw has a statement of its own, in the order of the text: the model of a seed must
     // not depend on the order in which the compiler evaluates operands.
     std::string atom() {
-        const std::string& left = operand();
+        const Operand& left = operand();
         switch (draw_.below(4)) {
         case 0:
         case 1: {
             const char* op = comparison(draw_);
-            return left + " " + op + " " + literal(constant());
+            const std::int64_t value = constant_for(left.real);
+            return left.name + " " + op + " " + number(value, left.real, true);
         }
         case 2: {
             const char* op = comparison(draw_);
             if (size() > 1) {
-                return left + " " + op + " " + other_operand(left);
+                return left.name + " " + op + " " + other_operand(left.name).name;
             }
-            return left + " " + op + " " + literal(constant());
+            const std::int64_t value = constant_for(left.real);
+            return left.name + " " + op + " " + number(value, left.real, true);
         }
         default: {
-            const std::string other = other_operand(left);
+            const Operand& other = other_operand(left.name);
             const char* op = comparison(draw_);
-            return "(" + left + " + " + other + ") " + op + " " + literal(constant());
+            const bool real = left.real || other.real;
+            const std::int64_t value = constant_for(real);
+            return "(" + left.name + " + " + other.name + ") " + op + " " +
+                   number(value, real, true);
         }
         }
     }
@@ -140,23 +240,36 @@ public:
     }
 
     // An update of `target` that cannot leave the range its operands are in (a constant, a
-    // copy, a negation or a division).
-    std::string bounded_update(const std::string& target) {
+    // copy, a negation or a division; a float is never divided, so that its values stay few).
+    // An int target reads int operands only.
+    std::string bounded_update(const Operand& target) {
+        const std::string& name = target.name;
         switch (draw_.below(5)) {
-        case 0:
-            return target + " = " + literal(constant());
+        case 0: {
+            const std::int64_t value = constant_for(target.real);
+            return name + " = " + number(value, target.real, true);
+        }
         case 1:
-            return target + " = " + other_operand(target);
+            return name + " = " + other_operand(name, !target.real).name;
         case 2:
-            return target + " = -" + operand();
+            return name + " = -" + source_for(target).name;
         case 3: {
-            const std::string& source = operand();
-            return target + " = " + source + " / " + std::to_string(2 + draw_.below(2));
+            const Operand& source = source_for(target);
+            // A float source gives itself back, and an int one about itself: the division is a
+            // float's only where the source is one.
+            if (source.real || target.real) {
+                return name + " = ((" + source.name + " * 4) + 1) / 4 - 0.25";
+            }
+            return name + " = " + source.name + " / " + std::to_string(2 + draw_.below(2));
         }
         default: {
             const std::int64_t shift = constant();
-            const std::string& source = operand();
-            return target + " = (" + source + (shift < 0 ? " - " : " + ") +
+            const Operand& source = source_for(target);
+            if (source.real || target.real) {
+                return name + " = (" + source.name + " + " + number(shift, true) + ") - " +
+                       number(shift, true);
+            }
+            return name + " = (" + source.name + (shift < 0 ? " - " : " + ") +
                    std::to_string(shift < 0 ? -shift : shift) + ") / " +
                    std::to_string(2 + draw_.below(2));
         }
@@ -165,33 +278,39 @@ public:
 
     // An update of `target` that may grow a value; `guard` receives the condition, over the
     // values before the update, that keeps the result within the bound.
-    std::string growing_update(const std::string& target, std::string& guard) {
+    std::string growing_update(const Operand& target, std::string& guard) {
+        const std::string& name = target.name;
         const auto bound = static_cast<std::int64_t>(parameters_.value_bound);
-        std::int64_t step = draw_.between(1, 3);
+        // A float steps by quarters: its values stay on a grid of a quarter.
+        const std::int64_t unit = target.real ? 4 : 1;
+        std::int64_t step = target.real ? draw_.between(1, 12) : draw_.between(1, 3);
         if (draw_.chance(50)) {
             step = -step;
         }
         switch (draw_.below(4)) {
         case 0: {
-            const std::string& source = draw_.chance(70) ? target : operand();
-            guard = step > 0 ? source + " <= " + literal(bound - step)
-                             : source + " >= " + literal(-bound - step);
-            return target + " = " + source + (step > 0 ? " + " : " - ") +
-                   std::to_string(step > 0 ? step : -step);
+            const Operand& source = draw_.chance(70) ? target : source_for(target);
+            const std::string step_text = number(step > 0 ? step : -step, target.real, true);
+            guard = step > 0
+                        ? source.name +
+                              " <= " + number(unit * bound - step, target.real || source.real, true)
+                        : source.name + " >= " +
+                              number(-unit * bound - step, target.real || source.real, true);
+            return name + " = " + source.name + (step > 0 ? " + " : " - ") + step_text;
         }
         case 1: {
             const std::int64_t factor = draw_.chance(70) ? 2 : -2;
-            const std::string& source = operand();
-            guard = source + " <= " + literal(bound / 2) + " && " + source +
-                    " >= " + literal(-bound / 2);
-            return target + " = " + source + " * " + literal(factor);
+            const Operand& source = source_for(target);
+            guard = source.name + " <= " + number(bound / 2) + " && " + source.name +
+                    " >= " + number(-bound / 2);
+            return name + " = " + source.name + " * " + literal(factor);
         }
         default: {
-            const std::string& other = other_operand(target);
+            const Operand& other = other_operand(name, !target.real);
             const char* sign = draw_.chance(60) ? " + " : " - ";
-            const std::string sum = target + sign + other;
-            guard = sum + " <= " + literal(bound) + " && " + sum + " >= " + literal(-bound);
-            return target + " = " + sum;
+            const std::string sum = name + sign + other.name;
+            guard = sum + " <= " + number(bound) + " && " + sum + " >= " + number(-bound);
+            return name + " = " + sum;
         }
         }
     }
@@ -221,9 +340,49 @@ public:
 private:
     unsigned size() const { return static_cast<unsigned>(operands_.size()); }
 
+    // An operand a target may read: any for a float, an int one for an int (the target itself
+    // at least).
+    const Operand& source_for(const Operand& target) {
+        if (target.real) {
+            return operand();
+        }
+        return *int_operand();
+    }
+
+    // A literal-only expression whose exact value is `value`, with products beyond 32 bits and
+    // quotients of negative numbers on the way: each form keeps its value whatever the draws.
+    std::string folded_integer(std::int64_t value) {
+        const std::string v = "(" + literal(value) + ")";
+        const auto wide = [this]() { return std::to_string(draw_.between(46341, 2147483646)); };
+        switch (draw_.below(4)) {
+        case 0: {
+            const std::string a = wide();
+            const std::string b = wide();
+            return "((((" + a + " * " + b + ") / " + b + ") - " + a + ") + " + v + ")";
+        }
+        case 1: {
+            const std::string a = wide();
+            const std::string b = wide();
+            return "(((" + a + " * " + b + ") - (" + a + " * " + b + ")) + " + v + ")";
+        }
+        case 2: {
+            // value * k + r lies between value * k and the next multiple away from zero, so the
+            // quotient truncated toward zero is value again.
+            const std::int64_t k = draw_.between(65536, 2147483646);
+            const std::int64_t r = draw_.between(0, k - 1);
+            return "(((" + v + " * " + std::to_string(k) + ")" + (value < 0 ? " - " : " + ") +
+                   std::to_string(r) + ") / " + std::to_string(k) + ")";
+        }
+        default: {
+            const std::string a = wide();
+            return "((" + a + " / (-(" + a + "))) * (-" + v + "))";
+        }
+        }
+    }
+
     Draw& draw_;
     const RandomModelParameters& parameters_;
-    std::vector<std::string> operands_;
+    std::vector<Operand> operands_;
 };
 
 std::string joined(const std::vector<std::string>& words, const std::string& separator) {
@@ -268,15 +427,18 @@ AtomType atom_type(Draw& draw, const RandomModelParameters& parameters, const st
     type.name = name;
     type.variables = 1 + draw.below(std::max(parameters.max_variables, 1u));
     type.places = 2 + draw.below(std::max(parameters.max_places, 2u) - 1);
-    std::vector<std::string> variables;
+    std::vector<Operand> variables;
     for (unsigned v = 0; v < type.variables; ++v) {
-        variables.push_back(variable_name(v));
+        const bool real = parameters.float_percent > 0 && draw.chance(parameters.float_percent);
+        type.real.push_back(real);
+        variables.push_back(Operand{variable_name(v), real});
     }
     Expressions expressions(draw, parameters, variables);
 
     std::string initial = "initial to " + place_name(0) + " do { ";
-    for (const std::string& variable : variables) {
-        initial += variable + " = " + Expressions::literal(expressions.constant()) + "; ";
+    for (const Operand& variable : variables) {
+        const std::int64_t value = expressions.constant_for(variable.real);
+        initial += variable.name + " = " + expressions.number(value, variable.real, true) + "; ";
     }
     type.lines.push_back(initial + "}");
 
@@ -292,6 +454,7 @@ AtomType atom_type(Draw& draw, const RandomModelParameters& parameters, const st
         Port port;
         port.name = "p" + std::to_string(type.ports.size());
         port.variable = draw.chance(65) ? static_cast<int>(draw.below(type.variables)) : -1;
+        port.real = port.variable >= 0 && type.real[static_cast<unsigned>(port.variable)];
         type.ports.push_back(port);
         return port.name;
     };
@@ -319,13 +482,13 @@ AtomType atom_type(Draw& draw, const RandomModelParameters& parameters, const st
 void write_atom_type(std::ostringstream& out, const AtomType& type) {
     out << "  atom type " << type.name << "()\n";
     for (unsigned v = 0; v < type.variables; ++v) {
-        out << "    data int " << variable_name(v) << "\n";
+        out << "    data " << (type.real[v] ? "float " : "int ") << variable_name(v) << "\n";
     }
     for (const Port& port : type.ports) {
         if (port.variable < 0) {
             out << "    export port Sync_t " << port.name << "()\n";
         } else {
-            out << "    export port Value_t " << port.name << "("
+            out << "    export port " << (port.real ? "Real_t " : "Value_t ") << port.name << "("
                 << variable_name(static_cast<unsigned>(port.variable)) << ")\n";
         }
     }
@@ -345,13 +508,16 @@ std::string connector_type(Draw& draw, const RandomModelParameters& parameters,
                            const std::string& name, const std::vector<const Port*>& ports) {
     std::vector<std::string> parameters_text;
     std::vector<std::string> names;
-    std::vector<std::string> data;
+    std::vector<Operand> data;
     for (std::size_t i = 0; i < ports.size(); ++i) {
         const std::string port = "q" + std::to_string(i);
         names.push_back(port);
-        parameters_text.push_back((ports[i]->variable < 0 ? "Sync_t " : "Value_t ") + port);
+        const char* type = ports[i]->variable < 0 ? "Sync_t "
+                           : ports[i]->real       ? "Real_t "
+                                                  : "Value_t ";
+        parameters_text.push_back(type + port);
         if (ports[i]->variable >= 0) {
-            data.push_back(port + ".v");
+            data.push_back(Operand{port + ".v", ports[i]->real});
         }
     }
     std::string text = "  connector type " + name + "(" + joined(parameters_text, ", ") + ")\n";
@@ -364,9 +530,9 @@ std::string connector_type(Draw& draw, const RandomModelParameters& parameters,
         }
         std::string down;
         if (draw.chance(60)) {
-            const std::string& target = expressions.operand();
+            const Operand& target = expressions.operand();
             if (data.size() > 1 && draw.chance(60)) {
-                down = target + " = " + expressions.other_operand(target) + "; ";
+                down = target.name + " = " + expressions.other_operand(target.name).name + "; ";
             } else {
                 std::string growth;
                 down = expressions.growing_update(target, growth) + "; ";
@@ -440,13 +606,12 @@ std::string random_model(std::uint64_t seed, const RandomModelParameters& parame
 
     // Multi-port connectors: each a port of two or more distinct components, all of one port
     // type (the type checker asks it).
-    for (const bool with_data : {false, true}) {
+    for (const PortKind kind : {PortKind::Plain, PortKind::Int, PortKind::Real}) {
         std::vector<std::size_t> with_ports;
         for (std::size_t i = 0; i < instances.size(); ++i) {
             const std::vector<Port>& ports = types[instances[i].type].ports;
-            if (std::any_of(ports.begin(), ports.end(), [with_data](const Port& port) {
-                    return (port.variable >= 0) == with_data;
-                })) {
+            if (std::any_of(ports.begin(), ports.end(),
+                            [kind](const Port& port) { return kind_of(port) == kind; })) {
                 with_ports.push_back(i);
             }
         }
@@ -468,8 +633,7 @@ std::string random_model(std::uint64_t seed, const RandomModelParameters& parame
             for (const std::size_t instance : members) {
                 std::vector<std::size_t> candidates;
                 for (std::size_t u = 0; u < uses.size(); ++u) {
-                    if (uses[u].instance == instance &&
-                        (port_of(uses[u]).variable >= 0) == with_data) {
+                    if (uses[u].instance == instance && kind_of(port_of(uses[u])) == kind) {
                         candidates.push_back(u);
                     }
                 }
@@ -513,7 +677,11 @@ std::string random_model(std::uint64_t seed, const RandomModelParameters& parame
     out << "// A random model (seed " << seed << ").\n";
     out << "package Random\n";
     out << "  port type Sync_t()\n";
-    out << "  port type Value_t(int v)\n\n";
+    out << "  port type Value_t(int v)\n";
+    if (parameters.float_percent > 0) {
+        out << "  port type Real_t(float v)\n";
+    }
+    out << "\n";
     for (const AtomType& type : types) {
         write_atom_type(out, type);
     }

@@ -1,11 +1,11 @@
 // Random BIP models for differential checks against the explorer.
 //
-// A model has one to `max_components` components, each with one to `max_variables` integer
-// variables, a chain of places with self-loops and other transitions between them, guards over
-// the data and actions with arithmetic updates and if statements, some transitions internal and
-// the others on ports that one-port and multi-port connectors (with guards and data transfer)
-// synchronise, and a target on one or two components. Whether the target is reachable is not
-// decided here: `explore` tells. Updates that could grow a value without end are guarded, so
+// A model has one to `max_components` components, each with one to `max_variables` int (and, on
+// request, float) variables, a chain of places with self-loops and other transitions between them,
+// guards over the data and actions with arithmetic updates and if statements, some transitions
+// internal and the others on ports that one-port and multi-port connectors (with guards and data
+// transfer) synchronise, and a target on one or two components. Whether the target is reachable is
+// not decided here: `explore` tells. Updates that could grow a value without end are guarded, so
 // most models have a few thousand states at most; the rest exceed the explorer's state limit.
 //
 // The text depends on the seed and the parameters only (the generator draws its own numbers),
@@ -36,6 +36,12 @@ struct RandomModelParameters {
     unsigned if_percent = 20;          // an action holds an if statement
     unsigned two_targets_percent = 30; // the target names two components
     unsigned shared_type_percent = 25; // a component reuses an earlier component's type
+    // A variable is a float (its literals have many digits and exponents, its values lie on a
+    // grid of quarters); a literal is a literal-only expression that folds to its value through
+    // products beyond 32 bits and quotients of negative numbers. At 0 (the defaults) the models
+    // are those of the generator without them.
+    unsigned float_percent = 0;
+    unsigned folding_percent = 0;
 };
 
 // The text of the model for the seed.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace tarnwick::explorer {
 
@@ -14,16 +13,28 @@ namespace {
 }
 
 const char* kind_name(Value::Kind kind) {
-    return kind == Value::Kind::Bool ? "bool" : "int";
+    switch (kind) {
+    case Value::Kind::Bool:
+        return "bool";
+    case Value::Kind::Float:
+        return "float";
+    default:
+        return "int";
+    }
+}
+
+bool is_number(Value::Kind kind) {
+    return kind != Value::Kind::Bool;
 }
 
 // Guards and actions of one component or one connector over a row of state words.
 class Interpreter {
 public:
     Interpreter(const Definition& definition, const Resolution& resolution,
-                const std::string& owner)
-        : definition_(definition), resolution_(resolution), owner_(owner),
-          values_(definition.components.size()), assigned_(values_ + definition.variables.size()) {}
+                const std::string& owner, NumberPool& pool)
+        : definition_(definition), resolution_(resolution), owner_(owner), pool_(pool),
+          values_(definition.components.size()), assigned_(values_ + definition.variables.size()),
+          pooled_(assigned_ + (definition.variables.size() + 63) / 64) {}
 
     bool holds(const ASTExpression* guard, const State& state) const {
         return guard == nullptr || truth(*guard, evaluate(*guard, state));
@@ -49,10 +60,12 @@ public:
         }
     }
 
-    void assign(const ASTExpression& target, Value value, State& state) const {
+    void assign(const ASTExpression& target, const Value& value, State& state) const {
         const std::size_t slot = resolution_.at(&target).slot;
         const Variable& variable = definition_.variables[slot];
-        if (value.kind != variable.kind) {
+        // An int widens to a float; nothing else changes kind.
+        const bool widens = variable.kind == Value::Kind::Float && value.kind == Value::Kind::Int;
+        if (value.kind != variable.kind && !widens) {
             fail(target, owner_,
                  std::string("assigning a ") + kind_name(value.kind) + " value to " +
                      variable.component + "." + variable.name + " of type " +
@@ -61,11 +74,13 @@ public:
         store(slot, value, state);
     }
 
-    void store(std::size_t slot, Value value, State& state) const {
-        state[values_ + slot] = value.number;
-        std::int64_t& assigned = state[assigned_ + slot / 64];
-        assigned = static_cast<std::int64_t>(static_cast<std::uint64_t>(assigned) |
-                                             std::uint64_t{1} << slot % 64);
+    // An integer value within 64 bits is kept in its word, any other number in the pool.
+    void store(std::size_t slot, const Value& value, State& state) const {
+        const bool word = value.number.get_den() == 1 && value.number.get_num().fits_slong_p();
+        state[values_ + slot] = word ? value.number.get_num().get_si()
+                                     : static_cast<std::int64_t>(pool_.index(value.number));
+        set_bit(state, assigned_, slot, true);
+        set_bit(state, pooled_, slot, !word);
     }
 
 private:
@@ -74,25 +89,39 @@ private:
         if (leaf.slot == Leaf::constant) {
             return leaf.value;
         }
-        const std::uint64_t mask = static_cast<std::uint64_t>(state[assigned_ + leaf.slot / 64]);
         const Variable& variable = definition_.variables[leaf.slot];
-        if ((mask >> (leaf.slot % 64) & 1) == 0) {
+        if (!bit(state, assigned_, leaf.slot)) {
             fail(node, owner_,
                  variable.component + "." + variable.name + " is read before it is assigned");
         }
-        return Value{variable.kind, state[values_ + leaf.slot]};
+        const std::int64_t word = state[values_ + leaf.slot];
+        if (bit(state, pooled_, leaf.slot)) {
+            return Value{variable.kind, pool_.at(static_cast<std::size_t>(word))};
+        }
+        return Value{variable.kind, mpq_class(mpz_class(static_cast<long>(word)))};
     }
 
-    bool truth(const ASTExpression& node, Value value) const {
+    static bool bit(const State& state, std::size_t row, std::size_t slot) {
+        return (static_cast<std::uint64_t>(state[row + slot / 64]) >> (slot % 64) & 1) != 0;
+    }
+
+    static void set_bit(State& state, std::size_t row, std::size_t slot, bool on) {
+        std::uint64_t word = static_cast<std::uint64_t>(state[row + slot / 64]);
+        const std::uint64_t mask = std::uint64_t{1} << slot % 64;
+        word = on ? word | mask : word & ~mask;
+        state[row + slot / 64] = static_cast<std::int64_t>(word);
+    }
+
+    bool truth(const ASTExpression& node, const Value& value) const {
         if (value.kind != Value::Kind::Bool) {
-            fail(node, owner_, "a condition of type int");
+            fail(node, owner_, std::string("a condition of type ") + kind_name(value.kind));
         }
         return value.number != 0;
     }
 
-    std::int64_t number(const ASTExpression& node, Value value) const {
-        if (value.kind != Value::Kind::Int) {
-            fail(node, owner_, "an operand of type bool where an int is needed");
+    const mpq_class& number(const ASTExpression& node, const Value& value) const {
+        if (!is_number(value.kind)) {
+            fail(node, owner_, "an operand of type bool where a number is needed");
         }
         return value.number;
     }
@@ -106,11 +135,7 @@ private:
             if (unary->un_operator() == ASTUnaryExpression::OP_NOT) {
                 return Value::boolean(!truth(node, operand));
             }
-            const std::int64_t n = number(node, operand);
-            if (n == std::numeric_limits<std::int64_t>::min()) {
-                fail(node, owner_, "integer overflow");
-            }
-            return Value::integer(-n);
+            return Value{operand.kind, -number(node, operand)};
         }
         return read(node, state);
     }
@@ -129,17 +154,20 @@ private:
         switch (node.bin_operator()) {
         case ASTBinaryExpression::OP_EQ:
         case ASTBinaryExpression::OP_NE:
-            if (left.kind != right.kind) {
-                fail(node, owner_, "comparing an int with a bool");
+            if (is_number(left.kind) != is_number(right.kind)) {
+                fail(node, owner_, "comparing a number with a bool");
             }
             return Value::boolean((left.number == right.number) ==
                                   (node.bin_operator() == ASTBinaryExpression::OP_EQ));
         default:
             break;
         }
-        const std::int64_t a = number(node, left);
-        const std::int64_t b = number(node, right);
-        std::int64_t result = 0;
+        const mpq_class& a = number(node, left);
+        const mpq_class& b = number(node, right);
+        // Numbers of two kinds meet as floats.
+        const Value::Kind kind = left.kind == Value::Kind::Float || right.kind == Value::Kind::Float
+                                     ? Value::Kind::Float
+                                     : Value::Kind::Int;
         switch (node.bin_operator()) {
         case ASTBinaryExpression::OP_LT:
             return Value::boolean(a < b);
@@ -150,28 +178,23 @@ private:
         case ASTBinaryExpression::OP_GE:
             return Value::boolean(a >= b);
         case ASTBinaryExpression::OP_PLUS:
-            if (__builtin_add_overflow(a, b, &result)) {
-                fail(node, owner_, "integer overflow");
-            }
-            return Value::integer(result);
+            return Value{kind, a + b};
         case ASTBinaryExpression::OP_MINUS:
-            if (__builtin_sub_overflow(a, b, &result)) {
-                fail(node, owner_, "integer overflow");
-            }
-            return Value::integer(result);
+            return Value{kind, a - b};
         case ASTBinaryExpression::OP_MULT:
-            if (__builtin_mul_overflow(a, b, &result)) {
-                fail(node, owner_, "integer overflow");
-            }
-            return Value::integer(result);
-        case ASTBinaryExpression::OP_DIV:
+            return Value{kind, a * b};
+        case ASTBinaryExpression::OP_DIV: {
             if (b == 0) {
                 fail(node, owner_, "division by zero");
             }
-            if (a == std::numeric_limits<std::int64_t>::min() && b == -1) {
-                fail(node, owner_, "integer overflow");
+            if (kind == Value::Kind::Float) {
+                return Value{kind, a / b};
             }
-            return Value::integer(a / b); // truncates toward zero
+            // The integer quotient truncated toward zero.
+            mpz_class quotient;
+            mpz_tdiv_q(quotient.get_mpz_t(), a.get_num_mpz_t(), b.get_num_mpz_t());
+            return Value::integer(quotient);
+        }
         default:
             fail(node, owner_, "unexpected operator");
         }
@@ -180,22 +203,32 @@ private:
     const Definition& definition_;
     const Resolution& resolution_;
     const std::string& owner_;
+    NumberPool& pool_;
     std::size_t values_;
     std::size_t assigned_;
+    std::size_t pooled_;
 };
 
 } // namespace
 
+std::size_t NumberPool::index(const mpq_class& number) {
+    const auto [found, inserted] = indices_.emplace(number.get_str(16), numbers_.size());
+    if (inserted) {
+        numbers_.push_back(number);
+    }
+    return found->second;
+}
+
 Semantics::Semantics(const Definition& definition)
     : definition_(definition), width_(definition.components.size() + definition.variables.size() +
-                                      (definition.variables.size() + 63) / 64) {}
+                                      2 * ((definition.variables.size() + 63) / 64)) {}
 
 State Semantics::initial() const {
     State state(width_, 0);
     for (std::size_t c = 0; c < definition_.components.size(); ++c) {
         const Component& component = definition_.components[c];
         state[c] = static_cast<std::int64_t>(component.initial_place);
-        const Interpreter interpreter(definition_, component.resolution, component.name);
+        const Interpreter interpreter(definition_, component.resolution, component.name, pool_);
         for (const auto& [slot, value] : component.arguments) {
             interpreter.store(slot, value, state);
         }
@@ -225,7 +258,7 @@ void Semantics::successors(const State& state, const Visit& visit) const {
         for (std::size_t i = 0; i < connector.participants.size() && possible; ++i) {
             const Participant& participant = connector.participants[i];
             const Component& component = definition_.components[participant.component];
-            const Interpreter interpreter(definition_, component.resolution, component.name);
+            const Interpreter interpreter(definition_, component.resolution, component.name, pool_);
             const auto place = static_cast<std::size_t>(state[participant.component]);
             for (const std::size_t t : participant.transitions_at[place]) {
                 if (interpreter.holds(component.transitions[t].syntax->guard(), state)) {
@@ -234,7 +267,7 @@ void Semantics::successors(const State& state, const Visit& visit) const {
             }
             possible = !enabled[i].empty();
         }
-        const Interpreter glue(definition_, connector.resolution, connector.name);
+        const Interpreter glue(definition_, connector.resolution, connector.name, pool_);
         if (!possible || !glue.holds(connector.guard, state)) {
             continue;
         }
@@ -250,7 +283,7 @@ void Semantics::successors(const State& state, const Visit& visit) const {
             for (std::size_t i = 0; i < enabled.size(); ++i) {
                 const std::size_t c = connector.participants[i].component;
                 const Component& component = definition_.components[c];
-                Interpreter(definition_, component.resolution, component.name)
+                Interpreter(definition_, component.resolution, component.name, pool_)
                     .run(component.transitions[choice[i]].syntax->action(), next);
             }
             for (std::size_t i = 0; i < enabled.size(); ++i) {
@@ -273,7 +306,7 @@ void Semantics::successors(const State& state, const Visit& visit) const {
 
     for (std::size_t c = 0; c < definition_.components.size(); ++c) {
         const Component& component = definition_.components[c];
-        const Interpreter interpreter(definition_, component.resolution, component.name);
+        const Interpreter interpreter(definition_, component.resolution, component.name, pool_);
         for (const std::size_t t : component.internal_at[static_cast<std::size_t>(state[c])]) {
             const Transition& transition = component.transitions[t];
             if (!interpreter.holds(transition.syntax->guard(), state)) {

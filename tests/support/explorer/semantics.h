@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -15,8 +17,21 @@
 namespace tarnwick::explorer {
 
 // A state is a row of words: each component's place, each variable's value, then one bit per
-// variable that tells whether it was ever assigned.
+// variable that tells whether it was ever assigned and one that tells whether its word is the
+// index of its number in the pool (an integer within 64 bits is kept in the word itself, so that
+// equal states have equal words).
 using State = std::vector<std::int64_t>;
+
+// The numbers of the states that do not fit a word, each stored once.
+class NumberPool {
+public:
+    std::size_t index(const mpq_class& number);
+    const mpq_class& at(std::size_t index) const { return numbers_[index]; }
+
+private:
+    std::vector<mpq_class> numbers_;
+    std::unordered_map<std::string, std::size_t> indices_;
+};
 
 // A step as the successor enumeration finds it: the connector (null for an internal step) and
 // the transition taken by each participant, or by the one component.
@@ -44,6 +59,8 @@ public:
 private:
     const Definition& definition_;
     std::size_t width_;
+    // Successors are computed on a const model; the numbers they store join the pool.
+    mutable NumberPool pool_;
 };
 
 // States stored once each, numbered in insertion order.
