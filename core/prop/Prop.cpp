@@ -478,7 +478,8 @@ bool Prop_is_psl_obe(const Prop_ptr self) {
 }
 
 bool Prop_needs_rewriting(SymbTable_ptr symb_table, const Prop_ptr self) {
-    if (self->type == Prop_Psl) {
+    // A PSL property in the LTL fragment is checked as its LTL form, inputs and all.
+    if (self->type == Prop_Psl && !Prop_is_psl_ltl(self)) {
         return false;
     }
     node_ptr core = Prop_get_expr_core(self);
