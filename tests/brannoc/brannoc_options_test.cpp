@@ -679,7 +679,7 @@ TEST_F(BrannocOptions, FixturesKeepTheirVerdictsUnderEveryOption) {
             if (option.bounded) {
                 // Invariants only, and no LTL verdict under COMPASSION.
                 for (const Report& r : reports) {
-                    EXPECT_EQ(std::string::npos, r.line.find("property"))
+                    EXPECT_EQ(std::string::npos, r.line.find("specification"))
                         << option.name << ": " << r.line;
                 }
                 continue;

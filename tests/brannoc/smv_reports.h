@@ -113,7 +113,7 @@ inline std::vector<std::string> listed(const std::string& out) {
 
 // The printed formula of a verdict line.
 inline std::string formula_of(const std::string& line) {
-    for (const char* prefix : {"-- property ", "-- the result of ", "-- invariant "}) {
+    for (const char* prefix : {"-- specification ", "-- the result of ", "-- invariant "}) {
         if (line.rfind(prefix, 0) == 0) {
             size_t start = std::string(prefix).size();
             return rtrim(line.substr(start, line.rfind(" is ") - start));

@@ -59,13 +59,13 @@ public:
 TEST_F(CtlCheckTest, VerdictLinesAndRecordedVerdicts) {
     ASSERT_NO_FATAL_FAILURE(load_checked(ring_model));
     Prop_ptr holds = ctl("AG (x < 4)");
-    EXPECT_EQ("-- property AG x < 4  is true\n", check(holds));
+    EXPECT_EQ("-- specification AG x < 4  is true\n", check(holds));
     EXPECT_EQ(2, (int)Prop_get_status(holds));
     EXPECT_EQ(0, Prop_get_trace(holds));
 
     Prop_ptr fails = ctl("AG p");
     std::string out = check(fails);
-    EXPECT_EQ("-- property AG p  is false\n"
+    EXPECT_EQ("-- specification AG p  is false\n"
               "-- as demonstrated by the following execution sequence\n",
               out.substr(0, out.find("sequence\n") + 9));
     EXPECT_EQ(3, (int)Prop_get_status(fails));
@@ -79,7 +79,7 @@ TEST_F(CtlCheckTest, VerdictLinesAndRecordedVerdicts) {
 
     unset_counter_examples(opts);
     Prop_ptr quiet = ctl("AG p");
-    EXPECT_EQ("-- property AG p  is false\n", check(quiet));
+    EXPECT_EQ("-- specification AG p  is false\n", check(quiet));
     EXPECT_EQ(0, Prop_get_trace(quiet));
     set_counter_examples(opts);
 }
@@ -148,8 +148,8 @@ TEST_F(CtlCheckTest, EgHoldsAtAStateWithoutPredecessors) {
         DdHeld result(dd, eg(model_fsm, g.get()));
         DdHeld s0(dd, BddEnc_expr_to_bdd(bdd_enc, expanded("s = s0"), nullptr));
         EXPECT_TRUE(bdd_entailed(dd, s0.get(), result.get())) << reachable;
-        EXPECT_EQ("-- property EG g  is true\n", check(ctl("EG g"))) << reachable;
-        EXPECT_EQ("-- property AF !g  is false\n", first_line(check(ctl("AF !g"))))
+        EXPECT_EQ("-- specification EG g  is true\n", check(ctl("EG g"))) << reachable;
+        EXPECT_EQ("-- specification AF !g  is false\n", first_line(check(ctl("AF !g"))))
             << reachable;
     }
     set_use_reachable_states(opts);
@@ -171,7 +171,7 @@ TEST_F(CtlCheckTest, EmptyFairStatesMakeEveryPropertyTrue) {
                                          "ASSIGN init(x) := 0; next(x) := (x + 1) mod 4;\n"
                                          "JUSTICE FALSE\n"));
     take_errors();
-    EXPECT_EQ("-- property AG x = 1  is true\n", check(ctl("AG x = 1")));
+    EXPECT_EQ("-- specification AG x = 1  is true\n", check(ctl("AG x = 1")));
     EXPECT_NE(std::string::npos,
               take_errors().find("Fair states set of the finite state machine is empty."));
 }
