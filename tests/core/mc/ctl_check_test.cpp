@@ -133,6 +133,37 @@ TEST_F(CtlCheckTest, MaxWithoutFairStatesCountsWithoutFairness) {
     EXPECT_EQ(3, Prop_get_number(prop));
 }
 
+// The fair states of a machine built without the reachable states reach beyond them; MAX asks
+// whether a reachable state is fair, so its numbers do not depend on the option. The only
+// reachable state has no successor.
+TEST_F(CtlCheckTest, ComputeNumbersDoNotDependOnTheReachableStatesOption) {
+    ASSERT_NO_FATAL_FAILURE(load_checked("MODULE main\n"
+                                         "VAR x : boolean;\n"
+                                         "ASSIGN init(x) := FALSE;\n"
+                                         "TRANS x\n"));
+    const struct {
+        const char* formula;
+        const char* verdict;
+    } rows[] = {
+        {"MAX [ !x , TRUE ]", "is 0\n"},
+        {"MIN [ !x , TRUE ]", "is infinity\n"},
+        {"MAX [ !x , x ]", "is undefined\n"},
+    };
+    for (bool reachable : {true, false}) {
+        reachable ? set_use_reachable_states(opts) : unset_use_reachable_states(opts);
+        build_machine();
+        for (const auto& row : rows) {
+            Prop_ptr prop = quantitative(row.formula);
+            EXPECT_EQ(std::string("-- the result of ") + shown(Prop_get_expr(prop)) + " " +
+                          row.verdict,
+                      compute(prop))
+                << row.formula << " " << reachable;
+        }
+        take_errors();
+    }
+    set_use_reachable_states(opts);
+}
+
 // A state that no transition enters keeps its pairs in EG: an initial state never re-entered
 // starts an infinite path inside g.
 TEST_F(CtlCheckTest, EgHoldsAtAStateWithoutPredecessors) {
@@ -303,7 +334,8 @@ TEST_F(CtlCheckTest, WitnessEdgeCases) {
         node_ptr formula = parse_ctl("EX x = 1 & EX b");
         node_ptr start = NodeMgr_cons(n, (node_ptr)bdd_dup(x0.get()), nullptr);
         node_ptr path = nullptr;
-        std::string log = logged([&] { path = explain(model_fsm, bdd_enc, start, formula, nullptr); });
+        std::string log =
+            logged([&] { path = explain(model_fsm, bdd_enc, start, formula, nullptr); });
         set_verbose_level(opts, 0);
         ASSERT_NE(nullptr, path);
         EXPECT_EQ(3, llength(path));
