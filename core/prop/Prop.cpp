@@ -3,6 +3,10 @@
 #include "core/cinit/brannoc_env.h"
 #include "core/compile/compile_flatten.h"
 #include "core/compile/compile_util.h"
+#include "core/dd/dd.h"
+#include "core/dd/dd_held.h"
+#include "core/enc/base/BaseEnc.h"
+#include "core/enc/bdd/BddEnc.h"
 #include "core/ltl/ltl.h"
 #include "core/mc/mc.h"
 #include "core/node/node.h"
@@ -487,6 +491,19 @@ bool Prop_needs_rewriting(SymbTable_ptr symb_table, const Prop_ptr self) {
         return Wff_Rewrite_is_rewriting_needed(symb_table, cdr(core), car(core));
     }
     return Wff_Rewrite_is_rewriting_needed(symb_table, core, nullptr);
+}
+
+bool Prop_invariant_reads_transitions(const Prop_ptr self, BddEnc_ptr enc) {
+    if (!Prop_needs_rewriting(BaseEnc_get_symb_table(BASE_ENC(enc)), self)) {
+        return false;
+    }
+    DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+    DdHeld formula(dd, BddEnc_expr_to_bdd(enc, Prop_get_expr_core(self), nullptr));
+    DdHeld inputs(dd, BddEnc_get_input_vars_cube(enc));
+    DdHeld next(dd, BddEnc_get_next_state_vars_cube(enc));
+    DdHeld cube(dd, bdd_and(dd, inputs.get(), next.get()));
+    DdHeld states_only(dd, bdd_forsome(dd, formula.get(), cube.get()));
+    return states_only.get() != formula.get();
 }
 
 // Printing.

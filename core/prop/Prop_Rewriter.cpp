@@ -107,8 +107,9 @@ Prop_ptr prop_rewriter_rewrite(Prop_Rewriter_ptr self) {
     }
     PropType type = Prop_get_type(source);
     bool linear = type == Prop_Ltl || Prop_is_psl_ltl(source);
-    if ((type != Prop_Invar && !linear) ||
-        (!Prop_needs_rewriting(self->symb_table, source) && self->expected_kind == 0)) {
+    bool needed = type == Prop_Invar ? Prop_invariant_reads_transitions(source, self->bdd_enc)
+                                     : Prop_needs_rewriting(self->symb_table, source);
+    if ((type != Prop_Invar && !linear) || (!needed && self->expected_kind == 0)) {
         self->rewritten = Prop_copy(source);
         Prop_set_index(self->rewritten, -1);
         return self->rewritten;

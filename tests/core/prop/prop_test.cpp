@@ -815,6 +815,8 @@ TEST_F(PropRewriterTest, OnlyInvariantsAndLinearTimePropertiesAreRewritten) {
         {"NEXTWFF ", "x < 3", Prop_Invar, 0, false},
         {"NEXTWFF ", "x < 3", Prop_Invar, 1, true},
         {"NEXTWFF ", "i -> x < 3", Prop_Invar, 0, true},
+        // Its value depends on no input: a condition on the states.
+        {"NEXTWFF ", "(i & !i) | x < 3", Prop_Invar, 0, false},
         {"LTLWFF ", "G (i -> x < 3)", Prop_Ltl, 0, true},
         // PSL in the LTL fragment is rewritten as its LTL form; branching PSL is not.
         {nullptr, "always (i -> next! (x < 3))", Prop_Psl, 0, true},
