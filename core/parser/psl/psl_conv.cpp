@@ -131,8 +131,8 @@ PslNode_ptr remove_star_count(const Nodes& n, PslNode_ptr e) {
         const int times = psl_node_number_get_value(count);
         if (times > 0) {
             PslNode_ptr starred = psl_node_sere_star_get_starred(e);
-            PslNode_ptr r =
-                starred != nullptr ? remove_star_count(n, starred) : n.braces(n.truth());
+            PslNode_ptr r = starred != nullptr ? remove_star_count(n, starred)
+                                               : n.braces(n.truth());
             PslNode_ptr result = r;
             for (int k = 1; k < times; ++k) {
                 result = n.concat(r, result);
@@ -269,8 +269,8 @@ PslNode_ptr remove_suffix_implication(const Nodes& n, PslNode_ptr e) {
         if (!psl_node_is_sere(consequence)) {
             consequence = n.braces(consequence);
         }
-        PslOp join =
-            psl_node_get_op(e) == PSL_OP_SUFFIX_OVERLAP ? PSL_OP_SERE_FUSION : PSL_OP_SERE_CONCAT;
+        PslOp join = psl_node_get_op(e) == PSL_OP_SUFFIX_OVERLAP ? PSL_OP_SERE_FUSION
+                                                                 : PSL_OP_SERE_CONCAT;
         return n.make(OR, n.make(NOT, premise),
                       n.make(join, premise, remove_suffix_implication(n, consequence)));
     }
@@ -460,7 +460,8 @@ PslNode_ptr distrib_disj(const Nodes& n, PslNode_ptr e, bool* changed) {
     const bool compound = psl_node_is_sere_compound_binary(e);
     PslNode_ptr operands = compound ? left_of(e) : e;
     const PslOp d = operands != nullptr ? psl_node_get_op(operands) : 0;
-    if (d == PSL_OP_SERE_CONCAT || d == PSL_OP_SERE_FUSION || d == AND || d == PSL_OP_DOUBLE_AMP) {
+    if (d == PSL_OP_SERE_CONCAT || d == PSL_OP_SERE_FUSION || d == AND ||
+        d == PSL_OP_DOUBLE_AMP) {
         PslNode_ptr a = left_of(operands), b = right_of(operands);
         // One side's disjunction {x1} | {x2} spread over the other operand.
         auto spread = [&](PslNode_ptr disjunction, bool on_left) {
@@ -468,8 +469,9 @@ PslNode_ptr distrib_disj(const Nodes& n, PslNode_ptr e, bool* changed) {
             PslNode_ptr first = left_of(alternatives), second = right_of(alternatives);
             auto apply = [&](PslNode_ptr x) {
                 PslNode_ptr l = on_left ? x : a, r = on_left ? b : x;
-                return (d == PSL_OP_SERE_CONCAT || d == PSL_OP_SERE_FUSION) ? n.make(d, l, r)
-                                                                            : n.compound(l, d, r);
+                return (d == PSL_OP_SERE_CONCAT || d == PSL_OP_SERE_FUSION)
+                           ? n.make(d, l, r)
+                           : n.compound(l, d, r);
             };
             *changed = true;
             return n.compound(apply(first), OR, apply(second));
@@ -544,8 +546,7 @@ PslNode_ptr remove_disj(const Nodes& n, PslNode_ptr e) {
         return concat_fusion2ltl(n, e, nullptr);
     }
     if (is_compound_of(e, OR)) {
-        return n.make(OR, remove_disj(n, left_of(left_of(e))),
-                      remove_disj(n, right_of(left_of(e))));
+        return n.make(OR, remove_disj(n, left_of(left_of(e))), remove_disj(n, right_of(left_of(e))));
     }
     auto step = [&n](PslNode_ptr child) { return remove_disj(n, child); };
     return rebuild(n, e, step, step);
@@ -775,9 +776,8 @@ PslNode_ptr Translator::next_family(PslNode_ptr e, PslNode_ptr l) {
         const int low = number(e, psl_node_range_get_low(when));
         const int high = number(e, psl_node_range_get_high(when));
         if (low > high) {
-            value_error(e, high,
-                        "Next operators expect ranges with high bound greater than low "
-                        "bound.");
+            value_error(e, high, "Next operators expect ranges with high bound greater than low "
+                                 "bound.");
         }
         const bool all = op == PSL_OP_NEXT_A_S || op == PSL_OP_NEXT_A;
         PslNode_ptr a = l;
@@ -826,9 +826,9 @@ PslNode_ptr Translator::next_family(PslNode_ptr e, PslNode_ptr l) {
     for (int k = 2; k <= high; ++k) {
         event = next_event(op, strong_next(event), c);
         if (k >= low) {
-            result = result == nullptr
-                         ? event
-                         : (all ? conjunction(result, event) : disjunction(result, event));
+            result = result == nullptr ? event
+                                       : (all ? conjunction(result, event)
+                                              : disjunction(result, event));
         }
     }
     return result;
@@ -939,7 +939,8 @@ PslNode_ptr psl_node_sere_remove_star(BrannocEnv_ptr env, PslNode_ptr e, bool to
     return remove_star(Nodes(env), e, toplevel, modified);
 }
 
-PslNode_ptr psl_node_sere_remove_trailing_star(BrannocEnv_ptr env, PslNode_ptr e, bool* modified) {
+PslNode_ptr psl_node_sere_remove_trailing_star(BrannocEnv_ptr env, PslNode_ptr e,
+                                               bool* modified) {
     return remove_trailing_star(Nodes(env), e, modified);
 }
 
@@ -975,7 +976,8 @@ PslNode_ptr psl_node_sere_remove_disj(BrannocEnv_ptr env, PslNode_ptr e) {
     return remove_disj(Nodes(env), e);
 }
 
-PslNode_ptr psl_node_sere_concat_fusion2ltl(BrannocEnv_ptr env, PslNode_ptr e, PslNode_ptr phi) {
+PslNode_ptr psl_node_sere_concat_fusion2ltl(BrannocEnv_ptr env, PslNode_ptr e,
+                                            PslNode_ptr phi) {
     return concat_fusion2ltl(Nodes(env), e, phi);
 }
 

@@ -87,8 +87,7 @@ TEST_F(PslConvTest, FragmentsOfProperties) {
     EXPECT_TRUE(PslNode_is_trans_propositional(n(NEXT, n(PSL_OP_ALWAYS, a("p")))));
     EXPECT_FALSE(PslNode_is_propositional(n(NEXT, a("p"))));
     EXPECT_FALSE(PslNode_is_trans_propositional(n(AND, n(NEXT, a("p")), a("q"))));
-    EXPECT_TRUE(
-        PslNode_propositional_contains_next(n(OR, a("q"), n(EQUAL, n(NEXT, a("p")), a("r")))));
+    EXPECT_TRUE(PslNode_propositional_contains_next(n(OR, a("q"), n(EQUAL, n(NEXT, a("p")), a("r")))));
     EXPECT_FALSE(PslNode_propositional_contains_next(n(OR, a("q"), a("r"))));
     EXPECT_TRUE(psl_node_sere_is_propositional(br(br(a("p")))));
     EXPECT_FALSE(psl_node_sere_is_propositional(a("p")));
@@ -111,12 +110,12 @@ TEST_F(PslConvTest, HandledSeresAndTheirMessages) {
         {"always {b ; a[*]}", true, nullptr},
         {"always {a[*] ; b[*]}", false, "PSL SERE expression contains an unsupported feature.\n"},
         {"always {{a} : {b[*]}}", false, "PSL SERE expression contains an unsupported feature.\n"},
-        {"always {{a} && {b[*]}}", false, "PSL SERE expression contains an unsupported feature.\n"},
+        {"always {{a} && {b[*]}}", false,
+         "PSL SERE expression contains an unsupported feature.\n"},
         {"within!(a, b) {c}", false, "PSL operator not currently supported.\n"},
         {"p abort q", false, "PSL operator not currently supported.\n"},
         {"next_event(b)[2](p)", true, nullptr},
-        {"next_event(always b)(p)", false,
-         "PSL next expression contains an unsupported feature.\n"},
+        {"next_event(always b)(p)", false, "PSL next expression contains an unsupported feature.\n"},
     };
     for (const Case& c : cases) {
         bool raised = false;
@@ -164,13 +163,12 @@ TEST_F(PslConvTest, SereQueries) {
     node_ptr hole = br(us(a("b"), a("b")));
     EXPECT_TRUE(psl_node_sere_is_concat_fusion(n(PSL_OP_SERE_FUSION, pa, hole)));
     EXPECT_FALSE(psl_node_sere_is_concat_fusion_holes_free(n(PSL_OP_SERE_FUSION, pa, hole)));
-    EXPECT_TRUE(psl_node_sere_is_concat_holes_free(
-        n(PSL_OP_SERE_CONCAT, pa, br(n(PSL_OP_SERE_FUSION, pa, pb)))));
+    EXPECT_TRUE(psl_node_sere_is_concat_holes_free(n(PSL_OP_SERE_CONCAT, pa, br(n(PSL_OP_SERE_FUSION, pa, pb)))));
     EXPECT_FALSE(psl_node_sere_is_concat_holes_free(n(PSL_OP_SERE_FUSION, pa, pb)));
     EXPECT_TRUE(psl_node_is_propstar(br(n(PSL_OP_SERE_REPEAT, n(PSL_OP_REP_STAR, pb)))));
     EXPECT_FALSE(psl_node_is_propstar(n(PSL_OP_SERE_REPEAT, n(PSL_OP_REP_STAR))));
-    EXPECT_TRUE(psl_node_is_emptystar_free(
-        n(PSL_OP_SERE_CONCAT, n(PSL_OP_SERE_REPEAT, n(PSL_OP_REP_STAR, pa)), pb)));
+    EXPECT_TRUE(psl_node_is_emptystar_free(n(PSL_OP_SERE_CONCAT,
+                                             n(PSL_OP_SERE_REPEAT, n(PSL_OP_REP_STAR, pa)), pb)));
     EXPECT_FALSE(psl_node_is_emptystar_free(n(PSL_OP_SERE_REPEAT, n(PSL_OP_REP_STAR, pa))));
 }
 
@@ -211,16 +209,13 @@ TEST_F(PslConvTest, SereElimination) {
     };
     for (const Case& c : cases) {
         node_ptr result = PslNode_remove_sere(env, read(c.text));
-        EXPECT_EQ(c.expected, result)
-            << c.text << "\n got    " << show(result) << "\n wanted " << show(c.expected);
+        EXPECT_EQ(c.expected, result) << c.text << "\n got    " << show(result) << "\n wanted "
+                                      << show(c.expected);
     }
     // A counted star whose count is not a number is an error, not a number read from a node.
     bool raised = false;
     std::string printed = run(
-        [&] {
-            psl_node_sere_remove_star_count(
-                env, n(PSL_OP_SERE_REPEAT, n(PSL_OP_REP_STAR, br(B)), a("k")));
-        },
+        [&] { psl_node_sere_remove_star_count(env, n(PSL_OP_SERE_REPEAT, n(PSL_OP_REP_STAR, br(B)), a("k"))); },
         &raised);
     EXPECT_TRUE(raised);
     EXPECT_EQ(0u, printed.find("In expression ")) << printed;
@@ -267,8 +262,7 @@ TEST_F(PslConvTest, TranslationToTheCoreLogics) {
         {"forall i in {1, 2} : a.i", conj(n(DOT, A, a("i")), n(DOT, A, a("i")))},
         {"AG (a ^ b)", n(AG, n(XOR, A, B))},
         {"A [a U b] -> E [b U c]", n(IMPLIES, n(AU, A, B), n(EU, B, C))},
-        {"c ? a : b",
-         psl_node_make_case(nodes, C, A, psl_node_make_case(nodes, truth(), B, impossible))},
+        {"c ? a : b", psl_node_make_case(nodes, C, A, psl_node_make_case(nodes, truth(), B, impossible))},
         // The parts of a conditional are translated like any other child.
         {"always (c ? (a ^ b) : p)",
          G_(psl_node_make_case(nodes, C, n(XOR, A, B),
@@ -286,8 +280,8 @@ TEST_F(PslConvTest, TranslationToTheCoreLogics) {
         std::string printed =
             run([&] { result = PslNode_convert_psl_to_core(env, read(c.text)); }, &raised);
         EXPECT_FALSE(raised) << c.text << "\n" << printed;
-        EXPECT_EQ(c.expected, result)
-            << c.text << "\n got    " << show(result) << "\n wanted " << show(c.expected);
+        EXPECT_EQ(c.expected, result) << c.text << "\n got    " << show(result) << "\n wanted "
+                                      << show(c.expected);
     }
     EXPECT_EQ(X_(A), PslNode_pslltl2ltl(env, read("next! a"), PSL_CONV_PSL_TO_CORE));
     EXPECT_EQ(n(PSL_OP_NEXT_S, A), PslNode_pslltl2ltl(env, read("next! a"), PSL_CONV_PSL_TO_PSL));
@@ -316,12 +310,12 @@ TEST_F(PslConvTest, TranslationErrors) {
         {"p abort q", "The specified PSL property requires features that are not implemented yet."},
         {"forall i [0:3] in boolean : p", "requires features that are not implemented yet."},
         // The join of the instances nests one level per value.
-        {"forall i in {1:5001} : p[i]",
-         "replicator with more than 5000 values, too many to expand"},
+        {"forall i in {1:5001} : p[i]", "replicator with more than 5000 values, too many to expand"},
     };
     for (const Case& c : cases) {
         bool raised = false;
-        std::string printed = run([&] { PslNode_convert_psl_to_core(env, read(c.text)); }, &raised);
+        std::string printed =
+            run([&] { PslNode_convert_psl_to_core(env, read(c.text)); }, &raised);
         EXPECT_TRUE(raised) << c.text;
         EXPECT_NE(std::string::npos, printed.find(c.message)) << c.text << "\n" << printed;
     }
@@ -337,14 +331,12 @@ TEST_F(PslConvTest, ReplicatorsReleaseTheirValueCells) {
     node_ptr e = read("forall i in {1, 2, 3} : forany j in boolean : (p[i] | j)");
     node_ptr expanded = PslNode_remove_forall_replicators(env, e);
     auto instance = [&](int i) {
-        return disj(n(OR, n(ARRAY, a("p"), num(i)), n(FALSE)),
-                    n(OR, n(ARRAY, a("p"), num(i)), truth()));
+        return disj(n(OR, n(ARRAY, a("p"), num(i)), n(FALSE)), n(OR, n(ARRAY, a("p"), num(i)), truth()));
     };
     EXPECT_EQ(conj(conj(instance(3), instance(2)), instance(1)), expanded) << show(expanded);
     // The same identifier may be used again once its replicator is closed.
-    EXPECT_NE(nullptr,
-              PslNode_remove_forall_replicators(
-                  env, read("(forall i in boolean : p[i]) & (forall i in boolean : q[i])")));
+    EXPECT_NE(nullptr, PslNode_remove_forall_replicators(
+                           env, read("(forall i in boolean : p[i]) & (forall i in boolean : q[i])")));
 }
 
 } // namespace psl_conv_cases
