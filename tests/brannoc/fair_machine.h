@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -242,9 +243,44 @@ public:
     }
     States eg(const States& g) const { return conj(g, graph_.fair_states(g)); }
     States all() const { return States(m_.size(), true); }
+    States ax(const States& g) const { return neg(ex(neg(g))); }
+
+    // The bounded operators over the steps lo to hi: a fair path (all fair paths for abu) on which
+    // g holds at some step within them and f at every step before it (ebu, abu), or g at every
+    // step within them (ebg).
+    States ebu(const States& f, const States& g, int lo, int hi) const {
+        States y = conj(g, fair);
+        for (int k = 0; k < hi - lo; ++k) {
+            y = disj(y, conj(f, ex(y)));
+        }
+        for (int k = 0; k < lo; ++k) {
+            y = conj(f, ex(y));
+        }
+        return y;
+    }
+    States abu(const States& f, const States& g, int lo, int hi) const {
+        States y = conj(g, fair);
+        for (int k = 0; k < hi - lo; ++k) {
+            y = disj(y, conj(f, ax(y)));
+        }
+        for (int k = 0; k < lo; ++k) {
+            y = conj(f, ax(y));
+        }
+        return y;
+    }
+    States ebg(const States& g, int lo, int hi) const {
+        States y = conj(g, fair);
+        for (int k = 0; k < hi - lo; ++k) {
+            y = conj(y, ex(y));
+        }
+        for (int k = 0; k < lo; ++k) {
+            y = ex(y);
+        }
+        return y;
+    }
 
     States eval(const F& f) const {
-        switch (f->kind) {
+        switch (brannoc_models::is_propositional(f) ? Formula::EQ : f->kind) {
         case Formula::NOT:
             return neg(eval(f->a));
         case Formula::AND:
@@ -272,6 +308,18 @@ public:
             States not_a = neg(eval(f->a));
             return neg(disj(eu(not_b, conj(not_a, not_b)), eg(not_b)));
         }
+        case Formula::EBF:
+            return ebu(all(), eval(f->a), f->lo, f->hi);
+        case Formula::EBG:
+            return ebg(eval(f->a), f->lo, f->hi);
+        case Formula::ABF:
+            return neg(ebg(neg(eval(f->a)), f->lo, f->hi));
+        case Formula::ABG:
+            return neg(ebu(all(), neg(eval(f->a)), f->lo, f->hi));
+        case Formula::EBU:
+            return ebu(eval(f->a), eval(f->b), f->lo, f->hi);
+        case Formula::ABU:
+            return abu(eval(f->a), eval(f->b), f->lo, f->hi);
         default:
             return m_.of(f);
         }
@@ -341,7 +389,7 @@ const LtlShape kShapes[] = {
 inline bool bounded_holds(const Model& m, const F& f, const std::vector<Valuation>& w, size_t i,
                           bool negated) {
     size_t n = w.size();
-    switch (f->kind) {
+    switch (brannoc_models::is_propositional(f) ? Formula::EQ : f->kind) {
     case Formula::NOT:
         return bounded_holds(m, f->a, w, i, !negated);
     case Formula::AND:
@@ -385,6 +433,23 @@ inline bool bounded_holds(const Model& m, const F& f, const std::vector<Valuatio
             }
         }
         return false;
+    case Formula::FUT_IN:
+    case Formula::GLOB_IN: {
+        // Within the steps lo to hi: eventually needs a witness among them on the prefix, always
+        // needs every one of them on it.
+        bool eventually = (f->kind == Formula::FUT_IN) != negated;
+        for (int step = f->lo; step <= f->hi; ++step) {
+            size_t j = i + (size_t)step;
+            if (j >= n) {
+                return false;
+            }
+            bool here = bounded_holds(m, f->a, w, j, negated);
+            if (here == eventually) {
+                return eventually;
+            }
+        }
+        return !eventually;
+    }
     default:
         return m.holds(f, w[i], Valuation(m.input_vars.size(), -1)) != negated;
     }
@@ -471,6 +536,290 @@ inline bool fair_lasso_falsifies(const Model& m, const FairGraph& graph, const R
         }
     }
     return false;
+}
+
+// The machine whose states are a state of the model, the input leaving it and the values of the
+// formula's past subformulas at that step, and the formula with those subformulas read from the
+// state. Inputs and past values become state variables after the model's own (inputs keep their
+// indices), the past values being a function of the path so far: each path of the model is one
+// path of this machine, and an LTL question on the model one on the machine. The fairness
+// conditions keep their meaning on the pairs.
+struct Augmented {
+    Model model;
+    F formula;
+    std::vector<F> past;    // the past subformulas, inner ones first
+    std::vector<F> operand; // per past subformula, its operands read on the machine (a, b)
+    std::vector<F> second;
+    size_t memory_start = 0;
+
+    // The past values at a step from the values at the step before (none at the first step).
+    void remember(Valuation* now, const Valuation* before) const {
+        Valuation none;
+        for (size_t j = 0; j < past.size(); ++j) {
+            size_t at = memory_start + j;
+            auto read = [&](const F& f, const Valuation& v) { return model.holds(f, v, none); };
+            bool previous = before != nullptr && (*before)[at] == 1;
+            bool result = false;
+            switch (past[j]->kind) {
+            case Formula::YESTERDAY:
+                result = before != nullptr && read(operand[j], *before);
+                break;
+            case Formula::WEAK_YESTERDAY:
+                result = before == nullptr || read(operand[j], *before);
+                break;
+            case Formula::ONCE:
+                result = read(operand[j], *now) || previous;
+                break;
+            case Formula::HISTORICALLY:
+                result = read(operand[j], *now) && (before == nullptr || previous);
+                break;
+            case Formula::SINCE:
+                result = read(second[j], *now) || (read(operand[j], *now) && previous);
+                break;
+            case Formula::TRIGGERED:
+                result = read(second[j], *now) &&
+                         (read(operand[j], *now) || before == nullptr || previous);
+                break;
+            default:
+                ADD_FAILURE() << "not a past operator";
+            }
+            (*now)[at] = result ? 1 : 0;
+        }
+    }
+
+    // The machine's valuation of a state with the input leaving it, after the given one.
+    Valuation step(const Valuation& state, const Valuation& input, const Valuation* before) const {
+        Valuation now = state;
+        now.insert(now.end(), input.begin(), input.end());
+        now.resize(model.state_vars.size(), 0);
+        remember(&now, before);
+        return now;
+    }
+};
+
+inline F with_past_read(const F& f, std::vector<F>* past, const std::function<F(const F&)>& at) {
+    if (f == nullptr) {
+        return f;
+    }
+    if (f->kind == Formula::CASE) {
+        std::vector<std::pair<F, F>> branches;
+        for (const auto& branch : f->branches) {
+            branches.emplace_back(with_past_read(branch.first, past, at),
+                                  with_past_read(branch.second, past, at));
+        }
+        return brannoc_models::case_of(branches);
+    }
+    F a = with_past_read(f->a, past, at);
+    F b = with_past_read(f->b, past, at);
+    if (brannoc_models::is_past(f->kind)) {
+        return at(f);
+    }
+    if (a == f->a && b == f->b) {
+        return f;
+    }
+    auto copy = std::make_shared<Formula>(*f);
+    copy->a = a;
+    copy->b = b;
+    return copy;
+}
+
+inline Augmented augment(const Model& m, const F& f) {
+    Augmented result;
+    Model& a = result.model;
+    a.state_vars = m.state_vars;
+    a.state_vars.insert(a.state_vars.end(), m.input_vars.begin(), m.input_vars.end());
+    result.memory_start = a.state_vars.size();
+    // Past subformulas become atoms, inner ones first; their operands are read on the machine.
+    std::function<F(const F&)> at = [&](const F& p) {
+        for (size_t j = 0; j < result.past.size(); ++j) {
+            if (result.past[j] == p) {
+                return brannoc_models::atom_of(Formula::EQ, (int)(result.memory_start + j), 1);
+            }
+        }
+        result.operand.push_back(with_past_read(p->a, &result.past, at));
+        result.second.push_back(with_past_read(p->b, &result.past, at));
+        result.past.push_back(p);
+        a.state_vars.push_back(
+            brannoc_reports::Var{"past" + std::to_string(result.past.size()), {"FALSE", "TRUE"}});
+        return brannoc_models::atom_of(Formula::EQ,
+                                       (int)(result.memory_start + result.past.size() - 1), 1);
+    };
+    result.formula = with_past_read(f, &result.past, at);
+    a.inputs = {Valuation()};
+    a.justice = m.justice;
+    a.compassion = m.compassion;
+    std::map<Valuation, int> index;
+    std::vector<size_t> origin;  // the model's state of each machine state
+    std::vector<size_t> leaving; // and its input
+    auto node = [&](const Valuation& v, size_t s, size_t i) {
+        auto found = index.find(v);
+        if (found != index.end()) {
+            return found->second;
+        }
+        int n = (int)a.states.size();
+        index[v] = n;
+        a.states.push_back(v);
+        a.initial.push_back(false);
+        a.legal.push_back(true);
+        a.succ.emplace_back(1);
+        origin.push_back(s);
+        leaving.push_back(i);
+        return n;
+    };
+    for (size_t s = 0; s < m.size(); ++s) {
+        if (!m.initial[s]) {
+            continue;
+        }
+        for (size_t i = 0; i < m.inputs.size(); ++i) {
+            a.initial[(size_t)node(result.step(m.states[s], m.inputs[i], nullptr), s, i)] = true;
+        }
+    }
+    for (size_t n = 0; n < a.states.size(); ++n) {
+        std::vector<int> targets;
+        for (int t : m.succ[origin[n]][leaving[n]]) {
+            for (size_t j = 0; j < m.inputs.size(); ++j) {
+                Valuation before = a.states[n];
+                targets.push_back(
+                    node(result.step(m.states[(size_t)t], m.inputs[j], &before), (size_t)t, j));
+            }
+        }
+        a.succ[n][0] = targets;
+    }
+    return result;
+}
+
+// Whether a lasso of the trace falsifies the LTL formula on a fair loop: its last state repeats
+// the one at the loop start, the inputs are those printed (the one leaving the last state is
+// the one into the state after the loop start), and the loop is unrolled until the past values at
+// its start repeat. Unknown values outside the formula's cone are taken as fair.
+inline bool lasso_falsifies(const Model& m, const FairGraph& graph, const Augmented& a,
+                            const Report& r) {
+    size_t n = r.states.size();
+    if (n < 2) {
+        return false;
+    }
+    for (size_t loop = 0; loop + 1 < n; ++loop) {
+        if (r.states[loop] != r.states.back()) {
+            continue;
+        }
+        auto input_leaving = [&](size_t k) { return r.inputs[k + 1 < n ? k + 1 : loop + 1]; };
+        std::vector<Valuation> w;
+        std::vector<size_t> pass_starts;
+        std::vector<Valuation> entries;
+        for (size_t k = 0; k + 1 < n; ++k) {
+            w.push_back(a.step(r.states[k], input_leaving(k), w.empty() ? nullptr : &w.back()));
+        }
+        size_t start = loop;
+        for (;;) {
+            Valuation entry(w[start].begin() + (long)a.memory_start, w[start].end());
+            auto seen = std::find(entries.begin(), entries.end(), entry);
+            if (seen != entries.end()) {
+                start = pass_starts[(size_t)(seen - entries.begin())];
+                break;
+            }
+            entries.push_back(entry);
+            pass_starts.push_back(start);
+            size_t next_start = w.size();
+            for (size_t k = loop; k + 1 < n; ++k) {
+                w.push_back(a.step(r.states[k], input_leaving(k), &w.back()));
+            }
+            start = next_start;
+        }
+        // The last unrolled pass ends where the pass at `start` begins.
+        w.resize(w.size() - (n - 1 - loop));
+        if (ltl_values(a.model, a.formula, w, start)[0]) {
+            continue;
+        }
+        std::vector<size_t> pairs;
+        bool unknown = false;
+        for (size_t k = loop; k + 1 < n; ++k) {
+            int s = m.index_of(r.states[k]);
+            const Valuation& in = input_leaving(k);
+            size_t i = (size_t)(std::find(m.inputs.begin(), m.inputs.end(), in) - m.inputs.begin());
+            if (s >= (int)m.size() || i >= m.inputs.size()) {
+                unknown = true;
+                break;
+            }
+            pairs.push_back((size_t)s * m.inputs.size() + i);
+        }
+        if (unknown || graph.fair_loop(pairs)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// COMPUTE on the fair machine, as the check defines it: MIN, the length of a shortest path from
+// a reachable fair f-state to a reachable fair g-state through fair states (-1 for none); MAX,
+// the largest number of steps a path from an f-state takes before a g-state, within the
+// reachable fair states, fairness left out when no reachable state is fair (-1 for infinity, -2
+// when there is no f-state or no g-state).
+inline int fair_min_distance(const Model& m, const FairCtl& c, const States& f, const States& g) {
+    States reach = m.reachable();
+    States goal = conj(conj(g, c.fair), reach);
+    States r = conj(conj(conj(f, c.fair), reach), m.legal);
+    for (int i = 0;; ++i) {
+        if (any(r, goal)) {
+            return i;
+        }
+        States grown = disj(r, conj(m.post(r), c.fair));
+        if (grown == r) {
+            return -1;
+        }
+        r = grown;
+    }
+}
+
+inline int fair_max_distance(const Model& m, const FairCtl& c, const States& f, const States& g) {
+    States reach = m.reachable();
+    States fair = any(c.fair, reach) ? c.fair : States(m.size(), true);
+    States allowed = conj(conj(m.legal, reach), fair);
+    if (!any(f, allowed) || !any(g, allowed)) {
+        return -2;
+    }
+    States within = conj(allowed, neg(g));
+    States r = within;
+    for (int count = 0;; ++count) {
+        if (!any(r, f)) {
+            return count;
+        }
+        States back = conj(m.ex(r), within);
+        if (back == r) {
+            return -1;
+        }
+        r = back;
+    }
+}
+
+// Whether the invariant's value depends on an input, over every valuation.
+inline bool reads_inputs(const Model& m, const F& f) {
+    for (const Valuation& s : m.states) {
+        for (const Valuation& i : m.inputs) {
+            if (m.holds(f, s, i) != m.holds(f, s, m.inputs[0])) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// An invariant whose value depends on an input holds when every transition from a reachable
+// state satisfies it with the transition's input; any other invariant, when every reachable state
+// satisfies it.
+inline bool invariant_holds(const Model& m, const F& f) {
+    States reach = m.reachable();
+    bool transitions = reads_inputs(m, f);
+    for (size_t s = 0; s < m.size(); ++s) {
+        if (!reach[s]) {
+            continue;
+        }
+        for (size_t i = 0; i < m.inputs.size(); ++i) {
+            if ((!transitions || !m.succ[s][i].empty()) && !m.holds(f, m.states[s], m.inputs[i])) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace brannoc_fair

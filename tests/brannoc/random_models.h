@@ -80,6 +80,33 @@ inline bool is_past(Formula::Kind kind) {
     return kind >= Formula::YESTERDAY && kind <= Formula::TRIGGERED;
 }
 
+// Without temporal operators: evaluated whole, so that a case exhaustive in its context gets
+// that context.
+inline bool is_propositional(const F& f) {
+    if (f == nullptr) {
+        return true;
+    }
+    switch (f->kind) {
+    case Formula::EQ:
+    case Formula::NEXT_EQ:
+    case Formula::TRUE_:
+    case Formula::NOT:
+    case Formula::AND:
+    case Formula::OR:
+    case Formula::IMPLIES:
+        return is_propositional(f->a) && is_propositional(f->b);
+    case Formula::CASE:
+        for (const auto& branch : f->branches) {
+            if (!is_propositional(branch.first) || !is_propositional(branch.second)) {
+                return false;
+            }
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 inline F make(Formula::Kind kind, F a = nullptr, F b = nullptr) {
     auto f = std::make_shared<Formula>();
     f->kind = kind;
@@ -565,7 +592,7 @@ inline std::vector<bool> ltl_values(const Model& m, const F& f, const std::vecto
     size_t n = w.size();
     auto next = [&](size_t k) { return k + 1 < n ? k + 1 : loop; };
     std::vector<bool> v(n);
-    switch (f->kind) {
+    switch (is_propositional(f) ? Formula::EQ : f->kind) {
     case Formula::X: {
         std::vector<bool> a = ltl_values(m, f->a, w, loop);
         for (size_t k = 0; k < n; ++k) {
