@@ -850,32 +850,25 @@ protected:
             EXPECT_EQ(props.size(), answered) << where << "\n" << outcome.out;
         }
     }
-};
 
-TEST_F(BrannocOptionDifferential, EveryOptionSetAndDumpAgreesWithTheFairMachine) {
-    const char* count_text = std::getenv("BRANNOC_RANDOM_MODELS");
-    const char* seed_text = std::getenv("BRANNOC_RANDOM_SEED");
-    int models = count_text != nullptr ? std::atoi(count_text) : test_support::sample_size(2, 100);
-    unsigned seed = seed_text != nullptr ? (unsigned)std::atol(seed_text) : 9090u;
-    Generator gen(seed, ModelKind::Rich);
-    std::vector<LinearShape> shapes = linear_shapes();
-    std::map<std::string, Tally> tallies;
-    for (int round = 0; round < models && !HasFatalFailure(); ++round) {
-        Model m = gen.model();
-        std::vector<Judged> props = judged_properties(&gen, m, shapes);
+    // One model under every option set, then its dumps read back; a failed step ends only the
+    // model's checks.
+    void check_model(Generator* gen, const std::vector<LinearShape>& shapes,
+                     std::map<std::string, Tally>* tallies) {
+        Model m = gen->model();
+        std::vector<Judged> props = judged_properties(gen, m, shapes);
         std::string text = m.smv();
         for (const Judged& p : props) {
             text += p.kind + " " + p.text + (p.kind == "PSLSPEC" ? ";\n" : "\n");
         }
         const std::string model = write("m.smv", text);
-        SCOPED_TRACE("seed " + std::to_string(seed) + " model " + std::to_string(round) + "\n" +
-                     text);
+        SCOPED_TRACE(text);
         ProgramOutcome list = run({"-lp", model});
         ASSERT_EQ(0, list.status) << list.err;
         std::vector<std::string> texts = listed(list.out);
         ASSERT_EQ(props.size(), texts.size()) << list.out;
         for (const OptionSet& option : kOptionSets) {
-            judge(m, props, texts, option, model, false, &tallies[option.name]);
+            judge(m, props, texts, option, model, false, &(*tallies)[option.name]);
         }
         // The dumps hold every property but the PSL ones, which they keep as comments.
         std::vector<Judged> kept;
@@ -895,8 +888,22 @@ TEST_F(BrannocOptionDifferential, EveryOptionSetAndDumpAgreesWithTheFairMachine)
             std::vector<std::string> dump_texts = listed(dump_list.out);
             ASSERT_EQ(kept.size(), dump_texts.size()) << dump_list.out;
             OptionSet read_back{dump, {}, false, false};
-            judge(m, kept, dump_texts, read_back, written, true, &tallies[dump]);
+            judge(m, kept, dump_texts, read_back, written, true, &(*tallies)[dump]);
         }
+    }
+};
+
+TEST_F(BrannocOptionDifferential, EveryOptionSetAndDumpAgreesWithTheFairMachine) {
+    const char* count_text = std::getenv("BRANNOC_RANDOM_MODELS");
+    const char* seed_text = std::getenv("BRANNOC_RANDOM_SEED");
+    int models = count_text != nullptr ? std::atoi(count_text) : test_support::sample_size(2, 100);
+    unsigned seed = seed_text != nullptr ? (unsigned)std::atol(seed_text) : 9090u;
+    Generator gen(seed, ModelKind::Rich);
+    std::vector<LinearShape> shapes = linear_shapes();
+    std::map<std::string, Tally> tallies;
+    for (int round = 0; round < models; ++round) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " model " + std::to_string(round));
+        check_model(&gen, shapes, &tallies);
     }
     for (const auto& entry : tallies) {
         std::printf("%-14s %d models, %d verdicts, %d false, %d traces replayed\n",
