@@ -658,7 +658,10 @@ case_expression
 
 case_list
   : %empty
-      { $$ = psl_expr_make_failure(env, "case conditions are not exhaustive", 1, psl_error_line()); }
+      {
+          $$ = psl_expr_make_failure(env, "case conditions are not exhaustive", 1,
+                                     psl_error_line());
+      }
   | expression TKCOLON expression TKSEMI case_list
       { $$ = psl_expr_make_case(env, $1, $3, $5); }
   ;
