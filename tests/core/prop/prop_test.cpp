@@ -779,9 +779,13 @@ class PropRewriterTest : public PropEnv {
 public:
     // A keyword of the expression parser, or none for a PSL text.
     Prop_ptr stored(const char* keyword, const char* text, PropType type) {
-        Prop_ptr prop = keyword == nullptr
-                            ? Prop_create_from_string(env, text, type)
-                            : property(find(CONTEXT, nullptr, parse_with(keyword, text)), type);
+        Prop_ptr prop = nullptr;
+        if (keyword == nullptr) {
+            prop = Prop_create_from_string(env, text, type);
+            props.push_back(prop);
+        } else {
+            prop = property(find(CONTEXT, nullptr, parse_with(keyword, text)), type);
+        }
         Prop_set_index(prop, 4);
         return prop;
     }
