@@ -214,11 +214,13 @@ bool connectiveTerminal(DecisionDiagramManager* manager, Connective kind, DdNode
         *result = g;
         return true;
     }
-    if (quarlAddIsFailure(manager, f)) {
+    // A failure meets a leaf here; against a diagram it is decided path by path, since the
+    // diagram may be absorbing where the failure lies.
+    if (quarlAddIsFailure(manager, f) && quarlIsConstant(g)) {
         *result = f;
         return true;
     }
-    if (quarlAddIsFailure(manager, g)) {
+    if (quarlAddIsFailure(manager, g) && quarlIsConstant(f)) {
         *result = g;
         return true;
     }

@@ -57,6 +57,7 @@ public:
             return Be_Falsity(mgr_);
         case DOT:
         case BIT:
+        case ARRAY: // an element of a Boolean array
             return variable(f, t, false);
         case NOT:
             return variable(car(f), t, true);

@@ -58,6 +58,9 @@ struct Batch {
         step(1);
     }
 
+    // A step that cannot be done as asked is left out after the warning; the run goes on.
+    void warn(const char* message) const { StreamMgr_print_error(streams, "%s", message); }
+
     // A stage check in place of a command that needs it; the message goes to the error stream.
     int check(int (*stage)(BrannocEnv_ptr, FILE*, bool)) const {
         return stage(env, StreamMgr_get_error_stream(streams), false);
@@ -173,11 +176,12 @@ struct Batch {
         step(Compile_build_model(env, -1));
         if (opt_check_fsm(opts)) {
             if (opt_cone_of_influence(opts)) {
-                fail("WARNING: Check for totality of the transition relation cannot currently\n"
+                warn("WARNING: Check for totality of the transition relation cannot currently\n"
                      "performed in batch mode if the cone of influence reduction has been "
                      "enabled.\n");
+            } else {
+                BddFsm_check_machine(value<BddFsm_ptr>(ENV_BDD_FSM));
             }
-            BddFsm_check_machine(value<BddFsm_ptr>(ENV_BDD_FSM));
         }
         int prop_no = get_prop_no(opts);
         if (prop_no == -1) {
@@ -211,11 +215,12 @@ struct Batch {
         }
         if (opt_print_reachable(opts)) {
             if (opt_cone_of_influence(opts)) {
-                fail("WARNING: Statistics of reachable states is not currently available\n"
+                warn("WARNING: Statistics of reachable states is not currently available\n"
                      "in batch mode if cone of influence reduction has been enabled.\n");
+            } else {
+                BddFsm_print_reachable_states_info(value<BddFsm_ptr>(ENV_BDD_FSM), false, false,
+                                                   false, StreamMgr_get_output_ostream(streams));
             }
-            BddFsm_print_reachable_states_info(value<BddFsm_ptr>(ENV_BDD_FSM), false, false, false,
-                                               StreamMgr_get_output_ostream(streams));
         }
     }
 

@@ -430,7 +430,6 @@ void BrannocCore_init_cmd_options(BrannocEnv_ptr env) {
         {"-flt", nullptr, "ltl_tableau_forward_search",
          "computes the reachable states also for the LTL Tableau"},
         {"-i", "iv_file", "input_order_file", "reads order of variables from file \"iv_file\""},
-        {"-o", "ov_file", "output_order_file", "prints order of variablesto file \"ov_file\""},
         {"-t", "tv_file", "trans_order_file",
          "reads order of vars for clustering from file \"tv_file\""},
         {"-AG", nullptr, "ag_only_search", "enables AG only search"},
@@ -454,20 +453,26 @@ void BrannocCore_init_cmd_options(BrannocEnv_ptr env) {
         BrannocCore_add_env_command_line_option(o.word, o.usage, o.parameter, o.option, true, false,
                                                 nullptr, nullptr);
     }
+    // The order is written by the reordering before exiting, and only then.
+    BrannocCore_add_env_command_line_option("-o", "prints order of variablesto file \"ov_file\"",
+                                            "ov_file", "output_order_file", true, false, "-reorder",
+                                            nullptr);
     BrannocCore_add_env_command_line_option("-bmc_length", "sets bmc_length variable, used by BMC",
                                             "k", "bmc_length", true, false, "-bmc", nullptr);
     BrannocCore_add_env_command_line_option("-bmc", "enables BMC instead of BDD model checking",
                                             nullptr, "bmc_mode", true, false, nullptr, nullptr);
+    // The interactive mode and the command scripts need a command interpreter with a "source"
+    // command, which this tool does not have: they are not listed.
     BrannocCore_add_env_command_line_option("-int", "enables interactive mode", nullptr, "batch",
-                                            true, false, nullptr, nullptr);
+                                            false, false, nullptr, nullptr);
     BrannocCore_add_env_command_line_option("-dcx", "disables computation of counter-examples",
                                             nullptr, "counter_examples", true, false, nullptr,
                                             nullptr);
     BrannocCore_add_env_command_line_option("-load", "executes Brannoc commands from file",
-                                            "sc_file", "script_file", true, true, nullptr,
+                                            "sc_file", "script_file", false, true, nullptr,
                                             "-source");
     BrannocCore_add_env_command_line_option("-source", "executes Brannoc commands from file",
-                                            "sc_file", "script_file", true, false, nullptr,
+                                            "sc_file", "script_file", false, false, nullptr,
                                             "-load");
     BrannocCore_add_env_command_line_option("-quiet", "Quiet mode", nullptr, "quiet_mode", false,
                                             false, nullptr, nullptr);

@@ -63,6 +63,27 @@ bool is_temporal(int type) {
     return (type >= EU && type <= MAXU) || (type >= EX && type <= O);
 }
 
+// A bounded temporal operator, whose right child holds its bounds: they are written as numbers
+// in place, never as a name.
+bool has_bounds(node_ptr node) {
+    switch (node_get_type(node)) {
+    case EBF:
+    case EBG:
+    case ABF:
+    case ABG:
+    case EBU:
+    case ABU:
+        return true;
+    case F:
+    case G:
+    case H:
+    case O:
+        return cdr(node) != nullptr;
+    default:
+        return false;
+    }
+}
+
 node_ptr normalize(BrannocEnv_ptr env, node_ptr expr) {
     if (expr == nullptr) {
         return nullptr;
@@ -81,7 +102,7 @@ DagInfo count(node_ptr node, hash_ptr info_map) {
         return *known;
     }
     DagInfo left = count(car(node), info_map);
-    DagInfo right = count(cdr(node), info_map);
+    DagInfo right = has_bounds(node) ? DagInfo{1, 0, true} : count(cdr(node), info_map);
     DagInfo result{1, std::max(left.depth, right.depth) + 1, left.admissible && right.admissible};
     int type = node_get_type(node);
     if (type == COLON || type == NEXT) {
@@ -123,7 +144,8 @@ struct Converter {
             }
         }
         auto info = info_map != nullptr ? (DagInfo*)find_assoc(info_map, node) : nullptr;
-        node_ptr rebuilt = NodeMgr_find_node(nodes, type, convert(car(node)), convert(cdr(node)));
+        node_ptr right = has_bounds(node) ? cdr(node) : convert(cdr(node));
+        node_ptr rebuilt = NodeMgr_find_node(nodes, type, convert(car(node)), right);
         // A name is introduced only where its definition can be recorded, or the dump would
         // refer to an undefined name.
         if (defs_map != nullptr && info != nullptr && info->admissible &&

@@ -267,12 +267,20 @@ std::vector<bdd_ptr> stay_relations(FsmBuilder_ptr self, BddEnc_ptr enc,
     SymbTable_ptr table = SexpFsm_get_symb_table(sexp_fsm);
     std::vector<bdd_ptr> result;
     Set_t vars = SexpFsm_get_vars(sexp_fsm);
-    for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
-        node_ptr var = Set_GetMember(vars, it);
-        if (SymbTable_is_symbol_state_var(table, var)) {
-            node_ptr stays = ExprMgr_equal(exprs, ExprMgr_next(exprs, var, table), var, table);
-            result.push_back(BddEnc_expr_to_bdd(enc, stays, nullptr));
+    try {
+        for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it);
+             it = Set_GetNextIter(it)) {
+            node_ptr var = Set_GetMember(vars, it);
+            if (SymbTable_is_symbol_state_var(table, var)) {
+                node_ptr stays = ExprMgr_equal(exprs, ExprMgr_next(exprs, var, table), var, table);
+                result.push_back(BddEnc_expr_to_bdd(enc, stays, nullptr));
+            }
         }
+    } catch (...) {
+        for (bdd_ptr stay : result) {
+            bdd_free(BddEnc_get_dd_manager(enc), stay);
+        }
+        throw;
     }
     return result;
 }
@@ -361,7 +369,14 @@ static BddFsm_ptr bdd_fsm_of_vars(FsmBuilder_ptr self, const SexpFsm_ptr sexp_fs
                                          next_state_vars_cube, trans_type, cluster_options);
     ClusterOptions_destroy(cluster_options);
     std::vector<int> next_index = next_indices(enc, state_vars_cube);
-    std::vector<bdd_ptr> stays = stay_relations(self, enc, sexp_fsm);
+    std::vector<bdd_ptr> stays;
+    try {
+        stays = stay_relations(self, enc, sexp_fsm);
+    } catch (...) {
+        BddTrans_destroy(trans);
+        ClusterList_destroy(clusters);
+        throw;
+    }
     BddTrans_split_by_inputs(trans, clusters, state_vars_cube, input_vars_cube, stays.data(),
                              (int)stays.size(), next_index.data(), (int)next_index.size());
     for (bdd_ptr stay : stays) {

@@ -363,7 +363,7 @@ void Ltl_StructCheckLtlSpec_build(Ltl_StructCheckLtlSpec_ptr self) {
     BrannocEnv_ptr env = environment(self);
     if (opt_verbose_level_gt(options(env), 0)) {
         Logger_log(logger(env), "evaluating ");
-        Logger_log(logger(env), "LTL property ");
+        Logger_log(logger(env), "LTL specification ");
         MC_PROP(Prop_print)(self->prop, Logger_get_ostream(logger(env)),
                             get_prop_print_method(options(env)));
         Logger_log(logger(env), "\n");
@@ -537,6 +537,6 @@ void Ltl_check_tableau_hierarchy(BrannocEnv_ptr env, FlatHierarchy_ptr hierarchy
     if (FlatHierarchy_get_spec(hierarchy) != nullptr) {
         ErrorMgr_internal_error(
             errors(env),
-            "Error: CTL property in tableau construction (check version of ltl2smv)\n");
+            "Error: CTL specification in tableau construction (check version of ltl2smv)\n");
     }
 }

@@ -78,7 +78,7 @@ void build_counterexample(const CheckEnv& c, Prop_ptr prop, BddFsm_ptr fsm, BddE
 } // namespace
 
 void print_spec(OStream_ptr stream, Prop_ptr prop, int print_method) {
-    OStream_printf(stream, "property ");
+    OStream_printf(stream, "specification ");
     MC_PROP(Prop_print)(prop, stream, print_method);
     OStream_printf(stream, " ");
 }

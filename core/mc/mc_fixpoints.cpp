@@ -379,8 +379,10 @@ int maxu(BddFsm_ptr fsm, bdd_ptr f, bdd_ptr g) {
     DdHeld constraints(dd, BddFsm_get_state_constraints(fsm));
     DdHeld fair_states(dd, BddFsm_get_fair_states(fsm));
     DdHeld reachable(dd, BddFsm_get_reachable_states(fsm));
-    // With no fair state at all fairness is left out of every step, after the warning.
-    bool fairness = !bdd_is_false(dd, fair_states.get());
+    // With no reachable fair state fairness is left out of every step, after the warning. The
+    // fair states are those within the reachable ones, whether or not the machine's own fair
+    // states were computed within them.
+    bool fairness = bdd_intersected(dd, fair_states.get(), reachable.get());
     if (!fairness) {
         StreamMgr_print_error(
             streams, "Warning: fair states are empty. Check FSM totality with check_fsm.\n");

@@ -615,7 +615,7 @@ void Mc_CheckInvar_With_Strategy_And_Symbols(BrannocEnv_ptr env, Prop_ptr prop, 
                  BddEnc_expr_to_bdd(enc, ENTRY_POINT(props, Prop_get_expr_core)(prop), nullptr));
         DdHeld reachable(dd, BddFsm_get_reachable_states(fsm));
         bool holds;
-        if (ENTRY_POINT(props, Prop_needs_rewriting)(BaseEnc_get_symb_table(BASE_ENC(enc)), prop)) {
+        if (ENTRY_POINT(props, Prop_invariant_reads_transitions)(prop, enc)) {
             // The legal states with a legal transition that violates p.
             DdHeld violations(dd, bdd_not(dd, p.get()));
             DdHeld all(dd, bdd_true(dd));

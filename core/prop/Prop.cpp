@@ -3,6 +3,10 @@
 #include "core/cinit/brannoc_env.h"
 #include "core/compile/compile_flatten.h"
 #include "core/compile/compile_util.h"
+#include "core/dd/dd.h"
+#include "core/dd/dd_held.h"
+#include "core/enc/base/BaseEnc.h"
+#include "core/enc/bdd/BddEnc.h"
 #include "core/ltl/ltl.h"
 #include "core/mc/mc.h"
 #include "core/node/node.h"
@@ -478,7 +482,8 @@ bool Prop_is_psl_obe(const Prop_ptr self) {
 }
 
 bool Prop_needs_rewriting(SymbTable_ptr symb_table, const Prop_ptr self) {
-    if (self->type == Prop_Psl) {
+    // A PSL property in the LTL fragment is checked as its LTL form, inputs and all.
+    if (self->type == Prop_Psl && !Prop_is_psl_ltl(self)) {
         return false;
     }
     node_ptr core = Prop_get_expr_core(self);
@@ -486,6 +491,26 @@ bool Prop_needs_rewriting(SymbTable_ptr symb_table, const Prop_ptr self) {
         return Wff_Rewrite_is_rewriting_needed(symb_table, cdr(core), car(core));
     }
     return Wff_Rewrite_is_rewriting_needed(symb_table, core, nullptr);
+}
+
+bool Prop_invariant_reads_transitions(const Prop_ptr self, BddEnc_ptr enc) {
+    if (!Prop_needs_rewriting(BaseEnc_get_symb_table(BASE_ENC(enc)), self)) {
+        return false;
+    }
+    // Over the legal values of the variables only: the codes no value has do not count.
+    DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+    DdHeld legal(dd, BddEnc_get_state_frozen_input_vars_mask_bdd(enc));
+    DdHeld states(dd, BddEnc_get_state_frozen_vars_mask_bdd(enc));
+    DdHeld next_states(dd, BddEnc_state_var_to_next_state_var(enc, states.get()));
+    legal.reset(bdd_and(dd, legal.get(), next_states.get()));
+    DdHeld formula(dd, BddEnc_expr_to_bdd(enc, Prop_get_expr_core(self), nullptr));
+    formula.reset(bdd_and(dd, formula.get(), legal.get()));
+    DdHeld inputs(dd, BddEnc_get_input_vars_cube(enc));
+    DdHeld next(dd, BddEnc_get_next_state_vars_cube(enc));
+    DdHeld cube(dd, bdd_and(dd, inputs.get(), next.get()));
+    DdHeld states_only(dd, bdd_forsome(dd, formula.get(), cube.get()));
+    states_only.reset(bdd_and(dd, states_only.get(), legal.get()));
+    return states_only.get() != formula.get();
 }
 
 // Printing.

@@ -95,6 +95,10 @@ int Prop_check_type(const Prop_ptr self, PropType expected);
 bool Prop_is_psl_ltl(const Prop_ptr self);
 bool Prop_is_psl_obe(const Prop_ptr self);
 bool Prop_needs_rewriting(SymbTable_ptr symb_table, const Prop_ptr self);
+// Whether the invariant's value depends on an input or a next value, by its diagram in the
+// encoding: such an invariant is checked on the transitions, while one that only mentions them
+// (i & !i) is a condition on the states.
+bool Prop_invariant_reads_transitions(const Prop_ptr self, BddEnc_ptr enc);
 
 // Printing.
 void Prop_print(const Prop_ptr self, OStream_ptr stream, PropDb_PrintMethod method);

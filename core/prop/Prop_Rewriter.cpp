@@ -106,8 +106,10 @@ Prop_ptr prop_rewriter_rewrite(Prop_Rewriter_ptr self) {
         self->rewritten = nullptr;
     }
     PropType type = Prop_get_type(source);
-    if ((type != Prop_Invar && type != Prop_Ltl) ||
-        (!Prop_needs_rewriting(self->symb_table, source) && self->expected_kind == 0)) {
+    bool linear = type == Prop_Ltl || Prop_is_psl_ltl(source);
+    bool needed = type == Prop_Invar ? Prop_invariant_reads_transitions(source, self->bdd_enc)
+                                     : Prop_needs_rewriting(self->symb_table, source);
+    if ((type != Prop_Invar && !linear) || (!needed && self->expected_kind == 0)) {
         self->rewritten = Prop_copy(source);
         Prop_set_index(self->rewritten, -1);
         return self->rewritten;
@@ -122,7 +124,7 @@ Prop_ptr prop_rewriter_rewrite(Prop_Rewriter_ptr self) {
     FlatHierarchy_ptr monitors = FlatHierarchy_create(self->symb_table);
     Pair_ptr rewritten_formula = Wff_Rewrite_rewrite_formula_generic(
         env, (WffRewriteMethod)self->method, (WffRewriteKind)self->expected_kind, self->layer,
-        monitors, Prop_get_expr_core(source), PropType_to_node_type(type),
+        monitors, Prop_get_expr_core(source), PropType_to_node_type(linear ? Prop_Ltl : type),
         self->initialize_monitor_to_true, self->ltl2invar_negate_property);
     auto formula = (node_ptr)Pair_get_first(rewritten_formula);
     int node_type = (int)(intptr_t)Pair_get_second(rewritten_formula);

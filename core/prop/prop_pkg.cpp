@@ -39,7 +39,7 @@ void fill_entry_points() {
         return Prop_create_partial(env, formula, (PropType)kind);
     };
     p.Prop_destroy = Prop_destroy;
-    p.Prop_needs_rewriting = Prop_needs_rewriting;
+    p.Prop_invariant_reads_transitions = Prop_invariant_reads_transitions;
     p.Prop_verify = Prop_verify;
     p.Prop_is_psl_ltl = Prop_is_psl_ltl;
     p.Prop_check_type = [](Prop_ptr prop, int kind) {

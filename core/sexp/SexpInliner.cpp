@@ -32,10 +32,13 @@ typedef struct SexpInliner_TAG {
     Set_t forced_invariants;
     uint64_t iteration_limit;
     Set_t blacklist;
-    hash_ptr time_memo;    // COLON(expression, depth) -> time-normalised expression
-    hash_ptr subst_memo;   // expression -> COLON(result, changed), unshared
-    hash_ptr extract_memo; // expression, or NOT(expression) under negation -> result
-    hash_ptr det_memo;     // expression -> 1 (deterministic) or 2 (not)
+    hash_ptr time_memo;  // COLON(expression, depth) -> time-normalised expression
+    hash_ptr subst_memo; // expression -> COLON(result, changed), unshared
+    // expression -> its extraction, one memo per polarity: NOT(e) read positively and e read
+    // under negation are different readings of one node.
+    hash_ptr extract_memo;
+    hash_ptr extract_negated_memo;
+    hash_ptr det_memo; // expression -> 1 (deterministic) or 2 (not)
 } SexpInliner;
 
 typedef struct InlineRes_TAG {
@@ -308,8 +311,8 @@ node_ptr extract(SexpInliner_ptr self, node_ptr expr, bool negated, Extraction* 
     }
     NodeMgr_ptr nodes = nodes_of(self);
     ExprMgr_ptr exprs = exprs_of(env_of(self));
-    node_ptr key = negated ? NodeMgr_find_node(nodes, NOT, expr, nullptr) : expr;
-    node_ptr known = find_assoc(self->extract_memo, key);
+    hash_ptr memo = negated ? self->extract_negated_memo : self->extract_memo;
+    node_ptr known = find_assoc(memo, expr);
     if (known != nullptr) {
         return known;
     }
@@ -363,7 +366,7 @@ node_ptr extract(SexpInliner_ptr self, node_ptr expr, bool negated, Extraction* 
     } else {
         result = rebuilt(self, expr);
     }
-    insert_assoc(self->extract_memo, key, result);
+    insert_assoc(memo, expr, result);
     return result;
 }
 
@@ -563,6 +566,7 @@ void sexp_inliner_finalize(Object_ptr object, void* arg) {
     free_assoc(self->subst_memo);
     free_assoc(self->time_memo);
     free_assoc(self->extract_memo);
+    free_assoc(self->extract_negated_memo);
     free_assoc(self->det_memo);
     free_assoc(self->var2expr);
     free_assoc(self->var2invar);
@@ -585,6 +589,7 @@ SexpInliner_ptr make_inliner(SymbTable_ptr symb_table, uint64_t iteration_limit)
     self->time_memo = new_assoc();
     self->subst_memo = new_assoc();
     self->extract_memo = new_assoc();
+    self->extract_negated_memo = new_assoc();
     self->det_memo = new_assoc();
     return self;
 }
@@ -728,6 +733,7 @@ InlineRes_ptr SexpInliner_inline(SexpInliner_ptr self, node_ptr expr, bool* chan
     while (again) {
         // The extraction memo lives for one pass: a hit must not lose what was acquired.
         clear_assoc(self->extract_memo);
+        clear_assoc(self->extract_negated_memo);
         Extraction found;
         found.invariants = &invariants;
         node_ptr x = extract(self, e, false, &found);

@@ -14,7 +14,6 @@
 #include "core/utils/object_private.h"
 #include "core/utils/stream_mgr.h"
 #include "core/utils/ustring.h"
-#include "core/wff/expr_mgr.h"
 #include "quarl/mm.h"
 #include "quarl/util.h"
 
@@ -685,11 +684,8 @@ bool Trace_step_put_value(Trace_ptr self, TraceIter iter, node_ptr symbol, node_
     if (values == nullptr) {
         return false;
     }
-    ExprMgr_ptr exprs = (ExprMgr_ptr)BrannocEnv_get_value(environment(self), ENV_EXPR_MANAGER);
-    node_ptr check = node_get_type(value) == UNION ? ExprMgr_setin(exprs, symbol, value, self->st)
-                                                   : ExprMgr_equal(exprs, symbol, value, self->st);
     bool wellformed =
-        TypeChecker_is_expression_wellformed(SymbTable_get_type_checker(self->st), check, nullptr);
+        TypeChecker_is_symbol_value_wellformed(SymbTable_get_type_checker(self->st), symbol, value);
     values[index] = value;
     return wellformed;
 }

@@ -202,8 +202,9 @@ struct PropTraceEntryPoints {
     // A new unchecked property of the formula and kind, and its destruction.
     Prop_ptr (*Prop_create_partial)(BrannocEnv_ptr env, node_ptr formula, int kind);
     void (*Prop_destroy)(Prop_ptr prop);
-    // Whether the formula reads inputs or next values.
-    bool (*Prop_needs_rewriting)(SymbTable_ptr table, Prop_ptr prop);
+    // Whether the invariant's value depends on inputs or next values (then it is checked on the
+    // transitions).
+    bool (*Prop_invariant_reads_transitions)(Prop_ptr prop, BddEnc_ptr enc);
     // Runs the check of the property's kind when it is unchecked.
     void (*Prop_verify)(Prop_ptr prop);
     bool (*Prop_is_psl_ltl)(Prop_ptr prop);
@@ -357,8 +358,8 @@ struct AbstractionEntryPoints {
     BddFsm_ptr (*Abstraction_Structural_bddfsm_from_sexpfsm)(BrannocEnv_ptr concrete,
                                                              BrannocEnv_ptr abstract,
                                                              struct BiMap_TAG* predicates,
-                                                             NodeList_ptr mirrors,
-                                                             SexpFsm_ptr fsm, const void* options);
+                                                             NodeList_ptr mirrors, SexpFsm_ptr fsm,
+                                                             const void* options);
     BddFsm_ptr (*Abstraction_Bdd_bddfsm_from_bddfsm)(BrannocEnv_ptr concrete,
                                                      BrannocEnv_ptr abstract,
                                                      struct BiMap_TAG* predicates,
@@ -371,8 +372,7 @@ struct AbstractionEntryPoints {
     bdd_ptr (*Abstraction_Bdd_bdd_from_clusterlist)(BrannocEnv_ptr concrete,
                                                     BrannocEnv_ptr abstract,
                                                     struct BiMap_TAG* predicates,
-                                                    NodeList_ptr mirrors,
-                                                    ClusterList_ptr clusters);
+                                                    NodeList_ptr mirrors, ClusterList_ptr clusters);
     bdd_ptr (*Abstraction_Hybrid_bdd_from_expr)(BrannocEnv_ptr concrete, BrannocEnv_ptr abstract,
                                                 struct BiMap_TAG* predicates, NodeList_ptr mirrors,
                                                 node_ptr expr, const void* options);

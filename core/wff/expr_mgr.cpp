@@ -450,23 +450,17 @@ Expr_ptr ExprMgr_ite(const ExprMgr_ptr self, const Expr_ptr cond, const Expr_ptr
         if (ExprMgr_is_false(self, then_value) && ExprMgr_is_true(self, rest)) {
             return ExprMgr_not(self, c);
         }
-        if (ExprMgr_is_false(self, then_value)) {
-            if (node_is_failure(rest)) {
-                ErrorMgr_warning_failure_node(self->errors, rest);
-                return ExprMgr_not(self, c);
-            }
-            if (symb_table != nullptr && is_not_set(symb_table, rest)) {
-                return ExprMgr_and(self, ExprMgr_not(self, c), rest);
-            }
+        // A failure stays the last branch of a case: whether the conditions before it are
+        // exhaustive depends on the context the case is evaluated in, which only the evaluation
+        // sees.
+        bool failing = node_is_failure(rest);
+        if (ExprMgr_is_false(self, then_value) && !failing && symb_table != nullptr &&
+            is_not_set(symb_table, rest)) {
+            return ExprMgr_and(self, ExprMgr_not(self, c), rest);
         }
-        if (ExprMgr_is_true(self, then_value)) {
-            if (node_is_failure(rest)) {
-                ErrorMgr_warning_failure_node(self->errors, rest);
-                return c;
-            }
-            if (symb_table != nullptr && is_not_set(symb_table, rest)) {
-                return ExprMgr_or(self, c, rest);
-            }
+        if (ExprMgr_is_true(self, then_value) && !failing && symb_table != nullptr &&
+            is_not_set(symb_table, rest)) {
+            return ExprMgr_or(self, c, rest);
         }
         if (symb_table != nullptr) {
             if (ExprMgr_is_false(self, rest) && is_not_set(symb_table, then_value)) {

@@ -162,6 +162,15 @@ TEST_F(BrannocHostile, AFailedCheckLeavesNothingAllocated) {
     });
 }
 
+// A machine whose building fails frees what it built: a word array has no diagram encoding.
+TEST_F(BrannocHostile, AFailedMachineLeavesNothingAllocated) {
+    check({
+        {"word array", "MODULE main\nVAR a : array word[64] of boolean;\n", "\"a\" undefined"},
+        {"word array beside a variable",
+         hostile_model("VAR a : array word[2] of boolean;\nINVARSPEC x\n"), "\"a\" undefined"},
+    });
+}
+
 // Every file the tool writes is opened without following a symbolic link planted under its
 // name, whether the link's target exists or not; a new file is its owner's only.
 TEST_F(BrannocHostile, OutputFilesFollowNoLink) {

@@ -134,6 +134,8 @@ TEST_F(BrannocTest, RefusedCommandLines) {
          "\nSuccessful termination\n"},
         {{m, "-v", "2"}, "The command line option \"" + m + "\" is unknown\n"},
         {{"-int"}, "unknown command 'source'\n"},
+        // The order is written by the reordering only.
+        {{"-o", "order.txt", m}, "Option \"-o\" requires option \"-reorder\"\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> words = c.words;
@@ -166,14 +168,18 @@ TEST_F(BrannocTest, UsageAndPropertyList) {
     const std::vector<std::string> expected = {
         "-AG", "-bdd_soh", "-bmc", "-bmc_length", "-coi", "-cp", "-cpp", "-ctt", "-dcx", "-df",
         "-disable_daggifier", "-disable_sexp2bdd_caching", "-disable_syntactic_checks",
-        "-dynamic", "-f", "-flt", "-i", "-ic", "-ii", "-ils", "-int", "-ips", "-is",
-        "-iwl95preorder", "-iwls95", "-keep_single_value_vars", "-load", "-lp", "-m", "-mono",
-        "-n", "-noaffinity", "-o", "-obm", "-ofm", "-ojeba", "-old", "-old_div_op", "-pre", "-r",
-        "-reorder", "-rin", "-s", "-sat_solver", "-sin", "-source", "-t", "-thresh", "-v"};
+        "-dynamic", "-f", "-flt", "-i", "-ic", "-ii", "-ils", "-ips", "-is", "-iwl95preorder",
+        "-iwls95", "-keep_single_value_vars", "-lp", "-m", "-mono", "-n", "-noaffinity", "-o",
+        "-obm", "-ofm", "-ojeba", "-old", "-old_div_op", "-pre", "-r", "-reorder", "-rin", "-s",
+        "-sat_solver", "-sin", "-t", "-thresh", "-v"};
     EXPECT_EQ(expected, words);
     EXPECT_NE(std::string::npos,
               help.err.find("   -bmc_length k\n      sets bmc_length variable, used by BMC\n"
                             "      NOTE: Requires option \"-bmc\"\n"))
+        << help.err;
+    EXPECT_NE(std::string::npos,
+              help.err.find("   -o ov_file\n      prints order of variablesto file \"ov_file\"\n"
+                            "      NOTE: Requires option \"-reorder\"\n"))
         << help.err;
 
     ProgramOutcome list = checked({"-lp", kData + "counter.smv"});
@@ -190,6 +196,38 @@ TEST_F(BrannocTest, UsageAndPropertyList) {
               "006 :always (x <= 3) \n  [PSL            Unchecked      N/A    N/A]\n"
               "007 :x != 2 \n  [Invar          Unchecked      N/A    N/A]\n",
               list.out);
+}
+
+// What the cone of influence leaves out is warned about, and the run goes on to its end: a warning
+// is no failure. The reordering writes the order to the file -o names.
+TEST_F(BrannocTest, WarningsLeaveTheRunGoingAndTheOrderIsWritten) {
+    const std::string m = kData + "counter.smv";
+    const std::vector<std::string> verdicts = verdict_lines(checked({m}).out);
+    ASSERT_EQ(8u, verdicts.size());
+    const struct {
+        const char* option;
+        const char* warning;
+    } cases[] = {
+        {"-r", "WARNING: Statistics of reachable states is not currently available\n"
+               "in batch mode if cone of influence reduction has been enabled.\n"},
+        {"-ctt", "WARNING: Check for totality of the transition relation cannot currently\n"
+                 "performed in batch mode if the cone of influence reduction has been enabled.\n"},
+    };
+    for (const auto& c : cases) {
+        ProgramOutcome run = checked({"-coi", c.option, m});
+        EXPECT_EQ(0, run.status) << c.option << "\n" << run.err;
+        EXPECT_NE(std::string::npos, run.err.find(c.warning)) << c.option << "\n" << run.err;
+        EXPECT_EQ(sorted(verdicts), sorted(verdict_lines(run.out))) << c.option;
+    }
+    ProgramOutcome reordered = checked({"-reorder", "-o", "order.txt", m}, dir);
+    EXPECT_EQ(0, reordered.status) << reordered.err;
+    // Every variable, a scalar one by its bits.
+    std::ifstream order(dir + "/order.txt");
+    std::set<std::string> names;
+    for (std::string line; std::getline(order, line);) {
+        names.insert(line);
+    }
+    EXPECT_EQ(std::set<std::string>({"b", "i", "x.0", "x.1"}), names) << reordered.out;
 }
 
 TEST_F(BrannocTest, AFailingStepEndsTheRunWithStatusOne) {

@@ -29,7 +29,9 @@ using brannoc_reports::Var;
 struct Formula;
 typedef std::shared_ptr<const Formula> F;
 struct Formula {
-    // NEXT_EQ: the next value of a state variable (TRANS only).
+    // NEXT_EQ: the next value of a state variable (TRANS only). FUT_IN and GLOB_IN: F and G
+    // within the steps lo to hi; EBF to ABU: the bounded CTL operators over lo..hi. CASE: its
+    // branches in order.
     enum Kind {
         EQ,
         NEXT_EQ,
@@ -49,19 +51,84 @@ struct Formula {
         X,
         FUT,
         GLOB,
-        U
+        U,
+        YESTERDAY,
+        WEAK_YESTERDAY,
+        ONCE,
+        HISTORICALLY,
+        SINCE,
+        TRIGGERED,
+        FUT_IN,
+        GLOB_IN,
+        EBF,
+        EBG,
+        ABF,
+        ABG,
+        EBU,
+        ABU,
+        CASE
     };
     Kind kind;
     int var = 0;   // EQ: states, then inputs; NEXT_EQ: a state variable
     int value = 0; // its value
     F a, b;
+    int lo = 0, hi = 0;
+    std::vector<std::pair<F, F>> branches; // CASE: (condition, value)
 };
+
+inline bool is_past(Formula::Kind kind) {
+    return kind >= Formula::YESTERDAY && kind <= Formula::TRIGGERED;
+}
+
+// Without temporal operators: evaluated whole, so that a case exhaustive in its context gets
+// that context.
+inline bool is_propositional(const F& f) {
+    if (f == nullptr) {
+        return true;
+    }
+    switch (f->kind) {
+    case Formula::EQ:
+    case Formula::NEXT_EQ:
+    case Formula::TRUE_:
+    case Formula::NOT:
+    case Formula::AND:
+    case Formula::OR:
+    case Formula::IMPLIES:
+        return is_propositional(f->a) && is_propositional(f->b);
+    case Formula::CASE:
+        for (const auto& branch : f->branches) {
+            if (!is_propositional(branch.first) || !is_propositional(branch.second)) {
+                return false;
+            }
+        }
+        return true;
+    default:
+        return false;
+    }
+}
 
 inline F make(Formula::Kind kind, F a = nullptr, F b = nullptr) {
     auto f = std::make_shared<Formula>();
     f->kind = kind;
     f->a = std::move(a);
     f->b = std::move(b);
+    return f;
+}
+
+inline F bounded(Formula::Kind kind, int lo, int hi, F a, F b = nullptr) {
+    auto f = std::make_shared<Formula>();
+    f->kind = kind;
+    f->lo = lo;
+    f->hi = hi;
+    f->a = std::move(a);
+    f->b = std::move(b);
+    return f;
+}
+
+inline F case_of(std::vector<std::pair<F, F>> branches) {
+    auto f = std::make_shared<Formula>();
+    f->kind = Formula::CASE;
+    f->branches = std::move(branches);
     return f;
 }
 
@@ -117,6 +184,9 @@ struct Model {
     std::vector<F> init_constraints, invar, trans;
     std::vector<std::pair<bool, F>> justice; // (written as FAIRNESS, condition)
     std::vector<std::pair<F, F>> compassion;
+    // Per state variable, whether its next value is the value of a DEFINE "choiceK" holding the
+    // case of its choices (a set-valued DEFINE where a choice has several values); empty: none.
+    std::vector<bool> next_by_define;
 
     const Var& var_of(int var) const {
         return var < (int)state_vars.size() ? state_vars[(size_t)var]
@@ -164,6 +234,41 @@ struct Model {
             return "G (" + text(f->a) + ")";
         case Formula::U:
             return "(" + text(f->a) + " U " + text(f->b) + ")";
+        case Formula::YESTERDAY:
+            return "Y (" + text(f->a) + ")";
+        case Formula::WEAK_YESTERDAY:
+            return "Z (" + text(f->a) + ")";
+        case Formula::ONCE:
+            return "O (" + text(f->a) + ")";
+        case Formula::HISTORICALLY:
+            return "H (" + text(f->a) + ")";
+        case Formula::SINCE:
+            return "(" + text(f->a) + " S " + text(f->b) + ")";
+        case Formula::TRIGGERED:
+            return "(" + text(f->a) + " T " + text(f->b) + ")";
+        case Formula::FUT_IN:
+        case Formula::GLOB_IN:
+            return std::string(f->kind == Formula::FUT_IN ? "F [" : "G [") + std::to_string(f->lo) +
+                   "," + std::to_string(f->hi) + "] (" + text(f->a) + ")";
+        case Formula::EBF:
+        case Formula::EBG:
+        case Formula::ABF:
+        case Formula::ABG: {
+            static const char* const names[] = {"EBF ", "EBG ", "ABF ", "ABG "};
+            return names[f->kind - Formula::EBF] + std::to_string(f->lo) + ".." +
+                   std::to_string(f->hi) + " (" + text(f->a) + ")";
+        }
+        case Formula::EBU:
+        case Formula::ABU:
+            return std::string(f->kind == Formula::EBU ? "E [ " : "A [ ") + text(f->a) + " BU " +
+                   std::to_string(f->lo) + ".." + std::to_string(f->hi) + " " + text(f->b) + " ]";
+        case Formula::CASE: {
+            std::string result = "(case";
+            for (const auto& branch : f->branches) {
+                result += " " + text(branch.first) + " : " + text(branch.second) + ";";
+            }
+            return result + " esac)";
+        }
         }
         return "";
     }
@@ -184,6 +289,13 @@ struct Model {
 
     std::string smv() const {
         auto declare = [](const Var& v) {
+            // The elements of a Boolean array: the array is declared at its first one.
+            size_t bracket = v.name.find('[');
+            if (bracket != std::string::npos) {
+                return v.name.compare(bracket, 3, "[0]") == 0
+                           ? "  " + v.name.substr(0, bracket) + " : array 0..1 of boolean;\n"
+                           : std::string();
+            }
             std::string line = "  " + v.name + " : ";
             if (v.values[0] == "FALSE") {
                 return line + "boolean;\n";
@@ -210,6 +322,21 @@ struct Model {
                 result += declare(v);
             }
         }
+        auto choices = [&](size_t k) {
+            std::string cases = "case\n";
+            for (const Choice& c : next[k]) {
+                cases += "    " + text(c.guard) + " : " + choice_text(state_vars[k], c) + ";\n";
+            }
+            return cases + "  esac;\n";
+        };
+        auto by_define = [&](size_t k) {
+            return k < next_by_define.size() && next_by_define[k] && !next[k].empty();
+        };
+        for (size_t k = 0; k < state_vars.size(); ++k) {
+            if (by_define(k)) {
+                result += "DEFINE choice" + std::to_string(k) + " := " + choices(k);
+            }
+        }
         result += "ASSIGN\n";
         for (size_t k = 0; k < state_vars.size(); ++k) {
             const Var& v = state_vars[k];
@@ -221,11 +348,8 @@ struct Model {
             if (next[k].empty()) {
                 continue;
             }
-            result += "  next(" + v.name + ") := case\n";
-            for (const Choice& c : next[k]) {
-                result += "    " + text(c.guard) + " : " + choice_text(v, c) + ";\n";
-            }
-            result += "  esac;\n";
+            result += "  next(" + v.name +
+                      ") := " + (by_define(k) ? "choice" + std::to_string(k) + ";\n" : choices(k));
         }
         for (const F& f : init_constraints) {
             result += "INIT " + text(f) + "\n";
@@ -267,28 +391,56 @@ struct Model {
     }
 
     // A formula on a state, the input leaving it and (for NEXT_EQ) the next state; -1 in a
-    // valuation is an unknown value, which no atom matches.
+    // valuation is an unknown value, which no atom matches. A case that no condition selects
+    // has no value; the context of every case written keeps it from mattering.
     bool holds(const F& f, const Valuation& s, const Valuation& i,
                const Valuation* t = nullptr) const {
+        int v = value(f, s, i, t);
+        EXPECT_NE(UNDEFINED, v) << text(f) << " has no value here";
+        return v == 1;
+    }
+    static constexpr int UNDEFINED = 2;
+    // 0, 1 or UNDEFINED: a connective with a deciding operand is decided by it.
+    int value(const F& f, const Valuation& s, const Valuation& i, const Valuation* t) const {
         switch (f->kind) {
         case Formula::EQ:
-            return f->var < (int)s.size() ? s[(size_t)f->var] == f->value
-                                          : i[(size_t)f->var - s.size()] == f->value;
+            return (f->var < (int)s.size() ? s[(size_t)f->var] == f->value
+                                           : i[(size_t)f->var - s.size()] == f->value)
+                       ? 1
+                       : 0;
         case Formula::NEXT_EQ:
-            return (*t)[(size_t)f->var] == f->value;
+            return (*t)[(size_t)f->var] == f->value ? 1 : 0;
         case Formula::TRUE_:
-            return true;
-        case Formula::NOT:
-            return !holds(f->a, s, i, t);
+            return 1;
+        case Formula::NOT: {
+            int a = value(f->a, s, i, t);
+            return a == UNDEFINED ? a : 1 - a;
+        }
         case Formula::AND:
-            return holds(f->a, s, i, t) && holds(f->b, s, i, t);
         case Formula::OR:
-            return holds(f->a, s, i, t) || holds(f->b, s, i, t);
-        case Formula::IMPLIES:
-            return !holds(f->a, s, i, t) || holds(f->b, s, i, t);
+        case Formula::IMPLIES: {
+            int a = value(f->a, s, i, t);
+            int b = value(f->b, s, i, t);
+            if (f->kind == Formula::IMPLIES && a != UNDEFINED) {
+                a = 1 - a;
+            }
+            int deciding = f->kind == Formula::AND ? 0 : 1;
+            if (a == deciding || b == deciding) {
+                return deciding;
+            }
+            return a == UNDEFINED || b == UNDEFINED ? UNDEFINED : 1 - deciding;
+        }
+        case Formula::CASE:
+            for (const auto& branch : f->branches) {
+                int c = value(branch.first, s, i, t);
+                if (c != 0) {
+                    return c == 1 ? value(branch.second, s, i, t) : UNDEFINED;
+                }
+            }
+            return UNDEFINED;
         default:
-            ADD_FAILURE() << "not propositional";
-            return false;
+            ADD_FAILURE() << "not propositional: " << text(f);
+            return 0;
         }
     }
 
@@ -440,7 +592,7 @@ inline std::vector<bool> ltl_values(const Model& m, const F& f, const std::vecto
     size_t n = w.size();
     auto next = [&](size_t k) { return k + 1 < n ? k + 1 : loop; };
     std::vector<bool> v(n);
-    switch (f->kind) {
+    switch (is_propositional(f) ? Formula::EQ : f->kind) {
     case Formula::X: {
         std::vector<bool> a = ltl_values(m, f->a, w, loop);
         for (size_t k = 0; k < n; ++k) {
@@ -460,6 +612,23 @@ inline std::vector<bool> ltl_values(const Model& m, const F& f, const std::vecto
             for (size_t k = n; k-- > 0;) {
                 v[k] = greatest ? b[k] && v[next(k)] : b[k] || (a[k] && v[next(k)]);
             }
+        }
+        return v;
+    }
+    case Formula::FUT_IN:
+    case Formula::GLOB_IN: {
+        bool glob = f->kind == Formula::GLOB_IN;
+        std::vector<bool> a = ltl_values(m, f->a, w, loop);
+        for (size_t k = 0; k < n; ++k) {
+            size_t at = k;
+            for (int step = 0; step < f->lo; ++step) {
+                at = next(at);
+            }
+            bool result = glob;
+            for (int step = f->lo; step <= f->hi; ++step, at = next(at)) {
+                result = glob ? result && a[at] : result || a[at];
+            }
+            v[k] = result;
         }
         return v;
     }
@@ -490,13 +659,14 @@ inline std::vector<bool> ltl_values(const Model& m, const F& f, const std::vecto
 // What the generated models hold. Plain: booleans, enumerations and ranges, at most one input,
 // every variable assigned. Constrained as well: two-bit words, unassigned variables, up to two
 // inputs, INIT, INVAR and TRANS constraints (often with a last variable that only they tie to the
-// rest), justice and compassion conditions.
-enum class ModelKind { Plain, Constrained };
+// rest), justice and compassion conditions. Rich as well: a Boolean array of two elements, and
+// next values given by set-valued DEFINEs.
+enum class ModelKind { Plain, Constrained, Rich };
 
 class Generator {
 public:
     Generator(unsigned seed, ModelKind kind)
-        : rng_(seed), constrained_(kind == ModelKind::Constrained) {}
+        : rng_(seed), constrained_(kind != ModelKind::Plain), rich_(kind == ModelKind::Rich) {}
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
@@ -530,6 +700,12 @@ public:
             }
             m.state_vars.push_back(v);
         }
+        if (rich_ && pick(2) == 0) {
+            for (const char* element : {"arr[0]", "arr[1]"}) {
+                m.state_vars.push_back(Var{element, {"FALSE", "TRUE"}});
+            }
+            count += 2;
+        }
         // Often a last variable that neither the properties nor the other variables read: only
         // the constraints may tie it to the rest.
         visible_ = count - (constrained_ && count > 2 && pick(2) == 0 ? 1 : 0);
@@ -555,6 +731,7 @@ public:
                 choices.push_back(choice(v, make(Formula::TRUE_)));
             }
             m.next.push_back(choices);
+            m.next_by_define.push_back(rich_ && !is_word(v) && pick(3) == 0);
         }
         if (constrained_) {
             add_constraints(&m);
@@ -660,6 +837,7 @@ private:
 
     std::mt19937 rng_;
     bool constrained_;
+    bool rich_;
     int visible_ = 0; // the state variables that properties and guards read
 };
 

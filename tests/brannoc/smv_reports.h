@@ -40,12 +40,34 @@ struct Report {
     std::vector<Valuation> inputs; // inputs[k]: the input into state k (k > 0)
 };
 
+// The lines of a text, a verdict line with its formula whole: a formula printed over several
+// lines (a case expression) goes on up to the line with its verdict, before the next "-- " line.
+inline std::vector<std::string> report_lines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    bool open = false;
+    for (std::string line; std::getline(in, line);) {
+        if (open && line.rfind("-- ", 0) != 0) {
+            lines.back() += "\n" + line;
+        } else {
+            lines.push_back(line);
+            open = false;
+            for (const char* prefix :
+                 {"-- specification ", "-- invariant ", "-- the result of ", "-- cannot prove "}) {
+                open = open || line.rfind(prefix, 0) == 0;
+            }
+        }
+        open = open && lines.back().find(" is ") == std::string::npos &&
+               lines.back().find(" cannot be checked ") == std::string::npos;
+    }
+    return lines;
+}
+
 // Reads the verdicts and counterexamples of a run; the traces print the variables whose values
 // changed.
 inline std::vector<Report> reports_of(const std::vector<Var>& state_vars,
                                       const std::vector<Var>& input_vars, const std::string& out) {
     std::vector<Report> reports;
-    std::istringstream in(out);
     Valuation state(state_vars.size(), -1);
     Valuation input(input_vars.size(), -1);
     bool in_state = false;
@@ -66,7 +88,7 @@ inline std::vector<Report> reports_of(const std::vector<Var>& state_vars,
         }
         in_state = false;
     };
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string& line : report_lines(out)) {
         if (line.rfind("-- ", 0) == 0 && line.find(" is ") != std::string::npos &&
             line.find("as demonstrated") == std::string::npos) {
             flush();
@@ -99,21 +121,31 @@ inline std::string rtrim(std::string text) {
     return text;
 }
 
-// The printed formulas of the property list (-lp), in database order.
+// The printed formulas of the property list (-lp), in database order; a formula printed over
+// several lines ends before the line of its status.
 inline std::vector<std::string> listed(const std::string& out) {
     std::vector<std::string> texts;
     std::istringstream in(out);
+    bool open = false;
     for (std::string line; std::getline(in, line);) {
         if (line.size() > 5 && line.compare(3, 2, " :") == 0 && std::isdigit(line[0]) != 0) {
-            texts.push_back(rtrim(line.substr(5)));
+            texts.push_back(line.substr(5));
+            open = true;
+        } else if (line.rfind("  [", 0) == 0) {
+            open = false;
+        } else if (open) {
+            texts.back() += "\n" + line;
         }
+    }
+    for (std::string& text : texts) {
+        text = rtrim(text);
     }
     return texts;
 }
 
 // The printed formula of a verdict line.
 inline std::string formula_of(const std::string& line) {
-    for (const char* prefix : {"-- property ", "-- the result of ", "-- invariant "}) {
+    for (const char* prefix : {"-- specification ", "-- the result of ", "-- invariant "}) {
         if (line.rfind(prefix, 0) == 0) {
             size_t start = std::string(prefix).size();
             return rtrim(line.substr(start, line.rfind(" is ") - start));

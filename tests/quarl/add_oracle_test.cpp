@@ -221,13 +221,26 @@ std::optional<AddTable> connectiveTerminal(std::vector<AddTable>& o, void* absor
     if (f == neutral) {
         return o[1];
     }
-    if (f == X) {
+    // A failure is taken whole against a leaf only: a diagram may absorb it on some paths.
+    if (f == X && g != nullptr) {
         return o[0];
     }
-    if (g == X) {
+    if (g == X && f != nullptr) {
         return o[1];
     }
     return std::nullopt;
+}
+
+// The same, point by point: the absorbing value wins over a failure, which wins over the neutral
+// one.
+AddTable pointwiseConnective(const AddTable& f, const AddTable& g, void* absorbing) {
+    AddTable result;
+    for (unsigned int a = 0; a < ASSIGNMENTS; a++) {
+        result[a] = f[a] == absorbing || g[a] == absorbing ? absorbing
+                    : f[a] == X || g[a] == X               ? X
+                                                           : f[a];
+    }
+    return result;
 }
 
 std::optional<AddTable> andTerminal(std::vector<AddTable>& o) {
@@ -379,12 +392,14 @@ void AddOracleTest::booleanRounds(int rounds) {
                 return recur({f, g}, andTerminal);
             },
             "and");
+        check(Quarl_addAnd(manager, fa, ga), pointwiseConnective(f, g, F), "and, point by point");
         check(
             Quarl_addOr(manager, fa, ga),
             [&] {
                 return recur({f, g}, orTerminal);
             },
             "or");
+        check(Quarl_addOr(manager, fa, ga), pointwiseConnective(f, g, T), "or, point by point");
         check(
             Quarl_addXor(manager, fa, ga),
             [&] {

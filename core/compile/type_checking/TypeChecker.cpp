@@ -18,6 +18,7 @@
 #include "core/utils/object_private.h"
 #include "core/utils/stream_mgr.h"
 #include "core/utils/word_number.h"
+#include "core/wff/expr_mgr.h"
 #include "quarl/mm.h"
 
 #include <initializer_list>
@@ -177,6 +178,25 @@ bool TypeChecker_is_expression_wellformed(TypeChecker_ptr self, node_ptr express
     }
     clear_memo(self);
     return false;
+}
+
+bool TypeChecker_is_symbol_value_wellformed(TypeChecker_ptr self, node_ptr symbol, node_ptr value) {
+    BrannocEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self));
+    auto exprs = (ExprMgr_ptr)BrannocEnv_get_value(env, ENV_EXPR_MANAGER);
+    SymbTable_ptr table = TypeChecker_get_symb_table(self);
+    node_ptr set = value;
+    if (value != nullptr && node_get_type(value) == CONS) {
+        set = nullptr;
+        for (node_ptr rest = value; rest != nullptr; rest = cdr(rest)) {
+            set = set == nullptr ? car(rest) : ExprMgr_union(exprs, set, car(rest));
+        }
+    }
+    SymbType_ptr type = TypeChecker_get_expression_type(self, symbol, nullptr);
+    bool membership = (set != nullptr && node_get_type(set) == UNION) ||
+                      (type != nullptr && SymbType_is_set(type));
+    node_ptr check = membership ? ExprMgr_setin(exprs, symbol, set, table)
+                                : ExprMgr_equal(exprs, symbol, value, table);
+    return TypeChecker_is_expression_wellformed(self, check, nullptr);
 }
 
 bool TypeChecker_is_specification_wellformed(TypeChecker_ptr self, node_ptr property) {

@@ -45,6 +45,10 @@ SymbType_ptr TypeChecker_get_expression_type(TypeChecker_ptr self, node_ptr expr
 bool TypeChecker_is_expression_wellformed(TypeChecker_ptr self, node_ptr expression,
                                           node_ptr context);
 bool TypeChecker_is_specification_wellformed(TypeChecker_ptr self, node_ptr property);
+// Whether the value fits the symbol (no context): a set of values (a union, or the list of
+// values a set-valued diagram leaf holds) and any value of a set-typed symbol as a membership,
+// since sets have no equality, any other value as an equality.
+bool TypeChecker_is_symbol_value_wellformed(TypeChecker_ptr self, node_ptr symbol, node_ptr value);
 bool TypeChecker_is_expression_type_checked(TypeChecker_ptr self, node_ptr expression,
                                             node_ptr context);
 

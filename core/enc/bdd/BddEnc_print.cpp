@@ -246,7 +246,7 @@ node_ptr BddEnc_assign_symbols(BddEnc_ptr self, bdd_ptr f, NodeList_ptr symbols,
                 }
                 node_ptr equality = NodeMgr_find_node(nodes, EQUAL, symbol, constant);
                 chain.push(equality);
-                TypeChecker_is_expression_wellformed(self->type_checker, equality, nullptr);
+                TypeChecker_is_symbol_value_wellformed(self->type_checker, symbol, constant);
                 if (out != nullptr) {
                     BddEncHeld literal(dd, BddEnc_expr_to_bdd(self, equality, nullptr));
                     result_bdd.reset(bdd_and(dd, result_bdd.get(), literal.get()));

@@ -710,7 +710,7 @@ private:
         return psl_node_make_case(
             nodes, cond, then,
             psl_node_make_case(nodes, psl_node_make_true(nodes), otherwise,
-                               psl_node_make_failure(nodes, "Impossible failure", 3)));
+                               psl_node_make_failure(nodes, "Impossible failure", 3, 0)));
     }
 
     PslNode_ptr select(PslNode_ptr e) const {

@@ -286,8 +286,8 @@ PslExpr psl_expr_make_boolean_value(BrannocEnv_ptr env, int val) {
     return make(SC_BOOL_EXPR, new_node(env, val ? 266 : 267, nullptr, nullptr));
 }
 
-PslExpr psl_expr_make_failure(BrannocEnv_ptr env, const char* msg, int kind) {
-    return make(SC_BOOL_EXPR, psl_node_make_failure(node_manager(env), msg, kind));
+PslExpr psl_expr_make_failure(BrannocEnv_ptr env, const char* msg, int kind, int line) {
+    return make(SC_BOOL_EXPR, psl_node_make_failure(node_manager(env), msg, kind, line));
 }
 
 PslExpr psl_expr_make_number(BrannocEnv_ptr env, int val) {

@@ -63,7 +63,7 @@ PslExpr psl_expr_make_false(BrannocEnv_ptr env);
 PslExpr psl_expr_make_inf(BrannocEnv_ptr env);
 PslExpr psl_expr_make_boolean_type(BrannocEnv_ptr env);
 PslExpr psl_expr_make_boolean_value(BrannocEnv_ptr env, int val);
-PslExpr psl_expr_make_failure(BrannocEnv_ptr env, const char* msg, int kind);
+PslExpr psl_expr_make_failure(BrannocEnv_ptr env, const char* msg, int kind, int line);
 PslExpr psl_expr_make_number(BrannocEnv_ptr env, int val);
 // Based numbers have no conversion: a parse error.
 PslExpr psl_expr_make_base_number(BrannocEnv_ptr env, const char* base_num);

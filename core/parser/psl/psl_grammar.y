@@ -33,6 +33,9 @@
 
 #define env __psl_parser_env__
 
+// The model file's line the PSL scanner is at.
+static int psl_error_line(void);
+
 static PslExpr unary(const PslExpr& operand, int op, int required, int result) {
     PslExpr res;
     psl_expr_make_unary_op(env, &res, operand, op, required, result);
@@ -655,7 +658,10 @@ case_expression
 
 case_list
   : %empty
-      { $$ = psl_expr_make_failure(env, "case conditions are not exhaustive", 1); }
+      {
+          $$ = psl_expr_make_failure(env, "case conditions are not exhaustive", 1,
+                                     psl_error_line());
+      }
   | expression TKCOLON expression TKSEMI case_list
       { $$ = psl_expr_make_case(env, $1, $3, $5); }
   ;

@@ -289,12 +289,12 @@ PslNode_ptr psl_node_make_case(NodeMgr_ptr nodemgr, PslNode_ptr cond, PslNode_pt
     return psl_new_node(nodemgr, CASE, psl_new_node(nodemgr, COLON, cond, value), rest);
 }
 
-PslNode_ptr psl_node_make_failure(NodeMgr_ptr nodemgr, const char* message, int kind) {
+PslNode_ptr psl_node_make_failure(NodeMgr_ptr nodemgr, const char* message, int kind, int line) {
     BrannocEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(nodemgr));
     UStringMgr_ptr strings = (UStringMgr_ptr)BrannocEnv_get_value(env, ENV_STRING_MGR);
     node_ptr text = NODE_PTR(UStringMgr_find_string(strings, message));
     return psl_new_node(nodemgr, FAILURE, psl_new_node(nodemgr, COLON, text, NODE_FROM_INT(kind)),
-                        nullptr);
+                        NODE_FROM_INT(line));
 }
 
 PslNode_ptr psl_node_make_cons(NodeMgr_ptr nodemgr, PslNode_ptr elem, PslNode_ptr next) {

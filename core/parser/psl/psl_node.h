@@ -42,9 +42,9 @@ PslNode_ptr psl_node_make_number(NodeMgr_ptr nodemgr, int value);
 // CASE(COLON(condition, value), rest).
 PslNode_ptr psl_node_make_case(NodeMgr_ptr nodemgr, PslNode_ptr cond, PslNode_ptr value,
                                PslNode_ptr rest);
-// FAILURE(COLON(message, kind)); the message is interned in the string manager of the node
-// manager's environment.
-PslNode_ptr psl_node_make_failure(NodeMgr_ptr nodemgr, const char* message, int kind);
+// FAILURE(COLON(message, kind), line), as the error manager makes failures; the message is
+// interned in the string manager of the node manager's environment.
+PslNode_ptr psl_node_make_failure(NodeMgr_ptr nodemgr, const char* message, int kind, int line);
 PslNode_ptr psl_node_make_cons(NodeMgr_ptr nodemgr, PslNode_ptr elem, PslNode_ptr next);
 // A private list cell.
 PslNode_ptr psl_node_make_cons_new(NodeMgr_ptr nodemgr, PslNode_ptr elem, PslNode_ptr next);

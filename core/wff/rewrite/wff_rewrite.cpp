@@ -387,7 +387,7 @@ Pair_ptr Wff_Rewrite_rewrite_formula_generic(BrannocEnv_ptr env, WffRewriteMetho
                                              FlatHierarchy_ptr hierarchy, node_ptr formula,
                                              int spec_type, bool initial_value, bool negate) {
     if (spec_type < SPEC || spec_type > COMPUTE) {
-        stop("Unrecognized property type");
+        stop("Unrecognized specification type");
     }
     if (formula == nullptr) {
         return nullptr;

@@ -188,7 +188,7 @@ TEST_F(BmcLtlTest, VerdictsAgreeWithTheBddCheckerAndCounterexamplesReplay) {
             }
             ++refuted;
             EXPECT_NE(Prop_True, Prop_get_status(by_bdd)) << where;
-            EXPECT_EQ(lines.size(), out.find("-- property ")) << where << "\n" << out;
+            EXPECT_EQ(lines.size(), out.find("-- specification ")) << where << "\n" << out;
             EXPECT_NE(std::string::npos,
                       out.find("  is false\n-- as demonstrated by the following execution "
                                "sequence\n",
@@ -233,7 +233,7 @@ TEST_F(BmcLtlTest, DatabasePropertiesWithARelativeLoopback) {
               take_errors());
     std::string out = take_output();
     EXPECT_EQ(0u, out.find("-- no counterexample found with bound 1 and loop at -1\n"
-                           "-- property "))
+                           "-- specification "))
         << out;
     EXPECT_EQ(Prop_False, Prop_get_status(first));
     EXPECT_GT(Prop_get_trace(first), 0);

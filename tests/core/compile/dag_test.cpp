@@ -89,6 +89,29 @@ TEST_F(DagTest, TemporalFormulasAreNeverNamedButTheirOperandsMayBe) {
     EXPECT_EQ("(" + std::string(match[1]) + " | a)", written[3]);
 }
 
+// The bounds of bounded operators are numbers the reader wants in place, however often they
+// occur.
+TEST_F(DagTest, BoundsOfBoundedOperatorsStayInPlace) {
+    const struct {
+        const char* text;
+        bool ltl;
+    } rows[] = {
+        {"EBG 1..2 a & EBF 1..2 b", false}, {"ABG 1..2 a | ABF 1..2 b", false},
+        {"E [ a BU 1..2 b ]", false},       {"A [ a BU 1..2 b ]", false},
+        {"F [1,2] a & G [1,2] b", true},    {"O [1,2] a | H [1,2] b", true},
+    };
+    std::vector<node_ptr> exprs;
+    for (const auto& row : rows) {
+        node_ptr parsed = row.ltl ? parse_ltl(row.text) : parse_ctl(row.text);
+        exprs.push_back(Compile_FlattenSexp(st, parsed, nullptr));
+    }
+    std::vector<std::string> written = dump(exprs);
+    for (size_t k = 0; k < written.size(); ++k) {
+        EXPECT_EQ(shown(exprs[k]), written[k]) << rows[k].text;
+    }
+    EXPECT_EQ("", defines());
+}
+
 TEST_F(DagTest, EqualExpressionsBeforeNormalisationShareADefinition) {
     node_ptr unshared = NodeMgr_new_node(nodes, AND, qname("a"), qname("b"));
     node_ptr shared = find(AND, qname("a"), qname("b"));

@@ -210,7 +210,7 @@ TEST_F(LtlCheckTest, SinglePathVerdictsEqualTheWord) {
                 std::string out = check(prop);
                 bool expected = oracle.holds(f, lasso);
                 EXPECT_EQ(expected ? 2 : 3, (int)Prop_get_status(prop)) << where;
-                EXPECT_EQ(std::string("-- property ") + shown(f) + "  " +
+                EXPECT_EQ(std::string("-- specification ") + shown(f) + "  " +
                               (expected ? "is true\n" : "is false\n"),
                           out.substr(0, out.find('\n') + 1))
                     << where;
@@ -359,11 +359,11 @@ TEST_F(LtlCheckTest, VerdictTextsModuleNumbersAndLayers) {
     ASSERT_NO_FATAL_FAILURE(load_checked(branching_model));
     int layers = layer_count();
     Prop_ptr always = ltl(parse_ltl("G (s = 0 -> X (s = 1 | s = 2))"));
-    EXPECT_EQ("-- property " + shown(Prop_get_expr(always)) + "  is true\n", check(always));
+    EXPECT_EQ("-- specification " + shown(Prop_get_expr(always)) + "  is true\n", check(always));
     EXPECT_EQ((void*)3, BrannocEnv_get_value(env, "ltl_spec_counter"));
     Prop_ptr never = ltl(parse_ltl("F s = 3"));
     std::string out = check(never);
-    EXPECT_EQ("-- property " + shown(Prop_get_expr(never)) +
+    EXPECT_EQ("-- specification " + shown(Prop_get_expr(never)) +
                   "  is false\n-- as demonstrated by the following execution sequence\n",
               out.substr(0, out.find("sequence\n") + 9));
     EXPECT_STREQ("LTL Counterexample", Trace_get_desc(trace_of(never)));

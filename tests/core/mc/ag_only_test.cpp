@@ -50,7 +50,7 @@ TEST_P(AgOnlyModelTest, AgreesWithTheExplicitMachine) {
             Mc_CheckAGOnlySpec(env, handle(prop));
             set_counter_examples(opts);
             std::string out = take_output();
-            EXPECT_EQ(out.rfind("-- property " + shown(find(AG, p)) + " ", 0), 0u) << out;
+            EXPECT_EQ(out.rfind("-- specification " + shown(find(AG, p)) + " ", 0), 0u) << out;
             if (!searched) {
                 bool violated = false;
                 for (int s : reachable) {
@@ -106,7 +106,7 @@ TEST_F(AgOnlyTest, FormulasItCannotDecideAreRefused) {
         Mc_CheckAGOnlySpec(env, handle(prop));
         EXPECT_EQ((int)Prop_get_status(prop), 1) << shown(formula);
         EXPECT_EQ(take_output(), "");
-        EXPECT_EQ(take_errors(), "\n********   WARNING   ********\nThe property " +
+        EXPECT_EQ(take_errors(), "\n********   WARNING   ********\nThe specification " +
                                      shown(formula) +
                                      "  \nis not an AG-only formula: Skipped\n******** END "
                                      "WARNING ********\n");
@@ -128,7 +128,7 @@ TEST_F(AgOnlyTest, FormulasItCannotDecideAreRefused) {
     size_t before = registered.size();
     Prop_ptr bare = invariant(ag_p, sexp, fsm);
     Mc_CheckAGOnlySpec(env, handle(bare));
-    EXPECT_EQ(take_output(), "-- property " + shown(ag_p) + "  is false\n");
+    EXPECT_EQ(take_output(), "-- specification " + shown(ag_p) + "  is false\n");
     EXPECT_EQ(registered.size(), before);
     set_counter_examples(opts);
 }

@@ -59,13 +59,13 @@ public:
 TEST_F(CtlCheckTest, VerdictLinesAndRecordedVerdicts) {
     ASSERT_NO_FATAL_FAILURE(load_checked(ring_model));
     Prop_ptr holds = ctl("AG (x < 4)");
-    EXPECT_EQ("-- property AG x < 4  is true\n", check(holds));
+    EXPECT_EQ("-- specification AG x < 4  is true\n", check(holds));
     EXPECT_EQ(2, (int)Prop_get_status(holds));
     EXPECT_EQ(0, Prop_get_trace(holds));
 
     Prop_ptr fails = ctl("AG p");
     std::string out = check(fails);
-    EXPECT_EQ("-- property AG p  is false\n"
+    EXPECT_EQ("-- specification AG p  is false\n"
               "-- as demonstrated by the following execution sequence\n",
               out.substr(0, out.find("sequence\n") + 9));
     EXPECT_EQ(3, (int)Prop_get_status(fails));
@@ -79,7 +79,7 @@ TEST_F(CtlCheckTest, VerdictLinesAndRecordedVerdicts) {
 
     unset_counter_examples(opts);
     Prop_ptr quiet = ctl("AG p");
-    EXPECT_EQ("-- property AG p  is false\n", check(quiet));
+    EXPECT_EQ("-- specification AG p  is false\n", check(quiet));
     EXPECT_EQ(0, Prop_get_trace(quiet));
     set_counter_examples(opts);
 }
@@ -133,6 +133,37 @@ TEST_F(CtlCheckTest, MaxWithoutFairStatesCountsWithoutFairness) {
     EXPECT_EQ(3, Prop_get_number(prop));
 }
 
+// The fair states of a machine built without the reachable states reach beyond them; MAX asks
+// whether a reachable state is fair, so its numbers do not depend on the option. The only
+// reachable state has no successor.
+TEST_F(CtlCheckTest, ComputeNumbersDoNotDependOnTheReachableStatesOption) {
+    ASSERT_NO_FATAL_FAILURE(load_checked("MODULE main\n"
+                                         "VAR x : boolean;\n"
+                                         "ASSIGN init(x) := FALSE;\n"
+                                         "TRANS x\n"));
+    const struct {
+        const char* formula;
+        const char* verdict;
+    } rows[] = {
+        {"MAX [ !x , TRUE ]", "is 0\n"},
+        {"MIN [ !x , TRUE ]", "is infinity\n"},
+        {"MAX [ !x , x ]", "is undefined\n"},
+    };
+    for (bool reachable : {true, false}) {
+        reachable ? set_use_reachable_states(opts) : unset_use_reachable_states(opts);
+        build_machine();
+        for (const auto& row : rows) {
+            Prop_ptr prop = quantitative(row.formula);
+            EXPECT_EQ(std::string("-- the result of ") + shown(Prop_get_expr(prop)) + " " +
+                          row.verdict,
+                      compute(prop))
+                << row.formula << " " << reachable;
+        }
+        take_errors();
+    }
+    set_use_reachable_states(opts);
+}
+
 // A state that no transition enters keeps its pairs in EG: an initial state never re-entered
 // starts an infinite path inside g.
 TEST_F(CtlCheckTest, EgHoldsAtAStateWithoutPredecessors) {
@@ -148,8 +179,8 @@ TEST_F(CtlCheckTest, EgHoldsAtAStateWithoutPredecessors) {
         DdHeld result(dd, eg(model_fsm, g.get()));
         DdHeld s0(dd, BddEnc_expr_to_bdd(bdd_enc, expanded("s = s0"), nullptr));
         EXPECT_TRUE(bdd_entailed(dd, s0.get(), result.get())) << reachable;
-        EXPECT_EQ("-- property EG g  is true\n", check(ctl("EG g"))) << reachable;
-        EXPECT_EQ("-- property AF !g  is false\n", first_line(check(ctl("AF !g"))))
+        EXPECT_EQ("-- specification EG g  is true\n", check(ctl("EG g"))) << reachable;
+        EXPECT_EQ("-- specification AF !g  is false\n", first_line(check(ctl("AF !g"))))
             << reachable;
     }
     set_use_reachable_states(opts);
@@ -171,7 +202,7 @@ TEST_F(CtlCheckTest, EmptyFairStatesMakeEveryPropertyTrue) {
                                          "ASSIGN init(x) := 0; next(x) := (x + 1) mod 4;\n"
                                          "JUSTICE FALSE\n"));
     take_errors();
-    EXPECT_EQ("-- property AG x = 1  is true\n", check(ctl("AG x = 1")));
+    EXPECT_EQ("-- specification AG x = 1  is true\n", check(ctl("AG x = 1")));
     EXPECT_NE(std::string::npos,
               take_errors().find("Fair states set of the finite state machine is empty."));
 }
@@ -303,7 +334,8 @@ TEST_F(CtlCheckTest, WitnessEdgeCases) {
         node_ptr formula = parse_ctl("EX x = 1 & EX b");
         node_ptr start = NodeMgr_cons(n, (node_ptr)bdd_dup(x0.get()), nullptr);
         node_ptr path = nullptr;
-        std::string log = logged([&] { path = explain(model_fsm, bdd_enc, start, formula, nullptr); });
+        std::string log =
+            logged([&] { path = explain(model_fsm, bdd_enc, start, formula, nullptr); });
         set_verbose_level(opts, 0);
         ASSERT_NE(nullptr, path);
         EXPECT_EQ(3, llength(path));

@@ -777,8 +777,15 @@ namespace {
 
 class PropRewriterTest : public PropEnv {
 public:
+    // A keyword of the expression parser, or none for a PSL text.
     Prop_ptr stored(const char* keyword, const char* text, PropType type) {
-        Prop_ptr prop = property(find(CONTEXT, nullptr, parse_with(keyword, text)), type);
+        Prop_ptr prop = nullptr;
+        if (keyword == nullptr) {
+            prop = Prop_create_from_string(env, text, type);
+            props.push_back(prop);
+        } else {
+            prop = property(find(CONTEXT, nullptr, parse_with(keyword, text)), type);
+        }
         Prop_set_index(prop, 4);
         return prop;
     }
@@ -798,7 +805,7 @@ public:
 const char* const rewritten_model = "MODULE main\nVAR x : 0..3;\nIVAR i : boolean;\n"
                                     "ASSIGN init(x) := 0; next(x) := i ? (x + 1) mod 4 : x;\n";
 
-TEST_F(PropRewriterTest, OnlyInvariantsAndLtlPropertiesAreRewritten) {
+TEST_F(PropRewriterTest, OnlyInvariantsAndLinearTimePropertiesAreRewritten) {
     ASSERT_NO_FATAL_FAILURE(load_library_model(rewritten_model));
     struct Row {
         const char* keyword;
@@ -812,7 +819,13 @@ TEST_F(PropRewriterTest, OnlyInvariantsAndLtlPropertiesAreRewritten) {
         {"NEXTWFF ", "x < 3", Prop_Invar, 0, false},
         {"NEXTWFF ", "x < 3", Prop_Invar, 1, true},
         {"NEXTWFF ", "i -> x < 3", Prop_Invar, 0, true},
+        // Its value depends on no input: a condition on the states.
+        {"NEXTWFF ", "(i & !i) | x < 3", Prop_Invar, 0, false},
         {"LTLWFF ", "G (i -> x < 3)", Prop_Ltl, 0, true},
+        // PSL in the LTL fragment is rewritten as its LTL form; branching PSL is not.
+        {nullptr, "always (i -> next! (x < 3))", Prop_Psl, 0, true},
+        {nullptr, "always (x < 3)", Prop_Psl, 0, false},
+        {nullptr, "AG (x < 3)", Prop_Psl, 0, false},
     };
     for (const Row& row : rows) {
         Prop_ptr source = stored(row.keyword, row.text, row.type);

@@ -1,8 +1,8 @@
 // The expression inliner: the rows of its rules, forcing, and random conjunctions whose result
 // must keep the input's value under every assignment.
 
-#include "tests/core/compile/flatten_env.h"
 #include "core/sexp/SexpInliner.h"
+#include "tests/core/compile/flatten_env.h"
 
 #include <functional>
 #include <map>
@@ -72,6 +72,9 @@ TEST_F(SexpInlinerTest, RowsOfTheRules) {
         {"n = r & z = 1", "TRUE", {"r = n", "z = 1"}},
         {"n = r + r2 & z = 1", "n = r + r2", {"z = 1"}},
         {"r = r2 + 1 & z = 1", "TRUE", {"r = r2 + 1", "z = 1"}},
+        // A literal read under negation, and a negation read positively, of one node.
+        {"!(b0 | b1) & !b0", "TRUE", {"(b0 <-> FALSE)", "(b1 <-> FALSE)"}},
+        {"!b0 & !(b1 | b0)", "TRUE", {"(b0 <-> FALSE)", "(b1 <-> FALSE)"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
@@ -146,7 +149,7 @@ TEST_F(SexpInlinerTest, ResultsKeepTheValueOfTheInput) {
         std::string c = std::to_string(pick(4));
         std::string p = bools[pick(3)];
         std::string q = bools[pick(3)];
-        switch (pick(9)) {
+        switch (pick(11)) {
         case 0:
             return a + " = " + c;
         case 1:
@@ -163,6 +166,10 @@ TEST_F(SexpInlinerTest, ResultsKeepTheValueOfTheInput) {
             return "(" + a + " = " + c + " | " + p + ")";
         case 7:
             return "!(" + a + " != " + c + ")";
+        case 8:
+            return "!(" + p + " | " + q + ")";
+        case 9:
+            return "!(" + p + " -> " + a + " != " + c + ")";
         default:
             return a + " != " + b;
         }

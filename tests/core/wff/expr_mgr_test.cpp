@@ -173,17 +173,18 @@ TEST_F(ExprMgrTest, IfThenElse) {
     });
 }
 
-TEST_F(ExprMgrTest, IfThenElseWithAFailureBranchWarns) {
+// Whether a failure can be reached depends on the context the case is evaluated in: it stays the
+// last branch, with or without a symbol table, and nothing is warned about.
+TEST_F(ExprMgrTest, IfThenElseKeepsAFailureBranch) {
     node_ptr c = atom("c");
     ErrorMgr_ptr errors = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
     node_ptr failure = ErrorMgr_failure_make(errors, "case conditions are not exhaustive",
                                              FAILURE_CASE_NOT_EXHAUSTIVE, 12);
-    EXPECT_EQ(ExprMgr_ite(mgr, c, ff, failure, nullptr), op(NOT, c));
-    EXPECT_EQ(ExprMgr_ite(mgr, c, tt, failure, nullptr), c);
-    std::string warnings = errors_text();
-    EXPECT_NE(warnings.find("WARNING: line: 12: case conditions are not exhaustive"),
-              std::string::npos)
-        << warnings;
+    for (SymbTable_ptr table : {(SymbTable_ptr) nullptr, st}) {
+        EXPECT_EQ(ExprMgr_ite(mgr, c, ff, failure, table), op(CASE, op(COLON, c, ff), failure));
+        EXPECT_EQ(ExprMgr_ite(mgr, c, tt, failure, table), op(CASE, op(COLON, c, tt), failure));
+    }
+    EXPECT_EQ("", errors_text());
 }
 
 TEST_F(ExprMgrTest, TemporalShifts) {

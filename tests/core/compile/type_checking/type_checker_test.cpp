@@ -146,6 +146,42 @@ TEST_F(TypeCheckerTest, DuplicateEnumerationValues) {
     free_list(nodes, values);
 }
 
+// A trace's values: sets (a union, or the list a set-valued diagram leaf holds) and any value of
+// a set-typed DEFINE as memberships, others as equalities.
+TEST_F(TypeCheckerTest, ValuesOfSymbolsAreCheckedAsTheirTypesAllow) {
+    for (const char* value : {"ra", "rb", "rc"}) {
+        SymbLayer_declare_constant(layer, atom(value));
+    }
+    node_ptr values = list({atom("ra"), atom("rb"), atom("rc")});
+    state_var("x", SymbType_create(env, SYMB_TYPE_ENUM, values));
+    node_ptr pair = op(UNION, atom("ra"), atom("rb"));
+    ErrorMgr_ptr errors = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
+    node_ptr failure = ErrorMgr_failure_make(errors, "case conditions are not exhaustive",
+                                             FAILURE_CASE_NOT_EXHAUSTIVE, 3);
+    SymbLayer_declare_define(layer, name("d"), nullptr,
+                             op(CASE, op(COLON, op(EQUAL, name("x"), atom("rc")), pair),
+                                op(CASE, op(COLON, find(TRUE), atom("rc")), failure)));
+    node_ptr leaf = list({atom("ra"), atom("rb")});
+    take_errors();
+    const struct {
+        const char* symbol;
+        node_ptr value;
+        bool wellformed;
+    } rows[] = {
+        {"d", atom("rc"), true}, {"d", leaf, true},        {"d", pair, true},
+        {"x", atom("rb"), true}, {"x", leaf, true},        {"x", num(7), false},
+        {"b", find(TRUE), true}, {"b", atom("ra"), false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.wellformed,
+                  TypeChecker_is_symbol_value_wellformed(tc, name(row.symbol), row.value))
+            << row.symbol;
+        EXPECT_EQ(row.wellformed ? 0 : 1, count_occurrences(take_errors(), "TYPE ERROR"))
+            << row.symbol;
+    }
+    free_list(nodes, leaf);
+}
+
 TEST_F(TypeCheckerTest, WordWidthsOfDeclarations) {
     take_errors();
     for (int width : {0, 65}) {

@@ -227,7 +227,7 @@ TEST_F(PslConvTest, TranslationToTheCoreLogics) {
     auto X_ = [&](node_ptr e) { return n(X, e); };
     auto G_ = [&](node_ptr e) { return n(G, e); };
     auto U_ = [&](node_ptr l, node_ptr r) { return n(U, l, r); };
-    node_ptr impossible = psl_node_make_failure(nodes, "Impossible failure", 3);
+    node_ptr impossible = psl_node_make_failure(nodes, "Impossible failure", 3, 0);
     struct Case {
         const char* text;
         node_ptr expected;

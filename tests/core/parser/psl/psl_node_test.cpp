@@ -248,7 +248,7 @@ TEST_F(PslNodeLayer, PropositionalExpressions) {
     EXPECT_TRUE(PslNode_is_propositional(find(AND, a, find(NOT, b))));
     EXPECT_TRUE(PslNode_is_propositional(find(EQUAL, find(NEXT, a), b)));
     EXPECT_TRUE(PslNode_is_propositional(
-        psl_node_make_case(nodes, a, b, psl_node_make_failure(nodes, "no case", 1))));
+        psl_node_make_case(nodes, a, b, psl_node_make_failure(nodes, "no case", 1, 0))));
     EXPECT_FALSE(PslNode_is_propositional(find(NEXT, a)));
     EXPECT_FALSE(PslNode_is_propositional(find(OR, a, find(PSL_OP_ALWAYS, b))));
     EXPECT_FALSE(PslNode_is_propositional(braces(a)));

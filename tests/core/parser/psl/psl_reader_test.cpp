@@ -103,7 +103,7 @@ TEST_F(PslReaderTest, TextsAndTheirTrees) {
              nodes, p, q,
              psl_node_make_case(
                  nodes, n(TRUE), r,
-                 psl_node_make_failure(nodes, "case conditions are not exhaustive", 1)))},
+                 psl_node_make_failure(nodes, "case conditions are not exhaustive", 1, 1)))},
         {"next_event!(p)[2](q)", n(PSL_OP_NEXT_EVENT_S, q, colon(num(2), p))},
         {"next_event(p)(q)", n(PSL_OP_NEXT_EVENT, q, colon(nullptr, p))},
         {"next_a[1:3](p)", n(PSL_OP_NEXT_A, p, colon(n(PSL_OP_RANGE, num(1), num(3)), nullptr))},
