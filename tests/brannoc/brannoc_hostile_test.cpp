@@ -143,7 +143,7 @@ TEST_F(BrannocHostile, ReplicatorOverThousandsOfValuesIsChecked) {
         test_support::run_program(BRANNOC_PATH, "brannoc", {"-quiet", "-bdd_soh", "none", path});
     EXPECT_EQ(0, run.status) << run.err.substr(0, 2000);
     EXPECT_NE(std::string::npos,
-              run.out.find("-- property ( forall i in {3:4444} : always ((r = i -> eventually! "
+              run.out.find("-- specification ( forall i in {3:4444} : always ((r = i -> eventually! "
                            "(x))) )  is true\n"))
         << run.out.substr(0, 2000);
 }
