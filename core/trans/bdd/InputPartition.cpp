@@ -26,6 +26,10 @@ enum class Status { UNKNOWN, SPLIT, UNSPLIT };
 // stays holds the states with such a step, and moves the changes without those steps; the image
 // of a set is then the set's states in stays and the renamed image under moves, which is often
 // much smaller than the whole. Otherwise moves are the changes and stays is FALSE.
+// A backward image renames a set's quantified bits to their next-state bits: back_renaming is
+// next = current over all of them and back_bits the cube of those next-state bits (the renaming
+// and its bits when the renamed bits are those quantified). inputs holds the values of the split
+// inputs that behave so.
 struct Part {
     bdd_ptr changes;
     bdd_ptr quantified;
@@ -33,15 +37,25 @@ struct Part {
     bdd_ptr renamed_bits;
     bdd_ptr moves;
     bdd_ptr stays;
-    // Every variable the moves read, quantify or rename, as a cube.
+    // Every variable the moves read, quantify or rename, either way, as a cube.
     bdd_ptr touched;
+    bdd_ptr back_renaming;
+    bdd_ptr back_bits;
+    bdd_ptr inputs;
 };
 
 void free_part(DDMgr_ptr dd, Part& part) {
     for (bdd_ptr f : {part.changes, part.quantified, part.renaming, part.renamed_bits, part.moves,
-                      part.stays, part.touched}) {
+                      part.stays, part.touched, part.back_renaming, part.back_bits, part.inputs}) {
         bdd_free(dd, f);
     }
+}
+
+Part copy_part(const Part& part) {
+    return Part{bdd_dup(part.changes),      bdd_dup(part.quantified),    bdd_dup(part.renaming),
+                bdd_dup(part.renamed_bits), bdd_dup(part.moves),         bdd_dup(part.stays),
+                bdd_dup(part.touched),      bdd_dup(part.back_renaming), bdd_dup(part.back_bits),
+                bdd_dup(part.inputs)};
 }
 
 std::vector<int> variables_of(DDMgr_ptr dd, bdd_ptr cube) {
@@ -87,6 +101,7 @@ struct InputPartition_TAG {
     bdd_ptr next_cube = nullptr;
     bdd_ptr stay_all = nullptr;      // every state variable keeps its value
     bdd_ptr some_stay = nullptr;     // the states some value leaves as they are
+    bdd_ptr stay_pairs = nullptr;    // the states with the values that leave them as they are
     bool one_code_per_value = false; // every set is closed
     // The intermediate results of the last image, held so that the computed table keeps its
     // entries for them: the next image's set shares most of its nodes with this one's.
@@ -111,6 +126,7 @@ void clear_parts(InputPartition_ptr self) {
     free_if_set(self->dd, &self->next_cube);
     free_if_set(self->dd, &self->stay_all);
     free_if_set(self->dd, &self->some_stay);
+    free_if_set(self->dd, &self->stay_pairs);
 }
 
 class Builder {
@@ -158,8 +174,11 @@ public:
             }
         }
         self_->some_stay = bdd_false(dd_);
+        self_->stay_pairs = bdd_false(dd_);
         for (const Part& part : self_->parts) {
             bdd_or_accumulate(dd_, &self_->some_stay, part.stays);
+            DdHeld pairs(dd_, bdd_and(dd_, part.stays, part.inputs));
+            bdd_or_accumulate(dd_, &self_->stay_pairs, pairs.get());
         }
         return true;
     }
@@ -345,9 +364,11 @@ private:
             bdd_free(dd_, cofactor);
         }
         std::vector<int> unkept;
+        std::vector<int> unkept_nexts;
         for (int y : nexts_) {
             if (kept[y] == 0) {
                 unkept.push_back(current_of_[y]);
+                unkept_nexts.push_back(y);
             }
         }
         // A value that moves more than half of the variables gains nothing from the split.
@@ -356,8 +377,9 @@ private:
             return false;
         }
         bdd_ptr quantified = cube_of(dd_, unkept);
-        for (const Part& part : self_->parts) {
+        for (Part& part : self_->parts) {
             if (part.changes == changes && part.quantified == quantified) {
+                bdd_or_accumulate(dd_, &part.inputs, literals.get());
                 bdd_free(dd_, changes);
                 bdd_free(dd_, quantified);
                 return true;
@@ -378,7 +400,10 @@ private:
                   cube_of(dd_, renamed_bits),
                   bdd_dup(changes),
                   bdd_false(dd_),
-                  nullptr};
+                  nullptr,
+                  nullptr,
+                  nullptr,
+                  bdd_dup(literals.get())};
         DdHeld currents(dd_, cube_of(dd_, renamed_currents));
         if (currents.get() == quantified) {
             bdd_free(dd_, part.stays);
@@ -386,9 +411,14 @@ private:
             DdHeld moving(dd_, bdd_not(dd_, part.renaming));
             bdd_free(dd_, part.moves);
             part.moves = bdd_and(dd_, changes, moving.get());
+            part.back_renaming = bdd_dup(part.renaming);
+            part.back_bits = bdd_dup(part.renamed_bits);
+        } else {
+            part.back_renaming = same_bits(unkept_nexts);
+            part.back_bits = cube_of(dd_, unkept_nexts);
         }
         DdHeld read(dd_, bdd_support(dd_, part.moves));
-        DdHeld renamed(dd_, bdd_cube_union(dd_, read.get(), part.renamed_bits));
+        DdHeld renamed(dd_, bdd_cube_union(dd_, read.get(), part.back_bits));
         part.touched = bdd_cube_union(dd_, renamed.get(), quantified);
         self_->parts.push_back(part);
         return true;
@@ -438,16 +468,31 @@ private:
     std::vector<bdd_ptr> bdds_;
 };
 
+// Which way a walk goes: to the successors of a set or to its predecessors.
+enum class Direction { FORWARD, BACKWARD };
+
+// The image under the moves of a part, over current-state variables: forward its successors,
+// backward the states with a successor in f.
+bdd_ptr part_image(DDMgr_ptr dd, const Part& part, bdd_ptr f, Direction direction, HeldList& made) {
+    if (direction == Direction::FORWARD) {
+        bdd_ptr successors = made.add(bdd_and_abstract(dd, f, part.moves, part.quantified));
+        return made.add(bdd_and_abstract(dd, successors, part.renaming, part.renamed_bits));
+    }
+    bdd_ptr ahead = made.add(bdd_and_abstract(dd, f, part.back_renaming, part.quantified));
+    return made.add(bdd_and_abstract(dd, ahead, part.moves, part.back_bits));
+}
+
 // The image under the moves of every part, in one walk down the set: a part touches only the
-// variables of its cube, so at a node whose variable it does not touch its image is the node's
-// variable over its images of the branches. A part is applied where the walk meets its topmost
-// variable, or at the highest node below it, and the images are joined there. The walk relies
-// on the order staying as it is, so it is not used with automatic reordering on.
+// variables of its cube, so at a node whose variable it does not touch its image (either way) is
+// the node's variable over its images of the branches. A part is applied where the walk meets
+// its topmost variable, or at the highest node below it, and the images are joined there. The
+// walk relies on the order staying as it is, so it is not used with automatic reordering on.
 class LocalImage {
 public:
     typedef std::pair<unsigned int, const Part*> Entry;
 
-    LocalImage(InputPartition_ptr self, HeldList& made) : dd_(self->dd), made_(made) {
+    LocalImage(InputPartition_ptr self, Direction direction, HeldList& made)
+        : dd_(self->dd), direction_(direction), made_(made) {
         for (const Part& part : self->parts) {
             if (!bdd_is_false(dd_, part.moves)) {
                 // Moves that touch nothing apply at the top.
@@ -465,31 +510,50 @@ public:
     bdd_ptr of(bdd_ptr states) { return within(states, 0); }
 
 private:
+    typedef std::pair<bdd_ptr, size_t> Key;
+    struct KeyHash {
+        size_t operator()(const Key& key) const {
+            return std::hash<bdd_ptr>()(key.first) * 31 + key.second;
+        }
+    };
+
     unsigned int level(bdd_ptr f) const {
         return bdd_isleaf(f) ? UINT_MAX : (unsigned int)bdd_readperm(dd_, f);
     }
 
-    std::vector<Entry>::const_iterator first_at(unsigned int from) const {
-        return std::lower_bound(by_top_.begin(), by_top_.end(), from,
-                                [](const Entry& e, unsigned int l) { return e.first < l; });
-    }
-
-    // The image of f under one part's moves, over current-state variables.
-    bdd_ptr moved(const Part& part, bdd_ptr f) {
-        bdd_ptr successors = made_.add(bdd_and_abstract(dd_, f, part.moves, part.quantified));
-        return made_.add(bdd_and_abstract(dd_, successors, part.renaming, part.renamed_bits));
+    size_t first_at(unsigned int from) const {
+        return (
+            size_t)(std::lower_bound(by_top_.begin(), by_top_.end(), from,
+                                     [](const Entry& e, unsigned int l) { return e.first < l; }) -
+                    by_top_.begin());
     }
 
     // The union of f's images under the parts whose topmost variable lies at the level from or
-    // below.
+    // below. The union from each part on is kept: f is met from parents at many levels.
     bdd_ptr within(bdd_ptr f, unsigned int from) {
         if (bdd_is_false(dd_, f)) {
             return f;
         }
-        unsigned int top = level(f);
-        bdd_ptr result = below(f);
-        for (auto it = first_at(from); it != by_top_.end() && it->first < top; ++it) {
-            result = made_.add(bdd_or(dd_, result, moved(*it->second, f)));
+        size_t first = first_at(from);
+        size_t end = first_at(level(f));
+        size_t next = first;
+        bdd_ptr result = nullptr;
+        for (; next < end && result == nullptr; ++next) {
+            auto known = unions_.find(Key(f, next));
+            if (known != unions_.end()) {
+                result = known->second;
+            }
+        }
+        if (result == nullptr) {
+            result = below(f);
+        } else {
+            --next;
+        }
+        while (next > first) {
+            --next;
+            bdd_ptr image = part_image(dd_, *by_top_[next].second, f, direction_, made_);
+            result = made_.add(bdd_or(dd_, result, image));
+            unions_.emplace(Key(f, next), result);
         }
         return result;
     }
@@ -514,17 +578,20 @@ private:
         bdd_ptr else_image = within(else_branch, top + 1);
         DdHeld var(dd_, bdd_new_var_with_index(dd_, bdd_index(dd_, f)));
         bdd_ptr result = made_.add(bdd_ite(dd_, var.get(), then_image, else_image));
-        for (auto it = first_at(top); it != by_top_.end() && it->first == top; ++it) {
-            result = made_.add(bdd_or(dd_, result, moved(*it->second, f)));
+        for (size_t i = first_at(top); i < by_top_.size() && by_top_[i].first == top; ++i) {
+            bdd_ptr image = part_image(dd_, *by_top_[i].second, f, direction_, made_);
+            result = made_.add(bdd_or(dd_, result, image));
         }
         memo_.emplace(f, result);
         return result;
     }
 
     DDMgr_ptr dd_;
+    Direction direction_;
     HeldList& made_;
     std::vector<Entry> by_top_;
     std::unordered_map<bdd_ptr, bdd_ptr> memo_;
+    std::unordered_map<Key, bdd_ptr, KeyHash> unions_;
 };
 
 bool names_any(DDMgr_ptr dd, bdd_ptr support, bdd_ptr cube) {
@@ -606,16 +673,14 @@ InputPartition_ptr InputPartition_copy(const InputPartition_ptr self) {
     copy->status = self->status;
     copy->one_code_per_value = self->one_code_per_value;
     for (const Part& part : self->parts) {
-        copy->parts.push_back(Part{bdd_dup(part.changes), bdd_dup(part.quantified),
-                                   bdd_dup(part.renaming), bdd_dup(part.renamed_bits),
-                                   bdd_dup(part.moves), bdd_dup(part.stays),
-                                   bdd_dup(part.touched)});
+        copy->parts.push_back(copy_part(part));
     }
     auto dup = [](bdd_ptr f) { return f != nullptr ? bdd_dup(f) : nullptr; };
     copy->split_cube = dup(self->split_cube);
     copy->next_cube = dup(self->next_cube);
     copy->stay_all = dup(self->stay_all);
     copy->some_stay = dup(self->some_stay);
+    copy->stay_pairs = dup(self->stay_pairs);
     return copy;
 }
 
@@ -629,29 +694,41 @@ bdd_ptr InputPartition_get_image_state(InputPartition_ptr self, bdd_ptr states) 
     return bdd_permute(dd, image.get(), forward.data());
 }
 
-bdd_ptr InputPartition_get_image_state_current(InputPartition_ptr self, bdd_ptr states) {
+namespace {
+
+// The partition serves the set: it is split, the set names no next-state bit nor split input
+// and is closed under the codes of values.
+bool serves(InputPartition_ptr self, bdd_ptr states, bdd_ptr support) {
     if (!ready(self)) {
-        return nullptr;
+        return false;
     }
     DDMgr_ptr dd = self->dd;
-    DdHeld support(dd, bdd_support(dd, states));
-    if (names_any(dd, support.get(), self->next_cube) ||
-        names_any(dd, support.get(), self->split_cube)) {
-        return nullptr;
+    if (names_any(dd, support, self->next_cube) || names_any(dd, support, self->split_cube)) {
+        return false;
     }
-    if (!self->one_code_per_value) {
-        std::vector<int> forward = to_next(self);
-        if (!closed_under_codes(self, states, forward)) {
-            return nullptr;
-        }
+    std::vector<int> forward = self->one_code_per_value ? std::vector<int>() : to_next(self);
+    return self->one_code_per_value || closed_under_codes(self, states, forward);
+}
+
+bool walk_allowed(DDMgr_ptr dd) {
+    int method;
+    return dd_reordering_status(dd, &method) == 0;
+}
+
+} // namespace
+
+bdd_ptr InputPartition_get_image_state_current(InputPartition_ptr self, bdd_ptr states) {
+    DDMgr_ptr dd = self->dd;
+    DdHeld support(dd, bdd_support(dd, states));
+    if (!serves(self, states, support.get())) {
+        return nullptr;
     }
     // Inputs of the set that the relation does not name go with every value's quantification.
     DdHeld inputs(dd, bdd_cube_intersection(dd, support.get(), self->input_cube));
     HeldList made(dd);
     bdd_ptr image = made.add(bdd_and_abstract(dd, states, self->some_stay, inputs.get()));
-    int method;
-    if (bdd_is_true(dd, inputs.get()) && dd_reordering_status(dd, &method) == 0) {
-        bdd_ptr moved = LocalImage(self, made).of(states);
+    if (bdd_is_true(dd, inputs.get()) && walk_allowed(dd)) {
+        bdd_ptr moved = LocalImage(self, Direction::FORWARD, made).of(states);
         image = made.add(bdd_or(dd, image, moved));
         made.swap(self->last);
         return bdd_dup(image);
@@ -664,6 +741,49 @@ bdd_ptr InputPartition_get_image_state_current(InputPartition_ptr self, bdd_ptr 
         bdd_ptr successors = made.add(bdd_and_abstract(dd, states, part.moves, quantified.get()));
         successors = made.add(bdd_and_abstract(dd, successors, part.renaming, part.renamed_bits));
         image = made.add(bdd_or(dd, image, successors));
+    }
+    made.swap(self->last);
+    return bdd_dup(image);
+}
+
+bdd_ptr InputPartition_get_backward_image_state_current(InputPartition_ptr self, bdd_ptr states) {
+    DDMgr_ptr dd = self->dd;
+    DdHeld support(dd, bdd_support(dd, states));
+    if (!serves(self, states, support.get()) || names_any(dd, support.get(), self->input_cube)) {
+        return nullptr;
+    }
+    HeldList made(dd);
+    bdd_ptr image = made.add(bdd_and(dd, states, self->some_stay));
+    if (walk_allowed(dd)) {
+        bdd_ptr moved = LocalImage(self, Direction::BACKWARD, made).of(states);
+        image = made.add(bdd_or(dd, image, moved));
+    } else {
+        for (const Part& part : self->parts) {
+            if (!bdd_is_false(dd, part.moves)) {
+                bdd_ptr moved = part_image(dd, part, states, Direction::BACKWARD, made);
+                image = made.add(bdd_or(dd, image, moved));
+            }
+        }
+    }
+    made.swap(self->last);
+    return bdd_dup(image);
+}
+
+bdd_ptr InputPartition_get_backward_image_state_input_current(InputPartition_ptr self,
+                                                              bdd_ptr states) {
+    DDMgr_ptr dd = self->dd;
+    DdHeld support(dd, bdd_support(dd, states));
+    if (!serves(self, states, support.get()) || names_any(dd, support.get(), self->input_cube)) {
+        return nullptr;
+    }
+    HeldList made(dd);
+    bdd_ptr image = made.add(bdd_and(dd, states, self->stay_pairs));
+    for (const Part& part : self->parts) {
+        if (!bdd_is_false(dd, part.moves)) {
+            bdd_ptr moved = part_image(dd, part, states, Direction::BACKWARD, made);
+            bdd_ptr pairs = made.add(bdd_and(dd, moved, part.inputs));
+            image = made.add(bdd_or(dd, image, pairs));
+        }
     }
     made.swap(self->last);
     return bdd_dup(image);
