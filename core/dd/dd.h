@@ -123,6 +123,8 @@ bdd_ptr bdd_cube_intersection(DDMgr_ptr dd, bdd_ptr a, bdd_ptr b);
 // The index of f's variable that stands lowest in the order.
 int bdd_get_lowest_index(DDMgr_ptr dd, bdd_ptr f);
 bdd_ptr bdd_get_one_sparse_sat(DDMgr_ptr dd, bdd_ptr f);
+// Each variable of the cube below size gets its value in values (0 or 1); the others keep theirs.
+void bdd_cube_values(DDMgr_ptr dd, bdd_ptr cube, signed char* values, int size);
 bdd_ptr bdd_make_prime(DDMgr_ptr dd, bdd_ptr cube, bdd_ptr f);
 bdd_ptr bdd_largest_cube(DDMgr_ptr dd, bdd_ptr f, int* length);
 // A new array of referenced prime implicants whose disjunction is f; the caller owns both.
@@ -189,6 +191,9 @@ int add_size(DDMgr_ptr dd, add_ptr f);
 double add_count_minterm(DDMgr_ptr dd, add_ptr f, int n);
 // The first leaf that is not the undefined one, else-children first; not referenced.
 node_ptr add_value(DDMgr_ptr dd, add_ptr f);
+// The value add_value gives f restricted to a partial assignment (add_if_then of its cube and
+// f): values[i] is 0 or 1 for a variable i the assignment fixes, -1 for one it does not.
+node_ptr add_value_at(DDMgr_ptr dd, add_ptr f, const signed char* values, int size);
 void add_walkleaves(DDMgr_ptr dd, AddLeafVisitor visitor, add_ptr f);
 
 // Variables, order and reordering.

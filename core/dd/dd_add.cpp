@@ -305,6 +305,33 @@ node_ptr add_value(DDMgr_ptr, add_ptr f) {
     return NODE_PTR(Quarl_add_value(f));
 }
 
+namespace {
+
+void* value_at(DdNode* f, const signed char* values, int size) {
+    while (!dd_is_constant(f)) {
+        int index = (int)f->index;
+        int value = index < size ? values[index] : -1;
+        if (value == 1) {
+            f = f->then_child;
+        } else if (value == 0) {
+            f = f->else_child;
+        } else {
+            void* first = value_at(f->else_child, values, size);
+            if (first != Quarl_UndefinedValue) {
+                return first;
+            }
+            f = f->then_child;
+        }
+    }
+    return f->leaf_value;
+}
+
+} // namespace
+
+node_ptr add_value_at(DDMgr_ptr, add_ptr f, const signed char* values, int size) {
+    return NODE_PTR(value_at(dd_regular(f), values, size));
+}
+
 void add_walkleaves(DDMgr_ptr dd, AddLeafVisitor visitor, add_ptr f) {
     LeafWalk walk{dd, visitor};
     Quarl_addWalkLeaves(mgr(dd), visit_leaf, f, &walk);
