@@ -174,6 +174,10 @@ add_ptr add_iff(DDMgr_ptr dd, add_ptr f, add_ptr g);
 void add_and_accumulate(DDMgr_ptr dd, add_ptr* a, add_ptr f);
 void add_or_accumulate(DDMgr_ptr dd, add_ptr* a, add_ptr f);
 add_ptr add_apply(DDMgr_ptr dd, AddLeafOperator op, add_ptr f, add_ptr g);
+// The same for an operator that gives one value to every pair of different leaves neither of
+// which is a failure (equality, disequality), in time that follows the pairs of paths that can
+// meet at one leaf.
+add_ptr add_apply_apart(DDMgr_ptr dd, AddLeafOperator op, add_ptr f, add_ptr g);
 // op(leaf, TRUE, environment) on every leaf of f.
 add_ptr add_monadic_apply(DDMgr_ptr dd, AddLeafOperator op, add_ptr f);
 // The BDD of the paths of f whose leaf is a number greater than k.

@@ -7,8 +7,10 @@
 #include "core/wff/const_ops.h"
 #include "core/wff/expr_mgr.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -242,6 +244,104 @@ add_ptr add_apply(DDMgr_ptr dd, AddLeafOperator op, add_ptr f, add_ptr g) {
     return dd_referenced(
         dd, Quarl_addApply(mgr(dd), package_operator(dd, op), f, g, dd_environment(dd)),
         "add_apply: result = NULL");
+}
+
+namespace {
+
+// The apply of an operator that gives one value to every pair of different leaves that are not
+// failures. Every distinct leaf gets a number in the order of a walk over f, then g; each node
+// keeps the least and greatest number below it and whether a failure lies below. Two nodes whose
+// spans are apart and hold no failure have no leaf in common, so their result is the
+// operator's value for any pair of their leaves: the leaves need not be visited. On a variable
+// over many values and its next-state copy, the pairs visited are those along each value's
+// path, where the plain apply visits every pair of sub-diagrams.
+class ApartApply {
+public:
+    ApartApply(DDMgr_ptr dd, AddLeafOperator op) : dd_(dd), op_(op) {}
+    ~ApartApply() {
+        for (const auto& entry : results_) {
+            add_free(dd_, entry.second);
+        }
+    }
+    ApartApply(const ApartApply&) = delete;
+    ApartApply& operator=(const ApartApply&) = delete;
+
+    add_ptr apply(add_ptr f, add_ptr g) {
+        span(f);
+        span(g);
+        return add_dup(pair(f, g));
+    }
+
+private:
+    struct Span {
+        int low;
+        int high;
+        bool failure;
+        DdNode* leaf; // one leaf below
+    };
+    struct PairHash {
+        size_t operator()(const std::pair<DdNode*, DdNode*>& p) const {
+            return std::hash<DdNode*>()(p.first) * 31 + std::hash<DdNode*>()(p.second);
+        }
+    };
+
+    const Span& span(DdNode* f) {
+        auto known = spans_.find(f);
+        if (known != spans_.end()) {
+            return known->second;
+        }
+        Span result;
+        if (dd_is_constant(f)) {
+            int id = (int)spans_.size();
+            result = Span{id, id, node_is_failure(NODE_PTR(f->leaf_value)), f};
+        } else {
+            Span low = span(f->else_child);
+            const Span& high = span(f->then_child);
+            result = Span{std::min(low.low, high.low), std::max(low.high, high.high),
+                          low.failure || high.failure, low.leaf};
+        }
+        return spans_.emplace(f, result).first->second;
+    }
+
+    // The result for the pair, held by the table of results.
+    add_ptr pair(DdNode* f, DdNode* g) {
+        auto key = std::make_pair(f, g);
+        auto known = results_.find(key);
+        if (known != results_.end()) {
+            return known->second;
+        }
+        const Span& a = span(f);
+        const Span& b = span(g);
+        add_ptr result;
+        if (!a.failure && !b.failure && (a.high < b.low || b.high < a.low)) {
+            result = add_apply(dd_, op_, a.leaf, b.leaf);
+        } else if (dd_is_constant(f) || dd_is_constant(g)) {
+            result = add_apply(dd_, op_, f, g);
+        } else {
+            int f_level = Quarl_ReadPerm(mgr(dd_), (int)f->index);
+            int g_level = Quarl_ReadPerm(mgr(dd_), (int)g->index);
+            int index = f_level <= g_level ? (int)f->index : (int)g->index;
+            bool split_f = f_level <= g_level;
+            bool split_g = g_level <= f_level;
+            add_ptr then_part = pair(split_f ? f->then_child : f, split_g ? g->then_child : g);
+            add_ptr else_part = pair(split_f ? f->else_child : f, split_g ? g->else_child : g);
+            result = add_build(dd_, index, then_part, else_part);
+        }
+        results_.emplace(key, result);
+        return result;
+    }
+
+    DDMgr_ptr dd_;
+    AddLeafOperator op_;
+    std::unordered_map<DdNode*, Span> spans_;
+    std::unordered_map<std::pair<DdNode*, DdNode*>, add_ptr, PairHash> results_;
+};
+
+} // namespace
+
+add_ptr add_apply_apart(DDMgr_ptr dd, AddLeafOperator op, add_ptr f, add_ptr g) {
+    DdReorderingPause pause(dd);
+    return ApartApply(dd, op).apply(dd_regular(f), dd_regular(g));
 }
 
 add_ptr add_monadic_apply(DDMgr_ptr dd, AddLeafOperator op, add_ptr f) {

@@ -21,6 +21,7 @@
 #include "quarl/mm.h"
 
 #include <initializer_list>
+#include <unordered_map>
 
 namespace {
 
@@ -213,11 +214,12 @@ bool TypeChecker_is_type_wellformed(TypeChecker_ptr self, SymbType_ptr type, nod
     case SYMB_TYPE_ENUM: {
         node_ptr values = SymbType_get_enum_type_values(type);
         bool result = true;
+        std::unordered_map<node_ptr, int> occurrences;
         for (node_ptr iter = values; iter != nullptr; iter = cdr(iter)) {
-            bool duplicate = false;
-            for (node_ptr other = values; other != nullptr; other = cdr(other)) {
-                duplicate = duplicate || (other != iter && car(other) == car(iter));
-            }
+            ++occurrences[car(iter)];
+        }
+        for (node_ptr iter = values; iter != nullptr; iter = cdr(iter)) {
+            bool duplicate = occurrences[car(iter)] > 1;
             if (!duplicate) {
                 continue;
             }

@@ -180,10 +180,13 @@ AddArray_ptr leafwise(BddEnc_ptr self, node_ptr expr, node_ptr context, AddLeafO
     BddEncArrayHeld left(dd, bdd_enc_eval(self, car(expr), context));
     BddEncArrayHeld right(dd, bdd_enc_eval(self, cdr(expr), context));
     set_the_node(self, expr);
+    // Equality and disequality compare leaves by identity.
+    bool by_identity = op == node_equal || op == node_not_equal;
     AddArray_ptr result = left.get();
     for (int i = 0; i < AddArray_get_size(result); ++i) {
-        add_ptr value =
-            add_apply(dd, op, AddArray_get_n(result, i), AddArray_get_n(right.get(), i));
+        add_ptr f = AddArray_get_n(result, i);
+        add_ptr g = AddArray_get_n(right.get(), i);
+        add_ptr value = by_identity ? add_apply_apart(dd, op, f, g) : add_apply(dd, op, f, g);
         add_free(dd, AddArray_get_n(result, i));
         AddArray_set_n(result, i, value);
     }
@@ -191,8 +194,7 @@ AddArray_ptr leafwise(BddEnc_ptr self, node_ptr expr, node_ptr context, AddLeafO
 }
 
 // A connective without short cuts (AND, OR and lists go through eval_chain).
-AddArray_ptr binary_add_op(BddEnc_ptr self, node_ptr expr, node_ptr context,
-                           AddArrayBinaryOp op) {
+AddArray_ptr binary_add_op(BddEnc_ptr self, node_ptr expr, node_ptr context, AddArrayBinaryOp op) {
     DDMgr_ptr dd = self->dd;
     BddEncArrayHeld left(dd, bdd_enc_eval(self, car(expr), context));
     BddEncArrayHeld right(dd, bdd_enc_eval(self, cdr(expr), context));

@@ -66,11 +66,20 @@ std::vector<int> variables_of(DDMgr_ptr dd, bdd_ptr cube) {
     return result;
 }
 
-bdd_ptr cube_of(DDMgr_ptr dd, const std::vector<int>& indices) {
-    bdd_ptr result = bdd_true(dd);
+// Built from the lowest variable up, each conjunction adding one node.
+bdd_ptr cube_of(DDMgr_ptr dd, std::vector<int> indices) {
+    std::vector<std::pair<int, int>> by_level;
     for (int index : indices) {
         DdHeld x(dd, bdd_new_var_with_index(dd, index));
-        bdd_and_accumulate(dd, &result, x.get());
+        by_level.emplace_back(bdd_readperm(dd, x.get()), index);
+    }
+    std::sort(by_level.rbegin(), by_level.rend());
+    bdd_ptr result = bdd_true(dd);
+    for (const std::pair<int, int>& entry : by_level) {
+        DdHeld x(dd, bdd_new_var_with_index(dd, entry.second));
+        bdd_ptr above = bdd_and(dd, x.get(), result);
+        bdd_free(dd, result);
+        result = above;
     }
     return result;
 }
@@ -138,6 +147,9 @@ public:
                 bdd_free(dd_, relation);
             }
         }
+        for (bdd_ptr support : supports_) {
+            bdd_free(dd_, support);
+        }
     }
     Builder(const Builder&) = delete;
     Builder& operator=(const Builder&) = delete;
@@ -146,21 +158,34 @@ public:
         if (!pair_bits() || !group_bits()) {
             return false;
         }
-        DdHeld support(dd_, bdd_true(dd_));
+        // The inputs the conjuncts read, found before anything else is done.
+        std::vector<char> is_input(dd_get_size(dd_), 0);
+        for (int x : variables_of(dd_, self_->input_cube)) {
+            is_input[x] = 1;
+        }
+        std::vector<char> read(is_input.size(), 0);
         for (bdd_ptr conjunct : self_->conjuncts) {
-            DdHeld own(dd_, bdd_support(dd_, conjunct));
-            bdd_ptr all = support.get();
-            support.reset(bdd_and(dd_, all, own.get()));
-            if (!describe(conjunct, own.get())) {
-                return false;
+            supports_.push_back(bdd_support(dd_, conjunct));
+            for (int x : variables_of(dd_, supports_.back())) {
+                read[x] = read[x] | is_input[x];
             }
         }
-        DdHeld split(dd_, bdd_cube_intersection(dd_, support.get(), self_->input_cube));
-        std::vector<int> inputs = variables_of(dd_, split.get());
+        std::vector<int> inputs;
+        for (size_t x = 0; x < read.size(); ++x) {
+            if (read[x] != 0) {
+                inputs.push_back((int)x);
+            }
+        }
         if (inputs.empty() || (int)inputs.size() > MAX_SPLIT_BITS) {
             return false;
         }
-        self_->split_cube = split.take();
+        for (size_t j = 0; j < self_->conjuncts.size(); ++j) {
+            if (!describe(self_->conjuncts[j], supports_[j])) {
+                return false;
+            }
+        }
+        self_->split_cube = cube_of(dd_, inputs);
+        inputs = variables_of(dd_, self_->split_cube);
         self_->next_cube = cube_of(dd_, nexts_);
         self_->stay_all = bdd_true(dd_);
         for (bdd_ptr stay : self_->stays) {
@@ -430,7 +455,8 @@ private:
     std::vector<int> nexts_;      // the next-state bits of the state variables
     std::vector<int> group_of_;   // by next-state bit: the stay relation naming it
     std::vector<std::vector<int>> group_nexts_;
-    std::vector<bdd_ptr> keeping_; // by conjunct: its stay relation, or NULL
+    std::vector<bdd_ptr> keeping_;  // by conjunct: its stay relation, or NULL
+    std::vector<bdd_ptr> supports_; // by conjunct: its support
     std::vector<std::vector<int>> next_names_;
 };
 
