@@ -14,6 +14,7 @@
 #include "quarl/quarl.h"
 
 #include <cstdio>
+#include <vector>
 
 #define DD_MGR(x) ((DDMgr_ptr)(x))
 
@@ -174,9 +175,9 @@ add_ptr add_iff(DDMgr_ptr dd, add_ptr f, add_ptr g);
 void add_and_accumulate(DDMgr_ptr dd, add_ptr* a, add_ptr f);
 void add_or_accumulate(DDMgr_ptr dd, add_ptr* a, add_ptr f);
 add_ptr add_apply(DDMgr_ptr dd, AddLeafOperator op, add_ptr f, add_ptr g);
-// The same for an operator that gives one value to every pair of different leaves neither of
-// which is a failure (equality, disequality), in time that follows the pairs of paths that can
-// meet at one leaf.
+// The same for an operator that gives one value to every pair of leaves that are not failures
+// and share no element, a leaf being a value or a CONS list of values (equality, disequality,
+// set inclusion), in time that follows the pairs of paths that can meet at one element.
 add_ptr add_apply_apart(DDMgr_ptr dd, AddLeafOperator op, add_ptr f, add_ptr g);
 // op(leaf, TRUE, environment) on every leaf of f.
 add_ptr add_monadic_apply(DDMgr_ptr dd, AddLeafOperator op, add_ptr f);
@@ -199,6 +200,8 @@ node_ptr add_value(DDMgr_ptr dd, add_ptr f);
 // f): values[i] is 0 or 1 for a variable i the assignment fixes, -1 for one it does not.
 node_ptr add_value_at(DDMgr_ptr dd, add_ptr f, const signed char* values, int size);
 void add_walkleaves(DDMgr_ptr dd, AddLeafVisitor visitor, add_ptr f);
+// The distinct leaves of f in the order add_walkleaves visits them.
+std::vector<node_ptr> add_leaves(DDMgr_ptr dd, add_ptr f);
 
 // Variables, order and reordering.
 

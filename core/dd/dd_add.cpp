@@ -12,6 +12,7 @@
 #include <climits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -248,13 +249,14 @@ add_ptr add_apply(DDMgr_ptr dd, AddLeafOperator op, add_ptr f, add_ptr g) {
 
 namespace {
 
-// The apply of an operator that gives one value to every pair of different leaves that are not
-// failures. Every distinct leaf gets a number in the order of a walk over f, then g; each node
-// keeps the least and greatest number below it and whether a failure lies below. Two nodes whose
-// spans are apart and hold no failure have no leaf in common, so their result is the
-// operator's value for any pair of their leaves: the leaves need not be visited. On a variable
-// over many values and its next-state copy, the pairs visited are those along each value's
-// path, where the plain apply visits every pair of sub-diagrams.
+// The apply of an operator that gives one value to every pair of leaves that are not failures
+// and share no element (a leaf is a value or a set of values). Every element gets a number in
+// the order of a walk over f, then g; each node keeps the least and greatest number below it and
+// whether a failure lies below. Two nodes whose spans are apart and hold no failure have no
+// element in common, so their result is the operator's value for any pair of their leaves: the
+// leaves need not be visited. On a variable over many values and its next-state copy, or a
+// function of it, the pairs visited are those along each value's path, where the plain apply
+// visits every pair of sub-diagrams.
 class ApartApply {
 public:
     ApartApply(DDMgr_ptr dd, AddLeafOperator op) : dd_(dd), op_(op) {}
@@ -292,8 +294,17 @@ private:
         }
         Span result;
         if (dd_is_constant(f)) {
-            int id = (int)spans_.size();
-            result = Span{id, id, node_is_failure(NODE_PTR(f->leaf_value)), f};
+            node_ptr value = NODE_PTR(f->leaf_value);
+            bool failure = value == nullptr || node_is_failure(value);
+            result = Span{INT_MAX, INT_MIN, failure, f};
+            if (!failure) {
+                bool set = node_get_type(value) == CONS;
+                for (node_ptr cell = value; cell != nullptr; cell = set ? cdr(cell) : nullptr) {
+                    int id = number(set ? car(cell) : cell);
+                    result.low = std::min(result.low, id);
+                    result.high = std::max(result.high, id);
+                }
+            }
         } else {
             Span low = span(f->else_child);
             const Span& high = span(f->then_child);
@@ -301,6 +312,10 @@ private:
                           low.failure || high.failure, low.leaf};
         }
         return spans_.emplace(f, result).first->second;
+    }
+
+    int number(node_ptr element) {
+        return numbers_.emplace(element, (int)numbers_.size()).first->second;
     }
 
     // The result for the pair, held by the table of results.
@@ -334,6 +349,7 @@ private:
     DDMgr_ptr dd_;
     AddLeafOperator op_;
     std::unordered_map<DdNode*, Span> spans_;
+    std::unordered_map<node_ptr, int> numbers_;
     std::unordered_map<std::pair<DdNode*, DdNode*>, add_ptr, PairHash> results_;
 };
 
@@ -435,4 +451,15 @@ node_ptr add_value_at(DDMgr_ptr, add_ptr f, const signed char* values, int size)
 void add_walkleaves(DDMgr_ptr dd, AddLeafVisitor visitor, add_ptr f) {
     LeafWalk walk{dd, visitor};
     Quarl_addWalkLeaves(mgr(dd), visit_leaf, f, &walk);
+}
+
+std::vector<node_ptr> add_leaves(DDMgr_ptr dd, add_ptr f) {
+    std::vector<node_ptr> leaves;
+    Quarl_addWalkLeaves(
+        mgr(dd),
+        [](void* user_data, void* leaf) {
+            ((std::vector<node_ptr>*)user_data)->push_back(NODE_PTR(leaf));
+        },
+        f, &leaves);
+    return leaves;
 }
