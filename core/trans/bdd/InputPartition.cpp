@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -530,68 +531,98 @@ public:
         }
         std::sort(by_top_.begin(), by_top_.end(),
                   [](const Entry& a, const Entry& b) { return a.first < b.first; });
+        // The first part at each level or below, leaves standing below every level.
+        unsigned int levels = (unsigned int)dd_get_size(dd_) + 1;
+        first_at_.assign(levels + 1, by_top_.size());
+        size_t next = 0;
+        for (unsigned int l = 0; l <= levels; ++l) {
+            while (next < by_top_.size() && by_top_[next].first < l) {
+                ++next;
+            }
+            first_at_[l] = next;
+        }
+        slots_.assign(1024, -1);
     }
 
     // The union of the parts' images of the set.
     bdd_ptr of(bdd_ptr states) { return within(states, 0); }
 
 private:
-    typedef std::pair<bdd_ptr, size_t> Key;
-    struct KeyHash {
-        size_t operator()(const Key& key) const {
-            return std::hash<bdd_ptr>()(key.first) * 31 + key.second;
-        }
+    // What is known of one set met in the walk: its images under the parts at its level or
+    // below, and the unions from each part on above them, back to the part first.
+    struct Known {
+        bdd_ptr f;
+        bdd_ptr below;
+        size_t end;                  // the first part at f's level or below
+        size_t first;                // the unions reach back to this part
+        std::vector<bdd_ptr> unions; // unions[j]: from part end - 1 - j on
     };
 
     unsigned int level(bdd_ptr f) const {
-        return bdd_isleaf(f) ? UINT_MAX : (unsigned int)bdd_readperm(dd_, f);
+        return bdd_isleaf(f) ? (unsigned int)first_at_.size() - 1
+                             : (unsigned int)bdd_readperm(dd_, f);
     }
 
-    size_t first_at(unsigned int from) const {
-        return (
-            size_t)(std::lower_bound(by_top_.begin(), by_top_.end(), from,
-                                     [](const Entry& e, unsigned int l) { return e.first < l; }) -
-                    by_top_.begin());
+    size_t slot_of(bdd_ptr f) const {
+        size_t hash = (size_t)(uintptr_t)f;
+        hash ^= hash >> 17;
+        hash *= 0x9E3779B97F4A7C15ull;
+        return (hash >> 20) & (slots_.size() - 1);
+    }
+
+    // The index of f's record, made (without results) when f is new.
+    size_t record(bdd_ptr f) {
+        size_t slot = slot_of(f);
+        while (slots_[slot] >= 0) {
+            if (known_[(size_t)slots_[slot]].f == f) {
+                return (size_t)slots_[slot];
+            }
+            slot = (slot + 1) & (slots_.size() - 1);
+        }
+        slots_[slot] = (long)known_.size();
+        known_.push_back(Known{f, nullptr, 0, 0, {}});
+        if (2 * known_.size() > slots_.size()) {
+            slots_.assign(2 * slots_.size(), -1);
+            for (size_t i = 0; i < known_.size(); ++i) {
+                size_t s = slot_of(known_[i].f);
+                while (slots_[s] >= 0) {
+                    s = (s + 1) & (slots_.size() - 1);
+                }
+                slots_[s] = (long)i;
+            }
+        }
+        return known_.size() - 1;
     }
 
     // The union of f's images under the parts whose topmost variable lies at the level from or
-    // below. The union from each part on is kept: f is met from parents at many levels.
+    // below. The unions from each part on are kept: f is met from parents at many levels.
     bdd_ptr within(bdd_ptr f, unsigned int from) {
         if (bdd_is_false(dd_, f)) {
             return f;
         }
-        size_t first = first_at(from);
-        size_t end = first_at(level(f));
-        size_t next = first;
-        bdd_ptr result = nullptr;
-        for (; next < end && result == nullptr; ++next) {
-            auto known = unions_.find(Key(f, next));
-            if (known != unions_.end()) {
-                result = known->second;
-            }
+        size_t first = first_at_[std::min<size_t>(from, first_at_.size() - 1)];
+        size_t i = record(f);
+        if (known_[i].below == nullptr) {
+            bdd_ptr images = below(f);
+            // The walk below has made records: i still names f's, the reference may not.
+            known_[i].below = images;
+            known_[i].end = first_at_[level(f)];
+            known_[i].first = known_[i].end;
         }
-        if (result == nullptr) {
-            result = below(f);
-        } else {
-            --next;
+        Known& k = known_[i];
+        while (k.first > first) {
+            --k.first;
+            bdd_ptr image = part_image(dd_, *by_top_[k.first].second, f, direction_, made_);
+            bdd_ptr before = k.unions.empty() ? k.below : k.unions.back();
+            k.unions.push_back(made_.add(bdd_or(dd_, before, image)));
         }
-        while (next > first) {
-            --next;
-            bdd_ptr image = part_image(dd_, *by_top_[next].second, f, direction_, made_);
-            result = made_.add(bdd_or(dd_, result, image));
-            unions_.emplace(Key(f, next), result);
-        }
-        return result;
+        return first == k.end ? k.below : k.unions[k.end - 1 - first];
     }
 
     // The union of f's images under the parts whose topmost variable lies at f's level or below.
     bdd_ptr below(bdd_ptr f) {
         if (bdd_isleaf(f)) {
             return made_.add(bdd_false(dd_));
-        }
-        auto known = memo_.find(f);
-        if (known != memo_.end()) {
-            return known->second;
         }
         unsigned int top = level(f);
         bdd_ptr then_branch = bdd_then(dd_, f);
@@ -604,11 +635,10 @@ private:
         bdd_ptr else_image = within(else_branch, top + 1);
         DdHeld var(dd_, bdd_new_var_with_index(dd_, bdd_index(dd_, f)));
         bdd_ptr result = made_.add(bdd_ite(dd_, var.get(), then_image, else_image));
-        for (size_t i = first_at(top); i < by_top_.size() && by_top_[i].first == top; ++i) {
+        for (size_t i = first_at_[top]; i < by_top_.size() && by_top_[i].first == top; ++i) {
             bdd_ptr image = part_image(dd_, *by_top_[i].second, f, direction_, made_);
             result = made_.add(bdd_or(dd_, result, image));
         }
-        memo_.emplace(f, result);
         return result;
     }
 
@@ -616,8 +646,9 @@ private:
     Direction direction_;
     HeldList& made_;
     std::vector<Entry> by_top_;
-    std::unordered_map<bdd_ptr, bdd_ptr> memo_;
-    std::unordered_map<Key, bdd_ptr, KeyHash> unions_;
+    std::vector<size_t> first_at_;
+    std::vector<Known> known_;
+    std::vector<long> slots_;
 };
 
 bool names_any(DDMgr_ptr dd, bdd_ptr support, bdd_ptr cube) {
