@@ -359,8 +359,10 @@ int main(int argc, char** argv) {
         sizes.push_back(std::atoi(argv[i]));
     }
     std::string dir = bench::make_temp_dir("reach_families_bench");
-    std::printf("%-6s %4s %10s %10s %7s %6s %-6s %-6s %-6s %s\n", "family", "size", "tool cpu",
-                "peer cpu", "ratio", "diam", "holds", "agree", "goal", "");
+    if (wanted(chosen, "chain") || wanted(chosen, "ctl") || wanted(chosen, "ring")) {
+        std::printf("%-6s %4s %10s %10s %7s %6s %-6s %-6s %-6s %s\n", "family", "size", "tool cpu",
+                    "peer cpu", "ratio", "diam", "holds", "agree", "goal", "");
+    }
     if (wanted(chosen, "chain")) {
         for (int k : sizes.empty() ? std::vector<int>{20, 40, 60, 80} : sizes) {
             std::string name = "chain" + std::to_string(k);

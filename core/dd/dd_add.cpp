@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -257,13 +258,78 @@ namespace {
 // leaves need not be visited. On a variable over many values and its next-state copy, or a
 // function of it, the pairs visited are those along each value's path, where the plain apply
 // visits every pair of sub-diagrams.
+// A table from keys to values with open addressing, for the many small lookups of one
+// operation; a key equal to Key() stands for an empty slot and is never stored.
+template <typename Key, typename Value, typename Hash> class FlatTable {
+public:
+    FlatTable() : slots_(64) {}
+
+    Value* find(const Key& key) {
+        for (size_t i = Hash()(key) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].first == key) {
+                return &slots_[i].second;
+            }
+            if (slots_[i].first == Key()) {
+                return nullptr;
+            }
+        }
+    }
+    // Stores the value of a key not in the table.
+    void insert(const Key& key, const Value& value) {
+        if (2 * (count_ + 1) > slots_.size()) {
+            std::vector<std::pair<Key, Value>> old(2 * slots_.size());
+            old.swap(slots_);
+            for (const auto& entry : old) {
+                if (!(entry.first == Key())) {
+                    place(entry.first, entry.second);
+                }
+            }
+        }
+        place(key, value);
+        ++count_;
+    }
+    template <typename Visit> void for_each(Visit visit) const {
+        for (const auto& entry : slots_) {
+            if (!(entry.first == Key())) {
+                visit(entry.second);
+            }
+        }
+    }
+
+private:
+    void place(const Key& key, const Value& value) {
+        size_t i = Hash()(key) & (slots_.size() - 1);
+        while (!(slots_[i].first == Key())) {
+            i = (i + 1) & (slots_.size() - 1);
+        }
+        slots_[i] = std::make_pair(key, value);
+    }
+
+    std::vector<std::pair<Key, Value>> slots_;
+    size_t count_ = 0;
+};
+
+inline size_t mix(uintptr_t word) {
+    word ^= word >> 29;
+    word *= 0xBF58476D1CE4E5B9ull;
+    return (size_t)(word ^ (word >> 32));
+}
+
+struct PointerHash {
+    size_t operator()(const void* p) const { return mix((uintptr_t)p); }
+};
+
+struct PairHash {
+    size_t operator()(const std::pair<DdNode*, DdNode*>& p) const {
+        return mix((uintptr_t)p.first * 31 + (uintptr_t)p.second);
+    }
+};
+
 class ApartApply {
 public:
     ApartApply(DDMgr_ptr dd, AddLeafOperator op) : dd_(dd), op_(op) {}
     ~ApartApply() {
-        for (const auto& entry : results_) {
-            add_free(dd_, entry.second);
-        }
+        results_.for_each([this](add_ptr result) { add_free(dd_, result); });
     }
     ApartApply(const ApartApply&) = delete;
     ApartApply& operator=(const ApartApply&) = delete;
@@ -281,16 +347,10 @@ private:
         bool failure;
         DdNode* leaf; // one leaf below
     };
-    struct PairHash {
-        size_t operator()(const std::pair<DdNode*, DdNode*>& p) const {
-            return std::hash<DdNode*>()(p.first) * 31 + std::hash<DdNode*>()(p.second);
-        }
-    };
 
-    const Span& span(DdNode* f) {
-        auto known = spans_.find(f);
-        if (known != spans_.end()) {
-            return known->second;
+    Span span(DdNode* f) {
+        if (Span* known = spans_.find(f)) {
+            return *known;
         }
         Span result;
         if (dd_is_constant(f)) {
@@ -300,33 +360,41 @@ private:
             if (!failure) {
                 bool set = node_get_type(value) == CONS;
                 for (node_ptr cell = value; cell != nullptr; cell = set ? cdr(cell) : nullptr) {
-                    int id = number(set ? car(cell) : cell);
+                    node_ptr element = set ? car(cell) : cell;
+                    // An empty element is no key of the table: such a leaf is never skipped.
+                    result.failure = result.failure || element == nullptr;
+                    int id = element != nullptr ? number(element) : 0;
                     result.low = std::min(result.low, id);
                     result.high = std::max(result.high, id);
                 }
             }
         } else {
             Span low = span(f->else_child);
-            const Span& high = span(f->then_child);
+            Span high = span(f->then_child);
             result = Span{std::min(low.low, high.low), std::max(low.high, high.high),
                           low.failure || high.failure, low.leaf};
         }
-        return spans_.emplace(f, result).first->second;
+        spans_.insert(f, result);
+        return result;
     }
 
     int number(node_ptr element) {
-        return numbers_.emplace(element, (int)numbers_.size()).first->second;
+        if (int* known = numbers_.find(element)) {
+            return *known;
+        }
+        int id = next_number_++;
+        numbers_.insert(element, id);
+        return id;
     }
 
     // The result for the pair, held by the table of results.
     add_ptr pair(DdNode* f, DdNode* g) {
         auto key = std::make_pair(f, g);
-        auto known = results_.find(key);
-        if (known != results_.end()) {
-            return known->second;
+        if (add_ptr* known = results_.find(key)) {
+            return *known;
         }
-        const Span& a = span(f);
-        const Span& b = span(g);
+        Span a = span(f);
+        Span b = span(g);
         add_ptr result;
         if (!a.failure && !b.failure && (a.high < b.low || b.high < a.low)) {
             result = add_apply(dd_, op_, a.leaf, b.leaf);
@@ -342,15 +410,16 @@ private:
             add_ptr else_part = pair(split_f ? f->else_child : f, split_g ? g->else_child : g);
             result = add_build(dd_, index, then_part, else_part);
         }
-        results_.emplace(key, result);
+        results_.insert(key, result);
         return result;
     }
 
     DDMgr_ptr dd_;
     AddLeafOperator op_;
-    std::unordered_map<DdNode*, Span> spans_;
-    std::unordered_map<node_ptr, int> numbers_;
-    std::unordered_map<std::pair<DdNode*, DdNode*>, add_ptr, PairHash> results_;
+    FlatTable<DdNode*, Span, PointerHash> spans_;
+    FlatTable<node_ptr, int, PointerHash> numbers_;
+    int next_number_ = 0;
+    FlatTable<std::pair<DdNode*, DdNode*>, add_ptr, PairHash> results_;
 };
 
 } // namespace

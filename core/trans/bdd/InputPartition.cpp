@@ -753,12 +753,9 @@ bdd_ptr InputPartition_get_image_state(InputPartition_ptr self, bdd_ptr states) 
 
 namespace {
 
-// The partition serves the set: it is split, the set names no next-state bit nor split input
+// The partition, split, serves the set: the set names no next-state bit nor split input
 // and is closed under the codes of values.
 bool serves(InputPartition_ptr self, bdd_ptr states, bdd_ptr support) {
-    if (!ready(self)) {
-        return false;
-    }
     DDMgr_ptr dd = self->dd;
     if (names_any(dd, support, self->next_cube) || names_any(dd, support, self->split_cube)) {
         return false;
@@ -775,6 +772,9 @@ bool walk_allowed(DDMgr_ptr dd) {
 } // namespace
 
 bdd_ptr InputPartition_get_image_state_current(InputPartition_ptr self, bdd_ptr states) {
+    if (!ready(self)) {
+        return nullptr;
+    }
     DDMgr_ptr dd = self->dd;
     DdHeld support(dd, bdd_support(dd, states));
     if (!serves(self, states, support.get())) {
@@ -804,6 +804,9 @@ bdd_ptr InputPartition_get_image_state_current(InputPartition_ptr self, bdd_ptr 
 }
 
 bdd_ptr InputPartition_get_backward_image_state_current(InputPartition_ptr self, bdd_ptr states) {
+    if (!ready(self)) {
+        return nullptr;
+    }
     DDMgr_ptr dd = self->dd;
     DdHeld support(dd, bdd_support(dd, states));
     if (!serves(self, states, support.get()) || names_any(dd, support.get(), self->input_cube)) {
@@ -828,6 +831,9 @@ bdd_ptr InputPartition_get_backward_image_state_current(InputPartition_ptr self,
 
 bdd_ptr InputPartition_get_backward_image_state_input_current(InputPartition_ptr self,
                                                               bdd_ptr states) {
+    if (!ready(self)) {
+        return nullptr;
+    }
     DDMgr_ptr dd = self->dd;
     DdHeld support(dd, bdd_support(dd, states));
     if (!serves(self, states, support.get()) || names_any(dd, support.get(), self->input_cube)) {
