@@ -22,7 +22,7 @@
 #include "core/utils/word_number.h"
 #include "core/wff/expr_mgr.h"
 
-#include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -58,17 +58,16 @@ bool fixes_some_bit(DDMgr_ptr dd, const std::vector<signed char>& assignment,
     // The nodes of one value are few; a walk over them costs less than a support, whose cost
     // grows with the number of variables of the manager.
     std::vector<add_ptr> pending;
-    std::vector<add_ptr> seen;
+    std::unordered_set<add_ptr> seen;
     for (int i = 0; i < AddArray_get_size(value); ++i) {
         pending.push_back(AddArray_get_n(value, i));
     }
     while (!pending.empty()) {
         add_ptr f = pending.back();
         pending.pop_back();
-        if (add_isleaf(f) || std::find(seen.begin(), seen.end(), f) != seen.end()) {
+        if (add_isleaf(f) || !seen.insert(f).second) {
             continue;
         }
-        seen.push_back(f);
         int index = add_index(dd, f);
         if (index < (int)assignment.size() && assignment[index] >= 0) {
             return true;
