@@ -21,8 +21,10 @@ struct ProcessRun {
     long peak_kb;   // the largest resident set, in KB
 };
 
-// Runs the command with its standard output sent to the file (discarded for "/dev/null").
-inline ProcessRun run_into(const std::vector<std::string>& command, const std::string& output) {
+// Runs the command with its standard output sent to the file (discarded for "/dev/null"), stopped
+// after cpu_limit seconds of processor time when cpu_limit is positive.
+inline ProcessRun run_into(const std::vector<std::string>& command, const std::string& output,
+                           int cpu_limit = 0) {
     std::fflush(stdout);
     pid_t pid = fork();
     if (pid < 0) {
@@ -32,6 +34,10 @@ inline ProcessRun run_into(const std::vector<std::string>& command, const std::s
     if (pid == 0) {
         FILE* out = std::freopen(output.c_str(), "w", stdout);
         (void)out;
+        if (cpu_limit > 0) {
+            struct rlimit limit = {(rlim_t)cpu_limit, (rlim_t)cpu_limit + 1};
+            setrlimit(RLIMIT_CPU, &limit);
+        }
         std::vector<char*> argv;
         for (const std::string& word : command) {
             argv.push_back(const_cast<char*>(word.c_str()));

@@ -36,6 +36,7 @@ int bdd_ithvar(int index);
 int bdd_nithvar(int index);
 int bdd_and(int f, int g);
 int bdd_or(int f, int g);
+int bdd_biimp(int f, int g);
 int bdd_not(int f);
 void bdd_varblockall(void);
 void bdd_reorder(int method);

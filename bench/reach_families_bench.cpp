@@ -1,12 +1,19 @@
-// Reachability and invariants of two families with the library's tool beside the peer C BDD
-// library: the chain of K counters modulo 3 (an input picks a counter; counter i steps only while
-// counter i-1 is 0), checked with `brannoc -r`, and the ring of N cells with N/2 tokens (an input
-// picks a cell whose token moves on), checked for its three invariants with `brannoc`. The peer
+// Checks of model families with the library's tool, three beside the peer C BDD library: the
+// chain of K counters modulo 3 (an input picks a counter; counter i steps only while counter i-1
+// is 0), checked with `brannoc -r`; the same chain written with a module per counter, checked for
+// two invariants and AG EF of all counters at 0 (ctl); and the ring of N cells with N/2 tokens
+// (an input picks a cell whose token moves on), checked for its three invariants. The peer
 // computes the same reachable states with a disjunctive partition by the input's values, each
-// part quantifying only the variables its value changes, and checks the same invariants. Each
-// row gives both processor times (the tool's whole run; the peer's from start-up to shut-down),
-// their ratio, and whether the diameters, state counts and verdicts agree.
-//   reach_families_bench [chain|ring|all [size ...]]
+// part quantifying only the variables its value changes, and checks the same invariants; for AG
+// EF it takes the backward fixpoint EF z with preimages over the same partition, then EF of its
+// complement, and looks for an initial state there. Each row gives both processor times (the
+// tool's whole run; the peer's from start-up to shut-down), their ratio, and whether the
+// diameters, state counts and verdicts agree.
+// Four more families have no peer; each row gives the tool's time at n and at 4n and their
+// ratio: a counterexample over N free Boolean variables (trace), N module instances with a CTL
+// property (instances), one variable over N symbolic values with -dcx (enum), and a counter over
+// 0..N with -dcx (range).
+//   reach_families_bench [chain|ctl|ring|trace|instances|enum|range|all [size ...]]
 #include "bench/bench_process.h"
 #include "bench/peer_bdd.h"
 #include "bench/smv_bench_models.h"
@@ -135,6 +142,104 @@ Outcome peer_chain(int k) {
     return result;
 }
 
+// The preimage of the set under the parts: each part renames the bits it changes to their next
+// bits (forward) and quantifies them out of its relation.
+int peer_preimage(int set, const std::vector<PeerPart>& parts, const std::vector<bddPair*>& forward,
+                  const std::vector<int>& next_bits) {
+    int image = bdd_addref(bdd_false());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        int renamed = bdd_addref(bdd_replace(set, forward[i]));
+        int before = bdd_addref(bdd_appex(renamed, parts[i].relation, 0, next_bits[i]));
+        bdd_delref(renamed);
+        int both = bdd_addref(bdd_or(image, before));
+        bdd_delref(before);
+        bdd_delref(image);
+        image = both;
+    }
+    return image;
+}
+
+// EF target: the states from which the target can be reached, a backward fixpoint over frontiers.
+int peer_ef(int target, const std::vector<PeerPart>& parts, const std::vector<bddPair*>& forward,
+            const std::vector<int>& next_bits) {
+    int reached = bdd_addref(target);
+    int frontier = bdd_addref(target);
+    while (frontier != bdd_false()) {
+        int before = peer_preimage(frontier, parts, forward, next_bits);
+        int fresh = bdd_addref(bdd_and(before, bdd_not(reached)));
+        bdd_delref(before);
+        int grown = bdd_addref(bdd_or(reached, fresh));
+        bdd_delref(reached);
+        reached = grown;
+        bdd_delref(frontier);
+        frontier = fresh;
+    }
+    bdd_delref(frontier);
+    return reached;
+}
+
+// The chain of counters as modules: cell i has bits 4i (lo) and 4i + 2 (hi), each followed by
+// its next-state bit; it steps 00 -> lo -> hi -> 00 (and lo hi -> 00) while cell i-1 is 00.
+// Verdicts in the tool's order: AG EF all zero, no cell with both bits, not all cells at two.
+Outcome peer_ctl_chain(int k) {
+    Outcome result;
+    double start = process_seconds();
+    peer_start(4 * k);
+    auto lo = [](int i, int next) { return bdd_ithvar(4 * i + next); };
+    auto hi = [](int i, int next) { return bdd_ithvar(4 * i + 2 + next); };
+    auto zero = [&](int i) { return bdd_addref(bdd_and(bdd_not(lo(i, 0)), bdd_not(hi(i, 0)))); };
+    auto two = [&](int i) { return bdd_addref(bdd_and(bdd_not(lo(i, 0)), hi(i, 0))); };
+    std::vector<PeerPart> parts;
+    std::vector<bddPair*> forward;
+    std::vector<int> next_bits;
+    int init = bdd_true();
+    for (int i = 0; i < k; ++i) {
+        int next_lo = bdd_addref(bdd_biimp(lo(i, 1), zero(i)));
+        int next_hi = bdd_addref(bdd_biimp(hi(i, 1), bdd_and(lo(i, 0), bdd_not(hi(i, 0)))));
+        int step = bdd_addref(bdd_and(next_lo, next_hi));
+        if (i > 0) {
+            step = bdd_addref(bdd_and(step, zero(i - 1)));
+        }
+        int bits[2] = {4 * i, 4 * i + 2};
+        int nexts[2] = {4 * i + 1, 4 * i + 3};
+        PeerPart part{step, bdd_addref(bdd_makeset(bits, 2)), bdd_newpair()};
+        bdd_setpair(part.back, 4 * i + 1, 4 * i);
+        bdd_setpair(part.back, 4 * i + 3, 4 * i + 2);
+        parts.push_back(part);
+        bddPair* ahead = bdd_newpair();
+        bdd_setpair(ahead, 4 * i, 4 * i + 1);
+        bdd_setpair(ahead, 4 * i + 2, 4 * i + 3);
+        forward.push_back(ahead);
+        next_bits.push_back(bdd_addref(bdd_makeset(nexts, 2)));
+        init = bdd_addref(bdd_and(init, zero(i)));
+    }
+    int reached = peer_reach(init, parts, &result.diameter);
+    int all_zero = bdd_true();
+    int all_two = bdd_true();
+    int some_both = bdd_false();
+    for (int i = 0; i < k; ++i) {
+        all_zero = bdd_addref(bdd_and(all_zero, zero(i)));
+        all_two = bdd_addref(bdd_and(all_two, two(i)));
+        some_both = bdd_addref(bdd_or(some_both, bdd_and(lo(i, 0), hi(i, 0))));
+    }
+    // AG q is the complement of EF !q.
+    int back_home = peer_ef(all_zero, parts, forward, next_bits);
+    int stuck = peer_ef(bdd_not(back_home), parts, forward, next_bits);
+    result.verdicts = bdd_and(init, stuck) == bdd_false() ? "T" : "F";
+    for (int bad : {some_both, all_two}) {
+        result.verdicts += bdd_and(reached, bad) == bdd_false() ? "T" : "F";
+    }
+    result.diameter = -1;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        bdd_freepair(parts[i].back);
+        bdd_freepair(forward[i]);
+    }
+    bdd_done();
+    result.seconds = process_seconds() - start;
+    result.ok = true;
+    return result;
+}
+
 // Cell i has bit 2i, followed by its next-state bit.
 Outcome peer_ring(int n, int tokens) {
     Outcome result;
@@ -177,6 +282,9 @@ Outcome peer_ring(int n, int tokens) {
 }
 
 // The tool's run on the model text with the options, read back from its output.
+// Runs longer than this are stopped and reported as such.
+const int TOOL_CPU_LIMIT = 300;
+
 Outcome tool(const std::string& dir, const std::string& name, const std::string& text,
              const std::vector<std::string>& options) {
     Outcome result;
@@ -186,7 +294,7 @@ Outcome tool(const std::string& dir, const std::string& name, const std::string&
     std::vector<std::string> command = {BRANNOC_PATH};
     command.insert(command.end(), options.begin(), options.end());
     command.push_back(model);
-    bench::ProcessRun run = bench::run_into(command, output);
+    bench::ProcessRun run = bench::run_into(command, output, TOOL_CPU_LIMIT);
     result.seconds = run.seconds;
     std::ifstream in(output);
     std::string line;
@@ -195,7 +303,7 @@ Outcome tool(const std::string& dir, const std::string& name, const std::string&
             result.diameter = std::atoi(line.c_str() + 17);
         } else if (line.rfind("reachable states: ", 0) == 0) {
             result.states = std::atof(line.c_str() + 18);
-        } else if (line.rfind("-- invariant ", 0) == 0) {
+        } else if (line.rfind("-- invariant ", 0) == 0 || line.rfind("-- property ", 0) == 0) {
             result.verdicts += line.find(" is true") != std::string::npos ? "T" : "F";
         }
     }
@@ -223,6 +331,25 @@ void row(const char* family, int size, const Outcome& ours, const Outcome& peer,
     std::fflush(stdout);
 }
 
+// The tool's times at n and 4n, their ratio, and whether both runs gave the expected verdicts.
+void growth_row(const std::string& dir, const char* family, int n, std::string (*model)(int),
+                const std::vector<std::string>& options, const char* expected) {
+    std::string name = std::string(family) + std::to_string(n);
+    Outcome small = tool(dir, name, model(n), options);
+    Outcome large = tool(dir, name + "x4", model(4 * n), options);
+    bool agree = small.ok && large.ok && small.verdicts == expected && large.verdicts == expected;
+    double growth = small.seconds > 0 ? large.seconds / small.seconds : 0;
+    bool meets = large.ok && growth <= 5.5;
+    std::printf("%-9s %6d %10.2f %10.2f%s %7.2f %-6s %-6s %-6s %s\n", family, n, small.seconds,
+                large.seconds, large.ok ? " " : "+", growth, large.verdicts.c_str(),
+                agree ? "yes" : "NO", meets ? "meets" : "misses", "cpu(4n) / cpu(n) <= 5.5");
+    std::fflush(stdout);
+}
+
+bool wanted(const char* chosen, const char* family) {
+    return std::strcmp(chosen, "all") == 0 || std::strcmp(chosen, family) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -232,20 +359,56 @@ int main(int argc, char** argv) {
         sizes.push_back(std::atoi(argv[i]));
     }
     std::string dir = bench::make_temp_dir("reach_families_bench");
-    std::printf("%-6s %4s %10s %10s %7s %6s %-6s %-6s %-6s %s\n", "family", "size", "tool cpu",
-                "peer cpu", "ratio", "diam", "holds", "agree", "goal", "");
-    if (std::strcmp(chosen, "all") == 0 || std::strcmp(chosen, "chain") == 0) {
+    if (wanted(chosen, "chain") || wanted(chosen, "ctl") || wanted(chosen, "ring")) {
+        std::printf("%-6s %4s %10s %10s %7s %6s %-6s %-6s %-6s %s\n", "family", "size", "tool cpu",
+                    "peer cpu", "ratio", "diam", "holds", "agree", "goal", "");
+    }
+    if (wanted(chosen, "chain")) {
         for (int k : sizes.empty() ? std::vector<int>{20, 40, 60, 80} : sizes) {
             std::string name = "chain" + std::to_string(k);
             Outcome ours = tool(dir, name, bench::counter_chain(k), {"-r"});
             row("chain", k, ours, peer_chain(k), 2.0, "ratio <= 2");
         }
     }
-    if (std::strcmp(chosen, "all") == 0 || std::strcmp(chosen, "ring") == 0) {
-        for (int n : sizes.empty() ? std::vector<int>{24, 32, 40} : sizes) {
+    if (wanted(chosen, "ctl")) {
+        for (int k : sizes.empty() ? std::vector<int>{20, 40, 60, 80} : sizes) {
+            std::string name = "ctl" + std::to_string(k);
+            Outcome ours = tool(dir, name, bench::counter_chain_modules(k), {});
+            row("ctl", k, ours, peer_ctl_chain(k), 2.0, "ratio <= 2");
+        }
+    }
+    if (wanted(chosen, "ring")) {
+        for (int n : sizes.empty() ? std::vector<int>{24, 32, 40, 48} : sizes) {
             std::string name = "ring" + std::to_string(n);
             Outcome ours = tool(dir, name, bench::token_ring_tokens(n, n / 2), {});
-            row("ring", n, ours, peer_ring(n, n / 2), 10.0, "tool < 10 s");
+            row("ring", n, ours, peer_ring(n, n / 2), 1.2, "ratio <= 1.2");
+        }
+    }
+    struct Growth {
+        const char* family;
+        std::string (*model)(int);
+        std::vector<std::string> options;
+        const char* expected;
+        std::vector<int> sizes;
+    };
+    const Growth growths[] = {
+        {"trace", bench::wide_counterexample, {}, "F", {500}},
+        {"instances", bench::module_instances, {}, "T", {500}},
+        {"enum", bench::wide_enumeration, {"-dcx"}, "F", {6250, 25000}},
+        {"range", bench::wide_range_counter, {"-dcx"}, "F", {2500, 10000}},
+    };
+    bool header = false;
+    for (const Growth& g : growths) {
+        if (!wanted(chosen, g.family)) {
+            continue;
+        }
+        if (!header) {
+            std::printf("%-9s %6s %10s %10s  %7s %-6s %-6s %-6s %s\n", "family", "n", "cpu n",
+                        "cpu 4n", "growth", "holds", "agree", "goal", "");
+            header = true;
+        }
+        for (int n : sizes.empty() ? g.sizes : sizes) {
+            growth_row(dir, g.family, n, g.model, g.options, g.expected);
         }
     }
     rmdir(dir.c_str());

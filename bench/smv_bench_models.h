@@ -155,6 +155,86 @@ inline std::string token_ring_tokens(int n, int tokens) {
     return text;
 }
 
+// The chain of K counters modulo 3 written with a module per counter (two bits: zero, then lo,
+// then hi) and a CTL property: two invariants (the first true, the second false) and AG EF of
+// every counter at zero (true).
+inline std::string counter_chain_modules(int k) {
+    std::string text = "MODULE cell(enabled, sel, me)\n"
+                       "VAR lo : boolean; hi : boolean;\n"
+                       "ASSIGN\n"
+                       "  init(lo) := FALSE; init(hi) := FALSE;\n"
+                       "  next(lo) := case sel = me & enabled : !lo & !hi; TRUE : lo; esac;\n"
+                       "  next(hi) := case sel = me & enabled : lo & !hi; TRUE : hi; esac;\n"
+                       "DEFINE zero := !lo & !hi; two := !lo & hi;\n"
+                       "MODULE main\n"
+                       "IVAR sel : 0.." +
+                       std::to_string(k - 1) + ";\nVAR\n";
+    for (int i = 0; i < k; ++i) {
+        std::string enabled = i == 0 ? "TRUE" : numbered("c", i - 1) + ".zero";
+        text +=
+            "  " + numbered("c", i) + " : cell(" + enabled + ", sel, " + std::to_string(i) + ");\n";
+    }
+    std::string legal;
+    std::string two;
+    std::string zero;
+    for (int i = 0; i < k; ++i) {
+        std::string c = numbered("c", i);
+        std::string glue = i == 0 ? "" : " & ";
+        legal += glue + "!(" + c + ".lo & " + c + ".hi)";
+        two += glue + c + ".two";
+        zero += glue + c + ".zero";
+    }
+    text += "INVARSPEC " + legal + "\nINVARSPEC !(" + two + ")\nSPEC AG (EF (" + zero + "))\n";
+    return text;
+}
+
+// N Boolean variables, all FALSE at first and free after; the invariant !v0 fails after one step.
+inline std::string wide_counterexample(int n) {
+    std::string text = "MODULE main\nVAR\n";
+    for (int i = 0; i < n; ++i) {
+        text += "  " + numbered("v", i) + " : boolean;\n";
+    }
+    text += "ASSIGN\n";
+    for (int i = 0; i < n; ++i) {
+        text += "  init(" + numbered("v", i) + ") := FALSE;\n";
+    }
+    text += "INVARSPEC !v0\n";
+    return text;
+}
+
+// N instances of N modules, each a bit starting at the parameter and flipping; a CTL property
+// that holds everywhere.
+inline std::string module_instances(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        text += "MODULE " + numbered("m", i) +
+                "(a) VAR v : boolean; ASSIGN init(v) := a; next(v) := !v;\n";
+    }
+    text += "MODULE main\nVAR x : boolean;\n";
+    for (int i = 0; i < n; ++i) {
+        text += "  " + numbered("i", i) + " : " + numbered("m", i) + "(x);\n";
+    }
+    text += "SPEC AG (x | !x)\n";
+    return text;
+}
+
+// One variable over N symbolic values, free after its first; the invariant fails.
+inline std::string wide_enumeration(int n) {
+    std::string text = "MODULE main\nVAR e : {";
+    for (int i = 0; i < n; ++i) {
+        text += (i == 0 ? "" : ", ") + numbered("v", i);
+    }
+    text += "};\nASSIGN init(e) := v0;\nINVARSPEC e != " + numbered("v", n - 1) + "\n";
+    return text;
+}
+
+// A counter over 0..N that wraps around; the invariant fails after N-1 steps.
+inline std::string wide_range_counter(int n) {
+    std::string top = std::to_string(n);
+    return "MODULE main\nVAR x : 0.." + top + ";\nASSIGN init(x) := 0;\nnext(x) := x < " + top +
+           " ? x + 1 : 0;\nINVARSPEC x != " + std::to_string(n - 1) + "\n";
+}
+
 // Writes the text to a new temporary file; its name, or "" when it cannot be written.
 inline std::string temporary_file(const char* stem, const std::string& text) {
     std::string name = std::string("/tmp/") + stem + "_XXXXXX";

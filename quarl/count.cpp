@@ -4,6 +4,7 @@
 #include "quarl/mm.h"
 #include "quarl/quarl_int.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -728,20 +729,26 @@ DdNode* Quarl_bddPickOneMintermNR(DecisionDiagramManager* manager, DdNode* f, Dd
         return nullptr;
     }
     char* s = string.get();
-    DdNode* zero = complement(manager->true_leaf);
+    // The literals from the lowest variable up: each conjunction then adds one node on top.
+    Owned<int> order(allocArray<int>((size_t)n));
+    if (order == nullptr) {
+        manager->error_code = ERROR_OUT_OF_MEMORY;
+        return nullptr;
+    }
+    for (int i = 0; i < n; i++) {
+        order.get()[i] = i;
+    }
+    std::stable_sort(order.get(), order.get() + n, [manager, &indices](int a, int b) {
+        return manager->perm[indices.get()[a]] > manager->perm[indices.get()[b]];
+    });
     DdNode* result = manager->true_leaf;
     Quarl_Ref(result);
-    for (int i = 0; i < n; i++) {
-        int index = indices.get()[i];
-        DdNode* literal = complement_if(vars[i], s[index] != 1);
-        DdNode* next = Quarl_bddIte(manager, result, literal, zero);
-        if (next == nullptr) {
-            Quarl_RecursiveDeref(manager, result);
+    for (int k = 0; k < n; k++) {
+        int i = order.get()[k];
+        DdNode* literal = complement_if(vars[i], s[indices.get()[i]] != 1);
+        if (!conjoinLiteral(manager, &result, literal)) {
             return nullptr;
         }
-        Quarl_Ref(next);
-        Quarl_RecursiveDeref(manager, result);
-        result = next;
     }
     if (!Quarl_bddLeq(manager, result, f)) {
         Quarl_RecursiveDeref(manager, result);

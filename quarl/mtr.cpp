@@ -24,6 +24,7 @@ VariableGroupTreeNode* Mtr_InitTree(void) {
     node->first_child = nullptr;
     node->prev_sibling = nullptr;
     node->next_sibling = nullptr;
+    node->last_child = nullptr;
     return node;
 }
 
@@ -61,6 +62,7 @@ VariableGroupTreeNode* Mtr_CopyTree(VariableGroupTreeNode* node, int expansion) 
     copy->prev_sibling = nullptr;
     copy->first_child = nullptr;
     copy->next_sibling = nullptr;
+    copy->last_child = nullptr;
     if (node->first_child != nullptr) {
         copy->first_child = Mtr_CopyTree(node->first_child, expansion);
         if (copy->first_child == nullptr) {
@@ -82,6 +84,7 @@ VariableGroupTreeNode* Mtr_CopyTree(VariableGroupTreeNode* node, int expansion) 
     for (VariableGroupTreeNode* child = copy->first_child; child != nullptr;
          child = child->next_sibling) {
         child->parent = copy;
+        copy->last_child = child;
     }
     if (copy->next_sibling != nullptr) {
         copy->next_sibling->prev_sibling = copy;
@@ -95,6 +98,8 @@ void Mtr_MakeFirstChild(VariableGroupTreeNode* parent, VariableGroupTreeNode* ch
     child->prev_sibling = nullptr;
     if (parent->first_child != nullptr) {
         parent->first_child->prev_sibling = child;
+    } else {
+        parent->last_child = child;
     }
     parent->first_child = child;
 }
@@ -102,14 +107,12 @@ void Mtr_MakeFirstChild(VariableGroupTreeNode* parent, VariableGroupTreeNode* ch
 void Mtr_MakeLastChild(VariableGroupTreeNode* parent, VariableGroupTreeNode* child) {
     child->parent = parent;
     child->next_sibling = nullptr;
+    VariableGroupTreeNode* last = parent->last_child;
+    parent->last_child = child;
     if (parent->first_child == nullptr) {
         child->prev_sibling = nullptr;
         parent->first_child = child;
         return;
-    }
-    VariableGroupTreeNode* last = parent->first_child;
-    while (last->next_sibling != nullptr) {
-        last = last->next_sibling;
     }
     last->next_sibling = child;
     child->prev_sibling = last;
@@ -137,6 +140,8 @@ void Mtr_MakeNextSibling(VariableGroupTreeNode* node, VariableGroupTreeNode* new
     newNode->next_sibling = node->next_sibling;
     if (node->next_sibling != nullptr) {
         node->next_sibling->prev_sibling = newNode;
+    } else if (node->parent != nullptr) {
+        node->parent->last_child = newNode;
     }
     node->next_sibling = newNode;
 }
@@ -170,6 +175,8 @@ void linkBetween(VariableGroupTreeNode* parent, VariableGroupTreeNode* prev,
     }
     if (next != nullptr) {
         next->prev_sibling = node;
+    } else {
+        parent->last_child = node;
     }
 }
 
@@ -187,6 +194,15 @@ VariableGroupTreeNode* Mtr_MakeGroup(VariableGroupTreeNode* root, unsigned int l
     uint32_t end = low + size;
     VariableGroupTreeNode* p = root;
     for (;;) {
+        // Children are ordered and apart: a group after the last one follows them all.
+        VariableGroupTreeNode* tail = p->last_child;
+        if (tail != nullptr && endOf(tail) <= low) {
+            VariableGroupTreeNode* node = newGroup(low, size, flags);
+            if (node != nullptr) {
+                linkBetween(p, tail, node, nullptr);
+            }
+            return node;
+        }
         if (p->first_child == nullptr) {
             VariableGroupTreeNode* node = newGroup(low, size, flags);
             if (node != nullptr) {
@@ -249,6 +265,7 @@ VariableGroupTreeNode* Mtr_MakeGroup(VariableGroupTreeNode* root, unsigned int l
         last->next_sibling = nullptr;
         c->prev_sibling = nullptr;
         node->first_child = c;
+        node->last_child = last;
         for (VariableGroupTreeNode* child = c; child != nullptr; child = child->next_sibling) {
             child->parent = node;
         }
@@ -280,6 +297,9 @@ VariableGroupTreeNode* Mtr_DissolveGroup(VariableGroupTreeNode* group) {
         if (parent->first_child == group) {
             parent->first_child = group->next_sibling;
         }
+        if (parent->last_child == group) {
+            parent->last_child = group->prev_sibling;
+        }
         Mtr_DeallocNode(group);
         return parent;
     }
@@ -295,6 +315,8 @@ VariableGroupTreeNode* Mtr_DissolveGroup(VariableGroupTreeNode* group) {
     last->next_sibling = group->next_sibling;
     if (group->next_sibling != nullptr) {
         group->next_sibling->prev_sibling = last;
+    } else {
+        parent->last_child = last;
     }
     first->prev_sibling = group->prev_sibling;
     if (group->prev_sibling != nullptr) {
@@ -376,6 +398,8 @@ int Mtr_SwapGroups(VariableGroupTreeNode* first, VariableGroupTreeNode* second) 
     upper->next_sibling = after;
     if (after != nullptr) {
         after->prev_sibling = upper;
+    } else {
+        parent->last_child = upper;
     }
     if (!shiftLevels(upper, (int)lower->size)) {
         return 0;

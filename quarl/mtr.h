@@ -22,6 +22,9 @@ struct VariableGroupTreeNode {
     VariableGroupTreeNode* first_child;
     VariableGroupTreeNode* prev_sibling;
     VariableGroupTreeNode* next_sibling;
+    // The child whose next_sibling is null (null without children): groups made after the last
+    // one take no walk along the children.
+    VariableGroupTreeNode* last_child;
 };
 
 VariableGroupTreeNode* Mtr_AllocNode(void);

@@ -14,6 +14,7 @@
 #include "quarl/quarl.h"
 
 #include <cstdio>
+#include <vector>
 
 #define DD_MGR(x) ((DDMgr_ptr)(x))
 
@@ -123,6 +124,8 @@ bdd_ptr bdd_cube_intersection(DDMgr_ptr dd, bdd_ptr a, bdd_ptr b);
 // The index of f's variable that stands lowest in the order.
 int bdd_get_lowest_index(DDMgr_ptr dd, bdd_ptr f);
 bdd_ptr bdd_get_one_sparse_sat(DDMgr_ptr dd, bdd_ptr f);
+// Each variable of the cube below size gets its value in values (0 or 1); the others keep theirs.
+void bdd_cube_values(DDMgr_ptr dd, bdd_ptr cube, signed char* values, int size);
 bdd_ptr bdd_make_prime(DDMgr_ptr dd, bdd_ptr cube, bdd_ptr f);
 bdd_ptr bdd_largest_cube(DDMgr_ptr dd, bdd_ptr f, int* length);
 // A new array of referenced prime implicants whose disjunction is f; the caller owns both.
@@ -172,6 +175,10 @@ add_ptr add_iff(DDMgr_ptr dd, add_ptr f, add_ptr g);
 void add_and_accumulate(DDMgr_ptr dd, add_ptr* a, add_ptr f);
 void add_or_accumulate(DDMgr_ptr dd, add_ptr* a, add_ptr f);
 add_ptr add_apply(DDMgr_ptr dd, AddLeafOperator op, add_ptr f, add_ptr g);
+// The same for an operator that gives one value to every pair of leaves that are not failures
+// and share no element, a leaf being a value or a CONS list of values (equality, disequality,
+// set inclusion), in time that follows the pairs of paths that can meet at one element.
+add_ptr add_apply_apart(DDMgr_ptr dd, AddLeafOperator op, add_ptr f, add_ptr g);
 // op(leaf, TRUE, environment) on every leaf of f.
 add_ptr add_monadic_apply(DDMgr_ptr dd, AddLeafOperator op, add_ptr f);
 // The BDD of the paths of f whose leaf is a number greater than k.
@@ -189,7 +196,12 @@ int add_size(DDMgr_ptr dd, add_ptr f);
 double add_count_minterm(DDMgr_ptr dd, add_ptr f, int n);
 // The first leaf that is not the undefined one, else-children first; not referenced.
 node_ptr add_value(DDMgr_ptr dd, add_ptr f);
+// The value add_value gives f restricted to a partial assignment (add_if_then of its cube and
+// f): values[i] is 0 or 1 for a variable i the assignment fixes, -1 for one it does not.
+node_ptr add_value_at(DDMgr_ptr dd, add_ptr f, const signed char* values, int size);
 void add_walkleaves(DDMgr_ptr dd, AddLeafVisitor visitor, add_ptr f);
+// The distinct leaves of f in the order add_walkleaves visits them.
+std::vector<node_ptr> add_leaves(DDMgr_ptr dd, add_ptr f);
 
 // Variables, order and reordering.
 

@@ -7,9 +7,13 @@
 #include "core/wff/const_ops.h"
 #include "core/wff/expr_mgr.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -244,6 +248,187 @@ add_ptr add_apply(DDMgr_ptr dd, AddLeafOperator op, add_ptr f, add_ptr g) {
         "add_apply: result = NULL");
 }
 
+namespace {
+
+// The apply of an operator that gives one value to every pair of leaves that are not failures
+// and share no element (a leaf is a value or a set of values). Every element gets a number in
+// the order of a walk over f, then g; each node keeps the least and greatest number below it and
+// whether a failure lies below. Two nodes whose spans are apart and hold no failure have no
+// element in common, so their result is the operator's value for any pair of their leaves: the
+// leaves need not be visited. On a variable over many values and its next-state copy, or a
+// function of it, the pairs visited are those along each value's path, where the plain apply
+// visits every pair of sub-diagrams.
+// A table from keys to values with open addressing, for the many small lookups of one
+// operation; a key equal to Key() stands for an empty slot and is never stored.
+template <typename Key, typename Value, typename Hash> class FlatTable {
+public:
+    FlatTable() : slots_(64) {}
+
+    Value* find(const Key& key) {
+        for (size_t i = Hash()(key) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].first == key) {
+                return &slots_[i].second;
+            }
+            if (slots_[i].first == Key()) {
+                return nullptr;
+            }
+        }
+    }
+    // Stores the value of a key not in the table.
+    void insert(const Key& key, const Value& value) {
+        if (2 * (count_ + 1) > slots_.size()) {
+            std::vector<std::pair<Key, Value>> old(2 * slots_.size());
+            old.swap(slots_);
+            for (const auto& entry : old) {
+                if (!(entry.first == Key())) {
+                    place(entry.first, entry.second);
+                }
+            }
+        }
+        place(key, value);
+        ++count_;
+    }
+    template <typename Visit> void for_each(Visit visit) const {
+        for (const auto& entry : slots_) {
+            if (!(entry.first == Key())) {
+                visit(entry.second);
+            }
+        }
+    }
+
+private:
+    void place(const Key& key, const Value& value) {
+        size_t i = Hash()(key) & (slots_.size() - 1);
+        while (!(slots_[i].first == Key())) {
+            i = (i + 1) & (slots_.size() - 1);
+        }
+        slots_[i] = std::make_pair(key, value);
+    }
+
+    std::vector<std::pair<Key, Value>> slots_;
+    size_t count_ = 0;
+};
+
+inline size_t mix(uintptr_t word) {
+    word ^= word >> 29;
+    word *= 0xBF58476D1CE4E5B9ull;
+    return (size_t)(word ^ (word >> 32));
+}
+
+struct PointerHash {
+    size_t operator()(const void* p) const { return mix((uintptr_t)p); }
+};
+
+struct PairHash {
+    size_t operator()(const std::pair<DdNode*, DdNode*>& p) const {
+        return mix((uintptr_t)p.first * 31 + (uintptr_t)p.second);
+    }
+};
+
+class ApartApply {
+public:
+    ApartApply(DDMgr_ptr dd, AddLeafOperator op) : dd_(dd), op_(op) {}
+    ~ApartApply() {
+        results_.for_each([this](add_ptr result) { add_free(dd_, result); });
+    }
+    ApartApply(const ApartApply&) = delete;
+    ApartApply& operator=(const ApartApply&) = delete;
+
+    add_ptr apply(add_ptr f, add_ptr g) {
+        span(f);
+        span(g);
+        return add_dup(pair(f, g));
+    }
+
+private:
+    struct Span {
+        int low;
+        int high;
+        bool failure;
+        DdNode* leaf; // one leaf below
+    };
+
+    Span span(DdNode* f) {
+        if (Span* known = spans_.find(f)) {
+            return *known;
+        }
+        Span result;
+        if (dd_is_constant(f)) {
+            node_ptr value = NODE_PTR(f->leaf_value);
+            bool failure = value == nullptr || node_is_failure(value);
+            result = Span{INT_MAX, INT_MIN, failure, f};
+            if (!failure) {
+                bool set = node_get_type(value) == CONS;
+                for (node_ptr cell = value; cell != nullptr; cell = set ? cdr(cell) : nullptr) {
+                    node_ptr element = set ? car(cell) : cell;
+                    // An empty element is no key of the table: such a leaf is never skipped.
+                    result.failure = result.failure || element == nullptr;
+                    int id = element != nullptr ? number(element) : 0;
+                    result.low = std::min(result.low, id);
+                    result.high = std::max(result.high, id);
+                }
+            }
+        } else {
+            Span low = span(f->else_child);
+            Span high = span(f->then_child);
+            result = Span{std::min(low.low, high.low), std::max(low.high, high.high),
+                          low.failure || high.failure, low.leaf};
+        }
+        spans_.insert(f, result);
+        return result;
+    }
+
+    int number(node_ptr element) {
+        if (int* known = numbers_.find(element)) {
+            return *known;
+        }
+        int id = next_number_++;
+        numbers_.insert(element, id);
+        return id;
+    }
+
+    // The result for the pair, held by the table of results.
+    add_ptr pair(DdNode* f, DdNode* g) {
+        auto key = std::make_pair(f, g);
+        if (add_ptr* known = results_.find(key)) {
+            return *known;
+        }
+        Span a = span(f);
+        Span b = span(g);
+        add_ptr result;
+        if (!a.failure && !b.failure && (a.high < b.low || b.high < a.low)) {
+            result = add_apply(dd_, op_, a.leaf, b.leaf);
+        } else if (dd_is_constant(f) || dd_is_constant(g)) {
+            result = add_apply(dd_, op_, f, g);
+        } else {
+            int f_level = Quarl_ReadPerm(mgr(dd_), (int)f->index);
+            int g_level = Quarl_ReadPerm(mgr(dd_), (int)g->index);
+            int index = f_level <= g_level ? (int)f->index : (int)g->index;
+            bool split_f = f_level <= g_level;
+            bool split_g = g_level <= f_level;
+            add_ptr then_part = pair(split_f ? f->then_child : f, split_g ? g->then_child : g);
+            add_ptr else_part = pair(split_f ? f->else_child : f, split_g ? g->else_child : g);
+            result = add_build(dd_, index, then_part, else_part);
+        }
+        results_.insert(key, result);
+        return result;
+    }
+
+    DDMgr_ptr dd_;
+    AddLeafOperator op_;
+    FlatTable<DdNode*, Span, PointerHash> spans_;
+    FlatTable<node_ptr, int, PointerHash> numbers_;
+    int next_number_ = 0;
+    FlatTable<std::pair<DdNode*, DdNode*>, add_ptr, PairHash> results_;
+};
+
+} // namespace
+
+add_ptr add_apply_apart(DDMgr_ptr dd, AddLeafOperator op, add_ptr f, add_ptr g) {
+    DdReorderingPause pause(dd);
+    return ApartApply(dd, op).apply(dd_regular(f), dd_regular(g));
+}
+
 add_ptr add_monadic_apply(DDMgr_ptr dd, AddLeafOperator op, add_ptr f) {
     return dd_referenced(dd,
                          Quarl_addApply(mgr(dd), package_operator(dd, op), f,
@@ -305,7 +490,45 @@ node_ptr add_value(DDMgr_ptr, add_ptr f) {
     return NODE_PTR(Quarl_add_value(f));
 }
 
+namespace {
+
+void* value_at(DdNode* f, const signed char* values, int size) {
+    while (!dd_is_constant(f)) {
+        int index = (int)f->index;
+        int value = index < size ? values[index] : -1;
+        if (value == 1) {
+            f = f->then_child;
+        } else if (value == 0) {
+            f = f->else_child;
+        } else {
+            void* first = value_at(f->else_child, values, size);
+            if (first != Quarl_UndefinedValue) {
+                return first;
+            }
+            f = f->then_child;
+        }
+    }
+    return f->leaf_value;
+}
+
+} // namespace
+
+node_ptr add_value_at(DDMgr_ptr, add_ptr f, const signed char* values, int size) {
+    return NODE_PTR(value_at(dd_regular(f), values, size));
+}
+
 void add_walkleaves(DDMgr_ptr dd, AddLeafVisitor visitor, add_ptr f) {
     LeafWalk walk{dd, visitor};
     Quarl_addWalkLeaves(mgr(dd), visit_leaf, f, &walk);
+}
+
+std::vector<node_ptr> add_leaves(DDMgr_ptr dd, add_ptr f) {
+    std::vector<node_ptr> leaves;
+    Quarl_addWalkLeaves(
+        mgr(dd),
+        [](void* user_data, void* leaf) {
+            ((std::vector<node_ptr>*)user_data)->push_back(NODE_PTR(leaf));
+        },
+        f, &leaves);
+    return leaves;
 }

@@ -5,6 +5,7 @@
 #include "core/utils/stream_mgr.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -301,7 +302,9 @@ bdd_ptr bdd_get_one_sparse_sat(DDMgr_ptr dd, bdd_ptr f) {
         return bdd_dup(f);
     }
     DdReorderingPause pause(dd);
-    DdHeld cube(dd, bdd_true(dd));
+    // The literals of the path from the top; the cube is built from its lowest variable up, so
+    // that each conjunction adds one node.
+    std::vector<std::pair<int, bool>> literals;
     bdd_ptr node = f;
     for (;;) {
         DdNode* regular = dd_regular(node);
@@ -311,21 +314,43 @@ bdd_ptr bdd_get_one_sparse_sat(DDMgr_ptr dd, bdd_ptr f) {
             then_child = dd_complement(then_child);
             else_child = dd_complement(else_child);
         }
-        DdHeld var(dd, bdd_new_var_with_index(dd, (int)regular->index));
-        DdHeld not_var(dd, bdd_not(dd, var.get()));
+        int index = (int)regular->index;
         if (bdd_is_true(dd, then_child)) {
-            return bdd_and(dd, cube.get(), var.get());
+            literals.emplace_back(index, true);
+            break;
         }
         if (bdd_is_true(dd, else_child)) {
-            return bdd_and(dd, cube.get(), not_var.get());
+            literals.emplace_back(index, false);
+            break;
         }
-        if (bdd_is_false(dd, then_child)) {
-            cube.reset(bdd_and(dd, cube.get(), not_var.get()));
-            node = else_child;
-        } else {
-            cube.reset(bdd_and(dd, cube.get(), var.get()));
-            node = then_child;
+        bool positive = !bdd_is_false(dd, then_child);
+        literals.emplace_back(index, positive);
+        node = positive ? then_child : else_child;
+    }
+    DdHeld cube(dd, bdd_true(dd));
+    for (auto literal = literals.rbegin(); literal != literals.rend(); ++literal) {
+        DdHeld var(dd, bdd_new_var_with_index(dd, literal->first));
+        DdHeld chosen(dd, literal->second ? bdd_dup(var.get()) : bdd_not(dd, var.get()));
+        cube.reset(bdd_and(dd, chosen.get(), cube.get()));
+    }
+    return cube.take();
+}
+
+void bdd_cube_values(DDMgr_ptr dd, bdd_ptr cube, signed char* values, int size) {
+    bdd_ptr node = cube;
+    while (!dd_is_constant(node)) {
+        DdNode* regular = dd_regular(node);
+        bdd_ptr then_child = regular->then_child;
+        bdd_ptr else_child = regular->else_child;
+        if (dd_is_complement(node)) {
+            then_child = dd_complement(then_child);
+            else_child = dd_complement(else_child);
         }
+        bool positive = bdd_is_false(dd, else_child);
+        if ((int)regular->index < size) {
+            values[regular->index] = positive ? 1 : 0;
+        }
+        node = positive ? then_child : else_child;
     }
 }
 

@@ -285,9 +285,53 @@ std::vector<bdd_ptr> stay_relations(FsmBuilder_ptr self, BddEnc_ptr enc,
     return result;
 }
 
+// The conjunction of the conjuncts from first to last, halves first: conjuncts over different
+// variables then cost their total size at each of the log n levels, where a conjunction from the
+// left rebuilds the growing prefix at every step.
+bdd_ptr conjoin_halves(DDMgr_ptr dd, const std::vector<bdd_ptr>& conjuncts, size_t first,
+                       size_t last) {
+    if (first + 1 == last) {
+        return bdd_dup(conjuncts[first]);
+    }
+    size_t middle = first + (last - first) / 2;
+    DdHeld left(dd, conjoin_halves(dd, conjuncts, first, middle));
+    if (bdd_is_false(dd, left.get())) {
+        return left.take();
+    }
+    DdHeld right(dd, conjoin_halves(dd, conjuncts, middle, last));
+    return bdd_and(dd, left.get(), right.get());
+}
+
+// An AND tree's conjuncts are evaluated one by one (each cached as usual) and conjoined in halves,
+// with no value for the tree's inner nodes; evaluation stops at a FALSE conjunct.
 bdd_ptr expr_to_bdd(BddEnc_ptr enc, node_ptr expr) {
-    return expr != nullptr ? BddEnc_expr_to_bdd(enc, expr, nullptr)
-                           : bdd_true(BddEnc_get_dd_manager(enc));
+    DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+    if (expr == nullptr) {
+        return bdd_true(dd);
+    }
+    if (node_get_type(expr) != AND) {
+        return BddEnc_expr_to_bdd(enc, expr, nullptr);
+    }
+    std::vector<bdd_ptr> conjuncts;
+    std::vector<node_ptr> pending{expr};
+    while (!pending.empty()) {
+        node_ptr e = pending.back();
+        pending.pop_back();
+        if (node_get_type(e) == AND) {
+            pending.push_back(cdr(e));
+            pending.push_back(car(e));
+            continue;
+        }
+        conjuncts.push_back(BddEnc_expr_to_bdd(enc, e, nullptr));
+        if (bdd_is_false(dd, conjuncts.back())) {
+            break;
+        }
+    }
+    bdd_ptr result = conjoin_halves(dd, conjuncts, 0, conjuncts.size());
+    for (bdd_ptr conjunct : conjuncts) {
+        bdd_free(dd, conjunct);
+    }
+    return result;
 }
 
 } // namespace
@@ -395,8 +439,7 @@ static BddFsm_ptr bdd_fsm_of_vars(FsmBuilder_ptr self, const SexpFsm_ptr sexp_fs
             JusticeList_append_p(justice, p.get());
         }
         compassion = CompassionList_create(dd);
-        for (node_ptr list = SexpFsm_get_compassion(sexp_fsm); list != nullptr;
-             list = cdr(list)) {
+        for (node_ptr list = SexpFsm_get_compassion(sexp_fsm); list != nullptr; list = cdr(list)) {
             DdHeld p(dd, BddEnc_expr_to_bdd(enc, car(car(list)), nullptr));
             DdHeld q(dd, BddEnc_expr_to_bdd(enc, cdr(car(list)), nullptr));
             CompassionList_append_p_q(compassion, p.get(), q.get());
@@ -414,9 +457,8 @@ static BddFsm_ptr bdd_fsm_of_vars(FsmBuilder_ptr self, const SexpFsm_ptr sexp_fs
         BddTrans_destroy(trans);
         throw;
     }
-    return (factor ? BddFsm_create_factor : BddFsm_create)(enc, init->get(), invar->get(),
-                                                           input->get(), trans, justice,
-                                                           compassion);
+    return (factor ? BddFsm_create_factor : BddFsm_create)(
+        enc, init->get(), invar->get(), input->get(), trans, justice, compassion);
 }
 
 // Over the encoding's state, input and next-state variables.

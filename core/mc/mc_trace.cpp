@@ -22,6 +22,9 @@
 #include "core/utils/word_number.h"
 #include "core/wff/expr_mgr.h"
 
+#include <unordered_set>
+#include <vector>
+
 namespace {
 
 BrannocEnv_ptr environment(BddEnc_ptr enc) {
@@ -48,9 +51,37 @@ bool constant_value(const AddArray_ptr value) {
     return true;
 }
 
+// Whether the assignment (by variable index: 0, 1, or -1 where it fixes none) fixes some bit of
+// the value.
+bool fixes_some_bit(DDMgr_ptr dd, const std::vector<signed char>& assignment,
+                    const AddArray_ptr value) {
+    // The nodes of one value are few; a walk over them costs less than a support, whose cost
+    // grows with the number of variables of the manager.
+    std::vector<add_ptr> pending;
+    std::unordered_set<add_ptr> seen;
+    for (int i = 0; i < AddArray_get_size(value); ++i) {
+        pending.push_back(AddArray_get_n(value, i));
+    }
+    while (!pending.empty()) {
+        add_ptr f = pending.back();
+        pending.pop_back();
+        if (add_isleaf(f) || !seen.insert(f).second) {
+            continue;
+        }
+        int index = add_index(dd, f);
+        if (index < (int)assignment.size() && assignment[index] >= 0) {
+            return true;
+        }
+        pending.push_back(add_then(dd, f));
+        pending.push_back(add_else(dd, f));
+    }
+    return false;
+}
+
 // The word whose bit i is the value of element i under the assignment, the last bit the most
 // significant.
-node_ptr word_value(BddEnc_ptr enc, add_ptr assignment, const AddArray_ptr value, bool is_signed) {
+node_ptr word_value(BddEnc_ptr enc, const std::vector<signed char>& assignment,
+                    const AddArray_ptr value, bool is_signed) {
     DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
     BrannocEnv_ptr env = environment(enc);
     WordNumberMgr_ptr words = mc_env_value<WordNumberMgr_ptr>(env, ENV_WORD_NUMBER_MGR);
@@ -59,11 +90,12 @@ node_ptr word_value(BddEnc_ptr enc, add_ptr assignment, const AddArray_ptr value
     WordNumber_ptr one = WordNumberMgr_integer_to_word_number(words, 1, width);
     node_ptr true_leaf = ExprMgr_true(mc_env_value<ExprMgr_ptr>(env, ENV_EXPR_MANAGER));
     for (int i = width - 1; i >= 0; --i) {
-        DdHeld bit(dd, add_if_then(dd, assignment, AddArray_get_n(value, i)));
+        node_ptr bit =
+            add_value_at(dd, AddArray_get_n(value, i), assignment.data(), (int)assignment.size());
         if (width != 1) {
             result = WordNumberMgr_left_shift(words, result, 1);
         }
-        if (add_value(dd, bit.get()) == true_leaf) {
+        if (bit == true_leaf) {
             result = WordNumberMgr_plus(words, result, one);
         }
     }
@@ -80,8 +112,10 @@ void put_values(Trace_ptr trace, TraceIter step, BddEnc_ptr enc, bdd_ptr values,
     bool keep_single_values =
         opt_keep_single_value_vars(mc_env_value<OptsHandler_ptr>(env, ENV_OPTS_HANDLER));
     DdHeld sat(dd, bdd_get_one_sparse_sat(dd, values));
-    DdHeld assignment(dd, bdd_to_add(dd, sat.get()));
-    DdHeld cube(dd, add_support(dd, assignment.get()));
+    // The values of the bits the assignment fixes, by variable index (-1 for the others): each
+    // variable then costs the size of its own encoding.
+    std::vector<signed char> assignment(dd_get_size(dd), -1);
+    bdd_cube_values(dd, sat.get(), assignment.data(), (int)assignment.size());
     for (ListIter_ptr iter = NodeList_get_first_iter(symbols); !ListIter_is_end(iter);
          iter = ListIter_get_next(iter)) {
         node_ptr symbol = NodeList_get_elem_at(symbols, iter);
@@ -90,22 +124,19 @@ void put_values(Trace_ptr trace, TraceIter step, BddEnc_ptr enc, bdd_ptr values,
         if (!Compile_is_expr_booleanizable(table, symbol, false, nullptr)) {
             continue;
         }
-        bool in_cube = BddEnc_is_var_in_cube(enc, symbol, cube.get());
-        if (!keep_single_values && !in_cube) {
-            continue;
-        }
         AddArray_ptr value = BddEnc_expr_to_addarray(enc, symbol, nullptr);
+        bool in_cube = fixes_some_bit(dd, assignment, value);
         // A variable with bits none of which the assignment fixes keeps no value.
-        if (!in_cube && !constant_value(value)) {
+        if (!in_cube && (!keep_single_values || !constant_value(value))) {
             AddArray_destroy(dd, value);
             continue;
         }
         node_ptr leaf;
         if (SymbType_is_word(type)) {
-            leaf = word_value(enc, assignment.get(), value, SymbType_is_signed_word(type));
+            leaf = word_value(enc, assignment, value, SymbType_is_signed_word(type));
         } else {
-            DdHeld restricted(dd, add_if_then(dd, assignment.get(), AddArray_get_add(value)));
-            leaf = add_value(dd, restricted.get());
+            leaf = add_value_at(dd, AddArray_get_add(value), assignment.data(),
+                                (int)assignment.size());
         }
         ENTRY_POINT(EntryPoints_trace(), Trace_step_put_value)(trace, step, symbol, leaf);
         AddArray_destroy(dd, value);

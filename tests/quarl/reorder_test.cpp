@@ -30,6 +30,50 @@ FILE* textStream(const char* text) {
     return stream;
 }
 
+// The bracket form of a laminar family of intervals (low, size) inside the root's.
+std::string laminarText(std::vector<std::pair<unsigned, unsigned>> groups, unsigned size) {
+    std::sort(groups.begin(), groups.end(), [](const auto& x, const auto& y) {
+        return x.first != y.first ? x.first < y.first : x.second > y.second;
+    });
+    std::string text;
+    std::vector<unsigned> open; // the ends of the groups written and not closed
+    auto close_until = [&](unsigned low) {
+        while (!open.empty() && open.back() <= low) {
+            text += std::to_string(open.back() - 1) + ")";
+            open.pop_back();
+        }
+    };
+    text += "(0";
+    open.push_back(size);
+    for (size_t i = 0; i < groups.size(); ++i) {
+        unsigned low = groups[i].first;
+        unsigned end = low + groups[i].second;
+        close_until(low);
+        bool inner = i + 1 < groups.size() && groups[i + 1].first < end;
+        if (inner) {
+            text += "(" + std::to_string(low);
+            open.push_back(end);
+        } else {
+            text += "(" + std::to_string(low) + "," + std::to_string(end - 1) + ")";
+        }
+    }
+    close_until(UINT32_MAX);
+    // The root closes last, after the groups that end with it.
+    return text + "\n";
+}
+
+// Every node's last child is the end of its list of children.
+bool lastChildrenHold(const VariableGroupTreeNode* node) {
+    const VariableGroupTreeNode* last = nullptr;
+    for (const VariableGroupTreeNode* c = node->first_child; c != nullptr; c = c->next_sibling) {
+        if (c->parent != node || !lastChildrenHold(c)) {
+            return false;
+        }
+        last = c;
+    }
+    return node->last_child == last;
+}
+
 TEST(GroupTree, PrintsAndReadsTheBracketForm) {
     VariableGroupTreeNode* root = Mtr_InitGroupTree(0, 6);
     ASSERT_NE(Mtr_MakeGroup(root, 0, 2, GROUP_FIXED), nullptr);
@@ -96,6 +140,7 @@ TEST(GroupTree, MakesFindsDissolvesAndSwapsGroups) {
     VariableGroupTreeNode* b = Mtr_MakeGroup(root, 2, 3, GROUP_DEFAULT);
     ASSERT_NE(Mtr_MakeGroup(root, 2, 1, GROUP_DEFAULT), nullptr);
     ASSERT_EQ(Mtr_SwapGroups(a, b), 1);
+    EXPECT_TRUE(lastChildrenHold(root));
     EXPECT_EQ(b->first_level, 0u);
     EXPECT_EQ(b->size, 3u);
     EXPECT_EQ(a->first_level, 3u);
@@ -104,6 +149,60 @@ TEST(GroupTree, MakesFindsDissolvesAndSwapsGroups) {
     EXPECT_EQ(root->first_child, b);
     EXPECT_EQ(Mtr_SwapGroups(root, a), 0);
     Mtr_FreeTree(root);
+}
+
+// Random groups, made in any order, give the tree of the laminar family of those accepted, and a
+// group that crosses one is refused; the last children follow every change.
+TEST(GroupTree, RandomGroupsMakeTheTreeOfTheirIntervals) {
+    std::mt19937 random(114);
+    const unsigned levels = 40;
+    for (int round = 0; round < 30; ++round) {
+        VariableGroupTreeNode* root = Mtr_InitGroupTree(0, (int)levels);
+        std::vector<std::pair<unsigned, unsigned>> accepted;
+        for (int step = 0; step < 60; ++step) {
+            unsigned low = random() % levels;
+            unsigned size = 1 + random() % std::min(6u, levels - low);
+            bool appending = round % 2 == 0;
+            if (appending) {
+                // Mostly after every group made so far, as encodings make them.
+                low = std::min(levels - 1, (unsigned)(step * 2 / 3) % levels);
+                size = 1 + random() % std::min(3u, levels - low);
+            }
+            bool crosses = false;
+            bool same = false;
+            for (const auto& g : accepted) {
+                unsigned end = low + size;
+                unsigned g_end = g.first + g.second;
+                bool overlap = low < g_end && g.first < end;
+                bool nested = (low <= g.first && g_end <= end) || (g.first <= low && end <= g_end);
+                crosses = crosses || (overlap && !nested);
+                same = same || (g.first == low && g.second == size);
+            }
+            VariableGroupTreeNode* made = Mtr_MakeGroup(root, low, size, GROUP_DEFAULT);
+            bool whole = low == 0 && size == levels;
+            if (crosses) {
+                EXPECT_EQ(made, nullptr) << round << " " << low << " " << size;
+            }
+            if (made != nullptr && !same && !whole) {
+                accepted.emplace_back(low, size);
+            }
+            ASSERT_TRUE(lastChildrenHold(root)) << round << " " << step;
+            if (step % 7 == 6 && !accepted.empty()) {
+                size_t drop = random() % accepted.size();
+                VariableGroupTreeNode* group =
+                    Mtr_FindGroup(root, accepted[drop].first, accepted[drop].second);
+                ASSERT_NE(group, nullptr);
+                Mtr_DissolveGroup(group);
+                accepted.erase(accepted.begin() + (long)drop);
+                ASSERT_TRUE(lastChildrenHold(root)) << round << " " << step;
+            }
+        }
+        EXPECT_EQ(groupsText(root), laminarText(accepted, levels)) << round;
+        VariableGroupTreeNode* copy = Mtr_CopyTree(root, 1);
+        EXPECT_TRUE(lastChildrenHold(copy));
+        Mtr_FreeTree(copy);
+        Mtr_FreeTree(root);
+    }
 }
 
 TEST(InteractionMatrix, SizeAndPairPositions) {

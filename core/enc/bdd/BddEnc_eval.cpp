@@ -26,6 +26,7 @@
 
 #include <deque>
 #include <memory>
+#include <unordered_set>
 
 namespace {
 
@@ -180,10 +181,13 @@ AddArray_ptr leafwise(BddEnc_ptr self, node_ptr expr, node_ptr context, AddLeafO
     BddEncArrayHeld left(dd, bdd_enc_eval(self, car(expr), context));
     BddEncArrayHeld right(dd, bdd_enc_eval(self, cdr(expr), context));
     set_the_node(self, expr);
+    // Equality, disequality and inclusion tell leaves apart by their elements.
+    bool by_identity = op == node_equal || op == node_not_equal || op == node_setin;
     AddArray_ptr result = left.get();
     for (int i = 0; i < AddArray_get_size(result); ++i) {
-        add_ptr value =
-            add_apply(dd, op, AddArray_get_n(result, i), AddArray_get_n(right.get(), i));
+        add_ptr f = AddArray_get_n(result, i);
+        add_ptr g = AddArray_get_n(right.get(), i);
+        add_ptr value = by_identity ? add_apply_apart(dd, op, f, g) : add_apply(dd, op, f, g);
         add_free(dd, AddArray_get_n(result, i));
         AddArray_set_n(result, i, value);
     }
@@ -457,11 +461,28 @@ AddArray_ptr eval_assignment(BddEnc_ptr self, node_ptr expr, node_ptr context) {
     BddEncArrayHeld right_value(dd, bdd_enc_eval(self, cdr(expr), context));
     SymbType_ptr type = SymbTable_get_var_type(table, name);
     switch (SymbType_get_tag(type)) {
-    case SYMB_TYPE_ENUM:
-        Utils_set_data_for_range_check(bdd_enc_environment(self), name,
-                                       SymbType_get_enum_type_values(type));
-        add_walkleaves(dd, check_range_leaf, AddArray_get_add(right_value.get()));
+    case SYMB_TYPE_ENUM: {
+        node_ptr range = SymbType_get_enum_type_values(type);
+        Utils_set_data_for_range_check(bdd_enc_environment(self), name, range);
+        // Only leaves with an element outside the range have something to check: the range is
+        // looked up once, not searched for every leaf.
+        std::unordered_set<node_ptr> in_range;
+        for (node_ptr cell = range; cell != nullptr; cell = cdr(cell)) {
+            in_range.insert(car(cell));
+        }
+        for (node_ptr leaf : add_leaves(dd, AddArray_get_add(right_value.get()))) {
+            bool set = leaf != nullptr && node_get_type(leaf) == CONS;
+            bool inside = leaf != nullptr;
+            for (node_ptr cell = leaf; inside && cell != nullptr;
+                 cell = set ? cdr(cell) : nullptr) {
+                inside = in_range.count(set ? car(cell) : cell) != 0;
+            }
+            if (!inside) {
+                check_range_leaf(dd, leaf);
+            }
+        }
         break;
+    }
     case SYMB_TYPE_BOOLEAN:
     case SYMB_TYPE_SIGNED_WORD:
     case SYMB_TYPE_UNSIGNED_WORD:
@@ -477,8 +498,8 @@ AddArray_ptr eval_assignment(BddEnc_ptr self, node_ptr expr, node_ptr context) {
     BddEncHeld result(dd, add_true(dd));
     for (int i = AddArray_get_size(left_value.get()) - 1; i >= 0; --i) {
         set_the_node(self, expr);
-        BddEncHeld member(dd, add_apply(dd, node_setin, AddArray_get_n(left_value.get(), i),
-                                        AddArray_get_n(right_value.get(), i)));
+        BddEncHeld member(dd, add_apply_apart(dd, node_setin, AddArray_get_n(left_value.get(), i),
+                                              AddArray_get_n(right_value.get(), i)));
         result.reset(add_and(dd, result.get(), member.get()));
     }
     if (bdd_enc_verbose_above(self, 4)) {

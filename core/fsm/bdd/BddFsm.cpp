@@ -53,6 +53,19 @@ bdd_ptr next_targets(const BddFsm_ptr self, bdd_ptr states) {
     return bdd_and(dd, next.get(), self->input);
 }
 
+// The backward image (of kind 2, or 3 with the inputs) of the legal states where the relation
+// computes it over current-state variables: there are no input constraints to meet. NULL
+// otherwise.
+bdd_ptr backward_current(const BddFsm_ptr self, bdd_ptr states, bool with_inputs) {
+    DDMgr_ptr dd = self->dd;
+    if (!bdd_is_true(dd, self->input)) {
+        return nullptr;
+    }
+    DdHeld legal(dd, bdd_and(dd, states, self->invar));
+    return with_inputs ? BddTrans_get_backward_image_state_input_current(self->trans, legal.get())
+                       : BddTrans_get_backward_image_state_current(self->trans, legal.get());
+}
+
 bool verbose_gt(const BddFsm_ptr self, int level) {
     return opt_verbose_level_gt(bdd_fsm_options(self), level);
 }
@@ -223,9 +236,13 @@ bdd_ptr BddFsm_get_forward_image_states_inputs(const BddFsm_ptr self, bdd_ptr st
 bdd_ptr BddFsm_get_constrained_backward_image(const BddFsm_ptr self, bdd_ptr states,
                                               bdd_ptr constraints) {
     DDMgr_ptr dd = self->dd;
-    DdHeld targets(dd, next_targets(self, states));
-    targets.reset(bdd_and(dd, targets.get(), constraints));
-    DdHeld image(dd, BddTrans_get_backward_image_state(self->trans, targets.get()));
+    DdHeld image(dd,
+                 bdd_is_true(dd, constraints) ? backward_current(self, states, false) : nullptr);
+    if (image.get() == nullptr) {
+        DdHeld targets(dd, next_targets(self, states));
+        targets.reset(bdd_and(dd, targets.get(), constraints));
+        image.reset(BddTrans_get_backward_image_state(self->trans, targets.get()));
+    }
     return bdd_and(dd, image.get(), self->invar);
 }
 
@@ -236,8 +253,11 @@ bdd_ptr BddFsm_get_backward_image(const BddFsm_ptr self, bdd_ptr states) {
 
 bdd_ptr BddFsm_get_weak_backward_image(const BddFsm_ptr self, bdd_ptr states) {
     DDMgr_ptr dd = self->dd;
-    DdHeld targets(dd, next_targets(self, states));
-    DdHeld image(dd, BddTrans_get_backward_image_state_input(self->trans, targets.get()));
+    DdHeld image(dd, backward_current(self, states, true));
+    if (image.get() == nullptr) {
+        DdHeld targets(dd, next_targets(self, states));
+        image.reset(BddTrans_get_backward_image_state_input(self->trans, targets.get()));
+    }
     return bdd_and(dd, image.get(), self->invar);
 }
 
@@ -293,6 +313,10 @@ bdd_ptr BddFsm_get_states_inputs_constraints(BddFsm_ptr self, bool forward) {
                         : bdd_true(dd));
     if (forward) {
         return BddFsm_get_forward_image_states_inputs(self, from.get());
+    }
+    bdd_ptr current = BddTrans_get_backward_image_state_input_current(self->trans, from.get());
+    if (current != nullptr) {
+        return current;
     }
     DdHeld next(dd, BddEnc_state_var_to_next_state_var(self->enc, from.get()));
     return BddTrans_get_backward_image_state_input(self->trans, next.get());

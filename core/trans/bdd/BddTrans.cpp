@@ -238,15 +238,40 @@ bdd_ptr BddTrans_get_forward_image_state(const BddTrans_ptr self, bdd_ptr states
     return self->compute_image(self->transition, states, TRANS_IMAGE_FORWARD_STATE);
 }
 
-bdd_ptr BddTrans_get_forward_image_state_current(const BddTrans_ptr self, bdd_ptr states) {
+namespace {
+
+// The split by inputs of a clustered relation for images the lists would not log; NULL otherwise.
+InputPartition_ptr quiet_partition(const BddTrans_ptr self, bool forward) {
     if (self->compute_image != clustered_image) {
         return nullptr;
     }
     ClusteredTransition* transition = clustered(self->transition);
-    if (transition->by_inputs == nullptr || cluster_list_verbose_gt(transition->forward, 5)) {
+    ClusterList_ptr list = forward ? transition->forward : transition->backward;
+    if (transition->by_inputs == nullptr || cluster_list_verbose_gt(list, 5)) {
         return nullptr;
     }
-    return InputPartition_get_image_state_current(transition->by_inputs, states);
+    return transition->by_inputs;
+}
+
+} // namespace
+
+bdd_ptr BddTrans_get_backward_image_state_current(const BddTrans_ptr self, bdd_ptr states) {
+    InputPartition_ptr partition = quiet_partition(self, false);
+    return partition != nullptr ? InputPartition_get_backward_image_state_current(partition, states)
+                                : nullptr;
+}
+
+bdd_ptr BddTrans_get_backward_image_state_input_current(const BddTrans_ptr self, bdd_ptr states) {
+    InputPartition_ptr partition = quiet_partition(self, false);
+    return partition != nullptr
+               ? InputPartition_get_backward_image_state_input_current(partition, states)
+               : nullptr;
+}
+
+bdd_ptr BddTrans_get_forward_image_state_current(const BddTrans_ptr self, bdd_ptr states) {
+    InputPartition_ptr partition = quiet_partition(self, true);
+    return partition != nullptr ? InputPartition_get_image_state_current(partition, states)
+                                : nullptr;
 }
 
 bdd_ptr BddTrans_get_forward_image_state_input(const BddTrans_ptr self, bdd_ptr states) {

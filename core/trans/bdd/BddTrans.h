@@ -50,7 +50,7 @@ BddTrans_ptr BddTrans_generic_create(BrannocEnv_ptr env, TransType type, void* t
 BddTrans_ptr BddTrans_create(DDMgr_ptr dd, const ClusterList_ptr clusters, bdd_ptr state_vars_cube,
                              bdd_ptr input_vars_cube, bdd_ptr next_state_vars_cube, TransType type,
                              const ClusterOptions_ptr options);
-// Lets the forward images of a clustered relation go value by value of its inputs where that
+// Lets the images of a clustered relation go value by value of its inputs where that
 // pays (core/trans/bdd/InputPartition.h): conjuncts are the relation's conjuncts before any
 // regrouping (the list stays the caller's), stay_relations the relations next(v) = v of its
 // state variables, next_index gives for each variable index below size the index of its
@@ -70,6 +70,10 @@ bdd_ptr BddTrans_get_forward_image_state_current(const BddTrans_ptr self, bdd_pt
 bdd_ptr BddTrans_get_forward_image_state_input(const BddTrans_ptr self, bdd_ptr states);
 bdd_ptr BddTrans_get_backward_image_state(const BddTrans_ptr self, bdd_ptr states);
 bdd_ptr BddTrans_get_backward_image_state_input(const BddTrans_ptr self, bdd_ptr states);
+// The backward images of a set over current-state variables, as if renamed to next-state ones,
+// where the relation computes them so (the split by inputs does); NULL otherwise.
+bdd_ptr BddTrans_get_backward_image_state_current(const BddTrans_ptr self, bdd_ptr states);
+bdd_ptr BddTrans_get_backward_image_state_input_current(const BddTrans_ptr self, bdd_ptr states);
 bdd_ptr BddTrans_get_k_forward_image_state(const BddTrans_ptr self, bdd_ptr states, int k);
 bdd_ptr BddTrans_get_k_forward_image_state_input(const BddTrans_ptr self, bdd_ptr states, int k);
 bdd_ptr BddTrans_get_k_backward_image_state(const BddTrans_ptr self, bdd_ptr states, int k);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -26,6 +27,10 @@ enum class Status { UNKNOWN, SPLIT, UNSPLIT };
 // stays holds the states with such a step, and moves the changes without those steps; the image
 // of a set is then the set's states in stays and the renamed image under moves, which is often
 // much smaller than the whole. Otherwise moves are the changes and stays is FALSE.
+// A backward image renames a set's quantified bits to their next-state bits: back_renaming is
+// next = current over all of them and back_bits the cube of those next-state bits (the renaming
+// and its bits when the renamed bits are those quantified). inputs holds the values of the split
+// inputs that behave so.
 struct Part {
     bdd_ptr changes;
     bdd_ptr quantified;
@@ -33,15 +38,25 @@ struct Part {
     bdd_ptr renamed_bits;
     bdd_ptr moves;
     bdd_ptr stays;
-    // Every variable the moves read, quantify or rename, as a cube.
+    // Every variable the moves read, quantify or rename, either way, as a cube.
     bdd_ptr touched;
+    bdd_ptr back_renaming;
+    bdd_ptr back_bits;
+    bdd_ptr inputs;
 };
 
 void free_part(DDMgr_ptr dd, Part& part) {
     for (bdd_ptr f : {part.changes, part.quantified, part.renaming, part.renamed_bits, part.moves,
-                      part.stays, part.touched}) {
+                      part.stays, part.touched, part.back_renaming, part.back_bits, part.inputs}) {
         bdd_free(dd, f);
     }
+}
+
+Part copy_part(const Part& part) {
+    return Part{bdd_dup(part.changes),      bdd_dup(part.quantified),    bdd_dup(part.renaming),
+                bdd_dup(part.renamed_bits), bdd_dup(part.moves),         bdd_dup(part.stays),
+                bdd_dup(part.touched),      bdd_dup(part.back_renaming), bdd_dup(part.back_bits),
+                bdd_dup(part.inputs)};
 }
 
 std::vector<int> variables_of(DDMgr_ptr dd, bdd_ptr cube) {
@@ -52,11 +67,20 @@ std::vector<int> variables_of(DDMgr_ptr dd, bdd_ptr cube) {
     return result;
 }
 
-bdd_ptr cube_of(DDMgr_ptr dd, const std::vector<int>& indices) {
-    bdd_ptr result = bdd_true(dd);
+// Built from the lowest variable up, each conjunction adding one node.
+bdd_ptr cube_of(DDMgr_ptr dd, std::vector<int> indices) {
+    std::vector<std::pair<int, int>> by_level;
     for (int index : indices) {
         DdHeld x(dd, bdd_new_var_with_index(dd, index));
-        bdd_and_accumulate(dd, &result, x.get());
+        by_level.emplace_back(bdd_readperm(dd, x.get()), index);
+    }
+    std::sort(by_level.rbegin(), by_level.rend());
+    bdd_ptr result = bdd_true(dd);
+    for (const std::pair<int, int>& entry : by_level) {
+        DdHeld x(dd, bdd_new_var_with_index(dd, entry.second));
+        bdd_ptr above = bdd_and(dd, x.get(), result);
+        bdd_free(dd, result);
+        result = above;
     }
     return result;
 }
@@ -87,6 +111,7 @@ struct InputPartition_TAG {
     bdd_ptr next_cube = nullptr;
     bdd_ptr stay_all = nullptr;      // every state variable keeps its value
     bdd_ptr some_stay = nullptr;     // the states some value leaves as they are
+    bdd_ptr stay_pairs = nullptr;    // the states with the values that leave them as they are
     bool one_code_per_value = false; // every set is closed
     // The intermediate results of the last image, held so that the computed table keeps its
     // entries for them: the next image's set shares most of its nodes with this one's.
@@ -111,6 +136,7 @@ void clear_parts(InputPartition_ptr self) {
     free_if_set(self->dd, &self->next_cube);
     free_if_set(self->dd, &self->stay_all);
     free_if_set(self->dd, &self->some_stay);
+    free_if_set(self->dd, &self->stay_pairs);
 }
 
 class Builder {
@@ -122,6 +148,9 @@ public:
                 bdd_free(dd_, relation);
             }
         }
+        for (bdd_ptr support : supports_) {
+            bdd_free(dd_, support);
+        }
     }
     Builder(const Builder&) = delete;
     Builder& operator=(const Builder&) = delete;
@@ -130,21 +159,34 @@ public:
         if (!pair_bits() || !group_bits()) {
             return false;
         }
-        DdHeld support(dd_, bdd_true(dd_));
+        // The inputs the conjuncts read, found before anything else is done.
+        std::vector<char> is_input(dd_get_size(dd_), 0);
+        for (int x : variables_of(dd_, self_->input_cube)) {
+            is_input[x] = 1;
+        }
+        std::vector<char> read(is_input.size(), 0);
         for (bdd_ptr conjunct : self_->conjuncts) {
-            DdHeld own(dd_, bdd_support(dd_, conjunct));
-            bdd_ptr all = support.get();
-            support.reset(bdd_and(dd_, all, own.get()));
-            if (!describe(conjunct, own.get())) {
-                return false;
+            supports_.push_back(bdd_support(dd_, conjunct));
+            for (int x : variables_of(dd_, supports_.back())) {
+                read[x] = read[x] | is_input[x];
             }
         }
-        DdHeld split(dd_, bdd_cube_intersection(dd_, support.get(), self_->input_cube));
-        std::vector<int> inputs = variables_of(dd_, split.get());
+        std::vector<int> inputs;
+        for (size_t x = 0; x < read.size(); ++x) {
+            if (read[x] != 0) {
+                inputs.push_back((int)x);
+            }
+        }
         if (inputs.empty() || (int)inputs.size() > MAX_SPLIT_BITS) {
             return false;
         }
-        self_->split_cube = split.take();
+        for (size_t j = 0; j < self_->conjuncts.size(); ++j) {
+            if (!describe(self_->conjuncts[j], supports_[j])) {
+                return false;
+            }
+        }
+        self_->split_cube = cube_of(dd_, inputs);
+        inputs = variables_of(dd_, self_->split_cube);
         self_->next_cube = cube_of(dd_, nexts_);
         self_->stay_all = bdd_true(dd_);
         for (bdd_ptr stay : self_->stays) {
@@ -158,8 +200,11 @@ public:
             }
         }
         self_->some_stay = bdd_false(dd_);
+        self_->stay_pairs = bdd_false(dd_);
         for (const Part& part : self_->parts) {
             bdd_or_accumulate(dd_, &self_->some_stay, part.stays);
+            DdHeld pairs(dd_, bdd_and(dd_, part.stays, part.inputs));
+            bdd_or_accumulate(dd_, &self_->stay_pairs, pairs.get());
         }
         return true;
     }
@@ -345,9 +390,11 @@ private:
             bdd_free(dd_, cofactor);
         }
         std::vector<int> unkept;
+        std::vector<int> unkept_nexts;
         for (int y : nexts_) {
             if (kept[y] == 0) {
                 unkept.push_back(current_of_[y]);
+                unkept_nexts.push_back(y);
             }
         }
         // A value that moves more than half of the variables gains nothing from the split.
@@ -356,8 +403,9 @@ private:
             return false;
         }
         bdd_ptr quantified = cube_of(dd_, unkept);
-        for (const Part& part : self_->parts) {
+        for (Part& part : self_->parts) {
             if (part.changes == changes && part.quantified == quantified) {
+                bdd_or_accumulate(dd_, &part.inputs, literals.get());
                 bdd_free(dd_, changes);
                 bdd_free(dd_, quantified);
                 return true;
@@ -378,7 +426,10 @@ private:
                   cube_of(dd_, renamed_bits),
                   bdd_dup(changes),
                   bdd_false(dd_),
-                  nullptr};
+                  nullptr,
+                  nullptr,
+                  nullptr,
+                  bdd_dup(literals.get())};
         DdHeld currents(dd_, cube_of(dd_, renamed_currents));
         if (currents.get() == quantified) {
             bdd_free(dd_, part.stays);
@@ -386,9 +437,14 @@ private:
             DdHeld moving(dd_, bdd_not(dd_, part.renaming));
             bdd_free(dd_, part.moves);
             part.moves = bdd_and(dd_, changes, moving.get());
+            part.back_renaming = bdd_dup(part.renaming);
+            part.back_bits = bdd_dup(part.renamed_bits);
+        } else {
+            part.back_renaming = same_bits(unkept_nexts);
+            part.back_bits = cube_of(dd_, unkept_nexts);
         }
         DdHeld read(dd_, bdd_support(dd_, part.moves));
-        DdHeld renamed(dd_, bdd_cube_union(dd_, read.get(), part.renamed_bits));
+        DdHeld renamed(dd_, bdd_cube_union(dd_, read.get(), part.back_bits));
         part.touched = bdd_cube_union(dd_, renamed.get(), quantified);
         self_->parts.push_back(part);
         return true;
@@ -400,7 +456,8 @@ private:
     std::vector<int> nexts_;      // the next-state bits of the state variables
     std::vector<int> group_of_;   // by next-state bit: the stay relation naming it
     std::vector<std::vector<int>> group_nexts_;
-    std::vector<bdd_ptr> keeping_; // by conjunct: its stay relation, or NULL
+    std::vector<bdd_ptr> keeping_;  // by conjunct: its stay relation, or NULL
+    std::vector<bdd_ptr> supports_; // by conjunct: its support
     std::vector<std::vector<int>> next_names_;
 };
 
@@ -438,16 +495,31 @@ private:
     std::vector<bdd_ptr> bdds_;
 };
 
+// Which way a walk goes: to the successors of a set or to its predecessors.
+enum class Direction { FORWARD, BACKWARD };
+
+// The image under the moves of a part, over current-state variables: forward its successors,
+// backward the states with a successor in f.
+bdd_ptr part_image(DDMgr_ptr dd, const Part& part, bdd_ptr f, Direction direction, HeldList& made) {
+    if (direction == Direction::FORWARD) {
+        bdd_ptr successors = made.add(bdd_and_abstract(dd, f, part.moves, part.quantified));
+        return made.add(bdd_and_abstract(dd, successors, part.renaming, part.renamed_bits));
+    }
+    bdd_ptr ahead = made.add(bdd_and_abstract(dd, f, part.back_renaming, part.quantified));
+    return made.add(bdd_and_abstract(dd, ahead, part.moves, part.back_bits));
+}
+
 // The image under the moves of every part, in one walk down the set: a part touches only the
-// variables of its cube, so at a node whose variable it does not touch its image is the node's
-// variable over its images of the branches. A part is applied where the walk meets its topmost
-// variable, or at the highest node below it, and the images are joined there. The walk relies
-// on the order staying as it is, so it is not used with automatic reordering on.
+// variables of its cube, so at a node whose variable it does not touch its image (either way) is
+// the node's variable over its images of the branches. A part is applied where the walk meets
+// its topmost variable, or at the highest node below it, and the images are joined there. The
+// walk relies on the order staying as it is, so it is not used with automatic reordering on.
 class LocalImage {
 public:
     typedef std::pair<unsigned int, const Part*> Entry;
 
-    LocalImage(InputPartition_ptr self, HeldList& made) : dd_(self->dd), made_(made) {
+    LocalImage(InputPartition_ptr self, Direction direction, HeldList& made)
+        : dd_(self->dd), direction_(direction), made_(made) {
         for (const Part& part : self->parts) {
             if (!bdd_is_false(dd_, part.moves)) {
                 // Moves that touch nothing apply at the top.
@@ -459,49 +531,98 @@ public:
         }
         std::sort(by_top_.begin(), by_top_.end(),
                   [](const Entry& a, const Entry& b) { return a.first < b.first; });
+        // The first part at each level or below, leaves standing below every level.
+        unsigned int levels = (unsigned int)dd_get_size(dd_) + 1;
+        first_at_.assign(levels + 1, by_top_.size());
+        size_t next = 0;
+        for (unsigned int l = 0; l <= levels; ++l) {
+            while (next < by_top_.size() && by_top_[next].first < l) {
+                ++next;
+            }
+            first_at_[l] = next;
+        }
+        slots_.assign(1024, -1);
     }
 
     // The union of the parts' images of the set.
     bdd_ptr of(bdd_ptr states) { return within(states, 0); }
 
 private:
+    // What is known of one set met in the walk: its images under the parts at its level or
+    // below, and the unions from each part on above them, back to the part first.
+    struct Known {
+        bdd_ptr f;
+        bdd_ptr below;
+        size_t end;                  // the first part at f's level or below
+        size_t first;                // the unions reach back to this part
+        std::vector<bdd_ptr> unions; // unions[j]: from part end - 1 - j on
+    };
+
     unsigned int level(bdd_ptr f) const {
-        return bdd_isleaf(f) ? UINT_MAX : (unsigned int)bdd_readperm(dd_, f);
+        return bdd_isleaf(f) ? (unsigned int)first_at_.size() - 1
+                             : (unsigned int)bdd_readperm(dd_, f);
     }
 
-    std::vector<Entry>::const_iterator first_at(unsigned int from) const {
-        return std::lower_bound(by_top_.begin(), by_top_.end(), from,
-                                [](const Entry& e, unsigned int l) { return e.first < l; });
+    size_t slot_of(bdd_ptr f) const {
+        size_t hash = (size_t)(uintptr_t)f;
+        hash ^= hash >> 17;
+        hash *= 0x9E3779B97F4A7C15ull;
+        return (hash >> 20) & (slots_.size() - 1);
     }
 
-    // The image of f under one part's moves, over current-state variables.
-    bdd_ptr moved(const Part& part, bdd_ptr f) {
-        bdd_ptr successors = made_.add(bdd_and_abstract(dd_, f, part.moves, part.quantified));
-        return made_.add(bdd_and_abstract(dd_, successors, part.renaming, part.renamed_bits));
+    // The index of f's record, made (without results) when f is new.
+    size_t record(bdd_ptr f) {
+        size_t slot = slot_of(f);
+        while (slots_[slot] >= 0) {
+            if (known_[(size_t)slots_[slot]].f == f) {
+                return (size_t)slots_[slot];
+            }
+            slot = (slot + 1) & (slots_.size() - 1);
+        }
+        slots_[slot] = (long)known_.size();
+        known_.push_back(Known{f, nullptr, 0, 0, {}});
+        if (2 * known_.size() > slots_.size()) {
+            slots_.assign(2 * slots_.size(), -1);
+            for (size_t i = 0; i < known_.size(); ++i) {
+                size_t s = slot_of(known_[i].f);
+                while (slots_[s] >= 0) {
+                    s = (s + 1) & (slots_.size() - 1);
+                }
+                slots_[s] = (long)i;
+            }
+        }
+        return known_.size() - 1;
     }
 
     // The union of f's images under the parts whose topmost variable lies at the level from or
-    // below.
+    // below. The unions from each part on are kept: f is met from parents at many levels.
     bdd_ptr within(bdd_ptr f, unsigned int from) {
         if (bdd_is_false(dd_, f)) {
             return f;
         }
-        unsigned int top = level(f);
-        bdd_ptr result = below(f);
-        for (auto it = first_at(from); it != by_top_.end() && it->first < top; ++it) {
-            result = made_.add(bdd_or(dd_, result, moved(*it->second, f)));
+        size_t first = first_at_[std::min<size_t>(from, first_at_.size() - 1)];
+        size_t i = record(f);
+        if (known_[i].below == nullptr) {
+            bdd_ptr images = below(f);
+            // The walk below has made records: i still names f's, the reference may not.
+            known_[i].below = images;
+            known_[i].end = first_at_[level(f)];
+            known_[i].first = known_[i].end;
         }
-        return result;
+        Known& k = known_[i];
+        while (k.first > first) {
+            --k.first;
+            bdd_ptr image = part_image(dd_, *by_top_[k.first].second, f, direction_, made_);
+            bdd_ptr before = k.unions.empty() ? k.below : k.unions.back();
+            k.unions.push_back(made_.add(bdd_or(dd_, before, image)));
+        }
+        return first == k.end ? k.below : k.unions[k.end - 1 - first];
     }
 
     // The union of f's images under the parts whose topmost variable lies at f's level or below.
     bdd_ptr below(bdd_ptr f) {
         if (bdd_isleaf(f)) {
             return made_.add(bdd_false(dd_));
-        }
-        auto known = memo_.find(f);
-        if (known != memo_.end()) {
-            return known->second;
         }
         unsigned int top = level(f);
         bdd_ptr then_branch = bdd_then(dd_, f);
@@ -514,17 +635,20 @@ private:
         bdd_ptr else_image = within(else_branch, top + 1);
         DdHeld var(dd_, bdd_new_var_with_index(dd_, bdd_index(dd_, f)));
         bdd_ptr result = made_.add(bdd_ite(dd_, var.get(), then_image, else_image));
-        for (auto it = first_at(top); it != by_top_.end() && it->first == top; ++it) {
-            result = made_.add(bdd_or(dd_, result, moved(*it->second, f)));
+        for (size_t i = first_at_[top]; i < by_top_.size() && by_top_[i].first == top; ++i) {
+            bdd_ptr image = part_image(dd_, *by_top_[i].second, f, direction_, made_);
+            result = made_.add(bdd_or(dd_, result, image));
         }
-        memo_.emplace(f, result);
         return result;
     }
 
     DDMgr_ptr dd_;
+    Direction direction_;
     HeldList& made_;
     std::vector<Entry> by_top_;
-    std::unordered_map<bdd_ptr, bdd_ptr> memo_;
+    std::vector<size_t> first_at_;
+    std::vector<Known> known_;
+    std::vector<long> slots_;
 };
 
 bool names_any(DDMgr_ptr dd, bdd_ptr support, bdd_ptr cube) {
@@ -606,16 +730,14 @@ InputPartition_ptr InputPartition_copy(const InputPartition_ptr self) {
     copy->status = self->status;
     copy->one_code_per_value = self->one_code_per_value;
     for (const Part& part : self->parts) {
-        copy->parts.push_back(Part{bdd_dup(part.changes), bdd_dup(part.quantified),
-                                   bdd_dup(part.renaming), bdd_dup(part.renamed_bits),
-                                   bdd_dup(part.moves), bdd_dup(part.stays),
-                                   bdd_dup(part.touched)});
+        copy->parts.push_back(copy_part(part));
     }
     auto dup = [](bdd_ptr f) { return f != nullptr ? bdd_dup(f) : nullptr; };
     copy->split_cube = dup(self->split_cube);
     copy->next_cube = dup(self->next_cube);
     copy->stay_all = dup(self->stay_all);
     copy->some_stay = dup(self->some_stay);
+    copy->stay_pairs = dup(self->stay_pairs);
     return copy;
 }
 
@@ -629,29 +751,41 @@ bdd_ptr InputPartition_get_image_state(InputPartition_ptr self, bdd_ptr states) 
     return bdd_permute(dd, image.get(), forward.data());
 }
 
+namespace {
+
+// The partition, split, serves the set: the set names no next-state bit nor split input
+// and is closed under the codes of values.
+bool serves(InputPartition_ptr self, bdd_ptr states, bdd_ptr support) {
+    DDMgr_ptr dd = self->dd;
+    if (names_any(dd, support, self->next_cube) || names_any(dd, support, self->split_cube)) {
+        return false;
+    }
+    std::vector<int> forward = self->one_code_per_value ? std::vector<int>() : to_next(self);
+    return self->one_code_per_value || closed_under_codes(self, states, forward);
+}
+
+bool walk_allowed(DDMgr_ptr dd) {
+    int method;
+    return dd_reordering_status(dd, &method) == 0;
+}
+
+} // namespace
+
 bdd_ptr InputPartition_get_image_state_current(InputPartition_ptr self, bdd_ptr states) {
     if (!ready(self)) {
         return nullptr;
     }
     DDMgr_ptr dd = self->dd;
     DdHeld support(dd, bdd_support(dd, states));
-    if (names_any(dd, support.get(), self->next_cube) ||
-        names_any(dd, support.get(), self->split_cube)) {
+    if (!serves(self, states, support.get())) {
         return nullptr;
-    }
-    if (!self->one_code_per_value) {
-        std::vector<int> forward = to_next(self);
-        if (!closed_under_codes(self, states, forward)) {
-            return nullptr;
-        }
     }
     // Inputs of the set that the relation does not name go with every value's quantification.
     DdHeld inputs(dd, bdd_cube_intersection(dd, support.get(), self->input_cube));
     HeldList made(dd);
     bdd_ptr image = made.add(bdd_and_abstract(dd, states, self->some_stay, inputs.get()));
-    int method;
-    if (bdd_is_true(dd, inputs.get()) && dd_reordering_status(dd, &method) == 0) {
-        bdd_ptr moved = LocalImage(self, made).of(states);
+    if (bdd_is_true(dd, inputs.get()) && walk_allowed(dd)) {
+        bdd_ptr moved = LocalImage(self, Direction::FORWARD, made).of(states);
         image = made.add(bdd_or(dd, image, moved));
         made.swap(self->last);
         return bdd_dup(image);
@@ -664,6 +798,55 @@ bdd_ptr InputPartition_get_image_state_current(InputPartition_ptr self, bdd_ptr 
         bdd_ptr successors = made.add(bdd_and_abstract(dd, states, part.moves, quantified.get()));
         successors = made.add(bdd_and_abstract(dd, successors, part.renaming, part.renamed_bits));
         image = made.add(bdd_or(dd, image, successors));
+    }
+    made.swap(self->last);
+    return bdd_dup(image);
+}
+
+bdd_ptr InputPartition_get_backward_image_state_current(InputPartition_ptr self, bdd_ptr states) {
+    if (!ready(self)) {
+        return nullptr;
+    }
+    DDMgr_ptr dd = self->dd;
+    DdHeld support(dd, bdd_support(dd, states));
+    if (!serves(self, states, support.get()) || names_any(dd, support.get(), self->input_cube)) {
+        return nullptr;
+    }
+    HeldList made(dd);
+    bdd_ptr image = made.add(bdd_and(dd, states, self->some_stay));
+    if (walk_allowed(dd)) {
+        bdd_ptr moved = LocalImage(self, Direction::BACKWARD, made).of(states);
+        image = made.add(bdd_or(dd, image, moved));
+    } else {
+        for (const Part& part : self->parts) {
+            if (!bdd_is_false(dd, part.moves)) {
+                bdd_ptr moved = part_image(dd, part, states, Direction::BACKWARD, made);
+                image = made.add(bdd_or(dd, image, moved));
+            }
+        }
+    }
+    made.swap(self->last);
+    return bdd_dup(image);
+}
+
+bdd_ptr InputPartition_get_backward_image_state_input_current(InputPartition_ptr self,
+                                                              bdd_ptr states) {
+    if (!ready(self)) {
+        return nullptr;
+    }
+    DDMgr_ptr dd = self->dd;
+    DdHeld support(dd, bdd_support(dd, states));
+    if (!serves(self, states, support.get()) || names_any(dd, support.get(), self->input_cube)) {
+        return nullptr;
+    }
+    HeldList made(dd);
+    bdd_ptr image = made.add(bdd_and(dd, states, self->stay_pairs));
+    for (const Part& part : self->parts) {
+        if (!bdd_is_false(dd, part.moves)) {
+            bdd_ptr moved = part_image(dd, part, states, Direction::BACKWARD, made);
+            bdd_ptr pairs = made.add(bdd_and(dd, moved, part.inputs));
+            image = made.add(bdd_or(dd, image, pairs));
+        }
     }
     made.swap(self->last);
     return bdd_dup(image);

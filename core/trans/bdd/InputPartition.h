@@ -6,10 +6,11 @@
 // variable needs no quantification and no renaming, and the image under that value touches only
 // the variables it changes. The forward image is the disjunction of these images over the
 // values, taken in one walk down the set in which each value's image is made at the highest
-// node at or below the topmost variable it touches. The split is made on first use and only for
-// relations whose inputs select among few small changes (a scheduler choosing the component that
-// moves); for other relations, and for sets that name next-state variables or the split inputs, the
-// image is left to the cluster lists.
+// node at or below the topmost variable it touches; backward images go the same way, each value
+// renaming to next-state bits only the variables it changes. The split is made on first use and
+// only for relations whose inputs select among few small changes (a scheduler choosing the
+// component that moves); for other relations, and for sets that name next-state variables or
+// the split inputs, the image is left to the cluster lists.
 //
 // A variable whose encoding gives a value several codes keeps its value, not its code: its stay
 // relation next(v) = v relates all codes of a value. The split then needs the set closed under
@@ -37,5 +38,12 @@ InputPartition_ptr InputPartition_copy(const InputPartition_ptr self);
 bdd_ptr InputPartition_get_image_state(InputPartition_ptr self, bdd_ptr states);
 // The same image over the current-state variables, as it is computed; NULL likewise.
 bdd_ptr InputPartition_get_image_state_current(InputPartition_ptr self, bdd_ptr states);
+// The backward images of a set over current-state variables, as if renamed to next-state ones:
+// the states with a successor in the set (kind 2), or those states with the inputs that lead
+// there (kind 3), referenced; NULL when the partition does not serve the relation or the set, or
+// when the set names inputs.
+bdd_ptr InputPartition_get_backward_image_state_current(InputPartition_ptr self, bdd_ptr states);
+bdd_ptr InputPartition_get_backward_image_state_input_current(InputPartition_ptr self,
+                                                              bdd_ptr states);
 
 #endif

@@ -201,3 +201,116 @@ TEST_F(DdAddTest, LeafProblemsGoThroughTheCallbacks) {
 }
 
 } // namespace
+
+// The apply that skips pairs of sub-diagrams with no element in common gives the plain apply's
+// diagram for equality, disequality and inclusion, on random diagrams over numbers, sets and a
+// failure, and on a diagram of many values beside its copy over interleaved variables (where it
+// skips most pairs). Its leaves, and a value read under a partial assignment, agree with the
+// walk over the leaves and with the restriction of the diagram.
+class DdApartTest : public DdAddTest {
+public:
+    // The ADD over variables first, first + step, ... with the leaf table[a] under assignment a.
+    DdNode* add_table(const std::vector<node_ptr>& table, int vars, int first, int step) {
+        std::vector<DdNode*> layer;
+        for (node_ptr leaf : table) {
+            layer.push_back(add_leaf(dd, leaf));
+        }
+        for (int v = vars - 1; v >= 0; --v) {
+            std::vector<DdNode*> above;
+            size_t half = layer.size() / 2;
+            for (size_t i = 0; i < half; ++i) {
+                // Bit v is the highest bit of the index still in the layer.
+                DdNode* e = layer[i];
+                DdNode* t = layer[i + half];
+                above.push_back(add_build(dd, first + v * step, t, e));
+            }
+            for (DdNode* node : layer) {
+                add_free(dd, node);
+            }
+            layer = above;
+        }
+        return keep(layer[0]);
+    }
+};
+
+TEST_F(DdApartTest, SkippingDisjointPairsKeepsThePlainResult) {
+    std::mt19937 random(114);
+    node_ptr failure = ErrorMgr_failure_make(errmgr, "test", FAILURE_DIV_BY_ZERO, 1);
+    std::vector<node_ptr> pool;
+    for (int i = 0; i < 6; ++i) {
+        pool.push_back(num(i));
+    }
+    pool.push_back(find(CONS, num(1), find(CONS, num(2), nullptr)));
+    pool.push_back(find(CONS, num(4), find(CONS, num(5), nullptr)));
+    std::vector<node_ptr> with_failure = pool;
+    with_failure.push_back(failure);
+    for (int round = 0; round < 200; ++round) {
+        const std::vector<node_ptr>& leaves = round % 4 == 3 ? with_failure : pool;
+        int spread = 1 + (int)(random() % leaves.size());
+        std::vector<node_ptr> left(1 << 4);
+        std::vector<node_ptr> right(1 << 4);
+        for (size_t a = 0; a < left.size(); ++a) {
+            left[a] = leaves[random() % spread];
+            right[a] = leaves[random() % leaves.size()];
+        }
+        // Both over variables 0-3, or interleaved over 0, 2, 4, 6 and 1, 3, 5, 7.
+        bool interleaved = round % 2 == 1;
+        DdNode* f = add_table(left, 4, 0, interleaved ? 2 : 1);
+        DdNode* g = add_table(right, 4, interleaved ? 1 : 0, interleaved ? 2 : 1);
+        for (AddLeafOperator op : {node_equal, node_not_equal, node_setin}) {
+            DdNode* plain = keep(add_apply(dd, op, f, g));
+            EXPECT_EQ(keep(add_apply_apart(dd, op, f, g)), plain) << round;
+        }
+    }
+    // A variable over 64 values and its next-state copy.
+    std::vector<node_ptr> values;
+    for (int i = 0; i < 64; ++i) {
+        values.push_back(num(100 + i));
+    }
+    DdNode* now = add_table(values, 6, 0, 2);
+    DdNode* next = add_table(values, 6, 1, 2);
+    EXPECT_EQ(keep(add_apply_apart(dd, node_equal, now, next)),
+              keep(add_apply(dd, node_equal, now, next)));
+    release_kept();
+    EXPECT_EQ(dd_checkzeroref(dd), 0);
+}
+
+TEST_F(DdApartTest, LeavesAndValuesUnderPartialAssignments) {
+    std::mt19937 random(1140);
+    std::vector<node_ptr> table(1 << N);
+    for (node_ptr& leaf : table) {
+        leaf = num((int)(random() % 5));
+    }
+    DdNode* f = add_table(table, N, 0, 1);
+    walked.clear();
+    add_walkleaves(dd, collect_leaf, f);
+    std::vector<node_ptr> leaves = add_leaves(dd, f);
+    EXPECT_EQ(std::set<node_ptr>(leaves.begin(), leaves.end()), walked);
+    EXPECT_EQ(leaves.size(), walked.size());
+    // Every partial assignment (each variable 0, 1 or free) against add_if_then of its cube.
+    for (int code = 0; code < 81; ++code) {
+        std::vector<signed char> values(dd_get_size(dd), -1);
+        DdNode* cube = bdd_true(dd);
+        for (int i = 0, c = code; i < N; ++i, c /= 3) {
+            if (c % 3 == 2) {
+                continue;
+            }
+            values[i] = (signed char)(c % 3);
+            DdNode* x = bdd_new_var_with_index(dd, i);
+            DdNode* literal = c % 3 == 1 ? bdd_dup(x) : bdd_not(dd, x);
+            bdd_and_accumulate(dd, &cube, literal);
+            bdd_free(dd, literal);
+            bdd_free(dd, x);
+        }
+        keep(cube);
+        std::vector<signed char> read(dd_get_size(dd), -1);
+        bdd_cube_values(dd, cube, read.data(), (int)read.size());
+        EXPECT_EQ(read, values) << code;
+        DdNode* assignment = keep(bdd_to_add(dd, cube));
+        DdNode* restricted = keep(add_if_then(dd, assignment, f));
+        EXPECT_EQ(add_value_at(dd, f, values.data(), (int)values.size()), add_value(dd, restricted))
+            << code;
+    }
+    release_kept();
+    EXPECT_EQ(dd_checkzeroref(dd), 0);
+}

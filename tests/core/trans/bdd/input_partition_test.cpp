@@ -71,6 +71,29 @@ public:
         keep(relation);
         return keep(bdd_and_abstract(dd, states, relation, cube({0, 2, 4, 6, 8, 9})));
     }
+    // The backward image of the set (over current-state bits) from the whole relation, keeping
+    // the inputs or not.
+    bdd_ptr whole_backward_image(bdd_ptr states, bool with_inputs) {
+        bdd_ptr relation = bdd_true(dd);
+        for (bdd_ptr conjunct : relations(conjuncts)) {
+            bdd_and_accumulate(dd, &relation, conjunct);
+        }
+        keep(relation);
+        std::vector<int> ahead = identity();
+        for (int i = 0; i < 8; i += 2) {
+            ahead[i] = i + 1;
+        }
+        bdd_ptr targets = keep(bdd_permute(dd, states, ahead.data()));
+        bdd_ptr quantified = with_inputs ? cube({1, 3, 5, 7}) : cube({1, 3, 5, 7, 8, 9});
+        return keep(bdd_and_abstract(dd, targets, relation, quantified));
+    }
+    std::vector<int> identity() {
+        std::vector<int> result(dd_get_size(dd));
+        for (size_t i = 0; i < result.size(); ++i) {
+            result[i] = (int)i;
+        }
+        return result;
+    }
     // The states (a, b, c) in the set of values, with every code of each value.
     bdd_ptr closed_set(int values) {
         return table(8, [values](int x) {
@@ -82,9 +105,10 @@ public:
     InputPartition_ptr partition = nullptr;
 };
 
-// Over next-state bits and, as computed, over current-state ones; with choices, some values
-// have steps that leave a variable as it is beside steps that change it. The parts are applied
-// in one walk down the set, or one by one while automatic reordering may move the variables.
+// Over next-state bits and, as computed, over current-state ones, and backward with the inputs
+// or without; with choices, some values have steps that leave a variable as it is beside steps
+// that change it, and one value leaves a variable free. The parts are applied in one walk down
+// the set, or one by one while automatic reordering may move the variables.
 TEST_F(InputPartitionTest, ImagesOfClosedSetsEqualTheWholeRelations) {
     for (int setting = 0; setting < 3; ++setting) {
         bool choices = setting != 0;
@@ -110,6 +134,15 @@ TEST_F(InputPartitionTest, ImagesOfClosedSetsEqualTheWholeRelations) {
             }
             EXPECT_EQ(keep(bdd_permute(dd, expected, back.data())), keep(current))
                 << values << " " << setting;
+            for (bool with_inputs : {false, true}) {
+                bdd_ptr before =
+                    with_inputs
+                        ? InputPartition_get_backward_image_state_input_current(partition, states)
+                        : InputPartition_get_backward_image_state_current(partition, states);
+                ASSERT_NE(nullptr, before) << values;
+                EXPECT_EQ(whole_backward_image(states, with_inputs), keep(before))
+                    << values << " " << setting << " " << with_inputs;
+            }
         }
     }
     dd_autodyn_disable(dd);
@@ -123,17 +156,25 @@ TEST_F(InputPartitionTest, LeavesOtherSetsAndCodeReadingRelations) {
     EXPECT_EQ(nullptr, InputPartition_get_image_state(partition, next_bits));
     bdd_ptr inputs = table(10, [](int x) { return sel(x) == 0; });
     EXPECT_EQ(nullptr, InputPartition_get_image_state(partition, inputs));
+    for (bdd_ptr other : {one_code, next_bits, inputs}) {
+        EXPECT_EQ(nullptr, InputPartition_get_backward_image_state_current(partition, other));
+        EXPECT_EQ(nullptr, InputPartition_get_backward_image_state_input_current(partition, other));
+    }
     // A copy answers as the original.
     InputPartition_ptr copy = InputPartition_copy(partition);
     bdd_ptr states = closed_set(0x915);
     EXPECT_EQ(keep(InputPartition_get_image_state(partition, states)),
               keep(InputPartition_get_image_state(copy, states)));
+    EXPECT_EQ(keep(InputPartition_get_backward_image_state_input_current(partition, states)),
+              keep(InputPartition_get_backward_image_state_input_current(copy, states)));
     InputPartition_destroy(copy);
 
     InputPartition_destroy(partition);
     partition = nullptr;
     make(true);
     EXPECT_EQ(nullptr, InputPartition_get_image_state(partition, closed_set(0xfff)));
+    EXPECT_EQ(nullptr,
+              InputPartition_get_backward_image_state_current(partition, closed_set(0xfff)));
 }
 
 } // namespace
