@@ -43,9 +43,17 @@ struct ProgramRun {
     bool stopped;
 };
 
+// All a program printed, its wall seconds, and whether it was stopped at
+// the cap.
+struct ProgramOutput {
+    std::string output;
+    double seconds;
+    bool stopped;
+};
+
 // Runs the program with the arguments, standard error discarded; a cap of
-// 0 waits for the end. An empty answer when it cannot run.
-inline ProgramRun run_program(const std::vector<std::string>& args, double cap) {
+// 0 waits for the end. An empty output when it cannot run.
+inline ProgramOutput run_program_output(const std::vector<std::string>& args, double cap) {
     int fds[2];
     if (pipe(fds) != 0) {
         return {"", 0, false};
@@ -99,12 +107,17 @@ inline ProgramRun run_program(const std::vector<std::string>& args, double cap) 
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    const double elapsed = now() - start;
-    out = out.substr(0, out.find('\n'));
+    return {out, now() - start, stopped};
+}
+
+// The first line a program printed (empty when stopped at the cap).
+inline ProgramRun run_program(const std::vector<std::string>& args, double cap) {
+    const ProgramOutput r = run_program_output(args, cap);
+    std::string out = r.output.substr(0, r.output.find('\n'));
     while (!out.empty() && out.back() == '\r') {
         out.pop_back();
     }
-    return {stopped ? "" : out, elapsed, stopped};
+    return {r.stopped ? "" : out, r.seconds, r.stopped};
 }
 
 // The peer's answer and seconds, or an empty answer when it cannot run.

@@ -148,8 +148,7 @@ void Solver::compute_nonlinear_strat() {
 }
 
 // A class is pulled from its first term in table order when a later term of
-// the table or a constant array shares it, unless an earlier pull reached its
-// representative.
+// the table or a constant array shares it, unless an earlier pull took it.
 void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
     // The read-over-write generation keeps what it found with the set.
     row_scan_.valid = false;
@@ -181,7 +180,10 @@ void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
             continue;
         }
         const bool later = --remaining[r] > 0;
-        if (nonlinear_.find(r) == nonlinear_.end() && (later || const_classes.find(r) != const_classes.end())) {
+        // A representative that a walk only reached as its last array was
+        // not pulled: its class's writes still need their bases.
+        if (pulled_classes_.find(r) == pulled_classes_.end() &&
+            (later || const_classes.find(r) != const_classes.end())) {
             if (stratified) {
                 pull_nonlinear_strat(t);
             } else {
