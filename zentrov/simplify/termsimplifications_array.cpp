@@ -4,6 +4,7 @@
 #include "zentrov/utils/bvnumber.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace zent {
@@ -87,6 +88,23 @@ std::vector<const Term*> index_values(TermManager* mgr, const DataType* index) {
     return out;
 }
 
+// The number of index_values(mgr, index), 0 when there are none.
+std::uint64_t index_count(const TermManager* mgr, const DataType* index) {
+    unsigned long width = 0;
+    if (index == mgr->get_bool_type()) {
+        return 2;
+    }
+    return mgr->is_bv_type(index, &width) && width <= 8 ? std::uint64_t(1) << width : 0;
+}
+
+// Whether t is one of index_values(mgr, index).
+bool is_index_value(const TermManager* mgr, const DataType* index, const Term* t) {
+    if (index == mgr->get_bool_type()) {
+        return t == mgr->make_true() || t == mgr->make_false();
+    }
+    return t->get_symbol()->get_output_type() == index && mgr->is_number(t->get_symbol(), nullptr);
+}
+
 } // namespace
 
 const Term* canonical_array_value(TermManager* mgr, const Term* value) {
@@ -110,18 +128,38 @@ const Term* canonical_array_value(TermManager* mgr, const Term* value) {
         entries.emplace_back(e.first, element);
     }
     // Over a few indices the value is its element at each of them, whatever
-    // the writes cover: the default is the element at the first index.
-    const std::vector<const Term*> domain = index_values(mgr, index_type);
-    if (!domain.empty()) {
-        std::vector<std::pair<const Term*, const Term*>> all;
-        for (const Term* i : domain) {
-            auto found = std::find_if(
-                entries.begin(), entries.end(),
-                [i](const std::pair<const Term*, const Term*>& e) { return e.first == i; });
-            all.emplace_back(i, found == entries.end() ? base : found->second);
+    // the writes cover. The default is the element at more than half of the
+    // indices, when there is one, else the element at the first index; the
+    // indices are listed only when the base is not that majority already.
+    const std::uint64_t count = index_count(mgr, index_type);
+    if (count > 0) {
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [mgr, index_type](const std::pair<const Term*, const Term*>& e) {
+                                         return !is_index_value(mgr, index_type, e.first);
+                                     }),
+                      entries.end());
+        std::uint64_t at_base = count - entries.size();
+        for (const auto& e : entries) {
+            at_base += e.second == base;
         }
-        entries.swap(all);
-        base = entries[0].second;
+        if (2 * at_base <= count) {
+            IndexMap written;
+            for (const auto& e : entries) {
+                written[e.first] = e.second;
+            }
+            std::vector<std::pair<const Term*, const Term*>> all;
+            hsh::HashMap<const Term*, std::uint64_t> occurrences;
+            const Term* majority = nullptr;
+            for (const Term* i : index_values(mgr, index_type)) {
+                auto found = written.find(i);
+                all.emplace_back(i, found == written.end() ? base : found->second);
+                if (2 * ++occurrences[all.back().second] > count) {
+                    majority = all.back().second;
+                }
+            }
+            entries.swap(all);
+            base = majority ? majority : entries[0].second;
+        }
     }
     entries.erase(std::remove_if(entries.begin(), entries.end(),
                                  [base](const std::pair<const Term*, const Term*>& e) {
@@ -133,6 +171,18 @@ const Term* canonical_array_value(TermManager* mgr, const Term* value) {
                  const std::pair<const Term*, const Term*>& y) {
                   return x.first->get_id() < y.first->get_id();
               });
+    // A value in canonical form already is itself: nothing is built again.
+    const Term* t = value;
+    auto e = entries.rbegin();
+    while (e != entries.rend() && mgr->is_array_write(t->get_symbol(), nullptr, nullptr) &&
+           t->get_child(1) == e->first && t->get_child(2) == e->second) {
+        t = t->get_child(0);
+        ++e;
+    }
+    if (e == entries.rend() && mgr->is_array_const(t->get_symbol(), nullptr, nullptr) &&
+        t->get_child(0) == base && t->get_symbol()->get_output_type() == type) {
+        return value;
+    }
     const Term* out = mgr->make_array_const(type, base);
     for (const auto& e : entries) {
         out = mgr->make_array_write(out, e.first, e.second);

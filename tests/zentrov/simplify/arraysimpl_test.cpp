@@ -54,18 +54,27 @@ TEST_F(ArraySimpl, ReadsAndWrites) {
     });
 }
 
-// Random array values over four indices, of a bit-vector index sort (whose
-// four values writes may cover) and of the integers: two values have one
+// Random array values over four or eight indices, of a bit-vector index sort (whose
+// values writes may cover) and of the integers: two values have one
 // canonical term exactly when they agree at every index, which the test
 // reads off the write chains itself. A term that is no value has none.
 TEST_F(ArraySimpl, CanonicalTermsOfArrayValuesAgreeWithTheirElements) {
     std::mt19937 rng(7);
     auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    for (const bool bit_vectors : {true, false}) {
-        const DataType* index = bit_vectors ? tm.get_bv_type(2) : I;
+    // Widths 2 and 3 over two or three elements: a default at more than half
+    // of the indices, and none.
+    const struct {
+        bool bit_vectors;
+        unsigned width;
+        int elements;
+    } shapes[] = {{true, 2, 2}, {true, 3, 2}, {true, 3, 3}, {false, 2, 2}};
+    for (const auto& shape : shapes) {
+        const bool bit_vectors = shape.bit_vectors;
+        const int indices = 1 << shape.width;
+        const DataType* index = bit_vectors ? tm.get_bv_type(shape.width) : I;
         const DataType* array = tm.get_array_type(index, I);
-        auto index_value = [&](int k) { return bit_vectors ? bv(k, 2) : num(k); };
-        // The element at index k, the default beyond the four indices.
+        auto index_value = [&](int k) { return bit_vectors ? bv(k, shape.width) : num(k); };
+        // The element at index k, the default beyond the indices written.
         auto element = [&](const Term* value, int k) {
             const Term* t = value;
             while (tm.is_array_write(t->get_symbol(), nullptr, nullptr)) {
@@ -77,7 +86,7 @@ TEST_F(ArraySimpl, CanonicalTermsOfArrayValuesAgreeWithTheirElements) {
             return t->get_child(0);
         };
         auto agree = [&](const Term* x, const Term* y) {
-            for (int k = bit_vectors ? 0 : -1; k < 4; ++k) {
+            for (int k = bit_vectors ? 0 : -1; k < indices; ++k) {
                 if (element(x, k) != element(y, k)) {
                     return false;
                 }
@@ -87,9 +96,10 @@ TEST_F(ArraySimpl, CanonicalTermsOfArrayValuesAgreeWithTheirElements) {
         std::vector<const Term*> values;
         for (int n = 0; n < 60; ++n) {
             const Term* v = raw([&] {
-                const Term* t = tm.make_array_const(array, num(pick(2)));
-                for (int w = pick(6); w > 0; --w) {
-                    t = tm.make_array_write(t, index_value(pick(4)), num(pick(2)));
+                const Term* t = tm.make_array_const(array, num(pick(shape.elements)));
+                for (int w = pick(2 * indices); w > 0; --w) {
+                    t = tm.make_array_write(t, index_value(pick(indices)),
+                                            num(pick(shape.elements)));
                 }
                 return t;
             });

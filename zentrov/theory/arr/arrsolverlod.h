@@ -126,6 +126,7 @@ protected:
     bool has_array_argument(const Term* x) const;
     const Term* witness_index(const Term* eq, bool create);
     const Term* value(const Term* t) { return compute_model_value(t, model_values); }
+    bool same_element(const Term* x, const Term* y);
     euf::Solver* egraph() const;
     struct ConstBase {
         const Term* constant;

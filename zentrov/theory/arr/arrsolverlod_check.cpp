@@ -378,6 +378,21 @@ const ArraySolverLOD::ToCheck* ArraySolverLOD::reached_item(const Term* array,
     return item == on->second.end() ? nullptr : &item->second;
 }
 
+// Scalar elements agree by their values; array elements (of nested arrays)
+// have no value here but their terms, and agree when the equality solver
+// puts them in one class.
+bool ArraySolverLOD::same_element(const Term* x, const Term* y) {
+    if (!mgr->is_array_type(x->get_symbol()->get_output_type(), nullptr, nullptr)) {
+        return value(x) == value(y);
+    }
+    if (x == y || value(x) == value(y)) {
+        return true;
+    }
+    const euf::Solver& e = *egraph();
+    const Term* rx = e.get_representative(x);
+    return rx && rx == e.get_representative(y);
+}
+
 bool ArraySolverLOD::check_queue() {
     while (!queue.empty()) {
         const ToCheck item = queue.front();
@@ -416,14 +431,13 @@ bool ArraySolverLOD::check_queue() {
             model_builder->add_read(r, c);
         }
         const Term* vi = value(r->get_child(1));
-        const Term* vr = value(r);
         if (mgr->is_array_const(c->get_symbol(), nullptr, nullptr) &&
-            value(c->get_child(0)) != vr) {
+            !same_element(c->get_child(0), r)) {
             const_lemma(item, c->get_child(0));
             return false;
         }
         if (const ToCheck* seen = reached_item(c, vi)) {
-            if (value(seen->r) == vr) {
+            if (same_element(seen->r, r)) {
                 continue;
             }
             const ToCheck y = *seen;

@@ -815,6 +815,61 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
     }
 }
 
+// Kept scripts, read as they stand, and variants with assertions added
+// before their check, each decided in every setting with its models checked.
+// A write equal to a constant array of arrays constrains its base array at
+// every index but its own; an answer "unsat|unknown" admits both.
+TEST(ArrDifferential, KeptScriptsAndTheirVariantsHoldInEverySetting) {
+    struct Case {
+        const char* file;
+        const char* added;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"auflia_arr_mode1_hang.smt2", "", "sat"},
+        {"auflia_arr_mode1_hang.smt2", "(assert (not (= v5 633)))", "sat"},
+        {"auflia_arr_mode1_hang.smt2", "(assert (= v5 633))(assert (= v6 0))", "sat"},
+        {"auflia_arr_mode1_hang.smt2", "(assert (not (= v5 633)))(assert (not (= v6 612)))",
+         "unsat"},
+        {"auflia_arr_mode1_hang.smt2", "(assert (not b1))", "unsat"},
+        {"auflia_arr_mode1_hang.smt2", "(assert (= v5 0))(assert (not (= (select v8 5) 612)))",
+         "unsat"},
+        {"auflia_arr_mode1_hang.smt2", "(assert (not (= (select (select v12 (+ v2 1)) v5) 612)))",
+         "unsat"},
+        {"abv_model_value_8bit_index_slow.smt2", "", "sat"},
+        {"abv_model_value_8bit_index_slow.smt2", "(assert (= (select a (bvadd x #x01)) #x07))",
+         "sat"},
+        {"abv_model_value_8bit_index_slow.smt2", "(assert (not (= (select (store a #x00 #x07) x) #x07)))",
+         "unsat"},
+    };
+    for (const Case& c : cases) {
+        std::ifstream in(std::string(TARNWICK_TEST_DATA "/zentrov/slow/") + c.file);
+        ASSERT_TRUE(in) << c.file;
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string script_text = text.str();
+        const std::size_t check = script_text.rfind("(check-sat)");
+        ASSERT_NE(check, std::string::npos) << c.file;
+        script_text.insert(check, c.added);
+        const Script script = arr_oracle::script_of(script_text);
+        for (const bool substitute : {false, true}) {
+            for (Setting setting : settings_for(substitute ? 0 : 1)) {
+                const Outcome o = arr_oracle::run(script, setting);
+                const std::string where =
+                    std::string(c.file) + " " + c.added + ", " + setting.text();
+                ASSERT_EQ(o.answers.size(), 1u) << where;
+                EXPECT_NE(("|" + std::string(c.expected) + "|").find("|" + o.answers[0] + "|"),
+                          std::string::npos)
+                    << where << ": " << o.answers[0]
+                    << (o.unknown_reasons.empty() ? "" : " " + o.unknown_reasons[0]);
+                for (const std::string& f : o.faults) {
+                    ADD_FAILURE() << where << ": " << f;
+                }
+            }
+        }
+    }
+}
+
 // The top-level commands of a printed script.
 std::vector<std::string> commands_of(const std::string& text) {
     std::vector<std::string> out;

@@ -304,6 +304,11 @@ inline bool bv_literal(const Sexp& s, Value* out) {
         *out = make_number(sort, std::stoll(s.atom.substr(2), nullptr, 2));
         return true;
     }
+    if (s.is_atom() && s.atom.rfind("#x", 0) == 0 && s.atom.size() <= 17) {
+        sort->width = static_cast<unsigned>(4 * (s.atom.size() - 2));
+        *out = make_number(sort, static_cast<long long>(std::stoull(s.atom.substr(2), nullptr, 16)));
+        return true;
+    }
     if (!s.is_atom() && s.items.size() == 3 && s.items[0].atom == "_" &&
         s.items[1].atom.rfind("bv", 0) == 0) {
         sort->width = static_cast<unsigned>(std::stoul(s.items[2].atom));
