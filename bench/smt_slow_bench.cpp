@@ -2,7 +2,8 @@
 // run by zentrov and by z3 and cvc5 beside it, with a wall-clock cap per
 // run (process start included):
 //   smt_slow_bench [--cap=SECONDS] [--only=TEXT] [--data=DIR] [--zentrov=PROGRAM]
-// A row without settings runs the SMT-LIB 2 driver; a row with settings
+// A row without settings runs the SMT-LIB 2 driver (which reads the
+// standard check-sat-assuming as its check-sat-assumptions); a row with settings
 // runs the script through the flat API under them (this program started
 // again as `smt_slow_bench --flat FILE NAME=VALUE...`), reading the whole
 // model after every sat. Prints per row our seconds, the slower peer's and
@@ -37,6 +38,9 @@ struct Row {
     const char* file;
     // NAME=VALUE settings of the flat API; none: the driver.
     std::vector<std::string> settings;
+    // The peers read the script in the logic ALL (constant arrays), also
+    // where its first line does not say so.
+    bool peers_all = false;
 };
 
 const std::vector<Row>& rows() {
@@ -60,11 +64,12 @@ const std::vector<Row>& rows() {
         {"qf_uflia_132_v1.smt2", {}},
         {"qf_uflia_5006_v2.smt2", {}},
         {"uflia_132_v1_timeout.smt2", {}},
-        {"abv_models_hang.smt2", {}},
-        {"abv_models_hang.smt2", {"model_generation=true"}},
+        {"abv_models_hang.smt2", {}, true},
+        {"abv_models_hang.smt2", {"model_generation=true"}, true},
         {"abv_model_value_8bit_index_slow.smt2", {"model_generation=true"}},
-        {"auflia_arr_mode1_hang.smt2", {"model_generation=true"}},
-        {"auflia_arr_mode1_hang.smt2", {"model_generation=true", "theory.arr.mode=1"}},
+        {"auflia_arr_mode1_hang.smt2", {}, true},
+        {"auflia_arr_mode1_hang.smt2", {"model_generation=true"}, true},
+        {"auflia_arr_mode1_hang.smt2", {"model_generation=true", "theory.arr.mode=1"}, true},
     };
     return all;
 }
@@ -212,9 +217,10 @@ int run_flat(const std::string& file, const std::vector<std::string>& settings) 
     return 0;
 }
 
-// The script as the peers read it: the logic ALL where its first line asks.
-std::string peer_text(const std::string& text) {
-    if (text.rfind("; peers: ALL", 0) != 0) {
+// The script as the peers read it: the logic ALL where its first line or
+// the row asks.
+std::string peer_text(const std::string& text, bool all) {
+    if (!all && text.rfind("; peers: ALL", 0) != 0) {
         return text;
     }
     std::string out;
@@ -222,6 +228,18 @@ std::string peer_text(const std::string& text) {
     std::string line;
     while (std::getline(lines, line)) {
         out += (line.rfind("(set-logic ", 0) == 0 ? "(set-logic ALL)" : line) + "\n";
+    }
+    return out;
+}
+
+// The script as the driver reads it: check-sat-assuming is its
+// check-sat-assumptions.
+std::string driver_text(const std::string& text) {
+    std::string out = text;
+    const std::string standard = "(check-sat-assuming ";
+    for (std::size_t at = out.find(standard); at != std::string::npos;
+         at = out.find(standard, at)) {
+        out.replace(at, standard.size(), "(check-sat-assumptions ");
     }
     return out;
 }
@@ -322,15 +340,18 @@ int main(int argc, char** argv) {
             checks += is_command(c, "check-sat") || is_command(c, "check-sat-assuming");
         }
         std::vector<std::string> ours_args;
+        const std::string driver_file = dir + "/driver.smt2";
         if (row.settings.empty()) {
-            ours_args = {zentrov, file};
+            std::ofstream(driver_file, std::ios::binary) << driver_text(text);
+            ours_args = {zentrov, driver_file};
         } else {
             ours_args = {self, "--flat", file};
             ours_args.insert(ours_args.end(), row.settings.begin(), row.settings.end());
         }
         const Run ours = run(ours_args, cap);
+        std::remove(driver_file.c_str());
         const std::string peer_file = dir + "/peer.smt2";
-        std::ofstream(peer_file, std::ios::binary) << peer_text(text);
+        std::ofstream(peer_file, std::ios::binary) << peer_text(text, row.peers_all);
         Run peers[2] = {{{}, 0, false}, {{}, 0, false}};
         const bool ran[2] = {!z3.empty(), !cvc5.empty()};
         if (ran[0]) {
