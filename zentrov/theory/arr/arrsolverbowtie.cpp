@@ -148,7 +148,8 @@ void Solver::compute_nonlinear_strat() {
 }
 
 // A class is pulled from its first term in table order when a later term of
-// the table or a constant array shares it, unless an earlier pull took it.
+// the table shares it, unless an earlier pull reached its representative,
+// or when a constant array shares it, unless an earlier pull took it.
 void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
     // The read-over-write generation keeps what it found with the set.
     row_scan_.valid = false;
@@ -180,10 +181,13 @@ void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
             continue;
         }
         const bool later = --remaining[r] > 0;
-        // A representative that a walk only reached as its last array was
-        // not pulled: its class's writes still need their bases.
-        if (pulled_classes_.find(r) == pulled_classes_.end() &&
-            (later || const_classes.find(r) != const_classes.end())) {
+        // A class with a constant array is pulled even when a walk reached
+        // its representative as the array that ended it: the constant fixes
+        // every index of the writes' bases, which the class's own walk adds.
+        const bool shared = later && nonlinear_.find(r) == nonlinear_.end();
+        const bool constant = const_classes.find(r) != const_classes.end() &&
+                              pulled_classes_.find(r) == pulled_classes_.end();
+        if (shared || constant) {
             if (stratified) {
                 pull_nonlinear_strat(t);
             } else {
