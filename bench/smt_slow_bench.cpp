@@ -41,6 +41,8 @@ struct Row {
     // The peers read the script in the logic ALL (constant arrays), also
     // where its first line does not say so.
     bool peers_all = false;
+    // Above 0: the script's bit-vectors of width 8 made this wide.
+    unsigned width = 0;
 };
 
 const std::vector<Row>& rows() {
@@ -67,6 +69,9 @@ const std::vector<Row>& rows() {
         {"abv_models_hang.smt2", {}, true},
         {"abv_models_hang.smt2", {"model_generation=true"}, true},
         {"abv_model_value_8bit_index_slow.smt2", {"model_generation=true"}},
+        {"abv_model_value_8bit_index_slow.smt2", {"model_generation=true"}, false, 6},
+        {"abv_model_value_8bit_index_slow.smt2", {"model_generation=true"}, false, 7},
+        {"abv_model_value_8bit_index_slow.smt2", {"model_generation=true"}, false, 9},
         {"auflia_arr_mode1_hang.smt2", {}, true},
         {"auflia_arr_mode1_hang.smt2", {"model_generation=true"}, true},
         {"auflia_arr_mode1_hang.smt2", {"model_generation=true", "theory.arr.mode=1"}, true},
@@ -232,6 +237,26 @@ std::string peer_text(const std::string& text, bool all) {
     return out;
 }
 
+// The script with its bit-vectors of width 8, sorts and hexadecimal
+// literals, made `width` wide.
+std::string widened(const std::string& text, unsigned width) {
+    std::string out;
+    const std::string sort = "(_ BitVec 8)";
+    for (std::size_t k = 0; k < text.size();) {
+        if (text.compare(k, sort.size(), sort) == 0) {
+            out += "(_ BitVec " + std::to_string(width) + ")";
+            k += sort.size();
+        } else if (text.compare(k, 2, "#x") == 0 && k + 4 <= text.size()) {
+            out += "(_ bv" + std::to_string(std::stoul(text.substr(k + 2, 2), nullptr, 16)) + " " +
+                   std::to_string(width) + ")";
+            k += 4;
+        } else {
+            out += text[k++];
+        }
+    }
+    return out;
+}
+
 // The script as the driver reads it: check-sat-assuming is its
 // check-sat-assumptions.
 std::string driver_text(const std::string& text) {
@@ -329,12 +354,20 @@ int main(int argc, char** argv) {
         for (const std::string& s : row.settings) {
             settings += (settings.empty() ? "" : " ") + s;
         }
+        if (row.width > 0) {
+            settings += " (index width " + std::to_string(row.width) + ")";
+        }
         const std::string label = std::string(row.file) + " " + settings;
         if (!only.empty() && label.find(only) == std::string::npos) {
             continue;
         }
-        const std::string file = data + "/" + row.file;
-        const std::string text = read_file(file);
+        std::string file = data + "/" + row.file;
+        const std::string text =
+            row.width > 0 ? widened(read_file(file), row.width) : read_file(file);
+        if (row.width > 0) {
+            file = dir + "/widened.smt2";
+            std::ofstream(file, std::ios::binary) << text;
+        }
         std::size_t checks = 0;
         for (const std::string& c : commands_of(text)) {
             checks += is_command(c, "check-sat") || is_command(c, "check-sat-assuming");
@@ -361,6 +394,9 @@ int main(int argc, char** argv) {
             peers[1] = run({cvc5, "--incremental", "--lang=smt2", peer_file}, cap);
         }
         std::remove(peer_file.c_str());
+        if (row.width > 0) {
+            std::remove(file.c_str());
+        }
         bool differs = false;
         double slower = 0;
         for (int p = 0; p < 2; ++p) {
