@@ -392,9 +392,10 @@ bool Solver::add_read(const Term* array, const Term* read, bool create) {
         euf_->watch(read->get_child(1));
         note_row_change(row_scan_.new_read_arrays, array);
     }
-    if (result && model_computer_) {
-        model_computer_->notify(read->get_child(1));
-    }
+    // The index is not declared to the model computer as shared: sharing
+    // every index made the solvers of the index types encode it while they
+    // search, and the model gets the values of the indices as it does
+    // without model generation, checked against the axioms when it is built.
     return result;
 }
 
