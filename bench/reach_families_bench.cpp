@@ -303,7 +303,8 @@ Outcome tool(const std::string& dir, const std::string& name, const std::string&
             result.diameter = std::atoi(line.c_str() + 17);
         } else if (line.rfind("reachable states: ", 0) == 0) {
             result.states = std::atof(line.c_str() + 18);
-        } else if (line.rfind("-- invariant ", 0) == 0 || line.rfind("-- property ", 0) == 0) {
+        } else if (line.rfind("-- invariant ", 0) == 0 || line.rfind("-- specification ", 0) == 0 ||
+                   line.rfind("-- property ", 0) == 0) {
             result.verdicts += line.find(" is true") != std::string::npos ? "T" : "F";
         }
     }

@@ -149,6 +149,12 @@ private:
             Logger_log(logger_, "%s", text);
         }
     }
+    // A size worth a walk of the diagram only when it is printed.
+    void log_size(const char* fmt, bdd_ptr f) {
+        if (opt_verbose_level_gt(opts_, 1)) {
+            Logger_log(logger_, fmt, bdd_size(dd_, f));
+        }
+    }
     bool counter_examples() const { return opt_counter_examples(opts_); }
     void set_status(int status) {
         ENTRY_POINT(EntryPoints_prop_trace(), Prop_set_status)(prop_, status);
@@ -389,8 +395,7 @@ int InvarCheck::run(Prop_ptr prop, DirectionHeuristic direction, ContinueHeurist
         forward_.push(bdd_dup(reachable.get()));
         forward_steps_ = 0;
         log("No cached information found.\n");
-        log("Size of initial forward frontier states: %d bdd nodes\n",
-            bdd_size(dd_, frontier.get()));
+        log_size("Size of initial forward frontier states: %d bdd nodes\n", frontier.get());
     } else {
         for (int k = 0; k < cached; ++k) {
             forward_.push(bdd_dup(layers[k]));
@@ -404,8 +409,7 @@ int InvarCheck::run(Prop_ptr prop, DirectionHeuristic direction, ContinueHeurist
             frontier.reset(bdd_dup(reachable.get()));
         }
         log("Cached information found\n");
-        log("Size of current forward frontier states: %d bdd nodes\n",
-            bdd_size(dd_, frontier.get()));
+        log_size("Size of current forward frontier states: %d bdd nodes\n", frontier.get());
         log("Cached diameter: %d\n", cached);
     }
 
@@ -415,7 +419,7 @@ int InvarCheck::run(Prop_ptr prop, DirectionHeuristic direction, ContinueHeurist
     DdHeld bad_frontier(dd_, bdd_dup(bad.get()));
     backward_.push(bdd_dup(bad.get()));
     backward_steps_ = 0;
-    log("Size of bad states: %d bdd nodes\n", bdd_size(dd_, bad.get()));
+    log_size("Size of bad states: %d bdd nodes\n", bad.get());
     DdHeld meet(dd_, bdd_and(dd_, bad.get(), reachable.get()));
 
     if (!bdd_is_false(dd_, meet.get())) {
@@ -445,7 +449,7 @@ int InvarCheck::run(Prop_ptr prop, DirectionHeuristic direction, ContinueHeurist
             ++forward_steps_;
             log("Performed forward step.\n");
             log("New diameter: %d.\n", forward_steps_);
-            log("New frontier size: %d.\n", bdd_size(dd_, frontier.get()));
+            log_size("New frontier size: %d.\n", frontier.get());
         } else {
             DdHeld image(dd_, BddFsm_get_backward_image(fsm_, bad_frontier.get()));
             grow(&bad, &bad_frontier, image.get(), &backward_);
@@ -453,7 +457,7 @@ int InvarCheck::run(Prop_ptr prop, DirectionHeuristic direction, ContinueHeurist
             ++backward_steps_;
             log("Performed backward step.\n");
             log("New bug diameter: %d.\n", backward_steps_);
-            log("New bug frontier size: %d.\n", bdd_size(dd_, bad_frontier.get()));
+            log_size("New bug frontier size: %d.\n", bad_frontier.get());
         }
     }
     int result;

@@ -10,7 +10,7 @@
 
 namespace {
 
-enum { USTRING_BUCKETS = 511, USTRING_CHUNK_RECORDS = 1022 };
+enum { USTRING_FIRST_BUCKETS = 512, USTRING_CHUNK_RECORDS = 1022 };
 
 // A chunk is a link to the previously allocated chunk followed by its records.
 struct UStringChunk {
@@ -20,13 +20,17 @@ struct UStringChunk {
 
 } // namespace
 
-unsigned ustring_bucket(const char* text) {
-    uint32_t h = 0;
+uint64_t ustring_hash(const char* text) {
+    // 64-bit FNV-1a over the bytes, then a final mix so that the low bits, which pick the
+    // bucket, depend on every byte: names that differ only in a digit land apart.
+    uint64_t h = 0xcbf29ce484222325ull;
     for (const char* p = text; *p != '\0'; ++p) {
-        // Bytes count as signed, so those above 127 subtract.
-        h = (uint32_t)(int32_t)(signed char)*p + 2u * h;
+        h = (h ^ (uint64_t)(unsigned char)*p) * 0x100000001b3ull;
     }
-    return h % USTRING_BUCKETS;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
 }
 
 struct UStringMgr_TAG {
@@ -34,8 +38,18 @@ struct UStringMgr_TAG {
     long long memory;
     UStringChunk* chunks;
     string_ptr free_records;
-    string_ptr buckets[USTRING_BUCKETS];
+    // The hash table: a power of two of chains, doubled when the strings outnumber them.
+    string_ptr* buckets;
+    size_t bucket_count;
 };
+
+static string_ptr* ustring_new_buckets(size_t count) {
+    string_ptr* buckets = (string_ptr*)MMalloc(count * sizeof(string_ptr));
+    for (size_t i = 0; i < count; ++i) {
+        buckets[i] = nullptr;
+    }
+    return buckets;
+}
 
 UStringMgr_ptr UStringMgr_create(void) {
     UStringMgr_ptr self = (UStringMgr_ptr)MMalloc(sizeof(UStringMgr_TAG));
@@ -43,18 +57,18 @@ UStringMgr_ptr UStringMgr_create(void) {
     self->memory = 0;
     self->chunks = nullptr;
     self->free_records = nullptr;
-    for (string_ptr& bucket : self->buckets) {
-        bucket = nullptr;
-    }
+    self->bucket_count = USTRING_FIRST_BUCKETS;
+    self->buckets = ustring_new_buckets(self->bucket_count);
     return self;
 }
 
 void UStringMgr_destroy(UStringMgr_ptr self) {
-    for (string_ptr bucket : self->buckets) {
-        for (string_ptr record = bucket; record != nullptr; record = record->link) {
+    for (size_t i = 0; i < self->bucket_count; ++i) {
+        for (string_ptr record = self->buckets[i]; record != nullptr; record = record->link) {
             MMfree(record->text);
         }
     }
+    MMfree(self->buckets);
     UStringChunk* chunk = self->chunks;
     while (chunk != nullptr) {
         UStringChunk* previous = chunk->previous;
@@ -83,8 +97,28 @@ static string_ptr ustring_take_record(UStringMgr_ptr self) {
     return record;
 }
 
+// Moves every record to its chain in a table of twice as many buckets.
+static void ustring_grow(UStringMgr_ptr self) {
+    size_t count = 2 * self->bucket_count;
+    string_ptr* buckets = ustring_new_buckets(count);
+    for (size_t i = 0; i < self->bucket_count; ++i) {
+        string_ptr record = self->buckets[i];
+        while (record != nullptr) {
+            string_ptr next = record->link;
+            string_ptr* bucket = &buckets[ustring_hash(record->text) & (count - 1)];
+            record->link = *bucket;
+            *bucket = record;
+            record = next;
+        }
+    }
+    MMfree(self->buckets);
+    self->buckets = buckets;
+    self->bucket_count = count;
+}
+
 string_ptr UStringMgr_find_string(UStringMgr_ptr self, const char* text) {
-    string_ptr* bucket = &self->buckets[ustring_bucket(text)];
+    uint64_t hash = ustring_hash(text);
+    string_ptr* bucket = &self->buckets[hash & (self->bucket_count - 1)];
     for (string_ptr record = *bucket; record != nullptr; record = record->link) {
         if (std::strcmp(record->text, text) == 0) {
             return record;
@@ -97,6 +131,9 @@ string_ptr UStringMgr_find_string(UStringMgr_ptr self, const char* text) {
     record->link = *bucket;
     *bucket = record;
     ++self->count;
+    if ((size_t)self->count > self->bucket_count) {
+        ustring_grow(self);
+    }
     return record;
 }
 

@@ -5,8 +5,10 @@
 
 #include "core/utils/ustring.h"
 
-// The bucket of a text: h = c + 2h over its bytes as signed values, modulo 511.
-unsigned ustring_bucket(const char* text);
+#include <cstdint>
+
+// The hash of a text; its low bits pick the text's bucket.
+uint64_t ustring_hash(const char* text);
 
 // Strings interned so far, and bytes allocated for record chunks.
 long long UStringMgr_get_count(const UStringMgr_ptr self);

@@ -90,6 +90,10 @@ bool is_value(const BoolEnc_ptr self, node_ptr expr) {
     case TRUE:
     case FALSE:
         return true;
+    // The inner nodes of an encoding are never constants: no lookup on the walk down a tree.
+    case IFTHENELSE:
+    case UNSIGNED_WORD:
+        return false;
     default:
         return SymbTable_is_symbol_constant(symb_table(self), expr);
     }
