@@ -177,14 +177,7 @@ public:
         }
         node->next = *link;
         *link = node;
-        node->newer = nullptr;
-        node->older = newest_;
-        if (newest_ != nullptr) {
-            newest_->newer = node;
-        } else {
-            oldest_ = node;
-        }
-        newest_ = node;
+        node->seq = next_seq_++;
         ++size_;
         return {iterator(this, bucket, node), true};
     }
@@ -199,8 +192,6 @@ public:
             if (Eq()(KeyOf()((*link)->entry()), key)) {
                 Node* node = *link;
                 *link = node->next;
-                (node->older != nullptr ? node->older->newer : oldest_) = node->newer;
-                (node->newer != nullptr ? node->newer->older : newest_) = node->older;
                 release(node);
                 --size_;
                 return 1;
@@ -224,8 +215,6 @@ public:
                 head = next;
             }
         }
-        oldest_ = nullptr;
-        newest_ = nullptr;
         size_ = 0;
     }
 
@@ -235,8 +224,7 @@ private:
         typename std::aligned_storage<sizeof(Entry), alignof(Entry)>::type storage;
         Node* next;
         // Insertion order, for growing.
-        Node* older;
-        Node* newer;
+        std::uint64_t seq;
 
         Entry& entry() { return *std::launder(reinterpret_cast<Entry*>(&storage)); }
     };
@@ -291,8 +279,21 @@ private:
 
     // Re-links the nodes oldest first, each at the head of its new bucket.
     void rehash(std::size_t buckets) {
+        std::vector<Node*> nodes;
+        nodes.reserve(size_);
+        for (Node* node = small_head(); node != nullptr; node = node->next) {
+            nodes.push_back(node);
+        }
+        for (Node* head : heads_) {
+            for (Node* node = head; node != nullptr; node = node->next) {
+                nodes.push_back(node);
+            }
+        }
+        std::sort(nodes.begin(), nodes.end(), [](const Node* a, const Node* b) {
+            return a->seq < b->seq;
+        });
         heads_.assign(buckets, nullptr);
-        for (Node* node = oldest_; node != nullptr; node = node->newer) {
+        for (Node* node : nodes) {
             const std::size_t bucket = bucket_of(KeyOf()(node->entry()));
             node->next = heads_[bucket];
             heads_[bucket] = node;
@@ -303,8 +304,7 @@ private:
     std::vector<Node*> heads_;
     Node* small_ = nullptr;
     std::size_t size_ = 0;
-    Node* oldest_ = nullptr;
-    Node* newest_ = nullptr;
+    std::uint64_t next_seq_ = 0;
     void* last_block_ = nullptr;
     std::uint32_t block_size_ = 0;
     std::uint32_t block_used_ = 0;
