@@ -103,6 +103,7 @@ ARTWithKernel::ARTNode* ARTWithKernel::ARTNode::add_child(Label* label, ConcAbst
     node->parent_ = this;
     node->label_ = label;
     node->depth_ = depth_ + 1;
+    node->jump_ = jump_of_child(*this);
     children_.insert({label, node});
     return node;
 }

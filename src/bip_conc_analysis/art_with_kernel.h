@@ -137,6 +137,8 @@ public:
         std::uint32_t depth() const { return depth_; }
         std::uint32_t deferred_to() const { return deferred_to_; }
         void set_deferred_to(std::uint32_t depth) { deferred_to_ = depth; }
+        // The ancestor that depth-bounded walks up the tree jump to (`jump_of_child`).
+        const ARTNode* jump() const { return jump_ != nullptr ? jump_ : this; }
 
         // A key of the state that coverage lookups keep with the node until the state is
         // replaced; `compute(state, key)` makes it, false when the state has none.
@@ -172,6 +174,7 @@ public:
         bool filed_keyed_ = false;
         std::uint32_t depth_ = 0;
         std::uint32_t deferred_to_;
+        const ARTNode* jump_ = nullptr;
         std::uint64_t stamp_ = 0;
         ARTNode* covering_ = nullptr;
         // The nodes this one covers.
