@@ -296,10 +296,10 @@ void ARTWithKernel::file_expanded(ARTNode& node) {
             });
         expanded.by_key.insert(after, {key, &node});
     } else {
-        expanded.unkeyed.push_back(&node);
+        expanded.made_extras().unkeyed.push_back(&node);
     }
-    if (expanded.counts != nullptr && expanded.counts->buckets == set.bucket_count()) {
-        fenwick_add(expanded.counts->per_bucket, set.bucket_index(&node), true);
+    if (expanded.extras != nullptr && expanded.extras->buckets == set.bucket_count()) {
+        fenwick_add(expanded.extras->per_bucket, set.bucket_index(&node), true);
     }
 }
 
@@ -317,19 +317,16 @@ void ARTWithKernel::unfile_expanded(ARTNode& node) {
         expanded.by_key.erase(std::find(expanded.by_key.begin(), expanded.by_key.end(),
                                         std::make_pair(node.coverage_key_, &node)));
     } else {
-        expanded.unkeyed.erase(std::find(expanded.unkeyed.begin(), expanded.unkeyed.end(), &node));
+        std::vector<ARTNode*>& unkeyed = expanded.extras->unkeyed;
+        unkeyed.erase(std::find(unkeyed.begin(), unkeyed.end(), &node));
     }
-    if (expanded.counts != nullptr && expanded.counts->buckets == set.bucket_count()) {
-        fenwick_add(expanded.counts->per_bucket, set.bucket_index(&node), false);
+    if (expanded.extras != nullptr && expanded.extras->buckets == set.bucket_count()) {
+        fenwick_add(expanded.extras->per_bucket, set.bucket_index(&node), false);
     }
 }
 
-const ARTWithKernel::BucketCounts& ARTWithKernel::counted(const node_set_t& set) const {
-    ExpandedNodes& expanded = expanded_of(set);
-    if (expanded.counts == nullptr) {
-        expanded.counts = std::make_unique<BucketCounts>();
-    }
-    BucketCounts& counts = *expanded.counts;
+const ARTWithKernel::ExpandedExtras& ARTWithKernel::counted(const node_set_t& set) const {
+    ExpandedExtras& counts = expanded_of(set).made_extras();
     if (counts.buckets != set.bucket_count()) {
         counts.buckets = set.bucket_count();
         counts.per_bucket.assign(counts.buckets + 1, 0);
@@ -378,7 +375,9 @@ bool ARTWithKernel::coverage_candidates(const ARTNode& node, std::vector<ARTNode
     for (auto it = keyed.first; it != keyed.second; ++it) {
         out.push_back(it->second);
     }
-    out.insert(out.end(), expanded.unkeyed.begin(), expanded.unkeyed.end());
+    if (expanded.extras != nullptr) {
+        out.insert(out.end(), expanded.extras->unkeyed.begin(), expanded.extras->unkeyed.end());
+    }
     out.erase(std::remove(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), &node),
               out.end());
     std::vector<ARTNode*> mine(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
@@ -408,7 +407,7 @@ std::size_t ARTWithKernel::expanded_before(const ARTNode& node, const ARTNode& c
         }
         return count;
     }
-    const BucketCounts& counts = counted(set);
+    const ExpandedExtras& counts = counted(set);
     const std::size_t bucket = set.bucket_index(const_cast<ARTNode*>(&candidate));
     std::size_t count = fenwick_before(counts.per_bucket, bucket);
     bool node_before = node.filed_ && node.location_set_ == &set &&

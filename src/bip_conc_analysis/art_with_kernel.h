@@ -235,16 +235,24 @@ private:
     // The EXPANDED nodes of one location: filed by key (sorted by key, in filing order within
     // one), and counted per bucket of the location's node set (a Fenwick tree, rebuilt when the
     // set has grown its buckets).
-    struct BucketCounts {
+    // What few locations need: nodes without a key, counts per bucket once the set has buckets.
+    struct ExpandedExtras {
+        std::vector<ARTNode*> unkeyed;
         std::size_t buckets = 0;
         std::vector<std::size_t> per_bucket;
     };
     struct ExpandedNodes {
-        std::size_t count() const { return by_key.size() + unkeyed.size(); }
-        // Made for a set once it has buckets.
-        std::unique_ptr<BucketCounts> counts;
+        std::size_t count() const {
+            return by_key.size() + (extras != nullptr ? extras->unkeyed.size() : 0);
+        }
+        ExpandedExtras& made_extras() {
+            if (extras == nullptr) {
+                extras = std::make_unique<ExpandedExtras>();
+            }
+            return *extras;
+        }
         std::vector<std::pair<std::uint64_t, ARTNode*>> by_key;
-        std::vector<ARTNode*> unkeyed;
+        std::unique_ptr<ExpandedExtras> extras;
     };
     // The node set of a location, as `loc_nodes_` holds it, with its EXPANDED nodes.
     struct LocationNodes : node_set_t {
@@ -259,7 +267,7 @@ private:
     void file_expanded(ARTNode& node);
     void unfile_expanded(ARTNode& node);
     // The counts per bucket, up to date with the set's buckets.
-    const BucketCounts& counted(const node_set_t& set) const;
+    const ExpandedExtras& counted(const node_set_t& set) const;
     // Sorts nodes of the set into the set's order.
     static void sort_in_set_order(const node_set_t& set, std::vector<ARTNode*>& nodes);
 

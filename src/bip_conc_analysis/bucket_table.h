@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -49,7 +50,7 @@ public:
     static constexpr std::size_t small_limit = 16;
 
     std::size_t bucket_count() const {
-        return heads_.empty() ? first_bucket_count() : heads_.size();
+        return bucket_total_ == 0 ? first_bucket_count() : bucket_total_;
     }
 
     template <class Value, class Table> class Iterator {
@@ -83,7 +84,7 @@ public:
             }
         }
         void skip_empty_buckets() {
-            while (table_ != nullptr && bucket_ < table_->heads_.size()) {
+            while (table_ != nullptr && bucket_ < table_->bucket_total_) {
                 node_ = table_->heads_[bucket_];
                 if (node_ != nullptr) {
                     return;
@@ -101,9 +102,9 @@ public:
     using const_iterator = Iterator<const Entry, const BucketTable>;
 
     iterator begin() { return iterator(this, 0, small_head()); }
-    iterator end() { return iterator(this, heads_.size(), nullptr); }
+    iterator end() { return iterator(this, bucket_total_, nullptr); }
     const_iterator begin() const { return const_iterator(this, 0, small_head()); }
-    const_iterator end() const { return const_iterator(this, heads_.size(), nullptr); }
+    const_iterator end() const { return const_iterator(this, bucket_total_, nullptr); }
 
     iterator find(const key_type& key) {
         if (size_ == 0) {
@@ -129,7 +130,7 @@ public:
     std::size_t bucket_index(const key_type& key) const { return bucket_of(key); }
     // Hands the entries of a bucket to visit(entry), newest first, until it returns false.
     template <class Visit> void visit_bucket(std::size_t bucket, Visit visit) const {
-        if (heads_.empty()) {
+        if (bucket_total_ == 0) {
             for (Node* node = small_; node != nullptr; node = node->next) {
                 const std::size_t at = bucket_of(KeyOf()(node->entry()));
                 if (at > bucket) {
@@ -141,7 +142,7 @@ public:
             }
             return;
         }
-        for (Node* node = bucket < heads_.size() ? heads_[bucket] : nullptr; node != nullptr;
+        for (Node* node = bucket < bucket_total_ ? heads_[bucket] : nullptr; node != nullptr;
              node = node->next) {
             if (!visit(static_cast<const Entry&>(node->entry()))) {
                 return;
@@ -156,18 +157,18 @@ public:
         if (Node* present = find_in(bucket, key)) {
             return {iterator(this, bucket, present), false};
         }
-        if (heads_.empty() && size_ + 1 > small_limit) {
+        if (bucket_total_ == 0 && size_ + 1 > small_limit) {
             rehash(first_bucket_count());
             small_ = nullptr;
         }
-        if (!heads_.empty() && size_ + 1 > heads_.size()) {
+        if (bucket_total_ != 0 && size_ + 1 > bucket_total_) {
             rehash(next_bucket_count(size_ + 1));
             bucket = bucket_of(KeyOf()(entry));
         }
         Node* node = allocate();
         new (&node->storage) Entry(std::move(entry));
         Node** link = &small_;
-        if (!heads_.empty()) {
+        if (bucket_total_ != 0) {
             link = &heads_[bucket];
         } else {
             // Before the elements of later buckets and the older ones of its own.
@@ -187,7 +188,7 @@ public:
         if (size_ == 0) {
             return 0;
         }
-        Node** link = heads_.empty() ? &small_ : &heads_[bucket_of(key)];
+        Node** link = bucket_total_ == 0 ? &small_ : &heads_[bucket_of(key)];
         while (*link != nullptr) {
             if (Eq()(KeyOf()((*link)->entry()), key)) {
                 Node* node = *link;
@@ -208,7 +209,8 @@ public:
             release(small_);
             small_ = next;
         }
-        for (Node*& head : heads_) {
+        for (std::size_t bucket = 0; bucket < bucket_total_; ++bucket) {
+            Node*& head = heads_[bucket];
             while (head != nullptr) {
                 Node* next = head->next;
                 release(head);
@@ -265,10 +267,10 @@ private:
         return static_cast<std::size_t>(Hash()(key)) % bucket_count();
     }
 
-    Node* small_head() const { return heads_.empty() ? small_ : nullptr; }
+    Node* small_head() const { return bucket_total_ == 0 ? small_ : nullptr; }
 
     Node* find_in(std::size_t bucket, const key_type& key) const {
-        for (Node* node = heads_.empty() ? small_ : heads_[bucket]; node != nullptr;
+        for (Node* node = bucket_total_ == 0 ? small_ : heads_[bucket]; node != nullptr;
              node = node->next) {
             if (Eq()(KeyOf()(node->entry()), key)) {
                 return node;
@@ -284,15 +286,16 @@ private:
         for (Node* node = small_head(); node != nullptr; node = node->next) {
             nodes.push_back(node);
         }
-        for (Node* head : heads_) {
-            for (Node* node = head; node != nullptr; node = node->next) {
+        for (std::size_t bucket = 0; bucket < bucket_total_; ++bucket) {
+            for (Node* node = heads_[bucket]; node != nullptr; node = node->next) {
                 nodes.push_back(node);
             }
         }
         std::sort(nodes.begin(), nodes.end(), [](const Node* a, const Node* b) {
             return a->seq < b->seq;
         });
-        heads_.assign(buckets, nullptr);
+        heads_.reset(new Node*[buckets]());
+        bucket_total_ = static_cast<std::uint32_t>(buckets);
         for (Node* node : nodes) {
             const std::size_t bucket = bucket_of(KeyOf()(node->entry()));
             node->next = heads_[bucket];
@@ -301,11 +304,12 @@ private:
     }
 
     // Empty while the table is small; `small_` then chains the elements in iteration order.
-    std::vector<Node*> heads_;
+    std::unique_ptr<Node*[]> heads_;
     Node* small_ = nullptr;
     std::size_t size_ = 0;
     std::uint64_t next_seq_ = 0;
     void* last_block_ = nullptr;
+    std::uint32_t bucket_total_ = 0;
     std::uint32_t block_size_ = 0;
     std::uint32_t block_used_ = 0;
     Node* free_ = nullptr;

@@ -162,7 +162,7 @@ std::size_t counted(const Block& block, bool (*test)(const CFANode&)) {
 } // namespace
 
 std::size_t ConcLoc::hash_code() const {
-    if (!hashed_) {
+    if (hash_ == 0) {
         // h = 31^n + 31^(n-1) id1 + ... + idn, put together block by block.
         std::size_t hash = 0;
         std::size_t power = 1;
@@ -175,7 +175,6 @@ std::size_t ConcLoc::hash_code() const {
             }
         }
         hash_ = power + hash;
-        hashed_ = true;
     }
     return hash_;
 }

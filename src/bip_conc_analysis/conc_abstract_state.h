@@ -61,12 +61,12 @@ private:
     // Gives the component its node.
     void set_location(const Symbol& component, const CFANode* node) {
         locations_.set(component, node);
-        hashed_ = false;
+        hash_ = 0;
     }
 
     locations_t locations_;
+    // 0 until asked (a hash of 0 is computed again at every request).
     mutable std::size_t hash_ = 0;
-    mutable bool hashed_ = false;
 };
 
 // < [atom: c1; loc: l0],  [atom: c2; loc: idle]> and a newline, then a flush.
