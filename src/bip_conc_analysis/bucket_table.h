@@ -303,7 +303,8 @@ private:
         }
     }
 
-    // Empty while the table is small; `small_` then chains the elements in iteration order.
+    // No buckets (`bucket_total_` 0) while the table is small; `small_` then chains the elements
+    // in iteration order.
     std::unique_ptr<Node*[]> heads_;
     Node* small_ = nullptr;
     std::size_t size_ = 0;

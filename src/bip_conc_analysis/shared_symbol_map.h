@@ -1,12 +1,12 @@
 #ifndef TARNWICK_BIP_CONC_ANALYSIS_SHARED_SYMBOL_MAP_H
 #define TARNWICK_BIP_CONC_ANALYSIS_SHARED_SYMBOL_MAP_H
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <new>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
