@@ -126,6 +126,7 @@ ART::ARTNode* ART::ARTNode::add_child(const ChildKey& key, ConcAbstractState* st
     child->parent_ = this;
     child->key_ = key;
     child->depth_ = depth_ + 1;
+    child->jump_ = jump_of_child(*this);
     const auto it = children_.find(key);
     if (it != children_.end()) {
         // The replaced child must not take the new one's entry with it.

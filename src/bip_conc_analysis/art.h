@@ -157,6 +157,8 @@ public:
         std::uint32_t depth() const { return depth_; }
         std::uint32_t deferred_to() const { return deferred_to_; }
         void set_deferred_to(std::uint32_t depth) { deferred_to_ = depth; }
+        // The ancestor that depth-bounded walks up the tree jump to (`jump_of_child`).
+        const ARTNode* jump() const { return jump_ != nullptr ? jump_ : this; }
 
     private:
         friend class ART;
@@ -180,6 +182,7 @@ public:
         bool ignores_relevant_ = false;
         std::uint32_t depth_ = 0;
         std::uint32_t deferred_to_;
+        const ARTNode* jump_ = nullptr;
         std::uint64_t stamp_ = 0;
         // Internal interactions labelling children of this node, freed with them.
         std::vector<BIPInteraction*> internal_interactions_;

@@ -103,6 +103,7 @@ ARTWithKernel::ARTNode* ARTWithKernel::ARTNode::add_child(Label* label, ConcAbst
     node->parent_ = this;
     node->label_ = label;
     node->depth_ = depth_ + 1;
+    node->jump_ = jump_of_child(*this);
     children_.insert({label, node});
     return node;
 }
@@ -285,20 +286,20 @@ void ARTWithKernel::file_expanded(ARTNode& node) {
     const node_set_t& set = *node.location_set_;
     ExpandedNodes& expanded = expanded_of(set);
     node.filed_ = true;
-    node.filed_keyed_ = node.tree_key(node.filed_key_);
+    std::uint64_t key = 0;
+    node.filed_keyed_ = node.tree_key(key);
     if (node.filed_keyed_) {
         const auto after = std::upper_bound(
-            expanded.by_key.begin(), expanded.by_key.end(), node.filed_key_,
+            expanded.by_key.begin(), expanded.by_key.end(), key,
             [](std::uint64_t key, const std::pair<std::uint64_t, ARTNode*>& entry) {
                 return key < entry.first;
             });
-        expanded.by_key.insert(after, {node.filed_key_, &node});
+        expanded.by_key.insert(after, {key, &node});
     } else {
-        expanded.unkeyed.push_back(&node);
+        expanded.made_extras().unkeyed.push_back(&node);
     }
-    ++expanded.count;
-    if (expanded.buckets == set.bucket_count()) {
-        fenwick_add(expanded.per_bucket, set.bucket_index(&node), true);
+    if (expanded.extras != nullptr && expanded.extras->buckets == set.bucket_count()) {
+        fenwick_add(expanded.extras->per_bucket, set.bucket_index(&node), true);
     }
 }
 
@@ -314,28 +315,28 @@ void ARTWithKernel::unfile_expanded(ARTNode& node) {
     ExpandedNodes& expanded = expanded_of(set);
     if (node.filed_keyed_) {
         expanded.by_key.erase(std::find(expanded.by_key.begin(), expanded.by_key.end(),
-                                        std::make_pair(node.filed_key_, &node)));
+                                        std::make_pair(node.coverage_key_, &node)));
     } else {
-        expanded.unkeyed.erase(std::find(expanded.unkeyed.begin(), expanded.unkeyed.end(), &node));
+        std::vector<ARTNode*>& unkeyed = expanded.extras->unkeyed;
+        unkeyed.erase(std::find(unkeyed.begin(), unkeyed.end(), &node));
     }
-    --expanded.count;
-    if (expanded.buckets == set.bucket_count()) {
-        fenwick_add(expanded.per_bucket, set.bucket_index(&node), false);
+    if (expanded.extras != nullptr && expanded.extras->buckets == set.bucket_count()) {
+        fenwick_add(expanded.extras->per_bucket, set.bucket_index(&node), false);
     }
 }
 
-ARTWithKernel::ExpandedNodes& ARTWithKernel::counted(const node_set_t& set) const {
-    ExpandedNodes& expanded = expanded_of(set);
-    if (expanded.buckets != set.bucket_count()) {
-        expanded.buckets = set.bucket_count();
-        expanded.per_bucket.assign(expanded.buckets + 1, 0);
+const ARTWithKernel::ExpandedExtras& ARTWithKernel::counted(const node_set_t& set) const {
+    ExpandedExtras& counts = expanded_of(set).made_extras();
+    if (counts.buckets != set.bucket_count()) {
+        counts.buckets = set.bucket_count();
+        counts.per_bucket.assign(counts.buckets + 1, 0);
         for (ARTNode* node : set) {
             if (node->filed_) {
-                fenwick_add(expanded.per_bucket, set.bucket_index(node), true);
+                fenwick_add(counts.per_bucket, set.bucket_index(node), true);
             }
         }
     }
-    return expanded;
+    return counts;
 }
 
 void ARTWithKernel::sort_in_set_order(const node_set_t& set, std::vector<ARTNode*>& nodes) {
@@ -374,7 +375,9 @@ bool ARTWithKernel::coverage_candidates(const ARTNode& node, std::vector<ARTNode
     for (auto it = keyed.first; it != keyed.second; ++it) {
         out.push_back(it->second);
     }
-    out.insert(out.end(), expanded.unkeyed.begin(), expanded.unkeyed.end());
+    if (expanded.extras != nullptr) {
+        out.insert(out.end(), expanded.extras->unkeyed.begin(), expanded.extras->unkeyed.end());
+    }
     out.erase(std::remove(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), &node),
               out.end());
     std::vector<ARTNode*> mine(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
@@ -387,7 +390,7 @@ std::size_t ARTWithKernel::expanded_others(const ARTNode& node) const {
     if (node.location_set_ == nullptr) {
         return 0;
     }
-    const std::size_t count = expanded_of(*node.location_set_).count;
+    const std::size_t count = expanded_of(*node.location_set_).count();
     return node.filed_ ? count - 1 : count;
 }
 
@@ -404,9 +407,9 @@ std::size_t ARTWithKernel::expanded_before(const ARTNode& node, const ARTNode& c
         }
         return count;
     }
-    const ExpandedNodes& expanded = counted(set);
+    const ExpandedExtras& counts = counted(set);
     const std::size_t bucket = set.bucket_index(const_cast<ARTNode*>(&candidate));
-    std::size_t count = fenwick_before(expanded.per_bucket, bucket);
+    std::size_t count = fenwick_before(counts.per_bucket, bucket);
     bool node_before = node.filed_ && node.location_set_ == &set &&
                        set.bucket_index(const_cast<ARTNode*>(&node)) < bucket;
     set.visit_bucket(bucket, [&](ARTNode* other) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -80,7 +81,7 @@ public:
 
     class ARTNode {
     public:
-        enum Mark : std::int32_t { UNMARKED = 0, COVERED = 1, EXPANDED = 2 };
+        enum Mark : std::uint8_t { UNMARKED = 0, COVERED = 1, EXPANDED = 2 };
 
         // Process-wide, never reset: node ids from 0, marking stamps from 1.
         static std::uint64_t fresh_id;
@@ -136,6 +137,8 @@ public:
         std::uint32_t depth() const { return depth_; }
         std::uint32_t deferred_to() const { return deferred_to_; }
         void set_deferred_to(std::uint32_t depth) { deferred_to_ = depth; }
+        // The ancestor that depth-bounded walks up the tree jump to (`jump_of_child`).
+        const ARTNode* jump() const { return jump_ != nullptr ? jump_ : this; }
 
         // A key of the state that coverage lookups keep with the node until the state is
         // replaced; `compute(state, key)` makes it, false when the state has none.
@@ -171,14 +174,15 @@ public:
         bool filed_keyed_ = false;
         std::uint32_t depth_ = 0;
         std::uint32_t deferred_to_;
+        const ARTNode* jump_ = nullptr;
         std::uint64_t stamp_ = 0;
         ARTNode* covering_ = nullptr;
         // The nodes this one covers.
         std::vector<ARTNode*> covered_;
         mutable std::uint64_t coverage_key_ = 0;
-        // The location set the node is in, and the key it is filed under.
+        // The location set the node is in; a node filed under a key is filed under its
+        // coverage key.
         node_set_t* location_set_ = nullptr;
-        std::uint64_t filed_key_ = 0;
     };
 
     ARTWithKernel() = default;
@@ -231,12 +235,24 @@ private:
     // The EXPANDED nodes of one location: filed by key (sorted by key, in filing order within
     // one), and counted per bucket of the location's node set (a Fenwick tree, rebuilt when the
     // set has grown its buckets).
-    struct ExpandedNodes {
-        std::size_t count = 0;
-        std::vector<std::pair<std::uint64_t, ARTNode*>> by_key;
+    // What few locations need: nodes without a key, counts per bucket once the set has buckets.
+    struct ExpandedExtras {
         std::vector<ARTNode*> unkeyed;
         std::size_t buckets = 0;
         std::vector<std::size_t> per_bucket;
+    };
+    struct ExpandedNodes {
+        std::size_t count() const {
+            return by_key.size() + (extras != nullptr ? extras->unkeyed.size() : 0);
+        }
+        ExpandedExtras& made_extras() {
+            if (extras == nullptr) {
+                extras = std::make_unique<ExpandedExtras>();
+            }
+            return *extras;
+        }
+        std::vector<std::pair<std::uint64_t, ARTNode*>> by_key;
+        std::unique_ptr<ExpandedExtras> extras;
     };
     // The node set of a location, as `loc_nodes_` holds it, with its EXPANDED nodes.
     struct LocationNodes : node_set_t {
@@ -250,8 +266,8 @@ private:
     // Files or unfiles the node among its location's EXPANDED nodes.
     void file_expanded(ARTNode& node);
     void unfile_expanded(ARTNode& node);
-    // The index is up to date with the set's buckets.
-    ExpandedNodes& counted(const node_set_t& set) const;
+    // The counts per bucket, up to date with the set's buckets.
+    const ExpandedExtras& counted(const node_set_t& set) const;
     // Sorts nodes of the set into the set's order.
     static void sort_in_set_order(const node_set_t& set, std::vector<ARTNode*>& nodes);
 

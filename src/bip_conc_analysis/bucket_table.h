@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -49,7 +50,7 @@ public:
     static constexpr std::size_t small_limit = 16;
 
     std::size_t bucket_count() const {
-        return heads_.empty() ? first_bucket_count() : heads_.size();
+        return bucket_total_ == 0 ? first_bucket_count() : bucket_total_;
     }
 
     template <class Value, class Table> class Iterator {
@@ -83,7 +84,7 @@ public:
             }
         }
         void skip_empty_buckets() {
-            while (table_ != nullptr && bucket_ < table_->heads_.size()) {
+            while (table_ != nullptr && bucket_ < table_->bucket_total_) {
                 node_ = table_->heads_[bucket_];
                 if (node_ != nullptr) {
                     return;
@@ -101,9 +102,9 @@ public:
     using const_iterator = Iterator<const Entry, const BucketTable>;
 
     iterator begin() { return iterator(this, 0, small_head()); }
-    iterator end() { return iterator(this, heads_.size(), nullptr); }
+    iterator end() { return iterator(this, bucket_total_, nullptr); }
     const_iterator begin() const { return const_iterator(this, 0, small_head()); }
-    const_iterator end() const { return const_iterator(this, heads_.size(), nullptr); }
+    const_iterator end() const { return const_iterator(this, bucket_total_, nullptr); }
 
     iterator find(const key_type& key) {
         if (size_ == 0) {
@@ -129,7 +130,7 @@ public:
     std::size_t bucket_index(const key_type& key) const { return bucket_of(key); }
     // Hands the entries of a bucket to visit(entry), newest first, until it returns false.
     template <class Visit> void visit_bucket(std::size_t bucket, Visit visit) const {
-        if (heads_.empty()) {
+        if (bucket_total_ == 0) {
             for (Node* node = small_; node != nullptr; node = node->next) {
                 const std::size_t at = bucket_of(KeyOf()(node->entry()));
                 if (at > bucket) {
@@ -141,7 +142,7 @@ public:
             }
             return;
         }
-        for (Node* node = bucket < heads_.size() ? heads_[bucket] : nullptr; node != nullptr;
+        for (Node* node = bucket < bucket_total_ ? heads_[bucket] : nullptr; node != nullptr;
              node = node->next) {
             if (!visit(static_cast<const Entry&>(node->entry()))) {
                 return;
@@ -156,18 +157,18 @@ public:
         if (Node* present = find_in(bucket, key)) {
             return {iterator(this, bucket, present), false};
         }
-        if (heads_.empty() && size_ + 1 > small_limit) {
+        if (bucket_total_ == 0 && size_ + 1 > small_limit) {
             rehash(first_bucket_count());
             small_ = nullptr;
         }
-        if (!heads_.empty() && size_ + 1 > heads_.size()) {
+        if (bucket_total_ != 0 && size_ + 1 > bucket_total_) {
             rehash(next_bucket_count(size_ + 1));
             bucket = bucket_of(KeyOf()(entry));
         }
         Node* node = allocate();
         new (&node->storage) Entry(std::move(entry));
         Node** link = &small_;
-        if (!heads_.empty()) {
+        if (bucket_total_ != 0) {
             link = &heads_[bucket];
         } else {
             // Before the elements of later buckets and the older ones of its own.
@@ -177,14 +178,7 @@ public:
         }
         node->next = *link;
         *link = node;
-        node->newer = nullptr;
-        node->older = newest_;
-        if (newest_ != nullptr) {
-            newest_->newer = node;
-        } else {
-            oldest_ = node;
-        }
-        newest_ = node;
+        node->seq = next_seq_++;
         ++size_;
         return {iterator(this, bucket, node), true};
     }
@@ -194,13 +188,11 @@ public:
         if (size_ == 0) {
             return 0;
         }
-        Node** link = heads_.empty() ? &small_ : &heads_[bucket_of(key)];
+        Node** link = bucket_total_ == 0 ? &small_ : &heads_[bucket_of(key)];
         while (*link != nullptr) {
             if (Eq()(KeyOf()((*link)->entry()), key)) {
                 Node* node = *link;
                 *link = node->next;
-                (node->older != nullptr ? node->older->newer : oldest_) = node->newer;
-                (node->newer != nullptr ? node->newer->older : newest_) = node->older;
                 release(node);
                 --size_;
                 return 1;
@@ -217,15 +209,14 @@ public:
             release(small_);
             small_ = next;
         }
-        for (Node*& head : heads_) {
+        for (std::size_t bucket = 0; bucket < bucket_total_; ++bucket) {
+            Node*& head = heads_[bucket];
             while (head != nullptr) {
                 Node* next = head->next;
                 release(head);
                 head = next;
             }
         }
-        oldest_ = nullptr;
-        newest_ = nullptr;
         size_ = 0;
     }
 
@@ -235,8 +226,7 @@ private:
         typename std::aligned_storage<sizeof(Entry), alignof(Entry)>::type storage;
         Node* next;
         // Insertion order, for growing.
-        Node* older;
-        Node* newer;
+        std::uint64_t seq;
 
         Entry& entry() { return *std::launder(reinterpret_cast<Entry*>(&storage)); }
     };
@@ -277,10 +267,10 @@ private:
         return static_cast<std::size_t>(Hash()(key)) % bucket_count();
     }
 
-    Node* small_head() const { return heads_.empty() ? small_ : nullptr; }
+    Node* small_head() const { return bucket_total_ == 0 ? small_ : nullptr; }
 
     Node* find_in(std::size_t bucket, const key_type& key) const {
-        for (Node* node = heads_.empty() ? small_ : heads_[bucket]; node != nullptr;
+        for (Node* node = bucket_total_ == 0 ? small_ : heads_[bucket]; node != nullptr;
              node = node->next) {
             if (Eq()(KeyOf()(node->entry()), key)) {
                 return node;
@@ -291,21 +281,36 @@ private:
 
     // Re-links the nodes oldest first, each at the head of its new bucket.
     void rehash(std::size_t buckets) {
-        heads_.assign(buckets, nullptr);
-        for (Node* node = oldest_; node != nullptr; node = node->newer) {
+        std::vector<Node*> nodes;
+        nodes.reserve(size_);
+        for (Node* node = small_head(); node != nullptr; node = node->next) {
+            nodes.push_back(node);
+        }
+        for (std::size_t bucket = 0; bucket < bucket_total_; ++bucket) {
+            for (Node* node = heads_[bucket]; node != nullptr; node = node->next) {
+                nodes.push_back(node);
+            }
+        }
+        std::sort(nodes.begin(), nodes.end(), [](const Node* a, const Node* b) {
+            return a->seq < b->seq;
+        });
+        heads_.reset(new Node*[buckets]());
+        bucket_total_ = static_cast<std::uint32_t>(buckets);
+        for (Node* node : nodes) {
             const std::size_t bucket = bucket_of(KeyOf()(node->entry()));
             node->next = heads_[bucket];
             heads_[bucket] = node;
         }
     }
 
-    // Empty while the table is small; `small_` then chains the elements in iteration order.
-    std::vector<Node*> heads_;
+    // No buckets (`bucket_total_` 0) while the table is small; `small_` then chains the elements
+    // in iteration order.
+    std::unique_ptr<Node*[]> heads_;
     Node* small_ = nullptr;
     std::size_t size_ = 0;
-    Node* oldest_ = nullptr;
-    Node* newest_ = nullptr;
+    std::uint64_t next_seq_ = 0;
     void* last_block_ = nullptr;
+    std::uint32_t bucket_total_ = 0;
     std::uint32_t block_size_ = 0;
     std::uint32_t block_used_ = 0;
     Node* free_ = nullptr;

@@ -17,8 +17,7 @@ const CFANode* node_of(const AbstractState* state) {
 
 } // namespace
 
-ConcAbstractState::ConcAbstractState(const ConcAbstractState& other)
-    : location_valid_(other.location_valid_) {
+ConcAbstractState::ConcAbstractState(const ConcAbstractState& other) {
     for (const auto& entry : other.threads_) {
         if (entry.first != nullptr && entry.second != nullptr) {
             add_thread_state(*entry.first, entry.second->clone());
@@ -26,11 +25,7 @@ ConcAbstractState::ConcAbstractState(const ConcAbstractState& other)
     }
     if (threads_.size() == other.threads_.size()) {
         // Same nodes: the copy shares them.
-        nodes_ = other.nodes_;
-    }
-    location_valid_ = other.location_valid_;
-    if (location_valid_) {
-        location_ = new ConcLoc(*other.location_);
+        location_ = other.location_;
     }
 }
 
@@ -40,13 +35,13 @@ ConcAbstractState& ConcAbstractState::add_thread_state(const Symbol& component,
     if (present == nullptr || present->second.get() != state) {
         const CFANode* node = node_of(state);
         if (present == nullptr) {
-            nodes_.set(component, node);
+            location_.set_location(component, node);
         } else {
             if (present->second == nullptr || present->second->node() == nullptr) {
                 --without_node_;
             }
-            if (node != nodes_.lookup(component)->second) {
-                nodes_.set(component, node);
+            if (node != location_.location(component)) {
+                location_.set_location(component, node);
             }
         }
         if (node == nullptr) {
@@ -54,7 +49,6 @@ ConcAbstractState& ConcAbstractState::add_thread_state(const Symbol& component,
         }
         threads_.set(component, std::shared_ptr<AbstractState>(state));
     }
-    location_valid_ = false;
     return *this;
 }
 
@@ -62,18 +56,7 @@ ConcAbstractState* ConcAbstractState::clone() const {
     return new ConcAbstractState(*this);
 }
 
-ConcAbstractState::~ConcAbstractState() {
-    delete location_;
-}
-
-const ConcLoc& ConcAbstractState::conc_location() const {
-    if (!location_valid_) {
-        delete location_;
-        location_ = new ConcLoc(*this);
-        location_valid_ = true;
-    }
-    return *location_;
-}
+ConcAbstractState::~ConcAbstractState() = default;
 
 AbstractState* ConcAbstractState::thread_state(const Symbol& component) const {
     const auto* entry = threads_.lookup(component);
@@ -82,12 +65,11 @@ AbstractState* ConcAbstractState::thread_state(const Symbol& component) const {
 
 void ConcAbstractState::share_thread_states(const ConcAbstractState& other) {
     threads_ = other.threads_;
-    nodes_ = other.nodes_;
+    location_ = other.location_;
     without_node_ = other.without_node_;
-    location_valid_ = false;
 }
 
-ConcLoc::ConcLoc(const ConcAbstractState& state) : locations_(state.nodes_) {
+ConcLoc::ConcLoc(const ConcAbstractState& state) : locations_(state.location_.locations_) {
 #ifndef NDEBUG
     for (const auto& entry : state.threads_) {
         assert(entry.second != nullptr && "thread state != 0");
@@ -98,9 +80,16 @@ ConcLoc::ConcLoc(const ConcAbstractState& state) : locations_(state.nodes_) {
 namespace {
 
 using Chunk = ConcLoc::locations_t::Chunk;
+using Block = ConcLoc::locations_t::Block;
+constexpr std::size_t chunks_per_block = ConcLoc::locations_t::chunk_size;
 
-const Chunk* chunk_at(const ConcLoc::locations_t& locations, std::size_t index) {
-    return locations.chunk(index);
+// 31 to the power, wrapping around.
+std::size_t power_of_31(std::uint32_t exponent) {
+    std::size_t power = 1;
+    for (std::uint32_t i = 0; i < exponent; ++i) {
+        power *= 31;
+    }
+    return power;
 }
 
 // The chunk's part of the hash: its entries e1..ek give 31^(k-1) id1 + ... + idk.
@@ -108,37 +97,84 @@ const LocationChunkMemo& hashed(const Chunk& chunk) {
     LocationChunkMemo& memo = chunk.memo;
     if (!memo.hashed) {
         std::size_t hash = 0;
-        std::size_t power = 1;
         for (std::uint32_t rest = chunk.present; rest != 0; rest &= rest - 1) {
             const auto& entry = chunk.entries[__builtin_ctz(rest)];
             assert(entry.first != nullptr && "(*it).first != 0");
             assert(entry.second != nullptr && "(*it).second != 0");
             hash = 31 * hash + static_cast<std::size_t>(entry.second->id());
-            power *= 31;
         }
         memo.hash = hash;
-        memo.power = power;
+        memo.entries = static_cast<std::uint32_t>(__builtin_popcount(chunk.present));
         memo.hashed = true;
     }
     return memo;
 }
 
+// The same over the block's chunks in order.
+const LocationChunkMemo& hashed(const Block& block) {
+    LocationChunkMemo& memo = block.memo;
+    if (!memo.hashed) {
+        std::size_t hash = 0;
+        std::uint32_t entries = 0;
+        for (std::size_t slot = 0; slot < chunks_per_block; ++slot) {
+            if (const Chunk* chunk = block.chunk(slot)) {
+                const LocationChunkMemo& part = hashed(*chunk);
+                hash = hash * power_of_31(part.entries) + part.hash;
+                entries += part.entries;
+            }
+        }
+        memo.hash = hash;
+        memo.entries = entries;
+        memo.hashed = true;
+    }
+    return memo;
+}
+
+std::size_t counted(const Chunk& chunk, bool (*test)(const CFANode&)) {
+    LocationChunkMemo& memo = chunk.memo;
+    if (memo.counted_test != test) {
+        memo.count = 0;
+        for (std::uint32_t rest = chunk.present; rest != 0; rest &= rest - 1) {
+            const CFANode* node = chunk.entries[__builtin_ctz(rest)].second;
+            if (node != nullptr && test(*node)) {
+                ++memo.count;
+            }
+        }
+        memo.counted_test = test;
+    }
+    return memo.count;
+}
+
+std::size_t counted(const Block& block, bool (*test)(const CFANode&)) {
+    LocationChunkMemo& memo = block.memo;
+    if (memo.counted_test != test) {
+        memo.count = 0;
+        for (std::size_t slot = 0; slot < chunks_per_block; ++slot) {
+            if (const Chunk* chunk = block.chunk(slot)) {
+                memo.count += static_cast<std::uint32_t>(counted(*chunk, test));
+            }
+        }
+        memo.counted_test = test;
+    }
+    return memo.count;
+}
+
 } // namespace
 
 std::size_t ConcLoc::hash_code() const {
-    if (!hashed_) {
-        // h = 31^n + 31^(n-1) id1 + ... + idn, put together chunk by chunk.
+    if (hash_ == 0) {
+        // h = 31^n + 31^(n-1) id1 + ... + idn, put together block by block.
         std::size_t hash = 0;
         std::size_t power = 1;
-        for (std::size_t i = 0; i < locations_.chunk_count(); ++i) {
-            if (const Chunk* chunk = chunk_at(locations_, i)) {
-                const LocationChunkMemo& memo = hashed(*chunk);
-                hash = hash * memo.power + memo.hash;
-                power *= memo.power;
+        for (std::size_t i = 0; i < locations_.block_count(); ++i) {
+            if (const Block* block = locations_.block(i)) {
+                const LocationChunkMemo& memo = hashed(*block);
+                const std::size_t block_power = power_of_31(memo.entries);
+                hash = hash * block_power + memo.hash;
+                power *= block_power;
             }
         }
         hash_ = power + hash;
-        hashed_ = true;
     }
     return hash_;
 }
@@ -153,20 +189,27 @@ bool ConcLoc::equals(const ConcLoc& other) const {
     if (hash_code() != other.hash_code()) {
         return false;
     }
-    const std::size_t chunks = std::max(locations_.chunk_count(), other.locations_.chunk_count());
-    for (std::size_t i = 0; i < chunks; ++i) {
-        const Chunk* mine = chunk_at(locations_, i);
-        const Chunk* theirs = chunk_at(other.locations_, i);
-        if (mine == theirs) {
+    const std::size_t blocks = std::max(locations_.block_count(), other.locations_.block_count());
+    for (std::size_t i = 0; i < blocks; ++i) {
+        const Block* my_block = locations_.block(i);
+        const Block* their_block = other.locations_.block(i);
+        if (my_block == their_block) {
             continue;
         }
-        if (mine == nullptr || theirs == nullptr || mine->present != theirs->present) {
-            return false;
-        }
-        for (std::uint32_t rest = mine->present; rest != 0; rest &= rest - 1) {
-            const int slot = __builtin_ctz(rest);
-            if (mine->entries[slot].second != theirs->entries[slot].second) {
+        for (std::size_t slot = 0; slot < chunks_per_block; ++slot) {
+            const Chunk* mine = my_block != nullptr ? my_block->chunk(slot) : nullptr;
+            const Chunk* theirs = their_block != nullptr ? their_block->chunk(slot) : nullptr;
+            if (mine == theirs) {
+                continue;
+            }
+            if (mine == nullptr || theirs == nullptr || mine->present != theirs->present) {
                 return false;
+            }
+            for (std::uint32_t rest = mine->present; rest != 0; rest &= rest - 1) {
+                const int entry = __builtin_ctz(rest);
+                if (mine->entries[entry].second != theirs->entries[entry].second) {
+                    return false;
+                }
             }
         }
     }
@@ -180,23 +223,10 @@ const CFANode* ConcLoc::location(const Symbol& component) const {
 
 std::size_t ConcLoc::count_nodes(bool (*test)(const CFANode&)) const {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < locations_.chunk_count(); ++i) {
-        const Chunk* chunk = chunk_at(locations_, i);
-        if (chunk == nullptr) {
-            continue;
+    for (std::size_t i = 0; i < locations_.block_count(); ++i) {
+        if (const Block* block = locations_.block(i)) {
+            count += counted(*block, test);
         }
-        LocationChunkMemo& memo = chunk->memo;
-        if (memo.counted_test != test) {
-            memo.count = 0;
-            for (std::uint32_t rest = chunk->present; rest != 0; rest &= rest - 1) {
-                const CFANode* node = chunk->entries[__builtin_ctz(rest)].second;
-                if (node != nullptr && test(*node)) {
-                    ++memo.count;
-                }
-            }
-            memo.counted_test = test;
-        }
-        count += memo.count;
     }
     return count;
 }
@@ -235,24 +265,31 @@ void print_changes(std::ostream& out, const ConcLoc& location, const ConcLoc& be
     bool first = true;
     const ConcLoc::locations_t& now = location.locations();
     const ConcLoc::locations_t& then = before.locations();
-    for (std::size_t i = 0; i < now.chunk_count(); ++i) {
-        const auto* mine = now.chunk(i);
-        const auto* theirs = then.chunk(i);
-        if (mine == nullptr || mine == theirs) {
+    for (std::size_t i = 0; i < now.block_count(); ++i) {
+        const auto* my_block = now.block(i);
+        const auto* their_block = then.block(i);
+        if (my_block == nullptr || my_block == their_block) {
             continue;
         }
-        for (std::uint32_t rest = mine->present; rest != 0; rest &= rest - 1) {
-            const int slot = __builtin_ctz(rest);
-            const auto& entry = mine->entries[slot];
-            if (theirs != nullptr && (theirs->present >> slot & 1u) != 0 &&
-                theirs->entries[slot].second == entry.second) {
+        for (std::size_t slot = 0; slot < ConcLoc::locations_t::chunk_size; ++slot) {
+            const auto* mine = my_block->chunk(slot);
+            const auto* theirs = their_block != nullptr ? their_block->chunk(slot) : nullptr;
+            if (mine == nullptr || mine == theirs) {
                 continue;
             }
-            assert(entry.first != nullptr && "(*it).first != 0");
-            assert(entry.second != nullptr && "(*it).second != 0");
-            out << (first ? "" : ", ") << " [atom: " << entry.first->name()
-                << "; loc: " << entry.second->name() << "]";
-            first = false;
+            for (std::uint32_t rest = mine->present; rest != 0; rest &= rest - 1) {
+                const int entry_slot = __builtin_ctz(rest);
+                const auto& entry = mine->entries[entry_slot];
+                if (theirs != nullptr && (theirs->present >> entry_slot & 1u) != 0 &&
+                    theirs->entries[entry_slot].second == entry.second) {
+                    continue;
+                }
+                assert(entry.first != nullptr && "(*it).first != 0");
+                assert(entry.second != nullptr && "(*it).second != 0");
+                out << (first ? "" : ", ") << " [atom: " << entry.first->name()
+                    << "; loc: " << entry.second->name() << "]";
+                first = false;
+            }
         }
     }
     out << ">" << std::endl;

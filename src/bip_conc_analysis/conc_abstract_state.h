@@ -18,13 +18,13 @@ class AbstractState;
 class CFANode;
 class ConcAbstractState;
 
-// What a location computes once per chunk of its entries.
+// What a location computes once per chunk of its entries, and once per block of chunks.
 struct LocationChunkMemo {
-    bool hashed = false;
-    std::size_t hash = 0;  // the entries' part of the hash, see ConcLoc::hash_code
-    std::size_t power = 1; // 31 to the number of entries
+    std::size_t hash = 0; // the entries' part of the hash, see ConcLoc::hash_code
     bool (*counted_test)(const CFANode&) = nullptr;
-    std::size_t count = 0;
+    std::uint32_t count = 0;
+    std::uint32_t entries = 0; // set with the hash
+    bool hashed = false;
 };
 
 // The control part of a concurrent state: each component's node, in the order of the
@@ -32,7 +32,7 @@ struct LocationChunkMemo {
 // so copying a location costs nothing, and comparing two costs what they do not share.
 class ConcLoc {
 public:
-    using locations_t = SharedSymbolMap<const CFANode*, LocationChunkMemo>;
+    using locations_t = SharedSymbolMap<const CFANode*, LocationChunkMemo, LocationChunkMemo>;
 
     ConcLoc() = default;
     // Every thread state of the state must be present.
@@ -56,9 +56,17 @@ public:
     std::size_t count_nodes(bool (*test)(const CFANode&)) const;
 
 private:
+    friend class ConcAbstractState;
+
+    // Gives the component its node.
+    void set_location(const Symbol& component, const CFANode* node) {
+        locations_.set(component, node);
+        hash_ = 0;
+    }
+
     locations_t locations_;
+    // 0 until asked (a hash of 0 is computed again at every request).
     mutable std::size_t hash_ = 0;
-    mutable bool hashed_ = false;
 };
 
 // < [atom: c1; loc: l0],  [atom: c2; loc: idle]> and a newline, then a flush.
@@ -132,7 +140,7 @@ public:
     using thread_states_t = ThreadStates;
 
     ConcAbstractState() = default;
-    // Clones every thread state; a valid cached location is copied, a stale one is not.
+    // Clones every thread state.
     ConcAbstractState(const ConcAbstractState& other);
     ConcAbstractState& operator=(const ConcAbstractState&) = delete;
 
@@ -141,8 +149,8 @@ public:
     virtual ConcAbstractState* clone() const;
     virtual ~ConcAbstractState();
 
-    // Owned by this state; valid until the thread states change and a location is asked again.
-    const ConcLoc& conc_location() const;
+    // Owned by this state and kept in step with its thread states.
+    const ConcLoc& conc_location() const { return location_; }
 
     // Null when the component has no thread state.
     AbstractState* thread_state(const Symbol& component) const;
@@ -207,11 +215,9 @@ private:
 
     shared_threads_t threads_;
     // The thread states' nodes, kept in step with them.
-    ConcLoc::locations_t nodes_;
+    ConcLoc location_;
     // Thread states without a node (or absent ones).
     std::size_t without_node_ = 0;
-    mutable ConcLoc* location_ = nullptr;
-    mutable bool location_valid_ = false;
 };
 
 } // namespace tarnwick

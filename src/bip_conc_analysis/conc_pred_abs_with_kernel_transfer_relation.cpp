@@ -115,16 +115,16 @@ own_edges(const ConcAbstractState& state, const std::vector<const CFAEdge*>& edg
         if (component == nullptr || state.thread_state(*component) == nullptr) {
             continue;
         }
-        bool known = false;
-        for (const auto& entry : result) {
-            known = known || EqSymbol()(entry.first, component);
-        }
-        if (!known) {
-            result.emplace_back(component, edge);
-        }
+        result.emplace_back(component, edge);
     }
-    std::sort(result.begin(), result.end(),
-              [](const auto& a, const auto& b) { return LtSymbol()(a.first, b.first); });
+    // Stable: each component keeps the first of its edges.
+    std::stable_sort(result.begin(), result.end(),
+                     [](const auto& a, const auto& b) { return LtSymbol()(a.first, b.first); });
+    result.erase(std::unique(result.begin(), result.end(),
+                             [](const auto& a, const auto& b) {
+                                 return EqSymbol()(a.first, b.first);
+                             }),
+                 result.end());
     return result;
 }
 

@@ -1,10 +1,12 @@
 #ifndef TARNWICK_BIP_CONC_ANALYSIS_SHARED_SYMBOL_MAP_H
 #define TARNWICK_BIP_CONC_ANALYSIS_SHARED_SYMBOL_MAP_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -14,20 +16,78 @@ namespace tarnwick {
 
 struct NoChunkMemo {};
 
+// An owning pointer to a part with an intrusive count `refs` (the part's copies start at 0);
+// the last holder destroys the part with `T::destroy`.
+template <class T> class SharedPart {
+public:
+    SharedPart() = default;
+    explicit SharedPart(T* part) : part_(part) { acquire(); }
+    SharedPart(const SharedPart& other) : part_(other.part_) { acquire(); }
+    SharedPart(SharedPart&& other) noexcept : part_(other.part_) { other.part_ = nullptr; }
+    SharedPart& operator=(SharedPart other) noexcept {
+        std::swap(part_, other.part_);
+        return *this;
+    }
+    ~SharedPart() {
+        if (part_ != nullptr && --part_->refs == 0) {
+            T::destroy(part_);
+        }
+    }
+
+    T* get() const { return part_; }
+    T* operator->() const { return part_; }
+    T& operator*() const { return *part_; }
+    bool operator==(std::nullptr_t) const { return part_ == nullptr; }
+    bool operator!=(std::nullptr_t) const { return part_ != nullptr; }
+    bool operator==(const SharedPart& other) const { return part_ == other.part_; }
+    // Only this pointer holds the part.
+    bool unique() const { return part_->refs == 1; }
+
+private:
+    void acquire() {
+        if (part_ != nullptr) {
+            ++part_->refs;
+        }
+    }
+
+    T* part_ = nullptr;
+};
+
 // A map from symbols to values, ordered by symbol id and cut into chunks of consecutive ids.
 // Copies share the chunks: a change copies the chunk it touches (and the short lists that lead
 // to it) only while another map still holds them, so a copy that then changes k entries costs k
 // chunks, whatever the size of the map. Each chunk carries a Memo for what its owner computes from
-// the entries (kept with the chunk, cleared whenever the chunk changes).
-template <class Value, class Memo = NoChunkMemo> class SharedSymbolMap {
+// the entries (kept with the chunk, cleared whenever the chunk changes), and each block of chunks
+// a BlockMemo for what the owner computes from the block's chunks.
+template <class Value, class Memo = NoChunkMemo, class BlockMemo = NoChunkMemo>
+class SharedSymbolMap {
 public:
     using value_type = std::pair<const Symbol*, Value>;
     static constexpr std::size_t chunk_size = 4;
 
     struct Chunk {
+        std::uint32_t refs = 0;
         std::uint32_t present = 0;
         value_type entries[chunk_size];
         mutable Memo memo;
+
+        static void destroy(Chunk* chunk) { delete chunk; }
+    };
+
+    // Chunks in blocks of chunk_size, so that a change copies a block of chunk pointers and a
+    // list of block pointers, both short.
+    struct Block {
+        std::uint32_t refs = 0;
+        SharedPart<Chunk> chunks[chunk_size];
+        mutable BlockMemo memo;
+
+        static void destroy(Block* block) { delete block; }
+
+        // Null for a chunk without entries.
+        const Chunk* chunk(std::size_t slot) const {
+            const Chunk* c = chunks[slot].get();
+            return c != nullptr && c->present != 0 ? c : nullptr;
+        }
     };
 
     class const_iterator {
@@ -129,27 +189,52 @@ public:
     bool shares_all_with(const SharedSymbolMap& other) const {
         return table_ == other.table_ || (size_ == 0 && other.size_ == 0);
     }
-    std::size_t chunk_count() const {
-        return table_ == nullptr ? 0 : table_->blocks.size() * chunk_size;
-    }
+    std::size_t chunk_count() const { return block_count() * chunk_size; }
     // Null for a chunk without entries.
     const Chunk* chunk(std::size_t index) const {
-        if (table_ == nullptr || index / chunk_size >= table_->blocks.size()) {
+        const Block* b = block(index / chunk_size);
+        return b != nullptr ? b->chunk(index % chunk_size) : nullptr;
+    }
+
+    std::size_t block_count() const { return table_ == nullptr ? 0 : table_->size; }
+    // Null for a block without chunks.
+    const Block* block(std::size_t index) const {
+        if (table_ == nullptr || index >= table_->size) {
             return nullptr;
         }
-        const Block* block = table_->blocks[index / chunk_size].get();
-        const Chunk* c = block != nullptr ? block->chunks[index % chunk_size].get() : nullptr;
-        return c != nullptr && c->present != 0 ? c : nullptr;
+        return table_->blocks()[index].get();
     }
 
 private:
-    // Chunks in blocks of chunk_size, so that a change copies a block of chunk pointers and a
-    // list of block pointers, both short.
-    struct Block {
-        std::shared_ptr<Chunk> chunks[chunk_size];
-    };
+    // The block pointers, in one allocation after this header.
     struct Table {
-        std::vector<std::shared_ptr<Block>> blocks;
+        std::uint32_t refs = 0;
+        std::uint32_t size = 0;
+
+        SharedPart<Block>* blocks() { return reinterpret_cast<SharedPart<Block>*>(this + 1); }
+        // A table of `size` blocks that shares those of `from` (may be null).
+        static Table* create(std::size_t size, Table* from) {
+            static_assert(sizeof(Table) % alignof(SharedPart<Block>) == 0, "aligned blocks");
+            void* memory = ::operator new(sizeof(Table) + size * sizeof(SharedPart<Block>));
+            Table* table = new (memory) Table();
+            table->size = static_cast<std::uint32_t>(size);
+            const std::size_t shared = from != nullptr ? std::min<std::size_t>(from->size, size) : 0;
+            for (std::size_t i = 0; i < size; ++i) {
+                if (i < shared) {
+                    new (&table->blocks()[i]) SharedPart<Block>(from->blocks()[i]);
+                } else {
+                    new (&table->blocks()[i]) SharedPart<Block>();
+                }
+            }
+            return table;
+        }
+        static void destroy(Table* table) {
+            for (std::size_t i = 0; i < table->size; ++i) {
+                table->blocks()[i].~SharedPart<Block>();
+            }
+            table->~Table();
+            ::operator delete(table);
+        }
     };
 
     static std::size_t chunk_of(const Symbol& key) {
@@ -159,33 +244,37 @@ private:
         return static_cast<std::size_t>(key.id() % chunk_size);
     }
 
+    // A copy of the part that nothing holds yet.
+    template <class Part> static Part* unshared_copy(const Part& part) {
+        Part* copy = new Part(part);
+        copy->refs = 0;
+        return copy;
+    }
+
     Chunk& writable_chunk(std::size_t index) {
-        if (table_ == nullptr) {
-            table_ = std::make_shared<Table>();
-        } else if (table_.use_count() > 1) {
-            table_ = std::make_shared<Table>(*table_);
+        const std::size_t at = index / chunk_size;
+        if (table_ == nullptr || !table_.unique() || at >= table_->size) {
+            const std::size_t size = std::max<std::size_t>(at + 1, block_count());
+            table_ = SharedPart<Table>(Table::create(size, table_.get()));
         }
-        std::vector<std::shared_ptr<Block>>& blocks = table_->blocks;
-        if (index / chunk_size >= blocks.size()) {
-            blocks.resize(index / chunk_size + 1);
-        }
-        std::shared_ptr<Block>& block = blocks[index / chunk_size];
+        SharedPart<Block>& block = table_->blocks()[at];
         if (block == nullptr) {
-            block = std::make_shared<Block>();
-        } else if (block.use_count() > 1) {
-            block = std::make_shared<Block>(*block);
+            block = SharedPart<Block>(new Block());
+        } else if (!block.unique()) {
+            block = SharedPart<Block>(unshared_copy(*block));
         }
-        std::shared_ptr<Chunk>& c = block->chunks[index % chunk_size];
+        block->memo = BlockMemo();
+        SharedPart<Chunk>& c = block->chunks[index % chunk_size];
         if (c == nullptr) {
-            c = std::make_shared<Chunk>();
-        } else if (c.use_count() > 1) {
-            c = std::make_shared<Chunk>(*c);
+            c = SharedPart<Chunk>(new Chunk());
+        } else if (!c.unique()) {
+            c = SharedPart<Chunk>(unshared_copy(*c));
         }
         c->memo = Memo();
         return *c;
     }
 
-    std::shared_ptr<Table> table_;
+    SharedPart<Table> table_;
     std::size_t size_ = 0;
 };
 

@@ -18,30 +18,59 @@ namespace tarnwick {
 // always sound: the sleep set only narrows.
 //
 // Each node keeps its depth and the smallest depth of an ancestor to which a cover in its subtree
-// defers (none: `no_deferral`). `Node` gives parent(), depth(), deferred_to() and
-// set_deferred_to(depth).
+// defers (none: `no_deferral`). `Node` gives parent(), depth(), deferred_to(),
+// set_deferred_to(depth) and jump(): the ancestor `jump_of_child` gave it when it was made (the
+// root's is the root itself).
 constexpr std::uint32_t no_deferral = std::numeric_limits<std::uint32_t>::max();
+
+// The jump of a new child of `parent`. Jumps skip over ancestors in a skew-binary pattern: the
+// depth of a node's jump depends on the node's depth alone, and an ancestor at any depth, or
+// the common ancestor of two nodes, is found in a number of steps logarithmic in the depth.
+template <class Node> const Node* jump_of_child(const Node& parent) {
+    const Node* jump = parent.jump();
+    const Node* next = jump->jump();
+    if (parent.depth() - jump->depth() == jump->depth() - next->depth()) {
+        return next;
+    }
+    return &parent;
+}
+
+// The ancestor of `node` (or the node) at the depth, which is not greater than the node's.
+template <class Node> const Node* ancestor_at(const Node* node, std::uint32_t depth) {
+    while (node->depth() > depth) {
+        node = node->jump()->depth() >= depth ? node->jump() : node->parent();
+    }
+    return node;
+}
+
+// The nearest common ancestor of two nodes of the same depth; null when they are in two trees.
+template <class Node> const Node* common_ancestor(const Node* a, const Node* b) {
+    while (a != b) {
+        if (a->parent() == nullptr || b->parent() == nullptr) {
+            return nullptr;
+        }
+        if (a->jump() != b->jump()) {
+            a = a->jump();
+            b = b->jump();
+        } else {
+            a = a->parent();
+            b = b->parent();
+        }
+    }
+    return a;
+}
 
 // Records that `covering` covers `covered`: the exploration of `covered` is deferred to
 // `covering` when it is an ancestor, or to the ancestors `covering`'s own subtree defers to.
 template <class Node> void note_cover_deferral(Node& covered, const Node& covering) {
-    const Node* a = &covered;
+    const Node* a = ancestor_at(static_cast<const Node*>(&covered), covering.depth());
     const Node* b = &covering;
-    while (a->depth() > b->depth()) {
-        a = a->parent();
-    }
     if (a != b && covering.deferred_to() == no_deferral) {
         // Another branch that defers to nothing: no common ancestor is needed.
         return;
     }
-    while (b->depth() > a->depth()) {
-        b = b->parent();
-    }
-    while (a != b && a != nullptr && b != nullptr) {
-        a = a->parent();
-        b = b->parent();
-    }
-    if (a == nullptr || a != b) {
+    a = common_ancestor(a, ancestor_at(b, a->depth()));
+    if (a == nullptr) {
         return;
     }
     std::uint32_t target = covering.depth();

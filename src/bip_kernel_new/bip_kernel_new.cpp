@@ -583,13 +583,7 @@ void BIPKernelNew::thread_step_edges(const ConcPredAbsStateWithKernel& state, co
         }
         return;
     }
-    const std::string* port = nullptr;
-    for (const auto& pair : running->ports()) {
-        if (pair->component_name() == thread.name()) {
-            port = &pair->port_name();
-            break;
-        }
-    }
+    const std::string* port = running->port_of(thread.name());
     if (port == nullptr) {
         return;
     }

@@ -104,17 +104,21 @@ const std::uint32_t* BIPKernelStateNew::slot_of(const Symbol& component) const {
 }
 
 bool BIPKernelStateNew::runnable_slot(std::uint32_t slot) const {
-    return ((*runnable_)[slot / 64] >> (slot % 64) & 1u) != 0;
+    return (runnable_words()[slot / 64] >> (slot % 64) & 1u) != 0;
 }
 
 void BIPKernelStateNew::set_runnable_slot(std::uint32_t slot, bool runnable) {
     if (runnable_slot(slot) == runnable) {
         return;
     }
-    if (runnable_.use_count() > 1) {
-        runnable_ = std::make_shared<bits_t>(*runnable_);
+    if (runnable_ == nullptr) {
+        runnable_word_ ^= std::uint64_t(1) << slot;
+    } else {
+        if (runnable_.use_count() > 1) {
+            runnable_ = std::make_shared<bits_t>(*runnable_);
+        }
+        (*runnable_)[slot / 64] ^= std::uint64_t(1) << (slot % 64);
     }
-    (*runnable_)[slot / 64] ^= std::uint64_t(1) << (slot % 64);
     runnable_hash_ ^= mix(family_->symbols[slot]->id());
     if (runnable) {
         ++runnable_count_;
@@ -176,7 +180,9 @@ bool BIPKernelStateNew::share_tables() const {
     auto family = std::make_shared<Family>();
     family->buckets = own_states_->bucket_count();
     auto first = std::make_unique<Layout>();
-    first->insertion = insertion_;
+    if (insertion_ != nullptr) {
+        first->insertion = *insertion_;
+    }
     auto bits = std::make_shared<bits_t>((own_states_->size() + 63) / 64, 0);
     std::size_t count = 0;
     std::uint64_t hash = 0;
@@ -196,7 +202,12 @@ bool BIPKernelStateNew::share_tables() const {
     layout_ = first.get();
     family->layouts.push_back(std::move(first));
     family_ = std::move(family);
-    runnable_ = std::move(bits);
+    if (bits->size() <= 1) {
+        runnable_word_ = bits->empty() ? 0 : bits->front();
+        runnable_.reset();
+    } else {
+        runnable_ = std::move(bits);
+    }
     runnable_count_ = count;
     runnable_hash_ = hash;
     shared_form_of_own_ = true;
@@ -208,6 +219,7 @@ void BIPKernelStateNew::forget_shared_form() const {
         family_.reset();
         layout_ = nullptr;
         runnable_.reset();
+        runnable_word_ = 0;
         runnable_count_ = 0;
         runnable_hash_ = 0;
         shared_form_of_own_ = false;
@@ -220,8 +232,8 @@ void BIPKernelStateNew::own_tables() {
     }
     own_states_ = std::make_unique<thread_states_t>();
     own_threads_ = std::make_unique<threads_t>();
-    insertion_ = layout_->insertion;
-    for (const Symbol* component : insertion_) {
+    insertion_ = std::make_unique<std::vector<const Symbol*>>(layout_->insertion);
+    for (const Symbol* component : *insertion_) {
         const bool is_runnable = runnable_slot(*slot_of(*component));
         own_threads_->insert(component);
         own_states_->insert({component, new BIPThreadState(is_runnable ? BIPThreadState::RUNNABLE
@@ -230,6 +242,7 @@ void BIPKernelStateNew::own_tables() {
     family_.reset();
     layout_ = nullptr;
     runnable_.reset();
+    runnable_word_ = 0;
     runnable_count_ = 0;
     runnable_hash_ = 0;
     shared_form_of_own_ = false;
@@ -241,11 +254,12 @@ BIPKernelStateNew::BIPKernelStateNew(const BIPKernelStateNew& other)
     if (other.own_states_ != nullptr && (other.written_ || !other.share_tables())) {
         own_states_ = std::make_unique<thread_states_t>();
         own_threads_ = std::make_unique<threads_t>();
+        insertion_ = std::make_unique<std::vector<const Symbol*>>();
         for (const auto& entry : *other.own_states_) {
             assert(entry.second != nullptr && "(*tcit).second != 0");
             own_states_->insert({entry.first, new BIPThreadState(entry.second->status)});
             own_threads_->insert(entry.first);
-            insertion_.push_back(entry.first);
+            insertion_->push_back(entry.first);
         }
         return;
     }
@@ -255,6 +269,7 @@ BIPKernelStateNew::BIPKernelStateNew(const BIPKernelStateNew& other)
     family_ = other.family_;
     layout_ = &copy_layout(*family_, *other.layout_);
     runnable_ = other.runnable_;
+    runnable_word_ = other.runnable_word_;
     runnable_count_ = other.runnable_count_;
     runnable_hash_ = other.runnable_hash_;
 }
@@ -310,6 +325,7 @@ void BIPKernelStateNew::update_thread_state(const Symbol& component, BIPThreadSt
     if (own_states_ == nullptr) {
         own_states_ = std::make_unique<thread_states_t>();
         own_threads_ = std::make_unique<threads_t>();
+        insertion_ = std::make_unique<std::vector<const Symbol*>>();
     }
     auto found = own_states_->find(&component);
     if (found != own_states_->end()) {
@@ -320,7 +336,7 @@ void BIPKernelStateNew::update_thread_state(const Symbol& component, BIPThreadSt
     }
     own_threads_->insert(&component);
     own_states_->insert({&component, state});
-    insertion_.push_back(&component);
+    insertion_->push_back(&component);
 }
 
 bool BIPKernelStateNew::exists_runnable_threads() const {
@@ -349,7 +365,7 @@ const Symbol* BIPKernelStateNew::first_runnable_thread() const {
     if (runnable_count_ == 0) {
         return nullptr;
     }
-    const bits_t& bits = *runnable_;
+    const std::uint64_t* bits = runnable_words();
     std::size_t word = 0;
     while (bits[word] == 0) {
         ++word;
@@ -382,8 +398,8 @@ std::vector<const Symbol*> BIPKernelStateNew::runnable_threads() const {
         return result;
     }
     std::vector<std::uint32_t> positions;
-    const bits_t& bits = *runnable_;
-    for (std::size_t word = 0; word < bits.size(); ++word) {
+    const std::uint64_t* bits = runnable_words();
+    for (std::size_t word = 0; word < runnable_word_count(); ++word) {
         for (std::uint64_t rest = bits[word]; rest != 0; rest &= rest - 1) {
             const auto slot = static_cast<std::uint32_t>(word * 64 + __builtin_ctzll(rest));
             positions.push_back(layout_->position[slot]);
@@ -415,7 +431,8 @@ bool BIPKernelStateNew::equals(const BIPKernelStateNew& other) const {
     if (own_states_ == nullptr && other.own_states_ == nullptr && layout_ != nullptr &&
         family_ == other.family_) {
         return runnable_count_ == other.runnable_count_ && runnable_hash_ == other.runnable_hash_ &&
-               (runnable_ == other.runnable_ || *runnable_ == *other.runnable_);
+               (runnable_ == nullptr ? runnable_word_ == other.runnable_word_
+                                     : runnable_ == other.runnable_ || *runnable_ == *other.runnable_);
     }
     for (const auto& entry : other.thread_states()) {
         assert(entry.second != nullptr && "(*sit).second != 0");

@@ -234,6 +234,10 @@ private:
     // Null when the component has no slot.
     const std::uint32_t* slot_of(const Symbol& component) const;
     bool runnable_slot(std::uint32_t slot) const;
+    const std::uint64_t* runnable_words() const {
+        return runnable_ != nullptr ? runnable_->data() : &runnable_word_;
+    }
+    std::size_t runnable_word_count() const { return runnable_ != nullptr ? runnable_->size() : 1; }
     void set_runnable_slot(std::uint32_t slot, bool runnable);
     static const Layout& copy_layout(Family& family, const Layout& layout);
     // The shared form of a state with tables of its own, made once until the tables change;
@@ -246,9 +250,13 @@ private:
     // Own tables (null until the first insertion) or, with a layout, the shared form.
     std::unique_ptr<thread_states_t> own_states_;
     std::unique_ptr<threads_t> own_threads_;
-    std::vector<const Symbol*> insertion_;
+    // With the own tables.
+    std::unique_ptr<std::vector<const Symbol*>> insertion_;
     mutable std::shared_ptr<Family> family_;
     mutable const Layout* layout_ = nullptr;
+    // The runnable bits: one word in place for families of at most 64 components, shared words
+    // for larger ones.
+    mutable std::uint64_t runnable_word_ = 0;
     mutable std::shared_ptr<bits_t> runnable_;
     mutable std::size_t runnable_count_ = 0;
     // Over the runnable components' ids, whatever the layout.

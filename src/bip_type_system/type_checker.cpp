@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <unordered_set>
 
 #include "src/frontend/ast.h"
 
@@ -308,7 +309,7 @@ void TypeChecker::check_connector_formal_ports(const ASTConnectorDefinition& def
         return;
     }
 
-    std::vector<std::string> port_names;
+    std::unordered_set<std::string> port_names;
     for (const auto& entry : list->declarations()) {
         if (entry == nullptr) {
             continue;
@@ -319,11 +320,10 @@ void TypeChecker::check_connector_formal_ports(const ASTConnectorDefinition& def
             continue;
         }
         std::string port_name = name_of(port->declared_name());
-        if (std::find(port_names.begin(), port_names.end(), port_name) != port_names.end()) {
+        if (!port_names.insert(port_name).second) {
             error(*list, "redeclaration of connector parameters");
             break;
         }
-        port_names.push_back(port_name);
         if (!add_formal_port(*port, type)) {
             break;
         }
@@ -334,7 +334,7 @@ void TypeChecker::check_connector_formal_ports(const ASTConnectorDefinition& def
         error(definition, "error in defining interaction.");
         return;
     }
-    std::vector<std::string> defined_names;
+    std::unordered_set<std::string> defined_names;
     for (const auto& name : defined_list->expressions()) {
         if (name == nullptr) {
             continue;
@@ -344,13 +344,11 @@ void TypeChecker::check_connector_formal_ports(const ASTConnectorDefinition& def
             continue;
         }
         std::string defined_name = name_of(name.get());
-        if (std::find(port_names.begin(), port_names.end(), defined_name) == port_names.end()) {
+        if (port_names.count(defined_name) == 0) {
             error(*name, "error in defining interaction.");
-        } else if (std::find(defined_names.begin(), defined_names.end(), defined_name) !=
-                   defined_names.end()) {
+        } else if (!defined_names.insert(defined_name).second) {
             error(*defined_list, "error in interaction definition (redeclaration of ports).");
         }
-        defined_names.push_back(defined_name);
     }
 }
 
@@ -469,7 +467,7 @@ void TypeChecker::check_connector_declaration(const ASTConnectorDeclaration& dec
         error(declaration, "illegal connector parameter found.");
         return;
     }
-    std::vector<std::string> components;
+    std::unordered_set<std::string> components;
     for (const auto& entry : list->expressions()) {
         if (entry == nullptr) {
             continue;
@@ -480,11 +478,10 @@ void TypeChecker::check_connector_declaration(const ASTConnectorDeclaration& dec
             continue;
         }
         std::string component = text_of(argument->qualifier());
-        if (std::find(components.begin(), components.end(), component) != components.end()) {
+        if (!components.insert(component).second) {
             error(declaration, "illegal connector parameter found (connecting ports from the "
                                "same component).");
         }
-        components.push_back(component);
         check_connector_argument(declaration, *argument, formal_type);
     }
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "src/cfa/cfa.h"
@@ -53,6 +55,8 @@ public:
     std::uint64_t rank() const { return rank_; }
 
     bool involved_port(const std::string& component_name, const std::string& port_name) const;
+    // The name of the component's first port in `ports()`, null when it has none.
+    const std::string* port_of(const std::string& component_name) const;
 
 private:
     std::string name_;
@@ -60,6 +64,10 @@ private:
     std::uint64_t id_;
     std::unique_ptr<CFA> cfa_;
     std::vector<std::unique_ptr<BIPPort>> ports_;
+    // The ports' component and port names, joined by a NUL: repeats are found at once.
+    std::unordered_set<std::string> port_keys_;
+    // Each component's first port, as an index into ports_.
+    std::unordered_map<std::string, std::size_t> first_port_;
     // Actual parameters that name a component of the target states, repeats included.
     std::uint64_t target_port_count_ = 0;
     // The ranking of the second program's guided search; always 0.

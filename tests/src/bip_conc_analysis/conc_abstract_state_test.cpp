@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -193,6 +194,8 @@ TEST_F(ConcStateTest, SharedStatesAgreeWithAPlainMap) {
     }
     const std::vector<const CFANode*> nodes{l0, l1, idle, busy};
     const auto marked = [](const CFANode& n) { return n.name() == "l1" || n.name() == "busy"; };
+    // A second test on the same locations: the counts remembered with shared parts are per test.
+    const auto idle_only = [](const CFANode& n) { return n.name() == "idle"; };
     for (int seed = 0; seed < seeds; ++seed) {
         std::mt19937 random(static_cast<unsigned>(seed));
         std::vector<std::unique_ptr<ConcAbstractState>> states;
@@ -225,6 +228,11 @@ TEST_F(ConcStateTest, SharedStatesAgreeWithAPlainMap) {
             }
             ASSERT_EQ(location.to_string(), text + ">") << "seed " << seed;
             ASSERT_EQ(location.hash_code(), hash) << "seed " << seed;
+            ASSERT_EQ(location.count_nodes(marked), count) << "seed " << seed;
+            const auto idle = static_cast<std::size_t>(std::count_if(
+                references[i].begin(), references[i].end(),
+                [](const auto& entry) { return entry.second->name() == "idle"; }));
+            ASSERT_EQ(location.count_nodes(idle_only), idle) << "seed " << seed;
             ASSERT_EQ(location.count_nodes(marked), count) << "seed " << seed;
             ASSERT_EQ(states[i]->thread_states().size(), references[i].size());
             for (std::size_t j = 0; j < states.size(); ++j) {

@@ -262,7 +262,8 @@ private:
 
 // Random families of copies, changed one status at a time, now and then by a thread that was
 // not there or through a thread state handed out for writing, against the reference. Enough
-// components that buckets hold several and the table grows past its first buckets.
+// components that buckets hold several and the table grows past its first buckets, and sizes on
+// both sides of one word of bits.
 TEST(BIPKernelStateNew, CopiesKeepTheTableOrderOfRefilledCopies) {
     const int seeds = std::getenv("TARNWICK_FULL_TESTS") != nullptr ? 40 : 6;
     std::vector<const Symbol*> components;
@@ -271,7 +272,9 @@ TEST(BIPKernelStateNew, CopiesKeepTheTableOrderOfRefilledCopies) {
     }
     for (int seed = 0; seed < seeds; ++seed) {
         std::mt19937 random(static_cast<unsigned>(seed));
-        const std::size_t size = seed % 2 == 0 ? 12 : 230;
+        // One word of runnable bits in place up to 64 components, shared words beyond.
+        const std::size_t sizes[] = {12, 230, 64, 65};
+        const std::size_t size = sizes[seed % 4];
         std::vector<std::unique_ptr<BIPKernelStateNew>> states;
         std::vector<ReferenceThreads> references;
         states.push_back(std::make_unique<BIPKernelStateNew>());

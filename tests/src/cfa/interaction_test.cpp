@@ -123,6 +123,11 @@ TEST(InteractionExtractor, PortsAndInvolvement) {
     EXPECT_TRUE(interaction.involved_port("b", "q"));
     EXPECT_FALSE(interaction.involved_port("b", "p"));
     EXPECT_FALSE(interaction.involved_port("p", "a"));
+    ASSERT_NE(interaction.port_of("a"), nullptr);
+    EXPECT_EQ(*interaction.port_of("a"), "p");
+    ASSERT_NE(interaction.port_of("b"), nullptr);
+    EXPECT_EQ(*interaction.port_of("b"), "q");
+    EXPECT_EQ(interaction.port_of("p"), nullptr);
     EXPECT_EQ(interaction.target_port_count(), 1u);
 }
 
