@@ -196,6 +196,7 @@ struct Tally {
     std::uint64_t defects = 0;
     std::uint64_t exhausted = 0; // stopped at the CPU or memory limit
     std::uint64_t overtime = 0;  // more than a second of CPU past the time limit
+    std::uint64_t refused = 0;   // float data refused by the structural engines with inlining
     double cpu_seconds = 0;
 };
 
@@ -478,6 +479,14 @@ int main(int argc, char** argv) {
                       << " of them system): " << checker_runs::command_line(job.run) << std::endl;
             return;
         }
+        // The structural engines with inlining refuse float data before any search, as the
+        // driver documents: no verdict, and no defect.
+        if (outcome.status == 255 &&
+            outcome.err.find("the structural engines with --structural_analysis_inlining compute "
+                             "with integer constants only") != std::string::npos) {
+            ++tally.refused;
+            return;
+        }
         const std::string defect = checker_runs::defect(outcome, judged.verdict, *judged.model,
                                                         judged.connectors, program.kernel);
         if (defect.empty()) {
@@ -529,7 +538,8 @@ int main(int argc, char** argv) {
                   << " safe, " << tally.not_safe << " not safe, " << tally.unknown << " unknown ("
                   << std::fixed << std::setprecision(2) << unknown_share << " %), "
                   << tally.exhausted << " stopped at a limit, " << tally.overtime
-                  << " over the time limit by more than 1 s, " << tally.defects << " defects, "
+                  << " over the time limit by more than 1 s, " << tally.refused
+                  << " float models refused by inlining, " << tally.defects << " defects, "
                   << std::setprecision(1) << tally.cpu_seconds << " CPU-s" << std::defaultfloat
                   << "\n";
         defects += tally.defects;
