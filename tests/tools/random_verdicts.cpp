@@ -14,8 +14,9 @@
 // --node_expansion_strategy, --system_precision_updating, --abstraction_type, --enable_POR,
 // --enable_sleep_set, --component_precision_updating, the structural engines' switches
 // --structural_analysis_inlining, --structural_analysis_use_hybrid_quantification and
-// --low_level_structural_analysis_generate_dnf, and the program's own options (--interaction_execution; --guided_search and
-// --transition_method); "all" runs their whole product and "default" the default setting alone
+// --low_level_structural_analysis_generate_dnf, and the program's own options
+// (--interaction_execution; --guided_search and --transition_method); "all" runs their whole
+// product and "default" the default setting alone
 // (default: 2); --setting runs the given options alone (each program without the other's own
 // options). Every run has --time_limit (default 20) and at most `jobs` (default 2) run at once;
 // --memory_limit bounds each run's address space (release builds only). A model whose states

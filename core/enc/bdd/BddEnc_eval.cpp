@@ -315,8 +315,8 @@ AddArray_ptr eval_floor(BddEnc_ptr self, node_ptr expr, node_ptr context) {
     Rational value;
     if (ground_rational(expr, value) && value.den == 1 && value.num <= INT_MAX &&
         value.num >= INT_MIN) {
-        node_ptr number = ExprMgr_number(bdd_enc_env_value<ExprMgr_ptr>(self, ENV_EXPR_MANAGER),
-                                         (int)value.num);
+        node_ptr number =
+            ExprMgr_number(bdd_enc_env_value<ExprMgr_ptr>(self, ENV_EXPR_MANAGER), (int)value.num);
         return single(add_leaf(dd, NodeMgr_find_atom(bdd_enc_nodes(self), number)));
     }
     BddEncArrayHeld operand(dd, bdd_enc_eval(self, car(expr), context));

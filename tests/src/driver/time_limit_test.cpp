@@ -236,7 +236,7 @@ TEST_F(TimeLimit, ModelWithTypeErrorsIsRefusedBeforeTheSearch) {
         SCOPED_TRACE(program.name);
         EXPECT_EQ(outcomes[0].status, 255);
         EXPECT_EQ(outcomes[0].err.rfind(path + ":18: error: type mismatch in assignment (an int "
-                                                "value is assigned to a bool variable).\n",
+                                               "value is assigned to a bool variable).\n",
                                         0),
                   0u)
             << outcomes[0].err;

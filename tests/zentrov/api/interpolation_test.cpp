@@ -886,9 +886,11 @@ TEST(InterpolationCalls, TighteningStepsBelowSplitEqualities) {
                     << where << ", cut " << cut << ": " << zent_last_error_message(env);
                 char* text = zent_term_repr(itp);
                 a.push_back(zent_make_not(env, itp));
-                EXPECT_EQ(solve_fresh(env, a), ZENT_UNSAT) << where << ", cut " << cut << ": " << text;
+                EXPECT_EQ(solve_fresh(env, a), ZENT_UNSAT)
+                    << where << ", cut " << cut << ": " << text;
                 b.push_back(itp);
-                EXPECT_EQ(solve_fresh(env, b), ZENT_UNSAT) << where << ", cut " << cut << ": " << text;
+                EXPECT_EQ(solve_fresh(env, b), ZENT_UNSAT)
+                    << where << ", cut " << cut << ": " << text;
                 for (const std::string& s : constants_of(env, itp)) {
                     EXPECT_TRUE(a_symbols.count(s) && b_symbols.count(s))
                         << where << ", cut " << cut << ": " << text;
