@@ -180,6 +180,12 @@ struct Normaliser {
     }
 
     node_ptr lift(int op, node_ptr a, node_ptr b) const {
+        // Lifting can copy terms once per path through the conditionals: the deadline of the
+        // error manager is read every 256 lifts. The nodes built are shared, so stopping leaks
+        // nothing.
+        if ((++lifts & 255) == 0) {
+            ErrorMgr_check_deadline(errors);
+        }
         if (keeps_conditionals(op, a, b)) {
             return resolve(op, a, b);
         }
@@ -222,6 +228,7 @@ struct Normaliser {
     };
     // The results of push_ite_up in this normalisation.
     mutable std::unordered_map<LiftKey, node_ptr, HashLiftKey> lifted;
+    mutable unsigned lifts = 0;
 
     node_ptr normalise(node_ptr expr, node_ptr context, bool expand) const;
     node_ptr rule(node_ptr expr, node_ptr context, bool expand) const;

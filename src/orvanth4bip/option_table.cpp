@@ -48,6 +48,9 @@ void init_options(vostrel::Options& options) {
                             "GLOCAL_PREDICATE_ADD)");
     options.add_enumerand("system_precision_updating", 0, "global");
     options.add_enumerand("system_precision_updating", 1, "glocal");
+    // The names the help text shows.
+    options.add_enumerand("system_precision_updating", 0, "GLOBAL_PREDICATE_ADD");
+    options.add_enumerand("system_precision_updating", 1, "GLOCAL_PREDICATE_ADD");
 
     options.add_enum_option("component_precision_updating", 1,
                             "Set the heuristics used for updating the system precision. "
@@ -57,6 +60,9 @@ void init_options(vostrel::Options& options) {
     options.add_enumerand("component_precision_updating", 1, "global");
     options.add_enumerand("component_precision_updating", 2, "glocal");
     options.add_enumerand("component_precision_updating", 0, "local");
+    options.add_enumerand("component_precision_updating", 1, "GLOBAL_PREDICATES");
+    options.add_enumerand("component_precision_updating", 2, "GLOCAL_PREDICATES");
+    options.add_enumerand("component_precision_updating", 0, "LOCAL_PREDICATES");
 
     options.add_enum_option("interaction_execution", 0,
                             "Set the interaction execution strategy. Possible values are :\n"

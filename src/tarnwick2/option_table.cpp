@@ -34,7 +34,7 @@ void init_options(vostrel::Options& options) {
     options.add_enum_option("transition_method", 0,
                             "Set the technique used for building the transition relation. "
                             "Possible values are:\n"
-                            "         {SSA, Simple, Compact, LocalSSA} (default Simple)");
+                            "         {Simple, Compact} (default Simple)");
     options.add_enumerand("transition_method", 3, "SSA");
     options.add_enumerand("transition_method", 0, "Simple");
     options.add_enumerand("transition_method", 1, "Compact");
@@ -62,6 +62,9 @@ void init_options(vostrel::Options& options) {
                             "GLOCAL_PREDICATE_ADD)");
     options.add_enumerand("system_precision_updating", 0, "global");
     options.add_enumerand("system_precision_updating", 1, "glocal");
+    // The names the help text shows.
+    options.add_enumerand("system_precision_updating", 0, "GLOBAL_PREDICATE_ADD");
+    options.add_enumerand("system_precision_updating", 1, "GLOCAL_PREDICATE_ADD");
 
     options.add_enum_option("component_precision_updating", 1,
                             "Set the heuristics used for updating the system precision. "
@@ -71,6 +74,9 @@ void init_options(vostrel::Options& options) {
     options.add_enumerand("component_precision_updating", 1, "global");
     options.add_enumerand("component_precision_updating", 2, "glocal");
     options.add_enumerand("component_precision_updating", 0, "local");
+    options.add_enumerand("component_precision_updating", 1, "GLOBAL_PREDICATES");
+    options.add_enumerand("component_precision_updating", 2, "GLOCAL_PREDICATES");
+    options.add_enumerand("component_precision_updating", 0, "LOCAL_PREDICATES");
 
     options.add_option("print_values", false,
                        "Print counter-example along with the input values (default false)");

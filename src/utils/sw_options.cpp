@@ -126,9 +126,9 @@ Options::~Options() = default;
 
 void Options::initialize() {
     add_option("structural_analysis_conjunct_analysis", false,
-               "In structural abstraction mode, enable the conjunct analysis (default true)");
+               "In structural abstraction mode, enable the conjunct analysis (default false)");
     add_option("structural_analysis_inlining", false,
-               "Enable inlining in structural analysis (default true)");
+               "Enable inlining in structural analysis (default false)");
     add_option("structural_analysis_generate_bdds", true,
                "Work directly in BDD when performing structural abstraction instead of working "
                "in Sexp and then converting in BDD one-shot (default true)");

@@ -12,8 +12,11 @@
 // Models are those of seeds N to N+count-1 (default 1 and 100), or the given files. Each model
 // runs, per program, N settings drawn at random from every value of --refinement_heuristics,
 // --node_expansion_strategy, --system_precision_updating, --abstraction_type, --enable_POR,
-// --enable_sleep_set and the program's own options (--interaction_execution; --guided_search and
-// --transition_method); "all" runs their whole product and "default" the default setting alone
+// --enable_sleep_set, --component_precision_updating, the structural engines' switches
+// --structural_analysis_inlining, --structural_analysis_use_hybrid_quantification and
+// --low_level_structural_analysis_generate_dnf, and the program's own options
+// (--interaction_execution; --guided_search and --transition_method); "all" runs their whole
+// product and "default" the default setting alone
 // (default: 2); --setting runs the given options alone (each program without the other's own
 // options). Every run has --time_limit (default 20) and at most `jobs` (default 2) run at once;
 // --memory_limit bounds each run's address space (release builds only). A model whose states
@@ -24,8 +27,9 @@
 // 30 and 20; 0 and 0 give the models of the generator without float data and folded literals).
 //
 // Prints each defect as it is found (and each run stopped at the CPU or memory limit, which is
-// neither a verdict nor a defect), then per program the runs, the verdicts, the share of
-// "Unknown." and the CPU time. Status 0 without defect, 1 with one, 255 on a usage error.
+// neither a verdict nor a defect, and each run that used more than a second of CPU past its time
+// limit), then per program the runs, the verdicts, the share of "Unknown.", the runs past the
+// time limit and the CPU time. Status 0 without defect, 1 with one, 255 on a usage error.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -81,6 +85,11 @@ const std::vector<Option>& shared_options() {
          {"AllSmt", "Cartesian", "SimpleStructural", "LowLevelStructural", "Hybrid"}},
         {"enable_POR", {"false", "true"}},
         {"enable_sleep_set", {"false", "true"}},
+        {"component_precision_updating", {"global", "glocal", "local"}},
+        // The expression library's switches of the structural engines.
+        {"structural_analysis_inlining", {"false", "true"}},
+        {"structural_analysis_use_hybrid_quantification", {"false", "true"}},
+        {"low_level_structural_analysis_generate_dnf", {"false", "true"}},
     };
     return options;
 }
@@ -187,6 +196,8 @@ struct Tally {
     std::uint64_t unknown = 0;
     std::uint64_t defects = 0;
     std::uint64_t exhausted = 0; // stopped at the CPU or memory limit
+    std::uint64_t overtime = 0;  // more than a second of CPU past the time limit
+    std::uint64_t refused = 0;   // float data refused by the structural engines with inlining
     double cpu_seconds = 0;
 };
 
@@ -456,12 +467,25 @@ int main(int argc, char** argv) {
                       << outcome.cpu_seconds << " CPU-s): " << checker_runs::command_line(job.run)
                       << std::endl;
         }
+        if (outcome.cpu_seconds > configuration.time_limit + 1.0) {
+            ++tally.overtime;
+            std::cout << "OVERTIME " << judged.name << " (" << outcome.cpu_seconds
+                      << " CPU-s): " << checker_runs::command_line(job.run) << std::endl;
+        }
         if (checker_runs::exhausted(outcome)) {
             ++tally.exhausted;
             // Much system time points at the machine (paging) rather than the program.
             std::cout << "EXHAUSTED " << judged.name << " (status " << outcome.status << ", "
                       << outcome.cpu_seconds << " CPU-s, " << outcome.system_seconds
                       << " of them system): " << checker_runs::command_line(job.run) << std::endl;
+            return;
+        }
+        // The structural engines with inlining refuse float data before any search, as the
+        // driver documents: no verdict, and no defect.
+        if (outcome.status == 255 &&
+            outcome.err.find("the structural engines with --structural_analysis_inlining compute "
+                             "with integer constants only") != std::string::npos) {
+            ++tally.refused;
             return;
         }
         const std::string defect = checker_runs::defect(outcome, judged.verdict, *judged.model,
@@ -514,7 +538,9 @@ int main(int argc, char** argv) {
         std::cout << configuration.programs[p].name << ": " << tally.runs << " runs, " << tally.safe
                   << " safe, " << tally.not_safe << " not safe, " << tally.unknown << " unknown ("
                   << std::fixed << std::setprecision(2) << unknown_share << " %), "
-                  << tally.exhausted << " stopped at a limit, " << tally.defects << " defects, "
+                  << tally.exhausted << " stopped at a limit, " << tally.overtime
+                  << " over the time limit by more than 1 s, " << tally.refused
+                  << " float models refused by inlining, " << tally.defects << " defects, "
                   << std::setprecision(1) << tally.cpu_seconds << " CPU-s" << std::defaultfloat
                   << "\n";
         defects += tally.defects;

@@ -19,11 +19,15 @@
 #include "core/utils/range_check.h"
 #include "core/utils/stack_guard.h"
 #include "core/utils/stream_mgr.h"
+#include "core/utils/ustring.h"
 #include "core/utils/word_number.h"
 #include "core/wff/const_ops.h"
 #include "core/wff/expr_mgr.h"
 #include "quarl/st.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <unordered_set>
@@ -192,6 +196,138 @@ AddArray_ptr leafwise(BddEnc_ptr self, node_ptr expr, node_ptr context, AddLeafO
         AddArray_set_n(result, i, value);
     }
     return left.take();
+}
+
+// An exact rational, the denominator positive; the parts stay below 2^62 in magnitude.
+struct Rational {
+    __int128 num;
+    __int128 den;
+};
+
+constexpr __int128 rational_bound = (__int128)1 << 62;
+
+bool normalised(__int128 num, __int128 den, Rational& out) {
+    if (den == 0) {
+        return false;
+    }
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    __int128 a = num < 0 ? -num : num;
+    __int128 b = den;
+    while (b != 0) {
+        __int128 t = a % b;
+        a = b;
+        b = t;
+    }
+    if (a > 1) {
+        num /= a;
+        den /= a;
+    }
+    if (num >= rational_bound || num <= -rational_bound || den >= rational_bound) {
+        return false;
+    }
+    out = Rational{num, den};
+    return true;
+}
+
+// The value of a fraction constant "f'p/q" (the sign is a UMINUS above it).
+bool fraction_value(node_ptr expr, Rational& out) {
+    const char* text = UStringMgr_get_string_text((string_ptr)car(expr));
+    if (text == nullptr || text[0] != 'f' || text[1] != '\'') {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    long long num = std::strtoll(text + 2, &end, 10);
+    if (errno != 0 || end == text + 2 || *end != '/') {
+        return false;
+    }
+    const char* den_text = end + 1;
+    long long den = std::strtoll(den_text, &end, 10);
+    if (errno != 0 || end == den_text || *end != '\0') {
+        return false;
+    }
+    return normalised(num, den, out);
+}
+
+__int128 floor_of(const Rational& r) {
+    __int128 q = r.num / r.den;
+    return (r.num % r.den != 0 && r.num < 0) ? q - 1 : q;
+}
+
+// The value of a ground term of integers and fractions under sums, differences, products and
+// floors, as the solver's terms give them back; false for any other term or on overflow.
+bool ground_rational(node_ptr expr, Rational& out) {
+    if (expr == nullptr) {
+        return false;
+    }
+    Rational left;
+    Rational right;
+    switch (node_get_type(expr)) {
+    case NUMBER:
+        return normalised(node_get_int(expr), 1, out);
+    case NUMBER_FRAC:
+        return fraction_value(expr, out);
+    case UMINUS:
+        return ground_rational(car(expr), left) && normalised(-left.num, left.den, out);
+    case FLOOR:
+        return ground_rational(car(expr), left) && normalised(floor_of(left), 1, out);
+    case PLUS:
+    case MINUS: {
+        if (!ground_rational(car(expr), left) || !ground_rational(cdr(expr), right)) {
+            return false;
+        }
+        const __int128 r = node_get_type(expr) == PLUS ? right.num : -right.num;
+        return normalised(left.num * right.den + r * left.den, left.den * right.den, out);
+    }
+    case TIMES:
+        return ground_rational(car(expr), left) && ground_rational(cdr(expr), right) &&
+               normalised(left.num * right.num, left.den * right.den, out);
+    default:
+        return false;
+    }
+}
+
+// Floor on a leaf: integers and FAILURE stay, a fraction goes down to the integer below it.
+node_ptr floor_leaf(node_ptr left, node_ptr right, BrannocEnv_ptr env) {
+    (void)right;
+    if (left == nullptr || node_is_failure(left) || node_get_type(left) == NUMBER) {
+        return left;
+    }
+    Rational value;
+    auto errors = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
+    if (node_get_type(left) != NUMBER_FRAC || !fraction_value(left, value)) {
+        ErrorMgr_error_not_proper_number(errors, "floor", left);
+    }
+    const __int128 result = floor_of(value);
+    if (result > INT_MAX || result < INT_MIN) {
+        ErrorMgr_error_not_proper_number(errors, "floor", left);
+    }
+    auto exprs = (ExprMgr_ptr)BrannocEnv_get_value(env, ENV_EXPR_MANAGER);
+    return ExprMgr_number(exprs, (int)result);
+}
+
+// The floor of a ground term is its integer value; of any other term the floor of its leaves.
+AddArray_ptr eval_floor(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+    DDMgr_ptr dd = self->dd;
+    Rational value;
+    if (ground_rational(expr, value) && value.den == 1 && value.num <= INT_MAX &&
+        value.num >= INT_MIN) {
+        node_ptr number =
+            ExprMgr_number(bdd_enc_env_value<ExprMgr_ptr>(self, ENV_EXPR_MANAGER), (int)value.num);
+        return single(add_leaf(dd, NodeMgr_find_atom(bdd_enc_nodes(self), number)));
+    }
+    BddEncArrayHeld operand(dd, bdd_enc_eval(self, car(expr), context));
+    set_the_node(self, expr);
+    AddArray_ptr result = operand.get();
+    for (int i = 0; i < AddArray_get_size(result); ++i) {
+        add_ptr floored = add_monadic_apply(dd, floor_leaf, AddArray_get_n(result, i));
+        add_free(dd, AddArray_get_n(result, i));
+        AddArray_set_n(result, i, floored);
+    }
+    return operand.take();
 }
 
 // A connective without short cuts (AND, OR and lists go through eval_chain).
@@ -703,6 +839,8 @@ AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr context) {
     case CAST_SIGNED:
     case CAST_UNSIGNED:
         return bdd_enc_eval(self, car(expr), context);
+    case FLOOR:
+        return eval_floor(self, expr, context);
     case CAST_BOOL:
     case UWCONST:
     case SWCONST:

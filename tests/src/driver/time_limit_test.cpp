@@ -212,7 +212,36 @@ TEST_F(TimeLimit, HoldsInsideOneAbstractionAndTheModelBuilding) {
          {"--abstraction_type=SimpleStructural", "--time_limit=1"},
          ""},
         {"connectors", many_connectors_model(40000), {"--time_limit=1"}, ""},
+        // The first program's hybrid abstraction of one transition lifts the conditionals of
+        // long chains of updates. (The second program decides the model at once.)
+        {"hybrid_lifting",
+         test_support::read_text_file(TARNWICK_TEST_DATA
+                                      "/src/driver/hybrid_time_limit_int_data.bip"),
+         {"--abstraction_type=Hybrid", "--time_limit=1"},
+         "orvanth4bip"},
     });
+}
+
+// The reproducer of the lifting above as it was written declares bool data that it uses as
+// integers: both programs refuse it for its types before any search, under any limit.
+TEST_F(TimeLimit, ModelWithTypeErrorsIsRefusedBeforeTheSearch) {
+    const std::string path = TARNWICK_TEST_DATA "/src/driver/hybrid_time_limit.bip";
+    for (const TimedProgram& program : timed_programs) {
+        const auto outcomes = checker_runs::run_all(
+            {{program.path,
+              program.name,
+              {"--abstraction_type=Hybrid", "--time_limit=2", "--verbosity_level=-2", path},
+              ""}},
+            1, 300);
+        SCOPED_TRACE(program.name);
+        EXPECT_EQ(outcomes[0].status, 255);
+        EXPECT_EQ(outcomes[0].err.rfind(path + ":18: error: type mismatch in assignment (an int "
+                                               "value is assigned to a bool variable).\n",
+                                        0),
+                  0u)
+            << outcomes[0].err;
+        EXPECT_EQ(checker_runs::verdict(outcomes[0].out), "");
+    }
 }
 
 // The counterexample of the first program runs through every component's steps, with a frame

@@ -62,10 +62,11 @@ TEST(Tarnwick2Test, CommandLine) {
         {{"--help", "--transition_method=SSA", "a.bip", "b.bip"}, help, "", 0},
         {{"--version"}, version, "", 0},
         {{"--version", "missing.bip"}, version, "", 0},
-        {{"--system_precision_updating=GLOBAL_PREDICATE_ADD", "handshake_safe.bip"},
+        // The component precision's names are not the system precision's.
+        {{"--system_precision_updating=GLOBAL_PREDICATES", "handshake_safe.bip"},
          "",
          "Wrong argument for option --system_precision_updating\n"
-         "Expected valid enumerand: got \"GLOBAL_PREDICATE_ADD\"\n" +
+         "Expected valid enumerand: got \"GLOBAL_PREDICATES\"\n" +
              usage,
          255},
         {{"--interaction_execution=concurrent", "handshake_safe.bip"},
@@ -85,6 +86,30 @@ TEST(Tarnwick2Test, CommandLine) {
         {{"--transition_method=SSA", "handshake_safe.bip"}, "", refused("SSA"), 255},
         {{"--transition_method=localssa", "missing.bip"}, "", refused("LocalSSA"), 255},
     });
+}
+
+// The precision-updating options take the names their help shows besides the short ones; each
+// run decides the model.
+TEST(Tarnwick2Test, PrecisionUpdatingTakesTheNamesOfTheHelp) {
+    const std::vector<std::vector<std::string>> settings = {
+        {"--system_precision_updating=GLOBAL_PREDICATE_ADD"},
+        {"--system_precision_updating=glocal_predicate_add"},
+        {"--component_precision_updating=GLOBAL_PREDICATES"},
+        {"--component_precision_updating=GLOCAL_PREDICATES"},
+        {"--component_precision_updating=Local_Predicates"},
+    };
+    std::vector<checker_runs::Run> runs;
+    for (std::vector<std::string> words : settings) {
+        words.push_back("--verbosity_level=-2");
+        words.push_back("handshake_unsafe.bip");
+        runs.push_back({TARNWICK2_PATH, "tarnwick2", words, models_dir});
+    }
+    const auto outcomes = checker_runs::run_all(runs, checker_runs::parallel_jobs(), 120);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(checker_runs::command_line(runs[i]));
+        EXPECT_EQ(outcomes[i].status, 0) << outcomes[i].err;
+        EXPECT_EQ(checker_runs::verdict(outcomes[i].out), "Not safe.");
+    }
 }
 
 TEST(Tarnwick2Test, HelpListsEveryOptionInNameOrder) {

@@ -829,6 +829,79 @@ TEST(InterpolationCalls, MixedInterfaceEqualities) {
     }
 }
 
+// Unrolled steps of a counter: n2 is k1 mod 11 (k1 = 2) moved into -5..5 by a
+// conditional, n3 the saturated n2 + 2, and n3 >= 10 is refuted. The integer
+// search tightens bounds through the equalities of several groups, so that
+// the proof holds tightening steps below interface equalities that are split
+// through shared terms. Every prefix of the groups has an interpolant, checked
+// by the solver in every algorithm, with and without proof simplification.
+TEST(InterpolationCalls, TighteningStepsBelowSplitEqualities) {
+    const char* declarations = "(declare-fun n0 () Int) (declare-fun n1 () Int) "
+                               "(declare-fun n2 () Int) (declare-fun n3 () Int) "
+                               "(declare-fun n4 () Int) (declare-fun k1 () Int) "
+                               "(declare-fun k2 () Int) ";
+    const std::vector<std::string> groups_text = {
+        "(assert (and (= n0 n1) (= k1 2)))",
+        "(assert (let ((d (ite (<= 0 k1) (to_int (/ (to_real k1) 11.0))"
+        " (- (to_int (- (/ (to_real k1) 11.0))))))) (and (= n2 (ite (not (<= (+ k1 (* (- 11) d))"
+        " 10)) (+ (- k1 (* 11 d)) (- 11)) (- k1 (* 11 d)))) (= k1 k2))))",
+        "(assert (= n3 (ite (not (<= n2 8)) 10 (+ n2 2))))",
+        "(assert (and (<= 10 n3) (= n3 n4)))",
+    };
+    const std::vector<std::set<std::string>> symbols = {
+        {"n0", "n1", "k1"}, {"n2", "k1", "k2"}, {"n2", "n3"}, {"n3", "n4"}};
+    for (int mode = 0; mode <= 2; ++mode) {
+        for (bool simplify : {false, true}) {
+            const std::string where =
+                "mode " + std::to_string(mode) + ", simplification " + std::to_string(simplify);
+            zent_env env = make_env({{"interpolation", "true"},
+                                     {"theory.la.pure_equality_filtering", "true"},
+                                     {"preprocessor.simplification", "1"},
+                                     {"dpll.interpolation_mode", std::to_string(mode)},
+                                     {"dpll.proof_simplification", simplify ? "true" : "false"}});
+            std::vector<zent_term> formulas;
+            for (std::size_t g = 0; g < groups_text.size(); ++g) {
+                ASSERT_EQ(zent_create_itp_group(env), static_cast<int>(g));
+                ASSERT_EQ(zent_set_itp_group(env, static_cast<int>(g)), 0);
+                const std::string text = declarations + groups_text[g];
+                formulas.push_back(zent_from_smtlib2(env, text.c_str()));
+                ASSERT_FALSE(ZENT_ERROR_TERM(formulas.back())) << zent_last_error_message(env);
+                ASSERT_EQ(zent_assert_formula(env, formulas.back()), 0);
+            }
+            ASSERT_EQ(zent_solve(env), ZENT_UNSAT) << where;
+            for (std::size_t cut = 1; cut < groups_text.size(); ++cut) {
+                std::vector<int> a_groups;
+                std::set<std::string> a_symbols;
+                std::set<std::string> b_symbols;
+                std::vector<zent_term> a(formulas.begin(), formulas.begin() + cut);
+                std::vector<zent_term> b(formulas.begin() + cut, formulas.end());
+                for (std::size_t g = 0; g < groups_text.size(); ++g) {
+                    if (g < cut) {
+                        a_groups.push_back(static_cast<int>(g));
+                    }
+                    (g < cut ? a_symbols : b_symbols).insert(symbols[g].begin(), symbols[g].end());
+                }
+                zent_term itp = zent_get_interpolant(env, a_groups.data(), a_groups.size());
+                ASSERT_FALSE(ZENT_ERROR_TERM(itp))
+                    << where << ", cut " << cut << ": " << zent_last_error_message(env);
+                char* text = zent_term_repr(itp);
+                a.push_back(zent_make_not(env, itp));
+                EXPECT_EQ(solve_fresh(env, a), ZENT_UNSAT)
+                    << where << ", cut " << cut << ": " << text;
+                b.push_back(itp);
+                EXPECT_EQ(solve_fresh(env, b), ZENT_UNSAT)
+                    << where << ", cut " << cut << ": " << text;
+                for (const std::string& s : constants_of(env, itp)) {
+                    EXPECT_TRUE(a_symbols.count(s) && b_symbols.count(s))
+                        << where << ", cut " << cut << ": " << text;
+                }
+                zent_free(text);
+            }
+            zent_destroy_env(env);
+        }
+    }
+}
+
 } // namespace
 
 // ---- Incremental scripts ---------------------------------------------------------

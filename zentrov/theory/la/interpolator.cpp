@@ -581,6 +581,21 @@ void Interpolator::handle_neq(LaNeq* n, proof::Proof* root) {
 
 // ---- Integer rules ----------------------------------------------------------
 
+namespace {
+
+// The side of an equality substituted into a tightened bound with multiplier c.
+int tightening_premise_side(LinearTerm::Op op, const QNumber& c) {
+    if (sgn(c) != 0 && op == LinearTerm::LE) {
+        return sgn(c) < 0 ? 1 : -1;
+    }
+    if (sgn(c) != 0 && op == LinearTerm::GE) {
+        return sgn(c) < 0 ? -1 : 1;
+    }
+    return 0;
+}
+
+} // namespace
+
 void Interpolator::tightening_sums(proof::Proof* p, Equation& total, Equation& a_part,
                                    Equation* b_part, bool& any_a, bool& any_b, bool a_first,
                                    const char* unknown) {
@@ -621,12 +636,7 @@ void Interpolator::tightening_sums(proof::Proof* p, Equation& total, Equation& a
     }
     for (std::size_t i = 0; i + 1 < t->ids.size(); ++i) {
         const QNumber& c = t->multipliers[i];
-        int side = 0;
-        if (sgn(c) != 0 && lt.op == LinearTerm::LE) {
-            side = sgn(c) < 0 ? 1 : -1;
-        } else if (sgn(c) != 0 && lt.op == LinearTerm::GE) {
-            side = sgn(c) < 0 ? -1 : 1;
-        }
+        const int side = tightening_premise_side(lt.op, c);
         const int premise_side = classify_lit(t->ids[i], atom);
         const Equation& e = *get_as_rhs(t->ids[i], side);
         const QNumber m = abs(c);
@@ -1330,6 +1340,56 @@ void Interpolator::split_comb_imp(LaCombImp* c) {
                              &zero_eq_, &zero_eq_});
 }
 
+Equation Interpolator::tightening_result(const laz::LaZTighteningProof* t) {
+    if (t->ids.empty() || t->multipliers.size() + 1 != t->ids.size()) {
+        throw error("unknown constraint in LaZTighteningProof");
+    }
+    const int last = t->ids.back();
+    const LinearTerm lt = lookup_linear_term(last);
+    Equation total = *get_as_rhs(last, 0);
+    for (std::size_t i = 0; i + 1 < t->ids.size(); ++i) {
+        const QNumber& c = t->multipliers[i];
+        add_scaled(total, abs(c), *get_as_rhs(t->ids[i], tightening_premise_side(lt.op, c)));
+    }
+    return tightened(total, t->factor);
+}
+
+// A tightening rounds one sum, which cannot be cut into an A sum and a B sum: with premises of
+// one colour it goes whole to that side of a split; outside a split it stays as it is, and the
+// interpolation of the rewritten proof handles its premises of both colours.
+void Interpolator::split_tightening(laz::LaZTighteningProof* t) {
+    stack_.pop_back();
+    bool all_a = true;
+    bool all_b = true;
+    for (int id : t->ids) {
+        const TheoryLit lit = lookup_lit(id);
+        if (lit == tlit_Undef) {
+            throw error("unknown constraint in LaZTighteningProof");
+        }
+        const Term* atom = lit.get_term();
+        const int s = classify(atom);
+        if ((split_mode_ && atom == root_atom_) || eq_map_->find(atom) ||
+            s == TheoryAtomClassifier::AB_MIXED || s == UNKNOWN) {
+            throw error("AB-mixed term in LaZTighteningProof");
+        }
+        all_a = all_a && TheoryAtomClassifier::is_A_colorable(s);
+        all_b = all_b && TheoryAtomClassifier::is_B_colorable(s);
+    }
+    const Equation* eq = new_equation(tightening_result(t));
+    if (!split_mode_) {
+        store_split(t, SplitData{ref(t), nullptr, eq, &zero_eq_});
+        return;
+    }
+    LaHyp* zero = get_zero_proof();
+    if (all_b) {
+        store_split(t, SplitData{ref(zero), ref(t), &zero_eq_, eq});
+    } else if (all_a) {
+        store_split(t, SplitData{ref(t), ref(zero), eq, &zero_eq_});
+    } else {
+        throw error("can't split a LaZTighteningProof over A and B constraints");
+    }
+}
+
 std::pair<proof::Proof*, proof::Proof*>
 Interpolator::split_mixed_proof(itp::TheoryAtomClassifier* classifier, LaProof* root,
                                 itp::EqItpMap& map) {
@@ -1387,6 +1447,8 @@ Interpolator::split_mixed_proof(itp::TheoryAtomClassifier* classifier, LaProof* 
             split_fake_hyp(f);
         } else if (auto i = dynamic_cast<LaCombImp*>(node)) {
             split_comb_imp(i);
+        } else if (auto t = dynamic_cast<laz::LaZTighteningProof*>(node)) {
+            split_tightening(t);
         } else {
             throw error("Unexpected proof rule to split: " + class_name(node));
         }

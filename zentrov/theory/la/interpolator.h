@@ -33,6 +33,10 @@ class TheoryAtomClassifier;
 class EqItpMap;
 } // namespace itp
 
+namespace laz {
+class LaZTighteningProof;
+} // namespace laz
+
 namespace la {
 
 class Solver;
@@ -153,6 +157,9 @@ private:
     void split_fake_hyp(LaFakeHyp* h);
     void split_comb(LaComb* c);
     void split_comb_imp(LaCombImp* c);
+    void split_tightening(laz::LaZTighteningProof* t);
+    // The tightened sum of a tightening proof, its premises uncoloured.
+    Equation tightening_result(const laz::LaZTighteningProof* t);
     std::pair<LaFakeHyp*, LaFakeHyp*> make_fake_hyp(const Term* a, const Term* b, const Term* t,
                                                     LaHyp* h, const Equation& ea,
                                                     const Equation& eb);

@@ -393,6 +393,35 @@ TEST_F(BddEncEvalTest, ConstantsRangesAndSigns) {
     EXPECT_EQ(nullptr, BddEnc_constant_to_add(bdd_enc, qname("nowhere")));
 }
 
+// Floors reach the encoding from the solver's terms: of ground sums and products of integers and
+// fractions they are exact (toward minus infinity), and of any other operand they round its
+// leaves.
+TEST_F(BddEncEvalTest, FloorsOfGroundTermsAndOfLeaves) {
+    const struct {
+        const char* text;
+        int value;
+    } rows[] = {
+        {"floor(f'1/12 * -9)", -1}, {"floor(f'1/12 * 9)", 0},           {"floor(f'7/2)", 3},
+        {"floor(-f'7/2)", -4},      {"floor(f'1/3 + f'2/3)", 1},        {"floor(-f'12/12)", -1},
+        {"floor(5 - f'1/2)", 4},    {"floor(floor(f'5/2) * f'3/2)", 3}, {"floor(-7)", -7},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        int value = 0;
+        EXPECT_EQ("no error",
+                  error_of([&] { value = BddEnc_eval_num(bdd_enc, parse(row.text), nullptr); }));
+        EXPECT_EQ(row.value, value);
+    }
+    // A conditional over a variable: each leaf rounded.
+    add_ptr floored = nullptr;
+    EXPECT_EQ("no error", error_of([&] {
+                  floored = keep(BddEnc_expr_to_add(
+                      bdd_enc, parse("floor(case b : f'5/2; TRUE : f'1/3; esac)"), nullptr));
+              }));
+    EXPECT_EQ(keep(BddEnc_expr_to_add(bdd_enc, parse("case b : 2; TRUE : 0; esac"), nullptr)),
+              floored);
+}
+
 TEST_F(BddEncEvalTest, EvaluationErrors) {
     const struct {
         node_ptr expr;

@@ -339,6 +339,19 @@ TEST_F(Itp, ErrorTexts) {
          [&] {
              itp(new zent::laz::LaZTighteningProof({999, ca}, {q(1)}, q(2), 52));
          }},
+        // A tightening is split whole: premises of A and of B under a split equality, or an
+        // AB-mixed premise, cannot be.
+        {"can't split a LaZTighteningProof over A and B constraints",
+         [&] {
+             split(new zent::la::LaNeq(cne,
+                                       comb(new LaHyp(cne, -1), new zent::laz::LaZTighteningProof(
+                                                                    {cb, ca}, {q(1)}, q(2), 53)),
+                                       new LaHyp(cb, 0)));
+         }},
+        {"AB-mixed term in LaZTighteningProof",
+         [&] {
+             split(comb(new zent::laz::LaZTighteningProof({cm}, {}, q(2), 54), new LaHyp(ca, 0)));
+         }},
         {"no common term to split an AB-mixed equality through",
          [&] {
              // x > 0 (A), y <= 0 (B), split on x = y.
