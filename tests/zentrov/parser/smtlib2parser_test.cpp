@@ -181,7 +181,7 @@ TEST_F(SmtLib2Script, QuotedNamesNameTheirSymbol) {
         SCOPED_TRACE(c.script);
         TermManager own;
         const Term* own_x = constant(own, "x", own.get_integer_type());
-        const Term* own_p = constant(own, "p", own.get_bool_type());
+        constant(own, "p", own.get_bool_type());
         const Term* own_gt = own.make_not(own.make_leq(own_x, own.make_number(0)));
         SmtLib2Parser reader(&own, true);
         std::istringstream in(c.script);
