@@ -360,8 +360,10 @@ Set_t Prop_get_cone(const Prop_ptr self) {
     return self->cone;
 }
 
+// The cone handed over is the property's; a frozen cone handed over again is one more share of
+// the cone the property holds.
 void Prop_set_cone(Prop_ptr self, Set_t cone) {
-    if (self->cone != cone) {
+    if (self->cone != cone || Set_IsFrozen(cone)) {
         Set_ReleaseSet(self->cone);
     }
     self->cone = cone;
