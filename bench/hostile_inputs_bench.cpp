@@ -99,6 +99,7 @@ struct Family {
     long size;
     long factor;
     std::function<std::string(long)> make;
+    long larger = 0; // the larger size when it is no multiple of the size (then factor is 0)
 };
 
 const std::vector<Family>& families() {
@@ -186,6 +187,8 @@ const std::vector<Family>& families() {
         // The replicator over {3:4444} once took seconds; two rows show its growth.
         {"psl_replicator", SMV_MODEL, 1111, 2, psl_replicator},
         {"psl_replicator_wide", SMV_MODEL, 2222, 2, psl_replicator},
+        // The fuzz input itself, {3:4444}, beside {3:1003}.
+        {"psl_replicator_4444", SMV_MODEL, 1003, 0, psl_replicator, 4444},
         {"components", BIP, 100, 4, one_place_components},
         {"components_tarnwick2", BIP_SECOND, 100, 4, one_place_components},
     };
@@ -233,7 +236,8 @@ int main(int argc, char** argv) {
             continue;
         }
         bench::ProcessRun runs[2];
-        long sizes[2] = {family.size * scale, family.factor * family.size * scale};
+        const long larger = family.larger != 0 ? family.larger : family.factor * family.size;
+        long sizes[2] = {family.size * scale, larger * scale};
         for (int k = 0; k < 2; ++k) {
             const char* const suffixes[] = {".bip", ".smt2", ".smv", ".smv", ".bip"};
             const std::string path = dir + "/" + family.name + suffixes[family.reader];
@@ -265,10 +269,11 @@ int main(int argc, char** argv) {
             }
             std::remove(path.c_str());
         }
-        std::printf("%-20s %9ld %9.3f %9.1f %9ld %9.3f %9.1f %6.2f %6ld\n", family.name.c_str(),
+        std::printf("%-20s %9ld %9.3f %9.1f %9ld %9.3f %9.1f %6.2f %6.2f\n", family.name.c_str(),
                     sizes[0], runs[0].seconds, runs[0].peak_kb / 1024.0, sizes[1], runs[1].seconds,
                     runs[1].peak_kb / 1024.0,
-                    runs[0].seconds > 0 ? runs[1].seconds / runs[0].seconds : 0.0, family.factor);
+                    runs[0].seconds > 0 ? runs[1].seconds / runs[0].seconds : 0.0,
+                    static_cast<double>(sizes[1]) / static_cast<double>(sizes[0]));
     }
     std::filesystem::remove_all(dir);
     return 0;

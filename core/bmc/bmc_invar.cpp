@@ -108,7 +108,10 @@ void show_trace(BrannocEnv_ptr env, Prop_ptr prop, Trace_ptr trace) {
                            "-- as demonstrated by the following execution sequence\n");
     auto traces = env_value<TraceMgr_ptr>(env, ENV_TRACE_MGR);
     TraceMgr_register_trace(traces, trace);
-    TraceMgr_execute_plugin(traces, nullptr, -1, -1);
+    // A trace that cannot be printed fails the check; the printing has reported why.
+    if (TraceMgr_execute_plugin(traces, nullptr, -1, -1) != 0) {
+        ErrorMgr_long_jmp(env_value<ErrorMgr_ptr>(env, ENV_ERROR_MANAGER));
+    }
     Prop_set_trace(prop, Trace_get_id(trace));
 }
 

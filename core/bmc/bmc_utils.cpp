@@ -167,7 +167,10 @@ Trace_ptr Bmc_Utils_generate_and_print_cntexample(BeEnc_ptr be_enc, TraceMgr_ptr
     StreamMgr_print_output(env_value<StreamMgr_ptr>(env_of(be_enc), ENV_STREAM_MANAGER),
                            "-- as demonstrated by the following execution sequence\n");
     TraceMgr_register_trace(trace_mgr, trace);
-    TraceMgr_execute_plugin(trace_mgr, nullptr, -1, -1);
+    // A trace that cannot be printed fails the check; the printing has reported why.
+    if (TraceMgr_execute_plugin(trace_mgr, nullptr, -1, -1) != 0) {
+        ErrorMgr_long_jmp(env_value<ErrorMgr_ptr>(env_of(be_enc), ENV_ERROR_MANAGER));
+    }
     return trace;
 }
 

@@ -470,7 +470,10 @@ void Ltl_StructCheckLtlSpec_explain(Ltl_StructCheckLtlSpec_ptr self, NodeList_pt
     StreamMgr_print_output(streams(env), "-- as demonstrated by the following execution sequence\n");
     TraceMgr_ptr traces = mc_env_value<TraceMgr_ptr>(env, ENV_TRACE_MGR);
     TraceMgr_register_trace(traces, trace);
-    TraceMgr_execute_plugin(traces, nullptr, -1, -1);
+    // A trace that cannot be printed fails the check; the printing has reported why.
+    if (TraceMgr_execute_plugin(traces, nullptr, -1, -1) != 0) {
+        ErrorMgr_long_jmp(errors(env));
+    }
     MC_PROP(Prop_set_trace)(self->prop, Trace_get_id(trace));
 }
 

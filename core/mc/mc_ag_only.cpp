@@ -200,7 +200,10 @@ void Mc_CheckAGOnlySpec(BrannocEnv_ptr env, Prop_ptr prop) {
         auto manager = (TraceMgr_ptr)BrannocEnv_get_value(env, ENV_TRACE_MGR);
         OStream_printf(out, "-- as demonstrated by the following execution sequence\n");
         ENTRY_POINT(traces, TraceMgr_register_trace)(manager, trace);
-        ENTRY_POINT(traces, TraceMgr_execute_plugin)(manager, nullptr, -1, -1);
+        // A trace that cannot be printed fails the check; the printing has reported why.
+        if (ENTRY_POINT(traces, TraceMgr_execute_plugin)(manager, nullptr, -1, -1) != 0) {
+            ErrorMgr_long_jmp((ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER));
+        }
         ENTRY_POINT(props, Prop_set_trace)(prop, ENTRY_POINT(traces, Trace_get_id)(trace));
     }
 }

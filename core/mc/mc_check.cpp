@@ -71,7 +71,10 @@ void build_counterexample(const CheckEnv& c, Prop_ptr prop, BddFsm_ptr fsm, BddE
     StreamMgr_print_output(c.streams, "-- as demonstrated by the following execution sequence\n");
     TraceMgr_ptr traces = mc_env_value<TraceMgr_ptr>(c.env, ENV_TRACE_MGR);
     TraceMgr_register_trace(traces, trace);
-    TraceMgr_execute_plugin(traces, nullptr, -1, -1);
+    // A trace that cannot be printed fails the check; the printing has reported why.
+    if (TraceMgr_execute_plugin(traces, nullptr, -1, -1) != 0) {
+        ErrorMgr_long_jmp(c.errors);
+    }
     MC_PROP(Prop_set_trace)(prop, Trace_get_id(trace));
 }
 

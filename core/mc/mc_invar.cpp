@@ -543,8 +543,11 @@ void print_result(BrannocEnv_ptr env, Prop_ptr prop) {
                         "Unknown property state!");
     }
     OStream_printf(out, "-- as demonstrated by the following execution sequence\n");
-    ENTRY_POINT(EntryPoints_trace(), TraceMgr_execute_plugin)
-    ((TraceMgr_ptr)BrannocEnv_get_value(env, ENV_TRACE_MGR), nullptr, -1, trace - 1);
+    // A trace that cannot be printed fails the check; the printing has reported why.
+    if (ENTRY_POINT(EntryPoints_trace(), TraceMgr_execute_plugin)(
+            (TraceMgr_ptr)BrannocEnv_get_value(env, ENV_TRACE_MGR), nullptr, -1, trace - 1) != 0) {
+        ErrorMgr_long_jmp((ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER));
+    }
 }
 
 void McCheckInvarOpts_init(McCheckInvarOpts* options, BrannocEnv_ptr env) {

@@ -35,6 +35,7 @@
 #include "core/utils/error_mgr.h"
 #include "core/utils/stream_mgr.h"
 #include "core/utils/ustring.h"
+#include "core/utils/word_number.h"
 #include "quarl/mm.h"
 
 #include <cstdlib>
@@ -84,6 +85,24 @@ static bool is_dot_prefix(node_ptr node) {
 static bool is_callee(node_ptr node) {
     int type = node_get_type(node);
     return type == ATOM || type == DOT || type == SELF;
+}
+
+/* A signed decimal word constant whose value is 2^(width-1), such as 0sd8_128, is in its range
+   only as the operand of a unary minus; used anywhere else it is refused as the scanner refuses
+   0sd8_129, at its own line. */
+static void refuse_unnegated_signed_minimum(node_ptr operand) {
+    if (node_get_type(operand) != NUMBER_SIGNED_WORD) {
+        return;
+    }
+    auto number = (WordNumber_ptr)car(operand);
+    const char* text = WordNumber_get_parsed_string(number);
+    if (text == nullptr || (text[2] != 'd' && text[2] != 'D') || !WordNumber_get_sign(number)) {
+        return;
+    }
+    brannoc_yylineno = node_get_lineno(operand);
+    auto errors = (ErrorMgr_ptr)BrannocEnv_get_value(__brannoc_parser_env__, ENV_ERROR_MANAGER);
+    ErrorMgr_rpterr(errors, "value of a decimal Signed Word constant %s is outside of its width",
+                    text);
 }
 
 static bool is_lax(void) {
@@ -366,9 +385,13 @@ postfix
           $$ = new_lined_node(DOT, $1, $3, $2);
       }
   | postfix TOK_LB next_expr TOK_RB
-      { $$ = new_lined_node(ARRAY, $1, $3, $2); }
+      {
+          refuse_unnegated_signed_minimum($1);
+          $$ = new_lined_node(ARRAY, $1, $3, $2);
+      }
   | postfix TOK_LB simple_expr TOK_COLON simple_expr TOK_RB
       {
+          refuse_unnegated_signed_minimum($1);
           $$ = new_lined_node(BIT_SELECTION, $1, new_lined_node(COLON, $3, $5, $4), $2);
       }
   ;
@@ -376,7 +399,11 @@ postfix
 primary
   : postfix
   | TOK_MINUS primary              { $$ = new_lined_node(UMINUS, $2, nullptr, $1); }
-  | TOK_NOT primary                { $$ = new_lined_node(NOT, $2, nullptr, $1); }
+  | TOK_NOT primary
+      {
+          refuse_unnegated_signed_minimum($2);
+          $$ = new_lined_node(NOT, $2, nullptr, $1);
+      }
   ;
 
 /* A call's callee is a whole primary or another call; its result takes no "." or "[". */
@@ -402,7 +429,7 @@ call_args
   ;
 
 operand
-  : primary
+  : primary                        { refuse_unnegated_signed_minimum($1); $$ = $1; }
   | call
   ;
 
@@ -641,8 +668,12 @@ basic_expr
 
 /* The bounds of range types: level-5 terms without calls. */
 bound2
-  : primary
-  | bound2 TOK_CONCATENATION primary { $$ = new_lined_node(CONCATENATION, $1, $3, $2); }
+  : primary                        { refuse_unnegated_signed_minimum($1); $$ = $1; }
+  | bound2 TOK_CONCATENATION primary
+      {
+          refuse_unnegated_signed_minimum($3);
+          $$ = new_lined_node(CONCATENATION, $1, $3, $2);
+      }
   ;
 
 bound3

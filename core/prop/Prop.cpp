@@ -127,6 +127,10 @@ void prop_init(Prop_ptr self, BrannocEnv_ptr env) {
     self->bool_fsm = nullptr;
     self->bdd_fsm = nullptr;
     self->be_fsm = nullptr;
+    self->core_source = nullptr;
+    self->core = nullptr;
+    self->coi_source = nullptr;
+    self->coi_core = nullptr;
 
     OBJECT(self)->finalize = prop_finalize;
     self->get_expr = prop_get_expr;
@@ -258,6 +262,10 @@ Prop_ptr Prop_copy(const Prop_ptr self) {
     copy->number = self->number;
     copy->trace = self->trace;
     copy->name = self->name;
+    copy->core_source = self->core_source;
+    copy->core = self->core;
+    copy->coi_source = self->coi_source;
+    copy->coi_core = self->coi_core;
     if (self->scalar_fsm != nullptr) {
         prop_set_scalar_sexp_fsm(copy, self->scalar_fsm, true);
     }
@@ -352,8 +360,10 @@ Set_t Prop_get_cone(const Prop_ptr self) {
     return self->cone;
 }
 
+// The cone handed over is the property's; a frozen cone handed over again is one more share of
+// the cone the property holds.
 void Prop_set_cone(Prop_ptr self, Set_t cone) {
-    if (self->cone != cone) {
+    if (self->cone != cone || Set_IsFrozen(cone)) {
         Set_ReleaseSet(self->cone);
     }
     self->cone = cone;
@@ -365,13 +375,21 @@ node_ptr Prop_get_expr(const Prop_ptr self) {
     return self->get_expr(self);
 }
 
+// The core forms are shared nodes, so a form computed once stands for as long as the expression.
 node_ptr Prop_get_expr_core(const Prop_ptr self) {
     BrannocEnv_ptr env = environment(self);
     node_ptr formula = Prop_get_expr(self);
-    if (self->type == Prop_Psl) {
-        formula = PslNode_convert_psl_to_core(env, formula);
+    if (formula != nullptr && formula == self->core_source) {
+        return self->core;
     }
-    return Compile_pop_distrib_ops(env, Compile_remove_ltl_bop(env, formula));
+    node_ptr core = formula;
+    if (self->type == Prop_Psl) {
+        core = PslNode_convert_psl_to_core(env, core);
+    }
+    core = Compile_pop_distrib_ops(env, Compile_remove_ltl_bop(env, core));
+    self->core_source = formula;
+    self->core = core;
+    return core;
 }
 
 node_ptr Prop_get_flattened_expr(const Prop_ptr self, SymbTable_ptr symb_table) {
@@ -385,10 +403,17 @@ node_ptr Prop_get_flattened_expr(const Prop_ptr self, SymbTable_ptr symb_table) 
 node_ptr Prop_get_expr_core_for_coi(const Prop_ptr self) {
     BrannocEnv_ptr env = environment(self);
     node_ptr formula = Prop_get_expr(self);
-    if (self->type == Prop_Psl) {
-        formula = PslNode_remove_forall_replicators(env, formula);
+    if (formula != nullptr && formula == self->coi_source) {
+        return self->coi_core;
     }
-    return Compile_pop_distrib_ops(env, formula);
+    node_ptr core = formula;
+    if (self->type == Prop_Psl) {
+        core = PslNode_remove_forall_replicators(env, core);
+    }
+    core = Compile_pop_distrib_ops(env, core);
+    self->coi_source = formula;
+    self->coi_core = core;
+    return core;
 }
 
 // Texts.

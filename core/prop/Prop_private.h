@@ -30,6 +30,12 @@ struct Prop_TAG {
     BoolSexpFsm_ptr bool_fsm;
     BddFsm_ptr bdd_fsm;
     BeFsm_ptr be_fsm;
+    // The last core forms computed and the expression each was computed from: a PSL property's
+    // conversion walks the whole expansion of its replicators.
+    node_ptr core_source;
+    node_ptr core;
+    node_ptr coi_source;
+    node_ptr coi_core;
 
     Prop_get_expr_method get_expr;
     Prop_get_type_as_string_method get_type_as_string;

@@ -23,8 +23,13 @@ typedef struct NodeList_TAG {
     ListCell* first;
     ListCell* last;
     int64_t length;
-    hash_ptr count_hash; // element -> number of its occurrences
+    // element -> number of its occurrences; made only once the list outgrows a scan
+    hash_ptr count_hash;
 } NodeList;
+
+// Short lists are searched cell by cell: most lists (the sets of a formula's dependencies
+// among them) stay this short, and a table for each would cost more than it saves.
+static constexpr int64_t node_list_scan_limit = 16;
 
 // The process-wide cell pool: chunks of cells live until the last list goes.
 static struct {
@@ -53,10 +58,30 @@ static void node_list_give_cell(ListCell* cell) {
 }
 
 static int64_t node_list_count(NodeList_ptr self, node_ptr element) {
+    if (self->count_hash == nullptr) {
+        int64_t count = 0;
+        for (ListCell* cell = self->first; cell != nullptr; cell = cell->next) {
+            count += cell->element == element ? 1 : 0;
+        }
+        return count;
+    }
     return reinterpret_cast<intptr_t>(find_assoc(self->count_hash, element));
 }
 
+// Called once the cell of element is linked in (delta 1) or out (delta -1).
 static void node_list_add_count(NodeList_ptr self, node_ptr element, int64_t delta) {
+    if (self->count_hash == nullptr) {
+        if (self->length <= node_list_scan_limit) {
+            return;
+        }
+        self->count_hash = new_assoc();
+        for (ListCell* cell = self->first; cell != nullptr; cell = cell->next) {
+            intptr_t count =
+                reinterpret_cast<intptr_t>(find_assoc(self->count_hash, cell->element));
+            insert_assoc(self->count_hash, cell->element, reinterpret_cast<node_ptr>(count + 1));
+        }
+        return;
+    }
     int64_t count = node_list_count(self, element) + delta;
     if (count == 0) {
         remove_assoc(self->count_hash, element);
@@ -95,7 +120,7 @@ NodeList_ptr NodeList_create(void) {
     self->first = nullptr;
     self->last = nullptr;
     self->length = 0;
-    self->count_hash = new_assoc();
+    self->count_hash = nullptr;
     return self;
 }
 
@@ -129,7 +154,9 @@ void NodeList_destroy(NodeList_ptr self) {
         node_list_give_cell(cell);
         cell = next;
     }
-    free_assoc(self->count_hash);
+    if (self->count_hash != nullptr) {
+        free_assoc(self->count_hash);
+    }
     MMfree(self);
     if (--node_list_pool.live_lists == 0) {
         while (!Stack_is_empty(node_list_pool.chunks)) {

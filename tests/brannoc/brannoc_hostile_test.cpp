@@ -162,6 +162,46 @@ TEST_F(BrannocHostile, AFailedCheckLeavesNothingAllocated) {
     });
 }
 
+// A counterexample whose trace cannot be printed (a DEFINE of it divides by zero at its last
+// state) fails the run after its verdict, under every check that prints one; the property after
+// it is not checked.
+TEST_F(BrannocHostile, ATraceThatCannotBePrintedFailsTheRun) {
+    const struct {
+        const char* property;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"INVARSPEC x > 0", {}},
+        {"INVARSPEC x > 0", {"-AG"}},
+        {"INVARSPEC x > 0", {"-bmc"}},
+        {"SPEC AG x > 0", {}},
+        {"SPEC AG x > 0", {"-AG"}},
+        {"LTLSPEC G x > 0", {}},
+        {"LTLSPEC G x > 0", {"-bmc"}},
+        {"PSLSPEC always x > 0;", {}},
+        {"PSLSPEC always x > 0;", {"-bmc"}},
+    };
+    for (const auto& c : cases) {
+        const std::string options = c.options.empty() ? "" : " " + c.options[0];
+        SCOPED_TRACE(c.property + options);
+        const std::string path = dir() + "/trace.smv";
+        std::ofstream(path) << "MODULE main\nVAR x : 0..3;\nDEFINE d := 10 / x;\n"
+                               "ASSIGN init(x) := 1; next(x) := case x = 0 : 0; TRUE : x - 1; "
+                               "esac;\n"
+                            << c.property << "\nINVARSPEC x < 2\n";
+        std::vector<std::string> words = {"-quiet", "-bdd_soh", "none"};
+        words.insert(words.end(), c.options.begin(), c.options.end());
+        words.push_back(path);
+        const ProgramOutcome run = test_support::run_program(BRANNOC_PATH, "brannoc", words);
+        EXPECT_EQ(1, run.status) << run.out << run.err;
+        EXPECT_NE(std::string::npos, run.out.find("-- as demonstrated by the following execution"))
+            << run.out;
+        EXPECT_NE(std::string::npos, run.err.find("file " + path + ": line 3: Division by zero"))
+            << run.err;
+        EXPECT_EQ(std::string::npos, run.out.find("x < 2")) << run.out;
+        EXPECT_EQ(std::string::npos, run.err.find("Sanitizer")) << run.err.substr(0, 3000);
+    }
+}
+
 // A machine whose building fails frees what it built: a word array has no diagram encoding.
 TEST_F(BrannocHostile, AFailedMachineLeavesNothingAllocated) {
     check({

@@ -26,6 +26,13 @@ char* copy_text(const std::string& text) {
     return copy_text(text.data(), text.size());
 }
 
+std::string symbol_name(const std::string& text) {
+    if (text.size() >= 2 && text.front() == '|') {
+        return text.substr(1, text.size() - 2);
+    }
+    return text;
+}
+
 bool narrow_numeral(const char* text, long limit, long* value) {
     errno = 0;
     char* end = nullptr;

@@ -45,6 +45,9 @@ struct Abandon {};
 // The value of a numeral no greater than limit, or false.
 bool narrow_numeral(const char* text, long limit, long* value);
 
+// The name of a symbol as the scanner delivers it: without its bars when it is quoted.
+std::string symbol_name(const std::string& text);
+
 } // namespace grammar
 
 namespace scanner {

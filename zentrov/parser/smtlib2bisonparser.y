@@ -129,13 +129,8 @@ long numeral(ParseContext* ctx, const char* text, long limit) {
     return value;
 }
 
-// The name of a symbol: without its bars when it is quoted.
 std::string name_of(const char* text) {
-    std::size_t n = std::strlen(text);
-    if (n >= 2 && text[0] == '|') {
-        return std::string(text + 1, n - 2);
-    }
-    return std::string(text);
+    return symbol_name(text);
 }
 
 const Term* make_symbol_term(SmtLib2AbstractParser* parser, const QualifiedSymbol& symbol) {

@@ -4,6 +4,7 @@
 
 #include "zentrov/terms/scriptnames.h"
 
+#include "zentrov/parser/grammarsupport.h"
 #include "zentrov/parser/smtlibscanners.h"
 
 #include <algorithm>
@@ -318,7 +319,8 @@ void SmtLib2Parser::annotate_term(const Term* t, const AttributeList& attributes
         if (attribute.first != ":named") {
             continue;
         }
-        const std::string& name = attribute.second;
+        // The value is the symbol as written: |a b| names the symbol a b.
+        const std::string name = grammar::symbol_name(attribute.second);
         const Term* bound = term_parser->get_binding(name);
         if (!bound) {
             define_function(name, t->get_symbol()->get_output_type(), t);

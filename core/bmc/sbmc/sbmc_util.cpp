@@ -632,6 +632,9 @@ Trace_ptr Sbmc_Utils_generate_and_print_cntexample(BeEnc_ptr be_enc, TraceMgr_pt
     StreamMgr_print_output(value<StreamMgr_ptr>(env_of(be_enc), ENV_STREAM_MANAGER),
                            "-- as demonstrated by the following execution sequence\n");
     TraceMgr_register_trace(tm, trace);
-    TraceMgr_execute_plugin(tm, nullptr, -1, -1);
+    // A trace that cannot be printed fails the check; the printing has reported why.
+    if (TraceMgr_execute_plugin(tm, nullptr, -1, -1) != 0) {
+        ErrorMgr_long_jmp(value<ErrorMgr_ptr>(env_of(be_enc), ENV_ERROR_MANAGER));
+    }
     return trace;
 }

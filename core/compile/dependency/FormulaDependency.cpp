@@ -86,23 +86,28 @@ Set_t formula_dependency_lookup(hash_ptr memo, node_ptr expr, node_ptr context, 
     return Set_Copy((Set_t)value);
 }
 
+// The result itself is frozen and shared with the memo: the caller's unions then share it too
+// instead of copying it, as long as they add nothing to it.
 void formula_dependency_store(hash_ptr memo, node_ptr expr, node_ptr context, int filter,
                               bool preserve_time, int time, Set_t result) {
     Tuple5 key;
     make_key(&key, expr, context, filter, preserve_time, time);
-    node_ptr known = find_assoc(memo, (node_ptr)&key);
-    if (known != nullptr && known != IN_PROGRESS) {
+    void** slot = nullptr;
+    bool present = st_find(memo, &key, &slot) == 1;
+    if (present && *slot != nullptr && *slot != IN_PROGRESS) {
         return;
     }
     node_ptr value = NO_DEPENDENCIES;
     if (!Set_IsEmpty(result)) {
-        Set_t stored = Set_Copy(result);
-        if (!Set_IsFrozen(stored)) {
-            stored = Set_Freeze(stored);
-        }
-        value = (node_ptr)stored;
+        value = (node_ptr)Set_Copy(Set_Freeze(result));
     }
-    put(memo, &key, value);
+    if (present) {
+        *slot = value;
+        return;
+    }
+    Tuple5_ptr stored = Tuple5_create(key.first, key.second, key.third, key.forth, key.fifth);
+    Tuple5_freeze(stored);
+    insert_assoc(memo, (node_ptr)stored, value);
 }
 
 bool formula_dependency_is_in_progress(hash_ptr memo, node_ptr name, int filter, bool preserve_time,

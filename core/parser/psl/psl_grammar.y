@@ -25,9 +25,12 @@
 #include "core/parser/psl/psl_parser.h"
 
 #include "core/cinit/brannoc_env.h"
+#include "core/node/node.h"
 #include "core/parser/parser.h"
 #include "core/parser/smv_parser.h"
+#include "core/utils/error_mgr.h"
 #include "core/utils/stream_mgr.h"
+#include "core/utils/word_number.h"
 
 #include <cstdarg>
 
@@ -35,6 +38,23 @@
 
 // The model file's line the PSL scanner is at.
 static int psl_error_line(void);
+
+/* A signed decimal word constant whose value is 2^(width-1), such as 0sd8_128, is in its range
+   only as the operand of a unary minus; used anywhere else it is refused as its scanner refuses
+   0sd8_129. */
+static void refuse_unnegated_signed_minimum(const PslExpr& operand) {
+    node_ptr node = operand.psl_node;
+    if (node == nullptr || node_get_type(node) != NUMBER_SIGNED_WORD) {
+        return;
+    }
+    auto number = (WordNumber_ptr)car(node);
+    const char* text = WordNumber_get_parsed_string(number);
+    if (text == nullptr || (text[2] != 'd' && text[2] != 'D') || !WordNumber_get_sign(number)) {
+        return;
+    }
+    psl_yyerror("value of a decimal Signed Word constant %s is outside of its width", text);
+    ErrorMgr_brannoc_exit((ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER), 1);
+}
 
 static PslExpr unary(const PslExpr& operand, int op, int required, int result) {
     PslExpr res;
@@ -592,7 +612,7 @@ obe_property
   ;
 
 expression
-  : primary
+  : primary                           { refuse_unnegated_signed_minimum($1); $$ = $1; }
   | unary_expression
   | infix_expression
   | conditional_expression
@@ -601,17 +621,31 @@ expression
   ;
 
 unary_expression
-  : TKPLUS primary                    { $$ = unary($2, $1, SC_NUM_WORD_EXPR, SC_NUM_WORD_EXPR); }
+  : TKPLUS primary
+      {
+          refuse_unnegated_signed_minimum($2);
+          $$ = unary($2, $1, SC_NUM_WORD_EXPR, SC_NUM_WORD_EXPR);
+      }
   | TKMINUS primary                   { $$ = unary($2, $1, SC_NUM_WORD_EXPR, SC_NUM_WORD_EXPR); }
-  | TKBANG primary                    { $$ = unary($2, $1, SC_BOOL_WORD_EXPR, SC_BOOL_WORD_EXPR); }
+  | TKBANG primary
+      {
+          refuse_unnegated_signed_minimum($2);
+          $$ = unary($2, $1, SC_BOOL_WORD_EXPR, SC_BOOL_WORD_EXPR);
+      }
   | TKBOOL TKLP expression TKRP       { $$ = unary($3, $1, SC_WORD_EXPR, SC_BOOL_EXPR); }
   | TKWORD1 TKLP expression TKRP      { $$ = unary($3, $1, SC_BOOL_EXPR, SC_WORD_EXPR); }
   | TKSIGNED TKLP expression TKRP     { $$ = unary($3, $1, SC_WORD_EXPR, SC_WORD_EXPR); }
   | TKUNSIGNED TKLP expression TKRP   { $$ = unary($3, $1, SC_WORD_EXPR, SC_WORD_EXPR); }
   | TKEXTEND TKLP expression TKCOMMA primary TKRP
-      { $$ = mixed($3, $1, $5, SC_WORD_EXPR, SC_NUM_EXPR, SC_WORD_EXPR); }
+      {
+          refuse_unnegated_signed_minimum($5);
+          $$ = mixed($3, $1, $5, SC_WORD_EXPR, SC_NUM_EXPR, SC_WORD_EXPR);
+      }
   | TKWRESIZE TKLP expression TKCOMMA primary TKRP
-      { $$ = mixed($3, $1, $5, SC_WORD_EXPR, SC_NUM_EXPR, SC_WORD_EXPR); }
+      {
+          refuse_unnegated_signed_minimum($5);
+          $$ = mixed($3, $1, $5, SC_WORD_EXPR, SC_NUM_EXPR, SC_WORD_EXPR);
+      }
   ;
 
 infix_expression

@@ -138,6 +138,95 @@ TEST_F(SmvScannerTest, LexicalErrors) {
     }
 }
 
+// Every form of word constant at the ends of its width: the largest value is read, one more is
+// refused. A signed decimal constant of 2^(width-1) is the magnitude of the least value, in range
+// only under a unary minus; anywhere else it would wrap to that least value.
+TEST_F(SmvScannerTest, WordConstantsOutsideTheirWidthAreRefused) {
+    const struct {
+        const char* text;
+        const char* message; // null when the text is read
+    } cases[] = {
+        {"0ud8_255", nullptr},
+        {"0ud8_256", "value of a Word constant 0ud8_256 is outside of its width"},
+        {"0ub8_11111111", nullptr},
+        {"0ub8_100000000", "value of a Word constant 0ub8_100000000 is outside of its width"},
+        {"0uh8_ff", nullptr},
+        {"0uh8_100", "value of a Word constant 0uh8_100 is outside of its width"},
+        {"0uo8_377", nullptr},
+        {"0uo8_400", "value of a Word constant 0uo8_400 is outside of its width"},
+        {"0ud64_18446744073709551615", nullptr},
+        {"0ud64_18446744073709551616", "overflow or underflow in the value of a Word constant"},
+        {"0sd8_127", nullptr},
+        {"-0sd8_128", nullptr},
+        {"- 0sd8_128", nullptr},
+        {"- -0sd8_128", nullptr},
+        {"-0sD8_128", nullptr},
+        {"0sd8_128", "value of a decimal Signed Word constant 0sd8_128 is outside of its width"},
+        {"0sD8_128", "value of a decimal Signed Word constant 0sD8_128 is outside of its width"},
+        {"0sd8_129", "value of a decimal Signed Word constant 0sd8_129 is outside of its width"},
+        {"-0sd8_129", "value of a decimal Signed Word constant 0sd8_129 is outside of its width"},
+        {"-0sd1_1", nullptr},
+        {"0sd1_1", "value of a decimal Signed Word constant 0sd1_1 is outside of its width"},
+        {"0sd64_9223372036854775807", nullptr},
+        {"-0sd64_9223372036854775808", nullptr},
+        {"0sd64_9223372036854775808",
+         "value of a decimal Signed Word constant 0sd64_9223372036854775808 is outside of its "
+         "width"},
+        // Binary, octal and hexadecimal signed constants give the bits of the value.
+        {"0sb8_10000000", nullptr},
+        {"0sb8_100000000", "value of a Word constant 0sb8_100000000 is outside of its width"},
+        {"0sh8_80", nullptr},
+        {"0sh8_ff", nullptr},
+        {"0sh8_100", "value of a Word constant 0sh8_100 is outside of its width"},
+        {"0so8_377", nullptr},
+        {"0so8_400", "value of a Word constant 0so8_400 is outside of its width"},
+        // Without a width, a binary, octal or hexadecimal constant has the width of its digits.
+        {"0sb_1", nullptr},
+        {"0so_7", nullptr},
+        {"0sh_ff", nullptr},
+        {"0ub_1", nullptr},
+        {"0sd_1", "decimal Word constant without width specifier"},
+        {"0ud_1", "decimal Word constant without width specifier"},
+        {"0d_5", "decimal Word constant without width specifier"},
+        // The magnitude is refused wherever it is not the operand of a unary minus.
+        {"0sd8_128 + 0sd8_1",
+         "value of a decimal Signed Word constant 0sd8_128 is outside of its width"},
+        {"0sd8_1 - 0sd8_128",
+         "value of a decimal Signed Word constant 0sd8_128 is outside of its width"},
+        {"!0sd8_128", "value of a decimal Signed Word constant 0sd8_128 is outside of its width"},
+        {"-0sd8_128[3:0]",
+         "value of a decimal Signed Word constant 0sd8_128 is outside of its width"},
+        {"(0sd8_128)", "value of a decimal Signed Word constant 0sd8_128 is outside of its width"},
+        {"0sd8_128 :: 0ud1_0",
+         "value of a decimal Signed Word constant 0sd8_128 is outside of its width"},
+        {"case TRUE : 0sd8_128; esac",
+         "value of a decimal Signed Word constant 0sd8_128 is outside of its width"},
+        {"-0sd8_128 + 0sd8_1", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.message == nullptr) {
+            EXPECT_NE(nullptr, simple(c.text));
+            EXPECT_EQ("", take_error());
+        } else {
+            EXPECT_EQ(std::string("\nfile <command-line>: line 1: ") + c.message + "\n",
+                      lexical_error(c.text));
+        }
+        brannoc_yylineno = 1;
+    }
+}
+
+// The refusal names the line of the constant, also when the parse has read beyond it.
+TEST_F(SmvScannerTest, AnUnnegatedSignedMinimumIsRefusedAtItsLine) {
+    std::string path = write_file("model.smv", "MODULE main\nVAR w : signed word[8];\n"
+                                               "INVARSPEC w != -0sd8_128 &\n  w != 0sd8_128\n"
+                                               "  & w != 0sd8_1\n");
+    ErrorMgr_new_long_jmp(errors);
+    EXPECT_THROW(Parser_ReadSMVFromFile(env, path.c_str()), BrannocError);
+    EXPECT_EQ(0u, take_error().find("\nfile stdin: line 4: value of a decimal Signed Word "
+                                    "constant 0sd8_128 is outside of its width\n"));
+}
+
 TEST_F(SmvScannerTest, LexicalErrorsAreNotSoftenedByLaxParsing) {
     OptsHandler_set_bool_option_value(opts, OPT_PARSER_IS_LAX, true);
     EXPECT_EQ("\nfile <command-line>: line 1: illegal character : \"$\"\n", lexical_error("$"));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 #include "core/utils/olist.h"
@@ -49,6 +50,49 @@ TEST(NodeList, CountsOccurrences) {
     EXPECT_EQ(NodeList_count_elem(list, node(1)), 1);
     EXPECT_EQ(contents(list), (std::vector<intptr_t>{2, 1}));
     NodeList_destroy(list);
+}
+
+// Counts and membership against a plain vector while random edits take lists across the length
+// at which the list starts to index its elements, and back below it.
+TEST(NodeList, CountsHoldAcrossGrowthAndShrinking) {
+    std::mt19937 random(20261229);
+    for (int round = 0; round < 200; ++round) {
+        NodeList_ptr list = NodeList_create();
+        std::vector<intptr_t> model;
+        const int edits = 1 + static_cast<int>(random() % 80);
+        for (int e = 0; e < edits; ++e) {
+            const intptr_t value = 1 + static_cast<intptr_t>(random() % 12);
+            const unsigned what = random() % 4;
+            if (what == 0) {
+                NodeList_prepend(list, node(value));
+                model.insert(model.begin(), value);
+            } else if (what == 3 && !model.empty()) {
+                // Remove the first occurrence of a value taken from the list.
+                const intptr_t gone = model[random() % model.size()];
+                for (ListIter_ptr i = NodeList_get_first_iter(list); !ListIter_is_end(i);
+                     i = ListIter_get_next(i)) {
+                    if (number(NodeList_get_elem_at(list, i)) == gone) {
+                        NodeList_remove_elem_at(list, i);
+                        break;
+                    }
+                }
+                model.erase(std::find(model.begin(), model.end(), gone));
+            } else {
+                NodeList_append(list, node(value));
+                model.push_back(value);
+            }
+            for (intptr_t v = 1; v <= 12; ++v) {
+                const int expected = static_cast<int>(std::count(model.begin(), model.end(), v));
+                ASSERT_EQ(expected, NodeList_count_elem(list, node(v))) << round << " " << e;
+                ASSERT_EQ(expected > 0, NodeList_belongs_to(list, node(v)));
+            }
+        }
+        EXPECT_EQ(model, contents(list));
+        NodeList_ptr copy = NodeList_copy(list);
+        EXPECT_EQ(model, contents(copy));
+        NodeList_destroy(copy);
+        NodeList_destroy(list);
+    }
 }
 
 TEST(NodeList, Insertions) {

@@ -163,6 +163,44 @@ TEST_F(SmtLib2Script, NamedTermsAndAnnotations) {
     EXPECT_EQ(nullptr, reader.get_annotations(q));
 }
 
+// A quoted symbol is a symbol: :named |a b| names the symbol a b, which later terms use quoted,
+// and |a1| is the same symbol as a1. The annotation keeps the value as it was written.
+TEST_F(SmtLib2Script, QuotedNamesNameTheirSymbol) {
+    const struct {
+        const char* script;
+        const char* name;
+        const char* written;
+    } cases[] = {
+        {"(assert (! (> x 0) :named |a b|))(assert (and |a b| p))", "a b", "|a b|"},
+        {"(assert (! (> x 0) :named |a1|))(assert (and a1 p))", "a1", "|a1|"},
+        {"(assert (! (> x 0) :named |a1|))(assert (! (> x 0) :named a1))(assert (and |a1| p))",
+         "a1", "|a1|"},
+        {"(assert (! (> x 0) :named ||))(assert (and || p))", "", "||"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        TermManager own;
+        const Term* own_x = constant(own, "x", own.get_integer_type());
+        constant(own, "p", own.get_bool_type());
+        const Term* own_gt = own.make_not(own.make_leq(own_x, own.make_number(0)));
+        SmtLib2Parser reader(&own, true);
+        std::istringstream in(c.script);
+        const std::vector<SmtLib2Parser::NamedTerm>& named = reader.parse_named(in);
+        ASSERT_EQ(1u, named.size());
+        EXPECT_EQ(c.name, named[0].name);
+        EXPECT_EQ(own_gt, named[0].term);
+        ASSERT_NE(nullptr, reader.get_annotations(own_gt));
+        EXPECT_EQ(":named", reader.get_annotations(own_gt)->front().first);
+        EXPECT_EQ(c.written, reader.get_annotations(own_gt)->front().second);
+        std::istringstream again("(assert (and |" + std::string(c.name) + "| p))");
+        EXPECT_EQ(read2(own, "(assert (and (> x 0) p))"), reader.parse(again));
+    }
+    EXPECT_EQ("name `a b' already used (line: 1)",
+              error2(tm, "(assert (! (> x 0) :named |a b|))(assert (! p :named |a b|))"));
+    EXPECT_EQ("the value of :named is not a symbol: (a b) (line: 1)",
+              error2(tm, "(assert (! (> x 0) :named (a b)))"));
+}
+
 TEST_F(SmtLib2Script, NamesAreBoundWithoutCollection) {
     SmtLib2Parser reader(&tm, false);
     std::istringstream in("(assert (! p :named n))(assert (and n q))");

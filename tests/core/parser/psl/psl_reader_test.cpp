@@ -281,6 +281,37 @@ TEST_F(PslReaderTest, TypeErrorsEndThroughTheErrorManager) {
     EXPECT_NE(std::string::npos, take_error().find("based numbers are not supported"));
 }
 
+// A signed decimal word constant of 2^(width-1) is in range only as the operand of a unary minus;
+// elsewhere it would wrap to the least value of its width.
+TEST_F(PslReaderTest, AnUnnegatedSignedMinimumIsRefused) {
+    const struct {
+        const char* text;
+        bool read;
+    } cases[] = {
+        {"w = -0sd8_128", true},      {"w = (-0sd8_128)", true},
+        {"w = 0sd8_127", true},       {"w = 0sh8_80", true},
+        {"w = 0sd8_128", false},      {"w = +0sd8_128", false},
+        {"!0sd8_128 = w", false},     {"w = 0sd8_128 + 0sd8_1", false},
+        {"w = (0sd8_128)", false},    {"always w = 0sd1_1", false},
+        {"always w = -0sd1_1", true}, {"w = extend(0sd8_1, 0sd8_128)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        take_error();
+        int status = 0;
+        read(c.text, &status);
+        if (c.read) {
+            EXPECT_EQ(0, status) << take_error();
+            continue;
+        }
+        EXPECT_EQ(-1, status);
+        EXPECT_NE(std::string::npos,
+                  take_error().find("PSL parse error line 1: value of a decimal Signed Word "
+                                    "constant 0sd"))
+            << c.text;
+    }
+}
+
 TEST_F(PslReaderTest, TheClassesOfTheBuilders) {
     __psl_parser_env__ = env;
     // 0 and 1 stand for Booleans; 2 does not.
