@@ -3,8 +3,10 @@
 
 // Generated SMT-LIB 2 families on which SMT solvers are compared as programs:
 // equality diamonds (QF_UF), random bounded integer and real inequalities
-// with disjunctions (QF_LIA, QF_LRA) and job-shop scheduling (QF_IDL). The
-// same arguments give the same text on every machine.
+// with disjunctions (QF_LIA, QF_LRA), job-shop scheduling (QF_IDL), function
+// chains with integer steps (QF_UFLIA), many bounds on one integer (QF_LIA),
+// pigeonholes over a function (QF_UF) and a facility location relaxation
+// (QF_LRA). The same arguments give the same text on every machine.
 
 #include <cstdint>
 #include <string>
@@ -193,6 +195,170 @@ inline std::string job_shop(int jobs, int machines, int slack, std::uint64_t see
             }
         }
     }
+    text += "(check-sat)\n(exit)\n";
+    return text;
+}
+
+// N integers a0..aN-1 and f : Int -> Int; each step is either f or adding k
+// in 1..3 (seeded), f fixes a0 and the last one lies more than 2N above a0.
+inline std::string function_chain(int n, std::uint64_t seed) {
+    Rng rng(seed);
+    auto a = [](int i) { return "a" + std::to_string(i); };
+    std::string text = "(set-logic QF_UFLIA)\n(declare-fun f (Int) Int)\n";
+    for (int i = 0; i < n; ++i) {
+        text += "(declare-fun " + a(i) + " () Int)\n";
+    }
+    for (int i = 0; i + 1 < n; ++i) {
+        const long k = rng.between(1, 3);
+        text += "(assert (or (= " + a(i + 1) + " (f " + a(i) + ")) (= " + a(i + 1) + " (+ " +
+                a(i) + " " + std::to_string(k) + "))))\n";
+    }
+    text += "(assert (= (f a0) a0))\n";
+    text += "(assert (> " + a(n - 1) + " (+ a0 (* 2 " + std::to_string(n) + "))))\n";
+    text += "(check-sat)\n(exit)\n";
+    return text;
+}
+
+// x > i for i = 0..N-1, then x < 0: unsatisfiable.
+inline std::string bounds_on_one(int n) {
+    std::string text = "(set-logic QF_LIA)\n(declare-fun x () Int)\n";
+    for (int i = 0; i < n; ++i) {
+        text += "(assert (> x " + std::to_string(i) + "))\n";
+    }
+    text += "(assert (< x 0))\n(check-sat)\n(exit)\n";
+    return text;
+}
+
+// N + 1 pairwise distinct pigeons p_i whose images (f p_i) are pairwise
+// different and each equal to one of N holes h_j: unsatisfiable.
+inline std::string uf_pigeonhole(int n) {
+    auto p = [](int i) { return "p" + std::to_string(i); };
+    auto fp = [&](int i) { return "(f " + p(i) + ")"; };
+    std::string text = "(set-logic QF_UF)\n(declare-sort U 0)\n(declare-fun f (U) U)\n";
+    for (int i = 0; i <= n; ++i) {
+        text += "(declare-fun " + p(i) + " () U)\n";
+    }
+    for (int j = 0; j < n; ++j) {
+        text += "(declare-fun h" + std::to_string(j) + " () U)\n";
+    }
+    for (int i = 0; i <= n; ++i) {
+        for (int k = i + 1; k <= n; ++k) {
+            text += "(assert (not (= " + p(i) + " " + p(k) + ")))\n";
+        }
+    }
+    for (int i = 0; i <= n; ++i) {
+        text += "(assert (or";
+        for (int j = 0; j < n; ++j) {
+            text += " (= " + fp(i) + " h" + std::to_string(j) + ")";
+        }
+        text += "))\n";
+    }
+    for (int i = 0; i <= n; ++i) {
+        for (int k = i + 1; k <= n; ++k) {
+            text += "(assert (not (= " + fp(i) + " " + fp(k) + ")))\n";
+        }
+    }
+    text += "(check-sat)\n(exit)\n";
+    return text;
+}
+
+// The linear relaxation of a capacitated facility location problem: m
+// facilities with opening costs and capacities, n customers with demands;
+// 0 <= y_j <= 1 opens facility j, 0 <= x_ij <= 1 is the share of customer i
+// served by j. Each customer is served in full (n equalities), a share needs
+// its facility open (x_ij <= y_j, n*m rows), capacities hold (m rows) and the
+// total cost stays within `budget_percent` percent of the cost of a greedy
+// integral solution (one row). Costs are distances between random points.
+inline std::string facility_relaxation(int customers, int facilities, int budget_percent,
+                                       std::uint64_t seed) {
+    Rng rng(seed);
+    const std::size_t n = static_cast<std::size_t>(customers);
+    const std::size_t m = static_cast<std::size_t>(facilities);
+    std::vector<long> cx(n), cy(n), demand(n), fx(m), fy(m), open(m), capacity(m);
+    long total_demand = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        cx[i] = rng.between(0, 100);
+        cy[i] = rng.between(0, 100);
+        demand[i] = rng.between(1, 20);
+        total_demand += demand[i];
+    }
+    for (std::size_t j = 0; j < m; ++j) {
+        fx[j] = rng.between(0, 100);
+        fy[j] = rng.between(0, 100);
+        open[j] = rng.between(200, 600);
+        // Three facilities of average capacity cover the whole demand.
+        capacity[j] = total_demand / 3 + rng.between(0, total_demand / 3);
+    }
+    auto cost = [&](std::size_t i, std::size_t j) {
+        const long dx = cx[i] - fx[j];
+        const long dy = cy[i] - fy[j];
+        return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
+    };
+    // Greedy: every customer to its cheapest facility with room left.
+    std::vector<long> left(capacity);
+    std::vector<bool> opened(m, false);
+    long greedy = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t best = m;
+        for (std::size_t j = 0; j < m; ++j) {
+            if (left[j] >= demand[i] && (best == m || cost(i, j) < cost(i, best))) {
+                best = j;
+            }
+        }
+        if (best == m) {
+            best = 0;
+        }
+        left[best] -= demand[i];
+        greedy += demand[i] * cost(i, best);
+        if (!opened[best]) {
+            opened[best] = true;
+            greedy += open[best];
+        }
+    }
+    auto x = [](std::size_t i, std::size_t j) {
+        return "x" + std::to_string(i) + "_" + std::to_string(j);
+    };
+    auto y = [](std::size_t j) { return "y" + std::to_string(j); };
+    std::string text = "(set-logic QF_LRA)\n";
+    for (std::size_t j = 0; j < m; ++j) {
+        text += "(declare-fun " + y(j) + " () Real)\n";
+        text += "(assert (and (<= 0.0 " + y(j) + ") (<= " + y(j) + " 1.0)))\n";
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < m; ++j) {
+            text += "(declare-fun " + x(i, j) + " () Real)\n";
+            text += "(assert (<= 0.0 " + x(i, j) + "))\n";
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        text += "(assert (= (+";
+        for (std::size_t j = 0; j < m; ++j) {
+            text += " " + x(i, j);
+        }
+        text += ") 1.0))\n";
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < m; ++j) {
+            text += "(assert (<= " + x(i, j) + " " + y(j) + "))\n";
+        }
+    }
+    for (std::size_t j = 0; j < m; ++j) {
+        text += "(assert (<= (+";
+        for (std::size_t i = 0; i < n; ++i) {
+            text += " (* " + std::to_string(demand[i]) + ".0 " + x(i, j) + ")";
+        }
+        text += ") (* " + std::to_string(capacity[j]) + ".0 " + y(j) + ")))\n";
+    }
+    text += "(assert (<= (+";
+    for (std::size_t j = 0; j < m; ++j) {
+        text += " (* " + std::to_string(open[j]) + ".0 " + y(j) + ")";
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < m; ++j) {
+            text += " (* " + std::to_string(demand[i] * cost(i, j)) + ".0 " + x(i, j) + ")";
+        }
+    }
+    text += ") " + std::to_string(greedy * budget_percent / 100) + ".0))\n";
     text += "(check-sat)\n(exit)\n";
     return text;
 }

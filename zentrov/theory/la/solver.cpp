@@ -184,7 +184,7 @@ void Solver::add_equation(int id) {
     if (verbosity_ >= 1) {
         std::printf("LA - add_equation: %d\n", id);
     }
-    constraint_stack_.emplace_back(id, -1);
+    stack_push(id, -1);
 }
 
 void Solver::retract_equation(int id, int var) {
@@ -289,7 +289,7 @@ bool Solver::push_half(int id, const DNumber* override_bound, bool temporary, bo
     const char* name = upper ? "push_upper_bound" : "push_lower_bound";
     if (inconsistent_) {
         if (!temporary) {
-            constraint_stack_.emplace_back(id, -1);
+            stack_push(id, -1);
         }
         return false;
     }
@@ -309,7 +309,7 @@ bool Solver::push_half(int id, const DNumber* override_bound, bool temporary, bo
     }
     if (range_implication_level_ != 0 && r.implied()) {
         if (!temporary) {
-            constraint_stack_.emplace_back(id, -1);
+            stack_push(id, -1);
         }
         return true;
     }
@@ -320,7 +320,7 @@ bool Solver::push_half(int id, const DNumber* override_bound, bool temporary, bo
     bool not_tighter = upper ? cmp(c, upper_bound, true) >= 0 : cmp(c, lower, true) <= 0;
     if (not_tighter) {
         if (!temporary) {
-            constraint_stack_.emplace_back(id, -1);
+            stack_push(id, -1);
         }
         return true;
     }
@@ -345,7 +345,7 @@ bool Solver::push_half(int id, const DNumber* override_bound, bool temporary, bo
         }
         r.set_inactive(true);
         if (!temporary) {
-            constraint_stack_.emplace_back(id, -1);
+            stack_push(id, -1);
         }
         return false;
     }
@@ -366,7 +366,7 @@ bool Solver::push_half(int id, const DNumber* override_bound, bool temporary, bo
         }
     }
     if (!temporary) {
-        constraint_stack_.emplace_back(id, var);
+        stack_push(id, var);
     }
     if (range_implication_level_ != 0) {
         try_trivial_implications(id, r, upper);
@@ -381,7 +381,7 @@ bool Solver::push_half(int id, const DNumber* override_bound, bool temporary, bo
 
 bool Solver::push_equal_bound(int id) {
     if (!push_lower_bound(id, nullptr, false)) {
-        constraint_stack_.emplace_back(id, -1);
+        stack_push(id, -1);
         return false;
     }
     return push_upper_bound(id, nullptr, false);
@@ -395,9 +395,19 @@ bool Solver::push_diseq_bound(int id) {
     if (it != constraints_.end()) {
         it->second.set_inactive(false);
     }
-    constraint_stack_.emplace_back(id, -1);
+    stack_push(id, -1);
     active_diseqs_.push_back(id);
     return !inconsistent_;
+}
+
+void Solver::stack_push(int id, int var) {
+    // Visited unless it is an equality's second entry, as the iterator does.
+    const std::size_t n = constraint_stack_.size();
+    const std::size_t before = n == 0 ? 0 : stack_visits_[n - 1];
+    const bool prev_visited = n >= 1 && stack_visits_[n - 1] != (n >= 2 ? stack_visits_[n - 2] : 0);
+    const bool visited = n == 0 || !prev_visited || constraint_stack_[n - 1].first != id;
+    constraint_stack_.emplace_back(id, var);
+    stack_visits_.push_back(before + (visited ? 1 : 0));
 }
 
 int Solver::pop_constraint() {
@@ -414,6 +424,7 @@ int Solver::pop_constraint() {
             }
         }
         constraint_stack_.pop_back();
+        stack_visits_.pop_back();
         return entry.first;
     };
     int id = constraint_stack_.back().first;

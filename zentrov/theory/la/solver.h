@@ -164,6 +164,10 @@ public:
         return constraint_stack_iterator(&constraint_stack_, constraint_stack_.size());
     }
     const std::vector<StackEntry>& get_constraint_stack() const { return constraint_stack_; }
+    // The number of entries the stack iterator visits.
+    std::size_t constraint_stack_count() const {
+        return stack_visits_.empty() ? 0 : stack_visits_.back();
+    }
     std::vector<int> get_constraints_on_stack() const;
     bool assert_valid(const Values& values, bool, bool) const;
     void dump_debug_status(std::ostream& os) const;
@@ -226,6 +230,7 @@ public:
 private:
     void do_tell_bound(int id, int var, const DNumber& c, int kind);
     bool push_half(int id, const DNumber* override_bound, bool temporary, bool upper);
+    void stack_push(int id, int var);
     void ensure_var(int v);
     bool below_lower(int v, const DNumber& value) {
         return cmp(value, var_bounds_[v].lower(), true) < 0;
@@ -307,6 +312,8 @@ private:
     hsh::HashSet<std::int32_t> told_equations_;
     hsh::HashMap<std::int32_t, RangeConstraint> constraints_;
     std::vector<StackEntry> constraint_stack_;
+    // Per entry: the number of entries up to it that the iterator visits.
+    std::vector<std::size_t> stack_visits_;
     std::vector<std::int32_t> active_diseqs_;
     VarMap<std::vector<std::int32_t>, true, true> var_constraints_;
     std::vector<std::pair<std::int32_t, ImplInfo>> implications_;
