@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,8 @@ struct RangeConstraint {
     std::int32_t var;
     DNumber bound;
     std::uint8_t flags;
+    // Telling order among all constraints.
+    std::uint32_t seq;
 
     int kind() const { return flags & KIND_MASK; }
     bool inactive() const { return (flags & INACTIVE) != 0; }
@@ -279,6 +282,11 @@ private:
     static bool may_be_implied(const RangeConstraint& r) {
         return r.inactive() && !r.implied() && !r.internal();
     }
+    // Flag changes that keep the index of open constraints up to date.
+    void set_inactive(int id, RangeConstraint& r, bool on);
+    void set_implied(int id, RangeConstraint& r, bool on);
+    void set_internal(int id, RangeConstraint& r, bool on);
+    void update_open_index(int id, const RangeConstraint& r, bool was_open);
     void build_range_implication_reason(const Equation& row, int kind,
                                         std::vector<std::int32_t>& out, proof::Proof** proof_out);
 
@@ -316,6 +324,27 @@ private:
     std::vector<std::size_t> stack_visits_;
     std::vector<std::int32_t> active_diseqs_;
     VarMap<std::vector<std::int32_t>, true, true> var_constraints_;
+    // The constraints told on a variable that may still be implied, by kind
+    // and then by bound, so that the ones a pushed bound implies are found
+    // without a scan of all of them.
+    struct OpenKey {
+        DNumber bound;
+        std::uint32_t seq;
+        std::int32_t id;
+    };
+    struct OpenKeyLess {
+        bool operator()(const OpenKey& a, const OpenKey& b) const {
+            const int c = cmp(a.bound, b.bound, true);
+            return c != 0 ? c < 0 : a.seq < b.seq;
+        }
+    };
+    using OpenSet = std::set<OpenKey, OpenKeyLess>;
+    struct OpenIndex {
+        OpenSet by_kind[4]; // LOWER, EQUAL, UPPER, DISEQ
+        std::size_t size = 0;
+    };
+    std::vector<OpenIndex> open_index_;
+    std::uint32_t next_seq_ = 1;
     std::vector<std::pair<std::int32_t, ImplInfo>> implications_;
     std::size_t next_implication_;
     std::size_t num_implications_;
