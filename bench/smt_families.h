@@ -5,8 +5,8 @@
 // equality diamonds (QF_UF), random bounded integer and real inequalities
 // with disjunctions (QF_LIA, QF_LRA), job-shop scheduling (QF_IDL), function
 // chains with integer steps (QF_UFLIA), many bounds on one integer (QF_LIA),
-// pigeonholes over a function (QF_UF) and a facility location relaxation
-// (QF_LRA). The same arguments give the same text on every machine.
+// pigeonholes over a function (QF_UF) and a lot-sizing relaxation (QF_LRA).
+// The same arguments give the same text on every machine.
 
 #include <cstdint>
 #include <string>
@@ -262,103 +262,59 @@ inline std::string uf_pigeonhole(int n) {
     return text;
 }
 
-// The linear relaxation of a capacitated facility location problem: m
-// facilities with opening costs and capacities, n customers with demands;
-// 0 <= y_j <= 1 opens facility j, 0 <= x_ij <= 1 is the share of customer i
-// served by j. Each customer is served in full (n equalities), a share needs
-// its facility open (x_ij <= y_j, n*m rows), capacities hold (m rows) and the
-// total cost stays within `budget_percent` percent of the cost of a greedy
-// integral solution (one row). Costs are distances between random points.
-inline std::string facility_relaxation(int customers, int facilities, int budget_percent,
-                                       std::uint64_t seed) {
+// The linear relaxation of a lot-sizing problem: P products over T periods
+// with demands d_pt in 0..9. x_pt >= 0 is produced, s_pt >= 0 is stock,
+// 0 <= y_pt <= 1 is the relaxed setup. Stock balances
+// s_p(t-1) + x_pt = s_pt + d_pt (P*T rows, no stock before the first period),
+// setups x_pt <= M_p y_pt with M_p the total demand of p (P*T rows) and
+// capacities sum_p x_pt <= C_t (T rows), where C_t is `capacity_percent`
+// percent of the mean demand per period plus 0..3.
+inline std::string lot_sizing_relaxation(int products, int periods, int capacity_percent,
+                                         std::uint64_t seed) {
     Rng rng(seed);
-    const std::size_t n = static_cast<std::size_t>(customers);
-    const std::size_t m = static_cast<std::size_t>(facilities);
-    std::vector<long> cx(n), cy(n), demand(n), fx(m), fy(m), open(m), capacity(m);
-    long total_demand = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        cx[i] = rng.between(0, 100);
-        cy[i] = rng.between(0, 100);
-        demand[i] = rng.between(1, 20);
-        total_demand += demand[i];
+    const std::size_t np = static_cast<std::size_t>(products);
+    const std::size_t nt = static_cast<std::size_t>(periods);
+    std::vector<std::vector<long>> d(np, std::vector<long>(nt));
+    std::vector<long> total(np, 0);
+    long all = 0;
+    for (std::size_t p = 0; p < np; ++p) {
+        for (std::size_t t = 0; t < nt; ++t) {
+            d[p][t] = rng.between(0, 9);
+            total[p] += d[p][t];
+        }
+        all += total[p];
     }
-    for (std::size_t j = 0; j < m; ++j) {
-        fx[j] = rng.between(0, 100);
-        fy[j] = rng.between(0, 100);
-        open[j] = rng.between(200, 600);
-        // Three facilities of average capacity cover the whole demand.
-        capacity[j] = total_demand / 3 + rng.between(0, total_demand / 3);
-    }
-    auto cost = [&](std::size_t i, std::size_t j) {
-        const long dx = cx[i] - fx[j];
-        const long dy = cy[i] - fy[j];
-        return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
+    auto name = [](const char* v, std::size_t p, std::size_t t) {
+        return v + std::to_string(p) + "_" + std::to_string(t);
     };
-    // Greedy: every customer to its cheapest facility with room left.
-    std::vector<long> left(capacity);
-    std::vector<bool> opened(m, false);
-    long greedy = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        std::size_t best = m;
-        for (std::size_t j = 0; j < m; ++j) {
-            if (left[j] >= demand[i] && (best == m || cost(i, j) < cost(i, best))) {
-                best = j;
-            }
-        }
-        if (best == m) {
-            best = 0;
-        }
-        left[best] -= demand[i];
-        greedy += demand[i] * cost(i, best);
-        if (!opened[best]) {
-            opened[best] = true;
-            greedy += open[best];
-        }
-    }
-    auto x = [](std::size_t i, std::size_t j) {
-        return "x" + std::to_string(i) + "_" + std::to_string(j);
-    };
-    auto y = [](std::size_t j) { return "y" + std::to_string(j); };
     std::string text = "(set-logic QF_LRA)\n";
-    for (std::size_t j = 0; j < m; ++j) {
-        text += "(declare-fun " + y(j) + " () Real)\n";
-        text += "(assert (and (<= 0.0 " + y(j) + ") (<= " + y(j) + " 1.0)))\n";
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < m; ++j) {
-            text += "(declare-fun " + x(i, j) + " () Real)\n";
-            text += "(assert (<= 0.0 " + x(i, j) + "))\n";
+    for (std::size_t p = 0; p < np; ++p) {
+        for (std::size_t t = 0; t < nt; ++t) {
+            for (const char* v : {"x", "s", "y"}) {
+                text += "(declare-fun " + name(v, p, t) + " () Real)\n";
+            }
+            text += "(assert (and (<= 0.0 " + name("x", p, t) + ") (<= 0.0 " + name("s", p, t) +
+                    ") (<= 0.0 " + name("y", p, t) + ") (<= " + name("y", p, t) + " 1.0)))\n";
         }
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        text += "(assert (= (+";
-        for (std::size_t j = 0; j < m; ++j) {
-            text += " " + x(i, j);
-        }
-        text += ") 1.0))\n";
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < m; ++j) {
-            text += "(assert (<= " + x(i, j) + " " + y(j) + "))\n";
+    for (std::size_t p = 0; p < np; ++p) {
+        for (std::size_t t = 0; t < nt; ++t) {
+            const std::string before = t == 0 ? "0.0" : name("s", p, t - 1);
+            text += "(assert (= (+ " + before + " " + name("x", p, t) + ") (+ " +
+                    name("s", p, t) + " " + std::to_string(d[p][t]) + ".0)))\n";
+            text += "(assert (<= " + name("x", p, t) + " (* " + std::to_string(total[p]) +
+                    ".0 " + name("y", p, t) + ")))\n";
         }
     }
-    for (std::size_t j = 0; j < m; ++j) {
+    for (std::size_t t = 0; t < nt; ++t) {
+        const long capacity =
+            all * capacity_percent / (100 * static_cast<long>(nt)) + rng.between(0, 3);
         text += "(assert (<= (+";
-        for (std::size_t i = 0; i < n; ++i) {
-            text += " (* " + std::to_string(demand[i]) + ".0 " + x(i, j) + ")";
+        for (std::size_t p = 0; p < np; ++p) {
+            text += " " + name("x", p, t);
         }
-        text += ") (* " + std::to_string(capacity[j]) + ".0 " + y(j) + ")))\n";
+        text += ") " + std::to_string(capacity) + ".0))\n";
     }
-    text += "(assert (<= (+";
-    for (std::size_t j = 0; j < m; ++j) {
-        text += " (* " + std::to_string(open[j]) + ".0 " + y(j) + ")";
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < m; ++j) {
-            text += " (* " + std::to_string(demand[i] * cost(i, j)) + ".0 " + x(i, j) + ")";
-        }
-    }
-    text += ") " + std::to_string(greedy * budget_percent / 100) + ".0))\n";
     text += "(check-sat)\n(exit)\n";
     return text;
 }

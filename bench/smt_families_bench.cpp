@@ -77,16 +77,15 @@ void add_uf_pigeonholes(std::vector<Family>& all) {
     all.push_back(f);
 }
 
-// 60 customers and 48 facilities: 2,989 rows besides the variables' bounds.
-// At 100% of the greedy cost the relaxation is satisfiable; far below the
-// optimum it is not.
-void add_facility_relaxation(std::vector<Family>& all) {
-    Family f{"lra-facility", {Size{"60x48", {}}}};
+// 10 products over 145 periods: 3,045 rows besides the variables' bounds;
+// capacities of 130% of the mean demand leave room, 95% do not.
+void add_lot_sizing_relaxation(std::vector<Family>& all) {
+    Family f{"lra-lotsizing", {Size{"10x145", {}}}};
     for (int seed = 1; seed <= 2; ++seed) {
-        for (int percent : {100, 50}) {
+        for (int percent : {130, 95}) {
             f.sizes[0].instances.push_back(
-                Instance{"facility-" + std::to_string(seed) + "-" + std::to_string(percent),
-                         bench::families::facility_relaxation(60, 48, percent, seed)});
+                Instance{"lotsizing-" + std::to_string(seed) + "-" + std::to_string(percent),
+                         bench::families::lot_sizing_relaxation(10, 145, percent, seed)});
         }
     }
     all.push_back(f);
@@ -141,7 +140,7 @@ std::vector<Family> make_families() {
     add_function_chains(all);
     add_bounds_on_one(all);
     add_uf_pigeonholes(all);
-    add_facility_relaxation(all);
+    add_lot_sizing_relaxation(all);
     return all;
 }
 
