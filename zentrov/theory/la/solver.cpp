@@ -98,20 +98,32 @@ void Solver::set_internal(int id, RangeConstraint& r, bool on) {
 
 void Solver::update_open_index(int id, const RangeConstraint& r, bool was_open) {
     const bool open = may_be_implied(r);
-    if (open == was_open || r.kind() < LOWER || r.kind() > DISEQ) {
+    if (open == was_open || r.kind() < LOWER || r.kind() > DISEQ || !open_index_kept(r.var)) {
         return;
     }
-    const std::size_t v = static_cast<std::size_t>(r.var);
-    if (v >= open_index_.size()) {
-        open_index_.resize(std::max(2 * open_index_.size(), v + 1));
-    }
-    OpenIndex& index = open_index_[v];
+    OpenIndex& index = open_index_[static_cast<std::size_t>(r.var)];
     OpenSet& set = index.by_kind[r.kind() - 1];
     if (open) {
         set.insert(OpenKey{r.bound, r.seq, id});
         ++index.size;
     } else if (set.erase(OpenKey{r.bound, r.seq, id}) != 0) {
         --index.size;
+    }
+}
+
+void Solver::keep_open_index(int var) {
+    const std::size_t v = static_cast<std::size_t>(var);
+    if (v >= open_index_.size()) {
+        open_index_.resize(std::max(2 * open_index_.size(), v + 1));
+    }
+    OpenIndex& index = open_index_[v];
+    index.kept = true;
+    for (int id : var_constraints_[var]) {
+        const RangeConstraint& r = constraints_.find(id)->second;
+        if (may_be_implied(r) && r.kind() >= LOWER && r.kind() <= DISEQ &&
+            index.by_kind[r.kind() - 1].insert(OpenKey{r.bound, r.seq, id}).second) {
+            ++index.size;
+        }
     }
 }
 
@@ -167,6 +179,9 @@ void Solver::do_tell_bound(int id, int var, const DNumber& c, int kind) {
     r.seq = next_seq_++;
     set_inactive(id, r, true);
     var_constraints_[var].push_back(id);
+    if (var_constraints_[var].size() > OPEN_INDEX_MIN_TOLD && !open_index_kept(var)) {
+        keep_open_index(var);
+    }
     if (tableau_.is_eliminated(var)) {
         std::vector<int> touched;
         tableau_.uneliminate(var, &touched);

@@ -339,10 +339,20 @@ private:
         }
     };
     using OpenSet = std::set<OpenKey, OpenKeyLess>;
+    // Kept only for variables with more told constraints than a walk over
+    // them costs.
     struct OpenIndex {
         OpenSet by_kind[4]; // LOWER, EQUAL, UPPER, DISEQ
         std::size_t size = 0;
+        bool kept = false;
     };
+    static constexpr std::size_t OPEN_INDEX_MIN_TOLD = 48;
+    bool open_index_kept(int var) const {
+        const std::size_t v = static_cast<std::size_t>(var);
+        return v < open_index_.size() && open_index_[v].kept;
+    }
+    void keep_open_index(int var);
+    void try_trivial_implications_by_walk(int id, const RangeConstraint& r, bool as_upper);
     std::vector<OpenIndex> open_index_;
     std::uint32_t next_seq_ = 1;
     std::vector<std::pair<std::int32_t, ImplInfo>> implications_;

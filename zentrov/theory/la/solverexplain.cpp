@@ -85,11 +85,14 @@ void Solver::try_trivial_implications(int id, const RangeConstraint& r, bool as_
     if (kind == DISEQ || r.internal()) {
         return;
     }
-    const std::size_t v = static_cast<std::size_t>(r.var);
-    if (v >= open_index_.size() || open_index_[v].size == 0) {
+    if (!open_index_kept(r.var)) {
+        try_trivial_implications_by_walk(id, r, as_upper);
         return;
     }
-    OpenIndex& index = open_index_[v];
+    OpenIndex& index = open_index_[static_cast<std::size_t>(r.var)];
+    if (index.size == 0) {
+        return;
+    }
     const DNumber& c = r.bound;
     const OpenKey low{c, 0, 0};
     const OpenKey high{c, UINT32_MAX, 0};
@@ -140,6 +143,53 @@ void Solver::try_trivial_implications(int id, const RangeConstraint& r, bool as_
     for (const auto& [seq, id2] : implied) {
         (void)seq;
         RangeConstraint& r2 = constraints_.find(id2)->second;
+        if (verbosity_ >= 1) {
+            std::printf("LA - try_trivial_implications: %d -> %d\n", id, id2);
+        }
+        push_implication(id2, constraint_stack_.size()).push_back(id);
+        set_implied(id2, r2, true);
+        if (proofs_enabled_) {
+            implication_proofs_.emplace_back(
+                id2, new LaCombImp(id2, 0, get_or_create_hyp_proof(id, as_upper)));
+        }
+    }
+}
+
+// The same implications from a walk over the constraints told on the
+// variable, for variables with few of them.
+void Solver::try_trivial_implications_by_walk(int id, const RangeConstraint& r, bool as_upper) {
+    const int kind = r.kind();
+    const std::vector<std::int32_t>& told = var_constraints_[r.var];
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        int id2 = told[i];
+        if (id2 == id) {
+            continue;
+        }
+        RangeConstraint& r2 = constraints_.find(id2)->second;
+        if (!may_be_implied(r2)) {
+            continue;
+        }
+        int c = cmp(r.bound, r2.bound, true);
+        int kind2 = r2.kind();
+        bool implied = false;
+        if (kind == EQUAL) {
+            if (proofs_enabled_) {
+                implied = as_upper ? kind2 == LOWER && c >= 0 : kind2 == UPPER && c <= 0;
+            } else {
+                implied = (kind2 == LOWER && c >= 0) || (kind2 == EQUAL && c == 0) ||
+                          (kind2 == UPPER && c <= 0) || (kind2 == DISEQ && c != 0);
+            }
+        } else if (kind == LOWER) {
+            implied = (kind2 == LOWER && c >= 0) || (kind2 == DISEQ && c > 0);
+        } else if (kind == UPPER) {
+            implied = (kind2 == UPPER && c <= 0) || (kind2 == DISEQ && c < 0);
+        }
+        if (proofs_enabled_ && (kind2 == EQUAL || kind2 == DISEQ)) {
+            implied = false;
+        }
+        if (!implied) {
+            continue;
+        }
         if (verbosity_ >= 1) {
             std::printf("LA - try_trivial_implications: %d -> %d\n", id, id2);
         }
@@ -275,8 +325,18 @@ bool Solver::try_range_implications(int x) {
 }
 
 bool Solver::has_implication_candidate(int x) const {
-    const std::size_t v = static_cast<std::size_t>(x);
-    return v < open_index_.size() && open_index_[v].size != 0;
+    if (open_index_kept(x)) {
+        return open_index_[static_cast<std::size_t>(x)].size != 0;
+    }
+    if (!var_constraints_.contains(x)) {
+        return false;
+    }
+    for (int id : var_constraints_.get(x)) {
+        if (may_be_implied(constraints_.find(id)->second)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Solver::build_range_implication_reason(const Equation& row, int kind,

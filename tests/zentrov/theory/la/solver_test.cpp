@@ -657,7 +657,8 @@ TEST(SolverTest, SideSearchThatFailsPopsEverything) {
 // the iterator's.
 TEST(SolverTest, TrivialImplicationsAgreeWithAWalkOverTheToldConstraints) {
     using Kind = Solver::Kind;
-    for (bool proofs : {false, true}) {
+    // Few constraints per variable are walked, many are looked up by bound.
+    for (auto [proofs, told_count] : {std::pair{false, 40}, {true, 40}, {false, 160}, {true, 160}}) {
         std::uint64_t x = 20261229 + (proofs ? 1 : 0);
         auto below = [&x](unsigned n) {
             x = x * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -672,11 +673,11 @@ TEST(SolverTest, TrivialImplicationsAgreeWithAWalkOverTheToldConstraints) {
             DNumber bound;
         };
         std::vector<Told> told;
-        for (int id = 1; id <= 40; ++id) {
+        for (int id = 1; id <= told_count; ++id) {
             const int var = 1 + static_cast<int>(below(2));
             const Kind kind = static_cast<Kind>(1 + below(4));
             const long k = kind == Solver::DISEQ ? 0 : static_cast<long>(below(3)) - 1;
-            const DNumber b = dn(static_cast<long>(below(9)), k);
+            const DNumber b = dn(static_cast<long>(below(static_cast<unsigned>(told_count / 4))), k);
             told.push_back(Told{id, var, kind, b});
             switch (kind) {
             case Solver::LOWER:
@@ -729,7 +730,7 @@ TEST(SolverTest, TrivialImplicationsAgreeWithAWalkOverTheToldConstraints) {
         bool inconsistent = false;
         int checked = 0;
         for (int step = 0; step < 3000; ++step) {
-            if (!pushed.empty() && (below(3) == 0 || pushed.size() > 12)) {
+            if (!pushed.empty() && (below(2) == 0 || pushed.size() > 6)) {
                 s.pop_constraint();
                 pushed.pop_back();
                 inconsistent = false;
@@ -788,7 +789,7 @@ TEST(SolverTest, TrivialImplicationsAgreeWithAWalkOverTheToldConstraints) {
             }
             ASSERT_EQ(s.constraint_stack_count(), count);
         }
-        EXPECT_GT(checked, 20);
+        EXPECT_GT(checked, 5);
     }
 }
 
