@@ -210,8 +210,8 @@ inline std::string function_chain(int n, std::uint64_t seed) {
     }
     for (int i = 0; i + 1 < n; ++i) {
         const long k = rng.between(1, 3);
-        text += "(assert (or (= " + a(i + 1) + " (f " + a(i) + ")) (= " + a(i + 1) + " (+ " +
-                a(i) + " " + std::to_string(k) + "))))\n";
+        text += "(assert (or (= " + a(i + 1) + " (f " + a(i) + ")) (= " + a(i + 1) + " (+ " + a(i) +
+                " " + std::to_string(k) + "))))\n";
     }
     text += "(assert (= (f a0) a0))\n";
     text += "(assert (> " + a(n - 1) + " (+ a0 (* 2 " + std::to_string(n) + "))))\n";
@@ -300,10 +300,10 @@ inline std::string lot_sizing_relaxation(int products, int periods, int capacity
     for (std::size_t p = 0; p < np; ++p) {
         for (std::size_t t = 0; t < nt; ++t) {
             const std::string before = t == 0 ? "0.0" : name("s", p, t - 1);
-            text += "(assert (= (+ " + before + " " + name("x", p, t) + ") (+ " +
-                    name("s", p, t) + " " + std::to_string(d[p][t]) + ".0)))\n";
-            text += "(assert (<= " + name("x", p, t) + " (* " + std::to_string(total[p]) +
-                    ".0 " + name("y", p, t) + ")))\n";
+            text += "(assert (= (+ " + before + " " + name("x", p, t) + ") (+ " + name("s", p, t) +
+                    " " + std::to_string(d[p][t]) + ".0)))\n";
+            text += "(assert (<= " + name("x", p, t) + " (* " + std::to_string(total[p]) + ".0 " +
+                    name("y", p, t) + ")))\n";
         }
     }
     for (std::size_t t = 0; t < nt; ++t) {

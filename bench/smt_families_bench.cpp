@@ -60,9 +60,9 @@ void add_function_chains(std::vector<Family>& all) {
 void add_bounds_on_one(std::vector<Family>& all) {
     Family f{"lia-bounds", {}};
     for (int n : {4000, 16000}) {
-        f.sizes.push_back(Size{std::to_string(n),
-                               {Instance{"bounds-" + std::to_string(n),
-                                         bench::families::bounds_on_one(n)}}});
+        f.sizes.push_back(
+            Size{std::to_string(n),
+                 {Instance{"bounds-" + std::to_string(n), bench::families::bounds_on_one(n)}}});
     }
     all.push_back(f);
 }
@@ -70,9 +70,9 @@ void add_bounds_on_one(std::vector<Family>& all) {
 void add_uf_pigeonholes(std::vector<Family>& all) {
     Family f{"uf-pigeonhole", {}};
     for (int n = 8; n <= 12; ++n) {
-        f.sizes.push_back(Size{std::to_string(n),
-                               {Instance{"pigeonhole-" + std::to_string(n),
-                                         bench::families::uf_pigeonhole(n)}}});
+        f.sizes.push_back(
+            Size{std::to_string(n),
+                 {Instance{"pigeonhole-" + std::to_string(n), bench::families::uf_pigeonhole(n)}}});
     }
     all.push_back(f);
 }

@@ -658,7 +658,10 @@ TEST(SolverTest, SideSearchThatFailsPopsEverything) {
 TEST(SolverTest, TrivialImplicationsAgreeWithAWalkOverTheToldConstraints) {
     using Kind = Solver::Kind;
     // Few constraints per variable are walked, many are looked up by bound.
-    for (auto [proofs, told_count] : {std::pair{false, 40}, {true, 40}, {false, 160}, {true, 160}}) {
+    for (const std::pair<bool, int>& run :
+         {std::pair{false, 40}, {true, 40}, {false, 160}, {true, 160}}) {
+        const bool proofs = run.first;
+        const int told_count = run.second;
         std::uint64_t x = 20261229 + (proofs ? 1 : 0);
         auto below = [&x](unsigned n) {
             x = x * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -677,7 +680,8 @@ TEST(SolverTest, TrivialImplicationsAgreeWithAWalkOverTheToldConstraints) {
             const int var = 1 + static_cast<int>(below(2));
             const Kind kind = static_cast<Kind>(1 + below(4));
             const long k = kind == Solver::DISEQ ? 0 : static_cast<long>(below(3)) - 1;
-            const DNumber b = dn(static_cast<long>(below(static_cast<unsigned>(told_count / 4))), k);
+            const DNumber b =
+                dn(static_cast<long>(below(static_cast<unsigned>(told_count / 4))), k);
             told.push_back(Told{id, var, kind, b});
             switch (kind) {
             case Solver::LOWER:
