@@ -331,8 +331,10 @@ private:
     ApiTracer* tracer;
     std::ostream* trace_stream;
     std::unique_ptr<FifthRoundingMode> fifth_rounding;
-    // Symmetry breaking: the assertions the clauses under the guard were
-    // made for, and the guard (null for none).
+    // Symmetry breaking, looked for at the first check after the components
+    // were built: the assertions the clauses under the guard were made for,
+    // and the guard (null for none).
+    bool symmetry_tried = false;
     std::vector<const Term*> symmetry_of;
     const Term* symmetry_guard = nullptr;
     // The guard under which this check may search, or null.

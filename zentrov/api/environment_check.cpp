@@ -91,9 +91,11 @@ const Term* Environment::symmetry_guard_for_check() {
         std::find(assertions.begin(), assertions.end(), nullptr) != assertions.end()) {
         return nullptr;
     }
-    if (assertions == symmetry_of) {
-        return symmetry_guard;
+    if (symmetry_tried) {
+        // Only for the assertions the clauses were made for.
+        return symmetry_guard && assertions == symmetry_of ? symmetry_guard : nullptr;
     }
+    symmetry_tried = true;
     symmetry_of = assertions;
     symmetry_guard = nullptr;
     const std::vector<const Term*> clauses = symmetry_breaking_clauses(mgr, assertions);

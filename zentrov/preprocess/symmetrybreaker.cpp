@@ -190,6 +190,9 @@ std::vector<const Term*> symmetry_breaking_clauses(TermManager* mgr,
         }
         candidates[constants].push_back(term);
     }
+    if (candidates.empty()) {
+        return {};
+    }
     Canon canon(mgr, max_terms);
     std::unordered_map<const Term*, std::uint64_t> plain_memo;
     std::vector<std::uint64_t> plain;
