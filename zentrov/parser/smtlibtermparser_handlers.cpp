@@ -490,9 +490,22 @@ class BVRepeatHandler : public IndexedHandler {
         check_arity(name, 1, args, true);
         check_idx_arity(name, 1, indices);
         unsigned n = static_cast<unsigned>(check_idx_int(name, indices, 0));
-        const Term* result = args[0];
-        for (unsigned i = 1; i < n; ++i) {
-            result = mgr->make_bv_concat(result, args[0]);
+        if (n <= 1) {
+            return args[0];
+        }
+        // Concatenation is associative: copies of x are doubled along the
+        // binary digits of n, so only about 2 log2(n) terms are made.
+        const Term* result = nullptr;
+        const Term* power = args[0];
+        for (;;) {
+            if (n & 1u) {
+                result = result ? mgr->make_bv_concat(result, power) : power;
+            }
+            n >>= 1;
+            if (n == 0) {
+                break;
+            }
+            power = mgr->make_bv_concat(power, power);
         }
         return result;
     }

@@ -4,6 +4,7 @@
 
 #include "zentrov/utils/bvnumber.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zent {
@@ -14,6 +15,9 @@ void WordClausifier::full_adder(ClauseSink& sink, BvLit& sum, BvLit& carry, BvLi
     if (log_on(5)) {
         log(5) << "sum_consts " << a << " " << b << " " << c << endlog;
     }
+    a = tied(a);
+    b = tied(b);
+    c = tied(c);
     BvLit inputs[3] = {a, b, c};
     BvLit open[3] = {l_undef, l_undef, l_undef};
     int n = 0;
@@ -27,24 +31,8 @@ void WordClausifier::full_adder(ClauseSink& sink, BvLit& sum, BvLit& carry, BvLi
     }
     switch (n) {
     case 3: {
-        BvLit s = sink.new_atom();
-        sink.clause(-a, -b, -c, s);
-        sink.clause(-a, -b, c, -s);
-        sink.clause(-a, b, -c, -s);
-        sink.clause(a, -b, -c, -s);
-        sink.clause(-a, b, c, s);
-        sink.clause(a, -b, c, s);
-        sink.clause(a, b, -c, s);
-        sink.clause(a, b, c, -s);
-        BvLit k = sink.new_atom();
-        sink.clause(-a, -b, k);
-        sink.clause(-a, -c, k);
-        sink.clause(-b, -c, k);
-        sink.clause(a, b, -k);
-        sink.clause(a, c, -k);
-        sink.clause(c, b, -k);
-        sum = s;
-        carry = k;
+        sum = adder_sum(sink, a, b, c);
+        carry = adder_carry(sink, a, b, c);
         break;
     }
     case 2: {
@@ -79,6 +67,55 @@ void WordClausifier::full_adder(ClauseSink& sink, BvLit& sum, BvLit& carry, BvLi
         carry = trues >= 2 ? l_true : l_false;
         break;
     }
+}
+
+// a XOR b XOR c flips with any input: the gate is kept for positive inputs.
+BvLit WordClausifier::adder_sum(ClauseSink& sink, BvLit a, BvLit b, BvLit c) {
+    const bool flip = ((a < 0) != (b < 0)) != (c < 0);
+    BvLit in[3] = {a < 0 ? -a : a, b < 0 ? -b : b, c < 0 ? -c : c};
+    std::sort(in, in + 3);
+    const GateKey key{GateKind::AdderSum, in[0], in[1], in[2]};
+    BvLit s = find_gate(sink, key);
+    if (!s) {
+        s = sink.new_atom();
+        const BvLit x = in[0];
+        const BvLit y = in[1];
+        const BvLit z = in[2];
+        sink.clause(-x, -y, -z, s);
+        sink.clause(-x, -y, z, -s);
+        sink.clause(-x, y, -z, -s);
+        sink.clause(x, -y, -z, -s);
+        sink.clause(-x, y, z, s);
+        sink.clause(x, -y, z, s);
+        sink.clause(x, y, -z, s);
+        sink.clause(x, y, z, -s);
+        gates_.emplace(key, s);
+    }
+    return flip ? -s : s;
+}
+
+// The majority of a, b and c; the majority of the negations is its negation.
+BvLit WordClausifier::adder_carry(ClauseSink& sink, BvLit a, BvLit b, BvLit c) {
+    BvLit in[3] = {a, b, c};
+    std::sort(in, in + 3);
+    BvLit neg[3] = {-a, -b, -c};
+    std::sort(neg, neg + 3);
+    const GateKey key{GateKind::AdderCarry, in[0], in[1], in[2]};
+    if (BvLit known = find_gate(sink, key)) {
+        return known;
+    }
+    if (BvLit known = find_gate(sink, GateKey{GateKind::AdderCarry, neg[0], neg[1], neg[2]})) {
+        return -known;
+    }
+    const BvLit k = sink.new_atom();
+    sink.clause(-a, -b, k);
+    sink.clause(-a, -c, k);
+    sink.clause(-b, -c, k);
+    sink.clause(a, b, -k);
+    sink.clause(a, c, -k);
+    sink.clause(c, b, -k);
+    gates_.emplace(key, k);
+    return k;
 }
 
 WordClausifier::Bits WordClausifier::word_add(ClauseSink& sink, const BvLitList& x,
@@ -239,7 +276,7 @@ WordClausifier::Bits WordClausifier::word_mul_generic(ClauseSink& sink, const Bv
     const std::size_t w = x.size();
     Bits acc = new_bits(w);
     for (std::size_t j = 0; j < w; ++j) {
-        (*acc)[j] = bit_and(sink, x[j], y[0]);
+        (*acc)[j] = bit_and(sink, x[0], y[j]);
     }
     Bits partial = new_bits(w);
     for (std::size_t i = 1; i < w; ++i) {
@@ -247,7 +284,7 @@ WordClausifier::Bits WordClausifier::word_mul_generic(ClauseSink& sink, const Bv
             (*partial)[j] = l_false;
         }
         for (std::size_t j = 0; i + j < w; ++j) {
-            (*partial)[i + j] = bit_and(sink, y[i], x[j]);
+            (*partial)[i + j] = bit_and(sink, x[i], y[j]);
         }
         acc = word_add(sink, *acc, *partial);
     }

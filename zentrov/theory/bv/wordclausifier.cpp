@@ -148,6 +148,7 @@ void WordClausifier::unsupported(const Term* t) const {
 }
 
 void WordClausifier::retract_upto(const Term* t) {
+    forget_gates();
     frame_.retract_upto(t);
     // Terms cached again later belong to the innermost open point.
     for (std::size_t& mark : points_) {
@@ -163,6 +164,7 @@ void WordClausifier::pop_backtrack_point() {
     if (points_.empty()) {
         return;
     }
+    forget_gates();
     frame_.truncate(points_.back());
     points_.pop_back();
 }
@@ -212,6 +214,8 @@ BvLit WordClausifier::bit_and(ClauseSink& sink, BvLit x, BvLit y) {
     if (log_on(3)) {
         log(3) << "bit_and " << x << " " << y << endlog;
     }
+    x = tied(x);
+    y = tied(y);
     if (x == y) {
         return y;
     }
@@ -224,11 +228,43 @@ BvLit WordClausifier::bit_and(ClauseSink& sink, BvLit x, BvLit y) {
     if (y == l_true) {
         return x;
     }
+    const GateKey key{GateKind::And, std::min(x, y), std::max(x, y), l_undef};
+    if (BvLit known = find_gate(sink, key)) {
+        return known;
+    }
     BvLit a = sink.new_atom();
     sink.clause(-x, -y, a);
     sink.clause(x, -a);
     sink.clause(y, -a);
+    gates_.emplace(key, a);
     return a;
+}
+
+void WordClausifier::gates_for(const ClauseSink& sink) {
+    if (&sink != gates_sink_) {
+        forget_gates();
+        gates_sink_ = &sink;
+    }
+}
+
+BvLit WordClausifier::find_gate(ClauseSink& sink, const GateKey& key) {
+    gates_for(sink);
+    auto found = gates_.find(key);
+    return found == gates_.end() ? l_undef : found->second;
+}
+
+BvLit WordClausifier::tied(BvLit x) const {
+    auto found = tied_.find(x < 0 ? -x : x);
+    if (found == tied_.end()) {
+        return x;
+    }
+    return x < 0 ? -found->second : found->second;
+}
+
+void WordClausifier::forget_gates() {
+    gates_.clear();
+    tied_.clear();
+    gates_sink_ = nullptr;
 }
 
 BvLit WordClausifier::bit_or(ClauseSink& sink, BvLit x, BvLit y) {
@@ -250,17 +286,16 @@ BvLit WordClausifier::bit_or(ClauseSink& sink, BvLit x, BvLit y) {
     if (x == -y) {
         return l_true;
     }
-    BvLit a = sink.new_atom();
-    sink.clause(-x, a);
-    sink.clause(-y, a);
-    sink.clause(x, y, -a);
-    return a;
+    // x OR y is NOT (NOT x AND NOT y), with the same three clauses.
+    return -bit_and(sink, -x, -y);
 }
 
 BvLit WordClausifier::bit_xor(ClauseSink& sink, BvLit x, BvLit y) {
     if (log_on(3)) {
         log(3) << "bit xor " << x << " " << y << endlog;
     }
+    x = tied(x);
+    y = tied(y);
     if (x == l_false) {
         return y;
     }
@@ -279,18 +314,30 @@ BvLit WordClausifier::bit_xor(ClauseSink& sink, BvLit x, BvLit y) {
     if (x == -y) {
         return l_true;
     }
-    BvLit a = sink.new_atom();
-    sink.clause(-x, -y, -a);
-    sink.clause(x, y, -a);
-    sink.clause(-x, y, a);
-    sink.clause(x, -y, a);
-    return a;
+    // x XOR y flips with either input: the gate is kept for positive inputs.
+    const bool flip = (x < 0) != (y < 0);
+    x = x < 0 ? -x : x;
+    y = y < 0 ? -y : y;
+    const GateKey key{GateKind::Xor, std::min(x, y), std::max(x, y), l_undef};
+    BvLit a = find_gate(sink, key);
+    if (!a) {
+        a = sink.new_atom();
+        sink.clause(-x, -y, -a);
+        sink.clause(x, y, -a);
+        sink.clause(-x, y, a);
+        sink.clause(x, -y, a);
+        gates_.emplace(key, a);
+    }
+    return flip ? -a : a;
 }
 
 BvLit WordClausifier::bit_ite(ClauseSink& sink, BvLit c, BvLit t, BvLit e) {
     if (log_on(3)) {
         log(3) << "bit ite " << c << " " << t << " " << e << endlog;
     }
+    c = tied(c);
+    t = tied(t);
+    e = tied(e);
     if (c == l_false) {
         return e;
     }
@@ -306,12 +353,39 @@ BvLit WordClausifier::bit_ite(ClauseSink& sink, BvLit c, BvLit t, BvLit e) {
     if (t == l_false && e == l_true) {
         return -c;
     }
-    BvLit a = sink.new_atom();
-    sink.clause(-c, -t, a);
-    sink.clause(-c, t, -a);
-    sink.clause(c, -e, a);
-    sink.clause(c, e, -a);
-    return a;
+    if (e == l_false) {
+        return bit_and(sink, c, t);
+    }
+    if (t == l_false) {
+        return bit_and(sink, -c, e);
+    }
+    if (e == l_true) {
+        return bit_or(sink, -c, t);
+    }
+    if (t == l_true) {
+        return bit_or(sink, c, e);
+    }
+    // ite(NOT c, t, e) = ite(c, e, t) and ite(c, NOT t, NOT e) = NOT ite(c, t, e).
+    if (c < 0) {
+        c = -c;
+        std::swap(t, e);
+    }
+    const bool flip = t < 0;
+    if (flip) {
+        t = -t;
+        e = -e;
+    }
+    const GateKey key{GateKind::Ite, c, t, e};
+    BvLit a = find_gate(sink, key);
+    if (!a) {
+        a = sink.new_atom();
+        sink.clause(-c, -t, a);
+        sink.clause(-c, t, -a);
+        sink.clause(c, -e, a);
+        sink.clause(c, e, -a);
+        gates_.emplace(key, a);
+    }
+    return flip ? -a : a;
 }
 
 // ---- Handlers of Boolean connectives, variables and constants ----------------------

@@ -115,6 +115,12 @@ void WordClausifier::tie_to_proxy(ClauseSink& sink, BvLitList& bits, BvLit l) {
         sink.clause(-r, l);
         sink.clause(-l, r);
         bits[0] = l;
+        // Gates built on the atom take the circuit output, equivalent to l
+        // through the two clauses.
+        if (r != l_true && r != l_false && r != -l) {
+            gates_for(sink);
+            tied_[l < 0 ? -l : l] = l < 0 ? -r : r;
+        }
     }
 }
 
