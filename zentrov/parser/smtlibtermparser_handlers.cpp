@@ -494,12 +494,13 @@ class BVRepeatHandler : public IndexedHandler {
             return args[0];
         }
         // Concatenation is associative: copies of x are doubled along the
-        // binary digits of n, so only about 2 log2(n) terms are made.
+        // binary digits of n, so only about 2 log2(n) terms are made; up to
+        // three copies this is the left fold.
         const Term* result = nullptr;
         const Term* power = args[0];
         for (;;) {
             if (n & 1u) {
-                result = result ? mgr->make_bv_concat(result, power) : power;
+                result = result ? mgr->make_bv_concat(power, result) : power;
             }
             n >>= 1;
             if (n == 0) {

@@ -5,6 +5,7 @@
 #include "zentrov/utils/bvnumber.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace zent {
@@ -72,26 +73,23 @@ void WordClausifier::full_adder(ClauseSink& sink, BvLit& sum, BvLit& carry, BvLi
 // a XOR b XOR c flips with any input: the gate is kept for positive inputs.
 BvLit WordClausifier::adder_sum(ClauseSink& sink, BvLit a, BvLit b, BvLit c) {
     const bool flip = ((a < 0) != (b < 0)) != (c < 0);
-    BvLit in[3] = {a < 0 ? -a : a, b < 0 ? -b : b, c < 0 ? -c : c};
+    BvLit in[3] = {std::abs(a), std::abs(b), std::abs(c)};
     std::sort(in, in + 3);
     const GateKey key{GateKind::AdderSum, in[0], in[1], in[2]};
-    BvLit s = find_gate(sink, key);
-    if (!s) {
-        s = sink.new_atom();
-        const BvLit x = in[0];
-        const BvLit y = in[1];
-        const BvLit z = in[2];
-        sink.clause(-x, -y, -z, s);
-        sink.clause(-x, -y, z, -s);
-        sink.clause(-x, y, -z, -s);
-        sink.clause(x, -y, -z, -s);
-        sink.clause(-x, y, z, s);
-        sink.clause(x, -y, z, s);
-        sink.clause(x, y, -z, s);
-        sink.clause(x, y, z, -s);
-        gates_.emplace(key, s);
+    if (BvLit known = find_gate(sink, key)) {
+        return flip ? -known : known;
     }
-    return flip ? -s : s;
+    const BvLit s = sink.new_atom();
+    sink.clause(-a, -b, -c, s);
+    sink.clause(-a, -b, c, -s);
+    sink.clause(-a, b, -c, -s);
+    sink.clause(a, -b, -c, -s);
+    sink.clause(-a, b, c, s);
+    sink.clause(a, -b, c, s);
+    sink.clause(a, b, -c, s);
+    sink.clause(a, b, c, -s);
+    gates_.emplace(key, flip ? -s : s);
+    return s;
 }
 
 // The majority of a, b and c; the majority of the negations is its negation.

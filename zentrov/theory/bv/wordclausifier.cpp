@@ -3,6 +3,7 @@
 #include "zentrov/utils/bvnumber.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <utility>
@@ -241,9 +242,9 @@ BvLit WordClausifier::bit_and(ClauseSink& sink, BvLit x, BvLit y) {
 }
 
 void WordClausifier::gates_for(const ClauseSink& sink) {
-    if (&sink != gates_sink_) {
+    if (sink.serial() != gates_sink_) {
         forget_gates();
-        gates_sink_ = &sink;
+        gates_sink_ = sink.serial();
     }
 }
 
@@ -264,7 +265,7 @@ BvLit WordClausifier::tied(BvLit x) const {
 void WordClausifier::forget_gates() {
     gates_.clear();
     tied_.clear();
-    gates_sink_ = nullptr;
+    gates_sink_ = 0;
 }
 
 BvLit WordClausifier::bit_or(ClauseSink& sink, BvLit x, BvLit y) {
@@ -286,8 +287,17 @@ BvLit WordClausifier::bit_or(ClauseSink& sink, BvLit x, BvLit y) {
     if (x == -y) {
         return l_true;
     }
-    // x OR y is NOT (NOT x AND NOT y), with the same three clauses.
-    return -bit_and(sink, -x, -y);
+    // x OR y is NOT (NOT x AND NOT y): both share one entry.
+    const GateKey key{GateKind::And, std::min(-x, -y), std::max(-x, -y), l_undef};
+    if (BvLit known = find_gate(sink, key)) {
+        return -known;
+    }
+    BvLit a = sink.new_atom();
+    sink.clause(-x, a);
+    sink.clause(-y, a);
+    sink.clause(x, y, -a);
+    gates_.emplace(key, -a);
+    return a;
 }
 
 BvLit WordClausifier::bit_xor(ClauseSink& sink, BvLit x, BvLit y) {
@@ -314,21 +324,21 @@ BvLit WordClausifier::bit_xor(ClauseSink& sink, BvLit x, BvLit y) {
     if (x == -y) {
         return l_true;
     }
-    // x XOR y flips with either input: the gate is kept for positive inputs.
+    // x XOR y flips with either input: the entry is kept for positive inputs.
     const bool flip = (x < 0) != (y < 0);
-    x = x < 0 ? -x : x;
-    y = y < 0 ? -y : y;
-    const GateKey key{GateKind::Xor, std::min(x, y), std::max(x, y), l_undef};
-    BvLit a = find_gate(sink, key);
-    if (!a) {
-        a = sink.new_atom();
-        sink.clause(-x, -y, -a);
-        sink.clause(x, y, -a);
-        sink.clause(-x, y, a);
-        sink.clause(x, -y, a);
-        gates_.emplace(key, a);
+    const BvLit px = std::abs(x);
+    const BvLit py = std::abs(y);
+    const GateKey key{GateKind::Xor, std::min(px, py), std::max(px, py), l_undef};
+    if (BvLit known = find_gate(sink, key)) {
+        return flip ? -known : known;
     }
-    return flip ? -a : a;
+    BvLit a = sink.new_atom();
+    sink.clause(-x, -y, -a);
+    sink.clause(x, y, -a);
+    sink.clause(-x, y, a);
+    sink.clause(x, -y, a);
+    gates_.emplace(key, flip ? -a : a);
+    return a;
 }
 
 BvLit WordClausifier::bit_ite(ClauseSink& sink, BvLit c, BvLit t, BvLit e) {
@@ -353,39 +363,31 @@ BvLit WordClausifier::bit_ite(ClauseSink& sink, BvLit c, BvLit t, BvLit e) {
     if (t == l_false && e == l_true) {
         return -c;
     }
-    if (e == l_false) {
-        return bit_and(sink, c, t);
+    // ite(NOT c, t, e) = ite(c, e, t) and ite(c, NOT t, NOT e) = NOT ite(c, t, e):
+    // the entry is kept for a positive condition and a positive then-input.
+    BvLit kc = c;
+    BvLit kt = t;
+    BvLit ke = e;
+    if (kc < 0) {
+        kc = -kc;
+        std::swap(kt, ke);
     }
-    if (t == l_false) {
-        return bit_and(sink, -c, e);
-    }
-    if (e == l_true) {
-        return bit_or(sink, -c, t);
-    }
-    if (t == l_true) {
-        return bit_or(sink, c, e);
-    }
-    // ite(NOT c, t, e) = ite(c, e, t) and ite(c, NOT t, NOT e) = NOT ite(c, t, e).
-    if (c < 0) {
-        c = -c;
-        std::swap(t, e);
-    }
-    const bool flip = t < 0;
+    const bool flip = kt < 0;
     if (flip) {
-        t = -t;
-        e = -e;
+        kt = -kt;
+        ke = -ke;
     }
-    const GateKey key{GateKind::Ite, c, t, e};
-    BvLit a = find_gate(sink, key);
-    if (!a) {
-        a = sink.new_atom();
-        sink.clause(-c, -t, a);
-        sink.clause(-c, t, -a);
-        sink.clause(c, -e, a);
-        sink.clause(c, e, -a);
-        gates_.emplace(key, a);
+    const GateKey key{GateKind::Ite, kc, kt, ke};
+    if (BvLit known = find_gate(sink, key)) {
+        return flip ? -known : known;
     }
-    return flip ? -a : a;
+    BvLit a = sink.new_atom();
+    sink.clause(-c, -t, a);
+    sink.clause(-c, t, -a);
+    sink.clause(c, -e, a);
+    sink.clause(c, e, -a);
+    gates_.emplace(key, flip ? -a : a);
+    return a;
 }
 
 // ---- Handlers of Boolean connectives, variables and constants ----------------------

@@ -253,7 +253,7 @@ private:
     void forget_gates();
     std::unordered_map<GateKey, BvLit, GateKeyHash> gates_;
     std::unordered_map<BvLit, BvLit> tied_;
-    const ClauseSink* gates_sink_ = nullptr;
+    std::uint64_t gates_sink_ = 0; // the serial of their sink
 
     TermManager* term_manager_;
     WordFrame<BvLitList, Handler> frame_;
