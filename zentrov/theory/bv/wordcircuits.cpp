@@ -307,10 +307,29 @@ void WordClausifier::word_sub(ClauseSink& sink, const Term* t) {
     add_to_cache(t, word_add(sink, child_bits(t, 0), *negated));
 }
 
+// For every y, (x udiv y) * y = x - (x urem y): when y is 0 both sides are
+// 0, otherwise q * y + r = x without overflow.
+const Term* WordClausifier::divided_by_other(const Term* t) const {
+    for (std::uint64_t i = 0; i < 2; ++i) {
+        const Term* q = t->get_child(i);
+        const Term* other = t->get_child(1 - i);
+        if (term_manager_->get_tag(q->get_symbol()) == SymbolTag::BV_UDIV &&
+            q->get_child(1) == other) {
+            return q;
+        }
+    }
+    return nullptr;
+}
+
 void WordClausifier::word_mul(ClauseSink& sink, const Term* t) {
     trace("word_mul ", t);
     QNumber c;
-    if (number_value(t->get_child(0), c)) {
+    if (const Term* q = divided_by_other(t)) {
+        const BvLitList& x = child_bits(q, 0);
+        const Quotient& d = divider(sink, x, child_bits(q, 1), false);
+        Bits negated = word_neg(sink, d.second);
+        add_to_cache(t, word_add(sink, x, *negated));
+    } else if (number_value(t->get_child(0), c)) {
         add_to_cache(t, word_mul_by_constant(sink, c, child_bits(t, 1)));
     } else {
         add_to_cache(t, word_mul_generic(sink, child_bits(t, 0), child_bits(t, 1)));
@@ -343,21 +362,33 @@ void WordClausifier::word_srem(ClauseSink& sink, const Term* t) {
     division(sink, t, true, true);
 }
 
-// Quotient and remainder come from one divider; the term keeps one of them.
-void WordClausifier::division(ClauseSink& sink, const Term* t, bool is_signed, bool remainder) {
-    const BvLitList& n = child_bits(t, 0);
-    Bits q = new_bits(n.size());
-    Bits r = new_bits(n.size());
+// One divider per dividend, divisor and signedness in a sink.
+const WordClausifier::Quotient& WordClausifier::divider(ClauseSink& sink, const BvLitList& n,
+                                                        const BvLitList& d, bool is_signed) {
+    gates_for(sink);
+    DividerKey key{n, d, is_signed};
+    auto found = dividers_.find(key);
+    if (found != dividers_.end()) {
+        return found->second;
+    }
+    Quotient out(BvLitList(n.size()), BvLitList(n.size()));
     if (is_signed) {
-        word_sdiv_simple(sink, n, child_bits(t, 1), *q, *r);
+        word_sdiv_simple(sink, n, d, out.first, out.second);
     } else {
-        word_udiv_simple(sink, n, child_bits(t, 1), *q, *r);
-        if (!remainder && log_on(4)) {
-            log(4) << "Final unsigned quotient = " << outbits{*q} << endlog;
-            log(4) << "Final unsigned remainder = " << outbits{*r} << endlog;
+        word_udiv_simple(sink, n, d, out.first, out.second);
+        if (log_on(4)) {
+            log(4) << "Final unsigned quotient = " << outbits{out.first} << endlog;
+            log(4) << "Final unsigned remainder = " << outbits{out.second} << endlog;
         }
     }
-    add_to_cache(t, remainder ? std::move(r) : std::move(q));
+    return dividers_.emplace(std::move(key), std::move(out)).first->second;
+}
+
+// Quotient and remainder come from one divider; the term keeps one of them.
+void WordClausifier::division(ClauseSink& sink, const Term* t, bool is_signed, bool remainder) {
+    const Quotient& d = divider(sink, child_bits(t, 0), child_bits(t, 1), is_signed);
+    Bits bits = new_BvLitList(remainder ? d.second : d.first);
+    add_to_cache(t, std::move(bits));
 }
 
 // ---- Shifts, rotations and wiring ------------------------------------------------

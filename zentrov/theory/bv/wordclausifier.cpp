@@ -265,6 +265,7 @@ BvLit WordClausifier::tied(BvLit x) const {
 void WordClausifier::forget_gates() {
     gates_.clear();
     tied_.clear();
+    dividers_.clear();
     gates_sink_ = 0;
 }
 

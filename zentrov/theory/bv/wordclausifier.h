@@ -15,7 +15,9 @@
 #include "zentrov/utils/qnumber.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -209,6 +211,12 @@ private:
     // order atoms.
     void bitwise(ClauseSink& sink, const Term* t, Gate gate);
     void division(ClauseSink& sink, const Term* t, bool is_signed, bool remainder);
+    // The quotient and remainder bits of n divided by d.
+    using Quotient = std::pair<BvLitList, BvLitList>;
+    const Quotient& divider(ClauseSink& sink, const BvLitList& n, const BvLitList& d,
+                            bool is_signed);
+    // The child (x udiv y) of the product t whose other child is y, or null.
+    const Term* divided_by_other(const Term* t) const;
     void unsigned_order(ClauseSink& sink, const Term* t, bool or_equal);
     void signed_order(ClauseSink& sink, const Term* t, bool or_equal);
     void rotate_left(const Term* t, unsigned long k);
@@ -253,6 +261,8 @@ private:
     void forget_gates();
     std::unordered_map<GateKey, BvLit, GateKeyHash> gates_;
     std::unordered_map<BvLit, BvLit> tied_;
+    using DividerKey = std::tuple<BvLitList, BvLitList, bool>;
+    std::map<DividerKey, Quotient> dividers_;
     std::uint64_t gates_sink_ = 0; // the serial of their sink
 
     TermManager* term_manager_;
