@@ -495,7 +495,17 @@ class BVRepeatHandler : public IndexedHandler {
         }
         // Concatenation is associative: copies of x are doubled along the
         // binary digits of n, so only about 2 log2(n) terms are made; up to
-        // three copies this is the left fold.
+        // three copies this is the left fold. The simplifier would nest the
+        // doubled halves to the right, one term per copy and each as wide as
+        // the copies after it; it is left out for a term that is not a numeral.
+        struct Simplification {
+            TermManager* mgr;
+            bool was_on;
+            ~Simplification() { mgr->enable_simplifications(was_on); }
+        } restore{mgr, mgr->is_simplification_enabled()};
+        if (n > 3 && !mgr->is_number(args[0]->get_symbol(), nullptr)) {
+            mgr->enable_simplifications(false);
+        }
         const Term* result = nullptr;
         const Term* power = args[0];
         for (;;) {
