@@ -107,7 +107,7 @@ Run run(const std::string& program, const std::string& file, double cap) {
     if (pid == 0) {
         rlimit as{static_cast<rlim_t>(kAddressLimit), static_cast<rlim_t>(kAddressLimit)};
         setrlimit(RLIMIT_AS, &as);
-        rlimit cpu{static_cast<rlim_t>(cap + 1), static_cast<rlim_t>(cap + 1)};
+        rlimit cpu{static_cast<rlim_t>(cap), static_cast<rlim_t>(cap + 1)};
         setrlimit(RLIMIT_CPU, &cpu);
         dup2(out, 1);
         const int null = open("/dev/null", O_WRONLY);
@@ -130,8 +130,9 @@ Run run(const std::string& program, const std::string& file, double cap) {
     close(out);
     std::remove(out_template);
     text = text.substr(0, text.find('\n'));
-    const bool stopped = WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU ||
-                                                 WTERMSIG(status) == SIGKILL) && cpu >= cap;
+    // The CPU limit stops a run with SIGXCPU, or SIGKILL at the hard limit.
+    const bool stopped =
+        WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL);
     return {stopped ? "" : text, cpu, usage.ru_maxrss, stopped};
 }
 
