@@ -308,13 +308,14 @@ void WordClausifier::word_sub(ClauseSink& sink, const Term* t) {
 }
 
 // For every y, (x udiv y) * y = x - (x urem y): when y is 0 both sides are
-// 0, otherwise q * y + r = x without overflow.
+// 0, otherwise q * y + r = x without overflow. Both operands of the quotient
+// need their bits.
 const Term* WordClausifier::divided_by_other(const Term* t) const {
     for (std::uint64_t i = 0; i < 2; ++i) {
         const Term* q = t->get_child(i);
         const Term* other = t->get_child(1 - i);
         if (term_manager_->get_tag(q->get_symbol()) == SymbolTag::BV_UDIV &&
-            q->get_child(1) == other) {
+            q->get_child(1) == other && lookup(q->get_child(0)) && lookup(other)) {
             return q;
         }
     }
