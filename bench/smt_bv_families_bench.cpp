@@ -246,7 +246,8 @@ int main(int argc, char** argv) {
                 std::printf(" %.1fx %s", runs[0].cpu / std::max(best, 0.01), best_name);
             }
             if (f.growth && previous > 0) {
-                std::printf("  (ours %.1fx the size before)", runs[0].cpu / std::max(previous, 0.01));
+                std::printf("  (ours %.1fx the size before)",
+                            runs[0].cpu / std::max(previous, 0.01));
             }
             previous = runs[0].cpu;
             std::printf("%s\n", differs ? "  ANSWERS DIFFER" : "");

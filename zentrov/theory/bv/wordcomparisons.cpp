@@ -91,9 +91,8 @@ BvLit WordClausifier::word_equal(ClauseSink& sink, const BvLitList& x, const BvL
             a = -a;
             b = -b;
         }
-        const std::uint64_t pair =
-            static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32 |
-            static_cast<std::uint32_t>(b);
+        const std::uint64_t pair = static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32 |
+                                   static_cast<std::uint32_t>(b);
         if (!pairs.insert(pair).second) {
             continue;
         }

@@ -139,9 +139,8 @@ TEST_F(SharedGates, QuotientTimesDivisorOnEveryInput) {
         EXPECT_LT(g.sink->clauses.size(), one_divider);
         EXPECT_GT(2 * g.sink->clauses.size(), one_divider);
         for (const Term* p : products) {
-            check_table(f, p, x, y, w, [w](uint64_t a, uint64_t b) {
-                return (host_udiv(w, a, b) * b) & mask(w);
-            });
+            check_table(f, p, x, y, w,
+                        [w](uint64_t a, uint64_t b) { return (host_udiv(w, a, b) * b) & mask(w); });
         }
         check_table(f, q, x, y, w, [w](uint64_t a, uint64_t b) { return host_udiv(w, a, b); });
         check_table(f, r, x, y, w, [w](uint64_t a, uint64_t b) { return host_urem(w, a, b); });
@@ -192,11 +191,8 @@ TEST_F(SharedGates, EqualityOfWordsWithRepeatedPairs) {
         BvLitList x, y;
     };
     const Case cases[] = {
-        {{2, 3, 2, 3, 2, 3}, {4, 5, 4, 5, 4, 5}},
-        {{2, 4, -2}, {4, 2, -4}},
-        {{2, 2}, {3, -3}},
-        {{2, l_true, 2, 3}, {l_true, 2, 4, 4}},
-        {{2, 3, 4}, {2, 3, -4}},
+        {{2, 3, 2, 3, 2, 3}, {4, 5, 4, 5, 4, 5}}, {{2, 4, -2}, {4, 2, -4}}, {{2, 2}, {3, -3}},
+        {{2, l_true, 2, 3}, {l_true, 2, 4, 4}},   {{2, 3, 4}, {2, 3, -4}},
     };
     for (const Case& k : cases) {
         WordClausifier c(&tm);
