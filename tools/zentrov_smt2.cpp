@@ -84,32 +84,50 @@ bool read_failed(const std::istream& in) {
     return in.bad() || (&in == &std::cin && std::ferror(stdin));
 }
 
-// One top-level command of a script and the line it starts on.
+// One top-level command of a script and the line it starts on; a refused
+// input leaves its reason in error.
 struct Command {
     std::string text;
     int first_line;
+    std::string error;
 };
 
 // Cuts a script into commands: everything up to the parenthesis that closes
-// the next top-level one (the text between commands goes with the command
-// after it). Comments, strings and quoted symbols are read as the reader's
-// scanner reads them.
+// the next top-level one. Blanks and comments before a command are counted,
+// not kept, so that no amount of them is held; a NUL character is refused
+// with its line and column. Comments, strings and quoted symbols are read as
+// the reader's scanner reads them.
 class CommandSplitter {
 public:
-    explicit CommandSplitter(std::istream& in) : in_(in), line_(1) {}
+    explicit CommandSplitter(std::istream& in) : in_(in), line_(1), column_(0) {}
 
-    // False at the end of the input with nothing but blanks left.
+    // False at the end of the input with nothing but blanks left, and for a
+    // refused input (command.error set).
     bool next(Command& command) {
         command.text.clear();
+        command.error.clear();
         command.first_line = line_;
         int depth = 0;
         bool content = false;
-        for (int c; (c = in_.get()) != EOF;) {
+        for (int c; (c = get(command)) != EOF;) {
+            if (!content && (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ';')) {
+                for (int d; c == ';' && (d = in_.peek()) != EOF && d != '\n';) {
+                    if (get(command) == EOF) {
+                        return false;
+                    }
+                }
+                command.first_line = line_;
+                continue;
+            }
             take(command, c);
             switch (c) {
             case ';':
                 for (int d; (d = in_.peek()) != EOF && d != '\n';) {
-                    take(command, in_.get());
+                    const int e = get(command);
+                    if (e == EOF) {
+                        return false;
+                    }
+                    take(command, e);
                 }
                 break;
             case '"':
@@ -137,22 +155,38 @@ public:
                 break;
             }
         }
-        return content;
+        return content && command.error.empty();
     }
 
 private:
-    void take(Command& command, int c) {
-        command.text.push_back(static_cast<char>(c));
+    // The next character, or EOF at the end of the input and for a NUL,
+    // which sets command.error.
+    int get(Command& command) {
+        const int c = in_.get();
+        if (c == '\0') {
+            command.error = "line " + std::to_string(line_) + ", column " +
+                            std::to_string(column_ + 1) + ": NUL character in the input";
+            return EOF;
+        }
         if (c == '\n') {
             ++line_;
+            column_ = 0;
+        } else if (c != EOF) {
+            ++column_;
         }
+        return c;
     }
+    void take(Command& command, int c) { command.text.push_back(static_cast<char>(c)); }
     // Up to the closing delimiter; a backslash keeps the next delimiter in.
     void skip_delimited(Command& command, int delimiter) {
-        for (int c; (c = in_.get()) != EOF;) {
+        for (int c; (c = get(command)) != EOF;) {
             take(command, c);
             if (c == '\\' && in_.peek() == delimiter) {
-                take(command, in_.get());
+                const int d = get(command);
+                if (d == EOF) {
+                    return;
+                }
+                take(command, d);
             } else if (c == delimiter) {
                 return;
             }
@@ -161,6 +195,7 @@ private:
 
     std::istream& in_;
     int line_;
+    int column_;
 };
 
 class ScriptRunner : public zent::SmtLib2Parser {
@@ -188,6 +223,10 @@ public:
                 error("out of memory");
                 return false;
             }
+        }
+        if (!command.error.empty()) {
+            error(command.error);
+            return false;
         }
         return true;
     }

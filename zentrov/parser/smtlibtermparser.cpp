@@ -5,6 +5,8 @@
 #include "zentrov/parser/parserinterface.h"
 #include "zentrov/terms/scriptnames.h"
 
+#include <gmp.h>
+
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -359,6 +361,27 @@ void SmtLibTermParser::collect_terms_to_keep(std::vector<const Term*>& out) cons
 
 // ---- Numerals ---------------------------------------------------------------
 
+namespace {
+
+// The value of checked digits; GMP converts a long text in less than
+// quadratic time.
+QNumber digits_value(const std::string& digits, int base) {
+    if (digits.empty()) {
+        return QNumber();
+    }
+    mpz_t num;
+    mpz_t den;
+    mpz_init(num);
+    mpz_init_set_ui(den, 1);
+    mpz_set_str(num, digits.c_str(), base);
+    QNumber value(num, den);
+    mpz_clear(num);
+    mpz_clear(den);
+    return value;
+}
+
+} // namespace
+
 const Term* SmtLibTermParser::make_number_term(const std::string& text, unsigned base) {
     if (base != 10) {
         raise_error("only base-10 numbers implemented");
@@ -375,15 +398,13 @@ const Term* SmtLibTermParser::make_number_term(const std::string& text, std::uin
         }
         value = QNumber::from_str(text);
     } else if (base == 16 || base == 2) {
-        const QNumber radix(static_cast<long>(base));
         for (char c : text) {
             int digit = base == 16 ? hex_digit(c) : (c == '0' ? 0 : c == '1' ? 1 : -1);
             if (digit < 0) {
                 raise_error("bad value for number in base " + std::to_string(base) + ": " + text);
             }
-            value *= radix;
-            value += digit;
         }
+        value = digits_value(text, static_cast<int>(base));
     } else {
         raise_error("unsupported base for number: " + std::to_string(base));
     }

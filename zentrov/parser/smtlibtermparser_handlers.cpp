@@ -490,9 +490,33 @@ class BVRepeatHandler : public IndexedHandler {
         check_arity(name, 1, args, true);
         check_idx_arity(name, 1, indices);
         unsigned n = static_cast<unsigned>(check_idx_int(name, indices, 0));
-        const Term* result = args[0];
-        for (unsigned i = 1; i < n; ++i) {
-            result = mgr->make_bv_concat(result, args[0]);
+        if (n <= 1) {
+            return args[0];
+        }
+        // Concatenation is associative: copies of x are doubled along the
+        // binary digits of n, so only about 2 log2(n) terms are made; up to
+        // three copies this is the left fold. The simplifier would nest the
+        // doubled halves to the right, one term per copy and each as wide as
+        // the copies after it; it is left out for a term that is not a numeral.
+        struct Simplification {
+            TermManager* mgr;
+            bool was_on;
+            ~Simplification() { mgr->enable_simplifications(was_on); }
+        } restore{mgr, mgr->is_simplification_enabled()};
+        if (n > 3 && !mgr->is_number(args[0]->get_symbol(), nullptr)) {
+            mgr->enable_simplifications(false);
+        }
+        const Term* result = nullptr;
+        const Term* power = args[0];
+        for (;;) {
+            if (n & 1u) {
+                result = result ? mgr->make_bv_concat(power, result) : power;
+            }
+            n >>= 1;
+            if (n == 0) {
+                break;
+            }
+            power = mgr->make_bv_concat(power, power);
         }
         return result;
     }

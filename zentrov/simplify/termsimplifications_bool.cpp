@@ -52,6 +52,42 @@ const Term* NotSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) 
     return mgr->do_make_term(s, args);
 }
 
+namespace {
+
+// For c of the form t = k or k = t, with t one bit wide and k a numeral: t
+// when k is 1, bvnot(t) when k is 0; null otherwise.
+const Term* tested_bit(TermManager* mgr, const Term* c) {
+    if (!mgr->is_equality(c->get_symbol(), nullptr)) {
+        return nullptr;
+    }
+    const Term* t = c->get_child(0);
+    const Term* k = c->get_child(1);
+    QNumber value;
+    if (mgr->is_number(t->get_symbol(), &value)) {
+        std::swap(t, k);
+    } else if (!mgr->is_number(k->get_symbol(), &value)) {
+        return nullptr;
+    }
+    unsigned long width = 0;
+    if (!mgr->is_bv_type(t->get_symbol()->get_output_type(), &width) || width != 1) {
+        return nullptr;
+    }
+    return value == QNumber(1) ? t : mgr->make_bv_not(t);
+}
+
+// ite(t = 1, x, 0) is x AND t repeated over the width: a mask, no branch.
+const Term* masked(TermManager* mgr, const Term* bit, const Term* x, unsigned long width) {
+    const Term* mask = width == 1 ? bit : mgr->make_bv_sign_extend(width - 1, bit);
+    return mgr->make_bv_and(x, mask);
+}
+
+bool is_zero(TermManager* mgr, const Term* t) {
+    QNumber value;
+    return mgr->is_number(t->get_symbol(), &value) && value == QNumber(0);
+}
+
+} // namespace
+
 const Term* TermIteSimpl::operator()(TermManager* mgr, const Symbol* s, Args& args) {
     if (args[0] == mgr->make_true()) {
         return args[1];
@@ -61,6 +97,14 @@ const Term* TermIteSimpl::operator()(TermManager* mgr, const Symbol* s, Args& ar
     }
     if (args[1] == args[2]) {
         return args[1];
+    }
+    unsigned long width = 0;
+    if (mgr->is_bv_type(s->get_output_type(), &width) &&
+        (is_zero(mgr, args[1]) || is_zero(mgr, args[2]))) {
+        if (const Term* bit = tested_bit(mgr, args[0])) {
+            return is_zero(mgr, args[2]) ? masked(mgr, bit, args[1], width)
+                                         : masked(mgr, mgr->make_bv_not(bit), args[2], width);
+        }
     }
     return mgr->do_make_term(s, args);
 }

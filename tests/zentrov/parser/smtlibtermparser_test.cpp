@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,37 @@ TEST_F(SmtLibTermBuilder, ParameterVariablesArePooledPerSort) {
 
 // A parameter bound again by a let inside its body goes back to the pool
 // once, when the last binding holding it ends.
+// Long binary and hexadecimal texts of one random value read as the value
+// accumulated digit by digit; leading zeros, both letter cases and a bad
+// digit at the very end are covered.
+TEST_F(SmtLibTermBuilder, LongDigitTextsReadAsTheirValue) {
+    std::mt19937 rng(20261229);
+    for (std::size_t digits : {1u, 15u, 16u, 17u, 64u, 1000u, 3001u}) {
+        std::string hex;
+        for (std::size_t i = 0; i < digits; ++i) {
+            hex += "0123456789abcdefABCDEF"[rng() % 22];
+        }
+        if (digits > 2) {
+            hex[0] = '0';
+        }
+        std::string bin;
+        QNumber value;
+        for (char c : hex) {
+            const int d = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+            value *= QNumber(16);
+            value += QNumber(d);
+            for (int b = 3; b >= 0; --b) {
+                bin += (d >> b) & 1 ? '1' : '0';
+            }
+        }
+        const Term* expected = tm.make_bv_number(value, 4 * digits);
+        EXPECT_EQ(expected, builder.make_number_term(hex, 4 * digits, 16)) << digits;
+        EXPECT_EQ(expected, builder.make_number_term(bin, 4 * digits, 2)) << digits;
+        EXPECT_EQ("bad value for number in base 2: " + bin + "2",
+                  builder_error([&] { builder.make_number_term(bin + "2", 4 * digits + 1, 2); }));
+    }
+}
+
 TEST_F(SmtLibTermBuilder, DoublyBoundVariableIsReleasedOnce) {
     const zent::DataType* integer = tm.get_integer_type();
     builder.push_let_namespace();

@@ -274,4 +274,60 @@ TEST(ZentrovSmt2Driver, HostileScripts) {
     unlink(path);
 }
 
+// A NUL character ends the run with its line and column, wherever it stands;
+// the commands before it are answered. An endless input of them (/dev/zero)
+// is refused at once. Blanks between commands are not held.
+TEST(ZentrovSmt2Driver, NulCharactersAreRefusedWithTheirPosition) {
+    char path[] = "/tmp/zentrov_smt2_nul_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string nul(1, '\0');
+    struct Script {
+        const char* name;
+        std::string text;
+        std::string answers;
+    };
+    const auto refused = [](int line, int column) {
+        return "(error \"line " + std::to_string(line) + ", column " + std::to_string(column) +
+               ": NUL character in the input\")\n";
+    };
+    const Script scripts[] = {
+        {"first character", nul + "(check-sat)", refused(1, 1)},
+        {"between commands", "(check-sat)\n  " + nul + "(check-sat)", "sat\n" + refused(2, 3)},
+        {"inside a command", "(check-sat)\n(assert" + nul + " true)", "sat\n" + refused(2, 8)},
+        {"inside a string", "(set-info :source \"a" + nul + "\")", refused(1, 21)},
+        {"inside a quoted symbol", "(declare-fun |a\nb" + nul + "| () Bool)", refused(2, 2)},
+        {"inside a comment", "(check-sat)\n; a" + nul + "\n(check-sat)", "sat\n" + refused(2, 4)},
+        {"after blank lines", std::string(100000, '\n') + "(check-sat)" + nul,
+         "sat\n" + refused(100001, 12)},
+    };
+    for (const Script& s : scripts) {
+        std::ofstream(path, std::ios::trunc | std::ios::binary) << s.text;
+        const Outcome outcome = run({path});
+        EXPECT_EQ(1, outcome.status) << s.name;
+        EXPECT_EQ(s.answers, outcome.out) << s.name;
+    }
+    unlink(path);
+    const Outcome zeros = run({"/dev/zero"});
+    EXPECT_EQ(1, zeros.status);
+    EXPECT_EQ(refused(1, 1), zeros.out);
+}
+
+// Blanks and comments before a command do not move the lines of what it says.
+TEST(ZentrovSmt2Driver, LeadingBlanksKeepTheAnswers) {
+    char path[] = "/tmp/zentrov_smt2_blanks_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(path, std::ios::trunc) << std::string(200000, ' ') << "; c\n\t\r\n"
+                                         << "(set-logic QF_BV)" << std::string(200000, '\n')
+                                         << "(declare-fun x () (_ BitVec 4))\n ; d\n"
+                                         << "(assert (= x #xa))(check-sat)\n\n";
+    const Outcome outcome = run({path});
+    EXPECT_EQ(0, outcome.status) << outcome.err;
+    EXPECT_EQ("sat\n", outcome.out);
+    unlink(path);
+}
+
 } // namespace

@@ -3,6 +3,14 @@
 namespace zent {
 namespace bv {
 
+namespace {
+
+std::uint64_t next_sink_serial = 0;
+
+} // namespace
+
+ClauseSink::ClauseSink() : serial_(++next_sink_serial) {}
+
 ClauseSink::~ClauseSink() = default;
 
 void ClauseSink::set_logger(Logger*) {}

@@ -7,6 +7,8 @@
 #include "zentrov/utils/logger.h"
 #include "zentrov/utils/terminationtest.h"
 
+#include <cstdint>
+
 namespace zent {
 namespace bv {
 
@@ -15,7 +17,7 @@ namespace bv {
 // and commits it with add_clause, which leaves it empty.
 class ClauseSink {
 public:
-    ClauseSink() = default;
+    ClauseSink();
     ClauseSink(const ClauseSink&) = delete;
     ClauseSink& operator=(const ClauseSink&) = delete;
     virtual ~ClauseSink();
@@ -37,7 +39,13 @@ public:
     void clause(BvLit a, BvLit b, BvLit c);
     void clause(BvLit a, BvLit b, BvLit c, BvLit d);
 
+    // Different for every sink constructed in the process.
+    std::uint64_t serial() const { return serial_; }
+
     BvLitList current_clause;
+
+private:
+    std::uint64_t serial_;
 };
 
 } // namespace bv

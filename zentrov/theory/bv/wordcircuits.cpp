@@ -4,6 +4,8 @@
 
 #include "zentrov/utils/bvnumber.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace zent {
@@ -14,6 +16,9 @@ void WordClausifier::full_adder(ClauseSink& sink, BvLit& sum, BvLit& carry, BvLi
     if (log_on(5)) {
         log(5) << "sum_consts " << a << " " << b << " " << c << endlog;
     }
+    a = tied(a);
+    b = tied(b);
+    c = tied(c);
     BvLit inputs[3] = {a, b, c};
     BvLit open[3] = {l_undef, l_undef, l_undef};
     int n = 0;
@@ -27,24 +32,8 @@ void WordClausifier::full_adder(ClauseSink& sink, BvLit& sum, BvLit& carry, BvLi
     }
     switch (n) {
     case 3: {
-        BvLit s = sink.new_atom();
-        sink.clause(-a, -b, -c, s);
-        sink.clause(-a, -b, c, -s);
-        sink.clause(-a, b, -c, -s);
-        sink.clause(a, -b, -c, -s);
-        sink.clause(-a, b, c, s);
-        sink.clause(a, -b, c, s);
-        sink.clause(a, b, -c, s);
-        sink.clause(a, b, c, -s);
-        BvLit k = sink.new_atom();
-        sink.clause(-a, -b, k);
-        sink.clause(-a, -c, k);
-        sink.clause(-b, -c, k);
-        sink.clause(a, b, -k);
-        sink.clause(a, c, -k);
-        sink.clause(c, b, -k);
-        sum = s;
-        carry = k;
+        sum = adder_sum(sink, a, b, c);
+        carry = adder_carry(sink, a, b, c);
         break;
     }
     case 2: {
@@ -79,6 +68,52 @@ void WordClausifier::full_adder(ClauseSink& sink, BvLit& sum, BvLit& carry, BvLi
         carry = trues >= 2 ? l_true : l_false;
         break;
     }
+}
+
+// a XOR b XOR c flips with any input: the gate is kept for positive inputs.
+BvLit WordClausifier::adder_sum(ClauseSink& sink, BvLit a, BvLit b, BvLit c) {
+    const bool flip = ((a < 0) != (b < 0)) != (c < 0);
+    BvLit in[3] = {std::abs(a), std::abs(b), std::abs(c)};
+    std::sort(in, in + 3);
+    const GateKey key{GateKind::AdderSum, in[0], in[1], in[2]};
+    if (BvLit known = find_gate(sink, key)) {
+        return flip ? -known : known;
+    }
+    const BvLit s = sink.new_atom();
+    sink.clause(-a, -b, -c, s);
+    sink.clause(-a, -b, c, -s);
+    sink.clause(-a, b, -c, -s);
+    sink.clause(a, -b, -c, -s);
+    sink.clause(-a, b, c, s);
+    sink.clause(a, -b, c, s);
+    sink.clause(a, b, -c, s);
+    sink.clause(a, b, c, -s);
+    gates_.emplace(key, flip ? -s : s);
+    return s;
+}
+
+// The majority of a, b and c; the majority of the negations is its negation.
+BvLit WordClausifier::adder_carry(ClauseSink& sink, BvLit a, BvLit b, BvLit c) {
+    BvLit in[3] = {a, b, c};
+    std::sort(in, in + 3);
+    BvLit neg[3] = {-a, -b, -c};
+    std::sort(neg, neg + 3);
+    const GateKey key{GateKind::AdderCarry, in[0], in[1], in[2]};
+    if (BvLit known = find_gate(sink, key)) {
+        return known;
+    }
+    if (BvLit known = find_gate(sink, GateKey{GateKind::AdderCarry, neg[0], neg[1], neg[2]})) {
+        return -known;
+    }
+    const BvLit k = sink.new_atom();
+    sink.clause(-a, -b, k);
+    sink.clause(-a, -c, k);
+    sink.clause(-b, -c, k);
+    sink.clause(a, b, -k);
+    sink.clause(a, c, -k);
+    sink.clause(c, b, -k);
+    gates_.emplace(key, k);
+    return k;
 }
 
 WordClausifier::Bits WordClausifier::word_add(ClauseSink& sink, const BvLitList& x,
@@ -239,7 +274,7 @@ WordClausifier::Bits WordClausifier::word_mul_generic(ClauseSink& sink, const Bv
     const std::size_t w = x.size();
     Bits acc = new_bits(w);
     for (std::size_t j = 0; j < w; ++j) {
-        (*acc)[j] = bit_and(sink, x[j], y[0]);
+        (*acc)[j] = bit_and(sink, x[0], y[j]);
     }
     Bits partial = new_bits(w);
     for (std::size_t i = 1; i < w; ++i) {
@@ -247,7 +282,7 @@ WordClausifier::Bits WordClausifier::word_mul_generic(ClauseSink& sink, const Bv
             (*partial)[j] = l_false;
         }
         for (std::size_t j = 0; i + j < w; ++j) {
-            (*partial)[i + j] = bit_and(sink, y[i], x[j]);
+            (*partial)[i + j] = bit_and(sink, x[i], y[j]);
         }
         acc = word_add(sink, *acc, *partial);
     }
@@ -272,10 +307,30 @@ void WordClausifier::word_sub(ClauseSink& sink, const Term* t) {
     add_to_cache(t, word_add(sink, child_bits(t, 0), *negated));
 }
 
+// For every y, (x udiv y) * y = x - (x urem y): when y is 0 both sides are
+// 0, otherwise q * y + r = x without overflow. Both operands of the quotient
+// need their bits.
+const Term* WordClausifier::divided_by_other(const Term* t) const {
+    for (std::uint64_t i = 0; i < 2; ++i) {
+        const Term* q = t->get_child(i);
+        const Term* other = t->get_child(1 - i);
+        if (term_manager_->get_tag(q->get_symbol()) == SymbolTag::BV_UDIV &&
+            q->get_child(1) == other && lookup(q->get_child(0)) && lookup(other)) {
+            return q;
+        }
+    }
+    return nullptr;
+}
+
 void WordClausifier::word_mul(ClauseSink& sink, const Term* t) {
     trace("word_mul ", t);
     QNumber c;
-    if (number_value(t->get_child(0), c)) {
+    if (const Term* q = divided_by_other(t)) {
+        const BvLitList& x = child_bits(q, 0);
+        const Quotient& d = divider(sink, x, child_bits(q, 1), false);
+        Bits negated = word_neg(sink, d.second);
+        add_to_cache(t, word_add(sink, x, *negated));
+    } else if (number_value(t->get_child(0), c)) {
         add_to_cache(t, word_mul_by_constant(sink, c, child_bits(t, 1)));
     } else {
         add_to_cache(t, word_mul_generic(sink, child_bits(t, 0), child_bits(t, 1)));
@@ -308,21 +363,33 @@ void WordClausifier::word_srem(ClauseSink& sink, const Term* t) {
     division(sink, t, true, true);
 }
 
-// Quotient and remainder come from one divider; the term keeps one of them.
-void WordClausifier::division(ClauseSink& sink, const Term* t, bool is_signed, bool remainder) {
-    const BvLitList& n = child_bits(t, 0);
-    Bits q = new_bits(n.size());
-    Bits r = new_bits(n.size());
+// One divider per dividend, divisor and signedness in a sink.
+const WordClausifier::Quotient& WordClausifier::divider(ClauseSink& sink, const BvLitList& n,
+                                                        const BvLitList& d, bool is_signed) {
+    gates_for(sink);
+    DividerKey key{n, d, is_signed};
+    auto found = dividers_.find(key);
+    if (found != dividers_.end()) {
+        return found->second;
+    }
+    Quotient out(BvLitList(n.size()), BvLitList(n.size()));
     if (is_signed) {
-        word_sdiv_simple(sink, n, child_bits(t, 1), *q, *r);
+        word_sdiv_simple(sink, n, d, out.first, out.second);
     } else {
-        word_udiv_simple(sink, n, child_bits(t, 1), *q, *r);
-        if (!remainder && log_on(4)) {
-            log(4) << "Final unsigned quotient = " << outbits{*q} << endlog;
-            log(4) << "Final unsigned remainder = " << outbits{*r} << endlog;
+        word_udiv_simple(sink, n, d, out.first, out.second);
+        if (log_on(4)) {
+            log(4) << "Final unsigned quotient = " << outbits{out.first} << endlog;
+            log(4) << "Final unsigned remainder = " << outbits{out.second} << endlog;
         }
     }
-    add_to_cache(t, remainder ? std::move(r) : std::move(q));
+    return dividers_.emplace(std::move(key), std::move(out)).first->second;
+}
+
+// Quotient and remainder come from one divider; the term keeps one of them.
+void WordClausifier::division(ClauseSink& sink, const Term* t, bool is_signed, bool remainder) {
+    const Quotient& d = divider(sink, child_bits(t, 0), child_bits(t, 1), is_signed);
+    Bits bits = new_BvLitList(remainder ? d.second : d.first);
+    add_to_cache(t, std::move(bits));
 }
 
 // ---- Shifts, rotations and wiring ------------------------------------------------

@@ -3,6 +3,7 @@
 #include "zentrov/utils/bvnumber.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <utility>
@@ -148,6 +149,7 @@ void WordClausifier::unsupported(const Term* t) const {
 }
 
 void WordClausifier::retract_upto(const Term* t) {
+    forget_gates();
     frame_.retract_upto(t);
     // Terms cached again later belong to the innermost open point.
     for (std::size_t& mark : points_) {
@@ -163,6 +165,7 @@ void WordClausifier::pop_backtrack_point() {
     if (points_.empty()) {
         return;
     }
+    forget_gates();
     frame_.truncate(points_.back());
     points_.pop_back();
 }
@@ -212,6 +215,8 @@ BvLit WordClausifier::bit_and(ClauseSink& sink, BvLit x, BvLit y) {
     if (log_on(3)) {
         log(3) << "bit_and " << x << " " << y << endlog;
     }
+    x = tied(x);
+    y = tied(y);
     if (x == y) {
         return y;
     }
@@ -224,11 +229,44 @@ BvLit WordClausifier::bit_and(ClauseSink& sink, BvLit x, BvLit y) {
     if (y == l_true) {
         return x;
     }
+    const GateKey key{GateKind::And, std::min(x, y), std::max(x, y), l_undef};
+    if (BvLit known = find_gate(sink, key)) {
+        return known;
+    }
     BvLit a = sink.new_atom();
     sink.clause(-x, -y, a);
     sink.clause(x, -a);
     sink.clause(y, -a);
+    gates_.emplace(key, a);
     return a;
+}
+
+void WordClausifier::gates_for(const ClauseSink& sink) {
+    if (sink.serial() != gates_sink_) {
+        forget_gates();
+        gates_sink_ = sink.serial();
+    }
+}
+
+BvLit WordClausifier::find_gate(ClauseSink& sink, const GateKey& key) {
+    gates_for(sink);
+    auto found = gates_.find(key);
+    return found == gates_.end() ? l_undef : found->second;
+}
+
+BvLit WordClausifier::tied(BvLit x) const {
+    auto found = tied_.find(x < 0 ? -x : x);
+    if (found == tied_.end()) {
+        return x;
+    }
+    return x < 0 ? -found->second : found->second;
+}
+
+void WordClausifier::forget_gates() {
+    gates_.clear();
+    tied_.clear();
+    dividers_.clear();
+    gates_sink_ = 0;
 }
 
 BvLit WordClausifier::bit_or(ClauseSink& sink, BvLit x, BvLit y) {
@@ -250,10 +288,16 @@ BvLit WordClausifier::bit_or(ClauseSink& sink, BvLit x, BvLit y) {
     if (x == -y) {
         return l_true;
     }
+    // x OR y is NOT (NOT x AND NOT y): both share one entry.
+    const GateKey key{GateKind::And, std::min(-x, -y), std::max(-x, -y), l_undef};
+    if (BvLit known = find_gate(sink, key)) {
+        return -known;
+    }
     BvLit a = sink.new_atom();
     sink.clause(-x, a);
     sink.clause(-y, a);
     sink.clause(x, y, -a);
+    gates_.emplace(key, -a);
     return a;
 }
 
@@ -261,6 +305,8 @@ BvLit WordClausifier::bit_xor(ClauseSink& sink, BvLit x, BvLit y) {
     if (log_on(3)) {
         log(3) << "bit xor " << x << " " << y << endlog;
     }
+    x = tied(x);
+    y = tied(y);
     if (x == l_false) {
         return y;
     }
@@ -279,11 +325,20 @@ BvLit WordClausifier::bit_xor(ClauseSink& sink, BvLit x, BvLit y) {
     if (x == -y) {
         return l_true;
     }
+    // x XOR y flips with either input: the entry is kept for positive inputs.
+    const bool flip = (x < 0) != (y < 0);
+    const BvLit px = std::abs(x);
+    const BvLit py = std::abs(y);
+    const GateKey key{GateKind::Xor, std::min(px, py), std::max(px, py), l_undef};
+    if (BvLit known = find_gate(sink, key)) {
+        return flip ? -known : known;
+    }
     BvLit a = sink.new_atom();
     sink.clause(-x, -y, -a);
     sink.clause(x, y, -a);
     sink.clause(-x, y, a);
     sink.clause(x, -y, a);
+    gates_.emplace(key, flip ? -a : a);
     return a;
 }
 
@@ -291,6 +346,9 @@ BvLit WordClausifier::bit_ite(ClauseSink& sink, BvLit c, BvLit t, BvLit e) {
     if (log_on(3)) {
         log(3) << "bit ite " << c << " " << t << " " << e << endlog;
     }
+    c = tied(c);
+    t = tied(t);
+    e = tied(e);
     if (c == l_false) {
         return e;
     }
@@ -306,11 +364,30 @@ BvLit WordClausifier::bit_ite(ClauseSink& sink, BvLit c, BvLit t, BvLit e) {
     if (t == l_false && e == l_true) {
         return -c;
     }
+    // ite(NOT c, t, e) = ite(c, e, t) and ite(c, NOT t, NOT e) = NOT ite(c, t, e):
+    // the entry is kept for a positive condition and a positive then-input.
+    BvLit kc = c;
+    BvLit kt = t;
+    BvLit ke = e;
+    if (kc < 0) {
+        kc = -kc;
+        std::swap(kt, ke);
+    }
+    const bool flip = kt < 0;
+    if (flip) {
+        kt = -kt;
+        ke = -ke;
+    }
+    const GateKey key{GateKind::Ite, kc, kt, ke};
+    if (BvLit known = find_gate(sink, key)) {
+        return flip ? -known : known;
+    }
     BvLit a = sink.new_atom();
     sink.clause(-c, -t, a);
     sink.clause(-c, t, -a);
     sink.clause(c, -e, a);
     sink.clause(c, e, -a);
+    gates_.emplace(key, flip ? -a : a);
     return a;
 }
 

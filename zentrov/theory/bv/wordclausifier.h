@@ -14,7 +14,11 @@
 #include "zentrov/utils/memorypool.h"
 #include "zentrov/utils/qnumber.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -102,6 +106,9 @@ public:
     // In word_ult, word_ule and word_equal, l is the output literal of the
     // last stage when that stage is general, or l_undef for a fresh atom.
     void full_adder(ClauseSink& sink, BvLit& sum, BvLit& carry, BvLit a, BvLit b, BvLit c);
+    // The sum and carry gates of three open inputs.
+    BvLit adder_sum(ClauseSink& sink, BvLit a, BvLit b, BvLit c);
+    BvLit adder_carry(ClauseSink& sink, BvLit a, BvLit b, BvLit c);
     // x + y modulo 2^|x|; y is at least as long as x.
     Bits word_add(ClauseSink& sink, const BvLitList& x, const BvLitList& y);
     Bits word_neg(ClauseSink& sink, const BvLitList& x);
@@ -124,7 +131,8 @@ public:
                           BvLitList& r);
     // c * x for a constant 0 <= c < 2^|x|: one adder per set bit above bit 0.
     Bits word_mul_by_constant(ClauseSink& sink, const QNumber& c, const BvLitList& x);
-    // Shift-and-add array, every partial product cut to |x| bits.
+    // Shift-and-add array: row i is y shifted left by i where bit i of x is
+    // set, cut to |x| bits, and the rows are added from row 0 up.
     Bits word_mul_generic(ClauseSink& sink, const BvLitList& x, const BvLitList& y);
 
     // ---- Floating-point words -----------------------------------------------
@@ -203,6 +211,12 @@ private:
     // order atoms.
     void bitwise(ClauseSink& sink, const Term* t, Gate gate);
     void division(ClauseSink& sink, const Term* t, bool is_signed, bool remainder);
+    // The quotient and remainder bits of n divided by d.
+    using Quotient = std::pair<BvLitList, BvLitList>;
+    const Quotient& divider(ClauseSink& sink, const BvLitList& n, const BvLitList& d,
+                            bool is_signed);
+    // The child (x udiv y) of the product t whose other child is y, or null.
+    const Term* divided_by_other(const Term* t) const;
     void unsigned_order(ClauseSink& sink, const Term* t, bool or_equal);
     void signed_order(ClauseSink& sink, const Term* t, bool or_equal);
     void rotate_left(const Term* t, unsigned long k);
@@ -217,6 +231,39 @@ private:
     BvLit fp_nearest_even(ClauseSink& sink, const BvLitList& sig, const BvLitList& sh,
                           const BvLitList& truncated, const BvLitList& back, BvLit discarded);
     [[noreturn]] void unsupported(const Term* t) const;
+
+    // Gates made into one sink, keyed by kind and normalised inputs, and the
+    // circuit output each atom's proxy literal is tied to. Both are
+    // forgotten when another sink is given, at a retraction and at a pop.
+    enum class GateKind : std::uint8_t { And, Xor, Ite, AdderSum, AdderCarry };
+    struct GateKey {
+        GateKind kind;
+        BvLit a, b, c;
+        bool operator==(const GateKey& o) const {
+            return kind == o.kind && a == o.a && b == o.b && c == o.c;
+        }
+    };
+    struct GateKeyHash {
+        std::size_t operator()(const GateKey& k) const {
+            std::uint64_t h = static_cast<std::uint64_t>(k.kind);
+            for (BvLit x : {k.a, k.b, k.c}) {
+                h = (h ^ static_cast<std::uint32_t>(x)) * 0x9E3779B97F4A7C15ULL;
+            }
+            return static_cast<std::size_t>(h ^ (h >> 29));
+        }
+    };
+    // The output of the gate, l_undef when it has not been made into sink.
+    BvLit find_gate(ClauseSink& sink, const GateKey& key);
+    // The circuit output tied to a proxy literal, or the literal itself.
+    BvLit tied(BvLit x) const;
+    // Forgets the gates when they were made into another sink.
+    void gates_for(const ClauseSink& sink);
+    void forget_gates();
+    std::unordered_map<GateKey, BvLit, GateKeyHash> gates_;
+    std::unordered_map<BvLit, BvLit> tied_;
+    using DividerKey = std::tuple<BvLitList, BvLitList, bool>;
+    std::map<DividerKey, Quotient> dividers_;
+    std::uint64_t gates_sink_ = 0; // the serial of their sink
 
     TermManager* term_manager_;
     WordFrame<BvLitList, Handler> frame_;

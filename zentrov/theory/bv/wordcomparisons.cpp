@@ -2,6 +2,9 @@
 // of bit-vector atoms.
 #include "zentrov/theory/bv/wordclausifier.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <unordered_set>
 #include <utility>
 
 namespace zent {
@@ -76,9 +79,23 @@ BvLit WordClausifier::word_equal(ClauseSink& sink, const BvLitList& x, const BvL
                                  BvLit l) {
     BvLit r = l_true;
     const std::size_t w = x.size();
+    // A pair of bits met before adds nothing to the conjunction: wide words
+    // made of copies (repeat, sign extension) get one stage per distinct pair.
+    std::unordered_set<std::uint64_t> pairs;
     for (std::size_t i = 0; i < w; ++i) {
         const BvLit xi = x[i];
         const BvLit yi = y[i];
+        BvLit a = std::abs(xi) <= std::abs(yi) ? xi : yi;
+        BvLit b = a == xi ? yi : xi;
+        if (a < 0) {
+            a = -a;
+            b = -b;
+        }
+        const std::uint64_t pair = static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32 |
+                                   static_cast<std::uint32_t>(b);
+        if (!pairs.insert(pair).second) {
+            continue;
+        }
         if (xi == l_true) {
             r = bit_and(sink, yi, r);
         } else if (xi == l_false) {
@@ -115,6 +132,12 @@ void WordClausifier::tie_to_proxy(ClauseSink& sink, BvLitList& bits, BvLit l) {
         sink.clause(-r, l);
         sink.clause(-l, r);
         bits[0] = l;
+        // Gates built on the atom take the circuit output, equivalent to l
+        // through the two clauses.
+        if (r != l_true && r != l_false && r != -l) {
+            gates_for(sink);
+            tied_[l < 0 ? -l : l] = l < 0 ? -r : r;
+        }
     }
 }
 

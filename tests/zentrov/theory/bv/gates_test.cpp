@@ -99,7 +99,8 @@ TEST(BitGates, FoldConstantsAndRepeatedInputs) {
 }
 
 // Over atoms 2, 3, 4 every input assignment forces the fresh output to the
-// gate's truth value; identical gates get two atoms.
+// gate's truth value; an identical gate into the same sink is the same atom
+// without new clauses, into another sink a fresh one.
 TEST(BitGates, ClausesDefineTheOutput) {
     TermManager tm;
     WordClausifier c(&tm);
@@ -108,7 +109,13 @@ TEST(BitGates, ClausesDefineTheOutput) {
         sink.next_atom = 5;
         const BvLit out = apply(c, sink, g, 2, -3, 4);
         ASSERT_EQ(out, 5);
-        EXPECT_EQ(apply(c, sink, g, 2, -3, 4), 6);
+        const std::size_t clauses = sink.clauses.size();
+        EXPECT_EQ(apply(c, sink, g, 2, -3, 4), 5);
+        EXPECT_EQ(sink.clauses.size(), clauses);
+        RecordingSink other;
+        other.next_atom = 5;
+        EXPECT_EQ(apply(c, other, g, 2, -3, 4), 5);
+        EXPECT_EQ(other.clauses.size(), clauses);
         Propagator p(sink.clauses);
         for (int a = 0; a < 8; ++a) {
             const bool x = a & 1, y = (a >> 1) & 1, z = (a >> 2) & 1;
