@@ -15,6 +15,7 @@
 //   ZENTROV_DIFFERENTIAL_SECONDS=s   the time of one check before it is stopped (60)
 //   ZENTROV_DIFFERENTIAL_DEEP_COUNT=n  deep scripts per logic under random options
 //                                      (TARNWICK_FULL_TESTS: 100)
+//   ZENTROV_DIFFERENTIAL_KEEP_GOING=1  deep scripts go on after three failing ones
 #include "tests/support/test_scale.h"
 #include "tests/zentrov/differential/options.h"
 #include "tests/zentrov/differential/runner.h"
@@ -171,8 +172,13 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
         }
         Verdict total;
         int failed = 0;
+        int wrong_answers = 0;
+        int wrong_models = 0;
+        int errors = 0;
+        int scripts = 0;
         for (int n = 0; n < count; ++n) {
             const unsigned seed = first_seed + static_cast<unsigned>(n);
+            ++scripts;
             std::mt19937 rng(seed);
             const Mode mode{"random options", random_options(rng, option_prefixes(logic))};
             std::string settings;
@@ -192,11 +198,21 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
             total.refereed += v.refereed;
             if (!v.faults.empty()) {
                 ++failed;
+                bool answer = false;
+                bool model = false;
+                for (const std::string& f : v.faults) {
+                    answer = answer || f.find(" answers ") != std::string::npos;
+                    model = model || f.find("(sat): the model makes") != std::string::npos;
+                }
+                wrong_answers += answer ? 1 : 0;
+                wrong_models += model ? 1 : 0;
+                errors += answer || model ? 0 : 1;
                 const std::string minimised =
-                    v.refused ? std::string("(a command was refused)\n")
-                              : minimised_fixture(logic, commands, {mode}, r,
-                                                  std::string(logic.name) + "_deep_" +
-                                                      std::to_string(seed));
+                    v.refused || failed > 3
+                        ? std::string("(not minimised)\n")
+                        : minimised_fixture(logic, commands, {mode}, r,
+                                            std::string(logic.name) + "_deep_" +
+                                                std::to_string(seed));
                 std::string faults;
                 for (const std::string& f : v.faults) {
                     faults += "  " + f + "\n";
@@ -204,14 +220,16 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
                 ADD_FAILURE() << logic.name << ", deep seed " << seed << ", options" << settings
                               << ":\n"
                               << faults << "minimised: " << minimised;
-                if (failed >= 3) {
+                if (failed >= 3 && setting("ZENTROV_DIFFERENTIAL_KEEP_GOING", "").empty()) {
                     break;
                 }
             }
         }
-        std::cout << logic.name << " (deep): " << count << " scripts, " << total.checks
+        std::cout << logic.name << " (deep): " << scripts << " scripts, " << total.checks
                   << " checks: " << total.sat << " sat, " << total.unsat << " unsat, "
-                  << total.unknown << " unknown, " << total.refereed << " refereed by a peer"
+                  << total.unknown << " unknown, " << total.refereed << " refereed by a peer; "
+                  << failed << " failing scripts: " << wrong_answers << " with a wrong answer, "
+                  << wrong_models << " with a wrong model, " << errors << " with an error"
                   << std::endl;
     }
 }
