@@ -431,7 +431,7 @@ void run_deep(const char* name, const Features& features, unsigned seed, int scr
     ScriptFile file;
     DeepTally tally;
     const char* limit = std::getenv("ZENTROV_FP_SECONDS");
-    const double seconds = limit ? std::atof(limit) : 10;
+    const double seconds = limit ? std::atof(limit) : 5;
     for (int n = 0; n < scripts; ++n) {
         const Format format = n % 3 == 2 ? Format{5, 10} : Format{3, 4};
         const Format other = n % 3 == 2 ? Format{3, 4} : Format{2, 3};
