@@ -82,11 +82,13 @@ bool Environment::has_unlinked_conversions(const std::vector<TheoryLit>& lits) c
     return false;
 }
 
-// Sat over unlinked conversions proves nothing: unknown.
+// Sat over unlinked conversions, or over theories whose shared terms were
+// never equated, proves nothing: unknown.
 int Environment::solve_linked(const std::vector<TheoryLit>& lits, bool assumed,
                               const std::vector<TheoryLit>& given) {
     const int r = solve_with_fifth_rounding(lits, assumed);
-    if (r == 1 && has_unlinked_conversions(given)) {
+    if (r == 1 && ((theory_manager && theory_manager->combination_skipped()) ||
+                   has_unlinked_conversions(given))) {
         delete_model_store();
         status = -1;
         return -1;
