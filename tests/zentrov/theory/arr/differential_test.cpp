@@ -556,7 +556,7 @@ TEST(ArrDifferential, RandomScriptsAgreeAndTheirModelsHold) {
 // holds. TARNWICK_ARR_DEEP_SCRIPTS sets the number per logic,
 // TARNWICK_ARR_FIRST_SEED the first seed, TARNWICK_ARR_LOGIC one logic.
 TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
-    const int count = requested("TARNWICK_ARR_DEEP_SCRIPTS", test_support::sample_size(1, 30));
+    const int count = requested("TARNWICK_ARR_DEEP_SCRIPTS", test_support::sample_size(2, 30));
     const unsigned first = static_cast<unsigned>(requested("TARNWICK_ARR_FIRST_SEED", 1));
     const char* only = std::getenv("TARNWICK_ARR_LOGIC");
     const bool referee = arr_oracle::peers_installed();
