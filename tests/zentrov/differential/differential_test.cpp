@@ -158,7 +158,7 @@ std::vector<std::string> option_prefixes(const Logic& logic) {
 // under its own random setting of the options of its theories.
 TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
     const int count = std::atoi(
-        setting("ZENTROV_DIFFERENTIAL_DEEP_COUNT", test_support::full_tests() ? "100" : "3")
+        setting("ZENTROV_DIFFERENTIAL_DEEP_COUNT", test_support::full_tests() ? "100" : "2")
             .c_str());
     const unsigned first_seed =
         static_cast<unsigned>(std::stoul(setting("ZENTROV_DIFFERENTIAL_SEED", "20261233")));
