@@ -254,6 +254,9 @@ private:
     // modes; answers sat only for a model over the four the solvers know,
     // and unknown when a rounding-mode term must stand for the fifth mode.
     int solve_with_fifth_rounding(const std::vector<TheoryLit>& lits, bool assumed);
+    bool has_unlinked_conversions(const std::vector<TheoryLit>& lits) const;
+    int solve_linked(const std::vector<TheoryLit>& lits, bool assumed,
+                     const std::vector<TheoryLit>& given);
     // The formula with the meaning of the rounding modes and of conversions
     // to an integer spelled out for the solvers.
     const Term* with_fp_semantics(const Term* f);

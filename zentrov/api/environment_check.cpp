@@ -11,6 +11,7 @@
 #include "zentrov/proof/atomclassifier.h"
 #include "zentrov/simplify/stdtermsimplifier.h"
 #include "zentrov/terms/termmanager.h"
+#include "zentrov/terms/termvisitor.h"
 #include "zentrov/utils/varmethodsetter.h"
 
 #include <algorithm>
@@ -28,7 +29,74 @@ bool is_connective_or_constant(const TermManager* mgr, const Symbol* s) {
            s == mgr->get_false_symbol();
 }
 
+// Finds a conversion between floats and bit-vectors whose word is not a
+// numeral.
+class WordConversionFinder {
+public:
+    explicit WordConversionFinder(const TermManager* mgr) : mgr_(mgr) {}
+    int visit(const Term* t, bool before_arguments) {
+        if (!before_arguments || found) {
+            return SKIP_CHILDREN;
+        }
+        switch (mgr_->get_tag(t->get_symbol())) {
+        case SymbolTag::FP_TO_BV:
+        case SymbolTag::FP_AS_IEEEBV:
+            found = true;
+            return SKIP_CHILDREN;
+        case SymbolTag::FP_FROM_SBV:
+        case SymbolTag::FP_FROM_UBV:
+        case SymbolTag::FP_FROM_IEEEBV:
+            found = !mgr_->is_number(t->get_child(t->get_arity() - 1)->get_symbol(), nullptr);
+            return found ? SKIP_CHILDREN : VISIT_CHILDREN;
+        default:
+            return VISIT_CHILDREN;
+        }
+    }
+
+    bool found = false;
+
+private:
+    const TermManager* mgr_;
+};
+
 } // namespace
+
+// Whether the settings leave the conversions between floats and words of
+// these formulas without their meaning in the search.
+bool Environment::has_unlinked_conversions(const std::vector<TheoryLit>& lits) const {
+    const Configuration::Theory& t = config.theory;
+    if (t.bv.enabled && t.fp.enabled && t.fp.bv_combination_enabled) {
+        return false;
+    }
+    std::vector<const Term*> formulas;
+    get_asserted_formulas(&formulas);
+    for (TheoryLit l : lits) {
+        formulas.push_back(l.get_term());
+    }
+    WordConversionFinder finder(mgr);
+    TermVisitor<WordConversionFinder> visitor(&finder, true);
+    for (const Term* f : formulas) {
+        visitor.visit(f, false);
+        if (finder.found) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Sat over unlinked conversions, or over theories whose shared terms were
+// never equated, proves nothing: unknown.
+int Environment::solve_linked(const std::vector<TheoryLit>& lits, bool assumed,
+                              const std::vector<TheoryLit>& given) {
+    const int r = solve_with_fifth_rounding(lits, assumed);
+    if (r == 1 && ((theory_manager && theory_manager->combination_skipped()) ||
+                   has_unlinked_conversions(given))) {
+        delete_model_store();
+        status = -1;
+        return -1;
+    }
+    return r;
+}
 
 // A check left by an exception (a stop or an error) may have left an
 // assertion half converted or the search in the middle: the next operation
@@ -76,13 +144,13 @@ int Environment::do_check() {
     }
     if (const Term* guard = symmetry_guard_for_check()) {
         // Unsat under the symmetry-breaking clauses is unsat without them.
-        const int r = solve_with_fifth_rounding({TheoryLit(guard, false)}, true);
+        const int r = solve_linked({TheoryLit(guard, false)}, true, {});
         if (r == 0) {
             unsat_level = depth();
         }
         return r;
     }
-    return solve_with_fifth_rounding({}, false);
+    return solve_linked({}, false, {});
 }
 
 const Term* Environment::symmetry_guard_for_check() {
@@ -242,7 +310,7 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
         for (TheoryLit l : lits) {
             assumed.push_back(assumption_stand_in(l));
         }
-        return solve_with_fifth_rounding(assumed, true);
+        return solve_linked(assumed, true, lits);
     } catch (...) {
         interrupted = true;
         status = -1;

@@ -591,6 +591,10 @@ void TheoryManager::check(bool approximate) {
     implied_cursor_ = 0;
 }
 
+bool TheoryManager::combination_skipped() const {
+    return enabled_[EUF] && config_->interface_eq_policy == 3 && !interface_terms_.empty();
+}
+
 int TheoryManager::boolean_model_found() {
     if (termination_test_) {
         (*termination_test_)();

@@ -294,6 +294,9 @@ public:
     void check_complete() { check(false); }
     // -1, or a decision level to backtrack to.
     int boolean_model_found();
+    // Whether terms shared by two theories met no interface equalities:
+    // the setting turns them off.
+    bool combination_skipped() const;
 
     // ---- Conflicts, implications and lemmas -----------------------------------
     bool conflict() const { return conflict_solver_ != -1; }

@@ -639,6 +639,10 @@ class FpNumHandler : public PlainHandler {
         }
         unsigned long e = widths[1];
         unsigned long m = widths[2];
+        // Every NaN literal denotes the one NaN.
+        if (values[1] == BVNumber::pow2(e) - QNumber(1) && sgn(values[2]) != 0) {
+            return mgr->make_fp_nan(e, m);
+        }
         QNumber pattern = values[0] * BVNumber::pow2(e + m) + values[1] * BVNumber::pow2(m);
         pattern += values[2];
         return mgr->make_fp_bits_number(pattern, e, m);

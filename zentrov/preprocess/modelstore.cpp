@@ -1416,7 +1416,16 @@ const Term* ModelStore::make_number(int n, const DataType* type) {
         return mgr_->make_bv_number(n, width);
     }
     if (mgr_->is_fp_type(type, &e, &s)) {
-        return mgr_->make_fp_bits_number(QNumber(static_cast<long>(n)), e, s);
+        // A NaN pattern is the one NaN.
+        const QNumber bits(static_cast<long>(n));
+        QNumber exponent = BVNumber::bit_right_shift(bits, s);
+        BVNumber::trim(exponent, e);
+        QNumber fraction = bits;
+        BVNumber::trim(fraction, s);
+        if (exponent == BVNumber::pow2(e) - QNumber(1) && sgn(fraction) != 0) {
+            return mgr_->make_fp_nan(e, s);
+        }
+        return mgr_->make_fp_bits_number(bits, e, s);
     }
     return get_abstract_model_value(mgr_->make_fresh_variable(type));
 }

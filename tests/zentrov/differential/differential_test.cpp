@@ -13,7 +13,11 @@
 //   ZENTROV_DIFFERENTIAL_FIXTURES=dir  the fixture scripts of another directory
 //   ZENTROV_DIFFERENTIAL_VERBOSE=1   every seed named as it starts
 //   ZENTROV_DIFFERENTIAL_SECONDS=s   the time of one check before it is stopped (60)
+//   ZENTROV_DIFFERENTIAL_DEEP_COUNT=n  deep scripts per logic under random options
+//                                      (TARNWICK_FULL_TESTS: 100)
+//   ZENTROV_DIFFERENTIAL_KEEP_GOING=1  deep scripts go on after three failing ones
 #include "tests/support/test_scale.h"
+#include "tests/zentrov/differential/options.h"
 #include "tests/zentrov/differential/runner.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +134,106 @@ TEST(ZentrovDifferential, RandomScriptsOfEveryLogic) {
                   << " unsat, " << total.unknown << " unknown, " << total.refereed
                   << " refereed by a peer" << std::endl;
         EXPECT_GT(total.sat, 0) << logic.name;
+    }
+}
+
+// The option prefixes that concern a logic.
+std::vector<std::string> option_prefixes(const Logic& logic) {
+    std::vector<std::string> p = {"preprocessor.", "theory.eq_propagation",
+                                  "theory.interface_eq_policy", "theory.pairwise_interface_eq",
+                                  "theory.pure_literal_filtering"};
+    if (logic.arithmetic != Logic::NO_ARITHMETIC) {
+        p.push_back("theory.la.");
+    }
+    if (logic.uninterpreted_functions || logic.uninterpreted_sort) {
+        p.push_back("theory.euf.");
+    }
+    if (logic.bit_vectors) {
+        p.push_back("theory.bv.");
+    }
+    return p;
+}
+
+// Deep scripts, 10 to 40 assertions with lets and shared subterms, each
+// under its own random setting of the options of its theories.
+TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
+    const int count = std::atoi(
+        setting("ZENTROV_DIFFERENTIAL_DEEP_COUNT", test_support::full_tests() ? "100" : "2")
+            .c_str());
+    const unsigned first_seed =
+        static_cast<unsigned>(std::stoul(setting("ZENTROV_DIFFERENTIAL_SEED", "20261233")));
+    const std::string only = setting("ZENTROV_DIFFERENTIAL_LOGIC", "");
+    const bool verbose = !setting("ZENTROV_DIFFERENTIAL_VERBOSE", "").empty();
+    const double seconds = std::stod(setting("ZENTROV_DIFFERENTIAL_SECONDS", "60"));
+    const Referees r = referees();
+    for (const Logic& logic : logics) {
+        if (!only.empty() && only != logic.name) {
+            continue;
+        }
+        Verdict total;
+        int failed = 0;
+        int wrong_answers = 0;
+        int wrong_models = 0;
+        int errors = 0;
+        int scripts = 0;
+        for (int n = 0; n < count; ++n) {
+            const unsigned seed = first_seed + static_cast<unsigned>(n);
+            ++scripts;
+            std::mt19937 rng(seed);
+            Mode mode{"random options", random_options(rng, option_prefixes(logic))};
+            std::string settings;
+            for (const auto& o : mode.options) {
+                settings += " " + o.first + "=" + o.second;
+                // Without interface equalities combined theories are undecided.
+                mode.may_decline = mode.may_decline ||
+                                   (o.first == "theory.interface_eq_policy" && o.second == "3");
+            }
+            if (verbose) {
+                std::cout << logic.name << " seed " << seed << settings << std::endl;
+            }
+            ScriptGenerator generator(logic, seed, deep_shape(seed));
+            const std::vector<std::string> commands = generator.script();
+            const Verdict v = judge(commands, {mode}, r, seconds);
+            total.checks += v.checks;
+            total.sat += v.sat;
+            total.unsat += v.unsat;
+            total.unknown += v.unknown;
+            total.refereed += v.refereed;
+            if (!v.faults.empty()) {
+                ++failed;
+                bool answer = false;
+                bool model = false;
+                for (const std::string& f : v.faults) {
+                    answer = answer || f.find(" answers ") != std::string::npos;
+                    model = model || f.find("(sat): the model makes") != std::string::npos;
+                }
+                wrong_answers += answer ? 1 : 0;
+                wrong_models += model ? 1 : 0;
+                errors += answer || model ? 0 : 1;
+                const std::string minimised =
+                    v.refused || failed > 3
+                        ? std::string("(not minimised)\n")
+                        : minimised_fixture(logic, commands, {mode}, r,
+                                            std::string(logic.name) + "_deep_" +
+                                                std::to_string(seed));
+                std::string faults;
+                for (const std::string& f : v.faults) {
+                    faults += "  " + f + "\n";
+                }
+                ADD_FAILURE() << logic.name << ", deep seed " << seed << ", options" << settings
+                              << ":\n"
+                              << faults << "minimised: " << minimised;
+                if (failed >= 3 && setting("ZENTROV_DIFFERENTIAL_KEEP_GOING", "").empty()) {
+                    break;
+                }
+            }
+        }
+        std::cout << logic.name << " (deep): " << scripts << " scripts, " << total.checks
+                  << " checks: " << total.sat << " sat, " << total.unsat << " unsat, "
+                  << total.unknown << " unknown, " << total.refereed << " refereed by a peer; "
+                  << failed << " failing scripts: " << wrong_answers << " with a wrong answer, "
+                  << wrong_models << " with a wrong model, " << errors << " with an error"
+                  << std::endl;
     }
 }
 

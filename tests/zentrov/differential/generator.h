@@ -43,7 +43,28 @@ struct Shape {
     int booleans = 3;   // Boolean constants, the assumptions among them
     unsigned small = 6; // numerals in [-small, small] mostly
     bool large = true;  // sometimes coefficients and bounds up to 2^40
+    // When positive: commands until this many assertions, each of a depth
+    // drawn from min_depth to depth.
+    int assertions = 0;
+    int min_depth = 0;
+    bool shared = false;    // earlier subterms and formulas used again, and lets of terms
+    bool incremental = true; // push, pop and checks on the way; else one check at the end
+    int max_scopes = 1 << 20;
 };
+
+// Deep scripts of 10 to 40 assertions of depth 5 to 8 with shared
+// subterms, three in five of them incremental with up to three scopes.
+inline Shape deep_shape(unsigned seed) {
+    std::mt19937 rng(seed ^ 0x5eedu);
+    Shape s;
+    s.assertions = 10 + static_cast<int>(rng() % 31);
+    s.min_depth = 5;
+    s.depth = 8;
+    s.shared = true;
+    s.incremental = rng() % 5 < 3;
+    s.max_scopes = 3;
+    return s;
+}
 
 class ScriptGenerator {
 public:
@@ -56,11 +77,14 @@ public:
         c.push_back(std::string("(set-logic ") + logic_.name + ")");
         declare(c);
         int depth = 0;
-        for (int s = 0; s < shape_.steps; ++s) {
-            const unsigned choice = below(20);
+        int asserted = 0;
+        for (int s = 0; shape_.assertions > 0 ? asserted < shape_.assertions : s < shape_.steps;
+             ++s) {
+            const unsigned choice = shape_.incremental ? below(20) : 0;
             if (choice < 9) {
+                ++asserted;
                 c.push_back("(assert " + assertion() + ")");
-            } else if (choice < 12) {
+            } else if (choice < 12 && depth < shape_.max_scopes) {
                 ++depth;
                 c.push_back("(push 1)");
             } else if (choice < 14 && depth > 0) {
@@ -139,17 +163,43 @@ private:
         }
     }
 
+    int assertion_depth() {
+        if (shape_.min_depth <= 0 || shape_.min_depth >= shape_.depth) {
+            return shape_.depth;
+        }
+        return shape_.min_depth +
+               static_cast<int>(below(static_cast<unsigned>(shape_.depth - shape_.min_depth + 1)));
+    }
+
+    // An earlier term or formula again, or nothing.
+    std::string reused(std::vector<std::string>& pool, int depth) {
+        if (!shape_.shared || depth <= 0 || pool.empty() || !one_in(6)) {
+            return "";
+        }
+        return pool[below(static_cast<unsigned>(pool.size()))];
+    }
+    void keep(std::vector<std::string>& pool, const std::string& text, int depth) {
+        if (shape_.shared && depth > 0 && text.size() < 2000) {
+            if (pool.size() < 48) {
+                pool.push_back(text);
+            } else {
+                pool[below(48)] = text;
+            }
+        }
+    }
+
     std::string assertion() {
+        const int depth = assertion_depth();
         if (one_in(6)) {
-            return "(! " + formula(shape_.depth) + " :named n" + std::to_string(names_++) + ")";
+            return "(! " + formula(depth) + " :named n" + std::to_string(names_++) + ")";
         }
         if (one_in(3)) {
-            return formula(shape_.depth);
+            return formula(depth);
         }
         // A clause: short ones make unsatisfiable scripts too.
         std::vector<std::string> lits;
         for (unsigned l = below(3) + 1; l > 0; --l) {
-            const std::string a = one_in(4) ? formula(2) : atom(shape_.depth - 1);
+            const std::string a = one_in(4) ? formula(2) : atom(depth - 1);
             lits.push_back(below(2) ? a : "(not " + a + ")");
         }
         if (lits.size() == 1) {
@@ -189,6 +239,16 @@ private:
     }
 
     std::string formula(int depth) {
+        const std::string again = reused(formulas_, depth);
+        if (!again.empty()) {
+            return again;
+        }
+        const std::string made = new_formula(depth);
+        keep(formulas_, made, depth);
+        return made;
+    }
+
+    std::string new_formula(int depth) {
         if (depth <= 0 || one_in(3)) {
             return atom(depth);
         }
@@ -308,8 +368,27 @@ private:
     }
 
     std::string term(int depth) {
+        const std::string again = reused(terms_, depth);
+        if (!again.empty()) {
+            return again;
+        }
+        std::string made;
+        if (shape_.shared && depth > 1 && one_in(8)) {
+            // A term bound once and used twice.
+            const std::string name = "t" + std::to_string(lets_++);
+            const std::string bound = term(depth - 1);
+            made = cat({"(let ((", name, " ", bound, ")) (ite ", formula(depth - 2), " ", name,
+                        " (ite ", formula(depth - 2), " ", term(depth - 2), " ", name, ")))"});
+        } else {
+            made = new_term(depth);
+        }
+        keep(terms_, made, depth);
+        return made;
+    }
+
+    std::string new_term(int depth) {
         if (logic_.bit_vectors) {
-            return bv_term(depth);
+            return bv_term_of_width(depth);
         }
         if (depth <= 0 || one_in(4)) {
             if (logic_.arithmetic != Logic::NO_ARITHMETIC && one_in(3)) {
@@ -382,7 +461,9 @@ private:
         return "(_ bv" + std::to_string(v) + " " + std::to_string(width) + ")";
     }
 
-    std::string bv_term(int depth) {
+    std::string bv_term(int depth) { return term(depth); }
+
+    std::string bv_term_of_width(int depth) {
         const unsigned k = width_;
         const std::string w = std::to_string(k);
         if (depth <= 0 || one_in(5)) {
@@ -460,6 +541,8 @@ private:
     unsigned width_ = 8;
     int names_ = 0;
     int lets_ = 0;
+    std::vector<std::string> terms_;
+    std::vector<std::string> formulas_;
 };
 
 } // namespace differential

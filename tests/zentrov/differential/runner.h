@@ -29,6 +29,8 @@ using Options = std::vector<std::pair<std::string, std::string>>;
 struct Mode {
     std::string name;
     Options options;
+    // The options may leave a check undecided: unknown is no fault then.
+    bool may_decline = false;
 };
 
 // The modes of the theory solvers that apply to a logic: every bit-blast
@@ -135,7 +137,8 @@ private:
 
 class FlatRun {
 public:
-    FlatRun(const Mode& mode, double seconds_per_check) : seconds_(seconds_per_check) {
+    FlatRun(const Mode& mode, double seconds_per_check)
+        : seconds_(seconds_per_check), may_decline_(mode.may_decline) {
         zent_config cfg = zent_create_config();
         set(cfg, "model_generation", "true");
         for (const auto& o : mode.options) {
@@ -247,7 +250,7 @@ private:
         zent_set_termination_test(env_, nullptr, nullptr);
         ++r.checks;
         r.answers.push_back(result);
-        if (result == ZENT_UNKNOWN && !Deadline::expired(&deadline)) {
+        if (result == ZENT_UNKNOWN && !Deadline::expired(&deadline) && !may_decline_) {
             r.faults.push_back("check " + std::to_string(r.checks) +
                                " unknown before its time: " + error());
             return;
@@ -337,6 +340,7 @@ private:
     }
 
     double seconds_;
+    bool may_decline_;
     zent_env env_;
     std::string setup_fault_;
     std::vector<std::vector<Sexp>> levels_ = std::vector<std::vector<Sexp>>(1);

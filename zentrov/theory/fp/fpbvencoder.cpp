@@ -221,10 +221,9 @@ const Term* FpBvEncoder::encode_from_ieeebv(const Term* x) {
     const Term* b = enc(x->get_child(0));
     IEEEFloat nan(f, IEEEFloat::RNE);
     nan.self_nan();
-    side_.push_back(
-        dst_->make_or(dst_->make_equal(enc_is_nan(f, b), num(0, 1)),
-                      dst_->make_equal(b, dst_->make_bv_number(nan.get_bits(), width(b)))));
-    return b;
+    // Every NaN pattern of the word reads as the one NaN.
+    return enc_make_term_ite(flag(enc_is_nan(f, b)),
+                             dst_->make_bv_number(nan.get_bits(), width(b)), b);
 }
 
 // ---- Bit-vector helpers -----------------------------------------------------------------

@@ -7,6 +7,7 @@
 // and with z3 or cvc5 where installed. Fixtures of faults follow.
 #include "tests/support/run_program.h"
 #include "tests/support/test_scale.h"
+#include "tests/zentrov/differential/options.h"
 #include "tests/zentrov/theory/arr/script_oracle.h"
 #include "zentrov/api/zentrov.h"
 
@@ -135,6 +136,39 @@ public:
         return arr_oracle::script_of(text);
     }
 
+    // 10 to 40 assertions of depth 5 to 8 with shared terms,
+    // three scripts in five incremental with up to three scopes.
+    Script deep_script() {
+        shared_ = true;
+        std::string text = std::string("(set-logic ") + logic_name(logic_) + ")\n" + declarations();
+        const int assertions = 10 + pick(31);
+        const bool incremental = pick(5) < 3;
+        int asserted = 0;
+        int open = 0;
+        while (asserted < assertions) {
+            const int c = incremental ? pick(10) : 0;
+            if (c < 6) {
+                ++asserted;
+                depth_ = 5 + pick(4);
+                text += "(assert " + formula() + ")\n";
+            } else if (c < 7 && open < 3) {
+                ++open;
+                text += "(push 1)\n";
+            } else if (c < 8 && open > 0) {
+                --open;
+                text += "(pop 1)\n";
+            } else if (c < 9) {
+                const std::string first = pick(2) ? "p" : "(not p)";
+                const std::string second = pick(2) ? " q" : "";
+                text += "(check-sat-assuming (" + first + second + "))\n";
+            } else {
+                text += "(check-sat)\n";
+            }
+        }
+        text += "(check-sat)\n";
+        return arr_oracle::script_of(text);
+    }
+
     // A few assertions without push or pop.
     std::vector<std::string> assertions() {
         std::vector<std::string> out;
@@ -198,7 +232,35 @@ private:
         }
     }
 
+    // An earlier term of the kind again (one in three, in deep scripts), or
+    // a new one kept for later.
+    template <class Make> std::string shared(std::vector<std::string>& pool, int depth, Make make) {
+        if (!shared_) {
+            return make();
+        }
+        if (depth > 0 && !pool.empty() && pick(3) == 0) {
+            return pool[static_cast<std::size_t>(pick(static_cast<int>(pool.size())))];
+        }
+        // No lets: the oracle asks the model for subterms by their texts.
+        std::string made = make();
+        if (depth > 0 && made.size() < 3000) {
+            if (pool.size() < 24) {
+                pool.push_back(made);
+            } else {
+                pool[static_cast<std::size_t>(pick(24))] = made;
+            }
+        }
+        return made;
+    }
+
     std::string element(int depth) {
+        return shared(elements_, depth, [&] { return new_element(depth); });
+    }
+    std::string array(int depth) {
+        return shared(arrays_, depth, [&] { return new_array(depth); });
+    }
+
+    std::string new_element(int depth) {
         const int choice = pick(depth > 0 ? 9 : 4);
         switch (choice) {
         case 0:
@@ -235,7 +297,7 @@ private:
         }
     }
 
-    std::string array(int depth) {
+    std::string new_array(int depth) {
         const int choice = pick(depth > 0 ? 9 : 4);
         switch (choice) {
         case 0:
@@ -337,6 +399,9 @@ private:
     Logic logic_;
     std::mt19937 rng_;
     int depth_;
+    bool shared_ = false;
+    std::vector<std::string> elements_;
+    std::vector<std::string> arrays_;
 };
 
 // The settings every script runs in: both engines, lazy and eager lemmas,
@@ -483,6 +548,102 @@ TEST(ArrDifferential, RandomScriptsAgreeAndTheirModelsHold) {
         }
     }
     EXPECT_GT(decided, 0);
+}
+
+// Deep scripts, each in one engine mode under a random setting of the
+// options of arrays, arithmetic, words and functions, against the default
+// setting: decided answers agree with each other and the peers, every model
+// holds. TARNWICK_ARR_DEEP_SCRIPTS sets the number per logic,
+// TARNWICK_ARR_FIRST_SEED the first seed, TARNWICK_ARR_LOGIC one logic.
+TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
+    const int count = requested("TARNWICK_ARR_DEEP_SCRIPTS", test_support::sample_size(2, 30));
+    const unsigned first = static_cast<unsigned>(requested("TARNWICK_ARR_FIRST_SEED", 1));
+    const char* only = std::getenv("TARNWICK_ARR_LOGIC");
+    const bool referee = arr_oracle::peers_installed();
+    for (const Logic logic : all_logics) {
+        if (only && *only && std::string(only) != logic_name(logic)) {
+            continue;
+        }
+        Tally t;
+        int checks = 0;
+        int failures = 0;
+        for (unsigned seed = first; seed < first + static_cast<unsigned>(count); ++seed) {
+            ScriptMaker maker(logic, seed, 5);
+            const Script script = maker.deep_script();
+            std::mt19937 rng(seed);
+            Setting drawn{0, true, true};
+            for (const auto& o : differential::random_options(
+                     rng, {"preprocessor.", "theory.eq_propagation", "theory.interface_eq_policy",
+                           "theory.pairwise_interface_eq", "theory.pure_literal_filtering",
+                           "theory.la.", "theory.euf.", "theory.bv.", "theory.arr."})) {
+                if (o.first == "theory.arr.mode") {
+                    drawn.mode = 1;
+                } else if (o.first == "theory.arr.lazy_lemmas") {
+                    drawn.lazy = false;
+                } else if (o.first == "preprocessor.toplevel_propagation") {
+                    drawn.substitute = false;
+                } else {
+                    drawn.extra.push_back(o);
+                }
+            }
+            const Outcome mine = arr_oracle::run(script, drawn, 10000);
+            const Outcome usual = arr_oracle::run(script, Setting{0, true, true}, 10000);
+            std::vector<std::string> reference;
+            if (referee) {
+                reference = arr_oracle::peer_answers(script, arr_oracle::Peer::Z3);
+                if (reference.empty()) {
+                    reference = arr_oracle::peer_answers(script, arr_oracle::Peer::CVC5);
+                }
+            }
+            ++t.scripts;
+            t.refereed += !reference.empty();
+            bool wrong = mine.answers.size() != script.checks();
+            for (std::size_t c = 0; c < mine.answers.size(); ++c) {
+                const std::string& a = mine.answers[c];
+                ++checks;
+                if (a == "unknown") {
+                    ++t.unknown;
+                    continue;
+                }
+                ++(a == "sat" ? t.sat : t.unsat);
+                const bool against_usual = c < usual.answers.size() &&
+                                           usual.answers[c] != "unknown" && usual.answers[c] != a;
+                bool against_peer = c < reference.size() && reference[c] != "unknown" &&
+                                    reference[c] != a;
+                if (against_peer) {
+                    // cvc5 settles a disagreement with z3.
+                    const std::vector<std::string> second =
+                        arr_oracle::peer_answers(script, arr_oracle::Peer::CVC5);
+                    against_peer = second.empty() || second[c] != a;
+                }
+                wrong = wrong || against_usual || against_peer;
+            }
+            t.wrong_answers += wrong;
+            t.wrong_models += !mine.faults.empty() || !usual.faults.empty();
+            if ((wrong || !mine.faults.empty() || !usual.faults.empty()) && failures++ < 5) {
+                std::string answers;
+                for (const std::string& a : mine.answers) {
+                    answers += " " + a;
+                }
+                std::string faults;
+                for (const std::string& f : mine.faults) {
+                    faults += "  " + f + "\n";
+                }
+                for (const std::string& f : usual.faults) {
+                    faults += "  (default setting) " + f + "\n";
+                }
+                ADD_FAILURE() << logic_name(logic) << ", deep seed " << seed << ", "
+                              << drawn.text() << "\n"
+                              << script.text() << (wrong ? "wrong answers:" : "answers:")
+                              << answers << "\n"
+                              << faults;
+            }
+        }
+        std::cout << logic_name(logic) << " (deep, random options): " << t.scripts << " scripts ("
+                  << t.refereed << " refereed), " << checks << " checks, " << t.sat << " sat, "
+                  << t.unsat << " unsat, " << t.unknown << " unknown, " << t.wrong_answers
+                  << " with wrong answers, " << t.wrong_models << " with faults of models\n";
+    }
 }
 
 // A chain a(k+1) = store(a(k), k, k) asserted once, then rounds of reads of

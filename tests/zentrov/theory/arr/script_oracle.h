@@ -493,10 +493,16 @@ struct Setting {
     // Without models a sat answer is only compared, never evaluated: an
     // engine that leaves an axiom out is caught here by the answer alone.
     bool models = true;
+    // Further options, set after the others.
+    std::vector<std::pair<std::string, std::string>> extra = {};
 
     std::string text() const {
+        std::string more;
+        for (const auto& o : extra) {
+            more += ", " + o.first + "=" + o.second;
+        }
         return std::string("mode ") + std::to_string(mode) + (lazy ? ", lazy" : ", eager") +
-               (substitute ? ", substitution" : "") + (models ? "" : ", no models");
+               (substitute ? ", substitution" : "") + (models ? "" : ", no models") + more;
     }
 };
 
@@ -557,6 +563,11 @@ inline Outcome run(const Script& script, const Setting& setting, int budget_ms =
     zent_set_option(cfg, "theory.arr.lazy_lemmas", setting.lazy ? "true" : "false");
     zent_set_option(cfg, "preprocessor.toplevel_propagation",
                     setting.substitute ? "true" : "false");
+    for (const auto& o : setting.extra) {
+        if (zent_set_option(cfg, o.first.c_str(), o.second.c_str()) != 0) {
+            out.faults.push_back("option refused: " + o.first);
+        }
+    }
     zent_env env = zent_create_env(cfg);
     Budget budget{};
     zent_set_termination_test(env, &Budget::test, &budget);

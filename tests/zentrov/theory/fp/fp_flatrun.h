@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <random>
@@ -55,6 +56,10 @@ public:
     // Checks answered unknown where the solver has no model naming a
     // rounding mode, so far.
     int unknowns() const { return unknowns_; }
+    // From now on each check is stopped after the seconds (none with 0); a
+    // stopped check's verdict is "timeout".
+    void limit_checks(double seconds) { seconds_ = seconds; }
+    int timeouts() const { return timeouts_; }
     FlatRun(const FlatRun&) = delete;
     FlatRun& operator=(const FlatRun&) = delete;
 
@@ -116,10 +121,25 @@ public:
                     lits.insert(lits.end(), frame.begin(), frame.end());
                 }
                 zent::capi::set_error(env_, "");
+                end_ = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(seconds_));
+                if (seconds_ > 0) {
+                    zent_set_termination_test(env_, &FlatRun::expired, this);
+                }
                 const zent_result r =
                     lits.empty() ? zent_solve(env_)
                                  : zent_solve_with_assumptions(env_, lits.data(), lits.size());
+                zent_set_termination_test(env_, nullptr, nullptr);
                 last_error_ = zent_last_error_message(env_);
+                if (r == ZENT_UNKNOWN && seconds_ > 0 && expired(this)) {
+                    ++timeouts_;
+                    verdicts.push_back("timeout");
+                    if (after_check) {
+                        after_check(verdicts.back());
+                    }
+                    break;
+                }
                 if (r == ZENT_UNKNOWN && last_error_.empty()) {
                     ++unknowns_; // no model over the four named rounding modes
                 } else if (!tolerate_errors_) {
@@ -160,6 +180,10 @@ public:
     bool settled() const { return settled_; }
 
 private:
+    static int expired(void* self) {
+        return std::chrono::steady_clock::now() > static_cast<FlatRun*>(self)->end_ ? 1 : 0;
+    }
+
     // The atom assumed for a formula: itself when it is a literal (every
     // other time), else a fresh atom defined as it where the formula would
     // have been asserted.
@@ -260,7 +284,7 @@ private:
             }
         }
         for (const ExprP& o : opaque) {
-            const std::string text = print(o);
+            const std::string text = print(o, true);
             const zent_term v = zent_get_model_value(env_, zent_from_string(env_, text.c_str()));
             Value value;
             value.kind = o->op == Expr::UF ? Value::FLOAT : Value::BV;
@@ -272,7 +296,7 @@ private:
         }
         std::map<std::string, std::uint64_t> points;
         for (const ExprP& o : opaque) {
-            auto found = model.find(print(o));
+            auto found = model.find(print(o, true));
             if (found == model.end()) {
                 continue;
             }
@@ -322,6 +346,9 @@ private:
     int next_atom_ = 0;
     int unknowns_ = 0;
     std::string last_error_;
+    double seconds_ = 0;
+    int timeouts_ = 0;
+    std::chrono::steady_clock::time_point end_;
 
 public:
     // The error of the last check, empty when it had none.

@@ -113,6 +113,11 @@ struct Expr {
         UF,
         // Bit-vectors.
         BVADD,
+        BVOR,
+        // A term bound to a name (args: the term, the body) and the name
+        // used in the body (args: the bound term).
+        LET,
+        BOUND,
         // Atoms.
         FP_EQ,
         FP_LT,
@@ -153,12 +158,13 @@ inline const char* rm_name(unsigned m) {
     return names[m];
 }
 
-inline std::string print(const ExprP& x) {
+// With expand, the let-bound names replaced by their terms.
+inline std::string print(const ExprP& x, bool expand = false) {
     const Expr& e = *x;
     auto args = [&](std::size_t from = 0) {
         std::string s;
         for (std::size_t i = from; i < e.args.size(); ++i) {
-            s += " " + print(e.args[i]);
+            s += " " + print(e.args[i], expand);
         }
         return s;
     };
@@ -211,6 +217,15 @@ inline std::string print(const ExprP& x) {
         return app(e.name);
     case Expr::BVADD:
         return app("bvadd");
+    case Expr::BVOR:
+        return app("bvor");
+    case Expr::LET:
+        if (expand) {
+            return print(e.args[1], true);
+        }
+        return "(let ((" + e.name + " " + print(e.args[0]) + ")) " + print(e.args[1]) + ")";
+    case Expr::BOUND:
+        return expand ? print(e.args[0], true) : e.name;
     case Expr::FP_EQ:
         return app("fp.eq");
     case Expr::FP_LT:
@@ -237,17 +252,17 @@ inline std::string print(const ExprP& x) {
         return app("fp.isSignMinus");
     case Expr::TO_SBV_EQ:
         // args: low, high, rm, x, b: low <= x <= high implies to_sbv(rm, x) = b.
-        return "(=> (and (fp.leq " + print(e.args[0]) + " " + print(e.args[3]) + ") (fp.leq " +
-               print(e.args[3]) + " " + print(e.args[1]) + ")) (= ((_ fp.to_sbv " +
-               std::to_string(e.args[4]->value.width) + ") " + print(e.args[2]) + " " +
-               print(e.args[3]) + ") " + print(e.args[4]) + "))";
+        return "(=> (and (fp.leq " + print(e.args[0], expand) + " " + print(e.args[3], expand) + ") (fp.leq " +
+               print(e.args[3], expand) + " " + print(e.args[1], expand) + ")) (= ((_ fp.to_sbv " +
+               std::to_string(e.args[4]->value.width) + ") " + print(e.args[2], expand) + " " +
+               print(e.args[3], expand) + ") " + print(e.args[4], expand) + "))";
     case Expr::FIFTH_MODE:
-        return "(distinct " + print(e.args[0]) + " RNE RTZ RTP RTN)";
+        return "(distinct " + print(e.args[0], expand) + " RNE RTZ RTP RTN)";
     case Expr::DECIMAL:
-        return "(" + to_fp + " " + print(e.args[0]) + " " + e.name + ")";
+        return "(" + to_fp + " " + print(e.args[0], expand) + " " + e.name + ")";
     case Expr::TO_SBV:
-        return "((_ fp.to_sbv " + std::to_string(e.value.width) + ") " + print(e.args[0]) + " " +
-               print(e.args[1]) + ")";
+        return "((_ fp.to_sbv " + std::to_string(e.value.width) + ") " + print(e.args[0], expand) + " " +
+               print(e.args[1], expand) + ")";
     case Expr::NOT:
         return app("not");
     case Expr::AND:
@@ -382,7 +397,7 @@ inline Value eval(const ExprP& x, const Model& m, bool& ok) {
     };
     // A value the oracle can't compute, as the solver's model gives it.
     auto opaque = [&](const Value& fallback) {
-        auto found = m.find(print(x));
+        auto found = m.find(print(x, true));
         if (found == m.end()) {
             ok = false;
             return fallback;
@@ -501,6 +516,15 @@ inline Value eval(const ExprP& x, const Model& m, bool& ok) {
         v.bits = (v.bits + arg(1).bits) & ((std::uint64_t(1) << v.width) - 1);
         return v;
     }
+    case Expr::BVOR: {
+        Value v = arg(0);
+        v.bits |= arg(1).bits;
+        return v;
+    }
+    case Expr::LET:
+        return arg(1);
+    case Expr::BOUND:
+        return arg(0);
     case Expr::FP_EQ:
         return boolean(arg(0).d() == arg(1).d());
     case Expr::FP_LT:
@@ -617,6 +641,13 @@ struct Features {
     bool to_sbv = false; // conversions to an integer of any argument (with mixed)
     int rm_vars = 1;     // r0, and r1 with 2
     bool fifth = false;  // assertions that a mode is none of the four named ones
+    // Words of NaN and infinity patterns reinterpreted as floats of both
+    // formats (with mixed).
+    bool nan_words = false;
+    // 10 to 40 assertions of terms of depth 5 to 8, three scripts in five
+    // incremental with up to three scopes, earlier terms used again and
+    // terms bound by let.
+    bool deep = false;
 };
 
 class Generator {
@@ -645,11 +676,20 @@ public:
             s.declarations.push_back({"b1", "bv", f, bv_width_, bw});
             s.declarations.push_back(
                 {"c0", "bv", f, f.width(), "(_ BitVec " + std::to_string(f.width()) + ")"});
+            if (features_.nan_words) {
+                s.declarations.push_back({"c1", "bv", other, other.width(),
+                                          "(_ BitVec " + std::to_string(other.width()) + ")"});
+            }
         }
         if (uf_) {
             s.declarations.push_back({"g", "uf", f, 0, f.sort()});
         }
         decls_ = s.declarations;
+        pool_.clear();
+        if (features_.deep) {
+            deep_commands(s);
+            return s;
+        }
         int depth = 0;
         for (int i = 0; i < steps; ++i) {
             const unsigned c = below(10);
@@ -671,6 +711,67 @@ public:
 
 private:
     unsigned below(unsigned n) { return rng_() % n; }
+
+    void deep_commands(Script& s) {
+        const int assertions = 10 + static_cast<int>(below(31));
+        const bool incremental = below(5) < 3;
+        int asserted = 0;
+        int scopes = 0;
+        while (asserted < assertions) {
+            const unsigned c = incremental ? below(10) : 0;
+            if (c < 6) {
+                ++asserted;
+                const int depth = 5 + static_cast<int>(below(4));
+                s.commands.push_back({Command::ASSERT, formula(depth)});
+            } else if (c < 7 && scopes < 3) {
+                ++scopes;
+                s.commands.push_back({Command::PUSH, nullptr});
+            } else if (c < 8 && scopes > 0) {
+                --scopes;
+                s.commands.push_back({Command::POP, nullptr});
+            } else {
+                s.commands.push_back({Command::CHECK, nullptr});
+            }
+        }
+        s.commands.push_back({Command::CHECK, nullptr});
+    }
+
+    // A word of format f's width: the variable c, or a NaN or infinity
+    // pattern, over c or constant.
+    ExprP word(const Format& f, const std::string& c) {
+        const unsigned w = f.width();
+        const std::uint64_t exponent = ((std::uint64_t(1) << f.e) - 1) << f.s;
+        const std::uint64_t sign = std::uint64_t(1) << (w - 1);
+        const std::uint64_t fraction = (std::uint64_t(1) << f.s) - 1;
+        auto bv = [&](Expr::Op op, ExprP a, ExprP b) {
+            auto e = std::make_shared<Expr>();
+            e->op = op;
+            e->args = {std::move(a), std::move(b)};
+            e->value.kind = Value::BV;
+            e->value.width = w;
+            return ExprP(e);
+        };
+        switch (below(6)) {
+        case 0:
+            return var(c);
+        case 1: {
+            std::uint64_t mask = exponent;
+            mask |= below(2) ? sign : 0;
+            mask |= below(3) ? (rng_() & fraction) : 0;
+            return bv(Expr::BVOR, var(c), bvconst(w, mask));
+        }
+        case 2: {
+            std::uint64_t pattern = exponent;
+            pattern |= below(2) ? sign : 0;
+            pattern |= below(4) ? (rng_() & fraction) : 0;
+            return bvconst(w, pattern);
+        }
+        case 3:
+            return bv(Expr::BVADD, var(c), bvconst(w, rng_()));
+        default:
+            return bv(Expr::BVOR, var(c), bvconst(w, exponent));
+        }
+    }
 
     ExprP make(Expr::Op op, std::vector<ExprP> args, Format f = Format{0, 0}) {
         auto e = std::make_shared<Expr>();
@@ -836,6 +937,42 @@ private:
     }
 
     ExprP term(int depth) {
+        if (!features_.deep) {
+            return new_term(depth);
+        }
+        if (depth > 0 && !pool_.empty() && below(6) == 0) {
+            return pool_[below(static_cast<unsigned>(pool_.size()))];
+        }
+        ExprP made;
+        if (depth > 1 && below(8) == 0) {
+            // A term bound once and used twice.
+            auto bound = std::make_shared<Expr>();
+            bound->op = Expr::BOUND;
+            bound->name = "t" + std::to_string(lets_++);
+            bound->format = f_;
+            bound->args = {term(depth - 1)};
+            const ExprP inner = make(Expr::ITE, {formula(depth - 2), term(depth - 2), bound}, f_);
+            const ExprP body = make(Expr::ITE, {formula(depth - 2), bound, inner}, f_);
+            auto let = std::make_shared<Expr>();
+            let->op = Expr::LET;
+            let->name = bound->name;
+            let->format = f_;
+            let->args = {bound->args[0], body};
+            made = let;
+        } else {
+            made = new_term(depth);
+        }
+        if (depth > 0) {
+            if (pool_.size() < 32) {
+                pool_.push_back(made);
+            } else {
+                pool_[below(32)] = made;
+            }
+        }
+        return made;
+    }
+
+    ExprP new_term(int depth) {
         if (depth == 0 || below(4) == 0) {
             return below(4) == 0 ? fconst(f_) : var("x" + std::to_string(below(3)));
         }
@@ -848,6 +985,9 @@ private:
         }
         if (features_.decimals) {
             choices.push_back(14);
+        }
+        if (mixed_ && features_.nan_words) {
+            choices.insert(choices.end(), {15, 16});
         }
         switch (choices[below(static_cast<unsigned>(choices.size()))]) {
         case 0:
@@ -881,6 +1021,10 @@ private:
             return make(Expr::FROM_IEEEBV, {var("c0")}, f_);
         case 14:
             return decimal();
+        case 15:
+            return make(Expr::FROM_IEEEBV, {word(f_, "c0")}, f_);
+        case 16:
+            return make(Expr::CAST, {rm(), make(Expr::FROM_IEEEBV, {word(g_, "c1")}, g_)}, f_);
         default: {
             auto e = std::make_shared<Expr>();
             e->op = Expr::UF;
@@ -959,6 +1103,8 @@ private:
     Format g_{0, 0};
     unsigned bv_width_ = 4;
     std::vector<Declaration> decls_;
+    std::vector<ExprP> pool_;
+    int lets_ = 0;
 };
 
 } // namespace fpscripts

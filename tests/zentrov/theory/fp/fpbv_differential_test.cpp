@@ -5,6 +5,7 @@
 // assertions under the tests' own IEEEFloat evaluator.
 #include "tests/support/test_scale.h"
 #include "tests/zentrov/api/proof_records.h"
+#include "tests/zentrov/differential/options.h"
 #include "tests/zentrov/theory/fp/fp_flatrun.h"
 #include "tests/zentrov/theory/fp/fp_scripts.h"
 #include "tests/zentrov/theory/fp/fpbv_peers.h"
@@ -373,6 +374,173 @@ void run_conversions(const char* name, const Features& features, unsigned seed, 
         }
     }
     std::cout << tally.str(name) << "\n";
+}
+
+// ---- Deep scripts under random options -------------------------------------
+
+// The options that concern floats and words; the FP mode and bit-blast mode
+// among them go to the run itself.
+struct DrawnSetting {
+    int mode = 1;
+    int bit_blast = 2;
+    bool combination = true;
+    std::vector<std::pair<std::string, std::string>> extra;
+    std::string text;
+};
+
+DrawnSetting drawn_setting(unsigned seed) {
+    std::mt19937 rng(seed);
+    DrawnSetting d;
+    for (const auto& o : differential::random_options(
+             rng, {"preprocessor.", "theory.eq_propagation", "theory.interface_eq_policy",
+                   "theory.pairwise_interface_eq", "theory.pure_literal_filtering", "theory.euf.",
+                   "theory.bv.", "theory.fp."})) {
+        d.text += " " + o.first + "=" + o.second;
+        if (o.first == "theory.fp.mode") {
+            d.mode = std::stoi(o.second);
+        } else if (o.first == "theory.fp.bit_blast_mode") {
+            d.bit_blast = std::stoi(o.second);
+        } else {
+            d.combination = d.combination && o.first != "theory.fp.bv_combination_enabled";
+            d.extra.push_back(o);
+        }
+    }
+    return d;
+}
+
+struct DeepTally {
+    int scripts = 0;
+    int checks = 0;
+    int sat = 0;
+    int unsat = 0;
+    int unknown = 0;
+    int timeouts = 0;
+    int refereed = 0;
+    int peer_faults = 0;
+};
+
+// Each script under a drawn setting, half the runs assuming a third of the
+// assertions, against the default setting: decided verdicts agree, every
+// model satisfies every active assertion under the evaluator, an unknown is
+// either the setting's (interval mode over words, words without the
+// combination) or one that has no model over the four named rounding modes,
+// and the peers referee every decided check.
+void run_deep(const char* name, const Features& features, unsigned seed, int scripts) {
+    const std::vector<Peer> peers = installed_peers();
+    Generator generator(seed, features);
+    ScriptFile file;
+    DeepTally tally;
+    const char* limit = std::getenv("ZENTROV_FP_SECONDS");
+    const double seconds = limit ? std::atof(limit) : 5;
+    for (int n = 0; n < scripts; ++n) {
+        const Format format = n % 3 == 2 ? Format{5, 10} : Format{3, 4};
+        const Format other = n % 3 == 2 ? Format{3, 4} : Format{2, 3};
+        const Script script = generator.script(format, other, 0);
+        const char* only = std::getenv("ZENTROV_FP_SCRIPT");
+        if (only && std::atoi(only) != n) {
+            continue;
+        }
+        const std::string text = script.text("ALL");
+        const DrawnSetting d = drawn_setting(seed + static_cast<unsigned>(n));
+        const std::string what = std::string(name) + ", seed " + std::to_string(seed) +
+                                 ", script " + std::to_string(n) + ", mode " +
+                                 std::to_string(d.mode) + ", bit-blast " +
+                                 std::to_string(d.bit_blast) + d.text;
+        ++tally.scripts;
+        // Errors are the setting's answer where it can't decide.
+        const bool declines = d.mode == 2 || !d.combination;
+        FlatRun drawn(d.mode, d.bit_blast, d.extra, declines);
+        if (n % 2 == 1) {
+            drawn.assume_some(3, seed + static_cast<unsigned>(n));
+        }
+        drawn.limit_checks(seconds);
+        const std::vector<std::string> ours = drawn.run(script);
+        FlatRun usual(1, 2);
+        usual.limit_checks(seconds);
+        const std::vector<std::string> reference = usual.run(script);
+        if (::testing::Test::HasFailure()) {
+            ADD_FAILURE() << what << "\n" << text;
+            return;
+        }
+        ASSERT_EQ(reference.size(), ours.size()) << what;
+        std::vector<std::string> agreed = reference;
+        bool fifth = false;
+        for (std::size_t k = 0; k < ours.size(); ++k) {
+            ++tally.checks;
+            tally.sat += ours[k] == "sat" ? 1 : 0;
+            tally.unsat += ours[k] == "unsat" ? 1 : 0;
+            tally.unknown += is_verdict(ours[k]) || ours[k] == "timeout" ? 0 : 1;
+            tally.timeouts += ours[k] == "timeout" ? 1 : 0;
+            if (is_verdict(ours[k]) && is_verdict(reference[k])) {
+                EXPECT_EQ(reference[k], ours[k]) << what << ", check " << k << "\n" << text;
+            }
+            if (!is_verdict(agreed[k])) {
+                agreed[k] = ours[k];
+            }
+            fifth = fifth || reference[k] == "unknown";
+        }
+        if (fifth) {
+            // Unknown by default only where no model names the rounding modes.
+            FlatRun named_run(1, 2);
+            named_run.limit_checks(seconds);
+            const std::vector<std::string> named = named_run.run(over_named_modes(script));
+            for (std::size_t k = 0; k < named.size() && k < reference.size(); ++k) {
+                if (reference[k] == "timeout" || named[k] == "timeout") {
+                    continue;
+                }
+                EXPECT_EQ(is_verdict(reference[k]) ? reference[k] : "unsat", named[k])
+                    << what << ", check " << k << " over the named modes\n"
+                    << text;
+            }
+        }
+        for (const Peer& peer : peers) {
+            const std::vector<std::string> theirs = run_peer(peer, file, text);
+            ASSERT_LE(theirs.size(), agreed.size()) << peer.name << ", " << what << "\n" << text;
+            for (std::size_t k = 0; k < theirs.size(); ++k) {
+                if (!is_verdict(theirs[k]) || !is_verdict(agreed[k])) {
+                    continue;
+                }
+                ++tally.refereed;
+                if (theirs[k] == agreed[k]) {
+                    continue;
+                }
+                // Our sat models are checked by the runs; an unsat is
+                // wrong unless the peer's model falsifies an assertion.
+                if (agreed[k] == "sat" || peer_model_refuted(peer, file, script, "ALL", k)) {
+                    ++tally.peer_faults;
+                } else {
+                    ADD_FAILURE() << peer.name << " answers " << theirs[k] << ", " << what
+                                  << ", check " << k << "\n"
+                                  << text;
+                }
+            }
+        }
+    }
+    std::cout << name << " (deep, random options): " << tally.scripts << " scripts, "
+              << tally.checks << " checks: " << tally.sat << " sat, " << tally.unsat
+              << " unsat, " << tally.unknown << " unknown, " << tally.timeouts
+              << " stopped, " << tally.refereed
+              << " peer verdicts compared, " << tally.peer_faults
+              << " peer answers refuted by the evaluator\n";
+}
+
+TEST(FpBvDifferential, DeepScriptsOfFloatsUnderRandomOptions) {
+    Features f;
+    f.decimals = true;
+    f.rm_vars = 2;
+    f.deep = true;
+    run_deep("QF_FP", f, seed_asked(63u), scripts_asked(2, 20));
+}
+
+TEST(FpBvDifferential, DeepScriptsWithNaNWordsUnderRandomOptions) {
+    Features f;
+    f.mixed = true;
+    f.decimals = true;
+    f.to_sbv = true;
+    f.rm_vars = 2;
+    f.nan_words = true;
+    f.deep = true;
+    run_deep("QF_BVFP", f, seed_asked(64u), scripts_asked(2, 20));
 }
 
 TEST(FpBvDifferential, ConversionsAndRoundingModesOfFloats) {
