@@ -633,8 +633,14 @@ private:
         }
         bdd_ptr then_image = within(then_branch, top + 1);
         bdd_ptr else_image = within(else_branch, top + 1);
-        DdHeld var(dd_, bdd_new_var_with_index(dd_, bdd_index(dd_, f)));
-        bdd_ptr result = made_.add(bdd_ite(dd_, var.get(), then_image, else_image));
+        // The branches' images lie below f's level, so the node is built directly.
+        bdd_ptr result;
+        if (level(then_image) > top && level(else_image) > top) {
+            result = made_.add(bdd_build(dd_, bdd_index(dd_, f), then_image, else_image));
+        } else {
+            DdHeld var(dd_, bdd_new_var_with_index(dd_, bdd_index(dd_, f)));
+            result = made_.add(bdd_ite(dd_, var.get(), then_image, else_image));
+        }
         for (size_t i = first_at_[top]; i < by_top_.size() && by_top_[i].first == top; ++i) {
             bdd_ptr image = part_image(dd_, *by_top_[i].second, f, direction_, made_);
             result = made_.add(bdd_or(dd_, result, image));
