@@ -96,6 +96,16 @@ bdd_ptr renamed(DDMgr_ptr dd, bdd_ptr f, const std::vector<std::pair<int, int>>&
     return result.take();
 }
 
+// What an image walk knows of one set met on its way: its images under the parts at its level
+// or below, and the unions from each part on above them, back to the part first.
+struct WalkRecord {
+    bdd_ptr f;
+    bdd_ptr below;
+    size_t end;                  // the first part at f's level or below
+    size_t first;                // the unions reach back to this part
+    std::vector<bdd_ptr> unions; // unions[j]: from part end - 1 - j on
+};
+
 } // namespace
 
 struct InputPartition_TAG {
@@ -116,6 +126,10 @@ struct InputPartition_TAG {
     // The intermediate results of the last image, held so that the computed table keeps its
     // entries for them: the next image's set shares most of its nodes with this one's.
     std::vector<bdd_ptr> last;
+    // The storage of the image walks, kept from one walk to the next.
+    std::vector<WalkRecord> records;
+    std::vector<long> slots;
+    std::vector<bdd_ptr> spare;
 };
 
 namespace {
@@ -476,11 +490,7 @@ bool ready(InputPartition_ptr self) {
 class HeldList {
 public:
     explicit HeldList(DDMgr_ptr dd) : dd_(dd) {}
-    ~HeldList() {
-        for (bdd_ptr f : bdds_) {
-            bdd_free(dd_, f);
-        }
-    }
+    ~HeldList() { release(); }
     HeldList(const HeldList&) = delete;
     HeldList& operator=(const HeldList&) = delete;
     bdd_ptr add(bdd_ptr f) {
@@ -489,8 +499,20 @@ public:
     }
     // Exchanges the held diagrams with the list's.
     void swap(std::vector<bdd_ptr>& other) { bdds_.swap(other); }
+    // Releases the held diagrams and exchanges the emptied storage with the (empty) other.
+    void recycle(std::vector<bdd_ptr>& other) {
+        release();
+        bdds_.swap(other);
+    }
 
 private:
+    void release() {
+        for (bdd_ptr f : bdds_) {
+            bdd_free(dd_, f);
+        }
+        bdds_.clear();
+    }
+
     DDMgr_ptr dd_;
     std::vector<bdd_ptr> bdds_;
 };
@@ -519,7 +541,8 @@ public:
     typedef std::pair<unsigned int, const Part*> Entry;
 
     LocalImage(InputPartition_ptr self, Direction direction, HeldList& made)
-        : dd_(self->dd), direction_(direction), made_(made) {
+        : dd_(self->dd), direction_(direction), made_(made), known_(self->records),
+          slots_(self->slots) {
         for (const Part& part : self->parts) {
             if (!bdd_is_false(dd_, part.moves)) {
                 // Moves that touch nothing apply at the top.
@@ -541,22 +564,16 @@ public:
             }
             first_at_[l] = next;
         }
-        slots_.assign(1024, -1);
+        // The storage of the last walk, emptied; its table keeps its size.
+        known_.clear();
+        slots_.assign(std::max<size_t>(slots_.size(), 1024), -1);
     }
 
     // The union of the parts' images of the set.
     bdd_ptr of(bdd_ptr states) { return within(states, 0); }
 
 private:
-    // What is known of one set met in the walk: its images under the parts at its level or
-    // below, and the unions from each part on above them, back to the part first.
-    struct Known {
-        bdd_ptr f;
-        bdd_ptr below;
-        size_t end;                  // the first part at f's level or below
-        size_t first;                // the unions reach back to this part
-        std::vector<bdd_ptr> unions; // unions[j]: from part end - 1 - j on
-    };
+    typedef WalkRecord Known;
 
     unsigned int level(bdd_ptr f) const {
         return bdd_isleaf(f) ? (unsigned int)first_at_.size() - 1
@@ -653,8 +670,8 @@ private:
     HeldList& made_;
     std::vector<Entry> by_top_;
     std::vector<size_t> first_at_;
-    std::vector<Known> known_;
-    std::vector<long> slots_;
+    std::vector<Known>& known_;
+    std::vector<long>& slots_;
 };
 
 bool names_any(DDMgr_ptr dd, bdd_ptr support, bdd_ptr cube) {
@@ -789,11 +806,13 @@ bdd_ptr InputPartition_get_image_state_current(InputPartition_ptr self, bdd_ptr 
     // Inputs of the set that the relation does not name go with every value's quantification.
     DdHeld inputs(dd, bdd_cube_intersection(dd, support.get(), self->input_cube));
     HeldList made(dd);
+    made.swap(self->spare);
     bdd_ptr image = made.add(bdd_and_abstract(dd, states, self->some_stay, inputs.get()));
     if (bdd_is_true(dd, inputs.get()) && walk_allowed(dd)) {
         bdd_ptr moved = LocalImage(self, Direction::FORWARD, made).of(states);
         image = made.add(bdd_or(dd, image, moved));
         made.swap(self->last);
+        made.recycle(self->spare);
         return bdd_dup(image);
     }
     for (const Part& part : self->parts) {
@@ -806,6 +825,7 @@ bdd_ptr InputPartition_get_image_state_current(InputPartition_ptr self, bdd_ptr 
         image = made.add(bdd_or(dd, image, successors));
     }
     made.swap(self->last);
+    made.recycle(self->spare);
     return bdd_dup(image);
 }
 
@@ -819,6 +839,7 @@ bdd_ptr InputPartition_get_backward_image_state_current(InputPartition_ptr self,
         return nullptr;
     }
     HeldList made(dd);
+    made.swap(self->spare);
     bdd_ptr image = made.add(bdd_and(dd, states, self->some_stay));
     if (walk_allowed(dd)) {
         bdd_ptr moved = LocalImage(self, Direction::BACKWARD, made).of(states);
@@ -832,6 +853,7 @@ bdd_ptr InputPartition_get_backward_image_state_current(InputPartition_ptr self,
         }
     }
     made.swap(self->last);
+    made.recycle(self->spare);
     return bdd_dup(image);
 }
 
@@ -846,6 +868,7 @@ bdd_ptr InputPartition_get_backward_image_state_input_current(InputPartition_ptr
         return nullptr;
     }
     HeldList made(dd);
+    made.swap(self->spare);
     bdd_ptr image = made.add(bdd_and(dd, states, self->stay_pairs));
     for (const Part& part : self->parts) {
         if (!bdd_is_false(dd, part.moves)) {
@@ -855,5 +878,6 @@ bdd_ptr InputPartition_get_backward_image_state_input_current(InputPartition_ptr
         }
     }
     made.swap(self->last);
+    made.recycle(self->spare);
     return bdd_dup(image);
 }
