@@ -130,6 +130,8 @@ struct InputPartition_TAG {
     std::vector<WalkRecord> records;
     std::vector<long> slots;
     std::vector<bdd_ptr> spare;
+    // By variable index: a next-state bit, a split input or an input, which no walked set names.
+    std::vector<char> foreign;
 };
 
 namespace {
@@ -542,7 +544,7 @@ public:
 
     LocalImage(InputPartition_ptr self, Direction direction, HeldList& made)
         : dd_(self->dd), direction_(direction), made_(made), known_(self->records),
-          slots_(self->slots) {
+          slots_(self->slots), foreign_(self->foreign) {
         for (const Part& part : self->parts) {
             if (!bdd_is_false(dd_, part.moves)) {
                 // Moves that touch nothing apply at the top.
@@ -571,6 +573,8 @@ public:
 
     // The union of the parts' images of the set.
     bdd_ptr of(bdd_ptr states) { return within(states, 0); }
+    // The walked set names a variable that the walk does not serve.
+    bool met_foreign() const { return met_foreign_; }
 
 private:
     typedef WalkRecord Known;
@@ -642,6 +646,8 @@ private:
             return made_.add(bdd_false(dd_));
         }
         unsigned int top = level(f);
+        size_t index = (size_t)bdd_index(dd_, f);
+        met_foreign_ = met_foreign_ || (index < foreign_.size() && foreign_[index] != 0);
         bdd_ptr then_branch = bdd_then(dd_, f);
         bdd_ptr else_branch = bdd_else(dd_, f);
         if (bdd_iscomplement(dd_, f) != 0) {
@@ -672,6 +678,8 @@ private:
     std::vector<size_t> first_at_;
     std::vector<Known>& known_;
     std::vector<long>& slots_;
+    const std::vector<char>& foreign_;
+    bool met_foreign_ = false;
 };
 
 bool names_any(DDMgr_ptr dd, bdd_ptr support, bdd_ptr cube) {
@@ -792,11 +800,43 @@ bool walk_allowed(DDMgr_ptr dd) {
     return dd_reordering_status(dd, &method) == 0;
 }
 
+// The walk checks the set's variables on its way, when every set is closed under the codes: the
+// set's support is not needed. NULL when the set names a variable the walk does not serve.
+bdd_ptr walked_image(InputPartition_ptr self, bdd_ptr states, Direction direction) {
+    DDMgr_ptr dd = self->dd;
+    if (self->foreign.empty()) {
+        self->foreign.assign((size_t)dd_get_size(dd), 0);
+        for (bdd_ptr cube : {self->next_cube, self->split_cube, self->input_cube}) {
+            for (int x : variables_of(dd, cube)) {
+                self->foreign[(size_t)x] = 1;
+            }
+        }
+    }
+    HeldList made(dd);
+    made.swap(self->spare);
+    LocalImage walk(self, direction, made);
+    bdd_ptr moved = walk.of(states);
+    if (walk.met_foreign()) {
+        return nullptr;
+    }
+    bdd_ptr image = made.add(bdd_and(dd, states, self->some_stay));
+    image = made.add(bdd_or(dd, image, moved));
+    made.swap(self->last);
+    made.recycle(self->spare);
+    return bdd_dup(image);
+}
+
 } // namespace
 
 bdd_ptr InputPartition_get_image_state_current(InputPartition_ptr self, bdd_ptr states) {
     if (!ready(self)) {
         return nullptr;
+    }
+    if (self->one_code_per_value && walk_allowed(self->dd)) {
+        bdd_ptr image = walked_image(self, states, Direction::FORWARD);
+        if (image != nullptr) {
+            return image;
+        }
     }
     DDMgr_ptr dd = self->dd;
     DdHeld support(dd, bdd_support(dd, states));
@@ -832,6 +872,12 @@ bdd_ptr InputPartition_get_image_state_current(InputPartition_ptr self, bdd_ptr 
 bdd_ptr InputPartition_get_backward_image_state_current(InputPartition_ptr self, bdd_ptr states) {
     if (!ready(self)) {
         return nullptr;
+    }
+    if (self->one_code_per_value && walk_allowed(self->dd)) {
+        bdd_ptr image = walked_image(self, states, Direction::BACKWARD);
+        if (image != nullptr) {
+            return image;
+        }
     }
     DDMgr_ptr dd = self->dd;
     DdHeld support(dd, bdd_support(dd, states));
