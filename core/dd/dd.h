@@ -83,6 +83,8 @@ bdd_ptr bdd_xor(DDMgr_ptr dd, bdd_ptr f, bdd_ptr g);
 bdd_ptr bdd_iff(DDMgr_ptr dd, bdd_ptr f, bdd_ptr g);
 bdd_ptr bdd_imply(DDMgr_ptr dd, bdd_ptr f, bdd_ptr g);
 bdd_ptr bdd_ite(DDMgr_ptr dd, bdd_ptr i, bdd_ptr t, bdd_ptr e);
+// The node of the variable over t and e, which lie below its level (t when equal).
+bdd_ptr bdd_build(DDMgr_ptr dd, int index, bdd_ptr t, bdd_ptr e);
 // *a becomes *a and f (or); the old *a is released.
 void bdd_and_accumulate(DDMgr_ptr dd, bdd_ptr* a, bdd_ptr f);
 void bdd_or_accumulate(DDMgr_ptr dd, bdd_ptr* a, bdd_ptr f);

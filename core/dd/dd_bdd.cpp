@@ -124,6 +124,29 @@ bdd_ptr bdd_ite(DDMgr_ptr dd, bdd_ptr i, bdd_ptr t, bdd_ptr e) {
     return dd_referenced(dd, Quarl_bddIte(mgr(dd), i, t, e), "bdd_ite: result = NULL");
 }
 
+bdd_ptr bdd_build(DDMgr_ptr dd, int index, bdd_ptr t, bdd_ptr e) {
+    if (t == e) {
+        return bdd_dup(t);
+    }
+    // The then child of a node is regular: a complemented one makes the complement's node.
+    bool flip = dd_is_complement(t);
+    bdd_ptr then_child = flip ? dd_complement(t) : t;
+    bdd_ptr else_child = flip ? dd_complement(e) : e;
+    // A reordering that runs inside the call interrupts it: only then is the call repeated.
+    for (;;) {
+        int reorderings = Quarl_ReadReorderings(mgr(dd));
+        DdNode* node = quarlUniqueInter(mgr(dd), index, then_child, else_child);
+        if (node != nullptr) {
+            bdd_ptr result = flip ? dd_complement(node) : node;
+            Quarl_Ref(result);
+            return result;
+        }
+        if (Quarl_ReadReorderings(mgr(dd)) == reorderings) {
+            dd_report(dd, "bdd_build: result = NULL");
+        }
+    }
+}
+
 void bdd_and_accumulate(DDMgr_ptr dd, bdd_ptr* a, bdd_ptr f) {
     bdd_ptr result =
         dd_referenced(dd, Quarl_bddAnd(mgr(dd), *a, f), "bdd_and_accumulate: result = NULL");

@@ -96,6 +96,16 @@ bdd_ptr renamed(DDMgr_ptr dd, bdd_ptr f, const std::vector<std::pair<int, int>>&
     return result.take();
 }
 
+// What an image walk knows of one set met on its way: its images under the parts at its level
+// or below, and the unions from each part on above them, back to the part first.
+struct WalkRecord {
+    bdd_ptr f;
+    bdd_ptr below;
+    size_t end;                  // the first part at f's level or below
+    size_t first;                // the unions reach back to this part
+    std::vector<bdd_ptr> unions; // unions[j]: from part end - 1 - j on
+};
+
 } // namespace
 
 struct InputPartition_TAG {
@@ -116,6 +126,12 @@ struct InputPartition_TAG {
     // The intermediate results of the last image, held so that the computed table keeps its
     // entries for them: the next image's set shares most of its nodes with this one's.
     std::vector<bdd_ptr> last;
+    // The storage of the image walks, kept from one walk to the next.
+    std::vector<WalkRecord> records;
+    std::vector<long> slots;
+    std::vector<bdd_ptr> spare;
+    // By variable index: a next-state bit, a split input or an input, which no walked set names.
+    std::vector<char> foreign;
 };
 
 namespace {
@@ -476,11 +492,7 @@ bool ready(InputPartition_ptr self) {
 class HeldList {
 public:
     explicit HeldList(DDMgr_ptr dd) : dd_(dd) {}
-    ~HeldList() {
-        for (bdd_ptr f : bdds_) {
-            bdd_free(dd_, f);
-        }
-    }
+    ~HeldList() { release(); }
     HeldList(const HeldList&) = delete;
     HeldList& operator=(const HeldList&) = delete;
     bdd_ptr add(bdd_ptr f) {
@@ -489,8 +501,20 @@ public:
     }
     // Exchanges the held diagrams with the list's.
     void swap(std::vector<bdd_ptr>& other) { bdds_.swap(other); }
+    // Releases the held diagrams and exchanges the emptied storage with the (empty) other.
+    void recycle(std::vector<bdd_ptr>& other) {
+        release();
+        bdds_.swap(other);
+    }
 
 private:
+    void release() {
+        for (bdd_ptr f : bdds_) {
+            bdd_free(dd_, f);
+        }
+        bdds_.clear();
+    }
+
     DDMgr_ptr dd_;
     std::vector<bdd_ptr> bdds_;
 };
@@ -519,7 +543,8 @@ public:
     typedef std::pair<unsigned int, const Part*> Entry;
 
     LocalImage(InputPartition_ptr self, Direction direction, HeldList& made)
-        : dd_(self->dd), direction_(direction), made_(made) {
+        : dd_(self->dd), direction_(direction), made_(made), known_(self->records),
+          slots_(self->slots), foreign_(self->foreign) {
         for (const Part& part : self->parts) {
             if (!bdd_is_false(dd_, part.moves)) {
                 // Moves that touch nothing apply at the top.
@@ -541,22 +566,18 @@ public:
             }
             first_at_[l] = next;
         }
-        slots_.assign(1024, -1);
+        // The storage of the last walk, emptied; its table keeps its size.
+        known_.clear();
+        slots_.assign(std::max<size_t>(slots_.size(), 1024), -1);
     }
 
     // The union of the parts' images of the set.
     bdd_ptr of(bdd_ptr states) { return within(states, 0); }
+    // The walked set names a variable that the walk does not serve.
+    bool met_foreign() const { return met_foreign_; }
 
 private:
-    // What is known of one set met in the walk: its images under the parts at its level or
-    // below, and the unions from each part on above them, back to the part first.
-    struct Known {
-        bdd_ptr f;
-        bdd_ptr below;
-        size_t end;                  // the first part at f's level or below
-        size_t first;                // the unions reach back to this part
-        std::vector<bdd_ptr> unions; // unions[j]: from part end - 1 - j on
-    };
+    typedef WalkRecord Known;
 
     unsigned int level(bdd_ptr f) const {
         return bdd_isleaf(f) ? (unsigned int)first_at_.size() - 1
@@ -625,6 +646,8 @@ private:
             return made_.add(bdd_false(dd_));
         }
         unsigned int top = level(f);
+        size_t index = (size_t)bdd_index(dd_, f);
+        met_foreign_ = met_foreign_ || (index < foreign_.size() && foreign_[index] != 0);
         bdd_ptr then_branch = bdd_then(dd_, f);
         bdd_ptr else_branch = bdd_else(dd_, f);
         if (bdd_iscomplement(dd_, f) != 0) {
@@ -633,8 +656,14 @@ private:
         }
         bdd_ptr then_image = within(then_branch, top + 1);
         bdd_ptr else_image = within(else_branch, top + 1);
-        DdHeld var(dd_, bdd_new_var_with_index(dd_, bdd_index(dd_, f)));
-        bdd_ptr result = made_.add(bdd_ite(dd_, var.get(), then_image, else_image));
+        // The branches' images lie below f's level, so the node is built directly.
+        bdd_ptr result;
+        if (level(then_image) > top && level(else_image) > top) {
+            result = made_.add(bdd_build(dd_, bdd_index(dd_, f), then_image, else_image));
+        } else {
+            DdHeld var(dd_, bdd_new_var_with_index(dd_, bdd_index(dd_, f)));
+            result = made_.add(bdd_ite(dd_, var.get(), then_image, else_image));
+        }
         for (size_t i = first_at_[top]; i < by_top_.size() && by_top_[i].first == top; ++i) {
             bdd_ptr image = part_image(dd_, *by_top_[i].second, f, direction_, made_);
             result = made_.add(bdd_or(dd_, result, image));
@@ -647,8 +676,10 @@ private:
     HeldList& made_;
     std::vector<Entry> by_top_;
     std::vector<size_t> first_at_;
-    std::vector<Known> known_;
-    std::vector<long> slots_;
+    std::vector<Known>& known_;
+    std::vector<long>& slots_;
+    const std::vector<char>& foreign_;
+    bool met_foreign_ = false;
 };
 
 bool names_any(DDMgr_ptr dd, bdd_ptr support, bdd_ptr cube) {
@@ -769,11 +800,43 @@ bool walk_allowed(DDMgr_ptr dd) {
     return dd_reordering_status(dd, &method) == 0;
 }
 
+// The walk checks the set's variables on its way, when every set is closed under the codes: the
+// set's support is not needed. NULL when the set names a variable the walk does not serve.
+bdd_ptr walked_image(InputPartition_ptr self, bdd_ptr states, Direction direction) {
+    DDMgr_ptr dd = self->dd;
+    if (self->foreign.empty()) {
+        self->foreign.assign((size_t)dd_get_size(dd), 0);
+        for (bdd_ptr cube : {self->next_cube, self->split_cube, self->input_cube}) {
+            for (int x : variables_of(dd, cube)) {
+                self->foreign[(size_t)x] = 1;
+            }
+        }
+    }
+    HeldList made(dd);
+    made.swap(self->spare);
+    LocalImage walk(self, direction, made);
+    bdd_ptr moved = walk.of(states);
+    if (walk.met_foreign()) {
+        return nullptr;
+    }
+    bdd_ptr image = made.add(bdd_and(dd, states, self->some_stay));
+    image = made.add(bdd_or(dd, image, moved));
+    made.swap(self->last);
+    made.recycle(self->spare);
+    return bdd_dup(image);
+}
+
 } // namespace
 
 bdd_ptr InputPartition_get_image_state_current(InputPartition_ptr self, bdd_ptr states) {
     if (!ready(self)) {
         return nullptr;
+    }
+    if (self->one_code_per_value && walk_allowed(self->dd)) {
+        bdd_ptr image = walked_image(self, states, Direction::FORWARD);
+        if (image != nullptr) {
+            return image;
+        }
     }
     DDMgr_ptr dd = self->dd;
     DdHeld support(dd, bdd_support(dd, states));
@@ -783,11 +846,13 @@ bdd_ptr InputPartition_get_image_state_current(InputPartition_ptr self, bdd_ptr 
     // Inputs of the set that the relation does not name go with every value's quantification.
     DdHeld inputs(dd, bdd_cube_intersection(dd, support.get(), self->input_cube));
     HeldList made(dd);
+    made.swap(self->spare);
     bdd_ptr image = made.add(bdd_and_abstract(dd, states, self->some_stay, inputs.get()));
     if (bdd_is_true(dd, inputs.get()) && walk_allowed(dd)) {
         bdd_ptr moved = LocalImage(self, Direction::FORWARD, made).of(states);
         image = made.add(bdd_or(dd, image, moved));
         made.swap(self->last);
+        made.recycle(self->spare);
         return bdd_dup(image);
     }
     for (const Part& part : self->parts) {
@@ -800,6 +865,7 @@ bdd_ptr InputPartition_get_image_state_current(InputPartition_ptr self, bdd_ptr 
         image = made.add(bdd_or(dd, image, successors));
     }
     made.swap(self->last);
+    made.recycle(self->spare);
     return bdd_dup(image);
 }
 
@@ -807,12 +873,19 @@ bdd_ptr InputPartition_get_backward_image_state_current(InputPartition_ptr self,
     if (!ready(self)) {
         return nullptr;
     }
+    if (self->one_code_per_value && walk_allowed(self->dd)) {
+        bdd_ptr image = walked_image(self, states, Direction::BACKWARD);
+        if (image != nullptr) {
+            return image;
+        }
+    }
     DDMgr_ptr dd = self->dd;
     DdHeld support(dd, bdd_support(dd, states));
     if (!serves(self, states, support.get()) || names_any(dd, support.get(), self->input_cube)) {
         return nullptr;
     }
     HeldList made(dd);
+    made.swap(self->spare);
     bdd_ptr image = made.add(bdd_and(dd, states, self->some_stay));
     if (walk_allowed(dd)) {
         bdd_ptr moved = LocalImage(self, Direction::BACKWARD, made).of(states);
@@ -826,6 +899,7 @@ bdd_ptr InputPartition_get_backward_image_state_current(InputPartition_ptr self,
         }
     }
     made.swap(self->last);
+    made.recycle(self->spare);
     return bdd_dup(image);
 }
 
@@ -840,6 +914,7 @@ bdd_ptr InputPartition_get_backward_image_state_input_current(InputPartition_ptr
         return nullptr;
     }
     HeldList made(dd);
+    made.swap(self->spare);
     bdd_ptr image = made.add(bdd_and(dd, states, self->stay_pairs));
     for (const Part& part : self->parts) {
         if (!bdd_is_false(dd, part.moves)) {
@@ -849,5 +924,6 @@ bdd_ptr InputPartition_get_backward_image_state_input_current(InputPartition_ptr
         }
     }
     made.swap(self->last);
+    made.recycle(self->spare);
     return bdd_dup(image);
 }

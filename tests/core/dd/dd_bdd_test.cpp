@@ -291,6 +291,37 @@ TEST_F(DdBddTest, OperationsFollowTruthTables) {
     EXPECT_EQ(dd_checkzeroref(dd), 0);
 }
 
+// Every pair of functions of variables 2 and 3 (constants, complemented edges and equal
+// children among them), under variable 1 and under variable 0 with level 1 skipped: the node
+// built directly is the canonical if-then-else of the variable.
+TEST_F(DdBddTest, ABuiltNodeIsTheIfThenElseOfItsVariable) {
+    std::vector<DdNode*> low;
+    std::vector<uint32_t> masks;
+    for (uint32_t g = 0; g < 16; ++g) {
+        uint32_t mask = 0;
+        for (int a = 0; a < (1 << VARS); ++a) {
+            mask |= bit(g, (a >> 2) & 3) ? (1u << a) : 0u;
+        }
+        masks.push_back(mask);
+        low.push_back(from_mask(mask, VARS));
+    }
+    for (int index : {1, 0}) {
+        DdNode* x = var(index);
+        for (size_t t = 0; t < low.size(); ++t) {
+            for (size_t e = 0; e < low.size(); ++e) {
+                SCOPED_TRACE(std::to_string(index) + " " + std::to_string(t) + " " +
+                             std::to_string(e));
+                DdNode* built = keep(bdd_build(dd, index, low[t], low[e]));
+                uint32_t expected =
+                    (projection(index) & masks[t]) | (~projection(index) & ALL_ROWS & masks[e]);
+                EXPECT_EQ(mask_of(built, VARS), expected);
+                EXPECT_EQ(built, keep(bdd_ite(dd, x, low[t], low[e])));
+                EXPECT_EQ(bdd_iscomplement(dd, built), bdd_iscomplement(dd, low[t]));
+            }
+        }
+    }
+}
+
 TEST_F(DdBddTest, ASparseSatisfyingCubeIsFoundWithReorderingPaused) {
     DdNode* f = from_mask(0x6A00u, VARS);
     dd_autodyn_enable(dd, REORDER_GROUP_SIFT);

@@ -219,6 +219,7 @@ TEST_F(DdMessagesTest, EveryFailureIsReportedWithItsMessage) {
          [](Row& r) { add_leaf(r.dd, ExprMgr_number(r.exprs, 4242)); }},
         {"add_get_leaf: not a leaf!", nothing, [](Row& r) { add_get_leaf(r.dd, r.a[0]); }},
         {"add_build: result = NULL", nothing, [](Row& r) { add_build(r.dd, 0, r.a[2], r.a[3]); }},
+        {"bdd_build: result = NULL", nothing, [](Row& r) { bdd_build(r.dd, 0, r.x[2], r.x[4]); }},
         {"Unable to allocate a new BDD variable, max. number exceeded (2147483646)", nothing,
          [](Row& r) { add_new_var_with_index(r.dd, INT_MAX - 1); }},
         {"add_new_var_with_index: result = NULL", nothing,

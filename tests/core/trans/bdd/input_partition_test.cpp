@@ -177,4 +177,61 @@ TEST_F(InputPartitionTest, LeavesOtherSetsAndCodeReadingRelations) {
               InputPartition_get_backward_image_state_current(partition, closed_set(0xfff)));
 }
 
+// Only b and c, each of one code per value, so the walk itself checks which variables a set
+// names: every set over b and c (with a's bits free, a names nothing of this machine) against
+// the whole relation, sets naming a next-state bit, an input or a bit outside the state refused,
+// and the images after a refusal as right as before it.
+TEST_F(InputPartitionTest, BooleanMachinesWalkEverySetAndRefuseForeignBits) {
+    bdd_ptr b_step = table(10, [](int x) {
+        return bit(x, 5) == (sel(x) == 1 && bit(x, 6) == 0 ? 1 - bit(x, 4) : bit(x, 4));
+    });
+    bdd_ptr c_step = table(10, [](int x) {
+        return bit(x, 7) == (sel(x) == 2 ? 1 - bit(x, 6) : bit(x, 6));
+    });
+    conjuncts = list({b_step, c_step});
+    bdd_ptr stays[2] = {table(6, [](int x) { return bit(x, 4) == bit(x, 5); }),
+                        table(8, [](int x) { return bit(x, 6) == bit(x, 7); })};
+    int next_index[10] = {-1, -1, -1, -1, 5, -1, 7, -1, -1, -1};
+    partition =
+        InputPartition_create(dd, conjuncts, cube({4, 6}), cube({8, 9}), stays, 2, next_index, 10);
+    bdd_ptr relation = keep(bdd_and(dd, b_step, c_step));
+    std::vector<int> back = identity();
+    back[5] = 4;
+    back[7] = 6;
+    std::vector<int> ahead = identity();
+    ahead[4] = 5;
+    ahead[6] = 7;
+    auto set_of = [this](int values) {
+        return table(8, [values](int x) { return ((values >> (2 * bit(x, 4) + bit(x, 6))) & 1) != 0; });
+    };
+    bdd_ptr foreign[] = {table(6, [](int x) { return bit(x, 5) != 0 && bit(x, 4) != 0; }),
+                         table(10, [](int x) { return sel(x) == 1 || bit(x, 6) != 0; }),
+                         table(8, [](int x) { return bit(x, 0) != 0 && bit(x, 6) != 0; })};
+    for (int round = 0; round < 2; ++round) {
+        for (int values = 0; values < 16; ++values) {
+            bdd_ptr states = set_of(values);
+            bdd_ptr image = InputPartition_get_image_state_current(partition, states);
+            ASSERT_NE(nullptr, image) << values;
+            bdd_ptr whole = keep(bdd_and_abstract(dd, states, relation, cube({4, 6, 8, 9})));
+            EXPECT_EQ(keep(bdd_permute(dd, whole, back.data())), keep(image)) << values;
+            bdd_ptr before = InputPartition_get_backward_image_state_current(partition, states);
+            ASSERT_NE(nullptr, before) << values;
+            bdd_ptr targets = keep(bdd_permute(dd, states, ahead.data()));
+            EXPECT_EQ(keep(bdd_and_abstract(dd, targets, relation, cube({5, 7, 8, 9}))),
+                      keep(before))
+                << values;
+        }
+        for (size_t k = 0; k + 1 < sizeof(foreign) / sizeof(foreign[0]); ++k) {
+            EXPECT_EQ(nullptr, InputPartition_get_image_state_current(partition, foreign[k])) << k;
+            EXPECT_EQ(nullptr, InputPartition_get_backward_image_state_current(partition, foreign[k]))
+                << k;
+        }
+    }
+    // A bit outside the state is a variable the relation keeps: its image keeps it.
+    bdd_ptr outside = InputPartition_get_image_state_current(partition, foreign[2]);
+    ASSERT_NE(nullptr, outside);
+    bdd_ptr whole = keep(bdd_and_abstract(dd, foreign[2], relation, cube({4, 6, 8, 9})));
+    EXPECT_EQ(keep(bdd_permute(dd, whole, back.data())), keep(outside));
+}
+
 } // namespace
