@@ -5,6 +5,7 @@
 #define ZENTROV_API_TCCENVIRONMENT_H
 
 #include "zentrov/api/environment.h"
+#include "zentrov/preprocess/constraintencoder.h"
 #include "zentrov/clause/lbool.h"
 #include "zentrov/clause/lit.h"
 #include "zentrov/utils/configuration.h"
@@ -62,6 +63,8 @@ private:
     ParentTermination termination;
     bool broken = false;
     std::unique_ptr<Environment> env;
+    // Defines the operators met in constraints, each term once.
+    std::unique_ptr<ConstraintEncoder> encoder;
     std::vector<dpll::Lit> assumptions;
     hsh::HashMap<const Term*, const Term*> constraints;
     std::size_t num_consistent;
