@@ -5,9 +5,9 @@
 #define ZENTROV_API_TCCENVIRONMENT_H
 
 #include "zentrov/api/environment.h"
-#include "zentrov/preprocess/constraintencoder.h"
 #include "zentrov/clause/lbool.h"
 #include "zentrov/clause/lit.h"
+#include "zentrov/preprocess/constraintencoder.h"
 #include "zentrov/utils/configuration.h"
 #include "zentrov/utils/hashmap.h"
 #include "zentrov/utils/terminationtest.h"
@@ -63,7 +63,7 @@ private:
     ParentTermination termination;
     bool broken = false;
     std::unique_ptr<Environment> env;
-    // Defines the operators met in constraints, each term once.
+    // The defining constraints of the operators in added constraints.
     std::unique_ptr<ConstraintEncoder> encoder;
     std::vector<dpll::Lit> assumptions;
     hsh::HashMap<const Term*, const Term*> constraints;
