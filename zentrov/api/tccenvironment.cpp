@@ -1,6 +1,7 @@
 #include "zentrov/api/tccenvironment.h"
 
 #include "zentrov/dpll/dpllsolver.h"
+#include "zentrov/preprocess/constraintencoder.h"
 #include "zentrov/terms/termmanager.h"
 
 #include <algorithm>
@@ -36,6 +37,12 @@ TCCEnvironment::TCCEnvironment(const Environment& parent) : termination(parent),
     // The checks run without engine branching, so the integer solver has
     // to branch on its own.
     config.theory.la.laz_internal_branch_and_bound = true;
+    // Plain branching on variables never closes an unbounded integer
+    // infeasible relaxation (bounds pairs that pin x + 11*y, say): the
+    // internal branch and bound cuts from proofs too, unless cuts are off.
+    if (config.theory.la.laz_cuts_from_proofs_mode == 2) {
+        config.theory.la.laz_cuts_from_proofs_mode = 1;
+    }
     env = std::make_unique<Environment>(&config, parent.get_term_manager());
     env->set_termination_test(&termination);
 }
@@ -60,10 +67,31 @@ void TCCEnvironment::enable_dpll_branching(bool on) {
 }
 
 void TCCEnvironment::add_constraint(const Term* t) {
-    const Term* a = atom_of(env->get_term_manager(), t, nullptr);
+    TermManager* mgr = env->get_term_manager();
+    const Term* a = atom_of(mgr, t, nullptr);
+    // The proxy skips the preprocessing that defines floor and the like:
+    // without their defining constraints such a term would be free.
+    if (!encoder) {
+        ConstraintEncoder::config c;
+        c.ite_removal = false;
+        c.ite_simplification = false;
+        c.ite_minimization = false;
+        c.ite_minimization_call_limit = 0;
+        encoder = std::make_unique<ConstraintEncoder>(mgr, c);
+    }
+    std::vector<const Term*> definitions;
+    encoder->encode(a, &definitions);
     constraints[a] = t;
     int v = -1;
     env->get_dpll_solver()->make_proxy(a, v);
+    if (!definitions.empty()) {
+        const Term* d = mgr->make_true();
+        for (const Term* f : definitions) {
+            d = mgr->make_and(d, f);
+        }
+        env->assert_formula(d);
+        guarded([this] { return env->check(); });
+    }
     enable_dpll_branching(false);
 }
 

@@ -7,6 +7,7 @@
 #include "zentrov/api/environment.h"
 #include "zentrov/clause/lbool.h"
 #include "zentrov/clause/lit.h"
+#include "zentrov/preprocess/constraintencoder.h"
 #include "zentrov/utils/configuration.h"
 #include "zentrov/utils/hashmap.h"
 #include "zentrov/utils/terminationtest.h"
@@ -62,6 +63,8 @@ private:
     ParentTermination termination;
     bool broken = false;
     std::unique_ptr<Environment> env;
+    // The defining constraints of the operators in added constraints.
+    std::unique_ptr<ConstraintEncoder> encoder;
     std::vector<dpll::Lit> assumptions;
     hsh::HashMap<const Term*, const Term*> constraints;
     std::size_t num_consistent;

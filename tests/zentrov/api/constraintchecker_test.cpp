@@ -246,6 +246,75 @@ TEST(ConstraintCheckerArithmetic, IntegerPolaritiesAgainstBoxSearch) {
     zent_destroy_env(env);
 }
 
+int stop_after_budget(void* data) {
+    long* left = static_cast<long*>(data);
+    return --*left < 0 ? 1 : 0;
+}
+
+// Integer systems whose rational relaxation is unbounded: a + 11*b is pinned to 2 by two
+// inequalities (no equation to eliminate), c = floor(a / 11), and
+// lo <= a - 11*c + 11*d <= lo + 10 with d <= dmax. Since a - 11*c is 2, d <= -1 leaves no
+// integer solution while the rationals go on for ever; d <= 0 has a = 2, b = c = d = 0.
+// Branching on variables alone never closes the first, so the checks must answer within a
+// budget of termination polls that is far beyond what a closing search takes.
+TEST(ConstraintCheckerArithmetic, PinnedSumsWithFloorsOverUnboundedRelaxations) {
+    struct Case {
+        const char* lo;
+        const char* dmax;
+        bool consistent;
+    };
+    const Case cases[] = {
+        {"-8", "-1", false},
+        {"-8", "0", true},
+        {"-19", "-1", true},
+        {"-30", "-2", true},
+        {"-30", "-3", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string("lo ") + k.lo + ", d <= " + k.dmax);
+        zent_env env = make_env({});
+        const zent_type integer = zent_get_integer_type(env);
+        auto var = [&](const char* name) {
+            return zent_make_constant(env, zent_declare_function(env, name, integer));
+        };
+        const zent_term a = var("a");
+        const zent_term b = var("b");
+        const zent_term d = var("d");
+        auto num = [&](const char* text) { return zent_make_number(env, text); };
+        auto times = [&](const char* c, zent_term t) { return zent_make_times(env, num(c), t); };
+        auto plus = [&](zent_term x, zent_term y) { return zent_make_plus(env, x, y); };
+        const zent_term c = zent_make_floor(env, times("1/11", a));
+        const zent_term sum = plus(a, times("11", b));
+        const zent_term rest = plus(plus(a, times("-11", c)), times("11", d));
+        const std::string hi = std::to_string(std::stol(k.lo) + 10);
+        const zent_term predicates[] = {
+            zent_make_leq(env, num("2"), a),
+            zent_make_leq(env, num("2"), sum),
+            zent_make_leq(env, num(k.lo), rest),
+            zent_make_leq(env, rest, num(hi.c_str())),
+            zent_make_leq(env, d, num(k.dmax)),
+        };
+        long budget = 200000;
+        ASSERT_EQ(zent_set_termination_test(env, stop_after_budget, &budget), 0);
+        zent_tcc_env tcc = zent_create_tcc_env(env);
+        ASSERT_NE(tcc, nullptr);
+        ASSERT_EQ(zent_tcc_assert_formula(tcc, zent_make_leq(env, sum, num("2"))), 0);
+        for (zent_term p : predicates) {
+            ASSERT_EQ(zent_tcc_add_constraint(tcc, p), 0);
+        }
+        zent_term out = zent_error_term;
+        for (std::size_t n = 0; n < sizeof predicates / sizeof predicates[0]; ++n) {
+            ASSERT_EQ(zent_tcc_assume(tcc, predicates[n], 1), 0);
+            const bool last = n + 1 == sizeof predicates / sizeof predicates[0];
+            EXPECT_EQ(zent_tcc_check(tcc, 0, &out), !last || k.consistent ? 1 : 0) << n;
+        }
+        EXPECT_EQ(zent_tcc_solve(tcc, &out), k.consistent ? 1 : 0);
+        EXPECT_GE(budget, 0);
+        zent_destroy_tcc_env(tcc);
+        zent_destroy_env(env);
+    }
+}
+
 // zent_tcc_solve answers as a check of the same formulas under the same
 // assumptions in the parent environment, which shares the terms.
 TEST_F(ConstraintChecker, SolveAgreesWithAssumptionChecks) {
