@@ -3,8 +3,10 @@
 
 // Generated SMT-LIB 2 families on which SMT solvers are compared as programs:
 // equality diamonds (QF_UF), random bounded integer and real inequalities
-// with disjunctions (QF_LIA, QF_LRA) and job-shop scheduling (QF_IDL). The
-// same arguments give the same text on every machine.
+// with disjunctions (QF_LIA, QF_LRA), job-shop scheduling (QF_IDL), function
+// chains with integer steps (QF_UFLIA), many bounds on one integer (QF_LIA),
+// pigeonholes over a function (QF_UF) and a lot-sizing relaxation (QF_LRA).
+// The same arguments give the same text on every machine.
 
 #include <cstdint>
 #include <string>
@@ -192,6 +194,126 @@ inline std::string job_shop(int jobs, int machines, int slack, std::uint64_t see
                         ") (>= (- " + sa + " " + sb + ") " + std::to_string(db) + ")))\n";
             }
         }
+    }
+    text += "(check-sat)\n(exit)\n";
+    return text;
+}
+
+// N integers a0..aN-1 and f : Int -> Int; each step is either f or adding k
+// in 1..3 (seeded), f fixes a0 and the last one lies more than 2N above a0.
+inline std::string function_chain(int n, std::uint64_t seed) {
+    Rng rng(seed);
+    auto a = [](int i) { return "a" + std::to_string(i); };
+    std::string text = "(set-logic QF_UFLIA)\n(declare-fun f (Int) Int)\n";
+    for (int i = 0; i < n; ++i) {
+        text += "(declare-fun " + a(i) + " () Int)\n";
+    }
+    for (int i = 0; i + 1 < n; ++i) {
+        const long k = rng.between(1, 3);
+        text += "(assert (or (= " + a(i + 1) + " (f " + a(i) + ")) (= " + a(i + 1) + " (+ " + a(i) +
+                " " + std::to_string(k) + "))))\n";
+    }
+    text += "(assert (= (f a0) a0))\n";
+    text += "(assert (> " + a(n - 1) + " (+ a0 (* 2 " + std::to_string(n) + "))))\n";
+    text += "(check-sat)\n(exit)\n";
+    return text;
+}
+
+// x > i for i = 0..N-1, then x < 0: unsatisfiable.
+inline std::string bounds_on_one(int n) {
+    std::string text = "(set-logic QF_LIA)\n(declare-fun x () Int)\n";
+    for (int i = 0; i < n; ++i) {
+        text += "(assert (> x " + std::to_string(i) + "))\n";
+    }
+    text += "(assert (< x 0))\n(check-sat)\n(exit)\n";
+    return text;
+}
+
+// N + 1 pairwise distinct pigeons p_i whose images (f p_i) are pairwise
+// different and each equal to one of N holes h_j: unsatisfiable.
+inline std::string uf_pigeonhole(int n) {
+    auto p = [](int i) { return "p" + std::to_string(i); };
+    auto fp = [&](int i) { return "(f " + p(i) + ")"; };
+    std::string text = "(set-logic QF_UF)\n(declare-sort U 0)\n(declare-fun f (U) U)\n";
+    for (int i = 0; i <= n; ++i) {
+        text += "(declare-fun " + p(i) + " () U)\n";
+    }
+    for (int j = 0; j < n; ++j) {
+        text += "(declare-fun h" + std::to_string(j) + " () U)\n";
+    }
+    for (int i = 0; i <= n; ++i) {
+        for (int k = i + 1; k <= n; ++k) {
+            text += "(assert (not (= " + p(i) + " " + p(k) + ")))\n";
+        }
+    }
+    for (int i = 0; i <= n; ++i) {
+        text += "(assert (or";
+        for (int j = 0; j < n; ++j) {
+            text += " (= " + fp(i) + " h" + std::to_string(j) + ")";
+        }
+        text += "))\n";
+    }
+    for (int i = 0; i <= n; ++i) {
+        for (int k = i + 1; k <= n; ++k) {
+            text += "(assert (not (= " + fp(i) + " " + fp(k) + ")))\n";
+        }
+    }
+    text += "(check-sat)\n(exit)\n";
+    return text;
+}
+
+// The linear relaxation of a lot-sizing problem: P products over T periods
+// with demands d_pt in 0..9. x_pt >= 0 is produced, s_pt >= 0 is stock,
+// 0 <= y_pt <= 1 is the relaxed setup. Stock balances
+// s_p(t-1) + x_pt = s_pt + d_pt (P*T rows, no stock before the first period),
+// setups x_pt <= M_p y_pt with M_p the total demand of p (P*T rows) and
+// capacities sum_p x_pt <= C_t (T rows), where C_t is `capacity_percent`
+// percent of the mean demand per period plus 0..3.
+inline std::string lot_sizing_relaxation(int products, int periods, int capacity_percent,
+                                         std::uint64_t seed) {
+    Rng rng(seed);
+    const std::size_t np = static_cast<std::size_t>(products);
+    const std::size_t nt = static_cast<std::size_t>(periods);
+    std::vector<std::vector<long>> d(np, std::vector<long>(nt));
+    std::vector<long> total(np, 0);
+    long all = 0;
+    for (std::size_t p = 0; p < np; ++p) {
+        for (std::size_t t = 0; t < nt; ++t) {
+            d[p][t] = rng.between(0, 9);
+            total[p] += d[p][t];
+        }
+        all += total[p];
+    }
+    auto name = [](const char* v, std::size_t p, std::size_t t) {
+        return v + std::to_string(p) + "_" + std::to_string(t);
+    };
+    std::string text = "(set-logic QF_LRA)\n";
+    for (std::size_t p = 0; p < np; ++p) {
+        for (std::size_t t = 0; t < nt; ++t) {
+            for (const char* v : {"x", "s", "y"}) {
+                text += "(declare-fun " + name(v, p, t) + " () Real)\n";
+            }
+            text += "(assert (and (<= 0.0 " + name("x", p, t) + ") (<= 0.0 " + name("s", p, t) +
+                    ") (<= 0.0 " + name("y", p, t) + ") (<= " + name("y", p, t) + " 1.0)))\n";
+        }
+    }
+    for (std::size_t p = 0; p < np; ++p) {
+        for (std::size_t t = 0; t < nt; ++t) {
+            const std::string before = t == 0 ? "0.0" : name("s", p, t - 1);
+            text += "(assert (= (+ " + before + " " + name("x", p, t) + ") (+ " + name("s", p, t) +
+                    " " + std::to_string(d[p][t]) + ".0)))\n";
+            text += "(assert (<= " + name("x", p, t) + " (* " + std::to_string(total[p]) + ".0 " +
+                    name("y", p, t) + ")))\n";
+        }
+    }
+    for (std::size_t t = 0; t < nt; ++t) {
+        const long capacity =
+            all * capacity_percent / (100 * static_cast<long>(nt)) + rng.between(0, 3);
+        text += "(assert (<= (+";
+        for (std::size_t p = 0; p < np; ++p) {
+            text += " " + name("x", p, t);
+        }
+        text += ") " + std::to_string(capacity) + ".0))\n";
     }
     text += "(check-sat)\n(exit)\n";
     return text;

@@ -43,6 +43,54 @@ struct Family {
     std::vector<Size> sizes;
 };
 
+// f-chains with integer steps, three seeds per size.
+void add_function_chains(std::vector<Family>& all) {
+    Family f{"uflia-chain", {}};
+    for (int n : {40, 50, 80, 120}) {
+        Size s{std::to_string(n), {}};
+        for (int seed = 1; seed <= 3; ++seed) {
+            s.instances.push_back(Instance{"chain-" + s.label + "-" + std::to_string(seed),
+                                           bench::families::function_chain(n, seed)});
+        }
+        f.sizes.push_back(s);
+    }
+    all.push_back(f);
+}
+
+void add_bounds_on_one(std::vector<Family>& all) {
+    Family f{"lia-bounds", {}};
+    for (int n : {4000, 16000}) {
+        f.sizes.push_back(
+            Size{std::to_string(n),
+                 {Instance{"bounds-" + std::to_string(n), bench::families::bounds_on_one(n)}}});
+    }
+    all.push_back(f);
+}
+
+void add_uf_pigeonholes(std::vector<Family>& all) {
+    Family f{"uf-pigeonhole", {}};
+    for (int n = 8; n <= 12; ++n) {
+        f.sizes.push_back(
+            Size{std::to_string(n),
+                 {Instance{"pigeonhole-" + std::to_string(n), bench::families::uf_pigeonhole(n)}}});
+    }
+    all.push_back(f);
+}
+
+// 10 products over 145 periods: 3,045 rows besides the variables' bounds;
+// capacities of 130% of the mean demand leave room, 95% do not.
+void add_lot_sizing_relaxation(std::vector<Family>& all) {
+    Family f{"lra-lotsizing", {Size{"10x145", {}}}};
+    for (int seed = 1; seed <= 2; ++seed) {
+        for (int percent : {130, 95}) {
+            f.sizes[0].instances.push_back(
+                Instance{"lotsizing-" + std::to_string(seed) + "-" + std::to_string(percent),
+                         bench::families::lot_sizing_relaxation(10, 145, percent, seed)});
+        }
+    }
+    all.push_back(f);
+}
+
 std::vector<Family> make_families() {
     std::vector<Family> all;
     Family diamonds{"uf-diamonds", {Size{"12-30", {}}}};
@@ -89,6 +137,10 @@ std::vector<Family> make_families() {
     }
     shop.sizes.push_back(s);
     all.push_back(shop);
+    add_function_chains(all);
+    add_bounds_on_one(all);
+    add_uf_pigeonholes(all);
+    add_lot_sizing_relaxation(all);
     return all;
 }
 
@@ -131,6 +183,15 @@ void print_sums(const std::string& what, const std::vector<double>& sum,
             std::printf("%s zentrov/%s %.2f", k == 1 ? ";" : ",", programs[k].name,
                         sum[0] / sum[k]);
         }
+    }
+    double best = -1;
+    for (std::size_t k = 1; k < programs.size(); ++k) {
+        if (!programs[k].path.empty() && sum[k] > 0 && (best < 0 || sum[k] < best)) {
+            best = sum[k];
+        }
+    }
+    if (best > 0) {
+        std::printf(", zentrov/best peer %.2f", sum[0] / best);
     }
 }
 

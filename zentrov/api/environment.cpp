@@ -387,6 +387,9 @@ void Environment::reset_assertions() {
 }
 
 void Environment::reset_components() {
+    symmetry_tried = false;
+    symmetry_of.clear();
+    symmetry_guard = nullptr;
     do_reset();
     if (external_solver) {
         external_solver->reset_interface();

@@ -331,6 +331,14 @@ private:
     ApiTracer* tracer;
     std::ostream* trace_stream;
     std::unique_ptr<FifthRoundingMode> fifth_rounding;
+    // Symmetry breaking, looked for at the first check after the components
+    // were built: the assertions the clauses under the guard were made for,
+    // and the guard (null for none).
+    bool symmetry_tried = false;
+    std::vector<const Term*> symmetry_of;
+    const Term* symmetry_guard = nullptr;
+    // The guard under which this check may search, or null.
+    const Term* symmetry_guard_for_check();
     struct FifthChoice {
         const Term* definition;
         int group;       // of the formula that made it

@@ -5,6 +5,7 @@
 #include "zentrov/dpll/allsatmodelfoundhook.h"
 #include "zentrov/preprocess/constraintencoder.h"
 #include "zentrov/preprocess/polaritychecker.h"
+#include "zentrov/preprocess/symmetrybreaker.h"
 #include "zentrov/preprocess/toplevelpropagator.h"
 #include "zentrov/printer/apitracer.h"
 #include "zentrov/proof/atomclassifier.h"
@@ -12,6 +13,7 @@
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/utils/varmethodsetter.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace zent {
@@ -72,7 +74,45 @@ int Environment::do_check() {
         status = 0;
         return 0;
     }
+    if (const Term* guard = symmetry_guard_for_check()) {
+        // Unsat under the symmetry-breaking clauses is unsat without them.
+        const int r = solve_with_fifth_rounding({TheoryLit(guard, false)}, true);
+        if (r == 0) {
+            unsat_level = depth();
+        }
+        return r;
+    }
     return solve_with_fifth_rounding({}, false);
+}
+
+const Term* Environment::symmetry_guard_for_check() {
+    if (config.proof_generation || config.interpolation || unsat_core_store || !bt_labels.empty() ||
+        !fifth_rounding->flags().empty() ||
+        std::find(assertions.begin(), assertions.end(), nullptr) != assertions.end()) {
+        return nullptr;
+    }
+    if (symmetry_tried) {
+        // Only for the assertions the clauses were made for.
+        return symmetry_guard && assertions == symmetry_of ? symmetry_guard : nullptr;
+    }
+    symmetry_tried = true;
+    symmetry_of = assertions;
+    symmetry_guard = nullptr;
+    const std::vector<const Term*> clauses = symmetry_breaking_clauses(mgr, assertions);
+    if (clauses.empty()) {
+        return nullptr;
+    }
+    const Term* guard =
+        mgr->make_constant(mgr->make_unique_symbol("sym.guard", mgr->get_bool_type()));
+    for (const Term* c : clauses) {
+        restore_free_inputs(c);
+        if (toplevel_propagator) {
+            restore_substituted_subterms(c);
+        }
+        assert_definitions(mgr->make_or(mgr->make_not(guard), c));
+    }
+    symmetry_guard = guard;
+    return guard;
 }
 
 int Environment::solve_with_fifth_rounding(const std::vector<TheoryLit>& lits, bool assumed) {

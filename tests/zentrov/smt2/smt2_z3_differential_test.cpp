@@ -442,4 +442,62 @@ TEST(ZentrovSmt2Z3Differential, RandomScriptsAnswerAsZ3) {
     EXPECT_GT(comparison.compared(), 0);
 }
 
+// Scripts around interchangeable holes: terms (f p_i) or constants each
+// equal to one of the holes, disequalities among them, sometimes a literal
+// that ties one hole down, and further checks after literals over the holes,
+// so that the symmetry holds at some checks and not at others.
+TEST(ZentrovSmt2Z3Differential, InterchangeableHolesAnswerAsZ3) {
+    const std::string z3 = test_support::find_on_path("z3");
+    if (z3.empty()) {
+        GTEST_SKIP() << "z3 is not installed";
+    }
+    std::mt19937 rng(20261229u);
+    auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    Z3Comparison comparison(z3);
+    for (int n = 0; n < 30; ++n) {
+        const int holes = 2 + below(4);
+        const int pigeons = holes - 1 + below(3);
+        auto hole = [](int j) { return "h" + std::to_string(j); };
+        auto pigeon = [&](int i) {
+            return i % 3 == 2 ? "c" + std::to_string(i) : "(f p" + std::to_string(i) + ")";
+        };
+        std::vector<std::string> commands = {"(set-logic QF_UF)", "(declare-sort U 0)",
+                                             "(declare-fun f (U) U)"};
+        for (int j = 0; j < holes; ++j) {
+            commands.push_back("(declare-fun " + hole(j) + " () U)");
+        }
+        for (int i = 0; i < pigeons; ++i) {
+            commands.push_back("(declare-fun p" + std::to_string(i) + " () U)");
+            commands.push_back("(declare-fun c" + std::to_string(i) + " () U)");
+        }
+        for (int i = 0; i < pigeons; ++i) {
+            std::string clause = "(assert (or";
+            for (int j = 0; j < holes; ++j) {
+                clause += below(2) ? " (= " + pigeon(i) + " " + hole(j) + ")"
+                                   : " (= " + hole(j) + " " + pigeon(i) + ")";
+            }
+            commands.push_back(clause + "))");
+        }
+        for (int i = 0; i < pigeons; ++i) {
+            for (int k = i + 1; k < pigeons; ++k) {
+                if (below(4) != 0) {
+                    commands.push_back("(assert (not (= " + pigeon(i) + " " + pigeon(k) + ")))");
+                }
+            }
+        }
+        if (below(3) == 0) {
+            commands.push_back("(assert (not (= (f " + hole(below(holes)) + ") " +
+                               pigeon(below(pigeons)) + ")))");
+        }
+        commands.push_back("(check-sat)");
+        for (int extra = below(4); extra > 0; --extra) {
+            const std::string lit = "(= " + pigeon(below(pigeons)) + " " + hole(below(holes)) + ")";
+            commands.push_back(below(2) ? "(assert " + lit + ")" : "(assert (not " + lit + "))");
+            commands.push_back("(check-sat)");
+        }
+        comparison.compare("holes script " + std::to_string(n), commands, -1);
+    }
+    EXPECT_GT(comparison.compared(), 0);
+}
+
 } // namespace

@@ -19,8 +19,21 @@ struct DiseqElement {
     // Representative of the opposite side when the disequality was asserted.
     struct EqNode* other;
     const Term* atom;
+    // The ring is doubly linked, so that an element leaves it in constant time.
     DiseqElement* next;
+    DiseqElement* prev;
 };
+
+// Joins the rings of a and b into one, or splits a ring joined by the same
+// call: the operation is its own inverse.
+inline void splice_diseq_rings(DiseqElement* a, DiseqElement* b) {
+    DiseqElement* an = a->next;
+    DiseqElement* bn = b->next;
+    a->next = bn;
+    bn->prev = a;
+    b->next = an;
+    an->prev = b;
+}
 
 // A plain record: the solver links and relinks the fields directly. Only
 // the fields of representatives are meaningful for class size, uses, class

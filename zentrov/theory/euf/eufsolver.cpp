@@ -343,9 +343,13 @@ bool Solver::assert_neq(EqNode* a, EqNode* b, const Term* reason) {
         if (!rep->diseqs) {
             rep->diseqs = e;
             e->next = e;
+            e->prev = e;
         } else {
-            e->next = rep->diseqs->next;
-            rep->diseqs->next = e;
+            DiseqElement* head = rep->diseqs;
+            e->next = head->next;
+            e->prev = head;
+            head->next->prev = e;
+            head->next = e;
         }
     }
     undo_operand o1, o2;
@@ -370,6 +374,7 @@ DiseqElement* Solver::new_element(EqNode* other, const Term* atom) {
     e->other = other;
     e->atom = atom;
     e->next = nullptr;
+    e->prev = nullptr;
     return e;
 }
 
@@ -497,7 +502,7 @@ void Solver::merge(EqNode* r1, EqNode* r2) {
         if (!s->diseqs) {
             s->diseqs = d->diseqs;
         } else {
-            std::swap(s->diseqs->next, d->diseqs->next);
+            splice_diseq_rings(s->diseqs, d->diseqs);
         }
     }
     // Only the uses of the side with fewer uses change their signature.

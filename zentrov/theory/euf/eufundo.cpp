@@ -226,19 +226,16 @@ void Solver::undo_merge(EqNode* s, EqNode* d, EqNode* u) {
     if (s->diseqs == d->diseqs) {
         s->diseqs = nullptr;
     } else if (d->diseqs) {
-        std::swap(s->diseqs->next, d->diseqs->next);
+        splice_diseq_rings(s->diseqs, d->diseqs);
     }
 }
 
 void Solver::unlink_element(EqNode* rep, DiseqElement* e) {
-    DiseqElement* pred = e;
-    while (pred->next != e) {
-        pred = pred->next;
-    }
     if (rep->diseqs == e) {
         rep->diseqs = e->next == e ? nullptr : e->next;
     }
-    pred->next = e->next;
+    e->prev->next = e->next;
+    e->next->prev = e->prev;
 }
 
 // ---- Checkpoints and backtracking -----------------------------------------

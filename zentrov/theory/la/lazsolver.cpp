@@ -138,10 +138,7 @@ void Solver::pop_constraint(int c) {
         dioph_.pop_equation();
         dioph_changed_ = true;
     }
-    int pushed = 0;
-    for (auto it = solver_->constraint_stack_begin(); it != solver_->constraint_stack_end(); ++it) {
-        ++pushed;
-    }
+    const int pushed = static_cast<int>(solver_->constraint_stack_count());
     if (processed_upto_ >= pushed) {
         --processed_upto_;
     }

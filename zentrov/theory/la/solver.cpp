@@ -78,6 +78,55 @@ void Solver::ensure_var(int v) {
     saved_beta_.resize(n);
 }
 
+void Solver::set_inactive(int id, RangeConstraint& r, bool on) {
+    const bool was_open = may_be_implied(r);
+    r.set_inactive(on);
+    update_open_index(id, r, was_open);
+}
+
+void Solver::set_implied(int id, RangeConstraint& r, bool on) {
+    const bool was_open = may_be_implied(r);
+    r.set_implied(on);
+    update_open_index(id, r, was_open);
+}
+
+void Solver::set_internal(int id, RangeConstraint& r, bool on) {
+    const bool was_open = may_be_implied(r);
+    r.set_internal(on);
+    update_open_index(id, r, was_open);
+}
+
+void Solver::update_open_index(int id, const RangeConstraint& r, bool was_open) {
+    const bool open = may_be_implied(r);
+    if (open == was_open || r.kind() < LOWER || r.kind() > DISEQ || !open_index_kept(r.var)) {
+        return;
+    }
+    OpenIndex& index = open_index_[static_cast<std::size_t>(r.var)];
+    OpenSet& set = index.by_kind[r.kind() - 1];
+    if (open) {
+        set.insert(OpenKey{r.bound, r.seq, id});
+        ++index.size;
+    } else if (set.erase(OpenKey{r.bound, r.seq, id}) != 0) {
+        --index.size;
+    }
+}
+
+void Solver::keep_open_index(int var) {
+    const std::size_t v = static_cast<std::size_t>(var);
+    if (v >= open_index_.size()) {
+        open_index_.resize(std::max(2 * open_index_.size(), v + 1));
+    }
+    OpenIndex& index = open_index_[v];
+    index.kept = true;
+    for (int id : var_constraints_[var]) {
+        const RangeConstraint& r = constraints_.find(id)->second;
+        if (may_be_implied(r) && r.kind() >= LOWER && r.kind() <= DISEQ &&
+            index.by_kind[r.kind() - 1].insert(OpenKey{r.bound, r.seq, id}).second) {
+            ++index.size;
+        }
+    }
+}
+
 const RangeConstraint* Solver::get_constraint(int id) const {
     auto it = constraints_.find(id);
     return it == constraints_.end() ? nullptr : &it->second;
@@ -86,15 +135,15 @@ const RangeConstraint* Solver::get_constraint(int id) const {
 void Solver::mark_internal(int id) {
     auto it = constraints_.find(id);
     if (it != constraints_.end()) {
-        it->second.set_internal(true);
-        it->second.set_implied(false);
+        set_internal(it->first, it->second, true);
+        set_implied(it->first, it->second, false);
     }
 }
 
 void Solver::clear_asserted(int id) {
     auto it = constraints_.find(id);
     if (it != constraints_.end()) {
-        it->second.set_inactive(true);
+        set_inactive(id, it->second, true);
     }
 }
 
@@ -116,11 +165,23 @@ void Solver::note_violation(int r, const DNumber& value) {
 
 void Solver::do_tell_bound(int id, int var, const DNumber& c, int kind) {
     ensure_var(var);
+    auto old = constraints_.find(id);
+    if (old != constraints_.end() && may_be_implied(old->second)) {
+        // Told again: the old entry leaves the index.
+        RangeConstraint& r = old->second;
+        r.flags = static_cast<std::uint8_t>(r.flags | RangeConstraint::INTERNAL);
+        update_open_index(id, r, true);
+    }
     RangeConstraint& r = constraints_[id];
     r.var = var;
     r.bound = c;
-    r.flags = static_cast<std::uint8_t>(kind) | RangeConstraint::INACTIVE;
+    r.flags = static_cast<std::uint8_t>(kind);
+    r.seq = next_seq_++;
+    set_inactive(id, r, true);
     var_constraints_[var].push_back(id);
+    if (var_constraints_[var].size() > OPEN_INDEX_MIN_TOLD && !open_index_kept(var)) {
+        keep_open_index(var);
+    }
     if (tableau_.is_eliminated(var)) {
         std::vector<int> touched;
         tableau_.uneliminate(var, &touched);
@@ -134,6 +195,9 @@ void Solver::retract_bound(int id) {
         return;
     }
     int var = it->second.var;
+    if (may_be_implied(it->second)) {
+        set_internal(id, it->second, true);
+    }
     std::vector<std::int32_t>& told = var_constraints_[var];
     told.pop_back();
     if (told.empty()) {
@@ -184,7 +248,7 @@ void Solver::add_equation(int id) {
     if (verbosity_ >= 1) {
         std::printf("LA - add_equation: %d\n", id);
     }
-    constraint_stack_.emplace_back(id, -1);
+    stack_push(id, -1);
 }
 
 void Solver::retract_equation(int id, int var) {
@@ -289,7 +353,7 @@ bool Solver::push_half(int id, const DNumber* override_bound, bool temporary, bo
     const char* name = upper ? "push_upper_bound" : "push_lower_bound";
     if (inconsistent_) {
         if (!temporary) {
-            constraint_stack_.emplace_back(id, -1);
+            stack_push(id, -1);
         }
         return false;
     }
@@ -297,7 +361,7 @@ bool Solver::push_half(int id, const DNumber* override_bound, bool temporary, bo
         initialize();
     }
     RangeConstraint& r = constraints_.find(id)->second;
-    r.set_inactive(false);
+    set_inactive(id, r, false);
     int var = r.var;
     if (verbosity_ == 1) {
         std::printf("LA - %s: %d\n", name, id);
@@ -309,7 +373,7 @@ bool Solver::push_half(int id, const DNumber* override_bound, bool temporary, bo
     }
     if (range_implication_level_ != 0 && r.implied()) {
         if (!temporary) {
-            constraint_stack_.emplace_back(id, -1);
+            stack_push(id, -1);
         }
         return true;
     }
@@ -320,7 +384,7 @@ bool Solver::push_half(int id, const DNumber* override_bound, bool temporary, bo
     bool not_tighter = upper ? cmp(c, upper_bound, true) >= 0 : cmp(c, lower, true) <= 0;
     if (not_tighter) {
         if (!temporary) {
-            constraint_stack_.emplace_back(id, -1);
+            stack_push(id, -1);
         }
         return true;
     }
@@ -343,9 +407,9 @@ bool Solver::push_half(int id, const DNumber* override_bound, bool temporary, bo
             proof::Proof* pushed = get_or_create_hyp_proof(id, !upper);
             conflict_proof_ = new LaComb(nullptr, opposite, nullptr, pushed, 0, 0, 0);
         }
-        r.set_inactive(true);
+        set_inactive(id, r, true);
         if (!temporary) {
-            constraint_stack_.emplace_back(id, -1);
+            stack_push(id, -1);
         }
         return false;
     }
@@ -366,7 +430,7 @@ bool Solver::push_half(int id, const DNumber* override_bound, bool temporary, bo
         }
     }
     if (!temporary) {
-        constraint_stack_.emplace_back(id, var);
+        stack_push(id, var);
     }
     if (range_implication_level_ != 0) {
         try_trivial_implications(id, r, upper);
@@ -381,7 +445,7 @@ bool Solver::push_half(int id, const DNumber* override_bound, bool temporary, bo
 
 bool Solver::push_equal_bound(int id) {
     if (!push_lower_bound(id, nullptr, false)) {
-        constraint_stack_.emplace_back(id, -1);
+        stack_push(id, -1);
         return false;
     }
     return push_upper_bound(id, nullptr, false);
@@ -393,11 +457,21 @@ bool Solver::push_diseq_bound(int id) {
     }
     auto it = constraints_.find(id);
     if (it != constraints_.end()) {
-        it->second.set_inactive(false);
+        set_inactive(id, it->second, false);
     }
-    constraint_stack_.emplace_back(id, -1);
+    stack_push(id, -1);
     active_diseqs_.push_back(id);
     return !inconsistent_;
+}
+
+void Solver::stack_push(int id, int var) {
+    // Visited unless it is an equality's second entry, as the iterator does.
+    const std::size_t n = constraint_stack_.size();
+    const std::size_t before = n == 0 ? 0 : stack_visits_[n - 1];
+    const bool prev_visited = n >= 1 && stack_visits_[n - 1] != (n >= 2 ? stack_visits_[n - 2] : 0);
+    const bool visited = n == 0 || !prev_visited || constraint_stack_[n - 1].first != id;
+    constraint_stack_.emplace_back(id, var);
+    stack_visits_.push_back(before + (visited ? 1 : 0));
 }
 
 int Solver::pop_constraint() {
@@ -414,6 +488,7 @@ int Solver::pop_constraint() {
             }
         }
         constraint_stack_.pop_back();
+        stack_visits_.pop_back();
         return entry.first;
     };
     int id = constraint_stack_.back().first;
@@ -428,7 +503,7 @@ int Solver::pop_constraint() {
             if (r.kind() == DISEQ && !active_diseqs_.empty()) {
                 active_diseqs_.pop_back();
             }
-            r.set_inactive(true);
+            set_inactive(id, r, true);
             if (r.kind() == EQUAL && !constraint_stack_.empty() &&
                 constraint_stack_.back().first == id) {
                 pop_entry();
@@ -441,7 +516,7 @@ int Solver::pop_constraint() {
         auto& slot = implications_[num_implications_ - 1];
         auto rc = constraints_.find(slot.first);
         if (rc != constraints_.end()) {
-            rc->second.set_implied(false);
+            set_implied(slot.first, rc->second, false);
         }
         --num_implications_;
         if (proofs_enabled_ && !implication_proofs_.empty()) {

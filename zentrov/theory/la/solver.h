@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,8 @@ struct RangeConstraint {
     std::int32_t var;
     DNumber bound;
     std::uint8_t flags;
+    // Telling order among all constraints.
+    std::uint32_t seq;
 
     int kind() const { return flags & KIND_MASK; }
     bool inactive() const { return (flags & INACTIVE) != 0; }
@@ -164,6 +167,10 @@ public:
         return constraint_stack_iterator(&constraint_stack_, constraint_stack_.size());
     }
     const std::vector<StackEntry>& get_constraint_stack() const { return constraint_stack_; }
+    // The number of entries the stack iterator visits.
+    std::size_t constraint_stack_count() const {
+        return stack_visits_.empty() ? 0 : stack_visits_.back();
+    }
     std::vector<int> get_constraints_on_stack() const;
     bool assert_valid(const Values& values, bool, bool) const;
     void dump_debug_status(std::ostream& os) const;
@@ -226,6 +233,7 @@ public:
 private:
     void do_tell_bound(int id, int var, const DNumber& c, int kind);
     bool push_half(int id, const DNumber* override_bound, bool temporary, bool upper);
+    void stack_push(int id, int var);
     void ensure_var(int v);
     bool below_lower(int v, const DNumber& value) {
         return cmp(value, var_bounds_[v].lower(), true) < 0;
@@ -274,6 +282,11 @@ private:
     static bool may_be_implied(const RangeConstraint& r) {
         return r.inactive() && !r.implied() && !r.internal();
     }
+    // Flag changes that keep the index of open constraints up to date.
+    void set_inactive(int id, RangeConstraint& r, bool on);
+    void set_implied(int id, RangeConstraint& r, bool on);
+    void set_internal(int id, RangeConstraint& r, bool on);
+    void update_open_index(int id, const RangeConstraint& r, bool was_open);
     void build_range_implication_reason(const Equation& row, int kind,
                                         std::vector<std::int32_t>& out, proof::Proof** proof_out);
 
@@ -307,8 +320,41 @@ private:
     hsh::HashSet<std::int32_t> told_equations_;
     hsh::HashMap<std::int32_t, RangeConstraint> constraints_;
     std::vector<StackEntry> constraint_stack_;
+    // Per entry: the number of entries up to it that the iterator visits.
+    std::vector<std::size_t> stack_visits_;
     std::vector<std::int32_t> active_diseqs_;
     VarMap<std::vector<std::int32_t>, true, true> var_constraints_;
+    // The constraints told on a variable that may still be implied, by kind
+    // and then by bound, so that the ones a pushed bound implies are found
+    // without a scan of all of them.
+    struct OpenKey {
+        DNumber bound;
+        std::uint32_t seq;
+        std::int32_t id;
+    };
+    struct OpenKeyLess {
+        bool operator()(const OpenKey& a, const OpenKey& b) const {
+            const int c = cmp(a.bound, b.bound, true);
+            return c != 0 ? c < 0 : a.seq < b.seq;
+        }
+    };
+    using OpenSet = std::set<OpenKey, OpenKeyLess>;
+    // Kept only for variables with more told constraints than a walk over
+    // them costs.
+    struct OpenIndex {
+        OpenSet by_kind[4]; // LOWER, EQUAL, UPPER, DISEQ
+        std::size_t size = 0;
+        bool kept = false;
+    };
+    static constexpr std::size_t OPEN_INDEX_MIN_TOLD = 48;
+    bool open_index_kept(int var) const {
+        const std::size_t v = static_cast<std::size_t>(var);
+        return v < open_index_.size() && open_index_[v].kept;
+    }
+    void keep_open_index(int var);
+    void try_trivial_implications_by_walk(int id, const RangeConstraint& r, bool as_upper);
+    std::vector<OpenIndex> open_index_;
+    std::uint32_t next_seq_ = 1;
     std::vector<std::pair<std::int32_t, ImplInfo>> implications_;
     std::size_t next_implication_;
     std::size_t num_implications_;

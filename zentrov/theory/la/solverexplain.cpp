@@ -1,6 +1,8 @@
 // Conflict sets, bound implications, their explanations and their proofs.
 #include "zentrov/theory/la/solver.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace zent {
@@ -83,6 +85,80 @@ void Solver::try_trivial_implications(int id, const RangeConstraint& r, bool as_
     if (kind == DISEQ || r.internal()) {
         return;
     }
+    if (!open_index_kept(r.var)) {
+        try_trivial_implications_by_walk(id, r, as_upper);
+        return;
+    }
+    OpenIndex& index = open_index_[static_cast<std::size_t>(r.var)];
+    if (index.size == 0) {
+        return;
+    }
+    const DNumber& c = r.bound;
+    const OpenKey low{c, 0, 0};
+    const OpenKey high{c, UINT32_MAX, 0};
+    std::vector<const OpenKey*> found;
+    auto take = [&found](OpenSet::const_iterator from, OpenSet::const_iterator to) {
+        for (; from != to; ++from) {
+            found.push_back(&*from);
+        }
+    };
+    const OpenSet& lowers = index.by_kind[LOWER - 1];
+    const OpenSet& equals = index.by_kind[EQUAL - 1];
+    const OpenSet& uppers = index.by_kind[UPPER - 1];
+    const OpenSet& diseqs = index.by_kind[DISEQ - 1];
+    if (kind == EQUAL) {
+        if (proofs_enabled_) {
+            if (as_upper) {
+                take(lowers.begin(), lowers.upper_bound(high));
+            } else {
+                take(uppers.lower_bound(low), uppers.end());
+            }
+        } else {
+            take(lowers.begin(), lowers.upper_bound(high));
+            take(equals.lower_bound(low), equals.upper_bound(high));
+            take(uppers.lower_bound(low), uppers.end());
+            take(diseqs.begin(), diseqs.lower_bound(low));
+            take(diseqs.upper_bound(high), diseqs.end());
+        }
+    } else if (kind == LOWER) {
+        take(lowers.begin(), lowers.upper_bound(high));
+        if (!proofs_enabled_) {
+            take(diseqs.begin(), diseqs.lower_bound(low));
+        }
+    } else if (kind == UPPER) {
+        take(uppers.lower_bound(low), uppers.end());
+        if (!proofs_enabled_) {
+            take(diseqs.upper_bound(high), diseqs.end());
+        }
+    }
+    // In telling order, as a walk over the told constraints would find them.
+    std::vector<std::pair<std::uint32_t, std::int32_t>> implied;
+    implied.reserve(found.size());
+    for (const OpenKey* k : found) {
+        if (k->id != id) {
+            implied.emplace_back(k->seq, k->id);
+        }
+    }
+    std::sort(implied.begin(), implied.end());
+    for (const auto& [seq, id2] : implied) {
+        (void)seq;
+        RangeConstraint& r2 = constraints_.find(id2)->second;
+        if (verbosity_ >= 1) {
+            std::printf("LA - try_trivial_implications: %d -> %d\n", id, id2);
+        }
+        push_implication(id2, constraint_stack_.size()).push_back(id);
+        set_implied(id2, r2, true);
+        if (proofs_enabled_) {
+            implication_proofs_.emplace_back(
+                id2, new LaCombImp(id2, 0, get_or_create_hyp_proof(id, as_upper)));
+        }
+    }
+}
+
+// The same implications from a walk over the constraints told on the
+// variable, for variables with few of them.
+void Solver::try_trivial_implications_by_walk(int id, const RangeConstraint& r, bool as_upper) {
+    const int kind = r.kind();
     const std::vector<std::int32_t>& told = var_constraints_[r.var];
     for (std::size_t i = 0; i < told.size(); ++i) {
         int id2 = told[i];
@@ -90,7 +166,7 @@ void Solver::try_trivial_implications(int id, const RangeConstraint& r, bool as_
             continue;
         }
         RangeConstraint& r2 = constraints_.find(id2)->second;
-        if (!r2.inactive() || r2.implied() || r2.internal()) {
+        if (!may_be_implied(r2)) {
             continue;
         }
         int c = cmp(r.bound, r2.bound, true);
@@ -118,7 +194,7 @@ void Solver::try_trivial_implications(int id, const RangeConstraint& r, bool as_
             std::printf("LA - try_trivial_implications: %d -> %d\n", id, id2);
         }
         push_implication(id2, constraint_stack_.size()).push_back(id);
-        r2.set_implied(true);
+        set_implied(id2, r2, true);
         if (proofs_enabled_) {
             implication_proofs_.emplace_back(
                 id2, new LaCombImp(id2, 0, get_or_create_hyp_proof(id, as_upper)));
@@ -231,7 +307,7 @@ bool Solver::try_range_implications(int x) {
         std::vector<std::int32_t>& reason = push_implication(id, constraint_stack_.size());
         build_range_implication_reason(row, reason_kind, reason,
                                        proofs_enabled_ ? &proof : nullptr);
-        r.set_implied(true);
+        set_implied(id, r, true);
         if (verbosity_ >= 1) {
             std::printf("LA - try_range_implications, constraint %d is implied by: ", id);
             for (int rid : reason) {
@@ -249,6 +325,9 @@ bool Solver::try_range_implications(int x) {
 }
 
 bool Solver::has_implication_candidate(int x) const {
+    if (open_index_kept(x)) {
+        return open_index_[static_cast<std::size_t>(x)].size != 0;
+    }
     if (!var_constraints_.contains(x)) {
         return false;
     }

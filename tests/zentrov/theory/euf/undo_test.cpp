@@ -41,6 +41,8 @@ struct Snapshot {
             if (const zent::euf::DiseqElement* e = n->diseqs) {
                 do {
                     ring.push_back({e->other, e->atom});
+                    // The backward links mirror the forward ones.
+                    EXPECT_EQ(e->next->prev, e);
                     e = e->next;
                 } while (e != n->diseqs);
             }

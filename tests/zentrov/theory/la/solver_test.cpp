@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -647,6 +649,152 @@ TEST(SolverTest, SideSearchThatFailsPopsEverything) {
     EXPECT_FALSE(s.is_inconsistent());
     EXPECT_TRUE(s.adjust_model_for_disequalities(out, dn(0, 1)));
     EXPECT_EQ(out, std::vector<int>{1});
+}
+
+// Random pushes and pops of bounds on two variables: after every push the
+// new implications are exactly those a walk over the told constraints of the
+// variable finds (in telling order), and the stack's count of constraints is
+// the iterator's.
+TEST(SolverTest, TrivialImplicationsAgreeWithAWalkOverTheToldConstraints) {
+    using Kind = Solver::Kind;
+    // Few constraints per variable are walked, many are looked up by bound.
+    for (const std::pair<bool, int>& run :
+         {std::pair{false, 40}, {true, 40}, {false, 160}, {true, 160}}) {
+        const bool proofs = run.first;
+        const int told_count = run.second;
+        std::uint64_t x = 20261229 + (proofs ? 1 : 0);
+        auto below = [&x](unsigned n) {
+            x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+            return static_cast<unsigned>((x >> 33) % n);
+        };
+        Solver s(proofs, 0);
+        s.set_range_implication_level(1);
+        struct Told {
+            int id;
+            int var;
+            Kind kind;
+            DNumber bound;
+        };
+        std::vector<Told> told;
+        for (int id = 1; id <= told_count; ++id) {
+            const int var = 1 + static_cast<int>(below(2));
+            const Kind kind = static_cast<Kind>(1 + below(4));
+            const long k = kind == Solver::DISEQ ? 0 : static_cast<long>(below(3)) - 1;
+            const DNumber b =
+                dn(static_cast<long>(below(static_cast<unsigned>(told_count / 4))), k);
+            told.push_back(Told{id, var, kind, b});
+            switch (kind) {
+            case Solver::LOWER:
+                s.tell_lower_bound(id, var, b);
+                break;
+            case Solver::UPPER:
+                s.tell_upper_bound(id, var, b);
+                break;
+            case Solver::EQUAL:
+                s.tell_equal_bound(id, var, b);
+                break;
+            default:
+                s.tell_diseq_bound(id, var, b);
+                break;
+            }
+        }
+        // The implications of one half of `by` over the flags in `implied`
+        // and `active` (by id), in telling order.
+        std::map<int, bool> implied;
+        std::map<int, bool> active;
+        auto walk = [&](const Told& by, bool as_upper) {
+            std::vector<int> out;
+            for (const Told& t : told) {
+                if (t.id == by.id || t.var != by.var || active[t.id] || implied[t.id]) {
+                    continue;
+                }
+                const int c = cmp(by.bound, t.bound, true);
+                bool yes = false;
+                if (by.kind == Solver::EQUAL) {
+                    yes = proofs ? (as_upper ? t.kind == Solver::LOWER && c >= 0
+                                             : t.kind == Solver::UPPER && c <= 0)
+                                 : (t.kind == Solver::LOWER && c >= 0) ||
+                                       (t.kind == Solver::EQUAL && c == 0) ||
+                                       (t.kind == Solver::UPPER && c <= 0) ||
+                                       (t.kind == Solver::DISEQ && c != 0);
+                } else if (by.kind == Solver::LOWER) {
+                    yes = (t.kind == Solver::LOWER && c >= 0) ||
+                          (!proofs && t.kind == Solver::DISEQ && c > 0);
+                } else if (by.kind == Solver::UPPER) {
+                    yes = (t.kind == Solver::UPPER && c <= 0) ||
+                          (!proofs && t.kind == Solver::DISEQ && c < 0);
+                }
+                if (yes) {
+                    out.push_back(t.id);
+                }
+            }
+            return out;
+        };
+        std::vector<int> pushed;
+        bool inconsistent = false;
+        int checked = 0;
+        for (int step = 0; step < 3000; ++step) {
+            if (!pushed.empty() && (below(2) == 0 || pushed.size() > 6)) {
+                s.pop_constraint();
+                pushed.pop_back();
+                inconsistent = false;
+            } else {
+                const Told& t = told[below(static_cast<unsigned>(told.size()))];
+                if (std::find(pushed.begin(), pushed.end(), t.id) != pushed.end()) {
+                    continue;
+                }
+                for (const Told& u : told) {
+                    const RangeConstraint* r = s.get_constraint(u.id);
+                    implied[u.id] = r->implied();
+                    active[u.id] = !r->inactive();
+                }
+                DNumber lower;
+                DNumber upper;
+                s.get_lower_bound(t.var, &lower);
+                s.get_upper_bound(t.var, &upper);
+                // The pushed halves, as the solver takes them.
+                std::vector<int> expected;
+                bool ok = !inconsistent;
+                if (ok && !implied[t.id] && t.kind != Solver::DISEQ) {
+                    active[t.id] = true;
+                    if (t.kind != Solver::UPPER && cmp(t.bound, lower, true) > 0) {
+                        ok = cmp(t.bound, upper, true) <= 0;
+                        if (ok) {
+                            lower = t.bound;
+                            for (int id : walk(t, false)) {
+                                expected.push_back(id);
+                                implied[id] = true;
+                            }
+                        }
+                    }
+                    if (ok && t.kind != Solver::LOWER && cmp(t.bound, upper, true) < 0) {
+                        ok = cmp(t.bound, lower, true) >= 0;
+                        if (ok) {
+                            for (int id : walk(t, true)) {
+                                expected.push_back(id);
+                            }
+                        }
+                    }
+                }
+                const std::size_t before = s.num_implications();
+                EXPECT_EQ(s.push_constraint(t.id), ok) << "push of " << t.id;
+                pushed.push_back(t.id);
+                inconsistent = !ok;
+                std::vector<int> got;
+                for (std::size_t i = before; i < s.num_implications(); ++i) {
+                    got.push_back(s.get_implications()[i].first);
+                }
+                EXPECT_EQ(got, expected) << "push of " << t.id;
+                checked += expected.empty() ? 0 : 1;
+            }
+            std::size_t count = 0;
+            for (auto it = s.constraint_stack_begin(); it != s.constraint_stack_end(); ++it) {
+                ++count;
+            }
+            ASSERT_EQ(s.constraint_stack_count(), count);
+        }
+        EXPECT_GT(checked, 5);
+    }
 }
 
 } // namespace
