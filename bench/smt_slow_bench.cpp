@@ -125,6 +125,12 @@ bool is_command(const std::string& command, const char* name) {
             command[n + 1] == ')');
 }
 
+// The levels of (push N) or (pop N); 1 without N.
+long levels_of(const std::string& command) {
+    const std::size_t space = command.find(' ');
+    return space == std::string::npos ? 1 : std::strtol(command.c_str() + space + 1, nullptr, 10);
+}
+
 // The literals between the outer parentheses of the assumption list.
 std::vector<std::string> assumptions_of(const std::string& command) {
     const std::size_t open = command.find('(', 1);
@@ -187,10 +193,14 @@ int run_flat(const std::string& file, const std::vector<std::string>& settings) 
             }
             continue;
         } else if (is_command(c, "push")) {
-            zent_push_backtrack_point(env);
+            for (long k = levels_of(c); k > 0; --k) {
+                zent_push_backtrack_point(env);
+            }
             continue;
         } else if (is_command(c, "pop")) {
-            zent_pop_backtrack_point(env);
+            for (long k = levels_of(c); k > 0; --k) {
+                zent_pop_backtrack_point(env);
+            }
             continue;
         } else if (is_command(c, "check-sat")) {
             r = zent_solve(env);

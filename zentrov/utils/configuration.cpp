@@ -47,7 +47,7 @@ Configuration::Theory::La::La(Theory* parent)
     : enabled(true), lazy_expl_threshold(10), split_rat_eq(true), delay_alien(false),
       pivoting_greedy_threshold(0), interpolation_mode(0), interpolation_laz_use_floor(true),
       pure_equality_filtering(false), detect_euf_fragment(false), deduction_enabled(true),
-      laz_equality_elimination(true), laz_internal_branch_and_bound(false),
+      laz_equality_elimination(true), laz_internal_branch_and_bound(true),
       laz_internal_branch_and_bound_limit(1), laz_cuts_from_proofs_mode(2), laz_enabled(true),
       parent(parent) {}
 

@@ -19,6 +19,7 @@ const std::vector<NamedOptions>& configs() {
     static const std::vector<NamedOptions> all = {
         {"default", {}},
         {"internal branch and bound", {{"theory.la.laz_internal_branch_and_bound", "true"}}},
+        {"no internal branch and bound", {{"theory.la.laz_internal_branch_and_bound", "false"}}},
         {"cuts mode 0", {{"theory.la.laz_cuts_from_proofs_mode", "0"}}},
         {"cuts mode 1",
          {{"theory.la.laz_cuts_from_proofs_mode", "1"},

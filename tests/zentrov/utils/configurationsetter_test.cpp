@@ -159,7 +159,7 @@ TEST(ConfigurationSetter, DefaultRecordMatchesTheOptionTable) {
         {"theory.la.detect_euf_fragment", "bool", "false"},
         {"theory.la.deduction_enabled", "bool", "true"},
         {"theory.la.laz_equality_elimination", "bool", "true"},
-        {"theory.la.laz_internal_branch_and_bound", "bool", "false"},
+        {"theory.la.laz_internal_branch_and_bound", "bool", "true"},
         {"theory.la.laz_internal_branch_and_bound_limit", "int", "1"},
         {"theory.la.laz_cuts_from_proofs_mode", "int", "2"},
         {"theory.la.laz_enabled", "bool", "true"},

@@ -105,7 +105,7 @@ Solver::Solver(Configuration::Theory::La* config, TermManager* mgr, Logger* logg
       var_provider_(new TermMapperFreshVarProvider(*term_mapper)), termination_test_(nullptr),
       proofs_enabled_(config->parent->parent->proof_generation), conflict_proof_(nullptr),
       proof_set_(false), alpha_(0L), dioph_(var_provider_.get(), true), model_state_(0),
-      dioph_changed_(false), processed_upto_(-1), cuts_countdown_(1), cuts_period_(8),
+      dioph_changed_(false), processed_upto_(-1), cuts_countdown_(1), cuts_period_(2),
       branch_on_equations_(false), defining_system_(var_provider_.get(), false), cut_gcd_(0L),
       clause_extended_(false), substitution_covers_(false), bb_substituted_(false), stats_(),
       rng_state_(static_cast<std::uint64_t>(config->parent->parent->random_seed)) {}

@@ -70,6 +70,10 @@ public:
 
     void set_logger(Logger* logger) { logger_ = logger; }
     void set_termination_test(const TerminationTest* test);
+    // Whether the internal branch and bound may run: not while other
+    // theories share terms, as the values of its integral model need not
+    // respect the equalities agreed with them.
+    void set_internal_bb_models(bool allowed) { internal_bb_models_ = allowed; }
 
     void notify_pushed_constraint(int c);
     void pop_constraint(int c);
@@ -236,6 +240,7 @@ private:
     // variable has one: the eliminated variables may take their values from
     // the equalities.
     bool substitution_covers_;
+    bool internal_bb_models_ = true;
     // The internal problem had the eliminated variables substituted away:
     // its model gives them no values of their own.
     bool bb_substituted_;

@@ -235,6 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
         Variant{"default", [](zent::Configuration&) {}},
         Variant{"internal_bb",
                 [](zent::Configuration& c) { c.theory.la.laz_internal_branch_and_bound = true; }},
+        Variant{"no_internal_bb",
+                [](zent::Configuration& c) { c.theory.la.laz_internal_branch_and_bound = false; }},
         Variant{"cuts_0",
                 [](zent::Configuration& c) { c.theory.la.laz_cuts_from_proofs_mode = 0; }},
         Variant{"cuts_1",

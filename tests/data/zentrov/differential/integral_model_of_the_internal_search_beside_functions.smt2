@@ -1,0 +1,10 @@
+; QF_UFLIA, a model that respects the equalities agreed with the functions
+(set-logic QF_UFLIA)
+(declare-fun x0 () Int)
+(declare-fun x1 () Int)
+(declare-fun x2 () Int)
+(declare-fun |3| () Int)
+(declare-fun f (Int) Int)
+(assert (or (=> ((_ divisible 4) x0) (= 0 x1 |3|)) (= (f x1) (f x2)) (>= (f x0) 400123161088 122269721088)))
+(assert (> (- 3) (f (f 4))))
+(check-sat-assuming ((= (f x2) (- 3))))
