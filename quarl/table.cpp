@@ -670,7 +670,7 @@ void quarlRehash(DecisionDiagramManager* manager, int level) {
         subtable->buckets = buckets;
         subtable->slots = slots;
         subtable->shift = shift;
-        subtable->max_keys = slots << 1;
+        subtable->max_keys = slots << 2;
     } else {
         UniqueSubtable* table = &manager->constants;
         oldSlots = table->slots;
