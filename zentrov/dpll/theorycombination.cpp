@@ -542,6 +542,10 @@ int TheoryManager::generate_interface_equalities(bool* done) {
     // equal, and the model of the solver of their type does not (congruences
     // over arrays and functions are not propagated to it).
     std::vector<const Term*> needed;
+    // The pairs behind needed, and those without an atom yet that a solver's
+    // model makes equal and the equality solver does not.
+    std::vector<std::pair<const Term*, const Term*>> joined;
+    std::vector<std::pair<const Term*, const Term*>> merging;
     hsh::HashMap<const Term*, ArgPosSet> class_positions;
     if (config_->eq_propagation) {
         class_arg_positions(class_positions);
@@ -566,8 +570,45 @@ int TheoryManager::generate_interface_equalities(bool* done) {
                  !knows_both(i, a, b))) {
                 continue;
             }
-            needed.push_back(make_interface_equality(term_manager_, a, b));
+            const Term* e = make_interface_equality(term_manager_, a, b);
+            if (is_boolean_constant(*term_manager_, e)) {
+                break;
+            }
+            if (equal && dpll_->proxy_for_term(e) == -1) {
+                merging.push_back(pair);
+            } else {
+                needed.push_back(e);
+                joined.push_back(pair);
+            }
             break;
+        }
+    }
+    // Once the atoms of a spanning forest of the merging pairs hold, the
+    // equality solver has the others by transitivity: they wait.
+    std::vector<const Term*> deferred;
+    {
+        hsh::HashMap<const Term*, const Term*> parent;
+        auto root = [&parent](const Term* t) {
+            for (auto it = parent.find(t); it != parent.end(); it = parent.find(t)) {
+                t = it->second;
+            }
+            return t;
+        };
+        auto join = [&](const std::pair<const Term*, const Term*>& pair) {
+            const Term* ra = root(pair.first);
+            const Term* rb = root(pair.second);
+            if (ra == rb) {
+                return false;
+            }
+            parent[ra] = rb;
+            return true;
+        };
+        for (const std::pair<const Term*, const Term*>& pair : joined) {
+            join(pair);
+        }
+        for (const std::pair<const Term*, const Term*>& pair : merging) {
+            const Term* e = make_interface_equality(term_manager_, pair.first, pair.second);
+            (join(pair) ? needed : deferred).push_back(e);
         }
     }
 
@@ -611,34 +652,42 @@ int TheoryManager::generate_interface_equalities(bool* done) {
 
     int result = -1;
     std::uint64_t necessary = 0;
-    for (const Term* e : needed) {
-        if (is_boolean_constant(*term_manager_, e)) {
-            continue;
-        }
-        int v = -1;
-        if (dpll_->make_proxy(e, v)) {
-            ++necessary;
-            log(4) << "added interface equality: " << outshallowterm{term_manager_, e} << endlog;
-            dpll_->set_user_polarity(v, l_True);
-            no_scan_vars_.insert(v);
-            if (classifier_) {
-                tell_interface_equality_to_classifier(v, e);
+    auto add_atoms = [&](const std::vector<const Term*>& atoms) {
+        for (const Term* e : atoms) {
+            if (is_boolean_constant(*term_manager_, e)) {
+                continue;
             }
-            record_both_polarities(e);
-        } else {
-            dpll_->set_decision_var(v, true);
-            // A value the solvers never saw must be assigned again.
-            const bool unseen = interface_eq_filtered(v, e);
-            record_both_polarities(e);
-            if (unseen) {
-                const int level = dpll_->level(v) - 1;
-                result = result == -1 ? level : std::min(result, level);
+            int v = -1;
+            if (dpll_->make_proxy(e, v)) {
+                ++necessary;
+                log(4) << "added interface equality: " << outshallowterm{term_manager_, e}
+                       << endlog;
+                dpll_->set_user_polarity(v, l_True);
+                no_scan_vars_.insert(v);
+                if (classifier_) {
+                    tell_interface_equality_to_classifier(v, e);
+                }
+                record_both_polarities(e);
+            } else {
+                dpll_->set_decision_var(v, true);
+                // A value the solvers never saw must be assigned again.
+                const bool unseen = interface_eq_filtered(v, e);
+                record_both_polarities(e);
+                if (unseen) {
+                    const int level = dpll_->level(v) - 1;
+                    result = result == -1 ? level : std::min(result, level);
+                }
+            }
+            if (dpll_->get_config()->ghost_filtering) {
+                dpll_->get_ghost_filter()->set_never_ghost(v);
+                dpll_->insert_var_order(v);
             }
         }
-        if (dpll_->get_config()->ghost_filtering) {
-            dpll_->get_ghost_filter()->set_never_ghost(v);
-            dpll_->insert_var_order(v);
-        }
+    };
+    add_atoms(needed);
+    // Without any new atom or level to return to, the waiting pairs go too.
+    if (necessary == 0 && result == -1) {
+        add_atoms(deferred);
     }
     necessary_ieqs_ += necessary;
     extra_ieqs_ += policy_count;
