@@ -9,6 +9,7 @@
 // has to be refused in bounded memory. Answers that differ are marked and
 // make the exit status 1.
 #include "bench/bench_peer.h"
+#include "bench/smt_bench_args.h"
 #include "bench/bench_process.h"
 #include "bench/smt_bv_families.h"
 
@@ -147,12 +148,6 @@ std::string cell(const Run& r) {
     return text;
 }
 
-bool write_file(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return static_cast<bool>(out);
-}
-
 struct Program {
     const char* name;
     std::string path;
@@ -161,35 +156,26 @@ struct Program {
 } // namespace
 
 int main(int argc, char** argv) {
-    double cap = 60;
-    std::string only;
-    std::string write_dir;
+    bench::SmtBenchArgs args;
+    if (!bench::parse_smt_bench_args(argc, argv, "smt_bv_families_bench", args)) {
+        return 2;
+    }
+    const double cap = args.cap;
+    const std::string& only = args.family;
+    const std::string& write_dir = args.write_dir;
     std::vector<Program> programs = {{"zentrov", ZENTROV_SMT2_PATH},
                                      {"z3", bench::find_program("z3")},
                                      {"cvc5", bench::find_program("cvc5")},
                                      {"boolector", bench::find_program("boolector")}};
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a.rfind("--cap=", 0) == 0) {
-            cap = std::atof(a.c_str() + 6);
-        } else if (a.rfind("--family=", 0) == 0) {
-            only = a.substr(9);
-        } else if (a.rfind("--zentrov=", 0) == 0) {
-            programs[0].path = a.substr(10);
-        } else if (a.rfind("--write=", 0) == 0) {
-            write_dir = a.substr(8);
-        } else {
-            std::fprintf(stderr, "usage: smt_bv_families_bench [--cap=SECONDS] [--family=NAME] "
-                                 "[--zentrov=PROGRAM] [--write=DIR]\n");
-            return 2;
-        }
+    if (!args.zentrov.empty()) {
+        programs[0].path = args.zentrov;
     }
     const std::vector<Family> families = make_families();
     if (!write_dir.empty()) {
         for (const Family& f : families) {
             for (const Instance& in : f.instances) {
                 const std::string path = write_dir + "/" + in.name + ".smt2";
-                if (!write_file(path, in.text)) {
+                if (!bench::write_script(path, in.text)) {
                     std::perror(path.c_str());
                     return 2;
                 }
@@ -218,7 +204,7 @@ int main(int argc, char** argv) {
         double previous = 0;
         for (const Instance& in : f.instances) {
             const std::string file = dir + "/" + in.name + ".smt2";
-            if (!write_file(file, in.text)) {
+            if (!bench::write_script(file, in.text)) {
                 std::perror(file.c_str());
                 return 2;
             }
