@@ -550,6 +550,27 @@ TEST(ArrDifferential, RandomScriptsAgreeAndTheirModelsHold) {
     EXPECT_GT(decided, 0);
 }
 
+// The setting a deep script of this seed runs under.
+Setting deep_setting(unsigned seed) {
+    std::mt19937 rng(seed);
+    Setting drawn{0, true, true};
+    for (const auto& o : differential::random_options(
+             rng, {"preprocessor.", "theory.eq_propagation", "theory.interface_eq_policy",
+                   "theory.pairwise_interface_eq", "theory.pure_literal_filtering",
+                   "theory.la.", "theory.euf.", "theory.bv.", "theory.arr."})) {
+        if (o.first == "theory.arr.mode") {
+            drawn.mode = 1;
+        } else if (o.first == "theory.arr.lazy_lemmas") {
+            drawn.lazy = false;
+        } else if (o.first == "preprocessor.toplevel_propagation") {
+            drawn.substitute = false;
+        } else {
+            drawn.extra.push_back(o);
+        }
+    }
+    return drawn;
+}
+
 // Deep scripts, each in one engine mode under a random setting of the
 // options of arrays, arithmetic, words and functions, against the default
 // setting: decided answers agree with each other and the peers, every model
@@ -570,22 +591,7 @@ TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
         for (unsigned seed = first; seed < first + static_cast<unsigned>(count); ++seed) {
             ScriptMaker maker(logic, seed, 5);
             const Script script = maker.deep_script();
-            std::mt19937 rng(seed);
-            Setting drawn{0, true, true};
-            for (const auto& o : differential::random_options(
-                     rng, {"preprocessor.", "theory.eq_propagation", "theory.interface_eq_policy",
-                           "theory.pairwise_interface_eq", "theory.pure_literal_filtering",
-                           "theory.la.", "theory.euf.", "theory.bv.", "theory.arr."})) {
-                if (o.first == "theory.arr.mode") {
-                    drawn.mode = 1;
-                } else if (o.first == "theory.arr.lazy_lemmas") {
-                    drawn.lazy = false;
-                } else if (o.first == "preprocessor.toplevel_propagation") {
-                    drawn.substitute = false;
-                } else {
-                    drawn.extra.push_back(o);
-                }
-            }
+            const Setting drawn = deep_setting(seed);
             const Outcome mine = arr_oracle::run(script, drawn, 10000);
             const Outcome usual = arr_oracle::run(script, Setting{0, true, true}, 10000);
             std::vector<std::string> reference;
@@ -643,6 +649,28 @@ TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
                   << t.refereed << " refereed), " << checks << " checks, " << t.sat << " sat, "
                   << t.unsat << " unsat, " << t.unknown << " unknown, " << t.wrong_answers
                   << " with wrong answers, " << t.wrong_models << " with faults of models\n";
+    }
+}
+
+// Deep scripts whose settings skip the interface equalities between
+// arrays and arithmetic: a sat is refused there, and every model that is
+// given holds; decided answers agree with the default setting.
+TEST(ArrDifferential, DeepScriptsWithoutInterfaceEqualitiesGiveNoFalseModels) {
+    const unsigned seeds[] = {32000206, 32000247, 32000279, 32000284};
+    for (const unsigned seed : seeds) {
+        ScriptMaker maker(Logic::QF_AUFLIA, seed, 5);
+        const Script script = maker.deep_script();
+        const Setting drawn = deep_setting(seed);
+        const Outcome mine = arr_oracle::run(script, drawn, 10000);
+        const Outcome usual = arr_oracle::run(script, Setting{0, true, true}, 10000);
+        const std::string context = "seed " + std::to_string(seed) + ", " + drawn.text();
+        EXPECT_TRUE(mine.faults.empty()) << context << ": " << mine.faults.front();
+        ASSERT_EQ(mine.answers.size(), script.checks()) << context;
+        for (std::size_t c = 0; c < mine.answers.size() && c < usual.answers.size(); ++c) {
+            if (mine.answers[c] != "unknown" && usual.answers[c] != "unknown") {
+                EXPECT_EQ(mine.answers[c], usual.answers[c]) << context << ", check " << c;
+            }
+        }
     }
 }
 
