@@ -156,6 +156,8 @@ void EufSolverInterface::retract_atom(const Term* atom) {
     if (rewound_) {
         restore();
     }
+    // An atom a backtrack took off waits to be told again: not any more.
+    egraph_->forget_kept_atom(atom);
     if (!egraph_->has_node(atom)) {
         return;
     }
