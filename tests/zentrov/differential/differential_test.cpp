@@ -237,6 +237,40 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
     }
 }
 
+// Deep scripts that once failed, under their random setting and the
+// default one: answers and models hold, and no check ends in an error.
+// They push twice, make the scope unsat, check under assumptions there and
+// pop before the next check; or leave the equality fragment of arithmetic
+// inside a pushed scope.
+TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
+    struct Case {
+        const char* logic;
+        unsigned seed;
+    };
+    const Case cases[] = {
+        {"QF_BV", 31000061},  {"QF_LIA", 31000414}, {"QF_UF", 31000229},
+        {"QF_UF", 31000249},  {"QF_UF", 31000686},  {"QF_IDL", 31000889},
+    };
+    const Referees r = referees();
+    for (const Case& c : cases) {
+        const Logic* logic = logic_named(c.logic);
+        ASSERT_NE(nullptr, logic) << c.logic;
+        std::mt19937 rng(c.seed);
+        Mode mode{"random options", random_options(rng, option_prefixes(*logic))};
+        for (const auto& o : mode.options) {
+            mode.may_decline = mode.may_decline ||
+                               (o.first == "theory.interface_eq_policy" && o.second == "3");
+        }
+        ScriptGenerator generator(*logic, c.seed, deep_shape(c.seed));
+        const Verdict v = judge(generator.script(), {Mode{"default", {}}, mode}, r, 60);
+        std::string faults;
+        for (const std::string& f : v.faults) {
+            faults += "  " + f + "\n";
+        }
+        EXPECT_TRUE(v.faults.empty()) << c.logic << ", deep seed " << c.seed << ":\n" << faults;
+    }
+}
+
 TEST(ZentrovDifferential, FixtureScripts) {
     const std::string dir_name = setting("ZENTROV_DIFFERENTIAL_FIXTURES", fixture_dir);
     std::vector<std::string> names;
