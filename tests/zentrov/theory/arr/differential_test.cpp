@@ -652,8 +652,8 @@ TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
 }
 
 // Deep scripts whose settings skip the interface equalities between
-// arrays and arithmetic: a sat is refused there, and every model that is
-// given holds; decided answers agree with the default setting.
+// arrays and arithmetic: every model given holds, and decided answers agree
+// with the default setting.
 TEST(ArrDifferential, DeepScriptsWithoutInterfaceEqualitiesGiveNoFalseModels) {
     const unsigned seeds[] = {32000206, 32000247, 32000279, 32000284};
     for (const unsigned seed : seeds) {
