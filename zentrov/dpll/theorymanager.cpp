@@ -591,8 +591,23 @@ void TheoryManager::check(bool approximate) {
     implied_cursor_ = 0;
 }
 
+// Without interface equalities, solvers that each took atoms of the problem
+// (arrays and indices, say) were never reconciled, even when no shared term
+// was recorded.
 bool TheoryManager::combination_skipped() const {
-    return enabled_[EUF] && config_->interface_eq_policy == 3 && !interface_terms_.empty();
+    if (!enabled_[EUF] || config_->interface_eq_policy != 3) {
+        return false;
+    }
+    if (!interface_terms_.empty()) {
+        return true;
+    }
+    unsigned used = 0;
+    for (std::size_t v = 0; v < var_solvers_.size(); ++v) {
+        if (!non_theory_vars_[v]) {
+            used |= var_solvers_[v];
+        }
+    }
+    return (used & (used - 1)) != 0;
 }
 
 int TheoryManager::boolean_model_found() {

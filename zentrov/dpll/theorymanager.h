@@ -294,8 +294,8 @@ public:
     void check_complete() { check(false); }
     // -1, or a decision level to backtrack to.
     int boolean_model_found();
-    // Whether terms shared by two theories met no interface equalities:
-    // the setting turns them off.
+    // Whether theories that share terms or each took atoms met no interface
+    // equalities: the setting turns them off.
     bool combination_skipped() const;
 
     // ---- Conflicts, implications and lemmas -----------------------------------

@@ -211,11 +211,10 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
                 wrong_models += model ? 1 : 0;
                 errors += answer || model ? 0 : 1;
                 const std::string minimised =
-                    v.refused || failed > 3
-                        ? std::string("(not minimised)\n")
-                        : minimised_fixture(logic, commands, {mode}, r,
-                                            std::string(logic.name) + "_deep_" +
-                                                std::to_string(seed));
+                    v.refused || failed > 3 ? std::string("(not minimised)\n")
+                                            : minimised_fixture(logic, commands, {mode}, r,
+                                                                std::string(logic.name) + "_deep_" +
+                                                                    std::to_string(seed));
                 std::string faults;
                 for (const std::string& f : v.faults) {
                     faults += "  " + f + "\n";
@@ -234,6 +233,42 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
                   << failed << " failing scripts: " << wrong_answers << " with a wrong answer, "
                   << wrong_models << " with a wrong model, " << errors << " with an error"
                   << std::endl;
+    }
+}
+
+// Deep scripts that once failed, under the setting they failed in (the
+// default one or their random one): answers and models hold, and no check
+// ends in an error.
+// They push twice, make the scope unsat, check under assumptions there and
+// pop before the next check; or leave the equality fragment of arithmetic
+// inside a pushed scope.
+TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
+    struct Case {
+        const char* logic;
+        unsigned seed;
+        bool random;
+    };
+    const Case cases[] = {
+        {"QF_BV", 31000061, false}, {"QF_LIA", 31000414, false}, {"QF_UF", 31000229, false},
+        {"QF_UF", 31000249, false}, {"QF_UF", 31000686, false},  {"QF_IDL", 31000889, true},
+    };
+    const Referees r = referees();
+    for (const Case& c : cases) {
+        const Logic* logic = logic_named(c.logic);
+        ASSERT_NE(nullptr, logic) << c.logic;
+        std::mt19937 rng(c.seed);
+        Mode mode{"random options", random_options(rng, option_prefixes(*logic))};
+        for (const auto& o : mode.options) {
+            mode.may_decline =
+                mode.may_decline || (o.first == "theory.interface_eq_policy" && o.second == "3");
+        }
+        ScriptGenerator generator(*logic, c.seed, deep_shape(c.seed));
+        const Verdict v = judge(generator.script(), {c.random ? mode : Mode{"default", {}}}, r, 60);
+        std::string faults;
+        for (const std::string& f : v.faults) {
+            faults += "  " + f + "\n";
+        }
+        EXPECT_TRUE(v.faults.empty()) << c.logic << ", deep seed " << c.seed << ":\n" << faults;
     }
 }
 

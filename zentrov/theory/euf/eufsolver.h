@@ -214,6 +214,8 @@ public:
     void backtrack(std::uint64_t n);
     void backtrack_at(std::uint64_t size);
     void retract_atom(const Term* atom);
+    // Drops an atom a backtrack keeps to be told again.
+    void forget_kept_atom(const Term* atom);
     void reset();
     void set_backtrack_keep_told(bool on) { keep_told_ = on; }
     bool get_backtrack_keep_told() const { return keep_told_; }

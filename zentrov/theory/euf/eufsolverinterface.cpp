@@ -84,8 +84,8 @@ EufSolverInterface::EufSolverInterface(Configuration::Theory::Euf* config,
     : TheorySolver(term_manager), config_(config),
       egraph_(std::make_unique<euf::Solver>(term_manager)), propagator_(nullptr),
       decision_levels_(0), backtrack_points_(0), last_proof_(nullptr),
-      dyn_ack_(term_manager, config), rewound_(false), rewound_checkpoints_(0),
-      rewound_size_(0), conflict_rewound_(false) {
+      dyn_ack_(term_manager, config), rewound_(false), rewound_checkpoints_(0), rewound_size_(0),
+      conflict_rewound_(false) {
     egraph_->set_backtrack_keep_told(true);
     egraph_->set_record_congruences(config->dyn_ack > 0);
     egraph_->set_proof_generation(config->parent && config->parent->parent &&
@@ -156,6 +156,8 @@ void EufSolverInterface::retract_atom(const Term* atom) {
     if (rewound_) {
         restore();
     }
+    // An atom a backtrack took off waits to be told again: not any more.
+    egraph_->forget_kept_atom(atom);
     if (!egraph_->has_node(atom)) {
         return;
     }

@@ -332,6 +332,19 @@ void Solver::retract_atom(const Term* atom) {
     }
 }
 
+void Solver::forget_kept_atom(const Term* atom) {
+    if (kept_atom_count_ == 0) {
+        return;
+    }
+    const PendingTermInfo w = reinterpret_cast<PendingTermInfo>(atom);
+    for (PendingTermInfo& kept : kept_atoms_) {
+        if (kept == w) {
+            kept = 0;
+            --kept_atom_count_;
+        }
+    }
+}
+
 void Solver::reset() {
     while (!undo_.empty()) {
         pop_and_undo(false);

@@ -709,6 +709,16 @@ void LaSolverInterface::retract_internal_constraints_upto(int c) {
 }
 
 void LaSolverInterface::push_euf_fragment() {
+    // What a backtrack point kept waiting in the queue is pushed now: a pop
+    // to the point keeps it.
+    for (BacktrackMark& mark : bt_marks_) {
+        for (std::size_t k = 0; k < mark.fragment && k < fragment_queue_.size(); ++k) {
+            if (fragment_queue_[k] != -1) {
+                ++mark.pushed;
+            }
+        }
+        mark.fragment = 0;
+    }
     while (!fragment_queue_.empty()) {
         const int c = fragment_queue_.front();
         fragment_queue_.pop_front();

@@ -408,9 +408,8 @@ private:
 // and both engines without models.
 std::vector<Setting> settings_for(unsigned seed) {
     const bool substitute = seed % 2 == 0;
-    return {{0, true, substitute},         {0, false, substitute},
-            {1, true, substitute},         {1, false, substitute},
-            {0, true, substitute, false}, {1, true, substitute, false}};
+    return {{0, true, substitute},  {0, false, substitute},       {1, true, substitute},
+            {1, false, substitute}, {0, true, substitute, false}, {1, true, substitute, false}};
 }
 
 // The count requested in the environment variable, or `fallback`.
@@ -550,6 +549,27 @@ TEST(ArrDifferential, RandomScriptsAgreeAndTheirModelsHold) {
     EXPECT_GT(decided, 0);
 }
 
+// The setting a deep script of this seed runs under.
+Setting deep_setting(unsigned seed) {
+    std::mt19937 rng(seed);
+    Setting drawn{0, true, true};
+    for (const auto& o : differential::random_options(
+             rng, {"preprocessor.", "theory.eq_propagation", "theory.interface_eq_policy",
+                   "theory.pairwise_interface_eq", "theory.pure_literal_filtering", "theory.la.",
+                   "theory.euf.", "theory.bv.", "theory.arr."})) {
+        if (o.first == "theory.arr.mode") {
+            drawn.mode = 1;
+        } else if (o.first == "theory.arr.lazy_lemmas") {
+            drawn.lazy = false;
+        } else if (o.first == "preprocessor.toplevel_propagation") {
+            drawn.substitute = false;
+        } else {
+            drawn.extra.push_back(o);
+        }
+    }
+    return drawn;
+}
+
 // Deep scripts, each in one engine mode under a random setting of the
 // options of arrays, arithmetic, words and functions, against the default
 // setting: decided answers agree with each other and the peers, every model
@@ -570,22 +590,7 @@ TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
         for (unsigned seed = first; seed < first + static_cast<unsigned>(count); ++seed) {
             ScriptMaker maker(logic, seed, 5);
             const Script script = maker.deep_script();
-            std::mt19937 rng(seed);
-            Setting drawn{0, true, true};
-            for (const auto& o : differential::random_options(
-                     rng, {"preprocessor.", "theory.eq_propagation", "theory.interface_eq_policy",
-                           "theory.pairwise_interface_eq", "theory.pure_literal_filtering",
-                           "theory.la.", "theory.euf.", "theory.bv.", "theory.arr."})) {
-                if (o.first == "theory.arr.mode") {
-                    drawn.mode = 1;
-                } else if (o.first == "theory.arr.lazy_lemmas") {
-                    drawn.lazy = false;
-                } else if (o.first == "preprocessor.toplevel_propagation") {
-                    drawn.substitute = false;
-                } else {
-                    drawn.extra.push_back(o);
-                }
-            }
+            const Setting drawn = deep_setting(seed);
             const Outcome mine = arr_oracle::run(script, drawn, 10000);
             const Outcome usual = arr_oracle::run(script, Setting{0, true, true}, 10000);
             std::vector<std::string> reference;
@@ -608,8 +613,8 @@ TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
                 ++(a == "sat" ? t.sat : t.unsat);
                 const bool against_usual = c < usual.answers.size() &&
                                            usual.answers[c] != "unknown" && usual.answers[c] != a;
-                bool against_peer = c < reference.size() && reference[c] != "unknown" &&
-                                    reference[c] != a;
+                bool against_peer =
+                    c < reference.size() && reference[c] != "unknown" && reference[c] != a;
                 if (against_peer) {
                     // cvc5 settles a disagreement with z3.
                     const std::vector<std::string> second =
@@ -632,10 +637,10 @@ TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
                 for (const std::string& f : usual.faults) {
                     faults += "  (default setting) " + f + "\n";
                 }
-                ADD_FAILURE() << logic_name(logic) << ", deep seed " << seed << ", "
-                              << drawn.text() << "\n"
-                              << script.text() << (wrong ? "wrong answers:" : "answers:")
-                              << answers << "\n"
+                ADD_FAILURE() << logic_name(logic) << ", deep seed " << seed << ", " << drawn.text()
+                              << "\n"
+                              << script.text() << (wrong ? "wrong answers:" : "answers:") << answers
+                              << "\n"
                               << faults;
             }
         }
@@ -643,6 +648,28 @@ TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
                   << t.refereed << " refereed), " << checks << " checks, " << t.sat << " sat, "
                   << t.unsat << " unsat, " << t.unknown << " unknown, " << t.wrong_answers
                   << " with wrong answers, " << t.wrong_models << " with faults of models\n";
+    }
+}
+
+// Deep scripts whose settings skip the interface equalities between
+// arrays and arithmetic: every model given holds, and decided answers agree
+// with the default setting.
+TEST(ArrDifferential, DeepScriptsWithoutInterfaceEqualitiesGiveNoFalseModels) {
+    const unsigned seeds[] = {32000206, 32000247, 32000279, 32000284};
+    for (const unsigned seed : seeds) {
+        ScriptMaker maker(Logic::QF_AUFLIA, seed, 5);
+        const Script script = maker.deep_script();
+        const Setting drawn = deep_setting(seed);
+        const Outcome mine = arr_oracle::run(script, drawn, 10000);
+        const Outcome usual = arr_oracle::run(script, Setting{0, true, true}, 10000);
+        const std::string context = "seed " + std::to_string(seed) + ", " + drawn.text();
+        EXPECT_TRUE(mine.faults.empty()) << context << ": " << mine.faults.front();
+        ASSERT_EQ(mine.answers.size(), script.checks()) << context;
+        for (std::size_t c = 0; c < mine.answers.size() && c < usual.answers.size(); ++c) {
+            if (mine.answers[c] != "unknown" && usual.answers[c] != "unknown") {
+                EXPECT_EQ(mine.answers[c], usual.answers[c]) << context << ", check " << c;
+            }
+        }
     }
 }
 
@@ -861,7 +888,8 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
         // sat, with them its model check answers unknown.
         {"an axiom left out, seen by the model check alone", Logic::QF_AX, sorted_arrays,
          "(assert (distinct z y x))"
-         "(assert (= (store (ite (= a (store (store c i z) k z)) (store (store c k x) k (ite p y z))"
+         "(assert (= (store (ite (= a (store (store c i z) k z)) (store (store c k x) k (ite p y "
+         "z))"
          " (ite (not (= (select c i) x)) (store b k z) b)) i x) (ite (not (= (store (ite (not (="
          " (select b k) (select c i))) a (store c i y)) i (select (store (K x) i y) k)) b))"
          " (store (K z) i x) (store (store (store c i y) j (select c i)) k z))))"
@@ -906,8 +934,7 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
         // k took a value while an array value was settled, (+ k 2) not yet
         // the sum over it; j then took that sum for a fresh value, and
         // (g j) met (g (+ k 2)).
-        {"a fresh value equal to a sum over a value settled before", Logic::QF_AUFLIA,
-         int_arrays,
+        {"a fresh value equal to a sum over a value settled before", Logic::QF_AUFLIA, int_arrays,
          "(assert (= (g j) 2))(assert (not (= (K z) (h (select c (g (+ k 2)))))))(check-sat)",
          "sat"},
         // (select a k) = (select a #b11) came from the equality solver while
@@ -1000,8 +1027,8 @@ TEST(ArrDifferential, KeptScriptsAndTheirVariantsHoldInEverySetting) {
         {"abv_model_value_8bit_index_slow.smt2", "", "sat"},
         {"abv_model_value_8bit_index_slow.smt2", "(assert (= (select a (bvadd x #x01)) #x07))",
          "sat"},
-        {"abv_model_value_8bit_index_slow.smt2", "(assert (not (= (select (store a #x00 #x07) x) #x07)))",
-         "unsat"},
+        {"abv_model_value_8bit_index_slow.smt2",
+         "(assert (not (= (select (store a #x00 #x07) x) #x07)))", "unsat"},
     };
     for (const Case& c : cases) {
         std::ifstream in(std::string(TARNWICK_TEST_DATA "/zentrov/slow/") + c.file);

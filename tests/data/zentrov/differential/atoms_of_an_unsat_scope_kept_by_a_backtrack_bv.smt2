@@ -1,0 +1,22 @@
+; Atoms told in a pushed scope that the checks under assumptions there
+; found unsat, taken off the equality graph by a backtrack to be told again:
+; the pop retracts them for good and the next check never meets them.
+(set-logic QF_BV)
+(declare-fun p0 () Bool)
+(declare-fun p1 () Bool)
+(declare-fun p2 () Bool)
+(declare-fun x0 () (_ BitVec 24))
+(declare-fun x1 () (_ BitVec 24))
+(declare-fun x2 () (_ BitVec 24))
+(declare-fun |3| () (_ BitVec 24))
+(assert (not (= (bvsle x1 #b111111111111111111111111) (distinct true (bvuge |3| x1)))))
+(push 1)
+(assert (bvuge (bvsmod (bvnot (bvnot x0)) (_ bv14825472 24)) ((_ zero_extend 23) (bvcomp x0 x2))))
+(assert (bvugt (let ((t10 (let ((t11 (bvnor (bvneg |3|) (bvxor x2 x2)))) (ite p0 t11 (ite p1 (bvnot |3|) t11))))) (ite (bvult (ite (bvsgt (ite (bvule |3| (_ bv2864535 24)) #x000000 x2) (bvneg x2)) (let ((t3 ((_ zero_extend 19) ((_ extract 4 0) ((_ rotate_left 15) (let ((t0 (bvashr x2 #b111111111111111111111111))) (ite (let ((l1 (distinct x1 ((_ repeat 2) ((_ extract 11 0) x1))))) (and l1 (or l1 (not (= (bvsle x1 (bvashr x2 #b111111111111111111111111)) (distinct (bvuge |3| |3|) (bvuge |3| x1))))))) t0 (ite (ite (bvsge x1 ((_ rotate_right 17) (ite p0 (_ bv1 24) x2))) (=> (= (bvsle x1 (bvashr x2 #b111111111111111111111111)) (distinct (bvuge |3| |3|) (bvuge |3| x1))) (or p0 (bvule x1 #b000000000000000000000001))) (bvule (bvnot #x000000) (bvurem |3| (_ bv10784917 24)))) (bvsmod (ite (not (= (bvsle x1 (bvashr x2 #b111111111111111111111111)) (distinct (bvuge |3| |3|) (bvuge |3| x1)))) (bvnot #xefb28a) |3|) (_ bv13709146 24)) t0)))))))) (ite (bvsge x0 (bvand x0 |3|)) t3 (ite (distinct p2 p0) x1 t3))) ((_ zero_extend 20) ((_ extract 3 0) |3|))) ((_ sign_extend 13) ((_ extract 10 0) (bvurem |3| (_ bv10784917 24))))) t10 (ite p1 (bvsmod x2 #b100001110110010000100111) t10))) |3|))
+(push 1)
+(assert (= (bvsle x1 #b111111111111111111111111) (distinct true (bvuge |3| x1))))
+(check-sat-assuming ((not (bvule ((_ rotate_right 1) (bvsub (bvadd (bvlshr |3| x1) (bvsmod x0 #x000000)) (bvshl ((_ repeat 2) ((_ extract 11 0) |3|)) |3|))) ((_ sign_extend 13) ((_ extract 10 0) x2)))) p1))
+(assert (bvslt (bvxnor x0 x2) (bvxor x0 x0)))
+(check-sat)
+(pop 1)
+(check-sat)

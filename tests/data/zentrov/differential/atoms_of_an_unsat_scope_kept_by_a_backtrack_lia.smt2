@@ -1,0 +1,23 @@
+; Atoms told in a pushed scope that the checks under assumptions there
+; found unsat, taken off the equality graph by a backtrack to be told again:
+; the pop retracts them for good and the next check never meets them.
+(set-logic QF_LIA)
+(declare-fun p0 () Bool)
+(declare-fun p1 () Bool)
+(declare-fun p2 () Bool)
+(declare-fun x0 () Int)
+(declare-fun x1 () Int)
+(declare-fun x2 () Int)
+(declare-fun |3| () Int)
+(assert (>= (* (- 1) x0) 3))
+(push 1)
+(assert (let ((l11 (and (<= 5 |3|) (<= |3| 5)))) (and l11 (or l11 (xor (ite (or (<= (* (let ((t12 |3|)) (ite (and (<= (- 3) x1) (<= x1 (- 3))) t12 (ite ((_ divisible 6) x1) (- 6) t12))) 1) (* (* (ite (<= (- 5) x0) x0 |3|) (- 4)) 5)) (or (and (= (- |3| x2) (- x1 x1)) (ite p2 ((_ divisible 2) 6) (>= (- 6) x0))) (= (let ((t13 (* x0 (- 1)))) (ite (<= x1 |3|) t13 (ite (< (- 1) 2) x2 t13))) (- |3| x2)))) (>= (+ |3| (ite (let ((l14 (or (<= (* (let ((t12 |3|)) (ite (and (<= (- 3) x1) (<= x1 (- 3))) t12 (ite ((_ divisible 6) x1) (- 6) t12))) 1) (* (* (ite (<= (- 5) x0) x0 |3|) (- 4)) 5)) (or (and (= (- |3| x2) (- x1 x1)) (ite p2 ((_ divisible 2) 6) (>= (- 6) x0))) (= (let ((t13 (* x0 (- 1)))) (ite (<= x1 |3|) t13 (ite (< (- 1) 2) x2 t13))) (- |3| x2)))))) (and l14 (or l14 (not (= |3| (- 3)))))) (- (- |3| x1)) x1) (+ 3 x0 x0)) x0) (and (<= 2 |3|) (<= |3| 2))) (ite (< |3| x0) (distinct (* (- (let ((t9 (* (* (- |3| x2) 0) 4))) (ite (= (< x1 1) ((_ divisible 3) 2)) t9 (ite (xor (distinct (* 5 (ite (= (- 2) |3|) x1 |3|)) (+ (+ x2 (+ 3 x0 x0) (* 0 x2)) (- 5))) p1) (+ 3 x0 x0) t9)))) (- 1)) (* 70327483904 (* (- 3) (* (- 2) 352402119168)))) (xor (let ((l14 (or (<= (* (let ((t12 |3|)) (ite (and (<= (- 3) x1) (<= x1 (- 3))) t12 (ite ((_ divisible 6) x1) (- 6) t12))) 1) (* (* (ite (<= (- 5) x0) x0 |3|) (- 4)) 5)) (or (and (= (- |3| x2) (- x1 x1)) (ite p2 ((_ divisible 2) 6) (>= (- 6) x0))) (= (let ((t13 (* x0 (- 1)))) (ite (<= x1 |3|) t13 (ite (< (- 1) 2) x2 t13))) (- |3| x2)))))) (and l14 (or l14 (not (= |3| (- 3)))))) (and (=> (ite (>= x0 6) (< |3| x2) (< |3| x2)) (= (- x0) (* x0 (- 1)))) (let ((l5 (=> p1 (and (<= 5 x1) (<= x1 6))))) (and l5 (or l5 (= (* x0 1) (- (* x2 (- 1)) (- 5 |3|))))))))))))))
+(assert (= x0 (let ((t16 (ite (>= (let ((t7 x1)) (ite (distinct (ite (>= x1 x1) ((_ divisible 4) |3|) (and (<= (- 5) |3|) (<= |3| (- 5)))) (< x1 (- (- |3| x1)))) t7 (ite (ite (distinct (- 6) (- 6)) (= (< x1 1) ((_ divisible 3) 2)) (> (- |3|) x0)) |3| t7))) (+ x0 (- 5 |3|))) (ite (<= |3| 2) 3 x2) (* 1 6)))) (ite (ite (<= x1 5) (distinct 4 (- 186810915328)) (and (<= 2 x2) (<= x2 2))) t16 (ite (not (< 3 (- 2))) (- (- 674931790848)) t16)))))
+(push 1)
+(push 1)
+(assert (>= (* 6 (let ((t34 x0)) (ite p1 t34 (ite (=> (= 2 x2) (= (- 3) 2)) x2 t34)))) x0))
+(check-sat-assuming ((not p0)))
+(assert (= x2 (let ((t35 (+ (- (- 1)) (+ (- x0) |3|)))) (ite (and (ite (< x2 x0) p1 (> x1 x2)) (xor ((_ divisible 2) x1) (and (<= 430948718080 |3|) (<= |3| 430948718081)))) t35 (ite (= (= |3| x2) (xor (= |3| |3|) (= |3| x0))) (- (- 2) 1) t35)))))
+(check-sat-assuming ((= (* x0 6) x2) (not p1) (not p0)))
+(pop 1)
+(check-sat)
