@@ -10,6 +10,17 @@
 
 namespace {
 
+// The two children of a node as functions: a complemented edge complements both.
+void children_of(bdd_ptr node, bdd_ptr& then_child, bdd_ptr& else_child) {
+    DdNode* regular = dd_regular(node);
+    then_child = regular->then_child;
+    else_child = regular->else_child;
+    if (dd_is_complement(node)) {
+        then_child = dd_complement(then_child);
+        else_child = dd_complement(else_child);
+    }
+}
+
 DecisionDiagramManager* mgr(DDMgr_ptr dd) {
     return dd->dd;
 }
@@ -331,12 +342,9 @@ bdd_ptr bdd_get_one_sparse_sat(DDMgr_ptr dd, bdd_ptr f) {
     bdd_ptr node = f;
     for (;;) {
         DdNode* regular = dd_regular(node);
-        bdd_ptr then_child = regular->then_child;
-        bdd_ptr else_child = regular->else_child;
-        if (dd_is_complement(node)) {
-            then_child = dd_complement(then_child);
-            else_child = dd_complement(else_child);
-        }
+        bdd_ptr then_child;
+        bdd_ptr else_child;
+        children_of(node, then_child, else_child);
         int index = (int)regular->index;
         if (bdd_is_true(dd, then_child)) {
             literals.emplace_back(index, true);
@@ -363,12 +371,9 @@ void bdd_cube_values(DDMgr_ptr dd, bdd_ptr cube, signed char* values, int size) 
     bdd_ptr node = cube;
     while (!dd_is_constant(node)) {
         DdNode* regular = dd_regular(node);
-        bdd_ptr then_child = regular->then_child;
-        bdd_ptr else_child = regular->else_child;
-        if (dd_is_complement(node)) {
-            then_child = dd_complement(then_child);
-            else_child = dd_complement(else_child);
-        }
+        bdd_ptr then_child;
+        bdd_ptr else_child;
+        children_of(node, then_child, else_child);
         bool positive = bdd_is_false(dd, else_child);
         if ((int)regular->index < size) {
             values[regular->index] = positive ? 1 : 0;

@@ -826,17 +826,22 @@ bdd_ptr walked_image(InputPartition_ptr self, bdd_ptr states, Direction directio
     return bdd_dup(image);
 }
 
+// The walked image where every value has one code and the walk is allowed; null otherwise.
+bdd_ptr walked_image_if_allowed(InputPartition_ptr self, bdd_ptr states, Direction direction) {
+    if (!self->one_code_per_value || !walk_allowed(self->dd)) {
+        return nullptr;
+    }
+    return walked_image(self, states, direction);
+}
+
 } // namespace
 
 bdd_ptr InputPartition_get_image_state_current(InputPartition_ptr self, bdd_ptr states) {
     if (!ready(self)) {
         return nullptr;
     }
-    if (self->one_code_per_value && walk_allowed(self->dd)) {
-        bdd_ptr image = walked_image(self, states, Direction::FORWARD);
-        if (image != nullptr) {
-            return image;
-        }
+    if (bdd_ptr image = walked_image_if_allowed(self, states, Direction::FORWARD)) {
+        return image;
     }
     DDMgr_ptr dd = self->dd;
     DdHeld support(dd, bdd_support(dd, states));
@@ -873,11 +878,8 @@ bdd_ptr InputPartition_get_backward_image_state_current(InputPartition_ptr self,
     if (!ready(self)) {
         return nullptr;
     }
-    if (self->one_code_per_value && walk_allowed(self->dd)) {
-        bdd_ptr image = walked_image(self, states, Direction::BACKWARD);
-        if (image != nullptr) {
-            return image;
-        }
+    if (bdd_ptr image = walked_image_if_allowed(self, states, Direction::BACKWARD)) {
+        return image;
     }
     DDMgr_ptr dd = self->dd;
     DdHeld support(dd, bdd_support(dd, states));
