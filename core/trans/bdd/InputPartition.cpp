@@ -97,14 +97,52 @@ bdd_ptr renamed(DDMgr_ptr dd, bdd_ptr f, const std::vector<std::pair<int, int>>&
 }
 
 // What an image walk knows of one set met on its way: its images under the parts at its level
-// or below, and the unions from each part on above them, back to the part first.
+// or below, and the unions from each part on above them, back to the part first. The record
+// holds a reference to the set and to each image, so that it stays true from one walk to the
+// next; walk is the last walk that met the set.
 struct WalkRecord {
     bdd_ptr f;
     bdd_ptr below;
     size_t end;                  // the first part at f's level or below
     size_t first;                // the unions reach back to this part
     std::vector<bdd_ptr> unions; // unions[j]: from part end - 1 - j on
+    unsigned long walk;
 };
+
+// The records of the walks one way, found by set through an open-addressing table of their
+// indices. The frontiers of a fixpoint share most of their nodes from one step to the next, so
+// the records of the sets the last walk met are kept for the next one; they are true only for
+// the order they were made in.
+struct WalkMemo {
+    std::vector<WalkRecord> records;
+    std::vector<long> slots;
+    unsigned long walks = 0;
+    std::vector<int> order; // by variable index, its level when the records were made
+};
+
+// How many walks a record outlives its last use, and how many records not met by the last walk
+// are kept beyond four times those it met.
+const unsigned long RECENT_WALKS = 16;
+const size_t MAX_OLDER_RECORDS = 65536;
+const size_t MIN_SLOTS = 1024;
+
+void free_record(DDMgr_ptr dd, WalkRecord& record) {
+    bdd_free(dd, record.f);
+    if (record.below != nullptr) {
+        bdd_free(dd, record.below);
+    }
+    for (bdd_ptr f : record.unions) {
+        bdd_free(dd, f);
+    }
+}
+
+void forget_walks(DDMgr_ptr dd, WalkMemo& memo) {
+    for (WalkRecord& record : memo.records) {
+        free_record(dd, record);
+    }
+    memo.records.clear();
+    memo.slots.clear();
+}
 
 } // namespace
 
@@ -126,9 +164,8 @@ struct InputPartition_TAG {
     // The intermediate results of the last image, held so that the computed table keeps its
     // entries for them: the next image's set shares most of its nodes with this one's.
     std::vector<bdd_ptr> last;
-    // The storage of the image walks, kept from one walk to the next.
-    std::vector<WalkRecord> records;
-    std::vector<long> slots;
+    // The records of the forward and of the backward image walks.
+    WalkMemo walks[2];
     std::vector<bdd_ptr> spare;
     // By variable index: a next-state bit, a split input or an input, which no walked set names.
     std::vector<char> foreign;
@@ -543,8 +580,9 @@ public:
     typedef std::pair<unsigned int, const Part*> Entry;
 
     LocalImage(InputPartition_ptr self, Direction direction, HeldList& made)
-        : dd_(self->dd), direction_(direction), made_(made), known_(self->records),
-          slots_(self->slots), foreign_(self->foreign) {
+        : dd_(self->dd), direction_(direction), made_(made),
+          memo_(self->walks[direction == Direction::FORWARD ? 0 : 1]), known_(memo_.records),
+          slots_(memo_.slots), foreign_(self->foreign) {
         for (const Part& part : self->parts) {
             if (!bdd_is_false(dd_, part.moves)) {
                 // Moves that touch nothing apply at the top.
@@ -554,8 +592,9 @@ public:
                 by_top_.emplace_back(top, &part);
             }
         }
-        std::sort(by_top_.begin(), by_top_.end(),
-                  [](const Entry& a, const Entry& b) { return a.first < b.first; });
+        // The records name parts by their place here, the same from one walk to the next.
+        std::stable_sort(by_top_.begin(), by_top_.end(),
+                         [](const Entry& a, const Entry& b) { return a.first < b.first; });
         // The first part at each level or below, leaves standing below every level.
         unsigned int levels = (unsigned int)dd_get_size(dd_) + 1;
         first_at_.assign(levels + 1, by_top_.size());
@@ -566,10 +605,29 @@ public:
             }
             first_at_[l] = next;
         }
-        // The storage of the last walk, emptied; its table keeps its size.
-        known_.clear();
-        slots_.assign(std::max<size_t>(slots_.size(), 1024), -1);
+        std::vector<int> order((size_t)dd_get_size(dd_));
+        for (size_t index = 0; index < order.size(); ++index) {
+            order[index] = dd_get_level_at_index(dd_, (int)index);
+        }
+        if (order != memo_.order) {
+            forget_walks(dd_, memo_);
+            memo_.order.swap(order);
+        }
+        if (slots_.empty()) {
+            slots_.assign(MIN_SLOTS, -1);
+        }
+        ++memo_.walks;
     }
+    ~LocalImage() {
+        if (met_foreign_) {
+            // The records of a set that names a foreign variable are not images.
+            forget_walks(dd_, memo_);
+        } else {
+            keep_recent();
+        }
+    }
+    LocalImage(const LocalImage&) = delete;
+    LocalImage& operator=(const LocalImage&) = delete;
 
     // The union of the parts' images of the set.
     bdd_ptr of(bdd_ptr states) { return within(states, 0); }
@@ -595,24 +653,59 @@ private:
     size_t record(bdd_ptr f) {
         size_t slot = slot_of(f);
         while (slots_[slot] >= 0) {
-            if (known_[(size_t)slots_[slot]].f == f) {
+            Known& known = known_[(size_t)slots_[slot]];
+            if (known.f == f) {
+                known.walk = memo_.walks;
                 return (size_t)slots_[slot];
             }
             slot = (slot + 1) & (slots_.size() - 1);
         }
         slots_[slot] = (long)known_.size();
-        known_.push_back(Known{f, nullptr, 0, 0, {}});
+        known_.push_back(Known{bdd_dup(f), nullptr, 0, 0, {}, memo_.walks});
         if (2 * known_.size() > slots_.size()) {
-            slots_.assign(2 * slots_.size(), -1);
-            for (size_t i = 0; i < known_.size(); ++i) {
-                size_t s = slot_of(known_[i].f);
-                while (slots_[s] >= 0) {
-                    s = (s + 1) & (slots_.size() - 1);
-                }
-                slots_[s] = (long)i;
-            }
+            index_records(2 * slots_.size());
         }
         return known_.size() - 1;
+    }
+
+    void index_records(size_t size) {
+        slots_.assign(size, -1);
+        for (size_t i = 0; i < known_.size(); ++i) {
+            size_t s = slot_of(known_[i].f);
+            while (slots_[s] >= 0) {
+                s = (s + 1) & (slots_.size() - 1);
+            }
+            slots_[s] = (long)i;
+        }
+    }
+
+    // Drops the records of the sets that none of the last RECENT_WALKS walks met, and all but
+    // this walk's when the others far outnumber them.
+    void keep_recent() {
+        size_t now = 0;
+        size_t recent = 0;
+        for (const Known& known : known_) {
+            now += known.walk == memo_.walks ? 1 : 0;
+            recent += memo_.walks - known.walk < RECENT_WALKS ? 1 : 0;
+        }
+        unsigned long age = recent > 4 * now + MAX_OLDER_RECORDS ? 1 : RECENT_WALKS;
+        size_t kept = 0;
+        for (Known& known : known_) {
+            if (memo_.walks - known.walk < age) {
+                std::swap(known_[kept++], known);
+            } else {
+                free_record(dd_, known);
+            }
+        }
+        if (kept == known_.size()) {
+            return;
+        }
+        known_.resize(kept);
+        size_t size = MIN_SLOTS;
+        while (size < 2 * kept + 2) {
+            size *= 2;
+        }
+        index_records(size);
     }
 
     // The union of f's images under the parts whose topmost variable lies at the level from or
@@ -624,7 +717,7 @@ private:
         size_t first = first_at_[std::min<size_t>(from, first_at_.size() - 1)];
         size_t i = record(f);
         if (known_[i].below == nullptr) {
-            bdd_ptr images = below(f);
+            bdd_ptr images = bdd_dup(below(f));
             // The walk below has made records: i still names f's, the reference may not.
             known_[i].below = images;
             known_[i].end = first_at_[level(f)];
@@ -635,7 +728,7 @@ private:
             --k.first;
             bdd_ptr image = part_image(dd_, *by_top_[k.first].second, f, direction_, made_);
             bdd_ptr before = k.unions.empty() ? k.below : k.unions.back();
-            k.unions.push_back(made_.add(bdd_or(dd_, before, image)));
+            k.unions.push_back(bdd_or(dd_, before, image));
         }
         return first == k.end ? k.below : k.unions[k.end - 1 - first];
     }
@@ -676,6 +769,7 @@ private:
     HeldList& made_;
     std::vector<Entry> by_top_;
     std::vector<size_t> first_at_;
+    WalkMemo& memo_;
     std::vector<Known>& known_;
     std::vector<long>& slots_;
     const std::vector<char>& foreign_;
@@ -736,6 +830,9 @@ InputPartition_ptr InputPartition_create(DDMgr_ptr dd, const ClusterList_ptr con
 
 void InputPartition_destroy(InputPartition_ptr self) {
     clear_parts(self);
+    for (WalkMemo& memo : self->walks) {
+        forget_walks(self->dd, memo);
+    }
     for (std::vector<bdd_ptr>* bdds : {&self->conjuncts, &self->stays, &self->last}) {
         for (bdd_ptr f : *bdds) {
             bdd_free(self->dd, f);

@@ -7,6 +7,7 @@
 
 #include "core/trans/bdd/InputPartition.h"
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -179,15 +180,14 @@ TEST_F(InputPartitionTest, LeavesOtherSetsAndCodeReadingRelations) {
 
 // Only b and c, each of one code per value, so the walk itself checks which variables a set
 // names: every set over b and c (with a's bits free, a names nothing of this machine) against
-// the whole relation, sets naming a next-state bit, an input or a bit outside the state refused,
-// and the images after a refusal as right as before it.
+// the whole relation, sets naming a next-state bit or an input refused (again when asked at
+// once), a bit outside the state kept, and the images after a refusal as right as before it.
 TEST_F(InputPartitionTest, BooleanMachinesWalkEverySetAndRefuseForeignBits) {
     bdd_ptr b_step = table(10, [](int x) {
         return bit(x, 5) == (sel(x) == 1 && bit(x, 6) == 0 ? 1 - bit(x, 4) : bit(x, 4));
     });
-    bdd_ptr c_step = table(10, [](int x) {
-        return bit(x, 7) == (sel(x) == 2 ? 1 - bit(x, 6) : bit(x, 6));
-    });
+    bdd_ptr c_step =
+        table(10, [](int x) { return bit(x, 7) == (sel(x) == 2 ? 1 - bit(x, 6) : bit(x, 6)); });
     conjuncts = list({b_step, c_step});
     bdd_ptr stays[2] = {table(6, [](int x) { return bit(x, 4) == bit(x, 5); }),
                         table(8, [](int x) { return bit(x, 6) == bit(x, 7); })};
@@ -202,7 +202,8 @@ TEST_F(InputPartitionTest, BooleanMachinesWalkEverySetAndRefuseForeignBits) {
     ahead[4] = 5;
     ahead[6] = 7;
     auto set_of = [this](int values) {
-        return table(8, [values](int x) { return ((values >> (2 * bit(x, 4) + bit(x, 6))) & 1) != 0; });
+        return table(
+            8, [values](int x) { return ((values >> (2 * bit(x, 4) + bit(x, 6))) & 1) != 0; });
     };
     bdd_ptr foreign[] = {table(6, [](int x) { return bit(x, 5) != 0 && bit(x, 4) != 0; }),
                          table(10, [](int x) { return sel(x) == 1 || bit(x, 6) != 0; }),
@@ -221,9 +222,11 @@ TEST_F(InputPartitionTest, BooleanMachinesWalkEverySetAndRefuseForeignBits) {
                       keep(before))
                 << values;
         }
-        for (size_t k = 0; k + 1 < sizeof(foreign) / sizeof(foreign[0]); ++k) {
-            EXPECT_EQ(nullptr, InputPartition_get_image_state_current(partition, foreign[k])) << k;
-            EXPECT_EQ(nullptr, InputPartition_get_backward_image_state_current(partition, foreign[k]))
+        // Each refused twice in a row: the first walk leaves no records that would answer.
+        for (size_t k = 0; k < 2 * (sizeof(foreign) / sizeof(foreign[0]) - 1); ++k) {
+            bdd_ptr set = foreign[k / 2];
+            EXPECT_EQ(nullptr, InputPartition_get_image_state_current(partition, set)) << k;
+            EXPECT_EQ(nullptr, InputPartition_get_backward_image_state_current(partition, set))
                 << k;
         }
     }
@@ -232,6 +235,96 @@ TEST_F(InputPartitionTest, BooleanMachinesWalkEverySetAndRefuseForeignBits) {
     ASSERT_NE(nullptr, outside);
     bdd_ptr whole = keep(bdd_and_abstract(dd, foreign[2], relation, cube({4, 6, 8, 9})));
     EXPECT_EQ(keep(bdd_permute(dd, whole, back.data())), keep(outside));
+}
+
+// A ring of five cells whose token moves to the free cell after the one the input picks (bits:
+// t_i at 2i, t_i' at 2i + 1, input s at 10, 11, 12; values from 5 move nothing): images forward
+// and backward in turn of many random sets, which share their lower nodes, so the walks' records
+// serve later walks, outlive their last use or are dropped; halfway the order changes, under
+// which the records made before are no longer true. Each image against the whole relation's.
+TEST_F(InputPartitionTest, WalksOfManySetsAndAnOrderChangeEqualTheWholeRelation) {
+    const int cells = 5;
+    auto sel_is = [&](int value) {
+        bdd_ptr result = bdd_true(dd);
+        for (int b = 0; b < 3; ++b) {
+            DdHeld x(dd, bdd_new_var_with_index(dd, 10 + b));
+            DdHeld literal(dd, ((value >> b) & 1) != 0 ? bdd_dup(x.get()) : bdd_not(dd, x.get()));
+            bdd_and_accumulate(dd, &result, literal.get());
+        }
+        return keep(result);
+    };
+    auto t = [&](int i, int next) { return var(2 * ((i + cells) % cells) + next); };
+    auto moves = [&](int i) {
+        bdd_ptr free_after = keep(bdd_not(dd, t(i + 1, 0)));
+        return keep(
+            bdd_and(dd, sel_is((i + cells) % cells), keep(bdd_and(dd, t(i, 0), free_after))));
+    };
+    std::vector<bdd_ptr> steps;
+    std::vector<bdd_ptr> stays;
+    bdd_ptr relation = bdd_true(dd);
+    for (int i = 0; i < cells; ++i) {
+        bdd_ptr value = keep(bdd_ite(dd, moves(i), keep(bdd_false(dd)),
+                                     keep(bdd_ite(dd, moves(i - 1), keep(bdd_true(dd)), t(i, 0)))));
+        steps.push_back(keep(bdd_iff(dd, t(i, 1), value)));
+        stays.push_back(keep(bdd_iff(dd, t(i, 1), t(i, 0))));
+        bdd_and_accumulate(dd, &relation, steps.back());
+    }
+    keep(relation);
+    conjuncts = list({steps[0], steps[1], steps[2], steps[3], steps[4]});
+    int next_index[13] = {1, -1, 3, -1, 5, -1, 7, -1, 9, -1, -1, -1, -1};
+    partition = InputPartition_create(dd, conjuncts, cube({0, 2, 4, 6, 8}), cube({10, 11, 12}),
+                                      stays.data(), cells, next_index, 13);
+    std::vector<int> back = identity();
+    std::vector<int> ahead = identity();
+    for (int i = 0; i < cells; ++i) {
+        back[2 * i + 1] = 2 * i;
+        ahead[2 * i] = 2 * i + 1;
+    }
+    std::mt19937 random(20261229u);
+    for (int walk = 0; walk < 240; ++walk) {
+        if (walk == 120) {
+            // Our variables' levels get a new order that mixes current, next and input bits.
+            const int mixed[13] = {5, 6, 2, 4, 12, 10, 0, 7, 1, 3, 9, 11, 8};
+            std::vector<int> order(dd_get_size(dd));
+            for (int level = 0, k = 0; level < (int)order.size(); ++level) {
+                order[level] = dd_get_index_at_level(dd, level);
+                if (order[level] < 13) {
+                    order[level] = mixed[k++];
+                }
+            }
+            ASSERT_NE(0, dd_set_order(dd, order.data()));
+            ASSERT_LT(dd_get_level_at_index(dd, 5), dd_get_level_at_index(dd, 4));
+        }
+        uint32_t configurations = (uint32_t)random();
+        DdHeld states(dd, bdd_false(dd));
+        for (int c = 0; c < (1 << cells); ++c) {
+            if (((configurations >> c) & 1u) == 0) {
+                continue;
+            }
+            DdHeld minterm(dd, bdd_true(dd));
+            for (int i = 0; i < cells; ++i) {
+                DdHeld literal(dd, ((c >> i) & 1) != 0 ? bdd_dup(t(i, 0)) : bdd_not(dd, t(i, 0)));
+                minterm.reset(bdd_and(dd, minterm.get(), literal.get()));
+            }
+            states.reset(bdd_or(dd, states.get(), minterm.get()));
+        }
+        if (walk % 2 == 0) {
+            DdHeld image(dd, InputPartition_get_image_state_current(partition, states.get()));
+            ASSERT_NE(nullptr, image.get()) << walk;
+            DdHeld whole(dd, bdd_and_abstract(dd, states.get(), relation,
+                                              cube({0, 2, 4, 6, 8, 10, 11, 12})));
+            DdHeld expected(dd, bdd_permute(dd, whole.get(), back.data()));
+            EXPECT_EQ(expected.get(), image.get()) << walk << " " << configurations;
+        } else {
+            DdHeld before(dd,
+                          InputPartition_get_backward_image_state_current(partition, states.get()));
+            ASSERT_NE(nullptr, before.get()) << walk;
+            DdHeld targets(dd, bdd_permute(dd, states.get(), ahead.data()));
+            DdHeld expected(dd, bdd_and_abstract(dd, targets.get(), relation,
+                                                 cube({1, 3, 5, 7, 9, 10, 11, 12})));
+            EXPECT_EQ(expected.get(), before.get()) << walk << " " << configurations;
+        }
+    }
 }
 
 } // namespace
