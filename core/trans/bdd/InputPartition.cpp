@@ -209,7 +209,9 @@ public:
     Builder& operator=(const Builder&) = delete;
 
     bool build() {
-        if (!pair_bits() || !group_bits()) {
+        // Without inputs there is nothing to split by; the supports below cost a walk over
+        // every variable for each state variable and conjunct.
+        if (bdd_is_true(dd_, self_->input_cube) || !pair_bits() || !group_bits()) {
             return false;
         }
         // The inputs the conjuncts read, found before anything else is done.
