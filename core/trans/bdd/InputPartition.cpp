@@ -111,8 +111,8 @@ struct WalkRecord {
 
 // The records of the walks one way, found by set through an open-addressing table of their
 // indices. The frontiers of a fixpoint share most of their nodes from one step to the next, so
-// the records of the sets the last walk met are kept for the next one; they are true only for
-// the order they were made in.
+// the records of the sets that recent walks met are kept for the next walks; they are true only
+// for the order they were made in.
 struct WalkMemo {
     std::vector<WalkRecord> records;
     std::vector<long> slots;

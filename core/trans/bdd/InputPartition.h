@@ -7,10 +7,11 @@
 // the variables it changes. The forward image is the disjunction of these images over the
 // values, taken in one walk down the set in which each value's image is made at the highest
 // node at or below the topmost variable it touches; backward images go the same way, each value
-// renaming to next-state bits only the variables it changes. The split is made on first use and
-// only for relations whose inputs select among few small changes (a scheduler choosing the
-// component that moves); for other relations, and for sets that name next-state variables or
-// the split inputs, the image is left to the cluster lists.
+// renaming to next-state bits only the variables it changes. What a walk finds of a set is kept
+// for the walks that follow while they meet the set and the order stays. The split is made on
+// first use and only for relations whose inputs select among few small changes (a scheduler
+// choosing the component that moves); for other relations, and for sets that name next-state
+// variables or the split inputs, the image is left to the cluster lists.
 //
 // A variable whose encoding gives a value several codes keeps its value, not its code: its stay
 // relation next(v) = v relates all codes of a value. The split then needs the set closed under
