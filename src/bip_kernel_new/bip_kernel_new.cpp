@@ -310,6 +310,19 @@ BIPKernelNew::states_t* BIPKernelNew::run(ARTWithKernel::ARTNode& node) {
                 held.insert(sleeping);
             }
         }
+        // The search takes the children in list order (targets first). Only the steps after
+        // every awake one are left out: the awake siblings' subtrees are then explored before
+        // the step's would have been, as without sleep sets, where a step left out before them
+        // would take from them the nodes its subtree offers as covers (and a later cover may
+        // wake it up all the same). Leaving a step in is always sound.
+        bool trailing = true;
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            if (!held.contains(*it)) {
+                trailing = false;
+            } else if (!trailing) {
+                held.erase(*it);
+            }
+        }
         const std::size_t before = list.size();
         interactions_t awake = list;
         awake.remove_if(

@@ -313,16 +313,55 @@ TEST_F(KernelTest, SleepSetsAreInheritedByIndependentSiblingsAndFilterWhenOn) {
         EXPECT_EQ(kernel_of(root).expansion_sleep_set().size(), 0u);
         EXPECT_EQ(k->stat().attempts, filter ? 1u : 0u);
 
-        // A node whose sleep set holds ap.
+        // A node whose sleep set holds bc.
         ARTWithKernel::ARTNode& child = child_at(root, all_waiting);
         dynamic_cast<ConcPredAbsStateWithKernel&>(*child.state())
             .kernel_state()
-            ->insert_sleep_set(&interaction("ap"));
-        EXPECT_EQ(started(k->run(child)), filter ? (Names{"bq", "bc"}) : (Names{"ap", "bq", "bc"}));
+            ->insert_sleep_set(&interaction("bc"));
+        EXPECT_EQ(started(k->run(child)), filter ? (Names{"ap", "bq"}) : (Names{"ap", "bq", "bc"}));
         EXPECT_EQ(k->stat().reductions, filter ? 1u : 0u);
         // What sleeps was explored from a sibling: the cycle proviso has nothing to add.
         EXPECT_TRUE(child.fully_expanded());
         EXPECT_EQ(kernel_of(child).expansion_sleep_set().size(), 1u);
+    }
+}
+
+// The expansion takes ap, bq, bc in that order. It leaves out only the sleeping interactions that
+// come after every awake one: a sleeping interaction before an awake one is started, so that the
+// awake ones' subtrees are explored as without sleep sets.
+TEST_F(KernelTest, OnlySleepingInteractionsAfterEveryAwakeOneAreLeftOut) {
+    load(model(plain_a, "    connector Solo_t ap(a.p)\n"
+                        "    connector Solo_t bq(b.q)\n"
+                        "    connector Pair_t bc(b.q, c.r)\n"));
+    struct Case {
+        std::vector<std::string> sleeping;
+        Names started;
+        Names held;
+    };
+    const std::vector<Case> cases = {
+        {{}, {"ap", "bq", "bc"}, {}},         {{"ap"}, {"ap", "bq", "bc"}, {}},
+        {{"bq"}, {"ap", "bq", "bc"}, {}},     {{"bc"}, {"ap", "bq"}, {"bc"}},
+        {{"ap", "bc"}, {"ap", "bq"}, {"bc"}}, {{"bq", "bc"}, {"ap"}, {"bc", "bq"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "sleeping " << c.sleeping.size() << ", first "
+                                          << (c.sleeping.empty() ? "" : c.sleeping.front()));
+        auto k = kernel(false, true);
+        ARTWithKernel::ARTNode& root = root_at(all_waiting);
+        ARTWithKernel::ARTNode& node = child_at(root, all_waiting);
+        auto& kernel_state =
+            *dynamic_cast<ConcPredAbsStateWithKernel&>(*node.state()).kernel_state();
+        for (const std::string& name : c.sleeping) {
+            kernel_state.insert_sleep_set(&interaction(name));
+        }
+        EXPECT_EQ(started(k->run(node)), c.started);
+        Names held;
+        for (const BIPInteraction* interaction : kernel_of(node).expansion_sleep_set()) {
+            held.push_back(interaction->name());
+        }
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(held, c.held);
+        EXPECT_EQ(k->stat().reductions, c.held.empty() ? 0u : 1u);
     }
 }
 
@@ -457,9 +496,9 @@ TEST_F(KernelTest, InternalTransitionsEnableAndInterfereInTheClosure) {
     EXPECT_EQ(k->stat().reductions, 1u);
 }
 
-// A scheduling point expanded while ap slept covers a node whose sleep set does not hold ap
-// only after starting ap: the new successor sleeps on what the meet of the two sleep sets and
-// the successors woken before it hold and does not interfere with ap.
+// A scheduling point expanded while bq and cr slept covers a node whose sleep set does not hold
+// bq only after starting bq: the new successor sleeps on what the meet of the two sleep sets and
+// the successors woken before it hold and does not interfere with bq.
 TEST_F(KernelTest, WakeUpStartsWhatTheSleepSetHeldBack) {
     load(model(plain_a, "    connector Solo_t ap(a.p)\n"
                         "    connector Solo_t bq(b.q)\n"
@@ -467,21 +506,21 @@ TEST_F(KernelTest, WakeUpStartsWhatTheSleepSetHeldBack) {
     auto k = kernel(false, true);
     ARTWithKernel::ARTNode& root = root_at(all_waiting);
     auto& kernel_state = *dynamic_cast<ConcPredAbsStateWithKernel&>(*root.state()).kernel_state();
-    kernel_state.insert_sleep_set(&interaction("ap"));
     kernel_state.insert_sleep_set(&interaction("bq"));
-    EXPECT_EQ(started(k->run(root)), (Names{"cr"}));
-    for (const auto& name : {"ap", "bq"}) {
+    kernel_state.insert_sleep_set(&interaction("cr"));
+    EXPECT_EQ(started(k->run(root)), (Names{"ap"}));
+    for (const auto& name : {"bq", "cr"}) {
         EXPECT_TRUE(kernel_of(root).expansion_sleep_set().contains(&interaction(name)));
     }
     BIPKernelStateNew::sleep_set_t covered;
-    covered.insert(&interaction("bq"));
+    covered.insert(&interaction("cr"));
     BIPKernelNew::states_t* woken = k->wake_up(root, covered);
     ASSERT_EQ(woken->size(), 1u);
-    const BIPKernelStateNew& started_ap = *woken->front()->kernel_state();
-    EXPECT_EQ(started_ap.running_interaction(), &interaction("ap"));
-    EXPECT_EQ(started_ap.sleep_set().size(), 1u);
-    EXPECT_TRUE(started_ap.in_sleep_set(&interaction("bq")));
-    EXPECT_EQ(started(woken), (Names{"ap"}));
+    const BIPKernelStateNew& started_bq = *woken->front()->kernel_state();
+    EXPECT_EQ(started_bq.running_interaction(), &interaction("bq"));
+    EXPECT_EQ(started_bq.sleep_set().size(), 1u);
+    EXPECT_TRUE(started_bq.in_sleep_set(&interaction("cr")));
+    EXPECT_EQ(started(woken), (Names{"bq"}));
     EXPECT_EQ(kernel_of(root).expansion_sleep_set().size(), 1u);
     // Nothing more is held back for that sleep set.
     EXPECT_TRUE(started(k->wake_up(root, covered)).empty());
@@ -531,10 +570,11 @@ TEST_F(KernelTest, CompletionSuccessorsSleepOnTheExpansionSleepSet) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << "sleep " << c.sleep << ", covered " << c.covered.size());
+        // The sleeping interactions come last: the expansion holds all three back.
         load(model(plain_a, "    connector Solo_t ap(a.p)\n"
+                            "    connector Solo_t cr(c.r)\n"
                             "    connector Solo_t bq(b.q)\n"
                             "    connector Pair_t ab(a.p, b.q)\n"
-                            "    connector Solo_t cr(c.r)\n"
                             "    connector Solo_t cs(c.s)\n"));
         auto k = kernel(false, c.sleep);
         ARTWithKernel::ARTNode& root = root_at(all_waiting);
