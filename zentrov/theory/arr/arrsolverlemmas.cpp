@@ -224,7 +224,8 @@ void Solver::collect_rebased_chains(std::vector<ConstLemma>& out) {
         bool differs = false;
         for (const Term* x : members) {
             auto base = const_base_.find(x);
-            differs = differs || (base != const_base_.end() && rep(base->second->get_child(0)) != rv);
+            differs =
+                differs || (base != const_base_.end() && rep(base->second->get_child(0)) != rv);
         }
         if (!differs) {
             continue;
@@ -257,10 +258,9 @@ bool Solver::generate_probe_lemmas(std::vector<RoWLemma>& out) {
         if (!r || r != rep(p.second)) {
             continue;
         }
-        const Term* w = mgr_->is_array_write(p.first->get_symbol(), nullptr, nullptr) ? p.first
-                                                                                     : p.second;
-        if (!mgr_->is_array_write(w->get_symbol(), nullptr, nullptr) ||
-            !probed_.insert(w).second) {
+        const Term* w =
+            mgr_->is_array_write(p.first->get_symbol(), nullptr, nullptr) ? p.first : p.second;
+        if (!mgr_->is_array_write(w->get_symbol(), nullptr, nullptr) || !probed_.insert(w).second) {
             continue;
         }
         const DataType* index_type = w->get_child(1)->get_symbol()->get_output_type();
