@@ -199,6 +199,10 @@ public:
     // Records {y, c, chain, chain over c} for the write chains over a base
     // y that is equal to a constant array c in the current classes.
     void collect_rebased_chains(std::vector<ConstLemma>& out);
+    // Records {t, c, y, y as c written at t's indices} for the write chains
+    // t over a base y that are equal to a constant array c, where another
+    // chain over y's class is equal to a constant array over another value.
+    void collect_unwritten_bases(std::vector<ConstLemma>& out);
     // The write chain t with its base array replaced by base.
     const Term* rebase_chain(const Term* t, const Term* base);
     bool check_ext_arg_condition(const Term* a, const Term* b);

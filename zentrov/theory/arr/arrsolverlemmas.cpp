@@ -182,6 +182,7 @@ bool Solver::generate_const_lemmas(std::vector<ConstLemma>& out) {
     }
     std::vector<ConstLemma> rebased;
     collect_rebased_chains(rebased);
+    collect_unwritten_bases(rebased);
     for (const ConstLemma& rec : rebased) {
         if (inserted.insert(rec)) {
             out.push_back(rec);
@@ -236,6 +237,64 @@ void Solver::collect_rebased_chains(std::vector<ConstLemma>& out) {
         }
         out.push_back(y->get_id() < c->get_id() ? ConstLemma{y, c, t, rebased}
                                                 : ConstLemma{c, y, rebased, t});
+    }
+}
+
+// A write chain t over a base y without a constant array, equal to a
+// constant array c in the current classes: y agrees with c outside the
+// chain's indices. Where another chain over y's class is equal to a constant
+// array over another value, the record {t, c, y, u} says that y is then u,
+// c written at each index of the chain with y's own element there; u has the
+// constant base c, so the pairs above compare the two constant values.
+void Solver::collect_unwritten_bases(std::vector<ConstLemma>& out) {
+    struct Chain {
+        const Term* write;
+        const Term* base;
+        const Term* constant;
+    };
+    std::vector<Chain> chains;
+    std::vector<const Term*> members;
+    for (const auto& w : writes_) {
+        const Term* t = w.first;
+        if (const_base_.find(t) != const_base_.end()) {
+            continue;
+        }
+        euf_->get_congruence_class(t, members);
+        for (const Term* m : members) {
+            if (consts_.find(m) != consts_.end()) {
+                const Term* y = t;
+                while (mgr_->is_array_write(y->get_symbol(), nullptr, nullptr)) {
+                    y = y->get_child(0);
+                }
+                chains.push_back({t, y, m});
+                break;
+            }
+        }
+    }
+    for (const Chain& one : chains) {
+        const Term* ry = rep(one.base);
+        const Term* rv = rep(one.constant->get_child(0));
+        bool differs = false;
+        for (const Chain& other : chains) {
+            differs = differs || (ry && rep(other.base) == ry &&
+                                  rep(other.constant->get_child(0)) != rv);
+        }
+        if (!differs) {
+            continue;
+        }
+        const Term* u = one.constant;
+        std::vector<const Term*> indices;
+        for (const Term* t = one.write; mgr_->is_array_write(t->get_symbol(), nullptr, nullptr);
+             t = t->get_child(0)) {
+            indices.push_back(t->get_child(1));
+        }
+        for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
+            u = mgr_->make_array_write(u, *it, mgr_->make_array_read(one.base, *it));
+        }
+        const Term* t = one.write;
+        const Term* c = one.constant;
+        out.push_back(t->get_id() < c->get_id() ? ConstLemma{t, c, one.base, u}
+                                                : ConstLemma{c, t, u, one.base});
     }
 }
 

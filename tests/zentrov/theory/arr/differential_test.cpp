@@ -1004,8 +1004,9 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
 }
 
 // Write chains over a base array that only the search makes equal to a
-// constant array, beside another constant array in the chain's class: the
-// axiom engine decides each (its model checked), the lemmas-on-demand engine
+// constant array, beside another constant array in the chain's class, and
+// two chains over one base equal to constant arrays of two values: the axiom
+// engine decides each (its model checked), the lemmas-on-demand engine
 // answers the same or unknown. Over a declared index sort the two constant
 // values are made equal unless the fresh index meets the write's.
 TEST(ArrDifferential, WritesOverBasesEqualToConstantArraysAreDecided) {
@@ -1032,6 +1033,13 @@ TEST(ArrDifferential, WritesOverBasesEqualToConstantArraysAreDecided) {
          "(assert (distinct x z))(assert (distinct (select c 0) 1))(assert (= (select c k) 5))"
          "(assert (= x 3))(assert (distinct k 0))(check-sat)",
          "unsat"},
+        {"two writes over one base equal to constant arrays of two values", Logic::QF_ALIA,
+         "(Array Int Int)",
+         "(assert (= (store c k z) (K z)))(assert (= (store c i y) (K x)))(assert (distinct x z))"
+         "(check-sat)",
+         "unsat"},
+        {"two writes over one base with a declared index sort", Logic::QF_AX, "(Array I E)",
+         "(assert (= (store c k z) (K z)))(assert (= (store c i y) (K x)))(check-sat)", "sat"},
         {"a chain of two writes over bit-vector indices", Logic::QF_ABV,
          "(Array (_ BitVec 2) (_ BitVec 3))",
          "(assert (or p (= a (K #b001))))(assert (not p))"
