@@ -276,8 +276,8 @@ void Solver::collect_unwritten_bases(std::vector<ConstLemma>& out) {
         const Term* rv = rep(one.constant->get_child(0));
         bool differs = false;
         for (const Chain& other : chains) {
-            differs = differs || (ry && rep(other.base) == ry &&
-                                  rep(other.constant->get_child(0)) != rv);
+            differs =
+                differs || (ry && rep(other.base) == ry && rep(other.constant->get_child(0)) != rv);
         }
         if (!differs) {
             continue;
