@@ -196,6 +196,15 @@ public:
     // Whether a member of the class of rep is an argument of an application
     // of an uninterpreted function.
     bool is_function_argument(const Term* rep) const;
+    // Records {y, c, chain, chain over c} for the write chains over a base
+    // y that is equal to a constant array c in the current classes.
+    void collect_rebased_chains(std::vector<ConstLemma>& out);
+    // Records {t, c, y, y as c written at t's indices} for the write chains
+    // t over a base y that are equal to a constant array c, where another
+    // chain over y's class is equal to a constant array over another value.
+    void collect_unwritten_bases(std::vector<ConstLemma>& out);
+    // The write chain t with its base array replaced by base.
+    const Term* rebase_chain(const Term* t, const Term* base);
     bool check_ext_arg_condition(const Term* a, const Term* b);
     bool check_foreign(const Term* a, const Term* b);
     bool find_witness(const Term* a, const Term* b);
@@ -207,6 +216,9 @@ public:
     // equality solver, were left without a lemma by the last constant-array
     // generation because their writes may cover the index sort.
     bool has_undecided_pair() const;
+    // For each undecided pair whose write has none yet, a read-over-write
+    // record of the write at a fresh index.
+    bool generate_probe_lemmas(std::vector<RoWLemma>& out);
     // Forget an instance, so that it may be made again.
     void remove_write_lemma(const WriteLemma& rec) {
         write_lemmas_.erase(rec);
@@ -438,6 +450,8 @@ protected:
     hsh::HashSet<ConstLemma, ArrLemma_hasher> const_lemmas_;
     // Pairs of the last constant-array generation left without a lemma.
     std::vector<std::pair<const Term*, const Term*>> undecided_pairs_;
+    // The writes of undecided pairs that were given a read at a fresh index.
+    TermSet probed_;
     // Write -> its own read (or null), made once: every atom over a write
     // tells the write again.
     hsh::HashMap<const Term*, const Term*> own_reads_;

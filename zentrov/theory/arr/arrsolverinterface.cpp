@@ -255,6 +255,10 @@ bool ArrSolverInterface::do_check_normal(bool approximate) {
     }
     // A pair of arrays over different constant bases that the writes may
     // make equal is not decided here: no answer rests on it.
+    if (!approximate && !made && axiom_solver_->generate_probe_lemmas(rows)) {
+        made = create_row_lemmas(rows, flags, stats);
+        rows.clear();
+    }
     if (!approximate && !made && axiom_solver_->has_undecided_pair()) {
         throw Exception("arrays over different constant bases with a small index sort: "
                         "undecided");

@@ -180,7 +180,156 @@ bool Solver::generate_const_lemmas(std::vector<ConstLemma>& out) {
             }
         }
     }
+    std::vector<ConstLemma> rebased;
+    collect_rebased_chains(rebased);
+    collect_unwritten_bases(rebased);
+    for (const ConstLemma& rec : rebased) {
+        if (inserted.insert(rec)) {
+            out.push_back(rec);
+        }
+    }
     inserted.keep();
+    return !out.empty();
+}
+
+// A write chain over an array y that is equal to a constant array c only in
+// the current classes has no constant base of its own, so the pairs above
+// never compare it with the constant arrays of its class. The record
+// {y, c, chain, chain over c} says that the chain written over c instead is
+// the same array when y = c; that chain has the constant base c.
+void Solver::collect_rebased_chains(std::vector<ConstLemma>& out) {
+    std::vector<const Term*> members;
+    for (const auto& w : writes_) {
+        const Term* t = w.first;
+        if (const_base_.find(t) != const_base_.end()) {
+            continue;
+        }
+        const Term* y = t;
+        while (mgr_->is_array_write(y->get_symbol(), nullptr, nullptr)) {
+            y = y->get_child(0);
+        }
+        euf_->get_congruence_class(y, members);
+        const Term* c = nullptr;
+        for (const Term* m : members) {
+            if (consts_.find(m) != consts_.end()) {
+                c = m;
+                break;
+            }
+        }
+        if (!c) {
+            continue;
+        }
+        // Only where the chain's class holds an array over another value.
+        const Term* rv = rep(c->get_child(0));
+        euf_->get_congruence_class(t, members);
+        bool differs = false;
+        for (const Term* x : members) {
+            auto base = const_base_.find(x);
+            differs =
+                differs || (base != const_base_.end() && rep(base->second->get_child(0)) != rv);
+        }
+        if (!differs) {
+            continue;
+        }
+        const Term* rebased = rebase_chain(t, c);
+        if (rebased == t) {
+            continue;
+        }
+        out.push_back(y->get_id() < c->get_id() ? ConstLemma{y, c, t, rebased}
+                                                : ConstLemma{c, y, rebased, t});
+    }
+}
+
+// A write chain t over a base y without a constant array, equal to a
+// constant array c in the current classes: y agrees with c outside the
+// chain's indices. Where another chain over y's class is equal to a constant
+// array over another value, the record {t, c, y, u} says that y is then u,
+// c written at each index of the chain with y's own element there; u has the
+// constant base c, so the pairs above compare the two constant values.
+void Solver::collect_unwritten_bases(std::vector<ConstLemma>& out) {
+    struct Chain {
+        const Term* write;
+        const Term* base;
+        const Term* constant;
+    };
+    std::vector<Chain> chains;
+    std::vector<const Term*> members;
+    for (const auto& w : writes_) {
+        const Term* t = w.first;
+        if (const_base_.find(t) != const_base_.end()) {
+            continue;
+        }
+        euf_->get_congruence_class(t, members);
+        for (const Term* m : members) {
+            if (consts_.find(m) != consts_.end()) {
+                const Term* y = t;
+                while (mgr_->is_array_write(y->get_symbol(), nullptr, nullptr)) {
+                    y = y->get_child(0);
+                }
+                chains.push_back({t, y, m});
+                break;
+            }
+        }
+    }
+    for (const Chain& one : chains) {
+        const Term* ry = rep(one.base);
+        const Term* rv = rep(one.constant->get_child(0));
+        bool differs = false;
+        for (const Chain& other : chains) {
+            differs =
+                differs || (ry && rep(other.base) == ry && rep(other.constant->get_child(0)) != rv);
+        }
+        if (!differs) {
+            continue;
+        }
+        const Term* u = one.constant;
+        std::vector<const Term*> indices;
+        for (const Term* t = one.write; mgr_->is_array_write(t->get_symbol(), nullptr, nullptr);
+             t = t->get_child(0)) {
+            indices.push_back(t->get_child(1));
+        }
+        for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
+            u = mgr_->make_array_write(u, *it, mgr_->make_array_read(one.base, *it));
+        }
+        const Term* t = one.write;
+        const Term* c = one.constant;
+        out.push_back(t->get_id() < c->get_id() ? ConstLemma{t, c, one.base, u}
+                                                : ConstLemma{c, t, u, one.base});
+    }
+}
+
+const Term* Solver::rebase_chain(const Term* t, const Term* base) {
+    if (!mgr_->is_array_write(t->get_symbol(), nullptr, nullptr)) {
+        return base;
+    }
+    return mgr_->make_array_write(rebase_chain(t->get_child(0), base), t->get_child(1),
+                                  t->get_child(2));
+}
+
+// An undecided pair gets one read at a fresh index of the write in it: the
+// read-over-write and constant-array lemmas over that read make the two
+// constant values equal unless the fresh index is one of the written ones.
+// The pair stays undecided; the read only steers the search away from it.
+bool Solver::generate_probe_lemmas(std::vector<RoWLemma>& out) {
+    out.clear();
+    for (const auto& p : undecided_pairs_) {
+        const Term* r = rep(p.first);
+        if (!r || r != rep(p.second)) {
+            continue;
+        }
+        const Term* w =
+            mgr_->is_array_write(p.first->get_symbol(), nullptr, nullptr) ? p.first : p.second;
+        if (!mgr_->is_array_write(w->get_symbol(), nullptr, nullptr) || !probed_.insert(w).second) {
+            continue;
+        }
+        const DataType* index_type = w->get_child(1)->get_symbol()->get_output_type();
+        const std::string name = "._fresh_probe_idx_" + std::to_string(probed_.size());
+        const Term* d = mgr_->make_constant(mgr_->make_symbol(name, index_type));
+        const RoWLemma rec{w, d};
+        if (row_lemmas_.insert(rec).second) {
+            out.push_back(rec);
+        }
+    }
     return !out.empty();
 }
 

@@ -1003,6 +1003,72 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
     }
 }
 
+// Write chains over a base array that only the search makes equal to a
+// constant array, beside another constant array in the chain's class, and
+// two chains over one base equal to constant arrays of two values: the axiom
+// engine decides each (its model checked), the lemmas-on-demand engine
+// answers the same or unknown. Over a declared index sort the two constant
+// values are made equal unless the fresh index meets the write's.
+TEST(ArrDifferential, WritesOverBasesEqualToConstantArraysAreDecided) {
+    struct Case {
+        const char* name;
+        Logic logic;
+        const char* array_sort;
+        const char* body;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a disjunct makes the base a constant array", Logic::QF_AX, "(Array I E)",
+         "(assert (or (distinct (ite (= (select (K z) k) (select c j)) (select b i) z) (select c k)"
+         " z) (= (K z) a)))(assert (= (store a k x) (K x)))(check-sat)",
+         "sat"},
+        {"the other disjunct needs the write to cover its own index", Logic::QF_ALIA,
+         "(Array Int Int)",
+         "(assert (or (= a (K z)) (= a (store c 0 1))))(assert (= (store a k x) (K x)))"
+         "(assert (distinct x z))(assert (distinct (select c 0) 1))(assert (= (select c k) 5))"
+         "(assert (= x 3))(check-sat)",
+         "sat"},
+        {"neither disjunct can hold", Logic::QF_ALIA, "(Array Int Int)",
+         "(assert (or (= a (K z)) (= a (store c 0 1))))(assert (= (store a k x) (K x)))"
+         "(assert (distinct x z))(assert (distinct (select c 0) 1))(assert (= (select c k) 5))"
+         "(assert (= x 3))(assert (distinct k 0))(check-sat)",
+         "unsat"},
+        {"two writes over one base equal to constant arrays of two values", Logic::QF_ALIA,
+         "(Array Int Int)",
+         "(assert (= (store c k z) (K z)))(assert (= (store c i y) (K x)))(assert (distinct x z))"
+         "(check-sat)",
+         "unsat"},
+        {"two writes over one base with a declared index sort", Logic::QF_AX, "(Array I E)",
+         "(assert (= (store c k z) (K z)))(assert (= (store c i y) (K x)))(check-sat)", "sat"},
+        {"a chain of two writes over bit-vector indices", Logic::QF_ABV,
+         "(Array (_ BitVec 2) (_ BitVec 3))",
+         "(assert (or p (= a (K #b001))))(assert (not p))"
+         "(assert (= (store (store a i x) j y) (K #b010)))(check-sat)",
+         "unsat"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("(set-logic ") + logic_name(c.logic) + ")\n" +
+                                 ScriptMaker(c.logic, 0, 2).declarations() +
+                                 expand_constants(c.body, c.array_sort);
+        const Script script = arr_oracle::script_of(text);
+        for (const bool substitute : {false, true}) {
+            for (const Setting& setting : settings_for(substitute ? 0 : 1)) {
+                const Outcome o = arr_oracle::run(script, setting);
+                const std::string where = std::string(c.name) + ", " + setting.text();
+                ASSERT_EQ(o.answers.size(), 1u) << where;
+                if (setting.mode == 0) {
+                    EXPECT_EQ(o.answers[0], c.expected) << where;
+                } else if (o.answers[0] != "unknown") {
+                    EXPECT_EQ(o.answers[0], c.expected) << where;
+                }
+                for (const std::string& f : o.faults) {
+                    ADD_FAILURE() << where << ": " << f;
+                }
+            }
+        }
+    }
+}
+
 // Kept scripts, read as they stand, and variants with assertions added
 // before their check, each decided in every setting with its models checked.
 // A write equal to a constant array of arrays constrains its base array at
