@@ -10,6 +10,7 @@
 #include "core/utils/assoc.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/logger.h"
+#include "core/utils/node_list.h"
 #include "core/utils/object.h"
 #include "quarl/mm.h"
 
@@ -110,6 +111,16 @@ bool key_is_about(const BddEncCache_ptr self, node_ptr key, NodeList_ptr symbols
     }
     Set_ReleaseSet(dependencies);
     return about;
+}
+
+void remove_evaluation(BddEncCache_ptr self, node_ptr key, bool logging) {
+    if (logging) {
+        log_key(self, "BddEncCache %x: removing evaluation of expression: \n--->  '%N'\n", key);
+    }
+    auto value = (AddArray_ptr)remove_assoc(self->evaluations, key);
+    if (is_array(value)) {
+        AddArray_destroy(self->dd, value);
+    }
 }
 
 void log_symbols(const BddEncCache_ptr self, const char* fmt, NodeList_ptr symbols) {
@@ -252,13 +263,7 @@ bool BddEncCache_is_evaluating(const BddEncCache_ptr self, node_ptr key) {
 }
 
 void BddEncCache_remove_evaluation(BddEncCache_ptr self, node_ptr key) {
-    if (logging_above(self, 4)) {
-        log_key(self, "BddEncCache %x: removing evaluation of expression: \n--->  '%N'\n", key);
-    }
-    auto value = (AddArray_ptr)remove_assoc(self->evaluations, key);
-    if (is_array(value)) {
-        AddArray_destroy(self->dd, value);
-    }
+    remove_evaluation(self, key, logging_above(self, 4));
 }
 
 void BddEncCache_clean_evaluation(BddEncCache_ptr self) {
@@ -269,14 +274,18 @@ void BddEncCache_clean_evaluation_about(BddEncCache_ptr self, NodeList_ptr symbo
     if (logging_above(self, 3)) {
         log_symbols(self, "BddEncCache %x: removing evaluation of symbols (%d):\n", symbols);
     }
-    std::vector<node_ptr> taken;
-    for (node_ptr key : evaluation_keys(self)) {
-        if (key_is_about(self, key, symbols)) {
-            taken.push_back(key);
+    // No key is about the symbols of an empty list.
+    if (!NodeList_is_empty(symbols)) {
+        std::vector<node_ptr> taken;
+        for (node_ptr key : evaluation_keys(self)) {
+            if (key_is_about(self, key, symbols)) {
+                taken.push_back(key);
+            }
         }
-    }
-    for (node_ptr key : taken) {
-        BddEncCache_remove_evaluation(self, key);
+        const bool logging = logging_above(self, 4);
+        for (node_ptr key : taken) {
+            remove_evaluation(self, key, logging);
+        }
     }
     if (logging_above(self, 3)) {
         log_symbols(self, "BddEncCache %x: done removal of evaluation of symbols (%d)\n", symbols);
