@@ -247,7 +247,10 @@ private:
             stack.push_back(Frame{Part{expr, context}, 0, Finding{false, false}});
             return false;
         }
-        *found = (type == ATOM || type == DOT) && names_listed_symbol(expr, context)
+        // Under next() the walk still collects the name of every kind of variable and DEFINE.
+        node_ptr name = type == NEXT ? car(expr) : expr;
+        const int name_type = name != nullptr ? node_get_type(name) : 0;
+        *found = (name_type == ATOM || name_type == DOT) && names_listed_symbol(name, context)
                      ? Finding{true, true}
                      : walked(expr, context);
         known_[Part{expr, context}] = *found;

@@ -102,10 +102,19 @@ TEST_F(BddEncCacheTest, ForgottenEvaluationsAreThoseThatDependOnTheLayer) {
     define("m.dy", "m", "x & y");
     commit("tableau");
 
-    const std::vector<std::string> leaves = {
-        "b",     "t1",       "t2",      "dm",           "dt",     "du",           "dd",     "m.dx",
-        "m.dy",  "e = v1",   "e = v0",  "e != v2",      "n = 2",  "n < 3",        "n >= 1", "TRUE",
-        "FALSE", "next(t1)", "next(b)", "next(e) = v1", "f = w1", "next(f) != w0"};
+    const std::vector<std::string> leaves = {"b",         "t1",
+                                             "t2",        "dm",
+                                             "dt",        "du",
+                                             "dd",        "m.dx",
+                                             "m.dy",      "e = v1",
+                                             "e = v0",    "e != v2",
+                                             "n = 2",     "n < 3",
+                                             "n >= 1",    "TRUE",
+                                             "FALSE",     "next(t1)",
+                                             "next(b)",   "next(e) = v1",
+                                             "f = w1",    "next(f) != w0",
+                                             "next(dt)",  "next(dm)",
+                                             "next(m.dy)"};
     std::mt19937 random(20261229);
     std::function<std::string(int)> make = [&](int depth) -> std::string {
         if (depth == 0 || random() % 4 == 0) {
