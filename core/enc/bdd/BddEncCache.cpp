@@ -18,8 +18,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -153,7 +151,11 @@ public:
              iter = ListIter_get_next(iter)) {
             listed_.insert(NodeList_get_elem_at(symbols, iter));
         }
-        known_.reserve(2 * keys);
+        std::size_t slots = 16;
+        while (slots < 4 * keys) {
+            slots *= 2;
+        }
+        known_.assign(slots, Entry{Part{nullptr, nullptr}, Finding{false, false}});
     }
 
     // A key with no dependency at all is taken when it, or the expression of a CONTEXT without
@@ -179,11 +181,50 @@ private:
             return expr == other.expr && context == other.context;
         }
     };
-    struct PartHash {
-        std::size_t operator()(const Part& part) const {
-            return std::hash<node_ptr>()(part.expr) * 31 + std::hash<node_ptr>()(part.context);
-        }
+    // An open-addressed table of the findings, sized for the keys and their parts, as the walk
+    // meets them once each; it doubles when half full.
+    struct Entry {
+        Part part; // no expression: free
+        Finding found;
     };
+    static std::size_t slot_of(const Part& part, std::size_t mask) {
+        auto mixed =
+            (std::uintptr_t)part.expr * 0x9E3779B97F4A7C15ull ^ ((std::uintptr_t)part.context >> 4);
+        return (std::size_t)(mixed >> 17) & mask;
+    }
+    const Finding* lookup(const Part& part) const {
+        const std::size_t mask = known_.size() - 1;
+        for (std::size_t i = slot_of(part, mask);; i = (i + 1) & mask) {
+            if (known_[i].part.expr == nullptr) {
+                return nullptr;
+            }
+            if (known_[i].part == part) {
+                return &known_[i].found;
+            }
+        }
+    }
+    void remember(const Part& part, Finding found) {
+        if (2 * (used_ + 1) > known_.size()) {
+            std::vector<Entry> old;
+            old.swap(known_);
+            known_.assign(2 * old.size(), Entry{Part{nullptr, nullptr}, Finding{false, false}});
+            used_ = 0;
+            for (const Entry& entry : old) {
+                if (entry.part.expr != nullptr) {
+                    remember(entry.part, entry.found);
+                }
+            }
+        }
+        const std::size_t mask = known_.size() - 1;
+        std::size_t i = slot_of(part, mask);
+        while (known_[i].part.expr != nullptr && !(known_[i].part == part)) {
+            i = (i + 1) & mask;
+        }
+        if (known_[i].part.expr == nullptr) {
+            ++used_;
+        }
+        known_[i] = Entry{part, found};
+    }
     struct Frame {
         Part part;
         int next; // the operand to walk next
@@ -191,7 +232,8 @@ private:
     };
 
     Finding find(node_ptr expr, node_ptr context) {
-        std::vector<Frame> stack;
+        std::vector<Frame>& stack = stack_;
+        stack.clear();
         Finding last{false, false};
         if (settle(expr, context, stack, &last)) {
             return last;
@@ -224,7 +266,7 @@ private:
                 continue;
             }
             last = frame.found;
-            known_[frame.part] = last;
+            remember(frame.part, last);
             stack.pop_back();
             returned = true;
         }
@@ -237,9 +279,8 @@ private:
             *found = Finding{false, false};
             return true;
         }
-        auto known = known_.find(Part{expr, context});
-        if (known != known_.end()) {
-            *found = known->second;
+        if (const Finding* known = lookup(Part{expr, context})) {
+            *found = *known;
             return true;
         }
         const int type = node_get_type(expr);
@@ -253,7 +294,7 @@ private:
         *found = (name_type == ATOM || name_type == DOT) && names_listed_symbol(name, context)
                      ? Finding{true, true}
                      : walked(expr, context);
-        known_[Part{expr, context}] = *found;
+        remember(Part{expr, context}, *found);
         return true;
     }
 
@@ -309,7 +350,9 @@ private:
     BddEncCache_ptr cache_;
     NodeList_ptr symbols_;
     std::unordered_set<node_ptr> listed_;
-    std::unordered_map<Part, Finding, PartHash> known_;
+    std::vector<Entry> known_;
+    std::size_t used_ = 0;
+    std::vector<Frame> stack_; // the parts being walked, kept from key to key
 };
 
 void remove_evaluation(BddEncCache_ptr self, node_ptr key, bool logging) {
