@@ -134,15 +134,28 @@ bool node_mgr_rehash_into_new_array(NodeMgr_ptr self, uint32_t new_count) {
     if (buckets == nullptr) {
         return false;
     }
+    // Each node goes to the head of its new chain, and every chain is turned round at the end:
+    // the order is that of appending at the tails, without walking the chains to their tails.
     for (uint32_t i = 0; i < self->bucket_count; ++i) {
         node_ptr node = self->buckets[i];
         while (node != nullptr) {
             node_ptr next = node->link;
-            node->link = nullptr;
-            chain_append(&buckets[node_mgr_hash(node->type, node->left, node->right, new_count)],
-                         node);
+            node_ptr* head =
+                &buckets[node_mgr_hash(node->type, node->left, node->right, new_count)];
+            node->link = *head;
+            *head = node;
             node = next;
         }
+    }
+    for (uint32_t j = 0; j < new_count; ++j) {
+        node_ptr reversed = nullptr;
+        for (node_ptr node = buckets[j]; node != nullptr;) {
+            node_ptr next = node->link;
+            node->link = reversed;
+            reversed = node;
+            node = next;
+        }
+        buckets[j] = reversed;
     }
     std::free(self->buckets);
     self->buckets = buckets;

@@ -131,6 +131,9 @@ void prop_init(Prop_ptr self, BrannocEnv_ptr env) {
     self->core = nullptr;
     self->coi_source = nullptr;
     self->coi_core = nullptr;
+    self->expansion_source = nullptr;
+    self->expansion = nullptr;
+    self->psl_ltl_source = nullptr;
 
     OBJECT(self)->finalize = prop_finalize;
     self->get_expr = prop_get_expr;
@@ -266,6 +269,9 @@ Prop_ptr Prop_copy(const Prop_ptr self) {
     copy->core = self->core;
     copy->coi_source = self->coi_source;
     copy->coi_core = self->coi_core;
+    copy->expansion_source = self->expansion_source;
+    copy->expansion = self->expansion;
+    copy->psl_ltl_source = self->psl_ltl_source;
     if (self->scalar_fsm != nullptr) {
         prop_set_scalar_sexp_fsm(copy, self->scalar_fsm, true);
     }
@@ -408,7 +414,7 @@ node_ptr Prop_get_expr_core_for_coi(const Prop_ptr self) {
     }
     node_ptr core = formula;
     if (self->type == Prop_Psl) {
-        core = PslNode_remove_forall_replicators(env, core);
+        core = prop_get_psl_expansion(self);
     }
     core = Compile_pop_distrib_ops(env, core);
     self->coi_source = formula;
@@ -490,20 +496,39 @@ int Prop_check_type(const Prop_ptr self, PropType expected) {
     return 1;
 }
 
+node_ptr prop_get_psl_expansion(const Prop_ptr self) {
+    node_ptr formula = Prop_get_expr(self);
+    if (formula == nullptr || formula != self->expansion_source) {
+        self->expansion = PslNode_remove_forall_replicators(environment(self), formula);
+        self->expansion_source = formula;
+    }
+    return self->expansion;
+}
+
+void prop_set_psl_ltl(Prop_ptr self) {
+    self->psl_ltl_source = Prop_get_expr(self);
+}
+
 bool Prop_is_psl_ltl(const Prop_ptr self) {
     if (self->type != Prop_Psl) {
         return false;
     }
-    BrannocEnv_ptr env = environment(self);
-    return PslNode_is_handled_psl(env, PslNode_remove_forall_replicators(env, Prop_get_expr(self)));
+    node_ptr formula = Prop_get_expr(self);
+    if (formula != nullptr && formula == self->psl_ltl_source) {
+        return true;
+    }
+    if (!PslNode_is_handled_psl(environment(self), prop_get_psl_expansion(self))) {
+        return false;
+    }
+    self->psl_ltl_source = formula;
+    return true;
 }
 
 bool Prop_is_psl_obe(const Prop_ptr self) {
     if (self->type != Prop_Psl) {
         return false;
     }
-    BrannocEnv_ptr env = environment(self);
-    return PslNode_is_obe(PslNode_remove_forall_replicators(env, Prop_get_expr(self)));
+    return PslNode_is_obe(prop_get_psl_expansion(self));
 }
 
 bool Prop_needs_rewriting(SymbTable_ptr symb_table, const Prop_ptr self) {

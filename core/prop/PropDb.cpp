@@ -211,19 +211,25 @@ int prop_db_prop_create_and_add(PropDb_ptr self, SymbTable_ptr symb_table, node_
     int index = PropDb_get_size(self);
     bool as_ctl = type == Prop_Ctl || type == Prop_Compute;
     bool checked = true;
+    Prop_ptr prop = Prop_create_partial(env, formula, type);
+    Prop_set_index(prop, index);
     if (type == Prop_Psl) {
-        PslNode_ptr expanded = PslNode_remove_forall_replicators(env, formula);
-        if (!PslNode_is_handled_psl(env, expanded)) {
-            if (PslNode_is_obe(expanded)) {
+        // The expansion ends through the error manager on a bad replicator.
+        try {
+            PslNode_ptr expanded = prop_get_psl_expansion(prop);
+            if (PslNode_is_handled_psl(env, expanded)) {
+                prop_set_psl_ltl(prop);
+            } else if (PslNode_is_obe(expanded)) {
                 as_ctl = true;
             } else {
                 ErrorMgr_warning_psl_not_supported_feature(errors(self), formula, index);
                 checked = false;
             }
+        } catch (const BrannocError&) {
+            Prop_destroy(prop);
+            throw;
         }
     }
-    Prop_ptr prop = Prop_create_partial(env, formula, type);
-    Prop_set_index(prop, index);
     if (checked) {
         // The type check, and the printing of a property too deep to print, may end through the
         // error manager.

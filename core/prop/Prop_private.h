@@ -36,6 +36,11 @@ struct Prop_TAG {
     node_ptr core;
     node_ptr coi_source;
     node_ptr coi_core;
+    // The same for a PSL property's replicator expansion, and the last expression found in the
+    // LTL-like fragment (a negative answer may print messages, so only a positive one is kept).
+    node_ptr expansion_source;
+    node_ptr expansion;
+    node_ptr psl_ltl_source;
 
     Prop_get_expr_method get_expr;
     Prop_get_type_as_string_method get_type_as_string;
@@ -49,6 +54,11 @@ struct Prop_TAG {
 };
 
 void prop_init(Prop_ptr self, BrannocEnv_ptr env);
+
+// The PSL expression with its replicators expanded, as PslNode_remove_forall_replicators gives it.
+node_ptr prop_get_psl_expansion(const Prop_ptr self);
+// Records that the PSL expression of the property lies in the LTL-like fragment.
+void prop_set_psl_ltl(Prop_ptr self);
 void prop_deinit(Prop_ptr self);
 
 node_ptr prop_get_expr(const Prop_ptr self);

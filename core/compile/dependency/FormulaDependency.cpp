@@ -5,11 +5,13 @@
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/node/node.h"
 #include "core/utils/entry_points.h"
+#include "core/utils/fatal_reports.h"
 #include "core/utils/object_private.h"
 #include "core/utils/parser_line.h"
 #include "core/utils/tuple.h"
 #include "quarl/mm.h"
 
+#include <cstdio>
 #include <initializer_list>
 
 typedef struct FormulaDependency_TAG {
@@ -32,6 +34,17 @@ void make_key(Tuple5* key, node_ptr expr, node_ptr context, int filter, bool pre
                 NODE_FROM_INT(time));
 }
 
+// Adds a stored copy of a key known to be absent, with its value.
+void add_new(hash_ptr memo, const Tuple5* key, node_ptr value) {
+    Tuple5_ptr stored = Tuple5_create(key->first, key->second, key->third, key->forth, key->fifth);
+    Tuple5_freeze(stored);
+    if (st_add_direct(memo, stored, value) == ST_NO_MEMORY) {
+        Tuple5_destroy(stored);
+        std::fprintf(stderr, "formula dependency memo: Out of Memory\n");
+        error_unreachable_code();
+    }
+}
+
 // Puts the value under the key, making a stored copy of the key when it is new.
 void put(hash_ptr memo, Tuple5* key, node_ptr value) {
     void** slot = nullptr;
@@ -39,9 +52,7 @@ void put(hash_ptr memo, Tuple5* key, node_ptr value) {
         *slot = value;
         return;
     }
-    Tuple5_ptr stored = Tuple5_create(key->first, key->second, key->third, key->forth, key->fifth);
-    Tuple5_freeze(stored);
-    insert_assoc(memo, (node_ptr)stored, value);
+    add_new(memo, key, value);
 }
 
 enum StVisitResult free_memo_entry(void* key, void* value, void* arg) {
@@ -105,9 +116,7 @@ void formula_dependency_store(hash_ptr memo, node_ptr expr, node_ptr context, in
         *slot = value;
         return;
     }
-    Tuple5_ptr stored = Tuple5_create(key.first, key.second, key.third, key.forth, key.fifth);
-    Tuple5_freeze(stored);
-    insert_assoc(memo, (node_ptr)stored, value);
+    add_new(memo, &key, value);
 }
 
 bool formula_dependency_is_in_progress(hash_ptr memo, node_ptr name, int filter, bool preserve_time,

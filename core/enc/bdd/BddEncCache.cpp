@@ -2,18 +2,23 @@
 
 #include "core/cinit/brannoc_env.h"
 #include "core/compile/dependency/FormulaDependency.h"
+#include "core/compile/symb_table/ResolveSymbol.h"
 #include "core/compile/symb_table/SymbTable.h"
 #include "core/dd/dd.h"
 #include "core/node/node.h"
 #include "core/node/node_mgr.h"
 #include "core/opt/opt.h"
+#include "core/set/set.h"
 #include "core/utils/assoc.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/logger.h"
+#include "core/utils/node_list.h"
 #include "core/utils/object.h"
 #include "quarl/mm.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 typedef struct BddEncCache_TAG {
@@ -89,27 +94,275 @@ std::vector<node_ptr> evaluation_keys(const BddEncCache_ptr self) {
     return keys;
 }
 
-// The symbols the key depends on, of every kind; the caller releases the set.
-Set_t key_dependencies(const BddEncCache_ptr self, node_ptr key) {
-    return Formula_GetDependenciesByType(self->symb_table, key, nullptr,
-                                         VFT_CNIF | VFT_DEFINE | VFT_CONSTANTS, false);
+constexpr int ALL_SYMBOL_KINDS = VFT_CNIF | VFT_DEFINE | VFT_CONSTANTS;
+
+// The constants, in which the dependency walk finds no symbol.
+bool has_no_symbols(int type) {
+    switch (type) {
+    case FAILURE:
+    case TWODOTS:
+    case FALSE:
+    case TRUE:
+    case NUMBER:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+    case UWCONST:
+    case SWCONST:
+        return true;
+    default:
+        return false;
+    }
 }
 
-bool key_is_about(const BddEncCache_ptr self, node_ptr key, NodeList_ptr symbols) {
-    Set_t dependencies = key_dependencies(self, key);
-    bool about = false;
-    if (Set_IsEmpty(dependencies)) {
-        about = NodeList_belongs_to(symbols, key) ||
-                (node_get_type(key) == CONTEXT && car(key) == nullptr &&
-                 NodeList_belongs_to(symbols, cdr(key)));
-    } else {
-        for (ListIter_ptr iter = NodeList_get_first_iter(symbols); !ListIter_is_end(iter) && !about;
+// The operators whose symbols are those of their operands, walked in the same context, filter
+// and time.
+bool is_binary_union(int type) {
+    switch (type) {
+    case AND:
+    case OR:
+    case IMPLIES:
+    case IFF:
+    case XOR:
+    case XNOR:
+    case EQUAL:
+    case NOTEQUAL:
+    case LT:
+    case GT:
+    case LE:
+    case GE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Which keys depend on a symbol of a list, as Formula_GetDependenciesByType over every kind of
+// symbol tells: the Boolean and relational operators and the contexts are taken apart here, once
+// for each shared part, and only the other parts are handed to the dependency walk. The keys of a
+// long chain then cost one step each instead of a dependency set each.
+class KeyScan {
+public:
+    KeyScan(BddEncCache_ptr cache, NodeList_ptr symbols, std::size_t keys)
+        : cache_(cache), symbols_(symbols) {
+        for (ListIter_ptr iter = NodeList_get_first_iter(symbols); !ListIter_is_end(iter);
              iter = ListIter_get_next(iter)) {
-            about = Set_IsMember(dependencies, NodeList_get_elem_at(symbols, iter));
+            listed_.insert(NodeList_get_elem_at(symbols, iter));
+        }
+        std::size_t slots = 16;
+        while (slots < 4 * keys) {
+            slots *= 2;
+        }
+        known_.assign(slots, Entry{Part{nullptr, nullptr}, Finding{false, false}});
+    }
+
+    // A key with no dependency at all is taken when it, or the expression of a CONTEXT without
+    // context, is itself listed.
+    bool is_about(node_ptr key) {
+        const Finding found = find(key, nullptr);
+        if (found.any) {
+            return found.listed;
+        }
+        return listed_.count(key) != 0 || (node_get_type(key) == CONTEXT && car(key) == nullptr &&
+                                           listed_.count(cdr(key)) != 0);
+    }
+
+private:
+    struct Finding {
+        bool listed; // a listed symbol is among the dependencies
+        bool any;    // the dependencies are not empty
+    };
+    struct Part {
+        node_ptr expr;
+        node_ptr context;
+        bool operator==(const Part& other) const {
+            return expr == other.expr && context == other.context;
+        }
+    };
+    // An open-addressed table of the findings, sized for the keys and their parts, as the walk
+    // meets them once each; it doubles when half full.
+    struct Entry {
+        Part part; // no expression: free
+        Finding found;
+    };
+    static std::size_t slot_of(const Part& part, std::size_t mask) {
+        auto mixed =
+            (std::uintptr_t)part.expr * 0x9E3779B97F4A7C15ull ^ ((std::uintptr_t)part.context >> 4);
+        return (std::size_t)(mixed >> 17) & mask;
+    }
+    const Finding* lookup(const Part& part) const {
+        const std::size_t mask = known_.size() - 1;
+        for (std::size_t i = slot_of(part, mask);; i = (i + 1) & mask) {
+            if (known_[i].part.expr == nullptr) {
+                return nullptr;
+            }
+            if (known_[i].part == part) {
+                return &known_[i].found;
+            }
         }
     }
-    Set_ReleaseSet(dependencies);
-    return about;
+    void remember(const Part& part, Finding found) {
+        if (2 * (used_ + 1) > known_.size()) {
+            std::vector<Entry> old;
+            old.swap(known_);
+            known_.assign(2 * old.size(), Entry{Part{nullptr, nullptr}, Finding{false, false}});
+            used_ = 0;
+            for (const Entry& entry : old) {
+                if (entry.part.expr != nullptr) {
+                    remember(entry.part, entry.found);
+                }
+            }
+        }
+        const std::size_t mask = known_.size() - 1;
+        std::size_t i = slot_of(part, mask);
+        while (known_[i].part.expr != nullptr && !(known_[i].part == part)) {
+            i = (i + 1) & mask;
+        }
+        if (known_[i].part.expr == nullptr) {
+            ++used_;
+        }
+        known_[i] = Entry{part, found};
+    }
+    struct Frame {
+        Part part;
+        int next; // the operand to walk next
+        Finding found;
+    };
+
+    Finding find(node_ptr expr, node_ptr context) {
+        std::vector<Frame>& stack = stack_;
+        stack.clear();
+        Finding last{false, false};
+        if (settle(expr, context, stack, &last)) {
+            return last;
+        }
+        bool returned = false;
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            if (returned) {
+                frame.found.listed = frame.found.listed || last.listed;
+                frame.found.any = frame.found.any || last.any;
+            }
+            // A listed symbol settles the part: the other operands can only add to it.
+            node_ptr operand = nullptr;
+            node_ptr operand_context = frame.part.context;
+            bool more = false;
+            if (!frame.found.listed) {
+                const int type = node_get_type(frame.part.expr);
+                if (type == CONTEXT) {
+                    more = frame.next == 0;
+                    operand = cdr(frame.part.expr);
+                    operand_context = car(frame.part.expr);
+                } else {
+                    more = frame.next == 0 || (frame.next == 1 && is_binary_union(type));
+                    operand = frame.next == 0 ? car(frame.part.expr) : cdr(frame.part.expr);
+                }
+            }
+            if (more) {
+                ++frame.next;
+                returned = settle(operand, operand_context, stack, &last);
+                continue;
+            }
+            last = frame.found;
+            remember(frame.part, last);
+            stack.pop_back();
+            returned = true;
+        }
+        return last;
+    }
+
+    // The finding of a part known at once, in *found; otherwise its frame is pushed.
+    bool settle(node_ptr expr, node_ptr context, std::vector<Frame>& stack, Finding* found) {
+        if (expr == nullptr || has_no_symbols(node_get_type(expr))) {
+            *found = Finding{false, false};
+            return true;
+        }
+        if (const Finding* known = lookup(Part{expr, context})) {
+            *found = *known;
+            return true;
+        }
+        const int type = node_get_type(expr);
+        if (type == CONTEXT || type == NOT || is_binary_union(type)) {
+            stack.push_back(Frame{Part{expr, context}, 0, Finding{false, false}});
+            return false;
+        }
+        // Under next() the walk still collects the name of every kind of variable and DEFINE.
+        node_ptr name = type == NEXT ? car(expr) : expr;
+        const int name_type = name != nullptr ? node_get_type(name) : 0;
+        *found = (name_type == ATOM || name_type == DOT) && names_listed_symbol(name, context)
+                     ? Finding{true, true}
+                     : walked(expr, context);
+        remember(Part{expr, context}, *found);
+        return true;
+    }
+
+    // An identifier that names a listed variable, parameter, DEFINE, array DEFINE or constant has
+    // that name among its dependencies (as the dependency walk resolves it); the walk below the
+    // name is not needed then.
+    bool names_listed_symbol(node_ptr expr, node_ptr context) const {
+        SymbTable_ptr table = cache_->symb_table;
+        ResolveSymbol_ptr resolved = SymbTable_resolve_symbol(table, expr, context);
+        if (node_get_type(expr) == ATOM &&
+            (ResolveSymbol_is_error(resolved) || ResolveSymbol_is_parameter(resolved))) {
+            return false;
+        }
+        node_ptr name = ResolveSymbol_get_resolved_name(resolved);
+        if (name == nullptr || listed_.count(name) == 0) {
+            return false;
+        }
+        if (SymbTable_is_symbol_var(table, name) || SymbTable_is_symbol_parameter(table, name)) {
+            return true;
+        }
+        if (SymbTable_is_symbol_function(table, name)) {
+            return false;
+        }
+        if (SymbTable_is_symbol_define(table, name) ||
+            SymbTable_is_symbol_array_define(table, name)) {
+            return true;
+        }
+        const int type = node_get_type(name);
+        return !SymbTable_is_symbol_variable_array(table, name) &&
+               SymbTable_is_symbol_constant(table, name) &&
+               (type == ATOM || type == DOT || type == CONTEXT);
+    }
+
+    Finding walked(node_ptr expr, node_ptr context) const {
+        Set_t dependencies = Formula_GetDependenciesByType(cache_->symb_table, expr, context,
+                                                           ALL_SYMBOL_KINDS, false);
+        Finding found{false, !Set_IsEmpty(dependencies)};
+        if (Set_GiveCardinality(dependencies) <= (int)listed_.size()) {
+            for (Set_Iterator_t iter = Set_GetFirstIter(dependencies);
+                 !Set_IsEndIter(iter) && !found.listed; iter = Set_GetNextIter(iter)) {
+                found.listed = listed_.count((node_ptr)Set_GetMember(dependencies, iter)) != 0;
+            }
+        } else {
+            for (ListIter_ptr iter = NodeList_get_first_iter(symbols_);
+                 !ListIter_is_end(iter) && !found.listed; iter = ListIter_get_next(iter)) {
+                found.listed = Set_IsMember(dependencies, NodeList_get_elem_at(symbols_, iter));
+            }
+        }
+        Set_ReleaseSet(dependencies);
+        return found;
+    }
+
+    BddEncCache_ptr cache_;
+    NodeList_ptr symbols_;
+    std::unordered_set<node_ptr> listed_;
+    std::vector<Entry> known_;
+    std::size_t used_ = 0;
+    std::vector<Frame> stack_; // the parts being walked, kept from key to key
+};
+
+void remove_evaluation(BddEncCache_ptr self, node_ptr key, bool logging) {
+    if (logging) {
+        log_key(self, "BddEncCache %x: removing evaluation of expression: \n--->  '%N'\n", key);
+    }
+    auto value = (AddArray_ptr)remove_assoc(self->evaluations, key);
+    if (is_array(value)) {
+        AddArray_destroy(self->dd, value);
+    }
 }
 
 void log_symbols(const BddEncCache_ptr self, const char* fmt, NodeList_ptr symbols) {
@@ -252,13 +505,7 @@ bool BddEncCache_is_evaluating(const BddEncCache_ptr self, node_ptr key) {
 }
 
 void BddEncCache_remove_evaluation(BddEncCache_ptr self, node_ptr key) {
-    if (logging_above(self, 4)) {
-        log_key(self, "BddEncCache %x: removing evaluation of expression: \n--->  '%N'\n", key);
-    }
-    auto value = (AddArray_ptr)remove_assoc(self->evaluations, key);
-    if (is_array(value)) {
-        AddArray_destroy(self->dd, value);
-    }
+    remove_evaluation(self, key, logging_above(self, 4));
 }
 
 void BddEncCache_clean_evaluation(BddEncCache_ptr self) {
@@ -269,14 +516,20 @@ void BddEncCache_clean_evaluation_about(BddEncCache_ptr self, NodeList_ptr symbo
     if (logging_above(self, 3)) {
         log_symbols(self, "BddEncCache %x: removing evaluation of symbols (%d):\n", symbols);
     }
-    std::vector<node_ptr> taken;
-    for (node_ptr key : evaluation_keys(self)) {
-        if (key_is_about(self, key, symbols)) {
-            taken.push_back(key);
+    // No key is about the symbols of an empty list.
+    if (!NodeList_is_empty(symbols)) {
+        std::vector<node_ptr> taken;
+        const std::vector<node_ptr> keys = evaluation_keys(self);
+        KeyScan scan(self, symbols, keys.size());
+        for (node_ptr key : keys) {
+            if (scan.is_about(key)) {
+                taken.push_back(key);
+            }
         }
-    }
-    for (node_ptr key : taken) {
-        BddEncCache_remove_evaluation(self, key);
+        const bool logging = logging_above(self, 4);
+        for (node_ptr key : taken) {
+            remove_evaluation(self, key, logging);
+        }
     }
     if (logging_above(self, 3)) {
         log_symbols(self, "BddEncCache %x: done removal of evaluation of symbols (%d)\n", symbols);

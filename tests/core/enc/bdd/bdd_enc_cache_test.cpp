@@ -1,10 +1,18 @@
-// The BDD encoding's cache (constants, variables and evaluations), circular definitions with
-// caching on and off, the bounded memory of ADDs tested for failure leaves, and the state the
-// encoding restores when an evaluation fails.
+// The BDD encoding's cache (constants, variables and evaluations), the evaluations a layer's
+// symbols take with them against the dependency rule, circular definitions with caching on and off,
+// the bounded memory of ADDs tested for failure leaves, and the state the encoding restores when an
+// evaluation fails.
 
 #include "tests/core/enc/bdd/bdd_enc_env.h"
 
+#include "core/compile/dependency/FormulaDependency.h"
+#include "core/set/set.h"
 #include "core/utils/logger.h"
+#include "core/utils/node_list.h"
+
+#include <functional>
+#include <random>
+#include <set>
 
 namespace {
 
@@ -69,6 +77,126 @@ TEST_F(BddEncCacheTest, EvaluationsAreKeptOnlyWithCaching) {
     // The cached diagram is the one computed again.
     bdd_ptr first = to_bdd(d_and_b);
     EXPECT_EQ(first, to_bdd(d_and_b));
+}
+
+// The keys forgotten with a layer's symbols are those whose dependencies (every kind of symbol)
+// meet the layer, or that are a listed symbol themselves when they have none: random expressions
+// over two layers, judged key by key with Formula_GetDependenciesByType. The second layer holds
+// variables of its own type, DEFINEs over either layer and a DEFINE in a context.
+TEST_F(BddEncCacheTest, ForgottenEvaluationsAreThoseThatDependOnTheLayer) {
+    state_var("b", boolean());
+    state_var("n", range(0, 3));
+    state_var("e", symbols({"v0", "v1", "v2"}));
+    state_var("m.x", boolean());
+    define("dm", "", "b & n > 1");
+    define("m.dx", "m", "x");
+    commit();
+    layer = SymbTable_create_layer(st, "tableau", SYMB_LAYER_POS_DEFAULT);
+    state_var("t1", boolean());
+    state_var("t2", boolean());
+    state_var("m.y", boolean());
+    state_var("f", symbols({"w0", "w1"}));
+    define("dt", "", "t1 | b");
+    define("du", "", "n = 2");
+    define("dd", "", "dt & !t2 | dm");
+    define("m.dy", "m", "x & y");
+    commit("tableau");
+
+    const std::vector<std::string> leaves = {"b",         "t1",
+                                             "t2",        "dm",
+                                             "dt",        "du",
+                                             "dd",        "m.dx",
+                                             "m.dy",      "e = v1",
+                                             "e = v0",    "e != v2",
+                                             "n = 2",     "n < 3",
+                                             "n >= 1",    "TRUE",
+                                             "FALSE",     "next(t1)",
+                                             "next(b)",   "next(e) = v1",
+                                             "f = w1",    "next(f) != w0",
+                                             "next(dt)",  "next(dm)",
+                                             "next(m.dy)"};
+    std::mt19937 random(20261229);
+    std::function<std::string(int)> make = [&](int depth) -> std::string {
+        if (depth == 0 || random() % 4 == 0) {
+            return leaves[random() % leaves.size()];
+        }
+        static const char* const binary[] = {" & ", " | ", " -> ", " <-> ", " xor "};
+        if (random() % 5 == 0) {
+            return "!(" + make(depth - 1) + ")";
+        }
+        return "(" + make(depth - 1) + binary[random() % 5] + make(depth - 1) + ")";
+    };
+    std::vector<node_ptr> keys;
+    std::set<node_ptr> seen;
+    std::function<void(node_ptr)> collect = [&](node_ptr expr) {
+        if (expr == nullptr || !seen.insert(expr).second) {
+            return;
+        }
+        keys.push_back(find(CONTEXT, nullptr, expr));
+        if (node_get_type(expr) != ATOM && node_get_type(expr) != NUMBER) {
+            collect(car(expr));
+            collect(cdr(expr));
+        }
+    };
+    for (int i = 0; i < 300; ++i) {
+        const std::string written = make(4);
+        node_ptr expr = parse(written);
+        ASSERT_NE(nullptr, expr);
+        std::string report = error_of([&] { to_bdd(expr); });
+        ASSERT_EQ("no error", report) << written;
+        collect(expr);
+    }
+    for (const char* name : {"dm", "dt", "du", "dd", "m.dx", "m.dy"}) {
+        keys.push_back(qname(name));
+    }
+
+    SymbLayer_ptr tableau = SymbTable_get_layer(st, "tableau");
+    SymbLayerIter iter;
+    SymbLayer_gen_iter(tableau, &iter, STT_ALL);
+    NodeList_ptr symbols = SymbLayer_iter_to_list(tableau, iter);
+    std::set<node_ptr> listed;
+    for (ListIter_ptr it = NodeList_get_first_iter(symbols); !ListIter_is_end(it);
+         it = ListIter_get_next(it)) {
+        listed.insert(NodeList_get_elem_at(symbols, it));
+    }
+    auto depends_on_layer = [&](node_ptr key) {
+        Set_t dependencies = Formula_GetDependenciesByType(
+            st, key, nullptr, VFT_CNIF | VFT_DEFINE | VFT_CONSTANTS, false);
+        bool about = false;
+        if (Set_IsEmpty(dependencies)) {
+            about = listed.count(key) != 0 || (node_get_type(key) == CONTEXT &&
+                                               car(key) == nullptr && listed.count(cdr(key)) != 0);
+        } else {
+            for (node_ptr symbol : listed) {
+                about = about || Set_IsMember(dependencies, symbol);
+            }
+        }
+        Set_ReleaseSet(dependencies);
+        return about;
+    };
+    std::vector<std::pair<node_ptr, bool>> cached;
+    for (node_ptr key : keys) {
+        AddArray_ptr array = BddEncCache_get_evaluation(cache(), key);
+        if (array != nullptr) {
+            AddArray_destroy(dd, array);
+            cached.emplace_back(key, depends_on_layer(key));
+        }
+    }
+    BddEncCache_clean_evaluation_about(cache(), symbols);
+    NodeList_destroy(symbols);
+    int forgotten = 0;
+    for (const auto& entry : cached) {
+        AddArray_ptr array = BddEncCache_get_evaluation(cache(), entry.first);
+        EXPECT_EQ(entry.second, array == nullptr) << text(entry.first);
+        if (array != nullptr) {
+            AddArray_destroy(dd, array);
+        } else {
+            ++forgotten;
+        }
+    }
+    // Both outcomes occur often.
+    EXPECT_GT(forgotten, 100);
+    EXPECT_GT((int)cached.size() - forgotten, 100);
 }
 
 TEST_F(BddEncCacheTest, CircularDefinitionsAreReportedWithCachingOnAndOff) {
