@@ -208,7 +208,7 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_a
         map_conflict_to_sources(ids_of_conflict);
         result = l_False;
     }
-    if (ok && config_->laz_internal_branch_and_bound && allow_internal_bb && internal_bb_models_) {
+    if (ok && config_->laz_internal_branch_and_bound && allow_internal_bb) {
         std::uint64_t limit =
             static_cast<std::uint64_t>(std::max(0, config_->laz_internal_branch_and_bound_limit));
         if (limit == 1) {
@@ -219,6 +219,7 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_a
         if (r > 0) {
             result = l_True;
             model_state_ = 3;
+            settle_bb_model();
         } else if (r < 0) {
             result = l_False;
             ++stats_[IBB_CONFLICTS];
