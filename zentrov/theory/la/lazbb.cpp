@@ -344,7 +344,39 @@ int Solver::new_bb_constraint(const la::LinearTerm& lt) {
     return t;
 }
 
+bool Solver::bb_model_holds() {
+    if (!bb_model_settled_) {
+        return false;
+    }
+    for (int c : stack_constraints()) {
+        const la::LinearTerm& lt = get_linear_term(c);
+        QNumber sum = lt.equation.get_const();
+        for (const auto& p : lt.equation) {
+            QNumber x;
+            if (!bb_model_value(p.var, x) || (is_int_var(p.var) && !x.is_integer())) {
+                return false;
+            }
+            sum += p.coeff * x;
+        }
+        const int d = cmp(sum, lt.constant);
+        bool holds = false;
+        switch (lt.op) {
+        case la::LinearTerm::LT: holds = d < 0; break;
+        case la::LinearTerm::LE: holds = d <= 0; break;
+        case la::LinearTerm::EQ: holds = d == 0; break;
+        case la::LinearTerm::NE: holds = d != 0; break;
+        case la::LinearTerm::GE: holds = d >= 0; break;
+        case la::LinearTerm::GT: holds = d > 0; break;
+        }
+        if (!holds) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms) {
+    bb_model_settled_ = false;
     bb_constraint_mapper_.reset();
     bb_solver_.reset();
     one_sided_.clear();

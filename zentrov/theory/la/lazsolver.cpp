@@ -633,6 +633,12 @@ bool Solver::var_is_good_for_bb(int v) {
 // ---- Integrality and models -------------------------------------------------
 
 bool Solver::model_is_integral() {
+    // A model of the internal search that still holds stays: the equalities
+    // with other theories may have been agreed on it.
+    if (bb_model_holds()) {
+        model_state_ = 3;
+        return true;
+    }
     // Integral committed values make integral set-aside rows integral too.
     if (solver_->is_beta_integral() && solver_->get_tableau().is_elim_integral()) {
         model_state_ = 2;
@@ -808,7 +814,13 @@ bool Solver::get_model_value(int v, QNumber& out) {
         return solver_->get_value(v, out);
     }
     if (model_state_ == 3) {
-        return bb_model_value(v, out);
+        if (!bb_model_value(v, out)) {
+            return false;
+        }
+        if (is_int_var(v) && !out.is_integer()) {
+            throw Exception("non-integer model value");
+        }
+        return true;
     }
     Equation eq;
     if (dioph_.get_model_value(v, eq)) {
@@ -832,6 +844,7 @@ void Solver::settle_bb_model() {
     bb_solver_->build_model({});
     fix_one_sided();
     bb_values_.clear();
+    bb_model_settled_ = true;
     QNumber x;
     for (int v : constraint_mapper_->get_all_vars()) {
         bb_model_value(v, x);
@@ -863,9 +876,6 @@ bool Solver::bb_model_value(int v, QNumber& out) {
             return false;
         }
         out = QNumber(0L);
-    }
-    if (is_int_var(v) && !out.is_integer()) {
-        throw Exception("non-integer model value");
     }
     bb_values_[v] = out;
     return true;

@@ -183,6 +183,9 @@ private:
     // Builds the model of the internal search once, when it is found.
     void settle_bb_model();
     bool bb_model_value(int v, QNumber& out);
+    // The settled model of the internal search satisfies every constraint
+    // of the stack.
+    bool bb_model_holds();
     // Values for the one-sided variables, the last dropped first.
     void fix_one_sided();
 
@@ -246,6 +249,7 @@ private:
     // Every value of the integral model of the internal search, once read:
     // the abstract model and the model give the same ones.
     hsh::HashMap<int, QNumber> bb_values_;
+    bool bb_model_settled_ = false;
     std::uint64_t stats_[NUM_STATS];
     std::vector<BBFrame> frames_;
     hsh::HashMap<int, BBVarScore> scores_;
