@@ -182,7 +182,7 @@ TEST_F(LazBBTest, ASubstitutionWithoutVariablesThatFailsIsAConflictAtOnce) {
 // valued after the internal search, one step past the tightest bound. The
 // abstract model, on which the equalities with other theories are agreed,
 // has that value before any model is built, and every model built after
-// keeps it.
+// keeps it, also after a complete check that finds the model still holding.
 TEST_F(LazBBTest, OneSidedVariablesGetValuesPastTheirBounds) {
     struct Case {
         const char* name;
@@ -218,6 +218,10 @@ TEST_F(LazBBTest, OneSidedVariablesGetValuesPastTheirBounds) {
         EXPECT_EQ(zent::la::cmp(abstract, zent::la::DNumber(QNumber(c.expected))), 0);
         for (int build = 0; build < 2; ++build) {
             SCOPED_TRACE(build);
+            if (build == 1) {
+                ASSERT_TRUE(laz().model_is_integral());
+                EXPECT_EQ(laz().get_model_state(), 3);
+            }
             laz().build_model({});
             QNumber value;
             ASSERT_TRUE(laz().get_model_value(mapper.variable(v, true), value));
