@@ -217,9 +217,15 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_a
         }
         const int r = internal_bb(split_atoms, limit);
         if (r > 0) {
+            settle_bb_model();
+        }
+        if (r > 0 && !bb_model_holds()) {
+            // Never a model that breaks an asserted constraint: undecided.
+            log(4) << "internal BB: the integral model leaves a constraint false" << endlog;
+            bb_model_settled_ = false;
+        } else if (r > 0) {
             result = l_True;
             model_state_ = 3;
-            settle_bb_model();
         } else if (r < 0) {
             result = l_False;
             ++stats_[IBB_CONFLICTS];

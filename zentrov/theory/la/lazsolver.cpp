@@ -872,12 +872,51 @@ bool Solver::bb_model_value(int v, QNumber& out) {
     } else if (auto fixed = fixed_values_.find(v); fixed != fixed_values_.end()) {
         out = fixed->second;
     } else if (!bb_solver_->get_value(v, out)) {
-        if (!solver_->get_tableau().has_variable(v)) {
+        // A slack, or a variable the simplex eliminated, of a row the
+        // internal problem left out takes the value of its row.
+        const la::Tableau& tableau = solver_->get_tableau();
+        const la::Equation* row = constraint_mapper_->is_equation_var(v)
+                                      ? constraint_mapper_->get_equation(v)
+                                      : (tableau.is_eliminated(v) ? tableau.get_eliminated_equation(v)
+                                                                  : nullptr);
+        if (row) {
+            if (!bb_row_value(v, *row, out)) {
+                return false;
+            }
+        } else if (tableau.has_variable(v)) {
+            out = QNumber(0L);
+        } else {
             return false;
         }
-        out = QNumber(0L);
     }
     bb_values_[v] = out;
+    return true;
+}
+
+bool Solver::bb_row_value(int v, const la::Equation& row, QNumber& out) {
+    if (!bb_rows_in_progress_.insert(v).second) {
+        return false;
+    }
+    QNumber own(0L);
+    QNumber sum = row.get_const();
+    bool known = true;
+    for (const auto& p : row) {
+        if (p.var == v) {
+            own = p.coeff;
+            continue;
+        }
+        QNumber x;
+        if (!bb_model_value(p.var, x)) {
+            known = false;
+            break;
+        }
+        sum += p.coeff * x;
+    }
+    bb_rows_in_progress_.erase(v);
+    if (!known || sgn(own) == 0) {
+        return false;
+    }
+    out = (sum / own).neg();
     return true;
 }
 

@@ -183,6 +183,8 @@ private:
     // Builds the model of the internal search once, when it is found.
     void settle_bb_model();
     bool bb_model_value(int v, QNumber& out);
+    // v from its row: the sum of the row is zero.
+    bool bb_row_value(int v, const la::Equation& row, QNumber& out);
     // The settled model of the internal search satisfies every constraint
     // of the stack.
     bool bb_model_holds();
@@ -250,6 +252,7 @@ private:
     // the abstract model and the model give the same ones.
     hsh::HashMap<int, QNumber> bb_values_;
     bool bb_model_settled_ = false;
+    hsh::HashSet<int> bb_rows_in_progress_;
     std::uint64_t stats_[NUM_STATS];
     std::vector<BBFrame> frames_;
     hsh::HashMap<int, BBVarScore> scores_;
