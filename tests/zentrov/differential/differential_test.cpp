@@ -272,6 +272,42 @@ TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
     }
 }
 
+// Fixtures that failed only in one setting, judged in it.
+TEST(ZentrovDifferential, FixtureScriptsInTheirSetting) {
+    struct Case {
+        const char* file;
+        Options options;
+    };
+    const Case cases[] = {
+        // The mutation of the abstract model left the delayed equalities
+        // out; the next complete check moved the values the equalities with
+        // the functions had been agreed on ("build_model: too many
+        // iterations").
+        {"delayed_equalities_bound_the_model_mutation.smt2",
+         {{"preprocessor.toplevel_propagation", "false"},
+          {"theory.la.split_rat_eq", "false"},
+          {"theory.la.delay_alien", "true"},
+          {"theory.la.pure_equality_filtering", "true"},
+          {"theory.la.detect_euf_fragment", "true"},
+          {"theory.la.laz_internal_branch_and_bound", "false"}}},
+    };
+    const Referees r = referees();
+    for (const Case& c : cases) {
+        std::ifstream in(fixture_dir + "/" + c.file);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::vector<std::string> commands = commands_of(text.str());
+        ASSERT_FALSE(commands.empty()) << c.file;
+        const Verdict v = judge(commands, {Mode{"its setting", c.options}}, r, 60);
+        std::string faults;
+        for (const std::string& f : v.faults) {
+            faults += "  " + f + "\n";
+        }
+        EXPECT_TRUE(v.faults.empty()) << c.file << ":\n" << faults;
+        EXPECT_GT(v.checks, 0) << c.file;
+    }
+}
+
 TEST(ZentrovDifferential, FixtureScripts) {
     const std::string dir_name = setting("ZENTROV_DIFFERENTIAL_FIXTURES", fixture_dir);
     std::vector<std::string> names;

@@ -117,12 +117,29 @@ void LaSolverInterface::build_abstract_model() {
     if (euf_fragment_) {
         return;
     }
-    if (laz_) {
-        laz_->build_abstract_model(interface_terms_);
-        return;
+    // The delayed equalities are off the simplex between complete checks. A
+    // mutation that broke them would be undone by the next complete check,
+    // and with it the values the equalities with other theories were agreed
+    // on: they bound the mutation too.
+    int held = 0;
+    bool holds = true;
+    for (int c : delayed_) {
+        if (c != -1) {
+            ++held;
+            if (!solver_->push_constraint(c)) {
+                holds = false;
+                break;
+            }
+        }
     }
-    if (!solver_->get_mutation_vars().empty()) {
+    holds = holds && (held == 0 || solver_->check(false));
+    if (holds && laz_) {
+        laz_->build_abstract_model(interface_terms_);
+    } else if (holds && !solver_->get_mutation_vars().empty()) {
         solver_->do_model_mutation(IntVarTest{term_manager_, &term_mapper_});
+    }
+    for (; held > 0; --held) {
+        solver_->pop_constraint();
     }
 }
 

@@ -504,7 +504,6 @@ bool LaSolverInterface::check(bool approx) {
                 ++laz_checks_;
                 return false;
             }
-            laz_->set_internal_bb_models(interface_terms_.empty());
             const lbool r = laz_->check_substitute_equalities(implied, !approx);
             if (r == l_True) {
                 return true;

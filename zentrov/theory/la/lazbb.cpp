@@ -208,7 +208,7 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_a
         map_conflict_to_sources(ids_of_conflict);
         result = l_False;
     }
-    if (ok && config_->laz_internal_branch_and_bound && allow_internal_bb && internal_bb_models_) {
+    if (ok && config_->laz_internal_branch_and_bound && allow_internal_bb) {
         std::uint64_t limit =
             static_cast<std::uint64_t>(std::max(0, config_->laz_internal_branch_and_bound_limit));
         if (limit == 1) {
@@ -217,6 +217,13 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_a
         }
         const int r = internal_bb(split_atoms, limit);
         if (r > 0) {
+            settle_bb_model();
+        }
+        if (r > 0 && !bb_model_holds()) {
+            // Never a model that breaks an asserted constraint: undecided.
+            log(4) << "internal BB: the integral model leaves a constraint false" << endlog;
+            bb_model_settled_ = false;
+        } else if (r > 0) {
             result = l_True;
             model_state_ = 3;
         } else if (r < 0) {
@@ -343,7 +350,39 @@ int Solver::new_bb_constraint(const la::LinearTerm& lt) {
     return t;
 }
 
+bool Solver::bb_model_holds() {
+    if (!bb_model_settled_) {
+        return false;
+    }
+    for (int c : stack_constraints()) {
+        const la::LinearTerm& lt = get_linear_term(c);
+        QNumber sum = lt.equation.get_const();
+        for (const auto& p : lt.equation) {
+            QNumber x;
+            if (!bb_model_value(p.var, x) || (is_int_var(p.var) && !x.is_integer())) {
+                return false;
+            }
+            sum += p.coeff * x;
+        }
+        const int d = cmp(sum, lt.constant);
+        bool holds = false;
+        switch (lt.op) {
+        case la::LinearTerm::LT: holds = d < 0; break;
+        case la::LinearTerm::LE: holds = d <= 0; break;
+        case la::LinearTerm::EQ: holds = d == 0; break;
+        case la::LinearTerm::NE: holds = d != 0; break;
+        case la::LinearTerm::GE: holds = d >= 0; break;
+        case la::LinearTerm::GT: holds = d > 0; break;
+        }
+        if (!holds) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms) {
+    bb_model_settled_ = false;
     bb_constraint_mapper_.reset();
     bb_solver_.reset();
     one_sided_.clear();

@@ -633,6 +633,12 @@ bool Solver::var_is_good_for_bb(int v) {
 // ---- Integrality and models -------------------------------------------------
 
 bool Solver::model_is_integral() {
+    // A model of the internal search that still holds stays: the equalities
+    // with other theories may have been agreed on it.
+    if (bb_model_holds()) {
+        model_state_ = 3;
+        return true;
+    }
     // Integral committed values make integral set-aside rows integral too.
     if (solver_->is_beta_integral() && solver_->get_tableau().is_elim_integral()) {
         model_state_ = 2;
@@ -725,9 +731,20 @@ void Solver::build_model(const std::vector<la::Equation>& eqs) {
         solver_->build_model(substituted(dioph_, eqs));
         break;
     case 3:
-        dioph_.build_model();
-        bb_solver_->build_model(bb_substituted_ ? substituted(dioph_, eqs) : eqs);
-        fix_one_sided();
+        // Settled when the internal search found it; the interface
+        // equalities were decided on these values.
+        for (const la::Equation& e : eqs) {
+            QNumber sum = e.get_const();
+            for (const auto& p : e) {
+                QNumber x;
+                if (bb_model_value(p.var, x)) {
+                    sum += p.coeff * x;
+                }
+            }
+            if (sgn(sum) == 0) {
+                throw Exception("build_model: a disequality fails in the integral model");
+            }
+        }
         break;
     default:
         solver_->build_model(eqs);
@@ -787,7 +804,6 @@ void Solver::fix_one_sided() {
         }
         fixed_values_[v] = best;
     }
-    one_sided_.clear();
 }
 
 bool Solver::get_model_value(int v, QNumber& out) {
@@ -797,14 +813,21 @@ bool Solver::get_model_value(int v, QNumber& out) {
     if (model_state_ == 2) {
         return solver_->get_value(v, out);
     }
-    la::Solver& s = model_state_ == 3 ? *bb_solver_ : *solver_;
-    const bool use_fixed = model_state_ == 3;
+    if (model_state_ == 3) {
+        if (!bb_model_value(v, out)) {
+            return false;
+        }
+        if (is_int_var(v) && !out.is_integer()) {
+            throw Exception("non-integer model value");
+        }
+        return true;
+    }
     Equation eq;
-    if ((model_state_ == 1 || bb_substituted_) && dioph_.get_model_value(v, eq)) {
+    if (dioph_.get_model_value(v, eq)) {
         out = eq.eq.get_const();
         for (const auto& p : eq.eq) {
             QNumber x;
-            if (bb_value(s, p.var, x, use_fixed)) {
+            if (solver_->get_value(p.var, x)) {
                 out += p.coeff * x;
             }
         }
@@ -813,34 +836,105 @@ bool Solver::get_model_value(int v, QNumber& out) {
         }
         return true;
     }
-    if (model_state_ == 1) {
-        return solver_->get_value(v, out);
+    return solver_->get_value(v, out);
+}
+
+void Solver::settle_bb_model() {
+    dioph_.build_model();
+    bb_solver_->build_model({});
+    fix_one_sided();
+    bb_values_.clear();
+    bb_model_settled_ = true;
+    QNumber x;
+    for (int v : constraint_mapper_->get_all_vars()) {
+        bb_model_value(v, x);
     }
-    auto fixed = fixed_values_.find(v);
-    if (fixed != fixed_values_.end()) {
-        out = fixed->second;
+    for (int v : solver_->get_mutation_vars()) {
+        bb_model_value(v, x);
+    }
+}
+
+bool Solver::bb_model_value(int v, QNumber& out) {
+    auto known = bb_values_.find(v);
+    if (known != bb_values_.end()) {
+        out = known->second;
         return true;
     }
-    if (!bb_solver_->get_value(v, out)) {
-        if (solver_->get_tableau().has_variable(v)) {
-            out = QNumber(0L);
-            return true;
+    Equation eq;
+    if (bb_substituted_ && dioph_.get_model_value(v, eq)) {
+        out = eq.eq.get_const();
+        for (const auto& p : eq.eq) {
+            QNumber x;
+            if (bb_value(*bb_solver_, p.var, x, true)) {
+                out += p.coeff * x;
+            }
         }
+    } else if (auto fixed = fixed_values_.find(v); fixed != fixed_values_.end()) {
+        out = fixed->second;
+    } else if (!bb_solver_->get_value(v, out)) {
+        // A slack, or a variable the simplex eliminated, of a row the
+        // internal problem left out takes the value of its row.
+        const la::Tableau& tableau = solver_->get_tableau();
+        const la::Equation* row = constraint_mapper_->is_equation_var(v)
+                                      ? constraint_mapper_->get_equation(v)
+                                      : (tableau.is_eliminated(v) ? tableau.get_eliminated_equation(v)
+                                                                  : nullptr);
+        if (row) {
+            if (!bb_row_value(v, *row, out)) {
+                return false;
+            }
+        } else if (tableau.has_variable(v)) {
+            out = QNumber(0L);
+        } else {
+            return false;
+        }
+    }
+    bb_values_[v] = out;
+    return true;
+}
+
+bool Solver::bb_row_value(int v, const la::Equation& row, QNumber& out) {
+    if (!bb_rows_in_progress_.insert(v).second) {
         return false;
     }
-    if (is_int_var(v) && !out.is_integer()) {
-        throw Exception("non-integer model value");
+    QNumber own(0L);
+    QNumber sum = row.get_const();
+    bool known = true;
+    for (const auto& p : row) {
+        if (p.var == v) {
+            own = p.coeff;
+            continue;
+        }
+        QNumber x;
+        if (!bb_model_value(p.var, x)) {
+            known = false;
+            break;
+        }
+        sum += p.coeff * x;
     }
+    bb_rows_in_progress_.erase(v);
+    if (!known || sgn(own) == 0) {
+        return false;
+    }
+    out = (sum / own).neg();
     return true;
 }
 
 bool Solver::get_abstract_model_value(int v, la::DNumber& out) {
-    la::Solver& s = model_state_ == 3 ? *bb_solver_ : *solver_;
+    if (model_state_ == 3) {
+        QNumber q;
+        if (!bb_model_value(v, q)) {
+            return false;
+        }
+        out = la::DNumber(q);
+        return true;
+    }
+    la::Solver& s = *solver_;
     if (model_state_ == 2) {
         return s.get_abstract_value(v, out);
     }
     Equation eq;
-    if ((model_state_ != 3 || bb_substituted_) && dioph_.get_model_value(v, eq)) {
+    if (dioph_.get_model_value(v, eq)) {
         out = la::DNumber(eq.eq.get_const());
         for (const auto& p : eq.eq) {
             la::DNumber x;
@@ -864,7 +958,7 @@ void Solver::build_abstract_model(const hsh::HashSet<const Term*>& terms) {
         throw Exception("unexpected call to laz::Solver::build_abstract_model()");
     }
     const bool use_subst = model_state_ == 1 || (model_state_ == 3 && bb_substituted_);
-    if (use_subst) {
+    if (model_state_ == 1) {
         dioph_.build_model();
     }
     la::VarSet& vars = solver_->get_mutation_vars();
@@ -884,13 +978,13 @@ void Solver::build_abstract_model(const hsh::HashSet<const Term*>& terms) {
         }
     }
     // The substituted constraints that the values of state 1 satisfy are no
-    // longer in the simplex: a move there could break them.
-    if (model_state_ == 1) {
+    // longer in the simplex: a move there could break them. The values of
+    // state 3 were settled when the internal search found them.
+    if (model_state_ != 2) {
         return;
     }
-    la::Solver& s = model_state_ == 3 ? *bb_solver_ : *solver_;
-    if (!s.get_mutation_vars().empty()) {
-        s.do_model_mutation(IntVarTest{mgr_, term_mapper_, &dioph_, use_subst});
+    if (!solver_->get_mutation_vars().empty()) {
+        solver_->do_model_mutation(IntVarTest{mgr_, term_mapper_, &dioph_, use_subst});
     }
 }
 

@@ -70,11 +70,6 @@ public:
 
     void set_logger(Logger* logger) { logger_ = logger; }
     void set_termination_test(const TerminationTest* test);
-    // Whether the internal branch and bound may run: not while other
-    // theories share terms, as the values of its integral model need not
-    // respect the equalities agreed with them.
-    void set_internal_bb_models(bool allowed) { internal_bb_models_ = allowed; }
-
     void notify_pushed_constraint(int c);
     void pop_constraint(int c);
     void retract_constraint(int c);
@@ -185,6 +180,14 @@ private:
     // x's value in s, or fixed_values when given and present; false
     // without one.
     bool bb_value(la::Solver& s, int x, QNumber& out, bool use_fixed);
+    // Builds the model of the internal search once, when it is found.
+    void settle_bb_model();
+    bool bb_model_value(int v, QNumber& out);
+    // v from its row: the sum of the row is zero.
+    bool bb_row_value(int v, const la::Equation& row, QNumber& out);
+    // The settled model of the internal search satisfies every constraint
+    // of the stack.
+    bool bb_model_holds();
     // Values for the one-sided variables, the last dropped first.
     void fix_one_sided();
 
@@ -240,12 +243,16 @@ private:
     // variable has one: the eliminated variables may take their values from
     // the equalities.
     bool substitution_covers_;
-    bool internal_bb_models_ = true;
     // The internal problem had the eliminated variables substituted away:
     // its model gives them no values of their own.
     bool bb_substituted_;
     std::vector<std::pair<int, std::vector<int>>> one_sided_;
     hsh::HashMap<int, QNumber> fixed_values_;
+    // Every value of the integral model of the internal search, once read:
+    // the abstract model and the model give the same ones.
+    hsh::HashMap<int, QNumber> bb_values_;
+    bool bb_model_settled_ = false;
+    hsh::HashSet<int> bb_rows_in_progress_;
     std::uint64_t stats_[NUM_STATS];
     std::vector<BBFrame> frames_;
     hsh::HashMap<int, BBVarScore> scores_;

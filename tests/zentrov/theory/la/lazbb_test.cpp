@@ -179,7 +179,10 @@ TEST_F(LazBBTest, ASubstitutionWithoutVariablesThatFailsIsAConflictAtOnce) {
 }
 
 // A variable bounded from one side only is dropped with its constraints and
-// valued after the internal search, one step past the tightest bound.
+// valued after the internal search, one step past the tightest bound. The
+// abstract model, on which the equalities with other theories are agreed,
+// has that value before any model is built, and every model built after
+// keeps it, also after a complete check that finds the model still holding.
 TEST_F(LazBBTest, OneSidedVariablesGetValuesPastTheirBounds) {
     struct Case {
         const char* name;
@@ -210,12 +213,22 @@ TEST_F(LazBBTest, OneSidedVariablesGetValuesPastTheirBounds) {
         EXPECT_EQ(laz().get_model_state(), 3);
         ASSERT_EQ(laz().get_one_sided().size(), 1u);
         EXPECT_EQ(laz().get_one_sided()[0].second.size(), 2u);
-        laz().build_model({});
-        QNumber value;
-        ASSERT_TRUE(laz().get_model_value(mapper.variable(v, true), value));
-        EXPECT_EQ(value, QNumber(c.expected));
-        ASSERT_TRUE(laz().get_model_value(mapper.variable(y, true), value));
-        EXPECT_EQ(value, QNumber(4L));
+        zent::la::DNumber abstract;
+        ASSERT_TRUE(laz().get_abstract_model_value(mapper.variable(v, true), abstract));
+        EXPECT_EQ(zent::la::cmp(abstract, zent::la::DNumber(QNumber(c.expected))), 0);
+        for (int build = 0; build < 2; ++build) {
+            SCOPED_TRACE(build);
+            if (build == 1) {
+                ASSERT_TRUE(laz().model_is_integral());
+                EXPECT_EQ(laz().get_model_state(), 3);
+            }
+            laz().build_model({});
+            QNumber value;
+            ASSERT_TRUE(laz().get_model_value(mapper.variable(v, true), value));
+            EXPECT_EQ(value, QNumber(c.expected));
+            ASSERT_TRUE(laz().get_model_value(mapper.variable(y, true), value));
+            EXPECT_EQ(value, QNumber(4L));
+        }
         EXPECT_TRUE(logged("LAZ - internal BB: found integral model"));
         for (int i = 0; i < 4; ++i) {
             simplex.pop_constraint();

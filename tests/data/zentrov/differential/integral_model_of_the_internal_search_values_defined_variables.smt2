@@ -1,0 +1,12 @@
+; QF_UFLIA, an integral model of the internal search values a variable its equation defines
+(set-logic QF_UFLIA)
+(declare-fun p2 () Bool)
+(declare-fun x0 () Int)
+(declare-fun x1 () Int)
+(declare-fun x2 () Int)
+(declare-fun |3| () Int)
+(declare-fun f (Int) Int)
+(declare-fun g (Int Int) Int)
+(assert (not (distinct |3| (* 4 x0))))
+(assert (= (f 0) (+ |3| x2)))
+(check-sat-assuming ((not (>= (g 62629417472 x2) (- |3| 4))) (not p2) (not (<= (f |3|) (g x1 x0)))))
