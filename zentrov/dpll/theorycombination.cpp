@@ -308,8 +308,7 @@ void TheoryManager::record_term_groups(const Term* atom) {
 // ---- Collecting interface terms and candidate pairs --------------------------
 
 void TheoryManager::problem_atom(int var) {
-    if (scan_suppressed_ || no_scan_vars_.find(var) == no_scan_vars_.end() ||
-        !is_theory_var(var)) {
+    if (scan_suppressed_ || no_scan_vars_.find(var) == no_scan_vars_.end() || !is_theory_var(var)) {
         return;
     }
     const std::vector<const Term*>& atoms = dpll_->get_var_terms();
@@ -584,11 +583,16 @@ int TheoryManager::generate_interface_equalities(bool* done) {
         }
     }
     // Once the atoms of a spanning forest of the merging pairs hold, the
-    // equality solver has the others by transitivity: they wait.
+    // equality solver has the others by transitivity: they wait. The forest
+    // joins the equality solver's classes, whose members it already equates.
     std::vector<const Term*> deferred;
     {
+        euf::Solver& egraph = *euf_->get_solver();
         hsh::HashMap<const Term*, const Term*> parent;
-        auto root = [&parent](const Term* t) {
+        auto root = [&parent, &egraph](const Term* t) {
+            if (egraph.has_node(t)) {
+                t = egraph.get_representative(t);
+            }
             for (auto it = parent.find(t); it != parent.end(); it = parent.find(t)) {
                 t = it->second;
             }
