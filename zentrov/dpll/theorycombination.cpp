@@ -308,7 +308,8 @@ void TheoryManager::record_term_groups(const Term* atom) {
 // ---- Collecting interface terms and candidate pairs --------------------------
 
 void TheoryManager::problem_atom(int var) {
-    if (scan_suppressed_ || no_scan_vars_.find(var) == no_scan_vars_.end() || !is_theory_var(var)) {
+    if (scan_suppressed_ || no_scan_vars_.find(var) == no_scan_vars_.end() ||
+        !is_theory_var(var)) {
         return;
     }
     const std::vector<const Term*>& atoms = dpll_->get_var_terms();

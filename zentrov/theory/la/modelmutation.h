@@ -230,8 +230,8 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
 
     // 4. Basic interface variables that still share a value move through the
     // other variables of their rows: a column that some of them have and the
-    // others lack sets those apart. A move is kept only when it leaves fewer
-    // of the variables it touches sharing a value.
+    // others lack sets those apart. A move is kept only when fewer pairs of
+    // interface variables share a value afterwards.
     std::map<DNumber, int> holders;
     // The pairs of interface variables with one value.
     long pairs = 0;
