@@ -584,11 +584,16 @@ int TheoryManager::generate_interface_equalities(bool* done) {
         }
     }
     // Once the atoms of a spanning forest of the merging pairs hold, the
-    // equality solver has the others by transitivity: they wait.
+    // equality solver has the others by transitivity: they wait. The forest
+    // joins the equality solver's classes, whose members it already equates.
     std::vector<const Term*> deferred;
     {
+        euf::Solver& egraph = *euf_->get_solver();
         hsh::HashMap<const Term*, const Term*> parent;
-        auto root = [&parent](const Term* t) {
+        auto root = [&parent, &egraph](const Term* t) {
+            if (egraph.has_node(t)) {
+                t = egraph.get_representative(t);
+            }
             for (auto it = parent.find(t); it != parent.end(); it = parent.find(t)) {
                 t = it->second;
             }

@@ -6,6 +6,7 @@
 
 #include "zentrov/dpll/iesimplifier.h"
 #include "zentrov/simplify/stdtermsimplifier.h"
+#include "zentrov/theory/euf/eufsolver.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,41 @@ TEST_F(CombinationTest, ModelDisagreementsMakeNecessaryEqualities) {
     th.polarity->add_literal(e, true); // only negative, yet true
     EXPECT_EQ(th->generate_interface_equalities(&done), 1);
     EXPECT_EQ(th->necessary_ieqs_, 1u);
+}
+
+// The arithmetic model makes x, y and z equal; the equality solver already
+// has y = z. One atom joins x to that class; the other pair waits for a
+// round that has nothing else to add.
+TEST_F(CombinationTest, PairsWithinOneEqualityClassWait) {
+    th.make();
+    const std::vector<const Term*> t = three_interface_terms();
+    th.e.config.theory.pairwise_interface_eq = false;
+    zent::euf::Solver& egraph = *th.factory.euf->get_solver();
+    const Term* yz = th.e.tm.make_equal(t[1], t[2]);
+    egraph.tell_atom(yz);
+    egraph.push_constraint(yz, true);
+    th.factory.euf->equal = [&t](const Term* a, const Term* b) {
+        return (a == t[1] && b == t[2]) || (a == t[2] && b == t[1]);
+    };
+    const auto all_three = [&t](const Term* a, const Term* b) {
+        return std::count(t.begin(), t.end(), a) && std::count(t.begin(), t.end(), b);
+    };
+    th.factory.la->equal = all_three;
+    th.factory.bv->equal = all_three;
+    th.factory.fp->equal = all_three;
+    auto atoms = [&]() {
+        int n = 0;
+        for (int k : {1, 2}) {
+            n += th.e->proxy_for_term(zent::make_interface_equality(&th.e.tm, t[0], t[k])) >= 0;
+        }
+        return n;
+    };
+    bool done = false;
+    EXPECT_EQ(th->generate_interface_equalities(&done), -1);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(atoms(), 1);
+    EXPECT_EQ(th->generate_interface_equalities(&done), -1);
+    EXPECT_EQ(atoms(), 2);
 }
 
 TEST_F(CombinationTest, PolicyOffMakesNothing) {

@@ -6,6 +6,7 @@
 
 #include "zentrov/theory/la/solver.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
@@ -33,13 +34,9 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
     auto integral = [](const DNumber& d) { return !d.has_delta() && d.get_r().is_integer(); };
     auto movable = [this](int v) { return !tableau_.is_basic(v) && !tableau_.is_eliminated(v); };
 
-    // 1. How far each non-basic interface variable may move.
-    hsh::HashMap<int, std::pair<DNumber, DNumber>> limits;
-    for (int v : mutation_vars_) {
-        if (!movable(v)) {
-            continue;
-        }
-        ensure_var(v);
+    // How far a non-basic variable may move while every row containing it
+    // keeps its basic variable within bounds.
+    auto move_limits = [&](int v) {
         const DNumber value = cur_beta_[v];
         DNumber lo = DNumber::minus_inf;
         DNumber hi = DNumber::plus_inf;
@@ -82,7 +79,17 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
                 hi = DNumber(hi.floor(), 0);
             }
         }
-        limits[v] = std::make_pair(lo, hi);
+        return std::make_pair(lo, hi);
+    };
+
+    // 1. How far each non-basic interface variable may move.
+    hsh::HashMap<int, std::pair<DNumber, DNumber>> limits;
+    for (int v : mutation_vars_) {
+        if (!movable(v)) {
+            continue;
+        }
+        ensure_var(v);
+        limits[v] = move_limits(v);
     }
 
     // 2. The interface variables by value, and the range of all values.
@@ -221,7 +228,87 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
         }
     }
 
-    // 4. Commit.
+    // 4. Basic interface variables that still share a value move through the
+    // other variables of their rows: a column that some of them have and the
+    // others lack sets those apart. A move is kept only when fewer pairs of
+    // interface variables share a value afterwards.
+    std::map<DNumber, int> holders;
+    // The pairs of interface variables with one value.
+    long pairs = 0;
+    auto hold = [&](int v) { pairs += holders[cur_beta_[v]]++; };
+    auto release = [&](int v) { pairs -= --holders[cur_beta_[v]]; };
+    for (int v : mutation_vars_) {
+        if (!tableau_.is_eliminated(v)) {
+            hold(v);
+        }
+    }
+    auto shares = [&holders](const DNumber& d) { return holders[d] > 1; };
+    std::vector<int> columns;
+    hsh::HashSet<int> seen_columns;
+    for (int v : mutation_vars_) {
+        if (!tableau_.is_basic(v) || !shares(cur_beta_[v])) {
+            continue;
+        }
+        for (const Equation::VarCoeff& c : *tableau_.get_row(v)) {
+            const VariableBounds& own = var_bounds_[c.var];
+            const bool fixed = !own.lower().is_inf() && !own.upper().is_inf() &&
+                               cmp(own.lower(), own.upper(), true) == 0;
+            if (c.var != v && !fixed && !tableau_.is_eliminated(c.var) &&
+                seen_columns.insert(c.var).second) {
+                columns.push_back(c.var);
+            }
+        }
+    }
+    const DNumber span = max_value - min_value + DNumber(1, 0);
+    std::vector<int> touched;
+    for (int x : columns) {
+        touched.clear();
+        if (mutation_vars_.contains(x)) {
+            touched.push_back(x);
+        }
+        for (int b : tableau_.basics_of(x)) {
+            if (mutation_vars_.contains(b)) {
+                touched.push_back(b);
+            }
+        }
+        if (std::none_of(touched.begin(), touched.end(),
+                         [&](int t) { return shares(cur_beta_[t]); })) {
+            continue;
+        }
+        const long before = pairs;
+        const std::pair<DNumber, DNumber> range = move_limits(x);
+        const DNumber old = cur_beta_[x];
+        const std::vector<int> dependent = dependent_ints(x);
+        auto within = [&range](const DNumber& c) {
+            return (range.first.is_inf() || cmp(range.first, c, true) <= 0) &&
+                   (range.second.is_inf() || cmp(c, range.second, true) <= 0);
+        };
+        auto attempt = [&](const DNumber& c) {
+            auto move = [&](const DNumber& to) {
+                std::for_each(touched.begin(), touched.end(), release);
+                update(x, to, cur_beta_);
+                std::for_each(touched.begin(), touched.end(), hold);
+            };
+            move(c);
+            if (pairs < before && violated_basics_.empty() &&
+                beta_is_integral(tableau_.basics_of_begin(x), tableau_.basics_of_end(x), is_int) &&
+                all_integral(dependent)) {
+                changed = true;
+                return true;
+            }
+            move(old);
+            return false;
+        };
+        for (const DNumber& step : {span, DNumber(1, 0)}) {
+            const DNumber up = old + step;
+            const DNumber down = old - step;
+            if ((within(up) && attempt(up)) || (within(down) && attempt(down))) {
+                break;
+            }
+        }
+    }
+
+    // 5. Commit.
     for (int v : changed_vars_) {
         save_value(v, cur_beta_[v]);
     }

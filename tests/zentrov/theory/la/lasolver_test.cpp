@@ -418,4 +418,64 @@ TEST(ModelMutation, MovesSharedValuesApartWithinTheBounds) {
     }
 }
 
+// Basic interface variables that share a value are set apart through a
+// column of their rows that the others lack, never by leaving a bound or an
+// integral value: x3 = x1 + c x2 and x4 = x1 + c x5, x2 >= 0 and x5 >= 0,
+// all 0 at first; x1, in both rows, moves neither apart.
+TEST(ModelMutation, SetsBasicVariablesApartThroughTheirRows) {
+    struct Case {
+        const char* what;
+        zent::QNumber c;
+        bool integer;
+        bool capped; // x3 <= 0 and x4 <= 0
+        bool apart;
+    };
+    const Case cases[] = {
+        {"unit coefficients", q(1), true, false, true},
+        {"half coefficients over rationals", q(1, 2), false, false, true},
+        {"half coefficients over integers", q(1, 2), true, false, true},
+        {"third coefficients over integers", q(1, 3), true, false, false},
+        {"caps on both basic variables", q(1), true, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        zent::la::Solver s(false, 0);
+        s.set_remove_unconstrained(false);
+        s.tell_equation(10, latesting::row(3, {{1, q(1)}, {2, k.c}}));
+        s.tell_equation(11, latesting::row(4, {{1, q(1)}, {5, k.c}}));
+        s.tell_lower_bound(1, 2, DNumber(q(0), 0));
+        s.tell_lower_bound(2, 5, DNumber(q(0), 0));
+        s.tell_upper_bound(3, 3, DNumber(q(0), 0));
+        s.tell_upper_bound(4, 4, DNumber(q(0), 0));
+        for (int id : {1, 2}) {
+            ASSERT_TRUE(s.push_constraint(id));
+        }
+        if (k.capped) {
+            ASSERT_TRUE(s.push_constraint(3));
+            ASSERT_TRUE(s.push_constraint(4));
+        }
+        ASSERT_TRUE(s.check(false));
+        s.get_mutation_vars().insert(3);
+        s.get_mutation_vars().insert(4);
+        ASSERT_TRUE(s.get_tableau().is_basic(3) && s.get_tableau().is_basic(4));
+        const bool integer = k.integer;
+        s.do_model_mutation([integer](int) { return integer; });
+        auto value = [&s](int v) { return s.get_current_value(v); };
+        EXPECT_EQ(zent::la::cmp(value(3), value(4)) != 0, k.apart);
+        // The rows and bounds still hold.
+        EXPECT_EQ(zent::la::cmp(value(3), value(1) + value(2) * k.c), 0);
+        EXPECT_EQ(zent::la::cmp(value(4), value(1) + value(5) * k.c), 0);
+        EXPECT_GE(zent::la::cmp(value(2), DNumber(q(0), 0)), 0);
+        EXPECT_GE(zent::la::cmp(value(5), DNumber(q(0), 0)), 0);
+        if (k.capped) {
+            EXPECT_LE(zent::la::cmp(value(3), DNumber(q(0), 0)), 0);
+            EXPECT_LE(zent::la::cmp(value(4), DNumber(q(0), 0)), 0);
+        }
+        if (k.integer) {
+            EXPECT_TRUE(s.beta_is_integral(s.get_mutation_vars().begin(),
+                                           s.get_mutation_vars().end(), [](int) { return true; }));
+        }
+    }
+}
+
 } // namespace
