@@ -62,10 +62,19 @@ trap report EXIT
 
 phase install "$ROOT/scripts/install-deps.sh" "$BUILD"
 phase "layering check" "$ROOT/scripts/check-layering.sh" "$ROOT"
+# The tree links a few hundred large sanitized programs; clang's own linker does so in a fraction
+# of the system linker's time, where it is installed.
+linker=
+if command -v ld.lld >/dev/null 2>&1; then
+    linker=-fuse-ld=lld
+fi
+# The benchmarks are built here to see that they compile and link, never run: their own sources
+# compile with the test programs' cheap flags.
 phase configure cmake -S "$ROOT" -B "$TREE" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
-      -DTARNWICK_TEST_CXX_FLAGS="-O0 -g0" \
+      -DCMAKE_EXE_LINKER_FLAGS="$linker" \
+      -DTARNWICK_TEST_CXX_FLAGS="-O0 -g0" -DTARNWICK_BENCH_CXX_FLAGS="-O0 -g0" \
       -DTARNWICK_SANITIZE=ON -DTARNWICK_WERROR=ON -DTARNWICK_BUILD_BENCH=ON \
       -DTARNWICK_FUZZ_COVERAGE=ON -DMINISAT_ROOT="$BUILD/_deps/minisat"
 # cmake --build reads CMAKE_BUILD_PARALLEL_LEVEL itself.
