@@ -10,9 +10,9 @@
 // tool's whole run; the peer's from start-up to shut-down), their ratio, and whether the
 // diameters, state counts and verdicts agree.
 // Four more families have no peer; each row gives the tool's time at n and at 4n and their
-// ratio: a counterexample over N free Boolean variables (trace), N module instances with a CTL
-// property (instances), one variable over N symbolic values with -dcx (enum), and a counter over
-// 0..N with -dcx (range).
+// ratio, each time the least of three runs: a counterexample over N free Boolean variables
+// (trace), N module instances with a CTL property (instances), one variable over N symbolic values
+// with -dcx (enum), and a counter over 0..N with -dcx (range).
 //   reach_families_bench [chain|ctl|ring|trace|instances|enum|range|all [size ...]]
 #include "bench/bench_process.h"
 #include "bench/peer_bdd.h"
@@ -333,11 +333,28 @@ void row(const char* family, int size, const Outcome& ours, const Outcome& peer,
 }
 
 // The tool's times at n and 4n, their ratio, and whether both runs gave the expected verdicts.
+// A growth row compares two short runs, so each size keeps the least CPU time of three runs;
+// a run that fails or prints other verdicts is the one kept.
+Outcome fastest_of_three(const std::string& dir, const std::string& name, const std::string& text,
+                         const std::vector<std::string>& options) {
+    Outcome best = tool(dir, name, text, options);
+    for (int run = 1; run < 3 && best.ok; ++run) {
+        Outcome again = tool(dir, name, text, options);
+        if (!again.ok || again.verdicts != best.verdicts) {
+            return again;
+        }
+        if (again.seconds < best.seconds) {
+            best = again;
+        }
+    }
+    return best;
+}
+
 void growth_row(const std::string& dir, const char* family, int n, std::string (*model)(int),
                 const std::vector<std::string>& options, const char* expected) {
     std::string name = std::string(family) + std::to_string(n);
-    Outcome small = tool(dir, name, model(n), options);
-    Outcome large = tool(dir, name + "x4", model(4 * n), options);
+    Outcome small = fastest_of_three(dir, name, model(n), options);
+    Outcome large = fastest_of_three(dir, name + "x4", model(4 * n), options);
     bool agree = small.ok && large.ok && small.verdicts == expected && large.verdicts == expected;
     double growth = small.seconds > 0 ? large.seconds / small.seconds : 0;
     bool meets = large.ok && growth <= 5.5;
