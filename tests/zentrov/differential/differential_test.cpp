@@ -199,6 +199,10 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
             total.unsat += v.unsat;
             total.unknown += v.unknown;
             total.refereed += v.refereed;
+            total.stopped += v.stopped;
+            total.flat_seconds += v.flat_seconds;
+            total.driver_seconds += v.driver_seconds;
+            total.peer_seconds += v.peer_seconds;
             if (!v.faults.empty()) {
                 ++failed;
                 bool answer = false;
@@ -229,10 +233,12 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
         }
         std::cout << logic.name << " (deep): " << scripts << " scripts, " << total.checks
                   << " checks: " << total.sat << " sat, " << total.unsat << " unsat, "
-                  << total.unknown << " unknown, " << total.refereed << " refereed by a peer; "
-                  << failed << " failing scripts: " << wrong_answers << " with a wrong answer, "
-                  << wrong_models << " with a wrong model, " << errors << " with an error"
-                  << std::endl;
+                  << total.unknown << " unknown (" << total.stopped << " at the time limit), "
+                  << total.refereed << " refereed by a peer; " << failed
+                  << " failing scripts: " << wrong_answers << " with a wrong answer, "
+                  << wrong_models << " with a wrong model, " << errors << " with an error; "
+                  << "seconds: " << total.flat_seconds << " flat, " << total.driver_seconds
+                  << " driver, " << total.peer_seconds << " peers" << std::endl;
     }
 }
 
