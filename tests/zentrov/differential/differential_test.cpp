@@ -57,10 +57,28 @@ std::vector<Mode> selected_modes(const Logic& logic) {
     return modes;
 }
 
+// The referees a fault needs: the driver or the peers only where one of
+// them disagreed, none where the flat run failed by itself.
+Referees needed_referees(const std::vector<std::string>& faults, const Referees& r) {
+    Referees needed;
+    for (const std::string& f : faults) {
+        if (f.compare(0, 8, "driver: ") == 0) {
+            needed.driver = r.driver;
+        }
+        for (const Peer& p : r.peers) {
+            if (f.compare(0, p.name.size() + 2, p.name + ": ") == 0) {
+                needed.peers = r.peers;
+            }
+        }
+    }
+    return needed;
+}
+
 // The smallest script that still fails in the failing mode, written out.
 std::string minimised_fixture(const Logic& logic, const std::vector<std::string>& commands,
-                              const std::vector<Mode>& modes, const Referees& r,
-                              const std::string& name) {
+                              const std::vector<Mode>& modes, const Referees& all,
+                              const std::string& name, const std::vector<std::string>& faults) {
+    const Referees r = needed_referees(faults, all);
     std::vector<Mode> failing;
     for (const Mode& m : modes) {
         if (!judge(commands, {m}, r, 20).faults.empty()) {
@@ -117,7 +135,8 @@ TEST(ZentrovDifferential, RandomScriptsOfEveryLogic) {
                     v.refused
                         ? std::string("(a command was refused)\n")
                         : minimised_fixture(logic, commands, modes, r,
-                                            std::string(logic.name) + "_" + std::to_string(seed));
+                                            std::string(logic.name) + "_" + std::to_string(seed),
+                                            v.faults);
                 std::string faults;
                 for (const std::string& f : v.faults) {
                     faults += "  " + f + "\n";
@@ -218,7 +237,8 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
                     v.refused || failed > 3 ? std::string("(not minimised)\n")
                                             : minimised_fixture(logic, commands, {mode}, r,
                                                                 std::string(logic.name) + "_deep_" +
-                                                                    std::to_string(seed));
+                                                                    std::to_string(seed),
+                                                                v.faults);
                 std::string faults;
                 for (const std::string& f : v.faults) {
                     faults += "  " + f + "\n";
