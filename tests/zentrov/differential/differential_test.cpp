@@ -234,11 +234,11 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
                 wrong_models += model ? 1 : 0;
                 errors += answer || model ? 0 : 1;
                 const std::string minimised =
-                    v.refused || failed > 3 ? std::string("(not minimised)\n")
-                                            : minimised_fixture(logic, commands, {mode}, r,
-                                                                std::string(logic.name) + "_deep_" +
-                                                                    std::to_string(seed),
-                                                                v.faults);
+                    v.refused || failed > 3
+                        ? std::string("(not minimised)\n")
+                        : minimised_fixture(
+                              logic, commands, {mode}, r,
+                              std::string(logic.name) + "_deep_" + std::to_string(seed), v.faults);
                 std::string faults;
                 for (const std::string& f : v.faults) {
                     faults += "  " + f + "\n";
@@ -267,7 +267,8 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
 // ends in an error.
 // They push twice, make the scope unsat, check under assumptions there and
 // pop before the next check; or leave the equality fragment of arithmetic
-// inside a pushed scope.
+// inside a pushed scope; or keep two alien terms apart by a delayed
+// disequality (theory.la.delay_alien with theory.la.split_rat_eq=false).
 TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
     struct Case {
         const char* logic;
@@ -275,8 +276,9 @@ TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
         bool random;
     };
     const Case cases[] = {
-        {"QF_BV", 31000061, false}, {"QF_LIA", 31000414, false}, {"QF_UF", 31000229, false},
-        {"QF_UF", 31000249, false}, {"QF_UF", 31000686, false},  {"QF_IDL", 31000889, true},
+        {"QF_BV", 31000061, false},   {"QF_LIA", 31000414, false}, {"QF_UF", 31000229, false},
+        {"QF_UF", 31000249, false},   {"QF_UF", 31000686, false},  {"QF_IDL", 31000889, true},
+        {"QF_UFLRA", 34000065, true},
     };
     const Referees r = referees();
     for (const Case& c : cases) {
