@@ -481,6 +481,10 @@ lbool DpllSolver::add_theory_lemmas() {
             cancel_until(static_cast<unsigned>(t));
         }
     }
+    const int repolarised = theory_manager_ ? theory_manager_->take_repolarised_level() : -1;
+    if (repolarised != -1 && (ghost_level == -1 || repolarised < ghost_level)) {
+        ghost_level = repolarised;
+    }
     if (ghost_level != -1 && ghost_level < decision_level()) {
         cancel_until(static_cast<unsigned>(ghost_level));
     }

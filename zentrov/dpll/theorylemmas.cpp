@@ -12,6 +12,7 @@
 #include "zentrov/utils/textfile.h"
 #include "zentrov/utils/varsetter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -141,6 +142,12 @@ bool TheoryManager::has_lemmas() {
     return cardinality_ && cardinality_->has_lemmas();
 }
 
+int TheoryManager::take_repolarised_level() {
+    const int level = repolarised_level_;
+    repolarised_level_ = -1;
+    return level;
+}
+
 unsigned TheoryManager::get_lemma(std::vector<Lit>& out, bool& ghost_tracked, bool& permanent) {
     tlits_.clear();
     unsigned id;
@@ -164,7 +171,18 @@ unsigned TheoryManager::get_lemma(std::vector<Lit>& out, bool& ghost_tracked, bo
     for (TheoryLit l : tlits_) {
         scan_suppressed_ = (r.flags & TheorySolver::LEMMA_NO_SCAN) != 0;
         if (polarity_checker_) {
+            const Polarity before = (*polarity_checker_)(l.get_term());
             polarity_checker_->add_literal(l.get_term(), l.is_negated());
+            // An assigned literal of the old pure polarity was filtered out:
+            // the theories must hear it now that the lemma relies on it.
+            const int pv = dpll_->proxy_for_term(l.get_term());
+            if (before != POL_NONE && before != (*polarity_checker_)(l.get_term()) && pv >= 0 &&
+                dpll_->level(pv) > 0 && !dpll_->var_value(pv).is_undef() &&
+                (dpll_->var_value(pv) == l_True) == (before == POL_NEGATIVE)) {
+                const int below = dpll_->level(pv) - 1;
+                repolarised_level_ =
+                    repolarised_level_ == -1 ? below : std::min(repolarised_level_, below);
+            }
         }
         int v = -1;
         if (dpll_->make_proxy(l.get_term(), v)) {

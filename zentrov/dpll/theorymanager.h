@@ -312,6 +312,10 @@ public:
     // The lemma's id (never 0); only after has_lemmas answered true.
     unsigned get_lemma(std::vector<dpll::Lit>& out, bool& ghost_tracked, bool& permanent);
     dpll::proof::TheoryProof* get_lemma_proof(unsigned id);
+    // The level to backtrack to so that a literal filtered out as pure, whose
+    // atom a lemma has since given its other polarity, is told again; -1
+    // when there is none. Cleared by the call.
+    int take_repolarised_level();
     void retract_lemma(unsigned id);
     // Writes the query that a conflict, an explanation or a lemma makes
     // unsatisfiable to tlemma_<n>.smt2, when debug.dump_theory_lemmas is on.
@@ -412,6 +416,7 @@ protected:
     bool owns_logger_;
     const TerminationTest* termination_test_;
     PolarityChecker* polarity_checker_;
+    int repolarised_level_ = -1;
     std::unique_ptr<TheoryEqPropagator> eq_propagator_;
     std::vector<bool> non_theory_vars_;
     std::vector<std::unique_ptr<TheorySolver>> solvers_;

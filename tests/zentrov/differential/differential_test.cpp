@@ -57,10 +57,28 @@ std::vector<Mode> selected_modes(const Logic& logic) {
     return modes;
 }
 
+// The referees a fault needs: the driver or the peers only where one of
+// them disagreed, none where the flat run failed by itself.
+Referees needed_referees(const std::vector<std::string>& faults, const Referees& r) {
+    Referees needed;
+    for (const std::string& f : faults) {
+        if (f.compare(0, 8, "driver: ") == 0) {
+            needed.driver = r.driver;
+        }
+        for (const Peer& p : r.peers) {
+            if (f.compare(0, p.name.size() + 2, p.name + ": ") == 0) {
+                needed.peers = r.peers;
+            }
+        }
+    }
+    return needed;
+}
+
 // The smallest script that still fails in the failing mode, written out.
 std::string minimised_fixture(const Logic& logic, const std::vector<std::string>& commands,
-                              const std::vector<Mode>& modes, const Referees& r,
-                              const std::string& name) {
+                              const std::vector<Mode>& modes, const Referees& all,
+                              const std::string& name, const std::vector<std::string>& faults) {
+    const Referees r = needed_referees(faults, all);
     std::vector<Mode> failing;
     for (const Mode& m : modes) {
         if (!judge(commands, {m}, r, 20).faults.empty()) {
@@ -117,7 +135,8 @@ TEST(ZentrovDifferential, RandomScriptsOfEveryLogic) {
                     v.refused
                         ? std::string("(a command was refused)\n")
                         : minimised_fixture(logic, commands, modes, r,
-                                            std::string(logic.name) + "_" + std::to_string(seed));
+                                            std::string(logic.name) + "_" + std::to_string(seed),
+                                            v.faults);
                 std::string faults;
                 for (const std::string& f : v.faults) {
                     faults += "  " + f + "\n";
@@ -199,6 +218,10 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
             total.unsat += v.unsat;
             total.unknown += v.unknown;
             total.refereed += v.refereed;
+            total.stopped += v.stopped;
+            total.flat_seconds += v.flat_seconds;
+            total.driver_seconds += v.driver_seconds;
+            total.peer_seconds += v.peer_seconds;
             if (!v.faults.empty()) {
                 ++failed;
                 bool answer = false;
@@ -211,10 +234,11 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
                 wrong_models += model ? 1 : 0;
                 errors += answer || model ? 0 : 1;
                 const std::string minimised =
-                    v.refused || failed > 3 ? std::string("(not minimised)\n")
-                                            : minimised_fixture(logic, commands, {mode}, r,
-                                                                std::string(logic.name) + "_deep_" +
-                                                                    std::to_string(seed));
+                    v.refused || failed > 3
+                        ? std::string("(not minimised)\n")
+                        : minimised_fixture(
+                              logic, commands, {mode}, r,
+                              std::string(logic.name) + "_deep_" + std::to_string(seed), v.faults);
                 std::string faults;
                 for (const std::string& f : v.faults) {
                     faults += "  " + f + "\n";
@@ -229,10 +253,12 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
         }
         std::cout << logic.name << " (deep): " << scripts << " scripts, " << total.checks
                   << " checks: " << total.sat << " sat, " << total.unsat << " unsat, "
-                  << total.unknown << " unknown, " << total.refereed << " refereed by a peer; "
-                  << failed << " failing scripts: " << wrong_answers << " with a wrong answer, "
-                  << wrong_models << " with a wrong model, " << errors << " with an error"
-                  << std::endl;
+                  << total.unknown << " unknown (" << total.stopped << " at the time limit), "
+                  << total.refereed << " refereed by a peer; " << failed
+                  << " failing scripts: " << wrong_answers << " with a wrong answer, "
+                  << wrong_models << " with a wrong model, " << errors << " with an error; "
+                  << "seconds: " << total.flat_seconds << " flat, " << total.driver_seconds
+                  << " driver, " << total.peer_seconds << " peers" << std::endl;
     }
 }
 
@@ -241,7 +267,8 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
 // ends in an error.
 // They push twice, make the scope unsat, check under assumptions there and
 // pop before the next check; or leave the equality fragment of arithmetic
-// inside a pushed scope.
+// inside a pushed scope; or keep two alien terms apart by a delayed
+// disequality (theory.la.delay_alien with theory.la.split_rat_eq=false).
 TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
     struct Case {
         const char* logic;
@@ -249,8 +276,9 @@ TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
         bool random;
     };
     const Case cases[] = {
-        {"QF_BV", 31000061, false}, {"QF_LIA", 31000414, false}, {"QF_UF", 31000229, false},
-        {"QF_UF", 31000249, false}, {"QF_UF", 31000686, false},  {"QF_IDL", 31000889, true},
+        {"QF_BV", 31000061, false},   {"QF_LIA", 31000414, false}, {"QF_UF", 31000229, false},
+        {"QF_UF", 31000249, false},   {"QF_UF", 31000686, false},  {"QF_IDL", 31000889, true},
+        {"QF_UFLRA", 34000065, true},
     };
     const Referees r = referees();
     for (const Case& c : cases) {

@@ -119,6 +119,7 @@ struct Run {
     std::vector<std::string> faults;
     bool refused = false; // a command of the script was refused
     int checks = 0;
+    int stopped = 0; // checks stopped at their time limit
 };
 
 class Deadline {
@@ -250,7 +251,9 @@ private:
         zent_set_termination_test(env_, nullptr, nullptr);
         ++r.checks;
         r.answers.push_back(result);
-        if (result == ZENT_UNKNOWN && !Deadline::expired(&deadline) && !may_decline_) {
+        const bool late = Deadline::expired(&deadline) != 0;
+        r.stopped += result == ZENT_UNKNOWN && late ? 1 : 0;
+        if (result == ZENT_UNKNOWN && !late && !may_decline_) {
             r.faults.push_back("check " + std::to_string(r.checks) +
                                " unknown before its time: " + error());
             return;
@@ -463,7 +466,16 @@ struct Verdict {
     int unsat = 0;
     int unknown = 0;
     int refereed = 0;
+    int stopped = 0;
+    // Wall seconds of the flat runs, the driver and the peers.
+    double flat_seconds = 0;
+    double driver_seconds = 0;
+    double peer_seconds = 0;
 };
+
+inline double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 struct Referees {
     std::vector<Peer> peers;
@@ -475,6 +487,7 @@ inline Verdict judge(const std::vector<std::string>& commands, const std::vector
     Verdict v;
     std::vector<int> decided;
     bool any_unsat = false;
+    auto start = std::chrono::steady_clock::now();
     for (const Mode& m : modes) {
         const Run r = run_flat(m, commands, seconds_per_check);
         for (const std::string& f : r.faults) {
@@ -482,6 +495,7 @@ inline Verdict judge(const std::vector<std::string>& commands, const std::vector
         }
         v.refused = v.refused || r.refused;
         v.checks += r.checks;
+        v.stopped += r.stopped;
         if (decided.empty()) {
             decided.assign(r.answers.size(), -1);
         }
@@ -498,6 +512,8 @@ inline Verdict judge(const std::vector<std::string>& commands, const std::vector
             }
         }
     }
+    v.flat_seconds = seconds_since(start);
+    start = std::chrono::steady_clock::now();
     if (!referees.driver.empty()) {
         const std::vector<std::string> lines =
             driver_lines(referees.driver, commands, seconds_per_check * 4);
@@ -515,6 +531,8 @@ inline Verdict judge(const std::vector<std::string>& commands, const std::vector
             }
         }
     }
+    v.driver_seconds = seconds_since(start);
+    start = std::chrono::steady_clock::now();
     // An unsat answer has no model to check: the peers decide.
     if (any_unsat) {
         for (const Peer& p : referees.peers) {
@@ -535,6 +553,7 @@ inline Verdict judge(const std::vector<std::string>& commands, const std::vector
             break;
         }
     }
+    v.peer_seconds = seconds_since(start);
     return v;
 }
 

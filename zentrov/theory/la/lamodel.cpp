@@ -147,6 +147,24 @@ void LaSolverInterface::build_model() {
     if (euf_fragment_) {
         return;
     }
+    // The delayed constraints, pushed for a complete check only, hold in the
+    // model too: a delayed disequality is kept apart there. Inside that check
+    // they are pushed already; the integer layer builds from its own state.
+    struct Delayed {
+        la::Solver& solver;
+        int count = 0;
+        ~Delayed() {
+            for (; count > 0; --count) {
+                solver.pop_constraint();
+            }
+        }
+    } delayed{*solver_};
+    for (std::size_t i = 0; i < delayed_.size() && delayed_pushed_ == 0 && !laz_; ++i) {
+        if (delayed_[i] != -1) {
+            ++delayed.count;
+            solver_->push_constraint(delayed_[i]);
+        }
+    }
     // The disequalities stay until the abstract model changes: the model is
     // built again at the end of the search, after the cardinality check.
     if (laz_) {

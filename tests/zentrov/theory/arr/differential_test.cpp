@@ -673,6 +673,33 @@ TEST(ArrDifferential, DeepScriptsWithoutInterfaceEqualitiesGiveNoFalseModels) {
     }
 }
 
+// Deep scripts with pure-literal filtering whose array lemmas gave a literal
+// filtered out on the trail its other polarity: the lemma's atom reaches the
+// solvers, so answers agree with the default setting and models hold.
+TEST(ArrDifferential, DeepScriptsWhoseLemmasRepolariseAFilteredLiteral) {
+    struct Case {
+        Logic logic;
+        unsigned seed;
+    };
+    const Case cases[] = {{Logic::QF_AX, 34003297}};
+    for (const Case& c : cases) {
+        ScriptMaker maker(c.logic, c.seed, 5);
+        const Script script = maker.deep_script();
+        const Setting drawn = deep_setting(c.seed);
+        const Outcome mine = arr_oracle::run(script, drawn, 10000);
+        const Outcome usual = arr_oracle::run(script, Setting{0, true, true}, 10000);
+        const std::string context = std::string(logic_name(c.logic)) + ", seed " +
+                                    std::to_string(c.seed) + ", " + drawn.text();
+        EXPECT_TRUE(mine.faults.empty()) << context << ": " << mine.faults.front();
+        ASSERT_EQ(mine.answers.size(), script.checks()) << context;
+        for (std::size_t k = 0; k < mine.answers.size() && k < usual.answers.size(); ++k) {
+            if (mine.answers[k] != "unknown" && usual.answers[k] != "unknown") {
+                EXPECT_EQ(mine.answers[k], usual.answers[k]) << context << ", check " << k;
+            }
+        }
+    }
+}
+
 // A chain a(k+1) = store(a(k), k, k) asserted once, then rounds of reads of
 // the chain equated to values, each round pushed and popped: every answer
 // is the one the chain's values give (a(m)[q] is q below m and a0[q] from
