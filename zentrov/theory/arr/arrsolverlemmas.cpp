@@ -654,7 +654,12 @@ bool Solver::do_generate_ext_lemmas(std::vector<ExtLemma>& out,
         if (!ra) {
             continue;
         }
+        const DataType* sort = arrays[ia]->get_symbol()->get_output_type();
         for (std::size_t ib = ia + 1; ib < arrays.size(); ++ib) {
+            // Arrays of two sorts are never equal: their equality is no term.
+            if (arrays[ib]->get_symbol()->get_output_type() != sort) {
+                continue;
+            }
             const Term* rb = rep(arrays[ib]);
             if (!rb) {
                 continue;
