@@ -498,7 +498,6 @@ const Term* ModelStore::represent(const Term* t) {
 }
 
 bool ModelStore::add_model_constraint(const Term* t, bool polarity) {
-    if (std::getenv("AXM_TRACE")) std::fprintf(stderr, "AMC %d %s\n", (int)polarity, t->to_str().c_str());
     tell(t);
     model_solver_->push_constraint(t, polarity);
     if (!model_solver_->check()) {
