@@ -1015,7 +1015,7 @@ bool ModelStore::value_parents(const Term* x, bool trial) {
 // them, in the one term that equal values share. A read of an open array
 // among them is the element that array's value has at the read's index;
 // only a read met again while its own element is valued takes a fresh value.
-int ModelStore::settle_array_values(
+int ModelStore::settle_reading_array_values(
     const std::vector<std::pair<const Term*, const Term*>>& open_arrays, int counter) {
     hsh::HashMap<const Term*, std::size_t> open_index;
     for (std::size_t n = 0; n < open_arrays.size(); ++n) {
@@ -1086,7 +1086,7 @@ int ModelStore::settle_array_values(
         }
         const Term* value = element ? get_normalized(element) : nullptr;
         if (!is_good_model_value(get_normalized(x))) {
-            if (value && is_good_model_value(value)) {
+            if (value && is_good_model_value(value) && !unmergeable_terms(x, value)) {
                 add_model_constraint(make_interface_equality(mgr_, x, value), true);
             } else {
                 counter = value_class(x, counter);
@@ -1110,6 +1110,46 @@ int ModelStore::settle_array_values(
         value_read(x);
     }
     for (const auto& open : open_arrays) {
+        const Term* v = array_value_of(open.second);
+        if (!is_good_model_value(v)) {
+            throw error("Invalid model");
+        }
+        if (const Term* c = termsimpl::canonical_array_value(mgr_, v)) {
+            v = c;
+        }
+        const Term* e = make_interface_equality(mgr_, open.first, v);
+        log(4) << "ARRAY MODEL: " << shallow(e) << endlog;
+        add_model_constraint(e, true);
+    }
+    return counter;
+}
+
+// Where the reads resolved to elements make the values contradict the
+// classes, each array is settled over fresh values of its leaves instead.
+int ModelStore::settle_array_values(
+    const std::vector<std::pair<const Term*, const Term*>>& open_arrays, int counter) {
+    const hsh::HashMap<const Term*, const Term*> map = model_map_;
+    const int own_counter = counter_;
+    model_solver_->push_checkpoint();
+    try {
+        return settle_reading_array_values(open_arrays, counter);
+    } catch (const error&) {
+        model_solver_->backtrack(1);
+        model_map_ = map;
+        counter_ = own_counter;
+    }
+    for (const auto& open : open_arrays) {
+        std::vector<const Term*> leaves;
+        {
+            TerminalCallback cb(mgr_, &leaves, 0, false);
+            TermVisitor<TerminalCallback> visitor(&cb, true);
+            visitor.visit(open.second, true);
+        }
+        for (const Term* x : leaves) {
+            if (!is_array(x)) {
+                counter = value_class(x, counter);
+            }
+        }
         const Term* v = array_value_of(open.second);
         if (!is_good_model_value(v)) {
             throw error("Invalid model");

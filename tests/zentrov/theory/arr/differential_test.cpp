@@ -710,7 +710,9 @@ TEST(ArrDifferential, DeepScriptsWhoseArrayValuesReadArrayValuesGiveConsistentMo
         Logic logic;
         unsigned seed;
     };
-    const Case cases[] = {{Logic::QF_AX, 34001716}};
+    const Case cases[] = {{Logic::QF_AX, 34001716},
+                          {Logic::QF_AX, 35000025},
+                          {Logic::QF_AX, 35000136}};
     for (const Case& c : cases) {
         ScriptMaker maker(c.logic, c.seed, 5);
         const Script script = maker.deep_script();
