@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace zent {
@@ -1011,9 +1012,132 @@ bool ModelStore::value_parents(const Term* x, bool trial) {
 
 // The classes of the elements and indices of the open array values get
 // their values, a theory's or fresh ones, then each array its value over
-// them, in the one term that equal values share.
+// them, in the one term that equal values share. A read of an open array
+// among them is the element that array's value has at the read's index;
+// only a read met again while its own element is valued takes a fresh value.
+int ModelStore::settle_reading_array_values(
+    const std::vector<std::pair<const Term*, const Term*>>& open_arrays, int counter) {
+    hsh::HashMap<const Term*, std::size_t> open_index;
+    for (std::size_t n = 0; n < open_arrays.size(); ++n) {
+        open_index[open_arrays[n].first] = n;
+    }
+    std::vector<const Term*> arrays;
+    // The open array whose class holds the array that x reads, or none.
+    auto read_of_open = [&](const Term* x) -> const std::pair<const Term*, const Term*>* {
+        if (is_array(x) || !mgr_->is_array_read(x->get_symbol(), nullptr, nullptr)) {
+            return nullptr;
+        }
+        const Term* a = x->get_child(0);
+        arrays.clear();
+        if (model_solver_->has_node(a)) {
+            model_solver_->get_congruence_class(represent(a), arrays);
+        } else {
+            arrays.push_back(a);
+        }
+        for (const Term* b : arrays) {
+            auto found = b ? open_index.find(b) : open_index.end();
+            if (found != open_index.end()) {
+                return &open_arrays[found->second];
+            }
+        }
+        return nullptr;
+    };
+    auto leaves_of = [this](const Term* t) {
+        std::vector<const Term*> leaves;
+        TerminalCallback cb(mgr_, &leaves, 0, false);
+        TermVisitor<TerminalCallback> visitor(&cb, true);
+        visitor.visit(t, true);
+        return leaves;
+    };
+    // The leaves other than reads of open arrays first: they hold the
+    // indices and the elements that the reads resolve to.
+    std::vector<const Term*> reads;
+    for (const auto& open : open_arrays) {
+        for (const Term* x : leaves_of(open.second)) {
+            if (is_array(x)) {
+                continue;
+            }
+            if (read_of_open(x)) {
+                reads.push_back(x);
+            } else {
+                counter = value_class(x, counter);
+            }
+        }
+    }
+    hsh::HashSet<const Term*> resolving;
+    std::function<void(const Term*)> value_leaves;
+    std::function<void(const Term*)> value_read = [&](const Term* x) {
+        if (is_good_model_value(get_normalized(x))) {
+            return;
+        }
+        const auto* open = read_of_open(x);
+        if (!open || !resolving.insert(x).second) {
+            counter = value_class(x, counter);
+            return;
+        }
+        value_leaves(x->get_child(1));
+        for (const Term* t = open->second; mgr_->is_array_write(t->get_symbol(), nullptr, nullptr);
+             t = t->get_child(0)) {
+            value_leaves(t->get_child(1));
+        }
+        const Term* element = element_at(open->second, get_normalized(x->get_child(1)));
+        if (element && !is_array(element)) {
+            value_leaves(element);
+        }
+        const Term* value = element ? get_normalized(element) : nullptr;
+        if (!is_good_model_value(get_normalized(x))) {
+            if (value && is_good_model_value(value) && !unmergeable_terms(x, value)) {
+                add_model_constraint(make_interface_equality(mgr_, x, value), true);
+            } else {
+                counter = value_class(x, counter);
+            }
+        }
+        resolving.erase(x);
+    };
+    value_leaves = [&](const Term* t) {
+        for (const Term* x : leaves_of(t)) {
+            if (is_array(x)) {
+                continue;
+            }
+            if (read_of_open(x)) {
+                value_read(x);
+            } else {
+                counter = value_class(x, counter);
+            }
+        }
+    };
+    for (const Term* x : reads) {
+        value_read(x);
+    }
+    for (const auto& open : open_arrays) {
+        const Term* v = array_value_of(open.second);
+        if (!is_good_model_value(v)) {
+            throw error("Invalid model");
+        }
+        if (const Term* c = termsimpl::canonical_array_value(mgr_, v)) {
+            v = c;
+        }
+        const Term* e = make_interface_equality(mgr_, open.first, v);
+        log(4) << "ARRAY MODEL: " << shallow(e) << endlog;
+        add_model_constraint(e, true);
+    }
+    return counter;
+}
+
+// Where the reads resolved to elements make the values contradict the
+// classes, each array is settled over fresh values of its leaves instead.
 int ModelStore::settle_array_values(
     const std::vector<std::pair<const Term*, const Term*>>& open_arrays, int counter) {
+    const hsh::HashMap<const Term*, const Term*> map = model_map_;
+    const int own_counter = counter_;
+    model_solver_->push_checkpoint();
+    try {
+        return settle_reading_array_values(open_arrays, counter);
+    } catch (const error&) {
+        model_solver_->backtrack(1);
+        model_map_ = map;
+        counter_ = own_counter;
+    }
     for (const auto& open : open_arrays) {
         std::vector<const Term*> leaves;
         {
@@ -1038,6 +1162,26 @@ int ModelStore::settle_array_values(
         add_model_constraint(e, true);
     }
     return counter;
+}
+
+// The element of the array value term v at the index value i: null where
+// an index of v has no value yet or v's base is no constant array.
+const Term* ModelStore::element_at(const Term* v, const Term* i) {
+    if (!is_good_model_value(i)) {
+        return nullptr;
+    }
+    const Term* t = v;
+    while (mgr_->is_array_write(t->get_symbol(), nullptr, nullptr)) {
+        const Term* w = get_normalized(t->get_child(1));
+        if (w == i) {
+            return t->get_child(2);
+        }
+        if (!is_good_model_value(w)) {
+            return nullptr;
+        }
+        t = t->get_child(0);
+    }
+    return mgr_->is_array_const(t->get_symbol(), nullptr, nullptr) ? t->get_child(0) : nullptr;
 }
 
 // A term that the model has not met, or whose parts it has not valued:

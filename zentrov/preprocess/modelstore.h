@@ -135,7 +135,10 @@ private:
     // theories; returns the counter of invented values to use next.
     int settle_array_values(const std::vector<std::pair<const Term*, const Term*>>& open_arrays,
                             int counter);
+    int settle_reading_array_values(
+        const std::vector<std::pair<const Term*, const Term*>>& open_arrays, int counter);
     const Term* array_value_of(const Term* v);
+    const Term* element_at(const Term* v, const Term* i);
     void value_free_terms(const Term* t);
     int value_class(const Term* x, int counter);
     void value_terms_of(const Term* t);

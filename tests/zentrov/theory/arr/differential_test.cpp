@@ -700,6 +700,35 @@ TEST(ArrDifferential, DeepScriptsWhoseLemmasRepolariseAFilteredLiteral) {
     }
 }
 
+// Deep scripts whose theory array values hold reads of arrays valued in
+// the same model (an element of c at k is a read of (store (K y) k (select c
+// k)) at k): each such read is the element of its array's value, so every
+// model value agrees with reading the arrays' values, under the default
+// setting and the drawn one.
+TEST(ArrDifferential, DeepScriptsWhoseArrayValuesReadArrayValuesGiveConsistentModels) {
+    struct Case {
+        Logic logic;
+        unsigned seed;
+    };
+    const Case cases[] = {{Logic::QF_AX, 34001716},
+                          {Logic::QF_AX, 35000025},
+                          {Logic::QF_AX, 35000136}};
+    for (const Case& c : cases) {
+        ScriptMaker maker(c.logic, c.seed, 5);
+        const Script script = maker.deep_script();
+        const Setting drawn = deep_setting(c.seed);
+        const std::string context =
+            std::string(logic_name(c.logic)) + ", seed " + std::to_string(c.seed);
+        for (const Setting& setting : {Setting{0, true, true}, drawn}) {
+            const Outcome o = arr_oracle::run(script, setting, 10000);
+            ASSERT_EQ(o.answers.size(), script.checks()) << context << ", " << setting.text();
+            for (const std::string& f : o.faults) {
+                ADD_FAILURE() << context << ", " << setting.text() << ": " << f;
+            }
+        }
+    }
+}
+
 // A chain a(k+1) = store(a(k), k, k) asserted once, then rounds of reads of
 // the chain equated to values, each round pushed and popped: every answer
 // is the one the chain's values give (a(m)[q] is q below m and a0[q] from
@@ -1266,5 +1295,4 @@ TEST(ArrDifferential, TheoryLemmasAreValid) {
     }
     EXPECT_GT(checked, 0);
 }
-
 } // namespace arr_differential
