@@ -149,7 +149,9 @@ int TheoryManager::take_repolarised_level() {
 }
 
 unsigned TheoryManager::get_lemma(std::vector<Lit>& out, bool& ghost_tracked, bool& permanent) {
-    tlits_.clear();
+    // Making a proxy below can add clauses whose propagation asks for
+    // explanations, which fill tlits_: the lemma keeps its own literals.
+    std::vector<TheoryLit> lits;
     unsigned id;
     if (!free_lemma_ids_.empty()) {
         id = free_lemma_ids_.back();
@@ -158,17 +160,17 @@ unsigned TheoryManager::get_lemma(std::vector<Lit>& out, bool& ghost_tracked, bo
         id = next_lemma_id_++;
     }
     const TheorySolver::LemmaResult r =
-        lemma_source_ ? lemma_source_->get_lemma(tlits_) : cardinality_->get_lemma(tlits_);
+        lemma_source_ ? lemma_source_->get_lemma(lits) : cardinality_->get_lemma(lits);
     lemmas_[id] = TLemmaInfo{lemma_source_, r.handle};
 
     out.clear();
-    out.reserve(tlits_.size());
+    out.reserve(lits.size());
     ghost_tracked = (r.flags & TheorySolver::LEMMA_GHOST_TRACKED) != 0;
     permanent = ghost_tracked && (r.flags & TheorySolver::LEMMA_LEARNT) == 0;
     const int dep =
         (r.flags & TheorySolver::LEMMA_DECISION_DEP) ? dpll_->proxy_for_term(r.term) : -1;
     VarSetter<bool> reset(scan_suppressed_, false, false);
-    for (TheoryLit l : tlits_) {
+    for (TheoryLit l : lits) {
         scan_suppressed_ = (r.flags & TheorySolver::LEMMA_NO_SCAN) != 0;
         if (polarity_checker_) {
             const Polarity before = (*polarity_checker_)(l.get_term());
@@ -210,7 +212,7 @@ unsigned TheoryManager::get_lemma(std::vector<Lit>& out, bool& ghost_tracked, bo
         scan_suppressed_ = false;
     }
     if (config_->parent->debug.dump_theory_lemmas) {
-        dump_tlemma(tlit_Undef, tlits_, true);
+        dump_tlemma(tlit_Undef, lits, true);
     }
     return id;
 }
