@@ -651,25 +651,31 @@ TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
     }
 }
 
+// The deep script of the seed under its drawn setting: no fault, an answer
+// for every check, and decided answers equal to the default setting's.
+void expect_drawn_setting_agrees_with_default(Logic logic, unsigned seed) {
+    ScriptMaker maker(logic, seed, 5);
+    const Script script = maker.deep_script();
+    const Setting drawn = deep_setting(seed);
+    const Outcome mine = arr_oracle::run(script, drawn, 10000);
+    const Outcome usual = arr_oracle::run(script, Setting{0, true, true}, 10000);
+    const std::string context =
+        std::string(logic_name(logic)) + ", seed " + std::to_string(seed) + ", " + drawn.text();
+    EXPECT_TRUE(mine.faults.empty()) << context << ": " << mine.faults.front();
+    ASSERT_EQ(mine.answers.size(), script.checks()) << context;
+    for (std::size_t k = 0; k < mine.answers.size() && k < usual.answers.size(); ++k) {
+        if (mine.answers[k] != "unknown" && usual.answers[k] != "unknown") {
+            EXPECT_EQ(mine.answers[k], usual.answers[k]) << context << ", check " << k;
+        }
+    }
+}
+
 // Deep scripts whose settings skip the interface equalities between
 // arrays and arithmetic: every model given holds, and decided answers agree
 // with the default setting.
 TEST(ArrDifferential, DeepScriptsWithoutInterfaceEqualitiesGiveNoFalseModels) {
-    const unsigned seeds[] = {32000206, 32000247, 32000279, 32000284};
-    for (const unsigned seed : seeds) {
-        ScriptMaker maker(Logic::QF_AUFLIA, seed, 5);
-        const Script script = maker.deep_script();
-        const Setting drawn = deep_setting(seed);
-        const Outcome mine = arr_oracle::run(script, drawn, 10000);
-        const Outcome usual = arr_oracle::run(script, Setting{0, true, true}, 10000);
-        const std::string context = "seed " + std::to_string(seed) + ", " + drawn.text();
-        EXPECT_TRUE(mine.faults.empty()) << context << ": " << mine.faults.front();
-        ASSERT_EQ(mine.answers.size(), script.checks()) << context;
-        for (std::size_t c = 0; c < mine.answers.size() && c < usual.answers.size(); ++c) {
-            if (mine.answers[c] != "unknown" && usual.answers[c] != "unknown") {
-                EXPECT_EQ(mine.answers[c], usual.answers[c]) << context << ", check " << c;
-            }
-        }
+    for (const unsigned seed : {32000206u, 32000247u, 32000279u, 32000284u}) {
+        expect_drawn_setting_agrees_with_default(Logic::QF_AUFLIA, seed);
     }
 }
 
@@ -677,27 +683,7 @@ TEST(ArrDifferential, DeepScriptsWithoutInterfaceEqualitiesGiveNoFalseModels) {
 // filtered out on the trail its other polarity: the lemma's atom reaches the
 // solvers, so answers agree with the default setting and models hold.
 TEST(ArrDifferential, DeepScriptsWhoseLemmasRepolariseAFilteredLiteral) {
-    struct Case {
-        Logic logic;
-        unsigned seed;
-    };
-    const Case cases[] = {{Logic::QF_AX, 34003297}};
-    for (const Case& c : cases) {
-        ScriptMaker maker(c.logic, c.seed, 5);
-        const Script script = maker.deep_script();
-        const Setting drawn = deep_setting(c.seed);
-        const Outcome mine = arr_oracle::run(script, drawn, 10000);
-        const Outcome usual = arr_oracle::run(script, Setting{0, true, true}, 10000);
-        const std::string context = std::string(logic_name(c.logic)) + ", seed " +
-                                    std::to_string(c.seed) + ", " + drawn.text();
-        EXPECT_TRUE(mine.faults.empty()) << context << ": " << mine.faults.front();
-        ASSERT_EQ(mine.answers.size(), script.checks()) << context;
-        for (std::size_t k = 0; k < mine.answers.size() && k < usual.answers.size(); ++k) {
-            if (mine.answers[k] != "unknown" && usual.answers[k] != "unknown") {
-                EXPECT_EQ(mine.answers[k], usual.answers[k]) << context << ", check " << k;
-            }
-        }
-    }
+    expect_drawn_setting_agrees_with_default(Logic::QF_AX, 34003297);
 }
 
 // Deep scripts whose theory array values hold reads of arrays valued in
