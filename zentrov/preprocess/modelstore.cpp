@@ -1128,16 +1128,23 @@ int ModelStore::settle_reading_array_values(
 // classes, each array is settled over fresh values of its leaves instead.
 int ModelStore::settle_array_values(
     const std::vector<std::pair<const Term*, const Term*>>& open_arrays, int counter) {
+    if (open_arrays.empty()) {
+        return counter;
+    }
     const hsh::HashMap<const Term*, const Term*> map = model_map_;
     const int own_counter = counter_;
     model_solver_->push_checkpoint();
     try {
-        return settle_reading_array_values(open_arrays, counter);
+        const int next = settle_reading_array_values(open_arrays, counter);
+        if (reads_and_writes_agree()) {
+            return next;
+        }
     } catch (const error&) {
-        model_solver_->backtrack(1);
-        model_map_ = map;
-        counter_ = own_counter;
+        // Settled over fresh leaves below.
     }
+    model_solver_->backtrack(1);
+    model_map_ = map;
+    counter_ = own_counter;
     for (const auto& open : open_arrays) {
         std::vector<const Term*> leaves;
         {
@@ -1162,6 +1169,71 @@ int ModelStore::settle_array_values(
         add_model_constraint(e, true);
     }
     return counter;
+}
+
+// Whether every read and write of an array has the value of its class,
+// evaluated over the values of its arguments. Terms over the solver's own
+// fresh constants ("._" names) are left out: no formula holds them.
+bool ModelStore::reads_and_writes_agree() {
+    hsh::HashMap<const Term*, bool> internal;
+    std::function<bool(const Term*)> over_fresh = [&](const Term* t) {
+        auto known = internal.find(t);
+        if (known != internal.end()) {
+            return known->second;
+        }
+        bool fresh =
+            t->get_arity() == 0 && std::string(t->get_symbol()->get_name()).rfind("._", 0) == 0;
+        for (std::uint64_t i = 0; !fresh && i < t->get_arity(); ++i) {
+            fresh = over_fresh(t->get_child(i));
+        }
+        internal[t] = fresh;
+        return fresh;
+    };
+    std::vector<const Term*> reps;
+    std::vector<const Term*> members;
+    model_solver_->get_all_representatives(reps);
+    for (const Term* r : reps) {
+        members.clear();
+        model_solver_->get_congruence_class(r, members);
+        const Term* value = nullptr;
+        for (const Term* m : members) {
+            if (!m ||
+                (!mgr_->is_array_read(m->get_symbol(), nullptr, nullptr) &&
+                 !mgr_->is_array_write(m->get_symbol(), nullptr, nullptr)) ||
+                over_fresh(m)) {
+                continue;
+            }
+            std::vector<const Term*> args;
+            for (std::uint64_t i = 0; i < m->get_arity(); ++i) {
+                args.push_back(get_normalized(m->get_child(i)));
+            }
+            const Term* v;
+            {
+                ModelTermSimplifier simplifier(mgr_);
+                v = mgr_->make_term(m->get_symbol(), args);
+            }
+            if (!is_good_model_value(v)) {
+                continue;
+            }
+            if (!value) {
+                value = get_normalized(r);
+                if (const Term* c = termsimpl::canonical_array_value(mgr_, value)) {
+                    value = c;
+                }
+            }
+            if (!is_good_model_value(value)) {
+                break;
+            }
+            if (const Term* c = termsimpl::canonical_array_value(mgr_, v)) {
+                v = c;
+            }
+            if (v != value) {
+                log(4) << "ARRAY MODEL: " << shallow(m) << " is not " << shallow(value) << endlog;
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // The element of the array value term v at the index value i: null where

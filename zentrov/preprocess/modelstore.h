@@ -139,6 +139,7 @@ private:
         const std::vector<std::pair<const Term*, const Term*>>& open_arrays, int counter);
     const Term* array_value_of(const Term* v);
     const Term* element_at(const Term* v, const Term* i);
+    bool reads_and_writes_agree();
     void value_free_terms(const Term* t);
     int value_class(const Term* x, int counter);
     void value_terms_of(const Term* t);

@@ -690,7 +690,8 @@ TEST(ArrDifferential, DeepScriptsWhoseLemmasRepolariseAFilteredLiteral) {
 // the same model (an element of c at k is a read of (store (K y) k (select c
 // k)) at k): each such read is the element of its array's value, so every
 // model value agrees with reading the arrays' values, under the default
-// setting and the drawn one.
+// setting and the drawn one. In the last three, elements read that way
+// contradict an equality of two writes or a read of another class.
 TEST(ArrDifferential, DeepScriptsWhoseArrayValuesReadArrayValuesGiveConsistentModels) {
     struct Case {
         Logic logic;
@@ -698,7 +699,10 @@ TEST(ArrDifferential, DeepScriptsWhoseArrayValuesReadArrayValuesGiveConsistentMo
     };
     const Case cases[] = {{Logic::QF_AX, 34001716},
                           {Logic::QF_AX, 35000025},
-                          {Logic::QF_AX, 35000136}};
+                          {Logic::QF_AX, 35000136},
+                          {Logic::QF_AX, 39300060},
+                          {Logic::QF_AX, 39301055},
+                          {Logic::QF_AX, 39301278}};
     for (const Case& c : cases) {
         ScriptMaker maker(c.logic, c.seed, 5);
         const Script script = maker.deep_script();
