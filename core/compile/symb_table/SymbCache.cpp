@@ -24,8 +24,21 @@ const int TRIGGER_LOG_LEVEL = 4;
 SymbolInfo removed_mark_record;
 node_ptr const REMOVED_MARK = (node_ptr)&removed_mark_record;
 
+// Names are shared nodes a few words apart: their addresses are mixed so that neighbours spread
+// over the whole table.
+uint64_t symbol_hash_of(const void* name, void*) {
+    uint64_t word = (uint64_t)(uintptr_t)name;
+    word ^= word >> 29;
+    word *= 0xBF58476D1CE4E5B9ull;
+    return word ^ (word >> 32);
+}
+
+node_ptr symbol_value(const SymbCache_ptr self, node_ptr name) {
+    return (node_ptr)OAHash_lookup(self->symbol_hash, name);
+}
+
 SymbolInfo* find_record(const SymbCache_ptr self, node_ptr name) {
-    node_ptr value = find_assoc(self->symbol_hash, name);
+    node_ptr value = symbol_value(self, name);
     return value == REMOVED_MARK ? nullptr : (SymbolInfo*)value;
 }
 
@@ -92,8 +105,8 @@ void new_symbol(SymbCache_ptr self, node_ptr name, int32_t kind, void* field1, v
     record->field2 = field2;
     record->field3 = nullptr;
 
-    node_ptr previous = find_assoc(self->symbol_hash, name);
-    insert_assoc(self->symbol_hash, name, (node_ptr)record);
+    node_ptr previous = symbol_value(self, name);
+    OAHash_insert(self->symbol_hash, name, record);
 
     if (self->symbols_index == self->symbols_allocated) {
         self->symbols_allocated *= 2;
@@ -172,7 +185,7 @@ void remove_symbol(SymbCache_ptr self, node_ptr name) {
         error_unreachable_code();
     }
 
-    insert_assoc(self->symbol_hash, name, REMOVED_MARK);
+    OAHash_insert(self->symbol_hash, name, REMOVED_MARK);
     self->symbols[record->position] = nullptr;
     ++self->symbols_empty;
     std::memset(record, 0, sizeof(SymbolInfo));
@@ -235,7 +248,7 @@ SymbCache_ptr SymbCache_create(SymbTable_ptr symb_table, BrannocEnv_ptr env) {
     self->printer = (MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER);
     self->logger = (Logger_ptr)BrannocEnv_get_value(env, ENV_LOGGER);
     self->symb_table = symb_table;
-    self->symbol_hash = new_assoc();
+    self->symbol_hash = OAHash_create(OAHash_pointer_eq_fun, symbol_hash_of, nullptr, nullptr);
     self->free_records = nullptr;
     self->record_blocks = Stack_create();
     self->symbols_allocated = SYMB_CACHE_INITIAL_CAPACITY;
@@ -266,7 +279,7 @@ void SymbCache_destroy(SymbCache_ptr self) {
             break;
         }
     }
-    free_assoc(self->symbol_hash);
+    OAHash_destroy(self->symbol_hash);
     while (!Stack_is_empty(self->record_blocks)) {
         MMfree(Stack_pop(self->record_blocks));
     }

@@ -4,7 +4,7 @@
 // The cache's records, for the table's package and its tests.
 
 #include "core/compile/symb_table/SymbCache.h"
-#include "core/utils/assoc.h"
+#include "core/utils/oa_hash.h"
 #include "core/utils/stack.h"
 
 typedef struct SymbolInfo_TAG {
@@ -44,7 +44,7 @@ typedef struct SymbCache_TAG {
     Logger_ptr logger;
     SymbTable_ptr symb_table;
 
-    hash_ptr symbol_hash; // symbol -> SymbolInfo, or the removed mark
+    OAHash_ptr symbol_hash; // symbol -> SymbolInfo, or the removed mark
     SymbolInfo* free_records;
     Stack_ptr record_blocks;
 
