@@ -112,8 +112,11 @@ void new_symbol(SymbCache_ptr self, node_ptr name, int32_t kind, void* field1, v
         self->symbols_allocated *= 2;
         self->symbols =
             (node_ptr*)MMrealloc(self->symbols, sizeof(node_ptr) * (size_t)self->symbols_allocated);
+        self->kinds =
+            (uint16_t*)MMrealloc(self->kinds, sizeof(uint16_t) * (size_t)self->symbols_allocated);
     }
     record->position = self->symbols_index;
+    self->kinds[self->symbols_index] = (uint16_t)kind;
     self->symbols[self->symbols_index++] = name;
 
     ++kind_counter(self, kind);
@@ -134,16 +137,20 @@ void shrink_if_needed(SymbCache_ptr self) {
     }
     uint32_t capacity = self->symbols_allocated / 2;
     auto symbols = (node_ptr*)MMalloc(sizeof(node_ptr) * (size_t)capacity);
+    auto kinds = (uint16_t*)MMalloc(sizeof(uint16_t) * (size_t)capacity);
     uint32_t kept = 0;
     for (uint32_t i = 0; i < self->symbols_index; ++i) {
         node_ptr name = self->symbols[i];
         if (name != nullptr) {
             find_record(self, name)->position = kept;
+            kinds[kept] = self->kinds[i];
             symbols[kept++] = name;
         }
     }
     MMfree(self->symbols);
+    MMfree(self->kinds);
     self->symbols = symbols;
+    self->kinds = kinds;
     self->symbols_allocated = capacity;
     self->symbols_index = kept;
     self->symbols_empty = 0;
@@ -215,8 +222,9 @@ void* field2(const SymbCache_ptr self, node_ptr name) {
     return find_record(self, name)->field2;
 }
 
-bool passes(const SymbCache_ptr self, const SymbTableIter* iter, node_ptr name) {
-    if (name == nullptr || (find_record(self, name)->kind & iter->mask) == 0) {
+bool passes(const SymbCache_ptr self, const SymbTableIter* iter, uint32_t index) {
+    node_ptr name = self->symbols[index];
+    if (name == nullptr || (self->kinds[index] & iter->mask) == 0) {
         return false;
     }
     return iter->filter == nullptr || iter->filter(iter->st, name, iter->arg);
@@ -253,6 +261,7 @@ SymbCache_ptr SymbCache_create(SymbTable_ptr symb_table, BrannocEnv_ptr env) {
     self->record_blocks = Stack_create();
     self->symbols_allocated = SYMB_CACHE_INITIAL_CAPACITY;
     self->symbols = (node_ptr*)MMalloc(sizeof(node_ptr) * (size_t)self->symbols_allocated);
+    self->kinds = (uint16_t*)MMalloc(sizeof(uint16_t) * (size_t)self->symbols_allocated);
     self->symbols_index = 0;
     self->symbols_empty = 0;
     return self;
@@ -285,6 +294,7 @@ void SymbCache_destroy(SymbCache_ptr self) {
     }
     Stack_destroy(self->record_blocks);
     MMfree(self->symbols);
+    MMfree(self->kinds);
     for (SymbTableTrigger* list : self->triggers) {
         while (list != nullptr) {
             SymbTableTrigger* next = list->next;
@@ -349,6 +359,7 @@ void SymbCache_new_constant(SymbCache_ptr self, node_ptr name) {
 void SymbCache_redeclare_state_as_frozen_var(SymbCache_ptr self, node_ptr var) {
     SymbolInfo* record = find_record(self, var);
     record->kind = STT_FROZEN_VAR;
+    self->kinds[record->position] = STT_FROZEN_VAR;
     ++self->counters[SYMB_CACHE_FROZEN_VARS];
     --self->counters[SYMB_CACHE_STATE_VARS];
     if (self->symb_table != nullptr) {
@@ -593,7 +604,7 @@ void SymbCache_gen_iter(const SymbCache_ptr self, SymbTableIter* iter, unsigned 
     iter->filter = nullptr;
     iter->arg = nullptr;
     iter->index = 0;
-    while (iter->index < self->symbols_index && !passes(self, iter, self->symbols[iter->index])) {
+    while (iter->index < self->symbols_index && !passes(self, iter, iter->index)) {
         ++iter->index;
     }
 }
@@ -601,14 +612,14 @@ void SymbCache_gen_iter(const SymbCache_ptr self, SymbTableIter* iter, unsigned 
 void SymbCache_next_iter(const SymbCache_ptr self, SymbTableIter* iter) {
     do {
         ++iter->index;
-    } while (iter->index < self->symbols_index && !passes(self, iter, self->symbols[iter->index]));
+    } while (iter->index < self->symbols_index && !passes(self, iter, iter->index));
 }
 
 void SymbCache_iter_set_filter(const SymbCache_ptr self, SymbTableIter* iter,
                                SymbTableIterFilterFun filter, void* arg) {
     iter->filter = filter;
     iter->arg = arg;
-    while (iter->index < self->symbols_index && !passes(self, iter, self->symbols[iter->index])) {
+    while (iter->index < self->symbols_index && !passes(self, iter, iter->index)) {
         ++iter->index;
     }
 }

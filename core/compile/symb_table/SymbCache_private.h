@@ -49,6 +49,7 @@ typedef struct SymbCache_TAG {
     Stack_ptr record_blocks;
 
     node_ptr* symbols; // declaration order; a removed symbol leaves a hole (null)
+    uint16_t* kinds;   // the kind of the symbol in each slot, so that a walk reads no hash
     uint32_t symbols_allocated;
     uint32_t symbols_index; // slots used
     uint32_t symbols_empty; // holes
