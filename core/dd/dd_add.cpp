@@ -339,6 +339,10 @@ public:
     ApartApply& operator=(const ApartApply&) = delete;
 
     add_ptr apply(add_ptr f, add_ptr g) {
+        // Against a leaf the plain apply visits each node once, as the walk of spans would.
+        if (dd_is_constant(f) || dd_is_constant(g)) {
+            return add_apply(dd_, op_, f, g);
+        }
         Span a = span(f);
         Span b = span(g);
         return add_dup(pair(f, g, a, b));
