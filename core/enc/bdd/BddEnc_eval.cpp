@@ -870,6 +870,8 @@ AddArray_ptr eval_encoding(BddEnc_ptr self, node_ptr tree) {
         return bdd_enc_eval(self, tree, nullptr);
     }
     DDMgr_ptr dd = self->dd;
+    DepthScope depth(self);
+    LineScope line(tree);
     BddEncArrayHeld condition(dd, bdd_enc_eval(self, car(car(tree)), nullptr));
     add_ptr chooser = AddArray_get_add(condition.get());
     if (add_is_true(dd, chooser)) {
