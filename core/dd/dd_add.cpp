@@ -422,12 +422,12 @@ private:
             bool split_g = g_level <= f_level;
             DdNode* f_then = split_f ? f->then_child : f;
             DdNode* g_then = split_g ? g->then_child : g;
-            add_ptr then_part = pair(f_then, g_then, split_f ? span(f_then) : a,
-                                     split_g ? span(g_then) : b);
+            add_ptr then_part =
+                pair(f_then, g_then, split_f ? span(f_then) : a, split_g ? span(g_then) : b);
             DdNode* f_else = split_f ? f->else_child : f;
             DdNode* g_else = split_g ? g->else_child : g;
-            add_ptr else_part = pair(f_else, g_else, split_f ? span(f_else) : a,
-                                     split_g ? span(g_else) : b);
+            add_ptr else_part =
+                pair(f_else, g_else, split_f ? span(f_else) : a, split_g ? span(g_else) : b);
             result = add_build(dd_, index, then_part, else_part);
         }
         results_.insert(key, result);

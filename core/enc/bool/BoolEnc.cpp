@@ -135,8 +135,8 @@ node_ptr bool_enc_compute_set_encoding_aux(const BoolEnc_ptr self, node_ptr var,
     *bits = Set_AddMember(*bits, bit);
     node_ptr then_tree = bool_enc_compute_set_encoding_aux(
         self, var, values, offset + stride, 2 * stride, count / 2, k - 1, nullptr, bits);
-    node_ptr else_tree = bool_enc_compute_set_encoding_aux(
-        self, var, values, offset, 2 * stride, count - count / 2, k - 1, nullptr, bits);
+    node_ptr else_tree = bool_enc_compute_set_encoding_aux(self, var, values, offset, 2 * stride,
+                                                           count - count / 2, k - 1, nullptr, bits);
     return NodeMgr_find_node(nodemgr, IFTHENELSE, NodeMgr_find_node(nodemgr, COLON, bit, then_tree),
                              else_tree);
 }
