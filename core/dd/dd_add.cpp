@@ -353,9 +353,15 @@ private:
     struct Span {
         int low;
         int high;
-        DdNode* leaf; // one leaf below
         bool failure() const { return low == INT_MIN; }
     };
+
+    static DdNode* some_leaf(DdNode* f) {
+        while (!dd_is_constant(f)) {
+            f = f->else_child;
+        }
+        return f;
+    }
 
     Span span(DdNode* f) {
         if (Span* known = spans_.find(f)) {
@@ -365,7 +371,7 @@ private:
         if (dd_is_constant(f)) {
             node_ptr value = NODE_PTR(f->leaf_value);
             bool failure = value == nullptr || node_is_failure(value);
-            result = Span{INT_MAX, INT_MIN, f};
+            result = Span{INT_MAX, INT_MIN};
             if (!failure) {
                 bool set = node_get_type(value) == CONS;
                 for (node_ptr cell = value; cell != nullptr; cell = set ? cdr(cell) : nullptr) {
@@ -383,7 +389,7 @@ private:
         } else {
             Span low = span(f->else_child);
             Span high = span(f->then_child);
-            result = Span{std::min(low.low, high.low), std::max(low.high, high.high), low.leaf};
+            result = Span{std::min(low.low, high.low), std::max(low.high, high.high)};
         }
         spans_.insert(f, result);
         return result;
@@ -399,11 +405,12 @@ private:
     }
 
     // The result for the pair whose spans are a and b, held by this apply. Pairs apart share the
-    // operator's one value for them, computed once and kept out of the table of results.
+    // operator's one value for them, computed once from a leaf below each and kept out of the
+    // table of results.
     add_ptr pair(DdNode* f, DdNode* g, const Span& a, const Span& b) {
         if (!a.failure() && !b.failure() && (a.high < b.low || b.high < a.low)) {
             if (apart_ == nullptr) {
-                apart_ = add_apply(dd_, op_, a.leaf, b.leaf);
+                apart_ = add_apply(dd_, op_, some_leaf(f), some_leaf(g));
             }
             return apart_;
         }
