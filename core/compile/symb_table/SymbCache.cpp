@@ -24,15 +24,6 @@ const int TRIGGER_LOG_LEVEL = 4;
 SymbolInfo removed_mark_record;
 node_ptr const REMOVED_MARK = (node_ptr)&removed_mark_record;
 
-// Names are shared nodes a few words apart: their addresses are mixed so that neighbours spread
-// over the whole table.
-uint64_t symbol_hash_of(const void* name, void*) {
-    uint64_t word = (uint64_t)(uintptr_t)name;
-    word ^= word >> 29;
-    word *= 0xBF58476D1CE4E5B9ull;
-    return word ^ (word >> 32);
-}
-
 node_ptr symbol_value(const SymbCache_ptr self, node_ptr name) {
     return (node_ptr)OAHash_lookup(self->symbol_hash, name);
 }
@@ -256,7 +247,8 @@ SymbCache_ptr SymbCache_create(SymbTable_ptr symb_table, BrannocEnv_ptr env) {
     self->printer = (MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER);
     self->logger = (Logger_ptr)BrannocEnv_get_value(env, ENV_LOGGER);
     self->symb_table = symb_table;
-    self->symbol_hash = OAHash_create(OAHash_pointer_eq_fun, symbol_hash_of, nullptr, nullptr);
+    self->symbol_hash =
+        OAHash_create(OAHash_pointer_eq_fun, OAHash_mixed_pointer_hash_fun, nullptr, nullptr);
     self->free_records = nullptr;
     self->record_blocks = Stack_create();
     self->symbols_allocated = SYMB_CACHE_INITIAL_CAPACITY;

@@ -78,15 +78,6 @@ void log_declaration(const SymbLayer_ptr self, const char* format, node_ptr name
     ErrorMgr_internal_error(self->errors, "%s", internal_error);
 }
 
-// Names are shared nodes a few words apart: their addresses are mixed so that neighbours spread
-// over the whole table.
-uint64_t symbol_hash_of(const void* name, void*) {
-    uint64_t word = (uint64_t)(uintptr_t)name;
-    word ^= word >> 29;
-    word *= 0xBF58476D1CE4E5B9ull;
-    return word ^ (word >> 32);
-}
-
 // 1 + the slot of a symbol of the layer, 0 for another symbol.
 uint32_t symbol_position(const SymbLayer_ptr self, node_ptr name) {
     return (uint32_t)(uintptr_t)OAHash_lookup(self->symbol_hash, name);
@@ -218,7 +209,8 @@ SymbLayer_ptr SymbLayer_create(const char* name, const SymbLayerPolicy policy,
     self->symbols_allocated = LAYER_INITIAL_CAPACITY;
     self->symbols = (node_ptr*)MMalloc(sizeof(node_ptr) * (size_t)self->symbols_allocated);
     self->kinds = (uint16_t*)MMalloc(sizeof(uint16_t) * (size_t)self->symbols_allocated);
-    self->symbol_hash = OAHash_create(OAHash_pointer_eq_fun, symbol_hash_of, nullptr, nullptr);
+    self->symbol_hash =
+        OAHash_create(OAHash_pointer_eq_fun, OAHash_mixed_pointer_hash_fun, nullptr, nullptr);
     self->cache = cache;
     return self;
 }
