@@ -274,9 +274,10 @@ public:
             }
         }
     }
-    // Stores the value of a key not in the table.
+    // Stores the value of a key not in the table. Up to two thirds of the slots are used: the
+    // tables of one walk over a wide diagram are its largest memory.
     void insert(const Key& key, const Value& value) {
-        if (2 * (count_ + 1) > slots_.size()) {
+        if (3 * (count_ + 1) > 2 * slots_.size()) {
             std::vector<std::pair<Key, Value>> old(2 * slots_.size());
             old.swap(slots_);
             for (const auto& entry : old) {
@@ -330,23 +331,37 @@ public:
     ApartApply(DDMgr_ptr dd, AddLeafOperator op) : dd_(dd), op_(op) {}
     ~ApartApply() {
         results_.for_each([this](add_ptr result) { add_free(dd_, result); });
+        if (apart_ != nullptr) {
+            add_free(dd_, apart_);
+        }
     }
     ApartApply(const ApartApply&) = delete;
     ApartApply& operator=(const ApartApply&) = delete;
 
     add_ptr apply(add_ptr f, add_ptr g) {
-        span(f);
-        span(g);
-        return add_dup(pair(f, g));
+        // Against a leaf the plain apply visits each node once, as the walk of spans would.
+        if (dd_is_constant(f) || dd_is_constant(g)) {
+            return add_apply(dd_, op_, f, g);
+        }
+        Span a = span(f);
+        Span b = span(g);
+        return add_dup(pair(f, g, a, b));
     }
 
 private:
+    // A failure below is a low of INT_MIN, which the least of two spans keeps.
     struct Span {
         int low;
         int high;
-        bool failure;
-        DdNode* leaf; // one leaf below
+        bool failure() const { return low == INT_MIN; }
     };
+
+    static DdNode* some_leaf(DdNode* f) {
+        while (!dd_is_constant(f)) {
+            f = f->else_child;
+        }
+        return f;
+    }
 
     Span span(DdNode* f) {
         if (Span* known = spans_.find(f)) {
@@ -356,23 +371,25 @@ private:
         if (dd_is_constant(f)) {
             node_ptr value = NODE_PTR(f->leaf_value);
             bool failure = value == nullptr || node_is_failure(value);
-            result = Span{INT_MAX, INT_MIN, failure, f};
+            result = Span{INT_MAX, INT_MIN};
             if (!failure) {
                 bool set = node_get_type(value) == CONS;
                 for (node_ptr cell = value; cell != nullptr; cell = set ? cdr(cell) : nullptr) {
                     node_ptr element = set ? car(cell) : cell;
                     // An empty element is no key of the table: such a leaf is never skipped.
-                    result.failure = result.failure || element == nullptr;
+                    failure = failure || element == nullptr;
                     int id = element != nullptr ? number(element) : 0;
                     result.low = std::min(result.low, id);
                     result.high = std::max(result.high, id);
                 }
             }
+            if (failure) {
+                result.low = INT_MIN;
+            }
         } else {
             Span low = span(f->else_child);
             Span high = span(f->then_child);
-            result = Span{std::min(low.low, high.low), std::max(low.high, high.high),
-                          low.failure || high.failure, low.leaf};
+            result = Span{std::min(low.low, high.low), std::max(low.high, high.high)};
         }
         spans_.insert(f, result);
         return result;
@@ -387,18 +404,22 @@ private:
         return id;
     }
 
-    // The result for the pair, held by the table of results.
-    add_ptr pair(DdNode* f, DdNode* g) {
+    // The result for the pair whose spans are a and b, held by this apply. Pairs apart share the
+    // operator's one value for them, computed once from a leaf below each and kept out of the
+    // table of results.
+    add_ptr pair(DdNode* f, DdNode* g, const Span& a, const Span& b) {
+        if (!a.failure() && !b.failure() && (a.high < b.low || b.high < a.low)) {
+            if (apart_ == nullptr) {
+                apart_ = add_apply(dd_, op_, some_leaf(f), some_leaf(g));
+            }
+            return apart_;
+        }
         auto key = std::make_pair(f, g);
         if (add_ptr* known = results_.find(key)) {
             return *known;
         }
-        Span a = span(f);
-        Span b = span(g);
         add_ptr result;
-        if (!a.failure && !b.failure && (a.high < b.low || b.high < a.low)) {
-            result = add_apply(dd_, op_, a.leaf, b.leaf);
-        } else if (dd_is_constant(f) || dd_is_constant(g)) {
+        if (dd_is_constant(f) || dd_is_constant(g)) {
             result = add_apply(dd_, op_, f, g);
         } else {
             int f_level = Quarl_ReadPerm(mgr(dd_), (int)f->index);
@@ -406,8 +427,14 @@ private:
             int index = f_level <= g_level ? (int)f->index : (int)g->index;
             bool split_f = f_level <= g_level;
             bool split_g = g_level <= f_level;
-            add_ptr then_part = pair(split_f ? f->then_child : f, split_g ? g->then_child : g);
-            add_ptr else_part = pair(split_f ? f->else_child : f, split_g ? g->else_child : g);
+            DdNode* f_then = split_f ? f->then_child : f;
+            DdNode* g_then = split_g ? g->then_child : g;
+            add_ptr then_part =
+                pair(f_then, g_then, split_f ? span(f_then) : a, split_g ? span(g_then) : b);
+            DdNode* f_else = split_f ? f->else_child : f;
+            DdNode* g_else = split_g ? g->else_child : g;
+            add_ptr else_part =
+                pair(f_else, g_else, split_f ? span(f_else) : a, split_g ? span(g_else) : b);
             result = add_build(dd_, index, then_part, else_part);
         }
         results_.insert(key, result);
@@ -420,6 +447,7 @@ private:
     FlatTable<node_ptr, int, PointerHash> numbers_;
     int next_number_ = 0;
     FlatTable<std::pair<DdNode*, DdNode*>, add_ptr, PairHash> results_;
+    add_ptr apart_ = nullptr;
 };
 
 } // namespace

@@ -136,7 +136,13 @@ bool node_mgr_rehash_into_new_array(NodeMgr_ptr self, uint32_t new_count) {
     }
     // Each node goes to the head of its new chain, and every chain is turned round at the end:
     // the order is that of appending at the tails, without walking the chains to their tails.
+    // The chains' heads are fetched a few buckets ahead: the walk reads every node once, in an
+    // order unrelated to where the nodes lie.
+    const uint32_t ahead = 8;
     for (uint32_t i = 0; i < self->bucket_count; ++i) {
+        if (i + ahead < self->bucket_count && self->buckets[i + ahead] != nullptr) {
+            __builtin_prefetch(self->buckets[i + ahead]);
+        }
         node_ptr node = self->buckets[i];
         while (node != nullptr) {
             node_ptr next = node->link;

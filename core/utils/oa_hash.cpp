@@ -269,6 +269,13 @@ uint64_t OAHash_pointer_hash_fun(const void* key, void*) {
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
 }
 
+uint64_t OAHash_mixed_pointer_hash_fun(const void* key, void*) {
+    uint64_t word = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+    word ^= word >> 29;
+    word *= 0xBF58476D1CE4E5B9ull;
+    return word ^ (word >> 32);
+}
+
 bool OAHash_string_eq_fun(const void* key1, const void* key2, void*) {
     return key1 == key2 ||
            std::strcmp(static_cast<const char*>(key1), static_cast<const char*>(key2)) == 0;

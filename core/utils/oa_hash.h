@@ -37,6 +37,8 @@ void OAHash_iter_values(OAHash_ptr self, OAHashIter iter, void** key, void** val
 
 bool OAHash_pointer_eq_fun(const void* key1, const void* key2, void* arg);
 uint64_t OAHash_pointer_hash_fun(const void* key, void* arg);
+// The address mixed over all 64 bits: keys a few words apart land in unrelated slots.
+uint64_t OAHash_mixed_pointer_hash_fun(const void* key, void* arg);
 bool OAHash_string_eq_fun(const void* key1, const void* key2, void* arg);
 uint64_t OAHash_string_hash_fun(const void* key, void* arg);
 

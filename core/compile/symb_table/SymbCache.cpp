@@ -24,8 +24,12 @@ const int TRIGGER_LOG_LEVEL = 4;
 SymbolInfo removed_mark_record;
 node_ptr const REMOVED_MARK = (node_ptr)&removed_mark_record;
 
+node_ptr symbol_value(const SymbCache_ptr self, node_ptr name) {
+    return (node_ptr)OAHash_lookup(self->symbol_hash, name);
+}
+
 SymbolInfo* find_record(const SymbCache_ptr self, node_ptr name) {
-    node_ptr value = find_assoc(self->symbol_hash, name);
+    node_ptr value = symbol_value(self, name);
     return value == REMOVED_MARK ? nullptr : (SymbolInfo*)value;
 }
 
@@ -92,15 +96,18 @@ void new_symbol(SymbCache_ptr self, node_ptr name, int32_t kind, void* field1, v
     record->field2 = field2;
     record->field3 = nullptr;
 
-    node_ptr previous = find_assoc(self->symbol_hash, name);
-    insert_assoc(self->symbol_hash, name, (node_ptr)record);
+    node_ptr previous = symbol_value(self, name);
+    OAHash_insert(self->symbol_hash, name, record);
 
     if (self->symbols_index == self->symbols_allocated) {
         self->symbols_allocated *= 2;
         self->symbols =
             (node_ptr*)MMrealloc(self->symbols, sizeof(node_ptr) * (size_t)self->symbols_allocated);
+        self->kinds =
+            (uint16_t*)MMrealloc(self->kinds, sizeof(uint16_t) * (size_t)self->symbols_allocated);
     }
     record->position = self->symbols_index;
+    self->kinds[self->symbols_index] = (uint16_t)kind;
     self->symbols[self->symbols_index++] = name;
 
     ++kind_counter(self, kind);
@@ -121,16 +128,20 @@ void shrink_if_needed(SymbCache_ptr self) {
     }
     uint32_t capacity = self->symbols_allocated / 2;
     auto symbols = (node_ptr*)MMalloc(sizeof(node_ptr) * (size_t)capacity);
+    auto kinds = (uint16_t*)MMalloc(sizeof(uint16_t) * (size_t)capacity);
     uint32_t kept = 0;
     for (uint32_t i = 0; i < self->symbols_index; ++i) {
         node_ptr name = self->symbols[i];
         if (name != nullptr) {
             find_record(self, name)->position = kept;
+            kinds[kept] = self->kinds[i];
             symbols[kept++] = name;
         }
     }
     MMfree(self->symbols);
+    MMfree(self->kinds);
     self->symbols = symbols;
+    self->kinds = kinds;
     self->symbols_allocated = capacity;
     self->symbols_index = kept;
     self->symbols_empty = 0;
@@ -172,7 +183,7 @@ void remove_symbol(SymbCache_ptr self, node_ptr name) {
         error_unreachable_code();
     }
 
-    insert_assoc(self->symbol_hash, name, REMOVED_MARK);
+    OAHash_insert(self->symbol_hash, name, REMOVED_MARK);
     self->symbols[record->position] = nullptr;
     ++self->symbols_empty;
     std::memset(record, 0, sizeof(SymbolInfo));
@@ -202,8 +213,9 @@ void* field2(const SymbCache_ptr self, node_ptr name) {
     return find_record(self, name)->field2;
 }
 
-bool passes(const SymbCache_ptr self, const SymbTableIter* iter, node_ptr name) {
-    if (name == nullptr || (find_record(self, name)->kind & iter->mask) == 0) {
+bool passes(const SymbCache_ptr self, const SymbTableIter* iter, uint32_t index) {
+    node_ptr name = self->symbols[index];
+    if (name == nullptr || (self->kinds[index] & iter->mask) == 0) {
         return false;
     }
     return iter->filter == nullptr || iter->filter(iter->st, name, iter->arg);
@@ -235,11 +247,13 @@ SymbCache_ptr SymbCache_create(SymbTable_ptr symb_table, BrannocEnv_ptr env) {
     self->printer = (MasterPrinter_ptr)BrannocEnv_get_value(env, ENV_WFF_PRINTER);
     self->logger = (Logger_ptr)BrannocEnv_get_value(env, ENV_LOGGER);
     self->symb_table = symb_table;
-    self->symbol_hash = new_assoc();
+    self->symbol_hash =
+        OAHash_create(OAHash_pointer_eq_fun, OAHash_mixed_pointer_hash_fun, nullptr, nullptr);
     self->free_records = nullptr;
     self->record_blocks = Stack_create();
     self->symbols_allocated = SYMB_CACHE_INITIAL_CAPACITY;
     self->symbols = (node_ptr*)MMalloc(sizeof(node_ptr) * (size_t)self->symbols_allocated);
+    self->kinds = (uint16_t*)MMalloc(sizeof(uint16_t) * (size_t)self->symbols_allocated);
     self->symbols_index = 0;
     self->symbols_empty = 0;
     return self;
@@ -266,12 +280,13 @@ void SymbCache_destroy(SymbCache_ptr self) {
             break;
         }
     }
-    free_assoc(self->symbol_hash);
+    OAHash_destroy(self->symbol_hash);
     while (!Stack_is_empty(self->record_blocks)) {
         MMfree(Stack_pop(self->record_blocks));
     }
     Stack_destroy(self->record_blocks);
     MMfree(self->symbols);
+    MMfree(self->kinds);
     for (SymbTableTrigger* list : self->triggers) {
         while (list != nullptr) {
             SymbTableTrigger* next = list->next;
@@ -336,6 +351,7 @@ void SymbCache_new_constant(SymbCache_ptr self, node_ptr name) {
 void SymbCache_redeclare_state_as_frozen_var(SymbCache_ptr self, node_ptr var) {
     SymbolInfo* record = find_record(self, var);
     record->kind = STT_FROZEN_VAR;
+    self->kinds[record->position] = STT_FROZEN_VAR;
     ++self->counters[SYMB_CACHE_FROZEN_VARS];
     --self->counters[SYMB_CACHE_STATE_VARS];
     if (self->symb_table != nullptr) {
@@ -580,7 +596,7 @@ void SymbCache_gen_iter(const SymbCache_ptr self, SymbTableIter* iter, unsigned 
     iter->filter = nullptr;
     iter->arg = nullptr;
     iter->index = 0;
-    while (iter->index < self->symbols_index && !passes(self, iter, self->symbols[iter->index])) {
+    while (iter->index < self->symbols_index && !passes(self, iter, iter->index)) {
         ++iter->index;
     }
 }
@@ -588,14 +604,14 @@ void SymbCache_gen_iter(const SymbCache_ptr self, SymbTableIter* iter, unsigned 
 void SymbCache_next_iter(const SymbCache_ptr self, SymbTableIter* iter) {
     do {
         ++iter->index;
-    } while (iter->index < self->symbols_index && !passes(self, iter, self->symbols[iter->index]));
+    } while (iter->index < self->symbols_index && !passes(self, iter, iter->index));
 }
 
 void SymbCache_iter_set_filter(const SymbCache_ptr self, SymbTableIter* iter,
                                SymbTableIterFilterFun filter, void* arg) {
     iter->filter = filter;
     iter->arg = arg;
-    while (iter->index < self->symbols_index && !passes(self, iter, self->symbols[iter->index])) {
+    while (iter->index < self->symbols_index && !passes(self, iter, iter->index)) {
         ++iter->index;
     }
 }

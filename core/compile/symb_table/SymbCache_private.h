@@ -4,7 +4,7 @@
 // The cache's records, for the table's package and its tests.
 
 #include "core/compile/symb_table/SymbCache.h"
-#include "core/utils/assoc.h"
+#include "core/utils/oa_hash.h"
 #include "core/utils/stack.h"
 
 typedef struct SymbolInfo_TAG {
@@ -44,11 +44,12 @@ typedef struct SymbCache_TAG {
     Logger_ptr logger;
     SymbTable_ptr symb_table;
 
-    hash_ptr symbol_hash; // symbol -> SymbolInfo, or the removed mark
+    OAHash_ptr symbol_hash; // symbol -> SymbolInfo, or the removed mark
     SymbolInfo* free_records;
     Stack_ptr record_blocks;
 
     node_ptr* symbols; // declaration order; a removed symbol leaves a hole (null)
+    uint16_t* kinds;   // the kind of the symbol in each slot, so that a walk reads no hash
     uint32_t symbols_allocated;
     uint32_t symbols_index; // slots used
     uint32_t symbols_empty; // holes

@@ -3,11 +3,11 @@
 #include "core/cinit/brannoc_env.h"
 #include "core/node/node.h"
 #include "core/opt/opt.h"
-#include "core/utils/assoc.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/fatal_reports.h"
 #include "core/utils/logger.h"
 #include "core/utils/node_list.h"
+#include "core/utils/oa_hash.h"
 #include "core/utils/stream_mgr.h"
 #include "quarl/mm.h"
 #include "quarl/util.h"
@@ -53,10 +53,11 @@ typedef struct SymbLayer_TAG {
     int32_t committed_to_encs;
 
     node_ptr* symbols; // declaration order; a removed symbol leaves a hole (null)
+    uint16_t* kinds;   // the kind of the symbol in each slot, so that a walk reads no hash
     uint32_t symbols_allocated;
     uint32_t symbols_index;
     uint32_t symbols_empty;
-    hash_ptr symbol_hash; // symbol -> 1-based position
+    OAHash_ptr symbol_hash; // symbol -> 1-based position
 
     SymbCache_ptr cache;
 
@@ -77,19 +78,28 @@ void log_declaration(const SymbLayer_ptr self, const char* format, node_ptr name
     ErrorMgr_internal_error(self->errors, "%s", internal_error);
 }
 
-// Appends a symbol the cache already holds.
-void append_symbol(SymbLayer_ptr self, node_ptr name) {
+// 1 + the slot of a symbol of the layer, 0 for another symbol.
+uint32_t symbol_position(const SymbLayer_ptr self, node_ptr name) {
+    return (uint32_t)(uintptr_t)OAHash_lookup(self->symbol_hash, name);
+}
+
+// Appends a symbol the cache already holds with the given kind.
+void append_symbol(SymbLayer_ptr self, node_ptr name, SymbKindMask kind) {
     if (self->symbols_index == self->symbols_allocated) {
         self->symbols_allocated *= 2;
         self->symbols =
             (node_ptr*)MMrealloc(self->symbols, sizeof(node_ptr) * (size_t)self->symbols_allocated);
+        self->kinds =
+            (uint16_t*)MMrealloc(self->kinds, sizeof(uint16_t) * (size_t)self->symbols_allocated);
     }
+    self->kinds[self->symbols_index] = (uint16_t)kind;
     self->symbols[self->symbols_index++] = name;
-    insert_assoc(self->symbol_hash, name, NODE_FROM_INT(self->symbols_index));
+    OAHash_insert(self->symbol_hash, name, (void*)(uintptr_t)self->symbols_index);
 }
 
 void remove_from_layer(SymbLayer_ptr self, node_ptr name) {
-    int position = NODE_TO_INT(remove_assoc(self->symbol_hash, name));
+    uint32_t position = symbol_position(self, name);
+    OAHash_remove(self->symbol_hash, name);
     self->symbols[position - 1] = nullptr;
     ++self->symbols_empty;
     if (self->symbols_allocated <= LAYER_INITIAL_CAPACITY ||
@@ -98,16 +108,20 @@ void remove_from_layer(SymbLayer_ptr self, node_ptr name) {
     }
     uint32_t capacity = self->symbols_allocated / 2;
     auto symbols = (node_ptr*)MMalloc(sizeof(node_ptr) * (size_t)capacity);
+    auto kinds = (uint16_t*)MMalloc(sizeof(uint16_t) * (size_t)capacity);
     uint32_t kept = 0;
     for (uint32_t i = 0; i < self->symbols_index; ++i) {
         node_ptr symbol = self->symbols[i];
         if (symbol != nullptr) {
+            kinds[kept] = self->kinds[i];
             symbols[kept++] = symbol;
-            insert_assoc(self->symbol_hash, symbol, NODE_FROM_INT(kept));
+            OAHash_insert(self->symbol_hash, symbol, (void*)(uintptr_t)kept);
         }
     }
     MMfree(self->symbols);
+    MMfree(self->kinds);
     self->symbols = symbols;
+    self->kinds = kinds;
     self->symbols_allocated = capacity;
     self->symbols_index = kept;
     self->symbols_empty = 0;
@@ -115,20 +129,22 @@ void remove_from_layer(SymbLayer_ptr self, node_ptr name) {
 
 void free_layer(SymbLayer_ptr self) {
     MMfree(self->name);
-    free_assoc(self->symbol_hash);
+    OAHash_destroy(self->symbol_hash);
     MMfree(self->symbols);
+    MMfree(self->kinds);
     MMfree(self);
 }
 
-bool passes(const SymbLayer_ptr self, const SymbLayerIter* iter, node_ptr name) {
-    if (name == nullptr || (SymbCache_get_symbol_type(self->cache, name) & iter->mask) == 0) {
+bool passes(const SymbLayer_ptr self, const SymbLayerIter* iter, uint32_t index) {
+    node_ptr name = self->symbols[index];
+    if (name == nullptr || (self->kinds[index] & iter->mask) == 0) {
         return false;
     }
     return iter->filter == nullptr || iter->filter(self, name, iter->arg);
 }
 
 void skip_to_match(const SymbLayer_ptr self, SymbLayerIter* iter) {
-    while (iter->index < self->symbols_index && !passes(self, iter, self->symbols[iter->index])) {
+    while (iter->index < self->symbols_index && !passes(self, iter, iter->index)) {
         ++iter->index;
     }
 }
@@ -154,7 +170,7 @@ void declare_var(SymbLayer_ptr self, node_ptr var, SymbType_ptr type, SymbKindMa
         SymbCache_new_frozen_var(self->cache, var, type);
         break;
     }
-    append_symbol(self, var);
+    append_symbol(self, var, kind);
     int counter = kind == STT_STATE_VAR   ? LAYER_STATE_VARS
                   : kind == STT_INPUT_VAR ? LAYER_INPUT_VARS
                                           : LAYER_FROZEN_VARS;
@@ -192,7 +208,9 @@ SymbLayer_ptr SymbLayer_create(const char* name, const SymbLayerPolicy policy,
     self->committed_to_encs = 0;
     self->symbols_allocated = LAYER_INITIAL_CAPACITY;
     self->symbols = (node_ptr*)MMalloc(sizeof(node_ptr) * (size_t)self->symbols_allocated);
-    self->symbol_hash = new_assoc();
+    self->kinds = (uint16_t*)MMalloc(sizeof(uint16_t) * (size_t)self->symbols_allocated);
+    self->symbol_hash =
+        OAHash_create(OAHash_pointer_eq_fun, OAHash_mixed_pointer_hash_fun, nullptr, nullptr);
     self->cache = cache;
     return self;
 }
@@ -259,7 +277,7 @@ void SymbLayer_removed_from_enc(SymbLayer_ptr self) {
 // Declaration tests.
 
 bool SymbLayer_can_declare_constant(const SymbLayer_ptr self, node_ptr name) {
-    return find_assoc(self->symbol_hash, name) == nullptr;
+    return symbol_position(self, name) == 0;
 }
 
 bool SymbLayer_can_declare_var(const SymbLayer_ptr self, node_ptr name) {
@@ -296,7 +314,7 @@ void SymbLayer_declare_constant(SymbLayer_ptr self, node_ptr name) {
         return;
     }
     SymbCache_new_constant(self->cache, name);
-    append_symbol(self, name);
+    append_symbol(self, name, STT_CONSTANT);
     ++self->counters[LAYER_CONSTANTS];
     log_declaration(self, "SymbLayer '%s': declared new constant '%N'\n", name);
 }
@@ -320,7 +338,7 @@ void SymbLayer_declare_define(SymbLayer_ptr self, node_ptr name, node_ptr contex
                            "SymbLayer_declare_define: name already declared\n", name);
     }
     SymbCache_new_define(self->cache, name, context, definition);
-    append_symbol(self, name);
+    append_symbol(self, name, STT_DEFINE);
     ++self->counters[LAYER_DEFINES];
     log_declaration(self, "SymbLayer '%s': declared new DEFINE '%N'\n", name);
 }
@@ -328,7 +346,7 @@ void SymbLayer_declare_define(SymbLayer_ptr self, node_ptr name, node_ptr contex
 void SymbLayer_declare_function(SymbLayer_ptr self, node_ptr name, node_ptr context,
                                 SymbType_ptr type) {
     SymbCache_new_function(self->cache, name, context, type);
-    append_symbol(self, name);
+    append_symbol(self, name, STT_FUNCTION);
     ++self->counters[LAYER_FUNCTIONS];
     log_declaration(self, "SymbLayer '%s': declared new function '%N'\n", name);
 }
@@ -340,7 +358,7 @@ void SymbLayer_declare_parameter(SymbLayer_ptr self, node_ptr formal, node_ptr c
                            "SymbLayer_declare_parameter: formal param already declared\n", formal);
     }
     SymbCache_new_parameter(self->cache, formal, context, actual);
-    append_symbol(self, formal);
+    append_symbol(self, formal, STT_PARAMETER);
     ++self->counters[LAYER_PARAMETERS];
     log_declaration(self, "SymbLayer '%s': declared new parameter '%N'\n", formal);
 }
@@ -352,7 +370,7 @@ void SymbLayer_declare_array_define(SymbLayer_ptr self, node_ptr name, node_ptr 
                            "SymbLayer_declare_define: name already declared\n", name);
     }
     SymbCache_new_array_define(self->cache, name, context, definition);
-    append_symbol(self, name);
+    append_symbol(self, name, STT_ARRAY_DEFINE);
     ++self->counters[LAYER_ARRAY_DEFINES];
     log_declaration(self, "SymbLayer '%s': declared new define array '%N'\n", name);
 }
@@ -363,13 +381,17 @@ void SymbLayer_declare_variable_array(SymbLayer_ptr self, node_ptr var, SymbType
                            "Symbol already declared", var);
     }
     SymbCache_new_variable_array(self->cache, var, type);
-    append_symbol(self, var);
+    append_symbol(self, var, STT_VARIABLE_ARRAY);
     ++self->counters[LAYER_VARIABLE_ARRAYS];
     log_declaration(self, "SymbLayer '%s': declared new variable_array '%N'\n", var);
 }
 
 void SymbLayer_redeclare_state_as_frozen_var(SymbLayer_ptr self, node_ptr var) {
     SymbCache_redeclare_state_as_frozen_var(self->cache, var);
+    uint32_t position = symbol_position(self, var);
+    if (position != 0) {
+        self->kinds[position - 1] = STT_FROZEN_VAR;
+    }
     ++self->counters[LAYER_FROZEN_VARS];
     --self->counters[LAYER_STATE_VARS];
     if (SymbType_is_boolean(SymbCache_get_var_type(self->cache, var))) {
@@ -499,7 +521,7 @@ int SymbLayer_get_symbols_num(const SymbLayer_ptr self) {
 }
 
 bool SymbLayer_is_symbol_in_layer(SymbLayer_ptr self, node_ptr name) {
-    return find_assoc(self->symbol_hash, name) != nullptr;
+    return symbol_position(self, name) != 0;
 }
 
 bool SymbLayer_is_variable_in_layer(SymbLayer_ptr self, node_ptr name) {

@@ -427,10 +427,11 @@ bool BddEncCache_is_constant_encoded(const BddEncCache_ptr self, node_ptr consta
 }
 
 add_ptr BddEncCache_lookup_constant(const BddEncCache_ptr self, node_ptr constant) {
-    if (!BddEncCache_is_constant_encoded(self, constant)) {
+    node_ptr cell = find_assoc(self->constants, constant);
+    if (cell == nullptr || NODE_TO_INT(car(cell)) <= 0) {
         return nullptr;
     }
-    return add_dup((add_ptr)cdr(find_assoc(self->constants, constant)));
+    return add_dup((add_ptr)cdr(cell));
 }
 
 void BddEncCache_new_boolean_var(BddEncCache_ptr self, node_ptr name, add_ptr add) {

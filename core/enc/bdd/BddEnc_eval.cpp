@@ -861,6 +861,31 @@ AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr context) {
     }
 }
 
+// The diagram of a variable's encoding: a tree of IFTHENELSE(COLON(bit, then), else) over the
+// values. Its inner nodes stand for no expression of the model, so they are evaluated as
+// eval_ite would without an entry of the evaluation cache each: the cache keeps the variable's
+// diagram, its bits and its values. Each node of the tree is met once.
+AddArray_ptr eval_encoding(BddEnc_ptr self, node_ptr tree) {
+    if (node_get_type(tree) != IFTHENELSE || node_get_type(car(tree)) != COLON) {
+        return bdd_enc_eval(self, tree, nullptr);
+    }
+    DDMgr_ptr dd = self->dd;
+    DepthScope depth(self);
+    LineScope line(tree);
+    BddEncArrayHeld condition(dd, bdd_enc_eval(self, car(car(tree)), nullptr));
+    add_ptr chooser = AddArray_get_add(condition.get());
+    if (add_is_true(dd, chooser)) {
+        return eval_encoding(self, cdr(car(tree)));
+    }
+    if (add_is_false(dd, chooser)) {
+        return eval_encoding(self, cdr(tree));
+    }
+    BddEncArrayHeld then_part(dd, eval_encoding(self, cdr(car(tree))));
+    BddEncArrayHeld else_part(dd, eval_encoding(self, cdr(tree)));
+    set_the_node(self, tree);
+    return AddArray_word_ite(dd, condition.get(), then_part.get(), else_part.get());
+}
+
 } // namespace
 
 AddArray_ptr bdd_enc_eval(BddEnc_ptr self, node_ptr expr, node_ptr context) {
@@ -938,7 +963,7 @@ AddArray_ptr BddEnc_get_symbol_add(BddEnc_ptr self, node_ptr name) {
             if (encoding != nullptr) {
                 MarkScope mark(self->cache, name);
                 AtomScope atom(errors, name);
-                result.reset(bdd_enc_eval(self, encoding, nullptr));
+                result.reset(eval_encoding(self, encoding));
             }
         }
     } else if (SymbTable_is_symbol_parameter(table, name)) {

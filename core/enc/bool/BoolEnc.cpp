@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // Environment keys shared by every Boolean encoding of an environment.
 #define BOOL_ENC_COUNTER "bool_enc_counter"
@@ -109,41 +110,46 @@ bool all_boolean_constants(node_ptr values) {
     return true;
 }
 
-// The encoding tree of the values at bit index k; the bits used are added to *bits.
-node_ptr bool_enc_compute_set_encoding_aux(const BoolEnc_ptr self, node_ptr var, node_ptr values,
-                                           int k, bool top, Set_t* bits) {
+// The encoding tree at bit index k of the values at offset, offset + stride, ... (count of them);
+// the bits used are added to *bits. The whole list is given at the top, for its Boolean test.
+// Positions 1, 3, 5, ... of the values take the bit's then-branch, positions 0, 2, 4, ... its
+// else-branch: the halves are strides of the one array, so no list is built per level.
+node_ptr bool_enc_compute_set_encoding_aux(const BoolEnc_ptr self, node_ptr var,
+                                           const std::vector<node_ptr>& values, size_t offset,
+                                           size_t stride, size_t count, int k, node_ptr top_list,
+                                           Set_t* bits) {
     NodeMgr_ptr nodemgr = nodes(self);
-    if (values == nullptr) {
+    if (count == 0) {
         error_unreachable_code();
     }
-    if (cdr(values) == nullptr) {
-        return NodeMgr_find_atom(nodemgr, car(values));
+    if (count == 1) {
+        return NodeMgr_find_atom(nodemgr, values[offset]);
     }
     node_ptr bit;
-    if (top &&
-        (ExprMgr_is_boolean_range(expressions(self), values) || all_boolean_constants(values))) {
+    if (top_list != nullptr && (ExprMgr_is_boolean_range(expressions(self), top_list) ||
+                                all_boolean_constants(top_list))) {
         bit = var;
     } else {
         bit = BoolEnc_make_var_bit(self, var, k);
     }
     *bits = Set_AddMember(*bits, bit);
-    // Odd positions take the bit's then-branch, even positions its else-branch.
-    node_ptr then_values = even_elements(nodemgr, values);
-    node_ptr else_values = odd_elements(nodemgr, values);
-    node_ptr then_tree =
-        bool_enc_compute_set_encoding_aux(self, var, then_values, k - 1, false, bits);
-    node_ptr else_tree =
-        bool_enc_compute_set_encoding_aux(self, var, else_values, k - 1, false, bits);
-    free_list(nodemgr, then_values);
-    free_list(nodemgr, else_values);
+    node_ptr then_tree = bool_enc_compute_set_encoding_aux(
+        self, var, values, offset + stride, 2 * stride, count / 2, k - 1, nullptr, bits);
+    node_ptr else_tree = bool_enc_compute_set_encoding_aux(self, var, values, offset, 2 * stride,
+                                                           count - count / 2, k - 1, nullptr, bits);
     return NodeMgr_find_node(nodemgr, IFTHENELSE, NodeMgr_find_node(nodemgr, COLON, bit, then_tree),
                              else_tree);
 }
 
 node_ptr compute_set_encoding(const BoolEnc_ptr self, node_ptr var, node_ptr values, Set_t* bits) {
-    int count = llength(values);
+    std::vector<node_ptr> array;
+    for (node_ptr cell = values; cell != nullptr; cell = cdr(cell)) {
+        array.push_back(car(cell));
+    }
+    int count = (int)array.size();
     int bit_count = Utils_log2_round((uint64_t)(count > 0 ? count - 1 : 0));
-    return bool_enc_compute_set_encoding_aux(self, var, values, bit_count - 1, true, bits);
+    return bool_enc_compute_set_encoding_aux(self, var, array, 0, 1, array.size(), bit_count - 1,
+                                             values, bits);
 }
 
 // Declares the bit in the companion layer as a Boolean variable of the scalar variable's kind,

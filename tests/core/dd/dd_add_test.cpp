@@ -204,9 +204,9 @@ TEST_F(DdAddTest, LeafProblemsGoThroughTheCallbacks) {
 
 // The apply that skips pairs of sub-diagrams with no element in common gives the plain apply's
 // diagram for equality, disequality and inclusion, on random diagrams over numbers, sets and a
-// failure, and on a diagram of many values beside its copy over interleaved variables (where it
-// skips most pairs). Its leaves, and a value read under a partial assignment, agree with the
-// walk over the leaves and with the restriction of the diagram.
+// failure (and against single leaves), and on a diagram of many values beside its copy over
+// interleaved variables (where it skips most pairs). Its leaves, and a value read under a partial
+// assignment, agree with the walk over the leaves and with the restriction of the diagram.
 class DdApartTest : public DdAddTest {
 public:
     // The ADD over variables first, first + step, ... with the leaf table[a] under assignment a.
@@ -257,9 +257,15 @@ TEST_F(DdApartTest, SkippingDisjointPairsKeepsThePlainResult) {
         bool interleaved = round % 2 == 1;
         DdNode* f = add_table(left, 4, 0, interleaved ? 2 : 1);
         DdNode* g = add_table(right, 4, interleaved ? 1 : 0, interleaved ? 2 : 1);
+        // Against a single leaf, on either side.
+        DdNode* leaf = keep(add_leaf(dd, leaves[random() % leaves.size()]));
         for (AddLeafOperator op : {node_equal, node_not_equal, node_setin}) {
             DdNode* plain = keep(add_apply(dd, op, f, g));
             EXPECT_EQ(keep(add_apply_apart(dd, op, f, g)), plain) << round;
+            EXPECT_EQ(keep(add_apply_apart(dd, op, f, leaf)), keep(add_apply(dd, op, f, leaf)))
+                << round;
+            EXPECT_EQ(keep(add_apply_apart(dd, op, leaf, g)), keep(add_apply(dd, op, leaf, g)))
+                << round;
         }
     }
     // A variable over 64 values and its next-state copy.

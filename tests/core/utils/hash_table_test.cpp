@@ -250,6 +250,19 @@ TEST(OAHash, SixthKeyGrowsFrom8To32Slots) {
     OAHash_destroy(table);
 }
 
+// Addresses of nodes a few words apart: the plain hash gives their first slots a stride, the
+// mixed one spreads them over nearly every slot of a table of their size.
+TEST(OAHash, MixedPointerHashSpreadsNeighbouringAddresses) {
+    for (uintptr_t stride : {8u, 32u, 40u, 4096u}) {
+        std::set<uint64_t> slots;
+        for (uintptr_t i = 0; i < 4096; ++i) {
+            void* key = reinterpret_cast<void*>(0x7f0000000000u + i * stride);
+            slots.insert(OAHash_mixed_pointer_hash_fun(key, nullptr) & 4095u);
+        }
+        EXPECT_GT(slots.size(), 2400u) << stride;
+    }
+}
+
 TEST(OAHash, ProbePassesDeletedMarkerAndInsertReusesIt) {
     OAHash_ptr table = OAHash_create(OAHash_pointer_eq_fun, zero_hash, nullptr, nullptr);
     OAHash_insert(table, key_word(1), key_word(10)); // slot 0

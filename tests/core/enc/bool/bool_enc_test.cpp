@@ -42,13 +42,14 @@ int bit_length(int n) {
 
 TEST_F(BoolEncTest, EnumerationsEncodeDecodeAndMaskExactlyTheirValues) {
     std::vector<node_ptr> vars;
-    for (int count = 1; count <= 9; ++count) {
+    const int largest = 33;
+    for (int count = 1; count <= largest; ++count) {
         vars.push_back(enumeration(("e" + std::to_string(count)).c_str(), count));
     }
     commit_model();
     SymbLayer_ptr bits_layer = SymbTable_get_layer(st, "model_bool");
     ASSERT_NE(bits_layer, nullptr);
-    for (int count = 1; count <= 9; ++count) {
+    for (int count = 1; count <= largest; ++count) {
         node_ptr var = vars[(size_t)count - 1];
         SCOPED_TRACE(count);
         node_ptr encoding = BoolEnc_get_var_encoding(bool_enc, var);
