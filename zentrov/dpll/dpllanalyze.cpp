@@ -288,6 +288,10 @@ void DpllSolver::analyze(Clause* confl, std::vector<Lit>& out, int& btlevel) {
     for (Lit l : analyze_toclear_) {
         seen_[lit_var(l)] = 0;
     }
+    for (Lit l : analyze_failed_) {
+        seen_[lit_var(l)] = 0;
+    }
+    analyze_failed_.clear();
     if (chain) {
         if (chain->has_steps()) {
             learnt_proof_ = chain;
@@ -298,39 +302,63 @@ void DpllSolver::analyze(Clause* confl, std::vector<Lit>& out, int& btlevel) {
     }
 }
 
+// Depth first through the reasons. A literal is marked 1 once every literal
+// it rests on is marked or at level 0; the literals on the path to one that
+// can never be marked (no reason, or a level outside the clause's) are marked
+// 2, since no later test of this analysis can find them redundant.
 bool DpllSolver::lit_redundant(Lit p, std::uint32_t abstract_levels) {
     analyze_stack_.clear();
-    analyze_stack_.push_back(p);
+    analyze_next_.clear();
     const std::size_t top = analyze_toclear_.size();
-    while (!analyze_stack_.empty()) {
-        const Lit x = analyze_stack_.back();
+    Lit x = p;
+    std::uint32_t next = 1;
+    for (;;) {
         Clause& c = *reason_[lit_var(x)];
-        if (c.size() == 2 && lit_var(c[0]) != lit_var(x)) {
+        if (next == 1 && c.size() == 2 && lit_var(c[0]) != lit_var(x)) {
             std::swap(c[0], c[1]);
         }
-        analyze_stack_.pop_back();
-        if (c.size() < 2) {
-            continue;
-        }
-        for (std::uint32_t i = 1; i < c.size(); ++i) {
-            const Lit y = c[i];
+        if (c.size() >= 2 && next < c.size()) {
+            const Lit y = c[next++];
             const int v = lit_var(y);
-            if (seen_[v] != 0 || (!proof_logging_ && level_[v] <= 0)) {
+            if (seen_[v] == 1 || (!proof_logging_ && level_[v] <= 0)) {
                 continue;
             }
             const Clause* r = reason_[v];
-            if (r && r != lazy_reason_ && ((abstract_levels >> (level_[v] & 31)) & 1) != 0) {
-                seen_[v] = 1;
-                analyze_stack_.push_back(y);
-                analyze_toclear_.push_back(y);
-            } else {
-                for (std::size_t k = top; k < analyze_toclear_.size(); ++k) {
-                    seen_[lit_var(analyze_toclear_[k])] = 0;
+            if (seen_[v] == 2 || !r || r == lazy_reason_ ||
+                ((abstract_levels >> (level_[v] & 31)) & 1) == 0) {
+                analyze_stack_.push_back(x);
+                for (Lit f : analyze_stack_) {
+                    if (f != p && seen_[lit_var(f)] == 0) {
+                        seen_[lit_var(f)] = 2;
+                        analyze_failed_.push_back(f);
+                    }
                 }
-                analyze_toclear_.resize(top);
+                if (proof_logging_) {
+                    // The proof resolves exactly the literals of removed ones.
+                    for (std::size_t k = top; k < analyze_toclear_.size(); ++k) {
+                        seen_[lit_var(analyze_toclear_[k])] = 0;
+                    }
+                    analyze_toclear_.resize(top);
+                }
                 return false;
             }
+            analyze_stack_.push_back(x);
+            analyze_next_.push_back(next);
+            x = y;
+            next = 1;
+            continue;
         }
+        if (x != p) {
+            seen_[lit_var(x)] = 1;
+            analyze_toclear_.push_back(x);
+        }
+        if (analyze_stack_.empty()) {
+            break;
+        }
+        x = analyze_stack_.back();
+        next = analyze_next_.back();
+        analyze_stack_.pop_back();
+        analyze_next_.pop_back();
     }
     if (proof_logging_) {
         analyze_toclear_.push_back(p);

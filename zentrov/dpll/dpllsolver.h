@@ -489,10 +489,14 @@ protected:
     std::uint64_t decision_budget_;
     std::uint64_t propagation_budget_;
 
-    // 0 unmarked, 1 marked by analysis, 3 and 4 inside the binary
-    // minimisation.
+    // 0 unmarked, 1 marked by analysis, 2 known not redundant, 3 and 4
+    // inside the binary minimisation.
     std::vector<std::uint8_t> seen_;
     std::vector<Lit> analyze_stack_;
+    // The next reason position of each literal of `analyze_stack_`.
+    std::vector<std::uint32_t> analyze_next_;
+    // Literals marked 2 by the redundancy test of one analysis.
+    std::vector<Lit> analyze_failed_;
     std::vector<Lit> analyze_toclear_;
     std::vector<Lit> learnt_clause_;
     dpll::IntSet lbd_levels_;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -145,6 +148,160 @@ struct BinaryCase {
     int extra_levels; // decisions beyond b, c and p
     std::size_t learnt_size;
 };
+
+// Two learnt literals rest on one implied literal that rests on a decision
+// outside the clause: both stay, and the literal resting only on the clause
+// goes.
+TEST_F(AnalyzeTest, LiteralsRestingOnADecisionOutsideTheClauseStay) {
+    add_vars(s(), 8);
+    decide(pos(0));                  // level 1
+    decide(pos(1));                  // level 2, outside the clause
+    imply(pos(2), {neg(1), neg(0)}); // rests on x1
+    imply(pos(3), {neg(2)});
+    imply(pos(4), {neg(2)});
+    imply(pos(5), {neg(0)});
+    decide(pos(6)); // level 3
+    Clause* confl = kept({neg(6), neg(3), neg(4), neg(5), neg(0)});
+    std::vector<Lit> out;
+    int btlevel = -1;
+    s().analyze(confl, out, btlevel);
+    EXPECT_EQ(out, (std::vector<Lit>{neg(6), neg(3), neg(4), neg(0)}));
+    EXPECT_EQ(btlevel, 2);
+    for (int v = 0; v < s().num_vars(); ++v) {
+        EXPECT_EQ(s().seen_[v], 0) << v;
+    }
+}
+
+// Random trails against a second algorithm: the first-UIP clause by plain
+// resolution, then every literal dropped whose reasons lead only to clause
+// literals and level 0 through implied literals of the clause's levels.
+TEST(AnalyzeOracle, MinimisedClausesMatchAPlainRedundancyTest) {
+    std::mt19937 rng(38000001u);
+    for (int round = 0; round < 400; ++round) {
+        Engine e;
+        Probe& s = e.get();
+        const int vars = 12 + static_cast<int>(rng() % 30);
+        add_vars(s, vars);
+        std::vector<Lit> trail;
+        std::vector<Clause*> reasons(vars, nullptr);
+        std::vector<int> level(vars, -1);
+        const int levels = 2 + static_cast<int>(rng() % 8);
+        int next = 0;
+        for (int l = 1; l <= levels && next < vars; ++l) {
+            s.new_decision_level();
+            const Lit d = make_lit(next++, rng() % 2 == 1);
+            s.unchecked_enqueue(d, nullptr);
+            trail.push_back(d);
+            level[lit_var(d)] = l;
+            const int implied = static_cast<int>(rng() % 5);
+            for (int k = 0; k < implied && next < vars; ++k) {
+                const Lit p = make_lit(next++, rng() % 2 == 1);
+                std::vector<Lit> c{p};
+                const int width = 1 + static_cast<int>(rng() % 3);
+                for (int w = 0; w < width; ++w) {
+                    // The newest literals of the level come first, so that
+                    // the level's implications chain.
+                    const std::size_t back = rng() % std::min<std::size_t>(trail.size(), 4);
+                    const Lit q = rng() % 3 == 0 ? trail[rng() % trail.size()]
+                                                 : trail[trail.size() - 1 - back];
+                    if (std::find(c.begin(), c.end(), lit_neg(q)) == c.end()) {
+                        c.push_back(lit_neg(q));
+                    }
+                }
+                Clause* r = s.new_clause(c, false, false);
+                s.clauses_.push_back(r);
+                s.unchecked_enqueue(p, r);
+                reasons[lit_var(p)] = r;
+                trail.push_back(p);
+                level[lit_var(p)] = l;
+            }
+        }
+        const int current = level[lit_var(trail.back())];
+        std::vector<Lit> conflict{lit_neg(trail.back())};
+        for (int k = 0; k < 4; ++k) {
+            const Lit q = lit_neg(trail[rng() % trail.size()]);
+            if (std::find(conflict.begin(), conflict.end(), q) == conflict.end()) {
+                conflict.push_back(q);
+            }
+        }
+        Clause* confl = s.new_clause(conflict, false, false);
+        s.clauses_.push_back(confl);
+
+        // First UIP by resolution along the trail.
+        std::vector<char> in(vars, 0);
+        std::vector<Lit> expected{zent::dpll::lit_Undef};
+        int open = 0;
+        auto take = [&](const Clause& c, std::uint32_t from) {
+            for (std::uint32_t j = from; j < c.size(); ++j) {
+                const int v = lit_var(c[j]);
+                if (in[v] == 0 && level[v] > 0) {
+                    in[v] = 1;
+                    if (level[v] == current) {
+                        ++open;
+                    } else {
+                        expected.push_back(c[j]);
+                    }
+                }
+            }
+        };
+        take(*confl, 0);
+        for (std::size_t t = trail.size(); t-- > 0;) {
+            const int v = lit_var(trail[t]);
+            if (in[v] == 0 || level[v] != current) {
+                continue;
+            }
+            if (--open == 0) {
+                expected[0] = lit_neg(trail[t]);
+                break;
+            }
+            take(*reasons[v], 1);
+        }
+        std::uint32_t abstract = 0;
+        for (std::size_t i = 1; i < expected.size(); ++i) {
+            abstract |= 1u << (level[lit_var(expected[i])] & 31);
+        }
+        std::vector<char> clause_var(vars, 0);
+        for (Lit l : expected) {
+            clause_var[lit_var(l)] = 1;
+        }
+        // Implied by the clause: every reason literal is a clause literal,
+        // of level 0, or itself so implied, with a reason and a level of the
+        // clause.
+        std::function<bool(int)> implied = [&](int v) {
+            for (std::uint32_t j = 1; j < reasons[v]->size(); ++j) {
+                const int u = lit_var((*reasons[v])[j]);
+                if (clause_var[u] != 0 || level[u] <= 0) {
+                    continue;
+                }
+                if (!reasons[u] || ((abstract >> (level[u] & 31)) & 1) == 0 || !implied(u)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        std::vector<Lit> kept{expected[0]};
+        for (std::size_t i = 1; i < expected.size(); ++i) {
+            const int v = lit_var(expected[i]);
+            if (!reasons[v] || !implied(v)) {
+                kept.push_back(expected[i]);
+            }
+        }
+
+        std::vector<Lit> out;
+        int btlevel = -1;
+        s.analyze(confl, out, btlevel);
+        ASSERT_FALSE(out.empty()) << round;
+        EXPECT_EQ(out[0], kept[0]) << round;
+        std::vector<Lit> got(out.begin() + 1, out.end());
+        std::vector<Lit> want(kept.begin() + 1, kept.end());
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << round;
+        for (int v = 0; v < vars; ++v) {
+            ASSERT_EQ(s.seen_[v], 0) << round << " " << v;
+        }
+    }
+}
 
 // Learnt (~p | ~b | ~c ...) with the binary clause (~p | b) and b true: ~b
 // goes, unless the clause has more than 30 literals or an LBD above 6.

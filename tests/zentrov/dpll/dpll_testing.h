@@ -53,6 +53,7 @@ public:
     using DpllSolver::reduce_round_;
     using DpllSolver::rng_state_;
     using DpllSolver::saved_phase_;
+    using DpllSolver::seen_;
     using DpllSolver::trail_lim_;
     using DpllSolver::trail_pos_;
     using DpllSolver::unsat_level_;
