@@ -341,8 +341,9 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
         // would make the values grow from one mutation to the next.
         const DNumber unit(QNumber(static_cast<long>(mutation_vars_.size()) + 1), 0);
         // direction: the way of the columns free both ways; 0 puts the
-        // columns back.
-        auto place = [&](int direction, bool ascending) {
+        // columns back. narrow: a broken row takes back only the moves that
+        // pushed it past its bound, not all of its limited columns.
+        auto place = [&](int direction, bool ascending, bool narrow) {
             std::for_each(shifted.begin(), shifted.end(), release);
             const std::size_t n = stair.size();
             for (std::size_t i = 0; i < n; ++i) {
@@ -358,10 +359,18 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
                 reverted = false;
                 broken.assign(violated_basics_.begin(), violated_basics_.end());
                 for (int b : broken) {
+                    const VariableBounds& bounds = var_bounds_[b];
+                    const int need =
+                        !bounds.lower().is_inf() && cmp(cur_beta_[b], bounds.lower(), true) < 0
+                            ? 1
+                            : -1;
                     for (const Equation::VarCoeff& c : *tableau_.get_row(b)) {
                         auto at = stair_index.find(c.var);
-                        if (at != stair_index.end() && !safe[at->second] &&
-                            cmp(cur_beta_[c.var], olds[at->second], true) != 0) {
+                        if (at == stair_index.end() || safe[at->second]) {
+                            continue;
+                        }
+                        const int moved = cmp(cur_beta_[c.var], olds[at->second], true);
+                        if (moved != 0 && (!narrow || moved * sgn(c.coeff) != need)) {
                             update(c.var, olds[at->second], cur_beta_);
                             reverted = true;
                         }
@@ -376,19 +385,19 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
         };
         long best = pairs;
         int best_attempt = -1;
-        for (int attempt = 0; attempt < 4 && !stair.empty() && violated_basics_.empty();
+        for (int attempt = 0; attempt < 8 && !stair.empty() && violated_basics_.empty();
              ++attempt) {
-            place(attempt % 2 ? -1 : 1, attempt < 2);
+            place(attempt % 2 ? -1 : 1, attempt % 4 < 2, attempt >= 4);
             if (pairs < best && holds()) {
                 best = pairs;
                 best_attempt = attempt;
             }
-            place(0, true);
+            place(0, true, false);
         }
         if (best_attempt < 0) {
             break;
         }
-        place(best_attempt % 2 ? -1 : 1, best_attempt < 2);
+        place(best_attempt % 2 ? -1 : 1, best_attempt % 4 < 2, best_attempt >= 4);
         changed = true;
     }
 
