@@ -260,6 +260,147 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
         }
     }
     const DNumber span = max_value - min_value + DNumber(1, 0);
+
+    // First all those columns at once, a staircase: the k-th moves by k
+    // steps, so that rows over different columns part. A column that no
+    // bound limits in one direction moves that way: it moves every basic
+    // variable of its rows towards an infinite side, so such moves together
+    // break no bound. The others move from their own bound, or either way
+    // when free, and go back where a row's bound breaks. Again from there
+    // while that helps.
+    for (int round = 0; round < 3; ++round) {
+        // A column in the row of a fixed basic variable breaks its bound
+        // on its own.
+        auto pinned = [&](int x) {
+            for (int b : tableau_.basics_of(x)) {
+                const VariableBounds& bounds = var_bounds_[b];
+                if (!bounds.lower().is_inf() && !bounds.upper().is_inf() &&
+                    cmp(bounds.lower(), bounds.upper(), true) == 0) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        std::vector<int> stair;
+        for (int x : columns) {
+            const VariableBounds& own = var_bounds_[x];
+            if ((own.lower().is_inf() || own.upper().is_inf()) && !pinned(x)) {
+                stair.push_back(x);
+            }
+        }
+        std::sort(stair.begin(), stair.end());
+        // +1: the column moves up, -1: down, 0: the attempt's way.
+        std::vector<int> sides;
+        std::vector<bool> safe;
+        std::vector<DNumber> olds;
+        hsh::HashMap<int, std::size_t> stair_index;
+        for (std::size_t i = 0; i < stair.size(); ++i) {
+            const int x = stair[i];
+            const std::pair<DNumber, DNumber> range = move_limits(x);
+            const bool up = range.second.is_plus_inf();
+            const bool down = range.first.is_minus_inf();
+            const VariableBounds& own = var_bounds_[x];
+            safe.push_back(up || down);
+            sides.push_back(up && down              ? 0
+                            : up                    ? 1
+                            : down                  ? -1
+                            : !own.lower().is_inf() ? 1
+                            : !own.upper().is_inf() ? -1
+                                                    : 0);
+            olds.push_back(cur_beta_[x]);
+            stair_index[x] = i;
+        }
+        std::vector<int> rows;
+        std::vector<int> shifted;
+        std::vector<int> dependent;
+        {
+            hsh::HashSet<int> seen;
+            for (int x : stair) {
+                if (mutation_vars_.contains(x)) {
+                    shifted.push_back(x);
+                }
+                for (int b : tableau_.basics_of(x)) {
+                    if (seen.insert(b).second) {
+                        rows.push_back(b);
+                        if (mutation_vars_.contains(b)) {
+                            shifted.push_back(b);
+                        }
+                    }
+                }
+            }
+            seen.clear();
+            for (int x : stair) {
+                for (int e : dependent_ints(x)) {
+                    if (seen.insert(e).second) {
+                        dependent.push_back(e);
+                    }
+                }
+            }
+        }
+        // A step as wide as the number of interface variables: wider steps
+        // would make the values grow from one mutation to the next.
+        const DNumber unit(QNumber(static_cast<long>(mutation_vars_.size()) + 1), 0);
+        // direction: the way of the columns free both ways; 0 puts the
+        // columns back. narrow: a broken row takes back only the moves that
+        // pushed it past its bound, not all of its limited columns.
+        auto place = [&](int direction, bool ascending, bool narrow) {
+            std::for_each(shifted.begin(), shifted.end(), release);
+            const std::size_t n = stair.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                const long k = static_cast<long>(ascending ? i + 1 : n - i);
+                const int sign = direction == 0 ? 0 : sides[i] == 0 ? direction : sides[i];
+                update(stair[i], olds[i] + unit * QNumber(sign * k), cur_beta_);
+            }
+            // The limited columns of a row whose bound broke go back, until
+            // none breaks.
+            std::vector<int> broken;
+            bool reverted = true;
+            while (reverted && !violated_basics_.empty()) {
+                reverted = false;
+                broken.assign(violated_basics_.begin(), violated_basics_.end());
+                for (int b : broken) {
+                    const VariableBounds& bounds = var_bounds_[b];
+                    const int need =
+                        !bounds.lower().is_inf() && cmp(cur_beta_[b], bounds.lower(), true) < 0
+                            ? 1
+                            : -1;
+                    for (const Equation::VarCoeff& c : *tableau_.get_row(b)) {
+                        auto at = stair_index.find(c.var);
+                        if (at == stair_index.end() || safe[at->second]) {
+                            continue;
+                        }
+                        const int moved = cmp(cur_beta_[c.var], olds[at->second], true);
+                        if (moved != 0 && (!narrow || moved * sgn(c.coeff) != need)) {
+                            update(c.var, olds[at->second], cur_beta_);
+                            reverted = true;
+                        }
+                    }
+                }
+            }
+            std::for_each(shifted.begin(), shifted.end(), hold);
+        };
+        auto holds = [&]() {
+            return violated_basics_.empty() && beta_is_integral(rows.begin(), rows.end(), is_int) &&
+                   all_integral(dependent);
+        };
+        long best = pairs;
+        int best_attempt = -1;
+        for (int attempt = 0; attempt < 8 && !stair.empty() && violated_basics_.empty();
+             ++attempt) {
+            place(attempt % 2 ? -1 : 1, attempt % 4 < 2, attempt >= 4);
+            if (pairs < best && holds()) {
+                best = pairs;
+                best_attempt = attempt;
+            }
+            place(0, true, false);
+        }
+        if (best_attempt < 0) {
+            break;
+        }
+        place(best_attempt % 2 ? -1 : 1, best_attempt % 4 < 2, best_attempt >= 4);
+        changed = true;
+    }
+
     std::vector<int> touched;
     for (int x : columns) {
         touched.clear();

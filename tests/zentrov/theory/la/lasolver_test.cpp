@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -421,7 +422,9 @@ TEST(ModelMutation, MovesSharedValuesApartWithinTheBounds) {
 // Basic interface variables that share a value are set apart through a
 // column of their rows that the others lack, never by leaving a bound or an
 // integral value: x3 = x1 + c x2 and x4 = x1 + c x5, x2 >= 0 and x5 >= 0,
-// all 0 at first; x1, in both rows, moves neither apart.
+// all 0 at first; x1, in both rows, moves neither apart on its own. With
+// caps on x3 and x4, x1 moving down makes room for x2; a floor on x1 too
+// leaves every variable at 0.
 TEST(ModelMutation, SetsBasicVariablesApartThroughTheirRows) {
     struct Case {
         const char* what;
@@ -429,13 +432,15 @@ TEST(ModelMutation, SetsBasicVariablesApartThroughTheirRows) {
         bool integer;
         bool capped; // x3 <= 0 and x4 <= 0
         bool apart;
+        bool floored; // x1 >= 0
     };
     const Case cases[] = {
-        {"unit coefficients", q(1), true, false, true},
-        {"half coefficients over rationals", q(1, 2), false, false, true},
-        {"half coefficients over integers", q(1, 2), true, false, true},
-        {"third coefficients over integers", q(1, 3), true, false, false},
-        {"caps on both basic variables", q(1), true, true, false},
+        {"unit coefficients", q(1), true, false, true, false},
+        {"half coefficients over rationals", q(1, 2), false, false, true, false},
+        {"half coefficients over integers", q(1, 2), true, false, true, false},
+        {"third coefficients over integers", q(1, 3), true, false, true, false},
+        {"caps on both basic variables", q(1), true, true, true, false},
+        {"caps on both basic variables and a floor", q(1), true, true, false, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -447,12 +452,16 @@ TEST(ModelMutation, SetsBasicVariablesApartThroughTheirRows) {
         s.tell_lower_bound(2, 5, DNumber(q(0), 0));
         s.tell_upper_bound(3, 3, DNumber(q(0), 0));
         s.tell_upper_bound(4, 4, DNumber(q(0), 0));
+        s.tell_lower_bound(5, 1, DNumber(q(0), 0));
         for (int id : {1, 2}) {
             ASSERT_TRUE(s.push_constraint(id));
         }
         if (k.capped) {
             ASSERT_TRUE(s.push_constraint(3));
             ASSERT_TRUE(s.push_constraint(4));
+        }
+        if (k.floored) {
+            ASSERT_TRUE(s.push_constraint(5));
         }
         ASSERT_TRUE(s.check(false));
         s.get_mutation_vars().insert(3);
@@ -471,10 +480,91 @@ TEST(ModelMutation, SetsBasicVariablesApartThroughTheirRows) {
             EXPECT_LE(zent::la::cmp(value(3), DNumber(q(0), 0)), 0);
             EXPECT_LE(zent::la::cmp(value(4), DNumber(q(0), 0)), 0);
         }
+        if (k.floored) {
+            EXPECT_GE(zent::la::cmp(value(1), DNumber(q(0), 0)), 0);
+        }
         if (k.integer) {
             EXPECT_TRUE(s.beta_is_integral(s.get_mutation_vars().begin(),
                                            s.get_mutation_vars().end(), [](int) { return true; }));
         }
+    }
+}
+
+// Basic interface variables y_i = x0 - c_i whose columns c_i are chained by
+// rows d_i = c_i+1 - c_i with a bound each: one column alone moves at most
+// two units either way, too few values for eight rows, while the columns
+// together move as a staircase. A chain of fixed differences keeps every
+// y_i equal, as every model does.
+TEST(ModelMutation, MovesChainedColumnsTogether) {
+    struct Case {
+        const char* what;
+        int kind; // 0: d_i >= -2, 1: d_i <= 2, 2: d_i = 0
+        std::size_t values;
+    };
+    const Case cases[] = {
+        {"differences bounded below", 0, 8},
+        {"differences bounded above", 1, 8},
+        {"fixed differences", 2, 1},
+    };
+    constexpr int n = 8;
+    auto y = [](int i) { return 1 + i; };
+    auto c = [](int i) { return 20 + i; };
+    auto d = [](int i) { return 40 + i; };
+    const int x0 = 60;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        zent::la::Solver s(false, 0);
+        s.set_remove_unconstrained(false);
+        int id = 1;
+        for (int i = 0; i < n; ++i) {
+            s.tell_equation(id++, latesting::row(y(i), {{x0, q(1)}, {c(i), q(-1)}}));
+        }
+        std::vector<int> bounds;
+        for (int i = 0; i + 1 < n; ++i) {
+            s.tell_equation(id++, latesting::row(d(i), {{c(i + 1), q(1)}, {c(i), q(-1)}}));
+            const DNumber limit(q(k.kind == 0 ? -2 : k.kind == 1 ? 2 : 0), 0);
+            if (k.kind == 0) {
+                s.tell_lower_bound(id, d(i), limit);
+            } else if (k.kind == 1) {
+                s.tell_upper_bound(id, d(i), limit);
+            } else {
+                s.tell_equal_bound(id, d(i), limit);
+            }
+            bounds.push_back(id++);
+        }
+        for (int b : bounds) {
+            ASSERT_TRUE(s.push_constraint(b));
+        }
+        ASSERT_TRUE(s.check(false));
+        for (int i = 0; i < n; ++i) {
+            s.get_mutation_vars().insert(y(i));
+            ASSERT_TRUE(s.get_tableau().is_basic(y(i)));
+        }
+        s.do_model_mutation([](int) { return true; });
+        auto value = [&s](int v) { return s.get_current_value(v); };
+        std::set<std::string> seen;
+        for (int i = 0; i < n; ++i) {
+            seen.insert(value(y(i)).to_str());
+            EXPECT_EQ(zent::la::cmp(value(y(i)), value(x0) - value(c(i))), 0);
+        }
+        EXPECT_EQ(seen.size(), k.values);
+        for (int i = 0; i + 1 < n; ++i) {
+            const DNumber diff = value(c(i + 1)) - value(c(i));
+            EXPECT_EQ(zent::la::cmp(value(d(i)), diff), 0);
+            const int sign = zent::la::cmp(diff, DNumber(q(k.kind == 0   ? -2
+                                                           : k.kind == 1 ? 2
+                                                                         : 0),
+                                                         0));
+            if (k.kind == 0) {
+                EXPECT_GE(sign, 0);
+            } else if (k.kind == 1) {
+                EXPECT_LE(sign, 0);
+            } else {
+                EXPECT_EQ(sign, 0);
+            }
+        }
+        EXPECT_TRUE(s.beta_is_integral(s.get_mutation_vars().begin(), s.get_mutation_vars().end(),
+                                       [](int) { return true; }));
     }
 }
 
