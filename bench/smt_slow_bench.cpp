@@ -64,6 +64,7 @@ const std::vector<Row>& rows() {
         {"qf_lia_127_v1.smt2", {}},
         {"qf_lia_174_v1.smt2", {}},
         {"qf_uflia_132_v1.smt2", {}},
+        {"qf_lia_132_inner_v1.smt2", {}},
         {"qf_uflia_5006_v2.smt2", {}},
         {"uflia_132_v1_timeout.smt2", {}},
         {"abv_models_hang.smt2", {}, true},
