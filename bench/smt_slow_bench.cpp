@@ -64,6 +64,7 @@ const std::vector<Row>& rows() {
         {"qf_lia_127_v1.smt2", {}},
         {"qf_lia_174_v1.smt2", {}},
         {"qf_uflia_132_v1.smt2", {}},
+        {"qf_lia_132_inner_v1.smt2", {}},
         {"qf_uflia_5006_v2.smt2", {}},
         {"uflia_132_v1_timeout.smt2", {}},
         {"abv_models_hang.smt2", {}, true},
@@ -75,6 +76,11 @@ const std::vector<Row>& rows() {
         {"auflia_arr_mode1_hang.smt2", {}, true},
         {"auflia_arr_mode1_hang.smt2", {"model_generation=true"}, true},
         {"auflia_arr_mode1_hang.smt2", {"model_generation=true", "theory.arr.mode=1"}, true},
+        // The integer scripts under other seeds: one lucky seed is no cure.
+        {"qf_lia_1012_v2.smt2", {"random_seed=1"}},
+        {"qf_lia_1012_v2.smt2", {"random_seed=2"}},
+        {"qf_uflia_132_v1.smt2", {"random_seed=1"}},
+        {"qf_uflia_132_v1.smt2", {"random_seed=2"}},
     };
     return all;
 }

@@ -125,6 +125,7 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_a
                 tightening_cache_.erase(c);
                 continue;
             }
+            add_pin_partners(ids);
             ids.push_back(c);
             log(4) << "substitution: " << *e << " --> " << s << endlog;
             // The equation already moved a strict bound by one.
@@ -543,6 +544,7 @@ bool Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms) {
             std::vector<int> src;
             QNumber q(0L);
             dioph_.apply_substitution(unit, r, src, &q, nullptr);
+            add_pin_partners(src);
             la::LinearTerm lt;
             lt.op = la::LinearTerm::EQ;
             lt.constant = r.eq.get_const().neg();

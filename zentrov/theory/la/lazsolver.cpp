@@ -9,6 +9,7 @@
 #include "zentrov/utils/terminationtest.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zent {
 namespace laz {
@@ -143,6 +144,9 @@ void Solver::pop_constraint(int c) {
         --processed_upto_;
     }
     tightening_cache_.erase(c);
+    if (!dioph_.has_equation(c)) {
+        pin_partner_.erase(c);
+    }
 }
 
 void Solver::retract_constraint(int c) {
@@ -298,6 +302,7 @@ void Solver::record_dioph_conflict() {
     conflict_.clear();
     conflict_coeffs_.clear();
     dioph_.get_unsat_proof(conflict_, proofs_enabled_ ? &conflict_coeffs_ : nullptr);
+    add_pin_partners(conflict_);
     if (proofs_enabled_) {
         if (conflict_proof_) {
             conflict_proof_->unref();
@@ -306,6 +311,16 @@ void Solver::record_dioph_conflict() {
         proof_set_ = true;
     }
     ++stats_[EQ_CONFLICTS];
+}
+
+void Solver::add_pin_partners(std::vector<int>& ids) const {
+    const std::size_t n = ids.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        auto it = pin_partner_.find(ids[i]);
+        if (it != pin_partner_.end() && std::find(ids.begin(), ids.end(), it->second) == ids.end()) {
+            ids.push_back(it->second);
+        }
+    }
 }
 
 bool Solver::check_equalities() {
@@ -317,10 +332,47 @@ bool Solver::check_equalities() {
     if (!ok) {
         record_dioph_conflict();
     }
+    // Integer rows by their equation, sign-normalised: the first constraint
+    // bounding each from above and from below.
+    hsh::HashMap<Equation, std::pair<int, int>, Equation_hash_eq, Equation_hash_eq> bounded;
     for (auto it = solver_->constraint_stack_begin(); ok && it != solver_->constraint_stack_end();
          ++it) {
         const int c = it->first;
-        if (get_linear_term(c).op != la::LinearTerm::EQ) {
+        const la::LinearTerm::Op op = get_linear_term(c).op;
+        if (!proofs_enabled_ && (op == la::LinearTerm::LE || op == la::LinearTerm::GE)) {
+            // Bounds of one row meeting at one value make an equality; a
+            // single variable so fixed is left to the bounds.
+            const Equation* e = get_equation(c);
+            if (!e || std::distance(e->eq.begin(), e->eq.end()) < 2) {
+                continue;
+            }
+            Equation key = *e;
+            bool upper = op == la::LinearTerm::LE;
+            if (sgn(key.eq.begin()->coeff) < 0) {
+                key.eq.mult(QNumber(-1L));
+                upper = !upper;
+            }
+            if (!key.eq.has_const()) {
+                key.eq.add_const(QNumber(0L));
+            }
+            std::pair<int, int>& seen = bounded[key];
+            int& mine = upper ? seen.first : seen.second;
+            const int other = upper ? seen.second : seen.first;
+            if (mine != 0) {
+                continue;
+            }
+            mine = c;
+            if (other != 0 && !dioph_.has_equation(c)) {
+                dioph_changed_ = true;
+                pin_partner_[c] = other;
+                if (!dioph_.add_equation(c, key)) {
+                    record_dioph_conflict();
+                    ok = false;
+                }
+            }
+            continue;
+        }
+        if (op != la::LinearTerm::EQ) {
             continue;
         }
         const Equation* e = get_equation(c);

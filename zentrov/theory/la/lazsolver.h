@@ -161,6 +161,10 @@ private:
     bool is_int_var(int v) const;
     static bool integral(const la::DNumber& d) { return !d.has_delta() && d.get_r().is_integer(); }
     void record_dioph_conflict();
+    // A constraint that closes a pinned pair (its row's lower bound equals
+    // its upper bound) stands for the pair's equality in dioph; its ids
+    // here gain the pair's other constraint.
+    void add_pin_partners(std::vector<int>& ids) const;
     // The pseudo-random generator: one step, then an index below n (n > 0)
     // or a coin.
     std::uint64_t rng_step();
@@ -246,6 +250,7 @@ private:
     // The internal problem had the eliminated variables substituted away:
     // its model gives them no values of their own.
     bool bb_substituted_;
+    hsh::HashMap<int, int> pin_partner_;
     std::vector<std::pair<int, std::vector<int>>> one_sided_;
     hsh::HashMap<int, QNumber> fixed_values_;
     // Every value of the integral model of the internal search, once read:

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,6 +166,39 @@ TEST_F(LazSolverTest, ConflictsModelsAndTheirErrors) {
     EXPECT_EQ(eqs->multipliers, std::vector<QNumber>{QNumber(1L)});
     p->unref();
     EXPECT_FALSE(laz->get_conflict(conflict));
+}
+
+TEST_F(LazSolverTest, BoundsMeetingOnARowAreAnEquality) {
+    engine.config.proof_generation = false;
+    laz.reset(new zent::laz::Solver(&engine.config.theory.la, &tm(), &logger, &simplex, &mapper,
+                                    &cmap));
+    const Term* x = integer("x");
+    const Term* y = integer("y");
+    const Term* sum = tm().make_plus(x, y);
+    const Term* diff = tm().make_plus(x, times(-1, y));
+    // x + y = 1 and x - y = 0, each as two bounds: x = y = 1/2 is the only
+    // rational point, and the rows go on without end under plain branching.
+    std::vector<int> ids = {assert_atom(tm().make_leq(sum, num(1))),
+                            assert_atom(tm().make_leq(diff, num(0)))};
+    ASSERT_TRUE(simplex.check(false));
+    EXPECT_TRUE(laz->check_equalities());
+    ids.push_back(assert_atom(tm().make_leq(num(1), sum)));
+    ASSERT_TRUE(simplex.check(false));
+    EXPECT_TRUE(laz->check_equalities());
+    EXPECT_EQ(laz->get_dioph().size(), 1u);
+    ids.push_back(assert_atom(tm().make_leq(num(0), diff)));
+    ASSERT_TRUE(simplex.check(false));
+    EXPECT_FALSE(laz->check_equalities());
+    std::vector<int> conflict;
+    ASSERT_TRUE(laz->get_conflict(conflict));
+    std::sort(conflict.begin(), conflict.end());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(conflict, ids);
+    // Popping the bound that closed a pair takes its equality away.
+    const int top = simplex.pop_constraint();
+    laz->pop_constraint(top);
+    EXPECT_EQ(laz->get_dioph().size(), 1u);
+    EXPECT_TRUE(laz->check_equalities());
 }
 
 TEST_F(LazSolverTest, IntegralModelIsTakenFromTheSimplex) {
