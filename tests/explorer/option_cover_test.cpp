@@ -73,13 +73,12 @@ TEST(OptionCover, EveryPairActingTogetherStandsInARowOfItsContext) {
                         for (std::size_t vb = 0; vb < options[b].values.size(); ++vb) {
                             bool found = false;
                             for (const CoverRow& row : rows) {
-                                found = found || (row[each.context] == c && row[a] == va &&
-                                                  row[b] == vb);
+                                found = found ||
+                                        (row[each.context] == c && row[a] == va && row[b] == vb);
                             }
-                            EXPECT_TRUE(found)
-                                << context_value << ": " << options[a].name << "="
-                                << options[a].values[va] << ", " << options[b].name << "="
-                                << options[b].values[vb];
+                            EXPECT_TRUE(found) << context_value << ": " << options[a].name << "="
+                                               << options[a].values[va] << ", " << options[b].name
+                                               << "=" << options[b].values[vb];
                         }
                     }
                 }
@@ -118,8 +117,7 @@ TEST(OptionCover, RowsStayNearTheLargestPairCount) {
 }
 
 TEST(OptionCover, ValuelessOptionsAndAMissingContextAreRefused) {
-    EXPECT_THROW(pairwise_cover({{"kind", {"a"}, {}}, {"x", {}, {}}}, 0, 1),
-                 std::invalid_argument);
+    EXPECT_THROW(pairwise_cover({{"kind", {"a"}, {}}, {"x", {}, {}}}, 0, 1), std::invalid_argument);
     EXPECT_THROW(pairwise_cover({{"kind", {"a"}, {}}}, 1, 1), std::invalid_argument);
 }
 

@@ -220,7 +220,9 @@ std::vector<std::vector<std::string>> covering_settings(const Program& program) 
 }
 
 // Whether a model of this seed also runs the program's refused option words.
-bool runs_refusals(std::uint64_t model_seed) { return model_seed % 10 == 0; }
+bool runs_refusals(std::uint64_t model_seed) {
+    return model_seed % 10 == 0;
+}
 
 // The option words of every setting a program runs on a model.
 std::vector<std::vector<std::string>> settings_for(const Program& program,
@@ -293,10 +295,10 @@ void print_tally(std::ostream& out, const std::string& name, const Tally& tally)
                                                        static_cast<double>(tally.runs);
     out << name << ": " << tally.runs << " runs, " << tally.safe << " safe, " << tally.not_safe
         << " not safe, " << tally.unknown << " unknown (" << std::fixed << std::setprecision(2)
-        << unknown_share << " %), " << tally.exhausted << " stopped at a limit, "
-        << tally.overtime << " over the time limit by more than 1 s, " << tally.refused
-        << " float models refused by inlining, " << tally.refusals << " refusals, "
-        << tally.defects << " defects, " << std::setprecision(1) << tally.cpu_seconds << " CPU-s"
+        << unknown_share << " %), " << tally.exhausted << " stopped at a limit, " << tally.overtime
+        << " over the time limit by more than 1 s, " << tally.refused
+        << " float models refused by inlining, " << tally.refusals << " refusals, " << tally.defects
+        << " defects, " << std::setprecision(1) << tally.cpu_seconds << " CPU-s"
         << std::defaultfloat << "\n";
 }
 
@@ -551,9 +553,8 @@ int main(int argc, char** argv) {
         ++(judged.verdict == Verdict::Reachable ? reachable : unreachable);
         for (std::size_t p = 0; p < configuration.programs.size(); ++p) {
             const Program& program = configuration.programs[p];
-            for (const std::vector<std::string>& setting :
-                 settings_for(program, configuration.programs, configuration.settings,
-                              model_seed)) {
+            for (const std::vector<std::string>& setting : settings_for(
+                     program, configuration.programs, configuration.settings, model_seed)) {
                 std::vector<std::string> words = setting;
                 const bool refusal =
                     std::any_of(setting.begin(), setting.end(), [&](const std::string& word) {

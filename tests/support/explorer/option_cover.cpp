@@ -45,8 +45,8 @@ public:
     const std::vector<std::size_t>& acting() const { return acting_; }
 
     // Whether the pair of acting options a < b (positions in `acting`) with values va, vb is open.
-    bool open(const std::vector<CoverOption>& options, std::size_t a, std::size_t va,
-              std::size_t b, std::size_t vb) const {
+    bool open(const std::vector<CoverOption>& options, std::size_t a, std::size_t va, std::size_t b,
+              std::size_t vb) const {
         return open_[index(options, a, va, b, vb)] != 0;
     }
 
