@@ -4,27 +4,30 @@
 // missing verdict is a defect; "Unknown." is counted, never a defect.
 //
 //   random_verdicts --orvanth4bip=PATH --tarnwick2=PATH [--seed=N] [--count=N]
-//                   [--settings=N|all|default] [--setting=OPTION,...] [--jobs=N]
+//                   [--settings=N|all|default] [--rows=N] [--setting=OPTION,...] [--jobs=N]
 //                   [--time_limit=S] [--memory_limit=MB] [--state_limit=N]
 //                   [--keep=DIR] [--model=FILE]... [--print] [--list_unknown]
-//                   [--floats=PERCENT] [--folding=PERCENT]
+//                   [--floats=PERCENT] [--folding=PERCENT] [--by_value]
 //
-// Models are those of seeds N to N+count-1 (default 1 and 100), or the given files. Each model
-// runs, per program, N settings drawn at random from every value of --refinement_heuristics,
-// --node_expansion_strategy, --system_precision_updating, --abstraction_type, --enable_POR,
-// --enable_sleep_set, --component_precision_updating, the structural engines' switches
-// --structural_analysis_inlining, --structural_analysis_use_hybrid_quantification and
-// --low_level_structural_analysis_generate_dnf, and the program's own options
-// (--interaction_execution; --guided_search and --transition_method); "all" runs their whole
-// product and "default" the default setting alone
-// (default: 2); --setting runs the given options alone (each program without the other's own
-// options). Every run has --time_limit (default 20) and at most `jobs` (default 2) run at once;
-// --memory_limit bounds each run's address space (release builds only). A model whose states
-// exceed the state limit (default 100000) without a target is left out. --keep writes each model
-// with a defect into DIR, the failing command lines in its first lines. --print writes the
-// models' texts instead of running anything; --list_unknown names every run that ends
-// "Unknown.". --floats and --folding are the generator's float and folding percentages (default
-// 30 and 20; 0 and 0 give the models of the generator without float data and folded literals).
+// Models are those of seeds N to N+count-1 (default 1 and 100), or the given files. The options
+// are every option of the programs that bears on a run (`shared_options` and each program's own
+// ones), with every value, and for the integer options a few values around their thresholds.
+// Each model runs, per program, N settings drawn at random from them (default: 2); "all" runs
+// --rows rows (default 4) of a covering design: for each abstraction type, every pair of values
+// of two options acting under it stands in a row of that type, and consecutive seeds take
+// consecutive rows, so that a few models run them all; every tenth seed also runs the values
+// the program refuses (tarnwick2's transition methods without a transition builder), which must
+// end in the refusal. "default" runs the default setting alone; --setting runs the given options
+// alone (each program without the other's own options). Every run has --time_limit (default 20)
+// and, unless its setting names one, --verbosity_level=-2, and at most `jobs` (default 2) run at
+// once, each in a directory of its own (for its dump files); --memory_limit bounds each run's
+// address space (release builds only). A model whose states exceed the state limit (default
+// 100000) without a target is left out. --keep writes each model with a defect into DIR, the
+// failing command lines in its first lines. --print writes the models' texts instead of running
+// anything; --list_unknown names every run that ends "Unknown."; --by_value adds the figures of
+// each program and option value. --floats and --folding are the generator's float and folding
+// percentages (default 30 and 20; 0 and 0 give the models of the generator without float data
+// and folded literals).
 //
 // Prints each defect as it is found (and each run stopped at the CPU or memory limit, which is
 // neither a verdict nor a defect, and each run that used more than a second of CPU past its time
@@ -47,16 +50,17 @@
 
 #include "tests/support/explorer/bip_explorer.h"
 #include "tests/support/explorer/checker_runs.h"
+#include "tests/support/explorer/option_cover.h"
 #include "tests/support/explorer/random_model.h"
 
 namespace {
 
 using namespace tarnwick::explorer;
 
-struct Option {
-    std::string name;
-    std::vector<std::string> values;
-};
+using Option = CoverOption;
+
+// The option decides which of the abstraction engines' switches act.
+const std::string context_option = "abstraction_type";
 
 struct Program {
     std::string name;
@@ -64,6 +68,11 @@ struct Program {
     bool kernel = false;
     // The program's own options and their values.
     std::vector<Option> own;
+    // Option words the program refuses before any search, and the text its refusal holds.
+    std::vector<std::string> refused;
+    std::string refusal;
+    // With --settings=all: the option words of each row of the covering design.
+    std::vector<std::vector<std::string>> cover;
 };
 
 // Whether the option word sets one of the program's own options.
@@ -76,28 +85,84 @@ bool is_own(const Program& program, const std::string& word) {
     return false;
 }
 
+// The options both programs have that bear on the search, with every value each takes, and the
+// abstraction types under which the expression library's switches act.
 const std::vector<Option>& shared_options() {
+    static const std::vector<std::string> structural = {"SimpleStructural", "LowLevelStructural"};
+    static const std::vector<std::string> hybrid = {"SimpleStructural", "LowLevelStructural",
+                                                    "Hybrid"};
     static const std::vector<Option> options = {
-        {"refinement_heuristics", {"keep_subtree", "remove_subtree", "restart_tree"}},
-        {"node_expansion_strategy", {"BFS", "DFS"}},
-        {"system_precision_updating", {"global", "glocal"}},
-        {"abstraction_type",
-         {"AllSmt", "Cartesian", "SimpleStructural", "LowLevelStructural", "Hybrid"}},
-        {"enable_POR", {"false", "true"}},
-        {"enable_sleep_set", {"false", "true"}},
-        {"component_precision_updating", {"global", "glocal", "local"}},
-        // The expression library's switches of the structural engines.
-        {"structural_analysis_inlining", {"false", "true"}},
-        {"structural_analysis_use_hybrid_quantification", {"false", "true"}},
-        {"low_level_structural_analysis_generate_dnf", {"false", "true"}},
+        {"refinement_heuristics", {"keep_subtree", "remove_subtree", "restart_tree"}, {}},
+        {"node_expansion_strategy", {"BFS", "DFS"}, {}},
+        {"system_precision_updating", {"global", "glocal"}, {}},
+        {context_option,
+         {"AllSmt", "Cartesian", "SimpleStructural", "LowLevelStructural", "Hybrid"},
+         {}},
+        {"enable_POR", {"false", "true"}, {}},
+        {"enable_sleep_set", {"false", "true"}, {}},
+        {"component_precision_updating", {"global", "glocal", "local"}, {}},
+        // Above 2 the engines log their steps, and the first program's engine leaves out a
+        // shortcut of its coverage check.
+        {"verbosity_level", {"-2", "0", "1", "3"}, {}},
+        {"dump_cfa", {"false", "true"}, {}},
+        {"dump_art", {"false", "true"}, {}},
+        {"dump_precision", {"false", "true"}, {}},
+        {"print_values", {"false", "true"}, {}},
+        {"print_default_setting", {"false", "true"}, {}},
+        // The expression library's switches of the structural and hybrid engines.
+        {"structural_analysis_conjunct_analysis", {"false", "true"}, structural},
+        {"structural_analysis_inlining", {"false", "true"}, structural},
+        {"structural_analysis_generate_bdds", {"false", "true"}, structural},
+        {"structural_analysis_use_hybrid_quantification", {"false", "true"}, structural},
+        {"low_level_structural_analysis_generate_dnf", {"false", "true"}, {"LowLevelStructural"}},
+        {"low_level_structural_analysis_enable_dagostino_optimization",
+         {"false", "true"},
+         {"LowLevelStructural"}},
+        {"low_level_structural_analysis_left_conjunct_before_right",
+         {"false", "true"},
+         {"LowLevelStructural"}},
+        {"simple_structural_analysis_preassert_conjuncts", {"false", "true"}, {"SimpleStructural"}},
+        {"simple_structural_analysis_enable_incrementality",
+         {"false", "true"},
+         {"SimpleStructural"}},
+        {"hybrid_backjumping", {"false", "true"}, hybrid},
+        {"hybrid_use_threshold", {"false", "true"}, hybrid},
+        {"hybrid_threshold", {"-1", "0", "1", "2", "8"}, hybrid},
+        {"hybrid_cs_opt", {"false", "true"}, {"Hybrid"}},
     };
     return options;
+}
+
+// Every option a program's settings give, in their order.
+std::vector<Option> options_of(const Program& program) {
+    std::vector<Option> options = shared_options();
+    options.insert(options.end(), program.own.begin(), program.own.end());
+    return options;
+}
+
+std::size_t context_index(const std::vector<Option>& options) {
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (options[i].name == context_option) {
+            return i;
+        }
+    }
+    return options.size();
+}
+
+// FNV-1a: a seed from a name that is the same in every build.
+std::uint64_t name_seed(const std::string& name) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : name) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    }
+    return hash;
 }
 
 struct Settings {
     enum class Mode { Sample, All, Default, Given };
     Mode mode = Mode::Sample;
     unsigned sample = 2;
+    unsigned rows = 4;              // rows of the covering design per model and program
     std::vector<std::string> given; // option words of Mode::Given
 };
 
@@ -122,6 +187,7 @@ struct Configuration {
     std::vector<std::string> files;
     bool print = false;
     bool list_unknown = false;
+    bool by_value = false;
     RandomModelParameters generator = default_generator();
 };
 
@@ -133,58 +199,79 @@ std::uint64_t mix(std::uint64_t value) {
     return value ^ (value >> 31);
 }
 
+std::vector<std::string> option_words(const std::vector<Option>& options,
+                                      const std::vector<std::size_t>& choice) {
+    std::vector<std::string> text;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        text.push_back("--" + options[i].name + "=" + options[i].values[choice[i]]);
+    }
+    return text;
+}
+
+// The rows of the program's covering design as option words.
+std::vector<std::vector<std::string>> covering_settings(const Program& program) {
+    const std::vector<Option> options = options_of(program);
+    std::vector<std::vector<std::string>> rows;
+    for (const CoverRow& row :
+         pairwise_cover(options, context_index(options), name_seed(program.name))) {
+        rows.push_back(option_words(options, row));
+    }
+    return rows;
+}
+
+// Whether a model of this seed also runs the program's refused option words.
+bool runs_refusals(std::uint64_t model_seed) {
+    return model_seed % 10 == 0;
+}
+
 // The option words of every setting a program runs on a model.
-std::vector<std::vector<std::string>> settings_for(const Program& program, const Settings& settings,
+std::vector<std::vector<std::string>> settings_for(const Program& program,
+                                                   const std::vector<Program>& programs,
+                                                   const Settings& settings,
                                                    std::uint64_t model_seed) {
-    std::vector<Option> options = shared_options();
-    options.insert(options.end(), program.own.begin(), program.own.end());
+    const std::vector<Option> options = options_of(program);
     std::vector<std::vector<std::string>> all;
     if (settings.mode == Settings::Mode::Default) {
         all.emplace_back();
         return all;
     }
     if (settings.mode == Settings::Mode::Given) {
-        // The other program's own options are left out.
+        // The other programs' own options are left out.
         std::vector<std::string> words;
         for (const std::string& word : settings.given) {
-            const bool own = word.rfind("--interaction_execution", 0) == 0 ||
-                             word.rfind("--guided_search", 0) == 0 ||
-                             word.rfind("--transition_method", 0) == 0;
-            if (!own || is_own(program, word)) {
+            bool other = false;
+            for (const Program& each : programs) {
+                other = other || (&each != &program && is_own(each, word));
+            }
+            if (!other || is_own(program, word)) {
                 words.push_back(word);
             }
         }
         all.push_back(words);
         return all;
     }
-    const auto words = [&options](const std::vector<std::size_t>& choice) {
-        std::vector<std::string> text;
-        for (std::size_t i = 0; i < options.size(); ++i) {
-            text.push_back("--" + options[i].name + "=" + options[i].values[choice[i]]);
-        }
-        return text;
-    };
-    std::vector<std::size_t> choice(options.size(), 0);
     if (settings.mode == Settings::Mode::All) {
-        while (true) {
-            all.push_back(words(choice));
-            std::size_t i = options.size();
-            while (i > 0 && ++choice[i - 1] == options[i - 1].values.size()) {
-                choice[i - 1] = 0;
-                --i;
-            }
-            if (i == 0) {
-                return all;
+        // Consecutive seeds take consecutive rows, so that every few models run every row.
+        const std::size_t rows = program.cover.size();
+        const std::size_t first = static_cast<std::size_t>((model_seed % rows) * settings.rows);
+        for (unsigned k = 0; k < settings.rows && k < rows; ++k) {
+            all.push_back(program.cover[(first + k) % rows]);
+        }
+        if (runs_refusals(model_seed)) {
+            for (const std::string& word : program.refused) {
+                all.push_back({word});
             }
         }
+        return all;
     }
-    std::uint64_t state = mix(model_seed ^ mix(std::hash<std::string>{}(program.name)));
+    std::vector<std::size_t> choice(options.size(), 0);
+    std::uint64_t state = mix(model_seed ^ mix(name_seed(program.name)));
     for (unsigned k = 0; k < settings.sample; ++k) {
         for (std::size_t i = 0; i < options.size(); ++i) {
             state = mix(state);
             choice[i] = static_cast<std::size_t>(state % options[i].values.size());
         }
-        all.push_back(words(choice));
+        all.push_back(option_words(options, choice));
     }
     return all;
 }
@@ -198,8 +285,22 @@ struct Tally {
     std::uint64_t exhausted = 0; // stopped at the CPU or memory limit
     std::uint64_t overtime = 0;  // more than a second of CPU past the time limit
     std::uint64_t refused = 0;   // float data refused by the structural engines with inlining
+    std::uint64_t refusals = 0;  // option values the program refuses, refused as it should
     double cpu_seconds = 0;
 };
+
+void print_tally(std::ostream& out, const std::string& name, const Tally& tally) {
+    const double unknown_share = tally.runs == 0 ? 0.0
+                                                 : 100.0 * static_cast<double>(tally.unknown) /
+                                                       static_cast<double>(tally.runs);
+    out << name << ": " << tally.runs << " runs, " << tally.safe << " safe, " << tally.not_safe
+        << " not safe, " << tally.unknown << " unknown (" << std::fixed << std::setprecision(2)
+        << unknown_share << " %), " << tally.exhausted << " stopped at a limit, " << tally.overtime
+        << " over the time limit by more than 1 s, " << tally.refused
+        << " float models refused by inlining, " << tally.refusals << " refusals, " << tally.defects
+        << " defects, " << std::setprecision(1) << tally.cpu_seconds << " CPU-s"
+        << std::defaultfloat << "\n";
+}
 
 // A model ready to be judged: its file, the explorer's verdict and what replays need.
 struct Judged {
@@ -216,6 +317,8 @@ struct Job {
     std::uint64_t model;
     std::size_t program;
     checker_runs::Run run;
+    bool refusal = false; // the run must end with the program's refusal
+    std::vector<std::string> setting;
 };
 
 bool parse_number(const std::string& text, std::uint64_t& value) {
@@ -229,10 +332,11 @@ bool parse_number(const std::string& text, std::uint64_t& value) {
 int usage_error(const std::string& message) {
     std::cerr << "random_verdicts: " << message
               << "\nusage: random_verdicts --orvanth4bip=PATH --tarnwick2=PATH [--seed=N] "
-                 "[--count=N] [--settings=N|all|default] [--setting=OPTION,...] [--jobs=N] "
+                 "[--count=N] [--settings=N|all|default] [--rows=N] [--setting=OPTION,...] "
+                 "[--jobs=N] "
                  "[--time_limit=S] [--memory_limit=MB] "
                  "[--state_limit=N] [--keep=DIR] [--model=FILE]... [--print] [--list_unknown] "
-                 "[--floats=PERCENT] [--folding=PERCENT]"
+                 "[--floats=PERCENT] [--folding=PERCENT] [--by_value]"
               << std::endl;
     return 255;
 }
@@ -260,6 +364,8 @@ std::optional<std::string> parse(int argc, char** argv, Configuration& configura
                                           : value == "default" ? Settings::Mode::Default
                                                                : Settings::Mode::Sample;
             configuration.settings.sample = static_cast<unsigned>(number);
+        } else if (name == "--rows" && numeric && number > 0) {
+            configuration.settings.rows = static_cast<unsigned>(number);
         } else if (name == "--setting") {
             configuration.settings.mode = Settings::Mode::Given;
             std::istringstream words(value);
@@ -289,6 +395,8 @@ std::optional<std::string> parse(int argc, char** argv, Configuration& configura
             configuration.print = true;
         } else if (argument == "--list_unknown") {
             configuration.list_unknown = true;
+        } else if (argument == "--by_value") {
+            configuration.by_value = true;
         } else {
             return "bad argument \"" + argument + "\"";
         }
@@ -296,8 +404,12 @@ std::optional<std::string> parse(int argc, char** argv, Configuration& configura
     if (!configuration.print && (orvanth4bip.empty() || tarnwick2.empty())) {
         return "the paths of both programs are needed";
     }
-    // The runs start in a scratch directory.
-    for (std::string* path : {&orvanth4bip, &tarnwick2}) {
+    // The runs start in directories of their own.
+    std::vector<std::string*> paths = {&orvanth4bip, &tarnwick2};
+    for (std::string& file : configuration.files) {
+        paths.push_back(&file);
+    }
+    for (std::string* path : paths) {
         if (!path->empty()) {
             std::error_code error;
             const std::filesystem::path absolute = std::filesystem::absolute(*path, error);
@@ -310,12 +422,25 @@ std::optional<std::string> parse(int argc, char** argv, Configuration& configura
         {"orvanth4bip",
          orvanth4bip,
          true,
-         {{"interaction_execution", {"serialization", "concurrent"}}}},
+         {{"interaction_execution", {"serialization", "concurrent"}, {}}},
+         {},
+         "",
+         {}},
+        // The two transition methods without a transition builder are refused.
         {"tarnwick2",
          tarnwick2,
          false,
-         {{"guided_search", {"false", "true"}}, {"transition_method", {"Simple", "Compact"}}}},
+         {{"guided_search", {"false", "true"}, {}},
+          {"transition_method", {"Simple", "Compact"}, {}}},
+         {"--transition_method=SSA", "--transition_method=LocalSSA"},
+         "is not supported; use Simple or Compact.",
+         {}},
     };
+    if (configuration.settings.mode == Settings::Mode::All) {
+        for (Program& program : configuration.programs) {
+            program.cover = covering_settings(program);
+        }
+    }
     return std::nullopt;
 }
 
@@ -428,12 +553,23 @@ int main(int argc, char** argv) {
         ++(judged.verdict == Verdict::Reachable ? reachable : unreachable);
         for (std::size_t p = 0; p < configuration.programs.size(); ++p) {
             const Program& program = configuration.programs[p];
-            for (std::vector<std::string> words :
-                 settings_for(program, configuration.settings, model_seed)) {
+            for (const std::vector<std::string>& setting : settings_for(
+                     program, configuration.programs, configuration.settings, model_seed)) {
+                std::vector<std::string> words = setting;
+                const bool refusal =
+                    std::any_of(setting.begin(), setting.end(), [&](const std::string& word) {
+                        return std::find(program.refused.begin(), program.refused.end(), word) !=
+                               program.refused.end();
+                    });
                 words.push_back("--time_limit=" + std::to_string(configuration.time_limit));
-                words.push_back("--verbosity_level=-2");
+                if (std::none_of(setting.begin(), setting.end(), [](const std::string& word) {
+                        return word.rfind("--verbosity_level", 0) == 0;
+                    })) {
+                    words.push_back("--verbosity_level=-2");
+                }
                 words.push_back(judged.file);
-                pending.push_back(Job{m, p, {program.path, program.name, words, scratch}});
+                pending.push_back(
+                    Job{m, p, {program.path, program.name, words, ""}, refusal, setting});
                 ++open_runs[m];
             }
         }
@@ -446,54 +582,84 @@ int main(int argc, char** argv) {
         if (pending.empty()) {
             return std::nullopt;
         }
-        const Job job = pending.front();
+        Job job = pending.front();
         pending.pop_front();
+        // Each run writes its dump files into a directory of its own.
+        job.run.directory = scratch + "/run_" + std::to_string(given);
+        std::filesystem::create_directory(job.run.directory, ignored);
         started.emplace(given++, job);
         return job.run;
     };
+    std::map<std::string, Tally> value_tallies; // by program and option word
     const auto finish = [&](std::size_t i, const checker_runs::Outcome& outcome) {
         const Job& job = started.at(i);
         Judged& judged = models.at(job.model);
         const Program& program = configuration.programs[job.program];
-        Tally& tally = tallies[job.program];
-        ++tally.runs;
-        tally.cpu_seconds += outcome.cpu_seconds;
+        std::vector<Tally*> counted = {&tallies[job.program]};
+        if (configuration.by_value) {
+            for (const std::string& word : job.setting) {
+                counted.push_back(&value_tallies[program.name + " " + word]);
+            }
+        }
+        const auto count = [&counted](std::uint64_t Tally::*field) {
+            for (Tally* tally : counted) {
+                ++(tally->*field);
+            }
+        };
+        count(&Tally::runs);
+        for (Tally* tally : counted) {
+            tally->cpu_seconds += outcome.cpu_seconds;
+        }
         const std::string said = checker_runs::verdict(outcome.out);
-        tally.safe += said == "Safe." ? 1 : 0;
-        tally.not_safe += said == "Not safe." ? 1 : 0;
-        tally.unknown += said == "Unknown." ? 1 : 0;
+        if (said == "Safe.") {
+            count(&Tally::safe);
+        } else if (said == "Not safe.") {
+            count(&Tally::not_safe);
+        } else if (said == "Unknown.") {
+            count(&Tally::unknown);
+        }
         if (said == "Unknown." && configuration.list_unknown) {
             std::cout << "UNKNOWN " << judged.name << " (explorer: " << judged.verdict << ", "
                       << outcome.cpu_seconds << " CPU-s): " << checker_runs::command_line(job.run)
                       << std::endl;
         }
         if (outcome.cpu_seconds > configuration.time_limit + 1.0) {
-            ++tally.overtime;
+            count(&Tally::overtime);
             std::cout << "OVERTIME " << judged.name << " (" << outcome.cpu_seconds
                       << " CPU-s): " << checker_runs::command_line(job.run) << std::endl;
         }
+        std::string defect;
         if (checker_runs::exhausted(outcome)) {
-            ++tally.exhausted;
+            count(&Tally::exhausted);
             // Much system time points at the machine (paging) rather than the program.
             std::cout << "EXHAUSTED " << judged.name << " (status " << outcome.status << ", "
                       << outcome.cpu_seconds << " CPU-s, " << outcome.system_seconds
                       << " of them system): " << checker_runs::command_line(job.run) << std::endl;
             return;
         }
-        // The structural engines with inlining refuse float data before any search, as the
-        // driver documents: no verdict, and no defect.
-        if (outcome.status == 255 &&
-            outcome.err.find("the structural engines with --structural_analysis_inlining compute "
-                             "with integer constants only") != std::string::npos) {
-            ++tally.refused;
+        if (job.refusal) {
+            // Refused before the model is read: status 255, the refusal and no verdict.
+            if (outcome.status == 255 && outcome.err.find(program.refusal) != std::string::npos &&
+                said.empty()) {
+                count(&Tally::refusals);
+                return;
+            }
+            defect = "no refusal (status " + std::to_string(outcome.status) + ")\n" + outcome.err;
+        } else if (outcome.status == 255 &&
+                   outcome.err.find("the structural engines with --structural_analysis_inlining "
+                                    "compute with integer constants only") != std::string::npos) {
+            // The structural engines with inlining refuse float data before any search, as the
+            // driver documents: no verdict, and no defect.
+            count(&Tally::refused);
             return;
+        } else {
+            defect = checker_runs::defect(outcome, judged.verdict, *judged.model, judged.connectors,
+                                          program.kernel);
         }
-        const std::string defect = checker_runs::defect(outcome, judged.verdict, *judged.model,
-                                                        judged.connectors, program.kernel);
         if (defect.empty()) {
             return;
         }
-        ++tally.defects;
+        count(&Tally::defects);
         const std::string command = checker_runs::command_line(job.run);
         judged.failures.push_back(command);
         std::cout << "DEFECT " << judged.name << " (explorer: " << judged.verdict
@@ -506,6 +672,7 @@ int main(int argc, char** argv) {
         [&](std::size_t i, checker_runs::Outcome outcome) {
             finish(i, outcome);
             const std::uint64_t m = started.at(i).model;
+            std::filesystem::remove_all(started.at(i).run.directory, ignored);
             started.erase(i);
             if (--open_runs.at(m) != 0) {
                 return;
@@ -531,19 +698,17 @@ int main(int argc, char** argv) {
     std::cout << "\n";
     std::uint64_t defects = 0;
     for (std::size_t p = 0; p < configuration.programs.size(); ++p) {
-        const Tally& tally = tallies[p];
-        const double unknown_share = tally.runs == 0 ? 0.0
-                                                     : 100.0 * static_cast<double>(tally.unknown) /
-                                                           static_cast<double>(tally.runs);
-        std::cout << configuration.programs[p].name << ": " << tally.runs << " runs, " << tally.safe
-                  << " safe, " << tally.not_safe << " not safe, " << tally.unknown << " unknown ("
-                  << std::fixed << std::setprecision(2) << unknown_share << " %), "
-                  << tally.exhausted << " stopped at a limit, " << tally.overtime
-                  << " over the time limit by more than 1 s, " << tally.refused
-                  << " float models refused by inlining, " << tally.defects << " defects, "
-                  << std::setprecision(1) << tally.cpu_seconds << " CPU-s" << std::defaultfloat
-                  << "\n";
-        defects += tally.defects;
+        const Program& program = configuration.programs[p];
+        print_tally(std::cout, program.name, tallies[p]);
+        if (!program.cover.empty()) {
+            std::cout << "  " << program.cover.size() << " rows in the covering design\n";
+        }
+        defects += tallies[p].defects;
+    }
+    if (configuration.by_value) {
+        for (const auto& [key, tally] : value_tallies) {
+            print_tally(std::cout, key, tally);
+        }
     }
     return defects == 0 ? 0 : 1;
 }
