@@ -686,6 +686,36 @@ TEST(ArrDifferential, DeepScriptsWhoseLemmasRepolariseAFilteredLiteral) {
     expect_drawn_setting_agrees_with_default(Logic::QF_AX, 34003297);
 }
 
+// A read-over-write lemma whose new atoms, as the engine makes their
+// proxies, propagate and ask the solvers for explanations: the lemma's own
+// literals stay as they were (the explanations once overwrote the store
+// they were read from). The script is sat and its model holds.
+TEST(ArrDifferential, LemmaLiteralsOutliveTheExplanationsTheirProxiesAskFor) {
+    const Script script =
+        arr_oracle::script_of("(set-logic QF_AUFBV)\n"
+                              "(declare-fun b () (Array (_ BitVec 2) (_ BitVec 3)))\n"
+                              "(declare-fun i () (_ BitVec 2))\n"
+                              "(declare-fun k () (_ BitVec 2))\n"
+                              "(declare-fun y () (_ BitVec 3))\n"
+                              "(declare-fun h ((_ BitVec 3)) (Array (_ BitVec 2) (_ BitVec 3)))\n"
+                              "(assert (bvule y (select b #b11)))\n"
+                              "(assert (= i #b01))\n"
+                              "(assert (= (store b i (select (h y) #b00)) (h (select b k))))\n"
+                              "(check-sat)\n");
+    const Setting setting{0,
+                          true,
+                          false,
+                          true,
+                          {{"theory.arr.check_on_approx", "true"},
+                           {"theory.arr.enable_nonlinear", "false"},
+                           {"theory.bv.delay_propagated_eqs", "false"}}};
+    const Outcome o = arr_oracle::run(script, setting, 10000);
+    EXPECT_EQ(std::vector<std::string>{"sat"}, o.answers) << setting.text();
+    for (const std::string& f : o.faults) {
+        ADD_FAILURE() << setting.text() << ": " << f;
+    }
+}
+
 // Deep scripts whose theory array values hold reads of arrays valued in
 // the same model (an element of c at k is a read of (store (K y) k (select c
 // k)) at k): each such read is the element of its array's value, so every
