@@ -213,14 +213,18 @@ const Term* TManagerModelComputer::operator()(const Term* t) {
     // An interpreted operator that no solver holds, such as a sum under a
     // read: its value from the values of its arguments.
     std::vector<const Term*> args;
+    bool same = true;
     for (std::uint64_t k = 0; k < t->get_arity(); ++k) {
         const Term* a = (*this)(t->get_child(k));
         if (!a) {
             return v;
         }
+        same = same && a == t->get_child(k);
         args.push_back(a);
     }
-    return tm->make_term(t->get_symbol(), args);
+    // Rebuilt over the same arguments the term could come out in another
+    // order, and no longer be the one that writes and reads compare with.
+    return same ? t : tm->make_term(t->get_symbol(), args);
 }
 
 int TManagerModelComputer::get_hint(const Term* t) {

@@ -830,6 +830,13 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
          "(assert (<= (f (K 0)) (select c j)))(check-sat)"
          "(push 1)(assert (= y 2))(assert (= (select n 0) c))(check-sat)",
          "sat sat sat"},
+        // No solver values the sum, which is rebuilt over its arguments'
+        // values; rebuilt in another order it was no longer the index of the
+        // array value's entry, and the read failed the model's check.
+        {"a read at a sum that no solver values", Logic::QF_AUFLIA, int_arrays,
+         "(assert (<= (ite (= b (K 2)) 1 (f b)) 1))(assert (<= (select (h x) (+ k 2)) (f b)))"
+         "(check-sat)",
+         "sat"},
         {"a read equal to a free constant", Logic::QF_ALIA, int_arrays,
          "(assert (= x (select a 1)))(check-sat)", "sat"},
         {"a read of an array over declared sorts", Logic::QF_AX, sorted_arrays,
