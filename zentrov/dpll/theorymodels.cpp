@@ -140,6 +140,17 @@ TheoryManager::Stats TheoryManager::get_stats() const {
 TManagerModelComputer::~TManagerModelComputer() = default;
 
 bool TManagerModelComputer::compute() {
+    if (!need_compute_) {
+        return false;
+    }
+    // A solver whose lemmas wait has no model to give yet (the integer layer
+    // before its branch, say): the models are built at a later check, once
+    // the lemmas are in.
+    for (int i = 0; i < TheoryManager::NUM_SOLVERS; ++i) {
+        if (i != own_index_ && manager_->enabled_[i] && manager_->solvers_[i]->has_lemmas()) {
+            return false;
+        }
+    }
     const bool stale = need_compute_;
     if (stale) {
         VarSetter<bool> off(manager_->enabled_[own_index_], false, manager_->enabled_[own_index_]);

@@ -716,6 +716,37 @@ TEST(ArrDifferential, LemmaLiteralsOutliveTheExplanationsTheirProxiesAskFor) {
     }
 }
 
+// The lemmas-on-demand engine reads the other solvers' models in its
+// complete check; with delayed alien equalities the integer layer can still
+// have a branch to hand over then and no model of its own ("unexpected call
+// to laz::Solver::build_model()"). The engine waits for a later check: the
+// script is sat in every engine mode and its model holds.
+TEST(ArrDifferential, ArrayModelsWaitForTheLemmasOfTheIntegerLayer) {
+    const Script script =
+        arr_oracle::script_of("(set-logic QF_AUFLIA)\n"
+                              "(declare-fun a () (Array Int Int))\n"
+                              "(declare-fun i () Int)\n"
+                              "(declare-fun k () Int)\n"
+                              "(declare-fun z () Int)\n"
+                              "(declare-fun g (Int) Int)\n"
+                              "(declare-fun h (Int) (Array Int Int))\n"
+                              "(assert (distinct k i))\n"
+                              "(assert (=> (= a (h 2)) (< z (select (store a i k) (g i)))))\n"
+                              "(check-sat)\n");
+    for (const int mode : {0, 1}) {
+        for (const bool lazy : {true, false}) {
+            const Setting setting{mode, lazy, false, true, {{"theory.la.delay_alien", "true"}}};
+            const Outcome o = arr_oracle::run(script, setting, 10000);
+            EXPECT_EQ(std::vector<std::string>{"sat"}, o.answers)
+                << setting.text()
+                << (o.unknown_reasons.empty() ? "" : ": " + o.unknown_reasons.front());
+            for (const std::string& f : o.faults) {
+                ADD_FAILURE() << setting.text() << ": " << f;
+            }
+        }
+    }
+}
+
 // Deep scripts whose theory array values hold reads of arrays valued in
 // the same model (an element of c at k is a read of (store (K y) k (select c
 // k)) at k): each such read is the element of its array's value, so every
@@ -726,9 +757,8 @@ TEST(ArrDifferential, DeepScriptsWhoseArrayValuesReadArrayValuesGiveConsistentMo
         Logic logic;
         unsigned seed;
     };
-    const Case cases[] = {{Logic::QF_AX, 34001716},
-                          {Logic::QF_AX, 35000025},
-                          {Logic::QF_AX, 35000136}};
+    const Case cases[] = {
+        {Logic::QF_AX, 34001716}, {Logic::QF_AX, 35000025}, {Logic::QF_AX, 35000136}};
     for (const Case& c : cases) {
         ScriptMaker maker(c.logic, c.seed, 5);
         const Script script = maker.deep_script();
