@@ -679,6 +679,14 @@ TEST(ArrDifferential, DeepScriptsWithoutInterfaceEqualitiesGiveNoFalseModels) {
     }
 }
 
+// A deep script under eager lemmas, pure-literal filtering and delayed alien
+// equalities whose model could once not be read ("no model iterator:
+// Invalid model"): every check answers as under the default setting and
+// every model holds.
+TEST(ArrDifferential, DeepScriptsUnderDelayedAlienEqualitiesGiveModels) {
+    expect_drawn_setting_agrees_with_default(Logic::QF_ALIA, 5054);
+}
+
 // Deep scripts with pure-literal filtering whose array lemmas gave a literal
 // filtered out on the trail its other polarity: the lemma's atom reaches the
 // solvers, so answers agree with the default setting and models hold.
