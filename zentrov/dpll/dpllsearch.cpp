@@ -507,13 +507,6 @@ lbool DpllSolver::search() {
             if (added) {
                 continue;
             }
-            // An interface equality that was no decision variable may be one now.
-            p = pick_branch_lit();
-            if (p != lit_Undef) {
-                new_decision_level();
-                unchecked_enqueue(p, nullptr);
-                continue;
-            }
         }
         if (preprocessor_ && preprocessor_->has_reappeared_vars()) {
             // The search may have set an eliminated variable that a new

@@ -635,7 +635,9 @@ int TheoryManager::models_found_again(bool* added) {
     if (termination_test_) {
         (*termination_test_)();
     }
+    undecided_ieqs_ = false;
     const int level = generate_interface_equalities(added);
+    *added = *added || undecided_ieqs_;
     if (level < 0) {
         model_computer_->set_need_compute(true);
     }
