@@ -151,13 +151,10 @@ bool TManagerModelComputer::compute() {
             return false;
         }
     }
-    const bool stale = need_compute_;
-    if (stale) {
-        VarSetter<bool> off(manager_->enabled_[own_index_], false, manager_->enabled_[own_index_]);
-        manager_->build_model();
-        need_compute_ = false;
-    }
-    return stale;
+    VarSetter<bool> off(manager_->enabled_[own_index_], false, manager_->enabled_[own_index_]);
+    manager_->build_model();
+    need_compute_ = false;
+    return true;
 }
 
 bool TManagerModelComputer::is_alien_type(TheorySolver* solver, const Term* t) {
