@@ -165,6 +165,15 @@ int DpllCallbackEvents::model_found(std::vector<int>& out) {
         scope.leave();
         return CONTINUE;
     }
+    if (TheoryManager* tm = hook_->get_theory_manager()) {
+        // The check may have left other models than those the interface
+        // equalities were made against.
+        bool added = false;
+        if (tm->models_found_again(&added) >= 0 || added || hook_->new_var_in_callback_) {
+            scope.leave();
+            return CONTINUE;
+        }
+    }
     hook_->dump_bool_model();
     scope.leave();
     return CONSISTENT;

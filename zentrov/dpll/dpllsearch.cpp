@@ -495,6 +495,19 @@ lbool DpllSolver::search() {
         if (a == l_True || enqueue_theory_implications()) {
             continue;
         }
+        if (theory_manager_) {
+            // The check may have left other models than those the interface
+            // equalities were made against.
+            bool added = false;
+            const int again = theory_manager_->models_found_again(&added);
+            if (again >= 0) {
+                cancel_until(static_cast<unsigned>(again));
+                continue;
+            }
+            if (added) {
+                continue;
+            }
+        }
         if (preprocessor_ && preprocessor_->has_reappeared_vars()) {
             // The search may have set an eliminated variable that a new
             // clause mentions; the model stands only once it is eliminated

@@ -631,4 +631,17 @@ int TheoryManager::boolean_model_found() {
     return level;
 }
 
+int TheoryManager::models_found_again(bool* added) {
+    if (termination_test_) {
+        (*termination_test_)();
+    }
+    undecided_ieqs_ = false;
+    const int level = generate_interface_equalities(added);
+    *added = *added || undecided_ieqs_;
+    if (level < 0) {
+        model_computer_->set_need_compute(true);
+    }
+    return level;
+}
+
 } // namespace zent

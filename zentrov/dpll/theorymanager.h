@@ -294,6 +294,13 @@ public:
     void check_complete() { check(false); }
     // -1, or a decision level to backtrack to.
     int boolean_model_found();
+    // After the complete check that follows boolean_model_found: a solver
+    // checked again may have found another model (a bit-vector search with
+    // random decisions, say), so the interface equalities are generated
+    // again against the models that stand. -1, or a decision level to
+    // backtrack to; added: new interface equalities were made, or some
+    // without a value became decisions.
+    int models_found_again(bool* added);
     // Whether theories that share terms or each took atoms met no interface
     // equalities: the setting turns them off.
     bool combination_skipped() const;
@@ -464,6 +471,9 @@ protected:
     std::vector<TCombUndoFrame> undo_;
     std::vector<TSBasicStats> stats_;
     std::uint64_t necessary_ieqs_;
+    // An interface equality without a value became a decision in the last
+    // generation.
+    bool undecided_ieqs_ = false;
     std::uint64_t extra_ieqs_;
     itp::AtomClassifier* classifier_;
     std::unique_ptr<TManagerModelComputer> model_computer_;

@@ -140,13 +140,21 @@ TheoryManager::Stats TheoryManager::get_stats() const {
 TManagerModelComputer::~TManagerModelComputer() = default;
 
 bool TManagerModelComputer::compute() {
-    const bool stale = need_compute_;
-    if (stale) {
-        VarSetter<bool> off(manager_->enabled_[own_index_], false, manager_->enabled_[own_index_]);
-        manager_->build_model();
-        need_compute_ = false;
+    if (!need_compute_) {
+        return false;
     }
-    return stale;
+    // A solver whose lemmas wait has no model to give yet (the integer layer
+    // before its branch, say): the models are built at a later check, once
+    // the lemmas are in.
+    for (int i = 0; i < TheoryManager::NUM_SOLVERS; ++i) {
+        if (i != own_index_ && manager_->enabled_[i] && manager_->solvers_[i]->has_lemmas()) {
+            return false;
+        }
+    }
+    VarSetter<bool> off(manager_->enabled_[own_index_], false, manager_->enabled_[own_index_]);
+    manager_->build_model();
+    need_compute_ = false;
+    return true;
 }
 
 bool TManagerModelComputer::is_alien_type(TheorySolver* solver, const Term* t) {
@@ -213,14 +221,18 @@ const Term* TManagerModelComputer::operator()(const Term* t) {
     // An interpreted operator that no solver holds, such as a sum under a
     // read: its value from the values of its arguments.
     std::vector<const Term*> args;
+    bool same = true;
     for (std::uint64_t k = 0; k < t->get_arity(); ++k) {
         const Term* a = (*this)(t->get_child(k));
         if (!a) {
             return v;
         }
+        same = same && a == t->get_child(k);
         args.push_back(a);
     }
-    return tm->make_term(t->get_symbol(), args);
+    // Rebuilt over the same arguments the term could come out in another
+    // order, and no longer be the one that writes and reads compare with.
+    return same ? t : tm->make_term(t->get_symbol(), args);
 }
 
 int TManagerModelComputer::get_hint(const Term* t) {

@@ -318,6 +318,26 @@ TEST(ZentrovDifferential, FixtureScriptsInTheirSetting) {
           {"theory.la.pure_equality_filtering", "true"},
           {"theory.la.detect_euf_fragment", "true"},
           {"theory.la.laz_internal_branch_and_bound", "false"}}},
+        // The complete check after the interface equalities solved the
+        // words again and, with random decisions, found another model: the
+        // equality solver kept (f 1) apart from (f (bvudiv ...)) whose
+        // argument now was 1 ("Invalid model").
+        {"lazy_bit_vector_model_found_again_by_the_last_check.smt2",
+         {{"theory.pure_literal_filtering", "true"},
+          {"theory.bv.eager", "false"},
+          {"theory.bv.lazydpll.branching_random_frequency", "0.1"},
+          {"theory.bv.lazydpll.glucose_var_activity", "true"}}},
+        // The same pass under interface_eq_policy=1, where the interface
+        // equalities are no decisions until a pass needs them: those it
+        // needs after the last check are decided before the answer.
+        {"interface_equalities_enabled_again_after_the_last_check.smt2",
+         {{"theory.eq_propagation", "false"},
+          {"theory.interface_eq_policy", "1"},
+          {"theory.euf.dyn_ack_threshold", "5"},
+          {"theory.euf.dyn_ack_limit", "1"},
+          {"theory.bv.eager", "false"},
+          {"theory.bv.lazydpll.branching_random_frequency", "0.1"},
+          {"theory.bv.lazydpll.glucose_learnt_minimization", "true"}}},
     };
     const Referees r = referees();
     for (const Case& c : cases) {

@@ -679,11 +679,80 @@ TEST(ArrDifferential, DeepScriptsWithoutInterfaceEqualitiesGiveNoFalseModels) {
     }
 }
 
+// A deep script under eager lemmas, pure-literal filtering and delayed alien
+// equalities whose model could once not be read ("no model iterator:
+// Invalid model"): every check answers as under the default setting and
+// every model holds.
+TEST(ArrDifferential, DeepScriptsUnderDelayedAlienEqualitiesGiveModels) {
+    expect_drawn_setting_agrees_with_default(Logic::QF_ALIA, 5054);
+}
+
 // Deep scripts with pure-literal filtering whose array lemmas gave a literal
 // filtered out on the trail its other polarity: the lemma's atom reaches the
 // solvers, so answers agree with the default setting and models hold.
 TEST(ArrDifferential, DeepScriptsWhoseLemmasRepolariseAFilteredLiteral) {
     expect_drawn_setting_agrees_with_default(Logic::QF_AX, 34003297);
+}
+
+// A read-over-write lemma whose new atoms, as the engine makes their
+// proxies, propagate and ask the solvers for explanations: the lemma's own
+// literals stay as they were (the explanations once overwrote the store
+// they were read from). The script is sat and its model holds.
+TEST(ArrDifferential, LemmaLiteralsOutliveTheExplanationsTheirProxiesAskFor) {
+    const Script script =
+        arr_oracle::script_of("(set-logic QF_AUFBV)\n"
+                              "(declare-fun b () (Array (_ BitVec 2) (_ BitVec 3)))\n"
+                              "(declare-fun i () (_ BitVec 2))\n"
+                              "(declare-fun k () (_ BitVec 2))\n"
+                              "(declare-fun y () (_ BitVec 3))\n"
+                              "(declare-fun h ((_ BitVec 3)) (Array (_ BitVec 2) (_ BitVec 3)))\n"
+                              "(assert (bvule y (select b #b11)))\n"
+                              "(assert (= i #b01))\n"
+                              "(assert (= (store b i (select (h y) #b00)) (h (select b k))))\n"
+                              "(check-sat)\n");
+    const Setting setting{0,
+                          true,
+                          false,
+                          true,
+                          {{"theory.arr.check_on_approx", "true"},
+                           {"theory.arr.enable_nonlinear", "false"},
+                           {"theory.bv.delay_propagated_eqs", "false"}}};
+    const Outcome o = arr_oracle::run(script, setting, 10000);
+    EXPECT_EQ(std::vector<std::string>{"sat"}, o.answers) << setting.text();
+    for (const std::string& f : o.faults) {
+        ADD_FAILURE() << setting.text() << ": " << f;
+    }
+}
+
+// The lemmas-on-demand engine reads the other solvers' models in its
+// complete check; with delayed alien equalities the integer layer can still
+// have a branch to hand over then and no model of its own ("unexpected call
+// to laz::Solver::build_model()"). The engine waits for a later check: the
+// script is sat in every engine mode and its model holds.
+TEST(ArrDifferential, ArrayModelsWaitForTheLemmasOfTheIntegerLayer) {
+    const Script script =
+        arr_oracle::script_of("(set-logic QF_AUFLIA)\n"
+                              "(declare-fun a () (Array Int Int))\n"
+                              "(declare-fun i () Int)\n"
+                              "(declare-fun k () Int)\n"
+                              "(declare-fun z () Int)\n"
+                              "(declare-fun g (Int) Int)\n"
+                              "(declare-fun h (Int) (Array Int Int))\n"
+                              "(assert (distinct k i))\n"
+                              "(assert (=> (= a (h 2)) (< z (select (store a i k) (g i)))))\n"
+                              "(check-sat)\n");
+    for (const int mode : {0, 1}) {
+        for (const bool lazy : {true, false}) {
+            const Setting setting{mode, lazy, false, true, {{"theory.la.delay_alien", "true"}}};
+            const Outcome o = arr_oracle::run(script, setting, 10000);
+            EXPECT_EQ(std::vector<std::string>{"sat"}, o.answers)
+                << setting.text()
+                << (o.unknown_reasons.empty() ? "" : ": " + o.unknown_reasons.front());
+            for (const std::string& f : o.faults) {
+                ADD_FAILURE() << setting.text() << ": " << f;
+            }
+        }
+    }
 }
 
 // Deep scripts whose theory array values hold reads of arrays valued in
@@ -697,12 +766,9 @@ TEST(ArrDifferential, DeepScriptsWhoseArrayValuesReadArrayValuesGiveConsistentMo
         Logic logic;
         unsigned seed;
     };
-    const Case cases[] = {{Logic::QF_AX, 34001716},
-                          {Logic::QF_AX, 35000025},
-                          {Logic::QF_AX, 35000136},
-                          {Logic::QF_AX, 39300060},
-                          {Logic::QF_AX, 39301055},
-                          {Logic::QF_AX, 39301278}};
+    const Case cases[] = {{Logic::QF_AX, 34001716}, {Logic::QF_AX, 35000025},
+                          {Logic::QF_AX, 35000136}, {Logic::QF_AX, 39300060},
+                          {Logic::QF_AX, 39301055}, {Logic::QF_AX, 39301278}};
     for (const Case& c : cases) {
         ScriptMaker maker(c.logic, c.seed, 5);
         const Script script = maker.deep_script();
@@ -804,6 +870,13 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
          "(assert (<= (f (K 0)) (select c j)))(check-sat)"
          "(push 1)(assert (= y 2))(assert (= (select n 0) c))(check-sat)",
          "sat sat sat"},
+        // No solver values the sum, which is rebuilt over its arguments'
+        // values; rebuilt in another order it was no longer the index of the
+        // array value's entry, and the read failed the model's check.
+        {"a read at a sum that no solver values", Logic::QF_AUFLIA, int_arrays,
+         "(assert (<= (ite (= b (K 2)) 1 (f b)) 1))(assert (<= (select (h x) (+ k 2)) (f b)))"
+         "(check-sat)",
+         "sat"},
         {"a read equal to a free constant", Logic::QF_ALIA, int_arrays,
          "(assert (= x (select a 1)))(check-sat)", "sat"},
         {"a read of an array over declared sorts", Logic::QF_AX, sorted_arrays,

@@ -1,0 +1,15 @@
+; QF_UFBV, lazy bit-vector engine with random decisions: the last complete check
+; finds another word model than the one the interface equalities were made against
+(set-logic QF_UFBV)
+(declare-fun p1 () Bool)
+(declare-fun x0 () (_ BitVec 12))
+(declare-fun x1 () (_ BitVec 12))
+(declare-fun x2 () (_ BitVec 12))
+(declare-fun |3| () (_ BitVec 12))
+(declare-fun f ((_ BitVec 12)) (_ BitVec 12))
+(declare-fun g ((_ BitVec 12) (_ BitVec 12)) (_ BitVec 12))
+(declare-fun q ((_ BitVec 12)) Bool)
+(assert (or (bvslt (let ((t0 (f (bvudiv (f (g (_ bv530 12) #x000)) x1)))) (ite (distinct (bvugt (g ((_ rotate_left 8) |3|) (f x1)) (bvnor (f (g (_ bv530 12) #x000)) (bvxnor |3| (_ bv1821 12)))) (and (q #b000000000000) (bvsge (bvnor (_ bv0 12) (_ bv1 12)) ((_ sign_extend 3) ((_ extract 8 0) x1))))) t0 (ite (bvule #b000000000000 (bvnot (g (_ bv530 12) #x000))) (f (g (_ bv530 12) #x000)) t0))) (f (concat ((_ extract 11 4) x1) ((_ extract 3 0) x1)))) (not (bvsgt (f (let ((t1 (bvudiv (bvnot x0) x2))) (ite (ite (q x0) p1 (bvsgt x1 x0)) t1 (ite (bvule #b000000000000 (bvnot (g (_ bv530 12) #x000))) (_ bv4095 12) t1)))) (bvand (ite (=> (bvsle (bvnot x0) (g (_ bv530 12) #x000)) false) (bvneg (bvneg x1)) (bvxnor |3| (_ bv1821 12))) (f (_ bv1 12)))))))
+(assert (and (q #b000000000000) (bvsge (bvnor (_ bv0 12) (_ bv1 12)) ((_ sign_extend 3) ((_ extract 8 0) x1)))))
+(check-sat)
+(check-sat)
