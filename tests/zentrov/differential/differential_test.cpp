@@ -318,6 +318,12 @@ TEST(ZentrovDifferential, FixtureScriptsInTheirSetting) {
           {"theory.la.pure_equality_filtering", "true"},
           {"theory.la.detect_euf_fragment", "true"},
           {"theory.la.laz_internal_branch_and_bound", "false"}}},
+        // The split lemma of x1 = |3| came inside the pushed scope and
+        // outlived the pop; its literal !(x1 <= |3|) was thought pure again
+        // and kept from the arithmetic, which then set x1 = |3| ("Invalid
+        // model").
+        {"split_lemma_literals_keep_their_polarity_after_a_pop.smt2",
+         {{"theory.pure_literal_filtering", "true"}}},
     };
     const Referees r = referees();
     for (const Case& c : cases) {
