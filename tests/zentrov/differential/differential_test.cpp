@@ -324,6 +324,14 @@ TEST(ZentrovDifferential, FixtureScriptsInTheirSetting) {
         // model").
         {"split_lemma_literals_keep_their_polarity_after_a_pop.smt2",
          {{"theory.pure_literal_filtering", "true"}}},
+        // Two rational disequalities x != 0 and y != 0 sat at delta and
+        // -delta, and x + y had to stay non-zero: every retry moved both by
+        // the same multiple ("adjust_model_for_disequalities: too many
+        // iterations").
+        {"disequalities_separated_by_their_own_multiples.smt2",
+         {{"theory.eq_propagation", "false"},
+          {"theory.interface_eq_policy", "0"},
+          {"theory.la.split_rat_eq", "false"}}},
     };
     const Referees r = referees();
     for (const Case& c : cases) {

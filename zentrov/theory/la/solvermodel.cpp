@@ -259,6 +259,12 @@ bool Solver::do_check_disequalities() {
 }
 
 bool Solver::adjust_model_for_disequalities(std::vector<int>& out_vars, const DNumber& eps) {
+    return adjust_model_for_disequalities(out_vars,
+                                          std::vector<DNumber>(active_diseqs_.size(), eps));
+}
+
+bool Solver::adjust_model_for_disequalities(std::vector<int>& out_vars,
+                                            const std::vector<DNumber>& eps) {
     if (active_diseqs_.empty()) {
         return true;
     }
@@ -275,11 +281,12 @@ bool Solver::adjust_model_for_disequalities(std::vector<int>& out_vars, const DN
     // Pushes the side of frame f, below c when low, and checks.
     auto try_side = [&](DiseqFrame& f, bool low) {
         std::size_t depth = var_bounds_[f.var].size();
+        const DNumber& e = eps[frames.size() - 1];
         if (low) {
-            DNumber b = f.bound - eps;
+            DNumber b = f.bound - e;
             push_upper_bound(f.id, &b, true);
         } else {
-            DNumber b = f.bound + eps;
+            DNumber b = f.bound + e;
             push_lower_bound(f.id, &b, true);
         }
         f.pushed = var_bounds_[f.var].size() > depth;
@@ -354,7 +361,11 @@ void Solver::adjust_model_for_disequalities(const std::vector<Equation>& eqs,
         was_nonzero.push_back(!is_zero(eq));
     }
     out_vars.clear();
-    DNumber eps(0, 1);
+    // The first search separates every disequality by delta; each retry
+    // draws a multiple of delta for each of them, since two disequalities
+    // moved by the same multiple can keep an expression at zero however
+    // large that multiple is.
+    std::vector<DNumber> eps(active_diseqs_.size(), DNumber(0, 1));
     int counter = 101;
     std::uint64_t state = 42;
     auto pop_sides = [&]() {
@@ -376,10 +387,12 @@ void Solver::adjust_model_for_disequalities(const std::vector<Equation>& eqs,
             pop_sides();
             throw Exception("adjust_model_for_disequalities: too many iterations");
         }
-        state = (state * 0x5DEECE66DULL + 11) & ~(std::uint64_t(1) << 49);
-        std::uint64_t m = ((state >> 16) & 0xffffffffULL) % 2147483647ULL;
-        // A zero multiple would not separate at all.
-        eps = DNumber(QNumber(0L), QNumber(static_cast<long>(m == 0 ? 1 : m)));
+        for (DNumber& e : eps) {
+            state = (state * 0x5DEECE66DULL + 11) & ~(std::uint64_t(1) << 49);
+            std::uint64_t m = ((state >> 16) & 0xffffffffULL) % 2147483647ULL;
+            // A zero multiple would not separate at all.
+            e = DNumber(QNumber(0L), QNumber(static_cast<long>(m == 0 ? 1 : m)));
+        }
         pop_sides();
     }
 }
