@@ -332,6 +332,11 @@ TEST(ZentrovDifferential, FixtureScriptsInTheirSetting) {
          {{"theory.eq_propagation", "false"},
           {"theory.interface_eq_policy", "0"},
           {"theory.la.split_rat_eq", "false"}}},
+        // x and y had different values when the interface equalities were
+        // chosen; the side x >= delta of x != 0 then put x on y ("Invalid
+        // model").
+        {"disequality_sides_keep_interface_terms_apart.smt2",
+         {{"theory.la.split_rat_eq", "false"}}},
     };
     const Referees r = referees();
     for (const Case& c : cases) {

@@ -79,7 +79,6 @@ TEST_F(PolarityTest, PopsUndoWhatWasRecordedSinceThePush) {
     EXPECT_EQ(pol(b), zent::POL_POSITIVE);
 }
 
-
 // The literals of a clause that outlives the pops, such as a theory lemma
 // made inside a scope, keep their polarity: a literal recorded before or
 // after them is undone down to it, never below.

@@ -76,7 +76,20 @@ bool LaSolverInterface::equal_in_model(const Term* a, const Term* b) {
     const int va = term_mapper_.variable(a, true);
     const int vb = term_mapper_.variable(b, true);
     if (va != 0 && vb != 0) {
-        return laz_ ? laz_->equal_in_model(va, vb) : solver_->are_equal(va, vb);
+        if (laz_) {
+            return laz_->equal_in_model(va, vb);
+        }
+        if (solver_->are_equal(va, vb)) {
+            return true;
+        }
+        // The sides chosen for the disequalities move values: the two must
+        // stay apart in the concrete model too.
+        if (!solver_->get_active_diseqs().empty()) {
+            la::Equation form;
+            form.add_var(QNumber(1L), va).add_var(QNumber(-1L), vb);
+            model_diseqs_.push_back(std::move(form));
+        }
+        return false;
     }
     if (!is_arith(a)) {
         return false;
