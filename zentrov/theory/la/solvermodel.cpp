@@ -13,16 +13,6 @@ namespace la {
 
 namespace {
 
-bool has_delta(const Equation& eq, Solver::Values& values) {
-    QNumber k;
-    for (const Equation::VarCoeff& e : eq) {
-        if (e.var >= 0 && static_cast<std::size_t>(e.var) < values.size()) {
-            k += values.get(e.var).get_k() * e.coeff;
-        }
-    }
-    return sgn(k) != 0;
-}
-
 void print_ids(const std::vector<std::int32_t>& ids) {
     for (int id : ids) {
         std::printf("%d ", id);
@@ -347,13 +337,17 @@ bool Solver::adjust_model_for_disequalities(std::vector<int>& out_vars,
 void Solver::adjust_model_for_disequalities(const std::vector<Equation>& eqs,
                                             std::vector<int>& out_vars) {
     // An expression the search moves to zero is repaired by another search,
-    // whether it was kept apart by delta or by its rational part.
+    // whether it was kept apart by delta or by its rational part. It is read
+    // as the model will read it: an eliminated variable through its equation.
     auto is_zero = [this](const Equation& eq) {
-        if (has_delta(eq, cur_beta_)) {
-            return false;
+        DNumber value;
+        for (const Equation::VarCoeff& e : eq) {
+            DNumber v;
+            if (e.var >= 0 && get_abstract_value(e.var, v)) {
+                value += v * e.coeff;
+            }
         }
-        const DNumber value = eval_equation(eq, cur_beta_, false);
-        return sgn(value.get_r() + eq.get_const()) == 0;
+        return sgn(value.get_k()) == 0 && sgn(value.get_r() + eq.get_const()) == 0;
     };
     std::vector<bool> was_nonzero;
     was_nonzero.reserve(eqs.size());
