@@ -337,6 +337,12 @@ TEST(ZentrovDifferential, FixtureScriptsInTheirSetting) {
         // model").
         {"disequality_sides_keep_interface_terms_apart.smt2",
          {{"theory.la.split_rat_eq", "false"}}},
+        // An interface variable set aside as unconstrained was read from its
+        // stale value while the sides were chosen and through its equation
+        // in the model, where it met another ("build_model: too many
+        // iterations").
+        {"disequality_repair_reads_eliminated_variables.smt2",
+         {{"theory.la.split_rat_eq", "false"}}},
     };
     const Referees r = referees();
     for (const Case& c : cases) {
