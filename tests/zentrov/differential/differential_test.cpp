@@ -268,7 +268,9 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
 // They push twice, make the scope unsat, check under assumptions there and
 // pop before the next check; or leave the equality fragment of arithmetic
 // inside a pushed scope; or keep two alien terms apart by a delayed
-// disequality (theory.la.delay_alien with theory.la.split_rat_eq=false).
+// disequality (theory.la.delay_alien with theory.la.split_rat_eq=false); or
+// keep two interface terms of the integer layer apart while delayed
+// disequalities wait for the model.
 TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
     struct Case {
         const char* logic;
@@ -276,9 +278,9 @@ TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
         bool random;
     };
     const Case cases[] = {
-        {"QF_BV", 31000061, false},   {"QF_LIA", 31000414, false}, {"QF_UF", 31000229, false},
-        {"QF_UF", 31000249, false},   {"QF_UF", 31000686, false},  {"QF_IDL", 31000889, true},
-        {"QF_UFLRA", 34000065, true},
+        {"QF_BV", 31000061, false},   {"QF_LIA", 31000414, false},  {"QF_UF", 31000229, false},
+        {"QF_UF", 31000249, false},   {"QF_UF", 31000686, false},   {"QF_IDL", 31000889, true},
+        {"QF_UFLRA", 34000065, true}, {"QF_UFLRA", 36100536, true},
     };
     const Referees r = referees();
     for (const Case& c : cases) {
