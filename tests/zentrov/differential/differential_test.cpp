@@ -269,8 +269,8 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
 // pop before the next check; or leave the equality fragment of arithmetic
 // inside a pushed scope; or keep two alien terms apart by a delayed
 // disequality (theory.la.delay_alien with theory.la.split_rat_eq=false); or
-// keep two interface terms of the integer layer apart while delayed
-// disequalities wait for the model.
+// keep two interface terms of the integer layer apart beside rational
+// disequalities.
 TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
     struct Case {
         const char* logic;

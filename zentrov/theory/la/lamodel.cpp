@@ -79,10 +79,9 @@ bool LaSolverInterface::equal_in_model(const Term* a, const Term* b) {
         if (laz_ ? laz_->equal_in_model(va, vb) : solver_->are_equal(va, vb)) {
             return true;
         }
-        // The sides chosen for the disequalities, the delayed ones among
-        // them, move values: the two must stay apart in the concrete model
-        // too.
-        if (delayed_in_abstract_model_ || !solver_->get_active_diseqs().empty()) {
+        // The sides chosen for the disequalities move values: the two must
+        // stay apart in the concrete model too.
+        if (!solver_->get_active_diseqs().empty()) {
             la::Equation form;
             form.add_var(QNumber(1L), va).add_var(QNumber(-1L), vb);
             model_diseqs_.push_back(std::move(form));
@@ -149,7 +148,6 @@ void LaSolverInterface::build_abstract_model() {
     } else if (holds && !solver_->get_mutation_vars().empty()) {
         solver_->do_model_mutation(IntVarTest{term_manager_, &term_mapper_});
     }
-    delayed_in_abstract_model_ = held > 0;
     for (; held > 0; --held) {
         solver_->pop_constraint();
     }

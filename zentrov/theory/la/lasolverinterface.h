@@ -212,9 +212,6 @@ protected:
     // The delayed constraints a complete check pushed, popped again when it
     // ends.
     int delayed_pushed_;
-    // Delayed constraints were waiting when the abstract model was built: the
-    // model pushes them, and its disequality sides can move values.
-    bool delayed_in_abstract_model_ = false;
     // Per backtrack point: the constraints pushed and the queue lengths.
     struct BacktrackMark {
         int pushed;
