@@ -270,7 +270,7 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
 // inside a pushed scope; or keep two alien terms apart by a delayed
 // disequality (theory.la.delay_alien with theory.la.split_rat_eq=false); or
 // keep two interface terms of the integer layer apart beside rational
-// disequalities.
+// disequalities; or move two rational disequalities by one separation.
 TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
     struct Case {
         const char* logic;
@@ -280,7 +280,7 @@ TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
     const Case cases[] = {
         {"QF_BV", 31000061, false},   {"QF_LIA", 31000414, false},  {"QF_UF", 31000229, false},
         {"QF_UF", 31000249, false},   {"QF_UF", 31000686, false},   {"QF_IDL", 31000889, true},
-        {"QF_UFLRA", 34000065, true}, {"QF_UFLRA", 36100536, true},
+        {"QF_UFLRA", 34000065, true}, {"QF_UFLRA", 34000095, true}, {"QF_UFLRA", 36100536, true},
     };
     const Referees r = referees();
     for (const Case& c : cases) {
