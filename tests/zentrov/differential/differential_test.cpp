@@ -345,6 +345,12 @@ TEST(ZentrovDifferential, FixtureScriptsInTheirSetting) {
         // iterations").
         {"disequality_repair_reads_eliminated_variables.smt2",
          {{"theory.la.split_rat_eq", "false"}}},
+        // With the integer layer the model was built without the delayed
+        // disequality (g ...) != (ite ...), and both got 4 ("Invalid model").
+        {"delayed_disequality_holds_in_the_model_of_the_integer_layer.smt2",
+         {{"theory.eq_propagation", "false"},
+          {"theory.la.split_rat_eq", "false"},
+          {"theory.la.delay_alien", "true"}}},
     };
     const Referees r = referees();
     for (const Case& c : cases) {

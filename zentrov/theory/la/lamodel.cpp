@@ -159,7 +159,9 @@ void LaSolverInterface::build_model() {
     }
     // The delayed constraints, pushed for a complete check only, hold in the
     // model too: a delayed disequality is kept apart there. Inside that check
-    // they are pushed already; the integer layer builds from its own state.
+    // they are pushed already. The integer layer builds from its own state;
+    // of the delayed constraints only the disequalities join it there, as
+    // sides to choose in its simplex.
     struct Delayed {
         la::Solver& solver;
         int count = 0;
@@ -169,11 +171,17 @@ void LaSolverInterface::build_model() {
             }
         }
     } delayed{*solver_};
-    for (std::size_t i = 0; i < delayed_.size() && delayed_pushed_ == 0 && !laz_; ++i) {
-        if (delayed_[i] != -1) {
-            ++delayed.count;
-            solver_->push_constraint(delayed_[i]);
+    for (std::size_t i = 0; i < delayed_.size() && delayed_pushed_ == 0; ++i) {
+        const int c = delayed_[i];
+        if (c == -1) {
+            continue;
         }
+        const la::RangeConstraint* r = laz_ ? solver_->get_constraint(c) : nullptr;
+        if (laz_ && (!r || r->kind() != la::Solver::DISEQ)) {
+            continue;
+        }
+        ++delayed.count;
+        solver_->push_constraint(c);
     }
     // The disequalities stay until the abstract model changes: the model is
     // built again at the end of the search, after the cardinality check.
