@@ -270,7 +270,9 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
 // inside a pushed scope; or keep two alien terms apart by a delayed
 // disequality (theory.la.delay_alien with theory.la.split_rat_eq=false); or
 // keep two interface terms of the integer layer apart beside rational
-// disequalities; or move two rational disequalities by one separation.
+// disequalities; or move two rational disequalities by one separation; or
+// join two interface variables the abstract model kept apart by a delayed
+// equality.
 TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
     struct Case {
         const char* logic;
@@ -281,6 +283,7 @@ TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
         {"QF_BV", 31000061, false},   {"QF_LIA", 31000414, false},  {"QF_UF", 31000229, false},
         {"QF_UF", 31000249, false},   {"QF_UF", 31000686, false},   {"QF_IDL", 31000889, true},
         {"QF_UFLRA", 34000065, true}, {"QF_UFLRA", 34000095, true}, {"QF_UFLRA", 36100536, true},
+        {"QF_UFLRA", 36104272, true},
     };
     const Referees r = referees();
     for (const Case& c : cases) {

@@ -84,7 +84,7 @@ bool LaSolverInterface::equal_in_model(const Term* a, const Term* b) {
         if (!solver_->get_active_diseqs().empty()) {
             la::Equation form;
             form.add_var(QNumber(1L), va).add_var(QNumber(-1L), vb);
-            model_diseqs_.push_back(std::move(form));
+            model_apart_.push_back(std::move(form));
         }
         return false;
     }
@@ -124,6 +124,7 @@ bool LaSolverInterface::equal_in_model(const Term* a, const Term* b) {
 
 void LaSolverInterface::build_abstract_model() {
     model_diseqs_.clear();
+    model_apart_.clear();
     if (euf_fragment_) {
         return;
     }
@@ -185,10 +186,25 @@ void LaSolverInterface::build_model() {
     }
     // The disequalities stay until the abstract model changes: the model is
     // built again at the end of the search, after the cardinality check.
-    if (laz_) {
-        laz_->build_model(model_diseqs_);
-    } else {
-        solver_->build_model(model_diseqs_);
+    auto build = [this](const std::vector<la::Equation>& eqs) {
+        if (laz_) {
+            laz_->build_model(eqs);
+        } else {
+            solver_->build_model(eqs);
+        }
+    };
+    if (model_apart_.empty()) {
+        build(model_diseqs_);
+        return;
+    }
+    std::vector<la::Equation> eqs = model_diseqs_;
+    eqs.insert(eqs.end(), model_apart_.begin(), model_apart_.end());
+    try {
+        build(eqs);
+    } catch (const Exception&) {
+        // A delayed equality can join two of them: the model is built
+        // without them, as the equality solver then has them equal too.
+        build(model_diseqs_);
     }
 }
 
