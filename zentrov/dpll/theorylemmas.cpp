@@ -174,7 +174,7 @@ unsigned TheoryManager::get_lemma(std::vector<Lit>& out, bool& ghost_tracked, bo
         scan_suppressed_ = (r.flags & TheorySolver::LEMMA_NO_SCAN) != 0;
         if (polarity_checker_) {
             const Polarity before = (*polarity_checker_)(l.get_term());
-            polarity_checker_->add_literal(l.get_term(), l.is_negated());
+            polarity_checker_->add_lasting_literal(l.get_term(), l.is_negated());
             // An assigned literal of the old pure polarity was filtered out:
             // the theories must hear it now that the lemma relies on it.
             const int pv = dpll_->proxy_for_term(l.get_term());

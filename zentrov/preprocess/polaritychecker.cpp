@@ -59,6 +59,17 @@ void PolarityChecker::add_literal(const Term* atom, bool negated) {
     record(atom, negated ? POL_NEGATIVE : POL_POSITIVE);
 }
 
+void PolarityChecker::add_lasting_literal(const Term* atom, bool negated) {
+    const Polarity p = negated ? POL_NEGATIVE : POL_POSITIVE;
+    record(atom, p);
+    auto it = lasting_.find(atom);
+    if (it == lasting_.end()) {
+        lasting_.insert(std::make_pair(atom, p));
+    } else {
+        it->second = static_cast<Polarity>(it->second | p);
+    }
+}
+
 Polarity PolarityChecker::operator()(const Term* t) const {
     if (t->get_symbol()->get_output_type() != term_manager_->get_bool_type()) {
         throw error("polarity information is meaningful only for terms of type Bool");
@@ -85,6 +96,11 @@ void PolarityChecker::pop_backtrack_point() {
             break;
         default:
             break;
+        }
+        auto lasting = lasting_.find(f.term);
+        if (lasting != lasting_.end()) {
+            Polarity& p = polarities_[f.term];
+            p = static_cast<Polarity>(p | lasting->second);
         }
     }
 }

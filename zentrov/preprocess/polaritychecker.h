@@ -46,6 +46,9 @@ public:
     void add_formula(const Term* formula);
     // Records the atom alone, negative when negated.
     void add_literal(const Term* atom, bool negated);
+    // As add_literal, but kept through every pop: the literal of a clause
+    // that outlives the backtrack points, such as a theory lemma.
+    void add_lasting_literal(const Term* atom, bool negated);
     // POL_NONE for a Boolean term never recorded; throws for a term that is
     // not Boolean.
     Polarity operator()(const Term* t) const;
@@ -59,6 +62,8 @@ private:
 
     TermManager* term_manager_;
     hsh::HashMap<const Term*, Polarity> polarities_;
+    // The polarities of the lasting literals, restored after each undo.
+    hsh::HashMap<const Term*, Polarity> lasting_;
     std::vector<UndoFrame> undo_;
     std::vector<std::pair<const Term*, Polarity>> work_;
 };

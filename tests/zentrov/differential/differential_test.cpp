@@ -268,7 +268,11 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
 // They push twice, make the scope unsat, check under assumptions there and
 // pop before the next check; or leave the equality fragment of arithmetic
 // inside a pushed scope; or keep two alien terms apart by a delayed
-// disequality (theory.la.delay_alien with theory.la.split_rat_eq=false).
+// disequality (theory.la.delay_alien with theory.la.split_rat_eq=false); or
+// keep two interface terms of the integer layer apart beside rational
+// disequalities; or move two rational disequalities by one separation; or
+// join two interface variables the abstract model kept apart by a delayed
+// equality.
 TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
     struct Case {
         const char* logic;
@@ -276,9 +280,10 @@ TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
         bool random;
     };
     const Case cases[] = {
-        {"QF_BV", 31000061, false},   {"QF_LIA", 31000414, false}, {"QF_UF", 31000229, false},
-        {"QF_UF", 31000249, false},   {"QF_UF", 31000686, false},  {"QF_IDL", 31000889, true},
-        {"QF_UFLRA", 34000065, true},
+        {"QF_BV", 31000061, false},   {"QF_LIA", 31000414, false},  {"QF_UF", 31000229, false},
+        {"QF_UF", 31000249, false},   {"QF_UF", 31000686, false},   {"QF_IDL", 31000889, true},
+        {"QF_UFLRA", 34000065, true}, {"QF_UFLRA", 34000095, true}, {"QF_UFLRA", 36100536, true},
+        {"QF_UFLRA", 36104272, true},
     };
     const Referees r = referees();
     for (const Case& c : cases) {
@@ -338,6 +343,37 @@ TEST(ZentrovDifferential, FixtureScriptsInTheirSetting) {
           {"theory.bv.eager", "false"},
           {"theory.bv.lazydpll.branching_random_frequency", "0.1"},
           {"theory.bv.lazydpll.glucose_learnt_minimization", "true"}}},
+        // The split lemma of x1 = |3| came inside the pushed scope and
+        // outlived the pop; its literal !(x1 <= |3|) was thought pure again
+        // and kept from the arithmetic, which then set x1 = |3| ("Invalid
+        // model").
+        {"split_lemma_literals_keep_their_polarity_after_a_pop.smt2",
+         {{"theory.pure_literal_filtering", "true"}}},
+        // Two rational disequalities x != 0 and y != 0 sat at delta and
+        // -delta, and x + y had to stay non-zero: every retry moved both by
+        // the same multiple ("adjust_model_for_disequalities: too many
+        // iterations").
+        {"disequalities_separated_by_their_own_multiples.smt2",
+         {{"theory.eq_propagation", "false"},
+          {"theory.interface_eq_policy", "0"},
+          {"theory.la.split_rat_eq", "false"}}},
+        // x and y had different values when the interface equalities were
+        // chosen; the side x >= delta of x != 0 then put x on y ("Invalid
+        // model").
+        {"disequality_sides_keep_interface_terms_apart.smt2",
+         {{"theory.la.split_rat_eq", "false"}}},
+        // An interface variable set aside as unconstrained was read from its
+        // stale value while the sides were chosen and through its equation
+        // in the model, where it met another ("build_model: too many
+        // iterations").
+        {"disequality_repair_reads_eliminated_variables.smt2",
+         {{"theory.la.split_rat_eq", "false"}}},
+        // With the integer layer the model was built without the delayed
+        // disequality (g ...) != (ite ...), and both got 4 ("Invalid model").
+        {"delayed_disequality_holds_in_the_model_of_the_integer_layer.smt2",
+         {{"theory.eq_propagation", "false"},
+          {"theory.la.split_rat_eq", "false"},
+          {"theory.la.delay_alien", "true"}}},
     };
     const Referees r = referees();
     for (const Case& c : cases) {

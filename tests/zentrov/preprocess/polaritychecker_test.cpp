@@ -79,4 +79,32 @@ TEST_F(PolarityTest, PopsUndoWhatWasRecordedSinceThePush) {
     EXPECT_EQ(pol(b), zent::POL_POSITIVE);
 }
 
+// The literals of a clause that outlives the pops, such as a theory lemma
+// made inside a scope, keep their polarity: a literal recorded before or
+// after them is undone down to it, never below.
+TEST_F(PolarityTest, LastingLiteralsSurviveThePops) {
+    const Term* c = atom("c");
+    pol.add_formula(a);
+    pol.push_backtrack_point();
+    pol.add_lasting_literal(a, true);
+    pol.add_lasting_literal(b, true);
+    pol.add_formula(tm.make_or(b, c));
+    pol.push_backtrack_point();
+    pol.add_lasting_literal(c, false);
+    pol.add_formula(tm.make_not(c));
+    EXPECT_EQ(pol(c), zent::POL_BOTH);
+    pol.pop_backtrack_point();
+    EXPECT_EQ(pol(c), zent::POL_POSITIVE);
+    pol.pop_backtrack_point();
+    EXPECT_EQ(pol(a), zent::POL_BOTH);
+    EXPECT_EQ(pol(b), zent::POL_NEGATIVE);
+    EXPECT_EQ(pol(c), zent::POL_POSITIVE);
+    // An ordinary record over a lasting one is undone to the lasting one.
+    pol.push_backtrack_point();
+    pol.add_literal(b, false);
+    EXPECT_EQ(pol(b), zent::POL_BOTH);
+    pol.pop_backtrack_point();
+    EXPECT_EQ(pol(b), zent::POL_NEGATIVE);
+}
+
 } // namespace

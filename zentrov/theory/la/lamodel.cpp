@@ -76,7 +76,17 @@ bool LaSolverInterface::equal_in_model(const Term* a, const Term* b) {
     const int va = term_mapper_.variable(a, true);
     const int vb = term_mapper_.variable(b, true);
     if (va != 0 && vb != 0) {
-        return laz_ ? laz_->equal_in_model(va, vb) : solver_->are_equal(va, vb);
+        if (laz_ ? laz_->equal_in_model(va, vb) : solver_->are_equal(va, vb)) {
+            return true;
+        }
+        // The sides chosen for the disequalities move values: the two must
+        // stay apart in the concrete model too.
+        if (!solver_->get_active_diseqs().empty()) {
+            la::Equation form;
+            form.add_var(QNumber(1L), va).add_var(QNumber(-1L), vb);
+            model_apart_.push_back(std::move(form));
+        }
+        return false;
     }
     if (!is_arith(a)) {
         return false;
@@ -114,6 +124,7 @@ bool LaSolverInterface::equal_in_model(const Term* a, const Term* b) {
 
 void LaSolverInterface::build_abstract_model() {
     model_diseqs_.clear();
+    model_apart_.clear();
     if (euf_fragment_) {
         return;
     }
@@ -149,7 +160,9 @@ void LaSolverInterface::build_model() {
     }
     // The delayed constraints, pushed for a complete check only, hold in the
     // model too: a delayed disequality is kept apart there. Inside that check
-    // they are pushed already; the integer layer builds from its own state.
+    // they are pushed already. The integer layer builds from its own state;
+    // of the delayed constraints only the disequalities join it there, as
+    // sides to choose in its simplex.
     struct Delayed {
         la::Solver& solver;
         int count = 0;
@@ -159,18 +172,39 @@ void LaSolverInterface::build_model() {
             }
         }
     } delayed{*solver_};
-    for (std::size_t i = 0; i < delayed_.size() && delayed_pushed_ == 0 && !laz_; ++i) {
-        if (delayed_[i] != -1) {
-            ++delayed.count;
-            solver_->push_constraint(delayed_[i]);
+    for (std::size_t i = 0; i < delayed_.size() && delayed_pushed_ == 0; ++i) {
+        const int c = delayed_[i];
+        if (c == -1) {
+            continue;
         }
+        const la::RangeConstraint* r = laz_ ? solver_->get_constraint(c) : nullptr;
+        if (laz_ && (!r || r->kind() != la::Solver::DISEQ)) {
+            continue;
+        }
+        ++delayed.count;
+        solver_->push_constraint(c);
     }
     // The disequalities stay until the abstract model changes: the model is
     // built again at the end of the search, after the cardinality check.
-    if (laz_) {
-        laz_->build_model(model_diseqs_);
-    } else {
-        solver_->build_model(model_diseqs_);
+    auto build = [this](const std::vector<la::Equation>& eqs) {
+        if (laz_) {
+            laz_->build_model(eqs);
+        } else {
+            solver_->build_model(eqs);
+        }
+    };
+    if (model_apart_.empty()) {
+        build(model_diseqs_);
+        return;
+    }
+    std::vector<la::Equation> eqs = model_diseqs_;
+    eqs.insert(eqs.end(), model_apart_.begin(), model_apart_.end());
+    try {
+        build(eqs);
+    } catch (const Exception&) {
+        // A delayed equality can join two of them: the model is built
+        // without them, as the equality solver then has them equal too.
+        build(model_diseqs_);
     }
 }
 

@@ -588,6 +588,7 @@ void LaSolverInterface::drop_iface_eq(int c) {
 
 void LaSolverInterface::cancel_until(int level) {
     model_diseqs_.clear();
+    model_apart_.clear();
     // What waits at a level that stays, such as an equality propagated while atoms are told,
     // waits on for the next check.
     const bool leaves_level =

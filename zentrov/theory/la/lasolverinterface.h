@@ -193,6 +193,9 @@ protected:
     bool has_alien_;
     int alien_since_;
     std::vector<la::Equation> model_diseqs_;
+    // Differences of interface variables the abstract model kept apart,
+    // kept apart in the model where the delayed constraints allow it.
+    std::vector<la::Equation> model_apart_;
     bool euf_fragment_;
     int fragment_broken_by_;
     std::deque<int> fragment_queue_;

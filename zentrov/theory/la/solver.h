@@ -198,6 +198,10 @@ public:
     // False when every choice of sides fails for this separation; the
     // temporary bounds are then all popped.
     bool adjust_model_for_disequalities(std::vector<int>& out_vars, const DNumber& eps);
+    // The same with a separation of its own for each active disequality, in
+    // push order.
+    bool adjust_model_for_disequalities(std::vector<int>& out_vars,
+                                        const std::vector<DNumber>& eps);
 
     void get_stats(std::vector<std::pair<std::string, std::string>>& out) const;
     void print_stats(std::ostream& os) const;

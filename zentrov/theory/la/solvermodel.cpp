@@ -13,16 +13,6 @@ namespace la {
 
 namespace {
 
-bool has_delta(const Equation& eq, Solver::Values& values) {
-    QNumber k;
-    for (const Equation::VarCoeff& e : eq) {
-        if (e.var >= 0 && static_cast<std::size_t>(e.var) < values.size()) {
-            k += values.get(e.var).get_k() * e.coeff;
-        }
-    }
-    return sgn(k) != 0;
-}
-
 void print_ids(const std::vector<std::int32_t>& ids) {
     for (int id : ids) {
         std::printf("%d ", id);
@@ -259,6 +249,12 @@ bool Solver::do_check_disequalities() {
 }
 
 bool Solver::adjust_model_for_disequalities(std::vector<int>& out_vars, const DNumber& eps) {
+    return adjust_model_for_disequalities(out_vars,
+                                          std::vector<DNumber>(active_diseqs_.size(), eps));
+}
+
+bool Solver::adjust_model_for_disequalities(std::vector<int>& out_vars,
+                                            const std::vector<DNumber>& eps) {
     if (active_diseqs_.empty()) {
         return true;
     }
@@ -275,11 +271,12 @@ bool Solver::adjust_model_for_disequalities(std::vector<int>& out_vars, const DN
     // Pushes the side of frame f, below c when low, and checks.
     auto try_side = [&](DiseqFrame& f, bool low) {
         std::size_t depth = var_bounds_[f.var].size();
+        const DNumber& e = eps[frames.size() - 1];
         if (low) {
-            DNumber b = f.bound - eps;
+            DNumber b = f.bound - e;
             push_upper_bound(f.id, &b, true);
         } else {
-            DNumber b = f.bound + eps;
+            DNumber b = f.bound + e;
             push_lower_bound(f.id, &b, true);
         }
         f.pushed = var_bounds_[f.var].size() > depth;
@@ -340,13 +337,17 @@ bool Solver::adjust_model_for_disequalities(std::vector<int>& out_vars, const DN
 void Solver::adjust_model_for_disequalities(const std::vector<Equation>& eqs,
                                             std::vector<int>& out_vars) {
     // An expression the search moves to zero is repaired by another search,
-    // whether it was kept apart by delta or by its rational part.
+    // whether it was kept apart by delta or by its rational part. It is read
+    // as the model will read it: an eliminated variable through its equation.
     auto is_zero = [this](const Equation& eq) {
-        if (has_delta(eq, cur_beta_)) {
-            return false;
+        DNumber value;
+        for (const Equation::VarCoeff& e : eq) {
+            DNumber v;
+            if (e.var >= 0 && get_abstract_value(e.var, v)) {
+                value += v * e.coeff;
+            }
         }
-        const DNumber value = eval_equation(eq, cur_beta_, false);
-        return sgn(value.get_r() + eq.get_const()) == 0;
+        return sgn(value.get_k()) == 0 && sgn(value.get_r() + eq.get_const()) == 0;
     };
     std::vector<bool> was_nonzero;
     was_nonzero.reserve(eqs.size());
@@ -354,7 +355,11 @@ void Solver::adjust_model_for_disequalities(const std::vector<Equation>& eqs,
         was_nonzero.push_back(!is_zero(eq));
     }
     out_vars.clear();
-    DNumber eps(0, 1);
+    // The first search separates every disequality by delta; each retry
+    // draws a multiple of delta for each of them, since two disequalities
+    // moved by the same multiple can keep an expression at zero however
+    // large that multiple is.
+    std::vector<DNumber> eps(active_diseqs_.size(), DNumber(0, 1));
     int counter = 101;
     std::uint64_t state = 42;
     auto pop_sides = [&]() {
@@ -376,10 +381,12 @@ void Solver::adjust_model_for_disequalities(const std::vector<Equation>& eqs,
             pop_sides();
             throw Exception("adjust_model_for_disequalities: too many iterations");
         }
-        state = (state * 0x5DEECE66DULL + 11) & ~(std::uint64_t(1) << 49);
-        std::uint64_t m = ((state >> 16) & 0xffffffffULL) % 2147483647ULL;
-        // A zero multiple would not separate at all.
-        eps = DNumber(QNumber(0L), QNumber(static_cast<long>(m == 0 ? 1 : m)));
+        for (DNumber& e : eps) {
+            state = (state * 0x5DEECE66DULL + 11) & ~(std::uint64_t(1) << 49);
+            std::uint64_t m = ((state >> 16) & 0xffffffffULL) % 2147483647ULL;
+            // A zero multiple would not separate at all.
+            e = DNumber(QNumber(0L), QNumber(static_cast<long>(m == 0 ? 1 : m)));
+        }
         pop_sides();
     }
 }

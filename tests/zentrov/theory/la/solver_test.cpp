@@ -598,16 +598,67 @@ TEST(SolverTest, EquationToldWhileInconsistent) {
     EXPECT_FALSE(s.check(false));
 }
 
-TEST(SolverTest, DisequalityRetriesRunOutCleanly) {
-    // x1 > 0 sits at delta, x2 at 0; keeping x1 - x2 non-zero fails for
-    // every separation, since both disequalities move to the same multiple.
+// Two disequalities moved by one multiple of delta: x1 > 0 sits at delta,
+// x2 at 0, both kept from 0, and x1 - x2 must stay non-zero. The first search
+// puts both at delta; each retry draws a separation for each disequality.
+TEST(SolverTest, DisequalityRetriesSeparateEachDisequalityOnItsOwn) {
     Solver s(false, 0);
-    s.set_range_implication_level(2);
     s.tell_lower_bound(1, 1, dn(0, 1));
     s.tell_lower_bound(2, 2, dn(-1));
     s.tell_diseq_bound(3, 1, dn(0));
     s.tell_diseq_bound(4, 2, dn(0));
     for (int id : {1, 2, 3, 4}) {
+        EXPECT_TRUE(s.push_constraint(id));
+    }
+    EXPECT_TRUE(s.check(false));
+    Equation diff;
+    diff.add_var(q(1), 1);
+    diff.add_var(q(-1), 2);
+    s.build_model({diff});
+    const QNumber x1 = value_of(s, 1);
+    const QNumber x2 = value_of(s, 2);
+    EXPECT_GT(x1, QNumber(0L));
+    EXPECT_GE(x2, QNumber(-1L));
+    EXPECT_NE(x2, QNumber(0L));
+    EXPECT_NE(x1, x2);
+}
+
+// x2 is set aside as unconstrained (x2 = s3 - x1) and must stay non-zero;
+// s3 is fixed at delta and x1 >= 0 is kept from 0. The side x1 >= delta
+// zeroes x2 through its equation, which the repair reads as the model does.
+TEST(SolverTest, DisequalityRepairReadsEliminatedVariablesThroughTheirEquations) {
+    Solver s(false, 0);
+    s.set_remove_unconstrained(true);
+    s.tell_lower_bound(1, 1, dn(0));
+    s.tell_lower_bound(2, 3, dn(0, 1));
+    s.tell_upper_bound(3, 3, dn(0, 1));
+    s.tell_diseq_bound(4, 1, dn(0));
+    s.tell_equation(-1, row(3, {{1, 1}, {2, 1}}));
+    for (int id : {1, 2, 3, 4}) {
+        EXPECT_TRUE(s.push_constraint(id));
+    }
+    EXPECT_TRUE(s.check(false));
+    ASSERT_TRUE(s.get_tableau().is_eliminated(2));
+    Equation x2;
+    x2.add_var(q(1), 2);
+    s.build_model({x2});
+    const QNumber x1 = value_of(s, 1);
+    EXPECT_GT(x1, QNumber(0L));
+    EXPECT_EQ(value_of(s, 3), x1 + value_of(s, 2));
+    EXPECT_NE(value_of(s, 2), QNumber(0L));
+}
+
+TEST(SolverTest, DisequalityRetriesRunOutCleanly) {
+    // x2 is fixed at delta and x1 in [0, delta] is kept from 0: every side
+    // of x1 but x1 = delta breaks a bound, and that one zeroes x1 - x2.
+    Solver s(false, 0);
+    s.set_range_implication_level(2);
+    s.tell_lower_bound(1, 1, dn(0));
+    s.tell_upper_bound(2, 1, dn(0, 1));
+    s.tell_lower_bound(3, 2, dn(0, 1));
+    s.tell_upper_bound(4, 2, dn(0, 1));
+    s.tell_diseq_bound(5, 1, dn(0));
+    for (int id : {1, 2, 3, 4, 5}) {
         EXPECT_TRUE(s.push_constraint(id));
     }
     EXPECT_TRUE(s.check(false));

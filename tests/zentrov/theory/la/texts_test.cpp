@@ -85,13 +85,15 @@ std::string mapper_error(int which) {
     return msg.substr(0, msg.find(": ") + 2);
 }
 
+// x2 fixed at delta, x1 in [0, delta] kept from 0 and from x2.
 std::string retries_message() {
     Solver s(false, 0);
-    s.tell_lower_bound(1, 1, DNumber(0, 1));
-    s.tell_lower_bound(2, 2, DNumber(-1, 0));
-    s.tell_diseq_bound(3, 1, DNumber(0, 0));
-    s.tell_diseq_bound(4, 2, DNumber(0, 0));
-    for (int id : {1, 2, 3, 4}) {
+    s.tell_lower_bound(1, 1, DNumber(0, 0));
+    s.tell_upper_bound(2, 1, DNumber(0, 1));
+    s.tell_lower_bound(3, 2, DNumber(0, 1));
+    s.tell_upper_bound(4, 2, DNumber(0, 1));
+    s.tell_diseq_bound(5, 1, DNumber(0, 0));
+    for (int id : {1, 2, 3, 4, 5}) {
         s.push_constraint(id);
     }
     s.check(false);

@@ -1,0 +1,10 @@
+; QF_UFLRA with an integer if-then-else: a delayed disequality between an alien application and an if-then-else kept apart by the model
+(set-logic QF_UFLRA)
+(declare-fun x0 () Real)
+(declare-fun x1 () Real)
+(declare-fun x2 () Real)
+(declare-fun |3| () Real)
+(declare-fun f (Real) Real)
+(declare-fun g (Real Real) Real)
+(assert (distinct (ite (< |3| x0) (g (let ((t16 0)) (ite (distinct (and (<= (- 6) |3|) (<= |3| (- 5))) (> (f x1) (f 2))) t16 (ite (<= x2 (/ (/ (- 3) 4) 5) (g (g x2 0) (g (/ (- 5) 6) 6))) 5 t16))) 9.76) 4) x0))
+(check-sat)

@@ -1,0 +1,11 @@
+; QF_UFLRA, rational disequalities: the side chosen for x != 0 moves x onto y, which q keeps apart
+(set-logic QF_UFLRA)
+(declare-fun x () Real)
+(declare-fun y () Real)
+(declare-fun q (Real) Bool)
+(assert (q x))
+(assert (not (q y)))
+(assert (> y 0))
+(assert (>= x 0))
+(assert (not (= x 0)))
+(check-sat)
