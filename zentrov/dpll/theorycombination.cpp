@@ -308,8 +308,7 @@ void TheoryManager::record_term_groups(const Term* atom) {
 // ---- Collecting interface terms and candidate pairs --------------------------
 
 void TheoryManager::problem_atom(int var) {
-    if (scan_suppressed_ || no_scan_vars_.find(var) == no_scan_vars_.end() ||
-        !is_theory_var(var)) {
+    if (scan_suppressed_ || no_scan_vars_.find(var) == no_scan_vars_.end() || !is_theory_var(var)) {
         return;
     }
     const std::vector<const Term*>& atoms = dpll_->get_var_terms();
@@ -621,9 +620,12 @@ int TheoryManager::generate_interface_equalities(bool* done) {
 
     std::uint64_t policy_count = 0;
     if (policy == 1 || (policy == 2 && !just_built)) {
-        for (const std::pair<const Term*, const Term*>& pair : *pending_pairs_) {
-            const Term* a = pair.first;
-            const Term* b = pair.second;
+        // Making a proxy can tell the theories new terms, whose pairs are
+        // appended: the pairs known now are read by position.
+        const std::size_t known = pending_pairs_->size();
+        for (std::size_t n = 0; n < known; ++n) {
+            const Term* a = (*pending_pairs_)[n].first;
+            const Term* b = (*pending_pairs_)[n].second;
             if (policy == 2) {
                 bool interesting = false;
                 for (int i = LA; i < NUM_SOLVERS && !interesting; ++i) {

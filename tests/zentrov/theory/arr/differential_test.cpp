@@ -687,6 +687,14 @@ TEST(ArrDifferential, DeepScriptsUnderDelayedAlienEqualitiesGiveModels) {
     expect_drawn_setting_agrees_with_default(Logic::QF_ALIA, 5054);
 }
 
+// A deep script under interface_eq_policy=1 whose interface equalities,
+// made atoms one by one, told the arrays new terms and so added pairs to
+// the list being walked (a read of freed memory under the address
+// sanitizer).
+TEST(ArrDifferential, DeepScriptsWhoseInterfaceAtomsAddPairsWhileTheyAreMade) {
+    expect_drawn_setting_agrees_with_default(Logic::QF_AUFLIA, 39400082);
+}
+
 // Deep scripts with pure-literal filtering whose array lemmas gave a literal
 // filtered out on the trail its other polarity: the lemma's atom reaches the
 // solvers, so answers agree with the default setting and models hold.
