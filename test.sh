@@ -69,14 +69,15 @@ if command -v ld.lld >/dev/null 2>&1; then
     linker=-fuse-ld=lld
 fi
 # The benchmarks are built here to see that they compile and link, never run: their own sources
-# compile with the test programs' cheap flags.
+# compile with the test programs' cheap flags. The tree is built once from scratch, so the C++
+# libraries compile their sources in batches (TARNWICK_UNITY_BUILD): less CPU in all.
 phase configure cmake -S "$ROOT" -B "$TREE" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
       -DCMAKE_EXE_LINKER_FLAGS="$linker" \
       -DTARNWICK_TEST_CXX_FLAGS="-O0 -g0" -DTARNWICK_BENCH_CXX_FLAGS="-O0 -g0" \
       -DTARNWICK_SANITIZE=ON -DTARNWICK_WERROR=ON -DTARNWICK_BUILD_BENCH=ON \
-      -DTARNWICK_FUZZ_COVERAGE=ON -DMINISAT_ROOT="$BUILD/_deps/minisat"
+      -DTARNWICK_FUZZ_COVERAGE=ON -DTARNWICK_UNITY_BUILD=ON -DMINISAT_ROOT="$BUILD/_deps/minisat"
 # cmake --build reads CMAKE_BUILD_PARALLEL_LEVEL itself.
 phase build cmake --build "$TREE"
 cd "$TREE"
