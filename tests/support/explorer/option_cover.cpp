@@ -1,5 +1,7 @@
 #include "tests/support/explorer/option_cover.h"
 
+#include "tests/support/explorer/draw.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -7,24 +9,6 @@
 namespace tarnwick::explorer {
 
 namespace {
-
-// splitmix64
-class Draw {
-public:
-    explicit Draw(std::uint64_t seed) : state_(seed) {}
-
-    std::uint64_t next() {
-        std::uint64_t value = (state_ += 0x9e3779b97f4a7c15ULL);
-        value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
-        return value ^ (value >> 31);
-    }
-
-    std::size_t below(std::size_t bound) { return static_cast<std::size_t>(next() % bound); }
-
-private:
-    std::uint64_t state_;
-};
 
 // The pairs of values of the options acting under one context value, each marked while no row
 // holds it yet.
