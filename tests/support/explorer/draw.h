@@ -1,4 +1,6 @@
-#pragma once
+// Seeded numbers for the random models and option covers.
+#ifndef TARNWICK_TESTS_SUPPORT_EXPLORER_DRAW_H
+#define TARNWICK_TESTS_SUPPORT_EXPLORER_DRAW_H
 
 #include <cstddef>
 #include <cstdint>
@@ -28,3 +30,5 @@ private:
 };
 
 } // namespace tarnwick::explorer
+
+#endif
