@@ -97,23 +97,14 @@ std::vector<node_ptr> evaluation_keys(const BddEncCache_ptr self) {
 constexpr int ALL_SYMBOL_KINDS = VFT_CNIF | VFT_DEFINE | VFT_CONSTANTS;
 
 // The constants, in which the dependency walk finds no symbol.
-bool has_no_symbols(int type) {
-    switch (type) {
-    case FAILURE:
+bool has_no_symbols(node_ptr expr) {
+    switch (node_get_type(expr)) {
     case TWODOTS:
-    case FALSE:
-    case TRUE:
-    case NUMBER:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
     case UWCONST:
     case SWCONST:
         return true;
     default:
-        return false;
+        return node_is_leaf(expr);
     }
 }
 
@@ -275,7 +266,7 @@ private:
 
     // The finding of a part known at once, in *found; otherwise its frame is pushed.
     bool settle(node_ptr expr, node_ptr context, std::vector<Frame>& stack, Finding* found) {
-        if (expr == nullptr || has_no_symbols(node_get_type(expr))) {
+        if (expr == nullptr || has_no_symbols(expr)) {
             *found = Finding{false, false};
             return true;
         }
