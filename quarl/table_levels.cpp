@@ -64,6 +64,13 @@ int makeProjections(DecisionDiagramManager* manager, int from, int to) {
     return 1;
 }
 
+// The level capacity for a table that must hold `wanted` entries: at least doubled, so that
+// levels added one at a time cost amortised constant time.
+int grownCapacity(const DecisionDiagramManager* manager, int wanted) {
+    int doubled = 2 * manager->max_size;
+    return wanted > doubled ? wanted : doubled;
+}
+
 void patchTree(DecisionDiagramManager* manager, VariableGroupTreeNode* node) {
     for (; node != nullptr; node = node->next_sibling) {
         if ((int)node->first_index < manager->size) {
@@ -97,7 +104,7 @@ int quarlResizeTable(DecisionDiagramManager* manager, int index) {
             setIdentity(manager->variable_map, oldSize, index + 1);
         }
     } else {
-        int capacity = index + 10;
+        int capacity = grownCapacity(manager, index + 10);
         UniqueSubtable* subtables = (UniqueSubtable*)MMalloc(capacity * sizeof(UniqueSubtable));
         DdNode** vars = (DdNode**)MMalloc(capacity * sizeof(DdNode*));
         int* perm = (int*)MMalloc(capacity * sizeof(int));
@@ -125,9 +132,10 @@ int quarlResizeTable(DecisionDiagramManager* manager, int index) {
             return 0;
         }
         int oldCapacity = manager->max_size;
+        // The bucket arrays are counted as their levels are made, below.
         manager->memory_in_use += (uint64_t)(capacity - oldCapacity) *
-                                  ((initialSlots + 1) * sizeof(DdNode*) + sizeof(UniqueSubtable) +
-                                   2 * sizeof(int) + (map != nullptr ? sizeof(int) : 0));
+                                  (sizeof(UniqueSubtable) + sizeof(DdNode*) + 2 * sizeof(int) +
+                                   (map != nullptr ? sizeof(int) : 0));
         memcpy(subtables, manager->subtables, oldSize * sizeof(UniqueSubtable));
         memcpy(vars, manager->vars, oldSize * sizeof(DdNode*));
         memcpy(perm, manager->perm, oldSize * sizeof(int));
@@ -220,7 +228,7 @@ int quarlInsertSubtables(DecisionDiagramManager* manager, int n, int level) {
             setIdentity(manager->variable_map, oldSize, oldSize + n);
         }
     } else {
-        int capacity = oldSize + n + 10;
+        int capacity = grownCapacity(manager, oldSize + n + 10);
         UniqueSubtable* subtables = (UniqueSubtable*)MMalloc(capacity * sizeof(UniqueSubtable));
         DdNode** vars = (DdNode**)MMalloc(capacity * sizeof(DdNode*));
         int* perm = (int*)MMalloc(capacity * sizeof(int));

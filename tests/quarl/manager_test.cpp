@@ -49,6 +49,56 @@ TEST_F(QuarlTest, FirstRequestOfAnIndexCreatesEveryLevelUpToIt) {
     EXPECT_EQ(Quarl_CheckZeroRef(manager), 0);
 }
 
+// Levels made one at a time, by index and at a level: the capacity at least doubles on each
+// reallocation, so a few thousand levels take a handful of copies of the level arrays, and the
+// memory accounted per level stays the same whatever the capacity.
+TEST_F(QuarlTest, LevelCapacityDoublesWhenLevelsComeOneAtATime) {
+    std::vector<int> capacities = {manager->max_size};
+    for (int i = 0; i < 3000; i++) {
+        DdNode* x = i % 3 == 2 ? Quarl_bddNewVarAtLevel(manager, i / 2) : Quarl_bddIthVar(manager, i);
+        ASSERT_NE(x, nullptr);
+        ASSERT_GE(manager->max_size, Quarl_ReadSize(manager));
+        if (manager->max_size != capacities.back()) {
+            EXPECT_GE(manager->max_size, 2 * capacities.back());
+            capacities.push_back(manager->max_size);
+        }
+    }
+    EXPECT_EQ(Quarl_ReadSize(manager), 3000);
+    EXPECT_LE(capacities.size(), 10u);
+    EXPECT_LE(manager->max_size, 2 * 3000 + 10);
+    EXPECT_EQ(Quarl_ReadSlots(manager), 3001u * 256u);
+    // Every level is a working variable in its place.
+    for (int level = 0; level < 3000; level++) {
+        ASSERT_EQ(Quarl_ReadPerm(manager, Quarl_ReadInvPerm(manager, level)), level);
+    }
+    DdNode* f = keep(Quarl_bddAnd(manager, var(0), var(2999)));
+    EXPECT_EQ(Quarl_bddLeq(manager, f, var(2999)), 1);
+    release(f);
+    EXPECT_EQ(Quarl_DebugCheck(manager), 0);
+    EXPECT_EQ(Quarl_CheckZeroRef(manager), 0);
+}
+
+// The accounted memory of a level does not depend on when the level arrays were reallocated.
+TEST(QuarlLevelMemoryTest, AccountedMemoryFollowsTheLevelsMade) {
+    DecisionDiagramManager* one = makeManager(0, 0);
+    DecisionDiagramManager* steps = makeManager(0, 0);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(steps, nullptr);
+    ASSERT_NE(Quarl_bddIthVar(one, 639), nullptr);
+    for (int i = 0; i < 640; i++) {
+        ASSERT_NE(Quarl_bddIthVar(steps, i), nullptr);
+    }
+    // Apart from the spare capacity of the level arrays and the walk stack, both managers hold
+    // the same.
+    auto perLevel = sizeof(UniqueSubtable) + 2 * sizeof(DdNode*) + 2 * sizeof(int);
+    auto spare = [&](DecisionDiagramManager* m) {
+        return (uint64_t)(m->max_size - Quarl_ReadSize(m)) * perLevel;
+    };
+    EXPECT_EQ(Quarl_ReadMemoryInUse(one) - spare(one), Quarl_ReadMemoryInUse(steps) - spare(steps));
+    Quarl_Quit(one);
+    Quarl_Quit(steps);
+}
+
 TEST_F(QuarlTest, RequestingADeadNodeRevivesIt) {
     DdNode* f = keep(Quarl_bddAnd(manager, var(0), var(1)));
     EXPECT_EQ(Quarl_bddAnd(manager, var(1), var(0)), f);
