@@ -55,7 +55,8 @@ TEST_F(QuarlTest, FirstRequestOfAnIndexCreatesEveryLevelUpToIt) {
 TEST_F(QuarlTest, LevelCapacityDoublesWhenLevelsComeOneAtATime) {
     std::vector<int> capacities = {manager->max_size};
     for (int i = 0; i < 3000; i++) {
-        DdNode* x = i % 3 == 2 ? Quarl_bddNewVarAtLevel(manager, i / 2) : Quarl_bddIthVar(manager, i);
+        DdNode* x =
+            i % 3 == 2 ? Quarl_bddNewVarAtLevel(manager, i / 2) : Quarl_bddIthVar(manager, i);
         ASSERT_NE(x, nullptr);
         ASSERT_GE(manager->max_size, Quarl_ReadSize(manager));
         if (manager->max_size != capacities.back()) {

@@ -9,10 +9,10 @@
 #include "core/node/node_mgr.h"
 #include "core/opt/opt.h"
 #include "core/set/set.h"
-#include "core/utils/assoc.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/logger.h"
 #include "core/utils/node_list.h"
+#include "core/utils/oa_hash.h"
 #include "core/utils/object.h"
 #include "quarl/mm.h"
 
@@ -24,9 +24,10 @@
 typedef struct BddEncCache_TAG {
     SymbTable_ptr symb_table; // not owned
     DDMgr_ptr dd;             // not owned
-    hash_ptr constants;       // constant -> CONS(use count, leaf ADD)
-    hash_ptr vars;            // name or NEXT(name) -> ADD variable
-    hash_ptr evaluations;     // key -> AddArray or the mark
+    // Pointer-keyed open-addressing tables: one probe of a slot array per lookup.
+    OAHash_ptr constants;   // constant -> CONS(use count, leaf ADD)
+    OAHash_ptr vars;        // name or NEXT(name) -> ADD variable
+    OAHash_ptr evaluations; // key -> AddArray or the mark
 } BddEncCache;
 
 namespace {
@@ -59,38 +60,56 @@ bool is_array(AddArray_ptr value) {
     return value != nullptr && value != BDD_ENC_EVALUATING_MARK;
 }
 
-enum StVisitResult free_constant(void* key, void* value, void* arg) {
-    (void)key;
-    auto self = (BddEncCache_ptr)arg;
-    auto cell = (node_ptr)value;
+OAHash_ptr new_table() {
+    return OAHash_create(OAHash_pointer_eq_fun, OAHash_mixed_pointer_hash_fun, nullptr, nullptr);
+}
+
+node_ptr lookup(OAHash_ptr table, node_ptr key) {
+    return (node_ptr)OAHash_lookup(table, key);
+}
+
+// Removes the key's entry; its value, or null when there was none.
+void* take(OAHash_ptr table, node_ptr key) {
+    void* value = OAHash_lookup(table, key);
+    OAHash_remove(table, key);
+    return value;
+}
+
+void free_constant(BddEncCache_ptr self, node_ptr cell) {
     add_free(self->dd, (add_ptr)cdr(cell));
     NodeMgr_free_node(env_value<NodeMgr_ptr>(self, ENV_NODE_MGR), cell);
-    return ST_DELETE;
 }
 
-enum StVisitResult free_var(void* key, void* value, void* arg) {
-    (void)key;
-    add_free(((BddEncCache_ptr)arg)->dd, (add_ptr)value);
-    return ST_DELETE;
-}
-
-enum StVisitResult free_evaluation(void* key, void* value, void* arg) {
-    (void)key;
+void free_evaluation(BddEncCache_ptr self, void* value) {
     if (is_array((AddArray_ptr)value)) {
-        AddArray_destroy(((BddEncCache_ptr)arg)->dd, (AddArray_ptr)value);
+        AddArray_destroy(self->dd, (AddArray_ptr)value);
     }
-    return ST_DELETE;
 }
 
-enum StVisitResult collect_key(void* key, void* value, void* arg) {
-    (void)value;
-    ((std::vector<node_ptr>*)arg)->push_back((node_ptr)key);
-    return ST_CONTINUE;
+// Hands every value of the table to release, then empties it.
+template <typename Release> void clear_table(OAHash_ptr table, Release release) {
+    for (OAHashIter it = OAHash_get_first_iter(table); !OAHash_iter_is_end(table, it);
+         it = OAHash_iter_next(table, it)) {
+        void* value = nullptr;
+        OAHash_iter_values(table, it, nullptr, &value);
+        release(value);
+    }
+    OAHash_clear(table);
+}
+
+void clear_evaluations(BddEncCache_ptr self) {
+    clear_table(self->evaluations, [self](void* value) { free_evaluation(self, value); });
 }
 
 std::vector<node_ptr> evaluation_keys(const BddEncCache_ptr self) {
     std::vector<node_ptr> keys;
-    assoc_foreach(self->evaluations, collect_key, &keys);
+    keys.reserve(OAHash_get_size(self->evaluations));
+    for (OAHashIter it = OAHash_get_first_iter(self->evaluations);
+         !OAHash_iter_is_end(self->evaluations, it); it = OAHash_iter_next(self->evaluations, it)) {
+        void* key = nullptr;
+        OAHash_iter_values(self->evaluations, it, &key, nullptr);
+        keys.push_back((node_ptr)key);
+    }
     return keys;
 }
 
@@ -350,10 +369,7 @@ void remove_evaluation(BddEncCache_ptr self, node_ptr key, bool logging) {
     if (logging) {
         log_key(self, "BddEncCache %x: removing evaluation of expression: \n--->  '%N'\n", key);
     }
-    auto value = (AddArray_ptr)remove_assoc(self->evaluations, key);
-    if (is_array(value)) {
-        AddArray_destroy(self->dd, value);
-    }
+    free_evaluation(self, take(self->evaluations, key));
 }
 
 void log_symbols(const BddEncCache_ptr self, const char* fmt, NodeList_ptr symbols) {
@@ -370,35 +386,35 @@ BddEncCache_ptr BddEncCache_create(SymbTable_ptr symb_table, DDMgr_ptr dd) {
     auto self = (BddEncCache_ptr)MMalloc(sizeof(BddEncCache));
     self->symb_table = symb_table;
     self->dd = dd;
-    self->constants = new_assoc();
-    self->vars = new_assoc();
-    self->evaluations = new_assoc();
+    self->constants = new_table();
+    self->vars = new_table();
+    self->evaluations = new_table();
     return self;
 }
 
 void BddEncCache_destroy(BddEncCache_ptr self) {
-    clear_assoc_and_free_entries_arg(self->constants, free_constant, self);
-    clear_assoc_and_free_entries_arg(self->vars, free_var, self);
-    clear_assoc_and_free_entries_arg(self->evaluations, free_evaluation, self);
-    free_assoc(self->constants);
-    free_assoc(self->vars);
-    free_assoc(self->evaluations);
+    clear_table(self->constants, [self](void* cell) { free_constant(self, (node_ptr)cell); });
+    clear_table(self->vars, [self](void* add) { add_free(self->dd, (add_ptr)add); });
+    clear_evaluations(self);
+    OAHash_destroy(self->constants);
+    OAHash_destroy(self->vars);
+    OAHash_destroy(self->evaluations);
     MMfree(self);
 }
 
 void BddEncCache_new_constant(BddEncCache_ptr self, node_ptr constant, add_ptr leaf) {
-    node_ptr cell = find_assoc(self->constants, constant);
+    node_ptr cell = lookup(self->constants, constant);
     if (cell != nullptr) {
         setcar(cell, NODE_FROM_INT(NODE_TO_INT(car(cell)) + 1));
         return;
     }
     cell = NodeMgr_new_node(env_value<NodeMgr_ptr>(self, ENV_NODE_MGR), CONS, NODE_FROM_INT(1),
                             (node_ptr)add_dup(leaf));
-    insert_assoc(self->constants, constant, cell);
+    OAHash_insert(self->constants, constant, cell);
 }
 
 void BddEncCache_remove_constant(BddEncCache_ptr self, node_ptr constant) {
-    node_ptr cell = find_assoc(self->constants, constant);
+    node_ptr cell = lookup(self->constants, constant);
     if (cell == nullptr) {
         ErrorMgr_internal_error(env_value<ErrorMgr_ptr>(self, ENV_ERROR_MANAGER),
                                 "BddEncCache: trying to remove a constant not encoded\n");
@@ -408,17 +424,17 @@ void BddEncCache_remove_constant(BddEncCache_ptr self, node_ptr constant) {
         setcar(cell, NODE_FROM_INT(count - 1));
         return;
     }
-    remove_assoc(self->constants, constant);
-    free_constant(constant, cell, self);
+    OAHash_remove(self->constants, constant);
+    free_constant(self, cell);
 }
 
 bool BddEncCache_is_constant_encoded(const BddEncCache_ptr self, node_ptr constant) {
-    node_ptr cell = find_assoc(self->constants, constant);
+    node_ptr cell = lookup(self->constants, constant);
     return cell != nullptr && NODE_TO_INT(car(cell)) > 0;
 }
 
 add_ptr BddEncCache_lookup_constant(const BddEncCache_ptr self, node_ptr constant) {
-    node_ptr cell = find_assoc(self->constants, constant);
+    node_ptr cell = lookup(self->constants, constant);
     if (cell == nullptr || NODE_TO_INT(car(cell)) <= 0) {
         return nullptr;
     }
@@ -432,42 +448,42 @@ void BddEncCache_new_boolean_var(BddEncCache_ptr self, node_ptr name, add_ptr ad
             env_value<ErrorMgr_ptr>(self, ENV_ERROR_MANAGER),
             "BddEncCache: trying to encode a new var not previously declared\n");
     }
-    add_ptr old = (add_ptr)find_assoc(self->vars, name);
-    insert_assoc(self->vars, name, (node_ptr)add_dup(add));
+    auto old = (add_ptr)lookup(self->vars, name);
+    OAHash_insert(self->vars, name, add_dup(add));
     if (old != nullptr) {
         add_free(self->dd, old);
     }
 }
 
 void BddEncCache_remove_boolean_var(BddEncCache_ptr self, node_ptr name) {
-    add_ptr add = (add_ptr)remove_assoc(self->vars, name);
+    auto add = (add_ptr)take(self->vars, name);
     if (add != nullptr) {
         add_free(self->dd, add);
     }
 }
 
 bool BddEncCache_is_boolean_var_encoded(const BddEncCache_ptr self, node_ptr name) {
-    return find_assoc(self->vars, name) != nullptr;
+    return lookup(self->vars, name) != nullptr;
 }
 
 add_ptr BddEncCache_lookup_boolean_var(const BddEncCache_ptr self, node_ptr name) {
-    auto add = (add_ptr)find_assoc(self->vars, name);
+    auto add = (add_ptr)lookup(self->vars, name);
     return add != nullptr ? add_dup(add) : nullptr;
 }
 
 void BddEncCache_set_evaluation(BddEncCache_ptr self, node_ptr key, AddArray_ptr value) {
-    auto old = (AddArray_ptr)find_assoc(self->evaluations, key);
+    auto old = (AddArray_ptr)lookup(self->evaluations, key);
     if (value == BDD_ENC_EVALUATING_MARK) {
         if (is_array(old)) {
             AddArray_destroy(self->dd, old);
         }
-        insert_assoc(self->evaluations, key, (node_ptr)value);
+        OAHash_insert(self->evaluations, key, value);
         return;
     }
     if (!opt_enable_sexp2bdd_caching(env_value<OptsHandler_ptr>(self, ENV_OPTS_HANDLER))) {
         // Nothing is stored; a mark left by the evaluation that just ended goes.
         if (old == BDD_ENC_EVALUATING_MARK) {
-            remove_assoc(self->evaluations, key);
+            OAHash_remove(self->evaluations, key);
         }
         if (value != nullptr) {
             AddArray_destroy(self->dd, value);
@@ -484,16 +500,16 @@ void BddEncCache_set_evaluation(BddEncCache_ptr self, node_ptr key, AddArray_ptr
                     "BddEncCache %x: (%u) inserting evaluation of expression: \n--->  '%N'\n",
                     address_of(self), inserted_evaluations, key);
     }
-    insert_assoc(self->evaluations, key, (node_ptr)value);
+    OAHash_insert(self->evaluations, key, value);
 }
 
 AddArray_ptr BddEncCache_get_evaluation(BddEncCache_ptr self, node_ptr key) {
-    auto value = (AddArray_ptr)find_assoc(self->evaluations, key);
+    auto value = (AddArray_ptr)lookup(self->evaluations, key);
     return is_array(value) ? AddArray_duplicate(value) : value;
 }
 
 bool BddEncCache_is_evaluating(const BddEncCache_ptr self, node_ptr key) {
-    return (AddArray_ptr)find_assoc(self->evaluations, key) == BDD_ENC_EVALUATING_MARK;
+    return (AddArray_ptr)lookup(self->evaluations, key) == BDD_ENC_EVALUATING_MARK;
 }
 
 void BddEncCache_remove_evaluation(BddEncCache_ptr self, node_ptr key) {
@@ -501,7 +517,7 @@ void BddEncCache_remove_evaluation(BddEncCache_ptr self, node_ptr key) {
 }
 
 void BddEncCache_clean_evaluation(BddEncCache_ptr self) {
-    clear_assoc_and_free_entries_arg(self->evaluations, free_evaluation, self);
+    clear_evaluations(self);
 }
 
 void BddEncCache_clean_evaluation_about(BddEncCache_ptr self, NodeList_ptr symbols) {

@@ -11,6 +11,7 @@
 #include "core/utils/node_list.h"
 
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 
@@ -267,6 +268,80 @@ TEST_F(BddEncCacheTest, TestedAddsDoNotKeepEveryConvertedDiagram) {
     }
     // Bounded, about 2500 live nodes; keeping every converted ADD gives over 8000.
     EXPECT_LT(peak, 512 * 13) << peak;
+}
+
+} // namespace
+
+namespace {
+
+// Evaluations stored, replaced, marked and removed in a random order (fixed seed) over a few
+// thousand keys, against a map of what each key should hold; then clean_evaluation_about and
+// clean_evaluation over the survivors.
+TEST_F(BddEncCacheTest, EvaluationStoreFollowsAMapThroughManyChanges) {
+    state_var("b", boolean());
+    state_var("c", boolean());
+    define("d", "", "b & c");
+    commit();
+    set_option("enable_sexp2bdd_caching", "1");
+    add_ptr values[] = {add_true(dd), add_false(dd),
+                        BddEnc_expr_to_add(bdd_enc, parse("b"), nullptr),
+                        BddEnc_expr_to_add(bdd_enc, parse("c"), nullptr)};
+    const int keys = 3000;
+    std::vector<node_ptr> key(keys);
+    for (int i = 0; i < keys; ++i) {
+        // Each key is about d or about nothing: an expression over a number.
+        node_ptr number = find(NUMBER, NODE_FROM_INT(i), nullptr);
+        key[i] = find(CONTEXT, nullptr, i % 5 == 0 ? find(AND, qname("d"), number) : number);
+    }
+    std::map<node_ptr, int> expected; // -1: the mark
+    std::mt19937 random(114);
+    for (int step = 0; step < 20000; ++step) {
+        node_ptr k = key[random() % keys];
+        unsigned int action = random() % 4;
+        if (action == 0) {
+            BddEncCache_remove_evaluation(cache(), k);
+            expected.erase(k);
+        } else if (action == 1) {
+            BddEncCache_set_evaluation(cache(), k, BDD_ENC_EVALUATING_MARK);
+            expected[k] = -1;
+        } else {
+            int v = (int)(random() % 4);
+            BddEncCache_set_evaluation(cache(), k, AddArray_from_add(add_dup(values[v])));
+            expected[k] = v;
+        }
+    }
+    auto check = [&](const char* when) {
+        for (node_ptr k : key) {
+            auto want = expected.find(k);
+            AddArray_ptr got = BddEncCache_get_evaluation(cache(), k);
+            if (want == expected.end()) {
+                EXPECT_EQ(nullptr, got) << when;
+            } else if (want->second < 0) {
+                EXPECT_EQ(BDD_ENC_EVALUATING_MARK, got) << when;
+                EXPECT_TRUE(BddEncCache_is_evaluating(cache(), k));
+            } else {
+                ASSERT_NE(nullptr, got) << when;
+                ASSERT_NE(BDD_ENC_EVALUATING_MARK, got) << when;
+                EXPECT_EQ(values[want->second], AddArray_get_add(got)) << when;
+                AddArray_destroy(dd, got);
+            }
+        }
+    };
+    check("after the random changes");
+    NodeList_ptr about = NodeList_create();
+    NodeList_append(about, qname("d"));
+    BddEncCache_clean_evaluation_about(cache(), about);
+    NodeList_destroy(about);
+    for (int i = 0; i < keys; i += 5) {
+        expected.erase(key[i]);
+    }
+    check("after removing the evaluations about d");
+    BddEncCache_clean_evaluation(cache());
+    expected.clear();
+    check("after cleaning");
+    for (add_ptr value : values) {
+        add_free(dd, value);
+    }
 }
 
 } // namespace
