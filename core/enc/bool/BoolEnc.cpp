@@ -257,6 +257,21 @@ void bool_enc_commit_layer(BaseEnc_ptr base, const char* layer_name) {
     }
 }
 
+// The bits of a tree encoding, kept from the first walk over the tree: an enumeration of n values
+// has a tree of n leaves and a handful of bits.
+struct TreeBits {
+    node_ptr tree;
+    NodeList_ptr bits;
+};
+
+void free_tree_bits(void* key, void* value, void* arg) {
+    (void)key;
+    (void)arg;
+    auto known = (TreeBits*)value;
+    NodeList_destroy(known->bits);
+    delete known;
+}
+
 void forget_encoding(BoolEnc_ptr self, node_ptr var, bool is_enum) {
     if (find_assoc(self->encodings, var) == nullptr) {
         return;
@@ -268,6 +283,7 @@ void forget_encoding(BoolEnc_ptr self, node_ptr var, bool is_enum) {
     }
     NodeList_destroy(bits);
     remove_assoc(self->encodings, var);
+    OAHash_remove(self->tree_bits, var);
     if (is_enum) {
         remove_assoc(self->masks, var);
     }
@@ -324,6 +340,7 @@ void bool_enc_remove_layer(BaseEnc_ptr base, const char* layer_name) {
 void bool_enc_deinit(BoolEnc_ptr self) {
     free_assoc(self->encodings);
     free_assoc(self->masks);
+    OAHash_destroy(self->tree_bits);
     NodeList_ptr committed = BASE_ENC(self)->committed;
     ListIter_ptr iter = NodeList_get_first_iter(committed);
     while (!ListIter_is_end(iter)) {
@@ -430,6 +447,8 @@ BoolEnc_ptr BoolEnc_create(SymbTable_ptr symb_table) {
     }
     self->encodings = new_assoc();
     self->masks = new_assoc();
+    self->tree_bits = OAHash_create(OAHash_pointer_eq_fun, OAHash_mixed_pointer_hash_fun,
+                                    free_tree_bits, nullptr);
     OBJECT(self)->finalize = bool_enc_finalize;
     BASE_ENC(self)->commit_layer = bool_enc_commit_layer;
     BASE_ENC(self)->remove_layer = bool_enc_remove_layer;
@@ -477,9 +496,20 @@ bool BoolEnc_is_var_scalar(const BoolEnc_ptr self, node_ptr var) {
 }
 
 NodeList_ptr BoolEnc_get_var_bits(const BoolEnc_ptr self, node_ptr var) {
-    NodeList_ptr bits = NodeList_create();
-    bool_enc_traverse_encoding(self, BoolEnc_get_var_encoding(self, var), bits);
-    return bits;
+    node_ptr encoding = BoolEnc_get_var_encoding(self, var);
+    if (encoding == nullptr || !is_tree(self, encoding)) {
+        NodeList_ptr bits = NodeList_create();
+        bool_enc_traverse_encoding(self, encoding, bits);
+        return bits;
+    }
+    auto known = (TreeBits*)OAHash_lookup(self->tree_bits, var);
+    if (known == nullptr || known->tree != encoding) {
+        NodeList_ptr bits = NodeList_create();
+        bool_enc_traverse_encoding(self, encoding, bits);
+        known = new TreeBits{encoding, bits};
+        OAHash_insert(self->tree_bits, var, known);
+    }
+    return NodeList_copy(known->bits);
 }
 
 node_ptr BoolEnc_get_var_mask(BoolEnc_ptr self, node_ptr var) {

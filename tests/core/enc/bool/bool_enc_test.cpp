@@ -7,6 +7,7 @@
 #include "core/set/set.h"
 #include "core/utils/word_number.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -229,6 +230,51 @@ TEST_F(BoolEncTest, ValueSetsAreEncodedOverDeterminisationBits) {
     EXPECT_EQ(tree, find(IFTHENELSE, find(COLON, det, ExprMgr_true(exprs)), ExprMgr_false(exprs)));
     EXPECT_EQ(Set_GiveCardinality(bits), 1);
     Set_ReleaseSet(bits);
+}
+
+// The bits of a tree in the order a walk down its then branches first meets them, found here by
+// a walk of the test's own.
+void walk_bits(node_ptr tree, std::vector<node_ptr>& bits) {
+    if (tree == nullptr || node_get_type(tree) != IFTHENELSE) {
+        return;
+    }
+    node_ptr bit = car(car(tree));
+    if (std::find(bits.begin(), bits.end(), bit) == bits.end()) {
+        bits.push_back(bit);
+    }
+    walk_bits(cdr(car(tree)), bits);
+    walk_bits(cdr(tree), bits);
+}
+
+// Asked again, after the lists handed out were changed and freed, and after the layer was removed
+// and committed again, the bits are those of the variable's tree.
+TEST_F(BoolEncTest, BitsOfATreeAreItsWalkEveryTimeTheyAreAsked) {
+    std::vector<node_ptr> vars;
+    for (int count : {2, 3, 5, 16, 17, 100}) {
+        vars.push_back(enumeration(("t" + std::to_string(count)).c_str(), count));
+    }
+    commit_model();
+    for (int round = 0; round < 2; ++round) {
+        for (node_ptr var : vars) {
+            std::vector<node_ptr> expected;
+            walk_bits(BoolEnc_get_var_encoding(bool_enc, var), expected);
+            ASSERT_FALSE(expected.empty());
+            for (int ask = 0; ask < 3; ++ask) {
+                NodeList_ptr bits = BoolEnc_get_var_bits(bool_enc, var);
+                EXPECT_EQ(elements(bits), expected) << text(var) << " " << ask;
+                // The caller owns the list it is given.
+                NodeList_append(bits, var);
+                NodeList_destroy(bits);
+            }
+        }
+        BaseEnc_remove_layer(BASE_ENC(bool_enc), "model");
+        for (node_ptr var : vars) {
+            NodeList_ptr bits = BoolEnc_get_var_bits(bool_enc, var);
+            EXPECT_TRUE(elements(bits).empty()) << text(var);
+            NodeList_destroy(bits);
+        }
+        BaseEnc_commit_layer(BASE_ENC(bool_enc), "model");
+    }
 }
 
 TEST_F(BoolEncTest, CompanionLayersAreSharedAndRemovedByTheirLastOwner) {
