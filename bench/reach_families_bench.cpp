@@ -333,28 +333,35 @@ void row(const char* family, int size, const Outcome& ours, const Outcome& peer,
 }
 
 // The tool's times at n and 4n, their ratio, and whether both runs gave the expected verdicts.
-// A growth row compares two short runs, so each size keeps the least CPU time of three runs;
-// a run that fails or prints other verdicts is the one kept.
-Outcome fastest_of_three(const std::string& dir, const std::string& name, const std::string& text,
-                         const std::vector<std::string>& options) {
-    Outcome best = tool(dir, name, text, options);
-    for (int run = 1; run < 3 && best.ok; ++run) {
-        Outcome again = tool(dir, name, text, options);
-        if (!again.ok || again.verdicts != best.verdicts) {
-            return again;
-        }
-        if (again.seconds < best.seconds) {
-            best = again;
-        }
+// A growth row compares two short runs, so each size keeps the least CPU time of three runs, the
+// runs of the two sizes taken in turn so that both meet the same load on a shared machine; a run
+// that fails or prints other verdicts is the one kept.
+// Keeps the faster of the two runs; false, with the new run kept, when it failed or printed other
+// verdicts.
+bool keep_fastest(Outcome& best, const Outcome& again) {
+    if (!again.ok || again.verdicts != best.verdicts) {
+        best = again;
+        return false;
     }
-    return best;
+    if (again.seconds < best.seconds) {
+        best = again;
+    }
+    return true;
 }
 
 void growth_row(const std::string& dir, const char* family, int n, std::string (*model)(int),
                 const std::vector<std::string>& options, const char* expected) {
     std::string name = std::string(family) + std::to_string(n);
-    Outcome small = fastest_of_three(dir, name, model(n), options);
-    Outcome large = fastest_of_three(dir, name + "x4", model(4 * n), options);
+    std::string small_text = model(n);
+    std::string large_text = model(4 * n);
+    Outcome small = tool(dir, name, small_text, options);
+    Outcome large = tool(dir, name + "x4", large_text, options);
+    for (int run = 1; run < 3 && small.ok && large.ok; ++run) {
+        if (!keep_fastest(small, tool(dir, name, small_text, options)) ||
+            !keep_fastest(large, tool(dir, name + "x4", large_text, options))) {
+            break;
+        }
+    }
     bool agree = small.ok && large.ok && small.verdicts == expected && large.verdicts == expected;
     double growth = small.seconds > 0 ? large.seconds / small.seconds : 0;
     bool meets = large.ok && growth <= 5.5;
