@@ -81,6 +81,14 @@ const std::vector<Row>& rows() {
         {"qf_lia_1012_v2.smt2", {"random_seed=2"}},
         {"qf_uflia_132_v1.smt2", {"random_seed=1"}},
         {"qf_uflia_132_v1.smt2", {"random_seed=2"}},
+        // The array and array/bit-vector scripts with random decisions taking
+        // the saved phase instead of a random polarity.
+        {"qf_alia_5023_v2.smt2", {"dpll.branching_random_ignore_polarity=false"}},
+        {"qf_aufbv_17_v1.smt2", {"dpll.branching_random_ignore_polarity=false"}},
+        {"qf_abv_1038_v2.smt2", {"dpll.branching_random_ignore_polarity=false"}},
+        {"qf_abv_1030_v2.smt2", {"dpll.branching_random_ignore_polarity=false"}},
+        {"qf_aufbv_1031_v2.smt2", {"dpll.branching_random_ignore_polarity=false"}},
+        {"qf_aufbv_5014_v2.smt2", {"dpll.branching_random_ignore_polarity=false"}},
     };
     return all;
 }

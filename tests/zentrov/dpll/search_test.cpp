@@ -244,6 +244,29 @@ TEST(Search, InitialPhase) {
     }
 }
 
+// Every decision random: without random polarity each takes the saved
+// phase (here the initial, negative one); with it, the draws give both.
+TEST(Search, RandomDecisionsKeepTheSavedPhaseUnlessAskedForARandomPolarity) {
+    for (const bool random_polarity : {false, true}) {
+        Engine e;
+        e.config.dpll.branching_random_frequency = 1;
+        e.config.dpll.branching_random_ignore_polarity = random_polarity;
+        add_vars(*e, 40);
+        EXPECT_TRUE(e->solve());
+        int positive = 0;
+        for (int v = 0; v < 40; ++v) {
+            positive += e->get_model_value(v) == zent::l_True ? 1 : 0;
+        }
+        EXPECT_GT(e->get_stats().random_decisions, 0u);
+        if (random_polarity) {
+            EXPECT_GT(positive, 0);
+            EXPECT_LT(positive, 40);
+        } else {
+            EXPECT_EQ(positive, 0);
+        }
+    }
+}
+
 TEST(Search, PreferredVariables) {
     Engine e;
     e.config.dpll.branching_random_frequency = 0;
