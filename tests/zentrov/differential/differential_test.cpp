@@ -272,7 +272,8 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
 // keep two interface terms of the integer layer apart beside rational
 // disequalities; or move two rational disequalities by one separation; or
 // join two interface variables the abstract model kept apart by a delayed
-// equality.
+// equality; or retract at a pop an equality the lazy words took before the
+// atoms told after it.
 TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
     struct Case {
         const char* logic;
@@ -283,7 +284,7 @@ TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
         {"QF_BV", 31000061, false},   {"QF_LIA", 31000414, false},  {"QF_UF", 31000229, false},
         {"QF_UF", 31000249, false},   {"QF_UF", 31000686, false},   {"QF_IDL", 31000889, true},
         {"QF_UFLRA", 34000065, true}, {"QF_UFLRA", 34000095, true}, {"QF_UFLRA", 36100536, true},
-        {"QF_UFLRA", 36104272, true}, {"QF_LRA", 39108601, true},
+        {"QF_UFLRA", 36104272, true}, {"QF_LRA", 39108601, true},   {"QF_UFBV", 39800299, true},
     };
     const Referees r = referees();
     for (const Case& c : cases) {
