@@ -272,7 +272,8 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
 // keep two interface terms of the integer layer apart beside rational
 // disequalities; or move two rational disequalities by one separation; or
 // join two interface variables the abstract model kept apart by a delayed
-// equality.
+// equality; or retract at a pop an equality the lazy words took before the
+// atoms told after it.
 TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
     struct Case {
         const char* logic;
@@ -283,7 +284,7 @@ TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
         {"QF_BV", 31000061, false},   {"QF_LIA", 31000414, false},  {"QF_UF", 31000229, false},
         {"QF_UF", 31000249, false},   {"QF_UF", 31000686, false},   {"QF_IDL", 31000889, true},
         {"QF_UFLRA", 34000065, true}, {"QF_UFLRA", 34000095, true}, {"QF_UFLRA", 36100536, true},
-        {"QF_UFLRA", 36104272, true}, {"QF_LRA", 39108601, true},
+        {"QF_UFLRA", 36104272, true}, {"QF_LRA", 39108601, true},   {"QF_UFBV", 39800299, true},
     };
     const Referees r = referees();
     for (const Case& c : cases) {
@@ -343,6 +344,20 @@ TEST(ZentrovDifferential, FixtureScriptsInTheirSetting) {
           {"theory.bv.eager", "false"},
           {"theory.bv.lazydpll.branching_random_frequency", "0.1"},
           {"theory.bv.lazydpll.glucose_learnt_minimization", "true"}}},
+        // An equality told to the lazy words as a propagated equality got a
+        // variable of the main engine in the pushed scope; its retraction at
+        // the pop forgot the bits of the atoms told after it, and the atoms
+        // of the next check got fresh bits for the same terms (a model that
+        // makes the second assertion false). It needs the first, the
+        // fifth and the sixth option.
+        {"equality_retracted_at_a_pop_keeps_the_bits_of_later_atoms.smt2",
+         {{"theory.interface_eq_policy", "1"},
+          {"theory.euf.dyn_ack", "1"},
+          {"theory.euf.dyn_ack_limit", "10"},
+          {"theory.bv.delay_propagated_eqs", "false"},
+          {"theory.bv.eager", "false"},
+          {"theory.bv.bit_blast_mode", "2"},
+          {"theory.bv.lazydpll.restart_strategy", "1"}}},
         // The split lemma of x1 = |3| came inside the pushed scope and
         // outlived the pop; its literal !(x1 <= |3|) was thought pure again
         // and kept from the arithmetic, which then set x1 = |3| ("Invalid

@@ -266,6 +266,12 @@ const Term* LazyBVSolverInterface::equality_atom(const TheoryEq* eq) const {
     return make_interface_equality(term_manager_, eq->lhs, eq->rhs);
 }
 
+TheoryLit LazyBVSolverInterface::assumed_equality_lit(const TheoryEq* eq) {
+    const Term* e = equality_atom(eq);
+    do_tell_atom(e);
+    return TheoryLit(e);
+}
+
 bool LazyBVSolverInterface::assume(TheoryEq* eq) {
     if (!atoms_.has_interface_terms()) {
         return true;
@@ -449,7 +455,7 @@ lbool LazyBVSolverInterface::check_within(std::uint64_t conflicts) {
             if (delay) {
                 continue;
             }
-            lit = TheoryLit(equality_atom(eq));
+            lit = assumed_equality_lit(eq);
         }
         if (!add_assumption(lit)) {
             consistent = false;
@@ -472,7 +478,7 @@ lbool LazyBVSolverInterface::check_within(std::uint64_t conflicts) {
                 continue;
             }
             TheoryEq* eq = assumed_eqs_[next_eq++];
-            const TheoryLit e(equality_atom(eq));
+            const TheoryLit e = assumed_equality_lit(eq);
             eq_by_atom_[e] = eq;
             if (!add_assumption(e)) {
                 consistent = false;

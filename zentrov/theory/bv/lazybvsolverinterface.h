@@ -156,6 +156,9 @@ private:
     void conflict_from_inner_engine();
     // The interface equality that a placeholder of the trail stands for.
     const Term* equality_atom(const TheoryEq* eq) const;
+    // Its atom, told again when the main engine retracted it (its variable
+    // went with a pop) while the equality stays assumed.
+    TheoryLit assumed_equality_lit(const TheoryEq* eq);
     // Drops the last interface equality of the trail.
     void pop_assumed_eq();
     Interpolator& get_interpolator();

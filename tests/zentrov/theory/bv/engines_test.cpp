@@ -386,6 +386,82 @@ TEST_F(BvEngines, LazyInterfaceEqualitiesJoinAfterTheBitVectorLiterals) {
     EXPECT_EQ(alive, 0);
 }
 
+// The equality x = y is told first as a propagated equality, then again by
+// a variable of the main engine made after a push, and retracted at the pop
+// while w = x, told after it, stays: a later atom over w must share the bits
+// that circuit was built over.
+TEST_F(BvEngines, LazyAtomRetractedOutOfOrderKeepsTheBitsOfLaterAtoms) {
+    const Term* p = boolean("p");
+    const Term* w = word("w", 4);
+    const Term* xy = zent::make_interface_equality(&tm, x, y);
+    const Term* wx = tm.make_equal(w, x);
+    const Term* w3 = tm.make_equal(w, num(3));
+    const Term* x5 = tm.make_equal(x, num(5));
+    for (int mode : {0, 1, 2}) {
+        for (bool delay : {true, false}) {
+            config.theory.bv.delay_propagated_eqs = delay;
+            std::unique_ptr<LazyBVSolverInterface> l = lazy(mode);
+            l->tell_atom(x5);
+            l->notify_interface_term(x);
+            l->notify_interface_term(y);
+            ScriptedEq eq(x, y, {TheoryLit(p)}, &alive);
+            l->new_decision_level();
+            EXPECT_TRUE(l->assume(&eq));
+            l->cancel_until(0);
+            l->tell_atom(wx);
+            l->push_backtrack_point();
+            l->tell_atom(xy);
+            l->retract_atom(xy);
+            l->pop_backtrack_point();
+            l->tell_atom(w3);
+            l->new_decision_level();
+            EXPECT_TRUE(l->assume(TheoryLit(wx)));
+            EXPECT_TRUE(l->assume(TheoryLit(x5)));
+            EXPECT_TRUE(l->check(false)) << mode << delay;
+            EXPECT_TRUE(l->assume(TheoryLit(w3)));
+            EXPECT_FALSE(l->check(false)) << "w = x = 5 and w = 3, mode " << mode << delay;
+            std::vector<TheoryLit> conflict;
+            l->get_conflict(conflict);
+            EXPECT_EQ(lit_set(conflict), lit_set({TheoryLit(wx), TheoryLit(x5), TheoryLit(w3)}))
+                << mode << delay;
+            l->cancel_until(0);
+        }
+    }
+    EXPECT_EQ(alive, 0);
+}
+
+// The same retraction while the equality stays assumed (it was propagated at
+// level 0): the next check still holds x = y.
+TEST_F(BvEngines, LazyEqualityAssumedAtLevelZeroOutlivesTheRetractionOfItsAtom) {
+    const Term* p = boolean("p");
+    const Term* xy = zent::make_interface_equality(&tm, x, y);
+    const Term* x5 = tm.make_equal(x, num(5));
+    const Term* y6 = tm.make_equal(y, num(6));
+    for (int mode : {0, 1, 2}) {
+        for (bool delay : {true, false}) {
+            config.theory.bv.delay_propagated_eqs = delay;
+            std::unique_ptr<LazyBVSolverInterface> l = lazy(mode);
+            l->tell_atom(x5);
+            l->tell_atom(y6);
+            l->notify_interface_term(x);
+            l->notify_interface_term(y);
+            ScriptedEq eq(x, y, {TheoryLit(p)}, &alive);
+            EXPECT_TRUE(l->assume(&eq));
+            l->push_backtrack_point();
+            l->tell_atom(xy);
+            l->retract_atom(xy);
+            l->pop_backtrack_point();
+            EXPECT_TRUE(l->check(false)) << mode << delay;
+            l->new_decision_level();
+            EXPECT_TRUE(l->assume(TheoryLit(x5)));
+            EXPECT_TRUE(l->assume(TheoryLit(y6)));
+            EXPECT_FALSE(l->check(false)) << "x = y, x = 5 and y = 6, mode " << mode << delay;
+            l->cancel_until(0);
+        }
+    }
+    EXPECT_EQ(alive, 0);
+}
+
 TEST_F(BvEngines, LazyEqualityFalseByItselfAndConflictProofs) {
     config.proof_generation = true;
     const Term* p = boolean("p");

@@ -1,0 +1,22 @@
+; QF_UFBV, lazy words: an equality the words took as a propagated equality gets a
+; variable of the main engine inside the pushed scope and goes at the pop, while the
+; atoms told after it stay
+(set-logic QF_UFBV)
+(declare-fun p0 () Bool)
+(declare-fun p1 () Bool)
+(declare-fun x0 () (_ BitVec 3))
+(declare-fun x1 () (_ BitVec 3))
+(declare-fun x2 () (_ BitVec 3))
+(declare-fun |3| () (_ BitVec 3))
+(declare-fun f ((_ BitVec 3)) (_ BitVec 3))
+(declare-fun g ((_ BitVec 3) (_ BitVec 3)) (_ BitVec 3))
+(check-sat-assuming (p1 (not p1)))
+(push 1)
+(assert (or (distinct (bvsdiv (ite (bvuge #b000 #b000) (let ((t2 (f (_ bv4 3)))) (ite (= (let ((l3 (bvslt x1 |3|))) (and l3 (or l3 (bvsle (_ bv0 3) |3|)))) (let ((l4 (bvslt (_ bv1 3) |3|))) (and l4 (or l4 (bvule x1 (_ bv7 3)))))) t2 (ite (bvuge #b111 (f (bvsdiv (bvudiv #b011 #b001) (g (_ bv0 3) x0)))) (bvsmod (bvxor x2 |3|) |3|) t2))) #b011) (let ((t0 (bvand x2 x0))) (ite (ite (bvsle (_ bv1 3) x2) (bvuge #b111 #b111) (bvule ((_ zero_extend 2) ((_ extract 0 0) (bvsmod x2 (_ bv7 3)))) ((_ zero_extend 2) (bvcomp |3| (bvashr (_ bv0 3) #b111))))) t0 (ite (bvsle (let ((t1 (f (g x1 x1)))) (ite (bvslt x0 (g x2 x0)) t1 (ite (bvule x1 #b001) ((_ sign_extend 2) ((_ extract 0 0) (_ bv1 3))) t1))) (bvand (bvsdiv (bvudiv #b011 #b001) (g (_ bv0 3) x0)) #b111)) #b111 t0)))) ((_ sign_extend 1) ((_ extract 1 0) (g (bvnot x0) x1)))) (bvule (let ((t5 (bvor #b001 ((_ sign_extend 1) ((_ extract 1 0) (g ((_ rotate_left 3) x1) (f (_ bv6 3)))))))) (ite (= ((_ rotate_left 4) ((_ rotate_left 0) x1)) (bvudiv (f (_ bv1 3)) ((_ rotate_left 4) ((_ rotate_left 0) x1)))) t5 (ite p0 ((_ rotate_left 1) (bvxor (bvneg |3|) (g (_ bv0 3) x0))) t5))) x1)))
+(check-sat)
+(assert (bvsgt #b111 (concat ((_ extract 2 1) #b111) ((_ extract 0 0) (bvnot (bvnot (g #b010 x2)))))))
+(push 1)
+(assert (distinct (ite (bvsle x1 ((_ sign_extend 1) ((_ extract 1 0) (f (bvnot |3|))))) x1 x0) x1))
+(check-sat)
+(pop 1)
+(check-sat)
