@@ -165,6 +165,20 @@ private:
     // its upper bound) stands for the pair's equality in dioph; its ids
     // here gain the pair's other constraint.
     void add_pin_partners(std::vector<int>& ids) const;
+    // One bound of the rows the substitution check reached: stack position,
+    // constraint and the constraint of the row (its tightened one, or
+    // itself when the substitution left it alone).
+    struct SubstitutedRow {
+        int pos;
+        int c;
+        int row;
+    };
+    // Rows that the substitution turned into one row pinned from both
+    // sides join dioph as equalities, keyed by the later constraint when it
+    // lies above every equation of dioph. 1 dioph gained one, -1 conflict
+    // (in conflict_), 0 nothing new.
+    int add_substituted_pins(const std::vector<SubstitutedRow>& rows,
+                             const std::vector<int>& stack);
     // The pseudo-random generator: one step, then an index below n (n > 0)
     // or a coin.
     std::uint64_t rng_step();
@@ -250,7 +264,9 @@ private:
     // The internal problem had the eliminated variables substituted away:
     // its model gives them no values of their own.
     bool bb_substituted_;
-    hsh::HashMap<int, int> pin_partner_;
+    // Pin keys (constraints standing for an equality of dioph that two
+    // bounds make) and the other constraints the equality rests on.
+    hsh::HashMap<int, std::vector<int>> pin_partner_;
     std::vector<std::pair<int, std::vector<int>>> one_sided_;
     hsh::HashMap<int, QNumber> fixed_values_;
     // Every value of the integral model of the internal search, once read:
