@@ -773,6 +773,11 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
     std::uint64_t branches = 0;
     int depth = 0;
     const bool use_proof_cuts = config_->laz_cuts_from_proofs_mode == 1;
+    // Mode 2 keeps cuts to the clauses, but a run after one that ended at
+    // its limit tries them on every other branch: plain branching creeps
+    // along a relaxation unbounded in a slanted direction.
+    const bool fallback_cuts = config_->laz_cuts_from_proofs_mode == 2 && bb_hit_limit_;
+    bb_hit_limit_ = false;
     bool sat = true;
     int result = 0;
     proof::Proof* final_proof = nullptr;
@@ -823,7 +828,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
                     score.right_violated += violated_.size();
                 }
             }
-            if (!internal_bb_branch(use_proof_cuts)) {
+            if (!internal_bb_branch(use_proof_cuts || (fallback_cuts && branches % 2 == 0))) {
                 log(4) << "internal BB: couldn't find "
                        << "a suitable variable for branching" << endlog;
                 violated_.clear();
@@ -837,6 +842,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
         }
         if (limit != 0 && branches >= limit) {
             log(4) << "internal BB: reached limit on branches" << endlog;
+            bb_hit_limit_ = true;
             conflict_.clear();
             frames_.clear();
             ++stats_[IBB_TIMEOUTS];

@@ -273,6 +273,8 @@ private:
     // the abstract model and the model give the same ones.
     hsh::HashMap<int, QNumber> bb_values_;
     bool bb_model_settled_ = false;
+    // The last internal search ended at its branch limit.
+    bool bb_hit_limit_ = false;
     hsh::HashSet<int> bb_rows_in_progress_;
     std::uint64_t stats_[NUM_STATS];
     std::vector<BBFrame> frames_;
