@@ -773,11 +773,13 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
     std::uint64_t branches = 0;
     int depth = 0;
     const bool use_proof_cuts = config_->laz_cuts_from_proofs_mode == 1;
-    // Mode 2 keeps cuts to the clauses, but a run after one that ended at
+    // Mode 2 keeps cuts to the clauses, but a run after one that crept to
     // its limit tries them on every other branch: plain branching creeps
     // along a relaxation unbounded in a slanted direction.
     const bool fallback_cuts = config_->laz_cuts_from_proofs_mode == 2 && bb_hit_limit_;
     bb_hit_limit_ = false;
+    bb_last_floor_.clear();
+    bb_creep_steps_ = 0;
     bool sat = true;
     int result = 0;
     proof::Proof* final_proof = nullptr;
@@ -842,7 +844,8 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
         }
         if (limit != 0 && branches >= limit) {
             log(4) << "internal BB: reached limit on branches" << endlog;
-            bb_hit_limit_ = true;
+            // Creeping: most branches moved a variable's floor by one.
+            bb_hit_limit_ = 2 * bb_creep_steps_ >= branches;
             conflict_.clear();
             frames_.clear();
             ++stats_[IBB_TIMEOUTS];
@@ -999,6 +1002,11 @@ bool Solver::internal_bb_branch(bool use_proof_cuts) {
         }
         QNumber f;
         bb_solver_->get_floor_value(v, f);
+        auto last = bb_last_floor_.find(v);
+        if (last != bb_last_floor_.end() && cmp(abs(f - last->second), QNumber(1L)) <= 0) {
+            ++bb_creep_steps_;
+        }
+        bb_last_floor_[v] = f;
         violated_.clear();
         la::LinearTerm lt;
         lt.op = la::LinearTerm::LE;

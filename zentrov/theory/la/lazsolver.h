@@ -273,8 +273,12 @@ private:
     // the abstract model and the model give the same ones.
     hsh::HashMap<int, QNumber> bb_values_;
     bool bb_model_settled_ = false;
-    // The last internal search ended at its branch limit.
+    // The last internal search crept to its branch limit.
     bool bb_hit_limit_ = false;
+    // The floor each variable was last branched at in the running search,
+    // and the branches that moved it by at most one.
+    hsh::HashMap<int, QNumber> bb_last_floor_;
+    std::uint64_t bb_creep_steps_ = 0;
     hsh::HashSet<int> bb_rows_in_progress_;
     std::uint64_t stats_[NUM_STATS];
     std::vector<BBFrame> frames_;

@@ -282,9 +282,9 @@ TEST_F(LazBBTest, InternalSearchRefutesOrStopsAtItsLimit) {
     }
 }
 
-// Under mode 2 the internal search cuts only after a run that reached its
-// limit; mode 1 always, mode 0 never.
-TEST_F(LazBBTest, CutsInTheInternalSearchFollowARunAtItsLimit) {
+// Under mode 2 the internal search cuts only after a run that crept to its
+// limit, moving floors by one; mode 1 always, mode 0 never.
+TEST_F(LazBBTest, CutsInTheInternalSearchFollowARunThatCrept) {
     const Term* x = integer("x");
     const Term* y = integer("y");
     struct Case {
@@ -295,15 +295,13 @@ TEST_F(LazBBTest, CutsInTheInternalSearchFollowARunAtItsLimit) {
     for (const Case& k : {Case{0, false, false}, Case{1, true, true}, Case{2, false, true}}) {
         SCOPED_TRACE(k.mode);
         engine.config.theory.la.laz_cuts_from_proofs_mode = k.mode;
-        engine.config.theory.la.laz_internal_branch_and_bound_limit = 2;
+        engine.config.theory.la.laz_internal_branch_and_bound_limit = 10;
         laz_.reset();
+        // 1 <= 3x - 3y <= 2 without bounds on x and y: each branch moves the
+        // rational point one unit along x = y.
         const Term* d = plus(times(3, x), times(-3, y));
         assert_atom(leq(num(1), d));
         assert_atom(leq(d, num(2)));
-        for (const Term* v : {x, y}) {
-            assert_atom(leq(num(0), v));
-            assert_atom(leq(v, num(3)));
-        }
         ASSERT_TRUE(simplex.check(false));
         ASSERT_TRUE(laz().check_equalities());
         for (bool expected : {k.first, k.second}) {
@@ -312,7 +310,7 @@ TEST_F(LazBBTest, CutsInTheInternalSearchFollowARunAtItsLimit) {
             EXPECT_TRUE(logged("LAZ - internal BB: reached limit on branches"));
             EXPECT_EQ(logged("LAZ - alpha = "), expected);
         }
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 2; ++i) {
             simplex.pop_constraint();
         }
     }
