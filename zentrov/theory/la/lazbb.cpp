@@ -82,6 +82,129 @@ bool Solver::covers_eliminated(const hsh::HashSet<TheoryLit>& split_atoms) {
     return true;
 }
 
+int Solver::add_substituted_pins(const std::vector<SubstitutedRow>& rows,
+                                 const std::vector<int>& stack) {
+    // Each row as a coprime sum with a positive first coefficient, and the
+    // tightest bound from above and from below that the rows give it.
+    struct Bounds {
+        const SubstitutedRow* upper = nullptr;
+        const SubstitutedRow* lower = nullptr;
+        QNumber up;
+        QNumber lo;
+    };
+    hsh::HashMap<Equation, Bounds, Equation_hash_eq, Equation_hash_eq> bounds;
+    for (const SubstitutedRow& r : rows) {
+        const Equation* e = get_equation(r.row);
+        if (!e || e->eq.empty()) {
+            continue;
+        }
+        QNumber g(0L);
+        for (const auto& p : e->eq) {
+            g = gcd(g, abs(p.coeff));
+        }
+        if (sgn(g) == 0) {
+            continue;
+        }
+        if (sgn(e->eq.begin()->coeff) < 0) {
+            g.self_neg();
+        }
+        // e reads sum + k <= 0 (or >= 0); divided by g: sum' op' -k/g.
+        bool upper = get_linear_term(r.row).op == la::LinearTerm::LE;
+        if (sgn(g) < 0) {
+            upper = !upper;
+        }
+        Equation key;
+        key.eq.add_const(QNumber(0L));
+        for (const auto& p : e->eq) {
+            key.eq.add_var(p.coeff / g, p.var);
+        }
+        const QNumber k = (e->eq.get_const() / g).neg();
+        Bounds& b = bounds[key];
+        if (upper) {
+            const QNumber f = k.floor();
+            if (!b.upper || cmp(f, b.up) < 0) {
+                b.upper = &r;
+                b.up = f;
+            }
+        } else {
+            const QNumber f = k.is_integer() ? k : k.floor() + QNumber(1L);
+            if (!b.lower || cmp(f, b.lo) > 0) {
+                b.lower = &r;
+                b.lo = f;
+            }
+        }
+    }
+    // dioph keeps its equations in stack order: a new key lies above the
+    // last one.
+    int last_pos = -1;
+    const int last = dioph_.get_last_added_equation();
+    if (last > 0) {
+        const auto it = std::find(stack.begin(), stack.end(), last);
+        if (it == stack.end()) {
+            return 0;
+        }
+        last_pos = static_cast<int>(it - stack.begin());
+    }
+    struct Pin {
+        const SubstitutedRow* key_row;
+        const SubstitutedRow* other;
+        const Equation* row;
+        QNumber value;
+    };
+    std::vector<Pin> pins;
+    for (const auto& kv : bounds) {
+        const Bounds& b = kv.second;
+        if (!b.upper || !b.lower || !(b.up == b.lo) ||
+            (b.upper->row == b.upper->c && b.lower->row == b.lower->c)) {
+            continue;
+        }
+        const bool upper_later = b.upper->pos > b.lower->pos;
+        pins.push_back(
+            {upper_later ? b.upper : b.lower, upper_later ? b.lower : b.upper, &kv.first, b.up});
+    }
+    std::sort(pins.begin(), pins.end(),
+              [](const Pin& a, const Pin& b) { return a.key_row->pos < b.key_row->pos; });
+    auto sources_of = [this](const SubstitutedRow& r, std::vector<int>& out) {
+        auto it = r.row == r.c ? sources_.end() : sources_.find(r.row);
+        if (it == sources_.end()) {
+            out.push_back(r.c);
+        } else {
+            out.insert(out.end(), it->second.begin(), it->second.end());
+        }
+    };
+    int added = 0;
+    for (const Pin& pin : pins) {
+        const int c = pin.key_row->c;
+        if (pin.key_row->pos <= last_pos || dioph_.has_equation(c) ||
+            pin_partner_.find(c) != pin_partner_.end()) {
+            continue;
+        }
+        std::vector<int> partners;
+        sources_of(*pin.other, partners);
+        sources_of(*pin.key_row, partners);
+        std::sort(partners.begin(), partners.end());
+        partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
+        partners.erase(std::remove(partners.begin(), partners.end(), c), partners.end());
+        pin_partner_[c] = std::move(partners);
+        Equation eq;
+        eq.eq.add_const(pin.value.neg());
+        if (!eq.eq.has_const()) {
+            eq.eq.add_const(QNumber(0L));
+        }
+        for (const auto& p : pin.row->eq) {
+            eq.eq.add_var(p.coeff, p.var);
+        }
+        log(4) << "substituted rows pinned at one value: " << c << ", eq: " << eq << endlog;
+        ++added;
+        last_pos = pin.key_row->pos;
+        if (!dioph_.add_equation(c, eq)) {
+            record_dioph_conflict();
+            return -1;
+        }
+    }
+    return added != 0 ? 1 : 0;
+}
+
 int Solver::find_in_tightening_cache(int c) const {
     auto it = tightening_cache_.find(c);
     return it == tightening_cache_.end() ? -1 : it->second;
@@ -96,92 +219,128 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_a
     std::vector<int> ids;
     std::vector<QNumber> multipliers;
     std::vector<int> to_push;
+    std::vector<SubstitutedRow> rows;
     QNumber q(0L);
-    int k = -1;
-    for (int c : stack_constraints()) {
-        ++k;
-        if (is_split_atom(c, split_atoms)) {
-            log(4) << "ignoring constraint: " << c << " (linear: " << get_linear_term(c) << ")"
-                   << endlog;
-            continue;
-        }
-        if (k > processed_upto_) {
-            processed_upto_ = k;
-            const la::LinearTerm lt = get_linear_term(c);
-            if (lt.op == la::LinearTerm::EQ) {
+    const std::vector<int> stack = stack_constraints();
+    const bool find_pins = !proofs_enabled_ && config_->laz_equality_elimination;
+    for (bool again = true; again;) {
+        again = false;
+        to_push.clear();
+        rows.clear();
+        int k = -1;
+        for (int c : stack) {
+            ++k;
+            if (is_split_atom(c, split_atoms)) {
+                log(4) << "ignoring constraint: " << c << " (linear: " << get_linear_term(c) << ")"
+                       << endlog;
                 continue;
             }
-            const Equation* e = get_equation(c);
-            if (!e) {
-                continue;
-            }
-            Equation s;
-            ids.clear();
-            multipliers.clear();
-            const bool changed =
-                dioph_.apply_substitution(*e, s, ids, proofs_enabled_ ? &q : nullptr,
-                                          proofs_enabled_ ? &multipliers : nullptr);
-            if (!changed) {
-                tightening_cache_.erase(c);
-                continue;
-            }
-            add_pin_partners(ids);
-            ids.push_back(c);
-            log(4) << "substitution: " << *e << " --> " << s << endlog;
-            // The equation already moved a strict bound by one.
-            la::LinearTerm tightened;
-            const bool lower = lt.op == la::LinearTerm::GE || lt.op == la::LinearTerm::GT;
-            tightened.op = lower ? la::LinearTerm::GE : la::LinearTerm::LE;
-            for (const auto& p : s.eq) {
-                if (sgn(p.coeff) != 0) {
-                    tightened.equation.add_var(p.coeff, p.var);
+            if (k > processed_upto_) {
+                processed_upto_ = k;
+                const la::LinearTerm lt = get_linear_term(c);
+                if (lt.op == la::LinearTerm::EQ) {
+                    continue;
                 }
-            }
-            const QNumber bound = s.eq.get_const().neg();
-            tightened.constant = bound.floor();
-            if (lower && !bound.is_integer()) {
-                tightened.constant += 1;
-            }
-            if (tightened.is_false()) {
-                conflict_ = ids;
-                sources_[0] = ids;
-                tightening_cache_[c] = 0;
-                ++stats_[TIGHTENING_CONFLICTS];
-                log(4) << "conflict found while substituting equalities" << endlog;
-                return l_False;
-            }
-            const int t = term_mapper_->new_constraint();
-            linear_terms_[t] = tightened;
-            sources_[t] = ids;
-            if (proofs_enabled_) {
-                tightening_proof_info_[t] = std::make_pair(q, multipliers);
-            }
-            if (!tightened.is_true()) {
+                const Equation* e = get_equation(c);
+                if (!e) {
+                    continue;
+                }
+                Equation s;
+                ids.clear();
+                multipliers.clear();
+                const bool changed =
+                    dioph_.apply_substitution(*e, s, ids, proofs_enabled_ ? &q : nullptr,
+                                              proofs_enabled_ ? &multipliers : nullptr);
+                if (!changed) {
+                    tightening_cache_.erase(c);
+                    if (find_pins && (lt.op == la::LinearTerm::LE || lt.op == la::LinearTerm::GE)) {
+                        rows.push_back({k, c, c});
+                    }
+                    continue;
+                }
+                add_pin_partners(ids);
+                ids.push_back(c);
+                log(4) << "substitution: " << *e << " --> " << s << endlog;
+                // The equation already moved a strict bound by one.
+                la::LinearTerm tightened;
+                const bool lower = lt.op == la::LinearTerm::GE || lt.op == la::LinearTerm::GT;
+                tightened.op = lower ? la::LinearTerm::GE : la::LinearTerm::LE;
+                for (const auto& p : s.eq) {
+                    if (sgn(p.coeff) != 0) {
+                        tightened.equation.add_var(p.coeff, p.var);
+                    }
+                }
+                const QNumber bound = s.eq.get_const().neg();
+                tightened.constant = bound.floor();
+                if (lower && !bound.is_integer()) {
+                    tightened.constant += 1;
+                }
+                if (tightened.is_false()) {
+                    conflict_ = ids;
+                    sources_[0] = ids;
+                    tightening_cache_[c] = 0;
+                    ++stats_[TIGHTENING_CONFLICTS];
+                    log(4) << "conflict found while substituting equalities" << endlog;
+                    return l_False;
+                }
+                const int t = term_mapper_->new_constraint();
+                linear_terms_[t] = tightened;
+                sources_[t] = ids;
+                if (proofs_enabled_) {
+                    tightening_proof_info_[t] = std::make_pair(q, multipliers);
+                }
+                if (!tightened.is_true()) {
+                    constraint_mapper_->tell_constraint(*solver_, t, tightened, true);
+                    solver_->mark_internal(t);
+                    to_push.push_back(t);
+                    if (find_pins) {
+                        rows.push_back({k, c, t});
+                    }
+                }
+                tightening_cache_[c] = t;
+            } else {
+                const int t = find_in_tightening_cache(c);
+                if (t < 0) {
+                    if (find_pins) {
+                        const la::LinearTerm::Op op = get_linear_term(c).op;
+                        if ((op == la::LinearTerm::LE || op == la::LinearTerm::GE) &&
+                            get_equation(c)) {
+                            rows.push_back({k, c, c});
+                        }
+                    }
+                    continue;
+                }
+                if (t == 0) {
+                    conflict_ = sources_[0];
+                    ++stats_[TIGHTENING_CONFLICTS];
+                    log(4) << "conflict found while substituting equalities" << endlog;
+                    return l_False;
+                }
+                log(4) << "substitution found in cache: " << get_linear_term(c) << " --> "
+                       << get_linear_term(t) << endlog;
+                const la::LinearTerm tightened = get_linear_term(t);
+                if (tightened.is_true()) {
+                    continue;
+                }
                 constraint_mapper_->tell_constraint(*solver_, t, tightened, true);
                 solver_->mark_internal(t);
                 to_push.push_back(t);
+                if (find_pins) {
+                    rows.push_back({k, c, t});
+                }
             }
-            tightening_cache_[c] = t;
-        } else {
-            const int t = find_in_tightening_cache(c);
-            if (t < 0) {
-                continue;
-            }
-            if (t == 0) {
-                conflict_ = sources_[0];
-                ++stats_[TIGHTENING_CONFLICTS];
-                log(4) << "conflict found while substituting equalities" << endlog;
+        }
+        if (find_pins) {
+            const int pins = add_substituted_pins(rows, stack);
+            if (pins < 0) {
                 return l_False;
             }
-            log(4) << "substitution found in cache: " << get_linear_term(c) << " --> "
-                   << get_linear_term(t) << endlog;
-            const la::LinearTerm tightened = get_linear_term(t);
-            if (tightened.is_true()) {
-                continue;
+            if (pins > 0) {
+                // Every substitution is made again against the larger dioph.
+                processed_upto_ = -1;
+                tightening_cache_.clear();
+                again = true;
             }
-            constraint_mapper_->tell_constraint(*solver_, t, tightened, true);
-            solver_->mark_internal(t);
-            to_push.push_back(t);
         }
     }
 
@@ -614,6 +773,13 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
     std::uint64_t branches = 0;
     int depth = 0;
     const bool use_proof_cuts = config_->laz_cuts_from_proofs_mode == 1;
+    // Mode 2 keeps cuts to the clauses, but a run after one that crept to
+    // its limit tries them on every other branch: plain branching creeps
+    // along a relaxation unbounded in a slanted direction.
+    const bool fallback_cuts = config_->laz_cuts_from_proofs_mode == 2 && bb_hit_limit_;
+    bb_hit_limit_ = false;
+    bb_last_floor_.clear();
+    bb_creep_steps_ = 0;
     bool sat = true;
     int result = 0;
     proof::Proof* final_proof = nullptr;
@@ -664,7 +830,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
                     score.right_violated += violated_.size();
                 }
             }
-            if (!internal_bb_branch(use_proof_cuts)) {
+            if (!internal_bb_branch(use_proof_cuts || (fallback_cuts && branches % 2 == 0))) {
                 log(4) << "internal BB: couldn't find "
                        << "a suitable variable for branching" << endlog;
                 violated_.clear();
@@ -678,6 +844,8 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
         }
         if (limit != 0 && branches >= limit) {
             log(4) << "internal BB: reached limit on branches" << endlog;
+            // Creeping: most branches moved a variable's floor by one.
+            bb_hit_limit_ = 2 * bb_creep_steps_ >= branches;
             conflict_.clear();
             frames_.clear();
             ++stats_[IBB_TIMEOUTS];
@@ -834,6 +1002,11 @@ bool Solver::internal_bb_branch(bool use_proof_cuts) {
         }
         QNumber f;
         bb_solver_->get_floor_value(v, f);
+        auto last = bb_last_floor_.find(v);
+        if (last != bb_last_floor_.end() && cmp(abs(f - last->second), QNumber(1L)) <= 0) {
+            ++bb_creep_steps_;
+        }
+        bb_last_floor_[v] = f;
         violated_.clear();
         la::LinearTerm lt;
         lt.op = la::LinearTerm::LE;

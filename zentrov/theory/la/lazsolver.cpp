@@ -198,7 +198,9 @@ const Equation* Solver::get_equation(int c) {
     }
     std::unique_ptr<Equation> e(new Equation());
     for (const auto& p : lt.equation) {
-        if (!is_int_var(p.var)) {
+        // The Diophantine system's artificial variables are integers too:
+        // the tightened constraints over them may be defining.
+        if (!is_int_var(p.var) && !dioph_.is_artificial_var(p.var)) {
             equations_[c] = nullptr;
             return nullptr;
         }
@@ -314,11 +316,16 @@ void Solver::record_dioph_conflict() {
 }
 
 void Solver::add_pin_partners(std::vector<int>& ids) const {
-    const std::size_t n = ids.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    // A partner may itself be a pin key: the list grows as it is read.
+    for (std::size_t i = 0; i < ids.size(); ++i) {
         auto it = pin_partner_.find(ids[i]);
-        if (it != pin_partner_.end() && std::find(ids.begin(), ids.end(), it->second) == ids.end()) {
-            ids.push_back(it->second);
+        if (it == pin_partner_.end()) {
+            continue;
+        }
+        for (int other : it->second) {
+            if (std::find(ids.begin(), ids.end(), other) == ids.end()) {
+                ids.push_back(other);
+            }
         }
     }
 }
@@ -364,7 +371,7 @@ bool Solver::check_equalities() {
             mine = c;
             if (other != 0 && !dioph_.has_equation(c)) {
                 dioph_changed_ = true;
-                pin_partner_[c] = other;
+                pin_partner_[c] = {other};
                 if (!dioph_.add_equation(c, key)) {
                     record_dioph_conflict();
                     ok = false;

@@ -165,6 +165,20 @@ private:
     // its upper bound) stands for the pair's equality in dioph; its ids
     // here gain the pair's other constraint.
     void add_pin_partners(std::vector<int>& ids) const;
+    // One bound of the rows the substitution check reached: stack position,
+    // constraint and the constraint of the row (its tightened one, or
+    // itself when the substitution left it alone).
+    struct SubstitutedRow {
+        int pos;
+        int c;
+        int row;
+    };
+    // Rows that the substitution turned into one row pinned from both
+    // sides join dioph as equalities, keyed by the later constraint when it
+    // lies above every equation of dioph. 1 dioph gained one, -1 conflict
+    // (in conflict_), 0 nothing new.
+    int add_substituted_pins(const std::vector<SubstitutedRow>& rows,
+                             const std::vector<int>& stack);
     // The pseudo-random generator: one step, then an index below n (n > 0)
     // or a coin.
     std::uint64_t rng_step();
@@ -250,13 +264,21 @@ private:
     // The internal problem had the eliminated variables substituted away:
     // its model gives them no values of their own.
     bool bb_substituted_;
-    hsh::HashMap<int, int> pin_partner_;
+    // Pin keys (constraints standing for an equality of dioph that two
+    // bounds make) and the other constraints the equality rests on.
+    hsh::HashMap<int, std::vector<int>> pin_partner_;
     std::vector<std::pair<int, std::vector<int>>> one_sided_;
     hsh::HashMap<int, QNumber> fixed_values_;
     // Every value of the integral model of the internal search, once read:
     // the abstract model and the model give the same ones.
     hsh::HashMap<int, QNumber> bb_values_;
     bool bb_model_settled_ = false;
+    // The last internal search crept to its branch limit.
+    bool bb_hit_limit_ = false;
+    // The floor each variable was last branched at in the running search,
+    // and the branches that moved it by at most one.
+    hsh::HashMap<int, QNumber> bb_last_floor_;
+    std::uint64_t bb_creep_steps_ = 0;
     hsh::HashSet<int> bb_rows_in_progress_;
     std::uint64_t stats_[NUM_STATS];
     std::vector<BBFrame> frames_;

@@ -282,6 +282,61 @@ TEST_F(LazBBTest, InternalSearchRefutesOrStopsAtItsLimit) {
     }
 }
 
+// Under mode 2 the internal search cuts only after a run that crept to its
+// limit, moving floors by one; mode 1 always, mode 0 never.
+TEST_F(LazBBTest, CutsInTheInternalSearchFollowARunThatCrept) {
+    const Term* x = integer("x");
+    const Term* y = integer("y");
+    struct Case {
+        int mode;
+        bool first;
+        bool second;
+    };
+    for (const Case& k : {Case{0, false, false}, Case{1, true, true}, Case{2, false, true}}) {
+        SCOPED_TRACE(k.mode);
+        engine.config.theory.la.laz_cuts_from_proofs_mode = k.mode;
+        engine.config.theory.la.laz_internal_branch_and_bound_limit = 10;
+        laz_.reset();
+        // 1 <= 3x - 3y <= 2 without bounds on x and y: each branch moves the
+        // rational point one unit along x = y.
+        const Term* d = plus(times(3, x), times(-3, y));
+        assert_atom(leq(num(1), d));
+        assert_atom(leq(d, num(2)));
+        ASSERT_TRUE(simplex.check(false));
+        ASSERT_TRUE(laz().check_equalities());
+        for (bool expected : {k.first, k.second}) {
+            log_text.str("");
+            EXPECT_EQ(laz().check_substitute_equalities({}, true), zent::l_Undef);
+            EXPECT_TRUE(logged("LAZ - internal BB: reached limit on branches"));
+            EXPECT_EQ(logged("LAZ - alpha = "), expected);
+        }
+        for (int i = 0; i < 2; ++i) {
+            simplex.pop_constraint();
+        }
+    }
+}
+
+// The rows that the substitution leaves over the Diophantine system's
+// artificial variables are integer rows, so they may be defining.
+TEST_F(LazBBTest, TightenedRowsOverArtificialVariablesHaveEquations) {
+    engine.config.theory.la.laz_internal_branch_and_bound = false;
+    engine.config.proof_generation = false;
+    const Term* x = integer("x");
+    const Term* y = integer("y");
+    // 3x + 5y = 7: x = 4 - 5s, y = 3s - 1 over an artificial s.
+    assert_atom(tm().make_equal(plus(times(3, x), times(5, y)), num(7)));
+    const int c = assert_atom(leq(x, num(-1)));
+    ASSERT_TRUE(simplex.check(false));
+    ASSERT_TRUE(laz().check_equalities());
+    EXPECT_EQ(laz().check_substitute_equalities({}, false), zent::l_Undef);
+    const int t = laz().find_in_tightening_cache(c);
+    ASSERT_GT(t, 0);
+    const zent::laz::Equation* e = laz().get_equation(t);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->eq.size(), 1u);
+    EXPECT_TRUE(laz().get_dioph().is_artificial_var(e->eq.begin()->var));
+}
+
 TEST_F(LazBBTest, ScoresPreferFewerViolatedVariables) {
     zent::laz::Solver::BBVarScore none;
     EXPECT_EQ(none(), 0.0);

@@ -201,6 +201,43 @@ TEST_F(LazSolverTest, BoundsMeetingOnARowAreAnEquality) {
     EXPECT_TRUE(laz->check_equalities());
 }
 
+TEST_F(LazSolverTest, RowsPinnedAfterTheSubstitutionAreAnEquality) {
+    engine.config.proof_generation = false;
+    laz.reset(new zent::laz::Solver(&engine.config.theory.la, &tm(), &logger, &simplex, &mapper,
+                                    &cmap));
+    const Term* x = integer("x");
+    const Term* y = integer("y");
+    // 3x + 5y = 7 has the integer points x = 4 - 5s, y = 3s - 1. x <= -1
+    // gives s >= 1 and y <= 3 gives s <= 4/3, so s = 1 once tightened,
+    // though the rational points y in [2, 3] remain.
+    const int eq = assert_atom(tm().make_equal(tm().make_plus(times(3, x), times(5, y)), num(7)));
+    const int x_upper = assert_atom(tm().make_leq(x, num(-1)));
+    const int y_upper = assert_atom(tm().make_leq(y, num(3)));
+    ASSERT_TRUE(simplex.check(false));
+    ASSERT_TRUE(laz->check_equalities());
+    EXPECT_EQ(laz->check_substitute_equalities({}, false), zent::l_Undef);
+    EXPECT_TRUE(laz->get_dioph().has_equation(y_upper));
+    // y >= 3 keeps a rational point (y = 3, x = -8/3) but needs s = 4/3:
+    // the conflict rests on the pin's two bounds and the equality.
+    const int y_lower = assert_atom(tm().make_leq(num(3), y));
+    ASSERT_TRUE(simplex.check(false));
+    ASSERT_TRUE(laz->check_equalities());
+    EXPECT_EQ(laz->check_substitute_equalities({}, false), zent::l_False);
+    std::vector<int> conflict;
+    ASSERT_TRUE(laz->get_conflict(conflict));
+    std::sort(conflict.begin(), conflict.end());
+    std::vector<int> expected = {eq, x_upper, y_upper, y_lower};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(conflict, expected);
+    // Popping the pin's later bound takes its equality away.
+    for (int k = 0; k < 2; ++k) {
+        laz->pop_constraint(simplex.pop_constraint());
+    }
+    EXPECT_FALSE(laz->get_dioph().has_equation(y_upper));
+    ASSERT_TRUE(simplex.check(false));
+    EXPECT_TRUE(laz->check_equalities());
+}
+
 TEST_F(LazSolverTest, IntegralModelIsTakenFromTheSimplex) {
     const Term* x = integer("x");
     assert_atom(tm().make_leq(num(2), x));
