@@ -7,6 +7,9 @@
 namespace zent {
 
 std::ostream& operator<<(std::ostream& out, const outtlit& l) {
+    if (l.lit == tlit_Undef) {
+        return out << "undef";
+    }
     if (l.lit.is_negated()) {
         out << '!';
     }

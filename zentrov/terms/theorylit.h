@@ -44,7 +44,8 @@ private:
 // No literal.
 inline constexpr TheoryLit tlit_Undef{};
 
-// Printing record: "!" before a negated literal, then the atom's short text.
+// Printing record: "!" before a negated literal, then the atom's short text; "undef" for no
+// literal.
 struct outtlit {
     const TermManager* mgr;
     TheoryLit lit;

@@ -27,6 +27,10 @@ TEST(TheoryLit, PackedWordTextAndHash) {
     std::ostringstream out;
     out << zent::outtlit{&tm, neg} << ' ' << zent::outtlit{&tm, pos};
     EXPECT_EQ(out.str(), "!x x");
+    // A log line may name an implied constraint that has no literal.
+    std::ostringstream none;
+    none << zent::outtlit{&tm, zent::tlit_Undef};
+    EXPECT_EQ(none.str(), "undef");
 
     zent::hsh::HashSet<zent::TheoryLit> set;
     set.insert(pos);
