@@ -1191,19 +1191,45 @@ TEST(ArrDifferential, ModelFaultsOfOneSettingHoldThere) {
          {{"theory.la.pivoting_greedy_threshold", "1"},
           {"theory.la.pure_equality_filtering", "true"}},
          "sat"},
+        // Without auto_wr_lemma the write's read at its own index is no read
+        // the engine holds: the write's value lacked the element written.
+        {"a write whose own read the engine does not hold",
+         Logic::QF_ABV,
+         "(Array (_ BitVec 2) (_ BitVec 3))",
+         "(assert (and (bvult y (select (store a #b01 z) j)) (bvult y z)))(check-sat)",
+         {{"theory.arr.auto_wr_lemma", "false"}},
+         "sat"},
+        // The last pass over the interface equalities found (= (g i) 0),
+        // an atom of a lemma, needed and unassigned: the model was built,
+        // with (g i) = 0 in the arithmetic and (select c (g i)) apart from
+        // (select c 0), before the search decided it.
+        {"an interface equality still to decide when the model is built",
+         Logic::QF_AUFLIA,
+         "(Array Int Int)",
+         "(assert (distinct i (g i)))(assert (not (not (= b (store b i (select a (+ j 2)))))))"
+         "(check-sat)(assert (= (store b i (select b 0)) c))(check-sat-assuming ((not p)))"
+         "(assert (= b a))(assert (< z (select a (g i))))(assert (= a (store c 1 j)))"
+         "(check-sat)",
+         {},
+         "sat sat sat"},
     };
     for (const Case& c : cases) {
         const std::string text = std::string("(set-logic ") + logic_name(c.logic) + ")\n" +
                                  ScriptMaker(c.logic, 0, 2).declarations() +
                                  expand_constants(c.body, c.array_sort);
         const Script script = arr_oracle::script_of(text);
+        std::vector<std::string> expected;
+        std::istringstream words(c.expected);
+        for (std::string w; words >> w;) {
+            expected.push_back(w);
+        }
         for (const int mode : {0, 1}) {
             for (const bool lazy : {true, false}) {
                 for (const bool substitute : {true, false}) {
                     const Setting setting{mode, lazy, substitute, true, c.options};
                     const Outcome o = arr_oracle::run(script, setting, 10000);
                     const std::string where = std::string(c.name) + ", " + setting.text();
-                    EXPECT_EQ(std::vector<std::string>{c.expected}, o.answers)
+                    EXPECT_EQ(expected, o.answers)
                         << where
                         << (o.unknown_reasons.empty() ? "" : ": " + o.unknown_reasons.front());
                     for (const std::string& f : o.faults) {
