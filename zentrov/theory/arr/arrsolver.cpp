@@ -428,18 +428,6 @@ void Solver::build_model() {
             model_builder_->add_read(r.first, r.first->get_child(0));
         }
     }
-    // Without auto_wr_lemma a write's read at its own index is not held
-    // (its write lemma's atom never reaches the engine), yet its class
-    // value must hold the element written there.
-    if (!config_->auto_wr_lemma) {
-        for (const auto& w : writes_) {
-            const Term* r = own_read(w.first);
-            auto reads = reads_map_.find(w.first);
-            if (r && (reads == reads_map_.end() || reads->second.find(r) == reads->second.end())) {
-                model_builder_->add_read(r, w.first);
-            }
-        }
-    }
     add_lifted_reads();
     model_builder_->build_model();
     // A model that breaks an axiom is never handed out.

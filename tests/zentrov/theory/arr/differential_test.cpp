@@ -1191,13 +1191,25 @@ TEST(ArrDifferential, ModelFaultsOfOneSettingHoldThere) {
          {{"theory.la.pivoting_greedy_threshold", "1"},
           {"theory.la.pure_equality_filtering", "true"}},
          "sat"},
-        // Without auto_wr_lemma the write's read at its own index is no read
-        // the engine holds: the write's value lacked the element written.
+        // Without auto_wr_lemma the write's read at its own index was no
+        // read the engine held: the write's value lacked the element
+        // written, and in the second script a write of the same class over
+        // another base got no read-over-write lemma for it.
         {"a write whose own read the engine does not hold",
          Logic::QF_ABV,
          "(Array (_ BitVec 2) (_ BitVec 3))",
          "(assert (and (bvult y (select (store a #b01 z) j)) (bvult y z)))(check-sat)",
          {{"theory.arr.auto_wr_lemma", "false"}},
+         "sat"},
+        {"a write's own read under another write of its class",
+         Logic::QF_AUFBV,
+         "(Array (_ BitVec 2) (_ BitVec 3))",
+         "(assert (= (store (store c k (select a #b00)) j (select c i)) (store a k x)))"
+         "(assert (or (= (store a #b01 y) c)"
+         " (bvule (select (store (store b k (select (ite p b c) i)) k y) i) x)))(check-sat)",
+         {{"theory.arr.auto_wr_lemma", "false"},
+          {"theory.bv.eager", "false"},
+          {"theory.bv.lazydpll.branching_random_frequency", "0.1"}},
          "sat"},
         // The last pass over the interface equalities found (= (g i) 0),
         // an atom of a lemma, needed and unassigned: the model was built,
