@@ -1211,6 +1211,17 @@ TEST(ArrDifferential, ModelFaultsOfOneSettingHoldThere) {
           {"theory.bv.eager", "false"},
           {"theory.bv.lazydpll.branching_random_frequency", "0.1"}},
          "sat"},
+        // a is (K #b001) written at #b11, the write over a the constant
+        // array (K x): outside the two indices written both hold, so x is
+        // #b001 and #b000. The lemmas-on-demand engine compared the write
+        // with (K x) only once a's class lent it its chain over (K #b001).
+        {"a write over a base equal to a chain over a constant array, decided by both engines",
+         Logic::QF_ABV,
+         "(Array (_ BitVec 2) (_ BitVec 3))",
+         "(assert (= (K x) (store a i #b000)))(assert (= (store (K #b001) #b11 y) a))"
+         "(check-sat-assuming ((not p)))",
+         {},
+         "unsat"},
         // The last pass over the interface equalities found (= (g i) 0),
         // an atom of a lemma, needed and unassigned: the model was built,
         // with (g i) = 0 in the arithmetic and (select c (g i)) apart from
