@@ -676,10 +676,10 @@ int TheoryManager::generate_interface_equalities(bool* done) {
                 }
                 record_both_polarities(e);
             } else {
-                // An unassigned atom that was no decision is one now: the
-                // search must still decide it.
-                undecided_ieqs_ = undecided_ieqs_ ||
-                                  (!dpll_->is_decision_var(v) && dpll_->var_value(v).is_undef());
+                // An unassigned atom, made a decision now or one already
+                // (of a lemma whose clause holds otherwise, say): the search
+                // must still decide it.
+                undecided_ieqs_ = undecided_ieqs_ || dpll_->var_value(v).is_undef();
                 dpll_->set_decision_var(v, true);
                 // A value the solvers never saw must be assigned again.
                 const bool unseen = interface_eq_filtered(v, e);

@@ -170,10 +170,19 @@ unsigned TheoryManager::get_lemma(std::vector<Lit>& out, bool& ghost_tracked, bo
     const int dep =
         (r.flags & TheorySolver::LEMMA_DECISION_DEP) ? dpll_->proxy_for_term(r.term) : -1;
     VarSetter<bool> reset(scan_suppressed_, false, false);
+    // The array solver relies on both values of the index and element
+    // equalities of its lemmas: a filter that kept one value from some
+    // solver would let the solvers' models differ on that equality.
+    const bool from_arrays = lemma_source_ && lemma_source_ == solvers_[ARR].get();
     for (TheoryLit l : lits) {
         scan_suppressed_ = (r.flags & TheorySolver::LEMMA_NO_SCAN) != 0;
         if (polarity_checker_) {
             const Polarity before = (*polarity_checker_)(l.get_term());
+            const DataType* type = nullptr;
+            if (from_arrays && term_manager_->is_equality(l.get_term()->get_symbol(), &type) &&
+                !term_manager_->is_array_type(type, nullptr, nullptr)) {
+                polarity_checker_->add_lasting_literal(l.get_term(), !l.is_negated());
+            }
             polarity_checker_->add_lasting_literal(l.get_term(), l.is_negated());
             // An assigned literal of the old pure polarity was filtered out:
             // the theories must hear it now that the lemma relies on it.

@@ -615,11 +615,14 @@ int TheoryManager::boolean_model_found() {
         (*termination_test_)();
     }
     bool done = false;
+    undecided_ieqs_ = false;
     const int level = generate_interface_equalities(&done);
     if (level < 0) {
         model_computer_->set_need_compute(true);
     }
-    if (done || !enabled_[EUF] || !config_->parent->model_generation) {
+    // An interface equality the search has still to decide leaves no model
+    // to build yet.
+    if (done || undecided_ieqs_ || !enabled_[EUF] || !config_->parent->model_generation) {
         return level;
     }
     log(2) << "checking cardinality..." << endlog;

@@ -60,8 +60,10 @@ bool ArrSolverInterface::create_write_lemmas(const std::vector<arr::Solver::Writ
         const Term* q = tm.make_equal(tm.make_array_read(l.write, l.index), l.write->get_child(2));
         clause.push_back(TheoryLit(q));
         // An atom the engine already holds stays its own, so that its
-        // retraction lets the engine go of its terms.
-        if (told_atoms_.find(q) == told_atoms_.end()) {
+        // retraction lets the engine go of its terms. Without auto_wr_lemma
+        // the engine is told the atom too: its read is the only record of
+        // the write's element for the other writes of the class.
+        if (config_->auto_wr_lemma && told_atoms_.find(q) == told_atoms_.end()) {
             write_lemma_atoms_.insert(q);
         }
         end_lemma(stats->wr_added);

@@ -196,7 +196,8 @@ bool Solver::generate_const_lemmas(std::vector<ConstLemma>& out) {
 // the current classes has no constant base of its own, so the pairs above
 // never compare it with the constant arrays of its class. The record
 // {y, c, chain, chain over c} says that the chain written over c instead is
-// the same array when y = c; that chain has the constant base c.
+// the same array when y = c; that chain has a constant base. Where y's class
+// holds no constant array, c is a write chain there over one.
 void Solver::collect_rebased_chains(std::vector<ConstLemma>& out) {
     std::vector<const Term*> members;
     for (const auto& w : writes_) {
@@ -216,11 +217,26 @@ void Solver::collect_rebased_chains(std::vector<ConstLemma>& out) {
                 break;
             }
         }
+        // Without a constant array there, a write chain of y's class over a
+        // constant array, the one of fewest writes, is the new base.
+        std::uint64_t fewest = 0;
+        for (const Term* m : members) {
+            if (c && consts_.find(c) != consts_.end()) {
+                break;
+            }
+            const std::uint64_t n = chain_writes(*mgr_, m);
+            if (const_base_.find(m) != const_base_.end() && (!c || n < fewest)) {
+                c = m;
+                fewest = n;
+            }
+        }
         if (!c) {
             continue;
         }
         // Only where the chain's class holds an array over another value.
-        const Term* rv = rep(c->get_child(0));
+        auto chain_base = const_base_.find(c);
+        const Term* rv =
+            rep((chain_base != const_base_.end() ? chain_base->second : c)->get_child(0));
         euf_->get_congruence_class(t, members);
         bool differs = false;
         for (const Term* x : members) {

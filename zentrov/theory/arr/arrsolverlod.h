@@ -131,10 +131,15 @@ protected:
     struct ConstBase {
         const Term* constant;
         // The array at the bottom of the chain that is equal to the
-        // constant array; null when the constant array is the bottom.
+        // constant array, or to `chain`; null when the constant array is the
+        // bottom.
         const Term* bottom;
+        // A write chain over the constant array in the bottom's class, where
+        // that class holds no constant array; null otherwise.
+        const Term* chain = nullptr;
     };
     void constant_bases(hsh::HashMap<const Term*, ConstBase>& out) const;
+    const Term* through_chain(const Term* t, const ConstBase& base) const;
     void constant_array_phase();
     void read_phase();
     void function_phase();

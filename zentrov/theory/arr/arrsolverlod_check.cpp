@@ -145,13 +145,41 @@ void ArraySolverLOD::constant_bases(hsh::HashMap<const Term*, ConstBase>& out) c
             continue;
         }
         e.get_congruence_class(bottom, members);
+        const Term* chain = nullptr;
+        bool found = false;
         for (const Term* m : members) {
             if (mgr->is_array_const(m->get_symbol(), nullptr, nullptr)) {
                 out[x] = ConstBase{m, bottom};
+                found = true;
                 break;
             }
+            if (!chain && base_const.find(m) != base_const.end()) {
+                chain = m;
+            }
+        }
+        // Without a constant array there, a write chain over one in the
+        // bottom's class carries x down to its constant array.
+        if (!found && chain) {
+            out[x] = ConstBase{base_const.find(chain)->second, bottom, chain};
         }
     }
+}
+
+// The write chain t with the chain of its constant base in place of its
+// bottom array; t itself when its base is no such chain.
+const Term* ArraySolverLOD::through_chain(const Term* t, const ConstBase& base) const {
+    if (!base.chain) {
+        return t;
+    }
+    std::vector<const Term*> writes;
+    for (; mgr->is_array_write(t->get_symbol(), nullptr, nullptr); t = t->get_child(0)) {
+        writes.push_back(t);
+    }
+    const Term* r = base.chain;
+    for (auto it = writes.rbegin(); it != writes.rend(); ++it) {
+        r = mgr->make_array_write(r, (*it)->get_child(1), (*it)->get_child(2));
+    }
+    return r;
 }
 
 void ArraySolverLOD::constant_array_phase() {
@@ -176,16 +204,18 @@ void ArraySolverLOD::constant_array_phase() {
             if (value(f) == ve) {
                 continue;
             }
-            if (writes_may_cover(*mgr, x, y)) {
+            if (writes_may_cover(*mgr, through_chain(x, entry.second),
+                                 through_chain(y, other->second))) {
                 undecided_pair = true;
                 continue;
             }
             reason_lits.clear();
             e.get_congruence_reason(x, y, reason_lits);
-            // The equalities that put a constant array under a chain.
+            // The equalities that put a constant array, or a chain over one,
+            // under a chain.
             for (const ConstBase b : {entry.second, other->second}) {
                 if (b.bottom) {
-                    e.get_congruence_reason(b.bottom, b.constant, reason_lits);
+                    e.get_congruence_reason(b.bottom, b.chain ? b.chain : b.constant, reason_lits);
                 }
             }
             lemma.clear();

@@ -687,12 +687,30 @@ TEST(ArrDifferential, DeepScriptsUnderDelayedAlienEqualitiesGiveModels) {
     expect_drawn_setting_agrees_with_default(Logic::QF_ALIA, 5054);
 }
 
-// A deep script under interface_eq_policy=1 whose interface equalities,
-// made atoms one by one, told the arrays new terms and so added pairs to
-// the list being walked (a read of freed memory under the address
-// sanitizer).
-TEST(ArrDifferential, DeepScriptsWhoseInterfaceAtomsAddPairsWhileTheyAreMade) {
-    expect_drawn_setting_agrees_with_default(Logic::QF_AUFLIA, 39400082);
+// Interface equalities made atoms one by one under interface_eq_policy=1:
+// making one told the arrays new terms, whose pairs were appended to the
+// list being walked (a read of freed memory under the address sanitizer).
+// The script is sat in the lemmas-on-demand engine, lazy and eager, and its
+// model holds.
+TEST(ArrDifferential, InterfaceAtomsThatAddPairsWhileTheyAreMade) {
+    const Script script = arr_oracle::script_of(
+        "(set-logic QF_AUFLIA)\n"
+        "(declare-fun b () (Array Int Int))\n"
+        "(declare-fun i () Int)\n"
+        "(declare-fun x () Int)\n"
+        "(declare-fun y () Int)\n"
+        "(declare-fun z () Int)\n"
+        "(assert (<= z (select b (+ i 1))))\n"
+        "(assert (<= x (select (store ((as const (Array Int Int)) y) 2 x) 2)))\n"
+        "(check-sat)\n");
+    for (const bool lazy : {true, false}) {
+        const Setting setting{1, lazy, true, true, {{"theory.interface_eq_policy", "1"}}};
+        const Outcome o = arr_oracle::run(script, setting, 10000);
+        EXPECT_EQ(std::vector<std::string>{"sat"}, o.answers) << setting.text();
+        for (const std::string& f : o.faults) {
+            ADD_FAILURE() << setting.text() << ": " << f;
+        }
+    }
 }
 
 // Deep scripts with pure-literal filtering whose array lemmas gave a literal
@@ -1124,6 +1142,122 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
                 }
                 for (const std::string& f : o.faults) {
                     ADD_FAILURE() << where << ": " << f;
+                }
+            }
+        }
+    }
+}
+
+// Scripts whose models once broke an array axiom in the setting they ran
+// in, each run there by both engines, lazy and eager, with substitution on
+// and off: the answers are the expected ones and every model holds.
+TEST(ArrDifferential, ModelFaultsOfOneSettingHoldThere) {
+    struct Case {
+        const char* name;
+        Logic logic;
+        const char* array_sort;
+        const char* body;
+        std::vector<std::pair<std::string, std::string>> options;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // a is a chain over (K x), the write over a a chain over (K y): both
+        // constant values agree outside the three indices written, which the
+        // axiom engine saw only once the write over a was rebased onto a's
+        // chain.
+        {"a write over a base equal to a chain over another constant array",
+         Logic::QF_AUFBV,
+         "(Array (_ BitVec 2) (_ BitVec 3))",
+         "(assert (not (= (store (store (store (store (ite (= (h #b010) (K x)) a"
+         " (store (K x) k #b010)) (bvadd (bvadd #b10 #b01) #b10) #b010) j (select a (g i)))"
+         " (g (bvadd (g i) #b01)) x) i x) (h #b010))))"
+         "(assert (and (= (store a (g (bvadd (g i) #b01)) x) (store (K y) (g k) #b001))"
+         " (not (not (= (ite (= (h #b010) (K x)) a (store (K x) k #b010)) a)))))"
+         "(assert (bvule (select (store a #b01 z) j) (select a i)))"
+         "(check-sat-assuming ((not p) q))",
+         {},
+         "sat"},
+        // (= j i) occurs only in a read-over-write lemma, positively: the
+        // arithmetic solver withheld its split and set j = i while the
+        // arrays read different elements of (store c i x) at i and j.
+        {"an index equality of a lemma kept from the arithmetic alone",
+         Logic::QF_ALIA,
+         "(Array Int Int)",
+         "(assert (not (<= (ite (not (= (K z) (select n 1))) 2 x) z)))"
+         "(assert (= (store c j y) (store c 1 z)))"
+         "(assert (=> (= (select n i) (store (K x) k z)) (< (select (K z) i)"
+         " (select (store (select (store n i (select (store n j (store c i x)) (+ i 3))) i) i y)"
+         " j))))(check-sat)",
+         {{"theory.la.pivoting_greedy_threshold", "1"},
+          {"theory.la.pure_equality_filtering", "true"}},
+         "sat"},
+        // Without auto_wr_lemma the write's read at its own index was no
+        // read the engine held: the write's value lacked the element
+        // written, and in the second script a write of the same class over
+        // another base got no read-over-write lemma for it.
+        {"a write whose own read the engine does not hold",
+         Logic::QF_ABV,
+         "(Array (_ BitVec 2) (_ BitVec 3))",
+         "(assert (and (bvult y (select (store a #b01 z) j)) (bvult y z)))(check-sat)",
+         {{"theory.arr.auto_wr_lemma", "false"}},
+         "sat"},
+        {"a write's own read under another write of its class",
+         Logic::QF_AUFBV,
+         "(Array (_ BitVec 2) (_ BitVec 3))",
+         "(assert (= (store (store c k (select a #b00)) j (select c i)) (store a k x)))"
+         "(assert (or (= (store a #b01 y) c)"
+         " (bvule (select (store (store b k (select (ite p b c) i)) k y) i) x)))(check-sat)",
+         {{"theory.arr.auto_wr_lemma", "false"},
+          {"theory.bv.eager", "false"},
+          {"theory.bv.lazydpll.branching_random_frequency", "0.1"}},
+         "sat"},
+        // a is (K #b001) written at #b11, the write over a the constant
+        // array (K x): outside the two indices written both hold, so x is
+        // #b001 and #b000. The lemmas-on-demand engine compared the write
+        // with (K x) only once a's class lent it its chain over (K #b001).
+        {"a write over a base equal to a chain over a constant array, decided by both engines",
+         Logic::QF_ABV,
+         "(Array (_ BitVec 2) (_ BitVec 3))",
+         "(assert (= (K x) (store a i #b000)))(assert (= (store (K #b001) #b11 y) a))"
+         "(check-sat-assuming ((not p)))",
+         {},
+         "unsat"},
+        // The last pass over the interface equalities found (= (g i) 0),
+        // an atom of a lemma, needed and unassigned: the model was built,
+        // with (g i) = 0 in the arithmetic and (select c (g i)) apart from
+        // (select c 0), before the search decided it.
+        {"an interface equality still to decide when the model is built",
+         Logic::QF_AUFLIA,
+         "(Array Int Int)",
+         "(assert (distinct i (g i)))(assert (not (not (= b (store b i (select a (+ j 2)))))))"
+         "(check-sat)(assert (= (store b i (select b 0)) c))(check-sat-assuming ((not p)))"
+         "(assert (= b a))(assert (< z (select a (g i))))(assert (= a (store c 1 j)))"
+         "(check-sat)",
+         {},
+         "sat sat sat"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("(set-logic ") + logic_name(c.logic) + ")\n" +
+                                 ScriptMaker(c.logic, 0, 2).declarations() +
+                                 expand_constants(c.body, c.array_sort);
+        const Script script = arr_oracle::script_of(text);
+        std::vector<std::string> expected;
+        std::istringstream words(c.expected);
+        for (std::string w; words >> w;) {
+            expected.push_back(w);
+        }
+        for (const int mode : {0, 1}) {
+            for (const bool lazy : {true, false}) {
+                for (const bool substitute : {true, false}) {
+                    const Setting setting{mode, lazy, substitute, true, c.options};
+                    const Outcome o = arr_oracle::run(script, setting, 10000);
+                    const std::string where = std::string(c.name) + ", " + setting.text();
+                    EXPECT_EQ(expected, o.answers)
+                        << where
+                        << (o.unknown_reasons.empty() ? "" : ": " + o.unknown_reasons.front());
+                    for (const std::string& f : o.faults) {
+                        ADD_FAILURE() << where << ": " << f;
+                    }
                 }
             }
         }
