@@ -283,7 +283,7 @@ TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
         {"QF_BV", 31000061, false},   {"QF_LIA", 31000414, false},  {"QF_UF", 31000229, false},
         {"QF_UF", 31000249, false},   {"QF_UF", 31000686, false},   {"QF_IDL", 31000889, true},
         {"QF_UFLRA", 34000065, true}, {"QF_UFLRA", 34000095, true}, {"QF_UFLRA", 36100536, true},
-        {"QF_UFLRA", 36104272, true}, {"QF_LRA", 39108601, true},
+        {"QF_UFLRA", 36104272, true}, {"QF_LRA", 39108601, true},   {"QF_UFLIA", 37000077, true},
     };
     const Referees r = referees();
     for (const Case& c : cases) {
@@ -374,6 +374,17 @@ TEST(ZentrovDifferential, FixtureScriptsInTheirSetting) {
          {{"theory.eq_propagation", "false"},
           {"theory.la.split_rat_eq", "false"},
           {"theory.la.delay_alien", "true"}}},
+        // The equality |3| = (ite ...) occurred only positively when the
+        // equality fragment withheld its split; the interface equalities then
+        // took it in both polarities while it was false, and the simplex set
+        // |3| on the if-then-else ("Invalid model").
+        {"positive_only_equality_split_once_an_interface_equality_takes_it.smt2",
+         {{"theory.interface_eq_policy", "0"},
+          {"theory.pairwise_interface_eq", "false"},
+          {"theory.la.pivoting_greedy_threshold", "1"},
+          {"theory.la.detect_euf_fragment", "true"},
+          {"theory.la.deduction_enabled", "false"},
+          {"theory.la.laz_cuts_from_proofs_mode", "1"}}},
     };
     const Referees r = referees();
     for (const Case& c : cases) {
