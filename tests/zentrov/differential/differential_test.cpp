@@ -280,10 +280,11 @@ TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
         bool random;
     };
     const Case cases[] = {
-        {"QF_BV", 31000061, false},   {"QF_LIA", 31000414, false},  {"QF_UF", 31000229, false},
-        {"QF_UF", 31000249, false},   {"QF_UF", 31000686, false},   {"QF_IDL", 31000889, true},
-        {"QF_UFLRA", 34000065, true}, {"QF_UFLRA", 34000095, true}, {"QF_UFLRA", 36100536, true},
-        {"QF_UFLRA", 36104272, true}, {"QF_LRA", 39108601, true},   {"QF_UFLIA", 37000077, true},
+        {"QF_BV", 31000061, false},    {"QF_LIA", 31000414, false},  {"QF_UF", 31000229, false},
+        {"QF_UF", 31000249, false},    {"QF_UF", 31000686, false},   {"QF_IDL", 31000889, true},
+        {"QF_UFLRA", 34000065, true},  {"QF_UFLRA", 34000095, true}, {"QF_UFLRA", 36100536, true},
+        {"QF_UFLRA", 36104272, true},  {"QF_LRA", 39108601, true},   {"QF_UFLIA", 37000077, true},
+        {"QF_UFLIA", 41500139, false},
     };
     const Referees r = referees();
     for (const Case& c : cases) {

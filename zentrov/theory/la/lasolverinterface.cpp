@@ -352,6 +352,14 @@ void LaSolverInterface::new_decision_level() {
         ++fragment_levels_;
         return;
     }
+    // What waits belongs to the level being left: the equality solver can
+    // restore merges of that level and tell them before this call.
+    bool pushed = true;
+    while (!pending_.empty() && pushed) {
+        const int c = pending_.front();
+        pending_.pop_front();
+        pushed = push_to_simplex(c);
+    }
     level_push_counts_.push_back(pushed_at_level_);
     pushed_below_level_ += pushed_at_level_;
     pushed_at_level_ = 0;

@@ -405,6 +405,32 @@ TEST_F(LaSolverTest, BackjumpDropsPendingAssumptionsAndAFalseInterfaceEquality) 
     EXPECT_TRUE(la->check(true));
 }
 
+// An equality told before a new level opens (the equality solver restores
+// merges of the old level first) belongs to the old level: a backjump to it
+// keeps the equality.
+TEST_F(LaSolverTest, EqualityWaitingWhenALevelOpensStaysWithItsLevel) {
+    make();
+    const Term* x = real("x");
+    const Term* y = real("y");
+    const zent::DataType* fun1 =
+        tm.get_function_type({tm.get_rational_type()}, tm.get_rational_type());
+    const Term* fx = tm.make_uninterpreted_function(tm.make_symbol("f", fun1), {x});
+    const Term* fx_le_3 = tm.make_leq(fx, num(3));
+    const Term* y_le_3 = tm.make_leq(y, num(3));
+    la->tell_atom(fx_le_3);
+    la->tell_atom(y_le_3);
+    la->assume(TheoryLit(fx_le_3));
+    ASSERT_TRUE(la->check(true));
+    zent::TheoryEq eq(fx, y);
+    ASSERT_TRUE(la->assume(&eq));
+    for (int round = 0; round < 2; ++round) {
+        la->new_decision_level();
+        la->assume(TheoryLit(y_le_3, true));
+        EXPECT_FALSE(la->check(true)) << "round " << round;
+        la->cancel_until(0);
+    }
+}
+
 // The model mutation moves interface variables apart within their bounds.
 TEST(ModelMutation, MovesSharedValuesApartWithinTheBounds) {
     auto ints = [](int) { return true; };
