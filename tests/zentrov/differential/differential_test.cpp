@@ -281,10 +281,11 @@ TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
         bool random;
     };
     const Case cases[] = {
-        {"QF_BV", 31000061, false},   {"QF_LIA", 31000414, false},  {"QF_UF", 31000229, false},
-        {"QF_UF", 31000249, false},   {"QF_UF", 31000686, false},   {"QF_IDL", 31000889, true},
-        {"QF_UFLRA", 34000065, true}, {"QF_UFLRA", 34000095, true}, {"QF_UFLRA", 36100536, true},
-        {"QF_UFLRA", 36104272, true}, {"QF_LRA", 39108601, true},   {"QF_UFBV", 39800299, true},
+        {"QF_BV", 31000061, false},    {"QF_LIA", 31000414, false},  {"QF_UF", 31000229, false},
+        {"QF_UF", 31000249, false},    {"QF_UF", 31000686, false},   {"QF_IDL", 31000889, true},
+        {"QF_UFLRA", 34000065, true},  {"QF_UFLRA", 34000095, true}, {"QF_UFLRA", 36100536, true},
+        {"QF_UFLRA", 36104272, true},  {"QF_LRA", 39108601, true},   {"QF_UFLIA", 37000077, true},
+        {"QF_UFLIA", 41500139, false}, {"QF_UFBV", 39800299, true},
     };
     const Referees r = referees();
     for (const Case& c : cases) {
@@ -389,6 +390,50 @@ TEST(ZentrovDifferential, FixtureScriptsInTheirSetting) {
          {{"theory.eq_propagation", "false"},
           {"theory.la.split_rat_eq", "false"},
           {"theory.la.delay_alien", "true"}}},
+        // The equality |3| = (ite ...) occurred only positively when the
+        // equality fragment withheld its split; the interface equalities then
+        // took it in both polarities while it was false, and the simplex set
+        // |3| on the if-then-else ("Invalid model").
+        {"positive_only_equality_split_once_an_interface_equality_takes_it.smt2",
+         {{"theory.interface_eq_policy", "0"},
+          {"theory.pairwise_interface_eq", "false"},
+          {"theory.la.pivoting_greedy_threshold", "1"},
+          {"theory.la.detect_euf_fragment", "true"},
+          {"theory.la.deduction_enabled", "false"},
+          {"theory.la.laz_cuts_from_proofs_mode", "1"}}},
+        // Scripts that once ended in an internal error in their setting.
+        {"deep_rational_script_under_pure_equality_filtering_and_bland_pivoting.smt2",
+         {{"theory.eq_propagation", "false"},
+          {"theory.la.split_rat_eq", "false"},
+          {"theory.la.delay_alien", "true"},
+          {"theory.la.pivoting_greedy_threshold", "1"},
+          {"theory.la.pure_equality_filtering", "true"},
+          {"theory.la.deduction_enabled", "false"},
+          {"theory.la.laz_internal_branch_and_bound_limit", "0"}}},
+        {"deep_rational_script_under_the_equality_fragment_and_pure_literal_filtering.smt2",
+         {{"theory.pairwise_interface_eq", "false"},
+          {"theory.pure_literal_filtering", "true"},
+          {"theory.la.split_rat_eq", "false"},
+          {"theory.la.pivoting_greedy_threshold", "1"},
+          {"theory.la.detect_euf_fragment", "true"},
+          {"theory.la.deduction_enabled", "false"},
+          {"theory.la.laz_equality_elimination", "false"},
+          {"theory.euf.dyn_ack_threshold", "5"},
+          {"theory.euf.dyn_ack_limit", "1"}}},
+        {"deep_integer_script_under_delayed_aliens_and_outer_branch_and_bound.smt2",
+         {{"theory.la.delay_alien", "true"},
+          {"theory.la.pivoting_greedy_threshold", "5"},
+          {"theory.la.laz_internal_branch_and_bound", "false"},
+          {"theory.euf.dyn_ack_limit", "1"}}},
+        {"integer_disequality_under_bland_pivoting.smt2",
+         {{"theory.la.pivoting_greedy_threshold", "1"}}},
+        {"deep_rational_script_under_policy_0_and_delayed_aliens.smt2",
+         {{"preprocessor.toplevel_propagation", "false"},
+          {"theory.interface_eq_policy", "0"},
+          {"theory.la.split_rat_eq", "false"},
+          {"theory.la.delay_alien", "true"},
+          {"theory.la.lazy_expl_threshold", "0"},
+          {"theory.euf.dyn_ack", "1"}}},
     };
     const Referees r = referees();
     for (const Case& c : cases) {

@@ -114,8 +114,13 @@ bool LaSolverInterface::is_const_or_ite(const Term* t) const {
            term_manager_->is_term_ite(t->get_symbol(), nullptr);
 }
 
+// Only a filtering setting leaves the disequality of a positive-only
+// equality to no one: the polarity can still change while the atom is false
+// (an interface equality takes both), and then the split is owed.
 bool LaSolverInterface::positive_only(const Term* atom) const {
-    return polarity_checker_ && (*polarity_checker_)(atom) == POL_POSITIVE;
+    const bool filtering =
+        config_->pure_equality_filtering || config_->parent->pure_literal_filtering;
+    return filtering && polarity_checker_ && (*polarity_checker_)(atom) == POL_POSITIVE;
 }
 
 bool LaSolverInterface::should_handle(const Term* atom) const {
@@ -206,9 +211,7 @@ std::pair<bool, bool> LaSolverInterface::tell_atom(const Term* atom) {
             split = true;
             SplitInfo& info = split_info_[atom];
             info = SPLIT | WITHHELD;
-            const bool filtering =
-                config_->pure_equality_filtering || config_->parent->pure_literal_filtering;
-            if (filtering && polarity_checker_ && positive_only(atom)) {
+            if (positive_only(atom)) {
                 // Never assumed false: the split is not needed.
             } else if (!euf_fragment_) {
                 info &= ~static_cast<SplitInfo>(WITHHELD);
@@ -262,7 +265,7 @@ bool LaSolverInterface::assume(TheoryLit lit) {
     if (split != split_info_.end() && (split->second & SPLIT) && lit.is_negated()) {
         log(4) << "ignoring: " << outtlit{term_manager_, lit} << endlog;
         if (!euf_fragment_ && (split->second & WITHHELD)) {
-            if (!polarity_checker_ || !positive_only(atom)) {
+            if (!positive_only(atom)) {
                 eqs_to_split_.push_back(atom);
                 split->second &= ~static_cast<SplitInfo>(WITHHELD);
             }
@@ -348,6 +351,14 @@ void LaSolverInterface::new_decision_level() {
         fragment_queue_.push_back(-1);
         ++fragment_levels_;
         return;
+    }
+    // What waits belongs to the level being left: the equality solver can
+    // restore merges of that level and tell them before this call.
+    bool pushed = true;
+    while (!pending_.empty() && pushed) {
+        const int c = pending_.front();
+        pending_.pop_front();
+        pushed = push_to_simplex(c);
     }
     level_push_counts_.push_back(pushed_at_level_);
     pushed_below_level_ += pushed_at_level_;
@@ -732,7 +743,7 @@ void LaSolverInterface::push_euf_fragment() {
     for (const auto& told : told_atoms_) {
         auto it = split_info_.find(told.first);
         if (it != split_info_.end() && (it->second & SPLIT) && (it->second & WITHHELD)) {
-            if (!polarity_checker_ || !positive_only(told.first)) {
+            if (!positive_only(told.first)) {
                 eqs_to_split_.push_back(told.first);
                 it->second &= ~static_cast<SplitInfo>(WITHHELD);
             }

@@ -3,6 +3,7 @@
 // services, the equality fragment, backtracking and the model mutation.
 #include "tests/zentrov/theory/la/la_testing.h"
 
+#include "zentrov/preprocess/polaritychecker.h"
 #include "zentrov/simplify/stdtermsimplifier.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/la/lasolverinterface.h"
@@ -323,6 +324,45 @@ TEST_F(LaSolverTest, EqualityFragmentKeepsTheSimplexOutUntilAnInequality) {
     EXPECT_TRUE(la->euf_fragment_);
 }
 
+// A positive-only equality keeps its split withheld past the fragment only
+// under a filtering setting: without one its disequality may matter later
+// (an interface equality records it in both polarities while it is false).
+TEST_F(LaSolverTest, PositiveOnlyEqualitiesLeavingTheFragmentWithheldOnlyUnderFiltering) {
+    struct Case {
+        const char* name;
+        bool pure_equality;
+        bool pure_literal;
+        bool withheld;
+    };
+    for (const Case& c :
+         {Case{"no filtering", false, false, false}, Case{"pure equalities", true, false, true},
+          Case{"pure literals", false, true, true}}) {
+        config.theory.la.detect_euf_fragment = true;
+        config.theory.la.pure_equality_filtering = c.pure_equality;
+        config.theory.pure_literal_filtering = c.pure_literal;
+        zent::PolarityChecker polarity(&tm);
+        make();
+        la->set_polarity_checker(&polarity);
+        const Term* x = integer("x");
+        const Term* y = integer("y");
+        const Term* e = tm.make_equal(x, y);
+        polarity.add_formula(e);
+        la->tell_atom(e);
+        la->new_decision_level();
+        la->assume(TheoryLit(e, true));
+        la->tell_atom(tm.make_leq(y, num(2)));
+        EXPECT_FALSE(la->euf_fragment_) << c.name;
+        EXPECT_EQ(la->eqs_to_split_.contains(e), !c.withheld) << c.name;
+        EXPECT_EQ((la->split_info_[e] & 2) != 0, c.withheld) << c.name;
+        // Assumed false again outside the fragment, the same.
+        la->cancel_until(0);
+        la->new_decision_level();
+        la->assume(TheoryLit(e, true));
+        EXPECT_EQ(la->eqs_to_split_.contains(e), !c.withheld) << c.name;
+        la.reset();
+    }
+}
+
 TEST_F(LaSolverTest, RetractingASplitAtomWithholdsTheSplitAgain) {
     make();
     const Term* x = real("x");
@@ -363,6 +403,32 @@ TEST_F(LaSolverTest, BackjumpDropsPendingAssumptionsAndAFalseInterfaceEquality) 
     EXPECT_TRUE(la->pending_.empty());
     EXPECT_TRUE(la->level_push_counts_.empty());
     EXPECT_TRUE(la->check(true));
+}
+
+// An equality told before a new level opens (the equality solver restores
+// merges of the old level first) belongs to the old level: a backjump to it
+// keeps the equality.
+TEST_F(LaSolverTest, EqualityWaitingWhenALevelOpensStaysWithItsLevel) {
+    make();
+    const Term* x = real("x");
+    const Term* y = real("y");
+    const zent::DataType* fun1 =
+        tm.get_function_type({tm.get_rational_type()}, tm.get_rational_type());
+    const Term* fx = tm.make_uninterpreted_function(tm.make_symbol("f", fun1), {x});
+    const Term* fx_le_3 = tm.make_leq(fx, num(3));
+    const Term* y_le_3 = tm.make_leq(y, num(3));
+    la->tell_atom(fx_le_3);
+    la->tell_atom(y_le_3);
+    la->assume(TheoryLit(fx_le_3));
+    ASSERT_TRUE(la->check(true));
+    zent::TheoryEq eq(fx, y);
+    ASSERT_TRUE(la->assume(&eq));
+    for (int round = 0; round < 2; ++round) {
+        la->new_decision_level();
+        la->assume(TheoryLit(y_le_3, true));
+        EXPECT_FALSE(la->check(true)) << "round " << round;
+        la->cancel_until(0);
+    }
 }
 
 // The model mutation moves interface variables apart within their bounds.
