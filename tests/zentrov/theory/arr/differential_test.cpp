@@ -587,12 +587,24 @@ TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
         Tally t;
         int checks = 0;
         int failures = 0;
+        // Why checks answered unknown, by the start of the solver's message,
+        // with the first seed of each.
+        std::map<std::string, std::pair<int, unsigned>> unknowns;
         for (unsigned seed = first; seed < first + static_cast<unsigned>(count); ++seed) {
             ScriptMaker maker(logic, seed, 5);
             const Script script = maker.deep_script();
             const Setting drawn = deep_setting(seed);
             const Outcome mine = arr_oracle::run(script, drawn, 10000);
             const Outcome usual = arr_oracle::run(script, Setting{0, true, true}, 10000);
+            for (const Outcome* o : {&mine, &usual}) {
+                for (const std::string& why : o->unknown_reasons) {
+                    auto& u =
+                        unknowns[(o == &usual ? "(default setting) " : "") + why.substr(0, 60)];
+                    if (u.first++ == 0) {
+                        u.second = seed;
+                    }
+                }
+            }
             std::vector<std::string> reference;
             if (referee) {
                 reference = arr_oracle::peer_answers(script, arr_oracle::Peer::Z3);
@@ -648,6 +660,10 @@ TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
                   << t.refereed << " refereed), " << checks << " checks, " << t.sat << " sat, "
                   << t.unsat << " unsat, " << t.unknown << " unknown, " << t.wrong_answers
                   << " with wrong answers, " << t.wrong_models << " with faults of models\n";
+        for (const auto& u : unknowns) {
+            std::cout << "  " << u.second.first << " unknown (first at seed " << u.second.second
+                      << "): " << u.first << "\n";
+        }
     }
 }
 

@@ -417,7 +417,14 @@ struct DeepTally {
     int timeouts = 0;
     int refereed = 0;
     int peer_faults = 0;
+    int failing = 0;
+    int disagreements = 0;
 };
+
+// The failures recorded so far by the running test.
+int failures_so_far() {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+}
 
 // Each script under a drawn setting, half the runs assuming a third of the
 // assertions, against the default setting: decided verdicts agree, every
@@ -447,6 +454,7 @@ void run_deep(const char* name, const Features& features, unsigned seed, int scr
                                  std::to_string(d.mode) + ", bit-blast " +
                                  std::to_string(d.bit_blast) + d.text;
         ++tally.scripts;
+        const int failures_before = failures_so_far();
         // Errors are the setting's answer where it can't decide.
         const bool declines = d.mode == 2 || !d.combination;
         FlatRun drawn(d.mode, d.bit_blast, d.extra, declines);
@@ -458,9 +466,11 @@ void run_deep(const char* name, const Features& features, unsigned seed, int scr
         FlatRun usual(1, 2);
         usual.limit_checks(seconds);
         const std::vector<std::string> reference = usual.run(script);
-        if (::testing::Test::HasFailure()) {
+        if (failures_so_far() > failures_before) {
+            // The runs' own failures name the check; the next script goes on.
             ADD_FAILURE() << what << "\n" << text;
-            return;
+            ++tally.failing;
+            continue;
         }
         ASSERT_EQ(reference.size(), ours.size()) << what;
         std::vector<std::string> agreed = reference;
@@ -509,6 +519,7 @@ void run_deep(const char* name, const Features& features, unsigned seed, int scr
                 if (agreed[k] == "sat" || peer_model_refuted(peer, file, script, "ALL", k)) {
                     ++tally.peer_faults;
                 } else {
+                    ++tally.disagreements;
                     ADD_FAILURE() << peer.name << " answers " << theirs[k] << ", " << what
                                   << ", check " << k << "\n"
                                   << text;
@@ -517,11 +528,11 @@ void run_deep(const char* name, const Features& features, unsigned seed, int scr
         }
     }
     std::cout << name << " (deep, random options): " << tally.scripts << " scripts, "
-              << tally.checks << " checks: " << tally.sat << " sat, " << tally.unsat
-              << " unsat, " << tally.unknown << " unknown, " << tally.timeouts
-              << " stopped, " << tally.refereed
+              << tally.checks << " checks: " << tally.sat << " sat, " << tally.unsat << " unsat, "
+              << tally.unknown << " unknown, " << tally.timeouts << " stopped, " << tally.refereed
               << " peer verdicts compared, " << tally.peer_faults
-              << " peer answers refuted by the evaluator\n";
+              << " peer answers refuted by the evaluator, " << tally.disagreements
+              << " peer answers not refuted, " << tally.failing << " scripts whose runs failed\n";
 }
 
 TEST(FpBvDifferential, DeepScriptsOfFloatsUnderRandomOptions) {
