@@ -889,6 +889,23 @@ std::string expand_constants(const std::string& body, const std::string& array_s
     return out;
 }
 
+// A fixture's script: the logic, the random scripts' declarations and the body.
+Script case_script(Logic logic, const char* body, const char* array_sort) {
+    return arr_oracle::script_of(std::string("(set-logic ") + logic_name(logic) + ")\n" +
+                                 ScriptMaker(logic, 0, 2).declarations() +
+                                 expand_constants(body, array_sort));
+}
+
+// The blank-separated words of `text`.
+std::vector<std::string> words_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream words(text);
+    for (std::string w; words >> w;) {
+        out.push_back(w);
+    }
+    return out;
+}
+
 // Scripts that once got a wrong model, a failed model query or a wrong
 // answer, over the vocabularies of the random scripts, each decided in
 // every setting, with substitution on and off in turn (both with
@@ -1134,15 +1151,8 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
     std::size_t index = 0;
     for (const Case& c : cases) {
         ++index;
-        const std::string text = std::string("(set-logic ") + logic_name(c.logic) + ")\n" +
-                                 ScriptMaker(c.logic, 0, 2).declarations() +
-                                 expand_constants(c.body, c.array_sort);
-        const Script script = arr_oracle::script_of(text);
-        std::vector<std::string> expected;
-        std::istringstream words(c.expected);
-        for (std::string w; words >> w;) {
-            expected.push_back(w);
-        }
+        const Script script = case_script(c.logic, c.body, c.array_sort);
+        const std::vector<std::string> expected = words_of(c.expected);
         for (const bool substitute : {false, true}) {
             if (!test_support::sampled(index + (substitute ? 1 : 0), 2)) {
                 continue;
@@ -1253,15 +1263,8 @@ TEST(ArrDifferential, ModelFaultsOfOneSettingHoldThere) {
          "sat sat sat"},
     };
     for (const Case& c : cases) {
-        const std::string text = std::string("(set-logic ") + logic_name(c.logic) + ")\n" +
-                                 ScriptMaker(c.logic, 0, 2).declarations() +
-                                 expand_constants(c.body, c.array_sort);
-        const Script script = arr_oracle::script_of(text);
-        std::vector<std::string> expected;
-        std::istringstream words(c.expected);
-        for (std::string w; words >> w;) {
-            expected.push_back(w);
-        }
+        const Script script = case_script(c.logic, c.body, c.array_sort);
+        const std::vector<std::string> expected = words_of(c.expected);
         for (const int mode : {0, 1}) {
             for (const bool lazy : {true, false}) {
                 for (const bool substitute : {true, false}) {
@@ -1324,10 +1327,7 @@ TEST(ArrDifferential, WritesOverBasesEqualToConstantArraysAreDecided) {
          "unsat"},
     };
     for (const Case& c : cases) {
-        const std::string text = std::string("(set-logic ") + logic_name(c.logic) + ")\n" +
-                                 ScriptMaker(c.logic, 0, 2).declarations() +
-                                 expand_constants(c.body, c.array_sort);
-        const Script script = arr_oracle::script_of(text);
+        const Script script = case_script(c.logic, c.body, c.array_sort);
         for (const bool substitute : {false, true}) {
             for (const Setting& setting : settings_for(substitute ? 0 : 1)) {
                 const Outcome o = arr_oracle::run(script, setting);
