@@ -354,12 +354,7 @@ void LaSolverInterface::new_decision_level() {
     }
     // What waits belongs to the level being left: the equality solver can
     // restore merges of that level and tell them before this call.
-    bool pushed = true;
-    while (!pending_.empty() && pushed) {
-        const int c = pending_.front();
-        pending_.pop_front();
-        pushed = push_to_simplex(c);
-    }
+    push_pending();
     level_push_counts_.push_back(pushed_at_level_);
     pushed_below_level_ += pushed_at_level_;
     pushed_at_level_ = 0;
@@ -412,6 +407,15 @@ void LaSolverInterface::forget_since_backtrack_point() {
     }
 }
 
+void LaSolverInterface::push_pending() {
+    bool pushed = true;
+    while (!pending_.empty() && pushed) {
+        const int c = pending_.front();
+        pending_.pop_front();
+        pushed = push_to_simplex(c);
+    }
+}
+
 bool LaSolverInterface::push_to_simplex(int c) {
     ++pushed_at_level_;
     const TheoryLit l = term_mapper_.constraint_to_lit(c);
@@ -453,12 +457,7 @@ bool LaSolverInterface::check(bool approx) {
         }
     } pop_delayed{delayed_pushed_, *solver_, laz_};
 
-    bool pushed = true;
-    while (!pending_.empty() && pushed) {
-        const int c = pending_.front();
-        pending_.pop_front();
-        pushed = push_to_simplex(c);
-    }
+    push_pending();
     bool res = solver_->check(approx);
     if (res && !approx) {
         for (int c : delayed_) {

@@ -149,6 +149,8 @@ protected:
     bool positive_only(const Term* atom) const;
     // Pushes c into the simplex, counting it in the current level.
     bool push_to_simplex(int c);
+    // Pushes the waiting constraints in order, up to the first the simplex refuses.
+    void push_pending();
     // The split atoms of the simplex stack that other constraints there
     // imply: their equality, or the negation of the other atom of their
     // split. A split atom assumed without its lemma binds like any other.
