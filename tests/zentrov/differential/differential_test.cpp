@@ -16,6 +16,8 @@
 //   ZENTROV_DIFFERENTIAL_DEEP_COUNT=n  deep scripts per logic under random options
 //                                      (TARNWICK_FULL_TESTS: 100)
 //   ZENTROV_DIFFERENTIAL_KEEP_GOING=1  deep scripts go on after three failing ones
+//   ZENTROV_DIFFERENTIAL_FORCE=name=value,...  options the deep scripts take over
+//                                              their random ones
 #include "tests/support/test_scale.h"
 #include "tests/zentrov/differential/options.h"
 #include "tests/zentrov/differential/runner.h"
@@ -173,6 +175,31 @@ std::vector<std::string> option_prefixes(const Logic& logic) {
     return p;
 }
 
+// The random options with each forced one set to its value: a forced
+// option replaces the random value or joins the setting.
+Options forced_over(Options options, const std::string& forced) {
+    std::istringstream list(forced);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        const std::size_t eq = item.find('=');
+        if (eq == std::string::npos) {
+            continue;
+        }
+        const std::string name = item.substr(0, eq);
+        const std::string value = item.substr(eq + 1);
+        auto same = std::find_if(options.begin(), options.end(),
+                                 [&](const std::pair<std::string, std::string>& o) {
+                                     return o.first == name;
+                                 });
+        if (same != options.end()) {
+            same->second = value;
+        } else {
+            options.emplace_back(name, value);
+        }
+    }
+    return options;
+}
+
 // Deep scripts, 10 to 40 assertions with lets and shared subterms, each
 // under its own random setting of the options of its theories.
 TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
@@ -184,6 +211,7 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
     const std::string only = setting("ZENTROV_DIFFERENTIAL_LOGIC", "");
     const bool verbose = !setting("ZENTROV_DIFFERENTIAL_VERBOSE", "").empty();
     const double seconds = std::stod(setting("ZENTROV_DIFFERENTIAL_SECONDS", "60"));
+    const std::string forced = setting("ZENTROV_DIFFERENTIAL_FORCE", "");
     const Referees r = referees();
     for (const Logic& logic : logics) {
         if (!only.empty() && only != logic.name) {
@@ -199,7 +227,8 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
             const unsigned seed = first_seed + static_cast<unsigned>(n);
             ++scripts;
             std::mt19937 rng(seed);
-            Mode mode{"random options", random_options(rng, option_prefixes(logic))};
+            Mode mode{"random options",
+                      forced_over(random_options(rng, option_prefixes(logic)), forced)};
             std::string settings;
             for (const auto& o : mode.options) {
                 settings += " " + o.first + "=" + o.second;
@@ -359,6 +388,21 @@ TEST(ZentrovDifferential, FixtureScriptsInTheirSetting) {
           {"theory.bv.eager", "false"},
           {"theory.bv.bit_blast_mode", "2"},
           {"theory.bv.lazydpll.restart_strategy", "1"}}},
+        // Equalities the lazy words took as propagated equalities before the
+        // pushes were made atoms of the main engine inside the inner scope
+        // and retracted at its pop; each retraction forgot the bits of the
+        // atoms told after the equality, which stayed ("Invalid model" for
+        // the value of |3|). All four options are needed.
+        {"equality_made_an_atom_after_a_push_keeps_the_bits_of_atoms_told_after_it.smt2",
+         {{"theory.pure_literal_filtering", "true"},
+          {"theory.bv.eager", "false"},
+          {"theory.bv.lazydpll.branching_random_frequency", "0.1"},
+          {"theory.bv.lazydpll.glucose_var_activity", "true"}}},
+        // The same under interface_eq_policy=1, where the interface
+        // equalities become decisions inside the pushed scopes: a model that
+        // makes a named assertion false.
+        {"equality_decided_after_a_push_keeps_the_bits_of_atoms_told_after_it.smt2",
+         {{"theory.interface_eq_policy", "1"}, {"theory.bv.eager", "false"}}},
         // The split lemma of x1 = |3| came inside the pushed scope and
         // outlived the pop; its literal !(x1 <= |3|) was thought pure again
         // and kept from the arithmetic, which then set x1 = |3| ("Invalid
