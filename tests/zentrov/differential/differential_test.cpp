@@ -187,10 +187,9 @@ Options forced_over(Options options, const std::string& forced) {
         }
         const std::string name = item.substr(0, eq);
         const std::string value = item.substr(eq + 1);
-        auto same = std::find_if(options.begin(), options.end(),
-                                 [&](const std::pair<std::string, std::string>& o) {
-                                     return o.first == name;
-                                 });
+        auto same = std::find_if(
+            options.begin(), options.end(),
+            [&](const std::pair<std::string, std::string>& o) { return o.first == name; });
         if (same != options.end()) {
             same->second = value;
         } else {
