@@ -313,7 +313,7 @@ TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
         {"QF_UF", 31000249, false},    {"QF_UF", 31000686, false},   {"QF_IDL", 31000889, true},
         {"QF_UFLRA", 34000065, true},  {"QF_UFLRA", 34000095, true}, {"QF_UFLRA", 36100536, true},
         {"QF_UFLRA", 36104272, true},  {"QF_LRA", 39108601, true},   {"QF_UFLIA", 37000077, true},
-        {"QF_UFLIA", 41500139, false}, {"QF_UFBV", 39800299, true},
+        {"QF_UFLIA", 41500139, false}, {"QF_UFBV", 39800299, true},  {"QF_UFBV", 42300011, true},
     };
     const Referees r = referees();
     for (const Case& c : cases) {
