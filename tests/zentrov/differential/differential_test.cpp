@@ -444,6 +444,36 @@ TEST(ZentrovDifferential, FixtureScriptsInTheirSetting) {
           {"theory.la.detect_euf_fragment", "true"},
           {"theory.la.deduction_enabled", "false"},
           {"theory.la.laz_cuts_from_proofs_mode", "1"}}},
+        // The mutation of the abstract model moved a basic variable that the
+        // row of a set-aside integer variable reads, and left that variable
+        // fractional ("type error" on the value 67/3).
+        {"mutation_keeps_set_aside_integers_integral.smt2",
+         {{"theory.la.laz_equality_elimination", "false"}}},
+        // The model built with the interface pairs kept apart failed; the one
+        // built without them started from the values the failed build's
+        // disequality sides had moved, where some forms it kept non-zero were
+        // zero already ("build_model: too many iterations").
+        {"model_built_again_from_the_values_before_a_failed_build.smt2",
+         {{"theory.la.split_rat_eq", "false"},
+          {"theory.la.delay_alien", "true"},
+          {"theory.la.pivoting_greedy_threshold", "5"}}},
+        {"model_built_again_without_pairwise_interface_equalities.smt2",
+         {{"theory.pairwise_interface_eq", "false"},
+          {"theory.la.split_rat_eq", "false"},
+          {"theory.la.delay_alien", "true"},
+          {"theory.la.pivoting_greedy_threshold", "5"}}},
+        // Branch and bound took the substitution's word for a variable that a
+        // delayed equality substituted; the equality left the Diophantine
+        // system when the check ended, and the model read the variable's own
+        // fractional value ("type error").
+        {"delayed_equalities_leave_the_substitution_with_their_check.smt2",
+         {{"preprocessor.toplevel_propagation", "false"},
+          {"theory.eq_propagation", "false"},
+          {"theory.pure_literal_filtering", "true"},
+          {"theory.la.delay_alien", "true"},
+          {"theory.la.pivoting_greedy_threshold", "5"},
+          {"theory.la.lazy_expl_threshold", "1"},
+          {"theory.la.laz_internal_branch_and_bound", "false"}}},
         // Scripts that once ended in an internal error in their setting.
         {"deep_rational_script_under_pure_equality_filtering_and_bland_pivoting.smt2",
          {{"theory.eq_propagation", "false"},

@@ -528,6 +528,11 @@ bool LaSolverInterface::check(bool approx) {
         if (approx) {
             return true;
         }
+        // The delayed constraints are popped when this check ends, and the
+        // equations they gave the Diophantine system with them.
+        if (delayed_pushed_ > 0) {
+            laz_->substitution_leaves_with_the_check();
+        }
         laz_->branch_and_bound(implied, classifier_);
         res = true;
     }

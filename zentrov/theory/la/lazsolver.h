@@ -99,6 +99,10 @@ public:
     bool branch_and_bound(const hsh::HashSet<TheoryLit>& split_atoms,
                           itp::AtomClassifier* classifier);
     bool get_branch_and_bound_clause(std::vector<const Term*>& out, bool* extended);
+    // The equations of the last substitution check leave the stack with
+    // this check: the variables they substituted are not read through them
+    // later, so branch and bound asks their own values to be integral.
+    void substitution_leaves_with_the_check() { substitution_covers_ = false; }
 
     bool model_is_integral();
     bool model_is_integral(bool full);

@@ -126,10 +126,14 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
             }
         }
     }
-    // The eliminated integer variables whose values depend on v.
+    // The eliminated integer variables whose values depend on v, directly or
+    // through the basic variables of its rows.
     auto dependent_ints = [&](int v) {
         std::vector<int> out;
         std::vector<int> work{v};
+        for (int b : tableau_.basics_of(v)) {
+            work.push_back(b);
+        }
         hsh::HashSet<int> seen;
         while (!work.empty()) {
             auto users = elim_users.find(work.back());

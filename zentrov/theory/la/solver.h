@@ -192,6 +192,8 @@ public:
     bool get_value(int var, QNumber& out) const;
     void clear_abstract_value_cache() { abstract_value_cache_.clear(); }
     DNumber eval_equation(const Equation& eq, Values& values, bool skip_own) const;
+    // A build that fails puts back the values it started from: the caller
+    // may build again without some of eqs.
     void build_model(const std::vector<Equation>& eqs);
     void adjust_model_for_disequalities(const std::vector<Equation>& eqs,
                                         std::vector<int>& out_vars);
@@ -259,6 +261,7 @@ private:
     }
     void record_tightened(int v);
     void repair_after_restore(Values& values);
+    void build_model_from_current(const std::vector<Equation>& eqs);
     void drop_conflict_proof();
     void pop_temporary(int var) { var_bounds_[var].pop(); }
 

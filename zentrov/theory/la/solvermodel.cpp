@@ -392,6 +392,27 @@ void Solver::adjust_model_for_disequalities(const std::vector<Equation>& eqs,
 }
 
 void Solver::build_model(const std::vector<Equation>& eqs) {
+    // The sides chosen for the disequalities move values; a failed build
+    // leaves them moved, and a model built after it would find some of eqs
+    // at zero before it starts.
+    const Values current = cur_beta_;
+    const Values committed = saved_beta_;
+    try {
+        build_model_from_current(eqs);
+    } catch (const Exception&) {
+        for (std::size_t i = 0; i < current.size() && i < cur_beta_.size(); ++i) {
+            cur_beta_.slot(static_cast<int>(i)) = current.get(static_cast<int>(i));
+        }
+        for (std::size_t i = 0; i < committed.size() && i < saved_beta_.size(); ++i) {
+            save_value(static_cast<int>(i), committed.get(static_cast<int>(i)));
+        }
+        abstract_value_cache_.clear();
+        model_.clear();
+        throw;
+    }
+}
+
+void Solver::build_model_from_current(const std::vector<Equation>& eqs) {
     model_.clear();
     adjust_model_for_disequalities(eqs, candidate_scratch_);
     // The largest delta for which every bound holds, from the current values

@@ -556,6 +556,42 @@ TEST(ModelMutation, SetsBasicVariablesApartThroughTheirRows) {
     }
 }
 
+// A variable set aside at the start, e = (s + b) / 3, reads the basic
+// variable of b = t + v: moving the interface variable v moves e through b,
+// and a move that leaves e fractional is undone. With t = 3, v and z share
+// 0 and v has [0, 10]: 1 and 2 would make e fractional, 3 keeps it integral.
+TEST(ModelMutation, KeepsSetAsideIntegersIntegralThroughBasicVariables) {
+    const int s_ = 1, b = 2, t = 3, v = 4, z = 5, e = 6;
+    zent::la::Solver solver(false, 0);
+    solver.tell_equation(11, latesting::row(b, {{t, q(1)}, {v, q(1)}}));
+    solver.tell_equation(10, latesting::row(s_, {{e, q(3)}, {b, q(-1)}}));
+    solver.tell_equal_bound(1, s_, DNumber(q(0), 0));
+    solver.tell_lower_bound(2, t, DNumber(q(3), 0));
+    solver.tell_lower_bound(3, v, DNumber(q(0), 0));
+    solver.tell_upper_bound(4, v, DNumber(q(10), 0));
+    solver.tell_lower_bound(5, z, DNumber(q(-5), 0));
+    solver.tell_lower_bound(6, b, DNumber(q(-100), 0));
+    for (int id : {1, 2, 3, 4}) {
+        ASSERT_TRUE(solver.push_constraint(id));
+    }
+    ASSERT_TRUE(solver.check(false));
+    ASSERT_TRUE(solver.get_tableau().is_eliminated(e));
+    ASSERT_TRUE(solver.get_tableau().is_basic(b));
+    ASSERT_FALSE(solver.get_tableau().is_basic(v));
+    solver.get_mutation_vars().insert(v);
+    solver.get_mutation_vars().insert(z);
+    ASSERT_EQ(zent::la::cmp(solver.get_current_value(v), solver.get_current_value(z)), 0);
+    solver.do_model_mutation([](int) { return true; });
+    EXPECT_NE(zent::la::cmp(solver.get_current_value(v), solver.get_current_value(z)), 0);
+    DNumber value_e;
+    ASSERT_TRUE(solver.get_abstract_value(e, value_e));
+    EXPECT_FALSE(value_e.has_delta());
+    EXPECT_TRUE(value_e.get_r().is_integer()) << value_e.to_str();
+    const DNumber value_b = solver.get_current_value(b);
+    EXPECT_EQ(zent::la::cmp(value_b, solver.get_current_value(t) + solver.get_current_value(v)), 0);
+    EXPECT_EQ(zent::la::cmp(value_e * q(3), solver.get_current_value(s_) + value_b), 0);
+}
+
 // Basic interface variables y_i = x0 - c_i whose columns c_i are chained by
 // rows d_i = c_i+1 - c_i with a bound each: one column alone moves at most
 // two units either way, too few values for eight rows, while the columns

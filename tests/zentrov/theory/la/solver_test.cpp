@@ -680,6 +680,49 @@ TEST(SolverTest, DisequalityRetriesRunOutCleanly) {
     EXPECT_TRUE(s.check(false));
 }
 
+// The same failing build over x1 in [0, delta], x1 != 0 and x2 = delta,
+// with x3 = x1 + x4 beside them: the sides it tried moved x1 to delta and
+// x3 with it. The values it started from come back, those a failing check
+// returns to too, so that the build the arithmetic solver tries next
+// without some of its forms starts where this one did.
+TEST(SolverTest, FailedModelBuildPutsBackItsStartingValues) {
+    Solver s(false, 0);
+    s.set_remove_unconstrained(false);
+    s.tell_equation(-1, row(3, {{1, 1}, {4, 1}}));
+    s.tell_lower_bound(1, 1, dn(0));
+    s.tell_upper_bound(2, 1, dn(0, 1));
+    s.tell_lower_bound(3, 2, dn(0, 1));
+    s.tell_upper_bound(4, 2, dn(0, 1));
+    s.tell_diseq_bound(5, 1, dn(0));
+    s.tell_lower_bound(6, 4, dn(1));
+    s.tell_upper_bound(7, 3, dn(0));
+    for (int id : {1, 2, 3, 4, 5}) {
+        EXPECT_TRUE(s.push_constraint(id));
+    }
+    EXPECT_TRUE(s.check(false));
+    auto values = [&s]() {
+        std::vector<std::string> out;
+        for (int v : {1, 2, 3, 4}) {
+            out.push_back(s.get_current_value(v).to_str());
+        }
+        return out;
+    };
+    const std::vector<std::string> before = values();
+    Equation diff;
+    diff.add_var(q(1), 1);
+    diff.add_var(q(-1), 2);
+    EXPECT_THROW(s.build_model({diff}), Exception);
+    EXPECT_EQ(values(), before);
+    // x4 >= 1 with x3 <= 0 and x1 >= 0 fails: the check goes back to the
+    // committed values.
+    EXPECT_TRUE(s.push_constraint(6));
+    EXPECT_TRUE(s.push_constraint(7));
+    EXPECT_FALSE(s.check(true));
+    s.pop_constraint();
+    s.pop_constraint();
+    EXPECT_EQ(values(), before);
+}
+
 TEST(SolverTest, SideSearchThatFailsPopsEverything) {
     // With a separation of 1, x in [0, 1/2] has no side away from 0.
     Solver s(false, 0);
