@@ -6,7 +6,8 @@
 // standard check-sat-assuming as its check-sat-assumptions); a row with settings
 // runs the script through the flat API under them (this program started
 // again as `smt_slow_bench --flat FILE NAME=VALUE...`), reading the whole
-// model after every sat. Prints per row our seconds, the slower peer's and
+// model after every sat (with SMT_SLOW_STATS set, the search statistics
+// after the last check on stderr). Prints per row our seconds, the slower peer's and
 // their ratio; answers that differ from a peer's are marked and make the
 // exit status 1. A missing peer is reported and left out.
 #include "bench/bench_peer.h"
@@ -81,6 +82,8 @@ const std::vector<Row>& rows() {
         {"qf_lia_1012_v2.smt2", {"random_seed=2"}},
         {"qf_uflia_132_v1.smt2", {"random_seed=1"}},
         {"qf_uflia_132_v1.smt2", {"random_seed=2"}},
+        {"qf_lia_127_v1.smt2", {"random_seed=1"}},
+        {"qf_lia_127_v1.smt2", {"random_seed=2"}},
         // The array and array/bit-vector scripts with random decisions taking
         // the saved phase instead of a random polarity.
         {"qf_alia_5023_v2.smt2", {"dpll.branching_random_ignore_polarity=false"}},
@@ -240,6 +243,11 @@ int run_flat(const std::string& file, const std::vector<std::string>& settings) 
         }
         std::printf("%s\n", r == ZENT_SAT ? "sat" : r == ZENT_UNSAT ? "unsat" : "unknown");
         std::fflush(stdout);
+    }
+    if (std::getenv("SMT_SLOW_STATS")) {
+        char* stats = zent_get_search_stats(env);
+        std::fprintf(stderr, "%s", stats ? stats : "");
+        zent_free(stats);
     }
     zent_destroy_env(env);
     zent_destroy_config(cfg);

@@ -256,6 +256,18 @@ void DpllSolver::restore_ghosts() {
     ghost_vars_.clear();
 }
 
+// Phase saving spreads a random polarity to the literals it implies, and a
+// descent through a large instance meets many random decisions, any wrong
+// one enough to lose the assignment the saved phases hold. Above
+// random_polarity_vars variables a random decision keeps its random
+// polarity only with the chance random_polarity_vars / variables, so the
+// random polarities of a descent stay bounded; smaller instances draw as
+// before.
+bool DpllSolver::keeps_random_polarity() {
+    const auto vars = static_cast<std::uint32_t>(num_vars());
+    return vars <= random_polarity_vars || next_random() % vars < random_polarity_vars;
+}
+
 Lit DpllSolver::pick_branch_lit() {
     for (int v : preferred_vars_) {
         if (!eliminated(v) && assigns_[v].is_undef()) {
@@ -297,7 +309,7 @@ Lit DpllSolver::pick_branch_lit() {
         }
         if (!user_polarity_[cand].is_undef()) {
             negative = user_polarity_[cand] == l_False;
-        } else if (random_polarity) {
+        } else if (random_polarity && keeps_random_polarity()) {
             negative = (next_random() & 1) != 0;
         } else {
             negative = saved_phase_[cand] == 1;

@@ -321,6 +321,10 @@ protected:
     Clause* new_clause(const std::vector<Lit>& lits, bool learnt, bool theory_lemma);
     int initial_phase() const { return config_->branching_initial_phase == 1 ? 0 : 1; }
     std::uint32_t next_random();
+    // Instances up to this many variables give every random decision its
+    // random polarity; larger ones give it with the chance this / variables.
+    static constexpr std::uint32_t random_polarity_vars = 1000;
+    bool keeps_random_polarity();
     void var_bump_activity(int v);
     void update_agility(Lit p);
     unsigned compute_lbd(const Lit* lits, std::size_t n);

@@ -267,6 +267,33 @@ TEST(Search, RandomDecisionsKeepTheSavedPhaseUnlessAskedForARandomPolarity) {
     }
 }
 
+// Every decision random, no clauses, the saved phase negative: a positive
+// literal in the model is a random polarity that came out positive. Up to
+// 1000 variables every random decision draws its polarity; above, it does
+// with the chance 1000 / variables, so a descent through a large instance
+// meets about as many random polarities as one through a small one.
+TEST(Search, RandomPolaritiesOfADescentDoNotGrowWithTheInstance) {
+    struct Case {
+        int vars;
+        double low, high; // bounds of positive literals per random decision
+    };
+    const Case cases[] = {{1000, 0.4, 0.6}, {20000, 0.01, 0.04}};
+    for (const Case& c : cases) {
+        Engine e;
+        e.config.dpll.branching_random_frequency = 1;
+        add_vars(*e, c.vars);
+        EXPECT_TRUE(e->solve());
+        int positive = 0;
+        for (int v = 0; v < c.vars; ++v) {
+            positive += e->get_model_value(v) == zent::l_True ? 1 : 0;
+        }
+        const double random = static_cast<double>(e->get_stats().random_decisions);
+        ASSERT_GT(random, c.vars / 2) << c.vars << " variables";
+        EXPECT_GT(positive / random, c.low) << c.vars << " variables";
+        EXPECT_LT(positive / random, c.high) << c.vars << " variables";
+    }
+}
+
 TEST(Search, PreferredVariables) {
     Engine e;
     e.config.dpll.branching_random_frequency = 0;
