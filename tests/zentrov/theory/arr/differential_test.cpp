@@ -827,6 +827,23 @@ TEST(ArrDifferential, DeepScriptsWhoseArrayValuesReadArrayValuesGiveConsistentMo
     }
 }
 
+// With the random branching taking the saved polarity, the theory settles
+// the array c over a read from a popped scope, and the read (select c k),
+// which has no theory value, takes a value that differs from the element of
+// c's value at k. Still wrong: enable once the array values are mended.
+TEST(ArrDifferential, DISABLED_ReadsWithoutTheoryValuesTakeTheElementsOfTheirArraysValues) {
+    const unsigned seed = 34001716;
+    ScriptMaker maker(Logic::QF_AX, seed, 5);
+    const Script script = maker.deep_script();
+    Setting setting{0, true, true};
+    setting.extra.emplace_back("dpll.branching_random_ignore_polarity", "false");
+    const Outcome o = arr_oracle::run(script, setting, 10000);
+    ASSERT_EQ(o.answers.size(), script.checks()) << setting.text();
+    for (const std::string& f : o.faults) {
+        ADD_FAILURE() << "QF_AX, seed " << seed << ", " << setting.text() << ": " << f;
+    }
+}
+
 // A chain a(k+1) = store(a(k), k, k) asserted once, then rounds of reads of
 // the chain equated to values, each round pushed and popped: every answer
 // is the one the chain's values give (a(m)[q] is q below m and a0[q] from
