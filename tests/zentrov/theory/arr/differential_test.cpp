@@ -827,11 +827,10 @@ TEST(ArrDifferential, DeepScriptsWhoseArrayValuesReadArrayValuesGiveConsistentMo
     }
 }
 
-// With the random branching taking the saved polarity, the theory settles
-// the array c over a read from a popped scope, and the read (select c k),
-// which has no theory value, takes a value that differs from the element of
-// c's value at k. Still wrong: enable once the array values are mended.
-TEST(ArrDifferential, DISABLED_ReadsWithoutTheoryValuesTakeTheElementsOfTheirArraysValues) {
+// With the random branching taking the saved polarity, the theory gives c
+// at k the value of a read made in a popped scope over (select c k), which
+// has no theory value: (select c k) takes the element of c's value at k.
+TEST(ArrDifferential, ReadsWithoutTheoryValuesTakeTheElementsOfTheirArraysValues) {
     const unsigned seed = 34001716;
     ScriptMaker maker(Logic::QF_AX, seed, 5);
     const Script script = maker.deep_script();
