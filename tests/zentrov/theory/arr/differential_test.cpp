@@ -1125,6 +1125,18 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
          "(assert (=> p (= (ite (= x (ite (= c (ite p c (K z))) (select b k) z)) (store b k x)"
          " (K z)) (ite (not (= (select c i) x)) b a))))(check-sat)",
          "sat sat"},
+        // A read over a write of (select c k), made inside the push, names
+        // the class of c's element at k; (select c k) has no theory value and
+        // took a fresh one while its element was valued, apart from c's
+        // value at k.
+        {"a read without a theory value whose element is over the read itself", Logic::QF_AX,
+         sorted_arrays,
+         "(assert (and (= (select (store (store c j x) i y) k) z) (not (= c (store c i x)))))"
+         "(check-sat)(assert (not (= y z)))"
+         "(push 1)(assert (= a c))(assert (= (select (store (K y) k (select c k)) i) (select c k)))"
+         "(assert (= a b))(assert (= (store b k z) b))(check-sat)(pop 1)"
+         "(assert (= (store a j x) c))(push 1)(assert (= (select c k) (select c k)))(check-sat)",
+         "sat unsat sat"},
         // k took a value while an array value was settled, (+ k 2) not yet
         // the sum over it; j then took that sum for a fresh value, and
         // (g j) met (g (+ k 2)).
