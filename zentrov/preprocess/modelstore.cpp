@@ -1081,7 +1081,9 @@ int ModelStore::settle_reading_array_values(
             value_leaves(t->get_child(1));
         }
         const Term* element = element_at(open->second, get_normalized(x->get_child(1)));
-        if (element && !is_array(element)) {
+        // An element with a value is the read's value: valuing its leaves
+        // could meet the read itself and give it a fresh one.
+        if (element && !is_array(element) && !is_good_model_value(get_normalized(element))) {
             value_leaves(element);
         }
         const Term* value = element ? get_normalized(element) : nullptr;

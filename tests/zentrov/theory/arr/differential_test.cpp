@@ -827,6 +827,22 @@ TEST(ArrDifferential, DeepScriptsWhoseArrayValuesReadArrayValuesGiveConsistentMo
     }
 }
 
+// With the random branching taking the saved polarity, the theory gives c
+// at k the value of a read made in a popped scope over (select c k), which
+// has no theory value: (select c k) takes the element of c's value at k.
+TEST(ArrDifferential, ReadsWithoutTheoryValuesTakeTheElementsOfTheirArraysValues) {
+    const unsigned seed = 34001716;
+    ScriptMaker maker(Logic::QF_AX, seed, 5);
+    const Script script = maker.deep_script();
+    Setting setting{0, true, true};
+    setting.extra.emplace_back("dpll.branching_random_ignore_polarity", "false");
+    const Outcome o = arr_oracle::run(script, setting, 10000);
+    ASSERT_EQ(o.answers.size(), script.checks()) << setting.text();
+    for (const std::string& f : o.faults) {
+        ADD_FAILURE() << "QF_AX, seed " << seed << ", " << setting.text() << ": " << f;
+    }
+}
+
 // A chain a(k+1) = store(a(k), k, k) asserted once, then rounds of reads of
 // the chain equated to values, each round pushed and popped: every answer
 // is the one the chain's values give (a(m)[q] is q below m and a0[q] from
@@ -1109,6 +1125,18 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
          "(assert (=> p (= (ite (= x (ite (= c (ite p c (K z))) (select b k) z)) (store b k x)"
          " (K z)) (ite (not (= (select c i) x)) b a))))(check-sat)",
          "sat sat"},
+        // A read over a write of (select c k), made inside the push, names
+        // the class of c's element at k; (select c k) has no theory value and
+        // took a fresh one while its element was valued, apart from c's
+        // value at k.
+        {"a read without a theory value whose element is over the read itself", Logic::QF_AX,
+         sorted_arrays,
+         "(assert (and (= (select (store (store c j x) i y) k) z) (not (= c (store c i x)))))"
+         "(check-sat)(assert (not (= y z)))"
+         "(push 1)(assert (= a c))(assert (= (select (store (K y) k (select c k)) i) (select c k)))"
+         "(assert (= a b))(assert (= (store b k z) b))(check-sat)(pop 1)"
+         "(assert (= (store a j x) c))(push 1)(assert (= (select c k) (select c k)))(check-sat)",
+         "sat unsat sat"},
         // k took a value while an array value was settled, (+ k 2) not yet
         // the sum over it; j then took that sum for a fresh value, and
         // (g j) met (g (+ k 2)).
