@@ -205,6 +205,7 @@ public:
     void collect_unwritten_bases(std::vector<ConstLemma>& out);
     // The write chain t with its base array replaced by base.
     const Term* rebase_chain(const Term* t, const Term* base);
+    const Term* constant_chain_of(const Term* y, hsh::HashSet<const Term*>& visited);
     bool check_ext_arg_condition(const Term* a, const Term* b);
     bool check_foreign(const Term* a, const Term* b);
     bool find_witness(const Term* a, const Term* b);

@@ -1248,6 +1248,16 @@ TEST(ArrDifferential, ModelFaultsOfOneSettingHoldThere) {
          "(check-sat-assuming ((not p)))",
          {},
          "unsat"},
+        // The write's base is an ite equal to (store b #b00 #b000), whose
+        // base b is (K z): the write reaches its constant array through two
+        // classes, and z and y must agree outside the indices written.
+        {"a write reaching its constant array through two classes",
+         Logic::QF_ABV,
+         "(Array (_ BitVec 2) (_ BitVec 3))",
+         "(assert (= (store (ite (= z x) b (store b #b00 #b000)) i z) c))(assert (= (K z) b))"
+         "(assert (= c (store (K y) i #b001)))(check-sat)(assert (distinct y z))(check-sat)",
+         {},
+         "sat unsat"},
         // The last pass over the interface equalities found (= (g i) 0),
         // an atom of a lemma, needed and unassigned: the model was built,
         // with (g i) = 0 in the arithmetic and (select c (g i)) apart from
