@@ -169,7 +169,8 @@ public:
     // The engine finds no conflict of its own.
     bool check() const { return consistent_; }
     bool equal_in_model(const Term* a, const Term* b) const;
-    void build_model();
+    // Unless `checked` is false, a model that breaks an axiom is an error.
+    void build_model(bool checked = true);
     // Whether an array term is told.
     bool has_arrays() const { return arrays_.size() != 0; }
     void build_abstract_model() {}

@@ -441,11 +441,14 @@ void ArraySolverLOD::retract_lemma(void* handle) {
 
 // ---- Models and statistics ----------------------------------------------------------------
 
-void ArraySolverLOD::build_model() {
+void ArraySolverLOD::build_model(bool checked) {
     if (!model_builder) {
         return;
     }
     model_builder->build_model();
+    if (!checked) {
+        return;
+    }
     // A model that breaks an axiom is never handed out.
     for (const auto& w : write_atom) {
         if (!model_builder->holds_write(w.first)) {

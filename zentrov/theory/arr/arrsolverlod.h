@@ -79,7 +79,8 @@ public:
     // A write or extensionality lemma the search drops (at a pop) is
     // queued again while its write or equality stays registered.
     void retract_lemma(void* handle);
-    void build_model();
+    // Unless `checked` is false, a model that breaks an axiom is an error.
+    void build_model(bool checked = true);
     const Term* get_model_value(const Term* t);
     // Whether a read or a write is registered.
     bool has_arrays() const { return !read_atoms.empty() || !write_atom.empty(); }

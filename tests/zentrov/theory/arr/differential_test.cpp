@@ -1293,6 +1293,38 @@ TEST(ArrDifferential, ModelFaultsOfOneSettingHoldThere) {
     }
 }
 
+// Without interface equalities the words' values of the indices never meet
+// the arrays' classes, and a sat answer is unknown: the model the arrays
+// build then is not checked, and no check ends on an error of it.
+TEST(ArrDifferential, UnreconciledModelsEndNoCheckOnAnError) {
+    const Script script =
+        case_script(Logic::QF_ABV,
+                    "(assert (= (store c i (select a i)) (K x)))(assert (not (= b (store a j y))))"
+                    "(check-sat-assuming ((not p) q))",
+                    "(Array (_ BitVec 2) (_ BitVec 3))");
+    for (const int mode : {0, 1}) {
+        for (const bool lazy : {true, false}) {
+            for (const bool substitute : {true, false}) {
+                const Setting setting{
+                    mode,
+                    lazy,
+                    substitute,
+                    true,
+                    {{"theory.interface_eq_policy", "3"}, {"theory.bv.eager", "false"}}};
+                const Outcome o = arr_oracle::run(script, setting, 10000);
+                EXPECT_EQ(std::vector<std::string>{"unknown"}, o.answers) << setting.text();
+                for (const std::string& why : o.unknown_reasons) {
+                    EXPECT_EQ(std::string::npos, why.find("array model"))
+                        << setting.text() << ": " << why;
+                }
+                for (const std::string& f : o.faults) {
+                    ADD_FAILURE() << setting.text() << ": " << f;
+                }
+            }
+        }
+    }
+}
+
 // Write chains over a base array that only the search makes equal to a
 // constant array, beside another constant array in the chain's class, and
 // two chains over one base equal to constant arrays of two values: the axiom
