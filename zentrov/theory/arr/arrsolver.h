@@ -207,6 +207,7 @@ public:
     // The write chain t with its base array replaced by base.
     const Term* rebase_chain(const Term* t, const Term* base);
     const Term* constant_chain_of(const Term* y, hsh::HashSet<const Term*>& visited);
+    bool reaches_class(const Term* t, const Term* ry, hsh::HashSet<const Term*>& visited);
     bool check_ext_arg_condition(const Term* a, const Term* b);
     bool check_foreign(const Term* a, const Term* b);
     bool find_witness(const Term* a, const Term* b);

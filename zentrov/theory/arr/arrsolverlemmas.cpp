@@ -224,8 +224,10 @@ void Solver::collect_rebased_chains(std::vector<ConstLemma>& out) {
         bool differs = false;
         for (const Term* x : members) {
             auto base = const_base_.find(x);
-            differs =
-                differs || (base != const_base_.end() && rep(base->second->get_child(0)) != rv);
+            const Term* constant = base != const_base_.end()          ? base->second
+                                   : consts_.find(x) != consts_.end() ? x
+                                                                      : nullptr;
+            differs = differs || (constant && rep(constant->get_child(0)) != rv);
         }
         if (!differs) {
             continue;
@@ -275,8 +277,11 @@ void Solver::collect_unwritten_bases(std::vector<ConstLemma>& out) {
         const Term* rv = rep(one.constant->get_child(0));
         bool differs = false;
         for (const Chain& other : chains) {
-            differs =
-                differs || (ry && rep(other.base) == ry && rep(other.constant->get_child(0)) != rv);
+            if (differs || !ry || rep(other.constant->get_child(0)) == rv) {
+                continue;
+            }
+            hsh::HashSet<const Term*> visited;
+            differs = reaches_class(other.base, ry, visited);
         }
         if (!differs) {
             continue;
@@ -339,6 +344,33 @@ const Term* Solver::constant_chain_of(const Term* y, hsh::HashSet<const Term*>& 
         }
     }
     return nullptr;
+}
+
+// Whether the class of t is the class ry, or a write chain of t's class
+// has its bottom in a class that reaches ry.
+bool Solver::reaches_class(const Term* t, const Term* ry, hsh::HashSet<const Term*>& visited) {
+    const Term* rt = rep(t);
+    if (rt == ry) {
+        return true;
+    }
+    if (!visited.insert(rt ? rt : t).second) {
+        return false;
+    }
+    std::vector<const Term*> members;
+    euf_->get_congruence_class(t, members);
+    for (const Term* m : members) {
+        if (!mgr_->is_array_write(m->get_symbol(), nullptr, nullptr)) {
+            continue;
+        }
+        const Term* bottom = m;
+        while (mgr_->is_array_write(bottom->get_symbol(), nullptr, nullptr)) {
+            bottom = bottom->get_child(0);
+        }
+        if (reaches_class(bottom, ry, visited)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 const Term* Solver::rebase_chain(const Term* t, const Term* base) {

@@ -1258,6 +1258,19 @@ TEST(ArrDifferential, ModelFaultsOfOneSettingHoldThere) {
          "(assert (= c (store (K y) i #b001)))(check-sat)(assert (distinct y z))(check-sat)",
          {},
          "sat unsat"},
+        // (store b i (f (K z))) is (K x), b a write over c, and the write
+        // (store c 1 i) is (K y): the two constant arrays meet in c's class
+        // only through b's, and x and y must agree outside the indices
+        // written.
+        {"two constant arrays over one base through a write of another class",
+         Logic::QF_AUFLIA,
+         "(Array Int Int)",
+         "(assert (= (store c 1 i) (K y)))"
+         "(assert (and (= (h j) (store (h j) k j)) (not (not (= (K x) (h j))))))"
+         "(assert (= (store b i (f (K z))) (h i)))(assert (= b (store c j (f (h z)))))"
+         "(assert (= (h j) (h i)))(check-sat-assuming ((not p)))",
+         {},
+         "sat"},
         // The last pass over the interface equalities found (= (g i) 0),
         // an atom of a lemma, needed and unassigned: the model was built,
         // with (g i) = 0 in the arithmetic and (select c (g i)) apart from
