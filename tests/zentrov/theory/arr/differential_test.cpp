@@ -1271,6 +1271,18 @@ TEST(ArrDifferential, ModelFaultsOfOneSettingHoldThere) {
          "(assert (= (h j) (h i)))(check-sat-assuming ((not p)))",
          {},
          "sat"},
+        // The write lemma of (store a i (select a j)) reads the element
+        // written on its left: given out in the pushed check, it was not
+        // given again after the pop, and the lemmas-on-demand engine's model
+        // had the write without its element.
+        {"a write lemma whose element is a read, given again after a pop",
+         Logic::QF_ABV,
+         "(Array (_ BitVec 2) (_ BitVec 3))",
+         "(assert (=> (= (K z) c) (= (store a i (select a j)) (store a #b00 x))))(push 1)"
+         "(assert (= (store c i (select a k)) (K #b000)))(check-sat-assuming (p q))(pop 1)"
+         "(check-sat)",
+         {},
+         "sat sat"},
         // The last pass over the interface equalities found (= (g i) 0),
         // an atom of a lemma, needed and unassigned: the model was built,
         // with (g i) = 0 in the arithmetic and (select c (g i)) apart from
