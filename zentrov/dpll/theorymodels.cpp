@@ -35,6 +35,9 @@ void TheoryManager::build_model() {
 }
 
 void TheoryManager::do_build_model() {
+    if (enabled_[ARR]) {
+        arr_->set_unreconciled(combination_skipped());
+    }
     if (enabled_[EUF]) {
         euf_->build_model(interface_terms_);
     }

@@ -418,7 +418,7 @@ bool Solver::equal_in_model(const Term* a, const Term* b) const {
     return ra && ra == euf_->get_representative(b);
 }
 
-void Solver::build_model() {
+void Solver::build_model(bool checked) {
     if (!model_computer_) {
         return;
     }
@@ -430,6 +430,9 @@ void Solver::build_model() {
     }
     add_lifted_reads();
     model_builder_->build_model();
+    if (!checked) {
+        return;
+    }
     // A model that breaks an axiom is never handed out.
     for (const auto& w : writes_) {
         if (!model_builder_->holds_write(w.first)) {

@@ -169,7 +169,8 @@ public:
     // The engine finds no conflict of its own.
     bool check() const { return consistent_; }
     bool equal_in_model(const Term* a, const Term* b) const;
-    void build_model();
+    // Unless `checked` is false, a model that breaks an axiom is an error.
+    void build_model(bool checked = true);
     // Whether an array term is told.
     bool has_arrays() const { return arrays_.size() != 0; }
     void build_abstract_model() {}
@@ -205,6 +206,8 @@ public:
     void collect_unwritten_bases(std::vector<ConstLemma>& out);
     // The write chain t with its base array replaced by base.
     const Term* rebase_chain(const Term* t, const Term* base);
+    const Term* constant_chain_of(const Term* y, hsh::HashSet<const Term*>& visited);
+    bool reaches_class(const Term* t, const Term* ry, hsh::HashSet<const Term*>& visited);
     bool check_ext_arg_condition(const Term* a, const Term* b);
     bool check_foreign(const Term* a, const Term* b);
     bool find_witness(const Term* a, const Term* b);

@@ -297,12 +297,13 @@ proof::Proof* ArrSolverInterface::get_lemma_proof(void*) {
 // ---- Models ---------------------------------------------------------------------------------
 
 void ArrSolverInterface::build_model() {
+    const bool checked = !unreconciled_;
     if (lod_solver_) {
-        lod_solver_->build_model();
+        lod_solver_->build_model(checked);
     }
     if (axiom_solver_ && config_->parent->parent->model_generation) {
-        axiom_solver_->build_model();
-    } else if (axiom_solver_ && model_computer_) {
+        axiom_solver_->build_model(checked);
+    } else if (axiom_solver_ && model_computer_ && checked) {
         // Without model generation the engine searches without the model
         // computer, which would change its extensionality pass, and gets it
         // only to check its model against the axioms.

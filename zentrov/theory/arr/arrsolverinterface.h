@@ -108,6 +108,10 @@ public:
     void retract_lemmas();
     void build_abstract_model() override {}
     void build_model() override;
+    // Whether the next models are built where the theories were never
+    // reconciled (no interface equalities): the answer is then unknown and
+    // the model is not checked against the axioms.
+    void set_unreconciled(bool unreconciled) { unreconciled_ = unreconciled; }
     // Whether an engine holds array terms: its model is then checked
     // against the axioms at every satisfiable answer, models asked for or
     // not, since its lemma filters may leave an axiom out.
@@ -153,6 +157,7 @@ protected:
     hsh::HashSet<const Term*> write_lemma_atoms_;
     hsh::HashSet<const Term*> told_atoms_;
     arr::ModelComputer* model_computer_ = nullptr;
+    bool unreconciled_ = false;
 };
 
 // The name of the lemma's kind.

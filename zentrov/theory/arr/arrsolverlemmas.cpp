@@ -197,7 +197,7 @@ bool Solver::generate_const_lemmas(std::vector<ConstLemma>& out) {
 // never compare it with the constant arrays of its class. The record
 // {y, c, chain, chain over c} says that the chain written over c instead is
 // the same array when y = c; that chain has a constant base. Where y's class
-// holds no constant array, c is a write chain there over one.
+// holds no constant array, c is a write chain over one (constant_chain_of).
 void Solver::collect_rebased_chains(std::vector<ConstLemma>& out) {
     std::vector<const Term*> members;
     for (const auto& w : writes_) {
@@ -209,40 +209,25 @@ void Solver::collect_rebased_chains(std::vector<ConstLemma>& out) {
         while (mgr_->is_array_write(y->get_symbol(), nullptr, nullptr)) {
             y = y->get_child(0);
         }
-        euf_->get_congruence_class(y, members);
-        const Term* c = nullptr;
-        for (const Term* m : members) {
-            if (consts_.find(m) != consts_.end()) {
-                c = m;
-                break;
-            }
-        }
-        // Without a constant array there, a write chain of y's class over a
-        // constant array, the one of fewest writes, is the new base.
-        std::uint64_t fewest = 0;
-        for (const Term* m : members) {
-            if (c && consts_.find(c) != consts_.end()) {
-                break;
-            }
-            const std::uint64_t n = chain_writes(*mgr_, m);
-            if (const_base_.find(m) != const_base_.end() && (!c || n < fewest)) {
-                c = m;
-                fewest = n;
-            }
-        }
+        hsh::HashSet<const Term*> visited;
+        const Term* c = constant_chain_of(y, visited);
         if (!c) {
             continue;
         }
         // Only where the chain's class holds an array over another value.
-        auto chain_base = const_base_.find(c);
-        const Term* rv =
-            rep((chain_base != const_base_.end() ? chain_base->second : c)->get_child(0));
+        const Term* bottom = c;
+        while (mgr_->is_array_write(bottom->get_symbol(), nullptr, nullptr)) {
+            bottom = bottom->get_child(0);
+        }
+        const Term* rv = rep(bottom->get_child(0));
         euf_->get_congruence_class(t, members);
         bool differs = false;
         for (const Term* x : members) {
             auto base = const_base_.find(x);
-            differs =
-                differs || (base != const_base_.end() && rep(base->second->get_child(0)) != rv);
+            const Term* constant = base != const_base_.end()          ? base->second
+                                   : consts_.find(x) != consts_.end() ? x
+                                                                      : nullptr;
+            differs = differs || (constant && rep(constant->get_child(0)) != rv);
         }
         if (!differs) {
             continue;
@@ -292,8 +277,11 @@ void Solver::collect_unwritten_bases(std::vector<ConstLemma>& out) {
         const Term* rv = rep(one.constant->get_child(0));
         bool differs = false;
         for (const Chain& other : chains) {
-            differs =
-                differs || (ry && rep(other.base) == ry && rep(other.constant->get_child(0)) != rv);
+            if (differs || !ry || rep(other.constant->get_child(0)) == rv) {
+                continue;
+            }
+            hsh::HashSet<const Term*> visited;
+            differs = reaches_class(other.base, ry, visited);
         }
         if (!differs) {
             continue;
@@ -312,6 +300,77 @@ void Solver::collect_unwritten_bases(std::vector<ConstLemma>& out) {
         out.push_back(t->get_id() < c->get_id() ? ConstLemma{t, c, one.base, u}
                                                 : ConstLemma{c, t, u, one.base});
     }
+}
+
+// A term equal to y in the current classes that is a constant array or a
+// write chain over one: a constant array of y's class; else the chain of
+// y's class over a constant array of fewest writes; else a chain of y's
+// class over another class, rebased onto what that class has. Null when
+// none is found; `visited` holds the classes already walked.
+const Term* Solver::constant_chain_of(const Term* y, hsh::HashSet<const Term*>& visited) {
+    const Term* ry = rep(y);
+    if (!visited.insert(ry ? ry : y).second) {
+        return nullptr;
+    }
+    std::vector<const Term*> members;
+    euf_->get_congruence_class(y, members);
+    const Term* c = nullptr;
+    for (const Term* m : members) {
+        if (consts_.find(m) != consts_.end()) {
+            return m;
+        }
+    }
+    std::uint64_t fewest = 0;
+    for (const Term* m : members) {
+        const std::uint64_t n = chain_writes(*mgr_, m);
+        if (const_base_.find(m) != const_base_.end() && (!c || n < fewest)) {
+            c = m;
+            fewest = n;
+        }
+    }
+    if (c) {
+        return c;
+    }
+    for (const Term* m : members) {
+        if (!mgr_->is_array_write(m->get_symbol(), nullptr, nullptr)) {
+            continue;
+        }
+        const Term* bottom = m;
+        while (mgr_->is_array_write(bottom->get_symbol(), nullptr, nullptr)) {
+            bottom = bottom->get_child(0);
+        }
+        if (const Term* below = constant_chain_of(bottom, visited)) {
+            return rebase_chain(m, below);
+        }
+    }
+    return nullptr;
+}
+
+// Whether the class of t is the class ry, or a write chain of t's class
+// has its bottom in a class that reaches ry.
+bool Solver::reaches_class(const Term* t, const Term* ry, hsh::HashSet<const Term*>& visited) {
+    const Term* rt = rep(t);
+    if (rt == ry) {
+        return true;
+    }
+    if (!visited.insert(rt ? rt : t).second) {
+        return false;
+    }
+    std::vector<const Term*> members;
+    euf_->get_congruence_class(t, members);
+    for (const Term* m : members) {
+        if (!mgr_->is_array_write(m->get_symbol(), nullptr, nullptr)) {
+            continue;
+        }
+        const Term* bottom = m;
+        while (mgr_->is_array_write(bottom->get_symbol(), nullptr, nullptr)) {
+            bottom = bottom->get_child(0);
+        }
+        if (reaches_class(bottom, ry, visited)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 const Term* Solver::rebase_chain(const Term* t, const Term* base) {

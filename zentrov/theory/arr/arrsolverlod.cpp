@@ -339,17 +339,23 @@ void ArraySolverLOD::push_backtrack_point() {
 }
 
 // Whether the write that the read side of a write lemma reads from is
-// registered.
+// registered. The element written may be a read itself: the read side is
+// the read of a write at the write's own index, on either side.
 bool ArraySolverLOD::write_lemma_registered(const Term* eq) const {
     if (eq->get_arity() != 2) {
         return false;
     }
-    const Term* read = eq->get_child(0);
-    if (!mgr->is_array_read(read->get_symbol(), nullptr, nullptr)) {
-        read = eq->get_child(1);
+    for (const Term* read : {eq->get_child(0), eq->get_child(1)}) {
+        if (!mgr->is_array_read(read->get_symbol(), nullptr, nullptr)) {
+            continue;
+        }
+        const Term* w = read->get_child(0);
+        if (mgr->is_array_write(w->get_symbol(), nullptr, nullptr) &&
+            w->get_child(1) == read->get_child(1) && write_atom.find(w) != write_atom.end()) {
+            return true;
+        }
     }
-    return mgr->is_array_read(read->get_symbol(), nullptr, nullptr) &&
-           write_atom.find(read->get_child(0)) != write_atom.end();
+    return false;
 }
 
 void ArraySolverLOD::pop_backtrack_point() {
@@ -441,11 +447,14 @@ void ArraySolverLOD::retract_lemma(void* handle) {
 
 // ---- Models and statistics ----------------------------------------------------------------
 
-void ArraySolverLOD::build_model() {
+void ArraySolverLOD::build_model(bool checked) {
     if (!model_builder) {
         return;
     }
     model_builder->build_model();
+    if (!checked) {
+        return;
+    }
     // A model that breaks an axiom is never handed out.
     for (const auto& w : write_atom) {
         if (!model_builder->holds_write(w.first)) {

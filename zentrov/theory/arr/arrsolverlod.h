@@ -79,7 +79,8 @@ public:
     // A write or extensionality lemma the search drops (at a pop) is
     // queued again while its write or equality stays registered.
     void retract_lemma(void* handle);
-    void build_model();
+    // Unless `checked` is false, a model that breaks an axiom is an error.
+    void build_model(bool checked = true);
     const Term* get_model_value(const Term* t);
     // Whether a read or a write is registered.
     bool has_arrays() const { return !read_atoms.empty() || !write_atom.empty(); }
@@ -130,14 +131,16 @@ protected:
     euf::Solver* egraph() const;
     struct ConstBase {
         const Term* constant;
-        // The array at the bottom of the chain that is equal to the
-        // constant array, or to `chain`; null when the constant array is the
-        // bottom.
-        const Term* bottom;
-        // A write chain over the constant array in the bottom's class, where
-        // that class holds no constant array; null otherwise.
-        const Term* chain = nullptr;
+        // The steps down to the constant array: the array at the bottom of
+        // a chain, and the member of its class that goes on down (a write
+        // chain, or the constant array last). Empty when the constant array
+        // is the chain's own bottom.
+        std::vector<std::pair<const Term*, const Term*>> links;
     };
+    // The constant array below the array y through its class, with the steps
+    // taken appended to `links`; null when there is none.
+    const Term* constant_below(const Term* y, hsh::HashSet<const Term*>& visited,
+                               std::vector<std::pair<const Term*, const Term*>>& links) const;
     void constant_bases(hsh::HashMap<const Term*, ConstBase>& out) const;
     const Term* through_chain(const Term* t, const ConstBase& base) const;
     void constant_array_phase();

@@ -122,16 +122,15 @@ bool ArraySolverLOD::check(bool approx) {
     return true;
 }
 
-// The constant array under each write chain: its own constant base, or a
-// constant array in the equality class of the array at its bottom (an
-// array read of a nested array, say), with that array as the bottom.
+// The constant array under each write chain: its own constant base, or one
+// reached from the array at its bottom through its class (an array read of
+// a nested array, say): a constant array there, a write chain over one, or
+// a write chain whose own bottom reaches one.
 void ArraySolverLOD::constant_bases(hsh::HashMap<const Term*, ConstBase>& out) const {
-    euf::Solver& e = *egraph();
     out.clear();
     for (const auto& entry : base_const) {
-        out[entry.first] = ConstBase{entry.second, nullptr};
+        out[entry.first] = ConstBase{entry.second, {}};
     }
-    std::vector<const Term*> members;
     for (const auto& w : write_atom) {
         const Term* x = w.first;
         if (out.find(x) != out.end()) {
@@ -141,41 +140,78 @@ void ArraySolverLOD::constant_bases(hsh::HashMap<const Term*, ConstBase>& out) c
         while (mgr->is_array_write(bottom->get_symbol(), nullptr, nullptr)) {
             bottom = bottom->get_child(0);
         }
-        if (!e.has_node(bottom)) {
-            continue;
-        }
-        e.get_congruence_class(bottom, members);
-        const Term* chain = nullptr;
-        bool found = false;
-        for (const Term* m : members) {
-            if (mgr->is_array_const(m->get_symbol(), nullptr, nullptr)) {
-                out[x] = ConstBase{m, bottom};
-                found = true;
-                break;
-            }
-            if (!chain && base_const.find(m) != base_const.end()) {
-                chain = m;
-            }
-        }
-        // Without a constant array there, a write chain over one in the
-        // bottom's class carries x down to its constant array.
-        if (!found && chain) {
-            out[x] = ConstBase{base_const.find(chain)->second, bottom, chain};
+        hsh::HashSet<const Term*> visited;
+        ConstBase base{nullptr, {}};
+        base.constant = constant_below(bottom, visited, base.links);
+        if (base.constant) {
+            out[x] = std::move(base);
         }
     }
 }
 
-// The write chain t with the chain of its constant base in place of its
-// bottom array; t itself when its base is no such chain.
+const Term*
+ArraySolverLOD::constant_below(const Term* y, hsh::HashSet<const Term*>& visited,
+                               std::vector<std::pair<const Term*, const Term*>>& links) const {
+    euf::Solver& e = *egraph();
+    if (!e.has_node(y)) {
+        return nullptr;
+    }
+    std::vector<const Term*> members;
+    e.get_congruence_class(y, members);
+    for (const Term* m : members) {
+        if (visited.find(m) != visited.end()) {
+            return nullptr;
+        }
+    }
+    visited.insert(y);
+    const Term* chain = nullptr;
+    for (const Term* m : members) {
+        if (mgr->is_array_const(m->get_symbol(), nullptr, nullptr)) {
+            links.emplace_back(y, m);
+            return m;
+        }
+        if (!chain && base_const.find(m) != base_const.end()) {
+            chain = m;
+        }
+    }
+    if (chain) {
+        links.emplace_back(y, chain);
+        return base_const.find(chain)->second;
+    }
+    for (const Term* m : members) {
+        if (!mgr->is_array_write(m->get_symbol(), nullptr, nullptr)) {
+            continue;
+        }
+        const Term* bottom = m;
+        while (mgr->is_array_write(bottom->get_symbol(), nullptr, nullptr)) {
+            bottom = bottom->get_child(0);
+        }
+        links.emplace_back(y, m);
+        if (const Term* c = constant_below(bottom, visited, links)) {
+            return c;
+        }
+        links.pop_back();
+    }
+    return nullptr;
+}
+
+// The write chain t with the chains of its steps in place of its bottom
+// array, over the constant array; t itself when its base is its own.
 const Term* ArraySolverLOD::through_chain(const Term* t, const ConstBase& base) const {
-    if (!base.chain) {
+    if (base.links.empty()) {
         return t;
     }
     std::vector<const Term*> writes;
-    for (; mgr->is_array_write(t->get_symbol(), nullptr, nullptr); t = t->get_child(0)) {
-        writes.push_back(t);
+    auto take = [&writes, this](const Term* u) {
+        for (; mgr->is_array_write(u->get_symbol(), nullptr, nullptr); u = u->get_child(0)) {
+            writes.push_back(u);
+        }
+    };
+    take(t);
+    for (const auto& link : base.links) {
+        take(link.second);
     }
-    const Term* r = base.chain;
+    const Term* r = base.constant;
     for (auto it = writes.rbegin(); it != writes.rend(); ++it) {
         r = mgr->make_array_write(r, (*it)->get_child(1), (*it)->get_child(2));
     }
@@ -211,11 +247,13 @@ void ArraySolverLOD::constant_array_phase() {
             }
             reason_lits.clear();
             e.get_congruence_reason(x, y, reason_lits);
-            // The equalities that put a constant array, or a chain over one,
+            // The equalities that put a constant array, or chains over one,
             // under a chain.
-            for (const ConstBase b : {entry.second, other->second}) {
-                if (b.bottom) {
-                    e.get_congruence_reason(b.bottom, b.chain ? b.chain : b.constant, reason_lits);
+            const ConstBase& mine = entry.second;
+            const ConstBase& theirs = other->second;
+            for (const ConstBase* b : {&mine, &theirs}) {
+                for (const auto& link : b->links) {
+                    e.get_congruence_reason(link.first, link.second, reason_lits);
                 }
             }
             lemma.clear();

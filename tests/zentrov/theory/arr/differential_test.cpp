@@ -1276,6 +1276,41 @@ TEST(ArrDifferential, ModelFaultsOfOneSettingHoldThere) {
          "(check-sat-assuming ((not p)))",
          {},
          "unsat"},
+        // The write's base is an ite equal to (store b #b00 #b000), whose
+        // base b is (K z): the write reaches its constant array through two
+        // classes, and z and y must agree outside the indices written.
+        {"a write reaching its constant array through two classes",
+         Logic::QF_ABV,
+         "(Array (_ BitVec 2) (_ BitVec 3))",
+         "(assert (= (store (ite (= z x) b (store b #b00 #b000)) i z) c))(assert (= (K z) b))"
+         "(assert (= c (store (K y) i #b001)))(check-sat)(assert (distinct y z))(check-sat)",
+         {},
+         "sat unsat"},
+        // (store b i (f (K z))) is (K x), b a write over c, and the write
+        // (store c 1 i) is (K y): the two constant arrays meet in c's class
+        // only through b's, and x and y must agree outside the indices
+        // written.
+        {"two constant arrays over one base through a write of another class",
+         Logic::QF_AUFLIA,
+         "(Array Int Int)",
+         "(assert (= (store c 1 i) (K y)))"
+         "(assert (and (= (h j) (store (h j) k j)) (not (not (= (K x) (h j))))))"
+         "(assert (= (store b i (f (K z))) (h i)))(assert (= b (store c j (f (h z)))))"
+         "(assert (= (h j) (h i)))(check-sat-assuming ((not p)))",
+         {},
+         "sat"},
+        // The write lemma of (store a i (select a j)) reads the element
+        // written on its left: given out in the pushed check, it was not
+        // given again after the pop, and the lemmas-on-demand engine's model
+        // had the write without its element.
+        {"a write lemma whose element is a read, given again after a pop",
+         Logic::QF_ABV,
+         "(Array (_ BitVec 2) (_ BitVec 3))",
+         "(assert (=> (= (K z) c) (= (store a i (select a j)) (store a #b00 x))))(push 1)"
+         "(assert (= (store c i (select a k)) (K #b000)))(check-sat-assuming (p q))(pop 1)"
+         "(check-sat)",
+         {},
+         "sat sat"},
         // The last pass over the interface equalities found (= (g i) 0),
         // an atom of a lemma, needed and unassigned: the model was built,
         // with (g i) = 0 in the arithmetic and (select c (g i)) apart from
@@ -1305,6 +1340,38 @@ TEST(ArrDifferential, ModelFaultsOfOneSettingHoldThere) {
                     for (const std::string& f : o.faults) {
                         ADD_FAILURE() << where << ": " << f;
                     }
+                }
+            }
+        }
+    }
+}
+
+// Without interface equalities the words' values of the indices never meet
+// the arrays' classes, and a sat answer is unknown: the model the arrays
+// build then is not checked, and no check ends on an error of it.
+TEST(ArrDifferential, UnreconciledModelsEndNoCheckOnAnError) {
+    const Script script =
+        case_script(Logic::QF_ABV,
+                    "(assert (= (store c i (select a i)) (K x)))(assert (not (= b (store a j y))))"
+                    "(check-sat-assuming ((not p) q))",
+                    "(Array (_ BitVec 2) (_ BitVec 3))");
+    for (const int mode : {0, 1}) {
+        for (const bool lazy : {true, false}) {
+            for (const bool substitute : {true, false}) {
+                const Setting setting{
+                    mode,
+                    lazy,
+                    substitute,
+                    true,
+                    {{"theory.interface_eq_policy", "3"}, {"theory.bv.eager", "false"}}};
+                const Outcome o = arr_oracle::run(script, setting, 10000);
+                EXPECT_EQ(std::vector<std::string>{"unknown"}, o.answers) << setting.text();
+                for (const std::string& why : o.unknown_reasons) {
+                    EXPECT_EQ(std::string::npos, why.find("array model"))
+                        << setting.text() << ": " << why;
+                }
+                for (const std::string& f : o.faults) {
+                    ADD_FAILURE() << setting.text() << ": " << f;
                 }
             }
         }
