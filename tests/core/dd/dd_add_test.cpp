@@ -207,6 +207,8 @@ TEST_F(DdAddTest, LeafProblemsGoThroughTheCallbacks) {
 // failure (and against single leaves), and on a diagram of many values beside its copy over
 // interleaved variables (where it skips most pairs). Its leaves, and a value read under a partial
 // assignment, agree with the walk over the leaves and with the restriction of the diagram.
+namespace {
+
 class DdApartTest : public DdAddTest {
 public:
     // The ADD over variables first, first + step, ... with the leaf table[a] under assignment a.
@@ -320,3 +322,5 @@ TEST_F(DdApartTest, LeavesAndValuesUnderPartialAssignments) {
     release_kept();
     EXPECT_EQ(dd_checkzeroref(dd), 0);
 }
+
+} // namespace

@@ -38,6 +38,8 @@ class ModelBuilder;
 // bases) may cover every value of their index sort, so that the two may be
 // equal although their bases differ.
 bool writes_may_cover(const TermManager& tm, const Term* x, const Term* y);
+// The array under every write of the chain t (t itself when it is no write).
+const Term* chain_bottom(const TermManager& tm, const Term* t);
 
 class Solver : public ArrSolverBase {
 public:

@@ -92,6 +92,13 @@ bool Solver::generate_write_lemmas(std::vector<WriteLemma>& out) {
 
 // ---- Constant-array lemmas ------------------------------------------------------------
 
+const Term* chain_bottom(const TermManager& tm, const Term* t) {
+    while (tm.is_array_write(t->get_symbol(), nullptr, nullptr)) {
+        t = t->get_child(0);
+    }
+    return t;
+}
+
 namespace {
 
 std::uint64_t chain_writes(const TermManager& tm, const Term* t) {
@@ -205,20 +212,14 @@ void Solver::collect_rebased_chains(std::vector<ConstLemma>& out) {
         if (const_base_.find(t) != const_base_.end()) {
             continue;
         }
-        const Term* y = t;
-        while (mgr_->is_array_write(y->get_symbol(), nullptr, nullptr)) {
-            y = y->get_child(0);
-        }
+        const Term* y = chain_bottom(*mgr_, t);
         hsh::HashSet<const Term*> visited;
         const Term* c = constant_chain_of(y, visited);
         if (!c) {
             continue;
         }
         // Only where the chain's class holds an array over another value.
-        const Term* bottom = c;
-        while (mgr_->is_array_write(bottom->get_symbol(), nullptr, nullptr)) {
-            bottom = bottom->get_child(0);
-        }
+        const Term* bottom = chain_bottom(*mgr_, c);
         const Term* rv = rep(bottom->get_child(0));
         euf_->get_congruence_class(t, members);
         bool differs = false;
@@ -263,10 +264,7 @@ void Solver::collect_unwritten_bases(std::vector<ConstLemma>& out) {
         euf_->get_congruence_class(t, members);
         for (const Term* m : members) {
             if (consts_.find(m) != consts_.end()) {
-                const Term* y = t;
-                while (mgr_->is_array_write(y->get_symbol(), nullptr, nullptr)) {
-                    y = y->get_child(0);
-                }
+                const Term* y = chain_bottom(*mgr_, t);
                 chains.push_back({t, y, m});
                 break;
             }
@@ -335,10 +333,7 @@ const Term* Solver::constant_chain_of(const Term* y, hsh::HashSet<const Term*>& 
         if (!mgr_->is_array_write(m->get_symbol(), nullptr, nullptr)) {
             continue;
         }
-        const Term* bottom = m;
-        while (mgr_->is_array_write(bottom->get_symbol(), nullptr, nullptr)) {
-            bottom = bottom->get_child(0);
-        }
+        const Term* bottom = chain_bottom(*mgr_, m);
         if (const Term* below = constant_chain_of(bottom, visited)) {
             return rebase_chain(m, below);
         }
@@ -362,10 +357,7 @@ bool Solver::reaches_class(const Term* t, const Term* ry, hsh::HashSet<const Ter
         if (!mgr_->is_array_write(m->get_symbol(), nullptr, nullptr)) {
             continue;
         }
-        const Term* bottom = m;
-        while (mgr_->is_array_write(bottom->get_symbol(), nullptr, nullptr)) {
-            bottom = bottom->get_child(0);
-        }
+        const Term* bottom = chain_bottom(*mgr_, m);
         if (reaches_class(bottom, ry, visited)) {
             return true;
         }

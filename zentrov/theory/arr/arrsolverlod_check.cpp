@@ -136,10 +136,7 @@ void ArraySolverLOD::constant_bases(hsh::HashMap<const Term*, ConstBase>& out) c
         if (out.find(x) != out.end()) {
             continue;
         }
-        const Term* bottom = x;
-        while (mgr->is_array_write(bottom->get_symbol(), nullptr, nullptr)) {
-            bottom = bottom->get_child(0);
-        }
+        const Term* bottom = chain_bottom(*mgr, x);
         hsh::HashSet<const Term*> visited;
         ConstBase base{nullptr, {}};
         base.constant = constant_below(bottom, visited, base.links);
@@ -182,10 +179,7 @@ ArraySolverLOD::constant_below(const Term* y, hsh::HashSet<const Term*>& visited
         if (!mgr->is_array_write(m->get_symbol(), nullptr, nullptr)) {
             continue;
         }
-        const Term* bottom = m;
-        while (mgr->is_array_write(bottom->get_symbol(), nullptr, nullptr)) {
-            bottom = bottom->get_child(0);
-        }
+        const Term* bottom = chain_bottom(*mgr, m);
         links.emplace_back(y, m);
         if (const Term* c = constant_below(bottom, visited, links)) {
             return c;
