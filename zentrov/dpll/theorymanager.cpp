@@ -620,9 +620,10 @@ int TheoryManager::boolean_model_found() {
     if (level < 0) {
         model_computer_->set_need_compute(true);
     }
-    // An interface equality the search has still to decide leaves no model
-    // to build yet.
-    if (done || undecided_ieqs_ || !enabled_[EUF] || !config_->parent->model_generation) {
+    // An interface equality the search has still to decide, or an array
+    // lemma, leaves no model to build yet.
+    if (done || undecided_ieqs_ || !enabled_[EUF] || !config_->parent->model_generation ||
+        (level < 0 && !arrays_hold_in_new_models())) {
         return level;
     }
     log(2) << "checking cardinality..." << endlog;
@@ -634,6 +635,24 @@ int TheoryManager::boolean_model_found() {
     return level;
 }
 
+// The abstract models were built again, and the next model is built from
+// them: an array engine that checked its reads against the models before
+// checks them against these. False when it made a lemma.
+bool TheoryManager::arrays_hold_in_new_models() {
+    if (!enabled_[ARR] || !arr_->checks_reads_in_models()) {
+        return true;
+    }
+    // Lemmas of another solver come first; the models follow them.
+    for (int i = 0; i < NUM_SOLVERS; ++i) {
+        if (i != ARR && enabled_[i] && solvers_[i]->has_lemmas()) {
+            return false;
+        }
+    }
+    ++stats_[ARR].total_calls;
+    ++stats_[ARR].complete_calls;
+    return solvers_[ARR]->check(false) && !solvers_[ARR]->has_lemmas();
+}
+
 int TheoryManager::models_found_again(bool* added) {
     if (termination_test_) {
         (*termination_test_)();
@@ -643,6 +662,7 @@ int TheoryManager::models_found_again(bool* added) {
     *added = *added || undecided_ieqs_;
     if (level < 0) {
         model_computer_->set_need_compute(true);
+        *added = *added || !arrays_hold_in_new_models();
     }
     return level;
 }

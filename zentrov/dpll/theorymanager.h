@@ -299,8 +299,11 @@ public:
     // random decisions, say), so the interface equalities are generated
     // again against the models that stand. -1, or a decision level to
     // backtrack to; added: new interface equalities were made, or some
-    // without a value became decisions.
+    // without a value became decisions, or an array lemma waits.
     int models_found_again(bool* added);
+    // Checks the arrays again where their engine reads the other theories'
+    // models and these were built again; false when a lemma waits.
+    bool arrays_hold_in_new_models();
     // Whether theories that share terms or each took atoms met no interface
     // equalities: the setting turns them off.
     bool combination_skipped() const;

@@ -63,6 +63,10 @@ bool ArrSolverInterface::checks_its_model() const {
            (axiom_solver_ && model_computer_ && axiom_solver_->has_arrays());
 }
 
+bool ArrSolverInterface::checks_reads_in_models() const {
+    return lod_solver_ && lod_solver_->has_arrays();
+}
+
 // ---- Term classification ----------------------------------------------------------
 
 bool ArrSolverInterface::should_own(const Term* t) const {

@@ -116,6 +116,9 @@ public:
     // against the axioms at every satisfiable answer, models asked for or
     // not, since its lemma filters may leave an axiom out.
     bool checks_its_model() const;
+    // Whether the engine checks its reads against the other theories'
+    // models while it searches (the lemmas-on-demand engine).
+    bool checks_reads_in_models() const;
     const Term* get_model_value(const Term* t) override;
     bool equal_in_model(const Term* a, const Term* b) override;
 

@@ -596,6 +596,16 @@ TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
             const Setting drawn = deep_setting(seed);
             const Outcome mine = arr_oracle::run(script, drawn, 10000);
             const Outcome usual = arr_oracle::run(script, Setting{0, true, true}, 10000);
+            if (count == 1) {
+                // One seed: show what it ran and why its checks stayed open.
+                std::cout << "deep seed " << seed << ", " << drawn.text() << "\n" << script.text();
+                for (const Outcome* o : {&mine, &usual}) {
+                    for (const std::string& why : o->unknown_reasons) {
+                        std::cout << (o == &usual ? "(default setting) " : "") << "unknown: " << why
+                                  << "\n";
+                    }
+                }
+            }
             for (const Outcome* o : {&mine, &usual}) {
                 for (const std::string& why : o->unknown_reasons) {
                     auto& u =
@@ -1324,6 +1334,15 @@ TEST(ArrDifferential, ModelFaultsOfOneSettingHoldThere) {
          "(check-sat)",
          {},
          "sat sat sat"},
+        // The lemmas-on-demand engine checked its reads with j = k; the
+        // arithmetic's model, built again for the interface equalities, then
+        // kept j and k apart, and the read at j was no longer one at k.
+        {"reads checked against models that were built again",
+         Logic::QF_ALIA,
+         "(Array Int Int)",
+         "(check-sat)(assert (<= (select (store a k x) j) x))(check-sat-assuming (p))",
+         {},
+         "sat sat"},
     };
     for (const Case& c : cases) {
         const Script script = case_script(c.logic, c.body, c.array_sort);
