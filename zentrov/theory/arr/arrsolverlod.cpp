@@ -178,8 +178,9 @@ bool ArraySolverLOD::do_tell_array_term(const Term* x, const Term* atom) {
         const Term* a = x->get_child(0);
         const Term* i = x->get_child(1);
         writes_on[a].insert(x);
-        write_lemmas.push_back(
-            TheoryLit(mgr->make_equal(mgr->make_array_read(x, i), x->get_child(2))));
+        const Term* eq = mgr->make_equal(mgr->make_array_read(x, i), x->get_child(2));
+        lemma_write[eq] = x;
+        write_lemmas.push_back(TheoryLit(eq));
         if (model_computer) {
             model_computer->notify(i);
         }
@@ -339,9 +340,14 @@ void ArraySolverLOD::push_backtrack_point() {
 }
 
 // Whether the write that the read side of a write lemma reads from is
-// registered. The element written may be a read itself: the read side is
-// the read of a write at the write's own index, on either side.
+// registered: the write the atom was made for, or, for an atom as made, the
+// write read at its own index on either side (the element written may be a
+// read itself).
 bool ArraySolverLOD::write_lemma_registered(const Term* eq) const {
+    auto made = lemma_write.find(eq);
+    if (made != lemma_write.end() && write_atom.find(made->second) != write_atom.end()) {
+        return true;
+    }
     if (eq->get_arity() != 2) {
         return false;
     }

@@ -176,6 +176,9 @@ protected:
     hsh::HashSet<const Term*> unconstrained_reads;
     hsh::HashMap<const Term*, const Term*> write_atom;
     std::vector<TheoryLit> write_lemmas;
+    // The write of each write lemma's atom, which the simplifier may have
+    // rearranged (an element that is a sum, say).
+    hsh::HashMap<const Term*, const Term*> lemma_write;
     hsh::HashSet<const Term*> array_eqs;
     hsh::HashMap<const Term*, const Term*> model_values;
     std::vector<bool> evaluated;

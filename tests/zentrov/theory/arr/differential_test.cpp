@@ -1343,6 +1343,16 @@ TEST(ArrDifferential, ModelFaultsOfOneSettingHoldThere) {
          "(check-sat)(assert (<= (select (store a k x) j) x))(check-sat-assuming (p))",
          {},
          "sat sat"},
+        // The write lemma of a sum element is rearranged by the simplifier,
+        // its read no side of its own: at the pop it was taken for a lemma
+        // of a write no longer registered and dropped, and not given again.
+        {"a write lemma of a sum element, given again after a pop",
+         Logic::QF_ALIA,
+         "(Array Int Int)",
+         "(assert (<= k (select (store b j (+ y 1)) k)))(push 1)(check-sat-assuming (p))(pop 1)"
+         "(check-sat-assuming (p))",
+         {},
+         "sat sat"},
     };
     for (const Case& c : cases) {
         const Script script = case_script(c.logic, c.body, c.array_sort);
