@@ -162,11 +162,11 @@ void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
             ++remaining[r];
         }
     }
-    // A write equal to a constant array is shared too: the constant array
-    // fixes every index, so the reads of the write's base array must reach
-    // the write.
+    // A write equal to a constant array, or to a write chain over one, is
+    // shared too: the constant array fixes every index the chain leaves, so
+    // the reads of the write's base array must reach the write.
     TermSet const_classes;
-    for (const auto& entry : consts_) {
+    for (const auto& entry : const_base_) {
         if (const Term* r = euf_->get_representative(entry.first)) {
             const_classes.insert(r);
         }
