@@ -1360,15 +1360,15 @@ TEST(ArrDifferential, ModelFaultsOfOneSettingHoldThere) {
         {"a write equal to a write chain over a constant array lifts its base's reads",
          Logic::QF_AX,
          "(Array I E)",
-         "(assert (= y x))(push 1)(assert (= y (select (K x) i)))(assert (= z (select c k)))"
-         "(assert (= y (select c i)))(assert (distinct (select a j) z (select a j)))"
-         "(assert (= a c))(pop 1)(assert (not (= x z)))"
+         "(push 1)(assert (= y (select (K x) i)))(assert (= z (select c k)))"
+         "(assert (distinct (select a j) z (select a j)))(assert (= a c))(pop 1)"
+         "(assert (not (= x z)))"
          "(assert (or (= c (store c k (select (K x) i))) (= a (ite (not (= (ite (= b (store b k"
          " (select c i))) b (K x)) c)) (store b i x) (store c k x)))))(push 1)(check-sat)"
          "(assert (= c (store a j (select b k))))(assert (not (= x (select a k))))(check-sat)"
          "(assert (= (store b j (select c i)) (K z)))"
          "(assert (= (select c i) (select (ite (= (select (store c j x) i) (select b j))"
-         " (store a k x) (store a i (ite (= z (select (ite (= z (select (store c k x) k)) a"
+         " (store a k x) (store a i (ite (= z (select (ite (= z (select c k)) a"
          " (store a i z)) k)) (select b j) (select a i)))) k)))(check-sat)",
          {},
          "sat sat sat"},
