@@ -467,12 +467,8 @@ TEST(ZentrovDifferential, FixtureScriptsInTheirSetting) {
         // system when the check ended, and the model read the variable's own
         // fractional value ("type error").
         {"delayed_equalities_leave_the_substitution_with_their_check.smt2",
-         {{"preprocessor.toplevel_propagation", "false"},
-          {"theory.eq_propagation", "false"},
-          {"theory.pure_literal_filtering", "true"},
+         {{"theory.pure_literal_filtering", "true"},
           {"theory.la.delay_alien", "true"},
-          {"theory.la.pivoting_greedy_threshold", "5"},
-          {"theory.la.lazy_expl_threshold", "1"},
           {"theory.la.laz_internal_branch_and_bound", "false"}}},
         // Scripts that once ended in an internal error in their setting.
         {"deep_rational_script_under_pure_equality_filtering_and_bland_pivoting.smt2",
