@@ -1069,7 +1069,7 @@ int Solver::internal_bb_pick_variable() {
 void Solver::internal_bb_reduce_lattice() {
     const std::size_t max_vars = 16;
     const std::size_t max_rows = 256;
-    const QNumber large(1L << 30);
+    const QNumber large(1L << 16);
     std::vector<int> vars;
     hsh::HashMap<int, std::size_t> column_of;
     IntMatrix rows;
