@@ -1067,8 +1067,8 @@ int Solver::internal_bb_pick_variable() {
 // Pays only where the columns have large entries: small coefficients give
 // short columns already.
 void Solver::internal_bb_reduce_lattice() {
-    const std::size_t max_vars = 16;
-    const std::size_t max_rows = 256;
+    const std::size_t max_vars = 12;
+    const std::size_t max_rows = 128;
     const QNumber large(1L << 16);
     std::vector<int> vars;
     hsh::HashMap<int, std::size_t> column_of;
@@ -1122,7 +1122,10 @@ void Solver::internal_bb_reduce_lattice() {
             columns[j][r] = rows[r][j];
         }
     }
-    const LatticeReduction red = reduce_lattice(columns, 64 * vars.size() * vars.size());
+    // Each exchange orthogonalizes again, at n^2 m products.
+    const std::size_t n = vars.size();
+    const std::size_t steps = std::min<std::size_t>(32 * n * n, 300000 / (n * n * rows.size()));
+    const LatticeReduction red = reduce_lattice(columns, steps);
     bool identity = true;
     for (std::size_t i = 0; i < vars.size() && identity; ++i) {
         for (std::size_t j = 0; j < vars.size() && identity; ++j) {
