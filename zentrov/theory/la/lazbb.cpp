@@ -376,7 +376,21 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_a
             const std::uint64_t vars = constraint_mapper_->get_all_vars().size();
             limit = std::max<std::uint64_t>(std::min<std::uint64_t>(vars, 1000), 100);
         }
-        const int r = internal_bb(split_atoms, limit);
+        const bool hit_limit = bb_hit_limit_;
+        const std::uint64_t rng_state = rng_state_;
+        const hsh::HashMap<int, BBVarScore> scores = scores_;
+        bb_use_forms_ = true;
+        int r = internal_bb(split_atoms, limit);
+        if (r == 0 && bb_used_forms_) {
+            // Undecided over the reduced forms: the plain search as if
+            // that run had not been made.
+            log(4) << "internal BB: again on the variables" << endlog;
+            bb_hit_limit_ = hit_limit;
+            rng_state_ = rng_state;
+            scores_ = scores;
+            bb_use_forms_ = false;
+            r = internal_bb(split_atoms, limit);
+        }
         if (r > 0) {
             settle_bb_model();
         }
@@ -745,9 +759,10 @@ bool Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms) {
     used_cuts_.clear();
     bb_forms_.clear();
     bb_form_lengths_.clear();
-    if (ok && !proofs_enabled_) {
+    if (ok && !proofs_enabled_ && bb_use_forms_) {
         internal_bb_reduce_lattice();
     }
+    bb_used_forms_ = !bb_forms_.empty();
     return ok;
 }
 
