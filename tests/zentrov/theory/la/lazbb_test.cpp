@@ -355,6 +355,34 @@ TEST_F(LazBBTest, SlantedRelaxationsAreSearchedOverAReducedBasis) {
     }
 }
 
+// A run over the reduced forms that stops at its limit is made again on
+// the variables: 5 <= a x - b y + c z <= 6 over x, y, z >= 0 at a limit
+// of one branch, undecided both times.
+TEST_F(LazBBTest, AnUndecidedRunOverReducedFormsIsMadeAgainOnTheVariables) {
+    engine.config.theory.la.laz_internal_branch_and_bound_limit = 1;
+    const Term* x = integer("x");
+    const Term* y = integer("y");
+    const Term* z = integer("z");
+    const Term* d = plus(plus(times(982451653, x), times(-961748941, y)), times(899809343, z));
+    assert_atom(leq(num(5), d));
+    assert_atom(leq(d, num(6)));
+    for (const Term* v : {x, y, z}) {
+        assert_atom(leq(num(0), v));
+    }
+    ASSERT_TRUE(simplex.check(false));
+    ASSERT_TRUE(laz().check_equalities());
+    EXPECT_EQ(laz().check_substitute_equalities({}, true), zent::l_Undef);
+    EXPECT_TRUE(logged("LAZ - internal BB: branching on 3 reduced forms"));
+    EXPECT_TRUE(logged("LAZ - internal BB: again on the variables"));
+    zent::laz::Solver::Stats stats;
+    laz().get_stats(stats);
+    EXPECT_EQ(stats[2].second, "2");
+    EXPECT_EQ(stats[3].second, "2");
+    for (int i = 0; i < 5; ++i) {
+        simplex.pop_constraint();
+    }
+}
+
 // The rows that the substitution leaves over the Diophantine system's
 // artificial variables are integer rows, so they may be defining.
 TEST_F(LazBBTest, TightenedRowsOverArtificialVariablesHaveEquations) {
