@@ -1,5 +1,6 @@
 // Equality elimination with bound tightening, and the internal branch and
 // bound on a private simplex solver.
+#include "zentrov/theory/la/lattice.h"
 #include "zentrov/theory/la/lazproof.h"
 #include "zentrov/theory/la/lazsolver.h"
 #include "zentrov/utils/exception.h"
@@ -375,7 +376,21 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_a
             const std::uint64_t vars = constraint_mapper_->get_all_vars().size();
             limit = std::max<std::uint64_t>(std::min<std::uint64_t>(vars, 1000), 100);
         }
-        const int r = internal_bb(split_atoms, limit);
+        const bool hit_limit = bb_hit_limit_;
+        const std::uint64_t rng_state = rng_state_;
+        const hsh::HashMap<int, BBVarScore> scores = scores_;
+        bb_use_forms_ = true;
+        int r = internal_bb(split_atoms, limit);
+        if (r == 0 && bb_used_forms_) {
+            // Undecided over the reduced forms: the plain search as if
+            // that run had not been made.
+            log(4) << "internal BB: again on the variables" << endlog;
+            bb_hit_limit_ = hit_limit;
+            rng_state_ = rng_state;
+            scores_ = scores;
+            bb_use_forms_ = false;
+            r = internal_bb(split_atoms, limit);
+        }
         if (r > 0) {
             settle_bb_model();
         }
@@ -742,6 +757,12 @@ bool Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms) {
     }
     log(4) << "internal BB: tot_redundant: " << tot_redundant << endlog;
     used_cuts_.clear();
+    bb_forms_.clear();
+    bb_form_lengths_.clear();
+    if (ok && !proofs_enabled_ && bb_use_forms_) {
+        internal_bb_reduce_lattice();
+    }
+    bb_used_forms_ = !bb_forms_.empty();
     return ok;
 }
 
@@ -995,7 +1016,7 @@ bool Solver::internal_bb_branch(bool use_proof_cuts) {
             }
         }
     }
-    if (frame.left == 0) {
+    if (frame.left == 0 && !internal_bb_branch_on_form(frame)) {
         const int v = internal_bb_pick_variable();
         if (v == 0) {
             return false;
@@ -1056,6 +1077,134 @@ int Solver::internal_bb_pick_variable() {
         }
     }
     return v;
+}
+
+// Pays only where the columns have large entries: small coefficients give
+// short columns already.
+void Solver::internal_bb_reduce_lattice() {
+    const std::size_t max_vars = 12;
+    const std::size_t max_rows = 128;
+    const QNumber large(1L << 16);
+    std::vector<int> vars;
+    hsh::HashMap<int, std::size_t> column_of;
+    IntMatrix rows;
+    bool pays = false;
+    for (int c : bb_constraints_) {
+        const la::LinearTerm& lt = get_linear_term(c);
+        QNumber den(1L);
+        QNumber content(0L);
+        for (const auto& p : lt.equation) {
+            if (sgn(p.coeff) != 0 && (is_int_var(p.var) || dioph_.is_artificial_var(p.var))) {
+                den = lcm(den, p.coeff.get_den());
+                content = gcd(content, p.coeff.get_num());
+            }
+        }
+        if (sgn(content) == 0) {
+            continue;
+        }
+        if (rows.size() == max_rows) {
+            return;
+        }
+        std::vector<QNumber> row(vars.size(), QNumber(0L));
+        for (const auto& p : lt.equation) {
+            if (sgn(p.coeff) == 0 || !(is_int_var(p.var) || dioph_.is_artificial_var(p.var))) {
+                continue;
+            }
+            auto it = column_of.find(p.var);
+            if (it == column_of.end()) {
+                if (vars.size() == max_vars) {
+                    return;
+                }
+                it = column_of.insert(std::make_pair(p.var, vars.size())).first;
+                vars.push_back(p.var);
+                for (auto& r : rows) {
+                    r.push_back(QNumber(0L));
+                }
+                row.push_back(QNumber(0L));
+            }
+            QNumber a = p.coeff * den / content;
+            pays = pays || cmp(abs(a), large) > 0;
+            row[it->second] = std::move(a);
+        }
+        rows.push_back(std::move(row));
+    }
+    if (!pays || vars.size() < 2) {
+        return;
+    }
+    IntMatrix columns(vars.size(), std::vector<QNumber>(rows.size(), QNumber(0L)));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t j = 0; j < vars.size(); ++j) {
+            columns[j][r] = rows[r][j];
+        }
+    }
+    // Each exchange orthogonalizes again, at n^2 m products.
+    const std::size_t n = vars.size();
+    const std::size_t steps = std::min<std::size_t>(32 * n * n, 300000 / (n * n * rows.size()));
+    const LatticeReduction red = reduce_lattice(columns, steps);
+    bool identity = true;
+    for (std::size_t i = 0; i < vars.size() && identity; ++i) {
+        for (std::size_t j = 0; j < vars.size() && identity; ++j) {
+            identity = cmp(red.u_inv[i][j], QNumber(i == j ? 1L : 0L)) == 0;
+        }
+    }
+    if (identity) {
+        return;
+    }
+    for (std::size_t i = 0; i < vars.size(); ++i) {
+        la::LinearTerm form;
+        form.op = la::LinearTerm::LE;
+        for (std::size_t j = 0; j < vars.size(); ++j) {
+            if (sgn(red.u_inv[i][j]) != 0) {
+                form.equation.add_var(red.u_inv[i][j], vars[j]);
+            }
+        }
+        QNumber length(0L);
+        for (const QNumber& x : red.reduced[i]) {
+            length.self_addmul(x, x);
+        }
+        bb_forms_.push_back(std::move(form));
+        bb_form_lengths_.push_back(std::move(length));
+    }
+    log(4) << "internal BB: branching on " << bb_forms_.size() << " reduced forms" << endlog;
+}
+
+// The form of the longest reduced column among those with a fractional
+// value: its range is the narrowest.
+bool Solver::internal_bb_branch_on_form(BBFrame& frame) {
+    std::size_t best = bb_forms_.size();
+    la::DNumber best_value;
+    for (std::size_t i = 0; i < bb_forms_.size(); ++i) {
+        la::DNumber value;
+        bool known = true;
+        for (const auto& p : bb_forms_[i].equation) {
+            la::DNumber x;
+            if (!bb_solver_->get_abstract_value(p.var, x) || x.is_inf()) {
+                known = false;
+                break;
+            }
+            value += x * p.coeff;
+        }
+        if (!known || integral(value)) {
+            continue;
+        }
+        if (best == bb_forms_.size() || bb_form_lengths_[i] > bb_form_lengths_[best]) {
+            best = i;
+            best_value = value;
+        }
+    }
+    if (best == bb_forms_.size()) {
+        return false;
+    }
+    const QNumber f = best_value.floor();
+    violated_.clear();
+    la::LinearTerm lt = bb_forms_[best];
+    lt.op = la::LinearTerm::LE;
+    lt.constant = f;
+    frame.left = new_bb_constraint(lt);
+    lt.op = la::LinearTerm::GE;
+    lt.constant = f + QNumber(1L);
+    frame.right = new_bb_constraint(lt);
+    return true;
 }
 
 bool Solver::internal_bb_model_is_integral() {

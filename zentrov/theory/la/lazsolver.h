@@ -93,6 +93,8 @@ public:
     bool internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms);
     bool internal_bb_branch(bool use_proof_cuts);
     int internal_bb_pick_variable();
+    void internal_bb_reduce_lattice();
+    bool internal_bb_branch_on_form(BBFrame& frame);
     bool internal_bb_model_is_integral();
     void internal_bb_deinit();
     // Always true: either the model is integral or a clause is pending.
@@ -291,6 +293,14 @@ private:
     std::unique_ptr<la::Solver> bb_solver_;
     std::unique_ptr<la::ConstraintMapper> bb_constraint_mapper_;
     std::vector<int> bb_constraints_;
+    // y = U^-1 x for the integer variables of the internal search, U
+    // unimodular from a reduced basis of their columns: integral x is
+    // integral y, and the search branches on y. The squared length of each
+    // reduced column goes beside its form.
+    std::vector<la::LinearTerm> bb_forms_;
+    std::vector<QNumber> bb_form_lengths_;
+    bool bb_use_forms_ = true;
+    bool bb_used_forms_ = false;
     hsh::HashMap<int, proof::Proof*> bb_proofs_;
     std::uint64_t rng_state_;
     hsh::HashSet<Equation, Equation_hash_eq, Equation_hash_eq> used_cuts_;

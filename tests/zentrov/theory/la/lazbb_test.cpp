@@ -316,6 +316,73 @@ TEST_F(LazBBTest, CutsInTheInternalSearchFollowARunThatCrept) {
     }
 }
 
+// 1 <= a x - b y <= 3 with a, b near 2^30 and x >= 0: the relaxation is
+// unbounded along (b, a), and branches on x or y alone walk along it one
+// unit at a time past any small limit. Branching on the reduced forms
+// finds an integral point within a few branches.
+TEST_F(LazBBTest, SlantedRelaxationsAreSearchedOverAReducedBasis) {
+    struct Case {
+        long a;
+        long b;
+    };
+    for (const Case& k : {Case{1073741827, 1073741789}, Case{4294967311, 4294967291}}) {
+        SCOPED_TRACE(k.a);
+        engine.config.theory.la.laz_internal_branch_and_bound_limit = 30;
+        laz_.reset();
+        log_text.str("");
+        const Term* x = integer("x");
+        const Term* y = integer("y");
+        const Term* d = plus(times(k.a, x), times(-k.b, y));
+        assert_atom(leq(num(1), d));
+        assert_atom(leq(d, num(3)));
+        assert_atom(leq(num(0), x));
+        ASSERT_TRUE(simplex.check(false));
+        ASSERT_TRUE(laz().check_equalities());
+        ASSERT_EQ(laz().check_substitute_equalities({}, true), zent::l_True);
+        EXPECT_TRUE(logged("LAZ - internal BB: branching on 2 reduced forms"));
+        laz().build_model({});
+        QNumber vx;
+        QNumber vy;
+        ASSERT_TRUE(laz().get_model_value(mapper.variable(x, true), vx));
+        ASSERT_TRUE(laz().get_model_value(mapper.variable(y, true), vy));
+        ASSERT_TRUE(vx.is_integer() && vy.is_integer());
+        const QNumber value = QNumber(k.a) * vx - QNumber(k.b) * vy;
+        EXPECT_TRUE(value >= QNumber(1L) && value <= QNumber(3L)) << value.to_str();
+        EXPECT_TRUE(vx >= QNumber(0L));
+        for (int i = 0; i < 3; ++i) {
+            simplex.pop_constraint();
+        }
+    }
+}
+
+// A run over the reduced forms that stops at its limit is made again on
+// the variables: 5 <= a x - b y + c z <= 6 over x, y, z >= 0 at a limit
+// of one branch, undecided both times.
+TEST_F(LazBBTest, AnUndecidedRunOverReducedFormsIsMadeAgainOnTheVariables) {
+    engine.config.theory.la.laz_internal_branch_and_bound_limit = 1;
+    const Term* x = integer("x");
+    const Term* y = integer("y");
+    const Term* z = integer("z");
+    const Term* d = plus(plus(times(982451653, x), times(-961748941, y)), times(899809343, z));
+    assert_atom(leq(num(5), d));
+    assert_atom(leq(d, num(6)));
+    for (const Term* v : {x, y, z}) {
+        assert_atom(leq(num(0), v));
+    }
+    ASSERT_TRUE(simplex.check(false));
+    ASSERT_TRUE(laz().check_equalities());
+    EXPECT_EQ(laz().check_substitute_equalities({}, true), zent::l_Undef);
+    EXPECT_TRUE(logged("LAZ - internal BB: branching on 3 reduced forms"));
+    EXPECT_TRUE(logged("LAZ - internal BB: again on the variables"));
+    zent::laz::Solver::Stats stats;
+    laz().get_stats(stats);
+    EXPECT_EQ(stats[2].second, "2");
+    EXPECT_EQ(stats[3].second, "2");
+    for (int i = 0; i < 5; ++i) {
+        simplex.pop_constraint();
+    }
+}
+
 // The rows that the substitution leaves over the Diophantine system's
 // artificial variables are integer rows, so they may be defining.
 TEST_F(LazBBTest, TightenedRowsOverArtificialVariablesHaveEquations) {
