@@ -441,6 +441,9 @@ bool LaSolverInterface::check(bool approx) {
     if (false_iface_eq_) {
         return false;
     }
+    // A check can move the values that the forms kept apart were read from.
+    model_diseqs_.clear();
+    model_apart_.clear();
     // Pops the delayed constraints pushed for a complete check however the
     // check ends.
     struct SolverPopConstraint {

@@ -713,6 +713,22 @@ TEST(ArrDifferential, DeepScriptsUnderDelayedAlienEqualitiesGiveModels) {
     expect_drawn_setting_agrees_with_default(Logic::QF_ALIA, 5054);
 }
 
+// A deep script under lazy arrays and delayed alien equalities whose
+// integer model kept apart expressions read before a later check moved
+// their values ("build_model: too many iterations"): every check is
+// decided, as under the default setting, and every model holds.
+TEST(ArrDifferential, DeepScriptsWhoseChecksMoveValuesKeptApartGiveModels) {
+    const unsigned seed = 48000260;
+    ScriptMaker maker(Logic::QF_ALIA, seed, 5);
+    const Script script = maker.deep_script();
+    const Setting drawn = deep_setting(seed);
+    const Outcome o = arr_oracle::run(script, drawn, 10000);
+    for (std::size_t k = 0; k < o.answers.size(); ++k) {
+        EXPECT_NE("unknown", o.answers[k]) << drawn.text() << ", check " << k;
+    }
+    expect_drawn_setting_agrees_with_default(Logic::QF_ALIA, seed);
+}
+
 // Interface equalities made atoms one by one under interface_eq_policy=1:
 // making one told the arrays new terms, whose pairs were appended to the
 // list being walked (a read of freed memory under the address sanitizer).
