@@ -679,7 +679,8 @@ TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
 
 // The deep script of the seed under its drawn setting: no fault, an answer
 // for every check, and decided answers equal to the default setting's.
-void expect_drawn_setting_agrees_with_default(Logic logic, unsigned seed) {
+// Returns the drawn setting's outcome.
+Outcome expect_drawn_setting_agrees_with_default(Logic logic, unsigned seed) {
     ScriptMaker maker(logic, seed, 5);
     const Script script = maker.deep_script();
     const Setting drawn = deep_setting(seed);
@@ -688,12 +689,13 @@ void expect_drawn_setting_agrees_with_default(Logic logic, unsigned seed) {
     const std::string context =
         std::string(logic_name(logic)) + ", seed " + std::to_string(seed) + ", " + drawn.text();
     EXPECT_TRUE(mine.faults.empty()) << context << ": " << mine.faults.front();
-    ASSERT_EQ(mine.answers.size(), script.checks()) << context;
+    EXPECT_EQ(mine.answers.size(), script.checks()) << context;
     for (std::size_t k = 0; k < mine.answers.size() && k < usual.answers.size(); ++k) {
         if (mine.answers[k] != "unknown" && usual.answers[k] != "unknown") {
             EXPECT_EQ(mine.answers[k], usual.answers[k]) << context << ", check " << k;
         }
     }
+    return mine;
 }
 
 // Deep scripts whose settings skip the interface equalities between
@@ -718,15 +720,10 @@ TEST(ArrDifferential, DeepScriptsUnderDelayedAlienEqualitiesGiveModels) {
 // their values ("build_model: too many iterations"): every check is
 // decided, as under the default setting, and every model holds.
 TEST(ArrDifferential, DeepScriptsWhoseChecksMoveValuesKeptApartGiveModels) {
-    const unsigned seed = 48000260;
-    ScriptMaker maker(Logic::QF_ALIA, seed, 5);
-    const Script script = maker.deep_script();
-    const Setting drawn = deep_setting(seed);
-    const Outcome o = arr_oracle::run(script, drawn, 10000);
+    const Outcome o = expect_drawn_setting_agrees_with_default(Logic::QF_ALIA, 48000260);
     for (std::size_t k = 0; k < o.answers.size(); ++k) {
-        EXPECT_NE("unknown", o.answers[k]) << drawn.text() << ", check " << k;
+        EXPECT_NE("unknown", o.answers[k]) << "check " << k;
     }
-    expect_drawn_setting_agrees_with_default(Logic::QF_ALIA, seed);
 }
 
 // Interface equalities made atoms one by one under interface_eq_policy=1:
