@@ -243,8 +243,8 @@ void Solver::collect_rebased_chains(std::vector<ConstLemma>& out) {
 }
 
 // A write chain t over a base y without a constant array, equal to a
-// constant array c in the current classes: y agrees with c outside the
-// chain's indices. Where another chain over y's class is equal to a constant
+// constant array c, or to a write chain over one, in the current classes:
+// y agrees with c outside the chain's indices. Where another chain over y's class is equal to a constant
 // array over another value, the record {t, c, y, u} says that y is then u,
 // c written at each index of the chain with y's own element there; u has the
 // constant base c, so the pairs above compare the two constant values.
@@ -252,7 +252,8 @@ void Solver::collect_unwritten_bases(std::vector<ConstLemma>& out) {
     struct Chain {
         const Term* write;
         const Term* base;
-        const Term* constant;
+        const Term* equal;     // a constant array or a chain over one
+        const Term* constant;  // the constant array under `equal`
     };
     std::vector<Chain> chains;
     std::vector<const Term*> members;
@@ -262,12 +263,21 @@ void Solver::collect_unwritten_bases(std::vector<ConstLemma>& out) {
             continue;
         }
         euf_->get_congruence_class(t, members);
+        const Term* equal = nullptr;
+        const Term* constant = nullptr;
         for (const Term* m : members) {
             if (consts_.find(m) != consts_.end()) {
-                const Term* y = chain_bottom(*mgr_, t);
-                chains.push_back({t, y, m});
+                equal = constant = m;
                 break;
             }
+            auto base = const_base_.find(m);
+            if (!equal && base != const_base_.end()) {
+                equal = m;
+                constant = base->second;
+            }
+        }
+        if (equal) {
+            chains.push_back({t, chain_bottom(*mgr_, t), equal, constant});
         }
     }
     for (const Chain& one : chains) {
@@ -284,7 +294,7 @@ void Solver::collect_unwritten_bases(std::vector<ConstLemma>& out) {
         if (!differs) {
             continue;
         }
-        const Term* u = one.constant;
+        const Term* u = one.equal;
         std::vector<const Term*> indices;
         for (const Term* t = one.write; mgr_->is_array_write(t->get_symbol(), nullptr, nullptr);
              t = t->get_child(0)) {
@@ -294,7 +304,7 @@ void Solver::collect_unwritten_bases(std::vector<ConstLemma>& out) {
             u = mgr_->make_array_write(u, *it, mgr_->make_array_read(one.base, *it));
         }
         const Term* t = one.write;
-        const Term* c = one.constant;
+        const Term* c = one.equal;
         out.push_back(t->get_id() < c->get_id() ? ConstLemma{t, c, one.base, u}
                                                 : ConstLemma{c, t, u, one.base});
     }

@@ -752,6 +752,45 @@ TEST(ArrDifferential, InterfaceAtomsThatAddPairsWhileTheyAreMade) {
     }
 }
 
+// b is 2 outside i and z outside i and j, so z is 2: the base of a write
+// equal to a constant array and of a write equal to a chain over another
+// constant array meets both (the model once broke the write (store b i 2)).
+// Decided by the axiom engine in each setting, and every model holds; the
+// lemmas-on-demand engine may leave it unknown, never wrong.
+TEST(ArrDifferential, BaseWrittenToAConstantArrayAndToAChainOverAnother) {
+    const Script script = arr_oracle::script_of(
+        "(set-logic QF_ALIA)\n"
+        "(declare-fun b () (Array Int Int))\n"
+        "(declare-fun i () Int)\n"
+        "(declare-fun j () Int)\n"
+        "(declare-fun x () Int)\n"
+        "(declare-fun y () Int)\n"
+        "(declare-fun z () Int)\n"
+        "(assert (= (store b j y) (store ((as const (Array Int Int)) z) i x)))\n"
+        "(assert (= (store b i 2) ((as const (Array Int Int)) 2)))\n"
+        "(check-sat)\n"
+        "(assert (distinct z 2))\n"
+        "(check-sat)\n");
+    const std::vector<std::string> expected{"sat", "unsat"};
+    for (const int mode : {0, 1}) {
+        for (const bool lazy : {true, false}) {
+            for (const bool substitute : {true, false}) {
+                const Setting setting{mode, lazy, substitute};
+                const Outcome o = arr_oracle::run(script, setting, 10000);
+                ASSERT_EQ(expected.size(), o.answers.size()) << setting.text();
+                for (std::size_t k = 0; k < expected.size(); ++k) {
+                    if (mode == 0 || o.answers[k] != "unknown") {
+                        EXPECT_EQ(expected[k], o.answers[k]) << setting.text() << ", check " << k;
+                    }
+                }
+                for (const std::string& f : o.faults) {
+                    ADD_FAILURE() << setting.text() << ": " << f;
+                }
+            }
+        }
+    }
+}
+
 // Deep scripts with pure-literal filtering whose array lemmas gave a literal
 // filtered out on the trail its other polarity: the lemma's atom reaches the
 // solvers, so answers agree with the default setting and models hold.
