@@ -244,10 +244,11 @@ void Solver::collect_rebased_chains(std::vector<ConstLemma>& out) {
 
 // A write chain t over a base y without a constant array, equal to a
 // constant array c, or to a write chain over one, in the current classes:
-// y agrees with c outside the chain's indices. Where another chain over y's class is equal to a constant
-// array over another value, the record {t, c, y, u} says that y is then u,
-// c written at each index of the chain with y's own element there; u has the
-// constant base c, so the pairs above compare the two constant values.
+// y agrees with c outside the chain's indices. Where another chain over y's
+// class is equal to a constant array over another value, the record
+// {t, c, y, u} says that y is then u, c written at each index of the chain
+// with y's own element there; u has the constant base c, so the pairs above
+// compare the two constant values.
 void Solver::collect_unwritten_bases(std::vector<ConstLemma>& out) {
     struct Chain {
         const Term* write;
