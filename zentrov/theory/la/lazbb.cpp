@@ -381,7 +381,7 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_a
         const hsh::HashMap<int, BBVarScore> scores = scores_;
         bb_use_forms_ = true;
         int r = internal_bb(split_atoms, limit);
-        if (r == 0 && bb_used_forms_) {
+        if (r == 0 && !bb_forms_.empty()) {
             // Undecided over the reduced forms: the plain search as if
             // that run had not been made.
             log(4) << "internal BB: again on the variables" << endlog;
@@ -762,7 +762,6 @@ bool Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms) {
     if (ok && !proofs_enabled_ && bb_use_forms_) {
         internal_bb_reduce_lattice();
     }
-    bb_used_forms_ = !bb_forms_.empty();
     return ok;
 }
 

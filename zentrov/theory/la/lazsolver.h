@@ -300,7 +300,6 @@ private:
     std::vector<la::LinearTerm> bb_forms_;
     std::vector<QNumber> bb_form_lengths_;
     bool bb_use_forms_ = true;
-    bool bb_used_forms_ = false;
     hsh::HashMap<int, proof::Proof*> bb_proofs_;
     std::uint64_t rng_state_;
     hsh::HashSet<Equation, Equation_hash_eq, Equation_hash_eq> used_cuts_;
