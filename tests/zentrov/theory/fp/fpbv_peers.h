@@ -84,7 +84,13 @@ inline std::vector<std::string> run_peer(const Peer& peer, ScriptFile& file, std
     }
     std::vector<std::string> arguments = peer.arguments;
     arguments.push_back(file.write(script));
-    return lines_of(test_support::run_program(peer.path, peer.name, arguments).out);
+    std::vector<std::string> lines =
+        lines_of(test_support::run_program(peer.path, peer.name, arguments).out);
+    // z3 ends with a line of its own when its time runs out, after the answers it gave.
+    if (!lines.empty() && lines.back() == "timeout") {
+        lines.pop_back();
+    }
+    return lines;
 }
 
 // ---- Peer models ------------------------------------------------------------
