@@ -12,6 +12,7 @@
 #include "zentrov/theory/euf/eufsolver.h"
 #include "zentrov/theory/euf/eufsolverinterface.h"
 #include "zentrov/theory/fp/fpbvcombination.h"
+#include "zentrov/utils/terminationtest.h"
 #include "zentrov/utils/varsetter.h"
 
 #include <algorithm>
@@ -358,22 +359,23 @@ void TheoryManager::announce_new_interface_terms() {
     }
 }
 
-void TheoryManager::do_create_interface_equality(const Term* a, const Term* b) {
-    if (!pending_pairs_) {
-        return;
-    }
+bool TheoryManager::is_candidate_pair(const Term* a, const Term* b) const {
     const DataType* ta = a->get_symbol()->get_output_type();
     const DataType* tb = b->get_symbol()->get_output_type();
     if (!term_manager_->is_subtype(ta, tb) && !term_manager_->is_subtype(tb, ta)) {
-        return;
+        return false;
     }
     if (term_manager_->is_number(a->get_symbol(), nullptr) &&
         term_manager_->is_number(b->get_symbol(), nullptr)) {
-        return;
+        return false;
     }
     // Boolean terms have no equality atom; the equality solver receives
     // their truth values instead.
-    if (ta == term_manager_->get_bool_type()) {
+    return ta != term_manager_->get_bool_type();
+}
+
+void TheoryManager::do_create_interface_equality(const Term* a, const Term* b) {
+    if (!pending_pairs_ || !is_candidate_pair(a, b)) {
         return;
     }
     log(3) << "creating interface equality: " << outshallowterm{term_manager_, a} << " <-> "
@@ -524,14 +526,39 @@ int TheoryManager::generate_interface_equalities(bool* done) {
             solvers_[i]->build_abstract_model();
         }
     }
+    // The pairs grow with the square of the interface terms: a stop
+    // request is heard while they are made and walked.
+    std::uint64_t steps = 0;
+    auto poll = [this, &steps]() {
+        if (termination_test_ && (++steps & 1023) == 0) {
+            (*termination_test_)();
+        }
+    };
     bool just_built = false;
     if (!pending_pairs_) {
         pending_pairs_ = std::make_unique<std::vector<std::pair<const Term*, const Term*>>>();
         const std::vector<const Term*> terms(interface_terms_.begin(), interface_terms_.end());
-        for (std::size_t k = 0; k < terms.size(); ++k) {
-            for (std::size_t j = k + 1; j < terms.size(); ++j) {
-                do_create_interface_equality(terms[k], terms[j]);
+        try {
+            // Counted first, so that the list never holds twice its room
+            // while it grows.
+            std::size_t count = 0;
+            for (std::size_t k = 0; k < terms.size(); ++k) {
+                for (std::size_t j = k + 1; j < terms.size(); ++j) {
+                    poll();
+                    count += is_candidate_pair(terms[k], terms[j]) ? 1 : 0;
+                }
             }
+            pending_pairs_->reserve(count);
+            for (std::size_t k = 0; k < terms.size(); ++k) {
+                for (std::size_t j = k + 1; j < terms.size(); ++j) {
+                    poll();
+                    do_create_interface_equality(terms[k], terms[j]);
+                }
+            }
+        } catch (...) {
+            // Half the pairs are no pairs: the next generation makes them all.
+            pending_pairs_.reset();
+            throw;
         }
         just_built = true;
     }
@@ -550,6 +577,7 @@ int TheoryManager::generate_interface_equalities(bool* done) {
         class_arg_positions(class_positions);
     }
     for (const std::pair<const Term*, const Term*>& pair : *pending_pairs_) {
+        poll();
         const Term* a = pair.first;
         const Term* b = pair.second;
         if (config_->eq_propagation && !check_same_args(a, b) &&
@@ -624,6 +652,7 @@ int TheoryManager::generate_interface_equalities(bool* done) {
         // appended: the pairs known now are read by position.
         const std::size_t known = pending_pairs_->size();
         for (std::size_t n = 0; n < known; ++n) {
+            poll();
             const Term* a = (*pending_pairs_)[n].first;
             const Term* b = (*pending_pairs_)[n].second;
             if (policy == 2) {

@@ -340,8 +340,10 @@ public:
     // done: new interface equalities were made. -1, or a decision level below
     // which an existing interface equality must be assigned again.
     int generate_interface_equalities(bool* done);
-    // Adds (a, b) to the candidate pairs unless their types are unrelated,
-    // both are numerals or both are Boolean.
+    // Whether (a, b) is a candidate pair: their types are related, not both
+    // are numerals and they are not Boolean.
+    bool is_candidate_pair(const Term* a, const Term* b) const;
+    // Adds (a, b) to the candidate pairs when it is one.
     void do_create_interface_equality(const Term* a, const Term* b);
     bool check_same_args(const Term* a, const Term* b);
     // The argument positions of the members of each equality class, by the

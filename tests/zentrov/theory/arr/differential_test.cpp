@@ -752,6 +752,33 @@ TEST(ArrDifferential, InterfaceAtomsThatAddPairsWhileTheyAreMade) {
     }
 }
 
+// Under interface_eq_policy=1 every pair of shared terms becomes an atom:
+// with 2000 reads in arithmetic, two million of them. The pass made them
+// without hearing the check's budget and grew by gigabytes ("malloc()
+// failed" under a 3 GB limit). Each engine answers sat, or unknown because
+// the budget ran out.
+TEST(ArrDifferential, EagerInterfaceEqualitiesOverManyReadsHearTheBudget) {
+    std::string text = "(set-logic QF_ALIA)\n(declare-fun a () (Array Int Int))\n";
+    for (int k = 1; k < 2000; ++k) {
+        text += "(assert (<= (select a " + std::to_string(k) + ") (select a " +
+                std::to_string(k + 1) + ")))\n";
+    }
+    text += "(check-sat)\n";
+    const Script script = arr_oracle::script_of(text);
+    for (const int mode : {0, 1}) {
+        const Setting setting{mode, true, true, true, {{"theory.interface_eq_policy", "1"}}};
+        const Outcome o = arr_oracle::run(script, setting, 500);
+        ASSERT_EQ(1u, o.answers.size()) << setting.text();
+        EXPECT_NE("unsat", o.answers[0]) << setting.text();
+        for (const std::string& why : o.unknown_reasons) {
+            EXPECT_EQ("user-requested termination", why) << setting.text();
+        }
+        for (const std::string& f : o.faults) {
+            ADD_FAILURE() << setting.text() << ": " << f;
+        }
+    }
+}
+
 // b is 2 outside i and z outside i and j, so z is 2: the base of a write
 // equal to a constant array and of a write equal to a chain over another
 // constant array meets both (the model once broke the write (store b i 2)).
