@@ -1517,7 +1517,8 @@ TEST(ArrDifferential, UnreconciledModelsEndNoCheckOnAnError) {
 // two chains over one base equal to constant arrays of two values: the axiom
 // engine decides each (its model checked), the lemmas-on-demand engine
 // answers the same or unknown. Over a declared index sort the two constant
-// values are made equal unless the fresh index meets the write's.
+// values are made equal unless the fresh index meets the write's; two
+// constant arrays without writes are equal only with their values.
 TEST(ArrDifferential, WritesOverBasesEqualToConstantArraysAreDecided) {
     struct Case {
         const char* name;
@@ -1549,6 +1550,10 @@ TEST(ArrDifferential, WritesOverBasesEqualToConstantArraysAreDecided) {
          "unsat"},
         {"two writes over one base with a declared index sort", Logic::QF_AX, "(Array I E)",
          "(assert (= (store c k z) (K z)))(assert (= (store c i y) (K x)))(check-sat)", "sat"},
+        // No writes cover a sort that has one value at least: x is z.
+        {"two constant arrays of two values over a declared index sort", Logic::QF_AX,
+         "(Array I E)",
+         "(assert (= (ite p (K x) a) (K z)))(assert (distinct x z))(assert p)(check-sat)", "unsat"},
         {"a chain of two writes over bit-vector indices", Logic::QF_ABV,
          "(Array (_ BitVec 2) (_ BitVec 3))",
          "(assert (or p (= a (K #b001))))(assert (not p))"
