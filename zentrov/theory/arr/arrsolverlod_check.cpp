@@ -309,34 +309,45 @@ void ArraySolverLOD::unwritten_base_phase(const hsh::HashMap<const Term*, ConstB
         const Term* equal;
         const Term* constant;
     };
+    if (bases.empty()) {
+        return;
+    }
     std::vector<Chain> chains;
     std::vector<const Term*> members;
+    // By class representative: the member to compare with and its constant
+    // array, both null when the class has none.
+    hsh::HashMap<const Term*, std::pair<const Term*, const Term*>> of_class;
     for (const auto& w : write_atom) {
         const Term* t = w.first;
         if (bases.find(t) != bases.end() || !e.has_node(t)) {
             continue;
         }
-        e.get_congruence_class(t, members);
-        // A constant array of the class first, else the chain over one
-        // with the smallest id.
-        const Term* equal = nullptr;
-        const Term* constant = nullptr;
-        for (const Term* m : members) {
-            auto base = bases.find(m);
-            if (base == bases.end()) {
-                continue;
+        const Term* rt = e.get_representative(t);
+        auto known = of_class.find(rt);
+        if (known == of_class.end()) {
+            e.get_congruence_class(t, members);
+            // A constant array of the class first, else the chain that
+            // reaches one with the smallest id.
+            const Term* equal = nullptr;
+            const Term* constant = nullptr;
+            for (const Term* m : members) {
+                auto base = bases.find(m);
+                if (base == bases.end()) {
+                    continue;
+                }
+                if (base->second.constant == m) {
+                    equal = constant = m;
+                    break;
+                }
+                if (!equal || m->get_id() < equal->get_id()) {
+                    equal = m;
+                    constant = base->second.constant;
+                }
             }
-            if (base->second.constant == m) {
-                equal = constant = m;
-                break;
-            }
-            if (!equal || m->get_id() < equal->get_id()) {
-                equal = m;
-                constant = base->second.constant;
-            }
+            known = of_class.insert({rt, {equal, constant}}).first;
         }
-        if (equal) {
-            chains.push_back({t, chain_bottom(*mgr, t), equal, constant});
+        if (known->second.first) {
+            chains.push_back({t, chain_bottom(*mgr, t), known->second.first, known->second.second});
         }
     }
     for (const Chain& one : chains) {
