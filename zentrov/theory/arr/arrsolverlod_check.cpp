@@ -354,10 +354,10 @@ void ArraySolverLOD::unwritten_base_phase(const hsh::HashMap<const Term*, ConstB
         if (!e.has_node(one.base)) {
             continue;
         }
-        const Term* v = value(one.constant->get_child(0));
+        const Term* element = one.constant->get_child(0);
         bool differs = false;
         for (const Chain& other : chains) {
-            if (!differs && value(other.constant->get_child(0)) != v) {
+            if (!differs && !same_element(element, other.constant->get_child(0))) {
                 hsh::HashSet<const Term*> visited;
                 differs = reaches_class(other.base, one.base, visited);
             }
