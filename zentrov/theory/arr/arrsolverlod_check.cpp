@@ -294,14 +294,17 @@ bool ArraySolverLOD::reaches_class(const Term* t, const Term* y,
     return false;
 }
 
-// A write chain t over a base y that reaches no constant array, equal to
-// a constant array, or to a write chain that reaches one, in the current classes:
-// y agrees with that array outside the chain's indices. Where another such
-// chain over y's class is equal to a constant array over another value,
-// the lemma says that y is then u, that array written at each index of the
-// chain with y's own element there; u has a constant base, so the next
-// check compares the constant values of the two chains.
+// A write chain t over a base y that reaches no constant array, equal in
+// the current classes to a constant array or to a write chain that reaches
+// one: y agrees with that array outside the chain's indices. Where another
+// such chain over y's class is equal to a constant array over another
+// value, the lemma says that y is then u, that array written at each index
+// of the chain with y's own element there; u reaches a constant array, so
+// the next check compares the constant values of the two chains.
 void ArraySolverLOD::unwritten_base_phase(const hsh::HashMap<const Term*, ConstBase>& bases) {
+    if (bases.empty()) {
+        return;
+    }
     euf::Solver& e = *egraph();
     struct Chain {
         const Term* write;
@@ -309,9 +312,6 @@ void ArraySolverLOD::unwritten_base_phase(const hsh::HashMap<const Term*, ConstB
         const Term* equal;
         const Term* constant;
     };
-    if (bases.empty()) {
-        return;
-    }
     std::vector<Chain> chains;
     std::vector<const Term*> members;
     // By class representative: the member to compare with and its constant
