@@ -120,13 +120,14 @@ bool writes_may_cover(const TermManager& tm, const Term* x, const Term* y) {
     if (index == tm.get_integer_type() || index == tm.get_rational_type()) {
         return false;
     }
+    const long writes = static_cast<long>(chain_writes(tm, x) + chain_writes(tm, y));
     QNumber count;
     if (tm.is_finite_domain_type(index, &count) || tm.is_fp_type(index, nullptr, nullptr)) {
-        const long writes = static_cast<long>(chain_writes(tm, x) + chain_writes(tm, y));
         return !(QNumber(writes) < count);
     }
-    // An uninterpreted index sort may have as few values as there are writes.
-    return true;
+    // An uninterpreted index sort may have as few values as there are
+    // writes, but it has one at least.
+    return writes > 0;
 }
 
 bool Solver::generate_const_lemmas(std::vector<ConstLemma>& out) {

@@ -144,6 +144,8 @@ protected:
     void constant_bases(hsh::HashMap<const Term*, ConstBase>& out) const;
     const Term* through_chain(const Term* t, const ConstBase& base) const;
     void constant_array_phase();
+    void unwritten_base_phase(const hsh::HashMap<const Term*, ConstBase>& bases);
+    bool reaches_class(const Term* t, const Term* y, hsh::HashSet<const Term*>& visited) const;
     void read_phase();
     void function_phase();
     const Term* separating_equality(const Term* t1, const Term* t2);

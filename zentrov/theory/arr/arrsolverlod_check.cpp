@@ -265,6 +265,137 @@ void ArraySolverLOD::constant_array_phase() {
             lemma.clear();
         }
     }
+    unwritten_base_phase(bases);
+}
+
+// Whether the class of t, or the class of the bottom of a write chain in
+// it, and so on down, is the class of y.
+bool ArraySolverLOD::reaches_class(const Term* t, const Term* y,
+                                   hsh::HashSet<const Term*>& visited) const {
+    const euf::Solver& e = *egraph();
+    if (!e.has_node(t)) {
+        return false;
+    }
+    const Term* rt = e.get_representative(t);
+    if (rt == e.get_representative(y)) {
+        return true;
+    }
+    if (!visited.insert(rt).second) {
+        return false;
+    }
+    std::vector<const Term*> members;
+    e.get_congruence_class(t, members);
+    for (const Term* m : members) {
+        if (mgr->is_array_write(m->get_symbol(), nullptr, nullptr) &&
+            reaches_class(chain_bottom(*mgr, m), y, visited)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A write chain t over a base y that reaches no constant array, equal in
+// the current classes to a constant array or to a write chain that reaches
+// one: y agrees with that array outside the chain's indices. Where another
+// such chain over y's class is equal to a constant array over another
+// value, the lemma says that y is then u, that array written at each index
+// of the chain with y's own element there; u reaches a constant array, so
+// the next check compares the constant values of the two chains.
+void ArraySolverLOD::unwritten_base_phase(const hsh::HashMap<const Term*, ConstBase>& bases) {
+    if (bases.empty()) {
+        return;
+    }
+    euf::Solver& e = *egraph();
+    struct Chain {
+        const Term* write;
+        const Term* base;
+        const Term* equal;
+        const Term* constant;
+    };
+    std::vector<Chain> chains;
+    std::vector<const Term*> members;
+    // By class representative: the member to compare with and its constant
+    // array, both null when the class has none.
+    hsh::HashMap<const Term*, std::pair<const Term*, const Term*>> of_class;
+    for (const auto& w : write_atom) {
+        const Term* t = w.first;
+        if (bases.find(t) != bases.end() || !e.has_node(t)) {
+            continue;
+        }
+        const Term* rt = e.get_representative(t);
+        auto known = of_class.find(rt);
+        if (known == of_class.end()) {
+            e.get_congruence_class(t, members);
+            // A constant array of the class first, else the chain that
+            // reaches one with the smallest id.
+            const Term* equal = nullptr;
+            const Term* constant = nullptr;
+            for (const Term* m : members) {
+                auto base = bases.find(m);
+                if (base == bases.end()) {
+                    continue;
+                }
+                if (base->second.constant == m) {
+                    equal = constant = m;
+                    break;
+                }
+                if (!equal || m->get_id() < equal->get_id()) {
+                    equal = m;
+                    constant = base->second.constant;
+                }
+            }
+            known = of_class.insert({rt, {equal, constant}}).first;
+        }
+        if (known->second.first) {
+            chains.push_back({t, chain_bottom(*mgr, t), known->second.first, known->second.second});
+        }
+    }
+    for (const Chain& one : chains) {
+        if (!e.has_node(one.base)) {
+            continue;
+        }
+        const Term* element = one.constant->get_child(0);
+        bool differs = false;
+        for (const Chain& other : chains) {
+            if (!differs && !same_element(element, other.constant->get_child(0))) {
+                hsh::HashSet<const Term*> visited;
+                differs = reaches_class(other.base, one.base, visited);
+            }
+        }
+        if (!differs) {
+            continue;
+        }
+        std::vector<const Term*> indices;
+        for (const Term* t = one.write; mgr->is_array_write(t->get_symbol(), nullptr, nullptr);
+             t = t->get_child(0)) {
+            indices.push_back(t->get_child(1));
+        }
+        const Term* u = one.equal;
+        for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
+            u = mgr->make_array_write(u, *it, mgr->make_array_read(one.base, *it));
+        }
+        if (e.has_node(u) && e.get_representative(u) == e.get_representative(one.base)) {
+            continue;
+        }
+        const Term* eq = mgr->make_equal(one.base, u);
+        if (is_true(eq)) {
+            continue;
+        }
+        reason_lits.clear();
+        e.get_congruence_reason(one.write, one.equal, reason_lits);
+        lemma.clear();
+        lemma_lits.clear();
+        for (const Term* a : reason_lits) {
+            if (lemma_lits.insert(a).second) {
+                lemma.push_back(TheoryLit(a, true));
+            }
+        }
+        if (!is_false(eq)) {
+            lemma.push_back(TheoryLit(eq));
+        }
+        refinement_lemmas.push_back(std::move(lemma));
+        lemma.clear();
+    }
 }
 
 void ArraySolverLOD::read_phase() {

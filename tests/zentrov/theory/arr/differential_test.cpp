@@ -1451,6 +1451,40 @@ TEST(ArrDifferential, ModelFaultsOfOneSettingHoldThere) {
          " (store a i z)) k)) (select b j) (select a i)))) k)))(check-sat)",
          {},
          "sat sat sat"},
+        // (store c i x) is (K x) and (store c i y) is a, which is (K #b010):
+        // c agrees with both constant arrays outside i, so x is #b010. Over
+        // a base that reaches no constant array, the lemmas-on-demand engine
+        // compared neither write with the other's constant array, and its
+        // model of c broke one of the writes.
+        {"a base under two writes equal to constant arrays of two values",
+         Logic::QF_ABV,
+         "(Array (_ BitVec 2) (_ BitVec 3))",
+         "(assert (= (ite (not (= (store c i x) (K x))) (K x) a) (store c i y)))"
+         "(assert (= (K #b010) a))(check-sat)(assert (distinct x #b010))(check-sat)",
+         {},
+         "sat unsat"},
+        // The same with the second write equal to a write over a, an array
+        // equal to a constant array in its class only.
+        {"a base under writes equal to a constant array and to a write over one",
+         Logic::QF_ABV,
+         "(Array (_ BitVec 2) (_ BitVec 3))",
+         "(assert (= (ite (not (= (store c k x) (K x))) a (store a i x)) (store c i x)))"
+         "(assert (= (K #b010) a))(check-sat)(assert (distinct x #b010))(check-sat)",
+         {},
+         "sat unsat"},
+        {"a base under two chains equal to constant arrays, with functions",
+         Logic::QF_AUFBV,
+         "(Array (_ BitVec 2) (_ BitVec 3))",
+         "(push 1)(assert (=> p (=> (bvule (select (store a (bvadd (g j) #b11) (select (K z) i))"
+         " #b10) x) (not (= a (ite (not (= (bvadd (bvadd i #b01) #b01) (g i)))"
+         " (h (select (K #b001) i)) b))))))"
+         "(assert (=> (distinct j (g #b01)) (distinct k #b11)))"
+         "(assert (or (= c (ite (= (store (store b k (f (K #b001))) (bvadd i #b01) z) (K x))"
+         " (store (h (f a)) i z) b)) (not (= c a))))(check-sat)"
+         "(push 1)(assert (=> (not (= x (f a))) (bvule x (f (store b i y)))))"
+         "(check-sat-assuming (p q))",
+         {},
+         "sat sat"},
     };
     for (const Case& c : cases) {
         const Script script = case_script(c.logic, c.body, c.array_sort);
@@ -1510,7 +1544,8 @@ TEST(ArrDifferential, UnreconciledModelsEndNoCheckOnAnError) {
 // two chains over one base equal to constant arrays of two values: the axiom
 // engine decides each (its model checked), the lemmas-on-demand engine
 // answers the same or unknown. Over a declared index sort the two constant
-// values are made equal unless the fresh index meets the write's.
+// values are made equal unless the fresh index meets the write's; two
+// constant arrays without writes are equal only with their values.
 TEST(ArrDifferential, WritesOverBasesEqualToConstantArraysAreDecided) {
     struct Case {
         const char* name;
@@ -1542,6 +1577,10 @@ TEST(ArrDifferential, WritesOverBasesEqualToConstantArraysAreDecided) {
          "unsat"},
         {"two writes over one base with a declared index sort", Logic::QF_AX, "(Array I E)",
          "(assert (= (store c k z) (K z)))(assert (= (store c i y) (K x)))(check-sat)", "sat"},
+        // No writes cover a sort that has one value at least: x is z.
+        {"two constant arrays of two values over a declared index sort", Logic::QF_AX,
+         "(Array I E)",
+         "(assert (= (ite p (K x) a) (K z)))(assert (distinct x z))(assert p)(check-sat)", "unsat"},
         {"a chain of two writes over bit-vector indices", Logic::QF_ABV,
          "(Array (_ BitVec 2) (_ BitVec 3))",
          "(assert (or p (= a (K #b001))))(assert (not p))"
