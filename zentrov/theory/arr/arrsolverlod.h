@@ -132,9 +132,9 @@ protected:
     struct ConstBase {
         const Term* constant;
         // The steps down to the constant array: the array at the bottom of
-        // a chain, and the member of its class that goes on down (a write
-        // chain, or the constant array last). Empty when the constant array
-        // is the chain's own bottom.
+        // a chain, or a write in it, and the member of its class that goes
+        // on down (a write chain, or the constant array last). Empty when
+        // the constant array is the chain's own bottom.
         std::vector<std::pair<const Term*, const Term*>> links;
     };
     // The constant array below the array y through its class, with the steps
