@@ -127,12 +127,16 @@ bool ArraySolverLOD::check(bool approx) {
 // a nested array, say): a constant array there, a write chain over one, or
 // a write chain whose own bottom reaches one. Failing that, one reached the
 // same way from the class of a write further down the chain, the nearest
-// first.
+// first; or the constant array, or chain over one, that another chain over
+// the bottom's class is equal to: the bottom is that array outside the
+// other chain's indices.
 void ArraySolverLOD::constant_bases(hsh::HashMap<const Term*, ConstBase>& out) const {
     out.clear();
     for (const auto& entry : base_const) {
         out[entry.first] = ConstBase{entry.second, {}};
     }
+    euf::Solver& e = *egraph();
+    std::vector<const Term*> members;
     for (const auto& w : write_atom) {
         const Term* x = w.first;
         if (out.find(x) != out.end()) {
@@ -148,6 +152,40 @@ void ArraySolverLOD::constant_bases(hsh::HashMap<const Term*, ConstBase>& out) c
             visited.clear();
             base.links.clear();
             base.constant = constant_below(u, visited, base.links);
+        }
+        const Term* rb =
+            !base.constant && e.has_node(bottom) ? e.get_representative(bottom) : nullptr;
+        for (auto other = write_atom.begin(); rb && !base.constant && other != write_atom.end();
+             ++other) {
+            const Term* t = other->first;
+            const Term* below = chain_bottom(*mgr, t);
+            if (t == x || !e.has_node(t) || !e.has_node(below) ||
+                e.get_representative(below) != rb) {
+                continue;
+            }
+            e.get_congruence_class(t, members);
+            const Term* equal = nullptr;
+            for (const Term* m : members) {
+                if (mgr->is_array_const(m->get_symbol(), nullptr, nullptr)) {
+                    equal = m;
+                    break;
+                }
+                if (!equal && base_const.find(m) != base_const.end()) {
+                    equal = m;
+                }
+            }
+            if (!equal) {
+                continue;
+            }
+            base.constant = mgr->is_array_const(equal->get_symbol(), nullptr, nullptr)
+                                ? equal
+                                : base_const.find(equal)->second;
+            base.links.clear();
+            if (below != bottom) {
+                base.links.emplace_back(bottom, below);
+            }
+            base.links.emplace_back(t, equal);
+            base.over = t;
         }
         if (base.constant) {
             out[x] = std::move(base);
@@ -215,6 +253,9 @@ const Term* ArraySolverLOD::through_chain(const Term* t, const ConstBase& base) 
     take(t, base.links.front().first);
     for (const auto& link : base.links) {
         take(link.second, nullptr);
+    }
+    if (base.over) {
+        take(base.over, nullptr);
     }
     const Term* r = base.constant;
     for (auto it = writes.rbegin(); it != writes.rend(); ++it) {

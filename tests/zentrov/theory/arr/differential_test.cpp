@@ -1265,6 +1265,23 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
          "(assert (= c (store (store a 0 0) 1 0)))(check-sat-assuming (p q))"
          "(assert (= c (store (ite (= (store a i 2) a) (K 0) (K 1)) 0 0)))(check-sat)",
          "sat sat"},
+        // b is x outside 2 and (g i), and 0 or z outside i and (+ i 1): the
+        // chains over b meet the constant arrays of each other's classes.
+        {"two chains over one base beside constant arrays of their classes", Logic::QF_AUFLIA,
+         int_arrays,
+         "(assert (= (store (store b 2 x) (g i) (select b 2))"
+         " (store (K x) (g i) (ite (not q) y x))))(assert (not (= 2 (select a k))))"
+         "(assert (= (store b (+ i 1) y) (store (ite (not q) (K 0) (K z)) i y)))"
+         "(assert (=> (distinct j i) (= (store b i z) a)))(check-sat)",
+         "sat"},
+        // With p, a is y at #b00 and otherwise outside k, and the chain over
+        // it is x outside i.
+        {"a chain over a base that another chain makes a constant array", Logic::QF_AUFBV,
+         bv_arrays,
+         "(assert (= c (K y)))(check-sat-assuming (p p))"
+         "(assert (=> p (= (store (store a k (ite (not (= c (store a #b00 y))) x y)) i x) (K x))))"
+         "(check-sat)",
+         "sat sat"},
     };
     std::size_t index = 0;
     for (const Case& c : cases) {
