@@ -171,19 +171,6 @@ void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
             const_classes.insert(r);
         }
     }
-    // So is a write chain over an array of such a class, up every chain:
-    // the chain's class is equal to a chain over the constant array.
-    for (bool grown = true; grown;) {
-        grown = false;
-        for (const auto& w : writes_) {
-            const Term* r = euf_->get_representative(w.first);
-            const Term* below = euf_->get_representative(chain_bottom(*mgr_, w.first));
-            if (r && below && const_classes.find(below) != const_classes.end() &&
-                const_classes.insert(r).second) {
-                grown = true;
-            }
-        }
-    }
     for (const auto& entry : table) {
         const Term* t = entry.first;
         if (stratified) {

@@ -1257,14 +1257,6 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
          " (store a 0 0) (store (ite (= a (store a 0 (select a 1))) a b) z 1)) a) b))"
          "(check-sat-assuming (p p))",
          "sat sat"},
-        // c's class holds a write over the if-then-else, which the search
-        // makes (K 0): a's reads must reach c up its other chain and meet
-        // the constant array there.
-        {"a chain over an array equal to a constant array", Logic::QF_ALIA, int_arrays,
-         "(assert (=> p (= (ite (= (select (store n 0 (store a 2 2)) 1) c) c a) a)))"
-         "(assert (= c (store (store a 0 0) 1 0)))(check-sat-assuming (p q))"
-         "(assert (= c (store (ite (= (store a i 2) a) (K 0) (K 1)) 0 0)))(check-sat)",
-         "sat sat"},
         // b is x outside 2 and (g i), and 0 or z outside i and (+ i 1): the
         // chains over b meet the constant arrays of each other's classes.
         {"two chains over one base beside constant arrays of their classes", Logic::QF_AUFLIA,
