@@ -459,7 +459,10 @@ void Solver::build_model(bool checked) {
 // nonlinear set asks for it: the model still needs them there, or the
 // write's value would not be its base array's value written at one index.
 // Each read of the base array's class whose index value differs from the
-// write's index value is given to the write's class, up every chain.
+// write's index value is given to the write's class, up every chain; and
+// each read of a write's class is given the same way down to the write's
+// base array, so that a read lifted into a class reaches the bases of its
+// other writes, where no lemma reads it.
 void Solver::add_lifted_reads() {
     auto class_key = [this](const Term* t) {
         const Term* r = euf_->get_representative(t);
@@ -490,20 +493,26 @@ void Solver::add_lifted_reads() {
             if (from == to) {
                 continue;
             }
-            auto reads = reads_of.find(from);
-            if (reads == reads_of.end()) {
-                continue;
-            }
-            const std::vector<const Term*> candidates = reads->second;
-            for (const Term* r : candidates) {
-                const Term* vj = (*model_computer_)(r->get_child(1));
-                if (!vj || vj == vi || !present[to].insert(r).second) {
-                    continue;
+            // Gives the reads of one class at other indices than the
+            // write's to the other class, under `array`.
+            auto lift = [&](const Term* source, const Term* target, const Term* array) {
+                auto reads = reads_of.find(source);
+                if (reads == reads_of.end()) {
+                    return;
                 }
-                reads_of[to].push_back(r);
-                model_builder_->add_read(r, w);
-                changed = true;
-            }
+                const std::vector<const Term*> candidates = reads->second;
+                for (const Term* r : candidates) {
+                    const Term* vj = (*model_computer_)(r->get_child(1));
+                    if (!vj || vj == vi || !present[target].insert(r).second) {
+                        continue;
+                    }
+                    reads_of[target].push_back(r);
+                    model_builder_->add_read(r, array);
+                    changed = true;
+                }
+            };
+            lift(from, to, w);
+            lift(to, from, w->get_child(0));
         }
     }
 }

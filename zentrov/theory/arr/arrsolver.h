@@ -200,8 +200,10 @@ public:
     // of an uninterpreted function.
     bool is_function_argument(const Term* rep) const;
     // Records {y, c, chain, chain over c} for the write chains over a base
-    // y that is equal to a constant array c in the current classes.
-    void collect_rebased_chains(std::vector<ConstLemma>& out);
+    // y that is equal to a constant array c in the current classes; with
+    // `across_chains` also where the chain's class holds another write
+    // chain whose base is, or is under a chain equal to, a constant array.
+    void collect_rebased_chains(std::vector<ConstLemma>& out, bool across_chains);
     // Records {t, c, y, y as c written at t's indices} for the write chains
     // t over a base y that are equal to a constant array c, where another
     // chain over y's class is equal to a constant array over another value.
@@ -224,6 +226,10 @@ public:
     // For each undecided pair whose write has none yet, a read-over-write
     // record of the write at a fresh index.
     bool generate_probe_lemmas(std::vector<RoWLemma>& out);
+    // The rebased chains that compare two write chains of one class over
+    // bases equal to constant arrays: asked only when no other record is
+    // due, since their chains add terms to the search.
+    bool generate_chain_lemmas(std::vector<ConstLemma>& out);
     // Forget an instance, so that it may be made again.
     void remove_write_lemma(const WriteLemma& rec) {
         write_lemmas_.erase(rec);

@@ -257,6 +257,11 @@ bool ArrSolverInterface::do_check_normal(bool approximate) {
         rows.clear();
         exts.clear();
     }
+    if (!approximate && !made && axiom_solver_->generate_chain_lemmas(consts)) {
+        log(level2_, "ARR") << "gen(0/0/0/" << consts.size() << ")" << endlog;
+        made = create_const_lemmas(consts, flags, stats);
+        consts.clear();
+    }
     // A pair of arrays over different constant bases that the writes may
     // make equal is not decided here: no answer rests on it.
     if (!approximate && !made && axiom_solver_->generate_probe_lemmas(rows)) {

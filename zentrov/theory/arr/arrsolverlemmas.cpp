@@ -189,8 +189,26 @@ bool Solver::generate_const_lemmas(std::vector<ConstLemma>& out) {
         }
     }
     std::vector<ConstLemma> rebased;
-    collect_rebased_chains(rebased);
+    collect_rebased_chains(rebased, false);
     collect_unwritten_bases(rebased);
+    for (const ConstLemma& rec : rebased) {
+        if (inserted.insert(rec)) {
+            out.push_back(rec);
+        }
+    }
+    inserted.keep();
+    return !out.empty();
+}
+
+bool Solver::generate_chain_lemmas(std::vector<ConstLemma>& out) {
+    poll();
+    out.clear();
+    if (consts_.size() == 0) {
+        return false;
+    }
+    std::vector<ConstLemma> rebased;
+    collect_rebased_chains(rebased, true);
+    InsertedRecords<ConstLemma> inserted(const_lemmas_);
     for (const ConstLemma& rec : rebased) {
         if (inserted.insert(rec)) {
             out.push_back(rec);
@@ -206,30 +224,91 @@ bool Solver::generate_const_lemmas(std::vector<ConstLemma>& out) {
 // {y, c, chain, chain over c} says that the chain written over c instead is
 // the same array when y = c; that chain has a constant base. Where y's class
 // holds no constant array, c is a write chain over one (constant_chain_of).
-void Solver::collect_rebased_chains(std::vector<ConstLemma>& out) {
+// Across chains, a class may hold two write chains over bases equal to
+// constant arrays of different values, or one of them over a base that is
+// equal to a constant array outside the indices of another chain over it
+// (collect_unwritten_bases): rebased, the chain meets the other's constant
+// value there.
+void Solver::collect_rebased_chains(std::vector<ConstLemma>& out, bool across_chains) {
+    // The chain over a constant array equal to each bottom's class, found
+    // once per class.
+    hsh::HashMap<const Term*, const Term*> chain_of_class;
+    auto chain_over_constant = [this, &chain_of_class](const Term* y) {
+        const Term* ry = rep(y);
+        auto known = chain_of_class.find(ry ? ry : y);
+        if (known != chain_of_class.end()) {
+            return known->second;
+        }
+        hsh::HashSet<const Term*> visited;
+        const Term* c = constant_chain_of(y, visited);
+        chain_of_class.insert({ry ? ry : y, c});
+        return c;
+    };
+    auto value_under = [this](const Term* chain) {
+        return rep(chain_bottom(*mgr_, chain)->get_child(0));
+    };
+    // The constant values of the chains over each bottom's class whose own
+    // class holds a constant array, or a chain over one.
+    hsh::HashMap<const Term*, std::vector<const Term*>> unwritten_values;
     std::vector<const Term*> members;
+    for (const auto& w : writes_) {
+        const Term* t = w.first;
+        const Term* ry = rep(chain_bottom(*mgr_, t));
+        if (!across_chains || !ry || const_base_.find(t) != const_base_.end()) {
+            continue;
+        }
+        euf_->get_congruence_class(t, members);
+        for (const Term* m : members) {
+            auto base = const_base_.find(m);
+            const Term* constant = consts_.find(m) != consts_.end() ? m
+                                   : base != const_base_.end()      ? base->second
+                                                                    : nullptr;
+            if (constant) {
+                unwritten_values[ry].push_back(rep(constant->get_child(0)));
+                break;
+            }
+        }
+    }
     for (const auto& w : writes_) {
         const Term* t = w.first;
         if (const_base_.find(t) != const_base_.end()) {
             continue;
         }
         const Term* y = chain_bottom(*mgr_, t);
-        hsh::HashSet<const Term*> visited;
-        const Term* c = constant_chain_of(y, visited);
+        const Term* c = chain_over_constant(y);
         if (!c) {
             continue;
         }
         // Only where the chain's class holds an array over another value.
-        const Term* bottom = chain_bottom(*mgr_, c);
-        const Term* rv = rep(bottom->get_child(0));
+        const Term* rv = value_under(c);
         euf_->get_congruence_class(t, members);
         bool differs = false;
         for (const Term* x : members) {
+            if (differs) {
+                break;
+            }
             auto base = const_base_.find(x);
             const Term* constant = base != const_base_.end()          ? base->second
                                    : consts_.find(x) != consts_.end() ? x
                                                                       : nullptr;
-            differs = differs || (constant && rep(constant->get_child(0)) != rv);
+            if (constant) {
+                differs = rep(constant->get_child(0)) != rv;
+                continue;
+            }
+            if (!across_chains || x == t ||
+                !mgr_->is_array_write(x->get_symbol(), nullptr, nullptr)) {
+                continue;
+            }
+            const Term* bottom = chain_bottom(*mgr_, x);
+            const Term* other = chain_over_constant(bottom);
+            differs = other && value_under(other) != rv;
+            const Term* rb = rep(bottom);
+            auto values = rb ? unwritten_values.find(rb) : unwritten_values.end();
+            if (!differs && values != unwritten_values.end()) {
+                for (const Term* v : values->second) {
+                    differs = differs || v != rv;
+                }
+            }
         }
         if (!differs) {
             continue;

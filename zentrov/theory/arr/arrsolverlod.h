@@ -132,10 +132,13 @@ protected:
     struct ConstBase {
         const Term* constant;
         // The steps down to the constant array: the array at the bottom of
-        // a chain, and the member of its class that goes on down (a write
-        // chain, or the constant array last). Empty when the constant array
-        // is the chain's own bottom.
+        // a chain, or a write in it, and the member of its class that goes
+        // on down (a write chain, or the constant array last). Empty when
+        // the constant array is the chain's own bottom.
         std::vector<std::pair<const Term*, const Term*>> links;
+        // A chain over the bottom's class whose indices the constant array
+        // leaves to the bottom; null when there is none.
+        const Term* over = nullptr;
     };
     // The constant array below the array y through its class, with the steps
     // taken appended to `links`; null when there is none.

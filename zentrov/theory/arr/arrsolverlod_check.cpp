@@ -125,12 +125,18 @@ bool ArraySolverLOD::check(bool approx) {
 // The constant array under each write chain: its own constant base, or one
 // reached from the array at its bottom through its class (an array read of
 // a nested array, say): a constant array there, a write chain over one, or
-// a write chain whose own bottom reaches one.
+// a write chain whose own bottom reaches one. Failing that, one reached the
+// same way from the class of a write further down the chain, the nearest
+// first; or the constant array, or chain over one, that another chain over
+// the bottom's class is equal to: the bottom is that array outside the
+// other chain's indices.
 void ArraySolverLOD::constant_bases(hsh::HashMap<const Term*, ConstBase>& out) const {
     out.clear();
     for (const auto& entry : base_const) {
         out[entry.first] = ConstBase{entry.second, {}};
     }
+    euf::Solver& e = *egraph();
+    std::vector<const Term*> members;
     for (const auto& w : write_atom) {
         const Term* x = w.first;
         if (out.find(x) != out.end()) {
@@ -140,6 +146,47 @@ void ArraySolverLOD::constant_bases(hsh::HashMap<const Term*, ConstBase>& out) c
         hsh::HashSet<const Term*> visited;
         ConstBase base{nullptr, {}};
         base.constant = constant_below(bottom, visited, base.links);
+        for (const Term* u = x->get_child(0);
+             !base.constant && mgr->is_array_write(u->get_symbol(), nullptr, nullptr);
+             u = u->get_child(0)) {
+            visited.clear();
+            base.links.clear();
+            base.constant = constant_below(u, visited, base.links);
+        }
+        const Term* rb =
+            !base.constant && e.has_node(bottom) ? e.get_representative(bottom) : nullptr;
+        for (auto other = write_atom.begin(); rb && !base.constant && other != write_atom.end();
+             ++other) {
+            const Term* t = other->first;
+            const Term* below = chain_bottom(*mgr, t);
+            if (t == x || !e.has_node(t) || !e.has_node(below) ||
+                e.get_representative(below) != rb) {
+                continue;
+            }
+            e.get_congruence_class(t, members);
+            const Term* equal = nullptr;
+            for (const Term* m : members) {
+                if (mgr->is_array_const(m->get_symbol(), nullptr, nullptr)) {
+                    equal = m;
+                    break;
+                }
+                if (!equal && base_const.find(m) != base_const.end()) {
+                    equal = m;
+                }
+            }
+            if (!equal) {
+                continue;
+            }
+            base.constant = mgr->is_array_const(equal->get_symbol(), nullptr, nullptr)
+                                ? equal
+                                : base_const.find(equal)->second;
+            base.links.clear();
+            if (below != bottom) {
+                base.links.emplace_back(bottom, below);
+            }
+            base.links.emplace_back(t, equal);
+            base.over = t;
+        }
         if (base.constant) {
             out[x] = std::move(base);
         }
@@ -189,21 +236,26 @@ ArraySolverLOD::constant_below(const Term* y, hsh::HashSet<const Term*>& visited
     return nullptr;
 }
 
-// The write chain t with the chains of its steps in place of its bottom
-// array, over the constant array; t itself when its base is its own.
+// The write chain t with the chains of its steps in place of the array
+// where they start, over the constant array; t itself when its base is its
+// own.
 const Term* ArraySolverLOD::through_chain(const Term* t, const ConstBase& base) const {
     if (base.links.empty()) {
         return t;
     }
     std::vector<const Term*> writes;
-    auto take = [&writes, this](const Term* u) {
-        for (; mgr->is_array_write(u->get_symbol(), nullptr, nullptr); u = u->get_child(0)) {
+    auto take = [&writes, this](const Term* u, const Term* stop) {
+        for (; u != stop && mgr->is_array_write(u->get_symbol(), nullptr, nullptr);
+             u = u->get_child(0)) {
             writes.push_back(u);
         }
     };
-    take(t);
+    take(t, base.links.front().first);
     for (const auto& link : base.links) {
-        take(link.second);
+        take(link.second, nullptr);
+    }
+    if (base.over) {
+        take(base.over, nullptr);
     }
     const Term* r = base.constant;
     for (auto it = writes.rbegin(); it != writes.rend(); ++it) {

@@ -1264,6 +1264,43 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
          "(assert (and (= b (store c j (select (K x) 1))) (not (= y z))))"
          "(check-sat-assuming ((not p)))",
          "sat sat sat sat"},
+        // The write under the outer one is equal to (K y), the chain's
+        // bottom to no constant array: the outer write's constant base is
+        // found through the class of the inner one.
+        {"a chain over a write equal to a constant array", Logic::QF_ALIA, int_arrays,
+         "(assert (= (store (store a k y) i x) (K x)))(assert (= (store a k y) (K y)))"
+         "(check-sat)(assert (distinct x y))(check-sat)",
+         "sat unsat"},
+        // a is (store (store b 0 1) x 0) and (store (h ..) 0 j): the reads
+        // of b lifted up to a's class at indices no lemma reads there must
+        // also reach (h ..), else its value breaks the second write.
+        {"reads lifted into a class reach the bases of its other writes", Logic::QF_AUFLIA,
+         int_arrays,
+         "(assert (=> q (= 2 k)))(check-sat)(assert (=> (= a b) (= a (ite p a b))))"
+         "(assert (=> (= (ite (not (= c a)) a b) a) false))(assert (not (distinct k 0)))"
+         "(push 1)(assert (= (store (store b 0 1) x 0) a))(assert (=> p p))"
+         "(assert (or false (distinct i 0)))"
+         "(assert (= (ite (= a (store (h (select a (+ i 1))) 0 j)) (ite (not (= b (store b 0 y)))"
+         " (store a 0 0) (store (ite (= a (store a 0 (select a 1))) a b) z 1)) a) b))"
+         "(check-sat-assuming (p p))",
+         "sat sat"},
+        // b is x outside 2 and (g i), and 0 or z outside i and (+ i 1): the
+        // chains over b meet the constant arrays of each other's classes.
+        {"two chains over one base beside constant arrays of their classes", Logic::QF_AUFLIA,
+         int_arrays,
+         "(assert (= (store (store b 2 x) (g i) (select b 2))"
+         " (store (K x) (g i) (ite (not q) y x))))(assert (not (= 2 (select a k))))"
+         "(assert (= (store b (+ i 1) y) (store (ite (not q) (K 0) (K z)) i y)))"
+         "(assert (=> (distinct j i) (= (store b i z) a)))(check-sat)",
+         "sat"},
+        // With p, a is y at #b00 and otherwise outside k, and the chain over
+        // it is x outside i.
+        {"a chain over a base that another chain makes a constant array", Logic::QF_AUFBV,
+         bv_arrays,
+         "(assert (= c (K y)))(check-sat-assuming (p p))"
+         "(assert (=> p (= (store (store a k (ite (not (= c (store a #b00 y))) x y)) i x) (K x))))"
+         "(check-sat)",
+         "sat sat"},
     };
     std::size_t index = 0;
     for (const Case& c : cases) {
@@ -1540,12 +1577,13 @@ TEST(ArrDifferential, UnreconciledModelsEndNoCheckOnAnError) {
 }
 
 // Write chains over a base array that only the search makes equal to a
-// constant array, beside another constant array in the chain's class, and
-// two chains over one base equal to constant arrays of two values: the axiom
-// engine decides each (its model checked), the lemmas-on-demand engine
-// answers the same or unknown. Over a declared index sort the two constant
-// values are made equal unless the fresh index meets the write's; two
-// constant arrays without writes are equal only with their values.
+// constant array, beside another constant array in the chain's class, two
+// chains over one base equal to constant arrays of two values, and two
+// chains of one class over bases equal to such arrays: the axiom engine
+// decides each (its model checked), the lemmas-on-demand engine answers the
+// same or unknown. Over a declared index sort the two constant values are
+// made equal unless the fresh index meets the write's; two constant arrays
+// without writes are equal only with their values.
 TEST(ArrDifferential, WritesOverBasesEqualToConstantArraysAreDecided) {
     struct Case {
         const char* name;
@@ -1586,18 +1624,33 @@ TEST(ArrDifferential, WritesOverBasesEqualToConstantArraysAreDecided) {
          "(assert (or p (= a (K #b001))))(assert (not p))"
          "(assert (= (store (store a i x) j y) (K #b010)))(check-sat)",
          "unsat"},
+        // The class of the two writes holds no constant array; each base is
+        // one in its own class.
+        {"two chains of one class over bases equal to constant arrays", Logic::QF_ALIA,
+         "(Array Int Int)",
+         "(assert (= (store b 0 0) (store a 0 0)))(assert (= b (K 0)))"
+         "(push 1)(assert (= a (K 1)))(check-sat)(pop 1)(assert (= a (K i)))(check-sat)",
+         "unsat sat"},
+        // b is 2 outside 0, by the write over it equal to (K 2); the other
+        // chain of (store b 0 0)'s class is over (K z).
+        {"a chain whose base is a constant array outside another chain over it", Logic::QF_ALIA,
+         "(Array Int Int)",
+         "(assert (= a (K z)))(assert (= (store b 0 0) (store a 0 0)))"
+         "(assert (= (store b 0 2) (K 2)))(check-sat)(assert (distinct z 2))(check-sat)",
+         "sat unsat"},
     };
     for (const Case& c : cases) {
         const Script script = case_script(c.logic, c.body, c.array_sort);
+        const std::vector<std::string> expected = words_of(c.expected);
         for (const bool substitute : {false, true}) {
             for (const Setting& setting : settings_for(substitute ? 0 : 1)) {
                 const Outcome o = arr_oracle::run(script, setting);
                 const std::string where = std::string(c.name) + ", " + setting.text();
-                ASSERT_EQ(o.answers.size(), 1u) << where;
-                if (setting.mode == 0) {
-                    EXPECT_EQ(o.answers[0], c.expected) << where;
-                } else if (o.answers[0] != "unknown") {
-                    EXPECT_EQ(o.answers[0], c.expected) << where;
+                ASSERT_EQ(o.answers.size(), expected.size()) << where;
+                for (std::size_t k = 0; k < expected.size(); ++k) {
+                    if (setting.mode == 0 || o.answers[k] != "unknown") {
+                        EXPECT_EQ(o.answers[k], expected[k]) << where << ", check " << k;
+                    }
                 }
                 for (const std::string& f : o.faults) {
                     ADD_FAILURE() << where << ": " << f;
