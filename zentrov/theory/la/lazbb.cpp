@@ -1079,7 +1079,11 @@ int Solver::internal_bb_pick_variable() {
 }
 
 // Pays only where the columns have large entries: small coefficients give
-// short columns already.
+// short columns already. A row whose sum the rows bound from both sides
+// has a known width w along that sum and weighs S / (w + 1); a row bounded
+// from one side only weighs 1, as if its width were S. S exceeds what the
+// unweighted rows give any column, so a narrow sum among rows of far larger
+// coefficients still comes out as a form of its own.
 void Solver::internal_bb_reduce_lattice() {
     const std::size_t max_vars = 12;
     const std::size_t max_rows = 128;
@@ -1087,15 +1091,31 @@ void Solver::internal_bb_reduce_lattice() {
     std::vector<int> vars;
     hsh::HashMap<int, std::size_t> column_of;
     IntMatrix rows;
+    // The bounds a row puts on its sum in `rows`, moved to integers; none
+    // when the row has a variable that is not an integer one.
+    struct RowBounds {
+        bool exact = true;
+        bool has_upper = false;
+        bool has_lower = false;
+        QNumber upper;
+        QNumber lower;
+    };
+    std::vector<RowBounds> row_bounds;
     bool pays = false;
     for (int c : bb_constraints_) {
         const la::LinearTerm& lt = get_linear_term(c);
         QNumber den(1L);
         QNumber content(0L);
+        RowBounds rb;
         for (const auto& p : lt.equation) {
-            if (sgn(p.coeff) != 0 && (is_int_var(p.var) || dioph_.is_artificial_var(p.var))) {
+            if (sgn(p.coeff) == 0) {
+                continue;
+            }
+            if (is_int_var(p.var) || dioph_.is_artificial_var(p.var)) {
                 den = lcm(den, p.coeff.get_den());
                 content = gcd(content, p.coeff.get_num());
+            } else {
+                rb.exact = false;
             }
         }
         if (sgn(content) == 0) {
@@ -1125,15 +1145,103 @@ void Solver::internal_bb_reduce_lattice() {
             pays = pays || cmp(abs(a), large) > 0;
             row[it->second] = std::move(a);
         }
+        if (rb.exact) {
+            const QNumber k = (lt.constant - lt.equation.get_const()) * den / content;
+            rb.has_upper = lt.op == la::LinearTerm::LE || lt.op == la::LinearTerm::EQ;
+            rb.has_lower = lt.op == la::LinearTerm::GE || lt.op == la::LinearTerm::EQ;
+            rb.upper = k.floor();
+            rb.lower = k.is_integer() ? k : k.floor() + QNumber(1L);
+        }
         rows.push_back(std::move(row));
+        row_bounds.push_back(std::move(rb));
     }
     if (!pays || vars.size() < 2) {
         return;
     }
+    // Rows of one sum (up to sign) share their bounds.
+    auto sign_of = [](const std::vector<QNumber>& r) {
+        for (const QNumber& x : r) {
+            if (sgn(x) != 0) {
+                return sgn(x);
+            }
+        }
+        return 0;
+    };
+    std::vector<std::size_t> key_of(rows.size());
+    std::vector<std::size_t> keys;
+    std::vector<RowBounds> key_bounds;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int s = sign_of(rows[i]);
+        std::size_t k = 0;
+        for (; k < keys.size(); ++k) {
+            const std::vector<QNumber>& r = rows[keys[k]];
+            const int t = sign_of(r);
+            bool same = true;
+            for (std::size_t j = 0; j < r.size() && same; ++j) {
+                same = s == t ? rows[i][j] == r[j] : rows[i][j] == r[j].neg();
+            }
+            if (same) {
+                break;
+            }
+        }
+        if (k == keys.size()) {
+            keys.push_back(i);
+            key_bounds.emplace_back();
+        }
+        key_of[i] = k;
+        const RowBounds& rb = row_bounds[i];
+        RowBounds& kb = key_bounds[k];
+        if (!rb.exact) {
+            continue;
+        }
+        // The row's sum is s times the key's.
+        const bool flip = s != sign_of(rows[keys[k]]);
+        const bool up = flip ? rb.has_lower : rb.has_upper;
+        const bool lo = flip ? rb.has_upper : rb.has_lower;
+        if (up) {
+            const QNumber u = flip ? rb.lower.neg() : rb.upper;
+            if (!kb.has_upper || u < kb.upper) {
+                kb.upper = u;
+            }
+            kb.has_upper = true;
+        }
+        if (lo) {
+            const QNumber l = flip ? rb.upper.neg() : rb.lower;
+            if (!kb.has_lower || l > kb.lower) {
+                kb.lower = l;
+            }
+            kb.has_lower = true;
+        }
+    }
+    QNumber total(1L);
+    for (const auto& r : rows) {
+        for (const QNumber& x : r) {
+            total += abs(x);
+        }
+    }
+    QNumber scale = total * total;
+    for (std::size_t j = 0; j < vars.size(); ++j) {
+        scale *= QNumber(2L);
+    }
+    std::vector<QNumber> weight(rows.size(), QNumber(1L));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const RowBounds& kb = key_bounds[key_of[i]];
+        if (!row_bounds[i].exact || !kb.has_upper || !kb.has_lower) {
+            continue;
+        }
+        QNumber w = kb.upper - kb.lower;
+        if (sgn(w) < 0) {
+            w = 0L;
+        }
+        const QNumber f = (scale / (w + QNumber(1L))).floor();
+        if (f > weight[i]) {
+            weight[i] = f;
+        }
+    }
     IntMatrix columns(vars.size(), std::vector<QNumber>(rows.size(), QNumber(0L)));
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t j = 0; j < vars.size(); ++j) {
-            columns[j][r] = rows[r][j];
+            columns[j][r] = rows[r][j] * weight[r];
         }
     }
     // Each exchange orthogonalizes again, at n^2 m products.

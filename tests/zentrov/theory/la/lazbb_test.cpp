@@ -355,17 +355,70 @@ TEST_F(LazBBTest, SlantedRelaxationsAreSearchedOverAReducedBasis) {
     }
 }
 
+// The same strip with a row of far larger coefficients that bounds it from
+// one side only: the narrow sum a x - b y must stay a form of its own, or
+// every form moves the rational point one unit along the strip.
+TEST_F(LazBBTest, ANarrowSumAmongRowsOfLargerCoefficientsIsAFormOfItsOwn) {
+    struct Case {
+        long a;
+        long b;
+        const char* p;
+        const char* q;
+        const char* k;
+    };
+    for (const Case& c : {Case{1073741827, 1073741789, "1267650600228229401496703205653",
+                               "2535301200456458802993406410833", "-7"},
+                          Case{715827883, 715827881, "84317401944301404108007550791",
+                               "196740605444122921374520187853",
+                               "-48619318237992538982288148097134312849664543249213"}}) {
+        SCOPED_TRACE(c.a);
+        engine.config.theory.la.laz_internal_branch_and_bound_limit = 30;
+        laz_.reset();
+        log_text.str("");
+        const Term* x = integer("x");
+        const Term* y = integer("y");
+        const Term* d = plus(times(c.a, x), times(-c.b, y));
+        const Term* p = tm().make_number(QNumber::from_str(c.p));
+        const Term* q = tm().make_number(QNumber::from_str(c.q));
+        const Term* k = tm().make_number(QNumber::from_str(c.k));
+        const Term* large = plus(tm().make_times(p, x), tm().make_times(q, y));
+        assert_atom(leq(num(1), d));
+        assert_atom(leq(d, num(2)));
+        assert_atom(leq(num(0), x));
+        assert_atom(leq(k, large));
+        ASSERT_TRUE(simplex.check(false));
+        ASSERT_TRUE(laz().check_equalities());
+        ASSERT_EQ(laz().check_substitute_equalities({}, true), zent::l_True);
+        EXPECT_FALSE(logged("LAZ - internal BB: again on the variables"));
+        laz().build_model({});
+        QNumber vx;
+        QNumber vy;
+        ASSERT_TRUE(laz().get_model_value(mapper.variable(x, true), vx));
+        ASSERT_TRUE(laz().get_model_value(mapper.variable(y, true), vy));
+        ASSERT_TRUE(vx.is_integer() && vy.is_integer());
+        const QNumber value = QNumber(c.a) * vx - QNumber(c.b) * vy;
+        EXPECT_TRUE(value >= QNumber(1L) && value <= QNumber(2L)) << value.to_str();
+        EXPECT_TRUE(vx >= QNumber(0L));
+        EXPECT_TRUE(QNumber::from_str(c.p) * vx + QNumber::from_str(c.q) * vy >=
+                    QNumber::from_str(c.k));
+        for (int i = 0; i < 4; ++i) {
+            simplex.pop_constraint();
+        }
+    }
+}
+
 // A run over the reduced forms that stops at its limit is made again on
-// the variables: 5 <= a x - b y + c z <= 6 over x, y, z >= 0 at a limit
-// of one branch, undecided both times.
+// the variables: 5 <= a x - b y + c z and a x - b y + (c + 1) z <= 6 over
+// x, y, z >= 0 at a limit of one branch, undecided both times.
 TEST_F(LazBBTest, AnUndecidedRunOverReducedFormsIsMadeAgainOnTheVariables) {
     engine.config.theory.la.laz_internal_branch_and_bound_limit = 1;
     const Term* x = integer("x");
     const Term* y = integer("y");
     const Term* z = integer("z");
     const Term* d = plus(plus(times(982451653, x), times(-961748941, y)), times(899809343, z));
+    const Term* e = plus(plus(times(982451653, x), times(-961748941, y)), times(899809344, z));
     assert_atom(leq(num(5), d));
-    assert_atom(leq(d, num(6)));
+    assert_atom(leq(e, num(6)));
     for (const Term* v : {x, y, z}) {
         assert_atom(leq(num(0), v));
     }
