@@ -187,15 +187,19 @@ public:
     bool generate_row_lemmas(std::vector<RoWLemma>& out);
     // A record that `ignored` rejects is still handed out, but makes no
     // pass count as having made records, so that the next pass still runs.
+    // `loose` tells the disequality atoms that the model may leave out: a
+    // witness that rests on one keeps no two arrays apart.
     bool generate_ext_lemmas(std::vector<ExtLemma>& out,
-                             const std::function<bool(const ExtLemma&)>& ignored = {});
+                             const std::function<bool(const ExtLemma&)>& ignored = {},
+                             const std::function<bool(const Term*)>& loose = {});
     // The records of write w from the reads of b's class; budget 0 is none.
     std::uint64_t generate_row_lemmas(const Term* w, const Term* b, std::vector<RoWLemma>& out,
                                       hsh::HashSet<RoWLemma, ArrLemma_hasher>& seen,
                                       std::uint64_t budget);
     bool do_generate_ext_lemmas(std::vector<ExtLemma>& out,
                                 hsh::HashSet<ExtLemma, ArrLemma_hasher>& seen, bool cross,
-                                const std::function<bool(const ExtLemma&)>& ignored = {});
+                                const std::function<bool(const ExtLemma&)>& ignored = {},
+                                const std::function<bool(const Term*)>& loose = {});
     // Whether a member of the class of rep is an argument of an application
     // of an uninterpreted function.
     bool is_function_argument(const Term* rep) const;
@@ -214,11 +218,15 @@ public:
     bool reaches_class(const Term* t, const Term* ry, hsh::HashSet<const Term*>& visited);
     bool check_ext_arg_condition(const Term* a, const Term* b);
     bool check_foreign(const Term* a, const Term* b);
-    bool find_witness(const Term* a, const Term* b);
+    bool find_witness(const Term* a, const Term* b,
+                      const std::function<bool(const Term*)>& loose = {});
     // Whether a read of each set has equal indices and an unmergeable value;
-    // the last such pair goes to the result places that are given.
+    // the last such pair goes to the result places that are given. With
+    // `loose`, two values count only when they are distinct numerals or kept
+    // apart by a disequality atom that is not loose.
     bool unmergeable_indicies(const TermSet& reads_a, const TermSet& reads_b, const Term** out_a,
-                              const Term** out_b);
+                              const Term** out_b,
+                              const std::function<bool(const Term*)>& loose = {});
     // Whether two arrays over different constant bases, equal in the
     // equality solver, were left without a lemma by the last constant-array
     // generation because their writes may cover the index sort.

@@ -213,7 +213,8 @@ bool ArrSolverInterface::do_check_normal(bool approximate) {
             return axiom_solver_->generate_row_lemmas(rows);
         default:
             return axiom_solver_->generate_ext_lemmas(
-                exts, [this](const arr::Solver::ExtLemma& l) { return ext_lemma_ignored(l); });
+                exts, [this](const arr::Solver::ExtLemma& l) { return ext_lemma_ignored(l); },
+                [this](const Term* atom) { return loose_disequality(atom); });
         }
     };
     auto create = [&](int kind) {

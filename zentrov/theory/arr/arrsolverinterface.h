@@ -133,6 +133,10 @@ public:
     // Whether the polarity filter drops the extensionality record: every
     // disequality it rests on occurs only positively.
     bool ext_lemma_ignored(const arr::Solver::ExtLemma& l) const;
+    // Whether the model may leave out the disequality of the equality atom:
+    // a false atom that occurs only positively binds no model, and the
+    // arithmetic, filtering, need not keep its sides apart.
+    bool loose_disequality(const Term* atom) const;
     bool create_ext_lemmas(const std::vector<arr::Solver::ExtLemma>& lemmas, int flags,
                            arr::Solver::ArrayStats* stats);
 

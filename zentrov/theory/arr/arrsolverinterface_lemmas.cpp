@@ -107,6 +107,10 @@ bool ArrSolverInterface::ext_lemma_ignored(const arr::Solver::ExtLemma& l) const
     return true;
 }
 
+bool ArrSolverInterface::loose_disequality(const Term* atom) const {
+    return polarity_checker_ && (*polarity_checker_)(atom) == POL_POSITIVE;
+}
+
 bool ArrSolverInterface::create_ext_lemmas(const std::vector<arr::Solver::ExtLemma>& lemmas,
                                            int flags, arr::Solver::ArrayStats* stats) {
     TermManager& tm = *term_manager_;

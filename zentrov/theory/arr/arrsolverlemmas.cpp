@@ -750,7 +750,8 @@ std::uint64_t Solver::row_lemmas_of(const Term* w, const Term* b, std::vector<Ro
 // ---- Extensionality lemmas ------------------------------------------------------------------
 
 bool Solver::generate_ext_lemmas(std::vector<ExtLemma>& out,
-                                 const std::function<bool(const ExtLemma&)>& ignored) {
+                                 const std::function<bool(const ExtLemma&)>& ignored,
+                                 const std::function<bool(const Term*)>& loose) {
     poll();
     out.clear();
     if (arrays_.size() == 0) {
@@ -768,9 +769,9 @@ bool Solver::generate_ext_lemmas(std::vector<ExtLemma>& out,
     }
     bool made = false;
     try {
-        made = do_generate_ext_lemmas(out, seen, false, ignored);
+        made = do_generate_ext_lemmas(out, seen, false, ignored, loose);
         if (!made) {
-            made = do_generate_ext_lemmas(out, seen, true, ignored);
+            made = do_generate_ext_lemmas(out, seen, true, ignored, loose);
         }
     } catch (...) {
         for (const ExtLemma& l : out) {
@@ -783,7 +784,8 @@ bool Solver::generate_ext_lemmas(std::vector<ExtLemma>& out,
 
 bool Solver::do_generate_ext_lemmas(std::vector<ExtLemma>& out,
                                     hsh::HashSet<ExtLemma, ArrLemma_hasher>& seen, bool cross,
-                                    const std::function<bool(const ExtLemma&)>& ignored) {
+                                    const std::function<bool(const ExtLemma&)>& ignored,
+                                    const std::function<bool(const Term*)>& loose) {
     const std::uint64_t limit = limit_of(config_->max_ext_lemmas);
     if (config_->enable_ext_arg || config_->enable_foreign) {
         ext_args_.clear();
@@ -835,7 +837,7 @@ bool Solver::do_generate_ext_lemmas(std::vector<ExtLemma>& out,
             if (!seen.insert(rec).second) {
                 continue;
             }
-            if (config_->enable_witness && find_witness(ra, rb)) {
+            if (config_->enable_witness && find_witness(ra, rb, loose)) {
                 continue;
             }
             if (euf_->unmergeable_terms(ra, rb)) {
@@ -940,7 +942,8 @@ bool Solver::check_foreign(const Term* a, const Term* b) {
     return false;
 }
 
-bool Solver::find_witness(const Term* a, const Term* b) {
+bool Solver::find_witness(const Term* a, const Term* b,
+                          const std::function<bool(const Term*)>& loose) {
     ++stats_.wit_execs;
     auto collect = [this](const Term* x, TermSet& out) {
         std::vector<const Term*> members;
@@ -958,7 +961,7 @@ bool Solver::find_witness(const Term* a, const Term* b) {
     TermSet rb;
     collect(a, ra);
     collect(b, rb);
-    const bool found = unmergeable_indicies(ra, rb, nullptr, nullptr);
+    const bool found = unmergeable_indicies(ra, rb, nullptr, nullptr, loose);
     if (found) {
         ++stats_.wit_impact;
     }
@@ -966,7 +969,8 @@ bool Solver::find_witness(const Term* a, const Term* b) {
 }
 
 bool Solver::unmergeable_indicies(const TermSet& reads_a, const TermSet& reads_b,
-                                  const Term** out_a, const Term** out_b) {
+                                  const Term** out_a, const Term** out_b,
+                                  const std::function<bool(const Term*)>& loose) {
     bool result = false;
     if (reads_a.size() != 0 && reads_b.size() != 0) {
         for (const Term* r1 : reads_a) {
@@ -974,6 +978,12 @@ bool Solver::unmergeable_indicies(const TermSet& reads_a, const TermSet& reads_b
             const Term* k = rep(r1->get_child(1));
             for (const Term* r2 : reads_b) {
                 if (rep(r2->get_child(1)) == k && euf_->unmergeable_terms(r1, r2)) {
+                    if (loose) {
+                        const euf::Solver::ConflictRecord& why = euf_->get_conflict_record();
+                        if (!why.numeric && (!why.atom || loose(why.atom))) {
+                            continue;
+                        }
+                    }
                     if (out_a) {
                         *out_a = r1;
                     }

@@ -1371,6 +1371,18 @@ TEST(ArrDifferential, ModelFaultsOfOneSettingHoldThere) {
          {{"theory.la.pivoting_greedy_threshold", "1"},
           {"theory.la.pure_equality_filtering", "true"}},
          "sat"},
+        // (= (select c j) ite) occurs only positively and is false: the
+        // equality solver keeps (select c j) apart from (select a j), the
+        // arithmetic, filtering, does not. Taken for a witness of a != c,
+        // it left a and c = (K y) without an extensionality lemma, and the
+        // arithmetic's model made both (K 0).
+        {"a witness read apart only by an equality that occurs only positively",
+         Logic::QF_ALIA,
+         "(Array Int Int)",
+         "(assert (not (= a (K y))))(assert (= (ite (= c (select n i)) (select c j)"
+         " (select a j)) k))(assert (= (K y) c))(check-sat)",
+         {{"theory.la.pure_equality_filtering", "true"}, {"theory.arr.enable_witness", "true"}},
+         "sat"},
         // Without auto_wr_lemma the write's read at its own index was no
         // read the engine held: the write's value lacked the element
         // written, and in the second script a write of the same class over
