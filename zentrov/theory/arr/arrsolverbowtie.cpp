@@ -171,6 +171,25 @@ void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
             const_classes.insert(r);
         }
     }
+    // A write chain over an if-then-else that the search made equal to a
+    // constant array is one over that constant array: its class is pulled
+    // too, one step up only, so that the reads of the bases of its other
+    // chains reach the constant array.
+    TermSet ite_classes;
+    for (const auto& w : writes_) {
+        const Term* bottom = chain_bottom(*mgr_, w.first);
+        if (!mgr_->is_term_ite(bottom->get_symbol(), nullptr)) {
+            continue;
+        }
+        const Term* below = euf_->get_representative(bottom);
+        const Term* r = euf_->get_representative(w.first);
+        if (r && below && const_classes.find(below) != const_classes.end()) {
+            ite_classes.insert(r);
+        }
+    }
+    for (const Term* r : ite_classes) {
+        const_classes.insert(r);
+    }
     for (const auto& entry : table) {
         const Term* t = entry.first;
         if (stratified) {
