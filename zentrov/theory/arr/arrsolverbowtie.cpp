@@ -171,6 +171,22 @@ void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
             const_classes.insert(r);
         }
     }
+    // A write chain over an if-then-else that the search made equal to a
+    // constant array is one over that constant array: the other chains of
+    // its class are taken into the set, down to their bases, so that the
+    // reads of those bases reach the constant array.
+    TermSet ite_classes;
+    for (const auto& w : writes_) {
+        const Term* bottom = chain_bottom(*mgr_, w.first);
+        if (!mgr_->is_term_ite(bottom->get_symbol(), nullptr)) {
+            continue;
+        }
+        const Term* below = euf_->get_representative(bottom);
+        const Term* r = euf_->get_representative(w.first);
+        if (r && below && const_classes.find(below) != const_classes.end()) {
+            ite_classes.insert(r);
+        }
+    }
     for (const auto& entry : table) {
         const Term* t = entry.first;
         if (stratified) {
@@ -193,6 +209,29 @@ void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
             } else {
                 pull_nonlinear(t);
             }
+        }
+    }
+    std::vector<const Term*> members;
+    for (const Term* r : ite_classes) {
+        if (pulled_classes_.find(r) != pulled_classes_.end()) {
+            continue;
+        }
+        euf_->get_congruence_class(r, members);
+        for (const Term* m : members) {
+            if (!mgr_->is_array_write(m->get_symbol(), nullptr, nullptr)) {
+                continue;
+            }
+            const Term* bottom = chain_bottom(*mgr_, m);
+            const Term* below = euf_->get_representative(bottom);
+            if (mgr_->is_term_ite(bottom->get_symbol(), nullptr) && below &&
+                const_classes.find(below) != const_classes.end()) {
+                continue;
+            }
+            const Term* x = m;
+            for (; mgr_->is_array_write(x->get_symbol(), nullptr, nullptr); x = x->get_child(0)) {
+                nonlinear_.insert(x);
+            }
+            nonlinear_.insert(x);
         }
     }
 }

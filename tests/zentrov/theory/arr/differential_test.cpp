@@ -1650,6 +1650,23 @@ TEST(ArrDifferential, WritesOverBasesEqualToConstantArraysAreDecided) {
          "(assert (= a (K z)))(assert (= (store b 0 0) (store a 0 0)))"
          "(assert (= (store b 0 2) (K 2)))(check-sat)(assert (distinct z 2))(check-sat)",
          "sat unsat"},
+        // c is a chain over a and one over an if-then-else that the search
+        // makes (K 0): a is 0 outside 0 and 1, so a[i] = 2 puts i at 0 or 1.
+        {"a chain over an if-then-else made a constant array beside a chain over another base",
+         Logic::QF_ALIA, "(Array Int Int)",
+         "(assert (=> p (= (ite (= (select (store n 0 (store a 2 2)) 1) c) c a) a)))"
+         "(assert (= c (store (store a 0 0) 1 0)))(check-sat-assuming (p q))"
+         "(assert (= c (store (ite (= (store a i 2) a) (K 0) (K 1)) 0 0)))(check-sat)",
+         "sat sat"},
+        // a is (K #b010). Either the if-then-else is a, so x is #b010 and c
+        // is #b010 outside i; or c is x outside k and #b010 outside i, so x
+        // is #b010 at a third index. Either way c[j] is x.
+        {"a write over a constant array equal to a write over a base read elsewhere",
+         Logic::QF_ABV, "(Array (_ BitVec 2) (_ BitVec 3))",
+         "(assert (= (ite (not (= (store c k x) (K x))) a (store a i x)) (store c i x)))"
+         "(assert (= (K #b010) a))(assert (distinct (select c j) x))(assert (distinct i j))"
+         "(check-sat)",
+         "unsat"},
     };
     for (const Case& c : cases) {
         const Script script = case_script(c.logic, c.body, c.array_sort);
