@@ -201,6 +201,14 @@ void DpllSolver::learn_theory_clause(Clause* c) {
 Clause* DpllSolver::get_theory_conflict() {
     std::vector<Lit> set;
     theory_manager_->get_conflict(set);
+    // A conflict is a set of true literals: one that is not (a solver kept
+    // a literal the search undid) would be learnt as a false clause.
+    for (const Lit l : set) {
+        if (lit_var(l) >= num_vars() || value(l) != l_True) {
+            throw Exception("the theories gave a conflict with a literal that is not true: ")
+                << dpll::outlit{l};
+        }
+    }
     to_theory_clause(set, 0);
     Clause* c = new_theory_clause(set);
     c->set_lbd(set.empty() ? 0 : std::min(compute_lbd(set.data(), set.size()), 255u));

@@ -715,6 +715,14 @@ TEST(ArrDifferential, DeepScriptsUnderDelayedAlienEqualitiesGiveModels) {
     expect_drawn_setting_agrees_with_default(Logic::QF_ALIA, 5054);
 }
 
+// A deep script under eager lemmas without substitution whose arithmetic
+// solver once gave a conflict holding a literal the search had undone, which
+// the conflict analysis followed out of its tables (a crash): every check
+// ends, and decided answers agree with the default setting.
+TEST(ArrDifferential, DeepScriptWithAConflictOverAnUndoneLiteralEndsItsChecks) {
+    expect_drawn_setting_agrees_with_default(Logic::QF_ALIA, 50101993);
+}
+
 // A deep script under lazy arrays and delayed alien equalities whose
 // integer model kept apart expressions read before a later check moved
 // their values ("build_model: too many iterations"): every check is
