@@ -8,6 +8,7 @@
 #include "zentrov/utils/hashmap.h"
 #include "zentrov/utils/logger.h"
 #include "zentrov/utils/sortimpl.h"
+#include "zentrov/utils/terminationtest.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -105,9 +106,9 @@ public:
           CdclStats* stats)
         : logger(logger), domain(domain), deduction(deduction), trail(trail),
           dependencies(dependencies), decider(decider), abduction(abduction), chooser(chooser),
-          proof_manager(nullptr), prop_head(0), conflict(nullptr), root_proof(nullptr),
-          decisions_only(false), stats(stats ? stats : &own_stats), propagations(0), conflicts(0),
-          decisions(0), learnts(0), restarts(0) {}
+          proof_manager(nullptr), termination_test(nullptr), prop_head(0), conflict(nullptr),
+          root_proof(nullptr), decisions_only(false), stats(stats ? stats : &own_stats),
+          propagations(0), conflicts(0), decisions(0), learnts(0), restarts(0), polls(0) {}
     Acdcl(const Acdcl&) = delete;
     Acdcl& operator=(const Acdcl&) = delete;
 
@@ -137,7 +138,14 @@ public:
             chooser.root_trail_size = trail.elements.size();
     }
 
+    // Asks the termination test every 256 calls; it throws to stop the search.
+    void poll() {
+        if (termination_test && (++polls & 255) == 0)
+            (*termination_test)();
+    }
+
     bool propagate(Constraint* c) {
+        poll();
         if (logs(4))
             log(4) << "examining: " << str(c) << endlog;
         learnt_buffer.clear();
@@ -249,6 +257,7 @@ public:
                     log(2) << "got decision: " << str(d) << endlog;
                 enqueue(d, nullptr);
                 ++decisions;
+                poll();
             }
             if (level_starts.empty()) {
                 root_proof = build_unsat_proof();
@@ -299,6 +308,7 @@ public:
 
     void generalize(std::uint64_t position, Element e, Constraint* reason, bool for_proof,
                     std::vector<Element>& out) {
+        poll();
         if (logs(2))
             log(2) << "updating marking from deduction: " << str(e) << ", reason: " << str(reason)
                << endlog;
@@ -472,6 +482,8 @@ public:
     Abduction& abduction;
     Chooser& chooser;
     ProofManager* proof_manager;
+    // Not owned; null for none.
+    const TerminationTest* termination_test;
     std::vector<Constraint*> constraints;
     std::uint64_t prop_head;
     Constraint* conflict;
@@ -493,6 +505,8 @@ public:
     std::uint64_t restarts;
 
 private:
+    std::uint64_t polls;
+
     template <class T> static std::string str(const T* x) { return x ? x->to_str() : "NULL"; }
 
     void copy_stats() {

@@ -289,7 +289,9 @@ void FpAcdclSolver::set_logger(Logger* l) {
     owns_logger = false;
 }
 
-void FpAcdclSolver::set_termination_test(const TerminationTest*) {}
+void FpAcdclSolver::set_termination_test(const TerminationTest* test) {
+    TheorySolver::set_termination_test(test);
+}
 
 std::pair<bool, bool> FpAcdclSolver::tell_atom(const Term* atom) {
     TermManager* tm = term_manager_;
@@ -431,6 +433,7 @@ bool FpAcdclSolver::complete_check() {
         engine.proof_manager = &proofs;
     if (g == 0)
         engine.decisions_only = true;
+    engine.termination_test = termination_test_;
     init_rounding_solver_if_needed();
 
     rounding_lit.clear();

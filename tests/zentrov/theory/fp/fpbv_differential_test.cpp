@@ -426,6 +426,21 @@ int failures_so_far() {
     return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
 }
 
+// Deep script n of a generator that has made scripts 0 to n - 1.
+Script next_deep_script(Generator& generator, int n) {
+    const Format format = n % 3 == 2 ? Format{5, 10} : Format{3, 4};
+    const Format other = n % 3 == 2 ? Format{3, 4} : Format{2, 3};
+    return generator.script(format, other, 0);
+}
+
+Features deep_float_features() {
+    Features f;
+    f.decimals = true;
+    f.rm_vars = 2;
+    f.deep = true;
+    return f;
+}
+
 // Each script under a drawn setting, half the runs assuming a third of the
 // assertions, against the default setting: decided verdicts agree, every
 // model satisfies every active assertion under the evaluator, an unknown is
@@ -440,9 +455,7 @@ void run_deep(const char* name, const Features& features, unsigned seed, int scr
     const char* limit = std::getenv("ZENTROV_FP_SECONDS");
     const double seconds = limit ? std::atof(limit) : 5;
     for (int n = 0; n < scripts; ++n) {
-        const Format format = n % 3 == 2 ? Format{5, 10} : Format{3, 4};
-        const Format other = n % 3 == 2 ? Format{3, 4} : Format{2, 3};
-        const Script script = generator.script(format, other, 0);
+        const Script script = next_deep_script(generator, n);
         const char* only = std::getenv("ZENTROV_FP_SCRIPT");
         if (only && std::atoi(only) != n) {
             continue;
@@ -536,11 +549,25 @@ void run_deep(const char* name, const Features& features, unsigned seed, int scr
 }
 
 TEST(FpBvDifferential, DeepScriptsOfFloatsUnderRandomOptions) {
-    Features f;
-    f.decimals = true;
-    f.rm_vars = 2;
-    f.deep = true;
-    run_deep("QF_FP", f, seed_asked(63u), scripts_asked(2, 20));
+    run_deep("QF_FP", deep_float_features(), seed_asked(63u), scripts_asked(2, 20));
+}
+
+// A deep script whose interval search ran for hours past its checks' time
+// limit: the search asks the termination test, so the long check is stopped.
+TEST(FpBvDifferential, IntervalSearchHearsTheTimeLimit) {
+    const unsigned seed = 50511000;
+    const int n = 14;
+    Generator generator(seed, deep_float_features());
+    Script script;
+    for (int k = 0; k <= n; ++k) {
+        script = next_deep_script(generator, k);
+    }
+    const DrawnSetting d = drawn_setting(seed + n);
+    ASSERT_EQ(2, d.mode) << d.text;
+    FlatRun run(d.mode, d.bit_blast, d.extra, true);
+    run.limit_checks(1);
+    EXPECT_EQ(13u, run.run(script).size());
+    EXPECT_LE(1, run.timeouts()) << d.text << "\n" << script.text("ALL");
 }
 
 TEST(FpBvDifferential, DeepScriptsWithNaNWordsUnderRandomOptions) {
