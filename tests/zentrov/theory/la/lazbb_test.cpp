@@ -457,6 +457,42 @@ TEST_F(LazBBTest, TightenedRowsOverArtificialVariablesHaveEquations) {
     EXPECT_TRUE(laz().get_dioph().is_artificial_var(e->eq.begin()->var));
 }
 
+// x + z <= 1, x + 2w >= 1, x + t <= 0 and x - 2v >= 0, then z = 2w and
+// t = -2v: the substitution pins x + 2w = 1 and x - 2v = 0 below the last
+// equation of dioph, and with them 2v + 2w = 1 has no integer solution.
+// The pins ride on the top of the stack and leave dioph with it.
+TEST_F(LazBBTest, PinsBelowTheLastEquationRideOnTheTopOfTheStack) {
+    engine.config.theory.la.laz_internal_branch_and_bound = false;
+    engine.config.proof_generation = false;
+    const Term* x = integer("x");
+    const Term* z = integer("z");
+    const Term* w = integer("w");
+    const Term* t = integer("t");
+    const Term* v = integer("v");
+    std::vector<int> expected = {
+        assert_atom(leq(plus(x, z), num(1))),
+        assert_atom(leq(num(1), plus(x, times(2, w)))),
+        assert_atom(leq(plus(x, t), num(0))),
+        assert_atom(leq(num(0), plus(x, times(-2, v)))),
+        assert_atom(tm().make_equal(z, times(2, w))),
+        assert_atom(tm().make_equal(t, times(-2, v))),
+    };
+    ASSERT_TRUE(simplex.check(false));
+    ASSERT_TRUE(laz().check_equalities());
+    ASSERT_EQ(laz().get_dioph().size(), 2u);
+    EXPECT_EQ(laz().check_substitute_equalities({}, false), zent::l_False);
+    EXPECT_TRUE(logged("LAZ - substituted rows pinned at one value: "));
+    std::vector<int> conflict;
+    ASSERT_TRUE(laz().get_conflict(conflict));
+    std::sort(conflict.begin(), conflict.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(conflict, expected);
+    const int top = simplex.pop_constraint();
+    laz().pop_constraint(top);
+    EXPECT_EQ(laz().get_dioph().size(), 1u);
+    EXPECT_FALSE(laz().get_dioph().has_equation(top));
+}
+
 TEST_F(LazBBTest, ScoresPreferFewerViolatedVariables) {
     zent::laz::Solver::BBVarScore none;
     EXPECT_EQ(none(), 0.0);
