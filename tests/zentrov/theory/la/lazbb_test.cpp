@@ -60,6 +60,19 @@ protected:
         return c;
     }
 
+    // The integral model's x and y, a point of the strip 1 <= a x - b y <= hi
+    // with x >= 0.
+    void read_strip_point(const Term* x, const Term* y, long a, long b, long hi, QNumber& vx,
+                          QNumber& vy) {
+        laz().build_model({});
+        ASSERT_TRUE(laz().get_model_value(mapper.variable(x, true), vx));
+        ASSERT_TRUE(laz().get_model_value(mapper.variable(y, true), vy));
+        ASSERT_TRUE(vx.is_integer() && vy.is_integer());
+        const QNumber value = QNumber(a) * vx - QNumber(b) * vy;
+        EXPECT_TRUE(value >= QNumber(1L) && value <= QNumber(hi)) << value.to_str();
+        EXPECT_TRUE(vx >= QNumber(0L));
+    }
+
     bool logged(const std::string& line) const {
         return log_text.str().find(line) != std::string::npos;
     }
@@ -340,15 +353,9 @@ TEST_F(LazBBTest, SlantedRelaxationsAreSearchedOverAReducedBasis) {
         ASSERT_TRUE(laz().check_equalities());
         ASSERT_EQ(laz().check_substitute_equalities({}, true), zent::l_True);
         EXPECT_TRUE(logged("LAZ - internal BB: branching on 2 reduced forms"));
-        laz().build_model({});
         QNumber vx;
         QNumber vy;
-        ASSERT_TRUE(laz().get_model_value(mapper.variable(x, true), vx));
-        ASSERT_TRUE(laz().get_model_value(mapper.variable(y, true), vy));
-        ASSERT_TRUE(vx.is_integer() && vy.is_integer());
-        const QNumber value = QNumber(k.a) * vx - QNumber(k.b) * vy;
-        EXPECT_TRUE(value >= QNumber(1L) && value <= QNumber(3L)) << value.to_str();
-        EXPECT_TRUE(vx >= QNumber(0L));
+        ASSERT_NO_FATAL_FAILURE(read_strip_point(x, y, k.a, k.b, 3, vx, vy));
         for (int i = 0; i < 3; ++i) {
             simplex.pop_constraint();
         }
@@ -390,15 +397,9 @@ TEST_F(LazBBTest, ANarrowSumAmongRowsOfLargerCoefficientsIsAFormOfItsOwn) {
         ASSERT_TRUE(laz().check_equalities());
         ASSERT_EQ(laz().check_substitute_equalities({}, true), zent::l_True);
         EXPECT_FALSE(logged("LAZ - internal BB: again on the variables"));
-        laz().build_model({});
         QNumber vx;
         QNumber vy;
-        ASSERT_TRUE(laz().get_model_value(mapper.variable(x, true), vx));
-        ASSERT_TRUE(laz().get_model_value(mapper.variable(y, true), vy));
-        ASSERT_TRUE(vx.is_integer() && vy.is_integer());
-        const QNumber value = QNumber(c.a) * vx - QNumber(c.b) * vy;
-        EXPECT_TRUE(value >= QNumber(1L) && value <= QNumber(2L)) << value.to_str();
-        EXPECT_TRUE(vx >= QNumber(0L));
+        ASSERT_NO_FATAL_FAILURE(read_strip_point(x, y, c.a, c.b, 2, vx, vy));
         EXPECT_TRUE(QNumber::from_str(c.p) * vx + QNumber::from_str(c.q) * vy >=
                     QNumber::from_str(c.k));
         for (int i = 0; i < 4; ++i) {
