@@ -177,8 +177,9 @@ int Solver::add_substituted_pins(const std::vector<SubstitutedRow>& rows,
             out.insert(out.end(), it->second.begin(), it->second.end());
         }
     };
-    // A pin whose key cannot lie above the last equation of dioph rides on
-    // the top of the stack, after the keyed ones.
+    // A pin whose key cannot lie above the last equation of dioph rides,
+    // after the keyed ones, on the constraint of the last equation or of
+    // its own later row: everything it rests on lies at or below that one.
     std::vector<const Pin*> order;
     std::vector<const Pin*> riding;
     for (const Pin& pin : pins) {
@@ -192,6 +193,10 @@ int Solver::add_substituted_pins(const std::vector<SubstitutedRow>& rows,
         }
     }
     const std::size_t keyed = order.size();
+    int anchor_pos = last_pos;
+    for (const Pin* pin : riding) {
+        anchor_pos = std::max(anchor_pos, pin->key_row->pos);
+    }
     order.insert(order.end(), riding.begin(), riding.end());
     int added = 0;
     for (std::size_t i = 0; i < order.size(); ++i) {
@@ -204,7 +209,7 @@ int Solver::add_substituted_pins(const std::vector<SubstitutedRow>& rows,
                 c = free_pin_keys_.back();
                 free_pin_keys_.pop_back();
             }
-            pin_anchor_[c] = stack.back();
+            pin_anchor_[c] = stack[static_cast<std::size_t>(anchor_pos)];
         }
         std::vector<int> partners;
         sources_of(*pin.other, partners);

@@ -182,8 +182,9 @@ private:
     };
     // Rows that the substitution turned into one row pinned from both
     // sides join dioph as equalities, keyed by the later constraint when it
-    // lies above every equation of dioph, else riding on the top of the
-    // stack. 1 dioph gained one, -1 conflict (in conflict_), 0 nothing new.
+    // lies above every equation of dioph, else riding on the constraint of
+    // the last one. 1 dioph gained one, -1 conflict (in conflict_), 0
+    // nothing new.
     int add_substituted_pins(const std::vector<SubstitutedRow>& rows,
                              const std::vector<int>& stack);
     // The pseudo-random generator: one step, then an index below n (n > 0)
@@ -274,9 +275,9 @@ private:
     // Pin keys (constraints standing for an equality of dioph that two
     // bounds make) and the other constraints the equality rests on.
     hsh::HashMap<int, std::vector<int>> pin_partner_;
-    // A pin whose rows lie below the last equation of dioph rides on the top
-    // of the stack: its key is the id of no constraint (counted down from
-    // the largest int), and it leaves dioph with the constraint it rides on.
+    // A pin whose rows lie below the last equation of dioph rides on a
+    // constraint of the stack: its key is the id of no constraint (counted
+    // down from the largest int), and it leaves dioph with that constraint.
     hsh::HashMap<int, int> pin_anchor_;
     std::vector<int> free_pin_keys_;
     int next_pin_key_;

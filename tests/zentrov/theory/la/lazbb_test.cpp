@@ -458,11 +458,12 @@ TEST_F(LazBBTest, TightenedRowsOverArtificialVariablesHaveEquations) {
     EXPECT_TRUE(laz().get_dioph().is_artificial_var(e->eq.begin()->var));
 }
 
-// x + z <= 1, x + 2w >= 1, x + t <= 0 and x - 2v >= 0, then z = 2w and
-// t = -2v: the substitution pins x + 2w = 1 and x - 2v = 0 below the last
-// equation of dioph, and with them 2v + 2w = 1 has no integer solution.
-// The pins ride on the top of the stack and leave dioph with it.
-TEST_F(LazBBTest, PinsBelowTheLastEquationRideOnTheTopOfTheStack) {
+// x + z <= 1, x + 2w >= 1, x + t <= 0 and x - 2v >= 0, then z = 2w,
+// t = -2v and v <= 9: the substitution pins x + 2w = 1 and x - 2v = 0
+// below the last equation of dioph, and with them 2v + 2w = 1 has no
+// integer solution. The pins ride on the constraint of the last equation
+// and leave dioph with it.
+TEST_F(LazBBTest, PinsBelowTheLastEquationRideOnItsConstraint) {
     engine.config.theory.la.laz_internal_branch_and_bound = false;
     engine.config.proof_generation = false;
     const Term* x = integer("x");
@@ -478,6 +479,7 @@ TEST_F(LazBBTest, PinsBelowTheLastEquationRideOnTheTopOfTheStack) {
         assert_atom(tm().make_equal(z, times(2, w))),
         assert_atom(tm().make_equal(t, times(-2, v))),
     };
+    assert_atom(leq(v, num(9)));
     ASSERT_TRUE(simplex.check(false));
     ASSERT_TRUE(laz().check_equalities());
     ASSERT_EQ(laz().get_dioph().size(), 2u);
@@ -488,10 +490,12 @@ TEST_F(LazBBTest, PinsBelowTheLastEquationRideOnTheTopOfTheStack) {
     std::sort(conflict.begin(), conflict.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(conflict, expected);
-    const int top = simplex.pop_constraint();
-    laz().pop_constraint(top);
-    EXPECT_EQ(laz().get_dioph().size(), 1u);
-    EXPECT_FALSE(laz().get_dioph().has_equation(top));
+    EXPECT_EQ(laz().get_dioph().size(), 4u);
+    for (std::size_t size : {4u, 1u}) {
+        const int top = simplex.pop_constraint();
+        laz().pop_constraint(top);
+        EXPECT_EQ(laz().get_dioph().size(), size);
+    }
 }
 
 TEST_F(LazBBTest, ScoresPreferFewerViolatedVariables) {
