@@ -342,9 +342,10 @@ void Solver::add_pin_partners(std::vector<int>& ids) const {
         }
     }
     if (!pin_anchor_.empty()) {
-        ids.erase(std::remove_if(ids.begin(), ids.end(),
-                                 [this](int id) { return pin_anchor_.find(id) != pin_anchor_.end(); }),
-                  ids.end());
+        ids.erase(
+            std::remove_if(ids.begin(), ids.end(),
+                           [this](int id) { return pin_anchor_.find(id) != pin_anchor_.end(); }),
+            ids.end());
     }
 }
 
