@@ -7,7 +7,8 @@
 // runs the script through the flat API under them (this program started
 // again as `smt_slow_bench --flat FILE NAME=VALUE...`), reading the whole
 // model after every sat (with SMT_SLOW_STATS set, the search statistics
-// after the last check on stderr). Prints per row our seconds, the slower peer's and
+// after the last check on stderr). The peers read ((_ divisible n) t) as
+// (= (mod t n) 0). Prints per row our seconds, the slower peer's and
 // their ratio; answers that differ from a peer's are marked and make the
 // exit status 1. A missing peer is reported and left out.
 #include "bench/bench_peer.h"
@@ -64,6 +65,8 @@ const std::vector<Row>& rows() {
         {"qf_lia_1012_v2.smt2", {}},
         {"qf_lia_127_v1.smt2", {}},
         {"qf_lia_174_v1.smt2", {}},
+        {"qf_lia_deep_50000358.smt2", {}},
+        {"qf_lia_deep_50000358.smt2", {"model_generation=true"}},
         {"qf_uflia_132_v1.smt2", {}},
         {"qf_lia_132_inner_v1.smt2", {}},
         {"qf_uflia_5006_v2.smt2", {}},
@@ -254,9 +257,55 @@ int run_flat(const std::string& file, const std::vector<std::string>& settings) 
     return 0;
 }
 
+// The end of the term that starts at k: an atom, a |quoted| symbol or a
+// list.
+std::size_t term_end(const std::string& text, std::size_t k) {
+    int depth = 0;
+    for (; k < text.size(); ++k) {
+        const char c = text[k];
+        if (c == '|') {
+            k = std::min(text.find('|', k + 1), text.size() - 1);
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (depth == 0) {
+                return k;
+            }
+            if (--depth == 0) {
+                return k + 1;
+            }
+        } else if (depth == 0 && (c == ' ' || c == '\n')) {
+            return k;
+        }
+    }
+    return k;
+}
+
+// ((_ divisible n) t) as (= (mod t n) 0): not every peer knows the
+// indexed one.
+std::string without_divisible(const std::string& text) {
+    const std::string head = "((_ divisible ";
+    std::string out;
+    std::size_t k = 0;
+    for (std::size_t at = text.find(head); at != std::string::npos; at = text.find(head, k)) {
+        const std::size_t n_end = text.find(')', at + head.size());
+        const std::size_t t = n_end + 2;
+        const std::size_t t_end = n_end == std::string::npos ? t : term_end(text, t);
+        if (t >= text.size() || t_end >= text.size() || text[t_end] != ')') {
+            break;
+        }
+        out.append(text, k, at - k);
+        out += "(= (mod " + text.substr(t, t_end - t) + " " +
+               text.substr(at + head.size(), n_end - at - head.size()) + ") 0)";
+        k = t_end + 1;
+    }
+    return out + text.substr(k);
+}
+
 // The script as the peers read it: the logic ALL where its first line or
 // the row asks.
-std::string peer_text(const std::string& text, bool all) {
+std::string peer_text(const std::string& given, bool all) {
+    const std::string text = without_divisible(given);
     if (!all && text.rfind("; peers: ALL", 0) != 0) {
         return text;
     }

@@ -27,6 +27,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -332,6 +333,38 @@ TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
             faults += "  " + f + "\n";
         }
         EXPECT_TRUE(v.faults.empty()) << c.logic << ", deep seed " << c.seed << ":\n" << faults;
+    }
+}
+
+// Deep scripts whose checks once ran without end in the default setting,
+// each check decided within a budget of termination tests. Pins of
+// substituted rows below the last equation of the Diophantine system were
+// dropped, and branch and bound crept along a relaxation without integer
+// points (QF_LIA 50000358, check 9).
+TEST(ZentrovDifferential, DeepScriptsDecidedWithinABudget) {
+    struct Case {
+        const char* logic;
+        unsigned seed;
+        std::uint64_t budget;
+    };
+    const Case cases[] = {
+        {"QF_LIA", 50000358, 100000},
+    };
+    // The driver has no budget: the peers alone referee.
+    const Referees r{installed_peers(), ""};
+    for (const Case& c : cases) {
+        const Logic* logic = logic_named(c.logic);
+        ASSERT_NE(nullptr, logic) << c.logic;
+        ScriptGenerator generator(*logic, c.seed, deep_shape(c.seed));
+        Mode mode{"default", {}};
+        mode.budget = c.budget;
+        const Verdict v = judge(generator.script(), {mode}, r, 60);
+        std::string faults;
+        for (const std::string& f : v.faults) {
+            faults += "  " + f + "\n";
+        }
+        EXPECT_TRUE(v.faults.empty()) << c.logic << ", deep seed " << c.seed << ":\n" << faults;
+        EXPECT_EQ(0, v.stopped) << c.logic << ", deep seed " << c.seed;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -31,6 +32,9 @@ struct Mode {
     Options options;
     // The options may leave a check undecided: unknown is no fault then.
     bool may_decline = false;
+    // Above 0: the termination tests a check may ask before it is stopped,
+    // and a check so stopped is a fault.
+    std::uint64_t budget = 0;
 };
 
 // The modes of the theory solvers that apply to a logic: every bit-blast
@@ -122,24 +126,32 @@ struct Run {
     int stopped = 0; // checks stopped at their time limit
 };
 
+// The time of a check, and the termination tests it may ask (0: any).
 class Deadline {
 public:
-    explicit Deadline(double seconds)
+    explicit Deadline(double seconds, std::uint64_t budget = 0)
         : end_(std::chrono::steady_clock::now() +
                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                   std::chrono::duration<double>(seconds))) {}
+                   std::chrono::duration<double>(seconds))),
+          budget_(budget) {}
     static int expired(void* self) {
-        return std::chrono::steady_clock::now() > static_cast<Deadline*>(self)->end_ ? 1 : 0;
+        Deadline* d = static_cast<Deadline*>(self);
+        ++d->calls_;
+        return d->spent() || d->late() ? 1 : 0;
     }
+    bool late() const { return std::chrono::steady_clock::now() > end_; }
+    bool spent() const { return budget_ != 0 && calls_ > budget_; }
 
 private:
     std::chrono::steady_clock::time_point end_;
+    std::uint64_t budget_;
+    std::uint64_t calls_ = 0;
 };
 
 class FlatRun {
 public:
     FlatRun(const Mode& mode, double seconds_per_check)
-        : seconds_(seconds_per_check), may_decline_(mode.may_decline) {
+        : seconds_(seconds_per_check), budget_(mode.budget), may_decline_(mode.may_decline) {
         zent_config cfg = zent_create_config();
         set(cfg, "model_generation", "true");
         for (const auto& o : mode.options) {
@@ -243,7 +255,7 @@ private:
                 assumptions.push_back(t);
             }
         }
-        Deadline deadline(seconds_);
+        Deadline deadline(seconds_, budget_);
         zent_set_termination_test(env_, &Deadline::expired, &deadline);
         const zent_result result =
             assuming ? zent_solve_with_assumptions(env_, assumptions.data(), assumptions.size())
@@ -251,7 +263,12 @@ private:
         zent_set_termination_test(env_, nullptr, nullptr);
         ++r.checks;
         r.answers.push_back(result);
-        const bool late = Deadline::expired(&deadline) != 0;
+        if (result == ZENT_UNKNOWN && deadline.spent()) {
+            r.faults.push_back("check " + std::to_string(r.checks) + " undecided within " +
+                               std::to_string(budget_) + " termination tests");
+            return;
+        }
+        const bool late = deadline.late();
         r.stopped += result == ZENT_UNKNOWN && late ? 1 : 0;
         if (result == ZENT_UNKNOWN && !late && !may_decline_) {
             r.faults.push_back("check " + std::to_string(r.checks) +
@@ -343,6 +360,7 @@ private:
     }
 
     double seconds_;
+    std::uint64_t budget_;
     bool may_decline_;
     zent_env env_;
     std::string setup_fault_;

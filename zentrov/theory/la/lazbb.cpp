@@ -138,7 +138,11 @@ int Solver::add_substituted_pins(const std::vector<SubstitutedRow>& rows,
     // dioph keeps its equations in stack order: a new key lies above the
     // last one.
     int last_pos = -1;
-    const int last = dioph_.get_last_added_equation();
+    int last = dioph_.get_last_added_equation();
+    const auto anchor = pin_anchor_.find(last);
+    if (anchor != pin_anchor_.end()) {
+        last = anchor->second;
+    }
     if (last > 0) {
         const auto it = std::find(stack.begin(), stack.end(), last);
         if (it == stack.end()) {
@@ -173,12 +177,39 @@ int Solver::add_substituted_pins(const std::vector<SubstitutedRow>& rows,
             out.insert(out.end(), it->second.begin(), it->second.end());
         }
     };
-    int added = 0;
+    // A pin whose key cannot lie above the last equation of dioph rides,
+    // after the keyed ones, on the constraint of the last equation or of
+    // its own later row: everything it rests on lies at or below that one.
+    std::vector<const Pin*> order;
+    std::vector<const Pin*> riding;
     for (const Pin& pin : pins) {
         const int c = pin.key_row->c;
-        if (pin.key_row->pos <= last_pos || dioph_.has_equation(c) ||
-            pin_partner_.find(c) != pin_partner_.end()) {
-            continue;
+        if (pin.key_row->pos > last_pos && !dioph_.has_equation(c) &&
+            pin_partner_.find(c) == pin_partner_.end()) {
+            order.push_back(&pin);
+            last_pos = pin.key_row->pos;
+        } else {
+            riding.push_back(&pin);
+        }
+    }
+    const std::size_t keyed = order.size();
+    int anchor_pos = last_pos;
+    for (const Pin* pin : riding) {
+        anchor_pos = std::max(anchor_pos, pin->key_row->pos);
+    }
+    order.insert(order.end(), riding.begin(), riding.end());
+    int added = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const Pin& pin = *order[i];
+        int c = pin.key_row->c;
+        if (i >= keyed) {
+            if (free_pin_keys_.empty()) {
+                c = next_pin_key_--;
+            } else {
+                c = free_pin_keys_.back();
+                free_pin_keys_.pop_back();
+            }
+            pin_anchor_[c] = stack[static_cast<std::size_t>(anchor_pos)];
         }
         std::vector<int> partners;
         sources_of(*pin.other, partners);
@@ -197,7 +228,6 @@ int Solver::add_substituted_pins(const std::vector<SubstitutedRow>& rows,
         }
         log(4) << "substituted rows pinned at one value: " << c << ", eq: " << eq << endlog;
         ++added;
-        last_pos = pin.key_row->pos;
         if (!dioph_.add_equation(c, eq)) {
             record_dioph_conflict();
             return -1;

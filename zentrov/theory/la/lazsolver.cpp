@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace zent {
 namespace laz {
@@ -108,7 +109,8 @@ Solver::Solver(Configuration::Theory::La* config, TermManager* mgr, Logger* logg
       proof_set_(false), alpha_(0L), dioph_(var_provider_.get(), true), model_state_(0),
       dioph_changed_(false), processed_upto_(-1), cuts_countdown_(1), cuts_period_(2),
       branch_on_equations_(false), defining_system_(var_provider_.get(), false), cut_gcd_(0L),
-      clause_extended_(false), substitution_covers_(false), bb_substituted_(false), stats_(),
+      clause_extended_(false), substitution_covers_(false), bb_substituted_(false),
+      next_pin_key_(std::numeric_limits<int>::max()), stats_(),
       rng_state_(static_cast<std::uint64_t>(config->parent->parent->random_seed)) {}
 
 Solver::~Solver() {
@@ -135,9 +137,20 @@ void Solver::notify_pushed_constraint(int) {
 
 void Solver::pop_constraint(int c) {
     substitution_covers_ = false;
-    if (c == dioph_.get_last_added_equation()) {
+    // c's own equation and the pins riding on c lie on top of dioph.
+    for (int last = dioph_.get_last_added_equation(); last != 0;
+         last = dioph_.get_last_added_equation()) {
+        auto anchor = pin_anchor_.find(last);
+        if (last != c && (anchor == pin_anchor_.end() || anchor->second != c)) {
+            break;
+        }
         dioph_.pop_equation();
         dioph_changed_ = true;
+        if (anchor != pin_anchor_.end()) {
+            pin_anchor_.erase(last);
+            pin_partner_.erase(last);
+            free_pin_keys_.push_back(last);
+        }
     }
     const int pushed = static_cast<int>(solver_->constraint_stack_count());
     if (processed_upto_ >= pushed) {
@@ -327,6 +340,12 @@ void Solver::add_pin_partners(std::vector<int>& ids) const {
                 ids.push_back(other);
             }
         }
+    }
+    if (!pin_anchor_.empty()) {
+        ids.erase(
+            std::remove_if(ids.begin(), ids.end(),
+                           [this](int id) { return pin_anchor_.find(id) != pin_anchor_.end(); }),
+            ids.end());
     }
 }
 

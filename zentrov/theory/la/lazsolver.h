@@ -169,7 +169,8 @@ private:
     void record_dioph_conflict();
     // A constraint that closes a pinned pair (its row's lower bound equals
     // its upper bound) stands for the pair's equality in dioph; its ids
-    // here gain the pair's other constraint.
+    // here gain the pair's other constraint. The keys of riding pins are
+    // replaced by their constraints.
     void add_pin_partners(std::vector<int>& ids) const;
     // One bound of the rows the substitution check reached: stack position,
     // constraint and the constraint of the row (its tightened one, or
@@ -181,8 +182,9 @@ private:
     };
     // Rows that the substitution turned into one row pinned from both
     // sides join dioph as equalities, keyed by the later constraint when it
-    // lies above every equation of dioph. 1 dioph gained one, -1 conflict
-    // (in conflict_), 0 nothing new.
+    // lies above every equation of dioph, else riding on the constraint of
+    // the last one. 1 dioph gained one, -1 conflict (in conflict_), 0
+    // nothing new.
     int add_substituted_pins(const std::vector<SubstitutedRow>& rows,
                              const std::vector<int>& stack);
     // The pseudo-random generator: one step, then an index below n (n > 0)
@@ -273,6 +275,12 @@ private:
     // Pin keys (constraints standing for an equality of dioph that two
     // bounds make) and the other constraints the equality rests on.
     hsh::HashMap<int, std::vector<int>> pin_partner_;
+    // A pin whose rows lie below the last equation of dioph rides on a
+    // constraint of the stack: its key is the id of no constraint (counted
+    // down from the largest int), and it leaves dioph with that constraint.
+    hsh::HashMap<int, int> pin_anchor_;
+    std::vector<int> free_pin_keys_;
+    int next_pin_key_;
     std::vector<std::pair<int, std::vector<int>>> one_sided_;
     hsh::HashMap<int, QNumber> fixed_values_;
     // Every value of the integral model of the internal search, once read:

@@ -60,6 +60,19 @@ protected:
         return c;
     }
 
+    // The integral model's x and y, a point of the strip 1 <= a x - b y <= hi
+    // with x >= 0.
+    void read_strip_point(const Term* x, const Term* y, long a, long b, long hi, QNumber& vx,
+                          QNumber& vy) {
+        laz().build_model({});
+        ASSERT_TRUE(laz().get_model_value(mapper.variable(x, true), vx));
+        ASSERT_TRUE(laz().get_model_value(mapper.variable(y, true), vy));
+        ASSERT_TRUE(vx.is_integer() && vy.is_integer());
+        const QNumber value = QNumber(a) * vx - QNumber(b) * vy;
+        EXPECT_TRUE(value >= QNumber(1L) && value <= QNumber(hi)) << value.to_str();
+        EXPECT_TRUE(vx >= QNumber(0L));
+    }
+
     bool logged(const std::string& line) const {
         return log_text.str().find(line) != std::string::npos;
     }
@@ -340,15 +353,9 @@ TEST_F(LazBBTest, SlantedRelaxationsAreSearchedOverAReducedBasis) {
         ASSERT_TRUE(laz().check_equalities());
         ASSERT_EQ(laz().check_substitute_equalities({}, true), zent::l_True);
         EXPECT_TRUE(logged("LAZ - internal BB: branching on 2 reduced forms"));
-        laz().build_model({});
         QNumber vx;
         QNumber vy;
-        ASSERT_TRUE(laz().get_model_value(mapper.variable(x, true), vx));
-        ASSERT_TRUE(laz().get_model_value(mapper.variable(y, true), vy));
-        ASSERT_TRUE(vx.is_integer() && vy.is_integer());
-        const QNumber value = QNumber(k.a) * vx - QNumber(k.b) * vy;
-        EXPECT_TRUE(value >= QNumber(1L) && value <= QNumber(3L)) << value.to_str();
-        EXPECT_TRUE(vx >= QNumber(0L));
+        ASSERT_NO_FATAL_FAILURE(read_strip_point(x, y, k.a, k.b, 3, vx, vy));
         for (int i = 0; i < 3; ++i) {
             simplex.pop_constraint();
         }
@@ -390,15 +397,9 @@ TEST_F(LazBBTest, ANarrowSumAmongRowsOfLargerCoefficientsIsAFormOfItsOwn) {
         ASSERT_TRUE(laz().check_equalities());
         ASSERT_EQ(laz().check_substitute_equalities({}, true), zent::l_True);
         EXPECT_FALSE(logged("LAZ - internal BB: again on the variables"));
-        laz().build_model({});
         QNumber vx;
         QNumber vy;
-        ASSERT_TRUE(laz().get_model_value(mapper.variable(x, true), vx));
-        ASSERT_TRUE(laz().get_model_value(mapper.variable(y, true), vy));
-        ASSERT_TRUE(vx.is_integer() && vy.is_integer());
-        const QNumber value = QNumber(c.a) * vx - QNumber(c.b) * vy;
-        EXPECT_TRUE(value >= QNumber(1L) && value <= QNumber(2L)) << value.to_str();
-        EXPECT_TRUE(vx >= QNumber(0L));
+        ASSERT_NO_FATAL_FAILURE(read_strip_point(x, y, c.a, c.b, 2, vx, vy));
         EXPECT_TRUE(QNumber::from_str(c.p) * vx + QNumber::from_str(c.q) * vy >=
                     QNumber::from_str(c.k));
         for (int i = 0; i < 4; ++i) {
@@ -455,6 +456,46 @@ TEST_F(LazBBTest, TightenedRowsOverArtificialVariablesHaveEquations) {
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->eq.size(), 1u);
     EXPECT_TRUE(laz().get_dioph().is_artificial_var(e->eq.begin()->var));
+}
+
+// x + z <= 1, x + 2w >= 1, x + t <= 0 and x - 2v >= 0, then z = 2w,
+// t = -2v and v <= 9: the substitution pins x + 2w = 1 and x - 2v = 0
+// below the last equation of dioph, and with them 2v + 2w = 1 has no
+// integer solution. The pins ride on the constraint of the last equation
+// and leave dioph with it.
+TEST_F(LazBBTest, PinsBelowTheLastEquationRideOnItsConstraint) {
+    engine.config.theory.la.laz_internal_branch_and_bound = false;
+    engine.config.proof_generation = false;
+    const Term* x = integer("x");
+    const Term* z = integer("z");
+    const Term* w = integer("w");
+    const Term* t = integer("t");
+    const Term* v = integer("v");
+    std::vector<int> expected = {
+        assert_atom(leq(plus(x, z), num(1))),
+        assert_atom(leq(num(1), plus(x, times(2, w)))),
+        assert_atom(leq(plus(x, t), num(0))),
+        assert_atom(leq(num(0), plus(x, times(-2, v)))),
+        assert_atom(tm().make_equal(z, times(2, w))),
+        assert_atom(tm().make_equal(t, times(-2, v))),
+    };
+    assert_atom(leq(v, num(9)));
+    ASSERT_TRUE(simplex.check(false));
+    ASSERT_TRUE(laz().check_equalities());
+    ASSERT_EQ(laz().get_dioph().size(), 2u);
+    EXPECT_EQ(laz().check_substitute_equalities({}, false), zent::l_False);
+    EXPECT_TRUE(logged("LAZ - substituted rows pinned at one value: "));
+    std::vector<int> conflict;
+    ASSERT_TRUE(laz().get_conflict(conflict));
+    std::sort(conflict.begin(), conflict.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(conflict, expected);
+    EXPECT_EQ(laz().get_dioph().size(), 4u);
+    for (std::size_t size : {4u, 1u}) {
+        const int top = simplex.pop_constraint();
+        laz().pop_constraint(top);
+        EXPECT_EQ(laz().get_dioph().size(), size);
+    }
 }
 
 TEST_F(LazBBTest, ScoresPreferFewerViolatedVariables) {
