@@ -829,7 +829,20 @@ void Solver::take_bb_conflict(BBFrame& frame, int branch) {
 
 int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_t limit) {
     ++stats_[IBB_CALLS];
+    // A search that an exception stops keeps none of its levels.
+    struct Unwind {
+        Solver& s;
+        bool done;
+        ~Unwind() {
+            if (!done) {
+                s.internal_bb_deinit();
+                s.bb_constraint_mapper_.reset();
+                s.bb_solver_.reset();
+            }
+        }
+    } unwind{*this, false};
     if (!internal_bb_init(split_atoms)) {
+        unwind.done = true;
         internal_bb_deinit();
         return -1;
     }
@@ -1017,6 +1030,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
         frames_.pop_back();
         sat = false;
     }
+    unwind.done = true;
     internal_bb_deinit();
     if (result >= 0) {
         conflict_.clear();
