@@ -301,12 +301,13 @@ private:
     std::uint64_t bb_creep_steps_ = 0;
     hsh::HashSet<int> bb_rows_in_progress_;
     std::uint64_t stats_[NUM_STATS];
-    // Grows without copying the levels already made.
+    // Both grow with the depth of the search, without copying the levels
+    // already made.
     std::deque<BBFrame> frames_;
+    std::deque<int> bb_created_;
     // The cuts read the linear terms of the branches on the stack.
     bool bb_terms_on_stack_ = false;
     hsh::HashMap<int, BBVarScore> scores_;
-    std::vector<int> bb_created_;
     std::unique_ptr<la::Solver> bb_solver_;
     std::unique_ptr<la::ConstraintMapper> bb_constraint_mapper_;
     std::vector<int> bb_constraints_;
