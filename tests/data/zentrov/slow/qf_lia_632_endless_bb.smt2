@@ -1,0 +1,10 @@
+; QF_LIA, unsat: 4*t is divisible by 4
+(set-logic QF_LIA)
+(declare-fun p1 () Bool)
+(declare-fun p2 () Bool)
+(declare-fun x0 () Int)
+(declare-fun x1 () Int)
+(declare-fun x2 () Int)
+(declare-fun |3| () Int)
+(assert (not ((_ divisible 4) (* 4 (let ((t1 x2)) (ite (distinct (distinct (>= (- 351404331264) (* 5 0)) (=> p2 (<= x2 |3|))) (ite (let ((l2 (<= 5 x1))) (and l2 (or l2 (= (- 926545551360) (- 682273073920))))) p1 (not (distinct (- 6) x0)))) t1 (ite (ite (= x1 |3|) (> |3| (+ (- x2 2) (+ x0 (- 6) x2) x2)) (not (and (<= (- 4) x0) (<= x0 (- 4))))) x2 t1)))))))
+(check-sat)
