@@ -728,13 +728,12 @@ TEST(ArrDifferential, DeepScriptsPoppingAfterABackjumpBelowThePointDecideEveryCh
         unsigned seed;
         bool drawn;
     };
-    for (const Case& c : {Case{Logic::QF_ALIA, 50101993u, true},
-                          Case{Logic::QF_AUFLIA, 52000158u, false}}) {
+    for (const Case& c :
+         {Case{Logic::QF_ALIA, 50101993u, true}, Case{Logic::QF_AUFLIA, 52000158u, false}}) {
         ScriptMaker maker(c.logic, c.seed, 5);
         const Script script = maker.deep_script();
-        const Setting setting = c.drawn ? deep_setting(c.seed) : Setting{0, true, true};
         const Outcome o = c.drawn ? expect_drawn_setting_agrees_with_default(c.logic, c.seed)
-                                  : arr_oracle::run(script, setting, 10000);
+                                  : arr_oracle::run(script, Setting{0, true, true}, 10000);
         const std::string context =
             std::string(logic_name(c.logic)) + ", seed " + std::to_string(c.seed);
         EXPECT_EQ(o.answers.size(), script.checks()) << context;
