@@ -405,8 +405,9 @@ void drop_constraints_from(std::deque<int>& queue, std::size_t from) {
 
 void LaSolverInterface::forget_since_backtrack_point() {
     const BacktrackMark& mark = bt_marks_.back();
-    // A backjump below the point lowers its mark (see cancel_until): what is
-    // pushed above it may lie at levels below the current one, which stay.
+    // Above a mark lowered by a backjump (see cancel_until) lie also
+    // constraints of levels below the current one: the levels stay, with
+    // fewer constraints.
     std::size_t below = level_push_counts_.size();
     while (total_pushed() > mark.pushed) {
         drop_iface_eq(pop_from_simplex());
@@ -661,8 +662,8 @@ void LaSolverInterface::cancel_until(int level) {
         false_iface_eq_->destroy();
         false_iface_eq_ = nullptr;
     }
-    // What a backtrack point holds since its push never reaches below what
-    // stays: the engine tells the rest again.
+    // A backjump below a backtrack point lowers its mark to what stays, as
+    // the engine lowers its own: what is pushed since goes at the pop.
     for (BacktrackMark& mark : bt_marks_) {
         mark.pushed = std::min(mark.pushed, total_pushed());
         mark.delayed = std::min(mark.delayed, delayed_.size());
