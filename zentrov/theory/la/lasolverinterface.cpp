@@ -7,6 +7,7 @@
 #include "zentrov/theory/la/interpolator.h"
 #include "zentrov/theory/la/itpmapper.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace zent {
@@ -386,25 +387,43 @@ int LaSolverInterface::total_pushed() const {
     return pushed_at_level_ + pushed_below_level_;
 }
 
+namespace {
+
+// Takes the constraints at positions from `from` on out of a queue whose
+// level ends are -1: the levels stay.
+void drop_constraints_from(std::deque<int>& queue, std::size_t from) {
+    std::size_t j = from;
+    for (std::size_t i = from; i < queue.size(); ++i) {
+        if (queue[i] == -1) {
+            queue[j++] = -1;
+        }
+    }
+    queue.resize(j);
+}
+
+} // namespace
+
 void LaSolverInterface::forget_since_backtrack_point() {
     const BacktrackMark& mark = bt_marks_.back();
-    for (int n = total_pushed(); n > mark.pushed && pushed_at_level_ > 0; --n) {
+    // Above a mark lowered by a backjump (see cancel_until) lie also
+    // constraints of levels below the current one: the levels stay, with
+    // fewer constraints.
+    std::size_t below = level_push_counts_.size();
+    while (total_pushed() > mark.pushed) {
         drop_iface_eq(pop_from_simplex());
-        --pushed_at_level_;
+        if (pushed_at_level_ > 0) {
+            --pushed_at_level_;
+            continue;
+        }
+        while (level_push_counts_[below - 1] == 0) {
+            --below;
+        }
+        --level_push_counts_[below - 1];
+        --pushed_below_level_;
     }
     pending_.clear();
-    while (delayed_.size() > mark.delayed) {
-        if (delayed_.back() == -1) {
-            --delayed_levels_;
-        }
-        delayed_.pop_back();
-    }
-    while (fragment_queue_.size() > mark.fragment) {
-        if (fragment_queue_.back() == -1) {
-            --fragment_levels_;
-        }
-        fragment_queue_.pop_back();
-    }
+    drop_constraints_from(delayed_, mark.delayed);
+    drop_constraints_from(fragment_queue_, mark.fragment);
 }
 
 void LaSolverInterface::push_pending() {
@@ -642,6 +661,13 @@ void LaSolverInterface::cancel_until(int level) {
     if (false_iface_eq_) {
         false_iface_eq_->destroy();
         false_iface_eq_ = nullptr;
+    }
+    // A backjump below a backtrack point lowers its mark to what stays, as
+    // the engine lowers its own: what is pushed since goes at the pop.
+    for (BacktrackMark& mark : bt_marks_) {
+        mark.pushed = std::min(mark.pushed, total_pushed());
+        mark.delayed = std::min(mark.delayed, delayed_.size());
+        mark.fragment = std::min(mark.fragment, fragment_queue_.size());
     }
 }
 

@@ -217,7 +217,8 @@ protected:
     // The delayed constraints a complete check pushed, popped again when it
     // ends.
     int delayed_pushed_;
-    // Per backtrack point: the constraints pushed and the queue lengths.
+    // Per backtrack point: the constraints pushed and the queue lengths,
+    // lowered by a backjump below the point.
     struct BacktrackMark {
         int pushed;
         std::size_t delayed;

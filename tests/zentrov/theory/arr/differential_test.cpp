@@ -715,12 +715,35 @@ TEST(ArrDifferential, DeepScriptsUnderDelayedAlienEqualitiesGiveModels) {
     expect_drawn_setting_agrees_with_default(Logic::QF_ALIA, 5054);
 }
 
-// A deep script under eager lemmas without substitution whose arithmetic
-// solver once gave a conflict holding a literal the search had undone, which
-// the conflict analysis followed out of its tables (a crash): every check
-// ends, and decided answers agree with the default setting.
-TEST(ArrDifferential, DeepScriptWithAConflictOverAnUndoneLiteralEndsItsChecks) {
-    expect_drawn_setting_agrees_with_default(Logic::QF_ALIA, 50101993);
+// Deep scripts whose arithmetic solver kept, past a pop, a constraint the
+// search had assumed at a level below the popped point after a backjump: a
+// conflict then held a literal the search had undone, which the conflict
+// analysis once followed out of its tables (a crash) or looped on. The first
+// under its drawn setting (eager lemmas, no substitution), whose decided
+// answers agree with the default setting's, the second under the default
+// setting: every check is decided and every model holds.
+TEST(ArrDifferential, DeepScriptsPoppingAfterABackjumpBelowThePointDecideEveryCheck) {
+    struct Case {
+        Logic logic;
+        unsigned seed;
+        bool drawn;
+    };
+    for (const Case& c :
+         {Case{Logic::QF_ALIA, 50101993u, true}, Case{Logic::QF_AUFLIA, 52000158u, false}}) {
+        ScriptMaker maker(c.logic, c.seed, 5);
+        const Script script = maker.deep_script();
+        const Outcome o = c.drawn ? expect_drawn_setting_agrees_with_default(c.logic, c.seed)
+                                  : arr_oracle::run(script, Setting{0, true, true}, 10000);
+        const std::string context =
+            std::string(logic_name(c.logic)) + ", seed " + std::to_string(c.seed);
+        EXPECT_EQ(o.answers.size(), script.checks()) << context;
+        for (const std::string& f : o.faults) {
+            ADD_FAILURE() << context << ": " << f;
+        }
+        for (std::size_t k = 0; k < o.answers.size(); ++k) {
+            EXPECT_NE("unknown", o.answers[k]) << context << ", check " << k;
+        }
+    }
 }
 
 // A deep script under lazy arrays and delayed alien equalities whose

@@ -431,6 +431,70 @@ TEST_F(LaSolverTest, EqualityWaitingWhenALevelOpensStaysWithItsLevel) {
     }
 }
 
+// The search backjumps below a backtrack point and, climbing again, assumes
+// an atom told since the point at a level below the point's: the pop takes
+// it out of the simplex, or of the delayed queue, with all that was assumed
+// since, before the atom is retracted. Its place once outlived it and came
+// back under the atom told next, x <= 1: on the stack as bound x >= 3 under
+// x <= 1, in the queue as x <= 1 against x > 1, a conflict that does not
+// hold.
+TEST_F(LaSolverTest, PopAfterABackjumpBelowThePointForgetsItsAtomsAtLowerLevels) {
+    struct Case {
+        const char* name;
+        bool delay_alien;
+        // The polarity of x <= 1 assumed after the pop.
+        bool negated;
+    };
+    for (const Case& c : {Case{"pushed", false, false}, Case{"delayed", true, true}}) {
+        config.theory.la.delay_alien = c.delay_alien;
+        make();
+        const Term* x = real("x");
+        const Term* y = real("y");
+        const zent::DataType* fun1 =
+            tm.get_function_type({tm.get_rational_type()}, tm.get_rational_type());
+        const Term* fy = tm.make_uninterpreted_function(tm.make_symbol("f", fun1), {y});
+        const Term* x_le_5 = tm.make_leq(x, num(5));
+        const Term* y_le_5 = tm.make_leq(y, num(5));
+        la->tell_atom(x_le_5);
+        la->tell_atom(y_le_5);
+        la->new_decision_level();
+        la->assume(TheoryLit(x_le_5));
+        la->new_decision_level();
+        la->assume(TheoryLit(y_le_5));
+        ASSERT_TRUE(la->check(false)) << c.name;
+        la->push_backtrack_point();
+        la->new_decision_level();
+        // fy = x is alien: a delaying setting queues it.
+        const Term* atom = c.delay_alien ? tm.make_equal(fy, x) : tm.make_leq(num(3), x);
+        la->tell_atom(atom);
+        la->cancel_until(0);
+        la->new_decision_level();
+        la->assume(TheoryLit(x_le_5));
+        la->assume(TheoryLit(atom));
+        la->new_decision_level();
+        la->assume(TheoryLit(y_le_5));
+        ASSERT_TRUE(la->check(false)) << c.name;
+
+        la->cancel_until(2);
+        la->retract_atom(atom);
+        la->pop_backtrack_point();
+        const TheoryLit next(tm.make_leq(x, num(1)), c.negated);
+        la->tell_atom(next.get_term());
+        la->assume(next);
+        const bool sat = la->check(false);
+        std::vector<TheoryLit> conflict;
+        if (!sat) {
+            la->get_conflict(conflict);
+        }
+        EXPECT_TRUE(sat) << c.name << ", conflict of " << conflict.size() << " literals";
+        for (TheoryLit l : conflict) {
+            EXPECT_TRUE(l == TheoryLit(x_le_5) || l == TheoryLit(y_le_5) || l == next)
+                << c.name << ": " << (l.get_term() ? l.get_term()->to_str() : "no term");
+        }
+        la.reset();
+    }
+}
+
 // The model mutation moves interface variables apart within their bounds.
 TEST(ModelMutation, MovesSharedValuesApartWithinTheBounds) {
     auto ints = [](int) { return true; };
