@@ -74,6 +74,17 @@ protected:
         EXPECT_TRUE(vx >= QNumber(0L));
     }
 
+    // 1 <= 3x - 3y <= 2 without bounds on x and y, asserted in a fresh
+    // solver: each branch moves the rational point one unit along x = y.
+    void assert_creeping_strip(const Term* x, const Term* y) {
+        laz_.reset();
+        const Term* d = plus(times(3, x), times(-3, y));
+        assert_atom(leq(num(1), d));
+        assert_atom(leq(d, num(2)));
+        ASSERT_TRUE(simplex.check(false));
+        ASSERT_TRUE(laz().check_equalities());
+    }
+
     bool logged(const std::string& line) const {
         return log_text.str().find(line) != std::string::npos;
     }
@@ -310,14 +321,7 @@ TEST_F(LazBBTest, CutsInTheInternalSearchFollowARunThatCrept) {
         SCOPED_TRACE(k.mode);
         engine.config.theory.la.laz_cuts_from_proofs_mode = k.mode;
         engine.config.theory.la.laz_internal_branch_and_bound_limit = 10;
-        laz_.reset();
-        // 1 <= 3x - 3y <= 2 without bounds on x and y: each branch moves the
-        // rational point one unit along x = y.
-        const Term* d = plus(times(3, x), times(-3, y));
-        assert_atom(leq(num(1), d));
-        assert_atom(leq(d, num(2)));
-        ASSERT_TRUE(simplex.check(false));
-        ASSERT_TRUE(laz().check_equalities());
+        ASSERT_NO_FATAL_FAILURE(assert_creeping_strip(x, y));
         for (bool expected : {k.first, k.second}) {
             log_text.str("");
             EXPECT_EQ(laz().check_substitute_equalities({}, true), zent::l_Undef);
@@ -343,8 +347,8 @@ private:
     mutable int polls_;
 };
 
-// 1 <= 3x - 3y <= 2 without bounds: without a limit the search goes down
-// one level after another. The private simplex holds only the branches of
+// The creeping strip without a limit: the search goes down one level after
+// another. The private simplex holds only the branches of
 // the path, and a search that the termination test stops keeps none of its
 // levels.
 TEST_F(LazBBTest, AnEndlessSearchKeepsOnlyThePathItIsOn) {
@@ -358,12 +362,7 @@ TEST_F(LazBBTest, AnEndlessSearchKeepsOnlyThePathItIsOn) {
         SCOPED_TRACE(k.limit);
         engine.config.theory.la.laz_cuts_from_proofs_mode = 0;
         engine.config.theory.la.laz_internal_branch_and_bound_limit = k.limit;
-        laz_.reset();
-        const Term* d = plus(times(3, x), times(-3, y));
-        assert_atom(leq(num(1), d));
-        assert_atom(leq(d, num(2)));
-        ASSERT_TRUE(simplex.check(false));
-        ASSERT_TRUE(laz().check_equalities());
+        ASSERT_NO_FATAL_FAILURE(assert_creeping_strip(x, y));
         const int first = mapper.get_next_constraint();
         StopAfter stop(k.polls);
         if (k.polls >= 0) {
