@@ -87,16 +87,6 @@ const std::vector<Row>& rows() {
         {"qf_uflia_132_v1.smt2", {"random_seed=2"}},
         {"qf_lia_127_v1.smt2", {"random_seed=1"}},
         {"qf_lia_127_v1.smt2", {"random_seed=2"}},
-        // Internal branch and bound without a limit, equality elimination or
-        // cuts never ends here (every branch stays feasible): it runs to the
-        // cap in memory proportionate to its depth.
-        {"qf_lia_632_endless_bb.smt2",
-         {"theory.eq_propagation=false", "theory.pure_literal_filtering=true",
-          "theory.la.split_rat_eq=false", "theory.la.pivoting_greedy_threshold=1",
-          "theory.la.lazy_expl_threshold=1", "theory.la.pure_equality_filtering=true",
-          "theory.la.detect_euf_fragment=true", "theory.la.laz_equality_elimination=false",
-          "theory.la.laz_internal_branch_and_bound_limit=0",
-          "theory.la.laz_cuts_from_proofs_mode=0"}},
         // The array and array/bit-vector scripts with random decisions taking
         // the saved phase instead of a random polarity.
         {"qf_alia_5023_v2.smt2", {"dpll.branching_random_ignore_polarity=false"}},

@@ -547,52 +547,12 @@ void Solver::release_bb_proofs() {
     bb_proofs_.clear();
 }
 
-int Solver::new_bb_branch_id() {
+int Solver::new_bb_constraint(const la::LinearTerm& lt) {
     const int t = term_mapper_->new_constraint();
+    linear_terms_[t] = lt;
+    bb_constraint_mapper_->tell_constraint(*bb_solver_, t, lt, true);
     bb_created_.push_back(t);
     return t;
-}
-
-int Solver::new_bb_constraint(const la::LinearTerm& lt) {
-    const int t = new_bb_branch_id();
-    linear_terms_[t] = lt;
-    return t;
-}
-
-la::LinearTerm Solver::bb_branch_term(const BBFrame& f, int id) {
-    if (f.var == 0) {
-        return get_linear_term(id);
-    }
-    la::LinearTerm lt;
-    const bool upper = id == std::min(std::abs(f.left), std::abs(f.right));
-    lt.op = upper ? la::LinearTerm::LE : la::LinearTerm::GE;
-    lt.equation.add_var(QNumber(1L), f.var);
-    lt.constant = upper ? f.floor : f.floor + QNumber(1L);
-    return lt;
-}
-
-bool Solver::push_bb_constraint(const BBFrame& f, int t) {
-    const la::LinearTerm lt = bb_branch_term(f, t);
-    if (f.var != 0 && bb_terms_on_stack_) {
-        linear_terms_[t] = lt;
-    }
-    bb_constraint_mapper_->tell_constraint(*bb_solver_, t, lt, true);
-    return bb_solver_->push_constraint(t);
-}
-
-void Solver::pop_bb_constraint(const BBFrame& f) {
-    const int t = bb_solver_->pop_constraint();
-    // Each branch is taken once. A bound on one variable leaves the simplex
-    // with its branch: the bounds of a variable are told and popped in one
-    // order.
-    auto it = linear_terms_.find(t);
-    if (f.var == 0 && (it == linear_terms_.end() || !it->second.equation.is_simple())) {
-        return;
-    }
-    if (it != linear_terms_.end() && (f.var != 0 || !proofs_enabled_)) {
-        linear_terms_.erase(t);
-    }
-    bb_constraint_mapper_->retract_constraint(bb_solver_.get(), t);
 }
 
 bool Solver::bb_model_holds() {
@@ -797,7 +757,6 @@ bool Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms) {
             }
             lt.equation.add_var(sgn(q) != 0 ? q.inv().neg() : QNumber(-1L), v);
             const int t = new_bb_constraint(lt);
-            bb_constraint_mapper_->tell_constraint(*bb_solver_, t, lt, true);
             bb_constraints_.push_back(t);
             sources_[t] = src;
             log(4) << "  adding diophantine equation: " << t << ", linear: " << lt << endlog;
@@ -836,12 +795,6 @@ bool Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms) {
     return ok;
 }
 
-void Solver::add_to_conflict_set(std::vector<int>& set, const std::vector<int>& ids) {
-    set.insert(set.end(), ids.begin(), ids.end());
-    std::sort(set.begin(), set.end());
-    set.erase(std::unique(set.begin(), set.end()), set.end());
-}
-
 void Solver::take_bb_conflict(BBFrame& frame, int branch) {
     conflict_.assign(bb_solver_->get_conflict_set().begin(), bb_solver_->get_conflict_set().end());
     bb_solver_->get_conflict_set().clear();
@@ -854,25 +807,14 @@ void Solver::take_bb_conflict(BBFrame& frame, int branch) {
         log(4) << "internal BB: attached proof to "
                << "constraint: " << branch << endlog;
     }
-    add_to_conflict_set(frame.conflict_set, conflict_);
+    for (int id : conflict_) {
+        frame.conflict_set.insert(id);
+    }
 }
 
 int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_t limit) {
     ++stats_[IBB_CALLS];
-    // A search that an exception stops keeps none of its levels.
-    struct Unwind {
-        Solver& s;
-        bool done;
-        ~Unwind() {
-            if (!done) {
-                s.internal_bb_deinit();
-                s.bb_constraint_mapper_.reset();
-                s.bb_solver_.reset();
-            }
-        }
-    } unwind{*this, false};
     if (!internal_bb_init(split_atoms)) {
-        unwind.done = true;
         internal_bb_deinit();
         return -1;
     }
@@ -885,7 +827,6 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
     // its limit tries them on every other branch: plain branching creeps
     // along a relaxation unbounded in a slanted direction.
     const bool fallback_cuts = config_->laz_cuts_from_proofs_mode == 2 && bb_hit_limit_;
-    bb_terms_on_stack_ = use_proof_cuts || fallback_cuts;
     bb_hit_limit_ = false;
     bb_last_floor_.clear();
     bb_creep_steps_ = 0;
@@ -897,7 +838,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
         return it == bb_proofs_.end() ? nullptr : it->second;
     };
     // lp itself when rp is missing, else a split over the two.
-    auto combine = [this, &bb_proof](const BBFrame& f, int left, int right) -> proof::Proof* {
+    auto combine = [this, &bb_proof](int left, int right) -> proof::Proof* {
         proof::Proof* lp = bb_proof(left);
         proof::Proof* rp = bb_proof(right);
         if (!lp || !rp) {
@@ -909,8 +850,8 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
         }
         ++lp->ref_count;
         ++rp->ref_count;
-        return new LaZInternalBBProof(lp, rp, left, right, bb_branch_term(f, left),
-                                      bb_branch_term(f, right));
+        return new LaZInternalBBProof(lp, rp, left, right, get_linear_term(left),
+                                      get_linear_term(right));
     };
     for (;;) {
         if (termination_test_) {
@@ -967,9 +908,9 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
             BBFrame& f = frames_.back();
             if (f.left > 0) {
                 log(4) << "internal BB: going left, constraint: " << f.left << ", "
-                       << bb_branch_term(f, f.left) << endlog;
+                       << get_linear_term(f.left) << endlog;
                 ++branches;
-                push_bb_constraint(f, f.left);
+                bb_solver_->push_constraint(f.left);
                 f.left = -f.left;
                 ++depth;
                 if (bb_solver_->check(false)) {
@@ -978,19 +919,19 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
                 }
                 log(4) << "internal BB: conflict left!" << endlog;
                 take_bb_conflict(f, -f.left);
-                pop_bb_constraint(f);
+                bb_solver_->pop_constraint();
                 go_right = true;
             } else if (f.right > 0) {
-                pop_bb_constraint(f);
+                bb_solver_->pop_constraint();
                 go_right = true;
             } else {
                 backtrack = true;
             }
             if (go_right) {
                 log(4) << "internal BB: going right, constraint: " << f.right << ", "
-                       << bb_branch_term(f, f.right) << endlog;
+                       << get_linear_term(f.right) << endlog;
                 ++branches;
-                push_bb_constraint(f, f.right);
+                bb_solver_->push_constraint(f.right);
                 f.right = -f.right;
                 if (bb_solver_->check(false)) {
                     sat = true;
@@ -1004,9 +945,9 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
         if (!backtrack) {
             continue;
         }
-        BBFrame& f = frames_.back();
-        pop_bb_constraint(f);
+        bb_solver_->pop_constraint();
         --depth;
+        BBFrame& f = frames_.back();
         const int fl = std::abs(f.left);
         const int fr = std::abs(f.right);
         if (frames_.size() == 1) {
@@ -1025,7 +966,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
                 }
             }
             if (proofs_enabled_) {
-                final_proof = combine(f, fl, fr);
+                final_proof = combine(fl, fr);
             }
             frames_.pop_back();
             sat = false;
@@ -1033,11 +974,10 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
             break;
         }
         BBFrame& p = frames_[frames_.size() - 2];
-        std::vector<int>& fs = f.conflict_set;
-        fs.erase(std::remove_if(fs.begin(), fs.end(), [fl, fr](int id) { return id == fl || id == fr; }),
-                 fs.end());
+        f.conflict_set.erase(fl);
+        f.conflict_set.erase(fr);
         bool jumped = false;
-        if (p.right > 0 && !std::binary_search(fs.begin(), fs.end(), std::abs(p.left))) {
+        if (p.right > 0 && f.conflict_set.find(std::abs(p.left)) == f.conflict_set.end()) {
             log(4) << "internal BB: backjumping over "
                    << "constraint: " << p.right << endlog;
             p.right = -p.right;
@@ -1046,7 +986,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
         }
         if (proofs_enabled_) {
             const int key = (jumped || p.right > 0) ? std::abs(p.left) : std::abs(p.right);
-            proof::Proof* node = combine(f, fl, fr);
+            proof::Proof* node = combine(fl, fr);
             proof::Proof*& slot = bb_proofs_[key];
             if (slot) {
                 slot->unref();
@@ -1055,12 +995,13 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
             log(4) << "internal BB: "
                    << "attached proof to constraint: " << key << endlog;
         }
-        add_to_conflict_set(p.conflict_set, fs);
+        for (int id : f.conflict_set) {
+            p.conflict_set.insert(id);
+        }
         log(4) << "internal BB: backtracking" << endlog;
         frames_.pop_back();
         sat = false;
     }
-    unwind.done = true;
     internal_bb_deinit();
     if (result >= 0) {
         conflict_.clear();
@@ -1078,7 +1019,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
 
 bool Solver::internal_bb_branch(bool use_proof_cuts) {
     log(4) << "internal BB: building BBFrame" << endlog;
-    BBFrame frame{0, 0, 0, QNumber(0L), {}};
+    BBFrame frame{0, 0, 0, {}};
     if (use_proof_cuts) {
         identify_defining_constraints(*bb_solver_);
         if (defining_constraints_infeasible() && good_unsat_proof()) {
@@ -1117,10 +1058,15 @@ bool Solver::internal_bb_branch(bool use_proof_cuts) {
         }
         bb_last_floor_[v] = f;
         violated_.clear();
+        la::LinearTerm lt;
+        lt.op = la::LinearTerm::LE;
+        lt.equation.add_var(QNumber(1L), v);
+        lt.constant = f;
         frame.var = v;
-        frame.floor = f;
-        frame.left = new_bb_branch_id();
-        frame.right = new_bb_branch_id();
+        frame.left = new_bb_constraint(lt);
+        lt.op = la::LinearTerm::GE;
+        lt.constant = f + QNumber(1L);
+        frame.right = new_bb_constraint(lt);
     }
     if (rng_coin()) {
         std::swap(frame.left, frame.right);

@@ -18,7 +18,6 @@
 #include "zentrov/utils/logger.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -46,16 +45,11 @@ public:
 
     // One level of the internal branch and bound: a taken branch's id is
     // made negative; var 0 for a branch on a cut.
-    // The search keeps one per level. A branch on a variable (var set) is
-    // var <= floor under the smaller id and var >= floor + 1 under the
-    // other; the frame alone describes them. The conflict set holds sorted
-    // ids, empty (no allocation) until a branch fails.
     struct BBFrame {
         int var;
         int left;
         int right;
-        QNumber floor;
-        std::vector<int> conflict_set;
+        hsh::HashSet<int> conflict_set;
     };
 
     // Violated integer variables right after branching on a variable, summed
@@ -202,16 +196,8 @@ private:
     void map_both(const Term* atom, hsh::HashSet<int>& into);
     // A constraint id without literal for lt, remembered for the run.
     int new_bb_constraint(const la::LinearTerm& lt);
-    // Adds ids to a sorted set of ids.
-    static void add_to_conflict_set(std::vector<int>& set, const std::vector<int>& ids);
     void take_bb_conflict(BBFrame& frame, int branch);
     void release_bb_proofs();
-    int new_bb_branch_id();
-    la::LinearTerm bb_branch_term(const BBFrame& f, int id);
-    // A branch is told to the private simplex when it is taken, and leaves
-    // it when it is left.
-    bool push_bb_constraint(const BBFrame& f, int t);
-    void pop_bb_constraint(const BBFrame& f);
     void map_conflict_to_sources(const std::vector<std::int32_t>& ids);
     // Each distinct constraint of the simplex stack, front to back.
     std::vector<int> stack_constraints() const;
@@ -309,13 +295,9 @@ private:
     std::uint64_t bb_creep_steps_ = 0;
     hsh::HashSet<int> bb_rows_in_progress_;
     std::uint64_t stats_[NUM_STATS];
-    // Both grow with the depth of the search, without copying the levels
-    // already made.
-    std::deque<BBFrame> frames_;
-    std::deque<int> bb_created_;
-    // The cuts read the linear terms of the branches on the stack.
-    bool bb_terms_on_stack_ = false;
+    std::vector<BBFrame> frames_;
     hsh::HashMap<int, BBVarScore> scores_;
+    std::vector<int> bb_created_;
     std::unique_ptr<la::Solver> bb_solver_;
     std::unique_ptr<la::ConstraintMapper> bb_constraint_mapper_;
     std::vector<int> bb_constraints_;

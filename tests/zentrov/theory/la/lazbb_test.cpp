@@ -6,7 +6,6 @@
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/la/lazproof.h"
 #include "zentrov/theory/la/lazsolver.h"
-#include "zentrov/utils/terminationtest.h"
 
 #include <gtest/gtest.h>
 
@@ -328,64 +327,6 @@ TEST_F(LazBBTest, CutsInTheInternalSearchFollowARunThatCrept) {
             EXPECT_TRUE(logged("LAZ - internal BB: reached limit on branches"));
             EXPECT_EQ(logged("LAZ - alpha = "), expected);
         }
-        for (int i = 0; i < 2; ++i) {
-            simplex.pop_constraint();
-        }
-    }
-}
-
-class StopAfter : public zent::TerminationTest {
-public:
-    explicit StopAfter(int polls) : polls_(polls) {}
-    void operator()() const override {
-        if (--polls_ < 0) {
-            throw terminated("user-requested termination");
-        }
-    }
-
-private:
-    mutable int polls_;
-};
-
-// The creeping strip without a limit: the search goes down one level after
-// another. The private simplex holds only the branches of
-// the path, and a search that the termination test stops keeps none of its
-// levels.
-TEST_F(LazBBTest, AnEndlessSearchKeepsOnlyThePathItIsOn) {
-    const Term* x = integer("x");
-    const Term* y = integer("y");
-    struct Case {
-        int limit;
-        int polls;
-    };
-    for (const Case& k : {Case{400, -1}, Case{0, 400}}) {
-        SCOPED_TRACE(k.limit);
-        engine.config.theory.la.laz_cuts_from_proofs_mode = 0;
-        engine.config.theory.la.laz_internal_branch_and_bound_limit = k.limit;
-        ASSERT_NO_FATAL_FAILURE(assert_creeping_strip(x, y));
-        const int first = mapper.get_next_constraint();
-        StopAfter stop(k.polls);
-        if (k.polls >= 0) {
-            laz().set_termination_test(&stop);
-            EXPECT_THROW(laz().check_substitute_equalities({}, true),
-                         zent::TerminationTest::terminated);
-            laz().set_termination_test(nullptr);
-            EXPECT_EQ(laz().get_bb_solver(), nullptr);
-        } else {
-            EXPECT_EQ(laz().check_substitute_equalities({}, true), zent::l_Undef);
-            const zent::la::Solver* bb = laz().get_bb_solver();
-            ASSERT_NE(bb, nullptr);
-            const std::vector<int> path = bb->get_constraints_on_stack();
-            int told = 0;
-            for (int id = first; id < first + 2 * k.limit + 2; ++id) {
-                if (bb->has_constraint(id)) {
-                    ++told;
-                    EXPECT_TRUE(std::binary_search(path.begin(), path.end(), id)) << id;
-                }
-            }
-            EXPECT_GT(told, k.limit / 2);
-        }
-        EXPECT_EQ(mapper.get_next_constraint(), first);
         for (int i = 0; i < 2; ++i) {
             simplex.pop_constraint();
         }
