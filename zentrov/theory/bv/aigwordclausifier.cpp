@@ -2,6 +2,7 @@
 
 #include "zentrov/aig/aigcnf.h"
 #include "zentrov/utils/bvnumber.h"
+#include "zentrov/utils/hashmap.h"
 
 #include <iostream>
 #include <utility>
@@ -60,7 +61,23 @@ void AigWordClausifier::set_fp_combination(bool on) {
 }
 
 bool AigWordClausifier::get_new_fp_terms(std::vector<const Term*>& out) {
-    return frame_.get_new_fp_terms(out);
+    std::vector<const Term*> recorded;
+    if (!frame_.get_new_fp_terms(recorded)) {
+        return false;
+    }
+    // A term handed over again at a pop may have lost its word since.
+    std::vector<const Term*> live;
+    hsh::HashSet<const Term*> seen;
+    for (const Term* t : recorded) {
+        if (is_cached(t) && seen.insert(t).second) {
+            live.push_back(t);
+        }
+    }
+    if (live.empty()) {
+        return false;
+    }
+    out.swap(live);
+    return true;
 }
 
 bool AigWordClausifier::is_cached(const Term* t) const {
@@ -264,6 +281,7 @@ bool AigWordClausifier::get_bits(const Term* t, BvLitList& out) const {
 
 void AigWordClausifier::push_backtrack_point() {
     frames_.emplace_back();
+    shared_frames_.emplace_back();
 }
 
 void AigWordClausifier::pop_backtrack_point() {
@@ -271,6 +289,22 @@ void AigWordClausifier::pop_backtrack_point() {
         labels_.erase(node);
     }
     frames_.pop_back();
+    std::vector<const Term*> shared;
+    shared.swap(shared_frames_.back());
+    shared_frames_.pop_back();
+    hsh::HashSet<const Term*> again;
+    for (const Term* t : shared) {
+        if (is_cached(t) && again.insert(t).second) {
+            record_fp_term(t);
+        }
+    }
+}
+
+void AigWordClausifier::record_fp_term(const Term* t) {
+    frame_.record_fp_term(t);
+    if (!shared_frames_.empty()) {
+        shared_frames_.back().push_back(t);
+    }
 }
 
 // ---- Helpers ----------------------------------------------------------------------
@@ -343,7 +377,7 @@ void AigWordClausifier::fp_variable(const Term* t) {
     unsigned long e = 0;
     unsigned long m = 0;
     term_manager_->is_fp_type(t->get_symbol()->get_output_type(), &e, &m);
-    frame_.record_fp_term(t);
+    record_fp_term(t);
     add_to_cache(t, fresh_word(e + m + 1));
 }
 
@@ -353,7 +387,7 @@ void AigWordClausifier::fp_rounding_variable(const Term* t) {
     const bool constant = rounding_constant(*term_manager_, t, mode);
     if (!constant) {
         // Shared with floating point like a float.
-        frame_.record_fp_term(t);
+        record_fp_term(t);
     }
     WordPtr w = constant ? new_AigList(fp_rounding(mode)) : fresh_word(2);
     add_to_cache(t, std::move(w));

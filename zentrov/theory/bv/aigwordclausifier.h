@@ -164,6 +164,8 @@ protected:
     void generic_variable(const Term* t);
     void word_variable(const Term* t);
     void fp_variable(const Term* t);
+    // Hands t over to be shared, now and again after a pop of this point.
+    void record_fp_term(const Term* t);
     void fp_rounding_variable(const Term* t);
 
     // The shared body of the right shifts; the word is not cached.
@@ -227,8 +229,11 @@ private:
     // hook table, word pool and floating-point switch.
     WordFrame<Word, Hook> frame_;
     AigClauseSink::Labels labels_;
-    // Per open backtrack point, the nodes labelled since.
+    // Per open backtrack point, the nodes labelled since, and the floats and
+    // rounding modes given words since: a pop drops their labels, so they
+    // are handed over again to be shared on new bits.
     std::vector<std::vector<unsigned long>> frames_;
+    std::vector<std::vector<const Term*>> shared_frames_;
 };
 
 } // namespace bv

@@ -5,11 +5,13 @@
 // host's rounding.
 #include "tests/zentrov/theory/bv/bv_testing.h"
 
+#include "zentrov/theory/bv/wordclausifierinterface.h"
 #include "zentrov/utils/ieeefloat.h"
 
 #include <cfenv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 
 namespace {
@@ -324,6 +326,39 @@ TEST(FpWords, CombinationSwitchesTheHandlersAndListsNewTerms) {
     const Term* k2 = tm.make_fp_bits_number(QNumber(3L), 3, 4);
     c.bit_blast(k2, sink);
     EXPECT_TRUE(c.is_cached(k2));
+}
+
+// A float given its word inside a backtrack point is shared on bits of that
+// point: after the pop it is handed over again, in every bit-blast mode,
+// whether its word stayed or is made again; one popped with its word is not.
+TEST(FpWords, AFloatSharedInsideAPoppedPointIsHandedOverAgain) {
+    for (int mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE("bit-blast mode " + std::to_string(mode));
+        TermManager tm;
+        RecordingSink sink;
+        std::unique_ptr<zent::bv::WordClausifierInterface> c =
+            zent::bv::make_word_clausifier(&tm, mode);
+        c->set_fp_combination(true);
+        const Term* x = tm.make_constant(tm.make_symbol("x", tm.get_fp_type(3, 4)));
+        const Term* y = tm.make_constant(tm.make_symbol("y", tm.get_fp_type(3, 4)));
+        const Term* b = tm.make_constant(tm.make_symbol("b", tm.get_bv_type(4)));
+        const Term* atom = tm.make_equal(tm.make_fp_to_bv(4, tm.make_fprounding_zero(), x), b);
+        const Term* other = tm.make_equal(tm.make_fp_to_bv(4, tm.make_fprounding_zero(), y), b);
+        c->push_backtrack_point();
+        c->bit_blast(atom, sink);
+        c->bit_blast(other, sink);
+        std::vector<const Term*> fresh;
+        ASSERT_TRUE(c->get_new_fp_terms(fresh));
+        EXPECT_EQ(fresh, (std::vector<const Term*>{x, y}));
+        c->retract_upto(other);
+        c->pop_backtrack_point();
+        c->bit_blast(atom, sink);
+        std::vector<const Term*> again;
+        ASSERT_TRUE(c->get_new_fp_terms(again));
+        EXPECT_EQ(again, std::vector<const Term*>{x});
+        std::vector<const Term*> none;
+        EXPECT_FALSE(c->get_new_fp_terms(none));
+    }
 }
 
 } // namespace

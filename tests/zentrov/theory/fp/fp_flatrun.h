@@ -59,6 +59,9 @@ public:
     // From now on each check is stopped after the seconds (none with 0); a
     // stopped check's verdict is "timeout".
     void limit_checks(double seconds) { seconds_ = seconds; }
+    // From now on each check is stopped at its calls-th termination test
+    // (none with 0), which makes the stop point independent of the clock.
+    void limit_checks_by_calls(unsigned long calls) { calls_budget_ = calls; }
     int timeouts() const { return timeouts_; }
     FlatRun(const FlatRun&) = delete;
     FlatRun& operator=(const FlatRun&) = delete;
@@ -124,7 +127,8 @@ public:
                 end_ = std::chrono::steady_clock::now() +
                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                            std::chrono::duration<double>(seconds_));
-                if (seconds_ > 0) {
+                calls_ = 0;
+                if (seconds_ > 0 || calls_budget_ > 0) {
                     zent_set_termination_test(env_, &FlatRun::expired, this);
                 }
                 const zent_result r =
@@ -132,7 +136,7 @@ public:
                                  : zent_solve_with_assumptions(env_, lits.data(), lits.size());
                 zent_set_termination_test(env_, nullptr, nullptr);
                 last_error_ = zent_last_error_message(env_);
-                if (r == ZENT_UNKNOWN && seconds_ > 0 && expired(this)) {
+                if (r == ZENT_UNKNOWN && stopped()) {
                     ++timeouts_;
                     verdicts.push_back("timeout");
                     if (after_check) {
@@ -181,7 +185,13 @@ public:
 
 private:
     static int expired(void* self) {
-        return std::chrono::steady_clock::now() > static_cast<FlatRun*>(self)->end_ ? 1 : 0;
+        FlatRun* run = static_cast<FlatRun*>(self);
+        ++run->calls_;
+        return run->stopped() ? 1 : 0;
+    }
+    bool stopped() const {
+        return (seconds_ > 0 && std::chrono::steady_clock::now() > end_) ||
+               (calls_budget_ > 0 && calls_ >= calls_budget_);
     }
 
     // The atom assumed for a formula: itself when it is a literal (every
@@ -348,6 +358,8 @@ private:
     std::string last_error_;
     double seconds_ = 0;
     int timeouts_ = 0;
+    unsigned long calls_budget_ = 0;
+    unsigned long calls_ = 0;
     std::chrono::steady_clock::time_point end_;
 
 public:

@@ -570,7 +570,7 @@ TEST(FpBvDifferential, IntervalSearchHearsTheTimeLimit) {
     EXPECT_LE(1, run.timeouts()) << d.text << "\n" << script.text("ALL");
 }
 
-TEST(FpBvDifferential, DeepScriptsWithNaNWordsUnderRandomOptions) {
+Features deep_nan_word_features() {
     Features f;
     f.mixed = true;
     f.decimals = true;
@@ -578,7 +578,33 @@ TEST(FpBvDifferential, DeepScriptsWithNaNWordsUnderRandomOptions) {
     f.rm_vars = 2;
     f.nan_words = true;
     f.deep = true;
-    run_deep("QF_BVFP", f, seed_asked(64u), scripts_asked(2, 20));
+    return f;
+}
+
+TEST(FpBvDifferential, DeepScriptsWithNaNWordsUnderRandomOptions) {
+    run_deep("QF_BVFP", deep_nan_word_features(), seed_asked(64u), scripts_asked(2, 20));
+}
+
+// A deep script whose fourth check is stopped inside a backtrack point: the
+// rebuilt solver shares the floats of that point with the words, and after
+// the pop their words kept no shared bits, so later models gave conversions
+// of floats the values of other floats. The stop comes from a budget of
+// termination tests, not the clock.
+TEST(FpBvDifferential, ModelsAfterAStopInsideAPointKeepTheConversions) {
+    const unsigned seed = 54515000;
+    const int n = 3;
+    Generator generator(seed, deep_nan_word_features());
+    Script script;
+    for (int k = 0; k <= n; ++k) {
+        script = next_deep_script(generator, k);
+    }
+    const DrawnSetting d = drawn_setting(seed + n);
+    ASSERT_EQ(0, d.mode) << d.text;
+    FlatRun run(d.mode, d.bit_blast, d.extra, !d.combination);
+    run.assume_some(3, seed + n);
+    run.limit_checks_by_calls(100000);
+    EXPECT_EQ(12u, run.run(script).size());
+    EXPECT_LE(1, run.timeouts()) << d.text << "\n" << script.text("ALL");
 }
 
 TEST(FpBvDifferential, ConversionsAndRoundingModesOfFloats) {
