@@ -548,26 +548,18 @@ void run_deep(const char* name, const Features& features, unsigned seed, int scr
               << " peer answers not refuted, " << tally.failing << " scripts whose runs failed\n";
 }
 
-TEST(FpBvDifferential, DeepScriptsOfFloatsUnderRandomOptions) {
-    run_deep("QF_FP", deep_float_features(), seed_asked(63u), scripts_asked(2, 20));
-}
-
-// A deep script whose interval search ran for hours past its checks' time
-// limit: the search asks the termination test, so the long check is stopped.
-TEST(FpBvDifferential, IntervalSearchHearsTheTimeLimit) {
-    const unsigned seed = 50511000;
-    const int n = 14;
-    Generator generator(seed, deep_float_features());
+// Deep script n of the seed's run.
+Script deep_script_at(unsigned seed, int n, const Features& features) {
+    Generator generator(seed, features);
     Script script;
     for (int k = 0; k <= n; ++k) {
         script = next_deep_script(generator, k);
     }
-    const DrawnSetting d = drawn_setting(seed + n);
-    ASSERT_EQ(2, d.mode) << d.text;
-    FlatRun run(d.mode, d.bit_blast, d.extra, true);
-    run.limit_checks(1);
-    EXPECT_EQ(13u, run.run(script).size());
-    EXPECT_LE(1, run.timeouts()) << d.text << "\n" << script.text("ALL");
+    return script;
+}
+
+TEST(FpBvDifferential, DeepScriptsOfFloatsUnderRandomOptions) {
+    run_deep("QF_FP", deep_float_features(), seed_asked(63u), scripts_asked(2, 20));
 }
 
 Features deep_nan_word_features() {
@@ -585,26 +577,41 @@ TEST(FpBvDifferential, DeepScriptsWithNaNWordsUnderRandomOptions) {
     run_deep("QF_BVFP", deep_nan_word_features(), seed_asked(64u), scripts_asked(2, 20));
 }
 
-// A deep script whose fourth check is stopped inside a backtrack point: the
-// rebuilt solver shares the floats of that point with the words, and after
-// the pop their words kept no shared bits, so later models gave conversions
-// of floats the values of other floats. The stop comes from a budget of
-// termination tests, not the clock.
-TEST(FpBvDifferential, ModelsAfterAStopInsideAPointKeepTheConversions) {
-    const unsigned seed = 54515000;
-    const int n = 3;
-    Generator generator(seed, deep_nan_word_features());
-    Script script;
-    for (int k = 0; k <= n; ++k) {
-        script = next_deep_script(generator, k);
+// Deep scripts with checks stopped under their drawn settings, each case
+// with the stops that showed a fault; every model is checked.
+// - An interval search that ran for hours past its checks' time limit: the
+//   search asks the termination test, so the long check is stopped.
+// - A fourth check stopped inside a backtrack point: the rebuilt solver
+//   shares the floats of that point with the words, and after the pop their
+//   words kept no shared bits, so later models gave conversions of floats
+//   the values of other floats. Stopped by a budget of termination tests.
+TEST(FpBvDifferential, DeepScriptsStoppedInTheirChecks) {
+    struct Case {
+        unsigned seed;
+        int n;
+        Features features;
+        int mode;
+        unsigned assumed;
+        double seconds;
+        unsigned long calls;
+        std::size_t checks;
+    };
+    const Case cases[] = {
+        {50511000, 14, deep_float_features(), 2, 0, 1, 0, 13},
+        {54515000, 3, deep_nan_word_features(), 0, 3, 0, 100000, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("seed " + std::to_string(c.seed) + ", script " + std::to_string(c.n));
+        const Script script = deep_script_at(c.seed, c.n, c.features);
+        const DrawnSetting d = drawn_setting(c.seed + static_cast<unsigned>(c.n));
+        ASSERT_EQ(c.mode, d.mode) << d.text;
+        FlatRun run(d.mode, d.bit_blast, d.extra, d.mode == 2 || !d.combination);
+        run.assume_some(c.assumed, c.seed + static_cast<unsigned>(c.n));
+        run.limit_checks(c.seconds);
+        run.limit_checks_by_calls(c.calls);
+        EXPECT_EQ(c.checks, run.run(script).size());
+        EXPECT_LE(1, run.timeouts()) << d.text << "\n" << script.text("ALL");
     }
-    const DrawnSetting d = drawn_setting(seed + n);
-    ASSERT_EQ(0, d.mode) << d.text;
-    FlatRun run(d.mode, d.bit_blast, d.extra, !d.combination);
-    run.assume_some(3, seed + n);
-    run.limit_checks_by_calls(100000);
-    EXPECT_EQ(12u, run.run(script).size());
-    EXPECT_LE(1, run.timeouts()) << d.text << "\n" << script.text("ALL");
 }
 
 TEST(FpBvDifferential, ConversionsAndRoundingModesOfFloats) {
