@@ -148,7 +148,7 @@ void AigWordClausifier::notify_interface_term(const Term* t, ClauseSink&) {
 
 AigClauseSink AigWordClausifier::request_sink(ClauseSink& sink) {
     return AigClauseSink(term_manager_, sink, &labels_,
-                         frames_.empty() ? nullptr : &frames_.back());
+                         frames_.empty() ? nullptr : &frames_.back().labelled);
 }
 
 void AigWordClausifier::encode(edge e, AigClauseSink& sink) {
@@ -281,19 +281,19 @@ bool AigWordClausifier::get_bits(const Term* t, BvLitList& out) const {
 
 void AigWordClausifier::push_backtrack_point() {
     frames_.emplace_back();
-    shared_frames_.emplace_back();
 }
 
 void AigWordClausifier::pop_backtrack_point() {
-    for (unsigned long node : frames_.back()) {
+    if (frames_.empty()) {
+        return;
+    }
+    Frame popped = std::move(frames_.back());
+    frames_.pop_back();
+    for (unsigned long node : popped.labelled) {
         labels_.erase(node);
     }
-    frames_.pop_back();
-    std::vector<const Term*> shared;
-    shared.swap(shared_frames_.back());
-    shared_frames_.pop_back();
     hsh::HashSet<const Term*> again;
-    for (const Term* t : shared) {
+    for (const Term* t : popped.shared) {
         if (is_cached(t) && again.insert(t).second) {
             record_fp_term(t);
         }
@@ -302,8 +302,8 @@ void AigWordClausifier::pop_backtrack_point() {
 
 void AigWordClausifier::record_fp_term(const Term* t) {
     frame_.record_fp_term(t);
-    if (!shared_frames_.empty()) {
-        shared_frames_.back().push_back(t);
+    if (!frames_.empty()) {
+        frames_.back().shared.push_back(t);
     }
 }
 

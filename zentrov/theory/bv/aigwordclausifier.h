@@ -232,8 +232,11 @@ private:
     // Per open backtrack point, the nodes labelled since, and the floats and
     // rounding modes given words since: a pop drops their labels, so they
     // are handed over again to be shared on new bits.
-    std::vector<std::vector<unsigned long>> frames_;
-    std::vector<std::vector<const Term*>> shared_frames_;
+    struct Frame {
+        std::vector<unsigned long> labelled;
+        std::vector<const Term*> shared;
+    };
+    std::vector<Frame> frames_;
 };
 
 } // namespace bv
