@@ -555,6 +555,36 @@ int Solver::new_bb_constraint(const la::LinearTerm& lt) {
     return t;
 }
 
+void Solver::new_bb_var_branches(BBFrame& f) {
+    la::LinearTerm lt;
+    lt.op = la::LinearTerm::LE;
+    lt.equation.add_var(QNumber(1L), f.var);
+    lt.constant = f.floor;
+    for (int* side : {&f.left, &f.right}) {
+        const int t = term_mapper_->new_constraint();
+        if (bb_keeps_terms_) {
+            linear_terms_[t] = lt;
+        }
+        bb_constraint_mapper_->tell_constraint(*bb_solver_, t, lt, true);
+        bb_created_.push_back(t);
+        *side = t;
+        lt.op = la::LinearTerm::GE;
+        lt.constant = f.floor + QNumber(1L);
+    }
+}
+
+la::LinearTerm Solver::bb_branch_term(const BBFrame& f, int id) {
+    if (f.var == 0 || bb_keeps_terms_) {
+        return get_linear_term(id);
+    }
+    la::LinearTerm lt;
+    const bool upper = id == std::min(std::abs(f.left), std::abs(f.right));
+    lt.op = upper ? la::LinearTerm::LE : la::LinearTerm::GE;
+    lt.equation.add_var(QNumber(1L), f.var);
+    lt.constant = upper ? f.floor : f.floor + QNumber(1L);
+    return lt;
+}
+
 bool Solver::bb_model_holds() {
     if (!bb_model_settled_) {
         return false;
@@ -795,6 +825,12 @@ bool Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms) {
     return ok;
 }
 
+void Solver::add_to_conflict_set(std::vector<int>& set, const std::vector<int>& ids) {
+    set.insert(set.end(), ids.begin(), ids.end());
+    std::sort(set.begin(), set.end());
+    set.erase(std::unique(set.begin(), set.end()), set.end());
+}
+
 void Solver::take_bb_conflict(BBFrame& frame, int branch) {
     conflict_.assign(bb_solver_->get_conflict_set().begin(), bb_solver_->get_conflict_set().end());
     bb_solver_->get_conflict_set().clear();
@@ -807,14 +843,31 @@ void Solver::take_bb_conflict(BBFrame& frame, int branch) {
         log(4) << "internal BB: attached proof to "
                << "constraint: " << branch << endlog;
     }
-    for (int id : conflict_) {
-        frame.conflict_set.insert(id);
-    }
+    add_to_conflict_set(frame.conflict_set, conflict_);
 }
 
 int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_t limit) {
     ++stats_[IBB_CALLS];
+    // A search that an exception stops keeps none of its levels.
+    struct Unwind {
+        Solver& s;
+        bool done;
+        ~Unwind() {
+            if (!done) {
+                s.internal_bb_deinit();
+                s.bb_constraint_mapper_.reset();
+                s.bb_solver_.reset();
+            }
+        }
+    } unwind{*this, false};
+    const bool use_proof_cuts = config_->laz_cuts_from_proofs_mode == 1;
+    // Mode 2 keeps cuts to the clauses, but a run after one that crept to
+    // its limit tries them on every other branch: plain branching creeps
+    // along a relaxation unbounded in a slanted direction.
+    const bool fallback_cuts = config_->laz_cuts_from_proofs_mode == 2 && bb_hit_limit_;
+    bb_keeps_terms_ = use_proof_cuts || fallback_cuts || proofs_enabled_;
     if (!internal_bb_init(split_atoms)) {
+        unwind.done = true;
         internal_bb_deinit();
         return -1;
     }
@@ -822,11 +875,6 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
     conflict_.clear();
     std::uint64_t branches = 0;
     int depth = 0;
-    const bool use_proof_cuts = config_->laz_cuts_from_proofs_mode == 1;
-    // Mode 2 keeps cuts to the clauses, but a run after one that crept to
-    // its limit tries them on every other branch: plain branching creeps
-    // along a relaxation unbounded in a slanted direction.
-    const bool fallback_cuts = config_->laz_cuts_from_proofs_mode == 2 && bb_hit_limit_;
     bb_hit_limit_ = false;
     bb_last_floor_.clear();
     bb_creep_steps_ = 0;
@@ -908,7 +956,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
             BBFrame& f = frames_.back();
             if (f.left > 0) {
                 log(4) << "internal BB: going left, constraint: " << f.left << ", "
-                       << get_linear_term(f.left) << endlog;
+                       << bb_branch_term(f, f.left) << endlog;
                 ++branches;
                 bb_solver_->push_constraint(f.left);
                 f.left = -f.left;
@@ -929,7 +977,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
             }
             if (go_right) {
                 log(4) << "internal BB: going right, constraint: " << f.right << ", "
-                       << get_linear_term(f.right) << endlog;
+                       << bb_branch_term(f, f.right) << endlog;
                 ++branches;
                 bb_solver_->push_constraint(f.right);
                 f.right = -f.right;
@@ -974,10 +1022,11 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
             break;
         }
         BBFrame& p = frames_[frames_.size() - 2];
-        f.conflict_set.erase(fl);
-        f.conflict_set.erase(fr);
+        std::vector<int>& fs = f.conflict_set;
+        fs.erase(std::remove_if(fs.begin(), fs.end(), [fl, fr](int id) { return id == fl || id == fr; }),
+                 fs.end());
         bool jumped = false;
-        if (p.right > 0 && f.conflict_set.find(std::abs(p.left)) == f.conflict_set.end()) {
+        if (p.right > 0 && !std::binary_search(fs.begin(), fs.end(), std::abs(p.left))) {
             log(4) << "internal BB: backjumping over "
                    << "constraint: " << p.right << endlog;
             p.right = -p.right;
@@ -995,13 +1044,12 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
             log(4) << "internal BB: "
                    << "attached proof to constraint: " << key << endlog;
         }
-        for (int id : f.conflict_set) {
-            p.conflict_set.insert(id);
-        }
+        add_to_conflict_set(p.conflict_set, fs);
         log(4) << "internal BB: backtracking" << endlog;
         frames_.pop_back();
         sat = false;
     }
+    unwind.done = true;
     internal_bb_deinit();
     if (result >= 0) {
         conflict_.clear();
@@ -1019,7 +1067,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
 
 bool Solver::internal_bb_branch(bool use_proof_cuts) {
     log(4) << "internal BB: building BBFrame" << endlog;
-    BBFrame frame{0, 0, 0, {}};
+    BBFrame frame{0, 0, 0, QNumber(0L), {}};
     if (use_proof_cuts) {
         identify_defining_constraints(*bb_solver_);
         if (defining_constraints_infeasible() && good_unsat_proof()) {
@@ -1058,15 +1106,9 @@ bool Solver::internal_bb_branch(bool use_proof_cuts) {
         }
         bb_last_floor_[v] = f;
         violated_.clear();
-        la::LinearTerm lt;
-        lt.op = la::LinearTerm::LE;
-        lt.equation.add_var(QNumber(1L), v);
-        lt.constant = f;
         frame.var = v;
-        frame.left = new_bb_constraint(lt);
-        lt.op = la::LinearTerm::GE;
-        lt.constant = f + QNumber(1L);
-        frame.right = new_bb_constraint(lt);
+        frame.floor = f;
+        new_bb_var_branches(frame);
     }
     if (rng_coin()) {
         std::swap(frame.left, frame.right);

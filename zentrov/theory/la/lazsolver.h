@@ -18,6 +18,7 @@
 #include "zentrov/utils/logger.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,11 +46,16 @@ public:
 
     // One level of the internal branch and bound: a taken branch's id is
     // made negative; var 0 for a branch on a cut.
+    // The search keeps one per level. A branch on a variable (var set) is
+    // var <= floor under the smaller id and var >= floor + 1 under the
+    // other. The conflict set holds sorted ids, empty (no allocation) until
+    // a branch fails.
     struct BBFrame {
         int var;
         int left;
         int right;
-        hsh::HashSet<int> conflict_set;
+        QNumber floor;
+        std::vector<int> conflict_set;
     };
 
     // Violated integer variables right after branching on a variable, summed
@@ -196,6 +202,12 @@ private:
     void map_both(const Term* atom, hsh::HashSet<int>& into);
     // A constraint id without literal for lt, remembered for the run.
     int new_bb_constraint(const la::LinearTerm& lt);
+    // The two branches of f on its variable, told to the private simplex;
+    // their linear terms are kept only when the search reads them back.
+    void new_bb_var_branches(BBFrame& f);
+    la::LinearTerm bb_branch_term(const BBFrame& f, int id);
+    // Adds ids to a sorted set of ids.
+    static void add_to_conflict_set(std::vector<int>& set, const std::vector<int>& ids);
     void take_bb_conflict(BBFrame& frame, int branch);
     void release_bb_proofs();
     void map_conflict_to_sources(const std::vector<std::int32_t>& ids);
@@ -295,9 +307,14 @@ private:
     std::uint64_t bb_creep_steps_ = 0;
     hsh::HashSet<int> bb_rows_in_progress_;
     std::uint64_t stats_[NUM_STATS];
-    std::vector<BBFrame> frames_;
+    // Both grow with the depth of the search, without copying the levels
+    // already made.
+    std::deque<BBFrame> frames_;
+    std::deque<int> bb_created_;
+    // The cuts or proofs of the running search read the linear terms of its
+    // branches.
+    bool bb_keeps_terms_ = false;
     hsh::HashMap<int, BBVarScore> scores_;
-    std::vector<int> bb_created_;
     std::unique_ptr<la::Solver> bb_solver_;
     std::unique_ptr<la::ConstraintMapper> bb_constraint_mapper_;
     std::vector<int> bb_constraints_;
